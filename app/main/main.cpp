@@ -1,0 +1,6 @@
+#include "vlib/log.h"
+
+int main() {
+  LogPrintf("marrowen: start");
+  return 0;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Events with manual and auto reset, and waits for one or all of several events.
+#include <cstdint>
+#include <vector>
+
+namespace platform::sync {
+
+inline constexpr uint32_t kInfinite = 0xFFFFFFFF;
+inline constexpr uint32_t kWaitObject0 = 0;        // + index of the signalled event
+inline constexpr uint32_t kWaitTimeout = 258;
+inline constexpr uint32_t kWaitFailed = 0xFFFFFFFF;
+
+class Event {
+ public:
+  Event(bool manual_reset, bool initially_set) : manual_reset_(manual_reset), set_(initially_set) {}
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+
+  void set();
+  void reset();
+  bool is_set() const;
+  // Waits up to `timeout_ms` (kInfinite: for ever); true when the event was (or became) set.
+  // An auto-reset event is reset by the wait that sees it.
+  bool wait(uint32_t timeout_ms);
+
+ private:
+  friend uint32_t WaitForEvents(const std::vector<Event*>&, bool, uint32_t);
+  bool manual_reset_;
+  bool set_;  // guarded by the one lock all events share, so waits on several events stay simple
+};
+
+// Waits for any (wait_all false) or all events; kWaitObject0 + index, kWaitTimeout or kWaitFailed.
+uint32_t WaitForEvents(const std::vector<Event*>& events, bool wait_all, uint32_t timeout_ms);
+
+}  // namespace platform::sync

@@ -1,0 +1,8 @@
+#pragma once
+// The data tool's subcommands. Each gets the arguments after its own name, prints a clear
+// error on bad input and returns the process exit code.
+int RunPakCommand(int argc, char** argv);
+int RunCatCommand(int argc, char** argv);
+int RunTreeCommand(int argc, char** argv);
+int RunZfCommand(int argc, char** argv);
+int RunFldCommand(int argc, char** argv);

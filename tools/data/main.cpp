@@ -1,0 +1,41 @@
+#include <cstdio>
+#include <cstring>
+
+#include "tools/data/commands.h"
+
+namespace {
+
+struct Command {
+  const char* name;
+  int (*run)(int argc, char** argv);
+};
+
+const Command kCommands[] = {
+    {"pak", RunPakCommand}, {"cat", RunCatCommand}, {"tree", RunTreeCommand},
+    {"zf", RunZfCommand},   {"fld", RunFldCommand},
+};
+
+int usage() {
+  std::fputs(
+      "usage: marrowen-data pak create OUT.pak DIR [--cp932]\n"
+      "       marrowen-data pak list ARCHIVE\n"
+      "       marrowen-data pak extract ARCHIVE DIR\n"
+      "       marrowen-data cat ROOT PATH\n"
+      "       marrowen-data tree dump FILE\n"
+      "       marrowen-data tree encode IN.json OUT\n"
+      "       marrowen-data zf pack IN OUT\n"
+      "       marrowen-data zf unpack IN OUT\n"
+      "       marrowen-data fld dump FILE TABLE\n",
+      stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  for (const Command& command : kCommands)
+    if (std::strcmp(argv[1], command.name) == 0) return command.run(argc - 2, argv + 2);
+  std::fprintf(stderr, "marrowen-data: unknown command '%s'\n", argv[1]);
+  return usage();
+}
