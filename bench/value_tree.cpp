@@ -1,0 +1,80 @@
+// Reading and dumping a 10 MiB value tree written by the tree writer: records of numbers,
+// short repeated keys, names, reals, small arrays and binaries, built from a counter.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <sstream>
+#include <vector>
+
+#include "vlib/packed_value.h"
+#include "vlib/packed_writer.h"
+
+namespace {
+
+constexpr std::size_t kTreeBytes = 10u << 20;
+
+std::vector<std::uint8_t> BuildTree(bool pool) {
+  velkor::tree_array_writer_t root(pool);
+  char name[32];
+  std::uint8_t blob[24];
+  for (std::uint32_t i = 0; root.buffer().bytes.size() < kTreeBytes; ++i) {
+    auto record = velkor::tree_object_writer_t::open_nested(root);
+    record.put_string("id");
+    record.write_uint(i);
+    record.put_string("name");
+    std::snprintf(name, sizeof name, "unit_%08u", i * 2654435761u);
+    record.put_string(name);
+    record.put_string("hp");
+    record.write_int(static_cast<std::int32_t>(i % 9973) - 500);
+    record.put_string("ratio");
+    record.write_double(i / 7.0);
+    record.put_string("scale");
+    record.write_float(static_cast<float>(i % 100) * 0.25f);
+    record.put_string("active");
+    record.write_bool(i % 3 == 0);
+    record.put_string("skills");
+    {
+      auto skills = velkor::tree_array_writer_t::open_nested(record);
+      for (std::uint32_t k = 0; k < i % 6; ++k) skills.write_int(static_cast<std::int32_t>(i * 31 + k * 1000));
+    }
+    record.put_string("blob");
+    for (std::size_t k = 0; k < sizeof blob; ++k) blob[k] = static_cast<std::uint8_t>(i * 13 + k);
+    record.put_binary(blob, blob + sizeof blob);
+  }
+  return root.finish();
+}
+
+void ReadTree(benchmark::State& state) {
+  const std::vector<std::uint8_t> bytes = BuildTree(state.range(0) != 0);
+  for (auto _ : state) {
+    const std::uint8_t* position = bytes.data();
+    packed_node_t root = packed_node_t::read(position, bytes.data() + bytes.size(), state.range(1) != 0);
+    benchmark::DoNotOptimize(root);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(ReadTree)->ArgNames({"pool", "lower_keys"})->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMillisecond);
+
+void DumpTree(benchmark::State& state) {
+  const std::vector<std::uint8_t> bytes = BuildTree(false);
+  const std::uint8_t* position = bytes.data();
+  const packed_node_t root = packed_node_t::read(position, bytes.data() + bytes.size(), false);
+  for (auto _ : state) {
+    std::ostringstream text;
+    root.dump(text);
+    benchmark::DoNotOptimize(text.str().size());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(DumpTree)->Unit(benchmark::kMillisecond);
+
+void WriteTree(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(BuildTree(false));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTreeBytes));
+}
+BENCHMARK(WriteTree)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

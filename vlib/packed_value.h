@@ -1,0 +1,183 @@
+#pragma once
+// The binary value tree: the engine's structured-data encoding (data files, configuration,
+// saves). The reader builds only arrays and objects; every scalar stays an undecoded slice of
+// the source bytes, read on demand through the packed_value_t accessors. The writer lives in
+// vlib/packed_writer.h.
+//
+// Byte layout. Every value starts with a header byte:
+//   bits 0-3  type code (packed_type below)
+//   bits 4-6  size code: 0 no payload, 1 one byte, 2 two, 3 four, 4 eight (5-7 never written;
+//             skipped as 16, 32 or 64 bytes and never convertible)
+//   bit 7     close: ends the innermost open container, then the byte counts as this header
+//             (0x80 alone is a plain close; 0x97 is a close followed by a short string)
+// Payloads are little-endian. Inline strings (7) and binaries (10) carry a length of the
+// size code's width followed by that many bytes. Inside an object, keys (strings) and values
+// alternate. A stream may begin with a string table: 0x00, then entries of one length byte
+// (1..255) and that many bytes, then 0x00; references (11) index it from 0. Exactly one root
+// value follows, an array or an object.
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "vlib/basic_string.h"
+
+enum packed_type : std::uint8_t {
+  packed_unknown = 0,
+  packed_null = 1,
+  packed_false = 2,
+  packed_true = 3,
+  packed_int = 4,
+  packed_uint = 5,
+  packed_real = 6,
+  packed_string = 7,
+  packed_array = 8,
+  packed_object = 9,
+  packed_binary = 10,
+  packed_string_ref = 11,
+};
+
+inline constexpr std::uint8_t packed_close_flag = 0x80;
+
+// The strings of a stream's table, in table order; shared read-only by every node of a tree.
+using packed_string_table_t = std::vector<velkor::basic_string_t<char>>;
+using packed_string_table_ref = std::shared_ptr<const packed_string_table_t>;
+
+// A conversion result: the value and whether the conversion was a proper one.
+template <typename T>
+struct packed_result_t {
+  T value{};
+  bool ok = false;
+};
+
+struct packed_byte_range_t {
+  const std::uint8_t* first = nullptr;
+  const std::uint8_t* last = nullptr;
+  bool ok = false;
+};
+
+// One node seen as a scalar. The record is {payload, kind, table}: kind 0 empty, 1 array,
+// 2 object, and any other value is the end of the source range, which makes the node a scalar
+// whose payload points at its header byte. On a node that is not a scalar every accessor gives
+// its absent result. A packed_value_t never owns a container; copies of it are shallow.
+class packed_value_t {
+ public:
+  enum : std::uintptr_t { kind_empty = 0, kind_array = 1, kind_object = 2 };
+
+  packed_value_t() = default;
+
+  bool is_empty() const { return kind_ == kind_empty; }
+  bool is_array() const { return kind_ == kind_array; }
+  bool is_object() const { return kind_ == kind_object; }
+  bool is_scalar() const { return kind_ > kind_object; }
+
+  // The scalar's header byte and the end of its source range (null when not a scalar).
+  const std::uint8_t* position() const { return is_scalar() ? scalar_ : nullptr; }
+  const std::uint8_t* end() const {
+    return is_scalar() ? reinterpret_cast<const std::uint8_t*>(kind_) : nullptr;
+  }
+  const packed_string_table_t* table() const { return table_.get(); }
+  // The scalar's type code (packed_type), or -1 when not a scalar.
+  int type() const;
+
+  packed_result_t<bool> as_bool() const;
+  packed_result_t<std::int32_t> as_int() const;
+  packed_result_t<std::uint32_t> as_uint() const;
+  packed_result_t<float> as_float() const;
+  std::int64_t int64_value() const;
+  std::uint64_t uint64_value() const;
+  double double_value() const;
+  bool as_bool_or(bool fallback) const;
+  std::int32_t as_int_or(std::int32_t fallback) const;
+  std::uint32_t as_uint_or(std::uint32_t fallback) const;
+  double as_double_or(double fallback) const;
+  packed_result_t<velkor::basic_string_t<char>> as_string() const;
+  bool is_string() const;
+  packed_byte_range_t binary_range() const;
+  // binary_range without ok: {null, null} when absent.
+  std::pair<const std::uint8_t*, const std::uint8_t*> as_binary() const;
+
+  // The numeric conversion behind the accessors, for the targets int16_t, int32_t, uint32_t,
+  // int64_t, uint64_t, float and double. With raw set, strings (7) and binaries (10) give their
+  // length field as an unsigned number instead of their parsed text.
+  template <typename T>
+  packed_result_t<T> convert(bool raw = false) const {
+    if (!is_scalar()) return {};
+    return convert<T>(scalar_, end(), table_.get(), raw);
+  }
+  template <typename T>
+  static packed_result_t<T> convert(const std::uint8_t* position, const std::uint8_t* end,
+                                    const packed_string_table_t* table, bool raw = false);
+
+  // Advances past one header and its payload (a container's header alone); never past end.
+  static void skip(const std::uint8_t*& position, const std::uint8_t* end,
+                   const packed_string_table_t* table);
+  // The text form of the scalar whose header is at position (keys, as_string).
+  static packed_result_t<velkor::basic_string_t<char>> to_text(
+      const std::uint8_t* position, const std::uint8_t* end, const packed_string_table_t* table);
+
+ protected:
+  union {
+    const void* payload_ = nullptr;
+    const std::uint8_t* scalar_;
+  };
+  std::uintptr_t kind_ = kind_empty;
+  packed_string_table_ref table_;
+};
+
+// One tree node. A node owns its container: copying deep-copies it, destruction frees it.
+// Scalars point into the source bytes, which must outlive every node read from them.
+class packed_node_t : public packed_value_t {
+ public:
+  using array_t = std::vector<packed_node_t>;
+  using object_t = std::unordered_map<velkor::basic_string_t<char>, packed_node_t>;
+
+  // Nesting deeper than this is refused as damaged data, so that no walk of a tree (copy,
+  // destruction, dump) recurses without bound.
+  static constexpr std::size_t max_depth = 512;
+
+  packed_node_t() = default;
+  packed_node_t(const packed_node_t& other);
+  packed_node_t(packed_node_t&& other) noexcept;
+  packed_node_t& operator=(const packed_node_t& other);
+  packed_node_t& operator=(packed_node_t&& other) noexcept;
+  ~packed_node_t();
+
+  // The container, or null when the node is not one.
+  const array_t* array() const { return is_array() ? static_cast<const array_t*>(payload_) : nullptr; }
+  const object_t* object() const {
+    return is_object() ? static_cast<const object_t*>(payload_) : nullptr;
+  }
+  // The member under key, or null (also when the node is not an object).
+  const packed_node_t* find(const velkor::basic_string_t<char>& key) const;
+
+  // Decodes the string table and the root from [position, end). Returns the empty node when
+  // there is no array or object root. position ends just past the last byte consumed.
+  // lower_keys: object keys are lower-cased (code page 932). complete (optional): set to true
+  // when the root's close was read, false when the data ended early or was refused. Damage is
+  // logged once per read.
+  static packed_node_t read(const std::uint8_t*& position, const std::uint8_t* end,
+                            bool lower_keys, bool* complete = nullptr);
+  // The table at position (null when the byte there is not 0x00, or position is null or at end).
+  static packed_string_table_ref read_string_table(const std::uint8_t*& position,
+                                                   const std::uint8_t* end);
+
+  // Writes the node as JSON-like text (keys and strings unescaped, in code page 932).
+  void dump(std::ostream& stream) const;
+
+ private:
+  friend class packed_tree_reader;
+
+  static packed_node_t make_array(packed_string_table_ref table);
+  static packed_node_t make_object(packed_string_table_ref table);
+  static packed_node_t make_scalar(const std::uint8_t* position, const std::uint8_t* end,
+                                   packed_string_table_ref table);
+  array_t* mutable_array() { return is_array() ? static_cast<array_t*>(const_cast<void*>(payload_)) : nullptr; }
+  object_t* mutable_object() {
+    return is_object() ? static_cast<object_t*>(const_cast<void*>(payload_)) : nullptr;
+  }
+  void release() noexcept;
+};
