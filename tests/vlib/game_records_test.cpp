@@ -1,0 +1,189 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
+#include "vlib/file_layer.h"
+#include "vlib/fld_table_list.h"
+#include "vlib/game_records_item.h"
+#include "vlib/game_records_level.h"
+#include "vlib/game_records_menu_appearance.h"
+#include "vlib/game_records_player_status.h"
+#include "vlib/game_records_save_section.h"
+
+namespace {
+
+namespace info = velkor::info;
+
+std::string U32(uint32_t value) {
+  std::string bytes(4, '\0');
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
+  return bytes;
+}
+
+void UseTestHome() {
+  static test_support::TempFolder home;
+  static const bool done = (test_support::UseTemporaryHome(home.path()), true);
+  (void)done;
+}
+
+// The level table "btLevel" with the thresholds 0, 0, 100, 300, 600 for the levels 0 to 4.
+class LevelRecord : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string body;
+    for (int32_t threshold : {0, 0, 100, 300, 600}) body += U32(0) + U32(0) + U32(threshold);
+    program_.write("data/btLevel.dat", "FLD0" + U32(8 + body.size()) + body);
+    SetProgramFolder(program_.path().wstring());
+    velkor::fld_table<info::levelinf_t>().unload();
+  }
+  void TearDown() override {
+    velkor::fld_table<info::levelinf_t>().unload();
+    SetProgramFolder(L"");
+  }
+
+  test_support::TempFolder program_ = (UseTestHome(), test_support::TempFolder());
+};
+
+TEST_F(LevelRecord, ExperienceThresholdsComeFromTheLevelTable) {
+  EXPECT_EQ(info::experience_for_level(-1), 0);
+  EXPECT_EQ(info::experience_for_level(0), 0);
+  EXPECT_EQ(info::experience_for_level(2), 100);
+  EXPECT_EQ(info::experience_for_level(4), 600);
+  EXPECT_EQ(info::experience_for_level(5), INT32_MAX);
+  EXPECT_EQ(info::experience_for_level(INT32_MAX), INT32_MAX);
+}
+
+TEST_F(LevelRecord, BuiltFromLevelAloneClampsLevelAndExperience) {
+  struct Case {
+    int32_t requested;
+    int32_t level, highest, experience;
+  };
+  const Case cases[] = {
+      {0, 1, 1, 0},      {-7, 1, 1, 0},           {1, 1, 1, 0},
+      {2, 2, 2, 100},    {3, 3, 3, 300},          {40000, 32767, 32767, INT32_MAX},
+      {INT32_MAX, 32767, 32767, INT32_MAX},
+  };
+  for (const Case& c : cases) {
+    const info::level_record_t record(c.requested);
+    EXPECT_EQ(record.level, c.level) << c.requested;
+    EXPECT_EQ(record.highest, c.highest) << c.requested;
+    EXPECT_EQ(record.experience, c.experience) << c.requested;
+  }
+}
+
+TEST_F(LevelRecord, SetLevelReportsTheKindOfChange) {
+  info::level_record_t record;
+  info::level_result_t result;
+  record.set_level(result, 3, 100, 0);
+  EXPECT_EQ(result.kind, 2);
+  EXPECT_EQ(result.from, 1);
+  EXPECT_EQ(result.to, 3);
+  record.set_level(result, 2, 100, 0);
+  EXPECT_EQ(result.kind, -1);
+  EXPECT_EQ(record.highest, 3);
+  EXPECT_EQ(record.experience, 300 - 1) << "clamped into level 2's range [100, 299]";
+  record.set_level(result, 3, 100, 0);
+  EXPECT_EQ(result.kind, 1);
+  record.set_level(result, 3, 100, 1);
+  EXPECT_EQ(result.kind, 0);
+  EXPECT_EQ(record.experience, 300) << "mode 1 zeroes the experience before the clamp";
+}
+
+TEST(UnitKindTest, KindSixOrKindSevenWithoutFlagBit) {
+  struct Case {
+    int32_t kind;
+    uint8_t flag_byte;
+    bool expected;
+  };
+  const Case cases[] = {{6, 0x00, true},  {6, 0xFF, true},  {7, 0x10, false}, {7, 0xFF, false},
+                        {7, 0x00, true},  {7, 0xEF, true},  {8, 0x00, false}, {0, 0x00, false}};
+  for (const Case& c : cases) {
+    info::unitinf_t record;
+    std::memset(&record, 0, sizeof record);
+    record.kind = c.kind;
+    record.stack_limit = 0xABCDEF00u | c.flag_byte;  // only the low byte is the flag byte
+    EXPECT_EQ(record.is_kind6_or_plain_kind7(), c.expected) << c.kind << " " << int{c.flag_byte};
+  }
+}
+
+TEST(ItemTest, SetCountStoresAnyCountUnchanged) {
+  velkor::data::item_t item;
+  for (int32_t count : {5, 0, -3}) {
+    item.set_count(count);
+    EXPECT_EQ(item.count(), count);
+  }
+  item.flags = velkor::data::item_t::kEquipmentFlag;
+  item.set_count(9);
+  EXPECT_EQ(item.stack_count, 9);
+  EXPECT_EQ(item.count(), 1) << "equipment counts as one whatever the word holds";
+}
+
+TEST(PlayerStatusTest, DefaultsReadAsFullGaugesAndEmptyTables) {
+  const velkor::data::player_status_t status;
+  EXPECT_EQ(status.hp, DBL_MAX);
+  EXPECT_EQ(status.mp, INT32_MAX);
+  EXPECT_EQ(status.tp, INT32_MAX);
+  EXPECT_EQ(status.dp, 0.0f);
+  EXPECT_TRUE(status.passives.empty());
+  EXPECT_EQ(status.passives.max_load_factor(), 1.0f);
+  EXPECT_TRUE(status.valets.empty());
+  EXPECT_EQ(status.vision, 0);
+  EXPECT_EQ(status.kind16_mask, -1);
+  EXPECT_EQ(status.kind58_id, 0);
+}
+
+TEST(PlayerStatusTest, PassiveKindHashIsFnv1aOverFourBytes) {
+  // FNV-1a of the bytes 01 00 00 00, 00 00 00 00 and 78 56 34 12.
+  EXPECT_EQ(velkor::data::fnv1a_key_hash()(info::passive{1}), 0xFB69B604u);
+  EXPECT_EQ(velkor::data::fnv1a_key_hash()(info::passive{0}), 0x4B95F515u);
+  EXPECT_EQ(velkor::data::fnv1a_key_hash()(info::passive{0x12345678}), 0xA3649785u);
+}
+
+bool EncodeTenBytes(std::vector<uint8_t>& body) {
+  body.insert(body.end(), 10, 0xEE);
+  return true;
+}
+
+TEST(GameDataSectionTest, EntryCoversTheEncodedBlock) {
+  std::vector<uint8_t> body;
+  std::vector<section_entry_t> sections;
+  EXPECT_TRUE(AppendGameDataSection(body, sections, EncodeTenBytes));
+  ASSERT_EQ(sections.size(), 1u);
+  EXPECT_EQ(sections[0].offset, 0u);
+  EXPECT_EQ(sections[0].size, 10u);
+
+  std::vector<uint8_t> longer(100, 1);
+  std::vector<section_entry_t> earlier = {{0, 100}};
+  EXPECT_TRUE(AppendGameDataSection(longer, earlier, EncodeTenBytes));
+  ASSERT_EQ(earlier.size(), 2u);
+  EXPECT_EQ(earlier[0].offset, 0u);
+  EXPECT_EQ(earlier[0].size, 100u);
+  EXPECT_EQ(earlier[1].offset, 100u);
+  EXPECT_EQ(earlier[1].size, 10u);
+}
+
+TEST(PlacedAppearanceTest, DefaultIsEmptyAndUsesTheSharedIdentity) {
+  const menu2::SPlacedAppearance placed[4];
+  for (const menu2::SPlacedAppearance& element : placed) {
+    EXPECT_EQ(element.appearance, nullptr);
+    EXPECT_EQ(element.param.x, 0.0f);
+    EXPECT_EQ(element.param.y, 0.0f);
+    EXPECT_EQ(element.param.scale, 1.0f);
+    EXPECT_EQ(element.param.alpha, 1.0f);
+    EXPECT_EQ(element.param.transform, menu2::IdentityMatrix());
+    EXPECT_EQ(element.offset_x, 0.0f);
+    EXPECT_EQ(element.offset_y, 0.0f);
+  }
+  const menu2::matrix4x4_t& identity = *menu2::IdentityMatrix();
+  for (int row = 0; row < 4; ++row)
+    for (int column = 0; column < 4; ++column)
+      EXPECT_EQ(identity.m[row][column], row == column ? 1.0f : 0.0f);
+}
+
+}  // namespace

@@ -1,0 +1,7 @@
+#include "vlib/game_records_item.h"
+
+namespace velkor::data {
+
+void item_t::set_count(int32_t count) { stack_count = count; }
+
+}  // namespace velkor::data
