@@ -50,7 +50,10 @@ const std::wstring& GetProgramFolder();
 void SetProgramFolder(const std::wstring& folder);
 void SetUserSubfolder1(const wchar_t* name);
 void SetUserSubfolder2(const wchar_t* name);
+// Builds the resource-kind tables, sets both sub-folders and rebuilds every root folder on its
+// next use (so the folders follow the environment the program starts in).
 void InitResourceTables(const wchar_t* subfolder1, const wchar_t* subfolder2);
+void ForgetRootFolders();
 
 bool FindFileInfoW(const wchar_t* path, FileFindData* info, int* in_archive);
 bool FindFileInfo(const char* path, FileFindDataA* info, int* in_archive);

@@ -1,0 +1,123 @@
+#include "platform/fs/find_files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "platform/fs/file.h"
+#include "platform/fs/path_resolution.h"
+
+namespace platform::fs {
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+// Matching works on whole UTF-8 characters so that '?' stands for one character.
+std::vector<std::string> split_characters(const std::string& text) {
+  std::vector<std::string> characters;
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 1;
+    length = std::min(length, text.size() - i);
+    characters.push_back(text.substr(i, length));
+    i += length;
+  }
+  return characters;
+}
+
+}  // namespace
+
+uint64_t file_time_from_unix(int64_t seconds, int64_t nanoseconds) {
+  constexpr int64_t kSecondsFrom1601To1970 = 11644473600;
+  const int64_t ticks = (seconds + kSecondsFrom1601To1970) * 10000000 + nanoseconds / 100;
+  return ticks < 0 ? 0 : static_cast<uint64_t>(ticks);
+}
+
+bool matches_wildcard(const std::string& pattern, const std::string& name) {
+  if (pattern == "*.*" || pattern == "*") return true;
+  const std::vector<std::string> p = split_characters(pattern);
+  const std::vector<std::string> n = split_characters(name);
+  // Greedy matching with one back-track point for the last '*': linear in practice, and
+  // never worse than |p| x |n|.
+  size_t pi = 0, ni = 0, star = SIZE_MAX, star_ni = 0;
+  while (ni < n.size()) {
+    if (pi < p.size() && p[pi] == "*") {
+      star = pi++;
+      star_ni = ni;
+    } else if (pi < p.size() && (p[pi] == "?" || same_name_ignoring_case(p[pi], n[ni]))) {
+      ++pi;
+      ++ni;
+    } else if (star != SIZE_MAX) {
+      pi = star + 1;
+      ni = ++star_ni;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi] == "*") ++pi;
+  return pi == p.size();
+}
+
+bool FileFinder::first(const std::string& pattern_path, FoundFile& found, uint32_t& error) {
+  matches_.clear();
+  position_ = 0;
+  size_t cut = pattern_path.size();
+  while (cut > 0 && !is_separator(pattern_path[cut - 1])) --cut;
+  const std::string pattern = pattern_path.substr(cut);
+  if (pattern.empty()) {
+    error = kErrorFileNotFound;
+    return false;
+  }
+  std::string folder = pattern_path.substr(0, cut);
+  ResolvedPath resolved;
+  if (folder.empty()) {
+    resolved.path = ".";
+  } else {
+    resolved = resolve_path(folder);
+  }
+  if (!resolved.local || resolved.missing_parts > 0) {
+    error = kErrorPathNotFound;
+    return false;
+  }
+  std::unique_ptr<DIR, DirCloser> dir(opendir(resolved.path.c_str()));
+  if (!dir) {
+    error = kErrorPathNotFound;
+    return false;
+  }
+  const int folder_fd = dirfd(dir.get());
+  while (const dirent* entry = readdir(dir.get())) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == ".." || !matches_wildcard(pattern, name)) continue;
+    struct stat info;
+    if (fstatat(folder_fd, entry->d_name, &info, 0) != 0) continue;  // a dangling link
+    FoundFile file;
+    file.name = name;
+    file.is_directory = S_ISDIR(info.st_mode);
+    file.size = file.is_directory ? 0 : static_cast<uint64_t>(info.st_size);
+    file.last_write = file_time_from_unix(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+    matches_.push_back(std::move(file));
+  }
+  // A stable order, so that "the first match" is the same on every machine.
+  std::sort(matches_.begin(), matches_.end(),
+            [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
+  if (matches_.empty()) {
+    error = kErrorFileNotFound;
+    return false;
+  }
+  return next(found, error);
+}
+
+bool FileFinder::next(FoundFile& found, uint32_t& error) {
+  if (position_ >= matches_.size()) {
+    error = kErrorNoMoreFiles;
+    return false;
+  }
+  found = matches_[position_++];
+  error = kErrorSuccess;
+  return true;
+}
+
+}  // namespace platform::fs

@@ -1,0 +1,76 @@
+#include "platform/fs/find_files.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <set>
+
+#include "platform/fs/file.h"
+#include "tests/support/temp_folder.h"
+
+namespace fs = platform::fs;
+
+TEST(FsFindFiles, WildcardMatchingFollowsWindowsRules) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"*.pak", "data.PAK", true},  {"*.pak", "data.pak.bak", false}, {"*.*", "noextension", true},
+      {"*", "", true},              {"a?c", "abc", true},            {"a?c", "ac", false},
+      {"a*b*c", "aXXbYYc", true},   {"a*b*c", "aXXbYY", false},      {"*b", "bbbbbbbbbbbbbbbbbbba", false},
+      {"?", "\xE3\x81\x82", true},  // one UTF-8 character
+      {"item.dat", "ITEM.DAT", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(fs::matches_wildcard(c.pattern, c.name), c.match) << c.pattern << " ~ " << c.name;
+}
+
+TEST(FsFindFiles, ListsEveryMatchWithSizeTimeAndKind) {
+  test_support::TempFolder folder;
+  folder.write("Arc/one.pak", "12345");
+  folder.write("Arc/TWO.PAK", "");
+  folder.write("Arc/three.txt", "x");
+  std::filesystem::create_directories(folder.path() / "Arc" / "dir.pak");
+  timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 500}};  // 2001-09-09 01:46:40 UTC + 500 ns
+  ASSERT_EQ(utimensat(AT_FDCWD, (folder.path() / "Arc/one.pak").c_str(), times, 0), 0);
+
+  fs::FileFinder finder;
+  fs::FoundFile found;
+  uint32_t error;
+  std::set<std::string> names;
+  bool more = finder.first(folder.path().string() + "\\arc\\*.pak", found, error);
+  while (more) {
+    names.insert(found.name);
+    if (found.name == "one.pak") {
+      EXPECT_EQ(found.size, 5u);
+      EXPECT_FALSE(found.is_directory);
+      EXPECT_EQ(found.last_write, (1000000000ull + 11644473600ull) * 10000000ull + 5ull);
+    }
+    if (found.name == "dir.pak") {
+      EXPECT_TRUE(found.is_directory);
+    }
+    more = finder.next(found, error);
+  }
+  EXPECT_EQ(error, fs::kErrorNoMoreFiles);
+  EXPECT_EQ(names, (std::set<std::string>{"TWO.PAK", "dir.pak", "one.pak"}));
+}
+
+TEST(FsFindFiles, MissingFolderAndNoMatchAreDistinguished) {
+  test_support::TempFolder folder;
+  folder.write("a.txt", "x");
+  fs::FileFinder finder;
+  fs::FoundFile found;
+  uint32_t error = 0;
+  EXPECT_FALSE(finder.first(folder.path().string() + "/*.pak", found, error));
+  EXPECT_EQ(error, fs::kErrorFileNotFound);
+  EXPECT_FALSE(finder.first(folder.path().string() + "/none/*", found, error));
+  EXPECT_EQ(error, fs::kErrorPathNotFound);
+  EXPECT_FALSE(finder.first(folder.path().string() + "/", found, error));  // no name part
+  EXPECT_EQ(error, fs::kErrorFileNotFound);
+  // Without a wildcard the search finds the one entry, spelled as on disk.
+  ASSERT_TRUE(finder.first(folder.path().string() + "/A.TXT", found, error));
+  EXPECT_EQ(found.name, "a.txt");
+}

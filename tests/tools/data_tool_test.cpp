@@ -1,0 +1,241 @@
+// Runs the data tool as the build and the developers do, on archives and ZF files.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
+#include "vlib/pak_writer.h"
+#include "vlib/zf_container.h"
+
+extern char** environ;
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+struct Result {
+  int exit_code = -1;
+  std::string out, err;
+};
+
+class DataTool : public testing::Test {
+ protected:
+  // Runs marrowen-data with `args`; its standard output and error are kept in files.
+  Result Run(const std::vector<std::string>& args) const {
+    std::vector<std::string> all = {MARROWEN_DATA_TOOL};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const std::string out_path = (folder_.path() / "stdout").string();
+    const std::string err_path = (folder_.path() / "stderr").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    Result result;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    result.out = folder_.read("stdout");
+    result.err = folder_.read("stderr");
+    return result;
+  }
+  std::string Path(const std::string& relative) const { return (folder_.path() / relative).string(); }
+
+  test_support::TempFolder folder_;
+};
+
+// Narrow literals are code page 932 here; names on disk and the tool's output are UTF-8.
+std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+std::string Binary(size_t size) {
+  std::string out(size, '\0');
+  uint32_t state = 99;
+  for (char& c : out) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 23);
+  }
+  return out;
+}
+
+// Files and folders below `root`, with their bytes ("<dir>" for folders).
+std::vector<std::pair<std::string, std::string>> Tree(const stdfs::path& root) {
+  std::vector<std::pair<std::string, std::string>> tree;
+  for (const auto& entry : stdfs::recursive_directory_iterator(root)) {
+    const std::string relative = stdfs::relative(entry.path(), root).string();
+    if (entry.is_directory()) {
+      tree.emplace_back(relative, "<dir>");
+    } else {
+      std::ifstream in(entry.path(), std::ios::binary);
+      tree.emplace_back(relative, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+  }
+  std::sort(tree.begin(), tree.end());
+  return tree;
+}
+
+TEST_F(DataTool, CreateListExtractRoundTripKeepsEveryFileAndFolder) {
+  folder_.write("src/readme.txt", "sample data set\n");
+  folder_.write("src/data/item.dat", Binary(150000));
+  folder_.write(U8(u8"src/data/日本語/表.txt"), "shift-jis trouble byte");
+  folder_.write("src/Mixed/Case.TXT", "case kept");
+  stdfs::create_directories(folder_.path() / "src/empty");
+  const auto source = Tree(folder_.path() / "src");
+
+  for (const char* option : {"", "--cp932"}) {
+    SCOPED_TRACE(*option ? option : "utf-8");
+    const std::string pak = Path(std::string("out") + option + ".pak");
+    std::vector<std::string> create = {"pak", "create", pak, Path("src")};
+    if (*option) create.push_back(option);
+    Result result = Run(create);
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+
+    result = Run({"pak", "list", pak});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    for (const std::string& shown : {U8(u8"readme.txt"), U8(u8"data\\item.dat"),
+                                     U8(u8"data\\日本語\\表.txt"), U8(u8"Mixed\\Case.TXT"),
+                                     U8(u8"empty\\")})
+      EXPECT_NE(result.out.find(shown), std::string::npos) << shown << "\n" << result.out;
+
+    const std::string target = Path(std::string("extracted") + option);
+    result = Run({"pak", "extract", pak, target});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(Tree(target), source);
+    // Times survive the round trip to the 100 ns of the archive.
+    const auto original = stdfs::last_write_time(folder_.path() / "src/data/item.dat");
+    const auto copy = stdfs::last_write_time(stdfs::path(target) / "data/item.dat");
+    EXPECT_LT(std::abs((original - copy).count()), 100);
+  }
+}
+
+TEST_F(DataTool, CatFindsLooseFilesBeforeArchivedOnes) {
+  folder_.write("pack/data/a.txt", "archived a");
+  folder_.write("pack/data/b.txt", "archived b");
+  ASSERT_EQ(Run({"pak", "create", Path("root/game.pak"), Path("pack")}).exit_code, 0);
+  folder_.write("root/data/a.txt", "loose a");
+
+  const struct {
+    const char* path;
+    int exit_code;
+    const char* out;
+  } cases[] = {
+      {"data\\a.txt", 0, "loose a"},
+      {"data\\b.txt", 0, "archived b"},
+      {"DATA\\B.TXT", 0, "archived b"},
+      {"data\\missing.txt", 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Result result = Run({"cat", Path("root"), c.path});
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
+    EXPECT_EQ(result.out, c.out);
+    if (c.exit_code != 0) {
+      EXPECT_NE(result.err.find(std::string("File not found. \"") + c.path + "\""), std::string::npos)
+          << result.err;
+    }
+  }
+}
+
+TEST_F(DataTool, ZfPackAndUnpackRoundTrip) {
+  for (const std::string& data : {std::string(), std::string("tiny"), Binary(100000)}) {
+    SCOPED_TRACE(data.size());
+    folder_.write("in.bin", data);
+    ASSERT_EQ(Run({"zf", "pack", Path("in.bin"), Path("packed.zf")}).exit_code, 0);
+    EXPECT_EQ(folder_.read("packed.zf").substr(0, 2), "ZF");
+    const Result result = Run({"zf", "unpack", Path("packed.zf"), Path("out.bin")});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(folder_.read("out.bin"), data);
+  }
+}
+
+TEST_F(DataTool, BadInputGivesAnErrorAndANonZeroExit) {
+  folder_.write("not_archive.pak", "just some text, no archive");
+  folder_.write("not_zf.bin", "plain bytes");
+  folder_.write("src/x.txt", "x");
+  ASSERT_EQ(Run({"zf", "pack", Path("src/x.txt"), Path("good.zf")}).exit_code, 0);
+  std::string damaged_zf = folder_.read("good.zf");
+  damaged_zf[kZipHeaderSize] = static_cast<char>(0x07);
+  folder_.write("damaged.zf", damaged_zf);
+  ASSERT_EQ(Run({"pak", "create", Path("good.pak"), Path("src")}).exit_code, 0);
+  std::string damaged_pak = folder_.read("good.pak");
+  damaged_pak.resize(damaged_pak.size() - 3);  // the file's data runs past the end
+  folder_.write("damaged.pak", damaged_pak);
+  folder_.write("badroot/bad.pak", "PAK");
+
+  const struct {
+    const char* label;
+    std::vector<std::string> args;
+    int exit_code;
+  } cases[] = {
+      {"list of a non-archive", {"pak", "list", Path("not_archive.pak")}, 1},
+      {"list of a missing file", {"pak", "list", Path("absent.pak")}, 1},
+      {"extract of a damaged archive", {"pak", "extract", Path("damaged.pak"), Path("x")}, 1},
+      {"create from a missing folder", {"pak", "create", Path("new.pak"), Path("absent")}, 1},
+      {"unpack of a non-ZF file", {"zf", "unpack", Path("not_zf.bin"), Path("o")}, 1},
+      {"unpack of a damaged ZF file", {"zf", "unpack", Path("damaged.zf"), Path("o")}, 1},
+      {"pack of a missing file", {"zf", "pack", Path("absent"), Path("o")}, 1},
+      {"cat with a damaged archive", {"cat", Path("badroot"), "x.txt"}, 1},
+      {"pak without a subcommand", {"pak"}, 2},
+      {"create with an unknown option", {"pak", "create", Path("n.pak"), Path("src"), "--x"}, 2},
+      {"zf with a wrong subcommand", {"zf", "squeeze", Path("a"), Path("b")}, 2},
+      {"cat without a path", {"cat", Path("badroot")}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Result result = Run(c.args);
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
+    EXPECT_FALSE(result.err.empty());
+  }
+  EXPECT_FALSE(stdfs::exists(folder_.path() / "new.pak"));
+}
+
+TEST_F(DataTool, ExtractRefusesNamesThatLeaveTheTargetFolder) {
+  // The writer refuses such names, so the index is put together by hand: a folder ".."
+  // holding "evil.txt".
+  auto le = [](uint64_t value, int width) {
+    std::string out;
+    for (int i = 0; i < width; ++i) out += static_cast<char>(value >> (8 * i));
+    return out;
+  };
+  auto deflate = [](const std::string& bytes) {
+    uint32_t size = 0;
+    void* block = ByteToZip(bytes.data(), bytes.size(), -1, &size);
+    const std::string out(static_cast<const char*>(block) + kZipHeaderSize, size - kZipHeaderSize);
+    std::free(block);
+    return out;
+  };
+  auto entry = [&](const std::string& name, uint64_t size, uint64_t packed, uint32_t attributes) {
+    return le(0, 8) + le(size, 8) + le(packed, 8) + le(attributes, 4) + std::string(24, '\0') +
+           name + std::string(1, '\0');
+  };
+  const std::string data = deflate("x");
+  const std::string index = entry("..", 1, 0, 0x10) + entry("evil.txt", 1, data.size(), 0x80);
+  const std::string packed_index = deflate(index);
+  const std::string image = std::string("PAK", 4) + le(16, 2) + le(0, 2) + le(1, 2) + le(0, 2) +
+                            le(0, 4) + le(24, 4) + le(0, 4) + le(1, 4) + le(index.size(), 4) +
+                            le(packed_index.size(), 4) + le(0, 4) + packed_index + data;
+  folder_.write("escape.pak", image);
+  ASSERT_EQ(Run({"pak", "list", Path("escape.pak")}).exit_code, 0);
+  const Result result = Run({"pak", "extract", Path("escape.pak"), Path("inside/target")});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.err.find("unsafe name"), std::string::npos) << result.err;
+  EXPECT_FALSE(stdfs::exists(folder_.path() / "inside" / "evil.txt"));
+}
+
+}  // namespace

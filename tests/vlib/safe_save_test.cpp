@@ -1,0 +1,145 @@
+#include "vlib/safe_save.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/codepage/codepage.h"
+#include "tests/support/temp_folder.h"
+#include "vlib/zf_container.h"
+
+namespace {
+
+namespace cp = platform::codepage;
+
+class SafeSave : public testing::Test {
+ protected:
+  std::wstring Wide(const std::string& relative) const {
+    return cp::utf8_to_wide((folder_.path() / relative).string());
+  }
+  // Leftover temporary files in the folder of `relative`.
+  std::vector<std::string> Temporaries(const std::string& relative = "") const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path() / relative)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("VRN", 0) == 0) names.push_back(name);
+    }
+    return names;
+  }
+
+  test_support::TempFolder folder_;
+};
+
+FileWriter WriteThen(const std::string& bytes, int result) {
+  return [bytes, result](_CFile& file) {
+    uint32_t written = 0;
+    file.write(bytes.data(), static_cast<uint32_t>(bytes.size()), &written);
+    return result;
+  };
+}
+
+TEST_F(SafeSave, CompleteSaveReplacesTheTargetAndLeavesNoTemporaryFile) {
+  folder_.write("slot.dat", "old contents");
+  const std::string data = "new contents, longer than the old";
+  for (bool flush : {false, true}) {
+    ASSERT_TRUE(SaveFile(Wide("slot.dat").c_str(),
+                         StandardWriter(data.data(), static_cast<uint32_t>(data.size())), flush));
+    EXPECT_EQ(folder_.read("slot.dat"), data);
+    EXPECT_TRUE(Temporaries().empty());
+  }
+}
+
+TEST_F(SafeSave, FailedWriterKeepsTheOldTargetAndRemovesItsTemporaryFile) {
+  const struct {
+    const char* label;
+    FileWriter writer;
+  } cases[] = {
+      {"returns 0", WriteThen("half", 0)},
+      {"throws", [](_CFile& file) -> int {
+         uint32_t written = 0;
+         file.write("half", 4, &written);
+         throw std::runtime_error("disk on fire");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    folder_.write("slot.dat", "old contents");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(SaveFile(Wide("slot.dat").c_str(), c.writer, true));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(folder_.read("slot.dat"), "old contents");
+    EXPECT_TRUE(Temporaries().empty());
+    EXPECT_NE(log.find("SaveFile:writer: error. --"), std::string::npos) << log;
+    // The second line names the temporary file that was removed.
+    EXPECT_NE(log.find(" + \""), std::string::npos) << log;
+    EXPECT_NE(log.find("VRN"), std::string::npos) << log;
+  }
+}
+
+TEST_F(SafeSave, EmptyWriterFailsWithoutCreatingTheTarget) {
+  EXPECT_FALSE(SaveFile(Wide("never.dat").c_str(), FileWriter(), false));
+  EXPECT_FALSE(SaveFileNoTmp(Wide("never.dat").c_str(), FileWriter(), false));
+  EXPECT_FALSE(std::filesystem::exists(folder_.path() / "never.dat"));
+  EXPECT_TRUE(Temporaries().empty());
+}
+
+TEST_F(SafeSave, MissingFolderFallsBackToTheDirectSaveWhichCreatesTheFolders) {
+  const std::string data = "deep";
+  ASSERT_TRUE(SaveFile(Wide("a/b/c/file.dat").c_str(),
+                       StandardWriter(data.data(), static_cast<uint32_t>(data.size())), true));
+  EXPECT_EQ(folder_.read("a/b/c/file.dat"), data);
+  EXPECT_TRUE(Temporaries("a/b/c").empty());
+}
+
+TEST_F(SafeSave, FailedMoveKeepsTheTargetAndRemovesTheTemporaryFile) {
+  // A folder in the target's place cannot be replaced by a file.
+  std::filesystem::create_directories(folder_.path() / "taken" / "inside");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(SaveFile(Wide("taken").c_str(), StandardWriter("x", 1), false));
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("SaveFile:MoveFileEx: error. "), std::string::npos) << log;
+  EXPECT_TRUE(std::filesystem::is_directory(folder_.path() / "taken" / "inside"));
+  EXPECT_TRUE(Temporaries().empty());
+}
+
+TEST_F(SafeSave, DirectSaveReportsItsWriterAndOpenFailures) {
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(SaveFileNoTmp(Wide("direct.dat").c_str(), WriteThen("partial", 0), false));
+  std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("SaveFileNoTmp:writer: error. --"), std::string::npos) << log;
+
+  std::filesystem::create_directories(folder_.path() / "a_folder");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(SaveFileNoTmp(Wide("a_folder").c_str(), WriteThen("x", 1), false));
+  log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("SaveFileNoTmp:_CFile::open: error. 5"), std::string::npos) << log;
+
+  ASSERT_TRUE(SaveFileNoTmp(Wide("direct.dat").c_str(), WriteThen("whole", 1), true));
+  EXPECT_EQ(folder_.read("direct.dat"), "whole");
+}
+
+TEST_F(SafeSave, NullBlockEmptiesTheFile) {
+  folder_.write("game.log", "yesterday's lines");
+  ASSERT_TRUE(SaveFile(Wide("game.log").c_str(), StandardWriter(nullptr, 0), true));
+  EXPECT_EQ(folder_.read("game.log"), "");
+}
+
+TEST_F(SafeSave, ZippedSaveReadsBackAsTheSameBytes) {
+  std::string data;
+  for (int i = 0; i < 5000; ++i) data += "line " + std::to_string(i) + "\n";
+  ASSERT_TRUE(SaveZippedFile(Wide("packed.zf").c_str(), data.data(), data.size(), true));
+  const std::string block = folder_.read("packed.zf");
+  ASSERT_GT(block.size(), kZipHeaderSize);
+  EXPECT_LT(block.size(), data.size());
+  uint32_t raw_size = 0;
+  void* raw = ZipToByte(block.data(), block.size(), &raw_size);
+  ASSERT_NE(raw, nullptr);
+  EXPECT_EQ(std::string(static_cast<const char*>(raw), raw_size), data);
+  std::free(raw);
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+#include "vlib/text_helpers.h"
+
+#include <gtest/gtest.h>
+
+TEST(TextHelpers, TrimRemovesWhiteSpaceAtBothEndsOnly) {
+  struct Case {
+    const wchar_t* text;
+    const wchar_t* expected;
+  } cases[] = {
+      {L"  a b \t\r\n", L"a b"},
+      {L"\u3000\u5168\u89D2\u3000", L"\u5168\u89D2"},  // ideographic spaces
+      {L"   ", L""},
+      {L"", L""},
+      {L"x", L"x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TrimWhitespaceW(c.text), c.expected);
+  EXPECT_EQ(TrimWhitespaceW(nullptr), L"");
+  EXPECT_EQ(TrimWhitespaceW(L" ab  cd", 4), L"ab");
+}
+
+TEST(TextHelpers, NewlinesBecomeCrLf) {
+  struct Case {
+    const wchar_t* text;
+    const wchar_t* expected;
+  } cases[] = {
+      {L"a\r\nb", L"a\r\nb"},
+      {L"a\rb\nc", L"a\r\nb\r\nc"},
+      {L"\n\r", L"\r\n\r\n"},
+      {L"\r\r\n\n", L"\r\n\r\n\r\n"},
+      {L"none", L"none"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NormalizeNewlinesW(c.text), c.expected);
+  EXPECT_EQ(NormalizeNewlinesW(L"a\r\nb", 2), L"a\r\n");  // the length cuts before LF
+  EXPECT_EQ(NormalizeNewlinesW(nullptr), L"");
+}
+
+TEST(TextHelpers, NonPrintableCharactersAreDroppedOrBlanked) {
+  EXPECT_EQ(RemoveNonPrintable(L"a\r\nb\tc\a"), L"a b c");
+  // CR, CR LF, VT and NEL are blanks; DEL and other C1 controls go.
+  EXPECT_EQ(RemoveNonPrintable(L"\r\r\n\x0B\x7F\x85\x9F\u3042"), L"    \u3042");
+  EXPECT_EQ(RemoveNonPrintable(L"x\0y", 3), L"xy");
+  EXPECT_EQ(RemoveNonPrintable(nullptr), L"");
+}
+
+TEST(TextHelpers, AnsiConversionsNeverFail) {
+  EXPECT_EQ(AnsiToWide("\x93\xFA" "a"), L"\u65E5a");
+  EXPECT_EQ(AnsiToWide("a\x81"), L"a\u30FB");            // a lead byte at the end
+  EXPECT_EQ(AnsiToWide("\x81 a"), L"\u30FB a");         // no trail byte: the next byte is kept
+  EXPECT_EQ(WideToAnsi(L"\u65E5\U0001F600"), "\x93\xFA?");
+  EXPECT_EQ(WideToAnsi(L""), "");
+}
