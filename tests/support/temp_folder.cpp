@@ -36,9 +36,11 @@ std::string TempFolder::read(const std::string& relative) const {
 void UseTemporaryHome(const std::filesystem::path& root) {
   std::filesystem::create_directories(root / "data");
   std::filesystem::create_directories(root / "config");
+  std::filesystem::create_directories(root / "tmp");
   setenv("HOME", root.c_str(), 1);
   setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+  setenv("TMPDIR", (root / "tmp").c_str(), 1);
 }
 
 }  // namespace test_support

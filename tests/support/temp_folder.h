@@ -21,8 +21,7 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-// Points HOME, XDG_DATA_HOME and XDG_CONFIG_HOME below `root` for the rest of the process.
-// (The temporary folder stays where it is: `root` itself usually lives in it.)
+// Points HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and TMPDIR below `root` for the rest of the process.
 void UseTemporaryHome(const std::filesystem::path& root);
 
 }  // namespace test_support
