@@ -126,8 +126,8 @@ class json_parser {
       if (peek() != ':') return fail("expected ':'");
       ++at_;
       skip_space();
-      out.members.emplace_back(std::move(key), json_value_t());
-      if (!parse_value(out.members.back().second, depth)) return false;
+      out.members.push_back({std::move(key), json_value_t()});
+      if (!parse_value(out.members.back().value, depth)) return false;
       skip_space();
       if (peek() == ',') {
         ++at_;

@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
+
+struct json_member_t;
 
 struct json_value_t {
   enum class kind_t { null, boolean, integer, unsigned_integer, real, string, array, object };
@@ -19,7 +20,12 @@ struct json_value_t {
   double real = 0.0;                   // numbers with a fraction or exponent, or beyond 64 bits
   std::string text;                    // UTF-8
   std::vector<json_value_t> items;
-  std::vector<std::pair<std::string, json_value_t>> members;
+  std::vector<json_member_t> members;  // in document order
+};
+
+struct json_member_t {
+  std::string name;
+  json_value_t value;
 };
 
 // Parses text as one JSON document (white space around it allowed). On failure returns false

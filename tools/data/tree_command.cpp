@@ -162,7 +162,7 @@ class TreeEncoder {
   }
 
   static bool is_binary(const json_value_t& value) {
-    return value.members.size() == 1 && value.members[0].first == "$bin";
+    return value.members.size() == 1 && value.members[0].name == "$bin";
   }
 
   bool to_code_page(const std::string& utf8, std::string& out) {
@@ -174,7 +174,7 @@ class TreeEncoder {
   }
 
   bool put_binary(velkor::tree_writer_t& writer, const json_value_t& value) {
-    const json_value_t& hex = value.members[0].second;
+    const json_value_t& hex = value.members[0].value;
     if (hex.kind != json_value_t::kind_t::string || hex.text.size() % 2 != 0)
       return fail("\"$bin\" needs a string of hex digit pairs");
     std::vector<std::uint8_t> data;
