@@ -1,0 +1,183 @@
+#include <algorithm>
+#include <cstddef>
+
+#include "platform/gfx/adapter_report.h"
+#include "platform/gfx/gl_device.h"
+#include "platform/gfx/vertex_format.h"
+
+namespace platform::gfx {
+namespace {
+
+constexpr uint32_t kCullNone = 1;
+constexpr uint32_t kCullClockwise = 2;
+
+// Vertices a primitive list of `count` needs; 0 for types the device does not draw.
+uint32_t VertexCount(D3DPRIMITIVETYPE type, uint32_t count) {
+  switch (type) {
+    case D3DPT_TRIANGLELIST:
+      return count * 3;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN:
+      return count + 2;
+    default:
+      return 0;
+  }
+}
+
+GLenum GlPrimitive(D3DPRIMITIVETYPE type) {
+  switch (type) {
+    case D3DPT_TRIANGLESTRIP:
+      return GL_TRIANGLE_STRIP;
+    case D3DPT_TRIANGLEFAN:
+      return GL_TRIANGLE_FAN;
+    default:
+      return GL_TRIANGLES;
+  }
+}
+
+float Channel(D3DCOLOR color, int shift) {
+  return static_cast<float>((color >> shift) & 0xFF) / 255.0f;
+}
+
+}  // namespace
+
+PipelineState GlDevice::BaseState() const {
+  PipelineState state;
+  state.framebuffer = swapChain_->framebuffer();
+  state.viewport = ViewportState{static_cast<GLint>(viewport_.X),
+                                 static_cast<GLint>(viewport_.Y),
+                                 static_cast<GLsizei>(viewport_.Width),
+                                 static_cast<GLsizei>(viewport_.Height),
+                                 viewport_.MinZ,
+                                 viewport_.MaxZ};
+  state.depth = DepthState{drawStates_.depthTest, drawStates_.depthFunc};
+  state.masks.depth = drawStates_.depthWrite;
+  // Direct3D's clockwise is OpenGL's counter-clockwise here (see swap_chain.h).
+  state.cull.enabled = drawStates_.cullMode != kCullNone;
+  state.cull.face = drawStates_.cullMode == kCullClockwise ? GL_FRONT : GL_BACK;
+  return state;
+}
+
+HRESULT GlDevice::BeginScene() {
+  if (inScene_) return D3DERR_INVALIDCALL;
+  inScene_ = true;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::EndScene() {
+  if (!inScene_) return D3DERR_INVALIDCALL;
+  inScene_ = false;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, D3DCOLOR color,
+                        float z, uint32_t stencil) {
+  constexpr uint32_t kAllFlags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
+  if (!context_->MakeCurrent() || (count != 0 && !rects) || flags == 0 || (flags & ~kAllFlags)) {
+    return D3DERR_INVALIDCALL;
+  }
+  const FormatInfo* depth = swapChain_->depth();
+  if ((flags & D3DCLEAR_ZBUFFER) && !depth) return D3DERR_INVALIDCALL;
+  if ((flags & D3DCLEAR_STENCIL) && !(depth && (depth->usage & kUsageStencil))) {
+    return D3DERR_INVALIDCALL;
+  }
+  if (!(z >= 0.0f && z <= 1.0f)) return D3DERR_INVALIDCALL;
+
+  const GlApi& gl = context_->gl();
+  GLbitfield bits = 0;
+  if (flags & D3DCLEAR_TARGET) {
+    bits |= GL_COLOR_BUFFER_BIT;
+    gl.ClearColor(Channel(color, 16), Channel(color, 8), Channel(color, 0), Channel(color, 24));
+  }
+  if (flags & D3DCLEAR_ZBUFFER) {
+    bits |= GL_DEPTH_BUFFER_BIT;
+    gl.ClearDepth(z);
+  }
+  if (flags & D3DCLEAR_STENCIL) {
+    bits |= GL_STENCIL_BUFFER_BIT;
+    gl.ClearStencil(static_cast<GLint>(stencil & 0xFF));
+  }
+
+  PipelineState state = BaseState();
+  state.masks = WriteMaskState{};
+  state.scissor.enabled = true;
+  // Clears never reach outside the viewport.
+  const int64_t left = viewport_.X;
+  const int64_t top = viewport_.Y;
+  const int64_t right = left + viewport_.Width;
+  const int64_t bottom = top + viewport_.Height;
+  auto clearRect = [&](int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+    x1 = std::max(x1, left);
+    y1 = std::max(y1, top);
+    x2 = std::min(x2, right);
+    y2 = std::min(y2, bottom);
+    if (x1 >= x2 || y1 >= y2) return;
+    state.scissor.x = static_cast<GLint>(x1);
+    state.scissor.y = static_cast<GLint>(y1);
+    state.scissor.width = static_cast<GLsizei>(x2 - x1);
+    state.scissor.height = static_cast<GLsizei>(y2 - y1);
+    cache_->Apply(state);
+    gl.Clear(bits);
+  };
+  if (count == 0) {
+    clearRect(left, top, right, bottom);
+  } else {
+    for (uint32_t i = 0; i < count; ++i)
+      clearRect(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
+  }
+  return D3D_OK;
+}
+
+HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitiveCount,
+                                  const void* vertices, uint32_t stride) {
+  if (!context_->MakeCurrent() || !inScene_ || !vertices || primitiveCount == 0 ||
+      primitiveCount > kMaxPrimitiveCount || stride > kMaxStreamStride) {
+    return D3DERR_INVALIDCALL;
+  }
+  const uint32_t vertexCount = VertexCount(type, primitiveCount);
+  const VertexLayout layout = DescribeFvf(fvf_);
+  if (vertexCount == 0 || !layout.valid || stride < layout.size) return D3DERR_INVALIDCALL;
+  // Only pre-transformed vertices are drawn so far; the transform pipeline is not generated.
+  if (!layout.pretransformed) return D3DERR_INVALIDCALL;
+  const FixedFunctionProgram* program = shaders_->Get(FixedFunctionKey{layout.pretransformed});
+  if (!program) return D3DERR_DRIVERINTERNALERROR;
+
+  PipelineState state = BaseState();
+  state.program = program->program;
+  // Pre-transformed depth is final; the viewport's depth range does not apply to it.
+  state.viewport.minZ = 0.0f;
+  state.viewport.maxZ = 1.0f;
+  cache_->Apply(state);
+
+  const GlApi& gl = context_->gl();
+  const float width = static_cast<float>(viewport_.Width);
+  const float height = static_cast<float>(viewport_.Height);
+  gl.Uniform4f(program->screenToClip, 2.0f / width, 2.0f / height,
+               (1.0f - 2.0f * static_cast<float>(viewport_.X)) / width - 1.0f,
+               (1.0f - 2.0f * static_cast<float>(viewport_.Y)) / height - 1.0f);
+
+  gl.BindVertexArray(vertexArray_);
+  gl.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<size_t>(vertexCount) * stride),
+                vertices, GL_STREAM_DRAW);
+  const GLsizei glStride = static_cast<GLsizei>(stride);
+  auto offset = [](int bytes) {
+    return reinterpret_cast<const void*>(static_cast<uintptr_t>(bytes));
+  };
+  gl.EnableVertexAttribArray(kPositionAttribute);
+  gl.VertexAttribPointer(kPositionAttribute, layout.positionComponents, GL_FLOAT, GL_FALSE,
+                         glStride, offset(layout.positionOffset));
+  if (layout.diffuseOffset != VertexLayout::kAbsent) {
+    gl.EnableVertexAttribArray(kDiffuseAttribute);
+    // A D3DCOLOR's bytes in memory are blue, green, red, alpha.
+    gl.VertexAttribPointer(kDiffuseAttribute, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, glStride,
+                           offset(layout.diffuseOffset));
+  } else {
+    gl.DisableVertexAttribArray(kDiffuseAttribute);
+    gl.VertexAttrib4f(kDiffuseAttribute, 1.0f, 1.0f, 1.0f, 1.0f);
+  }
+  gl.DrawArrays(GlPrimitive(type), 0, static_cast<GLsizei>(vertexCount));
+  return D3D_OK;
+}
+
+}  // namespace platform::gfx

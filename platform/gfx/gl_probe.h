@@ -1,0 +1,18 @@
+#pragma once
+// What the OpenGL implementation offers, asked once per process through a hidden window before
+// any device exists, so the adapter's identity and capabilities are known to the settings code.
+#include <string>
+
+namespace platform::gfx {
+
+struct GlProbe {
+  bool available = false;  // an OpenGL 3.3 core context could be made
+  std::string renderer;
+  std::string version;
+  int maxTextureSize = 0;
+  int maxDrawBuffers = 0;
+};
+
+GlProbe ProbeOpenGl();
+
+}  // namespace platform::gfx

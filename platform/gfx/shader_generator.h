@@ -1,0 +1,30 @@
+#pragma once
+// The fixed-function pipeline as GLSL: each distinct combination of the states that shape the
+// pipeline (the key) becomes one generated program.
+#include <compare>
+#include <string>
+
+namespace platform::gfx {
+
+// Vertex attribute locations shared by every generated program.
+inline constexpr unsigned kPositionAttribute = 0;
+inline constexpr unsigned kDiffuseAttribute = 1;
+
+struct FixedFunctionKey {
+  bool pretransformed = false;
+  auto operator<=>(const FixedFunctionKey&) const = default;
+};
+
+struct ShaderSource {
+  std::string vertex;
+  std::string fragment;
+};
+
+// False for keys the generator cannot express.
+bool GenerateFixedFunctionShader(const FixedFunctionKey& key, ShaderSource* source);
+
+// Name of the vec4 uniform that maps pre-transformed screen positions to clip space:
+// xy scale, zw offset.
+inline constexpr const char* kScreenToClipUniform = "u_screenToClip";
+
+}  // namespace platform::gfx
