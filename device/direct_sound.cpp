@@ -95,7 +95,6 @@ HRESULT DirectSound::CreateBuffer(DSSound** sound, uint32_t flags, const ps::Wav
   if (sound) *sound = nullptr;
   if (!device_ || !sound) return E_FAIL;
 
-  std::unique_ptr<DSSound> created(new DSSound(this));
   ps::BufferDescription description;
   description.flags = flags | ps::DSBCAPS_CTRLVOLUME | ps::DSBCAPS_GLOBALFOCUS;
   description.bytes = bytes;
@@ -123,7 +122,7 @@ HRESULT DirectSound::CreateBuffer(DSSound** sound, uint32_t flags, const ps::Wav
     LogPrintf("%s: %s", "DirectSound::CreateBuffer", GetErrorText(hr));
     return hr;
   }
-  DSSound* made = created.release();
+  DSSound* made = new DSSound(this);
   made->buffer_ = std::move(buffer);
   made->slot_ = nextSlot_++;
   made->flags_ = flags;
@@ -156,6 +155,11 @@ bool DirectSound::FindAndPromote(const DSSound* sound) {
   if (it == sounds_.end()) return false;
   sounds_.splice(sounds_.begin(), sounds_, it);
   return true;
+}
+
+bool DirectSound::IsLive(const DSSound* sound) const {
+  SoundLockGuard guard(g_SoundLock);
+  return std::find(sounds_.begin(), sounds_.end(), sound) != sounds_.end();
 }
 
 void DirectSound::OnTimer(uintptr_t id) {

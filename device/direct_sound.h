@@ -51,6 +51,8 @@ class DirectSound {
   // Whether `sound` is live; a live one moves to the front of the list (the music thread asks
   // this every 100 ms). Engine lock held.
   bool FindAndPromote(const DSSound* sound);
+  // Whether `sound` is live, leaving the list as it is. Engine lock held.
+  bool IsLive(const DSSound* sound) const;
   platform::sound::Device* device() const { return device_.get(); }
 
   // One timer tick of the sound that holds timer `id` (main thread).

@@ -62,6 +62,7 @@ class DSSound {
 
  private:
   friend class DirectSound;
+  friend void SetSoundMasterCeiling(int32_t ceiling);
   enum class TimerUse { None, DeleteWhenStopped, ReleaseWhenStopped, Fade };
 
   explicit DSSound(DirectSound* owner) : owner_(owner) {}

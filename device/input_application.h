@@ -109,7 +109,7 @@ class DIApplication {
   HRESULT poll();
   void release_input();
   void update_timers();
-  HRESULT poll_pad_device();
+  HRESULT poll_pad_device(bool* read);
   HRESULT poll_xinput(bool* read);
   HRESULT set_pad_device(const platform::input::JoystickGuid* guid, int user_index);
   HRESULT open_joystick(const platform::input::JoystickGuid& guid);

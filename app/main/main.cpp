@@ -1,6 +1,3 @@
-#include "vlib/log.h"
+#include "app/startup.h"
 
-int main() {
-  LogPrintf("marrowen: start");
-  return 0;
-}
+int main() { return GameMain(); }

@@ -1,0 +1,131 @@
+#include "app/frame_services.h"
+
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "app/frame_driver.h"
+#include "app/main_window.h"
+#include "app/window_services.h"
+#include "device/d3d_application.h"
+#include "device/device_lock.h"
+#include "device/input_application.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/window.h"
+#include "vlib/log.h"
+
+namespace frame_service {
+namespace {
+
+void NotYetAvailable(const char* service) {
+  static std::mutex lock;
+  static std::set<std::string> logged;
+  std::lock_guard<std::mutex> guard(lock);
+  if (logged.insert(service).second) LogPrintf("%s: not available yet", service);
+}
+
+IDirect3DDevice9Ex* Device() {
+  return g_D3DApplication != nullptr ? g_D3DApplication->device.get() : nullptr;
+}
+
+class Direct3DDevice : public FrameDevice {
+ public:
+  bool exists() override { return Device() != nullptr; }
+  int32_t test_cooperative_level() override {
+    IDirect3DDevice9Ex* device = Device();
+    return device ? device->TestCooperativeLevel() : E_FAIL;
+  }
+  int32_t begin_scene() override {
+    IDirect3DDevice9Ex* device = Device();
+    return device ? device->BeginScene() : E_FAIL;
+  }
+  int32_t end_scene() override {
+    IDirect3DDevice9Ex* device = Device();
+    return device ? device->EndScene() : E_FAIL;
+  }
+  void clear_to_black() override {
+    if (IDirect3DDevice9Ex* device = Device()) {
+      device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000,
+                    1.0f, 0);
+    }
+  }
+  void set_overlay_states() override { NotYetAvailable("SetOverlayRenderStates"); }
+  int32_t present() override {
+    IDirect3DDevice9Ex* device = Device();
+    return device ? device->PresentEx(nullptr, nullptr, nullptr, nullptr, 0) : E_FAIL;
+  }
+  void reset() override {
+    if (g_D3DApplication != nullptr) g_D3DApplication->Reset(nullptr);
+  }
+  int32_t set_dialog_box_mode(bool on) override {
+    IDirect3DDevice9Ex* device = Device();
+    return device ? device->SetDialogBoxMode(on ? 1 : 0) : E_FAIL;
+  }
+  void lock() override { g_DeviceLock.lock(); }
+  void unlock() override { g_DeviceLock.unlock(); }
+};
+
+}  // namespace
+
+FrameDevice& Direct3DFrameDevice() {
+  static Direct3DDevice device;
+  return device;
+}
+
+bool MainWindowShowsFrames() {
+  // A device without the main window only exists headless (tests), which draws all the same.
+  if (mainWindow == nullptr) return true;
+  return platform::win::IsWindowVisible(mainWindow) && !platform::win::IsIconic(mainWindow);
+}
+bool MainWindowIsWindowed() { return isWindowed != 0; }
+void PostMainWindowMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  platform::win::PostMessage(mainWindow, message, wparam, lparam);
+}
+void SwitchDisplayMode(int fullscreen) { ::SwitchDisplayMode(fullscreen); }
+
+bool DisguiseActive() { return Services().disguise->active(); }
+bool DisguiseCover() {
+  NotYetAvailable("DisguiseCover");
+  return true;
+}
+
+void AddInputTime(double dt) {
+  if (DIApplication::Instance()) DIApplication::AdvanceClock(dt);
+}
+void PollInput() {
+  if (DIApplication::Instance()) DIApplication::Poll();
+}
+void GetPadButton9(uint8_t* now, uint8_t* before) {
+  *now = 0;
+  *before = 0;
+  if (DIApplication* input = DIApplication::Instance()) {
+    *now = input->snapshot().pad.joystick.buttons[9];
+    *before = input->snapshot().previous_pad.joystick.buttons[9];
+  }
+}
+
+void AdvanceAllSprites(double) { NotYetAvailable("AdvanceAllSprites"); }
+void UpdatePlanes(double) { NotYetAvailable("UpdatePlanes"); }
+void UpdateOldMenus(double) { NotYetAvailable("UpdateOldMenus"); }
+void UpdateMenuWidgets(double) { NotYetAvailable("UpdateMenuWidgets"); }
+void ClearBalloonDrawMarks() { NotYetAvailable("ClearBalloonDrawMarks"); }
+void DrawTopLevelPlanes() { NotYetAvailable("DrawTopLevelPlanes"); }
+void DrawUnownedSprites() { NotYetAvailable("DrawUnownedSprites"); }
+void DrawOldMenus() { NotYetAvailable("DrawOldMenus"); }
+void DrawMenuWidgets() { NotYetAvailable("DrawMenuWidgets"); }
+void DrawBalloons() { NotYetAvailable("DrawBalloons"); }
+void RunToplevelDrawHooks() { NotYetAvailable("RunToplevelDrawHooks"); }
+void DrawScenarioOverlay() { NotYetAvailable("DrawScenarioOverlay"); }
+
+bool ScriptRunning() {
+  NotYetAvailable("ScriptRunning");
+  return false;
+}
+
+void SetCursorType(int) { NotYetAvailable("SetCursorType"); }
+void DrawFrameRateOverlay() { NotYetAvailable("DrawFrameRateOverlay"); }
+void UpdateCursor(double) { NotYetAvailable("UpdateCursor"); }
+void UpdateCursorGlide(double) { NotYetAvailable("UpdateCursorGlide"); }
+void DrawSoftwareCursor() { NotYetAvailable("DrawSoftwareCursor"); }
+
+}  // namespace frame_service

@@ -1,0 +1,21 @@
+#include "app/shell_services.h"
+
+#include "app/about_dialog.h"
+#include "app/emergency_dialog.h"
+#include "app/screenshot_upload.h"
+#include "platform/shell/shell_open.h"
+#include "vlib/log.h"
+
+void DialogShellService::open_settings_dialog(int) { LogPrintf("OpenSettingsDialog: not available yet"); }
+
+void DialogShellService::about_dialog() { ShowAboutDialog(); }
+
+int DialogShellService::display_switch_failed_dialog(int fallbackMode) {
+  return ShowDisplaySwitchFailedDialog(fallbackMode);
+}
+
+void DialogShellService::screenshot_upload_dialog(const std::string& path) { RunScreenshotUploadDialog(path); }
+
+void DialogShellService::send_support_mail() { SendSupportReport(); }
+
+void DialogShellService::open_with_shell(const std::wstring& target) { platform::shell::OpenWithDesktop(target); }

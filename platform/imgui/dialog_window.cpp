@@ -1,0 +1,247 @@
+#include "platform/imgui/dialog_window.h"
+
+#include <SDL_opengl.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include <cfloat>
+#include <cstring>
+#include <utility>
+
+#include "platform/codepage/codepage.h"
+#include "platform/imgui/event_capture.h"
+#include "platform/win/dialog_input.h"
+#include "platform/win/virtual_keys.h"
+#include "platform/win/window_object.h"
+
+namespace platform::imgui {
+namespace {
+
+// The few OpenGL calls made here besides ImGui's backend, looked up through SDL.
+struct GlCalls {
+  void (*Viewport)(GLint, GLint, GLsizei, GLsizei) = nullptr;
+  void (*ClearColor)(GLfloat, GLfloat, GLfloat, GLfloat) = nullptr;
+  void (*Clear)(GLbitfield) = nullptr;
+  void (*ReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*) = nullptr;
+  void (*ReadBuffer)(GLenum) = nullptr;
+  bool ok() const { return Viewport && ClearColor && Clear && ReadPixels && ReadBuffer; }
+};
+
+template <typename Function>
+void Load(Function& function, const char* name) {
+  function = reinterpret_cast<Function>(SDL_GL_GetProcAddress(name));
+}
+
+const GlCalls& Gl() {
+  static GlCalls calls;
+  if (!calls.ok()) {
+    Load(calls.Viewport, "glViewport");
+    Load(calls.ClearColor, "glClearColor");
+    Load(calls.Clear, "glClear");
+    Load(calls.ReadPixels, "glReadPixels");
+    Load(calls.ReadBuffer, "glReadBuffer");
+  }
+  return calls;
+}
+
+std::string TitleUtf8(const std::wstring& title) { return codepage::wide_to_utf8(title); }
+
+// Whatever OpenGL and ImGui context the caller had is current again on leaving.
+class ContextKeeper {
+ public:
+  ContextKeeper()
+      : window_(SDL_GL_GetCurrentWindow()), gl_(SDL_GL_GetCurrentContext()), imgui_(ImGui::GetCurrentContext()) {}
+  ~ContextKeeper() {
+    if (gl_) SDL_GL_MakeCurrent(window_, gl_);
+    ImGui::SetCurrentContext(imgui_);
+  }
+  ContextKeeper(const ContextKeeper&) = delete;
+  ContextKeeper& operator=(const ContextKeeper&) = delete;
+
+ private:
+  SDL_Window* window_;
+  SDL_GLContext gl_;
+  ImGuiContext* imgui_;
+};
+
+}  // namespace
+
+std::unique_ptr<DialogWindow> DialogWindow::Open(win::Dialog* dialog, bool hidden) {
+  if (!win::IsWindow(dialog)) return nullptr;
+  std::string error;
+  if (!win::EnsureVideo(&error)) return nullptr;
+  std::unique_ptr<DialogWindow> window(new DialogWindow());
+  window->dialog_ = dialog;
+  window->width_ = std::max(1, static_cast<int>(dialog->rect.right - dialog->rect.left));
+  window->height_ = std::max(1, static_cast<int>(dialog->rect.bottom - dialog->rect.top));
+  window->shown_title_ = dialog->title;
+
+  ContextKeeper keeper;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  const Uint32 flags = SDL_WINDOW_OPENGL | (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  window->window_ = SDL_CreateWindow(TitleUtf8(dialog->title).c_str(), SDL_WINDOWPOS_CENTERED,
+                                     SDL_WINDOWPOS_CENTERED, window->width_, window->height_, flags);
+  if (!window->window_) return nullptr;
+  window->gl_ = SDL_GL_CreateContext(window->window_);
+  if (!window->gl_ || SDL_GL_MakeCurrent(window->window_, window->gl_) != 0 || !Gl().ok()) {
+    if (window->gl_) SDL_GL_DeleteContext(window->gl_);
+    SDL_DestroyWindow(window->window_);
+    return nullptr;
+  }
+  SDL_GL_SetSwapInterval(0);
+  window->window_id_ = SDL_GetWindowID(window->window_);
+
+  window->imgui_ = ImGui::CreateContext();
+  ImGui::SetCurrentContext(window->imgui_);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  ImGui::StyleColorsLight();
+  ImGuiStyle& style = ImGui::GetStyle();
+  style.WindowRounding = 0;
+  style.WindowBorderSize = 0;
+  style.FrameRounding = 0;
+  style.Colors[ImGuiCol_Text] = ImVec4(0, 0, 0, 1);
+  ImGui_ImplSDL2_InitForOpenGL(window->window_, window->gl_);
+  ImGui_ImplOpenGL3_Init("#version 330 core");
+
+  int x = 0;
+  int y = 0;
+  SDL_GetWindowPosition(window->window_, &x, &y);
+  dialog->rect = {x, y, x + window->width_, y + window->height_};
+  CaptureWindowEvents(window->window_id_);
+  return window;
+}
+
+DialogWindow::~DialogWindow() {
+  ReleaseWindowEvents(window_id_);
+  {
+    ContextKeeper keeper;
+    SDL_GL_MakeCurrent(window_, gl_);
+    ImGui::SetCurrentContext(imgui_);
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext(imgui_);
+  }
+  // The keeper may have made this context current again when it was current before.
+  if (SDL_GL_GetCurrentContext() == gl_) SDL_GL_MakeCurrent(window_, nullptr);
+  if (ImGui::GetCurrentContext() == imgui_) ImGui::SetCurrentContext(nullptr);
+  SDL_GL_DeleteContext(gl_);
+  SDL_DestroyWindow(window_);
+}
+
+void DialogWindow::HandleEvent(const SDL_Event& event) {
+  ContextKeeper keeper;
+  ImGui::SetCurrentContext(imgui_);
+  ImGui_ImplSDL2_ProcessEvent(&event);
+  if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
+    win::CloseDialogBox(dialog_);
+    return;
+  }
+  if (event.type != SDL_KEYDOWN || event.key.repeat) return;
+  const bool popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+  switch (event.key.keysym.sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      if (!popup_open && !state_.edit_takes_return) win::PressDialogKey(dialog_, win::VK_RETURN);
+      break;
+    case SDLK_ESCAPE:
+      // An open drop-down list takes Escape for itself.
+      if (!popup_open) win::PressDialogKey(dialog_, win::VK_ESCAPE);
+      break;
+    default:
+      break;
+  }
+}
+
+void DialogWindow::SyncWindowToDialog() {
+  if (dialog_->title != shown_title_) {
+    shown_title_ = dialog_->title;
+    SDL_SetWindowTitle(window_, TitleUtf8(shown_title_).c_str());
+  }
+  const int width = std::max(1, static_cast<int>(dialog_->rect.right - dialog_->rect.left));
+  const int height = std::max(1, static_cast<int>(dialog_->rect.bottom - dialog_->rect.top));
+  if (width != width_ || height != height_) {
+    width_ = width;
+    height_ = height;
+    SDL_SetWindowSize(window_, width_, height_);
+  }
+}
+
+void DialogWindow::RenderFrame(bool interactive, std::vector<uint8_t>* pixels) {
+  if (!win::IsWindow(dialog_)) return;
+  {
+    ContextKeeper keeper;
+    SDL_GL_MakeCurrent(window_, gl_);
+    ImGui::SetCurrentContext(imgui_);
+    SyncWindowToDialog();
+    ImGuiIO& io = ImGui::GetIO();
+
+    NoteDialogText(dialog_, fonts_);
+    if (fonts_.NeedsRebuild()) {
+      if (backend_ready_) ImGui_ImplOpenGL3_DestroyFontsTexture();
+      fonts_.Rebuild(io.Fonts);
+      if (backend_ready_) ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    backend_ready_ = true;
+    if (!interactive) {
+      io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+      for (bool& down : io.MouseDown) down = false;
+      io.MouseWheel = 0;
+      io.MouseWheelH = 0;
+    }
+    ImGui::NewFrame();
+
+    state_.fonts = &fonts_;
+    state_.actions = &actions_;
+    state_.interactive = interactive;
+    state_.edit_takes_return = false;
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(static_cast<float>(width_), static_cast<float>(height_)));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(240, 240, 240, 255));
+    ImGui::Begin("##dialog", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse);
+    DrawDialogTree(dialog_, ImVec2(0, 0), state_);
+    DrawHint(dialog_, state_);
+    ImGui::End();
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar();
+    ImGui::Render();
+
+    int drawable_width = width_;
+    int drawable_height = height_;
+    SDL_GL_GetDrawableSize(window_, &drawable_width, &drawable_height);
+    const GlCalls& gl = Gl();
+    gl.Viewport(0, 0, drawable_width, drawable_height);
+    gl.ClearColor(240 / 255.0f, 240 / 255.0f, 240 / 255.0f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (pixels && drawable_width > 0 && drawable_height > 0) {
+      const size_t row = static_cast<size_t>(drawable_width) * 4;
+      std::vector<uint8_t> flipped(row * static_cast<size_t>(drawable_height));
+      gl.ReadBuffer(GL_BACK);
+      gl.ReadPixels(0, 0, drawable_width, drawable_height, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+      pixels->resize(flipped.size());
+      for (int y = 0; y < drawable_height; ++y) {
+        std::memcpy(pixels->data() + row * y, flipped.data() + row * (drawable_height - 1 - y), row);
+      }
+    }
+    SDL_GL_SwapWindow(window_);
+  }
+  RunActions();
+}
+
+void DialogWindow::RunActions() {
+  std::vector<std::function<void()>> actions = std::exchange(actions_, {});
+  for (auto& action : actions) action();
+}
+
+}  // namespace platform::imgui

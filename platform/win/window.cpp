@@ -1,0 +1,556 @@
+#include "platform/win/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/codepage/codepage.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/messages.h"
+#include "platform/win/queue_internal.h"
+#include "platform/win/virtual_keys.h"
+#include "platform/win/window_object.h"
+
+namespace platform::win {
+namespace {
+
+constexpr const char* kWindowDataName = "platform.win.window";
+
+struct Registry {
+  std::mutex lock;  // guards the lists; other threads ask IsWindow when they post
+  std::vector<std::unique_ptr<Window>> windows;  // creation order
+  std::vector<WindowClass> classes;
+  HWND foreground = nullptr;
+  bool has_video_thread = false;
+  std::thread::id video_thread;
+  std::string last_error;
+};
+
+Registry& Windows() {
+  static Registry registry;
+  return registry;
+}
+
+std::string ToUtf8(const char* text) {
+  std::wstring wide;
+  if (!text || !codepage::to_wide(text, codepage::kShiftJis, wide)) return "";
+  return codepage::wide_to_utf8(wide);
+}
+
+bool IsHeadlessDriver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+}
+
+}  // namespace
+
+// SDL's video and the OpenGL library stay loaded for the rest of the process once started:
+// drivers do not survive being unloaded and loaded again cleanly.
+bool EnsureVideo(std::string* error) {
+  static std::mutex lock;
+  static bool hinted = false;
+  std::lock_guard guard(lock);
+  if (!hinted) {
+    // The game decides itself what a fullscreen window does when it loses the focus, and a
+    // closed window is the window procedure's business, not a request to quit.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    hinted = true;
+  }
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  SDL_GL_LoadLibrary(nullptr);  // absent with drivers that have no OpenGL; windows then go without
+  return true;
+}
+
+void ShutdownWindowSystem() {
+  Registry& registry = Windows();
+  std::lock_guard guard(registry.lock);
+  if (!registry.windows.empty()) return;
+  registry.has_video_thread = false;
+  registry.foreground = nullptr;
+}
+
+namespace {
+
+LPARAM SizeParam(const Window& window) {
+  return MAKELPARAM(static_cast<uint16_t>(window.rect.right - window.rect.left),
+                    static_cast<uint16_t>(window.rect.bottom - window.rect.top));
+}
+
+LPARAM PositionParam(const Window& window) {
+  return MAKELPARAM(static_cast<uint16_t>(static_cast<int16_t>(window.rect.left)),
+                    static_cast<uint16_t>(static_cast<int16_t>(window.rect.top)));
+}
+
+void SetMinimised(HWND window, bool minimised) {
+  if (window->minimised == minimised) return;
+  window->minimised = minimised;
+  SendMessage(window, WM_SIZE, minimised ? SIZE_MINIMIZED : SIZE_RESTORED,
+              minimised ? 0 : SizeParam(*window));
+}
+
+}  // namespace
+
+bool RegisterClassExA(const WindowClass& window_class) {
+  Registry& registry = Windows();
+  std::lock_guard guard(registry.lock);
+  for (const WindowClass& existing : registry.classes) {
+    if (existing.name == window_class.name) return false;
+  }
+  registry.classes.push_back(window_class);
+  return true;
+}
+
+bool UnregisterClassA(const char* name) {
+  Registry& registry = Windows();
+  std::lock_guard guard(registry.lock);
+  const size_t before = registry.classes.size();
+  std::erase_if(registry.classes, [name](const WindowClass& entry) { return entry.name == name; });
+  return registry.classes.size() != before;
+}
+
+HWND CreateWindowExA(UINT ex_style, const char* class_name, const char* title, UINT style, int x,
+                     int y, int width, int height, HWND owner, HMENU menu) {
+  Registry& registry = Windows();
+  auto window = std::make_unique<Window>();
+  {
+    std::lock_guard guard(registry.lock);
+    auto found = std::find_if(registry.classes.begin(), registry.classes.end(),
+                              [class_name](const WindowClass& entry) { return entry.name == class_name; });
+    if (found == registry.classes.end()) {
+      registry.last_error = std::string("window class not registered: ") + class_name;
+      return nullptr;
+    }
+    window->procedure = found->procedure;
+    window->class_name = found->name;
+    window->class_style = found->style;
+  }
+  std::string error;
+  if (!EnsureVideo(&error)) {
+    std::lock_guard guard(registry.lock);
+    registry.last_error = error;
+    return nullptr;
+  }
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  const bool visible = (style & WS_VISIBLE) != 0;
+  Uint32 flags = SDL_WINDOW_OPENGL | (visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+  if (!(style & WS_CAPTION)) flags |= SDL_WINDOW_BORDERLESS;
+  if (ex_style & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+  const std::string utf8_title = ToUtf8(title);
+  window->sdl = SDL_CreateWindow(utf8_title.c_str(), x, y, width, height, flags);
+  if (!window->sdl && IsHeadlessDriver()) {
+    // Drivers without OpenGL still give the rest of the program a window to talk to.
+    window->sdl = SDL_CreateWindow(utf8_title.c_str(), x, y, width, height, flags & ~SDL_WINDOW_OPENGL);
+  }
+  if (!window->sdl) {
+    std::lock_guard guard(registry.lock);
+    registry.last_error = SDL_GetError();
+    return nullptr;
+  }
+  window->title = title ? title : "";
+  window->style = style & ~(WS_VISIBLE | WS_MINIMIZE);
+  window->ex_style = ex_style;
+  window->owner = owner;
+  window->menu = IsMenu(menu) ? menu : nullptr;
+  window->rect = {x, y, x + width, y + height};
+  window->visible = visible;
+  window->thread = std::this_thread::get_id();
+  HWND handle = window.get();
+  SDL_SetWindowData(window->sdl, kWindowDataName, handle);
+  {
+    std::lock_guard guard(registry.lock);
+    registry.windows.push_back(std::move(window));
+    if (!registry.has_video_thread) {
+      registry.has_video_thread = true;
+      registry.video_thread = std::this_thread::get_id();
+    }
+  }
+  if (SendMessage(handle, WM_CREATE, 0, 0) == -1) {
+    DestroyWindow(handle);
+    std::lock_guard guard(registry.lock);
+    registry.last_error = "WM_CREATE refused the window";
+    return nullptr;
+  }
+  if (visible) handle->needs_paint = true;
+  return handle;
+}
+
+bool IsWindow(HWND window) {
+  if (!window) return false;
+  Registry& registry = Windows();
+  std::lock_guard guard(registry.lock);
+  return std::any_of(registry.windows.begin(), registry.windows.end(),
+                     [window](const std::unique_ptr<Window>& entry) { return entry.get() == window; });
+}
+
+bool DestroyWindow(HWND window) {
+  if (!IsWindow(window) || window->destroying) return false;
+  window->destroying = true;
+  // Owned windows go first, as they depend on their owner.
+  struct Owned {
+    HWND owner;
+    std::vector<HWND> windows;
+  } owned{window, {}};
+  ForEachWindow(
+      [](HWND candidate, void* context) {
+        auto* list = static_cast<Owned*>(context);
+        if (candidate->owner == list->owner) list->windows.push_back(candidate);
+      },
+      &owned);
+  for (HWND child : owned.windows) DestroyWindow(child);
+  CallWindowProc(window->procedure, window, WM_DESTROY, 0, 0);
+  detail::KillWindowTimers(window);
+  detail::DropWindowMessages(window);
+  if (IsMenu(window->menu)) DestroyMenu(window->menu);
+  window->menu = nullptr;
+  SDL_DestroyWindow(window->sdl);
+  window->sdl = nullptr;
+  Registry& registry = Windows();
+  std::lock_guard guard(registry.lock);
+  if (registry.foreground == window) registry.foreground = nullptr;
+  std::erase_if(registry.windows,
+                [window](const std::unique_ptr<Window>& entry) { return entry.get() == window; });
+  return true;
+}
+
+std::string GetLastWindowError() {
+  Registry& registry = Windows();
+  std::lock_guard guard(registry.lock);
+  return registry.last_error;
+}
+
+LRESULT DefWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_CLOSE:
+      DestroyWindow(window);
+      return 0;
+    case WM_PAINT:
+      ValidateRect(window);
+      return 0;
+    case WM_SYSCOMMAND:
+      switch (wparam & 0xFFF0) {
+        case SC_CLOSE: SendMessage(window, WM_CLOSE, 0, 0); break;
+        case SC_MINIMIZE: ShowWindow(window, SW_MINIMIZE); break;
+        case SC_MAXIMIZE: ShowWindow(window, SW_SHOWMAXIMIZED); break;
+        case SC_RESTORE: ShowWindow(window, SW_RESTORE); break;
+        default: break;
+      }
+      return 0;
+    case WM_SYSKEYDOWN:
+      if (wparam == VK_F4 && (static_cast<uint32_t>(lparam) & kKeyContextBit)) {
+        PostMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+LRESULT CallWindowProc(WNDPROC procedure, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (!procedure) return DefWindowProc(window, message, wparam, lparam);
+  return procedure(window, message, wparam, lparam);
+}
+
+WNDPROC GetWindowProcedure(HWND window) { return IsWindow(window) ? window->procedure : nullptr; }
+
+WNDPROC SetWindowProcedure(HWND window, WNDPROC procedure) {
+  if (!IsWindow(window)) return nullptr;
+  WNDPROC previous = window->procedure;
+  window->procedure = procedure;
+  return previous;
+}
+
+intptr_t GetWindowUserData(HWND window) { return IsWindow(window) ? window->user_data : 0; }
+
+intptr_t SetWindowUserData(HWND window, intptr_t value) {
+  if (!IsWindow(window)) return 0;
+  const intptr_t previous = window->user_data;
+  window->user_data = value;
+  return previous;
+}
+
+bool ShowWindow(HWND window, int command) {
+  if (!IsWindow(window)) return false;
+  const bool was_visible = window->visible;
+  auto show = [window] {
+    if (!window->visible) {
+      SDL_ShowWindow(window->sdl);
+      window->visible = true;
+      window->needs_paint = true;
+      detail::WakeMessageWait();
+    }
+  };
+  switch (command) {
+    case SW_HIDE:
+      if (window->visible) SDL_HideWindow(window->sdl);
+      window->visible = false;
+      break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+      show();
+      SDL_MinimizeWindow(window->sdl);
+      SetMinimised(window, true);
+      break;
+    case SW_SHOWMAXIMIZED:
+      show();
+      SDL_MaximizeWindow(window->sdl);
+      SetMinimised(window, false);
+      break;
+    case SW_SHOWNORMAL:
+    case SW_RESTORE:
+      show();
+      if (window->minimised) SDL_RestoreWindow(window->sdl);
+      SetMinimised(window, false);
+      break;
+    default:  // SW_SHOW, SW_SHOWNA, SW_SHOWNOACTIVATE
+      show();
+      break;
+  }
+  return was_visible;
+}
+
+bool IsWindowVisible(HWND window) { return IsWindow(window) && window->visible; }
+bool IsIconic(HWND window) { return IsWindow(window) && window->minimised; }
+
+bool SetWindowPos(HWND window, InsertAfter insert_after, int x, int y, int width, int height,
+                  UINT flags) {
+  if (!IsWindow(window)) return false;
+  if (!(flags & SWP_NOZORDER)) {
+    switch (insert_after) {
+      case InsertAfter::TopMost:
+        window->ex_style |= WS_EX_TOPMOST;
+        SDL_SetWindowAlwaysOnTop(window->sdl, SDL_TRUE);
+        break;
+      case InsertAfter::NoTopMost:
+        window->ex_style &= ~WS_EX_TOPMOST;
+        SDL_SetWindowAlwaysOnTop(window->sdl, SDL_FALSE);
+        break;
+      case InsertAfter::Top:
+        if (!(flags & SWP_NOACTIVATE)) SDL_RaiseWindow(window->sdl);
+        break;
+    }
+  }
+  if (flags & SWP_FRAMECHANGED) SetWindowStyle(window, window->style);
+  const bool move = !(flags & SWP_NOMOVE) && (x != window->rect.left || y != window->rect.top);
+  const int old_width = window->rect.right - window->rect.left;
+  const int old_height = window->rect.bottom - window->rect.top;
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  const bool size = !(flags & SWP_NOSIZE) && (width != old_width || height != old_height);
+  if (move) {
+    SDL_SetWindowPosition(window->sdl, x, y);
+    window->rect = {x, y, x + old_width, y + old_height};
+  }
+  if (size) {
+    SDL_SetWindowSize(window->sdl, width, height);
+    window->rect.right = window->rect.left + width;
+    window->rect.bottom = window->rect.top + height;
+  }
+  if (flags & SWP_SHOWWINDOW) ShowWindow(window, SW_SHOW);
+  if (move) SendMessage(window, WM_MOVE, 0, PositionParam(*window));
+  if (size) {
+    if (!(flags & SWP_NOREDRAW)) InvalidateRect(window, false);
+    if (!window->minimised) SendMessage(window, WM_SIZE, SIZE_RESTORED, SizeParam(*window));
+  }
+  return true;
+}
+
+bool GetWindowRect(HWND window, RECT* rect) {
+  if (!IsWindow(window) || !rect) return false;
+  *rect = window->rect;
+  return true;
+}
+
+bool GetClientRect(HWND window, RECT* rect) {
+  if (!IsWindow(window) || !rect) return false;
+  *rect = {0, 0, window->rect.right - window->rect.left, window->rect.bottom - window->rect.top};
+  return true;
+}
+
+bool AdjustWindowRectEx(RECT* rect, UINT, bool, UINT) { return rect != nullptr; }
+
+UINT GetWindowStyle(HWND window) {
+  if (!IsWindow(window)) return 0;
+  UINT style = window->style;
+  if (window->visible) style |= WS_VISIBLE;
+  if (window->minimised) style |= WS_MINIMIZE;
+  return style;
+}
+
+UINT GetWindowExStyle(HWND window) { return IsWindow(window) ? window->ex_style : 0; }
+
+void SetWindowStyle(HWND window, UINT style) {
+  if (!IsWindow(window)) return;
+  window->style = style & ~(WS_VISIBLE | WS_MINIMIZE);
+  SDL_SetWindowBordered(window->sdl, (style & WS_CAPTION) ? SDL_TRUE : SDL_FALSE);
+}
+
+void SetWindowExStyle(HWND window, UINT ex_style) {
+  if (!IsWindow(window)) return;
+  window->ex_style = ex_style;
+  SDL_SetWindowAlwaysOnTop(window->sdl, (ex_style & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
+}
+
+bool SetWindowTextA(HWND window, const char* text) {
+  if (!IsWindow(window)) return false;
+  window->title = text ? text : "";
+  SDL_SetWindowTitle(window->sdl, ToUtf8(window->title.c_str()).c_str());
+  return true;
+}
+
+std::string GetWindowTextA(HWND window) { return IsWindow(window) ? window->title : std::string(); }
+
+HMENU GetMenu(HWND window) { return IsWindow(window) ? window->menu : nullptr; }
+
+bool SetMenu(HWND window, HMENU menu) {
+  if (!IsWindow(window) || (menu && !IsMenu(menu))) return false;
+  window->menu = menu;
+  return true;
+}
+
+bool DrawMenuBar(HWND window) { return IsWindow(window); }
+
+HWND GetForegroundWindow() {
+  Registry& registry = Windows();
+  std::lock_guard guard(registry.lock);
+  return registry.foreground;
+}
+
+bool SetForegroundWindow(HWND window) {
+  if (!IsWindow(window)) return false;
+  SDL_RaiseWindow(window->sdl);
+  NoteForegroundWindow(window);
+  return true;
+}
+
+bool InvalidateRect(HWND window, bool) {
+  if (!window) {
+    ForEachWindow([](HWND each, void*) { each->needs_paint = true; }, nullptr);
+  } else {
+    if (!IsWindow(window)) return false;
+    window->needs_paint = true;
+  }
+  detail::WakeMessageWait();
+  return true;
+}
+
+bool RedrawWindow(HWND window, UINT flags) {
+  if (flags & RDW_INVALIDATE) return InvalidateRect(window, (flags & RDW_ERASE) != 0);
+  return !window || IsWindow(window);
+}
+
+bool ValidateRect(HWND window) {
+  if (!IsWindow(window)) return false;
+  window->needs_paint = false;
+  return true;
+}
+
+bool UpdateWindow(HWND window) {
+  if (!IsWindow(window)) return false;
+  if (window->needs_paint && window->visible && !window->minimised) {
+    SendMessage(window, WM_PAINT, 0, 0);
+  }
+  return true;
+}
+
+bool BeginPaint(HWND window, PAINTSTRUCT* paint) {
+  if (!IsWindow(window)) return false;
+  window->needs_paint = false;
+  if (paint) GetClientRect(window, &paint->rcPaint);
+  return true;
+}
+
+bool EndPaint(HWND window, const PAINTSTRUCT*) { return IsWindow(window); }
+
+// ---- inside the platform layer ----------------------------------------------------------------
+
+Window* WindowFromSdl(SDL_Window* sdl) {
+  if (!sdl) return nullptr;
+  auto* window = static_cast<Window*>(SDL_GetWindowData(sdl, kWindowDataName));
+  return IsWindow(window) ? window : nullptr;
+}
+
+HWND KeyboardTarget() {
+  Registry& registry = Windows();
+  std::lock_guard guard(registry.lock);
+  if (registry.foreground) return registry.foreground;
+  for (const auto& window : registry.windows) {
+    if (!window->owner && !window->destroying) return window.get();
+  }
+  return nullptr;
+}
+
+bool NoteWindowMoved(HWND window, int x, int y) {
+  if (!IsWindow(window) || (window->rect.left == x && window->rect.top == y)) return false;
+  const int width = window->rect.right - window->rect.left;
+  const int height = window->rect.bottom - window->rect.top;
+  window->rect = {x, y, x + width, y + height};
+  return true;
+}
+
+bool NoteWindowResized(HWND window, int width, int height) {
+  if (!IsWindow(window)) return false;
+  if (window->rect.right - window->rect.left == width && window->rect.bottom - window->rect.top == height) {
+    return false;
+  }
+  window->rect.right = window->rect.left + width;
+  window->rect.bottom = window->rect.top + height;
+  return true;
+}
+
+bool NoteWindowMinimised(HWND window, bool minimised) {
+  if (!IsWindow(window) || window->minimised == minimised) return false;
+  window->minimised = minimised;
+  return true;
+}
+
+void NoteWindowShown(HWND window, bool visible) {
+  if (IsWindow(window)) window->visible = visible;
+}
+
+void NoteForegroundWindow(HWND window) {
+  Registry& registry = Windows();
+  std::lock_guard guard(registry.lock);
+  registry.foreground = window;
+}
+
+HWND FindWindowNeedingPaint(HWND filter) {
+  Registry& registry = Windows();
+  std::lock_guard guard(registry.lock);
+  for (const auto& window : registry.windows) {
+    if (filter && window.get() != filter) continue;
+    if (window->needs_paint && window->visible && !window->minimised && !window->destroying) {
+      return window.get();
+    }
+  }
+  return nullptr;
+}
+
+void ForEachWindow(void (*visit)(HWND window, void* context), void* context) {
+  std::vector<HWND> windows;
+  {
+    Registry& registry = Windows();
+    std::lock_guard guard(registry.lock);
+    for (const auto& window : registry.windows) windows.push_back(window.get());
+  }
+  for (HWND window : windows) {
+    if (IsWindow(window)) visit(window, context);
+  }
+}
+
+bool IsVideoThread() {
+  Registry& registry = Windows();
+  std::lock_guard guard(registry.lock);
+  return registry.has_video_thread && registry.video_thread == std::this_thread::get_id();
+}
+
+}  // namespace platform::win

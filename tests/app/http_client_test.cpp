@@ -1,0 +1,304 @@
+#include "app/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/game_server_requests.h"
+#include "app/server_settings.h"
+#include "app/settings.h"
+#include "platform/net/session.h"
+#include "tests/platform/net_test_server.h"
+#include "tests/support/temp_folder.h"
+#include "vlib/file_layer.h"
+#include "vlib/registry_settings.h"
+
+using net_test::Answer;
+using net_test::Head;
+using net_test::ReceivedRequest;
+using net_test::Reply;
+using net_test::TinyHttpServer;
+
+namespace {
+
+// Each test gets its own settings store and temporary folder, network use allowed and the
+// information server's address unset until the test sets it.
+class HttpClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_config = Saved("XDG_CONFIG_HOME");
+    saved_tmp = Saved("TMPDIR");
+    setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
+    ConnectNetwork = 1;
+    platform::net::set_connections_allowed(true);
+  }
+  void TearDown() override {
+    Restore("XDG_CONFIG_HOME", saved_config);
+    Restore("TMPDIR", saved_tmp);
+    ConnectNetwork = 0;
+    platform::net::set_connections_allowed(true);
+  }
+
+  static std::string Saved(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+  }
+  static void Restore(const char* name, const std::string& value) {
+    if (value.empty()) unsetenv(name);
+    else setenv(name, value.c_str(), 1);
+  }
+  static void SetInfoServer(const std::string& url) {
+    ASSERT_TRUE(WriteSetting(L"main", kUserSettingsRoot, kInfoServerUrlSetting, REG_SZ, url.c_str(), 0));
+  }
+
+  test_support::TempFolder home;
+  std::string saved_config, saved_tmp;
+};
+
+// ---- encoders ------------------------------------------------------------------------------------
+
+TEST(UrlEncodeTest, EscapesReservedControlAndHighBytesAndKeepsTheRest) {
+  struct Case {
+    const char* text;
+    const char* encoded;
+  };
+  const Case cases[] = {
+      {"a b&c", "a%20b%26c"},
+      {";/?:@&=+,$#%<>\"", "%3B%2F%3F%3A%40%26%3D%2B%2C%24%23%25%3C%3E%22"},
+      {"AZaz09-_.!~*'()[]{}|\\^`", "AZaz09-_.!~*'()[]{}|\\^`"},
+      {"\x7F", "\x7F"},          // above 0x20 as a signed byte, so it stays
+      {"\t\r\n", "%09%0D%0A"},
+      {"\xB1", "%B1"},           // half-width katakana: one byte, always escaped
+      {"\x82\xA0", "%82%A0"},    // a double-byte character: two escapes
+      {"\x95\x5C", "%95%5C"},    // its trail byte is a backslash, escaped with it
+      {"x\x82", "x%82"},         // a lead byte at the end stands alone
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(UrlEncodeText(c.text), c.encoded);
+  }
+}
+
+TEST(UrlEncodeTest, BufferFormsCutAtTheLimitOrHandOutANewBlock) {
+  char out[8];
+  EXPECT_STREQ(UrlEncode("a b c d", out, sizeof out), "a%20b%2");
+  char* block = UrlEncode("a b", nullptr, 0);
+  ASSERT_NE(block, nullptr);
+  EXPECT_STREQ(block, "a%20b");
+  std::free(block);
+  const std::string long_text(3000, ' ');
+  EXPECT_EQ(_UrlEncode(long_text.c_str()).size(), 4094u);
+}
+
+TEST(EncodeBase64Test, MatchesTheStandardAlphabetAndPadding) {
+  struct Case {
+    std::string data;
+    const char* encoded;
+  };
+  const Case cases[] = {
+      {"", ""},        {"f", "Zg=="},           {"fo", "Zm8="},
+      {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}, {std::string("\xFB\xFF", 2), "+/8="},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.encoded);
+    EXPECT_EQ(EncodeBase64Text(c.data.data(), c.data.size(), false), c.encoded);
+  }
+}
+
+TEST(EncodeBase64Test, BreaksLinesAfterEvery76CharactersCountingEscapesAsOne) {
+  const std::string bytes57(57, 'A');
+  const std::string plain = EncodeBase64Text(bytes57.data(), bytes57.size(), false);
+  ASSERT_EQ(plain.size(), 78u);
+  EXPECT_EQ(plain.substr(76), "\r\n");
+  EXPECT_EQ(plain.find('='), std::string::npos);
+
+  const std::string bytes58(58, 'A');
+  const std::string longer = EncodeBase64Text(bytes58.data(), bytes58.size(), false);
+  EXPECT_EQ(longer.substr(76, 2), "\r\n");
+  EXPECT_EQ(longer.substr(78), "QQ==");
+
+  // 0xFB 0xEF 0xBE encodes as "++++": with escape each one grows by two characters.
+  std::string plus_bytes;
+  for (int i = 0; i < 19; ++i) plus_bytes += "\xFB\xEF\xBE";
+  const std::string escaped = EncodeBase64Text(plus_bytes.data(), plus_bytes.size(), true);
+  ASSERT_EQ(escaped.size(), 76u * 3 + 2);
+  EXPECT_EQ(escaped.substr(0, 6), "%2b%2b");
+  EXPECT_EQ(escaped.substr(76 * 3), "\r\n");
+  EXPECT_EQ(_EncodeBase64("\xFB\xFF", true), "%2b%2f8=");
+}
+
+TEST(ProductQueryTest, NamesTheProductAndTheFirstThreeVersionNumbers) {
+  char buffer[kProductQueryBytes];
+  const FixedFileVersion version{0, 0, 0x00010000, 0x00010000};  // 1.0.1.0
+  EXPECT_STREQ(FormatProductQuery(buffer, version), "product=marrowen_1&type=release&major=1&minor=0&revision=1");
+  EXPECT_EQ(std::strncmp(BuildProductQuery(nullptr), "product=marrowen_1&type=release&major=", 38), 0);
+}
+
+// ---- the client ------------------------------------------------------------------------------------
+
+TEST_F(HttpClientTest, WithoutAConnectionNothingIsSent) {
+  TinyHttpServer server([](const ReceivedRequest&) { return Answer("*ok"); });
+  SetInfoServer(server.base_url());
+  platform::net::set_connections_allowed(false);
+  HttpClient client;
+  EXPECT_FALSE(client.HasInternet());
+  EXPECT_FALSE(client.OpenUrl(server.base_url().c_str()));
+  EXPECT_FALSE(client.Post(server.base_url().c_str(), HttpForm{{{"a", "b"}}, {}}));
+  char answer[kInfoAnswerBytes + 1] = "untouched";
+  EXPECT_FALSE(QueryInfoServer("x.php", nullptr, answer));
+  EXPECT_STREQ(answer, "untouched");
+  client.Close();
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(HttpClientTest, QueryInfoServerNeedsNetworkUseAndAnAddress) {
+  TinyHttpServer server([](const ReceivedRequest&) { return Answer("*ok"); });
+  char answer[kInfoAnswerBytes + 1] = "untouched";
+  EXPECT_FALSE(QueryInfoServer("x.php", nullptr, answer));  // no address set
+  SetInfoServer(server.base_url());
+  ConnectNetwork = 0;
+  EXPECT_FALSE(QueryInfoServer("x.php", nullptr, answer));
+  EXPECT_STREQ(answer, "untouched");
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_EQ(_RequestGameServer("x.php", ""), "");
+}
+
+TEST_F(HttpClientTest, QueryInfoServerBuildsItsAddressAndReturnsTheAnswer) {
+  TinyHttpServer server([](const ReceivedRequest&) { return Answer("*rules"); });
+  SetInfoServer(server.base_url() + "info");  // the missing slash is added
+  char answer[kInfoAnswerBytes + 1] = {};
+  ASSERT_TRUE(QueryInfoServer("news.php", "page=2", answer));
+  EXPECT_STREQ(answer, "*rules");
+  EXPECT_EQ(_RequestGameServer(nullptr, nullptr), "*rules");
+  const std::vector<ReceivedRequest> requests = server.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  const std::string query = BuildProductQuery(nullptr);
+  EXPECT_EQ(requests[0].target, "/info/marrowen_1/news.php?" + query + "&page=2");
+  EXPECT_EQ(requests[1].target, "/info/?" + query);
+}
+
+TEST_F(HttpClientTest, CollectingReadRefusesEmptyCutOversizedAndErrorAnswers) {
+  struct Case {
+    const char* what;
+    Reply reply;
+    bool ok;
+  };
+  const std::string full(kInfoAnswerBytes, 'z');
+  Reply slow{{Head(200, "OK", 6), "abc", "def"}};
+  slow.pause_ms = 150;
+  const Case cases[] = {
+      {"empty", Answer(""), false},
+      {"cut", Reply{{Head(200, "OK", 100) + "partial"}}, false},
+      {"one byte too many", Answer(full + "!"), false},
+      {"exactly full", Answer(full), true},
+      {"not found", Answer("nothing here", 404, "Not Found"), false},
+      {"slow pieces", slow, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TinyHttpServer server([&](const ReceivedRequest&) { return c.reply; });
+    HttpClient client;
+    ASSERT_TRUE(client.OpenUrl(server.base_url().c_str()));
+    std::string buffer(kInfoAnswerBytes, '\0');
+    uint32_t count = 0;
+    EXPECT_EQ(client.Read(buffer.data(), kInfoAnswerBytes, &count, false), c.ok);
+    if (c.ok && std::string(c.what) == "slow pieces") {
+      EXPECT_EQ(buffer.substr(0, count), "abcdef");
+    }
+    client.Close();
+  }
+}
+
+TEST_F(HttpClientTest, UrlEncodedPostSendsEncodedPairsAndRefusesAnOversizedBody) {
+  TinyHttpServer server([](const ReceivedRequest&) { return Answer("done"); });
+  HttpClient client;
+  const HttpForm form{{{"name", "a b"}, {"x&y", "1=2"}}, {}};
+  ASSERT_TRUE(client.Post((server.base_url() + "form.php?q=1").c_str(), form));
+  char answer[16];
+  uint32_t count = 0;
+  ASSERT_TRUE(client.Read(answer, sizeof answer, &count, false));
+  EXPECT_EQ(std::string(answer, count), "done");
+  client.Close();
+
+  const std::string long_value(2081, 'v');  // "ab=" and 2,081 bytes: one past 2,083
+  HttpClient second;
+  EXPECT_FALSE(second.Post(server.base_url().c_str(), HttpForm{{{"ab", long_value.c_str()}}, {}}));
+  second.Close();
+
+  const std::vector<ReceivedRequest> requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);  // the oversized body never left
+  EXPECT_EQ(requests[0].method, "POST");
+  EXPECT_EQ(requests[0].target, "/form.php?q=1");
+  EXPECT_EQ(requests[0].body, "name=a%20b&x%26y=1%3D2");
+  EXPECT_EQ(requests[0].header("Content-Type"), "application/x-www-form-urlencoded");
+  EXPECT_EQ(requests[0].header("Accept"), "*/*");
+  EXPECT_EQ(requests[0].header("Accept-Language"), "ja-JP");
+  EXPECT_EQ(requests[0].header("Cache-Control"), "no-cache");
+}
+
+TEST_F(HttpClientTest, MultipartPostSendsFilesFirstWithBaseNamesThenFieldsThenTheClosingLine) {
+  const auto file = home.write("shots/ss_0001.png", std::string("PNG\0data", 8));
+  const std::string path = file.string();
+  const char memory[] = "MEM";
+  TinyHttpServer server([](const ReceivedRequest&) { return Answer("100 ok"); });
+  HttpClient client;
+  const HttpForm form{{{"comment", "title"}, {"secret", "0"}}, {{"ss", path.c_str(), 0}, {"raw", memory, 3}}};
+  ASSERT_TRUE(client.Post((server.base_url() + "up.php").c_str(), form));
+  client.Close();
+
+  const std::vector<ReceivedRequest> requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const ReceivedRequest& request = requests[0];
+  const std::string type = request.header("Content-Type");
+  const std::string prefix = "multipart/form-data; boundary=";
+  ASSERT_EQ(type.substr(0, prefix.size()), prefix);
+  const std::string boundary = type.substr(prefix.size());
+  EXPECT_EQ(boundary.size(), 27u + 12u);
+  char address[32];
+  std::snprintf(address, sizeof address, "%zx", reinterpret_cast<size_t>(memory));
+  const std::string expected =
+      "--" + boundary + "\r\nContent-Disposition: form-data; name=\"ss\"; filename=\"ss_0001.png\"\r\n" +
+      "Content-Type: application/octet-stream\r\n\r\n" + std::string("PNG\0data", 8) + "\r\n" +
+      "--" + boundary + "\r\nContent-Disposition: form-data; name=\"raw\"; filename=\"" + address + "\"\r\n" +
+      "Content-Type: application/octet-stream\r\n\r\nMEM\r\n" +
+      "--" + boundary + "\r\nContent-Disposition: form-data; name=\"comment\"\r\n\r\ntitle\r\n" +
+      "--" + boundary + "\r\nContent-Disposition: form-data; name=\"secret\"\r\n\r\n0\r\n" +
+      "--" + boundary + "--\r\n";
+  EXPECT_EQ(request.body, expected);
+  EXPECT_EQ(request.header("Content-Length"), std::to_string(expected.size()));
+  EXPECT_EQ(request.body.find(home.path().string()), std::string::npos);  // no local folder leaves
+}
+
+TEST_F(HttpClientTest, MultipartPostOfAMissingFileSendsNothing) {
+  TinyHttpServer server([](const ReceivedRequest&) { return Answer("100 ok"); });
+  const std::string missing = (home.path() / "nothing.png").string();
+  HttpClient client;
+  EXPECT_FALSE(client.Post(server.base_url().c_str(), HttpForm{{}, {{"ss", missing.c_str(), 0}}}));
+  client.Close();
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(HttpClientTest, StatusCallsReachTheHookOfTheClientThatOwnsTheHandle) {
+  TinyHttpServer server([](const ReceivedRequest&) { return Answer("x"); });
+  std::vector<uint32_t> first_calls, second_calls;
+  HttpClient first, second;
+  first.SetStatusHook([&](platform::net::Session*, uintptr_t, uint32_t status, const void*, uint32_t) {
+    first_calls.push_back(status);
+  });
+  second.SetStatusHook([&](platform::net::Session*, uintptr_t, uint32_t status, const void*, uint32_t) {
+    second_calls.push_back(status);
+  });
+  ASSERT_TRUE(second.OpenUrl(server.base_url().c_str()));
+  EXPECT_TRUE(first_calls.empty());
+  EXPECT_EQ(second_calls, (std::vector<uint32_t>{platform::net::kStatusRequestSent,
+                                                 platform::net::kStatusResponseReceived}));
+  second.Close();
+  first.Close();
+  EXPECT_FALSE(first.OpenUrl(server.base_url().c_str()));  // closed clients make no requests
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// The whole start-up, frame loop and shutdown, headless: a small data folder with one archive,
+// a launcher that starts at once, a few frames, then a close.
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/settings.h"
+#include "app/window_procedure.h"
+#include "device/d3d_application.h"
+#include "platform/codepage/codepage.h"
+#include "platform/win/dialog.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/messages.h"
+#include "platform/win/timers.h"
+#include "tests/support/temp_folder.h"
+#include "vlib/file_layer.h"
+#include "vlib/log.h"
+#include "vlib/pak_writer.h"
+
+extern char** environ;
+
+namespace {
+
+namespace win = platform::win;
+
+struct RunObservations {
+  int ticks = 0;
+  int safetyQuitWhileRunning = -1;
+  uint32_t backBufferPixel = 0x12345678;
+  int secondInstanceExit = -1;
+  std::string logDuringSecondInstance;
+};
+
+RunObservations observed;
+std::string logPath;
+
+std::string ReadFile(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return {};
+  std::string bytes;
+  char buffer[4096];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+  std::fclose(file);
+  return bytes;
+}
+
+// The log file's lines as UTF-8 (it is UTF-16LE with a byte-order mark).
+std::vector<std::string> LogLines(const std::string& bytes) {
+  std::u16string text;
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+    text.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
+  std::string utf8 = platform::codepage::wide_to_utf8(platform::codepage::utf16_to_wide(text));
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = utf8.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(utf8.substr(start, end - start));
+  return lines;
+}
+
+uint32_t ReadBackBufferPixel(int x, int y) {
+  ComPtr<IDirect3DSurface9> surface;
+  if (g_D3DApplication->device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, surface.put()) != D3D_OK) return 0x12345678;
+  D3DLOCKED_RECT locked{};
+  if (surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) != D3D_OK) return 0x12345678;
+  uint32_t pixel = static_cast<const uint32_t*>(locked.pBits)[y * (locked.Pitch / 4) + x];
+  surface->UnlockRect();
+  return pixel;
+}
+
+int RunSecondInstance() {
+  pid_t child = 0;
+  char* argv[] = {const_cast<char*>(MARROWEN_GAME), nullptr};
+  if (posix_spawn(&child, MARROWEN_GAME, nullptr, nullptr, argv, environ) != 0) return -2;
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return -3;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -4;
+}
+
+// Runs on the main thread through the message pump once the game runs.
+void Tick(HWND, win::UINT, uintptr_t, uint32_t) {
+  if (!running) return;
+  if (++observed.ticks < 5) return;
+  ReadSettingDword(kMainSettingsKey, "SafetyQuit", &observed.safetyQuitWhileRunning);
+  observed.backBufferPixel = ReadBackBufferPixel(640, 360);
+  observed.secondInstanceExit = RunSecondInstance();
+  observed.logDuringSecondInstance = ReadFile(logPath);
+  win::PostMessage(mainWindow, win::WM_CLOSE, 0, 0);
+}
+
+win::INT_PTR StartAtOnce(win::Dialog* dialog) {
+  win::EndDialog(dialog, 1);
+  return 1;
+}
+
+TEST(GameStartup, RunsFramesAndEndsCleanlyOnClose) {
+  test_support::TempFolder home;
+  test_support::UseTemporaryHome(home.path());
+  test_support::TempFolder program;
+  home.write("pack/data/readme.txt", "sample");
+  ASSERT_TRUE(WritePakArchive((program.path() / "sample.pak").wstring().c_str(),
+                              (home.path() / "pack").wstring().c_str(), PakNameEncoding::utf8));
+  SetProgramFolder(program.path().wstring() + L"/");
+  // The consent question has been answered; no update check.
+  WriteSettingDword(1, kMainSettingsKey, "ConnectNetwork");
+  WriteSettingDword(0, kMainSettingsKey, "AutoUpdate");
+  logPath = (home.path() / "data/Ostrelan/marrowen_1/marrowen_1.log").string();
+  win::SetModalDialogLoop(StartAtOnce);
+  win::SetTimer(nullptr, 0, 20, Tick);
+
+  EXPECT_EQ(GameMain(), 0);
+
+  EXPECT_GE(observed.ticks, 5);
+  EXPECT_EQ(observed.safetyQuitWhileRunning, 1);
+  int safetyQuit = -1;
+  EXPECT_TRUE(ReadSettingDword(kMainSettingsKey, "SafetyQuit", &safetyQuit));
+  EXPECT_EQ(safetyQuit, 0);
+  EXPECT_EQ(observed.backBufferPixel & 0x00FFFFFF, 0u) << std::hex << observed.backBufferPixel;
+
+  // A second copy ends quietly and leaves the running copy's log alone.
+  EXPECT_EQ(observed.secondInstanceExit, 0);
+  std::vector<std::string> during = LogLines(observed.logDuringSecondInstance);
+  std::vector<std::string> lines = LogLines(ReadFile(logPath));
+  ASSERT_FALSE(during.empty());
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + during.size()), during);
+
+  // The six header lines, in order, one after another.
+  auto product = std::find_if(lines.begin(), lines.end(), [](const std::string& line) { return line.rfind("Product:", 0) == 0; });
+  ASSERT_NE(product, lines.end());
+  const char* heads[] = {"Product:         ", "Locale:          ja-JP", "Time:            ",
+                         "ExecutePath:     ", "WritePath:       ", "LogPath:         "};
+  ASSERT_GE(lines.end() - product, 6);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(product[i].rfind(heads[i], 0), 0u) << product[i];
+  EXPECT_EQ(product[5], "LogPath:         " + logPath);
+}
+
+}  // namespace

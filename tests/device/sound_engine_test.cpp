@@ -1,0 +1,311 @@
+#include "device/direct_sound.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "device/ds_sound.h"
+#include "platform/sound/audio_output.h"
+#include "platform/sound/sound_codes.h"
+#include "platform/win/message_queue.h"
+#include "tests/support/temp_folder.h"
+#include "vlib/file_layer.h"
+#include "vlib/log.h"
+
+namespace ps = platform::sound;
+namespace win = platform::win;
+using ::testing::HasSubstr;
+
+namespace {
+
+uint32_t testTicks = 0;
+uint32_t TestTicks() { return testTicks; }
+
+// Runs every timer that is due by the test clock.
+void Pump() {
+  win::MSG message;
+  while (win::PeekMessage(&message, nullptr, 0, 0, win::PM_REMOVE)) win::DispatchMessage(&message);
+}
+
+void Advance(uint32_t ms) {
+  testTicks += ms;
+  Pump();
+}
+
+std::string U16(uint16_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+std::string U32(uint32_t v) { return U16(static_cast<uint16_t>(v)) + U16(static_cast<uint16_t>(v >> 16)); }
+
+std::string StereoWav(uint32_t frames, int16_t value) {
+  std::string bytes = "RIFF" + U32(36 + frames * 4) + "WAVEfmt " + U32(16) + U16(1) + U16(2) + U32(44100) +
+                      U32(176400) + U16(4) + U16(16) + "data" + U32(frames * 4);
+  for (uint32_t i = 0; i < frames * 2; ++i) bytes += U16(static_cast<uint16_t>(value));
+  return bytes;
+}
+
+void UseTestHome() {
+  static test_support::TempFolder home;
+  static const bool done = (test_support::UseTemporaryHome(home.path()), true);
+  (void)done;
+}
+
+class SoundEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseTestHome();
+    SetProgramFolder(program_.path().wstring());
+    loggingEnabled = 1;
+    ps::SetOutputKind(ps::OutputKind::Manual);
+    win::SetTickSource(&TestTicks);
+    testTicks = 1000;
+    ASSERT_TRUE(SUCCEEDED(DirectSound::Initialize()));
+  }
+  void TearDown() override {
+    DestroyDirectSound();
+    SetSoundMasterCeiling(0);
+    win::ResetMessageQueue();
+    win::SetTickSource(nullptr);
+    ps::SetOutputKind(ps::OutputKind::System);
+    SetProgramFolder(L"");
+  }
+
+  // A stereo sound of `frames` frames of one value.
+  DSSound* Make(uint32_t frames, int16_t value, uint32_t flags = 0) {
+    std::vector<int16_t> samples(frames * 2, value);
+    const ps::WaveFormat format = ps::MakePcmFormat(2, 44100, 16);
+    DSSound* sound = nullptr;
+    EXPECT_TRUE(SUCCEEDED(g_DirectSound->CreateBuffer(&sound, flags, &format, samples.data(), frames * 4)));
+    return sound;
+  }
+
+  std::vector<int16_t> Render(size_t frames) {
+    std::vector<int16_t> out(frames * 2);
+    g_DirectSound->device()->render(out.data(), frames);
+    return out;
+  }
+
+  static bool Live(const DSSound* sound) { return g_DirectSound->IsLive(sound); }
+  static int32_t BufferVolume(DSSound* sound) {
+    int32_t volume = 1;
+    sound->buffer()->GetVolume(&volume);
+    return volume;
+  }
+
+  test_support::TempFolder program_;
+};
+
+TEST_F(SoundEngine, NewSoundsHoldTheirSamplesAndStartAtTheMasterCeiling) {
+  SetSoundMasterCeiling(-2000);
+  DSSound* sound = Make(8, 10000);
+  ASSERT_NE(sound, nullptr);
+  EXPECT_EQ(sound->references(), 1);
+  EXPECT_EQ(sound->volume(), 0);
+  EXPECT_EQ(BufferVolume(sound), -2000);
+  EXPECT_EQ(sound->flags(), 0u);
+  uint32_t flags = 0;
+  sound->buffer()->GetCaps(&flags, nullptr);
+  EXPECT_EQ(flags, ps::DSBCAPS_CTRLVOLUME | ps::DSBCAPS_GLOBALFOCUS);
+  sound->buffer()->Play(0, 0, 0);
+  EXPECT_EQ(Render(1)[0], 1000);
+
+  DSSound* second = Make(8, 1);
+  EXPECT_EQ(second->slot(), sound->slot() + 1);
+}
+
+TEST_F(SoundEngine, BufferVolumeIsTheSmallestOfVolumeCeilingAndMaster) {
+  DSSound* sound = Make(8, 100);
+  struct Step {
+    int32_t master;
+    int32_t volume;
+    int32_t applied;
+  };
+  const Step steps[] = {{0, -500, -500}, {-800, -500, -800}, {-800, -900, -900}, {0, -300, -300}};
+  for (const Step& s : steps) {
+    SetSoundMasterCeiling(s.master);
+    sound->SetVolume(s.volume);
+    EXPECT_EQ(BufferVolume(sound), s.applied) << s.master << " " << s.volume;
+    EXPECT_EQ(sound->ceiling(), s.master);
+  }
+}
+
+TEST_F(SoundEngine, SettingTheSameVolumeAgainLeavesTheBufferAlone) {
+  DSSound* sound = Make(8, 100);
+  sound->SetVolume(-500);
+  sound->buffer()->SetVolume(-100);
+  EXPECT_EQ(sound->SetVolume(-500), S_OK);
+  EXPECT_EQ(BufferVolume(sound), -100);
+  sound->SetVolume(-600);
+  EXPECT_EQ(BufferVolume(sound), -600);
+}
+
+TEST_F(SoundEngine, PlayAndDeleteEndsAtTheFirstTickAfterTheBufferStops) {
+  DSSound* sound = Make(100, 5);
+  ASSERT_EQ(sound->PlayAndDelete(), S_OK);
+  Render(50);
+  Advance(1000);
+  EXPECT_TRUE(Live(sound));  // still playing at the first tick
+  Render(60);
+  Advance(999);
+  EXPECT_TRUE(Live(sound));  // stopped, but the next tick is not due yet
+  Advance(1);
+  EXPECT_FALSE(Live(sound));
+  EXPECT_TRUE(g_DirectSound->sounds().empty());
+}
+
+TEST_F(SoundEngine, PlayAndReleaseHandsTheCallersReferenceToTheWatch) {
+  DSSound* sound = Make(10, 5);
+  sound->AddRef();
+  ASSERT_EQ(sound->PlayAndRelease(), S_OK);
+  Render(20);
+  Advance(1000);
+  ASSERT_TRUE(Live(sound));
+  EXPECT_EQ(sound->references(), 1);
+  Advance(1000);
+  EXPECT_EQ(sound->references(), 1);  // the watch has ended
+  sound->Release();
+  EXPECT_FALSE(Live(sound));
+}
+
+TEST_F(SoundEngine, FadeTakesAHundredStepsAndReplacesTheEndOfPlayWatch) {
+  DSSound* sound = Make(10, 5);
+  sound->SetVolume(-5000);
+  sound->PlayAndDelete();
+  sound->FadeTo(0, 1000);  // a step of 50 every 10 ms
+  Render(20);              // the buffer stops; no watch deletes it now
+  Advance(10);
+  EXPECT_EQ(sound->volume(), -4950);
+  for (int i = 0; i < 98; ++i) Advance(10);
+  EXPECT_EQ(sound->volume(), -50);
+  EXPECT_EQ(BufferVolume(sound), -50);
+  Advance(10);
+  EXPECT_EQ(sound->volume(), 0);
+  Advance(1000);
+  EXPECT_TRUE(Live(sound));
+  EXPECT_EQ(sound->volume(), 0);
+}
+
+TEST_F(SoundEngine, FadeStepsAreWholeHundredthsAndTheLastStepLandsOnTheTarget) {
+  DSSound* sound = Make(10, 5);
+  sound->SetVolume(-199);
+  sound->FadeTo(0, 100);  // (0 - -199) / 100 = 1 per step
+  for (int i = 0; i < 99; ++i) Advance(10);
+  EXPECT_EQ(sound->volume(), -100);
+  Advance(10);
+  EXPECT_EQ(sound->volume(), 0);
+}
+
+TEST_F(SoundEngine, LengthAndTimeRemaining) {
+  DSSound* sound = Make(4410, 5);  // 0.1 s
+  double seconds = -1;
+  EXPECT_EQ(sound->GetLength(&seconds), S_OK);
+  EXPECT_DOUBLE_EQ(seconds, 0.1);
+  EXPECT_EQ(sound->GetRemaining(&seconds), S_OK);
+  EXPECT_DOUBLE_EQ(seconds, 0.1);
+  sound->buffer()->Play(0, 0, 0);
+  Render(441);
+  sound->GetRemaining(&seconds);
+  EXPECT_DOUBLE_EQ(seconds, (4410 - 441) * 4 / 176400.0);
+  uint32_t offset = 0;
+  EXPECT_EQ(sound->GetPlayPosition(&offset), S_OK);
+  EXPECT_EQ(offset, 441u * 4);
+  sound->buffer()->Play(0, 0, ps::DSBPLAY_LOOPING);
+  sound->GetRemaining(&seconds);
+  EXPECT_TRUE(std::isinf(seconds));
+}
+
+TEST_F(SoundEngine, NamesAreCopiesAndANullNameIsRefused) {
+  DSSound* sound = Make(4, 5);
+  std::string name = "se001";
+  EXPECT_EQ(sound->SetName(name.c_str()), S_OK);
+  name[0] = 'X';
+  EXPECT_STREQ(sound->name(), "se001");
+  EXPECT_EQ(sound->SetName(nullptr), E_OUTOFMEMORY);
+  EXPECT_EQ(sound->name(), nullptr);
+}
+
+TEST_F(SoundEngine, AnUnplayableFormatFailsWithALogLine) {
+  const ps::WaveFormat format = ps::MakePcmFormat(6, 44100, 16);
+  DSSound* sound = reinterpret_cast<DSSound*>(1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(g_DirectSound->CreateBuffer(&sound, 0, &format, nullptr, 1200), ps::DSERR_BADFORMAT);
+  EXPECT_EQ(sound, nullptr);
+  EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("DirectSound::CreateBuffer: DSERR_BADFORMAT"));
+  EXPECT_TRUE(g_DirectSound->sounds().empty());
+}
+
+TEST_F(SoundEngine, WaveBuffersArePaddedToTheMinimumAndNamedAfterTheirFile) {
+  const std::string path = program_.write("sound/blip.wav", StereoWav(25, 300)).string();
+  DSSound* sound = nullptr;
+  ASSERT_EQ(g_DirectSound->CreateWaveBuffer(path.c_str(), &sound, ps::DSBCAPS_CTRLVOLUME, 4000, 1.0f), S_OK);
+  EXPECT_EQ(sound->buffer()->bytes(), 4000u);
+  EXPECT_STREQ(sound->name(), path.c_str());
+  sound->buffer()->Play(0, 0, 0);
+  const std::vector<int16_t> out = Render(30);
+  EXPECT_EQ(out[2 * 24], 300);
+  EXPECT_EQ(out[2 * 25], 0);
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(g_DirectSound->CreateWaveBuffer("sound\\none.wav", &sound, 0, 0, 1.0f), E_FAIL);
+  EXPECT_EQ(sound, nullptr);
+  EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("DirectSound::CreateWaveBuffer: E_FAIL \"sound\\none.wav\""));
+}
+
+TEST_F(SoundEngine, PlaySoundFilePlaysOnceAndForgetsTheSound) {
+  program_.write("sound/click.wav", StereoWav(10, 1000));
+  ASSERT_EQ(PlaySoundFile("sound\\click.wav", -2000, ps::DSBCAPS_CTRLVOLUME, 1.0f), S_OK);
+  ASSERT_EQ(g_DirectSound->sounds().size(), 1u);
+  EXPECT_EQ(Render(1)[0], 100);
+  Render(20);
+  Advance(1000);
+  EXPECT_TRUE(g_DirectSound->sounds().empty());
+}
+
+TEST_F(SoundEngine, ReinitialisingDestroysEverySound) {
+  Make(4, 1);
+  Make(4, 2);
+  ASSERT_EQ(g_DirectSound->sounds().size(), 2u);
+  ASSERT_TRUE(SUCCEEDED(DirectSound::Initialize()));
+  EXPECT_TRUE(g_DirectSound->sounds().empty());
+  EXPECT_EQ(g_DirectSound->masterCeiling(), 0);
+}
+
+TEST_F(SoundEngine, WithoutAnEngineTheCeilingIsStoredAndRequestsFail) {
+  DestroyDirectSound();
+  EXPECT_EQ(PlaySoundFile("sound\\click.wav", 0, 0, 1.0f), E_FAIL);
+  SetSoundMasterCeiling(-10000);
+  EXPECT_EQ(GetSoundMasterCeiling(), -10000);
+  ASSERT_TRUE(SUCCEEDED(DirectSound::Initialize()));
+  EXPECT_EQ(GetSoundMasterCeiling(), 0);
+}
+
+TEST(SoundEngineStartup, TheDummyDriverIsRecordedAndLogged) {
+  UseTestHome();
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ps::SetOutputKind(ps::OutputKind::System);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(DirectSound::Initialize(), S_OK);
+  const std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(GetSoundDriverList().size(), 1u);
+  EXPECT_EQ(GetSoundDriverList()[0].file, "dummy");
+  EXPECT_THAT(log, HasSubstr("Sound Driver Name: " + GetSoundDriverList()[0].name));
+  EXPECT_THAT(log, HasSubstr("Driver File Name: dummy"));
+  EXPECT_THAT(log, ::testing::ContainsRegex("Driver Version: [0-9]+\\.[0-9][0-9]\\.[0-9][0-9]\\.0000"));
+  DestroyDirectSound();
+}
+
+TEST(SoundEngineStartup, WithoutAnAudioDriverTheGameHasNoSound) {
+  UseTestHome();
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  ps::SetOutputKind(ps::OutputKind::System);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(DirectSound::Initialize(), ps::DSERR_NODRIVER);
+  EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("DirectSound::Initialize: DSERR_NODRIVER"));
+  EXPECT_EQ(g_DirectSound, nullptr);
+  EXPECT_TRUE(GetSoundDriverList().empty());
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+}  // namespace
