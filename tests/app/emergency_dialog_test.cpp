@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -43,10 +42,6 @@ class EmergencyDialogTest : public ::testing::Test {
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     // Settings and the log live in this test's own folder, never in the user's.
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-      const char* value = std::getenv(name);
-      saved_environment.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-    }
     setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home.path() / "data").c_str(), 1);
     SetProgramFolder(program.path().wstring());
@@ -59,13 +54,6 @@ class EmergencyDialogTest : public ::testing::Test {
     if (IsWindow(dialog)) DestroyWindow(dialog);
     platform::shell::SetOpenHandler(nullptr);
     SetProgramFolder(L"");
-    for (const auto& [name, value] : saved_environment) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
   }
 
   void Open() {
@@ -95,7 +83,7 @@ class EmergencyDialogTest : public ::testing::Test {
 
   test_support::TempFolder home;
   test_support::TempFolder program;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_environment;
+  test_support::SavedEnvironment saved_environment;
   Dialog* dialog = nullptr;
   std::vector<std::string> opened;
 };

@@ -14,32 +14,10 @@ namespace fs = platform::fs;
 
 namespace {
 
-// Puts HOME, the XDG folders and TMPDIR back as they were, so that later tests do not point at
-// a removed temporary folder.
-class SavedEnvironment {
- public:
-  SavedEnvironment() {
-    for (const char* name : kNames) {
-      const char* value = std::getenv(name);
-      values_.emplace_back(value != nullptr, value ? value : "");
-    }
-  }
-  ~SavedEnvironment() {
-    for (size_t i = 0; i < values_.size(); ++i) {
-      if (values_[i].first) setenv(kNames[i], values_[i].second.c_str(), 1);
-      else unsetenv(kNames[i]);
-    }
-  }
-
- private:
-  static constexpr const char* kNames[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"};
-  std::vector<std::pair<bool, std::string>> values_;
-};
-
 }  // namespace
 
 TEST(FsFolders, FoldersFollowTheEnvironmentAndEndInASeparator) {
-  SavedEnvironment environment;
+  test_support::SavedEnvironment environment;
   test_support::TempFolder folder;
   test_support::UseTemporaryHome(folder.path());
   const std::string root = folder.path().string();

@@ -33,6 +33,27 @@ std::string TempFolder::read(const std::string& relative) const {
   return text.str();
 }
 
+namespace {
+constexpr const char* kEnvironmentNames[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"};
+}  // namespace
+
+SavedEnvironment::SavedEnvironment() {
+  for (const char* name : kEnvironmentNames) {
+    const char* value = std::getenv(name);
+    values_.emplace_back(value != nullptr, value ? value : "");
+  }
+}
+
+SavedEnvironment::~SavedEnvironment() {
+  for (size_t i = 0; i < values_.size(); ++i) {
+    if (values_[i].first) {
+      setenv(kEnvironmentNames[i], values_[i].second.c_str(), 1);
+    } else {
+      unsetenv(kEnvironmentNames[i]);
+    }
+  }
+}
+
 void UseTemporaryHome(const std::filesystem::path& root) {
   std::filesystem::create_directories(root / "data");
   std::filesystem::create_directories(root / "config");

@@ -2,6 +2,8 @@
 // A temporary folder for one test, removed with everything in it when the test ends.
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace test_support {
 
@@ -19,6 +21,19 @@ class TempFolder {
 
  private:
   std::filesystem::path path_;
+};
+
+// Puts HOME, the XDG folders and TMPDIR back as they were when it goes away, so that later
+// tests in the same process do not point at a removed temporary folder.
+class SavedEnvironment {
+ public:
+  SavedEnvironment();
+  ~SavedEnvironment();
+  SavedEnvironment(const SavedEnvironment&) = delete;
+  SavedEnvironment& operator=(const SavedEnvironment&) = delete;
+
+ private:
+  std::vector<std::pair<bool, std::string>> values_;
 };
 
 // Points HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and TMPDIR below `root` for the rest of the process.

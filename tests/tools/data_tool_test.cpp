@@ -1,8 +1,4 @@
 // Runs the data tool as the build and the developers do, on archives and ZF files.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -14,47 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/pak_writer.h"
 #include "vlib/zf_container.h"
-
-extern char** environ;
 
 namespace {
 
 namespace stdfs = std::filesystem;
 
-struct Result {
-  int exit_code = -1;
-  std::string out, err;
-};
-
 class DataTool : public testing::Test {
  protected:
   // Runs marrowen-data with `args`; its standard output and error are kept in files.
-  Result Run(const std::vector<std::string>& args) const {
-    std::vector<std::string> all = {MARROWEN_DATA_TOOL};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : all) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const std::string out_path = (folder_.path() / "stdout").string();
-    const std::string err_path = (folder_.path() / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    Result result;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    result.out = folder_.read("stdout");
-    result.err = folder_.read("stderr");
-    return result;
+  test_support::ProgramRun Run(const std::vector<std::string>& args) const {
+    return test_support::RunDataTool(args, folder_.path());
   }
   std::string Path(const std::string& relative) const { return (folder_.path() / relative).string(); }
 
@@ -103,7 +72,7 @@ TEST_F(DataTool, CreateListExtractRoundTripKeepsEveryFileAndFolder) {
     const std::string pak = Path(std::string("out") + option + ".pak");
     std::vector<std::string> create = {"pak", "create", pak, Path("src")};
     if (*option) create.push_back(option);
-    Result result = Run(create);
+    test_support::ProgramRun result = Run(create);
     ASSERT_EQ(result.exit_code, 0) << result.err;
 
     result = Run({"pak", "list", pak});
@@ -142,7 +111,7 @@ TEST_F(DataTool, CatFindsLooseFilesBeforeArchivedOnes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    const Result result = Run({"cat", Path("root"), c.path});
+    const test_support::ProgramRun result = Run({"cat", Path("root"), c.path});
     EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
     EXPECT_EQ(result.out, c.out);
     if (c.exit_code != 0) {
@@ -158,7 +127,7 @@ TEST_F(DataTool, ZfPackAndUnpackRoundTrip) {
     folder_.write("in.bin", data);
     ASSERT_EQ(Run({"zf", "pack", Path("in.bin"), Path("packed.zf")}).exit_code, 0);
     EXPECT_EQ(folder_.read("packed.zf").substr(0, 2), "ZF");
-    const Result result = Run({"zf", "unpack", Path("packed.zf"), Path("out.bin")});
+    const test_support::ProgramRun result = Run({"zf", "unpack", Path("packed.zf"), Path("out.bin")});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(folder_.read("out.bin"), data);
   }
@@ -198,7 +167,7 @@ TEST_F(DataTool, BadInputGivesAnErrorAndANonZeroExit) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    const Result result = Run(c.args);
+    const test_support::ProgramRun result = Run(c.args);
     EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
     EXPECT_FALSE(result.err.empty());
   }
@@ -232,7 +201,7 @@ TEST_F(DataTool, ExtractRefusesNamesThatLeaveTheTargetFolder) {
                             le(packed_index.size(), 4) + le(0, 4) + packed_index + data;
   folder_.write("escape.pak", image);
   ASSERT_EQ(Run({"pak", "list", Path("escape.pak")}).exit_code, 0);
-  const Result result = Run({"pak", "extract", Path("escape.pak"), Path("inside/target")});
+  const test_support::ProgramRun result = Run({"pak", "extract", Path("escape.pak"), Path("inside/target")});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.err.find("unsafe name"), std::string::npos) << result.err;
   EXPECT_FALSE(stdfs::exists(folder_.path() / "inside" / "evil.txt"));

@@ -1,11 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -18,28 +18,15 @@ std::string U32(uint32_t value) {
   return bytes;
 }
 
-struct ToolRun {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
-
 class FldTool : public ::testing::Test {
  protected:
   std::string Path(const std::string& name) const { return (folder_.path() / name).string(); }
 
   // Runs the tool with HOME and the XDG folders inside the test folder, so its log stays there.
-  ToolRun Run(const std::string& arguments) const {
-    const std::string home = Path("home");
-    const std::string command = "HOME='" + home + "' XDG_DATA_HOME='" + home + "' XDG_CONFIG_HOME='" +
-                                home + "' '" + MARROWEN_DATA_TOOL + "' fld " + arguments + " >'" +
-                                Path("stdout.txt") + "' 2>'" + Path("stderr.txt") + "'";
-    const int status = std::system(command.c_str());
-    ToolRun run;
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = folder_.read("stdout.txt");
-    run.err = folder_.read("stderr.txt");
-    return run;
+  test_support::ProgramRun Run(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> all = {"fld"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return test_support::RunDataTool(all, folder_.path(), folder_.path() / "home");
   }
 
   test_support::TempFolder folder_;
@@ -49,7 +36,7 @@ TEST_F(FldTool, DumpPrintsOneLineOfHexWordsPerRecordInFileOrder) {
   // Two 12-byte race records: the table's order would swap them, the dump keeps the file's.
   const std::string records = U32(0x10020) + U32(5) + U32(0xDEADBEEF) + U32(0x10020) + U32(1) + U32(7);
   folder_.write("race.dat", "FLD1" + U32(16 + 24) + U32(12) + U32(2) + records);
-  const ToolRun run = Run("dump '" + Path("race.dat") + "' btRaceNo");
+  const test_support::ProgramRun run = Run({"dump", Path("race.dat"), "btRaceNo"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, "0: 00010020 00000005 deadbeef\n1: 00010020 00000001 00000007\n");
 }
@@ -60,7 +47,7 @@ TEST_F(FldTool, RecordSizeNotAMultipleOfFourEndsWithAShortField) {
   record[52] = 0x34;
   record[53] = 0x12;
   folder_.write("condition.dat", "FLD0" + U32(8 + 54) + record);
-  const ToolRun run = Run("dump '" + Path("condition.dat") + "' btcondition");
+  const test_support::ProgramRun run = Run({"dump", Path("condition.dat"), "btcondition"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_THAT(run.out, ::testing::StartsWith("0: 00000011 00000000"));
   EXPECT_THAT(run.out, ::testing::EndsWith(" 00000000 1234\n"));
@@ -70,24 +57,24 @@ TEST_F(FldTool, BadInputFailsWithAClearMessage) {
   folder_.write("short.dat", "FLD");
   folder_.write("sized.dat", "FLD1" + U32(16 + 144) + U32(72) + U32(2) + std::string(144, '\0'));
   struct Case {
-    std::string arguments;
+    std::vector<std::string> arguments;
     int exit_code;
     const char* message;
   };
   const Case cases[] = {
-      {"dump '" + Path("sized.dat") + "' btNothing", 2, "unknown table 'btNothing'"},
-      {"dump '" + Path("missing.dat") + "' btUnit", 1, "cannot read"},
-      {"dump '" + Path("short.dat") + "' btUnit", 1, "unknown file format. btUnit"},
-      {"dump '" + Path("sized.dat") + "' btUnit", 1,
+      {{"dump", Path("sized.dat"), "btNothing"}, 2, "unknown table 'btNothing'"},
+      {{"dump", Path("missing.dat"), "btUnit"}, 1, "cannot read"},
+      {{"dump", Path("short.dat"), "btUnit"}, 1, "unknown file format. btUnit"},
+      {{"dump", Path("sized.dat"), "btUnit"}, 1,
        "vlib\\vdlFLD(-1): error: element size. request size:76 recorded size:72 btUnit"},
-      {"dump '" + Path("sized.dat") + "'", 2, "usage: marrowen-data fld dump FILE TABLE"},
-      {"list '" + Path("sized.dat") + "' btUnit", 2, "usage"},
+      {{"dump", Path("sized.dat")}, 2, "usage: marrowen-data fld dump FILE TABLE"},
+      {{"list", Path("sized.dat"), "btUnit"}, 2, "usage"},
   };
   for (const Case& c : cases) {
-    const ToolRun run = Run(c.arguments);
-    EXPECT_EQ(run.exit_code, c.exit_code) << c.arguments;
-    EXPECT_THAT(run.err, HasSubstr(c.message)) << c.arguments;
-    EXPECT_EQ(run.out, "") << c.arguments;
+    const test_support::ProgramRun run = Run(c.arguments);
+    EXPECT_EQ(run.exit_code, c.exit_code) << ::testing::PrintToString(c.arguments);
+    EXPECT_THAT(run.err, HasSubstr(c.message)) << ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(run.out, "") << ::testing::PrintToString(c.arguments);
   }
 }
 

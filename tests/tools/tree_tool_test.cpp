@@ -1,44 +1,33 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 
-struct ToolRun {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
-
 class TreeTool : public ::testing::Test {
  protected:
   std::string Path(const std::string& name) const { return (folder_.path() / name).string(); }
 
-  ToolRun Run(const std::string& arguments) const {
-    const std::string command = std::string("'") + MARROWEN_DATA_TOOL + "' tree " + arguments + " >'" +
-                                Path("stdout.txt") + "' 2>'" + Path("stderr.txt") + "'";
-    const int status = std::system(command.c_str());
-    ToolRun run;
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = folder_.read("stdout.txt");
-    run.err = folder_.read("stderr.txt");
-    return run;
+  test_support::ProgramRun Run(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> all = {"tree"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return test_support::RunDataTool(all, folder_.path());
   }
 
   // Encodes json and dumps the result.
-  ToolRun RoundTrip(const std::string& json) const {
+  test_support::ProgramRun RoundTrip(const std::string& json) const {
     folder_.write("in.json", json);
-    const ToolRun encode = Run("encode '" + Path("in.json") + "' '" + Path("out.bin") + "'");
+    const test_support::ProgramRun encode = Run({"encode", Path("in.json"), Path("out.bin")});
     EXPECT_EQ(encode.exit_code, 0) << encode.err;
-    return Run("dump '" + Path("out.bin") + "'");
+    return Run({"dump", Path("out.bin")});
   }
 
   test_support::TempFolder folder_;
@@ -62,7 +51,7 @@ TEST_F(TreeTool, EncodeThenDumpGivesTheDocumentBack) {
       {"{\"\xe5\x90\x8d\": \"a\\\"b\\\\c\\n\"}", "{\"\xe5\x90\x8d\":\"a\"b\\c\n\"}"},
   };
   for (const Case& c : cases) {
-    const ToolRun dump = RoundTrip(c.json);
+    const test_support::ProgramRun dump = RoundTrip(c.json);
     EXPECT_EQ(dump.exit_code, 0) << c.json << "\n" << dump.err;
     if (std::string(c.json).find("other") != std::string::npos) {
       EXPECT_THAT(dump.out, HasSubstr("\"$bin\":\"0102\"")) << c.json;
@@ -75,7 +64,7 @@ TEST_F(TreeTool, EncodeThenDumpGivesTheDocumentBack) {
 
 TEST_F(TreeTool, EncodedBytesAreTheWritersBytes) {
   folder_.write("in.json", "{\"a\": 1, \"b\": [true, \"xy\"]}");
-  ASSERT_EQ(Run("encode '" + Path("in.json") + "' '" + Path("out.bin") + "'").exit_code, 0);
+  ASSERT_EQ(Run({"encode", Path("in.json"), Path("out.bin")}).exit_code, 0);
   EXPECT_EQ(folder_.read("out.bin"), std::string("\x09\x17\x01\x61\x14\x01\x17\x01\x62\x08\x03\x17\x02\x78\x79\x80\x80", 17));
 }
 
@@ -101,14 +90,14 @@ TEST_F(TreeTool, BadJsonFailsWithItsPosition) {
   };
   for (const Case& c : cases) {
     folder_.write("bad.json", c.json);
-    const ToolRun run = Run("encode '" + Path("bad.json") + "' '" + Path("bad.bin") + "'");
+    const test_support::ProgramRun run = Run({"encode", Path("bad.json"), Path("bad.bin")});
     EXPECT_NE(run.exit_code, 0) << c.json;
     EXPECT_THAT(run.err, HasSubstr(c.message)) << c.json;
   }
 
   std::string deep(100000, '[');
   folder_.write("deep.json", deep);
-  const ToolRun run = Run("encode '" + Path("deep.json") + "' '" + Path("deep.bin") + "'");
+  const test_support::ProgramRun run = Run({"encode", Path("deep.json"), Path("deep.bin")});
   EXPECT_NE(run.exit_code, 0);
   EXPECT_THAT(run.err, HasSubstr("nested too deeply"));
 }
@@ -129,24 +118,24 @@ TEST_F(TreeTool, DamagedTreesFailTheDump) {
   };
   for (const Case& c : cases) {
     folder_.write("bad.bin", c.bytes);
-    const ToolRun run = Run("dump '" + Path("bad.bin") + "'");
+    const test_support::ProgramRun run = Run({"dump", Path("bad.bin")});
     EXPECT_EQ(run.exit_code, 1) << c.message;
     EXPECT_THAT(run.err, HasSubstr(c.message));
   }
-  const ToolRun missing = Run("dump '" + Path("missing.bin") + "'");
+  const test_support::ProgramRun missing = Run({"dump", Path("missing.bin")});
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_THAT(missing.err, HasSubstr("cannot read"));
 }
 
 TEST_F(TreeTool, TextThatIsNoCodePage932ShowsAsEscapes) {
   folder_.write("odd.bin", std::string("\x08\x17\x03\x61\x82\xA0\x17\x01\x85\x80", 10));
-  const ToolRun run = Run("dump '" + Path("odd.bin") + "'");
+  const test_support::ProgramRun run = Run({"dump", Path("odd.bin")});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, "[\"a\xe3\x81\x82\",\"\\x85\"]\n");
 }
 
 TEST_F(TreeTool, WrongArgumentsShowUsage) {
-  const ToolRun run = Run("frobnicate");
+  const test_support::ProgramRun run = Run({"frobnicate"});
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_THAT(run.err, HasSubstr("usage"));
 }

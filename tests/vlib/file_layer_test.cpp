@@ -22,28 +22,6 @@ struct FreeBlock {
 };
 using Block = std::unique_ptr<char, FreeBlock>;
 
-// Puts HOME, the XDG folders and TMPDIR back as they were, so that later tests do not point at
-// a removed temporary folder.
-class SavedEnvironment {
- public:
-  SavedEnvironment() {
-    for (const char* name : kNames) {
-      const char* value = std::getenv(name);
-      values_.emplace_back(value != nullptr, value ? value : "");
-    }
-  }
-  ~SavedEnvironment() {
-    for (size_t i = 0; i < values_.size(); ++i) {
-      if (values_[i].first) setenv(kNames[i], values_[i].second.c_str(), 1);
-      else unsetenv(kNames[i]);
-    }
-  }
-
- private:
-  static constexpr const char* kNames[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"};
-  std::vector<std::pair<bool, std::string>> values_;
-};
-
 class FileLayer : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -55,7 +33,7 @@ class FileLayer : public ::testing::Test {
 
   std::wstring program_path(const std::string& relative) const { return (program_.path() / relative).wstring(); }
 
-  SavedEnvironment environment_;
+  test_support::SavedEnvironment environment_;
   test_support::TempFolder home_;
   test_support::TempFolder program_;
 };

@@ -25,28 +25,6 @@ const test_support::TempFolder& log_home() {
   return home;
 }
 
-// Puts HOME, the XDG folders and TMPDIR back as they were, so that later tests do not point at
-// a removed temporary folder.
-class SavedEnvironment {
- public:
-  SavedEnvironment() {
-    for (const char* name : kNames) {
-      const char* value = std::getenv(name);
-      values_.emplace_back(value != nullptr, value ? value : "");
-    }
-  }
-  ~SavedEnvironment() {
-    for (size_t i = 0; i < values_.size(); ++i) {
-      if (values_[i].first) setenv(kNames[i], values_[i].second.c_str(), 1);
-      else unsetenv(kNames[i]);
-    }
-  }
-
- private:
-  static constexpr const char* kNames[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"};
-  std::vector<std::pair<bool, std::string>> values_;
-};
-
 class Log : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -77,7 +55,7 @@ class Log : public ::testing::Test {
     return platform::codepage::utf16_to_wide(units);
   }
 
-  SavedEnvironment environment_;
+  test_support::SavedEnvironment environment_;
   std::filesystem::path path_;
   int saved_enabled_ = 1;
 };

@@ -14,26 +14,6 @@
 
 namespace {
 
-class SavedEnvironment {
- public:
-  SavedEnvironment() {
-    for (const char* name : kNames) {
-      const char* value = std::getenv(name);
-      values_.emplace_back(value != nullptr, value ? value : "");
-    }
-  }
-  ~SavedEnvironment() {
-    for (size_t i = 0; i < values_.size(); ++i) {
-      if (values_[i].first) setenv(kNames[i], values_[i].second.c_str(), 1);
-      else unsetenv(kNames[i]);
-    }
-  }
-
- private:
-  static constexpr const char* kNames[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"};
-  std::vector<std::pair<bool, std::string>> values_;
-};
-
 class ResourceNames : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -46,7 +26,7 @@ class ResourceNames : public ::testing::Test {
 
   std::string in_program(const std::string& relative) const { return program_narrow_ + relative; }
 
-  SavedEnvironment environment_;
+  test_support::SavedEnvironment environment_;
   test_support::TempFolder home_;
   test_support::TempFolder program_;
   std::string program_narrow_;
