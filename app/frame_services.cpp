@@ -6,6 +6,7 @@
 
 #include "app/frame_driver.h"
 #include "app/main_window.h"
+#include "app/screen_disguise.h"
 #include "app/window_services.h"
 #include "device/d3d_application.h"
 #include "device/device_lock.h"
@@ -49,7 +50,18 @@ class Direct3DDevice : public FrameDevice {
                     1.0f, 0);
     }
   }
-  void set_overlay_states() override { NotYetAvailable("SetOverlayRenderStates"); }
+  void set_overlay_states() override {
+    IDirect3DDevice9Ex* device = Device();
+    if (device == nullptr) return;
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device->SetRenderState(D3DRS_ZWRITEENABLE, 0);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device->SetRenderState(D3DRS_FOGENABLE, 0);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  }
   int32_t present() override {
     IDirect3DDevice9Ex* device = Device();
     return device ? device->PresentEx(nullptr, nullptr, nullptr, nullptr, 0) : E_FAIL;
@@ -85,8 +97,8 @@ void SwitchDisplayMode(int fullscreen) { ::SwitchDisplayMode(fullscreen); }
 
 bool DisguiseActive() { return Services().disguise->active(); }
 bool DisguiseCover() {
-  NotYetAvailable("DisguiseCover");
-  return true;
+  TDISGUISE* disguise = CurrentDisguise();
+  return disguise != nullptr ? disguise->Cover() : true;
 }
 
 void AddInputTime(double dt) {

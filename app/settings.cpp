@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -646,8 +647,24 @@ bool CanUseHardwareCursor() {
 }
 
 void ApplyTextureFilters(int minMode, int magMode, int lastStage) {
-  (void)minMode;
-  (void)magMode;
-  (void)lastStage;
-  LogPrintf("ApplyTextureFilters: not available yet");
+  if (g_D3DApplication == nullptr || !g_D3DApplication->device) return;
+  IDirect3DDevice9Ex* device = g_D3DApplication->device.get();
+  auto filter = [](int mode) -> uint32_t {
+    if (mode <= 0) return D3DTEXF_POINT;
+    return mode == 1 ? D3DTEXF_LINEAR : D3DTEXF_ANISOTROPIC;
+  };
+  // The modes come from the registry; past 2^16 no device filters any further, and the shift
+  // must stay defined.
+  auto anisotropy = [](int mode) -> uint32_t {
+    if (mode < 2) return 1;
+    return uint32_t{1} << std::min(mode - 1, 16);
+  };
+  const uint32_t maxAnisotropy = std::max(anisotropy(minMode), anisotropy(magMode));
+  constexpr int kLastPixelSampler = 15;
+  for (int stage = 0; stage <= std::min(lastStage, kLastPixelSampler); ++stage) {
+    const auto sampler = static_cast<uint32_t>(stage);
+    device->SetSamplerState(sampler, D3DSAMP_MINFILTER, filter(minMode));
+    device->SetSamplerState(sampler, D3DSAMP_MAGFILTER, filter(magMode));
+    device->SetSamplerState(sampler, D3DSAMP_MAXANISOTROPY, maxAnisotropy);
+  }
 }

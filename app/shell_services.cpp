@@ -3,10 +3,13 @@
 #include "app/about_dialog.h"
 #include "app/emergency_dialog.h"
 #include "app/screenshot_upload.h"
+#include "app/settings_dialog.h"
 #include "platform/shell/shell_open.h"
 #include "vlib/log.h"
 
-void DialogShellService::open_settings_dialog(int) { LogPrintf("OpenSettingsDialog: not available yet"); }
+void DialogShellService::open_settings_dialog(int command) {
+  OpenSettingsDialog(command);
+}
 
 void DialogShellService::about_dialog() { ShowAboutDialog(); }
 

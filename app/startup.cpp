@@ -4,6 +4,13 @@
 #include <string>
 
 #include "app/device_services.h"
+#include "app/display_settings_page.h"
+#include "app/information_page.h"
+#include "app/message_settings_page.h"
+#include "app/other_settings_page.h"
+#include "app/sound_settings_page.h"
+#include "app/system_info_page.h"
+#include "app/voice_settings_page.h"
 #include "app/emergency_dialog.h"
 #include "app/frame_driver.h"
 #include "app/launcher_dialog.h"
@@ -12,6 +19,7 @@
 #include "app/menu_data.h"
 #include "app/pad_settings.h"
 #include "app/present_settings.h"
+#include "app/screen_disguise.h"
 #include "app/settings.h"
 #include "app/single_instance.h"
 #include "app/startup_services.h"
@@ -120,8 +128,19 @@ void LinkSoundSettings() {
   links.music_factor = [] { return GetMusicReductionFactor(); };
   links.other_factor = [] { return GetOtherReductionFactor(); };
   links.voice_power = [] { return VoicePower != 0; };
-  links.voice_power_gain = [] { return 2.0f; };
+  links.voice_power_gain = [] { return VoiceBoostFactor; };
   velkor::sound::set_volume_settings(std::move(links));
+}
+
+// The launcher's tabs and the pages of the in-game settings dialog.
+void InstallSettingsPages() {
+  InstallLauncherInformationPage();
+  InstallLauncherSettingsPage();
+  InstallSoundSettingsPage();
+  InstallMessageSettingsPage();
+  InstallVoiceSettingsPage();
+  InstallOtherSettingsPage();
+  InstallSystemInfoPage();
 }
 
 void StartInputDevices() {
@@ -184,12 +203,14 @@ bool StartServices() {
   ReadDisplaySettings();
   startup_service::LoadCursorSet();
   if (!NetworkConsentAndUpdateCheck()) return false;
+  InstallSettingsPages();
   if (ShowLauncherDialog() == win::IDCANCEL) return false;
   baseFontHeight = ComputeBaseFontHeight(ScreenWidth, ScreenHeight);
   startup_service::LoadMessageFont();
 
   WriteSettingDword(1, kMainSettingsKey, "SafetyQuit");
   InstallDeviceServices();
+  InstallScreenDisguise();
   ResetPresentParameters();
   ReadPresentSettings();
   if (!CreateMainWindow()) return false;

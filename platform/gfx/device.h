@@ -2,6 +2,7 @@
 // The Direct3D-9-shaped device: one rendering context on one window, its swap chain and the
 // state it draws with. All calls belong to the thread that created the device (the one that owns
 // its OpenGL context); calls from another thread fail with D3DERR_INVALIDCALL.
+#include "platform/gfx/d3d9_states.h"
 #include "platform/gfx/d3d9_types.h"
 #include "platform/gfx/surface.h"
 #include "platform/gfx/unknown.h"
@@ -33,6 +34,13 @@ class IDirect3DDevice9Ex : public IUnknown {
   virtual HRESULT GetViewport(D3DVIEWPORT9* viewport) = 0;
   virtual HRESULT SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix) = 0;
   virtual HRESULT GetTransform(D3DTRANSFORMSTATETYPE type, D3DMATRIX* matrix) = 0;
+  // Every state is stored and read back exactly; an unknown state, sampler or type fails with
+  // D3DERR_INVALIDCALL. Float states carry the float's bits.
+  virtual HRESULT SetRenderState(D3DRENDERSTATETYPE state, uint32_t value) = 0;
+  virtual HRESULT GetRenderState(D3DRENDERSTATETYPE state, uint32_t* value) = 0;
+  virtual HRESULT SetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE type, uint32_t value) = 0;
+  virtual HRESULT GetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE type,
+                                  uint32_t* value) = 0;
   virtual HRESULT SetFVF(uint32_t fvf) = 0;
   virtual HRESULT GetFVF(uint32_t* fvf) = 0;
   virtual HRESULT SetTexture(uint32_t stage, IDirect3DBaseTexture9* texture) = 0;

@@ -69,7 +69,16 @@
   X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)   \
   X(PFNGLDISABLEVERTEXATTRIBARRAYPROC, DisableVertexAttribArray) \
   X(PFNGLVERTEXATTRIB4FPROC, VertexAttrib4f)                     \
-  X(PFNGLDRAWARRAYSPROC, DrawArrays)
+  X(PFNGLDRAWARRAYSPROC, DrawArrays)                             \
+  X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)               \
+  X(PFNGLBLENDEQUATIONSEPARATEPROC, BlendEquationSeparate)       \
+  X(PFNGLBLENDCOLORPROC, BlendColor)                             \
+  X(PFNGLUNIFORM1FPROC, Uniform1f)                               \
+  X(PFNGLGENSAMPLERSPROC, GenSamplers)                           \
+  X(PFNGLDELETESAMPLERSPROC, DeleteSamplers)                     \
+  X(PFNGLBINDSAMPLERPROC, BindSampler)                           \
+  X(PFNGLSAMPLERPARAMETERIPROC, SamplerParameteri)               \
+  X(PFNGLSAMPLERPARAMETERFPROC, SamplerParameterf)
 
 namespace platform::gfx {
 

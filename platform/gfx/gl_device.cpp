@@ -60,6 +60,7 @@ GlDevice::GlDevice(IDirect3D9Ex* parent, const AdapterModes& adapter,
   const GlApi& gl = context_->gl();
   cache_ = std::make_unique<GlStateCache>(gl);
   shaders_ = std::make_unique<ShaderCache>(gl);
+  samplers_ = std::make_unique<GlSamplers>(gl);
   gl.GenVertexArrays(1, &vertexArray_);
   gl.GenBuffers(1, &vertexBuffer_);
 }
@@ -72,12 +73,14 @@ GlDevice::~GlDevice() {
     const GlApi& gl = context_->gl();
     swapChain_.reset();
     shaders_.reset();
+    samplers_.reset();
     if (vertexBuffer_) gl.DeleteBuffers(1, &vertexBuffer_);
     if (vertexArray_) gl.DeleteVertexArrays(1, &vertexArray_);
   } else {
     // Off the owning thread the names cannot be deleted; they go with the context.
     if (swapChain_) swapChain_->Abandon();
     if (shaders_) shaders_->Abandon();
+    if (samplers_) samplers_->Abandon();
   }
 }
 
@@ -122,8 +125,7 @@ void GlDevice::ResetStates() {
   world_.fill(kIdentity);
   fvf_ = 0;
   inScene_ = false;
-  drawStates_ = DrawStates{};
-  drawStates_.depthTest = present_.EnableAutoDepthStencil != 0;
+  states_.Reset(present_.EnableAutoDepthStencil != 0);
 }
 
 bool GlDevice::SwapChainHeldElsewhere() {

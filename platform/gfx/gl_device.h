@@ -1,7 +1,8 @@
 #pragma once
 // The device on an OpenGL 3.3 core context. Its calls are spread over files by concern:
 // gl_device.cpp (life, reset, presentation), gl_device_draw.cpp (clears and draws),
-// gl_device_state.cpp (viewport, transforms, vertex format, textures).
+// gl_device_state.cpp (viewport, transforms, vertex format, textures), gl_device_render_states.cpp
+// (render and sampler states).
 #include <SDL.h>
 
 #include <array>
@@ -12,9 +13,11 @@
 #include "platform/gfx/direct3d.h"
 #include "platform/gfx/display_modes.h"
 #include "platform/gfx/gl_context.h"
+#include "platform/gfx/gl_samplers.h"
 #include "platform/gfx/gl_state.h"
 #include "platform/gfx/gl_surface.h"
 #include "platform/gfx/presentation.h"
+#include "platform/gfx/render_state_table.h"
 #include "platform/gfx/shader_cache.h"
 #include "platform/gfx/swap_chain.h"
 
@@ -39,6 +42,10 @@ class GlDevice final : public IDirect3DDevice9Ex {
   HRESULT GetViewport(D3DVIEWPORT9* viewport) override;
   HRESULT SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix) override;
   HRESULT GetTransform(D3DTRANSFORMSTATETYPE type, D3DMATRIX* matrix) override;
+  HRESULT SetRenderState(D3DRENDERSTATETYPE state, uint32_t value) override;
+  HRESULT GetRenderState(D3DRENDERSTATETYPE state, uint32_t* value) override;
+  HRESULT SetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE type, uint32_t value) override;
+  HRESULT GetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE type, uint32_t* value) override;
   HRESULT SetFVF(uint32_t fvf) override;
   HRESULT GetFVF(uint32_t* fvf) override;
   HRESULT SetTexture(uint32_t stage, IDirect3DBaseTexture9* texture) override;
@@ -57,14 +64,6 @@ class GlDevice final : public IDirect3DDevice9Ex {
   HRESULT WriteBackBuffer(const platform::win::RECT& rect, const uint8_t* pixels);
 
  private:
-  // Direct3D's default states that draws depend on so far.
-  struct DrawStates {
-    bool depthTest = false;
-    bool depthWrite = true;
-    GLenum depthFunc = GL_LEQUAL;
-    uint32_t cullMode = 3;  // D3DCULL_CCW
-  };
-
   GlDevice(IDirect3D9Ex* parent, const AdapterModes& adapter, std::unique_ptr<GlContext> context);
   ~GlDevice() override;
 
@@ -72,8 +71,10 @@ class GlDevice final : public IDirect3DDevice9Ex {
   void ResetStates();
   bool SwapChainHeldElsewhere();
   D3DMATRIX* TransformSlot(D3DTRANSFORMSTATETYPE type);
-  // The state every draw and clear starts from: framebuffer, viewport and the default states.
+  // The state every draw and clear starts from: framebuffer, viewport, depth and culling.
   PipelineState BaseState() const;
+  // What the render states make of blending, colour writes and the scissor test for a draw.
+  void AddDrawStates(PipelineState* state) const;
   static int WatchWindow(void* self, SDL_Event* event);
 
   ComPtr<IDirect3D9Ex> parent_;
@@ -81,6 +82,7 @@ class GlDevice final : public IDirect3DDevice9Ex {
   std::unique_ptr<GlContext> context_;
   std::unique_ptr<GlStateCache> cache_;
   std::unique_ptr<ShaderCache> shaders_;
+  std::unique_ptr<GlSamplers> samplers_;
   std::unique_ptr<SwapChain> swapChain_;
   ComPtr<GlSurface> backBuffer_;
   ComPtr<GlSurface> depthSurface_;
@@ -98,7 +100,7 @@ class GlDevice final : public IDirect3DDevice9Ex {
   std::array<D3DMATRIX, 256> world_{};
   uint32_t fvf_ = 0;
   bool inScene_ = false;
-  DrawStates drawStates_;
+  DeviceStates states_;
 
   // A full-screen device loses its display while its window is minimised (SDL hands the
   // desktop its own mode back); it is lost until the window returns and then waits for a reset

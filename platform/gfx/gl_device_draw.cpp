@@ -3,13 +3,11 @@
 
 #include "platform/gfx/adapter_report.h"
 #include "platform/gfx/gl_device.h"
+#include "platform/gfx/gl_state_values.h"
 #include "platform/gfx/vertex_format.h"
 
 namespace platform::gfx {
 namespace {
-
-constexpr uint32_t kCullNone = 1;
-constexpr uint32_t kCullClockwise = 2;
 
 // Vertices a primitive list of `count` needs; 0 for types the device does not draw.
 uint32_t VertexCount(D3DPRIMITIVETYPE type, uint32_t count) {
@@ -50,12 +48,48 @@ PipelineState GlDevice::BaseState() const {
                                  static_cast<GLsizei>(viewport_.Height),
                                  viewport_.MinZ,
                                  viewport_.MaxZ};
-  state.depth = DepthState{drawStates_.depthTest, drawStates_.depthFunc};
-  state.masks.depth = drawStates_.depthWrite;
-  // Direct3D's clockwise is OpenGL's counter-clockwise here (see swap_chain.h).
-  state.cull.enabled = drawStates_.cullMode != kCullNone;
-  state.cull.face = drawStates_.cullMode == kCullClockwise ? GL_FRONT : GL_BACK;
+  state.depth = DepthState{states_.render(D3DRS_ZENABLE) != D3DZB_FALSE,
+                           GlCompareFunc(states_.render(D3DRS_ZFUNC))};
+  state.masks.depth = states_.render(D3DRS_ZWRITEENABLE) != 0;
+  // Direct3D's clockwise is OpenGL's counter-clockwise here (see swap_chain.h). Values that
+  // name no cull mode draw both faces.
+  const uint32_t cull = states_.render(D3DRS_CULLMODE);
+  state.cull.enabled = cull == D3DCULL_CW || cull == D3DCULL_CCW;
+  state.cull.face = cull == D3DCULL_CW ? GL_FRONT : GL_BACK;
   return state;
+}
+
+void GlDevice::AddDrawStates(PipelineState* state) const {
+  const uint32_t colors = states_.render(D3DRS_COLORWRITEENABLE);
+  state->masks.red = (colors & D3DCOLORWRITEENABLE_RED) != 0;
+  state->masks.green = (colors & D3DCOLORWRITEENABLE_GREEN) != 0;
+  state->masks.blue = (colors & D3DCOLORWRITEENABLE_BLUE) != 0;
+  state->masks.alpha = (colors & D3DCOLORWRITEENABLE_ALPHA) != 0;
+
+  // The scissor rectangle is the whole render target, Direct3D's default.
+  state->scissor = ScissorState{states_.render(D3DRS_SCISSORTESTENABLE) != 0, 0, 0,
+                                static_cast<GLsizei>(swapChain_->width()),
+                                static_cast<GLsizei>(swapChain_->height())};
+
+  BlendState& blend = state->blend;
+  blend.enabled = states_.render(D3DRS_ALPHABLENDENABLE) != 0;
+  const GlBlendFactors color =
+      GlBlendFunc(states_.render(D3DRS_SRCBLEND), states_.render(D3DRS_DESTBLEND));
+  blend.sourceColor = color.source;
+  blend.destinationColor = color.destination;
+  blend.equationColor = GlBlendEquation(states_.render(D3DRS_BLENDOP));
+  if (states_.render(D3DRS_SEPARATEALPHABLENDENABLE) != 0) {
+    const GlBlendFactors alpha =
+        GlBlendFunc(states_.render(D3DRS_SRCBLENDALPHA), states_.render(D3DRS_DESTBLENDALPHA));
+    blend.sourceAlpha = alpha.source;
+    blend.destinationAlpha = alpha.destination;
+    blend.equationAlpha = GlBlendEquation(states_.render(D3DRS_BLENDOPALPHA));
+  } else {
+    blend.sourceAlpha = color.source;
+    blend.destinationAlpha = color.destination;
+    blend.equationAlpha = blend.equationColor;
+  }
+  blend.constant = states_.render(D3DRS_BLENDFACTOR);
 }
 
 HRESULT GlDevice::BeginScene() {
@@ -139,17 +173,30 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitiveCount
   if (vertexCount == 0 || !layout.valid || stride < layout.size) return D3DERR_INVALIDCALL;
   // Only pre-transformed vertices are drawn so far; the transform pipeline is not generated.
   if (!layout.pretransformed) return D3DERR_INVALIDCALL;
-  const FixedFunctionProgram* program = shaders_->Get(FixedFunctionKey{layout.pretransformed});
+  FixedFunctionKey key;
+  key.pretransformed = layout.pretransformed;
+  const uint32_t alphaCompare = states_.render(D3DRS_ALPHAFUNC);
+  if (states_.render(D3DRS_ALPHATESTENABLE) != 0 && alphaCompare >= D3DCMP_NEVER &&
+      alphaCompare < D3DCMP_ALWAYS) {
+    key.alphaCompare = static_cast<uint8_t>(alphaCompare);
+  }
+  const FixedFunctionProgram* program = shaders_->Get(key);
   if (!program) return D3DERR_DRIVERINTERNALERROR;
 
   PipelineState state = BaseState();
+  AddDrawStates(&state);
   state.program = program->program;
   // Pre-transformed depth is final; the viewport's depth range does not apply to it.
   state.viewport.minZ = 0.0f;
   state.viewport.maxZ = 1.0f;
   cache_->Apply(state);
 
+  samplers_->Update(states_);
+
   const GlApi& gl = context_->gl();
+  if (program->alphaRef >= 0) {
+    gl.Uniform1f(program->alphaRef, static_cast<float>(states_.render(D3DRS_ALPHAREF) & 0xFF));
+  }
   const float width = static_cast<float>(viewport_.Width);
   const float height = static_cast<float>(viewport_.Height);
   gl.Uniform4f(program->screenToClip, 2.0f / width, 2.0f / height,

@@ -44,6 +44,16 @@ void GlStateCache::Apply(const PipelineState& wanted) {
     gl_.DepthMask(m.depth);
     gl_.StencilMask(m.stencil);
   }
+  if (all || !(wanted.blend == applied_.blend)) {
+    const BlendState& b = wanted.blend;
+    SetEnabled(gl_, GL_BLEND, b.enabled);
+    gl_.BlendFuncSeparate(b.sourceColor, b.destinationColor, b.sourceAlpha, b.destinationAlpha);
+    gl_.BlendEquationSeparate(b.equationColor, b.equationAlpha);
+    auto channel = [&](int shift) {
+      return static_cast<float>((b.constant >> shift) & 0xFF) / 255.0f;
+    };
+    gl_.BlendColor(channel(16), channel(8), channel(0), channel(24));
+  }
   applied_ = wanted;
   known_ = true;
   framebufferKnown_ = true;

@@ -4,6 +4,8 @@
 // the last one it applied.
 #include <GL/glcorearb.h>
 
+#include <cstdint>
+
 #include "platform/gfx/gl_api.h"
 
 namespace platform::gfx {
@@ -51,6 +53,18 @@ struct WriteMaskState {
   bool operator==(const WriteMaskState&) const = default;
 };
 
+struct BlendState {
+  bool enabled = false;
+  GLenum sourceColor = GL_ONE;
+  GLenum destinationColor = GL_ZERO;
+  GLenum sourceAlpha = GL_ONE;
+  GLenum destinationAlpha = GL_ZERO;
+  GLenum equationColor = GL_FUNC_ADD;
+  GLenum equationAlpha = GL_FUNC_ADD;
+  uint32_t constant = 0xFFFFFFFF;  // 0xAARRGGBB
+  bool operator==(const BlendState&) const = default;
+};
+
 struct PipelineState {
   GLuint framebuffer = 0;
   GLuint program = 0;
@@ -59,6 +73,7 @@ struct PipelineState {
   DepthState depth;
   CullState cull;
   WriteMaskState masks;
+  BlendState blend;
   bool operator==(const PipelineState&) const = default;
 };
 

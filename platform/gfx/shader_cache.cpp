@@ -55,6 +55,7 @@ const FixedFunctionProgram* ShaderCache::Get(const FixedFunctionKey& key) {
       entry.program = Link(gl_, source);
       if (entry.program) {
         entry.screenToClip = gl_.GetUniformLocation(entry.program, kScreenToClipUniform);
+        entry.alphaRef = gl_.GetUniformLocation(entry.program, kAlphaRefUniform);
       }
     }
     // A key that fails is remembered too, so it is not rebuilt on every draw.

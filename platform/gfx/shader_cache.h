@@ -10,6 +10,7 @@ namespace platform::gfx {
 struct FixedFunctionProgram {
   GLuint program = 0;
   GLint screenToClip = -1;
+  GLint alphaRef = -1;  // -1 when the program has no alpha test
 };
 
 class ShaderCache {

@@ -19,20 +19,44 @@ void main() {
 }
 )";
 
-constexpr const char* kDiffuseFragment = R"(#version 330 core
+// The alpha test compares the colour's alpha as the 0-255 value the blender would see.
+constexpr const char* kDiffuseFragmentHead = R"(#version 330 core
 in vec4 v_diffuse;
+uniform float u_alphaRef;
 out vec4 o_color;
 void main() {
-  o_color = clamp(v_diffuse, 0.0, 1.0);
+  vec4 color = clamp(v_diffuse, 0.0, 1.0);
+  float alpha = floor(color.a * 255.0 + 0.5);
+)";
+
+constexpr const char* kDiffuseFragmentTail = R"(  o_color = color;
 }
 )";
+
+// The condition under which a pixel passes; null for a comparison that always passes.
+const char* AlphaPass(uint8_t compare) {
+  switch (compare) {
+    case 1: return "false";
+    case 2: return "alpha < u_alphaRef";
+    case 3: return "alpha == u_alphaRef";
+    case 4: return "alpha <= u_alphaRef";
+    case 5: return "alpha > u_alphaRef";
+    case 6: return "alpha != u_alphaRef";
+    case 7: return "alpha >= u_alphaRef";
+    default: return nullptr;
+  }
+}
 
 }  // namespace
 
 bool GenerateFixedFunctionShader(const FixedFunctionKey& key, ShaderSource* source) {
   if (!key.pretransformed) return false;
   source->vertex = kPretransformedVertex;
-  source->fragment = kDiffuseFragment;
+  source->fragment = kDiffuseFragmentHead;
+  if (const char* pass = AlphaPass(key.alphaCompare)) {
+    source->fragment += std::string("  if (!(") + pass + ")) discard;\n";
+  }
+  source->fragment += kDiffuseFragmentTail;
   return true;
 }
 

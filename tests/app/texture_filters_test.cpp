@@ -1,0 +1,102 @@
+// The texture filter settings applied to the device's samplers, and the states the frame driver
+// draws its overlays with.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "app/frame_driver.h"
+#include "app/frame_services.h"
+#include "app/settings.h"
+#include "device/d3d_application.h"
+#include "platform/win/window_object.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+class DeviceStatesFromSettings : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static test_support::TempFolder home;
+    test_support::UseTemporaryHome(home.path());
+  }
+  void SetUp() override {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    sdl_ = SDL_CreateWindow("filters", 0, 0, 32, 32, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(sdl_, nullptr) << SDL_GetError();
+    window_.sdl = sdl_;
+    ASSERT_TRUE(CreateDirect3D(false));
+    D3DPRESENT_PARAMETERS params{};
+    params.BackBufferWidth = 32;
+    params.BackBufferHeight = 32;
+    params.BackBufferCount = 1;
+    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    params.Windowed = 1;
+    params.EnableAutoDepthStencil = 1;
+    params.AutoDepthStencilFormat = D3DFMT_D16;
+    testing::internal::CaptureStderr();
+    const HRESULT hr = D3DApp::SetDevice(&params, D3DDEVTYPE_HAL, 0, &window_);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(hr, D3D_OK);
+    device_ = g_D3DApplication->device.get();
+  }
+  void TearDown() override {
+    DestroyD3DApplication(g_D3DApplication);
+    g_D3DApplication = nullptr;
+    if (sdl_) SDL_DestroyWindow(sdl_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  uint32_t Sampler(uint32_t sampler, D3DSAMPLERSTATETYPE type) {
+    uint32_t value = 0xDEADBEEF;
+    EXPECT_EQ(device_->GetSamplerState(sampler, type, &value), D3D_OK);
+    return value;
+  }
+  uint32_t Render(D3DRENDERSTATETYPE state) {
+    uint32_t value = 0xDEADBEEF;
+    EXPECT_EQ(device_->GetRenderState(state, &value), D3D_OK);
+    return value;
+  }
+
+  IDirect3DDevice9Ex* device_ = nullptr;
+  SDL_Window* sdl_ = nullptr;
+  platform::win::Window window_;
+};
+
+}  // namespace
+
+TEST_F(DeviceStatesFromSettings, TextureFilterModesBecomeSamplerFiltersAndAnisotropy) {
+  struct Case {
+    int minMode, magMode;
+    uint32_t minFilter, magFilter, anisotropy;
+  } cases[] = {
+      {0, 0, D3DTEXF_POINT, D3DTEXF_POINT, 1},
+      {1, 0, D3DTEXF_LINEAR, D3DTEXF_POINT, 1},
+      {2, 1, D3DTEXF_ANISOTROPIC, D3DTEXF_LINEAR, 2},
+      {3, 5, D3DTEXF_ANISOTROPIC, D3DTEXF_ANISOTROPIC, 16},
+      {1, 4, D3DTEXF_LINEAR, D3DTEXF_ANISOTROPIC, 8},
+      {-7, 1000, D3DTEXF_POINT, D3DTEXF_ANISOTROPIC, 65536},  // damaged registry values
+  };
+  for (const Case& c : cases) {
+    ApplyTextureFilters(c.minMode, c.magMode, 1);
+    for (uint32_t stage : {0u, 1u}) {
+      EXPECT_EQ(Sampler(stage, D3DSAMP_MINFILTER), c.minFilter) << c.minMode << " " << stage;
+      EXPECT_EQ(Sampler(stage, D3DSAMP_MAGFILTER), c.magFilter) << c.magMode << " " << stage;
+      EXPECT_EQ(Sampler(stage, D3DSAMP_MAXANISOTROPY), c.anisotropy) << c.minMode << c.magMode;
+    }
+    EXPECT_EQ(Sampler(2, D3DSAMP_MINFILTER), D3DTEXF_POINT);  // past the last stage
+  }
+  ApplyTextureFilters(1, 1, 1 << 30);  // all pixel samplers, and no further
+  EXPECT_EQ(Sampler(15, D3DSAMP_MAGFILTER), D3DTEXF_LINEAR);
+}
+
+TEST_F(DeviceStatesFromSettings, OverlaysDrawBlendedWithoutDepthAndWithPointFilters) {
+  ApplyTextureFilters(1, 1, 0);
+  frame_service::Direct3DFrameDevice().set_overlay_states();
+  EXPECT_EQ(Sampler(0, D3DSAMP_MINFILTER), D3DTEXF_POINT);
+  EXPECT_EQ(Sampler(0, D3DSAMP_MAGFILTER), D3DTEXF_POINT);
+  EXPECT_EQ(Render(D3DRS_ZENABLE), D3DZB_FALSE);
+  EXPECT_EQ(Render(D3DRS_ZWRITEENABLE), 0u);
+  EXPECT_EQ(Render(D3DRS_FOGENABLE), 0u);
+  EXPECT_EQ(Render(D3DRS_ALPHABLENDENABLE), 1u);
+  EXPECT_EQ(Render(D3DRS_SRCBLEND), D3DBLEND_SRCALPHA);
+  EXPECT_EQ(Render(D3DRS_DESTBLEND), D3DBLEND_INVSRCALPHA);
+}

@@ -1,0 +1,103 @@
+// Render- and sampler-state guards on the application's device: set for a scope, written back
+// after, and harmless when there is nothing to change.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "device/d3d_application.h"
+#include "device/d3d_state_guards.h"
+#include "platform/win/window_object.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+class StateGuard : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static test_support::TempFolder home;
+    test_support::UseTemporaryHome(home.path());
+  }
+  void SetUp() override {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    sdl_ = SDL_CreateWindow("guard", 0, 0, 32, 32, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(sdl_, nullptr) << SDL_GetError();
+    window_.sdl = sdl_;
+    ASSERT_TRUE(CreateDirect3D(false));
+    D3DPRESENT_PARAMETERS params{};
+    params.BackBufferWidth = 32;
+    params.BackBufferHeight = 32;
+    params.BackBufferCount = 1;
+    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    params.Windowed = 1;
+    params.EnableAutoDepthStencil = 1;
+    params.AutoDepthStencilFormat = D3DFMT_D16;
+    testing::internal::CaptureStderr();
+    const HRESULT hr = D3DApp::SetDevice(&params, D3DDEVTYPE_HAL, 0, &window_);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(hr, D3D_OK);
+    device_ = g_D3DApplication->device.get();
+  }
+  void TearDown() override {
+    DestroyD3DApplication(g_D3DApplication);
+    g_D3DApplication = nullptr;
+    if (sdl_) SDL_DestroyWindow(sdl_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  uint32_t Render(D3DRENDERSTATETYPE state) {
+    uint32_t value = 0xDEADBEEF;
+    EXPECT_EQ(device_->GetRenderState(state, &value), D3D_OK);
+    return value;
+  }
+  uint32_t Sampler(uint32_t sampler, D3DSAMPLERSTATETYPE type) {
+    uint32_t value = 0xDEADBEEF;
+    EXPECT_EQ(device_->GetSamplerState(sampler, type, &value), D3D_OK);
+    return value;
+  }
+
+  IDirect3DDevice9Ex* device_ = nullptr;
+  SDL_Window* sdl_ = nullptr;
+  platform::win::Window window_;
+};
+
+}  // namespace
+
+TEST_F(StateGuard, RenderStateIsSetForTheScopeAndNestedGuardsUnwindInOrder) {
+  ASSERT_EQ(device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE), D3D_OK);
+  const SavedRenderState outer = SaveAndSetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  EXPECT_EQ(Render(D3DRS_SRCBLEND), D3DBLEND_SRCALPHA);
+  const SavedRenderState inner = SaveAndSetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+  EXPECT_EQ(Render(D3DRS_SRCBLEND), D3DBLEND_ZERO);
+  RestoreRenderState(inner);
+  EXPECT_EQ(Render(D3DRS_SRCBLEND), D3DBLEND_SRCALPHA);
+  RestoreRenderState(outer);
+  EXPECT_EQ(Render(D3DRS_SRCBLEND), D3DBLEND_ONE);
+}
+
+TEST_F(StateGuard, SamplerGuardChangesSamplerZeroOnly) {
+  const SavedSamplerState saved = SaveAndSetSamplerState(D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+  EXPECT_EQ(saved.sampler, 0u);
+  EXPECT_EQ(Sampler(0, D3DSAMP_MINFILTER), D3DTEXF_LINEAR);
+  EXPECT_EQ(Sampler(1, D3DSAMP_MINFILTER), D3DTEXF_POINT);
+  ASSERT_EQ(device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_ANISOTROPIC), D3D_OK);
+  RestoreSamplerState(saved);
+  EXPECT_EQ(Sampler(0, D3DSAMP_MINFILTER), D3DTEXF_POINT);
+  EXPECT_EQ(Sampler(0, D3DSAMP_MAGFILTER), D3DTEXF_ANISOTROPIC);  // not the guard's business
+}
+
+TEST_F(StateGuard, UnreadableStatesMarkTheGuardAndRestoreNothing) {
+  const SavedRenderState render = SaveAndSetRenderState(static_cast<D3DRENDERSTATETYPE>(3), 1);
+  EXPECT_EQ(render.state, kUnchangedState);
+  RestoreRenderState(render);
+  const SavedSamplerState sampler = SaveAndSetSamplerState(static_cast<D3DSAMPLERSTATETYPE>(99), 1);
+  EXPECT_EQ(sampler.type, kUnchangedState);
+  RestoreSamplerState(sampler);
+
+  // Without a device nothing can be read either; the restore after the device is back must
+  // not write the guard's zero into anything.
+  ComPtr<IDirect3DDevice9Ex> device = std::move(g_D3DApplication->device);
+  const SavedRenderState orphan = SaveAndSetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  EXPECT_EQ(orphan.state, kUnchangedState);
+  g_D3DApplication->device = std::move(device);
+  RestoreRenderState(orphan);
+  EXPECT_EQ(Render(D3DRS_ZENABLE), D3DZB_TRUE);
+}
