@@ -9,6 +9,7 @@
 
 #include "device/d3d_application.h"
 #include "platform/win/window_object.h"
+#include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -18,40 +19,15 @@ constexpr int kHeight = 48;
 constexpr D3DCOLOR kBlack = 0xFF000000;
 constexpr D3DCOLOR kBlue = 0xFF0000FF;
 
-class D3DScreenTest : public ::testing::Test {
+class D3DScreenTest : public test_support::HeadlessDeviceTest {
  protected:
-  static void SetUpTestSuite() {
-    static test_support::TempFolder home;
-    test_support::UseTemporaryHome(home.path());
-  }
   void SetUp() override {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    sdl_ = SDL_CreateWindow("screen", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(sdl_, nullptr) << SDL_GetError();
-    window_.sdl = sdl_;
-    ASSERT_TRUE(CreateDirect3D(false));
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = kWidth;
-    params.BackBufferHeight = kHeight;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = 1;
-    params.EnableAutoDepthStencil = 1;
-    params.AutoDepthStencilFormat = D3DFMT_D16;
-    params.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER | D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL;
-    testing::internal::CaptureStderr();
-    const HRESULT hr = D3DApp::SetDevice(&params, D3DDEVTYPE_HAL, 0, &window_);
-    testing::internal::GetCapturedStderr();
-    ASSERT_EQ(hr, D3D_OK);
-    device_ = g_D3DApplication->device.get();
+    ASSERT_NO_FATAL_FAILURE(CreateDevice(kWidth, kHeight));
     g_Depth2D = 0.0f;
   }
   void TearDown() override {
     g_Depth2D = 0.0f;
-    DestroyD3DApplication(g_D3DApplication);
-    g_D3DApplication = nullptr;
-    if (sdl_) SDL_DestroyWindow(sdl_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    HeadlessDeviceTest::TearDown();
   }
 
   std::vector<uint32_t> ReadPixels() {
@@ -81,9 +57,6 @@ class D3DScreenTest : public ::testing::Test {
     ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlack, z, 0), D3D_OK);
   }
 
-  SDL_Window* sdl_ = nullptr;
-  platform::win::Window window_;
-  IDirect3DDevice9Ex* device_ = nullptr;
 };
 
 TEST_F(D3DScreenTest, ColorFillWithoutRectangleCoversTheWholeBackBuffer) {

@@ -6,41 +6,15 @@
 #include "device/d3d_application.h"
 #include "device/d3d_state_guards.h"
 #include "platform/win/window_object.h"
+#include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-class StateGuard : public ::testing::Test {
+class StateGuard : public test_support::HeadlessDeviceTest {
  protected:
-  static void SetUpTestSuite() {
-    static test_support::TempFolder home;
-    test_support::UseTemporaryHome(home.path());
-  }
   void SetUp() override {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    sdl_ = SDL_CreateWindow("guard", 0, 0, 32, 32, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(sdl_, nullptr) << SDL_GetError();
-    window_.sdl = sdl_;
-    ASSERT_TRUE(CreateDirect3D(false));
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = 32;
-    params.BackBufferHeight = 32;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = 1;
-    params.EnableAutoDepthStencil = 1;
-    params.AutoDepthStencilFormat = D3DFMT_D16;
-    testing::internal::CaptureStderr();
-    const HRESULT hr = D3DApp::SetDevice(&params, D3DDEVTYPE_HAL, 0, &window_);
-    testing::internal::GetCapturedStderr();
-    ASSERT_EQ(hr, D3D_OK);
-    device_ = g_D3DApplication->device.get();
-  }
-  void TearDown() override {
-    DestroyD3DApplication(g_D3DApplication);
-    g_D3DApplication = nullptr;
-    if (sdl_) SDL_DestroyWindow(sdl_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    ASSERT_NO_FATAL_FAILURE(CreateDevice(32, 32));
   }
 
   uint32_t Render(D3DRENDERSTATETYPE state) {
@@ -54,9 +28,6 @@ class StateGuard : public ::testing::Test {
     return value;
   }
 
-  IDirect3DDevice9Ex* device_ = nullptr;
-  SDL_Window* sdl_ = nullptr;
-  platform::win::Window window_;
 };
 
 }  // namespace

@@ -1,0 +1,25 @@
+#pragma once
+// A test with a hidden OpenGL window and the process-wide Direct3D application holding a
+// windowed device on it, headless (SDL_VIDEODRIVER=offscreen on Mesa llvmpipe).
+#include <gtest/gtest.h>
+
+#include "device/d3d_application.h"
+#include "platform/win/window_object.h"
+
+namespace test_support {
+
+class HeadlessDeviceTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  void TearDown() override;
+
+  // Opens the window, creates the Direct3D object and a windowed device with a lockable back
+  // buffer of this size and a D16 depth buffer. Call with ASSERT_NO_FATAL_FAILURE.
+  void CreateDevice(int width, int height);
+
+  SDL_Window* sdl_ = nullptr;
+  platform::win::Window window_;
+  IDirect3DDevice9Ex* device_ = nullptr;
+};
+
+}  // namespace test_support
