@@ -100,7 +100,6 @@ bool NetworkConsentAndUpdateCheck() {
 
 bool CreateDevice() {
   LogPrintf("\r\n[Direct3D]");
-  ReadPresentSettings();
   D3DApp::CheckDevice(presentAdapter, static_cast<D3DDEVTYPE>(DevType));
   ReadPresentSettings();  // the capabilities may force full screen or another format
   presentParameters.hDeviceWindow = mainWindow;
