@@ -9,6 +9,7 @@
 #include "app/screen_disguise.h"
 #include "app/screen_disguise_memo.h"
 #include "app/window_messages.h"
+#include "platform/win/dialog_accelerators.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/message_box.h"
 #include "platform/win/messages.h"
@@ -124,6 +125,8 @@ win::INT_PTR NotepadFullScreenDialogProc(win::Dialog* dialog, UINT message, WPAR
       disguise = reinterpret_cast<TDISGUISE_NOTEPAD_FULLSCREEN*>(lparam);
       win::SetWindowUserData(dialog, lparam);
       disguise->setDialog(dialog);
+      // The modal loop stands for the memo pad's own loop, which translates its accelerators.
+      win::SetDialogAccelerators(dialog, LoadAcceleratorResource(kDisguiseAcceleratorResource));
       win::SetWindowTextA(dialog, kNotepadTitle);
       SetMemoFont(dialog);
       if (win::GetWindowRect(mainWindow, &disguise->keptRect)) {
@@ -198,6 +201,7 @@ bool TDISGUISE_NOTEPAD_WINDOW::Start() {
   dialog_ = win::CreateDialogParamA(kWindowNotepadLayout, nullptr, NotepadWindowDialogProc,
                                     reinterpret_cast<LPARAM>(this));
   if (dialog_ == nullptr) return false;
+  win::SetDialogAccelerators(dialog_, LoadAcceleratorResource(kDisguiseAcceleratorResource));
   if (win::IsWindow(mainWindow)) {
     menuOwner_ = mainWindow;
     savedMenu_ = win::GetMenu(mainWindow);

@@ -34,6 +34,7 @@
 #include "platform/clock/clock.h"
 #include "platform/codepage/codepage.h"
 #include "platform/gfx/direct3d.h"
+#include "platform/imgui/dialog_renderer.h"
 #include "platform/win/message_box.h"
 #include "platform/win/message_queue.h"
 #include "vlib/file_layer.h"
@@ -202,6 +203,7 @@ bool StartServices() {
   ReadDisplaySettings();
   startup_service::LoadCursorSet();
   if (!NetworkConsentAndUpdateCheck()) return false;
+  platform::imgui::InstallDialogRenderer();
   InstallSettingsPages();
   if (ShowLauncherDialog() == win::IDCANCEL) return false;
   baseFontHeight = ComputeBaseFontHeight(ScreenWidth, ScreenHeight);

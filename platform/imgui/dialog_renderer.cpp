@@ -8,10 +8,12 @@
 
 #include "platform/imgui/dialog_window.h"
 #include "platform/imgui/event_capture.h"
+#include "platform/imgui/modeless_dialogs.h"
 #include "platform/win/dialog_input.h"
 #include "platform/win/message_box.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/messages.h"
+#include "platform/win/pump_hooks.h"
 
 namespace platform::imgui {
 namespace {
@@ -53,11 +55,19 @@ bool Running(win::Dialog* dialog) { return win::IsWindow(dialog) && !win::IsDial
 
 }  // namespace
 
-// A loop installed by someone else (a test driving the dialogs) stays in charge.
+// A loop installed by someone else (a test driving the dialogs) stays in charge, and then the
+// modeless dialogs are left to it as well.
 void InstallDialogRenderer() {
   win::ModalDialogLoop previous = win::SetModalDialogLoop(&RunModalDialog);
-  if (previous && previous != &RunModalDialog) win::SetModalDialogLoop(previous);
+  if (previous && previous != &RunModalDialog) {
+    win::SetModalDialogLoop(previous);
+    return;
+  }
+  win::MessagePumpHook hook = win::SetMessagePumpHook(&RenderModelessDialogs);
+  if (hook && hook != &RenderModelessDialogs) win::SetMessagePumpHook(hook);
 }
+
+bool IsModalDialogRunning() { return !Stack().empty(); }
 
 win::INT_PTR RunModalDialog(win::Dialog* dialog) {
   std::unique_ptr<DialogWindow> window = DialogWindow::Open(dialog, false);

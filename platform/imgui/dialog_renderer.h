@@ -8,13 +8,16 @@
 
 namespace platform::imgui {
 
-// Makes DialogBoxParamA show dialogs with this renderer (idempotent).
+// Makes DialogBoxParamA show dialogs with this renderer, and the message pump show modeless
+// dialogs (modeless_dialogs.h) (idempotent).
 void InstallDialogRenderer();
 
 // The modal loop: shows the dialog and runs until it has ended, delivering the dialog's posted
 // messages and timers and the other windows' non-input messages (the windows behind a modal
 // dialog take no input). Returns the dialog's result; -1 when no window can be opened.
 win::INT_PTR RunModalDialog(win::Dialog* dialog);
+// True while RunModalDialog runs (on any level).
+bool IsModalDialogRunning();
 
 // Draws the dialog once in a hidden window and returns its pixels (RGBA rows, top row first).
 // False when no window can be opened.

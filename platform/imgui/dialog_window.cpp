@@ -11,7 +11,9 @@
 
 #include "platform/codepage/codepage.h"
 #include "platform/imgui/event_capture.h"
+#include "platform/win/dialog_accelerators.h"
 #include "platform/win/dialog_input.h"
+#include "platform/win/key_map.h"
 #include "platform/win/virtual_keys.h"
 #include "platform/win/window_object.h"
 
@@ -67,7 +69,7 @@ class ContextKeeper {
 
 }  // namespace
 
-std::unique_ptr<DialogWindow> DialogWindow::Open(win::Dialog* dialog, bool hidden) {
+std::unique_ptr<DialogWindow> DialogWindow::Open(win::Dialog* dialog, bool hidden, bool placed) {
   if (!win::IsWindow(dialog)) return nullptr;
   std::string error;
   if (!win::EnsureVideo(&error)) return nullptr;
@@ -76,6 +78,9 @@ std::unique_ptr<DialogWindow> DialogWindow::Open(win::Dialog* dialog, bool hidde
   window->width_ = std::max(1, static_cast<int>(dialog->rect.right - dialog->rect.left));
   window->height_ = std::max(1, static_cast<int>(dialog->rect.bottom - dialog->rect.top));
   window->shown_title_ = dialog->title;
+  window->placed_ = placed;
+  const int x = placed ? static_cast<int>(dialog->rect.left) : SDL_WINDOWPOS_CENTERED;
+  const int y = placed ? static_cast<int>(dialog->rect.top) : SDL_WINDOWPOS_CENTERED;
 
   ContextKeeper keeper;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -83,8 +88,8 @@ std::unique_ptr<DialogWindow> DialogWindow::Open(win::Dialog* dialog, bool hidde
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   const Uint32 flags = SDL_WINDOW_OPENGL | (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-  window->window_ = SDL_CreateWindow(TitleUtf8(dialog->title).c_str(), SDL_WINDOWPOS_CENTERED,
-                                     SDL_WINDOWPOS_CENTERED, window->width_, window->height_, flags);
+  window->window_ = SDL_CreateWindow(TitleUtf8(dialog->title).c_str(), x, y, window->width_, window->height_,
+                                     flags);
   if (!window->window_) return nullptr;
   window->gl_ = SDL_GL_CreateContext(window->window_);
   if (!window->gl_ || SDL_GL_MakeCurrent(window->window_, window->gl_) != 0 || !Gl().ok()) {
@@ -109,10 +114,15 @@ std::unique_ptr<DialogWindow> DialogWindow::Open(win::Dialog* dialog, bool hidde
   ImGui_ImplSDL2_InitForOpenGL(window->window_, window->gl_);
   ImGui_ImplOpenGL3_Init("#version 330 core");
 
-  int x = 0;
-  int y = 0;
-  SDL_GetWindowPosition(window->window_, &x, &y);
-  dialog->rect = {x, y, x + window->width_, y + window->height_};
+  if (placed) {
+    window->x_ = x;
+    window->y_ = y;
+  } else {
+    int shown_x = 0;
+    int shown_y = 0;
+    SDL_GetWindowPosition(window->window_, &shown_x, &shown_y);
+    dialog->rect = {shown_x, shown_y, shown_x + window->width_, shown_y + window->height_};
+  }
   CaptureWindowEvents(window->window_id_);
   return window;
 }
@@ -142,7 +152,21 @@ void DialogWindow::HandleEvent(const SDL_Event& event) {
     win::CloseDialogBox(dialog_);
     return;
   }
+  if (placed_ && event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_MOVED &&
+      win::IsWindow(dialog_)) {
+    // The user moved the window: the dialog stands where it is shown.
+    x_ = event.window.data1;
+    y_ = event.window.data2;
+    dialog_->rect = {x_, y_, x_ + width_, y_ + height_};
+    return;
+  }
   if (event.type != SDL_KEYDOWN || event.key.repeat) return;
+  if (const win::KeyMapping* key = win::FindKeyMapping(event.key.keysym.scancode)) {
+    const Uint16 held = event.key.keysym.mod;
+    const uint8_t modifiers = ((held & KMOD_SHIFT) ? win::FSHIFT : 0) | ((held & KMOD_CTRL) ? win::FCONTROL : 0) |
+                              ((held & KMOD_ALT) ? win::FALT : 0);
+    if (win::PressDialogAccelerator(dialog_, key->virtual_key, modifiers)) return;
+  }
   const bool popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
   switch (event.key.keysym.sym) {
     case SDLK_RETURN:
@@ -169,6 +193,11 @@ void DialogWindow::SyncWindowToDialog() {
     width_ = width;
     height_ = height;
     SDL_SetWindowSize(window_, width_, height_);
+  }
+  if (placed_ && (dialog_->rect.left != x_ || dialog_->rect.top != y_)) {
+    x_ = static_cast<int>(dialog_->rect.left);
+    y_ = static_cast<int>(dialog_->rect.top);
+    SDL_SetWindowPosition(window_, x_, y_);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/win/accelerators.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -57,6 +58,15 @@ HACCEL CreateAcceleratorTable(const ACCEL* entries, int count) {
 }
 
 bool DestroyAcceleratorTable(HACCEL table) { return LiveTables().erase(table) != 0; }
+
+int CopyAcceleratorTableA(HACCEL table, ACCEL* entries, int count) {
+  if (LiveTables().count(table) == 0) return 0;
+  const int size = static_cast<int>(table->entries.size());
+  if (!entries) return size;
+  const int copied = std::clamp(count, 0, size);
+  std::copy_n(table->entries.begin(), copied, entries);
+  return copied;
+}
 
 int TranslateAccelerator(HWND window, HACCEL table, const MSG* message) {
   if (!message || !IsWindow(window) || LiveTables().count(table) == 0) return 0;

@@ -22,6 +22,9 @@ using HACCEL = AcceleratorTable*;
 
 HACCEL CreateAcceleratorTable(const ACCEL* entries, int count);
 bool DestroyAcceleratorTable(HACCEL table);
+// Copies at most `count` entries to `entries` and returns how many were copied; with null
+// `entries`, returns the table's size. 0 for a table that is not alive.
+int CopyAcceleratorTableA(HACCEL table, ACCEL* entries, int count);
 
 // For a key-down message that matches an entry (modifiers as GetKeyState reports them): when
 // the window's menu bar holds the command, the window receives WM_INITMENU and WM_INITMENUPOPUP

@@ -309,6 +309,12 @@ bool DestroyWindow(DialogControl* control) {
   return true;
 }
 
+std::vector<Dialog*> LiveDialogs() {
+  std::vector<Dialog*> dialogs;
+  for (const auto& entry : Dialogs().dialogs) dialogs.push_back(entry.get());
+  return dialogs;
+}
+
 bool IsWindow(Dialog* dialog) { return Live(dialog) != nullptr; }
 bool IsWindow(DialogControl* control) { return LiveControl(control) != nullptr; }
 

@@ -93,6 +93,9 @@ struct Dialog {
   std::vector<DialogTimer> timers;
 };
 
+// Every live dialog, in creation order (the renderer looks for the modeless ones to show).
+std::vector<Dialog*> LiveDialogs();
+
 // The control's font height in pixels (its own or its dialog's).
 int EffectiveFontHeight(const DialogControl& control);
 

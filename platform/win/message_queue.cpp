@@ -8,6 +8,7 @@
 #include "platform/win/key_map.h"
 #include "platform/win/key_state.h"
 #include "platform/win/messages.h"
+#include "platform/win/pump_hooks.h"
 #include "platform/win/queue_internal.h"
 #include "platform/win/system_events.h"
 #include "platform/win/virtual_keys.h"
@@ -213,6 +214,7 @@ void PostQuitMessage(int exit_code) {
 bool PeekMessage(MSG* message, HWND filter, UINT first, UINT last, UINT remove) {
   detail::RunPendingSends();
   PumpSystemEvents();
+  RunMessagePumpHook();
   return TakeMessage(message, filter, first, last, (remove & PM_REMOVE) != 0);
 }
 
@@ -221,11 +223,12 @@ int GetMessage(MSG* message, HWND filter, UINT first, UINT last) {
   for (;;) {
     detail::RunPendingSends();
     const bool polls_system = PumpSystemEvents();
+    const bool hook_busy = RunMessagePumpHook();
     if (TakeMessage(message, filter, first, last, true)) {
       return message->message == WM_QUIT ? 0 : 1;
     }
     int64_t wait = detail::MillisecondsUntilNextTimer(GetTickCount());
-    if (polls_system && (wait < 0 || wait > kSystemPollMs)) wait = kSystemPollMs;
+    if ((polls_system || hook_busy) && (wait < 0 || wait > kSystemPollMs)) wait = kSystemPollMs;
     // A test clock that stands still must not make a due timer spin: wait at least 1 ms.
     if (wait == 0) wait = 1;
     std::unique_lock guard(queue.lock);
