@@ -14,6 +14,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/win/clipboard.h"
 #include "platform/win/dialog_input.h"
+#include "tests/support/temp_folder.h"
 #include "vlib/log.h"
 
 namespace {
@@ -37,6 +38,11 @@ TEST(SystemInfoTextTest, SizeAndVersionTexts) {
 
 class SystemInfoPageTest : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() {
+    // The log read by the page is this suite's own, not one that other tests write meanwhile.
+    static test_support::TempFolder home;
+    test_support::UseTemporaryHome(home.path());
+  }
   void SetUp() override {
     log_path = platform::codepage::wide_to_utf8(GetLogFilePath());
     std::filesystem::create_directories(std::filesystem::path(log_path).parent_path());
