@@ -454,9 +454,7 @@ bool GetWindowRect(Dialog* dialog, RECT* rect) {
   return true;
 }
 
-bool SetWindowPos(Dialog* dialog, int x, int y, int width, int height, UINT flags) {
-  if (!Live(dialog)) return false;
-  RECT& rect = dialog->rect;
+void PlaceRect(RECT& rect, int x, int y, int width, int height, UINT flags) {
   if ((flags & SWP_NOSIZE) == 0) {
     rect.right = rect.left + std::max(0, width);
     rect.bottom = rect.top + std::max(0, height);
@@ -466,6 +464,11 @@ bool SetWindowPos(Dialog* dialog, int x, int y, int width, int height, UINT flag
     const int h = rect.bottom - rect.top;
     rect = {x, y, x + w, y + h};
   }
+}
+
+bool SetWindowPos(Dialog* dialog, int x, int y, int width, int height, UINT flags) {
+  if (!Live(dialog)) return false;
+  PlaceRect(dialog->rect, x, y, width, height, flags);
   return true;
 }
 

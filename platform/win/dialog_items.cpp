@@ -82,16 +82,7 @@ bool GetWindowRect(DialogControl* control, RECT* rect) {
 
 bool SetWindowPos(DialogControl* control, int x, int y, int width, int height, UINT flags) {
   if (!IsWindow(control)) return false;
-  RECT& rect = control->rect;
-  if ((flags & SWP_NOSIZE) == 0) {
-    rect.right = rect.left + std::max(0, width);
-    rect.bottom = rect.top + std::max(0, height);
-  }
-  if ((flags & SWP_NOMOVE) == 0) {
-    const int w = rect.right - rect.left;
-    const int h = rect.bottom - rect.top;
-    rect = {x, y, x + w, y + h};
-  }
+  PlaceRect(control->rect, x, y, width, height, flags);
   return true;
 }
 

@@ -118,4 +118,7 @@ void NotifyCommand(DialogControl& control, UINT code);
 // Sends WM_NOTIFY to the control's dialog; the header's sender fields are filled in.
 LRESULT NotifyParent(DialogControl& control, NMHDR* header, UINT code);
 
+// Moves and sizes `rect` as SetWindowPos does: SWP_NOSIZE keeps the size, SWP_NOMOVE the place.
+void PlaceRect(RECT& rect, int x, int y, int width, int height, UINT flags);
+
 }  // namespace platform::win
