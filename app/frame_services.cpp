@@ -1,7 +1,5 @@
 #include "app/frame_services.h"
 
-#include <mutex>
-#include <set>
 #include <string>
 
 #include "app/frame_driver.h"
@@ -13,17 +11,11 @@
 #include "device/input_application.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
+#include "app/not_yet_available.h"
 #include "vlib/log.h"
 
 namespace frame_service {
 namespace {
-
-void NotYetAvailable(const char* service) {
-  static std::mutex lock;
-  static std::set<std::string> logged;
-  std::lock_guard<std::mutex> guard(lock);
-  if (logged.insert(service).second) LogPrintf("%s: not available yet", service);
-}
 
 IDirect3DDevice9Ex* Device() {
   return g_D3DApplication != nullptr ? g_D3DApplication->device.get() : nullptr;

@@ -1,25 +1,13 @@
 #include "app/pending_services.h"
 
-#include <mutex>
-#include <set>
 #include <string>
 
 #include "app/main_window.h"
 #include "app/settings.h"
 #include "app/window_messages.h"
 #include "platform/win/message_queue.h"
+#include "app/not_yet_available.h"
 #include "vlib/log.h"
-
-namespace {
-
-void NotYetAvailable(const char* service) {
-  static std::mutex lock;
-  static std::set<std::string> logged;
-  std::lock_guard<std::mutex> guard(lock);
-  if (logged.insert(service).second) LogPrintf("%s: not available yet", service);
-}
-
-}  // namespace
 
 // ---- screen disguise ------------------------------------------------------------------------
 bool PendingDisguise::active() { return false; }

@@ -1,22 +1,8 @@
 #include "app/startup_services.h"
 
-#include <mutex>
-#include <set>
-#include <string>
-
-#include "vlib/log.h"
+#include "app/not_yet_available.h"
 
 namespace startup_service {
-namespace {
-
-void NotYetAvailable(const char* service) {
-  static std::mutex mutex;
-  static std::set<std::string> said;
-  std::lock_guard lock(mutex);
-  if (said.insert(service).second) LogPrintf("%s: not available yet", service);
-}
-
-}  // namespace
 
 const wchar_t* FindLatestSave(const wchar_t*) {
   NotYetAvailable("FindLatestSave");
