@@ -1,6 +1,5 @@
 #include "app/frame_services.h"
 
-#include <string>
 
 #include "app/frame_driver.h"
 #include "app/main_window.h"
@@ -12,7 +11,6 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
 #include "app/not_yet_available.h"
-#include "vlib/log.h"
 
 namespace frame_service {
 namespace {
