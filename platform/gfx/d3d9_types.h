@@ -113,7 +113,21 @@ enum D3DPOOL : uint32_t {
 
 enum D3DRESOURCETYPE : uint32_t {
   D3DRTYPE_SURFACE = 1,
+  D3DRTYPE_VOLUME = 2,
   D3DRTYPE_TEXTURE = 3,
+  D3DRTYPE_VOLUMETEXTURE = 4,
+  D3DRTYPE_CUBETEXTURE = 5,
+  D3DRTYPE_VERTEXBUFFER = 6,
+  D3DRTYPE_INDEXBUFFER = 7,
+};
+
+enum D3DCUBEMAP_FACES : uint32_t {
+  D3DCUBEMAP_FACE_POSITIVE_X = 0,
+  D3DCUBEMAP_FACE_NEGATIVE_X = 1,
+  D3DCUBEMAP_FACE_POSITIVE_Y = 2,
+  D3DCUBEMAP_FACE_NEGATIVE_Y = 3,
+  D3DCUBEMAP_FACE_POSITIVE_Z = 4,
+  D3DCUBEMAP_FACE_NEGATIVE_Z = 5,
 };
 
 enum D3DBACKBUFFER_TYPE : uint32_t {
@@ -129,6 +143,9 @@ enum D3DTRANSFORMSTATETYPE : uint32_t {
   D3DTS_VIEW = 2,
   D3DTS_PROJECTION = 3,
   D3DTS_TEXTURE0 = 16,
+  D3DTS_TEXTURE1 = 17,
+  D3DTS_TEXTURE2 = 18,
+  D3DTS_TEXTURE3 = 19,
   D3DTS_TEXTURE7 = 23,
   D3DTS_WORLD = 256,
 };
@@ -169,9 +186,25 @@ inline constexpr uint32_t D3DCLEAR_STENCIL = 0x4;
 
 inline constexpr uint32_t D3DUSAGE_RENDERTARGET = 0x1;
 inline constexpr uint32_t D3DUSAGE_DEPTHSTENCIL = 0x2;
+inline constexpr uint32_t D3DUSAGE_WRITEONLY = 0x8;
+inline constexpr uint32_t D3DUSAGE_SOFTWAREPROCESSING = 0x10;
+inline constexpr uint32_t D3DUSAGE_DONOTCLIP = 0x20;
+inline constexpr uint32_t D3DUSAGE_POINTS = 0x40;
+inline constexpr uint32_t D3DUSAGE_DYNAMIC = 0x200;
+inline constexpr uint32_t D3DUSAGE_AUTOGENMIPMAP = 0x400;
 
 inline constexpr uint32_t D3DLOCK_READONLY = 0x10;
+inline constexpr uint32_t D3DLOCK_NOSYSLOCK = 0x800;
+inline constexpr uint32_t D3DLOCK_NOOVERWRITE = 0x1000;
 inline constexpr uint32_t D3DLOCK_DISCARD = 0x2000;
+inline constexpr uint32_t D3DLOCK_DONOTWAIT = 0x4000;
+inline constexpr uint32_t D3DLOCK_NO_DIRTY_UPDATE = 0x8000;
+
+// Cursor placement flag.
+inline constexpr uint32_t D3DCURSOR_IMMEDIATE_UPDATE = 0x1;
+
+// Clip plane enable bits of D3DRS_CLIPPLANEENABLE.
+inline constexpr uint32_t D3DCLIPPLANE0 = 0x1;
 
 // Flexible vertex format bits.
 inline constexpr uint32_t D3DFVF_XYZ = 0x002;
@@ -181,9 +214,29 @@ inline constexpr uint32_t D3DFVF_NORMAL = 0x010;
 inline constexpr uint32_t D3DFVF_PSIZE = 0x020;
 inline constexpr uint32_t D3DFVF_DIFFUSE = 0x040;
 inline constexpr uint32_t D3DFVF_SPECULAR = 0x080;
+inline constexpr uint32_t D3DFVF_XYZB1 = 0x006;
+inline constexpr uint32_t D3DFVF_XYZB2 = 0x008;
+inline constexpr uint32_t D3DFVF_XYZB3 = 0x00A;
+inline constexpr uint32_t D3DFVF_XYZB4 = 0x00C;
+inline constexpr uint32_t D3DFVF_XYZB5 = 0x00E;
+inline constexpr uint32_t D3DFVF_XYZW = 0x4002;
 inline constexpr uint32_t D3DFVF_TEXCOUNT_MASK = 0xF00;
 inline constexpr uint32_t D3DFVF_TEXCOUNT_SHIFT = 8;
+inline constexpr uint32_t D3DFVF_TEX0 = 0x000;
 inline constexpr uint32_t D3DFVF_TEX1 = 0x100;
+inline constexpr uint32_t D3DFVF_TEX2 = 0x200;
+inline constexpr uint32_t D3DFVF_TEX3 = 0x300;
+inline constexpr uint32_t D3DFVF_TEX4 = 0x400;
+inline constexpr uint32_t D3DFVF_LASTBETA_UBYTE4 = 0x1000;
+inline constexpr uint32_t D3DFVF_LASTBETA_D3DCOLOR = 0x8000;
+// Per-set texture coordinate sizes: two bits per set from bit 16 (0 = two floats).
+inline constexpr uint32_t D3DFVF_TEXTUREFORMAT1 = 3;
+inline constexpr uint32_t D3DFVF_TEXTUREFORMAT2 = 0;
+inline constexpr uint32_t D3DFVF_TEXTUREFORMAT3 = 1;
+inline constexpr uint32_t D3DFVF_TEXTUREFORMAT4 = 2;
+constexpr uint32_t D3DFVF_TEXCOORDSIZE1(uint32_t set) { return D3DFVF_TEXTUREFORMAT1 << (set * 2 + 16); }
+constexpr uint32_t D3DFVF_TEXCOORDSIZE3(uint32_t set) { return D3DFVF_TEXTUREFORMAT3 << (set * 2 + 16); }
+constexpr uint32_t D3DFVF_TEXCOORDSIZE4(uint32_t set) { return D3DFVF_TEXTUREFORMAT4 << (set * 2 + 16); }
 
 struct D3DMATRIX {
   union {
@@ -200,6 +253,88 @@ struct D3DMATRIX {
 struct D3DVECTOR {
   float x, y, z;
 };
+
+struct D3DCOLORVALUE {
+  float r, g, b, a;
+};
+
+enum D3DLIGHTTYPE : uint32_t {
+  D3DLIGHT_POINT = 1,
+  D3DLIGHT_SPOT = 2,
+  D3DLIGHT_DIRECTIONAL = 3,
+};
+
+struct D3DLIGHT9 {
+  D3DLIGHTTYPE Type;
+  D3DCOLORVALUE Diffuse;
+  D3DCOLORVALUE Specular;
+  D3DCOLORVALUE Ambient;
+  D3DVECTOR Position;
+  D3DVECTOR Direction;
+  float Range;
+  float Falloff;
+  float Attenuation0;
+  float Attenuation1;
+  float Attenuation2;
+  float Theta;  // inner cone angle, radians
+  float Phi;    // outer cone angle, radians
+};
+
+struct D3DMATERIAL9 {
+  D3DCOLORVALUE Diffuse;
+  D3DCOLORVALUE Ambient;
+  D3DCOLORVALUE Specular;
+  D3DCOLORVALUE Emissive;
+  float Power;
+};
+
+// Vertex declarations: one element per attribute, ended by D3DDECL_END().
+enum D3DDECLTYPE : uint8_t {
+  D3DDECLTYPE_FLOAT1 = 0,
+  D3DDECLTYPE_FLOAT2 = 1,
+  D3DDECLTYPE_FLOAT3 = 2,
+  D3DDECLTYPE_FLOAT4 = 3,
+  D3DDECLTYPE_D3DCOLOR = 4,
+  D3DDECLTYPE_UBYTE4 = 5,
+  D3DDECLTYPE_SHORT2 = 6,
+  D3DDECLTYPE_SHORT4 = 7,
+  D3DDECLTYPE_UBYTE4N = 8,
+  D3DDECLTYPE_SHORT2N = 9,
+  D3DDECLTYPE_SHORT4N = 10,
+  D3DDECLTYPE_USHORT2N = 11,
+  D3DDECLTYPE_USHORT4N = 12,
+  D3DDECLTYPE_FLOAT16_2 = 15,
+  D3DDECLTYPE_FLOAT16_4 = 16,
+  D3DDECLTYPE_UNUSED = 17,
+};
+
+enum D3DDECLMETHOD : uint8_t { D3DDECLMETHOD_DEFAULT = 0 };
+
+enum D3DDECLUSAGE : uint8_t {
+  D3DDECLUSAGE_POSITION = 0,
+  D3DDECLUSAGE_BLENDWEIGHT = 1,
+  D3DDECLUSAGE_BLENDINDICES = 2,
+  D3DDECLUSAGE_NORMAL = 3,
+  D3DDECLUSAGE_PSIZE = 4,
+  D3DDECLUSAGE_TEXCOORD = 5,
+  D3DDECLUSAGE_TANGENT = 6,
+  D3DDECLUSAGE_BINORMAL = 7,
+  D3DDECLUSAGE_POSITIONT = 9,
+  D3DDECLUSAGE_COLOR = 10,
+  D3DDECLUSAGE_FOG = 11,
+  D3DDECLUSAGE_DEPTH = 12,
+};
+
+struct D3DVERTEXELEMENT9 {
+  uint16_t Stream;  // 0xFF ends the list
+  uint16_t Offset;
+  uint8_t Type;     // D3DDECLTYPE
+  uint8_t Method;   // D3DDECLMETHOD
+  uint8_t Usage;    // D3DDECLUSAGE
+  uint8_t UsageIndex;
+};
+constexpr D3DVERTEXELEMENT9 D3DDECL_END() { return {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}; }
+inline constexpr uint32_t MAXD3DDECLLENGTH = 64;
 
 struct D3DVIEWPORT9 {
   uint32_t X;
@@ -261,6 +396,28 @@ struct D3DSURFACE_DESC {
 struct D3DLOCKED_RECT {
   int32_t Pitch;
   void* pBits;
+};
+
+struct D3DVERTEXBUFFER_DESC {
+  D3DFORMAT Format;  // D3DFMT_VERTEXDATA
+  D3DRESOURCETYPE Type;
+  uint32_t Usage;
+  D3DPOOL Pool;
+  uint32_t Size;
+  uint32_t FVF;
+};
+
+struct D3DINDEXBUFFER_DESC {
+  D3DFORMAT Format;  // D3DFMT_INDEX16 or D3DFMT_INDEX32
+  D3DRESOURCETYPE Type;
+  uint32_t Usage;
+  D3DPOOL Pool;
+  uint32_t Size;
+};
+
+struct D3DCLIPSTATUS9 {
+  uint32_t ClipUnion;
+  uint32_t ClipIntersection;
 };
 
 struct D3DADAPTER_IDENTIFIER9 {

@@ -18,6 +18,11 @@ class IDirect3D9Ex : public IUnknown {
   virtual HRESULT CheckDeviceType(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT displayFormat,
                                   D3DFORMAT backBufferFormat, int32_t windowed) = 0;
   virtual HRESULT GetDeviceCaps(uint32_t adapter, D3DDEVTYPE type, D3DCAPS9* caps) = 0;
+  // D3D_OK when a resource of `type` with `usage` can be made in `checkFormat` on a device whose
+  // back buffer is `adapterFormat`; D3DERR_NOTAVAILABLE otherwise.
+  virtual HRESULT CheckDeviceFormat(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,
+                                    uint32_t usage, D3DRESOURCETYPE resourceType,
+                                    D3DFORMAT checkFormat) = 0;
   // `fullscreenMode` must be given exactly when `params` asks for full screen.
   virtual HRESULT CreateDeviceEx(uint32_t adapter, D3DDEVTYPE type, HWND focusWindow,
                                  uint32_t behaviorFlags, D3DPRESENT_PARAMETERS* params,

@@ -40,7 +40,9 @@ HRESULT GlDevice::Create(IDirect3D9Ex* parent, const AdapterModes& adapter, HWND
   ComPtr<GlDevice> created =
       ComPtr<GlDevice>::Adopt(new GlDevice(parent, adapter, std::move(context)));
   created->focusWindow_ = focusWindow;
-  if (!created->vertexArray_ || !created->vertexBuffer_) return D3DERR_NOTAVAILABLE;
+  if (!created->pipeline_->vertexArray || !created->pipeline_->vertexBuffer) {
+    return D3DERR_NOTAVAILABLE;
+  }
   hr = created->BuildSwapChain(presentation);
   if (FAILED(hr)) return hr;
   created->windowId_ = SDL_GetWindowID(presentation.window);
@@ -59,28 +61,22 @@ GlDevice::GlDevice(IDirect3D9Ex* parent, const AdapterModes& adapter,
       textureMemory_(TextureMemory()) {
   const GlApi& gl = context_->gl();
   cache_ = std::make_unique<GlStateCache>(gl);
-  shaders_ = std::make_unique<ShaderCache>(gl);
-  samplers_ = std::make_unique<GlSamplers>(gl);
-  gl.GenVertexArrays(1, &vertexArray_);
-  gl.GenBuffers(1, &vertexBuffer_);
+  pipeline_ = std::make_unique<FixedFunctionDevice>(gl);
+  targets_ = std::make_unique<RenderTargets>();
 }
 
 GlDevice::~GlDevice() {
   SDL_DelEventWatch(&GlDevice::WatchWindow, this);
-  if (backBuffer_) backBuffer_->Detach();
-  if (depthSurface_) depthSurface_->Detach();
+  if (targets_->backBuffer) targets_->backBuffer->Detach();
+  if (targets_->depthSurface) targets_->depthSurface->Detach();
   if (context_->MakeCurrent()) {
     const GlApi& gl = context_->gl();
     swapChain_.reset();
-    shaders_.reset();
-    samplers_.reset();
-    if (vertexBuffer_) gl.DeleteBuffers(1, &vertexBuffer_);
-    if (vertexArray_) gl.DeleteVertexArrays(1, &vertexArray_);
+    pipeline_.reset();
   } else {
     // Off the owning thread the names cannot be deleted; they go with the context.
     if (swapChain_) swapChain_->Abandon();
-    if (shaders_) shaders_->Abandon();
-    if (samplers_) samplers_->Abandon();
+    pipeline_->Abandon();
   }
 }
 
@@ -93,15 +89,15 @@ HRESULT GlDevice::BuildSwapChain(const ResolvedPresentation& presentation) {
   cache_->ForgetAll();
   if (!chain) return D3DERR_NOTAVAILABLE;
   swapChain_ = std::move(chain);
-  if (backBuffer_) backBuffer_->Detach();
-  if (depthSurface_) depthSurface_->Detach();
-  backBuffer_ = ComPtr<GlSurface>::Adopt(new GlSurface(
+  if (targets_->backBuffer) targets_->backBuffer->Detach();
+  if (targets_->depthSurface) targets_->depthSurface->Detach();
+  targets_->backBuffer = ComPtr<GlSurface>::Adopt(new GlSurface(
       this,
       SurfaceDesc(p.BackBufferFormat, D3DUSAGE_RENDERTARGET, p.BackBufferWidth, p.BackBufferHeight),
       (p.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0));
-  depthSurface_.reset();
+  targets_->depthSurface.reset();
   if (depthFormat != D3DFMT_UNKNOWN) {
-    depthSurface_ = ComPtr<GlSurface>::Adopt(new GlSurface(
+    targets_->depthSurface = ComPtr<GlSurface>::Adopt(new GlSurface(
         this,
         SurfaceDesc(depthFormat, D3DUSAGE_DEPTHSTENCIL, p.BackBufferWidth, p.BackBufferHeight),
         false));
@@ -116,21 +112,9 @@ HRESULT GlDevice::BuildSwapChain(const ResolvedPresentation& presentation) {
   return D3D_OK;
 }
 
-void GlDevice::ResetStates() {
-  constexpr D3DMATRIX kIdentity = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
-  viewport_ = D3DVIEWPORT9{0, 0, present_.BackBufferWidth, present_.BackBufferHeight, 0.0f, 1.0f};
-  view_ = kIdentity;
-  projection_ = kIdentity;
-  textureTransforms_.fill(kIdentity);
-  world_.fill(kIdentity);
-  fvf_ = 0;
-  inScene_ = false;
-  states_.Reset(present_.EnableAutoDepthStencil != 0);
-}
-
 bool GlDevice::SwapChainHeldElsewhere() {
-  return (backBuffer_ && backBuffer_->HeldElsewhere()) ||
-         (depthSurface_ && depthSurface_->HeldElsewhere());
+  return (targets_->backBuffer && targets_->backBuffer->HeldElsewhere()) ||
+         (targets_->depthSurface && targets_->depthSurface->HeldElsewhere());
 }
 
 int GlDevice::WatchWindow(void* self, SDL_Event* event) {
@@ -194,28 +178,8 @@ HRESULT GlDevice::GetBackBuffer(uint32_t swapChain, uint32_t index, D3DBACKBUFFE
   if (!surface) return D3DERR_INVALIDCALL;
   *surface = nullptr;
   if (swapChain != 0 || index != 0 || type != D3DBACKBUFFER_TYPE_MONO) return D3DERR_INVALIDCALL;
-  backBuffer_->AddRef();
-  *surface = backBuffer_.get();
-  return D3D_OK;
-}
-
-HRESULT GlDevice::GetRenderTarget(uint32_t index, IDirect3DSurface9** surface) {
-  if (!surface) return D3DERR_INVALIDCALL;
-  *surface = nullptr;
-  constexpr uint32_t kRenderTargets = 4;
-  if (index >= kRenderTargets) return D3DERR_INVALIDCALL;
-  if (index != 0) return D3DERR_NOTFOUND;
-  backBuffer_->AddRef();
-  *surface = backBuffer_.get();
-  return D3D_OK;
-}
-
-HRESULT GlDevice::GetDepthStencilSurface(IDirect3DSurface9** surface) {
-  if (!surface) return D3DERR_INVALIDCALL;
-  *surface = nullptr;
-  if (!depthSurface_) return D3DERR_NOTFOUND;
-  depthSurface_->AddRef();
-  *surface = depthSurface_.get();
+  targets_->backBuffer->AddRef();
+  *surface = targets_->backBuffer.get();
   return D3D_OK;
 }
 
@@ -235,6 +199,26 @@ HRESULT GlDevice::GetDisplayMode(uint32_t swapChain, D3DDISPLAYMODE* mode) {
 }
 
 uint32_t GlDevice::GetAvailableTextureMem() { return textureMemory_; }
+
+HRESULT GlDevice::SetCursorProperties(uint32_t, uint32_t, IDirect3DSurface9*) {
+  return D3DERR_NOTAVAILABLE;
+}
+
+void GlDevice::SetCursorPosition(int32_t, int32_t, uint32_t) {}
+
+int32_t GlDevice::ShowCursor(int32_t) { return 0; }
+
+HRESULT GlDevice::GetDeviceCaps(D3DCAPS9* caps) {
+  if (!caps) return D3DERR_INVALIDCALL;
+  return parent_->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, caps);
+}
+
+HRESULT GlDevice::GetDirect3D(IDirect3D9Ex** direct3d) {
+  if (!direct3d) return D3DERR_INVALIDCALL;
+  parent_->AddRef();
+  *direct3d = parent_.get();
+  return D3D_OK;
+}
 
 HRESULT GlDevice::SetDialogBoxMode(int32_t) {
   return (present_.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) ? D3D_OK : D3DERR_INVALIDCALL;

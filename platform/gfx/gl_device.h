@@ -1,8 +1,7 @@
 #pragma once
-// The device on an OpenGL 3.3 core context. Its calls are spread over files by concern:
-// gl_device.cpp (life, reset, presentation), gl_device_draw.cpp (clears and draws),
-// gl_device_state.cpp (viewport, transforms, vertex format, textures), gl_device_render_states.cpp
-// (render and sampler states).
+// The device on an OpenGL 3.3 core context. Its calls are spread over files by concern (named
+// beside each group below); the drawing side keeps its state in a FixedFunctionDevice, the
+// resource side its surfaces and framebuffers in RenderTargets.
 #include <SDL.h>
 
 #include <array>
@@ -12,13 +11,12 @@
 #include "platform/gfx/device.h"
 #include "platform/gfx/direct3d.h"
 #include "platform/gfx/display_modes.h"
+#include "platform/gfx/fixed_function_device.h"
 #include "platform/gfx/gl_context.h"
-#include "platform/gfx/gl_samplers.h"
 #include "platform/gfx/gl_state.h"
 #include "platform/gfx/gl_surface.h"
 #include "platform/gfx/presentation.h"
-#include "platform/gfx/render_state_table.h"
-#include "platform/gfx/shader_cache.h"
+#include "platform/gfx/render_targets.h"
 #include "platform/gfx/swap_chain.h"
 
 namespace platform::gfx {
@@ -30,14 +28,40 @@ class GlDevice final : public IDirect3DDevice9Ex {
                         D3DPRESENT_PARAMETERS* params, D3DDISPLAYMODEEX* fullscreenMode,
                         IDirect3DDevice9Ex** device);
 
+  // Life, reset and presentation: gl_device.cpp.
   HRESULT TestCooperativeLevel() override;
   HRESULT ResetEx(D3DPRESENT_PARAMETERS* params, D3DDISPLAYMODEEX* fullscreenMode) override;
+  HRESULT PresentEx(const platform::win::RECT* sourceRect, const platform::win::RECT* destRect,
+                    HWND overrideWindow, const RGNDATA* dirtyRegion, uint32_t flags) override;
+  HRESULT GetBackBuffer(uint32_t swapChain, uint32_t index, D3DBACKBUFFER_TYPE type,
+                        IDirect3DSurface9** surface) override;
+  HRESULT GetDisplayMode(uint32_t swapChain, D3DDISPLAYMODE* mode) override;
+  uint32_t GetAvailableTextureMem() override;
+  HRESULT SetDialogBoxMode(int32_t enable) override;
+  HRESULT SetCursorProperties(uint32_t hotX, uint32_t hotY, IDirect3DSurface9* image) override;
+  void SetCursorPosition(int32_t x, int32_t y, uint32_t flags) override;
+  int32_t ShowCursor(int32_t show) override;
+  HRESULT GetDeviceCaps(D3DCAPS9* caps) override;
+  HRESULT GetDirect3D(IDirect3D9Ex** direct3d) override;
+
+  // Scenes, clears and draws: gl_device_draw.cpp.
   HRESULT BeginScene() override;
   HRESULT EndScene() override;
   HRESULT Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, D3DCOLOR color, float z,
                 uint32_t stencil) override;
-  HRESULT PresentEx(const platform::win::RECT* sourceRect, const platform::win::RECT* destRect,
-                    HWND overrideWindow, const RGNDATA* dirtyRegion, uint32_t flags) override;
+  HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex,
+                        uint32_t primitiveCount) override;
+  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertexIndex,
+                               uint32_t minVertexIndex, uint32_t vertexCount, uint32_t startIndex,
+                               uint32_t primitiveCount) override;
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const void* vertices,
+                          uint32_t stride) override;
+  HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t minVertexIndex,
+                                 uint32_t vertexCount, uint32_t primitiveCount,
+                                 const void* indices, D3DFORMAT indexFormat, const void* vertices,
+                                 uint32_t stride) override;
+
+  // Fixed-function state: gl_device_state.cpp and gl_device_render_states.cpp.
   HRESULT SetViewport(const D3DVIEWPORT9* viewport) override;
   HRESULT GetViewport(D3DVIEWPORT9* viewport) override;
   HRESULT SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix) override;
@@ -46,18 +70,91 @@ class GlDevice final : public IDirect3DDevice9Ex {
   HRESULT GetRenderState(D3DRENDERSTATETYPE state, uint32_t* value) override;
   HRESULT SetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE type, uint32_t value) override;
   HRESULT GetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE type, uint32_t* value) override;
+  HRESULT SetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE type,
+                               uint32_t value) override;
+  HRESULT GetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE type,
+                               uint32_t* value) override;
+  HRESULT SetScissorRect(const platform::win::RECT* rect) override;
+  HRESULT GetScissorRect(platform::win::RECT* rect) override;
+  HRESULT SetClipPlane(uint32_t index, const float* plane) override;
+  HRESULT GetClipPlane(uint32_t index, float* plane) override;
+  HRESULT SetLight(uint32_t index, const D3DLIGHT9* light) override;
+  HRESULT GetLight(uint32_t index, D3DLIGHT9* light) override;
+  HRESULT LightEnable(uint32_t index, int32_t enable) override;
+  HRESULT GetLightEnable(uint32_t index, int32_t* enable) override;
+  HRESULT SetMaterial(const D3DMATERIAL9* material) override;
+  HRESULT GetMaterial(D3DMATERIAL9* material) override;
+  HRESULT SetTexture(uint32_t stage, IDirect3DBaseTexture9* texture) override;
+  HRESULT GetTexture(uint32_t stage, IDirect3DBaseTexture9** texture) override;
+
+  // Vertex input: gl_device_input.cpp.
   HRESULT SetFVF(uint32_t fvf) override;
   HRESULT GetFVF(uint32_t* fvf) override;
-  HRESULT SetTexture(uint32_t stage, IDirect3DBaseTexture9* texture) override;
-  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const void* vertices,
+  HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
+                                  IDirect3DVertexDeclaration9** declaration) override;
+  HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) override;
+  HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration) override;
+  HRESULT SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* buffer, uint32_t offset,
                           uint32_t stride) override;
-  HRESULT GetBackBuffer(uint32_t swapChain, uint32_t index, D3DBACKBUFFER_TYPE type,
-                        IDirect3DSurface9** surface) override;
+  HRESULT GetStreamSource(uint32_t stream, IDirect3DVertexBuffer9** buffer, uint32_t* offset,
+                          uint32_t* stride) override;
+  HRESULT SetIndices(IDirect3DIndexBuffer9* indices) override;
+  HRESULT GetIndices(IDirect3DIndexBuffer9** indices) override;
+  HRESULT CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool,
+                             IDirect3DVertexBuffer9** buffer, void* sharedHandle) override;
+  HRESULT CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+                            IDirect3DIndexBuffer9** buffer, void* sharedHandle) override;
+
+  // Textures and surfaces: gl_device_resources.cpp.
+  HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                        D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture,
+                        void* sharedHandle) override;
+  HRESULT CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format,
+                            D3DPOOL pool, IDirect3DCubeTexture9** texture,
+                            void* sharedHandle) override;
+  HRESULT CreateRenderTarget(uint32_t width, uint32_t height, D3DFORMAT format,
+                             D3DMULTISAMPLE_TYPE multiSample, uint32_t multiSampleQuality,
+                             int32_t lockable, IDirect3DSurface9** surface,
+                             void* sharedHandle) override;
+  HRESULT CreateDepthStencilSurface(uint32_t width, uint32_t height, D3DFORMAT format,
+                                    D3DMULTISAMPLE_TYPE multiSample, uint32_t multiSampleQuality,
+                                    int32_t discard, IDirect3DSurface9** surface,
+                                    void* sharedHandle) override;
+  HRESULT CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D3DFORMAT format,
+                                      D3DPOOL pool, IDirect3DSurface9** surface,
+                                      void* sharedHandle) override;
+
+  // Copies between resources: gl_device_copies.cpp.
+  HRESULT UpdateSurface(IDirect3DSurface9* source, const platform::win::RECT* sourceRect,
+                        IDirect3DSurface9* dest, const platform::win::POINT* destPoint) override;
+  HRESULT UpdateTexture(IDirect3DBaseTexture9* source, IDirect3DBaseTexture9* dest) override;
+  HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* dest) override;
+  HRESULT StretchRect(IDirect3DSurface9* source, const platform::win::RECT* sourceRect,
+                      IDirect3DSurface9* dest, const platform::win::RECT* destRect,
+                      D3DTEXTUREFILTERTYPE filter) override;
+  HRESULT ColorFill(IDirect3DSurface9* surface, const platform::win::RECT* rect,
+                    D3DCOLOR color) override;
+
+  // Render targets: gl_device_targets.cpp.
+  HRESULT SetRenderTarget(uint32_t index, IDirect3DSurface9* surface) override;
   HRESULT GetRenderTarget(uint32_t index, IDirect3DSurface9** surface) override;
+  HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) override;
   HRESULT GetDepthStencilSurface(IDirect3DSurface9** surface) override;
-  HRESULT GetDisplayMode(uint32_t swapChain, D3DDISPLAYMODE* mode) override;
-  uint32_t GetAvailableTextureMem() override;
-  HRESULT SetDialogBoxMode(int32_t enable) override;
+
+  // What draws and clears render into now: the framebuffer of render target 0 with the
+  // depth-stencil surface, its size and the depth format (null without one). Context current.
+  struct TargetView {
+    GLuint framebuffer = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    const FormatInfo* depth = nullptr;
+  };
+  TargetView CurrentTarget();
+
+  const GlApi& gl() const { return context_->gl(); }
+  // False off the owning thread.
+  bool MakeCurrent() { return context_->MakeCurrent(); }
+  GlStateCache& stateCache() { return *cache_; }
 
   // For the swap-chain surfaces: rows of the back buffer in its memory layout.
   HRESULT ReadBackBuffer(const platform::win::RECT& rect, uint8_t* pixels);
@@ -68,39 +165,31 @@ class GlDevice final : public IDirect3DDevice9Ex {
   ~GlDevice() override;
 
   HRESULT BuildSwapChain(const ResolvedPresentation& presentation);
+  // Puts every fixed-function state back to Direct3D's default and the viewport over the
+  // current render target (gl_device_state.cpp); called after creation, reset and by
+  // SetRenderTarget for the viewport part.
   void ResetStates();
+  void ResetViewport(uint32_t width, uint32_t height);
   bool SwapChainHeldElsewhere();
-  D3DMATRIX* TransformSlot(D3DTRANSFORMSTATETYPE type);
-  // The state every draw and clear starts from: framebuffer, viewport, depth and culling.
-  PipelineState BaseState() const;
-  // What the render states make of blending, colour writes and the scissor test for a draw.
-  void AddDrawStates(PipelineState* state) const;
   static int WatchWindow(void* self, SDL_Event* event);
 
   ComPtr<IDirect3D9Ex> parent_;
   AdapterModes adapter_;
   std::unique_ptr<GlContext> context_;
   std::unique_ptr<GlStateCache> cache_;
-  std::unique_ptr<ShaderCache> shaders_;
-  std::unique_ptr<GlSamplers> samplers_;
   std::unique_ptr<SwapChain> swapChain_;
-  ComPtr<GlSurface> backBuffer_;
-  ComPtr<GlSurface> depthSurface_;
-  GLuint vertexArray_ = 0;
-  GLuint vertexBuffer_ = 0;
   D3DPRESENT_PARAMETERS present_{};
   HWND focusWindow_ = nullptr;
   uint32_t windowId_ = 0;
   uint32_t textureMemory_ = 0;
 
+  // The drawing side: states, transforms, lights, textures bound, vertex input, programs.
+  std::unique_ptr<FixedFunctionDevice> pipeline_;
+  // The resource side: the swap chain's surfaces, the render targets bound, framebuffers.
+  std::unique_ptr<RenderTargets> targets_;
+
   D3DVIEWPORT9 viewport_{};
-  D3DMATRIX view_{};
-  D3DMATRIX projection_{};
-  std::array<D3DMATRIX, 8> textureTransforms_{};
-  std::array<D3DMATRIX, 256> world_{};
-  uint32_t fvf_ = 0;
   bool inScene_ = false;
-  DeviceStates states_;
 
   // A full-screen device loses its display while its window is minimised (SDL hands the
   // desktop its own mode back); it is lost until the window returns and then waits for a reset

@@ -37,60 +37,64 @@ float Channel(D3DCOLOR color, int shift) {
   return static_cast<float>((color >> shift) & 0xFF) / 255.0f;
 }
 
-}  // namespace
-
-PipelineState GlDevice::BaseState() const {
+// The state every draw and clear starts from: framebuffer, viewport, depth and culling.
+PipelineState BaseState(const DeviceStates& states, const GlDevice::TargetView& target,
+                        const D3DVIEWPORT9& viewport) {
   PipelineState state;
-  state.framebuffer = swapChain_->framebuffer();
-  state.viewport = ViewportState{static_cast<GLint>(viewport_.X),
-                                 static_cast<GLint>(viewport_.Y),
-                                 static_cast<GLsizei>(viewport_.Width),
-                                 static_cast<GLsizei>(viewport_.Height),
-                                 viewport_.MinZ,
-                                 viewport_.MaxZ};
-  state.depth = DepthState{states_.render(D3DRS_ZENABLE) != D3DZB_FALSE,
-                           GlCompareFunc(states_.render(D3DRS_ZFUNC))};
-  state.masks.depth = states_.render(D3DRS_ZWRITEENABLE) != 0;
+  state.framebuffer = target.framebuffer;
+  state.viewport = ViewportState{static_cast<GLint>(viewport.X),
+                                 static_cast<GLint>(viewport.Y),
+                                 static_cast<GLsizei>(viewport.Width),
+                                 static_cast<GLsizei>(viewport.Height),
+                                 viewport.MinZ,
+                                 viewport.MaxZ};
+  state.depth = DepthState{states.render(D3DRS_ZENABLE) != D3DZB_FALSE,
+                           GlCompareFunc(states.render(D3DRS_ZFUNC))};
+  state.masks.depth = states.render(D3DRS_ZWRITEENABLE) != 0;
   // Direct3D's clockwise is OpenGL's counter-clockwise here (see swap_chain.h). Values that
   // name no cull mode draw both faces.
-  const uint32_t cull = states_.render(D3DRS_CULLMODE);
+  const uint32_t cull = states.render(D3DRS_CULLMODE);
   state.cull.enabled = cull == D3DCULL_CW || cull == D3DCULL_CCW;
   state.cull.face = cull == D3DCULL_CW ? GL_FRONT : GL_BACK;
   return state;
 }
 
-void GlDevice::AddDrawStates(PipelineState* state) const {
-  const uint32_t colors = states_.render(D3DRS_COLORWRITEENABLE);
+// What the render states make of blending, colour writes and the scissor test for a draw.
+void AddDrawStates(const DeviceStates& states, const GlDevice::TargetView& target,
+                   PipelineState* state) {
+  const uint32_t colors = states.render(D3DRS_COLORWRITEENABLE);
   state->masks.red = (colors & D3DCOLORWRITEENABLE_RED) != 0;
   state->masks.green = (colors & D3DCOLORWRITEENABLE_GREEN) != 0;
   state->masks.blue = (colors & D3DCOLORWRITEENABLE_BLUE) != 0;
   state->masks.alpha = (colors & D3DCOLORWRITEENABLE_ALPHA) != 0;
 
   // The scissor rectangle is the whole render target, Direct3D's default.
-  state->scissor = ScissorState{states_.render(D3DRS_SCISSORTESTENABLE) != 0, 0, 0,
-                                static_cast<GLsizei>(swapChain_->width()),
-                                static_cast<GLsizei>(swapChain_->height())};
+  state->scissor = ScissorState{states.render(D3DRS_SCISSORTESTENABLE) != 0, 0, 0,
+                                static_cast<GLsizei>(target.width),
+                                static_cast<GLsizei>(target.height)};
 
   BlendState& blend = state->blend;
-  blend.enabled = states_.render(D3DRS_ALPHABLENDENABLE) != 0;
+  blend.enabled = states.render(D3DRS_ALPHABLENDENABLE) != 0;
   const GlBlendFactors color =
-      GlBlendFunc(states_.render(D3DRS_SRCBLEND), states_.render(D3DRS_DESTBLEND));
+      GlBlendFunc(states.render(D3DRS_SRCBLEND), states.render(D3DRS_DESTBLEND));
   blend.sourceColor = color.source;
   blend.destinationColor = color.destination;
-  blend.equationColor = GlBlendEquation(states_.render(D3DRS_BLENDOP));
-  if (states_.render(D3DRS_SEPARATEALPHABLENDENABLE) != 0) {
+  blend.equationColor = GlBlendEquation(states.render(D3DRS_BLENDOP));
+  if (states.render(D3DRS_SEPARATEALPHABLENDENABLE) != 0) {
     const GlBlendFactors alpha =
-        GlBlendFunc(states_.render(D3DRS_SRCBLENDALPHA), states_.render(D3DRS_DESTBLENDALPHA));
+        GlBlendFunc(states.render(D3DRS_SRCBLENDALPHA), states.render(D3DRS_DESTBLENDALPHA));
     blend.sourceAlpha = alpha.source;
     blend.destinationAlpha = alpha.destination;
-    blend.equationAlpha = GlBlendEquation(states_.render(D3DRS_BLENDOPALPHA));
+    blend.equationAlpha = GlBlendEquation(states.render(D3DRS_BLENDOPALPHA));
   } else {
     blend.sourceAlpha = color.source;
     blend.destinationAlpha = color.destination;
     blend.equationAlpha = blend.equationColor;
   }
-  blend.constant = states_.render(D3DRS_BLENDFACTOR);
+  blend.constant = states.render(D3DRS_BLENDFACTOR);
 }
+
+}  // namespace
 
 HRESULT GlDevice::BeginScene() {
   if (inScene_) return D3DERR_INVALIDCALL;
@@ -110,7 +114,8 @@ HRESULT GlDevice::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, D3
   if (!context_->MakeCurrent() || (count != 0 && !rects) || flags == 0 || (flags & ~kAllFlags)) {
     return D3DERR_INVALIDCALL;
   }
-  const FormatInfo* depth = swapChain_->depth();
+  const TargetView target = CurrentTarget();
+  const FormatInfo* depth = target.depth;
   if ((flags & D3DCLEAR_ZBUFFER) && !depth) return D3DERR_INVALIDCALL;
   if ((flags & D3DCLEAR_STENCIL) && !(depth && (depth->usage & kUsageStencil))) {
     return D3DERR_INVALIDCALL;
@@ -132,7 +137,7 @@ HRESULT GlDevice::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, D3
     gl.ClearStencil(static_cast<GLint>(stencil & 0xFF));
   }
 
-  PipelineState state = BaseState();
+  PipelineState state = BaseState(pipeline_->states, target, viewport_);
   state.masks = WriteMaskState{};
   state.scissor.enabled = true;
   // Clears never reach outside the viewport.
@@ -169,33 +174,34 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitiveCount
     return D3DERR_INVALIDCALL;
   }
   const uint32_t vertexCount = VertexCount(type, primitiveCount);
-  const VertexLayout layout = DescribeFvf(fvf_);
+  const VertexLayout layout = DescribeFvf(pipeline_->fvf);
   if (vertexCount == 0 || !layout.valid || stride < layout.size) return D3DERR_INVALIDCALL;
   // Only pre-transformed vertices are drawn so far; the transform pipeline is not generated.
   if (!layout.pretransformed) return D3DERR_INVALIDCALL;
   FixedFunctionKey key;
   key.pretransformed = layout.pretransformed;
-  const uint32_t alphaCompare = states_.render(D3DRS_ALPHAFUNC);
-  if (states_.render(D3DRS_ALPHATESTENABLE) != 0 && alphaCompare >= D3DCMP_NEVER &&
+  const uint32_t alphaCompare = pipeline_->states.render(D3DRS_ALPHAFUNC);
+  if (pipeline_->states.render(D3DRS_ALPHATESTENABLE) != 0 && alphaCompare >= D3DCMP_NEVER &&
       alphaCompare < D3DCMP_ALWAYS) {
     key.alphaCompare = static_cast<uint8_t>(alphaCompare);
   }
-  const FixedFunctionProgram* program = shaders_->Get(key);
+  const FixedFunctionProgram* program = pipeline_->shaders->Get(key);
   if (!program) return D3DERR_DRIVERINTERNALERROR;
 
-  PipelineState state = BaseState();
-  AddDrawStates(&state);
+  const TargetView target = CurrentTarget();
+  PipelineState state = BaseState(pipeline_->states, target, viewport_);
+  AddDrawStates(pipeline_->states, target, &state);
   state.program = program->program;
   // Pre-transformed depth is final; the viewport's depth range does not apply to it.
   state.viewport.minZ = 0.0f;
   state.viewport.maxZ = 1.0f;
   cache_->Apply(state);
 
-  samplers_->Update(states_);
+  pipeline_->samplers->Update(pipeline_->states);
 
   const GlApi& gl = context_->gl();
   if (program->alphaRef >= 0) {
-    gl.Uniform1f(program->alphaRef, static_cast<float>(states_.render(D3DRS_ALPHAREF) & 0xFF));
+    gl.Uniform1f(program->alphaRef, static_cast<float>(pipeline_->states.render(D3DRS_ALPHAREF) & 0xFF));
   }
   const float width = static_cast<float>(viewport_.Width);
   const float height = static_cast<float>(viewport_.Height);
@@ -203,8 +209,8 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitiveCount
                (1.0f - 2.0f * static_cast<float>(viewport_.X)) / width - 1.0f,
                (1.0f - 2.0f * static_cast<float>(viewport_.Y)) / height - 1.0f);
 
-  gl.BindVertexArray(vertexArray_);
-  gl.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+  gl.BindVertexArray(pipeline_->vertexArray);
+  gl.BindBuffer(GL_ARRAY_BUFFER, pipeline_->vertexBuffer);
   gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<size_t>(vertexCount) * stride),
                 vertices, GL_STREAM_DRAW);
   const GLsizei glStride = static_cast<GLsizei>(stride);
@@ -225,6 +231,18 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitiveCount
   }
   gl.DrawArrays(GlPrimitive(type), 0, static_cast<GLsizei>(vertexCount));
   return D3D_OK;
+}
+
+HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE, uint32_t, uint32_t) { return D3DERR_INVALIDCALL; }
+
+HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE, int32_t, uint32_t, uint32_t, uint32_t,
+                                       uint32_t) {
+  return D3DERR_INVALIDCALL;
+}
+
+HRESULT GlDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE, uint32_t, uint32_t, uint32_t,
+                                         const void*, D3DFORMAT, const void*, uint32_t) {
+  return D3DERR_INVALIDCALL;
 }
 
 }  // namespace platform::gfx

@@ -119,6 +119,24 @@ HRESULT GlDirect3D::CheckDeviceType(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT
   return D3D_OK;
 }
 
+HRESULT GlDirect3D::CheckDeviceFormat(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT,
+                                      uint32_t usage, D3DRESOURCETYPE resourceType,
+                                      D3DFORMAT checkFormat) {
+  if (!Adapter(adapter) || type != D3DDEVTYPE_HAL) return D3DERR_INVALIDCALL;
+  if (resourceType != D3DRTYPE_SURFACE && resourceType != D3DRTYPE_TEXTURE) {
+    return D3DERR_NOTAVAILABLE;
+  }
+  const FormatInfo* info = FindFormat(checkFormat);
+  if (!info) return D3DERR_NOTAVAILABLE;
+  if ((usage & D3DUSAGE_RENDERTARGET) && !(info->usage & kUsageBackBuffer)) {
+    return D3DERR_NOTAVAILABLE;
+  }
+  if ((usage & D3DUSAGE_DEPTHSTENCIL) && !(info->usage & kUsageDepthStencil)) {
+    return D3DERR_NOTAVAILABLE;
+  }
+  return D3D_OK;
+}
+
 HRESULT GlDirect3D::GetDeviceCaps(uint32_t adapter, D3DDEVTYPE type, D3DCAPS9* caps) {
   if (!Adapter(adapter) || !caps) return D3DERR_INVALIDCALL;
   if (type != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;

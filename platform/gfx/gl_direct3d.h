@@ -22,6 +22,9 @@ class GlDirect3D final : public IDirect3D9Ex {
   HRESULT CheckDeviceType(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT displayFormat,
                           D3DFORMAT backBufferFormat, int32_t windowed) override;
   HRESULT GetDeviceCaps(uint32_t adapter, D3DDEVTYPE type, D3DCAPS9* caps) override;
+  HRESULT CheckDeviceFormat(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,
+                            uint32_t usage, D3DRESOURCETYPE resourceType,
+                            D3DFORMAT checkFormat) override;
   HRESULT CreateDeviceEx(uint32_t adapter, D3DDEVTYPE type, HWND focusWindow,
                          uint32_t behaviorFlags, D3DPRESENT_PARAMETERS* params,
                          D3DDISPLAYMODEEX* fullscreenMode, IDirect3DDevice9Ex** device) override;

@@ -53,6 +53,10 @@ class FakeDirect3D : public IDirect3D9Ex {
     caps->Caps3 = D3DCAPS3_ALPHA_FULLSCREEN_FLIP_OR_DISCARD;
     return D3D_OK;
   }
+  HRESULT CheckDeviceFormat(uint32_t, D3DDEVTYPE, D3DFORMAT, uint32_t, D3DRESOURCETYPE,
+                            D3DFORMAT) override {
+    return D3D_OK;
+  }
   HRESULT CreateDeviceEx(uint32_t, D3DDEVTYPE, HWND, uint32_t, D3DPRESENT_PARAMETERS*, D3DDISPLAYMODEEX*,
                          IDirect3DDevice9Ex**) override {
     return D3DERR_NOTAVAILABLE;
