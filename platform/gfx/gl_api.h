@@ -3,6 +3,8 @@
 // is current (so the same code serves GLX and EGL contexts). Inside platform/gfx only.
 #include <GL/glcorearb.h>
 
+#include "platform/gfx/gl_api_resources.h"
+
 #define MARROWEN_GL_FUNCTIONS(X)                                 \
   X(PFNGLGETSTRINGPROC, GetString)                               \
   X(PFNGLGETINTEGERVPROC, GetIntegerv)                           \
@@ -78,7 +80,8 @@
   X(PFNGLDELETESAMPLERSPROC, DeleteSamplers)                     \
   X(PFNGLBINDSAMPLERPROC, BindSampler)                           \
   X(PFNGLSAMPLERPARAMETERIPROC, SamplerParameteri)               \
-  X(PFNGLSAMPLERPARAMETERFPROC, SamplerParameterf)
+  X(PFNGLSAMPLERPARAMETERFPROC, SamplerParameterf)                \
+  MARROWEN_GL_RESOURCE_FUNCTIONS(X)
 
 namespace platform::gfx {
 
