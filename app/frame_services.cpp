@@ -1,13 +1,19 @@
 #include "app/frame_services.h"
 
 
+#include "app/cursor.h"
+#include "app/cursor_glide.h"
 #include "app/frame_driver.h"
+#include "app/frame_rate_overlay.h"
 #include "app/main_window.h"
 #include "app/screen_disguise.h"
 #include "app/window_services.h"
+#include "device/balloon.h"
 #include "device/d3d_application.h"
+#include "device/d3d_plane.h"
 #include "device/device_lock.h"
 #include "device/input_application.h"
+#include "device/sprite.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
 #include "app/not_yet_available.h"
@@ -106,16 +112,16 @@ void GetPadButton9(uint8_t* now, uint8_t* before) {
   }
 }
 
-void AdvanceAllSprites(double) { NotYetAvailable("AdvanceAllSprites"); }
-void UpdatePlanes(double) { NotYetAvailable("UpdatePlanes"); }
+void AdvanceAllSprites(double dt) { ::AdvanceAllSprites(dt); }
+void UpdatePlanes(double dt) { UpdatePlaneList(dt); }
 void UpdateOldMenus(double) { NotYetAvailable("UpdateOldMenus"); }
 void UpdateMenuWidgets(double) { NotYetAvailable("UpdateMenuWidgets"); }
-void ClearBalloonDrawMarks() { NotYetAvailable("ClearBalloonDrawMarks"); }
-void DrawTopLevelPlanes() { NotYetAvailable("DrawTopLevelPlanes"); }
-void DrawUnownedSprites() { NotYetAvailable("DrawUnownedSprites"); }
+void ClearBalloonDrawMarks() { ::ClearBalloonDrawMarks(); }
+void DrawTopLevelPlanes() { ::DrawTopLevelPlanes(); }
+void DrawUnownedSprites() { ::DrawUnownedSprites(); }
 void DrawOldMenus() { NotYetAvailable("DrawOldMenus"); }
 void DrawMenuWidgets() { NotYetAvailable("DrawMenuWidgets"); }
-void DrawBalloons() { NotYetAvailable("DrawBalloons"); }
+void DrawBalloons() { DrawAllBalloons(); }
 void RunToplevelDrawHooks() { NotYetAvailable("RunToplevelDrawHooks"); }
 void DrawScenarioOverlay() { NotYetAvailable("DrawScenarioOverlay"); }
 
@@ -124,10 +130,10 @@ bool ScriptRunning() {
   return false;
 }
 
-void SetCursorType(int) { NotYetAvailable("SetCursorType"); }
-void DrawFrameRateOverlay() { NotYetAvailable("DrawFrameRateOverlay"); }
-void UpdateCursor(double) { NotYetAvailable("UpdateCursor"); }
-void UpdateCursorGlide(double) { NotYetAvailable("UpdateCursorGlide"); }
-void DrawSoftwareCursor() { NotYetAvailable("DrawSoftwareCursor"); }
+void SetCursorType(int type) { ::SetCursorType(type); }
+void DrawFrameRateOverlay() { ::DrawFrameRateOverlay(); }
+void UpdateCursor(double dt) { ::UpdateCursor(dt); }
+void UpdateCursorGlide(double dt) { ::UpdateCursorGlide(dt); }
+void DrawSoftwareCursor() { ::DrawSoftwareCursor(); }
 
 }  // namespace frame_service

@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/settings.h"
 #include "app/settings_dialog.h"
+#include "device/image_cache.h"
 
 using namespace platform::win;
 
@@ -335,6 +336,8 @@ void OnDestroy(Dialog* page) {
   WriteSettingUnlessDefault(WindowDisguiseType, 2, kKey, "WindowDisguiseType");
   WriteSettingUnlessDefault(FullScreenDisguiseType, 2, kKey, "FullScreenDisguiseType");
   if (windowed) WriteSettingUnlessDefault(PauseInactive, 0, kKey, "PauseInactive");
+  SetImageCacheEnabled(EnableImageCache != 0);
+  if (!EnableImageCache) ClearImageCache();
 }
 
 }  // namespace

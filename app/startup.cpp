@@ -27,6 +27,8 @@
 #include "app/window_procedure.h"
 #include "device/d3d_application.h"
 #include "device/direct_sound.h"
+#include "device/graphic_settings.h"
+#include "device/image_cache.h"
 #include "device/music_player.h"
 #include "device/sound_volume.h"
 #include "device/input_application.h"
@@ -132,6 +134,15 @@ void LinkSoundSettings() {
   velkor::sound::set_volume_settings(std::move(links));
 }
 
+// The drawing objects read the content scale, mipmapping and the shader switch through these.
+void LinkGraphicSettings() {
+  velkor::graphic::settings_links_t links;
+  links.content_scale = [] { return contentScale; };
+  links.mipmap = [] { return MipMap != 0; };
+  links.shader_use = &ShaderEnable;
+  velkor::graphic::set_settings_links(std::move(links));
+}
+
 // The launcher's tabs and the pages of the in-game settings dialog.
 void InstallSettingsPages() {
   InstallLauncherInformationPage();
@@ -206,6 +217,8 @@ bool StartServices() {
   platform::imgui::InstallDialogRenderer();
   InstallSettingsPages();
   if (ShowLauncherDialog() == win::IDCANCEL) return false;
+  InitImageCacheBudget(GetTotalPhysicalMemory());
+  SetImageCacheEnabled(EnableImageCache != 0);
   baseFontHeight = ComputeBaseFontHeight(ScreenWidth, ScreenHeight);
   startup_service::LoadMessageFont();
 
@@ -220,6 +233,7 @@ bool StartServices() {
 
   LogPrintf("\r\n[DirectSound]");
   LinkSoundSettings();
+  LinkGraphicSettings();
   DirectSound::Initialize();
   CreateMusicPlayer();
   if (!CreateDevice()) return false;

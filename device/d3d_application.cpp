@@ -4,6 +4,7 @@
 
 #include "device/d3d_resource_registry.h"
 #include "device/device_lock.h"
+#include "device/image_cache.h"
 #include "vlib/error_text.h"
 #include "vlib/log.h"
 
@@ -83,6 +84,7 @@ bool CreateDirect3D(bool prefer9On12, const Direct3DEntryPoints& entryPoints) {
 
 void DestroyD3DApplication(D3DApplication* app) {
   if (!app) return;
+  ClearImageCache();
   {
     DeviceLockGuard lock(g_DeviceLock);
     DestroyAll(D3DEffectSet());

@@ -1,9 +1,65 @@
+// Vectors: arithmetic, transforms by a matrix and projection to and from the screen.
 #include "platform/gfx/d3dx_math.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <type_traits>
+
+D3DXVECTOR2* D3DXVec2Add(D3DXVECTOR2* out, const D3DXVECTOR2* a, const D3DXVECTOR2* b) {
+  *out = *a + *b;
+  return out;
+}
+
+D3DXVECTOR2* D3DXVec2Subtract(D3DXVECTOR2* out, const D3DXVECTOR2* a, const D3DXVECTOR2* b) {
+  *out = *a - *b;
+  return out;
+}
+
+D3DXVECTOR2* D3DXVec2Scale(D3DXVECTOR2* out, const D3DXVECTOR2* v, float s) {
+  *out = *v * s;
+  return out;
+}
+
+float D3DXVec2Dot(const D3DXVECTOR2* a, const D3DXVECTOR2* b) { return a->x * b->x + a->y * b->y; }
+
+float D3DXVec2LengthSq(const D3DXVECTOR2* v) { return D3DXVec2Dot(v, v); }
+
+float D3DXVec2Length(const D3DXVECTOR2* v) { return std::sqrt(D3DXVec2LengthSq(v)); }
+
+D3DXVECTOR2* D3DXVec2Normalize(D3DXVECTOR2* out, const D3DXVECTOR2* v) {
+  const float length = D3DXVec2Length(v);
+  *out = length == 0.0f ? D3DXVECTOR2(0.0f, 0.0f) : D3DXVECTOR2(v->x / length, v->y / length);
+  return out;
+}
+
+D3DXVECTOR2* D3DXVec2Lerp(D3DXVECTOR2* out, const D3DXVECTOR2* a, const D3DXVECTOR2* b, float s) {
+  *out = D3DXVECTOR2(a->x + s * (b->x - a->x), a->y + s * (b->y - a->y));
+  return out;
+}
+
+D3DXVECTOR2* D3DXVec2Minimize(D3DXVECTOR2* out, const D3DXVECTOR2* a, const D3DXVECTOR2* b) {
+  *out = D3DXVECTOR2(std::min(a->x, b->x), std::min(a->y, b->y));
+  return out;
+}
+
+D3DXVECTOR2* D3DXVec2Maximize(D3DXVECTOR2* out, const D3DXVECTOR2* a, const D3DXVECTOR2* b) {
+  *out = D3DXVECTOR2(std::max(a->x, b->x), std::max(a->y, b->y));
+  return out;
+}
+
+D3DXVECTOR3* D3DXVec3Add(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b) {
+  *out = *a + *b;
+  return out;
+}
 
 D3DXVECTOR3* D3DXVec3Subtract(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b) {
-  *out = D3DXVECTOR3(a->x - b->x, a->y - b->y, a->z - b->z);
+  *out = *a - *b;
+  return out;
+}
+
+D3DXVECTOR3* D3DXVec3Scale(D3DXVECTOR3* out, const D3DXVECTOR3* v, float s) {
+  *out = *v * s;
   return out;
 }
 
@@ -17,7 +73,9 @@ float D3DXVec3Dot(const D3DXVECTOR3* a, const D3DXVECTOR3* b) {
   return a->x * b->x + a->y * b->y + a->z * b->z;
 }
 
-float D3DXVec3Length(const D3DXVECTOR3* v) { return std::sqrt(D3DXVec3Dot(v, v)); }
+float D3DXVec3LengthSq(const D3DXVECTOR3* v) { return D3DXVec3Dot(v, v); }
+
+float D3DXVec3Length(const D3DXVECTOR3* v) { return std::sqrt(D3DXVec3LengthSq(v)); }
 
 D3DXVECTOR3* D3DXVec3Normalize(D3DXVECTOR3* out, const D3DXVECTOR3* v) {
   const float length = D3DXVec3Length(v);
@@ -29,101 +87,240 @@ D3DXVECTOR3* D3DXVec3Normalize(D3DXVECTOR3* out, const D3DXVECTOR3* v) {
   return out;
 }
 
-D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* out) {
-  *out = D3DXMATRIX();
-  for (int i = 0; i < 4; ++i) out->m[i][i] = 1.0f;
+D3DXVECTOR3* D3DXVec3Lerp(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b, float s) {
+  *out = D3DXVECTOR3(a->x + s * (b->x - a->x), a->y + s * (b->y - a->y), a->z + s * (b->z - a->z));
   return out;
 }
 
-D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* a, const D3DXMATRIX* b) {
-  D3DXMATRIX product;
-  for (int row = 0; row < 4; ++row) {
-    for (int column = 0; column < 4; ++column) {
-      product.m[row][column] = a->m[row][0] * b->m[0][column] + a->m[row][1] * b->m[1][column] +
-                               a->m[row][2] * b->m[2][column] + a->m[row][3] * b->m[3][column];
-    }
+D3DXVECTOR3* D3DXVec3Minimize(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b) {
+  *out = D3DXVECTOR3(std::min(a->x, b->x), std::min(a->y, b->y), std::min(a->z, b->z));
+  return out;
+}
+
+D3DXVECTOR3* D3DXVec3Maximize(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b) {
+  *out = D3DXVECTOR3(std::max(a->x, b->x), std::max(a->y, b->y), std::max(a->z, b->z));
+  return out;
+}
+
+D3DXVECTOR4* D3DXVec4Add(D3DXVECTOR4* out, const D3DXVECTOR4* a, const D3DXVECTOR4* b) {
+  *out = *a + *b;
+  return out;
+}
+
+D3DXVECTOR4* D3DXVec4Subtract(D3DXVECTOR4* out, const D3DXVECTOR4* a, const D3DXVECTOR4* b) {
+  *out = *a - *b;
+  return out;
+}
+
+D3DXVECTOR4* D3DXVec4Scale(D3DXVECTOR4* out, const D3DXVECTOR4* v, float s) {
+  *out = *v * s;
+  return out;
+}
+
+float D3DXVec4Dot(const D3DXVECTOR4* a, const D3DXVECTOR4* b) {
+  return a->x * b->x + a->y * b->y + a->z * b->z + a->w * b->w;
+}
+
+float D3DXVec4LengthSq(const D3DXVECTOR4* v) { return D3DXVec4Dot(v, v); }
+
+float D3DXVec4Length(const D3DXVECTOR4* v) { return std::sqrt(D3DXVec4LengthSq(v)); }
+
+D3DXVECTOR4* D3DXVec4Normalize(D3DXVECTOR4* out, const D3DXVECTOR4* v) {
+  const float length = D3DXVec4Length(v);
+  if (length == 0.0f) {
+    *out = D3DXVECTOR4(0.0f, 0.0f, 0.0f, 0.0f);
+  } else {
+    *out = D3DXVECTOR4(v->x / length, v->y / length, v->z / length, v->w / length);
   }
-  *out = product;
   return out;
 }
 
-// Inverse by cofactors: the 2x2 minors of the top and bottom row pairs give every cofactor.
-D3DXMATRIX* D3DXMatrixInverse(D3DXMATRIX* out, float* determinant, const D3DXMATRIX* matrix) {
-  const float(&a)[4][4] = matrix->m;
-  const float s0 = a[0][0] * a[1][1] - a[1][0] * a[0][1];
-  const float s1 = a[0][0] * a[1][2] - a[1][0] * a[0][2];
-  const float s2 = a[0][0] * a[1][3] - a[1][0] * a[0][3];
-  const float s3 = a[0][1] * a[1][2] - a[1][1] * a[0][2];
-  const float s4 = a[0][1] * a[1][3] - a[1][1] * a[0][3];
-  const float s5 = a[0][2] * a[1][3] - a[1][2] * a[0][3];
-  const float c5 = a[2][2] * a[3][3] - a[3][2] * a[2][3];
-  const float c4 = a[2][1] * a[3][3] - a[3][1] * a[2][3];
-  const float c3 = a[2][1] * a[3][2] - a[3][1] * a[2][2];
-  const float c2 = a[2][0] * a[3][3] - a[3][0] * a[2][3];
-  const float c1 = a[2][0] * a[3][2] - a[3][0] * a[2][2];
-  const float c0 = a[2][0] * a[3][1] - a[3][0] * a[2][1];
-  const float det = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
-  if (determinant) *determinant = det;
-  if (det == 0.0f) return nullptr;
-  const float inv = 1.0f / det;
-  D3DXMATRIX r;
-  r.m[0][0] = (a[1][1] * c5 - a[1][2] * c4 + a[1][3] * c3) * inv;
-  r.m[0][1] = (-a[0][1] * c5 + a[0][2] * c4 - a[0][3] * c3) * inv;
-  r.m[0][2] = (a[3][1] * s5 - a[3][2] * s4 + a[3][3] * s3) * inv;
-  r.m[0][3] = (-a[2][1] * s5 + a[2][2] * s4 - a[2][3] * s3) * inv;
-  r.m[1][0] = (-a[1][0] * c5 + a[1][2] * c2 - a[1][3] * c1) * inv;
-  r.m[1][1] = (a[0][0] * c5 - a[0][2] * c2 + a[0][3] * c1) * inv;
-  r.m[1][2] = (-a[3][0] * s5 + a[3][2] * s2 - a[3][3] * s1) * inv;
-  r.m[1][3] = (a[2][0] * s5 - a[2][2] * s2 + a[2][3] * s1) * inv;
-  r.m[2][0] = (a[1][0] * c4 - a[1][1] * c2 + a[1][3] * c0) * inv;
-  r.m[2][1] = (-a[0][0] * c4 + a[0][1] * c2 - a[0][3] * c0) * inv;
-  r.m[2][2] = (a[3][0] * s4 - a[3][1] * s2 + a[3][3] * s0) * inv;
-  r.m[2][3] = (-a[2][0] * s4 + a[2][1] * s2 - a[2][3] * s0) * inv;
-  r.m[3][0] = (-a[1][0] * c3 + a[1][1] * c1 - a[1][2] * c0) * inv;
-  r.m[3][1] = (a[0][0] * c3 - a[0][1] * c1 + a[0][2] * c0) * inv;
-  r.m[3][2] = (-a[3][0] * s3 + a[3][1] * s1 - a[3][2] * s0) * inv;
-  r.m[3][3] = (a[2][0] * s3 - a[2][1] * s1 + a[2][2] * s0) * inv;
-  *out = r;
+D3DXVECTOR4* D3DXVec4Lerp(D3DXVECTOR4* out, const D3DXVECTOR4* a, const D3DXVECTOR4* b, float s) {
+  *out = D3DXVECTOR4(a->x + s * (b->x - a->x), a->y + s * (b->y - a->y), a->z + s * (b->z - a->z),
+                     a->w + s * (b->w - a->w));
   return out;
 }
 
-D3DXMATRIX* D3DXMatrixPerspectiveFovLH(D3DXMATRIX* out, float fovY, float aspect, float zNear,
-                                       float zFar) {
-  const float yScale = 1.0f / std::tan(fovY / 2.0f);
-  const float xScale = yScale / aspect;
-  const float depth = zFar / (zFar - zNear);
-  *out = D3DXMATRIX();
-  out->_11 = xScale;
-  out->_22 = yScale;
-  out->_33 = depth;
-  out->_34 = 1.0f;
-  out->_43 = zNear * zFar / (zNear - zFar);
+D3DXVECTOR4* D3DXVec4Minimize(D3DXVECTOR4* out, const D3DXVECTOR4* a, const D3DXVECTOR4* b) {
+  *out = D3DXVECTOR4(std::min(a->x, b->x), std::min(a->y, b->y), std::min(a->z, b->z),
+                     std::min(a->w, b->w));
   return out;
 }
 
-D3DXMATRIX* D3DXMatrixLookAtLH(D3DXMATRIX* out, const D3DXVECTOR3* eye, const D3DXVECTOR3* at,
-                               const D3DXVECTOR3* up) {
-  D3DXVECTOR3 zAxis;
-  D3DXVECTOR3 xAxis;
-  D3DXVECTOR3 yAxis;
-  D3DXVec3Subtract(&zAxis, at, eye);
-  D3DXVec3Normalize(&zAxis, &zAxis);
-  D3DXVec3Cross(&xAxis, up, &zAxis);
-  D3DXVec3Normalize(&xAxis, &xAxis);
-  D3DXVec3Cross(&yAxis, &zAxis, &xAxis);
-  *out = D3DXMATRIX();
-  out->_11 = xAxis.x;
-  out->_21 = xAxis.y;
-  out->_31 = xAxis.z;
-  out->_12 = yAxis.x;
-  out->_22 = yAxis.y;
-  out->_32 = yAxis.z;
-  out->_13 = zAxis.x;
-  out->_23 = zAxis.y;
-  out->_33 = zAxis.z;
-  out->_41 = -D3DXVec3Dot(&xAxis, eye);
-  out->_42 = -D3DXVec3Dot(&yAxis, eye);
-  out->_43 = -D3DXVec3Dot(&zAxis, eye);
-  out->_44 = 1.0f;
+D3DXVECTOR4* D3DXVec4Maximize(D3DXVECTOR4* out, const D3DXVECTOR4* a, const D3DXVECTOR4* b) {
+  *out = D3DXVECTOR4(std::max(a->x, b->x), std::max(a->y, b->y), std::max(a->z, b->z),
+                     std::max(a->w, b->w));
   return out;
+}
+
+namespace {
+
+// (x, y, z, w) x m
+D3DXVECTOR4 TransformRow(float x, float y, float z, float w, const D3DXMATRIX& m) {
+  return D3DXVECTOR4(
+      x * m._11 + y * m._21 + z * m._31 + w * m._41, x * m._12 + y * m._22 + z * m._32 + w * m._42,
+      x * m._13 + y * m._23 + z * m._33 + w * m._43, x * m._14 + y * m._24 + z * m._34 + w * m._44);
+}
+
+template <typename T>
+T* Step(T* first, uint32_t stride, uint32_t index) {
+  using Byte = std::conditional_t<std::is_const_v<T>, const std::byte, std::byte>;
+  return reinterpret_cast<T*>(reinterpret_cast<Byte*>(first) + std::size_t{stride} * index);
+}
+
+// Applies `one` to each of `count` elements, `outStride` and `inStride` bytes apart.
+template <typename Out, typename In, typename Function>
+Out* ForEach(Out* out, uint32_t outStride, const In* in, uint32_t inStride, uint32_t count,
+             Function one) {
+  for (uint32_t i = 0; i < count; ++i) one(Step(out, outStride, i), Step(in, inStride, i));
+  return out;
+}
+
+// world x view x projection, leaving out the null ones.
+D3DXMATRIX CombinedMatrix(const D3DXMATRIX* projection, const D3DXMATRIX* view,
+                          const D3DXMATRIX* world) {
+  D3DXMATRIX combined;
+  D3DXMatrixIdentity(&combined);
+  if (world) combined = *world;
+  if (view) D3DXMatrixMultiply(&combined, &combined, view);
+  if (projection) D3DXMatrixMultiply(&combined, &combined, projection);
+  return combined;
+}
+
+D3DXVECTOR3 ProjectOne(const D3DXVECTOR3& v, const D3DVIEWPORT9* viewport,
+                       const D3DXMATRIX& combined) {
+  D3DXVECTOR3 result;
+  D3DXVec3TransformCoord(&result, &v, &combined);
+  if (viewport) {
+    const float width = static_cast<float>(viewport->Width);
+    const float height = static_cast<float>(viewport->Height);
+    result.x = static_cast<float>(viewport->X) + (1.0f + result.x) * width / 2.0f;
+    result.y = static_cast<float>(viewport->Y) + (1.0f - result.y) * height / 2.0f;
+    result.z = viewport->MinZ + result.z * (viewport->MaxZ - viewport->MinZ);
+  }
+  return result;
+}
+
+D3DXVECTOR3 UnprojectOne(const D3DXVECTOR3& v, const D3DVIEWPORT9* viewport,
+                         const D3DXMATRIX& inverse) {
+  D3DXVECTOR3 clip = v;
+  if (viewport) {
+    const float width = static_cast<float>(viewport->Width);
+    const float height = static_cast<float>(viewport->Height);
+    clip.x = 2.0f * (v.x - static_cast<float>(viewport->X)) / width - 1.0f;
+    clip.y = 1.0f - 2.0f * (v.y - static_cast<float>(viewport->Y)) / height;
+    clip.z = (v.z - viewport->MinZ) / (viewport->MaxZ - viewport->MinZ);
+  }
+  D3DXVECTOR3 result;
+  D3DXVec3TransformCoord(&result, &clip, &inverse);
+  return result;
+}
+
+}  // namespace
+
+D3DXVECTOR4* D3DXVec2Transform(D3DXVECTOR4* out, const D3DXVECTOR2* v, const D3DXMATRIX* m) {
+  *out = TransformRow(v->x, v->y, 0.0f, 1.0f, *m);
+  return out;
+}
+
+D3DXVECTOR2* D3DXVec2TransformCoord(D3DXVECTOR2* out, const D3DXVECTOR2* v, const D3DXMATRIX* m) {
+  const D3DXVECTOR4 r = TransformRow(v->x, v->y, 0.0f, 1.0f, *m);
+  *out = D3DXVECTOR2(r.x / r.w, r.y / r.w);
+  return out;
+}
+
+D3DXVECTOR2* D3DXVec2TransformNormal(D3DXVECTOR2* out, const D3DXVECTOR2* v, const D3DXMATRIX* m) {
+  const D3DXVECTOR4 r = TransformRow(v->x, v->y, 0.0f, 0.0f, *m);
+  *out = D3DXVECTOR2(r.x, r.y);
+  return out;
+}
+
+D3DXVECTOR4* D3DXVec2TransformArray(D3DXVECTOR4* out, uint32_t outStride, const D3DXVECTOR2* v,
+                                    uint32_t vStride, const D3DXMATRIX* m, uint32_t count) {
+  return ForEach(out, outStride, v, vStride, count,
+                 [m](D3DXVECTOR4* o, const D3DXVECTOR2* i) { D3DXVec2Transform(o, i, m); });
+}
+
+D3DXVECTOR2* D3DXVec2TransformCoordArray(D3DXVECTOR2* out, uint32_t outStride, const D3DXVECTOR2* v,
+                                         uint32_t vStride, const D3DXMATRIX* m, uint32_t count) {
+  return ForEach(out, outStride, v, vStride, count,
+                 [m](D3DXVECTOR2* o, const D3DXVECTOR2* i) { D3DXVec2TransformCoord(o, i, m); });
+}
+
+D3DXVECTOR4* D3DXVec3Transform(D3DXVECTOR4* out, const D3DXVECTOR3* v, const D3DXMATRIX* m) {
+  *out = TransformRow(v->x, v->y, v->z, 1.0f, *m);
+  return out;
+}
+
+D3DXVECTOR3* D3DXVec3TransformCoord(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3DXMATRIX* m) {
+  const D3DXVECTOR4 r = TransformRow(v->x, v->y, v->z, 1.0f, *m);
+  *out = D3DXVECTOR3(r.x / r.w, r.y / r.w, r.z / r.w);
+  return out;
+}
+
+D3DXVECTOR3* D3DXVec3TransformNormal(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3DXMATRIX* m) {
+  const D3DXVECTOR4 r = TransformRow(v->x, v->y, v->z, 0.0f, *m);
+  *out = D3DXVECTOR3(r.x, r.y, r.z);
+  return out;
+}
+
+D3DXVECTOR4* D3DXVec3TransformArray(D3DXVECTOR4* out, uint32_t outStride, const D3DXVECTOR3* v,
+                                    uint32_t vStride, const D3DXMATRIX* m, uint32_t count) {
+  return ForEach(out, outStride, v, vStride, count,
+                 [m](D3DXVECTOR4* o, const D3DXVECTOR3* i) { D3DXVec3Transform(o, i, m); });
+}
+
+D3DXVECTOR3* D3DXVec3TransformCoordArray(D3DXVECTOR3* out, uint32_t outStride, const D3DXVECTOR3* v,
+                                         uint32_t vStride, const D3DXMATRIX* m, uint32_t count) {
+  return ForEach(out, outStride, v, vStride, count,
+                 [m](D3DXVECTOR3* o, const D3DXVECTOR3* i) { D3DXVec3TransformCoord(o, i, m); });
+}
+
+D3DXVECTOR3* D3DXVec3TransformNormalArray(D3DXVECTOR3* out, uint32_t outStride,
+                                          const D3DXVECTOR3* v, uint32_t vStride,
+                                          const D3DXMATRIX* m, uint32_t count) {
+  return ForEach(out, outStride, v, vStride, count,
+                 [m](D3DXVECTOR3* o, const D3DXVECTOR3* i) { D3DXVec3TransformNormal(o, i, m); });
+}
+
+D3DXVECTOR4* D3DXVec4Transform(D3DXVECTOR4* out, const D3DXVECTOR4* v, const D3DXMATRIX* m) {
+  *out = TransformRow(v->x, v->y, v->z, v->w, *m);
+  return out;
+}
+
+D3DXVECTOR3* D3DXVec3Project(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3DVIEWPORT9* viewport,
+                             const D3DXMATRIX* projection, const D3DXMATRIX* view,
+                             const D3DXMATRIX* world) {
+  *out = ProjectOne(*v, viewport, CombinedMatrix(projection, view, world));
+  return out;
+}
+
+D3DXVECTOR3* D3DXVec3ProjectArray(D3DXVECTOR3* out, uint32_t outStride, const D3DXVECTOR3* v,
+                                  uint32_t vStride, const D3DVIEWPORT9* viewport,
+                                  const D3DXMATRIX* projection, const D3DXMATRIX* view,
+                                  const D3DXMATRIX* world, uint32_t count) {
+  const D3DXMATRIX combined = CombinedMatrix(projection, view, world);
+  return ForEach(out, outStride, v, vStride, count, [&](D3DXVECTOR3* o, const D3DXVECTOR3* i) {
+    *o = ProjectOne(*i, viewport, combined);
+  });
+}
+
+D3DXVECTOR3* D3DXVec3Unproject(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3DVIEWPORT9* viewport,
+                               const D3DXMATRIX* projection, const D3DXMATRIX* view,
+                               const D3DXMATRIX* world) {
+  D3DXMATRIX inverse = CombinedMatrix(projection, view, world);
+  if (!D3DXMatrixInverse(&inverse, nullptr, &inverse)) return nullptr;
+  *out = UnprojectOne(*v, viewport, inverse);
+  return out;
+}
+
+D3DXVECTOR3* D3DXVec3UnprojectArray(D3DXVECTOR3* out, uint32_t outStride, const D3DXVECTOR3* v,
+                                    uint32_t vStride, const D3DVIEWPORT9* viewport,
+                                    const D3DXMATRIX* projection, const D3DXMATRIX* view,
+                                    const D3DXMATRIX* world, uint32_t count) {
+  D3DXMATRIX inverse = CombinedMatrix(projection, view, world);
+  if (!D3DXMatrixInverse(&inverse, nullptr, &inverse)) return nullptr;
+  return ForEach(out, outStride, v, vStride, count, [&](D3DXVECTOR3* o, const D3DXVECTOR3* i) {
+    *o = UnprojectOne(*i, viewport, inverse);
+  });
 }

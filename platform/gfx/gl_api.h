@@ -81,6 +81,21 @@
   X(PFNGLBINDSAMPLERPROC, BindSampler)                           \
   X(PFNGLSAMPLERPARAMETERIPROC, SamplerParameteri)               \
   X(PFNGLSAMPLERPARAMETERFPROC, SamplerParameterf)                \
+  X(PFNGLSAMPLERPARAMETERFVPROC, SamplerParameterfv)             \
+  X(PFNGLSTENCILFUNCSEPARATEPROC, StencilFuncSeparate)           \
+  X(PFNGLSTENCILOPSEPARATEPROC, StencilOpSeparate)               \
+  X(PFNGLPOLYGONOFFSETPROC, PolygonOffset)                       \
+  X(PFNGLPOLYGONMODEPROC, PolygonMode)                           \
+  X(PFNGLPROVOKINGVERTEXPROC, ProvokingVertex)                   \
+  X(PFNGLPOINTSIZEPROC, PointSize)                               \
+  X(PFNGLDRAWELEMENTSBASEVERTEXPROC, DrawElementsBaseVertex)     \
+  X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                       \
+  X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                 \
+  X(PFNGLUNIFORMMATRIX3FVPROC, UniformMatrix3fv)                 \
+  X(PFNGLUNIFORMMATRIX4X3FVPROC, UniformMatrix4x3fv)             \
+  X(PFNGLUNIFORM4FVPROC, Uniform4fv)                             \
+  X(PFNGLUNIFORM2FPROC, Uniform2f)                               \
+  X(PFNGLUNIFORM1IPROC, Uniform1i)                               \
   MARROWEN_GL_RESOURCE_FUNCTIONS(X)
 
 namespace platform::gfx {

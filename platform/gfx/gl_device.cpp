@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/gfx/surface_ref.h"
 #include "platform/win/window_object.h"
 
 namespace platform::gfx {
@@ -63,21 +64,37 @@ GlDevice::GlDevice(IDirect3D9Ex* parent, const AdapterModes& adapter,
   cache_ = std::make_unique<GlStateCache>(gl);
   pipeline_ = std::make_unique<FixedFunctionDevice>(gl);
   targets_ = std::make_unique<RenderTargets>();
+  targets_->link->device = this;
+  GLint size = 0;
+  gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+  targets_->maxTextureSize = static_cast<uint32_t>(std::max(size, 0));
+  size = 0;
+  gl.GetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &size);
+  targets_->maxRenderbufferSize = static_cast<uint32_t>(std::max(size, 0));
 }
 
 GlDevice::~GlDevice() {
   SDL_DelEventWatch(&GlDevice::WatchWindow, this);
   if (targets_->backBuffer) targets_->backBuffer->Detach();
   if (targets_->depthSurface) targets_->depthSurface->Detach();
+  // Textures and surfaces outliving the device fail their calls from now on.
+  {
+    std::lock_guard<std::mutex> lock(targets_->link->mutex);
+    targets_->link->device = nullptr;
+  }
   if (context_->MakeCurrent()) {
     const GlApi& gl = context_->gl();
+    ReleaseDeadNames(gl, *targets_);
+    targets_->framebuffers.Clear(gl);
     swapChain_.reset();
     pipeline_.reset();
   } else {
     // Off the owning thread the names cannot be deleted; they go with the context.
+    targets_->framebuffers.Abandon();
     if (swapChain_) swapChain_->Abandon();
     pipeline_->Abandon();
   }
+  targets_.reset();
 }
 
 HRESULT GlDevice::BuildSwapChain(const ResolvedPresentation& presentation) {
@@ -88,6 +105,7 @@ HRESULT GlDevice::BuildSwapChain(const ResolvedPresentation& presentation) {
       context_->gl(), p.BackBufferWidth, p.BackBufferHeight, p.BackBufferFormat, depthFormat);
   cache_->ForgetAll();
   if (!chain) return D3DERR_NOTAVAILABLE;
+  targets_->framebuffers.Clear(context_->gl());
   swapChain_ = std::move(chain);
   if (targets_->backBuffer) targets_->backBuffer->Detach();
   if (targets_->depthSurface) targets_->depthSurface->Detach();
@@ -102,6 +120,9 @@ HRESULT GlDevice::BuildSwapChain(const ResolvedPresentation& presentation) {
         SurfaceDesc(depthFormat, D3DUSAGE_DEPTHSTENCIL, p.BackBufferWidth, p.BackBufferHeight),
         false));
   }
+  // Drawing returns to the new back buffer; default-pool resources are kept as they are.
+  targets_->colorTarget = ComPtr<IDirect3DSurface9>::Share(targets_->backBuffer.get());
+  targets_->depthTarget = ComPtr<IDirect3DSurface9>::Share(targets_->depthSurface.get());
   present_ = p;
   fullscreen_ = !p.Windowed;
   // Without vertical-sync control the driver's own setting stays; that is no failure.
@@ -113,8 +134,14 @@ HRESULT GlDevice::BuildSwapChain(const ResolvedPresentation& presentation) {
 }
 
 bool GlDevice::SwapChainHeldElsewhere() {
-  return (targets_->backBuffer && targets_->backBuffer->HeldElsewhere()) ||
-         (targets_->depthSurface && targets_->depthSurface->HeldElsewhere());
+  // The device holds its own reference and one per binding slot the surface is in.
+  auto heldElsewhere = [&](GlSurface* surface) {
+    if (!surface) return false;
+    const uint32_t own = 1 + (targets_->colorTarget.get() == surface ? 1 : 0) +
+                         (targets_->depthTarget.get() == surface ? 1 : 0);
+    return surface->References() > own;
+  };
+  return heldElsewhere(targets_->backBuffer.get()) || heldElsewhere(targets_->depthSurface.get());
 }
 
 int GlDevice::WatchWindow(void* self, SDL_Event* event) {

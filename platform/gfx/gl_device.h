@@ -198,6 +198,12 @@ class GlDevice final : public IDirect3DDevice9Ex {
   std::atomic<bool> minimized_{false};
   std::atomic<bool> displayLost_{false};
   bool resetFailed_ = false;
+
+  // --- drawing side ---
+  // Everything the four draw calls share once their arguments are checked (gl_device_draw.cpp).
+  HRESULT SubmitDraw(const struct DrawCall& call);
+  friend FixedFunctionDevice* DrawingSide(IDirect3DDevice9Ex* device);
+  // --- drawing side ---
 };
 
 }  // namespace platform::gfx

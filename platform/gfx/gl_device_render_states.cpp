@@ -5,7 +5,9 @@ namespace platform::gfx {
 // States only reach OpenGL at the next draw, so setting one is cheap and never touches the
 // context.
 HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, uint32_t value) {
-  return pipeline_->states.SetRenderState(state, value) ? D3D_OK : D3DERR_INVALIDCALL;
+  if (!pipeline_->states.SetRenderState(state, value)) return D3DERR_INVALIDCALL;
+  pipeline_->Touch();
+  return D3D_OK;
 }
 
 HRESULT GlDevice::GetRenderState(D3DRENDERSTATETYPE state, uint32_t* value) {

@@ -1,31 +1,182 @@
+#include <new>
+
 #include "platform/gfx/gl_device.h"
+#include "platform/gfx/gl_resource_surface.h"
+#include "platform/gfx/gl_texture.h"
 #include "platform/gfx/gl_texture_binding.h"
 
 namespace platform::gfx {
+namespace {
 
-HRESULT GlDevice::CreateTexture(uint32_t, uint32_t, uint32_t, uint32_t, D3DFORMAT, D3DPOOL,
-                                IDirect3DTexture9**, void*) {
-  return D3DERR_INVALIDCALL;
-}
-HRESULT GlDevice::CreateCubeTexture(uint32_t, uint32_t, uint32_t, D3DFORMAT, D3DPOOL,
-                                    IDirect3DCubeTexture9**, void*) {
-  return D3DERR_INVALIDCALL;
-}
-HRESULT GlDevice::CreateRenderTarget(uint32_t, uint32_t, D3DFORMAT, D3DMULTISAMPLE_TYPE, uint32_t,
-                                     int32_t, IDirect3DSurface9**, void*) {
-  return D3DERR_INVALIDCALL;
-}
-HRESULT GlDevice::CreateDepthStencilSurface(uint32_t, uint32_t, D3DFORMAT, D3DMULTISAMPLE_TYPE,
-                                            uint32_t, int32_t, IDirect3DSurface9**, void*) {
-  return D3DERR_INVALIDCALL;
-}
-HRESULT GlDevice::CreateOffscreenPlainSurface(uint32_t, uint32_t, D3DFORMAT, D3DPOOL,
-                                              IDirect3DSurface9**, void*) {
-  return D3DERR_INVALIDCALL;
+constexpr uint32_t kTextureUsages =
+    D3DUSAGE_RENDERTARGET | D3DUSAGE_DYNAMIC | D3DUSAGE_AUTOGENMIPMAP | D3DUSAGE_WRITEONLY;
+
+bool IsCreationPool(D3DPOOL pool) {
+  return pool == D3DPOOL_DEFAULT || pool == D3DPOOL_SYSTEMMEM || pool == D3DPOOL_SCRATCH;
 }
 
-bool PrepareTextureForSampling(GlDevice*, IDirect3DBaseTexture9*, GlTextureView*) {
-  return false;
+// Checks a texture request the way Direct3D does and fills `desc`; D3DERR_INVALIDCALL
+// otherwise. D3DPOOL_MANAGED does not exist on a 9Ex device.
+HRESULT DescribeTexture(ResourceKind kind, uint32_t width, uint32_t height, uint32_t levels,
+                        uint32_t usage, D3DFORMAT format, D3DPOOL pool, uint32_t maxSize,
+                        ResourceDesc* desc) {
+  const FormatInfo* info = FindFormat(format);
+  if (!info || !(info->usage & kUsageTexture) || !IsCreationPool(pool)) return D3DERR_INVALIDCALL;
+  if (width == 0 || height == 0 || width > maxSize || height > maxSize) return D3DERR_INVALIDCALL;
+  if (usage & ~kTextureUsages) return D3DERR_INVALIDCALL;
+  const bool target = (usage & D3DUSAGE_RENDERTARGET) != 0;
+  const bool autogen = (usage & D3DUSAGE_AUTOGENMIPMAP) != 0;
+  if (target && (pool != D3DPOOL_DEFAULT || !(info->usage & kUsageRenderTarget))) {
+    return D3DERR_INVALIDCALL;
+  }
+  if (autogen && (pool != D3DPOOL_DEFAULT || levels > 1)) return D3DERR_INVALIDCALL;
+  const uint32_t chain = FullChainLength(width, height);
+  if (levels > chain) return D3DERR_INVALIDCALL;
+  desc->kind = kind;
+  desc->format = info;
+  desc->usage = usage;
+  desc->pool = pool;
+  desc->width = width;
+  desc->height = height;
+  desc->levels = autogen ? 1 : (levels == 0 ? chain : levels);
+  return D3D_OK;
+}
+
+// Makes the storage, or E_OUTOFMEMORY when its memory copy cannot be had.
+HRESULT MakeStorage(const std::shared_ptr<DeviceLink>& link, const ResourceDesc& desc,
+                    std::shared_ptr<ResourceStorage>* storage) {
+  try {
+    *storage = std::make_shared<ResourceStorage>(link, desc);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return D3D_OK;
+}
+
+}  // namespace
+
+HRESULT GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture,
+                                void* sharedHandle) {
+  if (!texture) return D3DERR_INVALIDCALL;
+  *texture = nullptr;
+  if (sharedHandle) return D3DERR_INVALIDCALL;
+  ResourceDesc desc;
+  HRESULT hr = DescribeTexture(ResourceKind::kTexture, width, height, levels, usage, format, pool,
+                               targets_->maxTextureSize, &desc);
+  std::shared_ptr<ResourceStorage> storage;
+  if (SUCCEEDED(hr)) hr = MakeStorage(targets_->link, desc, &storage);
+  if (FAILED(hr)) return hr;
+  *texture = new GlTexture(storage);
+  return D3D_OK;
+}
+
+HRESULT GlDevice::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage,
+                                    D3DFORMAT format, D3DPOOL pool,
+                                    IDirect3DCubeTexture9** texture, void* sharedHandle) {
+  if (!texture) return D3DERR_INVALIDCALL;
+  *texture = nullptr;
+  if (sharedHandle) return D3DERR_INVALIDCALL;
+  ResourceDesc desc;
+  HRESULT hr = DescribeTexture(ResourceKind::kCubeTexture, edge, edge, levels, usage, format,
+                               pool, targets_->maxTextureSize, &desc);
+  std::shared_ptr<ResourceStorage> storage;
+  if (SUCCEEDED(hr)) hr = MakeStorage(targets_->link, desc, &storage);
+  if (FAILED(hr)) return hr;
+  *texture = new GlCubeTexture(storage);
+  return D3D_OK;
+}
+
+// Render targets and depth-stencil surfaces get their OpenGL objects when first used on the
+// device's thread, so they too may be made on any thread.
+HRESULT GlDevice::CreateRenderTarget(uint32_t width, uint32_t height, D3DFORMAT format,
+                                     D3DMULTISAMPLE_TYPE multiSample, uint32_t multiSampleQuality,
+                                     int32_t lockable, IDirect3DSurface9** surface,
+                                     void* sharedHandle) {
+  if (!surface) return D3DERR_INVALIDCALL;
+  *surface = nullptr;
+  const uint32_t maxSize = targets_->maxRenderbufferSize;
+  if (sharedHandle || multiSample != D3DMULTISAMPLE_NONE || multiSampleQuality != 0 ||
+      !HasUsage(format, kUsageRenderTarget) || width == 0 || height == 0 || width > maxSize ||
+      height > maxSize) {
+    return D3DERR_INVALIDCALL;
+  }
+  ResourceDesc desc;
+  desc.kind = ResourceKind::kRenderTarget;
+  desc.format = FindFormat(format);
+  desc.usage = D3DUSAGE_RENDERTARGET;
+  desc.width = width;
+  desc.height = height;
+  desc.lockable = lockable != 0;
+  std::shared_ptr<ResourceStorage> storage;
+  const HRESULT hr = MakeStorage(targets_->link, desc, &storage);
+  if (FAILED(hr)) return hr;
+  *surface = new GlResourceSurface(storage, 0, 0);
+  return D3D_OK;
+}
+
+HRESULT GlDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, D3DFORMAT format,
+                                            D3DMULTISAMPLE_TYPE multiSample,
+                                            uint32_t multiSampleQuality, int32_t,
+                                            IDirect3DSurface9** surface, void* sharedHandle) {
+  if (!surface) return D3DERR_INVALIDCALL;
+  *surface = nullptr;
+  const uint32_t maxSize = targets_->maxRenderbufferSize;
+  if (sharedHandle || multiSample != D3DMULTISAMPLE_NONE || multiSampleQuality != 0 ||
+      !HasUsage(format, kUsageDepthStencil) || width == 0 || height == 0 || width > maxSize ||
+      height > maxSize) {
+    return D3DERR_INVALIDCALL;
+  }
+  ResourceDesc desc;
+  desc.kind = ResourceKind::kDepthStencil;
+  desc.format = FindFormat(format);
+  desc.usage = D3DUSAGE_DEPTHSTENCIL;
+  desc.width = width;
+  desc.height = height;
+  std::shared_ptr<ResourceStorage> storage;
+  const HRESULT hr = MakeStorage(targets_->link, desc, &storage);
+  if (FAILED(hr)) return hr;
+  *surface = new GlResourceSurface(storage, 0, 0);
+  return D3D_OK;
+}
+
+HRESULT GlDevice::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D3DFORMAT format,
+                                              D3DPOOL pool, IDirect3DSurface9** surface,
+                                              void* sharedHandle) {
+  if (!surface) return D3DERR_INVALIDCALL;
+  *surface = nullptr;
+  const uint32_t maxSize = targets_->maxTextureSize;
+  if (sharedHandle || !IsCreationPool(pool) || !HasUsage(format, kUsageTexture) || width == 0 ||
+      height == 0 || width > maxSize || height > maxSize) {
+    return D3DERR_INVALIDCALL;
+  }
+  ResourceDesc desc;
+  desc.kind = ResourceKind::kPlainSurface;
+  desc.format = FindFormat(format);
+  desc.pool = pool;
+  desc.width = width;
+  desc.height = height;
+  std::shared_ptr<ResourceStorage> storage;
+  const HRESULT hr = MakeStorage(targets_->link, desc, &storage);
+  if (FAILED(hr)) return hr;
+  *surface = new GlResourceSurface(storage, 0, 0);
+  return D3D_OK;
+}
+
+// Scratch textures are never sampled; system-memory ones are, as the texture objects fall back
+// to that pool when the default one is out of memory.
+bool PrepareTextureForSampling(GlDevice* device, IDirect3DBaseTexture9* texture,
+                               GlTextureView* view) {
+  ResourceStorage* storage = StorageOf(texture);
+  if (!device || !view || !storage || storage->desc().pool == D3DPOOL_SCRATCH) return false;
+  {
+    std::lock_guard<std::mutex> lock(storage->link()->mutex);
+    if (storage->link()->device != device) return false;
+  }
+  if (!device->MakeCurrent() || !storage->PrepareGl(device->gl())) return false;
+  view->target = storage->glTarget();
+  view->name = storage->glTexture();
+  return true;
 }
 
 }  // namespace platform::gfx

@@ -119,28 +119,34 @@ HRESULT GlDirect3D::CheckDeviceType(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT
   return D3D_OK;
 }
 
-HRESULT GlDirect3D::CheckDeviceFormat(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT,
+// Answers from the format table: what this layer can make of each format, per resource type
+// and usage. Usage bits that change no answer (dynamic, write-only) are ignored.
+HRESULT GlDirect3D::CheckDeviceFormat(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,
                                       uint32_t usage, D3DRESOURCETYPE resourceType,
                                       D3DFORMAT checkFormat) {
   if (!Adapter(adapter) || type != D3DDEVTYPE_HAL) return D3DERR_INVALIDCALL;
-  if (resourceType != D3DRTYPE_SURFACE && resourceType != D3DRTYPE_TEXTURE) {
-    return D3DERR_NOTAVAILABLE;
-  }
+  if (!HasUsage(adapterFormat, kUsageBackBuffer)) return D3DERR_NOTAVAILABLE;
   const FormatInfo* info = FindFormat(checkFormat);
   if (!info) return D3DERR_NOTAVAILABLE;
-  if ((usage & D3DUSAGE_RENDERTARGET) && !(info->usage & kUsageBackBuffer)) {
-    return D3DERR_NOTAVAILABLE;
+  const bool texture = resourceType == D3DRTYPE_TEXTURE || resourceType == D3DRTYPE_CUBETEXTURE;
+  if (!texture && resourceType != D3DRTYPE_SURFACE) return D3DERR_NOTAVAILABLE;
+  if (usage & D3DUSAGE_DEPTHSTENCIL) {
+    // Depth-stencil buffers are surfaces only; no depth textures.
+    return !texture && (info->usage & kUsageDepthStencil) && !(usage & D3DUSAGE_RENDERTARGET)
+               ? D3D_OK
+               : D3DERR_NOTAVAILABLE;
   }
-  if ((usage & D3DUSAGE_DEPTHSTENCIL) && !(info->usage & kUsageDepthStencil)) {
-    return D3DERR_NOTAVAILABLE;
-  }
-  return D3D_OK;
+  if ((usage & D3DUSAGE_AUTOGENMIPMAP) && !texture) return D3DERR_NOTAVAILABLE;
+  const uint32_t needed = (usage & D3DUSAGE_RENDERTARGET) ? kUsageRenderTarget : kUsageTexture;
+  return (info->usage & needed) ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 
 HRESULT GlDirect3D::GetDeviceCaps(uint32_t adapter, D3DDEVTYPE type, D3DCAPS9* caps) {
   if (!Adapter(adapter) || !caps) return D3DERR_INVALIDCALL;
   if (type != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;
   *caps = BuildCaps(adapter, probe_);
+  // Only render target 0 is drawn into.
+  caps->NumSimultaneousRTs = 1;
   return D3D_OK;
 }
 

@@ -1,6 +1,8 @@
 #include "platform/gfx/gl_samplers.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 
 namespace platform::gfx {
 namespace {
@@ -40,6 +42,17 @@ void GlSamplers::Apply(uint32_t stage, const GlSamplerParameters& wanted) {
     gl_.SamplerParameteri(sampler, GL_TEXTURE_WRAP_T, wanted.wrapT);
   if (all || wanted.wrapR != had.wrapR)
     gl_.SamplerParameteri(sampler, GL_TEXTURE_WRAP_R, wanted.wrapR);
+  if (all || wanted.borderColor != had.borderColor) {
+    auto channel = [&](int shift) {
+      return static_cast<float>((wanted.borderColor >> shift) & 0xFF) / 255.0f;
+    };
+    const float color[4] = {channel(16), channel(8), channel(0), channel(24)};
+    gl_.SamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, color);
+  }
+  if (all || wanted.lodBias != had.lodBias)
+    gl_.SamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, wanted.lodBias);
+  if (all || wanted.minLod != had.minLod)
+    gl_.SamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, wanted.minLod);
   if (anisotropyLimit_ > 1.0f && (all || wanted.maxAnisotropy != had.maxAnisotropy)) {
     gl_.SamplerParameterf(sampler, kTextureMaxAnisotropy,
                           std::min(wanted.maxAnisotropy, anisotropyLimit_));
@@ -50,13 +63,20 @@ void GlSamplers::Apply(uint32_t stage, const GlSamplerParameters& wanted) {
 void GlSamplers::Update(const DeviceStates& states) {
   if (!samplers_[0] || (known_ && states.samplerGeneration() == generation_)) return;
   for (uint32_t stage = 0; stage < kStages; ++stage) {
-    Apply(stage, GlSampler(states.sampler(stage, D3DSAMP_MINFILTER),
-                           states.sampler(stage, D3DSAMP_MAGFILTER),
-                           states.sampler(stage, D3DSAMP_MIPFILTER),
-                           states.sampler(stage, D3DSAMP_ADDRESSU),
-                           states.sampler(stage, D3DSAMP_ADDRESSV),
-                           states.sampler(stage, D3DSAMP_ADDRESSW),
-                           states.sampler(stage, D3DSAMP_MAXANISOTROPY)));
+    GlSamplerParameters wanted = GlSampler(states.sampler(stage, D3DSAMP_MINFILTER),
+                                           states.sampler(stage, D3DSAMP_MAGFILTER),
+                                           states.sampler(stage, D3DSAMP_MIPFILTER),
+                                           states.sampler(stage, D3DSAMP_ADDRESSU),
+                                           states.sampler(stage, D3DSAMP_ADDRESSV),
+                                           states.sampler(stage, D3DSAMP_ADDRESSW),
+                                           states.sampler(stage, D3DSAMP_MAXANISOTROPY));
+    wanted.borderColor = states.sampler(stage, D3DSAMP_BORDERCOLOR);
+    // The bias is a float's bits; values that are no number count as none.
+    const float bias = std::bit_cast<float>(states.sampler(stage, D3DSAMP_MIPMAPLODBIAS));
+    wanted.lodBias = std::isfinite(bias) ? std::clamp(bias, -16.0f, 16.0f) : 0.0f;
+    wanted.minLod = static_cast<float>(std::min<uint32_t>(
+        states.sampler(stage, D3DSAMP_MAXMIPLEVEL), 16));
+    Apply(stage, wanted);
   }
   generation_ = states.samplerGeneration();
   known_ = true;

@@ -54,6 +54,29 @@ void GlStateCache::Apply(const PipelineState& wanted) {
     };
     gl_.BlendColor(channel(16), channel(8), channel(0), channel(24));
   }
+  if (all || !(wanted.stencil == applied_.stencil)) {
+    const StencilState& st = wanted.stencil;
+    SetEnabled(gl_, GL_STENCIL_TEST, st.enabled);
+    gl_.StencilFuncSeparate(GL_FRONT, st.front.func, st.reference, st.mask);
+    gl_.StencilFuncSeparate(GL_BACK, st.back.func, st.reference, st.mask);
+    gl_.StencilOpSeparate(GL_FRONT, st.front.fail, st.front.depthFail, st.front.pass);
+    gl_.StencilOpSeparate(GL_BACK, st.back.fail, st.back.depthFail, st.back.pass);
+  }
+  if (all || !(wanted.raster == applied_.raster)) {
+    const RasterState& r = wanted.raster;
+    gl_.PolygonMode(GL_FRONT_AND_BACK, r.fillMode);
+    const bool offset = r.offsetFactor != 0.0f || r.offsetUnits != 0.0f;
+    SetEnabled(gl_, GL_POLYGON_OFFSET_FILL, offset);
+    SetEnabled(gl_, GL_POLYGON_OFFSET_LINE, offset);
+    SetEnabled(gl_, GL_POLYGON_OFFSET_POINT, offset);
+    gl_.PolygonOffset(r.offsetFactor, r.offsetUnits);
+    SetEnabled(gl_, GL_CLIP_DISTANCE0, r.clipPlane);
+    gl_.PointSize(r.pointSize);
+  }
+  if (all) {
+    // Direct3D's flat shading takes the first vertex's colour.
+    gl_.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+  }
   applied_ = wanted;
   known_ = true;
   framebufferKnown_ = true;

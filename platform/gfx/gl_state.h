@@ -65,6 +65,34 @@ struct BlendState {
   bool operator==(const BlendState&) const = default;
 };
 
+// Stencil test; `front` is Direct3D's clockwise face (see CullState).
+struct StencilFaceState {
+  GLenum func = GL_ALWAYS;
+  GLenum fail = GL_KEEP;
+  GLenum depthFail = GL_KEEP;
+  GLenum pass = GL_KEEP;
+  bool operator==(const StencilFaceState&) const = default;
+};
+
+struct StencilState {
+  bool enabled = false;
+  GLint reference = 0;
+  GLuint mask = 0xFF;
+  StencilFaceState front;
+  StencilFaceState back;
+  bool operator==(const StencilState&) const = default;
+};
+
+// Fill mode, depth bias, user clip plane 0 and point size.
+struct RasterState {
+  GLenum fillMode = GL_FILL;
+  float offsetFactor = 0.0f;
+  float offsetUnits = 0.0f;
+  bool clipPlane = false;
+  float pointSize = 1.0f;
+  bool operator==(const RasterState&) const = default;
+};
+
 struct PipelineState {
   GLuint framebuffer = 0;
   GLuint program = 0;
@@ -74,6 +102,8 @@ struct PipelineState {
   CullState cull;
   WriteMaskState masks;
   BlendState blend;
+  StencilState stencil;
+  RasterState raster;
   bool operator==(const PipelineState&) const = default;
 };
 

@@ -64,6 +64,27 @@ GLenum GlBlendEquation(uint32_t d3dBlendOp) {
   }
 }
 
+GLenum GlStencilOp(uint32_t d3dStencilOp) {
+  switch (d3dStencilOp) {
+    case D3DSTENCILOP_ZERO: return GL_ZERO;
+    case D3DSTENCILOP_REPLACE: return GL_REPLACE;
+    case D3DSTENCILOP_INCRSAT: return GL_INCR;
+    case D3DSTENCILOP_DECRSAT: return GL_DECR;
+    case D3DSTENCILOP_INVERT: return GL_INVERT;
+    case D3DSTENCILOP_INCR: return GL_INCR_WRAP;
+    case D3DSTENCILOP_DECR: return GL_DECR_WRAP;
+    default: return GL_KEEP;
+  }
+}
+
+GLenum GlFillMode(uint32_t d3dFillMode) {
+  switch (d3dFillMode) {
+    case D3DFILL_POINT: return GL_POINT;
+    case D3DFILL_WIREFRAME: return GL_LINE;
+    default: return GL_FILL;
+  }
+}
+
 GlBlendFactors GlBlendFunc(uint32_t d3dSource, uint32_t d3dDestination) {
   if (d3dSource == D3DBLEND_BOTHSRCALPHA) return {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
   if (d3dSource == D3DBLEND_BOTHINVSRCALPHA) return {GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA};

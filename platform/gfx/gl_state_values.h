@@ -9,6 +9,9 @@ namespace platform::gfx {
 
 GLenum GlCompareFunc(uint32_t d3dCompare);
 GLenum GlBlendEquation(uint32_t d3dBlendOp);
+// Direct3D's INCRSAT/DECRSAT clamp and INCR/DECR wrap.
+GLenum GlStencilOp(uint32_t d3dStencilOp);
+GLenum GlFillMode(uint32_t d3dFillMode);
 
 // A source and destination factor pair; the "both" factors set the destination as well.
 struct GlBlendFactors {
@@ -24,6 +27,9 @@ struct GlSamplerParameters {
   GLint wrapT = GL_REPEAT;
   GLint wrapR = GL_REPEAT;
   float maxAnisotropy = 1.0f;  // above 1 only with an anisotropic minification or magnification
+  uint32_t borderColor = 0;    // 0xAARRGGBB
+  float lodBias = 0.0f;
+  float minLod = 0.0f;  // the largest (most detailed) mip level allowed
   bool operator==(const GlSamplerParameters&) const = default;
 };
 GlSamplerParameters GlSampler(uint32_t minFilter, uint32_t magFilter, uint32_t mipFilter,

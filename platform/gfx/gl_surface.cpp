@@ -8,9 +8,9 @@ namespace platform::gfx {
 GlSurface::GlSurface(GlDevice* device, const D3DSURFACE_DESC& desc, bool lockable)
     : device_(device), desc_(desc), lockable_(lockable) {}
 
-bool GlSurface::HeldElsewhere() {
+uint32_t GlSurface::References() {
   AddRef();
-  return Release() > 1;
+  return Release();
 }
 
 HRESULT GlSurface::GetDesc(D3DSURFACE_DESC* desc) {

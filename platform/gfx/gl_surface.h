@@ -19,8 +19,9 @@ class GlSurface final : public IDirect3DSurface9 {
   HRESULT UnlockRect() override;
 
   void Detach() { device_ = nullptr; }
-  // True while a reference other than the device's own exists.
-  bool HeldElsewhere();
+  GlDevice* device() const { return device_; }
+  // The references held now, the device's own included.
+  uint32_t References();
 
  private:
   ~GlSurface() override = default;

@@ -19,6 +19,12 @@ enum class StateUse : uint8_t {
   kScissor,    // scissor test over the whole render target
   kColorMask,  // colour write mask of render target 0
   kSampler,    // sampler object parameters of a texture stage
+  kStencil,    // stencil test and operations
+  kRaster,     // fill mode, shading, depth bias, clip plane, point size
+  kLighting,   // generated vertex lighting and colour sources
+  kFog,        // generated fog
+  kVertexBlend,  // skinning with the world matrices
+  kTextureStage,  // values the texture stages read (texture factor)
 };
 
 struct RenderStateRow {

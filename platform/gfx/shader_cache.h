@@ -1,5 +1,6 @@
 #pragma once
 // Generated programs, compiled on first use and kept for the context's life.
+#include <cstdint>
 #include <map>
 
 #include "platform/gfx/gl_api.h"
@@ -7,10 +8,43 @@
 
 namespace platform::gfx {
 
+// Where the values of a generated program go; -1 for uniforms the program does not use.
+struct FixedFunctionUniforms {
+  GLint screenToClip = -1;
+  GLint pixelOffset = -1;
+  GLint world = -1;
+  GLint view = -1;
+  GLint projection = -1;
+  GLint normalMatrix = -1;
+  GLint textureMatrix = -1;
+  GLint clipPlane = -1;
+  GLint fogParams = -1;
+  GLint fogUseW = -1;
+  GLint fogColor = -1;
+  GLint lightDiffuse = -1;
+  GLint lightSpecular = -1;
+  GLint lightAmbient = -1;
+  GLint lightPosition = -1;
+  GLint lightDirection = -1;
+  GLint lightAttenuation = -1;
+  GLint lightSpot = -1;
+  GLint materialDiffuse = -1;
+  GLint materialAmbient = -1;
+  GLint materialSpecular = -1;
+  GLint materialEmissive = -1;
+  GLint materialPower = -1;
+  GLint globalAmbient = -1;
+  GLint textureFactor = -1;
+  GLint stageConstant = -1;
+  GLint alphaRef = -1;
+};
+
 struct FixedFunctionProgram {
   GLuint program = 0;
-  GLint screenToClip = -1;
-  GLint alphaRef = -1;  // -1 when the program has no alpha test
+  FixedFunctionUniforms uniforms;
+  // The device's uniform generation this program last received; values are sent again only
+  // when the device's changed.
+  uint64_t uploadedGeneration = 0;
 };
 
 class ShaderCache {
@@ -24,11 +58,14 @@ class ShaderCache {
   void Abandon() { programs_.clear(); }
 
   // Null when the key cannot be generated or the program does not build.
-  const FixedFunctionProgram* Get(const FixedFunctionKey& key);
+  FixedFunctionProgram* Get(const FixedFunctionKey& key);
+  // Programs built (or attempted) since the cache was made.
+  uint64_t compiled() const { return compiled_; }
 
  private:
   const GlApi& gl_;
   std::map<FixedFunctionKey, FixedFunctionProgram> programs_;
+  uint64_t compiled_ = 0;
 };
 
 }  // namespace platform::gfx

@@ -28,6 +28,8 @@ class SwapChain {
   void Abandon() { framebuffer_ = colorTexture_ = depthBuffer_ = 0; }
 
   GLuint framebuffer() const { return framebuffer_; }
+  GLuint colorTexture() const { return colorTexture_; }  // GL_TEXTURE_2D, one level
+  GLuint depthBuffer() const { return depthBuffer_; }    // a renderbuffer; 0 without one
   uint32_t width() const { return width_; }
   uint32_t height() const { return height_; }
   const FormatInfo& color() const { return *color_; }

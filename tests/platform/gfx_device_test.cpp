@@ -246,7 +246,8 @@ TEST_F(GfxDevice, DrawsAndPresentsFollowTheSceneRules) {
   EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 0, quad, 20), D3DERR_INVALIDCALL);
   EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, nullptr, 20), D3DERR_INVALIDCALL);
   EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, 600), D3DERR_INVALIDCALL);
-  EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_LINELIST, 2, quad, 20), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->DrawPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(7), 2, quad, 20),
+            D3DERR_INVALIDCALL);
   ASSERT_EQ(device_->SetFVF(0), D3D_OK);
   EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, 20), D3DERR_INVALIDCALL);
   ASSERT_EQ(device_->EndScene(), D3D_OK);

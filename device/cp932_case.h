@@ -1,0 +1,9 @@
+#pragma once
+// Letter case of code page 932 text: only single-byte ASCII letters change; the trail byte of a
+// double-byte character is never taken for a letter.
+#include <string>
+#include <string_view>
+
+bool IsCp932LeadByte(unsigned char byte);
+std::string UpperCaseCp932(std::string_view text);
+std::string LowerCaseCp932(std::string_view text);

@@ -1,0 +1,26 @@
+#pragma once
+// What a device's textures and surfaces know of their device: whether it still exists, and where
+// the OpenGL names of resources released on any thread wait until the device's own thread
+// deletes them. The device forgets itself here when it goes; its resources then fail their calls.
+#include <GL/glcorearb.h>
+
+#include <mutex>
+#include <vector>
+
+namespace platform::gfx {
+
+class GlDevice;
+
+struct DeviceLink {
+  std::mutex mutex;
+  GlDevice* device = nullptr;
+  std::vector<GLuint> deadTextures;
+  std::vector<GLuint> deadRenderbuffers;
+
+  bool alive() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return device != nullptr;
+  }
+};
+
+}  // namespace platform::gfx

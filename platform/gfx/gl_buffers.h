@@ -1,0 +1,95 @@
+#pragma once
+// Vertex and index buffers of the device. Each keeps a CPU copy that Lock hands out, so loader
+// threads may fill buffers while the main thread draws; the OpenGL buffer behind it is made
+// and brought up to date at draw time on the thread that owns the context.
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/gfx/buffer.h"
+#include "platform/gfx/gl_api.h"
+
+namespace platform::gfx {
+
+// OpenGL names of buffers released on any thread, deleted later by the owning thread.
+struct GlNameGraveyard {
+  std::mutex mutex;
+  std::vector<GLuint> buffers;
+};
+
+// The smallest and largest of `count` indices of `width` bytes (2 or 4).
+void ScanIndices(const void* indices, uint32_t count, uint32_t width, uint32_t* smallest,
+                 uint32_t* largest);
+
+class BufferStorage {
+ public:
+  // Largest buffer the device makes: far above anything the game asks for.
+  static constexpr uint32_t kMaxBytes = 1u << 28;
+
+  BufferStorage(uint32_t size, std::shared_ptr<GlNameGraveyard> graveyard);
+  ~BufferStorage();
+  BufferStorage(const BufferStorage&) = delete;
+  BufferStorage& operator=(const BufferStorage&) = delete;
+
+  HRESULT Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags);
+  HRESULT Unlock();
+  uint32_t size() const { return static_cast<uint32_t>(bytes_.size()); }
+
+  // Owning thread, context current: binds the OpenGL buffer to `target` with everything locked
+  // since the last call uploaded.
+  void Bind(const GlApi& gl, GLenum target);
+  // The smallest and largest of `count` indices from byte `offset`, each `width` bytes (2 or
+  // 4); false when they reach past the end.
+  bool IndexRange(uint64_t offset, uint32_t count, uint32_t width, uint32_t* smallest,
+                  uint32_t* largest);
+
+ private:
+  std::mutex mutex_;
+  std::vector<uint8_t> bytes_;
+  std::shared_ptr<GlNameGraveyard> graveyard_;
+  GLuint name_ = 0;
+  uint32_t locks_ = 0;
+  uint32_t dirtyBegin_ = 0;  // bytes changed since the last upload: [begin, end)
+  uint32_t dirtyEnd_ = 0;
+};
+
+class GlVertexBuffer final : public IDirect3DVertexBuffer9 {
+ public:
+  GlVertexBuffer(const D3DVERTEXBUFFER_DESC& desc, std::shared_ptr<GlNameGraveyard> graveyard)
+      : desc_(desc), storage_(desc.Size, std::move(graveyard)) {}
+
+  HRESULT Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override {
+    return storage_.Lock(offset, size, data, flags);
+  }
+  HRESULT Unlock() override { return storage_.Unlock(); }
+  HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
+
+  BufferStorage& storage() { return storage_; }
+
+ private:
+  ~GlVertexBuffer() override = default;
+  D3DVERTEXBUFFER_DESC desc_;
+  BufferStorage storage_;
+};
+
+class GlIndexBuffer final : public IDirect3DIndexBuffer9 {
+ public:
+  GlIndexBuffer(const D3DINDEXBUFFER_DESC& desc, std::shared_ptr<GlNameGraveyard> graveyard)
+      : desc_(desc), storage_(desc.Size, std::move(graveyard)) {}
+
+  HRESULT Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override {
+    return storage_.Lock(offset, size, data, flags);
+  }
+  HRESULT Unlock() override { return storage_.Unlock(); }
+  HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
+
+  BufferStorage& storage() { return storage_; }
+  uint32_t indexSize() const { return desc_.Format == D3DFMT_INDEX32 ? 4 : 2; }
+
+ private:
+  ~GlIndexBuffer() override = default;
+  D3DINDEXBUFFER_DESC desc_;
+  BufferStorage storage_;
+};
+
+}  // namespace platform::gfx

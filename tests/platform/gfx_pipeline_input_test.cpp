@@ -1,0 +1,269 @@
+// Vertex input: vertex and index buffers (filled from any thread), 16- and 32-bit indices,
+// declarations over two streams, and draws that would read past their buffers refused.
+#include <cstring>
+#include <thread>
+
+#include "tests/platform/gfx_pipeline_fixture.h"
+
+namespace {
+
+using namespace gfx_pipeline;
+
+struct Vertex {  // XYZRHW | DIFFUSE
+  float x, y, z, rhw;
+  D3DCOLOR color;
+};
+constexpr uint32_t kFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
+
+// Two quads side by side: vertices 0-3 cover columns 0-7, 4-7 columns 8-15.
+void FillQuads(Vertex* v, D3DCOLOR left, D3DCOLOR right) {
+  const float rows[2] = {-0.5f, kHeight - 0.5f};
+  for (int q = 0; q < 2; ++q) {
+    const float x0 = q * 8 - 0.5f;
+    const float x1 = x0 + 8;
+    const D3DCOLOR c = q == 0 ? left : right;
+    v[q * 4 + 0] = {x0, rows[0], 0.5f, 1, c};
+    v[q * 4 + 1] = {x1, rows[0], 0.5f, 1, c};
+    v[q * 4 + 2] = {x0, rows[1], 0.5f, 1, c};
+    v[q * 4 + 3] = {x1, rows[1], 0.5f, 1, c};
+  }
+}
+
+class GfxPipelineInput : public PipelineTest {
+ protected:
+  void SetUp() override {
+    PipelineTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(CreateDevice());
+  }
+
+  ComPtr<IDirect3DVertexBuffer9> QuadBuffer(D3DCOLOR left, D3DCOLOR right) {
+    ComPtr<IDirect3DVertexBuffer9> buffer;
+    EXPECT_EQ(device_->CreateVertexBuffer(8 * sizeof(Vertex), D3DUSAGE_WRITEONLY, kFvf,
+                                          D3DPOOL_DEFAULT, buffer.put(), nullptr),
+              D3D_OK);
+    void* data = nullptr;
+    EXPECT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+    FillQuads(static_cast<Vertex*>(data), left, right);
+    EXPECT_EQ(buffer->Unlock(), D3D_OK);
+    return buffer;
+  }
+
+  template <typename Index>
+  ComPtr<IDirect3DIndexBuffer9> Indices(std::initializer_list<Index> values) {
+    ComPtr<IDirect3DIndexBuffer9> buffer;
+    const D3DFORMAT format = sizeof(Index) == 4 ? D3DFMT_INDEX32 : D3DFMT_INDEX16;
+    EXPECT_EQ(device_->CreateIndexBuffer(static_cast<uint32_t>(values.size() * sizeof(Index)), 0,
+                                         format, D3DPOOL_DEFAULT, buffer.put(), nullptr),
+              D3D_OK);
+    void* data = nullptr;
+    EXPECT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+    std::memcpy(data, values.begin(), values.size() * sizeof(Index));
+    EXPECT_EQ(buffer->Unlock(), D3D_OK);
+    return buffer;
+  }
+
+  // Left and right halves of the row in the middle.
+  std::pair<uint32_t, uint32_t> Halves() {
+    const std::vector<uint32_t> pixels = ReadPixels();
+    return {pixels[8 * kWidth + 3], pixels[8 * kWidth + 12]};
+  }
+};
+
+constexpr D3DCOLOR kRed = 0xFFFF0000;
+constexpr D3DCOLOR kGreen = 0xFF00FF00;
+
+TEST_F(GfxPipelineInput, DrawPrimitiveReadsTheStreamFromItsStartVertex) {
+  ComPtr<IDirect3DVertexBuffer9> buffer = QuadBuffer(kRed, kGreen);
+  ASSERT_EQ(device_->SetFVF(kFvf), D3D_OK);
+  ASSERT_EQ(device_->SetStreamSource(0, buffer.get(), 0, sizeof(Vertex)), D3D_OK);
+  DrawAndRead([&] { ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4, 2), D3D_OK); });
+  EXPECT_EQ(Halves(), std::make_pair(kBlack, kGreen));
+  // Vertices 5-9 are past the end of the buffer.
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 5, 2), D3DERR_INVALIDCALL);
+  ASSERT_EQ(device_->SetStreamSource(0, nullptr, 0, 0), D3D_OK);
+  EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL);
+  ASSERT_EQ(device_->EndScene(), D3D_OK);
+}
+
+TEST_F(GfxPipelineInput, IndexedDrawsTakeSixteenAndThirtyTwoBitIndicesWithABaseVertex) {
+  ComPtr<IDirect3DVertexBuffer9> buffer = QuadBuffer(kRed, kGreen);
+  ASSERT_EQ(device_->SetFVF(kFvf), D3D_OK);
+  ASSERT_EQ(device_->SetStreamSource(0, buffer.get(), 0, sizeof(Vertex)), D3D_OK);
+  ComPtr<IDirect3DIndexBuffer9> narrow = Indices<uint16_t>({9, 9, 0, 1, 2, 2, 1, 3});
+  ASSERT_EQ(device_->SetIndices(narrow.get()), D3D_OK);
+  // From index 2, base vertex 0: the left quad; base vertex 4: the right one.
+  DrawAndRead([&] {
+    ASSERT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 2, 2), D3D_OK);
+  });
+  EXPECT_EQ(Halves(), std::make_pair(kRed, kBlack));
+  DrawAndRead([&] {
+    ASSERT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 4, 0, 4, 2, 2), D3D_OK);
+  });
+  EXPECT_EQ(Halves(), std::make_pair(kBlack, kGreen));
+
+  ComPtr<IDirect3DIndexBuffer9> wide = Indices<uint32_t>({4, 5, 6, 6, 5, 7});
+  ASSERT_EQ(device_->SetIndices(wide.get()), D3D_OK);
+  DrawAndRead([&] {
+    ASSERT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 4, 0, 2), D3D_OK);
+  });
+  EXPECT_EQ(Halves(), std::make_pair(kBlack, kGreen));
+
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  // Index 9 names a vertex the buffer does not have; indices past the buffer's end; a base
+  // vertex that takes index 0 below vertex 0.
+  ASSERT_EQ(device_->SetIndices(narrow.get()), D3D_OK);
+  EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 8, 0, 2), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 8, 4, 2), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, -1, 0, 8, 2, 2),
+            D3DERR_INVALIDCALL);
+  ASSERT_EQ(device_->EndScene(), D3D_OK);
+}
+
+TEST_F(GfxPipelineInput, IndexedUserPointerDrawsReadOnlyTheNamedVertices) {
+  Vertex vertices[8];
+  FillQuads(vertices, kRed, kGreen);
+  const uint16_t narrow[6] = {4, 5, 6, 6, 5, 7};
+  const uint32_t wide[6] = {0, 1, 2, 2, 1, 3};
+  ASSERT_EQ(device_->SetFVF(kFvf), D3D_OK);
+  DrawAndRead([&] {
+    ASSERT_EQ(device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 4, 4, 2, narrow, D3DFMT_INDEX16,
+                                              vertices, sizeof(Vertex)),
+              D3D_OK);
+    ASSERT_EQ(device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, wide, D3DFMT_INDEX32,
+                                              vertices, sizeof(Vertex)),
+              D3D_OK);
+  });
+  EXPECT_EQ(Halves(), std::make_pair(kRed, kGreen));
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  // Index 4 lies outside vertices 0-3.
+  EXPECT_EQ(device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, narrow, D3DFMT_INDEX16,
+                                            vertices, sizeof(Vertex)),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 8, 2, narrow, D3DFMT_D16,
+                                            vertices, sizeof(Vertex)),
+            D3DERR_INVALIDCALL);
+  ASSERT_EQ(device_->EndScene(), D3D_OK);
+}
+
+TEST_F(GfxPipelineInput, BuffersAreFilledOnAnotherThreadAndDrawnOnTheOwner) {
+  ComPtr<IDirect3DVertexBuffer9> buffer;
+  HRESULT created = E_FAIL;
+  std::thread loader([&] {
+    created = device_->CreateVertexBuffer(8 * sizeof(Vertex), 0, kFvf, D3DPOOL_DEFAULT,
+                                          buffer.put(), nullptr);
+    if (FAILED(created)) return;
+    void* data = nullptr;
+    buffer->Lock(0, 0, &data, 0);
+    FillQuads(static_cast<Vertex*>(data), kGreen, kGreen);
+    buffer->Unlock();
+  });
+  loader.join();
+  ASSERT_EQ(created, D3D_OK);
+  ASSERT_EQ(device_->SetFVF(kFvf), D3D_OK);
+  ASSERT_EQ(device_->SetStreamSource(0, buffer.get(), 0, sizeof(Vertex)), D3D_OK);
+  DrawAndRead([&] { ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK); });
+  EXPECT_EQ(Halves(), std::make_pair(kGreen, kBlack));
+
+  // A later lock of part of the buffer reaches the next draw.
+  void* data = nullptr;
+  ASSERT_EQ(buffer->Lock(sizeof(Vertex), sizeof(Vertex), &data, 0), D3D_OK);
+  static_cast<Vertex*>(data)->color = kRed;  // vertex 1, the first triangle's second
+  ASSERT_EQ(buffer->Unlock(), D3D_OK);
+  ASSERT_EQ(device_->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT), D3D_OK);
+  ASSERT_EQ(device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);  // odd start
+  // Vertex 1 leads the triangle drawn from it.
+  EXPECT_EQ(DrawAndRead([&] {
+              ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 1, 1), D3D_OK);
+            }, 6, 8),
+            kRed);
+
+  D3DVERTEXBUFFER_DESC desc{};
+  ASSERT_EQ(buffer->GetDesc(&desc), D3D_OK);
+  EXPECT_EQ(desc.Size, 8 * sizeof(Vertex));
+  EXPECT_EQ(desc.FVF, kFvf);
+  EXPECT_EQ(buffer->Lock(8 * sizeof(Vertex), 4, &data, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(buffer->Unlock(), D3DERR_INVALIDCALL);
+}
+
+TEST_F(GfxPipelineInput, BufferCreationRefusesWhatDirect3DRefuses) {
+  ComPtr<IDirect3DVertexBuffer9> vb;
+  ComPtr<IDirect3DIndexBuffer9> ib;
+  EXPECT_EQ(device_->CreateVertexBuffer(0, 0, 0, D3DPOOL_DEFAULT, vb.put(), nullptr),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, vb.put(), nullptr),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->CreateVertexBuffer(10, 0, kFvf, D3DPOOL_DEFAULT, vb.put(), nullptr),
+            D3DERR_INVALIDCALL);  // smaller than one vertex
+  EXPECT_EQ(device_->CreateVertexBuffer(0xFFFFFFFF, 0, 0, D3DPOOL_DEFAULT, vb.put(), nullptr),
+            D3DERR_OUTOFVIDEOMEMORY);
+  EXPECT_EQ(device_->CreateIndexBuffer(64, 0, D3DFMT_D16, D3DPOOL_DEFAULT, ib.put(), nullptr),
+            D3DERR_INVALIDCALL);
+  ASSERT_EQ(device_->CreateIndexBuffer(64, 0, D3DFMT_INDEX32, D3DPOOL_SYSTEMMEM, ib.put(),
+                                       nullptr),
+            D3D_OK);
+  D3DINDEXBUFFER_DESC desc{};
+  ASSERT_EQ(ib->GetDesc(&desc), D3D_OK);
+  EXPECT_EQ(desc.Format, D3DFMT_INDEX32);
+  EXPECT_EQ(desc.Size, 64u);
+}
+
+// Positions in stream 0, colours in stream 1, as meshes bring them; every usage the meshes use
+// is accepted.
+TEST_F(GfxPipelineInput, DeclarationsReadElementsFromSeveralStreams) {
+  const D3DVERTEXELEMENT9 elements[] = {
+      {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITIONT, 0},
+      {1, 0, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+      D3DDECL_END()};
+  ComPtr<IDirect3DVertexDeclaration9> declaration;
+  ASSERT_EQ(device_->CreateVertexDeclaration(elements, declaration.put()), D3D_OK);
+  uint32_t count = 0;
+  ASSERT_EQ(declaration->GetDeclaration(nullptr, &count), D3D_OK);
+  EXPECT_EQ(count, 3u);
+
+  ComPtr<IDirect3DVertexBuffer9> positions;
+  ComPtr<IDirect3DVertexBuffer9> colors;
+  ASSERT_EQ(device_->CreateVertexBuffer(4 * 16, 0, 0, D3DPOOL_DEFAULT, positions.put(), nullptr),
+            D3D_OK);
+  ASSERT_EQ(device_->CreateVertexBuffer(4 * 4, 0, 0, D3DPOOL_DEFAULT, colors.put(), nullptr),
+            D3D_OK);
+  void* data = nullptr;
+  ASSERT_EQ(positions->Lock(0, 0, &data, 0), D3D_OK);
+  const float xyzw[16] = {-0.5f, -0.5f, 0.5f, 1, 15.5f, -0.5f, 0.5f, 1,
+                          -0.5f, 15.5f, 0.5f, 1, 15.5f, 15.5f, 0.5f, 1};
+  std::memcpy(data, xyzw, sizeof xyzw);
+  ASSERT_EQ(positions->Unlock(), D3D_OK);
+  ASSERT_EQ(colors->Lock(0, 0, &data, 0), D3D_OK);
+  const D3DCOLOR four[4] = {kGreen, kGreen, kGreen, kGreen};
+  std::memcpy(data, four, sizeof four);
+  ASSERT_EQ(colors->Unlock(), D3D_OK);
+
+  ASSERT_EQ(device_->SetVertexDeclaration(declaration.get()), D3D_OK);
+  uint32_t fvf = 1;
+  ASSERT_EQ(device_->GetFVF(&fvf), D3D_OK);
+  EXPECT_EQ(fvf, 0u);
+  ASSERT_EQ(device_->SetStreamSource(0, positions.get(), 0, 16), D3D_OK);
+  ASSERT_EQ(device_->SetStreamSource(1, colors.get(), 0, 4), D3D_OK);
+  DrawAndRead([&] { ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK); });
+  EXPECT_EQ(Halves(), std::make_pair(kGreen, kGreen));
+  // The user-pointer draws read stream 0 only.
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, xyzw, 16), D3DERR_INVALIDCALL);
+  ASSERT_EQ(device_->EndScene(), D3D_OK);
+
+  const D3DVERTEXELEMENT9 meshElements[] = {
+      {0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+      {0, 12, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_BLENDWEIGHT, 0},
+      {0, 28, D3DDECLTYPE_UBYTE4, 0, D3DDECLUSAGE_BLENDINDICES, 0},
+      {0, 32, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0},
+      {0, 44, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_TANGENT, 0},
+      {0, 56, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_BINORMAL, 0},
+      {0, 68, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+      {0, 72, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+      D3DDECL_END()};
+  ASSERT_EQ(device_->CreateVertexDeclaration(meshElements, declaration.put()), D3D_OK);
+  const D3DVERTEXELEMENT9 bad[] = {{0, 0, 99, 0, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
+  EXPECT_EQ(device_->CreateVertexDeclaration(bad, declaration.put()), D3DERR_INVALIDCALL);
+}
+
+}  // namespace
