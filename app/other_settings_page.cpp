@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/cursor_set.h"
 #include "app/dialog_helpers.h"
 #include "app/dialog_layouts.h"
 #include "app/frame_driver.h"
@@ -112,6 +113,13 @@ void FillCombo(Dialog* page, int id, std::span<const char* const> items, int sel
   SendDlgItemMessageA(page, id, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }
 
+void FillCursorNames(Dialog* page) {
+  SendDlgItemMessageA(page, kCursorBox, CB_RESETCONTENT, 0, 0);
+  for (const CursorRecord& cursor : CursorTable()) {
+    SendDlgItemMessageA(page, kCursorBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(cursor.name.c_str()));
+  }
+}
+
 int Selection(Dialog* page, int id) { return static_cast<int>(SendDlgItemMessageA(page, id, CB_GETCURSEL, 0, 0)); }
 
 void RefreshLabel(Dialog* page, int label) {
@@ -167,7 +175,6 @@ void SetCursorControls(Dialog* page) {
   SetCheck(page, kBalloonBox, BalloonEnable);
   SendDlgItemMessageA(page, kDelayBar, TBM_SETPOS, 1, BalloonTime / 500);
   RefreshLabel(page, kDelayLabel);
-  // The cursor list has no names to offer yet, so the box stays empty.
   SendDlgItemMessageA(page, kCursorBox, CB_SETCURSEL, static_cast<WPARAM>(CursorImage), 0);
   SendDlgItemMessageA(page, kWindowDisguiseBox, CB_SETCURSEL, static_cast<WPARAM>(WindowDisguiseType), 0);
   SendDlgItemMessageA(page, kFullScreenDisguiseBox, CB_SETCURSEL, static_cast<WPARAM>(FullScreenDisguiseType), 0);
@@ -178,6 +185,7 @@ void OnInit(Dialog* page) {
   SetPauseBox(page);
   SetCheck(page, kEffectBox, AdvEffectEnable);
   SetCheck(page, kImageCacheBox, EnableImageCache);
+  FillCursorNames(page);
   FillCombo(page, kWindowDisguiseBox, kWindowDisguises, WindowDisguiseType);
   FillCombo(page, kFullScreenDisguiseBox, kFullScreenDisguises, FullScreenDisguiseType);
   SendDlgItemMessageA(page, kDelayBar, TBM_SETTICFREQ, 1, 0);

@@ -25,6 +25,7 @@
 #include "app/startup_services.h"
 #include "app/update_check.h"
 #include "app/window_procedure.h"
+#include "device/balloon.h"
 #include "device/d3d_application.h"
 #include "device/direct_sound.h"
 #include "device/graphic_settings.h"
@@ -37,6 +38,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/gfx/direct3d.h"
 #include "platform/imgui/dialog_renderer.h"
+#include "platform/imgui/menu_renderer.h"
 #include "platform/win/message_box.h"
 #include "platform/win/message_queue.h"
 #include "vlib/file_layer.h"
@@ -134,13 +136,19 @@ void LinkSoundSettings() {
   velkor::sound::set_volume_settings(std::move(links));
 }
 
-// The drawing objects read the content scale, mipmapping and the shader switch through these.
+// The drawing objects read the content scale, mipmapping and the shader switch through these,
+// the balloons the content rectangle and the base text height.
 void LinkGraphicSettings() {
   velkor::graphic::settings_links_t links;
   links.content_scale = [] { return contentScale; };
   links.mipmap = [] { return MipMap != 0; };
   links.shader_use = &ShaderEnable;
   velkor::graphic::set_settings_links(std::move(links));
+
+  BalloonShellLinks balloons;
+  balloons.content_rect = [] { return contentRect; };
+  balloons.base_font_height = [] { return baseFontHeight; };
+  SetBalloonShellLinks(balloons);
 }
 
 // The launcher's tabs and the pages of the in-game settings dialog.
@@ -215,6 +223,7 @@ bool StartServices() {
   startup_service::LoadCursorSet();
   if (!NetworkConsentAndUpdateCheck()) return false;
   platform::imgui::InstallDialogRenderer();
+  platform::imgui::InstallMenuRenderer();
   InstallSettingsPages();
   if (ShowLauncherDialog() == win::IDCANCEL) return false;
   InitImageCacheBudget(GetTotalPhysicalMemory());

@@ -3,7 +3,7 @@
 
 #include "device/d3d_font.h"
 #include "device/d3d_font_registry.h"
-#include "device/font_glyph_choice.h"
+#include "device/markup_glyph_choice.h"
 #include "device/markup_text.h"
 #include "device/user_icon.h"
 

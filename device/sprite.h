@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "device/sprite_data.h"
 #include "platform/win/types.h"
 
 class ISprite;
+struct SpriteScreenRect;
 
 // Each returns 0 to stop processing.
 using SpriteTimeCallback = int (*)(ISprite* sprite, double dt, void* user);
@@ -57,6 +59,10 @@ class ISprite {
   int Advance(double dt);
   // Draws the current frame; with `setBlend` the blend factors are set per cell.
   void Draw(bool setBlend);
+  // In the 3D scene (sprite_3d.cpp): one blend pass of the current frame's cells, and the screen
+  // rectangles of that pass's cells with the largest depth among them.
+  void Draw3D(int pass);
+  float GetScreenRects3D(int pass, std::vector<SpriteScreenRect>& rects) const;
   // The rectangle of the last Draw; (0, 0, -1, -1) without data.
   platform::win::RECT GetBounds() const;
   // False only without rotation, at scale 1 and at whole-pixel positions.

@@ -360,3 +360,9 @@ void DrawSprite3D(ISprite& sprite, int pass) {
   }
   sprite.drawn = true;
 }
+
+void ISprite::Draw3D(int pass) { DrawSprite3D(*this, pass); }
+
+float ISprite::GetScreenRects3D(int pass, std::vector<SpriteScreenRect>& rects) const {
+  return GetSpriteScreenRects3D(*this, pass, rects);
+}

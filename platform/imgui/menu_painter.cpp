@@ -174,7 +174,7 @@ std::unique_ptr<MenuSurface> MenuSurface::Open(Kind kind, const win::RECT& rect,
   const int height = std::max(1, static_cast<int>(rect.bottom - rect.top));
   // Pop-up menus stand above everything and take no focus; a bar is a plain window kept with
   // the window it belongs to.
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_SHOWN;
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_HIDDEN;
   if (kind == Kind::Panel) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_ALWAYS_ON_TOP;
   ContextKeeper keeper;
   SetGlAttributes();
@@ -196,13 +196,18 @@ std::unique_ptr<MenuSurface> MenuSurface::Open(Kind kind, const win::RECT& rect,
   }
   SDL_GL_SetSwapInterval(0);
   surface->window_id_ = SDL_GetWindowID(surface->window_);
+  // The window layer would take the events of a window it does not know for its own windows'
+  // (a menu shown or hidden is not the game's window shown or hidden): the window is shown only
+  // once its events are captured, and let go only after it is gone.
   CaptureWindowEvents(surface->window_id_);
+  SDL_ShowWindow(surface->window_);
   return surface;
 }
 
 MenuSurface::~MenuSurface() {
-  ReleaseWindowEvents(window_id_);
   SDL_DestroyWindow(window_);
+  SDL_PumpEvents();
+  ReleaseWindowEvents(window_id_);
 }
 
 void MenuSurface::MoveTo(const win::RECT& rect) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/imgui/event_capture.h"
 #include "platform/imgui/menu_input.h"
 #include "platform/imgui/menu_painter.h"
 #include "platform/imgui/menu_session.h"
@@ -94,7 +95,12 @@ class Strip : public MenuSessionBar {
 };
 
 std::vector<std::unique_ptr<Strip>>& Strips() {
-  static std::vector<std::unique_ptr<Strip>> strips;
+  // Strips left at exit close their windows then: the event capture they let go of must be
+  // made first, so that it is destroyed after them.
+  static std::vector<std::unique_ptr<Strip>> strips = [] {
+    ReleaseWindowEvents(0);
+    return std::vector<std::unique_ptr<Strip>>();
+  }();
   return strips;
 }
 
@@ -120,6 +126,14 @@ Strip* StripOf(HWND window) {
   return nullptr;
 }
 
+// A click on the bar may have taken the keyboard focus from its window: the keys are the game's.
+void ReturnFocus(const Strip& strip) {
+  if (strip.surface() && win::IsWindow(strip.window()) &&
+      SDL_GetKeyboardFocus() == SDL_GetWindowFromID(strip.window_id())) {
+    SDL_SetWindowInputFocus(strip.window()->sdl);
+  }
+}
+
 // The owner hears what a window hears when the user opens its menu bar; the command chosen is
 // posted to it once the menu has closed.
 void OpenBarMenu(Strip& strip, int title) {
@@ -138,10 +152,7 @@ void OpenBarMenu(Strip& strip, int title) {
   win::SendMessage(owner, win::WM_EXITMENULOOP, 0, 0);
   if (!win::IsWindow(owner)) return;
   if (chosen != 0) win::PostMessage(owner, win::WM_COMMAND, chosen, 0);
-  // A click on the bar may have taken the keyboard focus from its window.
-  if (strip.surface() && SDL_GetKeyboardFocus() == SDL_GetWindowFromID(strip.window_id())) {
-    SDL_SetWindowInputFocus(owner->sdl);
-  }
+  ReturnFocus(strip);
 }
 
 Strip* StripAt(win::POINT at) {
@@ -200,6 +211,7 @@ bool ServeMenuBars() {
     if (!strip) continue;
     const int title = ItemAt(strip->layout(), event.at);
     strip->hot = title;
+    if (event.kind == MenuEvent::Kind::MouseDown && (event.button != 1 || title < 0)) ReturnFocus(*strip);
     if (event.kind == MenuEvent::Kind::MouseDown && event.button == 1 && title >= 0) {
       OpenBarMenu(*strip, title);
       // The menu may have changed windows and menus: look again on the next pass.

@@ -157,9 +157,16 @@ bool ClickFollows(const SDL_Event* events, size_t count, size_t index, uint32_t 
   return false;
 }
 
+// Only windows of ours: a dialog's or a menu's own SDL window must not show, hide, move or close
+// the window that has the keyboard.
+HWND OwnWindowOf(uint32_t window_id) {
+  if (window_id == 0 || !SDL_WasInit(SDL_INIT_VIDEO)) return nullptr;
+  return WindowFromSdl(SDL_GetWindowFromID(window_id));
+}
+
 void TranslateWindowEvent(const SDL_Event* events, size_t count, size_t index) {
   const SDL_WindowEvent& event = events[index].window;
-  HWND window = TargetOf(event.windowID);
+  HWND window = OwnWindowOf(event.windowID);
   if (!window) return;
   switch (event.event) {
     case SDL_WINDOWEVENT_SHOWN: NoteWindowShown(window, true); break;

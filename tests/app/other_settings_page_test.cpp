@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/cursor_set.h"
 #include "app/dialog_layouts.h"
 #include "app/main_window.h"
 #include "app/settings.h"
@@ -95,6 +96,20 @@ TEST_F(OtherSettingsPageTest, FullScreenShowsPauseCheckedAndDisabledAndDoesNotSt
   ClosePage();
   EXPECT_FALSE(Stored("PauseInactive"));
   EXPECT_EQ(PauseInactive, 0);
+}
+
+TEST_F(OtherSettingsPageTest, CursorBoxListsTheCursorSetsAndSelectsTheCurrentOne) {
+  CursorTable().assign(3, CursorRecord{});
+  CursorTable()[0].name = "標準";
+  CursorTable()[1].name = "大きい";
+  CursorTable()[2].name = "手";
+  OpenPage();
+  EXPECT_EQ(Items(1211), (std::vector<std::string>{"標準", "大きい", "手"}));
+  EXPECT_EQ(SendDlgItemMessageA(page, 1211, CB_GETCURSEL, 0, 0), 2);
+  SendDlgItemMessageA(page, 1211, CB_SETCURSEL, 1, 0);
+  SendMessage(page, WM_COMMAND, MAKEWPARAM(1211, CBN_SELCHANGE), 0);
+  EXPECT_EQ(CursorImage, 1);
+  CursorTable().clear();
 }
 
 TEST_F(OtherSettingsPageTest, LabelsFollowTheTrackbarsAndTheirBoxes) {

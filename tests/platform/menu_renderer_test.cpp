@@ -353,7 +353,6 @@ TEST_F(MenuRenderer, TheBarGoesWithTheMenuAndWhileTheWindowIsHiddenOrMinimised) 
   EXPECT_EQ(imgui::MenuBarWindowId(window), 0u);
   win::ShowWindow(window, win::SW_RESTORE);
   Pump();
-  fprintf(stderr, "iconic %d visible %d menu %p\n", win::IsIconic(window), win::IsWindowVisible(window), (void*)win::GetMenu(window));
   EXPECT_NE(imgui::MenuBarWindowId(window), 0u);
   win::ShowWindow(window, win::SW_HIDE);
   Pump();
@@ -379,6 +378,14 @@ TEST_F(MenuRenderer, MovingToAnotherTitleSwitchesDropDowns) {
   for (int pass = 0; pass < 20 && Commands().empty(); ++pass) Pump();
   EXPECT_EQ(Commands(), std::vector<win::UINT>{kPng});
   EXPECT_EQ(OpenedPopups(), (std::vector<win::HMENU>{file, view}));
+  // The menu's windows coming and going are not the window's own: it still shows its bar.
+  EXPECT_TRUE(win::IsWindowVisible(window));
+  EXPECT_NE(imgui::MenuBarWindowId(window), 0u);
+
+  seen.clear();
+  steps = {ClickTitle(1), ClickItem(kJpeg)};
+  for (int pass = 0; pass < 20 && Commands().empty(); ++pass) Pump();
+  EXPECT_EQ(Commands(), std::vector<win::UINT>{kJpeg});
 }
 
 TEST_F(MenuRenderer, ArrowKeysWalkTheBar) {

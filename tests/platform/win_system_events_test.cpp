@@ -230,6 +230,23 @@ TEST_F(WinSystemEvents, WindowManagerChangesBecomeSizeMessagesOnce) {
   EXPECT_FALSE(win::IsIconic(window));
 }
 
+TEST_F(WinSystemEvents, AnotherSdlWindowsChangesLeaveOurWindowAlone) {
+  win::SetForegroundWindow(window);
+  SDL_Window* other = SDL_CreateWindow("other", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(other, nullptr) << SDL_GetError();
+  const uint32_t otherId = SDL_GetWindowID(other);
+  win::ShowWindow(window, win::SW_SHOW);
+  Take();
+  SDL_Event events[3] = {WindowEvent(otherId, SDL_WINDOWEVENT_HIDDEN),
+                         WindowEvent(otherId, SDL_WINDOWEVENT_MINIMIZED),
+                         WindowEvent(otherId, SDL_WINDOWEVENT_CLOSE)};
+  win::TranslateSystemEvents(events, 3);
+  SDL_DestroyWindow(other);
+  EXPECT_TRUE(Take().empty());
+  EXPECT_TRUE(win::IsWindowVisible(window));
+  EXPECT_FALSE(win::IsIconic(window));
+}
+
 TEST_F(WinSystemEvents, EventsWithoutAWindowGoToTheForegroundWindow) {
   win::SetForegroundWindow(window);
   Key(SDL_SCANCODE_A, true);

@@ -1,4 +1,4 @@
-#include "device/font_glyph_choice.h"
+#include "device/markup_glyph_choice.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "device/glyph_quads.h"
+#include "device/markup_glyph_quads.h"
 
 #include <algorithm>
 #include <cmath>
