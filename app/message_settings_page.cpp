@@ -10,9 +10,11 @@
 
 #include "app/dialog_helpers.h"
 #include "app/dialog_layouts.h"
+#include "app/font_position_preview.h"
 #include "app/frame_driver.h"
 #include "app/settings.h"
 #include "app/settings_dialog.h"
+#include "app/startup.h"
 #include "app/startup_services.h"
 #include "platform/codepage/codepage.h"
 #include "platform/text/font_list.h"
@@ -453,6 +455,24 @@ void MoveRight(Dialog* dialog, int id, int by) {
   if (control && GetControlRect(control, &rect)) SetWindowPos(control, rect.left + by, rect.top, 0, 0, SWP_NOSIZE);
 }
 
+// The current face with the ratio being typed, beside the default face with its own ratio.
+void DrawPreview(Dialog* dialog) {
+  RECT rect{};
+  if (!GetControlRect(GetDlgItem(dialog, kPreview), &rect)) return;
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  if (width <= 0 || height <= 0 || width > kMaxControlImageSide || height > kMaxControlImageSide) return;
+  bool ok = false;
+  const int number = GetDlgItemInt(dialog, kPositionField, &ok, true);
+  const PreviewSample current{MessageFontFace(), CurrentWeight(), ok ? static_cast<float>(number) / 100.0f : 0.0f};
+  const PreviewSample standard{kDefaultMessageFontFace, kDefaultWeight,
+                               GetFontVerticalAdjust(kDefaultMessageFontFace, true)};
+  const int fontHeight =
+      PreviewFontHeight(ComputeBaseFontHeight(ScreenWidth, ScreenHeight), GetDialogDpiScale(dialog));
+  const std::vector<uint8_t> pixels = RenderFontPositionPreview(width, height, fontHeight, current, standard);
+  SetDlgItemImage(dialog, kPreview, width, height, pixels.data());
+}
+
 void OnPositionInit(Dialog* dialog) {
   const std::string face = MessageFontFace();
   const double scale = std::min(ScreenWidth / 1280.0, ScreenHeight / 720.0);
@@ -475,6 +495,7 @@ void OnPositionInit(Dialog* dialog) {
   SetDlgItemInt(dialog, kPositionField, static_cast<int>(GetFontVerticalAdjust(face.c_str(), true) * 100.0f), true);
   LastValidText() = GetDlgItemTextA(dialog, kPositionField);
   AttachHints(dialog, kPositionHints);
+  DrawPreview(dialog);
 }
 
 void OnPositionEdited(Dialog* dialog) {
@@ -486,7 +507,7 @@ void OnPositionEdited(Dialog* dialog) {
     const int caret = std::max(0, static_cast<int>(LastValidText().size()) - 1);
     SendDlgItemMessageA(dialog, kPositionField, EM_SETSEL, static_cast<WPARAM>(caret), caret);
   }
-  // The preview is drawn by the text layer; its area stays empty until that exists.
+  DrawPreview(dialog);
 }
 
 void OnPositionOk(Dialog* dialog) {
@@ -630,6 +651,9 @@ INT_PTR FontPositionDialogProc(Dialog* dialog, UINT message, WPARAM wparam, LPAR
       }
     case WM_CLOSE:
       EndDialog(dialog, 2);
+      return 1;
+    case WM_DPICHANGED:
+      DrawPreview(dialog);
       return 1;
     default:
       return 0;

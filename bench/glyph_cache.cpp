@@ -1,9 +1,10 @@
-// The glyph cache on a headless device: looking up 2,000 characters of mixed kana and kanji per
+// The glyph cache on a headless device: drawing 2,000 characters of mixed kana and kanji per
 // frame from a warm cache, and rasterising 1,000 glyphs not seen before.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "device/d3d_application.h"
@@ -60,18 +61,24 @@ void WarmFrameOf2000Characters(benchmark::State& state) {
   D3DFont* font = MakeFont(1024);
   if (!font) return state.SkipWithError("no font");
   const std::vector<uint16_t> distinct = Codes(300);  // fits the cache: nothing is evicted
-  std::vector<uint16_t> frame;
-  for (size_t i = 0; i < 2000; ++i) frame.push_back(distinct[(i * 7) % distinct.size()]);
+  // Twenty lines of a hundred characters, in code page 932 bytes (lead byte first).
+  std::vector<std::string> lines(20);
+  for (size_t i = 0; i < 2000; ++i) {
+    const uint16_t code = distinct[(i * 7) % distinct.size()];
+    lines[i / 100] += static_cast<char>(code & 0xFF);
+    lines[i / 100] += static_cast<char>(code >> 8);
+  }
   for (uint16_t code : distinct) font->shared->Glyph(code);
   font->shared->UploadCache();
+  IDirect3DDevice9Ex* device = g_D3DApplication->device.get();
   for (auto _ : state) {
-    float pen = 0;
-    for (uint16_t code : frame) {
-      const int slot = font->shared->Glyph(code);
-      pen += font->shared->slots[slot].advance;
+    device->BeginScene();
+    float y = 0;
+    for (const std::string& line : lines) {
+      font->Draw(0, y, line.data(), line.data() + line.size());
+      y += 10;
     }
-    font->shared->UploadCache();
-    benchmark::DoNotOptimize(pen);
+    device->EndScene();
   }
   state.SetItemsProcessed(state.iterations() * 2000);
   font->Release();

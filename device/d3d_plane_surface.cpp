@@ -4,6 +4,7 @@
 #include "device/cp932_file_part.h"
 #include "device/d3d_application.h"
 #include "device/d3d_plane.h"
+#include "device/device_format_fallback.h"
 #include "platform/gfx/d3dx_image.h"
 #include "vlib/error_text.h"
 #include "vlib/file_layer.h"
@@ -15,32 +16,6 @@ const char* ErrorText(HRESULT hr) { return GetErrorText(static_cast<uint32_t>(hr
 
 IDirect3DDevice9Ex* CurrentDevice() {
   return g_D3DApplication != nullptr ? g_D3DApplication->device.get() : nullptr;
-}
-
-// The first format of the fallback chain that the device takes for an offscreen surface:
-// A8R8G8B8 -> A4R4G4B4, X8R8G8B8 -> R5G6B5, R5G6B5 -> none, any other -> X8R8G8B8.
-HRESULT ResolveSurfaceFormat(D3DFORMAT* format) {
-  D3DApplication* app = g_D3DApplication;
-  if (app == nullptr || !app->d3d) return E_FAIL;
-  for (;;) {
-    const HRESULT hr = app->d3d->CheckDeviceFormat(app->adapter, D3DDEVTYPE_HAL,
-                                                   app->present.BackBufferFormat, 0,
-                                                   D3DRTYPE_SURFACE, *format);
-    if (SUCCEEDED(hr)) return hr;
-    switch (*format) {
-      case D3DFMT_A8R8G8B8:
-        *format = D3DFMT_A4R4G4B4;
-        break;
-      case D3DFMT_X8R8G8B8:
-        *format = D3DFMT_R5G6B5;
-        break;
-      case D3DFMT_R5G6B5:
-        return hr;
-      default:
-        *format = D3DFMT_X8R8G8B8;
-        break;
-    }
-  }
 }
 
 struct FreeBlock {
@@ -86,7 +61,7 @@ HRESULT D3DPlane::LoadSurface(const char* fileName, D3DFORMAT format, D3DPOOL ne
     hr = D3DXGetImageInfoFromFileInMemory(data.get(), size, &info);
     if (SUCCEEDED(hr)) {
       if (format == D3DFMT_UNKNOWN) format = info.Format;
-      hr = ResolveSurfaceFormat(&format);
+      hr = ResolveDeviceFormat(D3DRTYPE_SURFACE, &format);
     }
     // CreateSurface logs its own failure.
     if (SUCCEEDED(hr)) {

@@ -6,6 +6,7 @@
 #include "device/cp932_file_part.h"
 #include "device/d3d_application.h"
 #include "device/d3d_texture.h"
+#include "device/device_format_fallback.h"
 #include "device/device_lock.h"
 #include "device/image_bytes.h"
 #include "platform/gfx/d3dx_texture.h"
@@ -21,34 +22,6 @@ IDirect3DDevice9Ex* CurrentDevice() {
 const char* ErrorText(HRESULT hr) { return GetErrorText(static_cast<uint32_t>(hr)); }
 
 uint32_t TextureReduce() { return g_TextureReduce > 1 ? g_TextureReduce : 1; }
-
-// Asks the device for `*format` (the image's own format when 0) and steps down the fallback
-// chain while it refuses: A8R8G8B8 -> A4R4G4B4, X8R8G8B8 -> R5G6B5, R5G6B5 -> give up, any
-// other -> X8R8G8B8.
-HRESULT ResolveTextureFormat(D3DFORMAT imageFormat, D3DFORMAT* format) {
-  D3DApplication* app = g_D3DApplication;
-  if (!app || !app->d3d) return E_FAIL;
-  if (*format == D3DFMT_UNKNOWN) *format = imageFormat;
-  for (;;) {
-    const HRESULT hr =
-        app->d3d->CheckDeviceFormat(app->adapter, D3DDEVTYPE_HAL, app->present.BackBufferFormat,
-                                    0, D3DRTYPE_TEXTURE, *format);
-    if (SUCCEEDED(hr)) return hr;
-    switch (*format) {
-      case D3DFMT_A8R8G8B8:
-        *format = D3DFMT_A4R4G4B4;
-        break;
-      case D3DFMT_X8R8G8B8:
-        *format = D3DFMT_R5G6B5;
-        break;
-      case D3DFMT_R5G6B5:
-        return hr;
-      default:
-        *format = D3DFMT_X8R8G8B8;
-        break;
-    }
-  }
-}
 
 // The 9Ex device has no managed pool.
 D3DPOOL DevicePool(D3DPOOL pool) { return pool == D3DPOOL_MANAGED ? D3DPOOL_DEFAULT : pool; }
@@ -132,7 +105,11 @@ HRESULT D3DTexture::CreateFromMemory(const void* data, uint32_t size, bool cube,
   if (!device) return E_FAIL;
   D3DXIMAGE_INFO info{};
   HRESULT hr = D3DXGetImageInfoFromFileInMemory(data, size, &info);
-  if (SUCCEEDED(hr)) hr = ResolveTextureFormat(info.Format, &format);
+  if (SUCCEEDED(hr)) {
+    // No format asked for: the image's own.
+    if (format == D3DFMT_UNKNOWN) format = info.Format;
+    hr = ResolveDeviceFormat(D3DRTYPE_TEXTURE, &format);
+  }
 
   const uint32_t reduce = TextureReduce();
   const uint32_t filter = reduce > 1 ? D3DX_FILTER_LINEAR : D3DX_FILTER_NONE;

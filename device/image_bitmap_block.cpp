@@ -3,23 +3,11 @@
 
 #include "device/image_cache.h"
 #include "platform/image/image.h"
+#include "platform/image/pixel_format.h"
 
 namespace {
 
 using platform::image::PixelFormat;
-
-bool FormatHasAlpha(PixelFormat format) {
-  switch (format) {
-    case PixelFormat::A8R8G8B8:
-    case PixelFormat::A1R5G5B5:
-    case PixelFormat::A4R4G4B4:
-    case PixelFormat::A8:
-    case PixelFormat::A8L8:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // A palettised file keeps alpha only when some entry it uses is not opaque.
 bool PixelsHaveAlpha(const platform::image::ImageLevel& level) {
@@ -48,8 +36,9 @@ std::shared_ptr<const ImageBlock> DecodeToBitmapBlock(const void* data, uint32_t
     return nullptr;
   }
   const platform::image::ImageLevel& level = image.levels.front();
-  const bool alpha = image.info.format == PixelFormat::P8 ? PixelsHaveAlpha(level)
-                                                           : FormatHasAlpha(image.info.format);
+  const bool alpha = image.info.format == PixelFormat::P8
+                         ? PixelsHaveAlpha(level)
+                         : platform::image::HasAlpha(image.info.format);
   auto block = std::make_shared<ImageBlock>();
   const platform::image::BgraView view{level.width, level.height, level.pitch,
                                        level.bytes.data()};

@@ -9,6 +9,7 @@
 #include "device/direct_sound.h"
 #include "device/ds_sound.h"
 #include "device/graphic_settings.h"
+#include "device/mip_level_scope.h"
 #include "device/sprite_data.h"
 #include "device/sprite_file.h"
 #include "device/sprite_script.h"
@@ -24,20 +25,6 @@ constexpr uint32_t kSoundCreationFlags = 0x88;  // volume control, software buff
 
 struct FreeBlock {
   void operator()(void* block) const { std::free(block); }
-};
-
-// Restores the texture mip-level count, whatever way the load leaves.
-class MipLevelScope {
- public:
-  explicit MipLevelScope(uint32_t levels) : saved_(g_TextureMipLevels) {
-    g_TextureMipLevels = levels;
-  }
-  ~MipLevelScope() { g_TextureMipLevels = saved_; }
-  MipLevelScope(const MipLevelScope&) = delete;
-  MipLevelScope& operator=(const MipLevelScope&) = delete;
-
- private:
-  uint32_t saved_;
 };
 
 }  // namespace

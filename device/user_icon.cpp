@@ -7,23 +7,7 @@
 #include "device/d3d_texture.h"
 #include "device/graphic_settings.h"
 #include "device/graphic_state_guards.h"
-
-namespace {
-
-class MipLevelScope {
- public:
-  MipLevelScope() : saved_(g_TextureMipLevels) {
-    if (velkor::graphic::mipmap_enabled()) g_TextureMipLevels = 3;
-  }
-  ~MipLevelScope() { g_TextureMipLevels = saved_; }
-  MipLevelScope(const MipLevelScope&) = delete;
-  MipLevelScope& operator=(const MipLevelScope&) = delete;
-
- private:
-  uint32_t saved_;
-};
-
-}  // namespace
+#include "device/mip_level_scope.h"
 
 D3DFont_UserIcon::D3DFont_UserIcon(const char* textureName, int cellSize) {
   info_ = {1, 1, cellSize};
@@ -44,7 +28,7 @@ D3DFont_UserIcon::~D3DFont_UserIcon() { D3DTexture::ReleaseSlot(&texture_); }
 
 void D3DFont_UserIcon::Load(const char* textureName) {
   if (!textureName || !*textureName) return;
-  MipLevelScope mips;
+  MipLevelScope mips(velkor::graphic::mipmap_enabled() ? 3 : g_TextureMipLevels);
   LoadTexture(textureName, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, &texture_);
 }
 

@@ -115,6 +115,30 @@ uint32_t ResolveLevels(uint32_t requested, const Image& image) {
   return requested == D3DX_FROM_FILE ? image.mipLevels : requested;
 }
 
+// The filters asked for and the decoded file, the first steps of every file loader.
+HRESULT ReadRequestAndImage(const void* data, uint32_t size, uint32_t filter, uint32_t mipFilter,
+                            D3DCOLOR colorKey, LoadRequest* request, Image* image) {
+  const HRESULT hr = ResolveRequest(filter, mipFilter, colorKey, request);
+  if (FAILED(hr)) return hr;
+  return platform::gfx::DecodeImageFile(data, size, *image);
+}
+
+// Creates the texture in `pool`, fills it (through a staging copy when it cannot be locked)
+// and hands it over with one reference.
+template <class Texture, class Create, class Fill>
+HRESULT CreateFilled(IDirect3DDevice9Ex* device, D3DPOOL pool, Create create, Fill fill,
+                     const Image& image, D3DXIMAGE_INFO* srcInfo, Texture** texture) {
+  ComPtr<Texture> made;
+  HRESULT hr = create(pool, made.put());
+  if (FAILED(hr)) return hr;
+  hr = FillOrStage(device, made.get(), pool, create, fill);
+  if (FAILED(hr)) return hr;
+  if (srcInfo) *srcInfo = platform::gfx::MakeImageInfo(image.info);
+  *texture = made.get();
+  made.get()->AddRef();
+  return D3D_OK;
+}
+
 }  // namespace
 
 HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9Ex* device, const void* data,
@@ -126,10 +150,8 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9Ex* device, const vo
   if (!device || !texture) return D3DERR_INVALIDCALL;
   *texture = nullptr;
   LoadRequest request{};
-  HRESULT hr = ResolveRequest(filter, mipFilter, colorKey, &request);
-  if (FAILED(hr)) return hr;
   Image image;
-  hr = platform::gfx::DecodeImageFile(data, size, image);
+  HRESULT hr = ReadRequestAndImage(data, size, filter, mipFilter, colorKey, &request, &image);
   if (FAILED(hr)) return hr;
 
   uint32_t w = ResolveSize(width, image.info.width);
@@ -144,16 +166,9 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9Ex* device, const vo
   auto create = [&](D3DPOOL inPool, IDirect3DTexture9** made) {
     return device->CreateTexture(w, h, levels, inPool == pool ? usage : 0, chosen, inPool, made, nullptr);
   };
-  ComPtr<IDirect3DTexture9> made;
-  hr = create(pool, made.put());
-  if (FAILED(hr)) return hr;
-  hr = FillOrStage(device, made.get(), pool, create,
-                   [&](IDirect3DTexture9* target) { return FillTexture(target, image, request); });
-  if (FAILED(hr)) return hr;
-  if (srcInfo) *srcInfo = platform::gfx::MakeImageInfo(image.info);
-  *texture = made.get();
-  made.get()->AddRef();
-  return D3D_OK;
+  return CreateFilled(
+      device, pool, create, [&](IDirect3DTexture9* target) { return FillTexture(target, image, request); }, image,
+      srcInfo, texture);
 }
 
 HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(IDirect3DDevice9Ex* device, const void* data,
@@ -165,10 +180,8 @@ HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(IDirect3DDevice9Ex* device, cons
   if (!device || !texture) return D3DERR_INVALIDCALL;
   *texture = nullptr;
   LoadRequest request{};
-  HRESULT hr = ResolveRequest(filter, mipFilter, colorKey, &request);
-  if (FAILED(hr)) return hr;
   Image image;
-  hr = platform::gfx::DecodeImageFile(data, size, image);
+  HRESULT hr = ReadRequestAndImage(data, size, filter, mipFilter, colorKey, &request, &image);
   if (FAILED(hr)) return hr;
   if (image.faces != 6) {
     platform::gfx::SetImageError("the image is not a cube map");
@@ -186,16 +199,9 @@ HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(IDirect3DDevice9Ex* device, cons
   auto create = [&](D3DPOOL inPool, IDirect3DCubeTexture9** made) {
     return device->CreateCubeTexture(side, levels, inPool == pool ? usage : 0, chosen, inPool, made, nullptr);
   };
-  ComPtr<IDirect3DCubeTexture9> made;
-  hr = create(pool, made.put());
-  if (FAILED(hr)) return hr;
-  hr = FillOrStage(device, made.get(), pool, create,
-                   [&](IDirect3DCubeTexture9* target) { return FillCube(target, image, request); });
-  if (FAILED(hr)) return hr;
-  if (srcInfo) *srcInfo = platform::gfx::MakeImageInfo(image.info);
-  *texture = made.get();
-  made.get()->AddRef();
-  return D3D_OK;
+  return CreateFilled(
+      device, pool, create, [&](IDirect3DCubeTexture9* target) { return FillCube(target, image, request); }, image,
+      srcInfo, texture);
 }
 
 HRESULT D3DXFilterTexture(IDirect3DBaseTexture9* texture, const void*, uint32_t srcLevel,

@@ -88,16 +88,4 @@ void ScanIndices(const void* indices, uint32_t count, uint32_t width, uint32_t* 
   *largest = high;
 }
 
-HRESULT GlVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
-  if (!desc) return D3DERR_INVALIDCALL;
-  *desc = desc_;
-  return D3D_OK;
-}
-
-HRESULT GlIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
-  if (!desc) return D3DERR_INVALIDCALL;
-  *desc = desc_;
-  return D3D_OK;
-}
-
 }  // namespace platform::gfx

@@ -53,43 +53,46 @@ class BufferStorage {
   uint32_t dirtyEnd_ = 0;
 };
 
-class GlVertexBuffer final : public IDirect3DVertexBuffer9 {
+// What vertex and index buffers share: the description they were made with, and their bytes.
+template <class Interface, class Desc>
+class GlBuffer : public Interface {
  public:
-  GlVertexBuffer(const D3DVERTEXBUFFER_DESC& desc, std::shared_ptr<GlNameGraveyard> graveyard)
+  GlBuffer(const Desc& desc, std::shared_ptr<GlNameGraveyard> graveyard)
       : desc_(desc), storage_(desc.Size, std::move(graveyard)) {}
 
   HRESULT Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override {
     return storage_.Lock(offset, size, data, flags);
   }
   HRESULT Unlock() override { return storage_.Unlock(); }
-  HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
+  HRESULT GetDesc(Desc* desc) override {
+    if (!desc) return D3DERR_INVALIDCALL;
+    *desc = desc_;
+    return D3D_OK;
+  }
 
   BufferStorage& storage() { return storage_; }
 
- private:
-  ~GlVertexBuffer() override = default;
-  D3DVERTEXBUFFER_DESC desc_;
+ protected:
+  ~GlBuffer() override = default;
+  Desc desc_;
   BufferStorage storage_;
 };
 
-class GlIndexBuffer final : public IDirect3DIndexBuffer9 {
+class GlVertexBuffer final : public GlBuffer<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC> {
  public:
-  GlIndexBuffer(const D3DINDEXBUFFER_DESC& desc, std::shared_ptr<GlNameGraveyard> graveyard)
-      : desc_(desc), storage_(desc.Size, std::move(graveyard)) {}
+  using GlBuffer::GlBuffer;
 
-  HRESULT Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override {
-    return storage_.Lock(offset, size, data, flags);
-  }
-  HRESULT Unlock() override { return storage_.Unlock(); }
-  HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
+ private:
+  ~GlVertexBuffer() override = default;
+};
 
-  BufferStorage& storage() { return storage_; }
+class GlIndexBuffer final : public GlBuffer<IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC> {
+ public:
+  using GlBuffer::GlBuffer;
   uint32_t indexSize() const { return desc_.Format == D3DFMT_INDEX32 ? 4 : 2; }
 
  private:
   ~GlIndexBuffer() override = default;
-  D3DINDEXBUFFER_DESC desc_;
-  BufferStorage storage_;
 };
 
 }  // namespace platform::gfx

@@ -222,6 +222,26 @@ bool StreamHolds(const FixedFunctionDevice::Stream& stream, uint32_t extent, uin
   return end <= stream.buffer->storage().size();
 }
 
+// Every stream the vertex layout reads holds the vertices [first, first + count).
+bool StreamsHold(const FixedFunctionDevice& pipeline, uint64_t first, uint64_t count) {
+  const VertexInput input =
+      pipeline.declaration ? pipeline.declaration->input() : DescribeFvf(pipeline.fvf);
+  for (uint32_t s = 0; s < VertexInput::kStreams; ++s) {
+    if (input.streamExtent[s] != 0 &&
+        !StreamHolds(pipeline.streams[s], input.streamExtent[s], first, count)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The call's type and vertex (or index) count; false when the type draws nothing.
+bool StartCall(D3DPRIMITIVETYPE type, uint32_t primitiveCount, DrawCall* call) {
+  call->type = type;
+  call->count = VertexCount(type, primitiveCount);
+  return call->count != 0;
+}
+
 }  // namespace
 
 HRESULT GlDevice::BeginScene() {
@@ -441,9 +461,7 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitiveCount
     return D3DERR_INVALIDCALL;
   }
   DrawCall call;
-  call.type = type;
-  call.count = VertexCount(type, primitiveCount);
-  if (call.count == 0) return D3DERR_INVALIDCALL;
+  if (!StartCall(type, primitiveCount, &call)) return D3DERR_INVALIDCALL;
   call.vertices = vertices;
   call.stride = stride;
   call.vertexCount = call.count;
@@ -457,18 +475,9 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex,
     return D3DERR_INVALIDCALL;
   }
   DrawCall call;
-  call.type = type;
-  call.count = VertexCount(type, primitiveCount);
+  if (!StartCall(type, primitiveCount, &call)) return D3DERR_INVALIDCALL;
   call.firstVertex = startVertex;
-  if (call.count == 0) return D3DERR_INVALIDCALL;
-  const VertexInput input =
-      pipeline_->declaration ? pipeline_->declaration->input() : DescribeFvf(pipeline_->fvf);
-  for (uint32_t s = 0; s < VertexInput::kStreams; ++s) {
-    if (input.streamExtent[s] != 0 &&
-        !StreamHolds(pipeline_->streams[s], input.streamExtent[s], startVertex, call.count)) {
-      return D3DERR_INVALIDCALL;
-    }
-  }
+  if (!StreamsHold(*pipeline_, startVertex, call.count)) return D3DERR_INVALIDCALL;
   return SubmitDraw(call);
 }
 
@@ -480,9 +489,7 @@ HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex
     return D3DERR_INVALIDCALL;
   }
   DrawCall call;
-  call.type = type;
-  call.count = VertexCount(type, primitiveCount);
-  if (call.count == 0) return D3DERR_INVALIDCALL;
+  if (!StartCall(type, primitiveCount, &call)) return D3DERR_INVALIDCALL;
   call.indexed = true;
   call.indexWidth = pipeline_->indices->indexSize();
   call.indexOffset = size_t{startIndex} * call.indexWidth;
@@ -497,15 +504,7 @@ HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex
   const int64_t first = int64_t{low} + baseVertexIndex;
   const int64_t last = int64_t{high} + baseVertexIndex;
   if (first < 0) return D3DERR_INVALIDCALL;
-  const VertexInput input =
-      pipeline_->declaration ? pipeline_->declaration->input() : DescribeFvf(pipeline_->fvf);
-  for (uint32_t s = 0; s < VertexInput::kStreams; ++s) {
-    if (input.streamExtent[s] != 0 &&
-        !StreamHolds(pipeline_->streams[s], input.streamExtent[s], 0,
-                     static_cast<uint64_t>(last) + 1)) {
-      return D3DERR_INVALIDCALL;
-    }
-  }
+  if (!StreamsHold(*pipeline_, 0, static_cast<uint64_t>(last) + 1)) return D3DERR_INVALIDCALL;
   return SubmitDraw(call);
 }
 
@@ -520,9 +519,7 @@ HRESULT GlDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t minVert
     return D3DERR_INVALIDCALL;
   }
   DrawCall call;
-  call.type = type;
-  call.count = VertexCount(type, primitiveCount);
-  if (call.count == 0) return D3DERR_INVALIDCALL;
+  if (!StartCall(type, primitiveCount, &call)) return D3DERR_INVALIDCALL;
   call.indexed = true;
   call.indexWidth = indexFormat == D3DFMT_INDEX32 ? 4 : 2;
   call.indices = indices;

@@ -42,15 +42,38 @@ HRESULT DescribeTexture(ResourceKind kind, uint32_t width, uint32_t height, uint
   return D3D_OK;
 }
 
-// Makes the storage, or E_OUTOFMEMORY when its memory copy cannot be had.
-HRESULT MakeStorage(const std::shared_ptr<DeviceLink>& link, const ResourceDesc& desc,
-                    std::shared_ptr<ResourceStorage>* storage) {
+// Makes the storage and the object over it, or E_OUTOFMEMORY when the storage's memory copy
+// cannot be had.
+template <typename Resource, typename Interface, typename... Extra>
+HRESULT MakeResource(const std::shared_ptr<DeviceLink>& link, const ResourceDesc& desc,
+                     Interface** made, Extra... extra) {
+  std::shared_ptr<ResourceStorage> storage;
   try {
-    *storage = std::make_shared<ResourceStorage>(link, desc);
+    storage = std::make_shared<ResourceStorage>(link, desc);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
+  *made = new Resource(storage, extra...);
   return D3D_OK;
+}
+
+// Render targets and depth-stencil surfaces: never shared nor multisampled, a format fit for
+// `usage`, each side from 1 to `maxSize`.
+bool IsTargetRequest(D3DFORMAT format, uint32_t usage, D3DMULTISAMPLE_TYPE multiSample,
+                     uint32_t multiSampleQuality, uint32_t width, uint32_t height,
+                     uint32_t maxSize, const void* sharedHandle) {
+  return !sharedHandle && multiSample == D3DMULTISAMPLE_NONE && multiSampleQuality == 0 &&
+         HasUsage(format, usage) && width != 0 && height != 0 && width <= maxSize &&
+         height <= maxSize;
+}
+
+ResourceDesc SurfaceDesc(ResourceKind kind, D3DFORMAT format, uint32_t width, uint32_t height) {
+  ResourceDesc desc;
+  desc.kind = kind;
+  desc.format = FindFormat(format);
+  desc.width = width;
+  desc.height = height;
+  return desc;
 }
 
 }  // namespace
@@ -64,11 +87,8 @@ HRESULT GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels
   ResourceDesc desc;
   HRESULT hr = DescribeTexture(ResourceKind::kTexture, width, height, levels, usage, format, pool,
                                targets_->maxTextureSize, &desc);
-  std::shared_ptr<ResourceStorage> storage;
-  if (SUCCEEDED(hr)) hr = MakeStorage(targets_->link, desc, &storage);
   if (FAILED(hr)) return hr;
-  *texture = new GlTexture(storage);
-  return D3D_OK;
+  return MakeResource<GlTexture>(targets_->link, desc, texture);
 }
 
 HRESULT GlDevice::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage,
@@ -80,11 +100,8 @@ HRESULT GlDevice::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usa
   ResourceDesc desc;
   HRESULT hr = DescribeTexture(ResourceKind::kCubeTexture, edge, edge, levels, usage, format,
                                pool, targets_->maxTextureSize, &desc);
-  std::shared_ptr<ResourceStorage> storage;
-  if (SUCCEEDED(hr)) hr = MakeStorage(targets_->link, desc, &storage);
   if (FAILED(hr)) return hr;
-  *texture = new GlCubeTexture(storage);
-  return D3D_OK;
+  return MakeResource<GlCubeTexture>(targets_->link, desc, texture);
 }
 
 // Render targets and depth-stencil surfaces get their OpenGL objects when first used on the
@@ -95,24 +112,14 @@ HRESULT GlDevice::CreateRenderTarget(uint32_t width, uint32_t height, D3DFORMAT 
                                      void* sharedHandle) {
   if (!surface) return D3DERR_INVALIDCALL;
   *surface = nullptr;
-  const uint32_t maxSize = targets_->maxRenderbufferSize;
-  if (sharedHandle || multiSample != D3DMULTISAMPLE_NONE || multiSampleQuality != 0 ||
-      !HasUsage(format, kUsageRenderTarget) || width == 0 || height == 0 || width > maxSize ||
-      height > maxSize) {
+  if (!IsTargetRequest(format, kUsageRenderTarget, multiSample, multiSampleQuality, width, height,
+                       targets_->maxRenderbufferSize, sharedHandle)) {
     return D3DERR_INVALIDCALL;
   }
-  ResourceDesc desc;
-  desc.kind = ResourceKind::kRenderTarget;
-  desc.format = FindFormat(format);
+  ResourceDesc desc = SurfaceDesc(ResourceKind::kRenderTarget, format, width, height);
   desc.usage = D3DUSAGE_RENDERTARGET;
-  desc.width = width;
-  desc.height = height;
   desc.lockable = lockable != 0;
-  std::shared_ptr<ResourceStorage> storage;
-  const HRESULT hr = MakeStorage(targets_->link, desc, &storage);
-  if (FAILED(hr)) return hr;
-  *surface = new GlResourceSurface(storage, 0, 0);
-  return D3D_OK;
+  return MakeResource<GlResourceSurface>(targets_->link, desc, surface, 0u, 0u);
 }
 
 HRESULT GlDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, D3DFORMAT format,
@@ -121,23 +128,13 @@ HRESULT GlDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, D3D
                                             IDirect3DSurface9** surface, void* sharedHandle) {
   if (!surface) return D3DERR_INVALIDCALL;
   *surface = nullptr;
-  const uint32_t maxSize = targets_->maxRenderbufferSize;
-  if (sharedHandle || multiSample != D3DMULTISAMPLE_NONE || multiSampleQuality != 0 ||
-      !HasUsage(format, kUsageDepthStencil) || width == 0 || height == 0 || width > maxSize ||
-      height > maxSize) {
+  if (!IsTargetRequest(format, kUsageDepthStencil, multiSample, multiSampleQuality, width, height,
+                       targets_->maxRenderbufferSize, sharedHandle)) {
     return D3DERR_INVALIDCALL;
   }
-  ResourceDesc desc;
-  desc.kind = ResourceKind::kDepthStencil;
-  desc.format = FindFormat(format);
+  ResourceDesc desc = SurfaceDesc(ResourceKind::kDepthStencil, format, width, height);
   desc.usage = D3DUSAGE_DEPTHSTENCIL;
-  desc.width = width;
-  desc.height = height;
-  std::shared_ptr<ResourceStorage> storage;
-  const HRESULT hr = MakeStorage(targets_->link, desc, &storage);
-  if (FAILED(hr)) return hr;
-  *surface = new GlResourceSurface(storage, 0, 0);
-  return D3D_OK;
+  return MakeResource<GlResourceSurface>(targets_->link, desc, surface, 0u, 0u);
 }
 
 HRESULT GlDevice::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D3DFORMAT format,
@@ -150,17 +147,9 @@ HRESULT GlDevice::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D
       height == 0 || width > maxSize || height > maxSize) {
     return D3DERR_INVALIDCALL;
   }
-  ResourceDesc desc;
-  desc.kind = ResourceKind::kPlainSurface;
-  desc.format = FindFormat(format);
+  ResourceDesc desc = SurfaceDesc(ResourceKind::kPlainSurface, format, width, height);
   desc.pool = pool;
-  desc.width = width;
-  desc.height = height;
-  std::shared_ptr<ResourceStorage> storage;
-  const HRESULT hr = MakeStorage(targets_->link, desc, &storage);
-  if (FAILED(hr)) return hr;
-  *surface = new GlResourceSurface(storage, 0, 0);
-  return D3D_OK;
+  return MakeResource<GlResourceSurface>(targets_->link, desc, surface, 0u, 0u);
 }
 
 // Scratch textures are never sampled; system-memory ones are, as the texture objects fall back

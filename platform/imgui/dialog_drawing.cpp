@@ -528,10 +528,20 @@ void DrawIcon(const Box& box) {
   list->AddQuadFilled(ImVec2(c.x, c.y - r), ImVec2(c.x + r, c.y), ImVec2(c.x, c.y + r), ImVec2(c.x - r, c.y), kWhite);
 }
 
+// An image set on the control takes the place of its face.
+bool DrawControlImage(DialogControl& control, const Box& box, DrawState& state) {
+  if (control.picture.rgba.empty()) return false;
+  if (!state.textures) state.textures = std::make_shared<ControlTextures>();
+  const ImTextureID texture = state.textures->Get(control);
+  if (texture) ImGui::GetWindowDrawList()->AddImage(texture, box.min, box.max);
+  return true;
+}
+
 void DrawControl(DialogControl& control, ImVec2 origin, DrawState& state) {
   if (!control.visible) return;
   const Box box = ControlBox(control, origin);
   if (box.width() <= 0 || box.height() <= 0) return;
+  if (DrawControlImage(control, box, state)) return;
   ImGui::PushID(&control);
   ImGui::BeginDisabled(!control.enabled);
   switch (control.kind) {
@@ -594,11 +604,7 @@ DialogControl* HintedControlAt(Dialog* dialog, ImVec2 origin, ImVec2 pointer) {
   return nullptr;
 }
 
-}  // namespace
-
-void NoteDialogText(Dialog* dialog, DialogFonts& fonts) { NoteTree(dialog, fonts); }
-
-void DrawDialogTree(Dialog* dialog, ImVec2 origin, DrawState& state) {
+void DrawTree(Dialog* dialog, ImVec2 origin, DrawState& state) {
   ImFont* font = state.fonts->Get(dialog->font_height);
   if (font) ImGui::PushFont(font);
   for (const auto& control : dialog->controls) DrawControl(*control, origin, state);
@@ -606,10 +612,19 @@ void DrawDialogTree(Dialog* dialog, ImVec2 origin, DrawState& state) {
     if (!child->visible) continue;
     const ImVec2 child_origin(origin.x + child->rect.left, origin.y + child->rect.top);
     ImGui::PushID(child);
-    DrawDialogTree(child, child_origin, state);
+    DrawTree(child, child_origin, state);
     ImGui::PopID();
   }
   if (font) ImGui::PopFont();
+}
+
+}  // namespace
+
+void NoteDialogText(Dialog* dialog, DialogFonts& fonts) { NoteTree(dialog, fonts); }
+
+void DrawDialogTree(Dialog* dialog, ImVec2 origin, DrawState& state) {
+  DrawTree(dialog, origin, state);
+  if (state.textures) state.textures->EndFrame();
 }
 
 void DrawHint(Dialog* dialog, DrawState& state) {

@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "platform/imgui/control_textures.h"
 #include "platform/imgui/dialog_font.h"
 #include "platform/win/dialog_object.h"
 
@@ -22,11 +24,14 @@ struct DrawState {
   // Hint balloon: the control under the pointer and since when.
   win::DialogControl* hovered = nullptr;
   std::chrono::steady_clock::time_point hovered_since;
+  // The window's textures of control images (made on first use).
+  std::shared_ptr<ControlTextures> textures;
 };
 
 // Asks `fonts` for every height and character the dialog tree needs.
 void NoteDialogText(win::Dialog* dialog, DialogFonts& fonts);
-// Draws the dialog (top-left corner at `origin` in the window) and its child dialogs.
+// Draws the dialog (top-left corner at `origin` in the window) and its child dialogs, once per
+// frame with the window's OpenGL context current.
 void DrawDialogTree(win::Dialog* dialog, ImVec2 origin, DrawState& state);
 // Shows the hint of the control under the pointer once it has rested there long enough.
 void DrawHint(win::Dialog* dialog, DrawState& state);

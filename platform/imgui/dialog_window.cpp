@@ -1,16 +1,15 @@
 #include "platform/imgui/dialog_window.h"
 
-#include <SDL_opengl.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
 #include <cfloat>
-#include <cstring>
 #include <utility>
 
 #include "platform/codepage/codepage.h"
 #include "platform/imgui/event_capture.h"
+#include "platform/imgui/imgui_gl_context.h"
 #include "platform/win/dialog_accelerators.h"
 #include "platform/win/dialog_input.h"
 #include "platform/win/key_map.h"
@@ -20,52 +19,7 @@
 namespace platform::imgui {
 namespace {
 
-// The few OpenGL calls made here besides ImGui's backend, looked up through SDL.
-struct GlCalls {
-  void (*Viewport)(GLint, GLint, GLsizei, GLsizei) = nullptr;
-  void (*ClearColor)(GLfloat, GLfloat, GLfloat, GLfloat) = nullptr;
-  void (*Clear)(GLbitfield) = nullptr;
-  void (*ReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*) = nullptr;
-  void (*ReadBuffer)(GLenum) = nullptr;
-  bool ok() const { return Viewport && ClearColor && Clear && ReadPixels && ReadBuffer; }
-};
-
-template <typename Function>
-void Load(Function& function, const char* name) {
-  function = reinterpret_cast<Function>(SDL_GL_GetProcAddress(name));
-}
-
-const GlCalls& Gl() {
-  static GlCalls calls;
-  if (!calls.ok()) {
-    Load(calls.Viewport, "glViewport");
-    Load(calls.ClearColor, "glClearColor");
-    Load(calls.Clear, "glClear");
-    Load(calls.ReadPixels, "glReadPixels");
-    Load(calls.ReadBuffer, "glReadBuffer");
-  }
-  return calls;
-}
-
 std::string TitleUtf8(const std::wstring& title) { return codepage::wide_to_utf8(title); }
-
-// Whatever OpenGL and ImGui context the caller had is current again on leaving.
-class ContextKeeper {
- public:
-  ContextKeeper()
-      : window_(SDL_GL_GetCurrentWindow()), gl_(SDL_GL_GetCurrentContext()), imgui_(ImGui::GetCurrentContext()) {}
-  ~ContextKeeper() {
-    if (gl_) SDL_GL_MakeCurrent(window_, gl_);
-    ImGui::SetCurrentContext(imgui_);
-  }
-  ContextKeeper(const ContextKeeper&) = delete;
-  ContextKeeper& operator=(const ContextKeeper&) = delete;
-
- private:
-  SDL_Window* window_;
-  SDL_GLContext gl_;
-  ImGuiContext* imgui_;
-};
 
 }  // namespace
 
@@ -83,10 +37,7 @@ std::unique_ptr<DialogWindow> DialogWindow::Open(win::Dialog* dialog, bool hidde
   const int y = placed ? static_cast<int>(dialog->rect.top) : SDL_WINDOWPOS_CENTERED;
 
   ContextKeeper keeper;
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SetGlAttributes();
   const Uint32 flags = SDL_WINDOW_OPENGL | (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
   window->window_ = SDL_CreateWindow(TitleUtf8(dialog->title).c_str(), x, y, window->width_, window->height_,
                                      flags);
@@ -245,25 +196,7 @@ void DialogWindow::RenderFrame(bool interactive, std::vector<uint8_t>* pixels) {
     ImGui::PopStyleVar();
     ImGui::Render();
 
-    int drawable_width = width_;
-    int drawable_height = height_;
-    SDL_GL_GetDrawableSize(window_, &drawable_width, &drawable_height);
-    const GlCalls& gl = Gl();
-    gl.Viewport(0, 0, drawable_width, drawable_height);
-    gl.ClearColor(240 / 255.0f, 240 / 255.0f, 240 / 255.0f, 1.0f);
-    gl.Clear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    if (pixels && drawable_width > 0 && drawable_height > 0) {
-      const size_t row = static_cast<size_t>(drawable_width) * 4;
-      std::vector<uint8_t> flipped(row * static_cast<size_t>(drawable_height));
-      gl.ReadBuffer(GL_BACK);
-      gl.ReadPixels(0, 0, drawable_width, drawable_height, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
-      pixels->resize(flipped.size());
-      for (int y = 0; y < drawable_height; ++y) {
-        std::memcpy(pixels->data() + row * y, flipped.data() + row * (drawable_height - 1 - y), row);
-      }
-    }
-    SDL_GL_SwapWindow(window_);
+    PresentImGuiFrame(window_, width_, height_, {240 / 255.0f, 240 / 255.0f, 240 / 255.0f}, pixels);
   }
   RunActions();
 }

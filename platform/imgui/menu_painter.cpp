@@ -1,7 +1,6 @@
 #include "platform/imgui/menu_painter.h"
 
 #include <SDL.h>
-#include <SDL_opengl.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -9,43 +8,16 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 
 #include "platform/imgui/dialog_font.h"
 #include "platform/imgui/event_capture.h"
+#include "platform/imgui/imgui_gl_context.h"
 #include "platform/win/window_object.h"
 
 namespace platform::imgui {
 namespace {
 
 constexpr int kMenuFontHeight = 14;
-
-// The few OpenGL calls made here besides ImGui's backend, looked up through SDL.
-struct GlCalls {
-  void (*Viewport)(GLint, GLint, GLsizei, GLsizei) = nullptr;
-  void (*ClearColor)(GLfloat, GLfloat, GLfloat, GLfloat) = nullptr;
-  void (*Clear)(GLbitfield) = nullptr;
-  void (*ReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*) = nullptr;
-  void (*ReadBuffer)(GLenum) = nullptr;
-  bool ok() const { return Viewport && ClearColor && Clear && ReadPixels && ReadBuffer; }
-};
-
-template <typename Function>
-void Load(Function& function, const char* name) {
-  function = reinterpret_cast<Function>(SDL_GL_GetProcAddress(name));
-}
-
-const GlCalls& Gl() {
-  static GlCalls calls;
-  if (!calls.ok()) {
-    Load(calls.Viewport, "glViewport");
-    Load(calls.ClearColor, "glClearColor");
-    Load(calls.Clear, "glClear");
-    Load(calls.ReadPixels, "glReadPixels");
-    Load(calls.ReadBuffer, "glReadBuffer");
-  }
-  return calls;
-}
 
 // The menus' shared drawing state, made on first use and kept for the process.
 struct Painter {
@@ -60,25 +32,6 @@ Painter& ThePainter() {
   static Painter painter;
   return painter;
 }
-
-// Whatever OpenGL and ImGui context the caller had is current again on leaving: the graphics
-// device's context must not notice the menus.
-class ContextKeeper {
- public:
-  ContextKeeper()
-      : window_(SDL_GL_GetCurrentWindow()), gl_(SDL_GL_GetCurrentContext()), imgui_(ImGui::GetCurrentContext()) {}
-  ~ContextKeeper() {
-    if (gl_) SDL_GL_MakeCurrent(window_, gl_);
-    ImGui::SetCurrentContext(imgui_);
-  }
-  ContextKeeper(const ContextKeeper&) = delete;
-  ContextKeeper& operator=(const ContextKeeper&) = delete;
-
- private:
-  SDL_Window* window_;
-  SDL_GLContext gl_;
-  ImGuiContext* imgui_;
-};
 
 // The menu font, built again when new characters or the first use ask for it. The caller has
 // made the menus' ImGui context current.
@@ -108,13 +61,6 @@ int TextWidth(ImFont* font, const std::string& text) {
   if (!font || text.empty()) return 0;
   const ImVec2 size = font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
   return static_cast<int>(std::ceil(size.x));
-}
-
-void SetGlAttributes() {
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
 // Windows 10's light menus.
@@ -250,26 +196,7 @@ void MenuSurface::Render(Draw draw, std::vector<uint8_t>* pixels) {
   draw(ImGui::GetBackgroundDrawList(), font);
   ImGui::Render();
 
-  int drawable_width = width;
-  int drawable_height = height;
-  SDL_GL_GetDrawableSize(window_, &drawable_width, &drawable_height);
-  const GlCalls& gl = Gl();
-  gl.Viewport(0, 0, drawable_width, drawable_height);
-  gl.ClearColor(1.0f, 1.0f, 1.0f, 1.0f);
-  gl.Clear(GL_COLOR_BUFFER_BIT);
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-  if (pixels && drawable_width > 0 && drawable_height > 0) {
-    const size_t row = static_cast<size_t>(drawable_width) * 4;
-    std::vector<uint8_t> flipped(row * static_cast<size_t>(drawable_height));
-    gl.ReadBuffer(GL_BACK);
-    gl.ReadPixels(0, 0, drawable_width, drawable_height, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
-    pixels->resize(flipped.size());
-    for (int y = 0; y < drawable_height; ++y) {
-      std::memcpy(pixels->data() + row * static_cast<size_t>(y),
-                  flipped.data() + row * static_cast<size_t>(drawable_height - 1 - y), row);
-    }
-  }
-  SDL_GL_SwapWindow(window_);
+  PresentImGuiFrame(window_, width, height, {1.0f, 1.0f, 1.0f}, pixels);
 }
 
 void MenuSurface::DrawPanel(const MenuPanelLayout& layout, int highlighted, std::vector<uint8_t>* pixels) {

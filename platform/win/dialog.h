@@ -151,6 +151,23 @@ UINT IsDlgButtonChecked(Dialog* dialog, int id);
 // Checks `check` and unchecks the other radio buttons with ids from first to last.
 bool CheckRadioButton(Dialog* dialog, int first, int last, int check);
 
+// ---- images ------------------------------------------------------------------------------------------
+// A picture the program renders itself and a control shows in place of its own face, stretched
+// to the control's rectangle (owner-drawn controls use it instead of drawing on a device
+// context). RGBA rows, top row first.
+struct ControlImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;
+};
+// The largest side an image may have.
+inline constexpr int kMaxControlImageSide = 8192;
+// Copies width x height x 4 bytes from `rgba`; a null `rgba` removes the image. False when the
+// control is missing or a side is not within 1..kMaxControlImageSide.
+bool SetDlgItemImage(Dialog* dialog, int id, int width, int height, const uint8_t* rgba);
+// False when the control is missing or shows no image.
+bool GetDlgItemImage(Dialog* dialog, int id, ControlImage* image);
+
 // ---- hints ---------------------------------------------------------------------------------------------
 // A hint balloon the renderer shows while the pointer rests on the control. Empty text removes it.
 bool SetControlHint(DialogControl* control, const char* text);

@@ -1,5 +1,5 @@
 // The calls a dialog procedure makes on its controls: text, state, placement, style, font,
-// hints and text measure, and the dialog manager's item helpers.
+// hints, images and text measure, and the dialog manager's item helpers.
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -186,6 +186,31 @@ std::wstring GetControlHint(DialogControl* control) {
 void SetHintSettingsSource(HintSettings (*source)()) { hint_source = source; }
 
 HintSettings CurrentHintSettings() { return hint_source ? hint_source() : HintSettings{}; }
+
+bool SetDlgItemImage(Dialog* dialog, int id, int width, int height, const uint8_t* rgba) {
+  DialogControl* control = GetDlgItem(dialog, id);
+  if (!control) return false;
+  if (!rgba) {
+    control->picture = {};
+    control->picture_serial = 0;
+    return true;
+  }
+  if (width < 1 || height < 1 || width > kMaxControlImageSide || height > kMaxControlImageSide) return false;
+  static uint64_t serial = 0;
+  const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+  control->picture.width = width;
+  control->picture.height = height;
+  control->picture.rgba.assign(rgba, rgba + size);
+  control->picture_serial = ++serial;
+  return true;
+}
+
+bool GetDlgItemImage(Dialog* dialog, int id, ControlImage* image) {
+  DialogControl* control = GetDlgItem(dialog, id);
+  if (!control || control->picture.rgba.empty()) return false;
+  if (image) *image = control->picture;
+  return true;
+}
 
 bool GetTextExtentPoint32A(DialogControl* control, const char* text, int length, TextSize* size) {
   if (!IsWindow(control) || !size || length < 0 || (!text && length > 0)) return false;

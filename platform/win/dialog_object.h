@@ -57,6 +57,9 @@ struct DialogControl {
   int step = 10;
   DialogControl* buddy = nullptr;
 
+  ControlImage picture;      // see SetDlgItemImage; empty: none
+  uint64_t picture_serial = 0;  // unique per image set, so a renderer knows when to upload again
+
   std::vector<ListColumn> columns;  // list views
   std::vector<ListRow> rows;
 };

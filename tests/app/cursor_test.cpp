@@ -16,6 +16,7 @@
 #include "device/d3d_texture.h"
 #include "platform/image/image.h"
 #include "platform/win/cursor.h"
+#include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/file_layer.h"
@@ -97,17 +98,7 @@ class CursorTest : public test_support::HeadlessDeviceTest {
     return ReadBackBuffer();
   }
   std::vector<uint32_t> ReadBackBuffer() {
-    std::vector<uint32_t> pixels(kSize * kSize);
-    ComPtr<IDirect3DSurface9> surface;
-    EXPECT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, surface.put()), D3D_OK);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    if (!locked.pBits) return {};
-    for (int y = 0; y < kSize; ++y)
-      std::memcpy(&pixels[y * kSize], static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, kSize * 4);
-    surface->UnlockRect();
-    for (uint32_t& pixel : pixels) pixel |= 0xFF000000;
-    return pixels;
+    return test_support::OpaqueBackBufferPixels(device_);
   }
   // Every pixel of the cell at (left, top) is `inside`, the ring around it black.
   static void ExpectCellAt(const std::vector<uint32_t>& pixels, int left, int top, uint32_t inside) {

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "app/dialog_layouts.h"
 #include "app/settings.h"
+#include "device/gdiplus_layer.h"
 #include "platform/win/message_box.h"
 #include "platform/win/message_queue.h"
 #include "tests/support/temp_folder.h"
@@ -200,6 +202,87 @@ class FontPositionDialogTest : public MessageSettingsPageTest {
   }
   Dialog* dialog = nullptr;
 };
+
+// The preview of a 1280 x 720 screen: a line box of int(25 x 1.1) = 27 pixels.
+class FontPositionPreviewTest : public FontPositionDialogTest {
+ protected:
+  static constexpr int kLineBox = 27;
+  void SetUp() override {
+    FontPositionDialogTest::SetUp();
+    saved_width = std::exchange(ScreenWidth, 1280);
+    saved_height = std::exchange(ScreenHeight, 720);
+    started = GDIPLUS::Initialize();
+    ASSERT_TRUE(started || GDIPLUS::IsStarted());
+  }
+  void TearDown() override {
+    FontPositionDialogTest::TearDown();
+    if (started) GDIPLUS::Terminate();
+    ScreenWidth = saved_width;
+    ScreenHeight = saved_height;
+  }
+  ControlImage Preview() {
+    ControlImage image;
+    EXPECT_TRUE(GetDlgItemImage(dialog, 1345, &image));
+    return image;
+  }
+  static bool IsRed(const ControlImage& image, int x, int y) {
+    const uint8_t* p = &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
+    return p[0] == 255 && p[1] == 0 && p[2] == 0;
+  }
+  static bool IsInk(const ControlImage& image, int x, int y) {
+    const uint8_t* p = &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
+    return p[0] < 128 && p[0] == p[1] && p[1] == p[2];
+  }
+  // The first row with ink between columns `from` and `to`, or -1.
+  static int FirstInkRow(const ControlImage& image, int from, int to) {
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = from; x < to; ++x) {
+        if (IsInk(image, x, y)) return y;
+      }
+    }
+    return -1;
+  }
+  int saved_width = 0;
+  int saved_height = 0;
+  bool started = false;
+};
+
+TEST_F(FontPositionPreviewTest, RedLinesFrameTheLineBoxAndBothSamplesAreInked) {
+  Open();
+  RECT rect{};
+  ASSERT_TRUE(GetControlRect(GetDlgItem(dialog, 1345), &rect));
+  const ControlImage image = Preview();
+  ASSERT_EQ(image.width, rect.right - rect.left);
+  ASSERT_EQ(image.height, rect.bottom - rect.top);
+  const int top = (image.height - kLineBox) / 2;
+  for (int y = 0; y < image.height; ++y) {
+    const bool line = y == top || y == top + kLineBox;
+    EXPECT_EQ(IsRed(image, 0, y) && IsRed(image, image.width - 1, y), line) << "row " << y;
+  }
+  EXPECT_FALSE(IsInk(image, 0, 0));  // the box is white
+  // The current face centred at a quarter, the default face at three quarters.
+  const int half = image.width / 2;
+  EXPECT_GE(FirstInkRow(image, 0, half), top - 2);
+  EXPECT_GE(FirstInkRow(image, half, image.width), top - 2);
+  EXPECT_LE(FirstInkRow(image, 0, half), top + kLineBox / 2);
+  EXPECT_LE(FirstInkRow(image, half, image.width), top + kLineBox / 2);
+  EXPECT_FALSE(IsInk(image, image.width / 2, top + kLineBox / 2));  // nothing in the middle
+}
+
+TEST_F(FontPositionPreviewTest, TypedRatioMovesOnlyTheCurrentFaceSample) {
+  Open();
+  const ControlImage before = Preview();
+  const int half = before.width / 2;
+  const int left = FirstInkRow(before, 0, half);
+  const int right = FirstInkRow(before, half, before.width);
+  ASSERT_GE(left, 0);
+  Type("50");
+  const ControlImage after = Preview();
+  EXPECT_NEAR(FirstInkRow(after, 0, half) - left, kLineBox / 2, 1);
+  EXPECT_EQ(FirstInkRow(after, half, after.width), right);
+  Type("-50");
+  EXPECT_NEAR(FirstInkRow(Preview(), 0, half) - left, -kLineBox / 2, 1);
+}
 
 TEST_F(FontPositionDialogTest, MinusAloneIsAcceptedWhileTypingButNotOnOk) {
   Open();

@@ -16,6 +16,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/fs/path_resolution.h"
 #include "platform/image/image.h"
+#include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
 #include "vlib/file_layer.h"
 #include "vlib/resource_names.h"
@@ -59,15 +60,7 @@ class ScreenshotTest : public test_support::HeadlessDeviceTest {
     for (const auto& fill : fills) device_->Clear(1, &fill.rect, D3DCLEAR_TARGET, fill.colour, 1.0f, 0);
   }
   std::vector<uint32_t> BackBuffer() {
-    std::vector<uint32_t> pixels(kWidth * kHeight);
-    ComPtr<IDirect3DSurface9> surface;
-    EXPECT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, surface.put()), D3D_OK);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    for (int y = 0; y < kHeight && locked.pBits; ++y)
-      std::memcpy(&pixels[y * kWidth], static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, kWidth * 4);
-    surface->UnlockRect();
-    return pixels;
+    return test_support::BackBufferPixels(device_);
   }
   // The file decodes to the content rectangle of the back buffer, pixel for pixel.
   void ExpectFileShowsTheContent(const std::wstring& path) {

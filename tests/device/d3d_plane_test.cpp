@@ -16,6 +16,7 @@
 #include "device/image_cache.h"
 #include "platform/gfx/d3dx_math.h"
 #include "platform/image/image.h"
+#include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/file_layer.h"
@@ -80,19 +81,7 @@ class D3DPlaneTest : public test_support::HeadlessDeviceTest {
   }
 
   std::vector<uint32_t> ReadBackBuffer() {
-    std::vector<uint32_t> pixels(kSize * kSize);
-    ComPtr<IDirect3DSurface9> surface;
-    EXPECT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, surface.put()), D3D_OK);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    if (!locked.pBits) return {};
-    for (int y = 0; y < kSize; ++y) {
-      std::memcpy(&pixels[y * kSize], static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch,
-                  kSize * 4);
-    }
-    surface->UnlockRect();
-    for (uint32_t& pixel : pixels) pixel |= 0xFF000000;  // X8R8G8B8 says nothing of alpha
-    return pixels;
+    return test_support::OpaqueBackBufferPixels(device_);
   }
 
   template <class Draw>

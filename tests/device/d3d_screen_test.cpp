@@ -9,6 +9,7 @@
 
 #include "device/d3d_application.h"
 #include "platform/win/window_object.h"
+#include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
 
@@ -31,18 +32,7 @@ class D3DScreenTest : public test_support::HeadlessDeviceTest {
   }
 
   std::vector<uint32_t> ReadPixels() {
-    std::vector<uint32_t> pixels(kWidth * kHeight);
-    ComPtr<IDirect3DSurface9> surface;
-    EXPECT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, surface.put()), D3D_OK);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    if (!locked.pBits) return {};
-    for (int y = 0; y < kHeight; ++y) {
-      std::memcpy(&pixels[y * kWidth], static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch,
-                  kWidth * 4);
-    }
-    surface->UnlockRect();
-    return pixels;
+    return test_support::BackBufferPixels(device_);
   }
 
   static std::vector<uint32_t> Expected(D3DCOLOR color, int x0, int y0, int x1, int y1) {

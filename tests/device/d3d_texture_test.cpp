@@ -17,6 +17,7 @@
 #include "platform/gfx/d3dx_texture.h"
 #include "platform/gfx/direct3d.h"
 #include "platform/image/image.h"
+#include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/file_layer.h"
@@ -188,16 +189,7 @@ class D3DTextureTest : public test_support::HeadlessDeviceTest {
 
   // The back buffer's pixel at (x, y).
   uint32_t BackBufferPixel(int x, int y) {
-    ComPtr<IDirect3DSurface9> surface;
-    EXPECT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, surface.put()), D3D_OK);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    uint32_t pixel = 0;
-    if (locked.pBits) {
-      std::memcpy(&pixel, static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
-    }
-    surface->UnlockRect();
-    return pixel | 0xFF000000;  // an X8R8G8B8 back buffer says nothing about alpha
+    return test_support::BackBufferPixel(device_, x, y);
   }
 
   // Draws through `draw` inside a scene on a black back buffer.

@@ -13,6 +13,7 @@
 #include "device/scenario_layer_list.h"
 #include "device/scenario_layer_sprite.h"
 #include "device/scenario_layer_text_slot.h"
+#include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
 
 namespace {
@@ -74,16 +75,7 @@ class ScenarioLayerTest : public test_support::HeadlessDeviceTest {
   }
 
   uint32_t Pixel(int x, int y) {
-    ComPtr<IDirect3DSurface9> surface;
-    EXPECT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, surface.put()), D3D_OK);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    uint32_t pixel = 0;
-    if (locked.pBits) {
-      std::memcpy(&pixel, static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
-    }
-    surface->UnlockRect();
-    return pixel | 0xFF000000;
+    return test_support::BackBufferPixel(device_, x, y);
   }
 };
 

@@ -15,6 +15,7 @@
 #include "platform/gfx/d3dx_math.h"
 #include "platform/image/image.h"
 #include "tests/device/sprite_test_file.h"
+#include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/file_layer.h"
@@ -83,16 +84,7 @@ class SpriteDrawTest : public test_support::HeadlessDeviceTest {
   }
 
   uint32_t Pixel(int x, int y) {
-    ComPtr<IDirect3DSurface9> surface;
-    EXPECT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, surface.put()), D3D_OK);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    uint32_t pixel = 0;
-    if (locked.pBits) {
-      std::memcpy(&pixel, static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
-    }
-    surface->UnlockRect();
-    return pixel | 0xFF000000;
+    return test_support::BackBufferPixel(device_, x, y);
   }
 
   template <class Draw>

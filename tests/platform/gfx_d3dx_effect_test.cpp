@@ -14,7 +14,7 @@
 #include "platform/gfx/d3dx_effect_registry.h"
 #include "platform/gfx/direct3d.h"
 #include "platform/gfx/drawing_side.h"
-#include "platform/win/window_object.h"
+#include "tests/platform/gfx_window_fixture.h"
 
 namespace {
 
@@ -108,34 +108,18 @@ struct ScreenVertex {  // XYZRHW | DIFFUSE | TEX2
 };
 constexpr uint32_t kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2;
 
-class GfxD3DXEffect : public ::testing::Test {
+class GfxD3DXEffect : public gfx_test::GfxWindowTest {
  protected:
+  GfxD3DXEffect() : GfxWindowTest(kWidth, kHeight) {}
+
   void SetUp() override {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    ASSERT_EQ(Direct3DCreate9Ex(D3D_SDK_VERSION, d3d_.put()), D3D_OK);
-    sdl_ = SDL_CreateWindow("effect", 0, 0, kWidth, kHeight,
-                            SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(sdl_, nullptr) << SDL_GetError();
-    window_.sdl = sdl_;
-    D3DPRESENT_PARAMETERS params{};
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = 1;
-    params.EnableAutoDepthStencil = 1;
-    params.AutoDepthStencilFormat = D3DFMT_D16;
-    params.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    ASSERT_EQ(d3d_->CreateDeviceEx(0, D3DDEVTYPE_HAL, &window_,
-                                   D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, nullptr,
-                                   device_.put()),
-              D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(GfxWindowTest::SetUp());
+    D3DPRESENT_PARAMETERS params = LockableWindowed(D3DFMT_D16);
+    ASSERT_EQ(CreateDeviceOnWindow(&params), D3D_OK);
   }
   void TearDown() override {
     effect_.reset();
-    device_.reset();
-    d3d_.reset();
-    if (sdl_) SDL_DestroyWindow(sdl_);
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    GfxWindowTest::TearDown();
   }
 
   void CreateTestEffect(const EffectDefinition& definition = kTestEffect) {
@@ -152,18 +136,7 @@ class GfxD3DXEffect : public ::testing::Test {
   }
 
   std::vector<uint32_t> ReadPixels() {
-    std::vector<uint32_t> pixels(kWidth * kHeight);
-    ComPtr<IDirect3DSurface9> surface;
-    EXPECT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, surface.put()), D3D_OK);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    if (!locked.pBits) return pixels;
-    for (int y = 0; y < kHeight; ++y) {
-      std::memcpy(&pixels[y * kWidth], static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch,
-                  kWidth * 4);
-    }
-    EXPECT_EQ(surface->UnlockRect(), D3D_OK);
-    return pixels;
+    return test_support::BackBufferPixels(device_.get());
   }
 
   // A quad over the whole back buffer, coordinate set 0 left to right, set 1 right to left.
@@ -207,11 +180,7 @@ class GfxD3DXEffect : public ::testing::Test {
     return texture;
   }
 
-  ComPtr<IDirect3D9Ex> d3d_;
-  ComPtr<IDirect3DDevice9Ex> device_;
   ComPtr<ID3DXEffect> effect_;
-  SDL_Window* sdl_ = nullptr;
-  platform::win::Window window_;
 };
 
 TEST(GfxD3DXEffectNames, EffectNameIsTheFilePartWithoutExtension) {

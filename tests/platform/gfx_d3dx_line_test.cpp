@@ -10,7 +10,7 @@
 
 #include "platform/gfx/d3dx_line.h"
 #include "platform/gfx/direct3d.h"
-#include "platform/win/window_object.h"
+#include "tests/platform/gfx_window_fixture.h"
 
 namespace {
 
@@ -19,50 +19,23 @@ constexpr int kHeight = 32;
 constexpr D3DCOLOR kBlack = 0xFF000000;
 constexpr D3DCOLOR kRed = 0xFFFF0000;
 
-class GfxD3DXLine : public ::testing::Test {
+class GfxD3DXLine : public gfx_test::GfxWindowTest {
  protected:
+  GfxD3DXLine() : GfxWindowTest(kWidth, kHeight) {}
+
   void SetUp() override {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    ASSERT_EQ(Direct3DCreate9Ex(D3D_SDK_VERSION, d3d_.put()), D3D_OK);
-    sdl_ = SDL_CreateWindow("line", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(sdl_, nullptr) << SDL_GetError();
-    window_.sdl = sdl_;
-    D3DPRESENT_PARAMETERS params{};
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = 1;
-    params.EnableAutoDepthStencil = 1;
-    params.AutoDepthStencilFormat = D3DFMT_D16;
-    params.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    ASSERT_EQ(d3d_->CreateDeviceEx(0, D3DDEVTYPE_HAL, &window_,
-                                   D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, nullptr,
-                                   device_.put()),
-              D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(GfxWindowTest::SetUp());
+    D3DPRESENT_PARAMETERS params = LockableWindowed(D3DFMT_D16);
+    ASSERT_EQ(CreateDeviceOnWindow(&params), D3D_OK);
     ASSERT_EQ(D3DXCreateLine(device_.get(), line_.put()), D3D_OK);
   }
   void TearDown() override {
     line_.reset();
-    device_.reset();
-    d3d_.reset();
-    if (sdl_) SDL_DestroyWindow(sdl_);
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    GfxWindowTest::TearDown();
   }
 
   std::vector<uint32_t> ReadPixels() {
-    std::vector<uint32_t> pixels;
-    ComPtr<IDirect3DSurface9> surface;
-    EXPECT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, surface.put()), D3D_OK);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    if (!locked.pBits) return pixels;
-    pixels.resize(kWidth * kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-      std::memcpy(&pixels[y * kWidth], static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch,
-                  kWidth * 4);
-    }
-    EXPECT_EQ(surface->UnlockRect(), D3D_OK);
-    return pixels;
+    return test_support::BackBufferPixels(device_.get());
   }
 
   // The back buffer after clearing to black and drawing through `draw`.
@@ -91,11 +64,7 @@ class GfxD3DXLine : public ::testing::Test {
     return value;
   }
 
-  ComPtr<IDirect3D9Ex> d3d_;
-  ComPtr<IDirect3DDevice9Ex> device_;
   ComPtr<ID3DXLine> line_;
-  SDL_Window* sdl_ = nullptr;
-  platform::win::Window window_;
 };
 
 TEST_F(GfxD3DXLine, SettingsReadBackAndBadWidthsAreRefused) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/gfx/direct3d.h"
-#include "platform/win/window_object.h"
+#include "tests/platform/gfx_window_fixture.h"
 
 namespace {
 
@@ -23,59 +23,25 @@ struct ScreenVertex {
   D3DCOLOR color;
 };
 
-class GfxDevice : public ::testing::Test {
+class GfxDevice : public gfx_test::GfxWindowTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    ASSERT_EQ(Direct3DCreate9Ex(D3D_SDK_VERSION, d3d_.put()), D3D_OK);
-    sdl_ = SDL_CreateWindow("gfx", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(sdl_, nullptr) << SDL_GetError();
-    window_.sdl = sdl_;
-  }
-  void TearDown() override {
-    device_.reset();
-    d3d_.reset();
-    if (sdl_) SDL_DestroyWindow(sdl_);
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
+  GfxDevice() : GfxWindowTest(kWidth, kHeight) {}
 
   static D3DPRESENT_PARAMETERS Windowed() {
-    D3DPRESENT_PARAMETERS params{};
+    D3DPRESENT_PARAMETERS params = LockableWindowed(D3DFMT_D16);
     params.BackBufferFormat = D3DFMT_UNKNOWN;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = 1;
-    params.EnableAutoDepthStencil = 1;
-    params.AutoDepthStencilFormat = D3DFMT_D16;
-    params.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER | D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL;
-    params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    params.Flags |= D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL;
     return params;
   }
 
   void CreateDevice(D3DPRESENT_PARAMETERS params = Windowed(), D3DDISPLAYMODEEX* mode = nullptr) {
     params_ = params;
-    ASSERT_EQ(d3d_->CreateDeviceEx(0, D3DDEVTYPE_HAL, &window_, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                   &params_, mode, device_.put()),
-              D3D_OK);
+    ASSERT_EQ(CreateDeviceOnWindow(&params_, mode), D3D_OK);
   }
 
   // The back buffer's pixels as 0xAARRGGBB, rows top to bottom.
   std::vector<uint32_t> ReadPixels() {
-    std::vector<uint32_t> pixels;
-    ComPtr<IDirect3DSurface9> surface;
-    EXPECT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, surface.put()), D3D_OK);
-    D3DSURFACE_DESC desc{};
-    surface->GetDesc(&desc);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    if (!locked.pBits) return pixels;
-    pixels.resize(static_cast<size_t>(desc.Width) * desc.Height);
-    for (uint32_t y = 0; y < desc.Height; ++y) {
-      std::memcpy(&pixels[y * desc.Width], static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch,
-                  desc.Width * 4);
-    }
-    EXPECT_EQ(surface->UnlockRect(), D3D_OK);
-    return pixels;
+    return test_support::BackBufferPixels(device_.get());
   }
 
   // An image of `background` with [x0, x1) x [y0, y1) in `color`.
@@ -97,11 +63,7 @@ class GfxDevice : public ::testing::Test {
     return device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
   }
 
-  ComPtr<IDirect3D9Ex> d3d_;
-  ComPtr<IDirect3DDevice9Ex> device_;
   D3DPRESENT_PARAMETERS params_{};
-  SDL_Window* sdl_ = nullptr;
-  platform::win::Window window_;
 };
 
 TEST_F(GfxDevice, WindowedCreationWritesBackWhatTheDeviceChose) {

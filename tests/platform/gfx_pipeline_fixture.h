@@ -10,7 +10,7 @@
 
 #include "platform/gfx/direct3d.h"
 #include "platform/gfx/drawing_side.h"
-#include "platform/win/window_object.h"
+#include "tests/platform/gfx_window_fixture.h"
 
 namespace gfx_pipeline {
 
@@ -37,51 +37,17 @@ struct ScreenVertex {  // XYZRHW | DIFFUSE | SPECULAR | TEX1
 inline constexpr uint32_t kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR |
                                        D3DFVF_TEX1;
 
-class PipelineTest : public ::testing::Test {
+class PipelineTest : public gfx_test::GfxWindowTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    ASSERT_EQ(Direct3DCreate9Ex(D3D_SDK_VERSION, d3d_.put()), D3D_OK);
-    sdl_ = SDL_CreateWindow("pipeline", 0, 0, kWidth, kHeight,
-                            SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(sdl_, nullptr) << SDL_GetError();
-    window_.sdl = sdl_;
-  }
-  void TearDown() override {
-    device_.reset();
-    d3d_.reset();
-    if (sdl_) SDL_DestroyWindow(sdl_);
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
+  PipelineTest() : GfxWindowTest(kWidth, kHeight) {}
 
   void CreateDevice(D3DFORMAT depth = D3DFMT_D24S8) {
-    D3DPRESENT_PARAMETERS params{};
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = 1;
-    params.EnableAutoDepthStencil = 1;
-    params.AutoDepthStencilFormat = depth;
-    params.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    ASSERT_EQ(d3d_->CreateDeviceEx(0, D3DDEVTYPE_HAL, &window_, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                   &params, nullptr, device_.put()),
-              D3D_OK);
+    D3DPRESENT_PARAMETERS params = LockableWindowed(depth);
+    ASSERT_EQ(CreateDeviceOnWindow(&params), D3D_OK);
   }
 
   std::vector<uint32_t> ReadPixels() {
-    std::vector<uint32_t> pixels;
-    ComPtr<IDirect3DSurface9> surface;
-    EXPECT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, surface.put()), D3D_OK);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    if (!locked.pBits) return pixels;
-    pixels.resize(kWidth * kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-      std::memcpy(&pixels[y * kWidth], static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch,
-                  kWidth * 4);
-    }
-    EXPECT_EQ(surface->UnlockRect(), D3D_OK);
-    return pixels;
+    return test_support::BackBufferPixels(device_.get());
   }
 
   void ClearAll(D3DCOLOR color = kBlack, float z = 1.0f, uint32_t stencil = 0) {
@@ -118,10 +84,6 @@ class PipelineTest : public ::testing::Test {
     return platform::gfx::DrawingSide(device_.get())->programsCompiled();
   }
 
-  ComPtr<IDirect3D9Ex> d3d_;
-  ComPtr<IDirect3DDevice9Ex> device_;
-  SDL_Window* sdl_ = nullptr;
-  platform::win::Window window_;
 };
 
 }  // namespace gfx_pipeline

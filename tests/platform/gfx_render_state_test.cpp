@@ -11,7 +11,7 @@
 #include "platform/gfx/direct3d.h"
 #include "platform/gfx/gl_state_values.h"
 #include "platform/gfx/render_state_table.h"
-#include "platform/win/window_object.h"
+#include "tests/platform/gfx_window_fixture.h"
 
 namespace {
 
@@ -27,40 +27,19 @@ struct ScreenVertex {
   D3DCOLOR color;
 };
 
-class GfxRenderState : public ::testing::Test {
+class GfxRenderState : public gfx_test::GfxWindowTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    ASSERT_EQ(Direct3DCreate9Ex(D3D_SDK_VERSION, d3d_.put()), D3D_OK);
-    sdl_ = SDL_CreateWindow("states", 0, 0, kWidth, kHeight,
-                            SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(sdl_, nullptr) << SDL_GetError();
-    window_.sdl = sdl_;
-  }
-  void TearDown() override {
-    device_.reset();
-    d3d_.reset();
-    if (sdl_) SDL_DestroyWindow(sdl_);
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
+  GfxRenderState() : GfxWindowTest(kWidth, kHeight) {}
 
   static D3DPRESENT_PARAMETERS Params(bool depth) {
-    D3DPRESENT_PARAMETERS params{};
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = 1;
+    D3DPRESENT_PARAMETERS params = LockableWindowed(D3DFMT_D16);
     params.EnableAutoDepthStencil = depth ? 1 : 0;
-    params.AutoDepthStencilFormat = D3DFMT_D16;
-    params.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
     return params;
   }
 
   void CreateDevice(bool depth = true) {
     params_ = Params(depth);
-    ASSERT_EQ(d3d_->CreateDeviceEx(0, D3DDEVTYPE_HAL, &window_, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                   &params_, nullptr, device_.put()),
-              D3D_OK);
+    ASSERT_EQ(CreateDeviceOnWindow(&params_), D3D_OK);
   }
 
   uint32_t Render(D3DRENDERSTATETYPE state) {
@@ -90,19 +69,7 @@ class GfxRenderState : public ::testing::Test {
   }
 
   std::vector<uint32_t> ReadPixels() {
-    std::vector<uint32_t> pixels;
-    ComPtr<IDirect3DSurface9> surface;
-    EXPECT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, surface.put()), D3D_OK);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    if (!locked.pBits) return pixels;
-    pixels.resize(kWidth * kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-      std::memcpy(&pixels[y * kWidth], static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch,
-                  kWidth * 4);
-    }
-    EXPECT_EQ(surface->UnlockRect(), D3D_OK);
-    return pixels;
+    return test_support::BackBufferPixels(device_.get());
   }
 
   // A quad over the whole back buffer.
@@ -133,11 +100,7 @@ class GfxRenderState : public ::testing::Test {
   static constexpr uint32_t kSamplers[] = {0, 7, 15, D3DDMAPSAMPLER, D3DVERTEXTEXTURESAMPLER0,
                                            D3DVERTEXTEXTURESAMPLER3};
 
-  ComPtr<IDirect3D9Ex> d3d_;
-  ComPtr<IDirect3DDevice9Ex> device_;
   D3DPRESENT_PARAMETERS params_{};
-  SDL_Window* sdl_ = nullptr;
-  platform::win::Window window_;
 };
 
 // Written down independently of the table, from Direct3D 9's documented defaults.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/gfx/direct3d.h"
-#include "platform/win/window_object.h"
+#include "tests/platform/gfx_window_fixture.h"
 
 namespace gfx_resources_test {
 
@@ -23,64 +23,32 @@ inline constexpr uint32_t kTexturedFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF
 
 // A 32-bit surface's pixels, rows top to bottom.
 inline std::vector<uint32_t> ReadSurface(IDirect3DSurface9* surface) {
-  std::vector<uint32_t> pixels;
-  D3DSURFACE_DESC desc{};
-  surface->GetDesc(&desc);
-  D3DLOCKED_RECT locked{};
-  EXPECT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-  if (!locked.pBits) return pixels;
-  pixels.resize(static_cast<size_t>(desc.Width) * desc.Height);
-  for (uint32_t y = 0; y < desc.Height; ++y) {
-    std::memcpy(&pixels[y * desc.Width],
-                static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch, desc.Width * 4);
-  }
-  EXPECT_EQ(surface->UnlockRect(), D3D_OK);
-  return pixels;
+  return test_support::SurfacePixels(surface);
 }
 
-class GfxResources : public ::testing::Test {
+class GfxResources : public gfx_test::GfxWindowTest {
  protected:
   static constexpr int kWidth = 16;
   static constexpr int kHeight = 16;
 
+  GfxResources() : GfxWindowTest(kWidth, kHeight) {}
+
   void SetUp() override {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    ASSERT_EQ(Direct3DCreate9Ex(D3D_SDK_VERSION, d3d_.put()), D3D_OK);
-    sdl_ = SDL_CreateWindow("gfx", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(sdl_, nullptr) << SDL_GetError();
-    window_.sdl = sdl_;
+    ASSERT_NO_FATAL_FAILURE(GfxWindowTest::SetUp());
     params_ = Windowed();
-    ASSERT_EQ(d3d_->CreateDeviceEx(0, D3DDEVTYPE_HAL, &window_,
-                                   D3DCREATE_HARDWARE_VERTEXPROCESSING, &params_, nullptr,
-                                   device_.put()),
-              D3D_OK);
-  }
-  void TearDown() override {
-    device_.reset();
-    d3d_.reset();
-    if (sdl_) SDL_DestroyWindow(sdl_);
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    ASSERT_EQ(CreateDeviceOnWindow(&params_), D3D_OK);
   }
 
   static D3DPRESENT_PARAMETERS Windowed() {
-    D3DPRESENT_PARAMETERS params{};
+    D3DPRESENT_PARAMETERS params = LockableWindowed(D3DFMT_D24S8);
     params.BackBufferWidth = kWidth;
     params.BackBufferHeight = kHeight;
     params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = 1;
-    params.EnableAutoDepthStencil = 1;
-    params.AutoDepthStencilFormat = D3DFMT_D24S8;
-    params.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
     return params;
   }
 
   std::vector<uint32_t> ReadBackBuffer() {
-    ComPtr<IDirect3DSurface9> back;
-    EXPECT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back.put()), D3D_OK);
-    return back ? ReadSurface(back.get()) : std::vector<uint32_t>{};
+    return test_support::BackBufferPixels(device_.get());
   }
 
   // A render target's pixels through a system-memory copy.
@@ -130,11 +98,7 @@ class GfxResources : public ::testing::Test {
     ASSERT_EQ(unlock(), D3D_OK);
   }
 
-  ComPtr<IDirect3D9Ex> d3d_;
-  ComPtr<IDirect3DDevice9Ex> device_;
   D3DPRESENT_PARAMETERS params_{};
-  SDL_Window* sdl_ = nullptr;
-  platform::win::Window window_;
 };
 
 // Channels of two 0xAARRGGBB colours differ by at most `tolerance`.
