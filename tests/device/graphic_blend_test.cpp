@@ -13,16 +13,6 @@ class GraphicBlendTest : public test_support::HeadlessDeviceTest {
  protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(CreateDevice(16, 16)); }
 
-  uint32_t Render(D3DRENDERSTATETYPE state) {
-    uint32_t value = 0xDEADBEEF;
-    EXPECT_EQ(device_->GetRenderState(state, &value), D3D_OK) << state;
-    return value;
-  }
-  uint32_t Stage(uint32_t stage, D3DTEXTURESTAGESTATETYPE type) {
-    uint32_t value = 0xDEADBEEF;
-    EXPECT_EQ(device_->GetTextureStageState(stage, type, &value), D3D_OK) << stage << " " << type;
-    return value;
-  }
   void SetBlend(uint32_t src, uint32_t dest, uint32_t op) {
     ASSERT_EQ(device_->SetRenderState(D3DRS_SRCBLEND, src), D3D_OK);
     ASSERT_EQ(device_->SetRenderState(D3DRS_DESTBLEND, dest), D3D_OK);

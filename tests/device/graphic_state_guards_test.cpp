@@ -18,21 +18,6 @@ class GraphicGuardTest : public test_support::HeadlessDeviceTest {
  protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(CreateDevice(16, 16)); }
 
-  uint32_t Render(D3DRENDERSTATETYPE state) {
-    uint32_t value = 0xDEADBEEF;
-    EXPECT_EQ(device_->GetRenderState(state, &value), D3D_OK) << state;
-    return value;
-  }
-  uint32_t Sampler(uint32_t sampler, D3DSAMPLERSTATETYPE type) {
-    uint32_t value = 0xDEADBEEF;
-    EXPECT_EQ(device_->GetSamplerState(sampler, type, &value), D3D_OK) << sampler << " " << type;
-    return value;
-  }
-  uint32_t Stage(uint32_t stage, D3DTEXTURESTAGESTATETYPE type) {
-    uint32_t value = 0xDEADBEEF;
-    EXPECT_EQ(device_->GetTextureStageState(stage, type, &value), D3D_OK) << stage << " " << type;
-    return value;
-  }
 
   // Every state the screen guard touches, as now.
   std::vector<uint32_t> ScreenStates() {

@@ -17,16 +17,6 @@ class StateGuard : public test_support::HeadlessDeviceTest {
     ASSERT_NO_FATAL_FAILURE(CreateDevice(32, 32));
   }
 
-  uint32_t Render(D3DRENDERSTATETYPE state) {
-    uint32_t value = 0xDEADBEEF;
-    EXPECT_EQ(device_->GetRenderState(state, &value), D3D_OK);
-    return value;
-  }
-  uint32_t Sampler(uint32_t sampler, D3DSAMPLERSTATETYPE type) {
-    uint32_t value = 0xDEADBEEF;
-    EXPECT_EQ(device_->GetSamplerState(sampler, type, &value), D3D_OK);
-    return value;
-  }
 
 };
 

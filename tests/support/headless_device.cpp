@@ -41,4 +41,22 @@ void HeadlessDeviceTest::TearDown() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+uint32_t HeadlessDeviceTest::Render(D3DRENDERSTATETYPE state) {
+  uint32_t value = 0xDEADBEEF;
+  EXPECT_EQ(device_->GetRenderState(state, &value), D3D_OK) << state;
+  return value;
+}
+
+uint32_t HeadlessDeviceTest::Sampler(uint32_t sampler, D3DSAMPLERSTATETYPE type) {
+  uint32_t value = 0xDEADBEEF;
+  EXPECT_EQ(device_->GetSamplerState(sampler, type, &value), D3D_OK) << sampler << " " << type;
+  return value;
+}
+
+uint32_t HeadlessDeviceTest::Stage(uint32_t stage, D3DTEXTURESTAGESTATETYPE type) {
+  uint32_t value = 0xDEADBEEF;
+  EXPECT_EQ(device_->GetTextureStageState(stage, type, &value), D3D_OK) << stage << " " << type;
+  return value;
+}
+
 }  // namespace test_support

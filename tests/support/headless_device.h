@@ -17,6 +17,11 @@ class HeadlessDeviceTest : public ::testing::Test {
   // buffer of this size and a D16 depth buffer. Call with ASSERT_NO_FATAL_FAILURE.
   void CreateDevice(int width, int height);
 
+  // The device's current value of a state (0xDEADBEEF, with a test failure, when unreadable).
+  uint32_t Render(D3DRENDERSTATETYPE state);
+  uint32_t Sampler(uint32_t sampler, D3DSAMPLERSTATETYPE type);
+  uint32_t Stage(uint32_t stage, D3DTEXTURESTAGESTATETYPE type);
+
   SDL_Window* sdl_ = nullptr;
   platform::win::Window window_;
   IDirect3DDevice9Ex* device_ = nullptr;
