@@ -8,12 +8,12 @@
 #include "app/http_client.h"
 #include "app/server_settings.h"
 #include "app/settings.h"
+#include "vlib/cp932_lead_byte.h"
 
 namespace {
 
 constexpr size_t kInfoUrlBytes = 2088;
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 void AppendEscape(std::string& out, unsigned char byte) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -36,7 +36,7 @@ std::string UrlEncodeText(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c == '\0') break;
-    if (IsLeadByte(c) && i + 1 < text.size() && text[i + 1] != '\0') {
+    if (IsCp932LeadByte(c) && i + 1 < text.size() && text[i + 1] != '\0') {
       AppendEscape(out, c);
       AppendEscape(out, static_cast<unsigned char>(text[++i]));
     } else if (std::strchr(";/?:@&=+,$#%<>\"", c)) {

@@ -14,6 +14,7 @@
 #include "platform/net/net_errors.h"
 #include "platform/net/request.h"
 #include "platform/net/session.h"
+#include "vlib/cp932_lead_byte.h"
 #include "vlib/file_layer.h"
 #include "vlib/random_seed.h"
 
@@ -59,7 +60,7 @@ std::string FileNameForForm(const char* path) {
   const char* name = path;
   for (const char* p = path; *p; ++p) {
     const auto c = static_cast<unsigned char>(*p);
-    if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && p[1]) {
+    if (IsCp932LeadByte(c) && p[1]) {
       ++p;
       continue;
     }

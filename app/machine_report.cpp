@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/codepage/codepage.h"
+#include "vlib/cp932_lead_byte.h"
 #include "vlib/log.h"
 
 namespace {
@@ -120,7 +121,7 @@ void CopyAnsi(char* destination, size_t size, const std::string& text) {
   size_t length = 0;
   while (length < text.size()) {
     const unsigned char lead = static_cast<unsigned char>(text[length]);
-    const size_t step = ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) ? 2 : 1;
+    const size_t step = IsCp932LeadByte(lead) ? 2 : 1;
     if (length + step > size - 1 || length + step > text.size()) break;
     length += step;
   }

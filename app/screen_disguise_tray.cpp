@@ -11,6 +11,7 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/messages.h"
 #include "platform/win/window.h"
+#include "vlib/cp932_lead_byte.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ std::string TrayTip() {
   size_t end = 0;
   while (end < description.size()) {
     const auto byte = static_cast<unsigned char>(description[end]);
-    const bool lead = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    const bool lead = IsCp932LeadByte(byte);
     const size_t length = lead ? 2 : 1;
     if (end + length > kTipCapacity || end + length > description.size()) break;
     end += length;

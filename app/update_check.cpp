@@ -17,6 +17,7 @@
 #include "platform/net/net_errors.h"
 #include "platform/shell/shell_open.h"
 #include "platform/win/message_box.h"
+#include "vlib/cp932_lead_byte.h"
 #include "vlib/log.h"
 #include "vlib/resource_names.h"
 
@@ -163,7 +164,7 @@ std::string SafeDownloadName(const std::string& url_or_path) {
   size_t name_start = 0;
   for (size_t i = 0; i < path.size(); ++i) {
     const auto c = static_cast<unsigned char>(path[i]);
-    if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < path.size()) {
+    if (IsCp932LeadByte(c) && i + 1 < path.size()) {
       ++i;
       continue;
     }

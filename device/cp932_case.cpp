@@ -1,9 +1,5 @@
 #include "device/cp932_case.h"
 
-bool IsCp932LeadByte(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
 namespace {
 
 template <class ChangeLetter>

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
-bool IsCp932LeadByte(unsigned char byte);
+#include "vlib/cp932_lead_byte.h"
+
 std::string UpperCaseCp932(std::string_view text);
 std::string LowerCaseCp932(std::string_view text);

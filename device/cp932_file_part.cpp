@@ -1,6 +1,6 @@
 #include "device/cp932_file_part.h"
 
-#include "device/cp932_case.h"
+#include "vlib/cp932_lead_byte.h"
 
 std::string FilePartCp932(const char* path) {
   if (path == nullptr) return std::string();

@@ -1,5 +1,5 @@
-#include "device/cp932_case.h"
 #include "device/markup_text.h"
+#include "vlib/cp932_lead_byte.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "platform/sound/sound_codes.h"
 #include "platform/sound/volume_scale.h"
 #include "platform/win/timers.h"
+#include "vlib/cp932_lead_byte.h"
 #include "vlib/log.h"
 
 namespace ps = platform::sound;
@@ -61,7 +62,7 @@ bool SameNameIgnoringCase(const std::string& a, const char* b) {
   for (size_t i = 0; i < n; ++i) {
     const auto x = static_cast<unsigned char>(a[i]);
     const auto y = static_cast<unsigned char>(b[i]);
-    if ((x >= 0x81 && x <= 0x9F) || (x >= 0xE0 && x <= 0xFC)) {
+    if (IsCp932LeadByte(x)) {
       if (x != y || i + 1 >= n || a[i + 1] != b[i + 1]) return false;
       ++i;
       continue;

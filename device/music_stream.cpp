@@ -9,6 +9,7 @@
 #include "platform/fs/file.h"
 #include "platform/sound/volume_scale.h"
 #include "vlib/text_helpers.h"
+#include "vlib/cp932_lead_byte.h"
 
 namespace ps = platform::sound;
 
@@ -16,7 +17,6 @@ namespace {
 
 constexpr uint32_t kHeaderBytes = 44;
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 std::unique_ptr<_CFile> OpenForReading(const std::string& name) {
   auto file = std::make_unique<_CFile>();
@@ -37,7 +37,7 @@ std::string MusicCompanionName(const char* name) {
   size_t start = 0;
   for (size_t i = 0; i < dot;) {
     start = i;
-    i += IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < dot ? 2 : 1;
+    i += IsCp932LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < dot ? 2 : 1;
   }
   text[start] = static_cast<char>(static_cast<unsigned char>(text[start]) + 1);
   return text;

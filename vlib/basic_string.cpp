@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "platform/codepage/codepage.h"
+#include "vlib/cp932_lead_byte.h"
 
 namespace velkor {
 
@@ -34,14 +35,13 @@ constexpr std::ptrdiff_t kMaxLength = std::numeric_limits<int>::max();
   throw std::length_error("basic_string_t length limit is std::numeric_limits<int>::max().");
 }
 
-bool is_lead_byte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 
 // The C runtime's multibyte string compare under code page 932: a double-byte character counts
 // as one 16-bit value, and a lead byte with nothing behind it ends the text.
 int compare_multibyte(const char* left, const char* right) {
   auto next = [](const unsigned char*& p) -> unsigned {
     unsigned c = *p++;
-    if (is_lead_byte(static_cast<unsigned char>(c))) {
+    if (IsCp932LeadByte(static_cast<unsigned char>(c))) {
       if (*p == 0) return 0;
       c = (c << 8) | *p++;
     }
@@ -69,7 +69,7 @@ std::wstring ansi_to_wide(std::string_view text) {
   out.clear();
   std::wstring piece;
   for (std::size_t i = 0; i < text.size();) {
-    std::size_t width = is_lead_byte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+    std::size_t width = IsCp932LeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
     if (i + width > text.size()) {
       out.push_back(kWideDefaultChar);
       break;
@@ -279,7 +279,7 @@ basic_string_t<char>& basic_string_t<char>::make_upper() {
   // Like the C runtime, the conversion ends at the first zero byte.
   for (std::ptrdiff_t i = 0; i < length && out[i] != '\0'; ++i) {
     const auto byte = static_cast<unsigned char>(out[i]);
-    if (is_lead_byte(byte)) {
+    if (IsCp932LeadByte(byte)) {
       if (i + 1 < length && out[i + 1] != '\0') ++i;  // the trail byte may look like a letter
     } else if (byte >= 'a' && byte <= 'z') {
       out[i] = static_cast<char>(byte - 'a' + 'A');

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "vlib/cp932_lead_byte.h"
+
 namespace velkor::stratum {
 
 namespace {
@@ -9,7 +11,6 @@ namespace {
 constexpr uint32_t kTerrainMarker = 0x2DFFFFFF;
 constexpr size_t kNameSize = sizeof(fieldinf_t::name);
 
-bool IsLeadByte(uint8_t byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 
 // The next character of a name as the multibyte comparison sees it: a lead byte and its
 // trail byte form one 16-bit character, a lead byte before the end reads as the end. The
@@ -17,7 +18,7 @@ bool IsLeadByte(uint8_t byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >
 uint32_t NextCharacter(const char* name, size_t& at) {
   if (at >= kNameSize) return 0;
   const uint8_t byte = static_cast<uint8_t>(name[at++]);
-  if (!IsLeadByte(byte)) return byte;
+  if (!IsCp932LeadByte(byte)) return byte;
   if (at >= kNameSize || name[at] == '\0') return 0;
   return static_cast<uint32_t>(byte) << 8 | static_cast<uint8_t>(name[at++]);
 }
@@ -45,7 +46,7 @@ void fieldinf_t::presort_t::operator()(fieldinf_t* first, fieldinf_t* last) cons
     // Single-byte letters are upper-cased; the trail byte of a double-byte character is not.
     for (size_t at = 0; at < kNameSize && record->name[at] != '\0'; ++at) {
       const uint8_t byte = static_cast<uint8_t>(record->name[at]);
-      if (IsLeadByte(byte)) {
+      if (IsCp932LeadByte(byte)) {
         ++at;
         if (at >= kNameSize || record->name[at] == '\0') break;
       } else if (byte >= 'a' && byte <= 'z') {

@@ -3,15 +3,12 @@
 #include <cstring>
 
 #include "vlib/log.h"
+#include "vlib/cp932_lead_byte.h"
 #include "vlib/packed_value.h"
 
 namespace {
 
 using velkor::basic_string_t;
-
-bool is_cp932_lead_byte(std::uint8_t byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
 
 // The lower-case form of one double-byte character of code page 932 (full-width Latin, Greek
 // and Cyrillic capitals); other characters are returned unchanged.
@@ -30,7 +27,7 @@ unsigned lower_cp932_pair(unsigned code) {
 void lower_cp932(char* text, std::size_t length) {
   for (std::size_t i = 0; i < length;) {
     const auto byte = static_cast<std::uint8_t>(text[i]);
-    if (is_cp932_lead_byte(byte) && i + 1 < length) {
+    if (IsCp932LeadByte(byte) && i + 1 < length) {
       const unsigned code = lower_cp932_pair(byte << 8 | static_cast<std::uint8_t>(text[i + 1]));
       text[i] = static_cast<char>(code >> 8);
       text[i + 1] = static_cast<char>(code & 0xFF);

@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "vlib/cp932_lead_byte.h"
 #include "vlib/file_layer.h"
 #include "vlib/text_helpers.h"
 
@@ -112,7 +113,7 @@ bool has_extension(const std::string& path) {
   bool found = false;
   for (size_t i = 0; i < path.size(); ++i) {
     const auto c = static_cast<unsigned char>(path[i]);
-    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+    if (IsCp932LeadByte(c)) {
       ++i;
       continue;
     }

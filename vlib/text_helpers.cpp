@@ -6,12 +6,12 @@
 
 #include "platform/codepage/codepage.h"
 #include "vlib/registry_settings.h"
+#include "vlib/cp932_lead_byte.h"
 
 namespace {
 
 namespace cp = platform::codepage;
 
-bool is_lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 std::wstring_view view_of(const wchar_t* text, ptrdiff_t length) {
   if (!text) return {};
@@ -73,7 +73,7 @@ std::wstring AnsiToWide(std::string_view text) {
   // Some bytes form no character: convert character by character.
   wide.clear();
   for (size_t i = 0; i < text.size();) {
-    const size_t length = (is_lead_byte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
+    const size_t length = (IsCp932LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
     std::wstring one;
     if (cp::to_wide(text.substr(i, length), cp::kAnsi, one)) {
       wide += one;

@@ -1,0 +1,6 @@
+#pragma once
+// Whether a byte opens a double-byte character of code page 932 (the byte after it is its trail
+// byte, which may look like an ASCII letter, '\' or '/').
+inline bool IsCp932LeadByte(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
