@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "device/d3d_application.h"
-#include "device/d3d_font.h"
-#include "device/gdiplus_layer.h"
+#include "device/graphics/d3d_application.h"
+#include "device/text/d3d_font.h"
+#include "device/text/gdiplus_layer.h"
 #include "platform/win/window_object.h"
 
 namespace {

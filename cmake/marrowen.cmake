@@ -1,8 +1,13 @@
-# marrowen_library(NAME DIR [DEPS ...]): one static library from every source file of DIR.
+# marrowen_library(NAME DIRS [DEPS ...]): one static library from every source file of DIRS
+# (one folder, or a list of folders that call each other and so cannot stand apart).
 # A folder without sources yet becomes an interface library, so the tree always configures.
-function(marrowen_library name dir)
+function(marrowen_library name dirs)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  set(sources)
+  foreach(dir ${dirs})
+    file(GLOB dir_sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+    list(APPEND sources ${dir_sources})
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})

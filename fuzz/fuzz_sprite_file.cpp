@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "device/sprite.h"
-#include "device/sprite_data.h"
-#include "device/sprite_file.h"
-#include "device/sprite_script.h"
+#include "device/sprite/sprite.h"
+#include "device/sprite/sprite_data.h"
+#include "device/sprite/sprite_file.h"
+#include "device/sprite/sprite_script.h"
 #include "vlib/log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

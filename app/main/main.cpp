@@ -1,3 +1,3 @@
-#include "app/startup.h"
+#include "app/startup/startup.h"
 
 int main() { return GameMain(); }

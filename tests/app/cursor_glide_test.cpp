@@ -1,13 +1,13 @@
 // The cursor glide: 1/60 s steps of 1 / "CursorSpeed" of the remaining way, snapping under a
 // pixel, stopping at the target, after a second user move, or when auto-move is off.
-#include "app/cursor_glide.h"
+#include "app/overlay/cursor_glide.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "app/main_window.h"
-#include "app/settings.h"
+#include "app/window/main_window.h"
+#include "app/settings/settings.h"
 #include "platform/win/cursor.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // The cursor file: 360-byte records read field by field, a short tail ignored, and the chosen
 // set clamped to the records present.
-#include "app/cursor_set.h"
+#include "app/overlay/cursor_set.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "app/settings.h"
+#include "app/settings/settings.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/file_layer.h"
 #include "vlib/resource_names.h"

@@ -1,6 +1,6 @@
 // The software cursor on a headless device: the frame draws the current cell at the mouse minus
 // the hot spot, animations step and wrap, shape 4 applies at once, and a broken set falls back.
-#include "app/cursor.h"
+#include "app/overlay/cursor.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/cursor_cells.h"
-#include "app/cursor_set.h"
-#include "app/frame_driver.h"
-#include "app/main_window.h"
-#include "app/settings.h"
-#include "device/d3d_texture.h"
+#include "app/overlay/cursor_cells.h"
+#include "app/overlay/cursor_set.h"
+#include "app/frame/frame_driver.h"
+#include "app/window/main_window.h"
+#include "app/settings/settings.h"
+#include "device/graphics/d3d_texture.h"
 #include "platform/image/image.h"
 #include "platform/win/cursor.h"
 #include "tests/support/back_buffer_pixels.h"

@@ -1,5 +1,5 @@
 // The about box, the display-switch failure box and the helpers the settings pages share.
-#include "app/dialog_helpers.h"
+#include "app/dialogs/dialog_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/about_dialog.h"
-#include "app/dialog_layouts.h"
-#include "app/settings.h"
+#include "app/dialogs/about_dialog.h"
+#include "app/dialogs/dialog_layouts.h"
+#include "app/settings/settings.h"
 #include "platform/win/dialog_input.h"
 #include "platform/win/window.h"
 

@@ -1,7 +1,7 @@
 // The launcher's settings page: the mode order, the resolution texts, the window-size list
 // against the desktop, several monitors, the stored values a choice writes and that a page
 // built again shows, the game-pad switches and the page reset.
-#include "app/display_settings_page.h"
+#include "app/settings_dialog/display_settings_page.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/dialog_layouts.h"
-#include "app/present_settings.h"
-#include "app/settings.h"
-#include "device/d3d_application.h"
+#include "app/dialogs/dialog_layouts.h"
+#include "app/settings/present_settings.h"
+#include "app/settings/settings.h"
+#include "device/graphics/d3d_application.h"
 #include "platform/win/message_box.h"
 #include "tests/support/temp_folder.h"
 

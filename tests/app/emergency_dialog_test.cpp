@@ -1,5 +1,5 @@
 // The emergency dialog after an unclean end, and the support report on the clipboard with its mail.
-#include "app/emergency_dialog.h"
+#include "app/dialogs/emergency_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/dialog_layouts.h"
-#include "app/settings.h"
+#include "app/dialogs/dialog_layouts.h"
+#include "app/settings/settings.h"
 #include "platform/codepage/codepage.h"
 #include "platform/shell/shell_open.h"
 #include "platform/win/clipboard.h"

@@ -1,4 +1,4 @@
-#include "app/frame_clock.h"
+#include "app/frame/frame_clock.h"
 
 #include <gtest/gtest.h>
 

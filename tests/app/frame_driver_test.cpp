@@ -1,4 +1,4 @@
-#include "app/frame_driver.h"
+#include "app/frame/frame_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/process.h"
-#include "app/process_stack.h"
+#include "scene/process/process.h"
+#include "scene/process/process_stack.h"
 #include "platform/clock/clock.h"
 #include "platform/gfx/hresult.h"
 

@@ -1,17 +1,17 @@
 // The frame-rate overlay: its text from the frame counters, the display and the mouse, and
 // green text in the content rectangle's corner only while it is switched on.
-#include "app/frame_rate_overlay.h"
+#include "app/overlay/frame_rate_overlay.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "app/frame_driver.h"
-#include "app/settings.h"
-#include "app/startup.h"
-#include "device/d3d_font.h"
-#include "device/gdiplus_layer.h"
+#include "app/frame/frame_driver.h"
+#include "app/settings/settings.h"
+#include "app/startup/startup.h"
+#include "device/text/d3d_font.h"
+#include "device/text/gdiplus_layer.h"
 #include "platform/win/cursor.h"
 #include "platform/win/key_state.h"
 #include "platform/win/virtual_keys.h"

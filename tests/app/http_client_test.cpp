@@ -1,4 +1,4 @@
-#include "app/http_client.h"
+#include "app/network/http_client.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/game_server_requests.h"
-#include "app/server_settings.h"
-#include "app/settings.h"
+#include "app/network/game_server_requests.h"
+#include "app/settings/server_settings.h"
+#include "app/settings/settings.h"
 #include "platform/net/session.h"
 #include "tests/platform/net_test_server.h"
 #include "tests/support/temp_folder.h"

@@ -1,7 +1,7 @@
 // The launcher's information page: its address, the page fetched from the server or read
 // from the local index.html, the text made of its HTML, links opened in the user's browser,
 // and the log lines of a failed load.
-#include "app/information_page.h"
+#include "app/settings_dialog/information_page.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/dialog_layouts.h"
-#include "app/launcher_dialog.h"
-#include "app/server_settings.h"
-#include "app/settings.h"
+#include "app/dialogs/dialog_layouts.h"
+#include "app/dialogs/launcher_dialog.h"
+#include "app/settings/server_settings.h"
+#include "app/settings/settings.h"
 #include "platform/codepage/codepage.h"
 #include "platform/shell/shell_open.h"
 #include "platform/win/dialog_input.h"

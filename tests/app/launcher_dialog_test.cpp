@@ -1,6 +1,6 @@
 // The launcher: the start button that waits for the archives, the tabs and their pages, the
 // question when no display mode exists, the manual link and the key-customisation program.
-#include "app/launcher_dialog.h"
+#include "app/dialogs/launcher_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/dialog_layouts.h"
+#include "app/dialogs/dialog_layouts.h"
 #include "platform/imgui/dialog_renderer.h"
 #include "platform/shell/shell_open.h"
 #include "platform/win/dialog_input.h"

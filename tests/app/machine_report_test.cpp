@@ -1,4 +1,4 @@
-#include "app/machine_report.h"
+#include "app/system/machine_report.h"
 
 #include <gtest/gtest.h>
 

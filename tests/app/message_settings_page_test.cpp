@@ -1,15 +1,15 @@
 // The message page: the text-speed sample, the automatic-speed row of a stored unit, what the
 // close step stores (and does not create), the reset, and the vertical position dialog's field.
-#include "app/message_settings_page.h"
+#include "app/settings_dialog/message_settings_page.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 
-#include "app/dialog_layouts.h"
-#include "app/settings.h"
-#include "device/gdiplus_layer.h"
+#include "app/dialogs/dialog_layouts.h"
+#include "app/settings/settings.h"
+#include "device/text/gdiplus_layer.h"
 #include "platform/win/message_box.h"
 #include "platform/win/message_queue.h"
 #include "tests/support/temp_folder.h"

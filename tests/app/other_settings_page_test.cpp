@@ -1,15 +1,15 @@
 // The "その他" page: the pause box in full screen, the speed and delay labels, the filter boxes
 // against what the device offers, the close step's skip-default rule and the reset.
-#include "app/other_settings_page.h"
+#include "app/settings_dialog/other_settings_page.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/cursor_set.h"
-#include "app/dialog_layouts.h"
-#include "app/main_window.h"
-#include "app/settings.h"
+#include "app/overlay/cursor_set.h"
+#include "app/dialogs/dialog_layouts.h"
+#include "app/window/main_window.h"
+#include "app/settings/settings.h"
 #include "platform/win/message_box.h"
 #include "tests/support/temp_folder.h"
 

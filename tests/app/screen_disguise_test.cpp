@@ -1,4 +1,4 @@
-#include "app/screen_disguise.h"
+#include "app/disguise/screen_disguise.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_clock.h"
-#include "app/frame_driver.h"
-#include "app/frame_services.h"
-#include "app/main_window.h"
-#include "app/screen_disguise_memo.h"
-#include "app/screen_disguise_tray.h"
-#include "app/settings.h"
-#include "app/window_messages.h"
-#include "app/window_services.h"
-#include "device/direct_sound.h"
-#include "device/music_player.h"
+#include "app/frame/frame_clock.h"
+#include "app/frame/frame_driver.h"
+#include "app/frame/frame_services.h"
+#include "app/window/main_window.h"
+#include "app/disguise/screen_disguise_memo.h"
+#include "app/disguise/screen_disguise_tray.h"
+#include "app/settings/settings.h"
+#include "app/window/window_messages.h"
+#include "app/window/window_services.h"
+#include "device/sound/direct_sound.h"
+#include "device/sound/music_player.h"
 #include "platform/codepage/codepage.h"
 #include "platform/win/dialog_input.h"
 #include "platform/win/message_box.h"

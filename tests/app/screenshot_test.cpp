@@ -1,7 +1,7 @@
 // Screenshots on a headless device: the content rectangle of the back buffer saved under
 // "ss" with the local date and time as its name, a counter for a second shot in the same
 // second, and a caller's name given the format's extension.
-#include "app/screenshot.h"
+#include "app/overlay/screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <iterator>
 #include <vector>
 
-#include "app/settings.h"
-#include "app/startup.h"
+#include "app/settings/settings.h"
+#include "app/startup/startup.h"
 #include "platform/codepage/codepage.h"
 #include "platform/fs/path_resolution.h"
 #include "platform/image/image.h"

@@ -1,4 +1,4 @@
-#include "app/screenshot_upload.h"
+#include "app/network/screenshot_upload.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/game_server_requests.h"
-#include "app/server_settings.h"
-#include "app/settings.h"
+#include "app/network/game_server_requests.h"
+#include "app/settings/server_settings.h"
+#include "app/settings/settings.h"
 #include "platform/win/dialog.h"
 #include "platform/win/dialog_input.h"
 #include "platform/win/dialog_messages.h"

@@ -1,13 +1,13 @@
 // The in-game settings dialog: the tab a command opens, one page at a time with the old page
 // destroyed (and so stored) before the new one is built, and the page destroyed with the dialog.
-#include "app/settings_dialog.h"
+#include "app/settings_dialog/settings_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/dialog_layouts.h"
+#include "app/dialogs/dialog_layouts.h"
 #include "platform/win/message_box.h"
 
 namespace {

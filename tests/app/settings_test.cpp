@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "app/settings/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "app/machine_report.h"
+#include "app/system/machine_report.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

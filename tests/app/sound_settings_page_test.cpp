@@ -1,16 +1,16 @@
 // The sound page: the rows' clamps and mute logic, the effective volumes it recomputes, what it
 // stores on close and on reset, and the background-voice row that depends on "backvoice.pak".
-#include "app/sound_settings_page.h"
+#include "app/settings_dialog/sound_settings_page.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/dialog_layouts.h"
-#include "app/settings.h"
-#include "device/direct_sound.h"
-#include "device/ds_sound.h"
+#include "app/dialogs/dialog_layouts.h"
+#include "app/settings/settings.h"
+#include "device/sound/direct_sound.h"
+#include "device/sound/ds_sound.h"
 #include "platform/sound/audio_output.h"
 #include "platform/win/dialog_input.h"
 #include "platform/win/message_box.h"

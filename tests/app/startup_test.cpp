@@ -1,6 +1,6 @@
 // The whole start-up, frame loop and shutdown, headless: a small data folder with one archive,
 // a launcher that starts at once, a few frames, then a close.
-#include "app/startup.h"
+#include "app/startup/startup.h"
 
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
-#include "app/settings.h"
-#include "app/window_procedure.h"
-#include "device/d3d_application.h"
+#include "app/window/main_window.h"
+#include "app/settings/settings.h"
+#include "app/window/window_procedure.h"
+#include "device/graphics/d3d_application.h"
 #include "platform/codepage/codepage.h"
 #include "platform/win/dialog.h"
 #include "platform/win/message_queue.h"

@@ -1,6 +1,6 @@
 // The system information page: the clock, size and version texts, the two views, the drive
 // list, the detailed view's colours and the copy of the log text.
-#include "app/system_info_page.h"
+#include "app/settings_dialog/system_info_page.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "app/dialog_layouts.h"
-#include "app/machine_report.h"
-#include "device/direct_sound.h"
+#include "app/dialogs/dialog_layouts.h"
+#include "app/system/machine_report.h"
+#include "device/sound/direct_sound.h"
 #include "platform/codepage/codepage.h"
 #include "platform/win/clipboard.h"
 #include "platform/win/dialog_input.h"

@@ -3,10 +3,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "app/frame_driver.h"
-#include "app/frame_services.h"
-#include "app/settings.h"
-#include "device/d3d_application.h"
+#include "app/frame/frame_driver.h"
+#include "app/frame/frame_services.h"
+#include "app/settings/settings.h"
+#include "device/graphics/d3d_application.h"
 #include "platform/win/window_object.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"

@@ -1,4 +1,4 @@
-#include "app/update_download.h"
+#include "app/network/update_download.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/settings.h"
-#include "app/update_check.h"
+#include "app/settings/settings.h"
+#include "app/network/update_check.h"
 #include "platform/win/dialog.h"
 #include "platform/win/dialog_messages.h"
 #include "platform/win/message_box.h"

@@ -1,14 +1,14 @@
 // The voice page: group and row switches and what they store under "voice", the volume
 // buttons and their popup, the reset, and "VoiceSkip" on close.
-#include "app/voice_settings_page.h"
+#include "app/settings_dialog/voice_settings_page.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "app/dialog_layouts.h"
-#include "app/settings.h"
+#include "app/dialogs/dialog_layouts.h"
+#include "app/settings/settings.h"
 #include "platform/win/dialog_input.h"
 #include "platform/win/message_box.h"
 #include "tests/support/temp_folder.h"

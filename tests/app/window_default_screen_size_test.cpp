@@ -1,4 +1,4 @@
-#include "app/default_screen_size.h"
+#include "app/window/default_screen_size.h"
 
 #include <gtest/gtest.h>
 

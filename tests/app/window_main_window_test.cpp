@@ -1,8 +1,8 @@
-#include "app/main_window.h"
+#include "app/window/main_window.h"
 
 #include <gtest/gtest.h>
 
-#include "app/window_messages.h"
+#include "app/window/window_messages.h"
 #include "platform/win/display.h"
 #include "platform/win/instance_lock.h"
 #include "platform/win/messages.h"

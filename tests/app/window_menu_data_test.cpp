@@ -1,12 +1,12 @@
-#include "app/menu_data.h"
+#include "app/window/menu_data.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/main_menu.h"
-#include "app/settings.h"
-#include "app/window_messages.h"
+#include "app/window/main_menu.h"
+#include "app/settings/settings.h"
+#include "app/window/window_messages.h"
 #include "platform/win/virtual_keys.h"
 
 namespace win = platform::win;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/menu_data.h"
-#include "app/window_messages.h"
+#include "app/window/menu_data.h"
+#include "app/window/window_messages.h"
 #include "platform/win/messages.h"
 #include "tests/app/window_test_fakes.h"
 

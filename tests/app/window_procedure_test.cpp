@@ -1,4 +1,4 @@
-#include "app/window_procedure.h"
+#include "app/window/window_procedure.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/window_messages.h"
+#include "app/window/window_messages.h"
 #include "platform/clock/clock.h"
 #include "platform/win/message_box.h"
 #include "platform/win/messages.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "device/balloon.h"
-#include "device/d3d_texture.h"
+#include "device/text/balloon.h"
+#include "device/graphics/d3d_texture.h"
 #include "tests/device/text_draw_fixture.h"
 
 namespace {

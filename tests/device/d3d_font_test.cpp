@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "device/d3d_font.h"
-#include "device/d3d_font_registry.h"
-#include "device/d3d_texture.h"
-#include "device/gdiplus_layer.h"
+#include "device/text/d3d_font.h"
+#include "device/text/d3d_font_registry.h"
+#include "device/graphics/d3d_texture.h"
+#include "device/text/gdiplus_layer.h"
 #include "platform/gfx/texture.h"
 #include "tests/support/headless_device.h"
 

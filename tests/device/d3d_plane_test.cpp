@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "device/d3d_application.h"
-#include "device/d3d_plane.h"
-#include "device/d3d_resource_registry.h"
-#include "device/d3d_texture.h"
-#include "device/image_cache.h"
+#include "device/graphics/d3d_application.h"
+#include "device/graphics/d3d_plane.h"
+#include "device/graphics/d3d_resource_registry.h"
+#include "device/graphics/d3d_texture.h"
+#include "device/graphics/image_cache.h"
 #include "platform/gfx/d3dx_math.h"
 #include "platform/image/image.h"
 #include "tests/support/back_buffer_pixels.h"

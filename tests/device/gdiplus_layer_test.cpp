@@ -1,4 +1,4 @@
-#include "device/gdiplus_layer.h"
+#include "device/text/gdiplus_layer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // sheet layout and the description rules.
 #include <gtest/gtest.h>
 
-#include "device/ascii_sheet_layout.h"
-#include "device/glyph_pixels.h"
+#include "device/text/ascii_sheet_layout.h"
+#include "device/text/glyph_pixels.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "device/d3d_resource_registry.h"
-#include "device/d3d_texture.h"
-#include "device/graphic_settings.h"
-#include "device/graphic_texture.h"
-#include "device/image_cache.h"
+#include "device/graphics/d3d_resource_registry.h"
+#include "device/graphics/d3d_texture.h"
+#include "device/graphics/graphic_settings.h"
+#include "device/graphics/graphic_texture.h"
+#include "device/graphics/image_cache.h"
 #include "platform/image/image.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "device/cp932_case.h"
-#include "device/image_bytes.h"
-#include "device/image_cache.h"
+#include "vlib/cp932_case.h"
+#include "device/graphics/image_bytes.h"
+#include "device/graphics/image_cache.h"
 #include "platform/clock/clock.h"
 #include "platform/clock/elapsed_time.h"
 #include "platform/image/image.h"

@@ -1,6 +1,6 @@
 // The input singleton driven headless: synthetic SDL events for raw input, window messages for
 // the fallback, SDL's virtual joysticks for pads.
-#include "device/input_application.h"
+#include "device/input/input_application.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "device/input_startup.h"
+#include "device/input/input_startup.h"
 #include "platform/input/pad_results.h"
 #include "platform/input/raw_input.h"
 #include "platform/win/key_state.h"

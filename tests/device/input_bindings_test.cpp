@@ -1,10 +1,10 @@
-#include "device/input_bindings.h"
+#include "device/input/input_bindings.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "device/input_application.h"
-#include "device/input_binding_stack.h"
+#include "device/input/input_application.h"
+#include "device/input/input_binding_stack.h"
 #include "platform/input/raw_input.h"
 #include "platform/win/messages.h"
 

@@ -1,11 +1,11 @@
-#include "device/input_info.h"
+#include "device/input/input_info.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "device/input_application.h"
+#include "device/input/input_application.h"
 #include "platform/clock/clock.h"
 #include "platform/clock/elapsed_time.h"
 #include "platform/input/raw_input.h"

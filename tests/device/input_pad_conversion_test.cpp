@@ -1,8 +1,8 @@
-#include "device/input_pad_conversion.h"
+#include "device/input/input_pad_conversion.h"
 
 #include <gtest/gtest.h>
 
-#include "device/input_repeat_timer.h"
+#include "device/input/input_repeat_timer.h"
 
 namespace input = platform::input;
 

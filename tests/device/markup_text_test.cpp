@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "device/d3d_font.h"
-#include "device/d3d_font_registry.h"
-#include "device/markup_colour.h"
-#include "device/markup_text.h"
-#include "device/user_icon.h"
+#include "device/text/d3d_font.h"
+#include "device/text/d3d_font_registry.h"
+#include "device/text/markup_colour.h"
+#include "device/text/markup_text.h"
+#include "device/text/user_icon.h"
 #include "tests/device/text_draw_fixture.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "device/d3d_application.h"
-#include "device/d3d_reset_callbacks.h"
-#include "device/d3d_texture.h"
-#include "device/scenario_layer.h"
-#include "device/scenario_layer_list.h"
-#include "device/scenario_layer_sprite.h"
-#include "device/scenario_layer_text_slot.h"
+#include "device/graphics/d3d_application.h"
+#include "device/graphics/d3d_reset_callbacks.h"
+#include "device/graphics/d3d_texture.h"
+#include "device/sprite/scenario_layer.h"
+#include "device/sprite/scenario_layer_list.h"
+#include "device/sprite/scenario_layer_sprite.h"
+#include "device/sprite/scenario_layer_text_slot.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "device/direct_sound.h"
-#include "device/ds_sound.h"
-#include "device/sound_cache.h"
-#include "device/sound_play.h"
-#include "device/sound_voice.h"
-#include "device/sound_volume.h"
+#include "device/sound/direct_sound.h"
+#include "device/sound/ds_sound.h"
+#include "device/sound/sound_cache.h"
+#include "device/sound/sound_play.h"
+#include "device/sound/sound_voice.h"
+#include "device/sound/sound_volume.h"
 #include "platform/clock/clock.h"
 #include "platform/clock/elapsed_time.h"
 #include "platform/sound/audio_output.h"

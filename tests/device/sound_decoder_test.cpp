@@ -1,4 +1,4 @@
-#include "device/sound_decoder.h"
+#include "device/sound/sound_decoder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 
 #include "platform/sound/mpeg_decoder.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/fixture_file.h"
 #include "vlib/file_layer.h"
 #include "vlib/log.h"
 
@@ -36,8 +37,7 @@ std::string Samples16(const std::vector<int16_t>& samples) {
 }
 
 std::string Fixture(const char* name) {
-  std::ifstream in(std::string(MARROWEN_FIXTURE_DIR) + "/sound/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return test_support::FixtureBytes(std::string("sound/") + name);
 }
 
 void UseTestHome() {

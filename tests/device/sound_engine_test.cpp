@@ -1,4 +1,4 @@
-#include "device/direct_sound.h"
+#include "device/sound/direct_sound.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "device/ds_sound.h"
+#include "device/sound/ds_sound.h"
 #include "platform/sound/audio_output.h"
 #include "platform/sound/sound_codes.h"
 #include "platform/win/message_queue.h"

@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
-#include "device/direct_sound.h"
-#include "device/ds_sound.h"
-#include "device/music_player.h"
-#include "device/music_stream.h"
+#include "device/sound/direct_sound.h"
+#include "device/sound/ds_sound.h"
+#include "device/sound/music_player.h"
+#include "device/sound/music_stream.h"
 #include "platform/clock/clock.h"
 #include "platform/sound/audio_output.h"
 #include "platform/sound/volume_scale.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "device/d3d_application.h"
-#include "device/d3d_texture.h"
-#include "device/image_cache.h"
-#include "device/sprite.h"
-#include "device/sprite_3d.h"
-#include "device/sprite_3d_light.h"
+#include "device/graphics/d3d_application.h"
+#include "device/graphics/d3d_texture.h"
+#include "device/graphics/image_cache.h"
+#include "device/sprite/sprite.h"
+#include "device/sprite/sprite_3d.h"
+#include "device/sprite/sprite_3d_light.h"
 #include "platform/gfx/d3dx_math.h"
 #include "platform/image/image.h"
 #include "tests/device/sprite_test_file.h"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "device/d3d_texture.h"
-#include "device/direct_sound.h"
-#include "device/sprite.h"
-#include "device/sprite_data.h"
-#include "device/sprite_script.h"
-#include "device/ds_sound.h"
+#include "device/graphics/d3d_texture.h"
+#include "device/sound/direct_sound.h"
+#include "device/sprite/sprite.h"
+#include "device/sprite/sprite_data.h"
+#include "device/sprite/sprite_script.h"
+#include "device/sound/ds_sound.h"
 #include "platform/sound/audio_output.h"
 #include "platform/sound/sound_codes.h"
 #include "tests/device/sprite_test_file.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "device/sprite_file.h"
-#include "device/sprite_script.h"
+#include "device/sprite/sprite_file.h"
+#include "device/sprite/sprite_script.h"
 #include "tests/device/sprite_test_file.h"
 
 namespace {

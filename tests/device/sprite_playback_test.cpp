@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "device/sprite.h"
+#include "device/sprite/sprite.h"
 #include "tests/device/sprite_test_file.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/file_layer.h"

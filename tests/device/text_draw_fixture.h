@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "device/d3d_application.h"
-#include "device/d3d_font.h"
-#include "device/gdiplus_layer.h"
-#include "device/image_cache.h"
+#include "device/graphics/d3d_application.h"
+#include "device/text/d3d_font.h"
+#include "device/text/gdiplus_layer.h"
+#include "device/graphics/image_cache.h"
 #include "platform/image/image.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"

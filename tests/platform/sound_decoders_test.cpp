@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/sound/mpeg_decoder.h"
+#include "tests/support/fixture_file.h"
 #include "platform/sound/vorbis_decoder.h"
 #include "platform/sound/wav_header.h"
 
@@ -16,8 +17,8 @@ namespace ps = platform::sound;
 namespace {
 
 std::vector<uint8_t> Fixture(const char* name) {
-  std::ifstream in(std::string(MARROWEN_FIXTURE_DIR) + "/sound/" + name, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  const std::string bytes = test_support::FixtureBytes(std::string("sound/") + name);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 void Put16(std::vector<uint8_t>& bytes, size_t at, uint16_t value) {

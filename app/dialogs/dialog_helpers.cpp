@@ -1,0 +1,105 @@
+#include "app/dialogs/dialog_helpers.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/codepage/codepage.h"
+#include "platform/fs/path_resolution.h"
+#include "platform/imgui/dialog_renderer.h"
+#include "platform/shell/shell_open.h"
+#include "vlib/resource_names.h"
+#include "vlib/text_helpers.h"
+
+using namespace platform::win;
+
+namespace {
+
+HintSettings HintSettingsFromSettings() {
+  HintSettings settings;
+  settings.enabled = BalloonEnable != 0;
+  settings.delay_ms = static_cast<uint32_t>(std::max(0, BalloonTime));
+  return settings;
+}
+
+}  // namespace
+
+INT_PTR ShowModalDialog(const DialogTemplate& layout, Dialog* owner, DLGPROC procedure, LPARAM param) {
+  platform::imgui::InstallDialogRenderer();
+  return DialogBoxParamA(layout, owner, procedure, param);
+}
+
+void AttachHintTooltip(DialogControl* control, const char* text) {
+  if (!IsWindow(control) || !GetControlHint(control).empty()) return;
+  SetHintSettingsSource(&HintSettingsFromSettings);
+  SetControlHint(control, text);
+}
+
+void AttachHints(Dialog* dialog, std::span<const HintEntry> table) {
+  for (const HintEntry& entry : table) {
+    if (DialogControl* control = GetDlgItem(dialog, entry.control)) AttachHintTooltip(control, entry.text);
+  }
+}
+
+void ReparentToGrandparent(Dialog*) {}
+
+bool OpenResourceDocument(int kind, const char* name) {
+  const std::wstring wide = AnsiToWide(GetResourcePathA(kind, name));
+  const std::string native = platform::fs::resolve_path(platform::codepage::wide_to_utf8(wide)).path;
+  return platform::shell::OpenWithDesktop(std::string_view(native));
+}
+
+namespace {
+
+// 32-bit two's complement wrap-around, as the arithmetic of the original machine: a record
+// from the registry may hold any numbers, and overflow must neither be undefined nor differ.
+int32_t Wrap(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
+
+}  // namespace
+
+uint32_t HsvToArgb(const HsvColor& colour) {
+  const int32_t hue = colour.hue;
+  const int32_t saturation = colour.saturation;
+  const int32_t value = colour.value;
+  int32_t red = value;
+  int32_t green = value;
+  int32_t blue = value;
+  if (saturation != 0) {
+    const int32_t sector = hue / 60;
+    const int32_t f = hue % 60;
+    const int32_t p = Wrap(int64_t{value} * Wrap(int64_t{255} - saturation)) / 255;
+    const int32_t q = Wrap(int64_t{value} * Wrap(int64_t{15300} - Wrap(int64_t{f} * saturation))) / 15300;
+    const int32_t t =
+        Wrap(int64_t{value} * Wrap(int64_t{15300} - Wrap(int64_t{60 - f} * saturation))) / 15300;
+    switch (sector % 6) {
+      case 0: red = value; green = t; blue = p; break;
+      case 1: red = q; green = value; blue = p; break;
+      case 2: red = p; green = value; blue = t; break;
+      case 3: red = p; green = q; blue = value; break;
+      case 4: red = t; green = p; blue = value; break;
+      default: red = value; green = p; blue = q; break;
+    }
+  }
+  return static_cast<uint32_t>(colour.alpha) << 24 | (static_cast<uint32_t>(red) & 0xFF) << 16 |
+         (static_cast<uint32_t>(green) & 0xFF) << 8 | (static_cast<uint32_t>(blue) & 0xFF);
+}
+
+int FitComboDropWidth(DialogControl* combo) {
+  const auto count = static_cast<int>(SendMessage(combo, CB_GETCOUNT, 0, 0));
+  if (count <= 0) return count;
+  LRESULT longest = 0;
+  for (int i = 0; i < count; ++i) longest = std::max(longest, SendMessage(combo, CB_GETLBTEXTLEN, i, 0));
+  std::vector<char> text(static_cast<size_t>(longest) + 1);
+  int widest = 0;
+  for (int i = 0; i < count; ++i) {
+    if (SendMessage(combo, CB_GETLBTEXTLEN, i, 0) == CB_ERR) continue;
+    const auto length = SendMessage(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+    if (length == CB_ERR) continue;
+    TextSize size;
+    if (GetTextExtentPoint32A(combo, text.data(), static_cast<int>(length), &size)) widest = std::max(widest, size.cx);
+  }
+  widest += GetScrollBarSize();
+  const auto current = static_cast<int>(SendMessage(combo, CB_GETDROPPEDWIDTH, 0, 0));
+  if (current < widest) return static_cast<int>(SendMessage(combo, CB_SETDROPPEDWIDTH, widest, 0));
+  return current;
+}

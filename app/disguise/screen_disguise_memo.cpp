@@ -1,0 +1,94 @@
+#include "app/disguise/screen_disguise_memo.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "platform/codepage/codepage.h"
+#include "vlib/file_layer.h"
+#include "vlib/log.h"
+#include "vlib/resource_names.h"
+#include "vlib/safe_save.h"
+#include "vlib/text_helpers.h"
+
+namespace {
+
+namespace win = platform::win;
+
+constexpr wchar_t kByteOrderMark = 0xFEFF;
+
+struct MemoState {
+  bool loaded = false;
+  bool unsavedHeld = false;
+  std::wstring kept;
+};
+
+MemoState& Memo() {
+  static MemoState memo;
+  return memo;
+}
+
+const wchar_t* MemoPath() { return GetResourcePathW(0, L"memo.txt"); }
+
+// memo.txt: UTF-16LE code units, the first one a byte-order mark when present; an odd last
+// byte is no whole unit and is dropped.
+bool ReadMemoFile(std::wstring* text) {
+  uint32_t size = 0;
+  std::unique_ptr<void, decltype(&std::free)> block(LoadWholeFile(MemoPath(), &size, 0), &std::free);
+  if (!block) return false;
+  const auto* bytes = static_cast<const unsigned char*>(block.get());
+  std::u16string units;
+  units.reserve(size / 2);
+  for (uint32_t at = 0; at + 1 < size; at += 2) {
+    units.push_back(static_cast<char16_t>(bytes[at] | (bytes[at + 1] << 8)));
+  }
+  if (!units.empty() && units.front() == kByteOrderMark) units.erase(units.begin());
+  *text = platform::codepage::utf16_to_wide(units);
+  return true;
+}
+
+}  // namespace
+
+void ForgetMemoLoaded() { Memo().loaded = false; }
+
+const std::wstring& KeptMemoText() {
+  static const std::wstring none;
+  return Memo().unsavedHeld ? Memo().kept : none;
+}
+
+void LoadMemo(win::Dialog* dialog) {
+  MemoState& memo = Memo();
+  if (memo.loaded) return;
+  memo.loaded = true;
+  if (memo.unsavedHeld) {
+    const std::wstring& kept = memo.kept;
+    const size_t skip = !kept.empty() && kept.front() == kByteOrderMark ? 1 : 0;
+    win::SetDlgItemTextW(dialog, kMemoEditId, kept.c_str() + skip);
+    return;
+  }
+  std::wstring text;
+  if (!ReadMemoFile(&text)) return;
+  win::SetDlgItemTextW(dialog, kMemoEditId, NormalizeNewlinesW(text.c_str(), static_cast<ptrdiff_t>(text.size())).c_str());
+}
+
+void SaveMemo(win::Dialog* dialog) {
+  MemoState& memo = Memo();
+  if (!memo.loaded || !win::IsWindow(dialog)) return;
+  std::wstring text(1, kByteOrderMark);
+  text += win::GetWindowTextW(win::GetDlgItem(dialog, kMemoEditId));
+  memo.kept = NormalizeNewlinesW(text.c_str(), static_cast<ptrdiff_t>(text.size()));
+  memo.unsavedHeld = true;
+  const std::u16string units = platform::codepage::wide_to_utf16(memo.kept);
+  std::string bytes;
+  bytes.reserve(units.size() * 2);
+  for (const char16_t unit : units) {
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>(unit >> 8));
+  }
+  if (bytes.size() > UINT32_MAX ||
+      !SaveFile(MemoPath(), StandardWriter(bytes.data(), static_cast<uint32_t>(bytes.size())), true)) {
+    LogPrintf("Error: TDISGUISE_NOTEPAD: %s", "The memo cannot be written.");
+    return;
+  }
+  memo.kept.clear();
+  memo.unsavedHeld = false;
+}

@@ -1,0 +1,139 @@
+#include "app/frame/frame_services.h"
+
+
+#include "app/overlay/cursor.h"
+#include "app/overlay/cursor_glide.h"
+#include "app/frame/frame_driver.h"
+#include "app/overlay/frame_rate_overlay.h"
+#include "app/window/main_window.h"
+#include "app/disguise/screen_disguise.h"
+#include "app/window/window_services.h"
+#include "device/text/balloon.h"
+#include "device/graphics/d3d_application.h"
+#include "device/graphics/d3d_plane.h"
+#include "device/graphics/device_lock.h"
+#include "device/input/input_application.h"
+#include "device/sprite/sprite.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/window.h"
+#include "app/system/not_yet_available.h"
+
+namespace frame_service {
+namespace {
+
+IDirect3DDevice9Ex* Device() {
+  return g_D3DApplication != nullptr ? g_D3DApplication->device.get() : nullptr;
+}
+
+class Direct3DDevice : public FrameDevice {
+ public:
+  bool exists() override { return Device() != nullptr; }
+  int32_t test_cooperative_level() override {
+    IDirect3DDevice9Ex* device = Device();
+    return device ? device->TestCooperativeLevel() : E_FAIL;
+  }
+  int32_t begin_scene() override {
+    IDirect3DDevice9Ex* device = Device();
+    return device ? device->BeginScene() : E_FAIL;
+  }
+  int32_t end_scene() override {
+    IDirect3DDevice9Ex* device = Device();
+    return device ? device->EndScene() : E_FAIL;
+  }
+  void clear_to_black() override {
+    if (IDirect3DDevice9Ex* device = Device()) {
+      device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000,
+                    1.0f, 0);
+    }
+  }
+  void set_overlay_states() override {
+    IDirect3DDevice9Ex* device = Device();
+    if (device == nullptr) return;
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device->SetRenderState(D3DRS_ZWRITEENABLE, 0);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device->SetRenderState(D3DRS_FOGENABLE, 0);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  }
+  int32_t present() override {
+    IDirect3DDevice9Ex* device = Device();
+    return device ? device->PresentEx(nullptr, nullptr, nullptr, nullptr, 0) : E_FAIL;
+  }
+  void reset() override {
+    if (g_D3DApplication != nullptr) g_D3DApplication->Reset(nullptr);
+  }
+  int32_t set_dialog_box_mode(bool on) override {
+    IDirect3DDevice9Ex* device = Device();
+    return device ? device->SetDialogBoxMode(on ? 1 : 0) : E_FAIL;
+  }
+  void lock() override { g_DeviceLock.lock(); }
+  void unlock() override { g_DeviceLock.unlock(); }
+};
+
+}  // namespace
+
+FrameDevice& Direct3DFrameDevice() {
+  static Direct3DDevice device;
+  return device;
+}
+
+bool MainWindowShowsFrames() {
+  // A device without the main window only exists headless (tests), which draws all the same.
+  if (mainWindow == nullptr) return true;
+  return platform::win::IsWindowVisible(mainWindow) && !platform::win::IsIconic(mainWindow);
+}
+bool MainWindowIsWindowed() { return isWindowed != 0; }
+void PostMainWindowMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  platform::win::PostMessage(mainWindow, message, wparam, lparam);
+}
+void SwitchDisplayMode(int fullscreen) { ::SwitchDisplayMode(fullscreen); }
+
+bool DisguiseActive() { return Services().disguise->active(); }
+bool DisguiseCover() {
+  TDISGUISE* disguise = CurrentDisguise();
+  return disguise != nullptr ? disguise->Cover() : true;
+}
+
+void AddInputTime(double dt) {
+  if (DIApplication::Instance()) DIApplication::AdvanceClock(dt);
+}
+void PollInput() {
+  if (DIApplication::Instance()) DIApplication::Poll();
+}
+void GetPadButton9(uint8_t* now, uint8_t* before) {
+  *now = 0;
+  *before = 0;
+  if (DIApplication* input = DIApplication::Instance()) {
+    *now = input->snapshot().pad.joystick.buttons[9];
+    *before = input->snapshot().previous_pad.joystick.buttons[9];
+  }
+}
+
+void AdvanceAllSprites(double dt) { ::AdvanceAllSprites(dt); }
+void UpdatePlanes(double dt) { UpdatePlaneList(dt); }
+void UpdateOldMenus(double) { NotYetAvailable("UpdateOldMenus"); }
+void UpdateMenuWidgets(double) { NotYetAvailable("UpdateMenuWidgets"); }
+void ClearBalloonDrawMarks() { ::ClearBalloonDrawMarks(); }
+void DrawTopLevelPlanes() { ::DrawTopLevelPlanes(); }
+void DrawUnownedSprites() { ::DrawUnownedSprites(); }
+void DrawOldMenus() { NotYetAvailable("DrawOldMenus"); }
+void DrawMenuWidgets() { NotYetAvailable("DrawMenuWidgets"); }
+void DrawBalloons() { DrawAllBalloons(); }
+void RunToplevelDrawHooks() { NotYetAvailable("RunToplevelDrawHooks"); }
+void DrawScenarioOverlay() { NotYetAvailable("DrawScenarioOverlay"); }
+
+bool ScriptRunning() {
+  NotYetAvailable("ScriptRunning");
+  return false;
+}
+
+void SetCursorType(int type) { ::SetCursorType(type); }
+void DrawFrameRateOverlay() { ::DrawFrameRateOverlay(); }
+void UpdateCursor(double dt) { ::UpdateCursor(dt); }
+void UpdateCursorGlide(double dt) { ::UpdateCursorGlide(dt); }
+void DrawSoftwareCursor() { ::DrawSoftwareCursor(); }
+
+}  // namespace frame_service

@@ -1,0 +1,406 @@
+#include "app/settings_dialog/other_settings_page.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/overlay/cursor_set.h"
+#include "app/dialogs/dialog_helpers.h"
+#include "app/dialogs/dialog_layouts.h"
+#include "app/frame/frame_driver.h"
+#include "app/system/machine_report.h"
+#include "app/window/main_window.h"
+#include "app/settings/settings.h"
+#include "app/settings_dialog/settings_dialog.h"
+#include "device/graphics/image_cache.h"
+
+using namespace platform::win;
+
+namespace {
+
+constexpr int kAutoMoveBox = 1203;
+constexpr int kSpeedLabel = 1204;
+constexpr int kSpeedBar = 1205;
+constexpr int kBalloonBox = 1206;
+constexpr int kDelayLabel = 1207;
+constexpr int kDelayBar = 1208;
+constexpr int kWindowDisguiseBox = 1209;
+constexpr int kFullScreenDisguiseBox = 1210;
+constexpr int kCursorBox = 1211;
+constexpr int kPauseBox = 1212;
+constexpr int kEffectBox = 1213;
+constexpr int kFilterMinBox = 1214;
+constexpr int kFilterMagBox = 1215;
+constexpr int kResetButton = 1216;
+constexpr int kUndressBox = 1318;
+constexpr int kLimitCgBox = 1321;
+constexpr int kShadowBox = 1330;
+constexpr int kGlareBox = 1331;
+constexpr int kBumpBox = 1332;
+constexpr int kReflectBox = 1333;
+constexpr int kHiddenBattleBox1 = 1334;
+constexpr int kHiddenBattleBox2 = 1335;
+constexpr int kBattleSkipBox = 1336;
+constexpr int kBattleTextBox = 1337;
+constexpr int kBattleReopenBox = 1338;
+constexpr int kImageCacheBox = 1352;
+constexpr int kExclamationBox = 1358;
+constexpr int kSortBox = 1359;
+
+constexpr const wchar_t* kKey = kMainSettingsKey;
+constexpr int kDefaultFilter = 1;
+constexpr int kDefaultCursorImage = 2;
+
+constexpr const char* kSpeedLabels[] = {"瞬時", "高速", "中速", "低速"};
+constexpr const char* kWindowDisguises[] = {"偽装しない", "全面真っ黒にする", "メモ帳を装う", "タスクトレイに格納"};
+constexpr const char* kFullScreenDisguises[] = {"偽装しない", "全面真っ黒にする", "メモ帳を装う"};
+constexpr const char* kFilterNames[] = {"なし", "線形", "異方性(x2)", "異方性(x4)", "異方性(x8)", "異方性(x16)"};
+constexpr const char* kSortModes[] = {"整頓しない", "ダンジョンでは整頓しない", "整頓できる", "自動で整頓する"};
+
+const HintEntry kHints[] = {
+    {1206, "特定のメニューで説明が吹き出しで表示されます。"},
+    {1208, "説明ウィンドウを表示するまでの時間を調整します。"},
+    {1203, "メニューが表示されたときに自動的にマウスカーソルが移動します。"},
+    {1205, "自動的に移動するときのマウスカーソルの速度を調整します。"},
+    {1211, "マウスカーソルの見た目を変更します。"},
+    {1213, "シナリオパートのエフェクトを有効にします。\r\n無効にするとエフェクトが抑えられ、より高速に動作するようになります。"},
+    {1352, "画像を再利用し、高速に早送りやパートの切り替えをできるようにします。\r\nメモリが少ない環境では効果が弱い場合があります。"},
+    {1214, "画像を表示するときの補間の種類を選びます。\r\n基本的に下のものほど滑らかになります。"},
+    {1215, "画像を表示するときの補間の種類を選びます。\r\n基本的に下のものほど滑らかになります。"},
+    {1321, "特定の環境におけるハングアップの問題を回避しますが、一部のCG差分が表示されなくなります。"},
+    {1209, "ウィンドウモード時の偽装の種類です。\r\nゲーム中にF1を押すと偽装します。"},
+    {1210, "フルスクリーン時の偽装の種類です。\r\nゲーム中にF1を押すと偽装します。"},
+    {1216, ""},
+    {1212, "デスクトップやほかのウィンドウをクリックするなどして\r\nゲームを非アクティブにしたときに、ゲームの進行を一時的に停止します。"},
+    {1330, "影のリアルタイム表示を表現する機能です。"},
+    {1331, "グレア効果を表現する機能です。\r\n画面全体が柔らかいイメージになります。"},
+    {1332, "ポリゴンの表面の光沢や凸凹を表現する機能です。\r\n水面の波の処理もこれにあたります。"},
+    {1333, "水面の映り込み反射や水底の揺らぎを表現する機能です。"},
+    kCloseHint,
+};
+
+const HintEntry kBattleHints[] = {
+    {1336, "敵と接近中や、何かの上に乗ってもスキップ状態を解除しません。"},
+    {1337, "敵の残りＨＰや、罠の名前などを常に表示します。"},
+    {1338, "ターンを消費しない行動を行った後、コマンドメニューを開きなおします。"},
+    {1359, "道具を整頓するかどうかを決めます。\n\n整頓しない\t\t整頓コマンドが表示されません。\nダンジョンでは整頓しない\tダンジョン内では整頓コマンドが表示されません。\n"
+           "整頓できる\t\t整頓コマンドが表示されます。\n自動で整頓する\t\t道具一覧を開くたびに自動で整頓します。\n\n"
+           "Shiftキーを押しながら道具一覧を開いたときは この設定を無視し、整頓コマンドを表示します。"},
+    {1358, "通路で敵と遭遇した時に、！マークを表示し一瞬立ち止まります。"},
+};
+
+TextureFilterCaps DefaultFilterCaps() { return {}; }
+TextureFilterCapsSource filter_caps_source = &DefaultFilterCaps;
+
+bool Windowed() { return isWindowed != 0; }
+
+int ImageCacheDefault() { return GetTotalPhysicalMemory() >= 0x40000000ull ? 1 : 0; }
+
+void SetCheck(Dialog* page, int id, int on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
+int Checked(Dialog* page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0; }
+
+// A box the layout lacks leaves its setting as it is rather than reading as unchecked.
+void ReadBox(Dialog* page, int id, int* setting) {
+  if (GetDlgItem(page, id)) *setting = Checked(page, id);
+}
+
+void Enable(Dialog* page, int id, bool on) {
+  if (DialogControl* control = GetDlgItem(page, id)) EnableWindow(control, on);
+}
+
+void FillCombo(Dialog* page, int id, std::span<const char* const> items, int selected) {
+  SendDlgItemMessageA(page, id, CB_RESETCONTENT, 0, 0);
+  for (const char* item : items) SendDlgItemMessageA(page, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+  SendDlgItemMessageA(page, id, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+}
+
+void FillCursorNames(Dialog* page) {
+  SendDlgItemMessageA(page, kCursorBox, CB_RESETCONTENT, 0, 0);
+  for (const CursorRecord& cursor : CursorTable()) {
+    SendDlgItemMessageA(page, kCursorBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(cursor.name.c_str()));
+  }
+}
+
+int Selection(Dialog* page, int id) { return static_cast<int>(SendDlgItemMessageA(page, id, CB_GETCURSEL, 0, 0)); }
+
+void RefreshLabel(Dialog* page, int label) {
+  char text[64];
+  if (label == kSpeedLabel) {
+    std::snprintf(text, sizeof text, "速度(%s)", kSpeedLabels[std::clamp(CursorSpeed, 1, 4) - 1]);
+    SetDlgItemTextA(page, kSpeedLabel, text);
+    Enable(page, kSpeedLabel, CursorAutoMove != 0);
+    Enable(page, kSpeedBar, CursorAutoMove != 0);
+  } else if (label == kDelayLabel) {
+    std::snprintf(text, sizeof text, "表示まで %d.%d秒", BalloonTime / 1000, (BalloonTime / 100) % 10);
+    SetDlgItemTextA(page, kDelayLabel, text);
+    Enable(page, kDelayLabel, BalloonEnable != 0);
+    Enable(page, kDelayBar, BalloonEnable != 0);
+  }
+}
+
+void SetPauseBox(Dialog* page) {
+  SetCheck(page, kPauseBox, PauseInactive != 0 || !Windowed());
+  Enable(page, kPauseBox, Windowed());
+}
+
+bool FilterOffered(const TextureFilterSupport& support, int mode) {
+  if (mode == 0) return support.point;
+  if (mode == 1) return support.linear;
+  return support.anisotropic && support.max_anisotropy >= (1u << (mode - 1));
+}
+
+void SelectFilter(Dialog* page, int id, int value) {
+  const LRESULT count = SendDlgItemMessageA(page, id, CB_GETCOUNT, 0, 0);
+  SendDlgItemMessageA(page, id, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    if (SendDlgItemMessageA(page, id, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == value) {
+      SendDlgItemMessageA(page, id, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+    }
+  }
+}
+
+void FillFilterBox(Dialog* page, int id, const TextureFilterSupport& support, int value) {
+  SendDlgItemMessageA(page, id, CB_RESETCONTENT, 0, 0);
+  for (int mode = 0; mode < static_cast<int>(std::size(kFilterNames)); ++mode) {
+    if (!FilterOffered(support, mode)) continue;
+    const LRESULT index = SendDlgItemMessageA(page, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kFilterNames[mode]));
+    SendDlgItemMessageA(page, id, CB_SETITEMDATA, static_cast<WPARAM>(index), mode);
+  }
+  SelectFilter(page, id, value);
+}
+
+void SetCursorControls(Dialog* page) {
+  SetCheck(page, kAutoMoveBox, CursorAutoMove);
+  SendDlgItemMessageA(page, kSpeedBar, TBM_SETPOS, 1, 5 - CursorSpeed);
+  RefreshLabel(page, kSpeedLabel);
+  SetCheck(page, kBalloonBox, BalloonEnable);
+  SendDlgItemMessageA(page, kDelayBar, TBM_SETPOS, 1, BalloonTime / 500);
+  RefreshLabel(page, kDelayLabel);
+  SendDlgItemMessageA(page, kCursorBox, CB_SETCURSEL, static_cast<WPARAM>(CursorImage), 0);
+  SendDlgItemMessageA(page, kWindowDisguiseBox, CB_SETCURSEL, static_cast<WPARAM>(WindowDisguiseType), 0);
+  SendDlgItemMessageA(page, kFullScreenDisguiseBox, CB_SETCURSEL, static_cast<WPARAM>(FullScreenDisguiseType), 0);
+}
+
+void OnInit(Dialog* page) {
+  InitSettingsPage(page, kHints);
+  SetPauseBox(page);
+  SetCheck(page, kEffectBox, AdvEffectEnable);
+  SetCheck(page, kImageCacheBox, EnableImageCache);
+  FillCursorNames(page);
+  FillCombo(page, kWindowDisguiseBox, kWindowDisguises, WindowDisguiseType);
+  FillCombo(page, kFullScreenDisguiseBox, kFullScreenDisguises, FullScreenDisguiseType);
+  SendDlgItemMessageA(page, kDelayBar, TBM_SETTICFREQ, 1, 0);
+  SendDlgItemMessageA(page, kDelayBar, TBM_SETRANGE, 1, MAKELPARAM(0, 3));
+  SendDlgItemMessageA(page, kSpeedBar, TBM_SETTICFREQ, 1, 0);
+  SendDlgItemMessageA(page, kSpeedBar, TBM_SETRANGE, 1, MAKELPARAM(1, 4));
+  SetCursorControls(page);
+  ReadSettingDword(kKey, "TextureFilterMin", &TextureFilterMin);
+  ReadSettingDword(kKey, "TextureFilterMag", &TextureFilterMag);
+  const TextureFilterCaps caps = filter_caps_source();
+  FillFilterBox(page, kFilterMinBox, caps.minification, TextureFilterMin);
+  FillFilterBox(page, kFilterMagBox, caps.magnification, TextureFilterMag);
+  InitBattleOptions(page);
+}
+
+void OnFilterChosen(Dialog* page, int id) {
+  const int index = Selection(page, id);
+  if (index < 0) return;
+  const int value = static_cast<int>(SendDlgItemMessageA(page, id, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+  if (id == kFilterMinBox) {
+    TextureFilterMin = value;
+    WriteSettingUnlessDefault(value, kDefaultFilter, kKey, "TextureFilterMin");
+  } else {
+    TextureFilterMag = value;
+    WriteSettingUnlessDefault(value, kDefaultFilter, kKey, "TextureFilterMag");
+  }
+  RunFrameNow(false);
+}
+
+void OnReset(Dialog* page) {
+  if (!ConfirmPageReset()) return;
+  CursorAutoMove = 1;
+  CursorSpeed = 4;
+  CursorImage = kDefaultCursorImage;
+  BalloonEnable = 1;
+  BalloonTime = 500;
+  WindowDisguiseType = FullScreenDisguiseType = 2;
+  SetCursorControls(page);
+  // The filters in use change when the page is next opened.
+  SelectFilter(page, kFilterMinBox, kDefaultFilter);
+  SelectFilter(page, kFilterMagBox, kDefaultFilter);
+  for (const char* name : {"TextureFilterMin", "TextureFilterMag"}) {
+    if (SettingExists(kKey, name)) WriteSettingDword(kDefaultFilter, kKey, name);
+  }
+  PauseInactive = 0;
+  AdvEffectEnable = 1;
+  EnableImageCache = ImageCacheDefault();
+  HSceneSkip = 1;
+  LimitDifferenceCG = 0;
+  SetPauseBox(page);
+  SetCheck(page, kEffectBox, AdvEffectEnable);
+  SetCheck(page, kImageCacheBox, EnableImageCache);
+  for (const char* name : {"BalloonEnable", "BalloonTime", "AdvEffectEnable", "EnableImageCache", "ShadowEnable",
+                           "GlareEnable", "BumpEnable", "ReflectLevel", "CursorAutoMove", "CursorSpeed", "CursorImage",
+                           "LimitDifferenceCG", "HSceneSkip", "WindowDisguiseType", "FullScreenDisguiseType",
+                           "PauseInactive"}) {
+    DeleteSetting(SettingsRoot::User, kKey, name);
+  }
+  BtlSkipEnable = 0;
+  BtlTextVisible = BtlReopen = BtlExclamation = 1;
+  BtlSortMode = 2;
+  SetCheck(page, kBattleSkipBox, BtlSkipEnable);
+  SetCheck(page, kBattleTextBox, BtlTextVisible);
+  SetCheck(page, kBattleReopenBox, BtlReopen);
+  SetCheck(page, kExclamationBox, BtlExclamation);
+  SendDlgItemMessageA(page, kSortBox, CB_SETCURSEL, static_cast<WPARAM>(BtlSortMode), 0);
+  for (const char* name : {"BtlSkipEnable", "BtlTextVisible", "BtlReopen", "BtlExclamation", "BtlSortMode"}) {
+    DeleteSetting(SettingsRoot::User, kKey, name);
+  }
+}
+
+INT_PTR OnCommand(Dialog* page, WPARAM wparam) {
+  const int id = LOWORD(wparam);
+  const bool changed = HIWORD(wparam) == CBN_SELCHANGE;
+  switch (id) {
+    case kAutoMoveBox:
+      CursorAutoMove = Checked(page, kAutoMoveBox);
+      RefreshLabel(page, kSpeedLabel);
+      return 1;
+    case kBalloonBox:
+      BalloonEnable = Checked(page, kBalloonBox);
+      RefreshLabel(page, kDelayLabel);
+      return 1;
+    case kWindowDisguiseBox:
+      if (changed && Selection(page, id) >= 0) WindowDisguiseType = Selection(page, id);
+      return 1;
+    case kFullScreenDisguiseBox:
+      if (changed && Selection(page, id) >= 0) FullScreenDisguiseType = Selection(page, id);
+      return 1;
+    case kCursorBox:
+      if (changed && Selection(page, id) >= 0) CursorImage = Selection(page, id);
+      return 1;
+    case kFilterMinBox:
+    case kFilterMagBox:
+      if (changed) OnFilterChosen(page, id);
+      return 1;
+    case kSortBox:
+      if (changed && Selection(page, id) >= 0) BtlSortMode = Selection(page, id);
+      return 1;
+    case kShadowBox:
+    case kGlareBox:
+    case kBumpBox:
+    case kReflectBox:
+      // These boxes exist only in layouts that offer them.
+      ShadowEnable = Checked(page, kShadowBox);
+      GlareEnable = Checked(page, kGlareBox);
+      BumpEnable = Checked(page, kBumpBox);
+      ReflectLevel = Checked(page, kReflectBox);
+      Enable(page, kReflectBox, BumpEnable != 0);
+      RunFrameNow(false);
+      return 1;
+    case kResetButton:
+      OnReset(page);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+void OnScroll(Dialog* page, DialogControl* bar) {
+  const int position = static_cast<int>(SendMessage(bar, TBM_GETPOS, 0, 0));
+  switch (GetDlgCtrlID(bar)) {
+    case kSpeedBar:
+      CursorSpeed = 5 - position;
+      RefreshLabel(page, kSpeedLabel);
+      break;
+    case kDelayBar:
+      BalloonTime = position * 500;
+      RefreshLabel(page, kDelayLabel);
+      break;
+    default:
+      break;
+  }
+}
+
+void OnDestroy(Dialog* page) {
+  StoreBattleOptions(page);
+  ReadBox(page, kEffectBox, &AdvEffectEnable);
+  ReadBox(page, kImageCacheBox, &EnableImageCache);
+  ReadBox(page, kLimitCgBox, &LimitDifferenceCG);
+  const bool windowed = Windowed();
+  if (windowed) PauseInactive = Checked(page, kPauseBox);
+  WriteSettingUnlessDefault(BalloonEnable, 1, kKey, "BalloonEnable");
+  WriteSettingUnlessDefault(BalloonTime, 500, kKey, "BalloonTime");
+  WriteSettingUnlessDefault(AdvEffectEnable, 1, kKey, "AdvEffectEnable");
+  WriteSettingUnlessDefault(EnableImageCache, ImageCacheDefault(), kKey, "EnableImageCache");
+  WriteSettingUnlessDefault(ShadowEnable, 1, kKey, "ShadowEnable");
+  WriteSettingUnlessDefault(GlareEnable, 1, kKey, "GlareEnable");
+  WriteSettingUnlessDefault(BumpEnable, 1, kKey, "BumpEnable");
+  WriteSettingUnlessDefault(ReflectLevel, 1, kKey, "ReflectLevel");
+  WriteSettingUnlessDefault(CursorAutoMove, 1, kKey, "CursorAutoMove");
+  WriteSettingUnlessDefault(CursorSpeed, 4, kKey, "CursorSpeed");
+  WriteSettingUnlessDefault(CursorImage, kDefaultCursorImage, kKey, "CursorImage");
+  WriteSettingUnlessDefault(LimitDifferenceCG, 0, kKey, "LimitDifferenceCG");
+  WriteSettingUnlessDefault(HSceneSkip, 1, kKey, "HSceneSkip");
+  WriteSettingUnlessDefault(WindowDisguiseType, 2, kKey, "WindowDisguiseType");
+  WriteSettingUnlessDefault(FullScreenDisguiseType, 2, kKey, "FullScreenDisguiseType");
+  if (windowed) WriteSettingUnlessDefault(PauseInactive, 0, kKey, "PauseInactive");
+  SetImageCacheEnabled(EnableImageCache != 0);
+  if (!EnableImageCache) ClearImageCache();
+}
+
+}  // namespace
+
+void InitBattleOptions(Dialog* page) {
+  SetCheck(page, kBattleSkipBox, BtlSkipEnable);
+  SetCheck(page, kBattleTextBox, BtlTextVisible);
+  SetCheck(page, kBattleReopenBox, BtlReopen);
+  SetCheck(page, kExclamationBox, BtlExclamation);
+  FillCombo(page, kSortBox, kSortModes, BtlSortMode);
+  for (int id : {kHiddenBattleBox1, kHiddenBattleBox2}) {
+    if (DialogControl* control = GetDlgItem(page, id)) {
+      EnableWindow(control, false);
+      ShowWindow(control, SW_HIDE);
+    }
+  }
+  if (DialogControl* control = GetDlgItem(page, kUndressBox)) ShowWindow(control, SW_HIDE);
+  AttachHints(page, kBattleHints);
+}
+
+void StoreBattleOptions(Dialog* page) {
+  ReadBox(page, kBattleSkipBox, &BtlSkipEnable);
+  ReadBox(page, kBattleTextBox, &BtlTextVisible);
+  ReadBox(page, kBattleReopenBox, &BtlReopen);
+  ReadBox(page, kExclamationBox, &BtlExclamation);
+  WriteSettingUnlessDefault(BtlSkipEnable, 0, kKey, "BtlSkipEnable");
+  WriteSettingUnlessDefault(BtlTextVisible, 1, kKey, "BtlTextVisible");
+  WriteSettingUnlessDefault(BtlReopen, 1, kKey, "BtlReopen");
+  WriteSettingUnlessDefault(BtlExclamation, 1, kKey, "BtlExclamation");
+  WriteSettingUnlessDefault(BtlSortMode, 2, kKey, "BtlSortMode");
+}
+
+INT_PTR OtherPageProc(Dialog* page, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      OnInit(page);
+      return 1;
+    case WM_COMMAND:
+      return OnCommand(page, wparam);
+    case WM_HSCROLL:
+      OnScroll(page, reinterpret_cast<DialogControl*>(lparam));
+      return 1;
+    case kOtherPageLabelMessage:
+      RefreshLabel(page, static_cast<int>(wparam));
+      return 1;
+    case WM_DESTROY:
+      OnDestroy(page);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void SetTextureFilterCapsSource(TextureFilterCapsSource source) {
+  filter_caps_source = source ? source : &DefaultFilterCaps;
+}
+
+void InstallOtherSettingsPage() { SetSettingsDialogPage(kOtherSettingsTab, &kOtherSettingsPageLayout, &OtherPageProc); }

@@ -1,0 +1,334 @@
+#include "app/startup/startup.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/window/device_services.h"
+#include "app/settings_dialog/display_settings_page.h"
+#include "app/settings_dialog/information_page.h"
+#include "app/settings_dialog/message_settings_page.h"
+#include "app/settings_dialog/other_settings_page.h"
+#include "app/settings_dialog/sound_settings_page.h"
+#include "app/settings_dialog/system_info_page.h"
+#include "app/settings_dialog/voice_settings_page.h"
+#include "app/dialogs/emergency_dialog.h"
+#include "app/frame/frame_driver.h"
+#include "app/dialogs/launcher_dialog.h"
+#include "app/system/machine_report.h"
+#include "app/window/main_window.h"
+#include "app/window/menu_data.h"
+#include "app/settings/pad_settings.h"
+#include "app/settings/present_settings.h"
+#include "app/disguise/screen_disguise.h"
+#include "app/settings/settings.h"
+#include "app/system/single_instance.h"
+#include "app/startup/startup_services.h"
+#include "app/network/update_check.h"
+#include "app/window/window_procedure.h"
+#include "device/text/balloon.h"
+#include "device/graphics/d3d_application.h"
+#include "device/sound/direct_sound.h"
+#include "device/graphics/graphic_settings.h"
+#include "device/graphics/image_cache.h"
+#include "device/sound/music_player.h"
+#include "device/sound/sound_volume.h"
+#include "device/input/input_application.h"
+#include "device/input/input_startup.h"
+#include "platform/clock/clock.h"
+#include "platform/codepage/codepage.h"
+#include "platform/gfx/direct3d.h"
+#include "platform/imgui/dialog_renderer.h"
+#include "platform/imgui/menu_renderer.h"
+#include "platform/win/message_box.h"
+#include "platform/win/message_queue.h"
+#include "vlib/file_layer.h"
+#include "vlib/log.h"
+#include "vlib/pak_archive.h"
+#include "vlib/resource_names.h"
+#include "vlib/safe_save.h"
+
+namespace win = platform::win;
+
+uint8_t d3d9on12Available = 0;
+double contentScale = 1.0;
+win::RECT contentRect{0, 0, 1280, 720};
+double contentAspect = 16.0 / 9.0;
+int baseFontHeight = 25;
+uint8_t resetCallbackAdded = 0;
+
+namespace {
+
+constexpr const char* kConsentCaption = "確認";
+constexpr const char* kConsentText =
+    "起動時にインターネットで最新の情報を受け取ることが出来ます。\r\n"
+    "インターネットに接続するように設定しますか？";
+constexpr const char* kDeviceErrorCaption = "エラー";
+constexpr const char* kDeviceErrorText =
+    "Direct3Dの初期化に失敗しました。ビデオカードのドライバを更新するか、\r\n"
+    "起動設定を変えてもだめな場合は動作基準を満たしていない可能性があります。";
+
+// An unclean end of the previous run shows the emergency dialog; false when it was cancelled.
+bool PassCrashCheck() {
+  int safetyQuit = 0;
+  if (!ReadSettingDword(kMainSettingsKey, "SafetyQuit", &safetyQuit) || safetyQuit == 0) return true;
+  int safetyPause = 0;
+  if (ReadSettingDword(kMainSettingsKey, "SafetyPause", &safetyPause) && safetyPause != 0) {
+    PauseInactive = 1;
+    WriteSettingDword(1, kMainSettingsKey, "PauseInactive");
+  }
+  return ShowEmergencyDialog() != win::IDCANCEL;
+}
+
+void EmptyLogFile() { SaveFile(GetLogFilePath(), StandardWriter(nullptr, 0), true); }
+
+void MountGameArchives() {
+  std::wstring pattern;
+  platform::codepage::to_wide(GetResourcePathA(0, "*.pak"), platform::codepage::kAnsi, pattern);
+  MountArchives(pattern.c_str());
+}
+
+// Asks once whether the game may go online; false when an update was started and the
+// program must end.
+bool NetworkConsentAndUpdateCheck() {
+  if (!ConnectNetworkStored) {
+    int answer = win::MessageBoxA(nullptr, kConsentText, kConsentCaption, win::MB_YESNO | win::MB_ICONINFORMATION);
+    ConnectNetwork = answer == win::IDYES ? 1 : 0;
+    ConnectNetworkStored = WriteSettingDword(ConnectNetwork, kMainSettingsKey, "ConnectNetwork");
+  }
+  if (!AutoUpdateStored) {
+    AutoUpdate = ConnectNetwork;
+    AutoUpdateStored = WriteSettingDword(AutoUpdate, kMainSettingsKey, "AutoUpdate");
+  }
+  if (ConnectNetwork && AutoUpdate) return !RunUpdate(nullptr);
+  return true;
+}
+
+bool CreateDevice() {
+  LogPrintf("\r\n[Direct3D]");
+  D3DApp::CheckDevice(presentAdapter, static_cast<D3DDEVTYPE>(DevType));
+  ReadPresentSettings();  // the capabilities may force full screen or another format
+  presentParameters.hDeviceWindow = mainWindow;
+  HRESULT result = D3DApp::SetDevice(&presentParameters, static_cast<D3DDEVTYPE>(DevType), presentAdapter, mainWindow);
+  if (FAILED(result)) {
+    win::MessageBoxA(mainWindow, kDeviceErrorText, kDeviceErrorCaption, win::MB_OK | win::MB_ICONERROR);
+    return false;
+  }
+  if (!(g_D3DApplication->caps.TextureCaps & D3DPTEXTURECAPS_MIPMAP)) MipMap = 0;
+  D3D_DispInfo();
+  IDirect3DDevice9Ex* device = g_D3DApplication->device.get();
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  ComputeContentRect(static_cast<int>(g_D3DApplication->present.BackBufferWidth),
+                     static_cast<int>(g_D3DApplication->present.BackBufferHeight));
+  windowInitialised = 1;
+  return true;
+}
+
+// The sound engine reads the effective volumes and the voice switches through these.
+void LinkSoundSettings() {
+  velkor::sound::volume_settings_t links;
+  links.sound_level = [] { return EffectiveSoundVolume; };
+  links.voice_level = [] { return EffectiveVoiceVolume; };
+  links.music_level = [] { return EffectiveMusicVolume; };
+  links.music_factor = [] { return GetMusicReductionFactor(); };
+  links.other_factor = [] { return GetOtherReductionFactor(); };
+  links.voice_power = [] { return VoicePower != 0; };
+  links.voice_power_gain = [] { return VoiceBoostFactor; };
+  velkor::sound::set_volume_settings(std::move(links));
+}
+
+// The drawing objects read the content scale, mipmapping and the shader switch through these,
+// the balloons the content rectangle and the base text height.
+void LinkGraphicSettings() {
+  velkor::graphic::settings_links_t links;
+  links.content_scale = [] { return contentScale; };
+  links.mipmap = [] { return MipMap != 0; };
+  links.shader_use = &ShaderEnable;
+  velkor::graphic::set_settings_links(std::move(links));
+
+  BalloonShellLinks balloons;
+  balloons.content_rect = [] { return contentRect; };
+  balloons.base_font_height = [] { return baseFontHeight; };
+  SetBalloonShellLinks(balloons);
+}
+
+// The launcher's tabs and the pages of the in-game settings dialog.
+void InstallSettingsPages() {
+  InstallLauncherInformationPage();
+  InstallLauncherSettingsPage();
+  InstallSoundSettingsPage();
+  InstallMessageSettingsPage();
+  InstallVoiceSettingsPage();
+  InstallOtherSettingsPage();
+  InstallSystemInfoPage();
+}
+
+void StartInputDevices() {
+  StartInput(mainWindow, ReadInputSystemValues(), ReadPadIdentity());
+}
+
+// Runs frames whenever the queue is empty; while paused it waits for messages and runs a
+// frame only after input arrives.
+void RunMessagePump() {
+  win::HACCEL accelerators = LoadAcceleratorResource(kMainAcceleratorResource);
+  win::MSG message{};
+  while (true) {
+    bool runFrame = false;
+    if (!paused && !win::PeekMessage(&message, nullptr, 0, 0, win::PM_NOREMOVE)) {
+      runFrame = true;
+    } else {
+      if (win::GetMessage(&message, nullptr, 0, 0) <= 0) return;
+      if (!accelerators || !win::TranslateAccelerator(message.hwnd, accelerators, &message)) {
+        win::TranslateMessage(&message);
+        win::DispatchMessage(&message);
+      }
+      runFrame = DIApplication::Instance() && DIApplication::TakeInputArrived();
+    }
+    if (runFrame) RunFrameNow(true);
+  }
+}
+
+void ShutDown() {
+  // The music player belongs to the main window and goes with it, before everything else.
+  DestroyMusicPlayer();
+  startup_service::ResetScenarioState();
+  startup_service::ReleaseScript();
+  programClosing = 1;
+  startup_service::ReleaseCursor();
+  startup_service::DestroyAllFonts();
+  if (resetCallbackAdded) {
+    startup_service::RemoveGlyphCacheResetCallback();
+    resetCallbackAdded = 0;
+  }
+  startup_service::StopTextRasteriser();
+  DIApplication::Terminate();
+  if (g_D3DApplication) {
+    DestroyD3DApplication(g_D3DApplication);
+    g_D3DApplication = nullptr;
+  }
+  DestroyDirectSound();
+  ReleaseSingleInstance();
+}
+
+// Every service from the log to the first script; false when the start-up ends early.
+bool StartServices() {
+  EmptyLogFile();
+  MountGameArchives();
+  GetDefaultScreenSize(&ScreenWidth, &ScreenHeight);
+  GetMachineInfo();
+  WriteLogHeader();
+
+  if (!CreateDirect3D(ReadD3D9On12Setting(d3d9on12Available))) return false;
+  ReadStartupSettings();
+  ReadDisplaySettings();
+  startup_service::LoadCursorSet();
+  if (!NetworkConsentAndUpdateCheck()) return false;
+  platform::imgui::InstallDialogRenderer();
+  platform::imgui::InstallMenuRenderer();
+  InstallSettingsPages();
+  if (ShowLauncherDialog() == win::IDCANCEL) return false;
+  InitImageCacheBudget(GetTotalPhysicalMemory());
+  SetImageCacheEnabled(EnableImageCache != 0);
+  baseFontHeight = ComputeBaseFontHeight(ScreenWidth, ScreenHeight);
+  startup_service::LoadMessageFont();
+
+  WriteSettingDword(1, kMainSettingsKey, "SafetyQuit");
+  InstallDeviceServices();
+  InstallScreenDisguise();
+  ResetPresentParameters();
+  ReadPresentSettings();
+  if (!CreateMainWindow()) return false;
+  ApplyWindowMode(presentParameters.Windowed ? 0 : 1);
+  RestoreWindowPosition();
+
+  LogPrintf("\r\n[DirectSound]");
+  LinkSoundSettings();
+  LinkGraphicSettings();
+  DirectSound::Initialize();
+  CreateMusicPlayer();
+  if (!CreateDevice()) return false;
+  StartInputDevices();
+  if (!startup_service::StartTextRasteriser() || !g_D3DApplication || !g_D3DApplication->device) return false;
+  if (!resetCallbackAdded) {
+    startup_service::RegisterGlyphCacheResetCallback();
+    resetCallbackAdded = 1;
+  }
+  startup_service::LoadMenuFrame();
+  ApplyTextureFilters(TextureFilterMin, TextureFilterMag, 0);
+  if (!presentParameters.Windowed) PlaceOnAdapterMonitor();
+  if (g_D3DApplication) {
+    startup_service::RegisterLayerResetCallback();
+    startup_service::RemoveTemporarySaveFiles();
+    startup_service::ResetScriptVariables(true);
+  }
+  ReadVoiceSettings();
+  startup_service::StartScript("start", "top");
+  running = 1;
+  return true;
+}
+
+enum class StartResult { Running, TearDown, Cancelled };
+
+// Everything up to the message pump. A cancelled emergency dialog ends the program before
+// anything has started, so nothing is torn down.
+StartResult StartUp() {
+  d3d9on12Available = platform::gfx::FindDirect3DCreate9On12Ex() != nullptr;
+  InitResourceTables(L"Ostrelan\\marrowen_1", startup_service::FindLatestSave(L""));
+  // A second copy ends quietly before it can touch the running copy's log or settings.
+  if (!AcquireSingleInstance()) return StartResult::Cancelled;
+  if (!PassCrashCheck()) return StartResult::Cancelled;
+  return StartServices() ? StartResult::Running : StartResult::TearDown;
+}
+
+}  // namespace
+
+void ComputeContentRect(int width, int height) {
+  contentScale = std::min(width / 1280.0, height / 720.0);
+  int contentWidth = static_cast<int>(1280 * contentScale);
+  int contentHeight = static_cast<int>(720 * contentScale);
+  contentRect.left = (width - contentWidth) / 2;
+  contentRect.top = (height - contentHeight) / 2;
+  contentRect.right = contentRect.left + contentWidth;
+  contentRect.bottom = contentRect.top + contentHeight;
+  contentAspect = contentHeight != 0 ? static_cast<double>(contentWidth) / contentHeight : 16.0 / 9.0;
+}
+
+int ComputeBaseFontHeight(int width, int height) {
+  return static_cast<int>(std::min(width / 1280.0, height / 720.0) * 25);
+}
+
+void WriteLogHeader() {
+  const FixedFileVersion* version = GetExeFileVersion();
+  uint32_t productMS = version ? version->productVersionMS : 0;
+  uint32_t productLS = version ? version->productVersionLS : 0;
+  int letterCode = static_cast<int>(productLS >> 16);
+  char letter = letterCode == 0 ? ' ' : static_cast<char>(0x60 + letterCode);
+  LogPrintf("Product:         %s%s%s Ver.%d.%02d%c%s", GetFileDescription(), "", "",
+            static_cast<int>(productMS >> 16), static_cast<int>(productMS & 0xFFFF), letter, "");
+  LogPrintf("Locale:          %s", "ja-JP");
+  int offset = 0;
+  if (platform::clock::LocalOffsetMinutes(&offset)) {
+    platform::clock::CalendarTime t = platform::clock::LocalTime();
+    LogPrintf("Time:            %04d-%02d-%02dT%02d:%02d:%02d%+03d:%02d", t.year, t.month, t.day, t.hour,
+              t.minute, t.second, offset / 60, std::abs(offset) % 60);
+  } else {
+    platform::clock::CalendarTime t = platform::clock::UtcTime();
+    LogPrintf("Time:            %04d-%02d-%02dT%02d:%02d:%02dZ", t.year, t.month, t.day, t.hour, t.minute,
+              t.second);
+  }
+  LogPrintfW(L"ExecutePath:     %ls", GetModulePathW());
+  LogPrintfW(L"WritePath:       %ls", GetResourcePathW(0, L""));
+  LogPrintfW(L"LogPath:         %ls", GetLogFilePath());
+}
+
+int GameMain() {
+  StartResult result = StartUp();
+  if (result == StartResult::Cancelled) return 0;
+  if (result == StartResult::Running) {
+    RunMessagePump();
+    // Only a normal end clears the marker: after any failure the next start shows the
+    // emergency dialog.
+    WriteSettingDword(0, kMainSettingsKey, "SafetyQuit");
+  }
+  ShutDown();
+  return 0;
+}

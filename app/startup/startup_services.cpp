@@ -1,0 +1,34 @@
+#include "app/startup/startup_services.h"
+
+#include "app/overlay/cursor.h"
+#include "app/overlay/cursor_set.h"
+#include "app/system/not_yet_available.h"
+#include "device/text/d3d_font.h"
+#include "device/graphics/d3d_reset_callbacks.h"
+#include "device/text/gdiplus_layer.h"
+#include "device/sprite/scenario_layer_list.h"
+
+namespace startup_service {
+
+const wchar_t* FindLatestSave(const wchar_t*) {
+  NotYetAvailable("FindLatestSave");
+  return nullptr;
+}
+void LoadMessageFont() { NotYetAvailable("LoadMessageFont"); }
+void LoadCursorSet() { ::LoadCursorSet(); }
+bool StartTextRasteriser() { return GDIPLUS::Initialize(); }
+void RegisterGlyphCacheResetCallback() { D3D_AddResetCallback(&RestoreFontTextures, nullptr); }
+void LoadMenuFrame() { NotYetAvailable("LoadMenuFrame"); }
+void RegisterLayerResetCallback() { D3D_AddResetCallback(&RestoreLayerTextures, nullptr); }
+void RemoveTemporarySaveFiles() { NotYetAvailable("RemoveTemporarySaveFiles"); }
+void ResetScriptVariables(bool) { NotYetAvailable("ResetScriptVariables"); }
+void StartScript(const char*, const char*) { NotYetAvailable("InitScript"); }
+
+void ResetScenarioState() { NotYetAvailable("ResetScenarioState"); }
+void ReleaseScript() { NotYetAvailable("ReleaseScript"); }
+void ReleaseCursor() { ::ReleaseCursor(); }
+void DestroyAllFonts() { ::DestroyAllFonts(); }
+void RemoveGlyphCacheResetCallback() { D3D_RemoveResetCallback(&RestoreFontTextures, nullptr); }
+void StopTextRasteriser() { GDIPLUS::Terminate(); }
+
+}  // namespace startup_service

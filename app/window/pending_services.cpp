@@ -1,0 +1,126 @@
+#include "app/window/pending_services.h"
+
+#include <string>
+
+#include "app/overlay/cursor.h"
+#include "app/overlay/frame_rate_overlay.h"
+#include "app/window/main_window.h"
+#include "app/overlay/screenshot.h"
+#include "app/settings/settings.h"
+#include "app/window/window_messages.h"
+#include "device/graphics/d3d_application.h"
+#include "platform/win/message_queue.h"
+#include "app/system/not_yet_available.h"
+#include "vlib/log.h"
+
+// ---- screen disguise ------------------------------------------------------------------------
+bool PendingDisguise::active() { return false; }
+bool PendingDisguise::filter_message(HWND, uint32_t, uintptr_t, intptr_t) { return true; }
+int PendingDisguise::ask_quit() {
+  NotYetAvailable("AskQuit");
+  return 2;
+}
+int PendingDisguise::hidden_show_command(int command) { return command; }
+void PendingDisguise::on_main_window_sized() {}
+bool PendingDisguise::toggle() {
+  NotYetAvailable("ToggleDisguise");
+  return false;
+}
+void PendingDisguise::end_if_allowed() { NotYetAvailable("EndDisguise"); }
+
+// ---- input ----------------------------------------------------------------------------------
+bool PendingInput::exists() { return false; }
+bool PendingInput::handle_message(HWND, uint32_t, uintptr_t, intptr_t) { return false; }
+void PendingInput::set_acquire(int, bool) { NotYetAvailable("DIApplication::SetAcquire"); }
+void PendingInput::sync_key_state(bool) { NotYetAvailable("DIApplication::SyncKeyState"); }
+
+// ---- graphics device and display settings -----------------------------------------------------
+bool PendingDisplay::application_exists() { return false; }
+bool PendingDisplay::device_exists() { return false; }
+bool PendingDisplay::device_fullscreen() { return false; }
+bool PendingDisplay::can_render_windowed() { return true; }
+bool PendingDisplay::device_lost() { return false; }
+bool PendingDisplay::windowed_setting() { return windowed_ < 0 ? Fullscreen == 0 : windowed_ != 0; }
+void PendingDisplay::set_windowed_setting(bool windowed) { windowed_ = windowed ? 1 : 0; }
+void PendingDisplay::load_present_settings() { NotYetAvailable("LoadPresentSettings"); }
+bool PendingDisplay::reset_with_display_settings(int, int) {
+  NotYetAvailable("D3DApplication::Reset");
+  return false;
+}
+void PendingDisplay::reset_current() { NotYetAvailable("D3DApplication::Reset"); }
+bool PendingDisplay::adapter_monitor_rect(platform::win::RECT*) { return false; }
+int PendingDisplay::adapter_ordinal() { return 0; }
+
+// ---- cursor, frame-rate overlay, screenshots ------------------------------------------------
+bool PendingCursor::image_set_active() { return CursorImageSetActive(); }
+bool PendingCursor::hardware_cursor_usable() { return CanUseHardwareCursor(); }
+void PendingCursor::show_device_cursor(bool show, bool force) { ShowDeviceCursor(show, force); }
+void PendingCursor::move_device_cursor(int x, int y) {
+  if (g_D3DApplication != nullptr && g_D3DApplication->device) {
+    g_D3DApplication->device->SetCursorPosition(x, y, D3DCURSOR_IMMEDIATE_UPDATE);
+  }
+}
+void PendingCursor::toggle_frame_rate_overlay() { ToggleFrameRateOverlay(); }
+bool PendingCursor::save_screenshot(std::wstring* path) { return path != nullptr && SaveScreenshot(*path); }
+
+// ---- sound --------------------------------------------------------------------------------------
+void PendingSound::play_effect(const char*) { NotYetAvailable("PlaySoundEffect"); }
+void PendingSound::pause_music(bool) { NotYetAvailable("PauseMusic"); }
+void PendingSound::pause_looping_sounds(bool) { NotYetAvailable("PauseLoopingSounds"); }
+void PendingSound::stop_all_voices() { NotYetAvailable("StopAllVoices"); }
+
+// ---- scenario player ------------------------------------------------------------------------------
+ScenarioState PendingScenario::state() { return {}; }
+bool PendingScenario::message_window_has_content() { return false; }
+bool PendingScenario::message_window_busy() { return false; }
+void PendingScenario::toggle_skip() { NotYetAvailable("ToggleSkip"); }
+void PendingScenario::toggle_auto_mode() { NotYetAvailable("ToggleAutoMode"); }
+void PendingScenario::open_backlog() { NotYetAvailable("OpenBacklog"); }
+void PendingScenario::restart_game_script() { NotYetAvailable("RestartGameScript"); }
+void PendingScenario::log_debug_status() { NotYetAvailable("LogDebugStatus"); }
+void PendingScenario::run_text_input_dialog(INPUTTEXTINFO&) { NotYetAvailable("TextInputDialog"); }
+
+// ---- save and system menus, menu framework ------------------------------------------------------
+void PendingGameMenus::handle_save_load_hotkey(int, int, int) { NotYetAvailable("HandleSaveLoadHotkey"); }
+bool PendingGameMenus::save_load_menu_open() { return false; }
+bool PendingGameMenus::quick_save_exists() { return false; }
+bool PendingGameMenus::toplevel_input_free() { return true; }
+bool PendingGameMenus::message_box_open() { return false; }
+bool PendingGameMenus::end_message_box_open() { return false; }
+int PendingGameMenus::toplevel_menu_count() { return 0; }
+bool PendingGameMenus::old_menus_all_closed() { return true; }
+bool PendingGameMenus::open_system_menu() {
+  NotYetAvailable("OpenSystemMenu");
+  return false;
+}
+void PendingGameMenus::confirm_return_to_title() { NotYetAvailable("ConfirmReturnToTitle"); }
+// Without the system menu there is nobody to ask: the window closes at once.
+void PendingGameMenus::confirm_quit() {
+  NotYetAvailable("ConfirmQuit");
+  platform::win::PostMessage(mainWindow, kCloseNowMessage, 0, 0);
+}
+void PendingGameMenus::build_slot_menus(platform::win::HMENU) { NotYetAvailable("BuildSlotMenus"); }
+bool PendingGameMenus::menu_message_hook(uint32_t, uintptr_t, intptr_t) { return false; }
+
+// ---- shell dialogs and desktop services ---------------------------------------------------------
+void PendingShell::open_settings_dialog(int) { NotYetAvailable("OpenSettingsDialog"); }
+void PendingShell::about_dialog() { NotYetAvailable("AboutDialog"); }
+int PendingShell::display_switch_failed_dialog(int) {
+  NotYetAvailable("DisplaySwitchFailedDialog");
+  return 1;
+}
+void PendingShell::screenshot_upload_dialog(const std::string&) { NotYetAvailable("ScreenshotUploadDialog"); }
+void PendingShell::send_support_mail() { NotYetAvailable("SendSupportReport"); }
+void PendingShell::open_with_shell(const std::wstring&) { NotYetAvailable("ShellExecute"); }
+
+WindowServices PendingServices() {
+  static PendingDisguise disguise;
+  static PendingInput input;
+  static PendingDisplay display;
+  static PendingCursor cursor;
+  static PendingSound sound;
+  static PendingScenario scenario;
+  static PendingGameMenus menus;
+  static PendingShell shell;
+  return {&disguise, &input, &display, &cursor, &sound, &scenario, &menus, &shell};
+}

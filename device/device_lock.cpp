@@ -1,3 +1,0 @@
-#include "device/device_lock.h"
-
-platform::sync::RecursiveLock g_DeviceLock;

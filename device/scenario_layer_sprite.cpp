@@ -1,6 +1,0 @@
-#include "device/scenario_layer_sprite.h"
-
-CSprite::~CSprite() {
-  pages.clear();
-  name.clear();
-}
