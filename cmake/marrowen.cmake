@@ -28,6 +28,11 @@ function(marrowen_test name dir)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE test_support ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  # Test sources are mostly GoogleTest's templates: optimising them doubles their compile time
+  # under the sanitizers and gains nothing; the code under test keeps its optimisation.
+  if(MARROWEN_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   # One variable only: the discovered tests' property values cannot carry a list. The test
   # command sets the rest of the environment (scripts/test).
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

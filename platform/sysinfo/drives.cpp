@@ -1,7 +1,10 @@
 #include "platform/sysinfo/drives.h"
 
+#include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -62,7 +65,50 @@ bool BlockDeviceIsRemovable(const std::string& device) {
   return false;
 }
 
+// File-system names of the statfs magic numbers the root is likely to have.
+std::string FileSystemNameOfMagic(unsigned long magic) {
+  switch (magic) {
+    case 0xEF53: return "ext4";
+    case 0x794C7630: return "overlay";
+    case 0x01021994: return "tmpfs";
+    case 0x9123683E: return "btrfs";
+    case 0x58465342: return "xfs";
+    case 0x2FC12FC1: return "zfs";
+    case 0xF2F52010: return "f2fs";
+    case 0x858458F6: return "ramfs";
+    case 0x73717368: return "squashfs";
+    case 0x65735546: return "fuse";
+    case 0x6969: return "nfs";
+    case 0x01021997: return "9p";
+    default: return "unknown";
+  }
+}
+
 }  // namespace
+
+MountEntry MountEntryOfPath(const std::string& path, const std::vector<MountEntry>& mounts) {
+  struct stat target {};
+  if (stat(path.c_str(), &target) == 0) {
+    // Any mount of the same device names it; one above the path (the longest) is preferred.
+    const MountEntry* best = nullptr;
+    bool best_above = false;
+    for (const auto& entry : mounts) {
+      struct stat mount_point {};
+      if (stat(entry.mount_point.c_str(), &mount_point) != 0 || mount_point.st_dev != target.st_dev) continue;
+      const bool above = PathIsBelow(path, entry.mount_point);
+      if (!best || (above && (!best_above || entry.mount_point.size() >= best->mount_point.size()))) {
+        best = &entry;
+        best_above = above;
+      }
+    }
+    if (best) return {best->device, path, best->fs_type};
+  }
+  MountEntry made;
+  made.mount_point = path;
+  struct statfs stats {};
+  made.fs_type = statfs(path.c_str(), &stats) == 0 ? FileSystemNameOfMagic(stats.f_type) : "unknown";
+  return made;
+}
 
 std::vector<MountEntry> ParseMounts(const std::string& text) {
   std::vector<MountEntry> mounts;
@@ -137,9 +183,11 @@ std::vector<DriveDescription> ChooseDrives(const std::vector<MountEntry>& mounts
 }
 
 std::vector<DriveDescription> ReadDrives() {
-  std::vector<DriveDescription> drives =
-      ChooseDrives(ParseMounts(ReadSystemTextFile("/proc/self/mounts")), TemporaryFolder(),
-                   &BlockDeviceIsRemovable);
+  std::vector<MountEntry> mounts = ParseMounts(ReadSystemTextFile("/proc/self/mounts"));
+  const bool root_listed =
+      std::any_of(mounts.begin(), mounts.end(), [](const MountEntry& entry) { return entry.mount_point == "/"; });
+  if (!root_listed) mounts.insert(mounts.begin(), MountEntryOfPath("/", mounts));
+  std::vector<DriveDescription> drives = ChooseDrives(mounts, TemporaryFolder(), &BlockDeviceIsRemovable);
   for (auto& drive : drives) {
     if (drive.type != kDriveFixed && drive.type != kDriveRamDisk) continue;
     struct statvfs stats {};

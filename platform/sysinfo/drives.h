@@ -45,6 +45,11 @@ std::vector<DriveDescription> ChooseDrives(const std::vector<MountEntry>& mounts
                                            const std::string& temp_folder,
                                            bool (*is_removable)(const std::string& device));
 
+// The mount holding `path`, found by the path's own device number: the mounts table only names it
+// (device and file-system type). In a chroot or a container the process's root is often not in the
+// table at all; the entry is then made from the path itself (no device, the type from statfs).
+MountEntry MountEntryOfPath(const std::string& path, const std::vector<MountEntry>& mounts);
+
 // The drives of this machine, with their sizes.
 std::vector<DriveDescription> ReadDrives();
 

@@ -206,6 +206,27 @@ TEST(Drives, GetDriveInfoOfTheRootDriveHasSizes) {
   EXPECT_EQ(GetDriveInfo('A').type, kDriveNoRootDir);
 }
 
+// In a chroot or some containers the mounts table has no entry for the process's root: the root
+// drive must still be found from "/" itself.
+TEST(Drives, RootMissingFromTheMountsTableIsFoundFromThePathItself) {
+  const MountEntry unlisted = MountEntryOfPath("/", ParseMounts("proc /proc proc rw 0 0\n"));
+  EXPECT_EQ(unlisted.mount_point, "/");
+  EXPECT_FALSE(unlisted.fs_type.empty());
+  EXPECT_NE(unlisted.fs_type, "proc");
+
+  const std::vector<DriveDescription> drives =
+      ChooseDrives({unlisted, {"proc", "/proc", "proc"}}, "/tmp", &NothingRemovable);
+  ASSERT_FALSE(drives.empty());
+  EXPECT_EQ(drives.front().letter, 'C');
+  EXPECT_EQ(drives.front().type, kDriveFixed);
+  EXPECT_EQ(drives.front().label, "/");
+
+  // A listed mount with the root's own device names it.
+  const MountEntry named = MountEntryOfPath("/", ParseMounts("/dev/root / rootfs-name rw 0 0\n"));
+  EXPECT_EQ(named.device, "/dev/root");
+  EXPECT_EQ(named.fs_type, "rootfs-name");
+}
+
 TEST(SystemLibrary, LoadsOnlyBareNamesFromTheSystemFolders) {
   uint32_t error = 0;
   EXPECT_EQ(LoadSystemLibrary(nullptr, &error), nullptr);
