@@ -8,6 +8,16 @@ namespace velkor::driver {
 node_t::~node_t() {
   // Only the base behaviour is reachable here; a live container still starts the waiting nodes.
   finish_steps(false);
+  // What could not start goes here one by one, so that a long chain cannot exhaust the stack.
+  std::vector<std::shared_ptr<node_t>> pending = std::move(waiting);
+  while (!pending.empty()) {
+    std::shared_ptr<node_t> next = std::move(pending.back());
+    pending.pop_back();
+    if (next && next.use_count() == 1 && next->container.expired()) {
+      for (auto& queued : next->waiting) pending.push_back(std::move(queued));
+      next->waiting.clear();
+    }
+  }
 }
 
 std::shared_ptr<node_t> node_t::push(std::shared_ptr<node_t>&& node) {
