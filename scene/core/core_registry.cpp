@@ -40,7 +40,10 @@ void registry_t::add(std::weak_ptr<core_t> core) { cores.push_back(std::move(cor
 
 std::pair<input_info::cursor_point_t, bool> registry_t::cursor_position() {
   while (!cores.empty()) {
-    if (auto core = cores.back().lock()) return core->cursor->value;
+    if (auto core = cores.back().lock()) {
+      core->cursor->update();
+      return core->cursor->value;
+    }
     cores.pop_back();
   }
   platform::win::POINT point{};
