@@ -22,7 +22,7 @@ bool run_next_step(has_adv_t& queue) {
     // The default script is already a path; an empty one lets the host take its top frame's.
     const char* path = nullptr;
     if (!step.script.empty()) {
-      path = GetResourcePathA(6, "%s", step.script.c_str());
+      path = GetResourcePathA(6, step.script.c_str());
     } else if (!queue.script.empty()) {
       path = queue.script.c_str();
     }
