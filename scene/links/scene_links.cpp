@@ -111,7 +111,6 @@ void take(F& into, F& from) {
 
 void set_shell_links(shell_links_t links) {
   shell_links_t& s = shell_store();
-  s = default_shell();
   take(s.main_window, links.main_window);
   take(s.active_window, links.active_window);
   take(s.foreground_window, links.foreground_window);
@@ -132,7 +131,6 @@ void set_shell_links(shell_links_t links) {
 
 void set_input_links(input_links_t links) {
   input_links_t& s = input_store();
-  s = default_input();
   take(s.key_down, links.key_down);
   take(s.input_frame, links.input_frame);
   take(s.advance_clock, links.advance_clock);
@@ -146,13 +144,18 @@ void set_input_links(input_links_t links) {
 
 void set_script_links(script_links_t links) {
   script_links_t& s = script_store();
-  s = default_script();
   take(s.call_script, links.call_script);
   take(s.default_step_script, links.default_step_script);
   take(s.lua_state, links.lua_state);
   take(s.collect_garbage, links.collect_garbage);
   take(s.skip_mode_on, links.skip_mode_on);
   take(s.toggle_skip, links.toggle_skip);
+}
+
+void restore_default_links() {
+  shell_store() = default_shell();
+  input_store() = default_input();
+  script_store() = default_script();
 }
 
 const shell_links_t& shell() { return shell_store(); }

@@ -57,10 +57,13 @@ struct script_links_t {
   std::function<void()> toggle_skip;
 };
 
-// Replaces the links; members left empty keep their defaults.
+// Replaces the links given; members left empty keep what they were, so the shell and the script
+// host can each install their own.
 void set_shell_links(shell_links_t links);
 void set_input_links(input_links_t links);
 void set_script_links(script_links_t links);
+// Every link back to its default (tests).
+void restore_default_links();
 const shell_links_t& shell();
 const input_links_t& input();
 const script_links_t& script();

@@ -61,6 +61,7 @@ class ScopedFakes {
  public:
   ScopedFakes() {
     using namespace velkor::scene_links;
+    restore_default_links();
     shell_links_t s;
     s.main_window = [] { return FakeMainWindow(); };
     s.active_window = [this] { return shell.active; };
@@ -114,9 +115,7 @@ class ScopedFakes {
     reset_registry();
   }
   ~ScopedFakes() {
-    velkor::scene_links::set_shell_links({});
-    velkor::scene_links::set_input_links({});
-    velkor::scene_links::set_script_links({});
+    velkor::scene_links::restore_default_links();
     velkor::input_info::set_shell_links({});
     reset_registry();
   }
