@@ -22,6 +22,7 @@
 #include "app/disguise/screen_disguise.h"
 #include "app/settings/settings.h"
 #include "app/system/single_instance.h"
+#include "app/startup/scene_wiring.h"
 #include "app/startup/startup_services.h"
 #include "app/network/update_check.h"
 #include "app/window/window_procedure.h"
@@ -243,6 +244,7 @@ bool StartServices() {
   LogPrintf("\r\n[DirectSound]");
   LinkSoundSettings();
   LinkGraphicSettings();
+  LinkSceneServices();
   DirectSound::Initialize();
   CreateMusicPlayer();
   if (!CreateDevice()) return false;

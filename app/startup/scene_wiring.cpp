@@ -1,0 +1,58 @@
+#include "app/startup/scene_wiring.h"
+
+#include <utility>
+
+#include "app/frame/frame_clock.h"
+#include "app/overlay/cursor.h"
+#include "app/settings/settings.h"
+#include "app/startup/startup.h"
+#include "app/window/main_window.h"
+#include "app/window/window_messages.h"
+#include "app/window/window_procedure.h"
+#include "app/window/window_services.h"
+#include "device/graphics/d3d_application.h"
+#include "device/graphics/graphic_defaults.h"
+#include "device/input/input_info.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/messages.h"
+#include "scene/core/core_registry.h"
+#include "scene/links/scene_links.h"
+
+void LinkSceneServices() {
+  velkor::scene_links::shell_links_t shell;
+  shell.main_window = [] { return mainWindow; };
+  shell.pause_inactive = [] { return PauseInactive != 0; };
+  shell.immediate_present = [] { return Vsync == 0; };
+  shell.texture_filter_2d = [] { return static_cast<int>(velkor::graphic::default_filter()); };
+  shell.content_rect = [] { return contentRect; };
+  shell.back_buffer_size = [] {
+    if (g_D3DApplication != nullptr && g_D3DApplication->device) {
+      return std::pair<int, int>(static_cast<int>(g_D3DApplication->present.BackBufferWidth),
+                                 static_cast<int>(g_D3DApplication->present.BackBufferHeight));
+    }
+    return std::pair<int, int>(ScreenWidth, ScreenHeight);
+  };
+  shell.paused = [] { return paused != 0; };
+  shell.typed_text = [] { return typedChars; };
+  shell.toplevel_menu_count = [] { return Services().menus->toplevel_menu_count(); };
+  shell.set_cursor_type = [](int shape) { SetCursorType(shape); };
+  shell.post_system_menu = [] {
+    platform::win::PostMessage(mainWindow, platform::win::WM_COMMAND, command::kSystemMenu, 0);
+  };
+  velkor::scene_links::set_shell_links(std::move(shell));
+
+  // The scenario's SKIP state; the script host installs the rest of the script links.
+  velkor::scene_links::script_links_t script;
+  script.skip_mode_on = [] { return Services().scenario->state().skipInEffect; };
+  script.toggle_skip = [] { Services().scenario->toggle_skip(); };
+  velkor::scene_links::set_script_links(std::move(script));
+
+  // The mouse tracker of every mode reads the window and the picture's rectangle.
+  velkor::input_info::shell_links_t input;
+  input.wheel_enabled = [] { return WheelEnable != 0; };
+  input.main_window = [] { return mainWindow; };
+  input.content_rect = [] { return contentRect; };
+  velkor::input_info::set_shell_links(input);
+
+  velkor::core::registry();
+}
