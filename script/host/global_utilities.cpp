@@ -227,16 +227,29 @@ std::string RemoveNoPrintChar(const std::string& text, bool strip_prefix) {
   return result;
 }
 
-bool bind_to_global_for_lua() {
-  if (!LuaScript) return false;
-  lua_State* state = LuaScript->state;
-  if (!state) return true;
+namespace {
+
+// Runs under lua_cpcall: only memory can fail here, and then as an error result.
+int BindUtilities(lua_State* state) {
   for (const luaL_Reg& entry : kUtilities) {
     lua_pushcfunction(state, entry.func);
     lua_setfield(state, LUA_GLOBALSINDEX, entry.name);
   }
   if (auto named = ScriptHostLinks().register_named_bindings) {
     velkor::lua::run_once(state, "_velkor::bind_to_global_for_lua", named);
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool bind_to_global_for_lua() {
+  if (!LuaScript) return false;
+  lua_State* state = LuaScript->state;
+  if (!state) return true;
+  if (const int status = lua_cpcall(state, BindUtilities, nullptr); status != 0) {
+    ReportScriptError(state, status, "binding globals");
+    lua_pop(state, 1);
   }
   return true;
 }
