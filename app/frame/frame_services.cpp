@@ -15,6 +15,7 @@
 #include "device/input/input_application.h"
 #include "device/sprite/sprite.h"
 #include "platform/win/message_queue.h"
+#include "script/host/script_host.h"
 #include "platform/win/window.h"
 #include "app/system/not_yet_available.h"
 
@@ -125,10 +126,7 @@ void DrawBalloons() { DrawAllBalloons(); }
 void RunToplevelDrawHooks() { NotYetAvailable("RunToplevelDrawHooks"); }
 void DrawScenarioOverlay() { NotYetAvailable("DrawScenarioOverlay"); }
 
-bool ScriptRunning() {
-  NotYetAvailable("ScriptRunning");
-  return false;
-}
+bool ScriptRunning() { return LuaScript != nullptr && !LuaScript->stack.empty(); }
 
 void SetCursorType(int type) { ::SetCursorType(type); }
 void DrawFrameRateOverlay() { ::DrawFrameRateOverlay(); }

@@ -23,6 +23,7 @@
 #include "app/settings/settings.h"
 #include "app/system/single_instance.h"
 #include "app/startup/scene_wiring.h"
+#include "app/startup/script_start.h"
 #include "app/startup/startup_services.h"
 #include "app/network/update_check.h"
 #include "app/window/window_procedure.h"
@@ -192,7 +193,7 @@ void ShutDown() {
   // The music player belongs to the main window and goes with it, before everything else.
   DestroyMusicPlayer();
   startup_service::ResetScenarioState();
-  startup_service::ReleaseScript();
+  StopScenarioScripts();
   programClosing = 1;
   startup_service::ReleaseCursor();
   startup_service::DestroyAllFonts();
@@ -263,7 +264,7 @@ bool StartServices() {
     startup_service::ResetScriptVariables(true);
   }
   ReadVoiceSettings();
-  startup_service::StartScript("start", "top");
+  StartScenarioScripts();
   running = 1;
   return true;
 }

@@ -22,10 +22,8 @@ void LoadMenuFrame() { NotYetAvailable("LoadMenuFrame"); }
 void RegisterLayerResetCallback() { D3D_AddResetCallback(&RestoreLayerTextures, nullptr); }
 void RemoveTemporarySaveFiles() { NotYetAvailable("RemoveTemporarySaveFiles"); }
 void ResetScriptVariables(bool) { NotYetAvailable("ResetScriptVariables"); }
-void StartScript(const char*, const char*) { NotYetAvailable("InitScript"); }
 
 void ResetScenarioState() { NotYetAvailable("ResetScenarioState"); }
-void ReleaseScript() { NotYetAvailable("ReleaseScript"); }
 void ReleaseCursor() { ::ReleaseCursor(); }
 void DestroyAllFonts() { ::DestroyAllFonts(); }
 void RemoveGlyphCacheResetCallback() { D3D_RemoveResetCallback(&RestoreFontTextures, nullptr); }

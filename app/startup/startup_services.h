@@ -15,10 +15,8 @@ void LoadMenuFrame();
 void RegisterLayerResetCallback();
 void RemoveTemporarySaveFiles();
 void ResetScriptVariables(bool firstStart);
-void StartScript(const char* name, const char* entry);
 
 void ResetScenarioState();
-void ReleaseScript();
 void ReleaseCursor();
 void DestroyAllFonts();
 void RemoveGlyphCacheResetCallback();

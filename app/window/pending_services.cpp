@@ -5,6 +5,7 @@
 #include "app/overlay/cursor.h"
 #include "app/overlay/frame_rate_overlay.h"
 #include "app/window/main_window.h"
+#include "app/window/text_input_dialog.h"
 #include "app/overlay/screenshot.h"
 #include "app/settings/settings.h"
 #include "app/window/window_messages.h"
@@ -78,7 +79,7 @@ void PendingScenario::toggle_auto_mode() { NotYetAvailable("ToggleAutoMode"); }
 void PendingScenario::open_backlog() { NotYetAvailable("OpenBacklog"); }
 void PendingScenario::restart_game_script() { NotYetAvailable("RestartGameScript"); }
 void PendingScenario::log_debug_status() { NotYetAvailable("LogDebugStatus"); }
-void PendingScenario::run_text_input_dialog(INPUTTEXTINFO&) { NotYetAvailable("TextInputDialog"); }
+void PendingScenario::run_text_input_dialog(INPUTTEXTINFO& request) { RunTextInputDialog(request); }
 
 // ---- save and system menus, menu framework ------------------------------------------------------
 void PendingGameMenus::handle_save_load_hotkey(int, int, int) { NotYetAvailable("HandleSaveLoadHotkey"); }

@@ -6,13 +6,14 @@
 #include <string>
 
 struct INPUTTEXTINFO {
-  enum State : int32_t { kPending = 0, kOpen = 1, kDone = 3, kCancelled = 4 };
+  enum State : int32_t { kPending = 0, kOpen = 1, kShown = 2, kDone = 3, kCancelled = 4 };
   std::string caption;  // code page 932
   std::string text;     // the initial text, then the answer
   int32_t maxLength = 0x7FFFFFFF;
   int32_t reserved1 = 0;
   int32_t reserved2 = 0;
   int32_t state = kPending;
+  uint8_t accepted = 0;  // 1 after OK
 };
 
 // Cancels a request still pending, posts a new one to the main window and returns it.

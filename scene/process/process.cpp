@@ -18,6 +18,10 @@ CProcess::~CProcess() {
   }
 }
 
+void CProcess::Release() {
+  if (--refCount == 0) delete this;
+}
+
 bool CProcess::update(double) { return true; }
 bool CProcess::draw() { return true; }
 bool CProcess::hook(HWND, uint32_t, uintptr_t, intptr_t) { return true; }

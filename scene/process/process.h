@@ -23,6 +23,9 @@ class CProcess {
   virtual bool hook(HWND window, uint32_t message, uintptr_t wparam, intptr_t lparam);
   virtual void reserved();
 
+  // Drops one reference; the last one deletes the process.
+  void Release();
+
   bool is_named(const char* other) const;
   const std::string& get_name() const { return name; }
 

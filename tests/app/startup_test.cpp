@@ -106,6 +106,9 @@ TEST(GameStartup, RunsFramesAndEndsCleanlyOnClose) {
   test_support::UseTemporaryHome(home.path());
   test_support::TempFolder program;
   home.write("pack/data/readme.txt", "sample");
+  for (const char* name : {"_global.scb", "start.scb", "sample_fault.scb"}) {
+    home.write(std::string("pack/script/") + name, ReadFile(std::string(MARROWEN_SAMPLE_DIR "/script/") + name));
+  }
   ASSERT_TRUE(WritePakArchive((program.path() / "sample.pak").wstring().c_str(),
                               (home.path() / "pack").wstring().c_str(), PakNameEncoding::utf8));
   SetProgramFolder(program.path().wstring() + L"/");
@@ -140,6 +143,33 @@ TEST(GameStartup, RunsFramesAndEndsCleanlyOnClose) {
   ASSERT_GE(lines.end() - product, 6);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(product[i].rfind(heads[i], 0), 0u) << product[i];
   EXPECT_EQ(product[5], "LogPath:         " + logPath);
+
+  // The sample scripts' lines, in order: "_global", "reload", "init" with the logged fault of
+  // "sample_fault", then "start" at "top" and its one jump to "idle".
+  const char8_t* expected[] = {
+      u8"_global: スクリプトを読み込みました。",
+      u8"reload: 引数の数 3",
+      u8"init: 初期化を始めます。",
+      u8"script\\LuaScript : executing buffer : SCRIPT RUNTIME ERROR : ",
+      u8"-- Lua call stack",
+      u8"init: sample_fault の読み込み結果 false",
+      u8"init: 初期化を終えました。",
+      u8"start: 物語の始まりです。",
+      u8"start: StartCount = 1",
+      u8"start: bit32.band(0xF0, 0x3C) = 48",
+      u8"start: bit32.lrotate(2147483649, 1) = 3",
+      u8"start: flag32.up(1, 4) = 5",
+      u8"start: flag32.test(6, 1) = false",
+      u8"start: 待機します。",
+  };
+  auto at = product;
+  for (const char8_t* line : expected) {
+    const std::string text(reinterpret_cast<const char*>(line));
+    at = std::find_if(at, lines.end(), [&](const std::string& l) { return l.rfind(text, 0) == 0; });
+    ASSERT_NE(at, lines.end()) << "missing in order: " << text;
+    ++at;
+  }
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), reinterpret_cast<const char*>(u8"start: 待機します。")), 1);
 }
 
 }  // namespace

@@ -1,0 +1,12 @@
+#pragma once
+// A script number as the 32-bit integer a binding passes on: truncated toward zero; beyond the
+// range it saturates, and NaN gives 0.
+#include <cmath>
+#include <cstdint>
+
+inline int32_t ScriptNumberToInt32(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0) return INT32_MAX;
+  if (value <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}

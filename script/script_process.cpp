@@ -1,0 +1,39 @@
+#include "script/script_process.h"
+
+#include "scene/process/process_stack.h"
+#include "script/script_stack.h"
+
+namespace {
+void (*clearLink)() = nullptr;
+}  // namespace
+
+void SetScriptClearLink(void (*clear_to_black)()) { clearLink = clear_to_black; }
+
+CScriptProcess::CScriptProcess() : CProcess("Script") {}
+
+bool CScriptProcess::update(double) {
+  RunScript();
+  return true;
+}
+
+bool CScriptProcess::draw() {
+  if (clearLink) clearLink();
+  return true;
+}
+
+int OnScriptEvent(CScriptManager*, int code, int, uintptr_t) {
+  switch (code) {
+    case SCRIPT_EVENT_PUSH:
+      new CScriptProcess();  // owned by the process stack's reference count
+      return 1;
+    case SCRIPT_EVENT_POP:
+      if (CProcess* top = GetTopProcess()) top->Release();
+      return 1;
+    case SCRIPT_EVENT_RETURN: {
+      CProcess* top = GetTopProcess();
+      return top && top->is_named("Script") ? 1 : 0;
+    }
+    default:
+      return 1;
+  }
+}
