@@ -36,9 +36,10 @@ struct weighted_entry_t {
 };
 
 // Draws u, walks the entries subtracting weights until u * total <= weight; the last entry when
-// rounding leaves none. Null for an empty list.
-template <class Value>
-const Value* pick_weighted(Xorshift::xorshift_t<64>& generator, std::span<const weighted_entry_t<Value>> entries,
+// rounding leaves none. Null for an empty list. Generator: the 64-bit xorshift generator, or
+// anything else with canonical_real().
+template <class Generator, class Value>
+const Value* pick_weighted(Generator& generator, std::span<const weighted_entry_t<Value>> entries,
                            double total) {
   if (entries.empty()) return nullptr;
   double d = generator.canonical_real() * total;
@@ -49,9 +50,8 @@ const Value* pick_weighted(Xorshift::xorshift_t<64>& generator, std::span<const 
   return &entries.back().value;
 }
 
-template <class Value>
-const Value* pick_weighted_sum(Xorshift::xorshift_t<64>& generator,
-                               std::span<const weighted_entry_t<Value>> entries) {
+template <class Generator, class Value>
+const Value* pick_weighted_sum(Generator& generator, std::span<const weighted_entry_t<Value>> entries) {
   double total = 0.0;
   for (const weighted_entry_t<Value>& entry : entries) total += entry.weight;
   return pick_weighted(generator, entries, total);
