@@ -55,11 +55,11 @@ const imageinf_t* find_imageinf(int32_t key);
 
 }  // namespace velkor
 
+// The floor lookup lives beside the floor table's post-load step, in the battle records.
 namespace velkor::info {
 
 const conditioninf_t* find_conditioninf(int32_t key);
 const growinf_t* find_growinf(int32_t key);
-const floorinf_t* find_floorinf(int32_t key);
 const unitinf_t* find_unitinf(int32_t key);
 const skillinf_t* find_skillinf(int32_t key);
 const masterinf_t* find_masterinf(int32_t key);
