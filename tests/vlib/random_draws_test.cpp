@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "vlib/packed_value.h"
 #include "vlib/packed_writer.h"
 #include "vlib/piecewise_curve_remap.h"
+#include "vlib/random_engine.h"
 #include "vlib/random_draws.h"
 #include "vlib/xorshift.h"
 
@@ -242,6 +244,19 @@ TEST(GeneratorReadTest, SharedGeneratorFollowsTheElements) {
   EXPECT_FALSE(shared) << "a failed read keeps no new generator";
   EXPECT_EQ(cursor, end);
   EXPECT_FALSE(velkor::Xorshift::read_shared(shared, cursor, end));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UniformBoundsTest, FloatHighIsTheLargestFloatBelowOne) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &velkor::uniform_float_bounds.hi, sizeof bits);
+  EXPECT_EQ(bits, 0x3F7FFFFFu);
+  EXPECT_EQ(velkor::uniform_float_bounds.lo, 0.0f);
+  EXPECT_EQ(velkor::uniform_double_bounds.lo, 0.0);
+  EXPECT_EQ(velkor::uniform_double_bounds.hi, 1.0);
 }
 
 }  // namespace
