@@ -16,9 +16,14 @@ class record_holder_t {
   }
   Record* find() const { return record_.get(); }
   bool exists() const { return record_ != nullptr; }
-  // Takes the new record (possibly none) and destroys the old one.
+  // Takes the new record (possibly none) and destroys the old one; handing in the record
+  // already held changes nothing.
   void set(std::unique_ptr<Record> record) {
-    if (record.get() != record_.get()) record_ = std::move(record);
+    if (record.get() == record_.get()) {
+      (void)record.release();  // the holder already owns it
+      return;
+    }
+    record_ = std::move(record);
   }
   void reset() { record_.reset(); }
 

@@ -156,6 +156,8 @@ TEST(RecordHolderTest, ReplacingDestroysTheOldRecordOnly) {
   holder.set(std::make_unique<Counted>());
   EXPECT_TRUE(first.expired());
   std::weak_ptr<int> second = holder.get().alive;
+  holder.set(std::unique_ptr<Counted>(holder.find()));
+  EXPECT_FALSE(second.expired()) << "the record already held stays";
   holder.reset();
   EXPECT_TRUE(second.expired());
   EXPECT_EQ(holder.find(), nullptr);
