@@ -140,3 +140,10 @@ double get_config_real(int32_t id, double default_value) {
   const any::CAny converted = value->to_double();
   return converted.holds_double() ? converted.double_value() : default_value;
 }
+
+float get_config_float(int32_t id, float default_value) {
+  const any::CAny* value = velkor::battle::config().find(id);
+  if (!value) return default_value;
+  const any::CAny converted = value->to_float();
+  return converted.type() == any::CAny::float_type ? converted.float_value() : default_value;
+}

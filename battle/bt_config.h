@@ -22,6 +22,8 @@ class config_t {
   const any::CAny* find(int32_t id);
 
   const char* name() const { return name_; }
+  // Drops the loaded values; the next use reads the data file again.
+  void reset() { values_.reset(); }
 
  private:
   const char* name_;
@@ -48,3 +50,5 @@ any::CAny ParseConfigValue(const packed_node_t& element, uint32_t& counter);
 int32_t get_config_int(int32_t id, int32_t default_value);
 // The value as a double; the default for ids past the end and for values without a number.
 double get_config_real(int32_t id, double default_value);
+// The value as a float; the default for ids past the end and for values without a number.
+float get_config_float(int32_t id, float default_value);

@@ -153,8 +153,10 @@ struct mazeinf_t {
 struct floorinf_t {
   int32_t id;
   int32_t level;
-  int32_t floor_id;
-  uint8_t unknown_12[24];
+  int32_t floor_id;  // kind 0x25; bits 20 to 23 select a derived terrain
+  uint16_t floor_no;
+  uint16_t floor_flags;
+  uint8_t unknown_16[20];
   int16_t plus_level_kind7[2];  // lower, upper
   int16_t plus_level_kind8[2];
   uint8_t unknown_44[26];

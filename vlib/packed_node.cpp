@@ -124,6 +124,17 @@ const packed_node_t* packed_node_t::find(const basic_string_t<char>& key) const 
   return found == members->end() ? nullptr : &found->second;
 }
 
+const packed_node_t* packed_node_t::find_array_member(const basic_string_t<char>& key) const {
+  const packed_node_t* member = find(key);
+  return member != nullptr && member->is_array() ? member : nullptr;
+}
+
+std::pair<const std::uint8_t*, const std::uint8_t*> packed_node_t::find_binary_member(
+    const basic_string_t<char>& key) const {
+  const packed_node_t* member = find(key);
+  return member != nullptr ? member->as_binary() : std::pair<const std::uint8_t*, const std::uint8_t*>{};
+}
+
 // ---- reading ----
 
 // String table layout: 0x00 marker, entries {u8 length 1..255, bytes}, 0x00 terminator.

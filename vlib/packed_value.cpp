@@ -341,6 +341,17 @@ std::uint32_t packed_value_t::as_uint_or(std::uint32_t fallback) const {
   const auto result = as_uint();
   return result.ok ? result.value : fallback;
 }
+packed_result_t<std::int64_t> packed_value_t::as_int64() const {
+  packed_result_t<std::int64_t> value = convert<std::int64_t>();
+  if (!value.ok && is_string() && to_text(scalar_, end(), table_.get()).ok) value.ok = true;
+  return value;
+}
+
+std::int64_t packed_value_t::as_int64_or(std::int64_t fallback) const {
+  const packed_result_t<std::int64_t> value = as_int64();
+  return value.ok ? value.value : fallback;
+}
+
 double packed_value_t::as_double_or(double fallback) const {
   const auto result = convert<double>();
   return result.ok ? result.value : fallback;

@@ -94,6 +94,10 @@ class packed_value_t {
   std::int32_t as_int_or(std::int32_t fallback) const;
   std::uint32_t as_uint_or(std::uint32_t fallback) const;
   double as_double_or(double fallback) const;
+  // The signed 64-bit reading: integers of either sign (unsigned ones keep their bits), reals,
+  // and strings read as decimal numbers. ok is false for every other kind.
+  packed_result_t<std::int64_t> as_int64() const;
+  std::int64_t as_int64_or(std::int64_t fallback) const;
   packed_result_t<velkor::basic_string_t<char>> as_string() const;
   bool is_string() const;
   packed_byte_range_t binary_range() const;
@@ -153,6 +157,11 @@ class packed_node_t : public packed_value_t {
   }
   // The member under key, or null (also when the node is not an object).
   const packed_node_t* find(const velkor::basic_string_t<char>& key) const;
+  // The member under key when it is an array, else null.
+  const packed_node_t* find_array_member(const velkor::basic_string_t<char>& key) const;
+  // The member's binary payload; {null, null} when it is absent or not binary.
+  std::pair<const std::uint8_t*, const std::uint8_t*> find_binary_member(
+      const velkor::basic_string_t<char>& key) const;
 
   // Decodes the string table and the root from [position, end). Returns the empty node when
   // there is no array or object root. position ends just past the last byte consumed.

@@ -74,6 +74,22 @@ class tree_writer_t {
   void write_uint64_at(const std::uint64_t* value) { write_uint64(*value); }
   void write_float(float value);
   void write_double(double value);
+  void write_float_at(const float* value) { write_float(*value); }
+  void write_real_at(const double* value) { write_double(*value); }
+  // Writes the member name, then the value as write_uint64.
+  void write_member_uint64(const basic_string_t<char>& key, std::uint64_t value) {
+    put_string(key);
+    write_uint64(value);
+  }
+  // Writes the real of each entry in order, each as write_real_at.
+  template <class Range, class Projection>
+  void write_real_range(const Range& entries, Projection real_of) {
+    for (const auto& entry : entries) write_double(static_cast<double>(real_of(entry)));
+  }
+  template <class Range>
+  void write_real_range(const Range& entries) {
+    for (const auto& entry : entries) write_double(static_cast<double>(entry));
+  }
   void put_string(const char* text, std::ptrdiff_t length = -1,
                   const basic_string_t<char>* shared = nullptr) {
     current_->put_string(text, length, shared);

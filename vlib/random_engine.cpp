@@ -1,5 +1,7 @@
 #include "vlib/random_engine.h"
 
+#include "vlib/random_draws.h"
+
 namespace velkor {
 
 Xorshift::xorshift128_t& global_random_engine() {
@@ -38,15 +40,10 @@ float draw_uniform_real(const uniform_real_range_t& range) noexcept {
 }
 
 int draw_uniform_int(const uniform_int_range_t& range) noexcept {
-  const auto lo = static_cast<std::uint32_t>(range.lo);
-  const std::uint32_t n = static_cast<std::uint32_t>(range.hi) - lo + 1u;
-  if (n == 0) return static_cast<std::int32_t>(lo + random_u32());
-  if (n == 1) return range.lo;
-  std::uint32_t r;
-  do {
-    r = random_u32();
-  } while (!(r / n < 0xFFFFFFFFu / n || 0xFFFFFFFFu % n == n - 1));
-  return static_cast<std::int32_t>(lo + r % n);
+  struct global_source_t {
+    std::uint32_t next() noexcept { return random_u32(); }
+  } source;
+  return draw_uniform_int_from(source, range.lo, range.hi);
 }
 
 }  // namespace velkor

@@ -19,6 +19,14 @@ struct uniform_int_range_t {
   std::int32_t hi;
 };
 
+// The effects' draw bounds: [0, the largest float below 1] and [0, 1].
+inline constexpr uniform_real_range_t uniform_float_bounds = {0.0f, 0.99999994f};
+struct uniform_double_range_t {
+  double lo;
+  double hi;
+};
+inline constexpr uniform_double_range_t uniform_double_bounds = {0.0, 1.0};
+
 Xorshift::xorshift128_t& global_random_engine();
 
 // Loads the four words of `seed` as x, y, z, w.

@@ -2,6 +2,10 @@
 // The xorshift generator shapes that game objects keep: a 32-bit one, a 64-bit one and the
 // 128-bit shape of the global engine (vlib/random_engine.h).
 #include <cstdint>
+#include <memory>
+
+class packed_value_t;
+class packed_node_t;
 
 class xorshift32_t {
  public:
@@ -19,6 +23,13 @@ class xorshift32_t {
 
   std::uint32_t state() const noexcept { return state_; }
   void set_state(std::uint32_t state) noexcept { state_ = state; }
+
+  // The 31-bit output that the probability test draws: the new state shifted right by one.
+  std::uint32_t next31() noexcept { return next() >> 1; }
+  // (d1 + d2 * 2^31) / 2^62 of two 31-bit outputs, in [0, 1).
+  double canonical_real() noexcept;
+  // True with probability p; p >= 1 and p <= 0 (NaN included) draw nothing.
+  bool chance(double p) noexcept;
 
  private:
   std::uint32_t state_;
@@ -55,9 +66,28 @@ class xorshift_t<64> {
   std::uint64_t state() const noexcept { return state_; }
   void set_state(std::uint64_t state) noexcept { state_ = state; }
 
+  // (d1 + d2 * 2^32) / 2^64 of two outputs, in [0, 1).
+  double canonical_real() noexcept;
+  // True with probability p; p >= 1 and p <= 0 (NaN included) draw nothing.
+  bool test_probability(double p) noexcept;
+
+  // Takes the element's signed 64-bit reading (integers, reals, decimal strings) as the state;
+  // false and the state unchanged when it has none.
+  bool read(const packed_value_t& element) noexcept;
+
  private:
   std::uint64_t state_;  // in memory low word first, as the saves hold it
 };
+
+// The probability test on a 32-bit generator; the second form tests on `second` when `use_second`.
+bool chance(xorshift32_t& generator, double p) noexcept;
+bool chance(xorshift32_t& first, xorshift32_t& second, bool use_second, double p) noexcept;
+
+// Reads one array element into a shared generator: a null element drops the generator, an
+// existing generator is read in place, otherwise a new one is kept only when the read succeeds.
+// Returns false at the end of the array or when the element held no 64-bit integer.
+using shared_generator_t = std::shared_ptr<xorshift_t<64>>;
+bool read_shared(shared_generator_t& generator, const packed_node_t*& cursor, const packed_node_t* end);
 
 // The xorshift128 shape: four words, each step returns the new w.
 struct xorshift128_t {

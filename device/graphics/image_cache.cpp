@@ -103,7 +103,12 @@ int32_t ImageCacheBudgetFor(uint64_t totalPhysical, uint64_t totalVirtual) {
   return static_cast<int32_t>(std::max<int64_t>(budget, kLeastBudget));
 }
 
+int32_t large_memory = 0;
+
+bool IsLargeMemory(uint64_t totalPhysical) { return totalPhysical >= 0x40000000u; }
+
 void InitImageCacheBudget(uint64_t totalPhysical) {
+  large_memory = IsLargeMemory(totalPhysical) ? 1 : 0;
   // A 64-bit process has far more than 2.5 GiB of address space.
   constexpr uint64_t kAddressSpace = uint64_t(1) << 47;
   SetImageCacheBudget(ImageCacheBudgetFor(totalPhysical, kAddressSpace));

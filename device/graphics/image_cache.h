@@ -21,8 +21,14 @@ void ClearImageCache();
 // address space: 512 MiB (256 MiB below 2.5 GiB of address space), at most an eighth of
 // physical memory, never less than 128 MiB.
 int32_t ImageCacheBudgetFor(uint64_t totalPhysical, uint64_t totalVirtual);
-// Sets the budget for this machine's physical memory; called once at start-up before any load.
+// Sets the budget and large_memory for this machine's physical memory; called once at start-up
+// before any load.
 void InitImageCacheBudget(uint64_t totalPhysical);
+
+// 1 when the machine has at least 1 GiB of physical memory; the texture loader and the
+// graphics settings consult it. 0 until InitImageCacheBudget ran.
+extern int32_t large_memory;
+bool IsLargeMemory(uint64_t totalPhysical);
 // Tests and start-up may set the budget directly.
 void SetImageCacheBudget(int32_t bytes);
 

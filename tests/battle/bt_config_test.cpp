@@ -114,6 +114,12 @@ TEST(BattleConfigTest, ReadsConvertWithDefaultsForMissingIds) {
   EXPECT_EQ(get_config_real(5, 7.5), 7.5) << "a string element has no value form";
   EXPECT_EQ(get_config_int(5, 9), 0);
   EXPECT_EQ(get_config_real(8, 7.5), 7.5);
+  EXPECT_EQ(get_config_float(0, 9.0f), 0.25f);
+  EXPECT_EQ(get_config_float(1, 9.0f), 0.1f) << "the double narrowed once";
+  EXPECT_EQ(get_config_float(4, 9.0f), 1.0f);
+  EXPECT_EQ(get_config_float(7, 9.0f), -3.0f);
+  EXPECT_EQ(get_config_float(5, 7.5f), 7.5f);
+  EXPECT_EQ(get_config_float(257, 3.5f), 3.5f);
 
   testing::internal::CaptureStderr();
   EXPECT_EQ(get_config_real(257, 3.5), 3.5);

@@ -215,11 +215,19 @@ TEST(ImageCacheBudget, FollowsAddressSpaceAndPhysicalMemory) {
       {2 * GiB, 128 * GiB, 0x10000000},           // an eighth of 2 GiB
       {512 * (uint64_t(1) << 20), 4 * GiB, 0x8000000},  // never below 128 MiB
       {0xA0000000ull * 8, 0xA0000000ull, 0x20000000},   // exactly 2.5 GiB of address space
+      {0xA0000000ull * 8, 0x9FFFFFFFull, 0x10000000},   // one byte less
+      {4 * GiB, 2 * GiB, 0x10000000},                   // an eighth (512 MiB) above the base
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ImageCacheBudgetFor(c.physical, c.address), c.budget)
         << c.physical << " " << c.address;
   }
+}
+
+TEST(ImageCacheBudget, LargeMemoryFromOneGibibyte) {
+  EXPECT_TRUE(IsLargeMemory(uint64_t(1) << 30));
+  EXPECT_FALSE(IsLargeMemory((uint64_t(1) << 30) - 4096));
+  EXPECT_TRUE(IsLargeMemory(uint64_t(5) << 32)) << "a non-zero high word";
 }
 
 TEST(Cp932Case, TrailBytesOfDoubleByteCharactersKeepTheirCase) {

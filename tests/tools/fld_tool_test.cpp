@@ -78,4 +78,44 @@ TEST_F(FldTool, BadInputFailsWithAClearMessage) {
   }
 }
 
+TEST_F(FldTool, PackIsTheInverseOfDump) {
+  std::string record(54, '\0');
+  record[0] = 0x11;
+  record[7] = static_cast<char>(0xAB);
+  record[53] = 0x12;
+  const std::string file = "FLD1" + U32(16 + 108) + U32(54) + U32(2) + record + std::string(54, '\x7F');
+  folder_.write("condition.dat", file);
+  const test_support::ProgramRun dump = Run({"dump", Path("condition.dat"), "btCondition"});
+  ASSERT_EQ(dump.exit_code, 0) << dump.err;
+  folder_.write("condition.txt", dump.out);
+  const test_support::ProgramRun pack = Run({"pack", "btCondition", Path("condition.txt"), Path("packed.dat")});
+  ASSERT_EQ(pack.exit_code, 0) << pack.err;
+  EXPECT_EQ(folder_.read("packed.dat"), file);
+}
+
+TEST_F(FldTool, PackRefusesALineThatIsNotOneRecordWithItsNumber) {
+  struct Case {
+    std::string line;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"0: 00000001 00000002", "too short"},
+      {"0: 00000001 00000002 00000003 00000004", "too long"},
+      {"0: 00000001 0002 00000003", "a short word inside"},
+      {"00000001 00000002 00000003", "no index"},
+      {"0: 00000001 0000000g 00000003", "not hex"},
+  };
+  for (const Case& c : cases) {
+    folder_.write("race.txt", "0: 00010020 00000005 deadbeef\n\n" + c.line + "\n");
+    const test_support::ProgramRun run = Run({"pack", "btRaceNo", Path("race.txt"), Path("race.dat")});
+    EXPECT_EQ(run.exit_code, 1) << c.why;
+    EXPECT_THAT(run.err, HasSubstr("race.txt:3: not one record of btRaceNo (12 bytes)")) << c.why;
+  }
+  folder_.write("race.txt", "0: 00010020 00000005 deadbeef\r\n1: 00010020 00000001 00000007\r\n");
+  const test_support::ProgramRun run = Run({"pack", "btRaceNo", Path("race.txt"), Path("race.dat")});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(folder_.read("race.dat").size(), 16u + 24u);
+  EXPECT_EQ(Run({"pack", "btNothing", Path("race.txt"), Path("x.dat")}).exit_code, 2);
+}
+
 }  // namespace

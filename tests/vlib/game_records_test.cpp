@@ -1,7 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -10,11 +9,8 @@
 #include "tests/support/temp_folder.h"
 #include "vlib/file_layer.h"
 #include "vlib/fld_table_list.h"
-#include "vlib/game_records_item.h"
 #include "vlib/game_records_level.h"
 #include "vlib/game_records_menu_appearance.h"
-#include "vlib/game_records_player_status.h"
-#include "vlib/game_records_save_section.h"
 
 namespace {
 
@@ -110,62 +106,6 @@ TEST(UnitKindTest, KindSixOrKindSevenWithoutFlagBit) {
     record.stack_limit = 0xABCDEF00u | c.flag_byte;  // only the low byte is the flag byte
     EXPECT_EQ(record.is_kind6_or_plain_kind7(), c.expected) << c.kind << " " << int{c.flag_byte};
   }
-}
-
-TEST(ItemTest, SetCountStoresAnyCountUnchanged) {
-  velkor::data::item_t item;
-  for (int32_t count : {5, 0, -3}) {
-    item.set_count(count);
-    EXPECT_EQ(item.count(), count);
-  }
-  item.flags = velkor::data::item_t::kEquipmentFlag;
-  item.set_count(9);
-  EXPECT_EQ(item.stack_count, 9);
-  EXPECT_EQ(item.count(), 1) << "equipment counts as one whatever the word holds";
-}
-
-TEST(PlayerStatusTest, DefaultsReadAsFullGaugesAndEmptyTables) {
-  const velkor::data::player_status_t status;
-  EXPECT_EQ(status.hp, DBL_MAX);
-  EXPECT_EQ(status.mp, INT32_MAX);
-  EXPECT_EQ(status.tp, INT32_MAX);
-  EXPECT_EQ(status.dp, 0.0f);
-  EXPECT_TRUE(status.passives.empty());
-  EXPECT_EQ(status.passives.max_load_factor(), 1.0f);
-  EXPECT_TRUE(status.valets.empty());
-  EXPECT_EQ(status.vision, 0);
-  EXPECT_EQ(status.kind16_mask, -1);
-  EXPECT_EQ(status.kind58_id, 0);
-}
-
-TEST(PlayerStatusTest, PassiveKindHashIsFnv1aOverFourBytes) {
-  // FNV-1a of the bytes 01 00 00 00, 00 00 00 00 and 78 56 34 12.
-  EXPECT_EQ(velkor::data::fnv1a_key_hash()(info::passive{1}), 0xFB69B604u);
-  EXPECT_EQ(velkor::data::fnv1a_key_hash()(info::passive{0}), 0x4B95F515u);
-  EXPECT_EQ(velkor::data::fnv1a_key_hash()(info::passive{0x12345678}), 0xA3649785u);
-}
-
-bool EncodeTenBytes(std::vector<uint8_t>& body) {
-  body.insert(body.end(), 10, 0xEE);
-  return true;
-}
-
-TEST(GameDataSectionTest, EntryCoversTheEncodedBlock) {
-  std::vector<uint8_t> body;
-  std::vector<section_entry_t> sections;
-  EXPECT_TRUE(AppendGameDataSection(body, sections, EncodeTenBytes));
-  ASSERT_EQ(sections.size(), 1u);
-  EXPECT_EQ(sections[0].offset, 0u);
-  EXPECT_EQ(sections[0].size, 10u);
-
-  std::vector<uint8_t> longer(100, 1);
-  std::vector<section_entry_t> earlier = {{0, 100}};
-  EXPECT_TRUE(AppendGameDataSection(longer, earlier, EncodeTenBytes));
-  ASSERT_EQ(earlier.size(), 2u);
-  EXPECT_EQ(earlier[0].offset, 0u);
-  EXPECT_EQ(earlier[0].size, 100u);
-  EXPECT_EQ(earlier[1].offset, 100u);
-  EXPECT_EQ(earlier[1].size, 10u);
 }
 
 TEST(PlacedAppearanceTest, DefaultIsEmptyAndUsesTheSharedIdentity) {

@@ -2,11 +2,14 @@
 // name of the game's table list), one line each in file order: the record's index, then its
 // bytes as little-endian 32-bit words in hex (a last part shorter than four bytes as a
 // shorter number).
+// fld pack TABLE IN.txt OUT: the inverse; every line of IN.txt must be one record in the form
+// dump prints, and OUT becomes an FLD file of those records in line order.
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "tools/data/commands.h"
@@ -16,8 +19,105 @@
 namespace {
 
 int Usage() {
-  std::fputs("usage: marrowen-data fld dump FILE TABLE\n", stderr);
+  std::fputs("usage: marrowen-data fld dump FILE TABLE\n"
+             "       marrowen-data fld pack TABLE IN.txt OUT\n", stderr);
   return 2;
+}
+
+const velkor::fld_table_entry_t* FindTable(const char* name) {
+  const velkor::fld_table_entry_t* table = velkor::find_fld_table_entry(name);
+  if (!table) {
+    std::fprintf(stderr, "marrowen-data: fld: unknown table '%s'; the tables are:", name);
+    for (const velkor::fld_table_entry_t& entry : velkor::fld_table_list())
+      std::fprintf(stderr, " %s", entry.name);
+    std::fputc('\n', stderr);
+  }
+  return table;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// One dump line: "INDEX:" then the words, each of eight hex digits except a shorter last one
+// that covers exactly the rest of the record. False when the line is not one whole record.
+bool ParseRecordLine(const std::string& line, uint32_t record_size, std::vector<std::byte>& out) {
+  size_t at = 0;
+  while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
+  if (at == 0 || at >= line.size() || line[at] != ':') return false;
+  ++at;
+  uint32_t filled = 0;
+  while (at < line.size()) {
+    if (line[at] == ' ') {
+      ++at;
+      continue;
+    }
+    if (line[at] == '\r' && at + 1 == line.size()) break;
+    size_t end = at;
+    while (end < line.size() && HexDigit(line[end]) >= 0) ++end;
+    const size_t digits = end - at;
+    const uint32_t rest = record_size - filled;
+    const uint32_t width = rest < 4 ? rest : 4;
+    if (rest == 0 || digits != width * 2 || (end < line.size() && line[end] != ' ' && line[end] != '\r'))
+      return false;
+    uint32_t value = 0;
+    for (size_t digit = at; digit < end; ++digit) value = value << 4 | static_cast<uint32_t>(HexDigit(line[digit]));
+    for (uint32_t byte = 0; byte < width; ++byte) out.push_back(static_cast<std::byte>(value >> (8 * byte)));
+    filled += width;
+    at = end;
+  }
+  return filled == record_size;
+}
+
+void PutU32(std::vector<std::byte>& out, uint32_t value) {
+  for (int byte = 0; byte < 4; ++byte) out.push_back(static_cast<std::byte>(value >> (8 * byte)));
+}
+
+int PackTable(const char* table_name, const char* in_path, const char* out_path) {
+  const velkor::fld_table_entry_t* table = FindTable(table_name);
+  if (!table) return 2;
+  std::ifstream in(in_path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "marrowen-data: fld: cannot read '%s'\n", in_path);
+    return 1;
+  }
+  std::vector<std::byte> records;
+  uint32_t count = 0;
+  std::string line;
+  for (uint64_t number = 1; std::getline(in, line); ++number) {
+    if (line.empty() || line == "\r") continue;
+    if (!ParseRecordLine(line, table->record_size, records)) {
+      std::fprintf(stderr, "marrowen-data: fld: %s:%" PRIu64 ": not one record of %s (%" PRIu32 " bytes)\n",
+                   in_path, number, table->name, table->record_size);
+      return 1;
+    }
+    if (++count == 0 || records.size() > 0x7FFFFFF0u) {
+      std::fprintf(stderr, "marrowen-data: fld: %s: too many records\n", in_path);
+      return 1;
+    }
+  }
+  if (in.bad()) {
+    std::fprintf(stderr, "marrowen-data: fld: cannot read '%s'\n", in_path);
+    return 1;
+  }
+  std::vector<std::byte> file;
+  const char magic[] = "FLD1";
+  for (int at = 0; at < 4; ++at) file.push_back(static_cast<std::byte>(magic[at]));
+  PutU32(file, static_cast<uint32_t>(16 + records.size()));
+  PutU32(file, table->record_size);
+  PutU32(file, count);
+  file.insert(file.end(), records.begin(), records.end());
+  std::ofstream out(out_path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  out.close();
+  if (out.fail()) {
+    std::fprintf(stderr, "marrowen-data: fld: cannot write '%s'\n", out_path);
+    return 1;
+  }
+  return 0;
 }
 
 bool ReadFile(const char* path, std::vector<std::byte>& bytes) {
@@ -47,16 +147,11 @@ void PrintRecord(uint64_t index, const std::byte* record, uint32_t size) {
 }  // namespace
 
 int RunFldCommand(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[0], "pack") == 0) return PackTable(argv[1], argv[2], argv[3]);
   if (argc != 3 || std::strcmp(argv[0], "dump") != 0) return Usage();
   const char* path = argv[1];
-  const velkor::fld_table_entry_t* table = velkor::find_fld_table_entry(argv[2]);
-  if (!table) {
-    std::fprintf(stderr, "marrowen-data: fld: unknown table '%s'; the tables are:", argv[2]);
-    for (const velkor::fld_table_entry_t& entry : velkor::fld_table_list())
-      std::fprintf(stderr, " %s", entry.name);
-    std::fputc('\n', stderr);
-    return 2;
-  }
+  const velkor::fld_table_entry_t* table = FindTable(argv[2]);
+  if (!table) return 2;
   std::vector<std::byte> bytes;
   if (!ReadFile(path, bytes)) {
     std::fprintf(stderr, "marrowen-data: fld: cannot read '%s'\n", path);

@@ -25,7 +25,8 @@ int usage() {
       "       marrowen-data tree encode IN.json OUT\n"
       "       marrowen-data zf pack IN OUT\n"
       "       marrowen-data zf unpack IN OUT\n"
-      "       marrowen-data fld dump FILE TABLE\n",
+      "       marrowen-data fld dump FILE TABLE\n"
+      "       marrowen-data fld pack TABLE IN.txt OUT\n",
       stderr);
   return 2;
 }

@@ -3,14 +3,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "data/game_data_block.h"
+
 // One section of a save body: its byte offset from the start of the body and its length.
 struct section_entry_t {
   uint32_t offset = 0;
   uint32_t size = 0;
 };
-
-// Appends the encoded game-data block to the body (the game data model provides it).
-bool EncodeGameDataBlock(std::vector<uint8_t>& body);
 
 // Appends a section entry for the block that `encode` appends to the body.
 bool AppendGameDataSection(std::vector<uint8_t>& body, std::vector<section_entry_t>& sections,

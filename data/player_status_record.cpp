@@ -1,4 +1,4 @@
-#include "vlib/game_records_player_status.h"
+#include "data/player_status_record.h"
 
 #include <cfloat>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "vlib/game_records_item.h"
+#include "data/item_record.h"
 
 namespace velkor::data {
 

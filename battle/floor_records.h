@@ -1,0 +1,23 @@
+#pragma once
+// The floor records "btFloor" by key, and what the scripts ask of a floor.
+#include <cstdint>
+
+#include "vlib/fld_table_records.h"
+
+namespace velkor::info {
+
+const floorinf_t* find_floorinf(int32_t key);
+
+}  // namespace velkor::info
+
+namespace velkor::battle {
+
+// The floor level; 0 when no record has the key.
+int32_t floor_level(int32_t key);
+// The floor number; the key itself when no record has it.
+int32_t floor_number(int32_t key);
+// 0 without a record; the floor id while bits 20 to 23 of it are clear, else the terrain the
+// battle system derives from the record (the floor id while there is no battle system).
+int32_t floor_terrain(int32_t key);
+
+}  // namespace velkor::battle
