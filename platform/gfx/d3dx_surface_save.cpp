@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/file_names.h"
 #include "platform/gfx/d3dx_effect.h"
 #include "platform/gfx/d3dx_load.h"
 #include "platform/image/pixel_format.h"
@@ -164,7 +165,7 @@ HRESULT D3DXSaveSurfaceToFileW(const wchar_t* path, D3DXIMAGE_FILEFORMAT format,
   const HRESULT hr = EncodeSurface(format, surface, srcRect, file);
   if (FAILED(hr)) return hr;
 
-  std::string native = platform::codepage::wide_to_utf8(path);
+  std::string native = platform::codepage::wide_to_file_name(path);
   if (native.empty()) return D3DERR_INVALIDCALL;
   for (char& c : native) {
     if (c == '\\') c = '/';

@@ -285,7 +285,10 @@ TEST_F(PakArchive, StandaloneReaderListsAndReadsWhatTheWriterPacked) {
     PakFile archive;
     ASSERT_TRUE(archive.open(path.c_str()));
     std::vector<std::wstring> paths;
-    for (const PakFile::Item& item : archive.items()) paths.push_back(item.path);
+    archive.walk([&](const std::wstring& path, const PakEntry&) {
+      paths.push_back(path);
+      return true;
+    });
     // Depth first, children in name order, stored names keep their case.
     EXPECT_EQ(paths, (std::vector<std::wstring>{L"Dir", L"Dir\\Inner", L"Dir\\Inner\\deep.bin",
                                                 L"Empty", L"top.txt"}));
