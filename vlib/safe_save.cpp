@@ -138,3 +138,15 @@ bool SaveZippedFile(const wchar_t* path, const void* data, size_t size, bool flu
   std::free(block);
   return saved;
 }
+
+int RemoveStaleSaveTemporaries(const wchar_t* folder) {
+  if (!folder) return 0;
+  const std::string native = cp::wide_to_file_name(folder);
+  if (native.empty()) return 0;
+  return fs::remove_stale_temp_files(native, "VRN");
+}
+
+void RemoveStaleSaveTemporariesInUserFolders() {
+  const std::wstring root = GetRootFolder(1);
+  for (const wchar_t* sub : {L"", L"save", L"ss", L"edit"}) RemoveStaleSaveTemporaries((root + sub).c_str());
+}
