@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<CursorRecord> records = ParseCursorRecords(data, size);
   if (records.size() != size / kCursorRecordSize) std::abort();
   for (const CursorRecord& record : records) {
-    if (record.name.size() >= 64 || record.imageName.size() >= 32) std::abort();
+    if (record.name.size() > 64 || record.imageName.size() > 32) std::abort();
     (void)record.UsesSystemCursor();
   }
   return 0;

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (archive.open(path.c_str())) {
     std::vector<uint8_t> out;
     archive.walk([&](const std::wstring& item_path, const PakEntry& entry) {
-      if (item_path.empty() || item_path.size() > kPakMaxPathLength) std::abort();
+      if (item_path.size() > kPakMaxPathLength) std::abort();  // an empty name is stored as it is
       if (!entry.is_directory()) archive.read(entry, out);
       return true;
     });

@@ -16,7 +16,13 @@ namespace sound = platform::sound;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sound::WavHeader header;
   const sound::WavError wav = sound::ReadWavHeader(data, size, header);
-  if (wav == sound::WavError::None && !sound::IsPlayableFormat(header.format)) std::abort();
+  // An accepted header describes whole sample frames; whether the mixer plays its rate and
+  // width is asked separately (IsPlayableFormat).
+  if (wav == sound::WavError::None &&
+      (header.format.channels == 0 || header.format.samples_per_sec == 0 ||
+       header.format.block_align != header.format.channels * (header.format.bits_per_sample / 8)))
+    std::abort();
+  (void)sound::IsPlayableFormat(header.format);
   if (!sound::WavErrorText(wav)) std::abort();
 
   std::vector<uint8_t> pcm;

@@ -407,17 +407,22 @@ void LogFailure(const char* routine, const Failure& failure, const wchar_t* path
 }
 
 // Decodes the index outside the index lock, then merges it under the lock and publishes the
-// new tree. False when a name does not decode: nothing of that archive is merged.
+// new tree. False when a name does not decode: nothing of that archive is merged, and the
+// archive leaves the list (its file is closed; its number stays taken while later archives
+// hold numbers above it, since their tree nodes name them by position).
 bool MergeArchiveIndex(PakImage image, uint16_t archive, const std::wstring& path) {
   std::vector<DecodedEntry> entries;
   Failure failure;
   const bool decoded = DecodeIndex(image, entries, failure);
   image.index = {};
+  ArchiveRegistry& registry = Registry();
   if (!decoded) {
     LogFailure("MountArchive", failure, path.c_str());
+    platform::sync::LockGuard lock(registry.read_lock);
+    if (archive < registry.archives.size()) registry.archives[archive].reset();
+    while (!registry.archives.empty() && !registry.archives.back()) registry.archives.pop_back();
     return false;
   }
-  ArchiveRegistry& registry = Registry();
   platform::sync::LockGuard lock(registry.index_lock);
   std::shared_ptr<ArchiveDirectory> root = registry.snapshot();
   TreeMerge(entries, archive).merge(0, root, image.info.root_count);
@@ -633,6 +638,7 @@ bool ReadArchiveFile(const wchar_t* path, void* destination, uint32_t max_size,
   // The seek belongs under the lock too: the file position is shared by every reader.
   platform::sync::LockGuard lock(registry.read_lock);
   if (node.archive >= registry.archives.size()) return false;
+  if (!registry.archives[node.archive]) return false;
   MountedArchive& archive = *registry.archives[node.archive];
   int zlib_result = Z_OK;
   if (!InflateEntry(FileReader{archive.file}, archive.data_base, node.entry,
@@ -645,6 +651,13 @@ bool ReadArchiveFile(const wchar_t* path, void* destination, uint32_t max_size,
   }
   if (size_out) *size_out = want;
   return true;
+}
+
+size_t MountedArchiveCount() {
+  ArchiveRegistry& registry = Registry();
+  platform::sync::LockGuard lock(registry.read_lock);
+  return static_cast<size_t>(std::count_if(registry.archives.begin(), registry.archives.end(),
+                                            [](const auto& archive) { return archive != nullptr; }));
 }
 
 const std::vector<std::shared_ptr<platform::sync::Event>>& ArchiveReadyEvents() {

@@ -19,10 +19,20 @@ struct ArchiveFindData : FileFindData {
   std::shared_ptr<ArchiveSearchState> state;
 };
 
+// Beyond what the format itself rules out, the reader refuses:
+// - reading an archived folder: ReadArchiveFile fails for it (its size is a child count), as
+//   reading a folder on disk fails;
+// - more than 65,536 archives: tree nodes name their archive by a 16-bit list position;
+// - an archive with a name that does not decode in its code page: none of its entries is
+//   merged, MountArchive (or its ready event) reports the failure, and the archive leaves the
+//   list, so an archive that cannot be indexed is never read from.
 bool MountArchive(const wchar_t* path, platform::sync::Event* ready);
 bool MountArchives(const wchar_t* pattern);
 bool FindArchiveFile(ArchiveFindData& record, const wchar_t* path);
 bool ReadArchiveFile(const wchar_t* path, void* destination, uint32_t max_size, uint32_t* size_out);
+
+// Archives in the list now (an archive that could not be indexed is not counted).
+size_t MountedArchiveCount();
 
 // One event per archive mounted through MountArchives, set when its index is merged.
 const std::vector<std::shared_ptr<platform::sync::Event>>& ArchiveReadyEvents();
