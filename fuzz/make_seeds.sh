@@ -108,6 +108,10 @@ row = lambda y: pixels[y * 9:(y + 1) * 9] + b'\0' * 3
 bmp_pixels = row(1) + row(0)
 put('fuzz_image', 'rgb.bmp', b'BM' + struct.pack('<IHHI', 54 + len(bmp_pixels), 0, 0, 54) +
     struct.pack('<IiiHHIIiiII', 40, 3, 2, 1, 24, 0, len(bmp_pixels), 2835, 2835, 0, 0) + bmp_pixels)
+# DDS: 4x4 A8R8G8B8 with two mip levels.
+pf = struct.pack('<IIIIIIII', 32, 0x41, 0, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)
+dds_header = struct.pack('<IIIIIII', 124, 0x1 | 0x2 | 0x4 | 0x1000 | 0x20000 | 0x8, 4, 4, 16, 0, 2) + b'\0' * 44 + pf + struct.pack('<IIIII', 0x1000 | 0x400000 | 0x8, 0, 0, 0, 0)
+put('fuzz_image', 'argb.dds', b'DDS ' + dds_header + bytes(range(64)) + bytes(range(16)))
 put('fuzz_image', 'rgb.tga', struct.pack('<BBBHHBHHHHBB', 0, 0, 2, 0, 0, 0, 0, 0, 3, 2, 24, 0) + pixels)
 PY
 
