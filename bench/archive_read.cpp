@@ -102,13 +102,13 @@ class ArchiveFixture {
     uint32_t packed_index_size;
     std::memcpy(&packed_index_size, image_.data() + 32, 4);
     const uint8_t* data_area = image_.data() + 40 + packed_index_size;
-    for (const PakFile::Item& item : archive.items()) {
-      if (item.entry.is_directory()) continue;
-      files_.push_back({item.path, data_area + item.entry.offset,
-                        static_cast<uint32_t>(item.entry.packed_size),
-                        static_cast<uint32_t>(item.entry.size)});
+    archive.walk([&](const std::wstring& path, const PakEntry& entry) {
+      if (entry.is_directory()) return true;
+      files_.push_back({path, data_area + entry.offset, static_cast<uint32_t>(entry.packed_size),
+                        static_cast<uint32_t>(entry.size)});
       largest_ = std::max(largest_, files_.back().size);
-    }
+      return true;
+    });
     std::fprintf(stderr, "archive: %zu files, %zu bytes raw, %zu bytes packed\n", files_.size(),
                  raw_bytes_, image_.size());
   }

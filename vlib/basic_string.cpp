@@ -12,6 +12,7 @@
 
 #include "platform/codepage/codepage.h"
 #include "vlib/cp932_lead_byte.h"
+#include "vlib/text_helpers.h"
 
 namespace velkor {
 
@@ -59,44 +60,6 @@ int compare_multibyte(const char* left, const char* right) {
 
 // The system conversions run without error flags: what code page 932 cannot express becomes its
 // default character instead of failing the whole text.
-constexpr wchar_t kWideDefaultChar = L'\u30FB';
-constexpr char kNarrowDefaultChar = '?';
-
-std::wstring ansi_to_wide(std::string_view text) {
-  namespace cp = platform::codepage;
-  std::wstring out;
-  if (cp::to_wide(text, cp::kAnsi, out)) return out;
-  out.clear();
-  std::wstring piece;
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t width = IsCp932LeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
-    if (i + width > text.size()) {
-      out.push_back(kWideDefaultChar);
-      break;
-    }
-    if (cp::to_wide(text.substr(i, width), cp::kAnsi, piece))
-      out += piece;
-    else
-      out.push_back(kWideDefaultChar);
-    i += width;
-  }
-  return out;
-}
-
-std::string wide_to_ansi(std::wstring_view text) {
-  namespace cp = platform::codepage;
-  std::string out;
-  if (cp::from_wide(text, cp::kAnsi, out)) return out;
-  out.clear();
-  std::string piece;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (cp::from_wide(text.substr(i, 1), cp::kAnsi, piece))
-      out += piece;
-    else
-      out.push_back(kNarrowDefaultChar);
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -334,7 +297,7 @@ basic_string_t<char> string_cast_t<char, wchar_t>::convert(const wchar_t* text, 
   if (length > static_cast<std::size_t>(kMaxLength))
     throw std::length_error("string_cast_t<char,wchar_t>::work_t<R> length limit is std::numeric_limits<int>::max().");
   if (!text || length == 0) return {};
-  const std::string converted = wide_to_ansi(std::wstring_view(text, length));
+  const std::string converted = WideToAnsi(std::wstring_view(text, length));
   if (converted.size() > static_cast<std::size_t>(kMaxLength))
     throw std::length_error("string_cast_t<char,wchar_t>::work_t<R> size limit is std::numeric_limits<int>::max().");
   return basic_string_t<char>(converted);
@@ -344,7 +307,7 @@ std::wstring string_cast_t<wchar_t, char>::convert(const char* text, std::size_t
   if (length > static_cast<std::size_t>(kMaxLength))
     throw std::length_error("string_cast_t<wchar_t,char>::work_t<R> length limit is std::numeric_limits<int>::max().");
   if (!text || length == 0) return {};
-  std::wstring converted = ansi_to_wide(std::string_view(text, length));
+  std::wstring converted = AnsiToWide(std::string_view(text, length));
   if (converted.size() > static_cast<std::size_t>(kMaxLength))
     throw std::length_error("string_cast_t<wchar_t,char>::work_t<R> size limit is std::numeric_limits<int>::max().");
   return converted;
@@ -375,7 +338,7 @@ std::wstring MultiByteToWideString(const char* text, std::ptrdiff_t length, unsi
   if (length <= 0 || length > std::numeric_limits<int>::max()) return {};
   const std::string_view input(text, static_cast<std::size_t>(length));
   const unsigned resolved = ResolveCodePage(code_page);
-  if (resolved == platform::codepage::kAnsi) return velkor::ansi_to_wide(input);
+  if (resolved == platform::codepage::kAnsi) return AnsiToWide(input);
   std::wstring out;
   if (!platform::codepage::to_wide(input, resolved, out)) out.clear();
   return out;
@@ -387,7 +350,7 @@ std::string WideToMultiByteString(const wchar_t* text, std::ptrdiff_t length, un
   if (length <= 0 || length > std::numeric_limits<int>::max()) return {};
   const std::wstring_view input(text, static_cast<std::size_t>(length));
   const unsigned resolved = ResolveCodePage(code_page);
-  if (resolved == platform::codepage::kAnsi) return velkor::wide_to_ansi(input);
+  if (resolved == platform::codepage::kAnsi) return WideToAnsi(input);
   std::string out;
   if (!platform::codepage::from_wide(input, resolved, out)) out.clear();
   return out;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/file_names.h"
 #include "platform/fs/create_folders.h"
 #include "platform/fs/find_files.h"
 #include "platform/fs/folders.h"
@@ -56,10 +57,10 @@ std::wstring build_root(int index) {
   switch (index) {
     case 0:
       if (!state.program_folder_override.empty()) return state.program_folder_override;
-      return cp::utf8_to_wide(fs::executable_folder());
-    case 1: return without_trailing_separator(cp::utf8_to_wide(fs::documents_folder())) + state.subfolder1;
-    case 2: return cp::utf8_to_wide(fs::temporary_folder());
-    case 3: return without_trailing_separator(cp::utf8_to_wide(fs::documents_folder())) + state.subfolder2;
+      return cp::file_name_to_wide(fs::executable_folder());
+    case 1: return without_trailing_separator(cp::file_name_to_wide(fs::documents_folder())) + state.subfolder1;
+    case 2: return cp::file_name_to_wide(fs::temporary_folder());
+    case 3: return without_trailing_separator(cp::file_name_to_wide(fs::documents_folder())) + state.subfolder2;
   }
   return {};
 }
@@ -82,7 +83,7 @@ bool _CFile::open(const wchar_t* path, uint32_t desired_access, uint32_t share_m
     last_error = fs::kErrorInvalidParameter;
     return false;
   }
-  const std::string native = cp::wide_to_utf8(path);
+  const std::string native = cp::wide_to_file_name(path);
   if (native.empty() && path[0] != L'\0') {
     last_error = fs::kErrorInvalidName;
     return false;
@@ -96,7 +97,7 @@ bool _CFile::open(const wchar_t* path, uint32_t desired_access, uint32_t share_m
   if (cut == std::wstring::npos) return false;
   folder.resize(cut);
   uint32_t ignored;
-  fs::create_folder_chain(cp::wide_to_utf8(folder), ignored);
+  fs::create_folder_chain(cp::wide_to_file_name(folder), ignored);
   return handle.open(native, desired_access, share_mode, creation_disposition, flags_and_attributes, last_error);
 }
 
@@ -165,7 +166,7 @@ void SetProgramFolder(const std::wstring& folder) {
   Folders& state = folders();
   std::wstring value = folder;
   if (!value.empty() && value[0] != L'/') {
-    value = cp::utf8_to_wide(fs::executable_folder()) + value;  // relative to the executable
+    value = cp::file_name_to_wide(fs::executable_folder()) + value;  // relative to the executable
   }
   if (!value.empty() && value.back() != L'/' && value.back() != L'\\') value += L'/';
   state.program_folder_override = value;
@@ -199,7 +200,7 @@ bool FindFileInfoW(const wchar_t* path, FileFindData* info, int* in_archive) {
     fs::FileFinder finder;
     fs::FoundFile found;
     uint32_t error;
-    const std::string native = cp::wide_to_utf8(full);
+    const std::string native = cp::wide_to_file_name(full);
     if (!native.empty() && finder.first(native, found, error)) {
       if (in_archive) *in_archive = 0;
       if (info) {
@@ -224,9 +225,17 @@ bool FindFileInfoW(const wchar_t* path, FileFindData* info, int* in_archive) {
 bool FindFileInfo(const char* path, FileFindDataA* info, int* in_archive) {
   if (!path) return false;
   FileFindData wide;
-  if (!FindFileInfoW(AnsiToWide(path).c_str(), info ? &wide : nullptr, in_archive)) return false;
+  const std::wstring wide_path = AnsiToWide(path);
+  if (!FindFileInfoW(wide_path.c_str(), info ? &wide : nullptr, in_archive)) return false;
   if (info) {
-    info->name = WideToAnsi(wide.name);
+    // A relative request gets a relative name: the program folder may not survive code page 932.
+    std::wstring_view name = wide.name;
+    if (is_relative(wide_path.c_str()) && !is_network_path(wide_path.c_str())) {
+      platform::sync::LockGuard lock(PathLock());
+      const std::wstring& folder = GetProgramFolder();
+      if (name.substr(0, folder.size()) == folder) name.remove_prefix(folder.size());
+    }
+    info->name = WideToAnsi(name);
     info->size = wide.size;
     info->last_write = wide.last_write;
   }
@@ -269,6 +278,16 @@ void* LoadWholeFile(const wchar_t* path, uint32_t* size_out, uint32_t max_size) 
 void* LoadWholeFile(const char* path, uint32_t* size_out, uint32_t max_size) {
   if (!path) return LoadWholeFile(static_cast<const wchar_t*>(nullptr), size_out, max_size);
   return LoadWholeFile(AnsiToWide(path).c_str(), size_out, max_size);
+}
+
+std::wstring WidePathFromNarrow(const char* path) {
+  if (!path) return {};
+  std::wstring wide = AnsiToWide(path);
+  if (!wide.empty() && is_relative(wide.c_str()) && !is_network_path(wide.c_str())) {
+    platform::sync::LockGuard lock(PathLock());
+    wide.insert(0, GetProgramFolder());
+  }
+  return wide;
 }
 
 size_t CopyWideToAnsi(char* destination, const wchar_t* text) {

@@ -63,4 +63,8 @@ bool FindFileInfo(const char* path, FileFindDataA* info, int* in_archive);
 void* LoadWholeFile(const wchar_t* path, uint32_t* size_out, uint32_t max_size);
 void* LoadWholeFile(const char* path, uint32_t* size_out, uint32_t max_size);
 
+// A narrow game path as a full wide path: relative paths lie below the program folder, which is
+// kept as the file system has it. For narrow paths handed to code outside the file layer.
+std::wstring WidePathFromNarrow(const char* path);
+
 size_t CopyWideToAnsi(char* destination, const wchar_t* text);

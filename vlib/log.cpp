@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/file_names.h"
 #include "platform/fs/file.h"
 #include "vlib/resource_names.h"
 #include "vlib/text_helpers.h"
@@ -39,7 +40,7 @@ void append_to_file(const wchar_t* text) {
   if (log_file_path[0] == L'\0') return;
   fs::File file;
   uint32_t error;
-  if (!file.open(cp::wide_to_utf8(log_file_path), fs::kGenericWrite, fs::kShareRead, fs::kOpenAlways,
+  if (!file.open(cp::wide_to_file_name(log_file_path), fs::kGenericWrite, fs::kShareRead, fs::kOpenAlways,
                  fs::kFlagRandomAccess | fs::kAttributeNormal, error))
     return;
   uint64_t end = 0;

@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/file_names.h"
 #include "platform/fs/file.h"
 #include "platform/fs/find_files.h"
 #include "platform/sync/recursive_lock.h"
@@ -406,17 +407,22 @@ void LogFailure(const char* routine, const Failure& failure, const wchar_t* path
 }
 
 // Decodes the index outside the index lock, then merges it under the lock and publishes the
-// new tree. False when a name does not decode: nothing of that archive is merged.
+// new tree. False when a name does not decode: nothing of that archive is merged, and the
+// archive leaves the list (its file is closed; its number stays taken while later archives
+// hold numbers above it, since their tree nodes name them by position).
 bool MergeArchiveIndex(PakImage image, uint16_t archive, const std::wstring& path) {
   std::vector<DecodedEntry> entries;
   Failure failure;
   const bool decoded = DecodeIndex(image, entries, failure);
   image.index = {};
+  ArchiveRegistry& registry = Registry();
   if (!decoded) {
     LogFailure("MountArchive", failure, path.c_str());
+    platform::sync::LockGuard lock(registry.read_lock);
+    if (archive < registry.archives.size()) registry.archives[archive].reset();
+    while (!registry.archives.empty() && !registry.archives.back()) registry.archives.pop_back();
     return false;
   }
-  ArchiveRegistry& registry = Registry();
   platform::sync::LockGuard lock(registry.index_lock);
   std::shared_ptr<ArchiveDirectory> root = registry.snapshot();
   TreeMerge(entries, archive).merge(0, root, image.info.root_count);
@@ -585,7 +591,10 @@ bool MountArchive(const wchar_t* path, platform::sync::Event* ready) {
 
 bool MountArchives(const wchar_t* pattern) {
   if (!pattern) return false;
-  const std::wstring pattern_text(pattern);
+  // A relative pattern (a narrow resource path whose program folder code page 932 cannot
+  // carry) lies below the program folder.
+  std::wstring pattern_text(pattern);
+  if (!pattern_text.empty() && pattern_text[0] != L'/') pattern_text.insert(0, GetProgramFolder());
   const size_t slash = pattern_text.find_last_of(L"\\/");
   const std::wstring folder =
       slash == std::wstring::npos ? std::wstring() : pattern_text.substr(0, slash + 1);
@@ -594,11 +603,11 @@ bool MountArchives(const wchar_t* pattern) {
   fs::FoundFile found;
   uint32_t error = 0;
   bool result = false;
-  for (bool more = finder.first(platform::codepage::wide_to_utf8(pattern_text), found, error);
+  for (bool more = finder.first(platform::codepage::wide_to_file_name(pattern_text), found, error);
        more; more = finder.next(found, error)) {
     auto ready = std::make_shared<platform::sync::Event>(true, false);
     Registry().ready_events.push_back(ready);
-    const std::wstring path = folder + platform::codepage::utf8_to_wide(found.name);
+    const std::wstring path = folder + platform::codepage::file_name_to_wide(found.name);
     result = MountArchive(path.c_str(), ready.get());
     if (!result) break;
   }
@@ -629,6 +638,7 @@ bool ReadArchiveFile(const wchar_t* path, void* destination, uint32_t max_size,
   // The seek belongs under the lock too: the file position is shared by every reader.
   platform::sync::LockGuard lock(registry.read_lock);
   if (node.archive >= registry.archives.size()) return false;
+  if (!registry.archives[node.archive]) return false;
   MountedArchive& archive = *registry.archives[node.archive];
   int zlib_result = Z_OK;
   if (!InflateEntry(FileReader{archive.file}, archive.data_base, node.entry,
@@ -643,6 +653,13 @@ bool ReadArchiveFile(const wchar_t* path, void* destination, uint32_t max_size,
   return true;
 }
 
+size_t MountedArchiveCount() {
+  ArchiveRegistry& registry = Registry();
+  platform::sync::LockGuard lock(registry.read_lock);
+  return static_cast<size_t>(std::count_if(registry.archives.begin(), registry.archives.end(),
+                                            [](const auto& archive) { return archive != nullptr; }));
+}
+
 const std::vector<std::shared_ptr<platform::sync::Event>>& ArchiveReadyEvents() {
   return Registry().ready_events;
 }
@@ -652,35 +669,66 @@ PakFile::~PakFile() = default;
 
 bool PakFile::open(const wchar_t* path) {
   items_.clear();
+  error_.clear();
   PakImage image;
   Failure failure;
-  if (!OpenPakFile(path, file_, image, failure)) {
-    LogFailure("PakFile::open", failure, path);
-    return false;
+  bool decoded = false;
+  try {
+    if (!OpenPakFile(path, file_, image, failure)) {
+      LogFailure("PakFile::open", failure, path);
+      error_ = failure.detail.empty() ? failure.step : failure.step + (": " + failure.detail);
+      return false;
+    }
+    header_ = image.header;
+    code_page_ = image.code_page;
+    data_base_ = image.data_base;
+    // The length of the path up to each open folder; a path is checked before anything is joined.
+    std::vector<size_t> lengths;
+    decoded = WalkIndex(
+        image,
+        [&](const PakEntry& entry, std::string_view name, size_t depth) {
+          std::wstring wide;
+          if (!DecodeName(name, image.code_page, wide))
+            return Fail(failure, "name", fs::kErrorBadFormat, "entry %zu: bytes not in code page %u",
+                        items_.size(), image.code_page);
+          lengths.resize(depth);
+          const size_t length = (depth == 0 ? 0 : lengths.back() + 1) + wide.size();
+          if (length > kPakMaxPathLength)
+            return Fail(failure, "name", fs::kErrorFilenameTooLong,
+                        "entry %zu: path of %zu characters, more than %zu", items_.size(), length,
+                        kPakMaxPathLength);
+          items_.push_back({std::string(name), static_cast<uint32_t>(depth), entry});
+          if (entry.is_directory()) lengths.push_back(length);
+          return true;
+        },
+        failure);
+  } catch (const std::bad_alloc&) {
+    Fail(failure, "index", fs::kErrorNotEnoughMemory, "out of memory after %zu entries", items_.size());
+    decoded = false;
   }
-  header_ = image.header;
-  data_base_ = image.data_base;
-  std::vector<std::wstring> parents;
-  const bool decoded = WalkIndex(
-      image,
-      [&](const PakEntry& entry, std::string_view name, size_t depth) {
-        std::wstring wide;
-        if (!DecodeName(name, image.code_page, wide))
-          return Fail(failure, "name", fs::kErrorBadFormat, "entry %zu: bytes not in code page %u",
-                      items_.size(), image.code_page);
-        parents.resize(depth);
-        std::wstring item_path;
-        for (const std::wstring& parent : parents) item_path += parent + L'\\';
-        item_path += wide;
-        items_.push_back({item_path, entry});
-        if (entry.is_directory()) parents.push_back(std::move(wide));
-        return true;
-      },
-      failure);
   if (!decoded) {
     LogFailure("PakFile::open", failure, path);
+    error_ = failure.detail.empty() ? failure.step : failure.step + (": " + failure.detail);
     items_.clear();
+    items_.shrink_to_fit();
+    file_.close();
     return false;
+  }
+  return true;
+}
+
+bool PakFile::walk(const Visit& visit) const {
+  std::wstring path;
+  std::vector<size_t> folder_ends;  // where each open folder's path ends in `path`
+  std::wstring name;
+  for (const Item& item : items_) {
+    folder_ends.resize(item.depth);
+    path.resize(folder_ends.empty() ? 0 : folder_ends.back());
+    if (!folder_ends.empty()) path += L'\\';
+    DecodeName(item.name, code_page_, name);  // open() checked that it decodes
+    path += name;
+    if (!visit(path, item.entry)) return false;
+    if (item.entry.is_directory()) folder_ends.push_back(path.size());
   }
   return true;
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,10 +19,20 @@ struct ArchiveFindData : FileFindData {
   std::shared_ptr<ArchiveSearchState> state;
 };
 
+// Beyond what the format itself rules out, the reader refuses:
+// - reading an archived folder: ReadArchiveFile fails for it (its size is a child count), as
+//   reading a folder on disk fails;
+// - more than 65,536 archives: tree nodes name their archive by a 16-bit list position;
+// - an archive with a name that does not decode in its code page: none of its entries is
+//   merged, MountArchive (or its ready event) reports the failure, and the archive leaves the
+//   list, so an archive that cannot be indexed is never read from.
 bool MountArchive(const wchar_t* path, platform::sync::Event* ready);
 bool MountArchives(const wchar_t* pattern);
 bool FindArchiveFile(ArchiveFindData& record, const wchar_t* path);
 bool ReadArchiveFile(const wchar_t* path, void* destination, uint32_t max_size, uint32_t* size_out);
+
+// Archives in the list now (an archive that could not be indexed is not counted).
+size_t MountedArchiveCount();
 
 // One event per archive mounted through MountArchives, set when its index is merged.
 const std::vector<std::shared_ptr<platform::sync::Event>>& ArchiveReadyEvents();
@@ -88,32 +99,48 @@ std::wstring ArchiveLowerCase(std::wstring_view text);
 // Wildcard match of `*` and `?` without regard to case.
 bool Match(std::wstring_view pattern, std::wstring_view name);
 
+// The longest joined path the data tool accepts from an archive, in characters (the longest
+// path Windows itself can name). Nested folders with long names would otherwise multiply into
+// paths of many megabytes.
+inline constexpr size_t kPakMaxPathLength = 32767;
+
 // One archive opened on its own, outside the process-wide tree: the data tool lists and
-// extracts archives with it.
+// extracts archives with it. Entries keep their own names; full paths are built while walking,
+// one at a time, so memory stays in proportion to the archive.
 class PakFile {
  public:
   struct Item {
-    std::wstring path;  // names as stored, joined by backslashes
+    std::string name;  // bytes as stored
+    uint32_t depth;    // 0 at the root
     PakEntry entry;
   };
+  // Gets each entry's path (names as stored, joined by backslashes); false stops the walk.
+  using Visit = std::function<bool(const std::wstring& path, const PakEntry& entry)>;
 
   PakFile();
   ~PakFile();
   PakFile(const PakFile&) = delete;
   PakFile& operator=(const PakFile&) = delete;
 
-  // Checks the archive and decodes its index; false (with a log line) for a damaged archive.
+  // Checks the archive and decodes its index; false (with a log line and error()) for a damaged
+  // archive, a name that does not decode, a path past kPakMaxPathLength or too little memory.
   bool open(const wchar_t* path);
   const PakHeader& header() const { return header_; }
   const std::vector<Item>& items() const { return items_; }
+  // Entries in index order (depth first); false when `visit` stopped it.
+  bool walk(const Visit& visit) const;
   // Inflates one file's data; false when the data is damaged or cannot be read.
   bool read(const PakEntry& entry, std::vector<uint8_t>& out);
+  // Why open() failed.
+  const std::string& error() const { return error_; }
 
  private:
   _CFile file_;
   PakHeader header_;
+  unsigned code_page_ = 0;
   uint64_t data_base_ = 0;
   std::vector<Item> items_;
+  std::string error_;
 };
 
 // Checks and decodes an archive image held in memory and merges it into a private tree,

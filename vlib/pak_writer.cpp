@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/file_names.h"
 #include "platform/fs/file.h"
 #include "platform/fs/find_files.h"
 #include "vlib/file_layer.h"
@@ -179,7 +180,7 @@ bool CollectFolder(const std::wstring& folder, const std::wstring& prefix, size_
   fs::FileFinder finder;
   fs::FoundFile found;
   uint32_t error = 0;
-  bool more = finder.first(cp::wide_to_utf8(folder + L"/*"), found, error);
+  bool more = finder.first(cp::wide_to_file_name(folder + L"/*"), found, error);
   // An empty folder has no matches; a missing one (or a file) is an error.
   if (!more && error != fs::kErrorFileNotFound) {
     LogPrintfW(L"CollectPakItems:FindFirstFile: error. %lu \"%ls\"", static_cast<unsigned long>(error),
@@ -187,7 +188,7 @@ bool CollectFolder(const std::wstring& folder, const std::wstring& prefix, size_
     return false;
   }
   for (; more; more = finder.next(found, error)) {
-    const std::wstring name = cp::utf8_to_wide(found.name);
+    const std::wstring name = cp::file_name_to_wide(found.name);
     if (name.empty()) {
       LogPrintfW(L"CollectPakItems:name: error. not UTF-8 in \"%ls\"", folder.c_str());
       return false;

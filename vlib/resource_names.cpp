@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/codepage/codepage.h"
 #include "vlib/cp932_lead_byte.h"
 #include "vlib/file_layer.h"
 #include "vlib/text_helpers.h"
@@ -151,7 +152,16 @@ std::wstring format_text(const wchar_t* format, va_list args) {
   return std::wstring(buffer);
 }
 
-std::string root_text(int root, char) { return WideToAnsi(GetRootFolder(root)); }
+// A narrow path keeps its root folder only when code page 932 carries the folder unchanged;
+// otherwise (a folder such as zoë, or bytes that are no UTF-8) it stays relative to the program
+// folder, which every narrow entry point puts back in front as the file system has it.
+std::string root_text(int root, char) {
+  const std::wstring& folder = GetRootFolder(root);
+  std::string narrow;
+  if (platform::codepage::from_wide(folder, platform::codepage::kAnsi, narrow) && AnsiToWide(narrow) == folder)
+    return narrow;
+  return {};
+}
 std::wstring root_text(int root, wchar_t) { return GetRootFolder(root); }
 
 bool exists(const std::string& path) { return FindFileInfo(path.c_str(), nullptr, nullptr); }

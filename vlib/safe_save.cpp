@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/file_names.h"
 #include "platform/fs/delete_file.h"
 #include "platform/fs/file.h"
 #include "platform/fs/move_file.h"
@@ -70,9 +71,9 @@ bool SaveFile(const wchar_t* path, const FileWriter& writer, bool flush) {
   std::string temporary;
   uint32_t error = 0;
   // A folder that does not exist gives no temporary file; the direct save creates the folders.
-  if (!fs::create_temp_file(cp::wide_to_utf8(folder), "VRN", temporary, error))
+  if (!fs::create_temp_file(cp::wide_to_file_name(folder), "VRN", temporary, error))
     return SaveFileNoTmp(path, writer, flush);
-  const std::wstring temporary_wide = cp::utf8_to_wide(temporary);
+  const std::wstring temporary_wide = cp::file_name_to_wide(temporary);
 
   _CFile file;
   if (!file.open(temporary_wide.c_str(), fs::kGenericWrite, 0, fs::kCreateAlways,
@@ -88,7 +89,7 @@ bool SaveFile(const wchar_t* path, const FileWriter& writer, bool flush) {
   if (written && closed) {
     uint32_t flags = fs::kMoveReplaceExisting | fs::kMoveCopyAllowed;
     if (flush) flags |= fs::kMoveWriteThrough;
-    if (fs::move_file(temporary, cp::wide_to_utf8(target), flags, error)) return true;
+    if (fs::move_file(temporary, cp::wide_to_file_name(target), flags, error)) return true;
     LogPrintf("SaveFile:MoveFileEx: error. %lu", static_cast<unsigned long>(error));
   } else if (!written) {
     LogPrintf("SaveFile:writer: error. --");
@@ -136,4 +137,16 @@ bool SaveZippedFile(const wchar_t* path, const void* data, size_t size, bool flu
   if (!saved) LogPrintf("SaveZippedFile:SaveFile: error. --");
   std::free(block);
   return saved;
+}
+
+int RemoveStaleSaveTemporaries(const wchar_t* folder) {
+  if (!folder) return 0;
+  const std::string native = cp::wide_to_file_name(folder);
+  if (native.empty()) return 0;
+  return fs::remove_stale_temp_files(native, "VRN");
+}
+
+void RemoveStaleSaveTemporariesInUserFolders() {
+  const std::wstring root = GetRootFolder(1);
+  for (const wchar_t* sub : {L"", L"save", L"ss", L"edit"}) RemoveStaleSaveTemporaries((root + sub).c_str());
 }

@@ -27,3 +27,10 @@ class StandardWriter {
 bool SaveFile(const wchar_t* path, const FileWriter& writer, bool flush);
 bool SaveFileNoTmp(const wchar_t* path, const FileWriter& writer, bool flush);
 bool SaveZippedFile(const wchar_t* path, const void* data, size_t size, bool flush);
+
+// A process killed during SaveFile leaves its temporary file ("VRN" and four hexadecimal
+// digits, ".tmp") behind. Creating the next temporary file in a folder removes such files there
+// that are older than the process; this does the same at start-up for a folder the game writes.
+int RemoveStaleSaveTemporaries(const wchar_t* folder);
+// The user folders the game saves into: the write folder and its "save", "ss" and "edit".
+void RemoveStaleSaveTemporariesInUserFolders();

@@ -12,6 +12,8 @@ namespace {
 
 namespace cp = platform::codepage;
 
+constexpr wchar_t kWideDefaultChar = L'\u30FB';
+constexpr char kNarrowDefaultChar = '?';
 
 std::wstring_view view_of(const wchar_t* text, ptrdiff_t length) {
   if (!text) return {};
@@ -67,21 +69,24 @@ constexpr FontAdjust kFontAdjusts[] = {
 
 }  // namespace
 
+// The one code page 932 conversion of the system. Bytes that form no character become U+30FB
+// (narrow '?'), one per lead byte and trail byte pair, or per lone byte; a lead byte not followed
+// by a trail byte stands alone, so the next byte may still begin a character.
 std::wstring AnsiToWide(std::string_view text) {
   std::wstring wide;
   if (text.empty() || cp::to_wide(text, cp::kAnsi, wide)) return wide;
-  // Some bytes form no character: convert character by character.
   wide.clear();
+  std::wstring one;
   for (size_t i = 0; i < text.size();) {
-    const size_t length = (IsCp932LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
-    std::wstring one;
-    if (cp::to_wide(text.substr(i, length), cp::kAnsi, one)) {
+    size_t length = 1;
+    if (IsCp932LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() &&
+        IsCp932TrailByte(static_cast<unsigned char>(text[i + 1])))
+      length = 2;
+    if (cp::to_wide(text.substr(i, length), cp::kAnsi, one))
       wide += one;
-      i += length;
-    } else {
-      wide += L'\u30FB';
-      ++i;  // the next byte may still begin a character
-    }
+    else
+      wide += kWideDefaultChar;
+    i += length;
   }
   return wide;
 }
@@ -90,13 +95,12 @@ std::string WideToAnsi(std::wstring_view text) {
   std::string narrow;
   if (text.empty() || cp::from_wide(text, cp::kAnsi, narrow)) return narrow;
   narrow.clear();
+  std::string one;
   for (wchar_t c : text) {
-    std::string one;
-    if (cp::from_wide(std::wstring_view(&c, 1), cp::kAnsi, one)) {
+    if (cp::from_wide(std::wstring_view(&c, 1), cp::kAnsi, one))
       narrow += one;
-    } else {
-      narrow += '?';
-    }
+    else
+      narrow += kNarrowDefaultChar;
   }
   return narrow;
 }

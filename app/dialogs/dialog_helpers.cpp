@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/file_names.h"
 #include "platform/fs/path_resolution.h"
 #include "platform/imgui/dialog_renderer.h"
 #include "platform/shell/shell_open.h"
+#include "vlib/file_layer.h"
 #include "vlib/resource_names.h"
 #include "vlib/text_helpers.h"
 
@@ -44,8 +46,8 @@ void AttachHints(Dialog* dialog, std::span<const HintEntry> table) {
 void ReparentToGrandparent(Dialog*) {}
 
 bool OpenResourceDocument(int kind, const char* name) {
-  const std::wstring wide = AnsiToWide(GetResourcePathA(kind, name));
-  const std::string native = platform::fs::resolve_path(platform::codepage::wide_to_utf8(wide)).path;
+  const std::wstring wide = WidePathFromNarrow(GetResourcePathA(kind, name));
+  const std::string native = platform::fs::resolve_path(platform::codepage::wide_to_file_name(wide)).path;
   return platform::shell::OpenWithDesktop(std::string_view(native));
 }
 

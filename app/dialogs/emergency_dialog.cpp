@@ -41,7 +41,7 @@ std::vector<uint8_t> LoadBytes(const wchar_t* path) {
   return result;
 }
 
-std::wstring ResourcePathW(int kind, const char* name) { return AnsiToWide(GetResourcePathA(kind, name)); }
+std::wstring ResourcePathW(int kind, const char* name) { return WidePathFromNarrow(GetResourcePathA(kind, name)); }
 
 // The address as a URI: bytes outside ASCII's printable range become %XX of their UTF-8 form;
 // the escapes already in it stay.

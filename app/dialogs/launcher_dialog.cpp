@@ -8,10 +8,12 @@
 #include "app/dialogs/dialog_layouts.h"
 #include "app/settings/settings.h"
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/file_names.h"
 #include "platform/fs/path_resolution.h"
 #include "platform/shell/child_process.h"
 #include "platform/win/message_box.h"
 #include "vlib/pak_archive.h"
+#include "vlib/file_layer.h"
 #include "vlib/resource_names.h"
 #include "vlib/text_helpers.h"
 
@@ -143,8 +145,8 @@ void StartGame(Dialog* dialog) {
 
 void StartKeyProgram(Dialog* dialog) {
   LauncherState& state = State();
-  const std::wstring wide = AnsiToWide(GetResourcePathA(0, "padconfig.exe"));
-  const std::string program = platform::fs::resolve_path(platform::codepage::wide_to_utf8(wide)).path;
+  const std::wstring wide = WidePathFromNarrow(GetResourcePathA(0, "padconfig.exe"));
+  const std::string program = platform::fs::resolve_path(platform::codepage::wide_to_file_name(wide)).path;
   // The program is told the launcher's window as a decimal number, as its command line wants.
   const std::string window = std::to_string(static_cast<int>(reinterpret_cast<intptr_t>(dialog)));
   std::unique_ptr<platform::shell::ChildProcess> started = platform::shell::StartProcess(program, {window});

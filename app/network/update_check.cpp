@@ -12,6 +12,7 @@
 #include "app/settings/settings.h"
 #include "app/network/update_download.h"
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/file_names.h"
 #include "platform/fs/delete_file.h"
 #include "platform/fs/find_files.h"
 #include "platform/net/net_errors.h"
@@ -48,7 +49,7 @@ uint16_t DecimalCutTo16Bits(const std::string& text) {
   return static_cast<uint16_t>(static_cast<unsigned long>(value) & 0xFFFF);
 }
 
-std::string Utf8(const std::wstring& path) { return platform::codepage::wide_to_utf8(path); }
+std::string Utf8(const std::wstring& path) { return platform::codepage::wide_to_file_name(path); }
 
 }  // namespace
 

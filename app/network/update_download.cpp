@@ -14,6 +14,7 @@
 #include "app/network/update_check.h"
 #include "platform/clock/clock.h"
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/file_names.h"
 #include "platform/fs/delete_file.h"
 #include "platform/fs/file.h"
 #include "platform/fs/move_file.h"
@@ -57,7 +58,7 @@ std::string TrimmedUrl(std::string url) {
 std::string AnsiPath(const std::wstring& path) {
   std::string text;
   if (platform::codepage::from_wide(path, platform::codepage::kAnsi, text)) return text;
-  return platform::codepage::wide_to_utf8(path);
+  return platform::codepage::wide_to_file_name(path);
 }
 
 bool IsSuccessStatus(int status) { return status >= 200 && status <= 299; }
@@ -169,8 +170,8 @@ class FileDownload {
     // An answer shorter than it announced is no file.
     if (file_bytes != record.size) return Fail(download_error, part_path);
     uint32_t error = 0;
-    if (!flushed || !fs::move_file(platform::codepage::wide_to_utf8(part_path),
-                                   platform::codepage::wide_to_utf8(final_path), fs::kMoveReplaceExisting, error)) {
+    if (!flushed || !fs::move_file(platform::codepage::wide_to_file_name(part_path),
+                                   platform::codepage::wide_to_file_name(final_path), fs::kMoveReplaceExisting, error)) {
       return Fail(Format("%s の作成に失敗しました。\nアップデートを中断します。", shown_path.c_str()), part_path);
     }
     return cancel_ ? Stop(part_path) : Outcome::Complete;
@@ -184,7 +185,7 @@ class FileDownload {
     }
     client_.CloseRequest();
     uint32_t error = 0;
-    fs::delete_file(platform::codepage::wide_to_utf8(part_path), error);
+    fs::delete_file(platform::codepage::wide_to_file_name(part_path), error);
   }
 
   Outcome Fail(const std::string& text, const std::wstring& part_path) {

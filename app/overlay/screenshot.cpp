@@ -6,6 +6,7 @@
 #include "app/startup/startup.h"
 #include "device/graphics/d3d_application.h"
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/file_names.h"
 #include "platform/fs/create_folders.h"
 #include "platform/fs/path_resolution.h"
 #include "platform/gfx/d3dx_image.h"
@@ -20,11 +21,11 @@ namespace {
 constexpr int kMaxNameCounter = 9999;
 
 std::string NativePath(const std::wstring& path) {
-  return platform::fs::resolve_path(platform::codepage::wide_to_utf8(path)).path;
+  return platform::fs::resolve_path(platform::codepage::wide_to_file_name(path)).path;
 }
 
 bool FileExists(const std::wstring& path) {
-  return platform::fs::resolve_path(platform::codepage::wide_to_utf8(path)).missing_parts == 0;
+  return platform::fs::resolve_path(platform::codepage::wide_to_file_name(path)).missing_parts == 0;
 }
 
 size_t FileNameStart(const std::wstring& path) {
@@ -87,7 +88,7 @@ bool SaveScreenshot(std::wstring& path) {
     if (file.empty()) return false;
   }
   CreateParentFolder(file);
-  const std::wstring native = platform::codepage::utf8_to_wide(NativePath(file));
+  const std::wstring native = platform::codepage::file_name_to_wide(NativePath(file));
   hr = D3DXSaveSurfaceToFile(native.c_str(), static_cast<D3DXIMAGE_FILEFORMAT>(format), target.get(), nullptr,
                              &contentRect);
   if (FAILED(hr)) {

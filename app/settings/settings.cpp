@@ -12,6 +12,7 @@
 #include "app/system/machine_report.h"
 #include "device/graphics/d3d_application.h"
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/file_names.h"
 #include "vlib/log.h"
 #include "vlib/registry_settings.h"
 
@@ -556,7 +557,7 @@ const wchar_t* GetModulePathW() {
     const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
     if (length <= 0) return std::wstring();
     buffer.resize(static_cast<size_t>(length));
-    return platform::codepage::utf8_to_wide(buffer);
+    return platform::codepage::file_name_to_wide(buffer);
   }();
   return path.c_str();
 }

@@ -278,6 +278,7 @@ StartResult StartUp() {
   InitResourceTables(L"Ostrelan\\marrowen_1", startup_service::FindLatestSave(L""));
   // A second copy ends quietly before it can touch the running copy's log or settings.
   if (!AcquireSingleInstance()) return StartResult::Cancelled;
+  RemoveStaleSaveTemporariesInUserFolders();  // left by a copy killed while it saved
   if (!PassCrashCheck()) return StartResult::Cancelled;
   return StartServices() ? StartResult::Running : StartResult::TearDown;
 }

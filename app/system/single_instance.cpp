@@ -1,6 +1,7 @@
 #include "app/system/single_instance.h"
 
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/file_names.h"
 #include "platform/fs/path_resolution.h"
 #include "platform/win/instance_lock.h"
 #include "vlib/resource_names.h"
@@ -16,7 +17,7 @@ platform::win::InstanceLock& Lock() {
 
 std::string SingleInstanceLockPath() {
   const wchar_t* path = GetResourcePathW(0, L"instance.lock");
-  return platform::fs::resolve_path(platform::codepage::wide_to_utf8(path)).path;
+  return platform::fs::resolve_path(platform::codepage::wide_to_file_name(path)).path;
 }
 
 bool AcquireSingleInstance() { return Lock().acquire(SingleInstanceLockPath()); }

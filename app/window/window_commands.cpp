@@ -11,6 +11,7 @@
 #include "app/window/window_procedure.h"
 #include "app/window/window_services.h"
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/file_names.h"
 #include "platform/fs/create_folders.h"
 #include "platform/fs/path_resolution.h"
 #include "platform/win/cursor.h"
@@ -20,6 +21,7 @@
 #include "platform/win/messages.h"
 #include "platform/win/virtual_keys.h"
 #include "platform/win/window.h"
+#include "vlib/file_layer.h"
 #include "vlib/resource_names.h"
 
 using namespace platform::win;
@@ -64,8 +66,8 @@ std::wstring ToWide(const std::string& text) {
 // The address or document a link command opens; empty for other commands.
 std::wstring LinkTarget(uint32_t id) {
   if (id == command::kManual) {
-    const std::string path = platform::codepage::wide_to_utf8(ToWide(GetResourcePathA(3, "manual.pdf")));
-    return platform::codepage::utf8_to_wide(platform::fs::resolve_path(path).path);
+    const std::string path = platform::codepage::wide_to_file_name(WidePathFromNarrow(GetResourcePathA(3, "manual.pdf")));
+    return platform::codepage::file_name_to_wide(platform::fs::resolve_path(path).path);
   }
   const char* address = WebLinkAddress(id);
   return address ? ToWide(address) : std::wstring();

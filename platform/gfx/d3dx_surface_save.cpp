@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/file_names.h"
+#include "platform/fs/temp_file.h"
 #include "platform/gfx/d3dx_effect.h"
 #include "platform/gfx/d3dx_load.h"
 #include "platform/image/pixel_format.h"
@@ -164,20 +166,15 @@ HRESULT D3DXSaveSurfaceToFileW(const wchar_t* path, D3DXIMAGE_FILEFORMAT format,
   const HRESULT hr = EncodeSurface(format, surface, srcRect, file);
   if (FAILED(hr)) return hr;
 
-  std::string native = platform::codepage::wide_to_utf8(path);
+  std::string native = platform::codepage::wide_to_file_name(path);
   if (native.empty()) return D3DERR_INVALIDCALL;
   for (char& c : native) {
     if (c == '\\') c = '/';
   }
-  const std::string temporary = native + ".part";
-  std::FILE* out = std::fopen(temporary.c_str(), "wb");
-  if (!out) return Fail("cannot create " + temporary);
-  const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-  const bool closed = std::fclose(out) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), native.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return Fail("cannot write " + native);
-  }
+  // The same safe save as every other file: a unique temporary, flushed, moved over the target.
+  uint32_t error = 0;
+  if (!platform::fs::replace_file_contents(native, file.data(), file.size(), error))
+    return Fail("cannot write " + native + " (error " + std::to_string(error) + ")");
   platform::gfx::SetImageError({});
   return D3D_OK;
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/file_names.h"
 #include "platform/shell/child_process.h"
 
 namespace platform::shell {
@@ -37,7 +38,7 @@ bool OpenWithDesktop(std::string_view target) {
 }
 
 bool OpenWithDesktop(std::wstring_view target) {
-  return OpenWithDesktop(std::string_view(codepage::wide_to_utf8(target)));
+  return OpenWithDesktop(std::string_view(codepage::wide_to_file_name(target)));
 }
 
 void SetOpenHandler(OpenHandler handler) {

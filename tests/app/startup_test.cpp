@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "app/window/window_procedure.h"
 #include "device/graphics/d3d_application.h"
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/file_names.h"
 #include "platform/win/dialog.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/messages.h"
@@ -24,6 +27,7 @@
 #include "vlib/file_layer.h"
 #include "vlib/log.h"
 #include "vlib/pak_writer.h"
+#include "vlib/resource_names.h"
 
 extern char** environ;
 
@@ -102,24 +106,45 @@ win::INT_PTR StartAtOnce(win::Dialog* dialog) {
 }
 
 TEST(GameStartup, RunsFramesAndEndsCleanlyOnClose) {
-  test_support::TempFolder home;
-  test_support::UseTemporaryHome(home.path());
-  test_support::TempFolder program;
-  home.write("pack/data/readme.txt", "sample");
+  // Program and home folders whose names code page 932 cannot carry ("zoë", then "日本").
+  test_support::TempFolder home_root;
+  const std::filesystem::path home = home_root.path() / "zo\xC3\xAB";
+  test_support::UseTemporaryHome(home);
+  test_support::TempFolder program_root;
+  const std::filesystem::path program = program_root.path() / "zo\xC3\xAB" / "\xE6\x97\xA5\xE6\x9C\xAC";
+  std::filesystem::create_directories(program);
+  std::filesystem::create_directories(home / "pack" / "data");
+  std::FILE* readme = std::fopen((home / "pack" / "data" / "readme.txt").c_str(), "wb");
+  ASSERT_NE(readme, nullptr);
+  std::fputs("sample", readme);
+  std::fclose(readme);
+  std::filesystem::create_directories(home / "pack" / "script");
   for (const char* name : {"_global.scb", "start.scb", "sample_fault.scb"}) {
-    home.write(std::string("pack/script/") + name, ReadFile(std::string(MARROWEN_SAMPLE_DIR "/script/") + name));
+    const std::string script = ReadFile(std::string(MARROWEN_SAMPLE_DIR "/script/") + name);
+    std::FILE* file = std::fopen((home / "pack" / "script" / name).c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(script.data(), 1, script.size(), file);
+    std::fclose(file);
   }
-  ASSERT_TRUE(WritePakArchive((program.path() / "sample.pak").wstring().c_str(),
-                              (home.path() / "pack").wstring().c_str(), PakNameEncoding::utf8));
-  SetProgramFolder(program.path().wstring() + L"/");
+  namespace cp = platform::codepage;
+  ASSERT_TRUE(WritePakArchive(cp::file_name_to_wide((program / "sample.pak").string()).c_str(),
+                              cp::file_name_to_wide((home / "pack").string()).c_str(), PakNameEncoding::utf8));
+  SetProgramFolder(cp::file_name_to_wide(program.string()) + L"/");
   // The consent question has been answered; no update check.
   WriteSettingDword(1, kMainSettingsKey, "ConnectNetwork");
   WriteSettingDword(0, kMainSettingsKey, "AutoUpdate");
-  logPath = (home.path() / "data/Ostrelan/marrowen_1/marrowen_1.log").string();
+  logPath = (home / "data/Ostrelan/marrowen_1/marrowen_1.log").string();
   win::SetModalDialogLoop(StartAtOnce);
   win::SetTimer(nullptr, 0, 20, Tick);
 
   EXPECT_EQ(GameMain(), 0);
+
+  // The start-up mounted the archive of the program folder.
+  uint32_t size = 0;
+  void* readmeBlock = LoadWholeFile(GetResourcePathA(0, "data\\readme.txt"), &size, 0);
+  ASSERT_NE(readmeBlock, nullptr);
+  EXPECT_EQ(std::string(static_cast<const char*>(readmeBlock), size), "sample");
+  std::free(readmeBlock);
 
   EXPECT_GE(observed.ticks, 5);
   EXPECT_EQ(observed.safetyQuitWhileRunning, 1);

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <set>
@@ -74,4 +76,52 @@ TEST(FsFolderOperations, DeleteRemovesFilesOnly) {
   EXPECT_EQ(error, fs::kErrorFileNotFound);
   EXPECT_FALSE(fs::delete_file(folder.path().string() + "/dir", error));
   EXPECT_EQ(error, fs::kErrorAccessDenied);
+}
+
+TEST(FsFolderOperations, NewTemporaryFileRemovesOnlyOurOwnStaleOnes) {
+  test_support::TempFolder folder;
+  // Back-dates a file (not a link's target) by `seconds`.
+  const auto age = [&](const std::string& name, int seconds) {
+    struct stat info;
+    ASSERT_EQ(lstat((folder.path() / name).c_str(), &info), 0);
+    timespec times[2] = {info.st_atim, info.st_mtim};
+    times[1].tv_sec -= seconds;
+    ASSERT_EQ(utimensat(AT_FDCWD, (folder.path() / name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+  };
+  folder.write("reg12AB.tmp", "from a killed writer");
+  age("reg12AB.tmp", 3600);
+  folder.write("reg34CD.tmp", "from a writer running now");
+  folder.write("VRN12AB.tmp", "another prefix");
+  age("VRN12AB.tmp", 3600);
+  folder.write("reg12ab.tmp", "not a name we make");
+  age("reg12ab.tmp", 3600);
+  folder.write("elsewhere.txt", "old");
+  std::filesystem::create_symlink(folder.path() / "elsewhere.txt", folder.path() / "reg56EF.tmp");
+  age("elsewhere.txt", 3600);
+
+  std::string path;
+  uint32_t error = 0;
+  ASSERT_TRUE(fs::create_temp_file(folder.path().string(), "reg", path, error));
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) names.insert(entry.path().filename());
+  names.erase(std::filesystem::path(path).filename());
+  EXPECT_EQ(names, (std::set<std::string>{"reg34CD.tmp", "VRN12AB.tmp", "reg12ab.tmp", "elsewhere.txt", "reg56EF.tmp"}));
+}
+
+TEST(FsFolderOperations, ReplacedContentsReplaceALinkInsteadOfFollowingIt) {
+  test_support::TempFolder folder;
+  folder.write("outside.png", "outside");
+  std::filesystem::create_symlink(folder.path() / "outside.png", folder.path() / "shot.png");
+  uint32_t error = 0;
+  const std::string bytes = "image bytes";
+  ASSERT_TRUE(fs::replace_file_contents((folder.path() / "shot.png").string(), bytes.data(), bytes.size(), error));
+  EXPECT_FALSE(std::filesystem::is_symlink(folder.path() / "shot.png"));
+  EXPECT_EQ(folder.read("shot.png"), bytes);
+  EXPECT_EQ(folder.read("outside.png"), "outside");
+  ASSERT_TRUE(fs::replace_file_contents((folder.path() / "shot.png").string(), "", 0, error));
+  EXPECT_EQ(folder.read("shot.png"), "");
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 2u);  // no temporary file left
+  EXPECT_FALSE(fs::replace_file_contents((folder.path() / "missing" / "x.png").string(), "x", 1, error));
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -174,37 +175,123 @@ TEST_F(DataTool, BadInputGivesAnErrorAndANonZeroExit) {
   EXPECT_FALSE(stdfs::exists(folder_.path() / "new.pak"));
 }
 
+// Archives put together by hand, for indexes the writer would never make.
+std::string Le(uint64_t value, int width) {
+  std::string out;
+  for (int i = 0; i < width; ++i) out += static_cast<char>(value >> (8 * i));
+  return out;
+}
+
+std::string RawDeflate(const std::string& bytes) {
+  uint32_t size = 0;
+  void* block = ByteToZip(bytes.data(), bytes.size(), -1, &size);
+  const std::string out(static_cast<const char*>(block) + kZipHeaderSize, size - kZipHeaderSize);
+  std::free(block);
+  return out;
+}
+
+std::string IndexEntry(const std::string& name, uint64_t size, uint64_t packed, uint32_t attributes) {
+  return Le(0, 8) + Le(size, 8) + Le(packed, 8) + Le(attributes, 4) + std::string(24, '\0') + name +
+         std::string(1, '\0');
+}
+
+// Every file entry of `index` shares one data block at offset 0.
+std::string ArchiveImage(const std::string& index, uint32_t root_count, const std::string& data) {
+  const std::string packed_index = RawDeflate(index);
+  return std::string("PAK", 4) + Le(16, 2) + Le(0, 2) + Le(1, 2) + Le(0, 2) + Le(0, 4) + Le(24, 4) + Le(0, 4) +
+         Le(root_count, 4) + Le(index.size(), 4) + Le(packed_index.size(), 4) + Le(0, 4) + packed_index + data;
+}
+
 TEST_F(DataTool, ExtractRefusesNamesThatLeaveTheTargetFolder) {
-  // The writer refuses such names, so the index is put together by hand: a folder ".."
-  // holding "evil.txt".
-  auto le = [](uint64_t value, int width) {
-    std::string out;
-    for (int i = 0; i < width; ++i) out += static_cast<char>(value >> (8 * i));
-    return out;
-  };
-  auto deflate = [](const std::string& bytes) {
-    uint32_t size = 0;
-    void* block = ByteToZip(bytes.data(), bytes.size(), -1, &size);
-    const std::string out(static_cast<const char*>(block) + kZipHeaderSize, size - kZipHeaderSize);
-    std::free(block);
-    return out;
-  };
-  auto entry = [&](const std::string& name, uint64_t size, uint64_t packed, uint32_t attributes) {
-    return le(0, 8) + le(size, 8) + le(packed, 8) + le(attributes, 4) + std::string(24, '\0') +
-           name + std::string(1, '\0');
-  };
-  const std::string data = deflate("x");
-  const std::string index = entry("..", 1, 0, 0x10) + entry("evil.txt", 1, data.size(), 0x80);
-  const std::string packed_index = deflate(index);
-  const std::string image = std::string("PAK", 4) + le(16, 2) + le(0, 2) + le(1, 2) + le(0, 2) +
-                            le(0, 4) + le(24, 4) + le(0, 4) + le(1, 4) + le(index.size(), 4) +
-                            le(packed_index.size(), 4) + le(0, 4) + packed_index + data;
-  folder_.write("escape.pak", image);
+  // The writer refuses such names: a folder ".." holding "evil.txt".
+  const std::string data = RawDeflate("x");
+  const std::string index = IndexEntry("..", 1, 0, 0x10) + IndexEntry("evil.txt", 1, data.size(), 0x80);
+  folder_.write("escape.pak", ArchiveImage(index, 1, data));
   ASSERT_EQ(Run({"pak", "list", Path("escape.pak")}).exit_code, 0);
   const test_support::ProgramRun result = Run({"pak", "extract", Path("escape.pak"), Path("inside/target")});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.err.find("unsafe name"), std::string::npos) << result.err;
   EXPECT_FALSE(stdfs::exists(folder_.path() / "inside" / "evil.txt"));
+}
+
+TEST_F(DataTool, DeeplyNestedLongNamesAreRefusedBeforeTheyExhaustMemory) {
+  // 254 nested folders of 200-byte names, with thousands of files at the bottom: joined, each
+  // path would be 50,000 characters long.
+  const std::string data = RawDeflate("x");
+  const std::string long_name(200, 'n');
+  const auto build = [&](int depth, int files) {
+    std::string index;
+    for (int level = 0; level < depth; ++level) index += IndexEntry(long_name, level + 1 < depth ? 1 : files, 0, 0x10);
+    for (int file = 0; file < files; ++file)
+      index += IndexEntry(long_name.substr(0, 190) + std::to_string(file), 1, data.size(), 0x80);
+    return ArchiveImage(index, 1, data);
+  };
+  folder_.write("deep.pak", build(254, 20000));
+  for (const char* command : {"list", "extract"}) {
+    SCOPED_TRACE(command);
+    std::vector<std::string> args = {"pak", command, Path("deep.pak")};
+    if (std::string(command) == "extract") args.push_back(Path("deep_out"));
+    const test_support::ProgramRun result = Run(args);
+    EXPECT_EQ(result.exit_code, 1) << result.err;
+    EXPECT_NE(result.err.find("more than 32767"), std::string::npos) << result.err;
+    EXPECT_TRUE(result.out.empty());
+  }
+  EXPECT_FALSE(stdfs::exists(folder_.path() / "deep_out" / long_name));
+
+  // Within the bound, paths longer than the system allows in one piece still extract, one
+  // folder at a time.
+  folder_.write("nested.pak", build(30, 3));
+  const test_support::ProgramRun listed = Run({"pak", "list", Path("nested.pak")});
+  ASSERT_EQ(listed.exit_code, 0) << listed.err;
+  EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 33);
+  const test_support::ProgramRun extracted = Run({"pak", "extract", Path("nested.pak"), Path("nested_out")});
+  EXPECT_EQ(extracted.exit_code, 0) << extracted.err;
+}
+
+TEST_F(DataTool, ExtractNeverWritesThroughLinksOrFiles) {
+  folder_.write("src/sub/f.txt", "archived");
+  folder_.write("src/top.txt", "archived");
+  ASSERT_EQ(Run({"pak", "create", Path("links.pak"), Path("src")}).exit_code, 0);
+  const stdfs::path outside = folder_.path() / "outside";
+  folder_.write("outside/top.txt", "outside");
+
+  const struct {
+    const char* label;
+    std::function<void(const stdfs::path& target)> prepare;
+  } cases[] = {
+      {"folder part is a link", [&](const stdfs::path& t) { stdfs::create_directory_symlink(outside, t / "sub"); }},
+      {"file is a link", [&](const stdfs::path& t) { stdfs::create_symlink(outside / "top.txt", t / "top.txt"); }},
+      {"folder part is a file", [&](const stdfs::path& t) { std::ofstream(t / "sub") << "file"; }},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const stdfs::path target = folder_.path() / ("target" + std::to_string(number++));
+    stdfs::create_directories(target);
+    c.prepare(target);
+    const test_support::ProgramRun result = Run({"pak", "extract", Path("links.pak"), target.string()});
+    EXPECT_EQ(result.exit_code, 1) << result.err;
+    EXPECT_NE(result.err.find("refusing to write through"), std::string::npos) << result.err;
+    EXPECT_EQ(Tree(outside), (std::vector<std::pair<std::string, std::string>>{{"top.txt", "outside"}}));
+  }
+
+  // A file that is a hard link to one elsewhere is replaced, not written into.
+  const stdfs::path target = folder_.path() / "hard";
+  stdfs::create_directories(target);
+  stdfs::create_hard_link(outside / "top.txt", target / "top.txt");
+  const test_support::ProgramRun result = Run({"pak", "extract", Path("links.pak"), target.string()});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(folder_.read("hard/top.txt"), "archived");
+  EXPECT_EQ(folder_.read("outside/top.txt"), "outside");
+}
+
+TEST_F(DataTool, ArchivesInFoldersThatAreNotUtf8) {
+  const std::string odd = "odd\xFF\xFE";
+  folder_.write(odd + "/src/a.txt", "a");
+  ASSERT_EQ(Run({"pak", "create", Path(odd + "/x.pak"), Path(odd + "/src")}).exit_code, 0);
+  const test_support::ProgramRun extracted = Run({"pak", "extract", Path(odd + "/x.pak"), Path(odd + "/out")});
+  ASSERT_EQ(extracted.exit_code, 0) << extracted.err;
+  EXPECT_EQ(folder_.read(odd + "/out/a.txt"), "a");
 }
 
 }  // namespace

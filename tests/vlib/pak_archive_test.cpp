@@ -285,7 +285,10 @@ TEST_F(PakArchive, StandaloneReaderListsAndReadsWhatTheWriterPacked) {
     PakFile archive;
     ASSERT_TRUE(archive.open(path.c_str()));
     std::vector<std::wstring> paths;
-    for (const PakFile::Item& item : archive.items()) paths.push_back(item.path);
+    archive.walk([&](const std::wstring& path, const PakEntry&) {
+      paths.push_back(path);
+      return true;
+    });
     // Depth first, children in name order, stored names keep their case.
     EXPECT_EQ(paths, (std::vector<std::wstring>{L"Dir", L"Dir\\Inner", L"Dir\\Inner\\deep.bin",
                                                 L"Empty", L"top.txt"}));
@@ -385,10 +388,12 @@ TEST_F(PakArchive, DamagedArchivesAreRefusedCleanly) {
   int number = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
+    const size_t before = MountedArchiveCount();
     testing::internal::CaptureStderr();
     const bool mounted = Mount("damaged" + std::to_string(number++) + ".pak", c.image);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(mounted);
+    EXPECT_EQ(MountedArchiveCount(), before);  // nothing that cannot be indexed stays listed
     EXPECT_NE(log.find("MountArchive:"), std::string::npos) << log;
     ArchiveFindData record;
     EXPECT_FALSE(FindArchiveFile(record, L"dmg\\*"));
@@ -411,6 +416,25 @@ TEST_F(PakArchive, FailedMountStillSetsItsReadyEvent) {
   ASSERT_TRUE(MountArchive(Write("evented.pak", Build({File(L"evented\\x", "x")})).c_str(), &ready));
   ASSERT_TRUE(ready.wait(10000));
   EXPECT_EQ(ReadArchived(L"evented\\x"), "x");
+}
+
+TEST_F(PakArchive, ArchiveWhoseNamesDoNotDecodeLeavesTheListAlsoWhenIndexedInTheBackground) {
+  const size_t before = MountedArchiveCount();
+  platform::sync::Event ready(true, false);
+  testing::internal::CaptureStderr();
+  const bool started = MountArchive(
+      Write("undecodable.pak", Image(Entry("bad", 0, 1, 0, 0x10) + FileEntry("\xFF\xFE"), 1, kFileData)).c_str(),
+      &ready);
+  ASSERT_TRUE(ready.wait(10000));
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(started);  // the index thread reports through the log, as for any archive
+  EXPECT_EQ(MountedArchiveCount(), before);
+  ArchiveFindData record;
+  EXPECT_FALSE(FindArchiveFile(record, L"bad\\*"));
+  // Later archives still mount and read.
+  ASSERT_TRUE(Mount("after.pak", Build({File(L"after\\x", "x")})));
+  EXPECT_EQ(MountedArchiveCount(), before + 1);
+  EXPECT_EQ(ReadArchived(L"after\\x"), "x");
 }
 
 TEST_F(PakArchive, DamagedFileDataFailsTheReadInsteadOfReturningGarbage) {

@@ -1,6 +1,9 @@
 #include "vlib/safe_save.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -143,3 +146,76 @@ TEST_F(SafeSave, ZippedSaveReadsBackAsTheSameBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs `body` in a child process and returns the child's id.
+template <typename Body>
+pid_t Forked(Body body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    body();
+    _exit(0);
+  }
+  return child;
+}
+
+int WaitFor(pid_t child) {
+  int status = 0;
+  waitpid(child, &status, 0);
+  return status;
+}
+
+}  // namespace
+
+TEST_F(SafeSave, KilledWriterLeavesOldOrNewTargetAndTheNextStartRemovesItsTemporaryFile) {
+  const size_t kSize = 1 << 20;
+  const std::string versions[] = {std::string(kSize, 'a'), std::string(kSize, 'b')};
+  folder_.write("slot.dat", versions[0]);
+  const std::wstring target = Wide("slot.dat");
+  uint32_t state = 2718;  // our own draws: kill points spread over a few milliseconds
+  for (int round = 0; round < 30; ++round) {
+    const pid_t writer = Forked([&] {
+      for (int i = 1;; ++i) {
+        const std::string& data = versions[i % 2];
+        SaveFile(target.c_str(), StandardWriter(data.data(), static_cast<uint32_t>(data.size())), i % 3 == 0);
+      }
+    });
+    ASSERT_GT(writer, 0);
+    state = state * 1664525u + 1013904223u;
+    usleep(200 + (state >> 8) % 15000);
+    kill(writer, SIGKILL);
+    WaitFor(writer);
+    const std::string now = folder_.read("slot.dat");
+    ASSERT_TRUE(now == versions[0] || now == versions[1]) << "round " << round << ": " << now.size() << " bytes";
+  }
+
+  // One writer certainly killed half-way: its temporary file stays until the next start.
+  const pid_t stuck = Forked([&] {
+    SaveFile(target.c_str(),
+             [&](_CFile& file) {
+               uint32_t written = 0;
+               file.write(versions[1].data(), kSize / 2, &written);
+               file.flush();
+               for (;;) pause();
+               return 1;
+             },
+             false);
+  });
+  for (int waited = 0; Temporaries().empty() && waited < 5000; waited += 10) usleep(10000);
+  kill(stuck, SIGKILL);
+  WaitFor(stuck);
+  ASSERT_FALSE(Temporaries().empty());
+  EXPECT_TRUE(folder_.read("slot.dat") == versions[0] || folder_.read("slot.dat") == versions[1]);
+
+  // A process that was already running when the file was made leaves it alone.
+  EXPECT_EQ(RemoveStaleSaveTemporaries(Wide("").c_str()), 0);
+  EXPECT_FALSE(Temporaries().empty());
+  // The next start removes it, and only it.
+  folder_.write("VRN12.tmp", "not a name we make");
+  folder_.write("notes.tmp", "the user's");
+  const int status = WaitFor(Forked([&] { _exit(RemoveStaleSaveTemporaries(Wide("").c_str()) > 0 ? 0 : 1); }));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Temporaries(), std::vector<std::string>{"VRN12.tmp"});
+  EXPECT_EQ(folder_.read("notes.tmp"), "the user's");
+}

@@ -46,6 +46,7 @@ TEST(TextHelpers, AnsiConversionsNeverFail) {
   EXPECT_EQ(AnsiToWide("\x93\xFA" "a"), L"\u65E5a");
   EXPECT_EQ(AnsiToWide("a\x81"), L"a\u30FB");            // a lead byte at the end
   EXPECT_EQ(AnsiToWide("\x81 a"), L"\u30FB a");         // no trail byte: the next byte is kept
+  EXPECT_EQ(AnsiToWide("\x85\x40" "a"), L"\u30FBa");     // an unassigned pair is one character
   EXPECT_EQ(WideToAnsi(L"\u65E5\U0001F600"), "\x93\xFA?");
   EXPECT_EQ(WideToAnsi(L""), "");
 }

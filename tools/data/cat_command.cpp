@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/file_names.h"
 #include "platform/fs/find_files.h"
 #include "platform/sync/event.h"
 #include "tools/data/commands.h"
@@ -21,8 +22,8 @@ int RunCatCommand(int argc, char** argv) {
   }
   std::error_code error;
   const std::filesystem::path root = std::filesystem::absolute(argv[0], error);
-  const std::wstring root_wide = cp::utf8_to_wide(root.string());
-  const std::wstring path = cp::utf8_to_wide(argv[1]);
+  const std::wstring root_wide = cp::file_name_to_wide(root.string());
+  const std::wstring path = cp::file_name_to_wide(argv[1]);
   if (error || root_wide.empty() || path.empty()) {
     std::fprintf(stderr, "marrowen-data: cat: paths must be UTF-8: %s %s\n", argv[0], argv[1]);
     return 2;
@@ -33,7 +34,7 @@ int RunCatCommand(int argc, char** argv) {
   platform::fs::FileFinder finder;
   platform::fs::FoundFile found;
   uint32_t find_error = 0;
-  const bool any_archive = finder.first(cp::wide_to_utf8(pattern), found, find_error);
+  const bool any_archive = finder.first(cp::wide_to_file_name(pattern), found, find_error);
   if (!MountArchives(pattern.c_str()) && any_archive) {
     std::fprintf(stderr, "marrowen-data: cat: an archive in \"%s\" cannot be mounted\n", argv[0]);
     return 1;

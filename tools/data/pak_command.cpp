@@ -1,15 +1,19 @@
 // pak create OUT.pak DIR [--cp932] | pak list ARCHIVE | pak extract ARCHIVE DIR
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/file_names.h"
 #include "tools/data/commands.h"
 #include "vlib/pak_archive.h"
 #include "vlib/pak_writer.h"
@@ -41,8 +45,8 @@ int Create(int argc, char** argv) {
     if (std::strcmp(argv[2], "--cp932") != 0) return Usage();
     encoding = PakNameEncoding::cp932;
   }
-  const std::wstring out = cp::utf8_to_wide(argv[0]);
-  const std::wstring folder = cp::utf8_to_wide(argv[1]);
+  const std::wstring out = cp::file_name_to_wide(argv[0]);
+  const std::wstring folder = cp::file_name_to_wide(argv[1]);
   if (out.empty() || folder.empty()) return Error("paths must be UTF-8: %s %s", argv[0], argv[1]);
   if (!WritePakArchive(out.c_str(), folder.c_str(), encoding))
     return Error("cannot pack \"%s\" into \"%s\"", argv[1], argv[0]);
@@ -50,45 +54,67 @@ int Create(int argc, char** argv) {
 }
 
 bool OpenArchive(const char* path, PakFile& archive) {
-  const std::wstring wide = cp::utf8_to_wide(path);
+  const std::wstring wide = cp::file_name_to_wide(path);
   return !wide.empty() && archive.open(wide.c_str());
+}
+
+int NotReadable(const char* path, const PakFile& archive) {
+  return Error("\"%s\" is not a readable archive: %s", path, archive.error().c_str());
 }
 
 int List(int argc, char** argv) {
   if (argc != 1) return Usage();
   PakFile archive;
-  if (!OpenArchive(argv[0], archive)) return Error("\"%s\" is not a readable archive", argv[0]);
-  for (const PakFile::Item& item : archive.items()) {
-    const std::string path = cp::wide_to_utf8(item.path);
-    if (item.entry.is_directory())
-      std::printf("%12s %12s %20llu %s\\\n", "<dir>", "",
-                  static_cast<unsigned long long>(item.entry.last_write), path.c_str());
+  if (!OpenArchive(argv[0], archive)) return NotReadable(argv[0], archive);
+  archive.walk([](const std::wstring& item_path, const PakEntry& entry) {
+    const std::string path = cp::wide_to_file_name(item_path);
+    if (entry.is_directory())
+      std::printf("%12s %12s %20llu %s\\\n", "<dir>", "", static_cast<unsigned long long>(entry.last_write),
+                  path.c_str());
     else
-      std::printf("%12llu %12llu %20llu %s\n", static_cast<unsigned long long>(item.entry.size),
-                  static_cast<unsigned long long>(item.entry.packed_size),
-                  static_cast<unsigned long long>(item.entry.last_write), path.c_str());
-  }
+      std::printf("%12llu %12llu %20llu %s\n", static_cast<unsigned long long>(entry.size),
+                  static_cast<unsigned long long>(entry.packed_size),
+                  static_cast<unsigned long long>(entry.last_write), path.c_str());
+    return true;
+  });
   return 0;
 }
 
-// A stored path is safe to write below the target folder only when every part is a plain name.
-bool SafeRelativePath(const std::wstring& path, std::filesystem::path& out) {
-  out.clear();
+// Splits a stored path into the parts it names; false unless every part is a plain name.
+bool SafeParts(const std::wstring& path, std::vector<std::string>& parts) {
+  parts.clear();
   size_t at = 0;
   for (;;) {
     const size_t slash = path.find(L'\\', at);
     const std::wstring part = path.substr(at, slash == std::wstring::npos ? std::wstring::npos : slash - at);
     if (part.empty() || part == L"." || part == L".." || part.find(L'/') != std::wstring::npos)
       return false;
-    const std::string native = cp::wide_to_utf8(part);
+    std::string native = cp::wide_to_file_name(part);
     if (native.empty()) return false;
-    out /= native;
+    parts.push_back(std::move(native));
     if (slash == std::wstring::npos) return true;
     at = slash + 1;
   }
 }
 
-void SetModificationTime(const std::filesystem::path& path, uint64_t file_time) {
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+void SetModificationTime(int fd, uint64_t file_time) {
   constexpr int64_t kSecondsFrom1601To1970 = 11644473600;
   if (file_time == 0) return;
   timespec times[2];
@@ -96,44 +122,149 @@ void SetModificationTime(const std::filesystem::path& path, uint64_t file_time) 
   times[0].tv_nsec = UTIME_OMIT;
   times[1].tv_sec = static_cast<time_t>(static_cast<int64_t>(file_time / 10000000) - kSecondsFrom1601To1970);
   times[1].tv_nsec = static_cast<long>(file_time % 10000000) * 100;
-  utimensat(AT_FDCWD, path.c_str(), times, 0);
+  futimens(fd, times);
+}
+
+// The folders opened for the last entry, reused while entries stay in them (archives list a
+// folder's entries together), so a deep tree costs no more than a shallow one.
+struct OpenFolders {
+  std::vector<std::string> names;
+  std::vector<Descriptor> descriptors;
+};
+
+// Opens (creating when missing) the folder chain of the first `count` parts below `root` without
+// following any link: a link or a file where a folder belongs is refused, so nothing lands
+// outside the target. Returns the innermost folder's descriptor, or -1.
+int OpenFolderChain(int root, const std::vector<std::string>& parts, size_t count, OpenFolders& open,
+                    std::string& failure) {
+  size_t kept = 0;
+  while (kept < count && kept < open.names.size() && open.names[kept] == parts[kept]) ++kept;
+  open.names.resize(kept);
+  open.descriptors.resize(kept);
+  for (size_t i = kept; i < count; ++i) {
+    const int parent = i == 0 ? root : open.descriptors.back().get();
+    if (::mkdirat(parent, parts[i].c_str(), 0777) != 0 && errno != EEXIST) {
+      failure = std::string("cannot create folder \"") + parts[i] + "\": " + std::strerror(errno);
+      return -1;
+    }
+    Descriptor next(::openat(parent, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (next.get() < 0) {
+      failure = (errno == ELOOP || errno == ENOTDIR)
+                    ? "\"" + parts[i] + "\" exists and is not a folder (a link or a file); refusing to write through it"
+                    : std::string("cannot open folder \"") + parts[i] + "\": " + std::strerror(errno);
+      return -1;
+    }
+    open.names.push_back(parts[i]);
+    open.descriptors.push_back(std::move(next));
+  }
+  return count == 0 ? root : open.descriptors[count - 1].get();
+}
+
+bool WriteAll(int fd, const std::vector<uint8_t>& data) {
+  for (size_t done = 0; done < data.size();) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Writes one file as a new file in `folder`: a link of that name is refused, and an existing
+// file is replaced rather than written into (it may be a hard link to a file elsewhere).
+bool WriteNewFile(int folder, const std::string& name, const std::vector<uint8_t>& data, uint64_t last_write,
+                  std::string& failure) {
+  struct stat info;
+  if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISLNK(info.st_mode)) {
+      failure = "\"" + name + "\" exists as a link; refusing to write through it";
+      return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+      failure = "\"" + name + "\" exists as a folder";
+      return false;
+    }
+    if (::unlinkat(folder, name.c_str(), 0) != 0) {
+      failure = "cannot replace \"" + name + "\": " + std::strerror(errno);
+      return false;
+    }
+  }
+  Descriptor out(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (out.get() < 0) {
+    failure = "cannot create \"" + name + "\": " + std::strerror(errno);
+    return false;
+  }
+  if (!WriteAll(out.get(), data)) {
+    failure = "cannot write \"" + name + "\": " + std::strerror(errno);
+    return false;
+  }
+  SetModificationTime(out.get(), last_write);
+  return true;
 }
 
 int Extract(int argc, char** argv) {
   if (argc != 2) return Usage();
   PakFile archive;
-  if (!OpenArchive(argv[0], archive)) return Error("\"%s\" is not a readable archive", argv[0]);
-  const std::filesystem::path target = argv[1];
+  if (!OpenArchive(argv[0], archive)) return NotReadable(argv[0], archive);
+  // The target folder itself is the user's choice and may be reached through a link; nothing
+  // below it is.
   std::error_code error;
-  std::filesystem::create_directories(target, error);
+  std::filesystem::create_directories(argv[1], error);
   if (error) return Error("cannot create \"%s\"%s", argv[1]);
+  Descriptor root(::open(argv[1], O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (root.get() < 0) return Error("cannot open \"%s\"%s", argv[1]);
 
   std::vector<uint8_t> data;
-  std::vector<std::pair<std::filesystem::path, uint64_t>> folder_times;
-  for (const PakFile::Item& item : archive.items()) {
-    std::filesystem::path relative;
-    const std::string shown = cp::wide_to_utf8(item.path);
-    if (!SafeRelativePath(item.path, relative))
-      return Error("unsafe name \"%s\" in \"%s\"", shown.c_str(), argv[0]);
-    const std::filesystem::path path = target / relative;
-    if (item.entry.is_directory()) {
-      std::filesystem::create_directories(path, error);
-      if (error) return Error("cannot create \"%s\"%s", path.c_str());
-      folder_times.emplace_back(path, item.entry.last_write);
-      continue;
+  std::vector<std::string> parts;
+  std::vector<std::pair<std::vector<std::string>, uint64_t>> folder_times;
+  OpenFolders open;
+  int result = 0;
+  archive.walk([&](const std::wstring& item_path, const PakEntry& entry) {
+    const std::string shown = cp::wide_to_file_name(item_path);
+    if (!SafeParts(item_path, parts)) {
+      result = Error("unsafe name \"%s\" in \"%s\"", shown.c_str(), argv[0]);
+      return false;
     }
-    if (!archive.read(item.entry, data))
-      return Error("damaged data of \"%s\" in \"%s\"", shown.c_str(), argv[0]);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    out.close();
-    if (!out) return Error("cannot write \"%s\"%s", path.c_str());
-    SetModificationTime(path, item.entry.last_write);
-  }
+    std::string failure;
+    const size_t folder_parts = entry.is_directory() ? parts.size() : parts.size() - 1;
+    const int folder = OpenFolderChain(root.get(), parts, folder_parts, open, failure);
+    if (folder < 0) {
+      result = Error("\"%s\": %s", shown.c_str(), failure.c_str());
+      return false;
+    }
+    if (entry.is_directory()) {
+      folder_times.emplace_back(parts, entry.last_write);
+      return true;
+    }
+    if (!archive.read(entry, data)) {
+      result = Error("damaged data of \"%s\" in \"%s\"", shown.c_str(), argv[0]);
+      return false;
+    }
+    if (!WriteNewFile(folder, parts.back(), data, entry.last_write, failure)) {
+      result = Error("\"%s\": %s", shown.c_str(), failure.c_str());
+      return false;
+    }
+    return true;
+  });
+  if (result != 0) return result;
   // Folders last: writing their files changed their times.
-  for (auto it = folder_times.rbegin(); it != folder_times.rend(); ++it)
-    SetModificationTime(it->first, it->second);
+  for (auto it = folder_times.rbegin(); it != folder_times.rend(); ++it) {
+    std::string failure;
+    const int folder = OpenFolderChain(root.get(), it->first, it->first.size(), open, failure);
+    if (folder >= 0) SetModificationTime(folder, it->second);
+  }
   return 0;
+}
+
+// Allocation failures anywhere below become an error, never an abort.
+template <typename Command>
+int Guarded(Command command, int argc, char** argv) {
+  try {
+    return command(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("marrowen-data: pak: out of memory\n", stderr);
+    return 1;
+  }
 }
 
 }  // namespace
@@ -141,7 +272,7 @@ int Extract(int argc, char** argv) {
 int RunPakCommand(int argc, char** argv) {
   if (argc < 1) return Usage();
   if (std::strcmp(argv[0], "create") == 0) return Create(argc - 1, argv + 1);
-  if (std::strcmp(argv[0], "list") == 0) return List(argc - 1, argv + 1);
-  if (std::strcmp(argv[0], "extract") == 0) return Extract(argc - 1, argv + 1);
+  if (std::strcmp(argv[0], "list") == 0) return Guarded(List, argc - 1, argv + 1);
+  if (std::strcmp(argv[0], "extract") == 0) return Guarded(Extract, argc - 1, argv + 1);
   return Usage();
 }

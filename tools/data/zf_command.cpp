@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/file_names.h"
 #include "tools/data/commands.h"
 #include "vlib/safe_save.h"
 #include "vlib/zf_container.h"
@@ -45,7 +46,7 @@ int RunZfCommand(int argc, char** argv) {
   if (argc != 3) return Usage();
   const bool pack = std::strcmp(argv[0], "pack") == 0;
   if (!pack && std::strcmp(argv[0], "unpack") != 0) return Usage();
-  const std::wstring out = cp::utf8_to_wide(argv[2]);
+  const std::wstring out = cp::file_name_to_wide(argv[2]);
   if (out.empty()) return Error("output path must be UTF-8: %s", argv[2]);
   std::string input;
   if (!ReadFileBytes(argv[1], input)) return Error("cannot read \"%s\"", argv[1]);

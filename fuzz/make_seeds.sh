@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Writes the seed corpora under fuzz/seeds/<target>/ from our own tools and test fixtures:
+# archives, ZF files and value trees made by the data tool, sprite files by the tests' builder,
+# sounds from tests/fixtures, and small hand-written files of the other formats.
+# Usage: fuzz/make_seeds.sh BUILD_FOLDER (a build with bin/marrowen-data)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:?usage: fuzz/make_seeds.sh BUILD_FOLDER}
+tool="$build/bin/marrowen-data"
+seeds=fuzz/seeds
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+rm -rf "$seeds"
+mkdir -p "$seeds"
+
+# Archives and ZF files by the data tool.
+mkdir -p "$work/src/data/sub" "$work/src/empty" "$seeds/fuzz_pak_index" "$seeds/fuzz_pak_file" "$seeds/fuzz_zf"
+printf 'text file\n' >"$work/src/readme.txt"
+printf 'abcabcabcabcabcabc' >"$work/src/data/sub/rep.bin"
+printf '\x93\xfa\x96\x7b' >"$work/src/data/$(printf '\xe6\x97\xa5\xe6\x9c\xac').txt"
+"$tool" pak create "$work/utf8.pak" "$work/src"
+"$tool" pak create "$work/cp932.pak" "$work/src" --cp932
+for name in utf8 cp932; do
+  cp "$work/$name.pak" "$seeds/fuzz_pak_file/$name.pak"
+  # The index target reads an image behind one even byte.
+  { printf '\x00'; cat "$work/$name.pak"; } >"$seeds/fuzz_pak_index/$name.pak"
+done
+"$tool" zf pack "$work/src/readme.txt" "$seeds/fuzz_zf/text.zf"
+"$tool" zf pack "$work/src/data/sub/rep.bin" "$seeds/fuzz_zf/repeat.zf"
+: >"$work/empty"
+"$tool" zf pack "$work/empty" "$seeds/fuzz_zf/empty.zf"
+
+# Value trees by the data tool; the battle configuration is one array of values.
+mkdir -p "$seeds/fuzz_value_tree" "$seeds/fuzz_bt_config" "$seeds/fuzz_json_reader"
+cat >"$work/object.json" <<'JSON'
+{"name": "hero", "level": 12, "ratio": 0.5, "big": 18446744073709551615, "neg": -3,
+ "flags": [true, false, null], "nested": {"list": [1, 2.5, "three"], "empty": {}}}
+JSON
+cat >"$work/config.json" <<'JSON'
+[1, -2, 4294967295, 0.25, 1e300, "text", true, false, null, [1, 2], {"a": 1}]
+JSON
+"$tool" tree encode "$work/object.json" "$seeds/fuzz_value_tree/object.bin"
+"$tool" tree encode "$work/config.json" "$seeds/fuzz_value_tree/array.bin"
+"$tool" tree encode "$work/config.json" "$seeds/fuzz_bt_config/config.bin"
+cp "$work/object.json" "$seeds/fuzz_json_reader/object.json"
+cp "$work/config.json" "$seeds/fuzz_json_reader/array.json"
+printf '"\\u65e5\\u672c \\ud83d\\ude00 \\n\\t\\\\"' >"$seeds/fuzz_json_reader/escapes.json"
+
+# Sounds: the fixtures, an ID3v2 tag in front of the MPEG frames, and a small WAV.
+mkdir -p "$seeds/fuzz_sound"
+cp tests/fixtures/sound/tone.mp3 tests/fixtures/sound/tone.ogg "$seeds/fuzz_sound/"
+python3 - "$seeds" <<'PY'
+import struct, sys, os, zlib
+seeds = sys.argv[1]
+def put(target, name, data):
+    os.makedirs(os.path.join(seeds, target), exist_ok=True)
+    with open(os.path.join(seeds, target, name), 'wb') as f:
+        f.write(data)
+
+# WAV: the canonical header and a few samples, mono and stereo.
+for channels, bits in ((1, 8), (2, 16)):
+    samples = bytes((i * 7) & 0xFF for i in range(64 * channels * bits // 8))
+    block = channels * bits // 8
+    fmt = struct.pack('<HHIIHH', 1, channels, 22050, 22050 * block, block, bits)
+    body = b'WAVE' + b'fmt ' + struct.pack('<I', 16) + fmt + b'data' + struct.pack('<I', len(samples)) + samples
+    put('fuzz_sound', 'pcm%d_%d.wav' % (channels, bits), b'RIFF' + struct.pack('<I', len(body)) + body)
+mp3 = open('tests/fixtures/sound/tone.mp3', 'rb').read()
+frame = b'TIT2' + struct.pack('>I', 5) + b'\0\0' + b'\0tone'
+def syncsafe(n):
+    return bytes(((n >> 21) & 0x7F, (n >> 14) & 0x7F, (n >> 7) & 0x7F, n & 0x7F))
+put('fuzz_sound', 'id3_front.mp3', b'ID3\x03\x00\x00' + syncsafe(len(frame)) + frame + mp3[:1200])
+
+# Cursor sets: 360-byte records (name 64, image 32, cell size, 16 hot spots, 16 animations).
+def cursor(name, image, w, h):
+    rec = name.ljust(64, b'\0') + image.ljust(32, b'\0') + struct.pack('<ii', w, h)
+    rec += b''.join(struct.pack('<ii', i, i * 2) for i in range(16))
+    rec += b''.join(struct.pack('<ii', 4, 100) for i in range(16))
+    return rec
+put('fuzz_cursor_set', 'two_sets.dat', cursor(b'\x95\x57\x8f\x80', b'cursor01', 32, 32) + cursor(b'system', b'*arrow', 0, 0))
+put('fuzz_cursor_set', 'with_tail.dat', cursor(b'one', b'cursor02', 48, 48) + b'tail')
+
+# Server answers.
+put('fuzz_server_answers', 'update.txt',
+    b'101 update\r\nname=marrowen\r\nmajor=1\nminor=2\nrevision=1\nfile=https://example.invalid/a/setup.exe\nexec=setup.exe\n')
+put('fuzz_server_answers', 'current.txt', b'100 no update\n')
+put('fuzz_server_answers', 'upload_ok.txt', b'0 uploaded')
+put('fuzz_server_answers', 'upload_error.txt', b'403 \x8e\xb8\x94\x73')
+
+# Record tables: the FLD1 header and records of 16 bytes.
+body = b''.join(struct.pack('<iiii', i, i * 3, -i, 7) for i in range(4))
+put('fuzz_fld', 'table.fld', b'FLD1' + struct.pack('<III', 16 + len(body), 16, 4) + body)
+
+# Settings text, as the registry writes it.
+put('fuzz_settings_file', 'settings.txt',
+    b'[Ostrelan\\marrowen_1]\n"CursorImage"=dword:00000002\n"Name"="hero \\"one\\""\n'
+    b'"Big"=qword:0000000100000000\n"Blob"=hex:01,02,ff\n\n[Ostrelan\\marrowen_1\\Window]\n"Left"=dword:ffffffff\n')
+
+# Images: a small PNG, a BMP and a TGA.
+def png(w, h):
+    rows = b''.join(b'\0' + b''.join(bytes((x * 40 & 255, y * 40 & 255, 128, 255)) for x in range(w)) for y in range(h))
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 6, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b''))
+put('fuzz_image', 'rgba.png', png(4, 3))
+pixels = b''.join(bytes((x * 60, y * 60, 200)) for y in range(2) for x in range(3)) 
+row = lambda y: pixels[y * 9:(y + 1) * 9] + b'\0' * 3
+bmp_pixels = row(1) + row(0)
+put('fuzz_image', 'rgb.bmp', b'BM' + struct.pack('<IHHI', 54 + len(bmp_pixels), 0, 0, 54) +
+    struct.pack('<IiiHHIIiiII', 40, 3, 2, 1, 24, 0, len(bmp_pixels), 2835, 2835, 0, 0) + bmp_pixels)
+# DDS: 4x4 A8R8G8B8 with two mip levels.
+pf = struct.pack('<IIIIIIII', 32, 0x41, 0, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)
+dds_header = struct.pack('<IIIIIII', 124, 0x1 | 0x2 | 0x4 | 0x1000 | 0x20000 | 0x8, 4, 4, 16, 0, 2) + b'\0' * 44 + pf + struct.pack('<IIIII', 0x1000 | 0x400000 | 0x8, 0, 0, 0, 0)
+put('fuzz_image', 'argb.dds', b'DDS ' + dds_header + bytes(range(64)) + bytes(range(16)))
+put('fuzz_image', 'rgb.tga', struct.pack('<BBBHHBHHHHBB', 0, 0, 2, 0, 0, 0, 0, 0, 3, 2, 24, 0) + pixels)
+PY
+
+# Sprite files of every version, from the tests' own builder.
+mkdir -p "$seeds/fuzz_sprite_file"
+cat >"$work/sprites.cpp" <<'CPP'
+#include <cstdio>
+#include <string>
+#include "tests/device/sprite_test_file.h"
+int main(int, char** argv) {
+  for (const char* signature : {"SPA2", "SPA3", "SPA4", "SPA5", "SPX0", "SPX3", "SPX4", "SPX5"}) {
+    sprite_test::File file;
+    file.signature = signature;
+    file.textures = {{"tex.png", 2}};
+    if (file.FixedAnchors()) file.anchors = {{sprite_test::Point(3, 4)}};
+    else if (file.HasAnchors()) file.anchors = {{sprite_test::Point(3, 4)}, {}};
+    file.cells = {{0, 1, 0, 0, 8, 8, -4, -4}, {0, 2, 8, 0, 8, 8, 0, 0}};
+    if (file.Indexed()) file.transforms = {{1, 1, {0.5f, 0, 0}, {2.0f, 2.0f, 1.0f}}};
+    file.animations = {{"walk", "s40 p1,2 s10 p1"}, {"stand", "p1"}};
+    const std::string bytes = file.Bytes();
+    std::FILE* out = std::fopen((std::string(argv[1]) + "/" + signature + ".spr").c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  }
+}
+CPP
+g++ -std=c++20 -I. -fexec-charset=CP932 "$work/sprites.cpp" -o "$work/sprites"
+"$work/sprites" "$seeds/fuzz_sprite_file"
+find "$seeds" -type f | wc -l
