@@ -39,6 +39,7 @@
 #include "platform/gfx/direct3d.h"
 #include "platform/imgui/dialog_renderer.h"
 #include "platform/imgui/menu_renderer.h"
+#include "platform/win/end_session.h"
 #include "platform/win/message_box.h"
 #include "platform/win/message_queue.h"
 #include "vlib/file_layer.h"
@@ -188,6 +189,9 @@ void RunMessagePump() {
 }
 
 void ShutDown() {
+  // A disguise still current goes with the main window: it saves its memo and gives the sound
+  // back while the music player and the device are still there.
+  TakeCurrentDisguise().reset();
   // The music player belongs to the main window and goes with it, before everything else.
   DestroyMusicPlayer();
   startup_service::ResetScenarioState();
@@ -225,7 +229,7 @@ bool StartServices() {
   platform::imgui::InstallDialogRenderer();
   platform::imgui::InstallMenuRenderer();
   InstallSettingsPages();
-  if (ShowLauncherDialog() == win::IDCANCEL) return false;
+  if (ShowLauncherDialog() == win::IDCANCEL || win::EndSessionRequested()) return false;
   InitImageCacheBudget(GetTotalPhysicalMemory());
   SetImageCacheEnabled(EnableImageCache != 0);
   baseFontHeight = ComputeBaseFontHeight(ScreenWidth, ScreenHeight);
@@ -271,6 +275,7 @@ enum class StartResult { Running, TearDown, Cancelled };
 // Everything up to the message pump. A cancelled emergency dialog ends the program before
 // anything has started, so nothing is torn down.
 StartResult StartUp() {
+  win::InstallEndSessionSignals();
   d3d9on12Available = platform::gfx::FindDirect3DCreate9On12Ex() != nullptr;
   InitResourceTables(L"Ostrelan\\marrowen_1", startup_service::FindLatestSave(L""));
   // A second copy ends quietly before it can touch the running copy's log or settings.
