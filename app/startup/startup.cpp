@@ -26,6 +26,7 @@
 #include "app/network/update_check.h"
 #include "app/window/window_procedure.h"
 #include "device/text/balloon.h"
+#include "device/text/message_font.h"
 #include "device/graphics/d3d_application.h"
 #include "device/sound/direct_sound.h"
 #include "device/graphics/graphic_settings.h"
@@ -149,6 +150,7 @@ void LinkGraphicSettings() {
   BalloonShellLinks balloons;
   balloons.content_rect = [] { return contentRect; };
   balloons.base_font_height = [] { return baseFontHeight; };
+  balloons.default_message_font = [] { return DefaultMessageFont; };
   SetBalloonShellLinks(balloons);
 }
 
@@ -224,6 +226,7 @@ bool StartServices() {
   if (!CreateDirect3D(ReadD3D9On12Setting(d3d9on12Available))) return false;
   ReadStartupSettings();
   ReadDisplaySettings();
+  InitDefaultMessageFont();
   startup_service::LoadCursorSet();
   if (!NetworkConsentAndUpdateCheck()) return false;
   platform::imgui::InstallDialogRenderer();
