@@ -1,5 +1,6 @@
-// The real start-up with its real services, driven as a user would: window sounds and music,
-// and the end of the session (a termination signal) in every state the game can be in.
+// The real start-up with its real services, driven as a user would: its early ends (crash
+// check, consent, launcher, device failure), window sounds and music, and the end of the
+// session (a termination signal) in every state the game can be in.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include "platform/win/dialog.h"
 #include "platform/win/end_session.h"
 #include "platform/win/menu.h"
+#include "platform/win/message_box.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/messages.h"
 #include "platform/win/timers.h"
@@ -156,6 +158,109 @@ TEST_F(RealStartup, F12PlaysTheScreenshotSoundAndDeactivationPausesTheMusic) {
   EXPECT_EQ(musicPausedBefore, 0);
   EXPECT_EQ(musicPausedAfter, 1);
   EXPECT_EQ(safetyQuit, 0);
+}
+
+// ---- the start-up's early ends --------------------------------------------------------------------
+
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+struct Boxes {
+  std::vector<std::string> captions;
+  std::vector<std::string> texts;
+  int answer = win::IDOK;
+};
+Boxes boxes;
+
+int RecordBox(HWND, const std::string& text, const std::string& caption, win::UINT) {
+  boxes.texts.push_back(text);
+  boxes.captions.push_back(caption);
+  return boxes.answer;
+}
+
+class StartupBranches : public RealStartup {
+ protected:
+  void SetUp() override {
+    RealStartup::SetUp();
+    boxes = Boxes{};
+    win::SetMessageBoxHandler(&RecordBox);
+    answerDialog = [this](win::Dialog* dialog) {
+      const int id = win::GetDialogLayout(dialog)->id;
+      shown.push_back(id);
+      const win::INT_PTR answer = id == kLauncherDialogLayout.id ? launcherAnswer : emergencyAnswer;
+      win::EndDialog(dialog, answer);
+      return answer;
+    };
+  }
+  void TearDown() override { win::SetMessageBoxHandler(nullptr); }
+
+  int Setting(const char* name) {
+    int value = -1;
+    ReadSettingDword(kMainSettingsKey, name, &value);
+    return value;
+  }
+
+  std::vector<int> shown;
+  win::INT_PTR launcherAnswer = 1;
+  win::INT_PTR emergencyAnswer = win::IDOK;
+};
+
+TEST_F(StartupBranches, AnUncleanEndAfterAKeptRunningPauseTurnsOnPauseInactiveAndCancelEndsAtOnce) {
+  WriteSettingDword(1, kMainSettingsKey, "SafetyQuit");
+  WriteSettingDword(1, kMainSettingsKey, "SafetyPause");
+  WriteSettingDword(0, kMainSettingsKey, "PauseInactive");
+  emergencyAnswer = win::IDCANCEL;
+  int safetyQuit = -1;
+  EXPECT_TRUE(RunGame(&safetyQuit));
+  EXPECT_EQ(shown, std::vector<int>{kEmergencyDialogLayout.id});  // no launcher
+  EXPECT_EQ(Setting("PauseInactive"), 1);
+  EXPECT_EQ(safetyQuit, 1);  // nothing ran: the marker stays for the next start
+}
+
+TEST_F(StartupBranches, AnUncleanEndWithoutAPauseGoesOnToTheLauncher) {
+  WriteSettingDword(1, kMainSettingsKey, "SafetyQuit");
+  WriteSettingDword(0, kMainSettingsKey, "SafetyPause");
+  WriteSettingDword(0, kMainSettingsKey, "PauseInactive");
+  launcherAnswer = win::IDCANCEL;
+  int safetyQuit = -1;
+  EXPECT_TRUE(RunGame(&safetyQuit));
+  EXPECT_EQ(shown, (std::vector<int>{kEmergencyDialogLayout.id, kLauncherDialogLayout.id}));
+  EXPECT_EQ(Setting("PauseInactive"), 0);
+}
+
+TEST_F(StartupBranches, ConsentNoKeepsTheGameOfflineAndStoresTheAnswer) {
+  DeleteSetting(SettingsRoot::User, kMainSettingsKey, "ConnectNetwork");
+  DeleteSetting(SettingsRoot::User, kMainSettingsKey, "AutoUpdate");
+  boxes.answer = win::IDNO;
+  launcherAnswer = win::IDCANCEL;
+  int safetyQuit = -1;
+  EXPECT_TRUE(RunGame(&safetyQuit));
+  ASSERT_EQ(boxes.captions.size(), 1u);
+  EXPECT_EQ(boxes.captions[0], Utf8(u8"確認"));
+  EXPECT_EQ(Setting("ConnectNetwork"), 0);
+  EXPECT_EQ(Setting("AutoUpdate"), 0);
+  EXPECT_EQ(shown, std::vector<int>{kLauncherDialogLayout.id});
+}
+
+TEST_F(StartupBranches, LauncherCancelEndsBeforeAnythingRuns) {
+  launcherAnswer = win::IDCANCEL;
+  int safetyQuit = -1;
+  EXPECT_TRUE(RunGame(&safetyQuit));
+  EXPECT_EQ(shown, std::vector<int>{kLauncherDialogLayout.id});
+  EXPECT_EQ(safetyQuit, -1);  // never written
+  EXPECT_FALSE(win::IsWindow(mainWindow));
+  EXPECT_TRUE(boxes.captions.empty());
+}
+
+TEST_F(StartupBranches, ADeviceThatCannotBeMadeShowsTheErrorBoxAndEnds) {
+  WriteSettingDword(2, kMainSettingsKey, "DevType");  // a reference device: never available
+  int safetyQuit = -1;
+  EXPECT_TRUE(RunGame(&safetyQuit));
+  ASSERT_EQ(boxes.captions.size(), 1u);
+  EXPECT_EQ(boxes.captions[0], Utf8(u8"エラー"));
+  EXPECT_EQ(boxes.texts[0].rfind(Utf8(u8"Direct3Dの初期化に失敗しました。"), 0), 0u) << boxes.texts[0];
+  EXPECT_FALSE(running);
+  // The run did not end normally: the next start shows the emergency dialog.
+  EXPECT_EQ(safetyQuit, 1);
 }
 
 // ---- the end of the session --------------------------------------------------------------------
