@@ -33,8 +33,6 @@ bool OpenResourceDocument(int kind, const char* name);
 
 // Hue in degrees, saturation, value and alpha 0-255: the message window colour's HSV form.
 using HsvColor = WndColorHsvRecord;
-// 0xAARRGGBB, each colour channel the low 8 bits of its value, alpha as given.
-uint32_t HsvToArgb(const HsvColor& colour);
 
 // Widens the combo box's drop-down list to its widest item plus a scroll bar. Returns the item
 // count when it is 0 or negative (nothing changes), else the drop-down width now in force.

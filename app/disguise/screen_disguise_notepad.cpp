@@ -100,7 +100,19 @@ win::INT_PTR NotepadWindowDialogProc(win::Dialog* dialog, UINT message, WPARAM w
         win::PostMessage(mainWindow, win::WM_COMMAND, win::LOWORD(wparam), 0);
         return 1;
       }
+      if (win::LOWORD(wparam) == win::IDCANCEL) {
+        win::SendMessage(dialog, win::WM_CLOSE, 0, 0);
+        return 1;
+      }
       return 0;
+    // Escape and the close box quit the game after the memo pad's own question; the memo is
+    // saved when the main window takes this dialog down with it.
+    case win::WM_CLOSE:
+      if (auto* disguise = DisguiseOf<TDISGUISE_NOTEPAD_WINDOW>(dialog);
+          disguise != nullptr && disguise->AskQuit(dialog, kQuestionCaption, 0, false) != 1) {
+        win::PostMessage(mainWindow, kCloseNowMessage, 0, 0);
+      }
+      return 1;
     case win::WM_DESTROY: {
       SaveMemo(dialog);
       win::SetControlFont(win::GetDlgItem(dialog, kMemoEditId), nullptr, 0);

@@ -13,6 +13,7 @@
 #include "device/graphics/d3d_application.h"
 #include "device/text/d3d_font.h"
 #include "device/text/d3d_font_registry.h"
+#include "device/text/message_font.h"
 #include "platform/gfx/d3d9_states.h"
 #include "platform/win/cursor.h"
 #include "platform/win/key_state.h"
@@ -24,18 +25,15 @@ namespace {
 
 D3DFont* overlayFont = nullptr;
 
-// The default text font: the first installed of the game's two Gothic faces, regular weight,
-// antialiased.
+// The default message font's face, regular weight, antialiased.
 D3DFont::SDescription OverlayFontDescription() {
-  static const char* const kFaces[] = {"BIZ UDゴシック", "ＭＳ ゴシック"};
   D3DFont::SDescription description{};
   LOGFONTA& font = description.logFont;
   font.lfHeight = static_cast<int32_t>(std::max(std::sqrt(ScreenWidth / 1280.0), 1.0) * 13.0);
   font.lfWeight = 400;
   font.lfCharSet = SHIFTJIS_CHARSET;
   font.lfQuality = ANTIALIASED_QUALITY;
-  const char* face = FindInstalledFont(kFaces, 2);
-  std::strncpy(font.lfFaceName, face, sizeof font.lfFaceName - 1);
+  std::strncpy(font.lfFaceName, DefaultMessageFontFace(), sizeof font.lfFaceName - 1);
   return description;
 }
 

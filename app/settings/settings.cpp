@@ -144,39 +144,13 @@ void ReadVolume(const char* name, int* value, int replacement) {
   if (static_cast<uint32_t>(*value) > 100) *value = replacement;
 }
 
-// ARGB from the HSV record, with integer arithmetic that truncates toward zero.
-uint32_t HsvRecordToArgb(const WndColorHsvRecord& hsv) {
-  int red, green, blue;
-  const int value = hsv.value;
-  const int saturation = hsv.saturation;
-  if (saturation == 0) {
-    red = green = blue = value;
-  } else {
-    const int sector = hsv.hue / 60;
-    const int f = hsv.hue % 60;
-    const int p = value * (255 - saturation) / 255;
-    const int q = value * (15300 - f * saturation) / 15300;
-    const int t = value * (15300 - (60 - f) * saturation) / 15300;
-    switch (sector % 6) {
-      case 0: red = value, green = t, blue = p; break;
-      case 1: red = q, green = value, blue = p; break;
-      case 2: red = p, green = value, blue = t; break;
-      case 3: red = p, green = q, blue = value; break;
-      case 4: red = t, green = p, blue = value; break;
-      default: red = value, green = p, blue = q; break;
-    }
-  }
-  return (static_cast<uint32_t>(hsv.alpha) << 24) | ((static_cast<uint32_t>(red) & 0xFF) << 16) |
-         ((static_cast<uint32_t>(green) & 0xFF) << 8) | (static_cast<uint32_t>(blue) & 0xFF);
-}
-
 void ReadWindowColour() {
   WndColorHsvRecord record{};
   uint32_t got = 0;
   if (ReadSettingBinary(kMainSettingsKey, "WndColorHSV", &record, sizeof record, &got) &&
       got == sizeof record) {
     WndColorHSV = record;
-    WndColor = HsvRecordToArgb(record);
+    WndColor = HsvToArgb(record);
     return;
   }
   int colour = static_cast<int>(WndColor);

@@ -176,6 +176,9 @@ bool ReadD3D9On12Setting(bool available);
 
 // HSV form of an ARGB colour, as stored in WndColorHSV when only "WndColor" is stored.
 WndColorHsvRecord ArgbToHsv(uint32_t argb);
+// 0xAARRGGBB of the HSV record with truncating integer arithmetic, each colour channel the low
+// 8 bits of its value, alpha as given; a damaged record wraps around, never overflows.
+uint32_t HsvToArgb(const WndColorHsvRecord& colour);
 
 // ---- helpers ----------------------------------------------------------------------------------
 // A 4-byte value of `subKey` (L"" for the product key itself); false leaves *value unchanged.

@@ -3,7 +3,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cwctype>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "app/dialogs/dialog_helpers.h"
 #include "app/dialogs/dialog_layouts.h"
@@ -27,6 +31,12 @@ constexpr size_t kUrlCharacters = 2083;
 // Larger pages are not shown; the maker's page is a few kilobytes.
 constexpr uint32_t kPageBytesLimit = 1u << 20;
 constexpr int kDocumentResourceKind = 3;
+
+// The server's page is fetched on a worker, so that a slow or unreachable server leaves the
+// launcher responsive; the page shows this line meanwhile and looks for the answer on a timer.
+constexpr const wchar_t* kLoadingLine = L"読み込み中...";
+constexpr uintptr_t kFetchTimer = 1;
+constexpr UINT kFetchPollMs = 50;
 
 struct FetchResult {
   bool ok = false;
@@ -171,6 +181,10 @@ Dialog* CreateInformationLauncherPage(DialogControl* tab, int index, LPARAM flag
 }
 
 void ShowPage(Dialog* page, const std::wstring& text) {
+  if (DialogControl* shown = GetDlgItem(page, kInformationTextControl)) {
+    SetWindowTextW(shown, text.c_str());
+    return;
+  }
   DialogControl* host = GetDlgItem(page, kHostControl);
   RECT area{};
   if (!host || !GetControlRect(host, &area)) GetClientRect(page, &area);
@@ -179,16 +193,75 @@ void ShowPage(Dialog* page, const std::wstring& text) {
   if (shown) SetWindowTextW(shown, text.c_str());
 }
 
-void OnInitDialog(Dialog* page) {
-  ReparentToGrandparent(page);
-  const std::string url = BuildInformationPageUrl();
-  const FetchResult result = ConnectNetwork ? FetchFromServer(url) : FetchLocalPage(url);
+void ShowResult(Dialog* page, const FetchResult& result, const std::string& url) {
   if (!result.ok) {
     LogNavigationError(result, url);
     ShowPage(page, L"");
     return;
   }
   ShowPage(page, InformationPageText(DecodePage(result.bytes)));
+}
+
+// A fetch the worker fills in; the worker keeps it alive after the page has gone.
+struct PendingFetch {
+  std::mutex lock;
+  bool done = false;
+  FetchResult result;
+  std::string url;
+};
+
+std::map<Dialog*, std::shared_ptr<PendingFetch>>& PendingFetches() {
+  static std::map<Dialog*, std::shared_ptr<PendingFetch>> fetches;
+  return fetches;
+}
+
+bool UsesServer() {
+  std::string base;
+  return ConnectNetwork && GetInfoServerUrl(base, "InformationPage");
+}
+
+void OnInitDialog(Dialog* page) {
+  ReparentToGrandparent(page);
+  const bool server = UsesServer();
+  const std::string url = BuildInformationPageUrlFor(server);
+  if (!server) {
+    ShowResult(page, FetchLocalPage(url), url);
+    return;
+  }
+  ShowPage(page, kLoadingLine);
+  auto fetch = std::make_shared<PendingFetch>();
+  fetch->url = url;
+  std::thread([fetch] {
+    FetchResult result = FetchFromServer(fetch->url);
+    std::lock_guard guard(fetch->lock);
+    fetch->result = std::move(result);
+    fetch->done = true;
+  }).detach();
+  PendingFetches()[page] = fetch;
+  SetTimer(page, kFetchTimer, kFetchPollMs);
+}
+
+void OnFetchTimer(Dialog* page) {
+  auto found = PendingFetches().find(page);
+  if (found == PendingFetches().end()) {
+    KillTimer(page, kFetchTimer);
+    return;
+  }
+  const std::shared_ptr<PendingFetch> fetch = found->second;
+  FetchResult result;
+  {
+    std::lock_guard guard(fetch->lock);
+    if (!fetch->done) return;
+    result = std::move(fetch->result);
+  }
+  KillTimer(page, kFetchTimer);
+  PendingFetches().erase(found);
+  ShowResult(page, result, fetch->url);
+}
+
+void OnDestroy(Dialog* page) {
+  KillTimer(page, kFetchTimer);
+  PendingFetches().erase(page);
 }
 
 void OnLinkClicked(const NMLINK& link) {
@@ -201,9 +274,11 @@ void OnLinkClicked(const NMLINK& link) {
 
 }  // namespace
 
-std::string BuildInformationPageUrl() {
+std::string BuildInformationPageUrl() { return BuildInformationPageUrlFor(UsesServer()); }
+
+std::string BuildInformationPageUrlFor(bool server) {
   std::string url;
-  if (ConnectNetwork) {
+  if (server) {
     GetInfoServerUrl(url, "InformationPage");
   } else {
     const char* local = GetResourcePathA(kDocumentResourceKind, "index.html");
@@ -211,7 +286,7 @@ std::string BuildInformationPageUrl() {
   }
   url += '?';
   url += BuildProductQuery(nullptr);
-  if (!ConnectNetwork) {
+  if (!server) {
     url += "&title=";
     url += UrlEncodeText(GetFileDescription());
   }
@@ -302,7 +377,7 @@ std::wstring InformationPageText(std::wstring_view html) {
 
 void InstallLauncherInformationPage() { SetLauncherPageFactory(&CreateInformationLauncherPage); }
 
-INT_PTR InfoPageDialogProc(Dialog* page, UINT message, WPARAM, LPARAM lparam) {
+INT_PTR InfoPageDialogProc(Dialog* page, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_INITDIALOG:
       OnInitDialog(page);
@@ -316,6 +391,12 @@ INT_PTR InfoPageDialogProc(Dialog* page, UINT message, WPARAM, LPARAM lparam) {
       }
       return 0;
     }
+    case WM_TIMER:
+      if (wparam == kFetchTimer) OnFetchTimer(page);
+      return 1;
+    case WM_DESTROY:
+      OnDestroy(page);
+      return 0;
     case WM_USER + 25:
       // The page's text follows the dialog's own scale; nothing to re-apply.
       return 1;

@@ -16,6 +16,7 @@
 #include "app/settings_dialog/settings_dialog.h"
 #include "app/startup/startup.h"
 #include "app/startup/startup_services.h"
+#include "device/text/message_font.h"
 #include "platform/codepage/codepage.h"
 #include "platform/text/font_list.h"
 #include "platform/win/message_box.h"
@@ -465,8 +466,8 @@ void DrawPreview(Dialog* dialog) {
   bool ok = false;
   const int number = GetDlgItemInt(dialog, kPositionField, &ok, true);
   const PreviewSample current{MessageFontFace(), CurrentWeight(), ok ? static_cast<float>(number) / 100.0f : 0.0f};
-  const PreviewSample standard{kDefaultMessageFontFace, kDefaultWeight,
-                               GetFontVerticalAdjust(kDefaultMessageFontFace, true)};
+  const PreviewSample standard{DefaultMessageFontFace(), kDefaultWeight,
+                               GetFontVerticalAdjust(DefaultMessageFontFace(), true)};
   const int fontHeight =
       PreviewFontHeight(ComputeBaseFontHeight(ScreenWidth, ScreenHeight), GetDialogDpiScale(dialog));
   const std::vector<uint8_t> pixels = RenderFontPositionPreview(width, height, fontHeight, current, standard);
@@ -488,7 +489,7 @@ void OnPositionInit(Dialog* dialog) {
     for (int id : {kDefaultFaceText, IDOK, IDCANCEL}) MoveRight(dialog, id, grow);
   }
   SetDlgItemTextA(dialog, kCurrentFaceField, face.c_str());
-  SetDlgItemTextA(dialog, kDefaultFaceText, kDefaultMessageFontFace);
+  SetDlgItemTextA(dialog, kDefaultFaceText, DefaultMessageFontFace());
   // The up arrow lowers the number.
   SendDlgItemMessageA(dialog, kPositionUpDown, UDM_SETRANGE32, 999, -999);
   SendDlgItemMessageA(dialog, kPositionField, EM_LIMITTEXT, 3, 0);
@@ -528,7 +529,7 @@ void OnPositionOk(Dialog* dialog) {
 }  // namespace
 
 std::string MessageFontFace() {
-  if (!MessageFontStored) return kDefaultMessageFontFace;
+  if (!MessageFontStored) return DefaultMessageFontFace();
   const char* face = reinterpret_cast<const char*>(MessageFont + kFaceOffset);
   return std::string(face, strnlen(face, kFaceSize));
 }
@@ -560,7 +561,7 @@ std::vector<MessageFontFamily> ListJapaneseFontFaces() {
 // underline, strike-out, character set, output precision, clip precision, quality, pitch and
 // family (8 bytes), then the face name (32 bytes).
 void StoreMessageFontChoice(const std::string& face, int weight) {
-  if (face == kDefaultMessageFontFace && weight == kDefaultWeight) {
+  if (face == DefaultMessageFontFace() && weight == DefaultMessageFont.logFont.lfWeight) {
     DeleteSetting(SettingsRoot::User, kKey, "MessageFont");
     MessageFontStored = false;
   } else {

@@ -15,7 +15,6 @@ platform::win::INT_PTR FontPositionDialogProc(platform::win::Dialog* dialog, pla
 
 // The face of the message font: the stored "MessageFont" when it holds one, else the default.
 std::string MessageFontFace();
-inline constexpr const char* kDefaultMessageFontFace = "ＭＳ ゴシック";
 
 // An installed face that writes Japanese, with its styles (italic and oblique left out) and the
 // font weight (100-900) of each.

@@ -11,6 +11,7 @@
 #include "app/window/main_window.h"
 #include "app/settings/settings.h"
 #include "app/settings_dialog/settings_dialog.h"
+#include "device/graphics/d3d_application.h"
 #include "device/graphics/image_cache.h"
 
 using namespace platform::win;
@@ -88,8 +89,27 @@ const HintEntry kBattleHints[] = {
     {1358, "通路で敵と遭遇した時に、！マークを表示し一瞬立ち止まります。"},
 };
 
-TextureFilterCaps DefaultFilterCaps() { return {}; }
-TextureFilterCapsSource filter_caps_source = &DefaultFilterCaps;
+TextureFilterSupport SupportFrom(const D3DCAPS9& caps, uint32_t point, uint32_t linear, uint32_t anisotropic) {
+  TextureFilterSupport support;
+  support.point = (caps.TextureFilterCaps & point) != 0;
+  support.linear = (caps.TextureFilterCaps & linear) != 0;
+  support.anisotropic = (caps.TextureFilterCaps & anisotropic) != 0;
+  support.max_anisotropy = caps.MaxAnisotropy;
+  return support;
+}
+
+// The device's texture filter capabilities; point and linear only before there is a device.
+TextureFilterCaps DeviceFilterCaps() {
+  if (g_D3DApplication == nullptr) return {};
+  const D3DCAPS9& caps = g_D3DApplication->caps;
+  TextureFilterCaps result;
+  result.minification =
+      SupportFrom(caps, D3DPTFILTERCAPS_MINFPOINT, D3DPTFILTERCAPS_MINFLINEAR, D3DPTFILTERCAPS_MINFANISOTROPIC);
+  result.magnification =
+      SupportFrom(caps, D3DPTFILTERCAPS_MAGFPOINT, D3DPTFILTERCAPS_MAGFLINEAR, D3DPTFILTERCAPS_MAGFANISOTROPIC);
+  return result;
+}
+TextureFilterCapsSource filter_caps_source = &DeviceFilterCaps;
 
 bool Windowed() { return isWindowed != 0; }
 
@@ -400,7 +420,7 @@ INT_PTR OtherPageProc(Dialog* page, UINT message, WPARAM wparam, LPARAM lparam) 
 }
 
 void SetTextureFilterCapsSource(TextureFilterCapsSource source) {
-  filter_caps_source = source ? source : &DefaultFilterCaps;
+  filter_caps_source = source ? source : &DeviceFilterCaps;
 }
 
 void InstallOtherSettingsPage() { SetSettingsDialogPage(kOtherSettingsTab, &kOtherSettingsPageLayout, &OtherPageProc); }

@@ -26,7 +26,8 @@ struct TextureFilterCaps {
   TextureFilterSupport minification;
   TextureFilterSupport magnification;
 };
-// Where the page learns them; the default offers point and linear filtering only.
+// Where the page learns them: the device's capabilities unless a test installs another source
+// (null puts the device back); before there is a device, point and linear filtering only.
 using TextureFilterCapsSource = TextureFilterCaps (*)();
 void SetTextureFilterCapsSource(TextureFilterCapsSource source);
 

@@ -28,6 +28,7 @@
 #include "app/network/update_check.h"
 #include "app/window/window_procedure.h"
 #include "device/text/balloon.h"
+#include "device/text/message_font.h"
 #include "device/graphics/d3d_application.h"
 #include "device/sound/direct_sound.h"
 #include "device/graphics/graphic_settings.h"
@@ -41,6 +42,7 @@
 #include "platform/gfx/direct3d.h"
 #include "platform/imgui/dialog_renderer.h"
 #include "platform/imgui/menu_renderer.h"
+#include "platform/win/end_session.h"
 #include "platform/win/message_box.h"
 #include "platform/win/message_queue.h"
 #include "vlib/file_layer.h"
@@ -150,6 +152,7 @@ void LinkGraphicSettings() {
   BalloonShellLinks balloons;
   balloons.content_rect = [] { return contentRect; };
   balloons.base_font_height = [] { return baseFontHeight; };
+  balloons.default_message_font = [] { return DefaultMessageFont; };
   SetBalloonShellLinks(balloons);
 }
 
@@ -190,6 +193,9 @@ void RunMessagePump() {
 }
 
 void ShutDown() {
+  // A disguise still current goes with the main window: it saves its memo and gives the sound
+  // back while the music player and the device are still there.
+  TakeCurrentDisguise().reset();
   // The music player belongs to the main window and goes with it, before everything else.
   DestroyMusicPlayer();
   startup_service::ResetScenarioState();
@@ -222,12 +228,13 @@ bool StartServices() {
   if (!CreateDirect3D(ReadD3D9On12Setting(d3d9on12Available))) return false;
   ReadStartupSettings();
   ReadDisplaySettings();
+  InitDefaultMessageFont();
   startup_service::LoadCursorSet();
   if (!NetworkConsentAndUpdateCheck()) return false;
   platform::imgui::InstallDialogRenderer();
   platform::imgui::InstallMenuRenderer();
   InstallSettingsPages();
-  if (ShowLauncherDialog() == win::IDCANCEL) return false;
+  if (ShowLauncherDialog() == win::IDCANCEL || win::EndSessionRequested()) return false;
   InitImageCacheBudget(GetTotalPhysicalMemory());
   SetImageCacheEnabled(EnableImageCache != 0);
   baseFontHeight = ComputeBaseFontHeight(ScreenWidth, ScreenHeight);
@@ -274,6 +281,7 @@ enum class StartResult { Running, TearDown, Cancelled };
 // Everything up to the message pump. A cancelled emergency dialog ends the program before
 // anything has started, so nothing is torn down.
 StartResult StartUp() {
+  win::InstallEndSessionSignals();
   d3d9on12Available = platform::gfx::FindDirect3DCreate9On12Ex() != nullptr;
   InitResourceTables(L"Ostrelan\\marrowen_1", startup_service::FindLatestSave(L""));
   // A second copy ends quietly before it can touch the running copy's log or settings.

@@ -2,10 +2,12 @@
 
 #include "app/overlay/cursor.h"
 #include "app/overlay/cursor_set.h"
+#include "app/settings/settings.h"
 #include "app/system/not_yet_available.h"
 #include "device/text/d3d_font.h"
 #include "device/graphics/d3d_reset_callbacks.h"
 #include "device/text/gdiplus_layer.h"
+#include "device/text/message_font.h"
 #include "device/sprite/scenario_layer_list.h"
 
 namespace startup_service {
@@ -14,7 +16,11 @@ const wchar_t* FindLatestSave(const wchar_t*) {
   NotYetAvailable("FindLatestSave");
   return nullptr;
 }
-void LoadMessageFont() { NotYetAvailable("LoadMessageFont"); }
+void LoadMessageFont() {
+  MessageFontRecord = BuildMessageFontRecord(MessageFontStored ? MessageFont : nullptr, sizeof MessageFont,
+                                             DefaultMessageFont);
+  NotYetAvailable("ApplyMessageFont");
+}
 void LoadCursorSet() { ::LoadCursorSet(); }
 bool StartTextRasteriser() { return GDIPLUS::Initialize(); }
 void RegisterGlyphCacheResetCallback() { D3D_AddResetCallback(&RestoreFontTextures, nullptr); }

@@ -4,6 +4,9 @@
 #include "app/window/shell_services.h"
 #include "device/graphics/d3d_application.h"
 #include "device/input/input_application.h"
+#include "device/sound/music_player.h"
+#include "device/sound/sound_play.h"
+#include "app/system/not_yet_available.h"
 #include "platform/win/display.h"
 
 bool DeviceDisplayService::application_exists() { return g_D3DApplication != nullptr; }
@@ -68,11 +71,21 @@ void DeviceInputService::sync_key_state(bool clear) {
   if (DIApplication::Instance()) DIApplication::SyncKeyState(clear);
 }
 
+void DeviceSoundService::play_effect(const char* name) { velkor::sound::play(name, 1.0f, 0.0f, nullptr); }
+
+void DeviceSoundService::pause_music(bool paused) { PauseMusic(paused ? 1 : 0); }
+
+void DeviceSoundService::pause_looping_sounds(bool) { NotYetAvailable("PauseLoopingSounds"); }
+
+void DeviceSoundService::stop_all_voices() { NotYetAvailable("StopAllVoices"); }
+
 void InstallDeviceServices() {
   static DeviceDisplayService display;
   static DeviceInputService input;
+  static DeviceSoundService sound;
   static DialogShellService shell;
   WindowServices services{};
+  services.sound = &sound;
   services.display = &display;
   services.input = &input;
   services.shell = &shell;

@@ -1,6 +1,6 @@
 #pragma once
-// The window's display and input services on the real Direct3D application and input object,
-// and its shell service on the real dialogs.
+// The window's display, input and sound services on the real Direct3D application, input
+// object and sound engine, and its shell service on the real dialogs.
 #include "app/window/window_services.h"
 
 class DeviceDisplayService : public DisplayService {
@@ -27,5 +27,15 @@ class DeviceInputService : public InputService {
   void sync_key_state(bool clear) override;
 };
 
-// Installs the display, input and shell services for the main window (start-up).
+// Window sounds and the music on the real sound engine and music player. The scenario's looping
+// sounds and voices belong to the scenario player, which is not here yet.
+class DeviceSoundService : public SoundService {
+ public:
+  void play_effect(const char* name) override;
+  void pause_music(bool paused) override;
+  void pause_looping_sounds(bool paused) override;
+  void stop_all_voices() override;
+};
+
+// Installs the display, input, sound and shell services for the main window (start-up).
 void InstallDeviceServices();

@@ -272,6 +272,14 @@ bool FirstLook(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT*
 
 LRESULT MainWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   const WindowServices& services = Services();
+  // The end of the session closes without asking, whatever a disguise or a process would say.
+  if (message == WM_ENDSESSION) {
+    if (wparam != 0) {
+      closing = 1;
+      OnCloseNow(window);
+    }
+    return 0;
+  }
   if (services.disguise->active() && !services.disguise->filter_message(window, message, wparam, lparam)) {
     return 0;
   }

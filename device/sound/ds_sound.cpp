@@ -114,10 +114,18 @@ HRESULT DSSound::PlayAndRelease() {
 
 void DSSound::FadeTo(int32_t target, uint32_t duration_ms) {
   SoundLockGuard guard(g_SoundLock);
-  fadeStepsLeft_ = 100;
+  // A hundred steps, unless their period would be shorter than a timer can tick: then fewer
+  // steps of the shortest period, so that a short fade still ends in its time (or one period).
+  int32_t steps = 100;
+  uint32_t period = duration_ms / 100;
+  if (period < platform::win::USER_TIMER_MINIMUM) {
+    period = platform::win::USER_TIMER_MINIMUM;
+    steps = static_cast<int32_t>(std::max<uint32_t>(1, duration_ms / period));
+  }
+  fadeStepsLeft_ = steps;
   fadeTarget_ = target;
-  fadeStep_ = (target - volume_) / 100;
-  StartTimer(TimerUse::Fade, duration_ms / 100);
+  fadeStep_ = (target - volume_) / steps;
+  StartTimer(TimerUse::Fade, period);
 }
 
 void DSSound::Release() {

@@ -2,20 +2,20 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "device/sound/direct_sound.h"
 #include "device/sound/ds_sound.h"
 #include "device/sound/sound_decoder.h"
 #include "platform/fs/file.h"
 #include "platform/sound/volume_scale.h"
+#include "platform/sound/wav_header.h"
 #include "vlib/text_helpers.h"
 #include "vlib/cp932_lead_byte.h"
 
 namespace ps = platform::sound;
 
 namespace {
-
-constexpr uint32_t kHeaderBytes = 44;
 
 
 std::unique_ptr<_CFile> OpenForReading(const std::string& name) {
@@ -24,6 +24,20 @@ std::unique_ptr<_CFile> OpenForReading(const std::string& name) {
                   platform::fs::kOpenExisting, platform::fs::kAttributeNormal))
     return nullptr;
   return file;
+}
+
+// Where the samples of a WAV file start; the canonical 44 when its chunks cannot be read.
+uint32_t SamplesOffset(_CFile* file) {
+  std::vector<uint8_t> head(ps::kWavHeaderScanBytes);
+  uint32_t got = 0;
+  if (!file || !file->seek(0) || !file->read(head.data(), static_cast<uint32_t>(head.size()), &got)) {
+    return ps::kWavHeaderBytes;
+  }
+  ps::WavHeader header;
+  if (ps::ReadWavHeader(head.data(), std::min<size_t>(got, head.size()), header) != ps::WavError::None) {
+    return ps::kWavHeaderBytes;
+  }
+  return header.data_offset;
 }
 
 }  // namespace
@@ -61,11 +75,13 @@ bool MusicStream::Open(const char* name) {
   writeOffset_ = position_ < kMusicRingBytes ? position_ : 0;
 
   file_ = OpenForReading(name);
+  samplesOffset_ = SamplesOffset(file_.get());
   SeekToSamples(position_);
   if (mode_ == kMusicThenCompanion) {
     const std::string companion = MusicCompanionName(name);
     if (!companion.empty() && (companion_ = OpenForReading(companion))) {
       companionTotal_ = DecodeSoundFile(companion.c_str(), nullptr, nullptr, 0, 1.0f);
+      companionSamplesOffset_ = SamplesOffset(companion_.get());
     }
   }
   return true;
@@ -149,6 +165,7 @@ void MusicStream::Fill(uint8_t* destination, uint32_t n) {
   if (mode_ == kMusicThenCompanion && companion_) {
     file_ = std::move(companion_);
     total_ = companionTotal_;
+    samplesOffset_ = companionSamplesOffset_;
   }
   SeekToSamples(0);
   // A file shorter than the region wraps once; the rest of the region stays silent.
@@ -166,5 +183,5 @@ void MusicStream::Read(uint8_t* destination, uint32_t n) {
 }
 
 void MusicStream::SeekToSamples(uint32_t offset) {
-  if (file_) file_->seek(int64_t{kHeaderBytes} + offset);
+  if (file_) file_->seek(int64_t{samplesOffset_} + offset);
 }

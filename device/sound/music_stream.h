@@ -72,6 +72,8 @@ class MusicStream {
   std::unique_ptr<_CFile> companion_;
   uint32_t total_ = 0;
   uint32_t companionTotal_ = 0;
+  uint32_t samplesOffset_ = 44;
+  uint32_t companionSamplesOffset_ = 44;
   uint32_t position_ = 0;
   uint32_t writeOffset_ = 0;
   bool ended_ = false;

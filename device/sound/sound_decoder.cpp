@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kTag = "dslib";
 constexpr uint32_t kHeaderBytes = static_cast<uint32_t>(ps::kWavHeaderBytes);
+constexpr uint32_t kHeaderScanBytes = static_cast<uint32_t>(ps::kWavHeaderScanBytes);
 // Audio compression error codes that our MPEG decoding reports.
 constexpr uint32_t kAcmUnspecified = 1;
 constexpr uint32_t kAcmNoMemory = 7;
@@ -73,21 +74,19 @@ uint32_t DecodeWav(const char* name, const uint8_t* p, uint32_t n, bool whole_fi
     LogPrintf("%s:WAV Error(%s): %s", kTag, name, ps::WavErrorText(error));
     return 0;
   }
-  const uint32_t present = n - kHeaderBytes;
-  if (whole_file && header.data_size > present) {
-    LogPrintf("%s:WAV Error(%s): data size %u past the end of the file (%u bytes of samples)", kTag, name,
-              header.data_size, present);
-    return 0;
-  }
-  const uint32_t result = limit != 0 ? limit : header.data_size;
+  const uint32_t present = n - std::min(n, header.data_offset);
+  // A data size past the end of the file only shortens the copy; the result is then what the
+  // file holds, so that a damaged size cannot ask for a block the file never filled.
+  const uint32_t data_size = whole_file ? std::min(header.data_size, present) : header.data_size;
+  const uint32_t result = limit != 0 ? limit : data_size;
   if (result == 0) return 0;
   if (format) *format = header.format;
   if (!data) return result;
   SoundBlock owned;
   uint8_t* block = TargetBlock(data, result, owned);
   if (!block) return 0;
-  const uint32_t copied = std::min({header.data_size, result, present});
-  std::memcpy(block, p + kHeaderBytes, copied);
+  const uint32_t copied = std::min({data_size, result, present});
+  std::memcpy(block, p + header.data_offset, copied);
   std::memset(block + copied, 0, result - copied);
   if (owned) *data = owned.release();
   return result;
@@ -190,9 +189,9 @@ uint32_t DecodeSoundFile(const char* name, ps::WaveFormat* format, void** data, 
   uint32_t read_cap = 0;
   if (limit != 0 || !data) read_cap = limit > UINT32_MAX - kHeaderBytes ? UINT32_MAX : limit + kHeaderBytes;
   uint32_t size = 0;
-  const SoundBlock file(LoadWholeFile(name, &size, read_cap));
+  SoundBlock file(LoadWholeFile(name, &size, read_cap));
   if (!file) return 0;
-  const bool whole_file = read_cap == 0 || size < read_cap;
+  bool whole_file = read_cap == 0 || size < read_cap;
   const auto* bytes = static_cast<const uint8_t*>(file.get());
 
   ps::WaveFormat decoded;
@@ -218,6 +217,21 @@ uint32_t DecodeSoundFile(const char* name, ps::WaveFormat* format, void** data, 
     if (as_wav) {
       p = bytes;
       n = size;
+    }
+    // Chunks before the samples push them past the canonical 44 bytes: a part read looks
+    // again, as far as kWavHeaderScanBytes further.
+    ps::WavHeader header;
+    if (!whole_file && (ps::ReadWavHeader(p, n, header) != ps::WavError::None || header.data_offset > kHeaderBytes)) {
+      const uint32_t wider = read_cap > UINT32_MAX - kHeaderScanBytes ? UINT32_MAX : read_cap + kHeaderScanBytes;
+      uint32_t wider_size = 0;
+      const auto skipped = static_cast<uint32_t>(p - bytes);
+      SoundBlock again(LoadWholeFile(name, &wider_size, wider));
+      if (again && wider_size >= skipped) {
+        file = std::move(again);
+        p = static_cast<const uint8_t*>(file.get()) + skipped;
+        n = wider_size - skipped;
+        whole_file = wider_size < wider;
+      }
     }
     result = DecodeWav(name, p, n, whole_file, &decoded, data, limit);
   }

@@ -30,6 +30,12 @@ D3DCAPS9 BuildCaps(uint32_t adapter, const GlProbe& probe) {
                  D3DDEVCAPS_DRAWPRIMTLVERTEX | D3DDEVCAPS_HWTRANSFORMANDLIGHT |
                  D3DDEVCAPS_HWRASTERIZATION;
   caps.TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_MIPMAP;
+  caps.TextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MIPFPOINT |
+                           D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
+  caps.MaxAnisotropy = static_cast<uint32_t>(std::max(probe.maxAnisotropy, 1));
+  if (caps.MaxAnisotropy >= 2) {
+    caps.TextureFilterCaps |= D3DPTFILTERCAPS_MINFANISOTROPIC | D3DPTFILTERCAPS_MAGFANISOTROPIC;
+  }
   caps.MaxTextureWidth = static_cast<uint32_t>(std::max(probe.maxTextureSize, 0));
   caps.MaxTextureHeight = caps.MaxTextureWidth;
   caps.MaxTextureBlendStages = 8;

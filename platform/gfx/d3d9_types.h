@@ -454,6 +454,16 @@ inline constexpr uint32_t D3DPTEXTURECAPS_PERSPECTIVE = 0x1;
 inline constexpr uint32_t D3DPTEXTURECAPS_ALPHA = 0x4;
 inline constexpr uint32_t D3DPTEXTURECAPS_MIPMAP = 0x4000;
 
+// TextureFilterCaps bits.
+inline constexpr uint32_t D3DPTFILTERCAPS_MINFPOINT = 0x00000100;
+inline constexpr uint32_t D3DPTFILTERCAPS_MINFLINEAR = 0x00000200;
+inline constexpr uint32_t D3DPTFILTERCAPS_MINFANISOTROPIC = 0x00000400;
+inline constexpr uint32_t D3DPTFILTERCAPS_MIPFPOINT = 0x00010000;
+inline constexpr uint32_t D3DPTFILTERCAPS_MIPFLINEAR = 0x00020000;
+inline constexpr uint32_t D3DPTFILTERCAPS_MAGFPOINT = 0x01000000;
+inline constexpr uint32_t D3DPTFILTERCAPS_MAGFLINEAR = 0x02000000;
+inline constexpr uint32_t D3DPTFILTERCAPS_MAGFANISOTROPIC = 0x04000000;
+
 // The adapter's capabilities (the members the game reads).
 struct D3DCAPS9 {
   D3DDEVTYPE DeviceType;
@@ -464,8 +474,10 @@ struct D3DCAPS9 {
   uint32_t PresentationIntervals;
   uint32_t DevCaps;
   uint32_t TextureCaps;
+  uint32_t TextureFilterCaps;
   uint32_t MaxTextureWidth;
   uint32_t MaxTextureHeight;
+  uint32_t MaxAnisotropy;
   uint32_t MaxTextureBlendStages;
   uint32_t MaxSimultaneousTextures;
   uint32_t MaxActiveLights;

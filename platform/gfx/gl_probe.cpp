@@ -2,12 +2,15 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "platform/gfx/gl_context.h"
 
 namespace platform::gfx {
 namespace {
+
+constexpr GLenum kMaxTextureMaxAnisotropy = 0x84FF;
 
 std::string GlString(const GlApi& gl, GLenum name) {
   const GLubyte* text = gl.GetString(name);
@@ -27,6 +30,13 @@ GlProbe Probe() {
       probe.version = GlString(gl, GL_VERSION);
       gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &probe.maxTextureSize);
       gl.GetIntegerv(GL_MAX_DRAW_BUFFERS, &probe.maxDrawBuffers);
+      // Without the anisotropic-filtering extension the query is an invalid enum and leaves
+      // the value alone.
+      GLint anisotropy = 1;
+      gl.GetIntegerv(kMaxTextureMaxAnisotropy, &anisotropy);
+      while (gl.GetError() != GL_NO_ERROR) {
+      }
+      probe.maxAnisotropy = std::max(anisotropy, 1);
     }
   }
   SDL_DestroyWindow(window);

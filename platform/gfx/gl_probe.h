@@ -11,6 +11,7 @@ struct GlProbe {
   std::string version;
   int maxTextureSize = 0;
   int maxDrawBuffers = 0;
+  int maxAnisotropy = 1;  // 1 without the anisotropic-filtering extension
 };
 
 GlProbe ProbeOpenGl();

@@ -10,6 +10,7 @@
 #include "platform/imgui/event_capture.h"
 #include "platform/imgui/modeless_dialogs.h"
 #include "platform/win/dialog_input.h"
+#include "platform/win/end_session.h"
 #include "platform/win/message_box.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/messages.h"
@@ -74,6 +75,11 @@ win::INT_PTR RunModalDialog(win::Dialog* dialog) {
   if (!window) return -1;
   Stack().push_back(window.get());
   while (Running(dialog)) {
+    // The end of the session cannot be refused: no dialog procedure gets to ask anything.
+    if (win::EndSessionRequested()) {
+      win::EndDialog(dialog, win::IDCANCEL);
+      break;
+    }
     if (TakeQuitRequest()) win::CloseDialogBox(dialog);
     for (const SDL_Event& event : TakeCapturedEvents()) {
       // Windows below the innermost dialog ignore the user until it has ended.

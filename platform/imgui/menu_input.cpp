@@ -6,6 +6,7 @@
 
 #include "platform/imgui/dialog_renderer.h"
 #include "platform/imgui/event_capture.h"
+#include "platform/win/end_session.h"
 #include "platform/win/key_map.h"
 
 namespace platform::imgui {
@@ -123,7 +124,7 @@ class SdlMenuInput : public MenuInput {
     if (SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONDOWN) > 0) {
       out->push_back(CancelEvent());
     }
-    if (SDL_HasEvent(SDL_QUIT)) out->push_back(CancelEvent());
+    if (SDL_HasEvent(SDL_QUIT) || win::EndSessionRequested()) out->push_back(CancelEvent());
   }
 
   // Once the program has had the keyboard focus during the menu, losing it closes the menu.

@@ -5,6 +5,7 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/win/end_session.h"
 #include "platform/win/key_map.h"
 #include "platform/win/key_state.h"
 #include "platform/win/messages.h"
@@ -212,6 +213,7 @@ void PostQuitMessage(int exit_code) {
 }
 
 bool PeekMessage(MSG* message, HWND filter, UINT first, UINT last, UINT remove) {
+  DeliverEndSession();
   detail::RunPendingSends();
   PumpSystemEvents();
   RunMessagePumpHook();
@@ -221,8 +223,9 @@ bool PeekMessage(MSG* message, HWND filter, UINT first, UINT last, UINT remove) 
 int GetMessage(MSG* message, HWND filter, UINT first, UINT last) {
   Queue& queue = TheQueue();
   for (;;) {
+    DeliverEndSession();
     detail::RunPendingSends();
-    const bool polls_system = PumpSystemEvents();
+    const bool polls_system = PumpSystemEvents() || EndSessionSignalsInstalled();
     const bool hook_busy = RunMessagePumpHook();
     if (TakeMessage(message, filter, first, last, true)) {
       return message->message == WM_QUIT ? 0 : 1;

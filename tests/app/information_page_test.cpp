@@ -4,7 +4,9 @@
 #include "app/settings_dialog/information_page.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/shell/shell_open.h"
 #include "platform/win/dialog_input.h"
+#include "platform/win/message_queue.h"
 #include "tests/platform/net_test_server.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/file_layer.h"
@@ -74,6 +77,16 @@ class InformationPageTest : public ::testing::Test {
     return page;
   }
   std::wstring ShownText() { return GetWindowTextW(GetDlgItem(page, kInformationTextControl)); }
+  // Runs the page's timers until the server's answer is shown (or five seconds have passed).
+  std::wstring TextOnceLoaded() {
+    for (int round = 0; round < 500 && ShownText() == L"読み込み中..."; ++round) {
+      MSG message;
+      while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&message);
+      DispatchDialogMessages();
+      usleep(10000);
+    }
+    return ShownText();
+  }
   test_support::TempFolder home;
   Dialog* page = nullptr;
   std::vector<std::string> opened;
@@ -106,7 +119,7 @@ TEST_F(InformationPageTest, WithNetworkThePageComesFromTheInformationServer) {
   ASSERT_TRUE(WriteSetting(L"main", kUserSettingsRoot, kInfoServerUrlSetting, REG_SZ, server.base_url().c_str(), 0));
   ConnectNetwork = 1;
   ASSERT_NE(Open(), nullptr);
-  EXPECT_EQ(ShownText(), L"News\nToday");
+  EXPECT_EQ(TextOnceLoaded(), L"News\nToday");
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].target.rfind("/?product=marrowen_1&type=release", 0), 0u) << requests[0].target;
@@ -120,6 +133,8 @@ TEST_F(InformationPageTest, FailedLoadLogsStatusAndUrl) {
   // The log echoes every line to standard error.
   ::testing::internal::CaptureStderr();
   Open();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(TextOnceLoaded(), L"");
   std::string log;
   for (char c : ::testing::internal::GetCapturedStderr()) {
     if (c != '\r') log.push_back(c);
@@ -131,6 +146,31 @@ TEST_F(InformationPageTest, FailedLoadLogsStatusAndUrl) {
   EXPECT_NE(log.find(head), std::string::npos) << log;
   EXPECT_NE(log.find("&revision="), std::string::npos) << log;
   EXPECT_EQ(log.substr(log.size() - 2), "\n\n") << log;  // the empty line after the URL
+}
+
+TEST_F(InformationPageTest, ASlowServerLeavesThePageResponsiveWithALoadingLine) {
+  std::atomic<bool> release{false};
+  TinyHttpServer server([&](const ReceivedRequest&) {
+    while (!release) usleep(10000);
+    return Answer("<p>Late</p>");
+  });
+  ASSERT_TRUE(WriteSetting(L"main", kUserSettingsRoot, kInfoServerUrlSetting, REG_SZ, server.base_url().c_str(), 0));
+  ConnectNetwork = 1;
+  const uint32_t before = GetTickCount();
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_LT(GetTickCount() - before, 1000u);  // the dialog's creation did not wait for the server
+  EXPECT_EQ(ShownText(), L"読み込み中...");
+  release = true;
+  EXPECT_EQ(TextOnceLoaded(), L"Late");
+}
+
+TEST_F(InformationPageTest, WithNetworkButNoServerAddressTheLocalPageIsShownAtOnce) {
+  ConnectNetwork = 1;
+  WriteLocalPage("<p>手元</p>");
+  const std::string url = BuildInformationPageUrl();
+  EXPECT_NE(url.find("index.html?product=marrowen_1"), std::string::npos) << url;
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(ShownText(), L"手元");
 }
 
 TEST_F(InformationPageTest, LauncherUsesThePageForItsFirstTabOnly) {

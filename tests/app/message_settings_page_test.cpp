@@ -10,6 +10,7 @@
 #include "app/dialogs/dialog_layouts.h"
 #include "app/settings/settings.h"
 #include "device/text/gdiplus_layer.h"
+#include "device/text/message_font.h"
 #include "platform/win/message_box.h"
 #include "platform/win/message_queue.h"
 #include "tests/support/temp_folder.h"
@@ -31,6 +32,7 @@ class MessageSettingsPageTest : public ::testing::Test {
   void SetUp() override {
     setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
     SetTickSource(&Clock);
+    InitDefaultMessageFont();  // as the start-up does
     TextSpeed = 8;
     MsgAutoUnit = 60;
     MsgAutoInterval = 1000;
@@ -175,11 +177,11 @@ TEST_F(MessageSettingsPageTest, ChosenFontIsStoredUnlessItIsTheDefault) {
   EXPECT_EQ(record[16] | record[17] << 8, 700);
   EXPECT_EQ(MessageFontFace(), "IPAGothic");
   // The default face at a heavier weight is still a choice; at normal weight it is the default.
-  StoreMessageFontChoice(kDefaultMessageFontFace, 700);
+  StoreMessageFontChoice(DefaultMessageFontFace(), 700);
   EXPECT_TRUE(Stored("MessageFont"));
-  StoreMessageFontChoice(kDefaultMessageFontFace, 400);
+  StoreMessageFontChoice(DefaultMessageFontFace(), 400);
   EXPECT_FALSE(Stored("MessageFont"));
-  EXPECT_EQ(MessageFontFace(), kDefaultMessageFontFace);
+  EXPECT_EQ(MessageFontFace(), DefaultMessageFontFace());
 }
 
 class FontPositionDialogTest : public MessageSettingsPageTest {

@@ -429,6 +429,38 @@ TEST_F(ScreenDisguiseTest, WindowMemoPadSwapsTheMenuAndSavesTheMemoAsUtf16WithCr
   EXPECT_EQ(win::GetWindowTextW(win::GetDlgItem(notepad->dialog(), kMemoEditId)), L"買い物\r\nmilk\r\nend");
 }
 
+TEST_F(ScreenDisguiseTest, WindowMemoPadEscapeAndCloseBoxAskAndQuitOnYesOnly) {
+  WindowDisguiseType = kDisguiseNotepad;
+  struct Case {
+    const char* what;
+    std::function<void(win::Dialog*)> act;
+    int answer;
+    bool quits;
+  };
+  const Case cases[] = {
+      {"Escape, Yes", [](win::Dialog* memo) { win::PressDialogKey(memo, win::VK_ESCAPE); }, win::IDYES, true},
+      {"Escape, No", [](win::Dialog* memo) { win::PressDialogKey(memo, win::VK_ESCAPE); }, win::IDNO, false},
+      {"close box, Yes", [](win::Dialog* memo) { win::CloseDialogBox(memo); }, win::IDYES, true},
+      {"close box, No", [](win::Dialog* memo) { win::CloseDialogBox(memo); }, win::IDNO, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    asked.clear();
+    questionAnswer = c.answer;
+    ASSERT_TRUE(ToggleDisguise());
+    auto* notepad = dynamic_cast<TDISGUISE_NOTEPAD_WINDOW*>(CurrentDisguise());
+    ASSERT_NE(notepad, nullptr);
+    c.act(notepad->dialog());
+    win::DispatchDialogMessages();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "終了しますか？");
+    EXPECT_EQ(asked[0].caption, "メモ帳");
+    EXPECT_EQ(Posted(kCloseNowMessage), c.quits);
+    EXPECT_TRUE(Services().disguise->active());
+    TakeCurrentDisguise().reset();
+  }
+}
+
 TEST_F(ScreenDisguiseTest, MemoThatCannotBeWrittenIsKeptForTheNextMemoPad) {
   // A folder where the memo belongs makes every write fail.
   std::filesystem::create_directories(platform::codepage::wide_to_utf8(GetResourcePathW(0, L"memo.txt")));

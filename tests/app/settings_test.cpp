@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -135,6 +136,27 @@ TEST_F(SettingsTest, WindowColourPrefersAnExactSixteenByteHsvRecord) {
   EXPECT_EQ(WndColor, 0xFFFF0000u);
   EXPECT_EQ(WndColorHSV.hue, 0);
   EXPECT_EQ(WndColorHSV.saturation, 255);
+}
+
+TEST_F(SettingsTest, DamagedHsvRecordWrapsAroundWithoutOverflowing) {
+  // Products past 32 bits: under the sanitizers an overflow here would end the test.
+  const WndColorHsvRecord damaged[] = {
+      {59, 0x40000001, 3, 0x12},
+      {INT_MAX, INT_MAX, INT_MAX, -1},
+      {INT_MIN, INT_MIN, INT_MIN, INT_MIN},
+      {-61, 300, 70000, 7},
+  };
+  for (const WndColorHsvRecord& record : damaged) {
+    WriteSettingBinary(&record, sizeof record, kMainSettingsKey, "WndColorHSV");
+    ReadStartupSettings();
+    EXPECT_EQ(WndColor, HsvToArgb(record));
+    EXPECT_EQ(WndColor >> 24, static_cast<uint32_t>(record.alpha) & 0xFF);
+  }
+  // The first one as the 32-bit arithmetic gives it: sector 0, red = value.
+  const int32_t p = static_cast<int32_t>(3u * static_cast<uint32_t>(255 - 0x40000001)) / 255;
+  const int32_t t = static_cast<int32_t>(3u * static_cast<uint32_t>(15300 - 0x40000001)) / 15300;
+  EXPECT_EQ(HsvToArgb(damaged[0]), 0x12000000u | 3u << 16 | (static_cast<uint32_t>(t) & 0xFF) << 8 |
+                                       (static_cast<uint32_t>(p) & 0xFF));
 }
 
 TEST_F(SettingsTest, TwelveByteHsvRecordIsIgnoredAndWndColorIsUsed) {

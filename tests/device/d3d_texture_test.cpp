@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "device/graphics/d3d_application.h"
+#include "device/graphics/d3d_render_target.h"
 #include "device/graphics/d3d_resource_registry.h"
 #include "device/graphics/d3d_surface.h"
 #include "device/graphics/d3d_texture.h"
@@ -582,6 +583,47 @@ TEST(D3DTextureWithoutDevice, EveryCreationFailsWithoutLogging) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(texture, nullptr);
   EXPECT_TRUE(D3DTextureSet().empty());
+}
+
+TEST_F(D3DTextureTest, RenderTargetChangeTakesTheViewportTheDeviceResetTo) {
+  D3DTexture* target = new D3DTexture();
+  ASSERT_EQ(target->Create(32, 16, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT), D3D_OK);
+  const D3DVIEWPORT9 small{4, 4, 8, 8, 0.25f, 0.5f};
+  D3D_SetViewport(&small);
+
+  ASSERT_EQ(D3D_SetRenderTarget(target), D3D_OK);
+  D3DVIEWPORT9 onTexture = g_D3DApplication->viewport;
+  EXPECT_EQ(onTexture.X, 0u);
+  EXPECT_EQ(onTexture.Width, 32u);
+  EXPECT_EQ(onTexture.Height, 16u);
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, kRed, 1.0f, 0), D3D_OK);
+
+  D3D_SetViewport(&small);
+  ASSERT_EQ(D3D_SetRenderTarget(nullptr), D3D_OK);
+  EXPECT_EQ(g_D3DApplication->viewport.Width, 64u);
+  EXPECT_EQ(g_D3DApplication->viewport.Height, 64u);
+  EXPECT_EQ(g_D3DApplication->viewport.MaxZ, 1.0f);
+  D3DVIEWPORT9 device{};
+  device_->GetViewport(&device);
+  EXPECT_EQ(device.Width, 64u);
+  // The red went into the texture, not the back buffer.
+  EXPECT_NE(test_support::BackBufferPixel(device_, 10, 10), kRed);
+
+  // A texture without a device texture fails, and the viewport is still read from the device.
+  D3D_SetViewport(&small);
+  g_D3DApplication->viewport = D3DVIEWPORT9{};
+  D3DTexture empty;
+  EXPECT_TRUE(FAILED(D3D_SetRenderTarget(&empty)));
+  EXPECT_EQ(g_D3DApplication->viewport.Width, 8u);
+  EXPECT_EQ(g_D3DApplication->viewport.X, 4u);
+  EXPECT_EQ(target->Release(), 0);
+}
+
+TEST(D3DRenderTarget, FailsWithoutADevice) {
+  D3DApplication* saved = g_D3DApplication;
+  g_D3DApplication = nullptr;
+  EXPECT_EQ(D3D_SetRenderTarget(nullptr), E_FAIL);
+  g_D3DApplication = saved;
 }
 
 }  // namespace

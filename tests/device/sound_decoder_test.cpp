@@ -95,19 +95,31 @@ TEST_F(SoundDecoder, WavWithALimitIsExactlyTheLimitWithZerosAfterTheSamples) {
   EXPECT_EQ(std::count(mine.begin() + 1000, mine.end(), 0), 0x40000 - 1000);
 }
 
-TEST_F(SoundDecoder, CountOnlyReadsJustTheHeader) {
-  // The header claims more samples than the file holds: a count does not look further.
-  Write("claims.wav", WavHeader(2, 44100, 16, 5000) + std::string(100, 'x'));
+TEST_F(SoundDecoder, DataSizePastTheEndOfTheFileOnlyShortensTheCopy) {
+  const std::string samples = Samples16({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  Write("claims.wav", WavHeader(2, 44100, 16, 5000) + samples);
   ps::WaveFormat format;
+  // A count reads just the header and answers its claim; a decode sees the file's end.
   EXPECT_EQ(DecodeSoundFile("sound\\claims.wav", &format, nullptr, 0, 1.0f), 5000u);
   EXPECT_EQ(format.block_align, 4);
-
-  // A whole decode does look, and refuses the claim.
-  testing::internal::CaptureStderr();
   std::vector<uint8_t> out;
-  EXPECT_EQ(Decode("claims.wav", out), 0u);
-  EXPECT_THAT(testing::internal::GetCapturedStderr(),
-              HasSubstr("dslib:WAV Error(sound\\claims.wav): data size 5000 past the end of the file (100 bytes of samples)"));
+  ASSERT_EQ(Decode("claims.wav", out), samples.size());
+  EXPECT_EQ(out, std::vector<uint8_t>(samples.begin(), samples.end()));
+  // A limit still gives exactly the limit, zero past the samples.
+  ASSERT_EQ(Decode("claims.wav", out, nullptr, 64), 64u);
+  EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 20), std::vector<uint8_t>(samples.begin(), samples.end()));
+  EXPECT_EQ(std::count(out.begin() + 20, out.end(), 0), 44);
+}
+
+TEST_F(SoundDecoder, ChunksBeforeTheSamplesAreSteppedOver) {
+  Write("list.wav", Fixture("list_chunk.wav"));
+  ps::WaveFormat format;
+  std::vector<uint8_t> out;
+  ASSERT_EQ(Decode("list.wav", out, &format), 16u);
+  EXPECT_EQ(format, ps::MakePcmFormat(1, 8000, 16));
+  const std::string samples = Samples16({0, 1000, -1000, 20000, -20000, 32767, -32768, 1234});
+  EXPECT_EQ(out, std::vector<uint8_t>(samples.begin(), samples.end()));
+  EXPECT_EQ(DecodeSoundFile("sound\\list.wav", nullptr, nullptr, 0, 1.0f), 16u);
 }
 
 TEST_F(SoundDecoder, GainScalesAndSaturatesSamples) {

@@ -190,11 +190,38 @@ TEST_F(SoundEngine, FadeTakesAHundredStepsAndReplacesTheEndOfPlayWatch) {
 TEST_F(SoundEngine, FadeStepsAreWholeHundredthsAndTheLastStepLandsOnTheTarget) {
   DSSound* sound = Make(10, 5);
   sound->SetVolume(-199);
-  sound->FadeTo(0, 100);  // (0 - -199) / 100 = 1 per step
+  sound->FadeTo(0, 1000);  // (0 - -199) / 100 = 1 per step
   for (int i = 0; i < 99; ++i) Advance(10);
   EXPECT_EQ(sound->volume(), -100);
   Advance(10);
   EXPECT_EQ(sound->volume(), 0);
+}
+
+TEST_F(SoundEngine, AShortFadeEndsInItsTimeOrWithinOneTimerPeriod) {
+  struct Case {
+    uint32_t duration;
+    uint32_t endsBy;       // max(duration, the timer's 10 ms)
+    int32_t halfway;       // the volume at half of endsBy
+  };
+  const Case cases[] = {
+      {0, 10, -1000},     // one step of the shortest period
+      {50, 50, -600},     // five steps of 200, two of them done at 25 ms
+      {100, 100, -500},   // ten steps of 100
+      {999, 990, -510},   // 99 steps of 10 (1000 / 99) every 10 ms
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.duration);
+    DSSound* sound = Make(10, 5);
+    sound->SetVolume(-1000);
+    sound->FadeTo(0, c.duration);
+    uint32_t elapsed = 0;
+    for (; elapsed < c.endsBy / 2; elapsed += 5) Advance(5);
+    EXPECT_EQ(sound->volume(), c.halfway);
+    for (; elapsed < c.endsBy; elapsed += 5) Advance(5);
+    EXPECT_EQ(sound->volume(), 0);
+    EXPECT_EQ(BufferVolume(sound), 0);
+    sound->Release();
+  }
 }
 
 TEST_F(SoundEngine, LengthAndTimeRemaining) {

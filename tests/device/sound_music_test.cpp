@@ -37,9 +37,11 @@ std::string U32(uint32_t v) { return U16(static_cast<uint16_t>(v)) + U16(static_
 
 // A stereo 16-bit music file whose frame i holds (i & 0x7FFF, tag): every frame tells where it
 // came from.
-std::string MusicWav(uint32_t frames, int16_t tag) {
-  std::string bytes = "RIFF" + U32(36 + frames * 4) + "WAVEfmt " + U32(16) + U16(1) + U16(2) + U32(44100) +
-                      U32(176400) + U16(4) + U16(16) + "data" + U32(frames * 4);
+// With `listChunk` a "LIST" chunk of odd size (and its pad byte) lies before the samples.
+std::string MusicWav(uint32_t frames, int16_t tag, bool listChunk = false) {
+  const std::string list = listChunk ? "LIST" + U32(7) + "INFOab" + std::string(2, '\0') : "";
+  std::string bytes = "RIFF" + U32(36 + static_cast<uint32_t>(list.size()) + frames * 4) + "WAVEfmt " + U32(16) +
+                      U16(1) + U16(2) + U32(44100) + U32(176400) + U16(4) + U16(16) + list + "data" + U32(frames * 4);
   bytes.reserve(bytes.size() + frames * 4);
   for (uint32_t i = 0; i < frames; ++i) bytes += U16(static_cast<uint16_t>(i & 0x7FFF)) + U16(static_cast<uint16_t>(tag));
   return bytes;
@@ -112,21 +114,25 @@ class SoundMusic : public ::testing::Test {
 };
 
 TEST_F(SoundMusic, ALongFileStreamsThroughTheRingAndLoopsSeamlessly) {
-  constexpr uint32_t kFrames = 0x18000;  // 384 KB of samples: longer than the 256 KB ring
-  const std::string name = Write("bgm01a.wav", MusicWav(kFrames, 1));
-  MusicStream stream(kMusicLoop);
-  ASSERT_TRUE(stream.Open(name.c_str()));
-  EXPECT_EQ(stream.total(), kFrames * 4);
-  EXPECT_TRUE(stream.loops());
-  EXPECT_EQ(stream.position(), kMusicRingBytes);
-  EXPECT_EQ(stream.writeOffset(), 0u);
-  stream.Start();
+  for (bool listChunk : {false, true}) {
+    SCOPED_TRACE(listChunk ? "with a LIST chunk" : "canonical header");
+    constexpr uint32_t kFrames = 0x18000;  // 384 KB of samples: longer than the 256 KB ring
+    const std::string name = Write(listChunk ? "bgm01b.wav" : "bgm01a.wav", MusicWav(kFrames, 1, listChunk));
+    MusicStream stream(kMusicLoop);
+    ASSERT_TRUE(stream.Open(name.c_str()));
+    EXPECT_EQ(stream.total(), kFrames * 4);
+    EXPECT_TRUE(stream.loops());
+    EXPECT_EQ(stream.position(), kMusicRingBytes);
+    EXPECT_EQ(stream.writeOffset(), 0u);
+    stream.Start();
 
-  std::vector<Heard> expected;
-  Expect(expected, kFrames, 1);
-  Expect(expected, kFrames, 1);
-  Expect(expected, 0x8000, 1);
-  EXPECT_EQ(Play(stream, expected.size()), expected);
+    std::vector<Heard> expected;
+    Expect(expected, kFrames, 1);
+    Expect(expected, kFrames, 1);
+    Expect(expected, 0x8000, 1);
+    EXPECT_EQ(Play(stream, expected.size()), expected);
+    stream.Close();
+  }
 }
 
 TEST_F(SoundMusic, RefillsWaitForAWholeRefillOfPlayedBytes) {

@@ -1,5 +1,6 @@
 // Transformed vertices: Direct3D's pixel centres and depth range, lights and materials with
 // Direct3D's formulas, skinning with world matrices, the user clip plane.
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -177,6 +178,101 @@ TEST_F(GfxPipelineTransforms, LightsFollowDirect3DsFormulas) {
     const auto v = static_cast<uint32_t>(std::lround(c.expected * 255.0f));
     EXPECT_TRUE(Near(pixel, 0xFF000000 | v << 16 | v << 8 | v)) << c.name << ": " << std::hex
                                                                  << pixel;
+  }
+}
+
+// Direct3D 9's attenuation of a point or spot light at distance d from the vertex, with rho
+// the cosine between the spot axis and the direction from the light to the vertex.
+float Direct3DAttenuation(const D3DLIGHT9& light, float d, float rho) {
+  if (d > light.Range) return 0.0f;
+  float attenuation = 1.0f / (light.Attenuation0 + light.Attenuation1 * d + light.Attenuation2 * d * d);
+  if (light.Type == D3DLIGHT_SPOT) {
+    const float inner = std::cos(light.Theta / 2.0f);
+    const float outer = std::cos(light.Phi / 2.0f);
+    if (rho <= outer) return 0.0f;
+    if (rho <= inner) attenuation *= std::pow((rho - outer) / (inner - outer), light.Falloff);
+  }
+  return attenuation;
+}
+
+TEST_F(GfxPipelineTransforms, PointAndSpotAttenuationTermsRangeAndFalloff) {
+  WhiteMaterial();
+  // The light 10 units in front of the quad's plane; every vertex at distance sqrt(102), at
+  // the same angle to the normal and to the spot axis.
+  const float d = std::sqrt(102.0f);
+  const float cosine = 10.0f / d;
+  D3DLIGHT9 point{};
+  point.Type = D3DLIGHT_POINT;
+  point.Diffuse = {1, 1, 1, 1};
+  point.Position = {0, 0, -9};
+  point.Range = 100.0f;
+  auto pointWith = [&](float a0, float a1, float a2, float range = 100.0f) {
+    D3DLIGHT9 light = point;
+    light.Attenuation0 = a0;
+    light.Attenuation1 = a1;
+    light.Attenuation2 = a2;
+    light.Range = range;
+    return light;
+  };
+  auto spotWith = [&](float thetaDegrees, float phiDegrees, float falloff) {
+    D3DLIGHT9 light = pointWith(1, 0, 0);
+    light.Type = D3DLIGHT_SPOT;
+    light.Direction = {0, 0, 1};
+    light.Theta = thetaDegrees * 3.14159265f / 180.0f;
+    light.Phi = phiDegrees * 3.14159265f / 180.0f;
+    light.Falloff = falloff;
+    return light;
+  };
+  struct Case {
+    const char* name;
+    D3DLIGHT9 light;
+  };
+  const Case cases[] = {
+      {"constant only", pointWith(2, 0, 0)},
+      {"quadratic only", pointWith(0, 0, 0.015f)},
+      {"constant, linear and quadratic", pointWith(1, 0.05f, 0.01f)},
+      {"just inside the range", pointWith(0, 0.2f, 0, d + 0.05f)},
+      {"just beyond the range", pointWith(0, 0.2f, 0, d - 0.05f)},
+      {"spot, falloff 1", spotWith(10, 30, 1)},
+      {"spot, falloff 0.5", spotWith(10, 30, 0.5f)},
+      {"spot, falloff 3", spotWith(10, 30, 3)},
+      {"spot, inside the inner cone", spotWith(20, 40, 3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(device_->SetLight(0, &c.light), D3D_OK);
+    ASSERT_EQ(device_->LightEnable(0, 1), D3D_OK);
+    const float expected = std::min(1.0f, cosine * Direct3DAttenuation(c.light, d, cosine));
+    const auto v = static_cast<uint32_t>(std::lround(expected * 255.0f));
+    const uint32_t pixel = LitQuad();
+    EXPECT_TRUE(Near(pixel, 0xFF000000 | v << 16 | v << 8 | v)) << std::hex << pixel << " expected " << v;
+  }
+}
+
+TEST_F(GfxPipelineTransforms, NormalizeNormalsUndoesAScaledWorld) {
+  WhiteMaterial();
+  const D3DLIGHT9 light = Directional({0.3f, 0.3f, 0.3f, 1});
+  ASSERT_EQ(device_->SetLight(0, &light), D3D_OK);
+  ASSERT_EQ(device_->LightEnable(0, 1), D3D_OK);
+  // The world halves everything; the quad is twice as large, so it covers the same pixels.
+  D3DMATRIX half = Identity();
+  half._11 = half._22 = half._33 = 0.5f;
+  ASSERT_EQ(device_->SetTransform(D3DTS_WORLD, &half), D3D_OK);
+  UsePerspective();
+  const NormalVertex quad[4] = {{-2, 2, 2, 0, 0, -1}, {2, 2, 2, 0, 0, -1}, {-2, -2, 2, 0, 0, -1}, {2, -2, 2, 0, 0, -1}};
+  auto draw = [&] {
+    device_->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(NormalVertex)), D3D_OK);
+  };
+  // Normals go through the inverse transpose of the world-view matrix: a scale of 0.5 makes
+  // them twice as long, and the light twice as strong, until they are normalised.
+  for (bool normalize : {false, true}) {
+    SCOPED_TRACE(normalize ? "NORMALIZENORMALS on" : "NORMALIZENORMALS off");
+    ASSERT_EQ(device_->SetRenderState(D3DRS_NORMALIZENORMALS, normalize ? 1 : 0), D3D_OK);
+    const float length = normalize ? 1.0f : 1.0f / 0.5f;
+    const auto v = static_cast<uint32_t>(std::lround(0.3f * length * 255.0f));
+    const uint32_t pixel = DrawAndRead(draw);
+    EXPECT_TRUE(Near(pixel, 0xFF000000 | v << 16 | v << 8 | v)) << std::hex << pixel << " expected " << v;
   }
 }
 

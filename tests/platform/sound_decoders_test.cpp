@@ -78,8 +78,9 @@ TEST(SoundWavHeader, DamagedHeadersFailWithTheirReason) {
       {"RIFX", 0, {'R', 'I', 'F', 'X'}, ps::WavError::NotRiff},
       {"RIFF size 10", 4, {10, 0, 0, 0}, ps::WavError::RiffSize},
       {"WAVX", 8, {'W', 'A', 'V', 'X'}, ps::WavError::NotWave},
-      {"no fmt", 12, {'L', 'I', 'S', 'T'}, ps::WavError::NoFormatChunk},
-      {"fmt size 18", 16, {18, 0, 0, 0}, ps::WavError::FormatChunkSize},
+      {"no fmt before data", 12, {'L', 'I', 'S', 'T'}, ps::WavError::NoFormatChunk},
+      {"fmt size 14", 16, {14, 0, 0, 0}, ps::WavError::FormatChunkSize},
+      {"fmt size past the end", 16, {0xF0, 0xFF, 0xFF, 0xFF}, ps::WavError::NoDataChunk},
       {"float samples", 20, {3, 0}, ps::WavError::NotPcm},
       {"no channels", 22, {0, 0}, ps::WavError::Channels},
       {"rate 0", 24, {0, 0, 0, 0}, ps::WavError::SampleRate},
@@ -87,7 +88,8 @@ TEST(SoundWavHeader, DamagedHeadersFailWithTheirReason) {
       {"block alignment 0", 32, {0, 0}, ps::WavError::BlockAlign},
       {"block alignment 2 for stereo 16-bit", 32, {2, 0}, ps::WavError::BlockAlign},
       {"12 bits", 34, {12, 0}, ps::WavError::BitsPerSample},
-      {"LIST before data", 36, {'L', 'I', 'S', 'T'}, ps::WavError::NoDataChunk},
+      {"no data chunk", 36, {'L', 'I', 'S', 'T'}, ps::WavError::NoDataChunk},
+      {"chunk size past 32 bits of offset", 36, {'J', 'U', 'N', 'K', 0xFF, 0xFF, 0xFF, 0xFF}, ps::WavError::NoDataChunk},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> header = CanonicalHeader(2, 44100, 16, 8);
@@ -99,6 +101,37 @@ TEST(SoundWavHeader, DamagedHeadersFailWithTheirReason) {
   ps::WavHeader read;
   EXPECT_EQ(ps::ReadWavHeader(header.data(), 43, read), ps::WavError::TooShort);
   EXPECT_EQ(ps::ReadWavHeader(nullptr, 44, read), ps::WavError::TooShort);
+}
+
+TEST(SoundWavHeader, ChunksBeforeTheDataAreSteppedOverWithTheirPadByte) {
+  auto u32 = [](uint32_t v) { return std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; };
+  auto append = [](std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); };
+  const std::vector<uint8_t> canonical = CanonicalHeader(1, 8000, 16, 6);
+  std::vector<uint8_t> file(canonical.begin(), canonical.begin() + 12);
+  // An 18-byte format chunk (extra-size field), an odd "LIST" chunk with its pad byte, "fact".
+  append(file, {'f', 'm', 't', ' '});
+  append(file, u32(18));
+  append(file, std::vector<uint8_t>(canonical.begin() + 20, canonical.begin() + 36));
+  append(file, {0, 0});
+  append(file, {'L', 'I', 'S', 'T'});
+  append(file, u32(3));
+  append(file, {'a', 'b', 'c', 0});
+  append(file, {'f', 'a', 'c', 't'});
+  append(file, u32(4));
+  append(file, u32(3));
+  append(file, {'d', 'a', 't', 'a'});
+  append(file, u32(6));
+  const size_t samples_at = file.size();
+  append(file, {1, 0, 2, 0, 3, 0});
+  ps::WavHeader read;
+  ASSERT_EQ(ps::ReadWavHeader(file.data(), file.size(), read), ps::WavError::None);
+  EXPECT_EQ(read.format, ps::MakePcmFormat(1, 8000, 16));
+  EXPECT_EQ(read.data_offset, samples_at);
+  EXPECT_EQ(read.data_size, 6u);
+
+  const std::vector<uint8_t> plain = CanonicalHeader(1, 8000, 16, 6);
+  ASSERT_EQ(ps::ReadWavHeader(plain.data(), plain.size(), read), ps::WavError::None);
+  EXPECT_EQ(read.data_offset, 44u);
 }
 
 TEST(SoundMpegDecoder, FixtureDecodesToItsFramesAndTheTone) {

@@ -1,0 +1,341 @@
+// The real start-up with its real services, driven as a user would: its early ends (crash
+// check, consent, launcher, device failure), window sounds and music, and the end of the
+// session (a termination signal) in every state the game can be in.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/dialogs/dialog_layouts.h"
+#include "app/disguise/screen_disguise.h"
+#include "app/settings/settings.h"
+#include "app/startup/startup.h"
+#include "app/window/main_window.h"
+#include "app/window/window_messages.h"
+#include "app/window/window_procedure.h"
+#include "app/window/window_services.h"
+#include "device/sound/direct_sound.h"
+#include "device/sound/music_player.h"
+#include "platform/imgui/dialog_renderer.h"
+#include "platform/sound/audio_output.h"
+#include "platform/win/dialog.h"
+#include "platform/win/end_session.h"
+#include "platform/win/menu.h"
+#include "platform/win/message_box.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/messages.h"
+#include "platform/win/timers.h"
+#include "platform/win/virtual_keys.h"
+#include "platform/win/window.h"
+#include "tests/support/temp_folder.h"
+#include "vlib/file_layer.h"
+#include "vlib/pak_writer.h"
+
+namespace {
+
+namespace win = platform::win;
+
+// A mono 16-bit 44.1 kHz WAV of a steady level.
+std::string SteadyWav(int16_t level, uint32_t samples) {
+  auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+  std::string data;
+  for (uint32_t i = 0; i < samples; ++i) data += u16(static_cast<uint16_t>(level));
+  return "RIFF" + u32(36 + static_cast<uint32_t>(data.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(44100) +
+         u32(88200) + u16(2) + u16(16) + "data" + u32(static_cast<uint32_t>(data.size())) + data;
+}
+
+// What a test does once the game runs (called on the main thread from a timer, every 20 ms,
+// with the number of the call) and how it answers the dialogs.
+std::function<void(int)> whileRunning;
+std::function<win::INT_PTR(win::Dialog*)> answerDialog;
+
+void Tick(HWND, win::UINT, uintptr_t, uint32_t) {
+  static int calls = 0;
+  if (running && whileRunning) whileRunning(++calls);
+}
+
+win::INT_PTR DialogLoop(win::Dialog* dialog) { return answerDialog(dialog); }
+
+win::INT_PTR StartLauncherShowOthers(win::Dialog* dialog) {
+  if (win::GetDialogLayout(dialog)->id == kLauncherDialogLayout.id) {
+    win::EndDialog(dialog, 1);
+    return 1;
+  }
+  return platform::imgui::RunModalDialog(dialog);
+}
+
+// A signal from another thread, as the session manager sends it, some time later.
+class LateSignal {
+ public:
+  void send(int signal, int afterMs) {
+    thread_ = std::thread([signal, afterMs] {
+      usleep(static_cast<useconds_t>(afterMs) * 1000);
+      kill(getpid(), signal);
+    });
+  }
+  ~LateSignal() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
+
+class RealStartup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test_support::UseTemporaryHome(home.path());
+    home.write("pack/data/readme.txt", "sample");
+    ASSERT_TRUE(WritePakArchive((program.path() / "sample.pak").wstring().c_str(),
+                                (home.path() / "pack").wstring().c_str(), PakNameEncoding::utf8));
+    SetProgramFolder(program.path().wstring() + L"/");
+    WriteSettingDword(1, kMainSettingsKey, "ConnectNetwork");
+    WriteSettingDword(0, kMainSettingsKey, "AutoUpdate");
+    answerDialog = StartLauncherShowOthers;
+    win::SetModalDialogLoop(DialogLoop);
+    win::SetTimer(nullptr, 0, 20, Tick);
+    win::ResetEndSession();
+  }
+
+  // Runs the game to its end; false when it did not end within the time a user would wait.
+  bool RunGame(int* safetyQuit) {
+    std::atomic<bool> ended{false};
+    std::atomic<bool> watchdogFired{false};
+    std::thread watchdog([&] {
+      for (int i = 0; i < 300 && !ended; ++i) usleep(100000);
+      if (!ended) {
+        watchdogFired = true;
+        win::PostQuitMessage(0);
+      }
+    });
+    EXPECT_EQ(GameMain(), 0);
+    const bool inTime = !watchdogFired;
+    ended = true;
+    watchdog.join();
+    *safetyQuit = -1;
+    ReadSettingDword(kMainSettingsKey, "SafetyQuit", safetyQuit);
+    return inTime;
+  }
+
+  test_support::SavedEnvironment environment;
+  test_support::TempFolder home;
+  test_support::TempFolder program;
+};
+
+TEST_F(RealStartup, F12PlaysTheScreenshotSoundAndDeactivationPausesTheMusic) {
+  program.write("sound/se005.wav", SteadyWav(12000, 22050));
+  WriteSettingDword(1, kMainSettingsKey, "PauseInactive");
+  // Nothing pulls the mixer: the test reads what it would have played.
+  platform::sound::SetOutputKind(platform::sound::OutputKind::Manual);
+  int peak = -1;
+  int musicPausedBefore = -1;
+  int musicPausedAfter = -1;
+  whileRunning = [&](int call) {
+    if (call == 3) {
+      win::PostMessage(mainWindow, win::WM_KEYDOWN, win::VK_F12, 0);
+    } else if (call == 6) {
+      std::vector<int16_t> out(2 * 4096);
+      g_DirectSound->device()->render(out.data(), 4096);
+      peak = 0;
+      for (int16_t sample : out) peak = std::max(peak, std::abs(static_cast<int>(sample)));
+      musicPausedBefore = GetMusicPlayer().paused();
+      win::SendMessage(mainWindow, win::WM_ACTIVATEAPP, 0, 0);
+      musicPausedAfter = GetMusicPlayer().paused();
+      win::PostMessage(mainWindow, kCloseNowMessage, 0, 0);
+    }
+  };
+  int safetyQuit = -1;
+  EXPECT_TRUE(RunGame(&safetyQuit));
+  platform::sound::SetOutputKind(platform::sound::OutputKind::System);
+  EXPECT_GT(peak, 1000) << "se005 was not mixed";
+  EXPECT_EQ(musicPausedBefore, 0);
+  EXPECT_EQ(musicPausedAfter, 1);
+  EXPECT_EQ(safetyQuit, 0);
+}
+
+// ---- the start-up's early ends --------------------------------------------------------------------
+
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+struct Boxes {
+  std::vector<std::string> captions;
+  std::vector<std::string> texts;
+  int answer = win::IDOK;
+};
+Boxes boxes;
+
+int RecordBox(HWND, const std::string& text, const std::string& caption, win::UINT) {
+  boxes.texts.push_back(text);
+  boxes.captions.push_back(caption);
+  return boxes.answer;
+}
+
+class StartupBranches : public RealStartup {
+ protected:
+  void SetUp() override {
+    RealStartup::SetUp();
+    boxes = Boxes{};
+    win::SetMessageBoxHandler(&RecordBox);
+    answerDialog = [this](win::Dialog* dialog) {
+      const int id = win::GetDialogLayout(dialog)->id;
+      shown.push_back(id);
+      const win::INT_PTR answer = id == kLauncherDialogLayout.id ? launcherAnswer : emergencyAnswer;
+      win::EndDialog(dialog, answer);
+      return answer;
+    };
+  }
+  void TearDown() override { win::SetMessageBoxHandler(nullptr); }
+
+  int Setting(const char* name) {
+    int value = -1;
+    ReadSettingDword(kMainSettingsKey, name, &value);
+    return value;
+  }
+
+  std::vector<int> shown;
+  win::INT_PTR launcherAnswer = 1;
+  win::INT_PTR emergencyAnswer = win::IDOK;
+};
+
+TEST_F(StartupBranches, AnUncleanEndAfterAKeptRunningPauseTurnsOnPauseInactiveAndCancelEndsAtOnce) {
+  WriteSettingDword(1, kMainSettingsKey, "SafetyQuit");
+  WriteSettingDword(1, kMainSettingsKey, "SafetyPause");
+  WriteSettingDword(0, kMainSettingsKey, "PauseInactive");
+  emergencyAnswer = win::IDCANCEL;
+  int safetyQuit = -1;
+  EXPECT_TRUE(RunGame(&safetyQuit));
+  EXPECT_EQ(shown, std::vector<int>{kEmergencyDialogLayout.id});  // no launcher
+  EXPECT_EQ(Setting("PauseInactive"), 1);
+  EXPECT_EQ(safetyQuit, 1);  // nothing ran: the marker stays for the next start
+}
+
+TEST_F(StartupBranches, AnUncleanEndWithoutAPauseGoesOnToTheLauncher) {
+  WriteSettingDword(1, kMainSettingsKey, "SafetyQuit");
+  WriteSettingDword(0, kMainSettingsKey, "SafetyPause");
+  WriteSettingDword(0, kMainSettingsKey, "PauseInactive");
+  launcherAnswer = win::IDCANCEL;
+  int safetyQuit = -1;
+  EXPECT_TRUE(RunGame(&safetyQuit));
+  EXPECT_EQ(shown, (std::vector<int>{kEmergencyDialogLayout.id, kLauncherDialogLayout.id}));
+  EXPECT_EQ(Setting("PauseInactive"), 0);
+}
+
+TEST_F(StartupBranches, ConsentNoKeepsTheGameOfflineAndStoresTheAnswer) {
+  DeleteSetting(SettingsRoot::User, kMainSettingsKey, "ConnectNetwork");
+  DeleteSetting(SettingsRoot::User, kMainSettingsKey, "AutoUpdate");
+  boxes.answer = win::IDNO;
+  launcherAnswer = win::IDCANCEL;
+  int safetyQuit = -1;
+  EXPECT_TRUE(RunGame(&safetyQuit));
+  ASSERT_EQ(boxes.captions.size(), 1u);
+  EXPECT_EQ(boxes.captions[0], Utf8(u8"確認"));
+  EXPECT_EQ(Setting("ConnectNetwork"), 0);
+  EXPECT_EQ(Setting("AutoUpdate"), 0);
+  EXPECT_EQ(shown, std::vector<int>{kLauncherDialogLayout.id});
+}
+
+TEST_F(StartupBranches, LauncherCancelEndsBeforeAnythingRuns) {
+  launcherAnswer = win::IDCANCEL;
+  int safetyQuit = -1;
+  EXPECT_TRUE(RunGame(&safetyQuit));
+  EXPECT_EQ(shown, std::vector<int>{kLauncherDialogLayout.id});
+  EXPECT_EQ(safetyQuit, -1);  // never written
+  EXPECT_FALSE(win::IsWindow(mainWindow));
+  EXPECT_TRUE(boxes.captions.empty());
+}
+
+TEST_F(StartupBranches, ADeviceThatCannotBeMadeShowsTheErrorBoxAndEnds) {
+  WriteSettingDword(2, kMainSettingsKey, "DevType");  // a reference device: never available
+  int safetyQuit = -1;
+  EXPECT_TRUE(RunGame(&safetyQuit));
+  ASSERT_EQ(boxes.captions.size(), 1u);
+  EXPECT_EQ(boxes.captions[0], Utf8(u8"エラー"));
+  EXPECT_EQ(boxes.texts[0].rfind(Utf8(u8"Direct3Dの初期化に失敗しました。"), 0), 0u) << boxes.texts[0];
+  EXPECT_FALSE(running);
+  // The run did not end normally: the next start shows the emergency dialog.
+  EXPECT_EQ(safetyQuit, 1);
+}
+
+// ---- the end of the session --------------------------------------------------------------------
+
+struct SessionCase {
+  const char* state;
+  int signal;
+};
+
+class EndOfSession : public RealStartup, public ::testing::WithParamInterface<SessionCase> {};
+
+TEST_P(EndOfSession, EndsTheGameWithTheNormalShutdown) {
+  const std::string state = GetParam().state;
+  const int signal = GetParam().signal;
+  LateSignal later;
+  bool launcherShown = false;
+  if (state == "launcher") {
+    answerDialog = [&](win::Dialog* dialog) {
+      launcherShown = win::GetDialogLayout(dialog)->id == kLauncherDialogLayout.id;
+      later.send(signal, 300);
+      return platform::imgui::RunModalDialog(dialog);
+    };
+  }
+  bool stateReached = state == "launcher";
+  whileRunning = [&](int call) {
+    if (call != 3) return;
+    if (state == "playing") {
+      stateReached = true;
+      later.send(signal, 100);
+    } else if (state == "disguised") {
+      WindowDisguiseType = kDisguiseNotepad;
+      win::SendMessage(mainWindow, win::WM_COMMAND, command::kDisguise, 0);
+      stateReached = Services().disguise->active();
+      later.send(signal, 100);
+    } else if (state == "quit question") {
+      // The game's own quit question would wait for an answer that never comes.
+      WindowDisguiseType = kDisguiseBlack;
+      win::SendMessage(mainWindow, win::WM_COMMAND, command::kDisguise, 0);
+      stateReached = Services().disguise->active();
+      later.send(signal, 300);
+      win::SendMessage(mainWindow, win::WM_CLOSE, 0, 0);
+    } else if (state == "dialog") {
+      stateReached = true;
+      later.send(signal, 300);
+      win::SendMessage(mainWindow, win::WM_COMMAND, command::kAbout, 0);
+    } else if (state == "menu") {
+      stateReached = true;
+      later.send(signal, 300);
+      win::HMENU menu = win::CreatePopupMenu();
+      win::AppendMenuA(menu, win::MF_STRING, 1, "item");
+      win::TrackPopupMenu(menu, win::TPM_RETURNCMD, 10, 10, mainWindow);
+      win::DestroyMenu(menu);
+    }
+  };
+  int safetyQuit = -1;
+  EXPECT_TRUE(RunGame(&safetyQuit));
+  EXPECT_TRUE(stateReached);
+  if (state == "launcher") {
+    EXPECT_TRUE(launcherShown);
+    EXPECT_NE(safetyQuit, 1);  // nothing had started
+  } else {
+    EXPECT_EQ(safetyQuit, 0);
+  }
+  EXPECT_FALSE(win::IsWindow(mainWindow));
+}
+
+INSTANTIATE_TEST_SUITE_P(States, EndOfSession,
+                         ::testing::Values(SessionCase{"playing", SIGTERM}, SessionCase{"playing", SIGINT},
+                                           SessionCase{"playing", SIGHUP}, SessionCase{"disguised", SIGTERM},
+                                           SessionCase{"quit question", SIGTERM}, SessionCase{"dialog", SIGHUP},
+                                           SessionCase{"menu", SIGTERM}, SessionCase{"launcher", SIGTERM}),
+                         [](const auto& info) {
+                           std::string name = info.param.state;
+                           for (char& c : name) if (c == ' ') c = '_';
+                           return name + "_" + std::to_string(info.param.signal);
+                         });
+
+}  // namespace
