@@ -1,6 +1,10 @@
 // Tree nodes of the binary value tree: their ownership of containers, and the reader that turns
 // a byte range into arrays and objects whose scalars stay slices of the source bytes.
+#include <algorithm>
 #include <cstring>
+#include <memory_resource>
+#include <string_view>
+#include <unordered_map>
 
 #include "vlib/log.h"
 #include "vlib/cp932_lead_byte.h"
@@ -53,14 +57,13 @@ basic_string_t<char> lowered_copy(const basic_string_t<char>& key) {
 // ---- ownership ----
 
 packed_node_t::packed_node_t(const packed_node_t& other) : packed_value_t(other) {
-  if (other.is_array()) payload_ = new array_t(*other.array());
+  if (other.is_array()) payload_ = new array_t(*other.array(), std::pmr::new_delete_resource());
   if (other.is_object()) payload_ = new object_t(*other.object());
 }
 
-packed_node_t::packed_node_t(packed_node_t&& other) noexcept : packed_value_t(other) {
+packed_node_t::packed_node_t(packed_node_t&& other) noexcept : packed_value_t(std::move(other)) {
   other.payload_ = nullptr;
   other.kind_ = kind_empty;
-  other.table_.reset();
 }
 
 packed_node_t& packed_node_t::operator=(const packed_node_t& other) {
@@ -83,26 +86,36 @@ packed_node_t& packed_node_t::operator=(packed_node_t&& other) noexcept {
 packed_node_t::~packed_node_t() { release(); }
 
 void packed_node_t::release() noexcept {
-  if (is_array()) delete mutable_array();
-  if (is_object()) delete mutable_object();
+  if (array_t* items = mutable_array()) {
+    if (items->get_allocator().resource() == std::pmr::new_delete_resource()) {
+      delete items;
+    } else {
+      items->~array_t();  // its memory goes with the arena
+    }
+  }
+  if (object_t* members = mutable_object()) {
+    if (members->resource() == std::pmr::new_delete_resource()) {
+      delete members;
+    } else {
+      members->~object_t();
+    }
+  }
   payload_ = nullptr;
   kind_ = kind_empty;
   table_.reset();
 }
 
-packed_node_t packed_node_t::make_array(packed_string_table_ref table) {
-  auto items = std::make_unique<array_t>();
+packed_node_t packed_node_t::make_array(packed_string_table_ref table, std::pmr::memory_resource* arena) {
   packed_node_t node;
-  node.payload_ = items.release();
+  node.payload_ = new (arena->allocate(sizeof(array_t), alignof(array_t))) array_t(arena);
   node.kind_ = kind_array;
   node.table_ = std::move(table);
   return node;
 }
 
-packed_node_t packed_node_t::make_object(packed_string_table_ref table) {
-  auto members = std::make_unique<object_t>();
+packed_node_t packed_node_t::make_object(packed_string_table_ref table, std::pmr::memory_resource* arena) {
   packed_node_t node;
-  node.payload_ = members.release();
+  node.payload_ = new (arena->allocate(sizeof(object_t), alignof(object_t))) object_t(arena);
   node.kind_ = kind_object;
   node.table_ = std::move(table);
   return node;
@@ -122,6 +135,65 @@ const packed_node_t* packed_node_t::find(const basic_string_t<char>& key) const 
   if (members == nullptr) return nullptr;
   const auto found = members->find(key);
   return found == members->end() ? nullptr : &found->second;
+}
+
+// ---- object members ----
+
+namespace {
+
+bool same_key(const basic_string_t<char>& left, std::uint32_t left_hash, const basic_string_t<char>& right) {
+  if (left.c_str() == right.c_str()) return true;  // one shared block
+  return left_hash == right.hash() && left == right;
+}
+
+}  // namespace
+
+std::size_t packed_members_t::find_index(const basic_string_t<char>& key, std::uint32_t hash) const {
+  if (index_.empty()) {
+    for (std::size_t i = 0; i < members_.size(); ++i)
+      if (same_key(key, hash, members_[i].first)) return i;
+    return members_.size();
+  }
+  const std::size_t mask = index_.size() - 1;
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const std::uint32_t entry = index_[slot];
+    if (entry == 0) return members_.size();
+    if (same_key(key, hash, members_[entry - 1].first)) return entry - 1;
+  }
+}
+
+packed_members_t::const_iterator packed_members_t::find(const basic_string_t<char>& key) const {
+  return members_.begin() + static_cast<std::ptrdiff_t>(find_index(key, key.hash()));
+}
+
+std::pair<packed_node_t*, bool> packed_members_t::try_emplace(basic_string_t<char>&& key, packed_node_t&& node) {
+  const std::uint32_t hash = key.hash();
+  const std::size_t found = find_index(key, hash);
+  if (found != members_.size()) return {&members_[found].second, false};
+  members_.emplace_back(std::move(key), std::move(node));
+  if (members_.size() >= indexed_from) {
+    if (members_.size() * 2 > index_.size()) {
+      rebuild_index();
+    } else {
+      const std::size_t mask = index_.size() - 1;
+      std::size_t slot = hash & mask;
+      while (index_[slot] != 0) slot = (slot + 1) & mask;
+      index_[slot] = static_cast<std::uint32_t>(members_.size());
+    }
+  }
+  return {&members_.back().second, true};
+}
+
+void packed_members_t::rebuild_index() {
+  std::size_t slots = 64;
+  while (slots < members_.size() * 4) slots *= 2;
+  index_.assign(slots, 0);
+  const std::size_t mask = slots - 1;
+  for (std::size_t i = 0; i < members_.size(); ++i) {
+    std::size_t slot = members_[i].first.hash() & mask;
+    while (index_[slot] != 0) slot = (slot + 1) & mask;
+    index_[slot] = static_cast<std::uint32_t>(i + 1);
+  }
 }
 
 // ---- reading ----
@@ -149,6 +221,60 @@ packed_string_table_ref packed_node_t::read_string_table(const std::uint8_t*& po
   return table;
 }
 
+namespace {
+
+// The containers of one read tree, carved from blocks that are all freed together. Blocks stay
+// small enough for the heap to reuse them from one read to the next.
+class tree_arena_t final : public std::pmr::memory_resource {
+ public:
+  tree_arena_t() = default;
+  tree_arena_t(const tree_arena_t&) = delete;
+  tree_arena_t& operator=(const tree_arena_t&) = delete;
+  ~tree_arena_t() override {
+    while (blocks_ != nullptr) {
+      block_t* next = blocks_->next;
+      ::operator delete(blocks_);
+      blocks_ = next;
+    }
+  }
+
+ private:
+  static constexpr std::size_t block_bytes = 64 * 1024;
+  struct block_t {
+    block_t* next;
+  };
+
+  void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+    std::size_t start = (used_ + alignment - 1) & ~(alignment - 1);
+    if (blocks_ == nullptr || start + bytes > capacity_) {
+      const std::size_t header = (sizeof(block_t) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+      const std::size_t size = std::max(block_bytes, header + bytes + alignment);
+      auto* block = static_cast<block_t*>(::operator new(size));
+      block->next = blocks_;
+      blocks_ = block;
+      capacity_ = size;
+      start = (header + alignment - 1) & ~(alignment - 1);
+    }
+    used_ = start + bytes;
+    return reinterpret_cast<char*>(blocks_) + start;
+  }
+  void do_deallocate(void*, std::size_t, std::size_t) override {}
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+  block_t* blocks_ = nullptr;
+  std::size_t used_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+// What every node of a read tree shares: the string table and the arena of its containers.
+struct tree_storage_t {
+  explicit tree_storage_t(packed_string_table_ref table) : table(std::move(table)) {}
+  packed_string_table_ref table;
+  tree_arena_t arena;
+};
+
+}  // namespace
+
 // Walks headers iteratively with an explicit stack of open containers, so nesting costs no
 // native stack; the stack holds pointers into vectors and maps, which stay valid because a
 // container is only appended to while it is the innermost open one.
@@ -164,8 +290,12 @@ class packed_tree_reader {
       LogPrintf("packed_node_t::read: error. no root value (%td bytes)", end_ - begin_);
       return result;
     }
-    result.table_ = table;
     table_ = table.get();
+    count_members();
+    auto storage = std::make_shared<tree_storage_t>(table);
+    arena_ = &storage->arena;
+    table = packed_string_table_ref(storage, table.get());
+    result.table_ = table;
     const bool closed = walk(result, table);
     if (refused_) result = packed_node_t();
     if (!closed && !refused_) {
@@ -191,13 +321,90 @@ class packed_tree_reader {
     object_ = node->mutable_object();
   }
 
+  // The raw text of a key that is an inline string or a table entry; other keys have none.
+  bool key_bytes(std::string_view& bytes) const {
+    const std::uint8_t header = *position_;
+    const int type = header & 0x0F;
+    const int size_code = (header >> 4) & 0x07;
+    if (size_code == 0 || size_code > 4) return false;
+    const std::size_t width = std::size_t{1} << (size_code - 1);
+    if (width >= static_cast<std::size_t>(end_ - position_)) return false;
+    std::uint64_t field = 0;
+    for (std::size_t i = 0; i < width; ++i) field |= std::uint64_t{position_[1 + i]} << (8 * i);
+    if (type == packed_string) {
+      const std::uint8_t* text = position_ + 1 + width;
+      if (field > static_cast<std::uint64_t>(end_ - text)) return false;
+      bytes = std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(field));
+      return true;
+    }
+    if (type == packed_string_ref && size_code <= 3 && table_ != nullptr && field < table_->size()) {
+      bytes = (*table_)[static_cast<std::size_t>(field)].view();
+      return true;
+    }
+    return false;
+  }
+
+  // Keys repeat across the members of a tree: each distinct key text is made once per read and
+  // shared, so a member costs no string of its own. Table entries are shared already unless
+  // they are lower-cased.
   basic_string_t<char> read_key() {
+    std::string_view bytes;
+    const bool shared_already = !lower_keys_ && (*position_ & 0x0F) == packed_string_ref;
+    if (!shared_already && key_bytes(bytes) && bytes.size() <= max_cached_key) {
+      const auto found = keys_.find(bytes);
+      if (found != keys_.end()) return found->second;
+      basic_string_t<char> key(bytes.data(), static_cast<std::ptrdiff_t>(bytes.size()));
+      if (lower_keys_) key = lowered_copy(key);
+      if (keys_.size() < max_cached_keys) keys_.emplace(bytes, key);
+      return key;
+    }
     auto text = packed_value_t::to_text(position_, end_, table_);
     if (!text.ok && !bad_key_logged_) {
       bad_key_logged_ = true;
       LogPrintf("packed_node_t::read: error. the key at offset %td is not text", offset());
     }
     return lower_keys_ ? lowered_copy(text.value) : text.value;
+  }
+
+  // A first pass over the headers alone counts each container's members in opening order, so
+  // that the walk sizes every vector once instead of growing it. The counts are only a hint.
+  void count_members() {
+    const std::uint8_t* position = position_;
+    std::vector<std::pair<std::size_t, bool>> open;  // count slot, is an object
+    while (position < end_) {
+      std::uint8_t header = *position;
+      if (header & packed_close_flag) {
+        if (open.empty()) return;
+        open.pop_back();
+        if (open.empty()) return;
+        if ((header & 0x0F) == 0) {
+          packed_value_t::skip(position, end_, table_);
+          continue;
+        }
+      }
+      if (!open.empty() && open.back().second) {
+        packed_value_t::skip(position, end_, table_);
+        if (position >= end_) return;
+        header = *position;
+      }
+      if (!open.empty()) ++counts_[open.back().first];
+      const int type = header & 0x0F;
+      if (type == packed_array || type == packed_object) {
+        if (open.size() >= packed_node_t::max_depth) return;
+        open.emplace_back(counts_.size(), type == packed_object);
+        counts_.push_back(0);
+      } else if (open.empty()) {
+        return;
+      }
+      packed_value_t::skip(position, end_, table_);
+    }
+  }
+
+  void reserve_members(packed_node_t* node) {
+    if (next_count_ >= counts_.size()) return;
+    const std::uint32_t count = counts_[next_count_++];
+    if (auto* items = node->mutable_array(); items != nullptr && items->empty()) items->reserve(count);
+    if (auto* members = node->mutable_object(); members != nullptr && members->empty()) members->reserve(count);
   }
 
   // Returns true when the root's close was read.
@@ -233,10 +440,11 @@ class packed_tree_reader {
           refused_ = true;
           return false;
         }
-        packed_node_t node = type == packed_array ? packed_node_t::make_array(table)
-                                                  : packed_node_t::make_object(table);
+        packed_node_t node = type == packed_array ? packed_node_t::make_array(table, arena_)
+                                                  : packed_node_t::make_object(table, arena_);
         packed_node_t* placed = place_container(result, std::move(key), std::move(node));
         if (placed == nullptr) return false;
+        reserve_members(placed);
         open_.push_back(placed);
         select(placed);
       } else {
@@ -258,7 +466,7 @@ class packed_tree_reader {
   // Where a new container lives: under the key, at the end of the array, or as the root. A key
   // repeated in an object gives the member already there, which then takes the new members.
   packed_node_t* place_container(packed_node_t& result, basic_string_t<char>&& key, packed_node_t&& node) {
-    if (object_ != nullptr) return &object_->try_emplace(std::move(key), std::move(node)).first->second;
+    if (object_ != nullptr) return object_->try_emplace(std::move(key), std::move(node)).first;
     if (array_ != nullptr) return &array_->emplace_back(std::move(node));
     if (!result.is_empty()) return nullptr;  // a second root value
     const packed_string_table_ref table = result.table_;
@@ -277,6 +485,12 @@ class packed_tree_reader {
   packed_node_t::object_t* object_ = nullptr;
   bool refused_ = false;
   bool bad_key_logged_ = false;
+  static constexpr std::size_t max_cached_key = 64;
+  static constexpr std::size_t max_cached_keys = 4096;
+  std::unordered_map<std::string_view, basic_string_t<char>> keys_;
+  std::vector<std::uint32_t> counts_;
+  std::size_t next_count_ = 0;
+  std::pmr::memory_resource* arena_ = nullptr;
 };
 
 packed_node_t packed_node_t::read(const std::uint8_t*& position, const std::uint8_t* end,
