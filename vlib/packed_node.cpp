@@ -1,10 +1,11 @@
 // Tree nodes of the binary value tree: their ownership of containers, and the reader that turns
 // a byte range into arrays and objects whose scalars stay slices of the source bytes.
 #include <algorithm>
+#include <array>
+#include <string>
 #include <cstring>
 #include <memory_resource>
 #include <string_view>
-#include <unordered_map>
 
 #include "vlib/log.h"
 #include "vlib/cp932_lead_byte.h"
@@ -41,6 +42,26 @@ void lower_cp932(char* text, std::size_t length) {
       ++i;
     }
   }
+}
+
+// packed_value_t::skip for the reader's walks, kept inline: one header and its payload (a
+// string's or binary's length field counted when it lies in range), never past end.
+inline void skip_value(const std::uint8_t*& position, const std::uint8_t* end) {
+  if (position >= end) return;
+  const std::uint8_t header = *position;
+  const int type = header & 0x0F;
+  const int size_code = (header >> 4) & 0x07;
+  const std::uint64_t available = static_cast<std::uint64_t>(end - position);
+  const std::uint64_t width = size_code == 0 ? 0 : std::uint64_t{1} << (size_code - 1);
+  std::uint64_t step = 1 + width;
+  if (type == packed_string || type == packed_binary) {
+    std::uint64_t length = 0;
+    if (size_code != 0 && size_code <= 4 && width < available) {
+      for (std::uint64_t i = 0; i < width; ++i) length |= std::uint64_t{position[1 + i]} << (8 * i);
+    }
+    step = length < available ? step + length : available;
+  }
+  position = step < available ? position + step : end;
 }
 
 basic_string_t<char> lowered_copy(const basic_string_t<char>& key) {
@@ -141,24 +162,23 @@ const packed_node_t* packed_node_t::find(const basic_string_t<char>& key) const 
 
 namespace {
 
-bool same_key(const basic_string_t<char>& left, std::uint32_t left_hash, const basic_string_t<char>& right) {
-  if (left.c_str() == right.c_str()) return true;  // one shared block
-  return left_hash == right.hash() && left == right;
+bool same_key(const basic_string_t<char>& left, const basic_string_t<char>& right) {
+  return left.c_str() == right.c_str() || left == right;  // one shared block, or equal texts
 }
 
 }  // namespace
 
 std::size_t packed_members_t::find_index(const basic_string_t<char>& key, std::uint32_t hash) const {
   if (index_.empty()) {
-    for (std::size_t i = 0; i < members_.size(); ++i)
-      if (same_key(key, hash, members_[i].first)) return i;
+    for (std::size_t i = 0; i < hashes_.size(); ++i)
+      if (hashes_[i] == hash && same_key(key, members_[i].first)) return i;
     return members_.size();
   }
   const std::size_t mask = index_.size() - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const std::uint32_t entry = index_[slot];
     if (entry == 0) return members_.size();
-    if (same_key(key, hash, members_[entry - 1].first)) return entry - 1;
+    if (hashes_[entry - 1] == hash && same_key(key, members_[entry - 1].first)) return entry - 1;
   }
 }
 
@@ -166,11 +186,12 @@ packed_members_t::const_iterator packed_members_t::find(const basic_string_t<cha
   return members_.begin() + static_cast<std::ptrdiff_t>(find_index(key, key.hash()));
 }
 
-std::pair<packed_node_t*, bool> packed_members_t::try_emplace(basic_string_t<char>&& key, packed_node_t&& node) {
-  const std::uint32_t hash = key.hash();
+std::pair<packed_node_t*, bool> packed_members_t::try_emplace(basic_string_t<char>&& key, std::uint32_t hash,
+                                                              packed_node_t&& node) {
   const std::size_t found = find_index(key, hash);
   if (found != members_.size()) return {&members_[found].second, false};
   members_.emplace_back(std::move(key), std::move(node));
+  hashes_.push_back(hash);
   if (members_.size() >= indexed_from) {
     if (members_.size() * 2 > index_.size()) {
       rebuild_index();
@@ -190,7 +211,7 @@ void packed_members_t::rebuild_index() {
   index_.assign(slots, 0);
   const std::size_t mask = slots - 1;
   for (std::size_t i = 0; i < members_.size(); ++i) {
-    std::size_t slot = members_[i].first.hash() & mask;
+    std::size_t slot = hashes_[i] & mask;
     while (index_[slot] != 0) slot = (slot + 1) & mask;
     index_[slot] = static_cast<std::uint32_t>(i + 1);
   }
@@ -344,20 +365,33 @@ class packed_tree_reader {
     return false;
   }
 
-  // Keys repeat across the members of a tree: each distinct key text is made once per read and
-  // shared, so a member costs no string of its own. Table entries are shared already unless
-  // they are lower-cased.
+  // Keys repeat across the members of a tree: each key text is made once and shared while it
+  // stays in a small direct-mapped cache, so a member usually costs no string of its own. Table
+  // entries are shared already unless they are lower-cased. Sets key_hash_.
   basic_string_t<char> read_key() {
     std::string_view bytes;
     const bool shared_already = !lower_keys_ && (*position_ & 0x0F) == packed_string_ref;
     if (!shared_already && key_bytes(bytes) && bytes.size() <= max_cached_key) {
-      const auto found = keys_.find(bytes);
-      if (found != keys_.end()) return found->second;
-      basic_string_t<char> key(bytes.data(), static_cast<std::ptrdiff_t>(bytes.size()));
-      if (lower_keys_) key = lowered_copy(key);
-      if (keys_.size() < max_cached_keys) keys_.emplace(bytes, key);
-      return key;
+      std::uint32_t slot_hash = 0x811C9DC5u;
+      for (const char c : bytes) slot_hash = (slot_hash ^ static_cast<std::uint8_t>(c)) * 0x01000193u;
+      cached_key_t& cached = keys_[slot_hash % keys_.size()];
+      if (cached.key.empty() || cached.key.length() != static_cast<int>(bytes.size()) ||
+          (lower_keys_ ? cached.source != bytes : cached.key.view() != bytes)) {
+        basic_string_t<char> key(bytes.data(), static_cast<std::ptrdiff_t>(bytes.size()));
+        if (lower_keys_) key = lowered_copy(key);
+        cached.key = std::move(key);
+        cached.hash = cached.key.hash();
+        if (lower_keys_) cached.source.assign(bytes);
+      }
+      key_hash_ = cached.hash;
+      return cached.key;
     }
+    basic_string_t<char> key = read_uncached_key();
+    key_hash_ = key.hash();
+    return key;
+  }
+
+  basic_string_t<char> read_uncached_key() {
     auto text = packed_value_t::to_text(position_, end_, table_);
     if (!text.ok && !bad_key_logged_) {
       bad_key_logged_ = true;
@@ -378,12 +412,12 @@ class packed_tree_reader {
         open.pop_back();
         if (open.empty()) return;
         if ((header & 0x0F) == 0) {
-          packed_value_t::skip(position, end_, table_);
+          skip_value(position, end_);
           continue;
         }
       }
       if (!open.empty() && open.back().second) {
-        packed_value_t::skip(position, end_, table_);
+        skip_value(position, end_);
         if (position >= end_) return;
         header = *position;
       }
@@ -396,7 +430,7 @@ class packed_tree_reader {
       } else if (open.empty()) {
         return;
       }
-      packed_value_t::skip(position, end_, table_);
+      skip_value(position, end_);
     }
   }
 
@@ -416,18 +450,18 @@ class packed_tree_reader {
         if (open_.empty()) return false;
         open_.pop_back();
         if (open_.empty()) {
-          packed_value_t::skip(position_, end_, table_);
+          skip_value(position_, end_);
           return true;
         }
         select(open_.back());
         if ((header & 0x0F) == 0) {
-          packed_value_t::skip(position_, end_, table_);
+          skip_value(position_, end_);
           continue;
         }
       }
       if (object_ != nullptr) {
         key = read_key();
-        packed_value_t::skip(position_, end_, table_);
+        skip_value(position_, end_);
         if (position_ >= end_) return false;
         header = *position_;
       }
@@ -450,7 +484,7 @@ class packed_tree_reader {
       } else {
         packed_node_t node = packed_node_t::make_scalar(position_, end_, table);
         if (object_ != nullptr) {
-          object_->try_emplace(std::move(key), std::move(node));  // a repeated key keeps its first value
+          object_->try_emplace(std::move(key), key_hash_, std::move(node));  // a repeated key keeps its first value
         } else if (array_ != nullptr) {
           array_->push_back(std::move(node));
         } else {
@@ -458,7 +492,7 @@ class packed_tree_reader {
         }
       }
       key = basic_string_t<char>();
-      packed_value_t::skip(position_, end_, table_);
+      skip_value(position_, end_);
     }
     return false;
   }
@@ -466,7 +500,7 @@ class packed_tree_reader {
   // Where a new container lives: under the key, at the end of the array, or as the root. A key
   // repeated in an object gives the member already there, which then takes the new members.
   packed_node_t* place_container(packed_node_t& result, basic_string_t<char>&& key, packed_node_t&& node) {
-    if (object_ != nullptr) return object_->try_emplace(std::move(key), std::move(node)).first;
+    if (object_ != nullptr) return object_->try_emplace(std::move(key), key_hash_, std::move(node)).first;
     if (array_ != nullptr) return &array_->emplace_back(std::move(node));
     if (!result.is_empty()) return nullptr;  // a second root value
     const packed_string_table_ref table = result.table_;
@@ -486,8 +520,13 @@ class packed_tree_reader {
   bool refused_ = false;
   bool bad_key_logged_ = false;
   static constexpr std::size_t max_cached_key = 64;
-  static constexpr std::size_t max_cached_keys = 4096;
-  std::unordered_map<std::string_view, basic_string_t<char>> keys_;
+  struct cached_key_t {
+    basic_string_t<char> key;
+    std::uint32_t hash = 0;
+    std::string source;  // the text before lower-casing, when keys are lower-cased
+  };
+  std::array<cached_key_t, 256> keys_;
+  std::uint32_t key_hash_ = 0;
   std::vector<std::uint32_t> counts_;
   std::size_t next_count_ = 0;
   std::pmr::memory_resource* arena_ = nullptr;

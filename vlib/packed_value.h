@@ -195,10 +195,11 @@ class packed_members_t {
   using iterator = const_iterator;
 
   explicit packed_members_t(std::pmr::memory_resource* resource = std::pmr::new_delete_resource())
-      : members_(resource), index_(resource) {}
+      : members_(resource), hashes_(resource), index_(resource) {}
   // A copy lives on the heap, whatever the original's resource.
   packed_members_t(const packed_members_t& other)
       : members_(other.members_, std::pmr::new_delete_resource()),
+        hashes_(other.hashes_, std::pmr::new_delete_resource()),
         index_(other.index_, std::pmr::new_delete_resource()) {}
   packed_members_t& operator=(const packed_members_t&) = delete;
 
@@ -211,10 +212,19 @@ class packed_members_t {
   const_iterator find(const velkor::basic_string_t<char>& key) const;
   std::size_t count(const velkor::basic_string_t<char>& key) const { return find(key) != end(); }
 
-  void reserve(std::size_t count) { members_.reserve(count); }
+  void reserve(std::size_t count) {
+    members_.reserve(count);
+    hashes_.reserve(count);
+  }
   // Adds the member unless its key is present; gives the member under the key and whether it
   // was added. A present member is left as it is.
-  std::pair<packed_node_t*, bool> try_emplace(velkor::basic_string_t<char>&& key, packed_node_t&& node);
+  std::pair<packed_node_t*, bool> try_emplace(velkor::basic_string_t<char>&& key, packed_node_t&& node) {
+    const std::uint32_t hash = key.hash();
+    return try_emplace(std::move(key), hash, std::move(node));
+  }
+  // The same with the key's hash() already known.
+  std::pair<packed_node_t*, bool> try_emplace(velkor::basic_string_t<char>&& key, std::uint32_t hash,
+                                              packed_node_t&& node);
 
  private:
   static constexpr std::size_t indexed_from = 16;
@@ -223,5 +233,6 @@ class packed_members_t {
   void rebuild_index();
 
   std::pmr::vector<value_type> members_;
+  std::pmr::vector<std::uint32_t> hashes_;  // each member's key.hash(), in member order
   std::pmr::vector<std::uint32_t> index_;  // slots hold a member's position + 1; 0 is free
 };
