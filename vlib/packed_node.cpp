@@ -225,6 +225,10 @@ packed_string_table_ref packed_node_t::read_string_table(const std::uint8_t*& po
   if (position == nullptr || position >= end || *position != 0x00) return nullptr;
   auto table = std::make_shared<packed_string_table_t>();
   ++position;
+  std::size_t entries = 0;
+  const std::size_t bytes = static_cast<std::size_t>(end - position);
+  for (std::size_t at = 0; at < bytes && position[at] != 0; at += 1 + position[at]) ++entries;
+  table->reserve(entries);
   while (position < end) {
     const std::size_t length = *position;
     if (length == 0) break;
