@@ -1,10 +1,15 @@
 // Reading and dumping a 10 MiB value tree written by the tree writer: records of numbers,
-// short repeated keys, names, reals, small arrays and binaries, built from a counter.
+// short repeated keys, names, reals, small arrays and binaries, built from a counter. The
+// reference is the same records as JSON text parsed into a RapidJSON document (the binaries as
+// hexadecimal strings); both report the tree's size as bytes processed, so their rates compare
+// the same content.
 #include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "vlib/packed_value.h"
@@ -44,6 +49,47 @@ std::vector<std::uint8_t> BuildTree(bool pool) {
   }
   return root.finish();
 }
+
+// The records of BuildTree(false) as JSON text.
+std::string BuildJson(std::size_t records) {
+  std::string text = "[";
+  char field[160];
+  for (std::uint32_t i = 0; i < records; ++i) {
+    std::snprintf(field, sizeof field,
+                  "%s{\"id\":%u,\"name\":\"unit_%08u\",\"hp\":%d,\"ratio\":%.17g,\"scale\":%.9g,\"active\":%s,\"skills\":[",
+                  i == 0 ? "" : ",", i, i * 2654435761u, static_cast<int>(i % 9973) - 500, i / 7.0,
+                  static_cast<double>(static_cast<float>(i % 100) * 0.25f), i % 3 == 0 ? "true" : "false");
+    text += field;
+    for (std::uint32_t k = 0; k < i % 6; ++k) {
+      std::snprintf(field, sizeof field, "%s%d", k == 0 ? "" : ",", static_cast<std::int32_t>(i * 31 + k * 1000));
+      text += field;
+    }
+    text += "],\"blob\":\"";
+    for (std::size_t k = 0; k < 24; ++k) {
+      std::snprintf(field, sizeof field, "%02x", static_cast<std::uint8_t>(i * 13 + k));
+      text += field;
+    }
+    text += "\"}";
+  }
+  text += "]";
+  return text;
+}
+
+void ReadJsonReference(benchmark::State& state) {
+  const std::vector<std::uint8_t> bytes = BuildTree(false);
+  const std::uint8_t* position = bytes.data();
+  const std::size_t records =
+      packed_node_t::read(position, bytes.data() + bytes.size(), false).array()->size();
+  const std::string json = BuildJson(records);
+  for (auto _ : state) {
+    rapidjson::Document document;
+    document.Parse(json.c_str(), json.size());
+    benchmark::DoNotOptimize(document.Size());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+  state.counters["json_bytes"] = static_cast<double>(json.size());
+}
+BENCHMARK(ReadJsonReference)->Unit(benchmark::kMillisecond);
 
 void ReadTree(benchmark::State& state) {
   const std::vector<std::uint8_t> bytes = BuildTree(state.range(0) != 0);

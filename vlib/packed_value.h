@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
-#include <unordered_map>
+#include <memory_resource>
 #include <utility>
 #include <vector>
 
@@ -132,12 +132,14 @@ class packed_value_t {
   packed_string_table_ref table_;
 };
 
+class packed_members_t;
+
 // One tree node. A node owns its container: copying deep-copies it, destruction frees it.
 // Scalars point into the source bytes, which must outlive every node read from them.
 class packed_node_t : public packed_value_t {
  public:
-  using array_t = std::vector<packed_node_t>;
-  using object_t = std::unordered_map<velkor::basic_string_t<char>, packed_node_t>;
+  using array_t = std::pmr::vector<packed_node_t>;
+  using object_t = packed_members_t;
 
   // Nesting deeper than this is refused as damaged data, so that no walk of a tree (copy,
   // destruction, dump) recurses without bound.
@@ -180,8 +182,10 @@ class packed_node_t : public packed_value_t {
  private:
   friend class packed_tree_reader;
 
-  static packed_node_t make_array(packed_string_table_ref table);
-  static packed_node_t make_object(packed_string_table_ref table);
+  // Containers made by the reader live in the tree's arena, which the table reference of every
+  // node keeps alive; copies live on the heap.
+  static packed_node_t make_array(packed_string_table_ref table, std::pmr::memory_resource* arena);
+  static packed_node_t make_object(packed_string_table_ref table, std::pmr::memory_resource* arena);
   static packed_node_t make_scalar(const std::uint8_t* position, const std::uint8_t* end,
                                    packed_string_table_ref table);
   array_t* mutable_array() { return is_array() ? static_cast<array_t*>(const_cast<void*>(payload_)) : nullptr; }
@@ -189,4 +193,55 @@ class packed_node_t : public packed_value_t {
     return is_object() ? static_cast<object_t*>(const_cast<void*>(payload_)) : nullptr;
   }
   void release() noexcept;
+};
+
+// An object's members in the order they were first inserted, each key once. Keys match as the
+// string's hash and equality say; objects past a few members keep an open-addressing index.
+class packed_members_t {
+ public:
+  using value_type = std::pair<velkor::basic_string_t<char>, packed_node_t>;
+  using const_iterator = std::pmr::vector<value_type>::const_iterator;
+  using iterator = const_iterator;
+
+  explicit packed_members_t(std::pmr::memory_resource* resource = std::pmr::new_delete_resource())
+      : members_(resource), hashes_(resource), index_(resource) {}
+  // A copy lives on the heap, whatever the original's resource.
+  packed_members_t(const packed_members_t& other)
+      : members_(other.members_, std::pmr::new_delete_resource()),
+        hashes_(other.hashes_, std::pmr::new_delete_resource()),
+        index_(other.index_, std::pmr::new_delete_resource()) {}
+  packed_members_t& operator=(const packed_members_t&) = delete;
+
+  std::pmr::memory_resource* resource() const { return members_.get_allocator().resource(); }
+
+  std::size_t size() const { return members_.size(); }
+  bool empty() const { return members_.empty(); }
+  const_iterator begin() const { return members_.begin(); }
+  const_iterator end() const { return members_.end(); }
+  const_iterator find(const velkor::basic_string_t<char>& key) const;
+  std::size_t count(const velkor::basic_string_t<char>& key) const { return find(key) != end(); }
+
+  void reserve(std::size_t count) {
+    members_.reserve(count);
+    hashes_.reserve(count);
+  }
+  // Adds the member unless its key is present; gives the member under the key and whether it
+  // was added. A present member is left as it is.
+  std::pair<packed_node_t*, bool> try_emplace(velkor::basic_string_t<char>&& key, packed_node_t&& node) {
+    const std::uint32_t hash = key.hash();
+    return try_emplace(std::move(key), hash, std::move(node));
+  }
+  // The same with the key's hash() already known.
+  std::pair<packed_node_t*, bool> try_emplace(velkor::basic_string_t<char>&& key, std::uint32_t hash,
+                                              packed_node_t&& node);
+
+ private:
+  static constexpr std::size_t indexed_from = 16;
+
+  std::size_t find_index(const velkor::basic_string_t<char>& key, std::uint32_t hash) const;
+  void rebuild_index();
+
+  std::pmr::vector<value_type> members_;
+  std::pmr::vector<std::uint32_t> hashes_;  // each member's key.hash(), in member order
+  std::pmr::vector<std::uint32_t> index_;  // slots hold a member's position + 1; 0 is free
 };

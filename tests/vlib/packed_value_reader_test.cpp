@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "vlib/packed_value.h"
+#include "vlib/packed_writer.h"
 
 namespace {
 
@@ -184,6 +186,61 @@ TEST(PackedNodeRead, CopiesAreDeepAndShareTheTable) {
   packed_node_t moved = std::move(copy);
   EXPECT_TRUE(copy.is_empty());  // NOLINT(bugprone-use-after-move): moved-from state is part of the contract
   EXPECT_TRUE(moved.is_object());
+}
+
+// Objects past a handful of members are looked up through an index: every key must still be
+// found, a repeated key (also one that only lower-casing makes equal) keeps its first value.
+TEST(PackedNodeRead, LargeObjectsKeepEveryKeyAndTheFirstValue) {
+  for (const bool pool : {false, true}) {
+    for (const bool lower_keys : {false, true}) {
+      velkor::tree_object_writer_t writer(pool);
+      char key[16];
+      for (std::uint32_t i = 0; i < 40; ++i) {
+        std::snprintf(key, sizeof key, "key%u", i);
+        writer.put_string(key);
+        writer.write_uint(i);
+      }
+      writer.put_string("key7");
+      writer.write_uint(999);
+      writer.put_string("KEY3");
+      writer.write_uint(998);
+      const std::vector<std::uint8_t> bytes = writer.finish();
+      const ReadTree tree(bytes, lower_keys);
+      SCOPED_TRACE(testing::Message() << "pool " << pool << ", lower_keys " << lower_keys);
+      ASSERT_TRUE(tree.complete);
+      ASSERT_TRUE(tree.root.is_object());
+      EXPECT_EQ(tree.root.object()->size(), lower_keys ? 40u : 41u);
+      for (std::uint32_t i = 0; i < 40; ++i) {
+        std::snprintf(key, sizeof key, "key%u", i);
+        const packed_node_t* member = tree.root.find(key);
+        ASSERT_NE(member, nullptr) << key;
+        EXPECT_EQ(member->as_uint().value, i) << key;
+      }
+      EXPECT_EQ(tree.root.find("KEY3") != nullptr, !lower_keys);
+      EXPECT_EQ(tree.root.find("key40"), nullptr);
+      const packed_node_t copy = tree.root;
+      EXPECT_EQ(copy.find("key39")->as_uint().value, 39u);
+    }
+  }
+}
+
+// Nodes taken out of a tree stay whole after the tree is gone (the source bytes remain).
+TEST(PackedNodeRead, NodesOutliveTheirTree) {
+  const std::vector<std::uint8_t> bytes = Hex("00 01 6E 00 09 17 01 61 08 1B 00 80 17 01 62 1B 00 80");
+  packed_node_t items;
+  packed_node_t name;
+  {
+    const std::uint8_t* position = bytes.data();
+    bool complete = false;
+    const packed_node_t root = packed_node_t::read(position, bytes.data() + bytes.size(), false, &complete);
+    ASSERT_TRUE(complete);
+    items = *root.find("a");
+    name = *root.find("b");
+  }
+  ASSERT_TRUE(items.is_array());
+  ASSERT_EQ(items.array()->size(), 1u);
+  EXPECT_EQ(Text(&items.array()->at(0)), "n");
+  EXPECT_EQ(Text(&name), "n");
 }
 
 // ---- damaged input ----
