@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "scene/node/frame_state.h"
-#include "scene/node/noncopyable.h"
+#include "vlib/noncopyable.h"
 #include "vlib/basic_string.h"
 
 class CProcess;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "scene/core/core.h"
-#include "scene/node/noncopyable.h"
+#include "vlib/noncopyable.h"
 #include "scene/process/process.h"
 #include "scene/process/process_stack.h"
 

@@ -10,7 +10,14 @@
 #include <type_traits>
 #include <utility>
 
-#include "scene/node/noncopyable.h"
+#include "vlib/noncopyable.h"
+
+namespace velkor {
+
+// The key of containers that keep their insertion order and never sort.
+struct none_key {};
+
+}  // namespace velkor
 
 namespace velkor::ptr_container {
 

@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "scene/node/noncopyable.h"
+#include "vlib/noncopyable.h"
 
 namespace velkor::suicider {
 
