@@ -41,6 +41,14 @@ cat >"$work/config.json" <<'JSON'
 JSON
 "$tool" tree encode "$work/object.json" "$seeds/fuzz_value_tree/object.bin"
 "$tool" tree encode "$work/config.json" "$seeds/fuzz_value_tree/array.bin"
+# The game-data block is a value tree too.
+mkdir -p "$seeds/fuzz_game_data_block"
+cp "$seeds/fuzz_value_tree/object.bin" "$seeds/fuzz_value_tree/array.bin" "$seeds/fuzz_game_data_block/"
+# Script variables: "SCR ", version, total size, then name, 0 and an 8-byte cell per variable.
+mkdir -p "$seeds/fuzz_script_vars"
+printf 'SCR \x01\x00\x00\x00\x0c\x00\x00\x00' >"$seeds/fuzz_script_vars/empty.bin"
+printf 'SCR \x01\x00\x00\x00\x27\x00\x00\x00count\x00\x00\x00\x00\x00\x00\x00\x08\x40flag\x00\xff\xff\xff\xff\xff\xff\xff\xff' \
+  >"$seeds/fuzz_script_vars/two_variables.bin"
 "$tool" tree encode "$work/config.json" "$seeds/fuzz_bt_config/config.bin"
 cp "$work/object.json" "$seeds/fuzz_json_reader/object.json"
 cp "$work/config.json" "$seeds/fuzz_json_reader/array.json"
