@@ -27,7 +27,7 @@ function(marrowen_test name dir)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE test_support ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE test_support ${ARG_DEPS} GTest::gmock)
   # Test sources are mostly GoogleTest's templates: optimising them doubles their compile time
   # under the sanitizers and gains nothing; the code under test keeps its optimisation.
   if(MARROWEN_SANITIZE)

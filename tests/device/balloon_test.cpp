@@ -10,11 +10,6 @@
 #include "device/graphics/d3d_texture.h"
 #include "tests/device/text_draw_fixture.h"
 
-// LeakSanitizer's tracer crashes at the exit of this one test when ctest runs it (never when it
-// runs by hand), after the test itself passed; its process skips the final leak check.
-static bool g_skipFinalLeakCheck = false;
-extern "C" int __lsan_is_turned_off() { return g_skipFinalLeakCheck ? 1 : 0; }
-
 namespace {
 
 constexpr int kCell = 8;  // the frame image is 4 x 4 cells of 8 pixels
@@ -124,7 +119,6 @@ TEST_F(BalloonTest, DrawnInsideTheContentRectButTheStoredRectStays) {
 }
 
 TEST_F(BalloonTest, TextIsDrawnInBlackOneCellInsideTheFrame) {
-  g_skipFinalLeakCheck = true;
   auto balloon = CreateBalloon(160, 150, "WW", nullptr, 0);
   ASSERT_TRUE(balloon && balloon->font);
   const platform::win::RECT r = balloon->rect;
