@@ -26,6 +26,7 @@ void ResetGameData() {
   reset_latest_result();
   dungeon_state_holder().reset();
   player_status_holder().reset();
+  reserves_holder().reset();
   set_ivalue(32, 0);
   ClearGameDataSections();
   unload_tables<info::unitinf_t, info::growinf_t, info::levelinf_t, info::skillinf_t, info::masterinf_t,
