@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "bindings/game_data_bindings.h"
 #include "bindings/variable_bindings.h"
 
 namespace {
@@ -233,16 +234,16 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "BTL_SalvageImported", nullptr},
     {B::FUNCTION, "BTL_ApplyImported", nullptr},
     {B::FUNCTION, "BTL_ResetCannotImportItems", nullptr},
-    {B::FUNCTION, "DAT_GetSigned", nullptr},
-    {B::FUNCTION, "DAT_GetUnsigned", nullptr},
-    {B::FUNCTION, "DAT_SetSigned", nullptr},
-    {B::FUNCTION, "DAT_SetUnsigned", nullptr},
-    {B::FUNCTION, "DAT_GetReal", nullptr},
-    {B::FUNCTION, "DAT_SetReal", nullptr},
-    {B::FUNCTION, "DAT_GetString", nullptr},
-    {B::FUNCTION, "DAT_SetString", nullptr},
-    {B::FUNCTION, "DAT_IsMazeLike", nullptr},
-    {B::FUNCTION, "DAT_GetMazeRank", nullptr},
+    {B::FUNCTION, "DAT_GetSigned", tolua_DAT_GetSigned},
+    {B::FUNCTION, "DAT_GetUnsigned", tolua_DAT_GetUnsigned},
+    {B::FUNCTION, "DAT_SetSigned", tolua_DAT_SetSigned},
+    {B::FUNCTION, "DAT_SetUnsigned", tolua_DAT_SetUnsigned},
+    {B::FUNCTION, "DAT_GetReal", tolua_DAT_GetReal},
+    {B::FUNCTION, "DAT_SetReal", tolua_DAT_SetReal},
+    {B::FUNCTION, "DAT_GetString", tolua_DAT_GetString},
+    {B::FUNCTION, "DAT_SetString", tolua_DAT_SetString},
+    {B::FUNCTION, "DAT_IsMazeLike", tolua_DAT_IsMazeLike},
+    {B::FUNCTION, "DAT_GetMazeRank", tolua_DAT_GetMazeRank},
     {B::FUNCTION, "DAT_ToName", nullptr},
     {B::FUNCTION, "_DAT_GetEquipName", nullptr},
     {B::FUNCTION, "_BTL_ResetStatus", nullptr},

@@ -119,6 +119,12 @@ bool DecodeGameDataBlock(const std::uint8_t*& cursor, const std::uint8_t* end) {
     dungeon_state_holder().set(std::move(record));
   }
 
+  if (const packed_node_t* reserves = root.find_array_member(save_key::dung2)) {
+    auto record = std::make_unique<carried_array_t>();
+    record->assign(*reserves);
+    reserves_holder().set(std::move(record));
+  }
+
   const byte_range_t result = root.find_binary_member(save_key::result);
   latest_result_section().set_stored(result.first, result.second);
 
@@ -135,6 +141,10 @@ bool EncodeGameDataBlock(std::vector<std::uint8_t>& out) {
     put_binary_member(root, save_key::status, status->encoded());
   if (carried_section_t* dungeon = dungeon_state_holder().find())
     put_binary_member(root, save_key::dungeon, dungeon->encoded());
+  if (const carried_array_t* reserves = reserves_holder().find()) {
+    root.put_string(save_key::dung2);
+    reserves->write(root);
+  }
   put_binary_member(root, save_key::result, latest_result_section().encoded());
   if (battle::is_battle_running()) {
     tree_object_writer_t document;

@@ -6,6 +6,7 @@
 #include "data/game_sections.h"
 #include "data/game_variables.h"
 #include "data/latest_result.h"
+#include "data/storage_settings.h"
 #include "vlib/fld_table_list.h"
 
 namespace {
@@ -20,10 +21,12 @@ void unload_tables() {
 void ResetGameData() {
   using namespace velkor;
   using namespace velkor::data;
+  ask_storage_settings_again();
   restored_battle_bytes().clear();
   reset_latest_result();
   dungeon_state_holder().reset();
   player_status_holder().reset();
+  reserves_holder().reset();
   set_ivalue(32, 0);
   ClearGameDataSections();
   unload_tables<info::unitinf_t, info::growinf_t, info::levelinf_t, info::skillinf_t, info::masterinf_t,

@@ -45,6 +45,7 @@ MARROWEN_SECTION(carried_section_t, record_table_section)
 MARROWEN_SECTION(carried_section_t, shortcuts_section)
 MARROWEN_SECTION(record_holder_t<carried_section_t>, player_status_holder)
 MARROWEN_SECTION(record_holder_t<carried_section_t>, dungeon_state_holder)
+MARROWEN_SECTION(record_holder_t<carried_array_t>, reserves_holder)
 MARROWEN_SECTION(std::vector<std::uint8_t>, restored_battle_bytes)
 
 #undef MARROWEN_SECTION

@@ -135,7 +135,7 @@ namespace velkor::LOG {
 namespace {
 
 std::recursive_mutex& log_lock() {
-  static std::recursive_mutex lock;
+  static constinit std::recursive_mutex lock;
   return lock;
 }
 
@@ -190,3 +190,7 @@ std::ostream& GetLogStream() {
   static velkor::LOG::logstream stream;
   return stream;
 }
+
+// The stream is made during static initialisation, on the main thread, before any data-file
+// reader on a loader thread can word an error through it.
+[[maybe_unused]] static std::ostream& log_stream_made_before_main = GetLogStream();

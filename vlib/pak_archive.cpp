@@ -368,6 +368,9 @@ ArchiveRegistry& Registry() {
   return registry;
 }
 
+// Made (locks and read buffer) during static initialisation, before an index thread exists.
+[[maybe_unused]] static ArchiveRegistry& registry_made_before_main = Registry();
+
 // Reads from a _CFile for LoadPakImage and InflateEntry.
 struct FileReader {
   _CFile& file;

@@ -223,7 +223,7 @@ wchar_t* expand_wide(wchar_t* destination, int kind, va_list args) {
 }  // namespace
 
 platform::sync::RecursiveLock& PathLock() {
-  static platform::sync::RecursiveLock lock;
+  static constinit platform::sync::RecursiveLock lock;
   return lock;
 }
 

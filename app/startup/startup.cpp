@@ -27,6 +27,7 @@
 #include "app/startup/startup_services.h"
 #include "app/network/update_check.h"
 #include "app/window/window_procedure.h"
+#include "battle/bt_config.h"
 #include "device/text/balloon.h"
 #include "device/text/message_font.h"
 #include "device/graphics/d3d_application.h"
@@ -268,6 +269,9 @@ bool StartServices() {
   if (g_D3DApplication) {
     startup_service::RegisterLayerResetCallback();
     startup_service::RemoveTemporarySaveFiles();
+    // Read before the first script, as a new game's reset reads it: a configuration that does
+    // not match the program is in the log before anything uses it.
+    velkor::battle::config().ensure_loaded();
     startup_service::ResetScriptVariables(true);
   }
   ReadVoiceSettings();

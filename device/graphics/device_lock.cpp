@@ -1,3 +1,3 @@
 #include "device/graphics/device_lock.h"
 
-platform::sync::RecursiveLock g_DeviceLock;
+constinit platform::sync::RecursiveLock g_DeviceLock;

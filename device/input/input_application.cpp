@@ -23,7 +23,7 @@ DIApplication::ActiveWindowQuery active_window_query = nullptr;
 }  // namespace
 
 platform::sync::RecursiveLock& DIApplication::Lock() {
-  static platform::sync::RecursiveLock lock;
+  static constinit platform::sync::RecursiveLock lock;
   return lock;
 }
 

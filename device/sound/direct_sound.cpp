@@ -15,7 +15,7 @@
 namespace ps = platform::sound;
 
 DirectSound* g_DirectSound = nullptr;
-platform::sync::RecursiveLock g_SoundLock;
+constinit platform::sync::RecursiveLock g_SoundLock;
 
 namespace {
 

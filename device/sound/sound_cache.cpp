@@ -53,7 +53,7 @@ void trim(cache_t& entries) {
 buffer_t::buffer_t() : effective_gain(std::numeric_limits<float>::quiet_NaN()) {}
 
 platform::sync::RecursiveLock& cache_lock() {
-  static platform::sync::RecursiveLock lock;
+  static constinit platform::sync::RecursiveLock lock;
   return lock;
 }
 

@@ -1,7 +1,7 @@
 #include "device/text/d3d_font_registry.h"
 
 platform::sync::RecursiveLock& FontLock() {
-  static platform::sync::RecursiveLock lock;
+  static constinit platform::sync::RecursiveLock lock;
   return lock;
 }
 

@@ -17,8 +17,10 @@ constexpr uint32_t kBlack = 0xFF000000;
 // Far beyond any glyph cell (font heights stop at 1000 pixels).
 constexpr int kLargestScratchSide = 16384;
 
+// Apart from the state so that it exists before main, whoever reaches it first.
+constinit platform::sync::RecursiveLock rasteriser_lock;
+
 struct RasteriserState {
-  platform::sync::RecursiveLock lock;
   uintptr_t token = 0;
   std::unique_ptr<Gdiplus::SolidBrush> white;
   std::unique_ptr<Gdiplus::SolidBrush> black;
@@ -50,7 +52,7 @@ namespace GDIPLUS {
 
 bool Initialize() {
   RasteriserState& state = State();
-  platform::sync::LockGuard guard(state.lock);
+  platform::sync::LockGuard guard(rasteriser_lock);
   if (state.token != 0) return false;
   Gdiplus::Status status = StartRasteriser(&state.token);
   if (status != Gdiplus::Ok) {
@@ -66,7 +68,7 @@ bool Initialize() {
 
 void Terminate() {
   RasteriserState& state = State();
-  platform::sync::LockGuard guard(state.lock);
+  platform::sync::LockGuard guard(rasteriser_lock);
   state.white.reset();
   state.black.reset();
   state.fonts.Clear();

@@ -3,15 +3,13 @@
 #include <cstring>
 #include <string_view>
 
+#include "device/text/font_table.h"
 #include "vlib/text_helpers.h"
 
 D3DFont::SDescription DefaultMessageFont{};
 D3DFont::SDescription MessageFontRecord{};
 
 namespace {
-
-constexpr const char* kDefaultFaces[] = {"BIZ UDゴシック", "ＭＳ ゴシック"};
-constexpr int32_t kRegularWeight = 400;
 
 // Faces whose glyphs need no help from the font's own metrics.
 constexpr std::string_view kPlainModeFaces[] = {
@@ -25,21 +23,13 @@ std::string_view FaceOf(const LOGFONTA& font) { return {font.lfFaceName, FaceNam
 }  // namespace
 
 void InitDefaultMessageFont() {
-  D3DFont::SDescription description{};
-  LOGFONTA& font = description.logFont;
-  font.lfWeight = kRegularWeight;
-  font.lfCharSet = SHIFTJIS_CHARSET;
-  font.lfQuality = ANTIALIASED_QUALITY;
-  const char* face = FindInstalledFont(kDefaultFaces, 2);
-  std::strncpy(font.lfFaceName, face, sizeof font.lfFaceName - 1);
-  description.verticalRatio = GetFontVerticalAdjust(font.lfFaceName, true);
-  description.flags = 0;
-  DefaultMessageFont = description;
+  const D3DFont::SDescription start = velkor::text::message_font_start_value();
+  MessageFontRecord = start;
+  DefaultMessageFont = start;
+  DefaultMessageFont.verticalRatio = GetFontVerticalAdjust(start.logFont.lfFaceName, true);
 }
 
-const char* DefaultMessageFontFace() {
-  return DefaultMessageFont.logFont.lfFaceName[0] != '\0' ? DefaultMessageFont.logFont.lfFaceName : kDefaultFaces[1];
-}
+const char* DefaultMessageFontFace() { return velkor::text::font_table()[1][0].logFont.lfFaceName; }
 
 uint32_t MessageFontRenderingMode(const LOGFONTA& chosen, const D3DFont::SDescription& defaults) {
   if (chosen.lfWeight != defaults.logFont.lfWeight) return 3;

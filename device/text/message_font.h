@@ -7,15 +7,18 @@
 
 #include "device/text/d3d_font.h"
 
-// The first installed of "BIZ UDゴシック" and "ＭＳ ゴシック", regular weight, antialiased,
-// with its vertical ratio; flags 0. Empty (no face) until InitDefaultMessageFont.
+// The default the shell falls back on: the message font's start value (the regular
+// anti-aliased record of font set 1) with its face's vertical ratio. Empty until
+// InitDefaultMessageFont.
 extern D3DFont::SDescription DefaultMessageFont;
-// The font the message windows use: a stored choice, else a copy of the default.
+// The font the message windows use (the message font): the start value, then a stored choice
+// or the default once the start-up loads it.
 extern D3DFont::SDescription MessageFontRecord;
 
-// Builds DefaultMessageFont from the installed fonts (start-up; again after fonts change).
+// Gives both records their start value; the vertical ratio is read from the settings, so this
+// runs after they are (start-up; again after fonts change).
 void InitDefaultMessageFont();
-// The default face, "ＭＳ ゴシック" before InitDefaultMessageFont has found one.
+// The default face: the start value's face.
 const char* DefaultMessageFontFace();
 
 // The rendering mode of a chosen font: with the default's weight, 0 for the faces whose

@@ -99,7 +99,7 @@ void run_once(lua_State* state, const char* key, const std::function<void(lua_St
 const char* KeepTemporaryString(std::string& text) {
   static const char kEmpty[] = "";
   if (text.empty()) return kEmpty;
-  static std::mutex lock;
+  static constinit std::mutex lock;
   static std::array<std::string, 32> ring;
   static size_t next = 0;
   std::lock_guard<std::mutex> guard(lock);

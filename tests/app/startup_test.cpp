@@ -126,6 +126,9 @@ TEST(GameStartup, RunsFramesAndEndsCleanlyOnClose) {
     std::fwrite(script.data(), 1, script.size(), file);
     std::fclose(file);
   }
+  // The sample's packed tables and battle configuration, as the sample archive carries them.
+  for (const auto& table : std::filesystem::directory_iterator(MARROWEN_SAMPLE_TABLES))
+    std::filesystem::copy_file(table.path(), home / "pack" / "data" / table.path().filename());
   namespace cp = platform::codepage;
   ASSERT_TRUE(WritePakArchive(cp::file_name_to_wide((program / "sample.pak").string()).c_str(),
                               cp::file_name_to_wide((home / "pack").string()).c_str(), PakNameEncoding::utf8));
@@ -181,6 +184,7 @@ TEST(GameStartup, RunsFramesAndEndsCleanlyOnClose) {
       u8"init: 初期化を終えました。",
       u8"start: 物語の始まりです。",
       u8"start: StartCount = 1",
+      u8"start: DAT_GetSigned(20) = 7",
       u8"start: bit32.band(0xF0, 0x3C) = 48",
       u8"start: bit32.lrotate(2147483649, 1) = 3",
       u8"start: flag32.up(1, 4) = 5",
@@ -195,6 +199,14 @@ TEST(GameStartup, RunsFramesAndEndsCleanlyOnClose) {
     ++at;
   }
   EXPECT_EQ(std::count(lines.begin(), lines.end(), reinterpret_cast<const char*>(u8"start: 待機します。")), 1);
+
+  // The configuration was read at start and matched; no table or data file was refused.
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find("mismatch config id"), std::string::npos) << line;
+    EXPECT_EQ(line.find("btConfig"), std::string::npos) << line;
+    EXPECT_EQ(line.find("vdlDeserialize"), std::string::npos) << line;
+    EXPECT_EQ(line.find("vdlFLD"), std::string::npos) << line;
+  }
 }
 
 }  // namespace

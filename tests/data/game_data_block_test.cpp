@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -126,6 +127,13 @@ std::vector<Member> EveryKey() {
       {"bexp", {0x08, 0x14, 0x01, 0x17, 0x01, 'x', 0x80}},
       {"status", {0x08, 0x46, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0x80}},
       {"dungeon", {0x09, 0x17, 0x01, 'k', 0x14, 0x01, 0x80}},
+      // In place: 0 in four bytes, -1 as unsigned, a map whose close merges with the next
+      // header, a string and a real in four bytes.
+      {"dung2",
+       {0x08, 0x34, 0xFF, 0xFF, 0xFF, 0x7F, 0x01, 0x02, 0x34, 0x00, 0x00, 0x00, 0x00, 0x35, 0xFF, 0xFF, 0xFF, 0xFF,
+        0x14, 0xFF, 0x01, 0x14, 0x00, 0x08, 0x08, 0x14, 0x03, 0x15, 0x01, 0x14, 0xFF, 0x80, 0x88, 0x17, 0x01, 'k',
+        0x36, 0x00, 0x00, 0xC0, 0x3F, 0x80, 0x80},
+       false},
       {"result", {0x08, 0x34, 0x02, 0x00, 0x00, 0x00, 0x80}},
       {"battle", {0x09, 0x80}},
       {"unknown", {0x08, 0x80}},
@@ -144,15 +152,25 @@ TEST_F(GameDataBlock, LoadAndSaveKeepEveryMemberByteForByte) {
   EXPECT_EQ(data::streak_rolls()[0].generator.state(), 42u);
   EXPECT_EQ(data::valet_youriki().at(1), 2) << "key 1 written in two bytes";
 
-  const std::map<std::string, Bytes> saved = PayloadsOf(Encode());
+  const Bytes block = Encode();
+  const std::map<std::string, Bytes> saved = PayloadsOf(block);
   for (const Member& member : members) {
+    if (member.key == "dung2") {
+      // Written in place; its close merges with the next member's key header.
+      const Bytes& array = member.payload;
+      Bytes expected = {0x17, 0x05, 'd', 'u', 'n', 'g', '2'};
+      expected.insert(expected.end(), array.begin(), array.end() - 1);
+      expected.insert(expected.end(), {0x97, 0x06, 'r', 'e', 's', 'u', 'l', 't'});
+      EXPECT_NE(std::search(block.begin(), block.end(), expected.begin(), expected.end()), block.end())
+          << "dung2 kept byte for byte";
+      continue;
+    }
     if (member.key == "inf" || member.key == "battle" || member.key == "unknown") continue;
     ASSERT_TRUE(saved.count(member.key)) << member.key;
     EXPECT_EQ(saved.at(member.key), member.payload) << member.key;
   }
   EXPECT_FALSE(saved.count("battle")) << "written only from a live battle";
   EXPECT_FALSE(saved.count("unknown"));
-  EXPECT_FALSE(saved.count("dung2"));
   EXPECT_EQ(data::restored_battle_bytes(), Bytes({0x09, 0x80})) << "kept for the battle's restore";
 }
 
@@ -215,6 +233,7 @@ TEST_F(GameDataBlock, RootArrayFailsAndLeavesTheNewGame) {
   EXPECT_EQ(data::player_progress().experience, 0);
   EXPECT_EQ(data::latest_result().result, -1);
   EXPECT_FALSE(data::player_status_holder().exists());
+  EXPECT_FALSE(data::reserves_holder().exists());
   EXPECT_TRUE(data::restored_battle_bytes().empty());
   EXPECT_EQ(velkor::battle::game_mode_state().maze_rank, 0);
 }
@@ -223,15 +242,27 @@ TEST_F(GameDataBlock, OptionalRecordsExistOnlyWhenSaved) {
   ASSERT_TRUE(Decode(BlockOf({{"ivalue", {0x08, 0x80}}})));
   EXPECT_FALSE(data::player_status_holder().exists());
   EXPECT_FALSE(data::dungeon_state_holder().exists());
+  EXPECT_FALSE(data::reserves_holder().exists());
   std::map<std::string, Bytes> saved = PayloadsOf(Encode());
   EXPECT_FALSE(saved.count("status"));
   EXPECT_FALSE(saved.count("dungeon"));
+  EXPECT_FALSE(saved.count("dung2"));
   EXPECT_EQ(saved.at("ivalue"), Bytes({0x08, 0x80}));
   EXPECT_EQ(saved.at("pc"), Bytes()) << "absent keys load and save as empty payloads";
 
   (void)data::player_status_holder().get();
   saved = PayloadsOf(Encode());
   EXPECT_TRUE(saved.count("status"));
+}
+
+TEST_F(GameDataBlock, ReservesComeOnlyFromAnArray) {
+  ASSERT_TRUE(Decode(BlockOf({{"dung2", {0x08, 0x80}}})));
+  EXPECT_FALSE(data::reserves_holder().exists()) << "a binary member is not the reserves array";
+  ASSERT_TRUE(Decode(BlockOf({{"dung2", {0x08, 0x14, 0x07, 0x80}, false}})));
+  ASSERT_TRUE(data::reserves_holder().exists());
+  EXPECT_EQ(data::reserves_holder().find()->bytes(), Bytes({0x08, 0x14, 0x07, 0x80}));
+  ResetGameData();
+  EXPECT_FALSE(data::reserves_holder().exists()) << "a new game drops them";
 }
 
 TEST_F(GameDataBlock, NewGameStartValues) {

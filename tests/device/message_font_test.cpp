@@ -5,6 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "device/text/font_table.h"
+#include "vlib/text_helpers.h"
+
 namespace {
 
 LOGFONTA Font(const char* face, int32_t weight) {
@@ -86,13 +89,21 @@ TEST(BuildMessageFontRecord, AStoredFontIsTakenWithoutItsSizeAndAnythingElseGive
   EXPECT_EQ(unterminated.verticalRatio, 0.0f);
 }
 
-TEST(DefaultMessageFont, IsOneOfTheTwoGothicFacesAtRegularWeight) {
+TEST(DefaultMessageFont, StartsFromTheFontTablesMessageFontStartValue) {
   InitDefaultMessageFont();
+  const D3DFont::SDescription start = velkor::text::message_font_start_value();
+  EXPECT_EQ(std::memcmp(&MessageFontRecord, &start, sizeof start), 0) << "the message font's start value";
   const std::string face = DefaultMessageFont.logFont.lfFaceName;
   EXPECT_TRUE(face == "BIZ UDゴシック" || face == "ＭＳ ゴシック") << face;
   EXPECT_EQ(face, DefaultMessageFontFace());
+  EXPECT_EQ(std::memcmp(&DefaultMessageFont.logFont, &start.logFont, sizeof start.logFont), 0);
   EXPECT_EQ(DefaultMessageFont.logFont.lfWeight, 400);
   EXPECT_EQ(DefaultMessageFont.logFont.lfQuality, ANTIALIASED_QUALITY);
+  EXPECT_EQ(DefaultMessageFont.flags, 0u);
+  EXPECT_EQ(DefaultMessageFont.verticalRatio, GetFontVerticalAdjust(start.logFont.lfFaceName, true));
+  // Without a stored choice the start-up's load copies the default whole.
+  const D3DFont::SDescription loaded = BuildMessageFontRecord(nullptr, 60, DefaultMessageFont);
+  EXPECT_EQ(std::memcmp(&loaded, &DefaultMessageFont, sizeof loaded), 0);
 }
 
 }  // namespace

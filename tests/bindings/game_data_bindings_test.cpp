@@ -1,0 +1,115 @@
+// The numbered-variable and maze-rank bindings as a script calls them.
+#include "bindings/game_data_bindings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "battle/game_mode_state.h"
+#include "bindings/register_script_bindings.h"
+#include "data/game_sections.h"
+#include "data/game_variables.h"
+#include "script/host/script_host.h"
+#include "tests/script/script_test_host.h"
+
+namespace {
+
+namespace data = velkor::data;
+
+class GameDataBindings : public script_test::ScriptHostTest {
+ protected:
+  void SetUp() override {
+    ScriptHostTest::SetUp();
+    ClearStores();
+    script_host_links_t links;
+    links.register_bindings = [](lua_State* state) { RegisterScriptBindings(state); };
+    SetScriptHostLinks(links);
+    InitScript();
+  }
+  void TearDown() override {
+    ClearStores();
+    ScriptHostTest::TearDown();
+  }
+  static void ClearStores() {
+    data::ivalue_section() = {};
+    data::fvalue_section() = {};
+    data::svalue_section() = {};
+    velkor::battle::reset_game_mode_state();
+  }
+};
+
+TEST_F(GameDataBindings, ArgumentsAreCheckedInOrderWithTheBindingsName) {
+  struct Row {
+    const char* call;
+    const char* text;
+  } rows[] = {
+      {"DAT_GetSigned()", "error in function 'DAT_GetSigned'.\n     argument #1 is '[no object]'; 'number' expected.\n"},
+      {"DAT_GetUnsigned('x')", "error in function 'DAT_GetUnsigned'.\n     argument #1 is 'string'; 'number' expected.\n"},
+      {"DAT_SetSigned(1)", "error in function 'DAT_SetSigned'.\n     argument #2 is '[no object]'; 'number' expected.\n"},
+      {"DAT_SetUnsigned(1, nil)", "error in function 'DAT_SetUnsigned'.\n     argument #2 is 'nil'; 'number' expected.\n"},
+      {"DAT_GetReal(1, 2)", "error in function 'DAT_GetReal'.\n     argument #2 is 'number'; '[no object]' expected.\n"},
+      {"DAT_SetReal(true, 1)", "error in function 'DAT_SetReal'.\n     argument #1 is 'boolean'; 'number' expected.\n"},
+      {"DAT_GetString({})", "error in function 'DAT_GetString'.\n     argument #1 is 'table'; 'number' expected.\n"},
+      {"DAT_SetString(1, {})", "error in function 'DAT_SetString'.\n     argument #2 is 'table'; 'string' expected.\n"},
+      {"DAT_SetString(1, 'a', nil)", "error in function 'DAT_SetString'.\n     argument #3 is 'nil'; '[no object]' expected.\n"},
+      {"DAT_IsMazeLike(nil)", "error in function 'DAT_IsMazeLike'.\n     argument #1 is 'nil'; '[no object]' expected.\n"},
+      {"DAT_GetMazeRank(0)", "error in function 'DAT_GetMazeRank'.\n     argument #1 is 'number'; '[no object]' expected.\n"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(Run(row.call), std::string("test:1: ") + row.text) << row.call;
+  EXPECT_EQ(data::get_signed(1), 0) << "a failed check stores nothing";
+}
+
+TEST_F(GameDataBindings, ScriptsAndEngineShareTheNumberedVariables) {
+  ASSERT_EQ(Run("DAT_SetSigned(5, 7.9) DAT_SetSigned('6', -3.5) DAT_SetUnsigned(7, 4294967295)"
+                " DAT_SetReal(2, 0.25) DAT_SetString(3, 'abc') DAT_SetString(4, 12)"),
+            "");
+  EXPECT_EQ(data::get_signed(5), 7);
+  EXPECT_EQ(data::get_signed(6), -3);
+  EXPECT_EQ(data::get_signed(7), -1);
+  EXPECT_EQ(data::get_real(2), 0.25);
+  EXPECT_EQ(std::string(data::get_svalue(3).c_str()), "abc");
+  data::set_ivalue(9, -2);
+  struct Row {
+    const char* expression;
+    const char* result;
+  } rows[] = {
+      {"DAT_GetSigned(5)", "7"},
+      {"DAT_GetSigned(7)", "-1"},
+      {"DAT_GetUnsigned(7)", "4294967295"},
+      {"DAT_GetUnsigned(9)", "4294967294"},
+      {"DAT_GetSigned(5.9)", "7"},            // truncated index
+      {"DAT_GetSigned(-1)", "0"},             // beyond every list
+      {"DAT_GetSigned(0/0)", "0"},
+      {"DAT_GetSigned(1000)", "0"},
+      {"DAT_GetReal(2)", "0.25"},
+      {"DAT_GetReal(99)", "0"},
+      {"DAT_GetString(3)", "abc"},
+      {"DAT_GetString(4)", "12"},
+      {"DAT_GetString(99) == ''", "true"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(Eval(row.expression), row.result) << row.expression;
+
+  Run("DAT_SetString(3, nil) DAT_SetString(4, '') DAT_SetSigned(5, 0)");
+  EXPECT_EQ(data::svalues().size(), 0u) << "nil and empty both clear, and the store is trimmed";
+  EXPECT_EQ(data::get_signed(5), 0);
+}
+
+TEST_F(GameDataBindings, HugeIndexesStoreNothingAndSayWhy) {
+  ClearLog();
+  EXPECT_EQ(Run("DAT_SetSigned(1048576, 1) DAT_SetReal(4294967294, 1) DAT_SetString(2^31, 'x')"), "");
+  EXPECT_EQ(data::ivalues().size(), 0u);
+  EXPECT_EQ(data::fvalues().size(), 0u);
+  EXPECT_EQ(data::svalues().size(), 0u);
+  EXPECT_NE(LogText().find("DAT_SetSigned: variable index 1048576 is too large; nothing stored"), std::string::npos)
+      << LogText();
+}
+
+TEST_F(GameDataBindings, MazeRankFollowsTheGameMode) {
+  EXPECT_EQ(Eval("DAT_IsMazeLike()"), "false");
+  EXPECT_EQ(Eval("DAT_GetMazeRank()"), "0");
+  velkor::battle::set_game_mode_state(1, 3, 0, false);
+  EXPECT_EQ(Eval("DAT_IsMazeLike()"), "true");
+  EXPECT_EQ(Eval("DAT_GetMazeRank()"), "3");
+}
+
+}  // namespace

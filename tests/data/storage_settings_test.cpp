@@ -1,0 +1,131 @@
+#include "data/storage_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data/game_data_reset.h"
+#include "script/host/lua.h"
+#include "script/host/script_host.h"
+
+namespace {
+
+namespace data = velkor::data;
+
+// A host with a bare Lua 5.1 state, made current for the duration of a test.
+class StorageSettings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host_.state = luaL_newstate();
+    luaL_openlibs(host_.state);
+    saved_host_ = LuaScript;
+    LuaScript = &host_;
+    ResetGameData();
+  }
+  void TearDown() override {
+    LuaScript = saved_host_;
+    lua_close(host_.state);
+    ResetGameData();
+  }
+
+  // Defines DAT_GetStorageSettings and a counter of its calls.
+  void Define(const std::string& body) {
+    const std::string chunk = "calls = 0\nfunction DAT_GetStorageSettings()\ncalls = calls + 1\n" + body + "\nend";
+    ASSERT_EQ(luaL_dostring(host_.state, chunk.c_str()), 0);
+  }
+  int Calls() {
+    lua_getglobal(host_.state, "calls");
+    const int calls = static_cast<int>(lua_tointeger(host_.state, -1));
+    lua_pop(host_.state, 1);
+    return calls;
+  }
+
+  CScriptManager host_;
+  CScriptManager* saved_host_ = nullptr;
+};
+
+TEST_F(StorageSettings, ThreeNumbersBecomeBaseMaximumAndIncrement) {
+  Define("return 40, 200, 20, 'surplus'");
+  const int top = lua_gettop(host_.state);
+  const data::storage_settings_t settings = data::get_storage_settings();
+  EXPECT_EQ(settings.base, 40);
+  EXPECT_EQ(settings.maximum, 200);
+  EXPECT_EQ(settings.increment, 20);
+  EXPECT_TRUE(settings.valid);
+  EXPECT_EQ(lua_gettop(host_.state), top) << "the results are dropped";
+}
+
+TEST_F(StorageSettings, UnusableAnswersKeepTheAnswerInForce) {
+  const char* const bodies[] = {
+      "return 40, 200",            // two numbers
+      "return 40, '200', 20",      // a string among the first three
+      "error('no storage today')",  // an error
+      "return 40, nil, 20",
+  };
+  for (const char* body : bodies) {
+    ResetGameData();
+    // Read without a state: the cached answer, and the script is still to be asked.
+    LuaScript = nullptr;
+    const data::storage_settings_t before = data::get_storage_settings();
+    LuaScript = &host_;
+    Define(body);
+    const int top = lua_gettop(host_.state);
+    const data::storage_settings_t settings = data::get_storage_settings();
+    EXPECT_EQ(Calls(), 1) << body;
+    EXPECT_EQ(settings.base, before.base) << body;
+    EXPECT_EQ(settings.maximum, before.maximum) << body;
+    EXPECT_EQ(settings.increment, before.increment) << body;
+    EXPECT_EQ(settings.valid, before.valid) << body;
+    EXPECT_EQ(lua_gettop(host_.state), top) << body;
+  }
+}
+
+TEST_F(StorageSettings, MissingFunctionIsNoSuccessAndNoResults) {
+  const int top = lua_gettop(host_.state);
+  {
+    const velkor::lua::call_result_t answer = data::call_storage_settings(host_.state);
+    EXPECT_FALSE(answer.success);
+  }
+  EXPECT_EQ(lua_gettop(host_.state), top);
+
+  const velkor::lua::call_result_t none = data::call_storage_settings(nullptr);
+  EXPECT_FALSE(none.success);
+  EXPECT_EQ(none.count, 0);
+}
+
+TEST_F(StorageSettings, AskedOncePerResetEvenWhenTheCallFails) {
+  Define("error('broken')");
+  data::get_storage_settings();
+  data::get_storage_settings();
+  EXPECT_EQ(Calls(), 1);
+
+  Define("return 40, 30, 20");
+  data::get_storage_settings();
+  EXPECT_EQ(Calls(), 0) << "not asked again before a reset";
+  ResetGameData();
+  EXPECT_EQ(data::get_storage_settings().maximum, 30);
+  data::get_storage_settings();
+  EXPECT_EQ(Calls(), 1);
+
+  // A reset keeps the answer in force when the script no longer gives one.
+  ResetGameData();
+  Define("return 1");
+  const data::storage_settings_t kept = data::get_storage_settings();
+  EXPECT_EQ(kept.base, 40);
+  EXPECT_TRUE(kept.valid);
+}
+
+TEST_F(StorageSettings, WithoutAStateTheScriptIsAskedLater) {
+  Define("return 7.9, -2.5, 0/0");
+  LuaScript = nullptr;
+  data::get_storage_settings();
+  LuaScript = &host_;
+  const data::storage_settings_t settings = data::get_storage_settings();
+  EXPECT_EQ(Calls(), 1);
+  EXPECT_EQ(settings.base, 7) << "truncated toward zero";
+  EXPECT_EQ(settings.maximum, -2);
+  EXPECT_EQ(settings.increment, INT32_MIN) << "NaN";
+  EXPECT_TRUE(settings.valid);
+}
+
+}  // namespace
