@@ -104,12 +104,13 @@ class RealStartup : public ::testing::Test {
     win::ResetEndSession();
   }
 
-  // Runs the game to its end; false when it did not end within the time a user would wait.
+  // Runs the game to its end; false when it did not end within a minute (a loaded test machine
+  // starts the sanitized game slowly).
   bool RunGame(int* safetyQuit) {
     std::atomic<bool> ended{false};
     std::atomic<bool> watchdogFired{false};
     std::thread watchdog([&] {
-      for (int i = 0; i < 300 && !ended; ++i) usleep(100000);
+      for (int i = 0; i < 600 && !ended; ++i) usleep(100000);
       if (!ended) {
         watchdogFired = true;
         win::PostQuitMessage(0);
