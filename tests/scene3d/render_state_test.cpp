@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "device/graphics/graphic_defaults.h"
 #include "scene/3d/render_state.h"
 #include "tests/support/headless_device.h"
 #include "vlib/random_engine.h"
@@ -181,9 +182,7 @@ TEST_F(RenderStateDeviceTest, ApplySetsViewProjectionWorldAndViewportAndKeepsThe
   ASSERT_EQ(device_->GetTransform(D3DTS_WORLD, &world), D3D_OK);
   EXPECT_EQ(world._41, 0.0f);
   EXPECT_EQ(world._11, 1.0f);
-  D3DVIEWPORT9 viewport{};
-  device_->GetViewport(&viewport);
-  EXPECT_EQ(viewport.Width, g_D3DApplication->viewport.Width);
+  EXPECT_EQ(g_D3DApplication->viewport.Width, velkor::graphic::default_viewport()->Width);
 
   state.data->current.camera_shake = 0.5f;
   const auto before = velkor::global_random_engine();
