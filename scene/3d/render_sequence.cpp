@@ -10,6 +10,7 @@
 #include "device/graphics/graphic_state_guards.h"
 #include "scene/3d/has_3d.h"
 #include "scene/3d/render_view.h"
+#include "scene/3d/world_guard.h"
 
 namespace velkor::core {
 namespace {
@@ -75,7 +76,7 @@ void has_3d_t::implement_t::render_sequence(const std::function<void()>& prepare
 }
 
 void has_3d_t::implement_t::render_without_field(const std::function<void(LAYER)>& layer_draw) {
-  graphic::world_matrix_guard_t saved_world;
+  world_guard_t saved_world;
   graphic::blend_guard_t saved_blend;
 
   set_render_state(D3DRS_ALPHABLENDENABLE, 1);
@@ -85,7 +86,7 @@ void has_3d_t::implement_t::render_without_field(const std::function<void(LAYER)
     graphic::render_state_guard_t z_write(D3DRS_ZWRITEENABLE, 0);
     graphic::render_state_guard_t alpha_test(D3DRS_ALPHATESTENABLE, 0);
     graphic::render_state_guard_t fog_state(D3DRS_FOGENABLE, fog ? 1u : 0u);
-    graphic::world_matrix_guard_t world;
+    world_guard_t world;
     world_to_identity();
     render_pass(0);
   }

@@ -8,6 +8,7 @@
 #include "device/graphics/graphic_matrix.h"
 #include "device/graphics/graphic_state_guards.h"
 #include "scene/3d/render_view.h"
+#include "scene/3d/world_guard.h"
 #include "scene/node/raw_blend_guard.h"
 #include "vlib/log.h"
 #include "vlib/resource_names.h"
@@ -20,7 +21,7 @@ void shadow_pass(std::vector<std::weak_ptr<shadow_t>>& shadows, render::context_
   graphic::blend_guard_t extended;
   graphic::blend_ex_preset(3)->apply();
   graphic::raw_blend_guard_t basic(6);
-  graphic::world_matrix_guard_t world;
+  world_guard_t world;
   graphic::set_world_matrix(graphic::identity_matrix());
   graphic::render_state_guard_t alpha_blend(D3DRS_ALPHABLENDENABLE, 1);
   graphic::render_state_guard_t alpha_test(D3DRS_ALPHATESTENABLE, 0);
