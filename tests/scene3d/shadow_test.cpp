@@ -12,6 +12,7 @@
 #include "scene/3d/shadow.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
+#include "vlib/resource_names.h"
 
 namespace {
 
@@ -73,6 +74,13 @@ TEST(ShadowTest, EmptyBatchesAndRepeatedRegistrationsOnlyCount) {
   batch->draw(context);
   EXPECT_TRUE(batch->indices.empty());
   EXPECT_EQ(batch->count, 4);
+}
+
+TEST(ShadowTest, TextureComesFromTheInterfaceImageBattleShadow) {
+  auto texture = std::dynamic_pointer_cast<velkor::graphic::file_texture_t>(velkor::core::ROUND_SHADOW::make_texture());
+  ASSERT_TRUE(texture);
+  EXPECT_EQ(texture->file_name(), std::string(GetResourcePathA(17, "battle\\shadow")));
+  EXPECT_NE(texture->file_name().find("battle\\shadow"), std::string::npos);
 }
 
 TEST(ShadowTest, ExpiredRegistrationIsReplacedByTheLastWhichStillDraws) {
