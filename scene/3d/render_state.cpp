@@ -74,6 +74,8 @@ render_state_t::data_t::data_t()
       target_perspective(zero_perspective()),
       perspective_speed(std::make_shared<_FLDPERS>(_FLDPERS{1.0f, 1.0f, 1.0f, 1.0f})) {}
 
+render_state_t::data_t::~data_t() = default;
+
 graphic::raw_camera_t& render_state_t::data_t::finish_swing() {
   graphic::raw_camera_t& target = *make_camera_unique(target_camera);
   if (swing) {
@@ -134,9 +136,12 @@ void render_state_t::data_t::step(double dt) {
 }
 
 render_state_t::render_state_t()
-    : data(new data_t), perspective_speed(&data->perspective_speed), camera_speed(&data->camera_speed) {}
+    : storage_(std::make_unique<data_t>()),
+      data(storage_.get()),
+      perspective_speed(&data->perspective_speed),
+      camera_speed(&data->camera_speed) {}
 
-render_state_t::~render_state_t() { delete data; }
+render_state_t::~render_state_t() = default;
 
 void render_state_t::set_camera(std::shared_ptr<graphic::raw_camera_t> target, const graphic::raw_camera_t& factors) {
   data->swing.reset();

@@ -20,6 +20,13 @@ std::shared_ptr<_FLDPERS>& make_perspective_unique(std::shared_ptr<_FLDPERS>& pe
 
 class render_state_t {
  public:
+  struct data_t;
+
+ private:
+  // Declared first: the public pointers below are made from it.
+  std::unique_ptr<data_t> storage_;
+
+ public:
   // The orientation the camera ends with, the eye's target and its three smoothing factors.
   struct swing_t {
     float axis;
@@ -39,6 +46,7 @@ class render_state_t {
 
   struct data_t {
     data_t();
+    ~data_t();
     data_t(const data_t&) = delete;
     data_t& operator=(const data_t&) = delete;
 
