@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,19 @@ TEST_F(Has3dTest, FunctionsAfterTheRenderRunOnceNewestFirst) {
   mode.node->after_render([&] { ran.push_back(3); });
   mode.node.reset();
   EXPECT_EQ(ran.back(), 3);
+}
+
+TEST_F(Has3dTest, AFailingFunctionLeavesRenderAndTheOlderOnesStillRun) {
+  Mode3d mode;
+  std::vector<int> ran;
+  mode.node->after_render([&] { ran.push_back(1); });
+  mode.node->after_render([] { throw std::runtime_error("restore failed"); });
+  mode.node->after_render([&] { ran.push_back(3); });
+  EXPECT_THROW(mode.node->render([] {}, [](has_3d_t::LAYER) {}), std::runtime_error);
+  EXPECT_EQ(ran, (std::vector<int>{3, 1}));
+  EXPECT_FALSE(mode.node->rendered);
+  // A render without its layer function fails when the back layer is due.
+  EXPECT_THROW(mode.node->render([] {}, std::function<void(has_3d_t::LAYER)>()), std::bad_function_call);
 }
 
 TEST_F(Has3dTest, RenderNodesSeeTheEightPassesWithTheBackLayerAfterPassOne) {
