@@ -15,6 +15,7 @@
 #include "device/input/input_info.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/messages.h"
+#include "scene/brannit/sprite_object.h"
 #include "scene/core/core_registry.h"
 #include "scene/links/scene_links.h"
 
@@ -53,6 +54,9 @@ void LinkSceneServices() {
   input.main_window = [] { return mainWindow; };
   input.content_rect = [] { return contentRect; };
   velkor::input_info::set_shell_links(input);
+
+  // The scene objects' sprites load at the character texture reduction.
+  brannit::SetCharReduceLink([] { return CharReduce; });
 
   velkor::core::registry();
 }

@@ -114,7 +114,7 @@ core_t::~core_t() {
 }
 
 void core_t::activate() {
-  // The 3D scene attaches itself here once it exists.
+  if (has_3d != nullptr && three_d.attach != nullptr) three_d.attach(*has_3d);
   scene_links::input().sync_key_state(scene_links::shell().paused());
 }
 

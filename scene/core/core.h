@@ -74,6 +74,13 @@ class core_t : public pre_shared::enable_pre_shared_from_this<core_t>, public ve
     double remaining;
     std::shared_ptr<void> object;
   };
+  // What the 3D scene node installs when it is built, so that the core reaches it without
+  // knowing it. Layer 0 of `render`'s layer function is the back layer, 1 the front one.
+  struct three_d_t {
+    void (*attach)(has_3d_t& node) = nullptr;
+    void (*render)(has_3d_t& node, const std::function<void()>& prepare,
+                   const std::function<void(int)>& layer_draw) = nullptr;
+  };
 
   core_t(std::weak_ptr<core_t> self, has_3d_t* has_3d, has_adv_t* has_adv);
   virtual ~core_t();
@@ -100,6 +107,7 @@ class core_t : public pre_shared::enable_pre_shared_from_this<core_t>, public ve
 
   has_3d_t* has_3d;
   has_adv_t* has_adv;
+  three_d_t three_d;
   CProcess* process = nullptr;
   std::shared_ptr<state_maker_t> state;
   std::unique_ptr<life_t> life;

@@ -261,7 +261,9 @@ bool core_t::draw_step(CProcess* process) {
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xff000000, 1.0f, 0);
   }
 
-  {
+  if (has_3d != nullptr && three_d.render != nullptr) {
+    three_d.render(*has_3d, [this] { prepare_2d(); }, [this](int layer) { draw_layer(layer); });
+  } else {
     graphic::screen_state_guard_t screen;
     draws->prepare_all(root_context());
     draw::bone_t root = root_context();
