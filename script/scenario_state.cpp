@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "device/sprite/scenario_layer.h"
+#include "script/system_flags.h"
 #include "vlib/log.h"
 
 namespace {
@@ -63,4 +65,8 @@ void RestartAutoModeWait() {
 void ScenarioServiceMissing(const char* what) {
   static std::set<std::string> said;
   if (said.insert(what).second) LogPrintf("%s: not available yet", what);
+}
+
+void LinkLayerCommandsToSkipFlag() {
+  g_LayerCommandsSkipping = [] { return g_SystemFlags[kMsgSkipFlag] != 0; };
 }

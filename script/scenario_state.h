@@ -50,3 +50,6 @@ extern ScenarioModes g_ScenarioModes;
 
 // Logs "<what>: not available yet" once per name, for services whose subsystem is still missing.
 void ScenarioServiceMissing(const char* what);
+
+// Points the layer commands at the scenario's skip flag (once, at start-up).
+void LinkLayerCommandsToSkipFlag();

@@ -46,6 +46,7 @@
 #include "platform/win/end_session.h"
 #include "platform/win/message_box.h"
 #include "platform/win/message_queue.h"
+#include "script/records/choice_record.h"
 #include "script/scenario_state.h"
 #include "script/voice/speaker_voice_state.h"
 #include "script/voice/voice_player.h"
@@ -156,6 +157,7 @@ void LinkScenarioSettings() {
   links.main_window_active = [] { return windowActive != 0; };
   links.font_height = [] { return baseFontHeight; };
   SetScenarioSettingsLinks(std::move(links));
+  LinkLayerCommandsToSkipFlag();
 }
 
 // The drawing objects read the content scale, mipmapping and the shader switch through these,
@@ -219,6 +221,7 @@ void ShutDown() {
   startup_service::ResetScenarioState();
   StopScenarioScripts();
   SaveLastVoiceNames();
+  FlushChoiceRecord();
   programClosing = 1;
   startup_service::ReleaseCursor();
   startup_service::DestroyAllFonts();
