@@ -10,6 +10,7 @@
 #include "device/text/gdiplus_layer.h"
 #include "device/text/message_font.h"
 #include "device/sprite/scenario_layer_list.h"
+#include "script/message/layer_fonts.h"
 #include "script/variable_reset.h"
 
 namespace startup_service {
@@ -21,7 +22,7 @@ const wchar_t* FindLatestSave(const wchar_t*) {
 void LoadMessageFont() {
   MessageFontRecord = BuildMessageFontRecord(MessageFontStored ? MessageFont : nullptr, sizeof MessageFont,
                                              DefaultMessageFont);
-  NotYetAvailable("ApplyMessageFont");
+  RefreshLayerFont();
 }
 void LoadCursorSet() { ::LoadCursorSet(); }
 bool StartTextRasteriser() { return GDIPLUS::Initialize(); }
