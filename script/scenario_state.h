@@ -45,6 +45,7 @@ void RestartAutoModeWait();
 struct ScenarioModes {
   bool frozen = false;     // the scenario is frozen
   bool skip_held = false;  // the stored answer of IsSkipHeld
+  bool restoring = false;  // a load is re-running the scenario up to its saved position
 };
 extern ScenarioModes g_ScenarioModes;
 

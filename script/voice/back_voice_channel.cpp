@@ -44,6 +44,11 @@ std::shared_ptr<DSSound> ShareSound(DSSound* sound) {
 
 BackVoiceChannel::~BackVoiceChannel() { Reset(); }
 
+std::map<int, std::unique_ptr<BackVoiceChannel>>& BackVoiceChannels() {
+  static std::map<int, std::unique_ptr<BackVoiceChannel>> channels;
+  return channels;
+}
+
 uint32_t BackVoiceChannel::NextRandom() {
   uint32_t& x = random_[0];
   uint32_t& y = random_[1];

@@ -4,6 +4,7 @@
 // when background voices are muted.
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -47,6 +48,9 @@ class BackVoiceChannel {
   const Candidate* Draw();
   uint32_t random_[4];
 };
+
+// The scenario's channels by number.
+std::map<int, std::unique_ptr<BackVoiceChannel>>& BackVoiceChannels();
 
 // A counted reference to a sound that releases it with the last holder.
 std::shared_ptr<DSSound> ShareSound(DSSound* sound);
