@@ -37,9 +37,21 @@ constexpr SystemFlagInfo kTable[kSystemFlagCount] = {
 int32_t g_SystemFlags[kSystemFlagCount] = {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                            0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
 
+namespace {
+
+int32_t* setting_words[kSystemFlagCount] = {};
+
+}  // namespace
+
 const SystemFlagInfo* SystemFlagTable() { return kTable; }
 
-bool IsSystemFlagSet(int id) { return id >= 0 && id < kSystemFlagCount && g_SystemFlags[id] == 1; }
+int32_t& SystemFlagWord(int id) { return setting_words[id] ? *setting_words[id] : g_SystemFlags[id]; }
+
+void BindSettingFlag(int id, int32_t* setting) {
+  if (id >= 0 && id < kSystemFlagCount && kTable[id].from_setting) setting_words[id] = setting;
+}
+
+bool IsSystemFlagSet(int id) { return id >= 0 && id < kSystemFlagCount && SystemFlagWord(id) == 1; }
 
 void ResetSystemFlagsToStart() {
   for (const SystemFlagInfo& flag : kTable) {

@@ -46,6 +46,12 @@ const SystemFlagInfo* SystemFlagTable();
 
 extern int32_t g_SystemFlags[kSystemFlagCount];
 
+// The word of a flag: for the setting-backed flags (9, 10, 15) the setting's own variable once
+// the start-up has bound it, else the flag's entry in g_SystemFlags.
+int32_t& SystemFlagWord(int id);
+// Makes a setting-backed flag read and write the setting's variable (null: its own word again).
+void BindSettingFlag(int id, int32_t* setting);
+
 // True when the flag's word equals 1; ids outside the table are false.
 bool IsSystemFlagSet(int id);
 // Puts every flag back to its start value (the setting-backed ones are left alone).

@@ -48,6 +48,7 @@
 #include "platform/win/message_queue.h"
 #include "script/records/choice_record.h"
 #include "script/scenario_state.h"
+#include "script/system_flags.h"
 #include "script/voice/speaker_voice_state.h"
 #include "script/voice/voice_player.h"
 #include "vlib/file_layer.h"
@@ -158,6 +159,9 @@ void LinkScenarioSettings() {
   links.font_height = [] { return baseFontHeight; };
   SetScenarioSettingsLinks(std::move(links));
   LinkLayerCommandsToSkipFlag();
+  BindSettingFlag(kAdvEffectEnableFlag, &AdvEffectEnable);
+  BindSettingFlag(kMovieSkipFlag, &MovieSkip);
+  BindSettingFlag(kMsgSkipLowCancelFlag, &MsgSkipLowCancel);
 }
 
 // The drawing objects read the content scale, mipmapping and the shader switch through these,

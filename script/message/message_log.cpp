@@ -66,14 +66,15 @@ bool IsBacklogOpen() {
   return window.backlog && window.backlog->IsOpen();
 }
 
+bool IsBacklogInteractive() { return IsBacklogOpen(); }
+
 bool IsBacklogSlotValid(int slot) {
   const CMessageWindow& window = GetMessageWindow();
   return IsBacklogOpen() && slot >= 0 && slot < CBacklogWindow::kViewSlots && window.backlog->SlotEntry(slot);
 }
 
 bool CanReplayVoice(int slot) {
-  // No toplevel system menu exists yet, so an open backlog is an interactive one.
-  if (!IsBacklogOpen()) return false;
+  if (!IsBacklogInteractive()) return false;
   if (AttenuateVolume(velkor::sound::volume_settings().voice_level()) <= 0) return false;
   if (!IsBacklogSlotValid(slot)) return false;
   for (const std::string& voice : GetMessageWindow().backlog->SlotEntry(slot)->voices) {

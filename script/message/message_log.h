@@ -46,6 +46,8 @@ void ResetMessageEntry(CMessageEntry& entry);
 // is blank without a voice; then resets `current`.
 void CommitMessageEntry();
 bool IsBacklogOpen();
+// Open, and no toplevel system menu is active (there is none yet, so: open).
+bool IsBacklogInteractive();
 bool IsBacklogSlotValid(int slot);
 // Whether a voice of the entry in that view slot can be played again.
 bool CanReplayVoice(int slot);

@@ -155,3 +155,30 @@ TEST_F(MessageLogTest, DumpWritesTheNewestEntryAndTheBacklogSlots) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SystemFlags, SetMeansExactlyOneAndSettingFlagsFollowTheirSetting) {
+  ResetSystemFlagsToStart();
+  EXPECT_TRUE(IsSystemFlagSet(kLoadEnable));
+  EXPECT_FALSE(IsSystemFlagSet(kSaveEnable));
+  EXPECT_TRUE(IsSystemFlagSet(kDebugMsgFlag));
+  g_SystemFlags[kMsgAutoMode] = 2;
+  EXPECT_FALSE(IsSystemFlagSet(kMsgAutoMode));
+  EXPECT_FALSE(IsSystemFlagSet(27));
+  EXPECT_FALSE(IsSystemFlagSet(-1));
+  EXPECT_STREQ(SystemFlagTable()[kDisableCtrlSkip].name, " DisableCtrlSkip");
+  EXPECT_EQ(SystemFlagTable()[kMovieSkipFlag].name, nullptr);
+
+  int32_t movie_skip = 1;
+  BindSettingFlag(kMovieSkipFlag, &movie_skip);
+  BindSettingFlag(kSaveEnable, &movie_skip);  // not a setting's flag: refused
+  EXPECT_TRUE(IsSystemFlagSet(kMovieSkipFlag));
+  EXPECT_FALSE(IsSystemFlagSet(kSaveEnable));
+  SystemFlagWord(kMovieSkipFlag) = 0;
+  EXPECT_EQ(movie_skip, 0);
+  BindSettingFlag(kMovieSkipFlag, nullptr);
+  ResetSystemFlagsToStart();
+}
+
+}  // namespace
