@@ -37,6 +37,7 @@
 #include "device/sound/music_player.h"
 #include "device/sound/sound_volume.h"
 #include "device/input/input_application.h"
+#include "device/input/input_bindings.h"
 #include "device/input/input_startup.h"
 #include "platform/clock/clock.h"
 #include "platform/codepage/codepage.h"
@@ -157,6 +158,11 @@ void LinkScenarioSettings() {
   links.back_mute = [] { return BackMute != 0; };
   links.main_window_active = [] { return windowActive != 0; };
   links.font_height = [] { return baseFontHeight; };
+  links.skip_key_pushed = [] {
+    const uint32_t key = GetCustomKey(6);
+    return key != 0 && velkor::inputter::key_pushed(key);
+  };
+  links.skip_pad_held = [] { return PadButtonDown(2); };
   SetScenarioSettingsLinks(std::move(links));
   LinkLayerCommandsToSkipFlag();
   BindSettingFlag(kAdvEffectEnableFlag, &AdvEffectEnable);
