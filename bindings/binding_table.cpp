@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "bindings/game_data_bindings.h"
+#include "bindings/scenario_text_bindings.h"
 #include "bindings/variable_bindings.h"
 
 namespace {
@@ -81,11 +82,11 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_setlot", nullptr},
     {B::FUNCTION, "_totallot", nullptr},
     {B::FUNCTION, "_getlot", nullptr},
-    {B::FUNCTION, "_playvoice", nullptr},
-    {B::FUNCTION, "_stopvoice", nullptr},
-    {B::FUNCTION, "_getvoicetime", nullptr},
+    {B::FUNCTION, "_playvoice", tolua__playvoice},
+    {B::FUNCTION, "_stopvoice", tolua__stopvoice},
+    {B::FUNCTION, "_getvoicetime", tolua__getvoicetime},
     {B::FUNCTION, "_is_onceplayvoice", nullptr},
-    {B::FUNCTION, "_getvoicevolume", nullptr},
+    {B::FUNCTION, "_getvoicevolume", tolua__getvoicevolume},
     {B::FUNCTION, "_fadevoice", nullptr},
     {B::FUNCTION, "_backvoice", nullptr},
     {B::FUNCTION, "_stopbackvoice", nullptr},
@@ -117,7 +118,7 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_SetSystemFlag", nullptr},
     {B::FUNCTION, "_GetSystemFlag", nullptr},
     {B::FUNCTION, "_SetMemory", nullptr},
-    {B::FUNCTION, "_InitVar", nullptr},
+    {B::FUNCTION, "_InitVar", tolua__InitVar},
     {B::FUNCTION, "_QuitGame", nullptr},
     {B::FUNCTION, "_FromStartScript", nullptr},
     {B::FUNCTION, "_SaveMenu", nullptr},
@@ -134,7 +135,7 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_LoadGameData", nullptr},
     {B::FUNCTION, "_OpenConfig", nullptr},
     {B::FUNCTION, "_ChangeScreen", nullptr},
-    {B::FUNCTION, "_RecordLog", nullptr},
+    {B::FUNCTION, "_RecordLog", tolua__RecordLog},
     {B::FUNCTION, "_Message", nullptr},
     {B::FUNCTION, "_SetEnterCursor", nullptr},
     {B::FUNCTION, "_GetTextFontSizeBase", nullptr},

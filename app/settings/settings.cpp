@@ -99,11 +99,6 @@ int StaffSkip = 0;
 
 int VoiceMale = 1;
 int VoiceFemale = 1;
-VoiceGroupSetting VoiceGroups[kVoiceGroupCount] = {
-    {"MENS", false, 1, 100},
-    {"RUVANE", true, 1, 100},
-    {"LADIES", true, 1, 100},
-};
 
 int EffectiveMusicVolume = 0;
 int EffectiveSoundVolume = 0;
@@ -437,15 +432,6 @@ void ReadDisplaySettings() {
 void ReadVoiceSettings() {
   ReadSettingDword(kVoiceSettingsKey, "male", &VoiceMale);
   ReadSettingDword(kVoiceSettingsKey, "female", &VoiceFemale);
-  for (VoiceGroupSetting& group : VoiceGroups) {
-    group.absent = ReadSettingDword(kVoiceSettingsKey, group.name, &group.value) ? 0 : 1;
-    const int genderSwitch = group.female ? VoiceFemale : VoiceMale;
-    if (genderSwitch == 0) {
-      group.value |= kVoiceGroupSwitchedOff;
-    } else {
-      group.value &= ~kVoiceGroupSwitchedOff;
-    }
-  }
 }
 
 bool ReadD3D9On12Setting(bool available) {

@@ -123,19 +123,9 @@ extern int Fullcolor;        // 1
 extern int StaffSkip;        // read and written by the staff roll
 
 // ---- voice key --------------------------------------------------------------------------------
-// One slot per voice group: `absent` is 1 until the group's value was read; bit 17 of `value`
-// (kVoiceGroupSwitchedOff) mirrors the group's gender switch ("male" / "female") being 0.
-struct VoiceGroupSetting {
-  const char* name;  // value name under "voice"
-  bool female;
-  int absent;
-  int value;
-};
-inline constexpr int kVoiceGroupCount = 3;
-inline constexpr int kVoiceGroupSwitchedOff = 0x20000;
+// The group switches; the speakers' own values belong to the scenario's voice state.
 extern int VoiceMale;    // "male", 1
 extern int VoiceFemale;  // "female", 1
-extern VoiceGroupSetting VoiceGroups[kVoiceGroupCount];  // "MENS", "RUVANE", "LADIES"
 
 // ---- effective volumes ----------------------------------------------------------------------
 // Music on a linear 0..10000 scale; the others as DirectSound attenuation + 10000 (0..10000).
@@ -169,7 +159,7 @@ double GetOtherReductionFactor();
 // EnableImageCache's default comes from the physical memory.
 void ReadStartupSettings();
 void ReadDisplaySettings();  // the display values of "main" (no validation against the device)
-void ReadVoiceSettings();    // the "voice" key
+void ReadVoiceSettings();    // the group switches of the "voice" key
 // "D3D9On12" (default 0), forced to 0 when the system lacks the 9-on-12 entry; read before the
 // Direct3D object is created. Returns the setting.
 bool ReadD3D9On12Setting(bool available);

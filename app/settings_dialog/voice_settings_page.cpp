@@ -17,6 +17,7 @@
 #include "platform/win/cursor.h"
 #include "platform/win/message_box.h"
 #include "platform/win/window.h"
+#include "script/voice/speaker_voice_state.h"
 #include "vlib/resource_names.h"
 
 using namespace platform::win;
@@ -34,19 +35,13 @@ constexpr int kVoiceResourceKind = 10;
 constexpr const char* kDefaultSample = "Mk00039";
 constexpr int kSmallCaptionHeight = 17;
 
-// The fixed row table; the speaker table entry of each row is VoiceGroups[row].
-struct VoiceRow {
-  int control;
-  bool female;
-  const char* sample;  // for the popup; null: none
-};
-constexpr VoiceRow kRows[] = {
-    {1191, false, nullptr},
-    {1036, true, kDefaultSample},
-    {1192, true, nullptr},
-};
-constexpr int kRowCount = static_cast<int>(std::size(kRows));
-static_assert(kRowCount == kVoiceGroupCount);
+// One row per speaker of the speaker table; the page's own column is the popup's sample.
+constexpr const char* kRowSamples[kSpeakerCount] = {nullptr, kDefaultSample, nullptr};
+constexpr int kRowCount = kSpeakerCount;
+
+int RowControl(int row) { return kSpeakerTable[row].control_id; }
+bool RowFemale(int row) { return kSpeakerTable[row].female != 0; }
+int& RowWord(int row) { return g_SpeakerVoiceStates[row].word; }
 
 constexpr HintEntry kHints[] = {
     {kMaleSwitch, "男性陣全ての音声をON/OFFします。"},
@@ -65,13 +60,11 @@ bool GroupOn(bool female) { return female ? VoiceFemale != 0 : VoiceMale != 0; }
 // The row's value as stored; absent: volume 100, on.
 bool ReadRowValue(int row, int* value) {
   *value = 100;
-  return ReadSettingDword(kVoiceSettingsKey, VoiceGroups[row].name, value);
+  return ReadSettingDword(kVoiceSettingsKey, kSpeakerTable[row].key, value);
 }
 
 void StoreRowValue(int row) {
-  if (WriteSettingDword(VoiceGroups[row].value, kVoiceSettingsKey, VoiceGroups[row].name)) {
-    VoiceGroups[row].absent = 0;
-  }
+  if (WriteSpeakerVoiceState(row)) g_SpeakerVoiceStates[row].not_read = 0;
 }
 
 std::string Formatted(const char* format, const std::string& text) {
@@ -82,12 +75,12 @@ std::string Formatted(const char* format, const std::string& text) {
 
 void RefreshAll(Dialog* page, bool female) {
   for (int row = 0; row < kRowCount; ++row) {
-    if (kRows[row].female == female) RefreshVoiceRow(page, row, VoiceMale != 0, VoiceFemale != 0);
+    if (RowFemale(row) == female) RefreshVoiceRow(page, row, VoiceMale != 0, VoiceFemale != 0);
   }
 }
 
 void CreateVolumeButton(Dialog* page, int row) {
-  DialogControl* box = GetDlgItem(page, kRows[row].control);
+  DialogControl* box = GetDlgItem(page, RowControl(row));
   RECT rect{};
   if (!box || !GetControlRect(box, &rect)) return;
   const float scale = GetDialogDpiScale(page);
@@ -108,7 +101,7 @@ void OnInitDialog(Dialog* page) {
   CheckDlgButton(page, kMaleSwitch, groups.male ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(page, kFemaleSwitch, groups.female ? BST_CHECKED : BST_UNCHECKED);
   for (int row = 0; row < kRowCount; ++row) {
-    DialogControl* box = GetDlgItem(page, kRows[row].control);
+    DialogControl* box = GetDlgItem(page, RowControl(row));
     if (!box) continue;
     const std::string label = GetWindowTextA(box);
     AttachHintTooltip(box, Formatted("%sの音声をON/OFFします。", label).c_str());
@@ -124,29 +117,29 @@ void OnGroupSwitch(Dialog* page, bool female) {
   WriteSettingUnlessDefault(VoiceMale, 1, kVoiceSettingsKey, "male");
   WriteSettingUnlessDefault(VoiceFemale, 1, kVoiceSettingsKey, "female");
   for (int row = 0; row < kRowCount; ++row) {
-    if (kRows[row].female != female) continue;
-    int& value = VoiceGroups[row].value;
+    if (RowFemale(row) != female) continue;
+    int& value = RowWord(row);
     value = GroupOn(female) ? (value & ~kVoiceGroupOff) : (value | kVoiceGroupOff);
-    if (SettingExists(kVoiceSettingsKey, VoiceGroups[row].name)) StoreRowValue(row);
+    if (SettingExists(kVoiceSettingsKey, kSpeakerTable[row].key)) StoreRowValue(row);
   }
   RefreshAll(page, female);
 }
 
 void OnRowBox(Dialog* page, int row) {
-  int& value = VoiceGroups[row].value;
-  const bool on = IsDlgButtonChecked(page, kRows[row].control) == BST_CHECKED;
+  int& value = RowWord(row);
+  const bool on = IsDlgButtonChecked(page, RowControl(row)) == BST_CHECKED;
   value = on ? (value & ~kVoiceRowOff) : (value | kVoiceRowOff);
   StoreRowValue(row);
   RefreshVoiceRow(page, row, VoiceMale != 0, VoiceFemale != 0);
 }
 
 void OnVolumeButton(Dialog* page, int row) {
-  const int value = VoiceGroups[row].value;
+  const int value = RowWord(row);
   VoiceVolumePopupParam param{page, row, (value & kVoiceRowOff) ? 0 : 1, value & kVoiceVolumeMask};
   if (ShowModalDialog(kVoiceVolumePopupLayout, page, &VoiceVolumePopupProc, reinterpret_cast<LPARAM>(&param)) != 1) {
     return;
   }
-  SetCharacterVoice(kRows[row].control, param.volume, param.on != 0);
+  SetSpeakerVoiceSetting(RowControl(row), param.volume, param.on != 0);
   StoreRowValue(row);
   RefreshVoiceRow(page, row, VoiceMale != 0, VoiceFemale != 0);
 }
@@ -162,8 +155,8 @@ void OnReset(Dialog* page) {
   CheckDlgButton(page, kFemaleSwitch, BST_CHECKED);
   VoiceMale = VoiceFemale = 1;
   for (int row = 0; row < kRowCount; ++row) {
-    SetCharacterVoice(kRows[row].control, 100, true);
-    if (SettingExists(kVoiceSettingsKey, VoiceGroups[row].name)) StoreRowValue(row);
+    SetSpeakerVoiceSetting(RowControl(row), 100, true);
+    if (SettingExists(kVoiceSettingsKey, kSpeakerTable[row].key)) StoreRowValue(row);
     RefreshVoiceRow(page, row, true, true);
   }
 }
@@ -186,7 +179,7 @@ void ReleaseSample() {
 void StartSample(int row) {
   if (popup_state.sample || !g_DirectSound) return;
   const char* name = last_voice(row);
-  if (!name || !*name) name = kRows[row].sample;
+  if (!name || !*name) name = kRowSamples[row];
   if (!name) return;
   const char* path = GetResourcePathA(kVoiceResourceKind, name);
   if (!path) return;
@@ -231,7 +224,7 @@ void OnPopupInit(Dialog* popup, VoiceVolumePopupParam* param) {
     SetWindowPos(popup, cursor.x - width / 2, cursor.y - height / 2 - kSmallCaptionHeight, 0, 0, SWP_NOSIZE);
   }
   if (param->row >= 0 && param->row < kRowCount) {
-    const std::string label = GetDlgItemTextA(param->page, kRows[param->row].control);
+    const std::string label = GetDlgItemTextA(param->page, RowControl(param->row));
     SetWindowTextA(popup, label.c_str());
     const std::string hint = Formatted("%sの音量を調整します。", label);
     AttachHintTooltip(trackbar, hint.c_str());
@@ -255,27 +248,16 @@ void RefreshVoiceRow(Dialog* page, int row, bool maleOn, bool femaleOn) {
   if (row < 0 || row >= kRowCount) return;
   int value = 100;
   ReadRowValue(row, &value);
-  DialogControl* box = GetDlgItem(page, kRows[row].control);
-  const bool enabled = kRows[row].female ? femaleOn : maleOn;
+  DialogControl* box = GetDlgItem(page, RowControl(row));
+  const bool enabled = RowFemale(row) ? femaleOn : maleOn;
   const bool on = (value & kVoiceRowOff) == 0;
   EnableWindow(box, enabled);
-  CheckDlgButton(page, kRows[row].control, on ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(page, RowControl(row), on ? BST_CHECKED : BST_UNCHECKED);
   char text[32];
   std::snprintf(text, sizeof text, "%d %%", value & kVoiceVolumeMask);
   DialogControl* button = GetDlgItem(page, kFirstVolumeButton + row);
   SetWindowTextA(button, text);
   EnableWindow(button, enabled && on);
-}
-
-void SetCharacterVoice(int control, int volume, bool on) {
-  for (int row = 0; row < kRowCount; ++row) {
-    if (kRows[row].control != control) continue;
-    int value = std::clamp(volume, 0, 100);
-    if (!on) value |= kVoiceRowOff;
-    if (!GroupOn(kRows[row].female)) value |= kVoiceGroupOff;
-    VoiceGroups[row].value = value;
-    return;
-  }
 }
 
 void InstallVoiceSettingsPage() { SetSettingsDialogPage(kVoiceSettingsTab, &kVoicePageLayout, &VoicePageProc); }
@@ -299,7 +281,7 @@ INT_PTR VoicePageProc(Dialog* page, UINT message, WPARAM wparam, LPARAM) {
         return 1;
       }
       for (int row = 0; row < kRowCount; ++row) {
-        if (id == kRows[row].control) {
+        if (id == RowControl(row)) {
           OnRowBox(page, row);
           return 1;
         }

@@ -26,6 +26,7 @@ platform::win::INT_PTR VoiceVolumePopupProc(platform::win::Dialog* popup, platfo
 inline constexpr int kVoiceVolumeMask = 0xFFFF;
 inline constexpr int kVoiceRowOff = 0x10000;
 inline constexpr int kVoiceGroupOff = 0x20000;
+// Row values live in the scenario's speaker voice state (SetSpeakerVoiceSetting stores them).
 
 struct VoiceGroupSwitches {
   bool male = true;
@@ -35,9 +36,6 @@ struct VoiceGroupSwitches {
 VoiceGroupSwitches ReadVoiceGroups();
 // Sets a row's controls from its stored value.
 void RefreshVoiceRow(platform::win::Dialog* page, int row, bool maleOn, bool femaleOn);
-// Sets the volume (clamped to 0-100) and on-state of the row of that checkbox in the speaker
-// table; the group bit follows the current group switches.
-void SetCharacterVoice(int control, int volume, bool on);
 
 // The last voice heard from a row's speakers (null: none yet); the scenario player supplies it.
 using LastVoiceOfSpeaker = const char* (*)(int row);

@@ -54,7 +54,7 @@ void ClearToBlack() {
 
 }  // namespace
 
-void StartScenarioScripts() {
+void InstallScenarioScriptLinks() {
   script_host_links_t links;
   links.register_bindings = [](lua_State* state) { RegisterScriptBindings(state); };
   links.event_callback = OnScriptEvent;
@@ -72,7 +72,10 @@ void StartScenarioScripts() {
     if (LuaScript && LuaScript->state) lua_gc(LuaScript->state, LUA_GCCOLLECT, 0);
   };
   velkor::scene_links::set_script_links(std::move(scene));
+}
 
+void StartScenarioScripts() {
+  InstallScenarioScriptLinks();
   InitScript();
   ExecScript(GetResourcePathA(6, "start"), "top");
 }

@@ -2,6 +2,9 @@
 // The scenario scripts' start at start-up and their end at shutdown, with the links the script
 // host needs of the shell.
 
+// Installs the links the script host, the scene and the scripts' text input need of the shell.
+void InstallScenarioScriptLinks();
+
 // Installs the links, starts the host and executes "start" at "top".
 void StartScenarioScripts();
 

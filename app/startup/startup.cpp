@@ -12,6 +12,7 @@
 #include "app/settings_dialog/system_info_page.h"
 #include "app/settings_dialog/voice_settings_page.h"
 #include "app/dialogs/emergency_dialog.h"
+#include "app/frame/frame_clock.h"
 #include "app/frame/frame_driver.h"
 #include "app/dialogs/launcher_dialog.h"
 #include "app/system/machine_report.h"
@@ -37,6 +38,7 @@
 #include "device/sound/music_player.h"
 #include "device/sound/sound_volume.h"
 #include "device/input/input_application.h"
+#include "device/input/input_bindings.h"
 #include "device/input/input_startup.h"
 #include "platform/clock/clock.h"
 #include "platform/codepage/codepage.h"
@@ -46,6 +48,11 @@
 #include "platform/win/end_session.h"
 #include "platform/win/message_box.h"
 #include "platform/win/message_queue.h"
+#include "script/records/choice_record.h"
+#include "script/scenario_state.h"
+#include "script/system_flags.h"
+#include "script/voice/speaker_voice_state.h"
+#include "script/voice/voice_player.h"
 #include "vlib/file_layer.h"
 #include "vlib/log.h"
 #include "vlib/pak_archive.h"
@@ -138,7 +145,30 @@ void LinkSoundSettings() {
   links.other_factor = [] { return GetOtherReductionFactor(); };
   links.voice_power = [] { return VoicePower != 0; };
   links.voice_power_gain = [] { return VoiceBoostFactor; };
+  links.voice_volume = [](const char* name, int speaker_flag) { return GetVoiceVolume(name, speaker_flag != 0); };
   velkor::sound::set_volume_settings(std::move(links));
+}
+
+// The scenario's text and voice services read the reader's settings through these.
+void LinkScenarioSettings() {
+  scenario_settings_links_t links;
+  links.text_speed = [] { return TextSpeed; };
+  links.pause_inactive = [] { return PauseInactive != 0; };
+  links.msg_skip_unseen = [] { return MsgSkipUnseen != 0; };
+  links.back_level = [] { return EffectiveBackVolume; };
+  links.back_mute = [] { return BackMute != 0; };
+  links.main_window_active = [] { return windowActive != 0; };
+  links.font_height = [] { return baseFontHeight; };
+  links.skip_key_pushed = [] {
+    const uint32_t key = GetCustomKey(6);
+    return key != 0 && velkor::inputter::key_pushed(key);
+  };
+  links.skip_pad_held = [] { return PadButtonDown(2); };
+  SetScenarioSettingsLinks(std::move(links));
+  LinkLayerCommandsToSkipFlag();
+  BindSettingFlag(kAdvEffectEnableFlag, &AdvEffectEnable);
+  BindSettingFlag(kMovieSkipFlag, &MovieSkip);
+  BindSettingFlag(kMsgSkipLowCancelFlag, &MsgSkipLowCancel);
 }
 
 // The drawing objects read the content scale, mipmapping and the shader switch through these,
@@ -201,6 +231,8 @@ void ShutDown() {
   DestroyMusicPlayer();
   startup_service::ResetScenarioState();
   StopScenarioScripts();
+  SaveLastVoiceNames();
+  FlushChoiceRecord();
   programClosing = 1;
   startup_service::ReleaseCursor();
   startup_service::DestroyAllFonts();
@@ -252,6 +284,7 @@ bool StartServices() {
 
   LogPrintf("\r\n[DirectSound]");
   LinkSoundSettings();
+  LinkScenarioSettings();
   LinkGraphicSettings();
   LinkSceneServices();
   DirectSound::Initialize();
@@ -275,6 +308,8 @@ bool StartServices() {
     startup_service::ResetScriptVariables(true);
   }
   ReadVoiceSettings();
+  ReadSpeakerVoiceStates();
+  SetLastVoiceOfSpeakerSource(&GetLastVoiceOfSpeaker);
   StartScenarioScripts();
   running = 1;
   return true;

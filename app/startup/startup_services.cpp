@@ -3,12 +3,15 @@
 #include "app/overlay/cursor.h"
 #include "app/overlay/cursor_set.h"
 #include "app/settings/settings.h"
+#include "app/startup/script_start.h"
 #include "app/system/not_yet_available.h"
 #include "device/text/d3d_font.h"
 #include "device/graphics/d3d_reset_callbacks.h"
 #include "device/text/gdiplus_layer.h"
 #include "device/text/message_font.h"
 #include "device/sprite/scenario_layer_list.h"
+#include "script/message/layer_fonts.h"
+#include "script/variable_reset.h"
 
 namespace startup_service {
 
@@ -19,7 +22,7 @@ const wchar_t* FindLatestSave(const wchar_t*) {
 void LoadMessageFont() {
   MessageFontRecord = BuildMessageFontRecord(MessageFontStored ? MessageFont : nullptr, sizeof MessageFont,
                                              DefaultMessageFont);
-  NotYetAvailable("ApplyMessageFont");
+  RefreshLayerFont();
 }
 void LoadCursorSet() { ::LoadCursorSet(); }
 bool StartTextRasteriser() { return GDIPLUS::Initialize(); }
@@ -27,7 +30,11 @@ void RegisterGlyphCacheResetCallback() { D3D_AddResetCallback(&RestoreFontTextur
 void LoadMenuFrame() { NotYetAvailable("LoadMenuFrame"); }
 void RegisterLayerResetCallback() { D3D_AddResetCallback(&RestoreLayerTextures, nullptr); }
 void RemoveTemporarySaveFiles() { NotYetAvailable("RemoveTemporarySaveFiles"); }
-void ResetScriptVariables(bool) { NotYetAvailable("ResetScriptVariables"); }
+void ResetScriptVariables(bool firstStart) {
+  // The host this creates must already know the bindings and the scenario's event callback.
+  InstallScenarioScriptLinks();
+  ::ResetScriptVariables(firstStart, false);
+}
 
 void ResetScenarioState() { NotYetAvailable("ResetScenarioState"); }
 void ReleaseCursor() { ::ReleaseCursor(); }

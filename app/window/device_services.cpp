@@ -8,6 +8,7 @@
 #include "device/sound/sound_play.h"
 #include "app/system/not_yet_available.h"
 #include "platform/win/display.h"
+#include "script/voice/voice_player.h"
 
 bool DeviceDisplayService::application_exists() { return g_D3DApplication != nullptr; }
 
@@ -77,7 +78,7 @@ void DeviceSoundService::pause_music(bool paused) { PauseMusic(paused ? 1 : 0); 
 
 void DeviceSoundService::pause_looping_sounds(bool) { NotYetAvailable("PauseLoopingSounds"); }
 
-void DeviceSoundService::stop_all_voices() { NotYetAvailable("StopAllVoices"); }
+void DeviceSoundService::stop_all_voices() { StopAllVoices(); }
 
 void InstallDeviceServices() {
   static DeviceDisplayService display;

@@ -13,6 +13,7 @@
 #include "platform/win/message_queue.h"
 #include "app/system/not_yet_available.h"
 #include "vlib/log.h"
+#include "script/voice/voice_player.h"
 
 // ---- screen disguise ------------------------------------------------------------------------
 bool PendingDisguise::active() { return false; }
@@ -68,7 +69,7 @@ bool PendingCursor::save_screenshot(std::wstring* path) { return path != nullptr
 void PendingSound::play_effect(const char*) { NotYetAvailable("PlaySoundEffect"); }
 void PendingSound::pause_music(bool) { NotYetAvailable("PauseMusic"); }
 void PendingSound::pause_looping_sounds(bool) { NotYetAvailable("PauseLoopingSounds"); }
-void PendingSound::stop_all_voices() { NotYetAvailable("StopAllVoices"); }
+void PendingSound::stop_all_voices() { StopAllVoices(); }
 
 // ---- scenario player ------------------------------------------------------------------------------
 ScenarioState PendingScenario::state() { return {}; }

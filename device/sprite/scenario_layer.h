@@ -14,9 +14,20 @@
 
 class D3DTexture;
 
-// One timed command of a layer's page list; a value type copied and moved with the list.
+// One timed command of a layer's page list (a layer command); a value type copied and moved
+// with the list. Constructing a command adds its duration to the requested time total.
 struct AnimePage {
-  int32_t flags = 0;  // bit 0 active, bit 1 barrier
+  AnimePage() = default;
+  // The two-float form; a duration of 0 or less gives state 1 and its absolute value.
+  AnimePage(int32_t operation, int32_t easing, double duration, float x, float y);
+  // The one-int form, linear.
+  AnimePage(int32_t operation, int32_t value, double duration);
+
+  // The command's progress 0..1 after `dt` more seconds; a negative dt resets the clock, and
+  // the first step after a reset only starts it.
+  float Progress(double dt);
+
+  int32_t flags = 0;  // state: bit 0 active, bit 1 barrier
   int32_t type = 0;
   uint32_t value1 = 0;  // float, integer or ARGB colour by type
   uint32_t value2 = 0;
@@ -27,7 +38,17 @@ struct AnimePage {
   uint32_t start2 = 0;
   int32_t started = 0;
   double elapsed = 0;
+
+ private:
+  void Start(double requested);
 };
+using LayerCommand = AnimePage;
+
+// The durations of every command made since the scenario player last cleared it.
+extern double g_RequestedTimeTotal;
+// While this answers true every command is finished at once (the scenario's skip flag); the
+// scenario side installs it.
+extern bool (*g_LayerCommandsSkipping)();
 
 // One step of a frame-animation set: a page switch, a wait or a random pick of animations.
 struct FrameAnimeStep {

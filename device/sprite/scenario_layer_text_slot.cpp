@@ -12,22 +12,23 @@ std::shared_ptr<CLayer> ShareLayer(CLayer* layer) {
   return std::shared_ptr<CLayer>(layer, [](CLayer* held) { held->Release(); });
 }
 
-ScenarioTextSlot::ScenarioTextSlot(const D3DFont::SDescription& font) : font(font) {}
+ScenarioTextSlot::ScenarioTextSlot(const D3DFont::SDescription& font) : stored_font(font) {}
 
 void ScenarioTextSlot::Reset(const D3DFont::SDescription& messageFont, int baseFontHeight) {
-  for (auto& held : fonts) held.reset();
+  layer_font.reset();
+  for (auto& held : other_fonts) held.reset();
   object.reset();
-  layer.reset();
+  text_plane.reset();
   texture.reset();
   for (auto& held : objects) held.reset();
   text1.clear();
   text2.clear();
   lines.clear();
   text3.clear();
-  font = messageFont;
-  font.logFont.lfHeight = static_cast<int32_t>(baseFontHeight * 1.1);
+  stored_font = messageFont;
+  stored_font.logFont.lfHeight = static_cast<int32_t>(baseFontHeight * 1.1);
   index1 = index2 = index3 = -1;
-  enabled = true;
+  follow_font = true;
 }
 
 ScenarioTextSlot g_ScenarioTextSlots[2];

@@ -32,16 +32,17 @@ struct ScenarioTextSlot {
   std::string text1;
   std::string text2;
   std::vector<std::string> lines;
-  D3DFont::SDescription font{};
-  std::shared_ptr<D3DFont> fonts[3];
+  D3DFont::SDescription stored_font{};  // the layer's font description
+  std::shared_ptr<D3DFont> layer_font;  // the font the layer draws its text with
+  std::shared_ptr<D3DFont> other_fonts[2];
   std::shared_ptr<ScenarioDisplayObject> object;
-  std::shared_ptr<CLayer> layer;
+  std::shared_ptr<CLayer> text_plane;  // the layer's text, at its screen position
   std::shared_ptr<D3DTexture> texture;
   std::shared_ptr<ScenarioDisplayObject> objects[3];
   int32_t index1 = -1;
   int32_t index2 = -1;
   int32_t index3 = -1;
-  bool enabled = true;
+  bool follow_font = true;  // the stored description follows the font in use
   std::string text3;
 };
 

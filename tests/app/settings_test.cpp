@@ -45,10 +45,6 @@ class SettingsTest : public ::testing::Test {
     ScreenHeight = 720;
     D3D9On12 = 0;
     VoiceMale = VoiceFemale = 1;
-    for (auto& group : VoiceGroups) {
-      group.absent = 1;
-      group.value = 100;
-    }
     ResetCustomKeysForTest();
   }
 
@@ -279,23 +275,11 @@ TEST_F(SettingsTest, CustomKeysAreReadOnceAndRetriedWhileAbsent) {
   EXPECT_EQ(GetCustomKey(-1), 0u);
 }
 
-TEST_F(SettingsTest, VoiceGroupsTakeTheirValuesAndTheGenderSwitches) {
+TEST_F(SettingsTest, VoiceGroupSwitchesAreRead) {
   WriteSettingDword(0, kVoiceSettingsKey, "female");
-  WriteSettingDword(80, kVoiceSettingsKey, "MENS");
-  WriteSettingDword(60 | kVoiceGroupSwitchedOff, kVoiceSettingsKey, "LADIES");
   ReadVoiceSettings();
   EXPECT_EQ(VoiceMale, 1);
   EXPECT_EQ(VoiceFemale, 0);
-  EXPECT_EQ(VoiceGroups[0].absent, 0);
-  EXPECT_EQ(VoiceGroups[0].value, 80);  // male switch on: bit 17 clear
-  EXPECT_EQ(VoiceGroups[1].absent, 1);
-  EXPECT_EQ(VoiceGroups[1].value, 100 | kVoiceGroupSwitchedOff);
-  EXPECT_EQ(VoiceGroups[2].absent, 0);
-  EXPECT_EQ(VoiceGroups[2].value, 60 | kVoiceGroupSwitchedOff);
-
-  WriteSettingDword(1, kVoiceSettingsKey, "female");
-  ReadVoiceSettings();
-  EXPECT_EQ(VoiceGroups[2].value, 60);  // bit 17 cleared by the switch being on
 }
 
 TEST_F(SettingsTest, D3D9On12IsForcedOffWithoutTheSystemEntry) {

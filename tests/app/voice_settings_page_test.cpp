@@ -11,6 +11,7 @@
 #include "app/settings/settings.h"
 #include "platform/win/dialog_input.h"
 #include "platform/win/message_box.h"
+#include "script/voice/speaker_voice_state.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -40,10 +41,7 @@ class VoicePageTest : public ::testing::Test {
     setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
     VoiceSkip = 0;
     VoiceMale = VoiceFemale = 1;
-    for (auto& group : VoiceGroups) {
-      group.absent = 1;
-      group.value = 100;
-    }
+    ResetSpeakerVoiceStatesForTest();
     previous_loop = SetModalDialogLoop(&ScriptedModalLoop);
   }
   void TearDown() override {
@@ -69,7 +67,7 @@ class VoicePageTest : public ::testing::Test {
 };
 
 TEST_F(VoicePageTest, VolumeButtonsShowEachRowsStoredVolume) {
-  WriteSettingDword(40, kVoiceSettingsKey, "RUVANE");
+  WriteSettingDword(40, kVoiceSettingsKey, "TALVEN");
   WriteSettingDword(55 | kVoiceRowOff, kVoiceSettingsKey, "MENS");
   ASSERT_NE(Open(), nullptr);
   EXPECT_EQ(GetDlgItemTextA(page, 1101), "40 %");
@@ -87,20 +85,21 @@ TEST_F(VoicePageTest, VolumeButtonsShowEachRowsStoredVolume) {
 }
 
 TEST_F(VoicePageTest, FemaleSwitchOffDisablesItsRowsAndRewritesOnlyStoredRows) {
-  WriteSettingDword(60, kVoiceSettingsKey, "RUVANE");
+  WriteSettingDword(60, kVoiceSettingsKey, "TALVEN");
   ReadVoiceSettings();  // as the start-up does
+  ReadSpeakerVoiceStates();
   ASSERT_NE(Open(), nullptr);
   ClickButton(Item(kFemale));
   for (int id : {kHeroine, kLadies, 1101, 1102}) EXPECT_FALSE(IsWindowEnabled(Item(id))) << id;
   EXPECT_TRUE(IsWindowEnabled(Item(kMens)));
-  EXPECT_EQ(Stored("RUVANE"), 60 | kVoiceGroupOff);
+  EXPECT_EQ(Stored("TALVEN"), 60 | kVoiceGroupOff);
   EXPECT_EQ(Stored("LADIES"), -1);
   EXPECT_EQ(Stored("female"), 0);
   EXPECT_EQ(Stored("male"), -1);  // an "on" switch is written only once it exists
 
   ClickButton(Item(kFemale));
   EXPECT_TRUE(IsWindowEnabled(Item(1101)));
-  EXPECT_EQ(Stored("RUVANE"), 60);
+  EXPECT_EQ(Stored("TALVEN"), 60);
   EXPECT_EQ(Stored("female"), 1);
 }
 
@@ -130,7 +129,7 @@ TEST_F(VoicePageTest, PopupOkStoresTheChosenVolumeAndCancelStoresNothing) {
   EXPECT_EQ(field_after_typing, "100");
   EXPECT_EQ(trackbar_after_typing, 100);
   EXPECT_EQ(popup_caption, GetDlgItemTextA(page, kHeroine));
-  EXPECT_EQ(Stored("RUVANE"), 70);
+  EXPECT_EQ(Stored("TALVEN"), 70);
   EXPECT_EQ(GetDlgItemTextA(page, 1101), "70 %");
 
   popup_actions = [](Dialog* popup) {
@@ -138,12 +137,12 @@ TEST_F(VoicePageTest, PopupOkStoresTheChosenVolumeAndCancelStoresNothing) {
     SendMessage(popup, WM_COMMAND, IDCANCEL, 0);
   };
   ClickButton(Item(1101));
-  EXPECT_EQ(Stored("RUVANE"), 70);
+  EXPECT_EQ(Stored("TALVEN"), 70);
   EXPECT_EQ(GetDlgItemTextA(page, 1101), "70 %");
 }
 
 TEST_F(VoicePageTest, ResetTurnsEverythingOnAndDeletesTheSwitches) {
-  WriteSettingDword(40 | kVoiceRowOff, kVoiceSettingsKey, "RUVANE");
+  WriteSettingDword(40 | kVoiceRowOff, kVoiceSettingsKey, "TALVEN");
   WriteSettingDword(0, kVoiceSettingsKey, "female");
   WriteSettingDword(1, kMainSettingsKey, "VoiceSkip");
   VoiceSkip = 1;
@@ -153,7 +152,7 @@ TEST_F(VoicePageTest, ResetTurnsEverythingOnAndDeletesTheSwitches) {
   ClickButton(Item(1310));
   EXPECT_EQ(VoiceSkip, 0);
   EXPECT_EQ(Stored("female"), -1);
-  EXPECT_EQ(Stored("RUVANE"), 100);
+  EXPECT_EQ(Stored("TALVEN"), 100);
   EXPECT_EQ(Stored("LADIES"), -1);
   EXPECT_EQ(IsDlgButtonChecked(page, kFemale), BST_CHECKED);
   EXPECT_EQ(IsDlgButtonChecked(page, kHeroine), BST_CHECKED);

@@ -193,12 +193,12 @@ TEST(ScenarioTextSlot, ResetRestoresTheDefaultsWithTheMessageFontInForce) {
   int destroyed = 0;
   ScenarioTextSlot slot;
   EXPECT_EQ(slot.index1, -1);
-  EXPECT_TRUE(slot.enabled);
+  EXPECT_TRUE(slot.follow_font);
   slot.text1 = "name";
   slot.lines = {"a", "b"};
   slot.index1 = 3;
   slot.index3 = 7;
-  slot.enabled = false;
+  slot.follow_font = false;
   slot.object = std::make_shared<CountedObject>(&destroyed);
   slot.objects[2] = std::make_shared<CountedObject>(&destroyed);
 
@@ -209,11 +209,11 @@ TEST(ScenarioTextSlot, ResetRestoresTheDefaultsWithTheMessageFontInForce) {
   EXPECT_EQ(slot.index1, -1);
   EXPECT_EQ(slot.index2, -1);
   EXPECT_EQ(slot.index3, -1);
-  EXPECT_TRUE(slot.enabled);
-  EXPECT_EQ(slot.font.logFont.lfHeight, 27);  // (int)(25 x 1.1)
-  EXPECT_EQ(slot.font.logFont.lfWeight, 700);
-  EXPECT_STREQ(slot.font.logFont.lfFaceName, "IPAGothic");
-  EXPECT_EQ(slot.font.verticalRatio, 0.25f);
+  EXPECT_TRUE(slot.follow_font);
+  EXPECT_EQ(slot.stored_font.logFont.lfHeight, 27);  // (int)(25 x 1.1)
+  EXPECT_EQ(slot.stored_font.logFont.lfWeight, 700);
+  EXPECT_STREQ(slot.stored_font.logFont.lfFaceName, "IPAGothic");
+  EXPECT_EQ(slot.stored_font.verticalRatio, 0.25f);
 }
 
 }  // namespace

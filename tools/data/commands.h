@@ -6,3 +6,5 @@ int RunCatCommand(int argc, char** argv);
 int RunTreeCommand(int argc, char** argv);
 int RunZfCommand(int argc, char** argv);
 int RunFldCommand(int argc, char** argv);
+int RunWavCommand(int argc, char** argv);
+int RunRecordsCommand(int argc, char** argv);

@@ -12,7 +12,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"pak", RunPakCommand}, {"cat", RunCatCommand}, {"tree", RunTreeCommand},
-    {"zf", RunZfCommand},   {"fld", RunFldCommand},
+    {"zf", RunZfCommand},   {"fld", RunFldCommand}, {"wav", RunWavCommand}, {"records", RunRecordsCommand},
 };
 
 int usage() {
@@ -26,7 +26,9 @@ int usage() {
       "       marrowen-data zf pack IN OUT\n"
       "       marrowen-data zf unpack IN OUT\n"
       "       marrowen-data fld dump FILE TABLE\n"
-      "       marrowen-data fld pack TABLE IN.txt OUT\n",
+      "       marrowen-data fld pack TABLE IN.txt OUT\n"
+      "       marrowen-data wav IN.txt OUT.wav\n"
+      "       marrowen-data records IN.txt OUT\n",
       stderr);
   return 2;
 }

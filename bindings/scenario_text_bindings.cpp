@@ -1,0 +1,83 @@
+#include "bindings/scenario_text_bindings.h"
+
+#include <tolua++.h>
+
+#include <cstring>
+
+#include "script/message/log_recorder.h"
+#include "script/message/message_log.h"
+#include "script/scenario_state.h"
+#include "script/system_flags.h"
+#include "script/variable_reset.h"
+#include "script/voice/back_voice_channel.h"
+#include "script/voice/voice_player.h"
+
+// Each binding tests all its arguments before it acts, in the shape tolua++ generates; the
+// error leaves through longjmp, so nothing with a destructor lives in these frames.
+
+#define CHECK_ARGS(binding, test)                                     \
+  tolua_Error tolua_err;                                              \
+  if (!(test)) {                                                      \
+    tolua_error(L, "#ferror in function '" binding "'.", &tolua_err); \
+    return 0;                                                         \
+  }
+
+namespace {
+
+// A nil string argument reads as no text.
+const char* Text(lua_State* L, int index) { return tolua_tostring(L, index, nullptr); }
+
+bool PlayVoiceForScript(const char* name, bool even_when_skipping) {
+  if (name && !IsSystemFlagSet(kDisableRecord)) GetMessageWindow().current.voices.emplace_back(name);
+  if (g_ScenarioModes.restoring) return true;
+  for (auto& [id, channel] : BackVoiceChannels()) channel->timer = -1.0;
+  if (!even_when_skipping || g_SystemFlags[kMsgSkipFlag] == 0) return PlayVoice(name ? name : "");
+  const int32_t skipping = g_SystemFlags[kMsgSkipFlag];
+  g_SystemFlags[kMsgSkipFlag] = 0;
+  const bool played = PlayVoice(name ? name : "");
+  g_SystemFlags[kMsgSkipFlag] = skipping;
+  return played;
+}
+
+}  // namespace
+
+int tolua__playvoice(lua_State* L) {
+  CHECK_ARGS("_playvoice", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isboolean(L, 2, 0, &tolua_err) &&
+                               tolua_isnoobj(L, 3, &tolua_err));
+  tolua_pushboolean(L, PlayVoiceForScript(Text(L, 1), tolua_toboolean(L, 2, 0) != 0));
+  return 1;
+}
+
+int tolua__stopvoice(lua_State* L) {
+  CHECK_ARGS("_stopvoice", tolua_isnoobj(L, 1, &tolua_err));
+  StopAllVoices();
+  return 0;
+}
+
+int tolua__getvoicetime(lua_State* L) {
+  CHECK_ARGS("_getvoicetime", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
+  const char* name = Text(L, 1);
+  tolua_pushnumber(L, GetVoiceTime(name && std::strcmp(name, "*") == 0 ? nullptr : (name ? name : "")));
+  return 1;
+}
+
+int tolua__getvoicevolume(lua_State* L) {
+  CHECK_ARGS("_getvoicevolume", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
+  tolua_pushnumber(L, GetVoiceVolume(Text(L, 1), false));
+  return 1;
+}
+
+int tolua__RecordLog(lua_State* L) {
+  CHECK_ARGS("_RecordLog", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isstring(L, 2, 0, &tolua_err) &&
+                               tolua_isstring(L, 3, 0, &tolua_err) && tolua_isstring(L, 4, 0, &tolua_err) &&
+                               tolua_isnoobj(L, 5, &tolua_err));
+  RecordMessageToLog(GetMessageWindow(), Text(L, 1), Text(L, 2), Text(L, 3), Text(L, 4));
+  return 0;
+}
+
+// The one argument may be left out: it then reads false.
+int tolua__InitVar(lua_State* L) {
+  CHECK_ARGS("_InitVar", tolua_isboolean(L, 1, 1, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
+  ResetScriptVariables(tolua_toboolean(L, 1, 0) != 0, false);
+  return 0;
+}

@@ -1,0 +1,25 @@
+#include "script/variable_reset.h"
+
+#include <vector>
+
+#include "data/game_data_reset.h"
+#include "script/host/lua.h"
+#include "script/host/script_host.h"
+#include "script/host/script_variables.h"
+#include "script/scenario_state.h"
+
+void ResetScriptVariables(bool reset_game_data, bool keep_game_data) {
+  InitScript();
+  ClearScriptVars();
+  ScenarioServiceMissing("LoadMemoryVars");
+  lua_State* state = LuaScript ? LuaScript->state : nullptr;
+  if (state) lua_gc(state, LUA_GCCOLLECT, 0);
+  if (reset_game_data && !keep_game_data) ResetGameData();
+  const std::vector<ScriptValue> arguments{ScriptValue::Boolean(reset_game_data)};
+  ScriptCallRequest request;
+  request.name = "initialized";
+  request.arguments = &arguments;
+  CallLuaFunction(request);
+  state = LuaScript ? LuaScript->state : nullptr;
+  if (state) lua_gc(state, LUA_GCCOLLECT, 0);
+}
