@@ -300,7 +300,7 @@ int CMenu::Draw() {
 void DrawAllMenus() {
   IDirect3DDevice9Ex* device = Device();
   SCallbackMenuState& state = CallbackMenuState();
-  if (device == nullptr || state.menus.empty()) return;
+  if (device == nullptr) return;
   device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
   RenderStateSave z(device, D3DRS_ZENABLE), z_write(device, D3DRS_ZWRITEENABLE),
       z_func(device, D3DRS_ZFUNC), alpha_test(device, D3DRS_ALPHATESTENABLE),
