@@ -22,9 +22,9 @@ std::string image_path(const imageinf_t& record) {
   // never taken for the prefix's backslash.
   if (!name.empty() && name[0] == '.' && name.size() >= kSpritePrefix.size() &&
       LowerCaseCp932(std::string_view(name).substr(0, kSpritePrefix.size())) == kSpritePrefix) {
-    return GetResourcePathA(kSpriteKind, "%s", name.c_str() + kSpritePrefix.size());
+    return GetResourcePathA(kSpriteKind, name.c_str() + kSpritePrefix.size());
   }
-  return GetResourcePathA(kInterfaceImageKind, "%s", name.c_str());
+  return GetResourcePathA(kInterfaceImageKind, name.c_str());
 }
 
 }  // namespace velkor::widget
