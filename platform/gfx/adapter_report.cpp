@@ -49,6 +49,7 @@ D3DCAPS9 BuildCaps(uint32_t adapter, const GlProbe& probe) {
   caps.MaxVertexShaderConst = 256;
   caps.PixelShaderVersion = D3DPS_VERSION(3, 0);
   caps.NumSimultaneousRTs = static_cast<uint32_t>(std::clamp(probe.maxDrawBuffers, 1, 4));
+  caps.RasterCaps = D3DPRASTERCAPS_SCISSORTEST;
   return caps;
 }
 

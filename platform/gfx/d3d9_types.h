@@ -450,6 +450,8 @@ inline constexpr uint32_t D3DDEVCAPS_DRAWPRIMTLVERTEX = 0x400;
 inline constexpr uint32_t D3DDEVCAPS_HWTRANSFORMANDLIGHT = 0x10000;
 inline constexpr uint32_t D3DDEVCAPS_HWRASTERIZATION = 0x80000;
 
+inline constexpr uint32_t D3DPRASTERCAPS_SCISSORTEST = 0x1000000;
+
 inline constexpr uint32_t D3DPTEXTURECAPS_PERSPECTIVE = 0x1;
 inline constexpr uint32_t D3DPTEXTURECAPS_ALPHA = 0x4;
 inline constexpr uint32_t D3DPTEXTURECAPS_MIPMAP = 0x4000;
@@ -489,4 +491,5 @@ struct D3DCAPS9 {
   uint32_t MaxVertexShaderConst;
   uint32_t PixelShaderVersion;
   uint32_t NumSimultaneousRTs;
+  uint32_t RasterCaps;
 };
