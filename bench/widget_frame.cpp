@@ -1,4 +1,4 @@
-// 200 widgets of every untextured and image kind drawn per frame on the headless device, with
+// 200 widgets of every kind drawn per frame on the headless device, with
 // the gauges' values moving every frame: milliseconds per frame and the allocations of a frame
 // after the first.
 #include <SDL2/SDL.h>
@@ -15,11 +15,14 @@
 #include <vector>
 
 #include "device/graphics/d3d_application.h"
+#include "device/text/gdiplus_layer.h"
 #include "platform/image/image.h"
 #include "platform/win/window_object.h"
 #include "scene/node/draw.h"
 #include "vlib/file_layer.h"
 #include "vlib/fld_table_records.h"
+#include "widget/font_text.h"
+#include "widget/frame_box.h"
 #include "widget/gradation_box.h"
 #include "widget/image_box.h"
 #include "widget/image_text.h"
@@ -58,7 +61,8 @@ bool OpenDevice() {
   params.BackBufferCount = 1;
   params.SwapEffect = D3DSWAPEFFECT_DISCARD;
   params.Windowed = 1;
-  return SUCCEEDED(D3DApp::SetDevice(&params, D3DDEVTYPE_HAL, 0, &g_window));
+  if (FAILED(D3DApp::SetDevice(&params, D3DDEVTYPE_HAL, 0, &g_window))) return false;
+  return GDIPLUS::IsStarted() || GDIPLUS::Initialize();
 }
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
@@ -72,7 +76,8 @@ std::string U32(uint32_t value) {
   return bytes;
 }
 
-// A program folder with a 64 x 64 picture, one image record over it and a ten-digit image font.
+// A program folder with a 64 x 64 picture (also the six frame images), one image record over it
+// and a ten-digit image font.
 std::filesystem::path WriteProgramFolder() {
   const std::filesystem::path root = std::filesystem::temp_directory_path() / "marrowen-widget-bench";
   std::vector<uint32_t> pixels(64 * 64, 0xFF80C040);
@@ -80,6 +85,9 @@ std::filesystem::path WriteProgramFolder() {
   std::string error;
   platform::image::EncodePng({64, 64, 256, reinterpret_cast<const uint8_t*>(pixels.data())}, false, png, error);
   WriteFile(root / "bmp" / "bench.png", std::string(png.begin(), png.end()));
+  for (int i = 0; i < 6; ++i) {
+    WriteFile(root / "bmp" / ("frame" + std::to_string(i) + ".png"), std::string(png.begin(), png.end()));
+  }
 
   velkor::imageinf_t image;
   std::memset(&image, 0, sizeof image);
@@ -121,7 +129,7 @@ void WidgetFrameOf200(benchmark::State& state) {
     const float x = static_cast<float>((i % 20) * 64);
     const float y = static_cast<float>((i / 20) * 72);
     std::shared_ptr<velkor::draw::node_t> widget;
-    switch (i % 6) {
+    switch (i % 8) {
       case 0: widget = std::make_shared<solid_box_t>(rect_t{x, y, x + 60, y + 30}, 0xC0204080, 1.0); break;
       case 1: {
         auto gauge = std::make_shared<solid_gauge_t>(rect_t{x, y, x + 60, y + 8}, directional_t::right, 0xFF40C040, 1.0);
@@ -143,6 +151,14 @@ void WidgetFrameOf200(benchmark::State& state) {
         widget = text;
         break;
       }
+      case 6: {
+        auto text = std::make_shared<font_text_t>(20, D3DXVECTOR2(x, y), 0xFFFFFFFF, 1.0);
+        text->set_text_format("HP %d", i);
+        text->outline = 2;
+        widget = text;
+        break;
+      }
+      case 7: widget = std::make_shared<frame_box_t>(rect_t{x + 8, y + 8, x + 56, y + 56}); break;
     }
     container.insert(widget);
     owners.push_back(std::move(widget));
