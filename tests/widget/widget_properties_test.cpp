@@ -8,6 +8,8 @@
 
 #include "tests/widget/widget_fixture.h"
 #include "widget/gradation_box.h"
+#include "widget/image_box.h"
+#include "widget/image_text.h"
 #include "widget/solid_box.h"
 #include "widget/widget_draw.h"
 
@@ -52,6 +54,46 @@ TEST(WidgetSetters, SameValueLeavesEveryCounterAndANewOneBumpsOnlyItsOwn) {
     EXPECT_EQ(Of(gauge), c.bump) << c.name;
     c.set(gauge, true);
     EXPECT_EQ(Of(gauge), c.bump) << c.name << " again";
+  }
+}
+
+TEST(WidgetSetters, PictureAndTextSettersBumpTheirOwnCounters) {
+  struct Case {
+    std::string name;
+    std::function<void(image_box_t&, image_text_t&, bool)> set;
+    Counters box_bump, text_bump;
+  };
+  const Case cases[] = {
+      {"position", [](image_box_t& b, image_text_t& t, bool fresh) {
+         b.set_position(D3DXVECTOR2(fresh ? 2.0f : 1.0f, 1));
+         t.set_position(D3DXVECTOR2(fresh ? 2.0f : 1.0f, 1));
+       }, {1, 0, 0}, {1, 0, 0}},
+      {"scale", [](image_box_t& b, image_text_t& t, bool fresh) {
+         b.set_scale(D3DXVECTOR2(1, fresh ? 2.0f : 1.0f));
+         t.set_scale(fresh ? 2.0f : 1.0f);
+       }, {1, 0, 0}, {1, 0, 0}},
+      {"round", [](image_box_t& b, image_text_t& t, bool fresh) {
+         b.set_round(!fresh);
+         t.set_round(fresh);
+       }, {1, 0, 0}, {1, 0, 0}},
+      {"colour", [](image_box_t& b, image_text_t& t, bool fresh) {
+         b.set_color(fresh ? 0xFF000000 : 0xFFFFFFFF);
+         t.set_color(fresh ? 0xFF000000 : 0xFFFFFFFF);
+       }, {0, 0, 1}, {0, 0, 1}},
+      {"align", [](image_box_t&, image_text_t& t, bool fresh) { t.set_align(fresh ? 1 : 0, 0); },
+       {0, 0, 0}, {0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    image_box_t box(nullptr, D3DXVECTOR2(1, 1), 1.0f, 1.0);
+    image_text_t text(-12345, D3DXVECTOR2(1, 1), 1.0f, 1.0);
+    const Counters box_start = Of(box);
+    c.set(box, text, false);
+    EXPECT_EQ(Of(box), box_start) << c.name;
+    EXPECT_EQ(Of(text), (Counters{0, 0, 0})) << c.name;
+    c.set(box, text, true);
+    EXPECT_EQ(Of(box), (Counters{box_start.geometry + c.box_bump.geometry, c.box_bump.value,
+                                 c.box_bump.colour})) << c.name;
+    EXPECT_EQ(Of(text), c.text_bump) << c.name;
   }
 }
 
