@@ -28,6 +28,7 @@ std::weak_ptr<bokeh_t::shared_t>& SharedState() {
 
 void OnDeviceReset(int, int, void* data) {
   auto* state = static_cast<bokeh_t::shared_t*>(data);
+  state->surface.reset();
   state->texture.reset();
   state->rebuild = 1;
   state->required_width = 0;
@@ -167,6 +168,7 @@ bool bokeh_t::Draw(const platform::win::RECT* area, float alpha) {
     }
   }
   if (state->rebuild) {
+    state->surface.reset();
     state->texture.reset();
     state->rebuild = 0;
     state->required_width = hw;
@@ -187,13 +189,15 @@ bool bokeh_t::Draw(const platform::win::RECT* area, float alpha) {
   if (src.right <= src.left || src.bottom <= src.top) return false;
   const platform::win::RECT dst{0, 0, std::min<int>(src.right - src.left, tw),
                                 std::min<int>(src.bottom - src.top, th)};
-  ComPtr<IDirect3DSurface9> surface;
-  if (FAILED(state->texture->Texture2D()->GetSurfaceLevel(0, surface.put()))) return false;
-  if (FAILED(device->StretchRect(back_buffer.get(), &src, surface.get(), &dst, D3DTEXF_LINEAR))) {
+  if (!state->surface &&
+      FAILED(state->texture->Texture2D()->GetSurfaceLevel(0, state->surface.put()))) {
+    return false;
+  }
+  if (FAILED(device->StretchRect(back_buffer.get(), &src, state->surface.get(), &dst,
+                                 D3DTEXF_LINEAR))) {
     return false;
   }
   back_buffer.reset();
-  surface.reset();
 
   const float x0 = static_cast<float>(src.left) - 0.5f;
   const float y0 = static_cast<float>(src.top) - 0.5f;

@@ -3,6 +3,8 @@
 // buffer copied into one shared texture and drawn back nine times, slightly displaced.
 #include <memory>
 
+#include "platform/gfx/surface.h"
+#include "platform/gfx/unknown.h"
 #include "platform/win/types.h"
 
 class D3DTexture;
@@ -23,6 +25,8 @@ class bokeh_t : public CVirtual {
     shared_t& operator=(const shared_t&) = delete;
 
     std::shared_ptr<D3DTexture> texture;
+    // The texture's level 0, kept so that a draw asks the device for nothing new.
+    ComPtr<IDirect3DSurface9> surface;
     uint8_t rebuild = 1;
     int required_width = 0;
     int required_height = 0;

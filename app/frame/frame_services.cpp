@@ -9,6 +9,7 @@
 #include "app/disguise/screen_disguise.h"
 #include "app/window/window_services.h"
 #include "device/text/balloon.h"
+#include "menu2/callback_menu.h"
 #include "device/graphics/d3d_application.h"
 #include "device/graphics/d3d_plane.h"
 #include "device/graphics/device_lock.h"
@@ -115,12 +116,12 @@ void GetPadButton9(uint8_t* now, uint8_t* before) {
 
 void AdvanceAllSprites(double dt) { ::AdvanceAllSprites(dt); }
 void UpdatePlanes(double dt) { UpdatePlaneList(dt); }
-void UpdateOldMenus(double) { NotYetAvailable("UpdateOldMenus"); }
+void UpdateOldMenus(double dt) { UpdateMenus(dt); }
 void UpdateMenuWidgets(double) { NotYetAvailable("UpdateMenuWidgets"); }
 void ClearBalloonDrawMarks() { ::ClearBalloonDrawMarks(); }
 void DrawTopLevelPlanes() { ::DrawTopLevelPlanes(); }
 void DrawUnownedSprites() { ::DrawUnownedSprites(); }
-void DrawOldMenus() { NotYetAvailable("DrawOldMenus"); }
+void DrawOldMenus() { DrawAllMenus(); }
 void DrawMenuWidgets() { NotYetAvailable("DrawMenuWidgets"); }
 void DrawBalloons() { DrawAllBalloons(); }
 void RunToplevelDrawHooks() { NotYetAvailable("RunToplevelDrawHooks"); }

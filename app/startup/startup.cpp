@@ -27,7 +27,10 @@
 #include "app/startup/startup_services.h"
 #include "app/network/update_check.h"
 #include "app/window/window_procedure.h"
+#include "app/overlay/cursor.h"
+#include "app/overlay/cursor_glide.h"
 #include "device/text/balloon.h"
+#include "menu2/callback_menu_links.h"
 #include "device/text/message_font.h"
 #include "device/graphics/d3d_application.h"
 #include "device/sound/direct_sound.h"
@@ -154,6 +157,24 @@ void LinkGraphicSettings() {
   balloons.base_font_height = [] { return baseFontHeight; };
   balloons.default_message_font = [] { return DefaultMessageFont; };
   SetBalloonShellLinks(balloons);
+
+  menu2::SMenuShellLinks menus;
+  menus.balloon_enable = [] { return BalloonEnable; };
+  menus.balloon_time = [] { return BalloonTime; };
+  menus.wheel_enable = [] { return WheelEnable; };
+  menus.screen_limits = [] { return contentRect; };
+  menus.set_cursor_type = [](int type) { SetCursorType(type); };
+  menus.set_glide_target = [](int x, int y) {
+    cursorGlide.targetX = x;
+    cursorGlide.targetY = y;
+  };
+  menus.restart_glide = [] {
+    cursorGlide.lastX = -1.0;
+    cursorGlide.lastY = -1.0;
+    cursorGlide.deviations = 0;
+  };
+  menus.main_window = [] { return mainWindow; };
+  menu2::SetMenuShellLinks(menus);
 }
 
 // The launcher's tabs and the pages of the in-game settings dialog.

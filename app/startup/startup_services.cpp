@@ -9,6 +9,10 @@
 #include "device/text/gdiplus_layer.h"
 #include "device/text/message_font.h"
 #include "device/sprite/scenario_layer_list.h"
+#include "app/startup/startup.h"
+#include "menu2/callback_menu.h"
+#include "menu2/frame_images.h"
+#include "vlib/resource_names.h"
 
 namespace startup_service {
 
@@ -24,7 +28,13 @@ void LoadMessageFont() {
 void LoadCursorSet() { ::LoadCursorSet(); }
 bool StartTextRasteriser() { return GDIPLUS::Initialize(); }
 void RegisterGlyphCacheResetCallback() { D3D_AddResetCallback(&RestoreFontTextures, nullptr); }
-void LoadMenuFrame() { NotYetAvailable("LoadMenuFrame"); }
+// The old-style menus' frame, and their font: the default text font at the base text height.
+void LoadMenuFrame() {
+  menu2::LoadMenuFrame(GetResourcePathA(17, "frame.png"));
+  D3DFont::SDescription font = DefaultMessageFont;
+  font.logFont.lfHeight = baseFontHeight;
+  MenuFontDesc() = font;
+}
 void RegisterLayerResetCallback() { D3D_AddResetCallback(&RestoreLayerTextures, nullptr); }
 void RemoveTemporarySaveFiles() { NotYetAvailable("RemoveTemporarySaveFiles"); }
 void ResetScriptVariables(bool) { NotYetAvailable("ResetScriptVariables"); }

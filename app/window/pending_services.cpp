@@ -10,6 +10,7 @@
 #include "app/settings/settings.h"
 #include "app/window/window_messages.h"
 #include "device/graphics/d3d_application.h"
+#include "menu2/callback_menu.h"
 #include "platform/win/message_queue.h"
 #include "app/system/not_yet_available.h"
 #include "vlib/log.h"
@@ -89,7 +90,7 @@ bool PendingGameMenus::toplevel_input_free() { return true; }
 bool PendingGameMenus::message_box_open() { return false; }
 bool PendingGameMenus::end_message_box_open() { return false; }
 int PendingGameMenus::toplevel_menu_count() { return 0; }
-bool PendingGameMenus::old_menus_all_closed() { return true; }
+bool PendingGameMenus::old_menus_all_closed() { return CMenu::AllClosed(); }
 bool PendingGameMenus::open_system_menu() {
   NotYetAvailable("OpenSystemMenu");
   return false;
@@ -101,7 +102,9 @@ void PendingGameMenus::confirm_quit() {
   platform::win::PostMessage(mainWindow, kCloseNowMessage, 0, 0);
 }
 void PendingGameMenus::build_slot_menus(platform::win::HMENU) { NotYetAvailable("BuildSlotMenus"); }
-bool PendingGameMenus::menu_message_hook(uint32_t, uintptr_t, intptr_t) { return false; }
+bool PendingGameMenus::menu_message_hook(uint32_t message, uintptr_t, intptr_t) {
+  return MenuWindowHook(message) != 0;
+}
 
 // ---- shell dialogs and desktop services ---------------------------------------------------------
 void PendingShell::open_settings_dialog(int) { NotYetAvailable("OpenSettingsDialog"); }

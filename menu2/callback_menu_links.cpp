@@ -1,0 +1,40 @@
+#include "menu2/callback_menu_links.h"
+
+#include "device/graphics/d3d_application.h"
+
+namespace menu2 {
+namespace {
+
+SMenuShellLinks& Links() {
+  static SMenuShellLinks links;
+  return links;
+}
+
+}  // namespace
+
+void SetMenuShellLinks(const SMenuShellLinks& links) { Links() = links; }
+const SMenuShellLinks& MenuShellLinks() { return Links(); }
+
+bool BalloonsEnabled() { return Links().balloon_enable ? Links().balloon_enable() != 0 : true; }
+int BalloonDelayMs() { return Links().balloon_time ? Links().balloon_time() : 500; }
+bool WheelEnabled() { return Links().wheel_enable ? Links().wheel_enable() != 0 : true; }
+
+platform::win::RECT ScreenLimits() {
+  if (Links().screen_limits) return Links().screen_limits();
+  if (g_D3DApplication == nullptr) return {0, 0, 1280, 720};
+  return {0, 0, static_cast<int32_t>(g_D3DApplication->present.BackBufferWidth),
+          static_cast<int32_t>(g_D3DApplication->present.BackBufferHeight)};
+}
+
+void RequestCursorType(int type) {
+  if (Links().set_cursor_type) Links().set_cursor_type(type);
+}
+void SetGlideTarget(int x, int y) {
+  if (Links().set_glide_target) Links().set_glide_target(x, y);
+}
+void RestartGlide() {
+  if (Links().restart_glide) Links().restart_glide();
+}
+HWND MenuMainWindow() { return Links().main_window ? Links().main_window() : nullptr; }
+
+}  // namespace menu2

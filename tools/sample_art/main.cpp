@@ -1,0 +1,28 @@
+// Writes the sample data's menu skin below a folder: bmp/frame0.png ... frame5.png,
+// bmp/balloon.png and data/mainFrame.dat.
+#include <cstdio>
+#include <string>
+
+#include "tools/sample_art/menu_art.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: marrowen-sample-art <output folder>\n");
+    return 2;
+  }
+  const std::string root = argv[1];
+  std::string error;
+  for (int i = 0; i < 6; ++i) {
+    const std::string path = root + "/bmp/frame" + std::to_string(i) + ".png";
+    if (!sample_art::FrameImage(i).write_png(path, error)) {
+      std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  if (!sample_art::BalloonImage().write_png(root + "/bmp/balloon.png", error) ||
+      !sample_art::WriteFile(root + "/data/mainFrame.dat", sample_art::FrameMetricsFile(), error)) {
+    std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
