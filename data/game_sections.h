@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "data/carried_section.h"
+#include "data/dungeon_state.h"
 #include "data/int_sections.h"
+#include "data/item_list.h"
 #include "data/record_holder.h"
 #include "vlib/game_records_level.h"
 
@@ -36,16 +38,16 @@ const std::set<std::int32_t>& active_valets();
 const std::map<std::int32_t, std::int32_t>& valet_youriki();
 
 carried_section_t& valets_section();              // "dvalet"
-carried_section_t& bag_section();                 // "items"
-carried_section_t& storage_section();             // "strage"
-carried_section_t& delivery_section();            // "delivery"
+item_list_t& bag_section();                       // "items"
+item_list_t& storage_section();                   // "strage"
+item_list_t& delivery_section();                  // "delivery"
 carried_section_t& cannot_import_items_section(); // "notimport"
 carried_section_t& record_table_section();        // "build"
-carried_section_t& shortcuts_section();           // "shortcut"
+shortcuts_section_t& shortcuts_section();         // "shortcut"
 
 // The optional records "status" and "dungeon", created on first request or by a load.
 record_holder_t<carried_section_t>& player_status_holder();
-record_holder_t<carried_section_t>& dungeon_state_holder();
+record_holder_t<dungeon_state_t>& dungeon_state_holder();
 
 // The battle state kept from the last load for the battle's restore; emptied by the reset.
 std::vector<std::uint8_t>& restored_battle_bytes();
