@@ -1,6 +1,7 @@
 #include "data/game_data_reset.h"
 
 #include "battle/bt_config.h"
+#include "battle/bt_text.h"
 #include "battle/game_mode_state.h"
 #include "data/game_data_block.h"
 #include "data/game_sections.h"
@@ -39,4 +40,5 @@ void ResetGameData() {
   unload_tables<imageinf_t, charcodeinf_t, stratum::roominf_t, stratum::fieldinf_t, Interface::singlyinf_t,
                 Interface::effectinf_t, Interface::actorinf_t>();
   battle::config().reset();
+  reset_bt_text();
 }
