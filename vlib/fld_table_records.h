@@ -276,7 +276,7 @@ namespace velkor {
 
 struct imageinf_t {
   int32_t id;
-  uint8_t unknown_4[4];
+  int32_t icon_number;  // the inline icon of item texts
   float anchor_x;  // NaN: centred
   float anchor_y;
   float left;
