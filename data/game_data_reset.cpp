@@ -6,6 +6,7 @@
 #include "data/game_data_block.h"
 #include "data/game_sections.h"
 #include "data/game_variables.h"
+#include "data/item_prices.h"
 #include "data/latest_result.h"
 #include "vlib/fld_table_list.h"
 
@@ -41,4 +42,7 @@ void ResetGameData() {
                 Interface::effectinf_t, Interface::actorinf_t>();
   battle::config().reset();
   reset_bt_text();
+  reset_difficulty_cache();
+  // The cached passive tables point into the tables just unloaded.
+  invalidate_player_passives();
 }

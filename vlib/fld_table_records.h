@@ -138,7 +138,7 @@ struct conditioninf_t {
 struct passiveinf_t {
   int32_t owner_id;
   int32_t selector;
-  uint8_t unknown_8[4];
+  int32_t required_id;  // a learned id the unit must have (or, with flag 0x04, lack); 0 none
   int32_t kind;
   int32_t value_id;
   uint8_t unknown_20[12];
