@@ -106,6 +106,7 @@ dungeon_state_t::dungeon_state_t(const random_seed128_t& seed) {
   for (size_t number = 1; number < seeds.size(); ++number) seeds[number] = derive_seed(state);
   generator1.set_state(seeds[4]);
   generator2.set_state(seeds[5]);
+  seeds[4] = seeds[5] = 0;  // they live on in the generators
 }
 
 random_seed128_t dungeon_state_t::read_seed() {

@@ -59,7 +59,7 @@ class dungeon_state_t {
 
   uint32_t header = 0;
   int32_t format_word = 4;
-  // Seed words by their number 1 to 29 (element 0 unused); seeds 4 and 5 start the generators.
+  // Seed words by their number 1 to 29; seeds 4 and 5 start the generators and read 0 here.
   std::array<uint32_t, 30> seeds{};
   xorshift32_t generator1{0};
   xorshift32_t generator2{0};
