@@ -56,5 +56,6 @@ info::level_record_t& player_progress_for_write() { return player_progress_secti
 const std::set<std::int32_t>& entered_players() { return entered_players_section().get(); }
 const std::set<std::int32_t>& active_valets() { return active_valets_section().get(); }
 const std::map<std::int32_t, std::int32_t>& valet_youriki() { return valet_youriki_section().get(); }
+const shortcut_slots_t& shortcuts() { return shortcuts_section().get(); }
 
 }  // namespace velkor::data

@@ -36,6 +36,8 @@ int_map_section_t& best_experience_section();  // "bexp"
 const std::set<std::int32_t>& entered_players();
 const std::set<std::int32_t>& active_valets();
 const std::map<std::int32_t, std::int32_t>& valet_youriki();
+// The ten shortcut slots, decoded on first access.
+const shortcut_slots_t& shortcuts();
 
 carried_section_t& valets_section();              // "dvalet"
 item_list_t& bag_section();                       // "items"

@@ -64,14 +64,20 @@ TEST_F(DungeonStateTest, EqualVariablesGiveEqualSeeds) {
   EXPECT_NE(first.generator1.state(), first.generator2.state());
   data::set_ivalue(9, 5);
   const data::dungeon_state_t changed;
-  for (size_t n = 1; n < changed.seeds.size(); ++n)
-    if (n != 4 && n != 5) EXPECT_NE(changed.seeds[n], first.seeds[n]) << n;
+  for (size_t n = 1; n < changed.seeds.size(); ++n) {
+    if (n != 4 && n != 5) {
+      EXPECT_NE(changed.seeds[n], first.seeds[n]) << n;
+    }
+  }
   EXPECT_NE(changed.generator1.state(), first.generator1.state());
 
   SetSeedVariables(0, 0, 0, 0);
   const data::dungeon_state_t zero;
-  for (size_t n = 1; n < zero.seeds.size(); ++n)
-    if (n != 4 && n != 5) EXPECT_NE(zero.seeds[n], 0u) << n;
+  for (size_t n = 1; n < zero.seeds.size(); ++n) {
+    if (n != 4 && n != 5) {
+      EXPECT_NE(zero.seeds[n], 0u) << n;
+    }
+  }
   EXPECT_NE(zero.generator1.state(), 0u);
   EXPECT_TRUE(zero.flag_a);
   EXPECT_EQ(zero.point_x, INT32_MIN);
