@@ -9,6 +9,8 @@ class tree_object_writer_t;
 namespace velkor::battle {
 
 bool is_battle_running();
+// Makes is_battle_running answer true (tests of the in-battle rules).
+void force_battle_running(bool running);
 
 // Fills a fresh root object with the battle state; false when there is nothing to write.
 bool write_battle_state(tree_object_writer_t& document);

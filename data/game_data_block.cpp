@@ -114,7 +114,7 @@ bool DecodeGameDataBlock(const std::uint8_t*& cursor, const std::uint8_t* end) {
   }
   const byte_range_t dungeon = root.find_binary_member(save_key::dungeon);
   if (!is_empty(dungeon)) {
-    auto record = std::make_unique<carried_section_t>();
+    auto record = std::make_unique<dungeon_state_t>();
     record->set_stored(dungeon.first, dungeon.second);
     dungeon_state_holder().set(std::move(record));
   }
@@ -139,7 +139,7 @@ bool EncodeGameDataBlock(std::vector<std::uint8_t>& out) {
   for (const section_ref_t& section : kBinarySections) put_binary_member(root, *section.key, section.encoded());
   if (carried_section_t* status = player_status_holder().find())
     put_binary_member(root, save_key::status, status->encoded());
-  if (carried_section_t* dungeon = dungeon_state_holder().find())
+  if (dungeon_state_t* dungeon = dungeon_state_holder().find())
     put_binary_member(root, save_key::dungeon, dungeon->encoded());
   if (const carried_array_t* reserves = reserves_holder().find()) {
     root.put_string(save_key::dung2);
@@ -174,6 +174,7 @@ void ClearGameDataSections() {
   entered_players_section().clear();
   player_progress_section().clear();
   streak_rolls_section().clear();
+  selected_item_cursor().reset();
   set_ivalue(13, 1);
   set_ivalue(5, 2);
   set_ivalue(14, get_config_int(2, 1));

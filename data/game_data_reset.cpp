@@ -1,10 +1,12 @@
 #include "data/game_data_reset.h"
 
 #include "battle/bt_config.h"
+#include "battle/bt_text.h"
 #include "battle/game_mode_state.h"
 #include "data/game_data_block.h"
 #include "data/game_sections.h"
 #include "data/game_variables.h"
+#include "data/item_prices.h"
 #include "data/latest_result.h"
 #include "data/storage_settings.h"
 #include "vlib/fld_table_list.h"
@@ -42,4 +44,8 @@ void ResetGameData() {
   unload_tables<imageinf_t, charcodeinf_t, stratum::roominf_t, stratum::fieldinf_t, Interface::singlyinf_t,
                 Interface::effectinf_t, Interface::actorinf_t>();
   battle::config().reset();
+  reset_bt_text();
+  reset_difficulty_cache();
+  // The cached passive tables point into the tables just unloaded.
+  invalidate_player_passives();
 }

@@ -37,18 +37,19 @@ MARROWEN_SECTION(int_map_section_t, valet_youriki_section)
 MARROWEN_SECTION(int_map_section_t, youriki_ranks_section)
 MARROWEN_SECTION(int_map_section_t, best_experience_section)
 MARROWEN_SECTION(carried_section_t, valets_section)
-MARROWEN_SECTION(carried_section_t, bag_section)
-MARROWEN_SECTION(carried_section_t, storage_section)
-MARROWEN_SECTION(carried_section_t, delivery_section)
 MARROWEN_SECTION(carried_section_t, cannot_import_items_section)
 MARROWEN_SECTION(carried_section_t, record_table_section)
-MARROWEN_SECTION(carried_section_t, shortcuts_section)
+MARROWEN_SECTION(shortcuts_section_t, shortcuts_section)
 MARROWEN_SECTION(record_holder_t<carried_section_t>, player_status_holder)
-MARROWEN_SECTION(record_holder_t<carried_section_t>, dungeon_state_holder)
+MARROWEN_SECTION(record_holder_t<dungeon_state_t>, dungeon_state_holder)
 MARROWEN_SECTION(record_holder_t<carried_array_t>, reserves_holder)
 MARROWEN_SECTION(std::vector<std::uint8_t>, restored_battle_bytes)
 
 #undef MARROWEN_SECTION
+
+item_list_t& bag_section() { return bag(); }
+item_list_t& storage_section() { return storage(); }
+item_list_t& delivery_section() { return delivery_box(); }
 
 const info::level_record_t& player_progress() { return player_progress_section().get(); }
 info::level_record_t& player_progress_for_write() { return player_progress_section().modify(); }
@@ -56,5 +57,6 @@ info::level_record_t& player_progress_for_write() { return player_progress_secti
 const std::set<std::int32_t>& entered_players() { return entered_players_section().get(); }
 const std::set<std::int32_t>& active_valets() { return active_valets_section().get(); }
 const std::map<std::int32_t, std::int32_t>& valet_youriki() { return valet_youriki_section().get(); }
+const shortcut_slots_t& shortcuts() { return shortcuts_section().get(); }
 
 }  // namespace velkor::data

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "data/carried_section.h"
+#include "data/dungeon_state.h"
 #include "data/int_sections.h"
 #include "data/carried_array.h"
+#include "data/item_list.h"
 #include "data/record_holder.h"
 #include "vlib/game_records_level.h"
 
@@ -35,18 +37,20 @@ int_map_section_t& best_experience_section();  // "bexp"
 const std::set<std::int32_t>& entered_players();
 const std::set<std::int32_t>& active_valets();
 const std::map<std::int32_t, std::int32_t>& valet_youriki();
+// The ten shortcut slots, decoded on first access.
+const shortcut_slots_t& shortcuts();
 
 carried_section_t& valets_section();              // "dvalet"
-carried_section_t& bag_section();                 // "items"
-carried_section_t& storage_section();             // "strage"
-carried_section_t& delivery_section();            // "delivery"
+item_list_t& bag_section();                       // "items"
+item_list_t& storage_section();                   // "strage"
+item_list_t& delivery_section();                  // "delivery"
 carried_section_t& cannot_import_items_section(); // "notimport"
 carried_section_t& record_table_section();        // "build"
-carried_section_t& shortcuts_section();           // "shortcut"
+shortcuts_section_t& shortcuts_section();         // "shortcut"
 
 // The optional records "status" and "dungeon", created on first request or by a load.
 record_holder_t<carried_section_t>& player_status_holder();
-record_holder_t<carried_section_t>& dungeon_state_holder();
+record_holder_t<dungeon_state_t>& dungeon_state_holder();
 // The reserves record "dung2", carried as loaded until the battle's reserves read it.
 record_holder_t<carried_array_t>& reserves_holder();
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "data/passive_caches.h"
 #include "vlib/packed_writer.h"
 
 namespace velkor::data {
@@ -171,6 +172,7 @@ std::int32_t player_passives_change_count() { return passive_change_count; }
 void invalidate_player_passives() {
   const auto next = static_cast<std::int32_t>(static_cast<std::uint32_t>(passive_change_count) + 1u);
   passive_change_count = next == 0 ? 1 : next;
+  drop_passive_caches();
 }
 
 }  // namespace velkor::data

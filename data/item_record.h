@@ -1,26 +1,86 @@
 #pragma once
-// The item record of the game data: an id, its unit-table record, flags and a stack count.
+// The item record of the game data: a kind id, its information record and the per-piece state
+// (identification, curse, stack count or wearer, decay or plus level, two added abilities).
 #include <cstdint>
+#include <functional>
 
-namespace velkor::info {
-struct unitinf_t;
-}
+#include "data/passive_table.h"
+#include "vlib/xorshift.h"
 
 namespace velkor::data {
 
 struct item_t {
-  static constexpr uint32_t kEquipmentFlag = 0x1;
+  static constexpr uint32_t kEquipment = 0x01;
+  static constexpr uint32_t kUnidentified = 0x08;
+  static constexpr uint32_t kIdentified = 0x10;
+  static constexpr uint32_t kCursed = 0x20;
+  static constexpr uint32_t kMark = 0x200;
 
-  int32_t id = 0;
+  int32_t id = 0;  // 0: no item
   const info::unitinf_t* info = nullptr;
   uint32_t flags = 0;
-  int32_t stack_count = 0;  // first word of the tail; meaningful without the equipment flag
-  uint8_t tail_rest[12] = {};
+  int32_t stack_count = 0;  // ordinary items
+  int32_t wearer = 0;       // equipment: the race that wears it, 0 when not worn
+  float decay = 0.0f;       // ordinary items
+  int32_t level = 0;        // equipment: the plus level
+  int32_t abilities[2] = {0, 0};  // equipment: a value 0 or below is an empty slot
 
-  // 1 for equipment, the stack count otherwise.
-  int32_t count() const { return (flags & kEquipmentFlag) ? 1 : stack_count; }
-  // Stores the count unchanged: no check of the flags, no clamping.
-  void set_count(int32_t count);
+  // Sets up a record of info's kind. Mode 0 leaves the identification open, 1 makes it
+  // unidentified, 2 and above identified.
+  void init(const info::unitinf_t* kind_info, int mode);
+
+  bool is_equipment() const { return (flags & kEquipment) != 0; }
+  bool is_cursed() const { return (flags & kCursed) != 0; }
+  bool has_mark() const { return (flags & kMark) != 0; }
+  int32_t item_type() const;  // 0 without information record
+  // 1 for equipment, else the stack count.
+  int32_t count() const { return is_equipment() ? 1 : stack_count; }
+  bool is_identified() const;
+  bool is_worn_cursed() const { return is_equipment() && is_cursed() && wearer != 0; }
+  // The low flag byte with an open identification replaced by the kind's default.
+  uint32_t normalised_flag_byte() const;
+  // 2 when the kind has two ability slots, else 1.
+  int slot_count() const;
+
+  void make_identified();    // nothing for id 0
+  void make_unidentified();  // nothing for id 0
+
+  bool can_stack_with(const item_t& other) const;
+  friend bool operator==(const item_t& left, const item_t& right);
+  friend bool operator<(const item_t& left, const item_t& right);
+
+  // Equipment rules.
+  int check_equip_by(int32_t race) const;
+  // Decides curse and identification of a new item; true when the kind was already met.
+  bool settle_curse_and_identification(Xorshift::xorshift_t<64>& roller, int32_t curse, int mode);
+
+  // Abilities and making.
+  bool add_ability(int32_t ability);
+  bool can_add_ability(int32_t ability);
+  bool has_ability(int32_t ability) const;
+  int ability_count() const;
+  int ability_count_with_mark() const { return ability_count() + (is_equipment() && has_mark() ? 1 : 0); }
+  // The value of an ordinary item with a value switch, else 0x80000000.
+  int32_t ordinary_value() const;
+  void make_equipment(const info::floorinf_t* floor, Xorshift::xorshift_t<64>* generators,
+                      const info::difficultyinf_t* difficulty, int32_t curse, int mode);
+  void finish_made_item(const info::floorinf_t* floor, Xorshift::xorshift_t<64>* generators,
+                        const info::difficultyinf_t* difficulty, int32_t count);
+  // Adds the item's base value, status modifiers, passive bonus and plus level to the caller's
+  // sums; passives may be the item's own table (built as worn) or null.
+  void accumulate_values(double* base, double* status, double* bonus, double* level, const double* scales,
+                         const passive_table_t* passives) const;
+  void add_to_status(double* status, const double* scales, const passive_table_t* passives) const;
+  void add_to_cleared_status(double* status, const double* scales) const;
+  // {plus level, passive bonus, status value of the item's own slot, base value}.
+  void value_summary(const double* scales, double* summary) const;
 };
+
+// Passive sources of an item (the two item rules).
+void item_passives(const item_t& item, passive_table_t& table, int32_t race, bool as_worn);
+void ability_passives(const item_t& item, passive_table_t& table, int32_t race, bool as_worn);
+passive_table_t build_passives(const item_t& item, int32_t race, bool as_worn);
+passive_counts_t item_kind_counts(const item_t& item, int32_t kind, int32_t race, bool as_worn);
+bool has_passive_0x24000014(const item_t& item);
 
 }  // namespace velkor::data

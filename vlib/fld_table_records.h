@@ -73,31 +73,40 @@ struct expansioninf_t {
   int32_t value;
 };
 
-// Unit and item record.
+// Unit and item record. Units and items share the layout; item readers use the item names.
 struct unitinf_t {
   int32_t id;
-  uint8_t unknown_4[4];
+  int32_t price_word;  // items: the low 21 bits, signed, are the price in tens
   int32_t family_id;
-  int32_t kind;  // item kinds include 6, 7 and 8
+  int32_t kind;  // for items the item type (6 to 11)
   uint8_t unknown_16[4];
-  int32_t race_mask;
-  uint32_t stack_limit;  // for item kind 7 a race mask; its low byte is the flag byte
+  int32_t race_mask;  // of a race record
+  int32_t stack_limit;  // for item type 7 a race mask; its low byte is the flag byte
   uint8_t unknown_28[4];
-  uint8_t value_switch;
+  uint8_t value_switch;  // items: the use kind (7 a storage expansion)
   int8_t minimum_level;
   uint8_t unknown_34[2];
   int32_t value;
-  int32_t growth_id;
-  float base[4];
-  uint8_t unknown_60[4];
+  int32_t growth_id;  // items: four 4-bit status modifier codes in the low 16 bits
+  float base[4];      // items: the base value, then modifier values 1 to 3
+  float modifier_value4;
   int32_t order;  // position in the file, stored at load
-  uint8_t flags_68;
-  uint8_t flags_69;
-  uint8_t unknown_70;
-  uint8_t flags_71;
-  uint8_t unknown_72;
-  uint8_t flags_73;
-  uint8_t unknown_74[2];
+  uint32_t flags1;
+  uint32_t flags2;
+
+  // flags1 bits of item kinds.
+  static constexpr uint32_t kIdentifiedByDefault = 0x01;
+  static constexpr uint32_t kInnatelyCursed = 0x04;
+  static constexpr uint32_t kTwoAbilitySlots = 0x08;
+  static constexpr uint32_t kSharesPassives = 0x20;
+  static constexpr uint32_t kCarried = 0x40;
+  static constexpr uint32_t kAlwaysAnAbility = 0x200;
+  static constexpr uint32_t kFeedsKind61 = 0x400;
+  static constexpr uint32_t kNeverIdentifiedByRoll = 0x80000000u;
+
+  uint16_t modifier_codes() const { return static_cast<uint16_t>(growth_id); }
+  // Modifier value k (0 to 3).
+  float modifier_value(int k) const { return k < 3 ? base[k + 1] : modifier_value4; }
 
   // True for kind 6, and for kind 7 while bit 0x10 of the flag byte at offset 24 is clear.
   bool is_kind6_or_plain_kind7() const;
@@ -129,7 +138,7 @@ struct conditioninf_t {
 struct passiveinf_t {
   int32_t owner_id;
   int32_t selector;
-  uint8_t unknown_8[4];
+  int32_t required_id;  // a learned id the unit must have (or, with flag 0x04, lack); 0 none
   int32_t kind;
   int32_t value_id;
   uint8_t unknown_20[12];
@@ -267,7 +276,7 @@ namespace velkor {
 
 struct imageinf_t {
   int32_t id;
-  uint8_t unknown_4[4];
+  int32_t icon_number;  // the inline icon of item texts
   float anchor_x;  // NaN: centred
   float anchor_y;
   float left;
@@ -461,7 +470,9 @@ static_assert(sizeof(sound::voiceinf_t) == 44);
 
 // Fields that the loaders and the shared code read at fixed offsets.
 static_assert(offsetof(info::unitinf_t, kind) == 12 && offsetof(info::unitinf_t, stack_limit) == 24);
-static_assert(offsetof(info::unitinf_t, order) == 64 && offsetof(info::unitinf_t, flags_68) == 68);
+static_assert(offsetof(info::unitinf_t, order) == 64 && offsetof(info::unitinf_t, flags1) == 68);
+static_assert(offsetof(info::unitinf_t, flags2) == 72 && offsetof(info::unitinf_t, modifier_value4) == 60);
+static_assert(offsetof(info::unitinf_t, value_switch) == 32 && offsetof(info::unitinf_t, base) == 44);
 static_assert(offsetof(info::skillinf_t, order) == 24 && offsetof(info::skillinf_t, attack_id) == 12);
 static_assert(offsetof(info::floorinf_t, weights) == 92 && offsetof(info::floorinf_t, flags) == 156);
 static_assert(offsetof(info::floorinf_t, trap_count) == 70 && offsetof(info::floorinf_t, enemy_count) == 86);

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/item_record.h"
 #include "data/player_status_record.h"
 #include "data/save_body_section.h"
 #include "vlib/fld_table_records.h"
@@ -13,18 +12,6 @@
 namespace {
 
 namespace info = velkor::info;
-
-TEST(ItemTest, SetCountStoresAnyCountUnchanged) {
-  velkor::data::item_t item;
-  for (int32_t count : {5, 0, -3}) {
-    item.set_count(count);
-    EXPECT_EQ(item.count(), count);
-  }
-  item.flags = velkor::data::item_t::kEquipmentFlag;
-  item.set_count(9);
-  EXPECT_EQ(item.stack_count, 9);
-  EXPECT_EQ(item.count(), 1) << "equipment counts as one whatever the word holds";
-}
 
 TEST(PlayerStatusTest, DefaultsReadAsFullGaugesAndEmptyTables) {
   const velkor::data::player_status_t status;

@@ -4,9 +4,17 @@
 #include <string>
 
 #include "battle/bt_config.h"
+#include "battle/bt_text.h"
+#include "battle/difficulty_records.h"
+#include "battle/drop_records.h"
 #include "battle/floor_records.h"
 #include "data/game_data_reset.h"
 #include "data/game_variables.h"
+#include "data/item_list.h"
+#include "data/item_prices.h"
+#include "data/item_text.h"
+#include "vlib/fld_table_list.h"
+#include "vlib/info_lookups.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/file_layer.h"
@@ -42,6 +50,51 @@ TEST(SampleDataTest, ConfigurationAndFloorsLoadWithoutErrors) {
   EXPECT_EQ(velkor::data::get_signed(14), 20) << "the player's starting MP from configuration id 2";
   EXPECT_EQ(floor_level, 2);
   EXPECT_EQ(velkor::battle::floor_number(1001), 1);
+
+  ResetGameData();
+  SetProgramFolder(L"");
+}
+
+TEST(SampleDataTest, ItemTablesAndTextsLoadWithoutErrors) {
+  namespace info = velkor::info;
+  test_support::TempFolder folder = (UseTestHome(), test_support::TempFolder());
+  const test_support::ProgramRun extract = test_support::RunDataTool(
+      {"pak", "extract", MARROWEN_SAMPLE_PAK, (folder.path() / "program").string()}, folder.path(),
+      folder.path() / "home");
+  ASSERT_EQ(extract.exit_code, 0) << extract.err;
+  SetProgramFolder((folder.path() / "program").wstring());
+  loggingEnabled = 1;
+
+  testing::internal::CaptureStderr();
+  ResetGameData();
+  for (int32_t id : {0x06000001, 0x06000007, 0x07000001, 0x08000001, 0x09000001}) {
+    const info::unitinf_t* record = info::find_unitinf(id);
+    ASSERT_NE(record, nullptr) << std::hex << id;
+    velkor::data::item_t item;
+    item.init(record, 2);
+    EXPECT_FALSE(velkor::data::short_item_name(item).empty()) << std::hex << id;
+    EXPECT_FALSE(velkor::data::item_description_text(item).empty()) << std::hex << id;
+    EXPECT_NE(velkor::find_imageinf(record->family_id), nullptr) << std::hex << id;
+  }
+  const velkor::data::item_t sword = [] {
+    velkor::data::item_t item;
+    item.init(info::find_unitinf(0x07000001), 2);
+    return item;
+  }();
+  EXPECT_EQ(velkor::data::item_value(sword.info, &sword), 500);
+  EXPECT_FALSE(info::equal_range_passiveinf(0x07000001).empty());
+  EXPECT_NE(info::find_conditioninf(0x24000004), nullptr);
+  EXPECT_NE(info::find_skillinf(0x10000001), nullptr);
+  EXPECT_EQ(velkor::fld_table<info::expansioninf_t>().records().size(), 3u);
+  for (int32_t key : {-1, 0, 1}) EXPECT_EQ(info::find_difficultyinf(key)->id, key);
+  EXPECT_NE(info::find_droppedinf(3, 0), nullptr);
+  EXPECT_NE(info::find_mode_droppedinf(3), nullptr);
+  EXPECT_EQ(get_bt_text(0, 0x65), "Unknown item");
+  EXPECT_EQ(get_bt_text_at(0, 0x103, 5), "Sharp");
+  EXPECT_EQ(get_bt_text(1, 10), "Adventurer");
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_THAT(log, Not(HasSubstr("error")));
+  EXPECT_THAT(log, Not(HasSubstr("warning")));
 
   ResetGameData();
   SetProgramFolder(L"");

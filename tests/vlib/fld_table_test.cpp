@@ -85,8 +85,8 @@ TEST_F(FldTable, SortIsStableAndOrderFieldKeepsFilePosition) {
   // An equal-range lookup finds both records of one id, in file order.
   const auto [first, last] = std::equal_range(table.begin(), table.end(), 30, info::unitinf_t::fld_less());
   ASSERT_EQ(last - first, 2);
-  EXPECT_EQ(first[0].flags_68, 1);
-  EXPECT_EQ(first[1].flags_68, 3);
+  EXPECT_EQ(first[0].flags1 & 0xFF, 1u);
+  EXPECT_EQ(first[1].flags1 & 0xFF, 3u);
   EXPECT_EQ(std::lower_bound(table.begin(), table.end(), 11, info::unitinf_t::fld_less())->id, 30);
 }
 

@@ -103,7 +103,7 @@ TEST(UnitKindTest, KindSixOrKindSevenWithoutFlagBit) {
     info::unitinf_t record;
     std::memset(&record, 0, sizeof record);
     record.kind = c.kind;
-    record.stack_limit = 0xABCDEF00u | c.flag_byte;  // only the low byte is the flag byte
+    record.stack_limit = static_cast<int32_t>(0xABCDEF00u | c.flag_byte);  // only the low byte is the flag byte
     EXPECT_EQ(record.is_kind6_or_plain_kind7(), c.expected) << c.kind << " " << int{c.flag_byte};
   }
 }

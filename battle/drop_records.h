@@ -1,0 +1,25 @@
+#pragma once
+// The drop tables: four by difficulty key and four by game mode, one record layout.
+#include <cstdint>
+#include <span>
+
+#include "vlib/fld_table_records.h"
+
+namespace velkor::info {
+
+// The difficulty table of a key: below -1 very easy, -1 and 1 easy, 0 normal, above 1
+// nightmare.
+std::span<const droppedinf_t> difficulty_drop_records(int32_t key);
+// The table of the current game mode and maze rank.
+std::span<const droppedinf_t> mode_drop_records();
+// Whether the current game mode accepts a difficulty-table record by its mode bits.
+bool mode_accepts(const droppedinf_t& record);
+
+// The first record with exactly this id, or null.
+const droppedinf_t* find_droppedinf(int32_t id, int32_t key);
+const droppedinf_t* find_mode_droppedinf(int32_t id);
+// The record's weight at a level: the first curve holding the level, interpolated, / 100,
+// never below 0.
+double rate_by_level(const droppedinf_t& record, int32_t level);
+
+}  // namespace velkor::info

@@ -1,0 +1,102 @@
+#include "tests/data/game_tables_fixture.h"
+
+#include "vlib/file_layer.h"
+#include "vlib/packed_writer.h"
+
+namespace game_tables {
+namespace {
+
+std::string U32(uint32_t value) {
+  std::string bytes(4, '\0');
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
+  return bytes;
+}
+
+void UseTestHome() {
+  static test_support::TempFolder home;
+  static const bool done = (test_support::UseTemporaryHome(home.path()), true);
+  (void)done;
+}
+
+test_support::TempFolder MakeFolder() {
+  UseTestHome();
+  return test_support::TempFolder();
+}
+
+}  // namespace
+
+std::string FldFile(const void* records, size_t record_size, size_t count) {
+  const std::string body(static_cast<const char*>(records), record_size * count);
+  return "FLD1" + U32(static_cast<uint32_t>(16 + body.size())) + U32(static_cast<uint32_t>(record_size)) +
+         U32(static_cast<uint32_t>(count)) + body;
+}
+
+velkor::info::unitinf_t Item(int32_t id, int32_t type, uint32_t flags1, int32_t stack_limit) {
+  auto record = Zeroed<velkor::info::unitinf_t>();
+  record.id = id;
+  record.kind = type;
+  record.flags1 = flags1;
+  record.stack_limit = stack_limit;
+  return record;
+}
+
+velkor::info::unitinf_t Race(int32_t id, int32_t race_mask) {
+  auto record = Zeroed<velkor::info::unitinf_t>();
+  record.id = id;
+  record.kind = 1;
+  record.race_mask = race_mask;
+  return record;
+}
+
+velkor::info::passiveinf_t Passive(int32_t owner, int32_t kind, int32_t value_id, float addend, float scale,
+                                   uint32_t flags, int32_t selector) {
+  auto record = Zeroed<velkor::info::passiveinf_t>();
+  record.owner_id = owner;
+  record.selector = selector;
+  record.kind = kind;
+  record.value_id = value_id;
+  record.addend = addend;
+  record.scale = scale;
+  record.flags = flags;
+  return record;
+}
+
+// The folder must exist before the first table is looked up, so it is made with the object.
+GameTablesTest::GameTablesTest() : program_(MakeFolder()) {}
+
+void GameTablesTest::SetUp() {
+  SetProgramFolder(program_.path().wstring());
+  Reload();
+}
+
+void GameTablesTest::TearDown() {
+  SetProgramFolder(program_.path().wstring());
+  Reload();
+  SetProgramFolder(L"");
+}
+
+void GameTablesTest::WriteConfig(const std::map<int32_t, ConfigValue>& values) {
+  velkor::tree_array_writer_t writer;
+  const int32_t last = values.empty() ? -1 : values.rbegin()->first;
+  for (int32_t id = 0; id <= last; ++id) {
+    const auto found = values.find(id);
+    if (found == values.end()) {
+      writer.write_int(0);
+    } else if (std::holds_alternative<int32_t>(found->second)) {
+      writer.write_int(std::get<int32_t>(found->second));
+    } else {
+      writer.write_double(std::get<double>(found->second));
+    }
+  }
+  const std::vector<uint8_t> bytes = writer.finish();
+  WriteFile("data/btConfig.dat", bytes);
+  Reload();
+}
+
+void GameTablesTest::WriteFile(const std::string& relative, const std::vector<uint8_t>& bytes) {
+  program_.write(relative, std::string(bytes.begin(), bytes.end()));
+}
+
+void GameTablesTest::Reload() { ResetGameData(); }
+
+}  // namespace game_tables
