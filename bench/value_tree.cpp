@@ -1,8 +1,9 @@
 // Reading and dumping a 10 MiB value tree written by the tree writer: records of numbers,
 // short repeated keys, names, reals, small arrays and binaries, built from a counter. The
 // reference is the same records as JSON text parsed into a RapidJSON document (the binaries as
-// hexadecimal strings); both report the tree's size as bytes processed, so their rates compare
-// the same content.
+// hexadecimal strings). The tree with a string table holds the same records in fewer bytes;
+// every case reports the plain tree's size as bytes processed, so all rates compare the same
+// content.
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 
@@ -19,11 +20,12 @@ namespace {
 
 constexpr std::size_t kTreeBytes = 10u << 20;
 
-std::vector<std::uint8_t> BuildTree(bool pool) {
+// Records until the tree reaches kTreeBytes, or exactly `records` of them when given.
+std::vector<std::uint8_t> BuildTree(bool pool, std::size_t records = 0) {
   velkor::tree_array_writer_t root(pool);
   char name[32];
   std::uint8_t blob[24];
-  for (std::uint32_t i = 0; root.buffer().bytes.size() < kTreeBytes; ++i) {
+  for (std::uint32_t i = 0; records != 0 ? i < records : root.buffer().bytes.size() < kTreeBytes; ++i) {
     auto record = velkor::tree_object_writer_t::open_nested(root);
     record.put_string("id");
     record.write_uint(i);
@@ -75,12 +77,14 @@ std::string BuildJson(std::size_t records) {
   return text;
 }
 
+std::size_t RecordsOf(const std::vector<std::uint8_t>& bytes) {
+  const std::uint8_t* position = bytes.data();
+  return packed_node_t::read(position, bytes.data() + bytes.size(), false).array()->size();
+}
+
 void ReadJsonReference(benchmark::State& state) {
   const std::vector<std::uint8_t> bytes = BuildTree(false);
-  const std::uint8_t* position = bytes.data();
-  const std::size_t records =
-      packed_node_t::read(position, bytes.data() + bytes.size(), false).array()->size();
-  const std::string json = BuildJson(records);
+  const std::string json = BuildJson(RecordsOf(bytes));
   for (auto _ : state) {
     rapidjson::Document document;
     document.Parse(json.c_str(), json.size());
@@ -92,13 +96,15 @@ void ReadJsonReference(benchmark::State& state) {
 BENCHMARK(ReadJsonReference)->Unit(benchmark::kMillisecond);
 
 void ReadTree(benchmark::State& state) {
-  const std::vector<std::uint8_t> bytes = BuildTree(state.range(0) != 0);
+  const std::vector<std::uint8_t> plain = BuildTree(false);
+  const std::vector<std::uint8_t> bytes = state.range(0) != 0 ? BuildTree(true, RecordsOf(plain)) : plain;
   for (auto _ : state) {
     const std::uint8_t* position = bytes.data();
     packed_node_t root = packed_node_t::read(position, bytes.data() + bytes.size(), state.range(1) != 0);
     benchmark::DoNotOptimize(root);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * plain.size()));
+  state.counters["tree_bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(ReadTree)->ArgNames({"pool", "lower_keys"})->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMillisecond);
 

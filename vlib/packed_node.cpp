@@ -2,6 +2,9 @@
 // a byte range into arrays and objects whose scalars stay slices of the source bytes.
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <memory>
+#include <tuple>
 #include <string>
 #include <cstring>
 #include <memory_resource>
@@ -75,16 +78,114 @@ basic_string_t<char> lowered_copy(const basic_string_t<char>& key) {
 
 }  // namespace
 
-// ---- ownership ----
+// ---- the tree's storage ----
 
-packed_node_t::packed_node_t(const packed_node_t& other) : packed_value_t(other) {
-  if (other.is_array()) payload_ = new array_t(*other.array(), std::pmr::new_delete_resource());
-  if (other.is_object()) payload_ = new object_t(*other.object());
+namespace {
+
+// The containers of one read tree, carved from blocks that are all freed together. Blocks stay
+// below the C library's threshold for mapping fresh pages, so that the heap reuses them from
+// one read to the next instead of faulting new pages in.
+class tree_arena_t final : public std::pmr::memory_resource {
+ public:
+  tree_arena_t() = default;
+  tree_arena_t(const tree_arena_t&) = delete;
+  tree_arena_t& operator=(const tree_arena_t&) = delete;
+  ~tree_arena_t() override {
+    while (blocks_ != nullptr) {
+      block_t* next = blocks_->next;
+      ::operator delete(blocks_);
+      blocks_ = next;
+    }
+  }
+
+ private:
+  static constexpr std::size_t block_bytes = 64 * 1024;
+  struct block_t {
+    block_t* next;
+  };
+  static constexpr std::size_t header_bytes =
+      (sizeof(block_t) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+
+  void add_block(std::size_t bytes) {
+    const std::size_t size = header_bytes + bytes;
+    auto* block = static_cast<block_t*>(::operator new(size));
+    block->next = blocks_;
+    blocks_ = block;
+    capacity_ = size;
+    used_ = header_bytes;
+  }
+
+  void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+    std::size_t start = (used_ + alignment - 1) & ~(alignment - 1);
+    if (blocks_ == nullptr || start + bytes > capacity_) {
+      add_block(std::max(block_bytes, bytes + alignment));
+      start = (used_ + alignment - 1) & ~(alignment - 1);
+    }
+    used_ = start + bytes;
+    return reinterpret_cast<char*>(blocks_) + start;
+  }
+  void do_deallocate(void*, std::size_t, std::size_t) override {}
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+  block_t* blocks_ = nullptr;
+  std::size_t used_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+// Everything one read tree owns, kept alive by the counted references of the nodes outside its
+// arena (the root and copies).
+struct tree_storage_t final : packed_tree_base_t {
+  std::atomic<std::size_t> references{0};
+  packed_string_table_t table_entries;
+  // One counted handle on each key block that arena members share uncounted.
+  std::vector<basic_string_t<char>> keys;
+  tree_arena_t arena;
+};
+
+tree_storage_t* storage_of(const packed_tree_base_t* tree) {
+  return static_cast<tree_storage_t*>(const_cast<packed_tree_base_t*>(tree));
 }
 
-packed_node_t::packed_node_t(packed_node_t&& other) noexcept : packed_value_t(std::move(other)) {
+void retain_tree(const packed_tree_base_t* tree) noexcept {
+  if (tree != nullptr) storage_of(tree)->references.fetch_add(1, std::memory_order_relaxed);
+}
+
+void release_tree(const packed_tree_base_t* tree) noexcept {
+  if (tree != nullptr && storage_of(tree)->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    delete storage_of(tree);
+}
+
+}  // namespace
+
+namespace velkor {
+
+class uncounted_string_alias {
+ public:
+  static void share(basic_string_t<char>& alias, const basic_string_t<char>& owner) noexcept {
+    alias.block_ = owner.block_;
+  }
+};
+
+}  // namespace velkor
+
+// ---- ownership ----
+
+packed_node_t::packed_node_t(const packed_node_t& other) : packed_value_t() {
+  if (other.is_array()) payload_ = new array_t(*other.array(), std::pmr::new_delete_resource());
+  else if (other.is_object()) payload_ = new object_t(*other.object());
+  else payload_ = other.payload_;
+  tag_ = other.tag_ & ~counted_flag;
+  if (tree() != nullptr) {
+    retain_tree(tree());
+    tag_ |= counted_flag;
+  }
+}
+
+packed_node_t::packed_node_t(packed_node_t&& other) noexcept : packed_value_t() {
+  payload_ = other.payload_;
+  tag_ = other.tag_;
   other.payload_ = nullptr;
-  other.kind_ = kind_empty;
+  other.tag_ = kind_empty;
 }
 
 packed_node_t& packed_node_t::operator=(const packed_node_t& other) {
@@ -96,10 +197,9 @@ packed_node_t& packed_node_t::operator=(packed_node_t&& other) noexcept {
   if (this != &other) {
     release();
     payload_ = other.payload_;
-    kind_ = other.kind_;
-    table_ = std::move(other.table_);
+    tag_ = other.tag_;
     other.payload_ = nullptr;
-    other.kind_ = kind_empty;
+    other.tag_ = kind_empty;
   }
   return *this;
 }
@@ -107,47 +207,34 @@ packed_node_t& packed_node_t::operator=(packed_node_t&& other) noexcept {
 packed_node_t::~packed_node_t() { release(); }
 
 void packed_node_t::release() noexcept {
-  if (array_t* items = mutable_array()) {
-    if (items->get_allocator().resource() == std::pmr::new_delete_resource()) {
+  if (tag_ & counted_flag) {
+    // The root's container lives in the arena and goes with it; copies' containers are ours.
+    if (array_t* items = mutable_array(); items != nullptr && items->get_allocator().resource() == std::pmr::new_delete_resource())
       delete items;
-    } else {
-      items->~array_t();  // its memory goes with the arena
-    }
-  }
-  if (object_t* members = mutable_object()) {
-    if (members->resource() == std::pmr::new_delete_resource()) {
+    if (object_t* members = mutable_object(); members != nullptr && members->resource() == std::pmr::new_delete_resource())
       delete members;
-    } else {
-      members->~object_t();
-    }
+    release_tree(tree());
   }
   payload_ = nullptr;
-  kind_ = kind_empty;
-  table_.reset();
+  tag_ = kind_empty;
 }
 
-packed_node_t packed_node_t::make_array(packed_string_table_ref table, std::pmr::memory_resource* arena) {
+packed_node_t packed_node_t::make_container(const packed_tree_base_t* tree, std::uintptr_t kind,
+                                            std::pmr::memory_resource* arena) {
   packed_node_t node;
-  node.payload_ = new (arena->allocate(sizeof(array_t), alignof(array_t))) array_t(arena);
-  node.kind_ = kind_array;
-  node.table_ = std::move(table);
+  if (kind == kind_array) {
+    node.payload_ = new (arena->allocate(sizeof(array_t), alignof(array_t))) array_t(arena);
+  } else {
+    node.payload_ = new (arena->allocate(sizeof(object_t), alignof(object_t))) object_t(arena);
+  }
+  node.tag_ = reinterpret_cast<std::uintptr_t>(tree) | kind;
   return node;
 }
 
-packed_node_t packed_node_t::make_object(packed_string_table_ref table, std::pmr::memory_resource* arena) {
-  packed_node_t node;
-  node.payload_ = new (arena->allocate(sizeof(object_t), alignof(object_t))) object_t(arena);
-  node.kind_ = kind_object;
-  node.table_ = std::move(table);
-  return node;
-}
-
-packed_node_t packed_node_t::make_scalar(const std::uint8_t* position, const std::uint8_t* end,
-                                         packed_string_table_ref table) {
+packed_node_t packed_node_t::make_scalar(const std::uint8_t* position, const packed_tree_base_t* tree) {
   packed_node_t node;
   node.payload_ = position;
-  node.kind_ = reinterpret_cast<std::uintptr_t>(end);
-  node.table_ = std::move(table);
+  node.tag_ = reinterpret_cast<std::uintptr_t>(tree) | kind_scalar;
   return node;
 }
 
@@ -179,17 +266,27 @@ bool same_key(const basic_string_t<char>& left, const basic_string_t<char>& righ
 
 }  // namespace
 
+packed_members_t::packed_members_t(const packed_members_t& other)
+    : members_(other.members_, std::pmr::new_delete_resource()) {
+  if (other.index_ != nullptr) rebuild_index(other.index_slots_ / 4);
+}
+
+packed_members_t::~packed_members_t() {
+  if (index_ != nullptr) resource()->deallocate(index_, index_slots_ * sizeof(std::uint32_t), alignof(std::uint32_t));
+}
+
 std::size_t packed_members_t::find_index(const basic_string_t<char>& key, std::uint32_t hash) const {
-  if (index_.empty()) {
-    for (std::size_t i = 0; i < hashes_.size(); ++i)
-      if (hashes_[i] == hash && same_key(key, members_[i].first)) return i;
+  if (index_ == nullptr) {
+    for (std::size_t i = 0; i < members_.size(); ++i)
+      if (members_[i].first.hash() == hash && same_key(key, members_[i].first)) return i;
     return members_.size();
   }
-  const std::size_t mask = index_.size() - 1;
+  const std::size_t mask = index_slots_ - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const std::uint32_t entry = index_[slot];
     if (entry == 0) return members_.size();
-    if (hashes_[entry - 1] == hash && same_key(key, members_[entry - 1].first)) return entry - 1;
+    const basic_string_t<char>& candidate = members_[entry - 1].first;
+    if (candidate.hash() == hash && same_key(key, candidate)) return entry - 1;
   }
 }
 
@@ -197,32 +294,58 @@ packed_members_t::const_iterator packed_members_t::find(const basic_string_t<cha
   return members_.begin() + static_cast<std::ptrdiff_t>(find_index(key, key.hash()));
 }
 
-std::pair<packed_node_t*, bool> packed_members_t::try_emplace(basic_string_t<char>&& key, std::uint32_t hash,
-                                                              packed_node_t&& node) {
+void packed_members_t::reserve(std::size_t count) {
+  members_.reserve(count);
+  if (count >= indexed_from && index_ == nullptr) rebuild_index(count);
+}
+
+template <typename Emplace>
+std::pair<packed_node_t*, bool> packed_members_t::insert_new(const basic_string_t<char>& key, std::uint32_t hash,
+                                                             Emplace&& emplace) {
   const std::size_t found = find_index(key, hash);
   if (found != members_.size()) return {&members_[found].second, false};
-  members_.emplace_back(std::move(key), std::move(node));
-  hashes_.push_back(hash);
-  if (members_.size() >= indexed_from) {
-    if (members_.size() * 2 > index_.size()) {
-      rebuild_index();
+  emplace();
+  if (index_ != nullptr) {
+    if (members_.size() * 2 > index_slots_) {
+      rebuild_index(members_.size());
     } else {
-      const std::size_t mask = index_.size() - 1;
+      const std::size_t mask = index_slots_ - 1;
       std::size_t slot = hash & mask;
       while (index_[slot] != 0) slot = (slot + 1) & mask;
       index_[slot] = static_cast<std::uint32_t>(members_.size());
     }
+  } else if (members_.size() >= indexed_from) {
+    rebuild_index(members_.size());
   }
   return {&members_.back().second, true};
 }
 
-void packed_members_t::rebuild_index() {
+std::pair<packed_node_t*, bool> packed_members_t::try_emplace(basic_string_t<char>&& key, std::uint32_t hash,
+                                                              packed_node_t&& node) {
+  return insert_new(key, hash, [&] { members_.emplace_back(std::move(key), std::move(node)); });
+}
+
+std::pair<packed_node_t*, bool> packed_members_t::try_emplace_uncounted(const basic_string_t<char>& key,
+                                                                        std::uint32_t hash, packed_node_t&& node) {
+  return insert_new(key, hash, [&] {
+    value_type& member = members_.emplace_back(std::piecewise_construct, std::forward_as_tuple(),
+                                               std::forward_as_tuple(std::move(node)));
+    velkor::uncounted_string_alias::share(member.first, key);
+  });
+}
+
+// Sized for at least `count` members at a quarter full or less.
+void packed_members_t::rebuild_index(std::size_t count) {
   std::size_t slots = 64;
-  while (slots < members_.size() * 4) slots *= 2;
-  index_.assign(slots, 0);
+  while (slots < std::max(count, members_.size()) * 4) slots *= 2;
+  auto* index = static_cast<std::uint32_t*>(resource()->allocate(slots * sizeof(std::uint32_t), alignof(std::uint32_t)));
+  std::fill_n(index, slots, 0u);
+  if (index_ != nullptr) resource()->deallocate(index_, index_slots_ * sizeof(std::uint32_t), alignof(std::uint32_t));
+  index_ = index;
+  index_slots_ = slots;
   const std::size_t mask = slots - 1;
   for (std::size_t i = 0; i < members_.size(); ++i) {
-    std::size_t slot = hashes_[i] & mask;
+    std::size_t slot = members_[i].first.hash() & mask;
     while (index_[slot] != 0) slot = (slot + 1) & mask;
     index_[slot] = static_cast<std::uint32_t>(i + 1);
   }
@@ -230,86 +353,42 @@ void packed_members_t::rebuild_index() {
 
 // ---- reading ----
 
+namespace {
+
 // String table layout: 0x00 marker, entries {u8 length 1..255, bytes}, 0x00 terminator.
-packed_string_table_ref packed_node_t::read_string_table(const std::uint8_t*& position,
-                                                         const std::uint8_t* end) {
-  if (position == nullptr || position >= end || *position != 0x00) return nullptr;
-  auto table = std::make_shared<packed_string_table_t>();
+// Returns false when there is no table at position.
+bool read_table_entries(const std::uint8_t*& position, const std::uint8_t* end, packed_string_table_t& table) {
+  if (position == nullptr || position >= end || *position != 0x00) return false;
   ++position;
   std::size_t entries = 0;
   const std::size_t bytes = static_cast<std::size_t>(end - position);
   for (std::size_t at = 0; at < bytes && position[at] != 0; at += 1 + position[at]) ++entries;
-  table->reserve(entries);
+  table.reserve(entries);
   while (position < end) {
     const std::size_t length = *position;
     if (length == 0) break;
     const std::size_t available = static_cast<std::size_t>(end - position) - 1;
     if (length > available) {
       LogPrintf("packed_node_t::read_string_table: error. entry %zu needs %zu bytes, %zu left",
-                table->size(), length, available);
+                table.size(), length, available);
       position = end;
-      return table;
+      return true;
     }
-    table->emplace_back(reinterpret_cast<const char*>(position + 1), static_cast<std::ptrdiff_t>(length));
+    table.emplace_back(reinterpret_cast<const char*>(position + 1), static_cast<std::ptrdiff_t>(length));
     position += 1 + length;
   }
   if (position < end) ++position;
-  return table;
+  return true;
 }
 
-namespace {
-
-// The containers of one read tree, carved from blocks that are all freed together. Blocks stay
-// small enough for the heap to reuse them from one read to the next.
-class tree_arena_t final : public std::pmr::memory_resource {
- public:
-  tree_arena_t() = default;
-  tree_arena_t(const tree_arena_t&) = delete;
-  tree_arena_t& operator=(const tree_arena_t&) = delete;
-  ~tree_arena_t() override {
-    while (blocks_ != nullptr) {
-      block_t* next = blocks_->next;
-      ::operator delete(blocks_);
-      blocks_ = next;
-    }
-  }
-
- private:
-  static constexpr std::size_t block_bytes = 64 * 1024;
-  struct block_t {
-    block_t* next;
-  };
-
-  void* do_allocate(std::size_t bytes, std::size_t alignment) override {
-    std::size_t start = (used_ + alignment - 1) & ~(alignment - 1);
-    if (blocks_ == nullptr || start + bytes > capacity_) {
-      const std::size_t header = (sizeof(block_t) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
-      const std::size_t size = std::max(block_bytes, header + bytes + alignment);
-      auto* block = static_cast<block_t*>(::operator new(size));
-      block->next = blocks_;
-      blocks_ = block;
-      capacity_ = size;
-      start = (header + alignment - 1) & ~(alignment - 1);
-    }
-    used_ = start + bytes;
-    return reinterpret_cast<char*>(blocks_) + start;
-  }
-  void do_deallocate(void*, std::size_t, std::size_t) override {}
-  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
-
-  block_t* blocks_ = nullptr;
-  std::size_t used_ = 0;
-  std::size_t capacity_ = 0;
-};
-
-// What every node of a read tree shares: the string table and the arena of its containers.
-struct tree_storage_t {
-  explicit tree_storage_t(packed_string_table_ref table) : table(std::move(table)) {}
-  packed_string_table_ref table;
-  tree_arena_t arena;
-};
-
 }  // namespace
+
+packed_string_table_ref packed_node_t::read_string_table(const std::uint8_t*& position,
+                                                         const std::uint8_t* end) {
+  auto table = std::make_shared<packed_string_table_t>();
+  if (!read_table_entries(position, end, *table)) return nullptr;
+  return table;
+}
 
 // Walks headers iteratively with an explicit stack of open containers, so nesting costs no
 // native stack; the stack holds pointers into vectors and maps, which stay valid because a
@@ -321,18 +400,21 @@ class packed_tree_reader {
 
   packed_node_t run(bool* complete) {
     packed_node_t result;
-    packed_string_table_ref table = packed_node_t::read_string_table(position_, end_);
+    auto storage = std::make_unique<tree_storage_t>();
+    const bool has_table = read_table_entries(position_, end_, storage->table_entries);
     if (position_ == nullptr || position_ >= end_) {
       LogPrintf("packed_node_t::read: error. no root value (%td bytes)", end_ - begin_);
       return result;
     }
-    table_ = table.get();
+    storage->table = has_table ? &storage->table_entries : nullptr;
+    storage->end = end_;
+    table_ = storage->table;
+    storage_ = storage.get();
     count_members();
-    auto storage = std::make_shared<tree_storage_t>(table);
-    arena_ = &storage->arena;
-    table = packed_string_table_ref(storage, table.get());
-    result.table_ = table;
-    const bool closed = walk(result, table);
+    // From here the result owns the storage.
+    storage->references.store(1, std::memory_order_relaxed);
+    result.tag_ = reinterpret_cast<std::uintptr_t>(storage.release()) | packed_value_t::counted_flag;
+    const bool closed = walk(result);
     if (refused_) result = packed_node_t();
     if (!closed && !refused_) {
       if (result.is_empty()) {
@@ -380,30 +462,54 @@ class packed_tree_reader {
     return false;
   }
 
-  // Keys repeat across the members of a tree: each key text is made once and shared while it
-  // stays in a small direct-mapped cache, so a member usually costs no string of its own. Table
-  // entries are shared already unless they are lower-cased. Sets key_hash_.
-  basic_string_t<char> read_key() {
+  // The table entry a key names, when it can be used as it is.
+  const basic_string_t<char>* table_key() const {
+    const std::uint8_t header = *position_;
+    const int size_code = (header >> 4) & 0x07;
+    if (table_ == nullptr || size_code == 0 || size_code > 3) return nullptr;
+    const std::size_t width = std::size_t{1} << (size_code - 1);
+    if (width >= static_cast<std::size_t>(end_ - position_)) return nullptr;
+    std::size_t field = 0;
+    for (std::size_t i = 0; i < width; ++i) field |= std::size_t{position_[1 + i]} << (8 * i);
+    return field < table_->size() ? &(*table_)[field] : nullptr;
+  }
+
+  // The key at position_, held by the tree for as long as it lives (a table entry or one of the
+  // tree's own key strings); valid until the next read_key. Keys repeat across the members of a
+  // tree: each key text is made once and shared while it stays in a small direct-mapped cache,
+  // so a member usually costs no string of its own. Sets key_hash_.
+  const basic_string_t<char>& read_key() {
+    if (!lower_keys_ && (*position_ & 0x0F) == packed_string_ref) {
+      if (const basic_string_t<char>* entry = table_key()) {
+        key_hash_ = entry->hash();
+        return *entry;
+      }
+    }
     std::string_view bytes;
-    const bool shared_already = !lower_keys_ && (*position_ & 0x0F) == packed_string_ref;
-    if (!shared_already && key_bytes(bytes) && bytes.size() <= max_cached_key) {
+    if (key_bytes(bytes) && bytes.size() <= max_cached_key) {
       std::uint32_t slot_hash = 0x811C9DC5u;
       for (const char c : bytes) slot_hash = (slot_hash ^ static_cast<std::uint8_t>(c)) * 0x01000193u;
       cached_key_t& cached = keys_[slot_hash % keys_.size()];
-      if (cached.key.empty() || cached.key.length() != static_cast<int>(bytes.size()) ||
-          (lower_keys_ ? cached.source != bytes : cached.key.view() != bytes)) {
+      const basic_string_t<char>* kept = cached.filled ? &storage_->keys[cached.index] : nullptr;
+      if (kept == nullptr || kept->length() != static_cast<int>(bytes.size()) ||
+          (lower_keys_ ? cached.source != bytes : kept->view() != bytes)) {
         basic_string_t<char> key(bytes.data(), static_cast<std::ptrdiff_t>(bytes.size()));
         if (lower_keys_) key = lowered_copy(key);
-        cached.key = std::move(key);
-        cached.hash = cached.key.hash();
+        cached.hash = keep(std::move(key)).hash();
+        cached.index = storage_->keys.size() - 1;
+        cached.filled = true;
         if (lower_keys_) cached.source.assign(bytes);
       }
       key_hash_ = cached.hash;
-      return cached.key;
+      return storage_->keys[cached.index];
     }
-    basic_string_t<char> key = read_uncached_key();
+    const basic_string_t<char>& key = keep(read_uncached_key());
     key_hash_ = key.hash();
     return key;
+  }
+
+  const basic_string_t<char>& keep(basic_string_t<char>&& key) {
+    return storage_->keys.emplace_back(std::move(key));
   }
 
   basic_string_t<char> read_uncached_key() {
@@ -433,17 +539,17 @@ class packed_tree_reader {
       }
       if (!open.empty() && open.back().second) {
         skip_value(position, end_);
-        if (position >= end_) return;
+        if (position >= end_) break;
         header = *position;
       }
       if (!open.empty()) ++counts_[open.back().first];
       const int type = header & 0x0F;
       if (type == packed_array || type == packed_object) {
-        if (open.size() >= packed_node_t::max_depth) return;
+        if (open.size() >= packed_node_t::max_depth) break;
         open.emplace_back(counts_.size(), type == packed_object);
         counts_.push_back(0);
       } else if (open.empty()) {
-        return;
+        break;
       }
       skip_value(position, end_);
     }
@@ -457,8 +563,8 @@ class packed_tree_reader {
   }
 
   // Returns true when the root's close was read.
-  bool walk(packed_node_t& result, const packed_string_table_ref& table) {
-    basic_string_t<char> key;
+  bool walk(packed_node_t& result) {
+    const basic_string_t<char>* key = nullptr;
     while (position_ < end_) {
       std::uint8_t header = *position_;
       if (header & packed_close_flag) {
@@ -475,7 +581,7 @@ class packed_tree_reader {
         }
       }
       if (object_ != nullptr) {
-        key = read_key();
+        key = &read_key();
         skip_value(position_, end_);
         if (position_ >= end_) return false;
         header = *position_;
@@ -489,24 +595,24 @@ class packed_tree_reader {
           refused_ = true;
           return false;
         }
-        packed_node_t node = type == packed_array ? packed_node_t::make_array(table, arena_)
-                                                  : packed_node_t::make_object(table, arena_);
-        packed_node_t* placed = place_container(result, std::move(key), std::move(node));
+        packed_node_t node = packed_node_t::make_container(
+            storage_, type == packed_array ? packed_value_t::kind_array : packed_value_t::kind_object,
+            &storage_->arena);
+        packed_node_t* placed = place_container(result, key, std::move(node));
         if (placed == nullptr) return false;
         reserve_members(placed);
         open_.push_back(placed);
         select(placed);
       } else {
-        packed_node_t node = packed_node_t::make_scalar(position_, end_, table);
+        packed_node_t node = packed_node_t::make_scalar(position_, storage_);
         if (object_ != nullptr) {
-          object_->try_emplace(std::move(key), key_hash_, std::move(node));  // a repeated key keeps its first value
+          object_->try_emplace_uncounted(*key, key_hash_, std::move(node));  // a repeated key keeps its first value
         } else if (array_ != nullptr) {
           array_->push_back(std::move(node));
         } else {
           return false;  // a scalar where no container is open
         }
       }
-      key = basic_string_t<char>();
       skip_value(position_, end_);
     }
     return false;
@@ -514,13 +620,13 @@ class packed_tree_reader {
 
   // Where a new container lives: under the key, at the end of the array, or as the root. A key
   // repeated in an object gives the member already there, which then takes the new members.
-  packed_node_t* place_container(packed_node_t& result, basic_string_t<char>&& key, packed_node_t&& node) {
-    if (object_ != nullptr) return object_->try_emplace(std::move(key), key_hash_, std::move(node)).first;
+  packed_node_t* place_container(packed_node_t& result, const basic_string_t<char>* key, packed_node_t&& node) {
+    if (object_ != nullptr) return object_->try_emplace_uncounted(*key, key_hash_, std::move(node)).first;
     if (array_ != nullptr) return &array_->emplace_back(std::move(node));
     if (!result.is_empty()) return nullptr;  // a second root value
-    const packed_string_table_ref table = result.table_;
-    result = std::move(node);
-    result.table_ = table;
+    // The root keeps the result's counted reference; its container stays in the arena.
+    result.payload_ = node.payload_;
+    result.tag_ |= node.kind();
     return &result;
   }
 
@@ -529,6 +635,7 @@ class packed_tree_reader {
   const std::uint8_t* const end_;
   const bool lower_keys_;
   const packed_string_table_t* table_ = nullptr;
+  tree_storage_t* storage_ = nullptr;
   std::vector<packed_node_t*> open_;
   packed_node_t::array_t* array_ = nullptr;
   packed_node_t::object_t* object_ = nullptr;
@@ -536,7 +643,8 @@ class packed_tree_reader {
   bool bad_key_logged_ = false;
   static constexpr std::size_t max_cached_key = 64;
   struct cached_key_t {
-    basic_string_t<char> key;
+    bool filled = false;
+    std::size_t index = 0;  // in the tree's kept keys
     std::uint32_t hash = 0;
     std::string source;  // the text before lower-casing, when keys are lower-cased
   };
@@ -544,7 +652,6 @@ class packed_tree_reader {
   std::uint32_t key_hash_ = 0;
   std::vector<std::uint32_t> counts_;
   std::size_t next_count_ = 0;
-  std::pmr::memory_resource* arena_ = nullptr;
 };
 
 packed_node_t packed_node_t::read(const std::uint8_t*& position, const std::uint8_t* end,
