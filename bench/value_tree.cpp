@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,6 +108,45 @@ void ReadTree(benchmark::State& state) {
   state.counters["tree_bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(ReadTree)->ArgNames({"pool", "lower_keys"})->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMillisecond);
+
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// RapidJSON and the tree reader in turns within one loop, so that the machine's load and the
+// heap's state hit both alike; speed_vs_json is RapidJSON's CPU time over the tree's (above 1:
+// the tree reads faster).
+void ReadTreeAgainstJson(benchmark::State& state) {
+  const std::vector<std::uint8_t> plain = BuildTree(false);
+  const std::size_t records = RecordsOf(plain);
+  const std::vector<std::uint8_t> bytes = state.range(0) != 0 ? BuildTree(true, records) : plain;
+  const std::string json = BuildJson(records);
+  double json_seconds = 0;
+  double tree_seconds = 0;
+  for (auto _ : state) {
+    const double start = ThreadSeconds();
+    {
+      rapidjson::Document document;
+      document.Parse(json.c_str(), json.size());
+      benchmark::DoNotOptimize(document.Size());
+    }
+    const double middle = ThreadSeconds();
+    {
+      const std::uint8_t* position = bytes.data();
+      packed_node_t root = packed_node_t::read(position, bytes.data() + bytes.size(), state.range(1) != 0);
+      benchmark::DoNotOptimize(root);
+    }
+    json_seconds += middle - start;
+    tree_seconds += ThreadSeconds() - middle;
+  }
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["json_ms"] = json_seconds * 1e3 / iterations;
+  state.counters["tree_ms"] = tree_seconds * 1e3 / iterations;
+  state.counters["speed_vs_json"] = tree_seconds > 0 ? json_seconds / tree_seconds : 0;
+}
+BENCHMARK(ReadTreeAgainstJson)->ArgNames({"pool", "lower_keys"})->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMillisecond);
 
 void DumpTree(benchmark::State& state) {
   const std::vector<std::uint8_t> bytes = BuildTree(false);

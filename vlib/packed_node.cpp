@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <tuple>
 #include <string>
@@ -47,33 +48,56 @@ void lower_cp932(char* text, std::size_t length) {
   }
 }
 
+// Per header byte: the header and its fixed field (1 + width), and the width of a string's or
+// binary's length field that adds a payload (0 when there is none).
+struct header_steps_t {
+  std::uint8_t step[256];
+  std::uint8_t length_width[256];
+};
+
+constexpr header_steps_t make_header_steps() {
+  header_steps_t steps{};
+  for (int header = 0; header < 256; ++header) {
+    const int type = header & 0x0F;
+    const int size_code = (header >> 4) & 0x07;
+    const int width = size_code == 0 ? 0 : 1 << (size_code - 1);
+    steps.step[header] = static_cast<std::uint8_t>(1 + width);
+    const bool sized = type == packed_string || type == packed_binary;
+    steps.length_width[header] = static_cast<std::uint8_t>(sized && size_code != 0 && size_code <= 4 ? width : 0);
+  }
+  return steps;
+}
+
+constexpr header_steps_t header_steps = make_header_steps();
+
+inline std::uint64_t read_length(const std::uint8_t* field, std::size_t width) {
+  switch (width) {
+    case 1:
+      return field[0];
+    case 2:
+      return field[0] | std::uint64_t{field[1]} << 8;
+    case 4:
+      return field[0] | std::uint64_t{field[1]} << 8 | std::uint64_t{field[2]} << 16 | std::uint64_t{field[3]} << 24;
+    default: {
+      std::uint64_t length = 0;
+      for (std::size_t i = 0; i < width; ++i) length |= std::uint64_t{field[i]} << (8 * i);
+      return length;
+    }
+  }
+}
+
 // packed_value_t::skip for the reader's walks, kept inline: one header and its payload (a
 // string's or binary's length field counted when it lies in range), never past end.
 inline void skip_value(const std::uint8_t*& position, const std::uint8_t* end) {
   if (position >= end) return;
   const std::uint8_t header = *position;
-  const int type = header & 0x0F;
-  const int size_code = (header >> 4) & 0x07;
   const std::uint64_t available = static_cast<std::uint64_t>(end - position);
-  const std::uint64_t width = size_code == 0 ? 0 : std::uint64_t{1} << (size_code - 1);
-  std::uint64_t step = 1 + width;
-  if (type == packed_string || type == packed_binary) {
-    std::uint64_t length = 0;
-    if (size_code != 0 && size_code <= 4 && width < available) {
-      for (std::uint64_t i = 0; i < width; ++i) length |= std::uint64_t{position[1 + i]} << (8 * i);
-    }
+  std::uint64_t step = header_steps.step[header];
+  if (const std::size_t width = header_steps.length_width[header]; width != 0) {
+    const std::uint64_t length = width < available ? read_length(position + 1, width) : 0;
     step = length < available ? step + length : available;
   }
   position = step < available ? position + step : end;
-}
-
-basic_string_t<char> lowered_copy(const basic_string_t<char>& key) {
-  if (key.empty()) return key;
-  basic_string_t<char> copy;
-  char* text = copy.allocate(key.length());
-  std::memcpy(text, key.c_str(), static_cast<std::size_t>(key.length()));
-  lower_cp932(text, static_cast<std::size_t>(key.length()));
-  return copy;
 }
 
 }  // namespace
@@ -137,8 +161,9 @@ class tree_arena_t final : public std::pmr::memory_resource {
 struct tree_storage_t final : packed_tree_base_t {
   std::atomic<std::size_t> references{0};
   packed_string_table_t table_entries;
-  // One counted handle on each key block that arena members share uncounted.
-  std::vector<basic_string_t<char>> keys;
+  // One counted handle on each key block that arena members share uncounted (table entries
+  // serve as their own).
+  std::deque<basic_string_t<char>> keys;
   tree_arena_t arena;
 };
 
@@ -164,6 +189,9 @@ class uncounted_string_alias {
   static void share(basic_string_t<char>& alias, const basic_string_t<char>& owner) noexcept {
     alias.block_ = owner.block_;
   }
+  static bool same_block(const basic_string_t<char>& left, const basic_string_t<char>& right) noexcept {
+    return left.block_ == right.block_;
+  }
 };
 
 }  // namespace velkor
@@ -181,13 +209,6 @@ packed_node_t::packed_node_t(const packed_node_t& other) : packed_value_t() {
   }
 }
 
-packed_node_t::packed_node_t(packed_node_t&& other) noexcept : packed_value_t() {
-  payload_ = other.payload_;
-  tag_ = other.tag_;
-  other.payload_ = nullptr;
-  other.tag_ = kind_empty;
-}
-
 packed_node_t& packed_node_t::operator=(const packed_node_t& other) {
   if (this != &other) *this = packed_node_t(other);
   return *this;
@@ -203,8 +224,6 @@ packed_node_t& packed_node_t::operator=(packed_node_t&& other) noexcept {
   }
   return *this;
 }
-
-packed_node_t::~packed_node_t() { release(); }
 
 void packed_node_t::release() noexcept {
   if (tag_ & counted_flag) {
@@ -300,9 +319,7 @@ void packed_members_t::reserve(std::size_t count) {
 }
 
 template <typename Emplace>
-std::pair<packed_node_t*, bool> packed_members_t::insert_new(const basic_string_t<char>& key, std::uint32_t hash,
-                                                             Emplace&& emplace) {
-  const std::size_t found = find_index(key, hash);
+std::pair<packed_node_t*, bool> packed_members_t::insert_new(std::size_t found, std::uint32_t hash, Emplace&& emplace) {
   if (found != members_.size()) return {&members_[found].second, false};
   emplace();
   if (index_ != nullptr) {
@@ -322,15 +339,34 @@ std::pair<packed_node_t*, bool> packed_members_t::insert_new(const basic_string_
 
 std::pair<packed_node_t*, bool> packed_members_t::try_emplace(basic_string_t<char>&& key, std::uint32_t hash,
                                                               packed_node_t&& node) {
-  return insert_new(key, hash, [&] { members_.emplace_back(std::move(key), std::move(node)); });
+  return insert_new(find_index(key, hash), hash, [&] { members_.emplace_back(std::move(key), std::move(node)); });
 }
 
+// The reader gives every key text of a tree one string, so a repeated key is the same block.
 std::pair<packed_node_t*, bool> packed_members_t::try_emplace_uncounted(const basic_string_t<char>& key,
                                                                         std::uint32_t hash, packed_node_t&& node) {
-  return insert_new(key, hash, [&] {
+  using velkor::uncounted_string_alias;
+  std::size_t found = members_.size();
+  if (index_ == nullptr) {
+    for (std::size_t i = 0; i < members_.size(); ++i) {
+      if (uncounted_string_alias::same_block(members_[i].first, key)) {
+        found = i;
+        break;
+      }
+    }
+  } else {
+    const std::size_t mask = index_slots_ - 1;
+    for (std::size_t slot = hash & mask; index_[slot] != 0; slot = (slot + 1) & mask) {
+      if (uncounted_string_alias::same_block(members_[index_[slot] - 1].first, key)) {
+        found = index_[slot] - 1;
+        break;
+      }
+    }
+  }
+  return insert_new(found, hash, [&] {
     value_type& member = members_.emplace_back(std::piecewise_construct, std::forward_as_tuple(),
                                                std::forward_as_tuple(std::move(node)));
-    velkor::uncounted_string_alias::share(member.first, key);
+    uncounted_string_alias::share(member.first, key);
   });
 }
 
@@ -389,6 +425,81 @@ packed_string_table_ref packed_node_t::read_string_table(const std::uint8_t*& po
   if (!read_table_entries(position, end, *table)) return nullptr;
   return table;
 }
+
+namespace {
+
+// Texts to numbers for the reader's keys: open addressing, the texts kept by the caller.
+class key_text_map_t {
+ public:
+  // The first eight bytes of text, zero-filled.
+  static std::uint64_t head_word(std::string_view text) {
+    std::uint64_t head = 0;
+    if (text.size() >= 8) {
+      std::memcpy(&head, text.data(), 8);
+    } else {
+      for (std::size_t at = 0; at < text.size(); ++at) head |= std::uint64_t{static_cast<std::uint8_t>(text[at])} << (8 * at);
+    }
+    return head;
+  }
+
+  static std::uint32_t hash(std::string_view text, std::uint64_t head) {
+    std::uint64_t hash = (text.size() * 0x9E3779B97F4A7C15ull ^ head) * 0xFF51AFD7ED558CCDull;
+    for (std::size_t at = 8; at < text.size(); at += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, text.data() + at, std::min<std::size_t>(8, text.size() - at));
+      hash = (hash ^ word) * 0xC4CEB9FE1A85EC53ull;
+    }
+    return static_cast<std::uint32_t>(hash >> 32);
+  }
+
+  // The number stored for text, or 0.
+  std::uint32_t find(std::string_view text, std::uint64_t head, std::uint32_t probe) const {
+    if (slots_.empty()) return 0;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = probe & mask; slots_[slot].number != 0; slot = (slot + 1) & mask) {
+      const entry_t& entry = slots_[slot];
+      if (entry.head == head && entry.length == text.size() &&
+          (text.size() <= 8 || std::memcmp(entry.text + 8, text.data() + 8, text.size() - 8) == 0))
+        return entry.number;
+    }
+    return 0;
+  }
+
+  // Adds text, which is not present; its bytes must stay where they are.
+  void insert(std::string_view text, std::uint64_t head, std::uint32_t probe, std::uint32_t number) {
+    if ((used_ + 1) * 2 > slots_.size()) grow();
+    place({text.data(), text.size(), head, probe, number});
+    ++used_;
+  }
+
+ private:
+  struct entry_t {
+    const char* text;
+    std::size_t length;
+    std::uint64_t head;
+    std::uint32_t probe;
+    std::uint32_t number;  // 0: free slot
+  };
+
+  void place(const entry_t& entry) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = entry.probe & mask;
+    while (slots_[slot].number != 0) slot = (slot + 1) & mask;
+    slots_[slot] = entry;
+  }
+
+  void grow() {
+    std::vector<entry_t> old(std::max<std::size_t>(64, slots_.size() * 2));
+    old.swap(slots_);
+    for (const entry_t& entry : old)
+      if (entry.number != 0) place(entry);
+  }
+
+  std::vector<entry_t> slots_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace
 
 // Walks headers iteratively with an explicit stack of open containers, so nesting costs no
 // native stack; the stack holds pointers into vectors and maps, which stay valid because a
@@ -462,54 +573,68 @@ class packed_tree_reader {
     return false;
   }
 
-  // The table entry a key names, when it can be used as it is.
-  const basic_string_t<char>* table_key() const {
+  // The index of the table entry a key names, or -1.
+  std::ptrdiff_t table_index() const {
     const std::uint8_t header = *position_;
     const int size_code = (header >> 4) & 0x07;
-    if (table_ == nullptr || size_code == 0 || size_code > 3) return nullptr;
+    if (table_ == nullptr || (header & 0x0F) != packed_string_ref || size_code == 0 || size_code > 3) return -1;
     const std::size_t width = std::size_t{1} << (size_code - 1);
-    if (width >= static_cast<std::size_t>(end_ - position_)) return nullptr;
-    std::size_t field = 0;
-    for (std::size_t i = 0; i < width; ++i) field |= std::size_t{position_[1 + i]} << (8 * i);
-    return field < table_->size() ? &(*table_)[field] : nullptr;
+    if (width >= static_cast<std::size_t>(end_ - position_)) return -1;
+    const std::uint64_t field = read_length(position_ + 1, width);
+    return field < table_->size() ? static_cast<std::ptrdiff_t>(field) : -1;
   }
 
-  // The key at position_, held by the tree for as long as it lives (a table entry or one of the
-  // tree's own key strings); valid until the next read_key. Keys repeat across the members of a
-  // tree: each key text is made once and shared while it stays in a small direct-mapped cache,
-  // so a member usually costs no string of its own. Sets key_hash_.
+  // The key at position_: one string per key text for the whole read (a table entry or one of
+  // the tree's kept keys), so that a repeated key is told by its block alone and a member costs
+  // no string of its own. Sets key_hash_.
   const basic_string_t<char>& read_key() {
-    if (!lower_keys_ && (*position_ & 0x0F) == packed_string_ref) {
-      if (const basic_string_t<char>* entry = table_key()) {
-        key_hash_ = entry->hash();
-        return *entry;
+    const std::ptrdiff_t entry = lower_keys_ ? -1 : table_index();
+    if (entry >= 0) {
+      if (entry_keys_.empty()) entry_keys_.assign(table_->size(), 0);
+      std::uint32_t& known = entry_keys_[static_cast<std::size_t>(entry)];
+      if (known == 0) {
+        const basic_string_t<char>& text = (*table_)[static_cast<std::size_t>(entry)];
+        known = canonical_key(text.view(), &text);
       }
+      return key_number(known);
     }
     std::string_view bytes;
-    if (key_bytes(bytes) && bytes.size() <= max_cached_key) {
-      std::uint32_t slot_hash = 0x811C9DC5u;
-      for (const char c : bytes) slot_hash = (slot_hash ^ static_cast<std::uint8_t>(c)) * 0x01000193u;
-      cached_key_t& cached = keys_[slot_hash % keys_.size()];
-      const basic_string_t<char>* kept = cached.filled ? &storage_->keys[cached.index] : nullptr;
-      if (kept == nullptr || kept->length() != static_cast<int>(bytes.size()) ||
-          (lower_keys_ ? cached.source != bytes : kept->view() != bytes)) {
-        basic_string_t<char> key(bytes.data(), static_cast<std::ptrdiff_t>(bytes.size()));
-        if (lower_keys_) key = lowered_copy(key);
-        cached.hash = keep(std::move(key)).hash();
-        cached.index = storage_->keys.size() - 1;
-        cached.filled = true;
-        if (lower_keys_) cached.source.assign(bytes);
-      }
-      key_hash_ = cached.hash;
-      return storage_->keys[cached.index];
+    basic_string_t<char> text;
+    const bool stable = key_bytes(bytes);  // the bytes stay where they are for the whole read
+    if (!stable) {
+      text = read_uncached_key();
+      bytes = text.view();
     }
-    const basic_string_t<char>& key = keep(read_uncached_key());
-    key_hash_ = key.hash();
-    return key;
+    if (!lower_keys_) return key_number(canonical_key(bytes, nullptr));
+    // Lower-casing is paid once per distinct source text.
+    const std::uint64_t head = key_text_map_t::head_word(bytes);
+    const std::uint32_t probe = key_text_map_t::hash(bytes, head);
+    if (const std::uint32_t known = source_keys_.find(bytes, head, probe); known != 0) return key_number(known);
+    lowered_.assign(bytes);
+    lower_cp932(lowered_.data(), lowered_.size());
+    const std::uint32_t known = canonical_key(lowered_, nullptr);
+    if (stable) source_keys_.insert(bytes, head, probe, known);
+    return key_number(known);
   }
 
-  const basic_string_t<char>& keep(basic_string_t<char>&& key) {
-    return storage_->keys.emplace_back(std::move(key));
+  const basic_string_t<char>& key_number(std::uint32_t number) {
+    const key_entry_t& key = keys_[number - 1];
+    key_hash_ = key.hash;
+    return *key.key;
+  }
+
+  // The number (from 1) of the key string for text, made on first sight; `existing` is a
+  // string of the tree with that text to use instead of making one.
+  std::uint32_t canonical_key(std::string_view text, const basic_string_t<char>* existing) {
+    const std::uint64_t head = key_text_map_t::head_word(text);
+    const std::uint32_t probe = key_text_map_t::hash(text, head);
+    if (const std::uint32_t known = key_texts_.find(text, head, probe); known != 0) return known;
+    const basic_string_t<char>* key = existing;
+    if (key == nullptr) key = &storage_->keys.emplace_back(text.data(), static_cast<std::ptrdiff_t>(text.size()));
+    keys_.push_back({key, key->hash()});
+    const auto number = static_cast<std::uint32_t>(keys_.size());
+    key_texts_.insert({key->c_str(), text.size()}, head, probe, number);
+    return number;
   }
 
   basic_string_t<char> read_uncached_key() {
@@ -518,7 +643,7 @@ class packed_tree_reader {
       bad_key_logged_ = true;
       LogPrintf("packed_node_t::read: error. the key at offset %td is not text", offset());
     }
-    return lower_keys_ ? lowered_copy(text.value) : text.value;
+    return text.value;
   }
 
   // A first pass over the headers alone counts each container's members in opening order, so
@@ -641,14 +766,15 @@ class packed_tree_reader {
   packed_node_t::object_t* object_ = nullptr;
   bool refused_ = false;
   bool bad_key_logged_ = false;
-  static constexpr std::size_t max_cached_key = 64;
-  struct cached_key_t {
-    bool filled = false;
-    std::size_t index = 0;  // in the tree's kept keys
-    std::uint32_t hash = 0;
-    std::string source;  // the text before lower-casing, when keys are lower-cased
+  struct key_entry_t {
+    const basic_string_t<char>* key;
+    std::uint32_t hash;  // key->hash()
   };
-  std::array<cached_key_t, 256> keys_;
+  std::vector<key_entry_t> keys_;
+  key_text_map_t key_texts_;    // key text -> key number
+  key_text_map_t source_keys_;  // with lower_keys: text before lower-casing -> key number
+  std::vector<std::uint32_t> entry_keys_;  // per table entry: its key number, 0 when not seen
+  std::string lowered_;
   std::uint32_t key_hash_ = 0;
   std::vector<std::uint32_t> counts_;
   std::size_t next_count_ = 0;

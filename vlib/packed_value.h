@@ -163,10 +163,18 @@ class packed_node_t : public packed_value_t {
 
   packed_node_t() = default;
   packed_node_t(const packed_node_t& other);
-  packed_node_t(packed_node_t&& other) noexcept;
+  packed_node_t(packed_node_t&& other) noexcept : packed_value_t() {
+    payload_ = other.payload_;
+    tag_ = other.tag_;
+    other.payload_ = nullptr;
+    other.tag_ = kind_empty;
+  }
   packed_node_t& operator=(const packed_node_t& other);
   packed_node_t& operator=(packed_node_t&& other) noexcept;
-  ~packed_node_t();
+  // Nodes inside a tree's containers own nothing; only counted ones have anything to release.
+  ~packed_node_t() {
+    if (tag_ & counted_flag) release();
+  }
 
   // The container, or null when the node is not one.
   const array_t* array() const { return is_array() ? static_cast<const array_t*>(payload_) : nullptr; }
@@ -250,12 +258,12 @@ class packed_members_t {
   static constexpr std::size_t indexed_from = 16;
 
   // try_emplace for members in a tree's arena: the member's key shares key's block without
-  // counting it, since the tree holds key for as long as the member exists.
+  // counting it, since the tree holds key for as long as the member exists. Only for keys
+  // that are one string per text across the object.
   std::pair<packed_node_t*, bool> try_emplace_uncounted(const velkor::basic_string_t<char>& key,
                                                         std::uint32_t hash, packed_node_t&& node);
   template <typename Emplace>
-  std::pair<packed_node_t*, bool> insert_new(const velkor::basic_string_t<char>& key, std::uint32_t hash,
-                                             Emplace&& emplace);
+  std::pair<packed_node_t*, bool> insert_new(std::size_t found, std::uint32_t hash, Emplace&& emplace);
   std::size_t find_index(const velkor::basic_string_t<char>& key, std::uint32_t hash) const;
   void rebuild_index(std::size_t count);
 
