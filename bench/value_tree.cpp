@@ -123,21 +123,26 @@ void ReadTreeAgainstJson(benchmark::State& state) {
   const std::size_t records = RecordsOf(plain);
   const std::vector<std::uint8_t> bytes = state.range(0) != 0 ? BuildTree(true, records) : plain;
   const std::string json = BuildJson(records);
+  const auto parse_json = [&] {
+    rapidjson::Document document;
+    document.Parse(json.c_str(), json.size());
+    benchmark::DoNotOptimize(document.Size());
+  };
+  const auto read_tree = [&] {
+    const std::uint8_t* position = bytes.data();
+    packed_node_t root = packed_node_t::read(position, bytes.data() + bytes.size(), state.range(1) != 0);
+    benchmark::DoNotOptimize(root);
+  };
+  // Untimed, so that neither pays the process's first touch of fresh memory.
+  parse_json();
+  read_tree();
   double json_seconds = 0;
   double tree_seconds = 0;
   for (auto _ : state) {
     const double start = ThreadSeconds();
-    {
-      rapidjson::Document document;
-      document.Parse(json.c_str(), json.size());
-      benchmark::DoNotOptimize(document.Size());
-    }
+    parse_json();
     const double middle = ThreadSeconds();
-    {
-      const std::uint8_t* position = bytes.data();
-      packed_node_t root = packed_node_t::read(position, bytes.data() + bytes.size(), state.range(1) != 0);
-      benchmark::DoNotOptimize(root);
-    }
+    read_tree();
     json_seconds += middle - start;
     tree_seconds += ThreadSeconds() - middle;
   }
