@@ -524,7 +524,7 @@ class packed_tree_reader {
     count_members();
     // From here the result owns the storage.
     storage->references.store(1, std::memory_order_relaxed);
-    result.tag_ = reinterpret_cast<std::uintptr_t>(storage.release()) | packed_value_t::counted_flag;
+    result.tag_ = reinterpret_cast<std::uintptr_t>(storage.release()) | packed_node_t::counted_flag;
     const bool closed = walk(result);
     if (refused_) result = packed_node_t();
     if (!closed && !refused_) {
