@@ -3,30 +3,14 @@
 // nodes, counting the allocations of a frame after the first.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "scene/core/core.h"
 #include "scene/node/advancer.h"
 #include "scene/node/draw.h"
 #include "scene/process/process.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/counting/allocation_counter.h"
 
 namespace {
 
@@ -108,14 +92,14 @@ void BM_CoreFrameWithDrawNodes(benchmark::State& state) {
   core->advance_step(&process, false, 1.0 / 60.0);
   core->draw_step(&process);
   long frames = 0;
-  const long before = allocations.load();
+  const test_support::AllocationCount allocations;
   for (auto _ : state) {
     core->advance_step(&process, false, 1.0 / 60.0);
     core->draw_step(&process);
     ++frames;
   }
   state.counters["allocations_per_frame"] =
-      frames ? static_cast<double>(allocations.load() - before) / static_cast<double>(frames) : 0.0;
+      frames ? static_cast<double>(allocations.count()) / static_cast<double>(frames) : 0.0;
   owners.clear();
   core.reset();
 }

@@ -1,13 +1,15 @@
 // Reading and dumping a 10 MiB value tree written by the tree writer: records of numbers,
 // short repeated keys, names, reals, small arrays and binaries, built from a counter. The
 // reference is the same records as JSON text parsed into a RapidJSON document (the binaries as
-// hexadecimal strings); both report the tree's size as bytes processed, so their rates compare
-// the same content.
+// hexadecimal strings). The tree with a string table holds the same records in fewer bytes;
+// every case reports the plain tree's size as bytes processed, so all rates compare the same
+// content.
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,11 +21,12 @@ namespace {
 
 constexpr std::size_t kTreeBytes = 10u << 20;
 
-std::vector<std::uint8_t> BuildTree(bool pool) {
+// Records until the tree reaches kTreeBytes, or exactly `records` of them when given.
+std::vector<std::uint8_t> BuildTree(bool pool, std::size_t records = 0) {
   velkor::tree_array_writer_t root(pool);
   char name[32];
   std::uint8_t blob[24];
-  for (std::uint32_t i = 0; root.buffer().bytes.size() < kTreeBytes; ++i) {
+  for (std::uint32_t i = 0; records != 0 ? i < records : root.buffer().bytes.size() < kTreeBytes; ++i) {
     auto record = velkor::tree_object_writer_t::open_nested(root);
     record.put_string("id");
     record.write_uint(i);
@@ -75,12 +78,14 @@ std::string BuildJson(std::size_t records) {
   return text;
 }
 
+std::size_t RecordsOf(const std::vector<std::uint8_t>& bytes) {
+  const std::uint8_t* position = bytes.data();
+  return packed_node_t::read(position, bytes.data() + bytes.size(), false).array()->size();
+}
+
 void ReadJsonReference(benchmark::State& state) {
   const std::vector<std::uint8_t> bytes = BuildTree(false);
-  const std::uint8_t* position = bytes.data();
-  const std::size_t records =
-      packed_node_t::read(position, bytes.data() + bytes.size(), false).array()->size();
-  const std::string json = BuildJson(records);
+  const std::string json = BuildJson(RecordsOf(bytes));
   for (auto _ : state) {
     rapidjson::Document document;
     document.Parse(json.c_str(), json.size());
@@ -92,15 +97,61 @@ void ReadJsonReference(benchmark::State& state) {
 BENCHMARK(ReadJsonReference)->Unit(benchmark::kMillisecond);
 
 void ReadTree(benchmark::State& state) {
-  const std::vector<std::uint8_t> bytes = BuildTree(state.range(0) != 0);
+  const std::vector<std::uint8_t> plain = BuildTree(false);
+  const std::vector<std::uint8_t> bytes = state.range(0) != 0 ? BuildTree(true, RecordsOf(plain)) : plain;
   for (auto _ : state) {
     const std::uint8_t* position = bytes.data();
     packed_node_t root = packed_node_t::read(position, bytes.data() + bytes.size(), state.range(1) != 0);
     benchmark::DoNotOptimize(root);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * plain.size()));
+  state.counters["tree_bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(ReadTree)->ArgNames({"pool", "lower_keys"})->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMillisecond);
+
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// RapidJSON and the tree reader in turns within one loop, so that the machine's load and the
+// heap's state hit both alike; speed_vs_json is RapidJSON's CPU time over the tree's (above 1:
+// the tree reads faster).
+void ReadTreeAgainstJson(benchmark::State& state) {
+  const std::vector<std::uint8_t> plain = BuildTree(false);
+  const std::size_t records = RecordsOf(plain);
+  const std::vector<std::uint8_t> bytes = state.range(0) != 0 ? BuildTree(true, records) : plain;
+  const std::string json = BuildJson(records);
+  const auto parse_json = [&] {
+    rapidjson::Document document;
+    document.Parse(json.c_str(), json.size());
+    benchmark::DoNotOptimize(document.Size());
+  };
+  const auto read_tree = [&] {
+    const std::uint8_t* position = bytes.data();
+    packed_node_t root = packed_node_t::read(position, bytes.data() + bytes.size(), state.range(1) != 0);
+    benchmark::DoNotOptimize(root);
+  };
+  // Untimed, so that neither pays the process's first touch of fresh memory.
+  parse_json();
+  read_tree();
+  double json_seconds = 0;
+  double tree_seconds = 0;
+  for (auto _ : state) {
+    const double start = ThreadSeconds();
+    parse_json();
+    const double middle = ThreadSeconds();
+    read_tree();
+    json_seconds += middle - start;
+    tree_seconds += ThreadSeconds() - middle;
+  }
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["json_ms"] = json_seconds * 1e3 / iterations;
+  state.counters["tree_ms"] = tree_seconds * 1e3 / iterations;
+  state.counters["speed_vs_json"] = tree_seconds > 0 ? json_seconds / tree_seconds : 0;
+}
+BENCHMARK(ReadTreeAgainstJson)->ArgNames({"pool", "lower_keys"})->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMillisecond);
 
 void DumpTree(benchmark::State& state) {
   const std::vector<std::uint8_t> bytes = BuildTree(false);

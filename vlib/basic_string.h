@@ -16,6 +16,10 @@ namespace velkor {
 template <typename Char>
 class basic_string_t;
 
+// Lets a container whose owner keeps one counted handle on each key block hold further handles
+// that are not counted and are never destroyed (the value tree's arena members).
+class uncounted_string_alias;
+
 template <>
 class basic_string_t<char> {
  public:
@@ -66,6 +70,7 @@ class basic_string_t<char> {
   friend bool operator==(const basic_string_t& left, const char* right) noexcept;
 
  private:
+  friend class uncounted_string_alias;
   struct block_t;
 
   static block_t* new_block(std::ptrdiff_t length);

@@ -2,6 +2,10 @@
 // a byte range into arrays and objects whose scalars stay slices of the source bytes.
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <tuple>
 #include <string>
 #include <cstring>
 #include <memory_resource>
@@ -44,47 +48,165 @@ void lower_cp932(char* text, std::size_t length) {
   }
 }
 
+// Per header byte: the header and its fixed field (1 + width), and the width of a string's or
+// binary's length field that adds a payload (0 when there is none).
+struct header_steps_t {
+  std::uint8_t step[256];
+  std::uint8_t length_width[256];
+};
+
+constexpr header_steps_t make_header_steps() {
+  header_steps_t steps{};
+  for (int header = 0; header < 256; ++header) {
+    const int type = header & 0x0F;
+    const int size_code = (header >> 4) & 0x07;
+    const int width = size_code == 0 ? 0 : 1 << (size_code - 1);
+    steps.step[header] = static_cast<std::uint8_t>(1 + width);
+    const bool sized = type == packed_string || type == packed_binary;
+    steps.length_width[header] = static_cast<std::uint8_t>(sized && size_code != 0 && size_code <= 4 ? width : 0);
+  }
+  return steps;
+}
+
+constexpr header_steps_t header_steps = make_header_steps();
+
+inline std::uint64_t read_length(const std::uint8_t* field, std::size_t width) {
+  switch (width) {
+    case 1:
+      return field[0];
+    case 2:
+      return field[0] | std::uint64_t{field[1]} << 8;
+    case 4:
+      return field[0] | std::uint64_t{field[1]} << 8 | std::uint64_t{field[2]} << 16 | std::uint64_t{field[3]} << 24;
+    default: {
+      std::uint64_t length = 0;
+      for (std::size_t i = 0; i < width; ++i) length |= std::uint64_t{field[i]} << (8 * i);
+      return length;
+    }
+  }
+}
+
 // packed_value_t::skip for the reader's walks, kept inline: one header and its payload (a
 // string's or binary's length field counted when it lies in range), never past end.
 inline void skip_value(const std::uint8_t*& position, const std::uint8_t* end) {
   if (position >= end) return;
   const std::uint8_t header = *position;
-  const int type = header & 0x0F;
-  const int size_code = (header >> 4) & 0x07;
   const std::uint64_t available = static_cast<std::uint64_t>(end - position);
-  const std::uint64_t width = size_code == 0 ? 0 : std::uint64_t{1} << (size_code - 1);
-  std::uint64_t step = 1 + width;
-  if (type == packed_string || type == packed_binary) {
-    std::uint64_t length = 0;
-    if (size_code != 0 && size_code <= 4 && width < available) {
-      for (std::uint64_t i = 0; i < width; ++i) length |= std::uint64_t{position[1 + i]} << (8 * i);
-    }
+  std::uint64_t step = header_steps.step[header];
+  if (const std::size_t width = header_steps.length_width[header]; width != 0) {
+    const std::uint64_t length = width < available ? read_length(position + 1, width) : 0;
     step = length < available ? step + length : available;
   }
   position = step < available ? position + step : end;
 }
 
-basic_string_t<char> lowered_copy(const basic_string_t<char>& key) {
-  if (key.empty()) return key;
-  basic_string_t<char> copy;
-  char* text = copy.allocate(key.length());
-  std::memcpy(text, key.c_str(), static_cast<std::size_t>(key.length()));
-  lower_cp932(text, static_cast<std::size_t>(key.length()));
-  return copy;
+}  // namespace
+
+// ---- the tree's storage ----
+
+namespace {
+
+// The containers of one read tree, carved from blocks that are all freed together. Blocks stay
+// below the C library's threshold for mapping fresh pages, so that the heap reuses them from
+// one read to the next instead of faulting new pages in.
+class tree_arena_t final : public std::pmr::memory_resource {
+ public:
+  tree_arena_t() = default;
+  tree_arena_t(const tree_arena_t&) = delete;
+  tree_arena_t& operator=(const tree_arena_t&) = delete;
+  ~tree_arena_t() override {
+    while (blocks_ != nullptr) {
+      block_t* next = blocks_->next;
+      ::operator delete(blocks_);
+      blocks_ = next;
+    }
+  }
+
+ private:
+  static constexpr std::size_t block_bytes = 64 * 1024;
+  struct block_t {
+    block_t* next;
+  };
+  static constexpr std::size_t header_bytes =
+      (sizeof(block_t) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+
+  void add_block(std::size_t bytes) {
+    const std::size_t size = header_bytes + bytes;
+    auto* block = static_cast<block_t*>(::operator new(size));
+    block->next = blocks_;
+    blocks_ = block;
+    capacity_ = size;
+    used_ = header_bytes;
+  }
+
+  void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+    std::size_t start = (used_ + alignment - 1) & ~(alignment - 1);
+    if (blocks_ == nullptr || start + bytes > capacity_) {
+      add_block(std::max(block_bytes, bytes + alignment));
+      start = (used_ + alignment - 1) & ~(alignment - 1);
+    }
+    used_ = start + bytes;
+    return reinterpret_cast<char*>(blocks_) + start;
+  }
+  void do_deallocate(void*, std::size_t, std::size_t) override {}
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+  block_t* blocks_ = nullptr;
+  std::size_t used_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+// Everything one read tree owns, kept alive by the counted references of the nodes outside its
+// arena (the root and copies).
+struct tree_storage_t final : packed_tree_base_t {
+  std::atomic<std::size_t> references{0};
+  packed_string_table_t table_entries;
+  // One counted handle on each key block that arena members share uncounted (table entries
+  // serve as their own).
+  std::deque<basic_string_t<char>> keys;
+  tree_arena_t arena;
+};
+
+tree_storage_t* storage_of(const packed_tree_base_t* tree) {
+  return static_cast<tree_storage_t*>(const_cast<packed_tree_base_t*>(tree));
+}
+
+void retain_tree(const packed_tree_base_t* tree) noexcept {
+  if (tree != nullptr) storage_of(tree)->references.fetch_add(1, std::memory_order_relaxed);
+}
+
+void release_tree(const packed_tree_base_t* tree) noexcept {
+  if (tree != nullptr && storage_of(tree)->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    delete storage_of(tree);
 }
 
 }  // namespace
 
+namespace velkor {
+
+class uncounted_string_alias {
+ public:
+  static void share(basic_string_t<char>& alias, const basic_string_t<char>& owner) noexcept {
+    alias.block_ = owner.block_;
+  }
+  static bool same_block(const basic_string_t<char>& left, const basic_string_t<char>& right) noexcept {
+    return left.block_ == right.block_;
+  }
+};
+
+}  // namespace velkor
+
 // ---- ownership ----
 
-packed_node_t::packed_node_t(const packed_node_t& other) : packed_value_t(other) {
+packed_node_t::packed_node_t(const packed_node_t& other) : packed_value_t() {
   if (other.is_array()) payload_ = new array_t(*other.array(), std::pmr::new_delete_resource());
-  if (other.is_object()) payload_ = new object_t(*other.object());
-}
-
-packed_node_t::packed_node_t(packed_node_t&& other) noexcept : packed_value_t(std::move(other)) {
-  other.payload_ = nullptr;
-  other.kind_ = kind_empty;
+  else if (other.is_object()) payload_ = new object_t(*other.object());
+  else payload_ = other.payload_;
+  tag_ = other.tag_ & ~counted_flag;
+  if (tree() != nullptr) {
+    retain_tree(tree());
+    tag_ |= counted_flag;
+  }
 }
 
 packed_node_t& packed_node_t::operator=(const packed_node_t& other) {
@@ -96,58 +218,42 @@ packed_node_t& packed_node_t::operator=(packed_node_t&& other) noexcept {
   if (this != &other) {
     release();
     payload_ = other.payload_;
-    kind_ = other.kind_;
-    table_ = std::move(other.table_);
+    tag_ = other.tag_;
     other.payload_ = nullptr;
-    other.kind_ = kind_empty;
+    other.tag_ = kind_empty;
   }
   return *this;
 }
 
-packed_node_t::~packed_node_t() { release(); }
-
 void packed_node_t::release() noexcept {
-  if (array_t* items = mutable_array()) {
-    if (items->get_allocator().resource() == std::pmr::new_delete_resource()) {
+  if (tag_ & counted_flag) {
+    // The root's container lives in the arena and goes with it; copies' containers are ours.
+    if (array_t* items = mutable_array(); items != nullptr && items->get_allocator().resource() == std::pmr::new_delete_resource())
       delete items;
-    } else {
-      items->~array_t();  // its memory goes with the arena
-    }
-  }
-  if (object_t* members = mutable_object()) {
-    if (members->resource() == std::pmr::new_delete_resource()) {
+    if (object_t* members = mutable_object(); members != nullptr && members->resource() == std::pmr::new_delete_resource())
       delete members;
-    } else {
-      members->~object_t();
-    }
+    release_tree(tree());
   }
   payload_ = nullptr;
-  kind_ = kind_empty;
-  table_.reset();
+  tag_ = kind_empty;
 }
 
-packed_node_t packed_node_t::make_array(packed_string_table_ref table, std::pmr::memory_resource* arena) {
+packed_node_t packed_node_t::make_container(const packed_tree_base_t* tree, std::uintptr_t kind,
+                                            std::pmr::memory_resource* arena) {
   packed_node_t node;
-  node.payload_ = new (arena->allocate(sizeof(array_t), alignof(array_t))) array_t(arena);
-  node.kind_ = kind_array;
-  node.table_ = std::move(table);
+  if (kind == kind_array) {
+    node.payload_ = new (arena->allocate(sizeof(array_t), alignof(array_t))) array_t(arena);
+  } else {
+    node.payload_ = new (arena->allocate(sizeof(object_t), alignof(object_t))) object_t(arena);
+  }
+  node.tag_ = reinterpret_cast<std::uintptr_t>(tree) | kind;
   return node;
 }
 
-packed_node_t packed_node_t::make_object(packed_string_table_ref table, std::pmr::memory_resource* arena) {
-  packed_node_t node;
-  node.payload_ = new (arena->allocate(sizeof(object_t), alignof(object_t))) object_t(arena);
-  node.kind_ = kind_object;
-  node.table_ = std::move(table);
-  return node;
-}
-
-packed_node_t packed_node_t::make_scalar(const std::uint8_t* position, const std::uint8_t* end,
-                                         packed_string_table_ref table) {
+packed_node_t packed_node_t::make_scalar(const std::uint8_t* position, const packed_tree_base_t* tree) {
   packed_node_t node;
   node.payload_ = position;
-  node.kind_ = reinterpret_cast<std::uintptr_t>(end);
-  node.table_ = std::move(table);
+  node.tag_ = reinterpret_cast<std::uintptr_t>(tree) | kind_scalar;
   return node;
 }
 
@@ -179,17 +285,27 @@ bool same_key(const basic_string_t<char>& left, const basic_string_t<char>& righ
 
 }  // namespace
 
+packed_members_t::packed_members_t(const packed_members_t& other)
+    : members_(other.members_, std::pmr::new_delete_resource()) {
+  if (other.index_ != nullptr) rebuild_index(other.index_slots_ / 4);
+}
+
+packed_members_t::~packed_members_t() {
+  if (index_ != nullptr) resource()->deallocate(index_, index_slots_ * sizeof(std::uint32_t), alignof(std::uint32_t));
+}
+
 std::size_t packed_members_t::find_index(const basic_string_t<char>& key, std::uint32_t hash) const {
-  if (index_.empty()) {
-    for (std::size_t i = 0; i < hashes_.size(); ++i)
-      if (hashes_[i] == hash && same_key(key, members_[i].first)) return i;
+  if (index_ == nullptr) {
+    for (std::size_t i = 0; i < members_.size(); ++i)
+      if (members_[i].first.hash() == hash && same_key(key, members_[i].first)) return i;
     return members_.size();
   }
-  const std::size_t mask = index_.size() - 1;
+  const std::size_t mask = index_slots_ - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const std::uint32_t entry = index_[slot];
     if (entry == 0) return members_.size();
-    if (hashes_[entry - 1] == hash && same_key(key, members_[entry - 1].first)) return entry - 1;
+    const basic_string_t<char>& candidate = members_[entry - 1].first;
+    if (candidate.hash() == hash && same_key(key, candidate)) return entry - 1;
   }
 }
 
@@ -197,32 +313,75 @@ packed_members_t::const_iterator packed_members_t::find(const basic_string_t<cha
   return members_.begin() + static_cast<std::ptrdiff_t>(find_index(key, key.hash()));
 }
 
-std::pair<packed_node_t*, bool> packed_members_t::try_emplace(basic_string_t<char>&& key, std::uint32_t hash,
-                                                              packed_node_t&& node) {
-  const std::size_t found = find_index(key, hash);
+void packed_members_t::reserve(std::size_t count) {
+  members_.reserve(count);
+  if (count >= indexed_from && index_ == nullptr) rebuild_index(count);
+}
+
+template <typename Emplace>
+std::pair<packed_node_t*, bool> packed_members_t::insert_new(std::size_t found, std::uint32_t hash, Emplace&& emplace) {
   if (found != members_.size()) return {&members_[found].second, false};
-  members_.emplace_back(std::move(key), std::move(node));
-  hashes_.push_back(hash);
-  if (members_.size() >= indexed_from) {
-    if (members_.size() * 2 > index_.size()) {
-      rebuild_index();
+  emplace();
+  if (index_ != nullptr) {
+    if (members_.size() * 2 > index_slots_) {
+      rebuild_index(members_.size());
     } else {
-      const std::size_t mask = index_.size() - 1;
+      const std::size_t mask = index_slots_ - 1;
       std::size_t slot = hash & mask;
       while (index_[slot] != 0) slot = (slot + 1) & mask;
       index_[slot] = static_cast<std::uint32_t>(members_.size());
     }
+  } else if (members_.size() >= indexed_from) {
+    rebuild_index(members_.size());
   }
   return {&members_.back().second, true};
 }
 
-void packed_members_t::rebuild_index() {
+std::pair<packed_node_t*, bool> packed_members_t::try_emplace(basic_string_t<char>&& key, std::uint32_t hash,
+                                                              packed_node_t&& node) {
+  return insert_new(find_index(key, hash), hash, [&] { members_.emplace_back(std::move(key), std::move(node)); });
+}
+
+// The reader gives every key text of a tree one string, so a repeated key is the same block.
+std::pair<packed_node_t*, bool> packed_members_t::try_emplace_uncounted(const basic_string_t<char>& key,
+                                                                        std::uint32_t hash, packed_node_t&& node) {
+  using velkor::uncounted_string_alias;
+  std::size_t found = members_.size();
+  if (index_ == nullptr) {
+    for (std::size_t i = 0; i < members_.size(); ++i) {
+      if (uncounted_string_alias::same_block(members_[i].first, key)) {
+        found = i;
+        break;
+      }
+    }
+  } else {
+    const std::size_t mask = index_slots_ - 1;
+    for (std::size_t slot = hash & mask; index_[slot] != 0; slot = (slot + 1) & mask) {
+      if (uncounted_string_alias::same_block(members_[index_[slot] - 1].first, key)) {
+        found = index_[slot] - 1;
+        break;
+      }
+    }
+  }
+  return insert_new(found, hash, [&] {
+    value_type& member = members_.emplace_back(std::piecewise_construct, std::forward_as_tuple(),
+                                               std::forward_as_tuple(std::move(node)));
+    uncounted_string_alias::share(member.first, key);
+  });
+}
+
+// Sized for at least `count` members at a quarter full or less.
+void packed_members_t::rebuild_index(std::size_t count) {
   std::size_t slots = 64;
-  while (slots < members_.size() * 4) slots *= 2;
-  index_.assign(slots, 0);
+  while (slots < std::max(count, members_.size()) * 4) slots *= 2;
+  auto* index = static_cast<std::uint32_t*>(resource()->allocate(slots * sizeof(std::uint32_t), alignof(std::uint32_t)));
+  std::fill_n(index, slots, 0u);
+  if (index_ != nullptr) resource()->deallocate(index_, index_slots_ * sizeof(std::uint32_t), alignof(std::uint32_t));
+  index_ = index;
+  index_slots_ = slots;
   const std::size_t mask = slots - 1;
   for (std::size_t i = 0; i < members_.size(); ++i) {
-    std::size_t slot = hashes_[i] & mask;
+    std::size_t slot = members_[i].first.hash() & mask;
     while (index_[slot] != 0) slot = (slot + 1) & mask;
     index_[slot] = static_cast<std::uint32_t>(i + 1);
   }
@@ -230,83 +389,114 @@ void packed_members_t::rebuild_index() {
 
 // ---- reading ----
 
+namespace {
+
 // String table layout: 0x00 marker, entries {u8 length 1..255, bytes}, 0x00 terminator.
-packed_string_table_ref packed_node_t::read_string_table(const std::uint8_t*& position,
-                                                         const std::uint8_t* end) {
-  if (position == nullptr || position >= end || *position != 0x00) return nullptr;
-  auto table = std::make_shared<packed_string_table_t>();
+// Returns false when there is no table at position.
+bool read_table_entries(const std::uint8_t*& position, const std::uint8_t* end, packed_string_table_t& table) {
+  if (position == nullptr || position >= end || *position != 0x00) return false;
   ++position;
   std::size_t entries = 0;
   const std::size_t bytes = static_cast<std::size_t>(end - position);
   for (std::size_t at = 0; at < bytes && position[at] != 0; at += 1 + position[at]) ++entries;
-  table->reserve(entries);
+  table.reserve(entries);
   while (position < end) {
     const std::size_t length = *position;
     if (length == 0) break;
     const std::size_t available = static_cast<std::size_t>(end - position) - 1;
     if (length > available) {
       LogPrintf("packed_node_t::read_string_table: error. entry %zu needs %zu bytes, %zu left",
-                table->size(), length, available);
+                table.size(), length, available);
       position = end;
-      return table;
+      return true;
     }
-    table->emplace_back(reinterpret_cast<const char*>(position + 1), static_cast<std::ptrdiff_t>(length));
+    table.emplace_back(reinterpret_cast<const char*>(position + 1), static_cast<std::ptrdiff_t>(length));
     position += 1 + length;
   }
   if (position < end) ++position;
+  return true;
+}
+
+}  // namespace
+
+packed_string_table_ref packed_node_t::read_string_table(const std::uint8_t*& position,
+                                                         const std::uint8_t* end) {
+  auto table = std::make_shared<packed_string_table_t>();
+  if (!read_table_entries(position, end, *table)) return nullptr;
   return table;
 }
 
 namespace {
 
-// The containers of one read tree, carved from blocks that are all freed together. Blocks stay
-// small enough for the heap to reuse them from one read to the next.
-class tree_arena_t final : public std::pmr::memory_resource {
+// Texts to numbers for the reader's keys: open addressing, the texts kept by the caller.
+class key_text_map_t {
  public:
-  tree_arena_t() = default;
-  tree_arena_t(const tree_arena_t&) = delete;
-  tree_arena_t& operator=(const tree_arena_t&) = delete;
-  ~tree_arena_t() override {
-    while (blocks_ != nullptr) {
-      block_t* next = blocks_->next;
-      ::operator delete(blocks_);
-      blocks_ = next;
+  // The first eight bytes of text, zero-filled.
+  static std::uint64_t head_word(std::string_view text) {
+    std::uint64_t head = 0;
+    if (text.size() >= 8) {
+      std::memcpy(&head, text.data(), 8);
+    } else {
+      for (std::size_t at = 0; at < text.size(); ++at) head |= std::uint64_t{static_cast<std::uint8_t>(text[at])} << (8 * at);
     }
+    return head;
+  }
+
+  static std::uint32_t hash(std::string_view text, std::uint64_t head) {
+    std::uint64_t hash = (text.size() * 0x9E3779B97F4A7C15ull ^ head) * 0xFF51AFD7ED558CCDull;
+    for (std::size_t at = 8; at < text.size(); at += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, text.data() + at, std::min<std::size_t>(8, text.size() - at));
+      hash = (hash ^ word) * 0xC4CEB9FE1A85EC53ull;
+    }
+    return static_cast<std::uint32_t>(hash >> 32);
+  }
+
+  // The number stored for text, or 0.
+  std::uint32_t find(std::string_view text, std::uint64_t head, std::uint32_t probe) const {
+    if (slots_.empty()) return 0;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = probe & mask; slots_[slot].number != 0; slot = (slot + 1) & mask) {
+      const entry_t& entry = slots_[slot];
+      if (entry.head == head && entry.length == text.size() &&
+          (text.size() <= 8 || std::memcmp(entry.text + 8, text.data() + 8, text.size() - 8) == 0))
+        return entry.number;
+    }
+    return 0;
+  }
+
+  // Adds text, which is not present; its bytes must stay where they are.
+  void insert(std::string_view text, std::uint64_t head, std::uint32_t probe, std::uint32_t number) {
+    if ((used_ + 1) * 2 > slots_.size()) grow();
+    place({text.data(), text.size(), head, probe, number});
+    ++used_;
   }
 
  private:
-  static constexpr std::size_t block_bytes = 64 * 1024;
-  struct block_t {
-    block_t* next;
+  struct entry_t {
+    const char* text;
+    std::size_t length;
+    std::uint64_t head;
+    std::uint32_t probe;
+    std::uint32_t number;  // 0: free slot
   };
 
-  void* do_allocate(std::size_t bytes, std::size_t alignment) override {
-    std::size_t start = (used_ + alignment - 1) & ~(alignment - 1);
-    if (blocks_ == nullptr || start + bytes > capacity_) {
-      const std::size_t header = (sizeof(block_t) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
-      const std::size_t size = std::max(block_bytes, header + bytes + alignment);
-      auto* block = static_cast<block_t*>(::operator new(size));
-      block->next = blocks_;
-      blocks_ = block;
-      capacity_ = size;
-      start = (header + alignment - 1) & ~(alignment - 1);
-    }
-    used_ = start + bytes;
-    return reinterpret_cast<char*>(blocks_) + start;
+  void place(const entry_t& entry) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = entry.probe & mask;
+    while (slots_[slot].number != 0) slot = (slot + 1) & mask;
+    slots_[slot] = entry;
   }
-  void do_deallocate(void*, std::size_t, std::size_t) override {}
-  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 
-  block_t* blocks_ = nullptr;
+  void grow() {
+    std::vector<entry_t> old(std::max<std::size_t>(64, slots_.size() * 2));
+    old.swap(slots_);
+    for (const entry_t& entry : old)
+      if (entry.number != 0) place(entry);
+  }
+
+  std::vector<entry_t> slots_;
   std::size_t used_ = 0;
-  std::size_t capacity_ = 0;
-};
-
-// What every node of a read tree shares: the string table and the arena of its containers.
-struct tree_storage_t {
-  explicit tree_storage_t(packed_string_table_ref table) : table(std::move(table)) {}
-  packed_string_table_ref table;
-  tree_arena_t arena;
 };
 
 }  // namespace
@@ -321,18 +511,21 @@ class packed_tree_reader {
 
   packed_node_t run(bool* complete) {
     packed_node_t result;
-    packed_string_table_ref table = packed_node_t::read_string_table(position_, end_);
+    auto storage = std::make_unique<tree_storage_t>();
+    const bool has_table = read_table_entries(position_, end_, storage->table_entries);
     if (position_ == nullptr || position_ >= end_) {
       LogPrintf("packed_node_t::read: error. no root value (%td bytes)", end_ - begin_);
       return result;
     }
-    table_ = table.get();
+    storage->table = has_table ? &storage->table_entries : nullptr;
+    storage->end = end_;
+    table_ = storage->table;
+    storage_ = storage.get();
     count_members();
-    auto storage = std::make_shared<tree_storage_t>(table);
-    arena_ = &storage->arena;
-    table = packed_string_table_ref(storage, table.get());
-    result.table_ = table;
-    const bool closed = walk(result, table);
+    // From here the result owns the storage.
+    storage->references.store(1, std::memory_order_relaxed);
+    result.tag_ = reinterpret_cast<std::uintptr_t>(storage.release()) | packed_node_t::counted_flag;
+    const bool closed = walk(result);
     if (refused_) result = packed_node_t();
     if (!closed && !refused_) {
       if (result.is_empty()) {
@@ -380,30 +573,68 @@ class packed_tree_reader {
     return false;
   }
 
-  // Keys repeat across the members of a tree: each key text is made once and shared while it
-  // stays in a small direct-mapped cache, so a member usually costs no string of its own. Table
-  // entries are shared already unless they are lower-cased. Sets key_hash_.
-  basic_string_t<char> read_key() {
-    std::string_view bytes;
-    const bool shared_already = !lower_keys_ && (*position_ & 0x0F) == packed_string_ref;
-    if (!shared_already && key_bytes(bytes) && bytes.size() <= max_cached_key) {
-      std::uint32_t slot_hash = 0x811C9DC5u;
-      for (const char c : bytes) slot_hash = (slot_hash ^ static_cast<std::uint8_t>(c)) * 0x01000193u;
-      cached_key_t& cached = keys_[slot_hash % keys_.size()];
-      if (cached.key.empty() || cached.key.length() != static_cast<int>(bytes.size()) ||
-          (lower_keys_ ? cached.source != bytes : cached.key.view() != bytes)) {
-        basic_string_t<char> key(bytes.data(), static_cast<std::ptrdiff_t>(bytes.size()));
-        if (lower_keys_) key = lowered_copy(key);
-        cached.key = std::move(key);
-        cached.hash = cached.key.hash();
-        if (lower_keys_) cached.source.assign(bytes);
+  // The index of the table entry a key names, or -1.
+  std::ptrdiff_t table_index() const {
+    const std::uint8_t header = *position_;
+    const int size_code = (header >> 4) & 0x07;
+    if (table_ == nullptr || (header & 0x0F) != packed_string_ref || size_code == 0 || size_code > 3) return -1;
+    const std::size_t width = std::size_t{1} << (size_code - 1);
+    if (width >= static_cast<std::size_t>(end_ - position_)) return -1;
+    const std::uint64_t field = read_length(position_ + 1, width);
+    return field < table_->size() ? static_cast<std::ptrdiff_t>(field) : -1;
+  }
+
+  // The key at position_: one string per key text for the whole read (a table entry or one of
+  // the tree's kept keys), so that a repeated key is told by its block alone and a member costs
+  // no string of its own. Sets key_hash_.
+  const basic_string_t<char>& read_key() {
+    const std::ptrdiff_t entry = lower_keys_ ? -1 : table_index();
+    if (entry >= 0) {
+      if (entry_keys_.empty()) entry_keys_.assign(table_->size(), 0);
+      std::uint32_t& known = entry_keys_[static_cast<std::size_t>(entry)];
+      if (known == 0) {
+        const basic_string_t<char>& text = (*table_)[static_cast<std::size_t>(entry)];
+        known = canonical_key(text.view(), &text);
       }
-      key_hash_ = cached.hash;
-      return cached.key;
+      return key_number(known);
     }
-    basic_string_t<char> key = read_uncached_key();
-    key_hash_ = key.hash();
-    return key;
+    std::string_view bytes;
+    basic_string_t<char> text;
+    const bool stable = key_bytes(bytes);  // the bytes stay where they are for the whole read
+    if (!stable) {
+      text = read_uncached_key();
+      bytes = text.view();
+    }
+    if (!lower_keys_) return key_number(canonical_key(bytes, nullptr));
+    // Lower-casing is paid once per distinct source text.
+    const std::uint64_t head = key_text_map_t::head_word(bytes);
+    const std::uint32_t probe = key_text_map_t::hash(bytes, head);
+    if (const std::uint32_t known = source_keys_.find(bytes, head, probe); known != 0) return key_number(known);
+    lowered_.assign(bytes);
+    lower_cp932(lowered_.data(), lowered_.size());
+    const std::uint32_t known = canonical_key(lowered_, nullptr);
+    if (stable) source_keys_.insert(bytes, head, probe, known);
+    return key_number(known);
+  }
+
+  const basic_string_t<char>& key_number(std::uint32_t number) {
+    const key_entry_t& key = keys_[number - 1];
+    key_hash_ = key.hash;
+    return *key.key;
+  }
+
+  // The number (from 1) of the key string for text, made on first sight; `existing` is a
+  // string of the tree with that text to use instead of making one.
+  std::uint32_t canonical_key(std::string_view text, const basic_string_t<char>* existing) {
+    const std::uint64_t head = key_text_map_t::head_word(text);
+    const std::uint32_t probe = key_text_map_t::hash(text, head);
+    if (const std::uint32_t known = key_texts_.find(text, head, probe); known != 0) return known;
+    const basic_string_t<char>* key = existing;
+    if (key == nullptr) key = &storage_->keys.emplace_back(text.data(), static_cast<std::ptrdiff_t>(text.size()));
+    keys_.push_back({key, key->hash()});
+    const auto number = static_cast<std::uint32_t>(keys_.size());
+    key_texts_.insert({key->c_str(), text.size()}, head, probe, number);
+    return number;
   }
 
   basic_string_t<char> read_uncached_key() {
@@ -412,7 +643,7 @@ class packed_tree_reader {
       bad_key_logged_ = true;
       LogPrintf("packed_node_t::read: error. the key at offset %td is not text", offset());
     }
-    return lower_keys_ ? lowered_copy(text.value) : text.value;
+    return text.value;
   }
 
   // A first pass over the headers alone counts each container's members in opening order, so
@@ -433,17 +664,17 @@ class packed_tree_reader {
       }
       if (!open.empty() && open.back().second) {
         skip_value(position, end_);
-        if (position >= end_) return;
+        if (position >= end_) break;
         header = *position;
       }
       if (!open.empty()) ++counts_[open.back().first];
       const int type = header & 0x0F;
       if (type == packed_array || type == packed_object) {
-        if (open.size() >= packed_node_t::max_depth) return;
+        if (open.size() >= packed_node_t::max_depth) break;
         open.emplace_back(counts_.size(), type == packed_object);
         counts_.push_back(0);
       } else if (open.empty()) {
-        return;
+        break;
       }
       skip_value(position, end_);
     }
@@ -457,8 +688,8 @@ class packed_tree_reader {
   }
 
   // Returns true when the root's close was read.
-  bool walk(packed_node_t& result, const packed_string_table_ref& table) {
-    basic_string_t<char> key;
+  bool walk(packed_node_t& result) {
+    const basic_string_t<char>* key = nullptr;
     while (position_ < end_) {
       std::uint8_t header = *position_;
       if (header & packed_close_flag) {
@@ -475,7 +706,7 @@ class packed_tree_reader {
         }
       }
       if (object_ != nullptr) {
-        key = read_key();
+        key = &read_key();
         skip_value(position_, end_);
         if (position_ >= end_) return false;
         header = *position_;
@@ -489,24 +720,24 @@ class packed_tree_reader {
           refused_ = true;
           return false;
         }
-        packed_node_t node = type == packed_array ? packed_node_t::make_array(table, arena_)
-                                                  : packed_node_t::make_object(table, arena_);
-        packed_node_t* placed = place_container(result, std::move(key), std::move(node));
+        packed_node_t node = packed_node_t::make_container(
+            storage_, type == packed_array ? packed_value_t::kind_array : packed_value_t::kind_object,
+            &storage_->arena);
+        packed_node_t* placed = place_container(result, key, std::move(node));
         if (placed == nullptr) return false;
         reserve_members(placed);
         open_.push_back(placed);
         select(placed);
       } else {
-        packed_node_t node = packed_node_t::make_scalar(position_, end_, table);
+        packed_node_t node = packed_node_t::make_scalar(position_, storage_);
         if (object_ != nullptr) {
-          object_->try_emplace(std::move(key), key_hash_, std::move(node));  // a repeated key keeps its first value
+          object_->try_emplace_uncounted(*key, key_hash_, std::move(node));  // a repeated key keeps its first value
         } else if (array_ != nullptr) {
           array_->push_back(std::move(node));
         } else {
           return false;  // a scalar where no container is open
         }
       }
-      key = basic_string_t<char>();
       skip_value(position_, end_);
     }
     return false;
@@ -514,13 +745,13 @@ class packed_tree_reader {
 
   // Where a new container lives: under the key, at the end of the array, or as the root. A key
   // repeated in an object gives the member already there, which then takes the new members.
-  packed_node_t* place_container(packed_node_t& result, basic_string_t<char>&& key, packed_node_t&& node) {
-    if (object_ != nullptr) return object_->try_emplace(std::move(key), key_hash_, std::move(node)).first;
+  packed_node_t* place_container(packed_node_t& result, const basic_string_t<char>* key, packed_node_t&& node) {
+    if (object_ != nullptr) return object_->try_emplace_uncounted(*key, key_hash_, std::move(node)).first;
     if (array_ != nullptr) return &array_->emplace_back(std::move(node));
     if (!result.is_empty()) return nullptr;  // a second root value
-    const packed_string_table_ref table = result.table_;
-    result = std::move(node);
-    result.table_ = table;
+    // The root keeps the result's counted reference; its container stays in the arena.
+    result.payload_ = node.payload_;
+    result.tag_ |= node.kind();
     return &result;
   }
 
@@ -529,22 +760,24 @@ class packed_tree_reader {
   const std::uint8_t* const end_;
   const bool lower_keys_;
   const packed_string_table_t* table_ = nullptr;
+  tree_storage_t* storage_ = nullptr;
   std::vector<packed_node_t*> open_;
   packed_node_t::array_t* array_ = nullptr;
   packed_node_t::object_t* object_ = nullptr;
   bool refused_ = false;
   bool bad_key_logged_ = false;
-  static constexpr std::size_t max_cached_key = 64;
-  struct cached_key_t {
-    basic_string_t<char> key;
-    std::uint32_t hash = 0;
-    std::string source;  // the text before lower-casing, when keys are lower-cased
+  struct key_entry_t {
+    const basic_string_t<char>* key;
+    std::uint32_t hash;  // key->hash()
   };
-  std::array<cached_key_t, 256> keys_;
+  std::vector<key_entry_t> keys_;
+  key_text_map_t key_texts_;    // key text -> key number
+  key_text_map_t source_keys_;  // with lower_keys: text before lower-casing -> key number
+  std::vector<std::uint32_t> entry_keys_;  // per table entry: its key number, 0 when not seen
+  std::string lowered_;
   std::uint32_t key_hash_ = 0;
   std::vector<std::uint32_t> counts_;
   std::size_t next_count_ = 0;
-  std::pmr::memory_resource* arena_ = nullptr;
 };
 
 packed_node_t packed_node_t::read(const std::uint8_t*& position, const std::uint8_t* end,

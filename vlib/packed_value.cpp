@@ -343,7 +343,7 @@ std::uint32_t packed_value_t::as_uint_or(std::uint32_t fallback) const {
 }
 packed_result_t<std::int64_t> packed_value_t::as_int64() const {
   packed_result_t<std::int64_t> value = convert<std::int64_t>();
-  if (!value.ok && is_string() && to_text(scalar_, end(), table_.get()).ok) value.ok = true;
+  if (!value.ok && is_string() && to_text(scalar_, end(), table()).ok) value.ok = true;
   return value;
 }
 
@@ -359,7 +359,7 @@ double packed_value_t::as_double_or(double fallback) const {
 
 packed_result_t<basic_string_t<char>> packed_value_t::as_string() const {
   if (!is_scalar()) return {};
-  return to_text(scalar_, end(), table_.get());
+  return to_text(scalar_, end(), table());
 }
 
 bool packed_value_t::is_string() const {
@@ -377,7 +377,7 @@ packed_byte_range_t packed_value_t::binary_range() const {
     result.ok = true;
     return result;
   }
-  const auto length = convert<std::uint64_t>(header, limit, table_.get(), true);
+  const auto length = convert<std::uint64_t>(header, limit, table(), true);
   if (!length.ok) return result;
   const std::uint8_t* data = header + 1 + width_of(size_code);
   if (length.value > static_cast<std::uint64_t>(limit - data)) return result;

@@ -59,27 +59,32 @@ struct packed_byte_range_t {
   bool ok = false;
 };
 
-// One node seen as a scalar. The record is {payload, kind, table}: kind 0 empty, 1 array,
-// 2 object, and any other value is the end of the source range, which makes the node a scalar
-// whose payload points at its header byte. On a node that is not a scalar every accessor gives
-// its absent result. A packed_value_t never owns a container; copies of it are shallow.
+// What every node of one read tree shares: the string table (null when the stream has none)
+// and the end of the source range. The reader's storage behind it also holds the tree's arena.
+struct packed_tree_base_t {
+  const packed_string_table_t* table = nullptr;
+  const std::uint8_t* end = nullptr;
+};
+
+// One node seen as a scalar. The record is {payload, tree and kind}: kind empty, array, object
+// or scalar, whose payload points at its header byte. On a node that is not a scalar every
+// accessor gives its absent result. A packed_value_t is the scalar view of a node and lives no
+// longer than the node: only a packed_node_t keeps its tree alive.
 class packed_value_t {
  public:
-  enum : std::uintptr_t { kind_empty = 0, kind_array = 1, kind_object = 2 };
+  enum : std::uintptr_t { kind_empty = 0, kind_array = 1, kind_object = 2, kind_scalar = 3 };
 
   packed_value_t() = default;
 
-  bool is_empty() const { return kind_ == kind_empty; }
-  bool is_array() const { return kind_ == kind_array; }
-  bool is_object() const { return kind_ == kind_object; }
-  bool is_scalar() const { return kind_ > kind_object; }
+  bool is_empty() const { return kind() == kind_empty; }
+  bool is_array() const { return kind() == kind_array; }
+  bool is_object() const { return kind() == kind_object; }
+  bool is_scalar() const { return kind() == kind_scalar; }
 
   // The scalar's header byte and the end of its source range (null when not a scalar).
   const std::uint8_t* position() const { return is_scalar() ? scalar_ : nullptr; }
-  const std::uint8_t* end() const {
-    return is_scalar() ? reinterpret_cast<const std::uint8_t*>(kind_) : nullptr;
-  }
-  const packed_string_table_t* table() const { return table_.get(); }
+  const std::uint8_t* end() const { return is_scalar() ? tree()->end : nullptr; }
+  const packed_string_table_t* table() const { return tree() != nullptr ? tree()->table : nullptr; }
   // The scalar's type code (packed_type), or -1 when not a scalar.
   int type() const;
 
@@ -110,7 +115,7 @@ class packed_value_t {
   template <typename T>
   packed_result_t<T> convert(bool raw = false) const {
     if (!is_scalar()) return {};
-    return convert<T>(scalar_, end(), table_.get(), raw);
+    return convert<T>(scalar_, end(), table(), raw);
   }
   template <typename T>
   static packed_result_t<T> convert(const std::uint8_t* position, const std::uint8_t* end,
@@ -124,12 +129,23 @@ class packed_value_t {
       const std::uint8_t* position, const std::uint8_t* end, const packed_string_table_t* table);
 
  protected:
+  packed_value_t(const packed_value_t&) = default;
+  packed_value_t& operator=(const packed_value_t&) = default;
+
+  // tag_ holds the tree's address with the kind in bits 0-1 and, in bit 2, whether this node
+  // holds a counted reference on the tree (nodes inside a tree's own containers do not).
+  static constexpr std::uintptr_t kind_mask = 3;
+  static constexpr std::uintptr_t counted_flag = 4;
+  static constexpr std::uintptr_t tag_bits = 7;
+
+  std::uintptr_t kind() const { return tag_ & kind_mask; }
+  const packed_tree_base_t* tree() const { return reinterpret_cast<const packed_tree_base_t*>(tag_ & ~tag_bits); }
+
   union {
     const void* payload_ = nullptr;
     const std::uint8_t* scalar_;
   };
-  std::uintptr_t kind_ = kind_empty;
-  packed_string_table_ref table_;
+  std::uintptr_t tag_ = kind_empty;
 };
 
 class packed_members_t;
@@ -147,10 +163,18 @@ class packed_node_t : public packed_value_t {
 
   packed_node_t() = default;
   packed_node_t(const packed_node_t& other);
-  packed_node_t(packed_node_t&& other) noexcept;
+  packed_node_t(packed_node_t&& other) noexcept : packed_value_t() {
+    payload_ = other.payload_;
+    tag_ = other.tag_;
+    other.payload_ = nullptr;
+    other.tag_ = kind_empty;
+  }
   packed_node_t& operator=(const packed_node_t& other);
   packed_node_t& operator=(packed_node_t&& other) noexcept;
-  ~packed_node_t();
+  // Nodes inside a tree's containers own nothing; only counted ones have anything to release.
+  ~packed_node_t() {
+    if (tag_ & counted_flag) release();
+  }
 
   // The container, or null when the node is not one.
   const array_t* array() const { return is_array() ? static_cast<const array_t*>(payload_) : nullptr; }
@@ -182,12 +206,11 @@ class packed_node_t : public packed_value_t {
  private:
   friend class packed_tree_reader;
 
-  // Containers made by the reader live in the tree's arena, which the table reference of every
-  // node keeps alive; copies live on the heap.
-  static packed_node_t make_array(packed_string_table_ref table, std::pmr::memory_resource* arena);
-  static packed_node_t make_object(packed_string_table_ref table, std::pmr::memory_resource* arena);
-  static packed_node_t make_scalar(const std::uint8_t* position, const std::uint8_t* end,
-                                   packed_string_table_ref table);
+  // Containers made by the reader live in the tree's arena and are never destroyed one by one;
+  // the nodes inside them hold no counted reference. Copies live on the heap and count.
+  static packed_node_t make_container(const packed_tree_base_t* tree, std::uintptr_t kind,
+                                      std::pmr::memory_resource* arena);
+  static packed_node_t make_scalar(const std::uint8_t* position, const packed_tree_base_t* tree);
   array_t* mutable_array() { return is_array() ? static_cast<array_t*>(const_cast<void*>(payload_)) : nullptr; }
   object_t* mutable_object() {
     return is_object() ? static_cast<object_t*>(const_cast<void*>(payload_)) : nullptr;
@@ -204,13 +227,11 @@ class packed_members_t {
   using iterator = const_iterator;
 
   explicit packed_members_t(std::pmr::memory_resource* resource = std::pmr::new_delete_resource())
-      : members_(resource), hashes_(resource), index_(resource) {}
+      : members_(resource) {}
   // A copy lives on the heap, whatever the original's resource.
-  packed_members_t(const packed_members_t& other)
-      : members_(other.members_, std::pmr::new_delete_resource()),
-        hashes_(other.hashes_, std::pmr::new_delete_resource()),
-        index_(other.index_, std::pmr::new_delete_resource()) {}
+  packed_members_t(const packed_members_t& other);
   packed_members_t& operator=(const packed_members_t&) = delete;
+  ~packed_members_t();
 
   std::pmr::memory_resource* resource() const { return members_.get_allocator().resource(); }
 
@@ -221,10 +242,7 @@ class packed_members_t {
   const_iterator find(const velkor::basic_string_t<char>& key) const;
   std::size_t count(const velkor::basic_string_t<char>& key) const { return find(key) != end(); }
 
-  void reserve(std::size_t count) {
-    members_.reserve(count);
-    hashes_.reserve(count);
-  }
+  void reserve(std::size_t count);
   // Adds the member unless its key is present; gives the member under the key and whether it
   // was added. A present member is left as it is.
   std::pair<packed_node_t*, bool> try_emplace(velkor::basic_string_t<char>&& key, packed_node_t&& node) {
@@ -236,12 +254,22 @@ class packed_members_t {
                                               packed_node_t&& node);
 
  private:
+  friend class packed_tree_reader;
   static constexpr std::size_t indexed_from = 16;
 
+  // try_emplace for members in a tree's arena: the member's key shares key's block without
+  // counting it, since the tree holds key for as long as the member exists. Only for keys
+  // that are one string per text across the object.
+  std::pair<packed_node_t*, bool> try_emplace_uncounted(const velkor::basic_string_t<char>& key,
+                                                        std::uint32_t hash, packed_node_t&& node);
+  template <typename Emplace>
+  std::pair<packed_node_t*, bool> insert_new(std::size_t found, std::uint32_t hash, Emplace&& emplace);
   std::size_t find_index(const velkor::basic_string_t<char>& key, std::uint32_t hash) const;
-  void rebuild_index();
+  void rebuild_index(std::size_t count);
 
   std::pmr::vector<value_type> members_;
-  std::pmr::vector<std::uint32_t> hashes_;  // each member's key.hash(), in member order
-  std::pmr::vector<std::uint32_t> index_;  // slots hold a member's position + 1; 0 is free
+  // Slots hold a member's position + 1 (0 is free), placed by the key's hash(); from the
+  // members' resource, null while the object is small.
+  std::uint32_t* index_ = nullptr;
+  std::size_t index_slots_ = 0;
 };

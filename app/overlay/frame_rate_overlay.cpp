@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "app/overlay/cursor.h"
 #include "app/frame/frame_driver.h"
@@ -53,7 +54,7 @@ D3DFont* OverlayFont() {
   return overlayFont;
 }
 
-void DrawText(D3DFont* font, float x, float y, const std::string& text, D3DCOLOR colour) {
+void DrawText(D3DFont* font, float x, float y, std::string_view text, D3DCOLOR colour) {
   const float origin[2] = {0.0f, 0.0f};
   D3DCOLOR pending = 0;
   D3DCOLOR current = colour;
@@ -61,11 +62,8 @@ void DrawText(D3DFont* font, float x, float y, const std::string& text, D3DCOLOR
              nullptr);
 }
 
-}  // namespace
-
-void ToggleFrameRateOverlay() { frameRateOverlayOn = !frameRateOverlayOn; }
-
-std::string FrameRateOverlayText() {
+// The overlay's text into `text` (cut to its size), drawn every frame without a string of its own.
+void FormatFrameRateOverlay(char* text, std::size_t size) {
   D3DDISPLAYMODE mode{};
   D3DFORMAT depthFormat = D3DFMT_UNKNOWN;
   bool fullscreen = false;
@@ -78,11 +76,21 @@ std::string FrameRateOverlayText() {
   platform::win::GetCursorPos(&mouse);
   platform::win::ScreenToClient(mainWindow, &mouse);
   const bool recording = (platform::win::GetKeyState(platform::win::VK_SCROLL) & 1) != 0;
-  char text[512];
-  std::snprintf(text, sizeof text, "FPS=%.02f%s\r\n%dx%d(%s:%dHz)\r\n%s(%s)\r\n(%ld,%ld)",
+  std::snprintf(text, size, "FPS=%.02f%s\r\n%dx%d(%s:%dHz)\r\n%s(%s)\r\n(%ld,%ld)",
                 fpsShown / std::max(0.01, fpsInterval), recording ? " REC" : "", ScreenWidth, ScreenHeight,
                 fullscreen ? "Full" : "Win", static_cast<int>(mode.RefreshRate), D3DFormatName(mode.Format, nullptr),
                 D3DFormatName(depthFormat, nullptr), static_cast<long>(mouse.x), static_cast<long>(mouse.y));
+}
+
+constexpr std::size_t kOverlayTextSize = 512;
+
+}  // namespace
+
+void ToggleFrameRateOverlay() { frameRateOverlayOn = !frameRateOverlayOn; }
+
+std::string FrameRateOverlayText() {
+  char text[kOverlayTextSize];
+  FormatFrameRateOverlay(text, sizeof text);
   return text;
 }
 
@@ -94,7 +102,9 @@ void DrawFrameRateOverlay() {
   device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
   D3DFont* font = OverlayFont();
   if (font == nullptr) return;
-  const std::string text = FrameRateOverlayText();
+  char buffer[kOverlayTextSize];
+  FormatFrameRateOverlay(buffer, sizeof buffer);
+  const std::string_view text(buffer);
   const auto left = static_cast<float>(contentRect.left);
   const auto top = static_cast<float>(contentRect.top);
   DrawText(font, left + 2.0f, top + 2.0f, text, 0xFF000000);

@@ -1,5 +1,7 @@
 #include "device/graphics/graphic_scope_guards.h"
 
+#include <iterator>
+
 #include "device/graphics/graphic_defaults.h"
 #include "device/graphics/graphic_device.h"
 #include "device/graphics/graphic_settings.h"
@@ -18,11 +20,11 @@ struct SamplerValue {
   uint32_t sampler1;
 };
 
-template <class Record>
-void RestoreReversed(std::vector<Record>& records) {
-  for (auto it = records.rbegin(); it != records.rend(); ++it) restore(*it);
-  records.clear();
-}
+struct SamplerSetting {
+  uint32_t sampler;
+  D3DSAMPLERSTATETYPE type;
+  uint32_t value;
+};
 
 constexpr uint32_t kFvfScreen = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
 
@@ -38,7 +40,7 @@ screen_state_guard_t::screen_state_guard_t() : fvf_(kFvfScreen) {
       {D3DRS_ALPHAFUNC, D3DCMP_GREATER}, {D3DRS_ALPHAREF, 0},
       {D3DRS_ALPHABLENDENABLE, 1},
   };
-  renderStates_.reserve(std::size(renderValues));
+  static_assert(std::size(renderValues) == decltype(renderStates_)::capacity);
   for (const RenderValue& entry : renderValues) {
     renderStates_.push_back(save_and_set(entry.state, entry.value));
   }
@@ -56,7 +58,7 @@ screen_state_guard_t::screen_state_guard_t() : fvf_(kFvfScreen) {
       {D3DSAMP_ADDRESSW, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP},
       {D3DSAMP_BORDERCOLOR, 0, 0},
   };
-  samplerStates_.reserve(2 * std::size(samplerValues));
+  static_assert(2 * std::size(samplerValues) == decltype(samplerStates_)::capacity);
   for (const SamplerValue& entry : samplerValues) {
     samplerStates_.push_back(save_and_set(0, entry.type, entry.sampler0));
     samplerStates_.push_back(save_and_set(1, entry.type, entry.sampler1));
@@ -68,8 +70,8 @@ screen_state_guard_t::screen_state_guard_t() : fvf_(kFvfScreen) {
 
 screen_state_guard_t::~screen_state_guard_t() {
   blend_.reset();
-  RestoreReversed(samplerStates_);
-  RestoreReversed(renderStates_);
+  samplerStates_.restore_reversed();
+  renderStates_.restore_reversed();
 }
 
 scene_state_guard_t::scene_state_guard_t() {
@@ -87,26 +89,26 @@ scene_state_guard_t::scene_state_guard_t() {
       D3DRS_FOGVERTEXMODE, D3DRS_FOGTABLEMODE,   D3DRS_FOGCOLOR,
       D3DRS_RANGEFOGENABLE, D3DRS_FOGSTART,      D3DRS_FOGEND,
   };
-  renderStates_.reserve(std::size(renderValues) + std::size(keptStates));
+  static_assert(std::size(renderValues) + std::size(keptStates) == decltype(renderStates_)::capacity);
   for (const RenderValue& entry : renderValues) {
     renderStates_.push_back(save_and_set(entry.state, entry.value));
   }
   for (D3DRENDERSTATETYPE state : keptStates) renderStates_.push_back(save_render_state(state));
 
-  samplerStates_ = {
-      save_sampler_state(0, D3DSAMP_MINFILTER),
-      save_sampler_state(0, D3DSAMP_MAGFILTER),
-      save_sampler_state(0, D3DSAMP_MAXANISOTROPY),
-      save_and_set(1, D3DSAMP_MINFILTER, D3DTEXF_POINT),
-      save_and_set(1, D3DSAMP_MAGFILTER, D3DTEXF_POINT),
-      save_and_set(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE),
-      save_and_set(1, D3DSAMP_MIPFILTER, D3DTEXF_NONE),
-      save_and_set(0, D3DSAMP_MIPMAPLODBIAS, 0),
-      save_and_set(1, D3DSAMP_MIPMAPLODBIAS, 0),
-      save_and_set(0, D3DSAMP_MAXMIPLEVEL, 0),
-      save_and_set(1, D3DSAMP_MAXMIPLEVEL, 0),
-      save_and_set(1, D3DSAMP_MAXANISOTROPY, 1),
+  samplerStates_.push_back(save_sampler_state(0, D3DSAMP_MINFILTER));
+  samplerStates_.push_back(save_sampler_state(0, D3DSAMP_MAGFILTER));
+  samplerStates_.push_back(save_sampler_state(0, D3DSAMP_MAXANISOTROPY));
+  const SamplerSetting samplerSettings[] = {
+      {1, D3DSAMP_MINFILTER, D3DTEXF_POINT},  {1, D3DSAMP_MAGFILTER, D3DTEXF_POINT},
+      {0, D3DSAMP_MIPFILTER, D3DTEXF_NONE},   {1, D3DSAMP_MIPFILTER, D3DTEXF_NONE},
+      {0, D3DSAMP_MIPMAPLODBIAS, 0},          {1, D3DSAMP_MIPMAPLODBIAS, 0},
+      {0, D3DSAMP_MAXMIPLEVEL, 0},            {1, D3DSAMP_MAXMIPLEVEL, 0},
+      {1, D3DSAMP_MAXANISOTROPY, 1},
   };
+  static_assert(3 + std::size(samplerSettings) == decltype(samplerStates_)::capacity);
+  for (const SamplerSetting& entry : samplerSettings) {
+    samplerStates_.push_back(save_and_set(entry.sampler, entry.type, entry.value));
+  }
 
   blend_.emplace();
   if (IDirect3DDevice9Ex* device = current_device()) {
@@ -121,27 +123,27 @@ scene_state_guard_t::~scene_state_guard_t() {
     if (lightSaved_) device->SetLight(0, &light_);
   }
   blend_.reset();
-  RestoreReversed(samplerStates_);
-  RestoreReversed(renderStates_);
+  samplerStates_.restore_reversed();
+  renderStates_.restore_reversed();
 }
 
 stage_state_guard_t::stage_state_guard_t() {
-  stageStates_ = {
-      save_and_set(0, D3DTSS_CONSTANT, 0xFFFFFFFF),
-      save_and_set(0, D3DTSS_COLORARG1, D3DTA_CONSTANT),
-      save_and_set(0, D3DTSS_COLOROP, D3DTOP_SUBTRACT),
-      save_and_set(0, D3DTSS_COLORARG2, D3DTA_TEXTURE),
-      save_and_set(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE),
-      save_and_set(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1),
-      save_and_set(1, D3DTSS_COLORARG1, D3DTA_CURRENT),
-      save_and_set(1, D3DTSS_COLOROP, D3DTOP_MODULATE),
-      save_and_set(1, D3DTSS_COLORARG2, D3DTA_DIFFUSE),
-      save_and_set(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT),
-      save_and_set(1, D3DTSS_ALPHAOP, D3DTOP_MODULATE),
-      save_and_set(1, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE),
-      save_and_set(2, D3DTSS_COLOROP, D3DTOP_DISABLE),
-      save_and_set(2, D3DTSS_ALPHAOP, D3DTOP_DISABLE),
+  struct StageValue {
+    uint32_t stage;
+    D3DTEXTURESTAGESTATETYPE type;
+    uint32_t value;
   };
+  const StageValue stageValues[] = {
+      {0, D3DTSS_CONSTANT, 0xFFFFFFFF},      {0, D3DTSS_COLORARG1, D3DTA_CONSTANT},
+      {0, D3DTSS_COLOROP, D3DTOP_SUBTRACT},  {0, D3DTSS_COLORARG2, D3DTA_TEXTURE},
+      {0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},  {0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
+      {1, D3DTSS_COLORARG1, D3DTA_CURRENT},  {1, D3DTSS_COLOROP, D3DTOP_MODULATE},
+      {1, D3DTSS_COLORARG2, D3DTA_DIFFUSE},  {1, D3DTSS_ALPHAARG1, D3DTA_CURRENT},
+      {1, D3DTSS_ALPHAOP, D3DTOP_MODULATE},  {1, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE},
+      {2, D3DTSS_COLOROP, D3DTOP_DISABLE},   {2, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
+  };
+  static_assert(std::size(stageValues) == decltype(stageStates_)::capacity);
+  for (const StageValue& entry : stageValues) stageStates_.push_back(save_and_set(entry.stage, entry.type, entry.value));
   int& shaderUse = shader_use_flag();
   shaderUse_ = shaderUse;
   shaderUse = 0;
@@ -149,7 +151,7 @@ stage_state_guard_t::stage_state_guard_t() {
 
 stage_state_guard_t::~stage_state_guard_t() {
   shader_use_flag() = shaderUse_;
-  RestoreReversed(stageStates_);
+  stageStates_.restore_reversed();
 }
 
 }  // namespace velkor::graphic

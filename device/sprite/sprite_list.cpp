@@ -1,6 +1,7 @@
 #include "device/sprite/sprite_list.h"
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 #include "device/sprite/sprite.h"
@@ -16,6 +17,14 @@ std::vector<ISprite*>& LiveSprites() {
 std::vector<std::vector<ISprite*>*>& ActivePasses() {
   static std::vector<std::vector<ISprite*>*> passes;
   return passes;
+}
+
+// One snapshot buffer per nesting depth, kept from frame to frame so that a pass does not
+// allocate; a deque, so that a deeper pass adding its buffer leaves the others in place.
+std::vector<ISprite*>& PassBuffer(std::size_t depth) {
+  static std::deque<std::vector<ISprite*>> buffers;
+  while (buffers.size() <= depth) buffers.emplace_back();
+  return buffers[depth];
 }
 
 uint32_t serialCounter = 0;
@@ -43,7 +52,8 @@ void AdvanceAllSprites(double dt) {
     for (ISprite* sprite : LiveSprites()) sprite->drawn = false;
     return;
   }
-  std::vector<ISprite*> pass = LiveSprites();
+  std::vector<ISprite*>& pass = PassBuffer(ActivePasses().size());
+  pass.assign(LiveSprites().begin(), LiveSprites().end());
   ActivePasses().push_back(&pass);
   for (ISprite*& sprite : pass) {
     // A sprite destroyed earlier in the pass has been cleared from it.

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <vector>
 
 #include "device/text/balloon.h"
 #include "device/graphics/d3d_application.h"
@@ -178,8 +180,17 @@ void DrawAllBalloons() {
   };
   device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
   device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
-  // A callback may destroy balloons while they are drawn: walk a copy, skipping the gone.
-  const std::vector<CBalloon*> balloons = BalloonList();
+  // A callback may destroy balloons while they are drawn: walk a copy, skipping the gone. The
+  // copy's buffer is kept for the next frame (one per nesting depth, should a callback draw).
+  static std::deque<std::vector<CBalloon*>> buffers;
+  static std::size_t depth = 0;
+  if (buffers.size() <= depth) buffers.emplace_back();
+  std::vector<CBalloon*>& balloons = buffers[depth];
+  balloons.assign(BalloonList().begin(), BalloonList().end());
+  struct DepthGuard {
+    DepthGuard() { ++depth; }
+    ~DepthGuard() { --depth; }
+  } const nested;
   for (CBalloon* balloon : balloons) {
     const auto& live = BalloonList();
     if (std::find(live.begin(), live.end(), balloon) == live.end()) continue;

@@ -224,6 +224,62 @@ TEST(PackedNodeRead, LargeObjectsKeepEveryKeyAndTheFirstValue) {
   }
 }
 
+// A key is its text: inline and table forms of one text (and, with lower_keys, texts that
+// lower-case alike) are one key, in small and in indexed objects.
+TEST(PackedNodeRead, KeyFormsOfOneTextAreOneKey) {
+  const ReadTree mixed(Hex("00 01 61 00 09 17 01 61 14 01 1B 00 14 02 1B 00 14 03 17 01 61 14 04 80"));
+  ASSERT_TRUE(mixed.complete);
+  EXPECT_EQ(mixed.Dump(), "{\"a\":1}");
+
+  const ReadTree lowered(Hex("00 01 41 00 09 1B 00 14 01 17 01 61 14 02 17 01 41 14 03 80"), true);
+  ASSERT_TRUE(lowered.complete);
+  EXPECT_EQ(lowered.Dump(), "{\"a\":1}");
+
+  // Twenty keys so that the object is indexed, then each again in the other form.
+  std::string bytes = "00";
+  char part[64];
+  for (int i = 0; i < 20; ++i) {
+    std::snprintf(part, sizeof part, " 02 6B %02X", 0x41 + i);
+    bytes += part;
+  }
+  bytes += " 00 09";
+  for (int i = 0; i < 20; ++i) {
+    std::snprintf(part, sizeof part, " 17 02 6B %02X 14 %02X", 0x41 + i, i);
+    bytes += part;
+  }
+  for (int i = 0; i < 20; ++i) {
+    std::snprintf(part, sizeof part, " 1B %02X 14 63", i);
+    bytes += part;
+  }
+  bytes += " 80";
+  const ReadTree indexed(Hex(bytes.c_str()));
+  ASSERT_TRUE(indexed.complete);
+  ASSERT_EQ(indexed.root.object()->size(), 20u);
+  EXPECT_EQ(indexed.root.find("kT")->as_int().value, 19);
+}
+
+// Keys and deep copies taken from a tree keep their text after the tree is gone.
+TEST(PackedNodeRead, KeysAndCopiesOutliveTheTree) {
+  const std::vector<std::uint8_t> bytes = Hex("00 01 6E 00 09 17 01 61 09 1B 00 14 07 80 17 03 6C 6F 6E 14 08 80");
+  velkor::basic_string_t<char> table_key;
+  velkor::basic_string_t<char> inline_key;
+  packed_node_t inner;
+  {
+    const std::uint8_t* position = bytes.data();
+    packed_node_t root = packed_node_t::read(position, bytes.data() + bytes.size(), false);
+    ASSERT_TRUE(root.is_object());
+    inner = *root.find("a");
+    table_key = inner.object()->begin()->first;
+    inline_key = std::next(root.object()->begin())->first;
+  }
+  EXPECT_EQ(table_key.to_std_string(), "n");
+  EXPECT_EQ(inline_key.to_std_string(), "lon");
+  EXPECT_EQ(inner.find("n")->as_int().value, 7);
+  EXPECT_EQ(inner.table()->at(0).to_std_string(), "n");
+  const packed_node_t again = inner;
+  EXPECT_EQ(again.find("n")->as_int().value, 7);
+}
+
 // Nodes taken out of a tree stay whole after the tree is gone (the source bytes remain).
 TEST(PackedNodeRead, NodesOutliveTheirTree) {
   const std::vector<std::uint8_t> bytes = Hex("00 01 6E 00 09 17 01 61 08 1B 00 80 17 01 62 1B 00 80");
