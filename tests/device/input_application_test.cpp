@@ -14,8 +14,14 @@
 #include "platform/win/key_state.h"
 #include "platform/win/messages.h"
 #include "vlib/log.h"
+#include "tests/support/sdl_events.h"
 
 namespace win = platform::win;
+using test_support::OpenController;
+using test_support::PushButton;
+using test_support::PushKey;
+using test_support::PushMotion;
+using test_support::PushWheel;
 
 namespace {
 
@@ -51,32 +57,6 @@ class InputApplication : public ::testing::Test {
   }
   static const InputSnapshot& Snapshot() { return DIApplication::Instance()->snapshot(); }
 
-  static void PushKey(SDL_Scancode scancode, bool down) {
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.keysym.scancode = scancode;
-    SDL_PushEvent(&event);
-  }
-  static void PushButton(uint8_t button, bool down) {
-    SDL_Event event{};
-    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.button = button;
-    SDL_PushEvent(&event);
-  }
-  static void PushMotion(int dx, int dy) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.xrel = dx;
-    event.motion.yrel = dy;
-    SDL_PushEvent(&event);
-  }
-  static void PushWheel(float notches) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEWHEEL;
-    event.wheel.preciseY = notches;
-    event.wheel.y = static_cast<Sint32>(notches);
-    SDL_PushEvent(&event);
-  }
   static win::LPARAM KeyLParam(uint32_t scan, bool extended) {
     return static_cast<win::LPARAM>(static_cast<int32_t>(1u | scan << 16 | (extended ? win::kKeyExtendedBit : 0)));
   }
@@ -306,18 +286,6 @@ TEST_F(InputApplication, KeyNamesForTheKeyConfiguration) {
 
 // ---- pads ----------------------------------------------------------------------------------
 
-SDL_Joystick* AttachController() {
-  SDL_VirtualJoystickDesc desc{};
-  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-  desc.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
-  desc.button_mask = (1u << desc.nbuttons) - 1;
-  desc.axis_mask = (1u << desc.naxes) - 1;
-  desc.name = "test controller";
-  return SDL_JoystickOpen(SDL_JoystickAttachVirtualEx(&desc));
-}
-
 SDL_Joystick* AttachJoystick() {
   SDL_VirtualJoystickDesc desc{};
   desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
@@ -352,7 +320,7 @@ std::string LoggedBy(void (*action)()) {
 
 TEST_F(InputApplication, ControllerIsChosenFirstAndReadAsAPadState) {
   Start(true);
-  SDL_Joystick* pad = AttachController();
+  SDL_Joystick* pad = OpenController();
   ASSERT_NE(pad, nullptr);
   ASSERT_EQ(DIApplication::SetPadDevice(nullptr, -1), S_OK);
   ASSERT_NE(DIApplication::Instance()->xinput(), nullptr);
@@ -481,7 +449,7 @@ TEST_F(InputApplication, StartUpWritesTheInputBlock) {
 TEST_F(InputApplication, StartUpLogsTheChosenController) {
   platform::input::SetRawInputRefused(false);
   ASSERT_EQ(DIApplication::Initialize(FakeWindow(), kHalfSecondDelay), S_OK);
-  SDL_Joystick* pad = AttachController();
+  SDL_Joystick* pad = OpenController();
   ASSERT_NE(pad, nullptr);
   InputPadSettings settings;
   settings.identity_kind = 2;

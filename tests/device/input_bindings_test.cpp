@@ -7,8 +7,10 @@
 #include "device/input/input_binding_stack.h"
 #include "platform/input/raw_input.h"
 #include "platform/win/messages.h"
+#include "tests/support/sdl_events.h"
 
 namespace win = platform::win;
+using test_support::OpenController;
 using velkor::input_info::binding_stack_t;
 using velkor::input_info::direction_keys_t;
 
@@ -39,15 +41,7 @@ class InputBindings : public ::testing::Test {
     DIApplication::HandleMessage(down ? win::WM_KEYDOWN : win::WM_KEYUP, key, 0);
   }
   static SDL_Joystick* UseController() {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
-    desc.button_mask = (1u << desc.nbuttons) - 1;
-    desc.axis_mask = (1u << desc.naxes) - 1;
-    desc.name = "test controller";
-    SDL_Joystick* pad = SDL_JoystickOpen(SDL_JoystickAttachVirtualEx(&desc));
+    SDL_Joystick* pad = OpenController();
     EXPECT_EQ(DIApplication::SetPadDevice(nullptr, -1), S_OK);
     return pad;
   }

@@ -11,8 +11,10 @@
 #include "platform/input/raw_input.h"
 #include "platform/win/cursor.h"
 #include "platform/win/messages.h"
+#include "tests/support/sdl_events.h"
 
 namespace win = platform::win;
+using test_support::OpenController;
 using namespace velkor::input_info;
 
 namespace {
@@ -313,20 +315,8 @@ TEST_F(InputInfo, CursorCountsOnlyChangesAndKnowsTheContentRectangle) {
   EXPECT_FALSE(info_.cursor.value.second);
 }
 
-SDL_Joystick* AttachController() {
-  SDL_VirtualJoystickDesc desc{};
-  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-  desc.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
-  desc.button_mask = (1u << desc.nbuttons) - 1;
-  desc.axis_mask = (1u << desc.naxes) - 1;
-  desc.name = "test controller";
-  return SDL_JoystickOpen(SDL_JoystickAttachVirtualEx(&desc));
-}
-
 TEST_F(InputInfo, ControllerGivesThumbstickPadStickAndTriggerAxis) {
-  SDL_Joystick* pad = AttachController();
+  SDL_Joystick* pad = OpenController();
   ASSERT_EQ(DIApplication::SetPadDevice(nullptr, -1), S_OK);
   SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 32767);  // right
   SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);

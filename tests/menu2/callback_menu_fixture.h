@@ -17,8 +17,12 @@
 #include "platform/win/key_state.h"
 #include "tests/menu2/menu2_fixture.h"
 #include "vlib/resource_names.h"
+#include "tests/support/sdl_events.h"
 
 namespace menu2_test {
+using test_support::PushButton;
+using test_support::PushKey;
+using test_support::PushWheel;
 
 // Every event a menu's callback received, and answers or actions per code.
 struct CallbackLog {
@@ -106,25 +110,6 @@ class CallbackMenuTest : public MenuDrawTest {
     return menu;
   }
 
-  static void PushKey(SDL_Scancode scancode, bool down) {
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.keysym.scancode = scancode;
-    SDL_PushEvent(&event);
-  }
-  static void PushButton(uint8_t button, bool down) {
-    SDL_Event event{};
-    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.button = button;
-    SDL_PushEvent(&event);
-  }
-  static void PushWheel(float notches) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEWHEEL;
-    event.wheel.preciseY = notches;
-    event.wheel.y = static_cast<Sint32>(notches);
-    SDL_PushEvent(&event);
-  }
 
   // One frame of the frame driver's input part.
   static void Step(double dt = 1.0 / 60) {

@@ -4,8 +4,10 @@
 
 #include "platform/win/messages.h"
 #include "tests/menu2/callback_menu_fixture.h"
+#include "tests/support/sdl_events.h"
 
 namespace menu2_test {
+using test_support::OpenController;
 namespace {
 
 class CallbackMenuInputTest : public CallbackMenuTest {
@@ -211,18 +213,6 @@ TEST_F(CallbackMenuInputTest, HoverCallbackDeletingTheMenuIsSafe) {
   EXPECT_TRUE(CMenu::List().empty());
 }
 
-SDL_Joystick* AttachController() {
-  SDL_VirtualJoystickDesc desc{};
-  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-  desc.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
-  desc.button_mask = (1u << desc.nbuttons) - 1;
-  desc.axis_mask = (1u << desc.naxes) - 1;
-  desc.name = "menu test controller";
-  return SDL_JoystickOpen(SDL_JoystickAttachVirtualEx(&desc));
-}
-
 void Detach(SDL_Joystick* joystick) {
   const SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
   SDL_JoystickClose(joystick);
@@ -232,7 +222,7 @@ void Detach(SDL_Joystick* joystick) {
 }
 
 TEST_F(CallbackMenuInputTest, PadStickMovesAndButtonDecides) {
-  SDL_Joystick* pad = AttachController();
+  SDL_Joystick* pad = OpenController();
   ASSERT_NE(pad, nullptr);
   ASSERT_EQ(DIApplication::SetPadDevice(nullptr, -1), S_OK);
   CallbackLog log;

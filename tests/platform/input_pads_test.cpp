@@ -10,23 +10,12 @@
 #include "platform/input/joystick_device.h"
 #include "platform/input/pad_results.h"
 #include "platform/input/pad_system.h"
+#include "tests/support/sdl_events.h"
 
 namespace input = platform::input;
+using test_support::AttachController;
 
 namespace {
-
-// A virtual pad that SDL maps as a game controller: buttons and axes in SDL's controller order.
-int AttachController(const char* name = "test controller") {
-  SDL_VirtualJoystickDesc desc{};
-  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-  desc.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
-  desc.button_mask = (1u << desc.nbuttons) - 1;
-  desc.axis_mask = (1u << desc.naxes) - 1;
-  desc.name = name;
-  return SDL_JoystickAttachVirtualEx(&desc);
-}
 
 int AttachJoystick(const char* name, uint16_t product) {
   SDL_VirtualJoystickDesc desc{};

@@ -1,4 +1,5 @@
 #include "platform/input/raw_input.h"
+#include "tests/support/sdl_events.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -6,6 +7,9 @@
 #include <vector>
 
 namespace input = platform::input;
+using test_support::PushButton;
+using test_support::PushKey;
+using test_support::PushWheel;
 
 namespace {
 
@@ -26,27 +30,6 @@ class RawInput : public ::testing::Test {
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
   }
 
-  static void PushKey(SDL_Scancode scancode, bool down) {
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.keysym.scancode = scancode;
-    SDL_PushEvent(&event);
-  }
-  static void PushButton(uint8_t button, bool down) {
-    SDL_Event event{};
-    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.button = button;
-    SDL_PushEvent(&event);
-  }
-  static void PushWheel(float y, float x = 0.0f, bool flipped = false) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEWHEEL;
-    event.wheel.preciseY = y;
-    event.wheel.preciseX = x;
-    event.wheel.y = static_cast<Sint32>(y);
-    event.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
-    SDL_PushEvent(&event);
-  }
 };
 
 TEST_F(RawInput, KeyEventsBecomeKeyboardPacketsWithScanCodeAndPrefix) {
