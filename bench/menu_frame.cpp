@@ -4,12 +4,9 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -25,20 +22,7 @@
 #include "platform/win/window_object.h"
 #include "vlib/file_layer.h"
 #include "vlib/resource_names.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/counting/allocation_counter.h"
 
 namespace {
 
@@ -136,13 +120,13 @@ void BM_MenuFrame(benchmark::State& state) {
   };
   frame();  // loads glyphs, lays out, makes the backdrop texture
   long frames_run = 0;
-  const long before = allocations.load();
+  const test_support::AllocationCount allocations;
   for (auto _ : state) {
     frame();
     ++frames_run;
   }
   state.counters["allocations_per_frame"] =
-      frames_run ? static_cast<double>(allocations.load() - before) / static_cast<double>(frames_run) : 0.0;
+      frames_run ? static_cast<double>(allocations.count()) / static_cast<double>(frames_run) : 0.0;
   cursors.clear();
   frames.clear();
   for (CMenu* menu : menus) delete menu;

@@ -5,11 +5,8 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "device/graphics/d3d_application.h"
@@ -19,20 +16,7 @@
 #include "scene/core/core.h"
 #include "scene/process/process.h"
 #include "platform/win/window_object.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/counting/allocation_counter.h"
 
 namespace {
 
@@ -106,14 +90,14 @@ void BM_SequenceWithoutField1000Nodes(benchmark::State& state) {
   };
   frame();
   long frames = 0;
-  const long before = allocations.load();
+  const test_support::AllocationCount allocations;
   for (auto _ : state) {
     frame();
     ++frames;
   }
   state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
   state.counters["allocations_per_frame"] =
-      frames ? static_cast<double>(allocations.load() - before) / static_cast<double>(frames) : 0.0;
+      frames ? static_cast<double>(allocations.count()) / static_cast<double>(frames) : 0.0;
   owners.clear();
   node.reset();
   core.reset();
@@ -182,13 +166,13 @@ void BM_ShadowBatch2000Quads(benchmark::State& state) {
   };
   frame();
   long frames = 0;
-  const long before = allocations.load();
+  const test_support::AllocationCount allocations;
   for (auto _ : state) {
     frame();
     ++frames;
   }
   state.counters["allocations_per_frame"] =
-      frames ? static_cast<double>(allocations.load() - before) / static_cast<double>(frames) : 0.0;
+      frames ? static_cast<double>(allocations.count()) / static_cast<double>(frames) : 0.0;
   state.SetItemsProcessed(state.iterations() * 2000);
 }
 BENCHMARK(BM_ShadowBatch2000Quads)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();

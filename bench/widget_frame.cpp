@@ -4,13 +4,10 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -28,20 +25,7 @@
 #include "widget/image_text.h"
 #include "widget/line_segment.h"
 #include "widget/solid_box.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/counting/allocation_counter.h"
 
 namespace {
 
@@ -177,13 +161,13 @@ void WidgetFrameOf200(benchmark::State& state) {
   };
   run_frame();
   long frames = 0;
-  const long before = allocations.load();
+  const test_support::AllocationCount allocations;
   for (auto _ : state) {
     run_frame();
     ++frames;
   }
   state.counters["allocations_per_frame"] =
-      frames ? static_cast<double>(allocations.load() - before) / static_cast<double>(frames) : 0.0;
+      frames ? static_cast<double>(allocations.count()) / static_cast<double>(frames) : 0.0;
   state.SetItemsProcessed(state.iterations() * 200);
   gauges.clear();
   owners.clear();

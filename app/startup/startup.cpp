@@ -318,6 +318,7 @@ bool StartServices() {
     resetCallbackAdded = 1;
   }
   startup_service::LoadMenuFrame();
+  SetCursorType(0);
   ApplyTextureFilters(TextureFilterMin, TextureFilterMag, 0);
   if (!presentParameters.Windowed) PlaceOnAdapterMonitor();
   if (g_D3DApplication) {

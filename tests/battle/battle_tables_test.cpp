@@ -11,35 +11,19 @@
 #include "tests/support/temp_folder.h"
 #include "vlib/file_layer.h"
 #include "vlib/fld_table_list.h"
+#include "tests/support/fld_file.h"
 
 namespace {
 
 namespace info = velkor::info;
-
-std::string U32(uint32_t value) {
-  std::string bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
-  return bytes;
-}
-
-template <class Record>
-std::string FldFile(const std::vector<Record>& records) {
-  std::string body;
-  for (const Record& record : records) body.append(reinterpret_cast<const char*>(&record), sizeof record);
-  return "FLD1" + U32(16 + body.size()) + U32(sizeof(Record)) + U32(records.size()) + body;
-}
+using test_support::FldFile;
+using test_support::U32;
 
 template <class Record>
 Record Zeroed() {
   Record record;
   std::memset(&record, 0, sizeof record);
   return record;
-}
-
-void UseTestHome() {
-  static test_support::TempFolder home;
-  static const bool done = (test_support::UseTemporaryHome(home.path()), true);
-  (void)done;
 }
 
 template <class... Records>
@@ -68,7 +52,7 @@ class BattleTablesTest : public ::testing::Test {
     folder_.write(std::string("data/") + name + ".dat", FldFile(records));
   }
 
-  test_support::TempFolder folder_ = (UseTestHome(), test_support::TempFolder());
+  test_support::TempFolder folder_ = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
 };
 
 info::difficultyinf_t Difficulty(int32_t key) {

@@ -10,17 +10,13 @@
 #include "vlib/file_layer.h"
 #include "vlib/fld_table_list.h"
 #include "vlib/log.h"
+#include "tests/support/fld_file.h"
 
 namespace {
+using test_support::U32;
 
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-std::string U32(uint32_t value) {
-  std::string bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
-  return bytes;
-}
 
 // The elements of a value-tree array, written header by header.
 class TreeArray {
@@ -59,15 +55,9 @@ class TreeArray {
   int elements_ = 0;
 };
 
-void UseTestHome() {
-  static test_support::TempFolder home;
-  static const bool done = (test_support::UseTemporaryHome(home.path()), true);
-  (void)done;
-}
-
 // The process-wide configuration, loaded once from a fixed file; returns the log of that load.
 const test_support::TempFolder& GlobalConfigFolder() {
-  static test_support::TempFolder folder = (UseTestHome(), test_support::TempFolder());
+  static test_support::TempFolder folder = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
   return folder;
 }
 
@@ -150,7 +140,7 @@ class LocalConfig : public ::testing::Test {
     return testing::internal::GetCapturedStderr();
   }
 
-  test_support::TempFolder program_ = (UseTestHome(), test_support::TempFolder());
+  test_support::TempFolder program_ = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
 };
 
 TEST_F(LocalConfig, MissingFileIsLoadedEmptyOnceWithErrorAndCheckerLines) {

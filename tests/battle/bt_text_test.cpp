@@ -14,12 +14,6 @@ namespace {
 
 using ::testing::HasSubstr;
 
-void UseTestHome() {
-  static test_support::TempFolder home;
-  static const bool done = (test_support::UseTemporaryHome(home.path()), true);
-  (void)done;
-}
-
 // The log lines written while the texts load.
 std::string LoadLog() {
   loggingEnabled = 1;
@@ -93,7 +87,7 @@ class BtTextTest : public ::testing::Test {
     return root.finish();
   }
 
-  test_support::TempFolder folder_ = (UseTestHome(), test_support::TempFolder());
+  test_support::TempFolder folder_ = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
 };
 
 TEST_F(BtTextTest, LookupsByIdAndIndex) {

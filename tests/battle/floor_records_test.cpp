@@ -9,20 +9,10 @@
 #include "tests/support/temp_folder.h"
 #include "vlib/file_layer.h"
 #include "vlib/fld_table_list.h"
+#include "tests/support/fld_file.h"
 
 namespace {
-
-std::string U32(uint32_t value) {
-  std::string bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
-  return bytes;
-}
-
-void UseTestHome() {
-  static test_support::TempFolder home;
-  static const bool done = (test_support::UseTemporaryHome(home.path()), true);
-  (void)done;
-}
+using test_support::U32;
 
 velkor::info::floorinf_t Floor(int32_t key, int32_t level, int32_t floor_id, uint16_t number) {
   velkor::info::floorinf_t record;
@@ -35,7 +25,7 @@ velkor::info::floorinf_t Floor(int32_t key, int32_t level, int32_t floor_id, uin
 }
 
 TEST(FloorRecordsTest, QueriesAnswerByKeyWithTheirDefaults) {
-  test_support::TempFolder program = (UseTestHome(), test_support::TempFolder());
+  test_support::TempFolder program = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
   std::string body;
   for (const auto& record : {Floor(2001, 12, 0x25000001, 7), Floor(1001, 3, 0x25300002, 1)})
     body.append(reinterpret_cast<const char*>(&record), sizeof record);

@@ -28,12 +28,6 @@ namespace data = velkor::data;
 using Bytes = std::vector<std::uint8_t>;
 using ::testing::ElementsAre;
 
-void UseTestHome() {
-  static test_support::TempFolder home;
-  static const bool done = (test_support::UseTemporaryHome(home.path()), true);
-  (void)done;
-}
-
 // A configuration whose id 2 (the player's starting MP) is 5, with the checker ids in place.
 std::string ConfigFile() {
   velkor::tree_array_writer_t writer;
@@ -99,7 +93,7 @@ class GameDataBlock : public ::testing::Test {
     return out;
   }
 
-  test_support::TempFolder program_ = (UseTestHome(), test_support::TempFolder());
+  test_support::TempFolder program_ = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
 };
 
 // Every key with some payloads in forms the encoders would not write themselves.

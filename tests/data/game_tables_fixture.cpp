@@ -6,30 +6,12 @@
 namespace game_tables {
 namespace {
 
-std::string U32(uint32_t value) {
-  std::string bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
-  return bytes;
-}
-
-void UseTestHome() {
-  static test_support::TempFolder home;
-  static const bool done = (test_support::UseTemporaryHome(home.path()), true);
-  (void)done;
-}
-
 test_support::TempFolder MakeFolder() {
-  UseTestHome();
+  test_support::UseTemporaryHomeOnce();
   return test_support::TempFolder();
 }
 
 }  // namespace
-
-std::string FldFile(const void* records, size_t record_size, size_t count) {
-  const std::string body(static_cast<const char*>(records), record_size * count);
-  return "FLD1" + U32(static_cast<uint32_t>(16 + body.size())) + U32(static_cast<uint32_t>(record_size)) +
-         U32(static_cast<uint32_t>(count)) + body;
-}
 
 velkor::info::unitinf_t Item(int32_t id, int32_t type, uint32_t flags1, int32_t stack_limit) {
   auto record = Zeroed<velkor::info::unitinf_t>();

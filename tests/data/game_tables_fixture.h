@@ -11,17 +11,13 @@
 #include <vector>
 
 #include "data/game_data_reset.h"
+#include "tests/support/fld_file.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/fld_table_records.h"
 
 namespace game_tables {
 
-std::string FldFile(const void* records, size_t record_size, size_t count);
-
-template <class Record>
-std::string FldFile(const std::vector<Record>& records) {
-  return FldFile(records.data(), sizeof(Record), records.size());
-}
+using test_support::FldFile;
 
 template <class Record>
 Record Zeroed() {

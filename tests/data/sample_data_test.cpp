@@ -25,14 +25,8 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-void UseTestHome() {
-  static test_support::TempFolder home;
-  static const bool done = (test_support::UseTemporaryHome(home.path()), true);
-  (void)done;
-}
-
 TEST(SampleDataTest, ConfigurationAndFloorsLoadWithoutErrors) {
-  test_support::TempFolder folder = (UseTestHome(), test_support::TempFolder());
+  test_support::TempFolder folder = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
   const test_support::ProgramRun extract = test_support::RunDataTool(
       {"pak", "extract", MARROWEN_SAMPLE_PAK, (folder.path() / "program").string()}, folder.path(),
       folder.path() / "home");
@@ -57,7 +51,7 @@ TEST(SampleDataTest, ConfigurationAndFloorsLoadWithoutErrors) {
 
 TEST(SampleDataTest, ItemTablesAndTextsLoadWithoutErrors) {
   namespace info = velkor::info;
-  test_support::TempFolder folder = (UseTestHome(), test_support::TempFolder());
+  test_support::TempFolder folder = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
   const test_support::ProgramRun extract = test_support::RunDataTool(
       {"pak", "extract", MARROWEN_SAMPLE_PAK, (folder.path() / "program").string()}, folder.path(),
       folder.path() / "home");

@@ -20,12 +20,20 @@ class StorageSettings : public ::testing::Test {
     luaL_openlibs(host_.state);
     saved_host_ = LuaScript;
     LuaScript = &host_;
-    ResetGameData();
+    ResetWithoutScript();
   }
   void TearDown() override {
     LuaScript = saved_host_;
     lua_close(host_.state);
     ResetGameData();
+  }
+
+  // The reset's own storage list asks for the settings; without a script host it cannot, and
+  // the script is still to be asked afterwards.
+  void ResetWithoutScript() {
+    LuaScript = nullptr;
+    ResetGameData();
+    LuaScript = &host_;
   }
 
   // Defines DAT_GetStorageSettings and a counter of its calls.
@@ -63,7 +71,7 @@ TEST_F(StorageSettings, UnusableAnswersKeepTheAnswerInForce) {
       "return 40, nil, 20",
   };
   for (const char* body : bodies) {
-    ResetGameData();
+    ResetWithoutScript();
     // Read without a state: the cached answer, and the script is still to be asked.
     LuaScript = nullptr;
     const data::storage_settings_t before = data::get_storage_settings();
@@ -108,7 +116,7 @@ TEST_F(StorageSettings, AskedOncePerResetEvenWhenTheCallFails) {
   EXPECT_EQ(Calls(), 1);
 
   // A reset keeps the answer in force when the script no longer gives one.
-  ResetGameData();
+  ResetWithoutScript();
   Define("return 1");
   const data::storage_settings_t kept = data::get_storage_settings();
   EXPECT_EQ(kept.base, 40);

@@ -85,19 +85,13 @@ void InstallSettings() {
   sound::set_volume_settings(source);
 }
 
-void UseTestHome() {
-  static test_support::TempFolder home;
-  static const bool done = (test_support::UseTemporaryHome(home.path()), true);
-  (void)done;
-}
-
 uint32_t testTicks = 0;
 uint32_t TestTicks() { return testTicks; }
 
 class SoundService : public ::testing::Test {
  protected:
   void SetUp() override {
-    UseTestHome();
+    test_support::UseTemporaryHomeOnce();
     SetProgramFolder(program_.path().wstring());
     loggingEnabled = 1;
     settings = Settings();

@@ -40,16 +40,10 @@ std::string Fixture(const char* name) {
   return test_support::FixtureBytes(std::string("sound/") + name);
 }
 
-void UseTestHome() {
-  static test_support::TempFolder home;
-  static const bool done = (test_support::UseTemporaryHome(home.path()), true);
-  (void)done;
-}
-
 class SoundDecoder : public ::testing::Test {
  protected:
   void SetUp() override {
-    UseTestHome();
+    test_support::UseTemporaryHomeOnce();
     SetProgramFolder(program_.path().wstring());
     loggingEnabled = 1;
   }

@@ -46,16 +46,10 @@ std::string StereoWav(uint32_t frames, int16_t value) {
   return bytes;
 }
 
-void UseTestHome() {
-  static test_support::TempFolder home;
-  static const bool done = (test_support::UseTemporaryHome(home.path()), true);
-  (void)done;
-}
-
 class SoundEngine : public ::testing::Test {
  protected:
   void SetUp() override {
-    UseTestHome();
+    test_support::UseTemporaryHomeOnce();
     SetProgramFolder(program_.path().wstring());
     loggingEnabled = 1;
     ps::SetOutputKind(ps::OutputKind::Manual);
@@ -309,7 +303,7 @@ TEST_F(SoundEngine, WithoutAnEngineTheCeilingIsStoredAndRequestsFail) {
 }
 
 TEST(SoundEngineStartup, TheDummyDriverIsRecordedAndLogged) {
-  UseTestHome();
+  test_support::UseTemporaryHomeOnce();
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   ps::SetOutputKind(ps::OutputKind::System);
   testing::internal::CaptureStderr();
@@ -324,7 +318,7 @@ TEST(SoundEngineStartup, TheDummyDriverIsRecordedAndLogged) {
 }
 
 TEST(SoundEngineStartup, WithoutAnAudioDriverTheGameHasNoSound) {
-  UseTestHome();
+  test_support::UseTemporaryHomeOnce();
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   ps::SetOutputKind(ps::OutputKind::System);
   testing::internal::CaptureStderr();

@@ -53,16 +53,10 @@ struct Heard {
   friend bool operator==(const Heard&, const Heard&) = default;
 };
 
-void UseTestHome() {
-  static test_support::TempFolder home;
-  static const bool done = (test_support::UseTemporaryHome(home.path()), true);
-  (void)done;
-}
-
 class SoundMusic : public ::testing::Test {
  protected:
   void SetUp() override {
-    UseTestHome();
+    test_support::UseTemporaryHomeOnce();
     loggingEnabled = 1;
     ps::SetOutputKind(ps::OutputKind::Manual);
     win::SetTickSource(&TestTicks);

@@ -64,4 +64,10 @@ void UseTemporaryHome(const std::filesystem::path& root) {
   setenv("TMPDIR", (root / "tmp").c_str(), 1);
 }
 
+void UseTemporaryHomeOnce() {
+  static TempFolder home;
+  static const bool done = (UseTemporaryHome(home.path()), true);
+  (void)done;
+}
+
 }  // namespace test_support

@@ -39,4 +39,7 @@ class SavedEnvironment {
 // Points HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and TMPDIR below `root` for the rest of the process.
 void UseTemporaryHome(const std::filesystem::path& root);
 
+// The same below one temporary folder that lives as long as the process; later calls do nothing.
+void UseTemporaryHomeOnce();
+
 }  // namespace test_support

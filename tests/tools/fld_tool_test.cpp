@@ -7,16 +7,12 @@
 
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/fld_file.h"
 
 namespace {
+using test_support::U32;
 
 using ::testing::HasSubstr;
-
-std::string U32(uint32_t value) {
-  std::string bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
-  return bytes;
-}
 
 class FldTool : public ::testing::Test {
  protected:

@@ -10,19 +10,15 @@
 #include "tests/support/temp_folder.h"
 #include "vlib/file_layer.h"
 #include "vlib/log.h"
+#include "tests/support/fld_file.h"
 
 namespace {
+using test_support::U32;
 
 using ::testing::HasSubstr;
 using ::testing::Not;
 using velkor::fld_detail::image_from_block;
 using velkor::fld_detail::local_block_t;
-
-std::string U32(uint32_t value) {
-  std::string bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
-  return bytes;
-}
 
 std::string Records(size_t count, size_t size) {
   std::string bytes;
@@ -114,12 +110,6 @@ TEST(FldHeaderCheck, FileWithoutHeaderIsAllRecords) {
 
 // One home folder for the whole process: HOME and TMPDIR must keep pointing at a folder that
 // exists after each test.
-void UseTestHome() {
-  static test_support::TempFolder home;
-  static const bool done = (test_support::UseTemporaryHome(home.path()), true);
-  (void)done;
-}
-
 class DataFolder : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -128,7 +118,7 @@ class DataFolder : public ::testing::Test {
   }
   void TearDown() override { SetProgramFolder(L""); }
 
-  test_support::TempFolder program_ = (UseTestHome(), test_support::TempFolder());
+  test_support::TempFolder program_ = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
 };
 
 TEST_F(DataFolder, LoadTableReadsTheNamedDataFile) {

@@ -15,8 +15,11 @@
 #include "vlib/file_layer.h"
 #include "vlib/fld_table_list.h"
 #include "vlib/log.h"
+#include "tests/support/fld_file.h"
 
 namespace {
+using test_support::FldFile;
+using test_support::U32;
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -24,22 +27,9 @@ using velkor::fld_t;
 using velkor::fld_detail::no_operate;
 namespace info = velkor::info;
 
-std::string U32(uint32_t value) {
-  std::string bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
-  return bytes;
-}
-
 template <class Record>
 std::string Bytes(const Record& record) {
   return std::string(reinterpret_cast<const char*>(&record), sizeof record);
-}
-
-template <class Record>
-std::string FldFile(const std::vector<Record>& records) {
-  std::string body;
-  for (const Record& record : records) body += Bytes(record);
-  return "FLD1" + U32(16 + body.size()) + U32(sizeof(Record)) + U32(records.size()) + body;
 }
 
 template <class Record>
@@ -48,12 +38,6 @@ Record Keyed(int32_t id, uint8_t tag) {
   std::memset(&record, tag, sizeof record);
   record.id = id;
   return record;
-}
-
-void UseTestHome() {
-  static test_support::TempFolder home;
-  static const bool done = (test_support::UseTemporaryHome(home.path()), true);
-  (void)done;
 }
 
 class FldTable : public ::testing::Test {
@@ -69,7 +53,7 @@ class FldTable : public ::testing::Test {
     program_.write(std::string("data/") + name + ".dat", FldFile(records));
   }
 
-  test_support::TempFolder program_ = (UseTestHome(), test_support::TempFolder());
+  test_support::TempFolder program_ = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
 };
 
 using UnitTable = fld_t<info::unitinf_t, info::unitinf_t::fld_less, info::unitinf_t::recorde_order_t>;

@@ -11,22 +11,12 @@
 #include "vlib/fld_table_list.h"
 #include "vlib/game_records_level.h"
 #include "vlib/game_records_menu_appearance.h"
+#include "tests/support/fld_file.h"
 
 namespace {
+using test_support::U32;
 
 namespace info = velkor::info;
-
-std::string U32(uint32_t value) {
-  std::string bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
-  return bytes;
-}
-
-void UseTestHome() {
-  static test_support::TempFolder home;
-  static const bool done = (test_support::UseTemporaryHome(home.path()), true);
-  (void)done;
-}
 
 // The level table "btLevel" with the thresholds 0, 0, 100, 300, 600 for the levels 0 to 4.
 class LevelRecord : public ::testing::Test {
@@ -43,7 +33,7 @@ class LevelRecord : public ::testing::Test {
     SetProgramFolder(L"");
   }
 
-  test_support::TempFolder program_ = (UseTestHome(), test_support::TempFolder());
+  test_support::TempFolder program_ = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
 };
 
 TEST_F(LevelRecord, ExperienceThresholdsComeFromTheLevelTable) {

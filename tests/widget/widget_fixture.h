@@ -10,11 +10,14 @@
 
 #include "device/graphics/graphic_matrix.h"
 #include "scene/node/draw.h"
+#include "tests/support/fld_file.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/fld_table_records.h"
 
 namespace widget_test {
+
+using test_support::FldFile;
 
 // A root context with this matrix (the identity when empty), snapping and opacity.
 inline velkor::draw::bone_t Context(velkor::graphic::matrix_handle_t matrix = nullptr,
@@ -46,21 +49,6 @@ inline velkor::imageinf_t Image(int32_t id, const char* name, float left, float 
   record.bottom = bottom;
   std::strncpy(record.name, name, sizeof record.name);
   return record;
-}
-
-// The file bytes of a record table.
-template <class Record>
-std::string FldFile(const std::vector<Record>& records) {
-  auto u32 = [](uint32_t value) {
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
-    return bytes;
-  };
-  std::string body;
-  for (const Record& record : records) {
-    body.append(reinterpret_cast<const char*>(&record), sizeof record);
-  }
-  return "FLD1" + u32(16 + body.size()) + u32(sizeof(Record)) + u32(records.size()) + body;
 }
 
 // A device of 64 x 64 pixels over a temporary program folder; the image table is dropped
