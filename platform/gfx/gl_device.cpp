@@ -48,6 +48,8 @@ HRESULT GlDevice::Create(IDirect3D9Ex* parent, const AdapterModes& adapter, HWND
   if (FAILED(hr)) return hr;
   created->windowId_ = SDL_GetWindowID(presentation.window);
   SDL_AddEventWatch(&GlDevice::WatchWindow, created.get());
+  platform::win::SetWindowRepresenter(platform::win::WindowFromSdl(presentation.window), &GlDevice::Represent,
+                                      created.get());
   *params = presentation.params;
   created->AddRef();
   *device = created.get();
@@ -75,6 +77,7 @@ GlDevice::GlDevice(IDirect3D9Ex* parent, const AdapterModes& adapter,
 
 GlDevice::~GlDevice() {
   SDL_DelEventWatch(&GlDevice::WatchWindow, this);
+  platform::win::ClearWindowRepresenter(platform::win::WindowFromSdl(context_->window()), this);
   if (targets_->backBuffer) targets_->backBuffer->Detach();
   if (targets_->depthSurface) targets_->depthSurface->Detach();
   // Textures and surfaces outliving the device fail their calls from now on.
@@ -197,7 +200,24 @@ HRESULT GlDevice::PresentEx(const platform::win::RECT* sourceRect,
   if (displayLost_ || resetFailed_) return D3DERR_DEVICELOST;
   const HRESULT hr = swapChain_->Present(context_->window(), sourceRect, destRect);
   cache_->ForgetAll();
+  lastSource_ = sourceRect ? std::optional(*sourceRect) : std::nullopt;
+  lastDest_ = destRect ? std::optional(*destRect) : std::nullopt;
   return hr;
+}
+
+// The back buffer still holds the last frame presented: showing it again lets whatever is drawn
+// over the window (its menus) change while the game draws nothing.
+bool GlDevice::Represent(void* self) {
+  auto* device = static_cast<GlDevice*>(self);
+  if (!device->swapChain_ || device->inScene_ || device->displayLost_ || device->resetFailed_ ||
+      !device->context_->MakeCurrent()) {
+    return false;
+  }
+  const platform::win::RECT* source = device->lastSource_ ? &*device->lastSource_ : nullptr;
+  const platform::win::RECT* dest = device->lastDest_ ? &*device->lastDest_ : nullptr;
+  const HRESULT hr = device->swapChain_->Present(device->context_->window(), source, dest);
+  device->cache_->ForgetAll();
+  return SUCCEEDED(hr);
 }
 
 HRESULT GlDevice::GetBackBuffer(uint32_t swapChain, uint32_t index, D3DBACKBUFFER_TYPE type,

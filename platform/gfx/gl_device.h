@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include "platform/gfx/device.h"
 #include "platform/gfx/direct3d.h"
@@ -172,6 +173,7 @@ class GlDevice final : public IDirect3DDevice9Ex {
   void ResetViewport(uint32_t width, uint32_t height);
   bool SwapChainHeldElsewhere();
   static int WatchWindow(void* self, SDL_Event* event);
+  static bool Represent(void* self);
 
   ComPtr<IDirect3D9Ex> parent_;
   AdapterModes adapter_;
@@ -190,6 +192,8 @@ class GlDevice final : public IDirect3DDevice9Ex {
 
   D3DVIEWPORT9 viewport_{};
   bool inScene_ = false;
+  std::optional<platform::win::RECT> lastSource_;  // the rectangles of the last Present
+  std::optional<platform::win::RECT> lastDest_;
 
   // A full-screen device loses its display while its window is minimised (SDL hands the
   // desktop its own mode back); it is lost until the window returns and then waits for a reset

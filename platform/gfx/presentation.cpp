@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gfx/format_table.h"
+#include "platform/win/window_frame.h"
 #include "platform/win/window_object.h"
 
 namespace platform::gfx {
@@ -64,9 +65,9 @@ HRESULT ResolvePresentation(const AdapterModes& adapter, HWND focusWindow,
   if (windowed) {
     if (fullscreenMode || p.FullScreen_RefreshRateInHz != 0) return D3DERR_INVALIDCALL;
     if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0) {
-      int width = 0;
-      int height = 0;
-      SDL_GL_GetDrawableSize(window->sdl, &width, &height);
+      const platform::win::RECT client = platform::win::ClientAreaInDrawable(window->sdl);
+      const int width = client.right - client.left;
+      const int height = client.bottom - client.top;
       if (p.BackBufferWidth == 0) p.BackBufferWidth = static_cast<uint32_t>(std::max(width, 1));
       if (p.BackBufferHeight == 0) p.BackBufferHeight = static_cast<uint32_t>(std::max(height, 1));
     }

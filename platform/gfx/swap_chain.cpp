@@ -1,5 +1,7 @@
 #include "platform/gfx/swap_chain.h"
 
+#include "platform/win/window_frame.h"
+
 namespace platform::gfx {
 
 std::unique_ptr<SwapChain> SwapChain::Create(const GlApi& gl, uint32_t width, uint32_t height,
@@ -75,8 +77,15 @@ HRESULT SwapChain::Present(SDL_Window* window, const platform::win::RECT* source
   int drawableWidth = 0;
   int drawableHeight = 0;
   SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
-  platform::win::RECT to{0, 0, drawableWidth, drawableHeight};
-  if (dest) to = *dest;
+  // The picture goes into the client area, below the menu bar's strip; a given rectangle is in
+  // client coordinates.
+  const platform::win::RECT client = platform::win::ClientAreaInDrawable(window);
+  platform::win::RECT to = client;
+  if (dest) {
+    to = *dest;
+    to.top += client.top;
+    to.bottom += client.top;
+  }
 
   gl_.Disable(GL_SCISSOR_TEST);
   gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -88,6 +97,7 @@ HRESULT SwapChain::Present(SDL_Window* window, const platform::win::RECT* source
   gl_.BlitFramebuffer(from.left, from.top, from.right, from.bottom, to.left,
                       drawableHeight - to.top, to.right, drawableHeight - to.bottom,
                       GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+  platform::win::PaintWindowOverlay(window);
   SDL_GL_SwapWindow(window);
   return D3D_OK;
 }

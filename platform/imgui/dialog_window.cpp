@@ -10,6 +10,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/imgui/event_capture.h"
 #include "platform/imgui/imgui_gl_context.h"
+#include "platform/imgui/menu_hosts.h"
 #include "platform/win/dialog_accelerators.h"
 #include "platform/win/dialog_input.h"
 #include "platform/win/key_map.h"
@@ -75,10 +76,14 @@ std::unique_ptr<DialogWindow> DialogWindow::Open(win::Dialog* dialog, bool hidde
     dialog->rect = {shown_x, shown_y, shown_x + window->width_, shown_y + window->height_};
   }
   CaptureWindowEvents(window->window_id_);
+  // A pop-up menu opened over the dialog is drawn in its window, which the menu has drawn again.
+  DialogWindow* shown = window.get();
+  SetDialogMenuHost(window->window_, [shown] { shown->RenderFrame(false); });
   return window;
 }
 
 DialogWindow::~DialogWindow() {
+  ForgetDialogMenuHost(window_);
   ReleaseWindowEvents(window_id_);
   {
     ContextKeeper keeper;

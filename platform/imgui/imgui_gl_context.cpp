@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "platform/imgui/menu_hosts.h"
+
 namespace platform::imgui {
 namespace {
 
@@ -44,6 +46,8 @@ void PresentImGuiFrame(SDL_Window* window, int width, int height, const float (&
   gl.ClearColor(clear[0], clear[1], clear[2], 1.0f);
   gl.Clear(GL_COLOR_BUFFER_BIT);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  // A pop-up menu opened over the window is drawn over it.
+  PaintMenuOverlay(window);
   if (pixels && drawable_width > 0 && drawable_height > 0) {
     const size_t row = static_cast<size_t>(drawable_width) * 4;
     std::vector<uint8_t> flipped(row * static_cast<size_t>(drawable_height));

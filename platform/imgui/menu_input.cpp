@@ -4,10 +4,12 @@
 
 #include <algorithm>
 
-#include "platform/imgui/dialog_renderer.h"
 #include "platform/imgui/event_capture.h"
 #include "platform/win/end_session.h"
 #include "platform/win/key_map.h"
+#include "platform/win/key_state.h"
+#include "platform/win/virtual_keys.h"
+#include "platform/win/window_object.h"
 
 namespace platform::imgui {
 namespace {
@@ -24,18 +26,15 @@ MenuEvent CancelEvent() {
 
 int ButtonOf(Uint8 sdl_button) {
   switch (sdl_button) {
-    case SDL_BUTTON_LEFT: return 1;
-    case SDL_BUTTON_RIGHT: return 2;
-    case SDL_BUTTON_MIDDLE: return 3;
-    default: return 0;
+    case SDL_BUTTON_LEFT:
+      return 1;
+    case SDL_BUTTON_RIGHT:
+      return 2;
+    case SDL_BUTTON_MIDDLE:
+      return 3;
+    default:
+      return 0;
   }
-}
-
-win::POINT ScreenPoint(uint32_t window_id, int x, int y) {
-  int left = 0;
-  int top = 0;
-  if (SDL_Window* window = SDL_GetWindowFromID(window_id)) SDL_GetWindowPosition(window, &left, &top);
-  return {left + x, top + y};
 }
 
 bool KeyEvent(const SDL_Event& event, MenuEvent* out) {
@@ -46,34 +45,51 @@ bool KeyEvent(const SDL_Event& event, MenuEvent* out) {
   return true;
 }
 
-// SDL's queue: the menu windows' events come from the dialog windows' capture; while a menu
-// is open it also takes the keys and clicks meant for the program's other windows.
+// Releases the menu takes are not the program's, but the keys and buttons are up again.
+void NoteRelease(const SDL_Event& event) {
+  if (event.type == SDL_KEYUP) {
+    if (const win::KeyMapping* key = win::FindKeyMapping(event.key.keysym.scancode)) {
+      win::SetAsyncKeyDown(key->specific_key, false);
+      win::SetMessageKeyDown(key->specific_key, false);
+    }
+  } else if (event.type == SDL_MOUSEBUTTONUP) {
+    const win::UINT button = event.button.button == SDL_BUTTON_LEFT     ? win::VK_LBUTTON
+                             : event.button.button == SDL_BUTTON_RIGHT  ? win::VK_RBUTTON
+                             : event.button.button == SDL_BUTTON_MIDDLE ? win::VK_MBUTTON
+                                                                        : 0;
+    if (button != 0) {
+      win::SetAsyncKeyDown(button, false);
+      win::SetMessageKeyDown(button, false);
+    }
+  }
+}
+
+// SDL's queue: while a menu is open it takes every key and click, the window the menu is drawn
+// in gives the pointer's moves, and a click on any other window closes the menu.
 class SdlMenuInput : public MenuInput {
  public:
   std::vector<MenuEvent> Take(const MenuScreen& screen) override {
     std::vector<MenuEvent> out;
-    // A modal dialog owns the user; the windows behind it, menu bars included, take nothing.
-    if (!screen.tracking && IsModalDialogRunning()) return out;
+    if (!screen.tracking) return out;
+    // Dialog windows' events are captured before the queue: a menu over a dialog reads them there.
     for (const SDL_Event& event : TakeCapturedEvents()) {
-      const uint32_t id = EventWindowId(event);
-      const bool ours = std::find(screen.window_ids.begin(), screen.window_ids.end(), id) != screen.window_ids.end();
-      if (ours) {
-        Translate(event, screen.tracking, &out);
-      } else if (screen.tracking && event.type == SDL_MOUSEBUTTONDOWN) {
-        out.push_back(CancelEvent());
-      } else if (screen.tracking && event.type == SDL_KEYDOWN) {
-        MenuEvent key;
-        if (KeyEvent(event, &key)) out.push_back(key);
-      } else {
-        held_.push_back(event);
+      if (!Use(event, screen.host_id, &out)) held_.push_back(event);
+    }
+    SDL_Event events[64];
+    int taken;
+    while ((taken = SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL)) > 0) {
+      for (int i = 0; i < taken; ++i) {
+        Use(events[i], screen.host_id, &out);
+        NoteRelease(events[i]);
       }
     }
-    if (screen.tracking) {
-      TakeOtherWindowsInput(&out);
-      WatchFocus(&out);
-    } else {
-      GiveBack();
+    while ((taken = SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT)) > 0) {
+      for (int i = 0; i < taken; ++i) {
+        if (!Use(events[i], screen.host_id, &out)) held_.push_back(events[i]);
+      }
     }
+    if (SDL_HasEvent(SDL_QUIT) || win::EndSessionRequested()) out.push_back(CancelEvent());
+    WatchFocus(&out);
     return out;
   }
 
@@ -84,47 +100,49 @@ class SdlMenuInput : public MenuInput {
   }
 
  private:
-  void Translate(const SDL_Event& event, bool tracking, std::vector<MenuEvent>* out) {
+  // True when the event was the menu's.
+  static bool Use(const SDL_Event& event, uint32_t host, std::vector<MenuEvent>* out) {
+    const bool ours = host != 0 && EventWindowId(event) == host;
     MenuEvent menu_event;
     switch (event.type) {
       case SDL_MOUSEMOTION:
+        if (!ours) return true;
+        // The window the menu is in still knows where the pointer is when the menu has closed.
+        if (HWND window = win::WindowFromSdl(SDL_GetWindowFromID(host))) {
+          win::NoteWindowPointer(window, event.motion.x, event.motion.y);
+        }
         menu_event.kind = MenuEvent::Kind::MouseMove;
-        menu_event.at = ScreenPoint(event.motion.windowID, event.motion.x, event.motion.y);
+        menu_event.at = {event.motion.x, event.motion.y};
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
+        if (!ours) {
+          // A click on another window closes the menu and goes no further.
+          if (event.type == SDL_MOUSEBUTTONDOWN) out->push_back(CancelEvent());
+          return true;
+        }
         menu_event.kind = event.type == SDL_MOUSEBUTTONDOWN ? MenuEvent::Kind::MouseDown : MenuEvent::Kind::MouseUp;
-        menu_event.at = ScreenPoint(event.button.windowID, event.button.x, event.button.y);
+        menu_event.at = {event.button.x, event.button.y};
         menu_event.button = ButtonOf(event.button.button);
-        if (menu_event.button == 0) return;
-        break;
-      case SDL_WINDOWEVENT:
-        if (event.window.event != SDL_WINDOWEVENT_LEAVE) return;
-        menu_event.kind = MenuEvent::Kind::MouseLeave;
+        if (menu_event.button == 0) return true;
         break;
       case SDL_KEYDOWN:
-        if (!tracking || !KeyEvent(event, &menu_event)) return;
+        if (!KeyEvent(event, &menu_event)) return true;
+        break;
+      case SDL_KEYUP:
+      case SDL_TEXTINPUT:
+      case SDL_TEXTEDITING:
+      case SDL_MOUSEWHEEL:
+        return true;
+      case SDL_WINDOWEVENT:
+        if (!ours || event.window.event != SDL_WINDOWEVENT_LEAVE) return false;
+        menu_event.kind = MenuEvent::Kind::MouseLeave;
         break;
       default:
-        return;
+        return false;
     }
     out->push_back(menu_event);
-  }
-
-  static void TakeOtherWindowsInput(std::vector<MenuEvent>* out) {
-    SDL_Event events[64];
-    int taken;
-    while ((taken = SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYDOWN)) > 0) {
-      for (int i = 0; i < taken; ++i) {
-        MenuEvent key;
-        if (KeyEvent(events[i], &key)) out->push_back(key);
-      }
-    }
-    // A click on another of the program's windows closes the menu and goes no further.
-    if (SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONDOWN) > 0) {
-      out->push_back(CancelEvent());
-    }
-    if (SDL_HasEvent(SDL_QUIT) || win::EndSessionRequested()) out->push_back(CancelEvent());
+    return true;
   }
 
   // Once the program has had the keyboard focus during the menu, losing it closes the menu.
@@ -149,7 +167,7 @@ class SdlMenuInput : public MenuInput {
     for (SDL_Event& event : held) SDL_PushEvent(&event);
   }
 
-  std::vector<SDL_Event> held_;  // captured events of other windows, given back later
+  std::vector<SDL_Event> held_;  // window events of the program, given back afterwards
   bool focus_seen_ = false;
   Uint32 focus_lost_since_ = 0;
 };
@@ -160,6 +178,8 @@ std::unique_ptr<MenuInput>& Installed() {
 }
 
 }  // namespace
+
+std::unique_ptr<MenuInput> MakeSdlMenuInput() { return std::make_unique<SdlMenuInput>(); }
 
 void SetMenuInput(std::unique_ptr<MenuInput> input) { Installed() = std::move(input); }
 

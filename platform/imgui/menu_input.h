@@ -1,6 +1,7 @@
 #pragma once
-// What menus take from the user: pointer moves and clicks in screen coordinates and key
-// presses, from an input source that is SDL's event queue on screen and a script in tests.
+// What an open menu takes from the user: pointer moves and clicks in the coordinates of the
+// window the menu is drawn in, and key presses, from an input source that is SDL's event queue
+// on screen and a script in tests.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -15,27 +16,25 @@ struct MenuEvent {
     MouseMove,
     MouseDown,
     MouseUp,
-    MouseLeave,  // the pointer left the menu windows
+    MouseLeave,  // the pointer left the window
     Key,         // a key went down: `key` is its virtual key
     Cancel,      // the user turned elsewhere (another window clicked, focus lost, quit)
   };
   Kind kind = Kind::MouseMove;
-  win::POINT at;     // screen coordinates, for the mouse kinds
+  win::POINT at;     // window coordinates, for the mouse kinds
   int button = 1;    // 1 left, 2 right, 3 middle
   win::UINT key = 0;
 };
 
-// What is on the screen while a source is asked for events.
+// What is shown while a source is asked for events.
 struct MenuScreen {
-  // The menu bars shown, each with its titles.
+  // The menu bar the menu was opened from (none for a pop-up), with its titles.
   std::vector<const MenuPanelLayout*> bars;
   // The open drop-down panels, outermost first, and the highlighted item of each (-1 none).
   std::vector<const MenuPanelLayout*> panels;
   std::vector<int> highlighted;
-  // SDL window ids of the bars and panels (none for windowless panels).
-  std::vector<uint32_t> window_ids;
-  // True while a menu is open: the source then also takes the keyboard and watches for the
-  // user turning elsewhere.
+  // The SDL window id of the window the menu is drawn in.
+  uint32_t host_id = 0;
   bool tracking = false;
 };
 
@@ -48,6 +47,8 @@ class MenuInput {
   virtual void TrackingEnded() {}
 };
 
+// SDL's event queue as a source (what menus read unless told otherwise).
+std::unique_ptr<MenuInput> MakeSdlMenuInput();
 // The source menus read from; null puts SDL's event queue back. Tests install a script.
 void SetMenuInput(std::unique_ptr<MenuInput> input);
 MenuInput& CurrentMenuInput();

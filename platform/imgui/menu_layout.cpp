@@ -25,11 +25,13 @@ std::vector<MenuItemBox> ReadItems(win::HMENU menu) {
     const auto at = static_cast<win::UINT>(position);
     const win::UINT state = win::GetMenuState(menu, at, win::MF_BYPOSITION);
     if (state == win::kMenuItemNotFound) continue;
+    // A sub-menu's state carries its item count in bits 8-15, where MF_SEPARATOR would be.
+    const win::UINT flags = (state & win::MF_POPUP) ? (state & 0xFF) : state;
     MenuItemBox item;
     item.position = position;
-    item.separator = (state & win::MF_SEPARATOR) != 0;
-    item.checked = (state & win::MF_CHECKED) != 0;
-    item.greyed = (state & (win::MF_GRAYED | win::MF_DISABLED)) != 0;
+    item.separator = (flags & win::MF_SEPARATOR) != 0;
+    item.checked = (flags & win::MF_CHECKED) != 0;
+    item.greyed = (flags & (win::MF_GRAYED | win::MF_DISABLED)) != 0;
     item.popup = win::GetSubMenu(menu, position);
     if (!item.separator && !item.popup) item.id = win::GetMenuItemID(menu, position);
     if (!item.separator) {

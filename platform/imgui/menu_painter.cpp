@@ -8,11 +8,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "platform/imgui/dialog_font.h"
-#include "platform/imgui/event_capture.h"
 #include "platform/imgui/imgui_gl_context.h"
-#include "platform/win/window_object.h"
 
 namespace platform::imgui {
 namespace {
@@ -76,9 +75,7 @@ constexpr ImU32 kText = IM_COL32(0, 0, 0, 255);
 constexpr ImU32 kGreyText = IM_COL32(109, 109, 109, 255);
 constexpr ImU32 kSeparator = IM_COL32(215, 215, 215, 255);
 
-ImVec2 Local(const win::RECT& panel, int x, int y) {
-  return ImVec2(static_cast<float>(x - panel.left), static_cast<float>(y - panel.top));
-}
+ImVec2 Point(int x, int y) { return ImVec2(static_cast<float>(x), static_cast<float>(y)); }
 
 // The label with its access character underlined.
 void DrawLabel(ImDrawList* list, ImFont* font, ImVec2 at, ImU32 colour, const MenuItemText& text) {
@@ -88,6 +85,63 @@ void DrawLabel(ImDrawList* list, ImFont* font, ImVec2 at, ImU32 colour, const Me
   const float width = static_cast<float>(TextWidth(font, text.label.substr(text.access_at, text.access_length)));
   const float y = at.y + font->FontSize + 0.5f;
   list->AddLine(ImVec2(left, y), ImVec2(left + width, y), colour);
+}
+
+void DrawPanel(ImDrawList* list, ImFont* font, const MenuPanelLayout& layout, int highlighted) {
+  const MenuMetrics& metrics = MenuPaintMetrics();
+  const win::RECT& panel = layout.rect;
+  const ImVec2 corner = Point(panel.left, panel.top);
+  const ImVec2 size = Point(panel.right, panel.bottom);
+  list->AddRectFilled(corner, size, kPanelBackground);
+  list->AddRect(corner, size, kPanelBorder);
+  for (size_t i = 0; i < layout.items.size(); ++i) {
+    const MenuItemBox& item = layout.items[i];
+    const ImVec2 top_left = Point(item.rect.left, item.rect.top);
+    const ImVec2 bottom_right = Point(item.rect.right, item.rect.bottom);
+    if (item.separator) {
+      const float y = std::floor((top_left.y + bottom_right.y) / 2) + 0.5f;
+      list->AddLine(ImVec2(top_left.x + static_cast<float>(metrics.check_column), y), ImVec2(bottom_right.x - 2, y),
+                    kSeparator);
+      continue;
+    }
+    if (static_cast<int>(i) == highlighted) list->AddRectFilled(top_left, bottom_right, kHighlight);
+    const ImU32 colour = item.greyed ? kGreyText : kText;
+    const float text_y = top_left.y + std::floor((bottom_right.y - top_left.y - font->FontSize) / 2);
+    DrawLabel(list, font, ImVec2(top_left.x + static_cast<float>(metrics.check_column), text_y), colour, item.text);
+    if (item.checked) {
+      const float mark = font->FontSize * 0.8f;
+      ImGui::RenderCheckMark(list, ImVec2(top_left.x + 6, top_left.y + (bottom_right.y - top_left.y - mark) / 2),
+                             colour, mark);
+    }
+    if (!item.text.shortcut.empty()) {
+      const float right = bottom_right.x - static_cast<float>(metrics.arrow_column);
+      const float x = right - static_cast<float>(TextWidth(font, item.text.shortcut));
+      list->AddText(font, font->FontSize, ImVec2(x, text_y), colour, item.text.shortcut.c_str());
+    }
+    if (item.popup) {
+      const float cx = bottom_right.x - static_cast<float>(metrics.arrow_column) / 2;
+      const float cy = (top_left.y + bottom_right.y) / 2;
+      list->AddTriangleFilled(ImVec2(cx - 2, cy - 4), ImVec2(cx + 2, cy), ImVec2(cx - 2, cy + 4), colour);
+    }
+  }
+}
+
+void DrawBar(ImDrawList* list, ImFont* font, const MenuPanelLayout& layout, int highlighted, bool open) {
+  const MenuMetrics& metrics = MenuPaintMetrics();
+  const win::RECT& strip = layout.rect;
+  list->AddRectFilled(Point(strip.left, strip.top), Point(strip.right, strip.bottom), kBarBackground);
+  for (size_t i = 0; i < layout.items.size(); ++i) {
+    const MenuItemBox& item = layout.items[i];
+    const ImVec2 top_left = Point(item.rect.left, item.rect.top);
+    const ImVec2 bottom_right = Point(item.rect.right, item.rect.bottom);
+    if (static_cast<int>(i) == highlighted) {
+      list->AddRectFilled(top_left, bottom_right, open ? kOpenTitle : kHotTitle);
+      list->AddRect(top_left, bottom_right, open ? kOpenTitleBorder : kHotTitleBorder);
+    }
+    const float text_y = top_left.y + std::floor((bottom_right.y - top_left.y - font->FontSize) / 2);
+    DrawLabel(list, font, ImVec2(top_left.x + static_cast<float>(metrics.bar_padding), text_y),
+              item.greyed ? kGreyText : kText, item.text);
+  }
 }
 
 }  // namespace
@@ -108,71 +162,40 @@ MenuTextMeasure MenuMeasure() {
   };
 }
 
-std::unique_ptr<MenuSurface> MenuSurface::Open(Kind kind, const win::RECT& rect, SDL_Window* parent) {
-  std::string error;
-  if (!win::EnsureVideo(&error)) return nullptr;
-  EnsureImGui();
+namespace {
+
+// The context is made on the first window painted on and serves every window after it.
+bool PrepareContext(SDL_Window* window) {
   Painter& painter = ThePainter();
-  std::unique_ptr<MenuSurface> surface(new MenuSurface());
-  surface->kind_ = kind;
-  surface->rect_ = rect;
-  const int width = std::max(1, static_cast<int>(rect.right - rect.left));
-  const int height = std::max(1, static_cast<int>(rect.bottom - rect.top));
-  // Pop-up menus stand above everything and take no focus; a bar is a plain window kept with
-  // the window it belongs to.
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_HIDDEN;
-  if (kind == Kind::Panel) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_ALWAYS_ON_TOP;
-  ContextKeeper keeper;
-  SetGlAttributes();
-  surface->window_ = SDL_CreateWindow("", rect.left, rect.top, width, height, flags);
-  if (!surface->window_) return nullptr;
-  if (kind == Kind::Bar && parent) SDL_SetWindowModalFor(surface->window_, parent);
   if (!painter.gl) {
-    painter.gl = SDL_GL_CreateContext(surface->window_);
-    if (!painter.gl || !Gl().ok()) {
-      if (painter.gl) SDL_GL_DeleteContext(painter.gl);
+    SetGlAttributes();
+    painter.gl = SDL_GL_CreateContext(window);
+    if (!painter.gl) return false;
+    if (!Gl().ok()) {
+      SDL_GL_DeleteContext(painter.gl);
       painter.gl = nullptr;
-      SDL_DestroyWindow(surface->window_);
-      return nullptr;
+      return false;
     }
   }
-  if (SDL_GL_MakeCurrent(surface->window_, painter.gl) != 0) {
-    SDL_DestroyWindow(surface->window_);
-    return nullptr;
+  return SDL_GL_MakeCurrent(window, painter.gl) == 0;
+}
+
+void ReadBack(int width, int height, std::vector<uint8_t>* pixels) {
+  if (width <= 0 || height <= 0) return;
+  const size_t row = static_cast<size_t>(width) * 4;
+  std::vector<uint8_t> flipped(row * static_cast<size_t>(height));
+  Gl().ReadBuffer(GL_BACK);
+  Gl().ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+  pixels->resize(flipped.size());
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(pixels->data() + row * static_cast<size_t>(y),
+                flipped.data() + row * static_cast<size_t>(height - 1 - y), row);
   }
-  SDL_GL_SetSwapInterval(0);
-  surface->window_id_ = SDL_GetWindowID(surface->window_);
-  // The window layer would take the events of a window it does not know for its own windows'
-  // (a menu shown or hidden is not the game's window shown or hidden): the window is shown only
-  // once its events are captured, and let go only after it is gone.
-  CaptureWindowEvents(surface->window_id_);
-  SDL_ShowWindow(surface->window_);
-  return surface;
 }
 
-MenuSurface::~MenuSurface() {
-  SDL_DestroyWindow(window_);
-  SDL_PumpEvents();
-  ReleaseWindowEvents(window_id_);
-}
-
-void MenuSurface::MoveTo(const win::RECT& rect) {
-  if (rect == rect_) return;
-  const bool moved = rect.left != rect_.left || rect.top != rect_.top;
-  const bool sized = rect.right - rect.left != rect_.right - rect_.left || rect.bottom - rect.top != rect_.bottom - rect_.top;
-  rect_ = rect;
-  if (sized) {
-    SDL_SetWindowSize(window_, std::max(1, static_cast<int>(rect.right - rect.left)),
-                      std::max(1, static_cast<int>(rect.bottom - rect.top)));
-  }
-  if (moved) SDL_SetWindowPosition(window_, rect.left, rect.top);
-}
-
-template <typename Draw>
-void MenuSurface::Render(Draw draw, std::vector<uint8_t>* pixels) {
+// With the painter's context current on `window`: draws the scene over the drawable.
+void Render(SDL_Window* window, const MenuScene& scene, bool clear, std::vector<uint8_t>* pixels) {
   Painter& painter = ThePainter();
-  ContextKeeper keeper;
-  if (!painter.gl || SDL_GL_MakeCurrent(window_, painter.gl) != 0) return;
   ImGui::SetCurrentContext(painter.imgui);
   ImFont* font = CurrentFont();
   if (!font) return;
@@ -185,85 +208,56 @@ void MenuSurface::Render(Draw draw, std::vector<uint8_t>* pixels) {
   }
   painter.texture_stale = false;
 
-  const int width = std::max(1, static_cast<int>(rect_.right - rect_.left));
-  const int height = std::max(1, static_cast<int>(rect_.bottom - rect_.top));
+  int width = 1;
+  int height = 1;
+  SDL_GetWindowSize(window, &width, &height);
+  int drawable_width = width;
+  int drawable_height = height;
+  SDL_GL_GetDrawableSize(window, &drawable_width, &drawable_height);
   ImGuiIO& io = ImGui::GetIO();
-  io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+  io.DisplaySize = ImVec2(static_cast<float>(std::max(width, 1)), static_cast<float>(std::max(height, 1)));
+  io.DisplayFramebufferScale = ImVec2(static_cast<float>(drawable_width) / io.DisplaySize.x,
+                                      static_cast<float>(drawable_height) / io.DisplaySize.y);
   io.DeltaTime = 1.0f / 60.0f;
   io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
   ImGui_ImplOpenGL3_NewFrame();
   ImGui::NewFrame();
-  draw(ImGui::GetBackgroundDrawList(), font);
+  ImDrawList* list = ImGui::GetBackgroundDrawList();
+  if (scene.bar) DrawBar(list, font, *scene.bar, scene.bar_highlighted, scene.bar_open);
+  for (size_t i = 0; i < scene.panels.size(); ++i) {
+    DrawPanel(list, font, *scene.panels[i], i < scene.highlighted.size() ? scene.highlighted[i] : -1);
+  }
   ImGui::Render();
 
-  PresentImGuiFrame(window_, width, height, {1.0f, 1.0f, 1.0f}, pixels);
+  const GlCalls& gl = Gl();
+  gl.Viewport(0, 0, drawable_width, drawable_height);
+  if (clear) {
+    gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+  }
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  if (pixels) ReadBack(drawable_width, drawable_height, pixels);
 }
 
-void MenuSurface::DrawPanel(const MenuPanelLayout& layout, int highlighted, std::vector<uint8_t>* pixels) {
-  const MenuMetrics& metrics = MenuPaintMetrics();
-  Render(
-      [&](ImDrawList* list, ImFont* font) {
-        const win::RECT& panel = layout.rect;
-        const ImVec2 size(static_cast<float>(panel.right - panel.left), static_cast<float>(panel.bottom - panel.top));
-        list->AddRectFilled(ImVec2(0, 0), size, kPanelBackground);
-        list->AddRect(ImVec2(0, 0), size, kPanelBorder);
-        for (size_t i = 0; i < layout.items.size(); ++i) {
-          const MenuItemBox& item = layout.items[i];
-          const ImVec2 top_left = Local(panel, item.rect.left, item.rect.top);
-          const ImVec2 bottom_right = Local(panel, item.rect.right, item.rect.bottom);
-          if (item.separator) {
-            const float y = std::floor((top_left.y + bottom_right.y) / 2) + 0.5f;
-            list->AddLine(ImVec2(top_left.x + static_cast<float>(metrics.check_column), y),
-                          ImVec2(bottom_right.x - 2, y), kSeparator);
-            continue;
-          }
-          if (static_cast<int>(i) == highlighted) list->AddRectFilled(top_left, bottom_right, kHighlight);
-          const ImU32 colour = item.greyed ? kGreyText : kText;
-          const float text_y = top_left.y + std::floor((bottom_right.y - top_left.y - font->FontSize) / 2);
-          DrawLabel(list, font, ImVec2(top_left.x + static_cast<float>(metrics.check_column), text_y), colour,
-                    item.text);
-          if (item.checked) {
-            const float mark = font->FontSize * 0.8f;
-            ImGui::RenderCheckMark(list, ImVec2(top_left.x + 6, top_left.y + (bottom_right.y - top_left.y - mark) / 2),
-                                   colour, mark);
-          }
-          if (!item.text.shortcut.empty()) {
-            const float right = bottom_right.x - static_cast<float>(metrics.arrow_column);
-            const float x = right - static_cast<float>(TextWidth(font, item.text.shortcut));
-            list->AddText(font, font->FontSize, ImVec2(x, text_y), colour, item.text.shortcut.c_str());
-          }
-          if (item.popup) {
-            const float cx = bottom_right.x - static_cast<float>(metrics.arrow_column) / 2;
-            const float cy = (top_left.y + bottom_right.y) / 2;
-            list->AddTriangleFilled(ImVec2(cx - 2, cy - 4), ImVec2(cx + 2, cy), ImVec2(cx - 2, cy + 4), colour);
-          }
-        }
-      },
-      pixels);
+}  // namespace
+
+bool PaintMenus(SDL_Window* window, const MenuScene& scene, std::vector<uint8_t>* pixels) {
+  if (!window) return false;
+  EnsureImGui();
+  ContextKeeper keeper;
+  if (!PrepareContext(window)) return false;
+  Render(window, scene, false, pixels);
+  return true;
 }
 
-void MenuSurface::DrawBar(const MenuPanelLayout& layout, int highlighted, bool open, std::vector<uint8_t>* pixels) {
-  const MenuMetrics& metrics = MenuPaintMetrics();
-  Render(
-      [&](ImDrawList* list, ImFont* font) {
-        const win::RECT& strip = rect_;
-        list->AddRectFilled(ImVec2(0, 0),
-                            ImVec2(static_cast<float>(strip.right - strip.left), static_cast<float>(strip.bottom - strip.top)),
-                            kBarBackground);
-        for (size_t i = 0; i < layout.items.size(); ++i) {
-          const MenuItemBox& item = layout.items[i];
-          const ImVec2 top_left = Local(strip, item.rect.left, item.rect.top);
-          const ImVec2 bottom_right = Local(strip, item.rect.right, item.rect.bottom);
-          if (static_cast<int>(i) == highlighted) {
-            list->AddRectFilled(top_left, bottom_right, open ? kOpenTitle : kHotTitle);
-            list->AddRect(top_left, bottom_right, open ? kOpenTitleBorder : kHotTitleBorder);
-          }
-          const float text_y = top_left.y + std::floor((bottom_right.y - top_left.y - font->FontSize) / 2);
-          DrawLabel(list, font, ImVec2(top_left.x + static_cast<float>(metrics.bar_padding), text_y),
-                    item.greyed ? kGreyText : kText, item.text);
-        }
-      },
-      pixels);
+bool PaintMenusAlone(SDL_Window* window, const MenuScene& scene, std::vector<uint8_t>* pixels) {
+  if (!window) return false;
+  EnsureImGui();
+  ContextKeeper keeper;
+  if (!PrepareContext(window)) return false;
+  Render(window, scene, true, pixels);
+  SDL_GL_SwapWindow(window);
+  return true;
 }
 
 }  // namespace platform::imgui

@@ -1,8 +1,8 @@
 #pragma once
-// Menus on screen: the pop-up menus of TrackPopupMenu and the menu bar of every window that
-// has a menu attached (win::SetMenu), drawn with Dear ImGui in windows of their own. A bar is a
-// strip of the menu-bar height kept above its window's client area; it goes while the window
-// is hidden, minimised or fullscreen, or has no menu.
+// Menus inside the program's windows: the menu bar of every window that has a menu attached
+// (win::SetMenu) is a strip at the top of the window, drawn over the window's picture after each
+// frame; its drop-downs and the pop-up menus of TrackPopupMenu are drawn there too, over the
+// picture. No menu has a window of its own.
 #include <cstdint>
 #include <vector>
 
@@ -10,27 +10,24 @@
 
 namespace platform::imgui {
 
-// Makes TrackPopupMenu show its menus here and the message pump serve the menu bars. Call it
-// after InstallDialogRenderer: the pump's hook then serves the modeless dialogs as well
-// (idempotent).
+// Gives windows their menu bar's strip, makes TrackPopupMenu and the bar's clicks and keys show
+// their menus here, and has the message pump follow the pointer over the bars. Call it after
+// InstallDialogRenderer: the pump's hook then serves the modeless dialogs as well (idempotent).
 void InstallMenuRenderer();
 
-// The presenter TrackPopupMenu calls: shows `menu` at (x, y) with its alignment flags until an
-// item is chosen, Escape is pressed or the user turns elsewhere; returns the command, 0 for none.
+// The presenter TrackPopupMenu calls: shows `menu` at (x, y) (screen coordinates) with its
+// alignment flags inside the owner's window (or the window under the point) until an item is
+// chosen, Escape is pressed or the user turns elsewhere; returns the command, 0 for none.
 win::UINT PresentPopupMenu(win::HMENU menu, win::UINT flags, int x, int y, HWND owner);
+// The presenter of the bars (win::TrackMenuBar).
+win::UINT PresentMenuBar(HWND window, bool keyboard, win::POINT at, win::UINT key);
 
-// One pass of the menu bars: opens, moves and closes the strips as their windows want them,
-// takes the user's input (a click on a title opens its drop-down until the menu closes, and
-// the command chosen is posted to the window as WM_COMMAND) and draws what changed. Returns
-// whether any bar is shown.
+// One pass over the bars: the title under the pointer is highlighted. Returns false: the pointer's
+// moves wake a waiting queue by themselves.
 bool ServeMenuBars();
-// Closes every strip (the next pass opens them again where wanted).
-void CloseMenuBars();
 
-// The SDL window id of the window's bar, 0 when it shows none (or shows it windowless).
-uint32_t MenuBarWindowId(HWND window);
-// Draws the window's bar once more and returns its pixels (RGBA rows, top row first). False
-// when it shows no bar.
-bool SnapshotMenuBar(HWND window, std::vector<uint8_t>* rgba, int* width, int* height);
+// Shows the window again, its menus drawn over its picture, and returns its whole drawable as
+// shown (RGBA rows, top row first). False when nothing could be drawn.
+bool SnapshotWindow(HWND window, std::vector<uint8_t>* rgba, int* width, int* height);
 
 }  // namespace platform::imgui

@@ -71,6 +71,52 @@ void MenuTracker::OpenFromBar(const MenuPanelLayout* bar, int title) {
   SwitchTitle(title, false);
 }
 
+void MenuTracker::OpenBarByKeyboard(const MenuPanelLayout* bar, win::UINT key) {
+  bar_ = bar;
+  bar_title_ = -1;
+  if (!bar_ || bar_->items.empty()) {
+    Finish(0);
+    return;
+  }
+  if (key == 0) {
+    HighlightTitle(0);
+    return;
+  }
+  const int title = TitleByAccessKey(key);
+  if (title < 0) {
+    Finish(0);
+    return;
+  }
+  HighlightTitle(title);
+  OpenHighlightedTitle();
+}
+
+void MenuTracker::HighlightTitle(int title) {
+  levels_.clear();
+  placements_.clear();
+  bar_title_ = title;
+}
+
+void MenuTracker::OpenHighlightedTitle() {
+  if (!bar_ || bar_title_ < 0 || static_cast<size_t>(bar_title_) >= bar_->items.size()) return;
+  const MenuItemBox& box = bar_->items[static_cast<size_t>(bar_title_)];
+  if (!box.popup) {
+    if (!box.greyed) Finish(box.id);
+    return;
+  }
+  const int title = bar_title_;
+  bar_title_ = -1;
+  SwitchTitle(title, true);
+}
+
+int MenuTracker::TitleByAccessKey(win::UINT key) const {
+  if (!bar_) return -1;
+  for (size_t i = 0; i < bar_->items.size(); ++i) {
+    if (bar_->items[i].text.access_key == key) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 MenuPanelLayout MenuTracker::Place(win::HMENU menu, const Placement& placement) const {
   MenuPanelLayout layout = LayoutDropDown(menu, {0, 0}, measure_, metrics_);
   const int width = layout.rect.right - layout.rect.left;
@@ -309,20 +355,30 @@ void MenuTracker::OnMouseUp(const MenuEvent& event) {
 }
 
 void MenuTracker::OnKey(win::UINT key) {
+  // Alt or F10 again leaves the menu, as Escape does from the bar.
+  if (key == win::VK_MENU || key == win::VK_F10) {
+    Finish(0);
+    return;
+  }
   if (levels_.empty()) {
-    // Only a bar's command title is highlighted.
+    // Only a bar's title is highlighted, its drop-down closed.
     const int count = bar_ ? static_cast<int>(bar_->items.size()) : 0;
-    if (count == 0) return Finish(0);
+    if (count == 0 || bar_title_ < 0) return Finish(0);
     switch (key) {
       case win::VK_ESCAPE: Finish(0); break;
-      case win::VK_LEFT: SwitchTitle((bar_title_ + count - 1) % count, true); break;
-      case win::VK_RIGHT: SwitchTitle((bar_title_ + 1) % count, true); break;
-      case win::VK_RETURN: {
-        const MenuItemBox& box = bar_->items[static_cast<size_t>(bar_title_)];
-        if (!box.greyed) Finish(box.id);
+      case win::VK_LEFT: HighlightTitle((bar_title_ + count - 1) % count); break;
+      case win::VK_RIGHT: HighlightTitle((bar_title_ + 1) % count); break;
+      case win::VK_RETURN:
+      case win::VK_DOWN:
+      case win::VK_UP:
+        OpenHighlightedTitle();
         break;
-      }
-      default: break;
+      default:
+        if (const int title = TitleByAccessKey(key); title >= 0) {
+          HighlightTitle(title);
+          OpenHighlightedTitle();
+        }
+        break;
     }
     return;
   }

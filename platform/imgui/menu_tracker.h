@@ -26,6 +26,9 @@ class MenuTracker {
   // The drop-down of the bar title at `title` (an index into the bar layout's items); the bar
   // layout must outlive the tracker. A title without a drop-down is chosen at once.
   void OpenFromBar(const MenuPanelLayout* bar, int title);
+  // The bar entered from the keyboard: the first title highlighted with its drop-down closed, or
+  // with `key` the drop-down of the title with that access key (none: the menu closes).
+  void OpenBarByKeyboard(const MenuPanelLayout* bar, win::UINT key);
 
   void Handle(const MenuEvent& event);
   // Reads the menus again (the owner may have changed them) and lays the panels out anew;
@@ -54,6 +57,10 @@ class MenuTracker {
   void OpenCascade(size_t level, int item, bool highlight_first);
   void CloseAfter(size_t level);
   void SwitchTitle(int title, bool highlight_first);
+  // Highlights a title without opening its drop-down.
+  void HighlightTitle(int title);
+  void OpenHighlightedTitle();
+  int TitleByAccessKey(win::UINT key) const;
   void Finish(win::UINT command);
   void Activate(size_t level, int item, bool highlight_first);
   void Move(int step);

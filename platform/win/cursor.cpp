@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "platform/win/menu_bar.h"
 #include "platform/win/queue_internal.h"
 #include "platform/win/window.h"
 #include "platform/win/window_object.h"
@@ -29,7 +30,7 @@ bool ClientToScreen(HWND window, POINT* point) {
   RECT rect;
   if (!point || !GetWindowRect(window, &rect)) return false;
   point->x += rect.left;
-  point->y += rect.top;
+  point->y += rect.top + MenuBarHeight(window);
   return true;
 }
 
@@ -37,7 +38,7 @@ bool ScreenToClient(HWND window, POINT* point) {
   RECT rect;
   if (!point || !GetWindowRect(window, &rect)) return false;
   point->x -= rect.left;
-  point->y -= rect.top;
+  point->y -= rect.top + MenuBarHeight(window);
   return true;
 }
 

@@ -22,6 +22,7 @@ inline constexpr UINT WM_ACTIVATEAPP = 0x001C;
 inline constexpr UINT WM_GETMINMAXINFO = 0x0024;
 inline constexpr UINT WM_DISPLAYCHANGE = 0x007E;
 inline constexpr UINT WM_NCMOUSEMOVE = 0x00A0;
+inline constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
 inline constexpr UINT WM_INPUT = 0x00FF;
 inline constexpr UINT WM_KEYDOWN = 0x0100;
 inline constexpr UINT WM_KEYUP = 0x0101;
@@ -83,6 +84,9 @@ inline constexpr UINT XBUTTON1 = 0x0001;
 inline constexpr UINT XBUTTON2 = 0x0002;
 // One notch of a mouse wheel.
 inline constexpr int WHEEL_DELTA = 120;
+
+// Non-client mouse messages, wParam: where the pointer is.
+inline constexpr UINT HTMENU = 5;
 
 // WM_SYSCOMMAND, wParam (the low four bits are the system's own).
 inline constexpr UINT SC_SIZE = 0xF000;

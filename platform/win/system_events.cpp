@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "platform/codepage/codepage.h"
+#include "platform/win/cursor.h"
 #include "platform/win/key_map.h"
 #include "platform/win/key_state.h"
+#include "platform/win/menu_bar.h"
 #include "platform/win/messages.h"
 #include "platform/win/queue_internal.h"
 #include "platform/win/virtual_keys.h"
@@ -53,6 +55,15 @@ WPARAM MouseKeyFlags() {
 LPARAM ClientPoint(int x, int y) {
   return MAKELPARAM(static_cast<uint16_t>(static_cast<int16_t>(x)),
                     static_cast<uint16_t>(static_cast<int16_t>(y)));
+}
+
+// SDL's mouse coordinates count from the window's top-left corner, the menu bar's strip included.
+int BarOf(HWND window) { return window ? MenuBarHeight(window) : 0; }
+
+LPARAM ScreenPointOf(HWND window, int x, int y) {
+  RECT rect;
+  GetWindowRect(window, &rect);
+  return ClientPoint(rect.left + x, rect.top + y);
 }
 
 void NoteCursor(HWND window, int x, int y) {
@@ -107,6 +118,12 @@ void TranslateButton(const SDL_MouseButtonEvent& event) {
   const bool press = event.type == SDL_MOUSEBUTTONDOWN;
   SetAsyncKeyDown(key, press);
   NoteCursor(window, event.x, event.y);
+  const int bar = BarOf(window);
+  if (press && event.y < bar) {
+    // The menu bar is the window's frame, not its client area.
+    if (key == VK_LBUTTON) Post(window, WM_NCLBUTTONDOWN, HTMENU, ScreenPointOf(window, event.x, event.y));
+    return;
+  }
   const bool double_click = press && event.clicks == 2 && window && (window->class_style & CS_DBLCLKS);
   UINT message = 0;
   WPARAM wparam = MouseKeyFlags();
@@ -119,7 +136,7 @@ void TranslateButton(const SDL_MouseButtonEvent& event) {
       wparam = MAKEWPARAM(static_cast<uint16_t>(wparam), key == VK_XBUTTON1 ? XBUTTON1 : XBUTTON2);
       break;
   }
-  Post(window, message, wparam, ClientPoint(event.x, event.y));
+  Post(window, message, wparam, ClientPoint(event.x, event.y - bar));
 }
 
 void TranslateWheel(const SDL_MouseWheelEvent& event) {
@@ -172,6 +189,7 @@ void TranslateWindowEvent(const SDL_Event* events, size_t count, size_t index) {
     case SDL_WINDOWEVENT_SHOWN: NoteWindowShown(window, true); break;
     case SDL_WINDOWEVENT_HIDDEN: NoteWindowShown(window, false); break;
     case SDL_WINDOWEVENT_EXPOSED: InvalidateRect(window, false); break;
+    case SDL_WINDOWEVENT_LEAVE: NoteWindowPointer(window, -1, -1); break;
     case SDL_WINDOWEVENT_MOVED:
       if (NoteWindowMoved(window, event.data1, event.data2)) {
         Post(window, WM_MOVE, 0, ClientPoint(event.data1, event.data2));
@@ -239,6 +257,20 @@ void TranslateDisplayChange() {
 
 }  // namespace
 
+// Over the bar the pointer is the system's arrow, whatever the game does with it in the client area.
+void NoteWindowPointer(HWND window, int x, int y) {
+  if (!window) return;
+  const bool was_in_bar = window->pointer_in_bar;
+  window->pointer_in_bar = y < MenuBarHeight(window) && y >= 0;
+  window->bar_pointer = {x, y};
+  if (window->pointer_in_bar && !was_in_bar) {
+    window->cursor_hidden_outside_bar = SDL_ShowCursor(SDL_QUERY) == SDL_DISABLE;
+    SetCursor(SystemCursor::Arrow);
+  } else if (!window->pointer_in_bar && was_in_bar && window->cursor_hidden_outside_bar) {
+    SetCursor(SystemCursor::None);
+  }
+}
+
 void TranslateSystemEvents(const SDL_Event* events, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     const SDL_Event& event = events[i];
@@ -253,7 +285,12 @@ void TranslateSystemEvents(const SDL_Event* events, size_t count) {
       case SDL_MOUSEMOTION: {
         HWND window = TargetOf(event.motion.windowID);
         NoteCursor(window, event.motion.x, event.motion.y);
-        Post(window, WM_MOUSEMOVE, MouseKeyFlags(), ClientPoint(event.motion.x, event.motion.y));
+        NoteWindowPointer(window, event.motion.x, event.motion.y);
+        if (window && window->pointer_in_bar) {
+          Post(window, WM_NCMOUSEMOVE, HTMENU, ScreenPointOf(window, event.motion.x, event.motion.y));
+        } else {
+          Post(window, WM_MOUSEMOVE, MouseKeyFlags(), ClientPoint(event.motion.x, event.motion.y - BarOf(window)));
+        }
         break;
       }
       case SDL_MOUSEBUTTONDOWN:

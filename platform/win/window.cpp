@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/codepage/codepage.h"
+#include "platform/win/menu_bar.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/messages.h"
 #include "platform/win/queue_internal.h"
@@ -79,10 +80,13 @@ void ShutdownWindowSystem() {
 
 namespace {
 
-LPARAM SizeParam(const Window& window) {
-  return MAKELPARAM(static_cast<uint16_t>(window.rect.right - window.rect.left),
-                    static_cast<uint16_t>(window.rect.bottom - window.rect.top));
+LPARAM SizeParam(Window& window) {
+  RECT client;
+  GetClientRect(&window, &client);
+  return MAKELPARAM(static_cast<uint16_t>(client.right), static_cast<uint16_t>(client.bottom));
 }
+
+bool IsLetterOrDigit(WPARAM key) { return (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'); }
 
 LPARAM PositionParam(const Window& window) {
   return MAKELPARAM(static_cast<uint16_t>(static_cast<int16_t>(window.rect.left)),
@@ -237,6 +241,12 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_SYSCOMMAND:
       switch (wparam & 0xFFF0) {
+        case SC_MOUSEMENU: {
+          POINT at{GET_X_LPARAM(lparam) - window->rect.left, GET_Y_LPARAM(lparam) - window->rect.top};
+          TrackMenuBar(window, false, at, 0);
+          break;
+        }
+        case SC_KEYMENU: TrackMenuBar(window, true, {}, static_cast<UINT>(lparam)); break;
         case SC_CLOSE: SendMessage(window, WM_CLOSE, 0, 0); break;
         case SC_MINIMIZE: ShowWindow(window, SW_MINIMIZE); break;
         case SC_MAXIMIZE: ShowWindow(window, SW_SHOWMAXIMIZED); break;
@@ -244,9 +254,35 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         default: break;
       }
       return 0;
-    case WM_SYSKEYDOWN:
-      if (wparam == VK_F4 && (static_cast<uint32_t>(lparam) & kKeyContextBit)) {
+    case WM_NCLBUTTONDOWN:
+      if (wparam == HTMENU) SendMessage(window, WM_SYSCOMMAND, SC_MOUSEMENU | HTMENU, lparam);
+      return 0;
+    case WM_SYSKEYDOWN: {
+      const bool alt = (static_cast<uint32_t>(lparam) & kKeyContextBit) != 0;
+      const bool repeated = (static_cast<uint32_t>(lparam) & kKeyPreviousStateBit) != 0;
+      if (wparam == VK_F4 && alt) {
+        window->menu_key = 0;
         PostMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+      } else if (wparam == VK_MENU || wparam == VK_F10) {
+        if (!repeated) window->menu_key = static_cast<UINT>(wparam);
+      } else {
+        window->menu_key = 0;
+        // Alt with a title's access key opens that title.
+        if (alt && IsLetterOrDigit(wparam) && MenuBarHeight(window) > 0) {
+          SendMessage(window, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wparam));
+        }
+      }
+      return 0;
+    }
+    case WM_KEYDOWN:
+      window->menu_key = 0;
+      return 0;
+    case WM_SYSKEYUP:
+    case WM_KEYUP:
+      // Alt or F10 pressed and released with no other key between opens the menu bar.
+      if (window->menu_key != 0 && wparam == window->menu_key) {
+        window->menu_key = 0;
+        SendMessage(window, WM_SYSCOMMAND, SC_KEYMENU, 0);
       }
       return 0;
     default:
@@ -372,11 +408,16 @@ bool GetWindowRect(HWND window, RECT* rect) {
 
 bool GetClientRect(HWND window, RECT* rect) {
   if (!IsWindow(window) || !rect) return false;
-  *rect = {0, 0, window->rect.right - window->rect.left, window->rect.bottom - window->rect.top};
+  const int height = window->rect.bottom - window->rect.top - MenuBarHeight(window);
+  *rect = {0, 0, window->rect.right - window->rect.left, std::max(height, 0)};
   return true;
 }
 
-bool AdjustWindowRectEx(RECT* rect, UINT, bool, UINT) { return rect != nullptr; }
+bool AdjustWindowRectEx(RECT* rect, UINT, bool has_menu, UINT) {
+  if (!rect) return false;
+  if (has_menu) rect->top -= MenuBarStripHeight();
+  return true;
+}
 
 UINT GetWindowStyle(HWND window) {
   if (!IsWindow(window)) return 0;
@@ -413,11 +454,23 @@ HMENU GetMenu(HWND window) { return IsWindow(window) ? window->menu : nullptr; }
 
 bool SetMenu(HWND window, HMENU menu) {
   if (!IsWindow(window) || (menu && !IsMenu(menu))) return false;
+  const int bar_before = MenuBarHeight(window);
   window->menu = menu;
+  // The window keeps its rectangle: the client area gives the bar its room or takes it back.
+  if (MenuBarHeight(window) != bar_before) {
+    window->pointer_in_bar = false;
+    InvalidateRect(window, false);
+    if (!window->minimised) SendMessage(window, WM_SIZE, SIZE_RESTORED, SizeParam(*window));
+  }
   return true;
 }
 
-bool DrawMenuBar(HWND window) { return IsWindow(window); }
+bool DrawMenuBar(HWND window) {
+  if (!IsWindow(window)) return false;
+  // The bar is drawn over the window's last frame: show that frame again.
+  if (MenuBarHeight(window) > 0 && window->visible && !window->minimised) RepresentWindow(window);
+  return true;
+}
 
 HWND GetForegroundWindow() {
   Registry& registry = Windows();

@@ -7,6 +7,7 @@
 
 #include "platform/win/menu.h"
 #include "platform/win/types.h"
+#include "platform/win/window_frame.h"
 #include "platform/win/window_handle.h"
 
 namespace platform::win {
@@ -28,6 +29,12 @@ struct Window {
   bool destroying = false;
   intptr_t user_data = 0;
   std::thread::id thread;
+  WindowRepresenter representer = nullptr;  // shows the last frame again (the graphics device)
+  void* presenter = nullptr;
+  bool pointer_in_bar = false;  // the pointer over the menu bar's strip, at `bar_pointer`
+  POINT bar_pointer;            // window coordinates
+  bool cursor_hidden_outside_bar = false;  // the arrow shows over the bar; the client's choice comes back
+  UINT menu_key = 0;            // Alt or F10 pressed alone: its release opens the menu bar
 };
 
 // The live window behind an SDL window, or null.

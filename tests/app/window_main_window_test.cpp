@@ -5,6 +5,7 @@
 #include "app/window/window_messages.h"
 #include "platform/win/display.h"
 #include "platform/win/instance_lock.h"
+#include "platform/win/menu_bar.h"
 #include "platform/win/messages.h"
 #include "tests/app/window_test_fakes.h"
 
@@ -193,4 +194,29 @@ TEST_F(MainWindow, TheDefaultScreenSizeOnAnOrdinaryScreen) {
     EXPECT_GE(width, 2560);
   }
   EXPECT_FALSE(CanDisableDwmComposition());
+}
+
+TEST_F(MainWindow, WithAMenuBarTheWindowedWindowGrowsByTheBarAndItsClientAreaKeepsTheScreenSize) {
+  constexpr int kBar = 20;
+  win::SetMenuBarHeight(kBar);
+  ApplyWindowMode(0);
+  win::RECT rect = Placed();
+  win::RECT client;
+  win::GetClientRect(mainWindow, &client);
+  EXPECT_EQ(rect.right - rect.left, ScreenWidth);
+  EXPECT_EQ(rect.bottom - rect.top, ScreenHeight + kBar);
+  EXPECT_EQ(client.right, ScreenWidth);
+  EXPECT_EQ(client.bottom, ScreenHeight);
+  // A size set from outside comes back to the screen size with the bar.
+  win::SetWindowPos(mainWindow, win::InsertAfter::Top, 0, 0, 300, 200, win::SWP_NOMOVE | win::SWP_NOZORDER);
+  win::SendMessage(mainWindow, kFitWindowSizeMessage, 0, 0);
+  rect = Placed();
+  EXPECT_EQ(rect.bottom - rect.top, ScreenHeight + kBar);
+  // Fullscreen has no bar: the client area is the whole window.
+  display.windowed = false;
+  ApplyWindowMode(1);
+  rect = Placed();
+  win::GetClientRect(mainWindow, &client);
+  EXPECT_EQ(client.bottom, rect.bottom - rect.top);
+  win::SetMenuBarHeight(0);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/imgui/menu_layout.h"
+#include "platform/win/menu.h"
 
 namespace {
 
@@ -80,3 +81,25 @@ TEST(MenuPlacement, CascadesOpenLeftOfTheirPanelWhenTheScreenEndsOnTheRight) {
 }
 
 }  // namespace
+
+// A sub-menu's item count shares its bits with MF_SEPARATOR: eight to fifteen items must not make
+// its title a separator.
+TEST(MenuBarLayout, SubMenusOfEveryItemCountAreTitles) {
+  for (int count : {0, 1, 7, 8, 9, 12, 15, 16}) {
+    SCOPED_TRACE(count);
+    win::HMENU bar = win::CreateMenu();
+    win::HMENU drop_down = win::CreatePopupMenu();
+    for (int i = 0; i < count; ++i) win::AppendMenuA(drop_down, win::MF_STRING, 100 + i, "item");
+    win::AppendMenuA(bar, win::MF_POPUP, reinterpret_cast<uintptr_t>(drop_down), "File");
+    win::AppendMenuA(bar, win::MF_STRING | win::MF_GRAYED, 7, "Help");
+    const MenuTextMeasure measure = [](const std::string& text) { return 7 * static_cast<int>(text.size()); };
+    const MenuPanelLayout layout = LayoutMenuBar(bar, {0, 0, 400, 20}, measure, MenuMetricsFor(14));
+    ASSERT_EQ(layout.items.size(), 2u);
+    EXPECT_EQ(layout.items[0].popup, drop_down);
+    EXPECT_FALSE(layout.items[0].separator);
+    EXPECT_FALSE(layout.items[0].greyed);
+    EXPECT_EQ(layout.items[0].text.label, "File");
+    EXPECT_TRUE(layout.items[1].greyed);
+    win::DestroyMenu(bar);
+  }
+}

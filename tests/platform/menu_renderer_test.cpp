@@ -1,25 +1,33 @@
-// Pop-up menus and menu bars driven by a scripted user: the command chosen reaches the window
-// procedure, the window hears the menu notifications, and the bar is drawn and kept in place.
+// Pop-up menus and menu bars inside their window, driven by a scripted user and by real SDL
+// events: the command chosen reaches the window procedure, the window hears the menu
+// notifications, the bar takes its strip above the client area, and the menus are drawn over the
+// window's picture.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <set>
 #include <vector>
 
+#include "platform/gfx/direct3d.h"
+#include "platform/imgui/menu_hosts.h"
 #include "platform/imgui/menu_input.h"
 #include "platform/imgui/menu_painter.h"
 #include "platform/imgui/menu_renderer.h"
+#include "platform/win/cursor.h"
 #include "platform/win/menu.h"
+#include "platform/win/menu_bar.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/messages.h"
 #include "platform/win/pump_hooks.h"
 #include "platform/win/virtual_keys.h"
 #include "platform/win/window.h"
+#include "platform/win/window_object.h"
 
 namespace {
 
@@ -47,6 +55,9 @@ std::function<void(win::HMENU)> onInitMenuPopup;
 win::LRESULT Record(HWND window, win::UINT message, win::WPARAM wparam, win::LPARAM lparam) {
   switch (message) {
     case win::WM_COMMAND:
+    case win::WM_SIZE:
+    case win::WM_MOUSEMOVE:
+    case win::WM_NCMOUSEMOVE:
     case win::WM_INITMENU:
     case win::WM_ENTERMENULOOP:
     case win::WM_EXITMENULOOP:
@@ -162,25 +173,6 @@ Step ClickAway() {
   };
 }
 
-Step ClickTitle(size_t title) {
-  return [title](const MenuScreen& screen, std::vector<MenuEvent>* events) {
-    if (screen.bars.empty() || screen.bars[0]->items.size() <= title) return false;
-    const win::POINT at = Centre(screen.bars[0]->items[title].rect);
-    events->push_back(Mouse(MenuEvent::Kind::MouseMove, at));
-    events->push_back(Mouse(MenuEvent::Kind::MouseDown, at));
-    events->push_back(Mouse(MenuEvent::Kind::MouseUp, at));
-    return true;
-  };
-}
-
-Step HoverTitle(size_t title) {
-  return [title](const MenuScreen& screen, std::vector<MenuEvent>* events) {
-    if (!screen.tracking || screen.bars.empty() || screen.bars[0]->items.size() <= title) return false;
-    events->push_back(Mouse(MenuEvent::Kind::MouseMove, Centre(screen.bars[0]->items[title].rect)));
-    return true;
-  };
-}
-
 void Pump() {
   win::MSG message;
   while (win::PeekMessage(&message, nullptr, 0, 0, win::PM_REMOVE)) win::DispatchMessage(&message);
@@ -206,12 +198,15 @@ class MenuRenderer : public ::testing::Test {
     view = win::GetSubMenu(bar, 1);
   }
   void TearDown() override {
-    imgui::CloseMenuBars();
     if (win::IsWindow(window)) win::DestroyWindow(window);
     if (win::IsMenu(bar)) win::DestroyMenu(bar);
     Pump();
     win::SetMessagePumpHook(nullptr);
     win::SetPopupMenuPresenter(nullptr);
+    win::SetMenuBarPresenter(nullptr);
+    win::SetMenuBarHeight(0);
+    win::SetWindowOverlayPainter(nullptr);
+    imgui::ForgetHotTitles();
     imgui::SetMenuInput(nullptr);
     win::ResetMessageQueue();
     win::ShutdownWindowSystem();
@@ -309,109 +304,394 @@ TEST_F(MenuRenderer, AWindowThatRemovesTheOpeningSubMenuDoesNotBreakTheMenu) {
   EXPECT_EQ(win::GetMenuItemCount(file), 3);
 }
 
-TEST_F(MenuRenderer, TheBarStandsAboveTheClientAreaAndFollowsTheWindow) {
-  AttachBar();
-  Pump();
-  const uint32_t id = imgui::MenuBarWindowId(window);
-  ASSERT_NE(id, 0u);
-  SDL_Window* strip = SDL_GetWindowFromID(id);
-  ASSERT_NE(strip, nullptr);
-  const int height = imgui::MenuPaintMetrics().bar_height;
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int stripHeight = 0;
-  SDL_GetWindowPosition(strip, &x, &y);
-  SDL_GetWindowSize(strip, &width, &stripHeight);
-  EXPECT_EQ(x, 100);
-  EXPECT_EQ(y, 120 - height);
-  EXPECT_EQ(width, 400);
-  EXPECT_EQ(stripHeight, height);
-
-  win::SetWindowPos(window, win::InsertAfter::Top, 150, 200, 500, 300, win::SWP_NOZORDER);
-  Pump();
-  SDL_GetWindowPosition(strip, &x, &y);
-  SDL_GetWindowSize(strip, &width, &stripHeight);
-  EXPECT_EQ(x, 150);
-  EXPECT_EQ(y, 200 - height);
-  EXPECT_EQ(width, 500);
-}
-
-TEST_F(MenuRenderer, TheBarGoesWithTheMenuAndWhileTheWindowIsHiddenOrMinimised) {
-  AttachBar();
-  Pump();
-  ASSERT_NE(imgui::MenuBarWindowId(window), 0u);
-  win::HMENU attached = win::GetMenu(window);
-  win::SetMenu(window, nullptr);
-  Pump();
-  EXPECT_EQ(imgui::MenuBarWindowId(window), 0u);
-  win::SetMenu(window, attached);
-  Pump();
-  EXPECT_NE(imgui::MenuBarWindowId(window), 0u);
-  win::ShowWindow(window, win::SW_MINIMIZE);
-  Pump();
-  EXPECT_EQ(imgui::MenuBarWindowId(window), 0u);
-  win::ShowWindow(window, win::SW_RESTORE);
-  Pump();
-  EXPECT_NE(imgui::MenuBarWindowId(window), 0u);
-  win::ShowWindow(window, win::SW_HIDE);
-  Pump();
-  EXPECT_EQ(imgui::MenuBarWindowId(window), 0u);
-}
-
-TEST_F(MenuRenderer, ATitleClickedInTheBarOpensItsDropDownAndTheChoiceReachesTheWindow) {
-  AttachBar();
-  steps = {ClickTitle(0), ClickItem(kOpen)};
-  for (int pass = 0; pass < 20 && Commands().empty(); ++pass) Pump();
-  EXPECT_EQ(Commands(), std::vector<win::UINT>{kOpen});
+std::vector<win::UINT> Kinds(std::initializer_list<win::UINT> wanted) {
   std::vector<win::UINT> kinds;
-  for (const Seen& entry : seen) kinds.push_back(entry.message);
-  EXPECT_EQ(kinds, (std::vector<win::UINT>{win::WM_ENTERMENULOOP, win::WM_INITMENU, win::WM_INITMENUPOPUP,
-                                           win::WM_EXITMENULOOP, win::WM_COMMAND}));
-  EXPECT_EQ(seen[0].wparam, 0u);  // not a pop-up menu
-  EXPECT_EQ(reinterpret_cast<win::HMENU>(seen[2].wparam), file);
+  for (const Seen& entry : seen) {
+    if (std::find(wanted.begin(), wanted.end(), entry.message) != wanted.end()) kinds.push_back(entry.message);
+  }
+  return kinds;
 }
 
-TEST_F(MenuRenderer, MovingToAnotherTitleSwitchesDropDowns) {
+// ---- real SDL events ----------------------------------------------------------------------------
+
+uint32_t IdOf(HWND window) { return SDL_GetWindowID(window->sdl); }
+
+void PushMouse(HWND window, Uint32 type, win::POINT at) {
+  SDL_Event event{};
+  event.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    event.motion.windowID = IdOf(window);
+    event.motion.x = at.x;
+    event.motion.y = at.y;
+  } else {
+    event.button.windowID = IdOf(window);
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = at.x;
+    event.button.y = at.y;
+  }
+  ASSERT_EQ(SDL_PushEvent(&event), 1);
+}
+
+void PushClick(HWND window, win::POINT at) {
+  PushMouse(window, SDL_MOUSEMOTION, at);
+  PushMouse(window, SDL_MOUSEBUTTONDOWN, at);
+  PushMouse(window, SDL_MOUSEBUTTONUP, at);
+}
+
+void PushKey(HWND window, SDL_Scancode code, bool down) {
+  SDL_Event event{};
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.windowID = IdOf(window);
+  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.key.keysym.scancode = code;
+  event.key.keysym.sym = SDL_GetKeyFromScancode(code);
+  ASSERT_EQ(SDL_PushEvent(&event), 1);
+}
+
+void PushPress(HWND window, SDL_Scancode code) {
+  PushKey(window, code, true);
+  PushKey(window, code, false);
+}
+
+// A step of the user while a menu is open: it puts its events in SDL's queue once what it needs
+// is shown. The menu then reads them as on screen.
+using SdlStep = std::function<bool(const MenuScreen&)>;
+
+class SdlScript : public imgui::MenuInput {
+ public:
+  explicit SdlScript(std::deque<SdlStep>* steps) : steps_(steps), sdl_(imgui::MakeSdlMenuInput()) {}
+  std::vector<MenuEvent> Take(const MenuScreen& screen) override {
+    if (steps_->empty()) {
+      // A script that ran out closes any open menu, so that no test can hang.
+      MenuEvent cancel;
+      cancel.kind = MenuEvent::Kind::Cancel;
+      return {cancel};
+    }
+    if (steps_->front()(screen)) steps_->pop_front();
+    return sdl_->Take(screen);
+  }
+  void TrackingEnded() override { sdl_->TrackingEnded(); }
+
+ private:
+  std::deque<SdlStep>* steps_;
+  std::unique_ptr<imgui::MenuInput> sdl_;
+};
+
+class MenuInWindow : public MenuRenderer {
+ protected:
+  void SetUp() override {
+    MenuRenderer::SetUp();
+    imgui::SetMenuInput(std::make_unique<SdlScript>(&user));
+  }
+  // What the window's bar shows, in window coordinates.
+  win::POINT TitleCentre(size_t title) {
+    const imgui::MenuPanelLayout layout = imgui::BarLayoutOf(window);
+    EXPECT_GT(layout.items.size(), title);
+    return layout.items.size() > title ? Centre(layout.items[title].rect) : win::POINT{};
+  }
+  SdlStep ClickOn(win::UINT id) {
+    return [this, id](const MenuScreen& screen) {
+      const imgui::MenuItemBox* item = FindItem(screen, id);
+      if (!item) return false;
+      PushClick(window, Centre(item->rect));
+      return true;
+    };
+  }
+  SdlStep Press(std::vector<SDL_Scancode> keys) {
+    return [this, keys](const MenuScreen& screen) {
+      if (!screen.tracking) return false;
+      for (SDL_Scancode key : keys) PushPress(window, key);
+      return true;
+    };
+  }
+  void PumpUntilCommandOrIdle() {
+    for (int pass = 0; pass < 20 && Commands().empty(); ++pass) Pump();
+  }
+
+  std::deque<SdlStep> user;
+};
+
+TEST_F(MenuInWindow, AttachingAMenuGivesTheBarAStripAboveTheClientAreaAsAWindowsMenuBarDoes) {
+  const int bar_height = imgui::MenuPaintMetrics().bar_height;
+  win::RECT client;
+  ASSERT_TRUE(win::GetClientRect(window, &client));
+  EXPECT_EQ(client.bottom, 300);
   AttachBar();
-  steps = {ClickTitle(0), HoverTitle(1), ClickItem(kPng)};
-  for (int pass = 0; pass < 20 && Commands().empty(); ++pass) Pump();
+  EXPECT_EQ(win::MenuBarHeight(window), bar_height);
+  win::RECT whole;
+  win::GetWindowRect(window, &whole);
+  EXPECT_EQ(whole, (win::RECT{100, 120, 500, 420}));  // the window keeps its rectangle
+  win::GetClientRect(window, &client);
+  EXPECT_EQ(client, (win::RECT{0, 0, 400, 300 - bar_height}));
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().message, win::WM_SIZE);
+  EXPECT_EQ(win::HIWORD(static_cast<win::WPARAM>(seen.back().lparam)), 300 - bar_height);
+  win::POINT origin{0, 0};
+  win::ClientToScreen(window, &origin);
+  EXPECT_EQ(origin.x, 100);
+  EXPECT_EQ(origin.y, 120 + bar_height);
+  win::ScreenToClient(window, &origin);
+  EXPECT_EQ(origin.y, 0);
+
+  // Sized for its client area with the menu, the window grows by the bar.
+  win::RECT wanted{0, 0, 400, 300};
+  win::AdjustWindowRectEx(&wanted, win::WS_CAPTION, true, 0);
+  EXPECT_EQ(wanted, (win::RECT{0, -bar_height, 400, 300}));
+  win::SetWindowPos(window, win::InsertAfter::Top, 0, 0, 400, 300 + bar_height, win::SWP_NOMOVE | win::SWP_NOZORDER);
+  win::GetClientRect(window, &client);
+  EXPECT_EQ(client, (win::RECT{0, 0, 400, 300}));
+  int sdl_width = 0;
+  int sdl_height = 0;
+  SDL_GetWindowSize(window->sdl, &sdl_width, &sdl_height);
+  EXPECT_EQ(sdl_height, 300 + bar_height);
+
+  win::SetMenu(window, nullptr);
+  win::GetClientRect(window, &client);
+  EXPECT_EQ(client.bottom, 300 + bar_height);
+  EXPECT_EQ(win::MenuBarHeight(window), 0);
+}
+
+TEST_F(MenuInWindow, ThePointerOverTheBarIsNotInTheClientAreaAndClientCoordinatesStartBelowIt) {
+  AttachBar();
+  const int bar_height = win::MenuBarHeight(window);
+  seen.clear();
+  PushMouse(window, SDL_MOUSEMOTION, {30, bar_height + 7});
+  PushMouse(window, SDL_MOUSEMOTION, {31, 4});
+  Pump();
+  ASSERT_EQ(Kinds({win::WM_MOUSEMOVE, win::WM_NCMOUSEMOVE}),
+            (std::vector<win::UINT>{win::WM_MOUSEMOVE, win::WM_NCMOUSEMOVE}));
+  EXPECT_EQ(win::GET_X_LPARAM(seen[0].lparam), 30);
+  EXPECT_EQ(win::GET_Y_LPARAM(seen[0].lparam), 7);
+  EXPECT_EQ(seen[1].wparam, win::HTMENU);
+  EXPECT_EQ(win::GET_X_LPARAM(seen[1].lparam), 131);  // screen coordinates
+  EXPECT_EQ(win::GET_Y_LPARAM(seen[1].lparam), 124);
+  // Over a title, the title is highlighted.
+  EXPECT_EQ(imgui::HotTitle(window), 0);
+}
+
+TEST_F(MenuInWindow, AClickOnATitleOpensItsDropDownAndTheItemClickedReachesTheWindow) {
+  AttachBar();
+  user = {ClickOn(kOpen)};
+  PushClick(window, TitleCentre(0));
+  PumpUntilCommandOrIdle();
+  EXPECT_EQ(Commands(), std::vector<win::UINT>{kOpen});
+  EXPECT_EQ(Kinds({win::WM_ENTERMENULOOP, win::WM_INITMENU, win::WM_INITMENUPOPUP, win::WM_EXITMENULOOP,
+                   win::WM_COMMAND}),
+            (std::vector<win::UINT>{win::WM_ENTERMENULOOP, win::WM_INITMENU, win::WM_INITMENUPOPUP,
+                                    win::WM_EXITMENULOOP, win::WM_COMMAND}));
+  EXPECT_EQ(OpenedPopups(), std::vector<win::HMENU>{file});
+  for (const Seen& entry : seen) {
+    if (entry.message == win::WM_ENTERMENULOOP) {
+      EXPECT_EQ(entry.wparam, 0u);  // not a pop-up menu
+    }
+  }
+}
+
+TEST_F(MenuInWindow, MovingToAnotherTitleSwitchesDropDownsAndEscapeClosesWithNothing) {
+  AttachBar();
+  user = {[this](const MenuScreen& screen) {
+            if (screen.panels.empty()) return false;
+            PushMouse(window, SDL_MOUSEMOTION, TitleCentre(1));
+            return true;
+          },
+          ClickOn(kPng)};
+  PushClick(window, TitleCentre(0));
+  PumpUntilCommandOrIdle();
   EXPECT_EQ(Commands(), std::vector<win::UINT>{kPng});
   EXPECT_EQ(OpenedPopups(), (std::vector<win::HMENU>{file, view}));
-  // The menu's windows coming and going are not the window's own: it still shows its bar.
-  EXPECT_TRUE(win::IsWindowVisible(window));
-  EXPECT_NE(imgui::MenuBarWindowId(window), 0u);
 
   seen.clear();
-  steps = {ClickTitle(1), ClickItem(kJpeg)};
-  for (int pass = 0; pass < 20 && Commands().empty(); ++pass) Pump();
-  EXPECT_EQ(Commands(), std::vector<win::UINT>{kJpeg});
+  user = {Press({SDL_SCANCODE_ESCAPE})};
+  PushClick(window, TitleCentre(1));
+  for (int pass = 0; pass < 5; ++pass) Pump();
+  EXPECT_TRUE(Commands().empty());
+  EXPECT_EQ(Kinds({win::WM_ENTERMENULOOP, win::WM_EXITMENULOOP}),
+            (std::vector<win::UINT>{win::WM_ENTERMENULOOP, win::WM_EXITMENULOOP}));
 }
 
-TEST_F(MenuRenderer, ArrowKeysWalkTheBar) {
-  AttachBar();
-  // Right from a plain item goes to the next title, on its first item (JPEG).
-  steps = {ClickTitle(0), Keys({win::VK_DOWN, win::VK_RIGHT, win::VK_RETURN})};
-  for (int pass = 0; pass < 20 && Commands().empty(); ++pass) Pump();
-  EXPECT_EQ(Commands(), std::vector<win::UINT>{kJpeg});
+TEST_F(MenuInWindow, AltOrF10PressedAloneEntersTheBarAndTheKeysChooseAnItem) {
+  for (SDL_Scancode key : {SDL_SCANCODE_LALT, SDL_SCANCODE_F10}) {
+    SCOPED_TRACE(SDL_GetScancodeName(key));
+    if (!win::GetMenu(window)) AttachBar();
+    seen.clear();
+    bool first_title_only = false;
+    // The first title is highlighted with its drop-down closed; Down opens it on its first item.
+    user = {[this, &first_title_only](const MenuScreen& screen) {
+              if (!screen.tracking) return false;
+              first_title_only = screen.panels.empty() && screen.bars.size() == 1;
+              PushPress(window, SDL_SCANCODE_DOWN);
+              PushPress(window, SDL_SCANCODE_RETURN);
+              return true;
+            }};
+    PushPress(window, key);
+    PumpUntilCommandOrIdle();
+    EXPECT_TRUE(first_title_only);
+    EXPECT_EQ(Commands(), std::vector<win::UINT>{kOpen});
+    EXPECT_EQ(OpenedPopups(), std::vector<win::HMENU>{file});
+  }
 }
 
-TEST_F(MenuRenderer, TheBarIsDrawnWithItsTitles) {
+TEST_F(MenuInWindow, AltWithAnAccessKeyOpensThatTitleAndAKeyBetweenAltsPressAndReleaseOpensNothing) {
   AttachBar();
-  Pump();
-  std::vector<uint8_t> pixels;
+  user = {Press({SDL_SCANCODE_ESCAPE})};
+  PushKey(window, SDL_SCANCODE_LALT, true);
+  PushPress(window, SDL_SCANCODE_V);
+  PushKey(window, SDL_SCANCODE_LALT, false);
+  for (int pass = 0; pass < 5; ++pass) Pump();
+  EXPECT_EQ(OpenedPopups(), std::vector<win::HMENU>{view});
+  EXPECT_TRUE(Commands().empty());
+  EXPECT_EQ(Kinds({win::WM_ENTERMENULOOP, win::WM_EXITMENULOOP}),
+            (std::vector<win::UINT>{win::WM_ENTERMENULOOP, win::WM_EXITMENULOOP}));
+
+  // Alt held over another key (Alt+Left) is not the menu's.
+  seen.clear();
+  PushKey(window, SDL_SCANCODE_LALT, true);
+  PushPress(window, SDL_SCANCODE_LEFT);
+  PushKey(window, SDL_SCANCODE_LALT, false);
+  for (int pass = 0; pass < 5; ++pass) Pump();
+  EXPECT_TRUE(Kinds({win::WM_ENTERMENULOOP}).empty());
+}
+
+TEST_F(MenuInWindow, APopupMenuOpensAtThePointerInsideItsWindow) {
+  win::RECT panel{};
+  user = {[&panel](const MenuScreen& screen) {
+            if (screen.panels.empty()) return false;
+            panel = screen.panels[0]->rect;
+            return true;
+          },
+          ClickOn(kOpen)};
+  // Screen point (230, 250) is (130, 130) in the window.
+  EXPECT_EQ(win::TrackPopupMenu(file, win::TPM_RETURNCMD, 230, 250, window), kOpen);
+  EXPECT_EQ(panel.left, 130);
+  EXPECT_EQ(panel.top, 130);
+
+  // Near the window's edge the menu moves inside the window.
+  user = {[&panel](const MenuScreen& screen) {
+            if (screen.panels.empty()) return false;
+            panel = screen.panels[0]->rect;
+            return true;
+          },
+          Press({SDL_SCANCODE_ESCAPE})};
+  EXPECT_EQ(win::TrackPopupMenu(file, win::TPM_RETURNCMD, 495, 415, window), 0u);
+  EXPECT_LE(panel.right, 400);
+  EXPECT_LE(panel.bottom, 300);
+  EXPECT_GE(panel.left, 0);
+  EXPECT_GE(panel.top, 0);
+}
+
+// The window's picture comes from a real device: its pixels under the bar stay the picture's.
+class MenuOverPicture : public MenuInWindow {
+ protected:
+  void SetUp() override {
+    MenuInWindow::SetUp();
+    // The offscreen driver gives a window's OpenGL surface the size and format it had when made.
+    win::DestroyWindow(window);
+    bar_height = imgui::MenuPaintMetrics().bar_height;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    window = win::CreateWindowExA(0, "menu-test", "menu", win::WS_CAPTION | win::WS_VISIBLE, 100, 120, 400,
+                                  300 + bar_height, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    AttachBar();
+    ASSERT_EQ(Direct3DCreate9Ex(D3D_SDK_VERSION, d3d.put()), D3D_OK);
+    D3DPRESENT_PARAMETERS params{};
+    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    params.Windowed = 1;
+    params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    ASSERT_EQ(d3d->CreateDeviceEx(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params,
+                                  nullptr, device.put()),
+              D3D_OK);
+    EXPECT_EQ(params.BackBufferWidth, 400u);
+    EXPECT_EQ(params.BackBufferHeight, 300u);  // the client area, not the bar
+    // A picture with a different colour in each quarter, so that a shift shows.
+    const D3DCOLOR colours[4] = {D3DCOLOR_ARGB(255, 30, 60, 90), D3DCOLOR_ARGB(255, 200, 10, 10),
+                                 D3DCOLOR_ARGB(255, 10, 200, 10), D3DCOLOR_ARGB(255, 10, 10, 200)};
+    for (int i = 0; i < 4; ++i) {
+      const D3DRECT quarter{(i % 2) * 200, (i / 2) * 150, (i % 2) * 200 + 200, (i / 2) * 150 + 150};
+      ASSERT_EQ(device->Clear(1, &quarter, D3DCLEAR_TARGET, colours[i], 1.0f, 0), D3D_OK);
+    }
+    ASSERT_EQ(device->PresentEx(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+  }
+  void TearDown() override {
+    device.reset();
+    d3d.reset();
+    MenuInWindow::TearDown();
+  }
+  // The picture's colour at a client pixel.
+  static uint32_t PictureAt(int x, int y) {
+    static const uint32_t colours[4] = {0x5A3C1E, 0x0A0AC8, 0x0AC80A, 0xC80A0A};  // as RGBA bytes read
+    return colours[(x >= 200 ? 1 : 0) + (y >= 150 ? 2 : 0)];
+  }
+  static uint32_t PixelAt(const std::vector<uint8_t>& rgba, int width, int x, int y) {
+    const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+    return rgba[at] | rgba[at + 1] << 8 | rgba[at + 2] << 16;
+  }
+
+  ComPtr<IDirect3D9Ex> d3d;
+  ComPtr<IDirect3DDevice9Ex> device;
+  int bar_height = 0;
+};
+
+TEST_F(MenuOverPicture, TheBarIsDrawnInsideTheWindowAndThePictureBelowItIsUnchanged) {
+  std::vector<uint8_t> rgba;
   int width = 0;
   int height = 0;
-  ASSERT_TRUE(imgui::SnapshotMenuBar(window, &pixels, &width, &height));
-  ASSERT_EQ(pixels.size(), static_cast<size_t>(width) * height * 4);
-  std::set<uint32_t> colours;
+  ASSERT_TRUE(imgui::SnapshotWindow(window, &rgba, &width, &height));
+  ASSERT_EQ(width, 400);
+  ASSERT_EQ(height, 300 + bar_height);
   size_t dark = 0;
-  for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
-    colours.insert(pixels[i] | pixels[i + 1] << 8 | pixels[i + 2] << 16);
-    if (pixels[i] < 96 && pixels[i + 1] < 96 && pixels[i + 2] < 96) ++dark;
+  size_t light = 0;
+  for (int y = 0; y < bar_height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint32_t pixel = PixelAt(rgba, width, x, y);
+      if ((pixel & 0xFF) < 96 && (pixel >> 8 & 0xFF) < 96 && (pixel >> 16 & 0xFF) < 96) ++dark;
+      if (pixel == 0xFFFFFF) ++light;
+    }
   }
-  EXPECT_GT(colours.size(), 4u);  // anti-aliased text over the bar's background
-  EXPECT_GT(dark, 20u);           // the titles' black text
+  EXPECT_GT(dark, 20u);                                           // the titles' text
+  EXPECT_GT(light, static_cast<size_t>(width * bar_height / 2));  // the bar's background
+  size_t wrong = 0;
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (PixelAt(rgba, width, x, y + bar_height) != PictureAt(x, y)) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0u);
+}
+
+TEST_F(MenuOverPicture, AnOpenDropDownCoversOnlyItsOwnRectangleOfThePicture) {
+  std::vector<uint8_t> rgba;
+  int width = 0;
+  int height = 0;
+  win::RECT panel{};
+  user = {[&](const MenuScreen& screen) {
+            if (screen.panels.empty()) return false;
+            panel = screen.panels[0]->rect;
+            EXPECT_TRUE(imgui::SnapshotWindow(window, &rgba, &width, &height));
+            PushPress(window, SDL_SCANCODE_ESCAPE);
+            return true;
+          }};
+  PushClick(window, TitleCentre(0));
+  for (int pass = 0; pass < 5; ++pass) Pump();
+  ASSERT_EQ(rgba.size(), static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  EXPECT_EQ(panel.top, bar_height);  // right below its title
+  size_t covered = 0;
+  size_t wrong = 0;
+  for (int y = bar_height; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const bool inside = x >= panel.left && x < panel.right && y >= panel.top && y < panel.bottom;
+      const bool picture = PixelAt(rgba, width, x, y) == PictureAt(x, y - bar_height);
+      if (inside && !picture) ++covered;
+      if (!inside && !picture) ++wrong;
+    }
+  }
+  EXPECT_GT(covered, static_cast<size_t>((panel.right - panel.left) * (panel.bottom - panel.top) / 2));
+  EXPECT_EQ(wrong, 0u);
+  EXPECT_EQ(Commands(), std::vector<win::UINT>{});
 }
 
 }  // namespace
