@@ -44,12 +44,36 @@ bool Contains(SDL_Window* window, win::POINT point) {
 
 }  // namespace
 
-MenuPanelLayout BarLayoutOf(HWND window) {
+const MenuPanelLayout& BarLayoutOf(HWND window) {
+  // Laid out again only when the menus, the window's width or the font change: the bar is
+  // drawn every frame, and reading its texts allocates.
+  struct Cached {
+    win::HMENU menu = nullptr;
+    win::UINT revision = 0;
+    int width = -1;
+    int height = -1;
+    int font_height = -1;
+    MenuPanelLayout layout;
+  };
+  static std::map<HWND, Cached> cache;
+  static const MenuPanelLayout none;
   const int height = win::MenuBarHeight(window);
-  if (height == 0) return {};
+  if (height == 0) {
+    cache.erase(window);
+    return none;
+  }
   win::RECT rect;
   win::GetWindowRect(window, &rect);
-  return LayoutMenuBar(win::GetMenu(window), {0, 0, rect.right - rect.left, height}, MenuMeasure(), MenuPaintMetrics());
+  const MenuMetrics& metrics = MenuPaintMetrics();
+  Cached& entry = cache[window];
+  const win::HMENU menu = win::GetMenu(window);
+  const int width = rect.right - rect.left;
+  if (entry.menu != menu || entry.revision != win::MenuRevision() || entry.width != width ||
+      entry.height != height || entry.font_height != metrics.font_height) {
+    entry = {menu, win::MenuRevision(), width, height, metrics.font_height,
+             LayoutMenuBar(menu, {0, 0, width, height}, MenuMeasure(), metrics)};
+  }
+  return entry.layout;
 }
 
 void SetHotTitle(HWND window, int title) {
@@ -82,14 +106,13 @@ void ForgetDialogMenuHost(SDL_Window* window) {
 
 namespace {
 
-// What is over `window` now; `idle_bar` keeps the bar's layout while no menu is open.
-MenuScene SceneFor(SDL_Window* window, MenuPanelLayout* idle_bar) {
+// What is over `window` now.
+MenuScene SceneFor(SDL_Window* window) {
   MenuScene scene;
   if (MenuSessionHost() == window) scene = MenuSessionScene();
   HWND owner = win::WindowFromSdl(window);
   if (!scene.bar && owner && win::MenuBarHeight(owner) > 0) {
-    *idle_bar = BarLayoutOf(owner);
-    scene.bar = idle_bar;
+    scene.bar = &BarLayoutOf(owner);
     scene.bar_highlighted = MenuSessionHost() == window ? -1 : HotTitle(owner);
   }
   return scene;
@@ -106,9 +129,8 @@ void RedrawHost(SDL_Window* host) {
       win::RepresentWindow(window);
       return;
     }
-    MenuPanelLayout idle_bar;
     const bool wanted = snapshot.window == host && !snapshot.taken;
-    PaintMenusAlone(host, SceneFor(host, &idle_bar), wanted ? &snapshot.pixels : nullptr);
+    PaintMenusAlone(host, SceneFor(host), wanted ? &snapshot.pixels : nullptr);
     if (wanted) snapshot.taken = true;
     return;
   }
@@ -121,8 +143,7 @@ void RedrawHost(SDL_Window* host) {
 }
 
 void PaintMenuOverlay(SDL_Window* window) {
-  MenuPanelLayout idle_bar;
-  const MenuScene scene = SceneFor(window, &idle_bar);
+  const MenuScene scene = SceneFor(window);
   const bool wanted = snapshot.window == window && !snapshot.taken;
   if (scene.empty() && !wanted) return;
   PaintMenus(window, scene, wanted ? &snapshot.pixels : nullptr);

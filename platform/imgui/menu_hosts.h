@@ -17,7 +17,7 @@
 namespace platform::imgui {
 
 // The titles of the window's bar in its strip (window coordinates); empty without a bar.
-MenuPanelLayout BarLayoutOf(HWND window);
+const MenuPanelLayout& BarLayoutOf(HWND window);
 // The title under the pointer while no menu is open (-1 none); a change has the window shown
 // again.
 void SetHotTitle(HWND window, int title);

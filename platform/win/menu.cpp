@@ -33,12 +33,16 @@ std::unordered_map<Menu*, std::unique_ptr<Menu>>& LiveMenus() {
   return menus;
 }
 
+// Moves on every change to any menu, so that a drawn bar can keep its layout until then.
+UINT menuRevision = 0;
+
 PopupMenuPresenter& Presenter() {
   static PopupMenuPresenter presenter = nullptr;
   return presenter;
 }
 
 HMENU NewMenu(bool bar) {
+  ++menuRevision;
   auto menu = std::make_unique<Menu>();
   menu->bar = bar;
   HMENU handle = menu.get();
@@ -109,6 +113,7 @@ HMENU CreatePopupMenu() { return NewMenu(false); }
 bool IsMenu(HMENU menu) { return menu && LiveMenus().count(menu) != 0; }
 
 bool DestroyMenu(HMENU menu) {
+  ++menuRevision;
   if (!IsMenu(menu)) return false;
   if (HMENU parent = menu->parent; parent && IsMenu(parent)) {
     std::erase_if(parent->items, [menu](const MenuItem& item) { return item.popup == menu; });
@@ -118,6 +123,7 @@ bool DestroyMenu(HMENU menu) {
 }
 
 bool AppendMenuA(HMENU menu, UINT flags, uintptr_t id_or_popup, const char* text) {
+  ++menuRevision;
   if (!IsMenu(menu)) return false;
   MenuItem item;
   if (!MakeItem(menu, flags, id_or_popup, text, &item)) return false;
@@ -127,6 +133,7 @@ bool AppendMenuA(HMENU menu, UINT flags, uintptr_t id_or_popup, const char* text
 }
 
 bool ModifyMenuA(HMENU menu, UINT item, UINT flags, uintptr_t id_or_popup, const char* text) {
+  ++menuRevision;
   Location at;
   if (!Locate(menu, item, flags, &at)) return false;
   MenuItem& old_item = at.menu->items[at.index];
@@ -150,6 +157,7 @@ bool ModifyMenuA(HMENU menu, UINT item, UINT flags, uintptr_t id_or_popup, const
 }
 
 bool RemoveMenu(HMENU menu, UINT item, UINT flags) {
+  ++menuRevision;
   Location at;
   if (!Locate(menu, item, flags, &at)) return false;
   if (HMENU popup = at.menu->items[at.index].popup) popup->parent = nullptr;
@@ -158,6 +166,7 @@ bool RemoveMenu(HMENU menu, UINT item, UINT flags) {
 }
 
 bool DeleteMenu(HMENU menu, UINT item, UINT flags) {
+  ++menuRevision;
   Location at;
   if (!Locate(menu, item, flags, &at)) return false;
   HMENU popup = at.menu->items[at.index].popup;
@@ -170,6 +179,7 @@ bool DeleteMenu(HMENU menu, UINT item, UINT flags) {
 }
 
 int CheckMenuItem(HMENU menu, UINT item, UINT flags) {
+  ++menuRevision;
   Location at;
   if (!Locate(menu, item, flags, &at)) return -1;
   UINT& state = at.menu->items[at.index].state;
@@ -179,6 +189,7 @@ int CheckMenuItem(HMENU menu, UINT item, UINT flags) {
 }
 
 int EnableMenuItem(HMENU menu, UINT item, UINT flags) {
+  ++menuRevision;
   Location at;
   if (!Locate(menu, item, flags, &at)) return -1;
   UINT& state = at.menu->items[at.index].state;
@@ -188,6 +199,7 @@ int EnableMenuItem(HMENU menu, UINT item, UINT flags) {
 }
 
 bool SetMenuDefaultItem(HMENU menu, UINT item, bool by_position) {
+  ++menuRevision;
   if (!IsMenu(menu)) return false;
   if (item == kMenuItemNotFound) {
     for (MenuItem& entry : menu->items) entry.state &= ~MF_DEFAULT;
@@ -208,6 +220,8 @@ bool SetMenuDefaultItem(HMENU menu, UINT item, bool by_position) {
   menu->items[index].state |= MF_DEFAULT;
   return true;
 }
+
+UINT MenuRevision() { return menuRevision; }
 
 UINT GetMenuDefaultItem(HMENU menu) {
   if (!IsMenu(menu)) return kMenuItemNotFound;

@@ -57,6 +57,8 @@ UINT GetMenuDefaultItem(HMENU menu);
 // The item's flags (a sub-menu also has MF_POPUP and its item count in bits 8-15), or
 // kMenuItemNotFound.
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);
+// A number that changes whenever any menu is created, changed or destroyed.
+UINT MenuRevision();
 bool GetMenuStringA(HMENU menu, UINT item, UINT flags, std::string* text);
 
 int GetMenuItemCount(HMENU menu);
