@@ -4,6 +4,7 @@
 
 #include "bindings/game_data_bindings.h"
 #include "bindings/scenario_text_bindings.h"
+#include "bindings/scene_layer_bindings.h"
 #include "bindings/variable_bindings.h"
 
 namespace {
@@ -32,7 +33,7 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_frame", nullptr},
     {B::FUNCTION, "_name", nullptr},
     {B::FUNCTION, "_page", nullptr},
-    {B::FUNCTION, "_setbgcolor", nullptr},
+    {B::FUNCTION, "_setbgcolor", tolua__setbgcolor},
     {B::FUNCTION, "_effect", nullptr},
     {B::FUNCTION, "_l2d_layer", nullptr},
     {B::FUNCTION, "_l2d_motion", nullptr},
@@ -50,8 +51,8 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_setanime", nullptr},
     {B::FUNCTION, "_playanime", nullptr},
     {B::FUNCTION, "_sprite", nullptr},
-    {B::FUNCTION, "_rename", nullptr},
-    {B::FUNCTION, "_block_thumbnail", nullptr},
+    {B::FUNCTION, "_rename", tolua__rename},
+    {B::FUNCTION, "_block_thumbnail", tolua__block_thumbnail},
     {B::FUNCTION, "_trans", nullptr},
     {B::FUNCTION, "_l2d_stand", nullptr},
     {B::FUNCTION, "_l2d_eyes", nullptr},
@@ -61,8 +62,8 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_stand_free", nullptr},
     {B::FUNCTION, "_stand", nullptr},
     {B::FUNCTION, "_capture", nullptr},
-    {B::FUNCTION, "_clear", nullptr},
-    {B::FUNCTION, "_priority", nullptr},
+    {B::FUNCTION, "_clear", tolua__clear},
+    {B::FUNCTION, "_priority", tolua__priority},
     {B::FUNCTION, "_haslink", nullptr},
     {B::FUNCTION, "_clearlink", nullptr},
     {B::FUNCTION, "_setlink", nullptr},
