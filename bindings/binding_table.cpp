@@ -34,7 +34,7 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_name", nullptr},
     {B::FUNCTION, "_page", nullptr},
     {B::FUNCTION, "_setbgcolor", tolua__setbgcolor},
-    {B::FUNCTION, "_effect", nullptr},
+    {B::FUNCTION, "_effect", tolua__effect},
     {B::FUNCTION, "_l2d_layer", nullptr},
     {B::FUNCTION, "_l2d_motion", nullptr},
     {B::FUNCTION, "_l2d_motion_memo", nullptr},

@@ -4,6 +4,7 @@
 
 #include "bindings/tolua_number.h"
 #include "device/sprite/scene_layers.h"
+#include "script/layer_effect_command.h"
 
 // Each binding tests all its arguments before it acts, in the shape tolua++ generates; the
 // error leaves through longjmp, so nothing with a destructor lives in these frames.
@@ -91,5 +92,27 @@ int tolua__setbgcolor(lua_State* L) {
                                 tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnoobj(L, 4, &tolua_err));
   const auto channel = [&](int index) { return static_cast<uint32_t>(Integer(L, index)) & 0xFF; };
   g_SceneBackgroundColor = 0xFF000000 + channel(1) * 65536 + channel(2) * 256 + channel(3);
+  return 0;
+}
+
+int tolua__effect(lua_State* L) {
+  CHECK_ARGS("_effect", tolua_isnumber(L, 1, 0, &tolua_err) && tolua_isnumber(L, 2, 0, &tolua_err) &&
+                            tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnumber(L, 4, 0, &tolua_err) &&
+                            tolua_isnumber(L, 5, 0, &tolua_err) && tolua_isnumber(L, 6, 0, &tolua_err) &&
+                            tolua_isnumber(L, 7, 0, &tolua_err) && tolua_isstring(L, 8, 0, &tolua_err) &&
+                            tolua_isnumber(L, 9, 0, &tolua_err) && tolua_isnumber(L, 10, 0, &tolua_err) &&
+                            tolua_isnoobj(L, 11, &tolua_err));
+  LayerEffectArgs args;
+  args.type = Integer(L, 1);
+  args.x = tolua_tonumber(L, 2, 0);
+  args.y = tolua_tonumber(L, 3, 0);
+  args.a = Integer(L, 4);
+  args.r = Integer(L, 5);
+  args.g = Integer(L, 6);
+  args.b = Integer(L, 7);
+  args.text = Text(L, 8);
+  args.time = tolua_tonumber(L, 9, 0);
+  args.ease = Integer(L, 10);
+  RunLayerEffect(args);
   return 0;
 }

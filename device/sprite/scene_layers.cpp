@@ -11,6 +11,7 @@
 std::string g_LastLayerName;
 uint32_t g_SceneBackgroundColor = 0xFF000000;
 float g_SceneScreenScale = 1.0f;
+float g_SceneScreenOffsetX = 0.0f, g_SceneScreenOffsetY = 0.0f;
 double (*g_SceneRealtimeStep)() = nullptr;
 
 namespace {
@@ -64,7 +65,7 @@ void ClearLayers(const char* pattern) {
 void SpliceAnimePages(std::vector<AnimePage>& target, std::vector<AnimePage>& source, int mode) {
   if (mode == 0) {
     target = std::move(source);
-  } else {
+  } else if (mode == 1 || mode == 2) {
     target.insert(mode == 1 ? target.begin() : target.end(), std::make_move_iterator(source.begin()),
                   std::make_move_iterator(source.end()));
   }

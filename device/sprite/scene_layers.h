@@ -11,8 +11,10 @@
 extern std::string g_LastLayerName;
 // The colour the scenario screen is cleared with before its layers are drawn.
 extern uint32_t g_SceneBackgroundColor;
-// The screen scale of the scenario picture (window size over 1280x720).
+// The screen scale of the scenario picture (window size over 1280x720) and the top-left corner
+// of the 1280x720 game area in the window.
 extern float g_SceneScreenScale;
+extern float g_SceneScreenOffsetX, g_SceneScreenOffsetY;
 // When installed and answering a value of 0 or more, that real time replaces the frame time of
 // `UpdateSceneLayers` (the scenario's realtime-scene flag).
 extern double (*g_SceneRealtimeStep)();
@@ -29,7 +31,7 @@ CSprite* FindLayerSprite(const char* name);
 void ClearLayers(const char* pattern);
 
 // Mode 0 replaces `target` by `source`, 1 puts `source` before it, 2 after it; `source` is
-// left empty.
+// left empty (any other mode drops `source`).
 void SpliceAnimePages(std::vector<AnimePage>& target, std::vector<AnimePage>& source, int mode);
 // The splice on the layer's pages; a move page frees the layer from its stand slot. Answers the
 // number of pages.

@@ -2,11 +2,14 @@
 // block and the background colour.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "bindings/register_script_bindings.h"
 #include "device/sprite/scene_layers.h"
 #include "script/host/script_host.h"
+#include "script/layer_effect_command.h"
+#include "script/system_flags.h"
 #include "tests/script/script_test_host.h"
 
 namespace {
@@ -26,6 +29,11 @@ class SceneLayerBindings : public script_test::ScriptHostTest {
     SceneLayerList().clear();
     g_LastLayerName.clear();
     g_SceneBackgroundColor = 0xFF000000;
+    g_SceneScreenScale = 1.0f;
+    g_SceneScreenOffsetX = g_SceneScreenOffsetY = 0.0f;
+    LayerEffectBuffer().clear();
+    ResetSystemFlagsToStart();
+    g_SystemFlags[kAdvEffectEnableFlag] = 0;
     ScriptHostTest::TearDown();
   }
 };
@@ -65,6 +73,71 @@ TEST_F(SceneLayerBindings, ClearByNameKeepsTheColourAnEmptyNameClearsAllAndReset
   EXPECT_EQ(Run("_clear('')"), "");
   EXPECT_TRUE(SceneLayerList().empty());
   EXPECT_EQ(g_SceneBackgroundColor, 0xFF000000u);
+}
+
+float AsFloat(uint32_t bits) {
+  float value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+TEST_F(SceneLayerBindings, EffectPagesTakeTheirValuesFromTheTable) {
+  g_SystemFlags[kAdvEffectEnableFlag] = 1;
+  g_SceneScreenScale = 1.5f;
+  g_SceneScreenOffsetX = 40.0f;
+  g_SceneScreenOffsetY = 8.0f;
+  struct Row {
+    const char* call;
+    int32_t type;
+    double first, second;  // floats, or integers when `integers`
+    bool integers;
+    double duration;
+    int32_t flags, ease;
+  };
+  const Row rows[] = {
+      {"_effect(1, 0.5, 0.25, 0, 0, 0, 0, '', 1.0, 1000)", 1, 960.0, 270.0, false, 1.0, 3, 0},
+      {"_effect(2, 0.5, 0.25, 0, 0, 0, 0, '', -0.5, 2)", 2, 1000.0, 278.0, false, 0.5, 1, 2},
+      {"_effect(4, 0.5, 0, 0, 0, 0, 0, '', 1000, 0)", 4, 127.0, 0.0, true, 0.0, 1, 0},
+      {"_effect(6, 0.25, 0, 0, 0, 0, 0, '', 0, -3)", 6, 90.0, 0.0, false, 0.0, 1, -3},
+      {"_effect(8, 2, 4, 0, 0, 0, 0, '', 0, 0)", 8, 3.0, 6.0, false, 0.0, 1, 0},
+      {"_effect(9, -1, 8.7, 0, 0, 0, 0, '', 0, 0)", 9, -1.0, 8.0, true, 0.0, 1, 0},
+      {"_effect(16, 0, 0, 128, 0x1FF, 2, 3, '', 0, 0)", 16, static_cast<double>(0x80FF0203u), 0.0, true, 0.0, 1, 0},
+  };
+  for (const Row& row : rows) {
+    LayerEffectBuffer().clear();
+    ASSERT_EQ(Run(row.call), "") << row.call;
+    ASSERT_EQ(LayerEffectBuffer().size(), 1u) << row.call;
+    const AnimePage& page = LayerEffectBuffer()[0];
+    EXPECT_EQ(page.type, row.type) << row.call;
+    if (row.integers) {
+      EXPECT_EQ(page.value1, static_cast<uint32_t>(static_cast<int64_t>(row.first))) << row.call;
+      EXPECT_EQ(page.value2, static_cast<uint32_t>(static_cast<int64_t>(row.second))) << row.call;
+    } else {
+      EXPECT_EQ(AsFloat(page.value1), static_cast<float>(row.first)) << row.call;
+      EXPECT_EQ(AsFloat(page.value2), static_cast<float>(row.second)) << row.call;
+    }
+    EXPECT_EQ(page.duration, row.duration) << row.call;
+    EXPECT_EQ(page.flags, row.flags) << row.call;
+    EXPECT_EQ(page.ease, row.ease) << row.call;
+  }
+}
+
+TEST_F(SceneLayerBindings, EffectsWithoutTheSettingAreInstantAndTypeZeroHandsThemToTheLayer) {
+  CLayer* ev = FindLayerPlane("ev");
+  g_LastLayerName = "ev";
+  EXPECT_EQ(Run("_effect(4, 0, 0, 0, 0, 0, 0, '', 2.0, 0) _effect(0, 0, 0, 0, 0, 0, 0, '', 0, 0)"), "");
+  EXPECT_TRUE(LayerEffectBuffer().empty());
+  EXPECT_EQ(ev->colour >> 24, 0u);  // applied at once, the setting being off
+  EXPECT_TRUE(ev->pages.empty());
+
+  g_SystemFlags[kAdvEffectEnableFlag] = 1;
+  EXPECT_EQ(Run("_effect(7, 0, 0, 0, 0, 0, 0, '', 1.0, 0) _effect(0, 5, 0, 0, 0, 0, 0, 's_', 0, 0)"), "");
+  EXPECT_TRUE(LayerEffectBuffer().empty());  // an unknown mode drops the pages
+  EXPECT_TRUE(FindLayerPlane("s_rina")->pages.empty());
+
+  EXPECT_EQ(Run("_effect(10, 0, 0, 0, 0, 0, 0, '', 0, 0) _effect(0, 0, 0, 0, 0, 0, 0, 'S_RINA', 0, 0)"), "");
+  EXPECT_EQ(FindLayerEntry("s_"), nullptr);  // the stop page removed it at once
+  EXPECT_EQ(SceneLayerList().size(), 2u);
 }
 
 }  // namespace
