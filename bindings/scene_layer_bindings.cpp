@@ -5,6 +5,7 @@
 #include "bindings/tolua_number.h"
 #include "device/sprite/scene_layers.h"
 #include "script/layer_effect_command.h"
+#include "script/picture_layer_commands.h"
 
 // Each binding tests all its arguments before it acts, in the shape tolua++ generates; the
 // error leaves through longjmp, so nothing with a destructor lives in these frames.
@@ -114,5 +115,32 @@ int tolua__effect(lua_State* L) {
   args.time = tolua_tonumber(L, 9, 0);
   args.ease = Integer(L, 10);
   RunLayerEffect(args);
+  return 0;
+}
+
+int tolua__layer(lua_State* L) {
+  CHECK_ARGS("_layer", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isstring(L, 2, 0, &tolua_err) &&
+                           tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnumber(L, 4, 0, &tolua_err) &&
+                           tolua_isnumber(L, 5, 0, &tolua_err) && tolua_isnumber(L, 6, 0, &tolua_err) &&
+                           tolua_isnumber(L, 7, 0, &tolua_err) && tolua_isnumber(L, 8, 0, &tolua_err) &&
+                           tolua_isnumber(L, 9, 0, &tolua_err) && tolua_isnoobj(L, 10, &tolua_err));
+  PictureLayerArgs args;
+  args.file = Text(L, 1);
+  args.name = Text(L, 2);
+  args.a = Integer(L, 3);
+  args.r = Integer(L, 4);
+  args.g = Integer(L, 5);
+  args.b = Integer(L, 6);
+  args.priority = Integer(L, 7);
+  args.width = tolua_tonumber(L, 8, 0);
+  args.height = tolua_tonumber(L, 9, 0);
+  RunLayerCommand(args);
+  return 0;
+}
+
+int tolua__l2d_layer(lua_State* L) {
+  CHECK_ARGS("_l2d_layer", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isstring(L, 2, 0, &tolua_err) &&
+                               tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnoobj(L, 4, &tolua_err));
+  RunLive2DLayerCommand(Text(L, 1), Text(L, 2));
   return 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The scenario layer list's bindings: _clear, _rename, _priority, _block_thumbnail and
-// _setbgcolor, and _effect's timed pages.
+// _setbgcolor, _effect's timed pages, and _layer and _l2d_layer.
 struct lua_State;
 
 int tolua__clear(lua_State* L);
@@ -9,3 +9,5 @@ int tolua__priority(lua_State* L);
 int tolua__block_thumbnail(lua_State* L);
 int tolua__setbgcolor(lua_State* L);
 int tolua__effect(lua_State* L);
+int tolua__layer(lua_State* L);
+int tolua__l2d_layer(lua_State* L);

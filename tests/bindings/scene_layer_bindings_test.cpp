@@ -140,4 +140,23 @@ TEST_F(SceneLayerBindings, EffectsWithoutTheSettingAreInstantAndTypeZeroHandsThe
   EXPECT_EQ(SceneLayerList().size(), 2u);
 }
 
+TEST_F(SceneLayerBindings, PictureNamesLeavingTheDataAreRefusedAndStillNameTheLastLayer) {
+  const char* const refused[] = {"..\\\\..\\\\save\\\\x", "..\\\\C:\\\\pic", "a\\\\..\\\\..\\\\b", "../../etc/x", "..\\\\\\\\abs"};
+  for (const char* file : refused) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Run(std::string("_layer('") + file + "', 'ev2', 255, 0, 0, 0, 3, -1, -1)"), "") << file;
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("lies outside the game data"), std::string::npos) << file;
+    EXPECT_EQ(FindLayerEntry("ev2"), nullptr) << file;
+    EXPECT_EQ(g_LastLayerName, "ev2");
+  }
+}
+
+TEST_F(SceneLayerBindings, Live2DLayerOnlyReportsAndNamesTheLastLayer) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Run("_l2d_layer('model', '', 0)"), "");
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("_l2d_layer"), std::string::npos);
+  EXPECT_EQ(g_LastLayerName, "BG");
+  EXPECT_EQ(SceneLayerList().size(), 3u);
+}
+
 }  // namespace
