@@ -5,6 +5,7 @@
 #include "bindings/game_data_bindings.h"
 #include "bindings/scenario_text_bindings.h"
 #include "bindings/scene_layer_bindings.h"
+#include "bindings/scene_sound_bindings.h"
 #include "bindings/variable_bindings.h"
 
 namespace {
@@ -69,12 +70,12 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_setlink", nullptr},
     {B::FUNCTION, "_startlink", nullptr},
     {B::FUNCTION, "_face", nullptr},
-    {B::FUNCTION, "_playmusic", nullptr},
-    {B::FUNCTION, "_stopmusic", nullptr},
-    {B::FUNCTION, "_playsound", nullptr},
-    {B::FUNCTION, "_stopsound", nullptr},
+    {B::FUNCTION, "_playmusic", tolua__playmusic},
+    {B::FUNCTION, "_stopmusic", tolua__stopmusic},
+    {B::FUNCTION, "_playsound", tolua__playsound},
+    {B::FUNCTION, "_stopsound", tolua__stopsound},
     {B::FUNCTION, "_fadesound", nullptr},
-    {B::FUNCTION, "_volume", nullptr},
+    {B::FUNCTION, "_volume", tolua__volume},
     {B::FUNCTION, "_getregistry", nullptr},
     {B::FUNCTION, "_setregistry", nullptr},
     {B::FUNCTION, "_random", nullptr},
@@ -89,8 +90,8 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_is_onceplayvoice", nullptr},
     {B::FUNCTION, "_getvoicevolume", tolua__getvoicevolume},
     {B::FUNCTION, "_fadevoice", nullptr},
-    {B::FUNCTION, "_backvoice", nullptr},
-    {B::FUNCTION, "_stopbackvoice", nullptr},
+    {B::FUNCTION, "_backvoice", tolua__backvoice},
+    {B::FUNCTION, "_stopbackvoice", tolua__stopbackvoice},
     {B::FUNCTION, "_select", nullptr},
     {B::FUNCTION, "_param", nullptr},
     {B::FUNCTION, "_branch", nullptr},
@@ -98,7 +99,7 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_saved_label", nullptr},
     {B::FUNCTION, "_abort_save_point", nullptr},
     {B::FUNCTION, "_curtain", nullptr},
-    {B::FUNCTION, "_playmovie", nullptr},
+    {B::FUNCTION, "_playmovie", tolua__playmovie},
     {B::FUNCTION, "_waitmovie", nullptr},
     {B::FUNCTION, "_stopmovie", nullptr},
     {B::FUNCTION, "_is_exist_label", nullptr},

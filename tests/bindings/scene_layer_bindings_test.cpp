@@ -10,6 +10,7 @@
 #include "script/host/script_host.h"
 #include "script/layer_effect_command.h"
 #include "script/system_flags.h"
+#include "script/voice/back_voice_channel.h"
 #include "tests/script/script_test_host.h"
 
 namespace {
@@ -157,6 +158,17 @@ TEST_F(SceneLayerBindings, Live2DLayerOnlyReportsAndNamesTheLastLayer) {
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("_l2d_layer"), std::string::npos);
   EXPECT_EQ(g_LastLayerName, "BG");
   EXPECT_EQ(SceneLayerList().size(), 3u);
+}
+
+TEST_F(SceneLayerBindings, PlayMovieClearsTheLayersAndAnswersFalseAndBackVoicePairsAreOptional) {
+  EXPECT_EQ(Run("assert(_playmovie('op') == false)"), "");
+  EXPECT_TRUE(SceneLayerList().empty());
+  EXPECT_EQ(Run("_backvoice(4, true, false, 'a', 1, '', 2, 'c', 3)"), "");
+  ASSERT_EQ(BackVoiceChannels().count(4), 1u);
+  EXPECT_EQ(BackVoiceChannels()[4]->pool.size(), 2u);
+  EXPECT_EQ(Run("_stopbackvoice(4)"), "");
+  EXPECT_TRUE(BackVoiceChannels()[4]->pool.empty());
+  BackVoiceChannels().clear();
 }
 
 }  // namespace
