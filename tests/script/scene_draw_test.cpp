@@ -111,4 +111,24 @@ TEST_F(SceneDrawTest, CurtainBarsShadeTheirPartOfEachMargin) {
   EXPECT_NEAR(red(63), 204, 2);
 }
 
+TEST_F(SceneDrawTest, AnAlphaTestWipeShowsTheRulePixelsThatReachOneMinusTheLayerAlpha) {
+  ASSERT_EQ(CreateColorLayer("ev", 0x80000000 | (kGreen & 0xFFFFFF), 1, 64, 36), S_OK);
+  D3DTexture* rule = nullptr;
+  ASSERT_EQ(CreateTexture(4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &rule), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(rule->Texture2D()->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  auto* texels = static_cast<uint32_t*>(locked.pBits);
+  const uint32_t alphas[4] = {0, 100, 130, 255};
+  for (int i = 0; i < 4; ++i) texels[i] = alphas[i] << 24 | 0xFFFFFF;
+  rule->Texture2D()->UnlockRect(0);
+  LayerEntry& entry = SceneLayerList().back();
+  entry.ruleTexture = ShareTexture(rule);
+  entry.smooth = 0.0f;
+  ASSERT_NO_FATAL_FAILURE(Draw());
+  // Reference trunc((1 - 128/255) x 256) = 127: the two bright rule texels pass.
+  const uint32_t expected[4] = {0xFF000000, 0xFF000000, kGreen, kGreen};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Pixel(i * 16 + 8, 20), expected[i]) << i;
+  EXPECT_EQ(FindLayerPlane("ev")->colour, 0x8000FF00u);  // its alpha restored after the draw
+}
+
 }  // namespace
