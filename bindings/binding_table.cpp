@@ -54,7 +54,7 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_sprite", nullptr},
     {B::FUNCTION, "_rename", tolua__rename},
     {B::FUNCTION, "_block_thumbnail", tolua__block_thumbnail},
-    {B::FUNCTION, "_trans", nullptr},
+    {B::FUNCTION, "_trans", tolua__trans},
     {B::FUNCTION, "_l2d_stand", nullptr},
     {B::FUNCTION, "_l2d_eyes", nullptr},
     {B::FUNCTION, "_l2d_touch", nullptr},

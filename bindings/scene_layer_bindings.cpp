@@ -6,6 +6,7 @@
 #include "device/sprite/scene_layers.h"
 #include "script/layer_effect_command.h"
 #include "script/picture_layer_commands.h"
+#include "script/rule_transition_command.h"
 
 // Each binding tests all its arguments before it acts, in the shape tolua++ generates; the
 // error leaves through longjmp, so nothing with a destructor lives in these frames.
@@ -142,5 +143,12 @@ int tolua__l2d_layer(lua_State* L) {
   CHECK_ARGS("_l2d_layer", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isstring(L, 2, 0, &tolua_err) &&
                                tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnoobj(L, 4, &tolua_err));
   RunLive2DLayerCommand(Text(L, 1), Text(L, 2));
+  return 0;
+}
+
+int tolua__trans(lua_State* L) {
+  CHECK_ARGS("_trans", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isstring(L, 2, 0, &tolua_err) &&
+                           tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnoobj(L, 4, &tolua_err));
+  RunTransCommand(Text(L, 1), Text(L, 2), static_cast<float>(tolua_tonumber(L, 3, 0)));
   return 0;
 }

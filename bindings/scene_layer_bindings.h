@@ -1,6 +1,6 @@
 #pragma once
 // The scenario layer list's bindings: _clear, _rename, _priority, _block_thumbnail and
-// _setbgcolor, _effect's timed pages, and _layer and _l2d_layer.
+// _setbgcolor, _effect's timed pages, _layer, _l2d_layer and _trans.
 struct lua_State;
 
 int tolua__clear(lua_State* L);
@@ -11,3 +11,4 @@ int tolua__setbgcolor(lua_State* L);
 int tolua__effect(lua_State* L);
 int tolua__layer(lua_State* L);
 int tolua__l2d_layer(lua_State* L);
+int tolua__trans(lua_State* L);

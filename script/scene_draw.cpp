@@ -64,7 +64,7 @@ void BeginAlphaTestWipe(IDirect3DDevice9Ex* device, LayerEntry& entry, CLayer& l
 }
 
 void BindRule(IDirect3DDevice9Ex* device, LayerEntry& entry, const CLayer* layer) {
-  const bool ruleCoordinates = layer && layer->ruleCoordinates != 0;
+  const bool ruleCoordinates = layer && layer->ruleCoordinates != 0 && layer->fvf == kPlaneFvf2;
   device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, ruleCoordinates ? 1 : 0);
   LogFailure("D3D_SetTexture", device->SetTexture(1, entry.ruleTexture->texture.get()));
 }

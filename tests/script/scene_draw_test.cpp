@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "device/graphics/d3d_application.h"
 #include "device/graphics/d3d_texture.h"
@@ -10,7 +12,11 @@
 #include "device/sprite/scene_layers.h"
 #include "scene/process/process.h"
 #include "scene/process/process_stack.h"
+#include "platform/image/image.h"
+#include "script/rule_transition_command.h"
 #include "script/scene_draw.h"
+#include "tests/support/temp_folder.h"
+#include "vlib/file_layer.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
 
@@ -63,10 +69,12 @@ class SceneDrawTest : public test_support::HeadlessDeviceTest {
     g_SceneGameArea = {0, 2, 64, 38};
     g_SceneScreenOffsetY = 2.0f;
     ProcessStack() = {&camp_, &menu_, &script_};
+    SetProgramFolder(program_.path().wstring());
   }
   void TearDown() override {
     ProcessStack().clear();
     SceneLayerList().clear();
+    SetProgramFolder(L"");
     g_SceneGameArea = {0, 0, 1280, 720};
     g_SceneScreenOffsetY = 0.0f;
     g_SceneBackgroundColor = 0xFF000000;
@@ -83,6 +91,7 @@ class SceneDrawTest : public test_support::HeadlessDeviceTest {
   FillProcess camp_{"Camp", kWhite};
   FillProcess menu_{"SystemMenu", kRed};
   FillProcess script_{"Script", kRed};
+  test_support::TempFolder program_;
 };
 
 TEST_F(SceneDrawTest, TheCampShowsInTheMarginsTheBackgroundInTheAreaAndLayersByPriority) {
@@ -129,6 +138,31 @@ TEST_F(SceneDrawTest, AnAlphaTestWipeShowsTheRulePixelsThatReachOneMinusTheLayer
   const uint32_t expected[4] = {0xFF000000, 0xFF000000, kGreen, kGreen};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(Pixel(i * 16 + 8, 20), expected[i]) << i;
   EXPECT_EQ(FindLayerPlane("ev")->colour, 0x8000FF00u);  // its alpha restored after the draw
+}
+
+TEST_F(SceneDrawTest, ARulePictureWithoutAlphaWipesByItsGreyLevel) {
+  const uint32_t greys[4] = {0, 100, 130, 255};
+  std::vector<uint32_t> pixels;
+  for (uint32_t grey : greys) pixels.push_back(0xFF000000 | grey * 0x010101);
+  std::vector<uint8_t> file;
+  std::string error;
+  ASSERT_TRUE(platform::image::EncodePng({4, 1, 16, reinterpret_cast<const uint8_t*>(pixels.data())}, false, file, error));
+  program_.write("trans/wipe.png", std::string(file.begin(), file.end()));
+  ASSERT_EQ(CreateColorLayer("ev", 0x80000000 | (kGreen & 0xFFFFFF), 1, 64, 36), S_OK);
+  g_LastLayerName = "ev";
+  RunTransCommand("", "wipe.png", 0.0f);
+  LayerEntry& entry = SceneLayerList().back();
+  ASSERT_TRUE(entry.ruleTexture);
+  EXPECT_FALSE(entry.effect);
+  ASSERT_NO_FATAL_FAILURE(Draw());
+  const uint32_t expected[4] = {0xFF000000, 0xFF000000, kGreen, kGreen};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Pixel(i * 16 + 8, 20), expected[i]) << i;
+
+  RunTransCommand("ev", "", 1.0f);
+  EXPECT_FALSE(entry.ruleTexture);
+  RunTransCommand("ev", "..\\..\\x", 0.0f);
+  EXPECT_FALSE(entry.ruleTexture);
+  g_LastLayerName.clear();
 }
 
 }  // namespace
