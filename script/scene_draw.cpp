@@ -11,7 +11,6 @@
 #include "vlib/error_text.h"
 #include "vlib/log.h"
 
-platform::win::RECT g_SceneGameArea{0, 0, 1280, 720};
 SceneCurtain g_SceneCurtain;
 
 namespace {

@@ -3,10 +3,7 @@
 // game area, every layer in priority order (rule-image wipes included) and the curtain bars.
 #include <cstdint>
 
-#include "platform/win/types.h"
-
-// The 1280x720 game area inside the back buffer (left and top are the screen offset).
-extern platform::win::RECT g_SceneGameArea;
+#include "device/sprite/scene_layers.h"
 
 // Counted down by the player; the bars come in and stay while `direction` is set.
 struct SceneCurtain {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "device/graphics/d3d_application.h"
 #include "device/graphics/d3d_texture.h"
 #include "device/sprite/scene_layers.h"
 #include "platform/gfx/hresult.h"
@@ -125,5 +126,50 @@ HRESULT CreateImageLayer(const char* name, int32_t kind, const char* image, int3
   }
   layer->flags |= D3DPlane::kMoved;
   AddEntry(kind, layerName, layer, priority);
+  return S_OK;
+}
+
+HRESULT CreateCaptureLayer(const char* name, const char* source, float scale, int32_t priority) {
+  const char* layerName = name ? name : "BG";
+  ClearLayers(layerName);
+  if (!g_D3DApplication || !g_D3DApplication->device) return E_FAIL;
+  IDirect3DDevice9Ex* device = g_D3DApplication->device.get();
+  ComPtr<IDirect3DSurface9> from;
+  if (!source) {
+    if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, from.put()))) return E_FAIL;
+  } else {
+    const CLayer* plane = FindLayerPlane(source);
+    IDirect3DTexture9* texture = plane && plane->texture ? plane->texture->Texture2D() : nullptr;
+    if (!texture) return S_FALSE;
+    if (FAILED(texture->GetSurfaceLevel(0, from.put()))) return E_FAIL;
+  }
+  D3DSURFACE_DESC desc{};
+  if (FAILED(from->GetDesc(&desc))) return E_FAIL;
+  const auto width = static_cast<uint32_t>(static_cast<float>(desc.Width) * scale);
+  const auto height = static_cast<uint32_t>(static_cast<float>(desc.Height) * scale);
+  if (width == 0 || height == 0) return E_FAIL;
+  auto* layer = new CLayer();
+  HRESULT hr = layer->CreateTexture(width, height, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, 0, true);
+  ComPtr<IDirect3DSurface9> to;
+  if (SUCCEEDED(hr)) hr = layer->texture->Texture2D()->GetSurfaceLevel(0, to.put());
+  if (SUCCEEDED(hr)) {
+    hr = device->StretchRect(from.get(), nullptr, to.get(), nullptr, scale == 1.0f ? D3DTEXF_POINT : D3DTEXF_LINEAR);
+  }
+  if (FAILED(hr)) {
+    layer->Release();
+    return hr;
+  }
+  AddEntry(0, layerName, layer, priority);
+  layer->width = static_cast<int32_t>(width);
+  layer->height = static_cast<int32_t>(height);
+  layer->pivot.x = static_cast<float>(width) / 2.0f;
+  layer->pivot.y = static_cast<float>(height) / 2.0f;
+  layer->captured = 1;
+  const platform::win::RECT& area = g_SceneGameArea;
+  layer->position.x = layer->basePositionX =
+      static_cast<float>(static_cast<int32_t>(static_cast<float>(area.left + area.right) * 0.5f + 0.5f));
+  layer->position.y = layer->basePositionY =
+      static_cast<float>(static_cast<int32_t>(static_cast<float>(area.top + area.bottom) * 0.5f + 0.5f));
+  layer->flags |= D3DPlane::kMoved;
   return S_OK;
 }

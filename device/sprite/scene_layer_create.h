@@ -12,3 +12,6 @@ HRESULT CreateColorLayer(const char* name, uint32_t argb, int32_t priority, int3
 // scaled by the screen scale.
 HRESULT CreateImageLayer(const char* name, int32_t kind, const char* image, int32_t priority, float repeatX,
                          float repeatY, bool fromVisual);
+// A picture of the back buffer (null source) or of the plane layer named `source`, `scale` times
+// its size, centred on the game area; S_FALSE without the source layer.
+HRESULT CreateCaptureLayer(const char* name, const char* source, float scale, int32_t priority);

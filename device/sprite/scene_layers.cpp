@@ -12,6 +12,7 @@ std::string g_LastLayerName;
 uint32_t g_SceneBackgroundColor = 0xFF000000;
 float g_SceneScreenScale = 1.0f;
 float g_SceneScreenOffsetX = 0.0f, g_SceneScreenOffsetY = 0.0f;
+platform::win::RECT g_SceneGameArea{0, 0, 1280, 720};
 double (*g_SceneRealtimeStep)() = nullptr;
 
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "device/sprite/scenario_layer_list.h"
+#include "platform/win/types.h"
 
 // The name of the layer a layer command made or named last; commands given an empty name use it.
 extern std::string g_LastLayerName;
@@ -15,6 +16,8 @@ extern uint32_t g_SceneBackgroundColor;
 // of the 1280x720 game area in the window.
 extern float g_SceneScreenScale;
 extern float g_SceneScreenOffsetX, g_SceneScreenOffsetY;
+// The game area inside the back buffer (left and top are the screen offset).
+extern platform::win::RECT g_SceneGameArea;
 // When installed and answering a value of 0 or more, that real time replaces the frame time of
 // `UpdateSceneLayers` (the scenario's realtime-scene flag).
 extern double (*g_SceneRealtimeStep)();

@@ -15,6 +15,7 @@
 #include "platform/image/image.h"
 #include "script/rule_transition_command.h"
 #include "script/scene_draw.h"
+#include "script/screen_fade.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/file_layer.h"
 #include "tests/support/back_buffer_pixels.h"
@@ -163,6 +164,28 @@ TEST_F(SceneDrawTest, ARulePictureWithoutAlphaWipesByItsGreyLevel) {
   RunTransCommand("ev", "..\\..\\x", 0.0f);
   EXPECT_FALSE(entry.ruleTexture);
   g_LastLayerName.clear();
+}
+
+TEST_F(SceneDrawTest, AScreenFadeShowsTheOldPictureFadingOverTheNewOneThenLeaves) {
+  ASSERT_EQ(CreateColorLayer("ev", kRed, 1, 64, 36), S_OK);
+  ASSERT_TRUE(StartScreenFade(1.0));
+  ASSERT_NE(FindLayerPlane("FADE"), nullptr);
+  EXPECT_EQ(FindLayerEntry("FADE")->priority, 199);
+  ASSERT_EQ(CreateColorLayer("ev", kGreen, 1, 64, 36), S_OK);
+  UpdateSceneLayers(0.0);
+  UpdateSceneLayers(0.5);
+  ASSERT_NO_FATAL_FAILURE(Draw());
+  const uint32_t halfway = Pixel(30, 20);
+  EXPECT_NEAR(static_cast<int>((halfway >> 16) & 0xFF), 128, 3);
+  EXPECT_NEAR(static_cast<int>((halfway >> 8) & 0xFF), 127, 3);
+  UpdateSceneLayers(0.6);
+  EXPECT_EQ(FindLayerPlane("FADE"), nullptr);
+  ASSERT_NO_FATAL_FAILURE(Draw());
+  EXPECT_EQ(Pixel(30, 20), kGreen);
+
+  ASSERT_TRUE(StartScreenFade(0.0));
+  UpdateSceneLayers(0.0);
+  EXPECT_EQ(FindLayerPlane("FADE"), nullptr);  // complete at once, removed in the same update
 }
 
 }  // namespace
