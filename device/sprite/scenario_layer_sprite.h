@@ -14,4 +14,7 @@ class CSprite : public ISprite {
 
   std::string name;
   std::vector<AnimePage> pages;
+  float basePositionX = 0.0f, basePositionY = 0.0f;  // the position without shake
+  float shakeX = 0.0f, shakeY = 0.0f;
+  double shakeClock = 0.0;
 };

@@ -1,0 +1,17 @@
+#pragma once
+// The ways a scenario layer is made: a colour fill and a picture (from a file, or a copy of
+// another layer). Each first removes the layers of the same name.
+#include <cstdint>
+
+#include "platform/gfx/hresult.h"
+
+// A `width` x `height` fill (times the screen scale) at the game area's corner. Null name: "BG".
+HRESULT CreateColorLayer(const char* name, uint32_t argb, int32_t priority, int32_t width, int32_t height);
+// `image` is a picture file, or "#" and the name of the plane layer whose picture and placement
+// are copied. The picture repeats `repeatX` x `repeatY` times across its quad; kind 1 is not
+// scaled by the screen scale.
+HRESULT CreateImageLayer(const char* name, int32_t kind, const char* image, int32_t priority, float repeatX,
+                         float repeatY, bool fromVisual);
+// A picture of the back buffer (null source) or of the plane layer named `source`, `scale` times
+// its size, centred on the game area; S_FALSE without the source layer.
+HRESULT CreateCaptureLayer(const char* name, const char* source, float scale, int32_t priority);

@@ -1,0 +1,3 @@
+#include "script/title_me_flag.h"
+
+bool Title::SetMeFlag(const char*, bool) { return false; }
