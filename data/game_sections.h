@@ -9,6 +9,7 @@
 #include "data/int_sections.h"
 #include "data/carried_array.h"
 #include "data/item_list.h"
+#include "data/player_status_record.h"
 #include "data/record_holder.h"
 #include "vlib/game_records_level.h"
 
@@ -49,7 +50,7 @@ carried_section_t& record_table_section();        // "build"
 shortcuts_section_t& shortcuts_section();         // "shortcut"
 
 // The optional records "status" and "dungeon", created on first request or by a load.
-record_holder_t<carried_section_t>& player_status_holder();
+record_holder_t<player_status_t>& player_status_holder();
 record_holder_t<dungeon_state_t>& dungeon_state_holder();
 // The reserves record "dung2", carried as loaded until the battle's reserves read it.
 record_holder_t<carried_array_t>& reserves_holder();
