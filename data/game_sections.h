@@ -10,6 +10,7 @@
 #include "data/carried_array.h"
 #include "data/item_list.h"
 #include "data/player_status_record.h"
+#include "data/valet_records.h"
 #include "data/record_holder.h"
 #include "vlib/game_records_level.h"
 
@@ -41,7 +42,6 @@ const std::map<std::int32_t, std::int32_t>& valet_youriki();
 // The ten shortcut slots, decoded on first access.
 const shortcut_slots_t& shortcuts();
 
-carried_section_t& valets_section();              // "dvalet"
 item_list_t& bag_section();                       // "items"
 item_list_t& storage_section();                   // "strage"
 item_list_t& delivery_section();                  // "delivery"
