@@ -120,8 +120,8 @@ bool DecodeGameDataBlock(const std::uint8_t*& cursor, const std::uint8_t* end) {
   }
 
   if (const packed_node_t* reserves = root.find_array_member(save_key::dung2)) {
-    auto record = std::make_unique<carried_array_t>();
-    record->assign(*reserves);
+    std::unique_ptr<reserves_t> record = make_reserves();
+    record->decode(*reserves);
     reserves_holder().set(std::move(record));
   }
 
@@ -141,7 +141,7 @@ bool EncodeGameDataBlock(std::vector<std::uint8_t>& out) {
     put_binary_member(root, save_key::status, status->encoded());
   if (dungeon_state_t* dungeon = dungeon_state_holder().find())
     put_binary_member(root, save_key::dungeon, dungeon->encoded());
-  if (const carried_array_t* reserves = reserves_holder().find()) {
+  if (const reserves_t* reserves = reserves_holder().find()) {
     root.put_string(save_key::dung2);
     reserves->write(root);
   }

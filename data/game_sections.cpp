@@ -42,7 +42,7 @@ MARROWEN_SECTION(carried_section_t, record_table_section)
 MARROWEN_SECTION(shortcuts_section_t, shortcuts_section)
 MARROWEN_SECTION(record_holder_t<player_status_t>, player_status_holder)
 MARROWEN_SECTION(record_holder_t<dungeon_state_t>, dungeon_state_holder)
-MARROWEN_SECTION(record_holder_t<carried_array_t>, reserves_holder)
+MARROWEN_SECTION(record_holder_t<reserves_t>, reserves_holder)
 MARROWEN_SECTION(std::vector<std::uint8_t>, restored_battle_bytes)
 
 #undef MARROWEN_SECTION
