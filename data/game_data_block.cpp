@@ -108,7 +108,7 @@ bool DecodeGameDataBlock(const std::uint8_t*& cursor, const std::uint8_t* end) {
 
   const byte_range_t status = root.find_binary_member(save_key::status);
   if (!is_empty(status)) {
-    auto record = std::make_unique<carried_section_t>();
+    auto record = std::make_unique<player_status_t>();
     record->set_stored(status.first, status.second);
     player_status_holder().set(std::move(record));
   }
@@ -120,8 +120,8 @@ bool DecodeGameDataBlock(const std::uint8_t*& cursor, const std::uint8_t* end) {
   }
 
   if (const packed_node_t* reserves = root.find_array_member(save_key::dung2)) {
-    auto record = std::make_unique<carried_array_t>();
-    record->assign(*reserves);
+    std::unique_ptr<reserves_t> record = make_reserves();
+    record->decode(*reserves);
     reserves_holder().set(std::move(record));
   }
 
@@ -137,11 +137,11 @@ bool EncodeGameDataBlock(std::vector<std::uint8_t>& out) {
   tree_object_writer_t root;
   encode_game_mode(root);
   for (const section_ref_t& section : kBinarySections) put_binary_member(root, *section.key, section.encoded());
-  if (carried_section_t* status = player_status_holder().find())
+  if (player_status_t* status = player_status_holder().find())
     put_binary_member(root, save_key::status, status->encoded());
   if (dungeon_state_t* dungeon = dungeon_state_holder().find())
     put_binary_member(root, save_key::dungeon, dungeon->encoded());
-  if (const carried_array_t* reserves = reserves_holder().find()) {
+  if (const reserves_t* reserves = reserves_holder().find()) {
     root.put_string(save_key::dung2);
     reserves->write(root);
   }

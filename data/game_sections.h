@@ -7,9 +7,11 @@
 #include "data/carried_section.h"
 #include "data/dungeon_state.h"
 #include "data/int_sections.h"
-#include "data/carried_array.h"
 #include "data/item_list.h"
+#include "data/player_status_record.h"
+#include "data/valet_records.h"
 #include "data/record_holder.h"
+#include "data/reserves.h"
 #include "vlib/game_records_level.h"
 
 namespace velkor::data {
@@ -40,7 +42,6 @@ const std::map<std::int32_t, std::int32_t>& valet_youriki();
 // The ten shortcut slots, decoded on first access.
 const shortcut_slots_t& shortcuts();
 
-carried_section_t& valets_section();              // "dvalet"
 item_list_t& bag_section();                       // "items"
 item_list_t& storage_section();                   // "strage"
 item_list_t& delivery_section();                  // "delivery"
@@ -49,10 +50,10 @@ carried_section_t& record_table_section();        // "build"
 shortcuts_section_t& shortcuts_section();         // "shortcut"
 
 // The optional records "status" and "dungeon", created on first request or by a load.
-record_holder_t<carried_section_t>& player_status_holder();
+record_holder_t<player_status_t>& player_status_holder();
 record_holder_t<dungeon_state_t>& dungeon_state_holder();
-// The reserves record "dung2", carried as loaded until the battle's reserves read it.
-record_holder_t<carried_array_t>& reserves_holder();
+// The reserves record "dung2".
+record_holder_t<reserves_t>& reserves_holder();
 
 // The battle state kept from the last load for the battle's restore; emptied by the reset.
 std::vector<std::uint8_t>& restored_battle_bytes();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "data/game_sections.h"
 #include "data/passive_caches.h"
 #include "vlib/packed_writer.h"
 
@@ -173,6 +174,15 @@ void invalidate_player_passives() {
   const auto next = static_cast<std::int32_t>(static_cast<std::uint32_t>(passive_change_count) + 1u);
   passive_change_count = next == 0 ? 1 : next;
   drop_passive_caches();
+  // An undecoded record works its derived values out afresh when it is decoded.
+  player_status_t* status = player_status_holder().find();
+  if (status != nullptr && status->decoded() &&
+      (status->vision != 0 || status->kind16_mask != -1 || status->kind58_id != 0)) {
+    status->vision = 0;
+    status->kind16_mask = -1;
+    status->kind58_id = 0;
+    status->mark_changed();
+  }
 }
 
 }  // namespace velkor::data

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "data/game_sections.h"
 #include "data/game_variables.h"
 #include "data/item_list.h"
 
@@ -34,6 +35,14 @@ bool offer_extra(int32_t kind, const condition_map_t* extra, const passive_predi
   for (auto at = first; at != last; ++at)
     if (at->second.source != nullptr && predicate(*at->second.source)) return true;
   return false;
+}
+
+// On the player's table a missing extra map means the player-status record's conditions;
+// without that record there is none.
+const condition_map_t* extra_or_player_status(const passive_table_t& table, const condition_map_t* extra) {
+  if (extra != nullptr || &table != cache().player.get()) return extra;
+  player_status_t* status = player_status_holder().find();
+  return status != nullptr ? &status->get().passives : nullptr;
 }
 
 }  // namespace
@@ -99,6 +108,7 @@ passive_counts_t count_passives_with_extra(int32_t kind, const passive_table_t& 
 
 passive_counts_t collect_passives(int32_t kind, const passive_table_t& table, const condition_map_t* extra,
                                   const condition_map_t* other) {
+  extra = extra_or_player_status(table, extra);
   passive_counts_t counts =
       extra != nullptr ? count_passives_with_extra(kind, table, *extra) : count_passives_by_record(kind, table);
   if (other != nullptr && !other->empty()) add_extra(counts, kind, *other);
@@ -108,6 +118,7 @@ passive_counts_t collect_passives(int32_t kind, const passive_table_t& table, co
 bool any_passive(int32_t kind, const passive_table_t& table, const condition_map_t* extra,
                  const condition_map_t* other, const passive_predicate_t& predicate) {
   if (!predicate) throw std::bad_function_call();
+  extra = extra_or_player_status(table, extra);
   return any_entry(kind, table, predicate) || offer_extra(kind, extra, predicate) ||
          offer_extra(kind, other, predicate);
 }

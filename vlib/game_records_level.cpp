@@ -57,6 +57,14 @@ void level_record_t::set_level(level_result_t& result, int32_t requested_level, 
   }
 }
 
+void level_record_t::set_experience(level_result_t& result, int32_t new_experience, int32_t cap) {
+  experience = std::max(new_experience, 0);
+  int64_t reached = 0;
+  for (const levelinf_t& record : fld_table<levelinf_t>().records())
+    if (record.experience <= experience) ++reached;
+  set_level(result, static_cast<int32_t>(std::max<int64_t>(reached - 1, 1)), cap, 0);
+}
+
 void level_record_t::clamp_experience(int32_t mode) {
   if (mode == 1) experience = 0;
   const int64_t low = experience_for_level(level);

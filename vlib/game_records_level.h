@@ -29,6 +29,8 @@ struct level_record_t {
   explicit level_record_t(int32_t requested_level);
 
   void set_level(level_result_t& result, int32_t requested_level, int32_t cap, int32_t mode);
+  // Stores max(experience, 0) and moves to the level that experience reaches, within the cap.
+  void set_experience(level_result_t& result, int32_t new_experience, int32_t cap);
   // Mode 1 zeroes the experience first; then it is clamped into the level's range.
   void clamp_experience(int32_t mode);
 };

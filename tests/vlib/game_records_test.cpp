@@ -63,6 +63,26 @@ TEST_F(LevelRecord, BuiltFromLevelAloneClampsLevelAndExperience) {
   }
 }
 
+TEST_F(LevelRecord, SetExperienceMovesToTheLevelItReachesWithinTheCap) {
+  struct Case {
+    int32_t start_level, experience, cap;
+    int32_t level, highest, stored, kind;
+  };
+  const Case cases[] = {
+      {1, 350, 100, 3, 3, 350, 2},       {1, -5, 100, 1, 1, 0, 0},   {1, 1000, 2, 2, 2, 299, 2},
+      {4, 100, 100, 2, 4, 100, -1},      {1, 99, 100, 1, 1, 99, 0},  {1, 600, 100, 4, 4, 600, 2},
+  };
+  for (const Case& c : cases) {
+    info::level_record_t record(c.start_level);
+    info::level_result_t result;
+    record.set_experience(result, c.experience, c.cap);
+    EXPECT_EQ(record.level, c.level) << c.experience;
+    EXPECT_EQ(record.highest, c.highest) << c.experience;
+    EXPECT_EQ(record.experience, c.stored) << c.experience;
+    EXPECT_EQ(result.kind, c.kind) << c.experience;
+  }
+}
+
 TEST_F(LevelRecord, SetLevelReportsTheKindOfChange) {
   info::level_record_t record;
   info::level_result_t result;

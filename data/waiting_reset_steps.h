@@ -1,0 +1,17 @@
+#pragma once
+// The game-data reset's steps on objects that other subsystems own and that this build does not
+// have yet. Each does nothing until its subsystem fills it.
+
+namespace velkor::data::waiting_reset {
+
+void release_camp_and_battle_processes();
+void hide_operation_guide();
+void clear_operation_guide_queue();
+void drop_party_scale();
+void release_battle_parameters();
+void reset_floor_parameter_cache();
+void drop_range_table();
+void clear_damage_and_motion_maps();
+void clear_buildup_cost_table();
+
+}  // namespace velkor::data::waiting_reset
