@@ -10,6 +10,7 @@
 #include "app/window/window_services.h"
 #include "device/text/balloon.h"
 #include "menu2/callback_menu.h"
+#include "menu2/widgets.h"
 #include "device/graphics/d3d_application.h"
 #include "device/graphics/d3d_plane.h"
 #include "device/graphics/device_lock.h"
@@ -117,12 +118,16 @@ void GetPadButton9(uint8_t* now, uint8_t* before) {
 void AdvanceAllSprites(double dt) { ::AdvanceAllSprites(dt); }
 void UpdatePlanes(double dt) { UpdatePlaneList(dt); }
 void UpdateOldMenus(double dt) { UpdateMenus(dt); }
-void UpdateMenuWidgets(double) { NotYetAvailable("UpdateMenuWidgets"); }
+void UpdateMenuWidgets(double dt) { menu2::CWidgets::GetInstance().Update(dt); }
 void ClearBalloonDrawMarks() { ::ClearBalloonDrawMarks(); }
 void DrawTopLevelPlanes() { ::DrawTopLevelPlanes(); }
 void DrawUnownedSprites() { ::DrawUnownedSprites(); }
 void DrawOldMenus() { DrawAllMenus(); }
-void DrawMenuWidgets() { NotYetAvailable("DrawMenuWidgets"); }
+void DrawMenuWidgets() {
+  menu2::CWidgets& widgets = menu2::CWidgets::GetInstance();
+  widgets.Draw();
+  widgets.AdvanceDrawSerial();
+}
 void DrawBalloons() { DrawAllBalloons(); }
 void RunToplevelDrawHooks() { NotYetAvailable("RunToplevelDrawHooks"); }
 void DrawScenarioOverlay() { NotYetAvailable("DrawScenarioOverlay"); }

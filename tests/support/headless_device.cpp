@@ -9,7 +9,7 @@ void HeadlessDeviceTest::SetUpTestSuite() {
   UseTemporaryHome(home.path());
 }
 
-void HeadlessDeviceTest::CreateDevice(int width, int height) {
+void HeadlessDeviceTest::CreateDevice(int width, int height, D3DFORMAT depth_format) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
   sdl_ = SDL_CreateWindow("device", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   ASSERT_NE(sdl_, nullptr) << SDL_GetError();
@@ -22,7 +22,7 @@ void HeadlessDeviceTest::CreateDevice(int width, int height) {
   params.SwapEffect = D3DSWAPEFFECT_DISCARD;
   params.Windowed = 1;
   params.EnableAutoDepthStencil = 1;
-  params.AutoDepthStencilFormat = D3DFMT_D16;
+  params.AutoDepthStencilFormat = depth_format;
   params.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER | D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL;
   testing::internal::CaptureStderr();
   const HRESULT hr = D3DApp::SetDevice(&params, D3DDEVTYPE_HAL, 0, &window_);

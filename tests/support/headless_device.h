@@ -14,8 +14,9 @@ class HeadlessDeviceTest : public ::testing::Test {
   void TearDown() override;
 
   // Opens the window, creates the Direct3D object and a windowed device with a lockable back
-  // buffer of this size and a D16 depth buffer. Call with ASSERT_NO_FATAL_FAILURE.
-  void CreateDevice(int width, int height);
+  // buffer of this size and a depth buffer (D16 unless told; D24S8 gives a stencil). Call with
+  // ASSERT_NO_FATAL_FAILURE.
+  void CreateDevice(int width, int height, D3DFORMAT depth_format = D3DFMT_D16);
 
   // The device's current value of a state (0xDEADBEEF, with a test failure, when unreadable).
   uint32_t Render(D3DRENDERSTATETYPE state);
