@@ -2,17 +2,8 @@
 
 #include <tolua++.h>
 
+#include "bindings/argument_checks.h"
 #include "data/variable_bindings.h"
-
-// Each binding tests all its arguments before it acts, in the shape tolua++ generates; the
-// error leaves through longjmp, so nothing with a destructor lives in these frames.
-
-#define CHECK_ARGS(binding, test)                                     \
-  tolua_Error tolua_err;                                              \
-  if (!(test)) {                                                      \
-    tolua_error(L, "#ferror in function '" binding "'.", &tolua_err); \
-    return 0;                                                         \
-  }
 
 namespace data = velkor::data;
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "bindings/argument_checks.h"
 #include "script/message/log_recorder.h"
 #include "script/message/message_log.h"
 #include "script/scenario_state.h"
@@ -11,16 +12,6 @@
 #include "script/variable_reset.h"
 #include "script/voice/back_voice_channel.h"
 #include "script/voice/voice_player.h"
-
-// Each binding tests all its arguments before it acts, in the shape tolua++ generates; the
-// error leaves through longjmp, so nothing with a destructor lives in these frames.
-
-#define CHECK_ARGS(binding, test)                                     \
-  tolua_Error tolua_err;                                              \
-  if (!(test)) {                                                      \
-    tolua_error(L, "#ferror in function '" binding "'.", &tolua_err); \
-    return 0;                                                         \
-  }
 
 namespace {
 

@@ -2,30 +2,14 @@
 
 #include <tolua++.h>
 
+#include "bindings/argument_checks.h"
 #include "bindings/tolua_number.h"
 #include "device/sprite/scene_layers.h"
 #include "script/layer_effect_command.h"
 #include "script/picture_layer_commands.h"
 #include "script/rule_transition_command.h"
 
-// Each binding tests all its arguments before it acts, in the shape tolua++ generates; the
-// error leaves through longjmp, so nothing with a destructor lives in these frames.
-
-#define CHECK_ARGS(binding, test)                                     \
-  tolua_Error tolua_err;                                              \
-  if (!(test)) {                                                      \
-    tolua_error(L, "#ferror in function '" binding "'.", &tolua_err); \
-    return 0;                                                         \
-  }
-
 namespace {
-
-const char* Text(lua_State* L, int index) {
-  const char* text = tolua_tostring(L, index, nullptr);
-  return text ? text : "";
-}
-
-int32_t Integer(lua_State* L, int index) { return ScriptNumberToInt32(tolua_tonumber(L, index, 0)); }
 
 void Clear(const char* name) {
   if (*name == '\0') {
@@ -64,35 +48,35 @@ void BlockThumbnail(const char* name, bool block) {
 
 int tolua__clear(lua_State* L) {
   CHECK_ARGS("_clear", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
-  Clear(Text(L, 1));
+  Clear(TextArgument(L, 1));
   return 0;
 }
 
 int tolua__rename(lua_State* L) {
   CHECK_ARGS("_rename", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isstring(L, 2, 0, &tolua_err) &&
                             tolua_isnoobj(L, 3, &tolua_err));
-  Rename(Text(L, 1), Text(L, 2));
+  Rename(TextArgument(L, 1), TextArgument(L, 2));
   return 0;
 }
 
 int tolua__priority(lua_State* L) {
   CHECK_ARGS("_priority", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isnumber(L, 2, 0, &tolua_err) &&
                               tolua_isnoobj(L, 3, &tolua_err));
-  SetPriority(Text(L, 1), Integer(L, 2));
+  SetPriority(TextArgument(L, 1), IntegerArgument(L, 2));
   return 0;
 }
 
 int tolua__block_thumbnail(lua_State* L) {
   CHECK_ARGS("_block_thumbnail", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isboolean(L, 2, 0, &tolua_err) &&
                                      tolua_isnoobj(L, 3, &tolua_err));
-  BlockThumbnail(Text(L, 1), tolua_toboolean(L, 2, 0) != 0);
+  BlockThumbnail(TextArgument(L, 1), tolua_toboolean(L, 2, 0) != 0);
   return 0;
 }
 
 int tolua__setbgcolor(lua_State* L) {
   CHECK_ARGS("_setbgcolor", tolua_isnumber(L, 1, 0, &tolua_err) && tolua_isnumber(L, 2, 0, &tolua_err) &&
                                 tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnoobj(L, 4, &tolua_err));
-  const auto channel = [&](int index) { return static_cast<uint32_t>(Integer(L, index)) & 0xFF; };
+  const auto channel = [&](int index) { return static_cast<uint32_t>(IntegerArgument(L, index)) & 0xFF; };
   g_SceneBackgroundColor = 0xFF000000 + channel(1) * 65536 + channel(2) * 256 + channel(3);
   return 0;
 }
@@ -105,16 +89,16 @@ int tolua__effect(lua_State* L) {
                             tolua_isnumber(L, 9, 0, &tolua_err) && tolua_isnumber(L, 10, 0, &tolua_err) &&
                             tolua_isnoobj(L, 11, &tolua_err));
   LayerEffectArgs args;
-  args.type = Integer(L, 1);
+  args.type = IntegerArgument(L, 1);
   args.x = tolua_tonumber(L, 2, 0);
   args.y = tolua_tonumber(L, 3, 0);
-  args.a = Integer(L, 4);
-  args.r = Integer(L, 5);
-  args.g = Integer(L, 6);
-  args.b = Integer(L, 7);
-  args.text = Text(L, 8);
+  args.a = IntegerArgument(L, 4);
+  args.r = IntegerArgument(L, 5);
+  args.g = IntegerArgument(L, 6);
+  args.b = IntegerArgument(L, 7);
+  args.text = TextArgument(L, 8);
   args.time = tolua_tonumber(L, 9, 0);
-  args.ease = Integer(L, 10);
+  args.ease = IntegerArgument(L, 10);
   RunLayerEffect(args);
   return 0;
 }
@@ -126,13 +110,13 @@ int tolua__layer(lua_State* L) {
                            tolua_isnumber(L, 7, 0, &tolua_err) && tolua_isnumber(L, 8, 0, &tolua_err) &&
                            tolua_isnumber(L, 9, 0, &tolua_err) && tolua_isnoobj(L, 10, &tolua_err));
   PictureLayerArgs args;
-  args.file = Text(L, 1);
-  args.name = Text(L, 2);
-  args.a = Integer(L, 3);
-  args.r = Integer(L, 4);
-  args.g = Integer(L, 5);
-  args.b = Integer(L, 6);
-  args.priority = Integer(L, 7);
+  args.file = TextArgument(L, 1);
+  args.name = TextArgument(L, 2);
+  args.a = IntegerArgument(L, 3);
+  args.r = IntegerArgument(L, 4);
+  args.g = IntegerArgument(L, 5);
+  args.b = IntegerArgument(L, 6);
+  args.priority = IntegerArgument(L, 7);
   args.width = tolua_tonumber(L, 8, 0);
   args.height = tolua_tonumber(L, 9, 0);
   RunLayerCommand(args);
@@ -142,13 +126,13 @@ int tolua__layer(lua_State* L) {
 int tolua__l2d_layer(lua_State* L) {
   CHECK_ARGS("_l2d_layer", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isstring(L, 2, 0, &tolua_err) &&
                                tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnoobj(L, 4, &tolua_err));
-  RunLive2DLayerCommand(Text(L, 1), Text(L, 2));
+  RunLive2DLayerCommand(TextArgument(L, 1), TextArgument(L, 2));
   return 0;
 }
 
 int tolua__trans(lua_State* L) {
   CHECK_ARGS("_trans", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isstring(L, 2, 0, &tolua_err) &&
                            tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnoobj(L, 4, &tolua_err));
-  RunTransCommand(Text(L, 1), Text(L, 2), static_cast<float>(tolua_tonumber(L, 3, 0)));
+  RunTransCommand(TextArgument(L, 1), TextArgument(L, 2), static_cast<float>(tolua_tonumber(L, 3, 0)));
   return 0;
 }

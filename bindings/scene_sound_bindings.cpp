@@ -2,29 +2,13 @@
 
 #include <tolua++.h>
 
+#include "bindings/argument_checks.h"
 #include "bindings/tolua_number.h"
 #include "device/sprite/scene_layers.h"
 #include "script/script_music.h"
 #include "script/voice/back_voice_command.h"
 
-// Each binding tests all its arguments before it acts, in the shape tolua++ generates; the
-// error leaves through longjmp, so nothing with a destructor lives in these frames.
-
-#define CHECK_ARGS(binding, test)                                     \
-  tolua_Error tolua_err;                                              \
-  if (!(test)) {                                                      \
-    tolua_error(L, "#ferror in function '" binding "'.", &tolua_err); \
-    return 0;                                                         \
-  }
-
 namespace {
-
-const char* Text(lua_State* L, int index) {
-  const char* text = tolua_tostring(L, index, nullptr);
-  return text ? text : "";
-}
-
-int32_t Integer(lua_State* L, int index) { return ScriptNumberToInt32(tolua_tonumber(L, index, 0)); }
 
 // The ten optional (name, value) pairs from argument 4 on.
 bool ArePairs(lua_State* L, tolua_Error* error) {
@@ -39,7 +23,7 @@ bool ArePairs(lua_State* L, tolua_Error* error) {
 int tolua__playmusic(lua_State* L) {
   CHECK_ARGS("_playmusic", tolua_isnumber(L, 1, 0, &tolua_err) && tolua_isnumber(L, 2, 0, &tolua_err) &&
                                tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnoobj(L, 4, &tolua_err));
-  PlayScriptMusic(Integer(L, 1), Integer(L, 2), Integer(L, 3));
+  PlayScriptMusic(IntegerArgument(L, 1), IntegerArgument(L, 2), IntegerArgument(L, 3));
   return 0;
 }
 
@@ -52,7 +36,7 @@ int tolua__stopmusic(lua_State* L) {
 int tolua__volume(lua_State* L) {
   CHECK_ARGS("_volume", tolua_isnumber(L, 1, 0, &tolua_err) && tolua_isnumber(L, 2, 0, &tolua_err) &&
                             tolua_isnoobj(L, 3, &tolua_err));
-  SetScriptMusicVolume(Integer(L, 1), tolua_tonumber(L, 2, 0));
+  SetScriptMusicVolume(IntegerArgument(L, 1), tolua_tonumber(L, 2, 0));
   return 0;
 }
 
@@ -60,13 +44,13 @@ int tolua__playsound(lua_State* L) {
   CHECK_ARGS("_playsound", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isstring(L, 2, 0, &tolua_err) &&
                                tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnumber(L, 4, 0, &tolua_err) &&
                                tolua_isnoobj(L, 5, &tolua_err));
-  PlayScriptSound(Text(L, 1), Text(L, 2), Integer(L, 3), Integer(L, 4));
+  PlayScriptSound(TextArgument(L, 1), TextArgument(L, 2), IntegerArgument(L, 3), IntegerArgument(L, 4));
   return 0;
 }
 
 int tolua__stopsound(lua_State* L) {
   CHECK_ARGS("_stopsound", tolua_isstring(L, 1, 1, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
-  StopScriptSound(Text(L, 1));
+  StopScriptSound(TextArgument(L, 1));
   return 0;
 }
 
@@ -77,15 +61,15 @@ int tolua__backvoice(lua_State* L) {
   int32_t values[10];
   for (int i = 0; i < 10; ++i) {
     names[i] = tolua_tostring(L, 4 + 2 * i, nullptr);
-    values[i] = Integer(L, 5 + 2 * i);
+    values[i] = IntegerArgument(L, 5 + 2 * i);
   }
-  SetBackVoices(Integer(L, 1), names, values);
+  SetBackVoices(IntegerArgument(L, 1), names, values);
   return 0;
 }
 
 int tolua__stopbackvoice(lua_State* L) {
   CHECK_ARGS("_stopbackvoice", tolua_isnumber(L, 1, 0, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
-  StopBackVoices(Integer(L, 1));
+  StopBackVoices(IntegerArgument(L, 1));
   return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <tolua++.h>
 
+#include "bindings/argument_checks.h"
 #include "bindings/tolua_number.h"
 #include "script/host/script_host.h"
 #include "script/host/script_variables.h"
@@ -24,13 +25,6 @@ int32_t GlobalLow(const char* name) {
 }
 
 }  // namespace
-
-#define CHECK_ARGS(binding, test)                                   \
-  tolua_Error tolua_err;                                            \
-  if (!(test)) {                                                    \
-    tolua_error(L, "#ferror in function '" binding "'.", &tolua_err); \
-    return 0;                                                       \
-  }
 
 int tolua_GetVar(lua_State* L) {
   CHECK_ARGS("GetVar", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));

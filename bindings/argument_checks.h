@@ -1,0 +1,26 @@
+#pragma once
+// What the bindings share. Each binding tests all its arguments before it acts, in the shape
+// tolua++ generates; the error leaves through longjmp, so nothing with a destructor lives in
+// these frames.
+#include <tolua++.h>
+
+#include <cstdint>
+
+#include "bindings/tolua_number.h"
+
+#define CHECK_ARGS(binding, test)                                     \
+  tolua_Error tolua_err;                                              \
+  if (!(test)) {                                                      \
+    tolua_error(L, "#ferror in function '" binding "'.", &tolua_err); \
+    return 0;                                                         \
+  }
+
+// A string argument; nil reads as no text.
+inline const char* TextArgument(lua_State* L, int index) {
+  const char* text = tolua_tostring(L, index, nullptr);
+  return text ? text : "";
+}
+
+inline int32_t IntegerArgument(lua_State* L, int index) {
+  return ScriptNumberToInt32(tolua_tonumber(L, index, 0));
+}
