@@ -1,6 +1,6 @@
 #include "vlib/random_draws.h"
 
-#include "vlib/piecewise_curve_remap.h"
+#include "vlib/curve_remap.h"
 
 namespace velkor::data {
 

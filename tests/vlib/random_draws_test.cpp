@@ -8,7 +8,7 @@
 
 #include "vlib/packed_value.h"
 #include "vlib/packed_writer.h"
-#include "vlib/piecewise_curve_remap.h"
+#include "vlib/curve_remap.h"
 #include "vlib/random_engine.h"
 #include "vlib/random_draws.h"
 #include "vlib/xorshift.h"

@@ -1,4 +1,4 @@
-#include "vlib/piecewise_curve_remap.h"
+#include "vlib/curve_remap.h"
 
 namespace velkor {
 
