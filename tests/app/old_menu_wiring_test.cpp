@@ -1,48 +1,21 @@
 // The frame driver runs the callback menus: a frame with a menu open draws it, and the Down key
 // polled in that frame moves its cursor.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "app/frame/frame_driver.h"
-#include "app/frame/frame_services.h"
-#include "device/input/input_application.h"
+#include <vector>
+
 #include "menu2/callback_menu.h"
-#include "platform/clock/clock.h"
-#include "platform/input/raw_input.h"
-#include "platform/win/key_state.h"
-#include "tests/support/headless_device.h"
+#include "tests/app/frame_input_fixture.h"
 
 namespace {
 
-int fake_window;
-HWND FakeWindow() { return reinterpret_cast<HWND>(&fake_window); }
-
-class OldMenuWiringTest : public test_support::HeadlessDeviceTest {
+class OldMenuWiringTest : public FrameInputTest {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(CreateDevice(320, 160));
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
-    DIApplication::SetActiveWindowQuery(FakeWindow);
-    platform::input::SetRawInputRefused(false);
-    ASSERT_EQ(DIApplication::Initialize(FakeWindow(), InputSystemValues{1, 31, false, true}), S_OK);
-    DIApplication::SetMouseDevice();
-    DIApplication::SetKeyboardDevice();
-    SetFrameDevice(&frame_service::Direct3DFrameDevice());
-  }
   void TearDown() override {
     std::vector<CMenu*> menus(CMenu::List().begin(), CMenu::List().end());
     for (CMenu* menu : menus) delete menu;
-    SetFrameDevice(nullptr);
-    DIApplication::Terminate();
-    DIApplication::SetActiveWindowQuery(nullptr);
-    platform::win::ClearKeyStates();
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    SDL_QuitSubSystem(SDL_INIT_EVENTS);
-    HeadlessDeviceTest::TearDown();
+    FrameInputTest::TearDown();
   }
-
-  platform::clock::ManualSource source;
-  platform::clock::ScopedSource scoped{&source};
 };
 
 TEST_F(OldMenuWiringTest, RunFrameDrawsTheOpenMenuAndDownMovesItsCursor) {

@@ -1,24 +1,14 @@
 // The frame driver runs the root widget container: each frame draws the widgets and moves the
 // draw serial on, and a key polled in a frame reaches the front widget drawn in the frame before.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "app/frame/frame_driver.h"
-#include "app/frame/frame_services.h"
-#include "device/input/input_application.h"
 #include "menu2/widgets.h"
-#include "platform/clock/clock.h"
-#include "platform/input/raw_input.h"
-#include "platform/win/key_state.h"
-#include "tests/support/headless_device.h"
+#include "tests/app/frame_input_fixture.h"
 
 namespace {
-
-int fake_window;
-HWND FakeWindow() { return reinterpret_cast<HWND>(&fake_window); }
 
 class KeyWidget : public menu2::CWidget {
  public:
@@ -33,30 +23,7 @@ class KeyWidget : public menu2::CWidget {
   std::vector<menu2::SInputEvent> events;
 };
 
-class WidgetWiringTest : public test_support::HeadlessDeviceTest {
- protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(CreateDevice(320, 160));
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
-    DIApplication::SetActiveWindowQuery(FakeWindow);
-    platform::input::SetRawInputRefused(false);
-    ASSERT_EQ(DIApplication::Initialize(FakeWindow(), InputSystemValues{1, 31, false, true}), S_OK);
-    DIApplication::SetMouseDevice();
-    DIApplication::SetKeyboardDevice();
-    SetFrameDevice(&frame_service::Direct3DFrameDevice());
-  }
-  void TearDown() override {
-    SetFrameDevice(nullptr);
-    DIApplication::Terminate();
-    DIApplication::SetActiveWindowQuery(nullptr);
-    platform::win::ClearKeyStates();
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    SDL_QuitSubSystem(SDL_INIT_EVENTS);
-    HeadlessDeviceTest::TearDown();
-  }
-
-  platform::clock::ManualSource source;
-  platform::clock::ScopedSource scoped{&source};
+class WidgetWiringTest : public FrameInputTest {
 };
 
 TEST_F(WidgetWiringTest, RunFrameDrawsTheWidgetsAndDeliversAKeyToTheFront) {
