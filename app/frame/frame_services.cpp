@@ -1,13 +1,6 @@
 #include "app/frame/frame_services.h"
 
-
-#include "app/overlay/cursor.h"
-#include "app/overlay/cursor_glide.h"
 #include "app/frame/frame_driver.h"
-#include "app/overlay/frame_rate_overlay.h"
-#include "app/window/main_window.h"
-#include "app/disguise/screen_disguise.h"
-#include "app/window/window_services.h"
 #include "device/text/balloon.h"
 #include "menu2/callback_menu.h"
 #include "menu2/widgets.h"
@@ -18,11 +11,15 @@
 #include "device/sprite/sprite.h"
 #include "platform/win/message_queue.h"
 #include "script/host/script_host.h"
-#include "platform/win/window.h"
 #include "app/system/not_yet_available.h"
 
 namespace frame_service {
 namespace {
+
+ShellLinks& Links() {
+  static ShellLinks links;
+  return links;
+}
 
 IDirect3DDevice9Ex* Device() {
   return g_D3DApplication != nullptr ? g_D3DApplication->device.get() : nullptr;
@@ -83,22 +80,23 @@ FrameDevice& Direct3DFrameDevice() {
   return device;
 }
 
-bool MainWindowShowsFrames() {
-  // A device without the main window only exists headless (tests), which draws all the same.
-  if (mainWindow == nullptr) return true;
-  return platform::win::IsWindowVisible(mainWindow) && !platform::win::IsIconic(mainWindow);
-}
-bool MainWindowIsWindowed() { return isWindowed != 0; }
-void PostMainWindowMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) {
-  platform::win::PostMessage(mainWindow, message, wparam, lparam);
-}
-void SwitchDisplayMode(int fullscreen) { ::SwitchDisplayMode(fullscreen); }
+void SetShellLinks(const ShellLinks& links) { Links() = links; }
 
-bool DisguiseActive() { return Services().disguise->active(); }
-bool DisguiseCover() {
-  TDISGUISE* disguise = CurrentDisguise();
-  return disguise != nullptr ? disguise->Cover() : true;
+bool MainWindowShowsFrames() {
+  return Links().main_window_shows_frames == nullptr || Links().main_window_shows_frames();
 }
+bool MainWindowIsWindowed() {
+  return Links().main_window_is_windowed == nullptr || Links().main_window_is_windowed();
+}
+void PostMainWindowMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (Links().post_main_window_message) Links().post_main_window_message(message, wparam, lparam);
+}
+void SwitchDisplayMode(int fullscreen) {
+  if (Links().switch_display_mode) Links().switch_display_mode(fullscreen);
+}
+
+bool DisguiseActive() { return Links().disguise_active != nullptr && Links().disguise_active(); }
+bool DisguiseCover() { return Links().disguise_cover == nullptr || Links().disguise_cover(); }
 
 void AddInputTime(double dt) {
   if (DIApplication::Instance()) DIApplication::AdvanceClock(dt);
@@ -134,10 +132,20 @@ void DrawScenarioOverlay() { NotYetAvailable("DrawScenarioOverlay"); }
 
 bool ScriptRunning() { return LuaScript != nullptr && !LuaScript->stack.empty(); }
 
-void SetCursorType(int type) { ::SetCursorType(type); }
-void DrawFrameRateOverlay() { ::DrawFrameRateOverlay(); }
-void UpdateCursor(double dt) { ::UpdateCursor(dt); }
-void UpdateCursorGlide(double dt) { ::UpdateCursorGlide(dt); }
-void DrawSoftwareCursor() { ::DrawSoftwareCursor(); }
+void SetCursorType(int type) {
+  if (Links().set_cursor_type) Links().set_cursor_type(type);
+}
+void DrawFrameRateOverlay() {
+  if (Links().draw_frame_rate_overlay) Links().draw_frame_rate_overlay();
+}
+void UpdateCursor(double dt) {
+  if (Links().update_cursor) Links().update_cursor(dt);
+}
+void UpdateCursorGlide(double dt) {
+  if (Links().update_cursor_glide) Links().update_cursor_glide(dt);
+}
+void DrawSoftwareCursor() {
+  if (Links().draw_software_cursor) Links().draw_software_cursor();
+}
 
 }  // namespace frame_service

@@ -52,4 +52,22 @@ void UpdateCursor(double dt);
 void UpdateCursorGlide(double dt);
 void DrawSoftwareCursor();
 
+// The calls above that reach the layers over the frame driver (the main window, the screen
+// disguise, the cursor and the frame-rate overlay). The start-up installs them; an unset call
+// answers as a headless frame would: frames shown, windowed, no disguise, nothing drawn.
+struct ShellLinks {
+  bool (*main_window_shows_frames)() = nullptr;
+  bool (*main_window_is_windowed)() = nullptr;
+  void (*post_main_window_message)(uint32_t message, uintptr_t wparam, intptr_t lparam) = nullptr;
+  void (*switch_display_mode)(int fullscreen) = nullptr;
+  bool (*disguise_active)() = nullptr;
+  bool (*disguise_cover)() = nullptr;
+  void (*set_cursor_type)(int type) = nullptr;
+  void (*draw_frame_rate_overlay)() = nullptr;
+  void (*update_cursor)(double dt) = nullptr;
+  void (*update_cursor_glide)(double dt) = nullptr;
+  void (*draw_software_cursor)() = nullptr;
+};
+void SetShellLinks(const ShellLinks& links);
+
 }  // namespace frame_service

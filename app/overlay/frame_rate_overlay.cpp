@@ -10,7 +10,7 @@
 #include "app/frame/frame_driver.h"
 #include "app/window/main_window.h"
 #include "app/settings/settings.h"
-#include "app/startup/startup.h"
+#include "app/window/content_rect.h"
 #include "device/graphics/d3d_application.h"
 #include "device/text/d3d_font.h"
 #include "device/text/d3d_font_registry.h"

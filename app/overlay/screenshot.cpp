@@ -3,7 +3,7 @@
 #include <cwchar>
 
 #include "app/settings/settings.h"
-#include "app/startup/startup.h"
+#include "app/window/content_rect.h"
 #include "device/graphics/d3d_application.h"
 #include "platform/codepage/codepage.h"
 #include "platform/codepage/file_names.h"

@@ -14,14 +14,14 @@
 #include "app/frame/frame_driver.h"
 #include "app/settings/settings.h"
 #include "app/settings_dialog/settings_dialog.h"
-#include "app/startup/startup.h"
-#include "app/startup/startup_services.h"
+#include "app/window/content_rect.h"
 #include "device/text/message_font.h"
 #include "platform/codepage/codepage.h"
 #include "platform/text/font_list.h"
 #include "platform/win/message_box.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
+#include "script/message/layer_fonts.h"
 #include "vlib/registry_settings.h"
 #include "vlib/text_helpers.h"
 
@@ -254,7 +254,7 @@ void OnReset(Dialog* page) {
   SetControls(page);
   DeleteSetting(SettingsRoot::User, kKey, "MessageFont");
   MessageFontStored = false;
-  startup_service::LoadMessageFont();
+  LoadMessageFont();
   ShowFont(page);
   for (const char* name : {"MsgSkipUnseen", "MsgSkipLowCancel", "MsgUseRuby", "TextSpeed", "MsgAutoInterval",
                            "MsgAutoUnit", "MsgAutoNoVoiceToSkip", "MsgAlreadyColor", "MsgBtnAutoHide", "WndColor",
@@ -522,7 +522,7 @@ void OnPositionOk(Dialog* dialog) {
     const float ratio = static_cast<float>(number) / 100.0f;
     WriteSetting(kFontAdjustKey, kCommonSettingsRoot, face.c_str(), REG_DWORD, &ratio, sizeof ratio);
   }
-  startup_service::LoadMessageFont();
+  LoadMessageFont();
   EndDialog(dialog, 1);
 }
 
@@ -576,7 +576,13 @@ void StoreMessageFontChoice(const std::string& face, int weight) {
     MessageFontStored = true;
     WriteSettingBinary(record, sizeof record, kKey, "MessageFont");
   }
-  startup_service::LoadMessageFont();
+  LoadMessageFont();
+}
+
+void LoadMessageFont() {
+  MessageFontRecord = BuildMessageFontRecord(MessageFontStored ? MessageFont : nullptr, sizeof MessageFont,
+                                             DefaultMessageFont);
+  RefreshLayerFont();
 }
 
 int AutoSpeedIndex(int unit) {

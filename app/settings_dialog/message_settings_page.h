@@ -32,6 +32,10 @@ std::vector<MessageFontFamily> ListJapaneseFontFaces();
 // deletes it instead) and reloads the message font.
 void StoreMessageFontChoice(const std::string& face, int weight);
 
+// Rebuilds the message font record from the stored "MessageFont" (else the default) and
+// refreshes the scenario layers' fonts with it.
+void LoadMessageFont();
+
 // The automatic-advance row of the stored unit: the first row whose unit is not greater, else
 // the "普通" row.
 int AutoSpeedIndex(int unit);

@@ -5,7 +5,7 @@
 #include "app/frame/frame_clock.h"
 #include "app/overlay/cursor.h"
 #include "app/settings/settings.h"
-#include "app/startup/startup.h"
+#include "app/window/content_rect.h"
 #include "app/window/main_window.h"
 #include "app/window/window_messages.h"
 #include "app/window/window_procedure.h"

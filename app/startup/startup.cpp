@@ -1,9 +1,9 @@
 #include "app/startup/startup.h"
+#include "app/window/content_rect.h"
 
-#include <algorithm>
 #include <string>
 
-#include "app/window/device_services.h"
+#include "app/startup/device_services.h"
 #include "app/settings_dialog/display_settings_page.h"
 #include "app/settings_dialog/information_page.h"
 #include "app/settings_dialog/message_settings_page.h"
@@ -23,6 +23,7 @@
 #include "app/disguise/screen_disguise.h"
 #include "app/settings/settings.h"
 #include "app/system/single_instance.h"
+#include "app/startup/frame_wiring.h"
 #include "app/startup/scene_wiring.h"
 #include "app/startup/script_start.h"
 #include "app/startup/startup_services.h"
@@ -65,10 +66,6 @@
 namespace win = platform::win;
 
 uint8_t d3d9on12Available = 0;
-double contentScale = 1.0;
-win::RECT contentRect{0, 0, 1280, 720};
-double contentAspect = 16.0 / 9.0;
-int baseFontHeight = 25;
 uint8_t resetCallbackAdded = 0;
 
 namespace {
@@ -296,6 +293,7 @@ bool StartServices() {
 
   WriteSettingDword(1, kMainSettingsKey, "SafetyQuit");
   InstallDeviceServices();
+  LinkFrameServices();
   InstallScreenDisguise();
   ResetPresentParameters();
   ReadPresentSettings();
@@ -353,21 +351,6 @@ StartResult StartUp() {
 }
 
 }  // namespace
-
-void ComputeContentRect(int width, int height) {
-  contentScale = std::min(width / 1280.0, height / 720.0);
-  int contentWidth = static_cast<int>(1280 * contentScale);
-  int contentHeight = static_cast<int>(720 * contentScale);
-  contentRect.left = (width - contentWidth) / 2;
-  contentRect.top = (height - contentHeight) / 2;
-  contentRect.right = contentRect.left + contentWidth;
-  contentRect.bottom = contentRect.top + contentHeight;
-  contentAspect = contentHeight != 0 ? static_cast<double>(contentWidth) / contentHeight : 16.0 / 9.0;
-}
-
-int ComputeBaseFontHeight(int width, int height) {
-  return static_cast<int>(std::min(width / 1280.0, height / 720.0) * 25);
-}
 
 void WriteLogHeader() {
   const FixedFileVersion* version = GetExeFileVersion();

@@ -10,9 +10,9 @@
 #include "device/text/gdiplus_layer.h"
 #include "device/text/message_font.h"
 #include "device/sprite/scenario_layer_list.h"
-#include "script/message/layer_fonts.h"
+#include "app/settings_dialog/message_settings_page.h"
 #include "script/variable_reset.h"
-#include "app/startup/startup.h"
+#include "app/window/content_rect.h"
 #include "menu2/callback_menu.h"
 #include "menu2/frame_images.h"
 #include "vlib/resource_names.h"
@@ -23,11 +23,7 @@ const wchar_t* FindLatestSave(const wchar_t*) {
   NotYetAvailable("FindLatestSave");
   return nullptr;
 }
-void LoadMessageFont() {
-  MessageFontRecord = BuildMessageFontRecord(MessageFontStored ? MessageFont : nullptr, sizeof MessageFont,
-                                             DefaultMessageFont);
-  RefreshLayerFont();
-}
+void LoadMessageFont() { ::LoadMessageFont(); }
 void LoadCursorSet() { ::LoadCursorSet(); }
 bool StartTextRasteriser() { return GDIPLUS::Initialize(); }
 void RegisterGlyphCacheResetCallback() { D3D_AddResetCallback(&RestoreFontTextures, nullptr); }

@@ -2,14 +2,10 @@
 
 #include <string>
 
-#include "app/overlay/cursor.h"
-#include "app/overlay/frame_rate_overlay.h"
 #include "app/window/main_window.h"
 #include "app/window/text_input_dialog.h"
-#include "app/overlay/screenshot.h"
 #include "app/settings/settings.h"
 #include "app/window/window_messages.h"
-#include "device/graphics/d3d_application.h"
 #include "menu2/callback_menu.h"
 #include "platform/win/message_queue.h"
 #include "app/system/not_yet_available.h"
@@ -55,16 +51,15 @@ bool PendingDisplay::adapter_monitor_rect(platform::win::RECT*) { return false; 
 int PendingDisplay::adapter_ordinal() { return 0; }
 
 // ---- cursor, frame-rate overlay, screenshots ------------------------------------------------
-bool PendingCursor::image_set_active() { return CursorImageSetActive(); }
-bool PendingCursor::hardware_cursor_usable() { return CanUseHardwareCursor(); }
-void PendingCursor::show_device_cursor(bool show, bool force) { ShowDeviceCursor(show, force); }
-void PendingCursor::move_device_cursor(int x, int y) {
-  if (g_D3DApplication != nullptr && g_D3DApplication->device) {
-    g_D3DApplication->device->SetCursorPosition(x, y, D3DCURSOR_IMMEDIATE_UPDATE);
-  }
+bool PendingCursor::image_set_active() { return false; }
+bool PendingCursor::hardware_cursor_usable() { return false; }
+void PendingCursor::show_device_cursor(bool, bool) { NotYetAvailable("ShowDeviceCursor"); }
+void PendingCursor::move_device_cursor(int, int) { NotYetAvailable("MoveDeviceCursor"); }
+void PendingCursor::toggle_frame_rate_overlay() { NotYetAvailable("ToggleFrameRateOverlay"); }
+bool PendingCursor::save_screenshot(std::wstring*) {
+  NotYetAvailable("SaveScreenshot");
+  return false;
 }
-void PendingCursor::toggle_frame_rate_overlay() { ToggleFrameRateOverlay(); }
-bool PendingCursor::save_screenshot(std::wstring* path) { return path != nullptr && SaveScreenshot(*path); }
 
 // ---- sound --------------------------------------------------------------------------------------
 void PendingSound::play_effect(const char*) { NotYetAvailable("PlaySoundEffect"); }

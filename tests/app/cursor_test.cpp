@@ -13,6 +13,7 @@
 #include "app/frame/frame_driver.h"
 #include "app/window/main_window.h"
 #include "app/settings/settings.h"
+#include "app/startup/frame_wiring.h"
 #include "device/graphics/d3d_texture.h"
 #include "platform/image/image.h"
 #include "platform/win/cursor.h"
@@ -68,6 +69,7 @@ class CursorTest : public test_support::HeadlessDeviceTest {
   void SetUp() override {
     InitResourceTables(L"Ostrelan\\marrowen_1", L"");
     SetProgramFolder(program_.path().wstring() + L"/");
+    LinkFrameServices();
     program_.write("bmp/cur.png", CursorImagePng());
     ASSERT_NO_FATAL_FAILURE(CreateDevice(kSize, kSize));
     isWindowed = 0;  // fullscreen on adapter 0: the mouse is in screen (= client) coordinates

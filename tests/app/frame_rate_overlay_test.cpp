@@ -9,7 +9,7 @@
 
 #include "app/frame/frame_driver.h"
 #include "app/settings/settings.h"
-#include "app/startup/startup.h"
+#include "app/window/content_rect.h"
 #include "device/text/d3d_font.h"
 #include "device/text/gdiplus_layer.h"
 #include "platform/win/cursor.h"

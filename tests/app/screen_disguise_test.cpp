@@ -19,6 +19,7 @@
 #include "app/settings/settings.h"
 #include "app/window/window_messages.h"
 #include "app/window/window_services.h"
+#include "app/startup/frame_wiring.h"
 #include "device/sound/direct_sound.h"
 #include "device/sound/music_player.h"
 #include "platform/codepage/codepage.h"
@@ -151,6 +152,7 @@ class ScreenDisguiseTest : public ::testing::Test {
     dialogBoxDepth = 0;
     previous = Services();
     InstallScreenDisguise();
+    LinkFrameServices();
     SetTrayIconHost(&tray);
     win::SetModalDialogLoop(AnsweringLoop);
     asked.clear();

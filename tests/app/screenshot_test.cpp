@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/settings/settings.h"
-#include "app/startup/startup.h"
+#include "app/window/content_rect.h"
 #include "platform/codepage/codepage.h"
 #include "platform/fs/path_resolution.h"
 #include "platform/image/image.h"

@@ -1,4 +1,4 @@
-#include "app/window/shell_services.h"
+#include "app/startup/shell_services.h"
 
 #include "app/dialogs/about_dialog.h"
 #include "app/dialogs/emergency_dialog.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The window's display, input and sound services on the real Direct3D application, input
-// object and sound engine, and its shell service on the real dialogs.
+// object and sound engine, its cursor service on the overlay and its shell service on the real
+// dialogs.
 #include "app/window/window_services.h"
 
 class DeviceDisplayService : public DisplayService {
@@ -37,5 +38,5 @@ class DeviceSoundService : public SoundService {
   void stop_all_voices() override;
 };
 
-// Installs the display, input, sound and shell services for the main window (start-up).
+// Installs the display, input, sound, cursor and shell services for the main window (start-up).
 void InstallDeviceServices();

@@ -1,7 +1,8 @@
-#include "app/window/device_services.h"
+#include "app/startup/device_services.h"
 
 #include "app/settings/present_settings.h"
-#include "app/window/shell_services.h"
+#include "app/overlay/cursor_service.h"
+#include "app/startup/shell_services.h"
 #include "device/graphics/d3d_application.h"
 #include "device/input/input_application.h"
 #include "device/sound/music_player.h"
@@ -85,10 +86,12 @@ void InstallDeviceServices() {
   static DeviceInputService input;
   static DeviceSoundService sound;
   static DialogShellService shell;
+  static OverlayCursorService cursor;
   WindowServices services{};
   services.sound = &sound;
   services.display = &display;
   services.input = &input;
   services.shell = &shell;
+  services.cursor = &cursor;
   SetWindowServices(services);
 }
