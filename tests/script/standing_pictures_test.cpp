@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -323,6 +326,34 @@ TEST_F(StandingPictures, AnEmptyPictureAtSlotOneFadesTheScreenAndClearsEveryStan
   g_SystemFlags[kMsgSkipFlag] = 1;
   RunStandCommand("", 1, -1.0, 0);
   EXPECT_DOUBLE_EQ(Entry("FADE")->layer->pages.front().duration, 0.0);
+}
+
+TEST_F(StandingPictures, TheSampleFiguresShowTheirExpressionsAndSideVariant) {
+  SceneLayerList().clear();
+  std::filesystem::remove_all(program_.path() / "bmp" / "stand");
+  const std::filesystem::path art = MARROWEN_SAMPLE_ART_DIR;
+  for (const char* name : {"s_rina_1.png", "s_rina_2.png", "s_aki_1r.png"}) {
+    std::ifstream in(art / "bmp" / "stand" / name, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(bytes.empty()) << name;
+    program_.write(std::string("bmp/stand/") + name, bytes);
+  }
+  CLayer* rina = ShowStandPicture("s_rina_1", 2, 0.0, 0, nullptr);
+  ASSERT_NE(rina, nullptr);
+  EXPECT_EQ(rina->width, 288);
+  EXPECT_EQ(rina->height, 512);
+  ASSERT_NE(ShowStandPicture("s_rina_2", 1, 0.0, 0, nullptr), nullptr);
+  EXPECT_EQ(Entry("s_rina_1"), nullptr);
+  EXPECT_NE(ShowStandPicture("s_aki_1", 5, 0.0, 0, nullptr), nullptr);
+  EXPECT_EQ(ShowStandPicture("s_aki_1", 4, 0.0, 0, "s_aki_left"), nullptr);  // no left variant
+  UpdateSceneLayers(0.0);
+  ASSERT_NO_FATAL_FAILURE(Draw());
+  // 72 x 128 around (160, 100.8): the corner is transparent, the face is skin.
+  EXPECT_EQ(Pixel(126, 40), kBlack);
+  const uint32_t face = Pixel(160, 70);
+  EXPECT_NEAR(static_cast<int>((face >> 16) & 0xFF), 250, 3);
+  EXPECT_NEAR(static_cast<int>((face >> 8) & 0xFF), 222, 3);
+  EXPECT_NEAR(static_cast<int>(face & 0xFF), 200, 3);
 }
 
 }  // namespace
