@@ -1,7 +1,6 @@
 #include "script/standing_pictures.h"
 
 #include <algorithm>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,7 +33,9 @@ constexpr int kStandingKind = 1;
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsStandName(const std::string& name) { return name.size() >= 2 && (name[0] == 's' || name[0] == 'S') && name[1] == '_'; }
+bool IsStandName(const std::string& name) {
+  return name.size() >= 2 && (name[0] == 's' || name[0] == 'S') && name[1] == '_';
+}
 
 struct PreviousPicture {
   LayerEntry* entry = nullptr;

@@ -35,10 +35,12 @@ TEST_F(StandingPictureBindings, ArgumentChecks) {
     const char* text;
   } rows[] = {
       {"_stand('s_a')", "error in function '_stand'.\n     argument #2 is '[no object]'; 'number' expected.\n"},
-      {"_stand('s_a', 2, 0, 0, 1)", "error in function '_stand'.\n     argument #5 is 'number'; '[no object]' expected.\n"},
+      {"_stand('s_a', 2, 0, 0, 1)",
+       "error in function '_stand'.\n     argument #5 is 'number'; '[no object]' expected.\n"},
       {"_stand_touch('s_a', 'f', 1, 2, 3)",
        "error in function '_stand_touch'.\n     argument #6 is '[no object]'; 'number' expected.\n"},
-      {"_stand_free('s_a', 'f', 'x')", "error in function '_stand_free'.\n     argument #3 is 'string'; 'number' expected.\n"},
+      {"_stand_free('s_a', 'f', 'x')",
+       "error in function '_stand_free'.\n     argument #3 is 'string'; 'number' expected.\n"},
   };
   for (const Row& row : rows) EXPECT_EQ(Run(row.call), std::string("test:1: ") + row.text) << row.call;
 }

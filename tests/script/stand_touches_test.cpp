@@ -19,8 +19,7 @@ class StandTouches : public script_test::ScriptHostTest {
     ScriptHostTest::SetUp();
     WriteScript("_global", "loaded = true");
     InitScript();
-    Run("calls = '' function touched() calls = calls .. 't' end function waited() calls = calls .. 'w' end "
-        "function grows() _G.extra = true end");
+    Run("calls = '' function touched() calls = calls .. 't' end function waited() calls = calls .. 'w' end");
     layer_ = new CLayer();
     layer_->position.x = 400.0f;
     layer_->position.y = 300.0f;

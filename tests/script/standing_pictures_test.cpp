@@ -19,7 +19,6 @@
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/file_layer.h"
-#include "vlib/resource_names.h"
 
 namespace {
 
