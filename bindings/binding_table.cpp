@@ -6,6 +6,7 @@
 #include "bindings/scenario_text_bindings.h"
 #include "bindings/scene_layer_bindings.h"
 #include "bindings/scene_sound_bindings.h"
+#include "bindings/standing_picture_bindings.h"
 #include "bindings/variable_bindings.h"
 
 namespace {
@@ -59,9 +60,9 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_l2d_eyes", nullptr},
     {B::FUNCTION, "_l2d_touch", nullptr},
     {B::FUNCTION, "_l2d_free", nullptr},
-    {B::FUNCTION, "_stand_touch", nullptr},
-    {B::FUNCTION, "_stand_free", nullptr},
-    {B::FUNCTION, "_stand", nullptr},
+    {B::FUNCTION, "_stand_touch", tolua__stand_touch},
+    {B::FUNCTION, "_stand_free", tolua__stand_free},
+    {B::FUNCTION, "_stand", tolua__stand},
     {B::FUNCTION, "_capture", nullptr},
     {B::FUNCTION, "_clear", tolua__clear},
     {B::FUNCTION, "_priority", tolua__priority},

@@ -29,11 +29,14 @@
 #include "app/startup/startup_services.h"
 #include "app/network/update_check.h"
 #include "app/window/window_procedure.h"
+#include "app/window/window_services.h"
 #include "battle/bt_config.h"
 #include "app/overlay/cursor.h"
 #include "app/overlay/cursor_glide.h"
 #include "device/text/balloon.h"
+#include "menu2/callback_menu.h"
 #include "menu2/callback_menu_links.h"
+#include "menu2/widgets.h"
 #include "device/text/message_font.h"
 #include "device/graphics/d3d_application.h"
 #include "device/sound/direct_sound.h"
@@ -54,6 +57,7 @@
 #include "platform/win/message_queue.h"
 #include "script/records/choice_record.h"
 #include "script/scenario_state.h"
+#include "script/stand_touches.h"
 #include "script/system_flags.h"
 #include "script/voice/speaker_voice_state.h"
 #include "script/voice/voice_player.h"
@@ -169,6 +173,17 @@ void LinkScenarioSettings() {
   BindSettingFlag(kAdvEffectEnableFlag, &AdvEffectEnable);
   BindSettingFlag(kMovieSkipFlag, &MovieSkip);
   BindSettingFlag(kMsgSkipLowCancelFlag, &MsgSkipLowCancel);
+}
+
+// Standing pictures answer touches only while no menu of any kind is open.
+void LinkStandTouches() {
+  stand_touch_links_t links;
+  links.menu_open = [] {
+    if (!CMenu::AllClosed() || Services().menus->toplevel_menu_count() > 0) return true;
+    std::lock_guard<std::recursive_mutex> lock(menu2::WidgetsLock());
+    return menu2::CWidgets::GetInstance().Size() != 0;
+  };
+  SetStandTouchLinks(std::move(links));
 }
 
 // The drawing objects read the content scale, mipmapping and the shader switch through these,
@@ -304,6 +319,7 @@ bool StartServices() {
   LogPrintf("\r\n[DirectSound]");
   LinkSoundSettings();
   LinkScenarioSettings();
+  LinkStandTouches();
   LinkGraphicSettings();
   LinkSceneServices();
   DirectSound::Initialize();

@@ -1,9 +1,10 @@
 // Writes the sample data's menu skin below a folder: bmp/frame0.png ... frame5.png,
-// bmp/balloon.png and data/mainFrame.dat.
+// bmp/balloon.png and data/mainFrame.dat; and the standing pictures in bmp/stand/.
 #include <cstdio>
 #include <string>
 
 #include "tools/sample_art/menu_art.h"
+#include "tools/sample_art/stand_art.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -23,6 +24,12 @@ int main(int argc, char** argv) {
       !sample_art::WriteFile(root + "/data/mainFrame.dat", sample_art::FrameMetricsFile(), error)) {
     std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
     return 1;
+  }
+  for (const auto& [name, picture] : sample_art::StandPictures()) {
+    if (!picture.write_png(root + "/bmp/stand/" + name + ".png", error)) {
+      std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
+      return 1;
+    }
   }
   return 0;
 }
