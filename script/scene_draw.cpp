@@ -101,7 +101,8 @@ void EnsureMosaicTexture(CLayer& layer, const D3DSURFACE_DESC& target) {
   if (FAILED(layer.CreateTexture(width, height, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, 0, true))) return;
   layer.scale.x *= layer.quadWidth / static_cast<float>(width);
   layer.scale.y *= layer.quadHeight / static_cast<float>(height);
-  layer.flags |= D3DPlane::kMoved | D3DPlane::kRecolour;
+  // Scaled about pixel centres, each texel covers whole blocks of pixels.
+  layer.flags |= D3DPlane::kMoved | D3DPlane::kRecolour | D3DPlane::kPixelCentre;
 }
 
 // The rule picture's own coordinates on stage 1, kept 16:9 on other screen shapes.
