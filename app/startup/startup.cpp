@@ -53,6 +53,7 @@
 #include "platform/win/message_queue.h"
 #include "script/records/choice_record.h"
 #include "script/scenario_state.h"
+#include "script/scene_layer_links.h"
 #include "script/system_flags.h"
 #include "script/voice/speaker_voice_state.h"
 #include "script/voice/voice_player.h"
@@ -169,6 +170,7 @@ void LinkScenarioSettings() {
   links.skip_pad_held = [] { return PadButtonDown(2); };
   SetScenarioSettingsLinks(std::move(links));
   LinkLayerCommandsToSkipFlag();
+  LinkSceneLayerServices(CanUsePixelShader2, [] { return LimitDifferenceCG != 0; });
   BindSettingFlag(kAdvEffectEnableFlag, &AdvEffectEnable);
   BindSettingFlag(kMovieSkipFlag, &MovieSkip);
   BindSettingFlag(kMsgSkipLowCancelFlag, &MsgSkipLowCancel);
