@@ -107,9 +107,7 @@ bool ShareVisualPicture(CLayer& layer, const char* path) {
   const std::string oldName = shared->fileName.value_or("");
   own->SetName(oldName.c_str());
   shared->SetName((oldName + "(Tmp)").c_str());
-  if (IDirect3DTexture9* texture2D = shared->Texture2D(); texture2D && !(shared->flags & D3DTexture::kFlagCube)) {
-    texture2D->AddDirtyRect(nullptr);
-  }
+  if (IDirect3DTexture9* texture2D = shared->Texture2D()) texture2D->AddDirtyRect(nullptr);
   layer.texture = own;
   layer.flags |= D3DPlane::kHasTexture;
   layer.copySource = std::move(shared);
@@ -133,7 +131,6 @@ bool CopyPendingLayerPicture(CLayer& layer) {
   return SUCCEEDED(D3DXLoadSurfaceFromSurface(target.get(), nullptr, nullptr, source.get(), nullptr, nullptr,
                                               D3DX_FILTER_NONE, 0));
 }
-
 
 HRESULT CreateColorLayer(const char* name, uint32_t argb, int32_t priority, int32_t width, int32_t height) {
   const char* layerName = name ? name : "BG";
