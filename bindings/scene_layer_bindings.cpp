@@ -5,9 +5,12 @@
 #include "bindings/argument_checks.h"
 #include "bindings/tolua_number.h"
 #include "device/sprite/scene_layers.h"
+#include "script/frame_anime_commands.h"
 #include "script/layer_effect_command.h"
+#include "script/layer_patch_commands.h"
 #include "script/picture_layer_commands.h"
 #include "script/rule_transition_command.h"
+#include "script/sprite_layer_command.h"
 
 namespace {
 
@@ -134,5 +137,60 @@ int tolua__trans(lua_State* L) {
   CHECK_ARGS("_trans", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isstring(L, 2, 0, &tolua_err) &&
                            tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnoobj(L, 4, &tolua_err));
   RunTransCommand(TextArgument(L, 1), TextArgument(L, 2), static_cast<float>(tolua_tonumber(L, 3, 0)));
+  return 0;
+}
+
+int tolua__patch(lua_State* L) {
+  CHECK_ARGS("_patch", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isstring(L, 2, 0, &tolua_err) &&
+                           tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnumber(L, 4, 0, &tolua_err) &&
+                           tolua_isnoobj(L, 5, &tolua_err));
+  RunPatchCommand(TextArgument(L, 1), TextArgument(L, 2), IntegerArgument(L, 3), IntegerArgument(L, 4));
+  return 0;
+}
+
+int tolua__preload_animepage(lua_State* L) {
+  CHECK_ARGS("_preload_animepage", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isstring(L, 2, 0, &tolua_err) &&
+                                       tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnumber(L, 4, 0, &tolua_err) &&
+                                       tolua_isnoobj(L, 5, &tolua_err));
+  const int32_t number =
+      RunPreloadAnimePageCommand(TextArgument(L, 1), TextArgument(L, 2), IntegerArgument(L, 3), IntegerArgument(L, 4));
+  tolua_pushnumber(L, number);
+  return 1;
+}
+
+int tolua__apply_animepage(lua_State* L) {
+  CHECK_ARGS("_apply_animepage", tolua_isnumber(L, 1, 0, &tolua_err) && tolua_isstring(L, 2, 0, &tolua_err) &&
+                                     tolua_isnoobj(L, 3, &tolua_err));
+  RunApplyAnimePageCommand(IntegerArgument(L, 1), TextArgument(L, 2));
+  return 0;
+}
+
+int tolua__setanime(lua_State* L) {
+  CHECK_ARGS("_setanime", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isstring(L, 2, 0, &tolua_err) &&
+                              tolua_isstring(L, 3, 0, &tolua_err) && tolua_isnoobj(L, 4, &tolua_err));
+  RunSetAnimeCommand(TextArgument(L, 1), TextArgument(L, 2), TextArgument(L, 3));
+  return 0;
+}
+
+int tolua__playanime(lua_State* L) {
+  CHECK_ARGS("_playanime", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isstring(L, 2, 0, &tolua_err) &&
+                               tolua_isnoobj(L, 3, &tolua_err));
+  RunPlayAnimeCommand(TextArgument(L, 1), TextArgument(L, 2));
+  return 0;
+}
+
+int tolua__sprite(lua_State* L) {
+  CHECK_ARGS("_sprite", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isstring(L, 2, 0, &tolua_err) &&
+                            tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnumber(L, 4, 0, &tolua_err) &&
+                            tolua_isstring(L, 5, 0, &tolua_err) && tolua_isboolean(L, 6, 0, &tolua_err) &&
+                            tolua_isnoobj(L, 7, &tolua_err));
+  SpriteLayerArgs args;
+  args.file = TextArgument(L, 1);
+  args.name = TextArgument(L, 2);
+  args.x = tolua_tonumber(L, 3, 0);
+  args.y = tolua_tonumber(L, 4, 0);
+  args.animation = TextArgument(L, 5);
+  args.loop = tolua_toboolean(L, 6, 0) != 0;
+  RunSpriteCommand(args);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "device/sprite/scene_layer_create.h"
 #include "device/sprite/scene_layers.h"
 #include "script/data_name_check.h"
+#include "script/layer_patch_commands.h"
 #include "script/title_me_flag.h"
 #include "vlib/log.h"
 
@@ -16,12 +17,6 @@ namespace {
 int32_t Size(double value, int32_t fallback) {
   if (!(value >= 0.0)) return fallback;
   return value < 2147483647.0 ? static_cast<int32_t>(value) : 2147483647;
-}
-
-// The picture a script names: "..\" reaches from the data root, anything else lies in "visual".
-std::string PictureName(const char* file) {
-  if (std::strncmp(file, "..\\", 3) == 0) return file + 3;
-  return std::string("visual\\") + file;
 }
 
 }  // namespace
@@ -42,7 +37,7 @@ void RunLayerCommand(const PictureLayerArgs& args) {
   const bool fromVisual = file[0] != '#';
   if (fromVisual) {
     Title::SetMeFlag(file, true);
-    image = PictureName(file);
+    image = ScriptPictureName(file);
     if (!IsDataName("_layer", image.c_str())) return;
   } else if (image == "#") {
     image = "#BG";

@@ -6,6 +6,7 @@
 #include "device/graphics/d3d_texture.h"
 #include "device/sprite/scene_layers.h"
 #include "script/data_name_check.h"
+#include "vlib/resource_names.h"
 
 bool (*g_CanUsePixelShader2)() = nullptr;
 
@@ -63,7 +64,7 @@ void RunTransCommand(const char* layer, const char* rule, float smooth) {
     const std::string picture = "trans\\" + ruleName;
     D3DTexture* texture = nullptr;
     if (IsDataName("_trans", picture.c_str()) &&
-        SUCCEEDED(LoadTexture(picture.c_str(), kLoadTextureForceNew, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture)) &&
+        SUCCEEDED(LoadTexture(GetResourcePathA(17, picture.c_str()), kLoadTextureForceNew, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture)) &&
         texture) {
       GreyToAlpha(*texture);
       entry->ruleTexture = ShareTexture(texture);

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "device/graphics/d3d_application.h"
+#include "device/graphics/d3d_effect.h"
 #include "device/graphics/d3d_texture.h"
+#include "device/sprite/scene_layer_create.h"
 #include "device/sprite/scene_layers.h"
 #include "scene/process/process.h"
 #include "scene/process/process_stack.h"
@@ -80,16 +82,88 @@ void EndTransition(IDirect3DDevice9Ex* device, CLayer* layer, uint32_t colour) {
   LogFailure("D3D_SetTexture", device->SetTexture(1, nullptr));
 }
 
-void DrawPlane(IDirect3DDevice9Ex* device, CLayer& layer, bool setBlend) {
-  if (layer.pendingCopy) {
-    layer.pendingCopy = false;
-    if (layer.copySource && layer.copySource->texture && layer.texture && layer.copySource->texture->texture &&
-        layer.texture->texture) {
-      LogFailure("UpdateTexture",
-                 device->UpdateTexture(layer.copySource->texture->texture.get(), layer.texture->texture.get()));
+// A mosaic layer shows the target under it through a texture `mosaic` times smaller.
+void EnsureMosaicTexture(CLayer& layer, const D3DSURFACE_DESC& target) {
+  if (layer.mosaicSize <= 1 || layer.texture) return;
+  if (layer.position.x < 0.0f) {
+    layer.quadWidth += layer.position.x;
+    layer.position.x = 0.0f;
+  }
+  if (layer.position.y < 0.0f) {
+    layer.quadHeight += layer.position.y;
+    layer.position.y = 0.0f;
+  }
+  layer.quadWidth = std::min(layer.quadWidth, static_cast<float>(target.Width) - layer.position.x);
+  layer.quadHeight = std::min(layer.quadHeight, static_cast<float>(target.Height) - layer.position.y);
+  const float block = static_cast<float>(layer.mosaicSize) * g_SceneScreenScale;
+  const auto width = static_cast<uint32_t>(std::max(1.0f, layer.quadWidth / block));
+  const auto height = static_cast<uint32_t>(std::max(1.0f, layer.quadHeight / block));
+  if (FAILED(layer.CreateTexture(width, height, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, 0, true))) return;
+  layer.scale.x *= layer.quadWidth / static_cast<float>(width);
+  layer.scale.y *= layer.quadHeight / static_cast<float>(height);
+  // Scaled about pixel centres, each texel covers whole blocks of pixels.
+  layer.flags |= D3DPlane::kMoved | D3DPlane::kRecolour | D3DPlane::kPixelCentre;
+}
+
+// The rule picture's own coordinates on stage 1, kept 16:9 on other screen shapes.
+void SetRuleCoordinates(CLayer& layer, const D3DTexture& rule, const D3DSURFACE_DESC& target) {
+  if (layer.ruleCoordinates <= 0) return;
+  layer.ruleCoordinates = 0;
+  if (layer.fvf == kPlaneFvf1 && layer.vertexCount == 4 && FAILED(layer.RemakeVB_TVertex2())) return;
+  if (layer.fvf != kPlaneFvf2 || layer.vertexCount != 4 || layer.vertices.size() < 4 * sizeof(PlaneVertex2)) return;
+  float u0 = 0.0f, v0 = 0.0f;
+  float u1 = rule.texWidth ? static_cast<float>(rule.imageWidth) / static_cast<float>(rule.texWidth) : 1.0f;
+  float v1 = rule.texHeight ? static_cast<float>(rule.imageHeight) / static_cast<float>(rule.texHeight) : 1.0f;
+  const double ratio = static_cast<double>(target.Width) / static_cast<double>(target.Height);
+  if (layer.mosaicSize <= 1 && ratio != 1.7777777777777777) {
+    if (ratio < 1.7777777777777777) {
+      const auto widen = static_cast<float>((1.0 - ratio / 1.7777777777777777) * 0.5 / ratio);
+      v0 -= widen;
+      v1 += widen;
+    } else {
+      const auto widen = static_cast<float>((ratio / 1.7777777777777777 - 1.0) * 0.5);
+      u0 -= widen;
+      u1 += widen;
     }
   }
+  const float corners[4][2] = {{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}};
+  for (size_t i = 0; i < 4; ++i) {
+    PlaneVertex2 vertex{};
+    std::memcpy(&vertex, layer.vertices.data() + i * sizeof vertex, sizeof vertex);
+    vertex.u2 = corners[i][0];
+    vertex.v2 = corners[i][1];
+    std::memcpy(layer.vertices.data() + i * sizeof vertex, &vertex, sizeof vertex);
+  }
+  layer.Transform(true);
+  layer.ruleCoordinates = -1;
+}
+
+void DrawMosaic(IDirect3DDevice9Ex* device, CLayer& layer, bool setBlend) {
+  const platform::win::RECT under{static_cast<int32_t>(layer.position.x), static_cast<int32_t>(layer.position.y),
+                                  static_cast<int32_t>(layer.position.x + layer.quadWidth),
+                                  static_cast<int32_t>(layer.position.y + layer.quadHeight)};
+  IDirect3DTexture9* texture = layer.texture ? layer.texture->Texture2D() : nullptr;
+  ComPtr<IDirect3DSurface9> from, to;
+  bool copied = texture && SUCCEEDED(device->GetRenderTarget(0, from.put())) &&
+                SUCCEEDED(texture->GetSurfaceLevel(0, to.put())) &&
+                SUCCEEDED(device->StretchRect(from.get(), &under, to.get(), nullptr, D3DTEXF_POINT));
+  if (!copied) {
+    const float rect[4] = {static_cast<float>(under.left) - 0.5f, static_cast<float>(under.top) - 0.5f,
+                           static_cast<float>(under.right) - 0.5f, static_cast<float>(under.bottom) - 0.5f};
+    D3D_ColorFill(rect, 0xFFFFFFFF);
+    return;
+  }
+  layer.filter = D3DTEXF_POINT;
   layer.Draw(setBlend);
+}
+
+void DrawPlane(IDirect3DDevice9Ex* device, CLayer& layer, bool setBlend) {
+  CopyPendingLayerPicture(layer);
+  if (layer.mosaicSize <= 1) {
+    layer.Draw(setBlend);
+    return;
+  }
+  DrawMosaic(device, layer, setBlend);
 }
 
 void DrawCurtain(const D3DSURFACE_DESC& target) {
@@ -152,9 +226,19 @@ void DrawSceneLayers(float scale) {
     CLayer* layer = entry.layer;
     const uint32_t colour = layer ? layer->colour : (entry.sprite ? entry.sprite->colour : 0);
     const bool transition = entry.ruleTexture != nullptr;
+    ID3DXEffect* effect = nullptr;
     bool setBlend = true;
+    if (layer) EnsureMosaicTexture(*layer, target);
     if (transition) {
-      if (layer && entry.smooth >= 0.0f) {
+      if (layer) SetRuleCoordinates(*layer, *entry.ruleTexture, target);
+      if (entry.effect && entry.effect->effect && entry.technique) {
+        effect = entry.effect->effect.get();
+        effect->SetTechnique(entry.technique);
+        entry.effect->Begin();
+        effect->BeginPass(0);
+        effect->SetFloat(effect->GetParameterByName(nullptr, "Smooth"), entry.smooth);
+        effect->CommitChanges();
+      } else if (layer && entry.smooth >= 0.0f) {
         BeginAlphaTestWipe(device, entry, *layer);
         setBlend = false;
       } else {
@@ -168,8 +252,16 @@ void DrawSceneLayers(float scale) {
     } else if (entry.sprite) {
       entry.sprite->Draw(true);
     }
-    if (transition) EndTransition(device, layer, colour);
+    if (effect) {
+      effect->EndPass();
+      entry.effect->End();
+      LogFailure("D3D_SetTexture", device->SetTexture(1, nullptr));
+    } else if (transition) {
+      EndTransition(device, layer, colour);
+    }
   }
+  // The billboard view, effect lights, the effects of effect layer 5 and the overlay widget
+  // queue draw here once their subsystems exist; until then this step draws nothing.
   device->SetViewport(&whole);
   DrawCurtain(target);
 }

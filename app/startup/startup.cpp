@@ -58,6 +58,7 @@
 #include "script/records/choice_record.h"
 #include "script/scenario_state.h"
 #include "script/stand_touches.h"
+#include "script/scene_layer_links.h"
 #include "script/system_flags.h"
 #include "script/voice/speaker_voice_state.h"
 #include "script/voice/voice_player.h"
@@ -170,6 +171,7 @@ void LinkScenarioSettings() {
   links.skip_pad_held = [] { return PadButtonDown(2); };
   SetScenarioSettingsLinks(std::move(links));
   LinkLayerCommandsToSkipFlag();
+  LinkSceneLayerServices(CanUsePixelShader2, [] { return LimitDifferenceCG != 0; });
   BindSettingFlag(kAdvEffectEnableFlag, &AdvEffectEnable);
   BindSettingFlag(kMovieSkipFlag, &MovieSkip);
   BindSettingFlag(kMsgSkipLowCancelFlag, &MsgSkipLowCancel);

@@ -6,6 +6,7 @@
 
 #include "device/sound/direct_sound.h"
 #include "device/sound/ds_sound.h"
+#include "device/sprite/frame_anime.h"
 #include "device/sprite/scene_layers.h"
 #include "vlib/log.h"
 #include "vlib/random_engine.h"
@@ -337,6 +338,7 @@ void Scroll(CLayer& layer, double dt) {
 }  // namespace
 
 int RunLayerPages(CLayer& layer, double dt) {
+  StepFrameAnime(layer, dt);
   PlaneApplier applier{layer};
   const int result = RunPages(layer.pages, dt, applier);
   if (result >= 0) return result;

@@ -83,7 +83,9 @@ class CLayer : public D3DPlane {
   int32_t ruleCoordinates = 0;
   float quadWidth = 0.0f, quadHeight = 0.0f;
   bool pendingCopy = false;
-  D3DPlane* copySource = nullptr;  // not owned: copied into the picture at the next draw
+  // A shared picture (one counted reference) copied into the layer's own texture at the next
+  // draw; patches paint into it while it is set.
+  std::shared_ptr<D3DTexture> copySource;
   std::shared_ptr<D3DTexture> workTexture;  // system memory; the player draws into it
   bool uploadFailed = false;
   std::map<std::string, FrameAnimeSet> animeSets;

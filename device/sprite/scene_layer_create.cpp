@@ -1,12 +1,18 @@
 #include "device/sprite/scene_layer_create.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
 
 #include "device/graphics/d3d_application.h"
 #include "device/graphics/d3d_texture.h"
 #include "device/sprite/scene_layers.h"
+#include "platform/gfx/d3dx_image.h"
 #include "platform/gfx/hresult.h"
+#include "vlib/resource_names.h"
 
 namespace {
 
@@ -62,11 +68,13 @@ HRESULT CopyLayer(CLayer& layer, const CLayer& source) {
   return S_OK;
 }
 
-HRESULT LoadLayerPicture(CLayer& layer, int32_t kind, const char* image, float repeatX, float repeatY) {
-  HRESULT hr = layer.LoadTexture(image, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED);
-  if (FAILED(hr)) return hr;
+// Centres the picture on the game area's corner and builds its quad, `repeatX` x `repeatY`
+// pictures large (times the screen scale unless kind 1).
+HRESULT PlaceLayerPicture(CLayer& layer, int32_t kind, float repeatX, float repeatY) {
   const D3DTexture& texture = *layer.texture;
   const float w = static_cast<float>(texture.imageWidth), h = static_cast<float>(texture.imageHeight);
+  layer.width = static_cast<int32_t>(texture.imageWidth);
+  layer.height = static_cast<int32_t>(texture.imageHeight);
   layer.pivot.x = w / 2.0f;
   layer.pivot.y = h / 2.0f;
   const float x = static_cast<float>(static_cast<int32_t>(g_SceneScreenOffsetX + std::trunc(w / 2.0f)));
@@ -78,13 +86,51 @@ HRESULT LoadLayerPicture(CLayer& layer, int32_t kind, const char* image, float r
   const float v1 = texture.texHeight ? h / static_cast<float>(texture.texHeight) * repeatY : repeatY;
   const auto quad = LayerQuad(w * repeatX * screen, h * repeatY * screen, layer.colour, u1, v1);
   layer.ReleaseVB();
-  hr = layer.CreateVB(D3DPT_TRIANGLESTRIP, kPlaneFvf1, quad.data(), 4, 0, D3DPOOL_SYSTEMMEM);
+  const HRESULT hr = layer.CreateVB(D3DPT_TRIANGLESTRIP, kPlaneFvf1, quad.data(), 4, 0, D3DPOOL_SYSTEMMEM);
   layer.repeatX = repeatX;
   layer.repeatY = repeatY;
   return hr;
 }
 
+// The shared picture stays the patches' target and is copied into a texture of the layer's
+// own at the next draw; renamed, it is no longer handed out for the file.
+bool ShareVisualPicture(CLayer& layer, const char* path) {
+  D3DTexture* loaded = nullptr;
+  if (FAILED(LoadTexture(path, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, &loaded)) || !loaded) return false;
+  std::shared_ptr<D3DTexture> shared = ShareTexture(loaded);
+  D3DTexture* own = nullptr;
+  if (FAILED(CreateTexture(shared->texWidth, shared->texHeight, 0, shared->format, D3DPOOL_MANAGED, &own)) || !own) {
+    return false;
+  }
+  own->imageWidth = shared->imageWidth;
+  own->imageHeight = shared->imageHeight;
+  const std::string oldName = shared->fileName.value_or("");
+  own->SetName(oldName.c_str());
+  shared->SetName((oldName + "(Tmp)").c_str());
+  if (IDirect3DTexture9* texture2D = shared->Texture2D()) texture2D->AddDirtyRect(nullptr);
+  layer.texture = own;
+  layer.flags |= D3DPlane::kHasTexture;
+  layer.copySource = std::move(shared);
+  layer.pendingCopy = true;
+  return true;
+}
+
 }  // namespace
+
+bool CopyPendingLayerPicture(CLayer& layer) {
+  if (!layer.pendingCopy) return false;
+  layer.pendingCopy = false;
+  if (!layer.copySource || !layer.texture) return false;
+  IDirect3DTexture9* from = layer.copySource->Texture2D();
+  IDirect3DTexture9* to = layer.texture->Texture2D();
+  if (!from || !to || !g_D3DApplication || !g_D3DApplication->device) return false;
+  if (SUCCEEDED(g_D3DApplication->device->UpdateTexture(from, to))) return true;
+  // Managed pictures cannot take the device's update: copy level 0 unfiltered instead.
+  ComPtr<IDirect3DSurface9> source, target;
+  if (FAILED(from->GetSurfaceLevel(0, source.put())) || FAILED(to->GetSurfaceLevel(0, target.put()))) return false;
+  return SUCCEEDED(D3DXLoadSurfaceFromSurface(target.get(), nullptr, nullptr, source.get(), nullptr, nullptr,
+                                              D3DX_FILTER_NONE, 0));
+}
 
 HRESULT CreateColorLayer(const char* name, uint32_t argb, int32_t priority, int32_t width, int32_t height) {
   const char* layerName = name ? name : "BG";
@@ -109,7 +155,7 @@ HRESULT CreateColorLayer(const char* name, uint32_t argb, int32_t priority, int3
 }
 
 HRESULT CreateImageLayer(const char* name, int32_t kind, const char* image, int32_t priority, float repeatX,
-                         float repeatY, bool /*fromVisual*/) {
+                         float repeatY, bool fromVisual) {
   const char* layerName = name ? name : "BG";
   auto* layer = new CLayer();
   ClearLayers(layerName);
@@ -118,7 +164,13 @@ HRESULT CreateImageLayer(const char* name, int32_t kind, const char* image, int3
     const CLayer* source = FindLayerPlane(image + 1);
     hr = source ? CopyLayer(*layer, *source) : E_FAIL;
   } else if (image) {
-    hr = LoadLayerPicture(*layer, kind, image, repeatX, repeatY);
+    const std::string path = GetResourcePathA(17, image);
+    if (!(fromVisual && ShareVisualPicture(*layer, path.c_str()))) {
+      layer->Release();
+      layer = new CLayer();
+      hr = layer->LoadTexture(path.c_str(), 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED);
+    }
+    if (layer->texture) hr = PlaceLayerPicture(*layer, kind, repeatX, repeatY);
   }
   if (FAILED(hr)) {
     layer->Release();
@@ -172,4 +224,24 @@ HRESULT CreateCaptureLayer(const char* name, const char* source, float scale, in
       static_cast<float>(static_cast<int32_t>(static_cast<float>(area.top + area.bottom) * 0.5f + 0.5f));
   layer->flags |= D3DPlane::kMoved;
   return S_OK;
+}
+
+CSprite* CreateSpriteLayer(const char* file, const char* name) {
+  const char* layerName = name ? name : "";
+  auto sprite = std::make_unique<CSprite>();
+  ClearLayers(layerName);
+  const char* source = file ? file : "";
+  if (source[0] == '#') {
+    const CSprite* original = FindLayerSprite(source + 1);
+    if (!original) return nullptr;
+    sprite->CopyFrom(*original);
+  } else if (!sprite->Load(source, 1)) {
+    return nullptr;
+  }
+  sprite->scaleX = sprite->scaleY = g_SceneScreenScale;
+  sprite->textureFilter = sprite->NeedsFiltering() ? 2 : 1;
+  sprite->name = layerName;
+  LayerEntry& entry = SceneLayerList().emplace_back(2, layerName, nullptr, 110);
+  entry.sprite = std::move(sprite);
+  return entry.sprite.get();
 }

@@ -15,3 +15,12 @@ HRESULT CreateImageLayer(const char* name, int32_t kind, const char* image, int3
 // A picture of the back buffer (null source) or of the plane layer named `source`, `scale` times
 // its size, centred on the game area; S_FALSE without the source layer.
 HRESULT CreateCaptureLayer(const char* name, const char* source, float scale, int32_t priority);
+// A sprite layer (priority 110) from the sprite file, or a copy of the sprite layer named after
+// "#"; null when neither can be had (the layers of the name are cleared all the same).
+class CSprite;
+CSprite* CreateSpriteLayer(const char* file, const char* name);
+
+// A layer made from a shared picture copies it into its own texture before it is drawn (and
+// again after each patch). True when a copy was made.
+class CLayer;
+bool CopyPendingLayerPicture(CLayer& layer);

@@ -1,8 +1,8 @@
-// The scenario layers' rule transition. The layer's colour alpha is the progress (0 to 1): the
-// picture shows where the rule image (red channel of the texture on stage 1) lies below the
-// progress, fading in over a band `Smooth` wide above it, so that dark parts of the rule appear
-// first; at progress 0 nothing shows and at 1 everything does. The picture is the texture on
-// stage 0 tinted by the layer's colour; its own alpha still applies.
+// The scenario layers' rule transition. The layer's colour alpha A is the progress: a pixel
+// shows fully once its rule value (alpha of the texture on stage 1) reaches the alpha-test
+// threshold trunc((1 - A) x 256) of the plain wipe, and fades in over a band `Smooth` wide below
+// it, so that bright parts of the rule appear first as they do without the effect. The picture
+// is the texture on stage 0 tinted by the layer's colour; its own alpha still applies.
 #include "platform/gfx/d3dx_effect_builtins.h"
 
 namespace platform::gfx {
@@ -18,9 +18,10 @@ out vec4 o_color;
 void main() {
   vec4 diffuse = clamp(v_diffuse, 0.0, 1.0);
   vec4 picture = texture(s_picture, v_stageCoord[0].xy);
-  float rule = texture(s_rule, v_stageCoord[1].xy).r;
-  float band = max(Smooth, 1.0 / 255.0);
-  float shown = clamp((diffuse.a * (1.0 + band) - rule) / band, 0.0, 1.0);
+  float rule = floor(texture(s_rule, v_stageCoord[1].xy).a * 255.0 + 0.5);
+  float threshold = floor((1.0 - diffuse.a) * 256.0);
+  float band = max(Smooth * 255.0, 1.0);
+  float shown = clamp((rule - threshold) / band + 1.0, 0.0, 1.0);
   o_color = vec4(picture.rgb * diffuse.rgb, picture.a * shown);
 }
 )";

@@ -9,6 +9,7 @@
 #include "device/sprite/scene_layers.h"
 #include "script/host/script_host.h"
 #include "script/layer_effect_command.h"
+#include "script/sprite_layer_command.h"
 #include "script/system_flags.h"
 #include "script/voice/back_voice_channel.h"
 #include "tests/script/script_test_host.h"
@@ -33,6 +34,7 @@ class SceneLayerBindings : public script_test::ScriptHostTest {
     g_SceneScreenScale = 1.0f;
     g_SceneScreenOffsetX = g_SceneScreenOffsetY = 0.0f;
     LayerEffectBuffer().clear();
+    g_SpriteNameCounter = 0;
     ResetSystemFlagsToStart();
     g_SystemFlags[kAdvEffectEnableFlag] = 0;
     ScriptHostTest::TearDown();
@@ -169,6 +171,38 @@ TEST_F(SceneLayerBindings, PlayMovieClearsTheLayersAndAnswersFalseAndBackVoicePa
   EXPECT_EQ(Run("_stopbackvoice(4)"), "");
   EXPECT_TRUE(BackVoiceChannels()[4]->pool.empty());
   BackVoiceChannels().clear();
+}
+
+TEST_F(SceneLayerBindings, FrameAnimationsTakeTheLayerFirstAndTheLastLayerForAnEmptyName) {
+  EXPECT_EQ(Run("_setanime('ev', 'blink', 's200p0-1') _setanime('ev', 'blink', 'w500')"), "");
+  const FrameAnimeSet& blink = FindLayerPlane("ev")->animeSets["blink"];
+  ASSERT_EQ(blink.size(), 3u);
+  EXPECT_EQ(blink[2].kind, 1);
+  g_LastLayerName = "s_rina";
+  EXPECT_EQ(Run("_setanime('', 'talk', 'p3') _playanime('', 'talk') _playanime('none', 'x')"), "");
+  EXPECT_EQ(FindLayerPlane("s_rina")->animeName, "talk");
+  EXPECT_EQ(FindLayerPlane("s_rina")->animeIndex, -1);
+  // A layer without a picture keeps no patches; a missing layer answers -1 as well.
+  EXPECT_EQ(Run("assert(_preload_animepage('ev', 'face', 0, 0) == -1)"), "");
+  EXPECT_EQ(Run("assert(_preload_animepage('none', 'face', 0, 0) == -1)"), "");
+  EXPECT_EQ(Run("_apply_animepage(0, 'ev') _patch('none', 'face', 0, 0)"), "");
+  EXPECT_EQ(Run("_patch('ev', true, 0, 0)"),
+            "test:1: error in function '_patch'.\n     argument #2 is 'boolean'; 'string' expected.\n");
+  EXPECT_EQ(Run("_setanime('ev', 'x')"),
+            "test:1: error in function '_setanime'.\n     argument #3 is '[no object]'; 'string' expected.\n");
+}
+
+TEST_F(SceneLayerBindings, SpritesWithoutANameAreNumberedAndTheFileIsUpperCased) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Run("_sprite('figure', '', 0.5, 0.5, 'idle', true)"), "");
+  EXPECT_EQ(g_LastLayerName, "sp0000");
+  EXPECT_EQ(Run("_sprite('figure', '', 0.5, 0.5, '', false)"), "");
+  EXPECT_EQ(g_LastLayerName, "sp0001");
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("FIGURE.spr"), std::string::npos) << log;
+  EXPECT_EQ(log.find("figure.spr"), std::string::npos) << log;
+  EXPECT_EQ(Run("_sprite('figure', 'named', 0, 0, '', 1)"),
+            "test:1: error in function '_sprite'.\n     argument #6 is 'number'; 'boolean' expected.\n");
 }
 
 }  // namespace

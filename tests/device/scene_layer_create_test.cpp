@@ -10,6 +10,7 @@
 #include "device/sprite/scene_layer_create.h"
 #include "device/sprite/scene_layers.h"
 #include "platform/image/image.h"
+#include "tests/device/sprite_test_file.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
@@ -57,7 +58,9 @@ class SceneLayerCreateTest : public test_support::HeadlessDeviceTest {
     device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
     device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     for (LayerEntry& entry : SceneLayerList()) {
-      if (entry.layer) EXPECT_EQ(entry.layer->Draw(true), D3D_OK);
+      if (!entry.layer) continue;
+      CopyPendingLayerPicture(*entry.layer);
+      EXPECT_EQ(entry.layer->Draw(true), D3D_OK);
     }
     ASSERT_EQ(device_->EndScene(), D3D_OK);
   }
@@ -81,7 +84,7 @@ TEST_F(SceneLayerCreateTest, AColourLayerReplacesItsNameAndSortsByPriority) {
 }
 
 TEST_F(SceneLayerCreateTest, ARepeatedPictureIsTwiceAsWideAndShowsThePictureTwice) {
-  program_.write("visual/halves.png", HalvesPng(16, 16));
+  program_.write("bmp/visual/halves.png", HalvesPng(16, 16));
   ASSERT_EQ(CreateImageLayer("BG", 0, "visual\\halves.png", 0, 2.0f, 1.0f, true), S_OK);
   CLayer* layer = FindLayerPlane("bg");
   ASSERT_NE(layer, nullptr);
@@ -95,7 +98,7 @@ TEST_F(SceneLayerCreateTest, ARepeatedPictureIsTwiceAsWideAndShowsThePictureTwic
 }
 
 TEST_F(SceneLayerCreateTest, ACopySharesThePictureAndPlacementAndAMissingSourceFails) {
-  program_.write("visual/halves.png", HalvesPng(16, 16));
+  program_.write("bmp/visual/halves.png", HalvesPng(16, 16));
   ASSERT_EQ(CreateImageLayer("BG", 0, "visual\\halves.png", 0, 1.0f, 1.0f, true), S_OK);
   CLayer* source = FindLayerPlane("BG");
   source->position.x = 40.0f;
@@ -108,6 +111,56 @@ TEST_F(SceneLayerCreateTest, ACopySharesThePictureAndPlacementAndAMissingSourceF
   EXPECT_EQ(FindLayerPlane("EV"), nullptr);  // cleared before the failure
   EXPECT_EQ(CreateImageLayer("EV", 0, "visual\\missing.png", 1, 1.0f, 1.0f, true) < 0, true);
   EXPECT_EQ(SceneLayerList().size(), 1u);
+}
+
+// A picture from "visual" is the shared loaded texture, copied into the layer's own texture at
+// its first draw; renamed, the shared one is no longer handed out for the file.
+TEST_F(SceneLayerCreateTest, AVisualPictureIsCopiedIntoTheLayerAtItsFirstDraw) {
+  program_.write("bmp/visual/halves.png", HalvesPng(16, 16));
+  ASSERT_EQ(CreateImageLayer("BG", 0, "visual\\halves", 0, 1.0f, 1.0f, true), S_OK);  // ".png" added
+  CLayer* layer = FindLayerPlane("BG");
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(layer->copySource);
+  EXPECT_TRUE(layer->pendingCopy);
+  EXPECT_NE(layer->texture, layer->copySource.get());
+  EXPECT_NE(layer->copySource->fileName.value_or("").find("(Tmp)"), std::string::npos);
+  EXPECT_EQ(layer->texture->fileName.value_or("").find("(Tmp)"), std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(Draw());
+  EXPECT_FALSE(layer->pendingCopy);
+  EXPECT_EQ(Pixel(4, 8), kRed);
+  EXPECT_EQ(Pixel(12, 8), kGreen);
+
+  // Without the flag the layer loads the picture as its own texture.
+  ASSERT_EQ(CreateImageLayer("EV", 0, "visual\\halves", 1, 1.0f, 1.0f, false), S_OK);
+  EXPECT_FALSE(FindLayerPlane("EV")->copySource);
+  EXPECT_NE(FindLayerPlane("EV")->texture, layer->copySource.get());
+}
+
+TEST_F(SceneLayerCreateTest, SpriteLayersLoadOrCopyAndAMissingSourceLeavesNoEntry) {
+  sprite_test::File file;
+  file.textures = {{"pic\\halves.png", 0}};
+  file.cells = {{0, 1, 0, 0, 16, 16, 0, 0}};
+  file.animations = {{"idle", "s100 p1"}};
+  program_.write("sprite/FIGURE.spr", file.Bytes());
+  program_.write("sprite/pic/halves.png", HalvesPng(16, 16));
+  g_SceneScreenScale = 2.0f;
+  CSprite* sprite = CreateSpriteLayer("FIGURE", "sp");
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_EQ(sprite->scaleX, 2.0f);
+  EXPECT_EQ(sprite->name, "sp");
+  ASSERT_EQ(SceneLayerList().size(), 1u);
+  EXPECT_EQ(SceneLayerList().front().kind, 2);
+  EXPECT_EQ(SceneLayerList().front().priority, 110);
+  EXPECT_EQ(FindLayerSprite("SP"), sprite);
+
+  CSprite* copy = CreateSpriteLayer("#sp", "other");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->data, sprite->data);
+  EXPECT_NE(copy->serial, sprite->serial);
+
+  EXPECT_EQ(CreateSpriteLayer("#missing", "other"), nullptr);
+  EXPECT_EQ(CreateSpriteLayer("NOFILE", "sp"), nullptr);
+  EXPECT_TRUE(SceneLayerList().empty());  // both names were cleared first
 }
 
 }  // namespace

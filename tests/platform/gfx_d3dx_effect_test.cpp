@@ -537,14 +537,15 @@ TEST_F(GfxD3DXEffect, PassDrawsWithTheValuesCommittedLast) {
   EXPECT_EQ(centre(Render([&] { Fill(0xFF0000FF); })), 0xFF0000FFu);
 }
 
-TEST_F(GfxD3DXEffect, TransitionRevealsThePictureWhereTheRuleIsBelowTheProgress) {
+TEST_F(GfxD3DXEffect, TransitionRevealsThePictureWhereTheRuleReachesTheAlphaTestThreshold) {
   ASSERT_EQ(D3DXCreateEffectFromResourceName(device_.get(), "transition", 0, effect_.put(),
                                              nullptr),
             D3D_OK);
-  // Rule: 32 steps from dark (left) to light (right), one per column; picture: plain white.
+  // Rule: 32 steps from dark (left) to light (right) in grey and alpha, one per column; picture:
+  // plain white.
   ComPtr<IDirect3DTexture9> rule = MakeTexture(kWidth, [](uint32_t x) {
     const uint32_t v = x * 8 + 4;
-    return 0xFF000000u | (v << 16) | (v << 8) | v;
+    return (v << 24) | (v << 16) | (v << 8) | v;
   });
   ComPtr<IDirect3DTexture9> picture = MakeTexture(2, [](uint32_t) { return 0xFFFFFFFFu; });
   ASSERT_TRUE(rule && picture);
@@ -555,8 +556,8 @@ TEST_F(GfxD3DXEffect, TransitionRevealsThePictureWhereTheRuleIsBelowTheProgress)
   ASSERT_EQ(device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA), D3D_OK);
   ASSERT_EQ(device_->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1), D3D_OK);
 
-  // The layer's alpha is the progress; the picture shows over the columns whose rule value lies
-  // below it (a narrow band keeps the edge sharp).
+  // The layer's alpha A is the progress; the picture shows over the columns whose rule alpha
+  // reaches trunc((1 - A/255) x 256), as the plain alpha-test wipe shows them (127 at A = 128).
   auto draw = [&](uint32_t alpha, float smooth) {
     EXPECT_EQ(effect_->SetTechnique(effect_->GetTechniqueByName("universal")), D3D_OK);
     EXPECT_EQ(effect_->Begin(nullptr, 0), D3D_OK);
@@ -568,15 +569,14 @@ TEST_F(GfxD3DXEffect, TransitionRevealsThePictureWhereTheRuleIsBelowTheProgress)
     EXPECT_EQ(effect_->End(), D3D_OK);
     return pixels;
   };
-  // Coordinate set 1 runs right to left: the dark end of the rule lies on the right.
-  auto row = draw(128, 0.01f);
+  // Coordinate set 1 runs right to left: the bright end of the rule lies on the left.
+  auto row = draw(128, 0.0f);
   for (int x = 0; x < kWidth; ++x) {
     const uint32_t v = (kWidth - 1 - x) * 8 + 4;  // the rule under column x
-    const uint32_t expected = v < 120 ? 0xFFFFFFFFu : v > 132 ? kBlack : row[16 * kWidth + x];
-    EXPECT_EQ(row[16 * kWidth + x], expected) << x;
+    EXPECT_EQ(row[16 * kWidth + x], v >= 127 ? 0xFFFFFFFFu : kBlack) << x;
   }
-  for (uint32_t pixel : draw(0, 0.01f)) EXPECT_EQ(pixel, kBlack);
-  for (uint32_t pixel : draw(255, 0.01f)) EXPECT_EQ(pixel, 0xFFFFFFFFu);
+  for (uint32_t pixel : draw(0, 0.0f)) EXPECT_EQ(pixel, kBlack);
+  for (uint32_t pixel : draw(255, 0.0f)) EXPECT_EQ(pixel, 0xFFFFFFFFu);
 
   // A wide band softens the edge: partly shown columns between the shown and the hidden ones.
   row = draw(128, 0.5f);
@@ -587,11 +587,11 @@ TEST_F(GfxD3DXEffect, TransitionRevealsThePictureWhereTheRuleIsBelowTheProgress)
   }
   EXPECT_GE(partial, 8);
 
-  // With the stage reading set 0, the dark end is on the left.
+  // With the stage reading set 0, the bright end is on the right.
   ASSERT_EQ(device_->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0), D3D_OK);
-  row = draw(128, 0.01f);
-  EXPECT_EQ(row[16 * kWidth + 2], 0xFFFFFFFFu);
-  EXPECT_EQ(row[16 * kWidth + 29], kBlack);
+  row = draw(128, 0.0f);
+  EXPECT_EQ(row[16 * kWidth + 2], kBlack);
+  EXPECT_EQ(row[16 * kWidth + 29], 0xFFFFFFFFu);
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "device/graphics/d3d_application.h"
+#include "device/graphics/d3d_effect.h"
 #include "device/graphics/d3d_texture.h"
 #include "device/sprite/scene_layer_create.h"
 #include "device/sprite/scene_layers.h"
@@ -61,6 +64,33 @@ TEST(CurtainShade, ReproducesTheBarsAndKeepsLongTimesOpaque) {
   }
   CurtainShade none;
   EXPECT_FALSE(CurtainShadeAt(0.0, 0, &none));
+}
+
+
+// A picture file of `width` x `height` whose pixel colours come from `colour(x, y)`.
+template <class Colour>
+std::string Png(uint32_t width, uint32_t height, Colour colour) {
+  std::vector<uint32_t> pixels;
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) pixels.push_back(colour(x, y));
+  }
+  std::vector<uint8_t> file;
+  std::string error;
+  EXPECT_TRUE(platform::image::EncodePng({width, height, width * 4, reinterpret_cast<const uint8_t*>(pixels.data())},
+                                         false, file, error));
+  return std::string(file.begin(), file.end());
+}
+
+// A rule of 16 columns whose alpha (and grey) rises 8, 24, ... 248 from left to right.
+std::shared_ptr<D3DTexture> ColumnRule() {
+  D3DTexture* rule = nullptr;
+  EXPECT_EQ(CreateTexture(16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &rule), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  EXPECT_EQ(rule->Texture2D()->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  auto* texels = static_cast<uint32_t*>(locked.pBits);
+  for (uint32_t i = 0; i < 16; ++i) texels[i] = (i * 16 + 8) * 0x01010101u;
+  rule->Texture2D()->UnlockRect(0);
+  return ShareTexture(rule);
 }
 
 class SceneDrawTest : public test_support::HeadlessDeviceTest {
@@ -148,10 +178,10 @@ TEST_F(SceneDrawTest, ARulePictureWithoutAlphaWipesByItsGreyLevel) {
   std::vector<uint8_t> file;
   std::string error;
   ASSERT_TRUE(platform::image::EncodePng({4, 1, 16, reinterpret_cast<const uint8_t*>(pixels.data())}, false, file, error));
-  program_.write("trans/wipe.png", std::string(file.begin(), file.end()));
+  program_.write("bmp/trans/wipe.png", std::string(file.begin(), file.end()));
   ASSERT_EQ(CreateColorLayer("ev", 0x80000000 | (kGreen & 0xFFFFFF), 1, 64, 36), S_OK);
   g_LastLayerName = "ev";
-  RunTransCommand("", "wipe.png", 0.0f);
+  RunTransCommand("", "wipe", 0.0f);
   LayerEntry& entry = SceneLayerList().back();
   ASSERT_TRUE(entry.ruleTexture);
   EXPECT_FALSE(entry.effect);
@@ -186,6 +216,76 @@ TEST_F(SceneDrawTest, AScreenFadeShowsTheOldPictureFadingOverTheNewOneThenLeaves
   ASSERT_TRUE(StartScreenFade(0.0));
   UpdateSceneLayers(0.0);
   EXPECT_EQ(FindLayerPlane("FADE"), nullptr);  // complete at once, removed in the same update
+}
+
+// Both ways of wiping show the same pixels: the plain alpha test and the transition effect.
+TEST_F(SceneDrawTest, TheTransitionEffectShowsTheSamePixelsAsTheAlphaTestWipe) {
+  program_.write("bmp/visual/green.png", Png(64, 36, [](uint32_t, uint32_t) { return kGreen; }));
+  ASSERT_EQ(CreateImageLayer("ev", 0, "visual\\green", 1, 1.0f, 1.0f, true), S_OK);
+  D3DEffect* effect = nullptr;
+  ASSERT_EQ(LoadEffect("transition", &effect), D3D_OK);
+  const std::shared_ptr<D3DEffect> transition = ShareEffect(effect);
+  LayerEntry& entry = SceneLayerList().back();
+  entry.ruleTexture = ColumnRule();
+  entry.smooth = 0.0f;
+  CLayer& layer = *entry.layer;
+  for (const uint32_t alpha : {64u, 128u, 192u}) {
+    const auto threshold = static_cast<uint32_t>((1.0f - static_cast<float>(alpha) / 255.0f) * 256.0f);
+    for (const bool withEffect : {false, true}) {
+      entry.effect = withEffect ? transition : nullptr;
+      entry.technique = withEffect ? transition->effect->GetTechniqueByName("universal") : nullptr;
+      layer.colour = alpha << 24 | 0xFFFFFF;
+      layer.flags |= D3DPlane::kRecolour;
+      ASSERT_NO_FATAL_FAILURE(Draw());
+      for (uint32_t column = 0; column < 16; ++column) {
+        const bool shown = column * 16 + 8 >= threshold;
+        EXPECT_EQ(Pixel(static_cast<int>(column * 4 + 2), 20), shown ? kGreen : 0xFF000000u)
+            << "alpha " << alpha << " column " << column << (withEffect ? " effect" : " alpha test");
+      }
+    }
+  }
+  EXPECT_EQ(g_ActiveEffect, nullptr);
+}
+
+TEST_F(SceneDrawTest, RuleCoordinatesKeepTheRuleAtSixteenByNineOnASixteenByTenTarget) {
+  ASSERT_EQ(CreateColorLayer("ev", kGreen, 1, 64, 36), S_OK);
+  LayerEntry& entry = SceneLayerList().back();
+  entry.ruleTexture = ColumnRule();
+  entry.smooth = 0.0f;
+  CLayer& layer = *entry.layer;
+  layer.ruleCoordinates = 1;
+  ASSERT_NO_FATAL_FAILURE(Draw());  // the target is 64 x 40: ratio 1.6
+  EXPECT_EQ(layer.ruleCoordinates, -1);
+  ASSERT_EQ(layer.fvf, kPlaneFvf2);
+  std::vector<PlaneVertex2> corners(4);
+  std::memcpy(corners.data(), layer.vertices.data(), 4 * sizeof(PlaneVertex2));
+  const float widen = static_cast<float>((1.0 - 1.6 / 1.7777777777777777) * 0.5 / 1.6);
+  EXPECT_EQ(corners[0].u2, 0.0f);
+  EXPECT_EQ(corners[0].v2, -widen);
+  EXPECT_EQ(corners[3].u2, 1.0f);
+  EXPECT_EQ(corners[3].v2, 1.0f + widen);
+}
+
+TEST_F(SceneDrawTest, AMosaicLayerShowsThePictureUnderItInBlocks) {
+  program_.write("bmp/visual/ramp.png", Png(64, 36, [](uint32_t x, uint32_t y) {
+    return 0xFF000000u | (x * 4) << 16 | (y * 4) << 8;
+  }));
+  ASSERT_EQ(CreateImageLayer("BG", 0, "visual\\ramp", 0, 1.0f, 1.0f, true), S_OK);
+  ASSERT_EQ(CreateColorLayer("mosaic", kWhite, 5, 32, 32), S_OK);
+  FindLayerPlane("mosaic")->mosaicSize = 8;
+  ASSERT_NO_FATAL_FAILURE(Draw());
+  ASSERT_NE(FindLayerPlane("mosaic")->texture, nullptr);
+  EXPECT_EQ(FindLayerPlane("mosaic")->texture->imageWidth, 4u);
+  for (int blockY = 0; blockY < 4; ++blockY) {
+    for (int blockX = 0; blockX < 4; ++blockX) {
+      const int left = blockX * 8, top = 2 + blockY * 8;
+      const uint32_t block = Pixel(left, top);
+      EXPECT_EQ(Pixel(left + 7, top + 7), block) << blockX << "," << blockY;
+      EXPECT_EQ(Pixel(left + 3, top + 5), block) << blockX << "," << blockY;
+      if (blockX > 0) EXPECT_NE(Pixel(left - 1, top), block) << blockX << "," << blockY;
+    }
+  }
+  EXPECT_EQ(Pixel(40, 10), 0xFF000000u | (40 * 4) << 16 | (8 * 4) << 8);  // beside it: the picture
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // Writes the sample data's menu skin below a folder: bmp/frame0.png ... frame5.png,
 // bmp/balloon.png and data/mainFrame.dat; and the standing pictures in bmp/stand/.
+// bmp/balloon.png and data/mainFrame.dat; and the sample scene's pictures:
+// bmp/visual/bg_room.png, bmp/visual/bg_room_night.png and bmp/trans/wipe.png.
 #include <cstdio>
 #include <string>
 
 #include "tools/sample_art/menu_art.h"
 #include "tools/sample_art/stand_art.h"
+#include "tools/sample_art/scene_art.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -30,6 +33,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
       return 1;
     }
+  }
+  if (!sample_art::RoomBackground().write_png(root + "/bmp/visual/bg_room.png", error) ||
+      !sample_art::RoomNightPatch().write_png(root + "/bmp/visual/bg_room_night.png", error) ||
+      !sample_art::WipeRule().write_png(root + "/bmp/trans/wipe.png", error)) {
+    std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
+    return 1;
   }
   return 0;
 }

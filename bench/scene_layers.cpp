@@ -1,0 +1,146 @@
+// The scenario scene's frame: UpdateSceneLayers and DrawSceneLayers over 40 layers of 8 running
+// pages each on the headless device (frame time, allocations per frame after the first), beside
+// a plain draw of the same 40 quads.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "device/graphics/d3d_application.h"
+#include "device/sprite/scene_layer_create.h"
+#include "device/sprite/scene_layers.h"
+#include "platform/win/window_object.h"
+#include "script/scene_draw.h"
+#include "tests/support/counting/allocation_counter.h"
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+constexpr int kLayers = 40;
+
+class Device {
+ public:
+  Device() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+    sdl_ = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    window_.sdl = sdl_;
+    if (sdl_ == nullptr || !CreateDirect3D(false)) return;
+    D3DPRESENT_PARAMETERS params{};
+    params.BackBufferWidth = kWidth;
+    params.BackBufferHeight = kHeight;
+    params.BackBufferCount = 1;
+    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    params.Windowed = 1;
+    params.EnableAutoDepthStencil = 1;
+    params.AutoDepthStencilFormat = D3DFMT_D24S8;
+    params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    ok_ = SUCCEEDED(D3DApp::SetDevice(&params, D3DDEVTYPE_HAL, 0, &window_));
+  }
+  ~Device() {
+    SceneLayerList().clear();
+    if (g_D3DApplication != nullptr) {
+      DestroyD3DApplication(g_D3DApplication);
+      g_D3DApplication = nullptr;
+    }
+    if (sdl_ != nullptr) SDL_DestroyWindow(sdl_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+  bool ok() const { return ok_; }
+  IDirect3DDevice9Ex* device() const { return g_D3DApplication->device.get(); }
+
+ private:
+  SDL_Window* sdl_ = nullptr;
+  platform::win::Window window_;
+  bool ok_ = false;
+};
+
+// Forty 160 x 90 colour layers, each with a label, six long pages running alongside each other
+// (move, alpha, scale, rotation, tint, shake) and a long wait, so that every page stays active.
+void BuildLayers() {
+  SceneLayerList().clear();
+  g_SceneGameArea = {0, 0, kWidth, kHeight};
+  for (int i = 0; i < kLayers; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "layer%02d", i);
+    CreateColorLayer(name, 0xC0406080u + static_cast<uint32_t>(i) * 0x010203u, i % 7, 160, 90);
+    CLayer* layer = FindLayerPlane(name);
+    layer->position.x = static_cast<float>((i % 8) * 160);
+    layer->position.y = static_cast<float>((i / 8) * 144);
+    layer->basePositionX = layer->position.x;
+    layer->basePositionY = layer->position.y;
+    std::vector<AnimePage>& pages = layer->pages;
+    AnimePage label(17, 0, 0.0);
+    label.text = "loop";
+    pages.push_back(label);
+    pages.emplace_back(2, 0, -1000.0, layer->position.x + 100.0f, layer->position.y + 50.0f);
+    pages.emplace_back(4, 64, -1000.0);
+    pages.emplace_back(5, 0, -1000.0, 1.5f, 0.5f);
+    pages.emplace_back(6, 0, -1000.0, 90.0f, 0.0f);
+    pages.emplace_back(16, 0xFFFF8040, -1000.0);
+    pages.emplace_back(8, 0, -1000.0, 2.0f, 2.0f);
+    pages.emplace_back(7, 0, 1000.0);
+  }
+}
+
+void BM_SceneLayers40x8Pages(benchmark::State& state) {
+  Device device;
+  if (!device.ok()) {
+    state.SkipWithError("no headless device");
+    return;
+  }
+  BuildLayers();
+  auto frame = [&] {
+    UpdateSceneLayers(1.0 / 60.0);
+    device.device()->BeginScene();
+    DrawSceneLayers(1.0f);
+    device.device()->EndScene();
+    device.device()->PresentEx(nullptr, nullptr, nullptr, nullptr, 0);
+  };
+  frame();
+  long frames = 0;
+  const test_support::AllocationCount allocations;
+  for (auto _ : state) {
+    frame();
+    ++frames;
+  }
+  state.counters["allocations_per_frame"] =
+      frames ? static_cast<double>(allocations.count()) / static_cast<double>(frames) : 0.0;
+  state.counters["layers"] = static_cast<double>(SceneLayerList().size());
+}
+BENCHMARK(BM_SceneLayers40x8Pages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same 40 quads drawn as they stand, without pages, sorting or scene states.
+void BM_Plain40Quads(benchmark::State& state) {
+  Device device;
+  if (!device.ok()) {
+    state.SkipWithError("no headless device");
+    return;
+  }
+  BuildLayers();
+  UpdateSceneLayers(1.0 / 60.0);
+  auto frame = [&] {
+    device.device()->BeginScene();
+    device.device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    for (LayerEntry& entry : SceneLayerList()) entry.layer->Draw(true);
+    device.device()->EndScene();
+    device.device()->PresentEx(nullptr, nullptr, nullptr, nullptr, 0);
+  };
+  frame();
+  long frames = 0;
+  const test_support::AllocationCount allocations;
+  for (auto _ : state) {
+    frame();
+    ++frames;
+  }
+  state.counters["allocations_per_frame"] =
+      frames ? static_cast<double>(allocations.count()) / static_cast<double>(frames) : 0.0;
+}
+BENCHMARK(BM_Plain40Quads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,54 @@
+// The sample scene's pictures as the scenario commands use them: the room, its night patch
+// inside the patch limit, and the wipe rule with its alpha.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "device/graphics/d3d_texture.h"
+#include "device/graphics/image_cache.h"
+#include "device/sprite/frame_anime.h"
+#include "device/sprite/scene_layer_create.h"
+#include "device/sprite/scene_layers.h"
+#include "platform/codepage/file_names.h"
+#include "script/layer_patch_commands.h"
+#include "script/rule_transition_command.h"
+#include "tests/support/headless_device.h"
+#include "vlib/file_layer.h"
+
+namespace {
+
+class SampleSceneArt : public test_support::HeadlessDeviceTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(CreateDevice(64, 36));
+    SetProgramFolder(platform::codepage::file_name_to_wide(MARROWEN_SAMPLE_ART));
+    ClearImageCache();
+    g_LimitDifferenceCG = [] { return true; };
+  }
+  void TearDown() override {
+    SceneLayerList().clear();
+    g_LimitDifferenceCG = nullptr;
+    ClearImageCache();
+    SetProgramFolder(L"");
+    HeadlessDeviceTest::TearDown();
+  }
+};
+
+TEST_F(SampleSceneArt, TheRoomTakesItsNightPatchAndTheWipeRuleLoads) {
+  ASSERT_EQ(CreateImageLayer("BG", 0, "visual\\bg_room", 0, 1.0f, 1.0f, true), S_OK);
+  CLayer* room = FindLayerPlane("BG");
+  ASSERT_NE(room, nullptr);
+  EXPECT_EQ(room->width, 1280);
+  EXPECT_EQ(room->height, 720);
+  room->pendingCopy = false;
+  RunPatchCommand("BG", "bg_room_night", 120, 80);  // the corner lies inside the limit
+  EXPECT_TRUE(room->pendingCopy);
+
+  RunTransCommand("BG", "wipe", 0.0f);
+  const LayerEntry* entry = FindLayerEntry("BG");
+  ASSERT_TRUE(entry->ruleTexture);
+  EXPECT_EQ(entry->ruleTexture->imageWidth, 320u);
+  EXPECT_EQ(entry->ruleTexture->imageHeight, 180u);
+}
+
+}  // namespace
