@@ -32,6 +32,7 @@
 #include "app/overlay/cursor.h"
 #include "app/overlay/cursor_glide.h"
 #include "device/text/balloon.h"
+#include "menu2/callback_menu.h"
 #include "menu2/callback_menu_links.h"
 #include "device/text/message_font.h"
 #include "device/graphics/d3d_application.h"
@@ -51,6 +52,7 @@
 #include "platform/win/end_session.h"
 #include "platform/win/message_box.h"
 #include "platform/win/message_queue.h"
+#include "script/choices/choice_services.h"
 #include "script/records/choice_record.h"
 #include "script/scenario_state.h"
 #include "script/system_flags.h"
@@ -172,6 +174,17 @@ void LinkScenarioSettings() {
   BindSettingFlag(kAdvEffectEnableFlag, &AdvEffectEnable);
   BindSettingFlag(kMovieSkipFlag, &MovieSkip);
   BindSettingFlag(kMsgSkipLowCancelFlag, &MsgSkipLowCancel);
+}
+
+// The choices and links place and shape the mouse cursor through these.
+void LinkChoiceServices() {
+  choice_services_t services;
+  services.main_window = [] { return mainWindow; };
+  services.mouse_position = [] { return MenuMousePosition(); };
+  services.set_cursor_type = [](int type) { SetCursorType(type); };
+  services.cancel_cursor_glide = [] { StopCursorGlide(); };
+  services.cursor_auto_move = [] { return CursorAutoMove != 0; };
+  SetChoiceServices(std::move(services));
 }
 
 // The drawing objects read the content scale, mipmapping and the shader switch through these,
@@ -306,6 +319,7 @@ bool StartServices() {
   LogPrintf("\r\n[DirectSound]");
   LinkSoundSettings();
   LinkScenarioSettings();
+  LinkChoiceServices();
   LinkGraphicSettings();
   LinkSceneServices();
   DirectSound::Initialize();
