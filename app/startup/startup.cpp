@@ -53,6 +53,7 @@
 #include "platform/win/message_box.h"
 #include "platform/win/message_queue.h"
 #include "script/choices/choice_services.h"
+#include "script/scenario_reset.h"
 #include "script/records/choice_record.h"
 #include "script/scenario_state.h"
 #include "script/system_flags.h"
@@ -176,8 +177,14 @@ void LinkScenarioSettings() {
   BindSettingFlag(kMsgSkipLowCancelFlag, &MsgSkipLowCancel);
 }
 
-// The choices and links place and shape the mouse cursor through these.
+// The choices and links place and shape the mouse cursor through these; the scenario reset
+// keeps the next frame from drawing.
 void LinkChoiceServices() {
+  scenario_reset_links_t reset;
+  reset.skip_next_draw = [] { skipDrawOnce = 1; };
+  reset.base_font_height = [] { return baseFontHeight; };
+  SetScenarioResetLinks(std::move(reset));
+
   choice_services_t services;
   services.main_window = [] { return mainWindow; };
   services.mouse_position = [] { return MenuMousePosition(); };

@@ -11,6 +11,7 @@
 #include "device/text/message_font.h"
 #include "device/sprite/scenario_layer_list.h"
 #include "script/message/layer_fonts.h"
+#include "script/scenario_reset.h"
 #include "script/variable_reset.h"
 #include "app/startup/startup.h"
 #include "menu2/callback_menu.h"
@@ -46,7 +47,7 @@ void ResetScriptVariables(bool firstStart) {
   ::ResetScriptVariables(firstStart, false);
 }
 
-void ResetScenarioState() { NotYetAvailable("ResetScenarioState"); }
+void ResetScenarioState() { ::ResetScenarioState(); }
 void ReleaseCursor() { ::ReleaseCursor(); }
 void DestroyAllFonts() { ::DestroyAllFonts(); }
 void RemoveGlyphCacheResetCallback() { D3D_RemoveResetCallback(&RestoreFontTextures, nullptr); }
