@@ -1,8 +1,10 @@
 // Writes the sample data's menu skin below a folder: bmp/frame0.png ... frame5.png,
-// bmp/balloon.png and data/mainFrame.dat.
+// bmp/balloon.png and data/mainFrame.dat, and the sample scene's link sprites
+// sprite/LINKDOOR.spr, sprite/LINKWIN.spr with their pictures.
 #include <cstdio>
 #include <string>
 
+#include "tools/sample_art/link_sprites.h"
 #include "tools/sample_art/menu_art.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +25,14 @@ int main(int argc, char** argv) {
       !sample_art::WriteFile(root + "/data/mainFrame.dat", sample_art::FrameMetricsFile(), error)) {
     std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
     return 1;
+  }
+  for (const sample_art::LinkSprite& sprite : sample_art::LinkSprites()) {
+    const std::string base = root + "/sprite/" + sprite.name;
+    if (!sprite.strip.write_png(base + ".png", error) ||
+        !sample_art::WriteFile(base + ".spr", sprite.animation_file, error)) {
+      std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
+      return 1;
+    }
   }
   return 0;
 }
