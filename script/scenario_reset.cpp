@@ -22,6 +22,7 @@
 #include "script/message/message_log.h"
 #include "script/records/read_record.h"
 #include "script/scenario_state.h"
+#include "script/save_thumbnail.h"
 #include "script/script_music.h"
 #include "script/script_stack.h"
 #include "script/system_flags.h"
@@ -138,6 +139,7 @@ void ResetScenarioState() {
     ClearLayers(nullptr);
   }
   // 3. The save snapshot.
+  ReleaseSaveThumbnail();
   g_SaveSnapshot = SaveSnapshotState{};
   // 4. The message windows and their text.
   ResetMessageLog();
@@ -273,7 +275,7 @@ void TakeSaveSnapshot() {
   g_SaveSnapshot.save_point_reached = false;
   g_SaveSnapshot.label = g_SaveSnapshot.next_label;
   g_SaveSnapshot.taken = true;
-  ScenarioServiceMissing("CaptureSaveThumbnail");
+  CaptureSaveThumbnail();
   if (!g_SaveSnapshot.may_save_now) return;
   g_SaveSnapshot.may_save_now = false;
   while (!g_SaveSnapshot.queued_slots.empty()) {
