@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "bindings/choice_bindings.h"
 #include "bindings/game_data_bindings.h"
 #include "bindings/scenario_text_bindings.h"
 #include "bindings/scene_layer_bindings.h"
@@ -66,10 +67,10 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_capture", nullptr},
     {B::FUNCTION, "_clear", tolua__clear},
     {B::FUNCTION, "_priority", tolua__priority},
-    {B::FUNCTION, "_haslink", nullptr},
-    {B::FUNCTION, "_clearlink", nullptr},
-    {B::FUNCTION, "_setlink", nullptr},
-    {B::FUNCTION, "_startlink", nullptr},
+    {B::FUNCTION, "_haslink", tolua__haslink},
+    {B::FUNCTION, "_clearlink", tolua__clearlink},
+    {B::FUNCTION, "_setlink", tolua__setlink},
+    {B::FUNCTION, "_startlink", tolua__startlink},
     {B::FUNCTION, "_face", nullptr},
     {B::FUNCTION, "_playmusic", tolua__playmusic},
     {B::FUNCTION, "_stopmusic", tolua__stopmusic},
@@ -93,8 +94,8 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_fadevoice", nullptr},
     {B::FUNCTION, "_backvoice", tolua__backvoice},
     {B::FUNCTION, "_stopbackvoice", tolua__stopbackvoice},
-    {B::FUNCTION, "_select", nullptr},
-    {B::FUNCTION, "_param", nullptr},
+    {B::FUNCTION, "_select", tolua__select},
+    {B::FUNCTION, "_param", tolua__param},
     {B::FUNCTION, "_branch", nullptr},
     {B::FUNCTION, "_save", nullptr},
     {B::FUNCTION, "_saved_label", nullptr},
@@ -139,7 +140,7 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_OpenConfig", nullptr},
     {B::FUNCTION, "_ChangeScreen", nullptr},
     {B::FUNCTION, "_RecordLog", tolua__RecordLog},
-    {B::FUNCTION, "_Message", nullptr},
+    {B::FUNCTION, "_Message", tolua__Message},
     {B::FUNCTION, "_SetEnterCursor", nullptr},
     {B::FUNCTION, "_GetTextFontSizeBase", nullptr},
     {B::FUNCTION, "_GetTextHeightBase", nullptr},
@@ -150,8 +151,8 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_SetTextColumn", nullptr},
     {B::FUNCTION, "_GetTextColumn", nullptr},
     {B::FUNCTION, "_GetMsgLength", nullptr},
-    {B::FUNCTION, "_SetMenuPos", nullptr},
-    {B::FUNCTION, "_SetMenuColor", nullptr},
+    {B::FUNCTION, "_SetMenuPos", tolua__SetMenuPos},
+    {B::FUNCTION, "_SetMenuColor", tolua__SetMenuColor},
     {B::FUNCTION, "_SetMenuDefaultFrame", nullptr},
     {B::FUNCTION, "_SetCancelLabel", nullptr},
     {B::FUNCTION, "_GetCancelLabel", nullptr},

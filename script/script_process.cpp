@@ -1,6 +1,7 @@
 #include "script/script_process.h"
 
 #include "scene/process/process_stack.h"
+#include "script/choices/link_input_hook.h"
 #include "script/script_stack.h"
 
 namespace {
@@ -19,6 +20,10 @@ bool CScriptProcess::update(double) {
 bool CScriptProcess::draw() {
   if (clearLink) clearLink();
   return true;
+}
+
+bool CScriptProcess::hook(HWND window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  return ScenarioMessageHook(window, message, wparam, lparam);
 }
 
 int OnScriptEvent(CScriptManager*, int code, int, uintptr_t) {

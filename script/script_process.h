@@ -13,6 +13,8 @@ class CScriptProcess : public CProcess {
   CScriptProcess();
   bool update(double dt) override;
   bool draw() override;
+  // The links' message hook: wheel to arrow keys, hover, decide and cancel.
+  bool hook(HWND window, uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 
   std::string text;
   int32_t state = 0;

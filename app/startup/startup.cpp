@@ -55,6 +55,8 @@
 #include "platform/win/end_session.h"
 #include "platform/win/message_box.h"
 #include "platform/win/message_queue.h"
+#include "script/choices/choice_services.h"
+#include "script/scenario_reset.h"
 #include "script/records/choice_record.h"
 #include "script/scenario_state.h"
 #include "script/stand_touches.h"
@@ -186,6 +188,23 @@ void LinkStandTouches() {
     return menu2::CWidgets::GetInstance().Size() != 0;
   };
   SetStandTouchLinks(std::move(links));
+}
+
+// The choices and links place and shape the mouse cursor through these; the scenario reset
+// keeps the next frame from drawing.
+void LinkChoiceServices() {
+  scenario_reset_links_t reset;
+  reset.skip_next_draw = [] { skipDrawOnce = 1; };
+  reset.base_font_height = [] { return baseFontHeight; };
+  SetScenarioResetLinks(std::move(reset));
+
+  choice_services_t services;
+  services.main_window = [] { return mainWindow; };
+  services.mouse_position = [] { return MenuMousePosition(); };
+  services.set_cursor_type = [](int type) { SetCursorType(type); };
+  services.cancel_cursor_glide = [] { StopCursorGlide(); };
+  services.cursor_auto_move = [] { return CursorAutoMove != 0; };
+  SetChoiceServices(std::move(services));
 }
 
 // The drawing objects read the content scale, mipmapping and the shader switch through these,
@@ -322,6 +341,7 @@ bool StartServices() {
   LinkSoundSettings();
   LinkScenarioSettings();
   LinkStandTouches();
+  LinkChoiceServices();
   LinkGraphicSettings();
   LinkSceneServices();
   DirectSound::Initialize();

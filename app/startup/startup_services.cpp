@@ -11,6 +11,7 @@
 #include "device/text/message_font.h"
 #include "device/sprite/scenario_layer_list.h"
 #include "app/settings_dialog/message_settings_page.h"
+#include "script/scenario_reset.h"
 #include "script/variable_reset.h"
 #include "app/window/content_rect.h"
 #include "menu2/callback_menu.h"
@@ -42,7 +43,7 @@ void ResetScriptVariables(bool firstStart) {
   ::ResetScriptVariables(firstStart, false);
 }
 
-void ResetScenarioState() { NotYetAvailable("ResetScenarioState"); }
+void ResetScenarioState() { ::ResetScenarioState(); }
 void ReleaseCursor() { ::ReleaseCursor(); }
 void DestroyAllFonts() { ::DestroyAllFonts(); }
 void RemoveGlyphCacheResetCallback() { D3D_RemoveResetCallback(&RestoreFontTextures, nullptr); }

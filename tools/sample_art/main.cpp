@@ -1,10 +1,11 @@
-// Writes the sample data's menu skin below a folder: bmp/frame0.png ... frame5.png,
-// bmp/balloon.png and data/mainFrame.dat; and the standing pictures in bmp/stand/.
-// bmp/balloon.png and data/mainFrame.dat; and the sample scene's pictures:
-// bmp/visual/bg_room.png, bmp/visual/bg_room_night.png and bmp/trans/wipe.png.
+// Writes the sample data's generated pictures below a folder: the menu skin (bmp/frame0.png ...
+// frame5.png, bmp/balloon.png, data/mainFrame.dat), the standing pictures in bmp/stand/, the
+// sample scene's pictures (bmp/visual/bg_room.png, bmp/visual/bg_room_night.png,
+// bmp/trans/wipe.png) and its link sprites (sprite/LINKDOOR, sprite/LINKWIN).
 #include <cstdio>
 #include <string>
 
+#include "tools/sample_art/link_sprites.h"
 #include "tools/sample_art/menu_art.h"
 #include "tools/sample_art/stand_art.h"
 #include "tools/sample_art/scene_art.h"
@@ -30,6 +31,14 @@ int main(int argc, char** argv) {
   }
   for (const auto& [name, picture] : sample_art::StandPictures()) {
     if (!picture.write_png(root + "/bmp/stand/" + name + ".png", error)) {
+      std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  for (const sample_art::LinkSprite& sprite : sample_art::LinkSprites()) {
+    const std::string base = root + "/sprite/" + sprite.name;
+    if (!sprite.strip.write_png(base + ".png", error) ||
+        !sample_art::WriteFile(base + ".spr", sprite.animation_file, error)) {
       std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
       return 1;
     }

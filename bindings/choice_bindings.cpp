@@ -1,0 +1,97 @@
+#include "bindings/choice_bindings.h"
+
+#include <tolua++.h>
+
+#include "bindings/argument_checks.h"
+#include "device/sprite/scene_layers.h"
+#include "script/choices/choice_services.h"
+#include "script/choices/links.h"
+#include "script/choices/message_box.h"
+#include "script/choices/script_links.h"
+#include "script/choices/select_menu.h"
+#include "script/script_music.h"
+
+namespace {
+
+bool AreStrings(lua_State* L, int first, int count, tolua_Error* error) {
+  for (int i = 0; i < count; ++i) {
+    if (!tolua_isstring(L, first + i, 0, error)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int tolua__select(lua_State* L) {
+  CHECK_ARGS("_select", tolua_isnumber(L, 1, 0, &tolua_err) && tolua_isboolean(L, 2, 0, &tolua_err) &&
+                            tolua_isnumber(L, 3, 0, &tolua_err) && AreStrings(L, 4, kMaxChoiceTexts, &tolua_err) &&
+                            tolua_isnoobj(L, 4 + kMaxChoiceTexts, &tolua_err));
+  const char* texts[kMaxChoiceTexts];
+  for (int i = 0; i < kMaxChoiceTexts; ++i) texts[i] = TextArgument(L, 4 + i);
+  OpenChoiceMenu(IntegerArgument(L, 3), tolua_toboolean(L, 2, 0), IntegerArgument(L, 1), texts);
+  return 0;
+}
+
+int tolua__param(lua_State* L) {
+  CHECK_ARGS("_param", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isnumber(L, 2, 0, &tolua_err) &&
+                           tolua_isstring(L, 3, 0, &tolua_err) && tolua_isnoobj(L, 4, &tolua_err));
+  AddChoiceItem(TextArgument(L, 1), IntegerArgument(L, 2), TextArgument(L, 3));
+  return 0;
+}
+
+int tolua__SetMenuPos(lua_State* L) {
+  CHECK_ARGS("_SetMenuPos", tolua_isnumber(L, 1, 0, &tolua_err) && tolua_isnumber(L, 2, 0, &tolua_err) &&
+                                tolua_isnoobj(L, 3, &tolua_err));
+  SetChoiceMenuPosition(static_cast<float>(tolua_tonumber(L, 1, 0)), static_cast<float>(tolua_tonumber(L, 2, 0)));
+  return 0;
+}
+
+int tolua__SetMenuColor(lua_State* L) {
+  CHECK_ARGS("_SetMenuColor", tolua_isnumber(L, 1, 0, &tolua_err) && tolua_isnumber(L, 2, 0, &tolua_err) &&
+                                  tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnumber(L, 4, 0, &tolua_err) &&
+                                  tolua_isnoobj(L, 5, &tolua_err));
+  uint32_t argb = 0;
+  for (int i = 1; i <= 4; ++i) argb = argb << 8 | (static_cast<uint32_t>(IntegerArgument(L, i)) & 0xFFu);
+  SetChoiceMenuColour(argb);
+  return 0;
+}
+
+int tolua__setlink(lua_State* L) {
+  CHECK_ARGS("_setlink", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isnumber(L, 2, 0, &tolua_err) &&
+                             AreStrings(L, 3, 5, &tolua_err) && tolua_isnoobj(L, 8, &tolua_err));
+  const char* animations[5];
+  for (int i = 0; i < 5; ++i) animations[i] = TextArgument(L, 3 + i);
+  SetLink(TextArgument(L, 1), IntegerArgument(L, 2), animations);
+  return 0;
+}
+
+int tolua__startlink(lua_State* L) {
+  CHECK_ARGS("_startlink", tolua_isboolean(L, 1, 0, &tolua_err) && tolua_isstring(L, 2, 0, &tolua_err) &&
+                               tolua_isstring(L, 3, 0, &tolua_err) && tolua_isnoobj(L, 4, &tolua_err));
+  StartLink(tolua_toboolean(L, 1, 0) != 0, TextArgument(L, 2), TextArgument(L, 3));
+  return 0;
+}
+
+int tolua__haslink(lua_State* L) {
+  CHECK_ARGS("_haslink", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
+  tolua_pushboolean(L, HasLink(TextArgument(L, 1)));
+  return 1;
+}
+
+int tolua__clearlink(lua_State* L) {
+  CHECK_ARGS("_clearlink", tolua_isnoobj(L, 1, &tolua_err));
+  ClearLinks();
+  return 0;
+}
+
+int tolua__Message(lua_State* L) {
+  CHECK_ARGS("_Message", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isboolean(L, 2, 0, &tolua_err) &&
+                             tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnoobj(L, 4, &tolua_err));
+  if (FastForwarding()) return 0;
+  ChoiceServices().mark_save_point();
+  const float y = static_cast<float>(tolua_tonumber(L, 3, 0));
+  const int height = g_SceneGameArea.bottom - g_SceneGameArea.top;
+  const int top = g_SceneGameArea.top + static_cast<int>(static_cast<double>(y) * height);
+  ShowMessageBox(TextArgument(L, 1), tolua_toboolean(L, 2, 0) != 0, top);
+  return 0;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The scripts' choice, link and message-box bindings.
+struct lua_State;
+
+int tolua__select(lua_State* L);
+int tolua__param(lua_State* L);
+int tolua__SetMenuPos(lua_State* L);
+int tolua__SetMenuColor(lua_State* L);
+int tolua__setlink(lua_State* L);
+int tolua__startlink(lua_State* L);
+int tolua__haslink(lua_State* L);
+int tolua__clearlink(lua_State* L);
+int tolua__Message(lua_State* L);

@@ -1,0 +1,314 @@
+#include "script/scenario_reset.h"
+
+#include <cmath>
+#include <utility>
+
+#include "data/game_data_reset.h"
+#include "device/graphics/image_cache.h"
+#include "device/sound/direct_sound.h"
+#include "device/sound/music_player.h"
+#include "device/sprite/scene_layers.h"
+#include "device/sprite/scenario_layer_text_slot.h"
+#include "device/text/message_font.h"
+#include "menu2/callback_menu.h"
+#include "scene/process/process.h"
+#include "scene/process/process_stack.h"
+#include "script/choices/choice_replay.h"
+#include "script/choices/link_input_hook.h"
+#include "script/choices/links.h"
+#include "script/choices/scenario_hold_state.h"
+#include "script/choices/select_menu.h"
+#include "script/host/script_host.h"
+#include "script/message/message_log.h"
+#include "script/records/read_record.h"
+#include "script/scenario_state.h"
+#include "script/save_thumbnail.h"
+#include "script/script_music.h"
+#include "script/script_stack.h"
+#include "script/system_flags.h"
+#include "script/variable_reset.h"
+#include "script/voice/back_voice_channel.h"
+#include "script/voice/voice_player.h"
+#include "vlib/log.h"
+#include "vlib/resource_names.h"
+
+FastForwardState g_FastForward;
+SaveSnapshotState g_SaveSnapshot;
+
+namespace {
+
+constexpr int kScriptResourceKind = 6;
+constexpr double kFastForwardFrame = 0.1;
+constexpr double kBusyPageLimit = 3.0;
+
+scenario_reset_links_t& Links() {
+  static scenario_reset_links_t links;
+  return links;
+}
+
+template <typename F, typename... A>
+void Call(const F& f, A... args) {
+  if (f) f(args...);
+}
+
+void RunScriptOnce() {
+  if (Links().run_script) {
+    Links().run_script();
+  } else {
+    RunScript();
+  }
+}
+
+bool WindowHasLines() { return Links().window_has_lines && Links().window_has_lines(); }
+
+bool ScriptStackEmpty() { return GetScriptStackFile(0) == nullptr; }
+
+void ResetFlagsAndWords() {
+  g_SceneBackgroundColor = 0xFF000000;
+  for (int id : {kLoadEnable, kSaveEnable, kRestartEnable}) SystemFlagWord(id) = 1;
+  for (int id : {kMsgSkipMode, kDisableSkip, kDisableCtrlSkip, kDisableSystemMenu, kDisableInput, kDisableLog,
+                 kDisableRecord, kDisableSavePoint, kDisableSelSkip, kMsgAutoMode, kMsgSkipFlag, kSkipRender,
+                 kCancelLoadSkip, kEnableRealtimeScene, kThumbnailMosaic, kSSUploadEnable}) {
+    SystemFlagWord(id) = 0;
+  }
+  Call(Links().reset_wait_state);
+  ResetLinks();
+  ResetLinkWheelRemainder();
+  LinkInputBlocked = 0;
+  HoldCount = 0;
+  WheelAccumulator = WheelRestValue();
+  BackVoiceChannels().clear();
+}
+
+// Mutes the sound for a fast-forward; answers the ceiling to give back.
+int32_t MuteForFastForward() {
+  const int32_t saved = GetSoundMasterCeiling();
+  SetSoundMasterCeiling(-10000);
+  return saved;
+}
+
+void RestoreAfterFastForward(int32_t saved_ceiling) {
+  g_ScenarioModes.restoring = false;
+  UntilNextStop = 0;
+  g_FastForward.target_pages = 0;
+  if (g_RecordedMusic.number != 0) {
+    PlayScriptMusic(g_RecordedMusic.number, g_RecordedMusic.mode, g_RecordedMusic.volume);
+  } else {
+    StopScriptMusic();
+  }
+  SetSoundMasterCeiling(saved_ceiling);
+  std::vector<ScriptSound> recorded(ScriptSoundList().begin(), ScriptSoundList().end());
+  StopScriptSounds();
+  for (const ScriptSound& sound : recorded) {
+    PlayScriptSound(sound.file.c_str(), sound.name.c_str(), sound.volume, 1);
+  }
+  for (auto& [number, channel] : BackVoiceChannels()) {
+    if (channel && !channel->pool.empty()) channel->active = 1;
+  }
+}
+
+void StartFastForward() {
+  g_ScenarioModes.restoring = true;
+  g_RequestedTimeTotal = 0.0;
+  g_RecordedMusic = RecordedMusic{};
+  g_RecordedMusic.number = 0;
+}
+
+bool LayerBusy(const std::vector<AnimePage>& pages) {
+  for (const AnimePage& page : pages) {
+    if (page.duration > 0.0 && page.duration <= kBusyPageLimit) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void SetScenarioResetLinks(scenario_reset_links_t links) { Links() = std::move(links); }
+
+void ResetScenarioState() {
+  scenario_reset_links_t& links = Links();
+  // 1. Loaders idle, no restart pending, no toplevel menus.
+  Call(links.wait_for_loaders);
+  Call(links.close_toplevel_menus);
+  // 2. The script host and the screen.
+  ReleaseScript();
+  ClearLinks();
+  if (links.clear_scenario_screen) {
+    links.clear_scenario_screen();
+  } else {
+    ClearLayers(nullptr);
+  }
+  // 3. The save snapshot.
+  ReleaseSaveThumbnail();
+  g_SaveSnapshot = SaveSnapshotState{};
+  // 4. The message windows and their text.
+  ResetMessageLog();
+  const int font_height = links.base_font_height ? links.base_font_height() : ScenarioSettings().font_height();
+  for (ScenarioTextSlot& slot : g_ScenarioTextSlots) slot.Reset(MessageFontRecord, font_height);
+  Call(links.reset_message_windows);
+  // 5. Every process, from the top.
+  while (CProcess* top = GetTopProcess()) {
+    top->reserved();
+    top->Release();
+  }
+  // 6. Effects, game data, stand touches and the old-style menus.
+  Call(links.clear_effects);
+  ResetGameData();
+  Call(links.erase_stand_touches);
+  ResetChoiceMenus();
+  while (!CMenu::List().empty()) delete CMenu::List().back();
+  // 7. Flags and words.
+  ResetFlagsAndWords();
+  // 8. Sound and the script variables.
+  StopMusic();
+  StopAllVoices();
+  StopScriptSounds();
+  ResetScriptVariables(false, false);
+  // 9. Records, the image cache and the fast-forward state.
+  ResetReadPageState();
+  ClearImageCache();
+  ChoiceRecord.clear();
+  ChoiceReplayIndex = 0;
+  g_FastForward = FastForwardState{};
+  g_ScenarioModes.restoring = false;
+  UntilNextStop = 0;
+  StopReached = 0;
+  g_RequestedTimeTotal = 0.0;
+  Call(links.skip_next_draw);
+}
+
+void RestartGameScript() {
+  ResetScenarioState();
+  const char* path = GetResourcePathA(kScriptResourceKind, "start");
+  std::string name = path ? path : "";
+  InitScript();
+  WheelAccumulator = WheelRestValue();
+  if (name.empty()) {
+    const char* top = GetScriptStackFile(0);
+    if (top == nullptr) return;
+    name = top;
+  }
+  ExecScript(name.c_str(), "restart");
+}
+
+void FastForwardStep() {
+  Call(Links().end_page_wait);
+  SystemFlagWord(kMsgAutoMode) = 0;
+  SystemFlagWord(kMsgSkipMode) = 0;
+  WheelAccumulator = WheelRestValue();
+  g_RequestedTimeTotal = 0.0;
+  RunScriptOnce();
+  const double steps = std::trunc(g_RequestedTimeTotal / kFastForwardFrame);
+  if (steps < 0.0) return;
+  const int n = steps > kFastForwardStallLimit ? kFastForwardStallLimit : static_cast<int>(steps);
+  for (int i = 0; i <= n; ++i) UpdateSceneLayers(kFastForwardFrame);
+}
+
+bool ReplayAfterLoad() {
+  if (LuaScript == nullptr) return false;
+  if (g_FastForward.page_count == 0) return true;
+  const int32_t ceiling = MuteForFastForward();
+  g_FastForward.target_pages = g_FastForward.page_count;
+  g_FastForward.page_count = 0;
+  StartFastForward();
+  int stalled = 0;
+  while (g_FastForward.page_count < g_FastForward.target_pages) {
+    const int32_t before = g_FastForward.page_count;
+    FastForwardStep();
+    if (StopReached) break;
+    if (WindowHasLines()) {
+      const bool last = g_FastForward.page_count >= g_FastForward.target_pages;
+      int32_t& disable_record = SystemFlagWord(kDisableRecord);
+      const int32_t saved = disable_record;
+      if (!last) disable_record = 1;
+      CommitMessageEntry();
+      disable_record = saved;
+      if (last) Call(Links().open_message_window_now);
+    }
+    if (ScriptStackEmpty()) {
+      LogPrintf("ReplayAfterLoad: the script ended at page %d of %d", g_FastForward.page_count, g_FastForward.target_pages);
+      break;
+    }
+    stalled = g_FastForward.page_count != before ? 0 : stalled + 1;
+    if (stalled >= kFastForwardStallLimit) {
+      LogPrintf("ReplayAfterLoad: no page in %d steps at page %d of %d", kFastForwardStallLimit,
+                g_FastForward.page_count, g_FastForward.target_pages);
+      break;
+    }
+  }
+  RestoreAfterFastForward(ceiling);
+  return true;
+}
+
+bool SkipToNextStop() {
+  const bool toplevel = Links().toplevel_menu_open && Links().toplevel_menu_open();
+  if (LuaScript == nullptr || !IsTopProcess("Script") || toplevel || IsSystemFlagSet(kDisableInput) ||
+      IsSystemFlagSet(kDisableSelSkip) || IsBacklogOpen() || !CMenu::AllClosed() || ChoiceOpen || g_Links.mode != 0) {
+    return false;
+  }
+  const int32_t ceiling = MuteForFastForward();
+  UntilNextStop = 1;
+  StopReached = 0;
+  StartFastForward();
+  int stalled = 0;
+  while (!StopReached) {
+    const int32_t before = g_FastForward.page_count;
+    FastForwardStep();
+    if (StopReached) break;
+    if (WindowHasLines()) CommitMessageEntry();
+    if (ScriptStackEmpty()) {
+      LogPrintf("SkipToNextStop: the script ended before a choice");
+      break;
+    }
+    stalled = g_FastForward.page_count != before ? 0 : stalled + 1;
+    if (stalled >= kFastForwardStallLimit) {
+      LogPrintf("SkipToNextStop: no page and no choice in %d steps", kFastForwardStallLimit);
+      break;
+    }
+  }
+  StopReached = 0;
+  RestoreAfterFastForward(ceiling);
+  return true;
+}
+
+void TakeSaveSnapshot() {
+  g_SaveSnapshot.save_point_reached = false;
+  g_SaveSnapshot.label = g_SaveSnapshot.next_label;
+  g_SaveSnapshot.taken = true;
+  CaptureSaveThumbnail();
+  if (!g_SaveSnapshot.may_save_now) return;
+  g_SaveSnapshot.may_save_now = false;
+  while (!g_SaveSnapshot.queued_slots.empty()) {
+    const int slot = g_SaveSnapshot.queued_slots.back();
+    g_SaveSnapshot.queued_slots.pop_back();
+    SaveSlotSnapshot(slot);
+  }
+}
+
+bool SaveSlotSnapshot(int) {
+  ScenarioServiceMissing("SaveSlotSnapshot");
+  return false;
+}
+
+void UpdateSavePointState() {
+  bool busy = false;
+  for (const LayerEntry& entry : SceneLayerList()) {
+    if (entry.excluded) continue;
+    if ((entry.sprite && LayerBusy(entry.sprite->pages)) || (entry.layer && LayerBusy(entry.layer->pages))) {
+      busy = true;
+      break;
+    }
+  }
+  g_SaveSnapshot.busy = busy;
+  g_SaveSnapshot.suppressed = g_SaveSnapshot.suppress != 0;
+  g_SaveSnapshot.suppress = 0;
+  if (g_SaveSnapshot.suppressed) {
+    g_SaveSnapshot.may_save_now = false;
+    return;
+  }
+  const bool toplevel = Links().toplevel_menu_open && Links().toplevel_menu_open();
+  g_SaveSnapshot.may_save_now = !busy && !toplevel;
+  if (g_SaveSnapshot.may_save_now && (g_SaveSnapshot.allowed_at_mark || SystemFlagWord(kDisableSavePoint) == 0)) {
+    g_SaveSnapshot.save_point_reached = true;
+  }
+}
