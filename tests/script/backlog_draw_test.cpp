@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "device/graphics/d3d_application.h"
 #include "device/text/gdiplus_layer.h"
@@ -19,6 +20,7 @@
 #include "script/system_flags.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
+#include "vlib/file_layer.h"
 
 namespace {
 
@@ -174,6 +176,41 @@ TEST_F(BacklogDrawTest, WithoutTheVoiceSpriteTheMarkIsAYellowNote) {
   EXPECT_GT(yellow_in(100, 170), 3);
   EXPECT_EQ(yellow_in(170, 200), 0);
   EXPECT_EQ(BacklogView()->voice_sprite_state, -1);
+}
+
+TEST_F(BacklogDrawTest, TheSampleArtGivesTheArrowsAndTheVoiceSprite) {
+  SetProgramFolder(std::filesystem::path(MARROWEN_SAMPLE_ART_DIR).wstring());
+  SystemFlagWord(kAdvEffectEnableFlag) = 0;
+  for (int i = 0; i < 20; ++i) AddEntry(nullptr);
+  GetMessageWindow().log[17].voices.push_back("La0001");  // slot 1 of the last page
+  OpenBacklog(false);
+  BacklogView()->selected = -1;
+  std::vector<uint32_t> pixels = DrawFrame();
+  CBacklogView* view = BacklogView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->voice_sprite_state, 1);
+  EXPECT_TRUE(view->voice_marks[1]);
+  EXPECT_FALSE(view->voice_marks[2]);
+  ASSERT_TRUE(view->control_image);
+  EXPECT_TRUE(view->up_button.enabled);
+  EXPECT_FALSE(view->down_button.enabled);
+  EXPECT_TRUE(view->up_button.plane);
+  // The up arrow covers the top-right 16 x 16 pixels; the backdrop alone is (127, 127, 127).
+  int arrow = 0;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = kWidth - 16; x < kWidth; ++x) arrow += Near(At(pixels, x, y), 127, 127, 127) ? 0 : 1;
+  }
+  EXPECT_GT(arrow, 10);
+  // The note ends at the sprite's point, one pitch left of the column, a line below slot 1.
+  int note = 0;
+  for (int y = 70; y < 95; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      const uint32_t p = At(pixels, x, y);
+      if (((p >> 16) & 0xFF) > 180 && ((p >> 8) & 0xFF) > 160 && (p & 0xFF) < 140) ++note;
+    }
+  }
+  EXPECT_GT(note, 5);
+  SetProgramFolder(L"");
 }
 
 TEST_F(BacklogDrawTest, ShadowTextPutsTheAlphaReferenceBack) {
