@@ -59,6 +59,9 @@ KeyRepeatGate& Gate() {
   return gate;
 }
 
+// Open, and no toplevel menu takes the input.
+bool Interactive() { return IsBacklogOpen() && !BacklogHost().toplevel_menu_open(); }
+
 bool MayOpenFromGesture() {
   const backlog_host_links_t& host = BacklogHost();
   return host.page_waiting() && !GetMessageWindow().log.empty() && !host.choice_listed();
@@ -223,8 +226,8 @@ void UpdateBacklogInput(platform::win::POINT pointer, double* frame_time, bool* 
     }
   }
   view = BacklogView();
-  if (view && IsBacklogInteractive() && !*used) UpdatePointerSelection(*view, in, pointer, used);
-  if (view && IsBacklogInteractive() && frame_time && *frame_time > 0.0) {
+  if (view && Interactive() && !*used) UpdatePointerSelection(*view, in, pointer, used);
+  if (view && Interactive() && frame_time && *frame_time > 0.0) {
     *frame_time = std::numeric_limits<double>::denorm_min();
   }
 }

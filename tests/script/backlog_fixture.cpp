@@ -27,6 +27,7 @@ void BacklogTest::SetUp() {
   links.play_effect = [this](const char* name) { effects_.emplace_back(name); };
   links.page_waiting = [this] { return page_waiting_; };
   links.linked_layers = [this] { return linked_layers_; };
+  links.toplevel_menu_open = [this] { return toplevel_menu_; };
   links.start_input_guard = [this](double seconds) { input_guards_.push_back(seconds); };
   links.start_consume_guard = [this](double seconds) { consume_guards_.push_back(seconds); };
   links.refresh_button_enables = [this] { ++refreshes_; };

@@ -37,6 +37,7 @@ class BacklogTest : public ScenarioSoundTest {
   double frame_time_ = 0.0;
   bool page_waiting_ = true;
   bool linked_layers_ = false;
+  bool toplevel_menu_ = false;
   std::vector<std::string> effects_;
   std::vector<double> input_guards_;
   std::vector<double> consume_guards_;

@@ -232,6 +232,20 @@ TEST_F(BacklogWindowTest, TheSceneBeneathStandsStillWhileOpen) {
   EXPECT_EQ(frame_time_, std::numeric_limits<double>::denorm_min());
 }
 
+TEST_F(BacklogWindowTest, AToplevelMenuTakesTheInputAway) {
+  AddEntries(6);
+  OpenBacklog(false);
+  Step();
+  toplevel_menu_ = true;
+  Key(kUp, true);
+  EXPECT_FALSE(Step());
+  EXPECT_EQ(View().selected, 3);
+  EXPECT_EQ(frame_time_, 1.0 / 60) << "the scene beneath runs on";
+  toplevel_menu_ = false;
+  Step();
+  EXPECT_EQ(View().selected, 2);
+}
+
 TEST_F(BacklogWindowTest, PointerSelectsTheSlotUnderItAfterTheFirstFrame) {
   AddEntries(6);
   OpenBacklog(false);
