@@ -8,7 +8,6 @@
 #include "device/graphics/graphic_state_guards.h"
 #include "device/sprite/sprite.h"
 #include "device/text/d3d_font.h"
-#include "platform/clock/clock.h"
 #include "script/backlog/backlog_controls.h"
 #include "script/backlog/backlog_host.h"
 #include "script/backlog/backlog_row_layout.h"
@@ -45,8 +44,6 @@ using RenderGuard = velkor::graphic::render_state_guard_t;
 
 int Clamp255(double value) { return std::clamp(static_cast<int>(value), 0, 255); }
 
-double FontClock() { return platform::clock::TickCount() / 1000.0; }
-
 bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 bool StartsWithOpener(const char* text) {
@@ -58,20 +55,6 @@ bool StartsWithOpener(const char* text) {
 
 size_t FirstCharacterLength(const char* text) {
   return IsCp932LeadByte(static_cast<unsigned char>(text[0])) && text[1] != '\0' ? 2 : 1;
-}
-
-// The font an entry is drawn with: the cached one of its description, the layer's own when it
-// matches, else a new one added to the cache.
-D3DFont* EntryFont(const CMessageEntry& entry) {
-  auto& cache = FontCache();
-  for (auto& [font, time] : cache) {
-    if (font && font->shared && IsSameFontDescription(entry.font, font->shared->description)) return font.get();
-  }
-  if (std::shared_ptr<D3DFont> font = GetEntryFont(entry.font)) {
-    cache.emplace_back(font, FontClock());
-    return font.get();
-  }
-  return CurrentMessageLayer().layer_font.get();
 }
 
 void DrawEntryLines(const CMessageEntry& entry, D3DFont* font, int x, int y, int width, const BacklogMetrics& m) {
@@ -112,7 +95,7 @@ void DrawEntries(const CBacklogView& view, int left, int top) {
     const CMessageEntry* entry = view.SlotEntry(slot);
     if (!entry) continue;
     const int y = top + slot * m.slot_height + (m.slot_height - 4 * m.line_pitch) / 2;
-    D3DFont* font = EntryFont(*entry);
+    D3DFont* font = BacklogEntryFont(*entry);
     if (!font) continue;
     if (!entry->name.empty()) {
       const SpeakerNameRecord& record = FindSpeakerName(entry->name.c_str());

@@ -10,8 +10,6 @@ namespace {
 
 constexpr int kSlots = CBacklogWindow::kViewSlots;
 
-int LogCount() { return static_cast<int>(GetMessageWindow().log.size()); }
-int LastTop() { return LogCount() >= 5 ? LogCount() - 4 : 0; }
 
 bool Filled(const CBacklogView& view, int slot) {
   return slot >= 0 && slot < kSlots && view.slots[static_cast<size_t>(slot)] != nullptr;
@@ -49,7 +47,7 @@ StepResult StepUp(CBacklogView& view, int mode) {
 }
 
 StepResult StepDown(CBacklogView& view, int mode) {
-  const bool above_bottom = static_cast<int>(view.top) < LastTop();
+  const bool above_bottom = static_cast<int>(view.top) < BacklogLastTop();
   if (mode == 1 && above_bottom) {
     MoveView(view, 1);
     return StepResult::kView;
@@ -119,7 +117,7 @@ bool ScrollBacklogDown(int mode) {
   if (mode == 3) {
     const size_t old_top = view->top;
     const int old_selected = view->selected;
-    view->top = static_cast<size_t>(LastTop());
+    view->top = static_cast<size_t>(BacklogLastTop());
     UpdateBacklogScroll();
     const int last = FillBacklogSlots();
     if (last >= 0) view->SelectSlot(last);

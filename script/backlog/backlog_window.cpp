@@ -45,26 +45,30 @@ BacklogMetrics GetBacklogMetrics() {
 
 double BacklogFadeTime() { return IsSystemFlagSet(kAdvEffectEnableFlag) ? 0.2 : 0.0; }
 
+int BacklogLastTop() {
+  const int count = static_cast<int>(GetMessageWindow().log.size());
+  return count >= 5 ? count - 4 : 0;
+}
+
+D3DFont* BacklogEntryFont(const CMessageEntry& entry) {
+  auto& cache = FontCache();
+  for (auto& [font, time] : cache) {
+    if (font && font->shared && IsSameFontDescription(entry.font, font->shared->description)) {
+      time = platform::clock::TickCount() / 1000.0;
+      return font.get();
+    }
+  }
+  if (std::shared_ptr<D3DFont> font = GetEntryFont(entry.font)) {
+    cache.emplace_back(font, platform::clock::TickCount() / 1000.0);
+    return font.get();
+  }
+  return CurrentMessageLayer().layer_font.get();
+}
+
 namespace {
 
 int LogCount() { return static_cast<int>(GetMessageWindow().log.size()); }
 
-int LastTop() { return LogCount() >= 5 ? LogCount() - 4 : 0; }
-
-double FontClock() { return platform::clock::TickCount() / 1000.0; }
-
-// The entry's font in the cache (its time refreshed), else a new one added when the layer's
-// font differs from the entry's.
-void TouchEntryFont(const CMessageEntry& entry) {
-  auto& cache = FontCache();
-  for (auto& [font, time] : cache) {
-    if (font && font->shared && IsSameFontDescription(entry.font, font->shared->description)) {
-      time = FontClock();
-      return;
-    }
-  }
-  if (std::shared_ptr<D3DFont> font = GetEntryFont(entry.font)) cache.emplace_back(std::move(font), FontClock());
-}
 
 int FirstFilledSlotAbove(const CBacklogView& view) {
   for (int slot = 0; slot < CBacklogWindow::kViewSlots - 1; ++slot) {
@@ -157,7 +161,7 @@ int FillBacklogSlots() {
     last = kSlots - 1;
   }
   for (const CMessageEntry* entry : view->slots) {
-    if (entry) TouchEntryFont(*entry);
+    if (entry) BacklogEntryFont(*entry);
   }
   return last;
 }
@@ -175,7 +179,7 @@ void UpdateBacklogScroll() {
 bool ScrollBacklogTo(int index) {
   CBacklogView* view = BacklogView();
   if (!view) return false;
-  index = std::clamp(index, 0, LastTop());
+  index = std::clamp(index, 0, BacklogLastTop());
   if (static_cast<size_t>(index) == view->top) return false;
   view->top = static_cast<size_t>(index);
   UpdateBacklogScroll();
@@ -203,7 +207,7 @@ void OpenBacklog(bool at_oldest) {
     FillBacklogSlots();
     view->selected = FirstFilledSlotAbove(*view);
   } else {
-    view->top = static_cast<size_t>(LastTop());
+    view->top = static_cast<size_t>(BacklogLastTop());
     view->selected = FillBacklogSlots();
   }
   host.start_input_guard(0.2);

@@ -14,6 +14,7 @@
 #include "script/message/message_log.h"
 
 class CMenu;
+class D3DFont;
 class D3DPlane;
 class D3DTexture;
 class ISprite;
@@ -128,3 +129,9 @@ struct BacklogMetrics {
 BacklogMetrics GetBacklogMetrics();
 // Seconds of a fade: 0.2, or 0 with effects off.
 double BacklogFadeTime();
+// The log index the last page starts at (0 with fewer than five entries).
+int BacklogLastTop();
+// The font an entry is drawn with: the scenario font cache's match of its description (its
+// time refreshed), else a new font added to the cache when the layer's font differs, else the
+// layer's font.
+D3DFont* BacklogEntryFont(const CMessageEntry& entry);
