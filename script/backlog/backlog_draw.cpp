@@ -119,12 +119,16 @@ D3DPlane* MakeColourQuad(const char* name, int width, int height, uint32_t colou
   return plane;
 }
 
-// Renders the entries into the picture; false when the picture could not be the target.
+// Renders the entries into the picture; false when the picture could not be the target. The
+// target and viewport in force before are put back.
 bool RenderPicture(CBacklogView& view) {
   IDirect3DDevice9Ex* device = g_D3DApplication->device.get();
-  if (!view.text_plane || !view.text_plane->texture || FAILED(D3D_SetRenderTarget(view.text_plane->texture))) {
-    return false;
-  }
+  if (!view.text_plane || !view.text_plane->texture) return false;
+  ComPtr<IDirect3DSurface9> previous;
+  device->GetRenderTarget(0, previous.put());
+  D3DVIEWPORT9 viewport{};
+  const bool viewport_read = SUCCEEDED(device->GetViewport(&viewport));
+  if (FAILED(D3D_SetRenderTarget(view.text_plane->texture))) return false;
   device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000u, 1.0f, 0);
   {
     StageGuard alpha_arg1(D3DTSS_ALPHAARG1, D3DTA_CURRENT);
@@ -141,7 +145,12 @@ bool RenderPicture(CBacklogView& view) {
     DrawEntries(view, 0, 0);
     g_ScenarioTextAlpha = saved_alpha;
   }
-  D3D_SetRenderTarget(nullptr);
+  if (previous) {
+    device->SetRenderTarget(0, previous.get());
+  } else {
+    D3D_SetRenderTarget(nullptr);
+  }
+  if (viewport_read) D3D_SetViewport(&viewport);
   return true;
 }
 

@@ -213,6 +213,26 @@ TEST_F(BacklogDrawTest, TheSampleArtGivesTheArrowsAndTheVoiceSprite) {
   SetProgramFolder(L"");
 }
 
+TEST_F(BacklogDrawTest, ThePictureLeavesTheTargetAndTheViewportAsFound) {
+  AddEntry("■");
+  OpenBacklog(false);
+  ComPtr<IDirect3DSurface9> before;
+  ASSERT_EQ(device_->GetRenderTarget(0, before.put()), D3D_OK);
+  const D3DVIEWPORT9 letterbox{0, 20, kWidth, 160, 0.0f, 1.0f};
+  ASSERT_EQ(device_->SetViewport(&letterbox), D3D_OK);
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  DrawBacklog();
+  ASSERT_EQ(device_->EndScene(), D3D_OK);
+  ASSERT_NE(BacklogView()->text_valid, nullptr) << "the picture was drawn";
+  ComPtr<IDirect3DSurface9> after;
+  ASSERT_EQ(device_->GetRenderTarget(0, after.put()), D3D_OK);
+  EXPECT_EQ(after.get(), before.get());
+  D3DVIEWPORT9 viewport{};
+  ASSERT_EQ(device_->GetViewport(&viewport), D3D_OK);
+  EXPECT_EQ(viewport.Y, 20u);
+  EXPECT_EQ(viewport.Height, 160u);
+}
+
 TEST_F(BacklogDrawTest, ShadowTextPutsTheAlphaReferenceBack) {
   EnsureLayerFont();
   D3DFont* font = CurrentMessageLayer().layer_font.get();
