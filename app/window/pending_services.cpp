@@ -11,6 +11,7 @@
 #include "app/system/not_yet_available.h"
 #include "vlib/log.h"
 #include "script/scenario_reset.h"
+#include "script/backlog/backlog_window.h"
 #include "script/voice/voice_player.h"
 
 // ---- screen disguise ------------------------------------------------------------------------
@@ -74,7 +75,7 @@ bool PendingScenario::message_window_has_content() { return false; }
 bool PendingScenario::message_window_busy() { return false; }
 void PendingScenario::toggle_skip() { NotYetAvailable("ToggleSkip"); }
 void PendingScenario::toggle_auto_mode() { NotYetAvailable("ToggleAutoMode"); }
-void PendingScenario::open_backlog() { NotYetAvailable("OpenBacklog"); }
+void PendingScenario::open_backlog() { OpenBacklogByKey(); }
 void PendingScenario::restart_game_script() { RestartGameScript(); }
 void PendingScenario::log_debug_status() { NotYetAvailable("LogDebugStatus"); }
 void PendingScenario::run_text_input_dialog(INPUTTEXTINFO& request) { RunTextInputDialog(request); }

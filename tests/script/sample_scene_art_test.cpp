@@ -21,7 +21,7 @@ class SampleSceneArt : public test_support::HeadlessDeviceTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(CreateDevice(64, 36));
-    SetProgramFolder(platform::codepage::file_name_to_wide(MARROWEN_SAMPLE_ART));
+    SetProgramFolder(platform::codepage::file_name_to_wide(MARROWEN_SAMPLE_ART_DIR));
     ClearImageCache();
     g_LimitDifferenceCG = [] { return true; };
   }

@@ -1,7 +1,8 @@
 // Writes the sample data's generated pictures below a folder: the menu skin (bmp/frame0.png ...
 // frame5.png, bmp/balloon.png, data/mainFrame.dat), the standing pictures in bmp/stand/, the
 // sample scene's pictures (bmp/visual/bg_room.png, bmp/visual/bg_room_night.png,
-// bmp/trans/wipe.png) and its link sprites (sprite/LINKDOOR, sprite/LINKWIN).
+// bmp/trans/wipe.png), its link sprites (sprite/LINKDOOR, sprite/LINKWIN) and the backlog's voice mark
+// (sprite/voice).
 #include <cstdio>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "tools/sample_art/menu_art.h"
 #include "tools/sample_art/stand_art.h"
 #include "tools/sample_art/scene_art.h"
+#include "tools/sample_art/voice_mark_art.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -25,7 +27,9 @@ int main(int argc, char** argv) {
     }
   }
   if (!sample_art::BalloonImage().write_png(root + "/bmp/balloon.png", error) ||
-      !sample_art::WriteFile(root + "/data/mainFrame.dat", sample_art::FrameMetricsFile(), error)) {
+      !sample_art::WriteFile(root + "/data/mainFrame.dat", sample_art::FrameMetricsFile(), error) ||
+      !sample_art::VoiceMarkImage().write_png(root + "/sprite/voice.png", error) ||
+      !sample_art::WriteFile(root + "/sprite/voice.spr", sample_art::VoiceMarkSpriteFile(), error)) {
     std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
     return 1;
   }
