@@ -46,7 +46,7 @@ void PlaceButton(int index, float dx, float dy) {
 BarPoint Centre(const BarRect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
 void ApplyPointer(BarPoint target, BarPoint* pointer) {
-  if (L().pointer_cursor_mode()) {
+  if (L().pad_cursor_mode()) {
     L().move_virtual_pointer(target.x, target.y);
   } else if (!L().warp_pointer(target.x, target.y)) {
     // Warps are refused (Wayland): the virtual pointer takes the point.
@@ -278,7 +278,7 @@ int UpdateButtonHover(bool pointer_active, bool any_button) {
 int UpdateButtonHover(bool pointer_active, bool any_button, BarPoint pointer) {
   int hovered = kNoButton;
   if (IsButtonBarShown() && g_ButtonBar.shown >= 0.9) {
-    const bool in_use = pointer_active || L().pointer_cursor_mode();
+    const bool in_use = pointer_active || L().pointer_in_use();
     for (int i = 0; i < kButtonCount; ++i) {
       BarRect r;
       const bool over = in_use && (g_ButtonBar.enabled[i] || any_button) && GetButtonRect(i, &r, true) &&
@@ -476,7 +476,7 @@ void UpdateButtonBarInput(bool* consumed, BarPoint* pointer, const BarKeys& keys
           }
         }
       } else if (code == kEnter) {
-        if (L().pointer_cursor_mode()) {
+        if (L().pointer_in_use()) {
           if (g_ButtonBar.enabled[under]) {
             if (PressButton(under, true)) *consumed = true;
             target = OffBarPoint(*pointer);
@@ -513,7 +513,7 @@ void UpdateButtonBarInput(bool* consumed, BarPoint* pointer, const BarKeys& keys
     return;
   }
   const int under = UpdateButtonHover(false, false, *pointer);
-  if (under != kNoButton && L().pointer_cursor_mode()) L().set_cursor_type(1);
+  if (under != kNoButton && L().pointer_in_use()) L().set_cursor_type(1);
   if (under == kNoButton) {
     if (keys.pointer_pressed && IsButtonBarShown()) {
       for (int i = 0; i < kButtonCount; ++i) {

@@ -23,7 +23,8 @@ message_window_links_t WithDefaults(message_window_links_t links) {
   if (!links.save_load_hotkey) links.save_load_hotkey = [](int, int) {};
   if (!links.open_save_load_menu) links.open_save_load_menu = [](bool) {};
   if (!links.play_effect) links.play_effect = [](const char*) {};
-  if (!links.pointer_cursor_mode) links.pointer_cursor_mode = [] { return false; };
+  if (!links.pointer_in_use) links.pointer_in_use = [] { return true; };
+  if (!links.pad_cursor_mode) links.pad_cursor_mode = [] { return false; };
   if (!links.warp_pointer) links.warp_pointer = [](int, int) { return false; };
   if (!links.move_virtual_pointer) links.move_virtual_pointer = [](int, int) {};
   if (!links.reset_virtual_pointer) links.reset_virtual_pointer = [] {};

@@ -28,7 +28,8 @@ struct message_window_links_t {
 
   // Sound and pointer.
   std::function<void(const char*)> play_effect;
-  std::function<bool()> pointer_cursor_mode;           // the pad-cursor (virtual pointer) mode
+  std::function<bool()> pointer_in_use;                // the pointer cursor is in use (the mouse moved last)
+  std::function<bool()> pad_cursor_mode;               // the pad moves a virtual pointer
   std::function<bool(int x, int y)> warp_pointer;      // client point; false when refused
   std::function<void(int x, int y)> move_virtual_pointer;
   std::function<void()> reset_virtual_pointer;
