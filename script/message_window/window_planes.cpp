@@ -174,6 +174,7 @@ bool EnsureMessageLayers() {
       }
     }
   }
+  if (!window.background) BuildWindowBackground(FadedWindowColour(WindowHiddenness()), 3);
   D3D_SetRenderTarget(window.texture.get());
   device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
   device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
@@ -208,7 +209,7 @@ void BuildWindowBackground(uint32_t colour, int type) {
     window.background->updateData = reinterpret_cast<void*>(static_cast<intptr_t>(3));
   }
   window.background->ReleaseVB();
-  window.background->CreateVB(D3DPT_TRIANGLESTRIP, kPlaneFvf1, vertices, 6, 0, D3DPOOL_MANAGED);
+  window.background->CreateVB(D3DPT_TRIANGLESTRIP, kPlaneFvf1, vertices, 6, 0, D3DPOOL_SYSTEMMEM);
 }
 
 int MessagePlaneCallback(D3DPlane* plane, int type) {
@@ -353,11 +354,32 @@ void ClearScenarioScreen(bool clear_layers) {
   (void)layers_cleared;  // the stand touch areas go with the scenario player's stand code
 }
 
+namespace {
+
+void DrawPlane(IDirect3DDevice9Ex* device, D3DPlane* plane) {
+  if (!plane) return;
+  const uint32_t op = plane->texture ? D3DTOP_MODULATE : D3DTOP_SELECTARG2;
+  device->SetTextureStageState(0, D3DTSS_COLOROP, op);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, op);
+  plane->Draw(true);
+}
+
+}  // namespace
+
 void DrawMessageWindowPlanes() {
+  IDirect3DDevice9Ex* device = g_D3DApplication != nullptr ? g_D3DApplication->device.get() : nullptr;
+  if (!device) return;
   const MessageWindowRecord& window = CurrentMessageWindow();
-  if (window.background) window.background->Draw(true);
-  for (D3DPlane* plane : {window.shadow.get(), window.mask.get(), window.word.get()}) {
-    if (plane) plane->Draw(true);
-  }
-  if (window.face_plane) window.face_plane->Draw(true);
+  device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+  DrawPlane(device, window.background.get());
+  DrawPlane(device, window.shadow.get());
+  DrawPlane(device, window.mask.get());
+  DrawPlane(device, window.word.get());
+  DrawPlane(device, window.face_plane.get());
 }
