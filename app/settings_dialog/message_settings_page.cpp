@@ -15,6 +15,7 @@
 #include "app/settings/settings.h"
 #include "app/settings_dialog/settings_dialog.h"
 #include "app/startup/startup.h"
+#include "script/message_window/scenario_status.h"
 #include "app/startup/startup_services.h"
 #include "device/text/message_font.h"
 #include "platform/codepage/codepage.h"
@@ -121,6 +122,7 @@ void ShowFont(Dialog* page) {
 void ApplyColour() {
   WndColorHSV = State().colour;
   WndColor = HsvToArgb(WndColorHSV);
+  ApplyMessageWindowColor();
   RunFrameNow(false);
 }
 
@@ -245,6 +247,7 @@ void OnReset(Dialog* page) {
   WndColor = kDefaultWndColor;
   WndColorHSV = kDefaultWndColorHSV;
   State().colour = WndColorHSV;
+  ApplyMessageWindowColor();
   RunFrameNow(false);
   MsgUseRuby = 1;
   MsgSkipUnseen = MsgSkipLowCancel = MsgAutoNoVoiceToSkip = MsgAlreadyColor = MsgBtnAutoHide = 0;

@@ -57,6 +57,7 @@
 #include "script/voice/speaker_voice_state.h"
 #include "script/voice/voice_player.h"
 #include "vlib/file_layer.h"
+#include "app/startup/message_window_wiring.h"
 #include "vlib/log.h"
 #include "vlib/pak_archive.h"
 #include "vlib/resource_names.h"
@@ -172,6 +173,7 @@ void LinkScenarioSettings() {
   BindSettingFlag(kAdvEffectEnableFlag, &AdvEffectEnable);
   BindSettingFlag(kMovieSkipFlag, &MovieSkip);
   BindSettingFlag(kMsgSkipLowCancelFlag, &MsgSkipLowCancel);
+  LinkMessageWindow();
 }
 
 // The drawing objects read the content scale, mipmapping and the shader switch through these,

@@ -10,7 +10,7 @@
 #include "device/text/gdiplus_layer.h"
 #include "device/text/message_font.h"
 #include "device/sprite/scenario_layer_list.h"
-#include "script/message/layer_fonts.h"
+#include "script/message_window/scenario_status.h"
 #include "script/variable_reset.h"
 #include "app/startup/startup.h"
 #include "menu2/callback_menu.h"
@@ -26,7 +26,7 @@ const wchar_t* FindLatestSave(const wchar_t*) {
 void LoadMessageFont() {
   MessageFontRecord = BuildMessageFontRecord(MessageFontStored ? MessageFont : nullptr, sizeof MessageFont,
                                              DefaultMessageFont);
-  RefreshLayerFont();
+  ApplyMessageFont();
 }
 void LoadCursorSet() { ::LoadCursorSet(); }
 bool StartTextRasteriser() { return GDIPLUS::Initialize(); }
