@@ -1,9 +1,10 @@
 // Writes the sample data's menu skin below a folder: bmp/frame0.png ... frame5.png,
-// bmp/balloon.png and data/mainFrame.dat.
+// bmp/balloon.png and data/mainFrame.dat; and the message window's art (tools/sample_art/message_art.h).
 #include <cstdio>
 #include <string>
 
 #include "tools/sample_art/menu_art.h"
+#include "tools/sample_art/message_art.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -20,7 +21,8 @@ int main(int argc, char** argv) {
     }
   }
   if (!sample_art::BalloonImage().write_png(root + "/bmp/balloon.png", error) ||
-      !sample_art::WriteFile(root + "/data/mainFrame.dat", sample_art::FrameMetricsFile(), error)) {
+      !sample_art::WriteFile(root + "/data/mainFrame.dat", sample_art::FrameMetricsFile(), error) ||
+      !sample_art::WriteMessageArt(root, error)) {
     std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
     return 1;
   }
