@@ -20,6 +20,7 @@
 #include "script/scenario_state.h"
 #include "script/system_flags.h"
 #include "vlib/log.h"
+#include "vlib/resource_names.h"
 
 float WindowFadeTime = 0.0f;
 
@@ -308,8 +309,8 @@ void ShowFace(const char* name) {
   if (!name || name[0] == '*' || name[0] == '\0') return;
   D3DPlane* plane = nullptr;
   const uint32_t flags = g_SystemFlags[kFaceRight] == 1 ? D3DPlane::kMirrorU : 0;
-  char path[300];
-  std::snprintf(path, sizeof path, "face\\%s", name);
+  const std::string face = std::string("face\\") + name;
+  const char* path = GetResourcePathA(kFaceResourceKind, face.c_str());
   const HRESULT made = CreatePlane(path, true, flags, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, &plane);
   if (FAILED(made) || !plane) {
     if (plane) plane->Release();

@@ -128,7 +128,7 @@ Canvas FacePicture() {
 bool WriteMessageArt(const std::string& root, std::string& error) {
   return WriteMessageSprite(root, error) && WriteCursorSprite(root, error) &&
          MessageBackground().write_png(root + "/bmp/MsgBack.png", error) &&
-         FacePicture().write_png(root + "/bmp/face/rina", error);
+         FacePicture().write_png(root + "/bmp/face/rina.png", error);
 }
 
 }  // namespace sample_art
