@@ -71,6 +71,9 @@ void LayOutAndRevealAPageWithRuby(benchmark::State& state) {
     GetMessageWindow().current.lines.clear();
   }
   D3D_SetRenderTarget(nullptr);
+  // The window's texture, planes and fonts go before the device does.
+  ClearTextRuns();
+  ResetMessageWindow(0);
   state.SetItemsProcessed(state.iterations() * 120);
 }
 BENCHMARK(LayOutAndRevealAPageWithRuby)->Unit(benchmark::kMicrosecond);
@@ -91,6 +94,7 @@ void DrawTheSameLinesWithTheFontAlone(benchmark::State& state) {
     }
     device->EndScene();
   }
+  ResetMessageWindow(0);
   state.SetItemsProcessed(state.iterations() * 120);
 }
 BENCHMARK(DrawTheSameLinesWithTheFontAlone)->Unit(benchmark::kMicrosecond);
