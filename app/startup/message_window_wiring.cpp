@@ -5,6 +5,7 @@
 #include "app/frame/frame_driver.h"
 #include "app/overlay/cursor.h"
 #include "app/settings/settings.h"
+#include "app/system/not_yet_available.h"
 #include "app/window/main_window.h"
 #include "app/window/window_services.h"
 #include "platform/win/cursor.h"
@@ -30,6 +31,7 @@ void LinkMessageWindow() {
   links.save_load_hotkey = [](int command, int direction) {
     Services().menus->handle_save_load_hotkey(command, direction, 0);
   };
+  links.open_save_load_menu = [](bool save) { NotYetAvailable(save ? "SaveMenu" : "LoadMenu"); };
   links.play_effect = [](const char* name) { Services().sound->play_effect(name); };
   links.warp_pointer = [](int x, int y) {
     platform::win::POINT at{x, y};

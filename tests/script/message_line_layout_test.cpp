@@ -10,6 +10,7 @@
 #include "script/message_window/line_layout.h"
 #include "script/message_window/message_window.h"
 #include "script/message_window/message_window_links.h"
+#include "script/message_window/page_commands.h"
 #include "script/scenario_state.h"
 #include "tests/script/message_window_fixture.h"
 
@@ -244,6 +245,15 @@ TEST_F(MessageLineLayoutTest, LinesStackByTheirStoredHeights) {
   // -20 + ascent 15 - trunc(-20 x 1.45) = 24.
   EXPECT_EQ(sink.drawn[1].y - sink.drawn[0].y, 24);
   EXPECT_EQ(sink.drawn[0].y, 10);
+}
+
+TEST_F(MessageLineLayoutTest, EntryLinesAreMeasuredWithoutTheirTags) {
+  const auto measured = MeasureEntryLines({L"a[ff0000]b", L"\u6f22\u5b57"});
+  ASSERT_EQ(measured.size(), 2u);
+  EXPECT_EQ(measured[0].first, "ab");
+  EXPECT_EQ(measured[0].second, 2);
+  EXPECT_EQ(measured[1].first, "漢字");
+  EXPECT_EQ(measured[1].second, 4);
 }
 
 }  // namespace
