@@ -65,8 +65,17 @@ void ReleaseLayers(MessageWindowRecord& window) {
   window.texture.reset();
 }
 
+// The callback data holds the window index above the type; the plane is updated as its own
+// window, whichever is current, since the frame's plane walk reaches both windows' planes.
+void* PlaneData(int window, int type) { return reinterpret_cast<void*>(static_cast<intptr_t>(window << 8 | type)); }
+
 int PlaneCallback(D3DPlane* plane, double, void* data) {
-  return MessagePlaneCallback(plane, static_cast<int>(reinterpret_cast<intptr_t>(data)));
+  const auto word = static_cast<int>(reinterpret_cast<intptr_t>(data));
+  const int32_t current = g_SystemFlags[kMsgUpper];
+  g_SystemFlags[kMsgUpper] = word >> 8;
+  const int result = MessagePlaneCallback(plane, word & 0xFF);
+  g_SystemFlags[kMsgUpper] = current;
+  return result;
 }
 
 int FaceCallback(D3DPlane* plane, double, void* data) {
@@ -159,7 +168,7 @@ bool EnsureMessageLayers() {
         return false;
       }
       plane->updateCallback = PlaneCallback;
-      plane->updateData = reinterpret_cast<void*>(static_cast<intptr_t>(type));
+      plane->updateData = PlaneData(CurrentMessageWindowIndex(), type);
       plane->SetName((std::string(base) + kSuffix[type]).c_str());
       plane->scale = {1.0f, 1.0f};
       plane->angle = 0.0f;
@@ -207,7 +216,7 @@ void BuildWindowBackground(uint32_t colour, int type) {
     window.background.reset(new D3DPlane());
     window.background->SetName(CurrentMessageWindowIndex() == 0 ? "MSG BACK" : "UpperMSG BACK");
     window.background->updateCallback = PlaneCallback;
-    window.background->updateData = reinterpret_cast<void*>(static_cast<intptr_t>(3));
+    window.background->updateData = PlaneData(CurrentMessageWindowIndex(), 3);
   }
   window.background->ReleaseVB();
   window.background->CreateVB(D3DPT_TRIANGLESTRIP, kPlaneFvf1, vertices, 6, 0, D3DPOOL_SYSTEMMEM);
@@ -241,10 +250,7 @@ int MessagePlaneCallback(D3DPlane* plane, int type) {
 
 bool UpdateMessagePlanes() {
   bool ok = true;
-  const int current = CurrentMessageWindowIndex();
   for (int i = 0; i < 2; ++i) {
-    // The callbacks read the current window; each window's planes are updated as that window.
-    g_SystemFlags[kMsgUpper] = i;
     MessageWindowRecord& window = g_MessageWindows[i];
     for (D3DPlane* plane : {window.shadow.get(), window.mask.get(), window.word.get(), window.background.get()}) {
       if (!plane || !plane->updateCallback) continue;
@@ -254,7 +260,6 @@ bool UpdateMessagePlanes() {
       }
     }
   }
-  g_SystemFlags[kMsgUpper] = current;
   return ok;
 }
 
