@@ -16,6 +16,7 @@
 #include "script/message_window/message_window_links.h"
 #include "script/message_window/page_commands.h"
 #include "script/message_window/page_wait_state.h"
+#include "script/message_window/play_modes.h"
 #include "script/message_window/window_planes.h"
 #include "script/scenario_state.h"
 #include "script/system_flags.h"
@@ -248,6 +249,29 @@ TEST_F(MessagePlanesTest, APageWithAutoSecondsEndsAfterThemPlusTheReveal) {
   EXPECT_EQ(g_PageWait.page_counter, 1u);
   EXPECT_TRUE(CurrentMessageWindow().queued_lines.empty());
   EXPECT_EQ(CurrentMessageWindow().state, kWindowOpenCurrent);
+}
+
+TEST_F(MessagePlanesTest, AutoModeWaitsForTheLongerOfTheRevealAndThePagesOwnWait) {
+  g_SystemFlags[kMsgAutoMode] = 1;
+  CurrentMessageWindow().queued_lines = {"あいう"};
+  InScene([&] {
+    CommitPage(1, 0.0, false);
+    return true;
+  });
+  // Drawn at once (reveal 0). The line's wait, 1000 + 8 bytes x 60 / 2, passes the interval, so
+  // the page's wait becomes 1000 + max(200, 1000, 240); that beats reveal + interval.
+  EXPECT_EQ(g_PageWait.WaitMs, 2000u);
+  EXPECT_EQ(g_PageWait.AutoWaitSaved, g_PageWait.WaitMs);
+  EXPECT_TRUE(EnterCursorFlags() & 2u);
+
+  // With input disabled the cursor stays hidden.
+  g_SystemFlags[kDisableInput] = 1;
+  CurrentMessageWindow().queued_lines = {"え"};
+  InScene([&] {
+    CommitPage(2, 0.0, false);
+    return true;
+  });
+  EXPECT_FALSE(EnterCursorFlags() & 2u);
 }
 
 }  // namespace
