@@ -15,13 +15,13 @@
 #include "app/settings/settings.h"
 #include "app/settings_dialog/settings_dialog.h"
 #include "app/window/content_rect.h"
+#include "script/message_window/scenario_status.h"
 #include "device/text/message_font.h"
 #include "platform/codepage/codepage.h"
 #include "platform/text/font_list.h"
 #include "platform/win/message_box.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
-#include "script/message/layer_fonts.h"
 #include "vlib/registry_settings.h"
 #include "vlib/text_helpers.h"
 
@@ -121,6 +121,7 @@ void ShowFont(Dialog* page) {
 void ApplyColour() {
   WndColorHSV = State().colour;
   WndColor = HsvToArgb(WndColorHSV);
+  ApplyMessageWindowColor();
   RunFrameNow(false);
 }
 
@@ -245,6 +246,7 @@ void OnReset(Dialog* page) {
   WndColor = kDefaultWndColor;
   WndColorHSV = kDefaultWndColorHSV;
   State().colour = WndColorHSV;
+  ApplyMessageWindowColor();
   RunFrameNow(false);
   MsgUseRuby = 1;
   MsgSkipUnseen = MsgSkipLowCancel = MsgAutoNoVoiceToSkip = MsgAlreadyColor = MsgBtnAutoHide = 0;
@@ -582,7 +584,7 @@ void StoreMessageFontChoice(const std::string& face, int weight) {
 void LoadMessageFont() {
   MessageFontRecord = BuildMessageFontRecord(MessageFontStored ? MessageFont : nullptr, sizeof MessageFont,
                                              DefaultMessageFont);
-  RefreshLayerFont();
+  ApplyMessageFont();
 }
 
 int AutoSpeedIndex(int unit) {

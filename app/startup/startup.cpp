@@ -65,6 +65,7 @@
 #include "script/voice/speaker_voice_state.h"
 #include "script/voice/voice_player.h"
 #include "vlib/file_layer.h"
+#include "app/startup/message_window_wiring.h"
 #include "vlib/log.h"
 #include "vlib/pak_archive.h"
 #include "vlib/resource_names.h"
@@ -177,6 +178,7 @@ void LinkScenarioSettings() {
   BindSettingFlag(kAdvEffectEnableFlag, &AdvEffectEnable);
   BindSettingFlag(kMovieSkipFlag, &MovieSkip);
   BindSettingFlag(kMsgSkipLowCancelFlag, &MsgSkipLowCancel);
+  LinkMessageWindow();
 }
 
 // Standing pictures answer touches only while no menu of any kind is open.

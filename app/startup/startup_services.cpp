@@ -12,6 +12,7 @@
 #include "device/sprite/scenario_layer_list.h"
 #include "app/settings_dialog/message_settings_page.h"
 #include "script/scenario_reset.h"
+#include "script/message_window/scenario_status.h"
 #include "script/variable_reset.h"
 #include "app/window/content_rect.h"
 #include "menu2/callback_menu.h"

@@ -12,6 +12,10 @@
 #include "vlib/log.h"
 #include "script/scenario_reset.h"
 #include "script/backlog/backlog_window.h"
+#include "script/message_window/play_modes.h"
+#include "script/message_window/scenario_status.h"
+#include "script/message_window/system_flag_commands.h"
+#include "script/system_flags.h"
 #include "script/voice/voice_player.h"
 
 // ---- screen disguise ------------------------------------------------------------------------
@@ -70,14 +74,28 @@ void PendingSound::pause_looping_sounds(bool) { NotYetAvailable("PauseLoopingSou
 void PendingSound::stop_all_voices() { StopAllVoices(); }
 
 // ---- scenario player ------------------------------------------------------------------------------
-ScenarioState PendingScenario::state() { return {}; }
-bool PendingScenario::message_window_has_content() { return false; }
-bool PendingScenario::message_window_busy() { return false; }
-void PendingScenario::toggle_skip() { NotYetAvailable("ToggleSkip"); }
-void PendingScenario::toggle_auto_mode() { NotYetAvailable("ToggleAutoMode"); }
+ScenarioState PendingScenario::state() {
+  ScenarioState state;
+  state.skipRequested = IsSystemFlagSet(kMsgSkipMode);
+  state.skipInEffect = IsSystemFlagSet(kMsgSkipFlag);
+  state.autoMode = IsSystemFlagSet(kMsgAutoMode);
+  state.loadAllowed = IsSystemFlagSet(kLoadEnable);
+  state.saveAllowed = IsSystemFlagSet(kSaveEnable);
+  state.titleReturnAllowed = IsSystemFlagSet(kRestartEnable);
+  state.commandBlocked = IsSystemFlagSet(kDisableInput);
+  state.backlogBlocked = IsSystemFlagSet(kDisableLog);
+  state.skipBlocked = IsSystemFlagSet(kDisableSkip);
+  state.postingAllowed = IsSystemFlagSet(kSSUploadEnable);
+  state.systemMenuAllowed = !IsSystemFlagSet(kDisableSystemMenu);
+  return state;
+}
+bool PendingScenario::message_window_has_content() { return MessageLogEntryCount() > 0; }
+bool PendingScenario::message_window_busy() { return IsMessageWindowBusy(); }
+void PendingScenario::toggle_skip() { ToggleSkip(); }
+void PendingScenario::toggle_auto_mode() { ToggleAuto(); }
 void PendingScenario::open_backlog() { OpenBacklogByKey(); }
 void PendingScenario::restart_game_script() { RestartGameScript(); }
-void PendingScenario::log_debug_status() { NotYetAvailable("LogDebugStatus"); }
+void PendingScenario::log_debug_status() { LogDebugStatus(); }
 void PendingScenario::run_text_input_dialog(INPUTTEXTINFO& request) { RunTextInputDialog(request); }
 
 // ---- save and system menus, menu framework ------------------------------------------------------

@@ -61,7 +61,7 @@ TEST_F(ScriptBindings, AScriptSeesTheRegisteredVocabulary) {
       {"type(GetVar)", "function"},
       {"type(_include)", "function"},
       {"type(_RedefinitionMemoryVar)", "nil"},  // its body waits for the shared save
-      {"type(_text)", "nil"},
+      {"type(_text)", "function"},
       {"type(USERICONINF)", "table"},
       {"type(tolua)", "table"},
       {"EFFRSL_DEBUG", "99"},

@@ -1,8 +1,8 @@
 // Writes the sample data's generated pictures below a folder: the menu skin (bmp/frame0.png ...
 // frame5.png, bmp/balloon.png, data/mainFrame.dat), the standing pictures in bmp/stand/, the
 // sample scene's pictures (bmp/visual/bg_room.png, bmp/visual/bg_room_night.png,
-// bmp/trans/wipe.png), its link sprites (sprite/LINKDOOR, sprite/LINKWIN) and the backlog's voice mark
-// (sprite/voice).
+// bmp/trans/wipe.png), its link sprites (sprite/LINKDOOR, sprite/LINKWIN), the backlog's voice mark
+// (sprite/voice) and the message window's art (tools/sample_art/message_art.h).
 #include <cstdio>
 #include <string>
 
@@ -11,6 +11,7 @@
 #include "tools/sample_art/stand_art.h"
 #include "tools/sample_art/scene_art.h"
 #include "tools/sample_art/voice_mark_art.h"
+#include "tools/sample_art/message_art.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -49,7 +50,8 @@ int main(int argc, char** argv) {
   }
   if (!sample_art::RoomBackground().write_png(root + "/bmp/visual/bg_room.png", error) ||
       !sample_art::RoomNightPatch().write_png(root + "/bmp/visual/bg_room_night.png", error) ||
-      !sample_art::WipeRule().write_png(root + "/bmp/trans/wipe.png", error)) {
+      !sample_art::WipeRule().write_png(root + "/bmp/trans/wipe.png", error) ||
+      !sample_art::WriteMessageArt(root, error)) {
     std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
     return 1;
   }

@@ -1,0 +1,43 @@
+#include "app/startup/message_window_wiring.h"
+
+#include <utility>
+
+#include "app/frame/frame_driver.h"
+#include "app/overlay/cursor.h"
+#include "app/settings/settings.h"
+#include "app/system/not_yet_available.h"
+#include "app/window/main_window.h"
+#include "app/window/window_services.h"
+#include "platform/win/cursor.h"
+#include "script/message_window/message_window_links.h"
+
+void LinkMessageWindow() {
+  message_window_links_t links;
+  links.msg_auto_interval = [] { return MsgAutoInterval; };
+  links.msg_auto_unit = [] { return MsgAutoUnit; };
+  links.msg_auto_no_voice_to_skip = [] { return MsgAutoNoVoiceToSkip != 0; };
+  links.msg_use_ruby = [] { return MsgUseRuby != 0; };
+  links.msg_already_color = [] { return MsgAlreadyColor != 0; };
+  links.msg_btn_auto_hide = [] { return MsgBtnAutoHide != 0; };
+  links.wnd_color = [] { return WndColor; };
+  links.set_skip_render = [](int32_t value) { skipDrawOnce = value; };
+  // The save and system menus stay the pending game-menu service until they exist.
+  links.old_menus_all_closed = [] { return Services().menus->old_menus_all_closed(); };
+  links.toplevel_menu_count = [] { return Services().menus->toplevel_menu_count(); };
+  links.save_load_menu_open = [] { return Services().menus->save_load_menu_open(); };
+  links.toplevel_input_free = [] { return Services().menus->toplevel_input_free(); };
+  links.quick_save_exists = [] { return Services().menus->quick_save_exists(); };
+  links.open_system_menu = [] { return Services().menus->open_system_menu(); };
+  links.save_load_hotkey = [](int command, int direction) {
+    Services().menus->handle_save_load_hotkey(command, direction, 0);
+  };
+  links.open_save_load_menu = [](bool save) { NotYetAvailable(save ? "SaveMenu" : "LoadMenu"); };
+  links.play_effect = [](const char* name) { Services().sound->play_effect(name); };
+  links.warp_pointer = [](int x, int y) {
+    platform::win::POINT at{x, y};
+    platform::win::ClientToScreen(mainWindow, &at);
+    return platform::win::SetCursorPos(at.x, at.y);
+  };
+  links.set_cursor_type = [](int shape) { SetCursorType(shape); };
+  SetMessageWindowLinks(std::move(links));
+}

@@ -1,0 +1,3 @@
+#pragma once
+// Points the message windows at the shell's settings, game menus, sounds and pointer.
+void LinkMessageWindow();

@@ -1,0 +1,35 @@
+#pragma once
+// The message windows' text texture and its four planes (background, SHADOW, MASK, WORD), the
+// opening and closing fades, the face picture and the clearing of the scenario screen.
+#include <cstdint>
+
+class D3DPlane;
+
+// Seconds left of the open or close fade (0.2 when one starts).
+extern float WindowFadeTime;
+
+// Tests: forces the device caps the texture size rules read.
+struct WindowTextureCaps {
+  bool power_of_two = false;
+  bool square = false;
+};
+void OverrideWindowTextureCaps(const WindowTextureCaps* caps);
+// The texture size for a text area of width x height (before doubling the height).
+void WindowTextureSize(int width, int area_height, uint32_t* texture_width, uint32_t* texture_height);
+
+// The hiddenness of the current window: 0 shown, 1 hidden.
+double WindowHiddenness();
+bool EnsureMessageLayers();
+void BuildWindowBackground(uint32_t colour, int type);
+int MessagePlaneCallback(D3DPlane* plane, int type);
+bool UpdateMessagePlanes();
+void ApplyWindowColor();
+void CloseMessageWindow(bool instant);
+void OpenMessageWindow();
+void OpenMessageWindowNow();
+void ShowFace(const char* name);
+void ClearScenarioScreen(bool clear_layers);
+// The text area's top: min(window top, text top).
+int MessageTextAreaTop();
+// Draws the current window's planes (background, SHADOW, MASK, WORD) and its face.
+void DrawMessageWindowPlanes();

@@ -1,0 +1,278 @@
+// The message window's texture and planes on a headless device: a laid-out line's shape and
+// colours, the planes composed over a grey scene, the soft edge, and the open and close states.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "device/graphics/d3d_application.h"
+#include "device/graphics/d3d_plane.h"
+#include "device/graphics/d3d_texture.h"
+#include "device/text/d3d_font.h"
+#include "device/text/gdiplus_layer.h"
+#include "device/text/message_font.h"
+#include "script/message/message_log.h"
+#include "script/message/text_runs.h"
+#include "script/message_window/message_window.h"
+#include "script/message_window/message_window_links.h"
+#include "script/message_window/page_commands.h"
+#include "script/message_window/page_wait_state.h"
+#include "script/message_window/play_modes.h"
+#include "script/message_window/window_planes.h"
+#include "script/scenario_state.h"
+#include "script/system_flags.h"
+#include "tests/script/message_window_fixture.h"
+#include "tests/support/back_buffer_pixels.h"
+#include "tests/support/headless_device.h"
+#include "vlib/file_layer.h"
+
+namespace message_window_test {
+namespace {
+
+using message_window_test::ResetMessageWindowState;
+
+TEST(WindowTextureSize, PowerOfTwoAndSquareRulesApplyOnlyWithTheCaps) {
+  uint32_t w = 0, h = 0;
+  OverrideWindowTextureCaps(nullptr);
+  WindowTextureSize(1280, 200, &w, &h);
+  EXPECT_EQ(w, 1280u);
+  EXPECT_EQ(h, 400u);
+  const WindowTextureCaps pow2{true, false};
+  OverrideWindowTextureCaps(&pow2);
+  WindowTextureSize(1280, 200, &w, &h);
+  EXPECT_EQ(w, 2048u);
+  EXPECT_EQ(h, 512u);
+  WindowTextureSize(1024, 256, &w, &h);  // already powers of two: doubled
+  EXPECT_EQ(w, 2048u);
+  EXPECT_EQ(h, 1024u);
+  const WindowTextureCaps square{true, true};
+  OverrideWindowTextureCaps(&square);
+  WindowTextureSize(1280, 200, &w, &h);
+  EXPECT_EQ(h, 2048u);
+  OverrideWindowTextureCaps(nullptr);
+}
+
+class WindowStatesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetMessageWindowState(); }
+  void TearDown() override { ResetMessageWindowState(); }
+};
+
+TEST_F(WindowStatesTest, ClosingWithMultiMsgKeepsBothAsOthersAndFadesFollowTheEffectSetting) {
+  int32_t effects = 1;
+  BindSettingFlag(kAdvEffectEnableFlag, &effects);
+  g_SystemFlags[kMultiMsg] = 1;
+  g_MessageWindows[0].state = kWindowOpenCurrent;
+  g_MessageWindows[1].state = kWindowOpenCurrent;
+  CloseMessageWindow(false);
+  EXPECT_EQ(g_MessageWindows[0].state, kWindowOpenOther);
+  EXPECT_EQ(g_MessageWindows[1].state, kWindowOpenOther);
+  EXPECT_FLOAT_EQ(WindowFadeTime, 0.2f);
+  EXPECT_NEAR(WindowHiddenness(), 0.0, 1e-6);  // closing starts shown
+  OpenMessageWindow();
+  EXPECT_EQ(g_MessageWindows[0].state, kWindowOpenCurrent);
+  EXPECT_EQ(g_MessageWindows[1].state, kWindowOpenCurrent);
+  EXPECT_NEAR(WindowHiddenness(), 1.0, 1e-6);  // opening starts hidden
+
+  g_SystemFlags[kMultiMsg] = 0;
+  effects = 0;
+  CloseMessageWindow(false);
+  EXPECT_EQ(g_MessageWindows[0].state, kWindowClosed);
+  EXPECT_EQ(g_MessageWindows[1].state, kWindowClosed);
+  EXPECT_FLOAT_EQ(WindowFadeTime, 0.0f);
+  BindSettingFlag(kAdvEffectEnableFlag, nullptr);
+}
+
+TEST_F(WindowStatesTest, FrameNamesRebuildOnlyWhenTheyChangeOrAreForced) {
+  MessageWindowRecord& window = CurrentMessageWindow();
+  SetMessageFrame("frameA", "back", false);
+  window.text_top = 500;
+  SetMessageFrame("frameA", "back", false);
+  EXPECT_EQ(window.text_top, 500);
+  SetMessageFrame("frameA", "back", true);
+  EXPECT_EQ(window.text_top, 0);
+  EXPECT_EQ(window.frame_name, "frameA");
+}
+
+TEST_F(WindowStatesTest, SavePointsFollowTheDisableFlagOfThisAndThePreviousMark) {
+  MarkSavePoint();
+  EXPECT_TRUE(g_SavePoint.snapshot_requested);
+  g_SavePoint.snapshot_requested = false;
+  g_SystemFlags[kDisableSavePoint] = 1;
+  MarkSavePoint();  // allowed at the previous mark
+  EXPECT_TRUE(g_SavePoint.snapshot_requested);
+  g_SavePoint.snapshot_requested = false;
+  MarkSavePoint();
+  EXPECT_FALSE(g_SavePoint.snapshot_requested);
+  g_SystemFlags[kDisableSavePoint] = 0;
+  g_SavePoint.suppression = 1;
+  MarkSavePoint();
+  EXPECT_FALSE(g_SavePoint.snapshot_requested);
+}
+
+class MessagePlanesTest : public test_support::HeadlessDeviceTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(CreateDevice(1280, 720));
+    GDIPLUS::Initialize();
+    InitDefaultMessageFont();
+    ResetMessageWindowState();
+    scenario_settings_links_t settings;
+    settings.text_speed = [] { return 12; };  // drawn at once
+    SetScenarioSettingsLinks(settings);
+  }
+  void TearDown() override {
+    ResetMessageWindowState();
+    DestroyAllFonts();
+    GDIPLUS::Terminate();
+    HeadlessDeviceTest::TearDown();
+  }
+  // Draws one plane (or all) over a filled back buffer.
+  void DrawOver(uint32_t fill, D3DPlane* only) {
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    D3D_ColorFill(nullptr, fill);
+    if (only) {
+      MessageWindowRecord& window = CurrentMessageWindow();
+      PlaneHandle* all[] = {&window.background, &window.shadow, &window.mask, &window.word};
+      std::vector<D3DPlane*> hidden;
+      for (PlaneHandle* handle : all) {
+        if (handle->get() != only) hidden.push_back(handle->release());
+      }
+      DrawMessageWindowPlanes();
+      size_t k = 0;
+      for (PlaneHandle* handle : all) {
+        if (!*handle) handle->reset(hidden[k++]);
+      }
+    } else {
+      DrawMessageWindowPlanes();
+    }
+    ASSERT_EQ(device_->EndScene(), D3D_OK);
+    pixels = test_support::OpaqueBackBufferPixels(device_);
+  }
+  // Layout draws into the window texture inside the frame's scene, as the frame driver runs it.
+  template <typename F>
+  bool InScene(F work) {
+    if (device_->BeginScene() != D3D_OK) return false;
+    const bool result = work();
+    device_->EndScene();
+    return result;
+  }
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * 1280 + x] & 0xFFFFFF; }
+  // The bounding box of pixels unlike `fill`.
+  platform::win::RECT Changed(uint32_t fill) const {
+    platform::win::RECT box{INT_MAX, INT_MAX, -1, -1};
+    for (int y = 0; y < 720; ++y) {
+      for (int x = 0; x < 1280; ++x) {
+        if (At(x, y) == (fill & 0xFFFFFF)) continue;
+        box.left = std::min<int>(box.left, x);
+        box.top = std::min<int>(box.top, y);
+        box.right = std::max<int>(box.right, x + 1);
+        box.bottom = std::max<int>(box.bottom, y + 1);
+      }
+    }
+    return box;
+  }
+  std::vector<uint32_t> pixels;
+};
+
+TEST_F(MessagePlanesTest, ALaidOutLineHasItsShapeAboveAndItsColoursBelow) {
+  MessageWindowRecord& window = CurrentMessageWindow();
+  window.text_colour = 0xFFFF0000;
+  ASSERT_TRUE(InScene([&] { return LayoutQueuedLine("■■"); }));
+  ASSERT_TRUE(window.texture);
+  ASSERT_TRUE(window.word && window.mask && window.shadow);
+  EXPECT_STREQ(window.word->NameForLog(), "MSG WORD");
+  EXPECT_STREQ(window.shadow->NameForLog(), "MSG SHADOW");
+  OpenMessageWindowNow();
+  EXPECT_EQ(window.state, kWindowOpenCurrent);
+  EXPECT_EQ(window.line_counter, 1);
+
+  // WORD over black adds the text's colours (red).
+  DrawOver(0xFF000000, window.word.get());
+  const platform::win::RECT word = Changed(0xFF000000);
+  ASSERT_LT(word.left, word.right);
+  const int cx = word.left + (word.right - word.left) / 4;  // inside the first square
+  const int cy = (word.top + word.bottom) / 2;
+  EXPECT_EQ(At(cx, cy), 0xFF0000u);
+  EXPECT_GE(word.top, MessageTextAreaTop());
+
+  // MASK over grey carves the light grey shape: 0x80 x (1 - 0xC0 / 255).
+  DrawOver(0xFF808080, window.mask.get());
+  const uint32_t carved = At(cx, cy);
+  EXPECT_NEAR(static_cast<int>(carved & 0xFF), 0x80 * 0x3F / 0xFF, 2);
+  EXPECT_EQ(At(cx, word.top - 40), 0x808080u);
+
+  // All four over grey: the text shows red on the darkened shape, the shadow 2 pixels down.
+  DrawOver(0xFF808080, nullptr);
+  EXPECT_EQ(At(cx, cy) >> 16, 0xFFu);
+  EXPECT_LT(At(word.right, word.bottom) & 0xFF, 0x80u);
+}
+
+TEST_F(MessagePlanesTest, BackgroundHasASoftEdgeOf32Pixels) {
+  message_window_links_t links;
+  links.wnd_color = [] { return 0xFF0000FFu; };
+  SetMessageWindowLinks(links);
+  ASSERT_TRUE(InScene([&] { return LayoutQueuedLine("あ"); }));
+  OpenMessageWindowNow();
+  MessageWindowRecord& window = CurrentMessageWindow();
+  ASSERT_TRUE(window.background);
+  const int top = MessageTextAreaTop();
+  DrawOver(0xFF000000, window.background.get());
+  EXPECT_EQ(At(640, top + 5), 0x0000FFu);
+  EXPECT_EQ(At(640, top - 40), 0x000000u);
+  const uint32_t half = At(640, top - 16) & 0xFF;
+  EXPECT_NEAR(static_cast<int>(half), 0x80, 6);
+}
+
+TEST_F(MessagePlanesTest, SpeakerNameIsLaidOutOnceAPage) {
+  MessageWindowRecord& window = CurrentMessageWindow();
+  window.speaker_name = "rina";
+  ASSERT_TRUE(InScene([&] { return LayoutQueuedLine("あ"); }));
+  EXPECT_EQ(window.speaker_name, "*");
+  EXPECT_EQ(GetMessageWindow().current.name, "rina");
+  ASSERT_TRUE(InScene([&] { return LayoutQueuedLine("い"); }));
+  EXPECT_EQ(window.line_counter, 2);
+  EXPECT_EQ(GetMessageWindow().current.lines, (std::vector<std::string>{"あ", "い"}));
+}
+
+TEST_F(MessagePlanesTest, APageWithAutoSecondsEndsAfterThemPlusTheReveal) {
+  scenario_settings_links_t settings;
+  settings.text_speed = [] { return 4; };  // 0.05 s a character
+  SetScenarioSettingsLinks(settings);
+  CurrentMessageWindow().queued_lines = {"あいう"};
+  InScene([&] {
+    CommitPage(1, 2.0, false);
+    return true;
+  });
+  // Three runs: the last starts at 0.1 s; reveal = 0.1 - 0.05.
+  EXPECT_EQ(g_PageWait.WaitMs, 2000u + 50u);
+  EXPECT_EQ(g_PageWait.PageWait, 1);
+  EXPECT_EQ(g_PageWait.page_counter, 1u);
+  EXPECT_TRUE(CurrentMessageWindow().queued_lines.empty());
+  EXPECT_EQ(CurrentMessageWindow().state, kWindowOpenCurrent);
+}
+
+TEST_F(MessagePlanesTest, AutoModeWaitsForTheLongerOfTheRevealAndThePagesOwnWait) {
+  g_SystemFlags[kMsgAutoMode] = 1;
+  CurrentMessageWindow().queued_lines = {"あいう"};
+  InScene([&] {
+    CommitPage(1, 0.0, false);
+    return true;
+  });
+  // Drawn at once (reveal 0). The line's wait, 1000 + 8 bytes x 60 / 2, passes the interval, so
+  // the page's wait becomes 1000 + max(200, 1000, 240); that beats reveal + interval.
+  EXPECT_EQ(g_PageWait.WaitMs, 2000u);
+  EXPECT_EQ(g_PageWait.AutoWaitSaved, g_PageWait.WaitMs);
+  EXPECT_TRUE(EnterCursorFlags() & 2u);
+
+  // With input disabled the cursor stays hidden.
+  g_SystemFlags[kDisableInput] = 1;
+  CurrentMessageWindow().queued_lines = {"え"};
+  InScene([&] {
+    CommitPage(2, 0.0, false);
+    return true;
+  });
+  EXPECT_FALSE(EnterCursorFlags() & 2u);
+}
+
+}  // namespace
+}  // namespace message_window_test
