@@ -137,13 +137,13 @@ CLayer* MovePicture(LayerEntry& entry, int slot, double fade, int ease) {
 bool FileExists(const std::string& path) { return FindFileInfo(path.c_str(), nullptr, nullptr); }
 
 // "stand\<picture>", or its side variant ("l" left of the middle, "r" right of it) when the
-// picture itself is missing; empty when neither exists.
-std::string StandImagePath(const std::string& picture, float x) {
-  const std::string path = GetResourcePathA(17, ("stand\\" + picture).c_str());
-  if (FileExists(path)) return path;
+// picture itself is missing; empty when neither exists. The layer resolves the picture name.
+std::string StandImageName(const std::string& picture, float x) {
+  const std::string name = "stand\\" + picture;
+  if (FileExists(GetResourcePathA(17, name.c_str()))) return name;
   const float middle = (static_cast<float>(g_SceneGameArea.right) - g_SceneScreenOffsetX) / 2.0f;
-  const std::string side = GetResourcePathA(17, ("stand\\" + picture + (x < middle ? "l" : "r")).c_str());
-  return FileExists(side) ? side : std::string();
+  const std::string side = name + (x < middle ? "l" : "r");
+  return FileExists(GetResourcePathA(17, side.c_str())) ? side : std::string();
 }
 
 }  // namespace
@@ -174,8 +174,8 @@ CLayer* ShowStandPicture(const char* picture, int slot, double fade, int ease, c
   }
 
   // A picture that is not there leaves the one it would replace on the screen.
-  const std::string path = name.empty() ? std::string() : StandImagePath(name, place.x);
-  if (!name.empty() && path.empty()) {
+  const std::string image = name.empty() ? std::string() : StandImageName(name, place.x);
+  if (!name.empty() && image.empty()) {
     LogPrintf("ShowStandPicture: neither [stand\\%s] nor its side variant exists", name.c_str());
     return nullptr;
   }
@@ -199,7 +199,7 @@ CLayer* ShowStandPicture(const char* picture, int slot, double fade, int ease, c
 
   const uint8_t bypass = g_ImageCacheBypass;
   g_ImageCacheBypass = 1;
-  const HRESULT hr = CreateImageLayer(search.c_str(), kStandingKind, path.c_str(), place.priority, 1.0f, 1.0f, false);
+  const HRESULT hr = CreateImageLayer(search.c_str(), kStandingKind, image.c_str(), place.priority, 1.0f, 1.0f, false);
   g_ImageCacheBypass = bypass;
   if (FAILED(hr) || SceneLayerList().empty() || !SceneLayerList().back().layer) return nullptr;
   CLayer& shown = *SceneLayerList().back().layer;

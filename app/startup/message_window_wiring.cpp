@@ -9,7 +9,11 @@
 #include "app/window/main_window.h"
 #include "app/window/window_services.h"
 #include "platform/win/cursor.h"
+#include "script/backlog/backlog_host.h"
+#include "script/backlog/backlog_window.h"
+#include "script/message_window/button_bar.h"
 #include "script/message_window/message_window_links.h"
+#include "script/message_window/play_modes.h"
 
 void LinkMessageWindow() {
   message_window_links_t links;
@@ -40,4 +44,21 @@ void LinkMessageWindow() {
   };
   links.set_cursor_type = [](int shape) { SetCursorType(shape); };
   SetMessageWindowLinks(std::move(links));
+
+  // The bar's LOG button opens the backlog at the newest entry; the backlog presses it and
+  // reads its enable rule, the bar's cursor shape and the menus the bar reads.
+  g_ButtonBarHooks.open_backlog = [] {
+    OpenBacklog(false);
+    return IsBacklogOpen();
+  };
+  g_ButtonBarHooks.close_backlog = [] { CloseBacklog(); };
+  backlog_host_links_t backlog;
+  backlog.log_button_enabled = [] { return IsButtonEnabled(kLogButton); };
+  backlog.press_log_button = [] { PressButton(kLogButton, true); };
+  backlog.refresh_button_enables = [] { RefreshButtonEnables(); };
+  backlog.toplevel_menu_open = [] { return Services().menus->toplevel_menu_count() > 0; };
+  backlog.save_load_menu_open = [] { return Services().menus->save_load_menu_open(); };
+  backlog.play_effect = [](const char* name) { Services().sound->play_effect(name); };
+  backlog.set_cursor_type = [](int shape) { SetCursorType(shape); };
+  SetBacklogHostLinks(std::move(backlog));
 }

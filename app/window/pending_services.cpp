@@ -12,6 +12,7 @@
 #include "vlib/log.h"
 #include "script/scenario_reset.h"
 #include "script/backlog/backlog_window.h"
+#include "script/message_window/button_bar.h"
 #include "script/message_window/play_modes.h"
 #include "script/message_window/scenario_status.h"
 #include "script/message_window/system_flag_commands.h"

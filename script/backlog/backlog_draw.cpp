@@ -159,7 +159,7 @@ void DrawVoiceMarks(CBacklogView& view, int alpha) {
   const BacklogMetrics m = GetBacklogMetrics();
   const int column = area.left + (area.right - area.left - kTextColumns * m.char_pitch) / 2;
   for (int slot = 0; slot < CBacklogWindow::kViewSlots; ++slot) {
-    OwnedSprite& mark = view.voice_marks[static_cast<size_t>(slot)];
+    SpriteHandle& mark = view.voice_marks[static_cast<size_t>(slot)];
     if (!CanReplayVoice(slot)) {
       mark.reset();
       continue;

@@ -15,12 +15,6 @@
 #include "script/system_flags.h"
 #include "script/voice/voice_player.h"
 
-void PlaneRelease::operator()(D3DPlane* plane) const {
-  if (plane) plane->Release();
-}
-
-void SpriteDelete::operator()(ISprite* sprite) const { delete sprite; }
-
 CBacklogView::CBacklogView() = default;
 CBacklogView::~CBacklogView() = default;
 

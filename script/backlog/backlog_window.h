@@ -12,6 +12,7 @@
 
 #include "platform/win/types.h"
 #include "script/message/message_log.h"
+#include "script/message_window/owned_handles.h"
 
 class CMenu;
 class D3DFont;
@@ -19,29 +20,20 @@ class D3DPlane;
 class D3DTexture;
 class ISprite;
 
-struct PlaneRelease {
-  void operator()(D3DPlane* plane) const;
-};
-using OwnedPlane = std::unique_ptr<D3DPlane, PlaneRelease>;
-
-struct SpriteDelete {
-  void operator()(ISprite* sprite) const;
-};
-using OwnedSprite = std::unique_ptr<ISprite, SpriteDelete>;
 
 struct CBacklogButton {
   explicit CBacklogButton(bool up) : is_up(up) {}
   bool enabled = false;
-  OwnedPlane plane;
+  PlaneHandle plane;
   bool is_up;
   platform::win::RECT rect{};
 };
 
 struct CBacklogScrollBar {
   bool visible = false;
-  OwnedPlane thumb;
-  OwnedPlane cap_top;     // "scroll-bar thumb top"
-  OwnedPlane cap_bottom;  // "scroll-bar thumb bottom"
+  PlaneHandle thumb;
+  PlaneHandle cap_top;     // "scroll-bar thumb top"
+  PlaneHandle cap_bottom;  // "scroll-bar thumb bottom"
   int pos = 0;
   int range = -1;
   int track_top = 0;
@@ -70,13 +62,13 @@ class CBacklogView : public CBacklogWindow {
 
   size_t top = 0;  // log index shown in slot 0
   std::array<const CMessageEntry*, kViewSlots> slots{};
-  std::array<OwnedSprite, kViewSlots> voice_marks;
+  std::array<SpriteHandle, kViewSlots> voice_marks;
   CBacklogButton up_button{true};
   CBacklogButton down_button{false};
   CBacklogScrollBar scroll_bar;
-  OwnedPlane back_plane;  // "BACK MSG BACK"
+  PlaneHandle back_plane;  // "BACK MSG BACK"
   double back_alpha = DBL_MAX;
-  OwnedPlane hilight_plane;  // "BACK MSG HILIGHT"
+  PlaneHandle hilight_plane;  // "BACK MSG HILIGHT"
   double hilight_alpha = DBL_MAX;
   bool hilight_dirty = true;
   bool open = true;
@@ -86,7 +78,7 @@ class CBacklogView : public CBacklogWindow {
   std::vector<CMenu*> hidden_menus;
   double fade = 0.0;
   std::array<bool, 3> restore{};  // layer 0 shown, layer 1 shown, the name plate
-  OwnedPlane text_plane;          // "BACK MSG MESSAGE"
+  PlaneHandle text_plane;          // "BACK MSG MESSAGE"
   D3DPlane* text_valid = nullptr;
 
   // Input state kept between frames.
@@ -117,8 +109,6 @@ void UpdateBacklogScroll();
 void UpdateBacklogInput(platform::win::POINT pointer, double* frame_time, bool* consumed);
 // The draw step, after the message layers; destroys the view at the end of its fade-out.
 void DrawBacklog();
-// The LOG function of a shortcut key or the window menu.
-void OpenBacklogByKey();
 
 // Screen terms of the message area.
 struct BacklogMetrics {

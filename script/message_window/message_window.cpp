@@ -14,14 +14,6 @@
 #include "script/system_flags.h"
 #include "vlib/log.h"
 
-void PlaneRelease::operator()(D3DPlane* plane) const {
-  if (plane) plane->Release();
-}
-void TextureRelease::operator()(D3DTexture* texture) const {
-  if (texture) texture->Release();
-}
-void SpriteDelete::operator()(ISprite* sprite) const { delete sprite; }
-
 MessageWindowRecord g_MessageWindows[2];
 MessagePageState g_MessagePage;
 

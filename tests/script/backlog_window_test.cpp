@@ -7,6 +7,7 @@
 #include "menu2/callback_menu.h"
 #include "device/sound/ds_sound.h"
 #include "script/message/message_log.h"
+#include "script/message_window/button_bar.h"
 #include "script/scenario_state.h"
 #include "script/system_flags.h"
 #include "script/voice/voice_player.h"
@@ -279,6 +280,11 @@ TEST_F(BacklogWindowTest, EnterReplaysTheSelectedEntryTaggedAfterStoppingTheOthe
 }
 
 TEST_F(BacklogWindowTest, OpenBacklogByKeyPressesLogOnlyWhenAllowed) {
+  // The bar's LOG button opens the backlog as the start-up wires it.
+  g_ButtonBarHooks.open_backlog = [] {
+    OpenBacklog(false);
+    return IsBacklogOpen();
+  };
   OpenBacklogByKey();
   EXPECT_FALSE(IsBacklogOpen()) << "empty log";
   AddEntries(2);
@@ -289,6 +295,7 @@ TEST_F(BacklogWindowTest, OpenBacklogByKeyPressesLogOnlyWhenAllowed) {
   OpenBacklogByKey();
   EXPECT_TRUE(IsBacklogOpen());
   EXPECT_EQ(effects_, std::vector<std::string>{"se001"});
+  g_ButtonBarHooks.open_backlog = nullptr;
 }
 
 TEST_F(BacklogWindowTest, AFadingViewIsReplacedByANewOpen) {
