@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "menu2/advancables.h"
 #include "menu2/cursor_appearance.h"
@@ -237,6 +238,12 @@ class CMenu2 : public CWidget, public CAdvancable, public CHasChangeMouseCursor 
   SInputResult Act(Input_ID id, bool is_repeat, bool by_pointer, SInputResult previous);
   void DeleteDrag();
 };
+
+// The outline's alpha for a text colour: fainter than linear for translucent text.
+int OutlineAlpha(uint32_t colour);
+// A trailing full-width comma or full stop, followed only by white space in a text without line
+// breaks before it, in its half-width form (code page 932 text); otherwise the text unchanged.
+std::string HalfWidthTrailingPunctuation(const std::string& text);
 
 // The back buffer's size, 1280 x 720 without a device.
 platform::win::RECT MenuBackBufferRect();

@@ -80,8 +80,12 @@ int FontPixelHeight(const D3DFont* font) { return std::abs(font->shared->descrip
 
 }  // namespace
 
-// A trailing full-width comma or full stop, followed only by white space in a text without line
-// breaks before it, becomes its half-width form; the text is unchanged otherwise.
+int OutlineAlpha(uint32_t colour) {
+  const uint32_t a = colour >> 24;
+  const double g = a > 254 ? 1.0 : std::pow(a / 255.0, 1.6817928305074292);
+  return std::clamp(TruncateToInt(a * g * 0.35355339059327373), 0, 255);
+}
+
 std::string HalfWidthTrailingPunctuation(const std::string& text) {
   std::wstring wide;
   if (!platform::codepage::to_wide(text, platform::codepage::kAnsi, wide)) return text;
@@ -411,9 +415,7 @@ void CMenu2::DrawCellText(const CMenu2Item::SDrawParam& p, const char* text, int
   const float fx = static_cast<float>(x), fy = static_cast<float>(y);
   D3DCOLOR current = 0;
   if (outline != 0) {
-    const uint32_t a = colour >> 24;
-    const double g = a > 254 ? 1.0 : std::pow(a / 255.0, 1.6817928305074292);
-    const int o = std::clamp(TruncateToInt(a * g * 0.35355339059327373), 0, 255);
+    const int o = OutlineAlpha(colour);
     if (o > 0) {
       static constexpr float kDirections[16] = {-0.92f, -0.38f, 0.92f, -0.38f, -0.92f, 0.38f, 0.92f, 0.38f,
                                                 -0.38f, -0.92f, 0.38f,  -0.92f, -0.38f, 0.92f, 0.38f, 0.92f};

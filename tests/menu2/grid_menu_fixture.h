@@ -26,6 +26,9 @@ inline std::ostream& operator<<(std::ostream& os, const DecideCall& d) {
 
 class GridMenuTest : public WidgetsTest {
  protected:
+  using WidgetsTest::Frame;
+  using text_test::TextDrawTest::Frame;
+
   void TearDown() override {
     menus.clear();
     WidgetsTest::TearDown();
