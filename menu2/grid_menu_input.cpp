@@ -133,7 +133,8 @@ SInputResult CMenu2::ThumbDrag(const SInputEvent& e, SInputResult previous) {
   TranslateFunc* hook = translate_input2 ? &translate_input2 : translate_input ? &translate_input : nullptr;
   if (hook != nullptr && unit != 0) {
     float accepted = 0;
-    bool handled = false;
+    // Set: the hook is asked from the drag, not from a key.
+    bool handled = true;
     while (D >= unit) {
       const Input_ID n = (*hook)(*this, forward, false, true, handled);
       if (n == 0 || n == forward) accepted += unit;
