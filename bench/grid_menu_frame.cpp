@@ -1,5 +1,6 @@
 // The root widget container's frame with ten 50-item grid menus in two groups, drawn layered
-// through a stencil buffer on the headless device, the cursor of one menu moving every frame:
+// through a stencil buffer on the headless device, and one two-column list menu drawn in the
+// node tree; the cursor of one grid menu and of the list moving every frame:
 // milliseconds per frame of Update + Draw, and the allocations of a frame after warm-up.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include "platform/win/window_object.h"
 #include "vlib/file_layer.h"
 #include "vlib/resource_names.h"
+#include "widget/list_menu.h"
 #include "tests/support/counting/allocation_counter.h"
 
 namespace {
@@ -77,15 +79,23 @@ void GridMenusLayered(benchmark::State& state) {
   }
   for (int m = 6; m < 10; ++m) menus[static_cast<size_t>(m)]->group = menus[5]->group;
   widgets.Refresh();
+  auto list = std::make_shared<velkor::widget::menu::menu_t>(0, 20, true, D3DXVECTOR2(640, 360), 400.0f, 8, 0, 0);
+  for (int i = 0; i < 50; ++i) {
+    list->add_text_row("Row " + std::to_string(i), std::to_string(i * 10), any::CAny(i), 0xFFFFFFFFu, 0, 0);
+  }
+  const velkor::draw::bone_t context(velkor::graphic::identity_matrix(), 1, 1, -1, 1, true, 1.0);
 
   long frame = 0;
   auto run_frame = [&] {
     ++frame;
     menus[9]->SetCursor(0, static_cast<int>(frame % 50), true);
+    list->pending_cursor = static_cast<int>(frame % 50);
     widgets.Update(1.0 / 60);
+    list->prepare(context);
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000, 1.0f, 0);
     device->BeginScene();
     widgets.Draw();
+    list->draw(context);
     device->EndScene();
     widgets.AdvanceDrawSerial();
     device->PresentEx(nullptr, nullptr, nullptr, nullptr, 0);
@@ -100,6 +110,7 @@ void GridMenusLayered(benchmark::State& state) {
   state.counters["allocations_per_frame"] =
       frames ? static_cast<double>(allocations.count()) / static_cast<double>(frames) : 0.0;
   state.counters["layered"] = widgets.stencil_probe == 1 ? 1 : 0;
+  list.reset();
   menus.clear();
   SetProgramFolder(L"");
 }
