@@ -10,6 +10,8 @@
 #include "menu2/frame_appearance.h"
 #include "menu2/menu_font.h"
 #include "scene/node/matrix_decompose.h"
+#include "vlib/info_lookups.h"
+#include "widget/image_source.h"
 #include "widget/screen_box.h"
 
 namespace velkor::widget::menu {
@@ -103,11 +105,18 @@ menu_t::menu_t(int input_priority, int font_size_, bool has_value_column_, const
   }
   grid->draw_item = [this](const Grid& g, const Item::SDrawParam& p) { draw_item(g, p); };
   grid->draw_overlay_test = [](const Grid&, bool) { return true; };
-  grid->draw_overlay = [](const Grid&, bool) {};
+  grid->draw_overlay = [this](const Grid& g, bool mask) {
+    if (mask) return;
+    const bool visible = g.IsGroupFront() && g.IsActive();
+    for (aux_button_t* b : {left_button.get(), right_button.get(), close_button.get()}) {
+      if (b != nullptr) b->draw(*grid, visible, font_size);
+    }
+  };
 }
 
 menu_t::~menu_t() {
   grid->draw_item = nullptr;
+  grid->draw_overlay = nullptr;
   grid->translate_input2 = nullptr;
   grid->on_decide = nullptr;
   grid->on_cursor_moved = nullptr;
@@ -413,6 +422,58 @@ void menu_t::lay_out(const draw::bone_t& context) {
     grid->snap_pointer = 0;
     menu2::CWidgets::GetInstance().hover_countdown = 2;
   }
+}
+
+std::shared_ptr<repeat_storage_t> menu_t::make_aux_button(int slot, int32_t normal_id, int32_t hover_id,
+                                                          int32_t pressed_id,
+                                                          std::unique_ptr<aux_button_t::extra_area_t> extra_area,
+                                                          any::CAny payload, inputter::container_t* restore,
+                                                          std::unique_ptr<aux_button_t::traits_t> traits) {
+  if (weak_from_this().expired() || !traits || slot < 0 || slot > 2) return {};
+  std::unique_ptr<aux_button_t>& place = slot == 0 ? close_button : slot == 1 ? left_button : right_button;
+  auto button = std::make_unique<aux_button_t>();
+  // Ids met before in this call share their entry; an unknown id takes the last one resolved.
+  std::vector<aux_button_t::image_entry_t> resolved;
+  const aux_button_t::image_entry_t* last = nullptr;
+  const int32_t ids[3] = {normal_id, hover_id, pressed_id};
+  resolved.reserve(3);
+  for (int i = 0; i < 3; ++i) {
+    const aux_button_t::image_entry_t* entry = nullptr;
+    for (const auto& seen : resolved) {
+      if (seen.id == ids[i]) entry = &seen;
+    }
+    if (entry == nullptr && ids[i] != 0) {
+      if (const imageinf_t* record = find_imageinf(ids[i])) {
+        resolved.push_back({record, ids[i], std::make_shared<graphic::file_texture_t>(image_path(*record), 1)});
+        entry = &resolved.back();
+      }
+    }
+    if (entry == nullptr) entry = last;
+    if (entry != nullptr) button->images[static_cast<size_t>(i)] = *entry;
+    last = entry;
+  }
+  button->images[3] = button->images[0];
+  button->extra_area = std::move(extra_area);
+  button->payload = std::move(payload);
+  button->traits = std::move(traits);
+  auto* repeatable = dynamic_cast<aux_button_t::repeatable_traits_t*>(button->traits.get());
+  const int stored = button->traits->get_state();
+  if (restore != nullptr && stored != -1) {
+    button->state = stored;
+    if (stored == 2 || stored == 3) {
+      restore->focus = std::static_pointer_cast<inputter::node_t>(shared_from_this());
+    } else {
+      button->traits->reset();
+    }
+  } else {
+    button->traits->reset();
+  }
+  place = std::move(button);
+  return repeatable != nullptr ? repeatable->store : nullptr;
+}
+
+void menu_t::make_close_button(any::CAny payload) {
+  make_aux_button(0, 0x3FD, 0x3FE, 0x3FF, nullptr, std::move(payload), nullptr, std::make_unique<close_traits_t>());
 }
 
 void menu_t::prepare(const draw::bone_t& context) { lay_out(context); }

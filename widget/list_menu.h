@@ -18,6 +18,7 @@
 #include "scene/node/inputter.h"
 #include "vlib/any.h"
 #include "vlib/basic_string.h"
+#include "widget/list_menu_buttons.h"
 #include "widget/widget_base.h"
 
 class D3DFont;
@@ -92,6 +93,14 @@ class menu_t : public draw::node_t,
   void inject_decide() { injected.push_back({menu2::INPUT_DECIDE, 0, kNoCursor}); }
   void inject_cancel() { injected.push_back({menu2::INPUT_CANCEL, 0, kNoCursor}); }
 
+  // Builds a button into slot 0 (close), 1 (left) or 2 (right); returns the traits' repeat
+  // storage (empty for single-shot traits). A restore target keeps a held button held.
+  std::shared_ptr<repeat_storage_t> make_aux_button(int slot, int32_t normal_id, int32_t hover_id, int32_t pressed_id,
+                                                    std::unique_ptr<aux_button_t::extra_area_t> extra_area,
+                                                    any::CAny payload, inputter::container_t* restore,
+                                                    std::unique_ptr<aux_button_t::traits_t> traits);
+  void make_close_button(any::CAny payload);
+
   void prepare(const draw::bone_t& context) override;
   void draw(const draw::bone_t& context) override;
   void input(const inputter::state_t& state) override;
@@ -112,6 +121,7 @@ class menu_t : public draw::node_t,
   std::vector<any::CAny> rows;
   uint32_t default_outline_colour;
   uint8_t font_flag = 0;  // sets font flag 0x2000000 on the menu's fonts
+  std::unique_ptr<aux_button_t> close_button, left_button, right_button;
   std::shared_ptr<Grid> grid;
   std::shared_ptr<int> root_layer_token;
   std::deque<action_t> actions;
@@ -140,6 +150,8 @@ class menu_t : public draw::node_t,
   void lay_out(const draw::bone_t& context);
   bool dispatch_events(const inputter::state_t& state);
   void draw_item(const Grid& grid, const Item::SDrawParam& p) const;
+  void button_input(aux_button_t& button, const inputter::state_t& state, const PageHandler& target);
+  void reset_button_states();
   bool has_value_column() const { return value_column != nullptr; }
 };
 

@@ -178,3 +178,99 @@ TEST_F(ListMenuTest, RootLayerTokenHandsTheDrawToTheContainer) {
 }
 
 }  // namespace
+
+#include "device/input/input_info.h"
+#include "platform/win/cursor.h"
+#include "tests/support/fld_file.h"
+#include "vlib/fld_table_list.h"
+
+namespace {
+
+class ListMenuButtonTest : public ListMenuTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ListMenuTest::SetUp());
+    velkor::fld_table<velkor::imageinf_t>().unload();
+    std::vector<velkor::imageinf_t> records;
+    for (int id : {0x3FD, 0x3FE, 0x3FF}) {
+      records.push_back(widget_test::Image(id, "button", 0, 0, 16, 16, -8, -8));
+    }
+    program_.write("data/btImage.dat", test_support::FldFile(records));
+    program_.write("bmp/button.png", menu2_test::SolidPng(16, 16, 0xFFFF00FFu));
+  }
+  void TearDown() override {
+    velkor::fld_table<velkor::imageinf_t>().unload();
+    ListMenuTest::TearDown();
+  }
+  // An input pass with the pointer at (x, y) and the primary button as given.
+  void Pass(menu_t& menu, int x, int y, bool down) {
+    platform::win::SetCursorPos(x, y);
+    if (down != button_down_) {
+      menu2_test::PushButton(SDL_BUTTON_LEFT, down);
+      button_down_ = down;
+    }
+    DIApplication::Poll();
+    velkor::inputter::state_t s;
+    s.fresh = true;
+    s.cursor = &info_.cursor;
+    menu.input(s);
+  }
+
+  velkor::input_info::input_inf_t info_;
+  bool button_down_ = false;
+};
+
+TEST_F(ListMenuButtonTest, CloseButtonClickCancelsWithItsPayload) {
+  auto menu = Menu(false, 3);
+  menu->make_close_button(any::CAny(77));
+  ASSERT_TRUE(menu->close_button);
+  Prepare(*menu);
+  Frame();  // the grid's group becomes the active front group
+  Frame([&] { menu->draw(widget_test::Context()); });
+  ASSERT_NE(menu->close_button->shown_entry, nullptr);
+  const float* r = menu->close_button->hit_rect;
+  ASSERT_FALSE(std::isnan(r[0]));
+  // The corner of the list area, in the middle of the 16-pixel image.
+  EXPECT_FLOAT_EQ((r[0] + r[2]) / 2, menu->grid->GetScrollArea()[2] - 0.5f);
+  const int x = static_cast<int>(r[0]) + 4, y = static_cast<int>(r[1]) + 4;
+  Pass(*menu, x, y, true);
+  EXPECT_EQ(menu->close_button->state, 2);
+  Pass(*menu, x, y, false);
+  EXPECT_EQ(calls, (std::vector<Call>{{false, false, 77}}));
+  // Pressed on the button, released elsewhere: nothing.
+  Pass(*menu, x, y, true);
+  Pass(*menu, x + 40, y + 40, false);
+  EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST_F(ListMenuButtonTest, HeldPageButtonFiresAfterTheDelayThenEveryInterval) {
+  auto storage = std::make_shared<velkor::widget::menu::repeat_storage_t>();
+  velkor::widget::menu::right_traits_t traits(storage);
+  // The fixture's input settings: a 0.5 s delay, then every 0.04 s.
+  std::vector<std::pair<double, bool>> fired;  // (time, repeating)
+  traits.press();
+  double t = 0;
+  for (int step = 0; step < 40; ++step) {
+    source.advance(0.02);
+    t += 0.02;
+    const auto [fire, repeating] = traits.hold(true);
+    if (fire) fired.push_back({t, repeating});
+  }
+  ASSERT_GE(fired.size(), 3u);
+  EXPECT_NEAR(fired[0].first, 0.52, 1e-9);
+  EXPECT_FALSE(fired[0].second);
+  EXPECT_TRUE(fired[1].second);
+  EXPECT_NEAR(fired[1].first - fired[0].first, 0.06, 1e-9);  // the first frame past the interval
+  EXPECT_FALSE(traits.release(true));  // a long hold does not fire again on release
+
+  traits.press();
+  source.advance(0.1);
+  EXPECT_TRUE(traits.release(true));  // a short click fires once, on release
+  traits.press();
+  source.advance(0.1);
+  EXPECT_FALSE(traits.release(false));
+  EXPECT_EQ(velkor::widget::menu::get_repeat_storage(storage), storage);
+  EXPECT_NE(velkor::widget::menu::get_repeat_storage({}), nullptr);
+}
+
+}  // namespace
