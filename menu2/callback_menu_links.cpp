@@ -1,6 +1,7 @@
 #include "menu2/callback_menu_links.h"
 
 #include "device/graphics/d3d_application.h"
+#include "platform/win/cursor.h"
 
 namespace menu2 {
 namespace {
@@ -34,6 +35,21 @@ void SetGlideTarget(int x, int y) {
 }
 void RestartGlide() {
   if (Links().restart_glide) Links().restart_glide();
+}
+bool CursorAutoMove() { return Links().cursor_auto_move ? Links().cursor_auto_move() != 0 : false; }
+bool GlideRunning() {
+  return CursorAutoMove() && Links().glide_target_x != nullptr && Links().glide_target_x() >= 0;
+}
+void WarpPointer(int x, int y) {
+  if (Links().warp_pointer) {
+    Links().warp_pointer(x, y);
+    return;
+  }
+  HWND window = MenuMainWindow();
+  if (window == nullptr) return;
+  platform::win::POINT p{x, y};
+  platform::win::ClientToScreen(window, &p);
+  platform::win::SetCursorPos(p.x, p.y);
 }
 HWND MenuMainWindow() { return Links().main_window ? Links().main_window() : nullptr; }
 

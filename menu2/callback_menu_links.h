@@ -19,6 +19,11 @@ struct SMenuShellLinks {
   void (*set_glide_target)(int x, int y) = nullptr;
   // Makes the glide start over from where the pointer is.
   void (*restart_glide)() = nullptr;
+  int (*cursor_auto_move)() = nullptr;  // "CursorAutoMove"; unset: off
+  // The glide target's x; a glide runs while "CursorAutoMove" is on and this is >= 0.
+  int (*glide_target_x)() = nullptr;
+  // Puts the pointer at a client point at once; unset: through the main window.
+  void (*warp_pointer)(int x, int y) = nullptr;
   HWND (*main_window)() = nullptr;
   // Where the mouse is in client coordinates; unset: the pointer over the main window while it
   // is the foreground window. Tests place the mouse with it.
@@ -35,6 +40,9 @@ platform::win::RECT ScreenLimits();
 void RequestCursorType(int type);
 void SetGlideTarget(int x, int y);
 void RestartGlide();
+bool CursorAutoMove();
+bool GlideRunning();
+void WarpPointer(int x, int y);
 HWND MenuMainWindow();
 
 }  // namespace menu2

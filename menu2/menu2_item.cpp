@@ -4,6 +4,7 @@
 
 #include "device/graphics/d3d_texture.h"
 #include "device/text/balloon.h"
+#include "menu2/grid_menu.h"
 #include "menu2/menu_font.h"
 
 namespace menu2 {
@@ -39,9 +40,49 @@ CMenu2Item& CMenu2Item::SetHighlightColor() {
   return *this;
 }
 
-std::array<uint32_t, 6>& CMenu2Item::TextCache() {
+CMenu2Item::CMenu2Item(const CMenu2Item& o)
+    : text(o.text),
+      balloon_text(o.balloon_text),
+      colour(o.colour),
+      unfocused_colour(o.unfocused_colour),
+      inactive_colour(o.inactive_colour),
+      outline_colour(o.outline_colour),
+      flags(o.flags),
+      payload(o.payload),
+      revision(o.revision) {}
+
+CMenu2Item& CMenu2Item::operator=(const CMenu2Item& o) {
+  if (this == &o) return *this;
+  text = o.text;
+  balloon_text = o.balloon_text;
+  colour = o.colour;
+  unfocused_colour = o.unfocused_colour;
+  inactive_colour = o.inactive_colour;
+  outline_colour = o.outline_colour;
+  flags = o.flags;
+  payload = o.payload;
+  revision = o.revision;
+  text_cache.reset();
+  return *this;
+}
+
+std::array<uint32_t, 6>& CMenu2Item::TextCache() const {
   if (!text_cache) text_cache = std::make_unique<std::array<uint32_t, 6>>();
   return *text_cache;
+}
+
+void CMenu2Item::CDefaultDraw::operator()(const CMenu2& menu, const SDrawParam& p) const {
+  if (p.item == nullptr) return;
+  const CMenu2Item& item = *p.item;
+  const uint32_t colour = p.state == 0 ? item.colour : p.state == 1 ? item.unfocused_colour : item.inactive_colour;
+  const int alignment = item.flags & 0x330000;
+  if (alignment == 0x100000) {
+    menu.DrawCellText(p, item.text.c_str(), static_cast<int>(item.text.size()), colour, item.outline_colour,
+                      nullptr, 0x100000, nullptr);
+    return;
+  }
+  menu.DrawCellText(p, item.text.c_str(), static_cast<int>(item.text.size()), colour, item.outline_colour,
+                    nullptr, alignment, &item.TextCache());
 }
 
 unsigned CMenu2Item::CDefaultBalloon::operator()(const CMenu2&, const SBalloonParam& p) const {

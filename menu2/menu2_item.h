@@ -11,14 +11,29 @@
 #include "menu2/widgets.h"
 #include "vlib/any.h"
 
+class D3DFont;
+
 namespace menu2 {
 
 class CMenu2;
+class CClipGuard;
 
 inline uint32_t DimColour(uint32_t c) { return ((c >> 1) & 0x007F7F7Fu) | (c & 0xFF000000u); }
 
 class CMenu2Item {
  public:
+  struct SDrawParam {
+    D3DFont* font = nullptr;
+    const CMenu2Item* item = nullptr;
+    int state = 0;
+    GridT<int, int> cell{};
+    float x = 0, y = 0, width = 0, height = 0;
+    CClipGuard* clip = nullptr;
+  };
+  // Draws the item's text in the colour of the draw state, aligned by the item's flags.
+  struct CDefaultDraw {
+    void operator()(const CMenu2& menu, const SDrawParam& p) const;
+  };
   struct SBalloonParam {
     const CMenu2Item* item = nullptr;
     int state = 0;
@@ -34,11 +49,14 @@ class CMenu2Item {
   CMenu2Item(int flags, std::string&& text, unsigned colour, any::CAny&& payload);
   CMenu2Item(CMenu2Item&&) = default;
   CMenu2Item& operator=(CMenu2Item&&) = default;
+  // A copy starts without a layout cache.
+  CMenu2Item(const CMenu2Item& other);
+  CMenu2Item& operator=(const CMenu2Item& other);
 
   CMenu2Item& SetColor(unsigned c);
   CMenu2Item& SetHighlightColor();
   // The layout cache, made on first use.
-  std::array<uint32_t, 6>& TextCache();
+  std::array<uint32_t, 6>& TextCache() const;
 
   std::string text;
   std::string balloon_text;
@@ -49,7 +67,8 @@ class CMenu2Item {
   int flags = 0;
   any::CAny payload;
   uint32_t revision = 1;
-  std::unique_ptr<std::array<uint32_t, 6>> text_cache;
+  // Mutable: the draw fills it through a const item.
+  mutable std::unique_ptr<std::array<uint32_t, 6>> text_cache;
 
  private:
   void Store(uint32_t& field, uint32_t value);

@@ -1,6 +1,7 @@
 // The container's per-frame draw: back to front, plain or layered through the stencil buffer so
 // that a group further back is not drawn under the pixels of a group in front.
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "device/graphics/graphic_device.h"
@@ -21,18 +22,20 @@ class CStateSaver {
   void Set(D3DRENDERSTATETYPE state, uint32_t value) {
     IDirect3DDevice9Ex* device = Device();
     if (device == nullptr) return;
-    if (std::none_of(saved_.begin(), saved_.end(), [&](const Saved& s) { return s.state == state; })) {
-      Saved s{state, 0, false};
+    const auto end = saved_.begin() + count_;
+    if (std::none_of(saved_.begin(), end, [&](const Saved& s) { return s.state == state; }) &&
+        count_ < saved_.size()) {
+      Saved& s = saved_[count_++];
+      s = Saved{state, 0, false};
       s.ok = SUCCEEDED(device->GetRenderState(state, &s.value));
-      saved_.push_back(s);
     }
     device->SetRenderState(state, value);
   }
   ~CStateSaver() {
     IDirect3DDevice9Ex* device = Device();
     if (device == nullptr) return;
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->ok) device->SetRenderState(it->state, it->value);
+    for (size_t i = count_; i-- > 0;) {
+      if (saved_[i].ok) device->SetRenderState(saved_[i].state, saved_[i].value);
     }
   }
 
@@ -42,7 +45,9 @@ class CStateSaver {
     uint32_t value;
     bool ok;
   };
-  std::vector<Saved> saved_;
+  // A fixed store: a drawn frame allocates nothing.
+  std::array<Saved, 16> saved_{};
+  size_t count_ = 0;
 };
 
 void ClearStencil() {

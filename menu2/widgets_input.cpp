@@ -192,6 +192,7 @@ bool CWidgets::Dispatch(const SInputEvent& event, SInputResult& result,
 }
 
 void CWidgets::Update(double dt) {
+  if (GlideRunning()) warp_countdown = 2;
   DIApplication* input = DIApplication::Instance();
   bool sampled = false;
   if (entries.empty()) {
@@ -290,7 +291,7 @@ void CWidgets::Update(double dt) {
   }
   AdvanceBalloon(dt);
   if (!CAdvancables::Instance().entries.empty()) CAdvancables::Advance(dt);
-  if (warp_countdown > 0) --warp_countdown;
+  if (warp_countdown > 0 && !GlideRunning()) --warp_countdown;
 }
 
 }  // namespace menu2

@@ -239,6 +239,8 @@ void LinkGraphicSettings() {
     cursorGlide.lastY = -1.0;
     cursorGlide.deviations = 0;
   };
+  menus.cursor_auto_move = [] { return CursorAutoMove; };
+  menus.glide_target_x = [] { return cursorGlide.targetX; };
   menus.main_window = [] { return mainWindow; };
   menu2::SetMenuShellLinks(menus);
 }

@@ -61,7 +61,9 @@ class WidgetsTest : public CallbackMenuTest {
     DIApplication::Poll();
     menu2::CWidgets& w = menu2::CWidgets::GetInstance();
     w.Update(dt);
+    device_->BeginScene();
     w.Draw();
+    device_->EndScene();
     w.AdvanceDrawSerial();
   }
   static menu2::CWidgets& Widgets() { return menu2::CWidgets::GetInstance(); }
