@@ -8,7 +8,7 @@
 #include "device/sprite/scene_layer_create.h"
 #include "device/sprite/scene_layers.h"
 #include "script/data_name_check.h"
-#include "script/title_me_flag.h"
+#include "script/title/title_flags.h"
 #include "vlib/log.h"
 
 namespace {
