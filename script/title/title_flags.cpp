@@ -6,6 +6,7 @@
 
 #include "script/title/title_data_file.h"
 #include "vlib/cp932_case.h"
+#include "vlib/file_layer.h"
 #include "vlib/log.h"
 #include "vlib/random_engine.h"
 #include "vlib/resource_names.h"
@@ -191,7 +192,8 @@ bool LoadTitleFlagData(int32_t number) {
     return false;
   }
   TitleFlagBytes.assign(TitleFlagNames.size(), 0);
-  if (TitleFlagPath.empty()) return true;
+  FileFindData found{};
+  if (TitleFlagPath.empty() || !FindFileInfoW(TitleFlagPath.c_str(), &found, nullptr)) return true;
   uint32_t size = 0;
   void* data = LoadWholeFile(TitleFlagPath.c_str(), &size, 0);
   if (!data) return true;
