@@ -372,10 +372,7 @@ bool CStaffProcess::draw() {
   for (auto& roll : StaffRolls) {
     if (!roll->Draw()) StaffFinished = 0;
   }
-  if (StaffFadeTime != DBL_MAX && Device()) {
-    const auto alpha = static_cast<uint32_t>(static_cast<int32_t>(StaffFadeTime * 255.0 * 0.25));
-    D3D_ColorFill(nullptr, (alpha > 255 ? 255 : alpha) << 24 | (background & 0xFFFFFF));
-  }
+  if (StaffFadeTime != DBL_MAX && Device()) D3D_ColorFill(nullptr, StaffFadeColour());
   if (StaffSkip != 0 && keyReader().skip) StaffFinished = 1;
   return true;
 }
@@ -383,6 +380,13 @@ bool CStaffProcess::draw() {
 bool CStaffProcess::hook(HWND, uint32_t, uintptr_t, intptr_t) { return true; }
 
 void ClearStaffRolls() { StaffRolls.clear(); }
+
+uint32_t StaffFadeColour() {
+  const uint32_t background = StaffDarkScreen ? 0x000000 : 0xFFFFFF;
+  if (StaffFadeTime == DBL_MAX) return background;
+  const auto alpha = static_cast<int32_t>(StaffFadeTime * 255.0 * 0.25);
+  return static_cast<uint32_t>(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha) << 24 | background;
+}
 
 bool BeginStaffroll(const char* name, bool dark) {
   StaffProcess = new CStaffProcess();  // owned by its reference count

@@ -93,3 +93,5 @@ extern uint32_t StaffSkip;
 
 bool BeginStaffroll(const char* name, bool dark);
 void ClearStaffRolls();
+// The colour the screen is covered with while fading: the background's, growing opaque over 4 s.
+uint32_t StaffFadeColour();
