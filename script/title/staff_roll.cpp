@@ -23,7 +23,7 @@ CStaffProcess* StaffProcess = nullptr;
 double StaffFadeTime = DBL_MAX;
 uint8_t StaffFinished = 0;
 uint8_t StaffDarkScreen = 0;
-uint32_t StaffSkip = 0;
+uint32_t StaffRollSkip = 0;
 
 namespace {
 
@@ -77,7 +77,7 @@ IDirect3DDevice9Ex* Device() {
 void ReadStaffSkip() {
   uint32_t value = 0;
   if (!ReadSetting(L"main", kUserSettingsRoot, "StaffSkip", &value, sizeof value, nullptr)) value = 0;
-  StaffSkip = value;
+  StaffRollSkip = value;
   if (value == 0) {
     const uint32_t one = 1;
     WriteSetting(L"main", kUserSettingsRoot, "StaffSkip", REG_DWORD, &one, sizeof one);
@@ -314,8 +314,8 @@ CStaffProcess::~CStaffProcess() {
 
 bool CStaffProcess::update(double dt) {
   const StaffKeys keys = keyReader();
-  const bool fast = StaffSkip != 0 && keys.ctrl;
-  const bool skip = StaffSkip != 0 && keys.skip;
+  const bool fast = StaffRollSkip != 0 && keys.ctrl;
+  const bool skip = StaffRollSkip != 0 && keys.skip;
   const bool playing = musicClock().playing;
   for (auto& roll : StaffRolls) {
     // Without a song the roll follows real time, so it cannot stand still for ever.
@@ -373,7 +373,7 @@ bool CStaffProcess::draw() {
     if (!roll->Draw()) StaffFinished = 0;
   }
   if (StaffFadeTime != DBL_MAX && Device()) D3D_ColorFill(nullptr, StaffFadeColour());
-  if (StaffSkip != 0 && keyReader().skip) StaffFinished = 1;
+  if (StaffRollSkip != 0 && keyReader().skip) StaffFinished = 1;
   return true;
 }
 

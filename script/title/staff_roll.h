@@ -89,7 +89,7 @@ extern CStaffProcess* StaffProcess;
 extern double StaffFadeTime;  // the largest double while not fading
 extern uint8_t StaffFinished;
 extern uint8_t StaffDarkScreen;
-extern uint32_t StaffSkip;
+extern uint32_t StaffRollSkip;
 
 bool BeginStaffroll(const char* name, bool dark);
 void ClearStaffRolls();

@@ -52,7 +52,7 @@ class StaffRoll : public script_test::ScriptHostTest {
   void TearDown() override {
     while (StaffProcess) StaffProcess->Release();
     ClearStaffRolls();
-    StaffSkip = 0;
+    StaffRollSkip = 0;
     SetStaffMusicClock(nullptr);
     SetStaffKeyReader(nullptr);
     ScriptHostTest::TearDown();
@@ -143,7 +143,7 @@ TEST_F(StaffRoll, TheFirstRollCannotBeSkippedTheNextCanAndFadesInFourSeconds) {
   DeleteSettingValue(L"main", kUserSettingsRoot, "StaffSkip");
   program_.write("data/roll.dat", RollFile({{0, 0}, {1, 100000}, {12, 0, 'C', "a"}, {101, 970}}));
   ASSERT_TRUE(BeginStaffroll("roll", true));
-  EXPECT_EQ(StaffSkip, 0u);
+  EXPECT_EQ(StaffRollSkip, 0u);
   uint32_t stored = 0;
   ASSERT_TRUE(ReadSetting(L"main", kUserSettingsRoot, "StaffSkip", &stored, sizeof stored, nullptr));
   EXPECT_EQ(stored, 1u);
@@ -154,7 +154,7 @@ TEST_F(StaffRoll, TheFirstRollCannotBeSkippedTheNextCanAndFadesInFourSeconds) {
   StaffProcess->Release();
 
   ASSERT_TRUE(BeginStaffroll("roll", false));
-  EXPECT_EQ(StaffSkip, 1u);
+  EXPECT_EQ(StaffRollSkip, 1u);
   StaffProcess->update(0.3);
   EXPECT_DOUBLE_EQ(StaffRolls.front()->extra_time, 3000.0) << "ten times as fast, in milliseconds";
   EXPECT_DOUBLE_EQ(StaffFadeTime, 3.0) << "the fade also runs ten times as fast";
