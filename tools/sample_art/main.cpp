@@ -1,9 +1,11 @@
 // Writes the sample data's menu skin below a folder: bmp/frame0.png ... frame5.png,
-// bmp/balloon.png and data/mainFrame.dat.
+// bmp/balloon.png and data/mainFrame.dat; and the title's pictures: bmp/title/bg.png,
+// bmp/title/buttons.png, buttons_hover.png, buttons_pressed.png and bmp/staff_stand.png.
 #include <cstdio>
 #include <string>
 
 #include "tools/sample_art/menu_art.h"
+#include "tools/sample_art/title_art.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -23,6 +25,22 @@ int main(int argc, char** argv) {
       !sample_art::WriteFile(root + "/data/mainFrame.dat", sample_art::FrameMetricsFile(), error)) {
     std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
     return 1;
+  }
+  const struct {
+    const char* path;
+    sample_art::Canvas canvas;
+  } title[] = {
+      {"/bmp/title/bg.png", sample_art::TitleBackground()},
+      {"/bmp/title/buttons.png", sample_art::TitleButtons(0)},
+      {"/bmp/title/buttons_hover.png", sample_art::TitleButtons(1)},
+      {"/bmp/title/buttons_pressed.png", sample_art::TitleButtons(2)},
+      {"/bmp/staff_stand.png", sample_art::StaffStandingPicture()},
+  };
+  for (const auto& picture : title) {
+    if (!picture.canvas.write_png(root + picture.path, error)) {
+      std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
+      return 1;
+    }
   }
   return 0;
 }
