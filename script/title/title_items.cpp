@@ -1,5 +1,6 @@
 #include "script/title/title_items.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,9 @@ std::vector<int32_t> TitlePages;
 std::vector<int32_t> TitlePageMax;
 
 namespace {
+
+// Far beyond any screen of buttons; a file cannot make the loader build millions of items.
+constexpr int32_t kMaxCellsPerRecord = 4096;
 
 int32_t I32(const uint8_t* p) {
   return static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
@@ -213,9 +217,15 @@ bool AddTitleItems(const char* item_file, const char* anim_file) {
     int32_t right = record.right_result;
     int32_t flag = page == 0 ? -1 : record.left_result;
     int32_t visited = 0;
-    for (int32_t o = 0; o < outer; ++o) {
+    if (static_cast<int64_t>(record.cell_limit) > kMaxCellsPerRecord) {
+      LogPrintf("Title: AddItem warning: id(%d) cell limit %d lowered to %d.", record.id, record.cell_limit,
+                kMaxCellsPerRecord);
+    }
+    const int32_t limit = std::min(record.cell_limit, kMaxCellsPerRecord);
+    // Once the limit is reached no later position is visited, so the loops can stop.
+    for (int32_t o = 0; o < outer && visited < limit; ++o) {
       for (int32_t i = 0; i < inner; ++i) {
-        if (visited >= record.cell_limit) break;
+        if (visited >= limit) break;
         ++visited;
         int32_t row = 0;
         int32_t column = 0;
@@ -241,19 +251,46 @@ bool AddTitleItems(const char* item_file, const char* anim_file) {
   return true;
 }
 
-bool AddTitleItemFiles(const char* item_file, int32_t number, const char* anim_file) {
-  char item_name[260];
-  char anim_name[260];
-  if (number >= 0) {
-    // The scripts' names are formats with the number as their one argument.
-    std::snprintf(item_name, sizeof item_name, item_file, number);
-    std::snprintf(anim_name, sizeof anim_name, anim_file, number);
-  } else {
-    std::snprintf(item_name, sizeof item_name, "%s", item_file);
-    std::snprintf(anim_name, sizeof anim_name, "%s", anim_file);
+namespace {
+
+std::string FormatTitleFileName(const char* format, int32_t number) {
+  // The scripts' names are printf formats with the number as their one argument. Only one
+  // integer conversion (flags, width and precision allowed) and "%%" are taken: any other
+  // conversion would read an argument that is not there, so such a name is used unchanged.
+  int conversions = 0;
+  bool usable = true;
+  for (const char* p = format; *p && usable; ++p) {
+    if (*p != '%') continue;
+    ++p;
+    if (*p == '%') continue;
+    while (*p && std::strchr("-+ #0", *p)) ++p;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (*p == '.') {
+      ++p;
+      while (*p >= '0' && *p <= '9') ++p;
+    }
+    usable = *p && std::strchr("diouxXc", *p) && ++conversions == 1;
+    if (!*p) break;
   }
+  char name[260];
+  if (usable) {
+    std::snprintf(name, sizeof name, format, number);
+  } else {
+    std::snprintf(name, sizeof name, "%s", format);
+  }
+  return name;
+}
+
+}  // namespace
+
+bool AddTitleItemFiles(const char* item_file, int32_t number, const char* anim_file) {
+  // Each name holds at most 259 bytes, formatted or not.
+  const std::string item_name =
+      number >= 0 ? FormatTitleFileName(item_file, number) : std::string(item_file).substr(0, 259);
+  const std::string anim_name =
+      number >= 0 ? FormatTitleFileName(anim_file, number) : std::string(anim_file).substr(0, 259);
   if (!TitleItemsState) return false;
-  if (!AddTitleItems(item_name, anim_name)) {
+  if (!AddTitleItems(item_name.c_str(), anim_name.c_str())) {
     LogWriteA("Title: AddItem error.");
     return false;
   }

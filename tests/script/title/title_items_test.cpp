@@ -278,6 +278,33 @@ TEST_F(TitleItems, EndAddReplacesTheKeptItemsAndFormatsNames) {
   EXPECT_NE(LogText().find("Title: AddItem error."), std::string::npos);
 }
 
+TEST_F(TitleItems, NamesTakeOneIntegerConversionAndAreOtherwiseUsedUnchanged) {
+  WriteItems("items07", {Grid(1, 1, 1, 1)});
+  WriteItems("odd%s", {Grid(2, 1, 2, 1)});
+  WriteItems("two%d%d", {Grid(3, 1, 3, 1)});
+  const std::pair<const char*, size_t> rows[] = {{"items%02d", 1}, {"odd%s", 2}, {"two%d%d", 3}};
+  for (const auto& [format, cells] : rows) {
+    TitleItemsState = std::make_unique<CTitleItems>();
+    EXPECT_TRUE(AddTitleItemFiles(format, 7, "")) << format;
+    EXPECT_EQ(TitleItemsState->items.size(), cells) << format;
+  }
+}
+
+TEST_F(TitleItems, AHugeGridIsBoundedAndEndsAtItsLimit) {
+  ItemRecord huge = Grid(0x7FFFFFFF, 0x7FFFFFFF, 3, 1);
+  WriteItems("huge", {huge});
+  ASSERT_TRUE(AddTitleItems("huge", ""));
+  EXPECT_EQ(TitleItemsState->items.size(), 3u);
+  TitleItemsState = std::make_unique<CTitleItems>();
+  huge.cell_limit = 0x7FFFFFFF;
+  huge.order = 9;  // every cell at the origin
+  WriteItems("huge", {huge});
+  ClearLog();
+  ASSERT_TRUE(AddTitleItems("huge", ""));
+  EXPECT_EQ(TitleItemsState->items.size(), 4096u);
+  EXPECT_NE(LogText().find("cell limit 2147483647 lowered to 4096"), std::string::npos);
+}
+
 TEST_F(TitleItems, HitTestAndHoverFollowThePress) {
   ItemRecord r = Grid(2, 1, 2, 1);
   r.left_result = -1;
