@@ -32,6 +32,7 @@ class TitleProcessTest : public script_test::ScriptHostTest {
     AddItem({0, 0, 100, 50}, 5, -1, "");    // A
     AddItem({200, 0, 300, 50}, 6, 16, "");  // B
     AddItem({400, 0, 500, 50}, -1, -1, ""); // C: not clickable
+    BuildCursorCells();
     ExecTitle();
     ClearScriptVars();
   }
@@ -147,6 +148,43 @@ TEST_F(TitleProcessTest, UnderAnotherProcessTheTitleRestsUntilActiveMouse) {
   EXPECT_EQ(TitleProcess->active, 1);
   EXPECT_EQ(TitleInputLock, 1);
   TitleInputLock = 0;
+}
+
+TitleInputState bridgeInput;
+TitleInputState BridgeInput() { return bridgeInput; }
+
+TEST_F(TitleProcessTest, ThePadBridgesMessagesReachTheHookThroughTheQueue) {
+  SetTitleInputReader(BridgeInput);
+  const auto pump = [&] {
+    win::MSG message{};
+    while (win::PeekMessage(&message, nullptr, 0, 0, win::PM_REMOVE)) {
+      TitleProcess->hook(nullptr, message.message, message.wParam, message.lParam);
+    }
+  };
+  // Pressed over A (the system's own button-down arrives as well), released over B.
+  win::SetCursorPos(10, 10);
+  bridgeInput = TitleInputState{};
+  bridgeInput.mouse[0] = 0x80;
+  TitlePadInput(0.0);
+  win::PostMessage(nullptr, win::WM_LBUTTONDOWN, 0, 0);
+  pump();
+  EXPECT_EQ(List().press, 0);
+  win::SetCursorPos(210, 10);
+  bridgeInput = TitleInputState{};
+  bridgeInput.previous_mouse[0] = 0x80;
+  TitlePadInput(0.0);
+  pump();
+  EXPECT_EQ(List().pending, -1);
+  EXPECT_EQ(List().hover, 1);
+  // Enter from the pad over B chooses it.
+  bridgeInput = TitleInputState{};
+  bridgeInput.pad[0] = 0x80;
+  TitlePadInput(0.0);
+  pump();  // WM_KEYDOWN Enter -> the cursor posts the click
+  pump();
+  EXPECT_EQ(List().pending, 1);
+  EXPECT_EQ(GetScriptVar("Result"), 6);
+  SetTitleInputReader(nullptr);
 }
 
 TEST(TitleAccessCode, TheLastEightLettersInAnyCaseOpenEveryFlag) {
