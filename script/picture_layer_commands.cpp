@@ -9,7 +9,7 @@
 #include "device/sprite/scene_layers.h"
 #include "script/data_name_check.h"
 #include "script/layer_patch_commands.h"
-#include "script/title_me_flag.h"
+#include "script/title/title_flags.h"
 #include "vlib/log.h"
 
 namespace {

@@ -2,7 +2,9 @@
 // frame5.png, bmp/balloon.png, data/mainFrame.dat), the standing pictures in bmp/stand/, the
 // sample scene's pictures (bmp/visual/bg_room.png, bmp/visual/bg_room_night.png,
 // bmp/trans/wipe.png), its link sprites (sprite/LINKDOOR, sprite/LINKWIN), the backlog's voice mark
-// (sprite/voice) and the message window's art (tools/sample_art/message_art.h).
+// (sprite/voice) the message window's art (tools/sample_art/message_art.h) and
+// the title's pictures (bmp/title/bg.png, buttons.png, buttons_hover.png, buttons_pressed.png,
+// bmp/staff_stand.png).
 #include <cstdio>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "tools/sample_art/scene_art.h"
 #include "tools/sample_art/voice_mark_art.h"
 #include "tools/sample_art/message_art.h"
+#include "tools/sample_art/title_art.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -54,6 +57,22 @@ int main(int argc, char** argv) {
       !sample_art::WriteMessageArt(root, error)) {
     std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
     return 1;
+  }
+  const struct {
+    const char* path;
+    sample_art::Canvas canvas;
+  } title[] = {
+      {"/bmp/title/bg.png", sample_art::TitleBackground()},
+      {"/bmp/title/buttons.png", sample_art::TitleButtons(0)},
+      {"/bmp/title/buttons_hover.png", sample_art::TitleButtons(1)},
+      {"/bmp/title/buttons_pressed.png", sample_art::TitleButtons(2)},
+      {"/bmp/staff_stand.png", sample_art::StaffStandingPicture()},
+  };
+  for (const auto& picture : title) {
+    if (!picture.canvas.write_png(root + picture.path, error)) {
+      std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
+      return 1;
+    }
   }
   return 0;
 }

@@ -1,3 +1,0 @@
-#include "script/title_me_flag.h"
-
-bool Title::SetMeFlag(const char*, bool) { return false; }

@@ -1,0 +1,161 @@
+// The sample's title screen played through its own scripts and data: the start script builds
+// the title, the gallery stays locked until the scene has shown its pictures (and the seen
+// names reach the flag file), a seen picture opens from the pop-up, and the staff roll runs to
+// its end and gives the title back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "bindings/register_script_bindings.h"
+#include "device/graphics/d3d_texture.h"
+#include "menu2/callback_menu.h"
+#include "platform/win/cursor.h"
+#include "platform/win/messages.h"
+#include "scene/process/process.h"
+#include "scene/process/process_stack.h"
+#include "script/host/script_host.h"
+#include "script/host/script_variables.h"
+#include "script/script_process.h"
+#include "script/script_stack.h"
+#include "script/title/staff_roll.h"
+#include "script/title/title_cursor.h"
+#include "script/title/title_flags.h"
+#include "script/title/title_items.h"
+#include "script/title/title_popup.h"
+#include "script/title/title_process.h"
+#include "tests/script/script_test_host.h"
+#include "vlib/resource_names.h"
+
+namespace {
+
+namespace win = platform::win;
+
+D3DTexture* FakeImage(const std::string&) {
+  auto* texture = new D3DTexture();
+  texture->imageWidth = texture->texWidth = 1280;
+  texture->imageHeight = texture->texHeight = 720;
+  return texture;
+}
+
+class TitleSample : public script_test::ScriptHostTest {
+ protected:
+  void SetUp() override {
+    ScriptHostTest::SetUp();
+    for (const char* name : {"start", "title", "scene01", "room01", "room02"}) {
+      std::ifstream in(std::string(MARROWEN_SAMPLE_DIR "/script/") + name + ".scb", std::ios::binary);
+      WriteScript(name, std::string((std::istreambuf_iterator<char>(in)), {}));
+    }
+    std::filesystem::create_directories(program_.path() / "data");
+    for (const char* name : {"title_key", "title_names", "title_balloon", "title_items", "title_anim", "staffroll"}) {
+      std::filesystem::copy_file(std::string(MARROWEN_SAMPLE_TABLES "/") + name + ".dat",
+                                 program_.path() / "data" / (std::string(name) + ".dat"));
+    }
+    SetTitleImageLoader(FakeImage);
+    ResetTitleFlags();
+    TitleInputLock = 0;
+    script_host_links_t links;
+    links.register_bindings = [](lua_State* state) { RegisterScriptBindings(state); };
+    links.event_callback = OnScriptEvent;
+    SetScriptHostLinks(links);
+    InitScript();
+  }
+  void TearDown() override {
+    CloseTitlePopup();
+    ReleaseScript();
+    auto& stack = ProcessStack();
+    while (!stack.empty()) stack.back()->Release();
+    SetTitleImageLoader(nullptr);
+    ResetTitleFlags();
+    ScriptHostTest::TearDown();
+  }
+
+  // One frame as the frame driver runs it: the top process is updated (again with no time
+  // while the top changes), then drawn.
+  void Frame(double dt = 1.0 / 60.0) {
+    for (int again = 0; again < 8; ++again) {
+      CProcess* top = GetTopProcess();
+      if (!top) return;
+      if (top->active) top->update(again == 0 ? dt : 0.0);
+      if (GetTopProcess() == top) break;
+    }
+    if (CProcess* top = GetTopProcess(); top && top->visible) top->draw();
+    TitleInputLock = 0;  // no button is held in these tests
+  }
+  void Frames(int count, double dt = 1.0 / 60.0) {
+    for (int i = 0; i < count; ++i) Frame(dt);
+  }
+
+  void Click(int32_t x, int32_t y) {
+    win::SetCursorPos(x, y);
+    ASSERT_NE(TitleProcess, nullptr);
+    TitleProcess->hook(nullptr, win::WM_LBUTTONDOWN, 0, 0);
+    TitleProcess->hook(nullptr, win::WM_LBUTTONUP, 0, 0);
+  }
+
+  bool TitleOnTopAndAwake() const {
+    return TitleProcess && GetTopProcess() == TitleProcess && TitleProcess->active && TitleProcess->visible;
+  }
+};
+
+TEST_F(TitleSample, TheStartScriptOpensTheTitleAndItsEntriesLeadOnAndBack) {
+  ASSERT_TRUE(ExecScript(GetResourcePathA(6, "start"), "top"));
+  Frames(2);
+  ASSERT_TRUE(TitleOnTopAndAwake());
+  ASSERT_NE(TitleItemsState, nullptr);
+  EXPECT_EQ(TitleItemsState->items.size(), 4u);
+  EXPECT_EQ(TitleItemsState->cursor.cells.size(), 3u);
+  EXPECT_EQ(TitleBalloonTexts.size(), 4u);
+  EXPECT_EQ(TitleFlagBytes, (std::vector<uint8_t>{1, 1, 1, 0}));
+
+  // The gallery before the scene: both pictures are grey.
+  Click(600, 500);
+  EXPECT_EQ(GetScriptVar("Result"), 1);
+  Frames(2);
+  ASSERT_TRUE(IsTitlePopupOpen());
+  EXPECT_EQ(GetTitlePopup().menu->GetItem(0)->colour, 0xFF808080u);
+  EXPECT_EQ(TitlePopupCallback(GetTitlePopup().menu, 2, 0, 0), 1);  // cancel
+  EXPECT_TRUE(TitleOnTopAndAwake());
+
+  // "はじめから": the scene shows both pictures and comes back to the title.
+  Click(600, 410);
+  EXPECT_EQ(GetScriptVar("Result"), 0);
+  Frames(5);
+  EXPECT_FALSE(TitleOnTopAndAwake());
+  Frames(130);
+  ASSERT_TRUE(TitleOnTopAndAwake());
+  EXPECT_EQ(TitleFlagBytes[3], 3);
+  EXPECT_TRUE(Title::FindFlag("room02"));
+
+  // The seen names are in the flag file: a new run finds them again.
+  TitleFlagBytes.assign(4, 0);
+  ASSERT_TRUE(LoadTitleFlagData(950));
+  EXPECT_EQ(TitleFlagBytes[3], 3);
+
+  // The gallery now opens; the second picture plays its script and the title comes back.
+  Click(600, 500);
+  Frames(2);
+  ASSERT_TRUE(IsTitlePopupOpen());
+  EXPECT_EQ(GetTitlePopup().menu->GetItem(1)->colour, 0xFFFFFFFFu);
+  EXPECT_EQ(TitlePopupCallback(GetTitlePopup().menu, 1, 1, 0), 1);
+  Frames(3);
+  EXPECT_EQ(GetScriptVar("Result"), 1);
+  EXPECT_STREQ(GetScriptStackFile(0), "room02");
+  Frames(100);
+  EXPECT_TRUE(TitleOnTopAndAwake());
+
+  // The staff roll: with no music it follows real time and ends after its 22 seconds.
+  Click(600, 590);
+  Frames(3);
+  ASSERT_NE(StaffProcess, nullptr);
+  EXPECT_EQ(GetTopProcess(), StaffProcess);
+  ASSERT_EQ(StaffRolls.size(), 1u);
+  EXPECT_DOUBLE_EQ(StaffRolls.front()->end_time, 22000.0);
+  Frames(60, 0.5);
+  EXPECT_EQ(StaffProcess, nullptr);
+  EXPECT_TRUE(TitleOnTopAndAwake());
+}
+
+}  // namespace
