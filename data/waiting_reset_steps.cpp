@@ -17,7 +17,5 @@ void reset_floor_parameter_cache() {}
 void drop_range_table() {}
 // The damage presentation map and "btMotion".
 void clear_damage_and_motion_maps() {}
-// The build-up price table.
-void clear_buildup_cost_table() {}
 
 }  // namespace velkor::data::waiting_reset

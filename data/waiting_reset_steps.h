@@ -12,6 +12,5 @@ void release_battle_parameters();
 void reset_floor_parameter_cache();
 void drop_range_table();
 void clear_damage_and_motion_maps();
-void clear_buildup_cost_table();
 
 }  // namespace velkor::data::waiting_reset
