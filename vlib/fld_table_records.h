@@ -262,9 +262,12 @@ struct levelinf_t {
   int32_t experience;
 };
 
+// Status growth: per level a status gains base x rate plus increment x level.
 struct growinf_t {
   int32_t id;
-  uint8_t unknown_4[68];
+  uint8_t unknown_4[4];
+  double rate[4];
+  double increment[4];
 
   static int32_t key_of(const growinf_t& record) { return record.id; }
   using fld_less = fld_detail::key_order<growinf_t, int32_t>;
