@@ -1,6 +1,7 @@
 #include "data/selected_item_bodies.h"
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
 #include <vector>
 
@@ -269,6 +270,14 @@ bool erase_items(int32_t id, int32_t n) {
   }
   clear_selection();
   return erased;
+}
+
+void erase_dungeon_items() {
+  std::vector<int32_t> ids;
+  for (const item_t& record : bag().records()) {
+    if (record.info != nullptr && (record.info->flags1 & 0x2) != 0) ids.push_back(record.id);
+  }
+  for (const int32_t id : ids) erase_items(id, INT32_MAX);
 }
 
 bool DAT_AllStorage(int32_t mode) {

@@ -32,6 +32,8 @@ bool add_item(item_list_t& list);
 
 // Erases up to n pieces of id from the bag, unworn records first; true when a record went.
 bool erase_items(int32_t id, int32_t n);
+// Erases every bag record whose kind is lost with the dungeon (first flag word bit 0x2).
+void erase_dungeon_items();
 // Clears the bag into the storage; mode 1 keeps what the storage does not take, mode 2 keeps
 // worn uncursed equipment worn. True when the bag was emptied.
 bool DAT_AllStorage(int32_t mode);
