@@ -241,7 +241,8 @@ struct skillinf_t {
   int32_t attack_id;
   uint8_t unknown_16[8];
   int32_t order;  // position in the file, stored at load
-  uint8_t unknown_28[60];
+  int32_t effect_kind;  // item-use records: 14 a plus-level change, 15 an added ability
+  uint8_t unknown_32[56];
 
   static int32_t key_of(const skillinf_t& record) { return record.id; }
   using fld_less = fld_detail::key_order<skillinf_t, int32_t>;
