@@ -338,7 +338,7 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "DAT_SetSelectItemRot", nullptr},
     {B::FUNCTION, "DAT_SetSelectItemLevel", nullptr},
     {B::FUNCTION, "DAT_SetSelectItemFlags", tolua_DAT_SetSelectItemFlags},
-    {B::FUNCTION, "DAT_SetSelectEquopmentAutoLF", nullptr},
+    {B::FUNCTION, "DAT_SetSelectEquopmentAutoLF", tolua_DAT_SetSelectEquopmentAutoLF},
     {B::FUNCTION, "DAT_EraseItemDungeon", tolua_DAT_EraseItemDungeon},
     {B::FUNCTION, "DAT_LostItem", nullptr},
     {B::FUNCTION, "_DAT_MakeItem", nullptr},

@@ -270,3 +270,5 @@ int tolua_DAT_EraseItemDungeon(lua_State* L) {
   data::erase_dungeon_items();
   return 0;
 }
+
+BOOL_BINDING_1(DAT_SetSelectEquopmentAutoLF, data::DAT_SetSelectEquopmentAutoLF(a1))

@@ -68,3 +68,4 @@ int tolua__DAT_GetSelectItemStaticFlags(lua_State* L);
 int tolua__DAT_GetSelectItemStackLimit(lua_State* L);
 int tolua_DAT_SetSelectItemFlags(lua_State* L);
 int tolua_DAT_EraseItemDungeon(lua_State* L);
+int tolua_DAT_SetSelectEquopmentAutoLF(lua_State* L);

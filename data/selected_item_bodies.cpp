@@ -1,14 +1,18 @@
 #include "data/selected_item_bodies.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <iterator>
 #include <vector>
 
+#include "battle/floor_records.h"
 #include "data/game_variables.h"
 #include "data/item_list.h"
+#include "data/item_prices.h"
 #include "data/item_record.h"
 #include "vlib/fld_table_records.h"
+#include "vlib/info_lookups.h"
 
 namespace velkor::data {
 namespace {
@@ -161,6 +165,32 @@ bool DAT_SetSelectItemFlags(uint32_t request) {
   }
   record->flags = (record->flags & item_flags_kept_mask) | (request & ~item_flags_kept_mask);
   if (record->is_equipment() && in_list && cursor.list == &bag()) invalidate_player_passives();
+  return true;
+}
+
+Xorshift::xorshift_t<64>* fallback_generator_group() {
+  static std::array<Xorshift::xorshift_t<64>, 4> group = [] {
+    std::array<Xorshift::xorshift_t<64>, 4> made;
+    Xorshift::xorshift_t<64> seeds;
+    const uint64_t high = Xorshift::xorshift_t<64>::kDefaultSeed & 0xffffffff00000000ull;
+    for (Xorshift::xorshift_t<64>& generator : made) generator.set_state(high | seeds.next());
+    return made;
+  }();
+  return group.data();
+}
+
+bool DAT_SetSelectEquopmentAutoLF(int32_t floor_id) {
+  item_t* record = selected_item_cursor().selected();
+  if (record == nullptr || (record->item_type() != 7 && record->item_type() != 8)) return false;
+  const info::floorinf_t* floor = info::find_floorinf(floor_id);
+  if (floor == nullptr) return false;
+  if (selected_item_cursor().list != nullptr && !selected_item_cursor().own_copy) selected_item_cursor().list->modify();
+  record->flags &= ~item_t::kMark;
+  record->abilities[0] = 0;
+  record->abilities[1] = 0;
+  record->level = 0;
+  // The running battle's own generators take over here once the battle system exists.
+  record->make_equipment(floor, fallback_generator_group(), &current_difficulty(), 0, 0);
   return true;
 }
 

@@ -4,6 +4,8 @@
 // flags, and add, find, move or erase items relative to it.
 #include <cstdint>
 
+#include "vlib/xorshift.h"
+
 namespace velkor::info {
 struct unitinf_t;
 }
@@ -20,6 +22,12 @@ int32_t DAT_GetSelectItemStackLimit(const info::unitinf_t* kind);
 // Writes the request's bits outside item_flags_kept_mask; for equipment the request's ability
 // bits replace its abilities. False without a selection.
 bool DAT_SetSelectItemFlags(uint32_t request);
+
+// Rolls the selected piece of type 7 or 8 anew for the floor: abilities, plus level and the
+// mark (0x200) go first. False without such a piece or floor record.
+bool DAT_SetSelectEquopmentAutoLF(int32_t floor_id);
+// The generators the roll draws from outside a battle: the same at every start.
+Xorshift::xorshift_t<64>* fallback_generator_group();
 
 // n from 1 counts from the front, from -1 from the back; 0 or outside the list clears.
 bool select_item(item_list_t& list, int32_t n);

@@ -161,4 +161,29 @@ TEST_F(SelectedItemsTest, StaticFlagsAndStackLimit) {
   EXPECT_EQ(data::DAT_GetSelectItemStackLimit(velkor::info::find_unitinf(kSword)), 1);
 }
 
+TEST_F(SelectedItemsTest, AutoRollNeedsGearAndAFloor) {
+  const velkor::Xorshift::xorshift_t<64>* group = data::fallback_generator_group();
+  velkor::Xorshift::xorshift_t<64> seeds;
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(group[i].state() >> 32, velkor::Xorshift::xorshift_t<64>::kDefaultSeed >> 32) << i;
+    EXPECT_EQ(static_cast<uint32_t>(group[i].state()), seeds.next()) << i;
+  }
+  auto floor = game_tables::Zeroed<velkor::info::floorinf_t>();
+  floor.id = 1001;
+  floor.level = 3;
+  Write<velkor::info::floorinf_t>("btFloor", {floor});
+  item_t sword = Make(kSword);
+  sword.level = 7;
+  sword.flags |= item_t::kMark;
+  Bag({Make(kPotion, 1), sword});
+  EXPECT_FALSE(data::DAT_SetSelectEquopmentAutoLF(1001)) << "nothing selected";
+  data::select_item(data::bag(), 1);
+  EXPECT_FALSE(data::DAT_SetSelectEquopmentAutoLF(1001)) << "not gear of type 7 or 8";
+  data::select_item(data::bag(), 2);
+  EXPECT_FALSE(data::DAT_SetSelectEquopmentAutoLF(999)) << "no floor record";
+  EXPECT_EQ(data::bag().records()[1].level, 7);
+  EXPECT_TRUE(data::DAT_SetSelectEquopmentAutoLF(1001));
+  EXPECT_EQ(data::bag().records()[1].flags & item_t::kMark, 0u);
+}
+
 }  // namespace
