@@ -74,3 +74,201 @@ int tolua_DAT_GetMazeRank(lua_State* L) {
   tolua_pushnumber(L, data::DAT_GetMazeRank());
   return 1;
 }
+
+// The companion, player, dungeon-run and selected-item bindings.
+#include <cfloat>
+#include <cmath>
+
+#include "data/battle_status_bodies.h"
+#include "data/companion_script_bodies.h"
+#include "data/game_sections.h"
+#include "data/item_list.h"
+#include "data/selected_item_bodies.h"
+#include "data/valet_records.h"
+#include "data/youkon.h"
+#include "data/youriki.h"
+#include "vlib/fld_table_records.h"
+#include "vlib/info_lookups.h"
+
+#define NUMBER_ARG(i) tolua_isnumber(L, i, 0, &tolua_err)
+#define NO_MORE_ARGS(i) tolua_isnoobj(L, i, &tolua_err)
+
+// Bindings of the shape (numbers...) -> number, with the body taking the integers in order.
+#define INT_BINDING_0(name, body)                  \
+  int tolua_##name(lua_State* L) {                 \
+    CHECK_ARGS(#name, NO_MORE_ARGS(1));            \
+    tolua_pushnumber(L, static_cast<double>(body)); \
+    return 1;                                      \
+  }
+#define INT_BINDING_1(name, body)                                          \
+  int tolua_##name(lua_State* L) {                                         \
+    CHECK_ARGS(#name, NUMBER_ARG(1) && NO_MORE_ARGS(2));                   \
+    const int32_t a1 = IntegerArgument(L, 1);                              \
+    tolua_pushnumber(L, static_cast<double>(body));                        \
+    return 1;                                                              \
+  }
+#define INT_BINDING_2(name, body)                                          \
+  int tolua_##name(lua_State* L) {                                         \
+    CHECK_ARGS(#name, NUMBER_ARG(1) && NUMBER_ARG(2) && NO_MORE_ARGS(3));  \
+    const int32_t a1 = IntegerArgument(L, 1);                              \
+    const int32_t a2 = IntegerArgument(L, 2);                              \
+    tolua_pushnumber(L, static_cast<double>(body));                        \
+    return 1;                                                              \
+  }
+#define INT_BINDING_3(name, body)                                                         \
+  int tolua_##name(lua_State* L) {                                                        \
+    CHECK_ARGS(#name, NUMBER_ARG(1) && NUMBER_ARG(2) && NUMBER_ARG(3) && NO_MORE_ARGS(4)); \
+    const int32_t a1 = IntegerArgument(L, 1);                                             \
+    const int32_t a2 = IntegerArgument(L, 2);                                             \
+    const int32_t a3 = IntegerArgument(L, 3);                                             \
+    tolua_pushnumber(L, static_cast<double>(body));                                       \
+    return 1;                                                                             \
+  }
+#define BOOL_BINDING_0(name, body)       \
+  int tolua_##name(lua_State* L) {       \
+    CHECK_ARGS(#name, NO_MORE_ARGS(1));  \
+    tolua_pushboolean(L, (body) ? 1 : 0); \
+    return 1;                            \
+  }
+#define BOOL_BINDING_1(name, body)                        \
+  int tolua_##name(lua_State* L) {                        \
+    CHECK_ARGS(#name, NUMBER_ARG(1) && NO_MORE_ARGS(2));  \
+    const int32_t a1 = IntegerArgument(L, 1);             \
+    tolua_pushboolean(L, (body) ? 1 : 0);                 \
+    return 1;                                             \
+  }
+#define BOOL_BINDING_2(name, body)                                         \
+  int tolua_##name(lua_State* L) {                                         \
+    CHECK_ARGS(#name, NUMBER_ARG(1) && NUMBER_ARG(2) && NO_MORE_ARGS(3));  \
+    const int32_t a1 = IntegerArgument(L, 1);                              \
+    const int32_t a2 = IntegerArgument(L, 2);                              \
+    tolua_pushboolean(L, (body) ? 1 : 0);                                  \
+    return 1;                                                              \
+  }
+#define VOID_BINDING_0(name, body)      \
+  int tolua_##name(lua_State* L) {      \
+    CHECK_ARGS(#name, NO_MORE_ARGS(1)); \
+    body;                               \
+    return 0;                           \
+  }
+#define VOID_BINDING_1(name, body)                       \
+  int tolua_##name(lua_State* L) {                       \
+    CHECK_ARGS(#name, NUMBER_ARG(1) && NO_MORE_ARGS(2)); \
+    const int32_t a1 = IntegerArgument(L, 1);            \
+    body;                                                \
+    return 0;                                            \
+  }
+#define VOID_BINDING_2(name, body)                                        \
+  int tolua_##name(lua_State* L) {                                        \
+    CHECK_ARGS(#name, NUMBER_ARG(1) && NUMBER_ARG(2) && NO_MORE_ARGS(3)); \
+    const int32_t a1 = IntegerArgument(L, 1);                             \
+    const int32_t a2 = IntegerArgument(L, 2);                             \
+    body;                                                                 \
+    return 0;                                                             \
+  }
+
+namespace {
+
+const velkor::info::unitinf_t* KindArgument(lua_State* L, int index) {
+  return velkor::info::find_unitinf(IntegerArgument(L, index));
+}
+
+}  // namespace
+
+// Player and companions.
+INT_BINDING_1(BTL_GetRemainExp, data::get_valet_remain_exp(a1))
+INT_BINDING_0(_BTL_GetValetMaxLevel, data::get_valet_level_limit())
+VOID_BINDING_2(BTL_SetValetLevel, data::BTL_SetValetLevel(a1, a2))
+VOID_BINDING_2(BTL_SetValetExp, data::BTL_SetValetExp(a1, a2))
+VOID_BINDING_2(BTL_AddValetExp, data::BTL_AddValetExp(a1, a2))
+BOOL_BINDING_2(BTL_BuildUpValet, data::BTL_BuildUpValet(a1, a2))
+INT_BINDING_1(BTL_GetValetYouriki, data::get_valet_youriki(a1))
+INT_BINDING_0(BTL_GetValetYourikiLimit, data::get_valet_youriki_limit())
+INT_BINDING_2(BTL_SetValetYouriki, data::BTL_SetValetYouriki(a1, a2))
+INT_BINDING_2(BTL_AddValetYouriki, data::BTL_AddValetYouriki(a1, a2))
+INT_BINDING_1(BTL_GetValetYourikiRank, data::get_valet_youriki_rank(a1))
+INT_BINDING_1(BTL_GetValetYourikiRankLimit, data::get_valet_youriki_rank_limit(a1))
+INT_BINDING_2(BTL_SetValetYourikiRank, data::set_valet_youriki_rank(a1, a2))
+INT_BINDING_2(BTL_AddValetYourikiRank, data::BTL_AddValetYourikiRank(a1, a2))
+INT_BINDING_2(_BTL_GetValetYoukon, data::get_valet_youkon(a1, a2))
+INT_BINDING_2(_BTL_GetValetYoukonLimit, data::get_valet_youkon_limit(a1, a2))
+INT_BINDING_3(BTL_AddValetYoukon, data::add_valet_youkon(a1, a2, a3))
+INT_BINDING_3(BTL_ComputeAddYoukonCost, data::compute_add_youkon_cost(a1, a2, a3))
+INT_BINDING_1(BTL_SetYoukon, data::set_player_youkon(a1))
+INT_BINDING_1(BTL_AddYoukon, data::BTL_AddYoukon(a1))
+INT_BINDING_0(BTL_GetPlayerLevel, data::player_progress().level)
+INT_BINDING_0(BTL_GetPlayerBestLevel, data::player_progress().highest)
+INT_BINDING_0(BTL_GetPlayerExp, data::player_progress().experience)
+VOID_BINDING_1(BTL_SetPlayerLevel, data::BTL_SetPlayerLevel(a1))
+VOID_BINDING_1(BTL_SetPlayerExp, data::BTL_SetPlayerExp(a1))
+VOID_BINDING_1(BTL_EnterPlayer, data::BTL_EnterPlayer(a1))
+VOID_BINDING_1(BTL_LeavePlayer, data::BTL_LeavePlayer(a1))
+BOOL_BINDING_1(_BTL_IsValetAlive, data::BTL_IsValetAlive(a1))
+BOOL_BINDING_1(BTL_IsExistPlayer, data::BTL_IsExistPlayer(a1))
+VOID_BINDING_0(BTL_ResetActiveValets, data::BTL_ResetActiveValets())
+VOID_BINDING_0(BTL_ResetCannotImportItems, data::BTL_ResetCannotImportItems())
+BOOL_BINDING_0(BTL_ResetGameData, data::BTL_ResetGameData())
+
+int tolua__BTL_ResetStatus(lua_State* L) {
+  CHECK_ARGS("_BTL_ResetStatus", tolua_isboolean(L, 1, 0, &tolua_err) && NO_MORE_ARGS(2));
+  tolua_pushboolean(L, data::BTL_ResetStatus(tolua_toboolean(L, 1, 0) != 0) ? 1 : 0);
+  return 1;
+}
+
+int tolua__BTL_TestStatus(lua_State* L) {
+  CHECK_ARGS("_BTL_TestStatus", NUMBER_ARG(1) && NUMBER_ARG(2) && NUMBER_ARG(3) && NUMBER_ARG(4) && NUMBER_ARG(5) &&
+                                    NUMBER_ARG(6) && NUMBER_ARG(7) && NUMBER_ARG(8) && NUMBER_ARG(9) &&
+                                    NO_MORE_ARGS(10));
+  data::BTL_TestStatus(IntegerArgument(L, 1), tolua_tonumber(L, 2, 0), IntegerArgument(L, 3), tolua_tonumber(L, 4, 0),
+                       IntegerArgument(L, 7), IntegerArgument(L, 8), tolua_tonumber(L, 9, 0));
+  return 0;
+}
+
+// Selected items.
+INT_BINDING_0(DAT_GetSelectItemGroup, data::DAT_GetSelectItemGroup())
+
+int tolua__DAT_GetSelectItemStaticFlags(lua_State* L) {
+  CHECK_ARGS("_DAT_GetSelectItemStaticFlags", NUMBER_ARG(1) && NO_MORE_ARGS(2));
+  tolua_pushnumber(L, data::DAT_GetSelectItemStaticFlags(KindArgument(L, 1)));
+  return 1;
+}
+
+int tolua__DAT_GetSelectItemStackLimit(lua_State* L) {
+  CHECK_ARGS("_DAT_GetSelectItemStackLimit", NUMBER_ARG(1) && NO_MORE_ARGS(2));
+  tolua_pushnumber(L, data::DAT_GetSelectItemStackLimit(KindArgument(L, 1)));
+  return 1;
+}
+
+int tolua_DAT_SetSelectItemFlags(lua_State* L) {
+  CHECK_ARGS("DAT_SetSelectItemFlags", NUMBER_ARG(1) && NO_MORE_ARGS(2));
+  // A flag word: the script's number taken as its low 32 bits, so bits above 0x7fffffff reach it.
+  const double number = tolua_tonumber(L, 1, 0);
+  const uint32_t flags = std::isfinite(number) && number > -9.2e18 && number < 9.2e18
+                             ? static_cast<uint32_t>(static_cast<int64_t>(number))
+                             : 0u;
+  tolua_pushboolean(L, data::DAT_SetSelectItemFlags(flags) ? 1 : 0);
+  return 1;
+}
+BOOL_BINDING_1(DAT_SelectItem, data::select_item(data::bag(), a1))
+BOOL_BINDING_1(DAT_SelectStorage, data::select_item(data::storage(), a1))
+BOOL_BINDING_1(DAT_SelectDelivery, data::select_item(data::delivery_box(), a1))
+BOOL_BINDING_0(DAT_FindItem, data::find_item(data::bag()))
+BOOL_BINDING_0(DAT_FindStorage, data::find_item(data::storage()))
+BOOL_BINDING_0(DAT_FindDelivery, data::find_item(data::delivery_box()))
+INT_BINDING_0(DAT_CanAddItem, data::can_add_item(data::bag()))
+INT_BINDING_0(DAT_CanAddStorage, data::can_add_item(data::storage()))
+INT_BINDING_0(DAT_CanAddDelivery, data::can_add_item(data::delivery_box()))
+BOOL_BINDING_0(DAT_AddItem, data::add_item(data::bag()))
+BOOL_BINDING_0(DAT_AddStorage, data::add_item(data::storage()))
+BOOL_BINDING_0(DAT_AddDelivery, data::add_item(data::delivery_box()))
+BOOL_BINDING_2(DAT_EraseItem2, data::erase_items(a1, a2))
+INT_BINDING_1(DAT_CanAllStorage, data::DAT_CanAllStorage(a1))
+BOOL_BINDING_1(DAT_AllStorage, data::DAT_AllStorage(a1))
+
+int tolua_DAT_EraseItemDungeon(lua_State* L) {
+  CHECK_ARGS("DAT_EraseItemDungeon", NO_MORE_ARGS(1));
+  data::erase_dungeon_items();
+  return 0;
+}
+
+BOOL_BINDING_1(DAT_SetSelectEquopmentAutoLF, data::DAT_SetSelectEquopmentAutoLF(a1))

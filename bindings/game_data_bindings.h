@@ -1,5 +1,6 @@
 #pragma once
-// The bindings of the game's numbered variables and of the game mode's maze rank.
+// The bindings of the game data: numbered variables, the maze rank, the player and the
+// companions, the dungeon-run resets and the selected item.
 struct lua_State;
 
 int tolua_DAT_GetSigned(lua_State* L);
@@ -12,3 +13,59 @@ int tolua_DAT_GetString(lua_State* L);
 int tolua_DAT_SetString(lua_State* L);
 int tolua_DAT_IsMazeLike(lua_State* L);
 int tolua_DAT_GetMazeRank(lua_State* L);
+
+int tolua_BTL_GetRemainExp(lua_State* L);
+int tolua__BTL_GetValetMaxLevel(lua_State* L);
+int tolua_BTL_SetValetLevel(lua_State* L);
+int tolua_BTL_SetValetExp(lua_State* L);
+int tolua_BTL_AddValetExp(lua_State* L);
+int tolua_BTL_BuildUpValet(lua_State* L);
+int tolua_BTL_GetValetYouriki(lua_State* L);
+int tolua_BTL_GetValetYourikiLimit(lua_State* L);
+int tolua_BTL_SetValetYouriki(lua_State* L);
+int tolua_BTL_AddValetYouriki(lua_State* L);
+int tolua_BTL_GetValetYourikiRank(lua_State* L);
+int tolua_BTL_GetValetYourikiRankLimit(lua_State* L);
+int tolua_BTL_SetValetYourikiRank(lua_State* L);
+int tolua_BTL_AddValetYourikiRank(lua_State* L);
+int tolua__BTL_GetValetYoukon(lua_State* L);
+int tolua__BTL_GetValetYoukonLimit(lua_State* L);
+int tolua_BTL_AddValetYoukon(lua_State* L);
+int tolua_BTL_ComputeAddYoukonCost(lua_State* L);
+int tolua_BTL_SetYoukon(lua_State* L);
+int tolua_BTL_AddYoukon(lua_State* L);
+int tolua_BTL_GetPlayerLevel(lua_State* L);
+int tolua_BTL_GetPlayerBestLevel(lua_State* L);
+int tolua_BTL_GetPlayerExp(lua_State* L);
+int tolua_BTL_SetPlayerLevel(lua_State* L);
+int tolua_BTL_SetPlayerExp(lua_State* L);
+int tolua_BTL_EnterPlayer(lua_State* L);
+int tolua_BTL_LeavePlayer(lua_State* L);
+int tolua__BTL_IsValetAlive(lua_State* L);
+int tolua_BTL_IsExistPlayer(lua_State* L);
+int tolua_BTL_ResetActiveValets(lua_State* L);
+int tolua_BTL_ResetCannotImportItems(lua_State* L);
+int tolua_BTL_ResetGameData(lua_State* L);
+int tolua_DAT_GetSelectItemGroup(lua_State* L);
+int tolua_DAT_SelectItem(lua_State* L);
+int tolua_DAT_SelectStorage(lua_State* L);
+int tolua_DAT_SelectDelivery(lua_State* L);
+int tolua_DAT_FindItem(lua_State* L);
+int tolua_DAT_FindStorage(lua_State* L);
+int tolua_DAT_FindDelivery(lua_State* L);
+int tolua_DAT_CanAddItem(lua_State* L);
+int tolua_DAT_CanAddStorage(lua_State* L);
+int tolua_DAT_CanAddDelivery(lua_State* L);
+int tolua_DAT_AddItem(lua_State* L);
+int tolua_DAT_AddStorage(lua_State* L);
+int tolua_DAT_AddDelivery(lua_State* L);
+int tolua_DAT_EraseItem2(lua_State* L);
+int tolua_DAT_CanAllStorage(lua_State* L);
+int tolua_DAT_AllStorage(lua_State* L);
+int tolua__BTL_ResetStatus(lua_State* L);
+int tolua__BTL_TestStatus(lua_State* L);
+int tolua__DAT_GetSelectItemStaticFlags(lua_State* L);
+int tolua__DAT_GetSelectItemStackLimit(lua_State* L);
+int tolua_DAT_SetSelectItemFlags(lua_State* L);
+int tolua_DAT_EraseItemDungeon(lua_State* L);
+int tolua_DAT_SetSelectEquopmentAutoLF(lua_State* L);

@@ -10,6 +10,7 @@
 #include "data/latest_result.h"
 #include "data/passive_caches.h"
 #include "data/storage_settings.h"
+#include "data/valet_buildup.h"
 #include "data/waiting_reset_steps.h"
 #include "device/sound/sound_cache.h"
 #include "vlib/fld_table_list.h"
@@ -59,7 +60,7 @@ void ResetGameData() {
   waiting_reset::drop_range_table();
   waiting_reset::clear_damage_and_motion_maps();
   battle::config().reset();
-  waiting_reset::clear_buildup_cost_table();
+  clear_buildup_cost_table();
   // The passive tables cached since the invalidation above point into the tables just unloaded.
   drop_passive_caches();
 }

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/carried_section.h"
 #include "data/dungeon_state.h"
+#include "data/imported_valets.h"
 #include "data/int_sections.h"
 #include "data/item_list.h"
 #include "data/player_status_record.h"
@@ -45,8 +45,8 @@ const shortcut_slots_t& shortcuts();
 item_list_t& bag_section();                       // "items"
 item_list_t& storage_section();                   // "strage"
 item_list_t& delivery_section();                  // "delivery"
-carried_section_t& cannot_import_items_section(); // "notimport"
-carried_section_t& record_table_section();        // "build"
+int_set_section_t& cannot_import_items_section();   // "notimport"
+record_table_section_t& record_table_section();     // "build"
 shortcuts_section_t& shortcuts_section();         // "shortcut"
 
 // The optional records "status" and "dungeon", created on first request or by a load.

@@ -9,6 +9,9 @@
 
 namespace velkor::data {
 
+// The flag bits of an item that a script's flag request never changes.
+inline constexpr uint32_t item_flags_kept_mask = 0x0001fd5f;
+
 struct item_t {
   static constexpr uint32_t kEquipment = 0x01;
   static constexpr uint32_t kUnidentified = 0x08;

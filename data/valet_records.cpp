@@ -5,6 +5,7 @@
 
 #include "battle/bt_config.h"
 #include "data/game_sections.h"
+#include "data/imported_valets.h"
 #include "data/level_cap.h"
 #include "vlib/info_lookups.h"
 #include "vlib/packed_writer.h"
@@ -130,7 +131,7 @@ valet_added_t add_valet(int32_t race, int32_t level) {
   const info::unitinf_t* unit = info::find_unitinf(race);
   if (unit == nullptr) return {};
   valet_record_t created = fresh_record(unit->id);
-  // An entry imported from an earlier title would be applied here once the record table is read.
+  apply_imported_valet(created);
   valet_record_t& record = table.emplace(race, created).first->second;
   const int32_t minimum = unit->minimum_level;
   (void)record.set_level(minimum, 0);

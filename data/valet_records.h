@@ -25,6 +25,8 @@ struct valet_record_t {
   void raise_best_exp();
   // The level the race's best experience reaches, or the current level when higher.
   int32_t peak_level() const;
+  // The money that setting youkon[index] to value costs (configuration 187 a point).
+  int32_t youkon_price(int32_t index, int32_t value) const;
 };
 
 using valet_table_t = std::map<int32_t, valet_record_t>;

@@ -17,7 +17,7 @@ void reset_floor_parameter_cache() {}
 void drop_range_table() {}
 // The damage presentation map and "btMotion".
 void clear_damage_and_motion_maps() {}
-// The build-up price table.
-void clear_buildup_cost_table() {}
+// The battle turn logic's map from 64-bit keys to 64-bit values.
+void clear_turn_logic_map() {}
 
 }  // namespace velkor::data::waiting_reset

@@ -12,6 +12,7 @@ void release_battle_parameters();
 void reset_floor_parameter_cache();
 void drop_range_table();
 void clear_damage_and_motion_maps();
-void clear_buildup_cost_table();
+// Not a reset step: the battle turn logic's map of 64-bit keys that a new dungeon empties.
+void clear_turn_logic_map();
 
 }  // namespace velkor::data::waiting_reset

@@ -241,7 +241,8 @@ struct skillinf_t {
   int32_t attack_id;
   uint8_t unknown_16[8];
   int32_t order;  // position in the file, stored at load
-  uint8_t unknown_28[60];
+  int32_t effect_kind;  // item-use records: 14 a plus-level change, 15 an added ability
+  uint8_t unknown_32[56];
 
   static int32_t key_of(const skillinf_t& record) { return record.id; }
   using fld_less = fld_detail::key_order<skillinf_t, int32_t>;
@@ -262,9 +263,12 @@ struct levelinf_t {
   int32_t experience;
 };
 
+// Status growth: per level a status gains base x rate plus increment x level.
 struct growinf_t {
   int32_t id;
-  uint8_t unknown_4[68];
+  uint8_t unknown_4[4];
+  double rate[4];
+  double increment[4];
 
   static int32_t key_of(const growinf_t& record) { return record.id; }
   using fld_less = fld_detail::key_order<growinf_t, int32_t>;

@@ -9,6 +9,7 @@
 #include "bindings/register_script_bindings.h"
 #include "data/game_sections.h"
 #include "data/game_variables.h"
+#include "data/item_list.h"
 #include "script/host/script_host.h"
 #include "tests/script/script_test_host.h"
 
@@ -110,6 +111,42 @@ TEST_F(GameDataBindings, MazeRankFollowsTheGameMode) {
   velkor::battle::set_game_mode_state(1, 3, 0, false);
   EXPECT_EQ(Eval("DAT_IsMazeLike()"), "true");
   EXPECT_EQ(Eval("DAT_GetMazeRank()"), "3");
+}
+
+TEST_F(GameDataBindings, SelectedItemBindingsCountFromOne) {
+  velkor::data::item_t potion;
+  potion.id = 0x06000001;
+  potion.stack_count = 2;
+  data::bag().clear();
+  data::bag().modify() = {potion, potion, potion};
+  struct Row {
+    const char* expression;
+    const char* result;
+  } rows[] = {
+      {"DAT_SelectItem(1)", "true"},       {"DAT_GetSelectItemGroup()", "1"},
+      {"DAT_SelectItem(-1)", "true"},      {"DAT_SelectItem(0)", "false"},
+      {"DAT_GetSelectItemGroup()", "0"},   {"DAT_SelectItem(4)", "false"},
+      {"DAT_EraseItem2(100, 1)", "false"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(Eval(row.expression), row.result) << row.expression;
+  EXPECT_EQ(Eval("DAT_EraseItem2(0x06000001, 3)"), "true");
+  EXPECT_EQ(data::bag().records().size(), 2u);
+  EXPECT_EQ(Run("DAT_SelectItem('x')"),
+            "test:1: error in function 'DAT_SelectItem'.\n     argument #1 is 'string'; 'number' expected.\n");
+  data::bag().clear();
+}
+
+TEST_F(GameDataBindings, PlayerProgressAndEnteredPlayers) {
+  EXPECT_EQ(Run("BTL_EnterPlayer(10) BTL_SetPlayerExp(0)"), "");
+  EXPECT_EQ(Eval("BTL_IsExistPlayer(10)"), "true");
+  EXPECT_EQ(Eval("BTL_IsExistPlayer(11)"), "false");
+  EXPECT_EQ(Eval("BTL_GetPlayerLevel()"), "1");
+  EXPECT_EQ(Eval("_BTL_IsValetAlive(0)"), "false");
+  EXPECT_EQ(Eval("_BTL_IsValetAlive(99)"), "true") << "no sub-record: full HP";
+  EXPECT_EQ(Run("_BTL_ResetStatus(1)"),
+            "test:1: error in function '_BTL_ResetStatus'.\n     argument #1 is 'number'; 'boolean' expected.\n");
+  Run("BTL_LeavePlayer(10)");
+  EXPECT_EQ(Eval("BTL_IsExistPlayer(10)"), "false");
 }
 
 }  // namespace

@@ -260,6 +260,8 @@ TEST_F(GameDataBlock, NewGameStartValues) {
   EXPECT_EQ(saved.at("result"), Bytes({0x08, 0x14, 0xFF, 0x04, 0x05, 0x02, 0x80}));
   EXPECT_EQ(saved.at("fvalue"), Bytes({0x08, 0x80}));
   EXPECT_EQ(saved.at("rdrp").size(), 2u + 2 * (1 + 1) + 2 * 9) << "two fresh records, 64-bit states";
+  EXPECT_EQ(saved.at("build"), Bytes({0x09, 0x80})) << "an empty object";
+  EXPECT_EQ(saved.at("notimport"), Bytes({0x08, 0x80}));
 }
 
 TEST_F(GameDataBlock, KeysAreOneConstantPerText) {

@@ -7,8 +7,11 @@
 #include "data/game_data_block.h"
 #include "data/game_sections.h"
 #include "data/game_variables.h"
+#include "data/valet_buildup.h"
 #include "data/valet_records.h"
 #include "tests/data/game_tables_fixture.h"
+#include "vlib/fld_table_list.h"
+#include "vlib/info_lookups.h"
 
 namespace {
 
@@ -53,6 +56,21 @@ TEST_F(GameDataResetTest, TwoResetsEqualOneAndMoveTheCounterOnceEach) {
   ResetGameData();
   EXPECT_EQ(data::player_passives_change_count(), once + 1);
   EXPECT_EQ(Saved(), after_one);
+}
+
+TEST_F(GameDataResetTest, TablesReloadButTheRaceNumbersStay) {
+  (void)velkor::info::find_unitinf(1);
+  (void)velkor::info::find_racenoinf(0x10020, 1);
+  (void)data::buildup_cost_table();
+  ASSERT_TRUE(velkor::fld_table<velkor::info::unitinf_t>().is_loaded());
+  ResetGameData();
+  EXPECT_FALSE(velkor::fld_table<velkor::info::unitinf_t>().is_loaded());
+  EXPECT_TRUE(velkor::fld_table<velkor::info::racenoinf_t>().is_loaded());
+  data::record_table_section().modify()[12] = {};
+  data::cannot_import_items_section().modify().insert(5);
+  ResetGameData();
+  EXPECT_TRUE(data::record_table().empty());
+  EXPECT_TRUE(data::cannot_import_items().empty());
 }
 
 }  // namespace

@@ -8,16 +8,22 @@
 #include "battle/difficulty_records.h"
 #include "battle/drop_records.h"
 #include "battle/floor_records.h"
+#include "data/camp_status.h"
 #include "data/game_data_reset.h"
+#include "data/game_sections.h"
 #include "data/game_variables.h"
 #include "data/item_list.h"
 #include "data/item_prices.h"
 #include "data/item_text.h"
-#include "vlib/fld_table_list.h"
-#include "vlib/info_lookups.h"
+#include "data/valet_buildup.h"
+#include "data/valet_max_hp.h"
+#include "data/valet_records.h"
+#include "data/youriki.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/file_layer.h"
+#include "vlib/fld_table_list.h"
+#include "vlib/info_lookups.h"
 #include "vlib/log.h"
 
 namespace {
@@ -89,6 +95,42 @@ TEST(SampleDataTest, ItemTablesAndTextsLoadWithoutErrors) {
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_THAT(log, Not(HasSubstr("error")));
   EXPECT_THAT(log, Not(HasSubstr("warning")));
+
+  ResetGameData();
+  SetProgramFolder(L"");
+}
+
+TEST(SampleDataTest, CompanionsJoinAndGrowFromTheSampleTables) {
+  namespace data = velkor::data;
+  test_support::TempFolder folder = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
+  const test_support::ProgramRun extract = test_support::RunDataTool(
+      {"pak", "extract", MARROWEN_SAMPLE_PAK, (folder.path() / "program").string()}, folder.path(),
+      folder.path() / "home");
+  ASSERT_EQ(extract.exit_code, 0) << extract.err;
+  SetProgramFolder((folder.path() / "program").wstring());
+  loggingEnabled = 1;
+
+  testing::internal::CaptureStderr();
+  ResetGameData();
+  data::record_table_section().modify()[101] = {0, 7, 1, {20, 20, 20}};
+  const data::valet_added_t added = data::add_valet(20, 1);
+  ASSERT_TRUE(added.created);
+  EXPECT_TRUE(added.record->grows);
+  EXPECT_EQ(added.record->level.level, 1);
+  EXPECT_EQ(data::get_valet_best_exp(20), 1000) << "minimum level 5";
+  EXPECT_EQ(data::get_valet_peak_level(20), 5);
+  EXPECT_EQ(added.record->youkon[3], 10) << "the shared total of 50";
+  EXPECT_EQ(data::get_valet_youriki(20), 7);
+  EXPECT_EQ(data::get_valet_youriki_rank_limit(20), 3) << "an ordinary entry opens every rank, cut to the 3 steps";
+  EXPECT_EQ(data::get_valet_youriki_limit(), 60);
+  EXPECT_EQ(data::buildup_cost_table().size(), 100u);
+  EXPECT_DOUBLE_EQ(data::get_valet_base_max_hp(20), 20.0) << "level 1 is the base";
+  data::find_valet(20)->set_level(3, 0);
+  EXPECT_DOUBLE_EQ(data::get_valet_base_max_hp(20), 20.0 + 2 * 5.0 + 5 * 1.0);
+  data::set_ivalue(0, 10);
+  EXPECT_GT(velkor::data::stored_base_status(10)[0], 0.0);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_THAT(log, Not(HasSubstr("error")));
 
   ResetGameData();
   SetProgramFolder(L"");
