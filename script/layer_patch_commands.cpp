@@ -6,7 +6,7 @@
 #include "device/sprite/scene_layers.h"
 #include "device/sprite/texture_patches.h"
 #include "script/data_name_check.h"
-#include "script/title_me_flag.h"
+#include "script/title/title_flags.h"
 #include "vlib/resource_names.h"
 
 namespace {
