@@ -62,6 +62,7 @@
 #include "script/stand_touches.h"
 #include "script/scene_layer_links.h"
 #include "script/system_flags.h"
+#include "script/title/title_links.h"
 #include "script/voice/speaker_voice_state.h"
 #include "script/voice/voice_player.h"
 #include "vlib/file_layer.h"
@@ -209,6 +210,18 @@ void LinkChoiceServices() {
   SetChoiceServices(std::move(services));
 }
 
+// The title and the staff roll read the balloon delay, the wheel switch, the fast-forward key,
+// the cursor glide and the dialog mode of the shell.
+void LinkTitleServices() {
+  title_links_t links;
+  links.balloon_time = [] { return BalloonTime; };
+  links.wheel_enabled = [] { return WheelEnable != 0; };
+  links.fast_forward_key = [] { return GetCustomKey(6); };
+  links.cancel_cursor_glide = [] { StopCursorGlide(); };
+  links.dialog_mode = [] { return dialogBoxDepth > 0; };
+  SetTitleLinks(std::move(links));
+}
+
 // The drawing objects read the content scale, mipmapping and the shader switch through these,
 // the balloons the content rectangle and the base text height.
 void LinkGraphicSettings() {
@@ -346,6 +359,7 @@ bool StartServices() {
   LinkScenarioSettings();
   LinkStandTouches();
   LinkChoiceServices();
+  LinkTitleServices();
   LinkGraphicSettings();
   LinkSceneServices();
   DirectSound::Initialize();
