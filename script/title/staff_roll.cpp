@@ -13,6 +13,7 @@
 #include "platform/win/virtual_keys.h"
 #include "scene/links/scene_links.h"
 #include "script/title/title_data_file.h"
+#include "script/title/title_draw.h"
 #include "script/title/title_items.h"
 #include "vlib/log.h"
 #include "vlib/registry_settings.h"
@@ -349,17 +350,7 @@ bool CStaffProcess::draw() {
     device->SetRenderState(D3DRS_LIGHTING, 0);
     device->SetRenderState(D3DRS_SPECULARENABLE, 0);
     device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-    const uint32_t filter = UiScale() == 1.0 ? D3DTEXF_POINT : D3DTEXF_LINEAR;
-    device->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
-    device->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
-    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-    device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    SetTitleTextureStage(device);
     D3DVIEWPORT9 previous{};
     device->GetViewport(&previous);
     D3DVIEWPORT9 base{0, 0, 1280, 720, 0.0f, 1.0f};

@@ -11,6 +11,7 @@
 
 class CBalloon;
 class D3DTexture;
+class IDirect3DDevice9Ex;
 
 extern std::unique_ptr<CBalloon> TitleBalloon;
 
@@ -35,6 +36,9 @@ uint32_t TitleChannel(float factor);
 void AdvanceTitleTracks(CTitleItems& list, double dt);
 
 void DrawTitle();
+// Stage 0 of the title and the staff roll: the picture modulated by the vertex colour, clamped,
+// filtered by points at the base scale and linearly otherwise.
+void SetTitleTextureStage(IDirect3DDevice9Ex* device);
 void DrawTitleItem(const CTitleItem& item, double time, int state, int glow_alpha);
 void DrawTitleQuad(D3DTexture* texture, const float rect[4], const platform::win::RECT* source, D3DCOLOR colour,
                    float sx, float sy, float angle);

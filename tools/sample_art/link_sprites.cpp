@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "tools/sample_art/shapes.h"
+#include "tools/sample_art/sprite_writer.h"
 
 namespace sample_art {
 
@@ -12,52 +13,24 @@ constexpr int kFrames = 4;
 
 enum Look { kNormal, kGlowBright, kGlowSoft, kDecided };
 
-void Put16(std::vector<uint8_t>& out, uint16_t value) {
-  out.push_back(static_cast<uint8_t>(value & 0xFF));
-  out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t value) {
-  Put16(out, static_cast<uint16_t>(value));
-  Put16(out, static_cast<uint16_t>(value >> 16));
-}
-
-void PutName(std::vector<uint8_t>& out, const std::string& name, size_t field) {
-  std::string padded = name;
-  padded.resize(field, '\0');
-  out.insert(out.end(), padded.begin(), padded.end());
-}
-
-// An "SPA4" file: one alpha-blended texture, one cell per frame centred on the position, no
-// anchor points, and the three animations.
+// One alpha-blended texture, one cell per frame centred on the position, and the three
+// animations.
 std::vector<uint8_t> AnimationFile(const std::string& texture, int width, int height) {
-  const std::pair<const char*, const char*> animations[] = {
-      {"normal", "s1000 p1"}, {"hover", "s300 p2,3"}, {"decided", "s80 p4,2,4,2,4"}};
-  std::vector<uint8_t> out{'S', 'P', 'A', '4'};
-  Put16(out, 1);
-  Put16(out, kFrames);
-  Put16(out, 0);
-  Put16(out, 3);
-  PutName(out, texture, 252);
-  Put32(out, 1);
+  SpriteFileParts parts;
+  parts.textures = {texture};
+  parts.texture_blend = 1;
   for (int frame = 1; frame <= kFrames; ++frame) {
-    const int16_t cell[8] = {0, static_cast<int16_t>(frame), static_cast<int16_t>((frame - 1) * width), 0,
-                             static_cast<int16_t>(width), static_cast<int16_t>(height),
-                             static_cast<int16_t>(-width / 2), static_cast<int16_t>(-height / 2)};
-    for (int16_t value : cell) Put16(out, static_cast<uint16_t>(value));
+    SpriteCell cell;
+    cell.frame = static_cast<uint16_t>(frame);
+    cell.left = static_cast<int16_t>((frame - 1) * width);
+    cell.width = static_cast<int16_t>(width);
+    cell.height = static_cast<int16_t>(height);
+    cell.x = static_cast<int16_t>(-width / 2);
+    cell.y = static_cast<int16_t>(-height / 2);
+    parts.cells.push_back(cell);
   }
-  uint32_t script_at = static_cast<uint32_t>(out.size()) + 36u * 3u;
-  for (const auto& [name, script] : animations) {
-    PutName(out, name, 32);
-    Put16(out, static_cast<uint16_t>(script_at));
-    Put16(out, static_cast<uint16_t>(std::string(script).size()));
-    script_at += static_cast<uint32_t>(std::string(script).size());
-  }
-  for (const auto& [name, script] : animations) {
-    const std::string text = script;
-    out.insert(out.end(), text.begin(), text.end());
-  }
-  return out;
+  parts.animations = {{"normal", "s1000 p1"}, {"hover", "s300 p2,3"}, {"decided", "s80 p4,2,4,2,4"}};
+  return SpriteFileBytes(parts);
 }
 
 uint32_t GlowColour(Look look) {

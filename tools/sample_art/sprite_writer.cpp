@@ -31,7 +31,7 @@ std::vector<uint8_t> SpriteFileBytes(const SpriteFileParts& parts) {
   for (const std::string& name : parts.textures) {
     if (name.size() >= 252) return {};
     PutField(out, name, 252);
-    Put32(out, 0);
+    Put32(out, static_cast<uint32_t>(parts.texture_blend));
   }
   for (const SpriteCell& c : parts.cells) {
     for (uint16_t v : {c.texture, c.frame, static_cast<uint16_t>(c.left), static_cast<uint16_t>(c.top),

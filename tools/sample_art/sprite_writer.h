@@ -23,6 +23,7 @@ struct SpriteFileParts {
   std::vector<std::string> textures;  // beside the file
   std::vector<SpriteCell> cells;
   std::vector<SpriteAnimationText> animations;
+  int32_t texture_blend = 0;  // every texture's blend mode (1: alpha blended)
 };
 
 // The file's bytes; empty when a count or offset does not fit its field.

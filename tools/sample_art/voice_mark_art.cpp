@@ -1,7 +1,7 @@
 #include "tools/sample_art/voice_mark_art.h"
 
 #include "tools/sample_art/shapes.h"
-#include "tools/sample_art/sprite_file_writer.h"
+#include "tools/sample_art/sprite_writer.h"
 
 namespace sample_art {
 
@@ -28,7 +28,8 @@ Canvas VoiceMarkImage() {
 }
 
 std::vector<uint8_t> VoiceMarkSpriteFile() {
-  std::vector<SpriteCell> cells;
+  SpriteFileParts parts;
+  parts.textures = {"voice.png"};
   for (uint16_t frame = 1; frame <= 2; ++frame) {
     SpriteCell cell;
     cell.frame = frame;
@@ -36,9 +37,10 @@ std::vector<uint8_t> VoiceMarkSpriteFile() {
     cell.width = kVoiceMarkSize;
     cell.height = kVoiceMarkSize;
     cell.x = -kVoiceMarkSize;  // the mark ends where the sprite stands
-    cells.push_back(cell);
+    parts.cells.push_back(cell);
   }
-  return SpriteFileBytes({"voice.png"}, cells, {{"VOICE", "s400 p1,2"}});
+  parts.animations = {{"VOICE", "s400 p1,2"}};
+  return SpriteFileBytes(parts);
 }
 
 }  // namespace sample_art
