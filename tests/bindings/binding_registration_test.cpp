@@ -10,20 +10,17 @@
 
 #include "bindings/binding_table.h"
 #include "device/text/user_icon.h"
-#include "script/host/script_host.h"
 #include "script/host/script_variables.h"
+#include "tests/bindings/binding_test_state.h"
 #include "tests/script/script_test_host.h"
 
 namespace {
 
-class ScriptBindings : public script_test::ScriptHostTest {
+class ScriptBindings : public binding_test::BindingTest<script_test::ScriptHostTest> {
  protected:
   void SetUp() override {
     ScriptHostTest::SetUp();
-    script_host_links_t links;
-    links.register_bindings = [](lua_State* state) { RegisterScriptBindings(state); };
-    SetScriptHostLinks(links);
-    InitScript();
+    StartWithBindings();
     ClearScriptVars();
   }
   void TearDown() override {
@@ -78,10 +75,7 @@ TEST_F(ScriptBindings, AScriptSeesTheRegisteredVocabulary) {
 }
 
 TEST_F(ScriptBindings, ArgumentErrorsNameTheBindingTheArgumentAndBothTypes) {
-  struct Row {
-    const char* call;
-    const char* text;
-  } rows[] = {
+  ExpectArgumentErrors({
       {"GetVar()", "error in function 'GetVar'.\n     argument #1 is '[no object]'; 'string' expected.\n"},
       {"GetVar('a', 1)", "error in function 'GetVar'.\n     argument #2 is 'number'; '[no object]' expected.\n"},
       {"GetVar({})", "error in function 'GetVar'.\n     argument #1 is 'table'; 'string' expected.\n"},
@@ -91,11 +85,7 @@ TEST_F(ScriptBindings, ArgumentErrorsNameTheBindingTheArgumentAndBothTypes) {
       {"_SetVarB('a', 1, true)", "error in function '_SetVarB'.\n     argument #3 is 'boolean'; 'number' expected.\n"},
       {"HasVar(print)", "error in function 'HasVar'.\n     argument #1 is 'function'; 'string' expected.\n"},
       {"_include(USERICONINF)", "error in function '_include'.\n     argument #1 is 'class USERICONINF'; 'string' expected.\n"},
-  };
-  for (const Row& row : rows) {
-    const std::string error = Run(row.call);
-    EXPECT_EQ(error, std::string("test:1: ") + row.text) << row.call;
-  }
+  });
 }
 
 TEST_F(ScriptBindings, VariableBindingsReadAndWriteTheirViews) {

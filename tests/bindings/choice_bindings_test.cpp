@@ -4,38 +4,29 @@
 
 #include <string>
 
-#include "bindings/register_script_bindings.h"
-#include "script/host/script_host.h"
+#include "tests/bindings/binding_test_state.h"
 #include "tests/script/choice_fixture.h"
 
 namespace {
 
-class ChoiceBindings : public choice_test::ChoiceTest {
+class ChoiceBindings : public binding_test::BindingTest<choice_test::ChoiceTest> {
  protected:
   void SetUp() override {
     ChoiceTest::SetUp();
-    script_host_links_t links;
-    links.register_bindings = [](lua_State* state) { RegisterScriptBindings(state); };
-    SetScriptHostLinks(links);
-    WriteScript("_global", "loaded = true");
-    InitScript();
+    StartWithBindings("loaded = true");
   }
 };
 
 const char* const kThirteenEmpty = "'', '', '', '', '', '', '', '', '', '', '', '', ''";
 
 TEST_F(ChoiceBindings, ArgumentChecks) {
-  struct Row {
-    const char* call;
-    const char* text;
-  } rows[] = {
+  ExpectArgumentErrors({
       {"_select(0, true, 0, 'a')", "error in function '_select'.\n     argument #5 is '[no object]'; 'string' expected.\n"},
       {"_param('a', 1)", "error in function '_param'.\n     argument #3 is '[no object]'; 'string' expected.\n"},
       {"_setlink('a', 1, 'n', 'h', 'd', 'e')", "error in function '_setlink'.\n     argument #7 is '[no object]'; 'string' expected.\n"},
       {"_startlink(1, '', '')", "error in function '_startlink'.\n     argument #1 is 'number'; 'boolean' expected.\n"},
       {"_Message('x', true)", "error in function '_Message'.\n     argument #3 is '[no object]'; 'number' expected.\n"},
-  };
-  for (const Row& row : rows) EXPECT_EQ(Run(row.call), std::string("test:1: ") + row.text) << row.call;
+  });
 }
 
 TEST_F(ChoiceBindings, SelectTakesDefaultCancellableAndMarkInThatOrder) {

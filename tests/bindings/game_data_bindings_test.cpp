@@ -6,26 +6,22 @@
 #include <string>
 
 #include "battle/game_mode_state.h"
-#include "bindings/register_script_bindings.h"
 #include "data/game_sections.h"
 #include "data/game_variables.h"
 #include "data/item_list.h"
-#include "script/host/script_host.h"
+#include "tests/bindings/binding_test_state.h"
 #include "tests/script/script_test_host.h"
 
 namespace {
 
 namespace data = velkor::data;
 
-class GameDataBindings : public script_test::ScriptHostTest {
+class GameDataBindings : public binding_test::BindingTest<script_test::ScriptHostTest> {
  protected:
   void SetUp() override {
     ScriptHostTest::SetUp();
     ClearStores();
-    script_host_links_t links;
-    links.register_bindings = [](lua_State* state) { RegisterScriptBindings(state); };
-    SetScriptHostLinks(links);
-    InitScript();
+    StartWithBindings();
   }
   void TearDown() override {
     ClearStores();
@@ -40,10 +36,7 @@ class GameDataBindings : public script_test::ScriptHostTest {
 };
 
 TEST_F(GameDataBindings, ArgumentsAreCheckedInOrderWithTheBindingsName) {
-  struct Row {
-    const char* call;
-    const char* text;
-  } rows[] = {
+  ExpectArgumentErrors({
       {"DAT_GetSigned()", "error in function 'DAT_GetSigned'.\n     argument #1 is '[no object]'; 'number' expected.\n"},
       {"DAT_GetUnsigned('x')", "error in function 'DAT_GetUnsigned'.\n     argument #1 is 'string'; 'number' expected.\n"},
       {"DAT_SetSigned(1)", "error in function 'DAT_SetSigned'.\n     argument #2 is '[no object]'; 'number' expected.\n"},
@@ -55,8 +48,7 @@ TEST_F(GameDataBindings, ArgumentsAreCheckedInOrderWithTheBindingsName) {
       {"DAT_SetString(1, 'a', nil)", "error in function 'DAT_SetString'.\n     argument #3 is 'nil'; '[no object]' expected.\n"},
       {"DAT_IsMazeLike(nil)", "error in function 'DAT_IsMazeLike'.\n     argument #1 is 'nil'; '[no object]' expected.\n"},
       {"DAT_GetMazeRank(0)", "error in function 'DAT_GetMazeRank'.\n     argument #1 is 'number'; '[no object]' expected.\n"},
-  };
-  for (const Row& row : rows) EXPECT_EQ(Run(row.call), std::string("test:1: ") + row.text) << row.call;
+  });
   EXPECT_EQ(data::get_signed(1), 0) << "a failed check stores nothing";
 }
 

@@ -5,27 +5,22 @@
 #include <string>
 #include <vector>
 
-#include "bindings/register_script_bindings.h"
-#include "script/host/script_host.h"
 #include "script/host/script_variables.h"
 #include "script/message/message_log.h"
 #include "script/message/text_runs.h"
 #include "script/message_window/message_window.h"
 #include "script/message_window/page_wait_state.h"
 #include "script/system_flags.h"
+#include "tests/bindings/binding_test_state.h"
 #include "tests/script/script_test_host.h"
 
 namespace {
 
-class MessageWindowBindings : public script_test::ScriptHostTest {
+class MessageWindowBindings : public binding_test::BindingTest<script_test::ScriptHostTest> {
  protected:
   void SetUp() override {
     ScriptHostTest::SetUp();
-    script_host_links_t links;
-    links.register_bindings = [](lua_State* state) { RegisterScriptBindings(state); };
-    SetScriptHostLinks(links);
-    WriteScript("_global", "loaded = true");
-    InitScript();
+    StartWithBindings("loaded = true");
     Reset();
   }
   void TearDown() override {
@@ -48,17 +43,13 @@ class MessageWindowBindings : public script_test::ScriptHostTest {
 };
 
 TEST_F(MessageWindowBindings, ArgumentChecks) {
-  struct Row {
-    const char* call;
-    const char* text;
-  } rows[] = {
+  ExpectArgumentErrors({
       {"_text()", "error in function '_text'.\n     argument #1 is '[no object]'; 'string' expected.\n"},
       {"_page(1, 0)", "error in function '_page'.\n     argument #3 is '[no object]'; 'boolean' expected.\n"},
       {"_SetSystemFlag(1)", "error in function '_SetSystemFlag'.\n     argument #2 is '[no object]'; 'boolean' expected.\n"},
       {"_SetEnterCursor(true, true)", "error in function '_SetEnterCursor'.\n     argument #3 is '[no object]'; 'boolean' expected.\n"},
       {"_GetTextColumn(1)", "error in function '_GetTextColumn'.\n     argument #1 is 'number'; '[no object]' expected.\n"},
-  };
-  for (const Row& row : rows) EXPECT_EQ(Run(row.call), std::string("test:1: ") + row.text) << row.call;
+  });
 }
 
 TEST_F(MessageWindowBindings, SystemFlagsAnswerAsTheTableSays) {

@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "bindings/register_script_bindings.h"
-#include "script/host/script_host.h"
 #include "script/host/script_variables.h"
 #include "script/message/message_log.h"
 #include "script/scenario_state.h"
@@ -13,19 +11,16 @@
 #include "script/voice/back_voice_channel.h"
 #include "script/voice/speaker_voice_state.h"
 #include "script/voice/voice_player.h"
+#include "tests/bindings/binding_test_state.h"
 #include "tests/script/script_test_host.h"
 
 namespace {
 
-class ScenarioTextBindings : public script_test::ScriptHostTest {
+class ScenarioTextBindings : public binding_test::BindingTest<script_test::ScriptHostTest> {
  protected:
   void SetUp() override {
     ScriptHostTest::SetUp();
-    script_host_links_t links;
-    links.register_bindings = [](lua_State* state) { RegisterScriptBindings(state); };
-    SetScriptHostLinks(links);
-    WriteScript("_global", "inits = {}\nfunction initialized(full) inits[#inits + 1] = tostring(full) end");
-    InitScript();
+    StartWithBindings("inits = {}\nfunction initialized(full) inits[#inits + 1] = tostring(full) end");
     ResetMessageLog();
     ResetSystemFlagsToStart();
     ResetSpeakerVoiceStatesForTest();
@@ -42,10 +37,7 @@ class ScenarioTextBindings : public script_test::ScriptHostTest {
 };
 
 TEST_F(ScenarioTextBindings, ArgumentChecks) {
-  struct Row {
-    const char* call;
-    const char* text;
-  } rows[] = {
+  ExpectArgumentErrors({
       {"_playvoice('Vt0001')", "error in function '_playvoice'.\n     argument #2 is '[no object]'; 'boolean' expected.\n"},
       {"_playvoice('Vt0001', 1)", "error in function '_playvoice'.\n     argument #2 is 'number'; 'boolean' expected.\n"},
       {"_stopvoice(nil)", "error in function '_stopvoice'.\n     argument #1 is 'nil'; '[no object]' expected.\n"},
@@ -53,8 +45,7 @@ TEST_F(ScenarioTextBindings, ArgumentChecks) {
       {"_RecordLog('a', 'b', 'c')", "error in function '_RecordLog'.\n     argument #4 is '[no object]'; 'string' expected.\n"},
       {"_InitVar(1)", "error in function '_InitVar'.\n     argument #1 is 'number'; 'boolean' expected.\n"},
       {"_InitVar(true, 1)", "error in function '_InitVar'.\n     argument #2 is 'number'; '[no object]' expected.\n"},
-  };
-  for (const Row& row : rows) EXPECT_EQ(Run(row.call), std::string("test:1: ") + row.text) << row.call;
+  });
 }
 
 TEST_F(ScenarioTextBindings, InitVarWithoutArgumentResetsWithFalse) {

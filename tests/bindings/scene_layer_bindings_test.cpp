@@ -5,26 +5,21 @@
 #include <cstring>
 #include <string>
 
-#include "bindings/register_script_bindings.h"
 #include "device/sprite/scene_layers.h"
-#include "script/host/script_host.h"
 #include "script/layer_effect_command.h"
 #include "script/sprite_layer_command.h"
 #include "script/system_flags.h"
 #include "script/voice/back_voice_channel.h"
+#include "tests/bindings/binding_test_state.h"
 #include "tests/script/script_test_host.h"
 
 namespace {
 
-class SceneLayerBindings : public script_test::ScriptHostTest {
+class SceneLayerBindings : public binding_test::BindingTest<script_test::ScriptHostTest> {
  protected:
   void SetUp() override {
     ScriptHostTest::SetUp();
-    script_host_links_t links;
-    links.register_bindings = [](lua_State* state) { RegisterScriptBindings(state); };
-    SetScriptHostLinks(links);
-    WriteScript("_global", "loaded = true");
-    InitScript();
+    StartWithBindings("loaded = true");
     for (const char* name : {"BG", "s_rina", "ev"}) SceneLayerList().emplace_back(0, name, new CLayer(), 0);
   }
   void TearDown() override {
@@ -42,16 +37,12 @@ class SceneLayerBindings : public script_test::ScriptHostTest {
 };
 
 TEST_F(SceneLayerBindings, ArgumentChecks) {
-  struct Row {
-    const char* call;
-    const char* text;
-  } rows[] = {
+  ExpectArgumentErrors({
       {"_clear()", "error in function '_clear'.\n     argument #1 is '[no object]'; 'string' expected.\n"},
       {"_priority('BG')", "error in function '_priority'.\n     argument #2 is '[no object]'; 'number' expected.\n"},
       {"_block_thumbnail('BG', 1)", "error in function '_block_thumbnail'.\n     argument #2 is 'number'; 'boolean' expected.\n"},
       {"_setbgcolor(1, 2)", "error in function '_setbgcolor'.\n     argument #3 is '[no object]'; 'number' expected.\n"},
-  };
-  for (const Row& row : rows) EXPECT_EQ(Run(row.call), std::string("test:1: ") + row.text) << row.call;
+  });
 }
 
 TEST_F(SceneLayerBindings, RenamePriorityAndThumbnailActOnThePrefixMatchAndSetTheLastLayer) {

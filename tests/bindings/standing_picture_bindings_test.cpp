@@ -3,23 +3,18 @@
 
 #include <string>
 
-#include "bindings/register_script_bindings.h"
 #include "device/sprite/scene_layers.h"
-#include "script/host/script_host.h"
 #include "script/stand_touches.h"
+#include "tests/bindings/binding_test_state.h"
 #include "tests/script/script_test_host.h"
 
 namespace {
 
-class StandingPictureBindings : public script_test::ScriptHostTest {
+class StandingPictureBindings : public binding_test::BindingTest<script_test::ScriptHostTest> {
  protected:
   void SetUp() override {
     ScriptHostTest::SetUp();
-    script_host_links_t links;
-    links.register_bindings = [](lua_State* state) { RegisterScriptBindings(state); };
-    SetScriptHostLinks(links);
-    WriteScript("_global", "loaded = true");
-    InitScript();
+    StartWithBindings("loaded = true");
   }
   void TearDown() override {
     ClearStandTouches();
@@ -30,10 +25,7 @@ class StandingPictureBindings : public script_test::ScriptHostTest {
 };
 
 TEST_F(StandingPictureBindings, ArgumentChecks) {
-  struct Row {
-    const char* call;
-    const char* text;
-  } rows[] = {
+  ExpectArgumentErrors({
       {"_stand('s_a')", "error in function '_stand'.\n     argument #2 is '[no object]'; 'number' expected.\n"},
       {"_stand('s_a', 2, 0, 0, 1)",
        "error in function '_stand'.\n     argument #5 is 'number'; '[no object]' expected.\n"},
@@ -41,8 +33,7 @@ TEST_F(StandingPictureBindings, ArgumentChecks) {
        "error in function '_stand_touch'.\n     argument #6 is '[no object]'; 'number' expected.\n"},
       {"_stand_free('s_a', 'f', 'x')",
        "error in function '_stand_free'.\n     argument #3 is 'string'; 'number' expected.\n"},
-  };
-  for (const Row& row : rows) EXPECT_EQ(Run(row.call), std::string("test:1: ") + row.text) << row.call;
+  });
 }
 
 TEST_F(StandingPictureBindings, TheLayerComesFirstThenTheFunction) {

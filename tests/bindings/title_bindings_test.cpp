@@ -9,25 +9,21 @@
 #include <string>
 
 #include "bindings/binding_table.h"
-#include "bindings/register_script_bindings.h"
-#include "script/host/script_host.h"
 #include "script/host/script_variables.h"
 #include "script/script_stack.h"
 #include "vlib/resource_names.h"
 #include "script/title/title_flags.h"
 #include "script/title/title_items.h"
+#include "tests/bindings/binding_test_state.h"
 #include "tests/script/script_test_host.h"
 
 namespace {
 
-class TitleBindings : public script_test::ScriptHostTest {
+class TitleBindings : public binding_test::BindingTest<script_test::ScriptHostTest> {
  protected:
   void SetUp() override {
     ScriptHostTest::SetUp();
-    script_host_links_t links;
-    links.register_bindings = [](lua_State* state) { RegisterScriptBindings(state); };
-    SetScriptHostLinks(links);
-    InitScript();
+    StartWithBindings();
     ResetTitleFlags();
     TitleMode = -1;
     TitlePages.clear();
@@ -146,10 +142,7 @@ TEST_F(TitleBindings, TheIconSheetRecordAndItsErrors) {
 }
 
 TEST_F(TitleBindings, ArgumentErrorsNameTheBinding) {
-  struct Row {
-    const char* call;
-    const char* text;
-  } rows[] = {
+  ExpectArgumentErrors({
       {"CheckFlag()", "error in function 'CheckFlag'.\n     argument #1 is '[no object]'; 'string' expected.\n"},
       {"_AddTitleItem('a', 'b', 'c')",
        "error in function '_AddTitleItem'.\n     argument #2 is 'string'; 'number' expected.\n"},
@@ -158,8 +151,7 @@ TEST_F(TitleBindings, ArgumentErrorsNameTheBinding) {
       {"_MeMenu(0, 'a')", "error in function '_MeMenu'.\n     argument #3 is '[no object]'; 'string' expected.\n"},
       {"_BeginStaffroll('x')",
        "error in function '_BeginStaffroll'.\n     argument #2 is '[no object]'; 'boolean' expected.\n"},
-  };
-  for (const Row& row : rows) EXPECT_EQ(Run(row.call), std::string("test:1: ") + row.text) << row.call;
+  });
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+#include "tests/bindings/binding_test_state.h"
+
+#include "bindings/register_script_bindings.h"
+#include "script/host/script_host.h"
+
+namespace binding_test {
+
+void StartHostWithBindings() {
+  script_host_links_t links;
+  links.register_bindings = [](lua_State* state) { RegisterScriptBindings(state); };
+  SetScriptHostLinks(links);
+  InitScript();
+}
+
+}  // namespace binding_test
