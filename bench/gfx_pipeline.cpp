@@ -6,9 +6,7 @@
 // stage operation and alpha test, the same vertex uploads, draws, blending and texture binds,
 // into an offscreen framebuffer blitted to the window as the device presents. The CPU column
 // is the calling thread's time; the driver's own threads are not in it.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <time.h>
 
 #include <array>
@@ -17,10 +15,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/support/bench_device.h"
 #include "platform/gfx/direct3d.h"
 #include "platform/gfx/drawing_side.h"
 #include "platform/gfx/gl_context.h"
-#include "platform/win/window_object.h"
 
 namespace {
 
@@ -79,21 +77,17 @@ ComPtr<IDirect3DTexture9> MakeTexture(IDirect3DDevice9Ex* device, D3DCOLOR a, D3
   return texture;
 }
 
-// The device, its window and the frame's resources; ok() is false when any is missing.
+// The device, its window and the frame's resources; ok() is false when any is missing. The
+// device is created bare, without the application around it.
 class DeviceScene {
  public:
   DeviceScene() {
-    sdl_ = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    window_.sdl = sdl_;
-    D3DPRESENT_PARAMETERS params{};
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = 1;
-    params.EnableAutoDepthStencil = 1;
-    params.AutoDepthStencilFormat = D3DFMT_D24S8;
-    params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    if (!sdl_ || FAILED(Direct3DCreate9Ex(D3D_SDK_VERSION, d3d_.put())) ||
-        FAILED(d3d_->CreateDeviceEx(0, D3DDEVTYPE_HAL, &window_, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                    &params, nullptr, device_.put()))) {
+    D3DPRESENT_PARAMETERS params =
+        bench_support::PresentParameters({kWidth, kHeight, D3DFMT_D24S8, D3DPRESENT_INTERVAL_IMMEDIATE});
+    if (!window_.ok() || FAILED(Direct3DCreate9Ex(D3D_SDK_VERSION, d3d_.put())) ||
+        FAILED(d3d_->CreateDeviceEx(0, D3DDEVTYPE_HAL, window_.window(),
+                                    D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, nullptr,
+                                    device_.put()))) {
       return;
     }
     textures_ = {MakeTexture(device_.get(), 0xFFFFFFFF, 0xFF8080FF),
@@ -111,7 +105,6 @@ class DeviceScene {
     textures_ = {};
     device_.reset();
     d3d_.reset();
-    if (sdl_) SDL_DestroyWindow(sdl_);
   }
   DeviceScene(const DeviceScene&) = delete;
   DeviceScene& operator=(const DeviceScene&) = delete;
@@ -146,8 +139,7 @@ class DeviceScene {
   }
 
  private:
-  SDL_Window* sdl_ = nullptr;
-  platform::win::Window window_;
+  bench_support::HiddenWindow window_{kWidth, kHeight};
   ComPtr<IDirect3D9Ex> d3d_;
   ComPtr<IDirect3DDevice9Ex> device_;
   std::array<ComPtr<IDirect3DTexture9>, 2> textures_;
@@ -157,8 +149,7 @@ class DeviceScene {
 };
 
 bool StartVideo(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  if (bench_support::StartVideo()) return true;
   state.SkipWithError("no video");
   return false;
 }
@@ -180,7 +171,7 @@ void BM_TexturedQuadFrame(benchmark::State& state) {
       state.SetLabel(scene.textured() ? "textured" : "untextured (no textures from the device yet)");
     }
   }
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  bench_support::StopVideo();
 }
 BENCHMARK(BM_TexturedQuadFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -253,8 +244,7 @@ GLuint ReferenceTexture(const platform::gfx::GlApi& gl, uint32_t a, uint32_t b) 
 class ReferenceScene {
  public:
   ReferenceScene() {
-    sdl_ = SDL_CreateWindow("reference", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    context_ = sdl_ ? platform::gfx::GlContext::Create(sdl_) : nullptr;
+    context_ = window_.ok() ? platform::gfx::GlContext::Create(window_.sdl()) : nullptr;
     if (!context_ || !context_->MakeCurrent()) return;
     const platform::gfx::GlApi& gl = context_->gl();
     program_ = CompileReference(gl);
@@ -308,7 +298,6 @@ class ReferenceScene {
       gl.DeleteProgram(program_);
     }
     context_.reset();
-    if (sdl_) SDL_DestroyWindow(sdl_);
   }
   ReferenceScene(const ReferenceScene&) = delete;
   ReferenceScene& operator=(const ReferenceScene&) = delete;
@@ -344,11 +333,11 @@ class ReferenceScene {
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     gl.BlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    SDL_GL_SwapWindow(sdl_);
+    SDL_GL_SwapWindow(window_.sdl());
   }
 
  private:
-  SDL_Window* sdl_ = nullptr;
+  bench_support::HiddenWindow window_{kWidth, kHeight};
   std::unique_ptr<platform::gfx::GlContext> context_;
   bool ok_ = false;
   GLuint program_ = 0;
@@ -370,7 +359,7 @@ void BM_PlainGlReferenceFrame(benchmark::State& state) {
       state.SetItemsProcessed(state.iterations());
     }
   }
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  bench_support::StopVideo();
 }
 BENCHMARK(BM_PlainGlReferenceFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -416,7 +405,7 @@ void BM_DeviceAgainstPlainGl(benchmark::State& state) {
       state.counters["ratio"] = plainTime > 0 ? deviceTime / plainTime : 0;
     }
   }
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  bench_support::StopVideo();
 }
 BENCHMARK(BM_DeviceAgainstPlainGl)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,34 +1,19 @@
 // The glyph cache on a headless device: drawing 2,000 characters of mixed kana and kanji per
 // frame from a warm cache, and rasterising 1,000 glyphs not seen before.
-#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "device/graphics/d3d_application.h"
+#include "bench/support/bench_device.h"
 #include "device/text/d3d_font.h"
 #include "device/text/gdiplus_layer.h"
-#include "platform/win/window_object.h"
 
 namespace {
 
-platform::win::Window g_window;
-
 bool OpenDevice() {
-  if (g_D3DApplication && g_D3DApplication->device) return true;
-  SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  g_window.sdl = SDL_CreateWindow("bench", 0, 0, 320, 200, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (!g_window.sdl || !CreateDirect3D(false)) return false;
-  D3DPRESENT_PARAMETERS params{};
-  params.BackBufferWidth = 320;
-  params.BackBufferHeight = 200;
-  params.BackBufferCount = 1;
-  params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  params.Windowed = 1;
-  if (FAILED(D3DApp::SetDevice(&params, D3DDEVTYPE_HAL, 0, &g_window))) return false;
+  if (!bench_support::OpenDevice({320, 200})) return false;
   return GDIPLUS::IsStarted() || GDIPLUS::Initialize();
 }
 

@@ -2,7 +2,6 @@
 // through a stencil buffer on the headless device, and one two-column list menu drawn in the
 // node tree; the cursor of one grid menu and of the list moving every frame:
 // milliseconds per frame of Update + Draw, and the allocations of a frame after warm-up.
-#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -11,12 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "device/graphics/d3d_application.h"
+#include "bench/support/bench_device.h"
 #include "device/text/gdiplus_layer.h"
 #include "menu2/frame_images.h"
 #include "menu2/grid_menu.h"
 #include "platform/image/image.h"
-#include "platform/win/window_object.h"
 #include "vlib/file_layer.h"
 #include "vlib/resource_names.h"
 #include "widget/list_menu.h"
@@ -24,23 +22,8 @@
 
 namespace {
 
-platform::win::Window g_window;
-
 bool OpenDevice() {
-  if (g_D3DApplication && g_D3DApplication->device) return true;
-  SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  g_window.sdl = SDL_CreateWindow("bench", 0, 0, 1280, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (!g_window.sdl || !CreateDirect3D(false)) return false;
-  D3DPRESENT_PARAMETERS params{};
-  params.BackBufferWidth = 1280;
-  params.BackBufferHeight = 720;
-  params.BackBufferCount = 1;
-  params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  params.Windowed = 1;
-  params.EnableAutoDepthStencil = 1;
-  params.AutoDepthStencilFormat = D3DFMT_D24S8;
-  if (FAILED(D3DApp::SetDevice(&params, D3DDEVTYPE_HAL, 0, &g_window))) return false;
+  if (!bench_support::OpenDevice({1280, 720, D3DFMT_D24S8})) return false;
   return GDIPLUS::IsStarted() || GDIPLUS::Initialize();
 }
 

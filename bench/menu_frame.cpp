@@ -1,7 +1,6 @@
 // One frame of menus on a headless device: eight open callback menus of 20 items, the first with
 // or without the blurred backdrop, and 200 framed appearances with pulsing cursors, counting the allocations of
 // a frame after the first.
-#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -10,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "device/graphics/d3d_application.h"
+#include "bench/support/bench_device.h"
 #include "device/text/gdiplus_layer.h"
 #include "menu2/advancables.h"
 #include "menu2/callback_menu.h"
@@ -19,7 +18,6 @@
 #include "menu2/frame_appearance.h"
 #include "menu2/frame_images.h"
 #include "platform/image/image.h"
-#include "platform/win/window_object.h"
 #include "vlib/file_layer.h"
 #include "vlib/resource_names.h"
 #include "tests/support/counting/allocation_counter.h"
@@ -29,23 +27,8 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-platform::win::Window g_window;
-
 bool OpenDevice() {
-  if (g_D3DApplication && g_D3DApplication->device) return true;
-  SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  g_window.sdl = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (!g_window.sdl || !CreateDirect3D(false)) return false;
-  D3DPRESENT_PARAMETERS params{};
-  params.BackBufferWidth = kWidth;
-  params.BackBufferHeight = kHeight;
-  params.BackBufferCount = 1;
-  params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  params.Windowed = 1;
-  params.EnableAutoDepthStencil = 1;
-  params.AutoDepthStencilFormat = D3DFMT_D16;
-  if (FAILED(D3DApp::SetDevice(&params, D3DDEVTYPE_HAL, 0, &g_window))) return false;
+  if (!bench_support::OpenDevice({kWidth, kHeight, D3DFMT_D16})) return false;
   return GDIPLUS::IsStarted() || GDIPLUS::Initialize();
 }
 

@@ -1,18 +1,16 @@
 // A page of the message window on a headless device: laying out and revealing four lines of 30
 // kanji with ruby (the scenario's typed path) each frame, beside drawing the same four lines
 // with the font alone.
-#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
-#include "device/graphics/d3d_application.h"
+#include "bench/support/bench_device.h"
 #include "device/graphics/d3d_render_target.h"
 #include "device/text/d3d_font.h"
 #include "device/text/gdiplus_layer.h"
 #include "device/text/message_font.h"
-#include "platform/win/window_object.h"
 #include "script/message/message_log.h"
 #include "script/message/text_runs.h"
 #include "script/message_window/line_layout.h"
@@ -21,21 +19,9 @@
 
 namespace {
 
-platform::win::Window g_window;
-
 bool OpenDevice() {
-  if (g_D3DApplication && g_D3DApplication->device) return true;
-  SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  g_window.sdl = SDL_CreateWindow("bench", 0, 0, 1280, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (!g_window.sdl || !CreateDirect3D(false)) return false;
-  D3DPRESENT_PARAMETERS params{};
-  params.BackBufferWidth = 1280;
-  params.BackBufferHeight = 720;
-  params.BackBufferCount = 1;
-  params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  params.Windowed = 1;
-  if (FAILED(D3DApp::SetDevice(&params, D3DDEVTYPE_HAL, 0, &g_window))) return false;
+  if (g_D3DApplication && g_D3DApplication->device) return true;  // the message font is set once
+  if (!bench_support::OpenDevice({1280, 720})) return false;
   if (!GDIPLUS::IsStarted() && !GDIPLUS::Initialize()) return false;
   InitDefaultMessageFont();
   return true;

@@ -2,20 +2,18 @@
 // the core's draw step on the headless device (frames per second, allocations per frame after
 // the first), and a 2,000-quad round-shadow batch drawn with the fog fade beside the same batch
 // drawn without it.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "device/graphics/d3d_application.h"
+#include "bench/support/bench_device.h"
 #include "scene/3d/has_3d.h"
 #include "scene/3d/render_view.h"
 #include "scene/3d/shadow.h"
 #include "scene/core/core.h"
 #include "scene/process/process.h"
-#include "platform/win/window_object.h"
 #include "tests/support/counting/allocation_counter.h"
 
 namespace {
@@ -23,43 +21,8 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
 
-// The process-wide Direct3D application on a hidden window, as the game has it.
-class Device {
- public:
-  Device() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-    sdl_ = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    window_.sdl = sdl_;
-    if (sdl_ == nullptr || !CreateDirect3D(false)) return;
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = kWidth;
-    params.BackBufferHeight = kHeight;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = 1;
-    params.EnableAutoDepthStencil = 1;
-    params.AutoDepthStencilFormat = D3DFMT_D24S8;
-    params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    ok_ = SUCCEEDED(D3DApp::SetDevice(&params, D3DDEVTYPE_HAL, 0, &window_));
-  }
-  ~Device() {
-    if (g_D3DApplication != nullptr) {
-      DestroyD3DApplication(g_D3DApplication);
-      g_D3DApplication = nullptr;
-    }
-    if (sdl_ != nullptr) SDL_DestroyWindow(sdl_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
-  Device(const Device&) = delete;
-  Device& operator=(const Device&) = delete;
-  bool ok() const { return ok_; }
-  IDirect3DDevice9Ex* device() const { return g_D3DApplication->device.get(); }
-
- private:
-  SDL_Window* sdl_ = nullptr;
-  platform::win::Window window_;
-  bool ok_ = false;
-};
+constexpr bench_support::DeviceSettings kDevice{kWidth, kHeight, D3DFMT_D24S8,
+                                                D3DPRESENT_INTERVAL_IMMEDIATE};
 
 class Node : public velkor::render::node_t {
  public:
@@ -68,7 +31,7 @@ class Node : public velkor::render::node_t {
 };
 
 void BM_SequenceWithoutField1000Nodes(benchmark::State& state) {
-  Device device;
+  bench_support::ScopedDevice device(kDevice);
   if (!device.ok()) {
     state.SkipWithError("no headless device");
     return;
@@ -112,7 +75,7 @@ uint32_t float_bits(float value) {
 
 // 2,000 ground quads spread over a 200 x 200 area; argument 1 draws them through the fog fade.
 void BM_ShadowBatch2000Quads(benchmark::State& state) {
-  Device device;
+  bench_support::ScopedDevice device(kDevice);
   if (!device.ok()) {
     state.SkipWithError("no headless device");
     return;

@@ -1,16 +1,14 @@
 // The scenario scene's frame: UpdateSceneLayers and DrawSceneLayers over 40 layers of 8 running
 // pages each on the headless device (frame time, allocations per frame after the first), beside
 // a plain draw of the same 40 quads.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "device/graphics/d3d_application.h"
+#include "bench/support/bench_device.h"
 #include "device/sprite/scene_layer_create.h"
 #include "device/sprite/scene_layers.h"
-#include "platform/win/window_object.h"
 #include "script/scene_draw.h"
 #include "tests/support/counting/allocation_counter.h"
 
@@ -20,42 +18,11 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr int kLayers = 40;
 
-class Device {
+// The layers hold the device's textures: they go before it does.
+class Device : public bench_support::ScopedDevice {
  public:
-  Device() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-    sdl_ = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    window_.sdl = sdl_;
-    if (sdl_ == nullptr || !CreateDirect3D(false)) return;
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = kWidth;
-    params.BackBufferHeight = kHeight;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = 1;
-    params.EnableAutoDepthStencil = 1;
-    params.AutoDepthStencilFormat = D3DFMT_D24S8;
-    params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    ok_ = SUCCEEDED(D3DApp::SetDevice(&params, D3DDEVTYPE_HAL, 0, &window_));
-  }
-  ~Device() {
-    SceneLayerList().clear();
-    if (g_D3DApplication != nullptr) {
-      DestroyD3DApplication(g_D3DApplication);
-      g_D3DApplication = nullptr;
-    }
-    if (sdl_ != nullptr) SDL_DestroyWindow(sdl_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
-  Device(const Device&) = delete;
-  Device& operator=(const Device&) = delete;
-  bool ok() const { return ok_; }
-  IDirect3DDevice9Ex* device() const { return g_D3DApplication->device.get(); }
-
- private:
-  SDL_Window* sdl_ = nullptr;
-  platform::win::Window window_;
-  bool ok_ = false;
+  Device() : ScopedDevice({kWidth, kHeight, D3DFMT_D24S8, D3DPRESENT_INTERVAL_IMMEDIATE}) {}
+  ~Device() { SceneLayerList().clear(); }
 };
 
 // Forty 160 x 90 colour layers, each with a label, six long pages running alongside each other

@@ -1,7 +1,6 @@
 // 200 widgets of every kind drawn per frame on the headless device, with
 // the gauges' values moving every frame: milliseconds per frame and the allocations of a frame
 // after the first.
-#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -11,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "device/graphics/d3d_application.h"
+#include "bench/support/bench_device.h"
 #include "device/text/gdiplus_layer.h"
 #include "platform/image/image.h"
-#include "platform/win/window_object.h"
 #include "scene/node/draw.h"
 #include "vlib/file_layer.h"
 #include "vlib/fld_table_records.h"
@@ -31,21 +29,8 @@ namespace {
 
 using namespace velkor::widget;
 
-platform::win::Window g_window;
-
 bool OpenDevice() {
-  if (g_D3DApplication && g_D3DApplication->device) return true;
-  SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  g_window.sdl = SDL_CreateWindow("bench", 0, 0, 1280, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (!g_window.sdl || !CreateDirect3D(false)) return false;
-  D3DPRESENT_PARAMETERS params{};
-  params.BackBufferWidth = 1280;
-  params.BackBufferHeight = 720;
-  params.BackBufferCount = 1;
-  params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  params.Windowed = 1;
-  if (FAILED(D3DApp::SetDevice(&params, D3DDEVTYPE_HAL, 0, &g_window))) return false;
+  if (!bench_support::OpenDevice({1280, 720})) return false;
   return GDIPLUS::IsStarted() || GDIPLUS::Initialize();
 }
 

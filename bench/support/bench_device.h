@@ -1,0 +1,69 @@
+#pragma once
+// The headless device the drawing benchmarks run on: SDL's video on the offscreen driver
+// (unless SDL_VIDEODRIVER names another), a hidden OpenGL window and a windowed Direct3D device
+// on it.
+#include <SDL.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "device/graphics/d3d_application.h"
+#include "platform/win/window_object.h"
+
+namespace bench_support {
+
+// SDL's video subsystem; each successful StartVideo is matched by one StopVideo.
+bool StartVideo();
+void StopVideo();
+
+// A hidden OpenGL window; window() is the handle a device is created on. Needs the video
+// subsystem started.
+class HiddenWindow {
+ public:
+  HiddenWindow(int width, int height);
+  ~HiddenWindow();
+  HiddenWindow(const HiddenWindow&) = delete;
+  HiddenWindow& operator=(const HiddenWindow&) = delete;
+
+  bool ok() const { return sdl_ != nullptr; }
+  SDL_Window* sdl() const { return sdl_; }
+  platform::win::Window* window() { return &window_; }
+
+ private:
+  SDL_Window* sdl_ = nullptr;
+  platform::win::Window window_;
+};
+
+struct DeviceSettings {
+  int width = 0;
+  int height = 0;
+  D3DFORMAT depthFormat = D3DFMT_UNKNOWN;  // D3DFMT_UNKNOWN: no depth buffer
+  uint32_t presentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
+};
+
+// A windowed device with one back buffer of the settings' size.
+D3DPRESENT_PARAMETERS PresentParameters(const DeviceSettings& settings);
+
+// The process-wide Direct3D application holding a windowed device on a hidden window, as the
+// game has it, for the life of the object.
+class ScopedDevice {
+ public:
+  explicit ScopedDevice(const DeviceSettings& settings);
+  ~ScopedDevice();
+  ScopedDevice(const ScopedDevice&) = delete;
+  ScopedDevice& operator=(const ScopedDevice&) = delete;
+
+  bool ok() const { return ok_; }
+  IDirect3DDevice9Ex* device() const { return g_D3DApplication->device.get(); }
+
+ private:
+  bool video_ = false;
+  std::optional<HiddenWindow> window_;
+  bool ok_ = false;
+};
+
+// The same application and device kept open for the rest of the process; true at once when a
+// device is already open.
+bool OpenDevice(const DeviceSettings& settings);
+
+}  // namespace bench_support
