@@ -12,7 +12,9 @@
 #include "script/backlog/backlog_host.h"
 #include "script/backlog/backlog_window.h"
 #include "script/message_window/button_bar.h"
+#include "script/message_window/message_window.h"
 #include "script/message_window/message_window_links.h"
+#include "script/system_flags.h"
 #include "script/message_window/play_modes.h"
 
 void LinkMessageWindow() {
@@ -60,5 +62,13 @@ void LinkMessageWindow() {
   backlog.save_load_menu_open = [] { return Services().menus->save_load_menu_open(); };
   backlog.play_effect = [](const char* name) { Services().sound->play_effect(name); };
   backlog.set_cursor_type = [](int shape) { SetCursorType(shape); };
+  // The backlog hides the shown message windows while it is open and brings them back.
+  backlog.layer_state = [](int layer) {
+    return layer == 0 || layer == 1 ? g_MessageWindows[layer].state : 0;
+  };
+  backlog.set_layer_state = [](int layer, int state) {
+    if (layer == 0 || layer == 1) g_MessageWindows[layer].state = state;
+  };
+  backlog.linked_layers = [] { return IsSystemFlagSet(kMultiMsg); };
   SetBacklogHostLinks(std::move(backlog));
 }

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
 
 #include "menu2/callback_menu.h"
 #include "device/sound/ds_sound.h"
 #include "script/message/message_log.h"
 #include "script/message_window/button_bar.h"
+#include "script/message_window/message_window_links.h"
 #include "script/scenario_state.h"
 #include "script/system_flags.h"
 #include "script/voice/voice_player.h"
@@ -280,11 +282,14 @@ TEST_F(BacklogWindowTest, EnterReplaysTheSelectedEntryTaggedAfterStoppingTheOthe
 }
 
 TEST_F(BacklogWindowTest, OpenBacklogByKeyPressesLogOnlyWhenAllowed) {
-  // The bar's LOG button opens the backlog as the start-up wires it.
+  // The bar's LOG button opens the backlog as the start-up wires it, with the bar's sounds.
   g_ButtonBarHooks.open_backlog = [] {
     OpenBacklog(false);
     return IsBacklogOpen();
   };
+  message_window_links_t bar;
+  bar.play_effect = [this](const char* name) { effects_.emplace_back(name); };
+  SetMessageWindowLinks(std::move(bar));
   OpenBacklogByKey();
   EXPECT_FALSE(IsBacklogOpen()) << "empty log";
   AddEntries(2);
@@ -296,6 +301,7 @@ TEST_F(BacklogWindowTest, OpenBacklogByKeyPressesLogOnlyWhenAllowed) {
   EXPECT_TRUE(IsBacklogOpen());
   EXPECT_EQ(effects_, std::vector<std::string>{"se001"});
   g_ButtonBarHooks.open_backlog = nullptr;
+  SetMessageWindowLinks({});
 }
 
 TEST_F(BacklogWindowTest, AFadingViewIsReplacedByANewOpen) {
