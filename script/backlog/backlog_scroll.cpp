@@ -63,6 +63,28 @@ StepResult StepDown(CBacklogView& view, int mode) {
   return StepResult::kNone;
 }
 
+// Mode 2 jumps a page of three rows (or steps three times at an end), other modes step once,
+// upwards (direction -1) or downwards (+1); "se004" when the selection moved. True when
+// anything moved.
+bool StepRows(CBacklogView& view, int mode, int direction) {
+  int repeats = 1;
+  if (mode == 2) {
+    if (ScrollBacklogTo(static_cast<int>(view.top) + 3 * direction)) return true;
+    repeats = 3;
+  }
+  bool selection_moved = false;
+  bool view_moved = false;
+  for (int i = 0; i < repeats; ++i) {
+    const StepResult step = direction < 0 ? StepUp(view, mode) : StepDown(view, mode);
+    if (step == StepResult::kNone) break;
+    if (step == StepResult::kView && mode == 1) return true;
+    (step == StepResult::kSelection ? selection_moved : view_moved) = true;
+  }
+  if (selection_moved) BacklogHost().play_effect("se004");
+  return selection_moved || view_moved;
+}
+
+
 }  // namespace
 
 bool ScrollBacklogUp(int mode) {
@@ -93,21 +115,7 @@ bool ScrollBacklogUp(int mode) {
     }
     mode = 2;
   }
-  int repeats = 1;
-  if (mode == 2) {
-    if (ScrollBacklogTo(static_cast<int>(view->top) - 3)) return true;
-    repeats = 3;
-  }
-  bool selection_moved = false;
-  bool view_moved = false;
-  for (int i = 0; i < repeats; ++i) {
-    const StepResult step = StepUp(*view, mode);
-    if (step == StepResult::kNone) break;
-    if (step == StepResult::kView && mode == 1) return true;
-    (step == StepResult::kSelection ? selection_moved : view_moved) = true;
-  }
-  if (selection_moved) BacklogHost().play_effect("se004");
-  return selection_moved || view_moved;
+  return StepRows(*view, mode, -1);
 }
 
 bool ScrollBacklogDown(int mode) {
@@ -127,24 +135,7 @@ bool ScrollBacklogDown(int mode) {
     }
     mode = 2;
   }
-  int repeats = 1;
-  if (mode == 2) {
-    if (ScrollBacklogTo(static_cast<int>(view->top) + 3)) return true;
-    repeats = 3;
-  }
-  bool selection_moved = false;
-  bool view_moved = false;
-  for (int i = 0; i < repeats; ++i) {
-    const StepResult step = StepDown(*view, mode);
-    if (step == StepResult::kNone) break;
-    if (step == StepResult::kView && mode == 1) return true;
-    (step == StepResult::kSelection ? selection_moved : view_moved) = true;
-  }
-  if (selection_moved) {
-    BacklogHost().play_effect("se004");
-    return true;
-  }
-  if (view_moved) return true;
+  if (StepRows(*view, mode, 1)) return true;
   // Scrolling down past the newest entry closes the backlog.
   CloseBacklog();
   return false;
