@@ -32,11 +32,6 @@ namespace {
 
 constexpr char kAccessCode[] = "kestrova";
 
-HWND MainWindow() {
-  const auto& shell = velkor::scene_links::shell();
-  return shell.main_window ? shell.main_window() : nullptr;
-}
-
 win::POINT CursorInClient(HWND window) {
   win::POINT point{};
   win::GetCursorPos(&point);

@@ -136,7 +136,9 @@ TEST_F(BattleStatusTest, SeedBlockIsExactlySixteenBytes) {
     const packed_node_t document = packed_node_t::read(position, bytes.data() + bytes.size(), false);
     std::uint8_t block[16] = {};
     EXPECT_EQ(data::read_seed_block(block, document), length == 16) << length;
-    if (length == 16) EXPECT_EQ(block[15], 0x5a);
+    if (length == 16) {
+      EXPECT_EQ(block[15], 0x5a);
+    }
     EXPECT_FALSE(data::read_seed_block(nullptr, document));
   }
 }

@@ -63,7 +63,9 @@ TEST_F(ConditionsTest, ExpiryRunsOutBelowMinusATenth) {
     for (int n = 0; n < c.calls; ++n) data::expire_conditions(map, {}, c.halve, false, nullptr);
     const std::vector<double> left = Remaining(map, plain_.id);
     ASSERT_EQ(left.size(), c.left.size()) << c.remaining << " x" << c.calls;
-    if (!left.empty()) EXPECT_NEAR(left[0], c.left[0], 1e-12);
+    if (!left.empty()) {
+      EXPECT_NEAR(left[0], c.left[0], 1e-12);
+    }
   }
 }
 

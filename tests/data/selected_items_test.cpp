@@ -60,7 +60,9 @@ TEST_F(SelectedItemsTest, SelectCountsFromBothEnds) {
                         Case{4, false, 0}, Case{-4, false, 0}}) {
     EXPECT_EQ(data::select_item(data::bag(), c.n), c.selected) << c.n;
     EXPECT_EQ(data::DAT_GetSelectItemGroup(), c.selected ? 1 : 0) << c.n;
-    if (c.selected) EXPECT_EQ(data::selected_item_cursor().index, c.index) << c.n;
+    if (c.selected) {
+      EXPECT_EQ(data::selected_item_cursor().index, c.index) << c.n;
+    }
   }
 }
 

@@ -195,7 +195,7 @@ TEST_F(D3DApplicationTest, SetDeviceFailureIsLoggedAndLeavesNoDevice) {
 }
 
 // A registered resource that records what the teardown does to it.
-class CountedResource : public D3DDeviceResource {
+class CountedResource final : public D3DDeviceResource {
  public:
   CountedResource(D3DResourceKind kind, std::string name, int references,
                   std::vector<std::string>* events)

@@ -179,7 +179,7 @@ TEST_F(D3DFontTest, MetricsForLayout) {
   EXPECT_EQ(shared.emWidth, 24);
   EXPECT_GE(shared.cellHeight, 24);
   EXPECT_EQ(shared.asciiCellHeight, shared.cellHeight);
-  EXPECT_EQ(shared.slots.size(), size_t{(256 / 24) * (256 / shared.cellHeight)});
+  EXPECT_EQ(shared.slots.size(), static_cast<size_t>((256 / 24) * (256 / shared.cellHeight)));
   EXPECT_EQ(shared.baselineOffset, 0);  // the reference face itself
   // Without a sheet the ASCII metrics are measured boxes at the origin: 'A' is half an em + 2.
   EXPECT_EQ(shared.asciiMetrics['A' - 0x20].left, 0);

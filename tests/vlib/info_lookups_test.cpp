@@ -56,7 +56,9 @@ TEST_F(InfoLookup, FindsOnlyExactKeys) {
   for (const Case& c : cases) {
     const info::conditioninf_t* record = info::find_conditioninf(c.key);
     ASSERT_EQ(record != nullptr, c.found) << c.key;
-    if (record) EXPECT_EQ(int32_t{record->id}, c.key);
+    if (record) {
+      EXPECT_EQ(int32_t{record->id}, c.key);
+    }
   }
 }
 
