@@ -21,6 +21,7 @@ scenario_settings_links_t DefaultLinks() {
   links.font_height = [] { return 25; };
   links.skip_key_pushed = [] { return false; };
   links.skip_pad_held = [] { return false; };
+  links.bound_key = [](int) { return 0u; };
   return links;
 }
 
@@ -52,6 +53,7 @@ void SetScenarioSettingsLinks(scenario_settings_links_t links) {
   Take(target.font_height, links.font_height, fallback.font_height);
   Take(target.skip_key_pushed, links.skip_key_pushed, fallback.skip_key_pushed);
   Take(target.skip_pad_held, links.skip_pad_held, fallback.skip_pad_held);
+  Take(target.bound_key, links.bound_key, fallback.bound_key);
 }
 
 const scenario_settings_links_t& ScenarioSettings() { return Links(); }

@@ -15,9 +15,11 @@ struct scenario_settings_links_t {
   std::function<int()> font_height;          // the message font height setting
   std::function<bool()> skip_key_pushed;     // the skip key binding was pressed this frame
   std::function<bool()> skip_pad_held;       // pad button 2 is held
+  // The key configuration: a binding's virtual key, 0 for none (4 decide, 5 cancel).
+  std::function<uint32_t(int binding)> bound_key;
 };
 // Replaces the links; missing members keep their defaults (text speed 8, everything else off or
-// full, the window active, font height 25).
+// full, the window active, font height 25, no bound keys).
 void SetScenarioSettingsLinks(scenario_settings_links_t links);
 const scenario_settings_links_t& ScenarioSettings();
 

@@ -173,6 +173,7 @@ void LinkScenarioSettings() {
     return key != 0 && velkor::inputter::key_pushed(key);
   };
   links.skip_pad_held = [] { return PadButtonDown(2); };
+  links.bound_key = [](int binding) { return GetCustomKey(binding); };
   SetScenarioSettingsLinks(std::move(links));
   LinkLayerCommandsToSkipFlag();
   LinkSceneLayerServices(CanUsePixelShader2, [] { return LimitDifferenceCG != 0; });

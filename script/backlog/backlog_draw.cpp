@@ -57,7 +57,7 @@ size_t FirstCharacterLength(const char* text) {
   return IsCp932LeadByte(static_cast<unsigned char>(text[0])) && text[1] != '\0' ? 2 : 1;
 }
 
-void DrawEntryLines(const CMessageEntry& entry, D3DFont* font, int x, int y, int width, const BacklogMetrics& m) {
+void DrawEntryLines(const CMessageEntry& entry, D3DFont* font, int x, int y, const BacklogMetrics& m) {
   const backlog_host_links_t& host = BacklogHost();
   const bool proportional = font && font->shared && (font->shared->description.flags & D3DFont::kProportional);
   for (const std::string& line : entry.lines) {
@@ -77,7 +77,7 @@ void DrawEntryLines(const CMessageEntry& entry, D3DFont* font, int x, int y, int
         row_x += MeasureBacklogText(font, kIndent, kIndent + std::strlen(kIndent)) -
                  MeasureBacklogText(font, rest, first_end);
       }
-      const int taken = host.layout_row(row_x, y, rest, width, indent, font, DrawShadowText);
+      const int taken = host.layout_row(row_x, y, rest, indent, font, DrawShadowText);
       if (taken <= 0) break;
       rest += std::min(static_cast<size_t>(taken), std::strlen(rest));
       y += m.line_pitch;
@@ -102,7 +102,7 @@ void DrawEntries(const CBacklogView& view, int left, int top) {
       const std::string plate = FormatSpeakerName(record, entry->name.c_str());
       DrawShadowText(column + m.char_pitch * record.indent, y, font, record.colour, nullptr, plate.c_str());
     }
-    DrawEntryLines(*entry, font, column, y + m.line_pitch, kTextColumns * m.char_pitch, m);
+    DrawEntryLines(*entry, font, column, y + m.line_pitch, m);
   }
 }
 

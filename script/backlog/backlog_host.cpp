@@ -6,6 +6,7 @@
 #include "scene/process/process_stack.h"
 #include "script/backlog/backlog_row_layout.h"
 #include "script/backlog/backlog_window.h"
+#include "script/message/bound_keys.h"
 #include "script/message/message_log.h"
 #include "script/scenario_state.h"
 #include "script/system_flags.h"
@@ -66,8 +67,8 @@ backlog_host_links_t DefaultLinks() {
   links.set_cursor_type = [](int) {};
   links.refresh_window_hover = [] {};
   links.set_voice_replayed = [] {};
-  links.decide_pushed = [] { return false; };
-  links.cancel_pushed = [] { return false; };
+  links.decide_pushed = [] { return BoundKeyPushed(kDecideBinding); };
+  links.cancel_pushed = [] { return BoundKeyPushed(kCancelBinding); };
   links.layout_row = LayoutBacklogRow;
   return links;
 }

@@ -40,11 +40,10 @@ struct backlog_host_links_t {
   std::function<void()> set_voice_replayed;
   std::function<bool()> decide_pushed;              // the decide binding
   std::function<bool()> cancel_pushed;              // the cancel binding
-  // The scenario's text layout for one row: lays out as much of `text` as fits in `width`
-  // pixels from (x, y), hands the row to `draw` and returns the bytes it consumed (at least one
-  // for a non-empty text).
-  std::function<int(int x, int y, const char* text, int width, const char* indent, D3DFont* font,
-                    TextRunDraw draw)>
+  // The scenario's text layout for one row: lays out as much of `text` as fits on a line from
+  // (x, y) after the indentation text, hands the row to `draw` and returns the bytes it consumed
+  // (at least one for a non-empty text).
+  std::function<int(int x, int y, const char* text, const char* indent, D3DFont* font, TextRunDraw draw)>
       layout_row;
 };
 

@@ -7,6 +7,7 @@
 #include "device/input/input_application.h"
 #include "device/sprite/sprite.h"
 #include "scene/process/process_stack.h"
+#include "script/message/bound_keys.h"
 #include "script/message/message_log.h"
 #include "script/message/text_runs.h"
 #include "script/message_window/message_window_links.h"
@@ -433,8 +434,10 @@ BarKeys ReadBarKeys() {
   const int stick = s.pad.stick_x;  // -1000..1000
   keys.left = down(37) || down(100) || stick < -900;
   keys.right = down(39) || down(102) || stick > 900;
-  keys.enter = down(13) || down(0xC3) || (s.pad.joystick.buttons[0] & kInputDown) || (s.pad.joystick.buttons[3] & kInputDown);
-  keys.escape = down(27) || down(8) || (s.pad.joystick.buttons[1] & kInputDown) || (s.pad.joystick.buttons[2] & kInputDown);
+  keys.enter = down(13) || down(0xC3) || BoundKeyHeld(kDecideBinding) || (s.pad.joystick.buttons[0] & kInputDown) ||
+               (s.pad.joystick.buttons[3] & kInputDown);
+  keys.escape = down(27) || down(8) || BoundKeyHeld(kCancelBinding) || (s.pad.joystick.buttons[1] & kInputDown) ||
+                (s.pad.joystick.buttons[2] & kInputDown);
   const bool now = (s.mouse.buttons[0] & kInputDown) != 0;
   const bool before = (s.previous_mouse.buttons[0] & kInputDown) != 0;
   keys.pointer_down = now;

@@ -72,7 +72,7 @@ class WindowSink final : public LineSink {
     g_MessagePage.reveal_end = g_PageTiming.runs.back().time;
   }
   void Ruby(int x, int y, uint32_t colour, std::string_view text, bool typed) override {
-    D3DFont* ruby = RubyFont();
+    D3DFont* ruby = MessageRubyFont(font);
     const std::string copy(text);
     if (typed) {
       QueueTextRun(DrawTextRun, x, y, ruby, colour, copy.c_str(), false);
@@ -87,22 +87,20 @@ class WindowSink final : public LineSink {
   void Draw(int x, int y, uint32_t colour, uint32_t* colour_state, const std::string& text) override {
     DrawTextRun(x, y, font, colour, colour_state, text.c_str());
   }
-
- private:
-  // Made once per window, from the message font record at the ruby height.
-  D3DFont* RubyFont() {
-    MessageWindowRecord& window = CurrentMessageWindow();
-    if (!window.ruby_font) {
-      D3DFont::SDescription description = MessageFontRecord;
-      description.logFont.lfHeight = 4 * LineHeightA() / 9;
-      D3DFont* made = nullptr;
-      if (SUCCEEDED(CreateD3DFont(&description, &made, 0)) && made) window.ruby_font = ShareFont(made);
-    }
-    return window.ruby_font ? window.ruby_font.get() : font;
-  }
 };
 
 }  // namespace
+
+D3DFont* MessageRubyFont(D3DFont* fallback) {
+  MessageWindowRecord& window = CurrentMessageWindow();
+  if (!window.ruby_font) {
+    D3DFont::SDescription description = MessageFontRecord;
+    description.logFont.lfHeight = 4 * LineHeightA() / 9;
+    D3DFont* made = nullptr;
+    if (SUCCEEDED(CreateD3DFont(&description, &made, 0)) && made) window.ruby_font = ShareFont(made);
+  }
+  return window.ruby_font ? window.ruby_font.get() : fallback;
+}
 
 LineSink& WindowLineSink(D3DFont* font) {
   static WindowSink sink;

@@ -29,6 +29,9 @@ class LineSink {
 
 // The sink of the current message window with its text object.
 LineSink& WindowLineSink(D3DFont* font);
+// The current window's ruby font, made once from the message font record at the ruby height;
+// `fallback` when it cannot be made.
+D3DFont* MessageRubyFont(D3DFont* fallback);
 
 // The widest a line may be.
 int MaxLineWidth(int font_height);

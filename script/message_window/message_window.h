@@ -4,6 +4,7 @@
 // page-wide text state, and the layout and reset of a window.
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,8 @@ struct MessageWindowRecord {
   std::vector<std::string> queued_lines;
   SpriteHandle frame_sprite;
   std::shared_ptr<D3DFont> ruby_font;
+  // Run by the next page commit; kept for the page after while it answers non-zero.
+  std::function<int()> text_plane_notifier;
 };
 
 extern MessageWindowRecord g_MessageWindows[2];

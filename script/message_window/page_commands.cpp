@@ -115,7 +115,14 @@ void CommitPage(int page_number, double auto_seconds, bool record) {
   LayoutQueuedLines();
   MarkSavePoint();
   g_PageWait.voice_played = 1;
-  CurrentMessageWindow().speaker_name.clear();
+  MessageWindowRecord& window = CurrentMessageWindow();
+  window.speaker_name.clear();
+  if (window.text_plane_notifier) {
+    // Taken out while it runs, so it may replace itself.
+    std::function<int()> notifier = std::move(window.text_plane_notifier);
+    window.text_plane_notifier = nullptr;
+    if (notifier() != 0 && !window.text_plane_notifier) window.text_plane_notifier = std::move(notifier);
+  }
   g_PageWait.WaitMs = 0;
   g_PageWait.PageWait = 1;
   if (g_PageWait.StrictWaitId != 0) g_PageWait.StrictWaitId = -1;

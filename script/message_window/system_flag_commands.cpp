@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "menu2/callback_menu.h"
 #include "scene/process/process.h"
 #include "scene/process/process_stack.h"
 #include "script/message/message_log.h"
@@ -145,6 +146,10 @@ void LogDebugStatus() {
   LogPrintf("%s", kHyphens);
   DumpMessageWindowState();
   DumpMessageWindow();
+  if (CMenu* menu = CMenu::Current()) {
+    LogPrintf("<select>");
+    for (const auto& item : menu->items) LogPrintf("%s", item ? item->text.c_str() : "");
+  }
   LogPrintf("%s", "");
 }
 

@@ -10,6 +10,7 @@
 #include "device/sprite/scene_layers.h"
 #include "device/sprite/sprite.h"
 #include "platform/gfx/hresult.h"
+#include "script/choices/links.h"
 #include "script/message/message_log.h"
 #include "script/message_window/button_bar.h"
 #include "script/message_window/message_window.h"
@@ -18,6 +19,7 @@
 #include "script/message_window/play_modes.h"
 #include "script/message_window/screen_metrics.h"
 #include "script/scenario_state.h"
+#include "script/stand_touches.h"
 #include "script/system_flags.h"
 #include "vlib/log.h"
 #include "vlib/resource_names.h"
@@ -349,6 +351,7 @@ void ClearScenarioScreen(bool clear_layers) {
     ClearLayers(nullptr);
     layers_cleared = true;
   }
+  ClearLinks();
   g_SystemFlags[kFaceRight] = 0;
   g_SystemFlags[kMultiMsg] = 0;
   g_SystemFlags[kMsgUpper] = 0;
@@ -357,7 +360,7 @@ void ClearScenarioScreen(bool clear_layers) {
   DropButtonSprites();
   ReleaseEnterCursor();
   g_MessagePage.frame_shown = false;
-  (void)layers_cleared;  // the stand touch areas go with the scenario player's stand code
+  if (layers_cleared) ClearStandTouches();
 }
 
 namespace {

@@ -5,16 +5,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "device/graphics/d3d_application.h"
 #include "device/text/gdiplus_layer.h"
 #include "device/text/message_font.h"
 #include "scene/process/process.h"
 #include "script/backlog/backlog_host.h"
+#include "script/backlog/backlog_row_layout.h"
 #include "script/backlog/backlog_window.h"
 #include "script/message/layer_fonts.h"
 #include "script/message/message_layers.h"
 #include "script/message/message_log.h"
+#include "script/message_window/line_layout.h"
 #include "script/message_window/shadow_text.h"
 #include "script/scenario_state.h"
 #include "script/system_flags.h"
@@ -231,6 +235,66 @@ TEST_F(BacklogDrawTest, ThePictureLeavesTheTargetAndTheViewportAsFound) {
   ASSERT_EQ(device_->GetViewport(&viewport), D3D_OK);
   EXPECT_EQ(viewport.Y, 20u);
   EXPECT_EQ(viewport.Height, 160u);
+}
+
+struct DrawnRow {
+  int x, y;
+  std::string text;
+};
+std::vector<DrawnRow> drawn_rows;
+void RecordRow(int x, int y, D3DFont*, uint32_t, uint32_t*, const char* text) { drawn_rows.push_back({x, y, text}); }
+
+std::string Repeat(const char* piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// A row is the page layout's line, untyped: the page's width for 28 columns, its line-breaking
+// rule and whole digit runs, the indentation drawn as the row's start.
+TEST_F(BacklogDrawTest, RowsAreLaidOutByThePageLayout) {
+  g_MessageArea.char_height = 25;
+  AddEntry(nullptr);
+  OpenBacklog(false);
+  D3DFont* font = CurrentMessageLayer().layer_font.get();
+  ASSERT_NE(font, nullptr);
+  ASSERT_NE(font->shared, nullptr);
+  const std::string indent = "　";
+
+  drawn_rows.clear();
+  const std::string long_line = Repeat("あ", 60);
+  const int taken = LayoutBacklogRow(10, 20, long_line.c_str(), indent.c_str(), font, RecordRow);
+  ASSERT_EQ(drawn_rows.size(), 1u);
+  const int k = taken / 2;
+  ASSERT_GT(k, 1);
+  ASSERT_LT(k, 60);
+  EXPECT_EQ(drawn_rows[0].text, indent + Repeat("あ", k));
+  EXPECT_EQ(drawn_rows[0].x, 10);
+  EXPECT_EQ(drawn_rows[0].y, 20);
+  // The row ends once it reaches the page's width, not before.
+  const int limit = MaxLineWidth(font->shared->cellHeight);
+  const std::string& row = drawn_rows[0].text;
+  EXPECT_GE(MeasureBacklogText(font, row.data(), row.data() + row.size()), limit);
+  EXPECT_LT(MeasureBacklogText(font, row.data(), row.data() + row.size() - 2), limit);
+
+  struct Case {
+    std::string text;
+    std::string row;  // after the indentation
+  };
+  const Case cases[] = {
+      {Repeat("あ", k) + "。い", Repeat("あ", k) + "。"},  // "。" may not start a row: kept
+      {Repeat("あ", k) + "。」い", Repeat("あ", k)},       // "。」" goes on together
+      {Repeat("あ", k - 1) + "12345", Repeat("あ", k - 1)},  // the digit run stays whole
+      {"あい", "あい"},                                     // the whole rest, terminator counted
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row.size());
+    drawn_rows.clear();
+    const int used = LayoutBacklogRow(0, 0, c.text.c_str(), indent.c_str(), font, RecordRow);
+    ASSERT_EQ(drawn_rows.size(), 1u);
+    EXPECT_EQ(drawn_rows[0].text, indent + c.row);
+    EXPECT_EQ(used, static_cast<int>(c.row.size() + (c.row.size() == c.text.size() ? 1 : 0)));
+  }
 }
 
 TEST_F(BacklogDrawTest, ShadowTextPutsTheAlphaReferenceBack) {

@@ -1,6 +1,9 @@
 // The system flag operations, the status dump and the debug message.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "menu2/callback_menu.h"
 #include "scene/process/process.h"
 #include "script/message/message_log.h"
 #include "script/message_window/message_window.h"
@@ -116,6 +119,26 @@ TEST_F(SystemFlagCommandsTest, StatusDumpListsTheSetFlagsAndTheProcesses) {
   g_SystemFlags[kDebugMsgFlag] = 0;
   LogDebugStatus();
   EXPECT_EQ(LogText().find("Flags"), std::string::npos);
+}
+
+TEST_F(SystemFlagCommandsTest, StatusDumpListsTheActiveMenusItemsUnderSelect) {
+  LogDebugStatus();
+  EXPECT_EQ(LogText().find("<select>"), std::string::npos) << "no menu: no select lines";
+  ClearLog();
+  auto menu = std::make_unique<CMenu>();
+  for (const char* text : {"はい", "いいえ"}) {
+    CMenuItem item;
+    item.text = text;
+    menu->AddItem(item);
+  }
+  CMenu::Activate(menu.get());
+  LogDebugStatus();
+  const std::string log = LogText();
+  const size_t screen = log.find("ScreenInfo");
+  const size_t select = log.find("<select>\r\nはい\r\nいいえ\r\n\r\n");
+  EXPECT_NE(select, std::string::npos) << log;
+  EXPECT_LT(screen, select) << "after the window state lines";
+  CMenu::Activate(nullptr);
 }
 
 TEST_F(SystemFlagCommandsTest, DebugMessagesFollowTheFlagAndAreCutAtACharacter) {

@@ -10,6 +10,7 @@
 #include "device/text/d3d_font.h"
 #include "device/text/gdiplus_layer.h"
 #include "device/text/message_font.h"
+#include "script/choices/links.h"
 #include "script/message/message_log.h"
 #include "script/message/text_runs.h"
 #include "script/message_window/message_window.h"
@@ -19,6 +20,7 @@
 #include "script/message_window/play_modes.h"
 #include "script/message_window/window_planes.h"
 #include "script/scenario_state.h"
+#include "script/stand_touches.h"
 #include "script/system_flags.h"
 #include "tests/script/message_window_fixture.h"
 #include "tests/support/back_buffer_pixels.h"
@@ -107,6 +109,54 @@ TEST_F(WindowStatesTest, SavePointsFollowTheDisableFlagOfThisAndThePreviousMark)
   g_SavePoint.suppression = 1;
   MarkSavePoint();
   EXPECT_FALSE(g_SavePoint.snapshot_requested);
+}
+
+// The text plane's one-shot notifier runs at each page commit until it answers 0.
+TEST_F(WindowStatesTest, PageCommitRunsTheNotifierUntilItAnswersZero) {
+  int calls = 0;
+  CurrentMessageWindow().text_plane_notifier = [&calls] { return ++calls < 2 ? 1 : 0; };
+  CommitPage(1, 0.0, false);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(CurrentMessageWindow().text_plane_notifier) << "answered 1: kept";
+  CommitPage(2, 0.0, false);
+  EXPECT_EQ(calls, 2);
+  EXPECT_FALSE(CurrentMessageWindow().text_plane_notifier) << "answered 0: dropped";
+  CommitPage(3, 0.0, false);
+  EXPECT_EQ(calls, 2);
+
+  // Only the current window's notifier runs.
+  int upper_calls = 0;
+  g_MessageWindows[1].text_plane_notifier = [&upper_calls] { return ++upper_calls, 0; };
+  CommitPage(4, 0.0, false);
+  EXPECT_EQ(upper_calls, 0);
+  g_SystemFlags[kMsgUpper] = 1;
+  CommitPage(5, 0.0, false);
+  EXPECT_EQ(upper_calls, 1);
+}
+
+// A screen clear always drops the links; the stand touch areas go only with the layers, and a
+// load's keep-screen flag saves both the layers and the touches once.
+TEST_F(WindowStatesTest, ScreenClearDropsLinksAndTouchesOnlyWithTheLayers) {
+  struct Case {
+    bool keep_screen;
+    bool clear_layers;
+    bool touches_left;
+  };
+  for (const Case c : {Case{false, true, false}, Case{false, false, true}, Case{true, true, true}}) {
+    SCOPED_TRACE(testing::Message() << "keep " << c.keep_screen << " clear " << c.clear_layers);
+    g_Links.links.push_back({"BTN", 3, {}});
+    AddStandTouchArea("OnTouch", "STAND", 10.0f, 10.0f, 20.0f, 20.0f);
+    g_SavePoint.keep_screen = c.keep_screen;
+    g_SystemFlags[kMultiMsg] = 1;
+    g_MessageWindows[0].state = kWindowOpenCurrent;
+    ClearScenarioScreen(c.clear_layers);
+    EXPECT_EQ(LinkCount(), 0);
+    EXPECT_EQ(FindStandTouch("STAND") != nullptr, c.touches_left);
+    EXPECT_FALSE(g_SavePoint.keep_screen);
+    EXPECT_EQ(g_SystemFlags[kMultiMsg], 0);
+    EXPECT_EQ(g_MessageWindows[0].state, kWindowClosed);
+    ClearStandTouches();
+  }
 }
 
 class MessagePlanesTest : public test_support::HeadlessDeviceTest {

@@ -11,6 +11,7 @@
 #include "device/sprite/scene_layers.h"
 #include "platform/codepage/file_names.h"
 #include "script/layer_patch_commands.h"
+#include "script/picture_layer_commands.h"
 #include "script/rule_transition_command.h"
 #include "tests/support/headless_device.h"
 #include "vlib/file_layer.h"
@@ -49,6 +50,23 @@ TEST_F(SampleSceneArt, TheRoomTakesItsNightPatchAndTheWipeRuleLoads) {
   ASSERT_TRUE(entry->ruleTexture);
   EXPECT_EQ(entry->ruleTexture->imageWidth, 320u);
   EXPECT_EQ(entry->ruleTexture->imageHeight, 180u);
+}
+
+// The gallery's scripts show their pictures as `_layer("room01", "", ...)` does.
+TEST_F(SampleSceneArt, TheGalleryPicturesLoadAsTheRoomScriptsShowThem) {
+  for (const char* picture : {"room01", "room02"}) {
+    SCOPED_TRACE(picture);
+    SceneLayerList().clear();
+    PictureLayerArgs args;
+    args.file = picture;
+    args.a = 255;
+    RunLayerCommand(args);
+    CLayer* layer = FindLayerPlane("BG");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->texture, nullptr);
+    EXPECT_EQ(layer->width, 1280);
+    EXPECT_EQ(layer->height, 720);
+  }
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // Writes the sample data's generated pictures below a folder: the menu skin (bmp/frame0.png ...
 // frame5.png, bmp/balloon.png, data/mainFrame.dat), the standing pictures in bmp/stand/, the
 // sample scene's pictures (bmp/visual/bg_room.png, bmp/visual/bg_room_night.png,
-// bmp/trans/wipe.png), its link sprites (sprite/LINKDOOR, sprite/LINKWIN), the backlog's voice mark
-// (sprite/voice) the message window's art (tools/sample_art/message_art.h) and
-// the title's pictures (bmp/title/bg.png, buttons.png, buttons_hover.png, buttons_pressed.png,
-// bmp/staff_stand.png).
+// bmp/trans/wipe.png) and link sprites (sprite/LINKDOOR, sprite/LINKWIN), the gallery's pictures
+// (bmp/visual/room01.png, room02.png), the backlog's voice mark (sprite/voice), the message
+// window's art (tools/sample_art/message_art.h) and the title's pictures (bmp/title/bg.png,
+// buttons.png, buttons_hover.png, buttons_pressed.png, bmp/staff_stand.png).
 #include <cstdio>
 #include <string>
 
@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
   if (!sample_art::RoomBackground().write_png(root + "/bmp/visual/bg_room.png", error) ||
       !sample_art::RoomNightPatch().write_png(root + "/bmp/visual/bg_room_night.png", error) ||
       !sample_art::WipeRule().write_png(root + "/bmp/trans/wipe.png", error) ||
+      !sample_art::GalleryRoom(1).write_png(root + "/bmp/visual/room01.png", error) ||
+      !sample_art::GalleryRoom(2).write_png(root + "/bmp/visual/room02.png", error) ||
       !sample_art::WriteMessageArt(root, error)) {
     std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
     return 1;

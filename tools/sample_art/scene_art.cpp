@@ -73,6 +73,8 @@ Canvas RoomNightPatch() {
   return patch;
 }
 
+Canvas GalleryRoom(int number) { return Room(number == 2); }
+
 Canvas WipeRule() {
   Canvas canvas(320, 180);
   for (int y = 0; y < 180; ++y) {

@@ -1,5 +1,6 @@
 #pragma once
-// The sample scene's pictures: the room background, its night patch and the wipe rule.
+// The sample scene's pictures: the room background, its night patch, the wipe rule and the two
+// room pictures the title's gallery opens.
 #include "tools/sample_art/canvas.h"
 
 namespace sample_art {
@@ -11,6 +12,9 @@ Canvas RoomBackground();
 inline constexpr int kNightPatchX = 120;
 inline constexpr int kNightPatchY = 80;
 Canvas RoomNightPatch();
+// The gallery's pictures "visual\room01" and "visual\room02": the whole room by day and by
+// night, 1280 x 720 each.
+Canvas GalleryRoom(int number);
 // "trans\wipe": 320 x 180, grey and alpha rising diagonally from the top-left corner.
 Canvas WipeRule();
 
