@@ -110,7 +110,7 @@ int CheckShortcuts(CMenu* menu) {
   return Decide(menu, taken);
 }
 
-// The icons of an item that cannot be chosen are drawn grey, like its text.
+// The icons of an item that cannot be chosen are drawn greyed.
 void GreyUnchoosableItem(CMenu* menu, const CMenuItemDrawInfo* info) {
   if (menu->font == nullptr || info == nullptr) return;
   const CMenuItem* item = info->item;
