@@ -46,6 +46,23 @@ D3DFont::SDescription& MenuFontDesc() {
   return description;
 }
 
+void SetMenuFrame(CMenu* menu, const D3DFont::SDescription& layout) {
+  if (menu == nullptr) return;
+  // Fitted fonts were made from the old font.
+  for (D3DFont*& f : menu->item_fonts) {
+    if (f) f->Release();
+    f = nullptr;
+  }
+  menu->SetFont(layout);
+  menu->content_width = 0;
+  for (const auto& owned : menu->items) {
+    CMenuItem& item = owned->item;
+    item.extent.right = Measure(menu->font, item.text).cx;
+    menu->content_width = std::max(menu->content_width, static_cast<int>(item.extent.right));
+  }
+  menu->Layout();
+}
+
 int WheelRebound() {
   DIApplication* input = DIApplication::Instance();
   return input ? input->snapshot().half_wheel_delta_less_one : 0;

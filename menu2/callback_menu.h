@@ -165,7 +165,13 @@ struct SCallbackMenuState {
 SCallbackMenuState& CallbackMenuState();
 
 // The menus' font description: start-up sets the default text font at the base text height.
+// It is also the program's default menu-frame layout, whose first field (the height) owners
+// replace with the text size they lay their rows out for.
 D3DFont::SDescription& MenuFontDesc();
+
+// Replaces the menu's frame layout: its font is made from `layout`, the item texts are measured
+// with it again and the window is laid out again.
+void SetMenuFrame(CMenu* menu, const D3DFont::SDescription& layout);
 
 // The wheel rebound value of the input object (0 without one).
 int WheelRebound();

@@ -36,9 +36,6 @@ inline constexpr uint32_t CHANGE_GEOMETRY = 0x02000000u;
 inline constexpr uint32_t CHANGE_CURSOR = 0x04000000u;
 inline constexpr uint32_t CHANGE_LAID_OUT = 0x08000000u;
 
-// The system's drag distance (the Windows default), in pixels either way.
-inline constexpr int kDragDistance = 4;
-
 class CMenu2 : public CWidget, public CAdvancable, public CHasChangeMouseCursor {
  public:
   using Cell = GridT<int, int>;

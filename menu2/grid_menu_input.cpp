@@ -9,6 +9,7 @@
 #include "menu2/callback_menu_links.h"
 #include "menu2/grid_menu.h"
 #include "platform/clock/elapsed_time.h"
+#include "platform/win/display.h"
 
 namespace menu2 {
 namespace {
@@ -286,7 +287,8 @@ SInputResult CMenu2::Input(const SInputEvent& e, SInputResult previous) {
   }
 
   if (drag && !drag->moved &&
-      (std::abs(e.x - drag->press_x) > kDragDistance || std::abs(e.y - drag->press_y) > kDragDistance)) {
+      (std::abs(e.x - drag->press_x) > platform::win::GetSystemMetrics(platform::win::SM_CXDRAG) ||
+       std::abs(e.y - drag->press_y) > platform::win::GetSystemMetrics(platform::win::SM_CYDRAG))) {
     drag->moved = 1;
   }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "device/input/input_application.h"
 #include "device/text/d3d_font.h"
 #include "menu2/draw_state_guards.h"
 #include "menu2/frame_appearance.h"
@@ -13,6 +14,7 @@
 #include "vlib/info_lookups.h"
 #include "widget/image_source.h"
 #include "widget/screen_box.h"
+#include "widget/user_icon_sheet.h"
 
 namespace velkor::widget::menu {
 
@@ -20,6 +22,10 @@ uint32_t default_outline_colour_setting = 0;
 int live_menu_count = 0;
 
 namespace {
+
+// The text flags the list's fonts draw with: icons measured, copied at the outline offsets and
+// greyed with the text (the font text's own flags).
+constexpr uint32_t kIconTextFlags = 0x10C00;
 
 std::weak_ptr<int>& RootLayer() {
   static std::weak_ptr<int> token;
@@ -45,6 +51,23 @@ int TextWidth(D3DFont* font, const std::string& text) {
   TextSize size;
   font->GetTextExtent(&size, text.data(), text.data() + text.size(), font->flags, nullptr, font->iconSheet.get());
   return size.cx;
+}
+
+// With a pad trigger held, the shoulder and face buttons belong to the trigger combinations and
+// do not page, decide or cancel.
+bool PadComboHeld(menu2::Input_ID id) {
+  if (DIApplication::GetTriggerState() == 0) return false;
+  const DIApplication* input = DIApplication::Instance();
+  if (input == nullptr) return false;
+  const auto& buttons = input->snapshot().pad.joystick.buttons;
+  const auto down = [&](size_t b) { return (buttons[b] & kInputDown) != 0; };
+  switch (id) {
+    case menu2::INPUT_PAGE_UP: return down(4);
+    case menu2::INPUT_PAGE_DOWN: return down(5);
+    case menu2::INPUT_DECIDE: return down(0) || down(3);
+    case menu2::INPUT_CANCEL: return down(1) || down(2);
+    default: return false;
+  }
 }
 
 }  // namespace
@@ -75,6 +98,7 @@ menu_t::menu_t(int input_priority, int font_size_, bool has_value_column_, const
   }
   menu2::CWidget::AcquireLongCancel(grid->long_cancel, true);
   grid->translate_input2 = [this](Grid&, menu2::Input_ID id, bool is_repeat, bool by_pointer, bool& handled) {
+    if (!by_pointer && PadComboHeld(id)) return static_cast<menu2::Input_ID>(-1);
     if (handled) return menu2::INPUT_NONE;
     actions.push_back({id, static_cast<uint8_t>(is_repeat), static_cast<uint8_t>(by_pointer)});
     return static_cast<menu2::Input_ID>(-1);
@@ -330,6 +354,8 @@ void menu_t::lay_out(const draw::bone_t& context) {
     const int p = std::max(1, static_cast<int>(std::nearbyint(font_size * scale.y)));
     if (p != pixel_size) {
       pixel_size = p;
+      std::shared_ptr<D3DFont_UserIcon> sheet =
+          icon_sheet_name.empty() ? DefaultUserIcon(p) : MakeNamedUserIcon(icon_sheet_name.c_str(), icon_cell_size);
       menu2::SFontRequest request;
       request.height = p;
       request.family = 2;
@@ -342,7 +368,8 @@ void menu_t::lay_out(const draw::bone_t& context) {
       }
       for (D3DFont* f : {grid->font.get(), value_column ? value_column->font.get() : nullptr}) {
         if (f == nullptr) continue;
-        f->flags = (font_flag ? f->flags | 0x2000000u : f->flags & ~0x2000000u) & ~7u;
+        f->iconSheet = sheet;
+        f->flags = (font_flag ? kIconTextFlags | 0x2000000u : kIconTextFlags) & ~7u;
       }
     }
     const int h = line_height_percent * p / 100;

@@ -8,6 +8,7 @@
 #include "device/input/input_application.h"
 #include "menu2/frame_appearance.h"
 #include "platform/clock/elapsed_time.h"
+#include "widget/widget_links.h"
 
 namespace velkor::widget::menu {
 namespace {
@@ -99,6 +100,7 @@ void aux_button_t::hide() {
   anchor[0] = FLT_MAX;
   hit_rect[0] = quad[0] = kNone;
   if (extra_area) extra_area->placed[0] = kNone;
+  cursor_request.reset();
 }
 
 void aux_button_t::draw(menu2::CMenu2& grid, bool visible, int font_size) {
@@ -131,6 +133,11 @@ void aux_button_t::draw(menu2::CMenu2& grid, bool visible, int font_size) {
         shown_entry = &entry;
         anchor[0] = FLT_MAX;
       }
+    }
+    if (state == 1 || state == 2) {
+      if (!cursor_request) cursor_request = request_cursor(2);
+    } else {
+      cursor_request.reset();
     }
   }
   if (shown_entry == nullptr) return;

@@ -48,6 +48,7 @@ struct aux_button_t {
   float quad[4] = {kNone, 0, 0, 0};
   std::unique_ptr<extra_area_t> extra_area;
   float anchor[2] = {FLT_MAX, 0};
+  std::shared_ptr<int> cursor_request;  // the pointer's pressable shape, held while hovered or pressed
   std::array<detail::textured_vertex_t, 4> vertices{};
   int cancel_on_empty_decide = 0;
 

@@ -18,6 +18,7 @@
 #include "scene/brannit/sprite_object.h"
 #include "scene/core/core_registry.h"
 #include "scene/links/scene_links.h"
+#include "widget/widget_links.h"
 
 void LinkSceneServices() {
   velkor::scene_links::shell_links_t shell;
@@ -57,6 +58,11 @@ void LinkSceneServices() {
 
   // The scene objects' sprites load at the character texture reduction.
   brannit::SetCharReduceLink([] { return CharReduce; });
+
+  // The list menus' buttons ask the core registry for the pointer's shape.
+  velkor::widget::scene_links_t widgets;
+  widgets.request_cursor = [](int shape) { return velkor::core::registry().request_cursor(shape); };
+  velkor::widget::set_scene_links(std::move(widgets));
 
   velkor::core::registry();
 }

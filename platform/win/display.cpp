@@ -39,6 +39,8 @@ int GetMonitorCount() {
 }
 
 int GetSystemMetrics(int index) {
+  // SDL reports no drag threshold: the desktop's default of 4 pixels holds, with or without displays.
+  if (index == SM_CXDRAG || index == SM_CYDRAG) return 4;
   RECT primary;
   if (GetMonitorCount() == 0 || !DisplayBounds(0, &primary, false)) return 0;
   switch (index) {

@@ -21,6 +21,9 @@ struct MONITORINFO {
 // The primary screen's size (GetSystemMetrics' SM_CXSCREEN and SM_CYSCREEN); 0 without displays.
 inline constexpr int SM_CXSCREEN = 0;
 inline constexpr int SM_CYSCREEN = 1;
+// How far the pointer may move from a press, in pixels each way, before it counts as a drag.
+inline constexpr int SM_CXDRAG = 68;
+inline constexpr int SM_CYDRAG = 69;
 int GetSystemMetrics(int index);
 
 HMONITOR MonitorFromWindow(HWND window, UINT flags);

@@ -7,6 +7,7 @@
 
 #include "device/graphics/d3d_application.h"
 #include "device/sprite/scene_layers.h"
+#include "device/text/markup_text.h"
 #include "platform/win/key_state.h"
 #include "script/choices/choice_replay.h"
 #include "script/choices/choice_services.h"
@@ -109,6 +110,20 @@ int CheckShortcuts(CMenu* menu) {
   return Decide(menu, taken);
 }
 
+// The icons of an item that cannot be chosen are drawn greyed.
+void GreyUnchoosableItem(CMenu* menu, const CMenuItemDrawInfo* info) {
+  if (menu->font == nullptr || info == nullptr) return;
+  const CMenuItem* item = info->item;
+  if (item == nullptr && info->index >= 0 && info->index < menu->ItemCount()) item = menu->GetItem(info->index);
+  uint32_t flags = menu->font->flags & ~7u;
+  if (item != nullptr && (item->flags & kUnchoosable) != 0) {
+    flags |= kMarkupGreyIcons;
+  } else {
+    flags &= ~kMarkupGreyIcons;
+  }
+  menu->font->flags = flags;
+}
+
 }  // namespace
 
 CSelectMenu* CreateChoiceMenu() {
@@ -123,6 +138,9 @@ CSelectMenu* CreateChoiceMenu() {
   if (ChoiceServices().toplevel_layer_visible()) menu->flags |= CMenu::kBlurRequested;
   g_ChoiceMenu.positions[menu] = {g_ChoiceMenu.request_x, g_ChoiceMenu.request_y};
   g_ChoiceMenu.request_x = g_ChoiceMenu.request_y = 0.5f;
+  D3DFont::SDescription frame = MenuFontDesc();
+  frame.logFont.lfHeight = g_MessageArea.char_height;
+  SetMenuFrame(menu, frame);
   menu->frame_colour = g_ChoiceMenu.request_colour;
   ChoiceServices().set_enter_cursor_visible(false);
   return menu;
@@ -288,8 +306,14 @@ int ChoiceMenuEvent(CMenu* menu, int event, intptr_t index, intptr_t) {
       CallFocusCallback(static_cast<int>(index),
                         menu->cursor >= 0 && menu->cursor < menu->ItemCount() ? menu->GetItem(-1)->reserved : 0);
       return 1;
+    case 16:
+      GreyUnchoosableItem(menu, reinterpret_cast<const CMenuItemDrawInfo*>(index));
+      return 0;
     case 17:
       return CheckShortcuts(menu);
+    case 18:
+      if (menu->font != nullptr) menu->font->flags &= ~(kMarkupGreyIcons | 7u);
+      return 0;
     case 20:
       ChoiceOpen = 0;
       ChoiceServices().choice_closed();

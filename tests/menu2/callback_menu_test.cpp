@@ -2,6 +2,7 @@
 // delete themselves from their callbacks.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "tests/menu2/callback_menu_fixture.h"
@@ -51,6 +52,25 @@ TEST_F(CallbackMenuModelTest, TwoLineItemMakesTallerRows) {
   menu->font->GetTextExtent(&size, "one\ntwo", "one\ntwo" + 7, 0, nullptr, nullptr);
   EXPECT_EQ(menu->line_height, static_cast<int>(2.8 * size.cy));
   EXPECT_EQ(menu->max_lines, 2);
+}
+
+TEST_F(CallbackMenuModelTest, SetMenuFrameRemakesTheFontAndMeasuresTheItemsAgain) {
+  CallbackLog log;
+  CMenu* menu = OpenMenu(log, 2);
+  ASSERT_NE(menu->font, nullptr);
+  ASSERT_EQ(menu->font_desc.logFont.lfHeight, 25);
+  D3DFont::SDescription frame = MenuFontDesc();
+  frame.logFont.lfHeight = 40;
+  SetMenuFrame(menu, frame);
+  ASSERT_NE(menu->font, nullptr);
+  EXPECT_EQ(menu->font_desc.logFont.lfHeight, 40);
+  EXPECT_EQ(std::abs(menu->font->shared->description.logFont.lfHeight), 40);
+  TextSize size;
+  menu->font->GetTextExtent(&size, "item1", "item1" + 5, 0, nullptr, nullptr);
+  EXPECT_EQ(menu->GetItem(1)->extent.right, size.cx);
+  EXPECT_EQ(menu->content_width, size.cx);
+  EXPECT_EQ(menu->inner_rect.left, (kWidth - size.cx) / 2);  // laid out again
+  EXPECT_EQ(MenuFontDesc().logFont.lfHeight, 25);  // the default stays
 }
 
 TEST_F(CallbackMenuModelTest, OpenRefusedByTheCallbackDeletesTheMenu) {

@@ -1,6 +1,7 @@
 // Grid menu answers to pointer, wheel, key and pad events, directly and through the container.
 #include <gtest/gtest.h>
 
+#include "platform/win/display.h"
 #include "tests/menu2/grid_menu_fixture.h"
 
 namespace menu2_test {
@@ -68,6 +69,23 @@ TEST_F(GridInputTest, SecondaryClickCancelsWithoutACell) {
   menu->Input(Event(INPUT_RIGHT_CLICK, P, 50, RowY(2)), 0);
   menu->Input(Event(INPUT_RIGHT_CLICK, 0, 60, RowY(2)), 0);
   EXPECT_EQ(decisions, (std::vector<DecideCall>{{false, false, {}, true}}));
+}
+
+TEST_F(GridInputTest, TheSystemDragDistanceSeparatesAClickFromADrag) {
+  ASSERT_EQ(platform::win::GetSystemMetrics(platform::win::SM_CXDRAG), 4);
+  ASSERT_EQ(platform::win::GetSystemMetrics(platform::win::SM_CYDRAG), 4);
+  const struct {
+    int dx, dy;
+    bool cancels;
+  } cases[] = {{4, 0, true}, {5, 0, false}, {0, -4, true}, {0, -5, false}, {-4, 4, true}, {-5, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
+    auto menu = Menu();
+    decisions.clear();
+    menu->Input(Event(INPUT_RIGHT_CLICK, P, 50, RowY(2)), 0);
+    menu->Input(Event(INPUT_RIGHT_CLICK, 0, 50 + c.dx, RowY(2) + c.dy), 0);
+    EXPECT_EQ(decisions.size(), c.cancels ? 1u : 0u);
+  }
 }
 
 TEST_F(GridInputTest, RepeatFilterAndDecideKeys) {

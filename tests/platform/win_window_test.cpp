@@ -155,6 +155,8 @@ TEST_F(WinWindow, DisplaysAndModes) {
   EXPECT_TRUE(info.primary);
   EXPECT_EQ(info.rcMonitor.right - info.rcMonitor.left, win::GetSystemMetrics(win::SM_CXSCREEN));
   EXPECT_EQ(info.rcMonitor.bottom - info.rcMonitor.top, win::GetSystemMetrics(win::SM_CYSCREEN));
+  EXPECT_EQ(win::GetSystemMetrics(win::SM_CXDRAG), 4);
+  EXPECT_EQ(win::GetSystemMetrics(win::SM_CYDRAG), 4);
   EXPECT_EQ(win::MonitorFromRect(win::RECT{}, win::MONITOR_DEFAULTTONEAREST), 1);
   EXPECT_EQ(win::MonitorFromRect(win::RECT{-5000, -5000, -4000, -4000}, win::MONITOR_DEFAULTTONULL), 0);
   EXPECT_EQ(win::MonitorFromRect(win::RECT{-5000, -5000, -4000, -4000}, win::MONITOR_DEFAULTTONEAREST), 1);

@@ -2,6 +2,7 @@
 // cancelling (refused unless allowed), and the replay of recorded answers in a fast-forward.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,50 @@ TEST_F(ChoiceTest, DecidingSetsResultAndCodeRecordsTheAnswerAndWritesTheBacklog)
   EXPECT_EQ(sounds, (std::vector<std::string>{"se001"}));
   EXPECT_EQ(ChoiceOpen, 0);
   EXPECT_EQ(choices_closed, 1);
+}
+
+TEST_F(ChoiceTest, ANewMenuTakesTheDefaultFrameAtTheMessageFontSizeAndTheRequestedColour) {
+  const int saved = g_MessageArea.char_height;
+  g_MessageArea.char_height = 32;
+  SetChoiceMenuColour(0xFF203040u);
+  AddChoiceItem("One", 0, "");
+  CSelectMenu* menu = g_ChoiceMenu.pending;
+  ASSERT_NE(menu, nullptr);
+  D3DFont::SDescription expected = MenuFontDesc();
+  expected.logFont.lfHeight = 32;
+  EXPECT_EQ(std::memcmp(&menu->font_desc, &expected, sizeof expected), 0);
+  EXPECT_EQ(menu->line_height, 38);  // trunc(32 x 1.2)
+  EXPECT_EQ(menu->frame_colour, 0xFF203040u);
+  EXPECT_EQ(MenuFontDesc().logFont.lfHeight, 25);
+  g_MessageArea.char_height = saved;
+}
+
+TEST_F(ChoiceTest, ItemsThatCannotBeChosenDrawTheirIconsGrey) {
+  AddChoiceItem("Plain", 0, "");
+  AddChoiceItem("*Locked", 1, "");
+  AddChoiceItem("@Seen", 2, "");
+  CSelectMenu* menu = g_ChoiceMenu.pending;
+  ASSERT_NE(menu, nullptr);
+  if (menu->font == nullptr) menu->font = new D3DFont;  // no device here to make the real one
+  menu->GetItem(0)->flags |= 0x1;  // the remaining bit that refuses a choice
+  AddChoiceItem("Free", 3, "");
+  const struct {
+    int index;
+    bool by_pointer;  // the item named by pointer, else by index only
+    bool grey;
+  } cases[] = {{0, true, true}, {1, true, true}, {2, false, true}, {3, true, false}, {1, false, true}, {3, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    menu->font->flags = 0x10000u | 0x7u | (c.grey ? 0u : 0x800u);
+    CMenuItemDrawInfo info{};
+    info.index = c.index;
+    info.item = c.by_pointer ? menu->GetItem(c.index) : nullptr;
+    EXPECT_EQ(ChoiceMenuEvent(menu, 16, reinterpret_cast<intptr_t>(&info), 0), 0);  // the text is still drawn
+    EXPECT_EQ(menu->font->flags, 0x10000u | (c.grey ? 0x800u : 0u));
+  }
+  menu->font->flags = 0x10000u | 0x800u | 0x5u;
+  EXPECT_EQ(ChoiceMenuEvent(menu, 18, 0, 0), 0);
+  EXPECT_EQ(menu->font->flags, 0x10000u);
 }
 
 TEST_F(ChoiceTest, CancelIsRefusedUnlessTheSelectAllowedIt) {

@@ -9,6 +9,11 @@
 
 static bool g_leaksAlreadyChecked = false;
 extern "C" int __lsan_is_turned_off() { return g_leaksAlreadyChecked ? 1 : 0; }
+
+// The sanitizer's record of dynamic TLS blocks goes stale against this C library: the tracer
+// then reads a block at a bogus address and crashes, depending on nothing but the program's
+// layout. The environment's options still take precedence.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 #endif
 
 int main(int argc, char** argv) {

@@ -2,7 +2,10 @@
 // handlers, injected commands and the root-layer token.
 #include <gtest/gtest.h>
 
+#include "device/text/user_icon.h"
 #include "tests/menu2/grid_menu_fixture.h"
+#include "tests/support/sdl_events.h"
+#include "widget/widget_links.h"
 #include "tests/widget/widget_fixture.h"
 #include "widget/list_menu.h"
 
@@ -177,6 +180,92 @@ TEST_F(ListMenuTest, RootLayerTokenHandsTheDrawToTheContainer) {
   EXPECT_FALSE(velkor::widget::menu::root_layer_alive());
 }
 
+TEST_F(ListMenuTest, FontsGetTheNamedIconSheetOrTheSharedEmptySheetOfTheirSize) {
+  // The script's default sheet must not show through a list menu without a sheet of its own.
+  program_.write("bmp/icons.png", text_test::CellsPng(2, 1, 20, {0xFFFF0000u, 0xFF00FF00u}));
+  ASSERT_TRUE(SetDefaultIconSheet("bmp\\icons.png", 2, 1, 20));
+  auto plain = Menu(true, 0, kNaN);
+  plain->add_text_row("A{1}", "", any::CAny(1), 0xFFFFFFFFu, 0, 0);
+  auto other = Menu(false, 1);
+  Prepare(*plain);
+  Prepare(*other);
+  D3DFont* label_font = plain->grid->GetFont().get();
+  ASSERT_NE(label_font, nullptr);
+  EXPECT_EQ(label_font->flags, 0x10C00u);
+  ASSERT_TRUE(label_font->iconSheet);
+  EXPECT_EQ(label_font->iconSheet, plain->value_column->font->iconSheet);
+  EXPECT_EQ(label_font->iconSheet, other->grid->GetFont()->iconSheet);  // one sheet per size
+  EXPECT_EQ(label_font->iconSheet->Texture(), nullptr);
+  EXPECT_EQ(label_font->iconSheet->Info().div_x, 16);
+  EXPECT_EQ(label_font->iconSheet->Info().div_y, 16);
+  // Label, value column ("" + "  ") and the half-size gap between them.
+  const int without_icon = TextWidth(label_font, "  A") + TextWidth(plain->value_column->font.get(), "  ") + 10;
+  EXPECT_EQ(plain->measure_rows(), without_icon);
+
+  auto named = Menu(true, 0, kNaN);
+  named->add_text_row("A{1}", "", any::CAny(1), 0xFFFFFFFFu, 0, 0);
+  named->set_icon_sheet("icons");
+  Prepare(*named);
+  D3DFont* named_font = named->grid->GetFont().get();
+  ASSERT_TRUE(named_font->iconSheet);
+  ASSERT_NE(named_font->iconSheet->Texture(), nullptr);
+  EXPECT_EQ(named_font->iconSheet->Info().div_x, 2);  // cells of 20 pixels
+  EXPECT_EQ(named->measure_rows(), without_icon + named_font->shared->emWidth);
+  ClearDefaultIconSheet();
+}
+
+TEST_F(ListMenuTest, HeldPadTriggerSwallowsItsButtonCombinations) {
+  SDL_Joystick* pad = test_support::OpenController();
+  ASSERT_NE(pad, nullptr);
+  ASSERT_EQ(DIApplication::SetPadDevice(nullptr, -1), S_OK);
+  auto menu = Menu(false, 3);
+  Prepare(*menu);
+  struct Case {
+    Input_ID id;
+    SDL_GameControllerButton button;
+    size_t pad_button;
+    bool swallowed;
+  } cases[] = {
+      {INPUT_PAGE_UP, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 4, true},
+      {INPUT_PAGE_DOWN, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 5, true},
+      {INPUT_DECIDE, SDL_CONTROLLER_BUTTON_A, 0, true},
+      {INPUT_DECIDE, SDL_CONTROLLER_BUTTON_Y, 3, true},
+      {INPUT_CANCEL, SDL_CONTROLLER_BUTTON_B, 1, true},
+      {INPUT_CANCEL, SDL_CONTROLLER_BUTTON_X, 2, true},
+      {INPUT_PAGE_UP, SDL_CONTROLLER_BUTTON_A, 0, false},
+      {INPUT_DECIDE, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 4, false},
+  };
+  const auto queued = [&](Input_ID id, bool by_pointer) {
+    menu->actions.clear();
+    bool handled = false;
+    const Input_ID answer = menu->grid->translate_input2(*menu->grid, id, false, by_pointer, handled);
+    EXPECT_EQ(answer, static_cast<Input_ID>(-1));
+    return menu->actions.size() == 1;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id << " " << c.pad_button);
+    SDL_JoystickSetVirtualButton(pad, c.button, 1);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
+    DIApplication::Poll();
+    ASSERT_EQ(DIApplication::Instance()->snapshot().pad.joystick.buttons[c.pad_button], kInputDown);
+    ASSERT_EQ(DIApplication::GetTriggerState(), 0);
+    EXPECT_TRUE(queued(c.id, false));  // no trigger held
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+    DIApplication::Poll();
+    ASSERT_EQ(DIApplication::GetTriggerState(), 1);
+    EXPECT_EQ(queued(c.id, false), !c.swallowed);
+    EXPECT_TRUE(queued(c.id, true));  // the pointer's inputs are never the pad's
+    SDL_JoystickSetVirtualButton(pad, c.button, 0);
+  }
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
+  const SDL_JoystickID id = SDL_JoystickInstanceID(pad);
+  SDL_JoystickClose(pad);
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+    if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+  }
+  DIApplication::Poll();
+}
+
 }  // namespace
 
 #include "device/input/input_info.h"
@@ -241,6 +330,48 @@ TEST_F(ListMenuButtonTest, CloseButtonClickCancelsWithItsPayload) {
   Pass(*menu, x, y, true);
   Pass(*menu, x + 40, y + 40, false);
   EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST_F(ListMenuButtonTest, HoveredOrPressedButtonHoldsThePressableCursorShape) {
+  std::vector<std::weak_ptr<int>> requests;
+  velkor::widget::scene_links_t links;
+  links.request_cursor = [&](int shape) {
+    auto token = std::make_shared<int>(shape);
+    requests.push_back(token);
+    return token;
+  };
+  velkor::widget::set_scene_links(links);
+  auto menu = Menu(false, 3);
+  menu->make_close_button(any::CAny(77));
+  Prepare(*menu);
+  Frame();
+  const auto draw = [&] { Frame([&] { menu->draw(widget_test::Context()); }); };
+  draw();
+  const float* r = menu->close_button->hit_rect;
+  ASSERT_FALSE(std::isnan(r[0]));
+  const int x = static_cast<int>(r[0]) + 4, y = static_cast<int>(r[1]) + 4;
+  EXPECT_TRUE(requests.empty());
+  const auto held = [&] { return !requests.empty() && !requests.back().expired(); };
+
+  Pass(*menu, x, y, false);  // hover
+  draw();
+  ASSERT_EQ(requests.size(), 1u);
+  ASSERT_TRUE(held());
+  EXPECT_EQ(*requests.back().lock(), 2);
+  Pass(*menu, x, y, true);  // pressed: the same request stays
+  draw();
+  EXPECT_EQ(requests.size(), 1u);
+  EXPECT_TRUE(held());
+  Pass(*menu, x + 40, y + 40, false);  // released away from the button
+  draw();
+  EXPECT_FALSE(held());
+
+  Pass(*menu, x, y, false);
+  draw();
+  ASSERT_TRUE(held());
+  menu->close_button->draw(*menu->grid, false, menu->font_size);  // hidden behind another group
+  EXPECT_FALSE(held());
+  velkor::widget::set_scene_links({});
 }
 
 TEST_F(ListMenuButtonTest, HeldPageButtonFiresAfterTheDelayThenEveryInterval) {
