@@ -4,7 +4,11 @@
 
 #include "device/sound/ds_sound.h"
 #include "platform/sound/sound_buffer.h"
+#include "scene/process/process_stack.h"
+#include "script/backlog/backlog_window.h"
 #include "script/choices/scenario_hold_state.h"
+#include "script/message/message_log.h"
+#include "script/script_stack.h"
 #include "script/message/text_runs.h"
 #include "script/message_window/message_window.h"
 #include "script/message_window/page_wait_state.h"
@@ -261,6 +265,39 @@ TEST_F(ScriptProcessTest, AnotherModeAboveLocksInputUntilEveryKeyIsUp) {
   Key(kLeft, false);
   Frame();
   EXPECT_EQ(ScriptProcessInput().InputLock, 0);
+}
+
+TEST_F(ScriptProcessTest, WhileTheBacklogIsOpenNoScriptRunsAndARightClickClosesIt) {
+  ASSERT_NE(StartCountingScript(), nullptr);
+  Frame();
+  CMessageEntry entry;
+  entry.name = "e0";
+  entry.lines.push_back("text");
+  GetMessageWindow().log.push_back(entry);
+  OpenBacklog(false);
+  ASSERT_TRUE(IsBacklogOpen());
+  const int runs = ScriptRuns();
+  Frame();
+  Frame();
+  EXPECT_EQ(ScriptRuns(), runs);
+  Click(1);
+  EXPECT_FALSE(IsBacklogOpen());
+  EXPECT_EQ(effects_, (std::vector<std::string>{"se002"}));
+}
+
+TEST_F(ScriptProcessTest, ARestartRequestRunsTheStartScriptAtItsRestartLabelAtTheEndOfTheFrame) {
+  ASSERT_NE(StartCountingScript(), nullptr);
+  WriteScript("start",
+              "function _start_exist_(l) return l == 'restart' end\n"
+              "function _start_jump_(l) end\n"
+              "function _start_loop_() return nil end\n");
+  Frame();
+  g_ScenarioWait.RestartRequested = 1;
+  Frame();
+  EXPECT_EQ(g_ScenarioWait.RestartRequested, 0);
+  EXPECT_STREQ(GetScriptStackFile(0), "start");
+  EXPECT_STREQ(GetScriptStackLabel(0), "restart");
+  EXPECT_TRUE(IsTopProcess("Script"));
 }
 
 }  // namespace
