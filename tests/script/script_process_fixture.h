@@ -38,6 +38,7 @@ class ScriptProcessTest : public ScriptHostTest {
   platform::win::POINT pointer_{100, 100};
   bool inside_ = true;
   bool dialog_ = false;
+  bool windowed_ = true;
   bool toplevel_menu_ = false;
   std::map<int, uint32_t> custom_keys_;
   std::vector<std::string> effects_;

@@ -2,12 +2,16 @@
 // waits it counts down, the input lock after another mode, and the frames a dialog holds.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "device/sound/ds_sound.h"
 #include "platform/sound/sound_buffer.h"
 #include "scene/process/process_stack.h"
 #include "script/backlog/backlog_window.h"
 #include "script/choices/scenario_hold_state.h"
 #include "script/message/message_log.h"
+#include "script/process/script_process_links.h"
+#include "script/viewer/variable_viewer.h"
 #include "script/script_stack.h"
 #include "script/message/text_runs.h"
 #include "script/message_window/message_window.h"
@@ -298,6 +302,29 @@ TEST_F(ScriptProcessTest, ARestartRequestRunsTheStartScriptAtItsRestartLabelAtTh
   EXPECT_STREQ(GetScriptStackFile(0), "start");
   EXPECT_STREQ(GetScriptStackLabel(0), "restart");
   EXPECT_TRUE(IsTopProcess("Script"));
+}
+
+TEST_F(ScriptProcessTest, TypingTheViewerWordInAWindowOpensTheVariableCheckOnce) {
+  char typed[80] = "abcVorMelta";
+  script_process_links_t links;
+  links.typed_keys = [&typed] { return typed; };
+  links.windowed = [this] { return windowed_; };
+  SetScriptProcessLinks(links);
+  ASSERT_NE(StartCountingScript(), nullptr);
+  windowed_ = false;
+  Frame();
+  EXPECT_EQ(g_VariableViewer, nullptr);  // full screen
+  windowed_ = true;
+  Frame();
+  ASSERT_NE(g_VariableViewer, nullptr);
+  EXPECT_STREQ(typed, "");
+  platform::win::Dialog* opened = g_VariableViewer;
+  std::strcpy(typed, "vormelta");
+  Frame();
+  EXPECT_EQ(g_VariableViewer, opened);
+  EXPECT_STREQ(typed, "vormelta");  // one viewer at a time
+  platform::win::DestroyWindow(g_VariableViewer);
+  g_VariableViewer = nullptr;
 }
 
 }  // namespace
