@@ -5,6 +5,7 @@
 #include "bindings/choice_bindings.h"
 #include "bindings/game_data_bindings.h"
 #include "bindings/message_window_bindings.h"
+#include "bindings/scenario_process_bindings.h"
 #include "bindings/scenario_text_bindings.h"
 #include "bindings/scene_layer_bindings.h"
 #include "bindings/scene_sound_bindings.h"
@@ -48,7 +49,7 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_l2d_lipsync", nullptr},
     {B::FUNCTION, "_layer", tolua__layer},
     {B::FUNCTION, "_skip", nullptr},
-    {B::FUNCTION, "_wait", nullptr},
+    {B::FUNCTION, "_wait", tolua__wait},
     {B::FUNCTION, "_strict_wait", nullptr},
     {B::FUNCTION, "_patch", tolua__patch},
     {B::FUNCTION, "_preload_animepage", tolua__preload_animepage},
@@ -102,7 +103,7 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_save", nullptr},
     {B::FUNCTION, "_saved_label", nullptr},
     {B::FUNCTION, "_abort_save_point", nullptr},
-    {B::FUNCTION, "_curtain", nullptr},
+    {B::FUNCTION, "_curtain", tolua__curtain},
     {B::FUNCTION, "_playmovie", tolua__playmovie},
     {B::FUNCTION, "_waitmovie", nullptr},
     {B::FUNCTION, "_stopmovie", nullptr},
@@ -126,7 +127,7 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_SetMemory", tolua__SetMemory},
     {B::FUNCTION, "_InitVar", tolua__InitVar},
     {B::FUNCTION, "_QuitGame", nullptr},
-    {B::FUNCTION, "_FromStartScript", nullptr},
+    {B::FUNCTION, "_FromStartScript", tolua__FromStartScript},
     {B::FUNCTION, "_SaveMenu", nullptr},
     {B::FUNCTION, "_LoadMenu", nullptr},
     {B::FUNCTION, "_ImportMenu", nullptr},
@@ -156,9 +157,9 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_SetMenuPos", tolua__SetMenuPos},
     {B::FUNCTION, "_SetMenuColor", tolua__SetMenuColor},
     {B::FUNCTION, "_SetMenuDefaultFrame", nullptr},
-    {B::FUNCTION, "_SetCancelLabel", nullptr},
-    {B::FUNCTION, "_GetCancelLabel", nullptr},
-    {B::FUNCTION, "_IsCancelInput", nullptr},
+    {B::FUNCTION, "_SetCancelLabel", tolua__SetCancelLabel},
+    {B::FUNCTION, "_GetCancelLabel", tolua__GetCancelLabel},
+    {B::FUNCTION, "_IsCancelInput", tolua__IsCancelInput},
     {B::FUNCTION, "_DispDebugMsg", tolua__DispDebugMsg},
     {B::FUNCTION, "GetTimer", nullptr},
     {B::ICON_CLASS, nullptr, nullptr},
@@ -196,7 +197,7 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "NextTitlePage", tolua_NextTitlePage},
     {B::FUNCTION, "GetTitleMode", tolua_GetTitleMode},
     {B::FUNCTION, "GetTitlePage", tolua_GetTitlePage},
-    {B::FUNCTION, "InterruptSkip", nullptr},
+    {B::FUNCTION, "InterruptSkip", tolua_InterruptSkip},
     {B::FUNCTION, "_SceneIsActive", nullptr},
     {B::FUNCTION, "_SceneIsVisible", nullptr},
     {B::FUNCTION, "_SceneSetActive", nullptr},

@@ -4,26 +4,19 @@
 #include "script/choices/link_input_hook.h"
 #include "script/script_stack.h"
 
-namespace {
-void (*clearLink)() = nullptr;
-}  // namespace
-
-void SetScriptClearLink(void (*clear_to_black)()) { clearLink = clear_to_black; }
-
 CScriptProcess::CScriptProcess() : CProcess("Script") {}
-
-bool CScriptProcess::update(double) {
-  RunScript();
-  return true;
-}
-
-bool CScriptProcess::draw() {
-  if (clearLink) clearLink();
-  return true;
-}
 
 bool CScriptProcess::hook(HWND window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
   return ScenarioMessageHook(window, message, wparam, lparam);
+}
+
+CScriptProcess* FindScriptProcess() {
+  return dynamic_cast<CScriptProcess*>(FindProcessByName("Script"));
+}
+
+ScriptProcessInputState& ScriptProcessInput() {
+  static ScriptProcessInputState state;
+  return state;
 }
 
 int OnScriptEvent(CScriptManager*, int code, int, uintptr_t) {

@@ -1,5 +1,6 @@
 #include "app/startup/message_window_wiring.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/frame/frame_driver.h"
@@ -8,7 +9,15 @@
 #include "app/system/not_yet_available.h"
 #include "app/window/main_window.h"
 #include "app/window/window_services.h"
+#include "device/input/input_bindings.h"
 #include "platform/win/cursor.h"
+#include "script/choices/links.h"
+#include "script/choices/select_menu.h"
+#include "script/message/text_runs.h"
+#include "script/message_window/page_wait_state.h"
+#include "script/process/scenario_wait_state.h"
+#include "script/scenario_reset.h"
+#include "script/scenario_state.h"
 #include "script/backlog/backlog_host.h"
 #include "script/backlog/backlog_window.h"
 #include "script/message_window/button_bar.h"
@@ -54,6 +63,9 @@ void LinkMessageWindow() {
     return IsBacklogOpen();
   };
   g_ButtonBarHooks.close_backlog = [] { CloseBacklog(); };
+  g_ButtonBarHooks.skip_to_choice = [] { SkipToNextStop(); };
+  g_ButtonBarHooks.choice_listed = [] { return ChoiceOpen != 0 || g_Links.mode != 0; };
+  g_ButtonBarHooks.skip_key_held = [] { return IsSkipKeyDown(); };
   backlog_host_links_t backlog;
   backlog.log_button_enabled = [] { return IsButtonEnabled(kLogButton); };
   backlog.press_log_button = [] { PressButton(kLogButton, true); };
@@ -70,5 +82,28 @@ void LinkMessageWindow() {
     if (layer == 0 || layer == 1) g_MessageWindows[layer].state = state;
   };
   backlog.linked_layers = [] { return IsSystemFlagSet(kMultiMsg); };
+  backlog.voice_skip = [] { return VoiceSkip != 0; };
+  backlog.page_waiting = [] {
+    return g_PageWait.PageWait != 0 && CurrentMessageWindow().state == kWindowOpenCurrent && AreTextRunsShown();
+  };
+  backlog.choice_listed = [] { return ChoiceOpen != 0 || g_Links.mode != 0; };
+  backlog.scenario_locked = [] { return g_ScenarioModes.frozen || IsSystemFlagSet(kDisableInput); };
+  backlog.clear_choice_hover = [] { UnhoverLink(); };
+  // The backlog's guards block the reader's clicks, and after a close by gesture the wheel.
+  backlog.start_input_guard = [](double seconds) {
+    g_ScenarioWait.ClickBlockTime = std::max(g_ScenarioWait.ClickBlockTime, seconds);
+  };
+  backlog.start_consume_guard = [](double seconds) {
+    g_ScenarioWait.WheelBlockTime = std::max(g_ScenarioWait.WheelBlockTime, seconds);
+  };
+  backlog.set_voice_replayed = [] { g_ScenarioWait.VoiceReplayed = 1; };
+  backlog.decide_pushed = [] {
+    const uint32_t key = GetCustomKey(4);
+    return key != 0 && velkor::inputter::key_pushed(key);
+  };
+  backlog.cancel_pushed = [] {
+    const uint32_t key = GetCustomKey(5);
+    return key != 0 && velkor::inputter::key_pushed(key);
+  };
   SetBacklogHostLinks(std::move(backlog));
 }

@@ -45,13 +45,6 @@ bool TakeScriptTextInput(bool* accepted, std::string* text) {
   return true;
 }
 
-void ClearToBlack() {
-  if (g_D3DApplication && g_D3DApplication->device) {
-    g_D3DApplication->device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL,
-                                    0xFF000000, 1.0f, 0);
-  }
-}
-
 }  // namespace
 
 void InstallScenarioScriptLinks() {
@@ -61,7 +54,6 @@ void InstallScenarioScriptLinks() {
   links.request_text_input = RequestScriptTextInput;
   links.take_text_input = TakeScriptTextInput;
   SetScriptHostLinks(links);
-  SetScriptClearLink(ClearToBlack);
 
   // The scene's step queue starts scripts and collects garbage through the host.
   velkor::scene_links::script_links_t scene;

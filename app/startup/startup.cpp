@@ -25,6 +25,7 @@
 #include "app/system/single_instance.h"
 #include "app/startup/frame_wiring.h"
 #include "app/startup/scene_wiring.h"
+#include "app/startup/script_process_wiring.h"
 #include "app/startup/script_start.h"
 #include "app/startup/startup_services.h"
 #include "app/network/update_check.h"
@@ -194,14 +195,8 @@ void LinkStandTouches() {
   SetStandTouchLinks(std::move(links));
 }
 
-// The choices and links place and shape the mouse cursor through these; the scenario reset
-// keeps the next frame from drawing.
+// The choices and links place and shape the mouse cursor through these.
 void LinkChoiceServices() {
-  scenario_reset_links_t reset;
-  reset.skip_next_draw = [] { skipDrawOnce = 1; };
-  reset.base_font_height = [] { return baseFontHeight; };
-  SetScenarioResetLinks(std::move(reset));
-
   choice_services_t services;
   services.main_window = [] { return mainWindow; };
   services.mouse_position = [] { return MenuMousePosition(); };
@@ -360,6 +355,7 @@ bool StartServices() {
   LinkScenarioSettings();
   LinkStandTouches();
   LinkChoiceServices();
+  LinkScriptProcess();
   LinkTitleServices();
   LinkGraphicSettings();
   LinkSceneServices();

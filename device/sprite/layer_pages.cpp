@@ -12,6 +12,7 @@
 #include "vlib/random_engine.h"
 
 void (*g_LayerPageVoice)(const char* name) = nullptr;
+void (*g_LayerSpriteMoved)(const CSprite* sprite) = nullptr;
 
 namespace {
 
@@ -232,6 +233,7 @@ struct SpriteApplier {
         sprite.basePositionX = page.type == 2 ? Lerp(sx, x, g) : sx + x * g;
         sprite.basePositionY = page.type == 2 ? Lerp(sy, y, g) : sy + y * g;
         Place(sprite.basePositionX, sprite.basePositionY);
+        if (g_LayerSpriteMoved) g_LayerSpriteMoved(&sprite);
         break;
       }
       case 4:

@@ -11,3 +11,6 @@ int RunSpritePages(CSprite& sprite, double dt);
 // The voice page's call (stop the speaker's voices, then play the named voice); the scenario
 // side installs it. Without it the page does nothing.
 extern void (*g_LayerPageVoice)(const char* name);
+// Called after a move page moved a sprite layer, so that a link's hover can follow it; the
+// scenario side installs it.
+extern void (*g_LayerSpriteMoved)(const CSprite* sprite);

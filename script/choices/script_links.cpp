@@ -78,6 +78,14 @@ void StartLink(bool cancelAllowed, const char* cursorLink, const char* cancelLin
     g_Links.selected = -1;
     return;
   }
+  if (g_Links.links.empty()) {
+    // Nothing could be chosen and the hold would never end: the choice ends as cancelled.
+    LogPrintf("_startlink: no link to choose");
+    SetScriptVar("Code", -1);
+    g_Links.default_cancel.clear();
+    LinkInputBlocked = 0;
+    return;
+  }
   ChoiceServices().close_message_window_now();
   ChoiceServices().set_enter_cursor_visible(false);
   ++HoldCount;

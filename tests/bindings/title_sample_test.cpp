@@ -18,6 +18,10 @@
 #include "scene/process/process_stack.h"
 #include "script/host/script_host.h"
 #include "script/host/script_variables.h"
+#include "script/choices/links.h"
+#include "script/choices/select_menu.h"
+#include "script/message_window/page_wait_state.h"
+#include "script/process/scenario_wait_state.h"
 #include "script/script_process.h"
 #include "script/script_stack.h"
 #include "script/title/staff_roll.h"
@@ -95,6 +99,21 @@ class TitleSample : public script_test::ScriptHostTest {
     TitleProcess->hook(nullptr, win::WM_LBUTTONUP, 0, 0);
   }
 
+  // The reader of the scene: every page ended, the choice and the link take their first
+  // answer, the message box closes; until the title is back on top.
+  void PlaySceneThrough() {
+    for (int frame = 0; frame < 4000 && !TitleOnTopAndAwake(); ++frame) {
+      Frame();
+      if (CMenu* menu = CMenu::Current(); menu && CMenu::IsListed(menu)) {
+        menu->Notify(dynamic_cast<CSelectMenu*>(menu) ? 1 : 10, dynamic_cast<CSelectMenu*>(menu) ? 0 : 1);
+      } else if (g_Links.mode != 0) {
+        DecideLink(0);
+      } else if (g_PageWait.PageWait != 0) {
+        EndWaitingPage();
+      }
+    }
+  }
+
   bool TitleOnTopAndAwake() const {
     return TitleProcess && GetTopProcess() == TitleProcess && TitleProcess->active && TitleProcess->visible;
   }
@@ -119,12 +138,12 @@ TEST_F(TitleSample, TheStartScriptOpensTheTitleAndItsEntriesLeadOnAndBack) {
   EXPECT_EQ(TitlePopupCallback(GetTitlePopup().menu, 2, 0, 0), 1);  // cancel
   EXPECT_TRUE(TitleOnTopAndAwake());
 
-  // "はじめから": the scene shows both pictures and comes back to the title.
+  // "はじめから": the scene waits for its reader, shows both pictures and comes back to the title.
   Click(600, 410);
   EXPECT_EQ(GetScriptVar("Result"), 0);
   Frames(5);
   EXPECT_FALSE(TitleOnTopAndAwake());
-  Frames(130);
+  PlaySceneThrough();
   ASSERT_TRUE(TitleOnTopAndAwake());
   EXPECT_EQ(TitleFlagBytes[3], 3);
   EXPECT_TRUE(Title::FindFlag("room02"));

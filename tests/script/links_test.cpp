@@ -83,6 +83,14 @@ TEST_F(LinksTest, SetLinkTakesNamesUpToTheFirstEmptyAndOnlySpriteLayers) {
   EXPECT_FALSE(HasLink("plane"));
 }
 
+TEST_F(LinksTest, AChoiceWithoutLinksEndsAtOnceAsCancelled) {
+  Link("missing", 1);  // no such sprite layer
+  StartLink(false, "", "");
+  EXPECT_EQ(HoldCount, 0);
+  EXPECT_EQ(g_Links.mode, 0);
+  EXPECT_EQ(GetScriptVar("Code"), -1);
+}
+
 TEST_F(LinksTest, LinksOfEqualValueHoverAndDecideTogether) {
   CSprite* left = AddSprite("left", 100, 100);
   CSprite* right = AddSprite("right", 300, 100);

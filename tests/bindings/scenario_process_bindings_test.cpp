@@ -1,0 +1,149 @@
+// The bindings to the "Script" process as scripts call them: the cancel label, the relative
+// wait and a layer's animation state, the curtain, the restart request and the re-run
+// interrupt.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "device/sprite/scenario_layer.h"
+#include "device/sprite/scene_layers.h"
+#include "scene/process/process_stack.h"
+#include "script/choices/choice_replay.h"
+#include "script/message_window/page_wait_state.h"
+#include "script/process/scenario_wait_state.h"
+#include "script/scenario_state.h"
+#include "script/scene_draw.h"
+#include "script/script_process.h"
+#include "script/system_flags.h"
+#include "tests/bindings/binding_test_state.h"
+#include "tests/script/script_test_host.h"
+
+namespace {
+
+class ScenarioProcessBindings : public binding_test::BindingTest<script_test::ScriptHostTest> {
+ protected:
+  void SetUp() override {
+    ScriptHostTest::SetUp();
+    Reset();
+    StartWithBindings("loaded = true");
+  }
+  void TearDown() override {
+    Reset();
+    ScriptHostTest::TearDown();
+  }
+  static void Reset() {
+    ResetSystemFlagsToStart();
+    ResetScenarioWaitState();
+    SceneLayerList().clear();
+    g_SceneGameArea = {0, 0, 1280, 720};
+    g_ScenarioModes = ScenarioModes{};
+    UntilNextStop = 0;
+    StopReached = 0;
+    g_RequestedTimeTotal = 0.0;
+  }
+};
+
+TEST_F(ScenarioProcessBindings, ArgumentChecks) {
+  ExpectArgumentErrors({
+      {"_wait({}, 2)", "error in function '_wait'.\n     argument #1 is 'table'; 'string' expected.\n"},
+      {"_wait('', 'x')", "error in function '_wait'.\n     argument #2 is 'string'; 'number' expected.\n"},
+      {"_curtain(1, 2)", "error in function '_curtain'.\n     argument #1 is 'number'; 'boolean' expected.\n"},
+      {"_SetCancelLabel({})", "error in function '_SetCancelLabel'.\n     argument #1 is 'table'; 'string' expected.\n"},
+      {"_GetCancelLabel(1)", "error in function '_GetCancelLabel'.\n     argument #1 is 'number'; '[no object]' expected.\n"},
+      {"_FromStartScript(1)", "error in function '_FromStartScript'.\n     argument #1 is 'number'; '[no object]' expected.\n"},
+  });
+}
+
+TEST_F(ScenarioProcessBindings, TheCancelLabelLivesOnTheTopmostScriptProcess) {
+  EXPECT_EQ(Eval("_GetCancelLabel()"), "nil");  // no "Script" process
+  EXPECT_EQ(Eval("_IsCancelInput()"), "false");
+  EXPECT_EQ(Run("_SetCancelLabel('skip')"), "");
+
+  CScriptProcess lower;
+  CScriptProcess upper;
+  EXPECT_EQ(Run("_SetCancelLabel('skip')"), "");
+  EXPECT_EQ(upper.cancel_label, "skip");
+  EXPECT_TRUE(lower.cancel_label.empty());
+  EXPECT_EQ(Eval("_GetCancelLabel()"), "skip");
+
+  upper.cancel_flag = true;
+  EXPECT_EQ(Eval("_IsCancelInput()"), "true");
+  EXPECT_EQ(Run("_SetCancelLabel('other')"), "");
+  EXPECT_TRUE(upper.cancel_flag);  // a new label keeps the flag
+  EXPECT_EQ(Run("_SetCancelLabel('')"), "");
+  EXPECT_EQ(Eval("_GetCancelLabel()"), "nil");
+  EXPECT_EQ(Eval("_IsCancelInput()"), "false");
+  upper.cancel_label = "x";
+  upper.cancel_flag = true;
+  EXPECT_EQ(Run("_SetCancelLabel(nil)"), "");
+  EXPECT_TRUE(upper.cancel_label.empty());
+  EXPECT_FALSE(upper.cancel_flag);
+}
+
+TEST_F(ScenarioProcessBindings, AWaitHoldsForItsMillisecondsBySkipAndEffects) {
+  struct Case {
+    const char* name;
+    int32_t effects;
+    int32_t skip;
+    uint32_t wait;
+  };
+  const Case cases[] = {{"effects on", 1, 0, 1500}, {"skipping", 1, 1, 1}, {"effects off", 0, 0, 0}};
+  for (const Case& c : cases) {
+    SystemFlagWord(kAdvEffectEnableFlag) = c.effects;
+    g_SystemFlags[kMsgSkipFlag] = c.skip;
+    g_PageWait.WaitMs = 7;
+    EXPECT_EQ(Eval("_wait('', 1.5)"), "0") << c.name;
+    EXPECT_EQ(g_PageWait.WaitMs, c.wait) << c.name;
+  }
+  SystemFlagWord(kAdvEffectEnableFlag) = 1;
+  g_SystemFlags[kMsgSkipFlag] = 0;
+  EXPECT_EQ(Eval("_wait('', -3)"), "0");
+  EXPECT_EQ(g_PageWait.WaitMs, 0u);
+
+  // A fast re-run schedules the time instead of holding.
+  g_ScenarioModes.restoring = true;
+  EXPECT_EQ(Eval("_wait('', 2, true)"), "0");
+  EXPECT_EQ(g_PageWait.WaitMs, 0u);
+  EXPECT_DOUBLE_EQ(g_RequestedTimeTotal, 2.0);
+}
+
+TEST_F(ScenarioProcessBindings, AWaitOnALayerNameAnswersWhetherItsPagesRun) {
+  auto* layer = new CLayer();
+  SceneLayerList().emplace_back(0, "Door", layer, 0);
+  g_PageWait.WaitMs = 9;
+  EXPECT_EQ(Eval("_wait('door', 1)"), "1");
+  layer->pages.emplace_back(4, 0, 1.0);
+  EXPECT_EQ(Eval("_wait('DOOR', 1)"), "2");
+  EXPECT_EQ(Eval("_wait('window', 1)"), "0");
+  EXPECT_EQ(g_PageWait.WaitMs, 9u);  // no wait set
+}
+
+TEST_F(ScenarioProcessBindings, TheCurtainMovesOnlyWhenTheGameAreaHasMargins) {
+  g_SystemFlags[kMsgSkipMode] = 1;
+  g_SystemFlags[kMsgSkipFlag] = 1;
+  EXPECT_EQ(Run("_curtain(true, -1)"), "");
+  EXPECT_EQ(g_SceneCurtain.time, 0.0);
+  EXPECT_EQ(g_SystemFlags[kMsgSkipMode], 0);  // skip still ends
+  EXPECT_EQ(g_SystemFlags[kMsgSkipFlag], 0);
+
+  g_SceneGameArea = {160, 0, 1440, 720};
+  EXPECT_EQ(Run("_curtain(true, -1)"), "");
+  EXPECT_EQ(g_SceneCurtain.time, 0.5);
+  EXPECT_EQ(g_SceneCurtain.direction, 1);
+  EXPECT_EQ(Run("_curtain(false, 2)"), "");
+  EXPECT_EQ(g_SceneCurtain.time, 2.0);
+  EXPECT_EQ(g_SceneCurtain.direction, 0);
+}
+
+TEST_F(ScenarioProcessBindings, RestartAndInterruptSetTheirRequests) {
+  EXPECT_EQ(Run("_FromStartScript()"), "");
+  EXPECT_EQ(g_ScenarioWait.RestartRequested, 1);
+
+  EXPECT_EQ(Run("InterruptSkip()"), "");
+  EXPECT_EQ(StopReached, 0);  // nothing re-runs
+  g_ScenarioModes.restoring = true;
+  EXPECT_EQ(Run("InterruptSkip()"), "");
+  EXPECT_EQ(StopReached, 1);
+}
+
+}  // namespace

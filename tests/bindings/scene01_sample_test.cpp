@@ -1,0 +1,163 @@
+// The sample scene "scene01" played through the "Script" process from its first frame to its
+// return, with the reader's input scripted: pages advanced by Enter, a click and the wheel,
+// the choice and the link decided, the message box closed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "bindings/register_script_bindings.h"
+#include "device/graphics/d3d_application.h"
+#include "platform/win/window_object.h"
+#include "device/sprite/scene_layers.h"
+#include "device/sprite/sprite.h"
+#include "menu2/callback_menu.h"
+#include "scene/process/process_stack.h"
+#include "script/choices/choice_replay.h"
+#include "script/choices/links.h"
+#include "script/choices/scenario_hold_state.h"
+#include "script/choices/select_menu.h"
+#include "script/host/script_host.h"
+#include "script/host/script_variables.h"
+#include "script/message/message_log.h"
+#include "script/message/text_runs.h"
+#include "script/message_window/page_wait_state.h"
+#include "script/script_stack.h"
+#include "tests/script/script_process_fixture.h"
+#include "vlib/resource_names.h"
+
+namespace {
+
+class Scene01Sample : public script_test::ScriptProcessTest {
+ protected:
+  void SetUp() override {
+    ScriptProcessTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(CreateDevice());
+    std::ifstream in(MARROWEN_SAMPLE_DIR "/script/scene01.scb", std::ios::binary);
+    WriteScript("scene01", std::string((std::istreambuf_iterator<char>(in)), {}));
+    std::filesystem::copy(MARROWEN_SAMPLE_ART_DIR, program_.path(), std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(MARROWEN_SAMPLE_TABLES "/mainName.dat", program_.path() / "data" / "mainName.dat");
+    script_host_links_t links;
+    links.register_bindings = [](lua_State* state) { RegisterScriptBindings(state); };
+    links.event_callback = OnScriptEvent;
+    SetScriptHostLinks(links);
+    InitScript();
+  }
+  void TearDown() override {
+    std::vector<CMenu*> menus(CMenu::List().begin(), CMenu::List().end());
+    for (CMenu* menu : menus) delete menu;
+    ResetChoiceMenus();
+    ResetLinks();
+    ChoiceRecord.clear();
+    SceneLayerList().clear();
+    ClearScriptVars();
+    ScriptProcessTest::TearDown();
+    if (g_D3DApplication) {
+      DestroyD3DApplication(g_D3DApplication);
+      g_D3DApplication = nullptr;
+    }
+    if (sdl_) SDL_DestroyWindow(sdl_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  // A hidden window with a windowed device at the game's size, so that sprites, pictures and
+  // the message windows' text textures exist.
+  void CreateDevice() {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    sdl_ = SDL_CreateWindow("scene01", 0, 0, 1280, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(sdl_, nullptr) << SDL_GetError();
+    window_.sdl = sdl_;
+    ASSERT_TRUE(CreateDirect3D(false));
+    D3DPRESENT_PARAMETERS params{};
+    params.BackBufferWidth = 1280;
+    params.BackBufferHeight = 720;
+    params.BackBufferCount = 1;
+    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    params.Windowed = 1;
+    params.EnableAutoDepthStencil = 1;
+    params.AutoDepthStencilFormat = D3DFMT_D16;
+    ASSERT_EQ(D3DApp::SetDevice(&params, D3DDEVTYPE_HAL, 0, &window_), D3D_OK);
+  }
+
+  SDL_Window* sdl_ = nullptr;
+  platform::win::Window window_;
+
+  static bool ScriptProcessLeft() {
+    for (CProcess* p : ProcessStack()) {
+      if (p->is_named("Script")) return true;
+    }
+    return false;
+  }
+
+  // The frame driver's order: sprites advance, the top process updates and draws.
+  void PlayFrame() {
+    AdvanceAllSprites(1.0 / 60);
+    IDirect3DDevice9Ex* device = g_D3DApplication->device.get();
+    device->BeginScene();
+    Frame();
+    if (CProcess* top = GetTopProcess()) top->draw();
+    device->EndScene();
+  }
+};
+
+TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
+  ASSERT_TRUE(ExecScript(GetResourcePathA(6, "scene01"), "top"));
+  int inputs = 0, reveals = 0, choices = 0, links = 0, boxes = 0;
+  bool night_room = false;
+  for (int frame = 0; frame < 4000 && ScriptProcessLeft(); ++frame) {
+    PlayFrame();
+    if (CMenu* menu = CMenu::Current(); menu && CMenu::IsListed(menu)) {
+      if (dynamic_cast<CSelectMenu*>(menu)) {
+        ++choices;
+        menu->Notify(1, 0);  // the first answer
+      } else {
+        ++boxes;
+        menu->Notify(10, 1);  // the box's close
+      }
+      continue;
+    }
+    if (g_Links.mode != 0 && HoldCount == 1) {
+      ++links;
+      DecideLink(1);  // the window
+      continue;
+    }
+    if (g_PageWait.PageWait == 0) continue;
+    if (g_PageWait.page_counter == 4) night_room = FindLayerPlane("BG") != nullptr;
+    // The page waits for the reader: another frame does not end it.
+    const uint32_t page = g_PageWait.page_counter;
+    PlayFrame();
+    ASSERT_EQ(g_PageWait.PageWait, 1) << "page " << page;
+    ASSERT_EQ(g_PageWait.page_counter, page);
+    const bool revealing = !AreTextRunsShown();
+    switch (inputs++ % 3) {
+      case 0: Tap(0x0D); break;
+      case 1: Click(0); break;
+      default:
+        Wheel(-120);
+        PlayFrame();
+        PlayFrame();  // a wheel advance on a revealing page ends it on the next frame
+        break;
+    }
+    if (revealing && g_PageWait.page_counter == page && g_PageWait.PageWait == 1) ++reveals;
+  }
+  EXPECT_FALSE(ScriptProcessLeft());
+  EXPECT_EQ(GetScriptStackFile(0), nullptr);
+  EXPECT_EQ(g_PageWait.page_counter, 4u);
+  EXPECT_GE(inputs, 4);
+  EXPECT_EQ(choices, 1);
+  EXPECT_EQ(links, 1);
+  EXPECT_EQ(boxes, 1);
+  EXPECT_TRUE(night_room);
+  EXPECT_EQ(GetScriptVar("Result"), 0);
+  EXPECT_EQ(GetScriptVar("Code"), 2);
+  EXPECT_EQ(HoldCount, 0);
+  EXPECT_GE(reveals, 1);  // an input on a revealing page showed it whole first
+  // The backlog holds the four pages by their speakers, the choice and the box.
+  std::string names;
+  for (const CMessageEntry& entry : GetMessageWindow().log) names += entry.name + "|";
+  EXPECT_EQ(names, "ヴェルタ|ヴェルタ|選択|ヴェルタ||侍女|");
+}
+
+}  // namespace
