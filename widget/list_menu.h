@@ -30,8 +30,7 @@ extern uint32_t default_outline_colour_setting;
 // List menus alive now.
 extern int live_menu_count;
 
-class menu_t : public draw::node_t,
-               public velkor::noncopyable,
+class menu_t : public draw::node_t,  // not copyable through it
                public inputter::node_t,
                public std::enable_shared_from_this<menu_t>,
                public writable_position_t<menu_t>,

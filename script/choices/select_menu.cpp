@@ -138,12 +138,16 @@ CSelectMenu* CreateChoiceMenu() {
   if (ChoiceServices().toplevel_layer_visible()) menu->flags |= CMenu::kBlurRequested;
   g_ChoiceMenu.positions[menu] = {g_ChoiceMenu.request_x, g_ChoiceMenu.request_y};
   g_ChoiceMenu.request_x = g_ChoiceMenu.request_y = 0.5f;
-  D3DFont::SDescription frame = MenuFontDesc();
-  frame.logFont.lfHeight = g_MessageArea.char_height;
-  SetMenuFrame(menu, frame);
+  SetMessageSizedMenuFrame(menu);
   menu->frame_colour = g_ChoiceMenu.request_colour;
   ChoiceServices().set_enter_cursor_visible(false);
   return menu;
+}
+
+void SetMessageSizedMenuFrame(CMenu* menu) {
+  D3DFont::SDescription frame = MenuFontDesc();
+  frame.logFont.lfHeight = g_MessageArea.char_height;
+  SetMenuFrame(menu, frame);
 }
 
 void LayoutChoiceMenu() {

@@ -36,6 +36,8 @@ extern ChoiceMenuState g_ChoiceMenu;
 // 1 from `_select` until the menu closes.
 extern uint8_t ChoiceOpen;
 
+// Gives an old-style menu the program's default frame at the message font's size.
+void SetMessageSizedMenuFrame(CMenu* menu);
 CSelectMenu* CreateChoiceMenu();
 void LayoutChoiceMenu();
 void DiscardChoiceMenu();

@@ -26,6 +26,7 @@
 #include "script/message_window/page_wait_state.h"
 #include "script/message_window/play_modes.h"
 #include "script/message_window/window_planes.h"
+#include "script/process/process_beneath.h"
 #include "script/process/reader_input.h"
 #include "script/process/scenario_wait_state.h"
 #include "script/process/script_process_links.h"
@@ -91,17 +92,6 @@ void OpenVariableCheck() {
   if (!typed || !TypedKeysEndWith(typed, "vormelta")) return;
   typed[0] = '\0';
   OpenVariableViewer();
-}
-
-void UpdateProcessBeneath(double dt) {
-  auto& stack = ProcessStack();
-  for (size_t i = stack.size(); i-- > 0;) {
-    CProcess* p = stack[i];
-    if (!p->active) return;
-    if (p->is_named("Script") || p->is_named("SystemMenu")) continue;
-    p->update(dt);
-    return;
-  }
 }
 
 void PadToKeys(const ReaderInput& in, double dt) {
@@ -428,7 +418,7 @@ bool CScriptProcess::update(double dt) {
       CreateEnterCursor();
     }
     // 8. The mode beneath. 9. Standing-picture touches.
-    UpdateProcessBeneath(dt);
+    UpdateProcessBeneathScene(dt);
     UpdateStandTouches(dt);
     const ReaderInput in;
     // 10. Pad to keys while links exist.

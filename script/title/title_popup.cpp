@@ -5,6 +5,7 @@
 #include "menu2/callback_menu.h"
 #include "scene/links/scene_links.h"
 #include "script/call_script.h"
+#include "script/choices/select_menu.h"
 #include "script/host/script_host.h"
 #include "script/scenario_state.h"
 #include "script/script_stack.h"
@@ -97,6 +98,7 @@ CMenu* CreateTitlePopup() {
     }
   }
   menu->Layout();
+  SetMessageSizedMenuFrame(menu);
   return menu;
 }
 

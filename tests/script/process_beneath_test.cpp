@@ -1,6 +1,6 @@
 // The walk down the process stack beneath a scene: scenes and the system menu are passed over,
 // the first other process runs, and a resting process ends the walk.
-#include "script/process_beneath.h"
+#include "script/process/process_beneath.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "device/graphics/d3d_texture.h"
 #include "device/sprite/scene_layers.h"
 #include "scene/process/process.h"
-#include "script/process_beneath.h"
+#include "script/process/process_beneath.h"
 #include "script/scene_draw.h"
 #include "script/title/title_items.h"
 #include "script/title/title_process.h"

@@ -1,4 +1,4 @@
-#include "script/process_beneath.h"
+#include "script/process/process_beneath.h"
 
 #include "scene/process/process.h"
 #include "scene/process/process_stack.h"
