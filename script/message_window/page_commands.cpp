@@ -65,16 +65,20 @@ bool LayoutQueuedLine(const std::string& source) {
   if (EnsureMessageLayers()) {
     LineSink& sink = WindowLineSink(font);
     uint32_t colour_state = 0;
+    // The name line opens the page (clearing the texture and the queued runs) without counting
+    // as a line; the text after it must not open the page again, or the name is wiped at once.
+    bool new_page = true;
     if (!window.speaker_name.empty() && window.speaker_name[0] != '*') {
       FinishPageLayout(window.speaker_name.c_str(), "", nullptr, &colour_state, true, true, sink, false);
       window.speaker_name = "*";
+      new_page = false;
     }
     int consumed = 0;
     colour_state = 0;
     const int length = static_cast<int>(text.size());
     while (consumed <= length) {
       const int before = consumed;
-      if (FinishPageLayout(nullptr, text.c_str() + consumed, &consumed, &colour_state, true, false, sink, false) == 0) {
+      if (FinishPageLayout(nullptr, text.c_str() + consumed, &consumed, &colour_state, new_page, false, sink, false) == 0) {
         ok = false;
       }
       if (consumed == before) {

@@ -284,6 +284,23 @@ TEST_F(MessagePlanesTest, SpeakerNameIsLaidOutOnceAPage) {
   EXPECT_EQ(GetMessageWindow().current.lines, (std::vector<std::string>{"あ", "い"}));
 }
 
+TEST_F(MessagePlanesTest, TheNameLineStaysAboveTheFirstTextLineOfItsPage) {
+  MessageWindowRecord& window = CurrentMessageWindow();
+  ASSERT_TRUE(InScene([&] { return LayoutQueuedLine("■"); }));
+  OpenMessageWindowNow();
+  DrawOver(0xFF000000, window.word.get());
+  const platform::win::RECT text_only = Changed(0xFF000000);
+  ASSERT_LT(text_only.top, text_only.bottom);
+
+  window.line_counter = 0;  // the reader moved on: a new page
+  window.speaker_name = "rina";
+  ASSERT_TRUE(InScene([&] { return LayoutQueuedLine("■"); }));
+  DrawOver(0xFF000000, window.word.get());
+  const platform::win::RECT with_name = Changed(0xFF000000);
+  EXPECT_LT(with_name.top, text_only.top - 10);  // the name was not wiped by the text's new page
+  EXPECT_EQ(with_name.bottom, text_only.bottom);
+}
+
 TEST_F(MessagePlanesTest, APageWithAutoSecondsEndsAfterThemPlusTheReveal) {
   scenario_settings_links_t settings;
   settings.text_speed = [] { return 4; };  // 0.05 s a character

@@ -44,7 +44,9 @@ bool WriteMessageSprite(const std::string& root, std::string& error) {
   Canvas atlas(kFrameWidth, atlas_height, 0);
   // The frame: a thin bright rule along the window's top and a plate for the name.
   atlas.fill_rect(16, 8, kFrameWidth - 16, 10, Argb(200, 230, 240, 255));
-  RoundedBox(atlas, 150, 0, 420, 30, 8, 1.5, Argb(160, 30, 40, 70), Argb(220, 230, 240, 255));
+  // The plate sits around the name line of a 1280 x 720 screen: centred 343 pixels from the
+  // left, the name's line beginning 38 pixels below the frame's top.
+  RoundedBox(atlas, 208, 32, 478, 68, 8, 1.5, Argb(160, 30, 40, 70), Argb(220, 230, 240, 255));
   SpriteFileParts parts;
   parts.textures.push_back("message.png");
   parts.cells.push_back({0, 1, 0, 0, kFrameWidth, kFrameHeight, 0, static_cast<int16_t>(-kFrameHeight)});
