@@ -363,17 +363,15 @@ void ClearScenarioScreen(bool clear_layers) {
   if (layers_cleared) ClearStandTouches();
 }
 
-namespace {
-
-void DrawPlane(IDirect3DDevice9Ex* device, D3DPlane* plane) {
+void DrawWindowPlane(IDirect3DDevice9Ex* device, D3DPlane* plane) {
   if (!plane) return;
   const uint32_t op = plane->texture ? D3DTOP_MODULATE : D3DTOP_SELECTARG2;
   device->SetTextureStageState(0, D3DTSS_COLOROP, op);
   device->SetTextureStageState(0, D3DTSS_ALPHAOP, op);
   plane->Draw(true);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
 }
-
-}  // namespace
 
 void DrawMessageWindowPlanes() {
   IDirect3DDevice9Ex* device = g_D3DApplication != nullptr ? g_D3DApplication->device.get() : nullptr;
@@ -386,9 +384,9 @@ void DrawMessageWindowPlanes() {
   device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
   device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
   device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-  DrawPlane(device, window.background.get());
-  DrawPlane(device, window.shadow.get());
-  DrawPlane(device, window.mask.get());
-  DrawPlane(device, window.word.get());
-  DrawPlane(device, window.face_plane.get());
+  DrawWindowPlane(device, window.background.get());
+  DrawWindowPlane(device, window.shadow.get());
+  DrawWindowPlane(device, window.mask.get());
+  DrawWindowPlane(device, window.word.get());
+  DrawWindowPlane(device, window.face_plane.get());
 }

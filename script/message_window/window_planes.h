@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class D3DPlane;
+class IDirect3DDevice9Ex;
 
 // Seconds left of the open or close fade (0.2 when one starts).
 extern float WindowFadeTime;
@@ -33,3 +34,5 @@ void ClearScenarioScreen(bool clear_layers);
 int MessageTextAreaTop();
 // Draws the current window's planes (background, SHADOW, MASK, WORD) and its face.
 void DrawMessageWindowPlanes();
+// Draws one plane; a plane without a texture draws its vertex colours alone.
+void DrawWindowPlane(IDirect3DDevice9Ex* device, D3DPlane* plane);

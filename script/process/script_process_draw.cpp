@@ -51,17 +51,6 @@ void Set2DStates(IDirect3DDevice9Ex* device) {
   device->SetRenderState(D3DRS_ZWRITEENABLE, 0);
 }
 
-// A plane without a texture draws its vertex colours alone.
-void DrawPlane(IDirect3DDevice9Ex* device, D3DPlane* plane) {
-  if (!plane) return;
-  const uint32_t op = plane->texture ? D3DTOP_MODULATE : D3DTOP_SELECTARG2;
-  device->SetTextureStageState(0, D3DTSS_COLOROP, op);
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, op);
-  plane->Draw(true);
-  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-}
-
 uint32_t AlphaByte(double value) { return static_cast<uint32_t>(std::clamp(static_cast<int>(value * 255.0), 0, 255)); }
 
 void DrawSpriteWithAlpha(ISprite* sprite, uint32_t alpha) {
@@ -73,7 +62,7 @@ void DrawSpriteWithAlpha(ISprite* sprite, uint32_t alpha) {
 // Step 5 for one window; answers whether its frame was drawn.
 bool DrawWindowBack(IDirect3DDevice9Ex* device, MessageWindowRecord& window) {
   if (!Shown(window) || !window.texture) return false;
-  DrawPlane(device, window.background.get());
+  DrawWindowPlane(device, window.background.get());
   const uint32_t a = AlphaByte(1.0 - FadeOf(window));
   if ((a == 0 && g_SystemFlags[kMultiMsg] != 0) || !window.frame_sprite) return false;
   DrawSpriteWithAlpha(window.frame_sprite.get(), a);
@@ -94,14 +83,14 @@ void DrawWindowText(IDirect3DDevice9Ex* device, int index) {
     word->colour = (word_colour & 0xFF000000u) | ((word_colour >> 1) & 0x007F7F7Fu);
     word->flags |= D3DPlane::kRecolour;
   }
-  DrawPlane(device, window.shadow.get());
-  DrawPlane(device, window.mask.get());
-  DrawPlane(device, word);
+  DrawWindowPlane(device, window.shadow.get());
+  DrawWindowPlane(device, window.mask.get());
+  DrawWindowPlane(device, word);
   if (word && word->colour != word_colour) {
     word->colour = word_colour;
     word->flags |= D3DPlane::kRecolour;
   }
-  DrawPlane(device, window.face_plane.get());
+  DrawWindowPlane(device, window.face_plane.get());
   if (window.state == kWindowOpenCurrent) CommitMessageEntry();
 }
 
