@@ -44,11 +44,9 @@
 
 namespace {
 
-const script_process_links_t& Links() { return ScriptProcessLinks(); }
-
 bool Flag(int id) { return g_SystemFlags[id] != 0; }
 
-bool ToplevelMenuOpen() { return Links().toplevel_menu_open(); }
+bool ToplevelMenuOpen() { return ScriptProcessLinks().toplevel_menu_open(); }
 
 bool Skipping() { return Flag(kMsgSkipFlag); }
 
@@ -60,7 +58,7 @@ bool AnyVoicePlaying() {
 }
 
 void StopVoicesForSkip() {
-  if (Links().voice_skip() && !PlayingVoices().empty()) StopAllVoices();
+  if (ScriptProcessLinks().voice_skip() && !PlayingVoices().empty()) StopAllVoices();
 }
 
 // The frame's pointer: client coordinates while the main window is active.
@@ -72,7 +70,7 @@ struct Pointer {
 Pointer ReadPointer() {
   Pointer p;
   if (!ScenarioSettings().main_window_active()) return p;
-  p.inside = Links().pointer(&p.at);
+  p.inside = ScriptProcessLinks().pointer(&p.at);
   return p;
 }
 
@@ -87,8 +85,8 @@ bool TypedKeysEndWith(const char* typed, const char* word) {
 }
 
 void OpenVariableCheck() {
-  if (!Links().windowed() || g_VariableViewer) return;
-  char* typed = Links().typed_keys();
+  if (!ScriptProcessLinks().windowed() || g_VariableViewer) return;
+  char* typed = ScriptProcessLinks().typed_keys();
   if (!typed || !TypedKeysEndWith(typed, "vormelta")) return;
   typed[0] = '\0';
   OpenVariableViewer();
@@ -115,7 +113,7 @@ void PadToKeys(const ReaderInput& in, double dt) {
   }
   if (send && k != 0) {
     const bool first = s.PadFirstPress != 0;
-    Links().send_key_down(k, first ? 0x4001 : 1);
+    ScriptProcessLinks().send_key_down(k, first ? 0x4001 : 1);
     s.PadRepeatTime = first ? in.RepeatDelay() : in.RepeatInterval();
   }
   s.PadFirstPress = s.PadRepeatTime == 0.0 ? 1 : 0;
@@ -139,7 +137,7 @@ bool AllInputsReleased(const ReaderInput& in) {
 }
 
 void SyncKeys() {
-  if (DIApplication::Instance()) DIApplication::SyncKeyState(Links().paused());
+  if (DIApplication::Instance()) DIApplication::SyncKeyState(ScriptProcessLinks().paused());
 }
 
 bool CancelInput(const ReaderInput& in, const Pointer& p) {
@@ -152,7 +150,7 @@ void TakeCancel(const ReaderInput& in, const Pointer& p, bool* busy) {
   CScriptProcess* script = FindScriptProcess();
   if (!script || script->cancel_label.empty() || !CancelInput(in, p)) return;
   script->cancel_flag = true;
-  Links().play_effect("se002");
+  ScriptProcessLinks().play_effect("se002");
   g_PageWait.PageWait = 0;
   WheelAccumulator = WheelRestValue();
   *busy = true;
@@ -187,7 +185,7 @@ void Advance(const ReaderInput& in, const Pointer& p, bool wheel, bool* busy) {
     if (window.state == kWindowOpenCurrent && AreTextRunsShown()) {
       EndWaitingPage();
       StopVoicesForSkip();
-      if (!in.ButtonHeld(0)) Links().set_cursor_type(0);
+      if (!in.ButtonHeld(0)) ScriptProcessLinks().set_cursor_type(0);
     } else if (window.state == kWindowOpenCurrent) {
       for (CTextRun& run : g_PageTiming.runs) {
         if (run.time >= 0.0) run.time = 0.0;
@@ -266,7 +264,7 @@ void TakeHide(const ReaderInput& in, const Pointer& p, bool busy) {
   if (g_SystemFlags[kMsgSkipMode] == 0 && g_SystemFlags[kMsgAutoMode] == 0) {
     if (IsBacklogOpen()) {
       CloseBacklog();
-      Links().play_effect("se002");
+      ScriptProcessLinks().play_effect("se002");
     } else if (page.PageWait != 0) {
       ToggleWindows();
     }
@@ -336,7 +334,7 @@ bool EndWaits(double dt, uint32_t ms) {
     CurrentMessageWindow().line_counter = -1;
     CloseMessageWindow(true);
     StopVoicesForSkip();
-    Links().set_cursor_type(0);
+    ScriptProcessLinks().set_cursor_type(0);
   }
   page.PageWaitSaved = 0;
   page.AutoWaitSaved = 0;
@@ -390,7 +388,7 @@ bool CScriptProcess::update(double dt) {
   // 2. Wheel.
   {
     const ReaderInput in;
-    if (Links().wheel_enable() && in.HalfNotch() > 0) {
+    if (ScriptProcessLinks().wheel_enable() && in.HalfNotch() > 0) {
       if (Flag(kDisableInput) || busy || ToplevelMenuOpen()) {
         WheelAccumulator = WheelRestValue();
       } else {
@@ -409,7 +407,7 @@ bool CScriptProcess::update(double dt) {
     if (ms == 0) ms = 1;
   }
   // 5. A dialog of the program is active: only the end of the frame runs.
-  if (!Links().dialog_active()) {
+  if (!ScriptProcessLinks().dialog_active()) {
     // 6. The variable check.
     OpenVariableCheck();
     // 7. The enter cursor.
