@@ -13,8 +13,9 @@
 #include "platform/input/raw_input.h"
 #include "platform/win/key_state.h"
 #include "platform/win/messages.h"
-#include "vlib/log.h"
+#include "tests/support/fake_window.h"
 #include "tests/support/sdl_events.h"
+#include "vlib/log.h"
 
 namespace win = platform::win;
 using test_support::OpenController;
@@ -25,8 +26,7 @@ using test_support::PushWheel;
 
 namespace {
 
-int fake_window_object;
-HWND FakeWindow() { return reinterpret_cast<HWND>(&fake_window_object); }
+using test_support::FakeWindow;
 HWND FakeWindowIsActive() { return FakeWindow(); }
 HWND NoWindowIsActive() { return nullptr; }
 

@@ -7,6 +7,7 @@
 #include "device/input/input_binding_stack.h"
 #include "platform/input/raw_input.h"
 #include "platform/win/messages.h"
+#include "tests/support/fake_window.h"
 #include "tests/support/sdl_events.h"
 
 namespace win = platform::win;
@@ -16,8 +17,7 @@ using velkor::input_info::direction_keys_t;
 
 namespace {
 
-int fake_window_object;
-HWND FakeWindow() { return reinterpret_cast<HWND>(&fake_window_object); }
+using test_support::FakeWindow;
 
 // Keys arrive as key messages; the pad is a virtual controller (B is pad button 1 from 0).
 class InputBindings : public ::testing::Test {

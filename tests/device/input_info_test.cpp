@@ -11,6 +11,7 @@
 #include "platform/input/raw_input.h"
 #include "platform/win/cursor.h"
 #include "platform/win/messages.h"
+#include "tests/support/fake_window.h"
 #include "tests/support/sdl_events.h"
 
 namespace win = platform::win;
@@ -159,8 +160,7 @@ TEST(InputAnalogDirection, SmallDeflectionsAreNoDirection) {
 
 // ---- the per-frame update over the input singleton -----------------------------------------
 
-int fake_window_object;
-HWND FakeWindow() { return reinterpret_cast<HWND>(&fake_window_object); }
+using test_support::FakeWindow;
 
 bool wheel_setting = true;
 bool WheelSetting() { return wheel_setting; }

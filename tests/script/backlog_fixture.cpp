@@ -4,13 +4,13 @@
 #include "script/message/message_log.h"
 #include "script/scenario_state.h"
 #include "script/system_flags.h"
+#include "tests/support/fake_window.h"
 
 namespace script_test {
 
 namespace {
 
-int fake_window;
-HWND FakeWindow() { return reinterpret_cast<HWND>(&fake_window); }
+using test_support::FakeWindow;
 
 }  // namespace
 

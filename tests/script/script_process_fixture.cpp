@@ -19,14 +19,14 @@
 #include "script/system_flags.h"
 #include "script/voice/voice_player.h"
 #include "tests/script/message_window_fixture.h"
+#include "tests/support/fake_window.h"
 #include "vlib/resource_names.h"
 
 namespace script_test {
 
 namespace {
 
-int fake_window;
-HWND FakeWindow() { return reinterpret_cast<HWND>(&fake_window); }
+using test_support::FakeWindow;
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "script/message/message_log.h"
 #include "script/scenario_state.h"
 #include "script/system_flags.h"
+#include "tests/support/fake_window.h"
 
 namespace {
 
@@ -109,8 +110,7 @@ TEST_F(TextRunsTest, MarkerFollowsTheLastRun) {
   EXPECT_EQ(y, g_PageTiming.marker_y + (10 + 30) - 30 - (0 - (4 * -22) / 9));
 }
 
-int fake_window_object;
-HWND FakeWindow() { return reinterpret_cast<HWND>(&fake_window_object); }
+using test_support::FakeWindow;
 
 class SkipKeyTest : public TextRunsTest {
  protected:
