@@ -17,17 +17,11 @@ using velkor::input_info::direction_keys_t;
 
 namespace {
 
-using test_support::FakeWindow;
-
 // Keys arrive as key messages; the pad is a virtual controller (B is pad button 1 from 0).
 class InputBindings : public ::testing::Test {
  protected:
   void SetUp() override {
-    DIApplication::SetActiveWindowQuery(FakeWindow);
-    platform::input::SetRawInputRefused(true);
-    ASSERT_EQ(DIApplication::Initialize(FakeWindow(), InputSystemValues{}), S_OK);
-    DIApplication::SetMouseDevice();
-    DIApplication::SetKeyboardDevice();
+    ASSERT_TRUE(test_support::StartInputOnFakeWindow());
   }
   void TearDown() override {
     auto& skip = velkor::input_info::skip_bindings();

@@ -160,8 +160,6 @@ TEST(InputAnalogDirection, SmallDeflectionsAreNoDirection) {
 
 // ---- the per-frame update over the input singleton -----------------------------------------
 
-using test_support::FakeWindow;
-
 bool wheel_setting = true;
 bool WheelSetting() { return wheel_setting; }
 win::RECT Content() { return {160, 0, 1120, 720}; }
@@ -171,11 +169,7 @@ class InputInfo : public ::testing::Test {
   void SetUp() override {
     platform::clock::ProcessClock().restart();
     GetElapsedTime();  // the clock starts at 0 from here
-    DIApplication::SetActiveWindowQuery(FakeWindow);
-    platform::input::SetRawInputRefused(true);
-    ASSERT_EQ(DIApplication::Initialize(FakeWindow(), InputSystemValues{1, 31, false, true}), S_OK);
-    DIApplication::SetMouseDevice();
-    DIApplication::SetKeyboardDevice();
+    ASSERT_TRUE(test_support::StartInputOnFakeWindow(InputSystemValues{1, 31, false, true}));
     wheel_setting = true;
     set_shell_links({WheelSetting, nullptr, Content});
   }

@@ -8,12 +8,6 @@
 
 namespace script_test {
 
-namespace {
-
-using test_support::FakeWindow;
-
-}  // namespace
-
 void BacklogTest::SetUp() {
   ScenarioSoundTest::SetUp();
   ResetMessageLog();
@@ -33,11 +27,7 @@ void BacklogTest::SetUp() {
   links.refresh_button_enables = [this] { ++refreshes_; };
   links.set_voice_replayed = [this] { ++replays_; };
   SetBacklogHostLinks(std::move(links));
-  DIApplication::SetActiveWindowQuery(FakeWindow);
-  platform::input::SetRawInputRefused(true);
-  ASSERT_EQ(DIApplication::Initialize(FakeWindow(), InputSystemValues{}), S_OK);
-  DIApplication::SetKeyboardDevice();
-  DIApplication::SetMouseDevice();
+  ASSERT_TRUE(test_support::StartInputOnFakeWindow());
   DIApplication::Poll();
 }
 

@@ -24,12 +24,6 @@
 
 namespace script_test {
 
-namespace {
-
-using test_support::FakeWindow;
-
-}  // namespace
-
 void ScriptProcessTest::SetUp() {
   ScriptHostTest::SetUp();
   platform::sound::SetOutputKind(platform::sound::OutputKind::Manual);
@@ -63,11 +57,7 @@ void ScriptProcessTest::SetUp() {
   backlog.play_effect = [this](const char* name) { effects_.emplace_back(name); };
   SetBacklogHostLinks(std::move(backlog));
 
-  DIApplication::SetActiveWindowQuery(FakeWindow);
-  platform::input::SetRawInputRefused(true);
-  ASSERT_EQ(DIApplication::Initialize(FakeWindow(), InputSystemValues{}), S_OK);
-  DIApplication::SetKeyboardDevice();
-  DIApplication::SetMouseDevice();
+  ASSERT_TRUE(test_support::StartInputOnFakeWindow());
   DIApplication::Poll();
   WheelAccumulator = WheelRestValue();
 }
