@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/support/bench_device.h"
+#include "bench/support/counted_frames.h"
 #include "device/text/gdiplus_layer.h"
 #include "menu2/frame_images.h"
 #include "menu2/grid_menu.h"
@@ -18,7 +19,6 @@
 #include "vlib/file_layer.h"
 #include "vlib/resource_names.h"
 #include "widget/list_menu.h"
-#include "tests/support/counting/allocation_counter.h"
 
 namespace {
 
@@ -84,14 +84,7 @@ void GridMenusLayered(benchmark::State& state) {
     device->PresentEx(nullptr, nullptr, nullptr, nullptr, 0);
   };
   for (int i = 0; i < 60; ++i) run_frame();  // every cursor row and text layout seen once
-  long frames = 0;
-  const test_support::AllocationCount allocations;
-  for (auto _ : state) {
-    run_frame();
-    ++frames;
-  }
-  state.counters["allocations_per_frame"] =
-      frames ? static_cast<double>(allocations.count()) / static_cast<double>(frames) : 0.0;
+  bench_support::RunCountedFrames(state, run_frame);
   state.counters["layered"] = widgets.stencil_probe == 1 ? 1 : 0;
   list.reset();
   menus.clear();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/support/bench_device.h"
+#include "bench/support/counted_frames.h"
 #include "device/text/gdiplus_layer.h"
 #include "menu2/advancables.h"
 #include "menu2/callback_menu.h"
@@ -20,7 +21,6 @@
 #include "platform/image/image.h"
 #include "vlib/file_layer.h"
 #include "vlib/resource_names.h"
-#include "tests/support/counting/allocation_counter.h"
 
 namespace {
 
@@ -102,14 +102,7 @@ void BM_MenuFrame(benchmark::State& state) {
     device->EndScene();
   };
   frame();  // loads glyphs, lays out, makes the backdrop texture
-  long frames_run = 0;
-  const test_support::AllocationCount allocations;
-  for (auto _ : state) {
-    frame();
-    ++frames_run;
-  }
-  state.counters["allocations_per_frame"] =
-      frames_run ? static_cast<double>(allocations.count()) / static_cast<double>(frames_run) : 0.0;
+  bench_support::RunCountedFrames(state, frame);
   cursors.clear();
   frames.clear();
   for (CMenu* menu : menus) delete menu;

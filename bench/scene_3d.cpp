@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "bench/support/bench_device.h"
+#include "bench/support/counted_frames.h"
 #include "scene/3d/has_3d.h"
 #include "scene/3d/render_view.h"
 #include "scene/3d/shadow.h"
 #include "scene/core/core.h"
 #include "scene/process/process.h"
-#include "tests/support/counting/allocation_counter.h"
 
 namespace {
 
@@ -52,15 +52,8 @@ void BM_SequenceWithoutField1000Nodes(benchmark::State& state) {
     device.device()->PresentEx(nullptr, nullptr, nullptr, nullptr, 0);
   };
   frame();
-  long frames = 0;
-  const test_support::AllocationCount allocations;
-  for (auto _ : state) {
-    frame();
-    ++frames;
-  }
+  const long frames = bench_support::RunCountedFrames(state, frame);
   state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-  state.counters["allocations_per_frame"] =
-      frames ? static_cast<double>(allocations.count()) / static_cast<double>(frames) : 0.0;
   owners.clear();
   node.reset();
   core.reset();
@@ -128,14 +121,7 @@ void BM_ShadowBatch2000Quads(benchmark::State& state) {
     d->PresentEx(nullptr, nullptr, nullptr, nullptr, 0);
   };
   frame();
-  long frames = 0;
-  const test_support::AllocationCount allocations;
-  for (auto _ : state) {
-    frame();
-    ++frames;
-  }
-  state.counters["allocations_per_frame"] =
-      frames ? static_cast<double>(allocations.count()) / static_cast<double>(frames) : 0.0;
+  bench_support::RunCountedFrames(state, frame);
   state.SetItemsProcessed(state.iterations() * 2000);
 }
 BENCHMARK(BM_ShadowBatch2000Quads)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/counted_frames.h"
 #include "scene/core/core.h"
 #include "scene/node/advancer.h"
 #include "scene/node/draw.h"
 #include "scene/process/process.h"
-#include "tests/support/counting/allocation_counter.h"
 
 namespace {
 
@@ -91,15 +91,10 @@ void BM_CoreFrameWithDrawNodes(benchmark::State& state) {
   // The first frame sorts and settles the storage.
   core->advance_step(&process, false, 1.0 / 60.0);
   core->draw_step(&process);
-  long frames = 0;
-  const test_support::AllocationCount allocations;
-  for (auto _ : state) {
+  bench_support::RunCountedFrames(state, [&] {
     core->advance_step(&process, false, 1.0 / 60.0);
     core->draw_step(&process);
-    ++frames;
-  }
-  state.counters["allocations_per_frame"] =
-      frames ? static_cast<double>(allocations.count()) / static_cast<double>(frames) : 0.0;
+  });
   owners.clear();
   core.reset();
 }

@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "bench/support/bench_device.h"
+#include "bench/support/counted_frames.h"
 #include "device/sprite/scene_layer_create.h"
 #include "device/sprite/scene_layers.h"
 #include "script/scene_draw.h"
-#include "tests/support/counting/allocation_counter.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void BuildLayers() {
   SceneLayerList().clear();
   g_SceneGameArea = {0, 0, kWidth, kHeight};
   for (int i = 0; i < kLayers; ++i) {
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "layer%02d", i);
     CreateColorLayer(name, 0xC0406080u + static_cast<uint32_t>(i) * 0x010203u, i % 7, 160, 90);
     CLayer* layer = FindLayerPlane(name);
@@ -68,14 +68,7 @@ void BM_SceneLayers40x8Pages(benchmark::State& state) {
     device.device()->PresentEx(nullptr, nullptr, nullptr, nullptr, 0);
   };
   frame();
-  long frames = 0;
-  const test_support::AllocationCount allocations;
-  for (auto _ : state) {
-    frame();
-    ++frames;
-  }
-  state.counters["allocations_per_frame"] =
-      frames ? static_cast<double>(allocations.count()) / static_cast<double>(frames) : 0.0;
+  bench_support::RunCountedFrames(state, frame);
   state.counters["layers"] = static_cast<double>(SceneLayerList().size());
 }
 BENCHMARK(BM_SceneLayers40x8Pages)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -97,14 +90,7 @@ void BM_Plain40Quads(benchmark::State& state) {
     device.device()->PresentEx(nullptr, nullptr, nullptr, nullptr, 0);
   };
   frame();
-  long frames = 0;
-  const test_support::AllocationCount allocations;
-  for (auto _ : state) {
-    frame();
-    ++frames;
-  }
-  state.counters["allocations_per_frame"] =
-      frames ? static_cast<double>(allocations.count()) / static_cast<double>(frames) : 0.0;
+  bench_support::RunCountedFrames(state, frame);
 }
 BENCHMARK(BM_Plain40Quads)->Unit(benchmark::kMillisecond)->UseRealTime();
 

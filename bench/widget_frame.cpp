@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/support/bench_device.h"
+#include "bench/support/counted_frames.h"
 #include "device/text/gdiplus_layer.h"
 #include "platform/image/image.h"
 #include "scene/node/draw.h"
@@ -23,7 +24,6 @@
 #include "widget/image_text.h"
 #include "widget/line_segment.h"
 #include "widget/solid_box.h"
-#include "tests/support/counting/allocation_counter.h"
 
 namespace {
 
@@ -145,14 +145,7 @@ void WidgetFrameOf200(benchmark::State& state) {
     device->PresentEx(nullptr, nullptr, nullptr, nullptr, 0);
   };
   run_frame();
-  long frames = 0;
-  const test_support::AllocationCount allocations;
-  for (auto _ : state) {
-    run_frame();
-    ++frames;
-  }
-  state.counters["allocations_per_frame"] =
-      frames ? static_cast<double>(allocations.count()) / static_cast<double>(frames) : 0.0;
+  bench_support::RunCountedFrames(state, run_frame);
   state.SetItemsProcessed(state.iterations() * 200);
   gauges.clear();
   owners.clear();
