@@ -29,7 +29,7 @@ class DeviceInputService : public InputService {
 };
 
 // Window sounds and the music on the real sound engine and music player. The scenario's looping
-// sounds and voices belong to the scenario player, which is not here yet.
+// sounds and voices belong to the scenario player.
 class DeviceSoundService : public SoundService {
  public:
   void play_effect(const char* name) override;
