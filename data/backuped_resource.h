@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "script/host/full_userdata.h"
+#include "lua/full_userdata.h"
 
 struct btl_backuped_resource_t : velkor::lua::full_userdata_t {
   explicit btl_backuped_resource_t(std::vector<std::shared_ptr<void>>&& held) : resources(std::move(held)) {}

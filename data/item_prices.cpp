@@ -8,7 +8,7 @@
 #include "battle/difficulty_records.h"
 #include "data/game_variables.h"
 #include "data/item_list.h"
-#include "script/host/script_variables.h"
+#include "lua/script_variables.h"
 #include "vlib/fld_table_list.h"
 #include "vlib/log.h"
 #include "vlib/random_draws.h"

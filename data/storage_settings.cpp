@@ -1,8 +1,8 @@
 #include "data/storage_settings.h"
 
 #include "data/variable_bindings.h"
-#include "script/host/lua.h"
-#include "script/host/script_host.h"
+#include "lua/lua.h"
+#include "lua/script_host.h"
 
 namespace velkor::data {
 namespace {

@@ -3,7 +3,7 @@
 // once after start-up and after each game-data reset.
 #include <cstdint>
 
-#include "script/host/lua_call.h"
+#include "lua/lua_call.h"
 
 struct lua_State;
 

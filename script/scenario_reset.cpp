@@ -18,7 +18,7 @@
 #include "script/choices/links.h"
 #include "script/choices/scenario_hold_state.h"
 #include "script/choices/select_menu.h"
-#include "script/host/script_host.h"
+#include "lua/script_host.h"
 #include "script/message/message_log.h"
 #include "script/records/read_record.h"
 #include "script/scenario_state.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "script/host/fpu_precision.h"
+#include "lua/fpu_precision.h"
 #include "vlib/cp932_case.h"
 #include "vlib/cp932_file_part.h"
 #include "vlib/cp932_lead_byte.h"

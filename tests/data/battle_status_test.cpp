@@ -13,7 +13,7 @@
 #include "data/game_sections.h"
 #include "data/game_variables.h"
 #include "data/valet_records.h"
-#include "script/host/lua.h"
+#include "lua/lua.h"
 #include "tests/data/game_tables_fixture.h"
 #include "vlib/packed_writer.h"
 

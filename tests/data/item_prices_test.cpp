@@ -7,7 +7,7 @@
 #include "battle/difficulty_records.h"
 #include "data/game_variables.h"
 #include "data/item_list.h"
-#include "script/host/script_variables.h"
+#include "lua/script_variables.h"
 #include "tests/data/game_tables_fixture.h"
 #include "vlib/info_lookups.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "data/game_data_reset.h"
-#include "script/host/lua.h"
-#include "script/host/script_host.h"
+#include "lua/lua.h"
+#include "lua/script_host.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // bit32 and flag32: every function's results, signs and error texts as one table.
 #include <gtest/gtest.h>
 
-#include "script/host/bit_library.h"
-#include "script/host/script_host.h"
+#include "lua/bit_library.h"
+#include "lua/script_host.h"
 #include "tests/script/script_test_host.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // The twelve global utilities as a table of calls, the directory listing over a temporary
 // folder, and the text request through the host's links.
-#include "script/host/global_utilities.h"
+#include "lua/global_utilities.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "script/host/script_host.h"
+#include "lua/script_host.h"
 #include "tests/script/script_test_host.h"
 
 namespace {

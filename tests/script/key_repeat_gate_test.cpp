@@ -1,5 +1,5 @@
 // Held keys fire at once, after the repeat delay, then every repeat interval.
-#include "script/host/key_repeat_gate.h"
+#include "lua/key_repeat_gate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The glue for engine calls into scripts: stack discipline of call_t and its result, the
 // missing-function rule, userdata with one metatable per class and its collector, run_once and
 // the kept-string ring.
-#include "script/host/lua_call.h"
+#include "lua/lua_call.h"
 
 #include <gtest/gtest.h>
 
-#include "script/host/full_userdata.h"
-#include "script/host/lua.h"
-#include "script/host/script_host.h"
+#include "lua/full_userdata.h"
+#include "lua/lua.h"
+#include "lua/script_host.h"
 #include "tests/script/script_test_host.h"
 
 namespace {

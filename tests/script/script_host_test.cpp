@@ -1,14 +1,14 @@
 // The host: start-up sequence, loading, calling, error texts with the Lua call stack, print,
 // coroutine_resume and the guards on outside access.
-#include "script/host/script_host.h"
+#include "lua/script_host.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "script/host/lua.h"
-#include "script/host/lua_error_text.h"
-#include "script/host/script_variables.h"
+#include "lua/lua.h"
+#include "lua/lua_error_text.h"
+#include "lua/script_variables.h"
 #include "tests/script/script_test_host.h"
 #include "vlib/resource_names.h"
 

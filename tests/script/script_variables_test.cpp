@@ -1,6 +1,6 @@
 // Script variables: the three views of a cell, the "SCR " reader on good and damaged chunks,
 // and the memory-variable names.
-#include "script/host/script_variables.h"
+#include "lua/script_variables.h"
 
 #include <gtest/gtest.h>
 

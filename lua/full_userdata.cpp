@@ -1,10 +1,10 @@
-#include "script/host/full_userdata.h"
+#include "lua/full_userdata.h"
 
 #include <cstring>
 #include <new>
 #include <typeinfo>
 
-#include "script/host/lua.h"
+#include "lua/lua.h"
 
 namespace velkor::lua {
 

@@ -1,10 +1,10 @@
-#include "script/host/lua_globals.h"
+#include "lua/lua_globals.h"
 
 #include <string>
 
-#include "script/host/fpu_precision.h"
-#include "script/host/lua.h"
-#include "script/host/lua_error_text.h"
+#include "lua/fpu_precision.h"
+#include "lua/lua.h"
+#include "lua/lua_error_text.h"
 #include "vlib/log.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "script/host/script_variables.h"
+#include "lua/script_variables.h"
 
 #include <algorithm>
 #include <cstring>

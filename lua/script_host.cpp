@@ -1,16 +1,16 @@
-#include "script/host/script_host.h"
+#include "lua/script_host.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "script/host/bit_library.h"
-#include "script/host/fpu_precision.h"
-#include "script/host/global_utilities.h"
-#include "script/host/lua.h"
-#include "script/host/lua_error_text.h"
-#include "script/host/lua_globals.h"
-#include "script/host/script_variables.h"
+#include "lua/bit_library.h"
+#include "lua/fpu_precision.h"
+#include "lua/global_utilities.h"
+#include "lua/lua.h"
+#include "lua/lua_error_text.h"
+#include "lua/lua_globals.h"
+#include "lua/script_variables.h"
 #include "vlib/file_layer.h"
 #include "vlib/log.h"
 #include "vlib/resource_names.h"

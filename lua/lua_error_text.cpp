@@ -1,12 +1,12 @@
-#include "script/host/lua_error_text.h"
+#include "lua/lua_error_text.h"
 
 #include <iomanip>
 #include <sstream>
 #include <vector>
 
 #include "platform/codepage/codepage.h"
-#include "script/host/fpu_precision.h"
-#include "script/host/lua.h"
+#include "lua/fpu_precision.h"
+#include "lua/lua.h"
 #include "vlib/resource_names.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "script/host/bit_library.h"
+#include "lua/bit_library.h"
 
 #include <cmath>
 
-#include "script/host/lua.h"
+#include "lua/lua.h"
 
 namespace {
 

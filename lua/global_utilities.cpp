@@ -1,4 +1,4 @@
-#include "script/host/global_utilities.h"
+#include "lua/global_utilities.h"
 
 #include <cmath>
 #include <cstring>
@@ -8,9 +8,9 @@
 
 #include "platform/codepage/codepage.h"
 #include "platform/fs/find_files.h"
-#include "script/host/lua.h"
-#include "script/host/lua_call.h"
-#include "script/host/script_host.h"
+#include "lua/lua.h"
+#include "lua/lua_call.h"
+#include "lua/script_host.h"
 #include "vlib/file_layer.h"
 #include "vlib/log.h"
 #include "vlib/resource_names.h"

@@ -1,11 +1,11 @@
-#include "script/host/lua_call.h"
+#include "lua/lua_call.h"
 
 #include <array>
 #include <mutex>
 
-#include "script/host/fpu_precision.h"
-#include "script/host/lua.h"
-#include "script/host/script_host.h"
+#include "lua/fpu_precision.h"
+#include "lua/lua.h"
+#include "lua/script_host.h"
 
 namespace velkor::lua {
 

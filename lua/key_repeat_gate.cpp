@@ -1,4 +1,4 @@
-#include "script/host/key_repeat_gate.h"
+#include "lua/key_repeat_gate.h"
 
 #include "device/input/input_application.h"
 
