@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "data/condition_map.h"
-#include "data/game_data_reset.h"
+#include "data/sections/game_data_reset.h"
 #include "data/item_list.h"
 #include "data/passive_caches.h"
 #include "vlib/file_layer.h"

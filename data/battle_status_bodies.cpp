@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "battle/bt_config.h"
-#include "data/game_sections.h"
-#include "data/game_variables.h"
+#include "data/sections/game_sections.h"
+#include "data/sections/game_variables.h"
 #include "data/level_cap.h"
 #include "data/status_growth.h"
 #include "data/valet_max_hp.h"
 #include "data/valet_records.h"
-#include "data/waiting_reset_steps.h"
+#include "data/sections/waiting_reset_steps.h"
 #include "vlib/info_lookups.h"
 #include "vlib/packed_value.h"
 #include "vlib/random_seed.h"

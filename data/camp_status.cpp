@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "data/game_sections.h"
-#include "data/game_variables.h"
+#include "data/sections/game_sections.h"
+#include "data/sections/game_variables.h"
 #include "data/item_list.h"
 #include "data/passive_caches.h"
 #include "vlib/fld_table_records.h"

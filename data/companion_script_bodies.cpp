@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "data/game_sections.h"
-#include "data/game_variables.h"
+#include "data/sections/game_sections.h"
+#include "data/sections/game_variables.h"
 #include "data/level_cap.h"
 #include "data/valet_buildup.h"
 #include "data/valet_records.h"

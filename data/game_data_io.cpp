@@ -7,8 +7,8 @@
 
 #include "battle/bt_config.h"
 #include "data/camp_status.h"
-#include "data/game_sections.h"
-#include "data/game_variables.h"
+#include "data/sections/game_sections.h"
+#include "data/sections/game_variables.h"
 #include "data/item_list.h"
 #include "data/item_text.h"
 #include "vlib/fld_table_records.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "battle/bt_config.h"
-#include "data/game_sections.h"
+#include "data/sections/game_sections.h"
 #include "data/valet_records.h"
 #include "vlib/info_lookups.h"
 #include "vlib/packed_writer.h"

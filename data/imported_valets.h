@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "data/lazy_section.h"
+#include "data/sections/lazy_section.h"
 
 namespace velkor::data {
 

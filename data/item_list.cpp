@@ -4,7 +4,7 @@
 #include <set>
 
 #include "battle/bt_config.h"
-#include "data/game_variables.h"
+#include "data/sections/game_variables.h"
 #include "data/storage_settings.h"
 #include "vlib/info_lookups.h"
 #include "vlib/packed_writer.h"

@@ -6,7 +6,7 @@
 
 #include "battle/bt_config.h"
 #include "battle/difficulty_records.h"
-#include "data/game_variables.h"
+#include "data/sections/game_variables.h"
 #include "data/item_list.h"
 #include "lua/script_variables.h"
 #include "vlib/fld_table_list.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "data/lazy_section.h"
+#include "data/sections/lazy_section.h"
 
 namespace velkor::data {
 

@@ -2,8 +2,8 @@
 
 #include <unordered_map>
 
-#include "data/game_sections.h"
-#include "data/game_variables.h"
+#include "data/sections/game_sections.h"
+#include "data/sections/game_variables.h"
 #include "data/item_list.h"
 
 namespace velkor::data {

@@ -3,7 +3,7 @@
 #include <cfloat>
 #include <climits>
 
-#include "data/game_sections.h"
+#include "data/sections/game_sections.h"
 #include "vlib/packed_writer.h"
 
 namespace velkor::data {

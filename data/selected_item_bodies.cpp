@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "battle/floor_records.h"
-#include "data/game_variables.h"
+#include "data/sections/game_variables.h"
 #include "data/item_list.h"
 #include "data/item_prices.h"
 #include "data/item_record.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "battle/bt_config.h"
-#include "data/game_variables.h"
+#include "data/sections/game_variables.h"
 #include "data/valet_records.h"
 #include "vlib/log.h"
 

@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "battle/bt_config.h"
-#include "data/game_sections.h"
+#include "data/sections/game_sections.h"
 #include "data/imported_valets.h"
 #include "data/level_cap.h"
 #include "vlib/info_lookups.h"

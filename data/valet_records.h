@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/lazy_section.h"
+#include "data/sections/lazy_section.h"
 #include "vlib/game_records_level.h"
 
 namespace velkor::data {

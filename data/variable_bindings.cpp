@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "battle/game_mode_state.h"
-#include "data/game_variables.h"
+#include "data/sections/game_variables.h"
 #include "vlib/log.h"
 
 namespace velkor::data {

@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "battle/bt_config.h"
-#include "data/game_variables.h"
+#include "data/sections/game_variables.h"
 #include "data/valet_records.h"
 
 namespace velkor::data {

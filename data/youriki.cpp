@@ -5,8 +5,8 @@
 #include <map>
 
 #include "battle/bt_config.h"
-#include "data/game_sections.h"
-#include "data/game_variables.h"
+#include "data/sections/game_sections.h"
+#include "data/sections/game_variables.h"
 #include "vlib/info_lookups.h"
 
 namespace velkor::data {

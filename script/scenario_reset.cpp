@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "data/game_data_reset.h"
+#include "data/sections/game_data_reset.h"
 #include "device/graphics/image_cache.h"
 #include "device/sound/direct_sound.h"
 #include "device/sound/music_player.h"

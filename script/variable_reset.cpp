@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "data/game_data_reset.h"
+#include "data/sections/game_data_reset.h"
 #include "lua/lua.h"
 #include "lua/script_host.h"
 #include "lua/script_variables.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "data/game_sections.h"
-#include "data/game_variables.h"
+#include "data/sections/game_sections.h"
+#include "data/sections/game_variables.h"
 #include "data/item_list.h"
 #include "tests/data/game_tables_fixture.h"
 #include "vlib/info_lookups.h"

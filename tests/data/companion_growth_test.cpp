@@ -6,8 +6,8 @@
 #include <map>
 #include <vector>
 
-#include "data/game_sections.h"
-#include "data/game_variables.h"
+#include "data/sections/game_sections.h"
+#include "data/sections/game_variables.h"
 #include "data/imported_valets.h"
 #include "data/valet_buildup.h"
 #include "data/valet_records.h"

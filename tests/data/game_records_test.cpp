@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/player_status_record.h"
-#include "data/save_body_section.h"
+#include "data/sections/save_body_section.h"
 #include "vlib/fld_table_records.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "data/game_variables.h"
+#include "data/sections/game_variables.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "data/game_variables.h"
+#include "data/sections/game_variables.h"
 #include "tests/data/game_tables_fixture.h"
 #include "vlib/info_lookups.h"
 #include "vlib/packed_writer.h"

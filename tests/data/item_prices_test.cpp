@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "battle/difficulty_records.h"
-#include "data/game_variables.h"
+#include "data/sections/game_variables.h"
 #include "data/item_list.h"
 #include "lua/script_variables.h"
 #include "tests/data/game_tables_fixture.h"

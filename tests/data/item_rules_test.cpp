@@ -5,8 +5,8 @@
 
 #include "battle/battle_presence.h"
 #include "battle/bt_text.h"
-#include "data/dungeon_state.h"
-#include "data/game_variables.h"
+#include "data/sections/dungeon_state.h"
+#include "data/sections/game_variables.h"
 #include "data/item_list.h"
 #include "data/item_text.h"
 #include "tests/data/game_tables_fixture.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "data/game_variables.h"
+#include "data/sections/game_variables.h"
 #include "data/item_list.h"
 #include "data/passive_caches.h"
 #include "data/status_passives.h"

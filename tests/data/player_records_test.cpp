@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/game_sections.h"
-#include "data/game_variables.h"
+#include "data/sections/game_sections.h"
+#include "data/sections/game_variables.h"
 #include "data/passive_caches.h"
 #include "data/player_status_record.h"
 #include "tests/data/game_tables_fixture.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "data/game_data_reset.h"
+#include "data/sections/game_data_reset.h"
 #include "lua/lua.h"
 #include "lua/script_host.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/game_sections.h"
+#include "data/sections/game_sections.h"
 #include "data/valet_records.h"
 #include "tests/data/game_tables_fixture.h"
 #include "vlib/packed_writer.h"

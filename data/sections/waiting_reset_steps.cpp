@@ -1,4 +1,4 @@
-#include "data/waiting_reset_steps.h"
+#include "data/sections/waiting_reset_steps.h"
 
 namespace velkor::data::waiting_reset {
 

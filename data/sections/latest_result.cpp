@@ -1,6 +1,6 @@
-#include "data/latest_result.h"
+#include "data/sections/latest_result.h"
 
-#include "data/game_variables.h"
+#include "data/sections/game_variables.h"
 #include "vlib/packed_writer.h"
 
 namespace velkor::data {

@@ -1,4 +1,4 @@
-#include "data/game_sections.h"
+#include "data/sections/game_sections.h"
 
 #include "vlib/packed_writer.h"
 

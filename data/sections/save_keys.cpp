@@ -1,4 +1,4 @@
-#include "data/save_keys.h"
+#include "data/sections/save_keys.h"
 
 namespace velkor::save_key {
 

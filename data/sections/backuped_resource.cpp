@@ -1,4 +1,4 @@
-#include "data/backuped_resource.h"
+#include "data/sections/backuped_resource.h"
 
 namespace velkor::data {
 

@@ -1,4 +1,4 @@
-#include "data/int_sections.h"
+#include "data/sections/int_sections.h"
 
 #include <climits>
 

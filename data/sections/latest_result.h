@@ -2,7 +2,7 @@
 // The latest battle result, saved under "result" (the battle state carries the same bytes).
 #include <cstdint>
 
-#include "data/lazy_section.h"
+#include "data/sections/lazy_section.h"
 
 namespace velkor::data {
 

@@ -1,6 +1,6 @@
-#include "data/reserves.h"
+#include "data/sections/reserves.h"
 
-#include "data/game_sections.h"
+#include "data/sections/game_sections.h"
 #include "vlib/packed_writer.h"
 
 namespace velkor::data {

@@ -1,10 +1,10 @@
-#include "data/dungeon_state.h"
+#include "data/sections/dungeon_state.h"
 
 #include <cmath>
 
 #include "battle/battle_presence.h"
-#include "data/game_sections.h"
-#include "data/game_variables.h"
+#include "data/sections/game_sections.h"
+#include "data/sections/game_variables.h"
 #include "platform/clock/elapsed_time.h"
 #include "vlib/packed_writer.h"
 #include "vlib/rounding.h"

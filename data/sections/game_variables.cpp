@@ -1,8 +1,8 @@
-#include "data/game_variables.h"
+#include "data/sections/game_variables.h"
 
 #include <cstring>
 
-#include "data/game_sections.h"
+#include "data/sections/game_sections.h"
 #include "data/passive_caches.h"
 #include "vlib/packed_writer.h"
 

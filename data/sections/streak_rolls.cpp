@@ -1,4 +1,4 @@
-#include "data/streak_rolls.h"
+#include "data/sections/streak_rolls.h"
 
 #include "vlib/packed_writer.h"
 

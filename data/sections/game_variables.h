@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/lazy_section.h"
+#include "data/sections/lazy_section.h"
 #include "vlib/basic_string.h"
 
 namespace velkor::data {

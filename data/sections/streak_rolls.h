@@ -3,7 +3,7 @@
 // after a load continue the saved sequence.
 #include <array>
 
-#include "data/lazy_section.h"
+#include "data/sections/lazy_section.h"
 #include "vlib/random_draws.h"
 
 namespace velkor::data {

@@ -4,14 +4,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/dungeon_state.h"
+#include "data/sections/dungeon_state.h"
 #include "data/imported_valets.h"
-#include "data/int_sections.h"
+#include "data/sections/int_sections.h"
 #include "data/item_list.h"
 #include "data/player_status_record.h"
 #include "data/valet_records.h"
-#include "data/record_holder.h"
-#include "data/reserves.h"
+#include "data/sections/record_holder.h"
+#include "data/sections/reserves.h"
 #include "vlib/game_records_level.h"
 
 namespace velkor::data {

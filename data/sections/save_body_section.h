@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/game_data_block.h"
+#include "data/sections/game_data_block.h"
 
 // One section of a save body: its byte offset from the start of the body and its length.
 struct section_entry_t {

@@ -1,4 +1,4 @@
-#include "data/save_body_section.h"
+#include "data/sections/save_body_section.h"
 
 bool AppendGameDataSection(std::vector<uint8_t>& body, std::vector<section_entry_t>& sections,
                            bool (*encode)(std::vector<uint8_t>& body)) {
