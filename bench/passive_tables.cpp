@@ -12,7 +12,7 @@
 
 #include "data/condition_map.h"
 #include "data/sections/game_data_reset.h"
-#include "data/item_list.h"
+#include "data/items/item_list.h"
 #include "data/passive_caches.h"
 #include "vlib/file_layer.h"
 #include "vlib/info_lookups.h"

@@ -82,7 +82,7 @@ int tolua_DAT_GetMazeRank(lua_State* L) {
 #include "data/battle_status_bodies.h"
 #include "data/companion_script_bodies.h"
 #include "data/sections/game_sections.h"
-#include "data/item_list.h"
+#include "data/items/item_list.h"
 #include "data/selected_item_bodies.h"
 #include "data/valet_records.h"
 #include "data/youkon.h"

@@ -7,7 +7,7 @@
 #include "data/camp_status.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
-#include "data/item_list.h"
+#include "data/items/item_list.h"
 #include "vlib/fld_table_records.h"
 #include "vlib/info_lookups.h"
 

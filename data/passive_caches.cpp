@@ -4,7 +4,7 @@
 
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
-#include "data/item_list.h"
+#include "data/items/item_list.h"
 
 namespace velkor::data {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "battle/floor_records.h"
 #include "data/sections/game_variables.h"
-#include "data/item_list.h"
-#include "data/item_prices.h"
-#include "data/item_record.h"
+#include "data/items/item_list.h"
+#include "data/items/item_prices.h"
+#include "data/items/item_record.h"
 #include "vlib/fld_table_records.h"
 #include "vlib/info_lookups.h"
 

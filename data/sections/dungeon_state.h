@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/known_kinds.h"
+#include "data/items/known_kinds.h"
 #include "vlib/game_records_level.h"
 #include "vlib/random_seed.h"
 #include "vlib/xorshift.h"

@@ -7,7 +7,7 @@
 #include "data/sections/dungeon_state.h"
 #include "data/imported_valets.h"
 #include "data/sections/int_sections.h"
-#include "data/item_list.h"
+#include "data/items/item_list.h"
 #include "data/player_status_record.h"
 #include "data/valet_records.h"
 #include "data/sections/record_holder.h"

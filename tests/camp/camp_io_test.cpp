@@ -8,7 +8,7 @@
 
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
-#include "data/item_list.h"
+#include "data/items/item_list.h"
 #include "tests/data/game_tables_fixture.h"
 #include "vlib/info_lookups.h"
 

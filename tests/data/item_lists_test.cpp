@@ -1,4 +1,4 @@
-#include "data/item_list.h"
+#include "data/items/item_list.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

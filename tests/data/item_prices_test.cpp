@@ -1,4 +1,4 @@
-#include "data/item_prices.h"
+#include "data/items/item_prices.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "battle/difficulty_records.h"
 #include "data/sections/game_variables.h"
-#include "data/item_list.h"
+#include "data/items/item_list.h"
 #include "lua/script_variables.h"
 #include "tests/data/game_tables_fixture.h"
 #include "vlib/info_lookups.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "data/sections/game_variables.h"
-#include "data/item_list.h"
+#include "data/items/item_list.h"
 #include "data/passive_caches.h"
 #include "data/status_passives.h"
 #include "tests/data/game_tables_fixture.h"

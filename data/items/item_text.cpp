@@ -1,4 +1,4 @@
-#include "data/item_text.h"
+#include "data/items/item_text.h"
 
 #include <cstdio>
 #include <string>
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "battle/bt_text.h"
-#include "data/item_list.h"
-#include "data/storage_settings.h"
+#include "data/items/item_list.h"
+#include "data/items/storage_settings.h"
 #include "vlib/info_lookups.h"
 #include "vlib/log.h"
 

@@ -1,11 +1,11 @@
-#include "data/item_list.h"
+#include "data/items/item_list.h"
 
 #include <algorithm>
 #include <set>
 
 #include "battle/bt_config.h"
 #include "data/sections/game_variables.h"
-#include "data/storage_settings.h"
+#include "data/items/storage_settings.h"
 #include "vlib/info_lookups.h"
 #include "vlib/packed_writer.h"
 

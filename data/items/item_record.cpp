@@ -1,4 +1,4 @@
-#include "data/item_record.h"
+#include "data/items/item_record.h"
 
 #include <tuple>
 

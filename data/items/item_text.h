@@ -4,7 +4,7 @@
 // label; and the equipment name with its effect list.
 #include <cstdint>
 
-#include "data/item_record.h"
+#include "data/items/item_record.h"
 #include "vlib/basic_string.h"
 
 struct bt_message_t;

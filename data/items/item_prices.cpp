@@ -1,4 +1,4 @@
-#include "data/item_prices.h"
+#include "data/items/item_prices.h"
 
 #include <climits>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "battle/bt_config.h"
 #include "battle/difficulty_records.h"
 #include "data/sections/game_variables.h"
-#include "data/item_list.h"
+#include "data/items/item_list.h"
 #include "lua/script_variables.h"
 #include "vlib/fld_table_list.h"
 #include "vlib/log.h"

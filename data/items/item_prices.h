@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "data/item_record.h"
-#include "data/storage_settings.h"
+#include "data/items/item_record.h"
+#include "data/items/storage_settings.h"
 
 namespace velkor::data {
 

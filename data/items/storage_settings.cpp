@@ -1,4 +1,4 @@
-#include "data/storage_settings.h"
+#include "data/items/storage_settings.h"
 
 #include "data/variable_bindings.h"
 #include "lua/lua.h"

@@ -2,7 +2,7 @@
 #include "battle/bt_config.h"
 #include "data/sections/dungeon_state.h"
 #include "data/sections/game_variables.h"
-#include "data/item_list.h"
+#include "data/items/item_list.h"
 #include "vlib/info_lookups.h"
 #include "vlib/random_draws.h"
 

@@ -4,7 +4,7 @@
 #include "battle/bt_config.h"
 #include "battle/drop_records.h"
 #include "data/sections/game_variables.h"
-#include "data/item_record.h"
+#include "data/items/item_record.h"
 #include "vlib/info_lookups.h"
 #include "vlib/random_draws.h"
 #include "vlib/random_seed.h"

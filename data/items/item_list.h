@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/item_record.h"
+#include "data/items/item_record.h"
 #include "vlib/packed_value.h"
 
 namespace velkor::data {

@@ -1,4 +1,4 @@
-#include "data/known_kinds.h"
+#include "data/items/known_kinds.h"
 
 #include "vlib/packed_writer.h"
 
