@@ -84,9 +84,9 @@ int tolua_DAT_GetMazeRank(lua_State* L) {
 #include "data/sections/game_sections.h"
 #include "data/items/item_list.h"
 #include "data/selected_item_bodies.h"
-#include "data/valet_records.h"
-#include "data/youkon.h"
-#include "data/youriki.h"
+#include "data/party/valet_records.h"
+#include "data/party/youkon.h"
+#include "data/party/youriki.h"
 #include "vlib/fld_table_records.h"
 #include "vlib/info_lookups.h"
 

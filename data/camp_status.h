@@ -3,7 +3,7 @@
 // bonus of its status passives and what worn equipment adds.
 #include <cstdint>
 
-#include "data/status_growth.h"
+#include "data/party/status_growth.h"
 
 namespace velkor::data {
 

@@ -5,11 +5,11 @@
 
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
-#include "data/level_cap.h"
-#include "data/valet_buildup.h"
-#include "data/valet_records.h"
-#include "data/youkon.h"
-#include "data/youriki.h"
+#include "data/party/level_cap.h"
+#include "data/party/valet_buildup.h"
+#include "data/party/valet_records.h"
+#include "data/party/youkon.h"
+#include "data/party/youriki.h"
 
 namespace velkor::data {
 namespace {

@@ -10,7 +10,7 @@
 #include "data/sections/latest_result.h"
 #include "data/passive_caches.h"
 #include "data/items/storage_settings.h"
-#include "data/valet_buildup.h"
+#include "data/party/valet_buildup.h"
 #include "data/sections/waiting_reset_steps.h"
 #include "device/sound/sound_cache.h"
 #include "vlib/fld_table_list.h"

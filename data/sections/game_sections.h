@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "data/sections/dungeon_state.h"
-#include "data/imported_valets.h"
+#include "data/party/imported_valets.h"
 #include "data/sections/int_sections.h"
 #include "data/items/item_list.h"
-#include "data/player_status_record.h"
-#include "data/valet_records.h"
+#include "data/party/player_status_record.h"
+#include "data/party/valet_records.h"
 #include "data/sections/record_holder.h"
 #include "data/sections/reserves.h"
 #include "vlib/game_records_level.h"

@@ -12,7 +12,7 @@
 #include "data/battle_status_bodies.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
-#include "data/valet_records.h"
+#include "data/party/valet_records.h"
 #include "lua/lua.h"
 #include "tests/data/game_tables_fixture.h"
 #include "vlib/packed_writer.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/player_status_record.h"
+#include "data/party/player_status_record.h"
 #include "data/sections/save_body_section.h"
 #include "vlib/fld_table_records.h"
 

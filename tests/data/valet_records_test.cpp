@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "data/sections/game_sections.h"
-#include "data/valet_records.h"
+#include "data/party/valet_records.h"
 #include "tests/data/game_tables_fixture.h"
 #include "vlib/packed_writer.h"
 

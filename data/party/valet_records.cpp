@@ -1,12 +1,12 @@
-#include "data/valet_records.h"
+#include "data/party/valet_records.h"
 
 #include <algorithm>
 #include <climits>
 
 #include "battle/bt_config.h"
 #include "data/sections/game_sections.h"
-#include "data/imported_valets.h"
-#include "data/level_cap.h"
+#include "data/party/imported_valets.h"
+#include "data/party/level_cap.h"
 #include "vlib/info_lookups.h"
 #include "vlib/packed_writer.h"
 

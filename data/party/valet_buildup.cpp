@@ -1,4 +1,4 @@
-#include "data/valet_buildup.h"
+#include "data/party/valet_buildup.h"
 
 #include <algorithm>
 #include <climits>
@@ -6,7 +6,7 @@
 
 #include "battle/bt_config.h"
 #include "data/sections/game_variables.h"
-#include "data/valet_records.h"
+#include "data/party/valet_records.h"
 #include "vlib/log.h"
 
 namespace velkor::data {

@@ -1,4 +1,4 @@
-#include "data/status_growth.h"
+#include "data/party/status_growth.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "data/level_cap.h"
+#include "data/party/level_cap.h"
 
 #include "battle/bt_config.h"
 #include "vlib/game_records_level.h"

@@ -1,4 +1,4 @@
-#include "data/youriki.h"
+#include "data/party/youriki.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,10 +1,10 @@
-#include "data/valet_max_hp.h"
+#include "data/party/valet_max_hp.h"
 
 #include <algorithm>
 
-#include "data/status_growth.h"
-#include "data/valet_records.h"
-#include "data/youriki.h"
+#include "data/party/status_growth.h"
+#include "data/party/valet_records.h"
+#include "data/party/youriki.h"
 #include "vlib/fld_table_records.h"
 #include "vlib/info_lookups.h"
 

@@ -1,4 +1,4 @@
-#include "data/imported_valets.h"
+#include "data/party/imported_valets.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,7 @@
 
 #include "battle/bt_config.h"
 #include "data/sections/game_sections.h"
-#include "data/valet_records.h"
+#include "data/party/valet_records.h"
 #include "vlib/info_lookups.h"
 #include "vlib/packed_writer.h"
 

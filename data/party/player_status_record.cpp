@@ -1,4 +1,4 @@
-#include "data/player_status_record.h"
+#include "data/party/player_status_record.h"
 
 #include <cfloat>
 #include <climits>

@@ -1,11 +1,11 @@
-#include "data/youkon.h"
+#include "data/party/youkon.h"
 
 #include <algorithm>
 #include <climits>
 
 #include "battle/bt_config.h"
 #include "data/sections/game_variables.h"
-#include "data/valet_records.h"
+#include "data/party/valet_records.h"
 
 namespace velkor::data {
 namespace {
