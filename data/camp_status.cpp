@@ -5,7 +5,7 @@
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
 #include "data/items/item_list.h"
-#include "data/passive_caches.h"
+#include "data/passives/passive_caches.h"
 #include "vlib/fld_table_records.h"
 #include "vlib/info_lookups.h"
 

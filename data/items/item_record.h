@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "data/passive_table.h"
+#include "data/passives/passive_table.h"
 #include "vlib/xorshift.h"
 
 namespace velkor::data {

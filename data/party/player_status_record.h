@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "data/condition_map.h"
+#include "data/passives/condition_map.h"
 #include "vlib/packed_value.h"
 
 namespace velkor::data {

@@ -3,7 +3,7 @@
 // scaling that some callers apply on top.
 #include <cstdint>
 
-#include "data/status_passives.h"
+#include "data/passives/status_passives.h"
 
 namespace velkor::info {
 struct growinf_t;

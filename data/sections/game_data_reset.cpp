@@ -8,7 +8,7 @@
 #include "data/sections/game_variables.h"
 #include "data/items/item_prices.h"
 #include "data/sections/latest_result.h"
-#include "data/passive_caches.h"
+#include "data/passives/passive_caches.h"
 #include "data/items/storage_settings.h"
 #include "data/party/valet_buildup.h"
 #include "data/sections/waiting_reset_steps.h"

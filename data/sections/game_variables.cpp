@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "data/sections/game_sections.h"
-#include "data/passive_caches.h"
+#include "data/passives/passive_caches.h"
 #include "vlib/packed_writer.h"
 
 namespace velkor::data {

@@ -5,8 +5,8 @@
 
 #include "data/sections/game_variables.h"
 #include "data/items/item_list.h"
-#include "data/passive_caches.h"
-#include "data/status_passives.h"
+#include "data/passives/passive_caches.h"
+#include "data/passives/status_passives.h"
 #include "tests/data/game_tables_fixture.h"
 #include "vlib/info_lookups.h"
 

@@ -6,7 +6,7 @@
 
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
-#include "data/passive_caches.h"
+#include "data/passives/passive_caches.h"
 #include "data/party/player_status_record.h"
 #include "tests/data/game_tables_fixture.h"
 #include "vlib/info_lookups.h"

@@ -1,6 +1,6 @@
-#include "data/status_passives.h"
+#include "data/passives/status_passives.h"
 
-#include "data/passive_caches.h"
+#include "data/passives/passive_caches.h"
 #include "vlib/info_lookups.h"
 
 namespace velkor::data {

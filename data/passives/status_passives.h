@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <map>
 
-#include "data/condition_map.h"
-#include "data/passive_table.h"
+#include "data/passives/condition_map.h"
+#include "data/passives/passive_table.h"
 
 namespace velkor::data {
 

@@ -3,7 +3,7 @@
 // of the record that grants them, with their remaining time.
 #include <cstdint>
 
-#include "data/passive_table.h"
+#include "data/passives/passive_table.h"
 
 namespace velkor::data {
 

@@ -1,4 +1,4 @@
-#include "data/passive_table.h"
+#include "data/passives/passive_table.h"
 
 #include "vlib/info_lookups.h"
 

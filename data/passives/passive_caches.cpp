@@ -1,4 +1,4 @@
-#include "data/passive_caches.h"
+#include "data/passives/passive_caches.h"
 
 #include <unordered_map>
 
