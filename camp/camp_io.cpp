@@ -4,7 +4,7 @@
 
 #include "battle/bt_config.h"
 #include "battle/bt_text.h"
-#include "data/camp_status.h"
+#include "data/camp/camp_status.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
 #include "data/items/item_list.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "battle/bt_config.h"
-#include "data/camp_status.h"
+#include "data/camp/camp_status.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
 #include "data/items/item_list.h"

@@ -8,7 +8,7 @@
 #include "battle/difficulty_records.h"
 #include "battle/drop_records.h"
 #include "battle/floor_records.h"
-#include "data/camp_status.h"
+#include "data/camp/camp_status.h"
 #include "data/sections/game_data_reset.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"

@@ -1,4 +1,4 @@
-#include "data/camp_status.h"
+#include "data/camp/camp_status.h"
 
 #include <vector>
 
