@@ -1,6 +1,6 @@
 #include "data/items/storage_settings.h"
 
-#include "data/variable_bindings.h"
+#include "data/script_bodies/variable_bodies.h"
 #include "lua/lua.h"
 #include "lua/script_host.h"
 

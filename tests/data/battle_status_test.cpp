@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/sections/backuped_resource.h"
-#include "data/battle_status_bodies.h"
+#include "data/script_bodies/battle_status_bodies.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
 #include "data/party/valet_records.h"

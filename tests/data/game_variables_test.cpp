@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "data/variable_bindings.h"
+#include "data/script_bodies/variable_bodies.h"
 #include "vlib/log.h"
 
 namespace {

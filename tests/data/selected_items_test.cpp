@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "data/items/item_list.h"
-#include "data/selected_item_bodies.h"
+#include "data/script_bodies/selected_item_bodies.h"
 #include "tests/data/game_tables_fixture.h"
 #include "vlib/info_lookups.h"
 

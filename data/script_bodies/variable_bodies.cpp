@@ -1,4 +1,4 @@
-#include "data/variable_bindings.h"
+#include "data/script_bodies/variable_bodies.h"
 
 #include <cmath>
 

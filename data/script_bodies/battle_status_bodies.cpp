@@ -1,4 +1,4 @@
-#include "data/battle_status_bodies.h"
+#include "data/script_bodies/battle_status_bodies.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,4 +1,4 @@
-#include "data/selected_item_bodies.h"
+#include "data/script_bodies/selected_item_bodies.h"
 
 #include <algorithm>
 #include <array>

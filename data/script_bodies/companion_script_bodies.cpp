@@ -1,4 +1,4 @@
-#include "data/companion_script_bodies.h"
+#include "data/script_bodies/companion_script_bodies.h"
 
 #include <algorithm>
 #include <climits>
