@@ -28,8 +28,6 @@ bool valid_index(item_list_t* list, int32_t index) {
   return list != nullptr && index >= 0 && static_cast<std::size_t>(index) < list->records().size();
 }
 
-bool is_equipment_type(int32_t type) { return type >= 7 && type <= 9; }
-
 int32_t plus_level_cap() { return ::get_config_int(10, 99); }
 
 // Whether the plus level may move that way: below the cap upwards, above minus the cap downwards.

@@ -16,9 +16,6 @@ constexpr uint32_t kWearerMark = 0x02;
 constexpr uint32_t kLevelMark = 0x04;
 constexpr uint32_t kAbilityMark = 0x40;
 
-bool is_equipment_type(int32_t type) { return type == 7 || type == 8 || type == 9; }
-bool is_ordinary_type(int32_t type) { return type == 6 || type == 10 || type == 11; }
-
 int32_t stack_limit_of(const item_t& item) {
   if (item.info == nullptr) return 1;
   return item.info->stack_limit >= 1 ? item.info->stack_limit : 1;

@@ -59,7 +59,7 @@ int32_t item_value(const info::unitinf_t* info, const item_t* item) {
   if (info == nullptr) return 0;
   const int32_t type = info->kind;
   if (type < 6 || type > 11) return 0;
-  if (type >= 7 && type <= 9) {
+  if (is_equipment_type(type)) {
     int32_t value = times_ten(price_word(*info));
     if (item != nullptr && value > 0 && (type == 7 || type == 8)) {
       if (item->is_equipment() && item->level != 0)

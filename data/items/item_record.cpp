@@ -5,8 +5,6 @@
 namespace velkor::data {
 namespace {
 
-bool is_equipment_type(int32_t type) { return type == 7 || type == 8 || type == 9; }
-
 uint32_t stack_key(const item_t& item) { return (item.flags & ~0xFFu) | (item.normalised_flag_byte() & 0xb9); }
 
 }  // namespace

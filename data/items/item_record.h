@@ -9,6 +9,10 @@
 
 namespace velkor::data {
 
+// The kinds of item records: equipment (7 to 9) and ordinary items (6, 10, 11).
+inline bool is_equipment_type(int32_t type) { return type >= 7 && type <= 9; }
+inline bool is_ordinary_type(int32_t type) { return type == 6 || type == 10 || type == 11; }
+
 // The flag bits of an item that a script's flag request never changes.
 inline constexpr uint32_t item_flags_kept_mask = 0x0001fd5f;
 

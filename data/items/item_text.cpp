@@ -25,8 +25,6 @@ int32_t ability_text_id(int32_t ability) {
   return 0;
 }
 
-bool is_ordinary_type(int32_t type) { return type == 6 || type == 10 || type == 11; }
-
 // The format rewritten for printf, or empty when it does not hold exactly one conversion of
 // the kind.
 std::string checked_format(const char* format, char conversion) {

@@ -20,8 +20,6 @@ namespace {
 constexpr uint32_t kStoredByStorage = 0x40000;  // second flag word of the kind
 constexpr int32_t kUnlimited = -1;
 
-bool is_equipment_type(int32_t type) { return type >= 7 && type <= 9; }
-
 struct remembered_piece_t {
   int32_t id = 0;
   int32_t wearer = 0;
