@@ -11,6 +11,7 @@
 #include "lua/lua_error_text.h"
 #include "lua/lua_globals.h"
 #include "lua/script_variables.h"
+#include "vlib/cp932_cut.h"
 #include "vlib/file_layer.h"
 #include "vlib/log.h"
 #include "vlib/resource_names.h"
@@ -40,21 +41,8 @@ int SetUpState(lua_State* state) {
 // Lua runs a chunk that starts with its escape byte as precompiled code, unverified.
 bool IsPrecompiledChunk(const char* bytes, uint32_t size) { return size > 0 && bytes[0] == '\x1b'; }
 
-// `text` cut to at most `limit` bytes, never inside a double-byte character.
-std::string CutText(const std::string& text, size_t limit) {
-  if (text.size() <= limit) return text;
-  size_t end = 0;
-  while (end < limit) {
-    const auto byte = static_cast<unsigned char>(text[end]);
-    const size_t width = ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC)) ? 2 : 1;
-    if (end + width > limit) break;
-    end += width;
-  }
-  return text.substr(0, end);
-}
-
 std::string CallingFunctionText(const char* name) {
-  return CutText(std::string("calling function<") + (name ? name : "") + ">", 299);
+  return CutCp932(std::string("calling function<") + (name ? name : "") + ">", 299);
 }
 
 }  // namespace
@@ -280,7 +268,7 @@ void ReportScriptError(lua_State* state, int status, const char* where) {
   }
   const char* message = state ? lua_tostring(state, -1) : nullptr;
   const std::string detail =
-      CutText(std::string(status_text) + " : " + (message ? message : ""), 4095);
+      CutCp932(std::string(status_text) + " : " + (message ? message : ""), 4095);
   LogPrintf("%s : %s : %s", kScriptSourcePath, where ? where : "", detail.c_str());
   ++ScriptErrorCount;
 }
