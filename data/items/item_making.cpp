@@ -3,6 +3,7 @@
 
 #include "battle/bt_config.h"
 #include "battle/drop_records.h"
+#include "data/items/item_passives.h"
 #include "data/sections/game_variables.h"
 #include "data/items/item_record.h"
 #include "vlib/info_lookups.h"

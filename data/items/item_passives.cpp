@@ -1,4 +1,5 @@
-#include "data/items/item_record.h"
+#include "data/items/item_passives.h"
+
 #include "vlib/info_lookups.h"
 
 namespace velkor::data {

@@ -83,11 +83,4 @@ struct item_t {
   void value_summary(const double* scales, double* summary) const;
 };
 
-// Passive sources of an item (the two item rules).
-void item_passives(const item_t& item, passive_table_t& table, int32_t race, bool as_worn);
-void ability_passives(const item_t& item, passive_table_t& table, int32_t race, bool as_worn);
-passive_table_t build_passives(const item_t& item, int32_t race, bool as_worn);
-passive_counts_t item_kind_counts(const item_t& item, int32_t kind, int32_t race, bool as_worn);
-bool has_passive_0x24000014(const item_t& item);
-
 }  // namespace velkor::data

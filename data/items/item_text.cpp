@@ -7,6 +7,7 @@
 
 #include "battle/bt_text.h"
 #include "data/items/item_list.h"
+#include "data/items/item_passives.h"
 #include "data/items/storage_settings.h"
 #include "vlib/info_lookups.h"
 #include "vlib/log.h"

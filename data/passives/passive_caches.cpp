@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "data/items/item_passives.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
 #include "data/items/item_list.h"

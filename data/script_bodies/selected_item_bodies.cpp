@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/floor_records.h"
+#include "data/items/item_passives.h"
 #include "data/sections/game_variables.h"
 #include "data/items/item_list.h"
 #include "data/items/item_prices.h"

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "data/items/item_passives.h"
 #include "data/sections/game_variables.h"
 #include "data/items/item_list.h"
 #include "data/passives/passive_caches.h"
