@@ -7,6 +7,7 @@
 
 #include "battle/bt_config.h"
 #include "data/camp/camp_status.h"
+#include "data/items/equipment.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
 #include "data/items/item_list.h"
@@ -166,12 +167,12 @@ bool io_t::move_items(item_list_t* target, item_list_t* source, int32_t index, b
 }
 
 bool io_t::equip_check(int32_t index, bool accept_cursed) {
-  const int code = valid_index(&bag(), index) ? bag().check_equip(index, get_player_race()) : item_not_in_list;
+  const int code = valid_index(&bag(), index) ? check_equip(bag(), index, get_player_race()) : item_not_in_list;
   return code == item_ok || (code == item_cursed_in_way && accept_cursed);
 }
 
 bool io_t::can_unequip(int32_t index, bool accept_cursed) {
-  const int code = bag().check_unequip(index);
+  const int code = check_unequip(bag(), index);
   return code == item_ok || (code == item_cursed_in_way && accept_cursed);
 }
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "battle/bt_config.h"
+#include "data/items/equipment.h"
 #include "data/sections/game_variables.h"
 #include "data/items/storage_settings.h"
 #include "vlib/info_lookups.h"
@@ -235,7 +236,7 @@ bool item_list_t::erase(int32_t position, bool whole) {
 int item_list_t::check_move(item_list_t& target, item_list_t& source, int32_t position) {
   if (&target == &source) return item_same_list;
   if (source.valid_position(position) && source.records()[static_cast<size_t>(position)].is_equipment()) {
-    const int code = source.check_unequip(position);
+    const int code = check_unequip(source, position);
     if (code != item_ok) return code;
   }
   const int code = source.check_erase(position);

@@ -65,13 +65,6 @@ class item_list_t {
   void merge_stacks();
   int32_t find_best(int32_t id, int32_t level, int32_t race);
 
-  // Equipment.
-  int check_equip(int32_t position, int32_t race);
-  // 1 equipped (or already worn by race), 2 equipped and the curse took hold.
-  int equip(int32_t position, int32_t race, bool in_battle, const std::function<bool()>& ward);
-  int check_unequip(int32_t position);
-  int32_t find_worn_in_slot(int32_t race, int slot);
-
  private:
   void reset_contents();
   bool valid_position(int32_t position) { return position >= 0 && static_cast<size_t>(position) < records().size(); }

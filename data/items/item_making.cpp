@@ -3,6 +3,7 @@
 
 #include "battle/bt_config.h"
 #include "battle/drop_records.h"
+#include "data/items/equipment.h"
 #include "data/items/item_passives.h"
 #include "data/sections/game_variables.h"
 #include "data/items/item_record.h"
@@ -214,7 +215,7 @@ void item_t::make_equipment(const info::floorinf_t* floor, Xorshift::xorshift_t<
     if (plus < -cap) plus = -cap;
     level = plus;
   }
-  settle_curse_and_identification(generators[3], curse, mode);
+  settle_curse_and_identification(*this, generators[3], curse, mode);
 }
 
 void item_t::finish_made_item(const info::floorinf_t* floor, Xorshift::xorshift_t<64>* generators,
@@ -224,7 +225,7 @@ void item_t::finish_made_item(const info::floorinf_t* floor, Xorshift::xorshift_
     return;
   }
   if (!is_equipment()) stack_count = count;
-  settle_curse_and_identification(generators[3], -1, 2);
+  settle_curse_and_identification(*this, generators[3], -1, 2);
 }
 
 void item_t::accumulate_values(double* base, double* status, double* bonus, double* level_sum, const double* scales,

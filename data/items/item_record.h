@@ -56,11 +56,6 @@ struct item_t {
   friend bool operator==(const item_t& left, const item_t& right);
   friend bool operator<(const item_t& left, const item_t& right);
 
-  // Equipment rules.
-  int check_equip_by(int32_t race) const;
-  // Decides curse and identification of a new item; true when the kind was already met.
-  bool settle_curse_and_identification(Xorshift::xorshift_t<64>& roller, int32_t curse, int mode);
-
   // Abilities and making.
   bool add_ability(int32_t ability);
   bool can_add_ability(int32_t ability);

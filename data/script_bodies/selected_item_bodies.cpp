@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/floor_records.h"
+#include "data/items/equipment.h"
 #include "data/items/item_passives.h"
 #include "data/sections/game_variables.h"
 #include "data/items/item_list.h"
@@ -84,7 +85,7 @@ void wear_again(std::vector<remembered_piece_t>& pieces) {
         ++piece;
         continue;
       }
-      list.equip(static_cast<int32_t>(found - records.begin()), piece->wearer, false, {});
+      equip(list, static_cast<int32_t>(found - records.begin()), piece->wearer, false, {});
       piece = pieces.erase(piece);
     }
   };
@@ -293,7 +294,7 @@ bool erase_items(int32_t id, int32_t n) {
   for (int64_t at; going && counted < n && (at = last_of(true)) >= 0;) going = take(static_cast<std::size_t>(at));
   for (int64_t at; going && counted < n && (at = last_of(false)) >= 0;) {
     item_t& record = records[static_cast<std::size_t>(at)];
-    if (record.is_equipment() && record.wearer != 0 && bag().check_unequip(static_cast<int32_t>(at)) == item_ok)
+    if (record.is_equipment() && record.wearer != 0 && check_unequip(bag(), static_cast<int32_t>(at)) == item_ok)
       unequip(record);
     going = take(static_cast<std::size_t>(at));
   }

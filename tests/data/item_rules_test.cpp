@@ -5,6 +5,7 @@
 
 #include "battle/battle_presence.h"
 #include "battle/bt_text.h"
+#include "data/items/equipment.h"
 #include "data/sections/dungeon_state.h"
 #include "data/sections/game_variables.h"
 #include "data/items/item_list.h"
@@ -85,22 +86,22 @@ TEST_F(ItemRulesTest, EquipChecksReportTheirCodes) {
       {"the mask refuses the race", Make(kSword), kOtherRace, data::item_not_wearable},
       {"an unknown race for a weapon", Make(kSword), 999, data::item_no_race},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.item.check_equip_by(c.race), c.expected) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(data::check_equip_by(c.item, c.race), c.expected) << c.name;
 
   item_t worn_cursed = Make(kArmour);
   worn_cursed.wearer = kRace;
   worn_cursed.flags |= item_t::kCursed;
   item_list_t list = ListOf({worn_cursed, Make(kArmour), Make(kSword)});
-  EXPECT_EQ(list.check_equip(0, kRace), data::item_cursed_in_way) << "the item itself";
-  EXPECT_EQ(list.check_equip(1, kRace), data::item_cursed_in_way) << "cursed gear in the slot";
-  EXPECT_EQ(list.check_equip(1, kOtherRace), data::item_ok);
-  EXPECT_EQ(list.check_equip(2, kRace), data::item_ok);
-  EXPECT_EQ(list.check_unequip(0), data::item_cursed_in_way);
-  EXPECT_EQ(list.check_unequip(1), data::item_ok);
-  EXPECT_EQ(list.check_unequip(9), data::item_not_in_list);
-  EXPECT_EQ(list.find_worn_in_slot(kRace, 1), 0);
-  EXPECT_EQ(list.find_worn_in_slot(kRace, 0), item_list_t::npos);
-  EXPECT_EQ(list.find_worn_in_slot(0, 1), item_list_t::npos);
+  EXPECT_EQ(data::check_equip(list, 0, kRace), data::item_cursed_in_way) << "the item itself";
+  EXPECT_EQ(data::check_equip(list, 1, kRace), data::item_cursed_in_way) << "cursed gear in the slot";
+  EXPECT_EQ(data::check_equip(list, 1, kOtherRace), data::item_ok);
+  EXPECT_EQ(data::check_equip(list, 2, kRace), data::item_ok);
+  EXPECT_EQ(data::check_unequip(list, 0), data::item_cursed_in_way);
+  EXPECT_EQ(data::check_unequip(list, 1), data::item_ok);
+  EXPECT_EQ(data::check_unequip(list, 9), data::item_not_in_list);
+  EXPECT_EQ(data::find_worn_in_slot(list, kRace, 1), 0);
+  EXPECT_EQ(data::find_worn_in_slot(list, kRace, 0), item_list_t::npos);
+  EXPECT_EQ(data::find_worn_in_slot(list, 0, 1), item_list_t::npos);
 }
 
 TEST_F(ItemRulesTest, EquipTakesOffTheOldPieceAndCursesOnlyInBattle) {
@@ -110,13 +111,13 @@ TEST_F(ItemRulesTest, EquipTakesOffTheOldPieceAndCursesOnlyInBattle) {
   cursed_bit.flags |= item_t::kCursed;
   item_list_t list = ListOf({old_armour, cursed_bit, Make(kCursedArmour, 1)});
 
-  EXPECT_EQ(list.equip(1, kRace, false, {}), 1);
+  EXPECT_EQ(data::equip(list, 1, kRace, false, {}), 1);
   EXPECT_EQ(list.records()[0].wearer, 0) << "the old piece comes off";
   EXPECT_EQ(list.records()[1].wearer, kRace);
   EXPECT_FALSE(list.records()[1].is_cursed()) << "outside a battle the curse never takes hold";
 
   const uint32_t flags_before = list.records()[1].flags;
-  EXPECT_EQ(list.equip(1, kRace, true, {}), 1) << "already worn: nothing changes";
+  EXPECT_EQ(data::equip(list, 1, kRace, true, {}), 1) << "already worn: nothing changes";
   EXPECT_EQ(list.records()[1].flags, flags_before);
 
   struct Case {
@@ -128,7 +129,7 @@ TEST_F(ItemRulesTest, EquipTakesOffTheOldPieceAndCursesOnlyInBattle) {
     item_list_t trial = ListOf({Make(kCursedArmour, 1)});
     std::function<bool()> ward;
     if (c.ward_present) ward = [&c] { return c.ward_answer; };
-    EXPECT_EQ(trial.equip(0, kRace, true, ward), c.expected);
+    EXPECT_EQ(data::equip(trial, 0, kRace, true, ward), c.expected);
     const item_t& worn = trial.records()[0];
     EXPECT_TRUE(worn.is_identified());
     EXPECT_EQ(worn.is_cursed(), c.expected == 2);
@@ -140,24 +141,24 @@ TEST_F(ItemRulesTest, SettlingIdentifiesOutsideABattleAndFollowsTheFirstRollInsi
   WriteConfig({{38, 0.5}});
   velkor::Xorshift::xorshift_t<64> roller(12345);
   item_t outside = Make(kNewKind, 0);
-  EXPECT_FALSE(outside.settle_curse_and_identification(roller, 0, 0));
+  EXPECT_FALSE(data::settle_curse_and_identification(outside, roller, 0, 0));
   EXPECT_TRUE(outside.is_identified());
 
   velkor::battle::force_battle_running(true);
   item_t first = Make(kNewKind, 0);
-  EXPECT_FALSE(first.settle_curse_and_identification(roller, 0, 0)) << "a kind met for the first time";
+  EXPECT_FALSE(data::settle_curse_and_identification(first, roller, 0, 0)) << "a kind met for the first time";
   const uint16_t stored = data::dungeon_state().known_kind_value(kNewKind);
   ASSERT_TRUE(stored == 1 || stored == 2);
   EXPECT_EQ(first.is_identified(), stored == 2);
   for (int n = 0; n < 6; ++n) {
     item_t later = Make(kNewKind, 0);
-    EXPECT_TRUE(later.settle_curse_and_identification(roller, 0, 0));
+    EXPECT_TRUE(data::settle_curse_and_identification(later, roller, 0, 0));
     EXPECT_EQ(later.is_identified(), stored == 2) << "every later item follows the stored roll";
   }
   EXPECT_EQ(data::dungeon_state().known_kind_value(kNewKind), stored);
 
   item_t cursed = Make(kNewKind, 0);
-  cursed.settle_curse_and_identification(roller, 1, 0);
+  data::settle_curse_and_identification(cursed, roller, 1, 0);
   EXPECT_TRUE(cursed.is_cursed());
   EXPECT_FALSE(cursed.is_identified()) << "cursed gear stays unidentified";
 
@@ -165,7 +166,7 @@ TEST_F(ItemRulesTest, SettlingIdentifiesOutsideABattleAndFollowsTheFirstRollInsi
   EXPECT_FALSE(data::note_identified_item(kNewKind));
   EXPECT_FALSE(data::note_identified_item(0));
   item_t certain = Make(kNewKind, 1);
-  certain.settle_curse_and_identification(roller, 0, 1);
+  data::settle_curse_and_identification(certain, roller, 0, 1);
   EXPECT_TRUE(certain.is_identified()) << "a kind identified for certain";
 }
 
