@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "data/items/item_passives.h"
+#include "data/items/item_values.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
 #include "data/items/item_list.h"
@@ -59,7 +60,7 @@ status_values_t equipment_status(int32_t race, const item_t* candidate, bool com
   if (candidate != nullptr && compare) visited.push_back(candidate);
   for (const item_t* item : visited) {
     const passive_table_t table = build_passives(*item, 0, true);
-    item->add_to_status(result.data(), base.data(), &table);
+    add_to_status(*item, result.data(), base.data(), &table);
   }
   return result;
 }

@@ -6,6 +6,7 @@
 
 #include "battle/bt_config.h"
 #include "battle/difficulty_records.h"
+#include "data/items/item_making.h"
 #include "data/sections/game_variables.h"
 #include "data/items/item_list.h"
 #include "lua/script_variables.h"
@@ -64,7 +65,7 @@ int32_t item_value(const info::unitinf_t* info, const item_t* item) {
     if (item != nullptr && value > 0 && (type == 7 || type == 8)) {
       if (item->is_equipment() && item->level != 0)
         value = times_ten((static_cast<int64_t>(value) + step_price(item->level)) / 10);
-      const int k = item->ability_count_with_mark();
+      const int k = ability_count_with_mark(*item);
       if (k > 0) value = truncate_to_int32(std::pow(get_config_real(16, 1.0), k) * value);
     }
     return value;

@@ -55,27 +55,6 @@ struct item_t {
   bool can_stack_with(const item_t& other) const;
   friend bool operator==(const item_t& left, const item_t& right);
   friend bool operator<(const item_t& left, const item_t& right);
-
-  // Abilities and making.
-  bool add_ability(int32_t ability);
-  bool can_add_ability(int32_t ability);
-  bool has_ability(int32_t ability) const;
-  int ability_count() const;
-  int ability_count_with_mark() const { return ability_count() + (is_equipment() && has_mark() ? 1 : 0); }
-  // The value of an ordinary item with a value switch, else 0x80000000.
-  int32_t ordinary_value() const;
-  void make_equipment(const info::floorinf_t* floor, Xorshift::xorshift_t<64>* generators,
-                      const info::difficultyinf_t* difficulty, int32_t curse, int mode);
-  void finish_made_item(const info::floorinf_t* floor, Xorshift::xorshift_t<64>* generators,
-                        const info::difficultyinf_t* difficulty, int32_t count);
-  // Adds the item's base value, status modifiers, passive bonus and plus level to the caller's
-  // sums; passives may be the item's own table (built as worn) or null.
-  void accumulate_values(double* base, double* status, double* bonus, double* level, const double* scales,
-                         const passive_table_t* passives) const;
-  void add_to_status(double* status, const double* scales, const passive_table_t* passives) const;
-  void add_to_cleared_status(double* status, const double* scales) const;
-  // {plus level, passive bonus, status value of the item's own slot, base value}.
-  void value_summary(const double* scales, double* summary) const;
 };
 
 }  // namespace velkor::data

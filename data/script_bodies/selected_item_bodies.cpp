@@ -8,6 +8,7 @@
 
 #include "battle/floor_records.h"
 #include "data/items/equipment.h"
+#include "data/items/item_making.h"
 #include "data/items/item_passives.h"
 #include "data/sections/game_variables.h"
 #include "data/items/item_list.h"
@@ -158,7 +159,7 @@ bool DAT_SetSelectItemFlags(uint32_t request) {
     } kAbilities[] = {{0x100, 1},  {0x400, 3},  {0x800, 4},  {0x1000, 5},
                       {0x2000, 6}, {0x4000, 7}, {0x8000, 8}, {0x10000, 9}};
     for (const auto& entry : kAbilities) {
-      if (request & entry.bit) record->add_ability(entry.ability);
+      if (request & entry.bit) add_ability(*record, entry.ability);
     }
   } else {
     request &= ~item_t::kCursed;
@@ -190,7 +191,7 @@ bool DAT_SetSelectEquopmentAutoLF(int32_t floor_id) {
   record->abilities[1] = 0;
   record->level = 0;
   // The running battle's own generators take over here once the battle system exists.
-  record->make_equipment(floor, fallback_generator_group(), &current_difficulty(), 0, 0);
+  make_equipment(*record, floor, fallback_generator_group(), &current_difficulty(), 0, 0);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "battle/battle_presence.h"
 #include "battle/bt_text.h"
 #include "data/items/equipment.h"
+#include "data/items/item_making.h"
 #include "data/sections/dungeon_state.h"
 #include "data/sections/game_variables.h"
 #include "data/items/item_list.h"
@@ -177,36 +178,39 @@ TEST_F(ItemRulesTest, AddingAbilitiesFollowsTheSlotRules) {
   item_t sword = Make(kSword);
   sword.abilities[0] = 1;
   sword.abilities[1] = 5;
-  EXPECT_FALSE(sword.add_ability(1)) << "ability 1 only once";
-  EXPECT_TRUE(sword.add_ability(3));
+  EXPECT_FALSE(data::add_ability(sword, 1)) << "ability 1 only once";
+  EXPECT_TRUE(data::add_ability(sword, 3));
   EXPECT_THAT(sword.abilities, ::testing::ElementsAre(1, 3));
   xorshift32_t after_draw(2);
   EXPECT_EQ(static_cast<uint32_t>(data::get_signed(23)), after_draw.next());
   data::set_ivalue(23, 1);
   sword.abilities[1] = 5;
-  EXPECT_TRUE(sword.add_ability(3));
+  EXPECT_TRUE(data::add_ability(sword, 3));
   EXPECT_THAT(sword.abilities, ::testing::ElementsAre(5, 3)) << "seed 1 draws the first slot, the shuffle swaps";
   sword.abilities[0] = 3;
   sword.abilities[1] = 5;
-  EXPECT_TRUE(sword.add_ability(3));
+  EXPECT_TRUE(data::add_ability(sword, 3));
   EXPECT_THAT(sword.abilities, ::testing::UnorderedElementsAre(3, 3)) << "5 was the only slot not holding 3";
 
   item_t one = Make(kOneSlotSword);
-  EXPECT_TRUE(one.add_ability(4));
-  EXPECT_FALSE(one.add_ability(4));
-  EXPECT_TRUE(one.add_ability(6));
+  EXPECT_TRUE(data::add_ability(one, 4));
+  EXPECT_FALSE(data::add_ability(one, 4));
+  EXPECT_TRUE(data::add_ability(one, 6));
   EXPECT_EQ(one.abilities[0], 6);
 
   item_t armour = Make(kArmour);
-  EXPECT_TRUE(armour.add_ability(41));
-  EXPECT_FALSE(armour.add_ability(41));
-  EXPECT_FALSE(Make(kCursedArmour).add_ability(41)) << "innately cursed kinds";
-  EXPECT_TRUE(armour.add_ability(19));
-  EXPECT_TRUE(armour.add_ability(19));
+  EXPECT_TRUE(data::add_ability(armour, 41));
+  EXPECT_FALSE(data::add_ability(armour, 41));
+  item_t cursed_kind = Make(kCursedArmour);
+  EXPECT_FALSE(data::add_ability(cursed_kind, 41)) << "innately cursed kinds";
+  EXPECT_TRUE(data::add_ability(armour, 19));
+  EXPECT_TRUE(data::add_ability(armour, 19));
   armour.abilities[0] = 7;
-  EXPECT_EQ(armour.ability_count_with_mark(), 2);
-  EXPECT_FALSE(Make(kRing).add_ability(3)) << "only item types 7 and 8";
-  EXPECT_FALSE(Make(kHerb).can_add_ability(3));
+  EXPECT_EQ(data::ability_count_with_mark(armour), 2);
+  item_t ring = Make(kRing);
+  EXPECT_FALSE(data::add_ability(ring, 3)) << "only item types 7 and 8";
+  item_t herb = Make(kHerb);
+  EXPECT_FALSE(data::can_add_ability(herb, 3));
 }
 
 TEST_F(ItemRulesTest, TryingAnAbilityLeavesItemAndSeedAsTheyWere) {
@@ -217,7 +221,7 @@ TEST_F(ItemRulesTest, TryingAnAbilityLeavesItemAndSeedAsTheyWere) {
     sword.abilities[0] = 4;
     sword.abilities[1] = 5;
     const item_t before = sword;
-    EXPECT_TRUE(sword.can_add_ability(3));
+    EXPECT_TRUE(data::can_add_ability(sword, 3));
     EXPECT_TRUE(sword == before);
     EXPECT_EQ(sword.flags, before.flags);
     EXPECT_EQ(data::get_signed(23), seed);
@@ -253,7 +257,7 @@ TEST_F(ItemRulesTest, MakingFromAFixedGroupGivesFixedAbilitiesAndPlusLevel) {
   const info::floorinf_t floor = Floor(10, 2, 6);
   auto make = [&](velkor::Xorshift::xorshift_t<64>* group) {
     item_t sword = Make(kSword, 0);
-    sword.make_equipment(&floor, group, nullptr, 0, 0);
+    data::make_equipment(sword, &floor, group, nullptr, 0, 0);
     return sword;
   };
   velkor::Xorshift::xorshift_t<64> first[4] = {velkor::Xorshift::xorshift_t<64>(1), velkor::Xorshift::xorshift_t<64>(2),
@@ -287,7 +291,7 @@ TEST_F(ItemRulesTest, PlusLevelShiftsWithTheScoreAndStopsAtTheCap) {
   for (const Case& c : cases) {
     item_t item = Make(c.id, 0);
     const info::floorinf_t floor = Floor(10, c.lower, c.upper);
-    item.make_equipment(&floor, group, nullptr, 0, 0);
+    data::make_equipment(item, &floor, group, nullptr, 0, 0);
     EXPECT_EQ(item.level, c.expected) << std::hex << c.id << std::dec << " " << c.lower;
   }
 }
