@@ -20,10 +20,6 @@ bool worn_by(const item_t& record, int32_t type, int32_t race) {
   return record.info != nullptr && record.info->kind == type && record.is_equipment() && record.wearer == race;
 }
 
-bool valid_position(item_list_t& items, int32_t position) {
-  return position >= 0 && static_cast<size_t>(position) < items.records().size();
-}
-
 }  // namespace
 
 int check_equip_by(const item_t& item, int32_t race) {
@@ -40,7 +36,7 @@ int check_equip_by(const item_t& item, int32_t race) {
 
 int check_equip(item_list_t& items, int32_t position, int32_t race) {
   std::vector<item_t>& list = items.records();
-  if (!valid_position(items, position)) return item_not_in_list;
+  if (!items.valid_position(position)) return item_not_in_list;
   const item_t& item = list[static_cast<size_t>(position)];
   const int code = check_equip_by(item, race);
   if (code != item_ok) return code;
@@ -90,7 +86,7 @@ int equip(item_list_t& items, int32_t position, int32_t race, bool in_battle, co
 }
 
 int check_unequip(item_list_t& items, int32_t position) {
-  if (!valid_position(items, position)) return item_not_in_list;
+  if (!items.valid_position(position)) return item_not_in_list;
   const item_t& item = items.records()[static_cast<size_t>(position)];
   if (!item.is_equipment()) return item_not_wearable;
   return item.is_worn_cursed() ? item_cursed_in_way : item_ok;

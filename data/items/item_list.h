@@ -64,10 +64,10 @@ class item_list_t {
   static bool can_move_all(const item_list_t& target, const item_list_t& source, int32_t& moved);
   void merge_stacks();
   int32_t find_best(int32_t id, int32_t level, int32_t race);
+  bool valid_position(int32_t position) { return position >= 0 && static_cast<size_t>(position) < records().size(); }
 
  private:
   void reset_contents();
-  bool valid_position(int32_t position) { return position >= 0 && static_cast<size_t>(position) < records().size(); }
 
   kind_t kind_;
   std::vector<item_t> records_;
