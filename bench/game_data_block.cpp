@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "data/game_data_block.h"
-#include "data/game_sections.h"
-#include "data/game_variables.h"
-#include "data/latest_result.h"
-#include "data/streak_rolls.h"
+#include "data/sections/game_data_block.h"
+#include "data/sections/game_sections.h"
+#include "data/sections/game_variables.h"
+#include "data/sections/latest_result.h"
+#include "data/sections/streak_rolls.h"
 #include "vlib/log.h"
 #include "vlib/packed_value.h"
 #include "vlib/packed_writer.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "data/condition_map.h"
-#include "data/game_data_reset.h"
-#include "data/item_list.h"
-#include "data/passive_caches.h"
+#include "data/passives/condition_map.h"
+#include "data/sections/game_data_reset.h"
+#include "data/items/item_list.h"
+#include "data/passives/passive_caches.h"
 #include "vlib/file_layer.h"
 #include "vlib/info_lookups.h"
 

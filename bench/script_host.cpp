@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "script/host/lua.h"
-#include "script/host/script_host.h"
+#include "lua/lua.h"
+#include "lua/script_host.h"
 #include "script/script_stack.h"
 #include "vlib/file_layer.h"
 #include "vlib/log.h"

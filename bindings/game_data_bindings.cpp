@@ -3,7 +3,7 @@
 #include <tolua++.h>
 
 #include "bindings/argument_checks.h"
-#include "data/variable_bindings.h"
+#include "data/script_bodies/variable_bodies.h"
 
 namespace data = velkor::data;
 
@@ -79,14 +79,14 @@ int tolua_DAT_GetMazeRank(lua_State* L) {
 #include <cfloat>
 #include <cmath>
 
-#include "data/battle_status_bodies.h"
-#include "data/companion_script_bodies.h"
-#include "data/game_sections.h"
-#include "data/item_list.h"
-#include "data/selected_item_bodies.h"
-#include "data/valet_records.h"
-#include "data/youkon.h"
-#include "data/youriki.h"
+#include "data/script_bodies/battle_status_bodies.h"
+#include "data/script_bodies/companion_script_bodies.h"
+#include "data/sections/game_sections.h"
+#include "data/items/item_list.h"
+#include "data/script_bodies/selected_item_bodies.h"
+#include "data/party/valet_records.h"
+#include "data/party/youkon.h"
+#include "data/party/youriki.h"
 #include "vlib/fld_table_records.h"
 #include "vlib/info_lookups.h"
 

@@ -11,7 +11,7 @@
 #include "device/text/d3d_font_registry.h"
 #include "device/text/user_icon.h"
 #include "platform/sync/recursive_lock.h"
-#include "script/host/script_host.h"
+#include "lua/script_host.h"
 #include "script/title/staff_roll.h"
 #include "script/title/title_flags.h"
 #include "script/title/title_items.h"

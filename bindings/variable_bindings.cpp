@@ -4,8 +4,8 @@
 
 #include "bindings/argument_checks.h"
 #include "bindings/tolua_number.h"
-#include "script/host/script_host.h"
-#include "script/host/script_variables.h"
+#include "lua/script_host.h"
+#include "lua/script_variables.h"
 #include "vlib/resource_names.h"
 
 // Each binding tests all its arguments before it acts, in the shape tolua++ generates; the

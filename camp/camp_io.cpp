@@ -4,10 +4,11 @@
 
 #include "battle/bt_config.h"
 #include "battle/bt_text.h"
-#include "data/camp_status.h"
-#include "data/game_sections.h"
-#include "data/game_variables.h"
-#include "data/item_list.h"
+#include "data/camp/camp_status.h"
+#include "data/items/equipment.h"
+#include "data/sections/game_sections.h"
+#include "data/sections/game_variables.h"
+#include "data/items/item_list.h"
 #include "vlib/fld_table_records.h"
 #include "vlib/info_lookups.h"
 
@@ -104,7 +105,7 @@ int32_t camp_io_t::consume_item(int32_t index, int32_t, int32_t b, int32_t c) {
 int32_t camp_io_t::equip_item(int32_t index, int32_t) {
   if (!valid_bag_index(index)) return refused;
   data::bag().modify();
-  data::bag().equip(index, get_player_race(), false, [this] { return player_has_condition_107(); });
+  data::equip(data::bag(), index, get_player_race(), false, [this] { return player_has_condition_107(); });
   return done;
 }
 

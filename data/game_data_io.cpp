@@ -6,11 +6,12 @@
 #include <cstdio>
 
 #include "battle/bt_config.h"
-#include "data/camp_status.h"
-#include "data/game_sections.h"
-#include "data/game_variables.h"
-#include "data/item_list.h"
-#include "data/item_text.h"
+#include "data/camp/camp_status.h"
+#include "data/items/equipment.h"
+#include "data/sections/game_sections.h"
+#include "data/sections/game_variables.h"
+#include "data/items/item_list.h"
+#include "data/items/item_text.h"
 #include "vlib/fld_table_records.h"
 #include "vlib/game_records_level.h"
 
@@ -27,8 +28,6 @@ int32_t truncated(double value) {
 bool valid_index(item_list_t* list, int32_t index) {
   return list != nullptr && index >= 0 && static_cast<std::size_t>(index) < list->records().size();
 }
-
-bool is_equipment_type(int32_t type) { return type >= 7 && type <= 9; }
 
 int32_t plus_level_cap() { return ::get_config_int(10, 99); }
 
@@ -168,12 +167,12 @@ bool io_t::move_items(item_list_t* target, item_list_t* source, int32_t index, b
 }
 
 bool io_t::equip_check(int32_t index, bool accept_cursed) {
-  const int code = valid_index(&bag(), index) ? bag().check_equip(index, get_player_race()) : item_not_in_list;
+  const int code = valid_index(&bag(), index) ? check_equip(bag(), index, get_player_race()) : item_not_in_list;
   return code == item_ok || (code == item_cursed_in_way && accept_cursed);
 }
 
 bool io_t::can_unequip(int32_t index, bool accept_cursed) {
-  const int code = bag().check_unequip(index);
+  const int code = check_unequip(bag(), index);
   return code == item_ok || (code == item_cursed_in_way && accept_cursed);
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "battle/mastered_skills.h"
-#include "data/status_growth.h"
+#include "data/party/status_growth.h"
 #include "vlib/basic_string.h"
 
 namespace velkor::core {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "script/host/script_variables.h"
+#include "lua/script_variables.h"
 #include "vlib/log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

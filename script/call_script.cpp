@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "script/host/script_host.h"
+#include "lua/script_host.h"
 #include "script/script_stack.h"
 #include "vlib/cp932_case.h"
 #include "vlib/resource_names.h"

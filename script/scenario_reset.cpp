@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "data/game_data_reset.h"
+#include "data/sections/game_data_reset.h"
 #include "device/graphics/image_cache.h"
 #include "device/sound/direct_sound.h"
 #include "device/sound/music_player.h"
@@ -18,7 +18,7 @@
 #include "script/choices/links.h"
 #include "script/choices/scenario_hold_state.h"
 #include "script/choices/select_menu.h"
-#include "script/host/script_host.h"
+#include "lua/script_host.h"
 #include "script/message/message_log.h"
 #include "script/records/read_record.h"
 #include "script/scenario_state.h"

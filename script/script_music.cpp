@@ -9,7 +9,7 @@
 #include "device/sound/sound_volume.h"
 #include "platform/sound/sound_codes.h"
 #include "script/data_name_check.h"
-#include "script/host/script_variables.h"
+#include "lua/script_variables.h"
 #include "script/scenario_state.h"
 #include "script/system_flags.h"
 #include "vlib/resource_names.h"

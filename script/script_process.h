@@ -7,7 +7,7 @@
 #include <string>
 
 #include "scene/process/process.h"
-#include "script/host/script_host.h"
+#include "lua/script_host.h"
 
 class CScriptProcess : public CProcess {
  public:

@@ -5,8 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "script/host/fpu_precision.h"
+#include "lua/fpu_precision.h"
 #include "vlib/cp932_case.h"
+#include "vlib/cp932_cut.h"
 #include "vlib/cp932_file_part.h"
 #include "vlib/cp932_lead_byte.h"
 #include "vlib/log.h"
@@ -78,16 +79,7 @@ std::string ScriptFileTitle(const char* name) {
     }
   }
   if (dot != std::string::npos) title.resize(dot);
-  if (title.size() > 255) {
-    size_t end = 0;
-    while (end < title.size()) {
-      const size_t width = IsCp932LeadByte(static_cast<unsigned char>(title[end])) ? 2 : 1;
-      if (end + width > 255) break;
-      end += width;
-    }
-    title.resize(end);
-  }
-  return title;
+  return CutCp932(title, 255);
 }
 
 std::string ScriptIdent(const std::string& file_title) {

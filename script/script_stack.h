@@ -4,7 +4,7 @@
 // script's loop answers what to do next: call, exec, jump, return, or wait (nil).
 #include <string>
 
-#include "script/host/script_host.h"
+#include "lua/script_host.h"
 
 // The file title of a script name: no folder, no extension, at most 255 bytes.
 std::string ScriptFileTitle(const char* name);

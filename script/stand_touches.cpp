@@ -8,7 +8,7 @@
 #include "device/input/input_info.h"
 #include "device/sprite/scene_layers.h"
 #include "platform/win/cursor.h"
-#include "script/host/script_host.h"
+#include "lua/script_host.h"
 #include "script/message/message_log.h"
 
 namespace {

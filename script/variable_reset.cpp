@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "data/game_data_reset.h"
-#include "script/host/lua.h"
-#include "script/host/script_host.h"
-#include "script/host/script_variables.h"
+#include "data/sections/game_data_reset.h"
+#include "lua/lua.h"
+#include "lua/script_host.h"
+#include "lua/script_variables.h"
 #include "script/scenario_state.h"
 
 void ResetScriptVariables(bool reset_game_data, bool keep_game_data) {

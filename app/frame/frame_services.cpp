@@ -10,7 +10,7 @@
 #include "device/input/input_application.h"
 #include "device/sprite/sprite.h"
 #include "platform/win/message_queue.h"
-#include "script/host/script_host.h"
+#include "lua/script_host.h"
 #include "app/system/not_yet_available.h"
 
 namespace frame_service {

@@ -7,7 +7,7 @@
 #include "script/backlog/backlog_controls.h"
 #include "script/backlog/backlog_host.h"
 #include "script/backlog/backlog_window.h"
-#include "script/host/key_repeat_gate.h"
+#include "lua/key_repeat_gate.h"
 #include "script/message/message_layers.h"
 #include "script/scenario_state.h"
 #include "script/voice/voice_player.h"

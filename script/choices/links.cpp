@@ -7,7 +7,7 @@
 #include "script/choices/choice_replay.h"
 #include "script/choices/choice_services.h"
 #include "script/choices/scenario_hold_state.h"
-#include "script/host/script_variables.h"
+#include "lua/script_variables.h"
 #include "script/script_music.h"
 
 LinkChoiceState g_Links;

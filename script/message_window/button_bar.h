@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "script/host/key_repeat_gate.h"
+#include "lua/key_repeat_gate.h"
 #include "script/message_window/message_window.h"
 
 inline constexpr int kButtonCount = 8;

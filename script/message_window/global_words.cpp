@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "script/host/script_variables.h"
+#include "lua/script_variables.h"
 #include "vlib/cp932_lead_byte.h"
 #include "vlib/log.h"
 

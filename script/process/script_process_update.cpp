@@ -17,7 +17,7 @@
 #include "script/choices/links.h"
 #include "script/choices/scenario_hold_state.h"
 #include "script/choices/select_menu.h"
-#include "script/host/script_host.h"
+#include "lua/script_host.h"
 #include "script/message/text_runs.h"
 #include "script/message_window/button_bar.h"
 #include "script/message_window/line_layout.h"

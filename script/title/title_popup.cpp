@@ -6,7 +6,7 @@
 #include "scene/links/scene_links.h"
 #include "script/call_script.h"
 #include "script/choices/select_menu.h"
-#include "script/host/script_host.h"
+#include "lua/script_host.h"
 #include "script/scenario_state.h"
 #include "script/script_stack.h"
 #include "script/title/title_data_file.h"

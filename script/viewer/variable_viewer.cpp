@@ -6,7 +6,7 @@
 
 #include "platform/win/display.h"
 #include "platform/win/messages.h"
-#include "script/host/script_variables.h"
+#include "lua/script_variables.h"
 #include "vlib/cp932_lead_byte.h"
 #include "vlib/file_layer.h"
 #include "vlib/resource_names.h"

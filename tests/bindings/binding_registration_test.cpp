@@ -10,7 +10,7 @@
 
 #include "bindings/binding_table.h"
 #include "device/text/user_icon.h"
-#include "script/host/script_variables.h"
+#include "lua/script_variables.h"
 #include "tests/bindings/binding_test_state.h"
 #include "tests/script/script_test_host.h"
 

@@ -1,7 +1,7 @@
 #include "tests/bindings/binding_test_state.h"
 
 #include "bindings/register_script_bindings.h"
-#include "script/host/script_host.h"
+#include "lua/script_host.h"
 
 namespace binding_test {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "battle/game_mode_state.h"
-#include "data/game_sections.h"
-#include "data/game_variables.h"
-#include "data/item_list.h"
+#include "data/sections/game_sections.h"
+#include "data/sections/game_variables.h"
+#include "data/items/item_list.h"
 #include "tests/bindings/binding_test_state.h"
 #include "tests/script/script_test_host.h"
 

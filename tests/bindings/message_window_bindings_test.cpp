@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "script/host/script_variables.h"
+#include "lua/script_variables.h"
 #include "script/message/message_log.h"
 #include "script/message/text_runs.h"
 #include "script/message_window/message_window.h"

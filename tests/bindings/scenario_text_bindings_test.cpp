@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "script/host/script_variables.h"
+#include "lua/script_variables.h"
 #include "script/message/message_log.h"
 #include "script/scenario_state.h"
 #include "script/system_flags.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bindings/binding_table.h"
-#include "script/host/script_variables.h"
+#include "lua/script_variables.h"
 #include "script/script_stack.h"
 #include "vlib/resource_names.h"
 #include "script/title/title_flags.h"

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "data/game_sections.h"
-#include "data/game_variables.h"
-#include "data/item_list.h"
+#include "data/items/item_values.h"
+#include "data/sections/game_sections.h"
+#include "data/sections/game_variables.h"
+#include "data/items/item_list.h"
 #include "tests/data/game_tables_fixture.h"
 #include "vlib/info_lookups.h"
 
@@ -171,8 +172,8 @@ TEST_F(CampIoTest, StatusSheetComparesACandidateOfTheSameType) {
   const data::status_values_t base = io_.get_player_base_status();
   EXPECT_EQ(base, (data::status_values_t{10.0, 20.0, 30.0, 40.0}));
   double armour[4], mail[4];
-  data::bag().records()[1].add_to_cleared_status(armour, base.data());
-  data::bag().records()[2].add_to_cleared_status(mail, base.data());
+  data::add_to_cleared_status(data::bag().records()[1], armour, base.data());
+  data::add_to_cleared_status(data::bag().records()[2], mail, base.data());
   ASSERT_NE(armour[2], mail[2]);
   const data::status_sheet_t compared = io_.get_player_status_sheet(&data::bag().records()[2], true, 0);
   EXPECT_EQ(compared.differences[2], static_cast<int32_t>(base[2] + mail[2]) - static_cast<int32_t>(base[2] + armour[2]))

@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
-#include "data/backuped_resource.h"
-#include "data/battle_status_bodies.h"
-#include "data/game_sections.h"
-#include "data/game_variables.h"
-#include "data/valet_records.h"
-#include "script/host/lua.h"
+#include "data/sections/backuped_resource.h"
+#include "data/script_bodies/battle_status_bodies.h"
+#include "data/sections/game_sections.h"
+#include "data/sections/game_variables.h"
+#include "data/party/valet_records.h"
+#include "lua/lua.h"
 #include "tests/data/game_tables_fixture.h"
 #include "vlib/packed_writer.h"
 

@@ -6,13 +6,13 @@
 #include <map>
 #include <vector>
 
-#include "data/game_sections.h"
-#include "data/game_variables.h"
-#include "data/imported_valets.h"
-#include "data/valet_buildup.h"
-#include "data/valet_records.h"
-#include "data/youkon.h"
-#include "data/youriki.h"
+#include "data/sections/game_sections.h"
+#include "data/sections/game_variables.h"
+#include "data/party/imported_valets.h"
+#include "data/party/valet_buildup.h"
+#include "data/party/valet_records.h"
+#include "data/party/youkon.h"
+#include "data/party/youriki.h"
 #include "tests/data/game_tables_fixture.h"
 #include "vlib/fld_table_list.h"
 #include "vlib/packed_writer.h"

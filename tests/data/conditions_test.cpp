@@ -1,4 +1,4 @@
-#include "data/condition_map.h"
+#include "data/passives/condition_map.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

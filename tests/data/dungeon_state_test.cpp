@@ -1,12 +1,12 @@
-#include "data/dungeon_state.h"
+#include "data/sections/dungeon_state.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "data/game_sections.h"
-#include "data/game_variables.h"
+#include "data/sections/game_sections.h"
+#include "data/sections/game_variables.h"
 #include "platform/clock/clock.h"
 #include "platform/clock/elapsed_time.h"
 #include "tests/data/game_tables_fixture.h"

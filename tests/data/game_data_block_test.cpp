@@ -1,4 +1,4 @@
-#include "data/game_data_block.h"
+#include "data/sections/game_data_block.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,12 +11,12 @@
 
 #include "battle/bt_config.h"
 #include "battle/game_mode_state.h"
-#include "data/game_data_reset.h"
-#include "data/game_sections.h"
-#include "data/game_variables.h"
-#include "data/latest_result.h"
-#include "data/save_keys.h"
-#include "data/streak_rolls.h"
+#include "data/sections/game_data_reset.h"
+#include "data/sections/game_sections.h"
+#include "data/sections/game_variables.h"
+#include "data/sections/latest_result.h"
+#include "data/sections/save_keys.h"
+#include "data/sections/streak_rolls.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/file_layer.h"
 #include "vlib/log.h"

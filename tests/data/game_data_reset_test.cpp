@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "data/game_data_block.h"
-#include "data/game_sections.h"
-#include "data/game_variables.h"
-#include "data/valet_buildup.h"
-#include "data/valet_records.h"
+#include "data/sections/game_data_block.h"
+#include "data/sections/game_sections.h"
+#include "data/sections/game_variables.h"
+#include "data/party/valet_buildup.h"
+#include "data/party/valet_records.h"
 #include "tests/data/game_tables_fixture.h"
 #include "vlib/fld_table_list.h"
 #include "vlib/info_lookups.h"

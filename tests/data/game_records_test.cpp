@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/player_status_record.h"
-#include "data/save_body_section.h"
+#include "data/party/player_status_record.h"
+#include "data/sections/save_body_section.h"
 #include "vlib/fld_table_records.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <set>
 #include <vector>
 
-#include "data/game_sections.h"
-#include "data/latest_result.h"
-#include "data/record_holder.h"
-#include "data/streak_rolls.h"
+#include "data/sections/game_sections.h"
+#include "data/sections/latest_result.h"
+#include "data/sections/record_holder.h"
+#include "data/sections/streak_rolls.h"
 #include "vlib/random_seed.h"
 
 namespace {

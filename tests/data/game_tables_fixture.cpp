@@ -1,6 +1,7 @@
 #include "tests/data/game_tables_fixture.h"
 
 #include "vlib/file_layer.h"
+#include "vlib/fld_table_list.h"
 #include "vlib/packed_writer.h"
 
 namespace game_tables {
@@ -10,6 +11,10 @@ test_support::TempFolder MakeFolder() {
   test_support::UseTemporaryHomeOnce();
   return test_support::TempFolder();
 }
+
+// The game-data reset keeps the race numbers loaded, so a test would otherwise see the race
+// numbers of whichever folder an earlier test read them from.
+void UnloadRaceNumbers() { velkor::fld_table<velkor::info::racenoinf_t>().unload(); }
 
 }  // namespace
 
@@ -48,12 +53,14 @@ GameTablesTest::GameTablesTest() : program_(MakeFolder()) {}
 
 void GameTablesTest::SetUp() {
   SetProgramFolder(program_.path().wstring());
+  UnloadRaceNumbers();
   Reload();
 }
 
 void GameTablesTest::TearDown() {
   SetProgramFolder(program_.path().wstring());
   Reload();
+  UnloadRaceNumbers();
   SetProgramFolder(L"");
 }
 

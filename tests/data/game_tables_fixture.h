@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "data/game_data_reset.h"
+#include "data/sections/game_data_reset.h"
 #include "tests/support/fld_file.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/fld_table_records.h"

@@ -1,4 +1,4 @@
-#include "data/game_variables.h"
+#include "data/sections/game_variables.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "data/variable_bindings.h"
+#include "data/script_bodies/variable_bodies.h"
 #include "vlib/log.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "data/item_list.h"
+#include "data/items/item_list.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "data/game_variables.h"
+#include "data/sections/game_variables.h"
 #include "tests/data/game_tables_fixture.h"
 #include "vlib/info_lookups.h"
 #include "vlib/packed_writer.h"

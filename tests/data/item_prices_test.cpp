@@ -1,13 +1,13 @@
-#include "data/item_prices.h"
+#include "data/items/item_prices.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "battle/difficulty_records.h"
-#include "data/game_variables.h"
-#include "data/item_list.h"
-#include "script/host/script_variables.h"
+#include "data/sections/game_variables.h"
+#include "data/items/item_list.h"
+#include "lua/script_variables.h"
 #include "tests/data/game_tables_fixture.h"
 #include "vlib/info_lookups.h"
 

@@ -5,10 +5,12 @@
 
 #include "battle/battle_presence.h"
 #include "battle/bt_text.h"
-#include "data/dungeon_state.h"
-#include "data/game_variables.h"
-#include "data/item_list.h"
-#include "data/item_text.h"
+#include "data/items/equipment.h"
+#include "data/items/item_making.h"
+#include "data/sections/dungeon_state.h"
+#include "data/sections/game_variables.h"
+#include "data/items/item_list.h"
+#include "data/items/item_text.h"
 #include "tests/data/game_tables_fixture.h"
 #include "vlib/info_lookups.h"
 #include "vlib/packed_writer.h"
@@ -85,22 +87,22 @@ TEST_F(ItemRulesTest, EquipChecksReportTheirCodes) {
       {"the mask refuses the race", Make(kSword), kOtherRace, data::item_not_wearable},
       {"an unknown race for a weapon", Make(kSword), 999, data::item_no_race},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.item.check_equip_by(c.race), c.expected) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(data::check_equip_by(c.item, c.race), c.expected) << c.name;
 
   item_t worn_cursed = Make(kArmour);
   worn_cursed.wearer = kRace;
   worn_cursed.flags |= item_t::kCursed;
   item_list_t list = ListOf({worn_cursed, Make(kArmour), Make(kSword)});
-  EXPECT_EQ(list.check_equip(0, kRace), data::item_cursed_in_way) << "the item itself";
-  EXPECT_EQ(list.check_equip(1, kRace), data::item_cursed_in_way) << "cursed gear in the slot";
-  EXPECT_EQ(list.check_equip(1, kOtherRace), data::item_ok);
-  EXPECT_EQ(list.check_equip(2, kRace), data::item_ok);
-  EXPECT_EQ(list.check_unequip(0), data::item_cursed_in_way);
-  EXPECT_EQ(list.check_unequip(1), data::item_ok);
-  EXPECT_EQ(list.check_unequip(9), data::item_not_in_list);
-  EXPECT_EQ(list.find_worn_in_slot(kRace, 1), 0);
-  EXPECT_EQ(list.find_worn_in_slot(kRace, 0), item_list_t::npos);
-  EXPECT_EQ(list.find_worn_in_slot(0, 1), item_list_t::npos);
+  EXPECT_EQ(data::check_equip(list, 0, kRace), data::item_cursed_in_way) << "the item itself";
+  EXPECT_EQ(data::check_equip(list, 1, kRace), data::item_cursed_in_way) << "cursed gear in the slot";
+  EXPECT_EQ(data::check_equip(list, 1, kOtherRace), data::item_ok);
+  EXPECT_EQ(data::check_equip(list, 2, kRace), data::item_ok);
+  EXPECT_EQ(data::check_unequip(list, 0), data::item_cursed_in_way);
+  EXPECT_EQ(data::check_unequip(list, 1), data::item_ok);
+  EXPECT_EQ(data::check_unequip(list, 9), data::item_not_in_list);
+  EXPECT_EQ(data::find_worn_in_slot(list, kRace, 1), 0);
+  EXPECT_EQ(data::find_worn_in_slot(list, kRace, 0), item_list_t::npos);
+  EXPECT_EQ(data::find_worn_in_slot(list, 0, 1), item_list_t::npos);
 }
 
 TEST_F(ItemRulesTest, EquipTakesOffTheOldPieceAndCursesOnlyInBattle) {
@@ -110,13 +112,13 @@ TEST_F(ItemRulesTest, EquipTakesOffTheOldPieceAndCursesOnlyInBattle) {
   cursed_bit.flags |= item_t::kCursed;
   item_list_t list = ListOf({old_armour, cursed_bit, Make(kCursedArmour, 1)});
 
-  EXPECT_EQ(list.equip(1, kRace, false, {}), 1);
+  EXPECT_EQ(data::equip(list, 1, kRace, false, {}), 1);
   EXPECT_EQ(list.records()[0].wearer, 0) << "the old piece comes off";
   EXPECT_EQ(list.records()[1].wearer, kRace);
   EXPECT_FALSE(list.records()[1].is_cursed()) << "outside a battle the curse never takes hold";
 
   const uint32_t flags_before = list.records()[1].flags;
-  EXPECT_EQ(list.equip(1, kRace, true, {}), 1) << "already worn: nothing changes";
+  EXPECT_EQ(data::equip(list, 1, kRace, true, {}), 1) << "already worn: nothing changes";
   EXPECT_EQ(list.records()[1].flags, flags_before);
 
   struct Case {
@@ -128,7 +130,7 @@ TEST_F(ItemRulesTest, EquipTakesOffTheOldPieceAndCursesOnlyInBattle) {
     item_list_t trial = ListOf({Make(kCursedArmour, 1)});
     std::function<bool()> ward;
     if (c.ward_present) ward = [&c] { return c.ward_answer; };
-    EXPECT_EQ(trial.equip(0, kRace, true, ward), c.expected);
+    EXPECT_EQ(data::equip(trial, 0, kRace, true, ward), c.expected);
     const item_t& worn = trial.records()[0];
     EXPECT_TRUE(worn.is_identified());
     EXPECT_EQ(worn.is_cursed(), c.expected == 2);
@@ -140,24 +142,24 @@ TEST_F(ItemRulesTest, SettlingIdentifiesOutsideABattleAndFollowsTheFirstRollInsi
   WriteConfig({{38, 0.5}});
   velkor::Xorshift::xorshift_t<64> roller(12345);
   item_t outside = Make(kNewKind, 0);
-  EXPECT_FALSE(outside.settle_curse_and_identification(roller, 0, 0));
+  EXPECT_FALSE(data::settle_curse_and_identification(outside, roller, 0, 0));
   EXPECT_TRUE(outside.is_identified());
 
   velkor::battle::force_battle_running(true);
   item_t first = Make(kNewKind, 0);
-  EXPECT_FALSE(first.settle_curse_and_identification(roller, 0, 0)) << "a kind met for the first time";
+  EXPECT_FALSE(data::settle_curse_and_identification(first, roller, 0, 0)) << "a kind met for the first time";
   const uint16_t stored = data::dungeon_state().known_kind_value(kNewKind);
   ASSERT_TRUE(stored == 1 || stored == 2);
   EXPECT_EQ(first.is_identified(), stored == 2);
   for (int n = 0; n < 6; ++n) {
     item_t later = Make(kNewKind, 0);
-    EXPECT_TRUE(later.settle_curse_and_identification(roller, 0, 0));
+    EXPECT_TRUE(data::settle_curse_and_identification(later, roller, 0, 0));
     EXPECT_EQ(later.is_identified(), stored == 2) << "every later item follows the stored roll";
   }
   EXPECT_EQ(data::dungeon_state().known_kind_value(kNewKind), stored);
 
   item_t cursed = Make(kNewKind, 0);
-  cursed.settle_curse_and_identification(roller, 1, 0);
+  data::settle_curse_and_identification(cursed, roller, 1, 0);
   EXPECT_TRUE(cursed.is_cursed());
   EXPECT_FALSE(cursed.is_identified()) << "cursed gear stays unidentified";
 
@@ -165,7 +167,7 @@ TEST_F(ItemRulesTest, SettlingIdentifiesOutsideABattleAndFollowsTheFirstRollInsi
   EXPECT_FALSE(data::note_identified_item(kNewKind));
   EXPECT_FALSE(data::note_identified_item(0));
   item_t certain = Make(kNewKind, 1);
-  certain.settle_curse_and_identification(roller, 0, 1);
+  data::settle_curse_and_identification(certain, roller, 0, 1);
   EXPECT_TRUE(certain.is_identified()) << "a kind identified for certain";
 }
 
@@ -176,36 +178,39 @@ TEST_F(ItemRulesTest, AddingAbilitiesFollowsTheSlotRules) {
   item_t sword = Make(kSword);
   sword.abilities[0] = 1;
   sword.abilities[1] = 5;
-  EXPECT_FALSE(sword.add_ability(1)) << "ability 1 only once";
-  EXPECT_TRUE(sword.add_ability(3));
+  EXPECT_FALSE(data::add_ability(sword, 1)) << "ability 1 only once";
+  EXPECT_TRUE(data::add_ability(sword, 3));
   EXPECT_THAT(sword.abilities, ::testing::ElementsAre(1, 3));
   xorshift32_t after_draw(2);
   EXPECT_EQ(static_cast<uint32_t>(data::get_signed(23)), after_draw.next());
   data::set_ivalue(23, 1);
   sword.abilities[1] = 5;
-  EXPECT_TRUE(sword.add_ability(3));
+  EXPECT_TRUE(data::add_ability(sword, 3));
   EXPECT_THAT(sword.abilities, ::testing::ElementsAre(5, 3)) << "seed 1 draws the first slot, the shuffle swaps";
   sword.abilities[0] = 3;
   sword.abilities[1] = 5;
-  EXPECT_TRUE(sword.add_ability(3));
+  EXPECT_TRUE(data::add_ability(sword, 3));
   EXPECT_THAT(sword.abilities, ::testing::UnorderedElementsAre(3, 3)) << "5 was the only slot not holding 3";
 
   item_t one = Make(kOneSlotSword);
-  EXPECT_TRUE(one.add_ability(4));
-  EXPECT_FALSE(one.add_ability(4));
-  EXPECT_TRUE(one.add_ability(6));
+  EXPECT_TRUE(data::add_ability(one, 4));
+  EXPECT_FALSE(data::add_ability(one, 4));
+  EXPECT_TRUE(data::add_ability(one, 6));
   EXPECT_EQ(one.abilities[0], 6);
 
   item_t armour = Make(kArmour);
-  EXPECT_TRUE(armour.add_ability(41));
-  EXPECT_FALSE(armour.add_ability(41));
-  EXPECT_FALSE(Make(kCursedArmour).add_ability(41)) << "innately cursed kinds";
-  EXPECT_TRUE(armour.add_ability(19));
-  EXPECT_TRUE(armour.add_ability(19));
+  EXPECT_TRUE(data::add_ability(armour, 41));
+  EXPECT_FALSE(data::add_ability(armour, 41));
+  item_t cursed_kind = Make(kCursedArmour);
+  EXPECT_FALSE(data::add_ability(cursed_kind, 41)) << "innately cursed kinds";
+  EXPECT_TRUE(data::add_ability(armour, 19));
+  EXPECT_TRUE(data::add_ability(armour, 19));
   armour.abilities[0] = 7;
-  EXPECT_EQ(armour.ability_count_with_mark(), 2);
-  EXPECT_FALSE(Make(kRing).add_ability(3)) << "only item types 7 and 8";
-  EXPECT_FALSE(Make(kHerb).can_add_ability(3));
+  EXPECT_EQ(data::ability_count_with_mark(armour), 2);
+  item_t ring = Make(kRing);
+  EXPECT_FALSE(data::add_ability(ring, 3)) << "only item types 7 and 8";
+  item_t herb = Make(kHerb);
+  EXPECT_FALSE(data::can_add_ability(herb, 3));
 }
 
 TEST_F(ItemRulesTest, TryingAnAbilityLeavesItemAndSeedAsTheyWere) {
@@ -216,7 +221,7 @@ TEST_F(ItemRulesTest, TryingAnAbilityLeavesItemAndSeedAsTheyWere) {
     sword.abilities[0] = 4;
     sword.abilities[1] = 5;
     const item_t before = sword;
-    EXPECT_TRUE(sword.can_add_ability(3));
+    EXPECT_TRUE(data::can_add_ability(sword, 3));
     EXPECT_TRUE(sword == before);
     EXPECT_EQ(sword.flags, before.flags);
     EXPECT_EQ(data::get_signed(23), seed);
@@ -252,7 +257,7 @@ TEST_F(ItemRulesTest, MakingFromAFixedGroupGivesFixedAbilitiesAndPlusLevel) {
   const info::floorinf_t floor = Floor(10, 2, 6);
   auto make = [&](velkor::Xorshift::xorshift_t<64>* group) {
     item_t sword = Make(kSword, 0);
-    sword.make_equipment(&floor, group, nullptr, 0, 0);
+    data::make_equipment(sword, &floor, group, nullptr, 0, 0);
     return sword;
   };
   velkor::Xorshift::xorshift_t<64> first[4] = {velkor::Xorshift::xorshift_t<64>(1), velkor::Xorshift::xorshift_t<64>(2),
@@ -286,7 +291,7 @@ TEST_F(ItemRulesTest, PlusLevelShiftsWithTheScoreAndStopsAtTheCap) {
   for (const Case& c : cases) {
     item_t item = Make(c.id, 0);
     const info::floorinf_t floor = Floor(10, c.lower, c.upper);
-    item.make_equipment(&floor, group, nullptr, 0, 0);
+    data::make_equipment(item, &floor, group, nullptr, 0, 0);
     EXPECT_EQ(item.level, c.expected) << std::hex << c.id << std::dec << " " << c.lower;
   }
 }

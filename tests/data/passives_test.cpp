@@ -3,10 +3,11 @@
 
 #include <vector>
 
-#include "data/game_variables.h"
-#include "data/item_list.h"
-#include "data/passive_caches.h"
-#include "data/status_passives.h"
+#include "data/items/item_passives.h"
+#include "data/sections/game_variables.h"
+#include "data/items/item_list.h"
+#include "data/passives/passive_caches.h"
+#include "data/passives/status_passives.h"
 #include "tests/data/game_tables_fixture.h"
 #include "vlib/info_lookups.h"
 

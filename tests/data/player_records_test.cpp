@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/game_sections.h"
-#include "data/game_variables.h"
-#include "data/passive_caches.h"
-#include "data/player_status_record.h"
+#include "data/sections/game_sections.h"
+#include "data/sections/game_variables.h"
+#include "data/passives/passive_caches.h"
+#include "data/party/player_status_record.h"
 #include "tests/data/game_tables_fixture.h"
 #include "vlib/info_lookups.h"
 #include "vlib/packed_writer.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/reserves.h"
+#include "data/sections/reserves.h"
 #include "vlib/packed_writer.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "data/item_list.h"
-#include "data/selected_item_bodies.h"
+#include "data/items/item_list.h"
+#include "data/script_bodies/selected_item_bodies.h"
 #include "tests/data/game_tables_fixture.h"
 #include "vlib/info_lookups.h"
 

@@ -3,10 +3,10 @@
 #include <cfloat>
 #include <cstdint>
 
-#include "data/player_status_record.h"
-#include "data/status_growth.h"
-#include "data/valet_max_hp.h"
-#include "data/valet_records.h"
+#include "data/party/player_status_record.h"
+#include "data/party/status_growth.h"
+#include "data/party/valet_max_hp.h"
+#include "data/party/valet_records.h"
 #include "tests/data/game_tables_fixture.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "data/storage_settings.h"
+#include "data/items/storage_settings.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "data/game_data_reset.h"
-#include "script/host/lua.h"
-#include "script/host/script_host.h"
+#include "data/sections/game_data_reset.h"
+#include "lua/lua.h"
+#include "lua/script_host.h"
 
 namespace {
 

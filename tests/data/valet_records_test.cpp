@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/game_sections.h"
-#include "data/valet_records.h"
+#include "data/sections/game_sections.h"
+#include "data/party/valet_records.h"
 #include "tests/data/game_tables_fixture.h"
 #include "vlib/packed_writer.h"
 

@@ -14,7 +14,7 @@
 #include "script/choices/links.h"
 #include "script/choices/scenario_hold_state.h"
 #include "script/choices/select_menu.h"
-#include "script/host/script_variables.h"
+#include "lua/script_variables.h"
 #include "script/message/message_log.h"
 #include "script/scenario_state.h"
 #include "script/system_flags.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "script/host/script_variables.h"
+#include "lua/script_variables.h"
 #include "script/message/text_runs.h"
 #include "script/message_window/global_words.h"
 #include "script/message_window/line_layout.h"

@@ -8,7 +8,7 @@
 #include "device/sound/ds_sound.h"
 #include "device/sound/music_player.h"
 #include "device/sound/sound_volume.h"
-#include "script/host/script_variables.h"
+#include "lua/script_variables.h"
 #include "script/scenario_state.h"
 #include "script/script_music.h"
 #include "script/voice/back_voice_channel.h"

@@ -9,7 +9,7 @@
 #include "scene/process/process_stack.h"
 #include "script/backlog/backlog_host.h"
 #include "script/choices/scenario_hold_state.h"
-#include "script/host/lua.h"
+#include "lua/lua.h"
 #include "script/message/message_log.h"
 #include "script/message_window/message_window.h"
 #include "script/message_window/page_wait_state.h"

@@ -7,9 +7,9 @@
 #include "platform/codepage/codepage.h"
 #include "scene/process/process.h"
 #include "scene/process/process_stack.h"
-#include "script/host/lua.h"
-#include "script/host/script_host.h"
-#include "script/host/script_variables.h"
+#include "lua/lua.h"
+#include "lua/script_host.h"
+#include "lua/script_variables.h"
 #include "vlib/file_layer.h"
 #include "vlib/log.h"
 

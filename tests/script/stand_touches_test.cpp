@@ -7,8 +7,8 @@
 #include <string>
 
 #include "device/sprite/scene_layers.h"
-#include "script/host/lua.h"
-#include "script/host/script_host.h"
+#include "lua/lua.h"
+#include "lua/script_host.h"
 #include "tests/script/script_test_host.h"
 
 namespace {

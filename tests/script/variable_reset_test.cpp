@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "script/host/script_host.h"
-#include "script/host/script_variables.h"
+#include "lua/script_host.h"
+#include "lua/script_variables.h"
 #include "tests/script/script_test_host.h"
 
 namespace {

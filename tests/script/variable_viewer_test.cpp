@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/win/messages.h"
-#include "script/host/script_variables.h"
+#include "lua/script_variables.h"
 #include "tests/script/script_test_host.h"
 
 namespace {

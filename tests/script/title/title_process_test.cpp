@@ -11,7 +11,7 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/messages.h"
 #include "scene/process/process_stack.h"
-#include "script/host/script_variables.h"
+#include "lua/script_variables.h"
 #include "script/title/title_cursor.h"
 #include "script/title/title_flags.h"
 #include "script/title/title_items.h"

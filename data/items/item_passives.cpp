@@ -1,0 +1,77 @@
+#include "data/items/item_passives.h"
+
+#include "vlib/info_lookups.h"
+
+namespace velkor::data {
+namespace {
+
+constexpr int32_t kMarkSource = 0x24010001;
+
+// The passive source of an ability, before the item type's high bits; -1 for none.
+int32_t ability_source(int32_t ability) {
+  switch (ability) {
+    case 1: return 0x24010002;
+    case 3: return 0x24000001;
+    case 4: return 0x24000002;
+    case 5: return 0x24000003;
+    case 6: return 0x24000004;
+    case 7: return 0x24000006;
+    case 8: return 0x24000005;
+    case 9: return 0x24000008;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+void item_passives(const item_t& item, passive_table_t& table, int32_t race, bool as_worn) {
+  if (item.info == nullptr) return;
+  if (item.info->flags1 & info::unitinf_t::kCarried) {
+    const int32_t count = item.count();
+    insert_passives_of(item.id, table, static_cast<uint32_t>(count > 1 ? count : 1));
+    return;
+  }
+  if (!item.is_equipment()) return;
+  if (!as_worn && item.wearer != race) {
+    if (item.wearer == 0 || !(item.info->flags1 & info::unitinf_t::kSharesPassives)) return;
+    for (const info::passiveinf_t& record : info::equal_range_passiveinf(item.id))
+      if (record.flags & 0x02)
+        table.append(passive_kind(record.kind), {passive_t{record.owner_id, record.selector, &record}, 1u});
+    return;
+  }
+  insert_passives_of(item.id, table, 1);
+}
+
+void ability_passives(const item_t& item, passive_table_t& table, int32_t race, bool as_worn) {
+  if (item.info == nullptr || !item.is_equipment()) return;
+  if (!as_worn && item.wearer != race) return;
+  const int32_t type = item.info->kind;
+  if (type != 7 && type != 8) return;
+  const int32_t high = type == 7 ? 0x800000 : 0x400000;
+  if (item.has_mark()) insert_passives_of(high | kMarkSource, table, 1);
+  const int slots = item.slot_count();
+  for (int32_t ability = 1; ability <= 9; ++ability) {
+    const int32_t source = ability_source(ability);
+    if (source < 0) continue;
+    uint32_t n = 0;
+    for (int slot = 0; slot < slots; ++slot) n += item.abilities[slot] == ability ? 1 : 0;
+    if (n != 0) insert_passives_of(high | source, table, n);
+  }
+}
+
+passive_table_t build_passives(const item_t& item, int32_t race, bool as_worn) {
+  passive_table_t table;
+  item_passives(item, table, race, as_worn);
+  ability_passives(item, table, race, as_worn);
+  return table;
+}
+
+passive_counts_t item_kind_counts(const item_t& item, int32_t kind, int32_t race, bool as_worn) {
+  return sum_passive_counts(kind, build_passives(item, race, as_worn));
+}
+
+bool has_passive_0x24000014(const item_t& item) {
+  return has_passive_value(3, 0x24000014, build_passives(item, 0, true));
+}
+
+}  // namespace velkor::data

@@ -1,0 +1,43 @@
+#pragma once
+// Texts composed from item records and the battle texts: item names with ability words,
+// plus level, icon and curse colour; the special and description texts; the battle-log item
+// label; and the equipment name with its effect list.
+#include <cstdint>
+
+#include "data/items/item_record.h"
+#include "vlib/basic_string.h"
+
+struct bt_message_t;
+
+namespace velkor::data {
+
+struct item_name_options_t {
+  int32_t name_index = 0;
+  int32_t first_ability_index[2] = {0, 0};  // item types 7 and 8
+  int32_t later_ability_index[2] = {0, 0};
+  bool icon = false;
+  bool plus_level = false;
+  bool reveal = false;  // the identified form even for an unidentified item
+};
+
+// The empty string for an item with id 0.
+string_t format_item_name(const item_t& item, const item_name_options_t& options);
+string_t short_item_name(const item_t& item);
+string_t long_item_name(const item_t& item);
+string_t item_special_text(const item_t& item);
+string_t item_description_text(const item_t& item);
+
+// Fills the message's item placeholder with the item's label in the item colour.
+void format_item_label(bt_message_t& message, const item_t& item);
+// The name of the piece of that item type that the race wears; empty when it wears none.
+string_t get_equip_name(int32_t race, int32_t item_type, bool short_form, bool with_effects);
+// The item's effects for that wearer, each part after a comma.
+string_t equipment_effect_text(const item_t& item, int32_t race);
+
+// Formats a text from the data with one argument when its one conversion is of that kind
+// ('s' a text, 'd' an integer; "%%" allowed, "%I32i" read as "%d"); any other text is
+// returned unformatted with one log line.
+string_t format_data_text(const string_t& format, char conversion, const char* text_argument,
+                          int32_t number_argument);
+
+}  // namespace velkor::data

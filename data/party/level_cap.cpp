@@ -1,0 +1,14 @@
+#include "data/party/level_cap.h"
+
+#include "battle/bt_config.h"
+#include "vlib/game_records_level.h"
+
+namespace velkor::info {
+
+int32_t level_cap(int32_t kind) {
+  if (kind == 0) return ::get_config_int(6, 100);
+  if (kind == 2) return kUnitLevelCap;
+  return ::get_config_int(8, 100);
+}
+
+}  // namespace velkor::info

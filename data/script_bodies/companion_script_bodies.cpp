@@ -1,0 +1,85 @@
+#include "data/script_bodies/companion_script_bodies.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "data/sections/game_sections.h"
+#include "data/sections/game_variables.h"
+#include "data/party/level_cap.h"
+#include "data/party/valet_buildup.h"
+#include "data/party/valet_records.h"
+#include "data/party/youkon.h"
+#include "data/party/youriki.h"
+
+namespace velkor::data {
+namespace {
+
+int32_t saturated_sum(int32_t a, int32_t b) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + b, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+void BTL_SetValetLevel(int32_t race, int32_t level) {
+  valet_record_t* record = find_valet(race);
+  if (record == nullptr) return;
+  (void)record->set_level(level, 0);
+  raise_valet_best_exp(race);
+}
+
+void BTL_SetValetExp(int32_t race, int32_t experience) {
+  valet_record_t* record = find_valet(race);
+  if (record == nullptr) return;
+  info::level_result_t ignored;
+  record->level.set_experience(ignored, experience, get_valet_level_limit());
+  raise_valet_best_exp(race);
+}
+
+void BTL_AddValetExp(int32_t race, int32_t amount) {
+  valet_record_t* record = find_valet(race);
+  if (record == nullptr) return;
+  (void)record->add_exp(amount);
+  raise_valet_best_exp(race);
+}
+
+bool BTL_BuildUpValet(int32_t race, int32_t steps) {
+  const bool done = build_up_valet(race, steps).done;
+  raise_valet_best_exp(race);
+  return done;
+}
+
+int32_t BTL_SetValetYouriki(int32_t race, int32_t amount) {
+  return set_valet_youriki(race, get_valet_youriki(race), amount);
+}
+
+int32_t BTL_AddValetYouriki(int32_t race, int32_t amount) {
+  if (amount == 0) return 0;
+  const int32_t stored = get_valet_youriki(race);
+  return set_valet_youriki(race, stored, saturated_sum(stored, amount));
+}
+
+int32_t BTL_AddValetYourikiRank(int32_t race, int32_t amount) {
+  const int32_t stored = get_valet_youriki_rank(race);
+  return change_valet_youriki_rank(race, stored, saturated_sum(stored, amount));
+}
+
+int32_t BTL_AddYoukon(int32_t amount) { return set_player_youkon(saturated_sum(get_signed(4), amount)); }
+
+void BTL_SetPlayerLevel(int32_t level) {
+  info::level_result_t ignored;
+  player_progress_for_write().set_level(ignored, level, info::level_cap(0), 0);
+}
+
+void BTL_SetPlayerExp(int32_t experience) {
+  info::level_result_t ignored;
+  player_progress_for_write().set_experience(ignored, experience, info::level_cap(0));
+}
+
+void BTL_EnterPlayer(int32_t race) { entered_players_section().modify().insert(race); }
+void BTL_LeavePlayer(int32_t race) { entered_players_section().modify().erase(race); }
+
+bool BTL_IsValetAlive(int32_t race) { return get_valet_hp(race) > 0.0; }
+
+void BTL_ResetCannotImportItems() { cannot_import_items_section().modify().clear(); }
+
+}  // namespace velkor::data

@@ -1,0 +1,23 @@
+#include "data/sections/waiting_reset_steps.h"
+
+namespace velkor::data::waiting_reset {
+
+// The camp and battle processes (one reference each).
+void release_camp_and_battle_processes() {}
+// The battle's operation guide and its pending entries.
+void hide_operation_guide() {}
+void clear_operation_guide_queue() {}
+// The battle system's cached party-scale record and its generation stamp.
+void drop_party_scale() {}
+// "btParam".
+void release_battle_parameters() {}
+// The floor-parameter lookup's cached floor value.
+void reset_floor_parameter_cache() {}
+// "btRange".
+void drop_range_table() {}
+// The damage presentation map and "btMotion".
+void clear_damage_and_motion_maps() {}
+// The battle turn logic's map from 64-bit keys to 64-bit values.
+void clear_turn_logic_map() {}
+
+}  // namespace velkor::data::waiting_reset
