@@ -103,6 +103,18 @@ bool LayoutQueuedLine(const std::string& source) {
   return ok;
 }
 
+void AppendQueuedLinesToEntry() {
+  MessageWindowRecord& window = CurrentMessageWindow();
+  CMessageWindow& log = GetMessageWindow();
+  if (log.backlog == nullptr) {
+    for (const std::string& line : window.queued_lines) {
+      if (window.speaker_name.empty() || window.speaker_name[0] != '*') log.current.name = window.speaker_name;
+      log.current.lines.push_back(ExpandGlobalWords(line));
+    }
+  }
+  window.queued_lines.clear();
+}
+
 void LayoutQueuedLines() {
   MessageWindowRecord& window = CurrentMessageWindow();
   std::vector<std::string> lines = std::move(window.queued_lines);

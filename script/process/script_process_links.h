@@ -30,6 +30,6 @@ struct script_process_links_t {
   std::function<void()> skip_next_draw;
 };
 
-// Replaces the links; missing members keep their defaults.
+// Replaces the links; a missing member logs its first call and answers with its default.
 void SetScriptProcessLinks(script_process_links_t links);
 const script_process_links_t& ScriptProcessLinks();
