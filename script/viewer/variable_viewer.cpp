@@ -132,7 +132,9 @@ void OnRefresh(Dialog* dialog) {
 
 }  // namespace
 
-const DialogTemplate kVariableViewerLayout{0, "Value List", "MS Shell Dlg", 9, 0, 0, 240, 160, 0, kItems};
+// A modeless dialog shows only with the visible style.
+const DialogTemplate kVariableViewerLayout{111, "Value List", "MS Shell Dlg", 9, 0, 0, 240, 160,
+                                           WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, kItems};
 
 std::vector<VariableListEntry> ParseVariableList(const std::string& text) {
   std::vector<VariableListEntry> entries;
