@@ -328,6 +328,8 @@ bool StartServices() {
   InitImageCacheBudget(GetTotalPhysicalMemory());
   SetImageCacheEnabled(EnableImageCache != 0);
   baseFontHeight = ComputeBaseFontHeight(ScreenWidth, ScreenHeight);
+  // The message layers' fonts read the font height through the scenario's settings links.
+  LinkScenarioSettings();
   startup_service::LoadMessageFont();
 
   WriteSettingDword(1, kMainSettingsKey, "SafetyQuit");
@@ -342,7 +344,6 @@ bool StartServices() {
 
   LogPrintf("\r\n[DirectSound]");
   LinkSoundSettings();
-  LinkScenarioSettings();
   LinkStandTouches();
   LinkChoiceServices();
   LinkScriptProcess();

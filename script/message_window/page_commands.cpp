@@ -59,6 +59,7 @@ bool LayoutQueuedLine(const std::string& source) {
 
   const int index = CurrentMessageWindowIndex();
   D3DFont* font = MessageWindowFont(index);
+  if (!backlog) EnsureEntryFont(log.current);
   const int interval = MessageWindowLinks().msg_auto_interval();
   const int previous = window.line_counter > 0 ? g_MessagePage.auto_wait_ms : interval;
   bool ok = true;
@@ -109,6 +110,7 @@ void AppendQueuedLinesToEntry() {
   if (log.backlog == nullptr) {
     for (const std::string& line : window.queued_lines) {
       if (window.speaker_name.empty() || window.speaker_name[0] != '*') log.current.name = window.speaker_name;
+      EnsureEntryFont(log.current);
       log.current.lines.push_back(ExpandGlobalWords(line));
     }
   }

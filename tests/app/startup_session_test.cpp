@@ -182,8 +182,11 @@ TEST_F(RealStartup, InstallsEveryMemberOfEveryLinksRecord) {
     win::PostMessage(mainWindow, kCloseNowMessage, 0, 0);
   };
   int safetyQuit = -1;
+  testing::internal::CaptureStderr();
   EXPECT_TRUE(RunGame(&safetyQuit));
+  const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_EQ(leftOut, std::vector<std::string>{}) << "members the start-up does not install";
+  EXPECT_EQ(log.find(": not installed"), std::string::npos) << "a member called before the start-up installed it";
   for (const char* record : {"backlog_host_links_t", "choice_services_t", "message_window_links_t",
                              "scenario_reset_links_t", "scenario_settings_links_t", "script_process_links_t",
                              "title_links_t"}) {

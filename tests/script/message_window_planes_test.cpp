@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -370,6 +371,25 @@ TEST_F(MessageBackgroundTest, AMissingPictureKeepsTheBandAndIsNotLookedForEveryF
   WritePicture("MsgBack.png", 0xFF00FF00u);
   PrepareWindowBackground(0);
   EXPECT_EQ(window.background->texture, nullptr) << "the name was tried already";
+}
+
+// The entry on screen when the process starts was never reset: its first line gives it the
+// layer's font, or the backlog could not draw its name and text.
+TEST_F(MessagePlanesTest, TheFirstEntryOfTheProcessTakesTheLayersFont) {
+  GetMessageWindow().current = CMessageEntry();
+  ASSERT_TRUE(InScene([&] { return LayoutQueuedLine("あ"); }));
+  CMessageEntry reset;
+  ResetMessageEntry(reset);
+  ASSERT_NE(reset.font.logFont.lfHeight, 0);
+  const D3DFont::SDescription& taken = GetMessageWindow().current.font;
+  EXPECT_EQ(taken.logFont.lfHeight, reset.font.logFont.lfHeight);
+  EXPECT_STREQ(taken.logFont.lfFaceName, reset.font.logFont.lfFaceName);
+
+  D3DFont::SDescription chosen = reset.font;
+  chosen.logFont.lfHeight += 7;  // an entry that has a font keeps it
+  GetMessageWindow().current.font = chosen;
+  ASSERT_TRUE(InScene([&] { return LayoutQueuedLine("い"); }));
+  EXPECT_EQ(GetMessageWindow().current.font.logFont.lfHeight, chosen.logFont.lfHeight);
 }
 
 TEST_F(MessagePlanesTest, SpeakerNameIsLaidOutOnceAPage) {
