@@ -49,6 +49,7 @@ void LinkScriptProcess() {
   links.set_cursor_type = [](int shape) { SetCursorType(shape); };
   links.play_effect = [](const char* name) { Services().sound->play_effect(name); };
   links.skip_next_draw = [] { skipDrawOnce = 1; };
+  links.main_window = [] { return mainWindow; };
   SetScriptProcessLinks(std::move(links));
   g_LayerSpriteMoved = [](const CSprite* sprite) { RefreshLinkHover(sprite); };
 

@@ -34,6 +34,7 @@ script_process_links_t DefaultLinks() {
   links.set_cursor_type = [](int) {};
   links.play_effect = [](const char* name) { velkor::sound::play(name, 1.0f, 0.0f, nullptr); };
   links.skip_next_draw = [] {};
+  links.main_window = [] { return HWND{}; };
   return links;
 }
 
@@ -54,6 +55,7 @@ void Install(script_process_links_t& target, script_process_links_t given) {
   install("set_cursor_type", target.set_cursor_type, given.set_cursor_type, std::move(stand_in.set_cursor_type));
   install("play_effect", target.play_effect, given.play_effect, std::move(stand_in.play_effect));
   install("skip_next_draw", target.skip_next_draw, given.skip_next_draw, std::move(stand_in.skip_next_draw));
+  install("main_window", target.main_window, given.main_window, std::move(stand_in.main_window));
 }
 
 script_process_links_t& Links() {
@@ -67,7 +69,7 @@ script_process_links_t& Links() {
 
 }  // namespace
 
-static_assert(sizeof(script_process_links_t) == 13 * sizeof(std::function<void()>), "every member is installed above");
+static_assert(sizeof(script_process_links_t) == 14 * sizeof(std::function<void()>), "every member is installed above");
 
 void SetScriptProcessLinks(script_process_links_t links) { Install(Links(), std::move(links)); }
 
