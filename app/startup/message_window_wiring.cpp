@@ -161,7 +161,9 @@ void LinkChoiceServices() {
   services.layout_message_window = [] { LayoutMessageWindow(); };
   services.message_buttons_top = [](int* top) {
     if (!AreMessageButtonsUsable()) return false;
-    *top = GetBarRect().top;
+    const BarRect bar = GetBarRect();
+    if (bar.Empty()) return false;  // a window without its buttons limits nothing
+    *top = bar.top;
     return true;
   };
   services.open_message_window_now = [] { OpenMessageWindowNow(); };

@@ -207,6 +207,7 @@ TEST_F(RealStartup, ChoiceServicesReachTheMessageWindowsAndTheShell) {
   bool modalDuringMenuLoop = false;
   bool modalAfterMenuLoop = true;
   int stateAfterClose = -1;
+  bool buttonsUsable = true;
   bool done = false;
   whileRunning = [&](int) {
     if (std::exchange(done, true)) return;
@@ -239,6 +240,9 @@ TEST_F(RealStartup, ChoiceServicesReachTheMessageWindowsAndTheShell) {
     win::SendMessage(mainWindow, win::WM_EXITMENULOOP, 0, 0);
     modalAfterMenuLoop = services.modal_loop();
 
+    int buttonsTop = -1;
+    buttonsUsable = services.message_buttons_top(&buttonsTop);
+
     window.state = kWindowOpenCurrent;
     services.close_message_window_now();
     stateAfterClose = window.state;
@@ -256,6 +260,7 @@ TEST_F(RealStartup, ChoiceServicesReachTheMessageWindowsAndTheShell) {
   EXPECT_TRUE(modalDuringMenuLoop);
   EXPECT_FALSE(modalAfterMenuLoop);
   EXPECT_EQ(stateAfterClose, kWindowClosed);
+  EXPECT_FALSE(buttonsUsable) << "no window shown: the choice may use the whole game area";
 }
 
 // ---- the start-up's early ends --------------------------------------------------------------------
