@@ -57,7 +57,8 @@ ScenarioMessageArea g_MessageArea;
 AutoModeWait g_AutoModeWait;
 ScenarioModes g_ScenarioModes;
 
-static_assert(sizeof(scenario_settings_links_t) == 10 * sizeof(std::function<void()>), "every member is installed above");
+static_assert(sizeof(scenario_settings_links_t) == 10 * sizeof(std::function<void()>),
+              "every member is installed above");
 
 void SetScenarioSettingsLinks(scenario_settings_links_t links) { Install(Links(), std::move(links)); }
 

@@ -57,12 +57,17 @@ void Install(choice_services_t& t, choice_services_t s) {
   install("cancel_cursor_glide", t.cancel_cursor_glide, s.cancel_cursor_glide, std::move(d.cancel_cursor_glide));
   install("cursor_auto_move", t.cursor_auto_move, s.cursor_auto_move, std::move(d.cursor_auto_move));
   install("modal_loop", t.modal_loop, s.modal_loop, std::move(d.modal_loop));
-  install("toplevel_layer_visible", t.toplevel_layer_visible, s.toplevel_layer_visible, std::move(d.toplevel_layer_visible));
-  install("layout_message_window", t.layout_message_window, s.layout_message_window, std::move(d.layout_message_window));
+  install("toplevel_layer_visible", t.toplevel_layer_visible, s.toplevel_layer_visible,
+          std::move(d.toplevel_layer_visible));
+  install("layout_message_window", t.layout_message_window, s.layout_message_window,
+          std::move(d.layout_message_window));
   install("message_buttons_top", t.message_buttons_top, s.message_buttons_top, std::move(d.message_buttons_top));
-  install("open_message_window_now", t.open_message_window_now, s.open_message_window_now, std::move(d.open_message_window_now));
-  install("close_message_window_now", t.close_message_window_now, s.close_message_window_now, std::move(d.close_message_window_now));
-  install("set_enter_cursor_visible", t.set_enter_cursor_visible, s.set_enter_cursor_visible, std::move(d.set_enter_cursor_visible));
+  install("open_message_window_now", t.open_message_window_now, s.open_message_window_now,
+          std::move(d.open_message_window_now));
+  install("close_message_window_now", t.close_message_window_now, s.close_message_window_now,
+          std::move(d.close_message_window_now));
+  install("set_enter_cursor_visible", t.set_enter_cursor_visible, s.set_enter_cursor_visible,
+          std::move(d.set_enter_cursor_visible));
   install("flush_queued_lines", t.flush_queued_lines, s.flush_queued_lines, std::move(d.flush_queued_lines));
   install("choice_closed", t.choice_closed, s.choice_closed, std::move(d.choice_closed));
   install("open_backlog_by_key", t.open_backlog_by_key, s.open_backlog_by_key, std::move(d.open_backlog_by_key));
@@ -81,7 +86,7 @@ choice_services_t& Services() {
 
 }  // namespace
 
-static_assert(sizeof(choice_services_t) == 19 * sizeof(std::function<void()>), "every member is installed below");
+static_assert(sizeof(choice_services_t) == 19 * sizeof(std::function<void()>), "every member is installed above");
 
 void SetChoiceServices(choice_services_t s) { Install(Services(), std::move(s)); }
 
