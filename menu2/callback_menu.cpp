@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -256,13 +257,17 @@ void CMenu::Layout() {
 
   const int w = ViewWidth();
   const int h = ViewHeight();
-  int X = x == kCentredPosition ? (ScreenDimension(true) - w) / 2 : x;
-  int Y = y == kCentredPosition ? (ScreenDimension(false) - h) / 2 : y;
+  // A position can come from a script (a choice centred over a text wider than the screen lies
+  // near the largest int): the sums are made wide, and the menu ends up on the screen.
+  int64_t X = x == kCentredPosition ? (int64_t{ScreenDimension(true)} - w) / 2 : x;
+  int64_t Y = y == kCentredPosition ? (int64_t{ScreenDimension(false)} - h) / 2 : y;
   const platform::win::RECT limits = menu2::ScreenLimits();
-  if (w + X + edge_x > limits.right) X = limits.right - w - edge_x;
-  if (h + Y + edge_y > limits.bottom) Y = limits.bottom - h - edge_y;
+  if (X + w + edge_x > limits.right) X = int64_t{limits.right} - w - edge_x;
+  if (Y + h + edge_y > limits.bottom) Y = int64_t{limits.bottom} - h - edge_y;
   if (X - edge_x < 0) X = edge_x;
   if (Y - edge_y < 0) Y = edge_y;
-  inner_rect = {X, Y, X + w, Y + h};
-  outer_rect = {X - edge_x, Y - edge_y, X + w + edge_x, Y + h + edge_y};
+  const int left = static_cast<int>(X);
+  const int top = static_cast<int>(Y);
+  inner_rect = {left, top, left + w, top + h};
+  outer_rect = {left - edge_x, top - edge_y, left + w + edge_x, top + h + edge_y};
 }

@@ -29,6 +29,7 @@
 #include "script/variable_reset.h"
 #include "script/voice/back_voice_channel.h"
 #include "script/voice/voice_player.h"
+#include "vlib/links_record.h"
 #include "vlib/log.h"
 #include "vlib/resource_names.h"
 
@@ -41,8 +42,57 @@ constexpr int kScriptResourceKind = 6;
 constexpr double kFastForwardFrame = 0.1;
 constexpr double kBusyPageLimit = 3.0;
 
+// What the reset does without the player's other parts: nothing, or the plain form of the step.
+scenario_reset_links_t StandIns() {
+  scenario_reset_links_t links;
+  links.wait_for_loaders = [] {};
+  links.close_toplevel_menus = [] {};
+  links.clear_scenario_screen = [] { ClearLayers(nullptr); };
+  links.reset_message_windows = [] {};
+  links.reset_wait_state = [] {};
+  links.erase_stand_touches = [] {};
+  links.clear_effects = [] {};
+  links.end_page_wait = [] {};
+  links.window_has_lines = [] { return false; };
+  links.open_message_window_now = [] {};
+  links.run_script = [] { RunScript(); };
+  links.toplevel_menu_open = [] { return false; };
+  links.skip_next_draw = [] {};
+  links.base_font_height = [] { return ScenarioSettings().font_height(); };
+  return links;
+}
+
+void Install(scenario_reset_links_t& target, scenario_reset_links_t given) {
+  scenario_reset_links_t stand_in = StandIns();
+  links_record::Installer install("scenario_reset_links_t");
+  install("wait_for_loaders", target.wait_for_loaders, given.wait_for_loaders, std::move(stand_in.wait_for_loaders));
+  install("close_toplevel_menus", target.close_toplevel_menus, given.close_toplevel_menus,
+          std::move(stand_in.close_toplevel_menus));
+  install("clear_scenario_screen", target.clear_scenario_screen, given.clear_scenario_screen,
+          std::move(stand_in.clear_scenario_screen));
+  install("reset_message_windows", target.reset_message_windows, given.reset_message_windows,
+          std::move(stand_in.reset_message_windows));
+  install("reset_wait_state", target.reset_wait_state, given.reset_wait_state, std::move(stand_in.reset_wait_state));
+  install("erase_stand_touches", target.erase_stand_touches, given.erase_stand_touches,
+          std::move(stand_in.erase_stand_touches));
+  install("clear_effects", target.clear_effects, given.clear_effects, std::move(stand_in.clear_effects));
+  install("end_page_wait", target.end_page_wait, given.end_page_wait, std::move(stand_in.end_page_wait));
+  install("window_has_lines", target.window_has_lines, given.window_has_lines, std::move(stand_in.window_has_lines));
+  install("open_message_window_now", target.open_message_window_now, given.open_message_window_now,
+          std::move(stand_in.open_message_window_now));
+  install("run_script", target.run_script, given.run_script, std::move(stand_in.run_script));
+  install("toplevel_menu_open", target.toplevel_menu_open, given.toplevel_menu_open,
+          std::move(stand_in.toplevel_menu_open));
+  install("skip_next_draw", target.skip_next_draw, given.skip_next_draw, std::move(stand_in.skip_next_draw));
+  install("base_font_height", target.base_font_height, given.base_font_height, std::move(stand_in.base_font_height));
+}
+
 scenario_reset_links_t& Links() {
-  static scenario_reset_links_t links;
+  static scenario_reset_links_t links = [] {
+    scenario_reset_links_t installed;
+    Install(installed, {});
+    return installed;
+  }();
   return links;
 }
 
@@ -123,7 +173,9 @@ bool LayerBusy(const std::vector<AnimePage>& pages) {
 
 }  // namespace
 
-void SetScenarioResetLinks(scenario_reset_links_t links) { Links() = std::move(links); }
+static_assert(sizeof(scenario_reset_links_t) == 14 * sizeof(std::function<void()>), "every member is installed above");
+
+void SetScenarioResetLinks(scenario_reset_links_t links) { Install(Links(), std::move(links)); }
 
 void ResetScenarioState() {
   scenario_reset_links_t& links = Links();

@@ -33,8 +33,8 @@ struct SaveSnapshotState {
 };
 extern SaveSnapshotState g_SaveSnapshot;
 
-// The parts of the scenario that other parts of the player own; each member left empty does
-// nothing (or, where said, answers false).
+// The parts of the scenario that other parts of the player own; each member left empty logs its
+// first call and does nothing (or, where said, answers false or does the plain form).
 struct scenario_reset_links_t {
   std::function<void()> wait_for_loaders;
   std::function<void()> close_toplevel_menus;

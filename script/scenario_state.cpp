@@ -7,6 +7,7 @@
 #include "device/sprite/scenario_layer.h"
 #include "script/system_flags.h"
 #include "vlib/log.h"
+#include "vlib/links_record.h"
 
 namespace {
 
@@ -25,14 +26,29 @@ scenario_settings_links_t DefaultLinks() {
   return links;
 }
 
-scenario_settings_links_t& Links() {
-  static scenario_settings_links_t links = DefaultLinks();
-  return links;
+void Install(scenario_settings_links_t& target, scenario_settings_links_t given) {
+  scenario_settings_links_t stand_in = DefaultLinks();
+  links_record::Installer install("scenario_settings_links_t");
+  install("text_speed", target.text_speed, given.text_speed, std::move(stand_in.text_speed));
+  install("pause_inactive", target.pause_inactive, given.pause_inactive, std::move(stand_in.pause_inactive));
+  install("msg_skip_unseen", target.msg_skip_unseen, given.msg_skip_unseen, std::move(stand_in.msg_skip_unseen));
+  install("back_level", target.back_level, given.back_level, std::move(stand_in.back_level));
+  install("back_mute", target.back_mute, given.back_mute, std::move(stand_in.back_mute));
+  install("main_window_active", target.main_window_active, given.main_window_active,
+          std::move(stand_in.main_window_active));
+  install("font_height", target.font_height, given.font_height, std::move(stand_in.font_height));
+  install("skip_key_pushed", target.skip_key_pushed, given.skip_key_pushed, std::move(stand_in.skip_key_pushed));
+  install("skip_pad_held", target.skip_pad_held, given.skip_pad_held, std::move(stand_in.skip_pad_held));
+  install("bound_key", target.bound_key, given.bound_key, std::move(stand_in.bound_key));
 }
 
-template <typename F>
-void Take(F& target, F& source, const F& fallback) {
-  target = source ? std::move(source) : fallback;
+scenario_settings_links_t& Links() {
+  static scenario_settings_links_t links = [] {
+    scenario_settings_links_t installed;
+    Install(installed, {});
+    return installed;
+  }();
+  return links;
 }
 
 }  // namespace
@@ -41,20 +57,10 @@ ScenarioMessageArea g_MessageArea;
 AutoModeWait g_AutoModeWait;
 ScenarioModes g_ScenarioModes;
 
-void SetScenarioSettingsLinks(scenario_settings_links_t links) {
-  const scenario_settings_links_t fallback = DefaultLinks();
-  scenario_settings_links_t& target = Links();
-  Take(target.text_speed, links.text_speed, fallback.text_speed);
-  Take(target.pause_inactive, links.pause_inactive, fallback.pause_inactive);
-  Take(target.msg_skip_unseen, links.msg_skip_unseen, fallback.msg_skip_unseen);
-  Take(target.back_level, links.back_level, fallback.back_level);
-  Take(target.back_mute, links.back_mute, fallback.back_mute);
-  Take(target.main_window_active, links.main_window_active, fallback.main_window_active);
-  Take(target.font_height, links.font_height, fallback.font_height);
-  Take(target.skip_key_pushed, links.skip_key_pushed, fallback.skip_key_pushed);
-  Take(target.skip_pad_held, links.skip_pad_held, fallback.skip_pad_held);
-  Take(target.bound_key, links.bound_key, fallback.bound_key);
-}
+static_assert(sizeof(scenario_settings_links_t) == 10 * sizeof(std::function<void()>),
+              "every member is installed above");
+
+void SetScenarioSettingsLinks(scenario_settings_links_t links) { Install(Links(), std::move(links)); }
 
 const scenario_settings_links_t& ScenarioSettings() { return Links(); }
 

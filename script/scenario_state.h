@@ -18,8 +18,8 @@ struct scenario_settings_links_t {
   // The key configuration: a binding's virtual key, 0 for none (4 decide, 5 cancel).
   std::function<uint32_t(int binding)> bound_key;
 };
-// Replaces the links; missing members keep their defaults (text speed 8, everything else off or
-// full, the window active, font height 25, no bound keys).
+// Replaces the links; a missing member logs its first call and answers with its default (text
+// speed 8, everything else off or full, the window active, font height 25, no bound keys).
 void SetScenarioSettingsLinks(scenario_settings_links_t links);
 const scenario_settings_links_t& ScenarioSettings();
 

@@ -5,12 +5,19 @@
 
 #include "app/frame/frame_driver.h"
 #include "app/overlay/cursor.h"
+#include "app/overlay/cursor_glide.h"
 #include "app/settings/settings.h"
 #include "app/system/not_yet_available.h"
 #include "app/window/main_window.h"
+#include "app/window/window_procedure.h"
 #include "app/window/window_services.h"
 #include "device/input/input_bindings.h"
+#include "menu2/callback_menu.h"
 #include "platform/win/cursor.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/messages.h"
+#include "script/backlog/backlog_row_layout.h"
+#include "script/choices/choice_services.h"
 #include "script/choices/links.h"
 #include "script/choices/select_menu.h"
 #include "script/message/text_runs.h"
@@ -24,7 +31,9 @@
 #include "script/message_window/message_window.h"
 #include "script/message_window/message_window_links.h"
 #include "script/system_flags.h"
+#include "script/message_window/page_commands.h"
 #include "script/message_window/play_modes.h"
+#include "script/message_window/window_planes.h"
 
 void LinkMessageWindow() {
   message_window_links_t links;
@@ -54,6 +63,17 @@ void LinkMessageWindow() {
     return platform::win::SetCursorPos(at.x, at.y);
   };
   links.set_cursor_type = [](int shape) { SetCursorType(shape); };
+  links.close_system_menu = [] {
+    NotYetAvailable("CloseSystemMenu");
+    return false;
+  };
+  // The mouse is the only pointer until the pad cursor exists.
+  links.pointer_in_use = [] { return true; };
+  links.pad_cursor_mode = [] { return false; };
+  links.move_virtual_pointer = [](int, int) { NotYetAvailable("PadCursor"); };
+  links.reset_virtual_pointer = [] { NotYetAvailable("PadCursor"); };
+  // The machine report of this platform carries no font flag.
+  links.machine_report_flag = [] { return false; };
   SetMessageWindowLinks(std::move(links));
 
   // The bar's LOG button opens the backlog at the newest entry; the backlog presses it and
@@ -105,5 +125,58 @@ void LinkMessageWindow() {
     const uint32_t key = GetCustomKey(5);
     return key != 0 && velkor::inputter::key_pushed(key);
   };
+  backlog.update_mode_indicator = [] { RefreshModeIndicator(); };
+  backlog.pointer_in_use = [] { return true; };
+  backlog.refresh_window_hover = [] {
+    const platform::win::POINT at = MenuMousePosition();
+    const intptr_t position = static_cast<intptr_t>((static_cast<uint32_t>(at.y) << 16) | (at.x & 0xFFFF));
+    platform::win::PostMessage(mainWindow, platform::win::WM_MOUSEMOVE, 0, position);
+  };
+  backlog.layout_row = LayoutBacklogRow;
+  // The message windows keep no name plate of their own and the button bar no hide timer yet.
+  backlog.name_plate = [] {
+    NotYetAvailable("NamePlate");
+    return false;
+  };
+  backlog.set_name_plate = [](bool) { NotYetAvailable("NamePlate"); };
+  backlog.set_bar_hide_timer = [](double) { NotYetAvailable("MessageButtonHideTimer"); };
   SetBacklogHostLinks(std::move(backlog));
+}
+
+void LinkChoiceServices() {
+  choice_services_t services;
+  services.play_sound_effect = [](const char* name) { Services().sound->play_effect(name); };
+  services.main_window = [] { return mainWindow; };
+  services.mouse_position = [] { return MenuMousePosition(); };
+  services.set_cursor_type = [](int type) { SetCursorType(type); };
+  services.place_cursor = [](platform::win::POINT client) {
+    platform::win::ClientToScreen(mainWindow, &client);
+    platform::win::SetCursorPos(client.x, client.y);
+    StopCursorGlide();
+  };
+  services.cancel_cursor_glide = [] { StopCursorGlide(); };
+  services.cursor_auto_move = [] { return CursorAutoMove != 0; };
+  services.modal_loop = [] { return modalLoop != 0; };
+  services.toplevel_layer_visible = [] { return Services().menus->toplevel_menu_count() > 0; };
+  services.layout_message_window = [] { LayoutMessageWindow(); };
+  services.message_buttons_top = [](int* top) {
+    if (!AreMessageButtonsUsable()) return false;
+    const BarRect bar = GetBarRect();
+    if (bar.Empty()) return false;  // a window without its buttons limits nothing
+    *top = bar.top;
+    return true;
+  };
+  services.open_message_window_now = [] { OpenMessageWindowNow(); };
+  services.close_message_window_now = [] { CloseMessageWindow(true); };
+  services.set_enter_cursor_visible = [](bool visible) { SetEnterCursorVisible(visible); };
+  services.flush_queued_lines = [] { AppendQueuedLinesToEntry(); };
+  services.choice_closed = [] {
+    MessageWindowRecord& window = CurrentMessageWindow();
+    window.line_counter = -1;
+    window.speaker_name.clear();
+  };
+  services.open_backlog_by_key = [] { OpenBacklogByKey(); };
+  services.input_guard_running = [] { return g_ScenarioWait.ClickBlockTime > 0.0; };
+  services.mark_save_point = [] { MarkSavePoint(); };
+  SetChoiceServices(std::move(services));
 }

@@ -6,6 +6,7 @@
 #include "app/frame/frame_driver.h"
 #include "app/overlay/cursor.h"
 #include "app/settings/settings.h"
+#include "app/system/not_yet_available.h"
 #include "app/window/content_rect.h"
 #include "app/window/main_window.h"
 #include "app/window/window_procedure.h"
@@ -23,6 +24,7 @@
 #include "script/process/scenario_wait_state.h"
 #include "script/process/script_process_links.h"
 #include "script/scenario_reset.h"
+#include "script/script_stack.h"
 #include "script/stand_touches.h"
 
 void LinkScriptProcess() {
@@ -47,6 +49,7 @@ void LinkScriptProcess() {
   links.set_cursor_type = [](int shape) { SetCursorType(shape); };
   links.play_effect = [](const char* name) { Services().sound->play_effect(name); };
   links.skip_next_draw = [] { skipDrawOnce = 1; };
+  links.main_window = [] { return mainWindow; };
   SetScriptProcessLinks(std::move(links));
   g_LayerSpriteMoved = [](const CSprite* sprite) { RefreshLinkHover(sprite); };
 
@@ -67,5 +70,10 @@ void LinkScriptProcess() {
   reset.toplevel_menu_open = [] {
     return Services().menus->toplevel_menu_count() > 0 || Services().menus->save_load_menu_open();
   };
+  reset.run_script = [] { RunScript(); };
+  // The loader pool, the toplevel menus and the scenario's effects are other subsystems.
+  reset.wait_for_loaders = [] { NotYetAvailable("LoaderPool"); };
+  reset.close_toplevel_menus = [] { NotYetAvailable("CloseToplevelMenus"); };
+  reset.clear_effects = [] { NotYetAvailable("ScenarioEffects"); };
   SetScenarioResetLinks(std::move(reset));
 }

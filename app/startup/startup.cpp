@@ -68,6 +68,7 @@
 #include "script/voice/voice_player.h"
 #include "vlib/file_layer.h"
 #include "app/startup/message_window_wiring.h"
+#include "vlib/links_record.h"
 #include "vlib/log.h"
 #include "vlib/pak_archive.h"
 #include "vlib/resource_names.h"
@@ -193,17 +194,6 @@ void LinkStandTouches() {
     return menu2::CWidgets::GetInstance().Size() != 0;
   };
   SetStandTouchLinks(std::move(links));
-}
-
-// The choices and links place and shape the mouse cursor through these.
-void LinkChoiceServices() {
-  choice_services_t services;
-  services.main_window = [] { return mainWindow; };
-  services.mouse_position = [] { return MenuMousePosition(); };
-  services.set_cursor_type = [](int type) { SetCursorType(type); };
-  services.cancel_cursor_glide = [] { StopCursorGlide(); };
-  services.cursor_auto_move = [] { return CursorAutoMove != 0; };
-  SetChoiceServices(std::move(services));
 }
 
 // The title and the staff roll read the balloon delay, the wheel switch, the fast-forward key,
@@ -338,6 +328,8 @@ bool StartServices() {
   InitImageCacheBudget(GetTotalPhysicalMemory());
   SetImageCacheEnabled(EnableImageCache != 0);
   baseFontHeight = ComputeBaseFontHeight(ScreenWidth, ScreenHeight);
+  // The message layers' fonts read the font height through the scenario's settings links.
+  LinkScenarioSettings();
   startup_service::LoadMessageFont();
 
   WriteSettingDword(1, kMainSettingsKey, "SafetyQuit");
@@ -352,7 +344,6 @@ bool StartServices() {
 
   LogPrintf("\r\n[DirectSound]");
   LinkSoundSettings();
-  LinkScenarioSettings();
   LinkStandTouches();
   LinkChoiceServices();
   LinkScriptProcess();
@@ -430,6 +421,11 @@ void WriteLogHeader() {
 }
 
 int GameMain() {
+  // Stand-ins of the links records say so in the log while the game runs.
+  links_record::SetLogUninstalledCalls(true);
+  struct QuietAfterwards {
+    ~QuietAfterwards() { links_record::SetLogUninstalledCalls(false); }
+  } quiet_afterwards;
   StartResult result = StartUp();
   if (result == StartResult::Cancelled) return 0;
   if (result == StartResult::Running) {

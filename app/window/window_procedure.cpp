@@ -26,6 +26,7 @@ using namespace platform::win;
 
 HMENU mainMenu = nullptr;
 uint8_t closing = 0;
+uint8_t modalLoop = 0;
 int clickActivated = 0;
 HMENU popupMenu = nullptr;
 HMENU popupSubMenu = nullptr;
@@ -237,9 +238,11 @@ bool FirstLook(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT*
       }
       break;
     case WM_ENTERSIZEMOVE:
+      modalLoop = 1;
       paused = 1;
       break;
     case WM_EXITSIZEMOVE:
+      modalLoop = 0;
       if (!services.disguise->active()) paused = 0;
       break;
     case WM_IME_NOTIFY:
@@ -320,12 +323,14 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
       UpdateMenuState(reinterpret_cast<HMENU>(wparam));
       return 0;
     case WM_ENTERMENULOOP:
+      modalLoop = 1;
       paused = 1;
       if (services.input->exists()) services.input->set_acquire(kAllInputDevices, false);
       DrawMenuBar(window);
       RedrawWindow(window, RDW_FRAME);
       return 0;
     case WM_EXITMENULOOP:
+      modalLoop = 0;
       if (!services.disguise->active()) paused = 0;
       if (services.input->exists()) services.input->sync_key_state(true);
       return 0;

@@ -11,6 +11,7 @@
 // Window state (main thread).
 extern platform::win::HMENU mainMenu;      // menu 134, attached only in windowed mode
 extern uint8_t closing;                    // a close is under way
+extern uint8_t modalLoop;                  // a menu or the sizing loop of the main window runs
 extern int clickActivated;                 // the next button-down only activated the window
 extern platform::win::HMENU popupMenu;     // fullscreen pop-up menu, built on first use
 extern platform::win::HMENU popupSubMenu;  // its only item's sub-menu: the copy of menu 134

@@ -131,8 +131,11 @@ bool RenderPicture(CBacklogView& view) {
   if (FAILED(D3D_SetRenderTarget(view.text_plane->texture))) return false;
   device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000u, 1.0f, 0);
   {
-    StageGuard alpha_arg1(D3DTSS_ALPHAARG1, D3DTA_CURRENT);
-    StageGuard alpha_arg2(D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+    // The glyph textures carry their coverage in alpha: the text's alpha is the texture's times
+    // the vertex colour's, as on every other text plane, or each glyph fills its whole cell.
+    StageGuard alpha_op(D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    StageGuard alpha_arg1(D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    StageGuard alpha_arg2(D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
     RenderGuard blend(D3DRS_ALPHABLENDENABLE, 1);
     RenderGuard source(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     RenderGuard destination(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);

@@ -10,6 +10,7 @@
 #include "script/message/message_log.h"
 #include "script/scenario_state.h"
 #include "script/system_flags.h"
+#include "vlib/links_record.h"
 
 namespace {
 
@@ -73,49 +74,63 @@ backlog_host_links_t DefaultLinks() {
   return links;
 }
 
-backlog_host_links_t& Links() {
-  static backlog_host_links_t links = DefaultLinks();
-  return links;
+void Install(backlog_host_links_t& target, backlog_host_links_t given) {
+  backlog_host_links_t stand_in = DefaultLinks();
+  links_record::Installer install("backlog_host_links_t");
+  install("play_effect", target.play_effect, given.play_effect, std::move(stand_in.play_effect));
+  install("voice_skip", target.voice_skip, given.voice_skip, std::move(stand_in.voice_skip));
+  install("page_waiting", target.page_waiting, given.page_waiting, std::move(stand_in.page_waiting));
+  install("toplevel_menu_open", target.toplevel_menu_open, given.toplevel_menu_open,
+          std::move(stand_in.toplevel_menu_open));
+  install("save_load_menu_open", target.save_load_menu_open, given.save_load_menu_open,
+          std::move(stand_in.save_load_menu_open));
+  install("scenario_locked", target.scenario_locked, given.scenario_locked, std::move(stand_in.scenario_locked));
+  install("choice_listed", target.choice_listed, given.choice_listed, std::move(stand_in.choice_listed));
+  install("log_button_enabled", target.log_button_enabled, given.log_button_enabled,
+          std::move(stand_in.log_button_enabled));
+  install("press_log_button", target.press_log_button, given.press_log_button, std::move(stand_in.press_log_button));
+  install("refresh_button_enables", target.refresh_button_enables, given.refresh_button_enables,
+          std::move(stand_in.refresh_button_enables));
+  install("update_mode_indicator", target.update_mode_indicator, given.update_mode_indicator,
+          std::move(stand_in.update_mode_indicator));
+  install("clear_choice_hover", target.clear_choice_hover, given.clear_choice_hover,
+          std::move(stand_in.clear_choice_hover));
+  install("layer_state", target.layer_state, given.layer_state, std::move(stand_in.layer_state));
+  install("set_layer_state", target.set_layer_state, given.set_layer_state, std::move(stand_in.set_layer_state));
+  install("linked_layers", target.linked_layers, given.linked_layers, std::move(stand_in.linked_layers));
+  install("name_plate", target.name_plate, given.name_plate, std::move(stand_in.name_plate));
+  install("set_name_plate", target.set_name_plate, given.set_name_plate, std::move(stand_in.set_name_plate));
+  install("set_bar_hide_timer", target.set_bar_hide_timer, given.set_bar_hide_timer,
+          std::move(stand_in.set_bar_hide_timer));
+  install("start_input_guard", target.start_input_guard, given.start_input_guard,
+          std::move(stand_in.start_input_guard));
+  install("start_consume_guard", target.start_consume_guard, given.start_consume_guard,
+          std::move(stand_in.start_consume_guard));
+  install("pointer_in_use", target.pointer_in_use, given.pointer_in_use, std::move(stand_in.pointer_in_use));
+  install("set_cursor_type", target.set_cursor_type, given.set_cursor_type, std::move(stand_in.set_cursor_type));
+  install("refresh_window_hover", target.refresh_window_hover, given.refresh_window_hover,
+          std::move(stand_in.refresh_window_hover));
+  install("set_voice_replayed", target.set_voice_replayed, given.set_voice_replayed,
+          std::move(stand_in.set_voice_replayed));
+  install("decide_pushed", target.decide_pushed, given.decide_pushed, std::move(stand_in.decide_pushed));
+  install("cancel_pushed", target.cancel_pushed, given.cancel_pushed, std::move(stand_in.cancel_pushed));
+  install("layout_row", target.layout_row, given.layout_row, std::move(stand_in.layout_row));
 }
 
-template <typename F>
-void Take(F& target, F& source, const F& fallback) {
-  target = source ? std::move(source) : fallback;
+backlog_host_links_t& Links() {
+  static backlog_host_links_t links = [] {
+    backlog_host_links_t installed;
+    Install(installed, {});
+    return installed;
+  }();
+  return links;
 }
 
 }  // namespace
 
-void SetBacklogHostLinks(backlog_host_links_t links) {
-  const backlog_host_links_t fallback = DefaultLinks();
-  backlog_host_links_t& t = Links();
-  Take(t.play_effect, links.play_effect, fallback.play_effect);
-  Take(t.voice_skip, links.voice_skip, fallback.voice_skip);
-  Take(t.page_waiting, links.page_waiting, fallback.page_waiting);
-  Take(t.toplevel_menu_open, links.toplevel_menu_open, fallback.toplevel_menu_open);
-  Take(t.save_load_menu_open, links.save_load_menu_open, fallback.save_load_menu_open);
-  Take(t.scenario_locked, links.scenario_locked, fallback.scenario_locked);
-  Take(t.choice_listed, links.choice_listed, fallback.choice_listed);
-  Take(t.log_button_enabled, links.log_button_enabled, fallback.log_button_enabled);
-  Take(t.press_log_button, links.press_log_button, fallback.press_log_button);
-  Take(t.refresh_button_enables, links.refresh_button_enables, fallback.refresh_button_enables);
-  Take(t.update_mode_indicator, links.update_mode_indicator, fallback.update_mode_indicator);
-  Take(t.clear_choice_hover, links.clear_choice_hover, fallback.clear_choice_hover);
-  Take(t.layer_state, links.layer_state, fallback.layer_state);
-  Take(t.set_layer_state, links.set_layer_state, fallback.set_layer_state);
-  Take(t.linked_layers, links.linked_layers, fallback.linked_layers);
-  Take(t.name_plate, links.name_plate, fallback.name_plate);
-  Take(t.set_name_plate, links.set_name_plate, fallback.set_name_plate);
-  Take(t.set_bar_hide_timer, links.set_bar_hide_timer, fallback.set_bar_hide_timer);
-  Take(t.start_input_guard, links.start_input_guard, fallback.start_input_guard);
-  Take(t.start_consume_guard, links.start_consume_guard, fallback.start_consume_guard);
-  Take(t.pointer_in_use, links.pointer_in_use, fallback.pointer_in_use);
-  Take(t.set_cursor_type, links.set_cursor_type, fallback.set_cursor_type);
-  Take(t.refresh_window_hover, links.refresh_window_hover, fallback.refresh_window_hover);
-  Take(t.set_voice_replayed, links.set_voice_replayed, fallback.set_voice_replayed);
-  Take(t.decide_pushed, links.decide_pushed, fallback.decide_pushed);
-  Take(t.cancel_pushed, links.cancel_pushed, fallback.cancel_pushed);
-  Take(t.layout_row, links.layout_row, fallback.layout_row);
-}
+static_assert(sizeof(backlog_host_links_t) == 27 * sizeof(std::function<void()>), "every member is installed above");
+
+void SetBacklogHostLinks(backlog_host_links_t links) { Install(Links(), std::move(links)); }
 
 const backlog_host_links_t& BacklogHost() { return Links(); }
 

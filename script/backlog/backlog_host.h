@@ -47,7 +47,7 @@ struct backlog_host_links_t {
       layout_row;
 };
 
-// Replaces the links; missing members keep their defaults.
+// Replaces the links; a missing member logs its first call and answers with its default.
 void SetBacklogHostLinks(backlog_host_links_t links);
 const backlog_host_links_t& BacklogHost();
 // The default store behind layer_state and name_plate (tests).

@@ -6,6 +6,7 @@
 #include "device/sound/direct_sound.h"
 #include "device/sound/sound_volume.h"
 #include "platform/win/cursor.h"
+#include "vlib/links_record.h"
 #include "vlib/resource_names.h"
 
 namespace {
@@ -45,40 +46,48 @@ choice_services_t Defaults() {
   return s;
 }
 
-choice_services_t& Services() {
-  static choice_services_t services = Defaults();
-  return services;
+void Install(choice_services_t& t, choice_services_t s) {
+  choice_services_t d = Defaults();
+  links_record::Installer install("choice_services_t");
+  install("play_sound_effect", t.play_sound_effect, s.play_sound_effect, std::move(d.play_sound_effect));
+  install("main_window", t.main_window, s.main_window, std::move(d.main_window));
+  install("mouse_position", t.mouse_position, s.mouse_position, std::move(d.mouse_position));
+  install("set_cursor_type", t.set_cursor_type, s.set_cursor_type, std::move(d.set_cursor_type));
+  install("place_cursor", t.place_cursor, s.place_cursor, std::move(d.place_cursor));
+  install("cancel_cursor_glide", t.cancel_cursor_glide, s.cancel_cursor_glide, std::move(d.cancel_cursor_glide));
+  install("cursor_auto_move", t.cursor_auto_move, s.cursor_auto_move, std::move(d.cursor_auto_move));
+  install("modal_loop", t.modal_loop, s.modal_loop, std::move(d.modal_loop));
+  install("toplevel_layer_visible", t.toplevel_layer_visible, s.toplevel_layer_visible,
+          std::move(d.toplevel_layer_visible));
+  install("layout_message_window", t.layout_message_window, s.layout_message_window,
+          std::move(d.layout_message_window));
+  install("message_buttons_top", t.message_buttons_top, s.message_buttons_top, std::move(d.message_buttons_top));
+  install("open_message_window_now", t.open_message_window_now, s.open_message_window_now,
+          std::move(d.open_message_window_now));
+  install("close_message_window_now", t.close_message_window_now, s.close_message_window_now,
+          std::move(d.close_message_window_now));
+  install("set_enter_cursor_visible", t.set_enter_cursor_visible, s.set_enter_cursor_visible,
+          std::move(d.set_enter_cursor_visible));
+  install("flush_queued_lines", t.flush_queued_lines, s.flush_queued_lines, std::move(d.flush_queued_lines));
+  install("choice_closed", t.choice_closed, s.choice_closed, std::move(d.choice_closed));
+  install("open_backlog_by_key", t.open_backlog_by_key, s.open_backlog_by_key, std::move(d.open_backlog_by_key));
+  install("input_guard_running", t.input_guard_running, s.input_guard_running, std::move(d.input_guard_running));
+  install("mark_save_point", t.mark_save_point, s.mark_save_point, std::move(d.mark_save_point));
 }
 
-template <typename F>
-void Take(F& target, F& source, F&& fallback) {
-  target = source ? std::move(source) : std::move(fallback);
+choice_services_t& Services() {
+  static choice_services_t services = [] {
+    choice_services_t installed;
+    Install(installed, {});
+    return installed;
+  }();
+  return services;
 }
 
 }  // namespace
 
-void SetChoiceServices(choice_services_t s) {
-  choice_services_t d = Defaults();
-  choice_services_t& t = Services();
-  Take(t.play_sound_effect, s.play_sound_effect, std::move(d.play_sound_effect));
-  Take(t.main_window, s.main_window, std::move(d.main_window));
-  Take(t.mouse_position, s.mouse_position, std::move(d.mouse_position));
-  Take(t.set_cursor_type, s.set_cursor_type, std::move(d.set_cursor_type));
-  Take(t.place_cursor, s.place_cursor, std::move(d.place_cursor));
-  Take(t.cancel_cursor_glide, s.cancel_cursor_glide, std::move(d.cancel_cursor_glide));
-  Take(t.cursor_auto_move, s.cursor_auto_move, std::move(d.cursor_auto_move));
-  Take(t.modal_loop, s.modal_loop, std::move(d.modal_loop));
-  Take(t.toplevel_layer_visible, s.toplevel_layer_visible, std::move(d.toplevel_layer_visible));
-  Take(t.layout_message_window, s.layout_message_window, std::move(d.layout_message_window));
-  Take(t.message_buttons_top, s.message_buttons_top, std::move(d.message_buttons_top));
-  Take(t.open_message_window_now, s.open_message_window_now, std::move(d.open_message_window_now));
-  Take(t.close_message_window_now, s.close_message_window_now, std::move(d.close_message_window_now));
-  Take(t.set_enter_cursor_visible, s.set_enter_cursor_visible, std::move(d.set_enter_cursor_visible));
-  Take(t.flush_queued_lines, s.flush_queued_lines, std::move(d.flush_queued_lines));
-  Take(t.choice_closed, s.choice_closed, std::move(d.choice_closed));
-  Take(t.open_backlog_by_key, s.open_backlog_by_key, std::move(d.open_backlog_by_key));
-  Take(t.input_guard_running, s.input_guard_running, std::move(d.input_guard_running));
-  Take(t.mark_save_point, s.mark_save_point, std::move(d.mark_save_point));
-}
+static_assert(sizeof(choice_services_t) == 19 * sizeof(std::function<void()>), "every member is installed above");
+
+void SetChoiceServices(choice_services_t s) { Install(Services(), std::move(s)); }
 
 const choice_services_t& ChoiceServices() { return Services(); }

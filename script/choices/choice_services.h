@@ -1,7 +1,7 @@
 #pragma once
 // What the choices, links and message box ask of the shell and of the message windows. The
-// start-up (and the message windows, once they exist) install the members; a missing member
-// does nothing, answers "no" or, for the sound and the cursor, uses the device directly.
+// start-up installs every member; a missing one logs its first call and then does nothing,
+// answers "no" or, for the sound and the cursor, uses the device directly.
 #include <functional>
 
 #include "platform/win/types.h"
@@ -42,6 +42,6 @@ struct choice_services_t {
   std::function<void()> mark_save_point;
 };
 
-// Replaces the services; members left empty keep their defaults.
+// Replaces the services; a member left empty gets a stand-in that logs its first call.
 void SetChoiceServices(choice_services_t services);
 const choice_services_t& ChoiceServices();

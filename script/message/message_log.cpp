@@ -35,17 +35,30 @@ CMessageWindow& GetMessageWindow() {
   return window;
 }
 
-void ResetMessageEntry(CMessageEntry& entry) {
-  entry.lines.clear();
+namespace {
+
+void CopyLayerFont(CMessageEntry& entry) {
   const ScenarioTextSlot& layer = CurrentMessageLayer();
   if (layer.layer_font && layer.layer_font->shared) {
     entry.font = layer.layer_font->shared->description;
   } else {
     entry.font = layer.stored_font;
   }
+}
+
+}  // namespace
+
+void ResetMessageEntry(CMessageEntry& entry) {
+  entry.lines.clear();
+  CopyLayerFont(entry);
   entry.voices.clear();
   entry.face.clear();
   entry.name.clear();
+}
+
+void EnsureEntryFont(CMessageEntry& entry) {
+  static const D3DFont::SDescription kNoFont{};
+  if (std::memcmp(&entry.font, &kNoFont, sizeof kNoFont) == 0) CopyLayerFont(entry);
 }
 
 void CommitMessageEntry() {

@@ -42,6 +42,9 @@ CMessageWindow& GetMessageWindow();
 // Empties the lines, copies the current message layer's font description, empties the voices,
 // the face and the name.
 void ResetMessageEntry(CMessageEntry& entry);
+// An entry never reset (the first page of the process) takes the current message layer's font
+// as a reset would, so the backlog can draw it; an entry with a font keeps it.
+void EnsureEntryFont(CMessageEntry& entry);
 // Appends `current` to the log unless the backlog is open, logging is suppressed or the page
 // is blank without a voice; then resets `current`.
 void CommitMessageEntry();

@@ -230,6 +230,12 @@ bool IsButtonBarShown() {
          WindowFadeTime == 0.0f && !IsBacklogOpen();
 }
 
+bool AreMessageButtonsUsable() {
+  const MessageWindowRecord& window = CurrentMessageWindow();
+  return window.state == kWindowOpenCurrent && window.texture && window.line_counter > 0 && WindowFadeTime == 0.0f &&
+         !IsBacklogOpen();
+}
+
 bool IsButtonEnabled(int index) {
   const bool old_menus_closed = L().old_menus_all_closed();
   switch (index) {

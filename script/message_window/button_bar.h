@@ -57,6 +57,8 @@ int GetBarSide();
 void LayoutButtonBar();
 
 bool IsButtonBarShown();
+// The current window is open with its text and lines, no fade runs and the backlog is closed.
+bool AreMessageButtonsUsable();
 bool IsButtonEnabled(int index);
 void RefreshButtonEnables();
 int UpdateButtonHover(bool pointer_active, bool any_button);

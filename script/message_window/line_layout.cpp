@@ -110,9 +110,12 @@ LineSink& WindowLineSink(D3DFont* font) {
 
 int MaxLineWidth(int font_height) {
   const int a = LineHeightA();
-  const int n = GetMessageWindow().backlog ? 28 : g_MessagePage.text_columns;
-  if (font_height == 0 || font_height == a) return (n + 2) * a;
-  return (n + 2) * a / font_height * font_height;
+  int n = GetMessageWindow().backlog ? 28 : g_MessagePage.text_columns;
+  // A script may ask for any count; no line of a page is wider than the message area.
+  if (a > 0) n = std::clamp(n, 1, std::max(1, (g_MessageArea.right - g_MessageArea.left) / a));
+  const int64_t width = static_cast<int64_t>(n + 2) * a;
+  if (font_height == 0 || font_height == a) return static_cast<int>(width);
+  return static_cast<int>(width / font_height * font_height);
 }
 
 double CharacterDelay() {

@@ -55,6 +55,10 @@ struct MessageWindowRecord {
 
   std::string frame_name;       // empty: "message"; "*...": none
   std::string background_name;  // empty: "MsgBack.png"; "*...": none
+  // The background picture last tried, and whether it loaded: a missing picture is not looked
+  // for again every frame.
+  std::string background_tried;
+  bool background_found = false;
   std::string speaker_name;
   std::vector<std::string> queued_lines;
   SpriteHandle frame_sprite;

@@ -1,7 +1,7 @@
 #pragma once
 // What the message windows read of the shell above them: the message settings, the game menus
-// and the pointer. The start-up installs the links; missing members keep quiet defaults
-// (the settings' own defaults, no menus open, no sound).
+// and the pointer. The start-up installs the links; a missing member logs its first call and
+// answers as a quiet default (the settings' own defaults, no menus open, no sound).
 #include <cstdint>
 #include <functional>
 

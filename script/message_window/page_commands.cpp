@@ -59,6 +59,7 @@ bool LayoutQueuedLine(const std::string& source) {
 
   const int index = CurrentMessageWindowIndex();
   D3DFont* font = MessageWindowFont(index);
+  if (!backlog) EnsureEntryFont(log.current);
   const int interval = MessageWindowLinks().msg_auto_interval();
   const int previous = window.line_counter > 0 ? g_MessagePage.auto_wait_ms : interval;
   bool ok = true;
@@ -101,6 +102,19 @@ bool LayoutQueuedLine(const std::string& source) {
     LogPrintf("%s", "");
   }
   return ok;
+}
+
+void AppendQueuedLinesToEntry() {
+  MessageWindowRecord& window = CurrentMessageWindow();
+  CMessageWindow& log = GetMessageWindow();
+  if (log.backlog == nullptr) {
+    for (const std::string& line : window.queued_lines) {
+      if (window.speaker_name.empty() || window.speaker_name[0] != '*') log.current.name = window.speaker_name;
+      EnsureEntryFont(log.current);
+      log.current.lines.push_back(ExpandGlobalWords(line));
+    }
+  }
+  window.queued_lines.clear();
 }
 
 void LayoutQueuedLines() {

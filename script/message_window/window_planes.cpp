@@ -1,6 +1,7 @@
 #include "script/message_window/window_planes.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "device/graphics/d3d_application.h"
@@ -96,6 +97,13 @@ int UpperWindowBottom() {
   const int l = static_cast<int>(g_MessageArea.char_height * -1.1);
   const int c = static_cast<int>(l * 1.45) * -4 - static_cast<int>(l * 1.45) / 2;
   return c + l / 2 - 3 * l + g_MessageArea.top;
+}
+
+constexpr int kSpriteKind = 5;
+const std::string kDefaultBackground = "MsgBack.png";
+
+bool NoBackground(const MessageWindowRecord& window) {
+  return !window.background_name.empty() && window.background_name[0] == '*';
 }
 
 void ShowPlanes(D3DPlane* plane, float x, float y) {
@@ -202,6 +210,10 @@ bool EnsureMessageLayers() {
 void BuildWindowBackground(uint32_t colour, int type) {
   if (type != 3) return;
   MessageWindowRecord& window = CurrentMessageWindow();
+  if (NoBackground(window)) {
+    window.background.reset();
+    return;
+  }
   if (window.text_top == 0) LayoutMessageWindow();
   const float top = static_cast<float>(MessageTextAreaTop());
   const float left = g_MessageArea.left - 0.5f;
@@ -220,8 +232,54 @@ void BuildWindowBackground(uint32_t colour, int type) {
     window.background->updateCallback = PlaneCallback;
     window.background->updateData = PlaneData(CurrentMessageWindowIndex(), 3);
   }
-  window.background->ReleaseVB();
-  window.background->CreateVB(D3DPT_TRIANGLESTRIP, kPlaneFvf1, vertices, 6, 0, D3DPOOL_SYSTEMMEM);
+  D3DPlane* plane = window.background.get();
+  // The band is rebuilt every frame (its colour follows the fade): the vertices are written over
+  // the ones the plane holds.
+  if (plane->vertexBuffer && plane->fvf == kPlaneFvf1 && plane->vertexCount == 6 &&
+      plane->vertices.size() == sizeof vertices) {
+    std::memcpy(plane->vertices.data(), vertices, sizeof vertices);
+    plane->Transform(true);
+    return;
+  }
+  plane->ReleaseVB();
+  plane->CreateVB(D3DPT_TRIANGLESTRIP, kPlaneFvf1, vertices, 6, 0, D3DPOOL_SYSTEMMEM);
+}
+
+void PrepareWindowBackground(int index) {
+  MessageWindowRecord& window = g_MessageWindows[index];
+  if (NoBackground(window)) {
+    window.background.reset();
+    return;
+  }
+  if (!window.texture) return;  // loaded once the window is laid out
+  const std::string& picture = window.background_name.empty() ? kDefaultBackground : window.background_name;
+  const bool shown = window.background && window.background->texture != nullptr;
+  if (window.background_tried != picture || (window.background_found && !shown)) {
+    window.background_tried = picture;
+    D3DPlane* plane = new D3DPlane();
+    window.background_found =
+        SUCCEEDED(plane->LoadTexture(GetResourcePathA(kSpriteKind, picture.c_str()), 0, 0, D3DFMT_UNKNOWN,
+                                     D3DPOOL_MANAGED));
+    if (window.background_found) {
+      plane->SetName(index == 0 ? "MSG BACK" : "UpperMSG BACK");
+      plane->updateCallback = PlaneCallback;
+      plane->updateData = PlaneData(index, 5);
+      window.background.reset(plane);
+    } else {
+      plane->Release();
+    }
+  }
+  D3DPlane* plane = window.background.get();
+  if (!plane || !plane->texture) return;
+  const double scale = g_MessageArea.scale;
+  const double f = WindowFadeTime / 0.2;
+  plane->colour = FadedWindowColour(window.state == kWindowOpenCurrent ? f : 1.0 - f);
+  const int bottom = index == 0 ? g_MessageArea.bottom : UpperWindowBottom();
+  plane->position.x = static_cast<float>(g_MessageArea.left);
+  plane->position.y = static_cast<float>(bottom - static_cast<int>(plane->height * scale));
+  plane->scale = {static_cast<float>(scale), static_cast<float>(scale)};
+  plane->filter = scale == 1.0 ? D3DTEXF_NONE : D3DTEXF_LINEAR;
+  plane->flags |= D3DPlane::kMoved | D3DPlane::kRecolour;
 }
 
 int MessagePlaneCallback(D3DPlane* plane, int type) {

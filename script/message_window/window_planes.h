@@ -21,7 +21,14 @@ void WindowTextureSize(int width, int area_height, uint32_t* texture_width, uint
 // The hiddenness of the current window: 0 shown, 1 hidden.
 double WindowHiddenness();
 bool EnsureMessageLayers();
+// Type 3: the current window's coloured band with its soft top edge, in `colour`; its vertex
+// storage is kept from frame to frame. Nothing while the window is to have no background.
 void BuildWindowBackground(uint32_t colour, int type);
+// The draw's background of a window: the picture `_frame` named ("MsgBack.png" when none) from
+// the sprite files, coloured with the window colour at the window's fade, placed on the message
+// area's bottom left at the interface scale; none for a name starting with "*". Without the
+// picture the window keeps its band.
+void PrepareWindowBackground(int index);
 int MessagePlaneCallback(D3DPlane* plane, int type);
 bool UpdateMessagePlanes();
 void ApplyWindowColor();

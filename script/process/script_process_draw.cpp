@@ -60,7 +60,9 @@ void DrawSpriteWithAlpha(ISprite* sprite, uint32_t alpha) {
 }
 
 // Step 5 for one window; answers whether its frame was drawn.
-bool DrawWindowBack(IDirect3DDevice9Ex* device, MessageWindowRecord& window) {
+bool DrawWindowBack(IDirect3DDevice9Ex* device, int index) {
+  MessageWindowRecord& window = g_MessageWindows[index];
+  PrepareWindowBackground(index);
   if (!Shown(window) || !window.texture) return false;
   DrawWindowPlane(device, window.background.get());
   const uint32_t a = AlphaByte(1.0 - FadeOf(window));
@@ -110,8 +112,8 @@ bool CScriptProcess::draw() {
   Set2DStates(device);
   // 5. The windows' backs and frames, the window that is not current first.
   const int current = CurrentMessageWindowIndex();
-  bool framed = DrawWindowBack(device, g_MessageWindows[1 - current]);
-  framed |= DrawWindowBack(device, g_MessageWindows[current]);
+  bool framed = DrawWindowBack(device, 1 - current);
+  framed |= DrawWindowBack(device, current);
   // 7. The buttons, last to first.
   if (framed) {
     const double f = FadeOf(CurrentMessageWindow());

@@ -5,6 +5,7 @@
 #include "device/sound/sound_play.h"
 #include "platform/win/messages.h"
 #include "script/choices/link_input_hook.h"
+#include "vlib/links_record.h"
 
 namespace {
 
@@ -33,37 +34,43 @@ script_process_links_t DefaultLinks() {
   links.set_cursor_type = [](int) {};
   links.play_effect = [](const char* name) { velkor::sound::play(name, 1.0f, 0.0f, nullptr); };
   links.skip_next_draw = [] {};
+  links.main_window = [] { return HWND{}; };
   return links;
+}
+
+void Install(script_process_links_t& target, script_process_links_t given) {
+  script_process_links_t stand_in = DefaultLinks();
+  links_record::Installer install("script_process_links_t");
+  install("wheel_enable", target.wheel_enable, given.wheel_enable, std::move(stand_in.wheel_enable));
+  install("voice_skip", target.voice_skip, given.voice_skip, std::move(stand_in.voice_skip));
+  install("dialog_active", target.dialog_active, given.dialog_active, std::move(stand_in.dialog_active));
+  install("windowed", target.windowed, given.windowed, std::move(stand_in.windowed));
+  install("typed_keys", target.typed_keys, given.typed_keys, std::move(stand_in.typed_keys));
+  install("pointer", target.pointer, given.pointer, std::move(stand_in.pointer));
+  install("custom_key", target.custom_key, given.custom_key, std::move(stand_in.custom_key));
+  install("toplevel_menu_open", target.toplevel_menu_open, given.toplevel_menu_open,
+          std::move(stand_in.toplevel_menu_open));
+  install("paused", target.paused, given.paused, std::move(stand_in.paused));
+  install("send_key_down", target.send_key_down, given.send_key_down, std::move(stand_in.send_key_down));
+  install("set_cursor_type", target.set_cursor_type, given.set_cursor_type, std::move(stand_in.set_cursor_type));
+  install("play_effect", target.play_effect, given.play_effect, std::move(stand_in.play_effect));
+  install("skip_next_draw", target.skip_next_draw, given.skip_next_draw, std::move(stand_in.skip_next_draw));
+  install("main_window", target.main_window, given.main_window, std::move(stand_in.main_window));
 }
 
 script_process_links_t& Links() {
-  static script_process_links_t links = DefaultLinks();
+  static script_process_links_t links = [] {
+    script_process_links_t installed;
+    Install(installed, {});
+    return installed;
+  }();
   return links;
-}
-
-template <typename F>
-void Take(F& target, F& source, const F& fallback) {
-  target = source ? std::move(source) : fallback;
 }
 
 }  // namespace
 
-void SetScriptProcessLinks(script_process_links_t links) {
-  const script_process_links_t fallback = DefaultLinks();
-  script_process_links_t& t = Links();
-  Take(t.wheel_enable, links.wheel_enable, fallback.wheel_enable);
-  Take(t.voice_skip, links.voice_skip, fallback.voice_skip);
-  Take(t.dialog_active, links.dialog_active, fallback.dialog_active);
-  Take(t.windowed, links.windowed, fallback.windowed);
-  Take(t.typed_keys, links.typed_keys, fallback.typed_keys);
-  Take(t.pointer, links.pointer, fallback.pointer);
-  Take(t.custom_key, links.custom_key, fallback.custom_key);
-  Take(t.toplevel_menu_open, links.toplevel_menu_open, fallback.toplevel_menu_open);
-  Take(t.paused, links.paused, fallback.paused);
-  Take(t.send_key_down, links.send_key_down, fallback.send_key_down);
-  Take(t.set_cursor_type, links.set_cursor_type, fallback.set_cursor_type);
-  Take(t.play_effect, links.play_effect, fallback.play_effect);
-  Take(t.skip_next_draw, links.skip_next_draw, fallback.skip_next_draw);
-}
+static_assert(sizeof(script_process_links_t) == 14 * sizeof(std::function<void()>), "every member is installed above");
+
+void SetScriptProcessLinks(script_process_links_t links) { Install(Links(), std::move(links)); }
 
 const script_process_links_t& ScriptProcessLinks() { return Links(); }

@@ -28,8 +28,10 @@ struct script_process_links_t {
   std::function<void(const char* name)> play_effect;  // a sound effect at the sound volume
   // The shell's pause of the following frame's drawing (the restart).
   std::function<void()> skip_next_draw;
+  // The main window: the variable viewer gives it the focus back when it opens.
+  std::function<HWND()> main_window;
 };
 
-// Replaces the links; missing members keep their defaults.
+// Replaces the links; a missing member logs its first call and answers with its default.
 void SetScriptProcessLinks(script_process_links_t links);
 const script_process_links_t& ScriptProcessLinks();

@@ -89,7 +89,7 @@ void OpenVariableCheck() {
   char* typed = ScriptProcessLinks().typed_keys();
   if (!typed || !TypedKeysEndWith(typed, "vormelta")) return;
   typed[0] = '\0';
-  OpenVariableViewer();
+  OpenVariableViewer(ScriptProcessLinks().main_window());
 }
 
 void PadToKeys(const ReaderInput& in, double dt) {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "vlib/links_record.h"
+
 namespace {
 
 title_links_t Defaults() {
@@ -14,26 +16,31 @@ title_links_t Defaults() {
   return links;
 }
 
-title_links_t& Links() {
-  static title_links_t links = Defaults();
-  return links;
+void Install(title_links_t& target, title_links_t given) {
+  title_links_t stand_in = Defaults();
+  links_record::Installer install("title_links_t");
+  install("balloon_time", target.balloon_time, given.balloon_time, std::move(stand_in.balloon_time));
+  install("wheel_enabled", target.wheel_enabled, given.wheel_enabled, std::move(stand_in.wheel_enabled));
+  install("fast_forward_key", target.fast_forward_key, given.fast_forward_key, std::move(stand_in.fast_forward_key));
+  install("cancel_cursor_glide", target.cancel_cursor_glide, given.cancel_cursor_glide,
+          std::move(stand_in.cancel_cursor_glide));
+  install("dialog_mode", target.dialog_mode, given.dialog_mode, std::move(stand_in.dialog_mode));
 }
 
-template <typename F>
-void Take(F& target, F& source) {
-  if (source) target = std::move(source);
+title_links_t& Links() {
+  static title_links_t links = [] {
+    title_links_t installed;
+    Install(installed, {});
+    return installed;
+  }();
+  return links;
 }
 
 }  // namespace
 
-void SetTitleLinks(title_links_t links) {
-  title_links_t& current = Links();
-  Take(current.balloon_time, links.balloon_time);
-  Take(current.wheel_enabled, links.wheel_enabled);
-  Take(current.fast_forward_key, links.fast_forward_key);
-  Take(current.cancel_cursor_glide, links.cancel_cursor_glide);
-  Take(current.dialog_mode, links.dialog_mode);
-}
+static_assert(sizeof(title_links_t) == 5 * sizeof(std::function<void()>), "every member is installed above");
+
+void SetTitleLinks(title_links_t links) { Install(Links(), std::move(links)); }
 
 const title_links_t& TitleLinks() { return Links(); }
 

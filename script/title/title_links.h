@@ -1,6 +1,7 @@
 #pragma once
 // What the title and the staff roll read of the application shell; the start-up installs the
-// shell's values, and until then (and in tests) each link answers its default.
+// shell's values; a link not installed logs its first call while the game runs and answers its
+// default.
 #include <cstdint>
 #include <functional>
 

@@ -6,6 +6,7 @@
 
 #include "platform/win/display.h"
 #include "platform/win/messages.h"
+#include "platform/win/window.h"
 #include "lua/script_variables.h"
 #include "vlib/cp932_lead_byte.h"
 #include "vlib/file_layer.h"
@@ -85,7 +86,7 @@ void PlaceAtWorkAreaCorner(Dialog* dialog) {
   SetWindowPos(dialog, monitor.rcWork.right - width, monitor.rcWork.bottom - height, 0, 0, SWP_NOSIZE);
 }
 
-void OnInit(Dialog* dialog) {
+void OnInit(Dialog* dialog, HWND main_window) {
   std::string text;
   uint32_t size = 0;
   const char* path = GetResourcePathA(6, "_variable.esc");
@@ -115,6 +116,8 @@ void OnInit(Dialog* dialog) {
     SetCell(list, row, 1, Entries()[row].name.c_str());
     SetCell(list, row, 4, Entries()[row].comment.c_str());
   }
+  // A debugging aid beside the game: the game keeps the focus (and does not pause).
+  if (main_window) SetForegroundWindow(main_window);
   SendMessage(dialog, WM_USER, 0, 0);
 }
 
@@ -132,7 +135,9 @@ void OnRefresh(Dialog* dialog) {
 
 }  // namespace
 
-const DialogTemplate kVariableViewerLayout{0, "Value List", "MS Shell Dlg", 9, 0, 0, 240, 160, 0, kItems};
+// A modeless dialog shows only with the visible style.
+const DialogTemplate kVariableViewerLayout{111, "Value List", "MS Shell Dlg", 9, 0, 0, 240, 160,
+                                           WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, kItems};
 
 std::vector<VariableListEntry> ParseVariableList(const std::string& text) {
   std::vector<VariableListEntry> entries;
@@ -156,10 +161,10 @@ std::vector<VariableListEntry> ParseVariableList(const std::string& text) {
   return entries;
 }
 
-INT_PTR VariableViewerProc(Dialog* dialog, UINT message, WPARAM, LPARAM) {
+INT_PTR VariableViewerProc(Dialog* dialog, UINT message, WPARAM, LPARAM lparam) {
   switch (message) {
     case WM_INITDIALOG:
-      OnInit(dialog);
+      OnInit(dialog, reinterpret_cast<HWND>(lparam));
       return 1;
     case WM_USER:
       OnRefresh(dialog);
@@ -184,9 +189,10 @@ INT_PTR VariableViewerProc(Dialog* dialog, UINT message, WPARAM, LPARAM) {
   }
 }
 
-void OpenVariableViewer() {
+void OpenVariableViewer(HWND main_window) {
   if (g_VariableViewer && IsWindow(g_VariableViewer)) return;
-  g_VariableViewer = CreateDialogParamA(kVariableViewerLayout, nullptr, &VariableViewerProc, 0);
+  g_VariableViewer =
+      CreateDialogParamA(kVariableViewerLayout, nullptr, &VariableViewerProc, reinterpret_cast<LPARAM>(main_window));
 }
 
 void RefreshVariableViewer() {

@@ -15,8 +15,8 @@ std::vector<VariableListEntry> ParseVariableList(const std::string& text);
 
 // The open viewer, or null.
 extern platform::win::Dialog* g_VariableViewer;
-// Opens the viewer unless one is open.
-void OpenVariableViewer();
+// Opens the viewer unless one is open; the main window (when given) is made active again.
+void OpenVariableViewer(HWND main_window = nullptr);
 // Asks an open viewer to show the current values.
 void RefreshVariableViewer();
 

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/dialogs/dialog_layouts.h"
@@ -33,8 +35,14 @@
 #include "platform/win/timers.h"
 #include "platform/win/virtual_keys.h"
 #include "platform/win/window.h"
+#include "script/choices/choice_services.h"
+#include "script/message/message_log.h"
+#include "script/message_window/message_window.h"
+#include "script/message_window/page_wait_state.h"
+#include "script/process/scenario_wait_state.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/file_layer.h"
+#include "vlib/links_record.h"
 #include "vlib/pak_writer.h"
 
 namespace {
@@ -159,6 +167,100 @@ TEST_F(RealStartup, F12PlaysTheScreenshotSoundAndDeactivationPausesTheMusic) {
   EXPECT_EQ(musicPausedBefore, 0);
   EXPECT_EQ(musicPausedAfter, 1);
   EXPECT_EQ(safetyQuit, 0);
+}
+
+// Every links record the shell hands down is installed member by member by the real start-up;
+// a subsystem that does not exist yet is installed as a placeholder that says so.
+TEST_F(RealStartup, InstallsEveryMemberOfEveryLinksRecord) {
+  std::vector<std::string> leftOut{"not read"};
+  std::vector<std::string> records;
+  bool done = false;
+  whileRunning = [&](int) {
+    if (std::exchange(done, true)) return;
+    leftOut = links_record::Uninstalled();
+    records = links_record::InstalledRecords();
+    win::PostMessage(mainWindow, kCloseNowMessage, 0, 0);
+  };
+  int safetyQuit = -1;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(RunGame(&safetyQuit));
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(leftOut, std::vector<std::string>{}) << "members the start-up does not install";
+  EXPECT_EQ(log.find(": not installed"), std::string::npos) << "a member called before the start-up installed it";
+  for (const char* record : {"backlog_host_links_t", "choice_services_t", "message_window_links_t",
+                             "scenario_reset_links_t", "scenario_settings_links_t", "script_process_links_t",
+                             "title_links_t"}) {
+    EXPECT_NE(std::find(records.begin(), records.end(), record), records.end()) << record;
+  }
+}
+
+// What a choice, a link choice and the message box ask of the message windows, answered by the
+// services the real start-up installs.
+TEST_F(RealStartup, ChoiceServicesReachTheMessageWindowsAndTheShell) {
+  std::vector<std::string> entryLines;
+  std::string entryName = "not read";
+  std::string speakerAfterClose = "not read";
+  int counterAfterClose = 0;
+  bool savePointMarked = false;
+  bool guardRunning = false;
+  bool guardAfterItEnds = true;
+  bool modalDuringMenuLoop = false;
+  bool modalAfterMenuLoop = true;
+  int stateAfterClose = -1;
+  bool buttonsUsable = true;
+  bool done = false;
+  whileRunning = [&](int) {
+    if (std::exchange(done, true)) return;
+    const choice_services_t& services = ChoiceServices();
+    ResetMessageEntry(GetMessageWindow().current);
+    MessageWindowRecord& window = CurrentMessageWindow();
+    window.speaker_name = "Rina";
+    window.queued_lines = {"質問です"};
+    services.flush_queued_lines();
+    entryLines = GetMessageWindow().current.lines;
+    entryName = GetMessageWindow().current.name;
+    EXPECT_TRUE(window.queued_lines.empty());
+
+    window.line_counter = 3;
+    services.choice_closed();
+    counterAfterClose = window.line_counter;
+    speakerAfterClose = window.speaker_name;
+
+    g_SavePoint.snapshot_requested = false;
+    services.mark_save_point();
+    savePointMarked = g_SavePoint.snapshot_requested;
+
+    g_ScenarioWait.ClickBlockTime = 0.2;
+    guardRunning = services.input_guard_running();
+    g_ScenarioWait.ClickBlockTime = 0.0;
+    guardAfterItEnds = services.input_guard_running();
+
+    win::SendMessage(mainWindow, win::WM_ENTERMENULOOP, 0, 0);
+    modalDuringMenuLoop = services.modal_loop();
+    win::SendMessage(mainWindow, win::WM_EXITMENULOOP, 0, 0);
+    modalAfterMenuLoop = services.modal_loop();
+
+    int buttonsTop = -1;
+    buttonsUsable = services.message_buttons_top(&buttonsTop);
+
+    window.state = kWindowOpenCurrent;
+    services.close_message_window_now();
+    stateAfterClose = window.state;
+    win::PostMessage(mainWindow, kCloseNowMessage, 0, 0);
+  };
+  int safetyQuit = -1;
+  EXPECT_TRUE(RunGame(&safetyQuit));
+  EXPECT_EQ(entryLines, std::vector<std::string>{"質問です"});
+  EXPECT_EQ(entryName, "Rina");
+  EXPECT_EQ(counterAfterClose, -1);
+  EXPECT_EQ(speakerAfterClose, "");
+  EXPECT_TRUE(savePointMarked);
+  EXPECT_TRUE(guardRunning);
+  EXPECT_FALSE(guardAfterItEnds);
+  EXPECT_TRUE(modalDuringMenuLoop);
+  EXPECT_FALSE(modalAfterMenuLoop);
+  EXPECT_EQ(stateAfterClose, kWindowClosed);
+  EXPECT_FALSE(buttonsUsable) << "no window shown: the choice may use the whole game area";
 }
 
 // ---- the start-up's early ends --------------------------------------------------------------------

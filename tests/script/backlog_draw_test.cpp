@@ -2,6 +2,7 @@
 // with the view, the entries' text, the yellow voice mark, and the device states left as found.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -152,6 +153,43 @@ TEST_F(BacklogDrawTest, EntriesAreDrawnIntoThePicture) {
   EXPECT_GT(bright, 10) << "the text";
   EXPECT_GT(dark, 3) << "its shadow";
   EXPECT_NE(BacklogView()->text_valid, nullptr) << "the picture is kept until the slots change";
+}
+
+// The glyphs keep their shapes in the picture: the strokes of "口" are thin (few lit pixels lie
+// inside a 3 x 3 block of lit pixels) and the inside of the square stays dark.
+TEST_F(BacklogDrawTest, EntriesKeepTheGlyphsHoles) {
+  AddEntry("口");
+  OpenBacklog(false);
+  BacklogView()->selected = -1;
+  BacklogView()->fade = 0.0;
+  const std::vector<uint32_t> pixels = DrawFrame();
+  ASSERT_FALSE(pixels.empty());
+  auto lit = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < kWidth && y < kHeight && Near(At(pixels, x, y), 255, 255, 255, 40);
+  };
+  int count = 0;
+  int inner = 0;
+  int left = kWidth, right = -1, top = kHeight, bottom = -1;
+  for (int y = 100; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      if (!lit(x, y)) continue;
+      ++count;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+      bool all = true;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) all = all && lit(x + dx, y + dy);
+      }
+      if (all) ++inner;
+    }
+  }
+  ASSERT_GT(count, 20) << "the glyph is drawn";
+  EXPECT_LT(inner * 2, count) << inner << " of " << count << " lit pixels survive an erosion: boxes, not strokes";
+  ASSERT_GT(right - left, 6);
+  ASSERT_GT(bottom - top, 6);
+  EXPECT_FALSE(lit((left + right) / 2, (top + bottom) / 2)) << "the inside of the square";
 }
 
 TEST_F(BacklogDrawTest, WithoutTheVoiceSpriteTheMarkIsAYellowNote) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/win/virtual_keys.h"
+#include "menu2/callback_menu_links.h"
 #include "tests/script/choice_fixture.h"
 
 namespace {
@@ -108,6 +109,21 @@ TEST_F(ChoiceTest, ANewMenuTakesTheDefaultFrameAtTheMessageFontSizeAndTheRequest
   EXPECT_EQ(menu->frame_colour, 0xFF203040u);
   EXPECT_EQ(MenuFontDesc().logFont.lfHeight, 25);
   g_MessageArea.char_height = saved;
+}
+
+TEST_F(ChoiceTest, AnItemWiderThanTheScreenKeepsTheMenuOnIt) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "長";
+  AddChoiceItem(text.c_str(), 4, "");
+  CSelectMenu* menu = g_ChoiceMenu.pending;
+  ASSERT_NE(menu, nullptr);
+  menu->content_width = 300 * 26;  // as the item measures with the message font
+  LayoutChoiceMenu();
+  const platform::win::RECT limits = menu2::ScreenLimits();
+  EXPECT_GE(menu->outer_rect.left, limits.left) << menu->outer_rect.left;
+  EXPECT_GE(menu->outer_rect.top, limits.top) << menu->outer_rect.top;
+  EXPECT_LT(menu->outer_rect.left, limits.right) << menu->outer_rect.left;
+  EXPECT_LT(menu->outer_rect.top, limits.bottom) << menu->outer_rect.top;
 }
 
 TEST_F(ChoiceTest, ItemsThatCannotBeChosenDrawTheirIconsGrey) {

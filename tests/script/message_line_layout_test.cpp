@@ -2,7 +2,10 @@
 // colour tags, global words, ruby placement and the auto wait.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "lua/script_variables.h"
 #include "script/message/text_runs.h"
@@ -47,6 +50,19 @@ TEST_F(MessageLineLayoutTest, KinsokuKeepsAClosingMarkButMovesAPairOfThem) {
   EXPECT_EQ(Lines("あいうえ。」か"), (std::vector<std::string>{"　あいうえ", "　。」か"}));
   EXPECT_EQ(Lines("あいうえ。"), (std::vector<std::string>{"　あいうえ。"}));
   EXPECT_EQ(Lines("あいうえお"), (std::vector<std::string>{"　あいうえ", "　お"}));
+}
+
+TEST_F(MessageLineLayoutTest, AHugeColumnCountStillGivesLinesAsWideAsTheMessageArea) {
+  g_MessagePage.text_columns = INT32_MAX;  // what _SetTextColumn(1e12) stores
+  const int area = g_MessageArea.right - g_MessageArea.left;
+  EXPECT_GT(MaxLineWidth(0), area / 2);
+  EXPECT_LE(MaxLineWidth(0), area + 2 * 20);
+  EXPECT_GT(MaxLineWidth(17), 0);
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "長";
+  const std::vector<std::string> lines = Lines(text);
+  EXPECT_LT(lines.size(), 100u) << "not one character a line";
+  EXPECT_GT(lines.size(), 1u);
 }
 
 TEST_F(MessageLineLayoutTest, DigitRunsNeverSplit) {

@@ -52,6 +52,14 @@ TEST_F(MessageSampleArt, CursorSpriteHasTheSevenModeAnimations) {
   }
 }
 
+TEST_F(MessageSampleArt, TheWindowBackgroundPictureLoadsFromTheSpriteFiles) {
+  D3DPlane* plane = new D3DPlane();
+  EXPECT_TRUE(SUCCEEDED(plane->LoadTexture(GetResourcePathA(5, "MsgBack.png"), 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED)));
+  EXPECT_EQ(plane->width, 1280);
+  EXPECT_GT(plane->height, 0);
+  plane->Release();
+}
+
 TEST_F(MessageSampleArt, FaceStandsLeftOrMirroredRightAndSlidesOutWhileHidden) {
   message_window_test::ResetMessageWindowState();
   MessageWindowRecord& window = CurrentMessageWindow();

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "device/graphics/d3d_application.h"
 #include "device/graphics/d3d_plane.h"
@@ -10,6 +13,7 @@
 #include "device/text/d3d_font.h"
 #include "device/text/gdiplus_layer.h"
 #include "device/text/message_font.h"
+#include "platform/image/image.h"
 #include "script/choices/links.h"
 #include "script/message/message_log.h"
 #include "script/message/text_runs.h"
@@ -24,7 +28,9 @@
 #include "script/system_flags.h"
 #include "tests/script/message_window_fixture.h"
 #include "tests/support/back_buffer_pixels.h"
+#include "tests/support/counting/allocation_counter.h"
 #include "tests/support/headless_device.h"
+#include "tests/support/temp_folder.h"
 #include "vlib/file_layer.h"
 
 namespace message_window_test {
@@ -271,6 +277,119 @@ TEST_F(MessagePlanesTest, BackgroundHasASoftEdgeOf32Pixels) {
   EXPECT_EQ(At(640, top - 40), 0x000000u);
   const uint32_t half = At(640, top - 16) & 0xFF;
   EXPECT_NEAR(static_cast<int>(half), 0x80, 6);
+}
+
+TEST_F(MessagePlanesTest, AWarmBandAllocatesNothingAndStillFollowsTheWindowColour) {
+  ASSERT_TRUE(InScene([&] { return LayoutQueuedLine("あ"); }));
+  OpenMessageWindowNow();
+  MessageWindowRecord& window = CurrentMessageWindow();
+  ASSERT_TRUE(window.background);
+  ASSERT_TRUE(UpdateMessagePlanes());  // warm
+  long allocations = 0;
+  {
+    test_support::AllocationCount count;
+    for (int frame = 0; frame < 3; ++frame) UpdateMessagePlanes();
+    allocations = count.count();
+  }
+  EXPECT_EQ(allocations, 0);
+
+  message_window_links_t links;
+  links.wnd_color = [] { return 0xFFFF0000u; };
+  SetMessageWindowLinks(links);
+  UpdateMessagePlanes();
+  DrawOver(0xFF000000, window.background.get());
+  EXPECT_EQ(At(640, MessageTextAreaTop() + 5), 0xFF0000u);
+}
+
+// The picture `_frame` names (or "MsgBack.png") from the sprite files replaces the band; a name
+// starting with "*" leaves the window without any background.
+class MessageBackgroundTest : public MessagePlanesTest {
+ protected:
+  void SetUp() override {
+    MessagePlanesTest::SetUp();
+    InitResourceTables(L"Ostrelan\\marrowen_1", nullptr);
+    SetProgramFolder(program_.path().wstring() + L"/");
+    message_window_links_t links;
+    links.wnd_color = [] { return 0xFFFFFFFFu; };
+    SetMessageWindowLinks(links);
+  }
+  void WritePicture(const std::string& name, uint32_t colour) {
+    const std::vector<uint32_t> pixels(64 * 40, colour);
+    std::vector<uint8_t> file;
+    std::string error;
+    ASSERT_TRUE(platform::image::EncodePng({64, 40, 64 * 4, reinterpret_cast<const uint8_t*>(pixels.data())}, true,
+                                           file, error))
+        << error;
+    program_.write("sprite/" + name, std::string(file.begin(), file.end()));
+  }
+  // The window laid out and shown, its background prepared as the draw does, then drawn alone.
+  void ShowAndDraw() {
+    ASSERT_TRUE(InScene([&] { return LayoutQueuedLine("あ"); }));
+    OpenMessageWindowNow();
+    PrepareWindowBackground(0);
+    DrawOver(0xFF000000, CurrentMessageWindow().background.get());
+  }
+
+  test_support::SavedEnvironment environment_;
+  test_support::TempFolder program_;
+};
+
+TEST_F(MessageBackgroundTest, TheDefaultPictureSitsOnTheAreasBottomLeftInsteadOfTheBand) {
+  WritePicture("MsgBack.png", 0xFF00FF00u);
+  ShowAndDraw();
+  const MessageWindowRecord& window = CurrentMessageWindow();
+  ASSERT_TRUE(window.background);
+  ASSERT_NE(window.background->texture, nullptr);
+  const int bottom = g_MessageArea.bottom;
+  EXPECT_EQ(At(g_MessageArea.left + 10, bottom - 10), 0x00FF00u);
+  EXPECT_EQ(At(g_MessageArea.left + 63, bottom - 40), 0x00FF00u);
+  EXPECT_EQ(At(g_MessageArea.left + 10, bottom - 41), 0x000000u) << "above the picture";
+  EXPECT_EQ(At(g_MessageArea.left + 64, bottom - 10), 0x000000u) << "right of the picture: no band";
+}
+
+TEST_F(MessageBackgroundTest, TheFramesNamedPictureIsLoadedAndAStarNameDrawsNothing) {
+  WritePicture("MsgBack.png", 0xFF00FF00u);
+  WritePicture("blue.png", 0xFF0000FFu);
+  SetMessageFrame("", "blue.png", false);
+  ShowAndDraw();
+  EXPECT_EQ(At(g_MessageArea.left + 10, g_MessageArea.bottom - 10), 0x0000FFu);
+
+  SetMessageFrame("", "*", false);
+  ShowAndDraw();
+  EXPECT_FALSE(CurrentMessageWindow().background);
+  // Only the text is drawn: no picture, no band.
+  EXPECT_EQ(At(g_MessageArea.left + 10, g_MessageArea.bottom - 10), 0x000000u);
+  EXPECT_EQ(At(1000, MessageTextAreaTop() + 5), 0x000000u);
+}
+
+TEST_F(MessageBackgroundTest, AMissingPictureKeepsTheBandAndIsNotLookedForEveryFrame) {
+  ShowAndDraw();
+  MessageWindowRecord& window = CurrentMessageWindow();
+  ASSERT_TRUE(window.background);
+  EXPECT_EQ(window.background->texture, nullptr);
+  EXPECT_NE(At(640, MessageTextAreaTop() + 5), 0x000000u) << "the band";
+  WritePicture("MsgBack.png", 0xFF00FF00u);
+  PrepareWindowBackground(0);
+  EXPECT_EQ(window.background->texture, nullptr) << "the name was tried already";
+}
+
+// The entry on screen when the process starts was never reset: its first line gives it the
+// layer's font, or the backlog could not draw its name and text.
+TEST_F(MessagePlanesTest, TheFirstEntryOfTheProcessTakesTheLayersFont) {
+  GetMessageWindow().current = CMessageEntry();
+  ASSERT_TRUE(InScene([&] { return LayoutQueuedLine("あ"); }));
+  CMessageEntry reset;
+  ResetMessageEntry(reset);
+  ASSERT_NE(reset.font.logFont.lfHeight, 0);
+  const D3DFont::SDescription& taken = GetMessageWindow().current.font;
+  EXPECT_EQ(taken.logFont.lfHeight, reset.font.logFont.lfHeight);
+  EXPECT_STREQ(taken.logFont.lfFaceName, reset.font.logFont.lfFaceName);
+
+  D3DFont::SDescription chosen = reset.font;
+  chosen.logFont.lfHeight += 7;  // an entry that has a font keeps it
+  GetMessageWindow().current.font = chosen;
+  ASSERT_TRUE(InScene([&] { return LayoutQueuedLine("い"); }));
+  EXPECT_EQ(GetMessageWindow().current.font.logFont.lfHeight, chosen.logFont.lfHeight);
 }
 
 TEST_F(MessagePlanesTest, SpeakerNameIsLaidOutOnceAPage) {

@@ -317,6 +317,7 @@ TEST_F(ScriptProcessTest, TypingTheViewerWordInAWindowOpensTheVariableCheckOnce)
   windowed_ = true;
   Frame();
   ASSERT_NE(g_VariableViewer, nullptr);
+  EXPECT_TRUE(platform::win::IsWindowVisible(g_VariableViewer)) << "the window appears, not only its list";
   EXPECT_STREQ(typed, "");
   platform::win::Dialog* opened = g_VariableViewer;
   std::strcpy(typed, "vormelta");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/win/messages.h"
+#include "platform/win/window.h"
 #include "lua/script_variables.h"
 #include "tests/script/script_test_host.h"
 
@@ -96,6 +97,23 @@ TEST_F(VariableViewerTest, MissingFileStillOpensAnEmptyList) {
   OpenVariableViewer();
   ASSERT_NE(g_VariableViewer, nullptr);
   EXPECT_EQ(SendMessage(GetDlgItem(g_VariableViewer, kVariableListId), LVM_GETITEMCOUNT, 0, 0), 0);
+}
+
+TEST_F(VariableViewerTest, OpeningGivesTheFocusBackToTheMainWindow) {
+  WindowClass window_class;
+  window_class.name = "viewer-test-main";
+  window_class.procedure = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT {
+    return 0;
+  };
+  RegisterClassExA(window_class);
+  HWND main = CreateWindowExA(0, "viewer-test-main", "main", WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr);
+  ASSERT_NE(main, nullptr) << GetLastWindowError();
+  OpenVariableViewer(main);
+  ASSERT_NE(g_VariableViewer, nullptr);
+  EXPECT_TRUE(IsWindowVisible(g_VariableViewer));
+  EXPECT_EQ(GetForegroundWindow(), main);
+  DestroyWindow(main);
+  UnregisterClassA("viewer-test-main");
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ Canvas FacePicture() {
 
 bool WriteMessageArt(const std::string& root, std::string& error) {
   return WriteMessageSprite(root, error) && WriteCursorSprite(root, error) &&
-         MessageBackground().write_png(root + "/bmp/MsgBack.png", error) &&
+         MessageBackground().write_png(root + "/sprite/MsgBack.png", error) &&
          FacePicture().write_png(root + "/bmp/face/rina.png", error);
 }
 

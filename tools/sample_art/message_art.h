@@ -7,7 +7,7 @@
 namespace sample_art {
 
 // Writes sprite/message.spr, sprite/message.png, sprite/vexo.spr, sprite/vexo.png,
-// bmp/MsgBack.png and bmp/face/rina.png below `root`; false with `error` on failure.
+// sprite/MsgBack.png and bmp/face/rina.png below `root`; false with `error` on failure.
 bool WriteMessageArt(const std::string& root, std::string& error);
 
 }  // namespace sample_art
