@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "save/save_files.h"
@@ -27,6 +28,32 @@ void RestoreFrom(const std::wstring& destination, const std::wstring& backup, co
   if (!CopyFileWithRetry(destination, backup)) {
     LogPrintf("%s:%s: error. rollback of \"%ls\" failed", "saveload", operation, destination.c_str());
   }
+}
+
+// One step of a copy or a swap, and how to undo it once it has touched a slot file.
+struct Step {
+  std::function<bool()> run;
+  std::function<void()> undo;
+};
+
+// Runs the steps until one fails; then undoes, in order, every step that was tried. Steps that
+// never ran are not undone: their backups may not exist, and restoring from a missing backup
+// would delete the slot's file.
+bool RunSteps(const std::vector<Step>& steps) {
+  size_t tried = 0;
+  bool done = true;
+  for (const Step& step : steps) {
+    ++tried;
+    if (!step.run()) {
+      done = false;
+      break;
+    }
+  }
+  if (done) return true;
+  for (size_t i = 0; i < tried; ++i) {
+    if (steps[i].undo) steps[i].undo();
+  }
+  return false;
 }
 
 void DropWorkFiles(std::initializer_list<const wchar_t*> extensions) {
@@ -62,19 +89,18 @@ bool CopySaveSlot(int destination, int source) {
   if (!Exists(source)) return false;
   if (source == destination) return true;
   const SaveSlotInfo kept = table[destination];
-  const bool done = CopyFileWithRetry(Work(L".body.bak"), Body(destination)) &&
-                    CopyFileWithRetry(Work(L".snap.bak"), Picture(destination)) &&
-                    CopyFileWithRetry(Work(L".snap.wrk"), Picture(source)) &&
-                    RenumberSnapshot(Work(L".snap.wrk"), destination, source) &&
-                    CopyFileWithRetry(Body(destination), Body(source)) &&
-                    CopyFileWithRetry(Picture(destination), Work(L".snap.wrk"));
-  if (done) {
-    table[destination] = table[source];
-  } else {
-    RestoreFrom(Body(destination), Work(L".body.bak"), "CopySaveSlot");
-    RestoreFrom(Picture(destination), Work(L".snap.bak"), "CopySaveSlot");
-    table[destination] = kept;
-  }
+  const std::vector<Step> steps = {
+      {[&] { return CopyFileWithRetry(Work(L".body.bak"), Body(destination)); }},
+      {[&] { return CopyFileWithRetry(Work(L".snap.bak"), Picture(destination)); }},
+      {[&] { return CopyFileWithRetry(Work(L".snap.wrk"), Picture(source)); }},
+      {[&] { return RenumberSnapshot(Work(L".snap.wrk"), destination, source); }},
+      {[&] { return CopyFileWithRetry(Body(destination), Body(source)); },
+       [&] { RestoreFrom(Body(destination), Work(L".body.bak"), "CopySaveSlot"); }},
+      {[&] { return CopyFileWithRetry(Picture(destination), Work(L".snap.wrk")); },
+       [&] { RestoreFrom(Picture(destination), Work(L".snap.bak"), "CopySaveSlot"); }},
+  };
+  const bool done = RunSteps(steps);
+  table[destination] = done ? table[source] : kept;
   DropWorkFiles({L".body.bak", L".snap.bak", L".snap.wrk"});
   return done;
 }
@@ -86,29 +112,27 @@ bool SwapSaveSlots(int x, int y) {
   if (x == y) return true;
   const SaveSlotInfo kept_x = table[x];
   const SaveSlotInfo kept_y = table[y];
-  const bool done = CopyFileWithRetry(Work(L".b.body.bak"), Body(x)) &&
-                    CopyFileWithRetry(Work(L".a.body.bak"), Body(y)) &&
-                    CopyFileWithRetry(Work(L".b.snap.bak"), Picture(x)) &&
-                    CopyFileWithRetry(Work(L".a.snap.bak"), Picture(y)) &&
-                    CopyFileWithRetry(Work(L".a.snap.wrk"), Work(L".a.snap.bak")) &&
-                    CopyFileWithRetry(Work(L".b.snap.wrk"), Work(L".b.snap.bak")) &&
-                    RenumberSnapshot(Work(L".a.snap.wrk"), x, y) &&
-                    RenumberSnapshot(Work(L".b.snap.wrk"), y, x) &&
-                    CopyFileWithRetry(Body(x), Work(L".a.body.bak")) &&
-                    CopyFileWithRetry(Body(y), Work(L".b.body.bak")) &&
-                    CopyFileWithRetry(Picture(x), Work(L".a.snap.wrk")) &&
-                    CopyFileWithRetry(Picture(y), Work(L".b.snap.wrk"));
-  if (done) {
-    table[x] = kept_y;
-    table[y] = kept_x;
-  } else {
-    RestoreFrom(Body(x), Work(L".b.body.bak"), "SwapSaveSlots");
-    RestoreFrom(Body(y), Work(L".a.body.bak"), "SwapSaveSlots");
-    RestoreFrom(Picture(x), Work(L".b.snap.bak"), "SwapSaveSlots");
-    RestoreFrom(Picture(y), Work(L".a.snap.bak"), "SwapSaveSlots");
-    table[x] = kept_x;
-    table[y] = kept_y;
-  }
+  const std::vector<Step> steps = {
+      {[&] { return CopyFileWithRetry(Work(L".b.body.bak"), Body(x)); }},
+      {[&] { return CopyFileWithRetry(Work(L".a.body.bak"), Body(y)); }},
+      {[&] { return CopyFileWithRetry(Work(L".b.snap.bak"), Picture(x)); }},
+      {[&] { return CopyFileWithRetry(Work(L".a.snap.bak"), Picture(y)); }},
+      {[&] { return CopyFileWithRetry(Work(L".a.snap.wrk"), Work(L".a.snap.bak")); }},
+      {[&] { return CopyFileWithRetry(Work(L".b.snap.wrk"), Work(L".b.snap.bak")); }},
+      {[&] { return RenumberSnapshot(Work(L".a.snap.wrk"), x, y); }},
+      {[&] { return RenumberSnapshot(Work(L".b.snap.wrk"), y, x); }},
+      {[&] { return CopyFileWithRetry(Body(x), Work(L".a.body.bak")); },
+       [&] { RestoreFrom(Body(x), Work(L".b.body.bak"), "SwapSaveSlots"); }},
+      {[&] { return CopyFileWithRetry(Body(y), Work(L".b.body.bak")); },
+       [&] { RestoreFrom(Body(y), Work(L".a.body.bak"), "SwapSaveSlots"); }},
+      {[&] { return CopyFileWithRetry(Picture(x), Work(L".a.snap.wrk")); },
+       [&] { RestoreFrom(Picture(x), Work(L".b.snap.bak"), "SwapSaveSlots"); }},
+      {[&] { return CopyFileWithRetry(Picture(y), Work(L".b.snap.wrk")); },
+       [&] { RestoreFrom(Picture(y), Work(L".a.snap.bak"), "SwapSaveSlots"); }},
+  };
+  const bool done = RunSteps(steps);
+  table[x] = done ? kept_y : kept_x;
+  table[y] = done ? kept_x : kept_y;
   DropWorkFiles({L".b.body.bak", L".a.body.bak", L".b.snap.bak", L".a.snap.bak", L".a.snap.wrk", L".b.snap.wrk"});
   return done;
 }
