@@ -8,6 +8,7 @@
 #include "script/frame_anime_commands.h"
 #include "script/layer_effect_command.h"
 #include "script/layer_patch_commands.h"
+#include "script/message_window/page_commands.h"
 #include "script/picture_layer_commands.h"
 #include "script/rule_transition_command.h"
 #include "script/sprite_layer_command.h"
@@ -51,6 +52,7 @@ void BlockThumbnail(const char* name, bool block) {
 
 int tolua__clear(lua_State* L) {
   CHECK_ARGS("_clear", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
+  MarkSavePoint();
   Clear(TextArgument(L, 1));
   return 0;
 }

@@ -13,14 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "data/save_body_section.h"
 #include "save/save_slot_info.h"
 
 namespace velkor::save {
 
-struct SaveChunkEntry {
-  uint32_t offset = 0;
-  uint32_t size = 0;
-};
+// Where the script-variable chunk and the game-data block lie in the data area.
+using SaveChunkEntry = section_entry_t;
 
 struct SaveBody {
   SaveHeader header;

@@ -33,7 +33,7 @@ void RestoreFrom(const std::wstring& destination, const std::wstring& backup, co
 // One step of a copy or a swap, and how to undo it once it has touched a slot file.
 struct Step {
   std::function<bool()> run;
-  std::function<void()> undo;
+  std::function<void()> undo = nullptr;
 };
 
 // Runs the steps until one fails; then undoes, in order, every step that was tried. Steps that

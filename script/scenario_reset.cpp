@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "data/game_data_reset.h"
+#include "data/game_in_progress.h"
 #include "device/graphics/image_cache.h"
 #include "device/sound/direct_sound.h"
 #include "device/sound/music_player.h"
@@ -20,6 +21,7 @@
 #include "script/choices/select_menu.h"
 #include "script/host/script_host.h"
 #include "script/message/message_log.h"
+#include "script/message_window/page_wait_state.h"
 #include "script/records/read_record.h"
 #include "script/scenario_state.h"
 #include "script/save_thumbnail.h"
@@ -154,6 +156,7 @@ void ResetScenarioState() {
   // 6. Effects, game data, stand touches and the old-style menus.
   Call(links.clear_effects);
   ResetGameData();
+  velkor::data::set_game_in_progress(false);
   Call(links.erase_stand_touches);
   ResetChoiceMenus();
   while (!CMenu::List().empty()) delete CMenu::List().back();
@@ -170,6 +173,7 @@ void ResetScenarioState() {
   ChoiceRecord.clear();
   ChoiceReplayIndex = 0;
   g_FastForward = FastForwardState{};
+  g_PageWait.page_counter = 0;
   g_ScenarioModes.restoring = false;
   UntilNextStop = 0;
   StopReached = 0;
@@ -206,18 +210,18 @@ void FastForwardStep() {
 
 bool ReplayAfterLoad() {
   if (LuaScript == nullptr) return false;
-  if (g_FastForward.page_count == 0) return true;
+  if (g_PageWait.page_counter == 0) return true;
   const int32_t ceiling = MuteForFastForward();
-  g_FastForward.target_pages = g_FastForward.page_count;
-  g_FastForward.page_count = 0;
+  g_FastForward.target_pages = static_cast<int32_t>(g_PageWait.page_counter);
+  g_PageWait.page_counter = 0;
   StartFastForward();
   int stalled = 0;
-  while (g_FastForward.page_count < g_FastForward.target_pages) {
-    const int32_t before = g_FastForward.page_count;
+  while (static_cast<int32_t>(g_PageWait.page_counter) < g_FastForward.target_pages) {
+    const uint32_t before = g_PageWait.page_counter;
     FastForwardStep();
     if (StopReached) break;
     if (WindowHasLines()) {
-      const bool last = g_FastForward.page_count >= g_FastForward.target_pages;
+      const bool last = static_cast<int32_t>(g_PageWait.page_counter) >= g_FastForward.target_pages;
       int32_t& disable_record = SystemFlagWord(kDisableRecord);
       const int32_t saved = disable_record;
       if (!last) disable_record = 1;
@@ -226,13 +230,13 @@ bool ReplayAfterLoad() {
       if (last) Call(Links().open_message_window_now);
     }
     if (ScriptStackEmpty()) {
-      LogPrintf("ReplayAfterLoad: the script ended at page %d of %d", g_FastForward.page_count, g_FastForward.target_pages);
+      LogPrintf("ReplayAfterLoad: the script ended at page %u of %d", g_PageWait.page_counter, g_FastForward.target_pages);
       break;
     }
-    stalled = g_FastForward.page_count != before ? 0 : stalled + 1;
+    stalled = g_PageWait.page_counter != before ? 0 : stalled + 1;
     if (stalled >= kFastForwardStallLimit) {
-      LogPrintf("ReplayAfterLoad: no page in %d steps at page %d of %d", kFastForwardStallLimit,
-                g_FastForward.page_count, g_FastForward.target_pages);
+      LogPrintf("ReplayAfterLoad: no page in %d steps at page %u of %d", kFastForwardStallLimit,
+                g_PageWait.page_counter, g_FastForward.target_pages);
       break;
     }
   }
@@ -252,7 +256,7 @@ bool SkipToNextStop() {
   StartFastForward();
   int stalled = 0;
   while (!StopReached) {
-    const int32_t before = g_FastForward.page_count;
+    const uint32_t before = g_PageWait.page_counter;
     FastForwardStep();
     if (StopReached) break;
     if (WindowHasLines()) CommitMessageEntry();
@@ -260,7 +264,7 @@ bool SkipToNextStop() {
       LogPrintf("SkipToNextStop: the script ended before a choice");
       break;
     }
-    stalled = g_FastForward.page_count != before ? 0 : stalled + 1;
+    stalled = g_PageWait.page_counter != before ? 0 : stalled + 1;
     if (stalled >= kFastForwardStallLimit) {
       LogPrintf("SkipToNextStop: no page and no choice in %d steps", kFastForwardStallLimit);
       break;
@@ -285,10 +289,28 @@ void TakeSaveSnapshot() {
   }
 }
 
-bool SaveSlotSnapshot(int) {
-  ScenarioServiceMissing("SaveSlotSnapshot");
-  return false;
+void RequestSaveSnapshot() {
+  g_SavePoint.snapshot_requested = true;
+  g_SavePoint.allowed_at_last_mark = true;
 }
+
+void TakePendingSnapshot() {
+  if (!g_SavePoint.snapshot_requested) return;
+  g_SavePoint.snapshot_requested = false;
+  g_SaveSnapshot.next_label = g_SavePoint.label;
+  g_SavePoint.label_restart = true;
+  TakeSaveSnapshot();
+}
+
+bool SaveSlotSnapshot(int slot) {
+  if (!Links().save_slot_snapshot) return false;
+  Links().save_slot_snapshot(slot);
+  return true;
+}
+
+bool LoadMemoryVars() { return Links().load_memory_vars && Links().load_memory_vars(); }
+
+SavedHeaderText CurrentSavedHeader() { return Links().saved_header ? Links().saved_header() : SavedHeaderText{}; }
 
 void UpdateSavePointState() {
   bool busy = false;
@@ -308,7 +330,7 @@ void UpdateSavePointState() {
   }
   const bool toplevel = Links().toplevel_menu_open && Links().toplevel_menu_open();
   g_SaveSnapshot.may_save_now = !busy && !toplevel;
-  if (g_SaveSnapshot.may_save_now && (g_SaveSnapshot.allowed_at_mark || SystemFlagWord(kDisableSavePoint) == 0)) {
+  if (g_SaveSnapshot.may_save_now && (g_SavePoint.allowed_at_last_mark || SystemFlagWord(kDisableSavePoint) == 0)) {
     g_SaveSnapshot.save_point_reached = true;
   }
 }

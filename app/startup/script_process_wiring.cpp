@@ -5,6 +5,7 @@
 #include "app/frame/frame_clock.h"
 #include "app/frame/frame_driver.h"
 #include "app/overlay/cursor.h"
+#include "app/startup/save_wiring.h"
 #include "app/settings/settings.h"
 #include "app/window/content_rect.h"
 #include "app/window/main_window.h"
@@ -67,5 +68,6 @@ void LinkScriptProcess() {
   reset.toplevel_menu_open = [] {
     return Services().menus->toplevel_menu_count() > 0 || Services().menus->save_load_menu_open();
   };
+  LinkSaveEngine(reset);
   SetScenarioResetLinks(std::move(reset));
 }

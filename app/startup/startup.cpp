@@ -57,6 +57,7 @@
 #include "platform/win/message_box.h"
 #include "platform/win/message_queue.h"
 #include "script/choices/choice_services.h"
+#include "script/message_window/page_commands.h"
 #include "script/scenario_reset.h"
 #include "script/records/choice_record.h"
 #include "script/scenario_state.h"
@@ -203,6 +204,7 @@ void LinkChoiceServices() {
   services.set_cursor_type = [](int type) { SetCursorType(type); };
   services.cancel_cursor_glide = [] { StopCursorGlide(); };
   services.cursor_auto_move = [] { return CursorAutoMove != 0; };
+  services.mark_save_point = [] { MarkSavePoint(); };
   SetChoiceServices(std::move(services));
 }
 

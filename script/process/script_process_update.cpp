@@ -360,6 +360,7 @@ void EndFrame(double dt) {
   UpdateSceneLayers(dt);
   D3D_SetRenderTarget(nullptr);
   UpdateSavePointState();
+  if (g_SaveSnapshot.save_point_reached) TakePendingSnapshot();
   for (auto& [number, channel] : BackVoiceChannels()) {
     if (channel) channel->Update(dt);
   }
