@@ -102,7 +102,8 @@ int tolua__LoadGameData(lua_State* L) {
     slot = velkor::save::AutoSaveCursor();
   }
   if (slot > 110) return 0;
-  velkor::save::LoadGameData(false, velkor::save::kFirstLoadCommand + slot, false);
+  // The load releases the script host that is running this call: it runs once the call is over.
+  DeferUntilScriptReturns([slot] { velkor::save::LoadGameData(false, velkor::save::kFirstLoadCommand + slot, false); });
   return 0;
 }
 

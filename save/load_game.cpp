@@ -73,7 +73,7 @@ void ResumeScript(const SaveBody& body) {
               filename.c_str(), label.c_str());
     return;
   }
-  const char* resolved = filename.empty() ? nullptr : GetResourcePathA(kScriptResourceKind, "%s", filename.c_str());
+  const char* resolved = filename.empty() ? nullptr : GetResourcePathA(kScriptResourceKind, filename.c_str());
   std::string path = resolved ? resolved : "";
   if (path.empty()) {
     const char* top = GetScriptStackFile(0);

@@ -289,6 +289,25 @@ void TakeSaveSnapshot() {
   }
 }
 
+namespace {
+
+std::function<void()>& DeferredWork() {
+  static std::function<void()> work;
+  return work;
+}
+
+}  // namespace
+
+void DeferUntilScriptReturns(std::function<void()> work) { DeferredWork() = std::move(work); }
+
+bool RunDeferredScenarioWork() {
+  std::function<void()> work = std::move(DeferredWork());
+  DeferredWork() = nullptr;
+  if (!work) return false;
+  work();
+  return true;
+}
+
 void RequestSaveSnapshot() {
   g_SavePoint.snapshot_requested = true;
   g_SavePoint.allowed_at_last_mark = true;

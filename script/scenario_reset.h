@@ -90,6 +90,13 @@ void RequestSaveSnapshot();
 // Takes the requested snapshot, the text gathered since the last one as its label; nothing
 // without a request. The frame calls it at a reached save point.
 void TakePendingSnapshot();
+// Work that releases the script host (a load asked for by a script) cannot run inside the
+// script call that asks for it: it waits here until the frame's script loop has returned.
+void DeferUntilScriptReturns(std::function<void()> work);
+// Runs the deferred work, if any; true when some ran (the script host and every process may be
+// gone afterwards).
+bool RunDeferredScenarioWork();
+
 // Writes a slot's picture through the save engine; false without it.
 bool SaveSlotSnapshot(int slot);
 // The save engine's merge of the memory variables; false without it.

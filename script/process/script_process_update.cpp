@@ -372,6 +372,8 @@ void EndFrame(double dt) {
   if (g_ScenarioWait.RestartRequested) {
     g_ScenarioWait.RestartRequested = 0;
     RestartGameScript();  // releases every process, this one included
+  } else {
+    RunDeferredScenarioWork();  // a load also releases every process
   }
 }
 

@@ -24,6 +24,7 @@
 #include "script/message/message_log.h"
 #include "script/message/text_runs.h"
 #include "script/message_window/page_wait_state.h"
+#include "script/save_thumbnail.h"
 #include "script/script_stack.h"
 #include "tests/script/script_process_fixture.h"
 #include "vlib/resource_names.h"
@@ -54,6 +55,7 @@ class Scene01Sample : public script_test::ScriptProcessTest {
     SceneLayerList().clear();
     ClearScriptVars();
     ScriptProcessTest::TearDown();
+    ReleaseSaveThumbnail();  // its render target goes with the device
     if (g_D3DApplication) {
       DestroyD3DApplication(g_D3DApplication);
       g_D3DApplication = nullptr;
