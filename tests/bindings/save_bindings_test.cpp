@@ -76,6 +76,9 @@ class SaveBindings : public binding_test::BindingTest<message_window_test::Messa
     for (CMenu* menu : menus) delete menu;
     ResetChoiceMenus();
     ResetState();
+    ResetSystemFlagsToStart();
+    g_SavePoint = SavePointState{};
+    g_PageWait = PageWaitState{};
     SetScenarioResetLinks({});
     clock::ProcessClock().restart();
     RemoveSaves();
