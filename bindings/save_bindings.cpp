@@ -3,7 +3,7 @@
 #include "bindings/argument_checks.h"
 #include "data/game_in_progress.h"
 #include "save/save_engine.h"
-#include "save/save_slot_info.h"
+#include "save/format/save_slot_info.h"
 #include "script/choices/choice_replay.h"
 #include "script/message_window/page_commands.h"
 #include "script/message_window/page_wait_state.h"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "save/little_endian.h"
+#include "save/format/little_endian.h"
 #include "save/save_engine.h"
 #include "save/save_files.h"
 #include "script/host/script_variables.h"

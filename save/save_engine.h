@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "save/save_body.h"
+#include "save/format/save_body.h"
 
 namespace velkor::save {
 

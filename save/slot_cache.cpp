@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "save/save_body.h"
-#include "save/little_endian.h"
+#include "save/format/save_body.h"
+#include "save/format/little_endian.h"
 #include "save/save_files.h"
 #include "vlib/file_layer.h"
 #include "vlib/zf_container.h"

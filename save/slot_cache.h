@@ -1,6 +1,6 @@
 #pragma once
 // The slot table as the menus see it, read from the slot files' headers, and single-slot reads.
-#include "save/save_slot_info.h"
+#include "save/format/save_slot_info.h"
 
 namespace velkor::save {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "save/save_files.h"
-#include "save/save_slot_info.h"
+#include "save/format/save_slot_info.h"
 #include "save/slot_cache.h"
 #include "save/slot_file_ops.h"
 #include "save/snapshot_file.h"

@@ -2,7 +2,7 @@
 
 #include "app/settings/settings.h"
 #include "app/window/window_services.h"
-#include "save/save_body.h"
+#include "save/format/save_body.h"
 #include "save/save_engine.h"
 #include "script/scenario_reset.h"
 

@@ -1,6 +1,6 @@
 // The body file: the serialised layout field by field, the version without a resume area, the
 // resume block, and damaged files refused with one log line and nothing changed.
-#include "save/save_body.h"
+#include "save/format/save_body.h"
 
 #include <gtest/gtest.h>
 

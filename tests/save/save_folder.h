@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "save/save_body.h"
-#include "save/save_slot_info.h"
+#include "save/format/save_body.h"
+#include "save/format/save_slot_info.h"
 #include "save/slot_file_ops.h"
 #include "tests/support/temp_folder.h"
 

@@ -8,7 +8,7 @@
 
 #include "platform/image/image.h"
 #include "save/save_files.h"
-#include "save/snapshot_label.h"
+#include "save/format/snapshot_label.h"
 #include "tests/save/save_folder.h"
 #include "vlib/crc32.h"
 

@@ -1,5 +1,5 @@
-#include "save/save_body.h"
-#include "save/little_endian.h"
+#include "save/format/save_body.h"
+#include "save/format/little_endian.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "save/snapshot_label.h"
+#include "save/format/snapshot_label.h"
 
 #include "vlib/cp932_lead_byte.h"
 

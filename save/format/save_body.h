@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "data/save_body_section.h"
-#include "save/save_slot_info.h"
+#include "save/format/save_slot_info.h"
 
 namespace velkor::save {
 
