@@ -13,6 +13,7 @@
 #include "save/slot_file_ops.h"
 #include "script/choices/choice_replay.h"
 #include "script/choices/scenario_hold_state.h"
+#include "script/host/lua.h"
 #include "script/host/script_host.h"
 #include "script/host/script_variables.h"
 #include "script/message_window/page_wait_state.h"
@@ -81,7 +82,14 @@ void ResumeScript(const SaveBody& body) {
     path = top;
   }
   if (!ExecScript(path.c_str(), label.c_str())) return;
-  if (LuaScript) {
+  // Scripts that keep nothing outside the variables define no "load_init"; calling a missing
+  // function would count as a script error and stop the scripts.
+  if (LuaScript && LuaScript->state) {
+    lua_State* state = LuaScript->state;
+    lua_getfield(state, LUA_GLOBALSINDEX, "load_init");
+    const bool defined = lua_isfunction(state, -1);
+    lua_pop(state, 1);
+    if (!defined) return;
     ScriptCallRequest request;
     request.name = "load_init";
     CallLuaFunction(request);
