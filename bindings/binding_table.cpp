@@ -68,7 +68,7 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_stand_touch", tolua__stand_touch},
     {B::FUNCTION, "_stand_free", tolua__stand_free},
     {B::FUNCTION, "_stand", tolua__stand},
-    {B::FUNCTION, "_capture", nullptr},
+    {B::FUNCTION, "_capture", tolua__capture},
     {B::FUNCTION, "_clear", tolua__clear},
     {B::FUNCTION, "_priority", tolua__priority},
     {B::FUNCTION, "_haslink", tolua__haslink},

@@ -22,6 +22,7 @@
 #include "script/host/script_host.h"
 #include "script/message/message_log.h"
 #include "script/message_window/page_wait_state.h"
+#include "script/periodic_capture.h"
 #include "script/records/read_record.h"
 #include "script/scenario_state.h"
 #include "script/save_thumbnail.h"
@@ -173,6 +174,7 @@ void ResetScenarioState() {
   ChoiceRecord.clear();
   ChoiceReplayIndex = 0;
   g_FastForward = FastForwardState{};
+  g_PeriodicCapture = PeriodicCapture{};
   g_PageWait.page_counter = 0;
   g_ScenarioModes.restoring = false;
   UntilNextStop = 0;

@@ -31,6 +31,7 @@
 #include "script/process/scenario_wait_state.h"
 #include "script/process/script_process_links.h"
 #include "script/records/read_record.h"
+#include "script/periodic_capture.h"
 #include "script/scenario_reset.h"
 #include "script/scenario_state.h"
 #include "script/scene_draw.h"
@@ -358,6 +359,7 @@ void AdvanceWindowSprites(double dt) {
 void EndFrame(double dt) {
   AdvanceWindowSprites(dt);
   UpdateSceneLayers(dt);
+  AdvancePeriodicCapture(dt);
   D3D_SetRenderTarget(nullptr);
   UpdateSavePointState();
   if (g_SaveSnapshot.save_point_reached) TakePendingSnapshot();
