@@ -23,6 +23,7 @@
 #include "script/scenario_state.h"
 #include "script/script_stack.h"
 #include "script/system_flags.h"
+#include "save/format/save_body.h"
 #include "tests/bindings/binding_test_state.h"
 #include "tests/script/message_window_fixture.h"
 #include "vlib/resource_names.h"
@@ -186,6 +187,46 @@ TEST_F(SaveBindings, LoadReplaysPagesAndTheAnswerUpToTheSavedPage) {
   EXPECT_TRUE(velkor::data::game_in_progress());
   EXPECT_STREQ(GetScriptStackFile(0), "saved");
   EXPECT_TRUE(std::filesystem::exists(File(0)));
+}
+
+TEST_F(SaveBindings, ASaveInACalledScriptIsRefusedWithTheCallersPlace) {
+  WriteScript("caller", R"(
+function _caller_exist_(label) return true end
+function _caller_jump_(label) end
+function _caller_loop_(label) return "c", "saved", "top" end
+)");
+  SystemFlagWord(kSaveEnable) = 1;
+  velkor::data::set_game_in_progress(true);
+  ASSERT_TRUE(ExecScript(GetResourcePathA(6, "caller"), "start"));
+  g_PageWait.page_counter = 2;
+  ClearLog();
+  ASSERT_TRUE(RunScript());  // calls "saved", whose first step is the save point
+  ASSERT_STREQ(GetScriptStackFile(1), "caller");
+  const std::string log = LogText();
+  EXPECT_NE(log.find("Save: warning. save nest(2) \"saved\" [top]\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("                     caller \"caller\" [start]\r\n"), std::string::npos) << log;
+  EXPECT_FALSE(std::filesystem::exists(File(100)));
+  EXPECT_EQ(g_PageWait.page_counter, 2u) << "not a save point at all";
+}
+
+TEST_F(SaveBindings, ASavedScriptNameLeavingTheScriptFolderRunsNothing) {
+  StartScene();
+  RunSteps(1, 0);
+  const struct {
+    const char* filename;
+    const char* label;
+  } cases[] = {{"..\\..\\evil", "top"}, {"C:evil", "top"}, {"\\evil", "top"}, {"saved", "..\\x"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filename);
+    save::SaveBody& body = save::OrdinarySaveBody();
+    save::CopyTextField(body.header.filename, sizeof body.header.filename, c.filename);
+    save::CopyTextField(body.header.label, sizeof body.header.label, c.label);
+    ASSERT_EQ(save::SaveGameData(save::kFirstSaveCommand + 5, true), 0);
+    ClearLog();
+    EXPECT_EQ(save::LoadGameData(false, save::kFirstLoadCommand + 5, false), 0);
+    EXPECT_EQ(GetScriptStackFile(0), nullptr);
+    EXPECT_NE(LogText().find("is not a script of the game"), std::string::npos);
+  }
 }
 
 TEST_F(SaveBindings, InterruptSaveIsConsumedByItsLoad) {
