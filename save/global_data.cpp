@@ -6,17 +6,24 @@
 #include "save/save_engine.h"
 #include "save/save_files.h"
 #include "script/host/script_variables.h"
+#include "vlib/file_layer.h"
 
 namespace velkor::save {
 namespace {
 
 std::wstring GlobalDataPath() { return GetSaveFilePath(1, kGlobalDataNumber, nullptr); }
 
+// Until the first automatic save there is no shared save; that is no error worth a log line.
+bool ReadGlobalData(const std::wstring& path, SaveBody& body) {
+  FileFindData found;
+  return FindFileInfoW(path.c_str(), &found, nullptr) && ReadSaveBody(path.c_str(), body) && !body.data.empty();
+}
+
 }  // namespace
 
 bool MergeGlobalScriptVars() {
   SaveBody body;
-  if (!ReadSaveBody(GlobalDataPath().c_str(), body) || body.data.empty()) return false;
+  if (!ReadGlobalData(GlobalDataPath(), body)) return false;
   ScriptVarTable stored;
   if (!ParseScriptVarChunk(body.data.data(), body.data.size(), stored)) return false;
   for (const std::string& name : GlobalVarNames()) {
@@ -29,7 +36,7 @@ bool MergeGlobalScriptVars() {
 bool UpdateGlobalData(const char* name) {
   const std::wstring path = GlobalDataPath();
   SaveBody body;
-  if (!ReadSaveBody(path.c_str(), body) || body.data.empty()) return false;
+  if (!ReadGlobalData(path, body)) return false;
   ScriptVarTable stored;
   if (!ParseScriptVarChunk(body.data.data(), body.data.size(), stored)) return false;
   ScriptVarTable chosen;

@@ -34,15 +34,49 @@ bool WriteSnapshotFile(const wchar_t* path, int slot, const char* label, const u
   return true;
 }
 
+namespace {
+
+// The scenario's thumbnail is a render target, whose memory the encoder cannot read: it is
+// stretched into a 32-bit render target and read back into system memory first.
+ComPtr<ID3DXBuffer> EncodeThroughCopy(IDirect3DTexture9* texture) {
+  if (!g_D3DApplication || !g_D3DApplication->device) return nullptr;
+  IDirect3DDevice9Ex* device = g_D3DApplication->device.get();
+  D3DSURFACE_DESC desc{};
+  ComPtr<IDirect3DTexture9> copy;
+  ComPtr<IDirect3DSurface9> from, to, memory;
+  if (FAILED(texture->GetLevelDesc(0, &desc)) ||
+      FAILED(device->CreateTexture(desc.Width, desc.Height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8,
+                                   D3DPOOL_DEFAULT, copy.put(), nullptr)) ||
+      FAILED(texture->GetSurfaceLevel(0, from.put())) || FAILED(copy->GetSurfaceLevel(0, to.put())) ||
+      FAILED(device->StretchRect(from.get(), nullptr, to.get(), nullptr, D3DTEXF_NONE)) ||
+      FAILED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM,
+                                                 memory.put(), nullptr)) ||
+      FAILED(device->GetRenderTargetData(to.get(), memory.get()))) {
+    return nullptr;
+  }
+  ID3DXBuffer* raw = nullptr;
+  if (FAILED(D3DXSaveSurfaceToFileInMemory(&raw, D3DXIFF_BMP, memory.get(), nullptr, nullptr))) return nullptr;
+  return ComPtr<ID3DXBuffer>::Adopt(raw);
+}
+
+ComPtr<ID3DXBuffer> EncodeBmp(IDirect3DTexture9* texture) {
+  ID3DXBuffer* raw = nullptr;
+  if (SUCCEEDED(D3DXSaveTextureToFileInMemory(&raw, D3DXIFF_BMP, texture, nullptr)) && raw) {
+    return ComPtr<ID3DXBuffer>::Adopt(raw);
+  }
+  return EncodeThroughCopy(texture);
+}
+
+}  // namespace
+
 int SaveSnapshot(int slot, D3DTexture* texture, bool flag, const char* label) {
   const std::wstring path = SnapshotPath(1, slot);
   IDirect3DTexture9* surface = texture ? texture->Texture2D() : nullptr;
-  ID3DXBuffer* raw = nullptr;
-  if (!surface || FAILED(D3DXSaveTextureToFileInMemory(&raw, D3DXIFF_BMP, surface, nullptr)) || !raw) {
+  ComPtr<ID3DXBuffer> buffer = surface ? EncodeBmp(surface) : nullptr;
+  if (!buffer) {
     DeleteFileWithRetry(path);
     return 2;
   }
-  ComPtr<ID3DXBuffer> buffer = ComPtr<ID3DXBuffer>::Adopt(raw);
   const bool written = WriteSnapshotFile(path.c_str(), slot, label,
                                          static_cast<const uint8_t*>(buffer->GetBufferPointer()),
                                          buffer->GetBufferSize(), flag);

@@ -75,4 +75,25 @@ TEST_F(SnapshotTexture, APictureRoundTripsWithItsLabelAndIsCutToSixteenByNine) {
   EXPECT_EQ(save::LoadSnapshot(1, 5, loaded, flag, label), 1) << "no file";
 }
 
+TEST_F(SnapshotTexture, TheScenariosThumbnailRenderTargetIsWritten) {
+  for (D3DFORMAT format : {D3DFMT_X1R5G5B5, static_cast<D3DFORMAT>(0)}) {
+    SCOPED_TRACE(format);
+    auto* texture = new D3DTexture();
+    if (FAILED(texture->Create(256, 144, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT))) {
+      texture->Release();
+      continue;
+    }
+    texture->ColorFill(nullptr, 0xFF204080);
+    EXPECT_EQ(save::SaveSnapshot(7, texture, false, "x"), 0);
+    texture->Release();
+    D3DTexture* loaded = nullptr;
+    bool flag = true;
+    std::string label;
+    ASSERT_EQ(save::LoadSnapshot(1, 7, loaded, flag, label), 0);
+    EXPECT_FALSE(flag);
+    EXPECT_EQ(loaded->imageWidth, 256u);
+    loaded->Release();
+  }
+}
+
 }  // namespace
