@@ -10,6 +10,7 @@ namespace velkor::save {
 namespace {
 
 constexpr size_t kBmpHeaderSize = 54;
+constexpr size_t kFileSizeField = 2;
 constexpr size_t kPixelOffsetField = 10;
 constexpr size_t kInfoHeaderOffset = 14;
 constexpr size_t kLabelOffset = 20;
@@ -56,6 +57,8 @@ std::vector<uint8_t> InsertSnapshotBlock(const uint8_t* bmp, size_t size, int sl
   out.insert(out.end(), block, block + kSnapshotBlockSize);
   out.insert(out.end(), bmp + pixels, bmp + size);
   WriteU32(out.data() + kPixelOffsetField, pixels + kSnapshotBlockSize);
+  // The file header's size grows with the block, so that the picture stays a valid BMP.
+  if (ReadU32(bmp + kFileSizeField) == size) WriteU32(out.data() + kFileSizeField, static_cast<uint32_t>(out.size()));
   return out;
 }
 
@@ -75,6 +78,7 @@ bool ParseSnapshotFile(const uint8_t* bytes, size_t size, int slot, SnapshotCont
   out.bmp.insert(out.bmp.end(), bytes, bytes + plain);
   out.bmp.insert(out.bmp.end(), bytes + pixels, bytes + size);
   WriteU32(out.bmp.data() + kPixelOffsetField, plain);
+  if (ReadU32(bytes + kFileSizeField) == size) WriteU32(out.bmp.data() + kFileSizeField, static_cast<uint32_t>(out.bmp.size()));
   return true;
 }
 

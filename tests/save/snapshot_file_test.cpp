@@ -42,6 +42,7 @@ TEST(SnapshotFile, BlockIsInsertedAtThePixelsAndRemovedOnReading) {
   const std::vector<uint8_t> file = save::InsertSnapshotBlock(bmp.data(), bmp.size(), 7, true, label.c_str());
   ASSERT_EQ(file.size(), bmp.size() + 132);
   EXPECT_EQ(U32(file.data() + 10), 186u);
+  EXPECT_EQ(U32(file.data() + 2), file.size()) << "still a valid BMP";
   EXPECT_EQ(std::memcmp(file.data() + 54, "VRKF", 4), 0);
   EXPECT_EQ(U32(file.data() + 58), 132u);
   EXPECT_EQ(U32(file.data() + 62), 2u);
