@@ -6,6 +6,7 @@
 #include "bindings/game_data_bindings.h"
 #include "bindings/message_window_bindings.h"
 #include "bindings/scenario_process_bindings.h"
+#include "bindings/save_bindings.h"
 #include "bindings/scenario_text_bindings.h"
 #include "bindings/scene_layer_bindings.h"
 #include "bindings/scene_sound_bindings.h"
@@ -32,7 +33,7 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "SetGlobalVar", tolua_SetGlobalVar},
     {B::FUNCTION, "HasGlobalVar", tolua_HasGlobalVar},
     {B::FUNCTION, "_AddMemoryVerName", tolua__AddMemoryVerName},
-    {B::FUNCTION, "_RedefinitionMemoryVar", nullptr},
+    {B::FUNCTION, "_RedefinitionMemoryVar", tolua__RedefinitionMemoryVar},
     {B::FUNCTION, "_include", tolua__include},
     {B::FUNCTION, "_text", tolua__text},
     {B::FUNCTION, "_font", nullptr},
@@ -67,7 +68,7 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_stand_touch", tolua__stand_touch},
     {B::FUNCTION, "_stand_free", tolua__stand_free},
     {B::FUNCTION, "_stand", tolua__stand},
-    {B::FUNCTION, "_capture", nullptr},
+    {B::FUNCTION, "_capture", tolua__capture},
     {B::FUNCTION, "_clear", tolua__clear},
     {B::FUNCTION, "_priority", tolua__priority},
     {B::FUNCTION, "_haslink", tolua__haslink},
@@ -100,17 +101,17 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_select", tolua__select},
     {B::FUNCTION, "_param", tolua__param},
     {B::FUNCTION, "_branch", nullptr},
-    {B::FUNCTION, "_save", nullptr},
-    {B::FUNCTION, "_saved_label", nullptr},
-    {B::FUNCTION, "_abort_save_point", nullptr},
+    {B::FUNCTION, "_save", tolua__save},
+    {B::FUNCTION, "_saved_label", tolua__saved_label},
+    {B::FUNCTION, "_abort_save_point", tolua__abort_save_point},
     {B::FUNCTION, "_curtain", tolua__curtain},
     {B::FUNCTION, "_playmovie", tolua__playmovie},
     {B::FUNCTION, "_waitmovie", nullptr},
     {B::FUNCTION, "_stopmovie", nullptr},
     {B::FUNCTION, "_is_exist_label", nullptr},
     {B::FUNCTION, "_is_exist", nullptr},
-    {B::FUNCTION, "_request_snapshot_for_save", nullptr},
-    {B::FUNCTION, "_snapshot_for_save", nullptr},
+    {B::FUNCTION, "_request_snapshot_for_save", tolua__request_snapshot_for_save},
+    {B::FUNCTION, "_snapshot_for_save", tolua__snapshot_for_save},
     {B::FUNCTION, "_ClientWidth", nullptr},
     {B::FUNCTION, "_ClientHeight", nullptr},
     {B::FUNCTION, "_ClientWidthBase", nullptr},
@@ -139,7 +140,7 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_IsAvailableExport", nullptr},
     {B::FUNCTION, "_SaveGameFile", nullptr},
     {B::FUNCTION, "_LoadGameFile", nullptr},
-    {B::FUNCTION, "_LoadGameData", nullptr},
+    {B::FUNCTION, "_LoadGameData", tolua__LoadGameData},
     {B::FUNCTION, "_OpenConfig", nullptr},
     {B::FUNCTION, "_ChangeScreen", nullptr},
     {B::FUNCTION, "_RecordLog", tolua__RecordLog},

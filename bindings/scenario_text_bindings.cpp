@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bindings/argument_checks.h"
+#include "data/game_in_progress.h"
 #include "script/message/log_recorder.h"
 #include "script/message/message_log.h"
 #include "script/scenario_state.h"
@@ -69,6 +70,9 @@ int tolua__RecordLog(lua_State* L) {
 // The one argument may be left out: it then reads false.
 int tolua__InitVar(lua_State* L) {
   CHECK_ARGS("_InitVar", tolua_isboolean(L, 1, 1, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
-  ResetScriptVariables(tolua_toboolean(L, 1, 0) != 0, false);
+  const bool new_game = tolua_toboolean(L, 1, 0) != 0;
+  ResetScriptVariables(new_game, false);
+  // The scripts' new-game reset is what starts a game.
+  if (new_game) velkor::data::set_game_in_progress(true);
   return 0;
 }

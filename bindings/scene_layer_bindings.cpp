@@ -8,6 +8,8 @@
 #include "script/frame_anime_commands.h"
 #include "script/layer_effect_command.h"
 #include "script/layer_patch_commands.h"
+#include "script/message_window/page_commands.h"
+#include "script/periodic_capture.h"
 #include "script/picture_layer_commands.h"
 #include "script/rule_transition_command.h"
 #include "script/sprite_layer_command.h"
@@ -49,8 +51,18 @@ void BlockThumbnail(const char* name, bool block) {
 
 }  // namespace
 
+int tolua__capture(lua_State* L) {
+  CHECK_ARGS("_capture", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isstring(L, 2, 0, &tolua_err) &&
+                             tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnumber(L, 4, 0, &tolua_err) &&
+                             tolua_isnumber(L, 5, 0, &tolua_err) && tolua_isnoobj(L, 6, &tolua_err));
+  CaptureSceneLayer(TextArgument(L, 1), TextArgument(L, 2), IntegerArgument(L, 3),
+                    static_cast<float>(tolua_tonumber(L, 4, 0)), tolua_tonumber(L, 5, 0));
+  return 0;
+}
+
 int tolua__clear(lua_State* L) {
   CHECK_ARGS("_clear", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
+  MarkSavePoint();
   Clear(TextArgument(L, 1));
   return 0;
 }

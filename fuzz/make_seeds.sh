@@ -123,6 +123,42 @@ put('fuzz_image', 'argb.dds', b'DDS ' + dds_header + bytes(range(64)) + bytes(ra
 put('fuzz_image', 'rgb.tga', struct.pack('<BBBHHBHHHHBB', 0, 0, 2, 0, 0, 0, 0, 0, 3, 2, 24, 0) + pixels)
 PY
 
+# Save bodies (a ZF file and an inflated body, with and without a resume block) and slot
+# pictures (a 24-bit and an 8-bit BMP with the block at 14 + biSize + palette).
+mkdir -p "$seeds/fuzz_save_body" "$seeds/fuzz_snapshot"
+python3 - "$seeds" <<'PY'
+import struct, sys, zlib
+seeds = sys.argv[1]
+def put(target, name, data):
+    open(f'{seeds}/{target}/{name}', 'wb').write(data)
+def text(value, size):
+    return value.encode('cp932')[:size - 1].ljust(size, b'\0')
+def body(version, resume):
+    header = struct.pack('<IIII', 0, version, 1, 0x01000001) + text('marrowen_1', 64) + \
+        text('夕暮れの部屋', 64) + text('scene01', 32) + text('top', 32)
+    chunk = b'count\0' + struct.pack('<q', 3) + b'flag\0' + struct.pack('<q', -1)
+    data = b'SCR ' + struct.pack('<II', 1, 12 + len(chunk)) + chunk + bytes([0x09, 0x17, 0x01, 0x61, 0x08, 0x14, 0x01, 0x80, 0x80])
+    raw = header + struct.pack('<I', len(data)) + data + struct.pack('<I', len(resume)) + resume
+    return struct.pack('<I', len(raw)) + raw[4:]
+resume = struct.pack('<IIIii', 1, 3, 1, 1, 20)
+for name, raw in (('v5.body', body(5, resume)), ('v1.body', body(1, b''))):
+    put('fuzz_save_body', name, raw)
+    packer = zlib.compressobj(wbits=-15)
+    packed = packer.compress(raw) + packer.flush()
+    put('fuzz_save_body', name.replace('.body', '.dat'), b'ZF' + struct.pack('<HII', 1, len(raw), len(packed)) + packed)
+def picture(slot, bits):
+    palette = bytes(4 << bits) if bits <= 8 else b''
+    pixels = bytes(16) if bits == 8 else bytes(range(24))
+    block = b'VRKF' + struct.pack('<IIII', 132, 2, slot, 1) + text('夕暮れの部屋', 108)
+    block += struct.pack('<I', zlib.crc32(block))
+    offset = 14 + 40 + len(palette)
+    info = struct.pack('<IiiHHIIiiII', 40, 4, 2, 1, bits, 0, len(pixels), 2835, 2835, 0, 0)
+    size = offset + len(block) + len(pixels)
+    return bytes([slot]) + b'BM' + struct.pack('<IHHI', size, 0, 0, offset + 132) + info + palette + block + pixels
+put('fuzz_snapshot', 'rgb24.bin', picture(3, 24))
+put('fuzz_snapshot', 'indexed8.bin', picture(110, 8))
+PY
+
 # Sprite files of every version, from the tests' own builder.
 mkdir -p "$seeds/fuzz_sprite_file"
 cat >"$work/sprites.cpp" <<'CPP'

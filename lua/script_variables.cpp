@@ -94,6 +94,10 @@ void ClearScriptVars() { ScriptVars().clear(); }
 //  12  .. entries up to the total size: name bytes, 0, 8-byte cell
 bool LoadScriptVars(const void* chunk, size_t size) {
   ClearScriptVars();
+  return ParseScriptVarChunk(chunk, size, ScriptVars());
+}
+
+bool ParseScriptVarChunk(const void* chunk, size_t size, ScriptVarTable& table) {
   const auto* bytes = static_cast<const uint8_t*>(chunk);
   if (!bytes || size < 4 || std::memcmp(bytes, "SCR ", 4) != 0) return false;
   if (size < 12) {
@@ -105,7 +109,6 @@ bool LoadScriptVars(const void* chunk, size_t size) {
     LogPrintf("LoadScriptVars: total size %u does not fit the %zu bytes present.", total, size);
     return false;
   }
-  auto& table = ScriptVars();
   size_t position = 12;
   while (position < total) {
     const auto* end = static_cast<const uint8_t*>(std::memchr(bytes + position, 0, total - position));
@@ -124,6 +127,19 @@ bool LoadScriptVars(const void* chunk, size_t size) {
     position = name_end + 9;
   }
   return true;
+}
+
+void AppendScriptVarChunk(const ScriptVarTable& table, std::vector<uint8_t>& out) {
+  const size_t start = out.size();
+  const uint8_t header[12] = {'S', 'C', 'R', ' ', 1, 0, 0, 0, 0, 0, 0, 0};
+  out.insert(out.end(), header, header + 12);
+  for (const auto& [name, cell] : table) {
+    out.insert(out.end(), name.begin(), name.end());
+    out.push_back(0);
+    out.insert(out.end(), cell.bytes, cell.bytes + 8);
+  }
+  const auto total = static_cast<uint32_t>(out.size() - start);
+  for (int i = 0; i < 4; ++i) out[start + 8 + i] = static_cast<uint8_t>(total >> (8 * i));
 }
 
 const std::vector<std::string>& GlobalVarNames() { return Names(); }

@@ -34,6 +34,10 @@ void ClearScriptVars();
 // Replaces the table by the variables of a "SCR " chunk of `size` bytes. A damaged chunk stops
 // the reader with a log line and false; the variables read before the damage stay.
 bool LoadScriptVars(const void* chunk, size_t size);
+// The same reading into `table`, which is not cleared first.
+bool ParseScriptVarChunk(const void* chunk, size_t size, ScriptVarTable& table);
+// Appends the "SCR " chunk of `table`: names in ascending byte order, entries unpadded.
+void AppendScriptVarChunk(const ScriptVarTable& table, std::vector<uint8_t>& out);
 
 // The memory-variable names, in the order added, without duplicates.
 const std::vector<std::string>& GlobalVarNames();

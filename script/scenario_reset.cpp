@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "data/sections/game_data_reset.h"
+#include "data/game_in_progress.h"
 #include "device/graphics/image_cache.h"
 #include "device/sound/direct_sound.h"
 #include "device/sound/music_player.h"
@@ -20,6 +21,8 @@
 #include "script/choices/select_menu.h"
 #include "lua/script_host.h"
 #include "script/message/message_log.h"
+#include "script/message_window/page_wait_state.h"
+#include "script/periodic_capture.h"
 #include "script/records/read_record.h"
 #include "script/scenario_state.h"
 #include "script/save_thumbnail.h"
@@ -59,6 +62,9 @@ scenario_reset_links_t StandIns() {
   links.toplevel_menu_open = [] { return false; };
   links.skip_next_draw = [] {};
   links.base_font_height = [] { return ScenarioSettings().font_height(); };
+  links.save_slot_snapshot = [](int) {};
+  links.load_memory_vars = [] { return false; };
+  links.saved_header = [] { return SavedHeaderText{}; };
   return links;
 }
 
@@ -85,6 +91,10 @@ void Install(scenario_reset_links_t& target, scenario_reset_links_t given) {
           std::move(stand_in.toplevel_menu_open));
   install("skip_next_draw", target.skip_next_draw, given.skip_next_draw, std::move(stand_in.skip_next_draw));
   install("base_font_height", target.base_font_height, given.base_font_height, std::move(stand_in.base_font_height));
+  install("save_slot_snapshot", target.save_slot_snapshot, given.save_slot_snapshot,
+          std::move(stand_in.save_slot_snapshot));
+  install("load_memory_vars", target.load_memory_vars, given.load_memory_vars, std::move(stand_in.load_memory_vars));
+  install("saved_header", target.saved_header, given.saved_header, std::move(stand_in.saved_header));
 }
 
 scenario_reset_links_t& Links() {
@@ -173,7 +183,7 @@ bool LayerBusy(const std::vector<AnimePage>& pages) {
 
 }  // namespace
 
-static_assert(sizeof(scenario_reset_links_t) == 14 * sizeof(std::function<void()>), "every member is installed above");
+static_assert(sizeof(scenario_reset_links_t) == 17 * sizeof(std::function<void()>), "every member is installed above");
 
 void SetScenarioResetLinks(scenario_reset_links_t links) { Install(Links(), std::move(links)); }
 
@@ -206,6 +216,7 @@ void ResetScenarioState() {
   // 6. Effects, game data, stand touches and the old-style menus.
   Call(links.clear_effects);
   ResetGameData();
+  velkor::data::set_game_in_progress(false);
   Call(links.erase_stand_touches);
   ResetChoiceMenus();
   while (!CMenu::List().empty()) delete CMenu::List().back();
@@ -222,6 +233,8 @@ void ResetScenarioState() {
   ChoiceRecord.clear();
   ChoiceReplayIndex = 0;
   g_FastForward = FastForwardState{};
+  g_PeriodicCapture = PeriodicCapture{};
+  g_PageWait.page_counter = 0;
   g_ScenarioModes.restoring = false;
   UntilNextStop = 0;
   StopReached = 0;
@@ -258,18 +271,18 @@ void FastForwardStep() {
 
 bool ReplayAfterLoad() {
   if (LuaScript == nullptr) return false;
-  if (g_FastForward.page_count == 0) return true;
+  if (g_PageWait.page_counter == 0) return true;
   const int32_t ceiling = MuteForFastForward();
-  g_FastForward.target_pages = g_FastForward.page_count;
-  g_FastForward.page_count = 0;
+  g_FastForward.target_pages = static_cast<int32_t>(g_PageWait.page_counter);
+  g_PageWait.page_counter = 0;
   StartFastForward();
   int stalled = 0;
-  while (g_FastForward.page_count < g_FastForward.target_pages) {
-    const int32_t before = g_FastForward.page_count;
+  while (static_cast<int32_t>(g_PageWait.page_counter) < g_FastForward.target_pages) {
+    const uint32_t before = g_PageWait.page_counter;
     FastForwardStep();
     if (StopReached) break;
     if (WindowHasLines()) {
-      const bool last = g_FastForward.page_count >= g_FastForward.target_pages;
+      const bool last = static_cast<int32_t>(g_PageWait.page_counter) >= g_FastForward.target_pages;
       int32_t& disable_record = SystemFlagWord(kDisableRecord);
       const int32_t saved = disable_record;
       if (!last) disable_record = 1;
@@ -278,13 +291,13 @@ bool ReplayAfterLoad() {
       if (last) Call(Links().open_message_window_now);
     }
     if (ScriptStackEmpty()) {
-      LogPrintf("ReplayAfterLoad: the script ended at page %d of %d", g_FastForward.page_count, g_FastForward.target_pages);
+      LogPrintf("ReplayAfterLoad: the script ended at page %u of %d", g_PageWait.page_counter, g_FastForward.target_pages);
       break;
     }
-    stalled = g_FastForward.page_count != before ? 0 : stalled + 1;
+    stalled = g_PageWait.page_counter != before ? 0 : stalled + 1;
     if (stalled >= kFastForwardStallLimit) {
-      LogPrintf("ReplayAfterLoad: no page in %d steps at page %d of %d", kFastForwardStallLimit,
-                g_FastForward.page_count, g_FastForward.target_pages);
+      LogPrintf("ReplayAfterLoad: no page in %d steps at page %u of %d", kFastForwardStallLimit,
+                g_PageWait.page_counter, g_FastForward.target_pages);
       break;
     }
   }
@@ -304,7 +317,7 @@ bool SkipToNextStop() {
   StartFastForward();
   int stalled = 0;
   while (!StopReached) {
-    const int32_t before = g_FastForward.page_count;
+    const uint32_t before = g_PageWait.page_counter;
     FastForwardStep();
     if (StopReached) break;
     if (WindowHasLines()) CommitMessageEntry();
@@ -312,7 +325,7 @@ bool SkipToNextStop() {
       LogPrintf("SkipToNextStop: the script ended before a choice");
       break;
     }
-    stalled = g_FastForward.page_count != before ? 0 : stalled + 1;
+    stalled = g_PageWait.page_counter != before ? 0 : stalled + 1;
     if (stalled >= kFastForwardStallLimit) {
       LogPrintf("SkipToNextStop: no page and no choice in %d steps", kFastForwardStallLimit);
       break;
@@ -337,10 +350,43 @@ void TakeSaveSnapshot() {
   }
 }
 
-bool SaveSlotSnapshot(int) {
-  ScenarioServiceMissing("SaveSlotSnapshot");
-  return false;
+namespace {
+
+std::function<void()>& DeferredWork() {
+  static std::function<void()> work;
+  return work;
 }
+
+}  // namespace
+
+void DeferUntilScriptReturns(std::function<void()> work) { DeferredWork() = std::move(work); }
+
+bool RunDeferredScenarioWork() {
+  std::function<void()> work = std::move(DeferredWork());
+  DeferredWork() = nullptr;
+  if (!work) return false;
+  work();
+  return true;
+}
+
+void RequestSaveSnapshot() {
+  g_SavePoint.snapshot_requested = true;
+  g_SavePoint.allowed_at_last_mark = true;
+}
+
+void TakePendingSnapshot() {
+  if (!g_SavePoint.snapshot_requested) return;
+  g_SavePoint.snapshot_requested = false;
+  g_SaveSnapshot.next_label = g_SavePoint.label;
+  g_SavePoint.label_restart = true;
+  TakeSaveSnapshot();
+}
+
+void SaveSlotSnapshot(int slot) { Links().save_slot_snapshot(slot); }
+
+bool LoadMemoryVars() { return Links().load_memory_vars(); }
+
+SavedHeaderText CurrentSavedHeader() { return Links().saved_header(); }
 
 void UpdateSavePointState() {
   bool busy = false;
@@ -360,7 +406,7 @@ void UpdateSavePointState() {
   }
   const bool toplevel = Links().toplevel_menu_open && Links().toplevel_menu_open();
   g_SaveSnapshot.may_save_now = !busy && !toplevel;
-  if (g_SaveSnapshot.may_save_now && (g_SaveSnapshot.allowed_at_mark || SystemFlagWord(kDisableSavePoint) == 0)) {
+  if (g_SaveSnapshot.may_save_now && (g_SavePoint.allowed_at_last_mark || SystemFlagWord(kDisableSavePoint) == 0)) {
     g_SaveSnapshot.save_point_reached = true;
   }
 }

@@ -11,8 +11,7 @@
 class D3DTexture;
 
 struct FastForwardState {
-  int32_t target_pages = 0;
-  int32_t page_count = 0;  // pages committed since the save point
+  int32_t target_pages = 0;  // the page count a load replays to (the pages are g_PageWait's)
   bool save_point_has_no_label = true;
 };
 extern FastForwardState g_FastForward;
@@ -28,13 +27,23 @@ struct SaveSnapshotState {
   bool busy = false;
   uint32_t suppress = 0xFFFFFFFFu;  // the wait binding's request to keep this frame no save point
   bool suppressed = false;
-  bool allowed_at_mark = false;  // save points were allowed at the last save-point mark
   std::vector<int> queued_slots;
 };
 extern SaveSnapshotState g_SaveSnapshot;
 
-// The parts of the scenario that other parts of the player own; each member left empty logs its
-// first call and does nothing (or, where said, answers false or does the plain form).
+// The header of the save body in memory, as the debug status prints it.
+struct SavedHeaderText {
+  uint32_t size = 0;
+  uint32_t version = 0;
+  uint32_t product_version = 0;
+  std::string product_name;
+  std::string caption;
+  std::string filename;
+  std::string label;
+};
+
+// The parts of the scenario that other parts of the player own; each member left empty does
+// nothing (or, where said, answers false).
 struct scenario_reset_links_t {
   std::function<void()> wait_for_loaders;
   std::function<void()> close_toplevel_menus;
@@ -59,6 +68,12 @@ struct scenario_reset_links_t {
   std::function<void()> skip_next_draw;
   // The message font record and height the text slots reset to.
   std::function<int()> base_font_height;
+  // The save engine's: writes a slot's picture from the last captured screen; sets the memory
+  // variables from the shared save (false when it cannot be read); the header of the body the
+  // last save point built.
+  std::function<void(int slot)> save_slot_snapshot;
+  std::function<bool()> load_memory_vars;
+  std::function<SavedHeaderText()> saved_header;
 };
 void SetScenarioResetLinks(scenario_reset_links_t links);
 
@@ -69,8 +84,24 @@ bool ReplayAfterLoad();
 bool SkipToNextStop();
 void TakeSaveSnapshot();
 void UpdateSavePointState();
-// Subsystem 8 is missing: logs once and answers false.
-bool SaveSlotSnapshot(int slot);
+// Asks for a fresh save snapshot even where snapshots are suppressed (the scripts' and the
+// battle's own saves).
+void RequestSaveSnapshot();
+// Takes the requested snapshot, the text gathered since the last one as its label; nothing
+// without a request. The frame calls it at a reached save point.
+void TakePendingSnapshot();
+// Work that releases the script host (a load asked for by a script) cannot run inside the
+// script call that asks for it: it waits here until the frame's script loop has returned.
+void DeferUntilScriptReturns(std::function<void()> work);
+// Runs the deferred work, if any; true when some ran (the script host and every process may be
+// gone afterwards).
+bool RunDeferredScenarioWork();
+
+// Writes a slot's picture through the save engine.
+void SaveSlotSnapshot(int slot);
+// The save engine's merge of the memory variables; false without it.
+bool LoadMemoryVars();
+SavedHeaderText CurrentSavedHeader();
 
 // A fast-forward stops after this many steps without a page or a stop.
 inline constexpr int kFastForwardStallLimit = 10000;

@@ -7,11 +7,12 @@
 #include "lua/script_host.h"
 #include "lua/script_variables.h"
 #include "script/scenario_state.h"
+#include "script/scenario_reset.h"
 
 void ResetScriptVariables(bool reset_game_data, bool keep_game_data) {
   InitScript();
   ClearScriptVars();
-  ScenarioServiceMissing("LoadMemoryVars");
+  LoadMemoryVars();
   lua_State* state = LuaScript ? LuaScript->state : nullptr;
   if (state) lua_gc(state, LUA_GCCOLLECT, 0);
   if (reset_game_data && !keep_game_data) ResetGameData();

@@ -5,6 +5,7 @@
 #include "app/frame/frame_clock.h"
 #include "app/frame/frame_driver.h"
 #include "app/overlay/cursor.h"
+#include "app/startup/save_wiring.h"
 #include "app/settings/settings.h"
 #include "app/system/not_yet_available.h"
 #include "app/window/content_rect.h"
@@ -75,5 +76,6 @@ void LinkScriptProcess() {
   reset.wait_for_loaders = [] { NotYetAvailable("LoaderPool"); };
   reset.close_toplevel_menus = [] { NotYetAvailable("CloseToplevelMenus"); };
   reset.clear_effects = [] { NotYetAvailable("ScenarioEffects"); };
+  LinkSaveEngine(reset);
   SetScenarioResetLinks(std::move(reset));
 }

@@ -57,6 +57,7 @@
 #include "platform/win/message_box.h"
 #include "platform/win/message_queue.h"
 #include "script/choices/choice_services.h"
+#include "script/message_window/page_commands.h"
 #include "script/scenario_reset.h"
 #include "script/records/choice_record.h"
 #include "script/scenario_state.h"

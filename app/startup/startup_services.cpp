@@ -11,6 +11,7 @@
 #include "device/text/message_font.h"
 #include "device/sprite/scenario_layer_list.h"
 #include "app/settings_dialog/message_settings_page.h"
+#include "save/slot_maintenance.h"
 #include "script/scenario_reset.h"
 #include "script/message_window/scenario_status.h"
 #include "script/variable_reset.h"
@@ -37,7 +38,8 @@ void LoadMenuFrame() {
   MenuFontDesc() = font;
 }
 void RegisterLayerResetCallback() { D3D_AddResetCallback(&RestoreLayerTextures, nullptr); }
-void RemoveTemporarySaveFiles() { NotYetAvailable("RemoveTemporarySaveFiles"); }
+// The only leftover a save can leave is a consumed interrupt save, which comes back.
+void RemoveTemporarySaveFiles() { velkor::save::RestoreInterruptSave(); }
 void ResetScriptVariables(bool firstStart) {
   // The host this creates must already know the bindings and the scenario's event callback.
   InstallScenarioScriptLinks();

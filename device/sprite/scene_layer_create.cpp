@@ -226,6 +226,18 @@ HRESULT CreateCaptureLayer(const char* name, const char* source, float scale, in
   return S_OK;
 }
 
+HRESULT CopyBackBufferToLayer(CLayer& layer) {
+  if (!g_D3DApplication || !g_D3DApplication->device) return E_FAIL;
+  IDirect3DTexture9* texture = layer.texture ? layer.texture->Texture2D() : nullptr;
+  if (!texture) return E_FAIL;
+  IDirect3DDevice9Ex* device = g_D3DApplication->device.get();
+  ComPtr<IDirect3DSurface9> from, to;
+  if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, from.put()))) return E_FAIL;
+  const HRESULT hr = texture->GetSurfaceLevel(0, to.put());
+  if (FAILED(hr)) return hr;
+  return device->StretchRect(from.get(), nullptr, to.get(), nullptr, D3DTEXF_LINEAR);
+}
+
 CSprite* CreateSpriteLayer(const char* file, const char* name) {
   const char* layerName = name ? name : "";
   auto sprite = std::make_unique<CSprite>();

@@ -15,6 +15,9 @@ HRESULT CreateImageLayer(const char* name, int32_t kind, const char* image, int3
 // A picture of the back buffer (null source) or of the plane layer named `source`, `scale` times
 // its size, centred on the game area; S_FALSE without the source layer.
 HRESULT CreateCaptureLayer(const char* name, const char* source, float scale, int32_t priority);
+// Stretches the whole back buffer into the layer's texture with linear filtering.
+class CLayer;
+HRESULT CopyBackBufferToLayer(CLayer& layer);
 // A sprite layer (priority 110) from the sprite file, or a copy of the sprite layer named after
 // "#"; null when neither can be had (the layers of the name are cleared all the same).
 class CSprite;

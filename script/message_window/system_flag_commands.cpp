@@ -11,6 +11,7 @@
 #include "script/message_window/message_window_links.h"
 #include "script/message_window/page_wait_state.h"
 #include "script/message_window/play_modes.h"
+#include "script/scenario_reset.h"
 #include "script/script_music.h"
 #include "script/script_stack.h"
 #include "script/system_flags.h"
@@ -100,16 +101,17 @@ bool GetSystemFlag(int id) {
 }
 
 void LogDebugStatus() {
-  // No save exists yet: the header lines come from an empty header.
+  const SavedHeaderText header = CurrentSavedHeader();
   LogPrintf("%s", "");
-  LogPrintf("AutoSave   : %s", "");
+  LogPrintf("AutoSave   : %s", header.caption.c_str());
   LogPrintf("%s", kHyphens);
-  LogPrintf("size       : %u", 0u);
-  LogPrintf("version    : %u", 0u);
-  LogPrintf("ProductVer : %u.%u.%u", 0u, 0u, 0u);
-  LogPrintf("ProductName: %s", "");
-  LogPrintf("filename   : %s", "");
-  LogPrintf("label      : %s", "");
+  LogPrintf("size       : %u", header.size);
+  LogPrintf("version    : %u", header.version);
+  LogPrintf("ProductVer : %u.%u.%u", header.product_version >> 24, (header.product_version >> 16) & 0xFF,
+            header.product_version & 0xFFFF);
+  LogPrintf("ProductName: %s", header.product_name.c_str());
+  LogPrintf("filename   : %s", header.filename.c_str());
+  LogPrintf("label      : %s", header.label.c_str());
   if (g_SystemFlags[kDebugMsgFlag] != 0) {
     LogPrintf("Flags      :");
     const SystemFlagInfo* table = SystemFlagTable();

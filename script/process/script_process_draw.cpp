@@ -13,6 +13,7 @@
 #include "script/message_window/message_window.h"
 #include "script/message_window/play_modes.h"
 #include "script/message_window/window_planes.h"
+#include "script/periodic_capture.h"
 #include "script/scene_draw.h"
 #include "script/script_process.h"
 #include "script/system_flags.h"
@@ -100,9 +101,10 @@ void DrawWindowText(IDirect3DDevice9Ex* device, int index) {
 
 bool CScriptProcess::draw() {
   IDirect3DDevice9Ex* device = Device();
-  // 1. The scene. 2. The periodic capture waits for `_capture`.
+  // 1. The scene. 2. The periodic capture of `_capture`.
   D3D_SetRenderTarget(nullptr);
   DrawSceneLayers(1.0f);
+  RunPeriodicCapture();
   // 3. The backlog, the buttons' states and the mode indicator.
   DrawBacklog();
   RefreshButtonEnables();

@@ -31,6 +31,7 @@
 #include "script/process/scenario_wait_state.h"
 #include "script/process/script_process_links.h"
 #include "script/records/read_record.h"
+#include "script/periodic_capture.h"
 #include "script/scenario_reset.h"
 #include "script/scenario_state.h"
 #include "script/scene_draw.h"
@@ -358,8 +359,10 @@ void AdvanceWindowSprites(double dt) {
 void EndFrame(double dt) {
   AdvanceWindowSprites(dt);
   UpdateSceneLayers(dt);
+  AdvancePeriodicCapture(dt);
   D3D_SetRenderTarget(nullptr);
   UpdateSavePointState();
+  if (g_SaveSnapshot.save_point_reached) TakePendingSnapshot();
   for (auto& [number, channel] : BackVoiceChannels()) {
     if (channel) channel->Update(dt);
   }
@@ -371,6 +374,8 @@ void EndFrame(double dt) {
   if (g_ScenarioWait.RestartRequested) {
     g_ScenarioWait.RestartRequested = 0;
     RestartGameScript();  // releases every process, this one included
+  } else {
+    RunDeferredScenarioWork();  // a load also releases every process
   }
 }
 

@@ -178,8 +178,10 @@ bool SaveTitleFlags() {
 }
 
 bool LoadTitleFlagData(int32_t number) {
-  // The read record, the choice record and the global data live in the same numbered files.
-  if (number == 900 || number == 901 || number == 980) {
+  // The save slots, the consumed interrupt save, the read and choice records, the key
+  // configuration and the shared save live in the same numbered files.
+  const bool save_file = (number >= 1 && number <= 111) || number == 311;
+  if (save_file || number == 900 || number == 901 || number == 910 || number == 980) {
     LogPrintf("Title: LoadFlag error. save%03d is not a flag file.", number);
     return false;
   }

@@ -57,7 +57,8 @@ TEST_F(ScriptBindings, AScriptSeesTheRegisteredVocabulary) {
   } rows[] = {
       {"type(GetVar)", "function"},
       {"type(_include)", "function"},
-      {"type(_RedefinitionMemoryVar)", "nil"},  // its body waits for the shared save
+      {"type(_RedefinitionMemoryVar)", "function"},
+      {"type(_l2d_motion)", "nil"},  // no body yet
       {"type(_text)", "function"},
       {"type(USERICONINF)", "table"},
       {"type(tolua)", "table"},

@@ -24,6 +24,7 @@
 #include "script/message/message_log.h"
 #include "script/message/text_runs.h"
 #include "script/message_window/page_wait_state.h"
+#include "script/save_thumbnail.h"
 #include "script/script_stack.h"
 #include "tests/script/script_process_fixture.h"
 #include "vlib/resource_names.h"
@@ -54,6 +55,7 @@ class Scene01Sample : public script_test::ScriptProcessTest {
     SceneLayerList().clear();
     ClearScriptVars();
     ScriptProcessTest::TearDown();
+    ReleaseSaveThumbnail();  // its render target goes with the device
     if (g_D3DApplication) {
       DestroyD3DApplication(g_D3DApplication);
       g_D3DApplication = nullptr;
@@ -124,7 +126,8 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
       continue;
     }
     if (g_PageWait.PageWait == 0) continue;
-    if (g_PageWait.page_counter == 4) night_room = FindLayerPlane("BG") != nullptr;
+    // The save point after the choice starts the count again: the night page is its second.
+    if (g_PageWait.page_counter == 2) night_room = FindLayerPlane("BG") != nullptr;
     // The page waits for the reader: another frame does not end it.
     const uint32_t page = g_PageWait.page_counter;
     PlayFrame();
@@ -144,7 +147,7 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
   }
   EXPECT_FALSE(ScriptProcessLeft());
   EXPECT_EQ(GetScriptStackFile(0), nullptr);
-  EXPECT_EQ(g_PageWait.page_counter, 4u);
+  EXPECT_EQ(g_PageWait.page_counter, 2u);
   EXPECT_GE(inputs, 4);
   EXPECT_EQ(choices, 1);
   EXPECT_EQ(links, 1);

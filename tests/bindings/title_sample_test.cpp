@@ -18,6 +18,10 @@
 #include "scene/process/process_stack.h"
 #include "lua/script_host.h"
 #include "lua/script_variables.h"
+#include "platform/codepage/file_names.h"
+#include "save/save_engine.h"
+#include "save/save_files.h"
+#include "save/slot_cache.h"
 #include "script/choices/links.h"
 #include "script/choices/select_menu.h"
 #include "script/message_window/page_wait_state.h"
@@ -52,11 +56,16 @@ class TitleSample : public script_test::ScriptHostTest {
       std::ifstream in(std::string(MARROWEN_SAMPLE_DIR "/script/") + name + ".scb", std::ios::binary);
       WriteScript(name, std::string((std::istreambuf_iterator<char>(in)), {}));
     }
+    // The sample's _global answers the variable reset of a new game, as here.
+    WriteScript("_global", "function initialized(reset_game_data) end\nfunction init() _AddMemoryVerName('ClearCount') end");
     std::filesystem::create_directories(program_.path() / "data");
     for (const char* name : {"title_key", "title_names", "title_balloon", "title_items", "title_anim", "staffroll"}) {
       std::filesystem::copy_file(std::string(MARROWEN_SAMPLE_TABLES "/") + name + ".dat",
                                  program_.path() / "data" / (std::string(name) + ".dat"));
     }
+    std::filesystem::remove_all(SaveFile(0).parent_path());
+    velkor::save::ResetSaveEngine();
+    velkor::save::RefreshSlotInfoCache(true);
     SetTitleImageLoader(FakeImage);
     ResetTitleFlags();
     TitleInputLock = 0;
@@ -67,6 +76,8 @@ class TitleSample : public script_test::ScriptHostTest {
     InitScript();
   }
   void TearDown() override {
+    std::filesystem::remove_all(SaveFile(0).parent_path());
+    velkor::save::ResetSaveEngine();
     CloseTitlePopup();
     ReleaseScript();
     auto& stack = ProcessStack();
@@ -114,6 +125,12 @@ class TitleSample : public script_test::ScriptHostTest {
     }
   }
 
+  static std::filesystem::path SaveFile(int slot) {
+    std::string native = platform::codepage::wide_to_file_name(velkor::save::GetSaveFilePath(1, slot, nullptr));
+    for (char& c : native) c = c == '\\' ? '/' : c;
+    return native;
+  }
+
   bool TitleOnTopAndAwake() const {
     return TitleProcess && GetTopProcess() == TitleProcess && TitleProcess->active && TitleProcess->visible;
   }
@@ -124,8 +141,8 @@ TEST_F(TitleSample, TheStartScriptOpensTheTitleAndItsEntriesLeadOnAndBack) {
   Frames(2);
   ASSERT_TRUE(TitleOnTopAndAwake());
   ASSERT_NE(TitleItemsState, nullptr);
-  EXPECT_EQ(TitleItemsState->items.size(), 4u);
-  EXPECT_EQ(TitleItemsState->cursor.cells.size(), 3u);
+  EXPECT_EQ(TitleItemsState->items.size(), 5u);
+  EXPECT_EQ(TitleItemsState->cursor.cells.size(), 4u);
   EXPECT_EQ(TitleBalloonTexts.size(), 4u);
   EXPECT_EQ(TitleFlagBytes, (std::vector<uint8_t>{1, 1, 1, 0}));
 
@@ -174,6 +191,18 @@ TEST_F(TitleSample, TheStartScriptOpensTheTitleAndItsEntriesLeadOnAndBack) {
   EXPECT_DOUBLE_EQ(StaffRolls.front()->end_time, 22000.0);
   Frames(60, 0.5);
   EXPECT_EQ(StaffProcess, nullptr);
+  EXPECT_TRUE(TitleOnTopAndAwake());
+  EXPECT_EQ(GetScriptVar("ClearCount"), 1);
+
+  // The scene saved at its start and after the choice: "つづきから" resumes the newest save there.
+  EXPECT_TRUE(std::filesystem::exists(SaveFile(100)));
+  ASSERT_TRUE(std::filesystem::exists(SaveFile(101)));
+  Click(600, 680);
+  Frames(3);
+  EXPECT_STREQ(GetScriptStackFile(0), "scene01");
+  EXPECT_STREQ(GetScriptStackLabel(0), "after_choice");
+  EXPECT_EQ(GetScriptVar("ClearCount"), 1) << "memory variables survive the load";
+  PlaySceneThrough();
   EXPECT_TRUE(TitleOnTopAndAwake());
 }
 

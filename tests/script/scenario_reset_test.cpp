@@ -7,6 +7,7 @@
 #include "device/graphics/image_cache.h"
 #include "device/sprite/scenario_layer_text_slot.h"
 #include "scene/process/process_stack.h"
+#include "script/message_window/page_wait_state.h"
 #include "script/scenario_reset.h"
 #include "script/script_music.h"
 #include "script/script_process.h"
@@ -52,7 +53,7 @@ TEST_F(ScenarioResetTest, ResetEmptiesLayersSlotsMenusProcessesAndFlags) {
   HoldCount = 3;
   g_Links.mode = 1;
   ChoiceRecord = {{0, 1}};
-  g_FastForward.page_count = 12;
+  g_PageWait.page_counter = 12;
   g_SaveSnapshot.label = "chapter";
   SystemFlagWord(kDisableInput) = 1;
   SystemFlagWord(kSaveEnable) = 0;
@@ -71,7 +72,7 @@ TEST_F(ScenarioResetTest, ResetEmptiesLayersSlotsMenusProcessesAndFlags) {
   EXPECT_EQ(HoldCount, 0);
   EXPECT_EQ(g_Links.mode, 0);
   EXPECT_TRUE(ChoiceRecord.empty());
-  EXPECT_EQ(g_FastForward.page_count, 0);
+  EXPECT_EQ(g_PageWait.page_counter, 0u);
   EXPECT_TRUE(g_SaveSnapshot.label.empty());
   EXPECT_EQ(SystemFlagWord(kDisableInput), 0);
   EXPECT_EQ(SystemFlagWord(kSaveEnable), 1);
@@ -169,7 +170,7 @@ TEST_F(ScenarioResetTest, FastForwardsStopWhenNothingMovesOrTheScriptEnds) {
   scenario_reset_links_t links;
   links.run_script = [&] { ++steps; };
   SetScenarioResetLinks(links);
-  g_FastForward.page_count = 4;
+  g_PageWait.page_counter = 4;
   EXPECT_TRUE(ReplayAfterLoad());
   EXPECT_EQ(steps, kFastForwardStallLimit);
   EXPECT_FALSE(FastForwarding());
@@ -177,16 +178,16 @@ TEST_F(ScenarioResetTest, FastForwardsStopWhenNothingMovesOrTheScriptEnds) {
 
   // Pages come: the replay stops at the loaded count.
   steps = 0;
-  links.run_script = [&] { ++steps, ++g_FastForward.page_count; };
+  links.run_script = [&] { ++steps, ++g_PageWait.page_counter; };
   SetScenarioResetLinks(links);
-  g_FastForward.page_count = 4;
+  g_PageWait.page_counter = 4;
   EXPECT_TRUE(ReplayAfterLoad());
   EXPECT_EQ(steps, 4);
 
   // The script ends first.
   links.run_script = [] { ReleaseScript(); InitScript(); };
   SetScenarioResetLinks(links);
-  g_FastForward.page_count = 4;
+  g_PageWait.page_counter = 4;
   EXPECT_TRUE(ReplayAfterLoad());
   EXPECT_NE(LogText().find("ReplayAfterLoad: the script ended at page 0 of 4"), std::string::npos);
 }

@@ -13,6 +13,7 @@ struct Command {
 const Command kCommands[] = {
     {"pak", RunPakCommand}, {"cat", RunCatCommand}, {"tree", RunTreeCommand},
     {"zf", RunZfCommand},   {"fld", RunFldCommand}, {"wav", RunWavCommand}, {"records", RunRecordsCommand},
+    {"save", RunSaveCommand},
 };
 
 int usage() {
@@ -28,7 +29,8 @@ int usage() {
       "       marrowen-data fld dump FILE TABLE\n"
       "       marrowen-data fld pack TABLE IN.txt OUT\n"
       "       marrowen-data wav IN.txt OUT.wav\n"
-      "       marrowen-data records IN.txt OUT\n",
+      "       marrowen-data records IN.txt OUT\n"
+      "       marrowen-data save dump FILE\n",
       stderr);
   return 2;
 }

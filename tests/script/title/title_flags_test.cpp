@@ -199,7 +199,8 @@ TEST_F(TitleFlags, LoadingNeedsNamesAndAKeyAndRefusesTheGameFiles) {
   EXPECT_TRUE(TitleFlagBytes.empty());
   EXPECT_NE(LogText().find("Title: LoadFlag error."), std::string::npos);
   TitleScrambleKey = 1;
-  for (int number : {900, 901, 980}) EXPECT_FALSE(LoadTitleFlagData(number)) << number;
+  for (int number : {1, 100, 110, 111, 311, 900, 901, 910, 980}) EXPECT_FALSE(LoadTitleFlagData(number)) << number;
+  EXPECT_TRUE(LoadTitleFlagData(112));
   EXPECT_TRUE(LoadTitleFlagData(950));
   EXPECT_FALSE(SaveTitleFlags()) << "nothing to save while the log is empty";
 }

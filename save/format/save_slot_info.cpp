@@ -1,4 +1,4 @@
-#include "save/save_slot_info.h"
+#include "save/format/save_slot_info.h"
 
 namespace velkor::save {
 

@@ -1,0 +1,12 @@
+#pragma once
+// The save-point bindings (_save and the snapshot requests), the direct load and the memory
+// variables written into the shared save.
+struct lua_State;
+
+int tolua__save(lua_State* L);
+int tolua__saved_label(lua_State* L);
+int tolua__abort_save_point(lua_State* L);
+int tolua__request_snapshot_for_save(lua_State* L);
+int tolua__snapshot_for_save(lua_State* L);
+int tolua__LoadGameData(lua_State* L);
+int tolua__RedefinitionMemoryVar(lua_State* L);
