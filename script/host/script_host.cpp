@@ -7,9 +7,11 @@
 #include "script/host/bit_library.h"
 #include "script/host/fpu_precision.h"
 #include "script/host/global_utilities.h"
+#include "script/host/lua_call.h"
 #include "script/host/lua.h"
 #include "script/host/lua_error_text.h"
 #include "script/host/lua_globals.h"
+#include "script/host/precompiled_chunks.h"
 #include "script/host/script_variables.h"
 #include "vlib/file_layer.h"
 #include "vlib/log.h"
@@ -28,6 +30,7 @@ script_host_links_t hostLinks;
 int SetUpState(lua_State* state) {
   luaL_openlibs(state);
   CloseOutsideAccess(state);
+  RefusePrecompiledChunks(state);
   lua_pushcfunction(state, LuaPrint);
   lua_setglobal(state, "print");
   OpenBitLibraries(state);
@@ -36,9 +39,6 @@ int SetUpState(lua_State* state) {
   if (hostLinks.register_bindings) hostLinks.register_bindings(state);
   return 0;
 }
-
-// Lua runs a chunk that starts with its escape byte as precompiled code, unverified.
-bool IsPrecompiledChunk(const char* bytes, uint32_t size) { return size > 0 && bytes[0] == '\x1b'; }
 
 // `text` cut to at most `limit` bytes, never inside a double-byte character.
 std::string CutText(const std::string& text, size_t limit) {
@@ -163,13 +163,13 @@ bool LoadScript(const char* name) {
   const int handler = lua_gettop(state);
   int status;
   if (IsPrecompiledChunk(bytes, size)) {
-    lua_pushfstring(state, "%s: precompiled chunks are not accepted", name);
+    ReportPrecompiledChunk(state, name);
     status = LUA_ERRSYNTAX;
   } else {
     status = luaL_loadbuffer(state, bytes, size, name);
+    if (status != 0) ReportScriptError(state, status, "loading buffer");
   }
   if (status != 0) {
-    ReportScriptError(state, status, "loading buffer");
     lua_settop(state, top);
     std::free(bytes);
     return false;
@@ -198,7 +198,11 @@ bool CallLuaFunction(const ScriptCallRequest& request) {
   const int top = lua_gettop(state);
   lua_pushcfunction(state, LuaScript->message_handler);
   const int handler = lua_gettop(state);
-  lua_getglobal(state, request.name ? request.name : "");
+  if (const int status = velkor::lua::push_global(state, request.name, handler); status != 0) {
+    ReportScriptError(state, status, CallingFunctionText(request.name).c_str());
+    lua_settop(state, top);
+    return false;
+  }
   if (!lua_isfunction(state, -1)) {
     LogPrintf("%s : %s : %s", kScriptSourcePath, CallingFunctionText(request.name).c_str(),
               "the function not found.");
