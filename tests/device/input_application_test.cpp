@@ -443,6 +443,40 @@ TEST_F(InputApplication, OtherJoystickIsReadThroughItsGuidWithThePovAsStick) {
   EXPECT_EQ(Snapshot().pad.joystick.pov[0], platform::input::kPovCentred);
 }
 
+// A pad button pressed and released between two polls, on both pad paths.
+TEST_F(InputApplication, APadButtonTappedBetweenTwoPollsReadsAsPressedOnce) {
+  Start(true);
+  const auto tap = [](SDL_Joystick* joystick, int button) {
+    SDL_JoystickSetVirtualButton(joystick, button, 1);
+    SDL_JoystickUpdate();
+    SDL_JoystickSetVirtualButton(joystick, button, 0);
+    SDL_JoystickUpdate();
+  };
+  SDL_Joystick* pad = OpenController();
+  ASSERT_NE(pad, nullptr);
+  ASSERT_EQ(DIApplication::SetPadDevice(nullptr, -1), S_OK);
+  DIApplication::Poll();
+  tap(pad, SDL_CONTROLLER_BUTTON_B);
+  DIApplication::Poll();
+  EXPECT_EQ(Snapshot().pad.joystick.buttons[1], kInputDown) << "controller";
+  DIApplication::Poll();
+  EXPECT_EQ(Snapshot().pad.joystick.buttons[1], 0) << "controller";
+  EXPECT_EQ(Snapshot().previous_pad.joystick.buttons[1], kInputDown) << "controller";
+  Detach(pad);
+
+  SDL_Joystick* stick = AttachJoystick();
+  ASSERT_NE(stick, nullptr);
+  const platform::input::JoystickGuid guid = GuidOf(stick);
+  ASSERT_EQ(DIApplication::SetPadDevice(&guid, -1), S_OK);
+  DIApplication::Poll();
+  tap(stick, 7);
+  DIApplication::Poll();
+  EXPECT_EQ(Snapshot().pad.joystick.buttons[7], kInputDown) << "joystick";
+  DIApplication::Poll();
+  EXPECT_EQ(Snapshot().pad.joystick.buttons[7], 0) << "joystick";
+  Detach(stick);
+}
+
 TEST_F(InputApplication, NoPadAttachedLeavesNoPad) {
   Start(true);
   EXPECT_EQ(DIApplication::SetPadDevice(nullptr, -1), S_FALSE);
