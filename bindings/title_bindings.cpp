@@ -264,7 +264,7 @@ int tolua_CheckFullCompFlag(lua_State* L) {
 
 int tolua_SetTitleMode(lua_State* L) {
   ONE_NUMBER("SetTitleMode");
-  TitleMode = IntegerArgument(L, 1);
+  SetTitleMode(IntegerArgument(L, 1));
   return 0;
 }
 

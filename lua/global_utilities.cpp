@@ -2,9 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-// GCC 12 takes std::regex's own function members for uninitialised at -O1.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <regex>
 
 #include "platform/codepage/codepage.h"
 #include "platform/fs/find_files.h"
@@ -215,13 +212,62 @@ std::vector<std::string> ListDirectoryEntries(const char* pattern, bool director
   return names;
 }
 
+namespace {
+
+// The two patterns of the function, scanned by hand: a regular-expression matcher recurses per
+// character and overflows the stack on a long run. The leading run is ^([*@+!]|&[+-]?.)+ ,
+// where '.' is any character but a line end; a tag is [alnum*] or {alnum*}.
+bool IsLineEnd(wchar_t c) { return c == L'\n' || c == L'\r'; }
+bool IsTagLetter(wchar_t c) {
+  return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+}
+
+size_t ControlPrefixLength(const std::wstring& text) {
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    const wchar_t c = text[i];
+    if (c == L'*' || c == L'@' || c == L'+' || c == L'!') {
+      ++i;
+    } else if (c == L'&' && i + 1 < n && (text[i + 1] == L'+' || text[i + 1] == L'-')) {
+      // "&+x" takes three; before a line end or the end the sign itself is the '.'.
+      i += (i + 2 < n && !IsLineEnd(text[i + 2])) ? 3 : 2;
+    } else if (c == L'&' && i + 1 < n && !IsLineEnd(text[i + 1])) {
+      i += 2;
+    } else {
+      break;
+    }
+  }
+  return i;
+}
+
+std::wstring WithoutTags(const std::wstring& text, size_t from) {
+  std::wstring kept;
+  kept.reserve(text.size() - from);
+  size_t i = from;
+  while (i < text.size()) {
+    const wchar_t c = text[i];
+    if (c == L'[' || c == L'{') {
+      const wchar_t close = c == L'[' ? L']' : L'}';
+      size_t j = i + 1;
+      while (j < text.size() && IsTagLetter(text[j])) ++j;
+      if (j < text.size() && text[j] == close) {
+        i = j + 1;
+        continue;
+      }
+    }
+    kept += c;
+    ++i;
+  }
+  return kept;
+}
+
+}  // namespace
+
 std::string RemoveNoPrintChar(const std::string& text, bool strip_prefix) {
-  static const std::wregex kPrefix(L"^([*@+!]|&[\\+\\-]?.)+", std::regex::ECMAScript);
-  static const std::wregex kTags(L"\\[[0-9a-zA-Z]*\\]|\\{[0-9a-zA-Z]*\\}", std::regex::ECMAScript);
   std::wstring wide;
   if (!cp::to_wide(text, cp::kAnsi, wide)) return text;
-  if (strip_prefix) wide = std::regex_replace(wide, kPrefix, L"", std::regex_constants::format_first_only);
-  wide = std::regex_replace(wide, kTags, L"");
+  wide = WithoutTags(wide, strip_prefix ? ControlPrefixLength(wide) : 0);
   std::string result;
   if (!cp::from_wide(wide, cp::kAnsi, result)) return text;
   return result;

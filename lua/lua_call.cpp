@@ -78,6 +78,22 @@ stack_index_t::stack_index_t(lua_State* state, int index)
 
 void stack_index_t::restore_top() const { lua_settop(state, index); }
 
+namespace {
+
+int GetGlobalOfArgument(lua_State* state) {
+  lua_gettable(state, LUA_GLOBALSINDEX);
+  return 1;
+}
+
+}  // namespace
+
+int push_global(lua_State* state, const char* name, int handler) {
+  lua_pushcfunction(state, GetGlobalOfArgument);
+  lua_pushstring(state, name ? name : "");
+  FpuPrecision53 precision;
+  return lua_pcall(state, 1, 1, handler);
+}
+
 void run_once(lua_State* state, const char* key, const std::function<void(lua_State*)>& function) {
   if (!state) return;
   const int top = lua_gettop(state);

@@ -58,6 +58,11 @@ struct stack_index_t {
   int index;
 };
 
+// Pushes the global `name` through a protected call, since a metatable a script set on the
+// globals table may raise an error (or run anything) on the look-up. Returns 0 with the value
+// pushed, or the call's status with its error message pushed (made by `handler` when not 0).
+int push_global(lua_State* state, const char* name, int handler);
+
 // Runs `function` once per state, marked by a light userdata under the global `key`.
 void run_once(lua_State* state, const char* key, const std::function<void(lua_State*)>& function);
 

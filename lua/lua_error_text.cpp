@@ -1,8 +1,9 @@
 #include "lua/lua_error_text.h"
 
+#include <algorithm>
 #include <iomanip>
-#include <sstream>
-#include <vector>
+#include <streambuf>
+#include <unordered_set>
 
 #include "platform/codepage/codepage.h"
 #include "lua/fpu_precision.h"
@@ -29,26 +30,54 @@ bool IsRelativePath(const std::string& path) {
 // Names the dump leaves out: compiler temporaries and the host's own variables.
 bool IsDumpedName(const char* name) { return name && name[0] != '\0' && name[0] != '(' && name[0] != '_'; }
 
+// One dump's walk: each table is written out once, the way down is bounded, and the walk
+// stops once the stream has failed (a budgeted stream fails at its cut).
 struct DumpPath {
-  std::vector<const void*> tables;  // tables on the way down
+  std::unordered_set<const void*> visited;
+  int depth = 0;
+};
+
+// Keeps the first `limit` bytes written and fails the stream on the next one, so that a dump
+// of shared or huge tables stops where the log would cut it anyway.
+class BudgetBuffer : public std::streambuf {
+ public:
+  explicit BudgetBuffer(size_t limit) : limit_(limit) {}
+  std::string& text() { return text_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    if (text_.size() >= limit_) return traits_type::eof();
+    text_ += traits_type::to_char_type(c);
+    return c;
+  }
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+    const size_t room = limit_ - text_.size();
+    const size_t taken = std::min(room, static_cast<size_t>(count));
+    text_.append(bytes, taken);
+    return static_cast<std::streamsize>(taken);
+  }
+
+ private:
+  size_t limit_;
+  std::string text_;
 };
 
 void DumpValue(std::ostream& out, lua_State* L, int index, bool deep_self, bool deep_children, DumpPath& path);
 
 void DumpTable(std::ostream& out, lua_State* L, int index, bool deep_children, DumpPath& path) {
   const void* self = lua_topointer(L, index);
-  bool on_path = false;
-  for (const void* t : path.tables) on_path = on_path || t == self;
-  if (on_path || static_cast<int>(path.tables.size()) >= kMaxDumpDepth || !lua_checkstack(L, 4)) {
+  if (path.visited.count(self) || path.depth >= kMaxDumpDepth || !lua_checkstack(L, 4)) {
     out << "{";
     WritePointer(out, self);
     out << "}";
     return;
   }
-  path.tables.push_back(self);
+  path.visited.insert(self);
+  ++path.depth;
   out << "{";
   const int length = static_cast<int>(lua_objlen(L, index));
-  for (int i = 1; i <= length; ++i) {
+  for (int i = 1; i <= length && out; ++i) {
     if (i > 1) out << ",";
     lua_rawgeti(L, index, i);
     DumpValue(out, L, lua_gettop(L), deep_children, deep_children, path);
@@ -57,7 +86,7 @@ void DumpTable(std::ostream& out, lua_State* L, int index, bool deep_children, D
   if (length > 0) out << ", ";
   bool first = true;
   lua_pushnil(L);
-  while (lua_next(L, index) != 0) {
+  while (out && lua_next(L, index) != 0) {
     const int key = lua_gettop(L) - 1;
     bool in_array = false;
     if (lua_type(L, key) == LUA_TNUMBER) {
@@ -73,8 +102,9 @@ void DumpTable(std::ostream& out, lua_State* L, int index, bool deep_children, D
     }
     lua_pop(L, 1);
   }
+  if (!out) lua_pop(L, 1);  // the key of the walk cut short
   out << "}";
-  path.tables.pop_back();
+  --path.depth;
 }
 
 void DumpUserdata(std::ostream& out, lua_State* L, int index, bool deep_self, DumpPath& path) {
@@ -185,6 +215,29 @@ std::string NormalizeScriptPath(const std::string& text) {
   return narrow;
 }
 
+namespace {
+
+void DumpValueOnce(std::ostream& out, lua_State* state, int index, DumpPath& path) {
+  FpuPrecision53 precision;
+  if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(state) + index + 1;
+  DumpValue(out, state, index, true, true, path);
+}
+
+// The length of the longest start of `text` within `limit` bytes that ends on a whole character.
+size_t WholeCharactersWithin(const char* text, size_t size, size_t limit) {
+  if (size <= limit) return size;
+  size_t end = 0;
+  while (end < limit) {
+    const auto byte = static_cast<unsigned char>(text[end]);
+    const size_t width = ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC)) ? 2 : 1;
+    if (end + width > limit) break;
+    end += width;
+  }
+  return end;
+}
+
+}  // namespace
+
 void DumpLuaValue(std::ostream& out, lua_State* state, int index, bool deep_self, bool deep_children) {
   FpuPrecision53 precision;
   if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(state) + index + 1;
@@ -196,7 +249,8 @@ void DumpLuaCallStack(std::ostream& out, lua_State* state) {
   lua_Debug ar;
   bool wrote_lua_level = false;
   bool first_line = true;
-  for (int level = 0; lua_getstack(state, level, &ar); ++level) {
+  DumpPath path;
+  for (int level = 0; out && lua_getstack(state, level, &ar); ++level) {
     const int top = lua_gettop(state);
     if (!lua_checkstack(state, 8) || !lua_getinfo(state, "Slunf", &ar)) {
       lua_settop(state, top);
@@ -218,7 +272,7 @@ void DumpLuaCallStack(std::ostream& out, lua_State* state) {
         if (!name) break;
         if (IsDumpedName(name)) {
           out << " " << name << "=";
-          DumpLuaValue(out, state, -1, true, true);
+          DumpValueOnce(out, state, -1, path);
         }
         lua_pop(state, 1);
       }
@@ -227,7 +281,7 @@ void DumpLuaCallStack(std::ostream& out, lua_State* state) {
         if (!name) break;
         if (IsDumpedName(name)) {
           out << " " << name << "=";
-          DumpLuaValue(out, state, -1, true, true);
+          DumpValueOnce(out, state, -1, path);
         }
         lua_pop(state, 1);
       }
@@ -237,17 +291,20 @@ void DumpLuaCallStack(std::ostream& out, lua_State* state) {
 }
 
 std::string BuildLuaErrorText(lua_State* state, lua_State* other) {
-  std::ostringstream out;
+  BudgetBuffer budget(kErrorTextBudget);
+  std::ostream out(&budget);
   const int type = lua_type(state, -1);
   if (type == LUA_TSTRING || type == LUA_TNUMBER) {
-    out << NormalizeScriptPath(lua_tostring(state, -1)) << "\r\n";
+    size_t size = 0;
+    const char* message = lua_tolstring(state, -1, &size);
+    out << NormalizeScriptPath(std::string(message, WholeCharactersWithin(message, size, kErrorTextBudget))) << "\r\n";
   } else {
     out << "unknown error\r\n";
   }
   out << "-- Lua call stack\r\n";
   DumpLuaCallStack(out, other ? other : state);
   out << "--\r\n";
-  return out.str();
+  return std::move(budget.text());
 }
 
 int LuaTraceback(lua_State* state) {

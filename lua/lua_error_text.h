@@ -1,6 +1,7 @@
 #pragma once
 // Script errors as log text: the message, then the Lua call stack with the upvalues and locals
 // of every level.
+#include <cstddef>
 #include <ostream>
 #include <string>
 
@@ -15,5 +16,7 @@ void DumpLuaValue(std::ostream& out, lua_State* state, int index, bool deep_self
 // Every "/\" and every lone "/" becomes one backslash.
 std::string NormalizeScriptPath(const std::string& text);
 
-// Deep dumps stop at this depth, and at a table already on the way down.
+// Deep dumps stop at this depth, and at a table already written in the same dump.
 inline constexpr int kMaxDumpDepth = 16;
+// An error text is built up to the length at which the log cuts a script error line.
+inline constexpr size_t kErrorTextBudget = 4095;

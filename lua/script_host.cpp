@@ -8,8 +8,10 @@
 #include "lua/fpu_precision.h"
 #include "lua/global_utilities.h"
 #include "lua/lua.h"
+#include "lua/lua_call.h"
 #include "lua/lua_error_text.h"
 #include "lua/lua_globals.h"
+#include "lua/precompiled_chunks.h"
 #include "lua/script_variables.h"
 #include "vlib/cp932_cut.h"
 #include "vlib/file_layer.h"
@@ -29,6 +31,7 @@ script_host_links_t hostLinks;
 int SetUpState(lua_State* state) {
   luaL_openlibs(state);
   CloseOutsideAccess(state);
+  RefusePrecompiledChunks(state);
   lua_pushcfunction(state, LuaPrint);
   lua_setglobal(state, "print");
   OpenBitLibraries(state);
@@ -38,8 +41,6 @@ int SetUpState(lua_State* state) {
   return 0;
 }
 
-// Lua runs a chunk that starts with its escape byte as precompiled code, unverified.
-bool IsPrecompiledChunk(const char* bytes, uint32_t size) { return size > 0 && bytes[0] == '\x1b'; }
 
 std::string CallingFunctionText(const char* name) {
   return CutCp932(std::string("calling function<") + (name ? name : "") + ">", 299);
@@ -151,13 +152,13 @@ bool LoadScript(const char* name) {
   const int handler = lua_gettop(state);
   int status;
   if (IsPrecompiledChunk(bytes, size)) {
-    lua_pushfstring(state, "%s: precompiled chunks are not accepted", name);
+    ReportPrecompiledChunk(state, name);
     status = LUA_ERRSYNTAX;
   } else {
     status = luaL_loadbuffer(state, bytes, size, name);
+    if (status != 0) ReportScriptError(state, status, "loading buffer");
   }
   if (status != 0) {
-    ReportScriptError(state, status, "loading buffer");
     lua_settop(state, top);
     std::free(bytes);
     return false;
@@ -186,7 +187,11 @@ bool CallLuaFunction(const ScriptCallRequest& request) {
   const int top = lua_gettop(state);
   lua_pushcfunction(state, LuaScript->message_handler);
   const int handler = lua_gettop(state);
-  lua_getglobal(state, request.name ? request.name : "");
+  if (const int status = velkor::lua::push_global(state, request.name, handler); status != 0) {
+    ReportScriptError(state, status, CallingFunctionText(request.name).c_str());
+    lua_settop(state, top);
+    return false;
+  }
   if (!lua_isfunction(state, -1)) {
     LogPrintf("%s : %s : %s", kScriptSourcePath, CallingFunctionText(request.name).c_str(),
               "the function not found.");

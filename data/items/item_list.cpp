@@ -1,6 +1,7 @@
 #include "data/items/item_list.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "battle/bt_config.h"
@@ -8,6 +9,7 @@
 #include "data/sections/game_variables.h"
 #include "data/items/storage_settings.h"
 #include "vlib/info_lookups.h"
+#include "vlib/log.h"
 #include "vlib/packed_writer.h"
 
 namespace velkor::data {
@@ -72,6 +74,23 @@ item_t decode_record(const packed_node_t::array_t& elements) {
     }
   }
   return item;
+}
+
+// A saved stack holds no more than its kind stacks (the moves between the lists count pieces
+// one by one), and a decay is a number. True when something had to change.
+bool clamp_saved_record(item_t& item) {
+  bool clamped = false;
+  if (!item.is_equipment()) {
+    if (item.info != nullptr && item.stack_count > stack_limit_of(item)) {
+      item.stack_count = stack_limit_of(item);
+      clamped = true;
+    }
+    if (!std::isfinite(item.decay)) {
+      item.decay = 0.0f;
+      clamped = true;
+    }
+  }
+  return clamped;
 }
 
 // Takes one piece off a record: equipment and stacks below 2 go whole, with the wearer rule.
@@ -149,18 +168,24 @@ void item_list_t::clear() {
 }
 
 void item_list_t::decode_stored(const packed_node_t& root) {
+  bool clamped = false;
   if (const packed_node_t::array_t* elements = root.array()) {
     limit_ = 0;
     for (size_t at = 0; at < elements->size(); ++at) {
       const packed_node_t& element = (*elements)[at];
       if (const packed_node_t::array_t* record = element.array()) {
         records_.push_back(decode_record(*record));
+        clamped = clamp_saved_record(records_.back()) || clamped;
       } else if (at == 0) {
         limit_ = static_cast<int32_t>(element.as_uint_or(0));
       }
     }
   }
   if (kind_ == kind_t::delivery) limit_ = -1;
+  if (clamped) {
+    const char* name = kind_ == kind_t::bag ? "items" : kind_ == kind_t::storage ? "strage" : "delivery";
+    LogPrintf("GameData: %s: saved values out of range were brought into range.", name);
+  }
 }
 
 std::vector<std::uint8_t> item_list_t::encode() const {
@@ -216,6 +241,34 @@ int32_t item_list_t::add(const item_t& item) {
   return static_cast<int32_t>(list.size() - 1);
 }
 
+int32_t item_list_t::add_pieces(const item_t& item, int32_t count) {
+  item_t piece = item;
+  piece.stack_count = 1;
+  if (count <= 0 || piece.is_equipment() || check_add(piece) != item_ok) return 0;
+  std::vector<item_t>& list = modify();
+  int32_t remaining = count;
+  // Each piece goes to the first record with room, as add() places it.
+  const bool merges = piece.id != 0 && piece.is_identified();
+  const int32_t stack = stack_limit_of(piece);
+  if (merges) {
+    for (item_t& record : list) {
+      if (!record.can_stack_with(piece)) continue;
+      const int32_t room = std::min(stack - record.count(), remaining);
+      if (room <= 0) continue;
+      record.stack_count += room;
+      remaining -= room;
+      if (remaining == 0) return count;
+    }
+  }
+  // Then new records while the list has room, each filled before the next one starts.
+  while (remaining > 0 && static_cast<uint32_t>(list.size()) < static_cast<uint32_t>(limit_)) {
+    piece.stack_count = merges ? std::min(stack, remaining) : 1;
+    list.push_back(piece);
+    remaining -= piece.stack_count;
+  }
+  return count - remaining;
+}
+
 int item_list_t::check_erase(int32_t position) {
   if (!valid_position(position)) return item_not_in_list;
   return records()[static_cast<size_t>(position)].is_worn_cursed() ? item_cursed_in_way : item_ok;
@@ -265,6 +318,19 @@ std::pair<bool, int32_t> item_list_t::move(item_list_t& target, item_list_t& sou
     placed = target.add(piece);
   } while (still_there && whole && target.check_add(piece) == item_ok);
   return {still_there, placed};
+}
+
+std::pair<bool, int32_t> item_list_t::move_what_fits(item_list_t& target, item_list_t& source, int32_t position) {
+  const item_t& record = source.records()[static_cast<size_t>(position)];
+  if (record.is_equipment()) return {move(target, source, position, false).first, 1};
+  const int32_t taken = target.add_pieces(record, record.stack_count);
+  std::vector<item_t>& list = source.modify();
+  if (taken >= list[static_cast<size_t>(position)].stack_count) {
+    list.erase(list.begin() + position);
+    return {false, taken};
+  }
+  list[static_cast<size_t>(position)].stack_count -= taken;
+  return {true, taken};
 }
 
 bool item_list_t::move_all(item_list_t& target, item_list_t& source, int32_t& moved) {

@@ -52,6 +52,9 @@ class item_list_t {
   std::vector<std::uint8_t> encode() const;
 
   int check_add(const item_t& item);
+  // Adds up to `count` pieces of a non-equipment item as that many checked one-piece adds would;
+  // the number taken.
+  int32_t add_pieces(const item_t& item, int32_t count);
   // The position of the record that holds the last piece added.
   int32_t add(const item_t& item);
   int check_erase(int32_t position);
@@ -60,6 +63,10 @@ class item_list_t {
   static int check_move(item_list_t& target, item_list_t& source, int32_t position);
   // (still-there flag, position in the target).
   static std::pair<bool, int32_t> move(item_list_t& target, item_list_t& source, int32_t position, bool whole);
+  // Moves as many pieces of the record as the target takes, with the result of moving them one
+  // at a time while the target's check allows, in one pass over the target. As move(), it
+  // trusts the caller's check of the first piece. (still-there flag, pieces moved).
+  static std::pair<bool, int32_t> move_what_fits(item_list_t& target, item_list_t& source, int32_t position);
   static bool move_all(item_list_t& target, item_list_t& source, int32_t& moved);
   static bool can_move_all(const item_list_t& target, const item_list_t& source, int32_t& moved);
   void merge_stacks();

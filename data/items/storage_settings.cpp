@@ -10,12 +10,21 @@ namespace {
 storage_settings_t cached_settings;
 bool ask_again = true;
 
+int RaiseArgument(lua_State* state) {
+  lua_settop(state, 1);
+  return lua_error(state);
+}
+
 }  // namespace
 
 lua::call_result_t call_storage_settings(lua_State* state) {
   if (state == nullptr) return lua::call_result_t();
   lua::call_t call(state);
-  lua_getglobal(state, "DAT_GetStorageSettings");
+  if (lua::push_global(state, "DAT_GetStorageSettings", 0) != 0) {
+    // The look-up's error is raised again inside the call, so it ends as any failed call does.
+    lua_pushcfunction(state, RaiseArgument);
+    lua_insert(state, -2);
+  }
   return call.call();
 }
 
@@ -32,6 +41,11 @@ storage_settings_t get_storage_settings() {
     cached_settings.maximum = signed_from_number(lua_tonumber(state, answer.index(2)));
     cached_settings.increment = signed_from_number(lua_tonumber(state, answer.index(3)));
     cached_settings.valid = true;
+  } else if (!answer.success) {
+    // Logged as a script error, but a scenario that called in here runs on with the defaults.
+    const int errors = ScriptErrorCount;
+    ReportScriptError(state, LUA_ERRRUN, "calling function<DAT_GetStorageSettings>");
+    ScriptErrorCount = errors;
   }
   return cached_settings;  // the record's destruction drops the results
 }

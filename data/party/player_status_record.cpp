@@ -2,8 +2,10 @@
 
 #include <cfloat>
 #include <climits>
+#include <cmath>
 
 #include "data/sections/game_sections.h"
+#include "vlib/log.h"
 #include "vlib/packed_writer.h"
 
 namespace velkor::data {
@@ -14,6 +16,8 @@ packed_node_t read_root(const std::vector<std::uint8_t>& bytes) {
   return packed_node_t::read(position, bytes.data() + bytes.size(), false);
 }
 
+void LogSavedValuesClamped() { LogPrintf("GameData: status: saved values out of range were brought into range."); }
+
 void decode_valet(valet_status_t& status, const packed_node_t& root) {
   const packed_node_t::array_t* elements = root.array();
   if (elements == nullptr || elements->empty()) return;
@@ -23,6 +27,10 @@ void decode_valet(valet_status_t& status, const packed_node_t& root) {
   ++cursor;
   read_condition_map(status.passives, cursor, end);
   if (cursor != end) status.value = cursor->as_int_or(status.value);
+  if (!std::isfinite(status.hp)) {
+    status.hp = DBL_MAX;
+    LogSavedValuesClamped();
+  }
 }
 
 }  // namespace
@@ -134,6 +142,12 @@ void player_status_t::decode(const packed_node_t& root) {
       if (read.ok) dp = read.value;
     }
     read_condition_map(passives, cursor, end);
+    // A non-finite real comes from no game: each goes back to its field's default.
+    const bool hp_bad = !std::isfinite(hp);
+    const bool dp_bad = !std::isfinite(dp);
+    if (hp_bad) hp = DBL_MAX;
+    if (dp_bad) dp = 0.0f;
+    if (hp_bad || dp_bad) LogSavedValuesClamped();
   }
   for (std::size_t i = 1; i < elements->size(); ++i) {
     const packed_node_t::array_t* entry = (*elements)[i].array();

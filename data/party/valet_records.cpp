@@ -8,6 +8,7 @@
 #include "data/party/imported_valets.h"
 #include "data/party/level_cap.h"
 #include "vlib/info_lookups.h"
+#include "vlib/log.h"
 #include "vlib/packed_writer.h"
 
 namespace velkor::data {
@@ -76,6 +77,7 @@ void valet_table_codec::decode(valet_table_t& table, const packed_node_t& root) 
   for (std::size_t i = 0; i < 7 && i < elements->size(); ++i) lists[i] = (*elements)[i].array();
   if (lists[0] == nullptr) return;
   std::size_t next[7] = {};
+  bool clamped = false;
   for (const packed_node_t& id : *lists[0]) {
     const packed_result_t<int32_t> race = id.as_int();
     if (!race.ok || race.value == 0) continue;
@@ -88,7 +90,14 @@ void valet_table_codec::decode(valet_table_t& table, const packed_node_t& root) 
       const packed_result_t<int32_t> value = (*lists[k])[next[k]++].as_int();
       if (value.ok) *fields[k - 1] = value.value;
     }
+    // Levels no game reaches and negative experience are brought to what the rules allow.
+    const int32_t cap = get_valet_level_limit();
+    for (int32_t* level : {&record.level.level, &record.level.highest}) {
+      if (*level > cap) *level = cap, clamped = true;
+    }
+    if (record.level.experience < 0) record.level.experience = 0, clamped = true;
   }
+  if (clamped) LogPrintf("GameData: dvalet: saved values out of range were brought into range.");
 }
 
 std::vector<std::uint8_t> valet_table_codec::encode(const valet_table_t& table) {

@@ -60,7 +60,12 @@ void move_pieces(item_list_t& target, item_list_t& source) {
       --at;
       continue;
     }
-    if (!item_list_t::move(target, source, at, false).first) at = std::min<int32_t>(at, static_cast<int32_t>(source.records().size())) - 1;
+    const auto [still_there, moved] = item_list_t::move_what_fits(target, source, at);
+    if (!still_there) {
+      at = std::min<int32_t>(at, static_cast<int32_t>(source.records().size())) - 1;
+    } else if (moved == 0) {
+      --at;
+    }
   }
 }
 
@@ -332,8 +337,12 @@ bool DAT_AllStorage(int32_t mode) {
       continue;
     }
     if (worn_uncursed(record) && &target == &holding) destination(record, mode, holding, &remembered);
-    if (!item_list_t::move(target, pack, at, false).first)
+    const auto [still_there, moved] = item_list_t::move_what_fits(target, pack, at);
+    if (!still_there) {
       at = std::min<int32_t>(at, static_cast<int32_t>(pack.records().size())) - 1;
+    } else if (moved == 0) {
+      --at;
+    }
   }
   const bool emptied = pack.records().empty();
   move_pieces(pack, holding);
@@ -358,13 +367,13 @@ int DAT_CanAllStorage(int32_t mode) {
     const item_t& record = pack.records()[static_cast<std::size_t>(at)];
     item_list_t& chosen = destination(record, mode, holding, nullptr);
     item_list_t& target = &chosen == &holding ? holding : stored;
-    const std::size_t size_before = pack.records().size();
-    for (int32_t pieces = record.count() + 1; pieces > 0 && pack.records().size() == size_before; --pieces) {
-      const int code = item_list_t::check_move(target, pack, at);
-      if (code != item_ok) return code;
-      item_list_t::move(target, pack, at, false);
+    const int code = item_list_t::check_move(target, pack, at);
+    if (code != item_ok) return code;
+    if (item_list_t::move_what_fits(target, pack, at).first) {
+      // What stayed behind did not fit: the check says why.
+      const int left = item_list_t::check_move(target, pack, at);
+      return left != item_ok ? left : -1;
     }
-    if (pack.records().size() == size_before) return -1;
   }
   return 0;
 }

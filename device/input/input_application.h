@@ -86,8 +86,11 @@ class DIApplication {
   static void SetActiveWindowQuery(ActiveWindowQuery query);
 
  private:
+  // `pressed` marks what went down since the last poll, so that a press and release that
+  // both fall between two polls still reads as pressed for one poll.
   struct KeyboardRecord {
     std::array<uint8_t, 256> keys{};
+    std::array<uint8_t, 256> pressed{};
     bool raw = false;
   };
   struct MouseRecord {
@@ -95,6 +98,7 @@ class DIApplication {
     int32_t sum_y = 0;
     int32_t wheel = 0;
     std::array<uint8_t, 8> buttons{};
+    std::array<uint8_t, 8> pressed{};
     bool raw = false;
     int16_t last_x = 0;  // message mode only
     int16_t last_y = 0;

@@ -120,6 +120,7 @@ void DIApplication::handle_key(uint32_t virtual_key, bool up, uint32_t scan, uin
     }
   }
   const uint8_t value = up ? 0 : kInputDown;
+  if (!up) keyboard_->pressed[virtual_key] = kInputDown;
   uint8_t& byte = keyboard_->keys[virtual_key];
   if (byte != value) {
     byte = value;
@@ -130,6 +131,7 @@ void DIApplication::handle_key(uint32_t virtual_key, bool up, uint32_t scan, uin
 void DIApplication::set_mouse_button(size_t button, bool down) {
   if (button >= mouse_->buttons.size()) return;
   const uint8_t value = down ? kInputDown : 0;
+  if (down) mouse_->pressed[button] = kInputDown;
   uint8_t& byte = mouse_->buttons[button];
   if (byte != value) {
     byte = value;

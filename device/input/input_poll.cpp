@@ -51,14 +51,21 @@ HRESULT DIApplication::poll() {
   }
 
   s.previous_keys = s.keys;
-  s.keys = keyboard_ ? keyboard_->keys : std::array<uint8_t, 256>{};
+  s.keys = {};
+  if (keyboard_) {
+    for (size_t key = 0; key < s.keys.size(); ++key) s.keys[key] = keyboard_->keys[key] | keyboard_->pressed[key];
+    keyboard_->pressed = {};
+  }
   s.previous_mouse = s.mouse;
   s.mouse = InputMouseState{};
   if (mouse_) {
     s.mouse.x = std::exchange(mouse_->sum_x, 0);
     s.mouse.y = std::exchange(mouse_->sum_y, 0);
     s.mouse.wheel = std::exchange(mouse_->wheel, 0);
-    s.mouse.buttons = mouse_->buttons;
+    for (size_t button = 0; button < s.mouse.buttons.size(); ++button) {
+      s.mouse.buttons[button] = mouse_->buttons[button] | mouse_->pressed[button];
+    }
+    mouse_->pressed = {};
   }
   // The record counts physical buttons; the snapshot's button 0 is the primary one.
   if (s.swap_buttons) std::swap(s.mouse.buttons[0], s.mouse.buttons[1]);
@@ -124,7 +131,7 @@ void DIApplication::release_input() {
   InputSnapshot& s = snapshot_;
   s.previous_keys = s.keys;
   s.keys = {};
-  if (keyboard_) keyboard_->keys = {};
+  if (keyboard_) keyboard_->keys = keyboard_->pressed = {};
   s.previous_mouse = s.mouse;
   s.mouse = InputMouseState{};
   if (mouse_) {
@@ -190,12 +197,14 @@ HRESULT DIApplication::SyncKeyState(bool clear) {
         static_cast<int>(platform::win::VK_LBUTTON), static_cast<int>(platform::win::VK_RBUTTON),
         static_cast<int>(platform::win::VK_MBUTTON), static_cast<int>(platform::win::VK_XBUTTON1),
         static_cast<int>(platform::win::VK_XBUTTON2)};
+    if (clear) mouse.pressed = {};
     for (size_t button = 0; button < mouse.buttons.size(); ++button) {
       const bool from_keys = !clear && button < 5;
       set(mouse.buttons[button], from_keys ? AsyncByte(kButtonKeys[button]) : 0);
     }
   }
   if (self->keyboard_) {
+    if (clear) self->keyboard_->pressed = {};
     std::array<uint8_t, 256>& keys = self->keyboard_->keys;
     for (size_t key = 0; key < keys.size(); ++key) {
       set(keys[key], clear || key == 0 ? 0 : AsyncByte(static_cast<int>(key)));

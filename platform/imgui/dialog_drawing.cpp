@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/codepage/codepage.h"
 #include "platform/win/dialog_input.h"
@@ -299,6 +300,9 @@ void DrawEdit(DialogControl& control, const Box& box, DrawState& state) {
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
   ImGui::SetCursorScreenPos(box.min);
   std::string text = ToUtf8(control.text);
+  if (std::exchange(state.focus_next_edit, false) && !(multi_line && read_only)) {
+    ImGui::SetKeyboardFocusHere();
+  }
   if (multi_line && read_only) {
     // Read-only help and report texts wrap at the field's width, as the system's do.
     ImGui::BeginChild("##text", ImVec2(box.width(), box.height()), true);
@@ -544,6 +548,9 @@ void DrawControl(DialogControl& control, ImVec2 origin, DrawState& state) {
   if (DrawControlImage(control, box, state)) return;
   ImGui::PushID(&control);
   ImGui::BeginDisabled(!control.enabled);
+  // Only an edit box shows the focus (its caret); a request for any other control is spent.
+  state.focus_next_edit = state.interactive && control.dialog && control.dialog->focus_request == &control;
+  if (state.focus_next_edit) control.dialog->focus_request = nullptr;
   switch (control.kind) {
     case ControlKind::PushButton:
     case ControlKind::DefPushButton: DrawPushButton(control, box, state); break;

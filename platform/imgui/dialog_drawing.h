@@ -21,6 +21,8 @@ struct DrawState {
   bool interactive = true;
   // Set while a multi-line edit that takes the Enter key is being edited.
   bool edit_takes_return = false;
+  // Set while drawing the control that is to take the keyboard focus.
+  bool focus_next_edit = false;
   // Hint balloon: the control under the pointer and since when.
   win::DialogControl* hovered = nullptr;
   std::chrono::steady_clock::time_point hovered_since;

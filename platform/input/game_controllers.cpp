@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/input/pad_button_taps.h"
 #include "platform/input/pad_results.h"
 #include "platform/input/pad_system.h"
 
@@ -88,8 +89,10 @@ uint32_t GetControllerState(uint32_t user, ControllerPad* pad) {
       {SDL_CONTROLLER_BUTTON_Y, kPadY},
   };
   ControllerPad read;
+  const SDL_JoystickID instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
   for (const auto& entry : kButtons) {
-    if (SDL_GameControllerGetButton(controller, entry.button)) read.buttons |= entry.bit;
+    const bool tapped = TakeControllerButtonTap(instance, entry.button);
+    if (SDL_GameControllerGetButton(controller, entry.button) || tapped) read.buttons |= entry.bit;
   }
   read.left_trigger = TriggerByte(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
   read.right_trigger = TriggerByte(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));

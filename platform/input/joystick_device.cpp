@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/input/pad_button_taps.h"
 #include "platform/input/pad_results.h"
 #include "platform/input/pad_system.h"
 
@@ -178,7 +179,8 @@ int32_t JoystickDevice::GetDeviceState(JoystickState* state) {
     read.pov[hat] = PovOf(SDL_JoystickGetHat(joystick, static_cast<int>(hat)));
   }
   for (uint32_t button = 0; button < caps_.buttons; ++button) {
-    if (SDL_JoystickGetButton(joystick, static_cast<int>(button))) read.buttons[button] = 0x80;
+    const bool tapped = TakeJoystickButtonTap(instance_id_, button);
+    if (SDL_JoystickGetButton(joystick, static_cast<int>(button)) || tapped) read.buttons[button] = 0x80;
   }
   *state = read;
   return kPadOk;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/input/game_controllers.h"
+#include "platform/input/pad_button_taps.h"
 #include "platform/input/pad_results.h"
 
 namespace platform::input {
@@ -23,6 +24,7 @@ int32_t OpenPadSystem() {
     // Nobody takes joystick events from SDL's queue; left on they would fill it.
     SDL_JoystickEventState(SDL_IGNORE);
     SDL_GameControllerEventState(SDL_IGNORE);
+    StartPadButtonTaps();
   }
   ++open_count;
   return kPadOk;
@@ -32,6 +34,7 @@ void ClosePadSystem() {
   std::lock_guard guard(open_lock);
   if (open_count == 0) return;
   if (--open_count == 0) {
+    StopPadButtonTaps();
     CloseAllControllers();
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   }

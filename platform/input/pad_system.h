@@ -2,7 +2,7 @@
 // The pad service: SDL's game controller and joystick support, opened once for the game's
 // input and closed again with it. Pads are read while the game's window lacks the focus as
 // well (the game itself decides to ignore them then), and their state is read on demand, so
-// SDL queues no joystick or controller events.
+// SDL queues no joystick or controller events but the button presses pad_button_taps notes.
 //
 // Pads belong to the main thread.
 #include <cstdint>

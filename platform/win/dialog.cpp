@@ -164,7 +164,11 @@ Dialog* CreateDialogInternal(const DialogTemplate& layout, Dialog* parent, Dialo
   registry.dialogs.push_back(std::move(created));
   if (parent) parent->children.push_back(&dialog);
 
-  SendMessage(&dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(FirstTabStop(dialog)), param);
+  DialogControl* first = FirstTabStop(dialog);
+  if (SendMessage(&dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param) != 0 && Live(&dialog) &&
+      LiveControl(first)) {
+    dialog.focus_request = first;
+  }
   return Live(&dialog);
 }
 
@@ -299,6 +303,7 @@ bool DestroyWindow(DialogControl* control) {
   auto& controls = control->dialog->controls;
   auto it = std::find_if(controls.begin(), controls.end(),
                          [control](const auto& entry) { return entry.get() == control; });
+  if (control->dialog->focus_request == control) control->dialog->focus_request = nullptr;
   // Up-down controls forget a buddy that goes away.
   for (const auto& other : controls) {
     if (other->buddy == control) other->buddy = nullptr;
@@ -313,6 +318,12 @@ std::vector<Dialog*> LiveDialogs() {
   std::vector<Dialog*> dialogs;
   for (const auto& entry : Dialogs().dialogs) dialogs.push_back(entry.get());
   return dialogs;
+}
+
+bool SetFocus(DialogControl* control) {
+  if (!LiveControl(control)) return false;
+  control->dialog->focus_request = control;
+  return true;
 }
 
 bool IsWindow(Dialog* dialog) { return Live(dialog) != nullptr; }

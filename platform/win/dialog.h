@@ -121,6 +121,9 @@ bool SetWindowTextW(DialogControl* control, const wchar_t* text);
 std::string GetWindowTextA(DialogControl* control);
 std::wstring GetWindowTextW(DialogControl* control);
 bool EnableWindow(DialogControl* control, bool enable);  // returns whether it was disabled
+// Gives the control the keyboard focus (when the dialog is next drawn). A dialog whose
+// WM_INITDIALOG answers non-zero gives it to its first tab stop as it opens.
+bool SetFocus(DialogControl* control);
 bool IsWindowEnabled(DialogControl* control);
 bool ShowWindow(DialogControl* control, int command);    // returns whether it was visible
 bool IsWindowVisible(DialogControl* control);

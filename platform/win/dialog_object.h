@@ -94,6 +94,8 @@ struct Dialog {
   std::vector<std::unique_ptr<DialogControl>> controls;  // layout order
   std::vector<Dialog*> children;                          // child dialogs, creation order
   std::vector<DialogTimer> timers;
+  // The control that takes the keyboard focus when the dialog is next drawn (set as it opens).
+  DialogControl* focus_request = nullptr;
 };
 
 // Every live dialog, in creation order (the renderer looks for the modeless ones to show).

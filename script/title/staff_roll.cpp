@@ -239,7 +239,7 @@ bool CStaffRoll::LoadBytes(const uint8_t* bytes, size_t size) {
         end_time = t0 + D;
       }
     } else {
-      LogWriteA("EndingData Error!");
+      LogWriteA("EndingData Error!\r\n");
     }
   }
   if (!has_end) end_time = t0 + D;
@@ -388,7 +388,7 @@ bool BeginStaffroll(const char* name, bool dark) {
   ReadStaffSkip();
   auto roll = std::make_unique<CStaffRoll>();
   if (!roll->Load(name)) {
-    LogWriteA("staffroll begin error(new CStaffRoll)");
+    LogWriteA("staffroll begin error(new CStaffRoll)\r\n");
     return false;
   }
   StaffRolls.push_back(std::move(roll));

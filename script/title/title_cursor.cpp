@@ -328,8 +328,8 @@ double TitlePadInput(double dt) {
   const auto mouse = [&](int i) { return Pushed(in.mouse[i], in.previous_mouse[i]); };
   if (mouse(0)) Post(win::WM_LBUTTONDOWN, 0);
   if (Released(in.mouse[0], in.previous_mouse[0])) Post(win::WM_LBUTTONUP, 0);
-  if (mouse(1)) Post(win::WM_RBUTTONDOWN, 0);
-  if (Released(in.mouse[1], in.previous_mouse[1])) Post(win::WM_RBUTTONUP, 0);
+  if (mouse(1)) Post(win::WM_RBUTTONDOWN, kTitleBridgeButton);
+  if (Released(in.mouse[1], in.previous_mouse[1])) Post(win::WM_RBUTTONUP, kTitleBridgeButton);
   if (pad(0) || pad(3) || key(0xC3)) Post(win::WM_KEYDOWN, win::VK_RETURN);
   if (pad(1) || pad(2) || key(win::VK_BACK) || key(win::VK_SPACE)) Post(win::WM_KEYDOWN, win::VK_ESCAPE);
   if (mouse(3) || pad(4) || pad(6)) Post(win::WM_KEYDOWN, win::VK_PRIOR);

@@ -76,6 +76,9 @@ struct StickRepeatState {
 extern StickRepeatState TitleStickRepeat;
 
 void ReadStickRepeat(const TitleInputState& input, double dt, int* x, int* y);
+// The bridge's right-button messages carry this in their wparam (no mouse-key flag uses it), so
+// the title can tell them from the system's report of the same press.
+inline constexpr uintptr_t kTitleBridgeButton = 0x10000;
 // Posts the pad and mouse messages to the main window; the title's clock runs ten times as
 // fast while a fast-forward input is held.
 double TitlePadInput(double dt);

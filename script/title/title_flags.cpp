@@ -190,7 +190,7 @@ bool LoadTitleFlagData(int32_t number) {
   TitleFlagLog.clear();
   if (TitleFlagNames.empty() || TitleScrambleKey == 0) {
     TitleFlagBytes.clear();
-    LogWriteA("Title: LoadFlag error.");
+    LogWriteA("Title: LoadFlag error.\r\n");
     return false;
   }
   TitleFlagBytes.assign(TitleFlagNames.size(), 0);
@@ -204,7 +204,7 @@ bool LoadTitleFlagData(int32_t number) {
   if (file.size() <= 9) return true;
   uint32_t header[2] = {ReadWord(file.data()), ReadWord(file.data() + 4)};
   if (!ScrambleWords(header, file.size() - 8, file.data() + 8, TitleScrambleKey)) {
-    LogWriteA("Title: LoadFlag error.");
+    LogWriteA("Title: LoadFlag error.\r\n");
     return false;
   }
   size_t start = 8;
@@ -222,7 +222,7 @@ bool LoadTitleFlagData(int32_t number) {
 bool LoadTitleNameData(const char* name) {
   std::vector<uint8_t> bytes;
   if (!ReadTitleDataFile(name, &bytes) || bytes.size() < 64) {
-    LogWriteA("Title: LoadName error.");
+    LogWriteA("Title: LoadName error.\r\n");
     return false;
   }
   TitleFlagNames.clear();
@@ -235,7 +235,7 @@ bool LoadTitleNameData(const char* name) {
 bool LoadTitleScranbleData(const char* name) {
   std::vector<uint8_t> bytes;
   if (!ReadTitleDataFile(name, &bytes) || bytes.size() < 4) {
-    LogWriteA("Title: LoadScranbleCode error.");
+    LogWriteA("Title: LoadScranbleCode error.\r\n");
     return false;
   }
   TitleScrambleKey = ReadWord(bytes.data());

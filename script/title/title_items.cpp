@@ -222,8 +222,9 @@ bool AddTitleItems(const char* item_file, const char* anim_file) {
                 kMaxCellsPerRecord);
     }
     const int32_t limit = std::min(record.cell_limit, kMaxCellsPerRecord);
-    // Once the limit is reached no later position is visited, so the loops can stop.
-    for (int32_t o = 0; o < outer && visited < limit; ++o) {
+    // Once the limit is reached no later position is visited, so the loops can stop; a row
+    // without cells counts against the limit too, or an empty record could spin for 2^31 rows.
+    for (int32_t o = 0; o < outer && o < limit && visited < limit; ++o) {
       for (int32_t i = 0; i < inner; ++i) {
         if (visited >= limit) break;
         ++visited;
@@ -291,7 +292,7 @@ bool AddTitleItemFiles(const char* item_file, int32_t number, const char* anim_f
       number >= 0 ? FormatTitleFileName(anim_file, number) : std::string(anim_file).substr(0, 259);
   if (!TitleItemsState) return false;
   if (!AddTitleItems(item_name.c_str(), anim_name.c_str())) {
-    LogWriteA("Title: AddItem error.");
+    LogWriteA("Title: AddItem error.\r\n");
     return false;
   }
   return true;
@@ -347,6 +348,14 @@ bool IsHoverClickable() {
   return TitleItemsState->items[static_cast<size_t>(TitleItemsState->hover)]->left_result != -1;
 }
 
+void SetTitleMode(int32_t mode) {
+  if (mode >= kMaxTitleModes) {
+    LogPrintf("Title: SetTitleMode error: mode %d is not below %d.", mode, kMaxTitleModes);
+    return;
+  }
+  TitleMode = mode;
+}
+
 int32_t CurrentTitlePage() {
   if (TitleMode < 0 || static_cast<size_t>(TitleMode) >= TitlePages.size()) return -1;
   return TitlePages[static_cast<size_t>(TitleMode)];
@@ -375,7 +384,7 @@ void SetTitlePageMax(int32_t count) {
 bool LoadTitlePageData(const char* name) {
   std::vector<uint8_t> bytes;
   if (!ReadTitleDataFile(name, &bytes) || bytes.size() < 4) {
-    LogWriteA("Title: LoadPage error.");
+    LogWriteA("Title: LoadPage error.\r\n");
     return false;
   }
   const size_t count = bytes.size() / 4;

@@ -129,6 +129,10 @@ int32_t HitTestTitleItems(platform::win::POINT point);
 void UpdateTitleHover(platform::win::POINT point);
 bool IsHoverClickable();
 
+// `SetTitleMode`: a mode at or past kMaxTitleModes is refused with a log line (the page tables
+// grow to the mode); a negative mode turns paging off.
+constexpr int32_t kMaxTitleModes = 4096;
+void SetTitleMode(int32_t mode);
 int32_t CurrentTitlePage();
 void StoreTitlePage(int32_t page);
 void StepTitlePage(int32_t delta);

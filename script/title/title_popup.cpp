@@ -155,7 +155,7 @@ bool Title::LoadBalloon(const char* name) {
   if (!TitleDataFileExists(name)) return true;
   std::vector<uint8_t> bytes;
   if (!ReadTitleDataFile(name, &bytes) || bytes.size() < 64) {
-    LogWriteA("Title: LoadBalloon error.");
+    LogWriteA("Title: LoadBalloon error.\r\n");
     return false;
   }
   TitleBalloonTexts.resize(bytes.size() / 64);

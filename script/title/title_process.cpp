@@ -80,6 +80,13 @@ bool TopIsNamed(const char* name) {
   return top && top->is_named(name);
 }
 
+// A balloon left open would hang over the scene that follows; the hover clock starts again so
+// that the title's last draw before that scene does not open it anew.
+void RestartTitleBalloon(CTitleItems& list) {
+  RemoveTitleBalloon();
+  list.hover_time = 0.0;
+}
+
 }  // namespace
 
 bool TakeTitleAccessCode(char* typed) {
@@ -123,6 +130,7 @@ bool CTitleProcess::update(double dt) {
     bool choice_call = false;
     if (list.valid(list.pending) && !list.items[static_cast<size_t>(list.pending)]->label.empty()) {
       const CTitleItem& item = *list.items[static_cast<size_t>(list.pending)];
+      RestartTitleBalloon(list);
       // A call that cannot be pushed is dropped; the choice is used up all the same.
       CallScriptPath(item.script.c_str(), item.label.c_str());
       list.last = list.pending;
@@ -142,6 +150,7 @@ bool CTitleProcess::update(double dt) {
     }
   }
   if (!TitleDrawnThisFrame && GetTopProcess() && !TopIsNamed("Title") && !TopIsNamed("SystemMenu")) {
+    RestartTitleBalloon(list);
     draw();
     CaptureBackBuffer(nullptr);
     active = 0;
@@ -157,7 +166,21 @@ bool CTitleProcess::draw() {
   return true;
 }
 
+bool CTitleProcess::IsEchoOfRightPress(uintptr_t wparam) {
+  const bool from_bridge = (wparam & kTitleBridgeButton) != 0;
+  bool& own = from_bridge ? bridge_right_unmatched_ : system_right_unmatched_;
+  bool& other = from_bridge ? system_right_unmatched_ : bridge_right_unmatched_;
+  if (other) {
+    other = false;
+    return true;
+  }
+  own = true;
+  return false;
+}
+
 bool CTitleProcess::hook(HWND window, uint32_t message, uintptr_t wparam, intptr_t) {
+  // Counted before every other check, so a press the pop-up took is not taken again.
+  if (message == win::WM_RBUTTONDOWN && IsEchoOfRightPress(wparam)) return false;
   if (TitleLinks().dialog_mode() || IsTitlePopupOpen()) return true;
   if (!TitleItemsState) return true;
   CTitleItems& list = *TitleItemsState;

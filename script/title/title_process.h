@@ -13,6 +13,14 @@ class CTitleProcess : public CProcess {
   bool update(double dt) override;
   bool draw() override;
   bool hook(HWND window, uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+
+ private:
+  // One right press reaches the hook twice, from the system and from the input bridge, in
+  // either order and possibly after the release; each flag marks a press one source reported
+  // that the other has not echoed yet. True when this button-down is such an echo.
+  bool IsEchoOfRightPress(uintptr_t wparam);
+  bool system_right_unmatched_ = false;
+  bool bridge_right_unmatched_ = false;
 };
 
 extern CTitleProcess* TitleProcess;

@@ -7,6 +7,7 @@
 #include "app/settings/settings.h"
 #include "app/window/text_input_request.h"
 #include "platform/win/dialog_input.h"
+#include "platform/win/dialog_object.h"
 #include "platform/win/message_box.h"
 #include "platform/win/virtual_keys.h"
 
@@ -43,6 +44,7 @@ TEST_F(TextInputDialog, ShowsTheRequestAndMarksItOpen) {
   EXPECT_EQ(GetDlgItemTextA(dialog, 1298), "アリス");
   EXPECT_EQ(request.state, INPUTTEXTINFO::kShown);
   EXPECT_EQ(request.accepted, 0);
+  EXPECT_EQ(dialog->focus_request, GetDlgItem(dialog, 1298)) << "typed keys go to the edit box at once";
 }
 
 TEST_F(TextInputDialog, OkTakesTheTypedTextEvenWhenEmpty) {

@@ -109,9 +109,13 @@ TEST_F(TitleBindings, PagesModesAndTheirFile) {
   EXPECT_EQ(Eval("GetTitlePage()"), "3");
   Run("SetTitleMode(1) SetTitlePage(2) NextTitlePage()");
   EXPECT_EQ(Eval("GetTitlePage()"), "2") << "mode 1 does not page";
+  Run("SetTitleMode(2000000000)");
+  EXPECT_EQ(Eval("GetTitleMode()"), "1") << "a mode no table can hold is refused";
   Run("SetTitlePageMax(4) NextTitlePage()");
   EXPECT_EQ(Eval("GetTitlePage()"), "3");
+  ClearLog();
   EXPECT_EQ(Eval("LoadTitlePageData('absent')"), "false");
+  EXPECT_NE(LogText().find("Title: LoadPage error.\r\n"), std::string::npos);
 }
 
 TEST_F(TitleBindings, AddTitleItemFormatsItsNamesWithTheNumber) {
@@ -120,7 +124,7 @@ TEST_F(TitleBindings, AddTitleItemFormatsItsNamesWithTheNumber) {
   ClearLog();
   EXPECT_EQ(Eval("_AddTitleItem('items%02d', 7, 'anim%d')"), "false");
   EXPECT_NE(LogText().find("data\\items07.dat"), std::string::npos);
-  EXPECT_NE(LogText().find("Title: AddItem error."), std::string::npos);
+  EXPECT_NE(LogText().find("Title: AddItem error.\r\n"), std::string::npos);
   ClearLog();
   EXPECT_EQ(Eval("_AddTitleItem('items%02d', -1, '')"), "false");
   EXPECT_NE(LogText().find("data\\items%02d.dat"), std::string::npos);

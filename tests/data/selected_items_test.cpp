@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
+
+#include <time.h>
 
 #include "data/items/item_list.h"
 #include "data/script_bodies/selected_item_bodies.h"
@@ -154,6 +157,50 @@ TEST_F(SelectedItemsTest, AllStorageLeavesWhatTheStorageCannotTake) {
   EXPECT_FALSE(data::DAT_AllStorage(3));
   EXPECT_EQ(data::storage().records().size(), 1u);
   EXPECT_EQ(data::bag().records().size(), 1u) << "nothing lost, nothing overfilled";
+}
+
+TEST_F(SelectedItemsTest, AllStorageFillsStacksAndNewRecordsAsPieceByPieceMovesWould) {
+  struct Row {
+    int32_t storage_limit;
+    bool emptied;
+    int can_code;
+    std::vector<int32_t> stored;
+    std::vector<int32_t> left;
+  } rows[] = {
+      {3, true, 0, {5, 5, 4}, {}},
+      {2, false, data::item_no_room, {5, 5}, {4}},
+      {1, false, data::item_no_room, {5}, {5, 4}},
+  };
+  for (const Row& row : rows) {
+    data::storage().clear();
+    data::storage().set_limit(row.storage_limit);
+    data::storage().modify() = {Make(kPotion, 4)};
+    Bag({Make(kPotion, 5), Make(kPotion, 5)});
+    EXPECT_EQ(data::DAT_CanAllStorage(3), row.can_code) << row.storage_limit;
+    EXPECT_EQ(Counts(data::bag()), (std::vector<int32_t>{5, 5})) << "the check moves nothing";
+    EXPECT_EQ(data::DAT_AllStorage(3), row.emptied) << row.storage_limit;
+    EXPECT_EQ(Counts(data::storage()), row.stored) << row.storage_limit;
+    EXPECT_EQ(Counts(data::bag()), row.left) << row.storage_limit;
+  }
+}
+
+TEST_F(SelectedItemsTest, AllStorageOfAHugeStackTakesTimeByStacksNotByPieces) {
+  data::storage().set_limit(-1);
+  Bag({Make(kPotion, 100'000)});
+  timespec started{}, ended{};
+  clock_gettime(CLOCK_MONOTONIC, &started);
+  EXPECT_EQ(data::DAT_CanAllStorage(3), 0);
+  EXPECT_TRUE(data::DAT_AllStorage(3));
+  clock_gettime(CLOCK_MONOTONIC, &ended);
+  EXPECT_LT(ended.tv_sec - started.tv_sec, 1);
+  EXPECT_EQ(data::storage().records().size(), 20'000u);
+  // A stack no save can hold any more still counts without overflow.
+  data::storage().clear();
+  data::storage().set_limit(2);
+  Bag({Make(kPotion, INT32_MAX)});
+  EXPECT_EQ(data::DAT_CanAllStorage(3), data::item_no_room);
+  EXPECT_FALSE(data::DAT_AllStorage(3));
+  EXPECT_EQ(Counts(data::bag()), (std::vector<int32_t>{INT32_MAX - 10}));
 }
 
 TEST_F(SelectedItemsTest, StaticFlagsAndStackLimit) {

@@ -88,6 +88,37 @@ TEST_F(StorageSettings, UnusableAnswersKeepTheAnswerInForce) {
   }
 }
 
+TEST_F(StorageSettings, AFailingQueryIsLoggedOnceAndTheScenarioGoesOn) {
+  const struct Row {
+    const char* name;
+    const char* chunk;
+    const char* logged;
+  } rows[] = {
+      {"an error", "function DAT_GetStorageSettings() error('no storage today') end", "no storage today"},
+      {"a missing function", "", "attempt to call"},
+      {"a guard on the globals", "setmetatable(_G, {__index = function(t, k) error('undeclared ' .. k, 2) end})",
+       "undeclared DAT_GetStorageSettings"},
+  };
+  for (const Row& row : rows) {
+    ResetWithoutScript();
+    ASSERT_EQ(luaL_dostring(host_.state, "DAT_GetStorageSettings = nil"), 0);
+    ASSERT_EQ(luaL_dostring(host_.state, row.chunk), 0) << row.name;
+    ScriptErrorCount = 0;
+    testing::internal::CaptureStderr();
+    data::get_storage_settings();
+    data::get_storage_settings();
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string line = "script\\LuaScript : calling function<DAT_GetStorageSettings> : SCRIPT RUNTIME ERROR : ";
+    const size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << row.name << "\n" << log;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "once: " << row.name;
+    EXPECT_NE(log.find(row.logged), std::string::npos) << row.name << "\n" << log;
+    EXPECT_EQ(ScriptErrorCount, 0) << "a scenario that asked runs on: " << row.name;
+    lua_pushnil(host_.state);
+    lua_setmetatable(host_.state, LUA_GLOBALSINDEX);
+  }
+}
+
 TEST_F(StorageSettings, MissingFunctionIsNoSuccessAndNoResults) {
   const int top = lua_gettop(host_.state);
   {

@@ -153,6 +153,52 @@ TEST_F(InputApplication, SwappedButtonsMakePhysicalLeftTheSecondButtonInBothMode
   EXPECT_EQ(Snapshot().mouse.buttons[4], kInputDown);
 }
 
+// A press and release that both fall between two polls (a tap on a slow frame) read as
+// pressed for one poll, then released.
+TEST_F(InputApplication, ATapBetweenTwoPollsReadsAsPressedOnce) {
+  struct Row {
+    const char* name;
+    bool raw;
+    void (*tap)();
+    bool is_key;
+    size_t index;
+  } rows[] = {
+      {"raw key", true, [] { PushKey(SDL_SCANCODE_RETURN, true), PushKey(SDL_SCANCODE_RETURN, false); }, true, 0x0D},
+      {"key messages", false,
+       [] {
+         DIApplication::HandleMessage(win::WM_KEYDOWN, 'Z', KeyLParam(0x2C, false));
+         DIApplication::HandleMessage(win::WM_KEYUP, 'Z', KeyLParam(0x2C, false));
+       },
+       true, 'Z'},
+      {"raw button", true, [] { PushButton(SDL_BUTTON_RIGHT, true), PushButton(SDL_BUTTON_RIGHT, false); }, false, 1},
+      {"button messages", false,
+       [] {
+         DIApplication::HandleMessage(win::WM_LBUTTONDOWN, 0, 0);
+         DIApplication::HandleMessage(win::WM_LBUTTONUP, 0, 0);
+       },
+       false, 0},
+  };
+  for (const Row& row : rows) {
+    Start(row.raw);
+    const auto read = [&](bool previous) {
+      const InputSnapshot& s = Snapshot();
+      if (row.is_key) return (previous ? s.previous_keys : s.keys)[row.index];
+      return (previous ? s.previous_mouse : s.mouse).buttons[row.index];
+    };
+    DIApplication::Poll();
+    row.tap();
+    DIApplication::Poll();
+    EXPECT_EQ(read(false), kInputDown) << row.name;
+    EXPECT_EQ(read(true), 0) << row.name;
+    DIApplication::Poll();
+    EXPECT_EQ(read(false), 0) << row.name;
+    EXPECT_EQ(read(true), kInputDown) << row.name;
+    DIApplication::Poll();
+    EXPECT_EQ(read(true), 0) << row.name << ": pressed once";
+    DIApplication::Terminate();
+  }
+}
+
 TEST_F(InputApplication, MovementAndWheelAreSummedUntilThePoll) {
   Start(false);
   DIApplication::HandleMessage(win::WM_MOUSEMOVE, 0, win::MAKELPARAM(10, 20));
@@ -395,6 +441,40 @@ TEST_F(InputApplication, OtherJoystickIsReadThroughItsGuidWithThePovAsStick) {
   EXPECT_EQ(log, "");
   EXPECT_EQ(Snapshot().pad.joystick.buttons[7], 0);
   EXPECT_EQ(Snapshot().pad.joystick.pov[0], platform::input::kPovCentred);
+}
+
+// A pad button pressed and released between two polls, on both pad paths.
+TEST_F(InputApplication, APadButtonTappedBetweenTwoPollsReadsAsPressedOnce) {
+  Start(true);
+  const auto tap = [](SDL_Joystick* joystick, int button) {
+    SDL_JoystickSetVirtualButton(joystick, button, 1);
+    SDL_JoystickUpdate();
+    SDL_JoystickSetVirtualButton(joystick, button, 0);
+    SDL_JoystickUpdate();
+  };
+  SDL_Joystick* pad = OpenController();
+  ASSERT_NE(pad, nullptr);
+  ASSERT_EQ(DIApplication::SetPadDevice(nullptr, -1), S_OK);
+  DIApplication::Poll();
+  tap(pad, SDL_CONTROLLER_BUTTON_B);
+  DIApplication::Poll();
+  EXPECT_EQ(Snapshot().pad.joystick.buttons[1], kInputDown) << "controller";
+  DIApplication::Poll();
+  EXPECT_EQ(Snapshot().pad.joystick.buttons[1], 0) << "controller";
+  EXPECT_EQ(Snapshot().previous_pad.joystick.buttons[1], kInputDown) << "controller";
+  Detach(pad);
+
+  SDL_Joystick* stick = AttachJoystick();
+  ASSERT_NE(stick, nullptr);
+  const platform::input::JoystickGuid guid = GuidOf(stick);
+  ASSERT_EQ(DIApplication::SetPadDevice(&guid, -1), S_OK);
+  DIApplication::Poll();
+  tap(stick, 7);
+  DIApplication::Poll();
+  EXPECT_EQ(Snapshot().pad.joystick.buttons[7], kInputDown) << "joystick";
+  DIApplication::Poll();
+  EXPECT_EQ(Snapshot().pad.joystick.buttons[7], 0) << "joystick";
+  Detach(stick);
 }
 
 TEST_F(InputApplication, NoPadAttachedLeavesNoPad) {

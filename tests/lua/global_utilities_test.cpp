@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "lua/script_host.h"
 #include "tests/script/script_test_host.h"
@@ -63,6 +64,32 @@ TEST_F(GlobalUtilities, MessageTextLosesTagsAndOnRequestItsLeadingMarks) {
   InitScript();
   EXPECT_EQ(Eval("_remove_no_print_char('!x[1]y')"), "!xy");
   EXPECT_EQ(Eval("_remove_no_print_char()"), "");
+}
+
+// The rules as the regular expressions they are, for short texts.
+std::string ByRegex(const std::string& text, bool strip_prefix) {
+  static const std::regex prefix("^([*@+!]|&[\\+\\-]?.)+", std::regex::ECMAScript);
+  static const std::regex tags("\\[[0-9a-zA-Z]*\\]|\\{[0-9a-zA-Z]*\\}", std::regex::ECMAScript);
+  std::string kept = text;
+  if (strip_prefix) kept = std::regex_replace(kept, prefix, "", std::regex_constants::format_first_only);
+  return std::regex_replace(kept, tags, "");
+}
+
+TEST_F(GlobalUtilities, RemovingMarksAgreesWithThePatternsAndTakesLongTexts) {
+  const std::string texts[] = {
+      "",      "&",      "&+",     "&-",    "&+\n",   "&\nx",  "&\rx",  "&+x&-y&zq", "!!*@+x", "&+\r",
+      "[",     "[a",     "[a]",    "[a-]",  "[[a]]",  "{1}{",  "{}[]",  "a{b}c[d]e", "x&a",    "*[a]x",
+      "&[a]x", "&+[a]",  "[a]&ax", "]a[",   "{a]",    "@",     "&&&a",  "&-&+&!x",
+  };
+  for (const std::string& text : texts) {
+    for (bool strip : {true, false}) EXPECT_EQ(RemoveNoPrintChar(text, strip), ByRegex(text, strip)) << text << strip;
+  }
+  EXPECT_EQ(RemoveNoPrintChar(std::string(20000, '*') + "x", true), "x");
+  EXPECT_EQ(RemoveNoPrintChar("[" + std::string(200000, 'a') + "]", false), "");
+  EXPECT_EQ(RemoveNoPrintChar(std::string(100000, '&'), true), "");
+  InitScript();
+  EXPECT_EQ(Eval("_remove_no_print_char(string.rep('*', 20000) .. 'x', true)"), "x");
+  EXPECT_EQ(Eval("#_remove_no_print_char('[' .. string.rep('a', 200000) .. ']')"), "0");
 }
 
 TEST_F(GlobalUtilities, FindListsFilesOrFoldersWithoutHiddenOnes) {

@@ -107,6 +107,37 @@ TEST_F(ScriptHost, PrecompiledChunksAreRefused) {
   EXPECT_FALSE(Load("compiled"));
   EXPECT_EQ(Eval("pwned"), "nil");
   EXPECT_NE(LogText().find(" : loading buffer : SCRIPT SYNTAX ERROR : "), std::string::npos);
+
+  // Every loader a script reaches refuses them too, with the host's line.
+  WriteScript("hashbang", "#!/usr/bin/lua\n" + bytes);
+  program_.write("script/compiled_module.lua", bytes);
+  const std::string folder = (program_.path() / "script").string();
+  Run("package.path = '" + folder + "/?.lua'");
+  const std::string loaders[] = {
+      "loadstring(string.dump(function() pwned = true end))()",
+      "local parts = {string.dump(function() pwned = true end)} "
+      "load(function() return table.remove(parts, 1) end)()",
+      "loadfile('" + folder + "/compiled.scb')()",
+      "dofile('" + folder + "/compiled.scb')",
+      "dofile('" + folder + "/hashbang.scb')",
+      "require('compiled_module')",
+  };
+  for (const std::string& loader : loaders) {
+    ClearLog();
+    EXPECT_NE(Run(loader), "") << loader;
+    EXPECT_EQ(Eval("pwned"), "nil") << loader;
+    EXPECT_NE(LogText().find(" : loading buffer : SCRIPT SYNTAX ERROR : "), std::string::npos) << loader;
+    EXPECT_NE(LogText().find(": precompiled chunks are not accepted"), std::string::npos) << loader;
+  }
+  // Source still loads through each of them.
+  WriteScript("source", "#!/usr/bin/lua\nreturn 41 + 1\n");
+  program_.write("script/source_module.lua", "return 'module'");
+  EXPECT_EQ(Eval("loadstring('return 1')()"), "1");
+  EXPECT_EQ(Eval("load(function() if not done then done = true return 'return 2' end end)()"), "2");
+  EXPECT_EQ(Eval("loadfile('" + folder + "/source.scb')()"), "42");
+  EXPECT_EQ(Eval("dofile('" + folder + "/source.scb')"), "42");
+  EXPECT_EQ(Eval("require('source_module')"), "module");
+  EXPECT_EQ(Eval("select(2, loadfile('" + folder + "/absent.scb'))"), "cannot open " + folder + "/absent.scb: No such file or directory");
 }
 
 TEST_F(ScriptHost, CallPassesArgumentsAndReadsResultsByKind) {

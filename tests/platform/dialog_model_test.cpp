@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/win/dialog.h"
+#include "platform/win/dialog_object.h"
 #include "platform/win/message_box.h"
 #include "platform/win/message_queue.h"
 
@@ -103,6 +104,26 @@ TEST_F(DialogModelTest, InitDialogArrivesWithTheParameterAfterTheControlsExist) 
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 30)));
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 30)));
   DestroyWindow(dialog);
+}
+
+TEST_F(DialogModelTest, TheFirstTabStopTakesTheFocusUnlessTheInitialisationNamesAnother) {
+  Dialog* dialog = Make();
+  EXPECT_EQ(dialog->focus_request, GetDlgItem(dialog, 1)) << "WM_INITDIALOG answered 1";
+
+  auto chooses = [](Dialog* d, UINT message, WPARAM, LPARAM) -> INT_PTR {
+    if (message == WM_INITDIALOG) SetFocus(GetDlgItem(d, 2));
+    return 0;
+  };
+  Dialog* chosen = CreateDialogParamA(kLayout, nullptr, chooses, 0);
+  made.push_back(chosen);
+  EXPECT_EQ(chosen->focus_request, GetDlgItem(chosen, 2));
+  DestroyWindow(GetDlgItem(chosen, 2));
+  EXPECT_EQ(chosen->focus_request, nullptr) << "a destroyed control is forgotten";
+
+  auto declines = [](Dialog*, UINT, WPARAM, LPARAM) -> INT_PTR { return 0; };
+  Dialog* plain = CreateDialogParamA(kLayout, nullptr, declines, 0);
+  made.push_back(plain);
+  EXPECT_EQ(plain->focus_request, nullptr);
 }
 
 TEST_F(DialogModelTest, ControlRectanglesFollowTheFontsDialogUnits) {

@@ -181,7 +181,7 @@ TEST(TitlePad, ButtonsBecomeMessagesInOrderAndCtrlSpeedsTheClock) {
   EXPECT_EQ(TitlePadInput(0.5), 0.5);
   const auto posted = TakePosted();
   const std::vector<std::pair<uint32_t, uintptr_t>> expected = {
-      {win::WM_LBUTTONDOWN, 0}, {win::WM_RBUTTONUP, 0}, {win::WM_KEYDOWN, 13}, {win::WM_KEYDOWN, 27}, {win::WM_KEYDOWN, 34}};
+      {win::WM_LBUTTONDOWN, 0}, {win::WM_RBUTTONUP, kTitleBridgeButton}, {win::WM_KEYDOWN, 13}, {win::WM_KEYDOWN, 27}, {win::WM_KEYDOWN, 34}};
   EXPECT_EQ(posted, expected);
 
   fakeInput = TitleInputState{};

@@ -188,7 +188,7 @@ TEST_F(TitleFlags, ShortMissingPlainAndBadFiles) {
   WriteFlagFile(954, std::string("\7\0\0\0\0\0\0\0b\0", 10));
   ClearLog();
   EXPECT_FALSE(LoadTitleFlagData(954));
-  EXPECT_NE(LogText().find("Title: LoadFlag error."), std::string::npos);
+  EXPECT_NE(LogText().find("Title: LoadFlag error.\r\n"), std::string::npos);
   EXPECT_EQ(TitleFlagBytes, (std::vector<uint8_t>{0, 0}));
 }
 
@@ -197,7 +197,7 @@ TEST_F(TitleFlags, LoadingNeedsNamesAndAKeyAndRefusesTheGameFiles) {
   ClearLog();
   EXPECT_FALSE(LoadTitleFlagData(950));  // no key
   EXPECT_TRUE(TitleFlagBytes.empty());
-  EXPECT_NE(LogText().find("Title: LoadFlag error."), std::string::npos);
+  EXPECT_NE(LogText().find("Title: LoadFlag error.\r\n"), std::string::npos);
   TitleScrambleKey = 1;
   for (int number : {1, 100, 110, 111, 311, 900, 901, 910, 980}) EXPECT_FALSE(LoadTitleFlagData(number)) << number;
   EXPECT_TRUE(LoadTitleFlagData(112));
@@ -217,11 +217,11 @@ TEST_F(TitleFlags, NameScrambleAndByteFiles) {
   ClearLog();
   EXPECT_FALSE(LoadTitleNameData("short"));
   EXPECT_EQ(TitleFlagNames.size(), 3u);
-  EXPECT_NE(LogText().find("Title: LoadName error."), std::string::npos);
+  EXPECT_NE(LogText().find("Title: LoadName error.\r\n"), std::string::npos);
   EXPECT_TRUE(LoadTitleScranbleData("key"));
   EXPECT_EQ(TitleScrambleKey, 0x1234u);
   EXPECT_FALSE(LoadTitleScranbleData("absent"));
-  EXPECT_NE(LogText().find("Title: LoadScranbleCode error."), std::string::npos);
+  EXPECT_NE(LogText().find("Title: LoadScranbleCode error.\r\n"), std::string::npos);
 
   ASSERT_TRUE(LoadTitleFlagData(960));
   SetSave99Flag(1, 0x1FF);

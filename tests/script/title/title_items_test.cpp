@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include <time.h>
+
 #include "device/graphics/d3d_texture.h"
 #include "device/sprite/scene_layers.h"
 #include "script/title/title_flags.h"
@@ -303,6 +305,31 @@ TEST_F(TitleItems, AHugeGridIsBoundedAndEndsAtItsLimit) {
   ASSERT_TRUE(AddTitleItems("huge", ""));
   EXPECT_EQ(TitleItemsState->items.size(), 4096u);
   EXPECT_NE(LogText().find("cell limit 2147483647 lowered to 4096"), std::string::npos);
+}
+
+TEST_F(TitleItems, RowsWithoutCellsStopAtTheCellLimit) {
+  WriteItems("empty_rows", {Grid(0, 0x7FFFFFFF, 3, 1), Grid(0, 0x7FFFFFFF, 0x7FFFFFFF, 1), Grid(1, 1, 1, 1)});
+  timespec started{}, ended{};
+  clock_gettime(CLOCK_MONOTONIC, &started);
+  ASSERT_TRUE(AddTitleItems("empty_rows", ""));
+  clock_gettime(CLOCK_MONOTONIC, &ended);
+  EXPECT_LT(ended.tv_sec - started.tv_sec, 1) << "an empty row is still a row";
+  EXPECT_EQ(TitleItemsState->items.size(), 1u);
+}
+
+TEST_F(TitleItems, AModePastTheTitleTablesIsRefused) {
+  SetTitleMode(2);
+  SetTitleMode(2'000'000'000);
+  EXPECT_EQ(TitleMode, 2);
+  EXPECT_NE(LogText().find("Title: SetTitleMode error: mode 2000000000 is not below 4096.\r\n"), std::string::npos);
+  SetTitlePageMax(5);
+  SetTitleMode(kMaxTitleModes);
+  SetTitlePageMax(7);
+  EXPECT_EQ(TitlePageMax.size(), 3u);
+  SetTitleMode(-5);
+  EXPECT_EQ(TitleMode, -5) << "a negative mode turns paging off";
+  SetTitleMode(kMaxTitleModes - 1);
+  EXPECT_EQ(TitleMode, kMaxTitleModes - 1);
 }
 
 TEST_F(TitleItems, HitTestAndHoverFollowThePress) {

@@ -106,7 +106,7 @@ TEST_F(TitlePopupTest, BalloonTextsComeInSixtyFourByteSlots) {
   EXPECT_EQ(TitleBalloonTexts.size(), 2u);
   ClearLog();
   EXPECT_FALSE(Title::LoadBalloon("short"));
-  EXPECT_NE(LogText().find("Title: LoadBalloon error."), std::string::npos);
+  EXPECT_NE(LogText().find("Title: LoadBalloon error.\r\n"), std::string::npos);
 }
 
 }  // namespace

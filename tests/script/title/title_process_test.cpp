@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/win/cursor.h"
 #include "platform/win/message_queue.h"
@@ -108,6 +110,46 @@ TEST_F(TitleProcessTest, RightClicksChooseAtOnceAndLatchUntilTheRelease) {
   EXPECT_EQ(GetScriptVar("Result"), 16);
 }
 
+TEST_F(TitleProcessTest, OneRightPressReportedByTheSystemAndTheBridgeChoosesOnce) {
+  // The orders seen in the game: the bridge's poll may fall before the press, between press
+  // and release, or after the release of a quick click.
+  struct Row {
+    const char* name;
+    std::vector<std::pair<uint32_t, uintptr_t>> messages;
+    int choices;
+  } rows[] = {
+      {"bridge after the release",
+       {{win::WM_RBUTTONDOWN, 0}, {win::WM_RBUTTONUP, 0}, {win::WM_RBUTTONDOWN, kTitleBridgeButton},
+        {win::WM_RBUTTONUP, kTitleBridgeButton}},
+       1},
+      {"bridge first",
+       {{win::WM_RBUTTONDOWN, kTitleBridgeButton}, {win::WM_RBUTTONDOWN, 0}, {win::WM_RBUTTONUP, kTitleBridgeButton},
+        {win::WM_RBUTTONUP, 0}},
+       1},
+      {"two quick clicks", {{win::WM_RBUTTONDOWN, 0}, {win::WM_RBUTTONUP, 0}, {win::WM_RBUTTONDOWN, kTitleBridgeButton},
+        {win::WM_RBUTTONUP, kTitleBridgeButton}, {win::WM_RBUTTONDOWN, 0}, {win::WM_RBUTTONUP, 0},
+        {win::WM_RBUTTONDOWN, kTitleBridgeButton}, {win::WM_RBUTTONUP, kTitleBridgeButton}},
+       2},
+      {"the system alone (the bridge missed them)",
+       {{win::WM_RBUTTONDOWN, 0}, {win::WM_RBUTTONUP, 0}, {win::WM_RBUTTONDOWN, 0}, {win::WM_RBUTTONUP, 0}},
+       2},
+  };
+  for (const Row& row : rows) {
+    ReleaseTitleProcess();
+    InitTitleItems();
+    AddItem({200, 0, 300, 50}, 6, 16, "");
+    ExecTitle();
+    int choices = 0;
+    win::SetCursorPos(210, 10);
+    for (const auto& [message, wparam] : row.messages) {
+      List().pending = -1;
+      TitleProcess->hook(nullptr, message, wparam, 0);
+      if (List().pending == 0) ++choices;
+    }
+    EXPECT_EQ(choices, row.choices) << row.name;
+  }
+}
+
 TEST_F(TitleProcessTest, TheInputLockAndOtherMessagesPassOn) {
   TitleInputLock = 1;
   EXPECT_TRUE(Send(win::WM_LBUTTONDOWN, 10, 10));
@@ -127,6 +169,8 @@ TEST_F(TitleProcessTest, TheUpdateUsesUpThePendingChoiceEvenWhenTheCallFails) {
   TitleProcess->update(0.25);
   EXPECT_EQ(List().pending, -1);
   EXPECT_EQ(List().last, 1);
+  EXPECT_DOUBLE_EQ(List().hover_time, 0.0) << "the call restarts the balloon's clock";
+  TitleProcess->update(0.25);
   EXPECT_DOUBLE_EQ(List().hover_time, 0.25);
 }
 
