@@ -48,6 +48,7 @@ class SettingsTest : public ::testing::Test {
     ResetCustomKeysForTest();
   }
 
+  test_support::SavedEnvironment saved_environment;
   test_support::TempFolder home;
 };
 
