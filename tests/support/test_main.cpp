@@ -38,11 +38,14 @@ class RerunCommands : public testing::EmptyTestEventListener {
  public:
   explicit RerunCommands(std::string program) : program_(std::move(program)) {}
 
+  // GoogleTest moves the seed on at the end of each iteration: the one that ordered it is kept.
+  void OnTestIterationStart(const testing::UnitTest& unit, int) override { seed_ = unit.random_seed(); }
+
   void OnTestEnd(const testing::TestInfo& test) override {
     if (test.result()->Failed()) failed_.push_back(std::string(test.test_suite_name()) + "." + test.name());
   }
 
-  void OnTestProgramEnd(const testing::UnitTest& unit) override {
+  void OnTestProgramEnd(const testing::UnitTest&) override {
     if (failed_.empty()) return;
     const std::string shards = EnvironmentValue("GTEST_TOTAL_SHARDS");
     const std::string index = EnvironmentValue("GTEST_SHARD_INDEX");
@@ -56,7 +59,7 @@ class RerunCommands : public testing::EmptyTestEventListener {
     for (const std::string& name : failed_) std::printf("  %s\n", name.c_str());
     if (testing::GTEST_FLAG(shuffle)) {
       std::printf("Rerun the shard in the same order:\n  %s%s --gtest_shuffle --gtest_random_seed=%d\n",
-                  shard_environment.c_str(), program_.c_str(), unit.random_seed());
+                  shard_environment.c_str(), program_.c_str(), seed_);
     }
     std::printf("Rerun a test alone:\n");
     for (const std::string& name : failed_)
@@ -67,6 +70,7 @@ class RerunCommands : public testing::EmptyTestEventListener {
  private:
   std::string program_;
   std::vector<std::string> failed_;
+  int seed_ = 0;
 };
 
 // The program's own path, so that the printed commands work from any folder.
