@@ -56,6 +56,9 @@ class TextDrawTest : public test_support::HeadlessDeviceTest {
 
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(CreateDevice(kWidth, kHeight));
+    // A fresh rasteriser: its font cache keeps what a test without one asked for, fonts that
+    // could not be made then.
+    GDIPLUS::Terminate();
     GDIPLUS::Initialize();
     SetProgramFolder(program_.path().wstring());
     ClearImageCache();
