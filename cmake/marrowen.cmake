@@ -24,9 +24,16 @@ function(marrowen_library name dirs)
   endif()
 endfunction()
 
-# marrowen_test(NAME DIR [DEPS ...]): one GoogleTest program from every test source of DIR.
+# marrowen_test(NAME DIR [SHARDS n] [ALONE filter...] [DEPS ...]): one GoogleTest program from
+# every test source of DIR. ctest runs it as SHARDS processes (default 1) side by side, each
+# running its share of the tests shuffled: start-up and the leak scan at exit are paid once per
+# shard, not once per test. The shuffle seed is GoogleTest's own (GTEST_RANDOM_SEED, else the
+# clock); every shard prints it, and a failing shard prints the commands that rerun it in the same
+# order and each failed test alone. The tests an ALONE filter selects run the game's whole main,
+# which a process runs once: each runs in a process of its own, under one ctest entry per filter.
+# With MARROWEN_TEST_EACH_ALONE every test runs in its own process, for chasing a crash.
 function(marrowen_test name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "DEPS;ALONE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT sources)
     return()
@@ -38,10 +45,40 @@ function(marrowen_test name dir)
   if(MARROWEN_SANITIZE)
     target_compile_options(${name} PRIVATE -O0)
   endif()
-  # One variable only: the discovered tests' property values cannot carry a list. The test
-  # command sets the rest of the environment (scripts/test).
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
+  if(MARROWEN_TEST_EACH_ALONE)
+    # One variable only: the discovered tests' property values cannot carry a list. The test
+    # command sets the rest of the environment (scripts/test).
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
+    return()
+  endif()
+  set(shards 1)
+  if(ARG_SHARDS)
+    set(shards ${ARG_SHARDS})
+  endif()
+  set(shard_arguments --gtest_shuffle)
+  if(ARG_ALONE)
+    list(JOIN ARG_ALONE ":" alone_filter)
+    list(APPEND shard_arguments "--gtest_filter=-${alone_filter}")
+    foreach(filter ${ARG_ALONE})
+      string(REGEX REPLACE "[^A-Za-z0-9]+" "" entry "${filter}")
+      add_test(NAME ${name}.alone.${entry}
+               COMMAND ${CMAKE_SOURCE_DIR}/cmake/run_each_alone.sh $<TARGET_FILE:${name}> ${filter})
+      set_tests_properties(${name}.alone.${entry} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen" LABELS ${name})
+    endforeach()
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    set(test_name ${name})
+    if(shards GREATER 1)
+      set(test_name "${name}.${number}of${shards}")
+    endif()
+    add_test(NAME ${test_name} COMMAND ${name} ${shard_arguments})
+    set_tests_properties(${test_name} PROPERTIES
+      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}"
+      LABELS ${name})
+  endforeach()
 endfunction()
 
 # marrowen_compile_alone(FILES...): sources of the calling folder kept out of the unity batches,

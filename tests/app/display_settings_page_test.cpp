@@ -15,6 +15,7 @@
 #include "app/settings/settings.h"
 #include "device/graphics/d3d_application.h"
 #include "platform/win/message_box.h"
+#include "tests/support/saved_variables.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -88,6 +89,12 @@ int Stored(const char* name) {
 
 class DisplaySettingsPageTest : public ::testing::Test {
  protected:
+  const test_support::SavedEnvironment saved_environment;
+  const test_support::SavedVariables saved_settings{
+      &Fullscreen, &Vsync, &HWCursor, &ShaderEnable, &WheelEnable, &MipMap, &ScreenWidth, &ScreenHeight,
+      &RefreshRate, &DisplayAdapter, &DrawMode, &DepthFormat, &FieldReduce, &CharReduce, &ConnectNetwork,
+      &AutoUpdate};
+
   void SetUp() override {
     setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
     Fullscreen = 0;

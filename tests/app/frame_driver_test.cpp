@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/frame/frame_services.h"
 #include "scene/process/process.h"
 #include "scene/process/process_stack.h"
 #include "platform/clock/clock.h"
@@ -81,10 +82,14 @@ class FrameDriverTest : public ::testing::Test {
     ASSERT_TRUE(ProcessStack().empty());
     platform::clock::ProcessClock().restart();
     SetFrameDevice(&device);
+    // The frame reads the shell's links, which a start-up earlier in the process installs:
+    // these tests drive a frame without a shell.
+    frame_service::SetShellLinks({});
     Reset();
   }
   void TearDown() override {
     SetFrameDevice(nullptr);
+    frame_service::SetShellLinks({});
     Reset();
   }
   static void Reset() {

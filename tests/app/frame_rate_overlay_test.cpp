@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cstring>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "platform/win/cursor.h"
 #include "platform/win/key_state.h"
 #include "platform/win/virtual_keys.h"
+#include "tests/support/fresh_rasteriser.h"
 #include "tests/support/headless_device.h"
 
 namespace {
@@ -25,7 +28,7 @@ class FrameRateOverlayTest : public test_support::HeadlessDeviceTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(CreateDevice(kWidth, kHeight));
-    GDIPLUS::Initialize();
+    rasteriser_.emplace();
     ComputeContentRect(kWidth, kHeight);
     savedWidth_ = ScreenWidth;
     savedHeight_ = ScreenHeight;
@@ -45,7 +48,7 @@ class FrameRateOverlayTest : public test_support::HeadlessDeviceTest {
     platform::win::ClearKeyStates();
     ReleaseFrameRateOverlayFont();
     DestroyAllFonts();
-    GDIPLUS::Terminate();
+    rasteriser_.reset();
     HeadlessDeviceTest::TearDown();
   }
 
@@ -74,6 +77,7 @@ class FrameRateOverlayTest : public test_support::HeadlessDeviceTest {
   }
 
   int savedWidth_ = 0, savedHeight_ = 0;
+  std::optional<test_support::FreshRasteriser> rasteriser_;
 };
 
 TEST_F(FrameRateOverlayTest, TextShowsRateDisplayFormatsAndMouse) {

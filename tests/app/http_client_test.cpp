@@ -29,33 +29,21 @@ namespace {
 class HttpClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_config = Saved("XDG_CONFIG_HOME");
-    saved_tmp = Saved("TMPDIR");
     setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
     ConnectNetwork = 1;
     platform::net::set_connections_allowed(true);
   }
   void TearDown() override {
-    Restore("XDG_CONFIG_HOME", saved_config);
-    Restore("TMPDIR", saved_tmp);
     ConnectNetwork = 0;
     platform::net::set_connections_allowed(true);
   }
 
-  static std::string Saved(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-  }
-  static void Restore(const char* name, const std::string& value) {
-    if (value.empty()) unsetenv(name);
-    else setenv(name, value.c_str(), 1);
-  }
   static void SetInfoServer(const std::string& url) {
     ASSERT_TRUE(WriteSetting(L"main", kUserSettingsRoot, kInfoServerUrlSetting, REG_SZ, url.c_str(), 0));
   }
 
+  test_support::SavedEnvironment saved_environment;
   test_support::TempFolder home;
-  std::string saved_config, saved_tmp;
 };
 
 // ---- encoders ------------------------------------------------------------------------------------

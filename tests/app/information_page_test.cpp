@@ -87,6 +87,7 @@ class InformationPageTest : public ::testing::Test {
     }
     return ShownText();
   }
+  test_support::SavedEnvironment saved_environment;
   test_support::TempFolder home;
   Dialog* page = nullptr;
   std::vector<std::string> opened;

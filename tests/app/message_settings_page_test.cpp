@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <string>
 #include <utility>
 
@@ -13,6 +15,7 @@
 #include "device/text/message_font.h"
 #include "platform/win/message_box.h"
 #include "platform/win/message_queue.h"
+#include "tests/support/fresh_rasteriser.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/registry_settings.h"
 
@@ -213,12 +216,11 @@ class FontPositionPreviewTest : public FontPositionDialogTest {
     FontPositionDialogTest::SetUp();
     saved_width = std::exchange(ScreenWidth, 1280);
     saved_height = std::exchange(ScreenHeight, 720);
-    started = GDIPLUS::Initialize();
-    ASSERT_TRUE(started || GDIPLUS::IsStarted());
+    rasteriser.emplace();
   }
   void TearDown() override {
     FontPositionDialogTest::TearDown();
-    if (started) GDIPLUS::Terminate();
+    rasteriser.reset();
     ScreenWidth = saved_width;
     ScreenHeight = saved_height;
   }
@@ -246,7 +248,7 @@ class FontPositionPreviewTest : public FontPositionDialogTest {
   }
   int saved_width = 0;
   int saved_height = 0;
-  bool started = false;
+  std::optional<test_support::FreshRasteriser> rasteriser;
 };
 
 TEST_F(FontPositionPreviewTest, RedLinesFrameTheLineBoxAndBothSamplesAreInked) {

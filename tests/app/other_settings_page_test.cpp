@@ -83,6 +83,7 @@ class OtherSettingsPageTest : public ::testing::Test {
     return items;
   }
 
+  test_support::SavedEnvironment saved_environment;
   test_support::TempFolder home;
   Dialog* host = nullptr;
   Dialog* page = nullptr;

@@ -169,6 +169,7 @@ class ScreenDisguiseTest : public ::testing::Test {
     win::SetPopupMenuPresenter(nullptr);
     SetTrayIconHost(nullptr);
     SetFrameDevice(nullptr);
+    frame_service::SetShellLinks({});  // installed by LinkFrameServices in SetUp
     if (win::IsWindow(mainWindow)) win::DestroyWindow(mainWindow);
     mainWindow = nullptr;
     win::ResetMessageQueue();

@@ -26,6 +26,9 @@ class SettingsTest : public ::testing::Test {
   static void ResetVariables() {
     TextSpeed = 8;
     MsgAutoInterval = 1000;
+    MsgUseRuby = 1;
+    BalloonTime = 500;
+    Vsync = 1;
     MasterVolume = 100;
     SoundVolume = 95;
     MusicVolume = 35;
@@ -48,6 +51,7 @@ class SettingsTest : public ::testing::Test {
     ResetCustomKeysForTest();
   }
 
+  test_support::SavedEnvironment saved_environment;
   test_support::TempFolder home;
 };
 

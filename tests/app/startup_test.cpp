@@ -107,6 +107,7 @@ win::INT_PTR StartAtOnce(win::Dialog* dialog) {
 
 TEST(GameStartup, RunsFramesAndEndsCleanlyOnClose) {
   // Program and home folders whose names code page 932 cannot carry ("zoë", then "日本").
+  const test_support::SavedEnvironment environment;
   test_support::TempFolder home_root;
   const std::filesystem::path home = home_root.path() / "zo\xC3\xAB";
   test_support::UseTemporaryHome(home);

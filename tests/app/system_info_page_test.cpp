@@ -38,12 +38,9 @@ TEST(SystemInfoTextTest, SizeAndVersionTexts) {
 
 class SystemInfoPageTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    // The log read by the page is this suite's own, not one that other tests write meanwhile.
-    static test_support::TempFolder home;
-    test_support::UseTemporaryHome(home.path());
-  }
   void SetUp() override {
+    // The log read by the page is this test's own, not one that other tests write meanwhile.
+    test_support::UseTemporaryHome(home.path());
     log_path = platform::codepage::wide_to_utf8(GetLogFilePath());
     std::filesystem::create_directories(std::filesystem::path(log_path).parent_path());
     std::ifstream in(log_path, std::ios::binary);
@@ -79,6 +76,8 @@ class SystemInfoPageTest : public ::testing::Test {
   std::string log_path;
   bool had_log = false;
   std::string saved;
+  test_support::SavedEnvironment saved_environment;
+  test_support::TempFolder home;
   Dialog* page = nullptr;
 };
 

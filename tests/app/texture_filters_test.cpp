@@ -80,6 +80,7 @@ TEST_F(DeviceStatesFromSettings, OtherSettingsPageOffersTheFiltersTheRealDeviceH
   EXPECT_EQ((caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC) != 0, driverMaximum >= 2);
   EXPECT_EQ((caps.TextureFilterCaps & D3DPTFILTERCAPS_MAGFANISOTROPIC) != 0, driverMaximum >= 2);
 
+  const test_support::SavedEnvironment saved_environment;
   test_support::TempFolder home;
   setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
   platform::win::Dialog* page =

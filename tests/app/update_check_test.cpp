@@ -31,8 +31,6 @@ std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text)
 class UpdateCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_config = Saved("XDG_CONFIG_HOME");
-    saved_tmp = Saved("TMPDIR");
     std::filesystem::create_directories(home.path() / "tmp");
     setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
     setenv("TMPDIR", (home.path() / "tmp").c_str(), 1);
@@ -45,19 +43,8 @@ class UpdateCheckTest : public ::testing::Test {
   }
   void TearDown() override {
     win::SetMessageBoxHandler(nullptr);
-    Restore("XDG_CONFIG_HOME", saved_config);
-    Restore("TMPDIR", saved_tmp);
-    ForgetRootFolders();
     ConnectNetwork = 0;
     ClearUpdateEntries();
-  }
-  static std::string Saved(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-  }
-  static void Restore(const char* name, const std::string& value) {
-    if (value.empty()) unsetenv(name);
-    else setenv(name, value.c_str(), 1);
   }
   static void SetUpdateServer(const std::string& url) {
     ASSERT_TRUE(WriteSetting(L"main", kUserSettingsRoot, kUpdateServerUrlSetting, REG_SZ, url.c_str(), 0));
@@ -73,8 +60,8 @@ class UpdateCheckTest : public ::testing::Test {
     std::string text, caption;
     win::UINT type;
   };
+  test_support::SavedEnvironment saved_environment;
   test_support::TempFolder home;
-  std::string saved_config, saved_tmp;
   std::vector<Box> boxes;
   int answer = win::IDNO;
 };

@@ -58,7 +58,6 @@ class RecordingView : public UpdateDownloadView {
 class UpdateDownloadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
     fs::create_directories(home.path() / "tmp");
     setenv("TMPDIR", (home.path() / "tmp").c_str(), 1);
     ForgetRootFolders();
@@ -66,8 +65,6 @@ class UpdateDownloadTest : public ::testing::Test {
   }
   void TearDown() override {
     win::SetMessageBoxHandler(nullptr);
-    if (saved_tmp.empty()) unsetenv("TMPDIR");
-    else setenv("TMPDIR", saved_tmp.c_str(), 1);
     ForgetRootFolders();
     ClearUpdateEntries();
   }
@@ -83,8 +80,8 @@ class UpdateDownloadTest : public ::testing::Test {
   }
   std::string ReadFile(const fs::path& path) const { return home.read(fs::relative(path, home.path()).string()); }
 
+  test_support::SavedEnvironment saved_environment;
   test_support::TempFolder home;
-  std::string saved_tmp;
   fs::path folder;
 };
 

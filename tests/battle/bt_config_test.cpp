@@ -70,9 +70,14 @@ const std::string& LoadGlobalConfig() {
     SetProgramFolder(GlobalConfigFolder().path().wstring());
     loggingEnabled = 1;
     testing::internal::CaptureStderr();
+    velkor::battle::config().reset();
     velkor::battle::config().ensure_loaded();
     return testing::internal::GetCapturedStderr();
   }();
+  // Another test of the process may have loaded a configuration of its own since.
+  SetProgramFolder(GlobalConfigFolder().path().wstring());
+  velkor::battle::config().reset();
+  velkor::battle::config().ensure_loaded();
   return log;
 }
 

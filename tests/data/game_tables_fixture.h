@@ -12,6 +12,7 @@
 
 #include "data/sections/game_data_reset.h"
 #include "tests/support/fld_file.h"
+#include "tests/support/kept_tables.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/fld_table_records.h"
 
@@ -52,6 +53,7 @@ class GameTablesTest : public ::testing::Test {
   // Makes the game data read the tables again.
   static void Reload();
 
+  test_support::FreshKeptTables kept_tables_;
   test_support::TempFolder program_;
 };
 

@@ -20,6 +20,7 @@
 #include "data/party/valet_records.h"
 #include "data/party/youriki.h"
 #include "tests/support/run_program.h"
+#include "tests/support/kept_tables.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/file_layer.h"
 #include "vlib/fld_table_list.h"
@@ -102,6 +103,7 @@ TEST(SampleDataTest, ItemTablesAndTextsLoadWithoutErrors) {
 
 TEST(SampleDataTest, CompanionsJoinAndGrowFromTheSampleTables) {
   namespace data = velkor::data;
+  const test_support::FreshKeptTables kept_tables;  // the race numbers are the sample's
   test_support::TempFolder folder = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
   const test_support::ProgramRun extract = test_support::RunDataTool(
       {"pak", "extract", MARROWEN_SAMPLE_PAK, (folder.path() / "program").string()}, folder.path(),

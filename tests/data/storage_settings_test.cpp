@@ -23,6 +23,15 @@ class StorageSettings : public ::testing::Test {
     ResetWithoutScript();
   }
   void TearDown() override {
+    // The answer stays cached for the process: the script answers the defaults, so that later
+    // tests find the limits a fresh process has.
+    const velkor::data::storage_settings_t defaults;
+    const std::string answer = "function DAT_GetStorageSettings() return " + std::to_string(defaults.base) + ", " +
+                               std::to_string(defaults.maximum) + ", " + std::to_string(defaults.increment) + " end";
+    LuaScript = &host_;
+    EXPECT_EQ(luaL_dostring(host_.state, answer.c_str()), 0);
+    velkor::data::ask_storage_settings_again();
+    (void)velkor::data::get_storage_settings();
     LuaScript = saved_host_;
     lua_close(host_.state);
     ResetGameData();

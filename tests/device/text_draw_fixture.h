@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "device/text/gdiplus_layer.h"
 #include "device/graphics/image_cache.h"
 #include "platform/image/image.h"
+#include "tests/support/fresh_rasteriser.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/file_layer.h"
@@ -53,17 +55,18 @@ class TextDrawTest : public test_support::HeadlessDeviceTest {
  protected:
   static constexpr int kWidth = 320;
   static constexpr int kHeight = 160;
+  std::optional<test_support::FreshRasteriser> rasteriser_;
 
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(CreateDevice(kWidth, kHeight));
-    GDIPLUS::Initialize();
+    rasteriser_.emplace();
     SetProgramFolder(program_.path().wstring());
     ClearImageCache();
     SetImageCacheEnabled(false);
   }
   void TearDown() override {
     DestroyAllFonts();
-    GDIPLUS::Terminate();
+    rasteriser_.reset();
     ClearImageCache();
     SetImageCacheEnabled(true);
     SetProgramFolder(L"");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "menu2/widgets.h"
+#include "tests/support/saved_variables.h"
 #include "tests/support/headless_device.h"
 
 namespace {
@@ -47,6 +48,10 @@ class SolidWidget : public menu2::CWidget {
 
 class LayeredDrawTest : public test_support::HeadlessDeviceTest {
  protected:
+  // The widgets probe the device's stencil once per process; these tests probe theirs and put
+  // the probe back for the other tests.
+  const test_support::SavedVariables saved_probe{&menu2::CWidgets::GetInstance().stencil_probe};
+
   std::vector<uint32_t> DrawFrame(D3DFORMAT depth) {
     EXPECT_NO_FATAL_FAILURE(CreateDevice(kWidth, kHeight, depth));
     menu2::CWidgets& widgets = menu2::CWidgets::GetInstance();

@@ -24,12 +24,7 @@ Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); 
 class Registry : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = std::getenv("XDG_CONFIG_HOME") ? std::optional<std::string>(std::getenv("XDG_CONFIG_HOME")) : std::nullopt;
     setenv("XDG_CONFIG_HOME", folder_.path().c_str(), 1);
-  }
-  void TearDown() override {
-    if (saved_) setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
   }
 
   std::filesystem::path file() const { return folder_.path() / "Ostrelan" / "registry.txt"; }
@@ -52,8 +47,8 @@ class Registry : public ::testing::Test {
     return error;
   }
 
+  test_support::SavedEnvironment saved_environment_;
   test_support::TempFolder folder_;
-  std::optional<std::string> saved_;
 };
 
 struct TypedValue {

@@ -8,6 +8,7 @@
 #include "platform/sysinfo/memory_info.h"
 #include "platform/sysinfo/os_info.h"
 #include "platform/sysinfo/system_library.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -124,15 +125,9 @@ TEST(OsRelease, ThisSystemHasAKernel) {
 }
 
 TEST(UserLanguage, TakesTheLocaleNameWithoutCodeSet) {
-  const char* saved = std::getenv("LC_ALL");
-  const std::string saved_value = saved ? saved : "";
+  const test_support::SavedEnvironment saved_environment;
   setenv("LC_ALL", "ja_JP.UTF-8@variant", 1);
   EXPECT_EQ(UserLanguageName(), "ja_JP");
-  if (saved) {
-    setenv("LC_ALL", saved_value.c_str(), 1);
-  } else {
-    unsetenv("LC_ALL");
-  }
 }
 
 bool NothingRemovable(const std::string&) { return false; }

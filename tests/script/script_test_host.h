@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "script/system_flags.h"
+#include "tests/support/saved_variables.h"
 #include "tests/support/temp_folder.h"
 
 struct lua_State;
@@ -28,6 +30,8 @@ class ScriptHostTest : public ::testing::Test {
   lua_State* State() const;
 
   test_support::SavedEnvironment environment_;
+  // The scenario's system flags, which tests set through the scripts and directly.
+  test_support::SavedVariables system_flags_{g_SystemFlags};
   test_support::TempFolder program_;
 };
 

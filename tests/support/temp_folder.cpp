@@ -5,6 +5,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <unistd.h>
+
+#include "vlib/file_layer.h"
+
 namespace test_support {
 
 TempFolder::TempFolder() {
@@ -34,24 +38,27 @@ std::string TempFolder::read(const std::string& relative) const {
 }
 
 namespace {
-constexpr const char* kEnvironmentNames[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"};
-}  // namespace
 
-SavedEnvironment::SavedEnvironment() {
-  for (const char* name : kEnvironmentNames) {
-    const char* value = std::getenv(name);
-    values_.emplace_back(value != nullptr, value ? value : "");
-  }
+std::vector<std::string> EnvironmentEntries() {
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) entries.emplace_back(*entry);
+  return entries;
 }
 
+std::string EntryName(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
+}  // namespace
+
+SavedEnvironment::SavedEnvironment() : entries_(EnvironmentEntries()) {}
+
 SavedEnvironment::~SavedEnvironment() {
-  for (size_t i = 0; i < values_.size(); ++i) {
-    if (values_[i].first) {
-      setenv(kEnvironmentNames[i], values_[i].second.c_str(), 1);
-    } else {
-      unsetenv(kEnvironmentNames[i]);
-    }
+  for (const std::string& entry : EnvironmentEntries()) unsetenv(EntryName(entry).c_str());
+  for (const std::string& entry : entries_) {
+    const std::string name = EntryName(entry);
+    const size_t equals = entry.find('=');
+    setenv(name.c_str(), equals == std::string::npos ? "" : entry.c_str() + equals + 1, 1);
   }
+  ForgetRootFolders();
 }
 
 void UseTemporaryHome(const std::filesystem::path& root) {
@@ -62,6 +69,7 @@ void UseTemporaryHome(const std::filesystem::path& root) {
   setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
   setenv("TMPDIR", (root / "tmp").c_str(), 1);
+  ForgetRootFolders();
 }
 
 void UseTemporaryHomeOnce() {

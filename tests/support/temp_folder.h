@@ -23,8 +23,9 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-// Puts HOME, the XDG folders and TMPDIR back as they were when it goes away, so that later
-// tests in the same process do not point at a removed temporary folder.
+// Puts the whole environment back as it was when it goes away, and forgets the folders the file
+// layer derived from it, so that later tests in the same process do not point at a removed
+// temporary folder. Every test or fixture that sets an environment variable holds one.
 class SavedEnvironment {
  public:
   SavedEnvironment();
@@ -33,10 +34,11 @@ class SavedEnvironment {
   SavedEnvironment& operator=(const SavedEnvironment&) = delete;
 
  private:
-  std::vector<std::pair<bool, std::string>> values_;
+  std::vector<std::string> entries_;  // "NAME=value", as environ held them
 };
 
-// Points HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and TMPDIR below `root` for the rest of the process.
+// Points HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and TMPDIR below `root` (the file layer derives its
+// folders afresh); a test that calls it holds a SavedEnvironment made before.
 void UseTemporaryHome(const std::filesystem::path& root);
 
 // The same below one temporary folder that lives as long as the process; later calls do nothing.
