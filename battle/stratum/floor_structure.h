@@ -1,0 +1,87 @@
+#pragma once
+// The structure of one battle floor: the map its builder filled, the rooms as rectangles, the
+// exits of every room, every corridor route from an exit and the travel costs between exits.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "battle/core/battle_seeds.h"
+#include "battle/stratum/grid.h"
+#include "battle/stratum/rogue_map.h"
+#include "vlib/fld_table_records.h"
+
+namespace velkor::draw {
+class container_t;
+}
+namespace velkor::advancer {
+class container_t;
+}
+
+namespace velkor::stratum {
+
+struct corridor_t {
+  std::int32_t room_a;
+  std::int32_t room_b;  // -1: a dead end
+  grid_no exit_a;
+  grid_no exit_b;
+  std::vector<grid_no> path;   // walking order, exit_a to exit_b
+  std::vector<grid_no> cells;  // the same, ascending
+};
+
+struct exit_link_t {
+  std::int32_t cost;
+  const std::vector<grid_no>* cells;  // the corridor's cells; null inside a room
+};
+
+class floor_structure_t {
+ public:
+  using configure_t = std::function<void(ROGUE::CRogueMap&)>;
+
+  // Corridor walks stop after this many steps per floor (a cell entered, or a cell of a
+  // recorded route); open areas have too many routes.
+  static constexpr std::uint64_t kWalkStepBudget = std::uint64_t{1} << 20;
+
+  // An empty `configure` throws std::bad_function_call.
+  floor_structure_t(const battle::seed_block_t& seeds, draw::container_t& draws,
+                    advancer::container_t& advancers, const configure_t& configure);
+  ~floor_structure_t();
+  floor_structure_t(const floor_structure_t&) = delete;
+  floor_structure_t& operator=(const floor_structure_t&) = delete;
+
+  void add_exit_link(grid_no from, grid_no to, std::int32_t cost, const std::vector<grid_no>* cells);
+
+  // The map's cell at the point; outside the map a solid cell of no room.
+  const ROGUE::CRogueMap::cell_t& floor_cell_at(battle::grid_point_t point) const;
+  // A room cell's index (room number - 1), or -1 for corridors and impassable cells.
+  std::int32_t room_index_at(battle::grid_point_t point) const;
+  // Room cells and corridor cells; not solid cells of no valid room.
+  bool is_walkable(battle::grid_point_t point) const;
+
+  std::unique_ptr<ROGUE::CRogueMap> rogue_map;
+  fieldinf_t field_info{};
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint32_t cell_count = 0;
+  std::uint32_t room_count = 0;
+  std::vector<battle::grid_rect_t> rooms;
+  std::vector<std::vector<grid_no>> room_exits;
+  std::multimap<std::uint64_t, corridor_t> corridors;
+  std::map<grid_no, std::map<grid_no, exit_link_t>> exit_links;
+  ROGUE::CRogueMap* map = nullptr;
+  draw::container_t& draws;
+  advancer::container_t& advancers;
+  // True when the corridor walk ran out of its step budget.
+  bool walk_truncated = false;
+
+  // Not solid and of no room.
+  bool is_corridor_cell(const ROGUE::CRogueMap::cell_t& cell) const;
+
+ private:
+  void build_rooms();
+  void build_corridors();
+  void build_exit_links();
+};
+
+}  // namespace velkor::stratum
