@@ -20,9 +20,9 @@ namespace {
 
 constexpr std::int32_t kInvalidCoordinateValue = static_cast<std::int32_t>(0x80000000u);
 
-battle_links_t& links() {
-  static battle_links_t installed;
-  return installed;
+std::function<bool(main_t&)>& alert_pause_test() {
+  static std::function<bool(main_t&)> test;
+  return test;
 }
 
 view_maker_t& view_maker() {
@@ -45,9 +45,23 @@ std::int32_t start_kind() {
 
 }  // namespace
 
-void install_battle_links(battle_links_t installed) { links() = std::move(installed); }
-const battle_links_t& battle_links() { return links(); }
+void install_alert_pause_test(std::function<bool(main_t&)> test) { alert_pause_test() = std::move(test); }
 void install_view_maker(view_maker_t maker) { view_maker() = std::move(maker); }
+
+std::shared_ptr<system_t> make_system(bool refresh_player, bool mp_gained) {
+  return pre_shared::make<system_t>(refresh_player, mp_gained);
+}
+
+process::stepping::process_t<system_t>& battle_process() {
+  static process::stepping::process_t<system_t> process("Battle");
+  return process;
+}
+
+system_t* current_system() {
+  process::stepping::process_t<system_t>& process = battle_process();
+  if (process.body == nullptr) return nullptr;
+  return static_cast<system_t*>(process.body->core);
+}
 
 std::uint64_t& companion_generation() {
   static std::uint64_t generation = 0;
@@ -176,7 +190,7 @@ double system_t::boost_factor() {
   const bool always = shell.skip_always && shell.skip_always();
   if (!always) {
     const std::shared_ptr<main_t> running = controller.lock();
-    if (running && shell.is_alert_pause && shell.is_alert_pause(*running)) {
+    if (running && alert_pause_test() && alert_pause_test()(*running)) {
       skip_hold.reset();
       return 1.0;
     }

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "battle/battle_links.h"
 #include "battle/battle_presence.h"
 #include "battle/core/battle_seeds.h"
 #include "battle/core/cell_index.h"
@@ -26,6 +27,7 @@
 #include "scene/3d/has_3d.h"
 #include "scene/core/has_adv.h"
 #include "scene/core/stepping_core.h"
+#include "scene/mode/game_process.h"
 
 struct _FLDPERS;
 
@@ -62,15 +64,8 @@ struct valet_order_key {
   }
 };
 
-// What the battle system needs of the shell above it, installed by the start-up.
-struct battle_links_t {
-  // The settings dialog's "keep skipping enabled during battles".
-  std::function<bool()> skip_always;
-  // The controller's alert-pause test (the controller is built above the core).
-  std::function<bool(main_t&)> is_alert_pause;
-};
-void install_battle_links(battle_links_t links);
-const battle_links_t& battle_links();
+// The controller's alert-pause test; the controller, built above the core, installs it.
+void install_alert_pause_test(std::function<bool(main_t&)> test);
 
 class system_t : public core::stepping::core_t, public core::has_3d_t, public core::has_adv_t {
  public:
@@ -232,6 +227,13 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
  private:
   battle_presence_t presence_;
 };
+
+// Made as the scene's pre-shared object, so the core has its weak self from the start.
+std::shared_ptr<system_t> make_system(bool refresh_player, bool mp_gained);
+// The process-wide holder of the "Battle" process, whose body keeps the current system.
+process::stepping::process_t<system_t>& battle_process();
+// The current battle system, null when none lives.
+system_t* current_system();
 
 // The process-wide companion generation counter the devil-skill cache follows.
 std::uint64_t& companion_generation();
