@@ -166,7 +166,8 @@ bool unit_t::has_passive(std::int32_t kind) const {
   const data::shared_passive_table_t table = get_passive_table();
   const data::condition_map_t* conditions = get_conditions();
   bool skip_tables = false;
-  if (table && table == data::player_passives()) {
+  // Only the player's unit holds the player's table; asking others would build that table.
+  if ((type & 1) != 0 && table && table == data::player_passives()) {
     data::player_status_t* status = data::player_status_holder().find();
     if (status == nullptr) skip_tables = true;
     else if (conditions == nullptr) conditions = &status->passives;

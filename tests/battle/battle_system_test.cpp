@@ -9,6 +9,9 @@
 #include "battle/core/recording_view.h"
 #include "data/game_sections.h"
 #include "data/game_variables.h"
+#include "data/item_list.h"
+#include "data/selected_item_bodies.h"
+#include "vlib/info_lookups.h"
 #include "scene/process/process_stack.h"
 #include "tests/battle/battle_system_fixture.h"
 
@@ -117,6 +120,37 @@ TEST_F(BattleSystemTest, DestructionLeavesTheResourceBackupInTheScriptGlobals) {
   lua_pop(state, 1);
   lua_close(state);
   fakes_.script.state = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BattleSystemTest, TheSelectedGearIsRolledWithTheRunningBattlesGenerators) {
+  namespace data = velkor::data;
+  constexpr std::int32_t kSword = 0x07000001;
+  Write<velkor::info::unitinf_t>("btUnit", {game_tables::Item(kSword, 7, 0x01, 0x01)});
+  auto floor = game_tables::Zeroed<velkor::info::floorinf_t>();
+  floor.id = 1001;
+  floor.level = 3;
+  Write<velkor::info::floorinf_t>("btFloor", {floor});
+  data::item_t sword;
+  sword.init(velkor::info::find_unitinf(kSword), 2);
+  data::bag().modify() = {sword};
+  ASSERT_TRUE(data::select_item(data::bag(), 1));
+
+  std::array<std::uint64_t, 4> fallback_before;
+  for (std::size_t i = 0; i < 4; ++i) fallback_before[i] = data::fallback_generator_group()[i].state();
+  system_t& system = StartBattle();
+  std::array<std::uint64_t, 4> battle_before;
+  for (std::size_t i = 0; i < 4; ++i) battle_before[i] = system.rng_acq[i].state();
+  ASSERT_TRUE(data::DAT_SetSelectEquopmentAutoLF(1001));
+  bool battle_drew = false;
+  for (std::size_t i = 0; i < 4; ++i) {
+    battle_drew |= system.rng_acq[i].state() != battle_before[i];
+    EXPECT_EQ(data::fallback_generator_group()[i].state(), fallback_before[i]) << i;
+  }
+  EXPECT_TRUE(battle_drew);
 }
 
 }  // namespace
