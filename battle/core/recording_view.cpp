@@ -89,6 +89,19 @@ void recording_view_t::save_markers(tree_writer_t& document) {
   document.put_binary(bytes.data(), bytes.data() + bytes.size());
 }
 
-std::set<std::int32_t> recording_view_t::restore_markers(const packed_node_t&) { return markers; }
+std::set<std::int32_t> recording_view_t::restore_markers(const packed_node_t& document) {
+  const auto [first, last] = document.find_binary_member("marker");
+  markers.clear();
+  if (first == nullptr || last == nullptr || first >= last) return markers;
+  const std::uint8_t* position = first;
+  const packed_node_t root = packed_node_t::read(position, last, false);
+  if (const packed_node_t::array_t* array = root.array()) {
+    for (const packed_node_t& element : *array) {
+      const packed_result_t<std::int32_t> serial = element.as_int();
+      if (serial.ok) markers.insert(serial.value);
+    }
+  }
+  return markers;
+}
 
 }  // namespace velkor::Interface
