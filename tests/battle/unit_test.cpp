@@ -189,6 +189,18 @@ TEST_F(UnitTest, PassiveQueriesGiveTheirNeutralResultsWithoutRecords) {
   EXPECT_EQ(holder->test_passive_28(), 0);
 }
 
+TEST_F(UnitTest, HpScaledRatesRiseWithLevelAndFallWithHp) {
+  const unit_t::rate_record_t rate{5, 1.0f, 2.0f, 0.5f, 1.5f};
+  // Level 3 of 5 steps: half-way between lo and hi; at or below the threshold HP ratio: the base.
+  EXPECT_EQ(unit_t::hp_scaled_rate(0x21000001, rate, 3, 10.0, 50.0), 1.5);
+  // Full HP: the base times hp_hi.
+  EXPECT_EQ(unit_t::hp_scaled_rate(0x21000001, rate, 3, 50.0, 50.0), 1.5 * 0.5);
+  // Levels past the steps are held at hi.
+  EXPECT_EQ(unit_t::hp_scaled_rate(0x21000001, rate, 9, 0.0, 50.0), 2.0);
+  const unit_t::rate_record_t single{1, 1.0f, 3.0f, 1.0f, 1.0f};
+  EXPECT_EQ(unit_t::hp_scaled_rate(0x21000001, single, 1, 50.0, 50.0), 3.0) << "one step: hi";
+}
+
 TEST_F(UnitTest, WholeUnitsLeaveTheRemainderInTheAccumulator) {
   std::int32_t acc = -25000;
   EXPECT_EQ(unit_t::take_whole_units(acc), -2);
