@@ -14,6 +14,7 @@
 #include "vlib/info_lookups.h"
 #include "scene/process/process_stack.h"
 #include "tests/battle/battle_system_fixture.h"
+#include "tests/battle/test_unit.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -151,6 +152,39 @@ TEST_F(BattleSystemTest, TheSelectedGearIsRolledWithTheRunningBattlesGenerators)
     EXPECT_EQ(data::fallback_generator_group()[i].state(), fallback_before[i]) << i;
   }
   EXPECT_TRUE(battle_drew);
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST_F(BattleSystemTest, UnitsHandTheirAttachmentToTheirActor) {
+  system_t& system = StartBattle();
+  const auto info = battle_test::UnitInfo(0x21000001);
+  auto unit = battle_test::MakeUnit(&system, info, {1, 1}, *system.next_serial);
+  unit->attachment = std::make_shared<int>(7);
+  unit->update_actor();
+  auto& view = dynamic_cast<velkor::Interface::recording_view_t&>(*system.view);
+  view.add_actor("A", unit->serial);
+  unit->update_actor();
+  ASSERT_NE(view.find_actor(unit->serial), nullptr);
+  EXPECT_EQ(view.find_actor(unit->serial)->attachments.size(), 1u) << "nothing before the actor existed";
+}
+
+TEST_F(BattleSystemTest, CompanionsThatLeaveAtTheEndDropOutOfTheActiveSet) {
+  Write<velkor::info::passiveinf_t>("btPassive", {game_tables::Passive(0x21000077, 131)});
+  velkor::data::active_valets_section().modify() = {0x21000077, 0x21000078};
+  system_t& system = StartBattle();
+  const auto leaving_info = battle_test::UnitInfo(0x21000077);
+  const auto staying_info = battle_test::UnitInfo(0x21000078);
+  auto leaving = battle_test::MakeUnit(&system, leaving_info, {1, 1}, *system.next_serial);
+  leaving->AddPassivesOf(0x21000077);
+  auto staying = battle_test::MakeUnit(&system, staying_info, {2, 1}, *system.next_serial);
+  system.valet_order[{1, false}] = leaving;
+  system.valet_order[{2, false}] = staying;
+  EndBattle();
+  EXPECT_EQ(velkor::data::active_valets(), (std::set<std::int32_t>{0x21000078}));
 }
 
 }  // namespace
