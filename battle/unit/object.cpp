@@ -21,6 +21,10 @@ std::uint32_t reseed_counter = 0;
 
 }  // namespace
 
+std::int32_t wrapping_add(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
 std::int32_t take_serial(std::int32_t& counter) {
   const auto value = static_cast<std::uint32_t>(counter);
   counter = static_cast<std::int32_t>(value + 1u);
@@ -121,7 +125,7 @@ unit_t::unit_t(const object_args_t& args)
       hug(args.hug),
       general(args.general) {
   size = info_int(args.info, 16);
-  area = {args.cell.x, args.cell.z, args.cell.x + size, args.cell.z + size};
+  area = {args.cell.x, args.cell.z, wrapping_add(args.cell.x, size), wrapping_add(args.cell.z, size)};
   dir = args.dir;
 }
 
@@ -252,7 +256,11 @@ grid_rect_t current_area(const unit_t& unit) {
   if (overrides.empty()) return unit.area;
   const std::shared_ptr<position_override_t> newest = overrides.back().lock();
   const grid_point_t p = newest->point;
-  return {p.x, p.z, p.x + (unit.area.x1 - unit.area.x0), p.z + (unit.area.z1 - unit.area.z0)};
+  const auto width = static_cast<std::int32_t>(static_cast<std::uint32_t>(unit.area.x1) -
+                                               static_cast<std::uint32_t>(unit.area.x0));
+  const auto depth = static_cast<std::int32_t>(static_cast<std::uint32_t>(unit.area.z1) -
+                                               static_cast<std::uint32_t>(unit.area.z0));
+  return {p.x, p.z, wrapping_add(p.x, width), wrapping_add(p.z, depth)};
 }
 
 float_point_t area_center(const object_t& object) { return rect_center(object.get_area()); }
@@ -303,7 +311,7 @@ grid_rect_t hug_release_area(const hug_t& hug) {
   const grid_point_t cell = hug_release_cell(hug);
   const std::shared_ptr<unit_t> partner = hug.partner.lock();
   const std::int32_t size = partner ? partner->size : 1;
-  return {cell.x, cell.z, cell.x + size, cell.z + size};
+  return {cell.x, cell.z, wrapping_add(cell.x, size), wrapping_add(cell.z, size)};
 }
 
 hug_end_t end_hug(const std::shared_ptr<hug_t>& hug) {

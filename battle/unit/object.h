@@ -31,6 +31,9 @@ namespace velkor::battle::unit {
 class unit_t;
 struct hug_t;
 
+// Grid sums that a damaged record cannot make overflow: they wrap as 32-bit integers.
+std::int32_t wrapping_add(std::int32_t a, std::int32_t b);
+
 // Serials are (counter AND 0x00FFFFFF) OR 0x20000000; the counter advances past each.
 std::int32_t take_serial(std::int32_t& counter);
 
