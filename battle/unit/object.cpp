@@ -268,6 +268,23 @@ float_point_t area_center(const object_t& object) { return rect_center(object.ge
 std::shared_ptr<unit_t> get_hug_partner(const hug_t& hug) { return hug.partner.lock(); }
 std::shared_ptr<unit_t> get_hug_holder(const hug_t& hug) { return hug.holder.lock(); }
 
+bool target_is_set(const target_t& target) { return target.id != 0 || !target.unit.expired(); }
+
+std::int32_t target_state(const target_t& target) {
+  if (!target.unit.expired()) return 1;
+  return target.id != 0 ? -1 : 0;
+}
+
+std::shared_ptr<unit_t> lock_target_unit(const target_t& target) { return target.unit.lock(); }
+
+std::shared_ptr<unit_t> lock_ref_unit(const std::weak_ptr<unit_t>& reference) { return reference.lock(); }
+
+std::shared_ptr<unit_t> lock_hug_unit(const unit_t& unit) {
+  if (const std::shared_ptr<hug_t> held_by = unit.hugged_by.lock()) return held_by->holder.lock();
+  if (unit.hug) return unit.hug->partner.lock();
+  return nullptr;
+}
+
 std::shared_ptr<hug_t> begin_hug(unit_t& holder, unit_t& partner) {
   holder.hug.reset();
   partner.hugged_by.reset();

@@ -305,6 +305,20 @@ float_point_t area_center(const object_t& object);
 std::shared_ptr<unit_t> get_hug_partner(const hug_t& hug);
 std::shared_ptr<unit_t> get_hug_holder(const hug_t& hug);
 
+// A target of the rules engine: an id, and the unit while it lives.
+struct target_t {
+  std::int32_t id = 0;
+  std::weak_ptr<unit_t> unit;
+};
+// The id is set or the unit lives.
+bool target_is_set(const target_t& target);
+// 1 while the unit lives, else -1 with an id, else 0.
+std::int32_t target_state(const target_t& target);
+std::shared_ptr<unit_t> lock_target_unit(const target_t& target);
+std::shared_ptr<unit_t> lock_ref_unit(const std::weak_ptr<unit_t>& reference);
+// The unit behind a hug link: the holder of the hug this unit is held by, else its own partner.
+std::shared_ptr<unit_t> lock_hug_unit(const unit_t& unit);
+
 // Drops both units' old hug links and binds them with a new record held by `holder`.
 std::shared_ptr<hug_t> begin_hug(unit_t& holder, unit_t& partner);
 // The same, with the partner's facing: opposite the hug's direction, -1 when it has none.

@@ -253,6 +253,25 @@ TEST_F(UnitTest, HugsReplaceOldLinksAndFaceThePartner) {
   EXPECT_TRUE(third->hugged_by.expired());
 }
 
+TEST_F(UnitTest, TargetsAndHugLinksLockTheirUnitsWhileTheyLive) {
+  velkor::battle::unit::target_t target;
+  EXPECT_FALSE(velkor::battle::unit::target_is_set(target));
+  EXPECT_EQ(velkor::battle::unit::target_state(target), 0);
+  target.id = 5;
+  EXPECT_EQ(velkor::battle::unit::target_state(target), -1);
+  auto unit = Unit();
+  target.unit = unit;
+  EXPECT_EQ(velkor::battle::unit::target_state(target), 1);
+  EXPECT_EQ(velkor::battle::unit::lock_target_unit(target), unit);
+  auto partner = Unit();
+  velkor::battle::unit::begin_hug(*unit, *partner);
+  EXPECT_EQ(velkor::battle::unit::lock_hug_unit(*unit), partner);
+  EXPECT_EQ(velkor::battle::unit::lock_hug_unit(*partner), unit);
+  unit.reset();
+  EXPECT_EQ(velkor::battle::unit::lock_target_unit(target), nullptr);
+  EXPECT_TRUE(velkor::battle::unit::target_is_set(target)) << "the id stays";
+}
+
 TEST_F(UnitTest, PositionOverridesMoveTheCurrentAreaWhileTheyLive) {
   auto unit = Unit();
   auto override_record = std::make_shared<velkor::battle::unit::position_override_t>();
