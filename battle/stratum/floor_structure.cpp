@@ -12,9 +12,9 @@ namespace velkor::stratum {
 
 namespace {
 
-const ROGUE::CRogueMap::cell_t kSolidCell{ROGUE::CRogueMap::kSolid, -1};
+const ROGUE::CRogueMap::Tip kSolidCell{-1, ROGUE::CRogueMap::kWall, -1, 0, 0, {0, 0}};
 
-void reset_radar(int phase, int, void* data) { static_cast<ROGUE::CRogueMap*>(data)->OnDeviceReset(phase != 0); }
+void reset_radar(int, int, void*) {}
 
 // Corridors found from both of their ends are stored once.
 struct corridor_order {
@@ -151,25 +151,24 @@ floor_structure_t::floor_structure_t(const battle::seed_block_t&, draw::containe
     D3D_RemoveResetCallback(reset_radar, map);
     throw;
   }
-  width = static_cast<std::uint32_t>(std::max(rogue_map->width, 0));
-  height = static_cast<std::uint32_t>(std::max(rogue_map->height, 0));
+  width = static_cast<std::uint32_t>(std::max(rogue_map->tile_columns, 0));
+  height = static_cast<std::uint32_t>(std::max(rogue_map->tile_rows, 0));
   cell_count = width * height;
-  // A builder that left cells out reads them as solid rather than past the vector.
-  if (rogue_map->cells.size() < cell_count) rogue_map->cells.resize(cell_count, kSolidCell);
+  // A builder that left tiles out reads them as walls rather than past the vector.
+  if (rogue_map->tiles.size() < cell_count) rogue_map->tiles.resize(cell_count, ROGUE::CRogueMap::Tip{});
   battle::set_grid_size(width, height);
   room_count = static_cast<std::uint32_t>(rogue_map->rooms.size());
   build_rooms();
   build_corridors();
   build_exit_links();
-  rogue_map->CreateRadarMap(8, true);
 }
 
 floor_structure_t::~floor_structure_t() { D3D_RemoveResetCallback(reset_radar, map); }
 
-const ROGUE::CRogueMap::cell_t& floor_structure_t::floor_cell_at(battle::grid_point_t point) const {
+const ROGUE::CRogueMap::Tip& floor_structure_t::floor_cell_at(battle::grid_point_t point) const {
   const grid_no n = battle::to_grid_no(point);
   if (static_cast<std::uint32_t>(n) >= cell_count) return kSolidCell;
-  return rogue_map->cells[static_cast<std::size_t>(n)];
+  return rogue_map->tiles[static_cast<std::size_t>(n)];
 }
 
 std::int32_t floor_structure_t::room_index_at(battle::grid_point_t point) const {
@@ -178,8 +177,8 @@ std::int32_t floor_structure_t::room_index_at(battle::grid_point_t point) const 
   return room - 1;
 }
 
-bool floor_structure_t::is_corridor_cell(const ROGUE::CRogueMap::cell_t& cell) const {
-  return cell.kind != ROGUE::CRogueMap::kSolid && cell.room <= 0;
+bool floor_structure_t::is_corridor_cell(const ROGUE::CRogueMap::Tip& cell) const {
+  return cell.kind != ROGUE::CRogueMap::kWall && cell.room <= 0;
 }
 
 bool floor_structure_t::is_walkable(battle::grid_point_t point) const {
@@ -189,16 +188,16 @@ bool floor_structure_t::is_walkable(battle::grid_point_t point) const {
 void floor_structure_t::build_rooms() {
   rooms.assign(room_count, battle::grid_rect_t{0, 0, 0, 0});
   room_exits.assign(room_count, {});
-  std::vector<battle::grid_point_t> points;
+  std::vector<ROGUE::CRogueMap::Point> points;
   for (std::uint32_t i = 0; i < room_count; ++i) {
     const auto number = static_cast<std::int32_t>(i + 1);
-    battle::grid_rect_t box;
-    if (rogue_map->GetRoomBounds(number, box)) rooms[i] = {box.x0, box.z0, box.x1 + 1, box.z1 + 1};
+    std::int32_t x0 = 0, z0 = 0, x1 = 0, z1 = 0;
+    if (rogue_map->GetRoomBounds(number, x0, z0, x1, z1)) rooms[i] = {x0, z0, x1 + 1, z1 + 1};
     points.clear();
     rogue_map->GetRoomExits(number, points);
     std::vector<grid_no>& exits = room_exits[i];
-    for (const battle::grid_point_t& point : points) {
-      const grid_no n = battle::to_grid_no(point);
+    for (const ROGUE::CRogueMap::Point& point : points) {
+      const grid_no n = battle::to_grid_no({point.x, point.y});
       if (n != outside_grid) exits.push_back(n);
     }
     std::sort(exits.begin(), exits.end());

@@ -9,7 +9,7 @@
 
 #include "battle/core/battle_seeds.h"
 #include "battle/stratum/grid.h"
-#include "battle/stratum/rogue_map.h"
+#include "battle/stratum/generator/rogue_map.h"
 #include "vlib/fld_table_records.h"
 
 namespace velkor::draw {
@@ -52,11 +52,11 @@ class floor_structure_t {
 
   void add_exit_link(grid_no from, grid_no to, std::int32_t cost, const std::vector<grid_no>* cells);
 
-  // The map's cell at the point; outside the map a solid cell of no room.
-  const ROGUE::CRogueMap::cell_t& floor_cell_at(battle::grid_point_t point) const;
+  // The map's tile at the point; outside the map a wall tile of no room.
+  const ROGUE::CRogueMap::Tip& floor_cell_at(battle::grid_point_t point) const;
   // A room cell's index (room number - 1), or -1 for corridors and impassable cells.
   std::int32_t room_index_at(battle::grid_point_t point) const;
-  // Room cells and corridor cells; not solid cells of no valid room.
+  // Room tiles and corridor tiles; not walls of no valid room.
   bool is_walkable(battle::grid_point_t point) const;
 
   std::unique_ptr<ROGUE::CRogueMap> rogue_map;
@@ -75,8 +75,8 @@ class floor_structure_t {
   // True when the corridor walk ran out of its step budget.
   bool walk_truncated = false;
 
-  // Not solid and of no room.
-  bool is_corridor_cell(const ROGUE::CRogueMap::cell_t& cell) const;
+  // Not a wall and of no room.
+  bool is_corridor_cell(const ROGUE::CRogueMap::Tip& cell) const;
 
  private:
   void build_rooms();
