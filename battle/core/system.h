@@ -21,7 +21,7 @@
 #include "battle/core/combined_flags.h"
 #include "battle/core/distributer.h"
 #include "battle/core/view.h"
-#include "battle/stratum/floor_structure.h"
+#include "battle/stratum/floor_holder.h"
 #include "battle/unit/object.h"
 #include "device/graphics/graphic_camera.h"
 #include "scene/3d/has_3d.h"
@@ -36,9 +36,7 @@ namespace velkor::battle {
 class main_t;
 
 // The floor holder: the structure of the current floor, rebuilt by every floor load.
-struct stratum_t {
-  std::unique_ptr<stratum::floor_structure_t> structure;
-};
+using stratum_t = stratum::stratum_t;
 
 // How the current floor was built; filled by the floor load.
 struct stratum_desc_t {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/bt_config.h"
 #include "battle/stratum/generator/floor_builders.h"
 #include "battle/stratum/generator/room_info.h"
 #include "battle/stratum/generator/rogue_map.h"
@@ -293,8 +294,9 @@ TEST_F(FloorGeneratorTest, PlainSizesByMode) {
   EXPECT_EQ(velkor::stratum::plain_floor_size(3, 1000, seed), std::make_pair(21, 15));
   // Mode 2: the height, then the width, from the seed's own engine.
   velkor::Xorshift::xorshift128_t engine{seed[0], seed[1], seed[2], seed[3]};
-  const int32_t height = velkor::draw_uniform_int_from(engine, 10, 20);
-  const int32_t width = velkor::draw_uniform_int_from(engine, 10, 20);
+  // The bounds as configured (other tests of this program load configurations of their own).
+  const int32_t height = velkor::draw_uniform_int_from(engine, get_config_int(87, 10), get_config_int(89, 20));
+  const int32_t width = velkor::draw_uniform_int_from(engine, get_config_int(86, 10), get_config_int(88, 20));
   EXPECT_EQ(velkor::stratum::plain_floor_size(2, 1000, seed), std::make_pair(width, height));
 }
 
