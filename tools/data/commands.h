@@ -8,3 +8,4 @@ int RunZfCommand(int argc, char** argv);
 int RunFldCommand(int argc, char** argv);
 int RunWavCommand(int argc, char** argv);
 int RunRecordsCommand(int argc, char** argv);
+int RunFloorCommand(int argc, char** argv);
