@@ -157,10 +157,70 @@ floor_structure_t::floor_structure_t(const battle::seed_block_t&, draw::containe
   // A builder that left tiles out reads them as walls rather than past the vector.
   if (rogue_map->tiles.size() < cell_count) rogue_map->tiles.resize(cell_count, ROGUE::CRogueMap::Tip{});
   battle::set_grid_size(width, height);
+  build_derived();
+}
+
+void floor_structure_t::build_derived() {
   room_count = static_cast<std::uint32_t>(rogue_map->rooms.size());
+  rooms.clear();
+  room_exits.clear();
+  exit_links.clear();
+  corridors.clear();
+  walk_truncated = false;
   build_rooms();
   build_corridors();
   build_exit_links();
+}
+
+bool floor_structure_t::restore_map(std::span<const std::uint8_t> snapshot) {
+  if (!rogue_map) return false;
+  ROGUE::CRogueMap restored;
+  if (const char* part = ROGUE::CRogueMap::ReadSnapshot(snapshot, restored)) {
+    LogPrintf("floor_structure: the map snapshot is damaged (%s); the floor is kept", part);
+    return false;
+  }
+  auto same_layout = [](const ROGUE::CRogueMap& a, const ROGUE::CRogueMap& b) {
+    if (a.columns != b.columns || a.rows != b.rows || a.cells.size() != b.cells.size() ||
+        a.tile_columns != b.tile_columns || a.tile_rows != b.tile_rows || a.tiles.size() != b.tiles.size())
+      return false;
+    for (std::size_t i = 0; i < a.cells.size(); ++i) {
+      const ROGUE::CRogueMap::Cell& x = a.cells[i];
+      const ROGUE::CRogueMap::Cell& y = b.cells[i];
+      if (x.kind != y.kind || x.room != y.room || !std::equal(std::begin(x.links), std::end(x.links), std::begin(y.links)) ||
+          !std::equal(std::begin(x.anchors), std::end(x.anchors), std::begin(y.anchors)))
+        return false;
+    }
+    for (std::size_t i = 0; i < a.tiles.size(); ++i)
+      if (a.tiles[i].kind != b.tiles[i].kind || a.tiles[i].room != b.tiles[i].room) return false;
+    return a.rooms.size() == b.rooms.size();
+  };
+  const bool rebuild = !same_layout(*rogue_map, restored);
+  rogue_map->columns = restored.columns;
+  rogue_map->rows = restored.rows;
+  rogue_map->cells = std::move(restored.cells);
+  rogue_map->rooms = std::move(restored.rooms);
+  rogue_map->tile_columns = restored.tile_columns;
+  rogue_map->tile_rows = restored.tile_rows;
+  rogue_map->tiles = std::move(restored.tiles);
+  rogue_map->tile_rooms = std::move(restored.tile_rooms);
+  width = static_cast<std::uint32_t>(rogue_map->tile_columns);
+  height = static_cast<std::uint32_t>(rogue_map->tile_rows);
+  cell_count = width * height;
+  battle::set_grid_size(width, height);
+  // Derived data of another layout would let routes cross walls.
+  if (rebuild) build_derived();
+  return true;
+}
+
+const std::vector<grid_no>& floor_structure_t::room_exit_list(std::int32_t room_index) const {
+  static const std::vector<grid_no> kNone;
+  if (room_index < 0 || static_cast<std::size_t>(room_index) >= room_exits.size()) return kNone;
+  return room_exits[static_cast<std::size_t>(room_index)];
+}
+
+battle::grid_rect_t floor_structure_t::room_bounds(std::int32_t room_index) const {
+  if (room_index < 0 || static_cast<std::size_t>(room_index) >= rooms.size()) return {0, 0, 0, 0};
+  return rooms[static_cast<std::size_t>(room_index)];
 }
 
 floor_structure_t::~floor_structure_t() { D3D_RemoveResetCallback(reset_radar, map); }

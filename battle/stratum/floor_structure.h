@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "battle/core/battle_seeds.h"
@@ -52,6 +53,16 @@ class floor_structure_t {
 
   void add_exit_link(grid_no from, grid_no to, std::int32_t cost, const std::vector<grid_no>* cells);
 
+  // The room's sorted exits and its tile rectangle (exclusive upper bounds); empty outside the table.
+  const std::vector<grid_no>& room_exit_list(std::int32_t room_index) const;
+  battle::grid_rect_t room_bounds(std::int32_t room_index) const;
+  // Grid numbers from start to goal through the exits' graph avoiding `blocked`; empty when none.
+  std::vector<grid_no> find_route(grid_no start, grid_no goal, const std::vector<grid_no>& blocked) const;
+
+  // Replaces the map by a saved snapshot; false (the map kept, one log line) on a damaged one.
+  // A snapshot of another layout rebuilds rooms, exits, corridors and links from it.
+  bool restore_map(std::span<const std::uint8_t> snapshot);
+
   // The map's tile at the point; outside the map a wall tile of no room.
   const ROGUE::CRogueMap::Tip& floor_cell_at(battle::grid_point_t point) const;
   // A room cell's index (room number - 1), or -1 for corridors and impassable cells.
@@ -79,6 +90,7 @@ class floor_structure_t {
   bool is_corridor_cell(const ROGUE::CRogueMap::Tip& cell) const;
 
  private:
+  void build_derived();
   void build_rooms();
   void build_corridors();
   void build_exit_links();

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,12 @@ class CRogueMap {
   // The cell picture written to the log each time the floor's stage loads.
   void Dump();
   std::vector<std::string> DumpLines();
+
+  // Appends the map's snapshot; always true.
+  bool WriteSnapshot(std::vector<std::uint8_t>& out) const;
+  // Reads a snapshot into `map` (outside data: every count checked against the bytes and the
+  // sizes); null on success, else the part that was wrong, `map` then half filled.
+  static const char* ReadSnapshot(std::span<const std::uint8_t> bytes, CRogueMap& map);
 
   // A wall tile of no room outside the map.
   Tip TileAt(std::int32_t x, std::int32_t y) const;
