@@ -313,8 +313,11 @@ TEST_F(DataTool, FloorPrintsTheGeneratedMapTheSameForTheSameSeed) {
 
   const test_support::ProgramRun room = Run({"floor", "--rooms", Path("rooms.dat"), "1000", "1", "1", "2", "3", "4"});
   EXPECT_NE(room.out.find("tiles 15 x 14 rooms 1\n"), std::string::npos) << room.out << room.err;
-  const test_support::ProgramRun generated = Run({"floor", "--rooms", Path("rooms.dat"), "1", "0", "9", "2", "3", "4"});
+  const test_support::ProgramRun generated =
+      Run({"floor", "--snapshot", Path("floor.snap"), "--rooms", Path("rooms.dat"), "1", "0", "9", "2", "3", "4"});
   EXPECT_NE(generated.out.find("tiles 24 x 24 rooms 4\n"), std::string::npos) << generated.out << generated.err;
+  // 16 + 60 x 9 cells + 4 + 16 x 4 rooms + 12 + 25 x 576 tiles + 4 + 16 x 4 tile rooms.
+  EXPECT_EQ(folder_.read("floor.snap").size(), 16u + 540 + 4 + 64 + 12 + 25 * 576 + 4 + 64);
 
   const struct {
     std::vector<std::string> args;
@@ -323,6 +326,8 @@ TEST_F(DataTool, FloorPrintsTheGeneratedMapTheSameForTheSameSeed) {
       {{"floor", "1000", "0", "0", "0", "0", "0"}, 1},
       {{"floor", "1000", "0", "1", "2", "3"}, 2},
       {{"floor", "x", "0", "1", "2", "3", "4"}, 2},
+      {{"floor", "--colour", "red", "1", "0", "1", "2", "3", "4"}, 2},
+      {{"floor", "--snapshot", Path("no/such/folder/x"), "1", "0", "1", "2", "3", "4"}, 1},
       {{"floor", "--rooms", Path("absent.dat"), "1", "0", "1", "2", "3", "4"}, 1},
   };
   for (const auto& c : bad) {

@@ -1,6 +1,7 @@
-// floor [--rooms FILE] KEY MODE S0 S1 S2 S3: builds the floor map that a floor load of that
-// mode, parameter key and seed builds (the btRoom records of FILE, or the generator's defaults),
-// prints its cell picture and its tile size and room count.
+// floor [--rooms FILE] [--snapshot OUT] KEY MODE S0 S1 S2 S3: builds the floor map that a floor
+// load of that mode, parameter key and seed builds (the btRoom records of FILE, or the
+// generator's defaults), prints its cell picture and its tile size and room count, and writes
+// the map's snapshot to OUT.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "battle/stratum/generator/floor_builders.h"
 #include "tools/data/commands.h"
@@ -17,7 +19,7 @@
 namespace {
 
 int Usage() {
-  std::fputs("usage: marrowen-data floor [--rooms FILE] KEY MODE S0 S1 S2 S3\n", stderr);
+  std::fputs("usage: marrowen-data floor [--rooms FILE] [--snapshot OUT] KEY MODE S0 S1 S2 S3\n", stderr);
   return 2;
 }
 
@@ -64,10 +66,13 @@ class RoomFolder {
 
 int RunFloorCommand(int argc, char** argv) {
   const char* rooms = nullptr;
+  const char* snapshot = nullptr;
   int first = 0;
-  if (argc >= 2 && std::strcmp(argv[0], "--rooms") == 0) {
-    rooms = argv[1];
-    first = 2;
+  while (argc - first >= 2 && argv[first][0] == '-' && argv[first][1] == '-') {
+    if (std::strcmp(argv[first], "--rooms") == 0 && !rooms) rooms = argv[first + 1];
+    else if (std::strcmp(argv[first], "--snapshot") == 0 && !snapshot) snapshot = argv[first + 1];
+    else return Usage();
+    first += 2;
   }
   if (argc - first != 6) return Usage();
   std::uint32_t key = 0;
@@ -95,5 +100,16 @@ int RunFloorCommand(int argc, char** argv) {
   }
   for (const std::string& line : map.DumpLines()) std::printf("%s\n", line.c_str());
   std::printf("tiles %d x %d rooms %zu\n", map.tile_columns, map.tile_rows, map.rooms.size());
+  if (snapshot) {
+    std::vector<std::uint8_t> bytes;
+    map.WriteSnapshot(bytes);
+    std::FILE* out = std::fopen(snapshot, "wb");
+    const bool written = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (out && std::fclose(out) != 0) return 1;
+    if (!written) {
+      std::fprintf(stderr, "marrowen-data: floor: cannot write '%s'\n", snapshot);
+      return 1;
+    }
+  }
   return 0;
 }

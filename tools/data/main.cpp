@@ -28,7 +28,7 @@ int usage() {
       "       marrowen-data zf unpack IN OUT\n"
       "       marrowen-data fld dump FILE TABLE\n"
       "       marrowen-data fld pack TABLE IN.txt OUT\n"
-      "       marrowen-data floor [--rooms FILE] KEY MODE S0 S1 S2 S3\n"
+      "       marrowen-data floor [--rooms FILE] [--snapshot OUT] KEY MODE S0 S1 S2 S3\n"
       "       marrowen-data wav IN.txt OUT.wav\n"
       "       marrowen-data records IN.txt OUT\n",
       stderr);
