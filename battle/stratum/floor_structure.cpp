@@ -14,7 +14,10 @@ namespace {
 
 const ROGUE::CRogueMap::Tip kSolidCell{-1, ROGUE::CRogueMap::kWall, -1, 0, 0, {0, 0}};
 
-void reset_radar(int, int, void*) {}
+void reset_radar(int phase, int succeeded, void* data) {
+  auto* floor = static_cast<floor_structure_t*>(data);
+  floor->radar.on_device_event(*floor->map, phase != 0 && succeeded != 0);
+}
 
 // Corridors found from both of their ends are stored once.
 struct corridor_order {
@@ -144,13 +147,7 @@ floor_structure_t::floor_structure_t(const battle::seed_block_t&, draw::containe
                                      advancer::container_t& advancers, const configure_t& configure)
     : rogue_map(std::make_unique<ROGUE::CRogueMap>()), draws(draws), advancers(advancers) {
   map = rogue_map.get();
-  D3D_AddResetCallback(reset_radar, map);
-  try {
-    configure(*rogue_map);
-  } catch (...) {
-    D3D_RemoveResetCallback(reset_radar, map);
-    throw;
-  }
+  configure(*rogue_map);
   width = static_cast<std::uint32_t>(std::max(rogue_map->tile_columns, 0));
   height = static_cast<std::uint32_t>(std::max(rogue_map->tile_rows, 0));
   cell_count = width * height;
@@ -158,6 +155,8 @@ floor_structure_t::floor_structure_t(const battle::seed_block_t&, draw::containe
   if (rogue_map->tiles.size() < cell_count) rogue_map->tiles.resize(cell_count, ROGUE::CRogueMap::Tip{});
   battle::set_grid_size(width, height);
   build_derived();
+  radar.CreateRadarMap(*rogue_map, 0, true);
+  D3D_AddResetCallback(reset_radar, this);
 }
 
 void floor_structure_t::build_derived() {
@@ -209,6 +208,11 @@ bool floor_structure_t::restore_map(std::span<const std::uint8_t> snapshot) {
   battle::set_grid_size(width, height);
   // Derived data of another layout would let routes cross walls.
   if (rebuild) build_derived();
+  // Pictures of another size are made again; the mask is repainted from the restored flags.
+  if (radar.image && (radar.image_width != width * static_cast<std::uint32_t>(radar.pixels) ||
+                      radar.image_height != height * static_cast<std::uint32_t>(radar.pixels)))
+    radar.CreateRadarMap(*rogue_map, radar.pixels, radar.has_open);
+  radar.redraw_radar_map(*rogue_map);
   return true;
 }
 
@@ -223,7 +227,7 @@ battle::grid_rect_t floor_structure_t::room_bounds(std::int32_t room_index) cons
   return rooms[static_cast<std::size_t>(room_index)];
 }
 
-floor_structure_t::~floor_structure_t() { D3D_RemoveResetCallback(reset_radar, map); }
+floor_structure_t::~floor_structure_t() { D3D_RemoveResetCallback(reset_radar, this); }
 
 const ROGUE::CRogueMap::Tip& floor_structure_t::floor_cell_at(battle::grid_point_t point) const {
   const grid_no n = battle::to_grid_no(point);

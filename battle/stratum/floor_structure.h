@@ -11,6 +11,7 @@
 #include "battle/core/battle_seeds.h"
 #include "battle/stratum/grid.h"
 #include "battle/stratum/generator/rogue_map.h"
+#include "battle/stratum/radar_map.h"
 #include "vlib/fld_table_records.h"
 
 namespace velkor::draw {
@@ -59,6 +60,13 @@ class floor_structure_t {
   // Grid numbers from start to goal through the exits' graph avoiding `blocked`; empty when none.
   std::vector<grid_no> find_route(grid_no start, grid_no goal, const std::vector<grid_no>& blocked) const;
 
+  // Radar marking. Each sets `radar_changed` when it changed some tile's flags.
+  void mark_around(battle::grid_point_t point, std::int32_t range);
+  void mark_in_view(const std::vector<grid_no>& tiles);
+  void enter_room(std::int32_t room_index);
+  void clear_marks();
+  void reveal_radar_map();
+
   // Replaces the map by a saved snapshot; false (the map kept, one log line) on a damaged one.
   // A snapshot of another layout rebuilds rooms, exits, corridors and links from it.
   bool restore_map(std::span<const std::uint8_t> snapshot);
@@ -83,6 +91,10 @@ class floor_structure_t {
   ROGUE::CRogueMap* map = nullptr;
   draw::container_t& draws;
   advancer::container_t& advancers;
+  radar_map_t radar;
+  // Set when the floor is built and when marking changes flags; the backup rewrites the snapshot.
+  bool radar_changed = true;
+  std::int32_t current_room = -1;
   // True when the corridor walk ran out of its step budget.
   bool walk_truncated = false;
 
