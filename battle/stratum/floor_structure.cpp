@@ -207,7 +207,10 @@ bool floor_structure_t::restore_map(std::span<const std::uint8_t> snapshot) {
   cell_count = width * height;
   battle::set_grid_size(width, height);
   // Derived data of another layout would let routes cross walls.
-  if (rebuild) build_derived();
+  if (rebuild) {
+    build_derived();
+    outline_segments.reset();
+  }
   // Pictures of another size are made again; the mask is repainted from the restored flags.
   if (radar.image && (radar.image_width != width * static_cast<std::uint32_t>(radar.pixels) ||
                       radar.image_height != height * static_cast<std::uint32_t>(radar.pixels)))

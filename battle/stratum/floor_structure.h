@@ -11,6 +11,7 @@
 #include "battle/core/battle_seeds.h"
 #include "battle/stratum/grid.h"
 #include "battle/stratum/generator/rogue_map.h"
+#include "battle/stratum/grid_overlay.h"
 #include "battle/stratum/radar_map.h"
 #include "vlib/fld_table_records.h"
 
@@ -67,6 +68,15 @@ class floor_structure_t {
   void clear_marks();
   void reveal_radar_map();
 
+  // Overlay marks, reused while a caller holds an equal one (the same points in the same order).
+  std::shared_ptr<line_source_t> grid_outline();
+  std::shared_ptr<line_source_t> squares(const overlay_points_t& points, std::uint32_t colour);
+  std::shared_ptr<box_source_t> boxes(const overlay_points_t& points);
+  std::shared_ptr<line_source_t> ray(battle::grid_point_t start, std::int32_t direction, std::uint32_t colour);
+  // Rays from the side or corner of `area` (exclusive ends) facing the direction.
+  std::shared_ptr<ray_group_t> direction_rays(const battle::grid_rect_t& area, std::int32_t direction);
+  std::shared_ptr<ray_group_t> oblique_rays(const battle::grid_rect_t& area);
+
   // Replaces the map by a saved snapshot; false (the map kept, one log line) on a damaged one.
   // A snapshot of another layout rebuilds rooms, exits, corridors and links from it.
   bool restore_map(std::span<const std::uint8_t> snapshot);
@@ -92,6 +102,12 @@ class floor_structure_t {
   draw::container_t& draws;
   advancer::container_t& advancers;
   radar_map_t radar;
+  std::weak_ptr<line_source_t> outline_cache;
+  std::shared_ptr<const std::vector<D3DXVECTOR3>> outline_segments;
+  std::vector<std::weak_ptr<line_source_t>> square_cache;
+  std::vector<std::weak_ptr<box_source_t>> box_cache;
+  std::vector<std::weak_ptr<line_source_t>> ray_cache;
+  std::vector<std::weak_ptr<ray_group_t>> group_cache;
   // Set when the floor is built and when marking changes flags; the backup rewrites the snapshot.
   bool radar_changed = true;
   std::int32_t current_room = -1;
