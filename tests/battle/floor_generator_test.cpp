@@ -9,6 +9,7 @@
 #include "battle/stratum/generator/floor_builders.h"
 #include "battle/stratum/generator/room_info.h"
 #include "battle/stratum/generator/rogue_map.h"
+#include "tests/support/fixture_file.h"
 #include "tests/support/fld_file.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/file_layer.h"
@@ -111,6 +112,37 @@ TEST_F(FloorGeneratorTest, SameSeedAndKeyBuildTheSameFloorWhateverTheGlobalEngin
       EXPECT_EQ(Picture(first), Picture(second)) << "key " << key << " seed " << n;
       EXPECT_EQ(after.w, velkor::global_random_engine().w) << "the engine continues from the seed's floor";
     }
+  }
+}
+
+// The cell picture, then the tiles as characters: '#' wall, '.' corridor, room numbers in base 36.
+std::string GoldenText(Map& map) {
+  std::string text;
+  for (const std::string& line : map.DumpLines()) text += line + "\n";
+  for (int y = 0; y < map.tile_rows; ++y) {
+    for (int x = 0; x < map.tile_columns; ++x) {
+      const Map::Tip tip = map.TileAt(x, y);
+      text += tip.kind == Map::kWall ? '#' : tip.kind == Map::kCorridor ? '.' : "0123456789abcdefghijklmnopqrstuvwxyz"[tip.room % 36];
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+TEST_F(FloorGeneratorTest, FloorsMatchTheirGoldenFiles) {
+  WriteRooms({{2, 6, 5, 1, 1, 2, 2, 12, 8, 10, 10, 13, 13, 6, 6, 0, 0}});
+  const struct {
+    uint32_t key;
+    random_seed128_t seed;
+    const char* file;
+  } cases[] = {
+      {1000, {1, 2, 3, 4}, "battle/floor_defaults_1_2_3_4.txt"},
+      {1000, {0x12345678, 0x9abcdef0, 0x0fedcba9, 0x87654321}, "battle/floor_defaults_12345678.txt"},
+      {2, {5, 6, 7, 8}, "battle/floor_counts_12_8_5_6_7_8.txt"},
+  };
+  for (const auto& c : cases) {
+    Map map = Build(c.key, c.seed);
+    EXPECT_EQ(GoldenText(map), test_support::FixtureBytes(c.file)) << c.file;
   }
 }
 
