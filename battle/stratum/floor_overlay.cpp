@@ -103,4 +103,14 @@ std::shared_ptr<ray_group_t> floor_structure_t::oblique_rays(const battle::grid_
   return group;
 }
 
+std::shared_ptr<grid_enclosed_t> floor_structure_t::frame(const battle::grid_rect_t& area) {
+  for (auto entry = frame_cache.begin(); entry != frame_cache.end();)
+    entry = entry->second.expired() ? frame_cache.erase(entry) : std::next(entry);
+  std::weak_ptr<grid_enclosed_t>& slot = frame_cache[{area.x0, area.z0, area.x1, area.z1}];
+  if (std::shared_ptr<grid_enclosed_t> live = slot.lock()) return live;
+  auto made = std::make_shared<grid_enclosed_t>(area, draws);
+  slot = made;
+  return made;
+}
+
 }  // namespace velkor::stratum

@@ -6,11 +6,13 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <tuple>
 #include <vector>
 
 #include "battle/core/battle_seeds.h"
 #include "battle/stratum/grid.h"
 #include "battle/stratum/generator/rogue_map.h"
+#include "battle/stratum/grid_frame.h"
 #include "battle/stratum/grid_overlay.h"
 #include "battle/stratum/radar_map.h"
 #include "vlib/fld_table_records.h"
@@ -76,6 +78,7 @@ class floor_structure_t {
   // Rays from the side or corner of `area` (exclusive ends) facing the direction.
   std::shared_ptr<ray_group_t> direction_rays(const battle::grid_rect_t& area, std::int32_t direction);
   std::shared_ptr<ray_group_t> oblique_rays(const battle::grid_rect_t& area);
+  std::shared_ptr<grid_enclosed_t> frame(const battle::grid_rect_t& area);
 
   // Replaces the map by a saved snapshot; false (the map kept, one log line) on a damaged one.
   // A snapshot of another layout rebuilds rooms, exits, corridors and links from it.
@@ -108,6 +111,7 @@ class floor_structure_t {
   std::vector<std::weak_ptr<box_source_t>> box_cache;
   std::vector<std::weak_ptr<line_source_t>> ray_cache;
   std::vector<std::weak_ptr<ray_group_t>> group_cache;
+  std::map<std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t>, std::weak_ptr<grid_enclosed_t>> frame_cache;
   // Set when the floor is built and when marking changes flags; the backup rewrites the snapshot.
   bool radar_changed = true;
   std::int32_t current_room = -1;

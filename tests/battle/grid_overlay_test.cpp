@@ -60,6 +60,16 @@ TEST_F(GridOverlayTest, EqualRequestsShareALiveMarkAndAReorderedListIsNew) {
   EXPECT_EQ(marks->xray_drawer->priority, 6);
   EXPECT_EQ(marks->xray_drawer->colour, 0x4000FF00u);
   EXPECT_EQ(floor->ray({1, 1}, 2, 0xFFFFFFFF)->near_drawer->priority, -2147483643);
+  // Frames: one per live rectangle.
+  auto frame = floor->frame({1, 1, 3, 3});
+  EXPECT_EQ(floor->frame({1, 1, 3, 3}), frame);
+  EXPECT_NE(floor->frame({1, 1, 3, 2}), frame);
+  EXPECT_EQ(frame->lo->priority, -2147483634);
+  EXPECT_EQ(frame->hi->priority, 16);
+  EXPECT_EQ(frame->quads[0][0].colour, 0x80000000u);
+  EXPECT_EQ(frame->quads[2][3].colour, 0x40FFFFFFu);
+  EXPECT_FLOAT_EQ(frame->quads[1][0].y, 2.0f);
+  EXPECT_FLOAT_EQ(frame->quads[1][1].x - frame->quads[1][0].x, std::fabs((2 - 1 + 1.4f) * 5.0f));
 }
 
 TEST_F(GridOverlayTest, GeometryOfOutlinesSquaresAndRays) {
