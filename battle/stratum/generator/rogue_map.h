@@ -4,7 +4,6 @@
 // and parameters always give the same cells, links and tiles.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -69,9 +68,6 @@ class CRogueMap {
 
   // A wall tile of no room outside the map.
   Tip TileAt(std::int32_t x, std::int32_t y) const;
-
-  // The radar pictures belong to the battle floor; the map only carries them.
-  std::shared_ptr<void> radar;
 
   std::int32_t columns = 0;
   std::int32_t rows = 0;
