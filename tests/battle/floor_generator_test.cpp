@@ -60,10 +60,9 @@ std::string Picture(Map& map) {
   for (const std::string& line : map.DumpLines()) text += line + "\n";
   for (const Map::Tip& tip : map.tiles) text += std::to_string(tip.cell) + ":" + std::to_string(tip.kind) + ":" +
                                                 std::to_string(tip.room) + (tip.drawn ? "d " : " ");
-  for (const Map::Cell& cell : map.cells) {
-    for (int link : cell.links) text += std::to_string(link) + ",";
-    for (const Map::Point& p : cell.anchors) text += std::to_string(p.x) + "/" + std::to_string(p.y) + ",";
-  }
+  std::vector<std::uint8_t> snapshot;
+  map.WriteSnapshot(snapshot);
+  text.append(snapshot.begin(), snapshot.end());
   return text;
 }
 
@@ -216,11 +215,13 @@ TEST_F(FloorGeneratorTest, RoomInfoLookupSplitsAtThousand) {
     r.plain_width = tag;
     return r;
   };
-  WriteRooms({tagged(5, 1), tagged(1000, 9), tagged(5, 2), tagged(3, 3), tagged(8, 4), tagged(8, 5), tagged(2000, 6)});
+  WriteRooms({tagged(5, 1), tagged(0x80000001u, 7), tagged(1000, 9), tagged(5, 2), tagged(3, 3), tagged(8, 4), tagged(8, 5),
+              tagged(2000, 6)});
   struct Case {
     uint32_t key;
     int32_t tag;  // 0: none
-  } cases[] = {{3, 3}, {1, 3}, {4, 1}, {6, 4}, {999, 5}, {1000, 9}, {2000, 6}, {1500, 0}, {3000, 0}};
+  } cases[] = {{3, 3}, {1, 3}, {4, 1}, {6, 4}, {999, 5}, {1000, 9}, {2000, 6}, {1500, 0}, {3000, 0},
+                  {0x80000001u, 7}};
   for (const Case& c : cases) {
     velkor::Xorshift::xorshift128_t engine{1, 2, 3, 4};
     const roominf_t* found = velkor::stratum::find_roominf(c.key, engine);
