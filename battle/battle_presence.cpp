@@ -4,13 +4,18 @@ namespace velkor::battle {
 
 namespace {
 bool forced_running = false;
+const battle_presence_t* installed = nullptr;
 }  // namespace
 
-// No battle system exists yet in this build, so a save never carries a battle state.
-bool is_battle_running() { return forced_running; }
+void install_battle_presence(const battle_presence_t* presence) { installed = presence; }
+
+const battle_presence_t* battle_presence() { return installed; }
+
+bool is_battle_running() { return forced_running || installed != nullptr; }
 
 void force_battle_running(bool running) { forced_running = running; }
 
+// The battle's save writer comes with the battle's saving; until then a save carries no battle.
 bool write_battle_state(tree_object_writer_t&) { return false; }
 
 }  // namespace velkor::battle

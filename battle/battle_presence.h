@@ -1,12 +1,27 @@
 #pragma once
 // Whether a battle system with its main battle object exists, and its state writer; the save
-// writer writes the battle state only from a live battle.
+// writer writes the battle state only from a live battle. The live battle system installs its
+// record here and removes it when it is destroyed, so the game data never includes it.
+#include <array>
+
+#include "vlib/xorshift.h"
 
 namespace velkor {
 class tree_object_writer_t;
 }
 
 namespace velkor::battle {
+
+// What the live battle system answers to the game data.
+struct battle_presence_t {
+  // The four acquisition generators ("racqs") of the running battle.
+  std::array<Xorshift::xorshift_t<64>, 4>* acquisition_generators = nullptr;
+};
+
+// Installed by the battle system while it lives; null removes it.
+void install_battle_presence(const battle_presence_t* presence);
+// The live battle's record, null while none lives.
+const battle_presence_t* battle_presence();
 
 bool is_battle_running();
 // Makes is_battle_running answer true (tests of the in-battle rules).

@@ -10,6 +10,7 @@
 #include "app/window/window_messages.h"
 #include "app/window/window_procedure.h"
 #include "app/window/window_services.h"
+#include "battle/battle_links.h"
 #include "device/graphics/d3d_application.h"
 #include "device/graphics/graphic_defaults.h"
 #include "device/input/input_info.h"
@@ -63,6 +64,11 @@ void LinkSceneServices() {
   velkor::widget::scene_links_t widgets;
   widgets.request_cursor = [](int shape) { return velkor::core::registry().request_cursor(shape); };
   velkor::widget::set_scene_links(std::move(widgets));
+
+  // The battle keeps skipping enabled while the settings say so.
+  velkor::battle::battle_links_t battle;
+  battle.skip_always = [] { return BtlSkipEnable != 0; };
+  velkor::battle::install_battle_links(std::move(battle));
 
   velkor::core::registry();
 }

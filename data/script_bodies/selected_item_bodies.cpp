@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "battle/battle_presence.h"
 #include "battle/floor_records.h"
 #include "data/items/equipment.h"
 #include "data/items/item_making.h"
@@ -195,8 +196,11 @@ bool DAT_SetSelectEquopmentAutoLF(int32_t floor_id) {
   record->abilities[0] = 0;
   record->abilities[1] = 0;
   record->level = 0;
-  // The running battle's own generators take over here once the battle system exists.
-  make_equipment(*record, floor, fallback_generator_group(), &current_difficulty(), 0, 0);
+  const battle::battle_presence_t* battle = battle::battle_presence();
+  Xorshift::xorshift_t<64>* generators =
+      battle != nullptr && battle->acquisition_generators != nullptr ? battle->acquisition_generators->data()
+                                                                     : fallback_generator_group();
+  make_equipment(*record, floor, generators, &current_difficulty(), 0, 0);
   return true;
 }
 

@@ -74,10 +74,12 @@ const std::string& LoadGlobalConfig() {
     velkor::battle::config().ensure_loaded();
     return testing::internal::GetCapturedStderr();
   }();
-  // Another test of the process may have loaded a configuration of its own since.
+  // Other tests of this program read configurations of their own: read this one again.
   SetProgramFolder(GlobalConfigFolder().path().wstring());
   velkor::battle::config().reset();
+  testing::internal::CaptureStderr();
   velkor::battle::config().ensure_loaded();
+  testing::internal::GetCapturedStderr();
   return log;
 }
 

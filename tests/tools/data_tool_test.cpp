@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fld_file.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
+#include "vlib/fld_table_records.h"
 #include "vlib/pak_writer.h"
 #include "vlib/zf_container.h"
 
@@ -292,6 +294,47 @@ TEST_F(DataTool, ArchivesInFoldersThatAreNotUtf8) {
   const test_support::ProgramRun extracted = Run({"pak", "extract", Path(odd + "/x.pak"), Path(odd + "/out")});
   ASSERT_EQ(extracted.exit_code, 0) << extracted.err;
   EXPECT_EQ(folder_.read(odd + "/out/a.txt"), "a");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DataTool, FloorPrintsTheGeneratedMapTheSameForTheSameSeed) {
+  velkor::stratum::roominf_t plain{1000, 5, 5, 1, 1, 2, 2, 9, 9, 10, 10, 13, 13, 6, 6, 11, 9};
+  velkor::stratum::roominf_t small{1, 3, 3, 1, 1, 1, 1, 4, 4, 7, 7, 7, 7, 3, 3, 0, 0};
+  folder_.write("rooms.dat", test_support::FldFile(std::vector<velkor::stratum::roominf_t>{small, plain}));
+  const test_support::ProgramRun first = Run({"floor", "1000", "0", "1", "2", "3", "4"});
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_EQ(first.out.rfind("---------------------------------\nroom: 9\nrink: 1\n", 0), 0u) << first.out;
+  EXPECT_NE(first.out.find("\ntiles "), std::string::npos);
+  EXPECT_EQ(Run({"floor", "1000", "0", "1", "2", "3", "4"}).out, first.out);
+  EXPECT_NE(Run({"floor", "1000", "0", "1", "2", "3", "5"}).out, first.out);
+
+  const test_support::ProgramRun room = Run({"floor", "--rooms", Path("rooms.dat"), "1000", "1", "1", "2", "3", "4"});
+  EXPECT_NE(room.out.find("tiles 15 x 14 rooms 1\n"), std::string::npos) << room.out << room.err;
+  const test_support::ProgramRun generated =
+      Run({"floor", "--snapshot", Path("floor.snap"), "--rooms", Path("rooms.dat"), "1", "0", "9", "2", "3", "4"});
+  EXPECT_NE(generated.out.find("tiles 24 x 24 rooms 4\n"), std::string::npos) << generated.out << generated.err;
+  // 16 + 60 x 9 cells + 4 + 16 x 4 rooms + 12 + 25 x 576 tiles + 4 + 16 x 4 tile rooms.
+  EXPECT_EQ(folder_.read("floor.snap").size(), 16u + 540 + 4 + 64 + 12 + 25 * 576 + 4 + 64);
+
+  const struct {
+    std::vector<std::string> args;
+    int exit_code;
+  } bad[] = {
+      {{"floor", "1000", "0", "0", "0", "0", "0"}, 1},
+      {{"floor", "1000", "0", "1", "2", "3"}, 2},
+      {{"floor", "x", "0", "1", "2", "3", "4"}, 2},
+      {{"floor", "--colour", "red", "1", "0", "1", "2", "3", "4"}, 2},
+      {{"floor", "--snapshot", Path("no/such/folder/x"), "1", "0", "1", "2", "3", "4"}, 1},
+      {{"floor", "--rooms", Path("absent.dat"), "1", "0", "1", "2", "3", "4"}, 1},
+  };
+  for (const auto& c : bad) {
+    const test_support::ProgramRun result = Run(c.args);
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
+    EXPECT_FALSE(result.err.empty());
+  }
 }
 
 }  // namespace

@@ -9,3 +9,4 @@ int RunFldCommand(int argc, char** argv);
 int RunWavCommand(int argc, char** argv);
 int RunRecordsCommand(int argc, char** argv);
 int RunSaveCommand(int argc, char** argv);
+int RunFloorCommand(int argc, char** argv);

@@ -13,7 +13,7 @@ struct Command {
 const Command kCommands[] = {
     {"pak", RunPakCommand}, {"cat", RunCatCommand}, {"tree", RunTreeCommand},
     {"zf", RunZfCommand},   {"fld", RunFldCommand}, {"wav", RunWavCommand}, {"records", RunRecordsCommand},
-    {"save", RunSaveCommand},
+    {"save", RunSaveCommand}, {"floor", RunFloorCommand},
 };
 
 int usage() {
@@ -28,6 +28,7 @@ int usage() {
       "       marrowen-data zf unpack IN OUT\n"
       "       marrowen-data fld dump FILE TABLE\n"
       "       marrowen-data fld pack TABLE IN.txt OUT\n"
+      "       marrowen-data floor [--rooms FILE] [--snapshot OUT] KEY MODE S0 S1 S2 S3\n"
       "       marrowen-data wav IN.txt OUT.wav\n"
       "       marrowen-data records IN.txt OUT\n"
       "       marrowen-data save dump FILE\n",

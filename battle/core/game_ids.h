@@ -1,0 +1,10 @@
+#pragma once
+// Typed ids of the game tables, as the battle code names them.
+#include <cstdint>
+
+namespace gameid {
+
+// A unit race id (the id of a race record of the unit table).
+enum RACE_ID : std::int32_t {};
+
+}  // namespace gameid

@@ -1,0 +1,107 @@
+#include "battle/core/recording_view.h"
+
+#include <climits>
+#include <cstring>
+#include <utility>
+
+#include "vlib/packed_value.h"
+#include "vlib/packed_writer.h"
+
+namespace velkor::Interface {
+
+namespace {
+
+class recorded_command_t : public driver::node_t {
+ public:
+  recorded_command_t(std::vector<played_command_t>* log, played_command_t command, std::function<void()> callback)
+      : log_(log), command_(std::move(command)), callback_(std::move(callback)) {}
+
+  void on_drive() override {
+    log_->push_back(command_);
+    if (callback_) callback_();
+    finish();
+  }
+
+ private:
+  std::vector<played_command_t>* log_;
+  played_command_t command_;
+  std::function<void()> callback_;
+};
+
+}  // namespace
+
+std::uint64_t& battle_log_message_counter() {
+  static std::uint64_t counter = 1;
+  return counter;
+}
+
+recording_view_t::recording_view_t(advancer::container_t& advancers)
+    : first_(std::make_unique<driver::container_t>(advancers, INT32_MIN + 4)),
+      second_(std::make_unique<driver::container_t>(advancers, INT32_MIN + 5)),
+      root_(std::make_unique<driver::container_t>(advancers, INT32_MIN + 3)) {}
+
+recording_view_t::~recording_view_t() = default;
+
+driver::container_t& recording_view_t::container_of(const char* queue) {
+  if (std::strcmp(queue, "A") == 0) return *first_;
+  if (std::strcmp(queue, "B") == 0) return *second_;
+  return *root_;
+}
+
+std::shared_ptr<actor_t> recording_view_t::find_actor(std::int32_t serial) {
+  const auto found = actors.find(serial);
+  return found == actors.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<driver::node_t> recording_view_t::command(const char* queue, std::string operation,
+                                                          std::int32_t serial, std::vector<double> numbers,
+                                                          std::string text, std::function<void()> callback) {
+  return std::make_shared<recorded_command_t>(
+      &play_log, played_command_t{queue, std::move(operation), serial, std::move(numbers), std::move(text)},
+      std::move(callback));
+}
+
+std::shared_ptr<driver::node_t> recording_view_t::queue(const char* queue, std::string operation, std::int32_t serial,
+                                                        std::vector<double> numbers, std::string text,
+                                                        std::function<void()> callback) {
+  return container_of(queue).push(
+      command(queue, std::move(operation), serial, std::move(numbers), std::move(text), std::move(callback)));
+}
+
+void recording_view_t::record_order(std::string operation, std::int32_t serial, std::vector<double> numbers,
+                                    std::string text) {
+  play_log.push_back({"order", std::move(operation), serial, std::move(numbers), std::move(text)});
+}
+
+std::shared_ptr<driver::node_t> recording_view_t::add_actor(const char* queue, std::int32_t serial) {
+  return this->queue(queue, "add_actor", serial, {}, {}, [this, serial] {
+    auto actor = std::make_shared<actor_t>();
+    actor->serial = serial;
+    actors[serial] = std::move(actor);
+  });
+}
+
+void recording_view_t::save_markers(tree_writer_t& document) {
+  tree_array_writer_t array;
+  for (std::int32_t serial : markers) array.write_int(serial);
+  const std::vector<std::uint8_t> bytes = array.finish();
+  document.put_string("marker");
+  document.put_binary(bytes.data(), bytes.data() + bytes.size());
+}
+
+std::set<std::int32_t> recording_view_t::restore_markers(const packed_node_t& document) {
+  const auto [first, last] = document.find_binary_member("marker");
+  markers.clear();
+  if (first == nullptr || last == nullptr || first >= last) return markers;
+  const std::uint8_t* position = first;
+  const packed_node_t root = packed_node_t::read(position, last, false);
+  if (const packed_node_t::array_t* array = root.array()) {
+    for (const packed_node_t& element : *array) {
+      const packed_result_t<std::int32_t> serial = element.as_int();
+      if (serial.ok) markers.insert(serial.value);
+    }
+  }
+  return markers;
+}
+
+}  // namespace velkor::Interface

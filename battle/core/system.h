@@ -1,0 +1,248 @@
+#pragma once
+// The root object of one battle: a stepping game mode that is its own 3D holder and advance
+// holder, and owns the floor, the units and floor objects, the view, the seeds and generators,
+// the battle-wide conditions, the turn counters and the caches the placement and turn code
+// keeps between calls. At most one lives, inside the process "Battle".
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "battle/battle_links.h"
+#include "battle/battle_presence.h"
+#include "battle/core/battle_seeds.h"
+#include "battle/core/cell_index.h"
+#include "battle/core/combined_flags.h"
+#include "battle/core/distributer.h"
+#include "battle/core/view.h"
+#include "battle/stratum/floor_holder.h"
+#include "battle/unit/object.h"
+#include "device/graphics/graphic_camera.h"
+#include "scene/3d/has_3d.h"
+#include "scene/core/has_adv.h"
+#include "scene/core/stepping_core.h"
+#include "scene/mode/game_process.h"
+
+struct _FLDPERS;
+
+namespace velkor::battle {
+
+class main_t;
+
+// The floor holder: the structure of the current floor, rebuilt by every floor load.
+using stratum_t = stratum::stratum_t;
+
+// How the current floor was built; filled by the floor load.
+struct stratum_desc_t {
+  bool built = false;
+};
+
+struct floor_state_t {
+  std::uint32_t mode_word = 0;
+  std::uint32_t floor_key = 0;
+  std::uint32_t floor_level = 0;
+  std::int32_t start_kind = 0;
+  const info::floorinf_t* floor = nullptr;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+};
+
+struct valet_order_key {
+  std::uint32_t order;
+  bool late;
+  friend bool operator<(const valet_order_key& a, const valet_order_key& b) {
+    if (a.late != b.late) return !a.late;
+    return a.order < b.order;
+  }
+};
+
+// The controller's alert-pause test; the controller, built above the core, installs it.
+void install_alert_pause_test(std::function<bool(main_t&)> test);
+
+class system_t : public core::stepping::core_t, public core::has_3d_t, public core::has_adv_t {
+ public:
+  class race_distributer_t : public hitcheck_distributer_t<gameid::RACE_ID> {
+   public:
+    using hitcheck_distributer_t<gameid::RACE_ID>::hitcheck_distributer_t;
+  };
+
+  // `refresh_player` false makes the first placed player get the floor-start presentation;
+  // `mp_gained` says the player's MP rose by one when the battle was initialised.
+  system_t(std::weak_ptr<core::core_t> self, bool refresh_player, bool mp_gained);
+  ~system_t() override;
+
+  void on_boost(bool boosted) override;
+  double boost_factor() override;
+  void on_skip_changed(bool skipping) { on_boost(skipping); }
+  double skip_speed() { return boost_factor(); }
+  void on_stepped() override {}
+
+  // Whether a unit of `size` may stand at `point`: floor under the whole area, then by the
+  // movement mode other units and lying objects (those `filter` accepts, or any). The doorway
+  // rule (the placement's lower-object flag) keeps the point off room doorways.
+  bool can_enter(grid_point_t point, std::int32_t kind_id, std::int32_t size, std::int32_t move_mode,
+                 bool doorway_rule, const std::function<bool(const unit::lower_t&)>& filter = {});
+  // Every cell of the area is floor of the current floor; an empty area is.
+  bool rect_is_floor(const grid_rect_t& area) const;
+
+  // 1.
+  const info::difficultyinf_t* difficulty = nullptr;
+  // 2-4.
+  seed_block_t seeds{};
+  combined_flags_t conditions;
+  std::unique_ptr<stratum_t> stratum;
+  // 5-10.
+  std::unique_ptr<std::int32_t> next_serial;
+  std::unique_ptr<Interface::interface_t> view;
+  std::unique_ptr<stratum_desc_t> stratum_desc;
+  std::unique_ptr<std::set<std::int32_t>> restored_serials;
+  std::weak_ptr<unit::unit_t> player_cache;
+  bool races_pending = false;
+  // 11. Companion order.
+  std::map<valet_order_key, std::weak_ptr<unit::npc_unit_t>> valet_order;
+  std::int32_t walk_depth = 0;
+  std::map<std::int32_t, valet_order_key> valet_key_by_serial;
+  std::map<std::int32_t, std::weak_ptr<unit::npc_unit_t>> valets_by_id;
+  std::map<std::int32_t, std::weak_ptr<unit::npc_unit_t>> valets_by_serial;
+  // 12-14.
+  std::unique_ptr<floor_state_t> floor_state;
+  std::unique_ptr<std::uint32_t> floor_event;
+  std::weak_ptr<main_t> controller;
+  // 15-16.
+  Xorshift::xorshift_t<64> rng_locate;
+  Xorshift::xorshift_t<64> rng_trap;
+  Xorshift::xorshift_t<64> rng_reloc;
+  std::unique_ptr<race_distributer_t> enemy_races;
+  // 17-20.
+  std::shared_ptr<int> setup_hold;
+  std::shared_ptr<int> start_hold;
+  bool refresh_player_pending = false;
+  bool mp_gained = false;
+  std::shared_ptr<void> skip_hold;
+  // 21. Cell caches.
+  std::unique_ptr<std::vector<stratum::grid_no>> flagged_cells;
+  std::unique_ptr<std::vector<stratum::grid_no>> stop_cells;
+  // 22. Floor turn-limit state.
+  std::int32_t warned_turns = 0;
+  std::int32_t next_warning_turns = 0;
+  std::int32_t next_warning_stage = 0;
+  std::int32_t warning_stage = -1;
+  bool warning_final = false;
+  // 23-24.
+  std::set<std::int32_t> lyki;
+  std::set<std::int32_t> lyriki;
+  bool run_begun = false;
+  bool setup_ended = false;
+  // 25. Floor record caches.
+  std::optional<const info::floorinf_t*> item_floor_record;
+  std::optional<const info::floorinf_t*> trap_floor_record;
+  std::optional<const info::floorinf_t*> reward_floor_record;
+  std::optional<const info::floorinf_t*> aux_floor_record;
+  // 26.
+  struct make_context_t {
+    seed_block_t* seeds;
+    stratum_t* stratum;
+    std::int32_t* next_serial;
+  } make_context{};
+  // 27-29.
+  std::map<std::int32_t, std::shared_ptr<unit::unit_t>> units;
+  cell_index_t lowers;
+  Interface::interface_t* lower_view = nullptr;
+  // 30.
+  Xorshift::xorshift_t<64> rng_item;
+  std::array<Xorshift::xorshift_t<64>, 4> rng_acq;
+  Xorshift::xorshift_t<64> rng_bomb;
+  Xorshift::xorshift_t<64>* trap_rng = nullptr;
+  // 31. The turn record.
+  struct turn_t {
+    std::uint32_t words[2] = {0, 0};
+    std::uint32_t step_count = 1;
+    std::uint32_t player_turns = 0;
+    std::uint32_t turn_count = 1;
+    std::uint32_t turn_base = 0;
+    bool first = true;
+    bool stepped = true;
+  } turn;
+  // 32. The general record.
+  struct general_t {
+    stratum::grid_no player_cell = stratum::outside_grid;
+    floor_state_t* floor_state = nullptr;
+    std::int32_t win_event_state = 0;
+    std::int32_t resolution_value = 0;
+    bool zako_reserved = false;
+    std::int32_t mutant_reserved = 0;
+    bool rules_flag = false;
+    combined_flags_t* conditions = nullptr;
+    bool flag = true;
+    bool initialise_flag = false;
+    std::unique_ptr<std::deque<std::int32_t>> history;
+    std::int32_t ints[2] = {0, 0};
+  } general;
+  // 33. Working queues of the turn resolution and the controller (their element types come
+  // with those subsystems).
+  std::deque<std::weak_ptr<unit::unit_t>> work_queues[4];
+  std::vector<std::weak_ptr<unit::unit_t>> work_list;
+  bool work_flag = false;
+  // 34. Devil-skill cache.
+  std::uint64_t devil_skill_generation = 0;
+  std::shared_ptr<void> devil_skills;
+  // 35. Drop switches.
+  bool zako_kotodama = true;
+  bool boss_kotodama = true;
+  bool zako_youkon = true;
+  bool boss_youkon = true;
+  bool zako_youriki = true;
+  bool boss_youriki = true;
+  bool finish_soon = false;
+  bool save_disabled = false;
+  // 36. Controller state.
+  struct controller_state_t {
+    std::set<std::int32_t> sets[2];
+    std::weak_ptr<unit::unit_t> watched;
+    std::shared_ptr<void> held;
+    std::int32_t ints[3] = {0, 0, 0};
+    double waited = 0.0;
+    bool fresh = true;
+    std::unordered_map<std::int32_t, std::int32_t> table;
+  } controller_state;
+  // 37-38.
+  std::vector<std::weak_ptr<unit::unit_t>> second_table_units;
+  std::shared_ptr<void> framing_light;
+  bool orbit_moved = false;
+  double stop_weight_scale;
+  double longest_appear_time;
+
+  // The 3D holder's camera and field persistence records.
+  std::shared_ptr<graphic::raw_camera_t> raw_camera;
+  std::shared_ptr<_FLDPERS> field_persistence;
+
+ private:
+  battle_presence_t presence_;
+};
+
+// Made as the scene's pre-shared object, so the core has its weak self from the start.
+std::shared_ptr<system_t> make_system(bool refresh_player, bool mp_gained);
+// The process-wide holder of the "Battle" process, whose body keeps the current system.
+process::stepping::process_t<system_t>& battle_process();
+// The current battle system, null when none lives.
+system_t* current_system();
+
+// The process-wide companion generation counter the devil-skill cache follows.
+std::uint64_t& companion_generation();
+
+// One process-wide default camera record, shared without ownership.
+std::shared_ptr<graphic::raw_camera_t> default_raw_camera();
+void set_raw_camera(std::shared_ptr<graphic::raw_camera_t>& camera, const float look[4], const float orbit[2]);
+void set_field_persistence(std::shared_ptr<_FLDPERS>& persistence, const float values[4]);
+
+// The view the system makes; the view widgets install theirs, the recording view by default.
+using view_maker_t = std::function<std::unique_ptr<Interface::interface_t>(system_t&)>;
+void install_view_maker(view_maker_t maker);
+
+}  // namespace velkor::battle

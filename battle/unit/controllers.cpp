@@ -1,0 +1,23 @@
+#include "battle/unit/controllers.h"
+
+namespace velkor::battle::logic {
+
+namespace {
+
+controller_factory_t& installed() {
+  static controller_factory_t factory;
+  return factory;
+}
+
+}  // namespace
+
+std::vector<std::int64_t> controller_properties(const std::vector<std::int64_t>& restored) {
+  if (restored.empty()) return {1};
+  return restored;
+}
+
+void install_controller_factory(controller_factory_t factory) { installed() = std::move(factory); }
+
+const controller_factory_t& controller_factory() { return installed(); }
+
+}  // namespace velkor::battle::logic

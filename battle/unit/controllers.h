@@ -1,0 +1,53 @@
+#pragma once
+// The controllers a unit holds: the player's, the computer's and the generic one. The core
+// declares the fields its own code reads; the turn logic above completes them through the
+// factory it installs.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace velkor::battle::unit {
+class unit_t;
+}
+
+namespace velkor::battle::logic {
+
+class controller_t {
+ public:
+  virtual ~controller_t() = default;
+
+  std::int32_t words[2] = {0, 0};
+  // Read and cleared by the unit's controller-mark operation.
+  std::int32_t mark = 0;
+};
+
+class log_t : public controller_t {};
+
+class ai_t : public controller_t {
+ public:
+  bool hiding = false;
+  std::uint32_t last_seen_turn = 0;
+  const void* spawn_record = nullptr;
+  // The "ai" array a restored controller came from, written back unchanged; empty for a new one.
+  std::vector<std::int64_t> restored_properties;
+};
+
+class pc_t : public controller_t {
+ public:
+  std::vector<std::int64_t> restored_properties;
+};
+
+// The "pc"/"ai" array of a controller: a restored one's as it was read, a new one's [1].
+std::vector<std::int64_t> controller_properties(const std::vector<std::int64_t>& restored);
+
+// Makers of the controllers; the turn logic installs its own, the defaults make the core's.
+struct controller_factory_t {
+  std::function<std::shared_ptr<pc_t>(unit::unit_t&)> make_pc;
+  std::function<std::shared_ptr<ai_t>(unit::unit_t&)> make_ai;
+  std::function<std::shared_ptr<log_t>(unit::unit_t&)> make_log;
+};
+void install_controller_factory(controller_factory_t factory);
+const controller_factory_t& controller_factory();
+
+}  // namespace velkor::battle::logic

@@ -1,0 +1,351 @@
+#pragma once
+// Battle objects: everything that stands or lies on a battle floor. The battle system owns
+// them through shared pointers keyed by serial; everything else observes them weakly.
+#include <array>
+#include <map>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "battle/stratum/grid.h"
+#include "battle/unit/controllers.h"
+#include "data/passives/condition_map.h"
+#include "data/passives/passive_caches.h"
+#include "vlib/basic_string.h"
+#include "vlib/fld_table_records.h"
+#include "vlib/game_records_level.h"
+#include "vlib/noncopyable.h"
+#include "vlib/xorshift.h"
+
+namespace velkor {
+class tree_writer_t;
+}
+
+namespace velkor::battle {
+class system_t;
+}
+
+namespace velkor::battle::unit {
+
+class unit_t;
+struct hug_t;
+
+// Grid sums that a damaged record cannot make overflow: they wrap as 32-bit integers.
+std::int32_t wrapping_add(std::int32_t a, std::int32_t b);
+
+// Serials are (counter AND 0x00FFFFFF) OR 0x20000000; the counter advances past each.
+std::int32_t take_serial(std::int32_t& counter);
+
+// A byte of an information record by its offset, as the flags are addressed.
+std::uint8_t info_byte(const info::unitinf_t* info, std::size_t offset);
+// The signed 32-bit field at an offset of an information record.
+std::int32_t info_int(const info::unitinf_t* info, std::size_t offset);
+// The float at an offset of an information record, widened.
+double info_float(const info::unitinf_t* info, std::size_t offset);
+
+struct object_args_t {
+  system_t* owner = nullptr;
+  std::int32_t serial = 0;
+  const info::unitinf_t* info = nullptr;
+  std::shared_ptr<void> attachment;
+  grid_point_t cell{0, 0};
+  std::int32_t dir = 4;
+  std::uint32_t seed0 = 0;
+  std::uint32_t seed1 = 0;
+  std::int32_t type = 0;
+  std::shared_ptr<logic::log_t> log;
+  std::shared_ptr<logic::ai_t> ai;
+  std::shared_ptr<logic::pc_t> pc;
+  std::int32_t general = 0;
+  std::shared_ptr<hug_t> hug;
+};
+
+class object_t : public velkor::noncopyable, public std::enable_shared_from_this<object_t> {
+ public:
+  explicit object_t(const object_args_t& args);
+  virtual ~object_t();
+
+  // "unit" = serial, "race" = the base record's id.
+  virtual void write_properties(tree_writer_t& properties) const;
+  virtual bool resolve_links(const std::map<std::int32_t, std::int32_t>& serials,
+                             const std::map<std::int32_t, std::int32_t>& reverse);
+  virtual void update_actor();
+  virtual basic_string_t<char> get_name() const;
+  virtual basic_string_t<char> get_display_name() const;
+  virtual basic_string_t<char> get_label() const;
+  struct effect_source_t {
+    std::int32_t source_id;
+    std::int32_t zero;
+    std::int32_t kind;
+  };
+  virtual std::vector<effect_source_t> collect_effect_sources(std::int32_t kind) const;
+  virtual void append_effect_sources(std::vector<effect_source_t>& sources, std::int32_t kind) const;
+  virtual bool can_act(std::int32_t kind) const;
+  virtual grid_rect_t get_area() const = 0;
+  virtual bool is_active() const;
+
+  // Appends the record to the object's actor's attachments when both exist.
+  void add_actor_entry(const std::shared_ptr<void>& record) const;
+
+  system_t* owner;
+  std::int32_t serial;
+  std::shared_ptr<void> attachment;
+  const info::unitinf_t* base_info;
+  const info::unitinf_t* info;
+};
+
+// The unit's own generator; reseeding advances it by a clock-dependent count.
+class has_seeds_t {
+ public:
+  has_seeds_t(std::uint32_t seed0, std::uint32_t seed1) : seed0(seed0), seed1(seed1) {}
+  virtual ~has_seeds_t() = default;
+  virtual void reseed();
+
+  Xorshift::xorshift_t<64> generator() const;
+  void set_generator(const Xorshift::xorshift_t<64>& generator);
+
+  std::uint32_t seed0;
+  std::uint32_t seed1;
+};
+
+struct has_area_t {
+  std::int32_t size = 1;
+  grid_rect_t area{0, 0, 1, 1};
+};
+
+struct has_dir_t {
+  std::int32_t dir = 4;
+};
+
+struct hug_t {
+  std::int32_t holder_serial = 0;
+  std::weak_ptr<unit_t> holder;
+  std::int32_t partner_serial = 0;
+  std::weak_ptr<unit_t> partner;
+  grid_point_t holder_cell{0, 0};
+  grid_point_t holder_cell_2{0, 0};
+  grid_point_t partner_cell{0, 0};
+  std::int32_t dir = 0;
+};
+
+// A record that carries a grid point: where a unit stands for the hug code while it lives.
+struct position_override_t {
+  grid_point_t point;
+};
+
+// What the turn step of a unit's conditions reports; the turn logic fills it.
+struct advance_conditions_result_t {
+  bool changed = false;
+  std::vector<std::int32_t> ids_before;
+};
+
+struct vision_t {
+  std::int32_t range = 0;
+  bool see_all = false;
+};
+
+// The standard attack's profile (its fields belong to the skill code).
+struct attack_profile_t {
+  std::int32_t skill_id = 0;
+};
+
+using status_t = std::array<double, 4>;
+
+class unit_t : public object_t, public has_seeds_t, public has_area_t, public has_dir_t {
+ public:
+  explicit unit_t(const object_args_t& args);
+  ~unit_t() override;
+
+  void write_properties(tree_writer_t& properties) const override;
+  bool resolve_links(const std::map<std::int32_t, std::int32_t>& serials,
+                     const std::map<std::int32_t, std::int32_t>& reverse) override;
+  bool can_act(std::int32_t kind) const override;
+  grid_rect_t get_area() const override { return area; }
+  void reseed() override {}
+
+  virtual std::int32_t get_level() const = 0;
+  virtual std::int32_t get_stored_level() const = 0;
+  virtual std::int32_t get_peak_level() const = 0;
+  virtual std::int32_t get_level_cap() const = 0;
+  virtual info::level_result_t set_level(std::int32_t level) = 0;
+  virtual info::level_result_t add_exp(std::int32_t amount) = 0;
+  virtual void normalize_exp(std::int32_t mode) = 0;
+  virtual std::int32_t get_race() const;
+  virtual std::int32_t get_display_race() const;
+  virtual double cap_by_hp(double limit) const;
+  virtual double get_hp() const;
+  virtual double get_raw_hp() const = 0;
+  virtual double get_max_hp() const;
+  virtual double get_gauge_max_hp() const;
+  virtual bool set_hp(double value, bool clamp, double max) = 0;
+  virtual bool add_hp(double value, bool clamp) = 0;
+  virtual bool is_in_danger() const;
+  virtual void get_attack_profile(attack_profile_t& profile, std::int32_t& command) const;
+  virtual attack_profile_t query_attack_profile() const;
+  virtual bool has_custom_attack() const;
+  virtual vision_t get_vision() const = 0;
+  virtual advance_conditions_result_t advance_conditions();
+  virtual status_t get_passive_status_bonus(const status_t& base) const;
+  virtual status_t get_equipment_bonus() const;
+  virtual status_t compute_equipment_bonus(const status_t& status) const = 0;
+  virtual void apply_equipment_bonus(status_t& status, const status_t& base) const = 0;
+  virtual std::vector<std::weak_ptr<unit_t>> get_ai_targets() const;
+  virtual bool set_info(const info::unitinf_t* info, std::int32_t form, bool inactive, std::int32_t reserved);
+  virtual bool is_flagged() const;
+  virtual bool has_condition_19() const;
+  virtual bool is_flagged_b() const;
+  virtual bool is_flagged_active() const;
+  virtual bool ai_inactive() const;
+  virtual bool has_condition_19_b() const;
+  virtual std::int32_t get_controller_mark();
+  virtual data::shared_passive_table_t get_passive_table() const = 0;
+  virtual data::condition_map_t* get_conditions_mut() = 0;
+  virtual void collect_passive32(std::vector<std::int32_t>& out) const;
+  virtual const data::condition_map_t* get_conditions() const = 0;
+  virtual void reset_caches();
+  virtual std::int32_t get_peak_level_b() const;
+  virtual std::int32_t get_bond() const;
+
+  // Status, passives and conditions (unit_status.cpp).
+  const status_t& compute_status() const;
+  status_t get_status() const;
+  // A rate record: a step count n, then lo, hi, the rate at full HP and at the threshold.
+  struct rate_record_t {
+    std::int32_t steps;
+    float lo;
+    float hi;
+    float hp_hi;
+    float hp_lo;
+  };
+  static double hp_scaled_rate(std::int32_t subject_id, const rate_record_t& rate, std::int32_t level, double hp,
+                               double max_hp);
+  static std::int32_t take_whole_units(std::int32_t& accumulator);
+  bool has_passive(std::int32_t kind) const;
+  data::passive_counts_t collect_passives(std::int32_t kind) const;
+  bool each_passive(std::int32_t kind, const data::passive_predicate_t& predicate) const;
+  std::shared_ptr<const data::condition_map_t> get_append_conditions() const;
+  static void reset_append_cache();
+  std::int32_t test_passive_27() const;
+  std::int32_t test_passive_28() const;
+  std::vector<std::int32_t> get_passive32_ids() const;
+  std::pair<float, float> get_passive119_pair() const;
+  bool has_condition(std::int32_t condition_id) const;
+  std::vector<std::int32_t> get_condition_ids() const;
+  data::condition_change_t add_condition(const info::conditioninf_t& condition, double strength);
+  data::condition_change_t copy_conditions(const unit_t& source, bool with_flag_20, bool with_flag_40);
+  data::condition_change_t clear_conditions();
+  data::condition_change_t erase_expiring_conditions();
+  data::condition_change_t remove_condition(std::int32_t condition_id);
+  data::condition_change_t count_down_condition_15();
+  void assign_conditions(const unit_t& source);
+
+  // The controller, made on first use: pc for the player, ai for NPC units, else log.
+  logic::controller_t& get_controller();
+  std::shared_ptr<unit_t> shared_unit();
+
+  std::int32_t type;
+  std::shared_ptr<logic::log_t> log;
+  std::shared_ptr<logic::ai_t> ai;
+  std::shared_ptr<logic::pc_t> pc;
+  std::shared_ptr<hug_t> hug;
+  std::weak_ptr<hug_t> hugged_by;
+  mutable std::vector<std::weak_ptr<position_override_t>> position_overrides;
+  std::int32_t general;
+  bool inactive = false;
+
+ protected:
+  // NPC units (and only they) get an ai_t as their controller.
+  bool is_npc_ = false;
+
+ private:
+  struct status_cache_t {
+    bool valid = false;
+    std::int32_t level = 0;
+    std::int32_t type = 0;
+    status_t values{};
+  };
+  mutable status_cache_t status_cache_;
+  mutable std::shared_ptr<const data::condition_map_t> append_conditions_;
+};
+
+class npc_unit_t : public unit_t {
+ public:
+  explicit npc_unit_t(const object_args_t& args) : unit_t(args) { is_npc_ = true; }
+
+  virtual std::int32_t check_awareness(bool force) = 0;
+  virtual double awareness_extra() const { return 0.0; }
+};
+
+// The point where a lying object lies.
+struct has_lt_t {
+  grid_point_t point{0, 0};
+};
+
+class lower_t : public object_t, public has_lt_t {
+ public:
+  explicit lower_t(const object_args_t& args);
+  grid_rect_t get_area() const override { return {point.x, point.z, point.x + 1, point.z + 1}; }
+};
+
+class ltrap_t : public lower_t {
+ public:
+  using lower_t::lower_t;
+};
+
+class litem_t : public lower_t {
+ public:
+  using lower_t::lower_t;
+};
+
+// The unit's area, moved to the newest live position override.
+grid_rect_t current_area(const unit_t& unit);
+float_point_t area_center(const object_t& object);
+
+std::shared_ptr<unit_t> get_hug_partner(const hug_t& hug);
+std::shared_ptr<unit_t> get_hug_holder(const hug_t& hug);
+
+// A target of the rules engine: an id, and the unit while it lives.
+struct target_t {
+  std::int32_t id = 0;
+  std::weak_ptr<unit_t> unit;
+};
+// The id is set or the unit lives.
+bool target_is_set(const target_t& target);
+// 1 while the unit lives, else -1 with an id, else 0.
+std::int32_t target_state(const target_t& target);
+std::shared_ptr<unit_t> lock_target_unit(const target_t& target);
+std::shared_ptr<unit_t> lock_ref_unit(const std::weak_ptr<unit_t>& reference);
+// The unit behind a hug link: the holder of the hug this unit is held by, else its own partner.
+std::shared_ptr<unit_t> lock_hug_unit(const unit_t& unit);
+
+// Drops both units' old hug links and binds them with a new record held by `holder`.
+std::shared_ptr<hug_t> begin_hug(unit_t& holder, unit_t& partner);
+// The same, with the partner's facing: opposite the hug's direction, -1 when it has none.
+std::pair<std::shared_ptr<hug_t>, std::int32_t> begin_hug_facing(unit_t& holder, unit_t& partner);
+grid_point_t hug_release_cell(const hug_t& hug);
+grid_rect_t hug_release_area(const hug_t& hug);
+struct hug_end_t {
+  grid_point_t release_cell;
+  std::shared_ptr<unit_t> holder;
+  std::shared_ptr<unit_t> partner;
+};
+hug_end_t end_hug(const std::shared_ptr<hug_t>& hug);
+
+// What a placement test needs of a mover: its size, movement mode and information id.
+struct mover_t {
+  std::int32_t size = 1;
+  std::int32_t move_mode = 1;
+  std::int32_t kind_id = 0;
+  bool doorway_rule = false;
+};
+struct free_cell_t {
+  grid_point_t point;
+  bool found;
+};
+// The point when the mover may stand there, else the nearest accepted cell of the eight rings
+// around the unit's area (nearest to a point just past `point`, turned one degree), else the
+// unit's first cell, not found.
+free_cell_t find_free_cell(const mover_t& mover, const unit_t& unit, grid_point_t point);
+
+}  // namespace velkor::battle::unit
