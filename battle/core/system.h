@@ -93,6 +93,9 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // Every cell of the area is floor of the current floor; an empty area is.
   bool rect_is_floor(const grid_rect_t& area) const;
 
+  // The scenario's rank of this stage, asked once per battle; at least 1.
+  std::int32_t get_stage_rank();
+
   // 1.
   const info::difficultyinf_t* difficulty = nullptr;
   // 2-4.
@@ -223,6 +226,8 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // The 3D holder's camera and field persistence records.
   std::shared_ptr<graphic::raw_camera_t> raw_camera;
   std::shared_ptr<_FLDPERS> field_persistence;
+  // 0 until the scenario has been asked.
+  std::int32_t stage_rank = 0;
 
  private:
   battle_presence_t presence_;

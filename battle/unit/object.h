@@ -10,6 +10,7 @@
 
 #include "battle/stratum/grid.h"
 #include "battle/unit/controllers.h"
+#include "battle/unit/skills.h"
 #include "data/condition_map.h"
 #include "data/passive_caches.h"
 #include "vlib/basic_string.h"
@@ -145,11 +146,6 @@ struct vision_t {
   bool see_all = false;
 };
 
-// The standard attack's profile (its fields belong to the skill code).
-struct attack_profile_t {
-  std::int32_t skill_id = 0;
-};
-
 using status_t = std::array<double, 4>;
 
 class unit_t : public object_t, public has_seeds_t, public has_area_t, public has_dir_t {
@@ -240,6 +236,13 @@ class unit_t : public object_t, public has_seeds_t, public has_area_t, public ha
   data::condition_change_t count_down_condition_15();
   void assign_conditions(const unit_t& source);
 
+  // Skills (skills.cpp).
+  const normal_attack_t& get_normal_attack() const;
+  passive86_set_t take_passive86_set() const;
+  std::shared_ptr<const skill_list_t> get_skill_list() const;
+  void add_stage_rank_skill(std::int32_t skill_id, std::vector<info::skill_ref_t>& skills) const;
+  std::vector<extra_skill_t> get_passive95_skills() const;
+
   // The controller, made on first use: pc for the player, ai for NPC units, else log.
   logic::controller_t& get_controller();
   std::shared_ptr<unit_t> shared_unit();
@@ -267,6 +270,19 @@ class unit_t : public object_t, public has_seeds_t, public has_area_t, public ha
   };
   mutable status_cache_t status_cache_;
   mutable std::shared_ptr<const data::condition_map_t> append_conditions_;
+
+  struct skill_cache_t {
+    info::masterinf_t::entry_t substitute{};
+    std::shared_ptr<const skill_list_t> list;
+  };
+  std::shared_ptr<skill_list_t> build_skill_list(skill_cache_t& cache, bool with_attack) const;
+  void reset_skill_caches();
+
+  mutable std::unique_ptr<normal_attack_t> normal_attack_;
+  mutable bool normal_attack_passive94_ = false;
+  mutable std::array<skill_cache_t, 2> skill_caches_;
+  mutable std::int32_t skill_depth_ = 0;
+  mutable std::unique_ptr<info::masterinf_t::entry_t> stage_rank_entry_;
 };
 
 class npc_unit_t : public unit_t {
@@ -275,6 +291,12 @@ class npc_unit_t : public unit_t {
 
   virtual std::int32_t check_awareness(bool force) = 0;
   virtual double awareness_extra() const { return 0.0; }
+
+  // The complete resistances of the unit's family, null outside races 110-199 and 310-399.
+  const complete_resist_passives_t::sets_t* get_complete_resist_passives();
+
+ private:
+  std::shared_ptr<complete_resist_passives_t> complete_resist_;
 };
 
 // The point where a lying object lies.
