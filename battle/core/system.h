@@ -31,6 +31,10 @@
 
 struct _FLDPERS;
 
+namespace velkor::battle::unit {
+class valet_unit_t;
+}
+
 namespace velkor::battle {
 
 class main_t;
@@ -61,6 +65,9 @@ struct valet_order_key {
   friend bool operator<(const valet_order_key& a, const valet_order_key& b) {
     if (a.late != b.late) return !a.late;
     return a.order < b.order;
+  }
+  friend bool operator==(const valet_order_key& a, const valet_order_key& b) {
+    return a.order == b.order && a.late == b.late;
   }
 };
 
@@ -95,6 +102,13 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
 
   // The scenario's rank of this stage, asked once per battle; at least 1.
   std::int32_t get_stage_rank();
+
+  // Companion order: keys stay strictly increasing in `valet_order`. Walkers raise
+  // `walk_depth` and erase expired entries only when no other walk is in progress.
+  void register_valet(const std::shared_ptr<unit::valet_unit_t>& valet);
+  void add_valet(const std::shared_ptr<unit::valet_unit_t>& valet);
+  void add_valets(std::vector<std::shared_ptr<unit::valet_unit_t>>& valets);
+  void normalize_valet_order();
 
   // 1.
   const info::difficultyinf_t* difficulty = nullptr;

@@ -289,8 +289,23 @@ class npc_unit_t : public unit_t {
  public:
   explicit npc_unit_t(const object_args_t& args) : unit_t(args) { is_npc_ = true; }
 
+  bool is_active() const override { return !ai_inactive(); }
+  bool ai_inactive() const override { return aware_enabled && ai && ai->hiding; }
   virtual std::int32_t check_awareness(bool force) = 0;
   virtual double awareness_extra() const { return 0.0; }
+
+  // The last step of an enemy's or companion's construction: awareness with passive 91.
+  void setup_awareness();
+  // Enters the unit into the aware list on its first awareness update.
+  void register_awareness();
+  // The units that have had an awareness update, in that order, for the rest of the process.
+  static std::vector<std::shared_ptr<unit_t>>& aware_npcs();
+
+  double awareness_value = 0.0;
+  bool look_requested = false;
+  std::int32_t aware_state = 1;
+  bool aware_enabled = false;
+  std::shared_ptr<int> hide_token;
 
   // The complete resistances of the unit's family, null outside races 110-199 and 310-399.
   const complete_resist_passives_t::sets_t* get_complete_resist_passives();
