@@ -32,6 +32,10 @@ namespace velkor::battle::unit {
 class unit_t;
 struct hug_t;
 
+// Conditions the unit classes read: the changed form, and the inactive mark that goes with it.
+inline constexpr std::int32_t kFormCondition = 0x24000012;
+inline constexpr std::int32_t kInactiveCondition = 0x24000035;
+
 // Grid sums that a damaged record cannot make overflow: they wrap as 32-bit integers.
 std::int32_t wrapping_add(std::int32_t a, std::int32_t b);
 

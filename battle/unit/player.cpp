@@ -20,8 +20,6 @@ namespace velkor::battle::unit {
 
 namespace {
 
-constexpr std::int32_t kFormCondition = 0x24000012;
-constexpr std::int32_t kInactiveCondition = 0x24000035;
 constexpr std::int32_t kStandardAttack = 0x22FFFFFF;
 constexpr std::int32_t kSpecialCommand = 0x220000F0;
 constexpr std::int32_t kFloorEventCondition = 0x2400001E;

@@ -16,8 +16,6 @@ namespace velkor::battle::unit {
 
 namespace {
 
-constexpr std::int32_t kFormCondition = 0x24000012;
-constexpr std::int32_t kInactiveCondition = 0x24000035;
 // A stored 0 would read as "no HP recorded"; the smallest normal double is down all the same.
 constexpr double kStoredZeroHp = 2.2250738585072014e-308;
 
