@@ -104,7 +104,7 @@ void decode_npc_status(npc_status_t& status, const std::vector<std::uint8_t>& by
 }
 
 enemy_unit_t::enemy_unit_t(const enemy_args_t& args) : npc_unit_t(args) {
-  if (args.saved) {
+  if (!args.is_new) {
     blob_ = args.saved_bytes;
     blob_valid_ = true;
     npc_status_t& record = get_npc_status();

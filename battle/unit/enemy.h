@@ -36,7 +36,10 @@ struct money_effect_t {
 };
 
 struct enemy_args_t : object_args_t {
-  bool saved = false;
+  bool is_new = true;
+  // The caller's extra value; the enemy does not read it.
+  std::int32_t extra = 0;
+  // 0x80000000 in a restored record.
   std::int32_t level = 1;
   std::vector<std::uint8_t> saved_bytes;
 };

@@ -131,8 +131,6 @@ unit_t::unit_t(const object_args_t& args)
 
 unit_t::~unit_t() = default;
 
-void unit_t::write_properties(tree_writer_t& properties) const { object_t::write_properties(properties); }
-
 bool unit_t::can_act(std::int32_t kind) const {
   if (kind == 16 || kind == 17) return !has_condition(kConditionStop);
   if (get_raw_hp() < 1.0) return false;

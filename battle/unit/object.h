@@ -12,6 +12,7 @@
 #include "battle/unit/controllers.h"
 #include "battle/unit/skills.h"
 #include "data/condition_map.h"
+#include "data/item_record.h"
 #include "data/passive_caches.h"
 #include "vlib/basic_string.h"
 #include "vlib/fld_table_records.h"
@@ -326,17 +327,43 @@ struct has_lt_t {
 class lower_t : public object_t, public has_lt_t {
  public:
   explicit lower_t(const object_args_t& args);
+  void write_properties(tree_writer_t& properties) const override;
   grid_rect_t get_area() const override { return {point.x, point.z, point.x + 1, point.z + 1}; }
+};
+
+// 2147483647 in `rem`: no remaining count to show.
+inline constexpr std::int32_t kNoRemainingCount = 2147483647;
+
+struct trap_args_t : object_args_t {
+  std::int32_t no = 0;
+  bool ext = false;
+  std::int32_t rem = kNoRemainingCount;
 };
 
 class ltrap_t : public lower_t {
  public:
-  using lower_t::lower_t;
+  explicit ltrap_t(const trap_args_t& args) : lower_t(args), ext(args.ext), rem(args.rem), no(args.no) {}
+  void write_properties(tree_writer_t& properties) const override;
+  basic_string_t<char> get_display_name() const override;
+
+  bool ext;
+  std::int32_t rem;
+  std::int32_t no;
+};
+
+struct litem_args_t : object_args_t {
+  data::item_t item;
 };
 
 class litem_t : public lower_t {
  public:
-  using lower_t::lower_t;
+  explicit litem_t(const litem_args_t& args) : lower_t(args), item(args.item) {}
+  void write_properties(tree_writer_t& properties) const override;
+  basic_string_t<char> get_name() const override;
+  basic_string_t<char> get_display_name() const override;
+  basic_string_t<char> get_label() const override;
+
+  data::item_t item;
 };
 
 // The unit's area, moved to the newest live position override.

@@ -50,7 +50,7 @@ class EnemyTest : public battle_test::BattleSystemTest {
     args.owner = system_;
     args.serial = unit::take_serial(counter_);
     args.info = velkor::info::find_unitinf(kRace);
-    args.saved = true;
+    args.is_new = false;
     args.saved_bytes = bytes;
     return std::make_shared<enemy_unit_t>(args);
   }
