@@ -4,8 +4,10 @@
 namespace velkor::battle::unit {
 
 std::vector<std::shared_ptr<unit_t>>& npc_unit_t::aware_npcs() {
-  static std::vector<std::shared_ptr<unit_t>> units;
-  return units;
+  // Never destroyed: a companion kept here would otherwise write the game data from its
+  // destructor while the program's statics are being torn down.
+  static auto* units = new std::vector<std::shared_ptr<unit_t>>();
+  return *units;
 }
 
 void npc_unit_t::setup_awareness() {
