@@ -9,12 +9,22 @@ namespace {
 
 lua::call_result_t call_global(lua_State* state, const char* name, std::int32_t n) {
   if (state == nullptr || !lua_checkstack(state, 4)) return {};
-  lua::call_t call(state);
-  // A raw read: a script's metatable on the globals cannot run here, outside the protected call.
+  const int top = lua_gettop(state);
+  // Everything that may raise a Lua error happens before the call record exists. A raw read:
+  // a script's metatable on the globals cannot run here, outside the protected call.
   lua_pushstring(state, name);
   lua_rawget(state, LUA_GLOBALSINDEX);
-  lua_pushinteger(state, n);
-  return call.call();
+  lua::call_result_t result;
+  {
+    lua::call_t call(state);
+    lua_pushvalue(state, top + 1);
+    lua_pushinteger(state, n);
+    result = call.call();
+  }
+  // The fetched function below the results goes, so that the record puts back the caller's top.
+  lua_remove(state, top + 1);
+  result.base = top;
+  return result;
 }
 
 }  // namespace

@@ -237,6 +237,20 @@ TEST_F(EnemyTest, TheCarriedItemRollFollowsTheItemGenerator) {
   EXPECT_EQ(roll()->get_npc_status().hp, 80.0) << "a new enemy starts full";
 }
 
+TEST_F(EnemyTest, OneCarriedItemIsStoredAsTheRecordItselfAndHugeLevelsStayInRange) {
+  auto enemy = Enemy();
+  enemy->carry(Item(kSword));
+  enemy->status_for_write().level.level = INT32_MAX;
+  auto restored = Saved(unit::encode_npc_status(enemy->get_npc_status()));
+  const npc_status_t& record = restored->get_npc_status();
+  ASSERT_EQ(record.carried.size(), 1u);
+  EXPECT_EQ(record.carried[0].id, kSword);
+  EXPECT_EQ(record.level.level, INT32_MAX);
+  EXPECT_EQ(record.level.highest, INT32_MAX);
+  EXPECT_EQ(record.level.experience, INT32_MAX) << "past the level table: the top threshold";
+  EXPECT_FALSE(restored->is_in_danger());
+}
+
 TEST_F(EnemyTest, AwarenessWithPassive91RegistersOnce) {
   Write<velkor::info::passiveinf_t>("btPassive", {game_tables::Passive(kRace + 1, 91)});
   auto plain = Enemy();
