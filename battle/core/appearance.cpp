@@ -56,6 +56,13 @@ void system_t::collect_counted_companions(bool living,
   });
 }
 
+void system_t::refresh_companions(const std::function<void(unit::valet_unit_t&)>& refresh) {
+  walk_companions(*this, [&](const std::shared_ptr<unit::npc_unit_t>& valet) {
+    refresh(static_cast<unit::valet_unit_t&>(*valet));
+    return false;
+  });
+}
+
 void system_t::remove_other_players(const std::shared_ptr<unit::unit_t>& player, driver::has_push_t& sequence) {
   for (auto at = units.begin(); at != units.end();) {
     if (!at->second) {

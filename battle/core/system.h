@@ -117,6 +117,8 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   bool has_living_companion();
   // Every companion without passive 131 (and living, when asked) goes to the collector.
   void collect_counted_companions(bool living, const std::function<void(std::shared_ptr<unit::unit_t>)>& collector);
+  // Hands each living companion unit, in order, to the per-companion refresh.
+  void refresh_companions(const std::function<void(unit::valet_unit_t&)>& refresh);
   // Drops empty entries and every other player unit, queueing each one's actor removal.
   void remove_other_players(const std::shared_ptr<unit::unit_t>& player, driver::has_push_t& sequence);
   // The player unit of the floor, null when none stands there.

@@ -22,4 +22,10 @@ void npc_unit_t::register_awareness() {
   aware_npcs().push_back(shared_unit());
 }
 
+std::int32_t npc_unit_t::update_awareness(bool force) {
+  if (!aware_enabled) return 0;
+  register_awareness();
+  return check_awareness(force);
+}
+
 }  // namespace velkor::battle::unit

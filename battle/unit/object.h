@@ -303,6 +303,9 @@ class npc_unit_t : public unit_t {
   void setup_awareness();
   // Enters the unit into the aware list on its first awareness update.
   void register_awareness();
+  // With awareness: registers the unit and runs its test (0 nothing, 1 noticed, 2 lost). The
+  // alert and lost-sight orders belong to the order builders; until they land none are made.
+  std::int32_t update_awareness(bool force);
   // The units that have had an awareness update, in that order, for the rest of the process.
   static std::vector<std::shared_ptr<unit_t>>& aware_npcs();
 

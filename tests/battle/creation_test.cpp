@@ -128,6 +128,9 @@ TEST_F(CreationTest, CompanionWalksSkipGoneCompanionsAndOnlyTheOutermostErases) 
   system_->collect_counted_companions(true, [&](std::shared_ptr<unit::unit_t> valet) { collected.push_back(valet); });
   EXPECT_TRUE(collected.empty());
   EXPECT_EQ(velkor::battle::find_entry_of(system_->valet_order, first.get()), system_->valet_order.begin());
+  std::vector<std::int32_t> refreshed;
+  system_->refresh_companions([&](unit::valet_unit_t& valet) { refreshed.push_back(valet.serial); });
+  EXPECT_EQ(refreshed, (std::vector<std::int32_t>{first->serial}));
 }
 
 TEST_F(CreationTest, OtherPlayersAreRemovedWithTheirActors) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "data/game_sections.h"
 #include "data/dungeon_values.h"
@@ -166,6 +167,35 @@ TEST_F(PlayerTest, TheEquipmentBonusIsKeptForTheExactStatusAndPassiveStamp) {
   EXPECT_EQ(player->compute_equipment_bonus(moved), (unit::status_t{}));
   velkor::data::invalidate_player_passives();
   EXPECT_EQ(player->compute_equipment_bonus(moved), first) << "a new stamp";
+}
+
+TEST_F(PlayerTest, Passive58ChoosesASpecialAttackByTheWornGear) {
+  auto special = game_tables::Passive(0x7003, 58);
+  const std::int32_t conditions[4] = {kArmour, 0, 0, 0x10000055};
+  std::memcpy(reinterpret_cast<std::uint8_t*>(&special) + 16, conditions, sizeof conditions);
+  Write<velkor::info::passiveinf_t>("btPassive", {special});
+  auto player = Player();
+  EXPECT_FALSE(player->has_custom_attack());
+  EXPECT_EQ(Status().kind58_id, 0x22FFFFFF) << "the standard attack, chosen once";
+
+  velkor::data::condition_entry_t entry;
+  entry.condition_id = 0x7003;
+  entry.source = &velkor::info::equal_range_passiveinf(0x7003).front();
+  Status().passives.append(velkor::data::passive_kind(58), entry);
+  velkor::data::item_t armour;
+  armour.id = kArmour;
+  armour.info = velkor::info::find_unitinf(kArmour);
+  armour.flags = velkor::data::item_t::kEquipment;
+  armour.wearer = kPlayerRace;
+  velkor::data::bag().modify().push_back(armour);
+  velkor::data::invalidate_player_passives();
+  unit::attack_profile_t profile;
+  std::int32_t command = 0;
+  player->get_attack_profile(profile, command);
+  EXPECT_EQ(command, 0x220000F0);
+  EXPECT_EQ(profile.attack_id, 0x10000055);
+  EXPECT_FALSE(profile.is_standard);
+  EXPECT_TRUE(player->has_custom_attack());
 }
 
 TEST_F(PlayerTest, FloorEventBit10AddsItsCondition) {
