@@ -81,9 +81,13 @@ TEST_F(PresentationTest, TheFloorStartShowsTheMpGainOnce) {
   EXPECT_EQ(Operations("B"), (std::vector<std::string>{"wait_time", "mp_display", "raise_mp", "sound"}));
   EXPECT_EQ(View().play_log.back().operation, "gauge_follow_up");
   for (const played_command_t& command : View().play_log) {
-    if (command.operation == "sound") EXPECT_EQ(command.text, "sc299");
-    if (command.operation == "mp_display") EXPECT_EQ(command.numbers, (std::vector<double>{3.0}));
-    if (command.operation == "dp_display") EXPECT_EQ(command.numbers, (std::vector<double>{7.0, 1.0}));
+    if (command.operation == "sound") {
+      EXPECT_EQ(command.text, "sc299");
+    } else if (command.operation == "mp_display") {
+      EXPECT_EQ(command.numbers, (std::vector<double>{3.0}));
+    } else if (command.operation == "dp_display") {
+      EXPECT_EQ(command.numbers, (std::vector<double>{7.0, 1.0}));
+    }
   }
   EXPECT_FALSE(system_->mp_gained);
 
