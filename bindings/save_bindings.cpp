@@ -1,7 +1,7 @@
 #include "bindings/save_bindings.h"
 
 #include "bindings/argument_checks.h"
-#include "data/game_in_progress.h"
+#include "data/sections/game_in_progress.h"
 #include "save/save_engine.h"
 #include "save/format/save_slot_info.h"
 #include "script/choices/choice_replay.h"

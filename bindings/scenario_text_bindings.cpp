@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "bindings/argument_checks.h"
-#include "data/game_in_progress.h"
+#include "data/sections/game_in_progress.h"
 #include "script/message/log_recorder.h"
 #include "script/message/message_log.h"
 #include "script/scenario_state.h"

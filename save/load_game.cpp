@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "data/sections/game_data_block.h"
-#include "data/game_in_progress.h"
+#include "data/sections/game_in_progress.h"
 #include "device/sound/music_player.h"
 #include "platform/clock/elapsed_time.h"
 #include "save/save_engine.h"

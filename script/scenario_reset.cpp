@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "data/sections/game_data_reset.h"
-#include "data/game_in_progress.h"
+#include "data/sections/game_in_progress.h"
 #include "device/graphics/image_cache.h"
 #include "device/sound/direct_sound.h"
 #include "device/sound/music_player.h"

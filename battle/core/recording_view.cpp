@@ -81,6 +81,62 @@ std::shared_ptr<driver::node_t> recording_view_t::add_actor(const char* queue, s
   });
 }
 
+const char* recording_view_t::queue_name(const where_t& where) const {
+  if (&where == first_.get()) return "A";
+  if (&where == second_.get()) return "B";
+  if (&where == root_.get()) return "root";
+  return "after";
+}
+
+interface_t::command_t recording_view_t::push(where_t& where, std::string operation, std::int32_t serial,
+                                              std::vector<double> numbers, std::string text,
+                                              std::function<void()> callback) {
+  return where.push(command(queue_name(where), std::move(operation), serial, std::move(numbers), std::move(text),
+                            std::move(callback)));
+}
+
+interface_t::command_t recording_view_t::add_actor(where_t& where, std::int32_t serial) {
+  return push(where, "add_actor", serial, {}, {}, [this, serial] {
+    auto actor = std::make_shared<actor_t>();
+    actor->serial = serial;
+    actors[serial] = std::move(actor);
+  });
+}
+
+namespace {
+
+std::vector<double> as_numbers(const std::vector<std::int32_t>& values) { return {values.begin(), values.end()}; }
+
+}  // namespace
+
+interface_t::command_t recording_view_t::conditions(where_t& where, std::int32_t serial,
+                                                    const std::vector<std::int32_t>& ids,
+                                                    const std::vector<std::int32_t>& passive_ids) {
+  std::vector<double> numbers = as_numbers(ids);
+  numbers.push_back(-1.0);
+  for (std::int32_t id : passive_ids) numbers.push_back(id);
+  return push(where, "conditions", serial, std::move(numbers));
+}
+
+interface_t::command_t recording_view_t::discard_objects(where_t& where, const std::vector<std::int32_t>& serials) {
+  return push(where, "discard_objects", 0, as_numbers(serials));
+}
+
+interface_t::command_t recording_view_t::marker(where_t& where, const std::vector<std::int32_t>& serials) {
+  return push(where, "marker", 0, as_numbers(serials));
+}
+
+void recording_view_t::setup_player_panel(std::int32_t info_id, std::int32_t level, std::int32_t best_level,
+                                          std::int32_t experience, const std::vector<double>& current,
+                                          const std::vector<double>& maxima, std::uint32_t mode_word) {
+  std::vector<double> numbers{static_cast<double>(level), static_cast<double>(best_level),
+                              static_cast<double>(experience)};
+  numbers.insert(numbers.end(), current.begin(), current.end());
+  numbers.insert(numbers.end(), maxima.begin(), maxima.end());
+  numbers.push_back(mode_word);
+  play_log.push_back({"panel", "player_panel", info_id, std::move(numbers), {}});
+}
+
 void recording_view_t::save_markers(tree_writer_t& document) {
   tree_array_writer_t array;
   for (std::int32_t serial : markers) array.write_int(serial);

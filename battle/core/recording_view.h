@@ -39,6 +39,56 @@ class recording_view_t : public interface_t {
   std::shared_ptr<actor_t> find_actor(std::int32_t serial) override;
   double anime_time(std::int32_t, const char*) override { return 0.0; }
 
+  command_t add_actor(where_t& where, std::int32_t serial) override;
+  command_t erase_actor(where_t& where, std::int32_t serial) override { return push(where, "erase_actor", serial); }
+  command_t wait_time(where_t& where, double seconds) override { return push(where, "wait_time", 0, {seconds}); }
+  command_t add_valet_cockpit(where_t& where, std::int32_t serial, std::int32_t info_id, std::int32_t level, double hp,
+                              double max_hp, std::uint32_t order, bool late) override {
+    return push(where, "add_valet_cockpit", serial,
+                {static_cast<double>(info_id), static_cast<double>(level), hp, max_hp, static_cast<double>(order),
+                 late ? 1.0 : 0.0});
+  }
+  command_t conditions(where_t& where, std::int32_t serial, const std::vector<std::int32_t>& ids,
+                       const std::vector<std::int32_t>& passive_ids) override;
+  command_t change_aura(where_t& where, std::int32_t serial, float first, float second) override {
+    return push(where, "change_aura", serial, {first, second});
+  }
+  command_t npc_status_command(where_t& where, std::int32_t serial, bool aura, double hp, double max_hp) override {
+    return push(where, "npc_status", serial, {aura ? 1.0 : 0.0, hp, max_hp});
+  }
+  command_t sign(where_t& where, std::int32_t serial, std::int32_t value, std::int32_t sign_id) override {
+    return push(where, "sign", serial, {static_cast<double>(value), static_cast<double>(sign_id)});
+  }
+  command_t fade(where_t& where, std::int32_t serial, bool shown, double seconds) override {
+    return push(where, "fade", serial, {shown ? 1.0 : 0.0, seconds});
+  }
+  command_t footer_text(where_t& where, std::int32_t serial) override { return push(where, "footer_text", serial); }
+  command_t hide(where_t& where, std::int32_t serial, bool hidden) override {
+    return push(where, "hide", serial, {hidden ? 1.0 : 0.0});
+  }
+  command_t discard_objects(where_t& where, const std::vector<std::int32_t>& serials) override;
+  command_t marker(where_t& where, const std::vector<std::int32_t>& serials) override;
+  void setup_player_panel(std::int32_t info_id, std::int32_t level, std::int32_t best_level, std::int32_t experience,
+                          const std::vector<double>& current, const std::vector<double>& maxima,
+                          std::uint32_t mode_word) override;
+  command_t battle_conditions(where_t& where, std::uint32_t marks) override {
+    return push(where, "battle_conditions", 0, {static_cast<double>(marks)});
+  }
+  command_t radar_reveal(where_t& where, bool revealed) override {
+    return push(where, "radar_reveal", 0, {revealed ? 1.0 : 0.0});
+  }
+  command_t mp_display(where_t& where, std::int32_t mp) override {
+    return push(where, "mp_display", 0, {static_cast<double>(mp)});
+  }
+  command_t raise_mp(where_t& where, std::int32_t amount) override {
+    return push(where, "raise_mp", 0, {static_cast<double>(amount)});
+  }
+  command_t sound(where_t& where, const char* cue) override { return push(where, "sound", 0, {}, cue); }
+  command_t dp_display(where_t& where, std::int32_t dp, std::int32_t value) override {
+    return push(where, "dp_display", 0, {static_cast<double>(dp), static_cast<double>(value)});
+  }
+  command_t gauge_follow_up(where_t& where) override { return push(where, "gauge_follow_up", 0); }
+
   void save_markers(tree_writer_t& document) override;
   std::set<std::int32_t> restore_markers(const packed_node_t& document) override;
 
@@ -60,6 +110,10 @@ class recording_view_t : public interface_t {
 
  private:
   driver::container_t& container_of(const char* queue);
+  // The queue name of a driver: "A", "B", "root", or "after" for a command's handle.
+  const char* queue_name(const where_t& where) const;
+  command_t push(where_t& where, std::string operation, std::int32_t serial, std::vector<double> numbers = {},
+                 std::string text = {}, std::function<void()> callback = {});
 
   std::unique_ptr<driver::container_t> first_;
   std::unique_ptr<driver::container_t> second_;

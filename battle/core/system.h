@@ -31,6 +31,12 @@
 
 struct _FLDPERS;
 
+namespace velkor::battle::unit {
+class valet_unit_t;
+class player_unit_t;
+class litem_t;
+}
+
 namespace velkor::battle {
 
 class main_t;
@@ -59,6 +65,9 @@ struct valet_order_key {
   friend bool operator<(const valet_order_key& a, const valet_order_key& b) {
     if (a.late != b.late) return !a.late;
     return a.order < b.order;
+  }
+  friend bool operator==(const valet_order_key& a, const valet_order_key& b) {
+    return a.order == b.order && a.late == b.late;
   }
 };
 
@@ -90,6 +99,43 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
                  bool doorway_rule, const std::function<bool(const unit::lower_t&)>& filter = {});
   // Every cell of the area is floor of the current floor; an empty area is.
   bool rect_is_floor(const grid_rect_t& area) const;
+
+  // The scenario's rank of this stage, asked once per battle; at least 1.
+  std::int32_t get_stage_rank();
+
+  // Companion order: keys stay strictly increasing in `valet_order`. Walkers raise
+  // `walk_depth` and erase expired entries only when no other walk is in progress.
+  void register_valet(const std::shared_ptr<unit::valet_unit_t>& valet);
+  void add_valet(const std::shared_ptr<unit::valet_unit_t>& valet);
+  void add_valets(std::vector<std::shared_ptr<unit::valet_unit_t>>& valets);
+  void normalize_valet_order();
+
+  // Companion walks over `valet_order`.
+  bool has_companion();
+  bool has_living_companion();
+  // Every companion without passive 131 (and living, when asked) goes to the collector.
+  void collect_counted_companions(bool living, const std::function<void(std::shared_ptr<unit::unit_t>)>& collector);
+  // Hands each living companion unit, in order, to the per-companion refresh.
+  void refresh_companions(const std::function<void(unit::valet_unit_t&)>& refresh);
+  // Drops empty entries and every other player unit, queueing each one's actor removal.
+  void remove_other_players(const std::shared_ptr<unit::unit_t>& player, driver::has_push_t& sequence);
+  // The player unit of the floor, null when none stands there.
+  std::shared_ptr<unit::unit_t> find_player_unit() const;
+
+  // Appearance of a new object on the view: on the first driver during set-up, else on the
+  // second when the caller holds a command handle, else after everything running.
+  std::shared_ptr<driver::node_t> queue_unit_appearance(unit::unit_t& unit);
+  std::shared_ptr<driver::node_t> queue_npc_appearance(unit::unit_t& unit, bool handle_given);
+  std::shared_ptr<driver::node_t> queue_lower_appearance(unit::lower_t& object, bool handle_given);
+  std::shared_ptr<driver::node_t> queue_item_appearance(unit::litem_t& object);
+
+  // Status presentation: the floor start, the DP gauge, a unit's and a floor object's status
+  // and the visibility of units seen by the player.
+  void show_floor_start_status(const std::shared_ptr<unit::player_unit_t>& player);
+  void show_dp_gauge(driver::has_push_t& driver);
+  void queue_valet_status(driver::has_push_t& driver, unit::unit_t& unit, std::int32_t mode);
+  void queue_lower_status(driver::has_push_t& driver, unit::lower_t& object, std::int32_t mode);
+  void queue_visibility_marks(driver::has_push_t& driver, std::int32_t mode);
 
   // 1.
   const info::difficultyinf_t* difficulty = nullptr;
@@ -221,6 +267,8 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // The 3D holder's camera and field persistence records.
   std::shared_ptr<graphic::raw_camera_t> raw_camera;
   std::shared_ptr<_FLDPERS> field_persistence;
+  // 0 until the scenario has been asked.
+  std::int32_t stage_rank = 0;
 
  private:
   battle_presence_t presence_;
@@ -228,6 +276,19 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
 
 // Made as the scene's pre-shared object, so the core has its weak self from the start.
 std::shared_ptr<system_t> make_system(bool refresh_player, bool mp_gained);
+inline std::shared_ptr<system_t> make_battle_system(bool refresh_player, bool mp_gained) {
+  return make_system(refresh_player, mp_gained);
+}
+
+// The first entry of a map of weak pointers that leads to the object, else the end.
+template <class Map, class Object>
+typename Map::iterator find_entry_of(Map& map, const Object* object) {
+  for (auto at = map.begin(); at != map.end(); ++at) {
+    const auto locked = at->second.lock();
+    if (locked && static_cast<const void*>(locked.get()) == static_cast<const void*>(object)) return at;
+  }
+  return map.end();
+}
 // The process-wide holder of the "Battle" process, whose body keeps the current system.
 process::stepping::process_t<system_t>& battle_process();
 // The current battle system, null when none lives.

@@ -35,6 +35,38 @@ class interface_t {
   // The length of a motion of the unit's figure; 0 when absent.
   virtual double anime_time(std::int32_t serial, const char* motion) = 0;
 
+  // Commands: each is pushed onto `where` (a driver or a command's handle) and its handle is
+  // returned, so that later commands can wait for it.
+  using command_t = std::shared_ptr<driver::node_t>;
+  using where_t = driver::has_push_t;
+  // The add-actor command of a unit or floor object; null when the view makes none.
+  virtual command_t add_actor(where_t& where, std::int32_t serial) = 0;
+  virtual command_t erase_actor(where_t& where, std::int32_t serial) = 0;
+  virtual command_t wait_time(where_t& where, double seconds) = 0;
+  virtual command_t add_valet_cockpit(where_t& where, std::int32_t serial, std::int32_t info_id, std::int32_t level,
+                                      double hp, double max_hp, std::uint32_t order, bool late) = 0;
+  virtual command_t conditions(where_t& where, std::int32_t serial, const std::vector<std::int32_t>& ids,
+                               const std::vector<std::int32_t>& passive_ids) = 0;
+  virtual command_t change_aura(where_t& where, std::int32_t serial, float first, float second) = 0;
+  virtual command_t npc_status_command(where_t& where, std::int32_t serial, bool aura, double hp, double max_hp) = 0;
+  virtual command_t sign(where_t& where, std::int32_t serial, std::int32_t value, std::int32_t sign_id) = 0;
+  virtual command_t fade(where_t& where, std::int32_t serial, bool shown, double seconds) = 0;
+  virtual command_t footer_text(where_t& where, std::int32_t serial) = 0;
+  virtual command_t hide(where_t& where, std::int32_t serial, bool hidden) = 0;
+  virtual command_t discard_objects(where_t& where, const std::vector<std::int32_t>& serials) = 0;
+  virtual command_t marker(where_t& where, const std::vector<std::int32_t>& serials) = 0;
+  // The player's panel: information id, level record, current and maximum gauges, mode word.
+  virtual void setup_player_panel(std::int32_t info_id, std::int32_t level, std::int32_t best_level,
+                                  std::int32_t experience, const std::vector<double>& current,
+                                  const std::vector<double>& maxima, std::uint32_t mode_word) = 0;
+  virtual command_t battle_conditions(where_t& where, std::uint32_t marks) = 0;
+  virtual command_t radar_reveal(where_t& where, bool revealed) = 0;
+  virtual command_t mp_display(where_t& where, std::int32_t mp) = 0;
+  virtual command_t raise_mp(where_t& where, std::int32_t amount) = 0;
+  virtual command_t sound(where_t& where, const char* cue) = 0;
+  virtual command_t dp_display(where_t& where, std::int32_t dp, std::int32_t value) = 0;
+  virtual command_t gauge_follow_up(where_t& where) = 0;
+
   // The marker set of unit serials, saved under "marker".
   virtual void save_markers(tree_writer_t& document) = 0;
   virtual std::set<std::int32_t> restore_markers(const packed_node_t& document) = 0;

@@ -131,8 +131,6 @@ unit_t::unit_t(const object_args_t& args)
 
 unit_t::~unit_t() = default;
 
-void unit_t::write_properties(tree_writer_t& properties) const { object_t::write_properties(properties); }
-
 bool unit_t::can_act(std::int32_t kind) const {
   if (kind == 16 || kind == 17) return !has_condition(kConditionStop);
   if (get_raw_hp() < 1.0) return false;
@@ -155,18 +153,6 @@ double unit_t::get_hp() const {
 
 double unit_t::get_max_hp() const { return std::max(1.0, get_status()[0]); }
 double unit_t::get_gauge_max_hp() const { return get_max_hp(); }
-
-void unit_t::get_attack_profile(attack_profile_t& profile, std::int32_t& command) const {
-  profile = {};
-  command = 0;
-}
-
-attack_profile_t unit_t::query_attack_profile() const {
-  attack_profile_t profile;
-  std::int32_t command = 0;
-  get_attack_profile(profile, command);
-  return profile;
-}
 
 bool unit_t::has_custom_attack() const { return false; }
 
@@ -196,7 +182,10 @@ bool unit_t::is_flagged_active() const {
 bool unit_t::ai_inactive() const { return false; }
 bool unit_t::has_condition_19_b() const { return false; }
 
-void unit_t::reset_caches() { append_conditions_.reset(); }
+void unit_t::reset_caches() {
+  append_conditions_.reset();
+  reset_skill_caches();
+}
 
 std::int32_t unit_t::get_peak_level_b() const { return get_peak_level(); }
 std::int32_t unit_t::get_bond() const { return 0; }

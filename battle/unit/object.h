@@ -10,6 +10,8 @@
 
 #include "battle/stratum/grid.h"
 #include "battle/unit/controllers.h"
+#include "battle/unit/skills.h"
+#include "data/items/item_record.h"
 #include "data/passives/condition_map.h"
 #include "data/passives/passive_caches.h"
 #include "vlib/basic_string.h"
@@ -30,6 +32,10 @@ namespace velkor::battle::unit {
 
 class unit_t;
 struct hug_t;
+
+// Conditions the unit classes read: the changed form, and the inactive mark that goes with it.
+inline constexpr std::int32_t kFormCondition = 0x24000012;
+inline constexpr std::int32_t kInactiveCondition = 0x24000035;
 
 // Grid sums that a damaged record cannot make overflow: they wrap as 32-bit integers.
 std::int32_t wrapping_add(std::int32_t a, std::int32_t b);
@@ -145,11 +151,6 @@ struct vision_t {
   bool see_all = false;
 };
 
-// The standard attack's profile (its fields belong to the skill code).
-struct attack_profile_t {
-  std::int32_t skill_id = 0;
-};
-
 using status_t = std::array<double, 4>;
 
 class unit_t : public object_t, public has_seeds_t, public has_area_t, public has_dir_t {
@@ -240,6 +241,13 @@ class unit_t : public object_t, public has_seeds_t, public has_area_t, public ha
   data::condition_change_t count_down_condition_15();
   void assign_conditions(const unit_t& source);
 
+  // Skills (skills.cpp).
+  const normal_attack_t& get_normal_attack() const;
+  passive86_set_t take_passive86_set() const;
+  std::shared_ptr<const skill_list_t> get_skill_list() const;
+  void add_stage_rank_skill(std::int32_t skill_id, std::vector<info::skill_ref_t>& skills) const;
+  std::vector<extra_skill_t> get_passive95_skills() const;
+
   // The controller, made on first use: pc for the player, ai for NPC units, else log.
   logic::controller_t& get_controller();
   std::shared_ptr<unit_t> shared_unit();
@@ -267,14 +275,51 @@ class unit_t : public object_t, public has_seeds_t, public has_area_t, public ha
   };
   mutable status_cache_t status_cache_;
   mutable std::shared_ptr<const data::condition_map_t> append_conditions_;
+
+  struct skill_cache_t {
+    info::masterinf_t::entry_t substitute{};
+    std::shared_ptr<const skill_list_t> list;
+  };
+  std::shared_ptr<skill_list_t> build_skill_list(skill_cache_t& cache, bool with_attack) const;
+  void reset_skill_caches();
+
+  mutable std::unique_ptr<normal_attack_t> normal_attack_;
+  mutable bool normal_attack_passive94_ = false;
+  mutable std::array<skill_cache_t, 2> skill_caches_;
+  mutable std::int32_t skill_depth_ = 0;
+  mutable std::unique_ptr<info::masterinf_t::entry_t> stage_rank_entry_;
 };
 
 class npc_unit_t : public unit_t {
  public:
   explicit npc_unit_t(const object_args_t& args) : unit_t(args) { is_npc_ = true; }
 
+  bool is_active() const override { return !ai_inactive(); }
+  bool ai_inactive() const override { return aware_enabled && ai && ai->hiding; }
   virtual std::int32_t check_awareness(bool force) = 0;
   virtual double awareness_extra() const { return 0.0; }
+
+  // The last step of an enemy's or companion's construction: awareness with passive 91.
+  void setup_awareness();
+  // Enters the unit into the aware list on its first awareness update.
+  void register_awareness();
+  // With awareness: registers the unit and runs its test (0 nothing, 1 noticed, 2 lost). The
+  // alert and lost-sight orders belong to the order builders; until they land none are made.
+  std::int32_t update_awareness(bool force);
+  // The units that have had an awareness update, in that order, for the rest of the process.
+  static std::vector<std::shared_ptr<unit_t>>& aware_npcs();
+
+  double awareness_value = 0.0;
+  bool look_requested = false;
+  std::int32_t aware_state = 1;
+  bool aware_enabled = false;
+  std::shared_ptr<int> hide_token;
+
+  // The complete resistances of the unit's family, null outside races 110-199 and 310-399.
+  const complete_resist_passives_t::sets_t* get_complete_resist_passives();
+
+ private:
+  std::shared_ptr<complete_resist_passives_t> complete_resist_;
 };
 
 // The point where a lying object lies.
@@ -285,17 +330,43 @@ struct has_lt_t {
 class lower_t : public object_t, public has_lt_t {
  public:
   explicit lower_t(const object_args_t& args);
+  void write_properties(tree_writer_t& properties) const override;
   grid_rect_t get_area() const override { return {point.x, point.z, point.x + 1, point.z + 1}; }
+};
+
+// 2147483647 in `rem`: no remaining count to show.
+inline constexpr std::int32_t kNoRemainingCount = 2147483647;
+
+struct trap_args_t : object_args_t {
+  std::int32_t no = 0;
+  bool ext = false;
+  std::int32_t rem = kNoRemainingCount;
 };
 
 class ltrap_t : public lower_t {
  public:
-  using lower_t::lower_t;
+  explicit ltrap_t(const trap_args_t& args) : lower_t(args), ext(args.ext), rem(args.rem), no(args.no) {}
+  void write_properties(tree_writer_t& properties) const override;
+  basic_string_t<char> get_display_name() const override;
+
+  bool ext;
+  std::int32_t rem;
+  std::int32_t no;
+};
+
+struct litem_args_t : object_args_t {
+  data::item_t item;
 };
 
 class litem_t : public lower_t {
  public:
-  using lower_t::lower_t;
+  explicit litem_t(const litem_args_t& args) : lower_t(args), item(args.item) {}
+  void write_properties(tree_writer_t& properties) const override;
+  basic_string_t<char> get_name() const override;
+  basic_string_t<char> get_display_name() const override;
+  basic_string_t<char> get_label() const override;
+
+  data::item_t item;
 };
 
 // The unit's area, moved to the newest live position override.

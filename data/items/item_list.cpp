@@ -24,6 +24,8 @@ int32_t stack_limit_of(const item_t& item) {
   return item.info->stack_limit >= 1 ? item.info->stack_limit : 1;
 }
 
+}  // namespace
+
 // One record: id, flags, then the equipment words named by the mark bits, or the count and a
 // decay that is not exactly 0.
 void encode_record(tree_writer_t& list, const item_t& item) {
@@ -75,6 +77,8 @@ item_t decode_record(const packed_node_t::array_t& elements) {
   }
   return item;
 }
+
+namespace {
 
 // A saved stack holds no more than its kind stacks (the moves between the lists count pieces
 // one by one), and a decay is a number. True when something had to change.

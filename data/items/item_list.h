@@ -11,6 +11,10 @@
 #include "data/items/item_record.h"
 #include "vlib/packed_value.h"
 
+namespace velkor {
+class tree_writer_t;
+}
+
 namespace velkor::data {
 
 // Result codes of the list checks.
@@ -83,6 +87,11 @@ class item_list_t {
   std::vector<std::uint8_t> stored_;
   bool stored_valid_ = false;
 };
+
+// The record form of one item, shared by the item lists and the battle's carried items: an
+// array of id, flags, then the equipment words the flags mark, or count and decay.
+void encode_record(tree_writer_t& list, const item_t& item);
+item_t decode_record(const packed_node_t::array_t& elements);
 
 // Takes the wearer off; the player's passives follow. Nothing for a record without wearer.
 void unequip(item_t& item);

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "data/game_in_progress.h"
+#include "data/sections/game_in_progress.h"
 #include "menu2/callback_menu.h"
 #include "platform/clock/clock.h"
 #include "platform/clock/elapsed_time.h"

@@ -190,7 +190,10 @@ TEST_F(SafeSave, KilledWriterLeavesOldOrNewTargetAndTheNextStartRemovesItsTempor
     ASSERT_TRUE(now == versions[0] || now == versions[1]) << "round " << round << ": " << now.size() << " bytes";
   }
 
-  // One writer certainly killed half-way: its temporary file stays until the next start.
+  // One writer certainly killed half-way: its temporary file stays until the next start. The
+  // killed rounds' leftovers go first: the writer removes them itself, and the wait below must
+  // see its own file, not theirs.
+  for (const std::string& name : Temporaries()) std::filesystem::remove(folder_.path() / name);
   const pid_t stuck = Forked([&] {
     SaveFile(target.c_str(),
              [&](_CFile& file) {

@@ -1,4 +1,4 @@
-#include "data/game_in_progress.h"
+#include "data/sections/game_in_progress.h"
 
 namespace velkor::data {
 namespace {
