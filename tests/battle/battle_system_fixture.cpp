@@ -27,4 +27,14 @@ void BattleSystemTest::SetInts(const std::vector<std::pair<std::uint32_t, std::i
   for (const auto& [index, value] : values) velkor::data::set_ivalue(index, value);
 }
 
+void BattleSystemTest::WriteLevelTable() {
+  std::vector<velkor::info::levelinf_t> levels;
+  for (std::int32_t threshold : {0, 0, 100, 300, 600, 1000, 1500}) {
+    auto record = game_tables::Zeroed<velkor::info::levelinf_t>();
+    record.experience = threshold;
+    levels.push_back(record);
+  }
+  Write<velkor::info::levelinf_t>("btLevel", levels);
+}
+
 }  // namespace battle_test

@@ -25,6 +25,8 @@ class BattleSystemTest : public game_tables::GameTablesTest {
   // Builds the floor of the running system from a drawn map.
   void LoadFloor(const std::vector<std::string>& rows);
   void SetInts(const std::vector<std::pair<std::uint32_t, std::int32_t>>& values);
+  // A "btLevel" table of seven levels whose experience thresholds rise from 0 to 1500.
+  void WriteLevelTable();
 
   scene_test::ScopedFakes fakes_;
   GridSizeGuard grid_;

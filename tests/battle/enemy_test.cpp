@@ -25,13 +25,7 @@ class EnemyTest : public battle_test::BattleSystemTest {
  protected:
   void SetUp() override {
     BattleSystemTest::SetUp();
-    std::vector<velkor::info::levelinf_t> levels;
-    for (std::int32_t threshold : {0, 0, 100, 300, 600, 1000, 1500}) {
-      auto record = game_tables::Zeroed<velkor::info::levelinf_t>();
-      record.experience = threshold;
-      levels.push_back(record);
-    }
-    Write<velkor::info::levelinf_t>("btLevel", levels);
+    WriteLevelTable();
     Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kRace, 1, 80.0f), battle_test::UnitInfo(kRace + 1),
                                               game_tables::Item(kSword, 7), game_tables::Item(kHerb, 6, 0, 9)});
     system_ = &StartBattle();

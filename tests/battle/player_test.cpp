@@ -26,13 +26,7 @@ class PlayerTest : public battle_test::BattleSystemTest {
  protected:
   void SetUp() override {
     BattleSystemTest::SetUp();
-    std::vector<velkor::info::levelinf_t> levels;
-    for (std::int32_t threshold : {0, 0, 100, 300, 600, 1000, 1500}) {
-      auto record = game_tables::Zeroed<velkor::info::levelinf_t>();
-      record.experience = threshold;
-      levels.push_back(record);
-    }
-    Write<velkor::info::levelinf_t>("btLevel", levels);
+    WriteLevelTable();
     auto armour = game_tables::Item(kArmour, 7);
     armour.base[0] = 10.0f;
     Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kPlayerRace), armour});

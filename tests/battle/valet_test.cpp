@@ -22,13 +22,7 @@ class ValetTest : public battle_test::BattleSystemTest {
  protected:
   void SetUp() override {
     BattleSystemTest::SetUp();
-    std::vector<velkor::info::levelinf_t> levels;
-    for (std::int32_t threshold : {0, 0, 100, 300, 600, 1000, 1500}) {
-      auto record = game_tables::Zeroed<velkor::info::levelinf_t>();
-      record.experience = threshold;
-      levels.push_back(record);
-    }
-    Write<velkor::info::levelinf_t>("btLevel", levels);
+    WriteLevelTable();
     system_ = &StartBattle();
   }
 
