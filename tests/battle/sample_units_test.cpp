@@ -33,11 +33,8 @@ std::vector<std::int32_t> SkillIds(const unit::unit_t& unit) {
 
 TEST(SampleUnitsTest, TheSampleEnemiesLoadWithTheirNamesSkillsAndPassives) {
   test_support::TempFolder folder = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
-  const test_support::ProgramRun extract = test_support::RunDataTool(
-      {"pak", "extract", MARROWEN_SAMPLE_PAK, (folder.path() / "program").string()}, folder.path(),
-      folder.path() / "home");
-  ASSERT_EQ(extract.exit_code, 0) << extract.err;
-  SetProgramFolder((folder.path() / "program").wstring());
+  std::string error;
+  ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder.path(), &error)) << error;
   velkor::battle::config().reset();
   ResetGameData();
 

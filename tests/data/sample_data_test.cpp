@@ -34,11 +34,8 @@ using ::testing::Not;
 
 TEST(SampleDataTest, ConfigurationAndFloorsLoadWithoutErrors) {
   test_support::TempFolder folder = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
-  const test_support::ProgramRun extract = test_support::RunDataTool(
-      {"pak", "extract", MARROWEN_SAMPLE_PAK, (folder.path() / "program").string()}, folder.path(),
-      folder.path() / "home");
-  ASSERT_EQ(extract.exit_code, 0) << extract.err;
-  SetProgramFolder((folder.path() / "program").wstring());
+  std::string error;
+  ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder.path(), &error)) << error;
   velkor::battle::config().reset();
   loggingEnabled = 1;
 
@@ -59,11 +56,8 @@ TEST(SampleDataTest, ConfigurationAndFloorsLoadWithoutErrors) {
 TEST(SampleDataTest, ItemTablesAndTextsLoadWithoutErrors) {
   namespace info = velkor::info;
   test_support::TempFolder folder = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
-  const test_support::ProgramRun extract = test_support::RunDataTool(
-      {"pak", "extract", MARROWEN_SAMPLE_PAK, (folder.path() / "program").string()}, folder.path(),
-      folder.path() / "home");
-  ASSERT_EQ(extract.exit_code, 0) << extract.err;
-  SetProgramFolder((folder.path() / "program").wstring());
+  std::string error;
+  ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder.path(), &error)) << error;
   loggingEnabled = 1;
 
   testing::internal::CaptureStderr();
@@ -105,11 +99,8 @@ TEST(SampleDataTest, CompanionsJoinAndGrowFromTheSampleTables) {
   namespace data = velkor::data;
   const test_support::FreshKeptTables kept_tables;  // the race numbers are the sample's
   test_support::TempFolder folder = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
-  const test_support::ProgramRun extract = test_support::RunDataTool(
-      {"pak", "extract", MARROWEN_SAMPLE_PAK, (folder.path() / "program").string()}, folder.path(),
-      folder.path() / "home");
-  ASSERT_EQ(extract.exit_code, 0) << extract.err;
-  SetProgramFolder((folder.path() / "program").wstring());
+  std::string error;
+  ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder.path(), &error)) << error;
   loggingEnabled = 1;
 
   testing::internal::CaptureStderr();

@@ -1,5 +1,7 @@
 #include "tests/support/run_program.h"
 
+#include "vlib/file_layer.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -76,6 +78,18 @@ ProgramRun RunDataTool(const std::vector<std::string>& arguments, const std::fil
   std::vector<std::string> all = {MARROWEN_DATA_TOOL};
   all.insert(all.end(), arguments.begin(), arguments.end());
   return RunProgram(all, output_folder, home);
+}
+
+bool UseExtractedArchiveAsProgramFolder(const std::string& archive, const std::filesystem::path& folder,
+                                        std::string* error) {
+  const ProgramRun extract =
+      RunDataTool({"pak", "extract", archive, (folder / "program").string()}, folder, folder / "home");
+  if (extract.exit_code != 0) {
+    if (error != nullptr) *error = extract.err;
+    return false;
+  }
+  SetProgramFolder((folder / "program").wstring());
+  return true;
 }
 
 }  // namespace test_support

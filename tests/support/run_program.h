@@ -22,4 +22,9 @@ ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::file
 ProgramRun RunDataTool(const std::vector<std::string>& arguments, const std::filesystem::path& output_folder,
                        const std::filesystem::path& home = {});
 
+// Extracts an archive with the data tool into `folder`/program and makes that the program folder;
+// false, with the tool's error in `error`, when the tool fails.
+bool UseExtractedArchiveAsProgramFolder(const std::string& archive, const std::filesystem::path& folder,
+                                        std::string* error);
+
 }  // namespace test_support
