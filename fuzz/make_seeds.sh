@@ -78,6 +78,12 @@ def syncsafe(n):
     return bytes(((n >> 21) & 0x7F, (n >> 14) & 0x7F, (n >> 7) & 0x7F, n & 0x7F))
 put('fuzz_sound', 'id3_front.mp3', b'ID3\x03\x00\x00' + syncsafe(len(frame)) + frame + mp3[:1200])
 
+# A value tree whose lower-cased keys differ only in a trailing lone lead byte and behind zero
+# bytes; the pooled writer once merged them into one table entry.
+put('fuzz_value_tree', 'pool_lead_byte_key.bin', bytes.fromhex(
+    '0917046e616d6517046865726f17056e616d65930917046e416d6517046568ae6f17320000008b4a0f0030600000'
+    '60c2c2c2c2c2c2c2c2c2c2c2c2c2c2c2c2c2c2c2c2c2c2c2c2c2ebd3df0572c2c2c2c2c2c2c2617400000000'))
+
 # Cursor sets: 360-byte records (name 64, image 32, cell size, 16 hot spots, 16 animations).
 def cursor(name, image, w, h):
     rec = name.ljust(64, b'\0') + image.ljust(32, b'\0') + struct.pack('<ii', w, h)

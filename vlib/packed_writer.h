@@ -23,7 +23,14 @@ class packed_string_pool_t {
   // longer than 255 bytes, which are written inline.
   int intern(const velkor::basic_string_t<char>& text);
 
-  std::unordered_map<velkor::basic_string_t<char>, int> index;
+  // Entries match byte for byte: the string's own equality compares as C text, which stops at a
+  // zero byte or a lone trailing lead byte, and would merge distinct strings into one entry.
+  struct same_bytes_t {
+    bool operator()(const velkor::string_t& left, const velkor::string_t& right) const noexcept {
+      return left.view() == right.view();
+    }
+  };
+  std::unordered_map<velkor::string_t, int, std::hash<velkor::string_t>, same_bytes_t> index;
   // The table as it is written, without its final 0x00: the marker 0x00, then each entry's
   // length byte and bytes in index order.
   std::vector<std::uint8_t> table_bytes;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,50 @@ TEST(PackedWriterPool, InternRejectsEmptyAndLongStrings) {
   EXPECT_EQ(pool.table_bytes.size(), 1u + 2u + 256u);
   EXPECT_EQ(pool.table_bytes[0], 0x00);
   EXPECT_GE(pool.table_bytes.capacity(), 4096u);
+}
+
+// Pairs that the string type's C-text equality calls equal although their bytes differ; the
+// last two also share a hash (they differ only between its sampled bytes), so they always meet.
+TEST(PackedWriterPool, StringsThatDifferInAnyByteKeepTheirOwnEntries) {
+  const std::pair<std::string, std::string> pairs[] = {
+      {"name", "name\x93"},                                                // a lone trailing lead byte
+      {std::string("abc\x93\0""6789ab", 11), std::string("abc\0\0""6789ab", 11)},
+      {std::string("key\0x1xxxxx", 11), std::string("key\0x2xxxxx", 11)},  // bytes behind a zero
+  };
+  for (const auto& [first, second] : pairs) {
+    const velkor::string_t left(first), right(second);
+    ASSERT_TRUE(left == right) << "the pair must show the string type's equality";
+    packed_string_pool_t pool;
+    EXPECT_EQ(pool.intern(left), 0);
+    EXPECT_EQ(pool.intern(right), 1) << testing::PrintToString(second);
+
+    tree_object_writer_t root(true);
+    root.put_string(left);
+    root.write_int(1);
+    root.put_string(right);
+    {
+      auto nested = tree_object_writer_t::open_nested(root);
+      nested.put_string(right);
+      nested.put_string(left);
+    }
+    const std::vector<std::uint8_t> bytes = root.finish();
+    const std::uint8_t* position = bytes.data();
+    bool complete = false;
+    const packed_node_t tree = packed_node_t::read(position, bytes.data() + bytes.size(), false, &complete);
+    ASSERT_TRUE(complete) << HexOf(bytes);
+    EXPECT_EQ(position, bytes.data() + bytes.size());
+    ASSERT_EQ(tree.object()->size(), 2u);
+    std::map<std::string, const packed_node_t*> members;
+    for (const auto& [key, member] : *tree.object()) members[key.to_std_string()] = &member;
+    ASSERT_EQ(members.count(first), 1u);
+    ASSERT_EQ(members.count(second), 1u);
+    EXPECT_EQ(members[first]->as_int().value, 1);
+    ASSERT_TRUE(members[second]->is_object());
+    ASSERT_EQ(members[second]->object()->size(), 1u);
+    const auto& [inner_key, inner_value] = *members[second]->object()->begin();
+    EXPECT_EQ(inner_key.to_std_string(), second);
+    EXPECT_EQ(inner_value.as_string().value.to_std_string(), first);
+  }
 }
 
 // ---- round trips through the reader ----
