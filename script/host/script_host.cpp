@@ -10,6 +10,7 @@
 #include "script/host/lua.h"
 #include "script/host/lua_error_text.h"
 #include "script/host/lua_globals.h"
+#include "script/host/runaway_script_guard.h"
 #include "script/host/script_variables.h"
 #include "vlib/file_layer.h"
 #include "vlib/log.h"
@@ -28,6 +29,7 @@ script_host_links_t hostLinks;
 int SetUpState(lua_State* state) {
   luaL_openlibs(state);
   CloseOutsideAccess(state);
+  GuardAgainstRunawayScripts(state);
   lua_pushcfunction(state, LuaPrint);
   lua_setglobal(state, "print");
   OpenBitLibraries(state);
