@@ -463,6 +463,22 @@ TEST_F(ScreenDisguiseTest, WindowMemoPadEscapeAndCloseBoxAskAndQuitOnYesOnly) {
   }
 }
 
+// Xlib ends the program with exit() when the display goes: no disguise window is taken down by
+// a static destructor then, after the painters it would use are gone.
+TEST_F(ScreenDisguiseTest, ExitWithAMemoPadOpenTakesNothingDownFromAStaticDestructor) {
+  WindowDisguiseType = kDisguiseNotepad;
+  EXPECT_EXIT(
+      {
+        if (!ToggleDisguise()) std::_Exit(10);
+        auto* notepad = dynamic_cast<TDISGUISE_NOTEPAD_WINDOW*>(CurrentDisguise());
+        if (!notepad || !win::EditText(win::GetDlgItem(notepad->dialog(), kMemoEditId), L"at exit")) std::_Exit(11);
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(3), "");
+  // Only the main window's end saves the memo; a destructor at exit did not.
+  EXPECT_EQ(MemoFileBytes(), "");
+}
+
 TEST_F(ScreenDisguiseTest, MemoThatCannotBeWrittenIsKeptForTheNextMemoPad) {
   // A folder where the memo belongs makes every write fail.
   std::filesystem::create_directories(platform::codepage::wide_to_utf8(GetResourcePathW(0, L"memo.txt")));
