@@ -24,6 +24,7 @@
 #include "device/sound/music_player.h"
 #include "platform/codepage/codepage.h"
 #include "platform/win/dialog_input.h"
+#include "platform/win/end_session.h"
 #include "platform/win/message_box.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/messages.h"
@@ -163,6 +164,7 @@ class ScreenDisguiseTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    win::ResetEndSession();
     TakeCurrentDisguise().reset();
     win::SetModalDialogLoop(nullptr);
     win::SetMessageBoxHandler(nullptr);
@@ -477,6 +479,35 @@ TEST_F(ScreenDisguiseTest, ExitWithAMemoPadOpenTakesNothingDownFromAStaticDestru
       ::testing::ExitedWithCode(3), "");
   // Only the main window's end saves the memo; a destructor at exit did not.
   EXPECT_EQ(MemoFileBytes(), "");
+}
+
+// The end of the session ends the memo pad's question as the dialog loop ends any dialog then; it
+// is not asked again in the system's box, which no signal could end, and the game quits.
+TEST_F(ScreenDisguiseTest, EndOfSessionDuringTheMemoPadsQuitQuestionQuitsWithoutAnotherBox) {
+  WindowDisguiseType = kDisguiseNotepad;
+  win::SetModalDialogLoop([](win::Dialog* dialog) -> win::INT_PTR {
+    if (win::GetDialogLayout(dialog)->id != 120) return AnsweringLoop(dialog);
+    win::RequestEndSession();
+    win::EndDialog(dialog, win::IDCANCEL);
+    return win::IDCANCEL;
+  });
+  int boxes = 0;
+  win::SetMessageBoxHandler([&](HWND, const std::string&, const std::string&, UINT) {
+    ++boxes;
+    return win::IDNO;
+  });
+  ASSERT_TRUE(ToggleDisguise());
+  auto* notepad = dynamic_cast<TDISGUISE_NOTEPAD_WINDOW*>(CurrentDisguise());
+  ASSERT_NE(notepad, nullptr);
+  win::PressDialogKey(notepad->dialog(), win::VK_ESCAPE);
+  win::DispatchDialogMessages();
+  EXPECT_EQ(boxes, 0);
+  EXPECT_TRUE(Posted(kCloseNowMessage));
+  // Any other box asked once the session has ended is answered as Escape answers it.
+  win::SetMessageBoxHandler(nullptr);
+  EXPECT_EQ(win::MessageBoxA(mainWindow, "?", "?", win::MB_YESNO), win::IDNO);
+  EXPECT_EQ(win::MessageBoxA(mainWindow, "?", "?", win::MB_OKCANCEL), win::IDCANCEL);
+  win::ResetEndSession();
 }
 
 TEST_F(ScreenDisguiseTest, MemoThatCannotBeWrittenIsKeptForTheNextMemoPad) {
