@@ -211,9 +211,16 @@ double WalkTree(const packed_node_t& node) {
   }
   switch (node.type()) {
     case packed_string:
-    case packed_string_ref:
     case packed_binary:
       return static_cast<double>(node.convert<std::uint64_t>(true).value);
+    case packed_string_ref: {
+      // The entry's number, little-endian after the header; its text is the table's.
+      const std::uint8_t* at = node.position();
+      const int width = 1 << (((at[0] >> 4) & 7) - 1);
+      std::size_t entry = 0;
+      for (int k = 0; k < width; ++k) entry |= std::size_t{at[1 + k]} << (8 * k);
+      return static_cast<double>((*node.table())[entry].size());
+    }
     case packed_true:
       return 1;
     default:
