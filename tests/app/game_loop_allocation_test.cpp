@@ -20,6 +20,7 @@
 #include "script/message_window/page_wait_state.h"
 #include "script/title/title_process.h"
 #include "tests/support/counting/allocation_counter.h"
+#include "tests/app/shell_renderers_removed.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/file_layer.h"
 
@@ -142,6 +143,7 @@ win::INT_PTR StartAtOnce(win::Dialog* dialog) {
 }
 
 TEST(GameLoop, AllocatesNothingPerWarmFrameOnTheSampleTitleAndInScene01) {
+  const test_support::ShellRenderersRemovedAtEnd renderers;
   test_support::SavedEnvironment environment;
   test_support::TempFolder home;
   test_support::TempFolder program;
