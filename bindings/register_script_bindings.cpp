@@ -6,6 +6,7 @@
 #include <tolua++.h>
 
 #include "bindings/binding_table.h"
+#include "bindings/tolua_guard.h"
 #include "bindings/tolua_number.h"
 #include "device/text/user_icon.h"
 
@@ -100,5 +101,6 @@ int RegisterScriptBindings(lua_State* L) {
     }
   }
   tolua_endmodule(L);
+  GuardToluaHelpers(L);
   return 1;
 }

@@ -127,7 +127,47 @@ pf = struct.pack('<IIIIIIII', 32, 0x41, 0, 32, 0x00FF0000, 0x0000FF00, 0x000000F
 dds_header = struct.pack('<IIIIIII', 124, 0x1 | 0x2 | 0x4 | 0x1000 | 0x20000 | 0x8, 4, 4, 16, 0, 2) + b'\0' * 44 + pf + struct.pack('<IIIII', 0x1000 | 0x400000 | 0x8, 0, 0, 0, 0)
 put('fuzz_image', 'argb.dds', b'DDS ' + dds_header + bytes(range(64)) + bytes(range(16)))
 put('fuzz_image', 'rgb.tga', struct.pack('<BBBHHBHHHHBB', 0, 0, 2, 0, 0, 0, 0, 0, 3, 2, 24, 0) + pixels)
+# DDS: one 4x4 DXT1 block, the block-compressed path.
+dxt_pf = struct.pack('<IIIIIIII', 32, 0x4, 0x31545844, 0, 0, 0, 0, 0)
+dxt_header = struct.pack('<IIIIIII', 124, 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000, 4, 4, 8, 0, 1) + b'\0' * 44 + dxt_pf + struct.pack('<IIIII', 0x1000, 0, 0, 0, 0)
+put('fuzz_image', 'dxt1.dds', b'DDS ' + dxt_header + struct.pack('<HHI', 0xF800, 0x001F, 0x1B1B1B1B))
 PY
+# JPEG: a small baseline file from the system's libjpeg.
+cat >"$work/jpeg.c" <<'C'
+#include <stdio.h>
+#include <jpeglib.h>
+int main(int argc, char** argv) {
+  unsigned char rgb[8 * 6 * 3];
+  for (int i = 0; i < 8 * 6; ++i) {
+    rgb[i * 3] = (unsigned char)(i * 5);
+    rgb[i * 3 + 1] = (unsigned char)(255 - i * 5);
+    rgb[i * 3 + 2] = 0x40;
+  }
+  FILE* out = fopen(argv[argc - 1], "wb");
+  struct jpeg_compress_struct c;
+  struct jpeg_error_mgr e;
+  c.err = jpeg_std_error(&e);
+  jpeg_create_compress(&c);
+  jpeg_stdio_dest(&c, out);
+  c.image_width = 8;
+  c.image_height = 6;
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 90, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW row = &rgb[c.next_scanline * 8 * 3];
+    jpeg_write_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  fclose(out);
+  return 0;
+}
+C
+gcc "$work/jpeg.c" -ljpeg -o "$work/jpeg"
+"$work/jpeg" "$seeds/fuzz_image/rgb.jpg"
 
 # Save bodies (a ZF file and an inflated body, with and without a resume block) and slot
 # pictures (a 24-bit and an 8-bit BMP with the block at 14 + biSize + palette).

@@ -12,6 +12,7 @@
 #include "lua/lua_error_text.h"
 #include "lua/lua_globals.h"
 #include "lua/precompiled_chunks.h"
+#include "lua/runaway_script_guard.h"
 #include "lua/script_variables.h"
 #include "vlib/cp932_cut.h"
 #include "vlib/file_layer.h"
@@ -32,6 +33,7 @@ int SetUpState(lua_State* state) {
   luaL_openlibs(state);
   CloseOutsideAccess(state);
   RefusePrecompiledChunks(state);
+  GuardAgainstRunawayScripts(state);
   lua_pushcfunction(state, LuaPrint);
   lua_setglobal(state, "print");
   OpenBitLibraries(state);

@@ -9,6 +9,7 @@
 #include <string>
 #include <cstring>
 #include <memory_resource>
+#include <mutex>
 #include <string_view>
 
 #include "vlib/log.h"
@@ -106,34 +107,76 @@ inline void skip_value(const std::uint8_t*& position, const std::uint8_t* end) {
 
 namespace {
 
-// The containers of one read tree, carved from blocks that are all freed together. Blocks stay
-// below the C library's threshold for mapping fresh pages, so that the heap reuses them from
-// one read to the next instead of faulting new pages in.
+// Blocks of trees that are gone, kept for the next read: a tree's first touch of fresh pages
+// costs more than its reading, and the C library hands freed blocks back to the system.
+// Bounded, so that a large tree read once does not keep its memory for the process.
+class arena_block_cache_t {
+ public:
+  static constexpr std::size_t max_blocks = 1024;  // 64 MiB of 64 KiB blocks
+
+  static arena_block_cache_t& instance() {
+    static arena_block_cache_t* cache = new arena_block_cache_t();  // used by trees freed at exit
+    return *cache;
+  }
+
+  void* take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (free_.empty()) return nullptr;
+    void* block = free_.back();
+    free_.pop_back();
+    return block;
+  }
+  void release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (void* block : free_) ::operator delete(block);
+    free_.clear();
+  }
+  // False when the cache is full: the caller frees the block.
+  bool keep(void* block) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (free_.size() >= max_blocks) return false;
+    if (free_.capacity() == 0) free_.reserve(max_blocks);
+    free_.push_back(block);
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<void*> free_;
+};
+
+// The containers of one read tree, carved from blocks that are all freed together, into the
+// block cache when they have the standard size.
 class tree_arena_t final : public std::pmr::memory_resource {
  public:
   tree_arena_t() = default;
   tree_arena_t(const tree_arena_t&) = delete;
   tree_arena_t& operator=(const tree_arena_t&) = delete;
   ~tree_arena_t() override {
+    arena_block_cache_t& cache = arena_block_cache_t::instance();
     while (blocks_ != nullptr) {
       block_t* next = blocks_->next;
-      ::operator delete(blocks_);
+      if (blocks_->size != block_bytes + header_bytes || !cache.keep(blocks_)) ::operator delete(blocks_);
       blocks_ = next;
     }
   }
 
  private:
-  static constexpr std::size_t block_bytes = 64 * 1024;
+  static constexpr std::size_t block_bytes = 64 * 1024 - 64;  // with the header, within 64 KiB
   struct block_t {
     block_t* next;
+    std::size_t size;
   };
   static constexpr std::size_t header_bytes =
       (sizeof(block_t) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
 
   void add_block(std::size_t bytes) {
     const std::size_t size = header_bytes + bytes;
-    auto* block = static_cast<block_t*>(::operator new(size));
+    void* memory = bytes == block_bytes ? arena_block_cache_t::instance().take() : nullptr;
+    if (memory == nullptr) memory = ::operator new(size);
+    auto* block = static_cast<block_t*>(memory);
     block->next = blocks_;
+    block->size = size;
     blocks_ = block;
     capacity_ = size;
     used_ = header_bytes;
@@ -197,6 +240,8 @@ class uncounted_string_alias {
 }  // namespace velkor
 
 // ---- ownership ----
+
+void packed_node_t::release_kept_blocks() { arena_block_cache_t::instance().release(); }
 
 packed_node_t::packed_node_t(const packed_node_t& other) : packed_value_t() {
   if (other.is_array()) payload_ = new array_t(*other.array(), std::pmr::new_delete_resource());
@@ -368,6 +413,15 @@ std::pair<packed_node_t*, bool> packed_members_t::try_emplace_uncounted(const ba
                                                std::forward_as_tuple(std::move(node)));
     uncounted_string_alias::share(member.first, key);
   });
+}
+
+packed_node_t* packed_members_t::append_uncounted(const basic_string_t<char>& key, std::uint32_t hash,
+                                                 packed_node_t&& node) {
+  return insert_new(members_.size(), hash, [&] {
+           value_type& member = members_.emplace_back(std::piecewise_construct, std::forward_as_tuple(),
+                                                      std::forward_as_tuple(std::move(node)));
+           velkor::uncounted_string_alias::share(member.first, key);
+         }).first;
 }
 
 // Sized for at least `count` members at a quarter full or less.
@@ -605,7 +659,7 @@ class packed_tree_reader {
       text = read_uncached_key();
       bytes = text.view();
     }
-    if (!lower_keys_) return key_number(canonical_key(bytes, nullptr));
+    if (!lower_keys_) return key_number(stable ? recent_key(bytes) : canonical_key(bytes, nullptr));
     // Lower-casing is paid once per distinct source text.
     const std::uint64_t head = key_text_map_t::head_word(bytes);
     const std::uint32_t probe = key_text_map_t::hash(bytes, head);
@@ -620,7 +674,39 @@ class packed_tree_reader {
   const basic_string_t<char>& key_number(std::uint32_t number) {
     const key_entry_t& key = keys_[number - 1];
     key_hash_ = key.hash;
+    key_bit_ = std::uint64_t{1} << (number & 63);
     return *key.key;
+  }
+
+  // Adds a member to the innermost object. Key numbers are one per text, so a key whose bit is
+  // not yet in the object's mask is new to it and needs no search (a tree has few key texts).
+  packed_node_t* add_member(const basic_string_t<char>& key, packed_node_t&& node) {
+    std::uint64_t& mask = key_masks_.back();
+    if ((mask & key_bit_) == 0) {
+      mask |= key_bit_;
+      return object_->append_uncounted(key, key_hash_, std::move(node));
+    }
+    return object_->try_emplace_uncounted(key, key_hash_, std::move(node)).first;
+  }
+
+  // canonical_key through a small cache of the keys seen last: records repeat their keys, and
+  // a hit costs one comparison of the first eight bytes (read within the source) and length.
+  std::uint32_t recent_key(std::string_view text) {
+    std::uint64_t head;
+    if (end_ - reinterpret_cast<const std::uint8_t*>(text.data()) >= 8) {
+      std::memcpy(&head, text.data(), 8);
+      if (text.size() < 8) head &= (std::uint64_t{1} << (8 * text.size())) - 1;
+    } else {
+      head = key_text_map_t::head_word(text);
+    }
+    recent_entry_t& recent = recent_[((head ^ text.size()) * 0x9E3779B97F4A7C15ull) >> 58];
+    if (recent.number != 0 && recent.head == head && recent.length == text.size() &&
+        (text.size() <= 8 ||
+         std::memcmp(keys_[recent.number - 1].key->c_str() + 8, text.data() + 8, text.size() - 8) == 0))
+      return recent.number;
+    const std::uint32_t number = canonical_key(text, nullptr);
+    recent = {head, text.size(), number};
+    return number;
   }
 
   // The number (from 1) of the key string for text, made on first sight; `existing` is a
@@ -695,6 +781,7 @@ class packed_tree_reader {
       if (header & packed_close_flag) {
         if (open_.empty()) return false;
         open_.pop_back();
+        key_masks_.pop_back();
         if (open_.empty()) {
           skip_value(position_, end_);
           return true;
@@ -727,11 +814,12 @@ class packed_tree_reader {
         if (placed == nullptr) return false;
         reserve_members(placed);
         open_.push_back(placed);
+        key_masks_.push_back(0);
         select(placed);
       } else {
         packed_node_t node = packed_node_t::make_scalar(position_, storage_);
         if (object_ != nullptr) {
-          object_->try_emplace_uncounted(*key, key_hash_, std::move(node));  // a repeated key keeps its first value
+          add_member(*key, std::move(node));  // a repeated key keeps its first value
         } else if (array_ != nullptr) {
           array_->push_back(std::move(node));
         } else {
@@ -746,7 +834,7 @@ class packed_tree_reader {
   // Where a new container lives: under the key, at the end of the array, or as the root. A key
   // repeated in an object gives the member already there, which then takes the new members.
   packed_node_t* place_container(packed_node_t& result, const basic_string_t<char>* key, packed_node_t&& node) {
-    if (object_ != nullptr) return object_->try_emplace_uncounted(*key, key_hash_, std::move(node)).first;
+    if (object_ != nullptr) return add_member(*key, std::move(node));
     if (array_ != nullptr) return &array_->emplace_back(std::move(node));
     if (!result.is_empty()) return nullptr;  // a second root value
     // The root keeps the result's counted reference; its container stays in the arena.
@@ -776,6 +864,14 @@ class packed_tree_reader {
   std::vector<std::uint32_t> entry_keys_;  // per table entry: its key number, 0 when not seen
   std::string lowered_;
   std::uint32_t key_hash_ = 0;
+  std::uint64_t key_bit_ = 0;
+  struct recent_entry_t {
+    std::uint64_t head = 0;
+    std::size_t length = 0;
+    std::uint32_t number = 0;  // 0: empty
+  };
+  std::array<recent_entry_t, 64> recent_{};
+  std::vector<std::uint64_t> key_masks_;  // per open container: the bits of its members' keys
   std::vector<std::uint32_t> counts_;
   std::size_t next_count_ = 0;
 };

@@ -32,9 +32,19 @@ bool field_in_bounds(const std::uint8_t* position, const std::uint8_t* end, int 
 }
 
 std::uint64_t read_le(const std::uint8_t* bytes, std::size_t width) {
-  std::uint64_t value = 0;
-  for (std::size_t i = 0; i < width; ++i) value |= std::uint64_t{bytes[i]} << (8 * i);
-  return value;
+  switch (width) {
+    case 1:
+      return bytes[0];
+    case 2:
+      return bytes[0] | std::uint64_t{bytes[1]} << 8;
+    case 4:
+      return bytes[0] | std::uint64_t{bytes[1]} << 8 | std::uint64_t{bytes[2]} << 16 | std::uint64_t{bytes[3]} << 24;
+    default: {
+      std::uint64_t value = 0;
+      for (std::size_t i = 0; i < width; ++i) value |= std::uint64_t{bytes[i]} << (8 * i);
+      return value;
+    }
+  }
 }
 
 std::int64_t sign_extend(std::uint64_t value, std::size_t width) {
@@ -285,11 +295,6 @@ packed_result_t<basic_string_t<char>> packed_value_t::to_text(const std::uint8_t
     default:
       return {"unknown", false};
   }
-}
-
-int packed_value_t::type() const {
-  const std::uint8_t* header = position();
-  return header != nullptr && header < end() ? type_of(*header) : -1;
 }
 
 packed_result_t<bool> packed_value_t::as_bool() const {

@@ -86,7 +86,7 @@ class packed_value_t {
   const std::uint8_t* end() const { return is_scalar() ? tree()->end : nullptr; }
   const packed_string_table_t* table() const { return tree() != nullptr ? tree()->table : nullptr; }
   // The scalar's type code (packed_type), or -1 when not a scalar.
-  int type() const;
+  int type() const { return is_scalar() && scalar_ < tree()->end ? (*scalar_ & 0x0F) : -1; }
 
   packed_result_t<bool> as_bool() const;
   packed_result_t<std::int32_t> as_int() const;
@@ -203,6 +203,10 @@ class packed_node_t : public packed_value_t {
   // Writes the node as JSON-like text (keys and strings unescaped, in code page 932).
   void dump(std::ostream& stream) const;
 
+  // The blocks of trees that are gone are kept (up to 64 MiB) for the next read, which then
+  // touches no fresh memory; this frees them.
+  static void release_kept_blocks();
+
  private:
   friend class packed_tree_reader;
 
@@ -262,6 +266,9 @@ class packed_members_t {
   // that are one string per text across the object.
   std::pair<packed_node_t*, bool> try_emplace_uncounted(const velkor::basic_string_t<char>& key,
                                                         std::uint32_t hash, packed_node_t&& node);
+  // The same for a key the reader knows is not in the object yet.
+  packed_node_t* append_uncounted(const velkor::basic_string_t<char>& key, std::uint32_t hash,
+                                  packed_node_t&& node);
   template <typename Emplace>
   std::pair<packed_node_t*, bool> insert_new(std::size_t found, std::uint32_t hash, Emplace&& emplace);
   std::size_t find_index(const velkor::basic_string_t<char>& key, std::uint32_t hash) const;

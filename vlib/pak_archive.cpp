@@ -747,6 +747,46 @@ bool PakFile::read(const PakEntry& entry, std::vector<uint8_t>& out) {
                       static_cast<uint32_t>(entry.size), buffer.data(), zlib_result);
 }
 
+bool PakFile::read_stream(const PakEntry& entry, const Sink& sink) {
+  if (entry.is_directory() || !file_.is_open()) return false;
+  if (entry.size == 0) return true;
+  std::vector<uint8_t> input(kReadChunk);
+  std::vector<uint8_t> output(kReadChunk);
+  _CZip zip;
+  int zlib_result = zip.begin_decompress();
+  if (zlib_result != Z_OK) return false;
+  const FileReader read{file_};
+  uint64_t offset = data_base_ + entry.offset;
+  uint64_t remaining = entry.packed_size;
+  uint64_t delivered = 0;
+  while (delivered < entry.size && remaining > 0 && zlib_result != Z_STREAM_END) {
+    const auto chunk = static_cast<uint32_t>(std::min<uint64_t>(remaining, kReadChunk));
+    if (!read(offset, input.data(), chunk)) return false;
+    offset += chunk;
+    remaining -= chunk;
+    zip.set_input(input.data(), chunk);
+    // Output may still wait inside the inflater after the input is taken: go on while the last
+    // call filled the whole piece.
+    bool filled = true;
+    while ((zip.input_left() > 0 || filled) && delivered < entry.size) {
+      const auto want = static_cast<uint32_t>(std::min<uint64_t>(entry.size - delivered, kReadChunk));
+      uint32_t produced = 0;
+      zlib_result = zip.flush(output.data(), want, Z_NO_FLUSH, &produced);
+      if (zlib_result == Z_BUF_ERROR && produced == 0) {
+        zlib_result = Z_OK;  // it needs more input
+        break;
+      }
+      if (zlib_result < 0) return false;
+      if (produced > 0 && !sink(output.data(), produced)) return false;
+      delivered += produced;
+      filled = produced == want;
+      if (zlib_result == Z_STREAM_END) break;
+    }
+  }
+  // A stream that ends, or data that runs out, before the entry's size is damaged.
+  return delivered == entry.size;
+}
+
 bool InspectArchiveImage(const uint8_t* data, size_t size) {
   const auto read = [&](uint64_t offset, void* destination, uint32_t count) {
     if (offset > size || count > size - offset) return false;

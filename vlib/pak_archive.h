@@ -131,6 +131,11 @@ class PakFile {
   bool walk(const Visit& visit) const;
   // Inflates one file's data; false when the data is damaged or cannot be read.
   bool read(const PakEntry& entry, std::vector<uint8_t>& out);
+  // Inflates one file's data piece by piece into `sink` (pieces of at most 64 KiB), so that
+  // memory stays small whatever the entry's size; false when the data is damaged, cannot be
+  // read, or `sink` returns false.
+  using Sink = std::function<bool(const uint8_t* data, size_t size)>;
+  bool read_stream(const PakEntry& entry, const Sink& sink);
   // Why open() failed.
   const std::string& error() const { return error_; }
 

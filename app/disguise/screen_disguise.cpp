@@ -18,9 +18,12 @@ using platform::win::Dialog;
 constexpr int32_t kSilence = -10000;
 constexpr size_t kTitleCapacity = 4096;
 
+// Never destroyed at exit: exit() can come from anywhere (Xlib calls it when the display is
+// lost), after the windows and painters a disguise takes down with it are gone. The disguise
+// goes with the main window at shutdown instead.
 std::unique_ptr<TDISGUISE>& Current() {
-  static std::unique_ptr<TDISGUISE> current;
-  return current;
+  static auto* current = new std::unique_ptr<TDISGUISE>();
+  return *current;
 }
 TDISGUISE*& UnderConstruction() {
   static TDISGUISE* building = nullptr;

@@ -6,6 +6,7 @@
 #include "app/window/main_window.h"
 #include "app/disguise/screen_disguise.h"
 #include "app/settings/settings.h"
+#include "platform/win/end_session.h"
 #include "platform/win/message_box.h"
 
 namespace {
@@ -80,7 +81,9 @@ int AskDisguiseQuestion(TDISGUISE* disguise, const char* text, win::Dialog* owne
   EnableDialogBoxLogged(true);
   win::INT_PTR answer =
       win::DialogBoxParamA(kQuestionLayout, owner, QuestionDialogProc, reinterpret_cast<LPARAM>(&question));
-  if (answer != win::IDYES && answer != win::IDNO) {
+  // A question ended by the end of the session is not asked again in a box of the system's, which
+  // no signal could end.
+  if (answer != win::IDYES && answer != win::IDNO && !win::EndSessionRequested()) {
     answer = win::MessageBoxA(mainWindow, question.text, question.caption, win::MB_YESNO | win::MB_DEFBUTTON2);
   }
   EnableDialogBoxLogged(false);

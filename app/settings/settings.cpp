@@ -13,6 +13,7 @@
 #include "device/graphics/d3d_application.h"
 #include "platform/codepage/codepage.h"
 #include "platform/codepage/file_names.h"
+#include "platform/registry/registry.h"
 #include "vlib/log.h"
 #include "vlib/registry_settings.h"
 
@@ -199,6 +200,9 @@ constexpr int kCustomKeyCount = 12;
 std::mutex customKeyLock;
 bool customKeysRead = false;
 uint32_t customKeys[kCustomKeyCount] = {};
+// The settings generation at which "KeyCustom" was last found missing: the keys are asked for
+// every frame, and the settings are not read again until they change.
+uint64_t customKeysMissingAt = 0;
 
 // ---- version information ----------------------------------------------------------------------------------
 
@@ -297,9 +301,11 @@ uint32_t GetCustomKey(int index) {
   if (index < 0 || index >= kCustomKeyCount) return 0;
   std::lock_guard<std::mutex> guard(customKeyLock);
   if (!customKeysRead) {
+    if (customKeysMissingAt != 0 && customKeysMissingAt == platform::registry::settings_generation()) return 0;
     uint32_t keys[kCustomKeyCount] = {};
     uint32_t got = 0;
     if (!ReadValue(SettingsRoot::User, kCustomSettingsKey, "KeyCustom", keys, sizeof keys, &got)) {
+      customKeysMissingAt = platform::registry::settings_generation();
       return 0;  // the built-in table: no key
     }
     std::memcpy(customKeys, keys, sizeof keys);
@@ -311,6 +317,7 @@ uint32_t GetCustomKey(int index) {
 void ResetCustomKeysForTest() {
   std::lock_guard<std::mutex> guard(customKeyLock);
   customKeysRead = false;
+  customKeysMissingAt = 0;
   std::memset(customKeys, 0, sizeof customKeys);
 }
 

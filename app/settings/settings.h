@@ -187,6 +187,7 @@ int WriteWndColorHSV();
 bool DeleteSetting(SettingsRoot root, const wchar_t* subKey, const char* name);
 
 // Custom key index 0-11: the stored "KeyCustom" entry once it has been read, else 0 (no key).
+// While it is missing, the settings are looked at again only after they changed.
 uint32_t GetCustomKey(int index);
 // Forgets a "KeyCustom" read earlier (tests).
 void ResetCustomKeysForTest();

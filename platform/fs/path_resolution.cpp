@@ -103,10 +103,20 @@ bool same_name_ignoring_case(std::string_view a, std::string_view b) {
 ResolvedPath resolve_path(std::string_view path) {
   ResolvedPath result;
   std::vector<std::string_view> parts;
+  // Whether a part and the next are separated by backslashes only: a Linux folder's own name may
+  // hold a backslash ("we\ird game"), which is then a part of a name rather than a separator.
+  std::vector<bool> backslash_after;
   size_t start = 0;
+  bool only_backslashes = true;
   for (size_t i = 0; i <= path.size(); ++i) {
     if (i == path.size() || is_separator(path[i])) {
-      if (i > start) parts.push_back(path.substr(start, i - start));
+      if (i > start) {
+        if (!parts.empty()) backslash_after.back() = only_backslashes;
+        parts.push_back(path.substr(start, i - start));
+        backslash_after.push_back(false);
+        only_backslashes = true;
+      }
+      if (i < path.size() && path[i] != '\\') only_backslashes = false;
       start = i + 1;
     }
   }
@@ -156,7 +166,20 @@ ResolvedPath resolve_path(std::string_view path) {
       continue;
     }
     std::string other = find_entry_ignoring_case(found, part);
-    if (other.empty()) break;
+    if (other.empty()) {
+      // A name holding backslashes, as it is on disk.
+      size_t last = k;
+      std::string joined(part);
+      while (last + 1 < parts.size() && backslash_after[last]) {
+        joined += '\\';
+        joined += parts[++last];
+        if (exists(candidate + joined)) break;
+      }
+      if (last == k || !exists(candidate + joined)) break;
+      found = candidate + joined;
+      k = last;
+      continue;
+    }
     found = candidate + other;
   }
   result.missing_parts = parts.size() - k;

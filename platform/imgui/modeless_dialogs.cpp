@@ -24,9 +24,11 @@ struct ModelessWindows {
   std::chrono::steady_clock::time_point last_frame;
 };
 
+// Never destroyed at exit: exit() can come from Xlib when the display is gone, and closing a
+// window then waits for an answer that never comes; the system takes the windows with the process.
 ModelessWindows& Windows() {
-  static ModelessWindows windows;
-  return windows;
+  static auto* windows = new ModelessWindows();
+  return *windows;
 }
 
 bool WantsWindow(win::Dialog* dialog) {

@@ -37,6 +37,11 @@ inline constexpr uint32_t kErrorRegistryCorrupt = 1015;
 using Root = intptr_t;
 inline constexpr Root kCurrentUser = static_cast<Root>(static_cast<int32_t>(0x80000001u));
 
+// A number that changes whenever the settings this process sees change: a change written by it,
+// or the settings file read again after someone else changed it. Reading it looks at nothing,
+// so a caller can keep what it read until the number moves.
+uint64_t settings_generation();
+
 class Key {
  public:
   // Opens an existing key (a key exists when it or a key below it was created).

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 
@@ -50,6 +51,8 @@ struct Cache {
   SettingsDocument document;
 };
 
+std::atomic<uint64_t> generation{1};
+
 Cache& cache() {
   static Cache state;
   return state;
@@ -89,6 +92,7 @@ uint32_t read_whole_file(const std::string& path, std::string& text) {
 void refresh(Cache& state) {
   const FileStamp stamp = stamp_of(settings_file_path());
   if (state.valid && state.stamp == stamp) return;
+  generation.fetch_add(1);
   state.stamp = stamp;
   state.valid = true;
   state.document = SettingsDocument();
@@ -137,6 +141,8 @@ uint32_t replace_file(const std::string& folder, const std::string& path, const 
 
 }  // namespace
 
+uint64_t settings_generation() { return generation.load(); }
+
 std::string settings_file_path() { return settings_folder() + kFileName; }
 
 uint32_t read_settings(const std::function<uint32_t(const SettingsDocument&)>& visit) {
@@ -166,6 +172,7 @@ uint32_t change_settings(const std::function<uint32_t(SettingsDocument&, bool& c
   if (error != kErrorSuccess) return error;
   state.document = std::move(edited);
   state.stamp = stamp_of(path);
+  generation.fetch_add(1);
   return result;
 }
 

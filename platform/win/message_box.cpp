@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/codepage/codepage.h"
+#include "platform/win/end_session.h"
 #include "platform/win/window.h"
 #include "platform/win/window_object.h"
 
@@ -50,6 +51,16 @@ bool ShowsNothing() {
   return driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
 }
 
+// The button Escape answers with: Cancel, No of a Yes/No box, the only button; 0 for none.
+int EscapeAnswer(const std::vector<Button>& buttons, UINT type) {
+  for (const Button& button : buttons) {
+    if (button.id == IDCANCEL || (button.id == IDNO && (type & 0xF) == MB_YESNO) || buttons.size() == 1) {
+      return button.id;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 void SetMessageBoxHandler(MessageBoxHandler handler) { Handler() = std::move(handler); }
@@ -58,9 +69,12 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
   const std::string utf8_text = ToUtf8(text);
   const std::string utf8_caption = ToUtf8(caption);
   if (Handler()) return Handler()(owner, utf8_text, utf8_caption, type);
+  const std::vector<Button> buttons = ButtonsOf(type);
+  // The system's box runs its own loop, which no signal ends: once the session ends, the answer
+  // is the one Escape gives, without a box.
+  if (EndSessionRequested()) return EscapeAnswer(buttons, type);
   if (ShowsNothing() || !EnsureVideo(nullptr)) return 0;
 
-  const std::vector<Button> buttons = ButtonsOf(type);
   size_t default_index = 0;
   if (type & MB_DEFBUTTON2) default_index = 1;
   if (type & MB_DEFBUTTON3) default_index = 2;
@@ -71,10 +85,7 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
     button.buttonid = buttons[i].id;
     button.text = buttons[i].label;
     if (i == default_index) button.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-    if (buttons[i].id == IDCANCEL || (buttons[i].id == IDNO && (type & 0xF) == MB_YESNO) ||
-        buttons.size() == 1) {
-      button.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-    }
+    if (buttons[i].id == EscapeAnswer(buttons, type)) button.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
     data.push_back(button);
   }
   SDL_MessageBoxData box{};

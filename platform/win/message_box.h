@@ -27,6 +27,7 @@ inline constexpr int IDNO = 7;
 
 // Shows the box and returns the button chosen (Escape or closing the box chooses Cancel or No),
 // or 0 when no box can be shown: with the offscreen and dummy video drivers nothing is shown.
+// Once the session has ended, no box is shown and the answer is Escape's.
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
 
 // Answers every message box in place of the system (tests); texts arrive as UTF-8. An empty

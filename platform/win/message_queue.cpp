@@ -5,6 +5,7 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/win/close_watch.h"
 #include "platform/win/end_session.h"
 #include "platform/win/key_map.h"
 #include "platform/win/key_state.h"
@@ -41,6 +42,9 @@ struct Queue {
   int quit_code = 0;
   POINT cursor;
   uint32_t last_message_time = 0;
+  bool looked = false;
+  uint32_t last_look = 0;
+  uint64_t looks = 0;  // never reset
 };
 
 Queue& TheQueue() {
@@ -107,6 +111,20 @@ void FollowInputState(const MSG& message) {
     default:
       break;
   }
+}
+
+void NoteQueueLook() {
+  Queue& queue = TheQueue();
+  const uint32_t now = GetTickCount();
+  std::lock_guard guard(queue.lock);
+  queue.looked = true;
+  queue.last_look = now;
+  ++queue.looks;
+}
+
+bool IsCloseMessage(const MSG& message) {
+  return message.message == WM_CLOSE || message.message == WM_ENDSESSION ||
+         (message.message == WM_SYSCOMMAND && (message.wParam & 0xFFF0) == SC_CLOSE);
 }
 
 // One look at the queue in retrieval order; the caller holds nothing.
@@ -202,6 +220,27 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   return sent.result;
 }
 
+bool LastQueueLook(uint32_t* ticks, uint64_t* number) {
+  Queue& queue = TheQueue();
+  std::lock_guard guard(queue.lock);
+  if (ticks) *ticks = queue.last_look;
+  if (number) *number = queue.looks;
+  return queue.looked;
+}
+
+bool CloseRequestWaiting() {
+  if (EndSessionRequested()) return true;
+  PumpSystemEvents();
+  Queue& queue = TheQueue();
+  std::lock_guard guard(queue.lock);
+  if (queue.quit_pending) return true;
+  for (const MSG& message : queue.posted)
+    if (IsCloseMessage(message)) return true;
+  for (const MSG& message : queue.input)
+    if (IsCloseMessage(message)) return true;
+  return false;
+}
+
 void PostQuitMessage(int exit_code) {
   Queue& queue = TheQueue();
   {
@@ -213,6 +252,7 @@ void PostQuitMessage(int exit_code) {
 }
 
 bool PeekMessage(MSG* message, HWND filter, UINT first, UINT last, UINT remove) {
+  NoteQueueLook();
   DeliverEndSession();
   detail::RunPendingSends();
   PumpSystemEvents();
@@ -223,6 +263,7 @@ bool PeekMessage(MSG* message, HWND filter, UINT first, UINT last, UINT remove) 
 int GetMessage(MSG* message, HWND filter, UINT first, UINT last) {
   Queue& queue = TheQueue();
   for (;;) {
+    NoteQueueLook();
     DeliverEndSession();
     detail::RunPendingSends();
     const bool polls_system = PumpSystemEvents() || EndSessionSignalsInstalled();
@@ -287,6 +328,8 @@ void ResetMessageQueue() {
     queue.input.clear();
     queue.quit_pending = false;
     queue.quit_code = 0;
+    queue.looked = false;
+    queue.last_look = 0;
     for (SentMessage* sent : queue.sent) sent->done = true;
     queue.sent.clear();
   }

@@ -320,13 +320,14 @@ bool PumpSystemEvents() {
   SDL_PumpEvents();
   // Only the kinds this layer turns into messages; pads and audio devices are left to their
   // own readers.
-  std::vector<SDL_Event> batch(64);
+  // On the stack: this runs on every look at the queue.
+  SDL_Event batch[64];
+  constexpr int kBatch = static_cast<int>(sizeof batch / sizeof batch[0]);
   for (;;) {
-    const int taken = SDL_PeepEvents(batch.data(), static_cast<int>(batch.size()), SDL_GETEVENT,
-                                     SDL_QUIT, SDL_MOUSEWHEEL);
+    const int taken = SDL_PeepEvents(batch, kBatch, SDL_GETEVENT, SDL_QUIT, SDL_MOUSEWHEEL);
     if (taken <= 0) break;
-    TranslateSystemEvents(batch.data(), static_cast<size_t>(taken));
-    if (static_cast<size_t>(taken) < batch.size()) break;
+    TranslateSystemEvents(batch, static_cast<size_t>(taken));
+    if (taken < kBatch) break;
   }
   return true;
 }

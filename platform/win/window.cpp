@@ -589,13 +589,26 @@ HWND FindWindowNeedingPaint(HWND filter) {
 }
 
 void ForEachWindow(void (*visit)(HWND window, void* context), void* context) {
-  std::vector<HWND> windows;
+  // Called on every look at the queue: a program's few windows are listed without allocating.
+  constexpr size_t kListedInPlace = 32;
+  HWND listed[kListedInPlace];
+  size_t count = 0;
+  std::vector<HWND> more;
   {
     Registry& registry = Windows();
     std::lock_guard guard(registry.lock);
-    for (const auto& window : registry.windows) windows.push_back(window.get());
+    for (const auto& window : registry.windows) {
+      if (count < kListedInPlace) {
+        listed[count++] = window.get();
+      } else {
+        more.push_back(window.get());
+      }
+    }
   }
-  for (HWND window : windows) {
+  for (size_t i = 0; i < count; ++i) {
+    if (IsWindow(listed[i])) visit(listed[i], context);
+  }
+  for (HWND window : more) {
     if (IsWindow(window)) visit(window, context);
   }
 }

@@ -25,6 +25,7 @@
 #include "platform/win/timers.h"
 #include "tests/device/sprite_test_file.h"
 #include "tests/support/counting/allocation_counter.h"
+#include "tests/app/shell_renderers_removed.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/file_layer.h"
 #include "vlib/pak_writer.h"
@@ -97,6 +98,7 @@ win::INT_PTR StartAtOnce(win::Dialog* dialog) {
 }
 
 TEST(WarmFrame, AllocatesNothingWithOverlayBalloonAndSprite) {
+  const test_support::ShellRenderersRemovedAtEnd renderers;
   test_support::SavedEnvironment environment;
   test_support::TempFolder home;
   test_support::TempFolder program;

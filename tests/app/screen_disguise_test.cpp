@@ -24,6 +24,7 @@
 #include "device/sound/music_player.h"
 #include "platform/codepage/codepage.h"
 #include "platform/win/dialog_input.h"
+#include "platform/win/end_session.h"
 #include "platform/win/message_box.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/messages.h"
@@ -163,6 +164,7 @@ class ScreenDisguiseTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    win::ResetEndSession();
     TakeCurrentDisguise().reset();
     win::SetModalDialogLoop(nullptr);
     win::SetMessageBoxHandler(nullptr);
@@ -462,6 +464,54 @@ TEST_F(ScreenDisguiseTest, WindowMemoPadEscapeAndCloseBoxAskAndQuitOnYesOnly) {
     EXPECT_TRUE(Services().disguise->active());
     TakeCurrentDisguise().reset();
   }
+}
+
+// Xlib ends the program with exit() when the display goes: no disguise window is taken down by
+// a static destructor then, after the painters it would use are gone.
+TEST_F(ScreenDisguiseTest, ExitWithAMemoPadOpenTakesNothingDownFromAStaticDestructor) {
+  WindowDisguiseType = kDisguiseNotepad;
+  // The child runs the program again for this test alone: its exit() then runs only its own
+  // static destructors, which remove only its own temporary folders.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (!ToggleDisguise()) std::_Exit(10);
+        auto* notepad = dynamic_cast<TDISGUISE_NOTEPAD_WINDOW*>(CurrentDisguise());
+        if (!notepad || !win::EditText(win::GetDlgItem(notepad->dialog(), kMemoEditId), L"at exit")) std::_Exit(11);
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(3), "");
+  GTEST_FLAG_SET(death_test_style, style);
+}
+
+// The end of the session ends the memo pad's question as the dialog loop ends any dialog then; it
+// is not asked again in the system's box, which no signal could end, and the game quits.
+TEST_F(ScreenDisguiseTest, EndOfSessionDuringTheMemoPadsQuitQuestionQuitsWithoutAnotherBox) {
+  WindowDisguiseType = kDisguiseNotepad;
+  win::SetModalDialogLoop([](win::Dialog* dialog) -> win::INT_PTR {
+    if (win::GetDialogLayout(dialog)->id != 120) return AnsweringLoop(dialog);
+    win::RequestEndSession();
+    win::EndDialog(dialog, win::IDCANCEL);
+    return win::IDCANCEL;
+  });
+  int boxes = 0;
+  win::SetMessageBoxHandler([&](HWND, const std::string&, const std::string&, UINT) {
+    ++boxes;
+    return win::IDNO;
+  });
+  ASSERT_TRUE(ToggleDisguise());
+  auto* notepad = dynamic_cast<TDISGUISE_NOTEPAD_WINDOW*>(CurrentDisguise());
+  ASSERT_NE(notepad, nullptr);
+  win::PressDialogKey(notepad->dialog(), win::VK_ESCAPE);
+  win::DispatchDialogMessages();
+  EXPECT_EQ(boxes, 0);
+  EXPECT_TRUE(Posted(kCloseNowMessage));
+  // Any other box asked once the session has ended is answered as Escape answers it.
+  win::SetMessageBoxHandler(nullptr);
+  EXPECT_EQ(win::MessageBoxA(mainWindow, "?", "?", win::MB_YESNO), win::IDNO);
+  EXPECT_EQ(win::MessageBoxA(mainWindow, "?", "?", win::MB_OKCANCEL), win::IDCANCEL);
+  win::ResetEndSession();
 }
 
 TEST_F(ScreenDisguiseTest, MemoThatCannotBeWrittenIsKeptForTheNextMemoPad) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/system/machine_report.h"
+#include "tests/support/counting/allocation_counter.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -277,6 +278,22 @@ TEST_F(SettingsTest, CustomKeysAreReadOnceAndRetriedWhileAbsent) {
   EXPECT_EQ(GetCustomKey(1), 0x42u);
   EXPECT_EQ(GetCustomKey(12), 0u);  // outside the table
   EXPECT_EQ(GetCustomKey(-1), 0u);
+}
+
+TEST_F(SettingsTest, AMissingCustomKeyTableIsRememberedUntilTheSettingsChange) {
+  EXPECT_EQ(GetCustomKey(4), 0u);
+  {
+    // Asked every frame: no second read of the settings while nothing changed.
+    const test_support::AllocationCount allocations;
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(GetCustomKey(4), 0u);
+    EXPECT_EQ(allocations.count(), 0);
+  }
+  WriteSettingDword(1, kMainSettingsKey, "Unrelated");
+  EXPECT_EQ(GetCustomKey(4), 0u);
+  uint32_t keys[12] = {};
+  keys[4] = 0x20;
+  WriteSettingBinary(keys, sizeof keys, kCustomSettingsKey, "KeyCustom");
+  EXPECT_EQ(GetCustomKey(4), 0x20u);
 }
 
 TEST_F(SettingsTest, VoiceGroupSwitchesAreRead) {

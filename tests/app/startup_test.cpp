@@ -23,6 +23,7 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/messages.h"
 #include "platform/win/timers.h"
+#include "tests/app/shell_renderers_removed.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/file_layer.h"
 #include "vlib/log.h"
@@ -106,6 +107,7 @@ win::INT_PTR StartAtOnce(win::Dialog* dialog) {
 }
 
 TEST(GameStartup, RunsFramesAndEndsCleanlyOnClose) {
+  const test_support::ShellRenderersRemovedAtEnd renderers;
   // Program and home folders whose names code page 932 cannot carry ("zoë", then "日本").
   const test_support::SavedEnvironment environment;
   test_support::TempFolder home_root;

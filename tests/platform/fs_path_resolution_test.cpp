@@ -49,6 +49,24 @@ TEST(FsPathResolution, UnresolvedTailIsKeptForFilesToBeCreated) {
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "SAVE"));
 }
 
+TEST(FsPathResolution, ABackslashInAFoldersOwnNameIsKeptWhereNoSeparatorFits) {
+  test_support::TempFolder folder;
+  folder.write("we\\ird game/Data/readme.txt", "x");
+  folder.write("a/b/c.txt", "y");
+  const std::string root = folder.path().string();
+  const fs::ResolvedPath found = fs::resolve_path(root + "/we\\ird game/data\\README.txt");
+  EXPECT_EQ(found.missing_parts, 0u);
+  EXPECT_EQ(found.path, root + "/we\\ird game/Data/readme.txt");
+  const fs::ResolvedPath created = fs::resolve_path(root + "/we\\ird game\\save\\new.dat");
+  EXPECT_EQ(created.missing_parts, 2u);
+  EXPECT_EQ(created.path, root + "/we\\ird game/save/new.dat");
+  // Where a separator fits, a backslash stays one.
+  EXPECT_EQ(fs::resolve_path(root + "\\A\\b\\C.TXT").path, root + "/a/b/c.txt");
+  const fs::ResolvedPath missing = fs::resolve_path(root + "/we\\other\\x");
+  EXPECT_EQ(missing.missing_parts, 3u);
+  EXPECT_EQ(missing.path, root + "/we/other/x");
+}
+
 TEST(FsPathResolution, NonAsciiNamesMatchWithoutRegardToCase) {
   test_support::TempFolder folder;
   folder.write("\xC3\x89t\xC3\xA9/\xD0\x94\xD0\xB0.txt", "x");  // Été/Да.txt

@@ -204,6 +204,32 @@ std::string ArchiveImage(const std::string& index, uint32_t root_count, const st
          Le(root_count, 4) + Le(index.size(), 4) + Le(packed_index.size(), 4) + Le(0, 4) + packed_index + data;
 }
 
+std::string IndexEntryAt(const std::string& name, uint64_t offset, const std::string& packed, uint64_t size,
+                         uint64_t last_write) {
+  return Le(offset, 8) + Le(size, 8) + Le(packed.size(), 8) + Le(0x80, 4) + std::string(16, '\0') +
+         Le(last_write, 8) + name + std::string(1, '\0');
+}
+
+TEST_F(DataTool, ExtractWritesTheEntryTheGameReadsOfNamesStoredTwiceAndSaysSoOnce) {
+  // Names equal without regard to case: the game keeps the first, unless a later one is newer.
+  const std::string first = RawDeflate("first"), second = RawDeflate("second");
+  const std::string older = RawDeflate("older"), newer = RawDeflate("newer");
+  const std::string data = first + second + older + newer;
+  const uint64_t at_second = first.size(), at_older = at_second + second.size(), at_newer = at_older + older.size();
+  const std::string index = IndexEntryAt("Readme.txt", 0, first, 5, 100) +
+                            IndexEntryAt("README.TXT", at_second, second, 6, 100) +
+                            IndexEntryAt("log.txt", at_older, older, 5, 100) +
+                            IndexEntryAt("LOG.txt", at_newer, newer, 5, 200);
+  folder_.write("twice.pak", ArchiveImage(index, 4, data));
+  const test_support::ProgramRun result = Run({"pak", "extract", Path("twice.pak"), Path("out")});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(Tree(folder_.path() / "out"),
+            (std::vector<std::pair<std::string, std::string>>{{"LOG.txt", "newer"}, {"Readme.txt", "first"}}));
+  const size_t said = result.err.find("2 entries of a name already in");
+  EXPECT_NE(said, std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("already in", said + 40), std::string::npos) << "said more than once: " << result.err;
+}
+
 TEST_F(DataTool, ExtractRefusesNamesThatLeaveTheTargetFolder) {
   // The writer refuses such names: a folder ".." holding "evil.txt".
   const std::string data = RawDeflate("x");

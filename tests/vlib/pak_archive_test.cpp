@@ -303,6 +303,32 @@ TEST_F(PakArchive, StandaloneReaderListsAndReadsWhatTheWriterPacked) {
   }
 }
 
+TEST_F(PakArchive, StandaloneReaderStreamsAnEntryInPiecesAndFailsOnDamage) {
+  // Much larger than one piece, and packed well, so the inflater holds output back between inputs.
+  std::string big = Noise(200000, 5) + std::string(3 << 20, 'z') + Noise(70001, 6);
+  PakFile archive;
+  ASSERT_TRUE(archive.open(Write("stream.pak", Build({File(L"big.bin", big)})).c_str()));
+  std::string streamed;
+  size_t largest = 0;
+  ASSERT_TRUE(archive.read_stream(archive.items()[0].entry, [&](const uint8_t* data, size_t size) {
+    streamed.append(reinterpret_cast<const char*>(data), size);
+    largest = std::max(largest, size);
+    return true;
+  }));
+  EXPECT_TRUE(streamed == big) << streamed.size() << " of " << big.size() << " bytes";
+  EXPECT_LE(largest, size_t{64} << 10);
+  // A sink that refuses ends the read.
+  int pieces = 0;
+  EXPECT_FALSE(archive.read_stream(archive.items()[0].entry, [&](const uint8_t*, size_t) { return ++pieces < 2; }));
+  EXPECT_EQ(pieces, 2);
+
+  // An entry whose packed data ends before its size is damaged.
+  const std::string packed = RawDeflate("short");
+  PakFile damaged;
+  ASSERT_TRUE(damaged.open(Write("damaged.pak", Image(Entry("x.bin", 0, 500, packed.size(), 0x80), 1, packed)).c_str()));
+  EXPECT_FALSE(damaged.read_stream(damaged.items()[0].entry, [](const uint8_t*, size_t) { return true; }));
+}
+
 TEST_F(PakArchive, WriterLeavesReservedFieldsZero) {
   const std::string image = Build({File(L"r\\x.txt", "x", kNewer)});
   EXPECT_EQ(image.substr(0, 4), std::string("PAK", 4));

@@ -1,5 +1,6 @@
 // The game from program and home folders that code page 932 cannot name: a folder with a
-// letter outside it, a Japanese folder, and one whose bytes are not UTF-8 at all.
+// letter outside it, a Japanese folder, and one whose bytes are not UTF-8 at all; and a folder
+// whose name holds a backslash.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -50,6 +51,8 @@ TEST(UnusualFolders, ProgramAndHomeFoldersKeepTheirOwnBytes) {
       {"latin letter", "zo\xC3\xAB"},
       {"japanese", "\xE6\x97\xA5\xE6\x9C\xAC"},
       {"not utf-8", "bad\xFF\xFE\x80"},
+      // A backslash is a Windows separator but an ordinary letter of a Linux folder's name.
+      {"backslash", "we\\ird game"},
   };
   test_support::SavedEnvironment environment;
   test_support::TempFolder root;

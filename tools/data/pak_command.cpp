@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -160,9 +161,9 @@ int OpenFolderChain(int root, const std::vector<std::string>& parts, size_t coun
   return count == 0 ? root : open.descriptors[count - 1].get();
 }
 
-bool WriteAll(int fd, const std::vector<uint8_t>& data) {
-  for (size_t done = 0; done < data.size();) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  for (size_t done = 0; done < size;) {
+    const ssize_t n = ::write(fd, data + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
@@ -170,10 +171,12 @@ bool WriteAll(int fd, const std::vector<uint8_t>& data) {
   return true;
 }
 
-// Writes one file as a new file in `folder`: a link of that name is refused, and an existing
-// file is replaced rather than written into (it may be a hard link to a file elsewhere).
-bool WriteNewFile(int folder, const std::string& name, const std::vector<uint8_t>& data, uint64_t last_write,
-                  std::string& failure) {
+// Writes one entry as a new file in `folder`, inflating it piece by piece: a link of that name
+// is refused, and an existing file is replaced rather than written into (it may be a hard link
+// to a file elsewhere).
+bool WriteNewFile(int folder, const std::string& name, PakFile& archive, const PakEntry& entry,
+                  bool& damaged, std::string& failure) {
+  damaged = false;
   struct stat info;
   if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISLNK(info.st_mode)) {
@@ -194,12 +197,45 @@ bool WriteNewFile(int folder, const std::string& name, const std::vector<uint8_t
     failure = "cannot create \"" + name + "\": " + std::strerror(errno);
     return false;
   }
-  if (!WriteAll(out.get(), data)) {
+  bool written = true;
+  const bool read = archive.read_stream(entry, [&](const uint8_t* data, size_t size) {
+    written = WriteAll(out.get(), data, size);
+    return written;
+  });
+  if (!written) {
     failure = "cannot write \"" + name + "\": " + std::strerror(errno);
     return false;
   }
-  SetModificationTime(out.get(), last_write);
+  if (!read) {
+    damaged = true;
+    ::unlinkat(folder, name.c_str(), 0);  // no half file is left behind
+    return false;
+  }
+  SetModificationTime(out.get(), entry.last_write);
   return true;
+}
+
+// The entry the game reads for each file path, by its position in the walk: of entries whose
+// paths are equal without regard to case, the first, unless a later one was written later.
+std::vector<bool> EntriesTheGameReads(const PakFile& archive, size_t& skipped, std::wstring& first_skipped) {
+  std::vector<bool> read_by_game;
+  std::unordered_map<std::wstring, std::pair<size_t, uint64_t>> chosen;
+  archive.walk([&](const std::wstring& item_path, const PakEntry& entry) {
+    const size_t position = read_by_game.size();
+    read_by_game.push_back(!entry.is_directory());
+    if (entry.is_directory()) return true;
+    const auto [found, added] = chosen.try_emplace(ArchiveLowerCase(item_path), position, entry.last_write);
+    if (added) return true;
+    if (skipped++ == 0) first_skipped = item_path;
+    if (found->second.second < entry.last_write) {
+      read_by_game[found->second.first] = false;
+      found->second = {position, entry.last_write};
+    } else {
+      read_by_game[position] = false;
+    }
+    return true;
+  });
+  return read_by_game;
 }
 
 int Extract(int argc, char** argv) {
@@ -214,12 +250,24 @@ int Extract(int argc, char** argv) {
   Descriptor root(::open(argv[1], O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (root.get() < 0) return Error("cannot open \"%s\"%s", argv[1]);
 
-  std::vector<uint8_t> data;
+  size_t skipped = 0;
+  std::wstring first_skipped;
+  const std::vector<bool> read_by_game = EntriesTheGameReads(archive, skipped, first_skipped);
+  if (skipped > 0) {
+    std::fprintf(stderr,
+                 "marrowen-data: pak: %zu entr%s of a name already in \"%s\" skipped (first: \"%s\"); "
+                 "each name is extracted as the game reads it\n",
+                 skipped, skipped == 1 ? "y" : "ies", argv[0], cp::wide_to_file_name(first_skipped).c_str());
+  }
+
   std::vector<std::string> parts;
   std::vector<std::pair<std::vector<std::string>, uint64_t>> folder_times;
   OpenFolders open;
   int result = 0;
+  size_t position = 0;
   archive.walk([&](const std::wstring& item_path, const PakEntry& entry) {
+    if (!entry.is_directory() && !read_by_game[position++]) return true;
+    if (entry.is_directory()) ++position;
     const std::string shown = cp::wide_to_file_name(item_path);
     if (!SafeParts(item_path, parts)) {
       result = Error("unsafe name \"%s\" in \"%s\"", shown.c_str(), argv[0]);
@@ -236,12 +284,10 @@ int Extract(int argc, char** argv) {
       folder_times.emplace_back(parts, entry.last_write);
       return true;
     }
-    if (!archive.read(entry, data)) {
-      result = Error("damaged data of \"%s\" in \"%s\"", shown.c_str(), argv[0]);
-      return false;
-    }
-    if (!WriteNewFile(folder, parts.back(), data, entry.last_write, failure)) {
-      result = Error("\"%s\": %s", shown.c_str(), failure.c_str());
+    bool damaged = false;
+    if (!WriteNewFile(folder, parts.back(), archive, entry, damaged, failure)) {
+      result = damaged ? Error("damaged data of \"%s\" in \"%s\"", shown.c_str(), argv[0])
+                       : Error("\"%s\": %s", shown.c_str(), failure.c_str());
       return false;
     }
     return true;

@@ -1,0 +1,171 @@
+// The game's own loop allocates nothing per warm frame: the real start-up on the sample data, the
+// message pump running frames, first on the title, then in scene01 waiting for its reader.
+// operator new is counted on the frame thread from the end of one frame to the end of the next,
+// leaving out only this driver's own work at the end of a frame.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/frame/frame_driver.h"
+#include "app/settings/settings.h"
+#include "app/startup/startup.h"
+#include "app/window/main_window.h"
+#include "platform/win/cursor.h"
+#include "platform/win/dialog.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/messages.h"
+#include "platform/win/window.h"
+#include "scene/process/process.h"
+#include "scene/process/process_stack.h"
+#include "script/message_window/page_wait_state.h"
+#include "script/title/title_process.h"
+#include "tests/support/counting/allocation_counter.h"
+#include "tests/app/shell_renderers_removed.h"
+#include "tests/support/temp_folder.h"
+#include "vlib/file_layer.h"
+
+namespace {
+
+namespace win = platform::win;
+
+constexpr int kWarmFrames = 30;
+constexpr int kCountedFrames = 90;
+constexpr int kGiveUpFrames = 2000;
+
+struct Counted {
+  long allocations = -1;
+  long worst = -1;
+};
+
+// Wraps the game's frame device: its present() ends a frame, where the driver looks at the game.
+class CountingFrameDevice : public FrameDevice {
+ public:
+  explicit CountingFrameDevice(FrameDevice* inner) : inner_(inner) {}
+
+  Counted title;
+  Counted scene;
+  bool reachedTitle = false;
+  bool reachedScene = false;
+
+  bool exists() override { return inner_->exists(); }
+  int32_t test_cooperative_level() override { return inner_->test_cooperative_level(); }
+  int32_t begin_scene() override { return inner_->begin_scene(); }
+  int32_t end_scene() override { return inner_->end_scene(); }
+  void clear_to_black() override { inner_->clear_to_black(); }
+  void set_overlay_states() override { inner_->set_overlay_states(); }
+  void reset() override { inner_->reset(); }
+  int32_t set_dialog_box_mode(bool on) override { return inner_->set_dialog_box_mode(on); }
+  void lock() override { inner_->lock(); }
+  void unlock() override { inner_->unlock(); }
+
+  int32_t present() override {
+    const int32_t result = inner_->present();
+    const long frame = test_support::ThreadAllocations() - mark_;
+    Step(frame);
+    mark_ = test_support::ThreadAllocations();
+    return result;
+  }
+
+ private:
+  enum class Phase { WaitTitle, Title, WaitScene, Scene, Closing };
+
+  static bool TitleOnTop() {
+    return TitleProcess && GetTopProcess() == TitleProcess && TitleProcess->active && TitleProcess->visible;
+  }
+  // scene01 has shown its first page and waits for the reader.
+  static bool SceneWaitsForReader() { return !TitleOnTop() && g_PageWait.PageWait != 0; }
+
+  void Step(long frame) {
+    ++frames_;
+    switch (phase_) {
+      case Phase::WaitTitle:
+        if (TitleOnTop()) Enter(Phase::Title);
+        break;
+      case Phase::Title:
+        if (Measure(frame, title)) {
+          reachedTitle = true;
+          // "はじめから", clicked as the title's own tests click it.
+          win::POINT at{600, 410};
+          win::ClientToScreen(mainWindow, &at);
+          win::SetCursorPos(at.x, at.y);
+          TitleProcess->hook(mainWindow, win::WM_LBUTTONDOWN, 0, win::MAKELPARAM(600, 410));
+          TitleProcess->hook(mainWindow, win::WM_LBUTTONUP, 0, win::MAKELPARAM(600, 410));
+          Enter(Phase::WaitScene);
+        }
+        break;
+      case Phase::WaitScene:
+        if (SceneWaitsForReader()) Enter(Phase::Scene);
+        break;
+      case Phase::Scene:
+        if (!SceneWaitsForReader()) {
+          Close();  // the page ended on its own: the measurement is void
+        } else if (Measure(frame, scene)) {
+          reachedScene = true;
+          Close();
+        }
+        break;
+      case Phase::Closing:
+        break;
+    }
+    if (phase_ != Phase::Closing && frames_ > kGiveUpFrames) Close();
+  }
+
+  void Enter(Phase phase) {
+    phase_ = phase;
+    inPhase_ = 0;
+  }
+
+  // True once the counted frames are done.
+  bool Measure(long frame, Counted& counted) {
+    ++inPhase_;
+    if (inPhase_ <= kWarmFrames) return false;
+    if (inPhase_ == kWarmFrames + 1) counted = Counted{0, 0};
+    counted.allocations += frame;
+    if (frame > counted.worst) counted.worst = frame;
+    return inPhase_ >= kWarmFrames + kCountedFrames;
+  }
+
+  void Close() {
+    phase_ = Phase::Closing;
+    win::PostMessage(mainWindow, win::WM_CLOSE, 0, 0);
+  }
+
+  FrameDevice* inner_;
+  Phase phase_ = Phase::WaitTitle;
+  int frames_ = 0;
+  int inPhase_ = 0;
+  long mark_ = 0;
+};
+
+win::INT_PTR StartAtOnce(win::Dialog* dialog) {
+  win::EndDialog(dialog, 1);
+  return 1;
+}
+
+TEST(GameLoop, AllocatesNothingPerWarmFrameOnTheSampleTitleAndInScene01) {
+  const test_support::ShellRenderersRemovedAtEnd renderers;
+  test_support::SavedEnvironment environment;
+  test_support::TempFolder home;
+  test_support::TempFolder program;
+  test_support::UseTemporaryHome(home.path());
+  std::filesystem::copy_file(MARROWEN_SAMPLE_PAK, program.path() / "sample.pak");
+  SetProgramFolder(program.path().wstring() + L"/");
+  WriteSettingDword(1, kMainSettingsKey, "ConnectNetwork");
+  WriteSettingDword(0, kMainSettingsKey, "AutoUpdate");
+  win::SetModalDialogLoop(StartAtOnce);
+  CountingFrameDevice device(GetFrameDevice());
+  SetFrameDevice(&device);
+
+  EXPECT_EQ(GameMain(), 0);
+  SetFrameDevice(nullptr);
+  win::SetModalDialogLoop(nullptr);
+
+  ASSERT_TRUE(device.reachedTitle);
+  EXPECT_EQ(device.title.allocations, 0) << "on the title over " << kCountedFrames << " warm frames, at most "
+                                         << device.title.worst << " in one";
+  ASSERT_TRUE(device.reachedScene);
+  EXPECT_EQ(device.scene.allocations, 0) << "in scene01 over " << kCountedFrames << " warm frames, at most "
+                                         << device.scene.worst << " in one";
+}
+
+}  // namespace
