@@ -6,6 +6,22 @@ namespace velkor::info {
 
 const floorinf_t* find_floorinf(int32_t key) { return find_by_key<floorinf_t>(key); }
 
+const floorinf_t* find_floorinf_by_id(int32_t id) {
+  if ((static_cast<uint32_t>(id) >> 24) != 0x25) return find_floorinf(id);
+  for (const floorinf_t& record : fld_table<floorinf_t>().records())
+    if (record.floor_id == id) return &record;
+  return nullptr;
+}
+
+const int16_t* first_threshold_at_least(int32_t value, const int16_t pairs[12], const int16_t* fallback) {
+  for (int pair = 0; pair < 6; ++pair) {
+    const int16_t threshold = pairs[pair * 2];
+    if (threshold == 0) break;
+    if (threshold >= value) return &pairs[pair * 2 + 1];
+  }
+  return fallback;
+}
+
 }  // namespace velkor::info
 
 namespace velkor::battle {

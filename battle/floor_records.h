@@ -7,6 +7,13 @@
 namespace velkor::info {
 
 const floorinf_t* find_floorinf(int32_t key);
+// Floor ids (0x25xxxxxx) by the id of the record, the first in table order; any other value by
+// the key.
+const floorinf_t* find_floorinf_by_id(int32_t id);
+
+// The pairs are six {threshold, result}; a 0 threshold ends them early. The result of the first
+// pair whose threshold is at least `value`, else the fallback.
+const int16_t* first_threshold_at_least(int32_t value, const int16_t pairs[12], const int16_t* fallback);
 
 }  // namespace velkor::info
 
