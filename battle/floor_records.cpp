@@ -1,5 +1,8 @@
 #include "battle/floor_records.h"
 
+#include <cstring>
+
+#include "battle/field_info.h"
 #include "vlib/info_lookups.h"
 
 namespace velkor::info {
@@ -39,7 +42,14 @@ int32_t floor_number(int32_t key) {
 int32_t floor_terrain(int32_t key) {
   const info::floorinf_t* record = info::find_floorinf(key);
   if (record == nullptr) return 0;
-  return record->floor_id;
+  if ((record->floor_id & 0x00F00000) == 0) return record->floor_id;
+  return static_cast<int32_t>(floor_field_info(*record).terrain);
+}
+
+stratum::fieldinf_t floor_field_info(const info::floorinf_t& record) {
+  char path[sizeof record.stage_path + 1] = {};
+  std::memcpy(path, record.stage_path, sizeof record.stage_path);
+  return stratum::find_field_info(stratum::normalize_model_path(path).c_str());
 }
 
 }  // namespace velkor::battle

@@ -20,6 +20,7 @@
 #include "battle/core/cell_index.h"
 #include "battle/core/combined_flags.h"
 #include "battle/core/distributer.h"
+#include "battle/core/floor_info.h"
 #include "battle/core/view.h"
 #include "battle/stratum/floor_holder.h"
 #include "battle/unit/object.h"
@@ -99,6 +100,9 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
                  bool doorway_rule, const std::function<bool(const unit::lower_t&)>& filter = {});
   // Every cell of the area is floor of the current floor; an empty area is.
   bool rect_is_floor(const grid_rect_t& area) const;
+
+  // A floor's stage field record; reads no battle state.
+  static terrain_t get_terrain(const info::floorinf_t& record) { return battle::get_terrain(record); }
 
   // The scenario's rank of this stage, asked once per battle; at least 1.
   std::int32_t get_stage_rank();

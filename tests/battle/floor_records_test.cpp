@@ -38,7 +38,7 @@ TEST(FloorRecordsTest, QueriesAnswerByKeyWithTheirDefaults) {
   EXPECT_EQ(velkor::battle::floor_number(1001), 1);
   EXPECT_EQ(velkor::battle::floor_number(1500), 1500) << "the key itself when no floor has it";
   EXPECT_EQ(velkor::battle::floor_terrain(2001), 0x25000001);
-  EXPECT_EQ(velkor::battle::floor_terrain(1001), 0x25300002) << "no battle system derives a terrain yet";
+  EXPECT_EQ(velkor::battle::floor_terrain(1001), 0) << "the terrain of the default field, none written";
   EXPECT_EQ(velkor::battle::floor_terrain(5), 0);
   EXPECT_EQ(velkor::info::find_floorinf(999), nullptr);
   EXPECT_EQ(velkor::info::find_floorinf(3000), nullptr);
