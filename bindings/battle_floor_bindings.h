@@ -1,0 +1,11 @@
+#pragma once
+// The bindings of the floor questions: the starting floor, the entry floor of a stage, terrain,
+// floor names and the direction toward the player.
+struct lua_State;
+
+int tolua__BTL_InitFloor(lua_State* L);
+int tolua_BTL_FindEntryFloorSerial(lua_State* L);
+int tolua__BTL_GetTerrain(lua_State* L);
+int tolua__BTL_GetFloorName(lua_State* L);
+int tolua__BTL_GetFloorNameEx(lua_State* L);
+int tolua__Btl_GetOppositeDir(lua_State* L);
