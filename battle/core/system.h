@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -48,6 +49,12 @@ using stratum_t = stratum::stratum_t;
 // How the current floor was built; filled by the floor load.
 struct stratum_desc_t {
   bool built = false;
+  std::int32_t type = 0;  // 1 hand-made, 2 generated
+  std::int32_t ver = 0;
+  std::int32_t rank = 0;  // hand-made: the raw floor number
+  std::int16_t x = 0;     // generated: the size
+  std::int16_t z = 0;
+  std::string name;
 };
 
 struct floor_state_t {
@@ -59,6 +66,10 @@ struct floor_state_t {
   std::int32_t width = 0;
   std::int32_t height = 0;
 };
+
+// The floor event word of a floor: byte 0 the event kind, bit 8 its first time in the game,
+// bit 9 event 1 (or the terrain's flag 0x08), bit 10 event 2.
+std::uint32_t compute_floor_event(const floor_state_t& state);
 
 struct valet_order_key {
   std::uint32_t order;
@@ -103,6 +114,18 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
 
   // A floor's stage field record; reads no battle state.
   static terrain_t get_terrain(const info::floorinf_t& record) { return battle::get_terrain(record); }
+
+  // Floor loading. The scripts' integers name the floor; the floor itself is never saved,
+  // only its description, so a restore rebuilds it through the same builders.
+  bool load_stratum(bool stage_flag);
+  bool load_raw_stratum(std::int32_t raw_kind, std::int32_t number, const std::string& name, std::int32_t ver,
+                        bool stage_flag);
+  bool create_random_stratum(std::int32_t x, std::int32_t z, const std::string& name, std::int32_t ver,
+                             bool stage_flag);
+  bool attach_floor_field(const std::string& name, std::int32_t ver, bool stage_flag);
+  void clear_floor_record_caches();
+  // Decides the next floor in the scripts' integers; needs no battle.
+  static bool next_floor(bool stay, bool advance, bool force);
 
   // The scenario's rank of this stage, asked once per battle; at least 1.
   std::int32_t get_stage_rank();
