@@ -2,7 +2,10 @@
 
 #include <tolua++.h>
 
+#include <string>
+
 #include "battle/core/floor_info.h"
+#include "battle/core/system.h"
 #include "bindings/argument_checks.h"
 
 namespace battle = velkor::battle;
@@ -50,5 +53,34 @@ int tolua__Btl_GetOppositeDir(lua_State* L) {
   CHECK_ARGS("_Btl_GetOppositeDir", tolua_isnumber(L, 1, 0, &tolua_err) && tolua_isnumber(L, 2, 0, &tolua_err) &&
                                         tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnoobj(L, 4, &tolua_err));
   tolua_pushnumber(L, battle::opposite_dir(IntegerArgument(L, 1), IntegerArgument(L, 2), IntegerArgument(L, 3)));
+  return 1;
+}
+
+int tolua__BTL_NextFloor(lua_State* L) {
+  CHECK_ARGS("_BTL_NextFloor", tolua_isboolean(L, 1, 0, &tolua_err) && tolua_isboolean(L, 2, 0, &tolua_err) &&
+                                   tolua_isboolean(L, 3, 0, &tolua_err) && tolua_isboolean(L, 4, 0, &tolua_err) &&
+                                   tolua_isnoobj(L, 5, &tolua_err));
+  tolua_pushboolean(L, battle::system_t::next_floor(tolua_toboolean(L, 1, 0) != 0, tolua_toboolean(L, 2, 0) != 0,
+                                                    tolua_toboolean(L, 3, 0) != 0));
+  return 1;
+}
+
+int tolua__BTL_LoadStratum(lua_State* L) {
+  CHECK_ARGS("_BTL_LoadStratum", tolua_isboolean(L, 1, 0, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
+  battle::system_t* system = battle::current_system();
+  tolua_pushboolean(L, system != nullptr && system->load_stratum(tolua_toboolean(L, 1, 0) != 0));
+  return 1;
+}
+
+int tolua__BTL_LoadRawStratum(lua_State* L) {
+  CHECK_ARGS("_BTL_LoadRawStratum", tolua_isnumber(L, 1, 0, &tolua_err) && tolua_isstring(L, 2, 0, &tolua_err) &&
+                                        tolua_isboolean(L, 3, 0, &tolua_err) && tolua_isnoobj(L, 4, &tolua_err));
+  battle::system_t* system = battle::current_system();
+  bool built = false;
+  if (system != nullptr) {
+    const std::string name = TextArgument(L, 2);
+    built = system->load_raw_stratum(0, IntegerArgument(L, 1), name, 2, tolua_toboolean(L, 3, 0) != 0);
+  }
+  tolua_pushboolean(L, built);
   return 1;
 }
