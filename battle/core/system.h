@@ -144,6 +144,24 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   void collect_counted_companions(bool living, const std::function<void(std::shared_ptr<unit::unit_t>)>& collector);
   // Hands each living companion unit, in order, to the per-companion refresh.
   void refresh_companions(const std::function<void(unit::valet_unit_t&)>& refresh);
+  // Companion queries. A companion exists while its pointer locks and lives at 1.0 raw HP or
+  // more; the walks that count or collect erase gone entries as the other walks do.
+  bool is_unit_alive(std::int32_t valet_id, bool need_living) const;
+  std::shared_ptr<unit::npc_unit_t> find_valet_by_id(std::int32_t valet_id, bool need_living) const;
+  bool any_companion(bool need_living);
+  std::vector<std::shared_ptr<unit::unit_t>> collect_global_sources(bool need_living);
+  std::int32_t count_living_companions();
+  std::shared_ptr<unit::unit_t> last_living_companion_or_player();
+  std::shared_ptr<unit::unit_t> first_companion(bool need_living);
+  std::shared_ptr<unit::unit_t> next_companion(const unit::valet_unit_t& valet, bool need_living);
+  // Before the first companion comes the player.
+  std::shared_ptr<unit::unit_t> prev_companion(const unit::valet_unit_t& valet, bool need_living);
+  // The order builders' sort key: the player {0xFFFFFFFF}, a companion its own key, any other
+  // unit {0x7FFFFFFF}.
+  valet_order_key order_key_of(const unit::unit_t& unit) const;
+  // The player's effect sources for an action kind, made without a unit at hand.
+  std::vector<unit::object_t::effect_source_t> collect_player_effect_sources(std::int32_t kind);
+
   // Drops empty entries and every other player unit, queueing each one's actor removal.
   void remove_other_players(const std::shared_ptr<unit::unit_t>& player, driver::has_push_t& sequence);
   // The player unit of the floor, null when none stands there.
