@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "bindings/battle_floor_bindings.h"
 #include "bindings/choice_bindings.h"
 #include "bindings/game_data_bindings.h"
 #include "bindings/message_window_bindings.h"
@@ -384,15 +385,15 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_BTL_CarryReminiscence", nullptr},
     {B::FUNCTION, "_BTL_DropReminiscence", nullptr},
     {B::FUNCTION, "_BTL_ClearReminiscence", nullptr},
-    {B::FUNCTION, "_BTL_InitFloor", nullptr},
+    {B::FUNCTION, "_BTL_InitFloor", tolua__BTL_InitFloor},
     {B::FUNCTION, "_BTL_GetStageID", nullptr},
-    {B::FUNCTION, "_BTL_NextFloor", nullptr},
-    {B::FUNCTION, "_BTL_GetFloorName", nullptr},
-    {B::FUNCTION, "_BTL_GetFloorNameEx", nullptr},
+    {B::FUNCTION, "_BTL_NextFloor", tolua__BTL_NextFloor},
+    {B::FUNCTION, "_BTL_GetFloorName", tolua__BTL_GetFloorName},
+    {B::FUNCTION, "_BTL_GetFloorNameEx", tolua__BTL_GetFloorNameEx},
     {B::FUNCTION, "BTL_GetDropInfName", nullptr},
-    {B::FUNCTION, "BTL_FindEntryFloorSerial", nullptr},
+    {B::FUNCTION, "BTL_FindEntryFloorSerial", tolua_BTL_FindEntryFloorSerial},
     {B::FUNCTION, "BTL_FindBossFloorSerial", nullptr},
-    {B::FUNCTION, "_BTL_GetTerrain", nullptr},
+    {B::FUNCTION, "_BTL_GetTerrain", tolua__BTL_GetTerrain},
     {B::FUNCTION, "_BTL_GetFloorNo", nullptr},
     {B::FUNCTION, "_BTL_GetFloorLevel", nullptr},
     {B::FUNCTION, "BTL_IsAccelHungry", nullptr},
@@ -403,11 +404,11 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "BTL_Initialized", nullptr},
     {B::FUNCTION, "BTL_HasRestore", nullptr},
     {B::FUNCTION, "BTL_RestoreData", nullptr},
-    {B::FUNCTION, "_BTL_LoadStratum", nullptr},
-    {B::FUNCTION, "_BTL_LoadRawStratum", nullptr},
+    {B::FUNCTION, "_BTL_LoadStratum", tolua__BTL_LoadStratum},
+    {B::FUNCTION, "_BTL_LoadRawStratum", tolua__BTL_LoadRawStratum},
     {B::FUNCTION, "BTL_GetRoomSizeX", nullptr},
     {B::FUNCTION, "BTL_GetRoomSizeZ", nullptr},
-    {B::FUNCTION, "_Btl_GetOppositeDir", nullptr},
+    {B::FUNCTION, "_Btl_GetOppositeDir", tolua__Btl_GetOppositeDir},
     {B::FUNCTION, "BTL_IsStayEnemy", nullptr},
     {B::FUNCTION, "_BTL_SetPlayer", nullptr},
     {B::FUNCTION, "BTL_GetPlayerX", nullptr},

@@ -164,8 +164,10 @@ struct floorinf_t {
   int32_t level;
   int32_t floor_id;  // kind 0x25; bits 20 to 23 select a derived terrain
   uint16_t floor_no;
-  uint16_t floor_flags;
-  uint8_t unknown_16[20];
+  uint16_t floor_flags;  // the kind half-word of the mode word: the kind in the low byte
+  // A hand-made floor's raw number, or a generated floor's size as x and z (two int16).
+  int32_t raw_number;
+  char stage_path[16];  // the stage's model path, not always terminated
   int16_t plus_level_kind7[2];  // lower, upper
   int16_t plus_level_kind8[2];
   uint8_t unknown_44[26];
@@ -176,8 +178,12 @@ struct floorinf_t {
   int8_t enemy_count[2];
   uint8_t unknown_88[4];
   float weights[16];
-  uint8_t flags;
+  uint8_t flags;  // bits 0 and 1 select the weight cap, bit 2 forbids floor events
   uint8_t unknown_157[3];
+
+  uint32_t mode_word() const { return static_cast<uint32_t>(floor_no) | static_cast<uint32_t>(floor_flags) << 16; }
+  int16_t size_x() const { return static_cast<int16_t>(raw_number & 0xFFFF); }
+  int16_t size_z() const { return static_cast<int16_t>(static_cast<uint32_t>(raw_number) >> 16); }
 
   static int32_t key_of(const floorinf_t& record) { return record.id; }
   using fld_less = fld_detail::key_order<floorinf_t, int32_t>;

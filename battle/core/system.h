@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "battle/core/cell_index.h"
 #include "battle/core/combined_flags.h"
 #include "battle/core/distributer.h"
+#include "battle/core/floor_info.h"
 #include "battle/core/view.h"
 #include "battle/stratum/floor_holder.h"
 #include "battle/unit/object.h"
@@ -47,6 +49,12 @@ using stratum_t = stratum::stratum_t;
 // How the current floor was built; filled by the floor load.
 struct stratum_desc_t {
   bool built = false;
+  std::int32_t type = 0;  // 1 hand-made, 2 generated
+  std::int32_t ver = 0;
+  std::int32_t rank = 0;  // hand-made: the raw floor number
+  std::int16_t x = 0;     // generated: the size
+  std::int16_t z = 0;
+  std::string name;
 };
 
 struct floor_state_t {
@@ -58,6 +66,10 @@ struct floor_state_t {
   std::int32_t width = 0;
   std::int32_t height = 0;
 };
+
+// The floor event word of a floor: byte 0 the event kind, bit 8 its first time in the game,
+// bit 9 event 1 (or the terrain's flag 0x08), bit 10 event 2.
+std::uint32_t compute_floor_event(const floor_state_t& state);
 
 struct valet_order_key {
   std::uint32_t order;
@@ -100,6 +112,21 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // Every cell of the area is floor of the current floor; an empty area is.
   bool rect_is_floor(const grid_rect_t& area) const;
 
+  // A floor's stage field record; reads no battle state.
+  static terrain_t get_terrain(const info::floorinf_t& record) { return battle::get_terrain(record); }
+
+  // Floor loading. The scripts' integers name the floor; the floor itself is never saved,
+  // only its description, so a restore rebuilds it through the same builders.
+  bool load_stratum(bool stage_flag);
+  bool load_raw_stratum(std::int32_t raw_kind, std::int32_t number, const std::string& name, std::int32_t ver,
+                        bool stage_flag);
+  bool create_random_stratum(std::int32_t x, std::int32_t z, const std::string& name, std::int32_t ver,
+                             bool stage_flag);
+  bool attach_floor_field(const std::string& name, std::int32_t ver, bool stage_flag);
+  void clear_floor_record_caches();
+  // Decides the next floor in the scripts' integers; needs no battle.
+  static bool next_floor(bool stay, bool advance, bool force);
+
   // The scenario's rank of this stage, asked once per battle; at least 1.
   std::int32_t get_stage_rank();
 
@@ -117,6 +144,24 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   void collect_counted_companions(bool living, const std::function<void(std::shared_ptr<unit::unit_t>)>& collector);
   // Hands each living companion unit, in order, to the per-companion refresh.
   void refresh_companions(const std::function<void(unit::valet_unit_t&)>& refresh);
+  // Companion queries. A companion exists while its pointer locks and lives at 1.0 raw HP or
+  // more; the walks that count or collect erase gone entries as the other walks do.
+  bool is_unit_alive(std::int32_t valet_id, bool need_living) const;
+  std::shared_ptr<unit::npc_unit_t> find_valet_by_id(std::int32_t valet_id, bool need_living) const;
+  bool any_companion(bool need_living);
+  std::vector<std::shared_ptr<unit::unit_t>> collect_global_sources(bool need_living);
+  std::int32_t count_living_companions();
+  std::shared_ptr<unit::unit_t> last_living_companion_or_player();
+  std::shared_ptr<unit::unit_t> first_companion(bool need_living);
+  std::shared_ptr<unit::unit_t> next_companion(const unit::valet_unit_t& valet, bool need_living);
+  // Before the first companion comes the player.
+  std::shared_ptr<unit::unit_t> prev_companion(const unit::valet_unit_t& valet, bool need_living);
+  // The order builders' sort key: the player {0xFFFFFFFF}, a companion its own key, any other
+  // unit {0x7FFFFFFF}.
+  valet_order_key order_key_of(const unit::unit_t& unit) const;
+  // The player's effect sources for an action kind, made without a unit at hand.
+  std::vector<unit::object_t::effect_source_t> collect_player_effect_sources(std::int32_t kind);
+
   // Drops empty entries and every other player unit, queueing each one's actor removal.
   void remove_other_players(const std::shared_ptr<unit::unit_t>& player, driver::has_push_t& sequence);
   // The player unit of the floor, null when none stands there.

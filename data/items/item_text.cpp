@@ -26,11 +26,11 @@ int32_t ability_text_id(int32_t ability) {
   return 0;
 }
 
-// The format rewritten for printf, or empty when it does not hold exactly one conversion of
-// the kind.
-std::string checked_format(const char* format, char conversion) {
+// The format rewritten for printf, or empty when its conversions are not exactly these kinds in
+// this order.
+std::string checked_format(const char* format, std::string_view kinds) {
   std::string out;
-  int conversions = 0;
+  std::size_t conversions = 0;
   for (const char* at = format; *at != '\0'; ++at) {
     if (*at != '%') {
       out += *at;
@@ -51,21 +51,27 @@ std::string checked_format(const char* format, char conversion) {
     if (at[0] == 'I' && at[1] == '3' && at[2] == '2') at += 3;
     const char kind = *at;
     const bool integer = kind == 'd' || kind == 'i';
+    if (conversions >= kinds.size()) return std::string();
+    const char conversion = kinds[conversions];
     if ((conversion == 'd' && !integer) || (conversion == 's' && kind != 's')) return std::string();
     ++conversions;
     out += spec;
     out += conversion;
   }
-  return conversions == 1 ? out : std::string();
+  return conversions == kinds.size() ? out : std::string();
+}
+
+void log_unformatted(const string_t& format) {
+  GetLogStream() << "data\\itemText(-1): warning: text shown unformatted. " << format << LOG::log_endl;
 }
 
 }  // namespace
 
 string_t format_data_text(const string_t& format, char conversion, const char* text_argument,
                           int32_t number_argument) {
-  const std::string checked = checked_format(format.c_str(), conversion);
+  const std::string checked = checked_format(format.c_str(), std::string_view(&conversion, 1));
   if (checked.empty()) {
-    GetLogStream() << "data\\itemText(-1): warning: text shown unformatted. " << format << LOG::log_endl;
+    log_unformatted(format);
     return format;
   }
   string_t result;
@@ -78,6 +84,24 @@ string_t format_data_text(const string_t& format, char conversion, const char* t
   }
 #pragma GCC diagnostic pop
   return result;
+}
+
+string_t format_data_text(const string_t& format, const char* text_argument, int32_t number_argument) {
+  const std::string checked = checked_format(format.c_str(), "sd");
+  if (checked.empty()) {
+    log_unformatted(format);
+    return format;
+  }
+  string_t result;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  result.format(checked.c_str(), text_argument, number_argument);
+#pragma GCC diagnostic pop
+  return result;
+}
+
+bool data_format_fits(const string_t& format, std::string_view conversions) {
+  return !conversions.empty() && !checked_format(format.c_str(), conversions).empty();
 }
 
 string_t format_item_name(const item_t& item, const item_name_options_t& options) {

@@ -3,6 +3,7 @@
 // plus level, icon and curse colour; the special and description texts; the battle-log item
 // label; and the equipment name with its effect list.
 #include <cstdint>
+#include <string_view>
 
 #include "data/items/item_record.h"
 #include "vlib/basic_string.h"
@@ -39,5 +40,9 @@ string_t equipment_effect_text(const item_t& item, int32_t race);
 // returned unformatted with one log line.
 string_t format_data_text(const string_t& format, char conversion, const char* text_argument,
                           int32_t number_argument);
+// The same with a text then an integer ("%s" then "%d").
+string_t format_data_text(const string_t& format, const char* text_argument, int32_t number_argument);
+// Whether the text holds exactly these conversions in this order ("s", "d", "sd").
+bool data_format_fits(const string_t& format, std::string_view conversions);
 
 }  // namespace velkor::data

@@ -207,4 +207,67 @@ TEST_F(ValetTest, TheChainKeepsNeighboursThatStandNextToEachOther) {
   EXPECT_EQ(first->chain_prev(false, false), player);
 }
 
+TEST_F(ValetTest, CompanionQueriesTellExistingFromLiving) {
+  auto zero = Valet(0, {1, false});
+  auto weak = Valet(101, {2, false});
+  system_->register_valet(zero);
+  system_->register_valet(weak);
+  EXPECT_FALSE(system_->is_unit_alive(0, false)) << "id 0 is never asked for";
+  weak->store_valet_hp(0.5);
+  zero->store_valet_hp(0.5);
+  EXPECT_TRUE(system_->is_unit_alive(101, false));
+  EXPECT_FALSE(system_->is_unit_alive(101, true));
+  EXPECT_EQ(system_->find_valet_by_id(101, false), weak);
+  EXPECT_EQ(system_->find_valet_by_id(101, true), nullptr);
+  EXPECT_FALSE(system_->is_unit_alive(555, false));
+  EXPECT_FALSE(system_->any_companion(true));
+  EXPECT_TRUE(system_->any_companion(false));
+  EXPECT_EQ(system_->count_living_companions(), 0);
+  EXPECT_EQ(system_->collect_global_sources(false).size(), 2u);
+  EXPECT_TRUE(system_->collect_global_sources(true).empty());
+}
+
+TEST_F(ValetTest, NeighboursInTheOrderEndWithThePlayer) {
+  auto player = Player({5, 5});
+  auto first = Valet(101, {1, false});
+  auto second = Valet(102, {2, false});
+  auto third = Valet(103, {3, false});
+  system_->add_valet(first);
+  system_->add_valet(second);
+  system_->add_valet(third);
+  third->store_valet_hp(0.0);
+  EXPECT_EQ(system_->last_living_companion_or_player(), second);
+  EXPECT_EQ(system_->first_companion(true), first);
+  EXPECT_EQ(system_->next_companion(*first, false), second);
+  EXPECT_EQ(system_->next_companion(*second, true), nullptr) << "the third is not living";
+  EXPECT_EQ(system_->prev_companion(*first, false), player);
+  player->raw_hp = 0.5;
+  EXPECT_EQ(system_->prev_companion(*first, true), nullptr);
+  EXPECT_EQ(system_->prev_companion(*first, false), player);
+
+  EXPECT_TRUE((system_->order_key_of(*player) == valet_order_key{0xFFFFFFFFu, false}));
+  second->type = 2;
+  EXPECT_TRUE((system_->order_key_of(*second) == valet_order_key{2, false}));
+  infos_.push_back(std::make_unique<velkor::info::unitinf_t>(UnitInfo(0x21000077)));
+  auto enemy = battle_test::MakeUnit(system_, *infos_.back(), {1, 1}, counter_);
+  enemy->type = 4;
+  EXPECT_TRUE((system_->order_key_of(*enemy) == valet_order_key{0x7FFFFFFFu, false}));
+}
+
+TEST_F(ValetTest, CountingInsideAnotherWalkLeavesGoneEntries) {
+  auto first = Valet(101, {1, false});
+  system_->add_valet(first);
+  {
+    auto gone = Valet(102, {2, false});
+    system_->add_valet(gone);
+  }
+  ++system_->walk_depth;
+  EXPECT_EQ(system_->count_living_companions(), 1);
+  EXPECT_EQ(system_->valet_order.size(), 2u);
+  --system_->walk_depth;
+  EXPECT_EQ(system_->count_living_companions(), 1);
+  EXPECT_EQ(system_->valet_order.size(), 1u) << "the outermost walk erases";
+  EXPECT_EQ(system_->walk_depth, 0);
+}
+
 }  // namespace

@@ -389,4 +389,20 @@ TEST_F(ItemRulesTest, DataFormatsWithTheWrongConversionAreShownAsTheyAre) {
     EXPECT_EQ(data::format_data_text(c.format, c.conversion, "x", 20), c.expected) << c.format;
 }
 
+TEST_F(ItemRulesTest, ATextThenANumberFormatsOnlyInThatOrder) {
+  struct Case {
+    const char* format;
+    const char* expected;
+    bool fits;
+  };
+  const Case cases[] = {{"%s B%dF", "x B20F", true}, {"%-3s|%I32i%%", "x  |20%", true}, {"%d %s", "%d %s", false},
+                        {"%s", "%s", false},          {"%s %d %d", "%s %d %d", false}, {"plain", "plain", false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(data::format_data_text(c.format, "x", 20), c.expected) << c.format;
+    EXPECT_EQ(data::data_format_fits(c.format, "sd"), c.fits) << c.format;
+  }
+  EXPECT_TRUE(data::data_format_fits("<%s>", "s"));
+  EXPECT_FALSE(data::data_format_fits("<%s>", ""));
+}
+
 }  // namespace
