@@ -16,6 +16,7 @@
 #include "save/menus/save_load_flows.h"
 #include "save/menus/toplevel_links.h"
 #include "save/menus/toplevel_menu.h"
+#include "scene/process/process.h"
 #include "scene/process/process_stack.h"
 #include "scene/toplevel/toplevel_listeners.h"
 #include "tests/support/sdl_events.h"
@@ -33,11 +34,13 @@ struct ShellRecord {
   int hidden = 0;
 };
 
-class ToplevelTest : public ::testing::Test {
+template <class Base>
+class ToplevelTestOn : public Base {
  protected:
   static HWND Window() { return reinterpret_cast<HWND>(&g_fake_window); }
 
   void SetUp() override {
+    Base::SetUp();
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
     DIApplication::SetActiveWindowQuery([] { return Window(); });
     const InputSystemValues values{1, 31, false, true};
@@ -73,6 +76,7 @@ class ToplevelTest : public ::testing::Test {
     platform::win::ClearKeyStates();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    Base::TearDown();
   }
 
   // Posted thread messages (the links post to a null window), oldest first.
@@ -109,5 +113,7 @@ class ToplevelTest : public ::testing::Test {
 
   ShellRecord shell;
 };
+
+using ToplevelTest = ToplevelTestOn<::testing::Test>;
 
 }  // namespace toplevel_test
