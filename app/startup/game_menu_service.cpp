@@ -8,11 +8,13 @@
 #include "app/window/window_procedure.h"
 #include "device/sound/direct_sound.h"
 #include "device/sound/sound_volume.h"
+#include "platform/win/menu.h"
 #include "platform/win/message_box.h"
 #include "platform/win/window.h"
 #include "save/format/save_slot_info.h"
 #include "save/menus/save_load_flows.h"
 #include "save/menus/toplevel_links.h"
+#include "save/menus/window_menu_slots.h"
 #include "save/slot_cache.h"
 #include "vlib/resource_names.h"
 
@@ -32,7 +34,10 @@ bool ToplevelGameMenuService::end_message_box_open() { return save::IsQuitQuesti
 int ToplevelGameMenuService::toplevel_menu_count() { return static_cast<int>(save::toplevel_stack().size()); }
 void ToplevelGameMenuService::confirm_return_to_title() { save::ConfirmRestart(); }
 void ToplevelGameMenuService::confirm_quit() { save::ConfirmQuit(); }
-void ToplevelGameMenuService::build_slot_menus(platform::win::HMENU menu) { PendingGameMenus::build_slot_menus(menu); }
+// The window hands over its whole menu; the slot items live in its File pop-up.
+void ToplevelGameMenuService::build_slot_menus(platform::win::HMENU menu) {
+  if (platform::win::HMENU file = platform::win::GetSubMenu(menu, 0)) save::UpdateSaveLoadWindowMenu(file);
+}
 
 void InstallGameMenuService() {
   save::toplevel_links_t links;
