@@ -4,6 +4,7 @@
 #include "data/sections/game_in_progress.h"
 #include "save/save_engine.h"
 #include "save/format/save_slot_info.h"
+#include "save/menus/window_menu_slots.h"
 #include "script/choices/choice_replay.h"
 #include "script/message_window/page_commands.h"
 #include "script/message_window/page_wait_state.h"
@@ -112,5 +113,19 @@ int tolua__RedefinitionMemoryVar(lua_State* L) {
   const char* name = TextArgument(L, 1);
   if (name[0] == '\0') return 0;
   velkor::save::UpdateGlobalData(name[0] == '*' ? nullptr : name);
+  return 0;
+}
+
+int tolua__SaveGameFile(lua_State* L) {
+  CHECK_ARGS("_SaveGameFile", tolua_isnumber(L, 1, 0, &tolua_err) && tolua_isnumber(L, 2, 0, &tolua_err) &&
+                                  tolua_isnoobj(L, 3, &tolua_err));
+  velkor::save::PostSaveGameFile(IntegerArgument(L, 1), IntegerArgument(L, 2));
+  return 0;
+}
+
+int tolua__LoadGameFile(lua_State* L) {
+  CHECK_ARGS("_LoadGameFile", tolua_isnumber(L, 1, 0, &tolua_err) && tolua_isnumber(L, 2, 0, &tolua_err) &&
+                                  tolua_isnoobj(L, 3, &tolua_err));
+  velkor::save::PostLoadGameFile(IntegerArgument(L, 1), IntegerArgument(L, 2));
   return 0;
 }

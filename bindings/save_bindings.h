@@ -9,4 +9,7 @@ int tolua__abort_save_point(lua_State* L);
 int tolua__request_snapshot_for_save(lua_State* L);
 int tolua__snapshot_for_save(lua_State* L);
 int tolua__LoadGameData(lua_State* L);
+// The window menu's save and load commands for a slot, posted to the main window.
+int tolua__SaveGameFile(lua_State* L);
+int tolua__LoadGameFile(lua_State* L);
 int tolua__RedefinitionMemoryVar(lua_State* L);

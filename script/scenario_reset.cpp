@@ -208,8 +208,17 @@ void ResetScenarioState() {
   const int font_height = links.base_font_height ? links.base_font_height() : ScenarioSettings().font_height();
   for (ScenarioTextSlot& slot : g_ScenarioTextSlots) slot.Reset(MessageFontRecord, font_height);
   Call(links.reset_message_windows);
-  // 5. Every process, from the top.
-  while (CProcess* top = GetTopProcess()) {
+  // 5. Every process, from the top. "SystemMenu" belongs to its menus and goes with the last.
+  for (;;) {
+    CProcess* top = nullptr;
+    auto& stack = ProcessStack();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+      if (*it != nullptr && !(*it)->is_named("SystemMenu")) {
+        top = *it;
+        break;
+      }
+    }
+    if (top == nullptr) break;
     top->reserved();
     top->Release();
   }

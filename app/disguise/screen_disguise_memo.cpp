@@ -8,6 +8,7 @@
 #include "vlib/log.h"
 #include "vlib/resource_names.h"
 #include "vlib/safe_save.h"
+#include "vlib/text_file_wide.h"
 #include "vlib/text_helpers.h"
 
 namespace {
@@ -29,21 +30,10 @@ MemoState& Memo() {
 
 const wchar_t* MemoPath() { return GetResourcePathW(0, L"memo.txt"); }
 
-// memo.txt: UTF-16LE code units, the first one a byte-order mark when present; an odd last
-// byte is no whole unit and is dropped.
+// memo.txt in whatever byte order it carries; a missing or empty file leaves the edit alone.
 bool ReadMemoFile(std::wstring* text) {
-  uint32_t size = 0;
-  std::unique_ptr<void, decltype(&std::free)> block(LoadWholeFile(MemoPath(), &size, 0), &std::free);
-  if (!block) return false;
-  const auto* bytes = static_cast<const unsigned char*>(block.get());
-  std::u16string units;
-  units.reserve(size / 2);
-  for (uint32_t at = 0; at + 1 < size; at += 2) {
-    units.push_back(static_cast<char16_t>(bytes[at] | (bytes[at + 1] << 8)));
-  }
-  if (!units.empty() && units.front() == kByteOrderMark) units.erase(units.begin());
-  *text = platform::codepage::utf16_to_wide(units);
-  return true;
+  *text = LoadTextFileW(MemoPath());
+  return !text->empty();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // modally until it closes, the game's frames suspended meanwhile.
 #include <memory>
 
+#include "app/dialogs/dialog_font.h"
 #include "app/frame/frame_driver.h"
 #include "app/window/main_window.h"
 #include "app/window/menu_data.h"
@@ -47,9 +48,13 @@ bool IsMemoCommand(uint32_t id) {
   return id == command::kQuit || id == command::kDisguise || id == command::kDisguiseRestore;
 }
 
+CDialogFont& MemoFont() {
+  static CDialogFont font;
+  return font;
+}
+
 void SetMemoFont(win::Dialog* dialog) {
-  const int height = static_cast<int>(kMemoFontSize * win::GetDialogDpiScale(dialog));
-  win::SetControlFont(win::GetDlgItem(dialog, kMemoEditId), kMemoFontFace, height);
+  MemoFont().Attach(win::GetDlgItem(dialog, kMemoEditId), kMemoFontFace, kMemoFontSize);
 }
 
 void FitEditToDialog(win::Dialog* dialog) {
@@ -115,7 +120,7 @@ win::INT_PTR NotepadWindowDialogProc(win::Dialog* dialog, UINT message, WPARAM w
       return 1;
     case win::WM_DESTROY: {
       SaveMemo(dialog);
-      win::SetControlFont(win::GetDlgItem(dialog, kMemoEditId), nullptr, 0);
+      MemoFont().Release();
       if (auto* disguise = DisguiseOf<TDISGUISE_NOTEPAD_WINDOW>(dialog)) {
         if (disguise->dialogBoxMode()) {
           EnableDialogBoxLogged(false);

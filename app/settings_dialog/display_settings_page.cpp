@@ -5,6 +5,7 @@
 #include <cstring>
 #include <tuple>
 
+#include "app/dialogs/dialog_font.h"
 #include "app/dialogs/dialog_helpers.h"
 #include "app/dialogs/dialog_layouts.h"
 #include "app/dialogs/launcher_dialog.h"
@@ -587,11 +588,14 @@ INT_PTR OnCommand(Dialog* page, WPARAM wparam) {
   }
 }
 
+CDialogFont& ResolutionFont() {
+  static CDialogFont font;
+  return font;
+}
+
 void OnInit(Dialog* page) {
   ReparentToGrandparent(page);
-  if (DialogControl* combo = GetDlgItem(page, kResolutionBox)) {
-    SetControlFont(combo, "ＭＳ ゴシック", static_cast<int>(12 * GetDialogDpiScale(page)));
-  }
+  ResolutionFont().Attach(GetDlgItem(page, kResolutionBox), "ＭＳ ゴシック", 12);
   AttachHints(page, kHints);
   RefreshDisplayPage(page);
   {
@@ -611,7 +615,7 @@ void OnInit(Dialog* page) {
 
 void OnDestroy(Dialog* page) {
   Enable(page, kPadListBox, false);
-  if (DialogControl* combo = GetDlgItem(page, kResolutionBox)) SetControlFont(combo, nullptr, 0);
+  ResolutionFont().Release();
 }
 
 }  // namespace

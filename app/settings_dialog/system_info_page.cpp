@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/dialogs/dialog_font.h"
 #include "app/dialogs/dialog_helpers.h"
 #include "app/dialogs/dialog_layouts.h"
 #include "app/system/machine_report.h"
@@ -92,12 +93,17 @@ void FillDrives(Dialog* page, const MachineInfo& info) {
   FitComboDropWidth(GetDlgItem(page, kDriveCombo));
 }
 
+CDialogFont& DetailFont() {
+  static CDialogFont font;
+  return font;
+}
+
 void OnInitDialog(Dialog* page) {
   ReparentToGrandparent(page);
   CheckDlgButton(page, kDetailToggle, BST_UNCHECKED);
   ShowView(page, false);
   DialogControl* detail = GetDlgItem(page, kDetailView);
-  SetControlFont(detail, kFixedDialogFont, static_cast<int>(12 * GetDialogDpiScale(page)));
+  DetailFont().Attach(detail, kFixedDialogFont, 12);
 
   std::wstring log;
   if (LoadLogText(&log)) SetWindowTextW(detail, log.c_str());
@@ -166,6 +172,9 @@ INT_PTR SystemInfoPageProc(Dialog* page, UINT message, WPARAM wparam, LPARAM lpa
     case WM_INITDIALOG:
       OnInitDialog(page);
       return 1;
+    case WM_DESTROY:
+      DetailFont().Release();
+      return 0;
     case WM_COMMAND: {
       const int id = LOWORD(wparam);
       const UINT notification = HIWORD(wparam);

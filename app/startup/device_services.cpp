@@ -2,6 +2,7 @@
 
 #include "app/settings/present_settings.h"
 #include "app/overlay/cursor_service.h"
+#include "app/startup/game_menu_service.h"
 #include "app/startup/shell_services.h"
 #include "device/graphics/d3d_application.h"
 #include "device/input/input_application.h"
@@ -94,4 +95,5 @@ void InstallDeviceServices() {
   services.shell = &shell;
   services.cursor = &cursor;
   SetWindowServices(services);
+  InstallGameMenuService();
 }

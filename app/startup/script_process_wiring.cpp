@@ -8,6 +8,7 @@
 #include "app/startup/save_wiring.h"
 #include "app/settings/settings.h"
 #include "app/system/not_yet_available.h"
+#include "save/menus/save_load_flows.h"
 #include "app/window/content_rect.h"
 #include "app/window/main_window.h"
 #include "app/window/window_procedure.h"
@@ -72,9 +73,13 @@ void LinkScriptProcess() {
     return Services().menus->toplevel_menu_count() > 0 || Services().menus->save_load_menu_open();
   };
   reset.run_script = [] { RunScript(); };
-  // The loader pool, the toplevel menus and the scenario's effects are other subsystems.
+  // The loader pool and the scenario's effects are other subsystems.
   reset.wait_for_loaders = [] { NotYetAvailable("LoaderPool"); };
-  reset.close_toplevel_menus = [] { NotYetAvailable("CloseToplevelMenus"); };
+  reset.close_toplevel_menus = [] {
+    if (auto menu = velkor::save::FindScriptSaveMenu()) menu->close(true);
+    if (auto menu = velkor::save::FindScriptLoadMenu()) menu->close(true);
+    velkor::save::CloseAllToplevelMenus();
+  };
   reset.clear_effects = [] { NotYetAvailable("ScenarioEffects"); };
   LinkSaveEngine(reset);
   SetScenarioResetLinks(std::move(reset));

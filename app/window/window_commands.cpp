@@ -1,6 +1,7 @@
 // The main window's menu and accelerator commands (WM_COMMAND).
 #include <string>
 
+#include "app/dialogs/dialog_font.h"
 #include "app/frame/frame_clock.h"
 #include "app/frame/frame_driver.h"
 #include "app/window/main_window.h"
@@ -254,7 +255,7 @@ LRESULT HandleCommand(HWND window, WPARAM wparam, LPARAM lparam) {
       if (LeaveFullscreenForDesktop(window)) services.shell->send_support_mail();
       break;
     case command::kDisguise:
-      services.disguise->toggle();
+      if (CanToggleDisguise(services.disguise->active(), isWindowed != 0)) services.disguise->toggle();
       break;
     case command::kAbout: {
       {
@@ -265,7 +266,7 @@ LRESULT HandleCommand(HWND window, WPARAM wparam, LPARAM lparam) {
       break;
     }
     case command::kDisguiseRestore:
-      EndDisguiseCommand(window);
+      if (CanToggleDisguise(services.disguise->active(), isWindowed != 0)) EndDisguiseCommand(window);
       break;
     case command::kRestartScript:
       services.scenario->restart_game_script();

@@ -1,6 +1,7 @@
 // The state of the main menu's items each time one of its drop-down menus opens.
 #include <cstdio>
 
+#include "app/dialogs/dialog_font.h"
 #include "app/window/main_window.h"
 #include "scene/process/process_stack.h"
 #include "app/settings/settings.h"
@@ -93,8 +94,7 @@ void UpdateMenuState(HMENU opened) {
                             menus.old_menus_all_closed();
   enable(command::kToggleAuto, Enabled(scenario.autoMode || messagesFree));
   enable(command::kToggleSkip, Enabled(scenario.skipRequested || (messagesFree && !scenario.skipBlocked)));
-  const int disguiseType = isWindowed ? WindowDisguiseType : FullScreenDisguiseType;
-  enable(command::kDisguise, Enabled(disguised || disguiseType != 0));
+  enable(command::kDisguise, Enabled(CanToggleDisguise(disguised, isWindowed != 0)));
   enable(command::kToggleScreenMode, Enabled(isWindowed != 0));
   menus.build_slot_menus(menu);
   enable(command::kSaveAndPostScreenshot, Enabled(ConnectNetwork && scenario.postingAllowed));

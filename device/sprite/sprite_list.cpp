@@ -43,6 +43,8 @@ void Leave(ISprite* sprite) {
   }
 }
 
+const std::vector<ISprite*>& All() { return LiveSprites(); }
+
 uint32_t NextSerial() { return ++serialCounter; }
 
 }  // namespace sprite_list

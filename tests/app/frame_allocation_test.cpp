@@ -14,6 +14,7 @@
 #include "app/settings/settings.h"
 #include "app/startup/startup.h"
 #include "app/window/main_window.h"
+#include "app/window/window_messages.h"
 #include "app/window/window_procedure.h"
 #include "device/graphics/graphic_scope_guards.h"
 #include "device/sprite/sprite.h"
@@ -89,7 +90,8 @@ void Tick(HWND, win::UINT, uintptr_t, uint32_t) {
   observed.worstFrame = worst;
 
   frameRateOverlayOn = false;
-  win::PostMessage(mainWindow, win::WM_CLOSE, 0, 0);
+  // Closing would ask in-game first.
+  win::PostMessage(mainWindow, kCloseNowMessage, 0, 0);
 }
 
 win::INT_PTR StartAtOnce(win::Dialog* dialog) {

@@ -384,7 +384,7 @@ TEST_F(ScreenDisguiseTest, WindowStandingInForTheTrayIconIsMadeAndRemoved) {
 
 // ---- memo pad ----------------------------------------------------------------------------------------
 
-TEST_F(ScreenDisguiseTest, MemoFileIsReadAsUtf16WithOrWithoutMarkAndCrLfLineEnds) {
+TEST_F(ScreenDisguiseTest, MemoFileIsDecodedByItsByteOrderMarkWithCrLfLineEnds) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -392,7 +392,9 @@ TEST_F(ScreenDisguiseTest, MemoFileIsReadAsUtf16WithOrWithoutMarkAndCrLfLineEnds
   };
   const Case cases[] = {
       {"mark and lone LF", Utf16Le(u"\uFEFFa\nb"), L"a\r\nb"},
-      {"no mark, lone CR", Utf16Le(u"a\rb"), L"a\r\nb"},
+      {"no mark: the ANSI code page, lone CR", "a\r\x82\xA0", L"a\r\n\u3042"},
+      {"UTF-8 mark", "\xEF\xBB\xBF" "abc", L"abc"},
+      {"UTF-16 big-endian mark", "\xFE\xFF" + std::string("\0a\0b", 4), L"ab"},
       {"odd last byte dropped", Utf16Le(u"\uFEFFab") + "x", L"ab"},
       {"empty file", "", L""},
   };

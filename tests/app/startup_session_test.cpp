@@ -189,7 +189,7 @@ TEST_F(RealStartup, InstallsEveryMemberOfEveryLinksRecord) {
   EXPECT_EQ(log.find(": not installed"), std::string::npos) << "a member called before the start-up installed it";
   for (const char* record : {"backlog_host_links_t", "choice_services_t", "message_window_links_t",
                              "scenario_reset_links_t", "scenario_settings_links_t", "script_process_links_t",
-                             "title_links_t"}) {
+                             "title_links_t", "toplevel_links_t"}) {
     EXPECT_NE(std::find(records.begin(), records.end(), record), records.end()) << record;
   }
 }

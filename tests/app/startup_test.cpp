@@ -15,7 +15,9 @@
 
 #include "app/window/main_window.h"
 #include "app/settings/settings.h"
+#include "app/window/window_messages.h"
 #include "app/window/window_procedure.h"
+#include "app/window/window_services.h"
 #include "device/graphics/d3d_application.h"
 #include "platform/codepage/codepage.h"
 #include "platform/codepage/file_names.h"
@@ -24,6 +26,7 @@
 #include "platform/win/messages.h"
 #include "platform/win/timers.h"
 #include "tests/app/shell_renderers_removed.h"
+#include "tests/support/sdl_events.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/file_layer.h"
 #include "vlib/log.h"
@@ -42,6 +45,9 @@ struct RunObservations {
   uint32_t backBufferPixel = 0x12345678;
   int secondInstanceExit = -1;
   std::string logDuringSecondInstance;
+  int closeTick = 0;         // the tick that asked to close
+  bool quitQuestionShown = false;
+  bool answeredByKey = true;  // false: the question had to be forced closed
 };
 
 RunObservations observed;
@@ -94,10 +100,23 @@ int RunSecondInstance() {
 void Tick(HWND, win::UINT, uintptr_t, uint32_t) {
   if (!running) return;
   if (++observed.ticks < 5) return;
+  if (observed.closeTick != 0) {
+    // Closing asks in-game; Y answers as the keyboard gives it.
+    const int since = observed.ticks - observed.closeTick;
+    if (Services().menus->end_message_box_open()) observed.quitQuestionShown = true;
+    if (since == 3) test_support::PushKey(SDL_SCANCODE_Y, true);
+    if (since == 6) test_support::PushKey(SDL_SCANCODE_Y, false);
+    if (since == 200) {
+      observed.answeredByKey = false;
+      win::PostMessage(mainWindow, kCloseNowMessage, 0, 0);
+    }
+    return;
+  }
   ReadSettingDword(kMainSettingsKey, "SafetyQuit", &observed.safetyQuitWhileRunning);
   observed.backBufferPixel = ReadBackBufferPixel(640, 360);
   observed.secondInstanceExit = RunSecondInstance();
   observed.logDuringSecondInstance = ReadFile(logPath);
+  observed.closeTick = observed.ticks;
   win::PostMessage(mainWindow, win::WM_CLOSE, 0, 0);
 }
 
@@ -143,6 +162,7 @@ TEST(GameStartup, RunsFramesAndEndsCleanlyOnClose) {
   win::SetModalDialogLoop(StartAtOnce);
   win::SetTimer(nullptr, 0, 20, Tick);
 
+  programClosing = 0;  // an earlier game of this process has quit: the flag is never cleared
   EXPECT_EQ(GameMain(), 0);
 
   // The start-up mounted the archive of the program folder.
@@ -153,6 +173,8 @@ TEST(GameStartup, RunsFramesAndEndsCleanlyOnClose) {
   std::free(readmeBlock);
 
   EXPECT_GE(observed.ticks, 5);
+  EXPECT_TRUE(observed.quitQuestionShown);
+  EXPECT_TRUE(observed.answeredByKey);
   EXPECT_EQ(observed.safetyQuitWhileRunning, 1);
   int safetyQuit = -1;
   EXPECT_TRUE(ReadSettingDword(kMainSettingsKey, "SafetyQuit", &safetyQuit));

@@ -1,0 +1,21 @@
+#pragma once
+// The window's game-menu service on the toplevel menus and their flows, and the shell links
+// those menus read. The system menu itself is not here yet: it stays the pending service's.
+#include "app/window/pending_services.h"
+
+class ToplevelGameMenuService : public PendingGameMenus {
+ public:
+  void handle_save_load_hotkey(int command, int ask, int notify) override;
+  bool save_load_menu_open() override;
+  bool quick_save_exists() override;
+  bool toplevel_input_free() override;
+  bool message_box_open() override;
+  bool end_message_box_open() override;
+  int toplevel_menu_count() override;
+  void confirm_return_to_title() override;
+  void confirm_quit() override;
+  void build_slot_menus(platform::win::HMENU menu) override;
+};
+
+// Installs the toplevel links and the service (start-up, with the device services).
+void InstallGameMenuService();
