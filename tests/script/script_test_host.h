@@ -13,6 +13,11 @@ struct lua_State;
 
 namespace script_test {
 
+// Takes down what running a script leaves in the process: the host and its Lua state, the
+// scenario's variables, the processes, the host's links and the once-per-run init flag. For
+// fixtures that reach the script host without being a ScriptHostTest.
+void ReleaseScriptHost();
+
 class ScriptHostTest : public ::testing::Test {
  protected:
   void SetUp() override;
