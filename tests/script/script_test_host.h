@@ -35,8 +35,9 @@ class ScriptHostTest : public ::testing::Test {
   lua_State* State() const;
 
   test_support::SavedEnvironment environment_;
-  // The scenario's system flags, which tests set through the scripts and directly.
-  test_support::SavedVariables system_flags_{g_SystemFlags};
+  // The scenario's system flags, which tests set through the scripts and directly. Not braces:
+  // they would take the array as one pointer and save its first flag only.
+  test_support::SavedVariables system_flags_ = test_support::SavedVariables(g_SystemFlags);
   test_support::TempFolder program_;
 };
 
