@@ -35,13 +35,16 @@ void ScriptHostTest::SetUp() {
   ScriptInitDone = false;
 }
 
-void ScriptHostTest::TearDown() {
+void ReleaseScriptHost() {
   ReleaseScript();
   GlobalVars().clear();
   auto& stack = ProcessStack();
   while (!stack.empty()) delete stack.back();
   SetScriptHostLinks(script_host_links_t{});
+  ScriptInitDone = false;
 }
+
+void ScriptHostTest::TearDown() { ReleaseScriptHost(); }
 
 void ScriptHostTest::WriteScript(const std::string& name, const std::string& text) {
   program_.write("script/" + name + ".scb", text);

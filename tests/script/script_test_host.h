@@ -13,6 +13,11 @@ struct lua_State;
 
 namespace script_test {
 
+// Takes down what running a script leaves in the process: the host and its Lua state, the
+// scenario's variables, the processes, the host's links and the once-per-run init flag. For
+// fixtures that reach the script host without being a ScriptHostTest.
+void ReleaseScriptHost();
+
 class ScriptHostTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -30,8 +35,9 @@ class ScriptHostTest : public ::testing::Test {
   lua_State* State() const;
 
   test_support::SavedEnvironment environment_;
-  // The scenario's system flags, which tests set through the scripts and directly.
-  test_support::SavedVariables system_flags_{g_SystemFlags};
+  // The scenario's system flags, which tests set through the scripts and directly. Not braces:
+  // they would take the array as one pointer and save its first flag only.
+  test_support::SavedVariables system_flags_ = test_support::SavedVariables(g_SystemFlags);
   test_support::TempFolder program_;
 };
 

@@ -19,6 +19,7 @@
 #include "script/title/title_items.h"
 #include "script/title/title_popup.h"
 #include "script/title/title_process.h"
+#include "tests/script/script_test_host.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
@@ -54,6 +55,7 @@ class TitleUnderScene : public test_support::HeadlessDeviceTest {
     TitleBalloonTexts.clear();
     SetProgramFolder(L"");
     ReleaseTitleProcess();
+    script_test::ReleaseScriptHost();  // a choice's call starts the script host
     TitleItemsState.reset();
     SceneLayerList().clear();
     TitleInputLock = 0;
