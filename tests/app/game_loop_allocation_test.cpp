@@ -10,6 +10,7 @@
 #include "app/settings/settings.h"
 #include "app/startup/startup.h"
 #include "app/window/main_window.h"
+#include "app/window/window_messages.h"
 #include "platform/win/cursor.h"
 #include "platform/win/dialog.h"
 #include "platform/win/message_queue.h"
@@ -127,7 +128,7 @@ class CountingFrameDevice : public FrameDevice {
 
   void Close() {
     phase_ = Phase::Closing;
-    win::PostMessage(mainWindow, win::WM_CLOSE, 0, 0);
+    win::PostMessage(mainWindow, kCloseNowMessage, 0, 0);
   }
 
   FrameDevice* inner_;
