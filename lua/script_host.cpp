@@ -17,6 +17,7 @@
 #include "vlib/cp932_cut.h"
 #include "vlib/file_layer.h"
 #include "vlib/log.h"
+#include "vlib/links_record.h"
 #include "vlib/resource_names.h"
 
 CScriptManager* LuaScript = nullptr;
@@ -50,7 +51,15 @@ std::string CallingFunctionText(const char* name) {
 
 }  // namespace
 
-void SetScriptHostLinks(const script_host_links_t& links) { hostLinks = links; }
+void SetScriptHostLinks(const script_host_links_t& links) {
+  links_record::Installer install("script_host_links_t");
+  install.Pointer("register_bindings", hostLinks.register_bindings, links.register_bindings);
+  install.Pointer("event_callback", hostLinks.event_callback, links.event_callback);
+  install.Pointer("register_named_bindings", hostLinks.register_named_bindings, links.register_named_bindings);
+  install.Pointer("request_text_input", hostLinks.request_text_input, links.request_text_input);
+  install.Pointer("take_text_input", hostLinks.take_text_input, links.take_text_input);
+}
+static_assert(sizeof(script_host_links_t) == 5 * sizeof(void (*)()), "every member is installed above");
 const script_host_links_t& ScriptHostLinks() { return hostLinks; }
 
 int CScriptManager::send_event(int code, int flag) {

@@ -66,6 +66,10 @@ int ControlUnder(const CMenu* m, const POINT& p) {
 
 POINT MenuMousePosition() {
   if (menu2::MenuShellLinks().mouse_position) return menu2::MenuShellLinks().mouse_position();
+  return menu2::PlatformMousePosition();
+}
+
+POINT menu2::PlatformMousePosition() {
   HWND window = menu2::MenuMainWindow();
   POINT p{INT_MIN, INT_MIN};
   if (window == nullptr || platform::win::GetForegroundWindow() != window) return p;

@@ -2,6 +2,7 @@
 
 #include "device/graphics/d3d_application.h"
 #include "platform/win/cursor.h"
+#include "vlib/links_record.h"
 
 namespace menu2 {
 namespace {
@@ -13,7 +14,22 @@ SMenuShellLinks& Links() {
 
 }  // namespace
 
-void SetMenuShellLinks(const SMenuShellLinks& links) { Links() = links; }
+void SetMenuShellLinks(const SMenuShellLinks& links) {
+  links_record::Installer install("SMenuShellLinks");
+  install.Pointer("balloon_enable", Links().balloon_enable, links.balloon_enable);
+  install.Pointer("balloon_time", Links().balloon_time, links.balloon_time);
+  install.Pointer("wheel_enable", Links().wheel_enable, links.wheel_enable);
+  install.Pointer("screen_limits", Links().screen_limits, links.screen_limits);
+  install.Pointer("set_cursor_type", Links().set_cursor_type, links.set_cursor_type);
+  install.Pointer("set_glide_target", Links().set_glide_target, links.set_glide_target);
+  install.Pointer("restart_glide", Links().restart_glide, links.restart_glide);
+  install.Pointer("cursor_auto_move", Links().cursor_auto_move, links.cursor_auto_move);
+  install.Pointer("glide_target_x", Links().glide_target_x, links.glide_target_x);
+  install.Pointer("warp_pointer", Links().warp_pointer, links.warp_pointer);
+  install.Pointer("main_window", Links().main_window, links.main_window);
+  install.Pointer("mouse_position", Links().mouse_position, links.mouse_position);
+}
+static_assert(sizeof(SMenuShellLinks) == 12 * sizeof(void (*)()), "every member is installed above");
 const SMenuShellLinks& MenuShellLinks() { return Links(); }
 
 bool BalloonsEnabled() { return Links().balloon_enable ? Links().balloon_enable() != 0 : true; }
@@ -45,6 +61,9 @@ void WarpPointer(int x, int y) {
     Links().warp_pointer(x, y);
     return;
   }
+  PlatformWarpPointer(x, y);
+}
+void PlatformWarpPointer(int x, int y) {
   HWND window = MenuMainWindow();
   if (window == nullptr) return;
   platform::win::POINT p{x, y};

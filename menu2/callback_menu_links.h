@@ -31,6 +31,9 @@ struct SMenuShellLinks {
 };
 
 void SetMenuShellLinks(const SMenuShellLinks& links);
+// The platform's answers for the two members above that have one, for the start-up to install.
+platform::win::POINT PlatformMousePosition();
+void PlatformWarpPointer(int x, int y);
 const SMenuShellLinks& MenuShellLinks();
 
 bool BalloonsEnabled();

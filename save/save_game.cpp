@@ -16,6 +16,7 @@
 #include "script/scenario_reset.h"
 #include "script/scenario_state.h"
 #include "script/script_stack.h"
+#include "vlib/links_record.h"
 #include "vlib/log.h"
 
 namespace velkor::save {
@@ -73,7 +74,14 @@ save_engine_state_t& EngineState() {
   return state;
 }
 
-void SetSaveEngineLinks(save_engine_links_t links) { EngineState().links = std::move(links); }
+void SetSaveEngineLinks(save_engine_links_t links) {
+  save_engine_links_t& target = EngineState().links;
+  links_record::Installer install("save_engine_links_t");
+  install("exe_file_version", target.exe_file_version, links.exe_file_version,
+          std::function<bool(uint32_t&, uint32_t&)>([](uint32_t&, uint32_t&) { return false; }));
+  install("play_load_sound", target.play_load_sound, links.play_load_sound, std::function<void()>([] {}));
+}
+static_assert(sizeof(save_engine_links_t) == 2 * sizeof(std::function<void()>), "every member is installed above");
 
 uint32_t PackProductVersion(uint32_t version_ms, uint32_t version_ls) {
   return ((version_ms >> 16) & 0xFF) << 24 | (version_ms & 0xFF) << 16 | (version_ls >> 16);

@@ -10,6 +10,7 @@
 #include "platform/win/cursor.h"
 #include "lua/script_host.h"
 #include "script/message/message_log.h"
+#include "vlib/links_record.h"
 
 namespace {
 
@@ -99,13 +100,17 @@ void AddStandIdleTimer(const char* function, const char* layer, double seconds) 
 
 void ClearStandTouches() { records.clear(); }
 
+stand_touch_links_t InputObjectStandTouchLinks() { return DefaultLinks(); }
+
 void SetStandTouchLinks(stand_touch_links_t replacement) {
-  const stand_touch_links_t defaults = DefaultLinks();
-  links.menu_open = replacement.menu_open ? std::move(replacement.menu_open) : defaults.menu_open;
-  links.cursor = replacement.cursor ? std::move(replacement.cursor) : defaults.cursor;
-  links.left_pressed = replacement.left_pressed ? std::move(replacement.left_pressed) : defaults.left_pressed;
-  links.input_idle = replacement.input_idle ? std::move(replacement.input_idle) : defaults.input_idle;
+  stand_touch_links_t defaults = DefaultLinks();
+  links_record::Installer install("stand_touch_links_t");
+  install("menu_open", links.menu_open, replacement.menu_open, std::move(defaults.menu_open));
+  install("cursor", links.cursor, replacement.cursor, std::move(defaults.cursor));
+  install("left_pressed", links.left_pressed, replacement.left_pressed, std::move(defaults.left_pressed));
+  install("input_idle", links.input_idle, replacement.input_idle, std::move(defaults.input_idle));
 }
+static_assert(sizeof(stand_touch_links_t) == 4 * sizeof(std::function<void()>), "every member is installed above");
 
 void UpdateStandTouches(double dt) {
   if (records.empty() || links.menu_open() || IsBacklogOpen()) return;

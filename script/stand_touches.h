@@ -45,6 +45,8 @@ struct stand_touch_links_t {
 };
 // Replaces the links; empty members take their defaults.
 void SetStandTouchLinks(stand_touch_links_t links);
+// The input object's and the system cursor's answers (no menu open), for the start-up to install.
+stand_touch_links_t InputObjectStandTouchLinks();
 
 // Once a frame: clicks into touch areas and idle timers call their functions; records of layers
 // that are gone are dropped.

@@ -52,6 +52,14 @@ class Installer {
     }
   }
 
+  // A plain pointer cannot carry a logging stand-in: the reader's own answer for null stays, and
+  // a null member is noted as left out.
+  template <typename P>
+  void Pointer(const char* member, P*& target, P* given) {
+    target = given;
+    if (given == nullptr) left_out_.push_back(member);
+  }
+
  private:
   const char* record_;
   std::vector<const char*> left_out_;

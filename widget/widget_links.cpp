@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "vlib/links_record.h"
 namespace velkor::widget {
 namespace {
 
@@ -12,7 +13,12 @@ scene_links_t& links() {
 
 }  // namespace
 
-void set_scene_links(scene_links_t installed) { links() = std::move(installed); }
+void set_scene_links(scene_links_t installed) {
+  links_record::Installer install("widget::scene_links_t");
+  install("request_cursor", links().request_cursor, installed.request_cursor,
+          std::function<std::shared_ptr<int>(int)>([](int) { return std::shared_ptr<int>(); }));
+}
+static_assert(sizeof(scene_links_t) == 1 * sizeof(std::function<void()>), "every member is installed above");
 
 std::shared_ptr<int> request_cursor(int shape) {
   return links().request_cursor ? links().request_cursor(shape) : nullptr;

@@ -12,6 +12,7 @@
 #include "platform/win/message_queue.h"
 #include "lua/script_host.h"
 #include "app/system/not_yet_available.h"
+#include "vlib/links_record.h"
 
 namespace frame_service {
 namespace {
@@ -80,7 +81,21 @@ FrameDevice& Direct3DFrameDevice() {
   return device;
 }
 
-void SetShellLinks(const ShellLinks& links) { Links() = links; }
+void SetShellLinks(const ShellLinks& links) {
+  links_record::Installer install("frame_service::ShellLinks");
+  install.Pointer("main_window_shows_frames", Links().main_window_shows_frames, links.main_window_shows_frames);
+  install.Pointer("main_window_is_windowed", Links().main_window_is_windowed, links.main_window_is_windowed);
+  install.Pointer("post_main_window_message", Links().post_main_window_message, links.post_main_window_message);
+  install.Pointer("switch_display_mode", Links().switch_display_mode, links.switch_display_mode);
+  install.Pointer("disguise_active", Links().disguise_active, links.disguise_active);
+  install.Pointer("disguise_cover", Links().disguise_cover, links.disguise_cover);
+  install.Pointer("set_cursor_type", Links().set_cursor_type, links.set_cursor_type);
+  install.Pointer("draw_frame_rate_overlay", Links().draw_frame_rate_overlay, links.draw_frame_rate_overlay);
+  install.Pointer("update_cursor", Links().update_cursor, links.update_cursor);
+  install.Pointer("update_cursor_glide", Links().update_cursor_glide, links.update_cursor_glide);
+  install.Pointer("draw_software_cursor", Links().draw_software_cursor, links.draw_software_cursor);
+}
+static_assert(sizeof(ShellLinks) == 11 * sizeof(void (*)()), "every member is installed above");
 
 bool MainWindowShowsFrames() {
   return Links().main_window_shows_frames == nullptr || Links().main_window_shows_frames();

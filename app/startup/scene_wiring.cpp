@@ -16,6 +16,7 @@
 #include "device/input/input_info.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/messages.h"
+#include "scene/brannit/game_main.h"
 #include "scene/brannit/sprite_object.h"
 #include "scene/core/core_registry.h"
 #include "scene/links/scene_links.h"
@@ -42,7 +43,17 @@ void LinkSceneServices() {
   shell.post_system_menu = [] {
     platform::win::PostMessage(mainWindow, platform::win::WM_COMMAND, command::kSystemMenu, 0);
   };
+  const velkor::scene_links::shell_links_t device = velkor::scene_links::device_shell_links();
+  shell.active_window = device.active_window;
+  shell.foreground_window = device.foreground_window;
+  shell.empty_sound_cache = device.empty_sound_cache;
+  shell.play_effect = device.play_effect;
+  shell.default_font = device.default_font;
   velkor::scene_links::set_shell_links(std::move(shell));
+
+  // The frame step reads the input object as it is.
+  velkor::scene_links::set_input_links(velkor::scene_links::device_input_links());
+  brannit::set_camera_input_links(brannit::device_camera_input_links());
 
   // The scenario's SKIP state; the script host installs the rest of the script links.
   velkor::scene_links::script_links_t script;

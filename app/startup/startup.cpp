@@ -188,7 +188,7 @@ void LinkScenarioSettings() {
 
 // Standing pictures answer touches only while no menu of any kind is open.
 void LinkStandTouches() {
-  stand_touch_links_t links;
+  stand_touch_links_t links = InputObjectStandTouchLinks();
   links.menu_open = [] {
     if (!CMenu::AllClosed() || Services().menus->toplevel_menu_count() > 0) return true;
     std::lock_guard<std::recursive_mutex> lock(menu2::WidgetsLock());
@@ -242,6 +242,8 @@ void LinkGraphicSettings() {
   menus.cursor_auto_move = [] { return CursorAutoMove; };
   menus.glide_target_x = [] { return cursorGlide.targetX; };
   menus.main_window = [] { return mainWindow; };
+  menus.warp_pointer = menu2::PlatformWarpPointer;
+  menus.mouse_position = menu2::PlatformMousePosition;
   menu2::SetMenuShellLinks(menus);
 }
 

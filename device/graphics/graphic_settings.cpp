@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "vlib/links_record.h"
 namespace velkor::graphic {
 namespace {
 
@@ -14,7 +15,14 @@ settings_links_t& Links() {
 
 }  // namespace
 
-void set_settings_links(settings_links_t links) { Links() = std::move(links); }
+void set_settings_links(settings_links_t links) {
+  links_record::Installer install("graphic::settings_links_t");
+  install("content_scale", Links().content_scale, links.content_scale, std::function<double()>([] { return 1.0; }));
+  install("mipmap", Links().mipmap, links.mipmap, std::function<bool()>([] { return true; }));
+  install.Pointer("shader_use", Links().shader_use, links.shader_use);
+}
+static_assert(sizeof(settings_links_t) == 2 * sizeof(std::function<void()>) + sizeof(int*),
+              "every member is installed above");
 
 double content_scale() {
   const settings_links_t& links = Links();

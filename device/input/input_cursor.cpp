@@ -1,6 +1,7 @@
 // The mouse-cursor updater of the per-frame input state, and the shell links it reads.
 #include "device/input/input_info.h"
 #include "platform/win/cursor.h"
+#include "vlib/links_record.h"
 
 namespace velkor::input_info {
 namespace {
@@ -9,7 +10,13 @@ shell_links_t links;
 
 }  // namespace
 
-void set_shell_links(const shell_links_t& new_links) { links = new_links; }
+void set_shell_links(const shell_links_t& new_links) {
+  links_record::Installer install("input_info::shell_links_t");
+  install.Pointer("wheel_enabled", links.wheel_enabled, new_links.wheel_enabled);
+  install.Pointer("main_window", links.main_window, new_links.main_window);
+  install.Pointer("content_rect", links.content_rect, new_links.content_rect);
+}
+static_assert(sizeof(shell_links_t) == 3 * sizeof(void (*)()), "every member is installed above");
 const shell_links_t& shell_links() { return links; }
 
 input_inf_t::cursor_t::cursor_t(input_inf_t* owner) : owner_(owner) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/sound/volume_scale.h"
+#include "vlib/links_record.h"
 
 namespace velkor::sound {
 namespace {
@@ -29,18 +30,19 @@ volume_settings_t& current() {
 }  // namespace
 
 void set_volume_settings(volume_settings_t settings) {
-  const volume_settings_t fallback = defaults();
+  volume_settings_t fallback = defaults();
   volume_settings_t& target = current();
-  target.sound_level = settings.sound_level ? std::move(settings.sound_level) : fallback.sound_level;
-  target.voice_level = settings.voice_level ? std::move(settings.voice_level) : fallback.voice_level;
-  target.music_level = settings.music_level ? std::move(settings.music_level) : fallback.music_level;
-  target.music_factor = settings.music_factor ? std::move(settings.music_factor) : fallback.music_factor;
-  target.other_factor = settings.other_factor ? std::move(settings.other_factor) : fallback.other_factor;
-  target.voice_power = settings.voice_power ? std::move(settings.voice_power) : fallback.voice_power;
-  target.voice_power_gain =
-      settings.voice_power_gain ? std::move(settings.voice_power_gain) : fallback.voice_power_gain;
-  target.voice_volume = settings.voice_volume ? std::move(settings.voice_volume) : fallback.voice_volume;
+  links_record::Installer install("sound::volume_settings_t");
+  install("sound_level", target.sound_level, settings.sound_level, std::move(fallback.sound_level));
+  install("voice_level", target.voice_level, settings.voice_level, std::move(fallback.voice_level));
+  install("music_level", target.music_level, settings.music_level, std::move(fallback.music_level));
+  install("music_factor", target.music_factor, settings.music_factor, std::move(fallback.music_factor));
+  install("other_factor", target.other_factor, settings.other_factor, std::move(fallback.other_factor));
+  install("voice_power", target.voice_power, settings.voice_power, std::move(fallback.voice_power));
+  install("voice_power_gain", target.voice_power_gain, settings.voice_power_gain, std::move(fallback.voice_power_gain));
+  install("voice_volume", target.voice_volume, settings.voice_volume, std::move(fallback.voice_volume));
 }
+static_assert(sizeof(volume_settings_t) == 8 * sizeof(std::function<void()>), "every member is installed above");
 
 const volume_settings_t& volume_settings() { return current(); }
 

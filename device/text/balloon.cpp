@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "device/graphics/d3d_texture.h"
+#include "vlib/links_record.h"
 #include "vlib/resource_names.h"
 
 namespace {
@@ -66,7 +67,13 @@ D3DTexture* LoadFrameImage() {
 
 }  // namespace
 
-void SetBalloonShellLinks(const BalloonShellLinks& links) { Links() = links; }
+void SetBalloonShellLinks(const BalloonShellLinks& links) {
+  links_record::Installer install("BalloonShellLinks");
+  install.Pointer("content_rect", Links().content_rect, links.content_rect);
+  install.Pointer("base_font_height", Links().base_font_height, links.base_font_height);
+  install.Pointer("default_message_font", Links().default_message_font, links.default_message_font);
+}
+static_assert(sizeof(BalloonShellLinks) == 3 * sizeof(void (*)()), "every member is installed above");
 
 platform::win::RECT BalloonContentRect() {
   const BalloonShellLinks& links = Links();

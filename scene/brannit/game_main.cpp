@@ -10,6 +10,7 @@
 #include "platform/win/cursor.h"
 #include "platform/win/window.h"
 #include "scene/links/scene_links.h"
+#include "vlib/links_record.h"
 
 namespace brannit {
 namespace {
@@ -48,10 +49,15 @@ bool same_camera(const velkor::graphic::raw_camera_t& a, const velkor::graphic::
 
 void set_camera_input_links(camera_input_links_t replacement) {
   camera_input_links_t& current = links();
-  if (replacement.snapshot) current.snapshot = std::move(replacement.snapshot);
-  if (replacement.cursor) current.cursor = std::move(replacement.cursor);
-  if (replacement.client_rect) current.client_rect = std::move(replacement.client_rect);
+  camera_input_links_t kept = current;
+  links_record::Installer install("camera_input_links_t");
+  install("snapshot", current.snapshot, replacement.snapshot, std::move(kept.snapshot));
+  install("cursor", current.cursor, replacement.cursor, std::move(kept.cursor));
+  install("client_rect", current.client_rect, replacement.client_rect, std::move(kept.client_rect));
 }
+static_assert(sizeof(camera_input_links_t) == 3 * sizeof(std::function<void()>), "every member is installed above");
+
+camera_input_links_t device_camera_input_links() { return default_links(); }
 
 void restore_default_camera_input_links() { links() = default_links(); }
 

@@ -23,6 +23,8 @@ struct camera_input_links_t {
 // Members left empty keep what they were.
 void set_camera_input_links(camera_input_links_t links);
 void restore_default_camera_input_links();
+// The input object's and the main window's answers (the defaults), for the start-up to install.
+camera_input_links_t device_camera_input_links();
 
 class CGameMain {
  public:

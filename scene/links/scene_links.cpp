@@ -1,12 +1,15 @@
 #include "scene/links/scene_links.h"
 
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "device/input/input_application.h"
 #include "device/input/input_bindings.h"
 #include "device/sound/sound_cache.h"
 #include "device/sound/sound_play.h"
 #include "platform/win/window.h"
+#include "vlib/links_record.h"
 
 namespace velkor::scene_links {
 namespace {
@@ -102,57 +105,92 @@ script_links_t& script_store() {
   return links;
 }
 
-template <class F>
-void take(F& into, F& from) {
-  if (from) into = std::move(from);
+std::set<std::string>& installed_members() {
+  static std::set<std::string> members;
+  return members;
 }
+
+// The shell and the script host each install their own part of a record: a member not given
+// keeps what an earlier part installed, or else its stand-in, which logs when it is called.
+class part_installer {
+ public:
+  explicit part_installer(const char* record) : record_(record), install_(record) {}
+
+  template <class F>
+  void operator()(const char* member, F& into, F& from, F stand_in) {
+    const std::string name = std::string(record_) + "." + member;
+    if (from) {
+      installed_members().insert(name);
+    } else if (installed_members().count(name) != 0) {
+      return;
+    }
+    install_(member, into, from, std::move(stand_in));
+  }
+
+ private:
+  const char* record_;
+  links_record::Installer install_;
+};
 
 }  // namespace
 
 void set_shell_links(shell_links_t links) {
   shell_links_t& s = shell_store();
-  take(s.main_window, links.main_window);
-  take(s.active_window, links.active_window);
-  take(s.foreground_window, links.foreground_window);
-  take(s.pause_inactive, links.pause_inactive);
-  take(s.immediate_present, links.immediate_present);
-  take(s.texture_filter_2d, links.texture_filter_2d);
-  take(s.content_rect, links.content_rect);
-  take(s.back_buffer_size, links.back_buffer_size);
-  take(s.paused, links.paused);
-  take(s.typed_text, links.typed_text);
-  take(s.toplevel_menu_count, links.toplevel_menu_count);
-  take(s.set_cursor_type, links.set_cursor_type);
-  take(s.post_system_menu, links.post_system_menu);
-  take(s.empty_sound_cache, links.empty_sound_cache);
-  take(s.play_effect, links.play_effect);
-  take(s.default_font, links.default_font);
+  shell_links_t d = default_shell();
+  part_installer take("scene_links::shell_links_t");
+  take("main_window", s.main_window, links.main_window, std::move(d.main_window));
+  take("active_window", s.active_window, links.active_window, std::move(d.active_window));
+  take("foreground_window", s.foreground_window, links.foreground_window, std::move(d.foreground_window));
+  take("pause_inactive", s.pause_inactive, links.pause_inactive, std::move(d.pause_inactive));
+  take("immediate_present", s.immediate_present, links.immediate_present, std::move(d.immediate_present));
+  take("texture_filter_2d", s.texture_filter_2d, links.texture_filter_2d, std::move(d.texture_filter_2d));
+  take("content_rect", s.content_rect, links.content_rect, std::move(d.content_rect));
+  take("back_buffer_size", s.back_buffer_size, links.back_buffer_size, std::move(d.back_buffer_size));
+  take("paused", s.paused, links.paused, std::move(d.paused));
+  take("typed_text", s.typed_text, links.typed_text, std::move(d.typed_text));
+  take("toplevel_menu_count", s.toplevel_menu_count, links.toplevel_menu_count, std::move(d.toplevel_menu_count));
+  take("set_cursor_type", s.set_cursor_type, links.set_cursor_type, std::move(d.set_cursor_type));
+  take("post_system_menu", s.post_system_menu, links.post_system_menu, std::move(d.post_system_menu));
+  take("empty_sound_cache", s.empty_sound_cache, links.empty_sound_cache, std::move(d.empty_sound_cache));
+  take("play_effect", s.play_effect, links.play_effect, std::move(d.play_effect));
+  take("default_font", s.default_font, links.default_font, std::move(d.default_font));
 }
+static_assert(sizeof(shell_links_t) == 16 * sizeof(std::function<void()>), "every member is installed above");
 
 void set_input_links(input_links_t links) {
   input_links_t& s = input_store();
-  take(s.key_down, links.key_down);
-  take(s.input_frame, links.input_frame);
-  take(s.advance_clock, links.advance_clock);
-  take(s.poll, links.poll);
-  take(s.pad_system_button_pushed, links.pad_system_button_pushed);
-  take(s.sync_key_state, links.sync_key_state);
-  take(s.skip_key_down, links.skip_key_down);
-  take(s.trigger_state, links.trigger_state);
-  take(s.pad_button_down, links.pad_button_down);
+  input_links_t d = default_input();
+  part_installer take("scene_links::input_links_t");
+  take("key_down", s.key_down, links.key_down, std::move(d.key_down));
+  take("input_frame", s.input_frame, links.input_frame, std::move(d.input_frame));
+  take("advance_clock", s.advance_clock, links.advance_clock, std::move(d.advance_clock));
+  take("poll", s.poll, links.poll, std::move(d.poll));
+  take("pad_system_button_pushed", s.pad_system_button_pushed, links.pad_system_button_pushed, std::move(d.pad_system_button_pushed));
+  take("sync_key_state", s.sync_key_state, links.sync_key_state, std::move(d.sync_key_state));
+  take("skip_key_down", s.skip_key_down, links.skip_key_down, std::move(d.skip_key_down));
+  take("trigger_state", s.trigger_state, links.trigger_state, std::move(d.trigger_state));
+  take("pad_button_down", s.pad_button_down, links.pad_button_down, std::move(d.pad_button_down));
 }
+static_assert(sizeof(input_links_t) == 9 * sizeof(std::function<void()>), "every member is installed above");
 
 void set_script_links(script_links_t links) {
   script_links_t& s = script_store();
-  take(s.call_script, links.call_script);
-  take(s.default_step_script, links.default_step_script);
-  take(s.lua_state, links.lua_state);
-  take(s.collect_garbage, links.collect_garbage);
-  take(s.skip_mode_on, links.skip_mode_on);
-  take(s.toggle_skip, links.toggle_skip);
+  script_links_t d = default_script();
+  part_installer take("scene_links::script_links_t");
+  take("call_script", s.call_script, links.call_script, std::move(d.call_script));
+  take("default_step_script", s.default_step_script, links.default_step_script, std::move(d.default_step_script));
+  take("lua_state", s.lua_state, links.lua_state, std::move(d.lua_state));
+  take("collect_garbage", s.collect_garbage, links.collect_garbage, std::move(d.collect_garbage));
+  take("skip_mode_on", s.skip_mode_on, links.skip_mode_on, std::move(d.skip_mode_on));
+  take("toggle_skip", s.toggle_skip, links.toggle_skip, std::move(d.toggle_skip));
 }
+static_assert(sizeof(script_links_t) == 6 * sizeof(std::function<void()>), "every member is installed above");
+
+shell_links_t device_shell_links() { return default_shell(); }
+input_links_t device_input_links() { return default_input(); }
 
 void restore_default_links() {
+  installed_members().clear();
   shell_store() = default_shell();
   input_store() = default_input();
   script_store() = default_script();

@@ -62,6 +62,10 @@ struct script_links_t {
 void set_shell_links(shell_links_t links);
 void set_input_links(input_links_t links);
 void set_script_links(script_links_t links);
+// The answers of the devices and the platform under the scene (the defaults), for the start-up
+// to install where the shell has nothing of its own.
+shell_links_t device_shell_links();
+input_links_t device_input_links();
 // Every link back to its default (tests).
 void restore_default_links();
 const shell_links_t& shell();

@@ -187,9 +187,13 @@ TEST_F(RealStartup, InstallsEveryMemberOfEveryLinksRecord) {
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_EQ(leftOut, std::vector<std::string>{}) << "members the start-up does not install";
   EXPECT_EQ(log.find(": not installed"), std::string::npos) << "a member called before the start-up installed it";
-  for (const char* record : {"backlog_host_links_t", "choice_services_t", "message_window_links_t",
-                             "scenario_reset_links_t", "scenario_settings_links_t", "script_process_links_t",
-                             "title_links_t", "toplevel_links_t"}) {
+  for (const char* record :
+       {"backlog_host_links_t", "choice_services_t", "message_window_links_t", "scenario_reset_links_t",
+        "scenario_settings_links_t", "script_process_links_t", "title_links_t", "scene_links::shell_links_t",
+        "scene_links::input_links_t", "scene_links::script_links_t", "camera_input_links_t",
+        "input_info::shell_links_t", "graphic::settings_links_t", "widget::scene_links_t", "stand_touch_links_t",
+        "script_host_links_t", "battle_links_t", "save_engine_links_t", "frame_service::ShellLinks",
+        "BalloonShellLinks", "SMenuShellLinks", "sound::volume_settings_t", "toplevel_links_t"}) {
     EXPECT_NE(std::find(records.begin(), records.end(), record), records.end()) << record;
   }
 }
