@@ -51,6 +51,7 @@ void ScenarioSoundTest::TearDown() {
   SetSoundMasterCeiling(0);
   platform::sound::SetOutputKind(platform::sound::OutputKind::System);
   SetProgramFolder(L"");
+  velkor::sound::set_volume_settings({});
   ResetSpeakerVoiceStatesForTest();
   ResetSystemFlagsToStart();
   SetScenarioSettingsLinks({});

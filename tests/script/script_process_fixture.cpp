@@ -77,6 +77,7 @@ void ScriptProcessTest::TearDown() {
   message_window_test::ResetMessageWindowState();
   StopAllVoices();
   DestroyDirectSound();
+  velkor::sound::set_volume_settings({});
   platform::sound::SetOutputKind(platform::sound::OutputKind::System);
   ScriptHostTest::TearDown();
 }
