@@ -46,6 +46,20 @@ void PushNotice(bool from_system_menu, const char* text, const char* title, mess
   PushMessageBox(from_system_menu, text, title, MB_OK, std::move(cb));
 }
 
+// A question answered with anything but "Yes" completes with -1 and the cancel sound.
+bool Declined(int answer, const saveload_completion_fn& completion) {
+  if (answer == IDYES) return false;
+  if (completion) completion(-1);
+  PlaySystemSound("se002");
+  return true;
+}
+
+// The given command, or the slot's own command counted from `first`.
+int SlotCommand(int command_id, int slot, int first) {
+  if (command_id != 0) return command_id;
+  return slot >= 0 && slot <= kLastSlot ? first + slot : 0;
+}
+
 struct pending_save_t {
   int slot;
   int command_id;
@@ -54,14 +68,8 @@ struct pending_save_t {
   saveload_completion_fn completion;
 
   void operator()(int answer) const {
-    if (answer != IDYES) {
-      if (completion) completion(-1);
-      PlaySystemSound("se002");
-      return;
-    }
-    int command = command_id;
-    if (command == 0) command = slot >= 0 && slot <= kLastSlot ? kFirstSaveCommand + slot : 0;
-    const int r = SaveGameData(command, true);
+    if (Declined(answer, completion)) return;
+    const int r = SaveGameData(SlotCommand(command_id, slot, kFirstSaveCommand), true);
     if (completion) completion(r);
     if (r == 0) {
       SystemVoice("post_save", "se001");
@@ -85,14 +93,8 @@ struct pending_load_t {
   saveload_completion_fn completion;
 
   void operator()(int answer) const {
-    if (answer != IDYES) {
-      if (completion) completion(-1);
-      PlaySystemSound("se002");
-      return;
-    }
-    int command = command_id;
-    if (command == 0) command = slot >= 0 && slot <= kLastSlot ? kFirstLoadCommand + slot : 0;
-    const int r = LoadGameData(false, command, false);
+    if (Declined(answer, completion)) return;
+    const int r = LoadGameData(false, SlotCommand(command_id, slot, kFirstLoadCommand), false);
     if (r == 0 || r == 3) MarkToplevelGameChanged();
     if (completion) completion(r);
     if (r == 0) {
