@@ -29,18 +29,17 @@ class SaveEngine : public save_test::SaveFolderTest {
     SaveFolderTest::SetUp();
     clock_.set_file_time(130000000000000000ull);
     clock::ProcessClock().restart();
-    save::ResetSaveEngine();
-    save::SetSaveEngineLinks({});
-    ClearScriptVars();
-    ChoiceRecord.clear();
-    g_PageWait = PageWaitState{};
-    g_SavePoint = SavePointState{};
-    g_FastForward = FastForwardState{};
-    g_SaveSnapshot = SaveSnapshotState{};
+    ResetSaveState();
     save::save_slot_info_table() = save::SaveSlotInfoTable{};
     save::RefreshSlotInfoCache(true);
   }
   void TearDown() override {
+    ResetSaveState();
+    clock::ProcessClock().restart();
+    SaveFolderTest::TearDown();
+  }
+  // The save engine, the script variables and the scenario's save-point state a test changes.
+  static void ResetSaveState() {
     save::ResetSaveEngine();
     save::SetSaveEngineLinks({});
     ClearScriptVars();
@@ -49,8 +48,6 @@ class SaveEngine : public save_test::SaveFolderTest {
     g_SavePoint = SavePointState{};
     g_FastForward = FastForwardState{};
     g_SaveSnapshot = SaveSnapshotState{};
-    clock::ProcessClock().restart();
-    SaveFolderTest::TearDown();
   }
   // Advances the clocks and the file time by `seconds`.
   void Wait(double seconds) {
