@@ -456,6 +456,8 @@ TEST_F(MenuInWindow, AttachingAMenuGivesTheBarAStripAboveTheClientAreaAsAWindows
 TEST_F(MenuInWindow, ThePointerOverTheBarIsNotInTheClientAreaAndClientCoordinatesStartBelowIt) {
   AttachBar();
   const int bar_height = win::MenuBarHeight(window);
+  // Events that making the window and attaching its bar left queued are not this test's input.
+  Pump();
   seen.clear();
   PushMouse(window, SDL_MOUSEMOTION, {30, bar_height + 7});
   PushMouse(window, SDL_MOUSEMOTION, {31, 4});
