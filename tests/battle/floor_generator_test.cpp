@@ -359,3 +359,27 @@ TEST_F(FloorGeneratorTest, DumpDrawsCellsAndJoints) {
 }
 
 }  // namespace
+
+namespace {
+
+// A restored snapshot names its rooms' rectangles: one reaching far past a 2 × 2 grid must be
+// walked over the grid's cells only (walking its whole edge took minutes, and its far edge
+// overflowed).
+TEST(RogueMapRooms, ARoomReachingFarOutsideTheGridIsWalkedOnlyInsideIt) {
+  ROGUE::CRogueMap map;
+  map.columns = 2;
+  map.rows = 2;
+  map.cells.resize(4);
+  map.cells[1].links[2] = ROGUE::CRogueMap::kLinkPassage;
+  map.cells[1].anchors[2] = {5, 6};
+  map.rooms.push_back({0, 0, 2147483647, 2147483647});
+  map.rooms.push_back({-2147483647, -2147483647, 2147483647, 2147483647});
+  std::vector<ROGUE::CRogueMap::Point> exits;
+  EXPECT_FALSE(map.GetRoomExits(1, exits)) << "its far edges lie outside the grid";
+  EXPECT_FALSE(map.GetRoomExits(2, exits));
+  map.rooms[0] = {0, 0, 2, 1};
+  EXPECT_TRUE(map.GetRoomExits(1, exits));
+  EXPECT_EQ(exits, (std::vector<ROGUE::CRogueMap::Point>{{5, 6}}));
+}
+
+}  // namespace

@@ -154,13 +154,22 @@ bool CRogueMap::GetRoomExits(std::int32_t room, std::vector<Point>& exits) const
     const Cell& cell = At(x, y);
     if (passable(cell.links[slot])) exits.push_back(cell.anchors[slot]);
   };
-  for (std::int32_t x = rect.x; x < rect.x + rect.width; ++x) {
+  // A restored room may lie partly outside the grid: only its cells inside are walked, and its
+  // far edges are summed wide.
+  const std::int64_t right = std::int64_t{rect.x} + rect.width - 1;
+  const std::int64_t bottom = std::int64_t{rect.y} + rect.height - 1;
+  auto edge = [](std::int64_t value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+  };
+  const std::int32_t x_end = edge(std::min<std::int64_t>(right, std::int64_t{columns} - 1));
+  const std::int32_t y_end = edge(std::min<std::int64_t>(bottom, std::int64_t{rows} - 1));
+  for (std::int32_t x = std::max(rect.x, 0); x <= x_end; ++x) {
     take(x, rect.y, 1);
-    take(x, rect.y + rect.height - 1, 3);
+    take(x, edge(bottom), 3);
   }
-  for (std::int32_t y = rect.y; y < rect.y + rect.height; ++y) {
+  for (std::int32_t y = std::max(rect.y, 0); y <= y_end; ++y) {
     take(rect.x, y, 0);
-    take(rect.x + rect.width - 1, y, 2);
+    take(edge(right), y, 2);
   }
   return !exits.empty();
 }
