@@ -107,6 +107,12 @@ void CloseOutsideAccess(lua_State* state) {
   ReplaceField(state, "os", "execute", "os.execute");
   ReplaceField(state, "io", "popen", "io.popen");
   ReplaceField(state, "package", "loadlib", "package.loadlib");
+  // A script's own hook would replace the one that stops runaway scripts; a userdata given
+  // another metatable, or the registry's class tables rewritten, would make the bindings read
+  // one object as another.
+  ReplaceField(state, "debug", "sethook", "debug.sethook");
+  ReplaceField(state, "debug", "setmetatable", "debug.setmetatable");
+  ReplaceField(state, "debug", "getregistry", "debug.getregistry");
   lua_getglobal(state, "package");
   if (lua_istable(state, -1)) {
     lua_getfield(state, -1, "loaders");

@@ -247,12 +247,15 @@ TEST_F(ScriptHost, DeeplyNestedResumesStopWithCStackOverflow) {
 
 TEST_F(ScriptHost, OutsideAccessRaisesAScriptErrorAndIsLogged) {
   InitScript();
-  for (const char* call : {"os.execute('true')", "io.popen('true')", "package.loadlib('x', 'y')"}) {
+  for (const char* call : {"os.execute('true')", "io.popen('true')", "package.loadlib('x', 'y')",
+                           "debug.sethook()", "debug.setmetatable(io.stdout, {})",
+                           "debug.getregistry()"}) {
     ClearLog();
     EXPECT_NE(Run(call).find("is not available to scripts."), std::string::npos) << call;
     EXPECT_NE(LogText().find("is not available to scripts."), std::string::npos) << call;
   }
   EXPECT_NE(Run("require('no_such_c_module')").find("is not available to scripts."), std::string::npos);
+  EXPECT_EQ(Eval("type(debug.traceback())"), "string");
 }
 
 TEST_F(ScriptHost, ReleaseEmptiesTheVariablesAndForgetsTheHost) {
