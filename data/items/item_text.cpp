@@ -26,6 +26,21 @@ int32_t ability_text_id(int32_t ability) {
   return 0;
 }
 
+// A damaged table's "%999999999s" would ask for a gigabyte of padding: widths and precisions
+// above this make the format unusable.
+constexpr int kLargestFieldWidth = 255;
+
+// Copies the digits at `at` into `spec`; false when they name more than the largest width.
+bool take_bounded_number(const char*& at, std::string& spec) {
+  int value = 0;
+  while (*at >= '0' && *at <= '9') {
+    value = value * 10 + (*at - '0');
+    if (value > kLargestFieldWidth) return false;
+    spec += *at++;
+  }
+  return true;
+}
+
 // The format rewritten for printf, or empty when its conversions are not exactly these kinds in
 // this order.
 std::string checked_format(const char* format, std::string_view kinds) {
@@ -43,10 +58,10 @@ std::string checked_format(const char* format, std::string_view kinds) {
     }
     std::string spec = "%";
     while (*at != '\0' && std::string_view("-+ #0").find(*at) != std::string_view::npos) spec += *at++;
-    while (*at >= '0' && *at <= '9') spec += *at++;
+    if (!take_bounded_number(at, spec)) return std::string();
     if (*at == '.') {
       spec += *at++;
-      while (*at >= '0' && *at <= '9') spec += *at++;
+      if (!take_bounded_number(at, spec)) return std::string();
     }
     if (at[0] == 'I' && at[1] == '3' && at[2] == '2') at += 3;
     const char kind = *at;

@@ -384,7 +384,8 @@ TEST_F(ItemRulesTest, DataFormatsWithTheWrongConversionAreShownAsTheyAre) {
   };
   const Case cases[] = {{"+%d slots", 'd', "+20 slots"}, {"%I32i%%", 'd', "20%"}, {"%s!", 's', "x!"},
                         {"%s %s", 's', "%s %s"},       {"%n", 'd', "%n"},       {"%d", 's', "%d"},
-                        {"none", 'd', "none"}};
+                        {"none", 'd', "none"},         {"%3d|", 'd', " 20|"},   {"%999999999s", 's', "%999999999s"},
+                        {"%.256s", 's', "%.256s"}};
   for (const Case& c : cases)
     EXPECT_EQ(data::format_data_text(c.format, c.conversion, "x", 20), c.expected) << c.format;
 }
