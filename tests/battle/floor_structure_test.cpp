@@ -155,7 +155,8 @@ TEST_F(FloorStructureTest, AnOpenAreaStopsAtTheStepBudgetWithOneLogLine) {
   const std::string log = testing::internal::GetCapturedStderr();
   loggingEnabled = saved_logging;
   EXPECT_TRUE(floor->walk_truncated);
-  EXPECT_LT(elapsed, 1.0);
+  // Without the budget this walk takes about a minute; the bound leaves room for a loaded machine.
+  EXPECT_LT(elapsed, 10.0);
   EXPECT_THAT(log, ::testing::HasSubstr("corridor walk stopped"));
   EXPECT_EQ(log.find("corridor walk stopped"), log.rfind("corridor walk stopped"));
   EXPECT_FALSE(floor->corridors.empty()) << "what was found is kept";
