@@ -5,6 +5,7 @@
 #include "bindings/battle_floor_bindings.h"
 #include "bindings/choice_bindings.h"
 #include "bindings/game_data_bindings.h"
+#include "bindings/import_bindings.h"
 #include "bindings/message_window_bindings.h"
 #include "bindings/scenario_process_bindings.h"
 #include "bindings/save_bindings.h"
@@ -133,12 +134,12 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_SaveMenu", nullptr},
     {B::FUNCTION, "_LoadMenu", nullptr},
     {B::FUNCTION, "_ImportMenu", nullptr},
-    {B::FUNCTION, "_ExportMenu", nullptr},
-    {B::FUNCTION, "_SetImportSource", nullptr},
-    {B::FUNCTION, "_ApplyImportData", nullptr},
-    {B::FUNCTION, "_ResetImportData", nullptr},
-    {B::FUNCTION, "_IsAvailableImport", nullptr},
-    {B::FUNCTION, "_IsAvailableExport", nullptr},
+    {B::FUNCTION, "_ExportMenu", tolua__ExportMenu},
+    {B::FUNCTION, "_SetImportSource", tolua__SetImportSource},
+    {B::FUNCTION, "_ApplyImportData", tolua__ApplyImportData},
+    {B::FUNCTION, "_ResetImportData", tolua__ResetImportData},
+    {B::FUNCTION, "_IsAvailableImport", tolua__IsAvailableImport},
+    {B::FUNCTION, "_IsAvailableExport", tolua__IsAvailableExport},
     {B::FUNCTION, "_SaveGameFile", tolua__SaveGameFile},
     {B::FUNCTION, "_LoadGameFile", tolua__LoadGameFile},
     {B::FUNCTION, "_LoadGameData", tolua__LoadGameData},
@@ -241,8 +242,8 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "EFFTEST_Capture", nullptr},
     {B::FUNCTION, "EFFTEST_Begin", nullptr},
     {B::QUIET_NAN, nullptr, nullptr},
-    {B::FUNCTION, "BTL_SalvageImported", nullptr},
-    {B::FUNCTION, "BTL_ApplyImported", nullptr},
+    {B::FUNCTION, "BTL_SalvageImported", tolua_BTL_SalvageImported},
+    {B::FUNCTION, "BTL_ApplyImported", tolua_BTL_ApplyImported},
     {B::FUNCTION, "BTL_ResetCannotImportItems", tolua_BTL_ResetCannotImportItems},
     {B::FUNCTION, "DAT_GetSigned", tolua_DAT_GetSigned},
     {B::FUNCTION, "DAT_GetUnsigned", tolua_DAT_GetUnsigned},

@@ -4,6 +4,7 @@
 
 #include "data/sections/game_data_block.h"
 #include "data/sections/game_in_progress.h"
+#include "data/sections/save_keys.h"
 #include "device/sound/music_player.h"
 #include "platform/clock/elapsed_time.h"
 #include "save/save_engine.h"
@@ -158,6 +159,22 @@ int LoadGameData(bool from_import_source, int load_command_id, bool data_only) {
   EngineState().last_load_time = GetElapsedTime();
   EngineState().last_loaded_slot = slot;
   return SAVELOAD_DONE;
+}
+
+bool ProbeSaveSlot(bool from_import_source, int load_command_id, bool& holds_battle) {
+  holds_battle = false;
+  const int slot = load_slot_for_command(load_command_id);
+  if (slot < 0 || slot > kInterruptSlot) return false;
+  SaveBody body;
+  if (!ReadSaveBody(GetSaveFilePath(from_import_source ? 2 : 1, slot, nullptr).c_str(), body)) return false;
+  if (body.data.empty()) return true;
+  CheckedData checked;
+  if (!CheckData(body, checked)) return false;
+  const uint8_t* cursor = body.data.data() + checked.game_data_offset;
+  const packed_node_t root = packed_node_t::read(cursor, body.data.data() + body.data.size(), false);
+  const auto battle = root.find_binary_member(save_key::battle);
+  holds_battle = battle.first != battle.second;
+  return true;
 }
 
 }  // namespace velkor::save

@@ -37,6 +37,9 @@ SaveBody& InterruptSaveBody();
 int SaveGame(const char* caption, const char* label, bool commit, bool overwrite, int mode);
 int SaveGameData(int save_command_id, bool overwrite);
 int LoadGameData(bool from_import_source, int load_command_id, bool data_only);
+// What LoadGameData would find, without changing anything: whether the slot would load, and
+// whether its game data holds a battle.
+bool ProbeSaveSlot(bool from_import_source, int load_command_id, bool& holds_battle);
 
 // Sets every memory variable from save980.dat (0 where it lacks one).
 bool MergeGlobalScriptVars();

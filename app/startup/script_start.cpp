@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/frame/frame_clock.h"
-#include "app/system/not_yet_available.h"
 #include "app/window/text_input_request.h"
+#include "bindings/import_bindings.h"
 #include "bindings/register_script_bindings.h"
 #include "device/graphics/d3d_application.h"
 #include "device/input/input_application.h"
@@ -54,7 +54,7 @@ void InstallScenarioScriptLinks() {
   links.event_callback = OnScriptEvent;
   links.request_text_input = RequestScriptTextInput;
   links.take_text_input = TakeScriptTextInput;
-  links.register_named_bindings = [](lua_State*) { NotYetAvailable("the battle and camp bindings by name"); };
+  links.register_named_bindings = RegisterNamedBindings;
   SetScriptHostLinks(links);
 
   // The scene's step queue starts scripts and collects garbage through the host.

@@ -38,6 +38,7 @@
 #include "menu2/callback_menu.h"
 #include "menu2/callback_menu_links.h"
 #include "menu2/widgets.h"
+#include "save/import_source.h"
 #include "device/text/message_font.h"
 #include "device/graphics/d3d_application.h"
 #include "device/sound/direct_sound.h"
@@ -389,7 +390,7 @@ enum class StartResult { Running, TearDown, Cancelled };
 StartResult StartUp() {
   win::InstallEndSessionSignals();
   d3d9on12Available = platform::gfx::FindDirect3DCreate9On12Ex() != nullptr;
-  InitResourceTables(L"Ostrelan\\marrowen_1", startup_service::FindLatestSave(L""));
+  InitResourceTables(L"Ostrelan\\marrowen_1", velkor::save::FindLatestSave("").c_str());
   // A second copy ends quietly before it can touch the running copy's log or settings.
   if (!AcquireSingleInstance()) return StartResult::Cancelled;
   RemoveStaleSaveTemporariesInUserFolders();  // left by a copy killed while it saved

@@ -4,7 +4,6 @@
 #include "app/overlay/cursor_set.h"
 #include "app/settings/settings.h"
 #include "app/startup/script_start.h"
-#include "app/system/not_yet_available.h"
 #include "device/text/d3d_font.h"
 #include "device/graphics/d3d_reset_callbacks.h"
 #include "device/text/gdiplus_layer.h"
@@ -22,10 +21,6 @@
 
 namespace startup_service {
 
-const wchar_t* FindLatestSave(const wchar_t*) {
-  NotYetAvailable("FindLatestSave");
-  return nullptr;
-}
 void LoadMessageFont() { ::LoadMessageFont(); }
 void LoadCursorSet() { ::LoadCursorSet(); }
 bool StartTextRasteriser() { return GDIPLUS::Initialize(); }

@@ -6,7 +6,6 @@
 namespace startup_service {
 
 // Save/load: the folder of an earlier title's saves for a title key ("" = none yet).
-const wchar_t* FindLatestSave(const wchar_t* titleKey);
 void LoadMessageFont();
 void LoadCursorSet();
 bool StartTextRasteriser();

@@ -1,5 +1,6 @@
 #include "tests/bindings/binding_test_state.h"
 
+#include "bindings/import_bindings.h"
 #include "bindings/register_script_bindings.h"
 #include "lua/script_host.h"
 
@@ -8,6 +9,7 @@ namespace binding_test {
 void StartHostWithBindings() {
   script_host_links_t links;
   links.register_bindings = [](lua_State* state) { RegisterScriptBindings(state); };
+  links.register_named_bindings = RegisterNamedBindings;
   SetScriptHostLinks(links);
   InitScript();
 }
