@@ -22,6 +22,7 @@
 #include "battle/core/combined_flags.h"
 #include "battle/core/distributer.h"
 #include "battle/core/floor_info.h"
+#include "battle/core/placement.h"
 #include "battle/core/view.h"
 #include "battle/stratum/floor_holder.h"
 #include "battle/unit/object.h"
@@ -161,6 +162,24 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   valet_order_key order_key_of(const unit::unit_t& unit) const;
   // The player's effect sources for an action kind, made without a unit at hand.
   std::vector<unit::object_t::effect_source_t> collect_player_effect_sources(std::int32_t kind);
+
+  // Placement cells and points. Each successful collection steps `rng_locate` once; choosing
+  // draws a missing direction on it and tests room balancing on `rng_reloc` (3+ rooms).
+  place_cells_t collect_place_cells(std::int32_t radius, bool exclude_player_room, bool corridors_only,
+                                    bool rooms_only, const std::optional<grid_rect_t>& excluded = std::nullopt);
+  bool choose_place(const info::unitinf_t& record, grid_point_t& point, std::int32_t& dir,
+                    const place_cells_t& cells, double chance);
+  bool choose_place_in_rooms(const info::unitinf_t& record, grid_point_t& point, std::int32_t& dir,
+                             std::int32_t radius, bool exclude_player_room, double chance);
+
+  // The player unit: the cached one while it lives, else the first unit of type bit 0.
+  std::shared_ptr<unit::player_unit_t> get_player();
+  std::int32_t get_player_serial();
+
+  // Actor parameters of units and floor objects, and the longest appear motion seen.
+  std::shared_ptr<Interface::unit_actor_init_t> make_unit_actor_init(const unit::unit_t& unit) const;
+  std::shared_ptr<Interface::unit_actor_init_t> make_lower_actor_init(const unit::lower_t& object) const;
+  void track_appear_time(const unit::unit_t& unit);
 
   // Drops empty entries and every other player unit, queueing each one's actor removal.
   void remove_other_players(const std::shared_ptr<unit::unit_t>& player, driver::has_push_t& sequence);
