@@ -98,6 +98,10 @@ class interface_t {
   virtual command_t dp_display(where_t& where, std::int32_t dp, std::int32_t value) = 0;
   virtual command_t gauge_follow_up(where_t& where) = 0;
 
+  // Starts loading a figure before a unit needs it: a puppet id, or a race's figure.
+  virtual void preload_puppet(std::int32_t /*puppet_id*/) {}
+  virtual void preload_race(std::int32_t /*race_id*/) {}
+
   // The marker set of unit serials, saved under "marker".
   virtual void save_markers(tree_writer_t& document) = 0;
   virtual std::set<std::int32_t> restore_markers(const packed_node_t& document) = 0;
