@@ -8,6 +8,7 @@
 
 #include "battle/core/system.h"
 #include "battle/unit/enemy.h"
+#include "battle/unit/player.h"
 #include "data/items/item_list.h"
 #include "data/sections/dungeon_state.h"
 #include "tests/battle/battle_system_fixture.h"
@@ -25,6 +26,7 @@ using velkor::battle::system_t;
 constexpr std::int32_t kNone = static_cast<std::int32_t>(0x80000000u);
 constexpr std::int32_t kEnemy = 0x21000020;
 constexpr std::int32_t kHerb = 0x23000001;
+constexpr std::int32_t kPlayer = 0x21000001;
 
 velkor::info::unitinf_t Kind(std::int32_t id, std::int32_t kind, std::int32_t sub_kind = 0) {
   auto record = battle_test::UnitInfo(id);
@@ -38,7 +40,8 @@ class ScriptPlacementsTest : public battle_test::BattleSystemTest {
   void SetUp() override {
     BattleSystemTest::SetUp();
     Write<velkor::info::unitinf_t>("btUnit", {Kind(kEnemy, 1), Kind(kEnemy + 1, 0), Kind(kEnemy + 2, 2),
-                                              Kind(kEnemy + 3, 13), Kind(kEnemy + 4, 3, 1),
+                                              Kind(kEnemy + 3, 13), Kind(kEnemy + 4, 3, 1), Kind(kEnemy + 5, 12, 2),
+                                              battle_test::UnitInfo(kPlayer),
                                               game_tables::Item(kHerb, 6, 0x00)});
     system_ = &StartBattle();
     LoadFloor({
@@ -109,6 +112,23 @@ TEST_F(ScriptPlacementsTest, TheRecordKindDecidesWhatIsMade) {
   EXPECT_EQ(trap->no, 9) << "the value is the trap's count";
   EXPECT_EQ(trap->point, (grid_point_t{4, 3}));
   EXPECT_TRUE(system_->units.empty());
+}
+
+TEST_F(ScriptPlacementsTest, ExitsLeaveThePlayersRoomAndOtherTrapsKeepTheirDistance) {
+  unit::object_args_t args;
+  args.owner = system_;
+  args.serial = unit::take_serial(*system_->next_serial);
+  args.info = velkor::info::find_unitinf(kPlayer);
+  args.cell = {2, 2};
+  args.type = 1;
+  auto player = std::make_shared<unit::player_unit_t>(args);
+  system_->units[player->serial] = player;
+  for (int i = 0; i < 5; ++i) {
+    const grid_point_t exit = CellOf(add_any_unit(kEnemy + 5, kNone, kNone, 4, 0, 0));
+    EXPECT_EQ(system_->stratum->structure->room_index_at(exit), 1) << "never in the player's room";
+    const grid_point_t trap = CellOf(add_any_unit(kEnemy + 4, kNone, kNone, 4, 0, 0));
+    EXPECT_GE(trap.x, 8) << "at least five cells from the player";
+  }
 }
 
 TEST_F(ScriptPlacementsTest, NoPlaceEvenNextToThePlayerGivesZero) {
