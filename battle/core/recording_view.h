@@ -89,6 +89,9 @@ class recording_view_t : public interface_t {
   }
   command_t gauge_follow_up(where_t& where) override { return push(where, "gauge_follow_up", 0); }
 
+  void preload_puppet(std::int32_t puppet_id) override { preloaded_puppets.push_back(puppet_id); }
+  void preload_race(std::int32_t race_id) override { preloaded_races.push_back(race_id); }
+
   void save_markers(tree_writer_t& document) override;
   std::set<std::int32_t> restore_markers(const packed_node_t& document) override;
 
@@ -107,6 +110,8 @@ class recording_view_t : public interface_t {
 
   std::vector<played_command_t> play_log;
   std::map<std::int32_t, std::shared_ptr<actor_t>> actors;
+  std::vector<std::int32_t> preloaded_puppets;
+  std::vector<std::int32_t> preloaded_races;
 
  private:
   driver::container_t& container_of(const char* queue);
