@@ -1,6 +1,5 @@
 // The battle core's hot paths: building the floor structure of a 100 x 100 maze, has_passive
-// over 50 units (with the allocations of a pass counted), the placement test on that maze and the
-// candidate cells of placement.
+// over 50 units (with the allocations of a pass counted) and the placement test on that maze.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -152,38 +151,6 @@ void BM_CanEnterOnAMaze(benchmark::State& state) {
   process.release_body();
 }
 BENCHMARK(BM_CanEnterOnAMaze)->Unit(benchmark::kMicrosecond);
-
-// Candidate cells of the whole maze among 200 units.
-void BM_CollectPlaceCellsOnAMaze(benchmark::State& state) {
-  scene_test::ScopedFakes fakes;
-  const std::vector<std::string> rows = Maze(100);
-  auto& process = velkor::battle::battle_process();
-  process.start([] { return velkor::battle::make_system(true, false); });
-  velkor::battle::system_t& system = *velkor::battle::current_system();
-  system.stratum->structure = std::make_unique<velkor::stratum::floor_structure_t>(
-      system.seeds, *system.draws, *system.advancers, [&rows](ROGUE::CRogueMap& map) { battle_test::DrawMap(map, rows); });
-  static velkor::info::unitinf_t info{};
-  int placed = 0;
-  for (int z = 1; z < 100 && placed < 200; z += 2) {
-    for (int x = 1; x < 100 && placed < 200; x += 4) {
-      if (rows[static_cast<std::size_t>(z)][static_cast<std::size_t>(x)] == '#') continue;
-      velkor::battle::unit::object_args_t args;
-      args.owner = &system;
-      args.serial = velkor::battle::unit::take_serial(*system.next_serial);
-      args.info = &info;
-      args.cell = {x, z};
-      auto unit = std::make_shared<BenchUnit>(args);
-      system.units[unit->serial] = unit;
-      ++placed;
-    }
-  }
-  std::size_t cells = 0;
-  for (auto _ : state) cells = system.collect_place_cells(1, true, false, false).size();
-  state.counters["cells"] = static_cast<double>(cells);
-  state.counters["units"] = placed;
-  process.release_body();
-}
-BENCHMARK(BM_CollectPlaceCellsOnAMaze)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
