@@ -1,6 +1,6 @@
 #include "save/menus/toplevel_process.h"
 
-#include <vector>
+#include <array>
 
 #include "device/graphics/graphic_device.h"
 #include "device/graphics/graphic_settings.h"
@@ -242,8 +242,10 @@ bool toplevel_t::hook(HWND window, uint32_t message, uintptr_t wparam, intptr_t 
 bool toplevel_t::draw() {
   IDirect3DDevice9Ex* device = velkor::graphic::current_device();
   if (device == nullptr) return true;
-  std::vector<SavedRenderState> render_states;
-  for (const render_state_t& s : kDrawStates) render_states.push_back(graphic::save_and_set(s.state, s.value));
+  std::array<SavedRenderState, std::size(kDrawStates)> render_states;
+  for (size_t i = 0; i < std::size(kDrawStates); ++i) {
+    render_states[i] = graphic::save_and_set(kDrawStates[i].state, kDrawStates[i].value);
+  }
   const SavedSamplerState samplers[] = {
       graphic::save_and_set(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP),
       graphic::save_and_set(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP),
