@@ -101,6 +101,9 @@ class D3DPlane : public D3DDeviceResource {
   // 0x400000 of `loadFlags` mirrors it horizontally.
   HRESULT LoadTexture(const char* fileName, uint32_t loadFlags, uint32_t usage, D3DFORMAT format,
                       D3DPOOL pool);
+  // The back buffer stretched (linear) over the texture's image part, which a texture made
+  // with D3DUSAGE_RENDERTARGET can take.
+  HRESULT CopyBackBuffer();
 
   HRESULT Draw(bool setBlend);
   // Runs the update callback; E_FAIL (logged) when it reports failure.

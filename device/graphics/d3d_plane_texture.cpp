@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "vlib/cp932_file_part.h"
+#include "device/graphics/d3d_application.h"
 #include "device/graphics/d3d_plane.h"
 #include "device/graphics/d3d_texture.h"
 #include "vlib/error_text.h"
@@ -73,6 +74,23 @@ HRESULT D3DPlane::LoadTexture(const char* fileName, uint32_t loadFlags, uint32_t
     LogPrintf("%s: %s \"%s\"", "D3DPlane::LoadTexture", ErrorText(hr),
               fileName ? fileName : "(NULL)");
   }
+  return hr;
+}
+
+HRESULT D3DPlane::CopyBackBuffer() {
+  IDirect3DDevice9Ex* device = g_D3DApplication != nullptr ? g_D3DApplication->device.get() : nullptr;
+  IDirect3DTexture9* target = texture != nullptr ? texture->Texture2D() : nullptr;
+  HRESULT hr = device != nullptr && target != nullptr ? S_OK : E_FAIL;
+  ComPtr<IDirect3DSurface9> from;
+  ComPtr<IDirect3DSurface9> to;
+  if (SUCCEEDED(hr)) hr = device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, from.put());
+  if (SUCCEEDED(hr)) hr = target->GetSurfaceLevel(0, to.put());
+  if (SUCCEEDED(hr)) {
+    const platform::win::RECT image{0, 0, static_cast<int32_t>(texture->imageWidth),
+                                    static_cast<int32_t>(texture->imageHeight)};
+    hr = device->StretchRect(from.get(), nullptr, to.get(), &image, D3DTEXF_LINEAR);
+  }
+  if (FAILED(hr)) LogPrintf("%s: %s \"%s\"", "D3DPlane::CopyBackBuffer", ErrorText(hr), NameForLog());
   return hr;
 }
 

@@ -32,6 +32,8 @@ std::vector<MenuItemBox> ReadItems(win::HMENU menu) {
     item.separator = (flags & win::MF_SEPARATOR) != 0;
     item.checked = (flags & win::MF_CHECKED) != 0;
     item.greyed = (flags & (win::MF_GRAYED | win::MF_DISABLED)) != 0;
+    item.bold = (flags & win::MF_DEFAULT) != 0;
+    item.bitmap = win::GetMenuItemBitmap(menu, at, win::MF_BYPOSITION);
     item.popup = win::GetSubMenu(menu, position);
     if (!item.separator && !item.popup) item.id = win::GetMenuItemID(menu, position);
     if (!item.separator) {
@@ -90,8 +92,9 @@ MenuPanelLayout LayoutDropDown(win::HMENU menu, win::POINT origin, const MenuTex
   int widest_shortcut = 0;
   for (const MenuItemBox& item : layout.items) {
     if (item.separator) continue;
-    widest_label = std::max(widest_label, measure(item.text.label));
-    if (!item.text.shortcut.empty()) widest_shortcut = std::max(widest_shortcut, measure(item.text.shortcut));
+    const int bold = item.bold ? metrics.bold_offset : 0;
+    widest_label = std::max(widest_label, measure(item.text.label) + bold);
+    if (!item.text.shortcut.empty()) widest_shortcut = std::max(widest_shortcut, measure(item.text.shortcut) + bold);
   }
   const int shortcuts = widest_shortcut > 0 ? metrics.shortcut_gap + widest_shortcut : 0;
   const int inner_width = std::max(metrics.check_column + widest_label + shortcuts + metrics.arrow_column, 60);

@@ -30,6 +30,8 @@ struct MenuItemBox {
   bool separator = false;
   bool checked = false;
   bool greyed = false;
+  bool bold = false;  // the menu's default item
+  win::MenuItemBitmap bitmap = win::MenuItemBitmap::kNone;
   MenuItemText text;
 };
 
@@ -49,6 +51,7 @@ struct MenuMetrics {
   int shortcut_gap = 28;   // between the widest label and the shortcuts
   int bar_height = 20;
   int bar_padding = 7;     // either side of a bar title
+  int bold_offset = 1;     // bold text is the text drawn again this far right
 };
 MenuMetrics MenuMetricsFor(int font_height);
 

@@ -77,14 +77,29 @@ constexpr ImU32 kSeparator = IM_COL32(215, 215, 215, 255);
 
 ImVec2 Point(int x, int y) { return ImVec2(static_cast<float>(x), static_cast<float>(y)); }
 
+// The menu face has no bold cut, so bold text is struck twice, `bold` pixels apart.
+void DrawMenuText(ImDrawList* list, ImFont* font, ImVec2 at, ImU32 colour, const std::string& text, int bold) {
+  list->AddText(font, font->FontSize, at, colour, text.c_str());
+  if (bold > 0) list->AddText(font, font->FontSize, ImVec2(at.x + static_cast<float>(bold), at.y), colour, text.c_str());
+}
+
 // The label with its access character underlined.
-void DrawLabel(ImDrawList* list, ImFont* font, ImVec2 at, ImU32 colour, const MenuItemText& text) {
-  list->AddText(font, font->FontSize, at, colour, text.label.c_str());
+void DrawLabel(ImDrawList* list, ImFont* font, ImVec2 at, ImU32 colour, const MenuItemText& text, int bold = 0) {
+  DrawMenuText(list, font, at, colour, text.label, bold);
   if (text.access_at == std::string::npos || text.access_at + text.access_length > text.label.size()) return;
   const float left = at.x + static_cast<float>(TextWidth(font, text.label.substr(0, text.access_at)));
-  const float width = static_cast<float>(TextWidth(font, text.label.substr(text.access_at, text.access_length)));
+  const float width = static_cast<float>(TextWidth(font, text.label.substr(text.access_at, text.access_length)) + bold);
   const float y = at.y + font->FontSize + 0.5f;
   list->AddLine(ImVec2(left, y), ImVec2(left + width, y), colour);
+}
+
+// The pop-up close picture: a cross filling a `size` square.
+void DrawCloseMark(ImDrawList* list, ImVec2 at, float size, ImU32 colour) {
+  const float inset = std::floor(size / 5);
+  const ImVec2 a(at.x + inset, at.y + inset);
+  const ImVec2 b(at.x + size - inset, at.y + size - inset);
+  list->AddLine(a, b, colour, 1.5f);
+  list->AddLine(ImVec2(a.x, b.y), ImVec2(b.x, a.y), colour, 1.5f);
 }
 
 void DrawPanel(ImDrawList* list, ImFont* font, const MenuPanelLayout& layout, int highlighted) {
@@ -107,16 +122,20 @@ void DrawPanel(ImDrawList* list, ImFont* font, const MenuPanelLayout& layout, in
     if (static_cast<int>(i) == highlighted) list->AddRectFilled(top_left, bottom_right, kHighlight);
     const ImU32 colour = item.greyed ? kGreyText : kText;
     const float text_y = top_left.y + std::floor((bottom_right.y - top_left.y - font->FontSize) / 2);
-    DrawLabel(list, font, ImVec2(top_left.x + static_cast<float>(metrics.check_column), text_y), colour, item.text);
+    const int bold = item.bold ? metrics.bold_offset : 0;
+    DrawLabel(list, font, ImVec2(top_left.x + static_cast<float>(metrics.check_column), text_y), colour, item.text,
+              bold);
+    const float mark = font->FontSize * 0.8f;
+    const ImVec2 mark_at(top_left.x + 6, top_left.y + (bottom_right.y - top_left.y - mark) / 2);
     if (item.checked) {
-      const float mark = font->FontSize * 0.8f;
-      ImGui::RenderCheckMark(list, ImVec2(top_left.x + 6, top_left.y + (bottom_right.y - top_left.y - mark) / 2),
-                             colour, mark);
+      ImGui::RenderCheckMark(list, mark_at, colour, mark);
+    } else if (item.bitmap == win::MenuItemBitmap::kPopupClose) {
+      DrawCloseMark(list, mark_at, mark, colour);
     }
     if (!item.text.shortcut.empty()) {
       const float right = bottom_right.x - static_cast<float>(metrics.arrow_column);
-      const float x = right - static_cast<float>(TextWidth(font, item.text.shortcut));
-      list->AddText(font, font->FontSize, ImVec2(x, text_y), colour, item.text.shortcut.c_str());
+      const float x = right - static_cast<float>(TextWidth(font, item.text.shortcut) + bold);
+      DrawMenuText(list, font, ImVec2(x, text_y), colour, item.text.shortcut, bold);
     }
     if (item.popup) {
       const float cx = bottom_right.x - static_cast<float>(metrics.arrow_column) / 2;

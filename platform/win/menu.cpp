@@ -16,6 +16,7 @@ struct MenuItem {
   UINT state = 0;  // MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_DEFAULT
   bool separator = false;
   HMENU popup = nullptr;
+  MenuItemBitmap bitmap = MenuItemBitmap::kNone;
 };
 
 struct Menu {
@@ -219,6 +220,23 @@ bool SetMenuDefaultItem(HMENU menu, UINT item, bool by_position) {
   for (MenuItem& entry : menu->items) entry.state &= ~MF_DEFAULT;
   menu->items[index].state |= MF_DEFAULT;
   return true;
+}
+
+bool SetMenuItemInfoA(HMENU menu, UINT item, bool by_position, const MenuItemInfo& info) {
+  ++menuRevision;
+  Location at;
+  if (!Locate(menu, item, by_position ? MF_BYPOSITION : MF_BYCOMMAND, &at)) return false;
+  MenuItem& entry = at.menu->items[at.index];
+  if (info.mask & MIIM_STATE) entry.state = info.state & kStateFlags;
+  if ((info.mask & MIIM_STRING) && !entry.separator) entry.text = info.text ? info.text : "";
+  if (info.mask & MIIM_BITMAP) entry.bitmap = info.bitmap;
+  return true;
+}
+
+MenuItemBitmap GetMenuItemBitmap(HMENU menu, UINT item, UINT flags) {
+  Location at;
+  if (!Locate(menu, item, flags, &at)) return MenuItemBitmap::kNone;
+  return at.menu->items[at.index].bitmap;
 }
 
 UINT MenuRevision() { return menuRevision; }

@@ -1,7 +1,7 @@
 #pragma once
 // Menus as data: items with a command id, a text (code page 932, '&' before the access key,
-// '\t' before the shortcut text), a checked, greyed and default state, separators and
-// sub-menus. Drawing a menu is not done here: whoever draws menus installs a presenter.
+// '\t' before the shortcut text), a checked, greyed and default state, a stock picture,
+// separators and sub-menus. Drawing a menu is not done here: whoever draws menus installs a presenter.
 #include <cstddef>
 #include <string>
 
@@ -46,6 +46,27 @@ bool ModifyMenuA(HMENU menu, UINT item, UINT flags, uintptr_t id_or_popup, const
 // RemoveMenu keeps an item's sub-menu alive (the caller takes it); DeleteMenu destroys it.
 bool RemoveMenu(HMENU menu, UINT item, UINT flags);
 bool DeleteMenu(HMENU menu, UINT item, UINT flags);
+
+// The stock pictures an item can show in its check-mark column; the numbers are the handles
+// that stand for them.
+enum class MenuItemBitmap : uintptr_t { kNone = 0, kPopupClose = 8 };
+
+// Which parts SetMenuItemInfoA sets.
+inline constexpr UINT MIIM_STATE = 0x0001;
+inline constexpr UINT MIIM_STRING = 0x0040;
+inline constexpr UINT MIIM_BITMAP = 0x0080;
+inline constexpr UINT MFS_GRAYED = 0x0003;
+inline constexpr UINT MFS_DEFAULT = MF_DEFAULT;
+struct MenuItemInfo {
+  UINT mask = 0;
+  UINT state = 0;              // MIIM_STATE: MFS_GRAYED, MF_CHECKED, MFS_DEFAULT
+  const char* text = nullptr;  // MIIM_STRING
+  MenuItemBitmap bitmap = MenuItemBitmap::kNone;  // MIIM_BITMAP
+};
+// Sets the parts of an item that `info.mask` names and keeps the others.
+bool SetMenuItemInfoA(HMENU menu, UINT item, bool by_position, const MenuItemInfo& info);
+// kNone also when the item does not exist.
+MenuItemBitmap GetMenuItemBitmap(HMENU menu, UINT item, UINT flags);
 
 // Previous MF_CHECKED state, or -1 when the item does not exist.
 int CheckMenuItem(HMENU menu, UINT item, UINT flags);

@@ -1,8 +1,10 @@
 #include "save/menus/toplevel_process.h"
 
-#include <vector>
+#include <array>
 
 #include "device/graphics/graphic_device.h"
+#include "device/graphics/graphic_settings.h"
+#include "device/graphics/graphic_state_guards.h"
 #include "device/graphics/d3d_plane.h"
 #include "device/graphics/d3d_render_target.h"
 #include "device/input/input_application.h"
@@ -132,9 +134,29 @@ toplevel_t::~toplevel_t() {
 }
 
 void toplevel_t::make_background() {
-  // The still of the last frame needs a back-buffer copy the device layer does not offer yet;
-  // without it the menus stand on plain black, as when the copy fails.
   background = nullptr;
+  IDirect3DDevice9Ex* device = velkor::graphic::current_device();
+  if (device == nullptr) return;
+  ComPtr<IDirect3DSurface9> back_buffer;
+  D3DSURFACE_DESC desc{};
+  if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back_buffer.put())) ||
+      FAILED(back_buffer->GetDesc(&desc))) {
+    return;
+  }
+  const uint32_t width = desc.Width / 2;
+  const uint32_t height = desc.Height / 2;
+  if (width == 0 || height == 0) return;
+  auto* plane = new D3DPlane();
+  if (FAILED(plane->CreateTexture(width, height, D3DUSAGE_RENDERTARGET, desc.Format, 0, true)) ||
+      FAILED(plane->CopyBackBuffer())) {
+    plane->Release();
+    return;
+  }
+  plane->SetName("System menu BG");
+  plane->scale.x = static_cast<float>(desc.Width) / static_cast<float>(width);
+  plane->scale.y = static_cast<float>(desc.Height) / static_cast<float>(height);
+  plane->flags |= D3DPlane::kMoved;
+  background = plane;
 }
 
 void toplevel_t::freeze_old_menus() {
@@ -220,13 +242,59 @@ bool toplevel_t::hook(HWND window, uint32_t message, uintptr_t wparam, intptr_t 
 bool toplevel_t::draw() {
   IDirect3DDevice9Ex* device = velkor::graphic::current_device();
   if (device == nullptr) return true;
-  std::vector<uint32_t> saved(std::size(kDrawStates));
-  for (size_t i = 0; i < std::size(kDrawStates); ++i) device->GetRenderState(kDrawStates[i].state, &saved[i]);
-  for (const render_state_t& s : kDrawStates) device->SetRenderState(s.state, s.value);
+  std::array<SavedRenderState, std::size(kDrawStates)> render_states;
+  for (size_t i = 0; i < std::size(kDrawStates); ++i) {
+    render_states[i] = graphic::save_and_set(kDrawStates[i].state, kDrawStates[i].value);
+  }
+  const SavedSamplerState samplers[] = {
+      graphic::save_and_set(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP),
+      graphic::save_and_set(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP),
+      graphic::save_and_set(0, D3DSAMP_MINFILTER, D3DTEXF_POINT),
+      graphic::save_and_set(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT),
+  };
+  const graphic::SavedStageState stages[] = {
+      graphic::save_and_set(0, D3DTSS_COLOROP, D3DTOP_MODULATE),
+      graphic::save_and_set(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE),
+      graphic::save_and_set(0, D3DTSS_COLORARG1, D3DTA_TEXTURE),
+      graphic::save_and_set(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE),
+      graphic::save_and_set(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE),
+      graphic::save_and_set(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE),
+      graphic::save_and_set(0, D3DTSS_TEXCOORDINDEX, 0),
+      graphic::save_and_set(0, D3DTSS_TEXTURETRANSFORMFLAGS, 0),
+  };
   D3D_SetRenderTarget(nullptr);
   device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-  for (size_t i = std::size(kDrawStates); i-- > 0;) device->SetRenderState(kDrawStates[i].state, saved[i]);
+  if (background != nullptr) draw_background();
+  for (size_t i = std::size(stages); i-- > 0;) graphic::restore(stages[i]);
+  for (size_t i = std::size(samplers); i-- > 0;) graphic::restore(samplers[i]);
+  for (size_t i = render_states.size(); i-- > 0;) graphic::restore(render_states[i]);
   return true;
+}
+
+void toplevel_t::draw_background() {
+  D3DPlane& plane = *background;
+  const float saved_x = plane.position.x;
+  const float saved_y = plane.position.y;
+  const D3DCOLOR saved_colour = plane.colour;
+  const uint32_t saved_flags = plane.flags;
+  const D3DTEXTUREFILTERTYPE saved_filter = plane.filter;
+  const float d = BackgroundBlurOffset(velkor::graphic::content_scale());
+  const float x = saved_x + 0.5f;
+  const float y = saved_y + 0.5f;
+  const float passes[5][2] = {{x, y}, {x, y + d}, {x, y - d}, {x + d, y}, {x - d, y}};
+  plane.filter = D3DTEXF_LINEAR;
+  plane.colour = (saved_colour & 0x00FFFFFFu) | 0x20000000u;
+  for (const auto& at : passes) {
+    plane.position.x = at[0];
+    plane.position.y = at[1];
+    plane.flags |= D3DPlane::kMoved | D3DPlane::kRealpha;
+    plane.Draw(false);
+  }
+  plane.position.x = saved_x;
+  plane.position.y = saved_y;
+  plane.colour = saved_colour | 0xFF000000u;
+  plane.filter = saved_filter;
+  plane.flags = saved_flags;
 }
 
 }  // namespace velkor::save

@@ -66,6 +66,8 @@ class toplevel_t : public CProcess, public std::enable_shared_from_this<toplevel
 
  private:
   void make_background();
+  // Five faint draws of the still, about half a pixel and +-d apart, over black.
+  void draw_background();
   void freeze_old_menus();
   void thaw_old_menus();
 };

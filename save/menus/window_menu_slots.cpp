@@ -99,8 +99,12 @@ void UpdateSaveLoadWindowMenu(platform::win::HMENU menu) {
   }
   for (int slot = 0; slot < kMenuOrdinarySlots; ++slot) SetSlotMenuItems(menu, slot, slot == newest_ordinary);
   for (int slot = kMenuOrdinarySlots; slot < kSaveSlotCount; ++slot) SetSlotMenuItems(menu, slot, slot == newest_automatic);
-  // Our menus draw no bitmaps, so the close bitmap of item 41003 has no stand-in.
-  (void)kQuitCommand;
+  if (ToplevelLinks().machine_windows_flags() & 0x1u) {
+    platform::win::MenuItemInfo close;
+    close.mask = platform::win::MIIM_BITMAP;
+    close.bitmap = platform::win::MenuItemBitmap::kPopupClose;
+    platform::win::SetMenuItemInfoA(menu, kQuitCommand, false, close);
+  }
 }
 
 void PostSaveGameFile(int slot, int n) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -693,6 +694,70 @@ TEST_F(MenuOverPicture, AnOpenDropDownCoversOnlyItsOwnRectangleOfThePicture) {
   }
   EXPECT_GT(covered, static_cast<size_t>((panel.right - panel.left) * (panel.bottom - panel.top) / 2));
   EXPECT_EQ(wrong, 0u);
+  EXPECT_EQ(Commands(), std::vector<win::UINT>{});
+}
+
+}  // namespace
+
+namespace {
+
+// Columns of an item's rectangle that hold dark (text) pixels, left to right.
+std::vector<int> InkColumns(const std::vector<uint8_t>& rgba, int width, const win::RECT& rect, int left, int right) {
+  std::vector<int> columns;
+  for (int x = rect.left + left; x < rect.left + right; ++x) {
+    for (int y = rect.top; y < rect.bottom; ++y) {
+      const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+      if (rgba[at] < 128 && rgba[at + 1] < 128 && rgba[at + 2] < 128) {
+        columns.push_back(x - rect.left);
+        break;
+      }
+    }
+  }
+  return columns;
+}
+
+TEST_F(MenuOverPicture, TheDefaultItemIsBoldAndTheCloseBitmapFillsItsCheckColumn) {
+  constexpr win::UINT kPlain = 400;
+  constexpr win::UINT kBold = 401;
+  constexpr win::UINT kClose = 402;
+  ASSERT_TRUE(win::AppendMenuA(file, win::MF_STRING, kPlain, "セーブ項目 &1"));
+  ASSERT_TRUE(win::AppendMenuA(file, win::MF_STRING | win::MF_DEFAULT, kBold, "セーブ項目 &1"));
+  ASSERT_TRUE(win::AppendMenuA(file, win::MF_STRING, kClose, "終了(&X)"));
+  win::MenuItemInfo close;
+  close.mask = win::MIIM_BITMAP;
+  close.bitmap = win::MenuItemBitmap::kPopupClose;
+  ASSERT_TRUE(win::SetMenuItemInfoA(file, kClose, false, close));
+
+  std::vector<uint8_t> rgba;
+  int width = 0;
+  int height = 0;
+  std::map<win::UINT, win::RECT> rects;
+  user = {[&](const MenuScreen& screen) {
+            if (screen.panels.empty()) return false;
+            for (win::UINT id : {kPlain, kBold, kClose}) {
+              if (const imgui::MenuItemBox* item = FindItem(screen, id)) rects[id] = item->rect;
+            }
+            EXPECT_TRUE(imgui::SnapshotWindow(window, &rgba, &width, &height));
+            PushPress(window, SDL_SCANCODE_ESCAPE);
+            return true;
+          }};
+  PushClick(window, TitleCentre(0));
+  for (int pass = 0; pass < 5; ++pass) Pump();
+  ASSERT_EQ(rects.size(), 3u);
+  ASSERT_EQ(rgba.size(), static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  const imgui::MenuMetrics& metrics = imgui::MenuPaintMetrics();
+  const int item_width = rects[kPlain].right - rects[kPlain].left;
+
+  const std::vector<int> plain = InkColumns(rgba, width, rects[kPlain], metrics.check_column, item_width);
+  const std::vector<int> bold = InkColumns(rgba, width, rects[kBold], metrics.check_column, item_width);
+  ASSERT_FALSE(plain.empty());
+  ASSERT_FALSE(bold.empty());
+  EXPECT_EQ(bold.front(), plain.front()) << "bold text starts where the plain one does";
+  EXPECT_EQ(bold.back(), plain.back() + metrics.bold_offset) << "and is struck again one pixel right";
+  EXPECT_GT(bold.size(), plain.size());
+
+  EXPECT_TRUE(InkColumns(rgba, width, rects[kPlain], 0, metrics.check_column).empty());
+  EXPECT_GE(InkColumns(rgba, width, rects[kClose], 0, metrics.check_column).size(), 6u) << "the cross";
   EXPECT_EQ(Commands(), std::vector<win::UINT>{});
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/win/menu.h"
@@ -104,6 +105,35 @@ TEST(WinMenu, ModifyKeepsTheItemWhereItWasAndResetsItsState) {
   EXPECT_EQ(text, "Open &again");
   EXPECT_EQ(win::GetMenuState(file, 0, win::MF_BYPOSITION), 0u);
   EXPECT_FALSE(win::ModifyMenuA(bar, 999, win::MF_BYCOMMAND, 999, "x"));
+}
+
+TEST(WinMenu, ItemInfoSetsOnlyTheNamedPartsAndTheBitmapStaysUntilTheItemIsReplaced) {
+  const std::vector<MenuTemplateItem> items = Sample();
+  MenuHolder holder(win::LoadMenuIndirect(items.data(), items.size(), true));
+  HMENU bar = holder.menu;
+  win::MenuItemInfo info;
+  info.mask = win::MIIM_BITMAP;
+  info.bitmap = win::MenuItemBitmap::kPopupClose;
+  info.text = "ignored";
+  ASSERT_TRUE(win::SetMenuItemInfoA(bar, 11, false, info));
+  EXPECT_EQ(win::GetMenuItemBitmap(bar, 11, win::MF_BYCOMMAND), win::MenuItemBitmap::kPopupClose);
+  std::string text;
+  win::GetMenuStringA(bar, 11, win::MF_BYCOMMAND, &text);
+  EXPECT_EQ(text, "&Quit\tAlt+F4");
+
+  info.mask = win::MIIM_STATE | win::MIIM_STRING;
+  info.state = win::MFS_GRAYED | win::MFS_DEFAULT;
+  info.text = "&Exit";
+  ASSERT_TRUE(win::SetMenuItemInfoA(win::GetSubMenu(bar, 0), 3, true, info));
+  EXPECT_EQ(win::GetMenuState(bar, 11, win::MF_BYCOMMAND), win::MF_GRAYED | win::MF_DISABLED | win::MF_DEFAULT);
+  win::GetMenuStringA(bar, 11, win::MF_BYCOMMAND, &text);
+  EXPECT_EQ(text, "&Exit");
+  EXPECT_EQ(win::GetMenuItemBitmap(bar, 11, win::MF_BYCOMMAND), win::MenuItemBitmap::kPopupClose);
+
+  ASSERT_TRUE(win::ModifyMenuA(bar, 11, win::MF_BYCOMMAND | win::MF_STRING, 11, "&Quit"));
+  EXPECT_EQ(win::GetMenuItemBitmap(bar, 11, win::MF_BYCOMMAND), win::MenuItemBitmap::kNone);
+  EXPECT_FALSE(win::SetMenuItemInfoA(bar, 999, false, info));
+  EXPECT_FALSE(win::SetMenuItemInfoA(win::GetSubMenu(bar, 0), 9, true, info));
 }
 
 TEST(WinMenu, RemoveHandsASubMenuBackAndDeleteDestroysIt) {

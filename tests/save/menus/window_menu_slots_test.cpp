@@ -12,6 +12,7 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/messages.h"
 #include "save/format/save_slot_info.h"
+#include "save/menus/toplevel_links.h"
 #include "save/save_engine.h"
 #include "save/slot_cache.h"
 #include "tests/save/save_folder.h"
@@ -20,6 +21,8 @@ namespace {
 
 namespace save = velkor::save;
 namespace win = platform::win;
+
+constexpr win::UINT kQuit = 41003;
 
 // 2024-03-05 07:08:09 UTC as a file time.
 constexpr uint64_t kMarch5 = 133540960890000000ull;
@@ -37,6 +40,7 @@ class WindowMenuSlots : public save_test::SaveFolderTest {
     win::MSG m{};
     while (win::PeekMessage(&m, nullptr, win::WM_COMMAND, win::WM_COMMAND, win::PM_REMOVE)) {
     }
+    save::SetToplevelLinks({});
     SaveFolderTest::TearDown();
   }
   // Load: one group of 0-9 and the automatic group 100-109 with the interrupt item; save: 0-9
@@ -59,6 +63,7 @@ class WindowMenuSlots : public save_test::SaveFolderTest {
     win::AppendMenuA(save_menu, win::MF_POPUP, reinterpret_cast<uintptr_t>(save_group), "セーブ項目 &1");
     win::AppendMenuA(file, win::MF_POPUP, reinterpret_cast<uintptr_t>(load), "ロード(&L)");
     win::AppendMenuA(file, win::MF_POPUP, reinterpret_cast<uintptr_t>(save_menu), "セーブ(&S)");
+    win::AppendMenuA(file, win::MF_STRING, kQuit, "終了(&X)\tAlt+F4");
     return file;
   }
   static void Saved(int slot, uint64_t file_time, const char* caption) {
@@ -120,6 +125,21 @@ TEST_F(WindowMenuSlots, TheInterruptItemIsNeverBold) {
   EXPECT_FALSE(Grey(save::kFirstLoadCommand + 110));
   EXPECT_TRUE(Bold(save::kFirstLoadCommand + 103));
   EXPECT_EQ(save::FindNewestSlot(0, 100), -1);
+}
+
+TEST_F(WindowMenuSlots, TheQuitItemShowsTheCloseBitmapOnlyWhenTheMachineFlagSaysSo) {
+  for (uint32_t flags : {0x1Eu, 0x1Fu}) {
+    SCOPED_TRACE(flags);
+    win::HMENU file = BuildFileMenu();
+    save::toplevel_links_t links;
+    links.machine_windows_flags = [flags] { return flags; };
+    save::SetToplevelLinks(std::move(links));
+    save::UpdateSaveLoadWindowMenu(file);
+    EXPECT_EQ(win::GetMenuItemBitmap(file, kQuit, win::MF_BYCOMMAND),
+              flags & 1 ? win::MenuItemBitmap::kPopupClose : win::MenuItemBitmap::kNone);
+    save::UpdateSaveLoadWindowMenu(file_);  // the remembered menu must not outlive the test
+    win::DestroyMenu(file);
+  }
 }
 
 TEST_F(WindowMenuSlots, ScriptCommandsCarryTheSlotsIdAndTheAskingCode) {
