@@ -40,6 +40,7 @@
 #include "scene/process/process_stack.h"
 #include "script/choices/choice_services.h"
 #include "script/message/message_log.h"
+#include "script/message_window/button_bar.h"
 #include "script/message_window/message_window.h"
 #include "script/message_window/page_wait_state.h"
 #include "script/process/scenario_wait_state.h"
@@ -313,6 +314,33 @@ TEST_F(RealStartup, F6OpensAndClosesTheSystemMenuButNotUnderAQuestionAskedFromIt
   EXPECT_TRUE(reopened);
   EXPECT_TRUE(quitQuestionInGroup);
   EXPECT_TRUE(keptUnderTheQuestion);
+}
+
+// The message bar's MENU button opens the system menu and, pressed again without activating,
+// closes it; with no system menu open there is nothing to close.
+TEST_F(RealStartup, TheBarsMenuButtonOpensAndClosesTheSystemMenu) {
+  bool opened = false;
+  bool openAfterPress = false;
+  bool closed = false;
+  bool closedAfterPress = true;
+  bool refusedWithNoneOpen = true;
+  bool done = false;
+  whileRunning = [&](int) {
+    if (std::exchange(done, true)) return;
+    opened = PressButton(kMenuButton, true);
+    openAfterPress = velkor::save::IsSystemMenuOpen();
+    closed = PressButton(kMenuButton, false);
+    closedAfterPress = !velkor::save::IsSystemMenuOpen() && velkor::save::toplevel_stack().empty();
+    refusedWithNoneOpen = !PressButton(kMenuButton, false);
+    win::PostMessage(mainWindow, kCloseNowMessage, 0, 0);
+  };
+  int safetyQuit = -1;
+  EXPECT_TRUE(RunGame(&safetyQuit));
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(openAfterPress);
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(closedAfterPress);
+  EXPECT_TRUE(refusedWithNoneOpen);
 }
 
 // ---- the start-up's early ends --------------------------------------------------------------------
