@@ -202,7 +202,13 @@ TEST_F(SystemMenu, EachChoiceSoundsPostsAndClosesAsItsEntrySays) {
     EXPECT_EQ(shell.sounds, c.sounds);
     EXPECT_EQ(Posted(), c.posted);
     EXPECT_EQ(save::IsSystemMenuOpen(), c.stays_open);
-    EXPECT_EQ(save::toplevel_stack().size(), c.stays_open ? 2u : 0u);
+    if (c.stays_open) {
+      // The save and load entries may add their own menu on top.
+      EXPECT_GE(save::toplevel_stack().size(), 2u);
+      EXPECT_NE(save::FindMessageBox(), save::toplevel_stack().end());
+    } else {
+      EXPECT_TRUE(save::toplevel_stack().empty());
+    }
     save::CloseAllToplevelMenus();
   }
 }
