@@ -13,6 +13,7 @@
 #include "platform/win/window.h"
 #include "save/format/save_slot_info.h"
 #include "save/menus/save_load_flows.h"
+#include "save/menus/system_menu.h"
 #include "save/menus/toplevel_links.h"
 #include "save/menus/window_menu_slots.h"
 #include "save/slot_cache.h"
@@ -32,6 +33,7 @@ bool ToplevelGameMenuService::toplevel_input_free() { return save::IsToplevelInp
 bool ToplevelGameMenuService::message_box_open() { return save::FindMessageBox() != save::toplevel_stack().end(); }
 bool ToplevelGameMenuService::end_message_box_open() { return save::IsQuitQuestionOpen(); }
 int ToplevelGameMenuService::toplevel_menu_count() { return static_cast<int>(save::toplevel_stack().size()); }
+bool ToplevelGameMenuService::toggle_system_menu() { return save::ToggleSystemMenu(); }
 void ToplevelGameMenuService::confirm_return_to_title() { save::ConfirmRestart(); }
 void ToplevelGameMenuService::confirm_quit() { save::ConfirmQuit(); }
 // The window hands over its whole menu; the slot items live in its File pop-up.
@@ -63,6 +65,7 @@ void InstallGameMenuService() {
     if (mainWindow) platform::win::ShowWindow(mainWindow, platform::win::SW_HIDE);
   };
   save::SetToplevelLinks(std::move(links));
+  save::RegisterSystemMenuKind();
   static ToplevelGameMenuService menus;
   // A null member would put the pending service back: keep the others as they are.
   WindowServices services = Services();

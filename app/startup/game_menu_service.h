@@ -1,6 +1,6 @@
 #pragma once
 // The window's game-menu service on the toplevel menus and their flows, and the shell links
-// those menus read. The system menu itself is not here yet: it stays the pending service's.
+// those menus read.
 #include "app/window/pending_services.h"
 
 class ToplevelGameMenuService : public PendingGameMenus {
@@ -12,6 +12,7 @@ class ToplevelGameMenuService : public PendingGameMenus {
   bool message_box_open() override;
   bool end_message_box_open() override;
   int toplevel_menu_count() override;
+  bool toggle_system_menu() override;
   void confirm_return_to_title() override;
   void confirm_quit() override;
   void build_slot_menus(platform::win::HMENU menu) override;

@@ -16,6 +16,8 @@
 #include "platform/win/cursor.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/messages.h"
+#include "save/menus/save_load_openers.h"
+#include "save/menus/system_menu.h"
 #include "script/backlog/backlog_row_layout.h"
 #include "script/choices/choice_services.h"
 #include "script/choices/links.h"
@@ -45,17 +47,25 @@ void LinkMessageWindow() {
   links.msg_btn_auto_hide = [] { return MsgBtnAutoHide != 0; };
   links.wnd_color = [] { return WndColor; };
   links.set_skip_render = [](int32_t value) { skipDrawOnce = value; };
-  // The save and system menus stay the pending game-menu service until they exist.
   links.old_menus_all_closed = [] { return Services().menus->old_menus_all_closed(); };
   links.toplevel_menu_count = [] { return Services().menus->toplevel_menu_count(); };
   links.save_load_menu_open = [] { return Services().menus->save_load_menu_open(); };
   links.toplevel_input_free = [] { return Services().menus->toplevel_input_free(); };
   links.quick_save_exists = [] { return Services().menus->quick_save_exists(); };
-  links.open_system_menu = [] { return Services().menus->open_system_menu(); };
+  links.open_system_menu = [] { return velkor::save::OpenSystemMenu(); };
+  links.close_system_menu = [] {
+    return velkor::save::IsSystemMenuOpen() && velkor::save::CloseSystemMenuGroup(false);
+  };
   links.save_load_hotkey = [](int command, int direction) {
     Services().menus->handle_save_load_hotkey(command, direction, 0);
   };
-  links.open_save_load_menu = [](bool save) { NotYetAvailable(save ? "SaveMenu" : "LoadMenu"); };
+  links.open_save_load_menu = [](bool save) {
+    if (save) {
+      velkor::save::OpenSaveMenu(false, false);
+    } else {
+      velkor::save::OpenLoadMenu(false);
+    }
+  };
   links.play_effect = [](const char* name) { Services().sound->play_effect(name); };
   links.warp_pointer = [](int x, int y) {
     platform::win::POINT at{x, y};
@@ -63,10 +73,6 @@ void LinkMessageWindow() {
     return platform::win::SetCursorPos(at.x, at.y);
   };
   links.set_cursor_type = [](int shape) { SetCursorType(shape); };
-  links.close_system_menu = [] {
-    NotYetAvailable("CloseSystemMenu");
-    return false;
-  };
   // The mouse is the only pointer until the pad cursor exists.
   links.pointer_in_use = [] { return true; };
   links.pad_cursor_mode = [] { return false; };

@@ -108,8 +108,8 @@ bool PendingGameMenus::message_box_open() { return false; }
 bool PendingGameMenus::end_message_box_open() { return false; }
 int PendingGameMenus::toplevel_menu_count() { return 0; }
 bool PendingGameMenus::old_menus_all_closed() { return CMenu::AllClosed(); }
-bool PendingGameMenus::open_system_menu() {
-  NotYetAvailable("OpenSystemMenu");
+bool PendingGameMenus::toggle_system_menu() {
+  NotYetAvailable("ToggleSystemMenu");
   return false;
 }
 void PendingGameMenus::confirm_return_to_title() { NotYetAvailable("ConfirmReturnToTitle"); }

@@ -83,7 +83,7 @@ class PendingGameMenus : public GameMenuService {
   bool end_message_box_open() override;
   int toplevel_menu_count() override;
   bool old_menus_all_closed() override;
-  bool open_system_menu() override;
+  bool toggle_system_menu() override;
   void confirm_return_to_title() override;
   void confirm_quit() override;
   void build_slot_menus(platform::win::HMENU menu) override;

@@ -120,8 +120,8 @@ void OpenScreenshotFolder(HWND window) {
 void SystemMenuCommand() {
   const WindowServices& services = Services();
   if (!services.scenario->state().systemMenuAllowed) return;
-  const bool opened = services.menus->open_system_menu();
-  services.sound->play_effect(opened ? "se001" : "se003");
+  const bool toggled = services.menus->toggle_system_menu();
+  services.sound->play_effect(toggled ? "se001" : "se003");
 }
 
 void EndDisguiseCommand(HWND window) {

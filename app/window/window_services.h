@@ -134,7 +134,8 @@ class GameMenuService {
   virtual bool end_message_box_open() = 0;  // an end_messagebox_t is
   virtual int toplevel_menu_count() = 0;
   virtual bool old_menus_all_closed() = 0;
-  virtual bool open_system_menu() = 0;
+  // Closes the open system menu, or opens one; true when either happened.
+  virtual bool toggle_system_menu() = 0;
   virtual void confirm_return_to_title() = 0;
   virtual void confirm_quit() = 0;
   virtual void build_slot_menus(platform::win::HMENU menu) = 0;

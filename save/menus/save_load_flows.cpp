@@ -240,6 +240,7 @@ bool IsSystemMenuGroupOpen() {
 }
 
 void SetToplevelKinds(toplevel_kinds_t kinds) { Kinds() = std::move(kinds); }
+const toplevel_kinds_t& ToplevelKinds() { return Kinds(); }
 
 bool IsSaveLoadMenuOpen() {
   for (const auto& menu : toplevel_stack()) {

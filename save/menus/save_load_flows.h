@@ -41,6 +41,8 @@ struct toplevel_kinds_t {
   std::function<bool(const toplevel_menu_t&)> is_system_menu;
 };
 void SetToplevelKinds(toplevel_kinds_t kinds);
+// The kinds registered now, so that each kind's owner can add its own test to the others.
+const toplevel_kinds_t& ToplevelKinds();
 
 bool IsSaveLoadMenuOpen();
 bool IsScriptSaveLoadMenuOpen();

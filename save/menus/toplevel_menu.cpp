@@ -85,7 +85,8 @@ toplevel_menu_t::toplevel_menu_t(bool from_system)
       });
   changes_game = false;
   menu2::CWidgets::GetInstance().NewGroup(widget.get());
-  widget->SetFont(menu2::GetFont(static_cast<int>(font_size), 0, false, 0, 0.0f));
+  // The Japanese family: the Latin one draws no code page 932 text.
+  widget->SetFont(menu2::GetFont(static_cast<int>(font_size), 1, false, 0, 0.0f));
   if (widget->frame_appearance && widget->frame_param.alpha != 1.0f) {
     widget->frame_param.alpha = 1.0f;
     widget->Relayout();

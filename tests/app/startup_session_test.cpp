@@ -35,8 +35,12 @@
 #include "platform/win/timers.h"
 #include "platform/win/virtual_keys.h"
 #include "platform/win/window.h"
+#include "save/menus/save_load_flows.h"
+#include "save/menus/system_menu.h"
+#include "scene/process/process_stack.h"
 #include "script/choices/choice_services.h"
 #include "script/message/message_log.h"
+#include "script/message_window/button_bar.h"
 #include "script/message_window/message_window.h"
 #include "script/message_window/page_wait_state.h"
 #include "script/process/scenario_wait_state.h"
@@ -265,6 +269,78 @@ TEST_F(RealStartup, ChoiceServicesReachTheMessageWindowsAndTheShell) {
   EXPECT_FALSE(modalAfterMenuLoop);
   EXPECT_EQ(stateAfterClose, kWindowClosed);
   EXPECT_FALSE(buttonsUsable) << "no window shown: the choice may use the whole game area";
+}
+
+// F6 toggles the system menu over the game through the window's accelerator; while a question
+// asked from it is open the command is greyed, and F6 leaves both open.
+TEST_F(RealStartup, F6OpensAndClosesTheSystemMenuButNotUnderAQuestionAskedFromIt) {
+  bool openedByF6 = false;
+  bool overlayLived = false;
+  bool closedByF6 = false;
+  bool overlayEnded = false;
+  bool reopened = false;
+  bool quitQuestionInGroup = false;
+  bool keptUnderTheQuestion = false;
+  whileRunning = [&](int call) {
+    auto f6 = [] { win::PostMessage(mainWindow, win::WM_KEYDOWN, win::VK_F6, 0); };
+    if (call == 3) {
+      f6();
+    } else if (call == 8) {
+      openedByF6 = velkor::save::IsSystemMenuOpen();
+      overlayLived = FindProcessByName("SystemMenu") != nullptr;
+      f6();
+    } else if (call == 13) {
+      closedByF6 = velkor::save::toplevel_stack().empty();
+      overlayEnded = FindProcessByName("SystemMenu") == nullptr;
+      f6();
+    } else if (call == 18) {
+      reopened = velkor::save::IsSystemMenuOpen();
+      win::PostMessage(mainWindow, win::WM_CLOSE, 0, 0);
+    } else if (call == 22) {
+      quitQuestionInGroup = velkor::save::IsQuitQuestionOpen() && velkor::save::IsSystemMenuGroupOpen() &&
+                            velkor::save::toplevel_stack().size() == 2;
+      f6();
+    } else if (call == 27) {
+      keptUnderTheQuestion = velkor::save::IsSystemMenuOpen() && velkor::save::IsQuitQuestionOpen();
+      win::PostMessage(mainWindow, kCloseNowMessage, 0, 0);
+    }
+  };
+  int safetyQuit = -1;
+  EXPECT_TRUE(RunGame(&safetyQuit));
+  EXPECT_TRUE(openedByF6);
+  EXPECT_TRUE(overlayLived);
+  EXPECT_TRUE(closedByF6);
+  EXPECT_TRUE(overlayEnded);
+  EXPECT_TRUE(reopened);
+  EXPECT_TRUE(quitQuestionInGroup);
+  EXPECT_TRUE(keptUnderTheQuestion);
+}
+
+// The message bar's MENU button opens the system menu and, pressed again without activating,
+// closes it; with no system menu open there is nothing to close.
+TEST_F(RealStartup, TheBarsMenuButtonOpensAndClosesTheSystemMenu) {
+  bool opened = false;
+  bool openAfterPress = false;
+  bool closed = false;
+  bool closedAfterPress = true;
+  bool refusedWithNoneOpen = true;
+  bool done = false;
+  whileRunning = [&](int) {
+    if (std::exchange(done, true)) return;
+    opened = PressButton(kMenuButton, true);
+    openAfterPress = velkor::save::IsSystemMenuOpen();
+    closed = PressButton(kMenuButton, false);
+    closedAfterPress = !velkor::save::IsSystemMenuOpen() && velkor::save::toplevel_stack().empty();
+    refusedWithNoneOpen = !PressButton(kMenuButton, false);
+    win::PostMessage(mainWindow, kCloseNowMessage, 0, 0);
+  };
+  int safetyQuit = -1;
+  EXPECT_TRUE(RunGame(&safetyQuit));
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(openAfterPress);
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(closedAfterPress);
+  EXPECT_TRUE(refusedWithNoneOpen);
 }
 
 // ---- the start-up's early ends --------------------------------------------------------------------

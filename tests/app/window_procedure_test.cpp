@@ -241,7 +241,7 @@ TEST_F(WindowProcedure, CommandsReachTheirServices) {
       {command::kToggleSkip, 0, {"ToggleSkip"}},
       {command::kToggleAuto, 0, {"ToggleAutoMode"}},
       {command::kBacklog, 0, {"OpenBacklog"}},
-      {command::kSystemMenu, 0, {"OpenSystemMenu", "PlayEffect se003"}},
+      {command::kSystemMenu, 0, {"ToggleSystemMenu", "PlayEffect se003"}},
       {command::kSupportMail, 0, {"SendSupportMail"}},
       {command::kDisguise, 0, {"ToggleDisguise"}},
       {command::kAbout, 0, {"AboutDialog", "SyncKeyState"}},
@@ -263,7 +263,7 @@ TEST_F(WindowProcedure, CommandsReachTheirServices) {
   menus.systemMenuOpens = true;
   calls.clear();
   Command(command::kSystemMenu);
-  EXPECT_EQ(calls, (Calls{"OpenSystemMenu", "PlayEffect se001"}));
+  EXPECT_EQ(calls, (Calls{"ToggleSystemMenu", "PlayEffect se001"}));
   scenario.flags.systemMenuAllowed = false;
   calls.clear();
   Command(command::kSystemMenu);

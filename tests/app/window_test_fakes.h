@@ -151,8 +151,8 @@ struct FakeMenus : PendingGameMenus {
   bool message_box_open() override { return messageBox; }
   bool end_message_box_open() override { return endMessageBox; }
   int toplevel_menu_count() override { return menuCount; }
-  bool open_system_menu() override {
-    calls.push_back("OpenSystemMenu");
+  bool toggle_system_menu() override {
+    calls.push_back("ToggleSystemMenu");
     return systemMenuOpens;
   }
   void confirm_return_to_title() override { calls.push_back("ConfirmReturnToTitle"); }
