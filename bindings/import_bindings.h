@@ -10,6 +10,3 @@ int tolua__ApplyImportData(lua_State* L);
 int tolua__ResetImportData(lua_State* L);
 int tolua_BTL_SalvageImported(lua_State* L);
 int tolua_BTL_ApplyImported(lua_State* L);
-
-// Registers the script functions bound by name rather than through the ordered table.
-void RegisterNamedBindings(lua_State* L);

@@ -5,7 +5,7 @@
 
 #include "app/frame/frame_clock.h"
 #include "app/window/text_input_request.h"
-#include "bindings/import_bindings.h"
+#include "bindings/named_bindings.h"
 #include "bindings/register_script_bindings.h"
 #include "device/graphics/d3d_application.h"
 #include "device/input/input_application.h"

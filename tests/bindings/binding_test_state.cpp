@@ -1,6 +1,6 @@
 #include "tests/bindings/binding_test_state.h"
 
-#include "bindings/import_bindings.h"
+#include "bindings/named_bindings.h"
 #include "bindings/register_script_bindings.h"
 #include "lua/script_host.h"
 
