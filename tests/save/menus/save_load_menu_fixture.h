@@ -11,6 +11,7 @@
 #include "menu2/callback_menu_links.h"
 #include "menu2/widgets.h"
 #include "platform/clock/clock.h"
+#include "platform/clock/elapsed_time.h"
 #include "save/menus/message_box.h"
 #include "save/menus/save_load_menu_kinds.h"
 #include "save/menus/save_load_openers.h"
@@ -93,6 +94,7 @@ class SaveLoadMenuTestOn : public toplevel_test::ToplevelTestOn<Base> {
     save::save_slot_info_table() = save::SaveSlotInfoTable{};
     save::RefreshSlotInfoCache(true);
     save::RegisterSaveLoadMenuKinds();
+    platform::clock::ProcessClock().restart();
     menu2::CWidgets& w = menu2::CWidgets::GetInstance();
     w.reset_pending = 1;
     w.ResetInput();
@@ -161,11 +163,12 @@ class SaveLoadMenuTestOn : public toplevel_test::ToplevelTestOn<Base> {
     test_support::PushButton(SDL_BUTTON_LEFT, down);
     Frame();
   }
-  // Press at one point, move in steps to another, release there.
+  // Press at one point, start the drag 20 pixels on, move in steps to another, release there.
   void Drag(int x0, int y0, int x1, int y1, SDL_Scancode modifier = SDL_SCANCODE_UNKNOWN) {
     MoveTo(x0, y0);
     Button(true);
     Frame();
+    MoveTo(x0 + (x1 > x0 ? 20 : x1 < x0 ? -20 : 0), y0 + (x1 == x0 ? (y1 >= y0 ? 20 : -20) : 0));
     if (modifier != SDL_SCANCODE_UNKNOWN) Key(modifier, true);
     for (int i = 1; i <= 4; ++i) MoveTo(x0 + (x1 - x0) * i / 4, y0 + (y1 - y0) * i / 4);
     Button(false);

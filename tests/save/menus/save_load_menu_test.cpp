@@ -352,8 +352,8 @@ TEST_F(SaveLoadMenuTest, DragsMoveCopyAndDelete) {
     const char* caption_at_from;
     const char* last_sound;
   } cases[] = {
-      {"move exchanges", 1, 2, SDL_SCANCODE_UNKNOWN, "game 1", "game 2", "se001"},
       {"control copies", 1, 3, SDL_SCANCODE_LCTRL, "game 1", "game 1", "se001"},
+      {"move exchanges", 1, 2, SDL_SCANCODE_UNKNOWN, "game 1", "game 2", "se001"},
       {"onto itself", 1, 1, SDL_SCANCODE_UNKNOWN, "game 1", "game 1", "se001"},
   };
   for (const auto& c : cases) {
@@ -435,9 +435,9 @@ TEST_F(SaveLoadMenuTest, TheBinDeletesOrdinarySlotsOnly) {
   save::save_load_menu_t& menu = *Menu();
   // No bin image is loaded here: give the bin a place.
   menu.bin_image = std::make_shared<D3DTexture>();
-  menu.bin_rect = {1100, 500, 1200, 600};
+  menu.bin_rect = {1170, 500, 1270, 600};
   const platform::win::POINT ordinary = SlotPoint(2);
-  Drag(ordinary.x, ordinary.y, 1150, 550);
+  Drag(ordinary.x, ordinary.y, 1200, 550);
   EXPECT_EQ(g_cursor_shapes, std::vector<int>({2, 1}));
   ASSERT_NE(Box(), nullptr);
   EXPECT_EQ(BoxText(), "003『game 2』を/削除します。よろしいですか？/");
@@ -448,7 +448,7 @@ TEST_F(SaveLoadMenuTest, TheBinDeletesOrdinarySlotsOnly) {
   const platform::win::POINT automatic = SlotPoint(105);
   shell.sounds.clear();
   g_cursor_shapes.clear();
-  Drag(automatic.x, automatic.y, 1150, 550);
+  Drag(automatic.x, automatic.y, 1200, 550);
   EXPECT_EQ(Box(), nullptr);
   EXPECT_TRUE(Exists(105));
   EXPECT_TRUE(g_cursor_shapes.empty()) << "an automatic slot never lights the bin";
