@@ -130,8 +130,8 @@ void save_load_menu_t::load_resources() {
     line_fonts[i] = menu2::GetFont(layout.length(kHeights[i]), face_two ? 2 : kFaces[i], false, 0, 0.0f);
   }
   prompt_font = menu2::GetFont(layout.length(22), face_two ? 2 : 1, false, 0, 0.0f);
-  bar_font = widget->GetFont();
-  if (!bar_font) bar_font = menu2::GetFont(static_cast<int>(font_size), 0, false, 0, 0.0f);
+  // The bars carry Japanese words: a Japanese face at the overlay's text size.
+  bar_font = menu2::GetFont(static_cast<int>(font_size), face_two ? 2 : 1, false, 0, 0.0f);
   static constexpr const char* kHeaderImages[5] = {"load", "save", "import_src", "export_src", "export_dest"};
   new_image = menu2::ShareTexture(menu2::LoadMenuTexture("new"));
   quick_image = menu2::ShareTexture(menu2::LoadMenuTexture("quick"));
