@@ -25,7 +25,9 @@ int OnScriptEvent(CScriptManager*, int code, int, uintptr_t) {
       new CScriptProcess();  // owned by the process stack's reference count
       return 1;
     case SCRIPT_EVENT_POP:
-      if (CProcess* top = GetTopProcess()) top->Release();
+      // The frame's own process: an overlay ("SystemMenu") opened by the script may stand above it
+      // and is not the script's to release.
+      if (CProcess* top = FindProcessByName("Script")) top->Release();
       return 1;
     case SCRIPT_EVENT_RETURN: {
       CProcess* top = GetTopProcess();
