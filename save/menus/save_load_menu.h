@@ -184,8 +184,8 @@ class save_load_menu_t : public toplevel_menu_t, public raw_save_load_menu_t {
   int tab_under_pointer() const;
   // Drawing (save_load_menu_draw.cpp).
   void draw_item(const menu2::CMenu2& grid, const menu2::CMenu2Item::SDrawParam& p) const;
-  void draw_slot(const slot_item_t& item, float x, float y, bool disabled, bool dimmed_thumbnail, float alpha,
-                 uint32_t background) const;
+  void draw_slot(const slot_item_t& item, float x, float y, bool disabled, bool dimmed_thumbnail,
+                 float thumbnail_alpha, uint32_t background) const;
   void draw_background(const menu2::CMenu2& widget, bool mask) const;
   void draw_bar_item(const menu2::CMenu2& bar, const menu2::CMenu2Item::SDrawParam& p, bool tabs) const;
   void load_resources();

@@ -154,7 +154,7 @@ void save_load_menu_t::install_frame() {
 }
 
 void save_load_menu_t::draw_slot(const slot_item_t& it, float x, float y, bool disabled, bool dimmed_thumbnail,
-                                 float alpha, uint32_t background_colour) const {
+                                 float thumbnail_alpha, uint32_t background_colour) const {
   FillSlotRect(x, y, x + layout.cell_width, y + layout.cell_height, background_colour);
   if (it.blank) return;
   const float m = layout.thumbnail_margin;
@@ -164,7 +164,7 @@ void save_load_menu_t::draw_slot(const slot_item_t& it, float x, float y, bool d
     const bool point_mips = scene_links::shell().texture_filter_2d() != 0 && !it.thumbnail_flag;
     sampler_guard_t mips(point_mips ? D3DTEXF_POINT : D3DTEXF_NONE);
     DrawMenuImage(picture, tx, ty, layout.thumbnail_width, layout.thumbnail_height,
-              ScaledColour(0xFFFFFFFFu, dimmed_thumbnail ? 0.4f : 1.0f, alpha));
+              ScaledColour(0xFFFFFFFFu, dimmed_thumbnail ? 0.4f : 1.0f, thumbnail_alpha));
   }
   if (it.badge_image) {
     const float scale = static_cast<float>(layout.scale / 1.25);
@@ -184,8 +184,8 @@ void save_load_menu_t::draw_slot(const slot_item_t& it, float x, float y, bool d
   for (int i = 0; i < 5; ++i) {
     const uint32_t colour = disabled ? 0xFF7F7F7Fu : kColours[i];
     const uint32_t outline = disabled ? 0xFF303030u : (i == 3 ? 0u : 0xFF000000u);
-    DrawMenuOutlinedText(line_fonts[static_cast<size_t>(i)].get(), positions[i][0], positions[i][1], *lines[i],
-                     ScaledColour(colour, 1.0f, alpha), outline == 0 ? 0 : ScaledColour(outline, 1.0f, alpha));
+    DrawMenuOutlinedText(line_fonts[static_cast<size_t>(i)].get(), positions[i][0], positions[i][1], *lines[i], colour,
+                         outline);
   }
 }
 
