@@ -338,10 +338,11 @@ void save_load_menu_t::build(const menu2::GridT<int, int>* cursor) {
   header_bar->translate_input = bar_input;
   if (operations_bar) operations_bar->translate_input = bar_input;
 
+  // The hook goes with the menu (frame_hook empties it), and it captures no more than a pointer
+  // so that the overlay's walk copies it without allocating.
   frame_hook = std::make_unique<toplevel_menu_ex::hook_t>(
-      toplevel, toplevel->add_hook([weak_self](HWND, uint32_t message, uintptr_t, intptr_t) {
-        if (message != kToplevelUpdateMessage) return true;
-        if (std::shared_ptr<toplevel_menu_t> self = weak_self.lock()) static_cast<save_load_menu_t*>(self.get())->frame_step();
+      toplevel, toplevel->add_hook([this](HWND, uint32_t message, uintptr_t, intptr_t) {
+        if (message == kToplevelUpdateMessage) frame_step();
         return true;
       }));
 

@@ -204,7 +204,12 @@ class save_load_menu_t::frame_appearance_t : public menu2::CStandardFrameAppeara
   struct line_t {
     float x0, y0, x1, y1;
   };
+  struct line_vertex_t {
+    float x, y, z, rhw;
+    uint32_t colour;
+  };
   std::vector<line_t> lines;
+  std::vector<line_vertex_t> vertices;
   uint32_t line_colour;
 };
 

@@ -304,15 +304,12 @@ void save_load_menu_t::frame_appearance_t::Draw(const menu2::SAppearanceParam& p
     if (ok_v) device->SetSamplerState(0, D3DSAMP_ADDRESSV, saved_v);
   }
   if (lines.empty()) return;
-  struct line_vertex_t {
-    float x, y, z, rhw;
-    uint32_t colour;
-  };
-  std::vector<line_vertex_t> vertices;
-  vertices.reserve(lines.size() * 2);
-  for (const line_t& l : lines) {
-    vertices.push_back({p.x + l.x0, p.y + l.y0, 0, 1, line_colour});
-    vertices.push_back({p.x + l.x1, p.y + l.y1, 0, 1, line_colour});
+  // Kept between frames: a frame allocates nothing.
+  vertices.resize(lines.size() * 2);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const line_t& l = lines[i];
+    vertices[2 * i] = {p.x + l.x0, p.y + l.y0, 0, 1, line_colour};
+    vertices[2 * i + 1] = {p.x + l.x1, p.y + l.y1, 0, 1, line_colour};
   }
   device->SetTexture(0, nullptr);
   device->SetFVF(0x44);  // XYZRHW | DIFFUSE
