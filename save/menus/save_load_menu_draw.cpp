@@ -161,7 +161,8 @@ void save_load_menu_t::draw_slot(const slot_item_t& it, float x, float y, bool d
   const float tx = x + m, ty = y + m;
   D3DTexture* picture = it.thumbnail ? it.thumbnail.get() : empty_thumbnail.get();
   {
-    const bool point_mips = scene_links::shell().texture_filter_2d() != 0 && !it.thumbnail_flag;
+    // The filter setting is on when it asks for point filtering (1), as the scene core reads it.
+    const bool point_mips = scene_links::shell().texture_filter_2d() == 1 && !it.thumbnail_flag;
     sampler_guard_t mips(point_mips ? D3DTEXF_POINT : D3DTEXF_NONE);
     DrawMenuImage(picture, tx, ty, layout.thumbnail_width, layout.thumbnail_height,
               ScaledColour(0xFFFFFFFFu, dimmed_thumbnail ? 0.4f : 1.0f, thumbnail_alpha));
