@@ -220,6 +220,8 @@ class save_load_menu_t::cursor_appearance_t : public menu2::CStandardCursorAppea
   void Layout() override;
 };
 
+// The operation a mode belongs to, named by its choose-the-source mode (delete for delete).
+operation_mode OperationOf(operation_mode m);
 // "%s %s": the slot's file time as local short date and time.
 std::string SlotDateText(const SaveSlotTime& time);
 // The label cut from its end, one whole character at a time, until `fits` accepts it.
