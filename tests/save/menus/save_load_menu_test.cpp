@@ -189,6 +189,42 @@ TEST_F(SaveLoadMenuTest, GridArrowsCrossPagesAndReachThePageBar) {
   EXPECT_EQ(menu.current_grid()->GetCursor().index, 4);
 }
 
+TEST_F(SaveLoadMenuTest, TabMovesTheFocusAroundGridHeaderAndOperations) {
+  ASSERT_TRUE(save::OpenLoadMenu(true));
+  Frame();
+  save::save_load_menu_t& menu = *Menu();
+  ASSERT_TRUE(menu.current_grid()->IsFront());
+  Tap(SDL_SCANCODE_TAB);  // backward: grid, operations, header
+  EXPECT_TRUE(menu.operations_bar->IsFront());
+  Tap(SDL_SCANCODE_TAB);
+  EXPECT_TRUE(menu.header_bar->IsFront());
+  Key(SDL_SCANCODE_LSHIFT, true);
+  Tap(SDL_SCANCODE_TAB);  // forward: header, operations
+  Key(SDL_SCANCODE_LSHIFT, false);
+  EXPECT_TRUE(menu.operations_bar->IsFront());
+  // The page bar counts as the grid.
+  menu2::CWidgets::GetInstance().BringToFront(menu.widget.get());
+  Frame();
+  Tap(SDL_SCANCODE_TAB);
+  EXPECT_TRUE(menu.operations_bar->IsFront());
+}
+
+TEST_F(SaveLoadMenuTest, TheOwnKindInTheHeaderEndsAnOperation) {
+  auto menu = std::make_shared<save::save_menu_t>(true, true, false, -1, 0);
+  menu->build(nullptr);
+  save::PushToplevelMenu(menu);
+  Frame();
+  menu->set_mode(save::kDeleteSlot, false, -1);
+  menu->header_bar->SetCursor(0, 0, false);
+  menu2::CWidgets::GetInstance().BringToFront(menu->header_bar.get());
+  shell.sounds.clear();
+  Tap(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(menu->mode, save::kNoOperation);
+  Tap(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(shell.sounds, std::vector<std::string>({"se001", "se003"}));
+  EXPECT_EQ(Menu(), menu.get());
+}
+
 TEST_F(SaveLoadMenuTest, WheelPagesStopAtTheEnds) {
   ASSERT_TRUE(save::OpenSaveMenu(true, false));
   Frame();
