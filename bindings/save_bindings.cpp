@@ -4,6 +4,7 @@
 #include "data/sections/game_in_progress.h"
 #include "save/save_engine.h"
 #include "save/format/save_slot_info.h"
+#include "save/menus/save_load_openers.h"
 #include "save/menus/window_menu_slots.h"
 #include "script/choices/choice_replay.h"
 #include "script/message_window/page_commands.h"
@@ -128,4 +129,16 @@ int tolua__LoadGameFile(lua_State* L) {
                                   tolua_isnoobj(L, 3, &tolua_err));
   velkor::save::PostLoadGameFile(IntegerArgument(L, 1), IntegerArgument(L, 2));
   return 0;
+}
+
+int tolua__SaveMenu(lua_State* L) {
+  CHECK_ARGS("_SaveMenu", tolua_isboolean(L, 1, 1, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
+  tolua_pushboolean(L, velkor::save::OpenSaveMenu(true, tolua_toboolean(L, 1, 0) != 0));
+  return 1;
+}
+
+int tolua__LoadMenu(lua_State* L) {
+  CHECK_ARGS("_LoadMenu", tolua_isnoobj(L, 1, &tolua_err));
+  tolua_pushboolean(L, velkor::save::OpenLoadMenu(true));
+  return 1;
 }

@@ -13,3 +13,6 @@ int tolua__LoadGameData(lua_State* L);
 int tolua__SaveGameFile(lua_State* L);
 int tolua__LoadGameFile(lua_State* L);
 int tolua__RedefinitionMemoryVar(lua_State* L);
+// The save and load menus opened by a script, apart from the system menu.
+int tolua__SaveMenu(lua_State* L);
+int tolua__LoadMenu(lua_State* L);

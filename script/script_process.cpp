@@ -25,7 +25,13 @@ int OnScriptEvent(CScriptManager*, int code, int, uintptr_t) {
       new CScriptProcess();  // owned by the process stack's reference count
       return 1;
     case SCRIPT_EVENT_POP:
-      if (CProcess* top = GetTopProcess()) top->Release();
+      // The toplevel overlay ("SystemMenu") that a script may open stands above the mode whose
+      // reference the pop drops; it belongs to its menus, not to the script.
+      for (auto it = ProcessStack().rbegin(); it != ProcessStack().rend(); ++it) {
+        if ((*it)->is_named("SystemMenu")) continue;
+        (*it)->Release();
+        break;
+      }
       return 1;
     case SCRIPT_EVENT_RETURN: {
       CProcess* top = GetTopProcess();

@@ -1,6 +1,7 @@
 #include "app/startup/game_menu_service.h"
 
 #include "app/frame/frame_clock.h"
+#include "app/overlay/cursor.h"
 #include "app/frame/frame_driver.h"
 #include "app/settings/settings.h"
 #include "app/system/machine_report.h"
@@ -13,6 +14,7 @@
 #include "platform/win/window.h"
 #include "save/format/save_slot_info.h"
 #include "save/menus/save_load_flows.h"
+#include "save/menus/save_load_menu_kinds.h"
 #include "save/menus/system_menu.h"
 #include "save/menus/toplevel_links.h"
 #include "save/menus/window_menu_slots.h"
@@ -58,6 +60,7 @@ void InstallGameMenuService() {
     const MachineInfo* info = GetMachineInfo();
     return info != nullptr ? info->windowsFlags : 0u;
   };
+  links.set_cursor_type = [](int shape) { SetCursorType(shape); };
   links.native_message_box = [](const char* text, const char* title, uint32_t type) {
     return platform::win::MessageBoxA(mainWindow, text, title, type);
   };
@@ -66,6 +69,7 @@ void InstallGameMenuService() {
   };
   save::SetToplevelLinks(std::move(links));
   save::RegisterSystemMenuKind();
+  save::RegisterSaveLoadMenuKinds();
   static ToplevelGameMenuService menus;
   // A null member would put the pending service back: keep the others as they are.
   WindowServices services = Services();

@@ -24,6 +24,7 @@ void Install(toplevel_links_t& target, toplevel_links_t given) {
           std::function<bool()>([] { return false; }));
   install("machine_windows_flags", target.machine_windows_flags, given.machine_windows_flags,
           std::function<uint32_t()>([] { return 0u; }));
+  install("set_cursor_type", target.set_cursor_type, given.set_cursor_type, std::function<void(int)>([](int) {}));
   install("native_message_box", target.native_message_box, given.native_message_box,
           std::function<int(const char*, const char*, uint32_t)>([](const char*, const char*, uint32_t) { return 0; }));
   install("hide_main_window", target.hide_main_window, given.hide_main_window, std::function<void()>([] {}));

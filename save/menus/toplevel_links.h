@@ -19,6 +19,8 @@ struct toplevel_links_t {
   std::function<bool()> is_windowed;
   std::function<bool()> program_closing;
   std::function<uint32_t()> machine_windows_flags;
+  // The pointer's shape: 1 the arrow, 2 over the save menus' bin.
+  std::function<void(int shape)> set_cursor_type;
   // MessageBoxA over the main window.
   std::function<int(const char* text, const char* title, uint32_t type)> native_message_box;
   // Makes the main window vanish while a farewell voice plays.

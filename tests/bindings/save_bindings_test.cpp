@@ -11,6 +11,9 @@
 #include "platform/clock/clock.h"
 #include "platform/clock/elapsed_time.h"
 #include "platform/codepage/file_names.h"
+#include "save/menus/save_load_flows.h"
+#include "save/menus/save_load_menu_kinds.h"
+#include "save/menus/toplevel_links.h"
 #include "save/save_engine.h"
 #include "save/save_files.h"
 #include "save/slot_cache.h"
@@ -127,6 +130,25 @@ TEST_F(SaveBindings, ArgumentChecks) {
       {"_RedefinitionMemoryVar()", "error in function '_RedefinitionMemoryVar'.\n     argument #1 is '[no object]'; 'string' expected.\n"},
       {"_abort_save_point(1)", "error in function '_abort_save_point'.\n     argument #1 is 'number'; '[no object]' expected.\n"},
   });
+}
+
+TEST_F(SaveBindings, SaveAndLoadMenusOpenApartFromTheSystemMenuOneAtATime) {
+  save::RegisterSaveLoadMenuKinds();
+  EXPECT_EQ(Eval("_SaveMenu(true)"), "true");
+  ASSERT_EQ(save::toplevel_stack().size(), 1u);
+  auto* menu = dynamic_cast<save::save_menu_t*>(save::toplevel_stack().back().get());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(menu->from_system_menu);
+  EXPECT_EQ(menu->kept_flags, (std::array<bool, 2>{true, true}));
+  EXPECT_EQ(Eval("_LoadMenu()"), "false");
+  EXPECT_EQ(Eval("_SaveMenu()"), "false");
+  EXPECT_EQ(save::toplevel_stack().size(), 1u);
+  save::CloseAllToplevelMenus();
+  EXPECT_EQ(Eval("_LoadMenu()"), "true");
+  EXPECT_NE(save::FindScriptLoadMenu(), nullptr);
+  EXPECT_NE(Run("_LoadMenu(1)"), "");
+  save::CloseAllToplevelMenus();
+  save::SetToplevelKinds({});
 }
 
 TEST_F(SaveBindings, SaveMarksTheSavePointAndSavesOnlyInAGame) {

@@ -19,6 +19,8 @@
 #include "lua/script_host.h"
 #include "lua/script_variables.h"
 #include "platform/codepage/file_names.h"
+#include "save/menus/save_load_flows.h"
+#include "save/menus/save_load_menu_kinds.h"
 #include "save/save_engine.h"
 #include "save/save_files.h"
 #include "save/slot_cache.h"
@@ -79,6 +81,7 @@ class TitleSample : public script_test::ScriptHostTest {
     std::filesystem::remove_all(SaveFile(0).parent_path());
     velkor::save::ResetSaveEngine();
     CloseTitlePopup();
+    velkor::save::CloseAllToplevelMenus();
     ReleaseScript();
     auto& stack = ProcessStack();
     while (!stack.empty()) stack.back()->Release();
@@ -194,10 +197,23 @@ TEST_F(TitleSample, TheStartScriptOpensTheTitleAndItsEntriesLeadOnAndBack) {
   EXPECT_TRUE(TitleOnTopAndAwake());
   EXPECT_EQ(GetScriptVar("ClearCount"), 1);
 
-  // The scene saved at its start and after the choice: "つづきから" resumes the newest save there.
+  // The scene saved at its start and after the choice: "つづきから" opens the load menu, whose
+  // newest automatic save resumes the scene there.
   EXPECT_TRUE(std::filesystem::exists(SaveFile(100)));
   ASSERT_TRUE(std::filesystem::exists(SaveFile(101)));
   Click(600, 680);
+  Frames(3);
+  auto menu = velkor::save::toplevel_stack().empty()
+                  ? nullptr
+                  : std::dynamic_pointer_cast<velkor::save::load_menu_t>(velkor::save::toplevel_stack().back());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(menu->from_system_menu);
+  menu->show_page(10);
+  EXPECT_EQ(menu->newest_auto_slot, 101);
+  menu->on_slot_chosen(101);
+  menu.reset();
+  // The start-up's scenario reset closes the script's load menu; here the test does.
+  velkor::save::CloseAllToplevelMenus();
   Frames(3);
   EXPECT_STREQ(GetScriptStackFile(0), "scene01");
   EXPECT_STREQ(GetScriptStackLabel(0), "after_choice");

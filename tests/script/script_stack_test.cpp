@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "scene/process/process.h"
 #include "scene/process/process_stack.h"
 #include "script/call_script.h"
@@ -215,6 +217,17 @@ TEST_F(ScriptProtocol, EventsFollowEveryPushAndPop) {
   ASSERT_TRUE(PushScript(Path("main").c_str(), "x", ": CallScript:"));
   EXPECT_EQ(codes, (std::vector<int>{SCRIPT_EVENT_PUSH, SCRIPT_EVENT_CALL}));
   EXPECT_EQ(ScriptProcessCount(), 2);
+}
+
+TEST_F(ScriptProtocol, APopReleasesTheFramesProcessNotAnOverlayAboveIt) {
+  WriteScript("main", ProtocolScript("main", "{top = {'j', nil, 'next'}}"));
+  ASSERT_TRUE(ExecScript(Path("main").c_str(), "top"));
+  // An overlay the script opened stands on top of the process stack, held by its own owner.
+  std::unique_ptr<CProcess> overlay = std::make_unique<CProcess>("SystemMenu");
+  ASSERT_TRUE(JumpScript("other"));
+  EXPECT_EQ(ScriptProcessCount(), 1);
+  EXPECT_EQ(FindProcessByName("SystemMenu"), overlay.get());
+  EXPECT_EQ(overlay->refCount, 1);
 }
 
 TEST_F(ScriptProtocol, CallScriptAndCurrentScriptName) {

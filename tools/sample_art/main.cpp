@@ -4,12 +4,14 @@
 // bmp/trans/wipe.png) and link sprites (sprite/LINKDOOR, sprite/LINKWIN), the gallery's pictures
 // (bmp/visual/room01.png, room02.png), the backlog's voice mark (sprite/voice), the message
 // window's art (tools/sample_art/message_art.h) and the title's pictures (bmp/title/bg.png,
-// buttons.png, buttons_hover.png, buttons_pressed.png, bmp/staff_stand.png).
+// buttons.png, buttons_hover.png, buttons_pressed.png, bmp/staff_stand.png) and the save and load
+// menus' pictures (tools/sample_art/save_menu_art.h).
 #include <cstdio>
 #include <string>
 
 #include "tools/sample_art/link_sprites.h"
 #include "tools/sample_art/menu_art.h"
+#include "tools/sample_art/save_menu_art.h"
 #include "tools/sample_art/stand_art.h"
 #include "tools/sample_art/scene_art.h"
 #include "tools/sample_art/voice_mark_art.h"
@@ -36,6 +38,12 @@ int main(int argc, char** argv) {
       !sample_art::WriteFile(root + "/sprite/voice.spr", sample_art::VoiceMarkSpriteFile(), error)) {
     std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
     return 1;
+  }
+  for (const auto& [name, picture] : sample_art::SaveMenuPictures()) {
+    if (!picture.write_png(root + "/bmp/" + name + ".png", error)) {
+      std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
+      return 1;
+    }
   }
   for (const auto& [name, picture] : sample_art::StandPictures()) {
     if (!picture.write_png(root + "/bmp/stand/" + name + ".png", error)) {
