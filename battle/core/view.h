@@ -3,6 +3,7 @@
 // which all presentation runs, the actors of units, the battle log's message counter and the
 // floor markers. The view widgets implement it; until then the recording view does.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -66,6 +67,16 @@ class interface_t {
   virtual command_t sound(where_t& where, const char* cue) = 0;
   virtual command_t dp_display(where_t& where, std::int32_t dp, std::int32_t value) = 0;
   virtual command_t gauge_follow_up(where_t& where) = 0;
+  // The start of a run: the floor's name shown while `hold` lives, the battle-wide alert and
+  // anacoustic indicators, the drop of a held object, and a step that runs `step` once when its
+  // driver reaches it (an empty one runs nothing).
+  virtual command_t floor_caption(where_t& where, const std::string& name, std::weak_ptr<void> hold) = 0;
+  virtual command_t alert_indicator(where_t& where, std::int32_t value) = 0;
+  virtual command_t anacoustic_indicator(where_t& where, std::int32_t value) = 0;
+  virtual command_t release(where_t& where, std::shared_ptr<void> held) = 0;
+  virtual command_t wait_drive(where_t& where, std::function<void()> step) = 0;
+  // The cockpit's radar in a display type (0 means 2), made on first use.
+  virtual void show_radar(std::int32_t type) = 0;
 
   // The marker set of unit serials, saved under "marker".
   virtual void save_markers(tree_writer_t& document) = 0;
