@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battle/battle_links.h"
+#include "battle/bt_text.h"
 #include "battle/core/controller_hooks.h"
 #include "battle/core/lifecycle.h"
 #include "battle/core/recording_view.h"
@@ -23,6 +24,8 @@
 #include "tests/bindings/binding_test_state.h"
 #include "tests/scene/scene_fakes.h"
 #include "tests/script/script_test_host.h"
+#include "tests/data/game_tables_fixture.h"
+#include "tests/support/fld_file.h"
 #include "tests/support/kept_tables.h"
 
 namespace {
@@ -219,6 +222,43 @@ TEST_F(BattleLifecycleBindings, LabelledAndDeferredSavesOfTheBattle) {
   EXPECT_FALSE(battle::save_pending());
 }
 
+TEST_F(BattleLifecycleBindings, TheInterruptSaveIsCaptionedWithTheFloorsName) {
+  auto floor = game_tables::Zeroed<velkor::info::floorinf_t>();
+  floor.id = 31;
+  floor.floor_id = 0x25000003;
+  program_.write("data/btFloor.dat", test_support::FldFile(std::vector<velkor::info::floorinf_t>{floor}));
+  ResetGameData();
+  ASSERT_EQ(Eval("_BTL_Initialize(true)"), "true");
+  data::set_ivalue(7, 31);
+  struct Case {
+    const char* name;
+    const char* format;
+    const char* caption;
+    bool logged;
+  } cases[] = {
+      {"Cave", "Break at %s", "Break at Cave|label_7|commit|overwrite|1", false},
+      {"Cave", "%s and %s", "Suspended|label_7|commit|overwrite|1", true},
+      {"Cave", "", "Suspended|label_7|commit|overwrite|1", false},
+      {"", "Break at %s", "Suspended|label_7|commit|overwrite|1", false},
+  };
+  for (const Case& c : cases) {
+    load_bt_text();
+    get_bt_text_group(1)[0x25000003] = velkor::make_basic_string(c.name);
+    get_bt_text_group(0)[100] = velkor::make_basic_string(c.format);
+    get_bt_text_group(0)[19] = velkor::make_basic_string("Suspended");
+    saves_.clear();
+    ClearLog();
+    battle::save_interrupt_with_floor_label();
+    EXPECT_EQ(saves_, (std::vector<std::string>{c.caption})) << c.format;
+    EXPECT_EQ(LogText().find("save caption format not used") != std::string::npos, c.logged) << c.format;
+  }
+  System().save_disabled = true;
+  saves_.clear();
+  battle::save_interrupt_with_floor_label();
+  EXPECT_TRUE(saves_.empty());
+  reset_bt_text();
+}
+
 TEST_F(BattleLifecycleBindings, ARunWithoutAPlayerMakesNoControllerAndShowsNoCaption) {
   int made = 0;
   battle::controller_hooks_t hooks;
@@ -230,11 +270,12 @@ TEST_F(BattleLifecycleBindings, ARunWithoutAPlayerMakesNoControllerAndShowsNoCap
   ASSERT_EQ(Eval("_BTL_Initialize(true)"), "true");
   ASSERT_EQ(Eval("_BTL_Run()"), "true");
   Frames(3);
+  ASSERT_NE(Body(), nullptr);
+  std::vector<std::string> played;
+  for (const auto& command : View().play_log) played.push_back(command.operation);
+  EXPECT_EQ(played, (std::vector<std::string>{"wait_drive"}));
   EXPECT_FALSE(battle::save_pending());
   EXPECT_EQ(made, 0);
-  if (Body() != nullptr) {
-    for (const auto& command : View().play_log) EXPECT_NE(command.operation, "floor_caption");
-  }
 }
 
 TEST_F(BattleLifecycleBindings, EnteredPlayersCycleAroundTheActiveOne) {
