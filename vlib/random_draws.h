@@ -2,7 +2,9 @@
 // Draws that game logic builds on the xorshift generators: uniform integers over any 32-bit
 // source, weighted picks and the streak-balanced roll. Written out so that saved generator
 // states replay the same decisions.
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <span>
 
 #include "vlib/xorshift.h"
@@ -23,6 +25,17 @@ std::int32_t draw_uniform_int_from(Source& source, std::int32_t lo, std::int32_t
     r = static_cast<std::uint32_t>(source.next());
   } while (!(r / n < max_output / n || max_output % n == n - 1));
   return static_cast<std::int32_t>(base + r % n);
+}
+
+// Forward Fisher-Yates: every position from the second to the last swaps with a position drawn
+// uniformly (above) from 0 to it.
+template <class Source, class Iterator>
+void shuffle_forward(Iterator first, Iterator last, Source& source) {
+  const std::iter_difference_t<Iterator> count = last - first;
+  for (std::iter_difference_t<Iterator> i = 1; i < count; ++i) {
+    const auto j = draw_uniform_int_from(source, 0, static_cast<std::int32_t>(i));
+    std::iter_swap(first + i, first + j);
+  }
 }
 
 }  // namespace velkor

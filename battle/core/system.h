@@ -22,6 +22,7 @@
 #include "battle/core/combined_flags.h"
 #include "battle/core/distributer.h"
 #include "battle/core/floor_info.h"
+#include "battle/core/placement.h"
 #include "battle/core/view.h"
 #include "battle/stratum/floor_holder.h"
 #include "battle/unit/object.h"
@@ -165,6 +166,24 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // The player's effect sources for an action kind, made without a unit at hand.
   std::vector<unit::object_t::effect_source_t> collect_player_effect_sources(std::int32_t kind);
 
+  // Placement cells and points. Each successful collection steps `rng_locate` once; choosing
+  // draws a missing direction on it and tests room balancing on `rng_reloc` (3+ rooms).
+  place_cells_t collect_place_cells(std::int32_t radius, bool exclude_player_room, bool corridors_only,
+                                    bool rooms_only, const std::optional<grid_rect_t>& excluded = std::nullopt);
+  bool choose_place(const info::unitinf_t& record, grid_point_t& point, std::int32_t& dir,
+                    const place_cells_t& cells, double chance);
+  bool choose_place_in_rooms(const info::unitinf_t& record, grid_point_t& point, std::int32_t& dir,
+                             std::int32_t radius, bool exclude_player_room, double chance);
+
+  // The player unit: the cached one while it lives, else the first unit of type bit 0.
+  std::shared_ptr<unit::player_unit_t> get_player();
+  std::int32_t get_player_serial();
+
+  // Actor parameters of units and floor objects, and the longest appear motion seen.
+  std::shared_ptr<Interface::unit_actor_init_t> make_unit_actor_init(const unit::unit_t& unit) const;
+  std::shared_ptr<Interface::unit_actor_init_t> make_lower_actor_init(const unit::lower_t& object) const;
+  void track_appear_time(const unit::unit_t& unit);
+
   // Drops empty entries and every other player unit, queueing each one's actor removal.
   void remove_other_players(const std::shared_ptr<unit::unit_t>& player, driver::has_push_t& sequence);
   // The player unit of the floor, null when none stands there.
@@ -176,6 +195,83 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::shared_ptr<driver::node_t> queue_npc_appearance(unit::unit_t& unit, bool handle_given);
   std::shared_ptr<driver::node_t> queue_lower_appearance(unit::lower_t& object, bool handle_given);
   std::shared_ptr<driver::node_t> queue_item_appearance(unit::litem_t& object);
+
+  // Floor objects and items (floor_objects.cpp). A creation takes a serial even when it fails.
+  // With a command handle the new actor is hidden and shown again under it, and the handle
+  // takes the object's appearance sequence.
+  using command_handle_t = std::shared_ptr<driver::node_t>;
+  struct added_lower_t {
+    std::shared_ptr<unit::lower_t> object;
+    command_handle_t handle;
+  };
+  struct added_item_t {
+    std::shared_ptr<unit::litem_t> item;
+    command_handle_t handle;
+  };
+  // Kinds 6 to 11 are no floor objects; 3, 4, 5 and 12 make traps. `count` 0 takes the record's.
+  added_lower_t add_lower(const info::unitinf_t& record, grid_point_t point, std::int32_t count, std::int32_t reveal,
+                          command_handle_t* handle = nullptr);
+  // Mode 1 and modes above 5 keep the item's identification; the others identify a kind the
+  // dungeon knows.
+  added_item_t add_item(const info::unitinf_t& record, grid_point_t point, std::int32_t mode, const data::item_t& item,
+                        command_handle_t* handle = nullptr);
+  // Whether a cell of the rectangle holds a stop marker (information ids 1015 and 1016).
+  bool touches_stop(const grid_rect_t& rect);
+  // The sorted corner cells of the units whose current record has bit 1 of flag byte A.
+  const std::vector<stratum::grid_no>& get_flagged_cells();
+  struct exit_trap_start_t {
+    std::int32_t dir = -1;
+    std::int32_t code = 0;
+    std::int32_t extra = 0;
+    std::uint8_t flag = 0;
+  };
+  struct exit_trap_t {
+    std::shared_ptr<unit::ltrap_t> trap;
+    std::int32_t dir;
+    std::int32_t code;
+    std::int32_t extra;
+    std::uint8_t flag;
+  };
+  // The trap that ends the floor: 0x80000003, 0x80000005 or 0x80000007 at once, else the held
+  // 0x80000002 over 0x80000001.
+  exit_trap_t find_exit_trap(const exit_trap_start_t& start);
+  exit_trap_t find_exit_trap_default();
+  void show_lower_actor(unit::lower_t& object, const command_handle_t& handle);
+  // With a caller's handle: the new actor is hidden and shown again under it, and the handle
+  // takes the appearance sequence.
+  void hand_over_appearance(const command_handle_t& sequence, std::int32_t serial, command_handle_t* handle);
+
+  // Computer-controlled units (npc_creation.cpp).
+  struct added_npc_t {
+    std::shared_ptr<unit::unit_t> unit;
+    command_handle_t handle;
+  };
+  // `level` 0x80000000 is the floor level; mode 1 adds the difficulty's level offset. A special
+  // unit whose record names a kind-49 variant is made from the variant.
+  added_npc_t add_npc_unit(const info::unitinf_t& record, grid_point_t point, std::int32_t dir, std::int32_t mode,
+                           std::int32_t level, bool second_table, bool special, bool no_actor,
+                           command_handle_t* handle, std::uint8_t option, std::int32_t extra);
+  // The floor's enemy race pool, filled from the current floor record on demand.
+  race_distributer_t& get_race_distributer();
+  // `count` reinforcements around `point` (or anywhere when unset), each special with
+  // probability `p`; the population cap is decided once per call unless forced.
+  std::vector<std::shared_ptr<unit::unit_t>> spawn_units(grid_point_t point, std::int32_t placement_mode,
+                                                          std::int32_t count, std::int32_t unused, bool force, float p);
+  // A race of the pool while the living enemies are below the cap (decided once into
+  // `decision`: 1 spawn, -1 refuse); 0 when refused.
+  std::int32_t spawn_race_if_below_cap(std::int32_t& decision, bool force, race_distributer_t& races);
+  // The chance test on the dungeon state's generator.
+  static bool spawn_chance(float p);
+
+  // Random enemies of the set-up and the reinforcements (random_enemies.cpp). The candidate
+  // list belongs to the caller: made on first need and shrunk as cells are used.
+  using candidate_list_t = std::optional<std::vector<stratum::grid_no>>;
+  using special_filter_t = std::function<bool(const info::unitinf_t&)>;
+  using population_gate_t = std::function<std::int32_t(race_distributer_t&)>;
+  added_npc_t add_random_enemy(grid_point_t point, candidate_list_t& candidates, const special_filter_t& special,
+                               double balance_chance);
+  added_npc_t add_reinforcement_enemy(grid_point_t point, std::int32_t placement_mode, const population_gate_t& gate,
+                                      float special_chance, candidate_list_t& candidates, double balance_chance);
 
   // Status presentation: the floor start, the DP gauge, a unit's and a floor object's status
   // and the visibility of units seen by the player.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/stratum/grid.h"
 #include "scene/driver/driver.h"
 
 class packed_node_t;
@@ -22,6 +23,36 @@ namespace velkor::Interface {
 struct actor_t {
   std::int32_t serial = 0;
   std::vector<std::shared_ptr<void>> attachments;
+};
+
+// What the appearance part of an actor's parameters was asked for. The order builders compute
+// the appearance values from it; until they land the actor keeps its default look.
+struct actor_appearance_t {
+  bool inactive_form = false;
+};
+
+// The parameters from which the view builds the actor of a unit or a floor object.
+struct unit_actor_init_t {
+  std::int32_t serial = 0;
+  // Floor objects: the category id the figure is looked up by.
+  std::int32_t id = 0;
+  std::int32_t kind = 0;
+  std::int32_t dir = 0;
+  std::int32_t size = 0;
+  // Units fill only the corner (x0, z0); floor objects the whole area.
+  h_rect_t<int> area{0, 0, 0, 0};
+  std::int32_t scale_mode = 0;
+  float scale_x = 1.0f;
+  float scale_y = 1.0f;
+  actor_appearance_t appearance;
+  bool player = false;
+  bool shown = false;
+  std::int16_t group = 0;
+  bool flag_a_bit3 = false;
+  bool npc = false;
+  bool flag_b_bit0 = false;
+  // The field value of the current floor, copied unchanged.
+  double field_value = 0.0;
 };
 
 class interface_t {

@@ -191,6 +191,21 @@ TEST(UniformIntTest, RejectsTheIncompleteTopRange) {
   EXPECT_EQ(velkor::draw_uniform_int_from(two, 0, 1), 1);
 }
 
+TEST(ShuffleForwardTest, EachPositionFromTheSecondSwapsWithADrawBelowIt) {
+  // i = 1 draws 0 of {0, 1}; i = 2 rejects 0xFFFFFFFF and draws 4 % 3 = 1.
+  ListedOutputs outputs{{0, 0xFFFFFFFFu, 4}};
+  std::vector<char> cells{'a', 'b', 'c'};
+  velkor::shuffle_forward(cells.begin(), cells.end(), outputs);
+  EXPECT_EQ(cells, (std::vector<char>{'b', 'c', 'a'}));
+  EXPECT_EQ(outputs.used, 3u);
+
+  ListedOutputs none{{}};
+  std::vector<char> one{'a'};
+  velkor::shuffle_forward(one.begin(), one.end(), none);
+  velkor::shuffle_forward(one.begin(), one.begin(), none);
+  EXPECT_EQ(none.used, 0u) << "fewer than two elements draw nothing";
+}
+
 std::vector<std::uint8_t> ArrayOf(void (*fill)(velkor::tree_array_writer_t&)) {
   velkor::tree_array_writer_t writer;
   fill(writer);
