@@ -4,6 +4,7 @@
 
 #include "bindings/battle_floor_bindings.h"
 #include "bindings/battle_lifecycle_bindings.h"
+#include "bindings/battle_objects_bindings.h"
 #include "bindings/choice_bindings.h"
 #include "bindings/game_data_bindings.h"
 #include "bindings/message_window_bindings.h"
@@ -415,8 +416,8 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "BTL_GetPlayerX", nullptr},
     {B::FUNCTION, "BTL_GetPlayerZ", nullptr},
     {B::FUNCTION, "BTL_GetPlayerDir", nullptr},
-    {B::FUNCTION, "_BTL_AddAnyUnit", nullptr},
-    {B::FUNCTION, "_BTL_AddSelectItem", nullptr},
+    {B::FUNCTION, "_BTL_AddAnyUnit", tolua__BTL_AddAnyUnit},
+    {B::FUNCTION, "_BTL_AddSelectItem", tolua__BTL_AddSelectItem},
     {B::FUNCTION, "_BTL_CarryEnemy", nullptr},
     {B::FUNCTION, "_BTL_AddInitialEnemy", nullptr},
     {B::FUNCTION, "_BTL_AddInitialRescueEnemy", nullptr},

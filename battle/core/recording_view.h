@@ -101,6 +101,9 @@ class recording_view_t : public interface_t {
   }
   void show_radar(std::int32_t type) override;
 
+  void preload_puppet(std::int32_t puppet_id) override { preloaded_puppets.push_back(puppet_id); }
+  void preload_race(std::int32_t race_id) override { preloaded_races.push_back(race_id); }
+
   void save_markers(tree_writer_t& document) override;
   std::set<std::int32_t> restore_markers(const packed_node_t& document) override;
 
@@ -121,6 +124,8 @@ class recording_view_t : public interface_t {
   std::map<std::int32_t, std::shared_ptr<actor_t>> actors;
   // The hold of the floor caption shown last; the caption stays while it lives.
   std::weak_ptr<void> caption_hold;
+  std::vector<std::int32_t> preloaded_puppets;
+  std::vector<std::int32_t> preloaded_races;
 
  private:
   driver::container_t& container_of(const char* queue);

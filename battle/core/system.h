@@ -242,13 +242,9 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   void hand_over_appearance(const command_handle_t& sequence, std::int32_t serial, command_handle_t* handle);
 
   // Computer-controlled units (npc_creation.cpp).
-  struct added_npc_t {
-    std::shared_ptr<unit::unit_t> unit;
-    command_handle_t handle;
-  };
   // `level` 0x80000000 is the floor level; mode 1 adds the difficulty's level offset. A special
   // unit whose record names a kind-49 variant is made from the variant.
-  added_npc_t add_npc_unit(const info::unitinf_t& record, grid_point_t point, std::int32_t dir, std::int32_t mode,
+  placed_unit_t add_npc_unit(const info::unitinf_t& record, grid_point_t point, std::int32_t dir, std::int32_t mode,
                            std::int32_t level, bool second_table, bool special, bool no_actor,
                            command_handle_t* handle, std::uint8_t option, std::int32_t extra);
   // The floor's enemy race pool, filled from the current floor record on demand.
@@ -268,9 +264,9 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   using candidate_list_t = std::optional<std::vector<stratum::grid_no>>;
   using special_filter_t = std::function<bool(const info::unitinf_t&)>;
   using population_gate_t = std::function<std::int32_t(race_distributer_t&)>;
-  added_npc_t add_random_enemy(grid_point_t point, candidate_list_t& candidates, const special_filter_t& special,
+  placed_unit_t add_random_enemy(grid_point_t point, candidate_list_t& candidates, const special_filter_t& special,
                                double balance_chance);
-  added_npc_t add_reinforcement_enemy(grid_point_t point, std::int32_t placement_mode, const population_gate_t& gate,
+  placed_unit_t add_reinforcement_enemy(grid_point_t point, std::int32_t placement_mode, const population_gate_t& gate,
                                       float special_chance, candidate_list_t& candidates, double balance_chance);
 
   // Status presentation: the floor start, the DP gauge, a unit's and a floor object's status

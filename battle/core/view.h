@@ -109,6 +109,10 @@ class interface_t {
   // The cockpit's radar in a display type (0 means 2), made on first use.
   virtual void show_radar(std::int32_t type) = 0;
 
+  // Starts loading a figure before a unit needs it: a puppet id, or a race's figure.
+  virtual void preload_puppet(std::int32_t /*puppet_id*/) {}
+  virtual void preload_race(std::int32_t /*race_id*/) {}
+
   // The marker set of unit serials, saved under "marker".
   virtual void save_markers(tree_writer_t& document) = 0;
   virtual std::set<std::int32_t> restore_markers(const packed_node_t& document) = 0;

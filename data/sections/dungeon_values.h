@@ -26,4 +26,22 @@ inline int32_t& step_counter(dungeon_state_t& state) { return state.counter_c; }
 inline bool& per_floor_flag(dungeon_state_t& state) { return state.flag_d; }
 inline int32_t& per_floor_value(dungeon_state_t& state) { return state.counter_f; }
 
+// The 64-bit generator of the battle's chance tests: its state is seed B (low word) and seed C
+// (high word), the two seed words that lie side by side in the record.
+inline Xorshift::xorshift_t<64> chance_generator(const dungeon_state_t& state) {
+  return Xorshift::xorshift_t<64>(static_cast<uint64_t>(state.seeds[3]) << 32 | state.seeds[2]);
+}
+inline void store_chance_generator(dungeon_state_t& state, const Xorshift::xorshift_t<64>& generator) {
+  state.seeds[2] = static_cast<uint32_t>(generator.state());
+  state.seeds[3] = static_cast<uint32_t>(generator.state() >> 32);
+}
+// One probability test on that generator; the record is marked changed.
+inline bool chance_test(double p) {
+  dungeon_state_t& state = dungeon_state_for_write();
+  Xorshift::xorshift_t<64> generator = chance_generator(state);
+  const bool hit = generator.test_probability(p);
+  store_chance_generator(state, generator);
+  return hit;
+}
+
 }  // namespace velkor::data
