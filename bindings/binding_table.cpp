@@ -5,6 +5,7 @@
 #include "bindings/battle_floor_bindings.h"
 #include "bindings/battle_lifecycle_bindings.h"
 #include "bindings/battle_objects_bindings.h"
+#include "bindings/battle_placement_bindings.h"
 #include "bindings/choice_bindings.h"
 #include "bindings/game_data_bindings.h"
 #include "bindings/message_window_bindings.h"
@@ -412,7 +413,7 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "BTL_GetRoomSizeZ", nullptr},
     {B::FUNCTION, "_Btl_GetOppositeDir", tolua__Btl_GetOppositeDir},
     {B::FUNCTION, "BTL_IsStayEnemy", nullptr},
-    {B::FUNCTION, "_BTL_SetPlayer", nullptr},
+    {B::FUNCTION, "_BTL_SetPlayer", tolua__BTL_SetPlayer},
     {B::FUNCTION, "BTL_GetPlayerX", nullptr},
     {B::FUNCTION, "BTL_GetPlayerZ", nullptr},
     {B::FUNCTION, "BTL_GetPlayerDir", nullptr},

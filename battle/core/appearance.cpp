@@ -114,6 +114,12 @@ std::shared_ptr<driver::node_t> system_t::queue_unit_appearance(unit::unit_t& un
   return queue_appearance(*this, command, false);
 }
 
+std::shared_ptr<driver::node_t> system_t::make_unit_appear_command(unit::unit_t& unit) {
+  if (!view) return nullptr;
+  const std::int32_t mode = setup_hold ? 0 : 2;
+  return build_appearance(*view, unit.serial, [&](driver::has_push_t& after) { queue_valet_status(after, unit, mode); });
+}
+
 std::shared_ptr<driver::node_t> system_t::queue_npc_appearance(unit::unit_t& unit, bool handle_given) {
   if (!view) return nullptr;
   const std::int32_t mode = setup_hold ? 0 : 2;

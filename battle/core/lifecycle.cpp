@@ -224,7 +224,7 @@ player_change_t set_active_player(std::int32_t id) {
   return change_player_unit(1, false, id);
 }
 
-player_change_t change_player_unit(std::int32_t, bool force, std::int32_t id) {
+player_change_t change_player_unit(std::int32_t mode, bool force, std::int32_t id) {
   system_t* system = current_system();
   if (system == nullptr) {
     data::set_ivalue(0, id);
@@ -232,7 +232,17 @@ player_change_t change_player_unit(std::int32_t, bool force, std::int32_t id) {
   }
   // Without a camp process only a controller waiting for the player's input lets the change in.
   if (!force && !controller_waits_for_input(*system)) return {};
-  return {};
+  if (const std::shared_ptr<unit::unit_t> player = system->find_player_unit()) {
+    const grid_point_t origin{player->area.x0, player->area.z0};
+    placed_unit_t placed = system->place_player_unit(id, origin, player->dir, mode);
+    if (!placed.unit) return {};
+    save_battle_state(true, true, false);
+    return {std::move(placed.unit), true};
+  }
+  // The cell (-1, -1) lies outside the grid: the placement chooses a place.
+  const set_player_result_t placed = system->set_player(id, grid_point_t{-1, -1}, 4, false);
+  if (!placed.ok) return {};
+  return {placed.player, true};
 }
 
 std::int32_t next_active_player() { return cycle_active_player(true); }

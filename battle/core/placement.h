@@ -50,4 +50,9 @@ struct callable_valet_t {
   const info::unitinf_t* record = nullptr;
 };
 
+// The player's appearance line: who last spoke it and when (elapsed seconds). Process-wide and
+// never reset; the time starts at the lowest finite double, so the first line is spoken.
+std::int32_t& last_appear_speaker();
+double& last_appear_speech_time();
+
 }  // namespace velkor::battle

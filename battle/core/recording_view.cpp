@@ -105,6 +105,33 @@ interface_t::command_t recording_view_t::add_actor(where_t& where, std::int32_t 
 
 namespace {
 
+// Finishes once the watched object has expired.
+class watch_command_t : public driver::stopper_t {
+ public:
+  watch_command_t(std::vector<played_command_t>* log, played_command_t command, std::weak_ptr<void> watched)
+      : driver::stopper_t({std::move(watched)}), log_(log), command_(std::move(command)) {}
+
+  void on_finish() override { log_->push_back(command_); }
+
+ private:
+  std::vector<played_command_t>* log_;
+  played_command_t command_;
+};
+
+}  // namespace
+
+interface_t::command_t recording_view_t::wait_watch(where_t& where, std::weak_ptr<void> watched) {
+  return where.push(std::make_shared<watch_command_t>(&play_log, played_command_t{queue_name(where), "wait_watch", 0, {}, {}},
+                                                      std::move(watched)));
+}
+
+interface_t::command_t recording_view_t::release(where_t& where, std::shared_ptr<void> held) {
+  // The command keeps the held object until its driver reaches it.
+  return push(where, "release", 0, {}, {}, [kept = std::move(held)]() mutable { kept.reset(); });
+}
+
+namespace {
+
 std::vector<double> as_numbers(const std::vector<std::int32_t>& values) { return {values.begin(), values.end()}; }
 
 }  // namespace
@@ -140,11 +167,6 @@ void recording_view_t::setup_player_panel(std::int32_t info_id, std::int32_t lev
 interface_t::command_t recording_view_t::floor_caption(where_t& where, const std::string& name,
                                                        std::weak_ptr<void> hold) {
   return push(where, "floor_caption", 0, {}, name, [this, hold = std::move(hold)] { caption_hold = hold; });
-}
-
-interface_t::command_t recording_view_t::release(where_t& where, std::shared_ptr<void> held) {
-  auto kept = std::make_shared<std::shared_ptr<void>>(std::move(held));
-  return push(where, "release", 0, {}, {}, [kept] { kept->reset(); });
 }
 
 void recording_view_t::show_radar(std::int32_t type) {

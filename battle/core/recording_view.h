@@ -95,7 +95,6 @@ class recording_view_t : public interface_t {
   command_t anacoustic_indicator(where_t& where, std::int32_t value) override {
     return push(where, "anacoustic_indicator", 0, {static_cast<double>(value)});
   }
-  command_t release(where_t& where, std::shared_ptr<void> held) override;
   command_t wait_drive(where_t& where, std::function<void()> step) override {
     return push(where, "wait_drive", 0, {}, {}, std::move(step));
   }
@@ -103,6 +102,52 @@ class recording_view_t : public interface_t {
 
   void preload_puppet(std::int32_t puppet_id) override { preloaded_puppets.push_back(puppet_id); }
   void preload_race(std::int32_t race_id) override { preloaded_races.push_back(race_id); }
+  command_t wait_watch(where_t& where, std::weak_ptr<void> watched) override;
+  command_t release(where_t& where, std::shared_ptr<void> held) override;
+  command_t callback(where_t& where, const char* name, std::int32_t serial, std::vector<double> numbers,
+                     std::function<void()> run) override {
+    return push(where, name, serial, std::move(numbers), {}, std::move(run));
+  }
+  command_t unit_callback(where_t& where, std::int32_t serial) override { return push(where, "unit_callback", serial); }
+  command_t info_callback(where_t& where, std::int32_t info_id) override {
+    return push(where, "info_callback", 0, {static_cast<double>(info_id)});
+  }
+  command_t hug_partner_callback(where_t& where, std::int32_t partner_serial, std::int32_t variant) override {
+    return push(where, "hug_partner_callback", partner_serial, {static_cast<double>(variant)});
+  }
+  command_t player_swap_callback(where_t& where, std::int32_t old_serial, battle::float_point_t centre, double seconds,
+                                 std::shared_ptr<void> hold) override {
+    return push(where, "player_swap_callback", old_serial, {centre.x, centre.z, seconds, hold ? 1.0 : 0.0});
+  }
+  command_t hide_under(where_t& where, std::int32_t serial, std::shared_ptr<void> owner, std::int32_t count,
+                       double seconds) override {
+    return push(where, "hide_under", serial, {owner ? 1.0 : 0.0, static_cast<double>(count), seconds});
+  }
+  command_t show_under(where_t& where, std::int32_t serial, std::shared_ptr<void> owner) override {
+    return push(where, "show_under", serial, {owner ? 1.0 : 0.0});
+  }
+  command_t place_actor(where_t& where, std::int32_t serial, bool flag, battle::float_point_t point,
+                        std::shared_ptr<void> hold, double seconds) override {
+    return push(where, "place_actor", serial, {flag ? 1.0 : 0.0, point.x, point.z, hold ? 1.0 : 0.0, seconds});
+  }
+  command_t modify_actor(where_t& where, std::int32_t serial, const unit_actor_init_t& init) override {
+    return push(where, "modify_actor", serial, {static_cast<double>(init.kind)});
+  }
+  command_t speak(where_t& where, std::int32_t value, std::int32_t kind) override {
+    return push(where, "speak", 0, {static_cast<double>(value), static_cast<double>(kind)});
+  }
+  command_t show_pc_hp(where_t& where, double shown_hp, double max_hp, std::int32_t flag) override {
+    return push(where, "show_pc_hp", 0, {shown_hp, max_hp, static_cast<double>(flag)});
+  }
+  command_t show_tp(where_t& where, std::int32_t serial, std::int32_t tp, std::int32_t max_tp,
+                    std::int32_t zero) override {
+    return push(where, "show_tp", serial,
+                {static_cast<double>(tp), static_cast<double>(max_tp), static_cast<double>(zero)});
+  }
+  command_t enemy_status(where_t& where, std::int32_t serial, const std::string& name, bool danger, double value,
+                         double max_hp) override {
+    return push(where, "enemy_status", serial, {danger ? 1.0 : 0.0, value, max_hp}, name);
+  }
 
   void save_markers(tree_writer_t& document) override;
   std::set<std::int32_t> restore_markers(const packed_node_t& document) override;

@@ -35,6 +35,7 @@
 struct _FLDPERS;
 
 namespace velkor::battle::unit {
+class enemy_unit_t;
 class valet_unit_t;
 class player_unit_t;
 class litem_t;
@@ -178,6 +179,36 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // The player unit: the cached one while it lives, else the first unit of type bit 0.
   std::shared_ptr<unit::player_unit_t> get_player();
   std::int32_t get_player_serial();
+
+  // Player placement. `set_player` places the player (mode 5) and its active companions;
+  // `place_player_unit` modes 0 and 1 swap the actor under a hold, 0 and 2 count as appearing.
+  set_player_result_t set_player(std::int32_t player_id, grid_point_t point, std::int32_t dir, bool keep_hp);
+  placed_unit_t place_player_unit(std::int32_t player_id, grid_point_t point, std::int32_t dir, std::int32_t mode);
+  // Refreshes the player and the companions after a placement and clears the lasting
+  // conditions of party companions that are not on the floor.
+  void settle_party(const std::shared_ptr<driver::node_t>& handle,
+                    const std::map<unit::valet_unit_t*, std::shared_ptr<driver::node_t>>& valets);
+  void refresh_unit(unit::unit_t& unit, const std::shared_ptr<driver::node_t>& handle, bool transform);
+
+  // Companions called onto the floor next to the player.
+  callable_valet_t find_callable_valet(std::int32_t valet_id);
+  bool can_call_valet(std::int32_t valet_id);
+  placed_unit_t add_valet_unit(std::int32_t valet_id, std::int32_t stored_value, bool same_direction,
+                               const std::shared_ptr<void>& show_handle = {},
+                               const std::optional<grid_rect_t>& around = std::nullopt,
+                               const std::shared_ptr<void>& cockpit_handle = {},
+                               const std::optional<grid_point_t>& fixed_point = std::nullopt, std::int32_t unused = 0,
+                               bool late = false, bool keep_hp = false);
+
+  // The add-actor command of a unit with its status after it, not yet queued.
+  std::shared_ptr<driver::node_t> make_unit_appear_command(unit::unit_t& unit);
+  // For presentation orders: hands the unit's rebuilt add-actor command to `callback` when
+  // `core` is a battle system; returns a copy of the callback.
+  using actor_command_sink_t = std::function<void(const std::shared_ptr<driver::node_t>&)>;
+  static actor_command_sink_t rebuild_actor_callback(core::core_t* core, unit::unit_t& unit,
+                                                     const actor_command_sink_t& callback);
+  // Pushes an enemy's status actor command into the sink.
+  void post_enemy_status(const std::shared_ptr<unit::enemy_unit_t>& enemy, driver::has_push_t* sink);
 
   // Actor parameters of units and floor objects, and the longest appear motion seen.
   std::shared_ptr<Interface::unit_actor_init_t> make_unit_actor_init(const unit::unit_t& unit) const;

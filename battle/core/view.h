@@ -99,12 +99,11 @@ class interface_t {
   virtual command_t dp_display(where_t& where, std::int32_t dp, std::int32_t value) = 0;
   virtual command_t gauge_follow_up(where_t& where) = 0;
   // The start of a run: the floor's name shown while `hold` lives, the battle-wide alert and
-  // anacoustic indicators, the drop of a held object, and a step that runs `step` once when its
-  // driver reaches it (an empty one runs nothing).
+  // anacoustic indicators, and a step that runs `step` once when its driver reaches it (an empty
+  // one runs nothing).
   virtual command_t floor_caption(where_t& where, const std::string& name, std::weak_ptr<void> hold) = 0;
   virtual command_t alert_indicator(where_t& where, std::int32_t value) = 0;
   virtual command_t anacoustic_indicator(where_t& where, std::int32_t value) = 0;
-  virtual command_t release(where_t& where, std::shared_ptr<void> held) = 0;
   virtual command_t wait_drive(where_t& where, std::function<void()> step) = 0;
   // The cockpit's radar in a display type (0 means 2), made on first use.
   virtual void show_radar(std::int32_t type) = 0;
@@ -112,6 +111,33 @@ class interface_t {
   // Starts loading a figure before a unit needs it: a puppet id, or a race's figure.
   virtual void preload_puppet(std::int32_t /*puppet_id*/) {}
   virtual void preload_race(std::int32_t /*race_id*/) {}
+
+  // Holds and callbacks of a placement sequence.
+  virtual command_t wait_watch(where_t& where, std::weak_ptr<void> watched) = 0;
+  virtual command_t release(where_t& where, std::shared_ptr<void> held) = 0;
+  // A moment command that runs `run` when reached; `name` and `numbers` say what it does.
+  virtual command_t callback(where_t& where, const char* name, std::int32_t serial, std::vector<double> numbers,
+                             std::function<void()> run) = 0;
+  virtual command_t unit_callback(where_t& where, std::int32_t serial) = 0;
+  virtual command_t info_callback(where_t& where, std::int32_t info_id) = 0;
+  // Variant 0 binds the new player's hug partner, variant 1 the previous player's.
+  virtual command_t hug_partner_callback(where_t& where, std::int32_t partner_serial, std::int32_t variant) = 0;
+  virtual command_t player_swap_callback(where_t& where, std::int32_t old_serial, battle::float_point_t centre,
+                                         double seconds, std::shared_ptr<void> hold) = 0;
+  // Hiding and showing an actor under an owner handle.
+  virtual command_t hide_under(where_t& where, std::int32_t serial, std::shared_ptr<void> owner, std::int32_t count,
+                               double seconds) = 0;
+  virtual command_t show_under(where_t& where, std::int32_t serial, std::shared_ptr<void> owner) = 0;
+  virtual command_t place_actor(where_t& where, std::int32_t serial, bool flag, battle::float_point_t point,
+                                std::shared_ptr<void> hold, double seconds) = 0;
+  virtual command_t modify_actor(where_t& where, std::int32_t serial, const unit_actor_init_t& init) = 0;
+  virtual command_t speak(where_t& where, std::int32_t value, std::int32_t kind) = 0;
+  virtual command_t show_pc_hp(where_t& where, double shown_hp, double max_hp, std::int32_t flag) = 0;
+  virtual command_t show_tp(where_t& where, std::int32_t serial, std::int32_t tp, std::int32_t max_tp,
+                            std::int32_t zero) = 0;
+  // An enemy's status actor command: name, danger flag, status value and maximum HP.
+  virtual command_t enemy_status(where_t& where, std::int32_t serial, const std::string& name, bool danger,
+                                 double value, double max_hp) = 0;
 
   // The marker set of unit serials, saved under "marker".
   virtual void save_markers(tree_writer_t& document) = 0;

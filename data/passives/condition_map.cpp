@@ -173,4 +173,10 @@ condition_change_t keep_lasting_conditions(condition_map_t& map) {
   });
 }
 
+condition_change_t purge_conditions(condition_map_t& map) {
+  return remove_entries(map, [](const condition_entry_t& entry) {
+    return entry.remaining == 0.0 || (first_flags(entry) & 0x02) == 0;
+  });
+}
+
 }  // namespace velkor::data

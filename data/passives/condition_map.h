@@ -65,5 +65,7 @@ condition_transfer_t transfer_conditions(condition_map_t& target, condition_map_
 condition_change_t expire_conditions_from(condition_map_t& map, int32_t source_id);
 condition_change_t erase_flagged_entries(condition_map_t& map);
 condition_change_t keep_lasting_conditions(condition_map_t& map);
+// Keeps only entries with a remaining count whose condition record has flag bit 1.
+condition_change_t purge_conditions(condition_map_t& map);
 
 }  // namespace velkor::data

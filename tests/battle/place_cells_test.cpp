@@ -136,7 +136,9 @@ TEST_F(PlaceCellsTest, RadiusKeepsTheLargestDistanceFromThePlayerThatLeavesTenCe
       const grid_point_t at = PointOf(cell);
       nearest = std::min(nearest, std::max(std::abs(at.x - c.player.x), std::abs(at.z - c.player.z)));
     }
-    if (c.expected != 0) EXPECT_EQ(nearest, c.kept + 1) << c.width << "x" << c.height;
+    if (c.expected != 0) {
+      EXPECT_EQ(nearest, c.kept + 1) << c.width << "x" << c.height;
+    }
     system_->units.clear();
     system_->player_cache.reset();
     system_->stratum->structure.reset();
