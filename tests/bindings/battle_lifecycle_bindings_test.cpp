@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,110 @@ TEST_F(BattleLifecycleBindings, ARunWithoutAPlayerMakesNoControllerAndShowsNoCap
   EXPECT_EQ(played, (std::vector<std::string>{"wait_drive"}));
   EXPECT_FALSE(battle::save_pending());
   EXPECT_EQ(made, 0);
+}
+
+// A battle on a plain floor with the player 10 standing on it, on a floor named "Cave".
+class BattleWithPlayer : public BattleLifecycleBindings {
+ protected:
+  static constexpr std::int32_t kPlayer = 10;
+
+  void SetUp() override {
+    BattleLifecycleBindings::SetUp();
+    auto player = game_tables::Zeroed<velkor::info::unitinf_t>();
+    player.id = kPlayer;
+    player.kind = 1;
+    const std::int32_t size = 1;
+    std::memcpy(reinterpret_cast<std::uint8_t*>(&player) + 16, &size, sizeof size);
+    player.base[0] = 10.0f;
+    std::vector<velkor::info::levelinf_t> levels;
+    for (std::int32_t threshold : {0, 0, 100, 300}) {
+      auto level = game_tables::Zeroed<velkor::info::levelinf_t>();
+      level.experience = threshold;
+      levels.push_back(level);
+    }
+    auto floor = game_tables::Zeroed<velkor::info::floorinf_t>();
+    floor.id = 31;
+    floor.floor_id = 0x25000003;
+    program_.write("data/btUnit.dat", test_support::FldFile(std::vector<velkor::info::unitinf_t>{player}));
+    program_.write("data/btLevel.dat", test_support::FldFile(levels));
+    program_.write("data/btFloor.dat", test_support::FldFile(std::vector<velkor::info::floorinf_t>{floor}));
+    ResetGameData();
+    load_bt_text();
+    get_bt_text_group(1)[0x25000003] = velkor::make_basic_string("Cave");
+    data::entered_players_section().modify().insert(kPlayer);
+    data::set_ivalue(0, kPlayer);
+    data::set_ivalue(5, 3);
+    data::set_ivalue(7, 31);
+    ASSERT_EQ(Eval("_BTL_Initialize(true)"), "true");
+    ASSERT_TRUE(System().create_random_stratum(8, 6, "", 2, false));
+    ASSERT_EQ(Eval("_BTL_SetPlayer(1, 1, 2)"), "true");
+  }
+  void TearDown() override {
+    reset_bt_text();
+    BattleLifecycleBindings::TearDown();
+  }
+  std::vector<std::string> Played() {
+    std::vector<std::string> played;
+    for (const auto& command : View().play_log) played.push_back(command.queue + ":" + command.operation);
+    return played;
+  }
+};
+
+TEST_F(BattleWithPlayer, ARunShowsTheFloorsNameThenHasTheControllerMadeForThePlayer) {
+  std::vector<std::int32_t> made_for;
+  battle::controller_hooks_t hooks;
+  hooks.make_main = [&](battle::system_t&, const std::shared_ptr<battle::unit::unit_t>& player) {
+    made_for.push_back(player->serial);
+    return std::shared_ptr<battle::main_t>();
+  };
+  battle::install_controller_hooks(std::move(hooks));
+  System().conditions.alert = std::make_unique<battle::combined_flags_t::state_t>();
+  const std::int32_t player = System().find_player_unit()->serial;
+  const std::size_t before = View().play_log.size();
+
+  ASSERT_EQ(Eval("_BTL_Run()"), "true");
+  EXPECT_TRUE(battle::save_pending()) << "the controller saves at its first safe point";
+  Frames(6);
+  std::vector<std::string> played = Played();
+  played.erase(played.begin(), played.begin() + static_cast<std::ptrdiff_t>(before));
+  std::vector<std::string> run;
+  for (const std::string& command : played) {
+    if (command.find("floor_caption") != std::string::npos || command.find("wait_time") != std::string::npos ||
+        command.find("release") != std::string::npos || command.find("indicator") != std::string::npos ||
+        command.find("show_radar") != std::string::npos || command.find("wait_drive") != std::string::npos)
+      run.push_back(command);
+  }
+  // The caption, its wait and the hold's release run in turn; the controller's step follows them.
+  EXPECT_EQ(run, (std::vector<std::string>{"B:floor_caption", "after:wait_time", "after:release", "B:alert_indicator",
+                                           "cockpit:show_radar", "after:wait_drive"}));
+  for (const auto& command : View().play_log) {
+    if (command.operation == "floor_caption") EXPECT_EQ(command.text, "Cave");
+    if (command.operation == "wait_time" && command.queue == "after") EXPECT_EQ(command.numbers, std::vector<double>{3.0});
+    if (command.operation == "show_radar") EXPECT_EQ(command.numbers, std::vector<double>{3.0});
+  }
+  EXPECT_TRUE(View().caption_hold.expired()) << "the caption's hold is released after its wait";
+  EXPECT_EQ(made_for, std::vector<std::int32_t>{player});
+}
+
+TEST_F(BattleWithPlayer, AForcedChangeReplacesThePlayerAndSaves) {
+  const std::shared_ptr<battle::unit::unit_t> before = System().find_player_unit();
+  ASSERT_NE(before, nullptr);
+  saves_.clear();
+  EXPECT_FALSE(battle::change_player_unit(1, false, kPlayer).ok) << "no controller waits for the player";
+  EXPECT_TRUE(saves_.empty());
+
+  const battle::player_change_t changed = battle::change_player_unit(1, true, kPlayer);
+  ASSERT_TRUE(changed.ok);
+  ASSERT_NE(changed.unit, nullptr);
+  EXPECT_EQ(System().find_player_unit(), changed.unit);
+  EXPECT_EQ(changed.unit->area.x0, before->area.x0) << "the new player stands where the old one stood";
+  EXPECT_EQ(changed.unit->area.z0, before->area.z0);
+  EXPECT_EQ(changed.unit->dir, before->dir);
+  EXPECT_EQ(saves_, (std::vector<std::string>{"(none)|(none)|keep|overwrite|0"}));
+
+  saves_.clear();
+  EXPECT_FALSE(battle::change_player_unit(1, true, 0x21000099).ok) << "no record for the id";
+  EXPECT_TRUE(saves_.empty());
 }
 
 TEST_F(BattleLifecycleBindings, EnteredPlayersCycleAroundTheActiveOne) {
