@@ -39,7 +39,10 @@ class Scene01Sample : public script_test::ScriptProcessTest {
     std::ifstream in(MARROWEN_SAMPLE_DIR "/script/scene01.scb", std::ios::binary);
     WriteScript("scene01", std::string((std::istreambuf_iterator<char>(in)), {}));
     std::filesystem::copy(MARROWEN_SAMPLE_ART_DIR, program_.path(), std::filesystem::copy_options::recursive);
-    std::filesystem::copy_file(MARROWEN_SAMPLE_TABLES "/mainName.dat", program_.path() / "data" / "mainName.dat");
+    // The scene ends with the sample battle, which reads the sample's tables.
+    std::ifstream battle(MARROWEN_SAMPLE_DIR "/script/battle01.scb", std::ios::binary);
+    WriteScript("battle01", std::string((std::istreambuf_iterator<char>(battle)), {}));
+    std::filesystem::copy(MARROWEN_SAMPLE_TABLES, program_.path() / "data", std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     script_host_links_t links;
     links.register_bindings = [](lua_State* state) { RegisterScriptBindings(state); };
     links.event_callback = OnScriptEvent;
