@@ -39,6 +39,7 @@ class BattleLifecycleBindings : public binding_test::BindingTest<script_test::Sc
   void SetUp() override {
     ScriptHostTest::SetUp();
     saved_run_started_ = battle::battle_process().run_started;
+    battle::battle_process().run_started = 0;
     saved_in_progress_ = data::game_in_progress();
     ResetGameData();
     battle::save_pending() = false;

@@ -8,7 +8,9 @@
 #include <iterator>
 #include <string>
 
+#include "battle/core/system.h"
 #include "bindings/register_script_bindings.h"
+#include "data/sections/game_data_reset.h"
 #include "device/graphics/d3d_application.h"
 #include "platform/win/window_object.h"
 #include "device/sprite/scene_layers.h"
@@ -58,6 +60,8 @@ class Scene01Sample : public script_test::ScriptProcessTest {
     SceneLayerList().clear();
     ClearScriptVars();
     ScriptProcessTest::TearDown();
+    velkor::battle::battle_process().run_started = saved_run_started_;
+    ResetGameData();  // the sample's tables were read
     ReleaseSaveThumbnail();  // its render target goes with the device
     if (g_D3DApplication) {
       DestroyD3DApplication(g_D3DApplication);
@@ -88,6 +92,8 @@ class Scene01Sample : public script_test::ScriptProcessTest {
 
   SDL_Window* sdl_ = nullptr;
   platform::win::Window window_;
+  // The sample battle's first run marks the program's battles as started.
+  const std::uint8_t saved_run_started_ = velkor::battle::battle_process().run_started;
 
   static bool ScriptProcessLeft() {
     for (CProcess* p : ProcessStack()) {
