@@ -12,7 +12,7 @@ constexpr std::int32_t kActorNoCategory = 0x21FFFFFF;
 
 // The order builders fill the appearance values; until they land the actor keeps its default
 // look and only the inputs are kept.
-void actor_appearance(Interface::actor_appearance_t& appearance, const unit::unit_t&, bool inactive_form) {
+void fill_actor_appearance(Interface::actor_appearance_t& appearance, const unit::unit_t&, bool inactive_form) {
   appearance.inactive_form = inactive_form;
 }
 
@@ -57,7 +57,7 @@ std::shared_ptr<Interface::unit_actor_init_t> system_t::make_unit_actor_init(con
     init->scale_mode = 5;
     std::tie(init->scale_x, init->scale_y) = unit.get_passive119_pair();
   }
-  actor_appearance(init->appearance, unit, unit.has_condition(unit::kInactiveCondition));
+  fill_actor_appearance(init->appearance, unit, unit.has_condition(unit::kInactiveCondition));
   init->player = (unit.type & 1) != 0;
   init->shown = true;
   init->group = 256;

@@ -18,19 +18,19 @@ namespace velkor::battle {
 
 namespace {
 
-constexpr double kSwapSeconds = 1.0 / 6.0;
+constexpr double kPlayerSwapSeconds = 1.0 / 6.0;
 constexpr std::int32_t kShownConditions[3] = {0x24000011, 0x24000012, unit::kInactiveCondition};
 constexpr std::int32_t kConditionMarkers[3] = {0x24800001, 0x24800002, 0x24800003};
 
 // Part of the sight and marker rules of the turn logic; until it lands nothing changes.
-void refresh_markers(unit::unit_t&) {}
+void refresh_sight_markers(unit::unit_t&) {}
 
 // The rules engine applies the transformation's condition effects; until it lands none of them
 // changes the unit.
 bool apply_transformation_conditions(unit::unit_t&, const std::vector<std::int32_t>&) { return false; }
 
 // A command sequence: each command waits for the one before it.
-struct sequence_t {
+struct command_sequence_t {
   std::shared_ptr<driver::node_t> tail;
 
   template <class Make>
@@ -59,6 +59,11 @@ purge_result_t purge_unit_conditions(unit::unit_t& unit) {
   result.form_changed = unit.set_info(unit.base_info, unit.has_condition(unit::kFormCondition) ? 1 : 0,
                                       unit.has_condition(unit::kInactiveCondition), 0);
   return result;
+}
+
+std::int32_t placement_script_int(std::size_t index) {
+  const std::vector<std::int32_t>& ints = data::ivalues();
+  return index < ints.size() ? ints[index] : 0;
 }
 
 }  // namespace
@@ -157,7 +162,7 @@ placed_unit_t system_t::place_player_unit(std::int32_t player_id, grid_point_t p
   const bool appearing = mode == 0 || mode == 2;
   const std::int32_t info_id = unit::info_int(player->info, 0);
 
-  sequence_t sequence{queue_unit_appearance(*player)};
+  command_sequence_t sequence{queue_unit_appearance(*player)};
   std::shared_ptr<void> hold;
   std::shared_ptr<driver::node_t> hold_wait;
   if (view && (mode == 0 || mode == 1)) {
@@ -213,7 +218,7 @@ placed_unit_t system_t::place_player_unit(std::int32_t player_id, grid_point_t p
 
   const float_point_t centre = rect_center(player->area);
   if (hold) {
-    sequence.append([&](driver::has_push_t& at) { return view->place_actor(at, player->serial, false, centre, hold, kSwapSeconds); });
+    sequence.append([&](driver::has_push_t& at) { return view->place_actor(at, player->serial, false, centre, hold, kPlayerSwapSeconds); });
     for (auto at = units.begin(); at != units.end();) {
       const std::shared_ptr<unit::unit_t> old = at->second;
       if (!old || old == player || (old->type & 1) == 0) {
@@ -222,11 +227,11 @@ placed_unit_t system_t::place_player_unit(std::int32_t player_id, grid_point_t p
       }
       at = units.erase(at);
       if (hold_wait) {
-        if (const std::shared_ptr<driver::node_t> waited = view->wait_time(*hold_wait, kSwapSeconds))
+        if (const std::shared_ptr<driver::node_t> waited = view->wait_time(*hold_wait, kPlayerSwapSeconds))
           view->erase_actor(*waited, old->serial);
       }
       sequence.append([&](driver::has_push_t& where) {
-        return view->player_swap_callback(where, old->serial, centre, kSwapSeconds + 0.05, hold);
+        return view->player_swap_callback(where, old->serial, centre, kPlayerSwapSeconds + 0.05, hold);
       });
     }
   } else if (sequence.tail) {
@@ -252,7 +257,7 @@ placed_unit_t system_t::place_player_unit(std::int32_t player_id, grid_point_t p
     const std::weak_ptr<unit::player_unit_t> watched = player;
     sequence.append([&](driver::has_push_t& at) {
       return view->callback(at, "refresh_markers", player->serial, {}, [watched] {
-        if (const std::shared_ptr<unit::player_unit_t> unit = watched.lock()) refresh_markers(*unit);
+        if (const std::shared_ptr<unit::player_unit_t> unit = watched.lock()) refresh_sight_markers(*unit);
       });
     });
   }
@@ -287,7 +292,7 @@ void system_t::settle_party(const std::shared_ptr<driver::node_t>& handle,
 void system_t::refresh_unit(unit::unit_t& unit, const std::shared_ptr<driver::node_t>& handle, bool transform) {
   const purge_result_t purged = purge_unit_conditions(unit);
   bool conditions_changed = purged.conditions_changed;
-  if (transform && data::get_signed(22) > 0) {
+  if (transform && placement_script_int(22) > 0) {
     data::set_ivalue(22, -1);
     if (apply_transformation_conditions(unit, purged.ids_before)) conditions_changed = true;
   }

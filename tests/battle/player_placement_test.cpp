@@ -316,4 +316,34 @@ TEST_F(PlayerPlacementTest, ACompanionIsCalledOnceBesideThePlayerInOrder) {
   EXPECT_EQ(Played("add_valet_cockpit").size(), before + 1) << "the cockpit waits for its handle";
 }
 
+TEST_F(PlayerPlacementTest, ActorRebuildsAndEnemyStatusNeedTheirBattleAndSink) {
+  LoadFloor({"1111"});
+  auto placed = system_->place_player_unit(kPlayer, {1, 0}, 4, 5);
+  ASSERT_TRUE(placed.unit);
+  int handed = 0;
+  const system_t::actor_command_sink_t sink = [&handed](const std::shared_ptr<velkor::driver::node_t>& command) {
+    EXPECT_TRUE(command);
+    ++handed;
+  };
+  EXPECT_TRUE(system_t::rebuild_actor_callback(system_, *placed.unit, sink));
+  EXPECT_EQ(handed, 1);
+  EXPECT_TRUE(system_t::rebuild_actor_callback(nullptr, *placed.unit, sink)) << "a copy comes back";
+  EXPECT_EQ(handed, 1) << "no battle, no command";
+
+  unit::enemy_args_t args;
+  static_cast<unit::object_args_t&>(args) = velkor::battle::make_object_args(
+      system_, *system_->next_serial, velkor::info::find_unitinf(kValetA), {2, 0}, 4, system_->seeds, 0x200, nullptr);
+  auto enemy = velkor::battle::make_enemy_unit(args);
+  auto& first = system_->view->first_driver();
+  system_->post_enemy_status(nullptr, &first);
+  system_->post_enemy_status(enemy, nullptr);
+  system_->post_enemy_status(enemy, &first);
+  Drive();
+  const auto shown = Played("enemy_status");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].serial, enemy->serial);
+  EXPECT_EQ(shown[0].numbers,
+            (std::vector<double>{enemy->is_in_danger() ? 1.0 : 0.0, enemy->get_npc_status().hp, enemy->get_max_hp()}));
+}
+
 }  // namespace

@@ -145,6 +145,23 @@ TEST_F(ConditionsTest, ErasingTransferringAndUpkeep) {
   EXPECT_FALSE(data::erase_flagged_entries(kept).changed);
 }
 
+TEST_F(ConditionsTest, PurgeKeepsOnlyLastingConditionsWithARemainingCount) {
+  info::conditioninf_t lasting = Condition(0x24000030, 0x02, 0);
+  data::condition_map_t map;
+  Add(map, Entry(lasting.id, 2.0, &lasting, &source_));
+  Add(map, Entry(lasting.id, 0.0, &lasting, &other_source_));
+  Add(map, Entry(plain_.id, 2.0, &plain_, &source_));
+  Add(map, Entry(0x24000031, 2.0, nullptr, &source_));
+  const data::condition_change_t change = data::purge_conditions(map);
+  EXPECT_TRUE(change.changed);
+  EXPECT_THAT(change.ids_before, ElementsAre(int32_t{plain_.id}, int32_t{lasting.id}, 0x24000031));
+  EXPECT_THAT(Remaining(map, lasting.id), ElementsAre(2.0));
+  EXPECT_EQ(map.size(), 1u);
+  const data::condition_change_t again = data::purge_conditions(map);
+  EXPECT_FALSE(again.changed);
+  EXPECT_TRUE(again.ids_before.empty());
+}
+
 class ConditionStorageTest : public game_tables::GameTablesTest {};
 
 TEST_F(ConditionStorageTest, StoredMapsReadBackWithTheirSources) {
