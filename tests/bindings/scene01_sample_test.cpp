@@ -170,6 +170,15 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
   std::string names;
   for (const CMessageEntry& entry : GetMessageWindow().log) names += entry.name + "|";
   EXPECT_EQ(names, "ヴェルタ|ヴェルタ|選択|ヴェルタ||侍女|");
+  // After the last page the sample battle was set up on the sample's first floor, run and
+  // released, and the scene went on.
+  const std::string log = LogText();
+  for (const char* line : {"battle01: _BTL_InitFloor(1001) -> 0x25000001", "battle01: _BTL_GetFloorNameEx(1001) -> Sample Cave 1F",
+                           "battle01: _BTL_LoadStratum -> true", "battle01: _BTL_SetPlayer -> true",
+                           "battle01: _BTL_AddAnyUnit(Cave Bat) -> 0x2000", "battle01: _BTL_Run -> true",
+                           "battle01: _BTL_Release -> done", "scene01: 戦闘から戻りました。"})
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+  EXPECT_EQ(log.find("battle01: _BTL_Run -> false"), log.rfind("battle01: _BTL_Run -> false")) << "released once";
 }
 
 }  // namespace
