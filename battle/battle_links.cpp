@@ -16,9 +16,16 @@ battle_links_t& installed_links() {
 
 void install_battle_links(battle_links_t links) {
   links_record::Installer install("battle_links_t");
-  install("skip_always", installed_links().skip_always, links.skip_always, std::function<bool()>([] { return false; }));
+  battle_links_t& to = installed_links();
+  install("skip_always", to.skip_always, links.skip_always, std::function<bool()>([] { return false; }));
+  install("save_game", to.save_game, links.save_game,
+          std::function<int(const char*, const char*, bool, bool, int)>(
+              [](const char*, const char*, bool, bool, int) { return 0; }));
+  install("request_save_snapshot", to.request_save_snapshot, links.request_save_snapshot,
+          std::function<void()>([] {}));
+  install("saved_label", to.saved_label, links.saved_label, std::function<std::string()>([] { return std::string(); }));
 }
-static_assert(sizeof(battle_links_t) == 1 * sizeof(std::function<void()>), "every member is installed above");
+static_assert(sizeof(battle_links_t) == 4 * sizeof(std::function<void()>), "every member is installed above");
 
 const battle_links_t& battle_links() { return installed_links(); }
 

@@ -1,12 +1,20 @@
 #pragma once
-// What the battle system reads of the shell above it; the start-up installs it.
+// What the battle system reads of the shell and the save engine above it; the start-up installs
+// it.
 #include <functional>
+#include <string>
 
 namespace velkor::battle {
 
 struct battle_links_t {
   // The settings dialog's "keep skipping enabled during battles".
   std::function<bool()> skip_always;
+  // The save engine's SaveGame (caption, label, commit, overwrite, mode) and its result.
+  std::function<int(const char*, const char*, bool, bool, int)> save_game;
+  // Asks the frame for a fresh save snapshot.
+  std::function<void()> request_save_snapshot;
+  // The label of the scenario's last save point.
+  std::function<std::string()> saved_label;
 };
 
 void install_battle_links(battle_links_t links);

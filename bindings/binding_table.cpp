@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "bindings/battle_floor_bindings.h"
+#include "bindings/battle_lifecycle_bindings.h"
 #include "bindings/battle_objects_bindings.h"
 #include "bindings/battle_placement_bindings.h"
 #include "bindings/choice_bindings.h"
@@ -269,10 +270,10 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "BTL_IsExistPlayer", tolua_BTL_IsExistPlayer},
     {B::FUNCTION, "BTL_EnterPlayer", tolua_BTL_EnterPlayer},
     {B::FUNCTION, "BTL_LeavePlayer", tolua_BTL_LeavePlayer},
-    {B::FUNCTION, "BTL_GetActivePlayer", nullptr},
-    {B::FUNCTION, "_BTL_SetActivePlayer", nullptr},
-    {B::FUNCTION, "BTL_NextActivePlayer", nullptr},
-    {B::FUNCTION, "BTL_PrevActivePlayer", nullptr},
+    {B::FUNCTION, "BTL_GetActivePlayer", tolua_BTL_GetActivePlayer},
+    {B::FUNCTION, "_BTL_SetActivePlayer", tolua__BTL_SetActivePlayer},
+    {B::FUNCTION, "BTL_NextActivePlayer", tolua_BTL_NextActivePlayer},
+    {B::FUNCTION, "BTL_PrevActivePlayer", tolua_BTL_PrevActivePlayer},
     {B::FUNCTION, "BTL_IsPlayerAlive", nullptr},
     {B::FUNCTION, "BTL_IsBossAlive", nullptr},
     {B::FUNCTION, "BTL_GetPlayerLevel", tolua_BTL_GetPlayerLevel},
@@ -403,8 +404,8 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "BTL_IsSnowFloor", nullptr},
     {B::FUNCTION, "BTL_IsRainFloor", nullptr},
     {B::FUNCTION, "BTL_GetDeadTime", nullptr},
-    {B::FUNCTION, "_BTL_Initialize", nullptr},
-    {B::FUNCTION, "BTL_Initialized", nullptr},
+    {B::FUNCTION, "_BTL_Initialize", tolua__BTL_Initialize},
+    {B::FUNCTION, "BTL_Initialized", tolua_BTL_Initialized},
     {B::FUNCTION, "BTL_HasRestore", nullptr},
     {B::FUNCTION, "BTL_RestoreData", nullptr},
     {B::FUNCTION, "_BTL_LoadStratum", tolua__BTL_LoadStratum},
@@ -433,7 +434,7 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "BTL_AddInitialItem", nullptr},
     {B::FUNCTION, "BTL_IsFinishAsSoonAsPossible", nullptr},
     {B::FUNCTION, "BTL_FinishAsSoonAsPossible", nullptr},
-    {B::FUNCTION, "BTL_DisableSave", nullptr},
+    {B::FUNCTION, "BTL_DisableSave", tolua_BTL_DisableSave},
     {B::FUNCTION, "_BTL_AddRewardItem", nullptr},
     {B::FUNCTION, "_BTL_AddRescuedItem", nullptr},
     {B::FUNCTION, "_BTL_PopupKotodama", nullptr},
@@ -452,11 +453,11 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "BTL_GetDebugCameraAtY", nullptr},
     {B::FUNCTION, "BTL_GetDebugCameraAtZ", nullptr},
     {B::FUNCTION, "BTL_SetDebugCameraAt", nullptr},
-    {B::FUNCTION, "BTL_IsVisible", nullptr},
-    {B::FUNCTION, "BTL_SetVisible", nullptr},
-    {B::FUNCTION, "BTL_IsActive", nullptr},
-    {B::FUNCTION, "_BTL_SetActive", nullptr},
-    {B::FUNCTION, "_BTL_Run", nullptr},
+    {B::FUNCTION, "BTL_IsVisible", tolua_BTL_IsVisible},
+    {B::FUNCTION, "BTL_SetVisible", tolua_BTL_SetVisible},
+    {B::FUNCTION, "BTL_IsActive", tolua_BTL_IsActive},
+    {B::FUNCTION, "_BTL_SetActive", tolua__BTL_SetActive},
+    {B::FUNCTION, "_BTL_Run", tolua__BTL_Run},
     {B::FUNCTION, "BTL_GetLatestResult", nullptr},
     {B::FUNCTION, "BTL_GetLatestValue", nullptr},
     {B::FUNCTION, "BTL_GetLatestFlags", nullptr},
@@ -464,7 +465,7 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "BTL_SetLatestValue", nullptr},
     {B::FUNCTION, "BTL_SetLatestFlags", nullptr},
     {B::FUNCTION, "_BTL_ReserveWinEvent", nullptr},
-    {B::FUNCTION, "_BTL_Release", nullptr},
+    {B::FUNCTION, "_BTL_Release", tolua__BTL_Release},
     {B::FUNCTION, "BTL_IsOperationGuide", nullptr},
     {B::FUNCTION, "_BTL_SetOperationGuide", nullptr},
     {B::FUNCTION, "_BTL_GetInputKeyText", nullptr},

@@ -16,10 +16,12 @@
 #include "device/input/input_info.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/messages.h"
+#include "save/save_engine.h"
 #include "scene/brannit/game_main.h"
 #include "scene/brannit/sprite_object.h"
 #include "scene/core/core_registry.h"
 #include "scene/links/scene_links.h"
+#include "script/scenario_reset.h"
 #include "widget/widget_links.h"
 
 void LinkSceneServices() {
@@ -76,9 +78,17 @@ void LinkSceneServices() {
   widgets.request_cursor = [](int shape) { return velkor::core::registry().request_cursor(shape); };
   velkor::widget::set_scene_links(std::move(widgets));
 
-  // The battle keeps skipping enabled while the settings say so.
+  // The battle keeps skipping enabled while the settings say so, and makes its own saves.
   velkor::battle::battle_links_t battle;
   battle.skip_always = [] { return BtlSkipEnable != 0; };
+  battle.save_game = [](const char* caption, const char* label, bool commit, bool overwrite, int mode) {
+    return velkor::save::SaveGame(caption, label, commit, overwrite, mode);
+  };
+  battle.request_save_snapshot = [] { RequestSaveSnapshot(); };
+  battle.saved_label = [] {
+    const velkor::save::SaveHeader& header = velkor::save::OrdinarySaveBody().header;
+    return velkor::save::TextField(header.label, sizeof header.label);
+  };
   velkor::battle::install_battle_links(std::move(battle));
 
   velkor::core::registry();

@@ -164,6 +164,15 @@ void recording_view_t::setup_player_panel(std::int32_t info_id, std::int32_t lev
   play_log.push_back({"panel", "player_panel", info_id, std::move(numbers), {}});
 }
 
+interface_t::command_t recording_view_t::floor_caption(where_t& where, const std::string& name,
+                                                       std::weak_ptr<void> hold) {
+  return push(where, "floor_caption", 0, {}, name, [this, hold = std::move(hold)] { caption_hold = hold; });
+}
+
+void recording_view_t::show_radar(std::int32_t type) {
+  play_log.push_back({"cockpit", "show_radar", 0, {static_cast<double>(type == 0 ? 2 : type)}, {}});
+}
+
 void recording_view_t::save_markers(tree_writer_t& document) {
   tree_array_writer_t array;
   for (std::int32_t serial : markers) array.write_int(serial);

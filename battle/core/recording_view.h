@@ -88,6 +88,20 @@ class recording_view_t : public interface_t {
     return push(where, "dp_display", 0, {static_cast<double>(dp), static_cast<double>(value)});
   }
   command_t gauge_follow_up(where_t& where) override { return push(where, "gauge_follow_up", 0); }
+  command_t floor_caption(where_t& where, const std::string& name, std::weak_ptr<void> hold) override;
+  command_t alert_indicator(where_t& where, std::int32_t value) override {
+    return push(where, "alert_indicator", 0, {static_cast<double>(value)});
+  }
+  command_t anacoustic_indicator(where_t& where, std::int32_t value) override {
+    return push(where, "anacoustic_indicator", 0, {static_cast<double>(value)});
+  }
+  command_t wait_drive(where_t& where, std::function<void()> step) override {
+    return push(where, "wait_drive", 0, {}, {}, std::move(step));
+  }
+  void show_radar(std::int32_t type) override;
+
+  void preload_puppet(std::int32_t puppet_id) override { preloaded_puppets.push_back(puppet_id); }
+  void preload_race(std::int32_t race_id) override { preloaded_races.push_back(race_id); }
   command_t wait_watch(where_t& where, std::weak_ptr<void> watched) override;
   command_t release(where_t& where, std::shared_ptr<void> held) override;
   command_t callback(where_t& where, const char* name, std::int32_t serial, std::vector<double> numbers,
@@ -135,9 +149,6 @@ class recording_view_t : public interface_t {
     return push(where, "enemy_status", serial, {danger ? 1.0 : 0.0, value, max_hp}, name);
   }
 
-  void preload_puppet(std::int32_t puppet_id) override { preloaded_puppets.push_back(puppet_id); }
-  void preload_race(std::int32_t race_id) override { preloaded_races.push_back(race_id); }
-
   void save_markers(tree_writer_t& document) override;
   std::set<std::int32_t> restore_markers(const packed_node_t& document) override;
 
@@ -156,6 +167,8 @@ class recording_view_t : public interface_t {
 
   std::vector<played_command_t> play_log;
   std::map<std::int32_t, std::shared_ptr<actor_t>> actors;
+  // The hold of the floor caption shown last; the caption stays while it lives.
+  std::weak_ptr<void> caption_hold;
   std::vector<std::int32_t> preloaded_puppets;
   std::vector<std::int32_t> preloaded_races;
 

@@ -105,6 +105,9 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   void on_skip_changed(bool skipping) { on_boost(skipping); }
   double skip_speed() { return boost_factor(); }
   void on_stepped() override {}
+  // The presentation that starts a run: ends the set-up, shows the floor's caption and the radar
+  // and has the controller made for the player once the caption has been shown.
+  void begin_run();
 
   // Whether a unit of `size` may stand at `point`: floor under the whole area, then by the
   // movement mode other units and lying objects (those `filter` accepts, or any). The doorway
@@ -437,6 +440,8 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::shared_ptr<_FLDPERS> field_persistence;
   // 0 until the scenario has been asked.
   std::int32_t stage_rank = 0;
+  // The scenario's last save label when the battle was made; the battle's labelled saves use it.
+  std::string save_label;
 
  private:
   battle_presence_t presence_;

@@ -98,10 +98,20 @@ class interface_t {
   virtual command_t sound(where_t& where, const char* cue) = 0;
   virtual command_t dp_display(where_t& where, std::int32_t dp, std::int32_t value) = 0;
   virtual command_t gauge_follow_up(where_t& where) = 0;
+  // The start of a run: the floor's name shown while `hold` lives, the battle-wide alert and
+  // anacoustic indicators, and a step that runs `step` once when its driver reaches it (an empty
+  // one runs nothing).
+  virtual command_t floor_caption(where_t& where, const std::string& name, std::weak_ptr<void> hold) = 0;
+  virtual command_t alert_indicator(where_t& where, std::int32_t value) = 0;
+  virtual command_t anacoustic_indicator(where_t& where, std::int32_t value) = 0;
+  virtual command_t wait_drive(where_t& where, std::function<void()> step) = 0;
+  // The cockpit's radar in a display type (0 means 2), made on first use.
+  virtual void show_radar(std::int32_t type) = 0;
 
   // Starts loading a figure before a unit needs it: a puppet id, or a race's figure.
   virtual void preload_puppet(std::int32_t /*puppet_id*/) {}
   virtual void preload_race(std::int32_t /*race_id*/) {}
+
   // Holds and callbacks of a placement sequence.
   virtual command_t wait_watch(where_t& where, std::weak_ptr<void> watched) = 0;
   virtual command_t release(where_t& where, std::shared_ptr<void> held) = 0;

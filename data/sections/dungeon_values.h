@@ -20,6 +20,8 @@ inline xorshift32_t& floor_kind_generator(dungeon_state_t& state) { return state
 inline xorshift32_t& floor_event_generator(dungeon_state_t& state) { return state.generator2; }
 // The key of the floor that last turned into kind 1.
 inline int32_t& kind1_floor_key(dungeon_state_t& state) { return state.counter_g; }
+// The player's steps in the current battle, from 0 at each new battle.
+inline int32_t& step_counter(dungeon_state_t& state) { return state.counter_c; }
 // The two per-floor fields, cleared by every floor change.
 inline bool& per_floor_flag(dungeon_state_t& state) { return state.flag_d; }
 inline int32_t& per_floor_value(dungeon_state_t& state) { return state.counter_f; }

@@ -2,8 +2,16 @@
 
 namespace velkor::data::waiting_reset {
 
-// The camp and battle processes (one reference each).
-void release_camp_and_battle_processes() {}
+namespace {
+void (*battle_process_release)() = nullptr;
+}  // namespace
+
+void install_battle_process_release(void (*release)()) { battle_process_release = release; }
+
+// The camp and battle processes (one reference each); no camp process exists yet.
+void release_camp_and_battle_processes() {
+  if (battle_process_release != nullptr) battle_process_release();
+}
 // The battle's operation guide and its pending entries.
 void hide_operation_guide() {}
 void clear_operation_guide_queue() {}

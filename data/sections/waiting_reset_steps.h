@@ -5,6 +5,8 @@
 namespace velkor::data::waiting_reset {
 
 void release_camp_and_battle_processes();
+// The battle library installs how its process lets go of the "Battle" process (null: nothing).
+void install_battle_process_release(void (*release)());
 void hide_operation_guide();
 void clear_operation_guide_queue();
 void drop_party_scale();

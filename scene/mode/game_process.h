@@ -126,6 +126,9 @@ class process_t : public common::process_t {
   void step();
 
   uint8_t stepPending = 0;
+  // Set by the first run of any body and kept for the program's life, so that a later body is
+  // started by its owner rather than by its first run.
+  uint8_t run_started = 0;
   std::function<void()> on_step;  // the system's step operation
 };
 

@@ -8,7 +8,9 @@
 #include <iterator>
 #include <string>
 
+#include "battle/core/system.h"
 #include "bindings/register_script_bindings.h"
+#include "data/sections/game_data_reset.h"
 #include "device/graphics/d3d_application.h"
 #include "platform/win/window_object.h"
 #include "device/sprite/scene_layers.h"
@@ -39,7 +41,11 @@ class Scene01Sample : public script_test::ScriptProcessTest {
     std::ifstream in(MARROWEN_SAMPLE_DIR "/script/scene01.scb", std::ios::binary);
     WriteScript("scene01", std::string((std::istreambuf_iterator<char>(in)), {}));
     std::filesystem::copy(MARROWEN_SAMPLE_ART_DIR, program_.path(), std::filesystem::copy_options::recursive);
-    std::filesystem::copy_file(MARROWEN_SAMPLE_TABLES "/mainName.dat", program_.path() / "data" / "mainName.dat");
+    // The scene ends with the sample battle, which reads the sample's tables.
+    std::ifstream battle(MARROWEN_SAMPLE_DIR "/script/battle01.scb", std::ios::binary);
+    WriteScript("battle01", std::string((std::istreambuf_iterator<char>(battle)), {}));
+    std::filesystem::copy(MARROWEN_SAMPLE_TABLES, program_.path() / "data", std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    ResetGameData();  // tables an earlier test read from its own folder are read again from this one
     script_host_links_t links;
     links.register_bindings = [](lua_State* state) { RegisterScriptBindings(state); };
     links.event_callback = OnScriptEvent;
@@ -55,6 +61,8 @@ class Scene01Sample : public script_test::ScriptProcessTest {
     SceneLayerList().clear();
     ClearScriptVars();
     ScriptProcessTest::TearDown();
+    velkor::battle::battle_process().run_started = saved_run_started_;
+    ResetGameData();  // the sample's tables were read
     ReleaseSaveThumbnail();  // its render target goes with the device
     if (g_D3DApplication) {
       DestroyD3DApplication(g_D3DApplication);
@@ -85,6 +93,8 @@ class Scene01Sample : public script_test::ScriptProcessTest {
 
   SDL_Window* sdl_ = nullptr;
   platform::win::Window window_;
+  // The sample battle's first run marks the program's battles as started.
+  const std::uint8_t saved_run_started_ = velkor::battle::battle_process().run_started;
 
   static bool ScriptProcessLeft() {
     for (CProcess* p : ProcessStack()) {
@@ -161,6 +171,15 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
   std::string names;
   for (const CMessageEntry& entry : GetMessageWindow().log) names += entry.name + "|";
   EXPECT_EQ(names, "ヴェルタ|ヴェルタ|選択|ヴェルタ||侍女|");
+  // After the last page the sample battle was set up on the sample's first floor, run and
+  // released, and the scene went on.
+  const std::string log = LogText();
+  for (const char* line : {"battle01: _BTL_InitFloor(1001) -> 0x25000001", "battle01: _BTL_GetFloorNameEx(1001) -> Sample Cave 1F",
+                           "battle01: _BTL_LoadStratum -> true", "battle01: _BTL_SetPlayer -> true",
+                           "battle01: _BTL_AddAnyUnit(Cave Bat) -> 0x2000", "battle01: _BTL_Run -> true",
+                           "battle01: _BTL_Release -> done", "scene01: 戦闘から戻りました。"})
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+  EXPECT_EQ(log.find("battle01: _BTL_Run -> false"), log.rfind("battle01: _BTL_Run -> false")) << "released once";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "battle/core/system.h"
 #include "bindings/register_script_bindings.h"
 #include "device/graphics/d3d_texture.h"
 #include "menu2/callback_menu.h"
@@ -54,7 +55,7 @@ class TitleSample : public script_test::ScriptHostTest {
  protected:
   void SetUp() override {
     ScriptHostTest::SetUp();
-    for (const char* name : {"start", "title", "scene01", "room01", "room02"}) {
+    for (const char* name : {"start", "title", "scene01", "battle01", "room01", "room02"}) {
       std::ifstream in(std::string(MARROWEN_SAMPLE_DIR "/script/") + name + ".scb", std::ios::binary);
       WriteScript(name, std::string((std::istreambuf_iterator<char>(in)), {}));
     }
@@ -88,6 +89,7 @@ class TitleSample : public script_test::ScriptHostTest {
     SetTitleImageLoader(nullptr);
     ResetTitleFlags();
     ScriptHostTest::TearDown();
+    velkor::battle::battle_process().run_started = saved_run_started_;
   }
 
   // One frame as the frame driver runs it: the top process is updated (again with no time
@@ -133,6 +135,9 @@ class TitleSample : public script_test::ScriptHostTest {
     for (char& c : native) c = c == '\\' ? '/' : c;
     return native;
   }
+
+  // The scene's sample battle marks the program's battles as started.
+  const std::uint8_t saved_run_started_ = velkor::battle::battle_process().run_started;
 
   bool TitleOnTopAndAwake() const {
     return TitleProcess && GetTopProcess() == TitleProcess && TitleProcess->active && TitleProcess->visible;

@@ -192,7 +192,8 @@ TEST_F(SelectedItemsTest, AllStorageOfAHugeStackTakesTimeByStacksNotByPieces) {
   EXPECT_EQ(data::DAT_CanAllStorage(3), 0);
   EXPECT_TRUE(data::DAT_AllStorage(3));
   clock_gettime(CLOCK_MONOTONIC, &ended);
-  EXPECT_LT(ended.tv_sec - started.tv_sec, 1);
+  // One piece at a time would take minutes; by stacks it is milliseconds, even on a loaded machine.
+  EXPECT_LT((ended.tv_sec - started.tv_sec) + (ended.tv_nsec - started.tv_nsec) * 1e-9, 2.0);
   EXPECT_EQ(data::storage().records().size(), 20'000u);
   // A stack no save can hold any more still counts without overflow.
   data::storage().clear();

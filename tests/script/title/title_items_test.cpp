@@ -313,7 +313,8 @@ TEST_F(TitleItems, RowsWithoutCellsStopAtTheCellLimit) {
   clock_gettime(CLOCK_MONOTONIC, &started);
   ASSERT_TRUE(AddTitleItems("empty_rows", ""));
   clock_gettime(CLOCK_MONOTONIC, &ended);
-  EXPECT_LT(ended.tv_sec - started.tv_sec, 1) << "an empty row is still a row";
+  EXPECT_LT((ended.tv_sec - started.tv_sec) + (ended.tv_nsec - started.tv_nsec) * 1e-9, 2.0)
+      << "an empty row is still a row";
   EXPECT_EQ(TitleItemsState->items.size(), 1u);
 }
 

@@ -1,0 +1,143 @@
+// A battle's set-up on a 100 x 100 floor: the floor load, 100 units added without a point
+// among 200 already standing there, and the collection of placement cells alone.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "battle/core/script_placements.h"
+#include "battle/core/system.h"
+#include "data/sections/game_data_reset.h"
+#include "data/sections/game_variables.h"
+#include "tests/scene/scene_fakes.h"
+#include "vlib/file_layer.h"
+#include "vlib/fld_table_records.h"
+
+namespace {
+
+constexpr std::int32_t kFloorKey = 100;
+constexpr std::int32_t kFloorSize = 100;
+constexpr std::int32_t kEnemy = 0x21000140;
+constexpr std::int32_t kNoPosition = static_cast<std::int32_t>(0x80000000u);
+
+std::string U32(std::uint32_t value) {
+  std::string bytes(4, '\0');
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
+  return bytes;
+}
+
+template <class Record>
+void WriteTable(const std::filesystem::path& folder, const char* name, const std::vector<Record>& records) {
+  const std::string body(reinterpret_cast<const char*>(records.data()), sizeof(Record) * records.size());
+  std::filesystem::create_directories(folder / "data");
+  std::ofstream out(folder / "data" / (std::string(name) + ".dat"), std::ios::binary);
+  out << "FLD1" << U32(static_cast<std::uint32_t>(16 + body.size())) << U32(sizeof(Record))
+      << U32(static_cast<std::uint32_t>(records.size())) << body;
+}
+
+template <class Record>
+Record Zeroed() {
+  Record record;
+  std::memset(&record, 0, sizeof record);
+  return record;
+}
+
+// A program folder holding a generated floor of 100 x 100 cells, and a battle on it.
+class SetUpBattle {
+ public:
+  SetUpBattle() : folder_(std::filesystem::temp_directory_path() / ("marrowen-bench-setup-" + std::to_string(::getpid()))) {
+    auto floor = Zeroed<velkor::info::floorinf_t>();
+    floor.id = kFloorKey;
+    floor.level = 1;
+    floor.floor_id = 0x25000001;
+    floor.floor_no = 1;
+    floor.floor_flags = 0x2000;
+    floor.raw_number = kFloorSize | kFloorSize << 16;
+    WriteTable(folder_, "btFloor", std::vector<velkor::info::floorinf_t>{floor});
+    auto enemy = Zeroed<velkor::info::unitinf_t>();
+    enemy.id = kEnemy;
+    enemy.kind = 1;
+    const std::int32_t size = 1;
+    std::memcpy(reinterpret_cast<std::uint8_t*>(&enemy) + 16, &size, sizeof size);
+    enemy.base[0] = 50.0f;
+    WriteTable(folder_, "btUnit", std::vector<velkor::info::unitinf_t>{enemy});
+    SetProgramFolder(folder_.wstring() + L"/");
+    ResetGameData();
+    velkor::data::set_ivalue(6, static_cast<std::int32_t>(floor.mode_word()));
+    velkor::data::set_ivalue(7, kFloorKey);
+    for (std::uint32_t i = 8; i < 12; ++i) velkor::data::set_ivalue(i, static_cast<std::int32_t>(i * 2654435761u));
+    Start();
+  }
+  // A new battle on a freshly loaded floor.
+  void Start() {
+    velkor::battle::battle_process().release_body();
+    velkor::battle::battle_process().start([] { return velkor::battle::make_system(true, false); });
+    system = velkor::battle::current_system();
+    loaded = system->load_stratum(false);
+  }
+  // Units added without a point; the number that were placed.
+  static int AddUnits(int count) {
+    int added = 0;
+    for (int i = 0; i < count; ++i)
+      added += velkor::battle::add_any_unit(kEnemy, kNoPosition, kNoPosition, 8, 0, 0) != 0;
+    return added;
+  }
+  ~SetUpBattle() {
+    velkor::battle::battle_process().release_body();
+    ResetGameData();
+    SetProgramFolder(L"");
+    std::filesystem::remove_all(folder_);
+  }
+
+  scene_test::ScopedFakes fakes;
+  velkor::battle::system_t* system = nullptr;
+  bool loaded = false;
+
+ private:
+  std::filesystem::path folder_;
+};
+
+void BM_LoadStratum100(benchmark::State& state) {
+  SetUpBattle battle;
+  SetUpBattle::AddUnits(200);
+  for (auto _ : state) {
+    if (!battle.system->load_stratum(false)) state.SkipWithError("the floor did not load");
+  }
+  state.counters["floors/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LoadStratum100)->Unit(benchmark::kMillisecond);
+
+// 100 units added without a point to a floor on which 200 stand already.
+void BM_AddHundredUnitsAmongTwoHundred(benchmark::State& state) {
+  SetUpBattle battle;
+  for (auto _ : state) {
+    state.PauseTiming();
+    battle.Start();
+    if (!battle.loaded || SetUpBattle::AddUnits(200) != 200) state.SkipWithError("the first 200 units were not placed");
+    state.ResumeTiming();
+    if (SetUpBattle::AddUnits(100) != 100) state.SkipWithError("a unit was not placed");
+  }
+  state.counters["units/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 100, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AddHundredUnitsAmongTwoHundred)->Unit(benchmark::kMillisecond);
+
+void BM_CollectPlaceCells100(benchmark::State& state) {
+  SetUpBattle battle;
+  if (!battle.loaded || SetUpBattle::AddUnits(200) != 200) state.SkipWithError("the 200 units were not placed");
+  std::size_t cells = 0;
+  for (auto _ : state) cells += battle.system->collect_place_cells(0, false, false, false).size();
+  benchmark::DoNotOptimize(cells);
+  state.counters["collections/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CollectPlaceCells100)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
