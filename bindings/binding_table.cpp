@@ -136,7 +136,7 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_FromStartScript", tolua__FromStartScript},
     {B::FUNCTION, "_SaveMenu", tolua__SaveMenu},
     {B::FUNCTION, "_LoadMenu", tolua__LoadMenu},
-    {B::FUNCTION, "_ImportMenu", nullptr},
+    {B::FUNCTION, "_ImportMenu", tolua__ImportMenu},
     {B::FUNCTION, "_ExportMenu", tolua__ExportMenu},
     {B::FUNCTION, "_SetImportSource", tolua__SetImportSource},
     {B::FUNCTION, "_ApplyImportData", tolua__ApplyImportData},

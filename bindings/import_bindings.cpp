@@ -5,8 +5,15 @@
 #include "bindings/argument_checks.h"
 #include "save/import_buffer.h"
 #include "save/import_source.h"
+#include "save/menus/save_load_openers.h"
 
 namespace save = velkor::save;
+
+int tolua__ImportMenu(lua_State* L) {
+  CHECK_ARGS("_ImportMenu", tolua_isnoobj(L, 1, &tolua_err));
+  tolua_pushboolean(L, save::OpenImportMenu());
+  return 1;
+}
 
 int tolua__ExportMenu(lua_State* L) {
   CHECK_ARGS("_ExportMenu", tolua_isnoobj(L, 1, &tolua_err));

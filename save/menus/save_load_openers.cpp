@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "save/menus/import_menu.h"
 #include "save/menus/save_load_flows.h"
 #include "save/menus/save_load_menu_kinds.h"
 
@@ -18,6 +19,14 @@ bool OpenSaveMenu(bool apart, bool flag) {
 bool OpenLoadMenu(bool apart) {
   if (IsScriptSaveLoadMenuOpen()) return false;
   auto menu = std::make_shared<load_menu_t>(!apart, true, false, -1, 0);
+  menu->build(nullptr);
+  PushToplevelMenu(menu);
+  return true;
+}
+
+bool OpenImportMenu() {
+  if (IsScriptSaveLoadMenuOpen()) return false;
+  auto menu = std::make_shared<direct_import_menu_t>();
   menu->build(nullptr);
   PushToplevelMenu(menu);
   return true;

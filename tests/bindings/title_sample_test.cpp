@@ -35,6 +35,7 @@
 #include "script/title/title_cursor.h"
 #include "script/title/title_flags.h"
 #include "script/title/title_items.h"
+#include "save/menus/import_menu.h"
 #include "script/title/title_popup.h"
 #include "script/title/title_process.h"
 #include "tests/script/script_test_host.h"
@@ -149,8 +150,8 @@ TEST_F(TitleSample, TheStartScriptOpensTheTitleAndItsEntriesLeadOnAndBack) {
   Frames(2);
   ASSERT_TRUE(TitleOnTopAndAwake());
   ASSERT_NE(TitleItemsState, nullptr);
-  EXPECT_EQ(TitleItemsState->items.size(), 5u);
-  EXPECT_EQ(TitleItemsState->cursor.cells.size(), 4u);
+  EXPECT_EQ(TitleItemsState->items.size(), 6u);
+  EXPECT_EQ(TitleItemsState->cursor.cells.size(), 5u);
   EXPECT_EQ(TitleBalloonTexts.size(), 4u);
   EXPECT_EQ(TitleFlagBytes, (std::vector<uint8_t>{1, 1, 1, 0}));
 
@@ -164,7 +165,7 @@ TEST_F(TitleSample, TheStartScriptOpensTheTitleAndItsEntriesLeadOnAndBack) {
   EXPECT_TRUE(TitleOnTopAndAwake());
 
   // "はじめから": the scene waits for its reader, shows both pictures and comes back to the title.
-  Click(600, 410);
+  Click(600, 402);
   EXPECT_EQ(GetScriptVar("Result"), 0);
   Frames(5);
   EXPECT_FALSE(TitleOnTopAndAwake());
@@ -191,7 +192,7 @@ TEST_F(TitleSample, TheStartScriptOpensTheTitleAndItsEntriesLeadOnAndBack) {
   EXPECT_TRUE(TitleOnTopAndAwake());
 
   // The staff roll: with no music it follows real time and ends after its 22 seconds.
-  Click(600, 590);
+  Click(600, 538);
   Frames(3);
   ASSERT_NE(StaffProcess, nullptr);
   EXPECT_EQ(GetTopProcess(), StaffProcess);
@@ -202,11 +203,26 @@ TEST_F(TitleSample, TheStartScriptOpensTheTitleAndItsEntriesLeadOnAndBack) {
   EXPECT_TRUE(TitleOnTopAndAwake());
   EXPECT_EQ(GetScriptVar("ClearCount"), 1);
 
+  // "引き継ぎ": without the earlier title's saves the import menu says so; cancelled, "Result" is -1.
+  Click(600, 674);
+  Frames(3);
+  auto import_menu = velkor::save::toplevel_stack().empty()
+                         ? nullptr
+                         : std::dynamic_pointer_cast<velkor::save::direct_import_menu_t>(
+                               velkor::save::toplevel_stack().back());
+  ASSERT_NE(import_menu, nullptr);
+  EXPECT_EQ(import_menu->prompt, "『ペラリン』のセーブデータが見つかりません。");
+  import_menu->on_slot_chosen(-1);
+  import_menu.reset();
+  Frames(3);
+  EXPECT_EQ(GetScriptVar("Result"), -1);
+  EXPECT_TRUE(TitleOnTopAndAwake());
+
   // The scene saved at its start and after the choice: "つづきから" opens the load menu, whose
   // newest automatic save resumes the scene there.
   EXPECT_TRUE(std::filesystem::exists(SaveFile(100)));
   ASSERT_TRUE(std::filesystem::exists(SaveFile(101)));
-  Click(600, 680);
+  Click(600, 606);
   Frames(3);
   auto menu = velkor::save::toplevel_stack().empty()
                   ? nullptr

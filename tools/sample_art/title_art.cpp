@@ -35,6 +35,12 @@ void ButtonIcon(Canvas& canvas, int row, uint32_t ink) {
       RoundedBox(canvas, cx - 40, cy - 16, cx - 4, cy + 16, 3, 3, 0, ink);
       RoundedBox(canvas, cx + 4, cy - 16, cx + 40, cy + 16, 3, 3, 0, ink);
       break;
+    case 4:  // import: an arrow into a box
+      RoundedBox(canvas, cx - 22, cy - 4, cx + 22, cy + 18, 3, 3, 0, ink);
+      canvas.fill_rect(static_cast<int>(cx - 3), static_cast<int>(cy - 20), static_cast<int>(cx + 3),
+                       static_cast<int>(cy + 2), ink);
+      FillTriangle(canvas, cx - 10, cy, cx + 10, cy, cx, cy + 10, ink);
+      break;
     case 3:  // continue: a bookmark
       canvas.fill_rect(static_cast<int>(cx - 12), static_cast<int>(cy - 18), static_cast<int>(cx + 12),
                        static_cast<int>(cy + 6), ink);
@@ -71,11 +77,11 @@ Canvas TitleBackground() {
 }
 
 Canvas TitleButtons(int look) {
-  Canvas canvas(kButtonWidth, kButtonHeight * 4);
+  Canvas canvas(kButtonWidth, kButtonHeight * 5);
   const uint32_t fill[3] = {Argb(200, 30, 40, 80), Argb(230, 60, 90, 170), Argb(240, 230, 190, 90)};
   const uint32_t outline[3] = {Argb(255, 160, 170, 210), Argb(255, 240, 240, 255), Argb(255, 255, 250, 220)};
   const uint32_t ink[3] = {Argb(255, 210, 215, 235), Argb(255, 255, 255, 255), Argb(255, 60, 40, 20)};
-  for (int row = 0; row < 4; ++row) {
+  for (int row = 0; row < 5; ++row) {
     const double top = row * kButtonHeight;
     RoundedBox(canvas, 2, top + 2, kButtonWidth - 2, top + kButtonHeight - 2, 12, 2, fill[look], outline[look]);
     ButtonIcon(canvas, row, ink[look]);
