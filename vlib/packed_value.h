@@ -266,9 +266,6 @@ class packed_members_t {
   // that are one string per text across the object.
   std::pair<packed_node_t*, bool> try_emplace_uncounted(const velkor::basic_string_t<char>& key,
                                                         std::uint32_t hash, packed_node_t&& node);
-  // The same for a key the reader knows is not in the object yet.
-  packed_node_t* append_uncounted(const velkor::basic_string_t<char>& key, std::uint32_t hash,
-                                  packed_node_t&& node);
   template <typename Emplace>
   std::pair<packed_node_t*, bool> insert_new(std::size_t found, std::uint32_t hash, Emplace&& emplace);
   std::size_t find_index(const velkor::basic_string_t<char>& key, std::uint32_t hash) const;
