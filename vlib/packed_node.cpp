@@ -635,15 +635,7 @@ class packed_tree_reader {
   // no string of its own. Sets key_hash_.
   const basic_string_t<char>& read_key() {
     const std::ptrdiff_t entry = lower_keys_ ? -1 : table_index();
-    if (entry >= 0) {
-      if (entry_keys_.empty()) entry_keys_.assign(table_->size(), 0);
-      std::uint32_t& known = entry_keys_[static_cast<std::size_t>(entry)];
-      if (known == 0) {
-        const basic_string_t<char>& text = (*table_)[static_cast<std::size_t>(entry)];
-        known = canonical_key(text.view(), &text);
-      }
-      return key_number(known);
-    }
+    if (entry >= 0) return key_number(entry_key(static_cast<std::size_t>(entry)));
     std::string_view bytes;
     basic_string_t<char> text;
     const bool stable = key_bytes(bytes);  // the bytes stay where they are for the whole read
@@ -661,6 +653,39 @@ class packed_tree_reader {
     const std::uint32_t known = canonical_key(lowered_, nullptr);
     if (stable) source_keys_.insert(bytes, head, probe, known);
     return key_number(known);
+  }
+
+  // read_key and the step past the key, with its common forms (an inline string of a one-byte
+  // length, a table entry of a one-byte index) read at once.
+  const basic_string_t<char>& take_key() {
+    const std::uint8_t header = *position_;
+    const std::size_t available = static_cast<std::size_t>(end_ - position_);
+    if (!lower_keys_ && available > 1) {
+      const std::size_t field = position_[1];
+      if (header == (packed_string | 0x10) && field <= available - 2) {
+        const std::string_view text(reinterpret_cast<const char*>(position_ + 2), field);
+        position_ += 2 + field;
+        return key_number(recent_key(text));
+      }
+      if (header == (packed_string_ref | 0x10) && table_ != nullptr && field < table_->size()) {
+        position_ += 2;
+        return key_number(entry_key(field));
+      }
+    }
+    const basic_string_t<char>& key = read_key();
+    skip_value(position_, end_);
+    return key;
+  }
+
+  // The key number of a table entry.
+  std::uint32_t entry_key(std::size_t entry) {
+    if (entry_keys_.empty()) entry_keys_.assign(table_->size(), 0);
+    std::uint32_t& known = entry_keys_[entry];
+    if (known == 0) {
+      const basic_string_t<char>& text = (*table_)[entry];
+      known = canonical_key(text.view(), &text);
+    }
+    return known;
   }
 
   const basic_string_t<char>& key_number(std::uint32_t number) {
@@ -888,8 +913,7 @@ class packed_tree_reader {
       }
       frame_t* frame = frames_.empty() ? nullptr : &frames_.back();
       if (frame != nullptr && frame->object) {
-        key = &read_key();
-        skip_value(position_, end_);
+        key = &take_key();
         if (position_ >= end_) return false;
         header = *position_;
       }
