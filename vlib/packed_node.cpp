@@ -658,7 +658,7 @@ class packed_tree_reader {
   // read_key and the step past the key, with its common forms (an inline string of a one-byte
   // length, a table entry of a one-byte index) read at once.
   const basic_string_t<char>& take_key() {
-    const std::uint8_t header = *position_;
+    const std::uint8_t header = *position_ & ~packed_close_flag;  // also after a close
     const std::size_t available = static_cast<std::size_t>(end_ - position_);
     if (!lower_keys_ && available > 1) {
       const std::size_t field = position_[1];
@@ -705,7 +705,7 @@ class packed_tree_reader {
     } else {
       head = key_text_map_t::head_word(text);
     }
-    recent_entry_t& recent = recent_[((head ^ text.size()) * 0x9E3779B97F4A7C15ull) >> 58];
+    recent_entry_t& recent = recent_[((head ^ text.size()) * 0x9E3779B97F4A7C15ull) >> 56];
     if (recent.number != 0 && recent.head == head && recent.length == text.size() &&
         (text.size() <= 8 ||
          std::memcmp(keys_[recent.number - 1].key->c_str() + 8, text.data() + 8, text.size() - 8) == 0))
@@ -1008,7 +1008,7 @@ class packed_tree_reader {
     std::size_t length = 0;
     std::uint32_t number = 0;  // 0: empty
   };
-  std::array<recent_entry_t, 64> recent_{};
+  std::array<recent_entry_t, 256> recent_{};
   std::uintptr_t tree_tag_ = 0;  // the tree's address, as nodes hold it
   std::vector<frame_t> frames_;
   std::vector<raw_node_t> pending_items_;
