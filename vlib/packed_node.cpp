@@ -836,9 +836,9 @@ class packed_tree_reader {
   void reopen_frame(const void* payload, std::uintptr_t tag) {
     frame_t& frame = frames_.emplace_back();
     frame.reopened = true;
-    frame.items = (tag & packed_value_t::kind_mask) == packed_value_t::kind_array
+    frame.items = (tag & packed_node_t::kind_mask) == packed_value_t::kind_array
                       ? static_cast<packed_node_t::array_t*>(const_cast<void*>(payload)) : nullptr;
-    frame.members = (tag & packed_value_t::kind_mask) == packed_value_t::kind_object
+    frame.members = (tag & packed_node_t::kind_mask) == packed_value_t::kind_object
                         ? static_cast<packed_node_t::object_t*>(const_cast<void*>(payload)) : nullptr;
     frame.object = frame.members != nullptr;
   }
@@ -883,7 +883,7 @@ class packed_tree_reader {
     if (frames_.empty()) {
       // The root keeps the result's counted reference; its container stays in the arena.
       result.payload_ = node.payload;
-      result.tag_ |= node.tag & packed_value_t::kind_mask;
+      result.tag_ |= node.tag & packed_node_t::kind_mask;
       return;
     }
     frame_t& parent = frames_.back();
