@@ -553,7 +553,10 @@ class key_text_map_t {
 class packed_tree_reader {
  public:
   packed_tree_reader(const std::uint8_t*& position, const std::uint8_t* end, bool lower_keys)
-      : position_(position), begin_(position), end_(end), lower_keys_(lower_keys) {}
+      : consumed_(position), position_(position), begin_(position), end_(end), lower_keys_(lower_keys) {}
+  // The caller's position follows the reader's own, which stays apart so that it can live in a
+  // register.
+  ~packed_tree_reader() { consumed_ = position_; }
 
   packed_node_t run(bool* complete) {
     packed_node_t result;
@@ -984,7 +987,8 @@ class packed_tree_reader {
     return true;
   }
 
-  const std::uint8_t*& position_;
+  const std::uint8_t*& consumed_;
+  const std::uint8_t* position_;
   const std::uint8_t* const begin_;
   const std::uint8_t* const end_;
   const bool lower_keys_;
