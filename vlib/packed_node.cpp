@@ -332,11 +332,11 @@ bool same_key(const basic_string_t<char>& left, const basic_string_t<char>& righ
 
 packed_members_t::packed_members_t(const packed_members_t& other)
     : members_(other.members_, std::pmr::new_delete_resource()) {
-  if (other.index_ != nullptr) rebuild_index(other.index_slots_ / 4);
+  if (other.index_ != nullptr) rebuild_index(other.index_slots() / 4);
 }
 
 packed_members_t::~packed_members_t() {
-  if (index_ != nullptr) resource()->deallocate(index_, index_slots_ * sizeof(std::uint32_t), alignof(std::uint32_t));
+  if (index_ != nullptr) resource()->deallocate(index_ - 1, (index_slots() + 1) * sizeof(std::uint32_t), alignof(std::uint32_t));
 }
 
 std::size_t packed_members_t::find_index(const basic_string_t<char>& key, std::uint32_t hash) const {
@@ -345,7 +345,7 @@ std::size_t packed_members_t::find_index(const basic_string_t<char>& key, std::u
       if (members_[i].first.hash() == hash && same_key(key, members_[i].first)) return i;
     return members_.size();
   }
-  const std::size_t mask = index_slots_ - 1;
+  const std::size_t mask = index_slots() - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const std::uint32_t entry = index_[slot];
     if (entry == 0) return members_.size();
@@ -368,10 +368,10 @@ std::pair<packed_node_t*, bool> packed_members_t::insert_new(std::size_t found, 
   if (found != members_.size()) return {&members_[found].second, false};
   emplace();
   if (index_ != nullptr) {
-    if (members_.size() * 2 > index_slots_) {
+    if (members_.size() * 2 > index_slots()) {
       rebuild_index(members_.size());
     } else {
-      const std::size_t mask = index_slots_ - 1;
+      const std::size_t mask = index_slots() - 1;
       std::size_t slot = hash & mask;
       while (index_[slot] != 0) slot = (slot + 1) & mask;
       index_[slot] = static_cast<std::uint32_t>(members_.size());
@@ -400,7 +400,7 @@ std::pair<packed_node_t*, bool> packed_members_t::try_emplace_uncounted(const ba
       }
     }
   } else {
-    const std::size_t mask = index_slots_ - 1;
+    const std::size_t mask = index_slots() - 1;
     for (std::size_t slot = hash & mask; index_[slot] != 0; slot = (slot + 1) & mask) {
       if (uncounted_string_alias::same_block(members_[index_[slot] - 1].first, key)) {
         found = index_[slot] - 1;
@@ -419,11 +419,12 @@ std::pair<packed_node_t*, bool> packed_members_t::try_emplace_uncounted(const ba
 void packed_members_t::rebuild_index(std::size_t count) {
   std::size_t slots = 64;
   while (slots < std::max(count, members_.size()) * 4) slots *= 2;
-  auto* index = static_cast<std::uint32_t*>(resource()->allocate(slots * sizeof(std::uint32_t), alignof(std::uint32_t)));
-  std::fill_n(index, slots, 0u);
-  if (index_ != nullptr) resource()->deallocate(index_, index_slots_ * sizeof(std::uint32_t), alignof(std::uint32_t));
-  index_ = index;
-  index_slots_ = slots;
+  // The slot count goes in front of the slots.
+  auto* index = static_cast<std::uint32_t*>(resource()->allocate((slots + 1) * sizeof(std::uint32_t), alignof(std::uint32_t)));
+  index[0] = static_cast<std::uint32_t>(slots);
+  std::fill_n(index + 1, slots, 0u);
+  if (index_ != nullptr) resource()->deallocate(index_ - 1, (index_slots() + 1) * sizeof(std::uint32_t), alignof(std::uint32_t));
+  index_ = index + 1;
   const std::size_t mask = slots - 1;
   for (std::size_t i = 0; i < members_.size(); ++i) {
     std::size_t slot = members_[i].first.hash() & mask;

@@ -304,8 +304,9 @@ class packed_members_t {
   void rebuild_index(std::size_t count);
 
   std::pmr::vector<value_type> members_;
-  // Slots hold a member's position + 1 (0 is free), placed by the key's hash(); from the
-  // members' resource, null while the object is small.
+  std::size_t index_slots() const { return index_ != nullptr ? index_[-1] : 0; }
+
+  // Slots hold a member's position + 1 (0 is free), placed by the key's hash(), with their
+  // count just before them; from the members' resource, null while the object is small.
   std::uint32_t* index_ = nullptr;
-  std::size_t index_slots_ = 0;
 };
