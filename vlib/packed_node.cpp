@@ -332,11 +332,11 @@ bool same_key(const basic_string_t<char>& left, const basic_string_t<char>& righ
 
 packed_members_t::packed_members_t(const packed_members_t& other)
     : members_(other.members_, std::pmr::new_delete_resource()) {
-  if (other.index_ != nullptr) rebuild_index(other.index_slots_ / 4);
+  if (other.index_ != nullptr) rebuild_index(other.index_slots() / 4);
 }
 
 packed_members_t::~packed_members_t() {
-  if (index_ != nullptr) resource()->deallocate(index_, index_slots_ * sizeof(std::uint32_t), alignof(std::uint32_t));
+  if (index_ != nullptr) resource()->deallocate(index_ - 1, (index_slots() + 1) * sizeof(std::uint32_t), alignof(std::uint32_t));
 }
 
 std::size_t packed_members_t::find_index(const basic_string_t<char>& key, std::uint32_t hash) const {
@@ -345,7 +345,7 @@ std::size_t packed_members_t::find_index(const basic_string_t<char>& key, std::u
       if (members_[i].first.hash() == hash && same_key(key, members_[i].first)) return i;
     return members_.size();
   }
-  const std::size_t mask = index_slots_ - 1;
+  const std::size_t mask = index_slots() - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const std::uint32_t entry = index_[slot];
     if (entry == 0) return members_.size();
@@ -368,10 +368,10 @@ std::pair<packed_node_t*, bool> packed_members_t::insert_new(std::size_t found, 
   if (found != members_.size()) return {&members_[found].second, false};
   emplace();
   if (index_ != nullptr) {
-    if (members_.size() * 2 > index_slots_) {
+    if (members_.size() * 2 > index_slots()) {
       rebuild_index(members_.size());
     } else {
-      const std::size_t mask = index_slots_ - 1;
+      const std::size_t mask = index_slots() - 1;
       std::size_t slot = hash & mask;
       while (index_[slot] != 0) slot = (slot + 1) & mask;
       index_[slot] = static_cast<std::uint32_t>(members_.size());
@@ -400,7 +400,7 @@ std::pair<packed_node_t*, bool> packed_members_t::try_emplace_uncounted(const ba
       }
     }
   } else {
-    const std::size_t mask = index_slots_ - 1;
+    const std::size_t mask = index_slots() - 1;
     for (std::size_t slot = hash & mask; index_[slot] != 0; slot = (slot + 1) & mask) {
       if (uncounted_string_alias::same_block(members_[index_[slot] - 1].first, key)) {
         found = index_[slot] - 1;
@@ -415,24 +415,16 @@ std::pair<packed_node_t*, bool> packed_members_t::try_emplace_uncounted(const ba
   });
 }
 
-packed_node_t* packed_members_t::append_uncounted(const basic_string_t<char>& key, std::uint32_t hash,
-                                                 packed_node_t&& node) {
-  return insert_new(members_.size(), hash, [&] {
-           value_type& member = members_.emplace_back(std::piecewise_construct, std::forward_as_tuple(),
-                                                      std::forward_as_tuple(std::move(node)));
-           velkor::uncounted_string_alias::share(member.first, key);
-         }).first;
-}
-
 // Sized for at least `count` members at a quarter full or less.
 void packed_members_t::rebuild_index(std::size_t count) {
   std::size_t slots = 64;
   while (slots < std::max(count, members_.size()) * 4) slots *= 2;
-  auto* index = static_cast<std::uint32_t*>(resource()->allocate(slots * sizeof(std::uint32_t), alignof(std::uint32_t)));
-  std::fill_n(index, slots, 0u);
-  if (index_ != nullptr) resource()->deallocate(index_, index_slots_ * sizeof(std::uint32_t), alignof(std::uint32_t));
-  index_ = index;
-  index_slots_ = slots;
+  // The slot count goes in front of the slots.
+  auto* index = static_cast<std::uint32_t*>(resource()->allocate((slots + 1) * sizeof(std::uint32_t), alignof(std::uint32_t)));
+  index[0] = static_cast<std::uint32_t>(slots);
+  std::fill_n(index + 1, slots, 0u);
+  if (index_ != nullptr) resource()->deallocate(index_ - 1, (index_slots() + 1) * sizeof(std::uint32_t), alignof(std::uint32_t));
+  index_ = index + 1;
   const std::size_t mask = slots - 1;
   for (std::size_t i = 0; i < members_.size(); ++i) {
     std::size_t slot = members_[i].first.hash() & mask;
@@ -556,12 +548,16 @@ class key_text_map_t {
 }  // namespace
 
 // Walks headers iteratively with an explicit stack of open containers, so nesting costs no
-// native stack; the stack holds pointers into vectors and maps, which stay valid because a
-// container is only appended to while it is the innermost open one.
+// native stack. The items and members of open containers wait on scratch stacks shared by all
+// of them (the innermost container's at the top); a container is made in the arena when it
+// closes, at its exact size, and then waits on its parent's stack in turn.
 class packed_tree_reader {
  public:
   packed_tree_reader(const std::uint8_t*& position, const std::uint8_t* end, bool lower_keys)
-      : position_(position), begin_(position), end_(end), lower_keys_(lower_keys) {}
+      : consumed_(position), position_(position), begin_(position), end_(end), lower_keys_(lower_keys) {}
+  // The caller's position follows the reader's own, which stays apart so that it can live in a
+  // register.
+  ~packed_tree_reader() { consumed_ = position_; }
 
   packed_node_t run(bool* complete) {
     packed_node_t result;
@@ -575,18 +571,24 @@ class packed_tree_reader {
     storage->end = end_;
     table_ = storage->table;
     storage_ = storage.get();
-    count_members();
+    tree_tag_ = reinterpret_cast<std::uintptr_t>(storage_);
     // From here the result owns the storage.
     storage->references.store(1, std::memory_order_relaxed);
     result.tag_ = reinterpret_cast<std::uintptr_t>(storage.release()) | packed_node_t::counted_flag;
     const bool closed = walk(result);
-    if (refused_) result = packed_node_t();
+    const std::size_t left_open = frames_.size();
+    if (refused_) {
+      result = packed_node_t();
+    } else {
+      // A tree that ends early keeps what was read of its open containers.
+      while (!frames_.empty()) close_frame(result);
+    }
     if (!closed && !refused_) {
       if (result.is_empty()) {
         LogPrintf("packed_node_t::read: error. no array or object root at offset %td", offset());
       } else if (position_ >= end_) {
         LogPrintf("packed_node_t::read: error. the data ends inside %zu open container(s) (%td bytes)",
-                  open_.size(), end_ - begin_);
+                  left_open, end_ - begin_);
       } else {
         LogPrintf("packed_node_t::read: error. unexpected value at offset %td", offset());
       }
@@ -597,12 +599,6 @@ class packed_tree_reader {
 
  private:
   std::ptrdiff_t offset() const { return position_ - begin_; }
-
-  // Makes node the innermost open container.
-  void select(packed_node_t* node) {
-    array_ = node->mutable_array();
-    object_ = node->mutable_object();
-  }
 
   // The raw text of a key that is an inline string or a table entry; other keys have none.
   bool key_bytes(std::string_view& bytes) const {
@@ -643,15 +639,7 @@ class packed_tree_reader {
   // no string of its own. Sets key_hash_.
   const basic_string_t<char>& read_key() {
     const std::ptrdiff_t entry = lower_keys_ ? -1 : table_index();
-    if (entry >= 0) {
-      if (entry_keys_.empty()) entry_keys_.assign(table_->size(), 0);
-      std::uint32_t& known = entry_keys_[static_cast<std::size_t>(entry)];
-      if (known == 0) {
-        const basic_string_t<char>& text = (*table_)[static_cast<std::size_t>(entry)];
-        known = canonical_key(text.view(), &text);
-      }
-      return key_number(known);
-    }
+    if (entry >= 0) return key_number(entry_key(static_cast<std::size_t>(entry)));
     std::string_view bytes;
     basic_string_t<char> text;
     const bool stable = key_bytes(bytes);  // the bytes stay where they are for the whole read
@@ -671,22 +659,44 @@ class packed_tree_reader {
     return key_number(known);
   }
 
+  // read_key and the step past the key, with its common forms (an inline string of a one-byte
+  // length, a table entry of a one-byte index) read at once.
+  const basic_string_t<char>& take_key() {
+    const std::uint8_t header = *position_ & ~packed_close_flag;  // also after a close
+    const std::size_t available = static_cast<std::size_t>(end_ - position_);
+    if (!lower_keys_ && available > 1) {
+      const std::size_t field = position_[1];
+      if (header == (packed_string | 0x10) && field <= available - 2) {
+        const std::string_view text(reinterpret_cast<const char*>(position_ + 2), field);
+        position_ += 2 + field;
+        return key_number(recent_key(text));
+      }
+      if (header == (packed_string_ref | 0x10) && table_ != nullptr && field < table_->size()) {
+        position_ += 2;
+        return key_number(entry_key(field));
+      }
+    }
+    const basic_string_t<char>& key = read_key();
+    skip_value(position_, end_);
+    return key;
+  }
+
+  // The key number of a table entry.
+  std::uint32_t entry_key(std::size_t entry) {
+    if (entry_keys_.empty()) entry_keys_.assign(table_->size(), 0);
+    std::uint32_t& known = entry_keys_[entry];
+    if (known == 0) {
+      const basic_string_t<char>& text = (*table_)[entry];
+      known = canonical_key(text.view(), &text);
+    }
+    return known;
+  }
+
   const basic_string_t<char>& key_number(std::uint32_t number) {
     const key_entry_t& key = keys_[number - 1];
     key_hash_ = key.hash;
     key_bit_ = std::uint64_t{1} << (number & 63);
     return *key.key;
-  }
-
-  // Adds a member to the innermost object. Key numbers are one per text, so a key whose bit is
-  // not yet in the object's mask is new to it and needs no search (a tree has few key texts).
-  packed_node_t* add_member(const basic_string_t<char>& key, packed_node_t&& node) {
-    std::uint64_t& mask = key_masks_.back();
-    if ((mask & key_bit_) == 0) {
-      mask |= key_bit_;
-      return object_->append_uncounted(key, key_hash_, std::move(node));
-    }
-    return object_->try_emplace_uncounted(key, key_hash_, std::move(node)).first;
   }
 
   // canonical_key through a small cache of the keys seen last: records repeat their keys, and
@@ -699,7 +709,7 @@ class packed_tree_reader {
     } else {
       head = key_text_map_t::head_word(text);
     }
-    recent_entry_t& recent = recent_[((head ^ text.size()) * 0x9E3779B97F4A7C15ull) >> 58];
+    recent_entry_t& recent = recent_[((head ^ text.size()) * 0x9E3779B97F4A7C15ull) >> 56];
     if (recent.number != 0 && recent.head == head && recent.length == text.size() &&
         (text.size() <= 8 ||
          std::memcmp(keys_[recent.number - 1].key->c_str() + 8, text.data() + 8, text.size() - 8) == 0))
@@ -732,45 +742,160 @@ class packed_tree_reader {
     return text.value;
   }
 
-  // A first pass over the headers alone counts each container's members in opening order, so
-  // that the walk sizes every vector once instead of growing it. The counts are only a hint.
-  void count_members() {
-    const std::uint8_t* position = position_;
-    std::vector<std::pair<std::size_t, bool>> open;  // count slot, is an object
-    while (position < end_) {
-      std::uint8_t header = *position;
-      if (header & packed_close_flag) {
-        if (open.empty()) return;
-        open.pop_back();
-        if (open.empty()) return;
-        if ((header & 0x0F) == 0) {
-          skip_value(position, end_);
-          continue;
-        }
-      }
-      if (!open.empty() && open.back().second) {
-        skip_value(position, end_);
-        if (position >= end_) break;
-        header = *position;
-      }
-      if (!open.empty()) ++counts_[open.back().first];
-      const int type = header & 0x0F;
-      if (type == packed_array || type == packed_object) {
-        if (open.size() >= packed_node_t::max_depth) break;
-        open.emplace_back(counts_.size(), type == packed_object);
-        counts_.push_back(0);
-      } else if (open.empty()) {
-        break;
-      }
-      skip_value(position, end_);
+  // A node as it waits on a scratch stack: packed_node_t's fields, nothing owned.
+  struct raw_node_t {
+    const void* payload;
+    std::uintptr_t tag;
+  };
+  struct pending_member_t {
+    const basic_string_t<char>* key;
+    std::uint32_t hash;
+    raw_node_t node;
+  };
+  // An open container. Its items or members wait on the scratch stacks from `base` on, unless
+  // it is a container already made that a repeated key reopened (`reopened`), which then takes
+  // its members directly (`items` or `members`; neither for a scalar), as does every container
+  // opened inside it.
+  struct frame_t {
+    bool reopened;
+    bool object;
+    std::uint32_t base;
+    packed_node_t::array_t* items;
+    packed_node_t::object_t* members;
+    const basic_string_t<char>* key;  // the key it goes under in the parent object
+    std::uint32_t key_hash;
+    std::uint64_t key_bit;
+    // Scratch objects: the bits of their members' key numbers, and past a few members an
+    // open-addressing index of them (position from base + 1) at index_at in index_slots_.
+    std::uint64_t key_mask;
+    std::uint32_t index_at;
+    std::uint32_t index_slots;
+  };
+  static constexpr std::size_t indexed_from = 16;
+
+  // The pending member of the innermost scratch object under the key just read, or null. Key
+  // numbers are one per text, so a key whose bit is not in the object's mask is new to it.
+  pending_member_t* pending_member(const frame_t& frame, const basic_string_t<char>* key) {
+    if ((frame.key_mask & key_bit_) == 0) return nullptr;
+    pending_member_t* const first = pending_members_.data() + frame.base;
+    if (frame.index_slots == 0) {
+      for (pending_member_t* member = first; member != pending_members_.data() + pending_members_.size(); ++member)
+        if (member->key == key) return member;
+      return nullptr;
+    }
+    const std::uint32_t* index = index_slots_.data() + frame.index_at;
+    const std::size_t mask = frame.index_slots - 1;
+    for (std::size_t slot = key_hash_ & mask; index[slot] != 0; slot = (slot + 1) & mask)
+      if (first[index[slot] - 1].key == key) return &first[index[slot] - 1];
+    return nullptr;
+  }
+
+  // Adds a member new to the innermost scratch object.
+  void push_member(frame_t& frame, const basic_string_t<char>* key, std::uint32_t hash, std::uint64_t bit,
+                   raw_node_t node) {
+    frame.key_mask |= bit;
+    pending_members_.push_back({key, hash, node});
+    const std::size_t count = pending_members_.size() - frame.base;
+    if (frame.index_slots == 0) {
+      if (count >= indexed_from) index_pending(frame, count);
+    } else if (count * 2 > frame.index_slots) {
+      index_pending(frame, count);
+    } else {
+      std::uint32_t* index = index_slots_.data() + frame.index_at;
+      const std::size_t mask = frame.index_slots - 1;
+      std::size_t slot = hash & mask;
+      while (index[slot] != 0) slot = (slot + 1) & mask;
+      index[slot] = static_cast<std::uint32_t>(count);
     }
   }
 
-  void reserve_members(packed_node_t* node) {
-    if (next_count_ >= counts_.size()) return;
-    const std::uint32_t count = counts_[next_count_++];
-    if (auto* items = node->mutable_array(); items != nullptr && items->empty()) items->reserve(count);
-    if (auto* members = node->mutable_object(); members != nullptr && members->empty()) members->reserve(count);
+  // (Re)builds the innermost object's index, at the top of index_slots_: the indexes of the
+  // objects it is open inside lie below it, those of closed ones are gone.
+  void index_pending(frame_t& frame, std::size_t count) {
+    std::size_t slots = 64;
+    while (slots < count * 4) slots *= 2;
+    if (frame.index_slots == 0) frame.index_at = static_cast<std::uint32_t>(index_slots_.size());
+    index_slots_.resize(frame.index_at);
+    index_slots_.resize(frame.index_at + slots, 0);
+    frame.index_slots = static_cast<std::uint32_t>(slots);
+    std::uint32_t* index = index_slots_.data() + frame.index_at;
+    const pending_member_t* first = pending_members_.data() + frame.base;
+    for (std::size_t i = 0; i < count; ++i) {
+      std::size_t slot = first[i].hash & (slots - 1);
+      while (index[slot] != 0) slot = (slot + 1) & (slots - 1);
+      index[slot] = static_cast<std::uint32_t>(i + 1);
+    }
+  }
+
+  void open_frame(bool object, const basic_string_t<char>* key) {
+    frame_t& frame = frames_.emplace_back();
+    frame.object = object;
+    frame.base = static_cast<std::uint32_t>(object ? pending_members_.size() : pending_items_.size());
+    frame.key = key;
+    frame.key_hash = key_hash_;
+    frame.key_bit = key_bit_;
+  }
+
+  // Opens a frame on a container already made; `node` is its packed_node_t fields.
+  void reopen_frame(const void* payload, std::uintptr_t tag) {
+    frame_t& frame = frames_.emplace_back();
+    frame.reopened = true;
+    frame.items = (tag & packed_node_t::kind_mask) == packed_value_t::kind_array
+                      ? static_cast<packed_node_t::array_t*>(const_cast<void*>(payload)) : nullptr;
+    frame.members = (tag & packed_node_t::kind_mask) == packed_value_t::kind_object
+                        ? static_cast<packed_node_t::object_t*>(const_cast<void*>(payload)) : nullptr;
+    frame.object = frame.members != nullptr;
+  }
+
+  // Ends the innermost container; a scratch one is made from what waits for it and goes to its
+  // parent (or becomes the root).
+  void close_frame(packed_node_t& result) {
+    const frame_t frame = frames_.back();
+    frames_.pop_back();
+    if (frame.reopened) return;
+    raw_node_t node;
+    if (frame.object) {
+      auto* members = new (storage_->arena.allocate(sizeof(packed_members_t), alignof(packed_members_t)))
+          packed_members_t(&storage_->arena);
+      const std::size_t count = pending_members_.size() - frame.base;
+      members->members_.resize(count);
+      const pending_member_t* const first = pending_members_.data() + frame.base;
+      packed_members_t::value_type* placed = members->members_.data();
+      for (std::size_t i = 0; i < count; ++i) {
+        velkor::uncounted_string_alias::share(placed[i].first, *first[i].key);
+        placed[i].second.payload_ = first[i].node.payload;
+        placed[i].second.tag_ = first[i].node.tag;
+      }
+      if (count >= packed_members_t::indexed_from) members->rebuild_index(count);
+      pending_members_.resize(frame.base);
+      if (frame.index_slots != 0) index_slots_.resize(frame.index_at);
+      node = {members, tree_tag_ | packed_value_t::kind_object};
+    } else {
+      auto* items = new (storage_->arena.allocate(sizeof(packed_node_t::array_t), alignof(packed_node_t::array_t)))
+          packed_node_t::array_t(&storage_->arena);
+      const std::size_t count = pending_items_.size() - frame.base;
+      items->resize(count);
+      const raw_node_t* const first = pending_items_.data() + frame.base;
+      packed_node_t* placed = items->data();
+      for (std::size_t i = 0; i < count; ++i) {
+        placed[i].payload_ = first[i].payload;
+        placed[i].tag_ = first[i].tag;
+      }
+      pending_items_.resize(frame.base);
+      node = {items, tree_tag_ | packed_value_t::kind_array};
+    }
+    if (frames_.empty()) {
+      // The root keeps the result's counted reference; its container stays in the arena.
+      result.payload_ = node.payload;
+      result.tag_ |= node.tag & packed_node_t::kind_mask;
+      return;
+    }
+    frame_t& parent = frames_.back();
+    if (parent.object) {
+      push_member(parent, frame.key, frame.key_hash, frame.key_bit, node);
+    } else {
+      pending_items_.push_back(node);
+    }
   }
 
   // Returns true when the root's close was read.
@@ -779,51 +904,48 @@ class packed_tree_reader {
     while (position_ < end_) {
       std::uint8_t header = *position_;
       if (header & packed_close_flag) {
-        if (open_.empty()) return false;
-        open_.pop_back();
-        key_masks_.pop_back();
-        if (open_.empty()) {
+        if (frames_.empty()) return false;
+        close_frame(result);
+        if (frames_.empty()) {
           skip_value(position_, end_);
           return true;
         }
-        select(open_.back());
         if ((header & 0x0F) == 0) {
           skip_value(position_, end_);
           continue;
         }
       }
-      if (object_ != nullptr) {
-        key = &read_key();
-        skip_value(position_, end_);
+      frame_t* frame = frames_.empty() ? nullptr : &frames_.back();
+      if (frame != nullptr && frame->object) {
+        key = &take_key();
         if (position_ >= end_) return false;
         header = *position_;
       }
 
       const int type = header & 0x0F;
       if (type == packed_array || type == packed_object) {
-        if (open_.size() >= packed_node_t::max_depth) {
+        if (frames_.size() >= packed_node_t::max_depth) {
           LogPrintf("packed_node_t::read: error. nesting deeper than %zu at offset %td",
                     packed_node_t::max_depth, offset());
           refused_ = true;
           return false;
         }
-        packed_node_t node = packed_node_t::make_container(
-            storage_, type == packed_array ? packed_value_t::kind_array : packed_value_t::kind_object,
-            &storage_->arena);
-        packed_node_t* placed = place_container(result, key, std::move(node));
-        if (placed == nullptr) return false;
-        reserve_members(placed);
-        open_.push_back(placed);
-        key_masks_.push_back(0);
-        select(placed);
+        if (!open_container(result, frame, key, type == packed_object)) return false;
       } else {
-        packed_node_t node = packed_node_t::make_scalar(position_, storage_);
-        if (object_ != nullptr) {
-          add_member(*key, std::move(node));  // a repeated key keeps its first value
-        } else if (array_ != nullptr) {
-          array_->push_back(std::move(node));
+        if (frame == nullptr) return false;  // a scalar where no container is open
+        const raw_node_t node{position_, tree_tag_ | packed_value_t::kind_scalar};
+        if (!frame->reopened) {
+          if (!frame->object) {
+            pending_items_.push_back(node);
+          } else if (pending_member(*frame, key) == nullptr) {  // a repeated key keeps its first value
+            push_member(*frame, key, key_hash_, key_bit_, node);
+          }
+        } else if (frame->members != nullptr) {
+          frame->members->try_emplace_uncounted(*key, key_hash_, packed_node_t::make_scalar(position_, storage_));
+        } else if (frame->items != nullptr) {
+          frame->items->push_back(packed_node_t::make_scalar(position_, storage_));
         } else {
-          return false;  // a scalar where no container is open
+          return false;  // a reopened scalar takes no members
         }
       }
       skip_value(position_, end_);
@@ -831,27 +953,48 @@ class packed_tree_reader {
     return false;
   }
 
-  // Where a new container lives: under the key, at the end of the array, or as the root. A key
-  // repeated in an object gives the member already there, which then takes the new members.
-  packed_node_t* place_container(packed_node_t& result, const basic_string_t<char>* key, packed_node_t&& node) {
-    if (object_ != nullptr) return add_member(*key, std::move(node));
-    if (array_ != nullptr) return &array_->emplace_back(std::move(node));
-    if (!result.is_empty()) return nullptr;  // a second root value
-    // The root keeps the result's counted reference; its container stays in the arena.
-    result.payload_ = node.payload_;
-    result.tag_ |= node.kind();
-    return &result;
+  // Opens a container under the key, in the array, or as the root. A key repeated in an object
+  // reopens the member already there, which then takes the new members.
+  bool open_container(packed_node_t& result, const frame_t* frame, const basic_string_t<char>* key, bool object) {
+    if (frame == nullptr) {
+      if (!result.is_empty()) return false;  // a second root value
+      open_frame(object, nullptr);
+      return true;
+    }
+    if (!frame->reopened) {
+      if (frame->object) {
+        if (const pending_member_t* kept = pending_member(*frame, key); kept != nullptr) {
+          reopen_frame(kept->node.payload, kept->node.tag);
+          return true;
+        }
+        open_frame(object, key);
+        return true;
+      }
+      open_frame(object, nullptr);
+      return true;
+    }
+    // Inside a reopened container every container is placed at once, as it opens.
+    packed_node_t node = packed_node_t::make_container(
+        storage_, object ? packed_value_t::kind_object : packed_value_t::kind_array, &storage_->arena);
+    packed_node_t* placed = nullptr;
+    if (frame->members != nullptr) {
+      placed = frame->members->try_emplace_uncounted(*key, key_hash_, std::move(node)).first;
+    } else if (frame->items != nullptr) {
+      placed = &frame->items->emplace_back(std::move(node));
+    } else {
+      return false;  // a reopened scalar takes no members
+    }
+    reopen_frame(placed->payload_, placed->tag_);
+    return true;
   }
 
-  const std::uint8_t*& position_;
+  const std::uint8_t*& consumed_;
+  const std::uint8_t* position_;
   const std::uint8_t* const begin_;
   const std::uint8_t* const end_;
   const bool lower_keys_;
   const packed_string_table_t* table_ = nullptr;
   tree_storage_t* storage_ = nullptr;
-  std::vector<packed_node_t*> open_;
-  packed_node_t::array_t* array_ = nullptr;
-  packed_node_t::object_t* object_ = nullptr;
   bool refused_ = false;
   bool bad_key_logged_ = false;
   struct key_entry_t {
@@ -870,10 +1013,12 @@ class packed_tree_reader {
     std::size_t length = 0;
     std::uint32_t number = 0;  // 0: empty
   };
-  std::array<recent_entry_t, 64> recent_{};
-  std::vector<std::uint64_t> key_masks_;  // per open container: the bits of its members' keys
-  std::vector<std::uint32_t> counts_;
-  std::size_t next_count_ = 0;
+  std::array<recent_entry_t, 256> recent_{};
+  std::uintptr_t tree_tag_ = 0;  // the tree's address, as nodes hold it
+  std::vector<frame_t> frames_;
+  std::vector<raw_node_t> pending_items_;
+  std::vector<pending_member_t> pending_members_;
+  std::vector<std::uint32_t> index_slots_;
 };
 
 packed_node_t packed_node_t::read(const std::uint8_t*& position, const std::uint8_t* end,

@@ -332,7 +332,6 @@ packed_result_t<std::uint32_t> packed_value_t::as_uint() const { return convert<
 packed_result_t<float> packed_value_t::as_float() const { return convert<float>(); }
 std::int64_t packed_value_t::int64_value() const { return convert<std::int64_t>().value; }
 std::uint64_t packed_value_t::uint64_value() const { return convert<std::uint64_t>().value; }
-double packed_value_t::double_value() const { return convert<double>().value; }
 
 bool packed_value_t::as_bool_or(bool fallback) const {
   const auto result = as_bool();

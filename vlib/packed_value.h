@@ -17,9 +17,11 @@
 // value follows, an array or an object.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <memory>
 #include <memory_resource>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -94,7 +96,7 @@ class packed_value_t {
   packed_result_t<float> as_float() const;
   std::int64_t int64_value() const;
   std::uint64_t uint64_value() const;
-  double double_value() const;
+  double double_value() const { return convert<double>().value; }
   bool as_bool_or(bool fallback) const;
   std::int32_t as_int_or(std::int32_t fallback) const;
   std::uint32_t as_uint_or(std::uint32_t fallback) const;
@@ -115,6 +117,36 @@ class packed_value_t {
   template <typename T>
   packed_result_t<T> convert(bool raw = false) const {
     if (!is_scalar()) return {};
+    // Integers (and with raw, lengths) of one to eight bytes and binary64 reals, the common
+    // forms, are read here; the rest as the static form says.
+    const std::uint8_t* const limit = tree()->end;
+    if (scalar_ < limit) {
+      const std::uint8_t header = *scalar_;
+      const int size_code = (header >> 4) & 0x07;
+      int code = header & 0x0F;
+      if (raw && (code == packed_string || code == packed_binary)) code = packed_uint;
+      const std::size_t width = size_code >= 1 && size_code <= 4 ? std::size_t{1} << (size_code - 1) : 0;
+      if (width != 0 && width < static_cast<std::size_t>(limit - scalar_)) {
+        if (code == packed_int || code == packed_uint) {
+          std::uint64_t bits = 0;
+          for (std::size_t i = 0; i < width; ++i) bits |= std::uint64_t{scalar_[1 + i]} << (8 * i);
+          if (code == packed_int && width < 8) {
+            const std::uint64_t sign = std::uint64_t{1} << (8 * width - 1);
+            return {static_cast<T>(static_cast<std::int64_t>((bits ^ sign) - sign)), true};
+          }
+          return {code == packed_int ? static_cast<T>(static_cast<std::int64_t>(bits)) : static_cast<T>(bits), true};
+        }
+        if constexpr (std::is_same_v<T, double>) {
+          if (code == packed_real && size_code == 4) {
+            std::uint64_t bits = 0;
+            for (std::size_t i = 0; i < 8; ++i) bits |= std::uint64_t{scalar_[1 + i]} << (8 * i);
+            double value;
+            std::memcpy(&value, &bits, sizeof value);
+            return {value, true};
+          }
+        }
+      }
+    }
     return convert<T>(scalar_, end(), table(), raw);
   }
   template <typename T>
@@ -266,17 +298,15 @@ class packed_members_t {
   // that are one string per text across the object.
   std::pair<packed_node_t*, bool> try_emplace_uncounted(const velkor::basic_string_t<char>& key,
                                                         std::uint32_t hash, packed_node_t&& node);
-  // The same for a key the reader knows is not in the object yet.
-  packed_node_t* append_uncounted(const velkor::basic_string_t<char>& key, std::uint32_t hash,
-                                  packed_node_t&& node);
   template <typename Emplace>
   std::pair<packed_node_t*, bool> insert_new(std::size_t found, std::uint32_t hash, Emplace&& emplace);
   std::size_t find_index(const velkor::basic_string_t<char>& key, std::uint32_t hash) const;
   void rebuild_index(std::size_t count);
 
   std::pmr::vector<value_type> members_;
-  // Slots hold a member's position + 1 (0 is free), placed by the key's hash(); from the
-  // members' resource, null while the object is small.
+  std::size_t index_slots() const { return index_ != nullptr ? index_[-1] : 0; }
+
+  // Slots hold a member's position + 1 (0 is free), placed by the key's hash(), with their
+  // count just before them; from the members' resource, null while the object is small.
   std::uint32_t* index_ = nullptr;
-  std::size_t index_slots_ = 0;
 };

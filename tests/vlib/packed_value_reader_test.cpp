@@ -142,6 +142,13 @@ TEST(PackedNodeRead, RepeatedKeyWithContainerGoesIntoTheKeptValue) {
   ASSERT_NE(passed.root.find("b"), nullptr);
   EXPECT_EQ(passed.root.find("b")->type(), packed_true);
 
+  // A reopened object keeps the first value of each key it already holds, also in objects
+  // opened inside it, and takes the keys it lacks.
+  const ReadTree merged(Hex("09 17 01 61 09 17 01 78 14 01 17 01 6F 09 17 01 70 14 05 80 80 "
+                            "17 01 61 09 17 01 78 14 02 17 01 79 14 03 17 01 6F 09 17 01 70 14 06 17 01 71 14 07 80 80 80"));
+  EXPECT_TRUE(merged.complete);
+  EXPECT_EQ(merged.Dump(), "{\"a\":{\"x\":1,\"o\":{\"p\":5,\"q\":7},\"y\":3}}");
+
   // A kept scalar cannot take members: reading stops at the first one.
   ::testing::internal::CaptureStderr();
   const ReadTree stopped(Hex("09 17 01 61 14 01 17 01 61 08 14 02 80 80"));
