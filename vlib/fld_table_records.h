@@ -126,10 +126,14 @@ struct captureinf_t {
 
 struct conditioninf_t {
   int32_t id;
-  uint8_t unknown_4[46];
+  int32_t cancels[3];     // removed from a unit that takes this condition; 0 empty
+  int32_t reflects[2];    // a first entry makes the condition reflectable
+  int16_t durations[2][3][2];  // slot, target side, {minimum, maximum}; 0x7fff and above endless
+  int8_t side_bonus[2];   // the user's side, the other side
   uint8_t flags_50;
   uint8_t flags_51;
-  uint8_t unknown_52[2];
+  uint8_t flags_52;
+  uint8_t flags_53;
 
   static int32_t key_of(const conditioninf_t& record) { return record.id; }
   using fld_less = fld_detail::key_order<conditioninf_t, int32_t>;

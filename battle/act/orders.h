@@ -15,11 +15,12 @@ namespace velkor::battle::act {
 template <int Timing>
 class show_log_t : public suborder_t {
  public:
-  show_log_t(std::string text, std::shared_ptr<bool> flag = {}) : text(std::move(text)), flag(std::move(flag)) {}
+  using text_t = std::shared_ptr<const std::string>;
+  explicit show_log_t(text_t text, std::shared_ptr<bool> flag = {}) : text(std::move(text)), flag(std::move(flag)) {}
   std::string kind() const override { return "show_log_" + std::to_string(Timing); }
   std::vector<std::int32_t> serials() const override { return {}; }
 
-  std::string text;
+  text_t text;
   std::shared_ptr<bool> flag;
 };
 

@@ -28,7 +28,7 @@ const info::skillinf_t& built_in_record(std::int32_t kind) {
     record->effect_kind = kind;
     record->params[0] = 0;
     for (int i = 1; i < 5; ++i) record->params[i] = static_cast<std::int32_t>(0x80000000u);
-    for (float& factor : record->factors) factor = std::numeric_limits<float>::quiet_NaN();
+    for (int i = 0; i < 4; ++i) record->factors[i] = std::numeric_limits<float>::quiet_NaN();
     record->flags_84 = 0x20;
   }
   return *record;
@@ -68,8 +68,6 @@ bool has_is_hit_t::cached_hit(const unit::unit_t* unit, const std::function<std:
   if (found == verdicts.end()) found = verdicts.emplace(unit, verdict()).first;
   return found->second == 0;
 }
-
-std::int32_t base_add_condition_t::chance_roll(target_entry_t&, const info::conditioninf_t&) { return 0; }
 
 std::int32_t direction_to_user(const unit::unit_t& target, const unit::unit_t& user) {
   const grid_rect_t& from = target.area;

@@ -77,13 +77,6 @@ class has_is_hit_t {
   std::map<const unit::unit_t*, std::int32_t> verdicts;
 };
 
-class base_add_condition_t : public action_t {
- public:
-  using action_t::action_t;
-  // 1 lands whatever the resistance, 0 lands unless resisted, -1 fails.
-  virtual std::int32_t chance_roll(target_entry_t& target, const info::conditioninf_t& condition);
-};
-
 // One use as the phases see it. The condition requirements come from the user's passives of
 // kinds 116 (every one held) and 130 (at least one held) for the used skill.
 struct use_t {
