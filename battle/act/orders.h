@@ -121,12 +121,18 @@ class imm_move_t : public order_t {
 
 class show_levelup_t : public suborder_t {
  public:
-  show_levelup_t(std::int32_t serial, std::int32_t level) : serial(serial), level(level) {}
   std::string kind() const override { return "show_levelup"; }
   std::vector<std::int32_t> serials() const override { return {serial}; }
 
-  std::int32_t serial;
-  std::int32_t level;
+  std::int32_t side_flags = 0;
+  std::int32_t serial = 0;
+  grid_rect_t area{0, 0, 0, 0};
+  std::int32_t level = 0;
+  double hp = 0.0;
+  double max_hp = 0.0;
+  bool danger = false;
+  std::int32_t value = -1;
+  bool flag = true;
 };
 
 class change_lv_t : public order_t {

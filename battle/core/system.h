@@ -20,6 +20,7 @@
 #include "battle/core/battle_seeds.h"
 #include "battle/core/cell_index.h"
 #include "battle/core/combined_flags.h"
+#include "battle/core/follow_ups.h"
 #include "battle/core/distributer.h"
 #include "battle/core/floor_info.h"
 #include "battle/core/placement.h"
@@ -406,6 +407,8 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::shared_ptr<_FLDPERS> field_persistence;
   // 0 until the scenario has been asked.
   std::int32_t stage_rank = 0;
+  // Follow-up uses, handed-over skills and the hunger counter.
+  follow_ups_t follow_ups;
 
  private:
   battle_presence_t presence_;
