@@ -41,6 +41,7 @@ struct hp_change_t {
 // What the presentation needs of one unit after the use; the user snapshot records the same.
 struct subject_t {
   std::int32_t serial = 0;
+  grid_rect_t area{0, 0, 0, 0};
   std::int32_t hit_level = 0;  // 0 not affected, 1 blocked, 2 hit, 3 hit with an extra effect
   bool critical = false;
   bool reflected = false;
@@ -57,9 +58,7 @@ struct subject_t {
   const info::unitinf_t* info = nullptr;
 };
 
-struct user_t : subject_t {
-  grid_rect_t area{0, 0, 0, 0};
-};
+struct user_t : subject_t {};
 
 class action_t : public order_t {
  public:
@@ -79,6 +78,8 @@ class action_t : public order_t {
   std::map<std::int32_t, grid_rect_t> moved_areas;
   bool evaded = false;
   std::set<std::pair<std::int32_t, std::int32_t>> reflection_lines;  // unit id, cell
+  // Counters the presentation holds while enemies it moved refresh their awareness.
+  std::vector<std::shared_ptr<int>> awareness_counters;
 };
 
 }  // namespace velkor::battle::act

@@ -145,6 +145,15 @@ class change_lv_t : public order_t {
   std::int32_t level;
 };
 
+class del_unit_actor_t : public order_t {
+ public:
+  explicit del_unit_actor_t(std::int32_t serial) : serial(serial) {}
+  std::string kind() const override { return "del_unit_actor"; }
+  std::vector<std::int32_t> serials() const override { return {serial}; }
+
+  std::int32_t serial;
+};
+
 class begin_hug_so : public suborder_t {
  public:
   begin_hug_so(std::int32_t holder, std::int32_t partner) : holder(holder), partner(partner) {}

@@ -33,6 +33,9 @@ struct follow_ups_t {
   std::deque<pending_use_t> pending_uses;
   std::vector<handover_entry_t> handovers;
   std::int32_t hunger = 0;
+  // Where lifted units are put back; the invalid point until a relocation sets it.
+  std::int32_t relocation_x = static_cast<std::int32_t>(0x80000000u);
+  std::int32_t relocation_z = static_cast<std::int32_t>(0x80000000u);
 };
 
 }  // namespace velkor::battle

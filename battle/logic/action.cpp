@@ -142,6 +142,7 @@ std::int32_t run_phases(use_t& use) {
     act::subject_t& subject = act.subjects.emplace_back();
     subject.serial = target->unit->serial;
     subject.info = target->unit->info;
+    subject.area = target->unit->area;
     if (user_on_trap) {
       target->kind5_trap = target->unit->area == use.user->unit->area ? 0 : 1;
     } else {

@@ -27,6 +27,10 @@ rule_stream_t target_stream(std::uint8_t byte_b) {
   return byte_b == 0 ? rule_stream_t::target_side_0 : rule_stream_t::target_side_1;
 }
 
+std::uint32_t draw_word(rule_stream_t stream) {
+  return with_stream(stream, [](xorshift32_t& generator) { return generator.next(); });
+}
+
 std::int32_t draw_below(rule_stream_t stream, std::int32_t n) {
   if (n < 2) return 0;
   return with_stream(stream, [n](xorshift32_t& generator) {

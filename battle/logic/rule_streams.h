@@ -14,6 +14,8 @@ using data::rule_stream_t;
 // The stream a roll against a target draws from: by its byte B.
 rule_stream_t target_stream(std::uint8_t byte_b);
 
+// The stream's next 32-bit output, as it is.
+std::uint32_t draw_word(rule_stream_t stream);
 // A draw below n; n below 2 gives 0 without drawing.
 std::int32_t draw_below(rule_stream_t stream, std::int32_t n);
 // a to b, both included.
