@@ -24,3 +24,12 @@ void play_orders(Interface::interface_t* iface, const orders_t& orders) {
 }
 
 }  // namespace velkor::battle::act
+
+namespace velkor::battle::act {
+
+std::int64_t& event_serial() {
+  static std::int64_t serial = 0;
+  return serial;
+}
+
+}  // namespace velkor::battle::act

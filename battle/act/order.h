@@ -48,3 +48,10 @@ using suborders_t = std::vector<std::shared_ptr<suborder_t>>;
 void play_orders(Interface::interface_t* iface, const orders_t& orders);
 
 }  // namespace velkor::battle::act
+
+namespace velkor::battle::act {
+
+// The process-wide event serial that log orders carry; the turn machine raises it.
+std::int64_t& event_serial();
+
+}  // namespace velkor::battle::act

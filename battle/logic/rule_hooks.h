@@ -4,6 +4,7 @@
 // install recording fakes.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ class unit_t;
 }
 namespace velkor::battle::act {
 class action_t;
+class order_t;
 }
 
 namespace velkor::battle::logic {
@@ -32,6 +34,13 @@ struct rule_hooks_t {
   std::function<bool(const unit::unit_t&)> is_shown;
   // The curse hit test of the order builders: true when the curse missed.
   std::function<bool(const unit::unit_t&)> curse_missed;
+  // The condition-change presentation of a unit between two sorted id lists, as orders.
+  std::function<void(std::vector<std::shared_ptr<act::order_t>>&, const unit::unit_t&,
+                     const std::vector<std::int32_t>&, const std::vector<std::int32_t>&)>
+      compose_change_orders;
+  // The re-show sequence of a computer-controlled unit, and the darkness follow-up.
+  std::function<void(unit::unit_t&, std::vector<std::shared_ptr<act::order_t>>&, bool)> npc_reshow;
+  std::function<void(std::vector<std::shared_ptr<act::order_t>>&, bool)> darkness_follow_up;
 };
 
 rule_hooks_t& rule_hooks();
