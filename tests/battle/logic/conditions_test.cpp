@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "battle/logic/condition_actions.h"
@@ -346,6 +347,92 @@ TEST_F(ConditionsTest, AttackConditionsComeFromTheUsersKind2Passives) {
   subject.hit_level = 2;
   EXPECT_TRUE(action->apply(subject, entry));
   EXPECT_EQ(Remaining(*target, kPoison), 5.0) << "the entry's delta";
+}
+
+TEST_F(ConditionsTest, ListedConditionsTakeTheExtraDurationTheModifierAndCode12) {
+  auto repeat = Lasting(kPoison, 3, 3);
+  repeat.flags_51 = 0x10;  // first repeat guard
+  auto modifier = game_tables::Passive(0x21000810, 111, kPoison);
+  const std::int32_t delta = 4;
+  std::memcpy(reinterpret_cast<std::uint8_t*>(&modifier) + 20, &delta, sizeof delta);
+  WriteConditions({repeat}, {modifier});
+  Begin();
+  auto& target_info = infos_.emplace_back(battle_test::UnitInfo(0x21000811));
+  reinterpret_cast<std::uint8_t*>(&target_info)[70] = 0x20;  // shows presentation codes
+  auto target = Place({1, 0});
+  target->info = &target_info;
+  target->AddPassivesOf(0x21000810);
+  auto record = ConditionRecord(kPoison, 10, 100.0f);
+  record.factors[2] = 3.0f;
+  act_.flags = 0x01;
+  auto action = Make<logic::condition_t>(record);
+  logic::target_entry_t entry(target);
+  act::subject_t subject;
+  subject.hit_level = 2;
+  xorshift32_t general(StreamWord(rule_stream_t::general));
+  struct Source {
+    xorshift32_t& generator;
+    std::uint32_t next() { return generator.next31(); }
+  } source{general};
+  const std::int32_t extra = velkor::draw_uniform_int_from(source, 0, 3, 0x7fffffff);
+  EXPECT_TRUE(action->apply(subject, entry));
+  EXPECT_EQ(Remaining(*target, kPoison), 10.0 + extra + delta);
+  EXPECT_EQ(subject.codes, (std::vector<std::int32_t>{12, 18})) << "code 12 first, then the condition's code";
+}
+
+TEST_F(ConditionsTest, AReflectedConditionLandsOnTheUser) {
+  auto mirrored = Lasting(kPoison, 3, 3);
+  mirrored.reflects[0] = kSleep;
+  WriteConditions({mirrored, Lasting(kSleep, 4, 4)}, {game_tables::Passive(0x21000601, 101)});
+  Begin();
+  auto mirror = Place({2, 0});
+  mirror->AddPassivesOf(0x21000601);
+  const auto record = ConditionRecord(kPoison, logic::kConditionUnset, 100.0f);
+  auto action = Make<logic::condition_t>(record);
+  logic::target_entry_t entry(mirror);
+  act::subject_t subject;
+  subject.hit_level = 2;
+  EXPECT_TRUE(action->is_hit(entry));
+  EXPECT_TRUE(action->apply(subject, entry));
+  EXPECT_FALSE(mirror->has_condition(kPoison));
+  EXPECT_TRUE(user_->has_condition(kSleep)) << "the reflection list's condition on the user";
+  EXPECT_TRUE(subject.reflected);
+}
+
+TEST_F(ConditionsTest, BadConditionsAndHugsBringTheirFollowUpConditions) {
+  HooksGuard guard;
+  std::vector<std::int32_t> reactions;
+  logic::rule_hooks().compose_reaction_orders = [&](std::int32_t serial, const std::vector<std::int32_t>&,
+                                                    const std::vector<std::int32_t>&) { reactions.push_back(serial); };
+  auto rage = game_tables::Passive(0x21000820, 114, kBerserk);
+  auto cling = game_tables::Passive(0x21000821, 120, kSleep);
+  WriteConditions({Lasting(kBerserk, 2, 2), Lasting(kSleep, 3, 3)}, {rage, cling});
+  Begin();
+  auto target = Place({2, 0}, 0x0100);
+  target->AddPassivesOf(0x21000820);
+  user_->AddPassivesOf(0x21000821);
+  logic::target_entry_t entry(target);
+  act_.subjects.emplace_back().serial = target->serial;
+  logic::targets_t targets{&entry};
+  const auto& bad_record = logic::built_in_record(60);
+  auto bad = Make<logic::bad_condition_t>(bad_record);
+  bad->after_compute(targets, 2);
+  EXPECT_FALSE(target->has_condition(kBerserk)) << "no counted-as-bad condition recorded";
+  entry.bad_condition_count = 1;
+  entry.lowest_bad_condition = kPoison;
+  bad->after_compute(targets, 2);
+  EXPECT_TRUE(target->has_condition(kBerserk));
+  EXPECT_EQ(Remaining(*target, kBerserk), 4.0) << "doubled off the player";
+  EXPECT_EQ(reactions, std::vector<std::int32_t>{target->serial});
+
+  const auto& hug_record = logic::built_in_record(64);
+  auto hug = Make<logic::hug_condition_t>(hug_record);
+  hug->after_compute(targets, 2);
+  EXPECT_FALSE(user_->has_condition(kSleep)) << "the user holds no hug";
+  user_entry_->hugging = 1;
+  hug->after_compute(targets, 2);
+  EXPECT_TRUE(user_->has_condition(kSleep));
+  EXPECT_EQ(act_.user.hit_level, 2);
 }
 
 }  // namespace
