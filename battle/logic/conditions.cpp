@@ -12,6 +12,7 @@
 #include "battle/logic/moved_units.h"
 #include "battle/logic/rule_hooks.h"
 #include "battle/logic/rule_streams.h"
+#include "battle/logic/unit_moves.h"
 #include "battle/unit/player.h"
 #include "battle/unit/properties.h"
 #include "data/sections/dungeon_values.h"
@@ -316,7 +317,16 @@ bool base_add_condition_t::inflict(act::subject_t& subject, target_entry_t& targ
   if (result.hug_dir >= 0 && acting_unit != nullptr && act != nullptr) {
     unit::unit_t* holder = acting_unit;
     holder->dir = result.hug_dir;
-    act->user.area = holder->area;
+    const bool shown = std::any_of(act->subjects.begin(), act->subjects.end(),
+                                   [&](const act::subject_t& shown_subject) { return shown_subject.serial == unit.serial; });
+    if (shown) {
+      act::action_t* record_of_act = act;
+      hug_follow(*holder, [record_of_act](unit::unit_t& moved, const grid_rect_t& old_area) {
+        refresh_snapshot(*record_of_act, moved, old_area);
+      });
+    } else {
+      act->user.area = holder->area;
+    }
     act->user_facing = result.hug_dir;
     act->user_facing_changed = true;
     act->extra_suborders.push_back(std::make_shared<act::begin_hug_so>(holder->serial, unit.serial));

@@ -97,6 +97,29 @@ TEST_F(HelpersTest, DeadUnitsAreHiddenAndTheMoveRecordTurnsItsUnit) {
   EXPECT_EQ(enemy->dir, angle_to_dir(grid_vector_angle({2, -2}))) << "turned toward the destination";
 }
 
+TEST_F(HelpersTest, GainedConditionsAndExperienceAreReported) {
+  Write<velkor::info::passiveinf_t>("btPassive", {game_tables::Passive(kPoison, 99)});
+  Write<velkor::info::conditioninf_t>("btCondition", {Condition(kPoison)});
+  Start();
+  auto player = Place({0, 0}, 0x0001);
+  auto enemy = Place({1, 0}, 0x0100);
+  act::log_t log(act::event_serial(), "");
+  logic::report_conditions_to_suborders(log, player.get(), *enemy, {kPoison, 0x24000003}, {}, {kPoison});
+  // Without message texts the condition lines are empty and left out; message 229 always comes.
+  ASSERT_EQ(log.suborders.size(), 2u);
+  EXPECT_EQ(log.suborders[0]->kind(), "show_log_8");
+  EXPECT_EQ(log.suborders[1]->kind(), "actor_condition_so");
+  EXPECT_EQ(log.suborders[1]->serials(), std::vector<std::int32_t>{enemy->serial});
+  act::orders_t orders;
+  logic::report_conditions_to_orders(orders, player.get(), *enemy, {kPoison}, {}, {kPoison});
+  ASSERT_EQ(orders.size(), 2u);
+  EXPECT_EQ(orders[0]->kind(), "log");
+  EXPECT_EQ(orders[1]->kind(), "actor_condition");
+  logic::report_experience(log, *player, *enemy, 12);
+  logic::report_experience(log, *enemy, *player, 3);
+  EXPECT_EQ(log.lines.size(), 2u);
+}
+
 // One use: a condition on two targets and a warp of a third, on fixed seeds.
 struct UseState {
   std::vector<std::int32_t> outcome;
