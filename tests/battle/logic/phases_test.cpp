@@ -6,6 +6,9 @@
 #include <map>
 
 #include "battle/logic/action.h"
+#include "battle/logic/action_factory.h"
+#include "battle/logic/condition_actions.h"
+#include "battle/logic/warp.h"
 #include "tests/battle/logic/rules_fixture.h"
 
 namespace {
@@ -273,6 +276,36 @@ TEST_F(PhasesTest, AUseWithoutActionsLeavesItsTargetsUnaffected) {
   Run();
   EXPECT_EQ(Level(0), 0);
   EXPECT_EQ(act_.outcome, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PhasesTest, TheFactoryMakesTheRecordsActionsThenTheBuiltInFollowUps) {
+  auto lead = Effect(skill_.id | 0x800000, 1);
+  auto attack = Effect(skill_.id | 0x800000, 2);
+  attack.params[0] = 0x01;
+  auto warp = Effect(skill_.id | 0x800000, 7);
+  auto other = Effect(skill_.id | 0x800000, 3);
+  Write<velkor::info::skillinf_t>("btSkill", {skill_, lead, attack, warp, other});
+  Write<velkor::info::passiveinf_t>("btPassive", {game_tables::Passive(0x21000a00, 114),
+                                                  game_tables::Passive(0x21000a00, 120)});
+  user_->AddPassivesOf(0x21000a00);
+  logic::use_t use;
+  use.act = &act_;
+  use.user = user_entry_.get();
+  use.context = &context_;
+  logic::create_actions(use, touched_);
+  ASSERT_EQ(use.actions.size(), 4u) << "no actions for kinds 1, 2 and 3 yet";
+  EXPECT_NE(dynamic_cast<logic::warp_t*>(use.actions[0].get()), nullptr);
+  EXPECT_NE(dynamic_cast<logic::inflict_t*>(use.actions[1].get()), nullptr);
+  EXPECT_EQ(use.actions[1]->record->effect_kind, 28);
+  EXPECT_NE(dynamic_cast<logic::bad_condition_t*>(use.actions[2].get()), nullptr);
+  EXPECT_NE(dynamic_cast<logic::hug_condition_t*>(use.actions[3].get()), nullptr);
+  EXPECT_EQ(use.actions[0]->lead, logic::lead_record(skill_.id));
+  EXPECT_NE(use.actions[0]->lead, nullptr);
+  EXPECT_EQ(use.actions[1]->serial + 1, use.actions[2]->serial) << "serials in creation order";
 }
 
 }  // namespace
