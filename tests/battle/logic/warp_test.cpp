@@ -170,4 +170,36 @@ TEST_F(WarpTest, FloorObjectsAreRemovedByRecordId) {
   EXPECT_FALSE(logic::remove_floor_objects(system, 0x21000904).removed);
 }
 
+TEST_F(WarpTest, ThePartyJoinsInItsOrderAndFollowsTheFirstMovedMember) {
+  Begin({"111111111111", "111111111111", "111111111111"});
+  system_t& system = *current_system();
+  auto user = Place({0, 1}, 0x0100);
+  auto enemy = Place({1, 0}, 0x0100);
+  auto first = Place({0, 0}, 0x0002);
+  auto second = Place({0, 2}, 0x0002);
+  system.valet_order[{1, false}] = first;
+  system.valet_order[{2, false}] = second;
+  LayTrap({11, 1}, 4);
+  logic::target_entry_t user_entry(user);
+  logic::target_entry_t enemy_entry(enemy);
+  logic::target_entry_t first_entry(first);
+  logic::use_t use;
+  use.act = &act_;
+  use.user = &user_entry;
+  use.context = &context_;
+  use.targets = {&enemy_entry, &first_entry};
+  const auto record = Warp(2);
+  auto warp = Make(record, user_entry);
+  warp->use_targets = &use.targets;
+  use.actions.push_back(std::move(warp));
+  logic::run_phases(use);
+  ASSERT_EQ(use.targets.size(), 3u) << "the second companion joined";
+  EXPECT_EQ(use.targets[0]->unit, first);
+  EXPECT_EQ(use.targets[1]->unit, second);
+  EXPECT_EQ(use.targets[2]->unit, enemy) << "units without a party number last";
+  EXPECT_EQ((grid_point_t{first->area.x0, first->area.z0}), (grid_point_t{11, 1}));
+  EXPECT_LE(std::max(std::abs(second->area.x0 - 11), std::abs(second->area.z0 - 1)), 1)
+      << "the second companion stands next to the first";
+}
+
 }  // namespace
