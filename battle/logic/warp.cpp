@@ -130,9 +130,10 @@ bool warp_t::apply(act::subject_t& subject, target_entry_t& target) {
       for (const auto& object : world->lowers.objects_at(cell)) {
         auto* trap = dynamic_cast<unit::ltrap_t*>(object.get());
         if (trap == nullptr || trap->ext) continue;
-        logic::pc_t& pc = static_cast<logic::pc_t&>(unit.get_controller());
-        if (!pc.noted_traps) pc.noted_traps = std::make_unique<std::set<std::int32_t>>();
-        pc.noted_traps->insert(trap->serial);
+        auto* pc = dynamic_cast<logic::pc_t*>(&unit.get_controller());
+        if (pc == nullptr) break;
+        if (!pc->noted_traps) pc->noted_traps = std::make_unique<std::set<std::int32_t>>();
+        pc->noted_traps->insert(trap->serial);
       }
     }
   }

@@ -202,4 +202,25 @@ TEST_F(WarpTest, ThePartyJoinsInItsOrderAndFollowsTheFirstMovedMember) {
       << "the second companion stands next to the first";
 }
 
+TEST_F(WarpTest, ThePlayerNotesTheShownTrapsUnderIt) {
+  Begin({"111111111111"});
+  system_t& system = *current_system();
+  auto player = Place({0, 0}, 0x0001);
+  LayTrap({0, 0}, 4);
+  LayTrap({0, 0}, 6);
+  std::vector<std::int32_t> serials;
+  for (const auto& entry : system.lowers.entries) serials.push_back(entry.object->serial);
+  ASSERT_EQ(serials.size(), 2u);
+  for (const auto& entry : system.lowers.entries)
+    if (entry.object->info->kind == 6) static_cast<unit::ltrap_t&>(*entry.object).ext = true;
+  logic::target_entry_t entry(player);
+  const auto record = Warp(1);
+  auto warp = Make(record, entry);
+  act::subject_t subject;
+  EXPECT_TRUE(warp->apply(subject, entry));
+  ASSERT_NE(player->pc, nullptr);
+  ASSERT_NE(player->pc->noted_traps, nullptr);
+  EXPECT_EQ(player->pc->noted_traps->size(), 1u) << "the hidden trap is not noted";
+}
+
 }  // namespace
