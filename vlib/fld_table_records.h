@@ -126,10 +126,14 @@ struct captureinf_t {
 
 struct conditioninf_t {
   int32_t id;
-  uint8_t unknown_4[46];
+  int32_t cancels[3];     // removed from a unit that takes this condition; 0 empty
+  int32_t reflects[2];    // a first entry makes the condition reflectable
+  int16_t durations[2][3][2];  // slot, target side, {minimum, maximum}; 0x7fff and above endless
+  int8_t side_bonus[2];   // the user's side, the other side
   uint8_t flags_50;
   uint8_t flags_51;
-  uint8_t unknown_52[2];
+  uint8_t flags_52;
+  uint8_t flags_53;
 
   static int32_t key_of(const conditioninf_t& record) { return record.id; }
   using fld_less = fld_detail::key_order<conditioninf_t, int32_t>;
@@ -248,7 +252,17 @@ struct skillinf_t {
   uint8_t unknown_16[8];
   int32_t order;  // position in the file, stored at load
   int32_t effect_kind;  // item-use records: 14 a plus-level change, 15 an added ability
-  uint8_t unknown_32[56];
+  int32_t params[5];
+  float factors[4];
+  uint8_t unknown_68[4];
+  uint8_t target_mask;  // tested against a unit's side flags
+  uint8_t unknown_73[11];
+  uint8_t flags_84;  // effect records: bit 2 condition only, bit 5 reflectable
+  uint8_t flags_85;  // effect records: bit 4 needs a hit check
+  uint8_t unknown_86[2];
+
+  // Whether the effect of this record counts as an attack on its target.
+  bool is_offensive() const;
 
   static int32_t key_of(const skillinf_t& record) { return record.id; }
   using fld_less = fld_detail::key_order<skillinf_t, int32_t>;

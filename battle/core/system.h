@@ -20,6 +20,7 @@
 #include "battle/core/battle_seeds.h"
 #include "battle/core/cell_index.h"
 #include "battle/core/combined_flags.h"
+#include "battle/core/follow_ups.h"
 #include "battle/core/distributer.h"
 #include "battle/core/floor_info.h"
 #include "battle/core/placement.h"
@@ -442,6 +443,8 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::int32_t stage_rank = 0;
   // The scenario's last save label when the battle was made; the battle's labelled saves use it.
   std::string save_label;
+  // Follow-up uses, handed-over skills and the hunger counter.
+  follow_ups_t follow_ups;
 
  private:
   battle_presence_t presence_;

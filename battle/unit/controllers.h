@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace velkor::battle::unit {
@@ -36,6 +37,8 @@ class ai_t : public controller_t {
 class pc_t : public controller_t {
  public:
   std::vector<std::int64_t> restored_properties;
+  // Serials of the traps revealed under the player before a warp; made on first use.
+  std::unique_ptr<std::set<std::int32_t>> noted_traps;
 };
 
 // The "pc"/"ai" array of a controller: a restored one's as it was read, a new one's [1].

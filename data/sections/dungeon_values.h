@@ -1,7 +1,9 @@
 #pragma once
 // Where the battle keeps its values in the dungeon state: one accessor per value over the
 // state's members, so that the stored layout never changes.
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "data/sections/dungeon_state.h"
 
@@ -42,6 +44,35 @@ inline bool chance_test(double p) {
   const bool hit = generator.test_probability(p);
   store_chance_generator(state, generator);
   return hit;
+}
+
+}  // namespace velkor::data
+
+namespace velkor::data {
+
+// The 32-bit streams the battle rules draw from, one seed word each, by what they decide.
+enum class rule_stream_t : int {
+  general,
+  facing,
+  warp,
+  reflection,
+  strong_hit,
+  critical,
+  drain,
+  condition_break,
+  reinforcement,
+  target_side_0,  // rolls against targets whose byte B is 0
+  target_side_1,  // rolls against every other target
+};
+
+inline uint32_t& rule_stream_word(dungeon_state_t& state, rule_stream_t stream) {
+  return state.seeds[6 + static_cast<size_t>(stream)];
+}
+
+// The unit that inflicted condition 0x24000001 or 0x24000007 on the player: its side flags and
+// its record id, kept under the condition id.
+inline std::pair<uint32_t, int32_t>& condition_cause(dungeon_state_t& state, int32_t condition_id) {
+  return state.triples.try_emplace(condition_id, 0u, 0).first->second;
 }
 
 }  // namespace velkor::data

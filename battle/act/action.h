@@ -1,0 +1,85 @@
+#pragma once
+// The act record of one skill use: where the rules write its results, played as one order.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "battle/act/order.h"
+#include "battle/stratum/grid.h"
+
+namespace velkor::battle {
+class system_t;
+}
+namespace velkor::info {
+struct unitinf_t;
+}
+
+namespace velkor::battle::act {
+
+// Three groups (MP, TP, DP) of first value, new value, maximum and delta sum.
+struct gauge_change_t {
+  static constexpr std::int32_t kUnset = static_cast<std::int32_t>(0x80000000u);
+  struct group_t {
+    std::int32_t first = kUnset;
+    std::int32_t value = kUnset;
+    std::int32_t maximum = kUnset;
+    std::int32_t sum = 0;
+  };
+  group_t groups[3];
+};
+
+struct hp_change_t {
+  bool set = false;
+  double hp = 0.0;
+  bool danger = false;
+  double max_hp = 0.0;
+};
+
+// What the presentation needs of one unit after the use; the user snapshot records the same.
+struct subject_t {
+  std::int32_t serial = 0;
+  grid_rect_t area{0, 0, 0, 0};
+  std::int32_t hit_level = 0;  // 0 not affected, 1 blocked, 2 hit, 3 hit with an extra effect
+  bool critical = false;
+  bool reflected = false;
+  bool dead = false;
+  bool down = false;
+  bool disarmed_trap = false;
+  hp_change_t hp;
+  gauge_change_t gauges;
+  std::int32_t facing = -1;  // -1: not turned
+  bool moved = false;
+  bool pending = false;
+  std::vector<std::int32_t> cues;
+  std::vector<std::int32_t> codes;
+  const info::unitinf_t* info = nullptr;
+};
+
+struct user_t : subject_t {};
+
+class action_t : public order_t {
+ public:
+  std::string kind() const override { return "action"; }
+  std::vector<std::int32_t> serials() const override;
+
+  system_t* world = nullptr;
+  std::uint8_t flags = 0;  // bit 0 cue 12, bit 2 scaled chance
+  grid_rect_t aim_area{0, 0, 0, 0};
+  user_t user;
+  std::vector<subject_t> subjects;
+  std::int32_t outcome = 0;  // 0 none, 1 attempted, 2 effective, 3 strong
+  std::int32_t user_facing = -1;
+  bool user_facing_changed = false;
+  suborders_t log_suborders;
+  suborders_t extra_suborders;
+  std::map<std::int32_t, grid_rect_t> moved_areas;
+  bool evaded = false;
+  std::set<std::pair<std::int32_t, std::int32_t>> reflection_lines;  // unit id, cell
+  // Counters the presentation holds while enemies it moved refresh their awareness.
+  std::vector<std::shared_ptr<int>> awareness_counters;
+};
+
+}  // namespace velkor::battle::act

@@ -1,0 +1,167 @@
+#pragma once
+// The orders and suborders the rules build, as data: what each shows is the presentation's.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/act/order.h"
+#include "battle/stratum/grid.h"
+
+namespace velkor::battle::act {
+
+// A log line shown at a timing moment of a running order; the flag is shared with the line's
+// later replacements.
+template <int Timing>
+class show_log_t : public suborder_t {
+ public:
+  using text_t = std::shared_ptr<const std::string>;
+  explicit show_log_t(text_t text, std::shared_ptr<bool> flag = {}) : text(std::move(text)), flag(std::move(flag)) {}
+  std::string kind() const override { return "show_log_" + std::to_string(Timing); }
+  std::vector<std::int32_t> serials() const override { return {}; }
+
+  text_t text;
+  std::shared_ptr<bool> flag;
+};
+
+// The battle-log order: lines, and the suborders that run while it is shown.
+class log_t : public order_t {
+ public:
+  log_t(std::int64_t command_serial, std::string text, std::weak_ptr<void> owner = {})
+      : command_serial(command_serial), owner(std::move(owner)) {
+    if (!text.empty()) lines.push_back(std::move(text));
+  }
+  std::string kind() const override { return "log"; }
+  std::vector<std::int32_t> serials() const override { return {}; }
+
+  void append(std::shared_ptr<suborder_t> suborder) { suborders.push_back(std::move(suborder)); }
+  void append_line(std::string line) {
+    if (!closed) lines.push_back(std::move(line));
+  }
+  void close_lines() { closed = true; }
+
+  std::int64_t command_serial;
+  std::weak_ptr<void> owner;
+  std::vector<std::string> lines;
+  suborders_t suborders;
+  bool closed = false;
+};
+
+// A unit's condition display.
+class actor_condition_t : public order_t {
+ public:
+  actor_condition_t(std::int32_t serial, std::vector<std::int32_t> marks, bool first = true, bool second = true)
+      : serial(serial), marks(std::move(marks)), first(first), second(second) {}
+  std::string kind() const override { return "actor_condition"; }
+  std::vector<std::int32_t> serials() const override { return {serial}; }
+
+  std::int32_t serial;
+  std::vector<std::int32_t> marks;
+  bool first;
+  bool second;
+};
+
+class actor_condition_so : public suborder_t {
+ public:
+  actor_condition_so(std::int32_t serial, std::vector<std::int32_t> marks, bool first = true, bool second = true)
+      : serial(serial), marks(std::move(marks)), first(first), second(second) {}
+  std::string kind() const override { return "actor_condition_so"; }
+  std::vector<std::int32_t> serials() const override { return {serial}; }
+
+  std::int32_t serial;
+  std::vector<std::int32_t> marks;
+  bool first;
+  bool second;
+};
+
+class dead_to_hide_t : public order_t {
+ public:
+  std::string kind() const override { return "dead_to_hide"; }
+  std::vector<std::int32_t> serials() const override { return {target}; }
+
+  std::int32_t target = 0;
+  std::uint32_t flags = 256;
+  std::int32_t serial = 0;
+  std::int32_t race = 0;
+  grid_rect_t area{0, 0, 0, 0};
+  std::uint8_t player_side = 0;
+  std::uint8_t second_mutation = 0;
+  std::uint8_t zero = 0;
+  std::int32_t value = 0;
+};
+
+// The order of a wait command.
+class still_t : public order_t {
+ public:
+  still_t(std::int32_t serial, std::int32_t bag_index) : serial(serial), bag_index(bag_index) {}
+  std::string kind() const override { return "still"; }
+  std::vector<std::int32_t> serials() const override { return {serial}; }
+
+  std::int32_t serial;
+  std::int32_t bag_index;
+};
+
+// Units placed at once, without a walk.
+class imm_move_t : public order_t {
+ public:
+  struct move_t {
+    std::int32_t serial;
+    grid_point_t point;
+    std::int32_t facing;
+  };
+  std::string kind() const override { return "imm_move"; }
+  std::vector<std::int32_t> serials() const override {
+    std::vector<std::int32_t> out;
+    for (const move_t& move : moves) out.push_back(move.serial);
+    return out;
+  }
+
+  std::vector<move_t> moves;
+};
+
+class show_levelup_t : public suborder_t {
+ public:
+  std::string kind() const override { return "show_levelup"; }
+  std::vector<std::int32_t> serials() const override { return {serial}; }
+
+  std::int32_t side_flags = 0;
+  std::int32_t serial = 0;
+  grid_rect_t area{0, 0, 0, 0};
+  std::int32_t level = 0;
+  double hp = 0.0;
+  double max_hp = 0.0;
+  bool danger = false;
+  std::int32_t value = -1;
+  bool flag = true;
+};
+
+class change_lv_t : public order_t {
+ public:
+  change_lv_t(std::int32_t serial, std::int32_t level) : serial(serial), level(level) {}
+  std::string kind() const override { return "change_lv"; }
+  std::vector<std::int32_t> serials() const override { return {serial}; }
+
+  std::int32_t serial;
+  std::int32_t level;
+};
+
+class del_unit_actor_t : public order_t {
+ public:
+  explicit del_unit_actor_t(std::int32_t serial) : serial(serial) {}
+  std::string kind() const override { return "del_unit_actor"; }
+  std::vector<std::int32_t> serials() const override { return {serial}; }
+
+  std::int32_t serial;
+};
+
+class begin_hug_so : public suborder_t {
+ public:
+  begin_hug_so(std::int32_t holder, std::int32_t partner) : holder(holder), partner(partner) {}
+  std::string kind() const override { return "begin_hug"; }
+  std::vector<std::int32_t> serials() const override { return {holder, partner}; }
+
+  std::int32_t holder;
+  std::int32_t partner;
+};
+
+}  // namespace velkor::battle::act

@@ -1,0 +1,100 @@
+#include "battle/logic/action_factory.h"
+
+#include <algorithm>
+
+#include "battle/logic/condition_actions.h"
+#include "battle/logic/level_actions.h"
+#include "battle/logic/reactions.h"
+#include "battle/logic/warp.h"
+#include "vlib/info_lookups.h"
+
+namespace velkor::battle::logic {
+
+namespace {
+
+constexpr std::int32_t kEffectBit = 0x800000;
+
+template <class Action>
+std::unique_ptr<action_t> made(const info::skillinf_t& record, use_t& use, touched_items_t& touched,
+                               const info::skillinf_t* lead) {
+  return std::make_unique<Action>(use.act, use.user, &touched, use.context, &record, lead);
+}
+
+}  // namespace
+
+std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use, touched_items_t& touched,
+                                      const info::skillinf_t* lead) {
+  switch (record.effect_kind) {
+    case 4:
+      return made<condition_t>(record, use, touched, lead);
+    case 5: {
+      auto action = std::make_unique<refresh_t>(use.act, use.user, &touched, use.context, &record, lead);
+      action->use_targets = &use.targets;
+      return action;
+    }
+    case 6:
+      return made<balloon_t>(record, use, touched, lead);
+    case 7: {
+      auto action = std::make_unique<warp_t>(use.act, use.user, &touched, use.context, &record, lead);
+      action->use_targets = &use.targets;
+      return action;
+    }
+    case 8:
+      return made<level_t>(record, use, touched, lead);
+    case 9:
+      return made<curse_t>(record, use, touched, lead);
+    case 28:
+      return made<inflict_t>(record, use, touched, lead);
+    case 47:
+      return made<greed_t>(record, use, touched, lead);
+    case 61:
+      return made<copy_conditions_t>(record, use, touched, lead);
+    case 79:
+      return made<decurse_t>(record, use, touched, lead);
+    case 80:
+      return made<append_vital_t>(record, use, touched, lead);
+    case 83:
+      return made<reset_hunger_t>(record, use, touched, lead);
+    case 84:
+      return made<handover_t>(record, use, touched, lead);
+    case 86:
+      return made<ensuite_t>(record, use, touched, lead);
+    default:
+      return nullptr;
+  }
+}
+
+const info::skillinf_t* lead_record(std::int32_t skill_id) {
+  const std::span<const info::skillinf_t> records = info::equal_range_skillinf(skill_id | kEffectBit);
+  if (records.empty() || records.front().effect_kind != 1) return nullptr;
+  return &records.front();
+}
+
+void create_actions(use_t& use, touched_items_t& touched) {
+  const info::skillinf_t* skill = use.context != nullptr ? use.context->skill : nullptr;
+  if (skill == nullptr) return;
+  const std::span<const info::skillinf_t> records = info::equal_range_skillinf(skill->id | kEffectBit);
+  const info::skillinf_t* lead = lead_record(skill->id);
+  for (const info::skillinf_t& record : records)
+    if (auto action = make_action(record, use, touched, lead)) use.actions.push_back(std::move(action));
+
+  const unit::unit_t* user = use.user != nullptr ? use.user->unit.get() : nullptr;
+  const bool trap = use.context->floor_object_record != nullptr;
+  const bool special_user = user != nullptr && user->info != nullptr &&
+                            (reinterpret_cast<const std::uint8_t*>(user->info)[72] & 0x40) != 0 &&
+                            (skill->flags_84 & 0x80) != 0 && lead == nullptr && !trap;
+  const std::uint8_t bit = special_user ? 0x02 : 0x01;
+  const bool carries = std::any_of(records.begin(), records.end(), [&](const info::skillinf_t& record) {
+    return record.effect_kind == 2 && (static_cast<std::uint8_t>(record.params[0]) & bit) != 0;
+  });
+  if (carries) use.actions.push_back(made<inflict_t>(built_in_record(28), use, touched, lead));
+  const bool bad = (user != nullptr && user->has_passive(114)) ||
+                   std::any_of(use.targets.begin(), use.targets.end(),
+                               [](const target_entry_t* entry) { return entry->unit && entry->unit->has_passive(114); });
+  if (bad) use.actions.push_back(made<bad_condition_t>(built_in_record(60), use, touched, lead));
+  if (user != nullptr && user->has_passive(120))
+    use.actions.push_back(made<hug_condition_t>(built_in_record(64), use, touched, lead));
+  // The auto capture (kind 74) belongs to the capture actions, built with them.
+}
+
+}  // namespace velkor::battle::logic

@@ -1,0 +1,71 @@
+#pragma once
+// Level changes (kind 8), curses (kind 9), curse removal (79), the hunger reset (83), the two
+// skill follow-ups (84, 86) and the hit test of the vital appendix (80).
+#include <cstdint>
+#include <string>
+
+#include "battle/logic/action.h"
+#include "battle/logic/show_log.h"
+
+namespace velkor::battle::logic {
+
+struct level_change_t {
+  log_text_t text;
+  std::int32_t from = 0;
+  std::int32_t to = 0;
+  bool changed = false;
+};
+// The level moves by delta (at least 1); the HP rises with the gauge maximum's whole points.
+level_change_t change_level(unit::unit_t& unit, std::int32_t delta);
+
+class level_t : public action_t, public has_is_hit_t {
+ public:
+  using action_t::action_t;
+  bool is_hit(target_entry_t& target) override;
+  bool apply(act::subject_t& subject, target_entry_t& target) override;
+  std::int32_t delta_for(const unit::unit_t& unit) const;
+};
+
+class curse_t : public action_t, public has_is_hit_t {
+ public:
+  using action_t::action_t;
+  bool is_hit(target_entry_t& target) override;
+  bool apply(act::subject_t& subject, target_entry_t& target) override;
+  // NaN: the switch mode.
+  float chance() const { return record->factors[0]; }
+};
+
+class decurse_t : public action_t, public has_global_before_compute_t {
+ public:
+  using action_t::action_t;
+  bool before_compute(const targets_t& targets) override;
+};
+
+class reset_hunger_t : public action_t, public has_global_before_compute_t {
+ public:
+  using action_t::action_t;
+  bool before_compute(const targets_t& targets) override;
+};
+
+class handover_t : public action_t, public has_global_after_compute_t {
+ public:
+  using action_t::action_t;
+  void after_compute(const targets_t& targets, std::int32_t progress) override;
+};
+
+class ensuite_t : public action_t, public has_global_after_compute_t {
+ public:
+  using action_t::action_t;
+  void after_compute(const targets_t& targets, std::int32_t progress) override;
+};
+
+// Its apply belongs to the vital appendix itself; the hit test is shared here.
+class append_vital_t : public action_t, public has_is_hit_t {
+ public:
+  using action_t::action_t;
+  bool is_hit(target_entry_t& target) override;
+};
+
+std::int32_t curse_suitability(const unit::unit_t& user, const unit::unit_t& target, const info::skillinf_t& record);
+
+}  // namespace velkor::battle::logic

@@ -1,0 +1,63 @@
+#pragma once
+// Rule results turned into presentation: conditions gained, experience lines, hug releases,
+// the death of a unit, and the move record of a warped unit.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "battle/act/orders.h"
+#include "battle/stratum/grid.h"
+#include "battle/unit/object.h"
+
+namespace velkor::stratum {
+
+// The two ends of a move: a point and a facing each (the invalid point and -1 when unset).
+template <class Point>
+struct both_edge_t {
+  struct edge_t {
+    Point point{static_cast<std::int32_t>(0x80000000u), static_cast<std::int32_t>(0x80000000u)};
+    std::int32_t facing = -1;
+  };
+  edge_t from;
+  edge_t to;
+};
+
+}  // namespace velkor::stratum
+
+namespace velkor::battle::logic {
+
+void report_conditions_to_suborders(act::log_t& log, const unit::unit_t* source, const unit::unit_t& unit,
+                                    const std::vector<std::int32_t>& gained, const std::vector<std::int32_t>& old_ids,
+                                    const std::vector<std::int32_t>& new_ids);
+void report_conditions_to_orders(act::orders_t& orders, const unit::unit_t* source, const unit::unit_t& unit,
+                                 const std::vector<std::int32_t>& gained, const std::vector<std::int32_t>& old_ids,
+                                 const std::vector<std::int32_t>& new_ids);
+void report_experience(act::log_t& log, const unit::unit_t& receiver, const unit::unit_t& defeated,
+                       std::int32_t amount);
+
+// Ends the unit's hug on both sides with their condition-change presentation.
+void release_hug(act::orders_t& orders, unit::unit_t& unit);
+// The twin that leaves the changes as act-record subjects.
+void release_hug(std::vector<act::subject_t>& subjects, unit::unit_t& unit);
+
+// The last step of the defeat front end that writes orders.
+void hide_dead_unit(act::orders_t& orders, unit::unit_t& unit, std::int32_t value);
+
+class warp_locate_t {
+ public:
+  virtual ~warp_locate_t() = default;
+  virtual void place(grid_point_t point, std::int32_t facing) = 0;
+};
+
+// Shared by the presentation of a use; destroying it turns the unit toward its destination.
+class warping_t : public warp_locate_t, public stratum::both_edge_t<grid_point_t> {
+ public:
+  explicit warping_t(std::weak_ptr<unit::unit_t> unit) : unit_(std::move(unit)) {}
+  ~warping_t() override;
+  void place(grid_point_t point, std::int32_t facing) override;
+
+ private:
+  std::weak_ptr<unit::unit_t> unit_;
+};
+
+}  // namespace velkor::battle::logic

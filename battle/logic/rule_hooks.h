@@ -1,0 +1,48 @@
+#pragma once
+// Calls the rules make into parts of the battle that are built later (the order builders and
+// the turn logic's controllers). Until those install theirs, the stand-ins do nothing; tests
+// install recording fakes.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velkor::battle::unit {
+class unit_t;
+}
+namespace velkor::battle::act {
+class action_t;
+class order_t;
+}
+
+namespace velkor::battle::logic {
+
+struct rule_hooks_t {
+  // Writes the log lines of a unit's condition change from the sorted ids before and after.
+  std::function<void(act::action_t&, const unit::unit_t&, const std::vector<std::int32_t>&,
+                     const std::vector<std::int32_t>&)>
+      compose_change_log;
+  // A unit's passive reaction as orders: (unit serial, ids before, ids after).
+  std::function<void(std::int32_t, const std::vector<std::int32_t>&, const std::vector<std::int32_t>&)>
+      compose_reaction_orders;
+  // A controller word that a condition changes: (unit, condition id, value).
+  std::function<void(unit::unit_t&, std::int32_t, std::int32_t)> controller_word;
+  // The world's log callback; when empty, lines go to the act record as show-log suborders.
+  std::function<void(const std::string&)> log_line;
+  // Whether a unit is shown to the player; every unit until sight exists.
+  std::function<bool(const unit::unit_t&)> is_shown;
+  // The curse hit test of the order builders: true when the curse missed.
+  std::function<bool(const unit::unit_t&)> curse_missed;
+  // The condition-change presentation of a unit between two sorted id lists, as orders.
+  std::function<void(std::vector<std::shared_ptr<act::order_t>>&, const unit::unit_t&,
+                     const std::vector<std::int32_t>&, const std::vector<std::int32_t>&)>
+      compose_change_orders;
+  // The re-show sequence of a computer-controlled unit, and the darkness follow-up.
+  std::function<void(unit::unit_t&, std::vector<std::shared_ptr<act::order_t>>&, bool)> npc_reshow;
+  std::function<void(std::vector<std::shared_ptr<act::order_t>>&, bool)> darkness_follow_up;
+};
+
+rule_hooks_t& rule_hooks();
+
+}  // namespace velkor::battle::logic

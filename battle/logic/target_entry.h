@@ -1,0 +1,82 @@
+#pragma once
+// The per-unit record of one skill or item use (the user and every target): what every action
+// of the use reads and writes. Status and parameters are taken once per use.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/stratum/grid.h"
+#include "battle/unit/object.h"
+
+namespace velkor::battle::logic {
+
+// The side index of a unit by its byte B: 2 for a boss, 1 for another special unit, else 0.
+std::int32_t side_index(std::uint8_t byte_b);
+inline std::uint8_t side_byte_a(const unit::unit_t& unit) { return static_cast<std::uint8_t>(unit.type); }
+inline std::uint8_t side_byte_b(const unit::unit_t& unit) { return static_cast<std::uint8_t>(unit.type >> 8); }
+
+class target_entry_t {
+ public:
+  explicit target_entry_t(std::shared_ptr<unit::unit_t> unit);
+  target_entry_t(const target_entry_t&) = delete;
+  target_entry_t& operator=(const target_entry_t&) = delete;
+
+  bool is_down() const;
+  double capped_hp() const;
+  void set_hp(double value);
+  bool has_follow_up() const { return follow_up[0] != 0 || follow_up[1] != 0; }
+  // Whether the unit stands on a kind-5 trap, remembered while it keeps its cell.
+  bool stands_on_kind5_trap();
+
+  std::shared_ptr<unit::unit_t> unit;
+  double hp_snapshot = 0.0;
+  std::uint8_t trap_answer = 0;
+  std::int32_t trap_column = 0;
+  std::int32_t trap_row = 0;
+  std::uint8_t trap_valid = 0;
+  unit::unit_t* unit_pointer = nullptr;
+  std::int32_t special = 0;
+  std::int32_t kind = 0;
+  unit::status_t status{};
+  double damage_total = 0.0;
+  std::uint8_t reacted = 0;
+  std::weak_ptr<unit::unit_t> transformation_target;
+  std::shared_ptr<void> split_record;
+  std::shared_ptr<void> reinforcement_record;
+  std::weak_ptr<unit::unit_t> killer;
+  std::uint8_t follow_up[2] = {0, 0};
+  std::uint8_t kind5_trap = 0;
+  std::uint8_t changed = 0;
+  std::uint8_t evaded = 0;
+  std::uint8_t evaded_2 = 0;
+  std::vector<std::string> pending_lines;
+  std::shared_ptr<bool> superseded;
+  std::uint8_t condition_added = 0;
+  std::uint8_t in_danger = 0;
+  std::uint8_t inactive = 0;
+  std::uint8_t hugging = 0;
+  std::uint8_t marks_target = 0;
+  std::int32_t lowest_bad_condition = 0;
+  std::int32_t bad_condition_count = 0;
+};
+
+using targets_t = std::vector<target_entry_t*>;
+
+// True only for a one-cell area on which the floor's object index finds a trap of kind 5.
+bool stands_on_kind5_trap(system_t* world, const grid_rect_t& area);
+
+// The sum of the values of the unit's passives of a kind, skipping those whose condition test
+// fails: a required condition absent, or (flag 0x04) a blocking condition present.
+double passive_value_sum(const unit::unit_t& unit, std::int32_t kind);
+
+std::vector<std::int32_t> serial_pair(const unit::unit_t& first, const unit::unit_t& second);
+
+// Inserts the companion's race into the active companion set, or erases it.
+void set_companion_active(const unit::unit_t& companion, bool active);
+
+// The player's defeat in the latest battle result: the killer unit, else the killer's record.
+void record_player_defeat(system_t& world, const unit::unit_t* killer, const info::unitinf_t* killer_record,
+                          std::int32_t cause);
+
+}  // namespace velkor::battle::logic

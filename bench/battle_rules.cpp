@@ -1,0 +1,160 @@
+// The rules' phase driver: one use of four condition records and a warp on 20 targets, with
+// the allocations of a use counted. The tables are written to a program folder of their own.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/core/system.h"
+#include "battle/logic/condition_actions.h"
+#include "battle/logic/warp.h"
+#include "data/sections/dungeon_values.h"
+#include "data/sections/game_data_reset.h"
+#include "tests/battle/floor_map_fixture.h"
+#include "tests/scene/scene_fakes.h"
+#include "tests/support/counting/allocation_counter.h"
+#include "tests/support/fld_file.h"
+#include "tests/support/temp_folder.h"
+#include "vlib/file_layer.h"
+
+namespace {
+
+using namespace velkor::battle;
+
+class RulesUnit : public unit::npc_unit_t {
+ public:
+  using npc_unit_t::npc_unit_t;
+  std::int32_t get_level() const override { return 1; }
+  std::int32_t get_stored_level() const override { return 1; }
+  std::int32_t get_peak_level() const override { return 1; }
+  std::int32_t get_level_cap() const override { return 1; }
+  velkor::info::level_result_t set_level(std::int32_t) override { return {}; }
+  velkor::info::level_result_t add_exp(std::int32_t) override { return {}; }
+  void normalize_exp(std::int32_t) override {}
+  double get_raw_hp() const override { return 10.0; }
+  bool set_hp(double, bool, double) override { return false; }
+  bool add_hp(double, bool) override { return false; }
+  unit::vision_t get_vision() const override { return {}; }
+  unit::status_t compute_equipment_bonus(const unit::status_t&) const override { return {}; }
+  void apply_equipment_bonus(unit::status_t&, const unit::status_t&) const override {}
+  velkor::data::shared_passive_table_t get_passive_table() const override { return table; }
+  velkor::data::condition_map_t* get_conditions_mut() override { return &conditions; }
+  const velkor::data::condition_map_t* get_conditions() const override { return &conditions; }
+  std::int32_t check_awareness(bool) override { return 0; }
+
+  velkor::data::shared_passive_table_t table = std::make_shared<velkor::data::passive_table_t>();
+  velkor::data::condition_map_t conditions;
+};
+
+template <class Record>
+Record Zeroed() {
+  Record record;
+  std::memset(&record, 0, sizeof record);
+  return record;
+}
+
+void BM_PhaseDriverTwentyTargets(benchmark::State& state) {
+  test_support::TempFolder folder;
+  std::vector<velkor::info::conditioninf_t> conditions;
+  std::vector<velkor::info::passiveinf_t> passives;
+  for (std::int32_t k = 0; k < 4; ++k) {
+    auto condition = Zeroed<velkor::info::conditioninf_t>();
+    condition.id = 0x24000040 + k;
+    for (auto& slot : condition.durations)
+      for (auto& side : slot) {
+        side[0] = 2;
+        side[1] = 6;
+      }
+    conditions.push_back(condition);
+    auto passive = Zeroed<velkor::info::passiveinf_t>();
+    passive.owner_id = condition.id;
+    passive.kind = 99;
+    passives.push_back(passive);
+  }
+  folder.write("data/btCondition.dat", test_support::FldFile(conditions));
+  folder.write("data/btPassive.dat", test_support::FldFile(passives));
+  SetProgramFolder(folder.path().wstring());
+  ResetGameData();
+
+  scene_test::ScopedFakes fakes;
+  auto& process = battle_process();
+  process.start([] { return make_system(true, false); });
+  system_t& system = *current_system();
+  const std::vector<std::string> rows(12, std::string(24, '1'));
+  system.stratum->structure = std::make_unique<velkor::stratum::floor_structure_t>(
+      system.seeds, *system.draws, *system.advancers, [&rows](ROGUE::CRogueMap& map) { battle_test::DrawMap(map, rows); });
+  static velkor::info::unitinf_t info{};
+  info.id = 0x21000101;
+  std::vector<std::shared_ptr<RulesUnit>> units;
+  for (int i = 0; i < 21; ++i) {
+    unit::object_args_t args;
+    args.owner = &system;
+    args.serial = unit::take_serial(*system.next_serial);
+    args.info = &info;
+    args.cell = {i % 12, i / 12 * 6};
+    args.type = i == 0 ? 0x0001 : 0x0100;
+    auto unit = std::make_shared<RulesUnit>(args);
+    unit->area = {args.cell.x, args.cell.z, args.cell.x + 1, args.cell.z + 1};
+    system.units[unit->serial] = unit;
+    units.push_back(std::move(unit));
+  }
+  std::vector<velkor::info::skillinf_t> records;
+  for (std::int32_t k = 0; k < 4; ++k) {
+    auto record = Zeroed<velkor::info::skillinf_t>();
+    record.id = 0x108000c0;
+    record.effect_kind = 4;
+    record.flags_85 = 0x10;
+    record.params[0] = 0x24000040 + k;
+    for (int side = 1; side <= 3; ++side) record.params[side] = static_cast<std::int32_t>(0x80000000u);
+    record.factors[0] = 0.5f;
+    record.factors[1] = std::numeric_limits<float>::quiet_NaN();
+    record.factors[2] = 2.0f;
+    records.push_back(record);
+  }
+  auto warp = Zeroed<velkor::info::skillinf_t>();
+  warp.id = 0x108000c0;
+  warp.effect_kind = 7;
+  warp.target_mask = 0x09;  // marked units only
+  records.push_back(warp);
+  auto skill = Zeroed<velkor::info::skillinf_t>();
+  skill.id = 0x100000c0;
+
+  long allocations = 0;
+  for (auto _ : state) {
+    test_support::AllocationCount count;
+    logic::use_context_t context(&skill, 0, {}, 0);
+    act::action_t act;
+    logic::touched_items_t touched;
+    logic::target_entry_t user(units[0]);
+    std::vector<std::unique_ptr<logic::target_entry_t>> entries;
+    logic::use_t use;
+    use.act = &act;
+    use.user = &user;
+    use.context = &context;
+    for (std::size_t i = 1; i < units.size(); ++i) {
+      entries.push_back(std::make_unique<logic::target_entry_t>(units[i]));
+      use.targets.push_back(entries.back().get());
+    }
+    for (std::size_t k = 0; k < 4; ++k)
+      use.actions.push_back(
+          std::make_unique<logic::condition_t>(&act, &user, &touched, &context, &records[k], nullptr));
+    use.actions.push_back(std::make_unique<logic::warp_t>(&act, &user, &touched, &context, &records[4], nullptr));
+    benchmark::DoNotOptimize(logic::run_phases(use));
+    allocations += count.count();
+  }
+  state.counters["allocations_per_use"] =
+      static_cast<double>(allocations) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+  units.clear();
+  process.release_body();
+  SetProgramFolder(L"");
+  ResetGameData();
+}
+BENCHMARK(BM_PhaseDriverTwentyTargets)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

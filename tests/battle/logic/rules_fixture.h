@@ -1,0 +1,95 @@
+#pragma once
+// The rules harness: a battle on a small drawn floor, units placed by the test with their side
+// flags, effect records written by the test and the rule streams seeded.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/core/system.h"
+#include "battle/logic/action.h"
+#include "battle/unit/object.h"
+#include "data/sections/dungeon_values.h"
+#include "tests/battle/battle_system_fixture.h"
+#include "tests/battle/test_unit.h"
+
+namespace rules_test {
+
+// An effect record of a kind with its target mask and flag bytes 84 and 85.
+inline velkor::info::skillinf_t Effect(std::int32_t id, std::int32_t kind, std::uint8_t mask = 0,
+                                       std::uint8_t flags_84 = 0, std::uint8_t flags_85 = 0) {
+  auto record = game_tables::Zeroed<velkor::info::skillinf_t>();
+  record.id = id;
+  record.effect_kind = kind;
+  record.target_mask = mask;
+  record.flags_84 = flags_84;
+  record.flags_85 = flags_85;
+  return record;
+}
+
+inline velkor::info::conditioninf_t Condition(std::int32_t id, std::uint8_t flags_50 = 0, std::uint8_t flags_51 = 0) {
+  auto record = game_tables::Zeroed<velkor::info::conditioninf_t>();
+  record.id = id;
+  record.flags_50 = flags_50;
+  record.flags_51 = flags_51;
+  return record;
+}
+
+class RulesTest : public battle_test::BattleSystemTest {
+ protected:
+  void SetUp() override {
+    battle_test::BattleSystemTest::SetUp();
+    saved_serial_ = velkor::battle::logic::action_serial_counter();
+  }
+  void TearDown() override {
+    velkor::battle::logic::action_serial_counter() = saved_serial_;
+    battle_test::BattleSystemTest::TearDown();
+  }
+
+  // A battle on a 6 x 4 open floor.
+  velkor::battle::system_t& Start() {
+    velkor::battle::system_t& system = StartBattle();
+    LoadFloor({"111111", "111111", "111111", "111111"});
+    return system;
+  }
+  // A unit at a cell; `type` holds the side bytes A (low) and B.
+  std::shared_ptr<battle_test::TestUnit> Place(velkor::battle::grid_point_t cell, std::int32_t type = 0,
+                                               std::int32_t size = 1, std::int32_t id = 0x21000100) {
+    velkor::battle::system_t& system = *velkor::battle::current_system();
+    const velkor::info::unitinf_t& info = infos_.emplace_back(battle_test::UnitInfo(id, size));
+    auto unit = battle_test::MakeUnit(&system, info, cell, *system.next_serial);
+    unit->type = type;
+    unit->size = size;
+    unit->area = {cell.x, cell.z, cell.x + size, cell.z + size};
+    system.units[unit->serial] = unit;
+    return unit;
+  }
+  // A trap of a record kind lying at a cell.
+  void LayTrap(velkor::battle::grid_point_t cell, std::int32_t kind) {
+    velkor::battle::system_t& system = *velkor::battle::current_system();
+    auto& info = infos_.emplace_back(battle_test::UnitInfo(0x21000900 + kind));
+    info.kind = kind;
+    velkor::battle::unit::trap_args_t args;
+    args.owner = &system;
+    args.serial = velkor::battle::unit::take_serial(*system.next_serial);
+    args.info = &info;
+    args.cell = cell;
+    system.lowers.add(std::make_shared<velkor::battle::unit::ltrap_t>(args));
+  }
+  // Every rule stream from its own word: seed + the stream's number.
+  static void SeedStreams(std::uint32_t seed) {
+    auto& state = velkor::data::dungeon_state_for_write();
+    for (int stream = 0; stream <= static_cast<int>(velkor::data::rule_stream_t::target_side_1); ++stream)
+      velkor::data::rule_stream_word(state, static_cast<velkor::data::rule_stream_t>(stream)) =
+          seed + static_cast<std::uint32_t>(stream);
+  }
+  static std::uint32_t StreamWord(velkor::data::rule_stream_t stream) {
+    return velkor::data::rule_stream_word(velkor::data::dungeon_state(), stream);
+  }
+
+  std::deque<velkor::info::unitinf_t> infos_;
+  std::int32_t saved_serial_ = 0;
+};
+
+}  // namespace rules_test

@@ -1,0 +1,250 @@
+// The use context, the target entry and its helpers, the target mask, the offensive test and
+// the rule streams.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "battle/flag_mask.h"
+#include "battle/logic/rule_streams.h"
+#include "battle/logic/target_entry.h"
+#include "battle/logic/use_context.h"
+#include "data/sections/game_sections.h"
+#include "data/sections/game_variables.h"
+#include "data/sections/latest_result.h"
+#include "tests/battle/logic/rules_fixture.h"
+#include "vlib/random_draws.h"
+
+namespace {
+
+using namespace velkor::battle;
+using logic::rule_stream_t;
+using rules_test::Effect;
+using rules_test::RulesTest;
+
+std::shared_ptr<unit::litem_t> FloorItem(const velkor::data::item_t& item) {
+  unit::litem_args_t args;
+  args.item = item;
+  return std::make_shared<unit::litem_t>(args);
+}
+
+TEST_F(RulesTest, UseContextsKeepTheirItemCopyApartFromTheFloorItem) {
+  const auto skill = Effect(0x10000040, 1);
+  logic::use_context_t plain(&skill, 7, {}, 1);
+  EXPECT_EQ(plain.point_or_index, logic::kNoPointOrIndex);
+  EXPECT_EQ(plain.item_copy, nullptr);
+  EXPECT_EQ(plain.item_id, 0);
+  EXPECT_EQ(plain.dash, 1);
+  EXPECT_EQ(plain.armed, 1);
+
+  logic::use_context_t bag(3, &skill, 9);
+  EXPECT_EQ(bag.point_or_index, 3);
+  EXPECT_EQ(bag.item_id, 0x10000040) << "the use record's key";
+  EXPECT_EQ(bag.dash, 0);
+
+  velkor::data::item_t sword;
+  sword.id = 0x21000005;
+  sword.flags = velkor::data::item_t::kEquipment;
+  sword.wearer = 10;
+  sword.level = 3;
+  sword.abilities[0] = 4;
+  sword.stack_count = 99;  // not the equipment part: not copied
+  auto floor = FloorItem(sword);
+  auto moved = std::make_shared<int>(5);
+  std::shared_ptr<void> handed = moved;
+  logic::use_context_t thrown(floor, &skill, 4);
+  thrown.init_from_item(floor, &skill, &skill, std::move(handed));
+  EXPECT_EQ(handed, nullptr) << "the caller's pointer is moved in";
+  EXPECT_EQ(thrown.second_shared, moved);
+  EXPECT_EQ(thrown.extra_value, 0);
+  ASSERT_NE(thrown.item_copy, nullptr);
+  EXPECT_EQ(thrown.item_copy->level, 3);
+  EXPECT_EQ(thrown.item_copy->wearer, 10);
+  EXPECT_EQ(thrown.item_copy->abilities[0], 4);
+  EXPECT_EQ(thrown.item_copy->stack_count, 0);
+  floor->item.level = 8;
+  EXPECT_EQ(thrown.item_copy->level, 3) << "the copy is independent";
+
+  velkor::data::item_t herbs;
+  herbs.id = 0x21000006;
+  herbs.stack_count = 4;
+  herbs.decay = 0.5f;
+  herbs.level = 2;  // not the stack part
+  auto pile = FloorItem(herbs);
+  logic::use_context_t picked(pile, &skill, 0);
+  picked.init_from_item(pile, &skill, nullptr, {});
+  EXPECT_EQ(picked.item_copy->stack_count, 4);
+  EXPECT_EQ(picked.item_copy->decay, 0.5f);
+  EXPECT_EQ(picked.item_copy->level, 0);
+  pile.reset();
+  EXPECT_EQ(picked.floor_item.lock(), nullptr) << "a removed floor item reads as none";
+}
+
+TEST(FlagMaskTest, MasksSelectUnitsBySideFlags) {
+  struct Case {
+    std::uint8_t mask;
+    std::uint8_t a;
+    std::uint8_t b;
+    bool accepted;
+  } cases[] = {
+      {0x00, 0x01, 0x00, true},  {0x01, 0x00, 0x02, true},  {0x40, 0x01, 0x02, true},
+      {0x41, 0x01, 0x02, false}, {0x03, 0x01, 0x00, true},  {0x03, 0x02, 0x00, false},
+      {0x02, 0x01, 0x00, false}, {0x02, 0x00, 0x01, true},  {0x05, 0x02, 0x00, true},
+      {0x09, 0x00, 0x01, true},  {0x11, 0x00, 0x01, false}, {0x11, 0x00, 0x02, true},
+      {0x21, 0x04, 0x00, true},  {0x21, 0x08, 0x00, true},  {0x21, 0x00, 0x04, true},
+      {0x21, 0x00, 0x01, false}, {0x20, 0x00, 0x04, false}, {0x3f, 0x00, 0x00, false},
+  };
+  for (const Case& c : cases) {
+    const std::uint8_t flags[2] = {c.a, c.b};
+    EXPECT_EQ(logic::flag_mask_accepts(c.mask, flags), c.accepted)
+        << "mask " << int(c.mask) << " a " << int(c.a) << " b " << int(c.b);
+  }
+}
+
+TEST_F(RulesTest, OffensiveKindsAndTheirRecords) {
+  Write<velkor::info::conditioninf_t>("btCondition", {rules_test::Condition(0x24000001, 0, 0x01),
+                                                      rules_test::Condition(0x24000002, 0, 0xfe)});
+  auto record = [](std::int32_t kind, std::int32_t p0 = 0, std::int32_t p1 = 0, std::int32_t p2 = 0) {
+    auto effect = Effect(0x10800001, kind);
+    effect.params[0] = p0;
+    effect.params[1] = p1;
+    effect.params[2] = p2;
+    return effect;
+  };
+  for (std::int32_t kind : {2, 9, 11, 18, 34}) EXPECT_TRUE(record(kind).is_offensive()) << kind;
+  for (std::int32_t kind : {3, 5, 7, 28}) EXPECT_FALSE(record(kind).is_offensive()) << kind;
+  EXPECT_TRUE(record(4, 0x24000001).is_offensive()) << "a hostile condition";
+  EXPECT_FALSE(record(4, 0x24000002).is_offensive()) << "bit 0 of byte 51 clear";
+  EXPECT_FALSE(record(4, 0x24000003).is_offensive()) << "no condition record";
+  EXPECT_TRUE(record(8, 0, 0, -1).is_offensive());
+  EXPECT_FALSE(record(8, 1, 0, 2).is_offensive());
+}
+
+TEST_F(RulesTest, StreamsDrawAsTheDungeonStateGeneratorsAndAreSavedBack) {
+  SeedStreams(2463534242u);
+  xorshift32_t expected(2463534242u + static_cast<std::uint32_t>(rule_stream_t::general));
+  struct Source {
+    xorshift32_t& generator;
+    std::uint32_t next() { return generator.next31(); }
+  } source{expected};
+  for (std::int32_t n : {2, 7, 100, 0x7fffffff}) {
+    EXPECT_EQ(logic::draw_below(rule_stream_t::general, n), velkor::draw_uniform_int_from(source, 0, n - 1, 0x7fffffff));
+  }
+  EXPECT_EQ(StreamWord(rule_stream_t::general), expected.state());
+
+  const std::uint32_t before = StreamWord(rule_stream_t::warp);
+  EXPECT_EQ(logic::draw_below(rule_stream_t::warp, 1), 0);
+  EXPECT_EQ(logic::draw_below(rule_stream_t::warp, 0), 0);
+  EXPECT_TRUE(logic::roll_chance(rule_stream_t::warp, 1.0));
+  EXPECT_FALSE(logic::roll_chance(rule_stream_t::warp, 0.0));
+  EXPECT_FALSE(logic::roll_chance(rule_stream_t::warp, std::nan("")));
+  EXPECT_EQ(StreamWord(rule_stream_t::warp), before) << "certain rolls draw nothing";
+
+  xorshift32_t real(StreamWord(rule_stream_t::critical));
+  EXPECT_EQ(logic::draw_real(rule_stream_t::critical), real.canonical_real());
+  EXPECT_EQ(StreamWord(rule_stream_t::critical), real.state()) << "a real takes two draws";
+  EXPECT_EQ(logic::target_stream(0), rule_stream_t::target_side_0);
+  EXPECT_EQ(logic::target_stream(0x04), rule_stream_t::target_side_1);
+}
+
+TEST_F(RulesTest, TargetEntriesTakeTheUnitOnceAndReadItsHp) {
+  Start();
+  auto boss = Place({1, 1}, 0x0200);
+  auto marked = Place({2, 1}, 0x0100);
+  auto plain = Place({3, 1}, 0x0001);
+  logic::target_entry_t boss_entry(boss);
+  logic::target_entry_t marked_entry(marked);
+  logic::target_entry_t plain_entry(plain);
+  EXPECT_EQ(boss_entry.kind, 2);
+  EXPECT_EQ(boss_entry.special, 1);
+  EXPECT_EQ(marked_entry.kind, 1);
+  EXPECT_EQ(plain_entry.kind, 0);
+  EXPECT_EQ(plain_entry.special, 0);
+  EXPECT_EQ(plain_entry.unit_pointer, plain.get());
+  EXPECT_EQ(plain_entry.hp_snapshot, plain->get_max_hp());
+
+  plain->raw_hp = 0.5;
+  EXPECT_TRUE(plain_entry.is_down());
+  plain->raw_hp = 1.0;
+  EXPECT_FALSE(plain_entry.is_down()) << "exactly 1.0 stands";
+  plain_entry.set_hp(7.0);
+  EXPECT_EQ(plain->raw_hp, 7.0);
+  EXPECT_FALSE(plain_entry.has_follow_up());
+  plain_entry.follow_up[1] = 1;
+  EXPECT_TRUE(plain_entry.has_follow_up());
+  EXPECT_EQ(logic::serial_pair(*boss, *plain), (std::vector<std::int32_t>{boss->serial, plain->serial}));
+}
+
+TEST_F(RulesTest, PassiveSumsSkipPassivesWhoseConditionTestFails) {
+  constexpr std::int32_t kOwner = 0x21000777;
+  constexpr std::int32_t kNeeded = 0x24000010;
+  Write<velkor::info::passiveinf_t>(
+      "btPassive", {game_tables::Passive(kOwner, 40, 0, 1.5f), game_tables::Passive(kOwner, 40, 0, 2.0f),
+                    [] {
+                      auto needs = game_tables::Passive(kOwner, 40, 0, 10.0f);
+                      needs.required_id = kNeeded;
+                      return needs;
+                    }(),
+                    [] {
+                      auto blocked = game_tables::Passive(kOwner, 40, 0, 100.0f, 0.0f, 0x04);
+                      blocked.required_id = kNeeded;
+                      return blocked;
+                    }(),
+                    game_tables::Passive(kNeeded, 99)});
+  Write<velkor::info::conditioninf_t>("btCondition", {rules_test::Condition(kNeeded)});
+  Start();
+  auto unit = Place({1, 1});
+  unit->AddPassivesOf(kOwner);
+  EXPECT_EQ(logic::passive_value_sum(*unit, 41), 0.0) << "a kind the unit lacks";
+  EXPECT_EQ(logic::passive_value_sum(*unit, 40), 103.5) << "the blocking condition is absent, the required one too";
+  unit->add_condition(*velkor::info::find_conditioninf(kNeeded), 5.0);
+  EXPECT_EQ(logic::passive_value_sum(*unit, 40), 13.5);
+}
+
+TEST_F(RulesTest, PlayerDefeatRecordsTheKillerAndTheCause) {
+  system_t& system = Start();
+  auto boss = Place({4, 1}, 0x0200);
+  auto companion = Place({2, 2}, 0x0002, 1, 20);
+  struct Case {
+    const unit::unit_t* killer;
+    std::int32_t cause;
+    std::int32_t value;
+    std::uint32_t flags;
+  } cases[] = {
+      {boss.get(), 0, 0x21000100, 0x10},
+      {companion.get(), 0, 0, 0x42},  // race 20 is not recorded
+      {nullptr, 0, 0, 0x40},
+      {boss.get(), 1, 0x21000100, 0x30},
+      {nullptr, 1, 0, 0x20},
+      {nullptr, 3, 0, 0x40},
+      {boss.get(), 4, 0x21000100, 0x90},
+      {nullptr, 5, 0, 0x100},
+  };
+  for (const Case& c : cases) {
+    velkor::data::latest_result() = {};
+    logic::record_player_defeat(system, c.killer, nullptr, c.cause);
+    const velkor::data::latest_result_t& result = velkor::data::latest_result();
+    EXPECT_EQ(result.result, 3);
+    EXPECT_TRUE(result.extra) << "a boss lives";
+    EXPECT_EQ(result.value, c.value) << c.cause;
+    EXPECT_EQ(result.flags, c.flags) << c.cause;
+  }
+  velkor::data::latest_result().result = 2;
+  logic::record_player_defeat(system, boss.get(), nullptr, 1);
+  EXPECT_EQ(velkor::data::latest_result().result, 2) << "a decided result stays";
+
+  velkor::data::latest_result() = {};
+  boss->raw_hp = 0.5;
+  logic::record_player_defeat(system, nullptr, nullptr, 0);
+  EXPECT_FALSE(velkor::data::latest_result().extra);
+}
+
+TEST_F(RulesTest, CompanionsEnterAndLeaveTheActiveSet) {
+  Start();
+  auto companion = Place({1, 1}, 0x0002, 1, 0x21000123);
+  logic::set_companion_active(*companion, true);
+  EXPECT_TRUE(velkor::data::active_valets().count(0x21000123));
+  logic::set_companion_active(*companion, false);
+  EXPECT_FALSE(velkor::data::active_valets().count(0x21000123));
+}
+
+}  // namespace
