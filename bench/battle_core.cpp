@@ -10,6 +10,7 @@
 #include "battle/core/system.h"
 #include "battle/unit/object.h"
 #include "tests/battle/floor_map_fixture.h"
+#include "tests/battle/plain_unit.h"
 #include "tests/scene/scene_fakes.h"
 #include "tests/support/counting/allocation_counter.h"
 
@@ -63,32 +64,7 @@ void BM_FloorStructureOfAMaze(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorStructureOfAMaze)->Unit(benchmark::kMillisecond);
 
-class BenchUnit : public velkor::battle::unit::npc_unit_t {
- public:
-  using npc_unit_t::npc_unit_t;
-  std::int32_t get_level() const override { return 1; }
-  std::int32_t get_stored_level() const override { return 1; }
-  std::int32_t get_peak_level() const override { return 1; }
-  std::int32_t get_level_cap() const override { return 1; }
-  velkor::info::level_result_t set_level(std::int32_t) override { return {}; }
-  velkor::info::level_result_t add_exp(std::int32_t) override { return {}; }
-  void normalize_exp(std::int32_t) override {}
-  double get_raw_hp() const override { return 10.0; }
-  bool set_hp(double, bool, double) override { return false; }
-  bool add_hp(double, bool) override { return false; }
-  velkor::battle::unit::vision_t get_vision() const override { return {}; }
-  velkor::battle::unit::status_t compute_equipment_bonus(const velkor::battle::unit::status_t&) const override {
-    return {};
-  }
-  void apply_equipment_bonus(velkor::battle::unit::status_t&, const velkor::battle::unit::status_t&) const override {}
-  velkor::data::shared_passive_table_t get_passive_table() const override { return table; }
-  velkor::data::condition_map_t* get_conditions_mut() override { return &conditions; }
-  const velkor::data::condition_map_t* get_conditions() const override { return &conditions; }
-  std::int32_t check_awareness(bool) override { return 0; }
-
-  velkor::data::shared_passive_table_t table = std::make_shared<velkor::data::passive_table_t>();
-  velkor::data::condition_map_t conditions;
-};
+using BenchUnit = battle_test::TestUnit;
 
 void BM_HasPassiveOverFiftyUnits(benchmark::State& state) {
   static velkor::info::unitinf_t info{};

@@ -57,19 +57,6 @@ void Advance(int& state, bool down) {
   }
 }
 
-// The payload of an item as an answer id; false for an item without an integer.
-bool IntegerPayload(const menu2::CMenu2Item* item, int64_t& value) {
-  if (item == nullptr) return false;
-  if (item->payload.type() == any::CAny::int_type) {
-    value = item->payload.int_value();
-    return true;
-  }
-  if (item->payload.type() == any::CAny::uint_type) {
-    value = static_cast<int64_t>(item->payload.uint_value());
-    return true;
-  }
-  return false;
-}
 
 void LogDialogEnable(int32_t result, const char* on) {
   if (result < 0) {

@@ -32,19 +32,6 @@ enum payload_t : int64_t {
   kQuit = 8,
 };
 
-bool EntryPayload(const menu2::CMenu2Item* item, int64_t& value) {
-  if (item == nullptr) return false;
-  if (item->payload.type() == any::CAny::int_type) {
-    value = item->payload.int_value();
-    return true;
-  }
-  if (item->payload.type() == any::CAny::uint_type) {
-    value = static_cast<int64_t>(item->payload.uint_value());
-    return true;
-  }
-  return false;
-}
-
 void AddEntry(menu2::CMenu2& widget, const char* caption, int64_t payload, bool enabled) {
   widget.AddItem(menu2::CMenu2Item(kEntryFlags, caption, enabled ? kEnabledEntryColour : kDisabledEntryColour,
                                    any::CAny(enabled ? payload : int64_t{kDisabled})));
@@ -84,7 +71,7 @@ void system_menu_t::on_decide(menu2::CMenu2& w, bool decided, const menu2::CMenu
   }
   if (cursor == nullptr || cursor->index < 0 || cursor->index >= w.GetCurrentLineSize()) return;
   int64_t payload = 0;
-  if (!EntryPayload(w.LineItem(static_cast<size_t>(cursor->index)), payload)) {
+  if (!IntegerPayload(w.LineItem(static_cast<size_t>(cursor->index)), payload)) {
     PlaySystemSound("se003");
     return;
   }
@@ -151,7 +138,7 @@ void system_menu_t::refresh_screen_mode_caption() {
   for (int i = 0; i < widget->GetCurrentLineSize(); ++i) {
     menu2::CMenu2Item* item = widget->LineItem(static_cast<size_t>(i));
     int64_t payload = 0;
-    if (!EntryPayload(item, payload) || payload != kScreenMode || item->text == caption) continue;
+    if (!IntegerPayload(item, payload) || payload != kScreenMode || item->text == caption) continue;
     item->text = caption;
     item->text_cache.reset();
     if (++item->revision == 0) item->revision = 1;

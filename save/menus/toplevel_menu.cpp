@@ -124,4 +124,17 @@ toplevel_menu_ex::toplevel_menu_ex(bool from_system) : toplevel_menu_t(from_syst
 
 toplevel_menu_ex::~toplevel_menu_ex() { hook.reset(); }
 
+bool IntegerPayload(const menu2::CMenu2Item* item, int64_t& value) {
+  if (item == nullptr) return false;
+  if (item->payload.type() == any::CAny::int_type) {
+    value = item->payload.int_value();
+    return true;
+  }
+  if (item->payload.type() == any::CAny::uint_type) {
+    value = static_cast<int64_t>(item->payload.uint_value());
+    return true;
+  }
+  return false;
+}
+
 }  // namespace velkor::save

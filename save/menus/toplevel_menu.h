@@ -87,6 +87,9 @@ std::shared_ptr<toplevel_menu_t::caller_t> AcquireToplevelCaller();
 std::shared_ptr<toplevel_menu_t::caller_t> LockToplevelCaller();
 void MarkToplevelGameChanged();
 
+// The payload of an item as an answer id; false for an item without an integer.
+bool IntegerPayload(const menu2::CMenu2Item* item, int64_t& value);
+
 // max(10, trunc(screen_scale * 1.25 * 20 + 0.5)).
 uint32_t ToplevelFontSize(double screen_scale);
 
