@@ -134,5 +134,10 @@ function(marrowen_batch_tests name)
     list(APPEND batch_sources ${output})
     math(EXPR index "${index} + 1")
   endwhile()
+  if(batch_sources AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # A test class of a batch lies in its source's namespace and derives from a fixture in that
+    # source's anonymous namespace, as it did at file scope; GCC warns of it only in an included file.
+    set_source_files_properties(${batch_sources} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+  endif()
   set_property(TARGET ${name} PROPERTY SOURCES ${kept} ${batch_sources})
 endfunction()
