@@ -32,6 +32,7 @@ endfunction()
 # order and each failed test alone. The tests an ALONE filter selects run the game's whole main,
 # which a process runs once: each runs in a process of its own, under one ctest entry per filter.
 # With MARROWEN_TEST_EACH_ALONE every test runs in its own process, for chasing a crash.
+# With MARROWEN_UNITY the test sources compile in batches (marrowen_batch_tests).
 function(marrowen_test name dir)
   cmake_parse_arguments(ARG "" "SHARDS" "DEPS;ALONE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -40,6 +41,10 @@ function(marrowen_test name dir)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE test_support ${ARG_DEPS} GTest::gmock)
+  if(MARROWEN_UNITY)
+    # Batched once the folder has set its sources' properties (see marrowen_batch_tests).
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL marrowen_batch_tests [[${name}]])")
+  endif()
   # Test sources are mostly GoogleTest's templates: optimising them doubles their compile time
   # under the sanitizers and gains nothing; the code under test keeps its optimisation.
   if(MARROWEN_SANITIZE)
@@ -83,7 +88,56 @@ endfunction()
 
 # marrowen_compile_alone(FILES...): sources of the calling folder kept out of the unity batches,
 # each compiled on its own: they define file-local names that another source of their library
-# defines too, or open a namespace for the rest of their file with `using namespace`.
+# defines too, or open a namespace for the rest of their file with `using namespace`. A test
+# source needs this only when a test reads something a batch changes (see tests/CMakeLists.txt).
 function(marrowen_compile_alone)
   set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# marrowen_batch_tests(NAME): compiles the test sources (*_test.cpp) of test program NAME 16 to a
+# batch. Every test source parses the same GoogleTest and GoogleMock headers, which cost more than
+# most tests themselves; a batch parses them once. cmake/test_batch.cmake writes each batch and
+# keeps the tests of a batch apart. Sources with compile definitions of their own, helpers that
+# are not tests (fixtures) and those marrowen_compile_alone names compile on their own.
+function(marrowen_batch_tests name)
+  get_target_property(sources ${name} SOURCES)
+  set(batched)
+  set(kept)
+  foreach(source ${sources})
+    get_filename_component(source ${source} ABSOLUTE)
+    get_source_file_property(definitions ${source} COMPILE_DEFINITIONS)
+    get_source_file_property(options ${source} COMPILE_OPTIONS)
+    get_source_file_property(alone ${source} SKIP_UNITY_BUILD_INCLUSION)
+    if(source MATCHES "_test\\.cpp$" AND NOT definitions AND NOT options AND NOT alone)
+      file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
+      list(APPEND batched ${relative})
+    else()
+      list(APPEND kept ${source})
+    endif()
+  endforeach()
+  list(SORT batched)
+  list(LENGTH batched count)
+  set(batch_sources)
+  set(index 0)
+  set(first 0)
+  while(first LESS count)
+    list(SUBLIST batched ${first} 16 batch)
+    math(EXPR first "${first} + 16")
+    set(output ${CMAKE_CURRENT_BINARY_DIR}/${name}_batches/batch_${index}.cpp)
+    list(TRANSFORM batch PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE batch_paths)
+    add_custom_command(
+      OUTPUT ${output}
+      COMMAND ${CMAKE_COMMAND} -DOUTPUT=${output} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} "-DSOURCES=${batch}"
+              -P ${CMAKE_SOURCE_DIR}/cmake/test_batch.cmake
+      DEPENDS ${batch_paths} ${CMAKE_SOURCE_DIR}/cmake/test_batch.cmake
+      VERBATIM)
+    list(APPEND batch_sources ${output})
+    math(EXPR index "${index} + 1")
+  endwhile()
+  if(batch_sources AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # A test class of a batch lies in its source's namespace and derives from a fixture in that
+    # source's anonymous namespace, as it did at file scope; GCC warns of it only in an included file.
+    set_source_files_properties(${batch_sources} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+  endif()
+  set_property(TARGET ${name} PROPERTY SOURCES ${kept} ${batch_sources})
 endfunction()

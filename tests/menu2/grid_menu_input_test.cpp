@@ -10,9 +10,6 @@ namespace {
 using namespace menu2;
 using Cell = GridT<int, int>;
 
-constexpr uint32_t P = EVENT_PRESS;
-constexpr uint32_t R = EVENT_PRESS | EVENT_REPEAT;
-
 class GridInputTest : public GridMenuTest {
  protected:
   // A one-line menu of 20 rows at (10, 10), 100 x 120 (5 rows shown), drawn once.

@@ -12,6 +12,10 @@
 
 namespace menu2_test {
 
+// The event bits of a press and of a repeated press, as the input tests write them.
+inline constexpr uint32_t P = menu2::EVENT_PRESS;
+inline constexpr uint32_t R = menu2::EVENT_PRESS | menu2::EVENT_REPEAT;
+
 // A widget that records what the container tells it.
 class RecordingWidget : public menu2::CWidget {
  public:

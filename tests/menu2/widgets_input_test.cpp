@@ -27,9 +27,6 @@ std::vector<Seen> Keys(const RecordingWidget& w) {
   return seen;
 }
 
-constexpr uint32_t P = EVENT_PRESS;
-constexpr uint32_t R = EVENT_PRESS | EVENT_REPEAT;
-
 class WidgetsInputTest : public WidgetsTest {
  protected:
   void SetUp() override {

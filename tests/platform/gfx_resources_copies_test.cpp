@@ -9,11 +9,6 @@
 namespace gfx_resources_test {
 namespace {
 
-constexpr D3DCOLOR kRed = 0xFFFF0000;
-constexpr D3DCOLOR kGreen = 0xFF00FF00;
-constexpr D3DCOLOR kBlue = 0xFF0000FF;
-constexpr D3DCOLOR kBlack = 0xFF000000;
-
 // Pixels of a 32-bit surface kept in memory (plain surfaces, texture levels).
 std::vector<uint32_t> Pixels(IDirect3DSurface9* surface) {
   return ReadSurface(surface);

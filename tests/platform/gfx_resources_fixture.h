@@ -21,6 +21,11 @@ struct TexturedVertex {
 
 inline constexpr uint32_t kTexturedFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
+inline constexpr D3DCOLOR kRed = 0xFFFF0000;
+inline constexpr D3DCOLOR kGreen = 0xFF00FF00;
+inline constexpr D3DCOLOR kBlue = 0xFF0000FF;
+inline constexpr D3DCOLOR kBlack = 0xFF000000;
+
 // A 32-bit surface's pixels, rows top to bottom.
 inline std::vector<uint32_t> ReadSurface(IDirect3DSurface9* surface) {
   return test_support::SurfacePixels(surface);

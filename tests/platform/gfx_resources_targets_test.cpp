@@ -9,10 +9,6 @@
 namespace gfx_resources_test {
 namespace {
 
-constexpr D3DCOLOR kRed = 0xFFFF0000;
-constexpr D3DCOLOR kGreen = 0xFF00FF00;
-constexpr D3DCOLOR kBlack = 0xFF000000;
-
 TEST_F(GfxResources, RenderTargetTextureDrawnIntoIsSampledAfterwards) {
   ComPtr<IDirect3DTexture9> texture;
   ASSERT_EQ(device_->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,

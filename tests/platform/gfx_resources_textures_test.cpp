@@ -11,10 +11,6 @@
 namespace gfx_resources_test {
 namespace {
 
-constexpr D3DCOLOR kRed = 0xFFFF0000;
-constexpr D3DCOLOR kGreen = 0xFF00FF00;
-constexpr D3DCOLOR kBlue = 0xFF0000FF;
-
 // Every pixel of an A8R8G8B8 texture level (or of the rectangle) set to `color`.
 HRESULT Paint(IDirect3DTexture9* texture, uint32_t level, D3DCOLOR color,
               const platform::win::RECT* rect = nullptr) {

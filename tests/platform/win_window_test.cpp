@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdlib>
 #include <vector>
 
@@ -142,8 +144,14 @@ TEST_F(WinWindow, ScreenAndClientCoordinates) {
   ASSERT_TRUE(win::ScreenToClient(window, &point));
   EXPECT_EQ(point.x, 5);
   EXPECT_EQ(point.y, 7);
+  // The cursor position is the process's, and moving it queues SDL motion events that would
+  // reach the next test's window: later tests find the cursor where this one found it.
+  win::POINT before;
+  win::GetCursorPos(&before);
   win::SetCursorPos(100, 120);
   win::GetCursorPos(&point);
+  win::SetCursorPos(before.x, before.y);
+  SDL_FlushEvent(SDL_MOUSEMOTION);
   EXPECT_EQ(point.x, 100);
   EXPECT_EQ(point.y, 120);
 }
