@@ -292,7 +292,7 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "BTL_GetRemainExp", tolua_BTL_GetRemainExp},
     {B::FUNCTION, "BTL_GetTenderExp", nullptr},
     {B::FUNCTION, "BTL_GetValetCount", nullptr},
-    {B::FUNCTION, "BTL_SetValetActive", nullptr},
+    {B::FUNCTION, "BTL_SetValetActive", tolua_BTL_SetValetActive},
     {B::FUNCTION, "BTL_SetValetLevel", tolua_BTL_SetValetLevel},
     {B::FUNCTION, "BTL_SetValetExp", tolua_BTL_SetValetExp},
     {B::FUNCTION, "BTL_AddValetExp", tolua_BTL_AddValetExp},

@@ -206,6 +206,12 @@ VOID_BINDING_1(BTL_LeavePlayer, data::BTL_LeavePlayer(a1))
 BOOL_BINDING_1(_BTL_IsValetAlive, data::BTL_IsValetAlive(a1))
 BOOL_BINDING_1(BTL_IsExistPlayer, data::BTL_IsExistPlayer(a1))
 VOID_BINDING_0(BTL_ResetActiveValets, data::BTL_ResetActiveValets())
+
+int tolua_BTL_SetValetActive(lua_State* L) {
+  CHECK_ARGS("BTL_SetValetActive", NUMBER_ARG(1) && tolua_isboolean(L, 2, 0, &tolua_err) && NO_MORE_ARGS(3));
+  tolua_pushboolean(L, data::BTL_SetValetActive(IntegerArgument(L, 1), tolua_toboolean(L, 2, 0) != 0) ? 1 : 0);
+  return 1;
+}
 VOID_BINDING_0(BTL_ResetCannotImportItems, data::BTL_ResetCannotImportItems())
 BOOL_BINDING_0(BTL_ResetGameData, data::BTL_ResetGameData())
 

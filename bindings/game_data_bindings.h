@@ -42,6 +42,7 @@ int tolua_BTL_SetPlayerExp(lua_State* L);
 int tolua_BTL_EnterPlayer(lua_State* L);
 int tolua_BTL_LeavePlayer(lua_State* L);
 int tolua__BTL_IsValetAlive(lua_State* L);
+int tolua_BTL_SetValetActive(lua_State* L);
 int tolua_BTL_IsExistPlayer(lua_State* L);
 int tolua_BTL_ResetActiveValets(lua_State* L);
 int tolua_BTL_ResetCannotImportItems(lua_State* L);

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "bindings/argument_checks.h"
+#include "data/script_bodies/battle_status_bodies.h"
 #include "save/import_buffer.h"
 
 namespace {
@@ -20,9 +22,21 @@ int BTL_GetCannotImportItems(lua_State* L) {
   return 1;
 }
 
+// A value that is not a number reads as race 0.
+int BTL_AddValet(lua_State* L) {
+  const int32_t race = lua_isnumber(L, 1) ? IntegerArgument(L, 1) : 0;
+  const velkor::data::added_valet_t added = velkor::data::BTL_AddValet(race);
+  lua_settop(L, 0);
+  lua_pushnumber(L, added.race);
+  lua_pushboolean(L, added.added ? 1 : 0);
+  return 2;
+}
+
 }  // namespace
 
 void RegisterNamedBindings(lua_State* L) {
+  lua_pushcfunction(L, BTL_AddValet);
+  lua_setfield(L, LUA_GLOBALSINDEX, "BTL_AddValet");
   lua_pushcfunction(L, BTL_GetCannotImportItems);
   lua_setfield(L, LUA_GLOBALSINDEX, "BTL_GetCannotImportItems");
 }

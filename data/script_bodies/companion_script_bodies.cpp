@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "battle/battle_presence.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
 #include "data/party/level_cap.h"
@@ -79,6 +80,16 @@ void BTL_EnterPlayer(int32_t race) { entered_players_section().modify().insert(r
 void BTL_LeavePlayer(int32_t race) { entered_players_section().modify().erase(race); }
 
 bool BTL_IsValetAlive(int32_t race) { return get_valet_hp(race) > 0.0; }
+
+bool BTL_SetValetActive(int32_t race, bool active) {
+  if (battle::is_battle_running() || race == 0) return false;
+  if (!has_valet(race)) {
+    set_valet_active(race, false);
+    return false;
+  }
+  set_valet_active(race, active);
+  return true;
+}
 
 void BTL_ResetCannotImportItems() { cannot_import_items_section().modify().clear(); }
 

@@ -21,6 +21,9 @@ void BTL_SetPlayerExp(int32_t experience);
 void BTL_EnterPlayer(int32_t race);
 void BTL_LeavePlayer(int32_t race);
 bool BTL_IsValetAlive(int32_t race);
+// Adds or removes the companion from the active set; false during a battle, for race 0 and for a
+// race without a companion (which then leaves the set).
+bool BTL_SetValetActive(int32_t race, bool active);
 void BTL_ResetCannotImportItems();
 
 }  // namespace velkor::data

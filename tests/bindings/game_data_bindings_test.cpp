@@ -9,6 +9,7 @@
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
 #include "data/items/item_list.h"
+#include "data/party/valet_records.h"
 #include "tests/bindings/binding_test_state.h"
 #include "tests/script/script_test_host.h"
 
@@ -139,6 +140,29 @@ TEST_F(GameDataBindings, PlayerProgressAndEnteredPlayers) {
             "test:1: error in function '_BTL_ResetStatus'.\n     argument #1 is 'number'; 'boolean' expected.\n");
   Run("BTL_LeavePlayer(10)");
   EXPECT_EQ(Eval("BTL_IsExistPlayer(10)"), "false");
+}
+
+TEST_F(GameDataBindings, CompanionsJoinAndLeaveTheActiveSet) {
+  data::valets_section() = {};
+  data::active_valets_section() = {};
+  data::valet_record_t fox;
+  fox.unit_id = 20;
+  data::valets_section().modify()[20] = fox;
+  data::active_valets_section().modify().insert(21);  // a race without a companion
+  EXPECT_EQ(Eval("BTL_SetValetActive(20, true)"), "true");
+  EXPECT_EQ(Eval("BTL_SetValetActive(21, true)"), "false");
+  EXPECT_EQ(Eval("BTL_SetValetActive(0, true)"), "false");
+  EXPECT_EQ(data::active_valets(), (std::set<int32_t>{20})) << "the race without a companion left the set";
+  EXPECT_EQ(Eval("BTL_SetValetActive(20, false)"), "true");
+  EXPECT_TRUE(data::active_valets().empty());
+  EXPECT_EQ(Run("BTL_SetValetActive(20)"),
+            "test:1: error in function 'BTL_SetValetActive'.\n     argument #2 is '[no object]'; 'boolean' expected.\n");
+  // Race 0, a value that is no number and a race without unit information join nobody.
+  EXPECT_EQ(Eval("select('#', BTL_AddValet(0)) .. tostring(BTL_AddValet('x')) .. tostring(select(2, BTL_AddValet(77)))"),
+            "20false");
+  EXPECT_EQ(data::valets().count(77), 0u);
+  data::valets_section() = {};
+  data::active_valets_section() = {};
 }
 
 }  // namespace

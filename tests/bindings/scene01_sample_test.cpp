@@ -9,6 +9,7 @@
 #include <string>
 
 #include "battle/core/system.h"
+#include "bindings/named_bindings.h"
 #include "bindings/register_script_bindings.h"
 #include "data/sections/game_data_reset.h"
 #include "device/graphics/d3d_application.h"
@@ -48,6 +49,7 @@ class Scene01Sample : public script_test::ScriptProcessTest {
     ResetGameData();  // tables an earlier test read from its own folder are read again from this one
     script_host_links_t links;
     links.register_bindings = [](lua_State* state) { RegisterScriptBindings(state); };
+    links.register_named_bindings = RegisterNamedBindings;
     links.event_callback = OnScriptEvent;
     SetScriptHostLinks(links);
     InitScript();
@@ -171,12 +173,14 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
   std::string names;
   for (const CMessageEntry& entry : GetMessageWindow().log) names += entry.name + "|";
   EXPECT_EQ(names, "ヴェルタ|ヴェルタ|選択|ヴェルタ||侍女|");
-  // After the last page the sample battle was set up on the sample's first floor, run and
-  // released, and the scene went on.
+  // After the last page the sample battle was set up on the sample's first floor with the player
+  // and two companions (the enemies' serials follow theirs), run and released, and the scene
+  // went on.
   const std::string log = LogText();
-  for (const char* line : {"battle01: _BTL_InitFloor(1001) -> 0x25000001", "battle01: _BTL_GetFloorNameEx(1001) -> Sample Cave 1F",
+  for (const char* line : {"battle01: BTL_AddValet(21) -> 21, true", "battle01: BTL_SetValetActive(21) -> true",
+                           "battle01: _BTL_InitFloor(1001) -> 0x25000001", "battle01: _BTL_GetFloorNameEx(1001) -> Sample Cave 1F",
                            "battle01: _BTL_LoadStratum -> true", "battle01: _BTL_SetPlayer -> true",
-                           "battle01: _BTL_AddAnyUnit(Cave Bat) -> 0x2000", "battle01: _BTL_Run -> true",
+                           "battle01: _BTL_AddAnyUnit(Cave Bat) -> 0x20000006", "battle01: _BTL_Run -> true",
                            "battle01: _BTL_Release -> done", "scene01: 戦闘から戻りました。"})
     EXPECT_NE(log.find(line), std::string::npos) << line;
   EXPECT_EQ(log.find("battle01: _BTL_Run -> false"), log.rfind("battle01: _BTL_Run -> false")) << "released once";

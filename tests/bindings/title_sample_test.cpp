@@ -10,6 +10,7 @@
 #include <string>
 
 #include "battle/core/system.h"
+#include "bindings/named_bindings.h"
 #include "bindings/register_script_bindings.h"
 #include "device/graphics/d3d_texture.h"
 #include "menu2/callback_menu.h"
@@ -75,6 +76,7 @@ class TitleSample : public script_test::ScriptHostTest {
     TitleInputLock = 0;
     script_host_links_t links;
     links.register_bindings = [](lua_State* state) { RegisterScriptBindings(state); };
+    links.register_named_bindings = RegisterNamedBindings;
     links.event_callback = OnScriptEvent;
     SetScriptHostLinks(links);
     InitScript();
