@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "bindings/battle_floor_bindings.h"
+#include "bindings/battle_initial_bindings.h"
 #include "bindings/battle_objects_bindings.h"
 #include "bindings/battle_placement_bindings.h"
 #include "bindings/choice_bindings.h"
@@ -420,19 +421,19 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_BTL_AddAnyUnit", tolua__BTL_AddAnyUnit},
     {B::FUNCTION, "_BTL_AddSelectItem", tolua__BTL_AddSelectItem},
     {B::FUNCTION, "_BTL_CarryEnemy", nullptr},
-    {B::FUNCTION, "_BTL_AddInitialEnemy", nullptr},
-    {B::FUNCTION, "_BTL_AddInitialRescueEnemy", nullptr},
-    {B::FUNCTION, "_BTL_ZakoKotodamaCanceller", nullptr},
-    {B::FUNCTION, "_BTL_ZakoYoukonCanceller", nullptr},
-    {B::FUNCTION, "_BTL_ZakoYourikiCanceller", nullptr},
-    {B::FUNCTION, "_BTL_BossGrabCanceller", nullptr},
-    {B::FUNCTION, "BTL_ReserveZako", nullptr},
-    {B::FUNCTION, "BTL_ReserveMutant", nullptr},
-    {B::FUNCTION, "BTL_AddInitialStop", nullptr},
-    {B::FUNCTION, "_BTL_AddInitialTrap", nullptr},
+    {B::FUNCTION, "_BTL_AddInitialEnemy", tolua__BTL_AddInitialEnemy},
+    {B::FUNCTION, "_BTL_AddInitialRescueEnemy", tolua__BTL_AddInitialRescueEnemy},
+    {B::FUNCTION, "_BTL_ZakoKotodamaCanceller", tolua__BTL_ZakoKotodamaCanceller},
+    {B::FUNCTION, "_BTL_ZakoYoukonCanceller", tolua__BTL_ZakoYoukonCanceller},
+    {B::FUNCTION, "_BTL_ZakoYourikiCanceller", tolua__BTL_ZakoYourikiCanceller},
+    {B::FUNCTION, "_BTL_BossGrabCanceller", tolua__BTL_BossGrabCanceller},
+    {B::FUNCTION, "BTL_ReserveZako", tolua_BTL_ReserveZako},
+    {B::FUNCTION, "BTL_ReserveMutant", tolua_BTL_ReserveMutant},
+    {B::FUNCTION, "BTL_AddInitialStop", tolua_BTL_AddInitialStop},
+    {B::FUNCTION, "_BTL_AddInitialTrap", tolua__BTL_AddInitialTrap},
     {B::FUNCTION, "BTL_AddInitialItem", nullptr},
-    {B::FUNCTION, "BTL_IsFinishAsSoonAsPossible", nullptr},
-    {B::FUNCTION, "BTL_FinishAsSoonAsPossible", nullptr},
+    {B::FUNCTION, "BTL_IsFinishAsSoonAsPossible", tolua_BTL_IsFinishAsSoonAsPossible},
+    {B::FUNCTION, "BTL_FinishAsSoonAsPossible", tolua_BTL_FinishAsSoonAsPossible},
     {B::FUNCTION, "BTL_DisableSave", nullptr},
     {B::FUNCTION, "_BTL_AddRewardItem", nullptr},
     {B::FUNCTION, "_BTL_AddRescuedItem", nullptr},
@@ -463,7 +464,7 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "BTL_SetLatestResult", nullptr},
     {B::FUNCTION, "BTL_SetLatestValue", nullptr},
     {B::FUNCTION, "BTL_SetLatestFlags", nullptr},
-    {B::FUNCTION, "_BTL_ReserveWinEvent", nullptr},
+    {B::FUNCTION, "_BTL_ReserveWinEvent", tolua__BTL_ReserveWinEvent},
     {B::FUNCTION, "_BTL_Release", nullptr},
     {B::FUNCTION, "BTL_IsOperationGuide", nullptr},
     {B::FUNCTION, "_BTL_SetOperationGuide", nullptr},

@@ -297,6 +297,22 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   placed_unit_t add_reinforcement_enemy(grid_point_t point, std::int32_t placement_mode, const population_gate_t& gate,
                                       float special_chance, candidate_list_t& candidates, double balance_chance);
 
+  // Initial population of a floor (initial_enemies.cpp, initial_stops.cpp, initial_traps.cpp).
+  // The floor record at `offset` within the current floor's thousand, else the current one.
+  const info::floorinf_t* shifted_floor_record(std::int32_t offset);
+  // The records whose counts apply to items, stops and traps, rewards and the rules; cached
+  // until the next floor load.
+  const info::floorinf_t* get_item_floor_record();
+  const info::floorinf_t* get_trap_floor_record();
+  const info::floorinf_t* get_reward_floor_record();
+  const info::floorinf_t* get_aux_floor_record();
+  // `count` 0x80000000 takes the floor record's range.
+  bool add_initial_enemies(std::int32_t mode, std::int32_t count);
+  void add_initial_stops(const std::int8_t range[2], bool corridors_only, bool rooms_only, bool forced, bool& placed);
+  bool add_initial_traps_for_floor(bool use_maximum, bool exclude_kind4);
+  std::int32_t add_initial_traps(const info::floorinf_t* record, std::int32_t count, bool exclude_kind4,
+                                 std::int32_t unused, bool forced, bool gated, command_handle_t* handle);
+
   // Status presentation: the floor start, the DP gauge, a unit's and a floor object's status
   // and the visibility of units seen by the player.
   void show_floor_start_status(const std::shared_ptr<unit::player_unit_t>& player);

@@ -42,4 +42,7 @@ inline bool chance_test(double p) {
   return hit;
 }
 
+// How many mutants the run has met; each makes the next less likely.
+inline int32_t& mutant_counter(dungeon_state_t& state) { return state.counter_a; }
+
 }  // namespace velkor::data
