@@ -4,6 +4,7 @@
 
 #include "bindings/battle_floor_bindings.h"
 #include "bindings/battle_initial_bindings.h"
+#include "bindings/battle_item_bindings.h"
 #include "bindings/battle_objects_bindings.h"
 #include "bindings/battle_placement_bindings.h"
 #include "bindings/choice_bindings.h"
@@ -431,11 +432,11 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "BTL_ReserveMutant", tolua_BTL_ReserveMutant},
     {B::FUNCTION, "BTL_AddInitialStop", tolua_BTL_AddInitialStop},
     {B::FUNCTION, "_BTL_AddInitialTrap", tolua__BTL_AddInitialTrap},
-    {B::FUNCTION, "BTL_AddInitialItem", nullptr},
+    {B::FUNCTION, "BTL_AddInitialItem", tolua_BTL_AddInitialItem},
     {B::FUNCTION, "BTL_IsFinishAsSoonAsPossible", tolua_BTL_IsFinishAsSoonAsPossible},
     {B::FUNCTION, "BTL_FinishAsSoonAsPossible", tolua_BTL_FinishAsSoonAsPossible},
     {B::FUNCTION, "BTL_DisableSave", nullptr},
-    {B::FUNCTION, "_BTL_AddRewardItem", nullptr},
+    {B::FUNCTION, "_BTL_AddRewardItem", tolua__BTL_AddRewardItem},
     {B::FUNCTION, "_BTL_AddRescuedItem", nullptr},
     {B::FUNCTION, "_BTL_PopupKotodama", nullptr},
     {B::FUNCTION, "_BTL_PopupYoukon", nullptr},

@@ -135,6 +135,16 @@ class recording_view_t : public interface_t {
     return push(where, "enemy_status", serial, {danger ? 1.0 : 0.0, value, max_hp}, name);
   }
 
+  command_t set_height(where_t& where, std::int32_t serial, double height) override {
+    return push(where, "set_height", serial, {height});
+  }
+  command_t subside(where_t& where, std::int32_t serial, double seconds) override {
+    return push(where, "subside", serial, {seconds});
+  }
+  command_t footer_label(where_t& where, std::int32_t serial, const std::string& text) override {
+    return push(where, "footer_label", serial, {}, text);
+  }
+
   void preload_puppet(std::int32_t puppet_id) override { preloaded_puppets.push_back(puppet_id); }
   void preload_race(std::int32_t race_id) override { preloaded_races.push_back(race_id); }
 

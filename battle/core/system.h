@@ -313,6 +313,23 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::int32_t add_initial_traps(const info::floorinf_t* record, std::int32_t count, bool exclude_kind4,
                                  std::int32_t unused, bool forced, bool gated, command_handle_t* handle);
 
+  // Items of the floor (initial_items.cpp, reward_items.cpp, spirit_drops.cpp). `all` places
+  // the greatest count of every category without the budget.
+  bool add_initial_item(bool all);
+  // Shows a placed item raised, and lowers it once the placement's object and `watched` expire
+  // and `delay` has passed.
+  void add_item_actor(const command_handle_t& handle, unit::litem_t& item, std::weak_ptr<void> watched, double delay);
+  // The boss's reward: the tier's slots filled from the drop tables, the bonus by `value` and
+  // the spirit result (a kotodama grade, minus a youkon amount, or 0). Leaves `rng_item` and the
+  // acquisition generators as it found them.
+  std::int32_t add_reward_item(grid_point_t point, std::int32_t dir, float value, std::int32_t race, bool second);
+  std::int32_t kotodama_drop(std::int32_t race, bool boss);
+  std::int32_t youkon_drop(bool boss, bool second);
+  std::int32_t youkon_amount(std::int32_t kind);
+  std::int32_t youriki_drop(std::int32_t race, const unit::unit_t& unit, bool second);
+  // A boss kill counts once per race group while no ordinary unit of the group lives.
+  bool claim_unique_kill(std::set<std::int32_t>& groups, const unit::unit_t& unit);
+
   // Status presentation: the floor start, the DP gauge, a unit's and a floor object's status
   // and the visibility of units seen by the player.
   void show_floor_start_status(const std::shared_ptr<unit::player_unit_t>& player);

@@ -129,6 +129,12 @@ class interface_t {
   virtual command_t enemy_status(where_t& where, std::int32_t serial, const std::string& name, bool danger,
                                  double value, double max_hp) = 0;
 
+  // A dropped item's actor: raised to a height, lowered onto its cell over some seconds, and
+  // labelled with the item's name.
+  virtual command_t set_height(where_t& where, std::int32_t serial, double height) = 0;
+  virtual command_t subside(where_t& where, std::int32_t serial, double seconds) = 0;
+  virtual command_t footer_label(where_t& where, std::int32_t serial, const std::string& text) = 0;
+
   // The marker set of unit serials, saved under "marker".
   virtual void save_markers(tree_writer_t& document) = 0;
   virtual std::set<std::int32_t> restore_markers(const packed_node_t& document) = 0;

@@ -1,6 +1,7 @@
 // The floor population bindings and the battle switches as a script calls them: argument
 // checks, the answers without a battle and the switches on a running one.
 #include "bindings/battle_initial_bindings.h"
+#include "bindings/battle_item_bindings.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,10 @@ TEST_F(BattleInitialBindings, ArgumentsAreCheckedWithTheBindingsName) {
        "error in function 'BTL_AddInitialStop'.\n     argument #1 is 'number'; '[no object]' expected.\n"},
       {"_BTL_AddInitialTrap(1, 2)",
        "error in function '_BTL_AddInitialTrap'.\n     argument #1 is 'number'; 'boolean' expected.\n"},
+      {"_BTL_AddRewardItem(1, 2, 3, 4, 5)",
+       "error in function '_BTL_AddRewardItem'.\n     argument #6 is '[no object]'; 'boolean' expected.\n"},
+      {"BTL_AddInitialItem(false)",
+       "error in function 'BTL_AddInitialItem'.\n     argument #1 is 'boolean'; '[no object]' expected.\n"},
       {"BTL_ReserveMutant(0)",
        "error in function 'BTL_ReserveMutant'.\n     argument #1 is 'number'; '[no object]' expected.\n"},
   });
@@ -46,8 +51,10 @@ TEST_F(BattleInitialBindings, WithoutABattleEveryOneAnswersFalse) {
        {"_BTL_AddInitialEnemy(0, 3)", "_BTL_AddInitialRescueEnemy(7)", "BTL_AddInitialStop()",
         "_BTL_AddInitialTrap(true, 0)", "_BTL_ZakoKotodamaCanceller()", "_BTL_ZakoYoukonCanceller()",
         "_BTL_ZakoYourikiCanceller()", "_BTL_BossGrabCanceller()", "BTL_ReserveZako()", "BTL_ReserveMutant()",
-        "BTL_FinishAsSoonAsPossible()", "BTL_IsFinishAsSoonAsPossible()", "_BTL_ReserveWinEvent()"})
+        "BTL_FinishAsSoonAsPossible()", "BTL_IsFinishAsSoonAsPossible()", "_BTL_ReserveWinEvent()",
+        "BTL_AddInitialItem()"})
     EXPECT_EQ(Eval(call), "false") << call;
+  EXPECT_EQ(Eval("_BTL_AddRewardItem(1, 2, 3, 4, 1010, false)"), "0");
 }
 
 TEST_F(BattleInitialBindings, TheSwitchesSetTheirMembersOnTheRunningBattle) {
