@@ -145,6 +145,13 @@ class recording_view_t : public interface_t {
     return push(where, "footer_label", serial, {}, text);
   }
 
+  command_t log(where_t& where, const std::string& text, std::uint64_t counter) override {
+    return push(where, "log", 0, {static_cast<double>(counter)}, text);
+  }
+  command_t show_floor_warning(where_t& where, std::int32_t stage, bool silent) override {
+    return push(where, "show_floor_warning", 0, {static_cast<double>(stage), silent ? 1.0 : 0.0});
+  }
+
   void preload_puppet(std::int32_t puppet_id) override { preloaded_puppets.push_back(puppet_id); }
   void preload_race(std::int32_t race_id) override { preloaded_races.push_back(race_id); }
 

@@ -330,6 +330,11 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // A boss kill counts once per race group while no ordinary unit of the group lives.
   bool claim_unique_kill(std::set<std::int32_t>& groups, const unit::unit_t& unit);
 
+  // Turn-limit stages (floor_warnings.cpp): the due stage fires once per new player turn; a
+  // silent check re-establishes the reached stage without presentation.
+  void check_floor_warnings(bool silent);
+  void fire_floor_warning(std::int32_t stage, bool silent, std::uint32_t elapsed, std::int32_t stages);
+
   // Status presentation: the floor start, the DP gauge, a unit's and a floor object's status
   // and the visibility of units seen by the player.
   void show_floor_start_status(const std::shared_ptr<unit::player_unit_t>& player);
@@ -457,6 +462,8 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
     double waited = 0.0;
     bool fresh = true;
     std::unordered_map<std::int32_t, std::int32_t> table;
+    // The player turn the controller last saw, to notice a new one.
+    std::uint32_t seen_player_turns = 0;
   } controller_state;
   // 37-38.
   std::vector<std::weak_ptr<unit::unit_t>> second_table_units;

@@ -135,6 +135,10 @@ class interface_t {
   virtual command_t subside(where_t& where, std::int32_t serial, double seconds) = 0;
   virtual command_t footer_label(where_t& where, std::int32_t serial, const std::string& text) = 0;
 
+  // A battle-log line with the log's message counter, and a turn-limit stage's presentation.
+  virtual command_t log(where_t& where, const std::string& text, std::uint64_t counter) = 0;
+  virtual command_t show_floor_warning(where_t& where, std::int32_t stage, bool silent) = 0;
+
   // The marker set of unit serials, saved under "marker".
   virtual void save_markers(tree_writer_t& document) = 0;
   virtual std::set<std::int32_t> restore_markers(const packed_node_t& document) = 0;
