@@ -5,6 +5,7 @@
 #include "bindings/battle_floor_bindings.h"
 #include "bindings/battle_initial_bindings.h"
 #include "bindings/battle_item_bindings.h"
+#include "bindings/battle_service_bindings.h"
 #include "bindings/battle_objects_bindings.h"
 #include "bindings/battle_placement_bindings.h"
 #include "bindings/choice_bindings.h"
@@ -301,8 +302,8 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "BTL_EraseValet", nullptr},
     {B::FUNCTION, "BTL_ResetActiveValets", tolua_BTL_ResetActiveValets},
     {B::FUNCTION, "BTL_NormalizeSpoofer", nullptr},
-    {B::FUNCTION, "BTL_OnChangeMP", nullptr},
-    {B::FUNCTION, "BTL_OnInitializedFloor", nullptr},
+    {B::FUNCTION, "BTL_OnChangeMP", tolua_BTL_OnChangeMP},
+    {B::FUNCTION, "BTL_OnInitializedFloor", tolua_BTL_OnInitializedFloor},
     {B::FUNCTION, "BTL_GetYoukon", nullptr},
     {B::FUNCTION, "BTL_GetYoukonLimit", nullptr},
     {B::FUNCTION, "BTL_SetYoukon", tolua_BTL_SetYoukon},
@@ -438,8 +439,8 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "BTL_DisableSave", nullptr},
     {B::FUNCTION, "_BTL_AddRewardItem", tolua__BTL_AddRewardItem},
     {B::FUNCTION, "_BTL_AddRescuedItem", nullptr},
-    {B::FUNCTION, "_BTL_PopupKotodama", nullptr},
-    {B::FUNCTION, "_BTL_PopupYoukon", nullptr},
+    {B::FUNCTION, "_BTL_PopupKotodama", tolua__BTL_PopupKotodama},
+    {B::FUNCTION, "_BTL_PopupYoukon", tolua__BTL_PopupYoukon},
     {B::FUNCTION, "_BTL_LookPlayer", nullptr},
     {B::FUNCTION, "_BTL_LookBoss", nullptr},
     {B::FUNCTION, "BTL_PreLoad", nullptr},
@@ -470,9 +471,9 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "BTL_IsOperationGuide", nullptr},
     {B::FUNCTION, "_BTL_SetOperationGuide", nullptr},
     {B::FUNCTION, "_BTL_GetInputKeyText", nullptr},
-    {B::FUNCTION, "BTL_AddedSummons", nullptr},
+    {B::FUNCTION, "BTL_AddedSummons", tolua_BTL_AddedSummons},
     {B::FUNCTION, "BTL_IsStopTheWorld", nullptr},
-    {B::FUNCTION, "_BTL_StoreMusicNo", nullptr},
+    {B::FUNCTION, "_BTL_StoreMusicNo", tolua__BTL_StoreMusicNo},
     {B::FUNCTION, "BTL_RequestRescue", nullptr},
     {B::FUNCTION, "BTL_GetRescueID", nullptr},
     {B::FUNCTION, "BTL_RescueIDtoEnemyRace", nullptr},

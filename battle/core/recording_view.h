@@ -152,6 +152,19 @@ class recording_view_t : public interface_t {
     return push(where, "show_floor_warning", 0, {static_cast<double>(stage), silent ? 1.0 : 0.0});
   }
 
+  command_t effect(where_t& where, const char* name, double value) override {
+    return push(where, "effect", 0, {value}, name);
+  }
+  command_t popup_kotodama(where_t& where, std::int32_t id, std::int32_t x, std::int32_t z) override {
+    return push(where, "popup_kotodama", 0, {static_cast<double>(id), static_cast<double>(x), static_cast<double>(z)});
+  }
+  command_t popup_youkon(where_t& where, std::int32_t count, std::int32_t x, std::int32_t z) override {
+    return push(where, "popup_youkon", 0, {static_cast<double>(count), static_cast<double>(x), static_cast<double>(z)});
+  }
+  command_t mp_drawer(where_t& where, std::int32_t shown, std::int32_t maximum, bool flag) override {
+    return push(where, "mp_drawer", 0, {static_cast<double>(shown), static_cast<double>(maximum), flag ? 1.0 : 0.0});
+  }
+
   void preload_puppet(std::int32_t puppet_id) override { preloaded_puppets.push_back(puppet_id); }
   void preload_race(std::int32_t race_id) override { preloaded_races.push_back(race_id); }
 

@@ -36,13 +36,6 @@ bool spirit_chance(std::size_t seeds, double p) {
   return hit;
 }
 
-std::int32_t kotodama_id(std::int32_t base, std::int32_t grade) {
-  if (base == 0 || grade == 0) return 0;
-  return static_cast<std::int32_t>(
-      0x08000000u | ((static_cast<std::uint32_t>((base & 0xFFFFFF) / 10 * 10) | (static_cast<std::uint32_t>(grade & 0xF) << 20)) &
-                     0xFFFFFFu));
-}
-
 }  // namespace
 
 std::int32_t system_t::kotodama_drop(std::int32_t race, bool boss) {

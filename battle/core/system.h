@@ -41,6 +41,10 @@ class player_unit_t;
 class litem_t;
 }
 
+namespace velkor::info {
+struct devil_skills_t;
+}
+
 namespace velkor::battle {
 
 class main_t;
@@ -335,6 +339,22 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   void check_floor_warnings(bool silent);
   void fire_floor_warning(std::int32_t stage, bool silent, std::uint32_t elapsed, std::int32_t stages);
 
+  // Services during play (play_services.cpp).
+  // What the player knows of a new floor and the passives that act when it starts.
+  void on_initialized_floor();
+  bool apply_floor_start_passives();
+  void reveal_known_objects();
+  void show_mp();
+  const info::devil_skills_t& get_devil_skills();
+  void announce_new_devil_skills();
+  void popup_kotodama(std::int32_t id, bool with_log, const grid_rect_t& area);
+  void popup_youkon(std::int32_t count, bool with_log, const grid_rect_t& area);
+  // Whether a second-table unit still lives; dead ones are dropped from the end of the list.
+  bool next_living_in_queue();
+  std::int32_t scale_amount(std::int32_t amount, bool living_bonus);
+  std::int32_t config_amount(std::int32_t config_id);
+  std::int32_t base_amount();
+
   // Status presentation: the floor start, the DP gauge, a unit's and a floor object's status
   // and the visibility of units seen by the player.
   void show_floor_start_status(const std::shared_ptr<unit::player_unit_t>& player);
@@ -501,6 +521,13 @@ typename Map::iterator find_entry_of(Map& map, const Object* object) {
 process::stepping::process_t<system_t>& battle_process();
 // The current battle system, null when none lives.
 system_t* current_system();
+
+// The id of the player unit's current record; 0 without a battle or a player.
+std::int32_t player_info_id();
+// The MP gain of a script: stored in the player status even without a battle.
+void on_change_mp(double gain);
+// The kotodama id of a race group and a grade; 0 when either is 0.
+std::int32_t kotodama_id(std::int32_t base, std::int32_t grade);
 
 // The process-wide companion generation counter the devil-skill cache follows.
 std::uint64_t& companion_generation();

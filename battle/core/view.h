@@ -139,6 +139,12 @@ class interface_t {
   virtual command_t log(where_t& where, const std::string& text, std::uint64_t counter) = 0;
   virtual command_t show_floor_warning(where_t& where, std::int32_t stage, bool silent) = 0;
 
+  // An effect by name, the spirit pop-ups at a cell and the MP drawer's update.
+  virtual command_t effect(where_t& where, const char* name, double value) = 0;
+  virtual command_t popup_kotodama(where_t& where, std::int32_t id, std::int32_t x, std::int32_t z) = 0;
+  virtual command_t popup_youkon(where_t& where, std::int32_t count, std::int32_t x, std::int32_t z) = 0;
+  virtual command_t mp_drawer(where_t& where, std::int32_t shown, std::int32_t maximum, bool flag) = 0;
+
   // The marker set of unit serials, saved under "marker".
   virtual void save_markers(tree_writer_t& document) = 0;
   virtual std::set<std::int32_t> restore_markers(const packed_node_t& document) = 0;
