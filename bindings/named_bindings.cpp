@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "bindings/battle_stop_bindings.h"
 #include "save/import_buffer.h"
 
 namespace {
@@ -25,4 +26,6 @@ int BTL_GetCannotImportItems(lua_State* L) {
 void RegisterNamedBindings(lua_State* L) {
   lua_pushcfunction(L, BTL_GetCannotImportItems);
   lua_setfield(L, LUA_GLOBALSINDEX, "BTL_GetCannotImportItems");
+  lua_pushcfunction(L, BTL_AddInitialStopSp);
+  lua_setfield(L, LUA_GLOBALSINDEX, "BTL_AddInitialStopSp");
 }

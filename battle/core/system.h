@@ -317,6 +317,10 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::int32_t add_initial_traps(const info::floorinf_t* record, std::int32_t count, bool exclude_kind4,
                                  std::int32_t unused, bool forced, bool gated, command_handle_t* handle);
 
+  // A script's own stops (weighted_stops.cpp): `share` percent of the free room cells filled
+  // from the ids by their summed weights, each id as many times in a row as its weight allows.
+  void add_weighted_stops(double share, const std::map<std::int32_t, double>& weights);
+
   // Items of the floor (initial_items.cpp, reward_items.cpp, spirit_drops.cpp). `all` places
   // the greatest count of every category without the budget.
   bool add_initial_item(bool all);
