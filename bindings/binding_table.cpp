@@ -4,6 +4,7 @@
 
 #include "bindings/battle_floor_bindings.h"
 #include "bindings/battle_initial_bindings.h"
+#include "bindings/battle_camera_bindings.h"
 #include "bindings/battle_item_bindings.h"
 #include "bindings/battle_service_bindings.h"
 #include "bindings/battle_objects_bindings.h"
@@ -441,8 +442,8 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_BTL_AddRescuedItem", nullptr},
     {B::FUNCTION, "_BTL_PopupKotodama", tolua__BTL_PopupKotodama},
     {B::FUNCTION, "_BTL_PopupYoukon", tolua__BTL_PopupYoukon},
-    {B::FUNCTION, "_BTL_LookPlayer", nullptr},
-    {B::FUNCTION, "_BTL_LookBoss", nullptr},
+    {B::FUNCTION, "_BTL_LookPlayer", tolua__BTL_LookPlayer},
+    {B::FUNCTION, "_BTL_LookBoss", tolua__BTL_LookBoss},
     {B::FUNCTION, "BTL_PreLoad", nullptr},
     {B::FUNCTION, "BTL_GetEnemyCount", nullptr},
     {B::FUNCTION, "BTL_GetCurseRate", nullptr},

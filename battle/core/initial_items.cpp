@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "battle/core/floor_info.h"
 #include "battle/core/system.h"
 #include "battle/drop_queries.h"
 #include "data/items/equipment.h"
@@ -29,20 +30,6 @@ float difficulty_float(const info::difficultyinf_t* difficulty, std::size_t offs
 }
 
 // 0 for another floor kind, 1 to 3 for the three special stages.
-std::size_t stage_column(const info::floorinf_t* floor) {
-  if (floor == nullptr) return 0;
-  switch (static_cast<std::uint32_t>(floor->floor_id)) {
-    case 0x25100008u:
-      return 1;
-    case 0x25100009u:
-      return 2;
-    case 0x2510000Au:
-      return 3;
-    default:
-      return 0;
-  }
-}
-
 bool is_equipment_kind(std::int32_t kind) { return kind == 7 || kind == 8 || kind == 9; }
 
 struct placing_t {
@@ -159,7 +146,7 @@ bool system_t::add_initial_item(bool all) {
 
   const place_cells_t cells = collect_place_cells(1, false, false, true);
   placing_t context{*this, cells, floor};
-  const std::size_t column = stage_column(floor);
+  const std::size_t column = special_stage_column(floor);
   place_bonus(context, difficulty_float(difficulty, 140 + 4 * column), 0, 0x06300001, 8);
   place_bonus(context, difficulty_float(difficulty, 156 + 4 * column), 1, 0x0620000A, 2);
 

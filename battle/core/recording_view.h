@@ -165,6 +165,26 @@ class recording_view_t : public interface_t {
     return push(where, "mp_drawer", 0, {static_cast<double>(shown), static_cast<double>(maximum), flag ? 1.0 : 0.0});
   }
 
+  command_t end_regard(where_t& where) override { return push(where, "end_regard", 0); }
+  command_t look_at(where_t& where, float x, float y, float z, float lag) override {
+    return push(where, "look_at", 0, {x, y, z, lag});
+  }
+  command_t set_orbit(where_t& where, float yaw, float pitch, float distance, float lag) override {
+    return push(where, "set_orbit", 0, {yaw, pitch, distance, lag});
+  }
+  command_t move_orbit(where_t& where, float yaw, float pitch, float distance, float lag) override {
+    return push(where, "move_orbit", 0, {yaw, pitch, distance, lag});
+  }
+  command_t set_lens(where_t& where, float fov, float aspect, float lag) override {
+    return push(where, "set_lens", 0, {fov, aspect, lag});
+  }
+  command_t set_fov(where_t& where, float fov, float lag) override { return push(where, "set_fov", 0, {fov, lag}); }
+  command_t held_light(where_t& where, std::shared_ptr<int> holder, const D3DLIGHT9& light, double fade_in,
+                       double fade_out) override {
+    return push(where, "held_light", 0,
+                {holder ? 1.0 : 0.0, light.Diffuse.r, light.Range, fade_in, fade_out});
+  }
+
   void preload_puppet(std::int32_t puppet_id) override { preloaded_puppets.push_back(puppet_id); }
   void preload_race(std::int32_t race_id) override { preloaded_races.push_back(race_id); }
 

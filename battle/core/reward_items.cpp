@@ -9,6 +9,7 @@
 
 #include "battle/core/free_cell.h"
 #include "battle/core/reward_candidates.h"
+#include "battle/core/floor_info.h"
 #include "battle/core/system.h"
 #include "data/items/item_making.h"
 #include "data/sections/dungeon_state.h"
@@ -31,20 +32,6 @@ constexpr std::array<tier_t, 3> kTiers = {{
     {{3, 3, 0, 2, 1, 0, 0, 0}, {4, 1, 1, 0, 0, 0, 1, 3, 3}},
     {{2, 2, 2, 2, 1, 0, 0, 0}, {4, 1, 1, 0, 0, 2, 2, 3, 3}},
 }};
-
-std::size_t stage_column(const info::floorinf_t* floor) {
-  if (floor == nullptr) return 0;
-  switch (static_cast<std::uint32_t>(floor->floor_id)) {
-    case 0x25100008u:
-      return 1;
-    case 0x25100009u:
-      return 2;
-    case 0x2510000Au:
-      return 3;
-    default:
-      return 0;
-  }
-}
 
 placement_query_t item_query(system_t& system, const info::unitinf_t& record) {
   placement_query_t query;
@@ -152,7 +139,7 @@ std::int32_t system_t::add_reward_item(grid_point_t point, std::int32_t dir, flo
   if (value >= FLT_EPSILON && floor != nullptr) {
     float rate = 0.0f;
     if (difficulty != nullptr)
-      std::memcpy(&rate, reinterpret_cast<const std::uint8_t*>(difficulty) + 124 + 4 * stage_column(floor),
+      std::memcpy(&rate, reinterpret_cast<const std::uint8_t*>(difficulty) + 124 + 4 * special_stage_column(floor),
                   sizeof rate);
     double p = rate;
     if (p > 0.0) {

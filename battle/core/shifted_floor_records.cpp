@@ -4,6 +4,7 @@
 
 #include "battle/difficulty_records.h"
 #include "battle/floor_records.h"
+#include "battle/core/floor_info.h"
 #include "battle/core/system.h"
 
 namespace velkor::battle {
@@ -17,18 +18,7 @@ const std::uint8_t* difficulty_bytes(const system_t& system) {
 
 // Which of a group's four bytes belongs to the current floor's kind.
 std::size_t kind_column(const system_t& system) {
-  const info::floorinf_t* current = system.floor_state ? system.floor_state->floor : nullptr;
-  if (current == nullptr) return 0;
-  switch (static_cast<std::uint32_t>(current->floor_id)) {
-    case 0x25100008u:
-      return 1;
-    case 0x25100009u:
-      return 2;
-    case 0x2510000Au:
-      return 3;
-    default:
-      return 0;
-  }
+  return special_stage_column(system.floor_state ? system.floor_state->floor : nullptr);
 }
 
 std::int32_t group_offset(const system_t& system, std::size_t group) {

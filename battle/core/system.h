@@ -321,6 +321,12 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // from the ids by their summed weights, each id as many times in a row as its weight allows.
   void add_weighted_stops(double share, const std::map<std::int32_t, double>& weights);
 
+  // Camera framing (camera_framing.cpp): commands on the view's first queue. NaN is a value not
+  // given.
+  bool look_player(float lag);
+  bool look_boss(std::int32_t target, float x, float y, float z, float yaw, float pitch, float distance, float fov,
+                 float light, float lag);
+
   // Items of the floor (initial_items.cpp, reward_items.cpp, spirit_drops.cpp). `all` places
   // the greatest count of every category without the budget.
   bool add_initial_item(bool all);
@@ -491,7 +497,7 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   } controller_state;
   // 37-38.
   std::vector<std::weak_ptr<unit::unit_t>> second_table_units;
-  std::shared_ptr<void> framing_light;
+  std::shared_ptr<int> framing_light;
   bool orbit_moved = false;
   double stop_weight_scale;
   double longest_appear_time;
@@ -540,6 +546,24 @@ std::uint64_t& companion_generation();
 std::shared_ptr<graphic::raw_camera_t> default_raw_camera();
 void set_raw_camera(std::shared_ptr<graphic::raw_camera_t>& camera, const float look[4], const float orbit[2]);
 void set_field_persistence(std::shared_ptr<_FLDPERS>& persistence, const float values[4]);
+
+// What framing reads of the battle camera: its base orbit, default distance lag, eye distance,
+// present record and the reference and present aspect ratios. The camera installs its own; by
+// default the system's raw camera record stands for all of it.
+struct camera_facts_t {
+  float base_yaw = 0.0f;
+  float base_pitch = 0.0f;
+  float base_distance = 0.0f;
+  float default_distance_lag = 1.0f;
+  float eye_distance = 0.0f;
+  graphic::raw_camera_t raw;
+  double reference_aspect = 16.0 / 9.0;
+  double current_aspect = 16.0 / 9.0;
+};
+void install_camera_facts(std::function<camera_facts_t(system_t&)> source);
+// The field of view widened for a screen narrower than the reference: the factor 1 at the
+// reference ratio, 1.5 at 256/81 times it, rounded to float.
+float narrow_screen_fov(float fov, double reference_aspect, double current_aspect);
 
 // The view the system makes; the view widgets install theirs, the recording view by default.
 using view_maker_t = std::function<std::unique_ptr<Interface::interface_t>(system_t&)>;

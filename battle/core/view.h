@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/stratum/grid.h"
+#include "platform/gfx/d3d9_types.h"
 #include "scene/driver/driver.h"
 
 class packed_node_t;
@@ -144,6 +145,18 @@ class interface_t {
   virtual command_t popup_kotodama(where_t& where, std::int32_t id, std::int32_t x, std::int32_t z) = 0;
   virtual command_t popup_youkon(where_t& where, std::int32_t count, std::int32_t x, std::int32_t z) = 0;
   virtual command_t mp_drawer(where_t& where, std::int32_t shown, std::int32_t maximum, bool flag) = 0;
+
+  // Camera commands: NaN leaves a value (or returns an overridden one to its base); a NaN lag
+  // is the camera's default lag.
+  virtual command_t end_regard(where_t& where) = 0;
+  virtual command_t look_at(where_t& where, float x, float y, float z, float lag) = 0;
+  virtual command_t set_orbit(where_t& where, float yaw, float pitch, float distance, float lag) = 0;
+  virtual command_t move_orbit(where_t& where, float yaw, float pitch, float distance, float lag) = 0;
+  virtual command_t set_lens(where_t& where, float fov, float aspect, float lag) = 0;
+  virtual command_t set_fov(where_t& where, float fov, float lag) = 0;
+  // A light that stays on while `holder` lives, fading in and out over the two times.
+  virtual command_t held_light(where_t& where, std::shared_ptr<int> holder, const D3DLIGHT9& light, double fade_in,
+                               double fade_out) = 0;
 
   // The marker set of unit serials, saved under "marker".
   virtual void save_markers(tree_writer_t& document) = 0;
