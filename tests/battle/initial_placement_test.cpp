@@ -161,6 +161,24 @@ TEST_F(InitialPlacementTest, AMutantOfACompanionsRaceIsSpecialAndAddsOneToTheCou
   EXPECT_EQ(CountSpecial(), 1);
 }
 
+TEST_F(InitialPlacementTest, APlainEnemyWithPassive84StartsHiddenByItsSpawnPick) {
+  Write<info::unitinf_t>("btUnit", {Race(kRace)});
+  auto spawn = game_tables::Passive(kRace, 84, kRace, 1.0f);
+  std::memcpy(spawn.unknown_20, &kRace, sizeof kRace);
+  Write<info::passiveinf_t>("btPassive", {spawn, game_tables::Passive(0x24000019, 7)});
+  auto hidden = game_tables::Zeroed<info::conditioninf_t>();
+  hidden.id = 0x24000019;
+  Write<info::conditioninf_t>("btCondition", {hidden});
+  Start(kRooms);
+  WriteFloor(1, 1);
+  EXPECT_TRUE(system_->add_initial_enemies(0, 1));
+  ASSERT_EQ(system_->units.size(), 1u);
+  velkor::battle::unit::unit_t& enemy = *system_->units.begin()->second;
+  EXPECT_TRUE(enemy.has_condition(0x24000019));
+  ASSERT_TRUE(enemy.ai && enemy.ai->spawn_pick);
+  EXPECT_EQ(enemy.ai->spawn_pick->id, static_cast<std::uint32_t>(kRace));
+}
+
 TEST_F(InitialPlacementTest, AScriptCountAboveTheCellsIsCutToThem) {
   Write<info::unitinf_t>("btUnit", {Race(kRace)});
   Start({"1111", "1111", "1111"});
