@@ -206,9 +206,9 @@ void system_t::announce_new_devil_skills() {
 
 void system_t::popup_kotodama(std::int32_t id, bool with_log, const grid_rect_t& area) {
   if (!view) return;
-  std::shared_ptr<driver::node_t> step = view->popup_kotodama(view->second_driver(), id, area.x0, area.z0);
+  view->popup_kotodama(view->second_driver(), id, area.x0, area.z0);
   if (!with_log || id == 0) return;
-  step = view->wait_time(view->second_driver(), 0.25);
+  view->wait_time(view->second_driver(), 0.25);
   bt_message_t message = get_bt_message(206, 0);
   fill_id_name(message, id);
   queue_log(*view, view->second_driver(), message);
