@@ -24,3 +24,10 @@ inline const char* TextArgument(lua_State* L, int index) {
 inline int32_t IntegerArgument(lua_State* L, int index) {
   return ScriptNumberToInt32(tolua_tonumber(L, index, 0));
 }
+
+// A grid coordinate from a script's: scripts count two cells short; the invalid coordinate
+// (0x80000000) stays.
+inline int32_t GridCoordinateArgument(lua_State* L, int index) {
+  const int32_t script = IntegerArgument(L, index);
+  return script == INT32_MIN ? script : static_cast<int32_t>(static_cast<uint32_t>(script) + 2u);
+}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bindings/argument_checks.h"
+#include "bindings/battle_stop_bindings.h"
 #include "data/script_bodies/battle_status_bodies.h"
 #include "save/import_buffer.h"
 
@@ -39,4 +40,6 @@ void RegisterNamedBindings(lua_State* L) {
   lua_setfield(L, LUA_GLOBALSINDEX, "BTL_AddValet");
   lua_pushcfunction(L, BTL_GetCannotImportItems);
   lua_setfield(L, LUA_GLOBALSINDEX, "BTL_GetCannotImportItems");
+  lua_pushcfunction(L, BTL_AddInitialStopSp);
+  lua_setfield(L, LUA_GLOBALSINDEX, "BTL_AddInitialStopSp");
 }

@@ -20,6 +20,7 @@ namespace velkor::info {
 
 const conditioninf_t* find_conditioninf(int32_t key) { return find_by_key<conditioninf_t>(key); }
 const growinf_t* find_growinf(int32_t key) { return find_by_key<growinf_t>(key); }
+const captureinf_t* find_captureinf(int32_t race) { return find_by_key<captureinf_t>(race); }
 const unitinf_t* find_unitinf(int32_t key) { return find_by_key<unitinf_t>(key); }
 const skillinf_t* find_skillinf(int32_t key) { return find_by_key<skillinf_t>(key); }
 const masterinf_t* find_masterinf(int32_t key) { return find_by_key<masterinf_t>(key); }

@@ -63,6 +63,8 @@ const growinf_t* find_growinf(int32_t key);
 const unitinf_t* find_unitinf(int32_t key);
 const skillinf_t* find_skillinf(int32_t key);
 const masterinf_t* find_masterinf(int32_t key);
+// The capture record of a race ("btCapture").
+const captureinf_t* find_captureinf(int32_t race);
 // The key of the race-number table is (race << 32) | kind.
 const racenoinf_t* find_racenoinf(uint32_t kind, int32_t race);
 std::span<const skillinf_t> equal_range_skillinf(int32_t key);

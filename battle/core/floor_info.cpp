@@ -129,4 +129,18 @@ std::int32_t opposite_dir(std::int32_t x, std::int32_t z, std::int32_t unit_id) 
   return angle_to_dir(angle);
 }
 
+std::size_t special_stage_column(const info::floorinf_t* record) {
+  if (record == nullptr) return 0;
+  switch (static_cast<std::uint32_t>(record->floor_id)) {
+    case 0x25100008u:
+      return 1;
+    case 0x25100009u:
+      return 2;
+    case 0x2510000Au:
+      return 3;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace velkor::battle

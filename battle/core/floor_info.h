@@ -1,6 +1,7 @@
 #pragma once
 // What scripts and the battle ask about floors: the floor a run starts on with its game mode,
 // the entry floor of a stage, a floor's terrain and names, and the direction toward the player.
+#include <cstddef>
 #include <cstdint>
 
 #include "vlib/basic_string.h"
@@ -14,6 +15,9 @@ struct terrain_t {
   bool valid = true;
 };
 terrain_t get_terrain(const info::floorinf_t& record);
+// 1, 2 or 3 for the special stages 0x25100008 to 0x2510000A, 0 for any other record or none:
+// the column of the per-stage values of the difficulty records.
+std::size_t special_stage_column(const info::floorinf_t* record);
 
 // `floor` is a key or a stage id. Sets the game mode (the special dungeons by stage) and makes
 // the floor current; the stage id, 0 with one log line when there is no such floor.

@@ -15,6 +15,7 @@ extern "C" {
 #include "battle/core/floor_info.h"
 #include "battle/core/system.h"
 #include "battle/game_mode_state.h"
+#include "battle/unit/player.h"
 #include "data/items/item_text.h"
 #include "data/party/player_status_record.h"
 #include "data/sections/dungeon_values.h"

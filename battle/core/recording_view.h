@@ -149,6 +149,57 @@ class recording_view_t : public interface_t {
     return push(where, "enemy_status", serial, {danger ? 1.0 : 0.0, value, max_hp}, name);
   }
 
+  command_t set_height(where_t& where, std::int32_t serial, double height) override {
+    return push(where, "set_height", serial, {height});
+  }
+  command_t subside(where_t& where, std::int32_t serial, double seconds) override {
+    return push(where, "subside", serial, {seconds});
+  }
+  command_t footer_label(where_t& where, std::int32_t serial, const std::string& text) override {
+    return push(where, "footer_label", serial, {}, text);
+  }
+
+  command_t log(where_t& where, const std::string& text, std::uint64_t counter) override {
+    return push(where, "log", 0, {static_cast<double>(counter)}, text);
+  }
+  command_t show_floor_warning(where_t& where, std::int32_t stage, bool silent) override {
+    return push(where, "show_floor_warning", 0, {static_cast<double>(stage), silent ? 1.0 : 0.0});
+  }
+
+  command_t effect(where_t& where, const char* name, double value) override {
+    return push(where, "effect", 0, {value}, name);
+  }
+  command_t popup_kotodama(where_t& where, std::int32_t id, std::int32_t x, std::int32_t z) override {
+    return push(where, "popup_kotodama", 0, {static_cast<double>(id), static_cast<double>(x), static_cast<double>(z)});
+  }
+  command_t popup_youkon(where_t& where, std::int32_t count, std::int32_t x, std::int32_t z) override {
+    return push(where, "popup_youkon", 0, {static_cast<double>(count), static_cast<double>(x), static_cast<double>(z)});
+  }
+  command_t mp_drawer(where_t& where, std::int32_t shown, std::int32_t maximum, bool flag) override {
+    return push(where, "mp_drawer", 0, {static_cast<double>(shown), static_cast<double>(maximum), flag ? 1.0 : 0.0});
+  }
+
+  command_t end_regard(where_t& where) override { return push(where, "end_regard", 0); }
+  command_t look_at(where_t& where, float x, float y, float z, float lag) override {
+    return push(where, "look_at", 0, {x, y, z, lag});
+  }
+  command_t set_orbit(where_t& where, float yaw, float pitch, float distance, float lag) override {
+    return push(where, "set_orbit", 0, {yaw, pitch, distance, lag});
+  }
+  command_t move_orbit(where_t& where, float yaw, float pitch, float distance, float lag) override {
+    return push(where, "move_orbit", 0, {yaw, pitch, distance, lag});
+  }
+  command_t set_lens(where_t& where, float fov, float aspect, float lag) override {
+    return push(where, "set_lens", 0, {fov, aspect, lag});
+  }
+  command_t set_fov(where_t& where, float fov, float lag) override { return push(where, "set_fov", 0, {fov, lag}); }
+  command_t held_light(where_t& where, std::shared_ptr<int> holder, const D3DLIGHT9& light, double fade_in,
+                       double fade_out) override {
+    return push(where, "held_light", 0,
+                {holder ? 1.0 : 0.0, light.Diffuse.r, light.Range, fade_in, fade_out});
+  }
+
+
   void save_markers(tree_writer_t& document) override;
   std::set<std::int32_t> restore_markers(const packed_node_t& document) override;
 

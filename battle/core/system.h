@@ -42,6 +42,10 @@ class player_unit_t;
 class litem_t;
 }
 
+namespace velkor::info {
+struct devil_skills_t;
+}
+
 namespace velkor::battle {
 
 class main_t;
@@ -301,6 +305,70 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   placed_unit_t add_reinforcement_enemy(grid_point_t point, std::int32_t placement_mode, const population_gate_t& gate,
                                       float special_chance, candidate_list_t& candidates, double balance_chance);
 
+  // Initial population of a floor (initial_enemies.cpp, initial_stops.cpp, initial_traps.cpp).
+  // The floor record at `offset` within the current floor's thousand, else the current one.
+  const info::floorinf_t* shifted_floor_record(std::int32_t offset);
+  // The records whose counts apply to items, stops and traps, rewards and the rules; cached
+  // until the next floor load.
+  const info::floorinf_t* get_item_floor_record();
+  const info::floorinf_t* get_trap_floor_record();
+  const info::floorinf_t* get_reward_floor_record();
+  const info::floorinf_t* get_aux_floor_record();
+  // `count` 0x80000000 takes the floor record's range.
+  bool add_initial_enemies(std::int32_t mode, std::int32_t count);
+  void add_initial_stops(const std::int8_t range[2], bool corridors_only, bool rooms_only, bool forced, bool& placed);
+  bool add_initial_traps_for_floor(bool use_maximum, bool exclude_kind4);
+  std::int32_t add_initial_traps(const info::floorinf_t* record, std::int32_t count, bool exclude_kind4,
+                                 std::int32_t unused, bool forced, bool gated, command_handle_t* handle);
+
+  // A script's own stops (weighted_stops.cpp): `share` percent of the free room cells filled
+  // from the ids by their summed weights, each id as many times in a row as its weight allows.
+  void add_weighted_stops(double share, const std::map<std::int32_t, double>& weights);
+
+  // Camera framing (camera_framing.cpp): commands on the view's first queue. NaN is a value not
+  // given.
+  bool look_player(float lag);
+  bool look_boss(std::int32_t target, float x, float y, float z, float yaw, float pitch, float distance, float fov,
+                 float light, float lag);
+
+  // Items of the floor (initial_items.cpp, reward_items.cpp, spirit_drops.cpp). `all` places
+  // the greatest count of every category without the budget.
+  bool add_initial_item(bool all);
+  // Shows a placed item raised, and lowers it once the placement's object and `watched` expire
+  // and `delay` has passed.
+  void add_item_actor(const command_handle_t& handle, unit::litem_t& item, std::weak_ptr<void> watched, double delay);
+  // The boss's reward: the tier's slots filled from the drop tables, the bonus by `value` and
+  // the spirit result (a kotodama grade, minus a youkon amount, or 0). Leaves `rng_item` and the
+  // acquisition generators as it found them.
+  std::int32_t add_reward_item(grid_point_t point, std::int32_t dir, float value, std::int32_t race, bool second);
+  std::int32_t kotodama_drop(std::int32_t race, bool boss);
+  std::int32_t youkon_drop(bool boss, bool second);
+  std::int32_t youkon_amount(std::int32_t kind);
+  std::int32_t youriki_drop(std::int32_t race, const unit::unit_t& unit, bool second);
+  // A boss kill counts once per race group while no ordinary unit of the group lives.
+  bool claim_unique_kill(std::set<std::int32_t>& groups, const unit::unit_t& unit);
+
+  // Turn-limit stages (floor_warnings.cpp): the due stage fires once per new player turn; a
+  // silent check re-establishes the reached stage without presentation.
+  void check_floor_warnings(bool silent);
+  void fire_floor_warning(std::int32_t stage, bool silent, std::uint32_t elapsed, std::int32_t stages);
+
+  // Services during play (play_services.cpp).
+  // What the player knows of a new floor and the passives that act when it starts.
+  void on_initialized_floor();
+  bool apply_floor_start_passives();
+  void reveal_known_objects();
+  void show_mp();
+  const info::devil_skills_t& get_devil_skills();
+  void announce_new_devil_skills();
+  void popup_kotodama(std::int32_t id, bool with_log, const grid_rect_t& area);
+  void popup_youkon(std::int32_t count, bool with_log, const grid_rect_t& area);
+  // Whether a second-table unit still lives; dead ones are dropped from the end of the list.
+  bool next_living_in_queue();
+  std::int32_t scale_amount(std::int32_t amount, bool living_bonus);
+  std::int32_t config_amount(std::int32_t config_id);
+  std::int32_t base_amount();
+
   // Status presentation: the floor start, the DP gauge, a unit's and a floor object's status
   // and the visibility of units seen by the player.
   void show_floor_start_status(const std::shared_ptr<unit::player_unit_t>& player);
@@ -428,10 +496,12 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
     double waited = 0.0;
     bool fresh = true;
     std::unordered_map<std::int32_t, std::int32_t> table;
+    // The player turn the controller last saw, to notice a new one.
+    std::uint32_t seen_player_turns = 0;
   } controller_state;
   // 37-38.
   std::vector<std::weak_ptr<unit::unit_t>> second_table_units;
-  std::shared_ptr<void> framing_light;
+  std::shared_ptr<int> framing_light;
   bool orbit_moved = false;
   double stop_weight_scale;
   double longest_appear_time;
@@ -470,6 +540,13 @@ process::stepping::process_t<system_t>& battle_process();
 // The current battle system, null when none lives.
 system_t* current_system();
 
+// The id of the player unit's current record; 0 without a battle or a player.
+std::int32_t player_info_id();
+// The MP gain of a script: stored in the player status even without a battle.
+void on_change_mp(double gain);
+// The kotodama id of a race group and a grade; 0 when either is 0.
+std::int32_t kotodama_id(std::int32_t base, std::int32_t grade);
+
 // The process-wide companion generation counter the devil-skill cache follows.
 std::uint64_t& companion_generation();
 
@@ -477,6 +554,24 @@ std::uint64_t& companion_generation();
 std::shared_ptr<graphic::raw_camera_t> default_raw_camera();
 void set_raw_camera(std::shared_ptr<graphic::raw_camera_t>& camera, const float look[4], const float orbit[2]);
 void set_field_persistence(std::shared_ptr<_FLDPERS>& persistence, const float values[4]);
+
+// What framing reads of the battle camera: its base orbit, default distance lag, eye distance,
+// present record and the reference and present aspect ratios. The camera installs its own; by
+// default the system's raw camera record stands for all of it.
+struct camera_facts_t {
+  float base_yaw = 0.0f;
+  float base_pitch = 0.0f;
+  float base_distance = 0.0f;
+  float default_distance_lag = 1.0f;
+  float eye_distance = 0.0f;
+  graphic::raw_camera_t raw;
+  double reference_aspect = 16.0 / 9.0;
+  double current_aspect = 16.0 / 9.0;
+};
+void install_camera_facts(std::function<camera_facts_t(system_t&)> source);
+// The field of view widened for a screen narrower than the reference: the factor 1 at the
+// reference ratio, 1.5 at 256/81 times it, rounded to float.
+float narrow_screen_fov(float fov, double reference_aspect, double current_aspect);
 
 // The view the system makes; the view widgets install theirs, the recording view by default.
 using view_maker_t = std::function<std::unique_ptr<Interface::interface_t>(system_t&)>;

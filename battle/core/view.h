@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/stratum/grid.h"
+#include "platform/gfx/d3d9_types.h"
 #include "scene/driver/driver.h"
 
 class packed_node_t;
@@ -138,6 +139,34 @@ class interface_t {
   // An enemy's status actor command: name, danger flag, status value and maximum HP.
   virtual command_t enemy_status(where_t& where, std::int32_t serial, const std::string& name, bool danger,
                                  double value, double max_hp) = 0;
+
+  // A dropped item's actor: raised to a height, lowered onto its cell over some seconds, and
+  // labelled with the item's name.
+  virtual command_t set_height(where_t& where, std::int32_t serial, double height) = 0;
+  virtual command_t subside(where_t& where, std::int32_t serial, double seconds) = 0;
+  virtual command_t footer_label(where_t& where, std::int32_t serial, const std::string& text) = 0;
+
+  // A battle-log line with the log's message counter, and a turn-limit stage's presentation.
+  virtual command_t log(where_t& where, const std::string& text, std::uint64_t counter) = 0;
+  virtual command_t show_floor_warning(where_t& where, std::int32_t stage, bool silent) = 0;
+
+  // An effect by name, the spirit pop-ups at a cell and the MP drawer's update.
+  virtual command_t effect(where_t& where, const char* name, double value) = 0;
+  virtual command_t popup_kotodama(where_t& where, std::int32_t id, std::int32_t x, std::int32_t z) = 0;
+  virtual command_t popup_youkon(where_t& where, std::int32_t count, std::int32_t x, std::int32_t z) = 0;
+  virtual command_t mp_drawer(where_t& where, std::int32_t shown, std::int32_t maximum, bool flag) = 0;
+
+  // Camera commands: NaN leaves a value (or returns an overridden one to its base); a NaN lag
+  // is the camera's default lag.
+  virtual command_t end_regard(where_t& where) = 0;
+  virtual command_t look_at(where_t& where, float x, float y, float z, float lag) = 0;
+  virtual command_t set_orbit(where_t& where, float yaw, float pitch, float distance, float lag) = 0;
+  virtual command_t move_orbit(where_t& where, float yaw, float pitch, float distance, float lag) = 0;
+  virtual command_t set_lens(where_t& where, float fov, float aspect, float lag) = 0;
+  virtual command_t set_fov(where_t& where, float fov, float lag) = 0;
+  // A light that stays on while `holder` lives, fading in and out over the two times.
+  virtual command_t held_light(where_t& where, std::shared_ptr<int> holder, const D3DLIGHT9& light, double fade_in,
+                               double fade_out) = 0;
 
   // The marker set of unit serials, saved under "marker".
   virtual void save_markers(tree_writer_t& document) = 0;

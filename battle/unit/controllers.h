@@ -8,6 +8,8 @@
 #include <set>
 #include <vector>
 
+#include "vlib/xorshift.h"
+
 namespace velkor::battle::unit {
 class unit_t;
 }
@@ -25,11 +27,22 @@ class controller_t {
 
 class log_t : public controller_t {};
 
+// An NPC's pick among the unit ids of its passive-84 ranges, with the generator that made it.
+struct spawn_pick_t {
+  Xorshift::xorshift_t<64> generator;
+  std::uint32_t id = 0;
+};
+
+// The pick is made from the unit's seed generator; id 0 (and the generator as copied) when no
+// range names a unit information record.
+spawn_pick_t get_npc_spawn_passive(const unit::unit_t& unit);
+
 class ai_t : public controller_t {
  public:
   bool hiding = false;
   std::uint32_t last_seen_turn = 0;
-  const void* spawn_record = nullptr;
+  // Made on first need, then kept.
+  std::unique_ptr<spawn_pick_t> spawn_pick;
   // The "ai" array a restored controller came from, written back unchanged; empty for a new one.
   std::vector<std::int64_t> restored_properties;
 };

@@ -356,10 +356,4 @@ void store_music_number(double number) {
   dungeon_state_for_write().music_number = truncate_to_int32(number);
 }
 
-void on_initialized_floor() {
-  // The floor word comes from the battle's player unit, which only a running battle has.
-  if (!battle::is_battle_running()) return;
-  dungeon_state_for_write();
-}
-
 }  // namespace velkor::data

@@ -105,8 +105,7 @@ dungeon_state_t& dungeon_state_for_write();
 // Records that a kind was identified for certain; true when the map changed.
 bool note_identified_item(int32_t id);
 
-// Bodies of "_BTL_StoreMusicNo" and "BTL_OnInitializedFloor": nothing without a battle.
+// The body of "_BTL_StoreMusicNo": nothing without a battle.
 void store_music_number(double number);
-void on_initialized_floor();
 
 }  // namespace velkor::data

@@ -46,6 +46,22 @@ inline bool chance_test(double p) {
   return hit;
 }
 
+// The generators of the spirit rewards' chances, each over two seed words stored side by side.
+inline Xorshift::xorshift_t<64> seed_pair_generator(const dungeon_state_t& state, size_t low) {
+  return Xorshift::xorshift_t<64>(static_cast<uint64_t>(state.seeds[low + 1]) << 32 | state.seeds[low]);
+}
+inline void store_seed_pair_generator(dungeon_state_t& state, size_t low, const Xorshift::xorshift_t<64>& generator) {
+  state.seeds[low] = static_cast<uint32_t>(generator.state());
+  state.seeds[low + 1] = static_cast<uint32_t>(generator.state() >> 32);
+}
+// Words 6 to 16 are the rule streams' (below).
+inline constexpr size_t kKotodamaSeeds = 17;
+inline constexpr size_t kYoukonSeeds = 19;
+inline constexpr size_t kYourikiSeeds = 21;
+
+// How many mutants the run has met; each makes the next less likely.
+inline int32_t& mutant_counter(dungeon_state_t& state) { return state.counter_a; }
+
 }  // namespace velkor::data
 
 namespace velkor::data {
