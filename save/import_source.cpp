@@ -67,7 +67,8 @@ title_id_t ParseTitleId(const std::string& title) {
     ++at;
     if (at >= title.size() || !IsDigit(title[at])) continue;
     uint16_t number = 0;
-    for (; at < title.size() && IsDigit(title[at]); ++at) number = static_cast<uint16_t>(number * 10 + (title[at] - '0'));
+    for (; at < title.size() && IsDigit(title[at]); ++at)
+      number = static_cast<uint16_t>(number * 10 + (title[at] - '0'));
     return {known.code, number};
   }
   return {};

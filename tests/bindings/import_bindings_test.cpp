@@ -39,7 +39,8 @@ TEST_F(ImportBindings, ArgumentsAreCheckedWithTheBindingsName) {
        "error in function '_SetImportSource'.\n     argument #4 is '[no object]'; 'number' expected.\n"},
       {"_SetImportSource({}, 'b', 1, 2)",
        "error in function '_SetImportSource'.\n     argument #1 is 'table'; 'string' expected.\n"},
-      {"_ApplyImportData(1)", "error in function '_ApplyImportData'.\n     argument #1 is 'number'; '[no object]' expected.\n"},
+      {"_ApplyImportData(1)",
+       "error in function '_ApplyImportData'.\n     argument #1 is 'number'; '[no object]' expected.\n"},
   });
   EXPECT_TRUE(save::ImportQueue().empty());
 }

@@ -33,8 +33,9 @@ TEST(DungeonValues, EveryGeneratorHasSeedWordsOfItsOwn) {
   claim("youkon", [&] { data::store_seed_pair_generator(state, data::kYoukonSeeds, pattern); });
   claim("youriki", [&] { data::store_seed_pair_generator(state, data::kYourikiSeeds, pattern); });
   for (int stream = 0; stream <= static_cast<int>(data::rule_stream_t::target_side_1); ++stream) {
+    const auto kind = static_cast<data::rule_stream_t>(stream);
     claim("rule stream " + std::to_string(stream),
-          [&] { data::rule_stream_word(state, static_cast<data::rule_stream_t>(stream)) = 0x100u + static_cast<uint32_t>(stream); });
+          [&] { data::rule_stream_word(state, kind) = 0x100u + static_cast<uint32_t>(stream); });
   }
   // Words 4 and 5 start the two 32-bit generators the record keeps apart.
   EXPECT_EQ(owner.count(4) + owner.count(5), 0u);
