@@ -164,7 +164,9 @@ TEST_F(FloorGeneratorTest, DefaultFloorsHaveTheirShapeAndEveryTileReachable) {
     EXPECT_EQ(map.CountLinks(), 1);
     for (const Map::Cell& cell : map.cells) {
       for (int link : cell.links) EXPECT_NE(link, Map::kLinkOpen);
-      if (cell.kind == Map::kRoom) EXPECT_GE(cell.room, 1) << "every room cell has its room";
+      if (cell.kind == Map::kRoom) {
+        EXPECT_GE(cell.room, 1) << "every room cell has its room";
+      }
     }
     int walkable = 0;
     ASSERT_EQ(ReachableWalkable(map, walkable), walkable) << "seed " << n;

@@ -84,7 +84,7 @@ TEST_F(PlacementTest, TheDoorwayRuleKeepsPlacementsOffDoorsAndCorridorMouths) {
 }
 
 TEST_F(PlacementTest, TheFreeCellSearchGivesUpAfterEightRings) {
-  system_t& system = StartBattle();
+  StartBattle();
   std::vector<std::string> rows(21, std::string(21, '#'));
   rows[10][10] = '1';
   rows[0][20] = '.';
@@ -111,7 +111,7 @@ TEST_F(PlacementTest, TheFreeCellSearchGivesUpAfterEightRings) {
 }
 
 TEST_F(PlacementTest, RestoredHugsAreBoundAgainThroughTheSerialMap) {
-  system_t& system = StartBattle();
+  StartBattle();
   LoadFloor({"1111"});
   auto holder = Place(plain_, {0, 0});
   auto partner = Place(plain_, {1, 0});

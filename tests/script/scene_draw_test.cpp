@@ -282,7 +282,9 @@ TEST_F(SceneDrawTest, AMosaicLayerShowsThePictureUnderItInBlocks) {
       const uint32_t block = Pixel(left, top);
       EXPECT_EQ(Pixel(left + 7, top + 7), block) << blockX << "," << blockY;
       EXPECT_EQ(Pixel(left + 3, top + 5), block) << blockX << "," << blockY;
-      if (blockX > 0) EXPECT_NE(Pixel(left - 1, top), block) << blockX << "," << blockY;
+      if (blockX > 0) {
+        EXPECT_NE(Pixel(left - 1, top), block) << blockX << "," << blockY;
+      }
     }
   }
   EXPECT_EQ(Pixel(40, 10), 0xFF000000u | (40 * 4) << 16 | (8 * 4) << 8);  // beside it: the picture

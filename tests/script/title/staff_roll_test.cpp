@@ -24,7 +24,7 @@ struct Record {
   int32_t command;
   int32_t value;
   char align = 'C';
-  std::string text;
+  std::string text = {};
 };
 
 std::string RollFile(const std::vector<Record>& records) {
