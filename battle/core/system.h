@@ -386,6 +386,9 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
     std::uint32_t turn_base = 0;
     bool first = true;
     bool stepped = true;
+    // Not saved: the turn record's stored words keep their layout.
+    std::uint32_t extra_turns = 0;
+    std::uint32_t enemy_turns = 0;
   } turn;
   // 32. The general record.
   struct general_t {
