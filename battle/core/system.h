@@ -446,6 +446,10 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::int32_t stage_rank = 0;
   // The scenario's last save label when the battle was made; the battle's labelled saves use it.
   std::string save_label;
+  // Traps of kinds other than 3 do nothing while it is set.
+  bool trap_suppression = false;
+  // Raised whenever a floor object leaves the floor; 0 is skipped.
+  std::uint32_t floor_revision = 0;
   // Follow-up uses, handed-over skills and the hunger counter.
   follow_ups_t follow_ups;
 

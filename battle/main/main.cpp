@@ -122,6 +122,7 @@ void main_t::update_phase(const inputter::state_t& state) {
 }
 
 void main_t::input(const inputter::state_t& state) {
+  if (state.focused) run_after_step_phases();
   update_phase(state);
   if (command_wait && data::latest_result().result != -1) suicide();
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/driver/driver.h"
 #include "scene/node/inputter.h"
 #include "scene/node/suicider.h"
 #include "vlib/noncopyable.h"
@@ -20,8 +21,15 @@ class interface_t;
 namespace velkor::battle {
 
 class system_t;
+class log_batch_t;
 namespace unit {
 class lower_t;
+class ltrap_t;
+class litem_t;
+class unit_t;
+}
+namespace logic {
+class use_context_t;
 }
 
 // The cursor pick record: where the cursor points on the floor, seen from the player.
@@ -63,9 +71,21 @@ class main_t : public suicider::node_t,
                public suicider::has_on_suicide,
                public inputter::node_t {
  public:
-  // Floor objects still to be handled after a step.
+  // Floor objects still to be handled after a step, and whether the player walked onto each.
   struct lowers_t {
-    std::vector<std::weak_ptr<unit::lower_t>> objects;
+    struct entry_t {
+      std::weak_ptr<unit::lower_t> object;
+      bool by_player = false;
+    };
+    std::vector<entry_t> entries;
+  };
+  // What handling one floor object left: a restart of the collection, the bag index of an item
+  // taken, the object the following log lines belong to, the last presentation node pushed.
+  struct floor_outcome_t {
+    bool restart = false;
+    std::int32_t bag_index = -1;
+    std::weak_ptr<void> watch;
+    std::shared_ptr<driver::node_t> chain;
   };
   struct buffered_t {
     double time = std::numeric_limits<double>::lowest();
@@ -92,6 +112,19 @@ class main_t : public suicider::node_t,
   // The turn stamp equals the system's {turn_count, resolved_count}.
   bool turn_settled() const;
 
+  // Turns (turn_phases.cpp). The producers leave the command wait and restart the phases.
+  void submit_command(const std::shared_ptr<unit::unit_t>& player, bool dash, const logic::use_context_t* use);
+  void run_turn_without_command(const std::shared_ptr<unit::unit_t>& player, bool dash, bool catching_up);
+  // The after-step phases of the input pass: they run while floor objects are pending, and while
+  // the turn is not settled as long as nothing is busy.
+  void run_after_step_phases();
+  void advance_turn_phase();
+  void start_player_turn();
+  // Floor objects underfoot; each returns what the step's later commands follow.
+  floor_outcome_t spring_floor_object(unit::ltrap_t& object, unit::unit_t& player, log_batch_t& batch,
+                                      bool not_by_player);
+  floor_outcome_t pick_up_floor_item(unit::litem_t& item, unit::unit_t& player, log_batch_t& batch);
+
   // The three debug overlay lines.
   std::string cursor_text() const;
   std::string position_text() const;
@@ -114,6 +147,8 @@ class main_t : public suicider::node_t,
   bool menu_latch = false;
   std::unique_ptr<pick_t> pick;
   bool turn_lock_held = false;
+  // The skip binding is held this pass (sampled with the bindings).
+  bool skip_held = false;
   bool face_request[2] = {false, false};
   bool diagonal_held = false;
   std::vector<entered_cell_t> cells_entered;

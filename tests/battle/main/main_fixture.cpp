@@ -2,6 +2,9 @@
 
 #include "battle/act/order.h"
 #include "battle/bt_text.h"
+#include "battle/core/controller_hooks.h"
+#include "battle/core/lifecycle.h"
+#include "battle/main/turn_logic.h"
 #include "vlib/packed_writer.h"
 
 namespace battle_test {
@@ -9,6 +12,12 @@ namespace battle_test {
 void MainNodeTest::SetUp() {
   BattleSystemTest::SetUp();
   saved_serial_ = velkor::battle::act::event_serial();
+  saved_result_ = velkor::data::latest_result();
+  velkor::data::latest_result().result = -1;
+  velkor::battle::install_main_node();
+  velkor::battle::install_turn_logic({});
+  state_.active = true;
+  state_.focused = true;
   reset_bt_text();
   system_ = &StartBattle();
   LoadFloor({
@@ -20,6 +29,12 @@ void MainNodeTest::SetUp() {
 }
 
 void MainNodeTest::TearDown() {
+  node_.reset();
+  velkor::battle::install_controller_hooks({});
+  velkor::battle::install_alert_pause_test({});
+  velkor::battle::install_turn_logic({});
+  velkor::battle::save_pending() = false;
+  velkor::data::latest_result() = saved_result_;
   BattleSystemTest::TearDown();
   reset_bt_text();
   velkor::battle::act::event_serial() = saved_serial_;
@@ -42,6 +57,32 @@ void MainNodeTest::WriteTexts(const bt_texts_t& texts) {
   }
   WriteFile("data/btText.dat", root.finish());
   reset_bt_text();
+}
+
+std::shared_ptr<velkor::battle::main_t> MainNodeTest::MakeNode() {
+  node_ = velkor::battle::controller_hooks().make_main(*system_, nullptr);
+  system_->controller = node_;
+  return node_;
+}
+
+std::shared_ptr<TestUnit> MainNodeTest::AddPlayer(velkor::battle::grid_point_t cell) {
+  infos_.push_back(std::make_unique<velkor::info::unitinf_t>(UnitInfo(0x21000001)));
+  auto player = MakeUnit(system_, *infos_.back(), cell, *system_->next_serial);
+  player->type = 1;
+  system_->units[player->serial] = player;
+  return player;
+}
+
+void MainNodeTest::Settle() {
+  system_->turn.words[0] = system_->turn.step_count;
+  system_->turn.words[1] = system_->turn.turn_count;
+}
+
+void MainNodeTest::Frames(int count) {
+  for (int i = 0; i < count; ++i) {
+    node_->input(state_);
+    Drain();
+  }
 }
 
 void MainNodeTest::Drain(int frames) {

@@ -10,7 +10,11 @@
 
 #include "battle/core/recording_view.h"
 #include "battle/core/system.h"
+#include "battle/main/main.h"
+#include "data/sections/latest_result.h"
+#include "scene/node/frame_state.h"
 #include "tests/battle/battle_system_fixture.h"
+#include "tests/battle/test_unit.h"
 
 namespace battle_test {
 
@@ -29,8 +33,21 @@ class MainNodeTest : public BattleSystemTest {
   // The operations played, in order, as "operation:text" or "operation".
   std::vector<std::string> Played() const;
 
+  // The top node as the run's drive step makes it, kept as the system's controller.
+  std::shared_ptr<velkor::battle::main_t> MakeNode();
+  // A player unit (type bit 0) on the floor.
+  std::shared_ptr<TestUnit> AddPlayer(velkor::battle::grid_point_t cell = {1, 1});
+  // Settles the turn stamp on the counters.
+  void Settle();
+  // Frames of the node's input, each followed by draining the view.
+  void Frames(int count);
+
   velkor::battle::system_t* system_ = nullptr;
+  std::shared_ptr<velkor::battle::main_t> node_;
+  velkor::inputter::state_t state_;
   std::int64_t saved_serial_ = 0;
+  velkor::data::latest_result_t saved_result_;
+  std::vector<std::unique_ptr<velkor::info::unitinf_t>> infos_;
 };
 
 }  // namespace battle_test

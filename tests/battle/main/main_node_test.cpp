@@ -36,32 +36,7 @@ class LastingNode : public velkor::driver::node_t, public velkor::driver::has_on
 
 class MainNodeLifeTest : public battle_test::MainNodeTest {
  protected:
-  void SetUp() override {
-    MainNodeTest::SetUp();
-    saved_result_ = velkor::data::latest_result();
-    velkor::data::latest_result().result = -1;
-    velkor::battle::install_main_node();
-    state_.active = true;
-    state_.focused = true;
-  }
-  void TearDown() override {
-    node_.reset();
-    velkor::battle::install_controller_hooks({});
-    velkor::battle::install_alert_pause_test({});
-    velkor::data::latest_result() = saved_result_;
-    MainNodeTest::TearDown();
-  }
-  std::shared_ptr<main_t> Make() {
-    node_ = velkor::battle::controller_hooks().make_main(*system_, nullptr);
-    system_->controller = node_;
-    return node_;
-  }
-  void AddPlayer() {
-    info_ = battle_test::UnitInfo(0x21000001);
-    auto player = battle_test::MakeUnit(system_, info_, {1, 1}, *system_->next_serial);
-    player->type = 1;
-    system_->units[player->serial] = player;
-  }
+  std::shared_ptr<main_t> Make() { return MakeNode(); }
   std::vector<std::string> DebugLines() {
     std::vector<std::string> lines;
     for (const auto& weak : system_->debug->implement_ptr->text_ptr->suppliers)
@@ -69,11 +44,6 @@ class MainNodeLifeTest : public battle_test::MainNodeTest {
         if (const char* line = supplier->line(0)) lines.emplace_back(line);
     return lines;
   }
-
-  std::shared_ptr<main_t> node_;
-  velkor::inputter::state_t state_;
-  velkor::info::unitinf_t info_{};
-  velkor::data::latest_result_t saved_result_;
 };
 
 TEST_F(MainNodeLifeTest, ConstructionJoinsTheSystemAndDestructionReleasesTheDebugLines) {
@@ -137,11 +107,14 @@ TEST_F(MainNodeLifeTest, TheDebugLinesAreExact) {
 
 TEST_F(MainNodeLifeTest, TheCommandWaitNeedsASettledTurnAnIdleViewAndAPlayer) {
   Make();
+  system_->turn.step_count = 2;  // ahead of the resolved count: the catching-up turn changes nothing
+  state_.focused = false;
   node_->input(state_);
   EXPECT_FALSE(node_->command_wait) << "the stamp differs from the counters";
-  system_->turn.words[0] = system_->turn.step_count;
-  system_->turn.words[1] = system_->turn.turn_count;
+  state_.focused = true;
+  system_->turn.step_count = 1;
   node_->input(state_);
+  EXPECT_TRUE(node_->turn_settled()) << "the phases settled the stamp";
   EXPECT_TRUE(node_->ready);
   EXPECT_FALSE(node_->command_wait) << "no player";
   AddPlayer();
@@ -188,11 +161,11 @@ TEST_F(MainNodeLifeTest, ADecidedResultRemovesTheNodeOnlyDuringACommandWait) {
   std::weak_ptr<main_t> weak = Make();
   node_.reset();
   velkor::data::latest_result().result = 2;
+  state_.active = false;
   weak.lock()->input(state_);
-  ASSERT_FALSE(weak.expired()) << "no command wait: the turn is not settled";
+  ASSERT_FALSE(weak.expired()) << "no command wait: the window is inactive";
   EXPECT_FALSE(weak.lock()->undecided);
-  system_->turn.words[0] = system_->turn.step_count;
-  system_->turn.words[1] = system_->turn.turn_count;
+  state_.active = true;
   weak.lock()->input(state_);
   EXPECT_TRUE(weak.expired());
 }
