@@ -228,6 +228,4 @@ void main_t::start_player_turn() {
 
 main_t::floor_outcome_t main_t::spring_floor_object(unit::ltrap_t&, unit::unit_t&, log_batch_t&, bool) { return {}; }
 
-main_t::floor_outcome_t main_t::pick_up_floor_item(unit::litem_t&, unit::unit_t&, log_batch_t&) { return {}; }
-
 }  // namespace velkor::battle
