@@ -7,6 +7,7 @@
 #include "battle/core/controller_hooks.h"
 #include "battle/core/system.h"
 #include "battle/direction_name.h"
+#include "battle/main/script_events.h"
 #include "battle/stratum/grid.h"
 #include "data/sections/latest_result.h"
 #include "platform/clock/elapsed_time.h"
@@ -123,6 +124,9 @@ void main_t::update_phase(const inputter::state_t& state) {
 
 void main_t::input(const inputter::state_t& state) {
   if (state.focused) run_after_step_phases();
+  if (state.active && state.focused && turn_settled() && !is_busy() && main_clock() > cooldown_until) {
+    post_youkon_events(*system);
+  }
   update_phase(state);
   if (command_wait && data::latest_result().result != -1) suicide();
 }

@@ -1,0 +1,25 @@
+#pragma once
+// End-of-turn script events: the gains the rules recorded during a turn become log lines, pop-ups
+// and script events, each event a step of the battle process's script-event queue.
+#include <functional>
+
+#include "vlib/basic_string.h"
+
+namespace velkor::core {
+class has_adv_t;
+}
+
+namespace velkor::battle {
+
+class system_t;
+
+// Appends the event to the queue: its label is called in the battle's script after `before`
+// runs; `on_end` runs in the first frame after the event has ended.
+void script_event(core::has_adv_t& queue, const basic_string_t<char>& label, std::function<void()> before,
+                  std::function<void()> on_end);
+
+// One "youkon" event per cell of the youkon queue with the number of points collected there;
+// true when any was queued. The top node stays busy until every event has been served.
+bool post_youkon_events(system_t& system);
+
+}  // namespace velkor::battle
