@@ -127,7 +127,7 @@ void main_t::input(const inputter::state_t& state) {
   if (state.active && state.focused && turn_settled() && !is_busy() && main_clock() > cooldown_until) {
     post_youkon_events(*system);
   }
-  update_phase(state);
+  run_win_flow(state);
   if (command_wait && data::latest_result().result != -1) suicide();
 }
 

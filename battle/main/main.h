@@ -109,6 +109,8 @@ class main_t : public suicider::node_t,
   bool is_input_ready(const inputter::state_t& state);
   bool is_command_wait_or_ready();
   void update_phase(const inputter::state_t& state);
+  // The watch for the battle's end: defeat, the reserved victory check (win_flow.cpp).
+  void run_win_flow(const inputter::state_t& state);
   // The turn stamp equals the system's {turn_count, resolved_count}.
   bool turn_settled() const;
 

@@ -23,17 +23,17 @@ std::string first_line(bt_message_t& message) {
   return std::string(text.c_str(), text.size());
 }
 
-// A named request: when the chain reaches it, the event joins the script-event queue.
+}  // namespace
+
 std::shared_ptr<driver::node_t> post_request(system_t& system, driver::has_push_t& where, const char* name,
-                                             std::function<void()> callback) {
+                                             std::function<void()> callback, std::function<void()> on_end) {
   system_t* target = &system;
   std::string label = name;
-  return system.view->callback(where, name, 0, {}, [target, label, callback = std::move(callback)] {
-    script_event(*target, basic_string_t<char>(label.c_str()), callback, {});
-  });
+  return system.view->callback(where, name, 0, {},
+                               [target, label, callback = std::move(callback), on_end = std::move(on_end)] {
+                                 script_event(*target, basic_string_t<char>(label.c_str()), callback, on_end);
+                               });
 }
-
-}  // namespace
 
 void script_event(core::has_adv_t& queue, const basic_string_t<char>& label, std::function<void()> before,
                   std::function<void()> on_end) {
@@ -74,7 +74,7 @@ bool post_youkon_events(system_t& system) {
       shown.callback(shown.second_driver(), "popup_image", 0,
                      {1014.0, static_cast<double>(point.x), static_cast<double>(point.z)}, {});
       SetScriptVar("BtlArg1", static_cast<std::int32_t>(count));
-    });
+    }, {});
   }
   if (const std::shared_ptr<main_t> node = system.controller.lock()) node->message_boxes.push_back(counter);
   return true;

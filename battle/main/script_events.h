@@ -2,11 +2,16 @@
 // End-of-turn script events: the gains the rules recorded during a turn become log lines, pop-ups
 // and script events, each event a step of the battle process's script-event queue.
 #include <functional>
+#include <memory>
 
 #include "vlib/basic_string.h"
 
 namespace velkor::core {
 class has_adv_t;
+}
+namespace velkor::driver {
+class node_t;
+class has_push_t;
 }
 
 namespace velkor::battle {
@@ -17,6 +22,11 @@ class system_t;
 // runs; `on_end` runs in the first frame after the event has ended.
 void script_event(core::has_adv_t& queue, const basic_string_t<char>& label, std::function<void()> before,
                   std::function<void()> on_end);
+
+// A named request: when `where` reaches it, the event joins the script-event queue with
+// `callback` run before its label and `on_end` after it.
+std::shared_ptr<driver::node_t> post_request(system_t& system, driver::has_push_t& where, const char* name,
+                                             std::function<void()> callback, std::function<void()> on_end);
 
 // One "youkon" event per cell of the youkon queue with the number of points collected there;
 // true when any was queued. The top node stays busy until every event has been served.
