@@ -12,7 +12,6 @@
 #include "scene/driver/driver.h"
 #include "scene/node/inputter.h"
 #include "scene/node/suicider.h"
-#include "vlib/noncopyable.h"
 
 namespace velkor::Interface {
 class interface_t;
@@ -66,8 +65,8 @@ struct entered_cell_t {
   bool by_player = false;
 };
 
+// Not copyable through its self-removal base.
 class main_t : public suicider::node_t,
-               public velkor::noncopyable,
                public suicider::has_on_suicide,
                public inputter::node_t {
  public:
