@@ -8,6 +8,8 @@
 #include "battle/core/system.h"
 #include "battle/direction_name.h"
 #include "battle/main/script_events.h"
+#include "battle/main/turn_logic.h"
+#include "battle/unit/object.h"
 #include "battle/stratum/grid.h"
 #include "data/sections/latest_result.h"
 #include "platform/clock/elapsed_time.h"
@@ -172,6 +174,16 @@ void install_main_node() {
   hooks.make_main = [](system_t& system, const std::shared_ptr<unit::unit_t>&) -> std::shared_ptr<main_t> {
     return pre_shared::make<main_t>(&system, system.turn.words);
   };
+  // The end of the set-up, after the set-up hold went and before the view plays to its end.
+  hooks.finish_initialize = [](system_t& system) {
+    const std::shared_ptr<unit::unit_t> player = system.find_player_unit();
+    if (!player || !system.view) return;
+    system.view->callback(system.view->second_driver(), "camera_setup", 0, {}, {});
+    ++act::event_serial();
+    const act::orders_t orders = turn_logic().update_sight(system, *player);
+    if (!orders.empty()) act::play_orders(system.view.get(), orders);
+  };
+  hooks.waits_for_input = [](main_t& node) { return node.command_wait; };
   install_controller_hooks(std::move(hooks));
   install_alert_pause_test([](main_t& node) { return node.is_command_wait_or_ready(); });
 }

@@ -34,6 +34,11 @@ void install_turn_logic(turn_logic_t logic) {
       not_available("start_turn");
       return act::orders_t{};
     };
+  if (!target.update_sight)
+    target.update_sight = [](system_t&, unit::unit_t&) {
+      not_available("update_sight");
+      return act::orders_t{};
+    };
   if (!target.action_state)
     target.action_state = [](system_t&, unit::unit_t&) {
       not_available("player_action_state");

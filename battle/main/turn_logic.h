@@ -27,6 +27,8 @@ struct turn_logic_t {
   std::function<act::orders_t(system_t&, unit::unit_t* player, bool dash, bool catching_up)> run_without_command;
   // The start of the player's turn.
   std::function<act::orders_t(system_t&)> open_player_turn;
+  // The player's sight from the player's cell, when the set-up ends.
+  std::function<act::orders_t(system_t&, unit::unit_t& player)> update_sight;
   // 0 free; 3 and 4 under the two losing conditions, 5 under both; others restricted.
   std::function<std::int32_t(system_t&, unit::unit_t& player)> action_state;
 };
