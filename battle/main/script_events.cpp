@@ -80,4 +80,67 @@ bool post_youkon_events(system_t& system) {
   return true;
 }
 
+namespace {
+
+// Takes the list's first element and every equal one, in list order; one call per group.
+template <class Queue>
+bool post_groups(system_t& system, gain_list_t& list, Queue queue) {
+  if (list.empty() || !system.view) return false;
+  auto counter = std::make_shared<int>(0);
+  Interface::interface_t& view = *system.view;
+  std::shared_ptr<driver::node_t> chain = view.wait_time(view.second_driver(), 0.0);
+  while (!list.empty()) {
+    const std::pair<std::int32_t, std::int32_t> group = list.front();
+    std::erase(list, group);
+    ++act::event_serial();
+    ++*counter;
+    chain = queue(*chain, group.first, group.second, counter);
+  }
+  if (const std::shared_ptr<main_t> node = system.controller.lock()) node->message_boxes.push_back(counter);
+  return true;
+}
+
+std::vector<double> cell_numbers(std::int32_t cell) {
+  const grid_point_t point = from_grid_no(static_cast<stratum::grid_no>(cell));
+  return {static_cast<double>(point.x), static_cast<double>(point.z)};
+}
+
+}  // namespace
+
+bool post_capture_events(system_t& system, gain_list_t& captures) {
+  system_t* target = &system;
+  return post_groups(system, captures,
+                     [target](driver::node_t& chain, std::int32_t id, std::int32_t cell, std::shared_ptr<int> counter) {
+                       Interface::interface_t& view = *target->view;
+                       const auto wait = view.wait_time(chain, 0.0);
+                       return post_request(*target, *wait, "capture", [target, id, cell, counter] {
+                         Interface::interface_t& shown = *target->view;
+                         std::vector<double> numbers = cell_numbers(cell);
+                         numbers.insert(numbers.begin(), static_cast<double>(id));
+                         shown.callback(shown.second_driver(), "capture_popup", 0, std::move(numbers), {});
+                         SetScriptVar("BtlArg0", id);
+                       }, {});
+                     });
+}
+
+bool post_kotodama_events(system_t& system, gain_list_t& kotodama) {
+  system_t* target = &system;
+  return post_groups(system, kotodama,
+                     [target](driver::node_t& chain, std::int32_t id, std::int32_t cell, std::shared_ptr<int> counter) {
+                       return post_request(*target, chain, "kotodama", [target, id, cell, counter] {
+                         bt_message_t message = get_bt_message(206, 0);
+                         fill_id_name(message, id);
+                         Interface::interface_t& shown = *target->view;
+                         const auto wait = shown.wait_time(shown.second_driver(), 0.25);
+                         shown.log_unless(*wait, act::event_serial(), first_line(message), {}, {});
+                         const std::int32_t level = (id >> 20) & 0xF;
+                         std::vector<double> numbers = cell_numbers(cell);
+                         numbers.insert(numbers.begin(), 1015.0 + level);
+                         shown.callback(shown.second_driver(), "popup_image", 0, std::move(numbers), {});
+                         SetScriptVar("BtlArg0", id & 0xFFFF);
+                         SetScriptVar("BtlArg1", level);
+                       }, {});
+                     });
+}
+
 }  // namespace velkor::battle

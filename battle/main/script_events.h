@@ -1,8 +1,11 @@
 #pragma once
 // End-of-turn script events: the gains the rules recorded during a turn become log lines, pop-ups
 // and script events, each event a step of the battle process's script-event queue.
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "vlib/basic_string.h"
 
@@ -31,5 +34,14 @@ std::shared_ptr<driver::node_t> post_request(system_t& system, driver::has_push_
 // One "youkon" event per cell of the youkon queue with the number of points collected there;
 // true when any was queued. The top node stays busy until every event has been served.
 bool post_youkon_events(system_t& system);
+
+// Pairs of {id, grid number} recorded during a turn, read and emptied by the events below.
+using gain_list_t = std::vector<std::pair<std::int32_t, std::int32_t>>;
+
+// One "capture" event per distinct {unit id, cell}: the capture pop-up and "BtlArg0".
+bool post_capture_events(system_t& system, gain_list_t& captures);
+// One "kotodama" event per distinct {kotodama id, cell}: the line, the pop-up of its level, and
+// "BtlArg0" (the low 16 bits of the id) and "BtlArg1" (bits 20 to 23).
+bool post_kotodama_events(system_t& system, gain_list_t& kotodama);
 
 }  // namespace velkor::battle

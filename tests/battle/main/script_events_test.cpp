@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,8 @@ class ScriptEventsTest : public battle_test::MainNodeTest {
     MainNodeTest::SetUp();
     saved_vars_ = ScriptVars();
     velkor::data::reserves().id_queue.clear();
-    WriteTexts({{2, {{207, {"A youkon."}}, {208, {"<num> youkon.", "second line"}}}}});
+    WriteTexts({{1, {{0x05B02345, {"Ember"}}}},
+                {2, {{207, {"A youkon."}}, {208, {"<num> youkon.", "second line"}}, {206, {"Got <item>."}}}}});
     AddPlayer({2, 1});
     MakeNode();
     Settle();
@@ -64,6 +66,37 @@ TEST_F(ScriptEventsTest, YoukonPointsAreGroupedByCellAndServedInOrder) {
   EXPECT_TRUE(node_->is_ready()) << "every event was served";
   node_->input(state_);
   EXPECT_TRUE(system_->steps.empty()) << "nothing new to tell";
+}
+
+TEST_F(ScriptEventsTest, KotodamaEventsGroupEqualGainsAndPassTheIdsParts) {
+  // Bits 20 to 23 hold 3 and the low 16 bits 9029, whatever the other bits hold.
+  const std::int32_t id = static_cast<std::int32_t>(0x0A300000u | 0x000C0000u | 9029u);
+  velkor::battle::gain_list_t gains = {{id, 3}, {id, 3}, {id, 4}};
+  ASSERT_TRUE(velkor::battle::post_kotodama_events(*system_, gains));
+  EXPECT_TRUE(gains.empty());
+  Drain();
+  ASSERT_EQ(Serve(), (std::vector<std::string>{"kotodama", "kotodama"})) << "one event per distinct cell";
+  EXPECT_EQ(GetScriptVar("BtlArg0"), 9029);
+  EXPECT_EQ(GetScriptVar("BtlArg1"), 3);
+  std::vector<double> popup;
+  for (const auto& command : View().play_log)
+    if (command.operation == "popup_image") popup = command.numbers;
+  EXPECT_EQ(popup, (std::vector<double>{1018.0, 4.0, 0.0})) << "image 1015 plus the level, at the cell";
+  EXPECT_FALSE(velkor::battle::post_kotodama_events(*system_, gains));
+}
+
+TEST_F(ScriptEventsTest, ACaptureEventPassesTheUnitIdAndThenTheKotodamaLine) {
+  velkor::battle::gain_list_t captures = {{0x00000123, 10}};
+  ASSERT_TRUE(velkor::battle::post_capture_events(*system_, captures));
+  velkor::battle::gain_list_t gains = {{0x05B02345, 10}};
+  ASSERT_TRUE(velkor::battle::post_kotodama_events(*system_, gains));
+  Drain();
+  EXPECT_EQ(Serve(), (std::vector<std::string>{"capture", "kotodama"}));
+  Drain();
+  EXPECT_EQ(GetScriptVar("BtlArg0"), 0x2345);
+  const std::vector<std::string> played = Played();
+  EXPECT_EQ(std::count(played.begin(), played.end(), "log:Got [ffff40]Ember[]."), 1) << "the kotodama line names it";
+  EXPECT_EQ(std::count(played.begin(), played.end(), "capture_popup"), 1);
 }
 
 TEST_F(ScriptEventsTest, NoEventsWhileTheTurnIsNotSettled) {
