@@ -157,6 +157,16 @@ const string_t& get_bt_text_at(int32_t group, int32_t id, int32_t index) {
   return at < found->second.size() ? found->second[at] : empty_text();
 }
 
+int32_t get_bt_text_count(int32_t group, int32_t id) {
+  load_bt_text();
+  const auto& groups = store().groups;
+  const auto found_group = groups.find(group);
+  if (found_group == groups.end()) return 0;
+  const auto array = found_group->second.text_arrays.find(id);
+  if (array != found_group->second.text_arrays.end()) return static_cast<int32_t>(array->second.size());
+  return found_group->second.texts.count(id) != 0 ? 1 : 0;
+}
+
 std::map<int32_t, string_t>& get_bt_text_group(int32_t group) {
   load_bt_text();
   return store().groups[group].texts;

@@ -23,6 +23,8 @@ std::mutex& GetBtTextLock();
 const velkor::string_t& get_bt_text(int32_t group, int32_t id);
 // Index 0 is the single text; index n the n-th element of the id's text array.
 const velkor::string_t& get_bt_text_at(int32_t group, int32_t id, int32_t index);
+// How many variants the id has: its text array's length, else 1 for a single text, else 0.
+int32_t get_bt_text_count(int32_t group, int32_t id);
 // The group's texts; an absent group is inserted empty.
 std::map<int32_t, velkor::string_t>& get_bt_text_group(int32_t group);
 // Empties the store; the next lookup loads the resource again.

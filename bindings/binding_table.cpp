@@ -2,20 +2,21 @@
 
 #include <iterator>
 
-#include "bindings/battle_floor_bindings.h"
-#include "bindings/battle_lifecycle_bindings.h"
-#include "bindings/battle_initial_bindings.h"
 #include "bindings/battle_camera_bindings.h"
+#include "bindings/battle_floor_bindings.h"
+#include "bindings/battle_initial_bindings.h"
 #include "bindings/battle_item_bindings.h"
-#include "bindings/battle_service_bindings.h"
+#include "bindings/battle_lifecycle_bindings.h"
 #include "bindings/battle_objects_bindings.h"
 #include "bindings/battle_placement_bindings.h"
+#include "bindings/battle_result_bindings.h"
+#include "bindings/battle_service_bindings.h"
 #include "bindings/choice_bindings.h"
 #include "bindings/game_data_bindings.h"
 #include "bindings/import_bindings.h"
 #include "bindings/message_window_bindings.h"
-#include "bindings/scenario_process_bindings.h"
 #include "bindings/save_bindings.h"
+#include "bindings/scenario_process_bindings.h"
 #include "bindings/scenario_text_bindings.h"
 #include "bindings/scene_layer_bindings.h"
 #include "bindings/scene_sound_bindings.h"
@@ -388,7 +389,7 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "DAT_AllStorage", tolua_DAT_AllStorage},
     {B::FUNCTION, "DAT_CanAddDelivery", tolua_DAT_CanAddDelivery},
     {B::FUNCTION, "DAT_AddDelivery", tolua_DAT_AddDelivery},
-    {B::FUNCTION, "BTL_IsSacrifice", nullptr},
+    {B::FUNCTION, "BTL_IsSacrifice", tolua_BTL_IsSacrifice},
     {B::FUNCTION, "BTL_GetReminiscence", nullptr},
     {B::FUNCTION, "_BTL_CarryReminiscence", nullptr},
     {B::FUNCTION, "_BTL_DropReminiscence", nullptr},
@@ -462,12 +463,12 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "BTL_IsActive", tolua_BTL_IsActive},
     {B::FUNCTION, "_BTL_SetActive", tolua__BTL_SetActive},
     {B::FUNCTION, "_BTL_Run", tolua__BTL_Run},
-    {B::FUNCTION, "BTL_GetLatestResult", nullptr},
-    {B::FUNCTION, "BTL_GetLatestValue", nullptr},
-    {B::FUNCTION, "BTL_GetLatestFlags", nullptr},
-    {B::FUNCTION, "BTL_SetLatestResult", nullptr},
-    {B::FUNCTION, "BTL_SetLatestValue", nullptr},
-    {B::FUNCTION, "BTL_SetLatestFlags", nullptr},
+    {B::FUNCTION, "BTL_GetLatestResult", tolua_BTL_GetLatestResult},
+    {B::FUNCTION, "BTL_GetLatestValue", tolua_BTL_GetLatestValue},
+    {B::FUNCTION, "BTL_GetLatestFlags", tolua_BTL_GetLatestFlags},
+    {B::FUNCTION, "BTL_SetLatestResult", tolua_BTL_SetLatestResult},
+    {B::FUNCTION, "BTL_SetLatestValue", tolua_BTL_SetLatestValue},
+    {B::FUNCTION, "BTL_SetLatestFlags", tolua_BTL_SetLatestFlags},
     {B::FUNCTION, "_BTL_ReserveWinEvent", tolua__BTL_ReserveWinEvent},
     {B::FUNCTION, "_BTL_Release", tolua__BTL_Release},
     {B::FUNCTION, "BTL_IsOperationGuide", nullptr},

@@ -11,6 +11,7 @@
 #include "app/window/window_procedure.h"
 #include "app/window/window_services.h"
 #include "battle/battle_links.h"
+#include "battle/main/main.h"
 #include "device/graphics/d3d_application.h"
 #include "device/graphics/graphic_defaults.h"
 #include "device/input/input_info.h"
@@ -90,6 +91,8 @@ void LinkSceneServices() {
     return velkor::save::TextField(header.label, sizeof header.label);
   };
   velkor::battle::install_battle_links(std::move(battle));
+  // The battle's top node is the controller a run makes.
+  velkor::battle::install_main_node();
 
   velkor::core::registry();
 }

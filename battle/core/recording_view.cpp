@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "vlib/log.h"
 #include "vlib/packed_value.h"
 #include "vlib/packed_writer.h"
 
@@ -28,7 +29,36 @@ class recorded_command_t : public driver::node_t {
   std::function<void()> callback_;
 };
 
+// A battle-log line: recorded and written to the program log unless cancelled when reached.
+class log_command_t : public driver::node_t {
+ public:
+  log_command_t(std::vector<played_command_t>* log, played_command_t command, std::weak_ptr<void> owner,
+                std::shared_ptr<bool> cancel)
+      : log_(log), command_(std::move(command)), owner_(std::move(owner)), cancel_(std::move(cancel)) {}
+
+  void on_drive() override {
+    if (!cancel_ || !*cancel_) {
+      log_->push_back(command_);
+      LogWriteA(("battle log: " + command_.text).c_str());
+    }
+    finish();
+  }
+
+ private:
+  std::vector<played_command_t>* log_;
+  played_command_t command_;
+  std::weak_ptr<void> owner_;
+  std::shared_ptr<bool> cancel_;
+};
+
 }  // namespace
+
+interface_t::command_t recording_view_t::log_unless(where_t& where, std::int64_t serial, const std::string& text,
+                                                    std::weak_ptr<void> owner, std::shared_ptr<bool> cancel) {
+  return where.push(std::make_shared<log_command_t>(
+      &play_log, played_command_t{queue_name(where), "log", 0, {static_cast<double>(serial)}, text}, std::move(owner),
+      std::move(cancel)));
+}
 
 std::uint64_t& battle_log_message_counter() {
   static std::uint64_t counter = 1;

@@ -98,6 +98,9 @@ class recording_view_t : public interface_t {
   command_t wait_drive(where_t& where, std::function<void()> step) override {
     return push(where, "wait_drive", 0, {}, {}, std::move(step));
   }
+  // Until the battle log exists, each line also goes to the program log.
+  command_t log_unless(where_t& where, std::int64_t serial, const std::string& text, std::weak_ptr<void> owner,
+                       std::shared_ptr<bool> cancel) override;
   void show_radar(std::int32_t type) override;
 
   void preload_puppet(std::int32_t puppet_id) override { preloaded_puppets.push_back(puppet_id); }

@@ -454,6 +454,9 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
     std::uint32_t turn_base = 0;
     bool first = true;
     bool stepped = true;
+    // Not saved: the turn record's stored words keep their layout.
+    std::uint32_t extra_turns = 0;
+    std::uint32_t enemy_turns = 0;
   } turn;
   // 32. The general record.
   struct general_t {
@@ -513,6 +516,10 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::int32_t stage_rank = 0;
   // The scenario's last save label when the battle was made; the battle's labelled saves use it.
   std::string save_label;
+  // Traps of kinds other than 3 do nothing while it is set.
+  bool trap_suppression = false;
+  // Raised whenever a floor object leaves the floor; 0 is skipped.
+  std::uint32_t floor_revision = 0;
   // Follow-up uses, handed-over skills and the hunger counter.
   follow_ups_t follow_ups;
 

@@ -106,6 +106,10 @@ class interface_t {
   virtual command_t alert_indicator(where_t& where, std::int32_t value) = 0;
   virtual command_t anacoustic_indicator(where_t& where, std::int32_t value) = 0;
   virtual command_t wait_drive(where_t& where, std::function<void()> step) = 0;
+  // A moment command that adds a battle-log line unless `cancel` is set when it runs; an empty
+  // cancel flag never cancels. The owner is kept with the command.
+  virtual command_t log_unless(where_t& where, std::int64_t serial, const std::string& text, std::weak_ptr<void> owner,
+                               std::shared_ptr<bool> cancel) = 0;
   // The cockpit's radar in a display type (0 means 2), made on first use.
   virtual void show_radar(std::int32_t type) = 0;
 

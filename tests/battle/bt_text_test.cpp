@@ -104,6 +104,11 @@ TEST_F(BtTextTest, LookupsByIdAndIndex) {
   EXPECT_EQ(get_bt_text(0, 7), "plain");
   EXPECT_TRUE(get_bt_text(0, 8).empty());
   EXPECT_TRUE(get_bt_text(9, 5).empty());
+  EXPECT_EQ(get_bt_text_count(0, 5), 3);
+  EXPECT_EQ(get_bt_text_count(0, 6), 1);
+  EXPECT_EQ(get_bt_text_count(0, 7), 1);
+  EXPECT_EQ(get_bt_text_count(0, 8), 0);
+  EXPECT_EQ(get_bt_text_count(9, 5), 0);
   EXPECT_EQ(get_bt_text(1, 20), "Elf") << "groups after a bad group still load";
   EXPECT_THAT(log, HasSubstr("battle\\btText(-1): warning: btText unknown group type."));
   EXPECT_THAT(log, HasSubstr("btText unknown value type. 8"));

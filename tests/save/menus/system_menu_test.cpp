@@ -11,6 +11,7 @@
 
 #include "platform/win/message_box.h"
 #include "platform/win/messages.h"
+#include "save/format/save_slot_info.h"
 #include "save/menus/message_box.h"
 #include "save/menus/save_load_flows.h"
 #include "save/menus/toplevel_process.h"
@@ -53,6 +54,7 @@ class SystemMenu : public ToplevelTest {
  protected:
   void SetUp() override {
     ToplevelTest::SetUp();
+    kept_slots_ = save::save_slot_info_table();  // the window menu's refresh reads the slot files
     for (int id : kFlags) kept_flags_[static_cast<size_t>(id)] = SystemFlagWord(id);
     SetFlags(true, true, true);
     menu_result = 0;
@@ -68,6 +70,7 @@ class SystemMenu : public ToplevelTest {
     ToplevelTest::TearDown();
     RemoveToplevelListener(RecordListener, &heard);
     for (int id : kFlags) SystemFlagWord(id) = kept_flags_[static_cast<size_t>(id)];
+    save::save_slot_info_table() = kept_slots_;
     menu_result = 0;
   }
 
@@ -124,6 +127,7 @@ class SystemMenu : public ToplevelTest {
 
   static constexpr std::array<int, 3> kFlags = {kLoadEnable, kSaveEnable, kRestartEnable};
   std::array<int32_t, 32> kept_flags_{};
+  save::SaveSlotInfoTable kept_slots_{};
   std::vector<Heard> heard;
 };
 

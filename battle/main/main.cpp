@@ -1,0 +1,191 @@
+#include "battle/main/main.h"
+
+#include <sstream>
+
+#include "battle/act/order.h"
+#include "battle/bt_text.h"
+#include "battle/core/controller_hooks.h"
+#include "battle/core/system.h"
+#include "battle/direction_name.h"
+#include "battle/main/script_events.h"
+#include "battle/main/turn_logic.h"
+#include "battle/unit/object.h"
+#include "battle/stratum/grid.h"
+#include "data/sections/latest_result.h"
+#include "platform/clock/elapsed_time.h"
+#include "scene/core/core.h"
+#include "scene/debugdraw/debug_overlay.h"
+#include "scene/driver/driver.h"
+#include "scene/node/pre_shared.h"
+
+namespace velkor::battle {
+
+namespace {
+
+// The kind byte of the current floor: the third byte of its mode word.
+std::uint32_t floor_kind_byte(const system_t& system) {
+  return system.floor_state ? (system.floor_state->mode_word >> 16) & 0xFFu : 0u;
+}
+
+bool driver_done(driver::container_t& driver) { return !driver.inner_ptr || driver.inner_ptr->is_done(); }
+
+template <class T>
+void write_group(std::ostringstream& out, std::initializer_list<T> values) {
+  out << "(";
+  bool first = true;
+  for (T value : values) {
+    if (!first) out << ",";
+    out << value;
+    first = false;
+  }
+  out << ")";
+}
+
+// The grid number of a point of the current floor; -1 outside it.
+std::int32_t grid_number(std::int32_t x, std::int32_t z) {
+  return static_cast<std::int32_t>(to_grid_no({x, z}));
+}
+
+// "x-2" of a cell coordinate, the invalid coordinate unchanged.
+std::int32_t shifted(std::int32_t value) {
+  return value == pick_t::kNoCell ? value : static_cast<std::int32_t>(static_cast<std::uint32_t>(value) - 2u);
+}
+
+}  // namespace
+
+double main_clock() { return GetElapsedTime(); }
+
+main_t::main_t(std::weak_ptr<main_t> weak_self, system_t* system, std::uint32_t* stamp)
+    : system(system), view(system->view.get()), turn_stamp(stamp), pick(std::make_unique<pick_t>()) {
+  const std::shared_ptr<main_t> self = weak_self.lock();
+  system->inputs->insert(std::static_pointer_cast<inputter::node_t>(self));
+  system->owned->attach(self);
+  system->life->tokens.push_back(self);
+
+  if (system->debug) {
+    main_t* node = this;
+    debug_texts.push_back(system->debug->raw_push([node](basic_string_t<char>& line) {
+      line = basic_string_t<char>(node->cursor_text().c_str());
+    }));
+    debug_texts.push_back(system->debug->raw_push([node](basic_string_t<char>& line) {
+      line = basic_string_t<char>(node->position_text().c_str());
+    }));
+    debug_texts.push_back(system->debug->raw_push([node](basic_string_t<char>& line) {
+      line = basic_string_t<char>(node->cell_text().c_str());
+    }));
+  }
+
+  // The notice box cannot be shown yet: its line goes to the battle log and the node goes on.
+  if (floor_kind_byte(*system) == 1 && view != nullptr) {
+    const basic_string_t<char> notice = to_narrow_text(get_bt_message(6, 0));
+    view->log_unless(view->second_driver(), act::event_serial(), std::string(notice.c_str(), notice.size()), {}, {});
+  }
+}
+
+main_t::~main_t() = default;
+
+bool main_t::turn_settled() const {
+  return turn_stamp != nullptr && turn_stamp[0] == system->turn.step_count && turn_stamp[1] == system->turn.turn_count;
+}
+
+bool main_t::is_busy() {
+  while (!message_boxes.empty() && message_boxes.back().expired()) message_boxes.pop_back();
+  if (view != nullptr && (!driver_done(view->first_driver()) || !driver_done(view->second_driver()))) return true;
+  if (!message_boxes.empty()) return true;
+  if (!system->steps.empty()) return true;
+  if (system->started) {
+    if (!core::is_top_process(system->process)) return true;
+    system->started = false;
+  }
+  return false;
+}
+
+bool main_t::is_ready() { return turn_settled() && !is_busy() && main_clock() > cooldown_until; }
+
+bool main_t::is_input_ready(const inputter::state_t& state) { return state.active && state.focused && is_ready(); }
+
+bool main_t::is_command_wait_or_ready() { return command_wait || is_ready(); }
+
+void main_t::update_phase(const inputter::state_t& state) {
+  const bool r = is_input_ready(state);
+  const bool c = r && (system->player_cache.lock() != nullptr || system->find_player_unit() != nullptr);
+  if (ready != r) {
+    ready = r;
+    if (ready && system->input_info) wheel_mark = static_cast<std::int32_t>(system->input_info->wheel_total);
+  }
+  if (command_wait != c) {
+    command_wait = c;
+    if (command_wait) {
+      step_time = 0.0;
+      face_request[0] = face_request[1] = false;
+      last_command = 0;
+    }
+  }
+  undecided = data::latest_result().result == -1;
+}
+
+void main_t::input(const inputter::state_t& state) {
+  if (state.focused) run_after_step_phases();
+  if (state.active && state.focused && turn_settled() && !is_busy() && main_clock() > cooldown_until) {
+    post_youkon_events(*system);
+  }
+  run_win_flow(state);
+  if (command_wait && data::latest_result().result != -1) suicide();
+}
+
+std::string main_t::cursor_text() const {
+  std::ostringstream out;
+  out << (pick->captured ? "On Screen" : pick->usable ? "on screen" : "OffScreen");
+  out << " world";
+  write_group(out, {pick->hit[0], pick->hit[1], pick->hit[2]});
+  out << " screen";
+  write_group(out, {pick->screen_x, pick->screen_y});
+  return out.str();
+}
+
+std::string main_t::position_text() const {
+  std::ostringstream out;
+  const grid_point_t rounded = to_grid_point({pick->grid_x, pick->grid_z});
+  out << "grid";
+  write_group(out, {pick->grid_x - 2.0f, pick->grid_z - 2.0f});
+  out << " internal(" << pick->grid_x << "," << pick->grid_z << ":" << grid_number(rounded.x, rounded.z) << ")";
+  out << " offset";
+  write_group(out, {pick->offset_x, pick->offset_z});
+  out << " dir(" << pick->angle * 57.29578f << ")";
+  return out.str();
+}
+
+std::string main_t::cell_text() const {
+  std::ostringstream out;
+  out << "grid";
+  write_group(out, {shifted(pick->cell_x), shifted(pick->cell_z)});
+  out << " internal(" << pick->cell_x << "," << pick->cell_z << ":" << grid_number(pick->cell_x, pick->cell_z) << ")";
+  out << " offset";
+  write_group(out, {pick->offset_cell_x, pick->offset_cell_z});
+  out << " dir(" << get_direction_name(pick->dir) << ")";
+  out << " turn(" << system->turn.turn_count << ":" << system->turn.step_count << ":" << system->turn.player_turns;
+  if (system->turn.extra_turns != 0) out << "-" << system->turn.extra_turns;
+  out << ")";
+  return out.str();
+}
+
+void install_main_node() {
+  controller_hooks_t hooks = controller_hooks();
+  hooks.make_main = [](system_t& system, const std::shared_ptr<unit::unit_t>&) -> std::shared_ptr<main_t> {
+    return pre_shared::make<main_t>(&system, system.turn.words);
+  };
+  // The end of the set-up, after the set-up hold went and before the view plays to its end.
+  hooks.finish_initialize = [](system_t& system) {
+    const std::shared_ptr<unit::unit_t> player = system.find_player_unit();
+    if (!player || !system.view) return;
+    system.view->callback(system.view->second_driver(), "camera_setup", 0, {}, {});
+    ++act::event_serial();
+    const act::orders_t orders = turn_logic().update_sight(system, *player);
+    if (!orders.empty()) act::play_orders(system.view.get(), orders);
+  };
+  hooks.waits_for_input = [](main_t& node) { return node.command_wait; };
+  install_controller_hooks(std::move(hooks));
+  install_alert_pause_test([](main_t& node) { return node.is_command_wait_or_ready(); });
+}
+
+}  // namespace velkor::battle

@@ -1,0 +1,54 @@
+#include "battle/main/turn_logic.h"
+
+#include "vlib/log.h"
+
+namespace velkor::battle {
+
+namespace {
+
+turn_logic_t& installed() {
+  static turn_logic_t logic;
+  return logic;
+}
+
+void not_available(const char* what) { LogPrintf("battle\\btMain(-1): %s is not available yet.", what); }
+
+}  // namespace
+
+void install_turn_logic(turn_logic_t logic) {
+  turn_logic_t& target = installed();
+  target = std::move(logic);
+  if (!target.prepare_turn) target.prepare_turn = [](system_t&) { not_available("prepare_turn"); };
+  if (!target.step_turn)
+    target.step_turn = [](system_t&, unit::unit_t&, bool, const logic::use_context_t*) {
+      not_available("step_turn");
+      return act::orders_t{};
+    };
+  if (!target.run_without_command)
+    target.run_without_command = [](system_t&, unit::unit_t*, bool, bool) {
+      not_available("step_turn");
+      return act::orders_t{};
+    };
+  if (!target.open_player_turn)
+    target.open_player_turn = [](system_t&) {
+      not_available("start_turn");
+      return act::orders_t{};
+    };
+  if (!target.update_sight)
+    target.update_sight = [](system_t&, unit::unit_t&) {
+      not_available("update_sight");
+      return act::orders_t{};
+    };
+  if (!target.action_state)
+    target.action_state = [](system_t&, unit::unit_t&) {
+      not_available("player_action_state");
+      return std::int32_t{0};
+    };
+}
+
+const turn_logic_t& turn_logic() {
+  if (!installed().prepare_turn) install_turn_logic({});
+  return installed();
+}
+
+}  // namespace velkor::battle

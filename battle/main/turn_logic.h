@@ -1,0 +1,39 @@
+#pragma once
+// The turn resolution as the top node drives it. The turn logic, built later, installs these;
+// until then each call logs that it is not available yet, produces no orders and leaves the
+// counters alone.
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "battle/act/order.h"
+
+namespace velkor::battle {
+
+class system_t;
+namespace unit {
+class unit_t;
+}
+namespace logic {
+class use_context_t;
+}
+
+struct turn_logic_t {
+  // Opens a new turn journal.
+  std::function<void(system_t&)> prepare_turn;
+  // One turn with the player's command (a use, or none for the plain commands).
+  std::function<act::orders_t(system_t&, unit::unit_t& player, bool dash, const logic::use_context_t* use)> step_turn;
+  // The rest of a turn in which the player gives no command.
+  std::function<act::orders_t(system_t&, unit::unit_t* player, bool dash, bool catching_up)> run_without_command;
+  // The start of the player's turn.
+  std::function<act::orders_t(system_t&)> open_player_turn;
+  // The player's sight from the player's cell, when the set-up ends.
+  std::function<act::orders_t(system_t&, unit::unit_t& player)> update_sight;
+  // 0 free; 3 and 4 under the two losing conditions, 5 under both; others restricted.
+  std::function<std::int32_t(system_t&, unit::unit_t& player)> action_state;
+};
+
+void install_turn_logic(turn_logic_t logic);
+const turn_logic_t& turn_logic();
+
+}  // namespace velkor::battle

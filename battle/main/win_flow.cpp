@@ -1,0 +1,48 @@
+// The end of a battle: the player's loss ends it, and when the scripts reserved the victory
+// check, an emptied floor raises "win_event".
+#include "battle/core/system.h"
+#include "battle/main/main.h"
+#include "battle/main/script_events.h"
+#include "battle/unit/object.h"
+
+namespace velkor::battle {
+
+void main_t::run_win_flow(const inputter::state_t& state) {
+  const bool was_waiting = command_wait;
+  update_phase(state);
+
+  const bool has_player = system->player_cache.lock() != nullptr || system->find_player_unit() != nullptr;
+  if (defeat_armed && ready && !command_wait && !has_player) {
+    defeat_armed = false;
+    // The defeat question cannot be asked yet: the battle ends at once, as when its box fails.
+    suicide();
+    return;
+  }
+
+  std::int32_t& counter = system->general.win_event_state;
+  if (counter != 0 && command_wait && (!was_waiting || counter > 1)) {
+    for (const auto& [serial, unit] : system->units) {
+      if (unit && ((unit->type >> 8) & 0xFF) != 0) {
+        counter = 1;
+        return;
+      }
+    }
+    counter = 0;
+    const bool finish = system->finish_soon;
+    std::function<void()> on_end;
+    if (finish) {
+      std::weak_ptr<core::core_t> weak = system->weak_from_this();
+      system_t* target = system;
+      on_end = [weak, target] {
+        if (weak.expired()) return;
+        if (const std::shared_ptr<main_t> node = target->controller.lock()) node->suicide();
+      };
+    }
+    const std::shared_ptr<driver::node_t> after = view->first_driver().join_all();
+    const auto wait = view->wait_time(*after, finish ? 2.0 : 0.0);
+    post_request(*system, *wait, "win_event", {}, std::move(on_end));
+    update_phase(state);
+  }
+}
+
+}  // namespace velkor::battle

@@ -1,0 +1,53 @@
+#pragma once
+// A running battle on a small open floor with the recording view, a btText resource of the
+// test's own texts, and helpers that drive the view's command queues.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "battle/core/recording_view.h"
+#include "battle/core/system.h"
+#include "battle/main/main.h"
+#include "data/sections/latest_result.h"
+#include "scene/node/frame_state.h"
+#include "tests/battle/battle_system_fixture.h"
+#include "tests/battle/test_unit.h"
+
+namespace battle_test {
+
+// Texts by group and id; an id with several texts is an array of variants.
+using bt_texts_t = std::map<std::int32_t, std::map<std::int32_t, std::vector<std::string>>>;
+
+class MainNodeTest : public BattleSystemTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  void WriteTexts(const bt_texts_t& texts);
+  velkor::Interface::recording_view_t& View() { return static_cast<velkor::Interface::recording_view_t&>(*system_->view); }
+  // Drives both command queues until they are empty (at most `frames` times).
+  void Drain(int frames = 50);
+  // The operations played, in order, as "operation:text" or "operation".
+  std::vector<std::string> Played() const;
+
+  // The top node as the run's drive step makes it, kept as the system's controller.
+  std::shared_ptr<velkor::battle::main_t> MakeNode();
+  // A player unit (type bit 0) on the floor.
+  std::shared_ptr<TestUnit> AddPlayer(velkor::battle::grid_point_t cell = {1, 1});
+  // Settles the turn stamp on the counters.
+  void Settle();
+  // Frames of the node's input, each followed by draining the view.
+  void Frames(int count);
+
+  velkor::battle::system_t* system_ = nullptr;
+  std::shared_ptr<velkor::battle::main_t> node_;
+  velkor::inputter::state_t state_;
+  std::int64_t saved_serial_ = 0;
+  velkor::data::latest_result_t saved_result_;
+  std::vector<std::unique_ptr<velkor::info::unitinf_t>> infos_;
+};
+
+}  // namespace battle_test
