@@ -14,6 +14,7 @@
 #include "data/sections/game_variables.h"
 #include "data/sections/streak_rolls.h"
 #include "tests/battle/battle_system_fixture.h"
+#include "tests/battle/drop_record.h"
 #include "tests/battle/test_unit.h"
 #include "vlib/info_lookups.h"
 
@@ -33,17 +34,7 @@ info::unitinf_t ItemRecord(std::int32_t id, std::int32_t kind) {
 }
 
 info::droppedinf_normal_t Drop(std::int32_t id, std::int16_t rate, std::int16_t lo = 0, std::int16_t hi = 0) {
-  auto record = game_tables::Zeroed<info::droppedinf_normal_t>();
-  record.id = id;
-  record.level_lo = lo;
-  record.level_hi = hi;
-  record.level_step = 1;
-  record.curve1[0] = 1;
-  record.curve1[1] = 99;
-  record.curve1[2] = rate;
-  record.curve1[3] = rate;
-  record.mode_bits = 0x01;
-  return record;
+  return battle_test::DropRecord(id, rate, lo, hi);
 }
 
 // The item records of the floor and the eight bonus A kinds.

@@ -11,6 +11,7 @@
 #include "data/sections/dungeon_values.h"
 #include "data/sections/game_sections.h"
 #include "tests/battle/battle_system_fixture.h"
+#include "tests/battle/drop_record.h"
 #include "tests/battle/test_unit.h"
 #include "vlib/info_lookups.h"
 
@@ -40,17 +41,7 @@ info::unitinf_t Lower(std::int32_t id, std::int32_t kind, std::int32_t sub_kind 
 }
 
 info::droppedinf_normal_t Drop(std::int32_t id, std::int16_t rate, std::int16_t lo = 1, std::int16_t hi = 99) {
-  auto record = game_tables::Zeroed<info::droppedinf_normal_t>();
-  record.id = id;
-  record.level_lo = lo;
-  record.level_hi = hi;
-  record.level_step = 1;
-  record.curve1[0] = 1;
-  record.curve1[1] = 99;
-  record.curve1[2] = rate;
-  record.curve1[3] = rate;
-  record.mode_bits = 0x01;
-  return record;
+  return battle_test::DropRecord(id, rate, lo, hi);
 }
 
 class InitialPlacementTest : public battle_test::BattleSystemTest {

@@ -9,21 +9,13 @@
 #include "battle/core/recording_view.h"
 #include "battle/core/system.h"
 #include "tests/battle/battle_system_fixture.h"
+#include "tests/battle/lasting_node.h"
 
 namespace {
 
 using velkor::Interface::recording_view_t;
 
-// A presentation node that lasts a number of drives.
-class LastingNode : public velkor::driver::node_t, public velkor::driver::has_on_drive_t {
- public:
-  explicit LastingNode(int drives) : left(drives) {}
-  bool on_frame() override {
-    if (--left == 0) finish();
-    return true;
-  }
-  int left;
-};
+using battle_test::LastingNode;
 
 class SetUpEndTest : public battle_test::BattleSystemTest {
  protected:

@@ -14,6 +14,7 @@
 #include "data/sections/latest_result.h"
 #include "scene/debugdraw/debug_overlay.h"
 #include "scene/driver/driver.h"
+#include "tests/battle/lasting_node.h"
 #include "tests/battle/main/main_fixture.h"
 #include "tests/battle/test_unit.h"
 
@@ -23,16 +24,7 @@ using velkor::battle::main_t;
 using velkor::battle::pick_t;
 namespace suicider = velkor::suicider;
 
-// A presentation node that lasts a number of drives.
-class LastingNode : public velkor::driver::node_t, public velkor::driver::has_on_drive_t {
- public:
-  explicit LastingNode(int drives) : left(drives) {}
-  bool on_frame() override {
-    if (--left == 0) finish();
-    return true;
-  }
-  int left;
-};
+using battle_test::LastingNode;
 
 class MainNodeLifeTest : public battle_test::MainNodeTest {
  protected:
