@@ -15,6 +15,7 @@
 #include "data/sections/game_data_block.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
+#include "data/sections/waiting_reset_steps.h"
 #include "tests/battle/battle_system_fixture.h"
 #include "tests/battle/test_unit.h"
 #include "vlib/packed_writer.h"
@@ -140,6 +141,9 @@ class BattleRestoreTest : public battle_test::BattleSystemTest {
 
   void TearDown() override {
     data::restored_battle_bytes().clear();
+    // The restore makes its battle as the scripts do, which hooks the battle's release into the
+    // game-data reset; the other tests here keep their battles across table reloads.
+    data::waiting_reset::install_battle_process_release(nullptr);
     BattleSystemTest::TearDown();
   }
 
