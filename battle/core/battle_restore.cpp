@@ -358,6 +358,10 @@ bool system_t::restore_data(const packed_node_t& document) {
       const double seconds = ((unit->type >> 8) & 0xFF) != 0 ? 0.0 : 0.5;
       view->fade(view->first_driver(), unit->serial, false, seconds);
     }
+    if (view && (unit->type & 1) != 0) {
+      const world_point_t centre = rect_center_to_world(unit->area);
+      view->look_at(view->first_driver(), centre.x, centre.y, centre.z, 0.0f);
+    }
     if ((unit->type & 0x200) != 0) {
       track_appear_time(*unit);
       second_table_units.push_back(unit);
