@@ -96,7 +96,7 @@ bool is_plain_name(const std::string& name) {
       ++i;
       continue;
     }
-    if (byte == '/' || byte == '\\' || byte == ':') return false;
+    if (byte == '/' || byte == '\\') return false;
   }
   return true;
 }
@@ -395,8 +395,10 @@ bool restore_pending_battle() {
     return false;
   }
   const std::uint8_t* position = bytes.data();
-  const packed_node_t root = packed_node_t::read(position, bytes.data() + bytes.size(), false);
-  if (!root.is_object()) {
+  // A document cut short or refused part-way is damaged: half a battle is not restored.
+  bool complete = false;
+  const packed_node_t root = packed_node_t::read(position, bytes.data() + bytes.size(), false, &complete);
+  if (!root.is_object() || !complete) {
     release_battle();
     return false;
   }

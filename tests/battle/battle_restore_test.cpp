@@ -382,11 +382,11 @@ TEST_F(BattleRestoreTest, DamagedBattleDocumentsNeverCrashTheRestore) {
   const Bytes saved = SaveTree(*velkor::battle::current_system());
   EndBattle();
 
-  // Cut short anywhere: either nothing is restored, or what was read.
+  // Cut short anywhere: nothing is restored and no battle is left.
   for (std::size_t length = 0; length < saved.size(); length += 1 + length / 16) {
     data::restored_battle_bytes().assign(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(length));
-    const bool restored = velkor::battle::restore_pending_battle();
-    EXPECT_EQ(restored, velkor::battle::current_system() != nullptr) << length;
+    EXPECT_FALSE(velkor::battle::restore_pending_battle()) << length;
+    EXPECT_EQ(velkor::battle::current_system(), nullptr) << length;
     EXPECT_FALSE(velkor::battle::has_pending_battle());
   }
   // Bytes overwritten by a fixed generator.
@@ -406,7 +406,11 @@ TEST_F(BattleRestoreTest, DamagedBattleDocumentsNeverCrashTheRestore) {
       root.put_string(key);
       if (kind == 0) root.put_string("text");
       if (kind == 1) root.write_int(-1);
-      if (kind == 2) tree_object_writer_t::open_nested(root).write_null();
+      if (kind == 2) {
+        auto object = tree_object_writer_t::open_nested(root);
+        object.put_string("k");
+        object.write_null();
+      }
       if (kind == 3) {
         auto list = tree_array_writer_t::open_nested(root);
         list.put_string("x");
