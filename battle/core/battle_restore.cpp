@@ -346,7 +346,7 @@ bool system_t::restore_data(const packed_node_t& document) {
     race_distributer_t& races = get_race_distributer();
     if (view) {
       for (const auto& entry : races.entries) {
-        if (entry.weight > 0.0) view->preload_puppet(entry.value);
+        if (entry.weight > 0.0) view->preload_race(entry.value);
       }
     }
   }
@@ -371,6 +371,11 @@ bool system_t::restore_data(const packed_node_t& document) {
     if (entry.object) queue_lower_appearance(*entry.object, false);
   }
 
+  if (view && get_player()) {
+    driver::container_t& first = view->first_driver();
+    view->battle_conditions(first, conditions.values ? (*conditions.values)[0] : 0);
+    show_dp_gauge(first);
+  }
   if (refresh_player_pending) {
     refresh_player_pending = false;
     mp_gained = false;

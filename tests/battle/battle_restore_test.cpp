@@ -3,6 +3,7 @@
 // same tree; damaged battle documents restore nothing and never crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <sstream>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "battle/core/battle_state.h"
+#include "battle/core/recording_view.h"
+#include "battle/unit/player.h"
 #include "battle/core/script_placements.h"
 #include "battle/core/system.h"
 #include "data/sections/game_data_block.h"
@@ -218,6 +221,16 @@ TEST_F(BattleRestoreTest, ASavedBattleComesBackWithTheSameStateUnderNewSerials) 
   ASSERT_TRUE(player);
   EXPECT_EQ(restored->player_cache.lock(), player) << "the saved player is the cached one";
   EXPECT_TRUE(restored->has_companion());
+  auto& view = static_cast<velkor::Interface::recording_view_t&>(*restored->view);
+  EXPECT_NE(std::find(view.preloaded_races.begin(), view.preloaded_races.end(), kRat), view.preloaded_races.end())
+      << "the floor's races are loaded ahead";
+  const velkor::battle::world_point_t centre = velkor::battle::rect_center_to_world(player->area);
+  bool camera_on_player = false;
+  for (const auto& command : view.play_log) {
+    camera_on_player |= command.operation == "look_at" && command.numbers.size() == 4 &&
+                        command.numbers[0] == centre.x && command.numbers[2] == centre.z;
+  }
+  EXPECT_TRUE(camera_on_player);
 
   const Bytes again = SaveTree(*restored);
   const std::int32_t replaced = velkor::battle::add_any_unit(kRat, kInvalidCoordinate, kInvalidCoordinate, 8, 0, 0);
