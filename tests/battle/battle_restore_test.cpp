@@ -298,6 +298,12 @@ TEST_F(BattleRestoreTest, SavedEntriesFallBackOrPairUpAsDocumented) {
         root.put_binary(short_seeds, short_seeds + 15);
         root.put_string("reloc");
         root.put_string("not a state");
+        tree_array_writer_t marks;
+        marks.write_int(7);
+        marks.write_int(9);
+        const Bytes marked = marks.finish();
+        root.put_string("marker");
+        root.put_binary(marked.data(), marked.data() + marked.size());
       },
       {5, 7});
 
@@ -308,6 +314,7 @@ TEST_F(BattleRestoreTest, SavedEntriesFallBackOrPairUpAsDocumented) {
   const std::int32_t seven = std::next(system.units.begin())->first;
   ASSERT_TRUE(system.general.history);
   EXPECT_EQ(*system.general.history, (std::deque<std::int32_t>{five, seven, 0})) << "9 names no restored unit";
+  EXPECT_EQ(*system.restored_serials, (std::set<std::int32_t>{seven})) << "marks follow the serial map";
   ASSERT_EQ(system.conditions.added.size(), 2u) << "ids and flags pair up to the shorter array";
   EXPECT_EQ(system.conditions.added[1].condition_id, 2);
   EXPECT_EQ(system.conditions.added[1].flags, 0x20u);
