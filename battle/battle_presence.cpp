@@ -15,7 +15,8 @@ bool is_battle_running() { return forced_running || installed != nullptr; }
 
 void force_battle_running(bool running) { forced_running = running; }
 
-// The battle's save writer comes with the battle's saving; until then a save carries no battle.
-bool write_battle_state(tree_object_writer_t&) { return false; }
+bool write_battle_state(tree_object_writer_t& document) {
+  return installed != nullptr && installed->save_data && installed->save_data(document);
+}
 
 }  // namespace velkor::battle

@@ -3,6 +3,7 @@
 // writer writes the battle state only from a live battle. The live battle system installs its
 // record here and removes it when it is destroyed, so the game data never includes it.
 #include <array>
+#include <functional>
 
 #include "vlib/xorshift.h"
 
@@ -16,6 +17,8 @@ namespace velkor::battle {
 struct battle_presence_t {
   // The four acquisition generators ("racqs") of the running battle.
   std::array<Xorshift::xorshift_t<64>, 4>* acquisition_generators = nullptr;
+  // Writes the battle state into the game data's "battle" document.
+  std::function<bool(tree_object_writer_t&)> save_data;
 };
 
 // Installed by the battle system while it lives; null removes it.

@@ -1,5 +1,6 @@
 // A battle's set-up on a 100 x 100 floor: the floor load, 100 units added without a point
-// among 200 already standing there, and the collection of placement cells alone.
+// among 200 already standing there, and the collection of placement cells alone; and the save
+// and restore of a battle of 200 units and 300 floor objects beside the mere read of its bytes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,19 +11,25 @@
 #include <string>
 #include <vector>
 
+#include "battle/core/battle_state.h"
 #include "battle/core/script_placements.h"
 #include "battle/core/system.h"
 #include "data/sections/game_data_reset.h"
+#include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
 #include "tests/scene/scene_fakes.h"
 #include "vlib/file_layer.h"
 #include "vlib/fld_table_records.h"
+#include "vlib/info_lookups.h"
+#include "vlib/packed_value.h"
+#include "vlib/packed_writer.h"
 
 namespace {
 
 constexpr std::int32_t kFloorKey = 100;
 constexpr std::int32_t kFloorSize = 100;
 constexpr std::int32_t kEnemy = 0x21000140;
+constexpr std::int32_t kTrap = 0x23000101;
 constexpr std::int32_t kNoPosition = static_cast<std::int32_t>(0x80000000u);
 
 std::string U32(std::uint32_t value) {
@@ -65,7 +72,10 @@ class SetUpBattle {
     const std::int32_t size = 1;
     std::memcpy(reinterpret_cast<std::uint8_t*>(&enemy) + 16, &size, sizeof size);
     enemy.base[0] = 50.0f;
-    WriteTable(folder_, "btUnit", std::vector<velkor::info::unitinf_t>{enemy});
+    auto trap = Zeroed<velkor::info::unitinf_t>();
+    trap.id = kTrap;
+    trap.kind = 3;
+    WriteTable(folder_, "btUnit", std::vector<velkor::info::unitinf_t>{enemy, trap});
     SetProgramFolder(folder_.wstring() + L"/");
     ResetGameData();
     velkor::data::set_ivalue(6, static_cast<std::int32_t>(floor.mode_word()));
@@ -137,6 +147,63 @@ void BM_CollectPlaceCells100(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CollectPlaceCells100)->Unit(benchmark::kMicrosecond);
+
+// 200 units and 300 floor objects on the floor.
+bool FillForSave(SetUpBattle& battle) {
+  if (!battle.loaded || SetUpBattle::AddUnits(200) != 200) return false;
+  const velkor::info::unitinf_t* trap = velkor::info::find_unitinf(kTrap);
+  const velkor::battle::place_cells_t cells = battle.system->collect_place_cells(0, false, false, false);
+  if (trap == nullptr || cells.size() < 300) return false;
+  const auto width = static_cast<std::int32_t>(battle.system->stratum->structure->width);
+  for (std::size_t i = 0; i < 300; ++i) {
+    const auto cell = static_cast<std::int32_t>(cells[i]);
+    const velkor::battle::grid_point_t point{cell % width, cell / width};
+    if (!battle.system->add_lower(*trap, point, 0, 0).object) return false;
+  }
+  return true;
+}
+
+std::vector<std::uint8_t> SaveBattle(velkor::battle::system_t& system) {
+  velkor::tree_object_writer_t document;
+  system.save_data(document);
+  return document.finish();
+}
+
+void BM_SaveBattle(benchmark::State& state) {
+  SetUpBattle battle;
+  if (!FillForSave(battle)) state.SkipWithError("the battle was not filled");
+  std::size_t bytes = 0;
+  for (auto _ : state) bytes = SaveBattle(*battle.system).size();
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SaveBattle)->Unit(benchmark::kMillisecond);
+
+void BM_ReadSavedBattle(benchmark::State& state) {
+  SetUpBattle battle;
+  if (!FillForSave(battle)) state.SkipWithError("the battle was not filled");
+  const std::vector<std::uint8_t> saved = SaveBattle(*battle.system);
+  for (auto _ : state) {
+    const std::uint8_t* position = saved.data();
+    benchmark::DoNotOptimize(packed_node_t::read(position, saved.data() + saved.size(), false));
+  }
+}
+BENCHMARK(BM_ReadSavedBattle)->Unit(benchmark::kMillisecond);
+
+// The whole restore: a new battle, the floor rebuilt, every object made and queued on the view.
+void BM_RestoreBattle(benchmark::State& state) {
+  SetUpBattle battle;
+  if (!FillForSave(battle)) state.SkipWithError("the battle was not filled");
+  const std::vector<std::uint8_t> saved = SaveBattle(*battle.system);
+  for (auto _ : state) {
+    state.PauseTiming();
+    velkor::battle::battle_process().release_body();
+    velkor::data::restored_battle_bytes() = saved;
+    state.ResumeTiming();
+    if (!velkor::battle::restore_pending_battle()) state.SkipWithError("the battle was not restored");
+  }
+  battle.system = velkor::battle::current_system();
+}
+BENCHMARK(BM_RestoreBattle)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "bindings/battle_lifecycle_bindings.h"
 #include "bindings/battle_objects_bindings.h"
 #include "bindings/battle_placement_bindings.h"
+#include "bindings/battle_restore_bindings.h"
 #include "bindings/battle_result_bindings.h"
 #include "bindings/battle_service_bindings.h"
 #include "bindings/choice_bindings.h"
@@ -411,8 +412,8 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "BTL_GetDeadTime", nullptr},
     {B::FUNCTION, "_BTL_Initialize", tolua__BTL_Initialize},
     {B::FUNCTION, "BTL_Initialized", tolua_BTL_Initialized},
-    {B::FUNCTION, "BTL_HasRestore", nullptr},
-    {B::FUNCTION, "BTL_RestoreData", nullptr},
+    {B::FUNCTION, "BTL_HasRestore", tolua_BTL_HasRestore},
+    {B::FUNCTION, "BTL_RestoreData", tolua_BTL_RestoreData},
     {B::FUNCTION, "_BTL_LoadStratum", tolua__BTL_LoadStratum},
     {B::FUNCTION, "_BTL_LoadRawStratum", tolua__BTL_LoadRawStratum},
     {B::FUNCTION, "BTL_GetRoomSizeX", nullptr},

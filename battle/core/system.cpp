@@ -149,6 +149,7 @@ system_t::system_t(std::weak_ptr<core::core_t> self, bool refresh_player, bool g
   set_field_persistence(field_persistence, kLook);
 
   presence_.acquisition_generators = &rng_acq;
+  presence_.save_data = [this](tree_object_writer_t& document) { return save_data(document); };
   install_battle_presence(&presence_);
   activate();
 }
@@ -169,18 +170,21 @@ system_t::~system_t() {
     ++at;
   }
 
-  // The models and textures of this battle stay held by the scripts into the next one.
-  auto* state = static_cast<lua_State*>(lua_state);
-  if (state != nullptr) {
-    std::vector<std::shared_ptr<void>> resources;
-    if (implement) resources.push_back(implement);
-    const std::shared_ptr<btl_backuped_resource_t> backup = data::make_backuped_resource(std::move(resources));
-    backup->push(state);
-    lua_setfield(state, LUA_GLOBALSINDEX, "btl_backuped_resource");
-  }
+  backup_resources();
 
   initial = false;
   data::restored_battle_bytes().clear();
+}
+
+// The models and textures of this battle stay held by the scripts into the next one.
+void system_t::backup_resources() {
+  auto* state = static_cast<lua_State*>(lua_state);
+  std::vector<std::shared_ptr<void>> resources;
+  if (implement) resources.push_back(implement);
+  if (state == nullptr) return;
+  const std::shared_ptr<btl_backuped_resource_t> backup = data::make_backuped_resource(std::move(resources));
+  backup->push(state);
+  lua_setfield(state, LUA_GLOBALSINDEX, "btl_backuped_resource");
 }
 
 void system_t::on_boost(bool) {}

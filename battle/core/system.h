@@ -369,6 +369,21 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::int32_t config_amount(std::int32_t config_id);
   std::int32_t base_amount();
 
+  // Saving and restoring (battle_save.cpp, battle_restore.cpp). The floor is never saved, only
+  // its description, so a restore rebuilds it through the same builders; objects get new
+  // serials and their links follow the serial map.
+  struct restore_context_t {
+    std::map<std::int32_t, std::int32_t> serial_map;
+    std::map<std::int32_t, std::int32_t> reverse_serial_map;
+    std::vector<std::shared_ptr<unit::valet_unit_t>> restored_valets;
+  };
+  bool save_data(tree_object_writer_t& document);
+  bool restore_data(const packed_node_t& document);
+  void restore_unit(restore_context_t& context, const packed_node_t& properties);
+  void restore_lower(restore_context_t& context, const packed_node_t& properties);
+  // Gathers the view's shared resources into the scripts' "btl_backuped_resource".
+  void backup_resources();
+
   // Status presentation: the floor start, the DP gauge, a unit's and a floor object's status
   // and the visibility of units seen by the player.
   void show_floor_start_status(const std::shared_ptr<unit::player_unit_t>& player);

@@ -28,6 +28,7 @@
 #include "tests/data/game_tables_fixture.h"
 #include "tests/support/fld_file.h"
 #include "tests/support/kept_tables.h"
+#include "vlib/packed_writer.h"
 
 namespace {
 
@@ -428,6 +429,29 @@ TEST_F(BattleLifecycleBindings, AResetAfterTheReleaseReleasesNothingTwice) {
   EXPECT_EQ(Body(), nullptr);
   EXPECT_EQ(FindProcessByName("Battle"), nullptr);
   EXPECT_EQ(Eval("_BTL_Run()"), "false");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BattleLifecycleBindings, ALoadedBattleResumesThroughTheRestoreBindings) {
+  EXPECT_EQ(Eval("BTL_HasRestore()"), "false");
+  EXPECT_EQ(Eval("BTL_RestoreData()"), "false");
+  ASSERT_EQ(Run("_BTL_Initialize(false)"), "");
+  System().turn.turn_count = 4;
+  velkor::tree_object_writer_t document;
+  ASSERT_TRUE(System().save_data(document));
+  const std::vector<std::uint8_t> saved = document.finish();
+  battle::release_battle();
+  data::restored_battle_bytes() = saved;
+
+  EXPECT_EQ(Eval("BTL_HasRestore()"), "true");
+  EXPECT_EQ(Eval("BTL_RestoreData()"), "true");
+  ASSERT_NE(battle::current_system(), nullptr);
+  EXPECT_EQ(System().turn.turn_count, 4u);
+  EXPECT_EQ(Eval("BTL_HasRestore()"), "false") << "the pending battle is taken";
+  EXPECT_NE(Run("BTL_RestoreData(1)"), "") << "no arguments";
 }
 
 }  // namespace

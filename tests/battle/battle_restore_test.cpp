@@ -1,0 +1,446 @@
+// A battle saved inside the game data and restored from it: the same seeds, generator states,
+// turn record, floor and objects under new serials; a restored battle saved again writes the
+// same tree; damaged battle documents restore nothing and never crash.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "battle/core/battle_state.h"
+#include "battle/core/recording_view.h"
+#include "battle/unit/player.h"
+#include "battle/core/script_placements.h"
+#include "battle/core/system.h"
+#include "data/sections/game_data_block.h"
+#include "data/sections/game_sections.h"
+#include "data/sections/game_variables.h"
+#include "data/sections/waiting_reset_steps.h"
+#include "tests/battle/battle_system_fixture.h"
+#include "tests/battle/test_unit.h"
+#include "vlib/packed_writer.h"
+#include "vlib/xorshift.h"
+
+namespace {
+
+namespace data = velkor::data;
+using velkor::tree_array_writer_t;
+using velkor::tree_object_writer_t;
+using velkor::battle::kInvalidCoordinate;
+using velkor::battle::system_t;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::int32_t kPlayer = 0x21000001;
+constexpr std::int32_t kValet = 0x21000010;
+constexpr std::int32_t kRat = 0x21000140;
+constexpr std::int32_t kBat = 0x21000180;
+constexpr std::int32_t kTrap = 0x23000101;
+constexpr std::int32_t kFloorKey = 7;
+
+velkor::info::unitinf_t Character(std::int32_t id, float max_hp) {
+  auto record = battle_test::UnitInfo(id, 1, max_hp);
+  record.kind = 1;
+  return record;
+}
+
+velkor::info::unitinf_t Trap(std::int32_t id) {
+  auto record = game_tables::Zeroed<velkor::info::unitinf_t>();
+  record.id = id;
+  record.kind = 3;
+  return record;
+}
+
+// Everything a restore must bring back, with serials replaced by their place in serial order.
+std::string Describe(system_t& system) {
+  std::map<std::int32_t, std::size_t> order;
+  for (const auto& [serial, unit] : system.units) order.emplace(serial, order.size());
+  std::ostringstream out;
+  out << std::hex;
+  for (std::uint32_t word : system.seeds) out << word << ' ';
+  out << "\nstates " << system.rng_reloc.state() << ' ' << system.rng_locate.state() << ' ' << system.rng_item.state()
+      << ' ' << system.rng_trap.state() << ' ' << system.rng_bomb.state();
+  for (const auto& generator : system.rng_acq) out << ' ' << generator.state();
+  if (system.enemy_races) out << " races " << system.enemy_races->rng.state() << ' ' << system.enemy_races->hit_rng.state();
+  out << std::dec << "\nturn " << system.turn.step_count << ' ' << system.turn.turn_count << ' ' << system.turn.first
+      << system.turn.stepped << ' ' << system.turn.player_turns << ' ' << system.turn.words[0] << ' '
+      << system.turn.words[1] << ' ' << system.turn.turn_base;
+  out << "\ngeneral " << system.general.player_cell << ' ' << system.general.win_event_state << ' '
+      << system.general.mutant_reserved << ' ' << system.general.zako_reserved << ' ' << system.conditions.general_int
+      << ' ' << system.conditions.vision_floor << ' ' << *system.floor_event;
+  out << "\nadded";
+  for (const auto& entry : system.conditions.added) out << ' ' << entry.condition_id << ':' << entry.flags;
+  if (system.conditions.alert) out << " alert " << system.conditions.alert->value << ' ' << system.conditions.alert->level;
+  if (system.conditions.loss) out << " loss " << *system.conditions.loss;
+  if (system.conditions.dkfh) out << " dkfh " << *system.conditions.dkfh;
+  if (system.conditions.stw) out << " stw " << system.conditions.stw->value;
+  out << "\nhistory";
+  if (system.general.history) {
+    for (std::int32_t serial : *system.general.history) out << ' ' << order.at(serial);
+  }
+  out << "\nlyki";
+  for (std::int32_t id : system.lyki) out << ' ' << id;
+  if (system.stratum_desc) {
+    out << "\nstratum " << system.stratum_desc->type << ' ' << system.stratum_desc->rank << ' '
+        << system.stratum_desc->name << ' ' << system.stratum_desc->ver;
+  }
+  if (system.stratum->structure) {
+    out << " floor " << system.stratum->structure->width << 'x' << system.stratum->structure->height;
+    std::vector<std::uint8_t> map;
+    system.stratum->structure->rogue_map->WriteSnapshot(map);
+    std::uint32_t sum = 0;
+    for (std::uint8_t byte : map) sum = sum * 31 + byte;
+    out << " map " << sum;
+  }
+  for (const auto& [serial, unit] : system.units) {
+    out << "\nunit " << order.at(serial) << ' ' << std::hex << unit->base_info->id << std::dec << ' ' << unit->area.x0
+        << ',' << unit->area.z0 << ' ' << unit->dir << ' ' << std::hex << unit->type << std::dec << ' '
+        << unit->get_level() << ' ' << unit->get_raw_hp() << ' ' << unit->seed0 << ' ' << unit->seed1;
+  }
+  for (const auto& entry : system.lowers.entries) {
+    out << "\nlower " << std::hex << entry.object->base_info->id << std::dec << ' ' << entry.cell;
+  }
+  return out.str();
+}
+
+Bytes SaveTree(system_t& system) {
+  tree_object_writer_t document;
+  EXPECT_TRUE(system.save_data(document));
+  return document.finish();
+}
+
+class BattleRestoreTest : public battle_test::BattleSystemTest {
+ protected:
+  void SetUp() override {
+    BattleSystemTest::SetUp();
+    WriteLevelTable();
+    Write<velkor::info::unitinf_t>("btUnit", {Character(kPlayer, 30.0f), Character(kValet, 20.0f),
+                                              Character(kRat, 8.0f), Character(kBat, 6.0f), Trap(kTrap)});
+    auto header = game_tables::Zeroed<velkor::info::floorinf_t>();
+    header.id = static_cast<std::int32_t>(0x80000000u);
+    header.weights[0] = static_cast<float>(kRat);
+    header.weights[1] = static_cast<float>(kBat);
+    auto floor = game_tables::Zeroed<velkor::info::floorinf_t>();
+    floor.id = kFloorKey;
+    floor.level = 3;
+    floor.floor_id = 0x25000001;
+    floor.floor_no = 1;
+    floor.raw_number = 1000;
+    floor.weights[0] = 2.0f;
+    floor.weights[1] = 1.0f;
+    Write<velkor::info::floorinf_t>("btFloor", {header, floor});
+    WriteConfig({{94, 4.0}});
+    const std::uint32_t seeds[4] = {0x1234ABCDu, 0x0BADF00Du, 0x00C0FFEEu, 0x5EED5EEDu};
+    for (std::uint32_t i = 0; i < 4; ++i) data::set_ivalue(8 + i, static_cast<std::int32_t>(seeds[i]));
+    data::set_ivalue(0, kPlayer);
+    data::set_ivalue(6, 1);
+    data::set_ivalue(7, kFloorKey);
+    data::set_ivalue(18, 3);
+    data::entered_players_section().modify() = {kPlayer};
+    data::active_valets_section().modify() = {kValet};
+  }
+
+  void TearDown() override {
+    data::restored_battle_bytes().clear();
+    // The restore makes its battle as the scripts do, which hooks the battle's release into the
+    // game-data reset; the other tests here keep their battles across table reloads.
+    data::waiting_reset::install_battle_process_release(nullptr);
+    BattleSystemTest::TearDown();
+  }
+
+  // A floor with the player, a companion, a few units and a trap, and some of every saved state.
+  system_t& PlayedBattle() {
+    system_t& system = StartBattle();
+    EXPECT_TRUE(system.load_stratum(false));
+    velkor::battle::set_player_result_t player = system.set_player(kPlayer, velkor::battle::kInvalidPoint, 4, true);
+    EXPECT_TRUE(player.ok);
+    system.settle_party(player.handle, player.valets);
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_NE(velkor::battle::add_any_unit(i % 2 ? kBat : kRat, kInvalidCoordinate, kInvalidCoordinate, 8, 0, 0), 0);
+    }
+    const auto first = system.units.begin()->second;
+    system.add_lower(*velkor::info::find_unitinf(kTrap), {first->area.x0, first->area.z0}, 0, 0);
+    system.turn = {{7, 8}, 12, 5, 9, 2, false, true};
+    system.general.win_event_state = 3;
+    system.general.mutant_reserved = 1;
+    system.general.zako_reserved = true;
+    system.conditions.general_int = 4;
+    system.conditions.vision_floor = 2;
+    system.conditions.added = {{0x24000001, 0x10}, {0x24000002, 0x20}};
+    system.conditions.alert = std::make_unique<velkor::battle::combined_flags_t::state_t>(
+        velkor::battle::combined_flags_t::state_t{2, 1.5f, 3});
+    system.conditions.loss = std::make_unique<std::int32_t>(6);
+    system.conditions.dkfh = std::make_unique<float>(2.5f);
+    system.conditions.stw = std::make_unique<velkor::battle::combined_flags_t::stw_t>(
+        velkor::battle::combined_flags_t::stw_t{4, {0, 0}});
+    system.general.history = std::make_unique<std::deque<std::int32_t>>(
+        std::deque<std::int32_t>{std::next(system.units.begin(), 3)->first, system.units.begin()->first});
+    system.lyki = {11, 12};
+    system.get_race_distributer().hit_rng.next();
+    for (int i = 0; i < 3; ++i) {
+      system.rng_item.next();
+      system.rng_acq[1].next();
+    }
+    return system;
+  }
+
+  Bytes SaveBlock() {
+    Bytes block;
+    EXPECT_TRUE(::EncodeGameDataBlock(block));
+    return block;
+  }
+
+  void LoadBlock(const Bytes& block) {
+    const std::uint8_t* cursor = block.data();
+    ASSERT_TRUE(::DecodeGameDataBlock(cursor, block.data() + block.size()));
+  }
+};
+
+TEST_F(BattleRestoreTest, ASavedBattleComesBackWithTheSameStateUnderNewSerials) {
+  system_t& played = PlayedBattle();
+  const std::string before = Describe(played);
+  const Bytes block = SaveBlock();
+  // A unit without a point placed after the save, to compare with the restored battle.
+  const std::int32_t added = velkor::battle::add_any_unit(kRat, kInvalidCoordinate, kInvalidCoordinate, 8, 0, 0);
+  ASSERT_NE(added, 0);
+  const auto later = played.units.at(added);
+  const std::string later_place = std::to_string(later->area.x0) + "," + std::to_string(later->area.z0) + " " +
+                                  std::to_string(later->dir);
+  EndBattle();
+
+  LoadBlock(block);
+  ASSERT_TRUE(velkor::battle::has_pending_battle());
+  ASSERT_TRUE(velkor::battle::restore_pending_battle());
+  EXPECT_FALSE(velkor::battle::has_pending_battle()) << "the pending battle is taken";
+  system_t* restored = velkor::battle::current_system();
+  ASSERT_NE(restored, nullptr);
+  EXPECT_EQ(Describe(*restored), before);
+  const auto player = restored->get_player();
+  ASSERT_TRUE(player);
+  EXPECT_EQ(restored->player_cache.lock(), player) << "the saved player is the cached one";
+  EXPECT_TRUE(restored->has_companion());
+  auto& view = static_cast<velkor::Interface::recording_view_t&>(*restored->view);
+  EXPECT_NE(std::find(view.preloaded_races.begin(), view.preloaded_races.end(), kRat), view.preloaded_races.end())
+      << "the floor's races are loaded ahead";
+  const velkor::battle::world_point_t centre = velkor::battle::rect_center_to_world(player->area);
+  bool camera_on_player = false;
+  for (const auto& command : view.play_log) {
+    camera_on_player |= command.operation == "look_at" && command.numbers.size() == 4 &&
+                        command.numbers[0] == centre.x && command.numbers[2] == centre.z;
+  }
+  EXPECT_TRUE(camera_on_player);
+
+  const Bytes again = SaveTree(*restored);
+  const std::int32_t replaced = velkor::battle::add_any_unit(kRat, kInvalidCoordinate, kInvalidCoordinate, 8, 0, 0);
+  ASSERT_NE(replaced, 0);
+  const auto now = restored->units.at(replaced);
+  EXPECT_EQ(std::to_string(now->area.x0) + "," + std::to_string(now->area.z0) + " " + std::to_string(now->dir),
+            later_place)
+      << "later placements equal those without the restore";
+
+  // Restored once more from its own save, the battle writes the very same tree: the first
+  // restore only renumbered the serials.
+  data::restored_battle_bytes() = again;
+  ASSERT_TRUE(velkor::battle::restore_pending_battle());
+  EXPECT_EQ(SaveTree(*velkor::battle::current_system()), again);
+  EXPECT_EQ(Describe(*velkor::battle::current_system()), before);
+}
+
+// A document of one unit object per saved serial, and the given members before them.
+Bytes Document(const std::function<void(tree_object_writer_t&)>& members, std::vector<std::int32_t> serials = {}) {
+  tree_object_writer_t root;
+  members(root);
+  root.put_string("units");
+  {
+    auto list = tree_array_writer_t::open_nested(root);
+    for (std::int32_t serial : serials) {
+      auto unit = tree_object_writer_t::open_nested(list);
+      unit.put_string("unit");
+      unit.write_int(serial);
+      unit.put_string("race");
+      unit.write_int(kRat);
+      unit.put_string("x");
+      unit.write_int(1 + serial);
+      unit.put_string("z");
+      unit.write_int(2);
+    }
+  }
+  return root.finish();
+}
+
+TEST_F(BattleRestoreTest, SavedEntriesFallBackOrPairUpAsDocumented) {
+  data::set_ivalue(6, 0x20000000);  // the floor's races are known: no race pool is made
+  StartBattle();
+  const velkor::battle::seed_block_t fresh_seeds = velkor::battle::current_system()->seeds;
+  const std::uint64_t fresh_reloc = velkor::battle::current_system()->rng_reloc.state();
+  EndBattle();
+  data::restored_battle_bytes() = Document(
+      [](tree_object_writer_t& root) {
+        root.put_string("hi");
+        {
+          auto list = tree_array_writer_t::open_nested(root);
+          for (std::int32_t serial : {5, 0, 7, 9}) list.write_int(serial);
+        }
+        root.put_string("gacnd");
+        {
+          auto both = tree_array_writer_t::open_nested(root);
+          {
+            auto ids = tree_array_writer_t::open_nested(both);
+            for (std::int32_t id : {1, 2, 3}) ids.write_int(id);
+          }
+          auto flags = tree_array_writer_t::open_nested(both);
+          for (std::uint32_t flag : {0x10u, 0x20u}) flags.write_uint(flag);
+        }
+        const std::uint8_t short_seeds[15] = {1};
+        root.put_string("seeds");
+        root.put_binary(short_seeds, short_seeds + 15);
+        root.put_string("reloc");
+        root.put_string("not a state");
+        tree_array_writer_t marks;
+        marks.write_int(7);
+        marks.write_int(9);
+        const Bytes marked = marks.finish();
+        root.put_string("marker");
+        root.put_binary(marked.data(), marked.data() + marked.size());
+      },
+      {5, 7});
+
+  ASSERT_TRUE(velkor::battle::restore_pending_battle());
+  system_t& system = *velkor::battle::current_system();
+  ASSERT_EQ(system.units.size(), 2u);
+  const std::int32_t five = system.units.begin()->first;
+  const std::int32_t seven = std::next(system.units.begin())->first;
+  ASSERT_TRUE(system.general.history);
+  EXPECT_EQ(*system.general.history, (std::deque<std::int32_t>{five, seven, 0})) << "9 names no restored unit";
+  EXPECT_EQ(*system.restored_serials, (std::set<std::int32_t>{seven})) << "marks follow the serial map";
+  ASSERT_EQ(system.conditions.added.size(), 2u) << "ids and flags pair up to the shorter array";
+  EXPECT_EQ(system.conditions.added[1].condition_id, 2);
+  EXPECT_EQ(system.conditions.added[1].flags, 0x20u);
+  EXPECT_EQ(system.seeds, fresh_seeds) << "15 bytes are no seed block";
+  EXPECT_EQ(system.rng_reloc.state(), fresh_reloc);
+  EXPECT_FALSE(system.enemy_races) << "no \"renemy\" and no pending races: no race pool";
+  EXPECT_EQ(system.turn.turn_count, 1u);
+  EXPECT_TRUE(system.controller_state.fresh);
+  EXPECT_EQ(system.general.player_cell, velkor::stratum::outside_grid);
+}
+
+TEST_F(BattleRestoreTest, AnUnsafeFloorDescriptionBuildsNoFloorButTheUnitsStillCome) {
+  struct Case {
+    const char* label;
+    std::int32_t type;
+    const char* name;
+    std::int32_t x;
+    std::int32_t z;
+  };
+  const Case cases[] = {
+      {"parent step", 2, "..", 9, 9},          {"slash", 2, "a/b", 9, 9},
+      {"backslash", 1, "a\\b", 9, 9},          {"no such type", 3, "floor", 9, 9},
+      {"too wide", 2, "floor", 40000, 9},      {"too many tiles", 2, "floor", 3000, 3000},
+      {"no size", 2, "floor", 0, 9},           {"negative", 2, "floor", -5, 9},
+  };
+  for (const Case& c : cases) {
+    data::restored_battle_bytes() = Document(
+        [&](tree_object_writer_t& root) {
+          root.put_string("stratum");
+          auto desc = tree_object_writer_t::open_nested(root);
+          desc.put_string("type");
+          desc.write_int(c.type);
+          desc.put_string("ver");
+          desc.write_int(2);
+          desc.put_string("name");
+          desc.put_string(c.name);
+          desc.put_string("rank");
+          desc.write_int(1000);
+          desc.put_string("x");
+          desc.write_int(c.x);
+          desc.put_string("z");
+          desc.write_int(c.z);
+        },
+        {3});
+    ASSERT_TRUE(velkor::battle::restore_pending_battle()) << c.label;
+    system_t& system = *velkor::battle::current_system();
+    EXPECT_FALSE(system.stratum->structure) << c.label;
+    EXPECT_EQ(system.units.size(), 1u) << c.label;
+  }
+  // A plain generated floor and a double-byte name whose trail byte is 0x5C do build.
+  for (const char* name : {"floor", "\x95\x5C"}) {
+    data::restored_battle_bytes() = Document([&](tree_object_writer_t& root) {
+      root.put_string("stratum");
+      auto desc = tree_object_writer_t::open_nested(root);
+      desc.put_string("type");
+      desc.write_int(2);
+      desc.put_string("name");
+      desc.put_string(name);
+      desc.put_string("x");
+      desc.write_int(9);
+      desc.put_string("z");
+      desc.write_int(7);
+    });
+    ASSERT_TRUE(velkor::battle::restore_pending_battle());
+    ASSERT_TRUE(velkor::battle::current_system()->stratum->structure) << name;
+    EXPECT_EQ(velkor::battle::current_system()->stratum_desc->x, 9);
+  }
+}
+
+TEST_F(BattleRestoreTest, NothingPendingOrNoObjectRestoresNothing) {
+  system_t& running = StartBattle();
+  EXPECT_FALSE(velkor::battle::restore_pending_battle());
+  EXPECT_EQ(velkor::battle::current_system(), &running) << "an empty pending battle leaves the battle alone";
+
+  tree_array_writer_t array;
+  array.write_int(1);
+  data::restored_battle_bytes() = array.finish();
+  EXPECT_FALSE(velkor::battle::restore_pending_battle());
+  EXPECT_EQ(velkor::battle::current_system(), nullptr) << "the half-made battle is released";
+  EXPECT_FALSE(velkor::battle::has_pending_battle());
+}
+
+TEST_F(BattleRestoreTest, DamagedBattleDocumentsNeverCrashTheRestore) {
+  PlayedBattle();
+  const Bytes saved = SaveTree(*velkor::battle::current_system());
+  EndBattle();
+
+  // Cut short anywhere: nothing is restored and no battle is left.
+  for (std::size_t length = 0; length < saved.size(); length += 1 + length / 16) {
+    data::restored_battle_bytes().assign(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(length));
+    EXPECT_FALSE(velkor::battle::restore_pending_battle()) << length;
+    EXPECT_EQ(velkor::battle::current_system(), nullptr) << length;
+    EXPECT_FALSE(velkor::battle::has_pending_battle());
+  }
+  // Bytes overwritten by a fixed generator.
+  velkor::Xorshift::xorshift_t<64> noise(0x5EEDu);
+  for (int round = 0; round < 60; ++round) {
+    Bytes damaged = saved;
+    for (int i = 0; i < 4; ++i) damaged[noise.next() % damaged.size()] = static_cast<std::uint8_t>(noise.next());
+    data::restored_battle_bytes() = damaged;
+    velkor::battle::restore_pending_battle();
+  }
+  // Every member of the wrong kind: restored with its default.
+  for (const char* key : {"turn", "general", "gacnd", "alert", "anacoustic", "loss", "hi", "radar", "result", "lyki",
+                          "lyriki", "dkfh", "stw", "seeds", "reloc", "renemy", "racqs", "stratum", "marker", "units",
+                          "lowers"}) {
+    for (int kind = 0; kind < 4; ++kind) {
+      tree_object_writer_t root;
+      root.put_string(key);
+      if (kind == 0) root.put_string("text");
+      if (kind == 1) root.write_int(-1);
+      if (kind == 2) {
+        auto object = tree_object_writer_t::open_nested(root);
+        object.put_string("k");
+        object.write_null();
+      }
+      if (kind == 3) {
+        auto list = tree_array_writer_t::open_nested(root);
+        list.put_string("x");
+        tree_array_writer_t::open_nested(list).write_bool(true);
+      }
+      data::restored_battle_bytes() = root.finish();
+      EXPECT_TRUE(velkor::battle::restore_pending_battle()) << key << ' ' << kind;
+      EXPECT_EQ(velkor::battle::current_system()->turn.turn_count, 1u) << key << ' ' << kind;
+    }
+  }
+}
+
+}  // namespace
