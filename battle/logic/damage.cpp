@@ -10,8 +10,10 @@
 #include "battle/logic/action.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/value_kinds.h"
+#include "battle/unit/controllers.h"
 #include "battle/unit/object.h"
 #include "battle/unit/player.h"
+#include "data/party/status_growth.h"
 #include "vlib/info_lookups.h"
 #include "vlib/rounding.h"
 
@@ -213,6 +215,32 @@ double round_toward_zero(double amount) {
 
 bool player_side(const target_entry_t& entry) { return byte_a(entry) != 0; }
 
+// The unit's controller counter, without making a controller it does not have yet.
+std::int32_t controller_counter(const target_entry_t& entry) {
+  const unit::unit_t* unit = entry.unit.get();
+  if (unit == nullptr) return 0;
+  if ((unit->type & 0x01) != 0) return unit->pc ? unit->pc->passive79_counter : 0;
+  if (unit->ai) return unit->ai->passive79_counter;
+  return unit->log ? unit->log->passive79_counter : 0;
+}
+
+// The most negative and the largest non-negative count x value at an offset, summed.
+double low_high_counted(const data::passive_counts_t& entries, std::size_t offset) {
+  double low = 0.0, high = 0.0;
+  for (const auto& [record, count] : entries) {
+    const double value = count * passive_float(record, offset);
+    if (value < 0.0) low = std::min(low, value);
+    else high = std::max(high, value);
+  }
+  return low + high;
+}
+
+std::int32_t trap_level(const target_entry_t& attacker) {
+  system_t* world = attacker.unit && attacker.unit->owner ? attacker.unit->owner : current_system();
+  const info::floorinf_t* floor = world && world->floor_state ? world->floor_state->floor : nullptr;
+  return std::max(1, floor != nullptr ? floor->level : 0);
+}
+
 }  // namespace
 
 bool roll_chance(double p) {
@@ -281,8 +309,13 @@ bool compute_damage(double& amount, bool& standard, const damage_request_t& requ
     else if ((fields.flags_a & 0x04) != 0) k = 19;
     else if ((fields.flags_a & 0x08) != 0) k = 23;
     else if ((fields.flags_a & 0x02) != 0) k = 4;
-    d = value_of(attacker, target, k);
-    if (attacker_is_player && k == 2) {
+    if (request.trap != nullptr) {
+      const auto values = data::base_status_at_level(*request.trap, trap_level(attacker), false, false, false);
+      d = k >= 1 && k <= 4 ? values[static_cast<std::size_t>(k - 1)] : 0.0;
+    } else {
+      d = value_of(attacker, target, k);
+    }
+    if (request.trap == nullptr && attacker_is_player && k == 2) {
       float m = 0.0f, a = 0.0f;
       for (const auto& [record, count] : count_unit_passives(source, 61)) {
         m += static_cast<float>(count) * passive_float(record, 36);
@@ -299,7 +332,8 @@ bool compute_damage(double& amount, bool& standard, const damage_request_t& requ
 
   // 3. Critical.
   bool critical = false;
-  const bool no_critical = (fields.flags_b & 0x08) != 0 || request.subject == nullptr ||
+  const bool trap = request.trap != nullptr;
+  const bool no_critical = (fields.flags_b & 0x08) != 0 || request.subject == nullptr || trap ||
                            (byte_b(target) & 0x06) != 0 || (byte_a(target) & 0x0C) != 0;
   if (!no_critical) {
     critical = critical_roll(request, fields, eligible);
@@ -308,7 +342,7 @@ bool compute_damage(double& amount, bool& standard, const damage_request_t& requ
 
   // 4. Strong hit, else 5. defence.
   bool strong = false;
-  if (!critical && request.subject != nullptr && request.action != nullptr &&
+  if (!critical && request.subject != nullptr && request.action != nullptr && !trap &&
       strong_hit_roll(attacker, target, *request.record, has_lead, standard)) {
     strong = true;
     request.subject->hit_level = 3;
@@ -328,7 +362,7 @@ bool compute_damage(double& amount, bool& standard, const damage_request_t& requ
   }
   if ((fields.flags_c & 0x20) != 0 && fields.named_race != 0 && fields.named_race == race)
     rate += get_config_real(69, 0.0);
-  if (!has_lead) {
+  if (!has_lead && !trap) {
     if (eligible && attacker_unit != nullptr && !attacker_unit->get_condition_ids().empty())
       rate += condition_rate(count_unit_passives(source, 63), attacker, target.kind);
     rate += low_high_rate(count_unit_passives(source, 6), fields);
@@ -343,7 +377,7 @@ bool compute_damage(double& amount, bool& standard, const damage_request_t& requ
   d = std::max(factor * d, 1.0);
 
   // 13. Kind-specific resistance of the target.
-  if (attacker_unit != nullptr) {
+  if (attacker_unit != nullptr && !trap) {
     const std::int32_t kind_id = unit::info_int(attacker_unit->info, 0);
     double t = 1.0;
     for (const auto& [record, count] : passives_of(target, 31)) {
@@ -359,17 +393,23 @@ bool compute_damage(double& amount, bool& standard, const damage_request_t& requ
 
   // 14. Attribute.
   if (!request.reflected && attribute >= 0 && attribute <= 2)
-    d = apply_attribute_modifier(d, attribute, source, target, !has_lead);
+    d = apply_attribute_modifier(d, attribute, source, target, !has_lead && !trap);
 
   // 15. Second rate.
   double second = 1.0;
-  if (!has_lead) {
+  if (!has_lead && !trap) {
     for (const auto& [record, count] : count_unit_passives(source, 8))
       if (key_of(record) != 1 || fields.standard) second += count * passive_float(record, 36);
   }
   for (const auto& [record, count] : passives_of(target, 9)) second += count * passive_float(record, 36);
   if (target.unit && !target.unit->get_condition_ids().empty())
     second += condition_rate(passives_of(target, 72), target, target.kind);
+  if (!trap) {
+    if (has_unit_passive(source, 79) && controller_counter(attacker) > 0)
+      second += low_high_counted(count_unit_passives(source, 79), 32);
+    if (has_passive(target, 79) && controller_counter(target) > 0)
+      second += low_high_counted(passives_of(target, 79), 36);
+  }
   d = second * d;
 
   // 16 and 17. Category bonuses.

@@ -21,6 +21,7 @@ struct damage_request_t {
   const target_entry_t* target = nullptr;
   const info::skillinf_t* record = nullptr;
   const info::skillinf_t* lead = nullptr;
+  const info::unitinf_t* trap = nullptr;  // the trap that makes the use: a growth id and four floats
   const action_t* action = nullptr;  // needed for the strong hit
   act::subject_t* subject = nullptr;
   bool* critical = nullptr;

@@ -23,6 +23,8 @@ class controller_t {
   std::int32_t words[2] = {0, 0};
   // Read and cleared by the unit's controller-mark operation.
   std::int32_t mark = 0;
+  // Passive 79 of the unit counts in the damage while this is above 0.
+  std::int32_t passive79_counter = 0;
 };
 
 class log_t : public controller_t {};

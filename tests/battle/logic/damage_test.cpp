@@ -10,6 +10,7 @@
 #include "battle/logic/damage.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/use_context.h"
+#include "battle/unit/controllers.h"
 #include "tests/battle/logic/rules_fixture.h"
 
 namespace {
@@ -308,6 +309,47 @@ TEST_F(DamageTest, AStrongHitSkipsDefenceAndAddsTheSettings) {
   subject = {};
   EXPECT_EQ(Damage(record, 500.0, &subject), 80.0) << "no action, no strong hit";
   EXPECT_EQ(subject.hit_level, 0);
+}
+
+TEST_F(DamageTest, ATrapStrikesWithItsOwnStatusAndSkipsTheAttackersRates) {
+  using game_tables::Passive;
+  Setup({Passive(kAttackerPassives, 8, 2, 0.0f, 1.0f), Passive(kTargetPassives, 31, kAttackerId, 0.0f, -0.5f),
+         Passive(kTargetPassives, 9, 0, 0.0f, 0.5f)});
+  auto trap = battle_test::UnitInfo(0x21000901);
+  trap.base[1] = 70.0f;
+  auto record = Attack();
+  SetByte(record, 42, 100);
+  logic::damage_request_t request;
+  request.target_hp = 500.0;
+  request.attacker = attacker_entry_.get();
+  request.source = &source_;
+  request.target = target_entry_.get();
+  request.record = &record;
+  request.trap = &trap;
+  act::subject_t subject;
+  request.subject = &subject;
+  double amount = 0.0;
+  bool standard = false;
+  ASSERT_TRUE(logic::compute_damage(amount, standard, request));
+  EXPECT_EQ(amount, 75.0) << "(70 - 20) x 1.5: the target's own rate alone";
+  EXPECT_FALSE(subject.critical) << "a trap never strikes critically";
+}
+
+TEST_F(DamageTest, PassiveSeventyNineCountsWhileTheControllerCounterIsAboveZero) {
+  using game_tables::Passive;
+  Setup({Passive(kAttackerPassives, 79, 0, 0.5f, 0.0f), Passive(kAttackerPassives, 79, 0, -0.25f, 0.0f),
+         Passive(kTargetPassives, 79, 0, 0.0f, 0.25f)});
+  const auto record = Attack();
+  EXPECT_EQ(Damage(record, 500.0), 80.0) << "no controllers yet";
+  EXPECT_FALSE(attacker_->ai) << "reading the counter makes no controller";
+  attacker_->ai = std::make_shared<logic::ai_t>();
+  attacker_->ai->passive79_counter = 1;
+  EXPECT_EQ(Damage(record, 500.0), 100.0) << "1 + 0.5 - 0.25";
+  target_->ai = std::make_shared<logic::ai_t>();
+  target_->ai->passive79_counter = 2;
+  EXPECT_EQ(Damage(record, 500.0), 120.0) << "and the target's 0.25";
+  attacker_->ai->passive79_counter = 0;
+  EXPECT_EQ(Damage(record, 500.0), 100.0);
 }
 
 TEST_F(DamageTest, RollChanceDrawsOnlyBetweenTheBounds) {
