@@ -13,7 +13,12 @@
 #include "battle/unit/controllers.h"
 #include "battle/unit/object.h"
 #include "battle/unit/player.h"
+#include "battle/bt_text.h"
+#include "battle/unit/properties.h"
+#include "data/items/item_list.h"
+#include "data/items/item_passives.h"
 #include "data/party/status_growth.h"
+#include "data/sections/game_variables.h"
 #include "vlib/info_lookups.h"
 #include "vlib/rounding.h"
 
@@ -241,6 +246,23 @@ std::int32_t trap_level(const target_entry_t& attacker) {
   return std::max(1, floor != nullptr ? floor->level : 0);
 }
 
+// For each passive-67 entry of the race on the player's worn equipment: a line naming the item
+// and the target.
+void queue_immunity_lines(target_entry_t& target, std::int32_t race) {
+  const std::int32_t player_race = data::get_signed(0);
+  for (const data::item_t& item : data::bag().records()) {
+    if (!item.is_equipment() || item.wearer == 0 || item.wearer != player_race || !target.unit) continue;
+    const data::passive_table_t table = data::build_passives(item, player_race, true);
+    for (const auto& [record, count] : data::sum_passive_counts(67, table)) {
+      if (key_of(record) != race) continue;
+      bt_message_t text = get_bt_message(172, 0);
+      fill_id_name(text, item.id);
+      unit::fill_unit_name(text, *target.unit);
+      target.pending_lines.emplace_back(to_narrow_text(text).c_str());
+    }
+  }
+}
+
 }  // namespace
 
 bool roll_chance(double p) {
@@ -278,7 +300,7 @@ double apply_attribute_modifier(double amount, std::int32_t attribute, const pas
 
 bool compute_damage(double& amount, bool& standard, const damage_request_t& request) {
   const target_entry_t& attacker = *request.attacker;
-  const target_entry_t& target = *request.target;
+  target_entry_t& target = *request.target;
   passive_source_t& source = *request.source;
   const attack_fields_t fields(*request.record);
   const bool eligible = attacker_eligible(attacker, fields);
@@ -477,6 +499,7 @@ bool compute_damage(double& amount, bool& standard, const damage_request_t& requ
   if (d > 0.0 && eligible && target_race != 0) {
     for (const auto& [record, count] : count_unit_passives(source, 67))
       if (key_of(record) == target_race) d = 0.0;
+    if (attacker_is_player) queue_immunity_lines(target, target_race);
   }
   amount = d;
   return true;

@@ -18,7 +18,7 @@ struct damage_request_t {
   bool scaled_chance = false;  // bit 2 of the use's flag byte
   const target_entry_t* attacker = nullptr;
   passive_source_t* source = nullptr;
-  const target_entry_t* target = nullptr;
+  target_entry_t* target = nullptr;  // receives the immunity lines in its pending lines
   const info::skillinf_t* record = nullptr;
   const info::skillinf_t* lead = nullptr;
   const info::unitinf_t* trap = nullptr;  // the trap that makes the use: a growth id and four floats

@@ -11,6 +11,9 @@
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/use_context.h"
 #include "battle/unit/controllers.h"
+#include "data/items/item_list.h"
+#include "data/sections/game_variables.h"
+#include "vlib/info_lookups.h"
 #include "tests/battle/logic/rules_fixture.h"
 
 namespace {
@@ -350,6 +353,33 @@ TEST_F(DamageTest, PassiveSeventyNineCountsWhileTheControllerCounterIsAboveZero)
   EXPECT_EQ(Damage(record, 500.0), 120.0) << "and the target's 0.25";
   attacker_->ai->passive79_counter = 0;
   EXPECT_EQ(Damage(record, 500.0), 100.0);
+}
+
+TEST_F(DamageTest, ThePlayersWornGearNamesEachImmunityOfTheRace) {
+  using game_tables::Passive;
+  constexpr std::int32_t kPlayerRace = 0x0a;
+  constexpr std::int32_t kCharm = 0x07000011;
+  constexpr std::int32_t kLoose = 0x07000012;
+  Write<velkor::info::unitinf_t>("btUnit", {game_tables::Item(kCharm, 7), game_tables::Item(kLoose, 7)});
+  Setup({Passive(kCharm, 67, kRace), Passive(kLoose, 67, kRace), Passive(kAttackerPassives, 67, kRace)});
+  const std::vector<velkor::data::item_t> saved_bag = velkor::data::bag().records();
+  const std::int32_t saved_race = velkor::data::get_signed(0);
+  velkor::data::set_ivalue(0, kPlayerRace);
+  velkor::data::item_t charm, loose;
+  charm.init(velkor::info::find_unitinf(kCharm), 2);
+  charm.wearer = kPlayerRace;
+  loose.init(velkor::info::find_unitinf(kLoose), 2);
+  velkor::data::bag().modify() = {charm, loose};
+
+  const auto record = Attack();
+  EXPECT_EQ(Damage(record, 50.0), 0.0);
+  EXPECT_TRUE(target_entry_->pending_lines.empty()) << "only the player's attacks name the gear";
+  attacker_->type = 0x0001;
+  EXPECT_EQ(Damage(record, 50.0), 0.0);
+  EXPECT_EQ(target_entry_->pending_lines.size(), 1u) << "the worn charm; the loose one is not worn";
+
+  velkor::data::bag().modify() = saved_bag;
+  velkor::data::set_ivalue(0, saved_race);
 }
 
 TEST_F(DamageTest, RollChanceDrawsOnlyBetweenTheBounds) {
