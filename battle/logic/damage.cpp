@@ -357,10 +357,8 @@ bool compute_damage(double& amount, bool& standard, const damage_request_t& requ
   const bool trap = request.trap != nullptr;
   const bool no_critical = (fields.flags_b & 0x08) != 0 || request.subject == nullptr || trap ||
                            (byte_b(target) & 0x06) != 0 || (byte_a(target) & 0x0C) != 0;
-  if (!no_critical) {
-    critical = critical_roll(request, fields, eligible);
-    request.subject->critical = critical;
-  }
+  if (!no_critical) critical = critical_roll(request, fields, eligible);
+  if (request.subject != nullptr) request.subject->critical = critical;
 
   // 4. Strong hit, else 5. defence.
   bool strong = false;

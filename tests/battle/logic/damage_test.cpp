@@ -219,8 +219,10 @@ TEST_F(DamageTest, ACriticalBecomesNinesWithTheDigitsOfTheLargestValue) {
   SetByte(boss, 42, 100);
   target_->type = 0x0200;
   subject = {};
+  subject.critical = true;
   EXPECT_EQ(Damage(boss, 350.0, &subject, nullptr, &critical), 80.0) << "bosses take no criticals";
   EXPECT_FALSE(critical);
+  EXPECT_FALSE(subject.critical) << "the subject's flag is written either way";
 }
 
 TEST_F(DamageTest, CriticalChanceSharesTheStrongHitShareAboveAHundred) {
