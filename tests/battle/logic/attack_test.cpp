@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "battle/logic/action_factory.h"
 #include "battle/logic/attack.h"
 #include "battle/logic/rule_hooks.h"
 #include "battle/logic/use_context.h"
@@ -253,6 +254,18 @@ TEST_F(AttackTest, MissesBlocksAndHitsTaken) {
   subject = Hit(*target);
   EXPECT_TRUE(Attack(record_)->compute(subject, *target, {target.get()}));
   EXPECT_EQ(target->unit->ai->hits_taken, std::numeric_limits<std::int32_t>::max()) << "saturates";
+}
+
+TEST_F(AttackTest, TheFactoryMakesAnAttackForKindTwo) {
+  logic::use_t use;
+  use.act = &act_;
+  use.user = user_entry_.get();
+  use.context = &context_;
+  auto action = logic::make_action(record_, use, touched_, nullptr);
+  auto* attack = dynamic_cast<logic::attack_t*>(action.get());
+  ASSERT_NE(attack, nullptr);
+  EXPECT_EQ(attack->parameters, reinterpret_cast<const std::uint8_t*>(&record_) + 32);
+  EXPECT_FALSE(attack->wants_state());
 }
 
 }  // namespace
