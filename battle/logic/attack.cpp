@@ -262,6 +262,19 @@ bool apply_damage(action_t& action, act::subject_t& snapshot, target_entry_t& vi
       snapshot.cues.push_back(15);
     }
   }
+  // Passive 81: the first entry whose threshold the HP ratio has reached names the unit the
+  // victim turns into.
+  if (hit.amount > 0.0 && victim_unit.get_raw_hp() >= 1.0 && victim_unit.has_passive(81) &&
+      victim.hp_snapshot > 0.0) {
+    const double ratio = victim.capped_hp() / victim.hp_snapshot;
+    for (const auto& [passive, count] : victim_unit.collect_passives(81)) {
+      const info::unitinf_t* record = info::find_unitinf(passive->value_id);
+      if (static_cast<double>(passive->addend) >= ratio && record != nullptr) {
+        victim.transformation_record = record;
+        break;
+      }
+    }
+  }
   return true;
 }
 

@@ -268,4 +268,26 @@ TEST_F(AttackTest, TheFactoryMakesAnAttackForKindTwo) {
   EXPECT_FALSE(attack->wants_state());
 }
 
+TEST_F(AttackTest, PassiveEightyOneChoosesTheFormByTheHpRatio) {
+  Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(0x21000444), battle_test::UnitInfo(0x21000445)});
+  Write<velkor::info::passiveinf_t>("btPassive", {game_tables::Passive(0x21000555, 81, 0x21000999, 0.8f),
+                                                  game_tables::Passive(0x21000555, 81, 0x21000444, 0.5f),
+                                                  game_tables::Passive(0x21000555, 81, 0x21000445, 0.95f)});
+  auto record = record_;
+  record.factors[0] = 0.1f;  // 10 damage
+  struct Case {
+    double hp;
+    std::int32_t chosen;  // 0 none
+  };
+  for (const Case& c : {Case{100.0, 0x21000445}, Case{60.0, 0x21000444}, Case{10.0, 0}}) {
+    SCOPED_TRACE(c.hp);
+    auto target = Enemy({3, 1}, c.hp, 0, 0);
+    units_.back()->AddPassivesOf(0x21000555);
+    auto subject = Hit(*target);
+    EXPECT_TRUE(Attack(record)->compute(subject, *target, {target.get()}));
+    EXPECT_EQ(target->transformation_record != nullptr ? target->transformation_record->id : 0, c.chosen)
+        << "the first entry reached whose id names a record; none once dead";
+  }
+}
+
 }  // namespace
