@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "battle/act/effect_suborders.h"
 #include "battle/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/damage.h"
@@ -16,7 +17,11 @@
 #include "battle/unit/controllers.h"
 #include "battle/unit/object.h"
 #include "battle/unit/properties.h"
+#include "data/items/item_list.h"
+#include "data/items/item_prices.h"
+#include "data/sections/game_variables.h"
 #include "vlib/info_lookups.h"
+#include "vlib/rounding.h"
 
 namespace velkor::battle::logic {
 namespace {
@@ -41,6 +46,21 @@ bool attack_is_reflectable(std::int32_t skill_id) {
     if ((bytes[0] & 0x01) != 0 && (bytes[1] & 0x02) == 0) return true;
   }
   return false;
+}
+
+// The ids of the items of types 7, 8 and 9 the unit wears (0 for an empty slot): the bag's
+// equipment worn by the player's race, or by a companion's.
+void worn_ids(const unit::unit_t& unit, std::int32_t ids[3]) {
+  ids[0] = ids[1] = ids[2] = 0;
+  std::int32_t race = 0;
+  if (is_player(unit)) race = data::get_signed(0);
+  else if (is_companion(unit)) race = unit.get_race();
+  if (race == 0) return;
+  for (const data::item_t& item : data::bag().records()) {
+    if (!item.is_equipment() || item.wearer != race || item.info == nullptr) continue;
+    const std::int32_t type = item.info->kind;
+    if (type >= 7 && type <= 9 && ids[type - 7] == 0) ids[type - 7] = item.id;
+  }
 }
 
 std::int32_t integer_percent(double value, double maximum) {
@@ -167,7 +187,33 @@ bool attack_t::compute(act::subject_t& subject, target_entry_t& target, const ta
   return apply_damage(*this, subject, target, *user, source, hit);
 }
 
-bool attack_t::before_compute(const targets_t&) { return true; }
+bool attack_t::before_compute(const targets_t&) {
+  if (lead != nullptr || user == nullptr || !user->unit || act == nullptr) return true;
+  const unit::unit_t& unit = *user->unit;
+  if (!unit.has_passive(58) && !unit.has_passive(59)) return true;
+  std::int32_t worn[3];
+  worn_ids(unit, worn);
+  std::int32_t n = 0;
+  for (std::int32_t kind : {58, 59}) {
+    for (const auto& [passive, count] : unit.collect_passives(kind)) {
+      const std::int32_t value = truncate_to_int32(passive->addend);
+      std::int32_t conditions[3];
+      std::memcpy(conditions, reinterpret_cast<const std::uint8_t*>(passive) + 16, sizeof conditions);
+      const bool any = conditions[0] == 0 && conditions[1] == 0 && conditions[2] == 0;
+      if (value != 0 && (any || test_signed_conditions3(worn, conditions))) {
+        n = value;
+        break;
+      }
+    }
+  }
+  if (n > 0) {
+    act->log_suborders.push_back(std::make_shared<act::singly_so>(n, unit.serial, unit.area, unit.area, 0.0, false));
+  } else if (n < 0) {
+    act->log_suborders.push_back(
+        std::make_shared<act::effect_so>(-n, unit::info_int(unit.info, 0), unit.dir, unit.serial, unit.area));
+  }
+  return true;
+}
 
 bool apply_damage(action_t& action, act::subject_t& snapshot, target_entry_t& victim, target_entry_t& source,
                   passive_source_t&, const damage_hit_t& hit) {

@@ -5,12 +5,16 @@
 #include <cstring>
 #include <limits>
 
+#include "battle/act/effect_suborders.h"
 #include "battle/logic/action_factory.h"
 #include "battle/logic/attack.h"
 #include "battle/logic/rule_hooks.h"
 #include "battle/logic/use_context.h"
 #include "battle/unit/controllers.h"
+#include "data/items/item_list.h"
+#include "data/sections/game_variables.h"
 #include "tests/battle/logic/rules_fixture.h"
+#include "vlib/info_lookups.h"
 
 namespace {
 
@@ -288,6 +292,48 @@ TEST_F(AttackTest, PassiveEightyOneChoosesTheFormByTheHpRatio) {
     EXPECT_EQ(target->transformation_record != nullptr ? target->transformation_record->id : 0, c.chosen)
         << "the first entry reached whose id names a record; none once dead";
   }
+}
+
+TEST_F(AttackTest, BeforeComputePlaysTheEffectOfTheLastMatchingPassive) {
+  constexpr std::int32_t kSword = 0x07000021;
+  constexpr std::int32_t kPlayerRace = 0x0b;
+  constexpr std::int32_t kOwner = 0x21000666;
+  auto conditioned = game_tables::Passive(kOwner, 59, kSword, -3.0f);  // wants the sword worn
+  Write<velkor::info::unitinf_t>("btUnit", {game_tables::Item(kSword, 7)});
+  Write<velkor::info::passiveinf_t>("btPassive", {game_tables::Passive(kOwner, 58, 0, 0.5f),
+                                                  game_tables::Passive(kOwner, 58, 0, 7.0f), conditioned});
+  user_->AddPassivesOf(kOwner);
+  const std::vector<velkor::data::item_t> saved_bag = velkor::data::bag().records();
+  const std::int32_t saved_race = velkor::data::get_signed(0);
+  velkor::data::set_ivalue(0, kPlayerRace);
+
+  EXPECT_TRUE(Attack(record_)->before_compute({}));
+  ASSERT_EQ(act_.log_suborders.size(), 1u);
+  auto* singly = dynamic_cast<act::singly_so*>(act_.log_suborders[0].get());
+  ASSERT_NE(singly, nullptr) << "0.5 truncates to 0: the second passive-58 entry";
+  EXPECT_EQ(singly->effect, 7);
+  EXPECT_EQ(singly->serial, user_->serial);
+
+  velkor::data::item_t sword;
+  sword.init(velkor::info::find_unitinf(kSword), 2);
+  sword.wearer = kPlayerRace;
+  velkor::data::bag().modify() = {sword};
+  act_.log_suborders.clear();
+  EXPECT_TRUE(Attack(record_)->before_compute({}));
+  ASSERT_EQ(act_.log_suborders.size(), 1u);
+  auto* effect = dynamic_cast<act::effect_so*>(act_.log_suborders[0].get());
+  ASSERT_NE(effect, nullptr) << "passive 59 overrides with the sword worn";
+  EXPECT_EQ(effect->effect, 3);
+  EXPECT_EQ(effect->kind_id, 0x21000111);
+
+  act_.log_suborders.clear();
+  const auto lead = Effect(0x10800100, 1);
+  logic::attack_t with_lead(&act_, user_entry_.get(), &touched_, &context_, &record_, &lead);
+  EXPECT_TRUE(with_lead.before_compute({}));
+  EXPECT_TRUE(act_.log_suborders.empty()) << "nothing with a lead record";
+
+  velkor::data::bag().modify() = saved_bag;
+  velkor::data::set_ivalue(0, saved_race);
 }
 
 }  // namespace
