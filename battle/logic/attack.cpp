@@ -8,6 +8,7 @@
 #include "battle/act/effect_suborders.h"
 #include "battle/bt_text.h"
 #include "battle/core/system.h"
+#include "battle/logic/after_hit.h"
 #include "battle/logic/damage.h"
 #include "battle/logic/rule_hooks.h"
 #include "battle/logic/rule_streams.h"
@@ -321,6 +322,8 @@ bool apply_damage(action_t& action, act::subject_t& snapshot, target_entry_t& vi
       }
     }
   }
+  queue_split(action, victim, hit.amount);
+  queue_reinforcements(action, victim, hit.amount);
   return true;
 }
 

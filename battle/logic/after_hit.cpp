@@ -1,0 +1,86 @@
+#include "battle/logic/after_hit.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "battle/logic/action.h"
+#include "battle/logic/rule_streams.h"
+#include "battle/unit/controllers.h"
+#include "battle/unit/object.h"
+#include "vlib/info_lookups.h"
+
+namespace velkor::battle::logic {
+namespace {
+
+std::int32_t record_int(const info::passiveinf_t* record, std::size_t offset) {
+  std::int32_t value;
+  std::memcpy(&value, reinterpret_cast<const std::uint8_t*>(record) + offset, 4);
+  return value;
+}
+float record_float(const info::passiveinf_t* record, std::size_t offset) {
+  float value;
+  std::memcpy(&value, reinterpret_cast<const std::uint8_t*>(record) + offset, 4);
+  return value;
+}
+
+}  // namespace
+
+split_record_t* split_record_of(const target_entry_t& entry) {
+  return static_cast<split_record_t*>(entry.split_record.get());
+}
+reinforcement_record_t* reinforcement_record_of(const target_entry_t& entry) {
+  return static_cast<reinforcement_record_t*>(entry.reinforcement_record.get());
+}
+
+void queue_split(const action_t& action, target_entry_t& victim, double amount) {
+  if (!(amount > 0.0) || !victim.unit || action.record == nullptr) return;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(action.record);
+  const bool eligible = (bytes[32] & 0x01) != 0 || (bytes[84] & 0x80) != 0 || (bytes[80] & 0x40) != 0;
+  const unit::unit_t& unit = *victim.unit;
+  if (!eligible || unit.get_raw_hp() < 1.0 || !unit.has_passive(49)) return;
+  if ((side_byte_b(unit) & 0x04) != 0 || (side_byte_a(unit) & 0x0C) != 0) return;
+  const double ratio = victim.hp_snapshot > 0.0 ? std::max(0.0, victim.capped_hp() / victim.hp_snapshot) : 0.0;
+  for (const auto& [passive, count] : unit.collect_passives(49)) {
+    const double threshold = record_float(passive, 32);
+    const info::unitinf_t* info = info::find_unitinf(record_int(passive, 16));
+    if (!(threshold > ratio) || info == nullptr) continue;
+    if (!victim.split_record) victim.split_record = std::make_shared<split_record_t>();
+    split_record_t& record = *split_record_of(victim);
+    record.units.push_back(info);
+    record.units.push_back(info);
+    record.share = ratio / threshold;
+    record.passive = passive;
+    return;
+  }
+}
+
+void queue_reinforcements(const action_t& action, target_entry_t& victim, double amount) {
+  if (!(amount > 0.0) || !victim.unit || action.user == nullptr || !action.user->unit) return;
+  const unit::unit_t& unit = *victim.unit;
+  if ((side_byte_a(*action.user->unit) & 0x01) == 0 || unit.get_raw_hp() < 1.0 || !unit.has_passive(48) ||
+      (side_byte_a(unit) & 0x01) != 0 || !unit.ai)
+    return;
+  ai_t& controller = *unit.ai;
+  const std::int32_t n = controller.hits_taken;
+  for (const auto& [passive, count] : unit.collect_passives(48)) {
+    const std::int32_t minimum = record_int(passive, 28);
+    if (n < minimum) continue;
+    const double full = record_float(passive, 32);
+    const double t = full == minimum ? 1.0 : (n - minimum) / (full - minimum);
+    const double first = record_float(passive, 36);
+    const double second = record_float(passive, 40);
+    const double p = first == second ? first : first + (second - first) * t;
+    if (!roll_chance(rule_stream_t::reinforcement, p)) continue;
+    if (!victim.reinforcement_record) victim.reinforcement_record = std::make_shared<reinforcement_record_t>();
+    reinforcement_record_t& record = *reinforcement_record_of(victim);
+    for (std::size_t offset : {16u, 20u, 24u})
+      if (const info::unitinf_t* info = info::find_unitinf(record_int(passive, offset))) record.units.push_back(info);
+    if (!record.units.empty()) {
+      controller.hits_taken = 0;
+      return;
+    }
+    victim.reinforcement_record.reset();
+  }
+}
+
+}  // namespace velkor::battle::logic

@@ -1,0 +1,125 @@
+// What a hit queues: a split by the HP ratio and reinforcements by the hits taken.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "battle/logic/after_hit.h"
+#include "battle/logic/attack.h"
+#include "battle/logic/rule_streams.h"
+#include "battle/logic/use_context.h"
+#include "battle/unit/controllers.h"
+#include "tests/battle/logic/rules_fixture.h"
+
+namespace {
+
+using namespace velkor::battle;
+using rules_test::Effect;
+using velkor::data::rule_stream_t;
+
+constexpr std::int32_t kCopy = 0x21000701;
+constexpr std::int32_t kHelper = 0x21000702;
+constexpr std::int32_t kSplitter = 0x21000a10;
+constexpr std::int32_t kCaller = 0x21000a11;
+
+velkor::info::passiveinf_t Reinforcement(std::int32_t minimum, float full, float first, float second) {
+  auto passive = game_tables::Passive(kCaller, 48, kHelper, full, first);
+  const std::int32_t none = 0x21000799;  // names no record
+  std::memcpy(reinterpret_cast<std::uint8_t*>(&passive) + 20, &none, 4);
+  std::memcpy(reinterpret_cast<std::uint8_t*>(&passive) + 28, &minimum, 4);
+  std::memcpy(reinterpret_cast<std::uint8_t*>(&passive) + 40, &second, 4);
+  return passive;
+}
+
+class AfterHitTest : public rules_test::RulesTest {
+ protected:
+  void SetUp() override {
+    rules_test::RulesTest::SetUp();
+    Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kCopy), battle_test::UnitInfo(kHelper)});
+    Write<velkor::info::passiveinf_t>(
+        "btPassive", {game_tables::Passive(kSplitter, 49, 0x21000799, 0.9f),  // names no record
+                      game_tables::Passive(kSplitter, 49, kCopy, 0.5f), game_tables::Passive(kSplitter, 49, kCopy, 0.3f),
+                      Reinforcement(3, 5.0f, 0.1f, 0.5f)});
+    Start();
+    user_ = Place({0, 0}, 0x0001);
+    user_entry_ = std::make_unique<logic::target_entry_t>(user_);
+    record_ = Effect(0x10000100, 2);
+    reinterpret_cast<std::uint8_t*>(&record_)[32] = 0x01;
+    action_ = std::make_unique<logic::attack_t>(&act_, user_entry_.get(), &touched_, &context_, &record_, nullptr);
+  }
+  std::unique_ptr<logic::target_entry_t> Victim(double hp, std::int32_t owner) {
+    auto unit = Place({2, 2});
+    infos_.back().base[0] = 100.0f;
+    unit->raw_hp = hp;
+    unit->AddPassivesOf(owner);
+    unit->ai = std::make_shared<logic::ai_t>();
+    return std::make_unique<logic::target_entry_t>(unit);
+  }
+
+  velkor::info::skillinf_t skill_ = Effect(0x10000070, 1);
+  velkor::info::skillinf_t record_;
+  logic::use_context_t context_{&skill_, 0, {}, 0};
+  act::action_t act_;
+  logic::touched_items_t touched_;
+  std::shared_ptr<battle_test::TestUnit> user_;
+  std::unique_ptr<logic::target_entry_t> user_entry_;
+  std::unique_ptr<logic::attack_t> action_;
+};
+
+TEST_F(AfterHitTest, ASplitTakesTheFirstThresholdAboveTheRatio) {
+  for (const auto& [hp, share] : {std::pair{35.0, 0.7}, std::pair{25.0, 0.5}}) {
+    SCOPED_TRACE(hp);
+    auto victim = Victim(hp, kSplitter);
+    logic::queue_split(*action_, *victim, 10.0);
+    const logic::split_record_t* record = logic::split_record_of(*victim);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->units.size(), 2u) << "the unit twice";
+    EXPECT_EQ(record->units[0]->id, kCopy);
+    EXPECT_DOUBLE_EQ(record->share, share);
+    EXPECT_FLOAT_EQ(record->passive->addend, 0.5f) << "the first entry still wins";
+  }
+  auto high = Victim(60.0, kSplitter);
+  logic::queue_split(*action_, *high, 10.0);
+  EXPECT_EQ(logic::split_record_of(*high), nullptr) << "no threshold above 0.6 names a record";
+  auto unhurt = Victim(35.0, kSplitter);
+  logic::queue_split(*action_, *unhurt, 0.0);
+  EXPECT_EQ(logic::split_record_of(*unhurt), nullptr) << "no damage";
+  auto dead = Victim(0.5, kSplitter);
+  logic::queue_split(*action_, *dead, 10.0);
+  EXPECT_EQ(logic::split_record_of(*dead), nullptr);
+}
+
+TEST_F(AfterHitTest, TheReinforcementChanceGrowsWithTheHitsBeyondTheFullCount) {
+  for (const auto& [hits, p] : {std::pair{3, 0.1}, std::pair{4, 0.3}, std::pair{5, 0.5}, std::pair{7, 0.9}}) {
+    SCOPED_TRACE(hits);
+    int successes = 0;
+    for (std::uint32_t seed = 1; seed <= 100; ++seed) {
+      SeedStreams(seed * 6151u);
+      const std::uint32_t saved = StreamWord(rule_stream_t::reinforcement);
+      const double draw = logic::draw_real(rule_stream_t::reinforcement);
+      velkor::data::rule_stream_word(velkor::data::dungeon_state_for_write(), rule_stream_t::reinforcement) = saved;
+      auto victim = Victim(80.0, kCaller);
+      victim->unit->ai->hits_taken = hits;
+      logic::queue_reinforcements(*action_, *victim, 10.0);
+      const logic::reinforcement_record_t* record = logic::reinforcement_record_of(*victim);
+      const double exact = 0.1f + (static_cast<double>(0.5f) - static_cast<double>(0.1f)) * ((hits - 3) / 2.0);
+      EXPECT_EQ(record != nullptr, exact > draw) << seed;
+      if (record != nullptr) {
+        ++successes;
+        ASSERT_EQ(record->units.size(), 1u) << "only ids that name records";
+        EXPECT_EQ(record->units[0]->id, kHelper);
+        EXPECT_EQ(victim->unit->ai->hits_taken, 0) << "reset";
+      } else {
+        EXPECT_EQ(victim->unit->ai->hits_taken, hits);
+      }
+    }
+    EXPECT_NEAR(successes / 100.0, p, 0.15);
+  }
+  SeedStreams(9);
+  const std::uint32_t before = StreamWord(rule_stream_t::reinforcement);
+  auto victim = Victim(80.0, kCaller);
+  victim->unit->ai->hits_taken = 2;
+  logic::queue_reinforcements(*action_, *victim, 10.0);
+  EXPECT_EQ(StreamWord(rule_stream_t::reinforcement), before) << "below the minimum nothing is rolled";
+}
+
+}  // namespace
