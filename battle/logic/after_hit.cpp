@@ -1,9 +1,16 @@
 #include "battle/logic/after_hit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "battle/bt_text.h"
 #include "battle/logic/action.h"
+#include "battle/logic/passive_source.h"
+#include "battle/logic/show_log.h"
+#include "battle/logic/use_context.h"
+#include "battle/logic/value_kinds.h"
+#include "battle/unit/properties.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/unit/controllers.h"
 #include "battle/unit/object.h"
@@ -24,6 +31,40 @@ float record_float(const info::passiveinf_t* record, std::size_t offset) {
 }
 
 }  // namespace
+
+void drain_hp_on_hit(const action_t& action, target_entry_t& attacker, target_entry_t& victim, bool standard,
+                     const passive_source_t& source, bool scaled_chance, double amount) {
+  if (!attacker.unit || !victim.unit || action.record == nullptr) return;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(action.record);
+  const bool category_2 = (unit::info_byte(attacker.unit->info, 72) & 0x40) != 0;
+  const bool eligible = (bytes[32] & (category_2 ? 0x02 : 0x01)) != 0;
+  const bool trap = action.context != nullptr && action.context->floor_object_record != nullptr;
+  if (!eligible || trap || attacker.unit->get_raw_hp() < 1.0 || (unit::info_byte(victim.unit->info, 70) & 0x02) != 0 ||
+      !(amount > 0.0) || attacker.unit == victim.unit || !has_unit_passive(source, 19))
+    return;
+  if (!standard) draw_real(rule_stream_t::drain);
+  const std::uint8_t byte_b = side_byte_b(*victim.unit);
+  const std::int32_t c = (byte_b & 0x04) != 0 ? 2 : side_index(byte_b);
+  double h = 0.0;
+  for (const auto& [passive, count] : count_unit_passives(source, 19)) {
+    if (record_int(passive, 16) != 0 && !standard) continue;
+    double p = record_float(passive, 32 + 4 * static_cast<std::size_t>(c));
+    if (scaled_chance) p = p * record_int(passive, 24) / 100.0;
+    if (roll_chance(rule_stream_t::drain, p)) h += record_int(passive, 20) * amount / 100.0;
+  }
+  if (!(h > 0.0)) return;
+  h = std::max(std::floor(h), 1.0);
+  const double before = attacker.capped_hp();
+  const double after = before + h;
+  set_value(attacker, 23, after);
+  if (action.act == nullptr) return;
+  change_value(action.act->user, attacker, 23, after, h, before, false);
+  bt_message_t text = get_bt_message(16, 0);
+  unit::fill_unit_name(text, *attacker.unit);
+  fill_num(text, static_cast<std::int32_t>(std::min(h, 2147483647.0)));
+  fill_col_text(text, L"[]");
+  append_show_log(*action.act, std::make_shared<const std::string>(to_narrow_text(text).c_str()));
+}
 
 split_record_t* split_record_of(const target_entry_t& entry) {
   return static_cast<split_record_t*>(entry.split_record.get());

@@ -217,7 +217,7 @@ bool attack_t::before_compute(const targets_t&) {
 }
 
 bool apply_damage(action_t& action, act::subject_t& snapshot, target_entry_t& victim, target_entry_t& source,
-                  passive_source_t&, const damage_hit_t& hit) {
+                  passive_source_t& source_passives, const damage_hit_t& hit) {
   unit::unit_t& victim_unit = *victim.unit;
   victim.damage_total += hit.amount;
   double r = hit.victim_hp - hit.amount;
@@ -322,6 +322,8 @@ bool apply_damage(action_t& action, act::subject_t& snapshot, target_entry_t& vi
       }
     }
   }
+  if ((reinterpret_cast<const std::uint8_t*>(action.record)[33] & 0x10) == 0)
+    drain_hp_on_hit(action, source, victim, hit.standard, source_passives, hit.scaled_chance, hit.amount);
   queue_split(action, victim, hit.amount);
   queue_reinforcements(action, victim, hit.amount);
   return true;

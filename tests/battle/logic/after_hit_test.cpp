@@ -5,6 +5,7 @@
 
 #include "battle/logic/after_hit.h"
 #include "battle/logic/attack.h"
+#include "battle/logic/passive_source.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/use_context.h"
 #include "battle/unit/controllers.h"
@@ -30,6 +31,14 @@ velkor::info::passiveinf_t Reinforcement(std::int32_t minimum, float full, float
   return passive;
 }
 
+// An HP drain entry of the attacker: key, chance for every category, percent of the damage.
+velkor::info::passiveinf_t Drain(std::int32_t key, float chance, std::int32_t percent) {
+  auto passive = game_tables::Passive(0x21000a12, 19, key, chance, chance);
+  std::memcpy(reinterpret_cast<std::uint8_t*>(&passive) + 20, &percent, 4);
+  std::memcpy(reinterpret_cast<std::uint8_t*>(&passive) + 40, &chance, 4);
+  return passive;
+}
+
 class AfterHitTest : public rules_test::RulesTest {
  protected:
   void SetUp() override {
@@ -38,7 +47,7 @@ class AfterHitTest : public rules_test::RulesTest {
     Write<velkor::info::passiveinf_t>(
         "btPassive", {game_tables::Passive(kSplitter, 49, 0x21000799, 0.9f),  // names no record
                       game_tables::Passive(kSplitter, 49, kCopy, 0.5f), game_tables::Passive(kSplitter, 49, kCopy, 0.3f),
-                      Reinforcement(3, 5.0f, 0.1f, 0.5f)});
+                      Reinforcement(3, 5.0f, 0.1f, 0.5f), Drain(0, 1.0f, 4), Drain(1, 1.0f, 50)});
     Start();
     user_ = Place({0, 0}, 0x0001);
     user_entry_ = std::make_unique<logic::target_entry_t>(user_);
@@ -120,6 +129,37 @@ TEST_F(AfterHitTest, TheReinforcementChanceGrowsWithTheHitsBeyondTheFullCount) {
   victim->unit->ai->hits_taken = 2;
   logic::queue_reinforcements(*action_, *victim, 10.0);
   EXPECT_EQ(StreamWord(rule_stream_t::reinforcement), before) << "below the minimum nothing is rolled";
+}
+
+TEST_F(AfterHitTest, AnHpDrainOfLessThanOneHealsOne) {
+  user_->AddPassivesOf(0x21000a12);
+  user_->raw_hp = 30.0;
+  logic::passive_source_t source{nullptr, user_.get()};
+  auto victim = Victim(80.0, 0);
+  SeedStreams(4);
+  std::uint32_t before = StreamWord(rule_stream_t::drain);
+  logic::drain_hp_on_hit(*action_, *user_entry_, *victim, false, source, false, 10.0);
+  EXPECT_EQ(user_->raw_hp, 31.0) << "0.4 of the keyless entry raised to 1; the keyed one needs a standard attack";
+  EXPECT_TRUE(act_.user.hp.set);
+  EXPECT_EQ(act_.user.hp.hp, 31.0);
+  EXPECT_EQ(act_.log_suborders.size(), 1u);
+  logic::draw_real(rule_stream_t::drain);
+  EXPECT_NE(StreamWord(rule_stream_t::drain), before);
+  velkor::data::rule_stream_word(velkor::data::dungeon_state_for_write(), rule_stream_t::drain) = before;
+  logic::draw_real(rule_stream_t::drain);
+  const std::uint32_t one_draw = StreamWord(rule_stream_t::drain);
+  velkor::data::rule_stream_word(velkor::data::dungeon_state_for_write(), rule_stream_t::drain) = before;
+  logic::drain_hp_on_hit(*action_, *user_entry_, *victim, false, source, false, 10.0);
+  EXPECT_EQ(StreamWord(rule_stream_t::drain), one_draw) << "certain rolls draw nothing; one discarded draw";
+
+  user_->raw_hp = 30.0;
+  logic::drain_hp_on_hit(*action_, *user_entry_, *victim, true, source, false, 10.0);
+  EXPECT_EQ(user_->raw_hp, 35.0) << "a standard attack adds the keyed entry: 0.4 + 5, floored";
+
+  user_->raw_hp = 30.0;
+  logic::drain_hp_on_hit(*action_, *user_entry_, *victim, true, source, false, 0.0);
+  logic::drain_hp_on_hit(*action_, *user_entry_, *user_entry_, true, source, false, 10.0);
+  EXPECT_EQ(user_->raw_hp, 30.0) << "no damage, or a hit on oneself, drains nothing";
 }
 
 }  // namespace
