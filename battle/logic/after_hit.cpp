@@ -1,6 +1,7 @@
 #include "battle/logic/after_hit.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "battle/logic/show_log.h"
 #include "battle/logic/use_context.h"
 #include "battle/logic/value_kinds.h"
+#include "battle/unit/player.h"
 #include "battle/unit/properties.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/unit/controllers.h"
@@ -31,6 +33,39 @@ float record_float(const info::passiveinf_t* record, std::size_t offset) {
 }
 
 }  // namespace
+
+void drain_tp_on_hit(const action_t& action, act::subject_t& snapshot, target_entry_t& attacker,
+                     target_entry_t& victim, const passive_source_t& source, double amount) {
+  if (!attacker.unit || !victim.unit || action.record == nullptr) return;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(action.record);
+  const bool category_2 = (unit::info_byte(attacker.unit->info, 72) & 0x40) != 0;
+  const bool eligible = (bytes[32] & (category_2 ? 0x02 : 0x01)) != 0;
+  const bool trap = action.context != nullptr && action.context->floor_object_record != nullptr;
+  if (!eligible || trap || !(amount > 0.0) || attacker.unit == victim.unit || !has_unit_passive(source, 53) ||
+      victim.unit->has_passive(142) || (side_byte_a(*victim.unit) & 0x01) == 0)
+    return;
+  std::int64_t drained = 0;
+  for (const auto& [passive, count] : count_unit_passives(source, 53))
+    for (std::int32_t roll = 0; roll < count; ++roll)
+      if (roll_chance(rule_stream_t::drain, record_float(passive, 32))) drained += record_int(passive, 16);
+  if (drained < 1) return;
+  const std::int32_t d = static_cast<std::int32_t>(std::min<std::int64_t>(drained, 0x7fffffff));
+  const std::int32_t old = std::clamp(unit::get_player_tp(), 0, std::max(0, unit::get_player_max_tp()));
+  const std::int32_t now = static_cast<std::int32_t>(std::max<std::int64_t>(std::int64_t{old} - d, INT32_MIN));
+  unit::set_player_tp(now);
+  change_value(snapshot, victim, 25, now, -static_cast<double>(d), old, false);
+  if (action.act != nullptr) {
+    bt_message_t text = get_bt_message(11, 0);
+    unit::fill_unit_name(text, *victim.unit);
+    fill_num(text, d);
+    fill_col_text(text, L"[]");
+    append_show_log(*action.act, std::make_shared<const std::string>(to_narrow_text(text).c_str()));
+  }
+  if (snapshot.info != nullptr && (unit::info_byte(snapshot.info, 70) & 0x20) != 0) {
+    if (now < 1 && old >= 1) snapshot.cues.push_back(34);
+    else if ((now >= 1 && now <= 10 && old >= 11) || (now >= 11 && now <= 20 && old >= 21)) snapshot.cues.push_back(33);
+  }
+}
 
 void drain_hp_on_hit(const action_t& action, target_entry_t& attacker, target_entry_t& victim, bool standard,
                      const passive_source_t& source, bool scaled_chance, double amount) {

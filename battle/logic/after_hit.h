@@ -33,6 +33,10 @@ reinforcement_record_t* reinforcement_record_of(const target_entry_t& entry);
 void drain_hp_on_hit(const action_t& action, target_entry_t& attacker, target_entry_t& victim, bool standard,
                      const passive_source_t& source, bool scaled_chance, double amount);
 
+// The attacker's passive 53 drains the player's TP; other victims keep theirs.
+void drain_tp_on_hit(const action_t& action, act::subject_t& snapshot, target_entry_t& attacker,
+                     target_entry_t& victim, const passive_source_t& source, double amount);
+
 void queue_split(const action_t& action, target_entry_t& victim, double amount);
 void queue_reinforcements(const action_t& action, target_entry_t& victim, double amount);
 

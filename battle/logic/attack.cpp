@@ -322,8 +322,10 @@ bool apply_damage(action_t& action, act::subject_t& snapshot, target_entry_t& vi
       }
     }
   }
-  if ((reinterpret_cast<const std::uint8_t*>(action.record)[33] & 0x10) == 0)
+  if ((reinterpret_cast<const std::uint8_t*>(action.record)[33] & 0x10) == 0) {
+    drain_tp_on_hit(action, snapshot, source, victim, source_passives, hit.amount);
     drain_hp_on_hit(action, source, victim, hit.standard, source_passives, hit.scaled_chance, hit.amount);
+  }
   queue_split(action, victim, hit.amount);
   queue_reinforcements(action, victim, hit.amount);
   return true;

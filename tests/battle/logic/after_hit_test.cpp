@@ -9,6 +9,7 @@
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/use_context.h"
 #include "battle/unit/controllers.h"
+#include "battle/unit/player.h"
 #include "tests/battle/logic/rules_fixture.h"
 
 namespace {
@@ -47,7 +48,8 @@ class AfterHitTest : public rules_test::RulesTest {
     Write<velkor::info::passiveinf_t>(
         "btPassive", {game_tables::Passive(kSplitter, 49, 0x21000799, 0.9f),  // names no record
                       game_tables::Passive(kSplitter, 49, kCopy, 0.5f), game_tables::Passive(kSplitter, 49, kCopy, 0.3f),
-                      Reinforcement(3, 5.0f, 0.1f, 0.5f), Drain(0, 1.0f, 4), Drain(1, 1.0f, 50)});
+                      Reinforcement(3, 5.0f, 0.1f, 0.5f), Drain(0, 1.0f, 4), Drain(1, 1.0f, 50),
+                      game_tables::Passive(0x21000a13, 53, 4, 1.0f), game_tables::Passive(0x21000a13, 53, 6, 1.0f)});
     Start();
     user_ = Place({0, 0}, 0x0001);
     user_entry_ = std::make_unique<logic::target_entry_t>(user_);
@@ -160,6 +162,38 @@ TEST_F(AfterHitTest, AnHpDrainOfLessThanOneHealsOne) {
   logic::drain_hp_on_hit(*action_, *user_entry_, *victim, true, source, false, 0.0);
   logic::drain_hp_on_hit(*action_, *user_entry_, *user_entry_, true, source, false, 10.0);
   EXPECT_EQ(user_->raw_hp, 30.0) << "no damage, or a hit on oneself, drains nothing";
+}
+
+TEST_F(AfterHitTest, TpDrainTakesOnlyFromThePlayerWithItsCues) {
+  WriteConfig({{3, 100}, {4, 100}});
+  const std::int32_t saved_tp = unit::get_player_raw_tp();
+  auto enemy = Place({3, 3}, 0x0000);
+  enemy->AddPassivesOf(0x21000a13);
+  logic::target_entry_t enemy_entry(enemy);
+  logic::passive_source_t source{nullptr, enemy.get()};
+  reinterpret_cast<std::uint8_t*>(const_cast<velkor::info::unitinf_t*>(user_->info))[70] = 0x20;
+  struct Case {
+    std::int32_t old_tp, new_tp;
+    std::vector<std::int32_t> cues;
+  };
+  for (const Case& c : {Case{30, 20, {33}}, Case{15, 5, {33}}, Case{5, -5, {34}}, Case{50, 40, {}}, Case{20, 10, {33}}}) {
+    SCOPED_TRACE(c.old_tp);
+    unit::set_player_tp(c.old_tp);
+    act::subject_t snapshot;
+    snapshot.info = user_->info;
+    logic::drain_tp_on_hit(*action_, snapshot, enemy_entry, *user_entry_, source, 10.0);
+    EXPECT_EQ(unit::get_player_raw_tp(), c.new_tp) << "4 + 6 drained";
+    EXPECT_EQ(snapshot.cues, c.cues);
+    EXPECT_EQ(snapshot.gauges.groups[1].value, c.new_tp);
+  }
+  unit::set_player_tp(30);
+  auto companion = Victim(80.0, 0);
+  companion->unit->type = 0x0002;
+  act::subject_t snapshot;
+  logic::drain_tp_on_hit(*action_, snapshot, enemy_entry, *companion, source, 10.0);
+  logic::drain_tp_on_hit(*action_, snapshot, enemy_entry, *user_entry_, source, 0.0);
+  EXPECT_EQ(unit::get_player_raw_tp(), 30) << "never a companion; never without damage";
+  unit::set_player_tp(saved_tp);
 }
 
 }  // namespace
