@@ -36,6 +36,10 @@ struct hp_change_t {
   double hp = 0.0;
   bool danger = false;
   double max_hp = 0.0;
+  // A hit's change and the HP before it; subdued when the hit left the unit subdued.
+  double change = 0.0;
+  double before = 0.0;
+  bool subdued = false;
 };
 
 // What the presentation needs of one unit after the use; the user snapshot records the same.

@@ -394,6 +394,8 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
 
   // 1.
   const info::difficultyinf_t* difficulty = nullptr;
+  // Serials of the units subdued in this battle, made on first use.
+  std::unique_ptr<std::deque<std::int32_t>> subdued_units;
   // 2-4.
   seed_block_t seeds{};
   combined_flags_t conditions;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/logic/attack.h"
 #include "battle/logic/condition_actions.h"
 #include "battle/logic/level_actions.h"
 #include "battle/logic/reactions.h"
@@ -25,6 +26,8 @@ std::unique_ptr<action_t> made(const info::skillinf_t& record, use_t& use, touch
 std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use, touched_items_t& touched,
                                       const info::skillinf_t* lead) {
   switch (record.effect_kind) {
+    case 2:
+      return made<attack_t>(record, use, touched, lead);
     case 4:
       return made<condition_t>(record, use, touched, lead);
     case 5: {

@@ -41,6 +41,8 @@ struct rule_hooks_t {
   // The re-show sequence of a computer-controlled unit, and the darkness follow-up.
   std::function<void(unit::unit_t&, std::vector<std::shared_ptr<act::order_t>>&, bool)> npc_reshow;
   std::function<void(std::vector<std::shared_ptr<act::order_t>>&, bool)> darkness_follow_up;
+  // The attack hit test of the order builders (user, target): true when the attack missed.
+  std::function<bool(const unit::unit_t&, const unit::unit_t&)> attack_missed;
 };
 
 rule_hooks_t& rule_hooks();

@@ -42,6 +42,8 @@ class target_entry_t {
   double damage_total = 0.0;
   std::uint8_t reacted = 0;
   std::weak_ptr<unit::unit_t> transformation_target;
+  // The unit record a hit's passive 81 chose for the unit to turn into.
+  const info::unitinf_t* transformation_record = nullptr;
   std::shared_ptr<void> split_record;
   std::shared_ptr<void> reinforcement_record;
   std::weak_ptr<unit::unit_t> killer;

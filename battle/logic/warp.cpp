@@ -10,6 +10,7 @@
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/show_log.h"
 #include "battle/stratum/grid_distance.h"
+#include "battle/unit/player.h"
 #include "battle/unit/properties.h"
 
 namespace velkor::battle::logic {

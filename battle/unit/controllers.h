@@ -23,6 +23,8 @@ class controller_t {
   std::int32_t words[2] = {0, 0};
   // Read and cleared by the unit's controller-mark operation.
   std::int32_t mark = 0;
+  // Passive 79 of the unit counts in the damage while this is above 0.
+  std::int32_t passive79_counter = 0;
 };
 
 class log_t : public controller_t {};
@@ -43,6 +45,11 @@ class ai_t : public controller_t {
   std::uint32_t last_seen_turn = 0;
   // Made on first need, then kept.
   std::unique_ptr<spawn_pick_t> spawn_pick;
+  // What the attacks on the unit leave: hits taken (saturating), the subdue rank (0 none) and
+  // the OR of the side flag words of every unit that damaged it.
+  std::int32_t hits_taken = 0;
+  std::int32_t subdue_rank = 0;
+  std::int32_t attacker_flags = 0;
   // The "ai" array a restored controller came from, written back unchanged; empty for a new one.
   std::vector<std::int64_t> restored_properties;
 };

@@ -7,6 +7,7 @@
 
 #include "battle/logic/action.h"
 #include "battle/logic/action_factory.h"
+#include "battle/logic/attack.h"
 #include "battle/logic/condition_actions.h"
 #include "battle/logic/warp.h"
 #include "tests/battle/logic/rules_fixture.h"
@@ -297,15 +298,16 @@ TEST_F(PhasesTest, TheFactoryMakesTheRecordsActionsThenTheBuiltInFollowUps) {
   use.user = user_entry_.get();
   use.context = &context_;
   logic::create_actions(use, touched_);
-  ASSERT_EQ(use.actions.size(), 4u) << "no actions for kinds 1, 2 and 3 yet";
-  EXPECT_NE(dynamic_cast<logic::warp_t*>(use.actions[0].get()), nullptr);
-  EXPECT_NE(dynamic_cast<logic::inflict_t*>(use.actions[1].get()), nullptr);
-  EXPECT_EQ(use.actions[1]->record->effect_kind, 28);
-  EXPECT_NE(dynamic_cast<logic::bad_condition_t*>(use.actions[2].get()), nullptr);
-  EXPECT_NE(dynamic_cast<logic::hug_condition_t*>(use.actions[3].get()), nullptr);
+  ASSERT_EQ(use.actions.size(), 5u) << "no actions for kinds 1 and 3 yet";
+  EXPECT_NE(dynamic_cast<logic::attack_t*>(use.actions[0].get()), nullptr);
+  EXPECT_NE(dynamic_cast<logic::warp_t*>(use.actions[1].get()), nullptr);
+  EXPECT_NE(dynamic_cast<logic::inflict_t*>(use.actions[2].get()), nullptr);
+  EXPECT_EQ(use.actions[2]->record->effect_kind, 28);
+  EXPECT_NE(dynamic_cast<logic::bad_condition_t*>(use.actions[3].get()), nullptr);
+  EXPECT_NE(dynamic_cast<logic::hug_condition_t*>(use.actions[4].get()), nullptr);
   EXPECT_EQ(use.actions[0]->lead, logic::lead_record(skill_.id));
   EXPECT_NE(use.actions[0]->lead, nullptr);
-  EXPECT_EQ(use.actions[1]->serial + 1, use.actions[2]->serial) << "serials in creation order";
+  EXPECT_EQ(use.actions[2]->serial + 1, use.actions[3]->serial) << "serials in creation order";
 }
 
 }  // namespace

@@ -1,0 +1,162 @@
+#include "battle/logic/after_hit.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "battle/bt_text.h"
+#include "battle/logic/action.h"
+#include "battle/logic/passive_source.h"
+#include "battle/logic/show_log.h"
+#include "battle/logic/use_context.h"
+#include "battle/logic/value_kinds.h"
+#include "battle/unit/player.h"
+#include "battle/unit/properties.h"
+#include "battle/logic/rule_streams.h"
+#include "battle/unit/controllers.h"
+#include "battle/unit/object.h"
+#include "vlib/info_lookups.h"
+
+namespace velkor::battle::logic {
+namespace {
+
+std::int32_t record_int(const info::passiveinf_t* record, std::size_t offset) {
+  std::int32_t value;
+  std::memcpy(&value, reinterpret_cast<const std::uint8_t*>(record) + offset, 4);
+  return value;
+}
+float record_float(const info::passiveinf_t* record, std::size_t offset) {
+  float value;
+  std::memcpy(&value, reinterpret_cast<const std::uint8_t*>(record) + offset, 4);
+  return value;
+}
+
+}  // namespace
+
+void drain_tp_on_hit(const action_t& action, act::subject_t& snapshot, target_entry_t& attacker,
+                     target_entry_t& victim, const passive_source_t& source, double amount) {
+  if (!attacker.unit || !victim.unit || action.record == nullptr) return;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(action.record);
+  const bool category_2 = (unit::info_byte(attacker.unit->info, 72) & 0x40) != 0;
+  const bool eligible = (bytes[32] & (category_2 ? 0x02 : 0x01)) != 0;
+  const bool trap = action.context != nullptr && action.context->floor_object_record != nullptr;
+  if (!eligible || trap || !(amount > 0.0) || attacker.unit == victim.unit || !has_unit_passive(source, 53) ||
+      victim.unit->has_passive(142) || (side_byte_a(*victim.unit) & 0x01) == 0)
+    return;
+  std::int64_t drained = 0;
+  for (const auto& [passive, count] : count_unit_passives(source, 53))
+    for (std::int32_t roll = 0; roll < count; ++roll)
+      if (roll_chance(rule_stream_t::drain, record_float(passive, 32))) drained += record_int(passive, 16);
+  if (drained < 1) return;
+  const std::int32_t d = static_cast<std::int32_t>(std::min<std::int64_t>(drained, 0x7fffffff));
+  const std::int32_t old = std::clamp(unit::get_player_tp(), 0, std::max(0, unit::get_player_max_tp()));
+  const std::int32_t now = static_cast<std::int32_t>(std::max<std::int64_t>(std::int64_t{old} - d, INT32_MIN));
+  unit::set_player_tp(now);
+  change_value(snapshot, victim, 25, now, -static_cast<double>(d), old, false);
+  if (action.act != nullptr) {
+    bt_message_t text = get_bt_message(11, 0);
+    unit::fill_unit_name(text, *victim.unit);
+    fill_num(text, d);
+    fill_col_text(text, L"[]");
+    append_show_log(*action.act, std::make_shared<const std::string>(to_narrow_text(text).c_str()));
+  }
+  if (snapshot.info != nullptr && (unit::info_byte(snapshot.info, 70) & 0x20) != 0) {
+    if (now < 1 && old >= 1) snapshot.cues.push_back(34);
+    else if ((now >= 1 && now <= 10 && old >= 11) || (now >= 11 && now <= 20 && old >= 21)) snapshot.cues.push_back(33);
+  }
+}
+
+void drain_hp_on_hit(const action_t& action, target_entry_t& attacker, target_entry_t& victim, bool standard,
+                     const passive_source_t& source, bool scaled_chance, double amount) {
+  if (!attacker.unit || !victim.unit || action.record == nullptr) return;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(action.record);
+  const bool category_2 = (unit::info_byte(attacker.unit->info, 72) & 0x40) != 0;
+  const bool eligible = (bytes[32] & (category_2 ? 0x02 : 0x01)) != 0;
+  const bool trap = action.context != nullptr && action.context->floor_object_record != nullptr;
+  if (!eligible || trap || attacker.unit->get_raw_hp() < 1.0 || (unit::info_byte(victim.unit->info, 70) & 0x02) != 0 ||
+      !(amount > 0.0) || attacker.unit == victim.unit || !has_unit_passive(source, 19))
+    return;
+  if (!standard) draw_real(rule_stream_t::drain);
+  const std::uint8_t byte_b = side_byte_b(*victim.unit);
+  const std::int32_t c = (byte_b & 0x04) != 0 ? 2 : side_index(byte_b);
+  double h = 0.0;
+  for (const auto& [passive, count] : count_unit_passives(source, 19)) {
+    if (record_int(passive, 16) != 0 && !standard) continue;
+    double p = record_float(passive, 32 + 4 * static_cast<std::size_t>(c));
+    if (scaled_chance) p = p * record_int(passive, 24) / 100.0;
+    if (roll_chance(rule_stream_t::drain, p)) h += record_int(passive, 20) * amount / 100.0;
+  }
+  if (!(h > 0.0)) return;
+  h = std::max(std::floor(h), 1.0);
+  const double before = attacker.capped_hp();
+  const double after = before + h;
+  set_value(attacker, 23, after);
+  if (action.act == nullptr) return;
+  change_value(action.act->user, attacker, 23, after, h, before, false);
+  bt_message_t text = get_bt_message(16, 0);
+  unit::fill_unit_name(text, *attacker.unit);
+  fill_num(text, static_cast<std::int32_t>(std::min(h, 2147483647.0)));
+  fill_col_text(text, L"[]");
+  append_show_log(*action.act, std::make_shared<const std::string>(to_narrow_text(text).c_str()));
+}
+
+split_record_t* split_record_of(const target_entry_t& entry) {
+  return static_cast<split_record_t*>(entry.split_record.get());
+}
+reinforcement_record_t* reinforcement_record_of(const target_entry_t& entry) {
+  return static_cast<reinforcement_record_t*>(entry.reinforcement_record.get());
+}
+
+void queue_split(const action_t& action, target_entry_t& victim, double amount) {
+  if (!(amount > 0.0) || !victim.unit || action.record == nullptr) return;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(action.record);
+  const bool eligible = (bytes[32] & 0x01) != 0 || (bytes[84] & 0x80) != 0 || (bytes[80] & 0x40) != 0;
+  const unit::unit_t& unit = *victim.unit;
+  if (!eligible || unit.get_raw_hp() < 1.0 || !unit.has_passive(49)) return;
+  if ((side_byte_b(unit) & 0x04) != 0 || (side_byte_a(unit) & 0x0C) != 0) return;
+  const double ratio = victim.hp_snapshot > 0.0 ? std::max(0.0, victim.capped_hp() / victim.hp_snapshot) : 0.0;
+  for (const auto& [passive, count] : unit.collect_passives(49)) {
+    const double threshold = record_float(passive, 32);
+    const info::unitinf_t* info = info::find_unitinf(record_int(passive, 16));
+    if (!(threshold > ratio) || info == nullptr) continue;
+    if (!victim.split_record) victim.split_record = std::make_shared<split_record_t>();
+    split_record_t& record = *split_record_of(victim);
+    record.units.push_back(info);
+    record.units.push_back(info);
+    record.share = ratio / threshold;
+    record.passive = passive;
+    return;
+  }
+}
+
+void queue_reinforcements(const action_t& action, target_entry_t& victim, double amount) {
+  if (!(amount > 0.0) || !victim.unit || action.user == nullptr || !action.user->unit) return;
+  const unit::unit_t& unit = *victim.unit;
+  if ((side_byte_a(*action.user->unit) & 0x01) == 0 || unit.get_raw_hp() < 1.0 || !unit.has_passive(48) ||
+      (side_byte_a(unit) & 0x01) != 0 || !unit.ai)
+    return;
+  ai_t& controller = *unit.ai;
+  const std::int32_t n = controller.hits_taken;
+  for (const auto& [passive, count] : unit.collect_passives(48)) {
+    const std::int32_t minimum = record_int(passive, 28);
+    if (n < minimum) continue;
+    const double full = record_float(passive, 32);
+    const double t = full == minimum ? 1.0 : (n - minimum) / (full - minimum);
+    const double first = record_float(passive, 36);
+    const double second = record_float(passive, 40);
+    const double p = first == second ? first : first + (second - first) * t;
+    if (!roll_chance(rule_stream_t::reinforcement, p)) continue;
+    if (!victim.reinforcement_record) victim.reinforcement_record = std::make_shared<reinforcement_record_t>();
+    reinforcement_record_t& record = *reinforcement_record_of(victim);
+    for (std::size_t offset : {16u, 20u, 24u})
+      if (const info::unitinf_t* info = info::find_unitinf(record_int(passive, offset))) record.units.push_back(info);
+    if (!record.units.empty()) {
+      controller.hits_taken = 0;
+      return;
+    }
+    victim.reinforcement_record.reset();
+  }
+}
+
+}  // namespace velkor::battle::logic

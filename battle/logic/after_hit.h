@@ -1,0 +1,43 @@
+#pragma once
+// What a hit queues on its victim for the execution to carry out: a split into copies, or
+// reinforcements called by repeated hits.
+#include <cstdint>
+#include <vector>
+
+#include "battle/act/action.h"
+#include "battle/logic/target_entry.h"
+#include "vlib/fld_table_records.h"
+
+namespace velkor::battle::logic {
+
+class action_t;
+struct passive_source_t;
+
+struct split_record_t {
+  std::vector<const info::unitinf_t*> units;
+  double share = 0.0;
+  const info::passiveinf_t* passive = nullptr;
+};
+
+struct reinforcement_record_t {
+  std::vector<const info::unitinf_t*> units;
+  double factor = 1.0;
+  std::int32_t count = 0;
+};
+
+// The records as the target entry keeps them; null when none was queued.
+split_record_t* split_record_of(const target_entry_t& entry);
+reinforcement_record_t* reinforcement_record_of(const target_entry_t& entry);
+
+// The attacker's passive 19 heals it by a share of the damage; at least 1 once anything drains.
+void drain_hp_on_hit(const action_t& action, target_entry_t& attacker, target_entry_t& victim, bool standard,
+                     const passive_source_t& source, bool scaled_chance, double amount);
+
+// The attacker's passive 53 drains the player's TP; other victims keep theirs.
+void drain_tp_on_hit(const action_t& action, act::subject_t& snapshot, target_entry_t& attacker,
+                     target_entry_t& victim, const passive_source_t& source, double amount);
+
+void queue_split(const action_t& action, target_entry_t& victim, double amount);
+void queue_reinforcements(const action_t& action, target_entry_t& victim, double amount);
+
+}  // namespace velkor::battle::logic
