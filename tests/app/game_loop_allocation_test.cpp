@@ -4,6 +4,7 @@
 // leaving out only this driver's own work at the end of a frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/frame/frame_driver.h"
@@ -18,6 +19,7 @@
 #include "platform/win/window.h"
 #include "scene/process/process.h"
 #include "scene/process/process_stack.h"
+#include "script/message/text_runs.h"
 #include "script/message_window/page_wait_state.h"
 #include "script/title/title_process.h"
 #include "tests/support/counting/allocation_counter.h"
@@ -75,6 +77,12 @@ class CountingFrameDevice : public FrameDevice {
   }
   // scene01 has shown its first page and waits for the reader.
   static bool SceneWaitsForReader() { return !TitleOnTop() && g_PageWait.PageWait != 0; }
+  // Every character of the page is drawn: the first showing of a glyph caches it, which is not
+  // the steady frame this measures (how many frames the reveal takes depends on the machine).
+  static bool PageRevealed() {
+    return std::all_of(g_PageTiming.runs.begin(), g_PageTiming.runs.end(),
+                       [](const CTextRun& run) { return run.time < 0.0; });
+  }
 
   void Step(long frame) {
     ++frames_;
@@ -95,7 +103,7 @@ class CountingFrameDevice : public FrameDevice {
         }
         break;
       case Phase::WaitScene:
-        if (SceneWaitsForReader()) Enter(Phase::Scene);
+        if (SceneWaitsForReader() && PageRevealed()) Enter(Phase::Scene);
         break;
       case Phase::Scene:
         if (!SceneWaitsForReader()) {

@@ -356,9 +356,15 @@ TEST_F(BattleWithPlayer, ARunShowsTheFloorsNameThenHasTheControllerMadeForThePla
   EXPECT_EQ(run, (std::vector<std::string>{"B:floor_caption", "after:wait_time", "after:release", "B:alert_indicator",
                                            "cockpit:show_radar", "after:wait_drive"}));
   for (const auto& command : View().play_log) {
-    if (command.operation == "floor_caption") EXPECT_EQ(command.text, "Cave");
-    if (command.operation == "wait_time" && command.queue == "after") EXPECT_EQ(command.numbers, std::vector<double>{3.0});
-    if (command.operation == "show_radar") EXPECT_EQ(command.numbers, std::vector<double>{3.0});
+    if (command.operation == "floor_caption") {
+      EXPECT_EQ(command.text, "Cave");
+    }
+    if (command.operation == "wait_time" && command.queue == "after") {
+      EXPECT_EQ(command.numbers, std::vector<double>{3.0});
+    }
+    if (command.operation == "show_radar") {
+      EXPECT_EQ(command.numbers, std::vector<double>{3.0});
+    }
   }
   EXPECT_TRUE(View().caption_hold.expired()) << "the caption's hold is released after its wait";
   EXPECT_EQ(made_for, std::vector<std::int32_t>{player});
