@@ -15,6 +15,7 @@
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
 #include "tests/battle/battle_system_fixture.h"
+#include "tests/battle/cave_floor.h"
 #include "tests/battle/test_unit.h"
 #include "tests/support/fixture_file.h"
 #include "vlib/random_engine.h"
@@ -27,17 +28,11 @@ using velkor::battle::kInvalidCoordinate;
 constexpr std::int32_t kPlayer = 0x21000001;
 constexpr std::int32_t kValetA = 0x21000010;
 constexpr std::int32_t kValetB = 0x21000011;
-// Race ids that the floor's column header holds as floats exactly.
-constexpr std::int32_t kRat = 0x21000140;
-constexpr std::int32_t kBat = 0x21000180;
-constexpr std::int32_t kFloorKey = 7;
+using battle_test::Character;
+constexpr std::int32_t kRat = battle_test::kCaveRat;
+constexpr std::int32_t kBat = battle_test::kCaveBat;
+constexpr std::int32_t kFloorKey = battle_test::kCaveFloorKey;
 constexpr std::uint32_t kSeeds[4] = {0x1234ABCDu, 0x0BADF00Du, 0x00C0FFEEu, 0x5EED5EEDu};
-
-velkor::info::unitinf_t Character(std::int32_t id, float max_hp) {
-  auto record = battle_test::UnitInfo(id, 1, max_hp);
-  record.kind = 1;
-  return record;
-}
 
 class BattleReplayTest : public battle_test::BattleSystemTest {
  protected:
@@ -47,31 +42,13 @@ class BattleReplayTest : public battle_test::BattleSystemTest {
     Write<velkor::info::unitinf_t>("btUnit", {Character(kPlayer, 30.0f), Character(kValetA, 20.0f),
                                               Character(kValetB, 20.0f), Character(kRat, 8.0f),
                                               Character(kBat, 6.0f)});
-    auto header = game_tables::Zeroed<velkor::info::floorinf_t>();
-    header.id = static_cast<std::int32_t>(0x80000000u);
-    header.weights[0] = static_cast<float>(kRat);
-    header.weights[1] = static_cast<float>(kBat);
-    auto floor = game_tables::Zeroed<velkor::info::floorinf_t>();
-    floor.id = kFloorKey;
-    floor.level = 3;
-    floor.floor_id = 0x25000001;
-    floor.floor_no = 1;
-    floor.raw_number = 1000;  // the generated floor of the default room parameters
-    floor.weights[0] = 2.0f;
-    floor.weights[1] = 1.0f;
-    Write<velkor::info::floorinf_t>("btFloor", {header, floor});
+    Write<velkor::info::floorinf_t>("btFloor", battle_test::CaveFloorRecords());
     WriteConfig({{94, 4.0}});
   }
 
   // The placement of the fixed set-up under these seed words: one line per unit in serial order.
   std::string PlacementRecord(const std::uint32_t (&seeds)[4]) {
-    for (std::uint32_t i = 0; i < 4; ++i) data::set_ivalue(8 + i, static_cast<std::int32_t>(seeds[i]));
-    data::set_ivalue(0, kPlayer);
-    data::set_ivalue(6, 1);
-    data::set_ivalue(7, kFloorKey);
-    data::set_ivalue(18, 3);
-    data::entered_players_section().modify() = {kPlayer};
-    data::active_valets_section().modify() = {kValetA, kValetB};
+    battle_test::UseCaveVariables(seeds, kPlayer, {kValetA, kValetB});
     velkor::battle::system_t& system = StartBattle();
     EXPECT_TRUE(system.load_stratum(false));
     velkor::battle::set_player_result_t player = system.set_player(kPlayer, velkor::battle::kInvalidPoint, 4, true);

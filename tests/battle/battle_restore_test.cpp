@@ -20,6 +20,7 @@
 #include "data/sections/game_variables.h"
 #include "data/sections/waiting_reset_steps.h"
 #include "tests/battle/battle_system_fixture.h"
+#include "tests/battle/cave_floor.h"
 #include "tests/battle/test_unit.h"
 #include "vlib/packed_writer.h"
 #include "vlib/xorshift.h"
@@ -35,16 +36,11 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::int32_t kPlayer = 0x21000001;
 constexpr std::int32_t kValet = 0x21000010;
-constexpr std::int32_t kRat = 0x21000140;
-constexpr std::int32_t kBat = 0x21000180;
+using battle_test::Character;
+constexpr std::int32_t kRat = battle_test::kCaveRat;
+constexpr std::int32_t kBat = battle_test::kCaveBat;
 constexpr std::int32_t kTrap = 0x23000101;
-constexpr std::int32_t kFloorKey = 7;
-
-velkor::info::unitinf_t Character(std::int32_t id, float max_hp) {
-  auto record = battle_test::UnitInfo(id, 1, max_hp);
-  record.kind = 1;
-  return record;
-}
+constexpr std::int32_t kFloorKey = battle_test::kCaveFloorKey;
 
 velkor::info::unitinf_t Trap(std::int32_t id) {
   auto record = game_tables::Zeroed<velkor::info::unitinf_t>();
@@ -118,28 +114,10 @@ class BattleRestoreTest : public battle_test::BattleSystemTest {
     WriteLevelTable();
     Write<velkor::info::unitinf_t>("btUnit", {Character(kPlayer, 30.0f), Character(kValet, 20.0f),
                                               Character(kRat, 8.0f), Character(kBat, 6.0f), Trap(kTrap)});
-    auto header = game_tables::Zeroed<velkor::info::floorinf_t>();
-    header.id = static_cast<std::int32_t>(0x80000000u);
-    header.weights[0] = static_cast<float>(kRat);
-    header.weights[1] = static_cast<float>(kBat);
-    auto floor = game_tables::Zeroed<velkor::info::floorinf_t>();
-    floor.id = kFloorKey;
-    floor.level = 3;
-    floor.floor_id = 0x25000001;
-    floor.floor_no = 1;
-    floor.raw_number = 1000;
-    floor.weights[0] = 2.0f;
-    floor.weights[1] = 1.0f;
-    Write<velkor::info::floorinf_t>("btFloor", {header, floor});
+    Write<velkor::info::floorinf_t>("btFloor", battle_test::CaveFloorRecords());
     WriteConfig({{94, 4.0}});
     const std::uint32_t seeds[4] = {0x1234ABCDu, 0x0BADF00Du, 0x00C0FFEEu, 0x5EED5EEDu};
-    for (std::uint32_t i = 0; i < 4; ++i) data::set_ivalue(8 + i, static_cast<std::int32_t>(seeds[i]));
-    data::set_ivalue(0, kPlayer);
-    data::set_ivalue(6, 1);
-    data::set_ivalue(7, kFloorKey);
-    data::set_ivalue(18, 3);
-    data::entered_players_section().modify() = {kPlayer};
-    data::active_valets_section().modify() = {kValet};
+    battle_test::UseCaveVariables(seeds, kPlayer, {kValet});
   }
 
   void TearDown() override {
