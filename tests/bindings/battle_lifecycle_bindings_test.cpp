@@ -19,6 +19,7 @@
 #include "data/sections/dungeon_values.h"
 #include "data/sections/game_data_reset.h"
 #include "data/sections/game_in_progress.h"
+#include "data/party/valet_records.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
 #include "scene/process/process_stack.h"
@@ -123,6 +124,12 @@ TEST_F(BattleLifecycleBindings, ABattleIsMadeStoppedAndHiddenAndRunsOnlyWhileItE
   EXPECT_EQ(Body()->visible, 0);
   EXPECT_EQ(StepMode(), 0);
   EXPECT_EQ(System().save_label, "label_7") << "the battle keeps the label of the scenario's last save point";
+  velkor::data::valet_record_t fox;
+  fox.unit_id = 20;
+  velkor::data::valets_section().modify()[20] = fox;
+  EXPECT_EQ(Eval("BTL_SetValetActive(20, true)"), "false") << "the party is chosen outside a battle";
+  EXPECT_EQ(velkor::data::active_valets().count(20), 0u);
+  velkor::data::valets_section() = {};
 
   EXPECT_EQ(Run("BTL_SetVisible(true)"), "");
   EXPECT_EQ(Eval("BTL_IsVisible()"), "true");
