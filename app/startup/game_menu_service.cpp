@@ -9,6 +9,7 @@
 #include "app/window/window_procedure.h"
 #include "device/sound/direct_sound.h"
 #include "device/sound/sound_volume.h"
+#include "menu2/callback_menu.h"
 #include "platform/win/menu.h"
 #include "platform/win/message_box.h"
 #include "platform/win/window.h"
@@ -35,12 +36,17 @@ bool ToplevelGameMenuService::toplevel_input_free() { return save::IsToplevelInp
 bool ToplevelGameMenuService::message_box_open() { return save::FindMessageBox() != save::toplevel_stack().end(); }
 bool ToplevelGameMenuService::end_message_box_open() { return save::IsQuitQuestionOpen(); }
 int ToplevelGameMenuService::toplevel_menu_count() { return static_cast<int>(save::toplevel_stack().size()); }
+bool ToplevelGameMenuService::old_menus_all_closed() { return CMenu::AllClosed(); }
 bool ToplevelGameMenuService::toggle_system_menu() { return save::ToggleSystemMenu(); }
 void ToplevelGameMenuService::confirm_return_to_title() { save::ConfirmRestart(); }
 void ToplevelGameMenuService::confirm_quit() { save::ConfirmQuit(); }
 // The window hands over its whole menu; the slot items live in its File pop-up.
 void ToplevelGameMenuService::build_slot_menus(platform::win::HMENU menu) {
   if (platform::win::HMENU file = platform::win::GetSubMenu(menu, 0)) save::UpdateSaveLoadWindowMenu(file);
+}
+
+bool ToplevelGameMenuService::menu_message_hook(uint32_t message, uintptr_t, intptr_t) {
+  return MenuWindowHook(message) != 0;
 }
 
 void InstallGameMenuService() {

@@ -100,7 +100,9 @@ void PendingScenario::log_debug_status() { LogDebugStatus(); }
 void PendingScenario::run_text_input_dialog(INPUTTEXTINFO& request) { RunTextInputDialog(request); }
 
 // ---- save and system menus, menu framework ------------------------------------------------------
-void PendingGameMenus::handle_save_load_hotkey(int, int, int) { NotYetAvailable("HandleSaveLoadHotkey"); }
+// Before the start-up installs the toplevel menus there is no game to save, load or ask about:
+// no menu is open, and a close request closes at once.
+void PendingGameMenus::handle_save_load_hotkey(int, int, int) {}
 bool PendingGameMenus::save_load_menu_open() { return false; }
 bool PendingGameMenus::quick_save_exists() { return false; }
 bool PendingGameMenus::toplevel_input_free() { return true; }
@@ -108,17 +110,10 @@ bool PendingGameMenus::message_box_open() { return false; }
 bool PendingGameMenus::end_message_box_open() { return false; }
 int PendingGameMenus::toplevel_menu_count() { return 0; }
 bool PendingGameMenus::old_menus_all_closed() { return CMenu::AllClosed(); }
-bool PendingGameMenus::toggle_system_menu() {
-  NotYetAvailable("ToggleSystemMenu");
-  return false;
-}
-void PendingGameMenus::confirm_return_to_title() { NotYetAvailable("ConfirmReturnToTitle"); }
-// Without the system menu there is nobody to ask: the window closes at once.
-void PendingGameMenus::confirm_quit() {
-  NotYetAvailable("ConfirmQuit");
-  platform::win::PostMessage(mainWindow, kCloseNowMessage, 0, 0);
-}
-void PendingGameMenus::build_slot_menus(platform::win::HMENU) { NotYetAvailable("BuildSlotMenus"); }
+bool PendingGameMenus::toggle_system_menu() { return false; }
+void PendingGameMenus::confirm_return_to_title() {}
+void PendingGameMenus::confirm_quit() { platform::win::PostMessage(mainWindow, kCloseNowMessage, 0, 0); }
+void PendingGameMenus::build_slot_menus(platform::win::HMENU) {}
 bool PendingGameMenus::menu_message_hook(uint32_t message, uintptr_t, intptr_t) {
   return MenuWindowHook(message) != 0;
 }
