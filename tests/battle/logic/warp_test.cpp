@@ -2,6 +2,8 @@
 // hug follow; units put back; floor objects removed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "battle/core/system.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/warp.h"
@@ -107,6 +109,41 @@ TEST_F(WarpTest, DeadUnitsAndTrappedTargetsStayAndAClosedCellKeepsItsUnit) {
   auto blocker = Place({3, 1}, 0x0100);
   EXPECT_TRUE(warp->apply(subject, entry));
   EXPECT_EQ((grid_point_t{unit->area.x0, unit->area.z0}), (grid_point_t{1, 1})) << "no candidate, no free cell";
+}
+
+TEST_F(WarpTest, APlayerLeftInPlaceLooksUnderItselfAgain) {
+  Begin({"#####", "#1#1#", "#####"});
+  system_t& system = *current_system();
+  auto player = Place({1, 1}, 0x0001);
+  Place({3, 1}, 0x0100);
+  system.general.player_cell = to_grid_no({1, 1});
+  logic::target_entry_t entry(player);
+  const auto record = Warp(2);
+  auto warp = Make(record, entry);
+  act::subject_t subject;
+  EXPECT_TRUE(warp->apply(subject, entry));
+  EXPECT_EQ(player->area, (grid_rect_t{1, 1, 2, 2}));
+  EXPECT_EQ(system.general.player_cell, velkor::stratum::outside_grid);
+}
+
+TEST_F(WarpTest, AMovedEnemyRefreshesItsAwareness) {
+  Begin({"111111111111"});
+  const auto record = Warp(2);
+  auto enemy = Place({0, 0}, 0x0100);
+  enemy->aware_enabled = true;
+  enemy->aware_state = -1;
+  LayTrap({9, 0}, 4);
+  logic::target_entry_t enemy_entry(enemy);
+  auto enemy_warp = Make(record, enemy_entry);
+  act::subject_t enemy_subject;
+  auto& aware = unit::npc_unit_t::aware_npcs();
+  const std::size_t aware_before = aware.size();
+  EXPECT_TRUE(enemy_warp->apply(enemy_subject, enemy_entry));
+  EXPECT_EQ(enemy->area.x0, 9);
+  EXPECT_EQ(enemy->aware_state, 1) << "the moved enemy's awareness ran";
+  EXPECT_EQ(aware.size(), aware_before + 1);
+  aware.erase(std::remove(aware.begin(), aware.end(), enemy), aware.end());
+  EXPECT_EQ(act_.awareness_counters.size(), 1u);
 }
 
 TEST_F(WarpTest, HugPartnersFollowOntoTheNearestCellOfTheArea) {
