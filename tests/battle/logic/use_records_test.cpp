@@ -134,6 +134,16 @@ TEST_F(RulesTest, StreamsDrawAsTheDungeonStateGeneratorsAndAreSavedBack) {
   }
   EXPECT_EQ(StreamWord(rule_stream_t::general), expected.state());
 
+  xorshift32_t facing(StreamWord(rule_stream_t::facing));
+  Source facing_source{facing};
+  EXPECT_EQ(logic::draw_between(rule_stream_t::facing, -3, 3),
+            velkor::draw_uniform_int_from(facing_source, -3, 3, 0x7fffffff));
+  EXPECT_EQ(logic::draw_between(rule_stream_t::facing, 0, 0x7fffffff), static_cast<std::int32_t>(facing.next31()))
+      << "a span of 2^31 takes the 31-bit output as it is";
+  const std::int32_t wide = logic::draw_between(rule_stream_t::facing, -5, 0x7fffffff);
+  EXPECT_GE(wide, -5) << "a span wider than the outputs still ends";
+  EXPECT_LT(wide, 0x7fffffff - 5);
+
   const std::uint32_t before = StreamWord(rule_stream_t::warp);
   EXPECT_EQ(logic::draw_below(rule_stream_t::warp, 1), 0);
   EXPECT_EQ(logic::draw_below(rule_stream_t::warp, 0), 0);
