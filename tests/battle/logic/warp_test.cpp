@@ -5,9 +5,11 @@
 #include <algorithm>
 
 #include "battle/core/system.h"
+#include "battle/logic/rule_hooks.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/warp.h"
 #include "tests/battle/logic/rules_fixture.h"
+#include "vlib/info_lookups.h"
 
 namespace {
 
@@ -144,6 +146,38 @@ TEST_F(WarpTest, AMovedEnemyRefreshesItsAwareness) {
   EXPECT_EQ(aware.size(), aware_before + 1);
   aware.erase(std::remove(aware.begin(), aware.end(), enemy), aware.end());
   EXPECT_EQ(act_.awareness_counters.size(), 1u);
+}
+
+TEST_F(WarpTest, HugsEndedByAWarpOrAReservationAreLoggedAtTheirTiming) {
+  constexpr std::int32_t kHug = 0x24000007;
+  Write<velkor::info::passiveinf_t>("btPassive", {game_tables::Passive(kHug, 99)});
+  Write<velkor::info::conditioninf_t>("btCondition", {rules_test::Condition(kHug)});
+  Begin({"111111111111"});
+  const logic::rule_hooks_t saved = logic::rule_hooks();
+  std::vector<std::pair<std::int32_t, std::int32_t>> logged;  // serial, timing
+  logic::rule_hooks().compose_change_log = [&](act::action_t&, const unit::unit_t& unit,
+                                               const std::vector<std::int32_t>&,
+                                               const std::vector<std::int32_t>& after, std::int32_t timing) {
+    EXPECT_EQ(std::count(after.begin(), after.end(), kHug), 0);
+    logged.emplace_back(unit.serial, timing);
+  };
+  auto holder = Place({0, 0}, 0x0100);
+  auto partner = Place({1, 0}, 0x0001);
+  unit::begin_hug(*holder, *partner);
+  const auto& hug = *velkor::info::find_conditioninf(kHug);
+  partner->add_condition(hug, 5.0);
+  LayTrap({9, 0}, 4);
+  logic::target_entry_t entry(holder);
+  const auto record = Warp(2);
+  auto warp = Make(record, entry);
+  act::subject_t subject;
+  EXPECT_TRUE(warp->apply(subject, entry));
+  holder->add_condition(hug, 5.0);
+  act_.world = current_system();
+  logic::park_user(act_, entry);
+  logic::rule_hooks() = saved;
+  EXPECT_EQ(logged, (std::vector<std::pair<std::int32_t, std::int32_t>>{{partner->serial, -1}, {holder->serial, 5}}));
+  EXPECT_EQ(holder->area.x0, -100) << "parked";
 }
 
 TEST_F(WarpTest, HugPartnersFollowOntoTheNearestCellOfTheArea) {
