@@ -19,10 +19,9 @@ class order_t;
 namespace velkor::battle::logic {
 
 struct rule_hooks_t {
-  // Writes the log lines of a unit's condition change from the sorted ids before and after, at
-  // a default timing (0 for most changes; -1 for a hug a warp ends, 5 for one a reservation ends).
+  // Writes the log lines of a unit's condition change from the sorted ids before and after.
   std::function<void(act::action_t&, const unit::unit_t&, const std::vector<std::int32_t>&,
-                     const std::vector<std::int32_t>&, std::int32_t)>
+                     const std::vector<std::int32_t>&)>
       compose_change_log;
   // A unit's passive reaction as orders: (unit serial, ids before, ids after).
   std::function<void(std::int32_t, const std::vector<std::int32_t>&, const std::vector<std::int32_t>&)>

@@ -148,18 +148,18 @@ TEST_F(WarpTest, AMovedEnemyRefreshesItsAwareness) {
   EXPECT_EQ(act_.awareness_counters.size(), 1u);
 }
 
-TEST_F(WarpTest, HugsEndedByAWarpOrAReservationAreLoggedAtTheirTiming) {
+TEST_F(WarpTest, HugsEndedByAWarpOrAReservationAreLogged) {
   constexpr std::int32_t kHug = 0x24000007;
   Write<velkor::info::passiveinf_t>("btPassive", {game_tables::Passive(kHug, 99)});
   Write<velkor::info::conditioninf_t>("btCondition", {rules_test::Condition(kHug)});
   Begin({"111111111111"});
   const logic::rule_hooks_t saved = logic::rule_hooks();
-  std::vector<std::pair<std::int32_t, std::int32_t>> logged;  // serial, timing
+  std::vector<std::int32_t> logged;
   logic::rule_hooks().compose_change_log = [&](act::action_t&, const unit::unit_t& unit,
                                                const std::vector<std::int32_t>&,
-                                               const std::vector<std::int32_t>& after, std::int32_t timing) {
+                                               const std::vector<std::int32_t>& after) {
     EXPECT_EQ(std::count(after.begin(), after.end(), kHug), 0);
-    logged.emplace_back(unit.serial, timing);
+    logged.push_back(unit.serial);
   };
   auto holder = Place({0, 0}, 0x0100);
   auto partner = Place({1, 0}, 0x0001);
@@ -176,7 +176,7 @@ TEST_F(WarpTest, HugsEndedByAWarpOrAReservationAreLoggedAtTheirTiming) {
   act_.world = current_system();
   logic::park_user(act_, entry);
   logic::rule_hooks() = saved;
-  EXPECT_EQ(logged, (std::vector<std::pair<std::int32_t, std::int32_t>>{{partner->serial, -1}, {holder->serial, 5}}));
+  EXPECT_EQ(logged, (std::vector<std::int32_t>{partner->serial, holder->serial})) << "the hugged unit, then the parked";
   EXPECT_EQ(holder->area.x0, -100) << "parked";
 }
 
