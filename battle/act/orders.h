@@ -11,15 +11,18 @@
 namespace velkor::battle::act {
 
 // A log line shown at a timing moment of a running order; the flag is shared with the line's
-// later replacements.
+// later replacements. The line keeps the event serial of the action it was made in, however
+// late it plays.
 template <int Timing>
 class show_log_t : public suborder_t {
  public:
   using text_t = std::shared_ptr<const std::string>;
-  explicit show_log_t(text_t text, std::shared_ptr<bool> flag = {}) : text(std::move(text)), flag(std::move(flag)) {}
+  explicit show_log_t(text_t text, std::shared_ptr<bool> flag = {})
+      : sequence(event_serial()), text(std::move(text)), flag(std::move(flag)) {}
   std::string kind() const override { return "show_log_" + std::to_string(Timing); }
   std::vector<std::int32_t> serials() const override { return {}; }
 
+  std::int64_t sequence;
   text_t text;
   std::shared_ptr<bool> flag;
 };

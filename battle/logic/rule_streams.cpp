@@ -31,19 +31,32 @@ std::uint32_t draw_word(rule_stream_t stream) {
   return with_stream(stream, [](xorshift32_t& generator) { return generator.next(); });
 }
 
-std::int32_t draw_below(rule_stream_t stream, std::int32_t n) {
-  if (n < 2) return 0;
+namespace {
+
+// A draw below n, 2 <= n <= 2^31: 31-bit outputs, redrawn in the biased top band.
+std::uint32_t draw_below_wide(rule_stream_t stream, std::uint32_t n) {
   return with_stream(stream, [n](xorshift32_t& generator) {
     source31_t source{generator};
-    return draw_uniform_int_from(source, 0, n - 1, 0x7fffffffu);
+    const auto top = static_cast<std::int32_t>(n - 1);
+    return static_cast<std::uint32_t>(draw_uniform_int_from(source, 0, top, 0x7fffffffu));
   });
+}
+
+}  // namespace
+
+std::int32_t draw_below(rule_stream_t stream, std::int32_t n) {
+  if (n < 2) return 0;
+  return static_cast<std::int32_t>(draw_below_wide(stream, static_cast<std::uint32_t>(n)));
 }
 
 std::int32_t draw_between(rule_stream_t stream, std::int32_t a, std::int32_t b) {
   const std::int64_t span = static_cast<std::int64_t>(b) - a + 1;
   if (span < 2) return a;
-  if (span > 0x7fffffff) return a + draw_below(stream, 0x7fffffff);
-  return a + draw_below(stream, static_cast<std::int32_t>(span));
+  // Wider than the 31-bit outputs, the redraw would never end: the draw covers the first 2^31 - 1
+  // values of the span.
+  if (span > 0x80000000LL) return a + draw_below(stream, 0x7fffffff);
+  const std::uint32_t offset = draw_below_wide(stream, static_cast<std::uint32_t>(span));
+  return static_cast<std::int32_t>(static_cast<std::int64_t>(a) + offset);
 }
 
 double draw_real(rule_stream_t stream) {

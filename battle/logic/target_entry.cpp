@@ -16,6 +16,11 @@ std::int32_t side_index(std::uint8_t byte_b) {
   return byte_b != 0 ? 1 : 0;
 }
 
+parameter_source_t& parameter_source() {
+  static parameter_source_t source;
+  return source;
+}
+
 target_entry_t::target_entry_t(std::shared_ptr<unit::unit_t> unit_in) : unit(std::move(unit_in)) {
   unit_pointer = unit.get();
   if (!unit) return;
@@ -24,6 +29,11 @@ target_entry_t::target_entry_t(std::shared_ptr<unit::unit_t> unit_in) : unit(std
   special = byte_b != 0 ? 1 : 0;
   kind = side_index(byte_b);
   status = unit->get_status();
+  if (parameter_source()) {
+    unit_parameters_t parameters = parameter_source()(*unit, status);
+    base_parameters = std::move(parameters.base);
+    computed_parameters = std::move(parameters.computed);
+  }
   in_danger = unit->is_in_danger() ? 1 : 0;
   inactive = unit->inactive || unit->ai_inactive() ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 // The per-unit record of one skill or item use (the user and every target): what every action
 // of the use reads and writes. Status and parameters are taken once per use.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,19 @@ namespace velkor::battle::logic {
 std::int32_t side_index(std::uint8_t byte_b);
 inline std::uint8_t side_byte_a(const unit::unit_t& unit) { return static_cast<std::uint8_t>(unit.type); }
 inline std::uint8_t side_byte_b(const unit::unit_t& unit) { return static_cast<std::uint8_t>(unit.type >> 8); }
+
+// A unit's parameter record; its shape comes with the battle parameter records.
+struct parameter_record_t;
+using parameter_pointer_t = std::shared_ptr<const parameter_record_t>;
+struct unit_parameters_t {
+  // The base parameters for the status with the unit's passive modifiers applied.
+  parameter_pointer_t base;
+  parameter_pointer_t computed;
+};
+// Takes a unit's parameters for a status; the parameter records install it, and until then an
+// entry holds none.
+using parameter_source_t = std::function<unit_parameters_t(const unit::unit_t&, const unit::status_t&)>;
+parameter_source_t& parameter_source();
 
 class target_entry_t {
  public:
@@ -39,6 +53,8 @@ class target_entry_t {
   std::int32_t special = 0;
   std::int32_t kind = 0;
   unit::status_t status{};
+  parameter_pointer_t base_parameters;
+  parameter_pointer_t computed_parameters;
   double damage_total = 0.0;
   std::uint8_t reacted = 0;
   std::weak_ptr<unit::unit_t> transformation_target;

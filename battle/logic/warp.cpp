@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "battle/bt_text.h"
 #include "battle/core/free_cell.h"
@@ -25,7 +26,8 @@ std::int32_t distance_to(grid_point_t cell, const grid_rect_t& area) {
   return area_distance({cell.x, cell.z, cell.x + 1, cell.z + 1}, area);
 }
 
-// The live companions the player leads, in their order.
+// The live units that follow the player, in the companion order. Nothing runs during the walk,
+// so gone entries are passed over and left for the walks that erase them.
 std::vector<std::shared_ptr<unit::unit_t>> followers(system_t& world) {
   std::vector<std::shared_ptr<unit::unit_t>> units;
   for (const auto& [key, weak] : world.valet_order)
@@ -155,7 +157,11 @@ bool warp_t::apply(act::subject_t& subject, target_entry_t& target) {
       query.size = unit.area.x1 - unit.area.x0;
       query.kind_id = unit.info != nullptr ? unit.info->id : 0;
       query.system = world;
-      const free_cell_t cell = find_free_grid_near({leader.area.x0, leader.area.z0}, dir, query, 1);
+      // Nearest to the player among the cells next to the leader; the player's own cell is
+      // taken by the player.
+      std::optional<grid_point_t> player_cell;
+      if (auto player = world->get_player()) player_cell = grid_point_t{player->area.x0, player->area.z0};
+      const free_cell_t cell = find_free_grid_near({leader.area.x0, leader.area.z0}, dir, query, 1, player_cell);
       if (cell.found) {
         warp_move(subject, target, {cell.x, cell.z});
         return true;
@@ -232,9 +238,12 @@ void warp_t::warp_move(act::subject_t& subject, target_entry_t& target, grid_poi
   } else if (auto holder = unit::lock_hug_unit(unit); holder && holder.get() != &unit) {
     end_hug(act, holder.get(), -1);
   }
-  // The player left on its own cell would have what lies under it looked at again; that cell
-  // memory belongs to the turn execution.
-  if (!(destination.x == unit.area.x0 && destination.z == unit.area.z0)) move_area_to(unit, destination);
+  if (destination.x == unit.area.x0 && destination.z == unit.area.z0) {
+    // The player left on its own cell has what lies under it looked at again.
+    if (warp_is_player(unit) && world != nullptr) world->general.player_cell = stratum::outside_grid;
+  } else {
+    move_area_to(unit, destination);
+  }
   subject.area = unit.area;
   subject.moved = true;
   mark_moved(unit.shared_unit());
@@ -245,6 +254,8 @@ void warp_t::warp_move(act::subject_t& subject, target_entry_t& target, grid_poi
     });
     if (side_byte_b(unit) != 0) act->awareness_counters.push_back(std::make_shared<int>(0));
   }
+  if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit); npc != nullptr && side_byte_b(unit) != 0)
+    npc->update_awareness(true);
   if (context != nullptr && context->floor_object_record != nullptr && record->params[0] == 1)
     subject.codes.push_back(13);
 }

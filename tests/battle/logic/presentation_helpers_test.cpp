@@ -2,6 +2,9 @@
 // and one use run twice from the same seeds.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "battle/core/recording_view.h"
 #include "battle/logic/condition_actions.h"
 #include "battle/logic/presentation_helpers.h"
@@ -126,6 +129,9 @@ struct UseState {
   std::vector<std::pair<std::int32_t, std::int32_t>> cells;
   std::vector<std::vector<std::int32_t>> conditions;
   std::vector<std::uint32_t> streams;
+  // The act record: each subject's serial, area, facing, moved mark and codes, and the lines.
+  std::vector<std::vector<std::int32_t>> subjects;
+  std::vector<std::string> lines;
   bool operator==(const UseState&) const = default;
 };
 
@@ -175,7 +181,16 @@ class DeterminismTest : public rules_test::RulesTest {
 
     UseState state;
     state.outcome.push_back(act.outcome);
-    for (const act::subject_t& subject : act.subjects) state.outcome.push_back(subject.hit_level);
+    for (const act::subject_t& subject : act.subjects) {
+      state.outcome.push_back(subject.hit_level);
+      std::vector<std::int32_t> fields{subject.serial - user->serial, subject.area.x0, subject.area.z0,
+                                       subject.facing, subject.moved ? 1 : 0};
+      fields.insert(fields.end(), subject.codes.begin(), subject.codes.end());
+      state.subjects.push_back(std::move(fields));
+    }
+    for (const auto& suborder : act.log_suborders)
+      if (auto* line = dynamic_cast<act::show_log_t<4>*>(suborder.get()); line != nullptr && line->text)
+        state.lines.push_back(*line->text);
     for (auto& unit : units) {
       state.cells.emplace_back(unit->area.x0, unit->area.z0);
       state.conditions.push_back(unit->get_condition_ids());
@@ -199,6 +214,7 @@ TEST_F(DeterminismTest, OneUseWithFixedSeedsRunsTheSameTwice) {
   const UseState first = RunOnce();
   const UseState second = RunOnce();
   EXPECT_EQ(first, second);
+  EXPECT_EQ(first.subjects.size(), 3u);
   EXPECT_NE(first.streams[2], 0xA5A5A5u + 2) << "the warps drew from the warp stream";
 }
 

@@ -13,6 +13,7 @@ using rules_test::Condition;
 using rules_test::Effect;
 
 constexpr std::int32_t kPoison = 0x24000001;
+constexpr std::int32_t kConfused = 0x24000002;
 constexpr std::int32_t kSleep = 0x24000003;
 constexpr std::int32_t kWildcard = static_cast<std::int32_t>(0x80000000u);
 
@@ -27,9 +28,9 @@ class ReactionsTest : public rules_test::RulesTest {
     rules_test::RulesTest::SetUp();
     auto curable = Condition(kPoison, 0x40, 0x20);
     auto lasting = Condition(kSleep, 0x00, 0x40);
-    Write<velkor::info::passiveinf_t>("btPassive",
-                                      {game_tables::Passive(kPoison, 99), game_tables::Passive(kSleep, 99)});
-    Write<velkor::info::conditioninf_t>("btCondition", {curable, lasting});
+    Write<velkor::info::passiveinf_t>("btPassive", {game_tables::Passive(kPoison, 99), game_tables::Passive(kConfused, 99),
+                                                    game_tables::Passive(kSleep, 99)});
+    Write<velkor::info::conditioninf_t>("btCondition", {curable, Condition(kConfused), lasting});
     Start();
     user_ = Place({0, 0}, 0x0001);
     user_entry_ = std::make_unique<logic::target_entry_t>(user_);
@@ -167,6 +168,32 @@ TEST_F(ReactionsTest, SuitabilityOfConditionsAndCures) {
   EXPECT_EQ(logic::cure_suitability(*user_, *ally, Cure(kWildcard, 0, 0)), 0);
   EXPECT_EQ(logic::cure_suitability(*user_, *ally, Cure(kSleep, 0, 0)), 2);
   EXPECT_EQ(logic::cure_suitability(*user_, *ally, Cure(kPoison, 1, 0)), 2) << "a switch is set";
+}
+
+TEST_F(ReactionsTest, AttacksAreDiscouragedOnConfusedTargetsOfCompanionsAndWhileHugging) {
+  auto companion = Place({1, 0}, 0x0002);
+  auto enemy = Place({2, 0}, 0x0100);
+  const auto attack = Effect(0x10800074, 2);
+  EXPECT_EQ(logic::attack_suitability(*companion, *enemy, attack), 0);
+  Give(*enemy, kConfused);
+  EXPECT_EQ(logic::attack_suitability(*companion, *enemy, attack), 1);
+  EXPECT_EQ(logic::attack_suitability(*user_, *enemy, attack), 0) << "only a companion is held back";
+  auto regardless = attack;
+  reinterpret_cast<std::uint8_t*>(&regardless.params[0])[2] = 0x08;
+  EXPECT_EQ(logic::attack_suitability(*companion, *enemy, regardless), 0);
+
+  auto standard = attack;
+  standard.flags_84 = 0x80;
+  auto scoped = attack;
+  scoped.flags_84 = 0x40;
+  EXPECT_EQ(logic::attack_suitability(*user_, *enemy, standard), 0) << "no hug held";
+  unit::begin_hug(*user_, *companion);
+  EXPECT_EQ(logic::attack_suitability(*user_, *enemy, standard), 1);
+  EXPECT_EQ(logic::attack_suitability(*user_, *enemy, scoped), 1);
+  EXPECT_EQ(logic::attack_suitability(*user_, *enemy, attack), 0) << "neither flag";
+  current_system()->units.erase(companion->serial);
+  companion.reset();
+  EXPECT_EQ(logic::attack_suitability(*user_, *enemy, standard), 0) << "the partner is gone";
 }
 
 }  // namespace

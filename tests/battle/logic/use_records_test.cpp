@@ -5,13 +5,16 @@
 #include <cmath>
 
 #include "battle/flag_mask.h"
+#include "battle/logic/info_candidates.h"
 #include "battle/logic/rule_streams.h"
+#include "battle/logic/show_log.h"
 #include "battle/logic/target_entry.h"
 #include "battle/logic/use_context.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
 #include "data/sections/latest_result.h"
 #include "tests/battle/logic/rules_fixture.h"
+#include "tests/battle/test_unit.h"
 #include "vlib/random_draws.h"
 
 namespace {
@@ -131,6 +134,16 @@ TEST_F(RulesTest, StreamsDrawAsTheDungeonStateGeneratorsAndAreSavedBack) {
   }
   EXPECT_EQ(StreamWord(rule_stream_t::general), expected.state());
 
+  xorshift32_t facing(StreamWord(rule_stream_t::facing));
+  Source facing_source{facing};
+  EXPECT_EQ(logic::draw_between(rule_stream_t::facing, -3, 3),
+            velkor::draw_uniform_int_from(facing_source, -3, 3, 0x7fffffff));
+  EXPECT_EQ(logic::draw_between(rule_stream_t::facing, 0, 0x7fffffff), static_cast<std::int32_t>(facing.next31()))
+      << "a span of 2^31 takes the 31-bit output as it is";
+  const std::int32_t wide = logic::draw_between(rule_stream_t::facing, -5, 0x7fffffff);
+  EXPECT_GE(wide, -5) << "a span wider than the outputs still ends";
+  EXPECT_LT(wide, 0x7fffffff - 5);
+
   const std::uint32_t before = StreamWord(rule_stream_t::warp);
   EXPECT_EQ(logic::draw_below(rule_stream_t::warp, 1), 0);
   EXPECT_EQ(logic::draw_below(rule_stream_t::warp, 0), 0);
@@ -172,6 +185,101 @@ TEST_F(RulesTest, TargetEntriesTakeTheUnitOnceAndReadItsHp) {
   plain_entry.follow_up[1] = 1;
   EXPECT_TRUE(plain_entry.has_follow_up());
   EXPECT_EQ(logic::serial_pair(*boss, *plain), (std::vector<std::int32_t>{boss->serial, plain->serial}));
+}
+
+// Puts back a process-wide source when the test ends, however it ends.
+template <class Source>
+class SourceGuard {
+ public:
+  explicit SourceGuard(Source& source) : source_(source), saved_(source) {}
+  ~SourceGuard() { source_ = saved_; }
+  SourceGuard(const SourceGuard&) = delete;
+  SourceGuard& operator=(const SourceGuard&) = delete;
+
+ private:
+  Source& source_;
+  Source saved_;
+};
+
+TEST_F(RulesTest, TargetEntriesTakeTheParametersOfTheirStatusOnce) {
+  Start();
+  auto unit = Place({1, 1});
+  SourceGuard guard(logic::parameter_source());
+  logic::target_entry_t without(unit);
+  EXPECT_EQ(without.base_parameters, nullptr) << "no parameter records installed";
+
+  static const int base_tag = 0;
+  static const int computed_tag = 0;
+  auto handle = [](const int& tag) {
+    return logic::parameter_pointer_t(std::shared_ptr<const int>(),
+                                      reinterpret_cast<const logic::parameter_record_t*>(&tag));
+  };
+  std::vector<unit::status_t> asked;
+  logic::parameter_source() = [&](const unit::unit_t& of, const unit::status_t& status) {
+    EXPECT_EQ(&of, unit.get());
+    asked.push_back(status);
+    return logic::unit_parameters_t{handle(base_tag), handle(computed_tag)};
+  };
+  logic::target_entry_t entry(unit);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked.front(), entry.status) << "the parameters of the status the entry took";
+  EXPECT_EQ(entry.base_parameters.get(), handle(base_tag).get());
+  EXPECT_EQ(entry.computed_parameters.get(), handle(computed_tag).get());
+  unit->raw_hp = 3.0;
+  entry.set_hp(4.0);
+  EXPECT_EQ(asked.size(), 1u) << "taken once per use";
+}
+
+TEST_F(RulesTest, InfoCandidatesAreTheSelectorsListWithoutTheExcludedRecord) {
+  const auto a = battle_test::UnitInfo(0x21000201);
+  const auto b = battle_test::UnitInfo(0x21000202);
+  const auto c = battle_test::UnitInfo(0x21000203);
+  SourceGuard guard(logic::info_candidate_source());
+  EXPECT_TRUE(logic::collect_info_candidates(0x10000042, 0).entries.empty()) << "no table, no candidates";
+
+  std::vector<std::int32_t> asked;
+  logic::info_candidate_source() = [&](std::int32_t id) {
+    asked.push_back(id);
+    return logic::info_candidates_t{{1.0, &a}, {2.0, &b}, {4.0, &c}, {8.0, &b}};
+  };
+  struct Case {
+    std::int32_t selector;
+    std::int32_t excluded;
+    std::vector<const velkor::info::unitinf_t*> records;
+    double total;
+  } cases[] = {
+      {0x10000042, 0, {&a, &b, &c, &b}, 15.0},
+      {0x10800042, 0x21000202, {&a, &c}, 5.0},
+      {0x10800042, 0x21000999, {&a, &b, &c, &b}, 15.0},
+      {0x10000042, 0x21000201, {&b, &c, &b}, 14.0},
+  };
+  for (const Case& one : cases) {
+    const logic::info_candidate_list_t list = logic::collect_info_candidates(one.selector, one.excluded);
+    std::vector<const velkor::info::unitinf_t*> records;
+    for (const logic::info_candidate_t& entry : list.entries) records.push_back(entry.value);
+    EXPECT_EQ(records, one.records) << std::hex << one.excluded;
+    EXPECT_EQ(list.total, one.total) << std::hex << one.excluded;
+  }
+  EXPECT_EQ(asked, std::vector<std::int32_t>(4, 0x10000042)) << "bit 0x800000 is ignored";
+}
+
+TEST(ShowLogTest, LinesShareOrTakeTheirTextKeepTheirOrderAndTheActionsEventSerial) {
+  SourceGuard guard(act::event_serial());
+  act::event_serial() = 17;
+  act::action_t action;
+  auto shared = std::make_shared<const std::string>("first");
+  auto& first = logic::append_show_log(action, shared);
+  EXPECT_EQ(shared.use_count(), 2) << "the copying form shares the text";
+  logic::log_text_t moved = std::make_shared<const std::string>("second");
+  auto& second = logic::append_show_log_move(action, std::move(moved));
+  EXPECT_EQ(moved, nullptr) << "the moving form leaves the caller's handle empty";
+  act::event_serial() = 18;
+  ASSERT_EQ(action.log_suborders.size(), 2u);
+  EXPECT_EQ(action.log_suborders[0].get(), &first);
+  EXPECT_EQ(action.log_suborders[1].get(), &second);
+  EXPECT_EQ(*second.text, "second");
+  EXPECT_EQ(first.sequence, 17);
+  EXPECT_EQ(second.sequence, 17) << "the serial of the action the line was made in";
 }
 
 TEST_F(RulesTest, PassiveSumsSkipPassivesWhoseConditionTestFails) {

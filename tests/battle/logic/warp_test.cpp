@@ -2,10 +2,14 @@
 // hug follow; units put back; floor objects removed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "battle/core/system.h"
+#include "battle/logic/rule_hooks.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/warp.h"
 #include "tests/battle/logic/rules_fixture.h"
+#include "vlib/info_lookups.h"
 
 namespace {
 
@@ -107,6 +111,73 @@ TEST_F(WarpTest, DeadUnitsAndTrappedTargetsStayAndAClosedCellKeepsItsUnit) {
   auto blocker = Place({3, 1}, 0x0100);
   EXPECT_TRUE(warp->apply(subject, entry));
   EXPECT_EQ((grid_point_t{unit->area.x0, unit->area.z0}), (grid_point_t{1, 1})) << "no candidate, no free cell";
+}
+
+TEST_F(WarpTest, APlayerLeftInPlaceLooksUnderItselfAgain) {
+  Begin({"#####", "#1#1#", "#####"});
+  system_t& system = *current_system();
+  auto player = Place({1, 1}, 0x0001);
+  Place({3, 1}, 0x0100);
+  system.general.player_cell = to_grid_no({1, 1});
+  logic::target_entry_t entry(player);
+  const auto record = Warp(2);
+  auto warp = Make(record, entry);
+  act::subject_t subject;
+  EXPECT_TRUE(warp->apply(subject, entry));
+  EXPECT_EQ(player->area, (grid_rect_t{1, 1, 2, 2}));
+  EXPECT_EQ(system.general.player_cell, velkor::stratum::outside_grid);
+}
+
+TEST_F(WarpTest, AMovedEnemyRefreshesItsAwareness) {
+  Begin({"111111111111"});
+  const auto record = Warp(2);
+  auto enemy = Place({0, 0}, 0x0100);
+  enemy->aware_enabled = true;
+  enemy->aware_state = -1;
+  LayTrap({9, 0}, 4);
+  logic::target_entry_t enemy_entry(enemy);
+  auto enemy_warp = Make(record, enemy_entry);
+  act::subject_t enemy_subject;
+  auto& aware = unit::npc_unit_t::aware_npcs();
+  const std::size_t aware_before = aware.size();
+  EXPECT_TRUE(enemy_warp->apply(enemy_subject, enemy_entry));
+  EXPECT_EQ(enemy->area.x0, 9);
+  EXPECT_EQ(enemy->aware_state, 1) << "the moved enemy's awareness ran";
+  EXPECT_EQ(aware.size(), aware_before + 1);
+  aware.erase(std::remove(aware.begin(), aware.end(), enemy), aware.end());
+  EXPECT_EQ(act_.awareness_counters.size(), 1u);
+}
+
+TEST_F(WarpTest, HugsEndedByAWarpOrAReservationAreLogged) {
+  constexpr std::int32_t kHug = 0x24000007;
+  Write<velkor::info::passiveinf_t>("btPassive", {game_tables::Passive(kHug, 99)});
+  Write<velkor::info::conditioninf_t>("btCondition", {rules_test::Condition(kHug)});
+  Begin({"111111111111"});
+  const logic::rule_hooks_t saved = logic::rule_hooks();
+  std::vector<std::int32_t> logged;
+  logic::rule_hooks().compose_change_log = [&](act::action_t&, const unit::unit_t& unit,
+                                               const std::vector<std::int32_t>&,
+                                               const std::vector<std::int32_t>& after) {
+    EXPECT_EQ(std::count(after.begin(), after.end(), kHug), 0);
+    logged.push_back(unit.serial);
+  };
+  auto holder = Place({0, 0}, 0x0100);
+  auto partner = Place({1, 0}, 0x0001);
+  unit::begin_hug(*holder, *partner);
+  const auto& hug = *velkor::info::find_conditioninf(kHug);
+  partner->add_condition(hug, 5.0);
+  LayTrap({9, 0}, 4);
+  logic::target_entry_t entry(holder);
+  const auto record = Warp(2);
+  auto warp = Make(record, entry);
+  act::subject_t subject;
+  EXPECT_TRUE(warp->apply(subject, entry));
+  holder->add_condition(hug, 5.0);
+  act_.world = current_system();
+  logic::park_user(act_, entry);
+  logic::rule_hooks() = saved;
+  EXPECT_EQ(logged, (std::vector<std::int32_t>{partner->serial, holder->serial})) << "the hugged unit, then the parked";
+  EXPECT_EQ(holder->area.x0, -100) << "parked";
 }
 
 TEST_F(WarpTest, HugPartnersFollowOntoTheNearestCellOfTheArea) {

@@ -1,0 +1,24 @@
+#include "battle/logic/info_candidates.h"
+
+#include "vlib/fld_table_records.h"
+
+namespace velkor::battle::logic {
+
+info_candidate_source_t& info_candidate_source() {
+  static info_candidate_source_t source;
+  return source;
+}
+
+info_candidate_list_t collect_info_candidates(std::int32_t selector, std::int32_t excluded) {
+  info_candidate_list_t list;
+  if (!info_candidate_source()) return list;
+  const auto id = static_cast<std::int32_t>(static_cast<std::uint32_t>(selector) & ~0x800000u);
+  for (info_candidate_t& entry : info_candidate_source()(id)) {
+    if (entry.value == nullptr || (excluded != 0 && entry.value->id == excluded)) continue;
+    list.total += entry.weight;
+    list.entries.push_back(entry);
+  }
+  return list;
+}
+
+}  // namespace velkor::battle::logic
