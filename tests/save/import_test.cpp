@@ -418,9 +418,11 @@ TEST_F(ImportTest, WhatAFullDeliveryBoxCannotTakeIsDroppedAndNotListed) {
     Pieces box_after;
     std::set<int32_t> listed;  // only items refused by their record are listed
   } cases[] = {
-      {"no room at all", {{kArmour, 1}}, {{kArmour, 1}, {kPotion, 2}, {kRelic, 1}}, false, {{kArmour, 1}}, {kRelic}},
+      {"no room at all", {{kArmour, 1}}, {{kArmour, 1}, {kPotion, 2}, {kRelic, 1}}, false, {{kArmour, 1}},
+       {kRelic}},
       // The first stack fits onto the one in the box; the second no longer does and goes whole.
-      {"room on a stack", {{kPotion, 1}}, {{kPotion, 3}, {kArmour, 1}, {kPotion, 3}}, true, {{kPotion, 4}}, {}},
+      {"room on a stack", {{kPotion, 1}}, {{kPotion, 3}, {kArmour, 1}, {kPotion, 3}}, true, {{kPotion, 4}},
+       {}},
   };
   const auto make_all = [](const Pieces& pieces) {
     std::vector<data::item_t> items;
