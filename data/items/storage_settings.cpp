@@ -52,4 +52,9 @@ storage_settings_t get_storage_settings() {
 
 void ask_storage_settings_again() { ask_again = true; }
 
+void forget_storage_settings() {
+  cached_settings = storage_settings_t();
+  ask_again = true;
+}
+
 }  // namespace velkor::data

@@ -26,4 +26,8 @@ storage_settings_t get_storage_settings();
 // The next get_storage_settings asks the script again; the cached values stay until it answers.
 void ask_storage_settings_again();
 
+// Back to a fresh process: no answer kept, the script asked at the next use (a test that gave
+// settings puts the process back).
+void forget_storage_settings();
+
 }  // namespace velkor::data

@@ -4,14 +4,26 @@
 // its end and gives the title back.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "battle/core/system.h"
 #include "bindings/named_bindings.h"
 #include "bindings/register_script_bindings.h"
+#include "data/items/item_list.h"
+#include "data/items/storage_settings.h"
+#include "data/sections/game_data_block.h"
+#include "data/sections/game_data_reset.h"
+#include "data/sections/game_in_progress.h"
+#include "data/sections/game_sections.h"
+#include "data/sections/game_variables.h"
 #include "device/graphics/d3d_texture.h"
 #include "menu2/callback_menu.h"
 #include "platform/win/cursor.h"
@@ -21,6 +33,10 @@
 #include "lua/script_host.h"
 #include "lua/script_variables.h"
 #include "platform/codepage/file_names.h"
+#include "platform/fs/folders.h"
+#include "save/format/save_body.h"
+#include "save/import_buffer.h"
+#include "save/import_source.h"
 #include "save/menus/save_load_flows.h"
 #include "save/menus/save_load_menu_kinds.h"
 #include "save/save_engine.h"
@@ -40,6 +56,9 @@
 #include "script/title/title_popup.h"
 #include "script/title/title_process.h"
 #include "tests/script/script_test_host.h"
+#include "tests/support/fld_file.h"
+#include "vlib/file_layer.h"
+#include "vlib/fld_table_list.h"
 #include "vlib/resource_names.h"
 
 namespace {
@@ -84,6 +103,7 @@ class TitleSample : public script_test::ScriptHostTest {
   void TearDown() override {
     std::filesystem::remove_all(SaveFile(0).parent_path());
     velkor::save::ResetSaveEngine();
+    PutTheImportBack();
     CloseTitlePopup();
     velkor::save::CloseAllToplevelMenus();
     ReleaseScript();
@@ -139,8 +159,37 @@ class TitleSample : public script_test::ScriptHostTest {
     return native;
   }
 
+  // What an import leaves behind: the earlier title's folder, the found folders, the queue and
+  // buffer, the import root, the item records and the storage settings of the test, and the
+  // earlier game loaded over this one.
+  void PutTheImportBack() {
+    std::filesystem::remove_all(EarlierTitleFolder());
+    velkor::save::ForgetFoundSaveFolders();
+    velkor::save::ResetImportQueue();
+    velkor::save::CurrentImportSource() = {};
+    velkor::save::ImportBuffer() = {};
+    SetUserSubfolder2(L"");
+    velkor::data::forget_storage_settings();
+    velkor::fld_table<velkor::info::unitinf_t>().unload();
+    ResetGameData();
+    velkor::data::set_game_in_progress(saved_in_progress_);
+    g_SavePoint.keep_screen = saved_keep_screen_;
+  }
+  // The title's "引き継ぎ" button; the import menu it opens.
+  std::shared_ptr<velkor::save::direct_import_menu_t> PressImport() {
+    Click(600, 674);
+    Frames(3);
+    if (velkor::save::toplevel_stack().empty()) return nullptr;
+    return std::dynamic_pointer_cast<velkor::save::direct_import_menu_t>(velkor::save::toplevel_stack().back());
+  }
+  static std::filesystem::path EarlierTitleFolder() {
+    return std::filesystem::path(platform::fs::documents_folder()) / "Ostrelan" / "pellarin_1";
+  }
+
   // The scene's sample battle marks the program's battles as started.
   const std::uint8_t saved_run_started_ = velkor::battle::battle_process().run_started;
+  const bool saved_in_progress_ = velkor::data::game_in_progress();
+  const bool saved_keep_screen_ = g_SavePoint.keep_screen;
 
   bool TitleOnTopAndAwake() const {
     return TitleProcess && GetTopProcess() == TitleProcess && TitleProcess->active && TitleProcess->visible;
@@ -206,12 +255,7 @@ TEST_F(TitleSample, TheStartScriptOpensTheTitleAndItsEntriesLeadOnAndBack) {
   EXPECT_EQ(GetScriptVar("ClearCount"), 1);
 
   // "引き継ぎ": without the earlier title's saves the import menu says so; cancelled, "Result" is -1.
-  Click(600, 674);
-  Frames(3);
-  auto import_menu = velkor::save::toplevel_stack().empty()
-                         ? nullptr
-                         : std::dynamic_pointer_cast<velkor::save::direct_import_menu_t>(
-                               velkor::save::toplevel_stack().back());
+  std::shared_ptr<velkor::save::direct_import_menu_t> import_menu = PressImport();
   ASSERT_NE(import_menu, nullptr);
   EXPECT_EQ(import_menu->prompt, "『ペラリン』のセーブデータが見つかりません。");
   import_menu->on_slot_chosen(-1);
@@ -243,6 +287,88 @@ TEST_F(TitleSample, TheStartScriptOpensTheTitleAndItsEntriesLeadOnAndBack) {
   EXPECT_EQ(GetScriptVar("ClearCount"), 1) << "memory variables survive the load";
   PlaySceneThrough();
   EXPECT_TRUE(TitleOnTopAndAwake());
+}
+
+// The earlier title's first game as the import reads it: a potion and a relic that its record
+// refuses in the bag, a waiting companion row, and the storage flags in variable 16.
+constexpr std::int32_t kPotion = 600;
+constexpr std::int32_t kRelic = 601;
+
+velkor::info::unitinf_t ItemRecord(std::int32_t id, std::uint32_t flags1) {
+  velkor::info::unitinf_t record;
+  std::memset(&record, 0, sizeof record);
+  record.id = id;
+  record.kind = 6;
+  record.flags1 = flags1;
+  record.stack_limit = 5;
+  return record;
+}
+
+velkor::data::item_t Pieces(std::int32_t id, std::int32_t count) {
+  velkor::data::item_t item;
+  item.id = id;
+  item.flags = velkor::data::item_t::kIdentified;
+  item.stack_count = count;
+  return item;
+}
+
+void WriteEarlierSave(const std::filesystem::path& title_folder, int slot) {
+  namespace data = velkor::data;
+  ResetGameData();
+  data::bag_section().modify() = {Pieces(kPotion, 3), Pieces(kRelic, 1)};
+  data::imported_valet_t waiting;
+  waiting.youriki = 5;
+  data::record_table_section().modify() = {{3, waiting}};
+  data::set_ivalue(16, 0x3000);
+  velkor::save::SaveBody body;
+  body.header.filled = 1;
+  velkor::save::CopyTextField(body.header.caption, 64, "earlier");
+  AppendScriptVarChunk({}, body.data);
+  EncodeGameDataBlock(body.data);
+  ResetGameData();
+  const std::filesystem::path folder = title_folder / "save";
+  std::filesystem::create_directories(folder);
+  char name[32];
+  std::snprintf(name, sizeof name, "save%03d.dat", slot + 1);
+  ASSERT_TRUE(velkor::save::WriteSaveBody((folder / name).wstring().c_str(), body, true));
+}
+
+TEST_F(TitleSample, TheImportButtonCarriesTheChosenEarlierSaveOver) {
+  program_.write("data/btUnit.dat",
+                 test_support::FldFile(std::vector{ItemRecord(kPotion, 0x01), ItemRecord(kRelic, 0x03)}));
+  velkor::fld_table<velkor::info::unitinf_t>().unload();
+  WriteEarlierSave(EarlierTitleFolder(), 0);
+  velkor::save::ForgetFoundSaveFolders();
+  ASSERT_TRUE(ExecScript(GetResourcePathA(6, "start"), "top"));
+  Frames(2);
+  ASSERT_TRUE(TitleOnTopAndAwake());
+  ASSERT_EQ(Run("function DAT_GetStorageSettings() return 40, 200, 20 end"), "");
+  velkor::data::forget_storage_settings();
+
+  std::shared_ptr<velkor::save::direct_import_menu_t> import_menu = PressImport();
+  ASSERT_NE(import_menu, nullptr);
+  EXPECT_EQ(import_menu->prompt, "『ペラリン』から引き継ぐデータを選んでください");
+  ASSERT_NE(import_menu->item(0), nullptr);
+  EXPECT_TRUE(import_menu->item(0)->selectable);
+  import_menu->on_slot_chosen(0);
+  import_menu.reset();
+  Frames(3);
+  EXPECT_TRUE(TitleOnTopAndAwake());
+
+  const std::string log = LogText();
+  for (const char* line : {"title: Result -> 0\r\n", "title: _ApplyImportData() -> true\r\n",
+                           "title: BTL_ApplyImported() -> true\r\n",
+                           "title: BTL_GetCannotImportItems() -> {601}\r\n"}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line << log;
+  }
+  const std::vector<velkor::data::item_t>& delivered = velkor::data::delivery_section().records();
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(delivered[0].id, kPotion);
+  EXPECT_EQ(delivered[0].stack_count, 3);
+  ASSERT_EQ(velkor::data::record_table().count(3), 1u);
+  EXPECT_EQ(velkor::data::record_table().at(3).youriki, 5);
+  EXPECT_EQ(velkor::data::get_signed(17), 0x3000);
+  EXPECT_EQ(velkor::data::storage().limit(), 80);
 }
 
 }  // namespace

@@ -8,13 +8,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "data/items/item_list.h"
+#include "data/items/storage_settings.h"
 #include "data/party/valet_records.h"
 #include "data/sections/game_data_block.h"
 #include "data/sections/game_data_reset.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
+#include "lua/lua.h"
+#include "lua/script_host.h"
 #include "lua/script_variables.h"
 #include "save/format/save_body.h"
 #include "save/import_source.h"
@@ -78,6 +84,7 @@ class ImportTest : public game_tables::GameTablesTest {
     save::CurrentImportSource() = {};
     save::ImportBuffer() = {};
     ClearScriptVars();
+    data::forget_storage_settings();
     ResetGameData();
   }
 
@@ -107,6 +114,16 @@ class ImportTest : public game_tables::GameTablesTest {
     std::vector<uint8_t> bytes;
     EncodeGameDataBlock(bytes);
     return bytes;
+  }
+  static std::vector<uint8_t> EncodedVariables(const ScriptVarTable& table) {
+    std::vector<uint8_t> bytes;
+    AppendScriptVarChunk(table, bytes);
+    return bytes;
+  }
+  static std::vector<std::pair<int32_t, int32_t>> IdsAndCounts(const std::vector<data::item_t>& items) {
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    for (const data::item_t& item : items) pairs.emplace_back(item.id, item.count());
+    return pairs;
   }
   // The earlier game: special, plain and refused items in all three lists, a companion with its
   // youkon and power values, a waiting entry and the two integers.
@@ -275,6 +292,37 @@ TEST_F(ImportTest, WhatATitleGivesDependsOnItsNumber) {
   }
 }
 
+TEST_F(ImportTest, EmptyingFirstDropsWhatTheBufferHeldBeforeTheRequestButNotTheInteger) {
+  WriteEarlierGame("pellarin_1", 0);
+  data::imported_valet_t held_row;
+  held_row.youriki = 9;
+  struct Case {
+    std::vector<int32_t> requests;  // flags, queued in this order
+    std::vector<int32_t> items;
+    std::vector<int32_t> record_keys;
+    int32_t integer;
+  } cases[] = {
+      {{0x40000000}, {}, {}, 7},
+      {{0x40000001}, {kSpecialBlade, kForeignBlade}, {}, 7},
+      {{0x1}, {kPlainBlade, kSpecialBlade, kForeignBlade}, {5}, 7},
+      {{0x40000004}, {kPotion, kRelic, kArmour, kQuestThing}, {3, kFoxNumber}, 0x3000},
+      // A later request empties what an earlier one of the same run collected.
+      {{0x4, 0x40000001}, {kSpecialBlade, kForeignBlade}, {}, 0x3000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "first flags " << std::hex << c.requests.front());
+    save::ImportBuffer() = {{Make(kPlainBlade)}, {{5, held_row}}, 7};
+    for (const int32_t flags : c.requests) save::SetImportSource("pellarin_1", "p", 0, flags);
+    ASSERT_TRUE(save::ApplyImportData());
+    const save::import_buffer_t& buffer = save::ImportBuffer();
+    EXPECT_EQ(Ids(buffer.items), c.items);
+    std::vector<int32_t> keys;
+    for (const auto& [key, row] : buffer.records) keys.push_back(key);
+    EXPECT_EQ(keys, c.record_keys);
+    EXPECT_EQ(buffer.integer, c.integer);
+  }
+}
+
 TEST_F(ImportTest, AFailedRequestEndsTheRunAndLeavesTheLaterOnesQueued) {
   WriteEarlierGame("pellarin_1", 0);
   save::SetImportSource("pellarin_1", "p", 7, 1);  // no such slot
@@ -325,6 +373,75 @@ TEST_F(ImportTest, MovingTheBufferCleansAndDeliversWhatThisGameTakes) {
   EXPECT_FALSE(save::ApplyImportedData());
 }
 
+TEST_F(ImportTest, TheIntegerBecomesTheStorageExpansionFlagsWhenTheScriptsGiveSettings) {
+  struct ScriptWithSettings {
+    CScriptManager host;
+    CScriptManager* const saved = LuaScript;
+    ScriptWithSettings() {
+      host.state = luaL_newstate();
+      LuaScript = &host;
+    }
+    ~ScriptWithSettings() {
+      LuaScript = saved;
+      lua_close(host.state);
+    }
+  } script;
+  ASSERT_EQ(luaL_dostring(script.host.state, "function DAT_GetStorageSettings() return 40, 200, 20 end"), 0);
+  struct Case {
+    uint32_t integer;
+    int32_t variable;
+    int32_t capacity;
+  } cases[] = {
+      {0x3000, 0x3000, 80},
+      {0x7FFFF001, 0x7FFFF000, 200},  // every flag: up to the maximum; bit 0 is no expansion flag
+      {0x80000FFF, 0, 40},            // no flag among bits 12 to 30: the flags become none
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "integer " << std::hex << c.integer);
+    ResetGameData();
+    data::set_ivalue(17, 1);
+    save::ImportBuffer().integer = static_cast<int32_t>(c.integer);
+    EXPECT_FALSE(save::ApplyImportedData()) << "no item was added";
+    EXPECT_EQ(data::get_signed(17), c.variable);
+    EXPECT_EQ(data::storage().limit(), c.capacity);
+    EXPECT_EQ(save::ImportBuffer().integer, 0);
+  }
+}
+
+TEST_F(ImportTest, WhatAFullDeliveryBoxCannotTakeIsDroppedAndNotListed) {
+  using Pieces = std::vector<std::pair<int32_t, int32_t>>;  // (id, count)
+  struct Case {
+    const char* name;
+    Pieces in_box;
+    Pieces imported;
+    bool added;
+    Pieces box_after;
+    std::set<int32_t> listed;  // only items refused by their record are listed
+  } cases[] = {
+      {"no room at all", {{kArmour, 1}}, {{kArmour, 1}, {kPotion, 2}, {kRelic, 1}}, false, {{kArmour, 1}},
+       {kRelic}},
+      // The first stack fits onto the one in the box; the second no longer does and goes whole.
+      {"room on a stack", {{kPotion, 1}}, {{kPotion, 3}, {kArmour, 1}, {kPotion, 3}}, true, {{kPotion, 4}},
+       {}},
+  };
+  const auto make_all = [](const Pieces& pieces) {
+    std::vector<data::item_t> items;
+    for (const auto& [id, count] : pieces) items.push_back(Make(id, count));
+    return items;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetGameData();
+    data::delivery_section().modify() = make_all(c.in_box);
+    data::delivery_section().set_limit(1);
+    save::ImportBuffer().items = make_all(c.imported);
+    EXPECT_EQ(save::ApplyImportedData(), c.added);
+    EXPECT_EQ(IdsAndCounts(data::delivery_section().records()), c.box_after);
+    EXPECT_EQ(data::cannot_import_items(), c.listed);
+    EXPECT_TRUE(save::ImportBuffer().items.empty());
+  }
+}
+
 TEST_F(ImportTest, TwoDeliveredStacksOfOneItemAreMerged) {
   save::ImportBuffer().items = {Make(kPotion, 2), Make(kPotion, 2)};
   EXPECT_TRUE(save::ApplyImportedData());
@@ -347,15 +464,31 @@ TEST_F(ImportTest, ProbingSlotsChangesNothingAndRefusesSavedBattles) {
   WriteSlot("pellarin_1", 1, battle_game.finish());
   std::ofstream(TitleFolder("pellarin_1") / "save" / "save003.dat") << "damaged";
 
+  // The running game: loaded from a block of its own, so that its sections keep their loaded
+  // bytes, and then changed.
+  data::storage_section().modify() = {Make(kArmour)};
+  data::delivery_section().modify() = {Make(kPotion, 4)};
+  data::valet_youriki_section().modify() = {{kFox, 3}};
+  data::cannot_import_items_section().modify() = {kRelic};
+  data::set_ivalue(17, 0x1000);
+  const std::vector<uint8_t> running = EncodedGameData();
+  ResetGameData();
+  const uint8_t* cursor = running.data();
+  ASSERT_TRUE(DecodeGameDataBlock(cursor, running.data() + running.size()));
   data::bag_section().modify() = {Make(kPotion, 2)};
   data::set_ivalue(5, 77);
   SetScriptVar("Keep", 5);
+  SetScriptVarF("Rate", 2.5);
   const std::vector<uint8_t> game_before = EncodedGameData();
+  const std::vector<uint8_t> variables_before = EncodedVariables(ScriptVars());
+  const std::vector<uint8_t> globals_before = EncodedVariables(GlobalVars());
   save::SetImportSource("pellarin_1", "p", -1, 0);
   std::vector<bool> importable;
   for (int slot = 0; slot < 10; ++slot) importable.push_back(save::ProbeImportSlot(slot));
   EXPECT_EQ(importable, (std::vector<bool>{true, false, false, false, false, false, false, false, false, false}));
   EXPECT_EQ(EncodedGameData(), game_before);
+  EXPECT_EQ(EncodedVariables(ScriptVars()), variables_before);
+  EXPECT_EQ(EncodedVariables(GlobalVars()), globals_before);
   EXPECT_EQ(GetScriptVar("Keep"), 5);
   EXPECT_EQ(save::ImportQueue().size(), 0u);
   save::SetImportSource("quostin_1", "q", -1, 0);
