@@ -195,6 +195,9 @@ void ResetScenarioState() {
   // 2. The script host and the screen.
   ReleaseScript();
   ClearLinks();
+  // A load's wish to keep its scene is for the screen clear of the scene it loaded, never for
+  // a reset: the layers would outlive the scenario (and, at the end, the device).
+  g_SavePoint.keep_screen = false;
   if (links.clear_scenario_screen) {
     links.clear_scenario_screen();
   } else {

@@ -1,6 +1,7 @@
 // The real start-up with its real services, driven as a user would: its early ends (crash
-// check, consent, launcher, device failure), window sounds and music, and the end of the
-// session (a termination signal) in every state the game can be in.
+// check, consent, launcher, device failure), window sounds and music, the system menu (a save
+// and its load played through on the sample), and the end of the session (a termination signal)
+// in every state the game can be in.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -8,7 +9,10 @@
 #include <cstdint>
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -24,9 +28,12 @@
 #include "app/window/window_services.h"
 #include "device/sound/direct_sound.h"
 #include "device/sound/music_player.h"
+#include "device/sprite/scenario_layer_list.h"
+#include "menu2/grid_menu.h"
 #include "platform/imgui/dialog_renderer.h"
 #include "platform/sound/audio_output.h"
 #include "platform/win/dialog.h"
+#include "platform/win/cursor.h"
 #include "platform/win/end_session.h"
 #include "platform/win/menu.h"
 #include "platform/win/message_box.h"
@@ -35,15 +42,26 @@
 #include "platform/win/timers.h"
 #include "platform/win/virtual_keys.h"
 #include "platform/win/window.h"
+#include "save/format/save_body.h"
+#include "save/format/save_slot_info.h"
+#include "save/menus/message_box.h"
 #include "save/menus/save_load_flows.h"
+#include "save/menus/save_load_menu_kinds.h"
 #include "save/menus/system_menu.h"
+#include "save/save_engine.h"
+#include "scene/process/process.h"
 #include "scene/process/process_stack.h"
 #include "script/choices/choice_services.h"
+#include "script/choices/links.h"
 #include "script/message/message_log.h"
+#include "script/message/text_runs.h"
 #include "script/message_window/button_bar.h"
 #include "script/message_window/message_window.h"
 #include "script/message_window/page_wait_state.h"
 #include "script/process/scenario_wait_state.h"
+#include "script/script_stack.h"
+#include "script/title/title_process.h"
+#include "tests/support/sdl_events.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/file_layer.h"
 #include "vlib/links_record.h"
@@ -116,13 +134,13 @@ class RealStartup : public ::testing::Test {
     win::ResetEndSession();
   }
 
-  // Runs the game to its end; false when it did not end within a minute (a loaded test machine
+  // Runs the game to its end; false when it did not end within `seconds` (a loaded test machine
   // starts the sanitized game slowly).
-  bool RunGame(int* safetyQuit) {
+  bool RunGame(int* safetyQuit, int seconds = 60) {
     std::atomic<bool> ended{false};
     std::atomic<bool> watchdogFired{false};
     std::thread watchdog([&] {
-      for (int i = 0; i < 600 && !ended; ++i) usleep(100000);
+      for (int i = 0; i < seconds * 10 && !ended; ++i) usleep(100000);
       if (!ended) {
         watchdogFired = true;
         win::PostQuitMessage(0);
@@ -314,6 +332,223 @@ TEST_F(RealStartup, F6OpensAndClosesTheSystemMenuButNotUnderAQuestionAskedFromIt
   EXPECT_TRUE(reopened);
   EXPECT_TRUE(quitQuestionInGroup);
   EXPECT_TRUE(keptUnderTheQuestion);
+}
+
+// A player at the keyboard and mouse: each step gives its input (again every `retry` loop calls
+// while it has not worked) until the game shows what the step waits for; the next step starts a
+// few calls after the last was reached.
+struct PlayerStep {
+  const char* what;
+  std::function<bool()> reached;
+  std::function<void()> input;
+  int retry = 0;  // 0: the input is given once
+};
+
+class Player {
+ public:
+  void follow(std::vector<PlayerStep> steps) { steps_ = std::move(steps); }
+
+  // One loop call; false once every step is reached or one waited too long.
+  bool play(int call) {
+    if (next_ >= steps_.size()) return false;
+    if (call < calmUntil_) return true;
+    const PlayerStep& step = steps_[next_];
+    if (step.reached()) {
+      ++next_;
+      givenAt_ = -1;
+      startedAt_ = call;
+      calmUntil_ = call + kCalmCalls;
+      return next_ < steps_.size();
+    }
+    if (startedAt_ < 0) startedAt_ = call;
+    if (call - startedAt_ > kPatienceCalls) return false;
+    if (step.input && (givenAt_ < 0 || (step.retry > 0 && call - givenAt_ >= step.retry))) {
+      givenAt_ = call;
+      step.input();
+    }
+    return true;
+  }
+
+  // A key pressed and let go between two looks at the queue: the input keeps the press for its
+  // next frame, and however slow that frame, no key repeat starts.
+  static void tap(SDL_Scancode key) {
+    test_support::PushKey(key, true);
+    test_support::PushKey(key, false);
+  }
+
+  // A left click at a point of the main window's client area; SDL counts a window's
+  // coordinates from its top-left corner, the menu bar's strip included.
+  static void click(int x, int y) {
+    win::POINT at{x, y};
+    win::ClientToScreen(mainWindow, &at);
+    win::RECT frame{};
+    win::GetWindowRect(mainWindow, &frame);
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = at.x - frame.left;
+    event.motion.y = at.y - frame.top;
+    SDL_PushEvent(&event);
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      event = SDL_Event{};
+      event.type = type;
+      event.button.button = SDL_BUTTON_LEFT;
+      event.button.clicks = 1;
+      event.button.x = at.x - frame.left;
+      event.button.y = at.y - frame.top;
+      SDL_PushEvent(&event);
+    }
+  }
+
+  // The step never reached; empty when all were.
+  std::string stoppedAt() const { return next_ < steps_.size() ? steps_[next_].what : ""; }
+
+ private:
+  static constexpr int kCalmCalls = 5;
+  static constexpr int kPatienceCalls = 1500;
+
+  std::vector<PlayerStep> steps_;
+  size_t next_ = 0;
+  int givenAt_ = -1;
+  int startedAt_ = -1;
+  int calmUntil_ = 0;
+};
+
+template <class Menu>
+std::shared_ptr<Menu> OpenToplevel() {
+  for (const auto& menu : velkor::save::toplevel_stack()) {
+    if (auto found = std::dynamic_pointer_cast<Menu>(menu)) return found;
+  }
+  return nullptr;
+}
+
+bool TitleOnTopAndAwake() {
+  return TitleProcess && GetTopProcess() == TitleProcess && TitleProcess->active && TitleProcess->visible;
+}
+
+bool PageWaitsForTheReader() { return !TitleOnTopAndAwake() && g_PageWait.PageWait != 0; }
+
+// A page waits for the reader in its open window, and the log has taken its lines in.
+bool PageShown() {
+  const CMessageWindow& log = GetMessageWindow();
+  return PageWaitsForTheReader() && CurrentMessageWindow().state == kWindowOpenCurrent && !log.log.empty() &&
+         log.current.lines.empty();
+}
+
+std::string EngineLabel() {
+  const velkor::save::SaveHeader& header = velkor::save::OrdinarySaveBody().header;
+  return velkor::save::TextField(header.label, sizeof header.label);
+}
+
+std::string SlotLabel(int slot) {
+  const velkor::save::SaveSlotInfo& info = velkor::save::save_slot_info_table()[static_cast<size_t>(slot)];
+  return info.exists ? velkor::save::TextField(info.header.label, sizeof info.header.label) : "(empty)";
+}
+
+std::vector<std::string> LastPageLines() {
+  const CMessageWindow& log = GetMessageWindow();
+  return log.log.empty() ? std::vector<std::string>{} : log.log.back().lines;
+}
+
+// The open menu's cursor is on the first page's second slot (slots run down the first column).
+template <class Menu>
+bool CursorOnSecondSlot() {
+  auto menu = OpenToplevel<Menu>();
+  if (!menu || !menu->current_grid()) return false;
+  const menu2::CMenu2::Cell cell = menu->current_grid()->GetCursor();
+  return menu->current_page == 0 && cell.line == 0 && cell.index == 1;
+}
+
+bool FirstBoxLineIs(const char* text) {
+  auto box = velkor::save::FindMessageBox();
+  if (box == velkor::save::toplevel_stack().end()) return false;
+  menu2::CMenu2& lines = *(*box)->widget;
+  return lines.GetCurrentLineSize() > 0 && lines.LineItem(0)->text == text;
+}
+
+// A whole round on the sample as a player plays it: a new game from the title into scene01, on
+// past the choice and the save point after it; F6, セーブ, the second slot, the notice closed; the
+// scene goes on to its link choice; F6, ロード, the second slot, "はい" (Y): the scene is back at the
+// saved label and shows the page after it again. The scene's layers go with the game's end.
+TEST_F(RealStartup, F6SavesToASlotAndLoadsItBackToTheSavedLabel) {
+  std::filesystem::copy_file(MARROWEN_SAMPLE_PAK, program.path() / "sample.pak",
+                             std::filesystem::copy_options::overwrite_existing);
+  using velkor::save::load_menu_t;
+  using velkor::save::save_menu_t;
+  using velkor::save::system_menu_t;
+  std::vector<std::string> pageAfterTheSavePoint{"not read"};
+  std::string slotLabels;
+  std::string frameLabelBeforeLoad;
+  Player player;
+  auto tap = [](SDL_Scancode key) { return [key] { Player::tap(key); }; };
+  player.follow({
+      {"the title", TitleOnTopAndAwake, nullptr},
+      // "はじめから" on the sample's title.
+      {"a new game", [] { return !TitleOnTopAndAwake(); }, [] { Player::click(640, 402); }, 50},
+      {"the choice's save point and the page after it",
+       [] { return EngineLabel() == "after_choice" && PageShown(); }, tap(SDL_SCANCODE_RETURN), 15},
+      {"the system menu", velkor::save::IsSystemMenuOpen,
+       [&] {
+         pageAfterTheSavePoint = LastPageLines();
+         Player::tap(SDL_SCANCODE_F6);
+       }},
+      {"the save menu", [] { return OpenToplevel<save_menu_t>() != nullptr; }, tap(SDL_SCANCODE_RETURN)},
+      {"the save menu's second slot", CursorOnSecondSlot<save_menu_t>, tap(SDL_SCANCODE_DOWN)},
+      {"the notice", [] { return FirstBoxLineIs("ゲームデータを保存しました。"); },
+       tap(SDL_SCANCODE_RETURN)},
+      {"the game again", [] { return velkor::save::toplevel_stack().empty(); }, tap(SDL_SCANCODE_RETURN)},
+      {"the link choice after the page", [] { return g_Links.mode != 0; }, tap(SDL_SCANCODE_RETURN), 15},
+      {"the system menu again", velkor::save::IsSystemMenuOpen,
+       [&] {
+         slotLabels = SlotLabel(0) + "|" + SlotLabel(1);
+         frameLabelBeforeLoad = GetScriptStackLabel(0) ? GetScriptStackLabel(0) : "";
+         Player::tap(SDL_SCANCODE_F6);
+       }},
+      {"the load entry",
+       [] {
+         auto menu = OpenToplevel<system_menu_t>();
+         return menu && menu->widget->GetCursor().index == 1;
+       },
+       tap(SDL_SCANCODE_DOWN)},
+      {"the load menu", [] { return OpenToplevel<load_menu_t>() != nullptr; }, tap(SDL_SCANCODE_RETURN)},
+      {"the load menu's second slot", CursorOnSecondSlot<load_menu_t>, tap(SDL_SCANCODE_DOWN)},
+      {"the load question", [] { return FirstBoxLineIs("『夕暮れの部屋・選んだあと』を"); },
+       tap(SDL_SCANCODE_RETURN)},
+      {"the game after the load", [] { return velkor::save::toplevel_stack().empty() && PageShown(); },
+       tap(SDL_SCANCODE_Y)},
+  });
+  std::string resumedFile = "not read";
+  std::string resumedLabel = "not read";
+  std::string engineLabel = "not read";
+  std::vector<std::string> resumedPage;
+  size_t pagesSinceLoad = 0;
+  int linkMode = -1;
+  bool done = false;
+  whileRunning = [&](int call) {
+    if (done || player.play(call)) return;
+    done = true;
+    resumedFile = GetScriptStackFile(0) ? GetScriptStackFile(0) : "";
+    resumedLabel = GetScriptStackLabel(0) ? GetScriptStackLabel(0) : "";
+    engineLabel = EngineLabel();
+    resumedPage = LastPageLines();
+    pagesSinceLoad = GetMessageWindow().log.size();
+    linkMode = g_Links.mode;
+    win::PostMessage(mainWindow, kCloseNowMessage, 0, 0);
+  };
+  int safetyQuit = -1;
+  EXPECT_TRUE(RunGame(&safetyQuit, 180));
+  ASSERT_EQ(player.stoppedAt(), "") << "the step the game never reached";
+  EXPECT_EQ(slotLabels, "(empty)|after_choice") << "the second slot holds the save";
+  EXPECT_EQ(frameLabelBeforeLoad, "top");
+  EXPECT_EQ(resumedFile, "scene01");
+  EXPECT_EQ(resumedLabel, "after_choice");
+  EXPECT_EQ(engineLabel, "after_choice");
+  ASSERT_EQ(pageAfterTheSavePoint.size(), 1u);
+  EXPECT_EQ(resumedPage, pageAfterTheSavePoint);
+  EXPECT_EQ(pagesSinceLoad, 1u) << "the page after the save point is the first since the load";
+  EXPECT_EQ(linkMode, 0) << "the link choice the scene had gone on to is gone";
+  EXPECT_EQ(safetyQuit, 0);
+  // The layers the loaded scene made went with the game, before the device took their planes.
+  EXPECT_TRUE(SceneLayerList().empty());
 }
 
 // The message bar's MENU button opens the system menu and, pressed again without activating,

@@ -81,6 +81,19 @@ TEST_F(ScenarioResetTest, ResetEmptiesLayersSlotsMenusProcessesAndFlags) {
   EXPECT_EQ(Eval("loaded"), "true");  // the host is back for the next script
 }
 
+// A load asks the next screen clear to keep the scene it made; a reset (a restart, the game's
+// end) before that clear must not keep it, or the layers outlive the scenario and the device.
+TEST_F(ScenarioResetTest, ResetClearsTheScreenThatALoadAskedToKeep) {
+  g_SavePoint.keep_screen = true;
+  bool keptAtTheClear = true;
+  scenario_reset_links_t links;
+  links.clear_scenario_screen = [&] { keptAtTheClear = g_SavePoint.keep_screen; };
+  SetScenarioResetLinks(links);
+  ResetScenarioState();
+  EXPECT_FALSE(keptAtTheClear);
+  EXPECT_FALSE(g_SavePoint.keep_screen);
+}
+
 TEST_F(ScenarioResetTest, RestartWithoutAStartScriptLeavesTheScenarioEmpty) {
   new CScriptProcess();
   RestartGameScript();
