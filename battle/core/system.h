@@ -381,6 +381,7 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   bool restore_data(const packed_node_t& document);
   void restore_unit(restore_context_t& context, const packed_node_t& properties);
   void restore_lower(restore_context_t& context, const packed_node_t& properties);
+  void queue_restored_time_stop();
   // Gathers the view's shared resources into the scripts' "btl_backuped_resource".
   void backup_resources();
 
