@@ -1,6 +1,7 @@
 // A battle's set-up on a 100 x 100 floor: the floor load, 100 units added without a point
-// among 200 already standing there, and the collection of placement cells alone; and the save
-// and restore of a battle of 200 units and 300 floor objects beside the mere read of its bytes.
+// among 200 already standing there, and the collection of placement cells alone; the save
+// and restore of a battle of 200 units and 300 floor objects beside the mere read of its bytes;
+// and a whole floor set up as a floor script does it, on a 100 x 100 floor and on a small one.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -204,6 +205,153 @@ void BM_RestoreBattle(benchmark::State& state) {
   battle.system = velkor::battle::current_system();
 }
 BENCHMARK(BM_RestoreBattle)->Unit(benchmark::kMillisecond);
+
+// The tables of a whole floor's set-up: the player and a companion, two enemy races in the
+// floor's columns, six stop kinds, three traps, two items and the eight bonus items, their drop
+// records, a difficulty with bonus chances and the counts of everything on the floor record.
+constexpr std::int32_t kPlayer = 0x21000001;
+constexpr std::int32_t kValet = 0x21000010;
+constexpr std::int32_t kBat = 0x21000180;
+constexpr std::int32_t kHerb = 0x06000001;
+constexpr std::int32_t kArmour = 0x06000002;
+constexpr std::int32_t kBonusA = 0x06300001;
+
+velkor::info::unitinf_t Record(std::int32_t id, std::int32_t kind, float max_hp = 0.0f) {
+  auto record = Zeroed<velkor::info::unitinf_t>();
+  record.id = id;
+  record.kind = kind;
+  const std::int32_t size = 1;
+  std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + 16, &size, sizeof size);
+  record.base[0] = max_hp;
+  return record;
+}
+
+velkor::info::droppedinf_normal_t Drop(std::int32_t id, std::int16_t rate) {
+  auto record = Zeroed<velkor::info::droppedinf_normal_t>();
+  record.id = id;
+  record.level_lo = 0;
+  record.level_hi = 99;
+  record.level_step = 1;
+  record.curve1[0] = 0;
+  record.curve1[1] = 99;
+  record.curve1[2] = rate;
+  record.curve1[3] = rate;
+  record.mode_bits = 0x01;
+  return record;
+}
+
+class FullFloor {
+ public:
+  explicit FullFloor(std::int16_t size)
+      : folder_(std::filesystem::temp_directory_path() / ("marrowen-bench-floor-" + std::to_string(::getpid()))) {
+    auto header = Zeroed<velkor::info::floorinf_t>();
+    header.id = static_cast<std::int32_t>(0x80000000u);
+    header.weights[0] = static_cast<float>(kEnemy);
+    header.weights[1] = static_cast<float>(kBat);
+    auto floor = Zeroed<velkor::info::floorinf_t>();
+    floor.id = kFloorKey;
+    floor.level = 5;
+    floor.floor_id = 0x25000001;
+    floor.floor_no = 1;
+    floor.raw_number = size | size << 16;
+    floor.weights[0] = 2.0f;
+    floor.weights[1] = 1.0f;
+    floor.enemy_count[0] = 8;
+    floor.enemy_count[1] = 12;
+    floor.trap_count[0] = 6;
+    floor.trap_count[1] = 10;
+    floor.stop_count1[0] = 3;
+    floor.stop_count1[1] = 5;
+    floor.stop_count2[0] = 1;
+    floor.stop_count2[1] = 2;
+    auto* counts = reinterpret_cast<std::int8_t*>(&floor) + 44;
+    counts[0] = 8;  // the budget, then armour (class 7) and herbs (class 8)
+    counts[1] = 12;
+    counts[14] = 2;
+    counts[15] = 4;
+    counts[16] = 6;
+    counts[17] = 10;
+    WriteTable(folder_, "btFloor", std::vector<velkor::info::floorinf_t>{header, floor});
+    std::vector<velkor::info::unitinf_t> units = {Record(0x01000001, 3), Record(0x01000002, 3),
+                                                  Record(0x01000003, 3), Record(kHerb, 9), Record(kArmour, 8)};
+    for (std::int32_t i = 0; i < 8; ++i) units.push_back(Record(kBonusA + i, 9));
+    for (std::int32_t id : {kPlayer, kValet, kEnemy, kBat}) units.push_back(Record(id, 1, 30.0f));
+    for (std::int32_t kind = 1011; kind <= 1016; ++kind) units.push_back(Record(0x26000000 | kind, 12));
+    WriteTable(folder_, "btUnit", units);
+    std::vector<velkor::info::droppedinf_normal_t> drops = {Drop(0x01000001, 60), Drop(0x01000002, 30),
+                                                            Drop(0x01000003, 40), Drop(kHerb, 80), Drop(kArmour, 45)};
+    for (std::int32_t kind = 1011; kind <= 1016; ++kind)
+      drops.push_back(Drop(0x26000000 | kind, static_cast<std::int16_t>(10 * (kind - 1010))));
+    WriteTable(folder_, "btDroppednormal", drops);
+    auto difficulty = Zeroed<velkor::info::difficultyinf_t>();
+    for (std::size_t offset : {12u, 16u}) SetFloat(difficulty, offset, 1.0f);
+    SetFloat(difficulty, 124, 1.5f);
+    SetFloat(difficulty, 140, 0.5f);
+    WriteTable(folder_, "btDifficulty", std::vector<velkor::info::difficultyinf_t>{difficulty});
+    SetProgramFolder(folder_.wstring() + L"/");
+    ResetGameData();
+  }
+  ~FullFloor() {
+    velkor::battle::battle_process().release_body();
+    ResetGameData();
+    SetProgramFolder(L"");
+    std::filesystem::remove_all(folder_);
+  }
+
+  // A new battle on the floor, set up as a floor script does it; false when a step placed
+  // nothing.
+  bool SetUp(std::uint32_t round) {
+    velkor::battle::battle_process().release_body();
+    ResetGameData();
+    velkor::data::set_ivalue(0, kPlayer);
+    velkor::data::set_ivalue(6, 1);
+    velkor::data::set_ivalue(7, kFloorKey);
+    velkor::data::set_ivalue(18, 5);
+    for (std::uint32_t i = 8; i < 12; ++i)
+      velkor::data::set_ivalue(i, static_cast<std::int32_t>((i + round) * 2654435761u));
+    velkor::data::entered_players_section().modify() = {kPlayer};
+    velkor::data::active_valets_section().modify() = {kValet};
+    velkor::battle::battle_process().start([] { return velkor::battle::make_system(true, false); });
+    velkor::battle::system_t& system = *velkor::battle::current_system();
+    if (!system.load_stratum(false)) return false;
+    velkor::battle::set_player_result_t player = system.set_player(kPlayer, velkor::battle::kInvalidPoint, 4, true);
+    if (!player.ok) return false;
+    system.settle_party(player.handle, player.valets);
+    bool placed = system.add_initial_enemies(0, static_cast<std::int32_t>(0x80000000u));
+    const velkor::info::floorinf_t* trap_floor = system.get_trap_floor_record();
+    if (trap_floor == nullptr) return false;
+    bool stops = false;
+    system.add_initial_stops(trap_floor->stop_count1, false, true, false, stops);
+    system.add_initial_stops(trap_floor->stop_count2, true, false, true, stops);
+    placed = placed && stops && system.add_initial_traps_for_floor(false, false) && system.add_initial_item(false);
+    system.add_reward_item(velkor::battle::kInvalidPoint, 4, 1.0f, 0, false);
+    system.add_weighted_stops(2.0, {{0x26000000 | 1012, 2.5}, {0x26000000 | 1015, 1.0}});
+    objects = system.units.size() + system.lowers.entries.size();
+    return placed;
+  }
+
+  std::size_t objects = 0;
+  scene_test::ScopedFakes fakes;
+
+ private:
+  static void SetFloat(velkor::info::difficultyinf_t& record, std::size_t offset, float value) {
+    std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + offset, &value, sizeof value);
+  }
+  std::filesystem::path folder_;
+};
+
+// A new battle, its floor generated and loaded, the party placed and everything a floor script
+// asks for placed on it.
+void BM_FullFloorSetUp(benchmark::State& state) {
+  FullFloor floor(static_cast<std::int16_t>(state.range(0)));
+  std::uint32_t round = 0;
+  for (auto _ : state) {
+    if (!floor.SetUp(round++)) state.SkipWithError("a set-up step placed nothing");
+  }
+  state.counters["objects"] = static_cast<double>(floor.objects);
+  state.counters["floors/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FullFloorSetUp)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
