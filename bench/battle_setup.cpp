@@ -253,7 +253,9 @@ class FullFloor {
     floor.level = 5;
     floor.floor_id = 0x25000001;
     floor.floor_no = 1;
+    floor.floor_flags = 0x2000;  // generated at the record's size
     floor.raw_number = size | size << 16;
+    mode_word_ = static_cast<std::int32_t>(floor.mode_word());
     floor.weights[0] = 2.0f;
     floor.weights[1] = 1.0f;
     floor.enemy_count[0] = 8;
@@ -304,7 +306,7 @@ class FullFloor {
     velkor::battle::battle_process().release_body();
     ResetGameData();
     velkor::data::set_ivalue(0, kPlayer);
-    velkor::data::set_ivalue(6, 1);
+    velkor::data::set_ivalue(6, mode_word_);
     velkor::data::set_ivalue(7, kFloorKey);
     velkor::data::set_ivalue(18, 5);
     for (std::uint32_t i = 8; i < 12; ++i)
@@ -337,6 +339,7 @@ class FullFloor {
   static void SetFloat(velkor::info::difficultyinf_t& record, std::size_t offset, float value) {
     std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + offset, &value, sizeof value);
   }
+  std::int32_t mode_word_ = 0;
   std::filesystem::path folder_;
 };
 
