@@ -276,6 +276,57 @@ TEST_F(BattleRestoreTest, HugsTheTimeStopTheLossAndTheDarknessComeBackOnScreen) 
   }
 }
 
+// A node's kinds: i signed, u unsigned, b boolean, r real, s string, x binary, arrays in [],
+// objects as {key:kinds ...}.
+std::string Kinds(const packed_node_t& node) {
+  if (const auto* array = node.array()) {
+    std::string text = "[";
+    for (const packed_node_t& element : *array) text += Kinds(element);
+    return text + "]";
+  }
+  if (const auto* object = node.object()) {
+    std::string text = "{";
+    for (const auto& [key, member] : *object) text += std::string(key.c_str()) + ":" + Kinds(member) + " ";
+    return text + "}";
+  }
+  switch (node.type()) {
+    case ::packed_int: return "i";
+    case ::packed_uint: return "u";
+    case ::packed_false:
+    case ::packed_true: return "b";
+    case ::packed_real: return "r";
+    case ::packed_string:
+    case ::packed_string_ref: return "s";
+    case ::packed_binary: return "x";
+    default: return "?";
+  }
+}
+
+TEST_F(BattleRestoreTest, TheBattleIsWrittenInTheDocumentsKeyOrderAndKinds) {
+  const Bytes saved = SaveTree(PlayedBattle());
+  const std::uint8_t* position = saved.data();
+  const packed_node_t root = packed_node_t::read(position, saved.data() + saved.size(), false);
+  ASSERT_TRUE(root.is_object());
+  std::vector<std::string> keys;
+  for (const auto& [key, member] : *root.object()) keys.push_back(key.c_str());
+  // Without an anacoustic state or youriki kills, their keys are left out.
+  EXPECT_EQ(keys, (std::vector<std::string>{"turn", "general", "gacnd", "alert", "loss", "hi", "radar", "result",
+                                            "lyki", "dkfh", "stw", "seeds", "reloc", "rlocate", "ritem", "rtrap",
+                                            "rbomb", "renemy", "racqs", "stratum", "marker", "units", "lowers"}));
+  const std::pair<const char*, const char*> kinds[] = {
+      {"turn", "[uubbuuuu]"},  {"general", "[uiiiubbibuiu]"}, {"gacnd", "[[ii][uu]]"}, {"alert", "[iri]"},
+      {"loss", "[i]"},         {"hi", "[ii]"},                {"lyki", "[ii]"},        {"dkfh", "r"},
+      {"stw", "[i]"},          {"seeds", "x"},                {"reloc", "u"},          {"renemy", "[uu]"},
+      {"racqs", "[uuuu]"},     {"stratum", "{type:i ver:i name:s rank:i }"},          {"marker", "x"},
+  };
+  for (const auto& [key, expected] : kinds) {
+    const packed_node_t* member = root.find(key);
+    ASSERT_NE(member, nullptr) << key;
+    EXPECT_EQ(Kinds(*member), expected) << key;
+  }
+  EXPECT_EQ(root.find_binary_member("seeds").second - root.find_binary_member("seeds").first, 16);
+}
+
 // A document of one unit object per saved serial, and the given members before them.
 Bytes Document(const std::function<void(tree_object_writer_t&)>& members, std::vector<std::int32_t> serials = {}) {
   tree_object_writer_t root;
