@@ -243,7 +243,8 @@ velkor::info::droppedinf_normal_t Drop(std::int32_t id, std::int16_t rate) {
 class FullFloor {
  public:
   explicit FullFloor(std::int16_t size)
-      : folder_(std::filesystem::temp_directory_path() / ("marrowen-bench-floor-" + std::to_string(::getpid()))) {
+      : folder_(std::filesystem::temp_directory_path() /
+                ("marrowen-bench-floor-" + std::to_string(::getpid()))) {
     auto header = Zeroed<velkor::info::floorinf_t>();
     header.id = static_cast<std::int32_t>(0x80000000u);
     header.weights[0] = static_cast<float>(kEnemy);
@@ -274,14 +275,15 @@ class FullFloor {
     counts[16] = 6;
     counts[17] = 10;
     WriteTable(folder_, "btFloor", std::vector<velkor::info::floorinf_t>{header, floor});
-    std::vector<velkor::info::unitinf_t> units = {Record(0x01000001, 3), Record(0x01000002, 3),
-                                                  Record(0x01000003, 3), Record(kHerb, 9), Record(kArmour, 8)};
+    std::vector<velkor::info::unitinf_t> units = {Record(0x01000001, 3), Record(0x01000002, 3), Record(0x01000003, 3),
+                                                  Record(kHerb, 9), Record(kArmour, 8)};
     for (std::int32_t i = 0; i < 8; ++i) units.push_back(Record(kBonusA + i, 9));
     for (std::int32_t id : {kPlayer, kValet, kEnemy, kBat}) units.push_back(Record(id, 1, 30.0f));
     for (std::int32_t kind = 1011; kind <= 1016; ++kind) units.push_back(Record(0x26000000 | kind, 12));
     WriteTable(folder_, "btUnit", units);
     std::vector<velkor::info::droppedinf_normal_t> drops = {Drop(0x01000001, 60), Drop(0x01000002, 30),
-                                                            Drop(0x01000003, 40), Drop(kHerb, 80), Drop(kArmour, 45)};
+                                                            Drop(0x01000003, 40), Drop(kHerb, 80),
+                                                            Drop(kArmour, 45)};
     for (std::int32_t kind = 1011; kind <= 1016; ++kind)
       drops.push_back(Drop(0x26000000 | kind, static_cast<std::int16_t>(10 * (kind - 1010))));
     WriteTable(folder_, "btDroppednormal", drops);
@@ -316,20 +318,22 @@ class FullFloor {
     velkor::battle::battle_process().start([] { return velkor::battle::make_system(true, false); });
     velkor::battle::system_t& system = *velkor::battle::current_system();
     if (!system.load_stratum(false)) return false;
-    velkor::battle::set_player_result_t player = system.set_player(kPlayer, velkor::battle::kInvalidPoint, 4, true);
+    velkor::battle::set_player_result_t player =
+        system.set_player(kPlayer, velkor::battle::kInvalidPoint, 4, true);
     if (!player.ok) return false;
     system.settle_party(player.handle, player.valets);
-    bool placed = system.add_initial_enemies(0, static_cast<std::int32_t>(0x80000000u));
+    const bool placed = system.add_initial_enemies(0, static_cast<std::int32_t>(0x80000000u));
     const velkor::info::floorinf_t* trap_floor = system.get_trap_floor_record();
     if (trap_floor == nullptr) return false;
     bool stops = false;
     system.add_initial_stops(trap_floor->stop_count1, false, true, false, stops);
     system.add_initial_stops(trap_floor->stop_count2, true, false, true, stops);
-    placed = placed && stops && system.add_initial_traps_for_floor(false, false) && system.add_initial_item(false);
+    const bool traps = system.add_initial_traps_for_floor(false, false);
+    const bool items = system.add_initial_item(false);
     system.add_reward_item(velkor::battle::kInvalidPoint, 4, 1.0f, 0, false);
     system.add_weighted_stops(2.0, {{0x26000000 | 1012, 2.5}, {0x26000000 | 1015, 1.0}});
     objects = system.units.size() + system.lowers.entries.size();
-    return placed;
+    return placed && stops && traps && items;
   }
 
   std::size_t objects = 0;

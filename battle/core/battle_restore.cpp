@@ -356,7 +356,8 @@ bool system_t::restore_data(const packed_node_t& document) {
     if (!unit) continue;
     queue_unit_appearance(*unit);
     if (unit->hug) {
-      if (const auto partner = unit::get_hug_partner(*unit->hug)) hugs.emplace_back(unit->serial, partner->serial);
+      if (const auto partner = unit::get_hug_partner(*unit->hug))
+        hugs.emplace_back(unit->serial, partner->serial);
     }
     if (view && unit->ai_inactive() && (unit->type & 1) == 0) {
       const double seconds = ((unit->type >> 8) & 0xFF) != 0 ? 0.0 : 0.5;

@@ -202,7 +202,8 @@ class recording_view_t : public interface_t {
                 {holder ? 1.0 : 0.0, light.Diffuse.r, light.Range, fade_in, fade_out});
   }
 
-  command_t begin_hug(where_t& where, std::int32_t serial, std::int32_t partner_serial, bool at_once) override {
+  command_t begin_hug(where_t& where, std::int32_t serial, std::int32_t partner_serial,
+                      bool at_once) override {
     return push(where, "begin_hug", serial, {static_cast<double>(partner_serial), at_once ? 1.0 : 0.0});
   }
   // Hands a new holder to `on_held` when reached; the view keeps only a weak reference to it.

@@ -173,7 +173,8 @@ class interface_t {
                                double fade_out) = 0;
 
   // Two actors bound in a hug; at once, the hug starts without its motion.
-  virtual command_t begin_hug(where_t& where, std::int32_t serial, std::int32_t partner_serial, bool at_once) = 0;
+  virtual command_t begin_hug(where_t& where, std::int32_t serial, std::int32_t partner_serial,
+                              bool at_once) = 0;
   // The stopped time: `on_held` is handed the stop's holder, and the stop lasts while a copy of
   // it lives. The music of a floor: 0 fades it out and remembers it, 1 stops it, 2 plays the
   // remembered one again.

@@ -250,13 +250,15 @@ TEST_F(BattleRestoreTest, HugsTheTimeStopTheLossAndTheDarknessComeBackOnScreen) 
     operations.push_back(command.queue + ' ' + command.operation);
     if (command.operation == "begin_hug") {
       EXPECT_EQ(command.serial, hugging->first);
-      EXPECT_EQ(command.numbers, (std::vector<double>{static_cast<double>(new_partner), 1.0})) << "bound at once";
+      EXPECT_EQ(command.numbers, (std::vector<double>{static_cast<double>(new_partner), 1.0}))
+          << "bound at once";
     }
     if (command.operation == "control_music") EXPECT_EQ(command.numbers, std::vector<double>{0.0});
     if (command.operation == "show_loss") EXPECT_EQ(command.numbers, (std::vector<double>{0.0, 1.0}));
     if (command.operation == "show_dark") EXPECT_EQ(command.numbers, (std::vector<double>{2.5, 1.0}));
   }
-  for (const char* expected : {"A begin_hug", "A the_world", "B control_music", "A show_loss", "A show_dark"}) {
+  for (const char* expected :
+       {"A begin_hug", "A the_world", "B control_music", "A show_loss", "A show_dark"}) {
     EXPECT_EQ(std::count(operations.begin(), operations.end(), expected), 1) << expected;
   }
   ASSERT_TRUE(system.conditions.stw);
@@ -310,9 +312,10 @@ TEST_F(BattleRestoreTest, TheBattleIsWrittenInTheDocumentsKeyOrderAndKinds) {
   std::vector<std::string> keys;
   for (const auto& [key, member] : *root.object()) keys.push_back(key.c_str());
   // Without an anacoustic state or youriki kills, their keys are left out.
-  EXPECT_EQ(keys, (std::vector<std::string>{"turn", "general", "gacnd", "alert", "loss", "hi", "radar", "result",
-                                            "lyki", "dkfh", "stw", "seeds", "reloc", "rlocate", "ritem", "rtrap",
-                                            "rbomb", "renemy", "racqs", "stratum", "marker", "units", "lowers"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"turn", "general", "gacnd", "alert", "loss", "hi", "radar",
+                                            "result", "lyki", "dkfh", "stw", "seeds", "reloc", "rlocate",
+                                            "ritem", "rtrap", "rbomb", "renemy", "racqs", "stratum", "marker",
+                                            "units", "lowers"}));
   const std::pair<const char*, const char*> kinds[] = {
       {"turn", "[uubbuuuu]"},  {"general", "[uiiiubbibuiu]"}, {"gacnd", "[[ii][uu]]"}, {"alert", "[iri]"},
       {"loss", "[i]"},         {"hi", "[ii]"},                {"lyki", "[ii]"},        {"dkfh", "r"},

@@ -196,7 +196,8 @@ TEST_F(FloorItemsTest, BossYoukonAlwaysDropsUntilTheHeldLimit) {
 TEST_F(FloorItemsTest, AKotodamaNeedsTheScriptsAnswerAndItsNameAndAnOrdinaryKillItsChance) {
   lua_State* state = luaL_newstate();
   luaL_openlibs(state);
-  ASSERT_EQ(luaL_dostring(state, "answer = 0 function BTL_GetOpenedKotodama(n) asked = n return answer end"), 0);
+  ASSERT_EQ(luaL_dostring(state, "answer = 0 function BTL_GetOpenedKotodama(n) asked = n return answer end"),
+            0);
   fakes_.script.state = state;
   const auto set_answer = [state](const char* value) {
     ASSERT_EQ(luaL_dostring(state, (std::string("answer = ") + value).c_str()), 0);
@@ -220,7 +221,8 @@ TEST_F(FloorItemsTest, AKotodamaNeedsTheScriptsAnswerAndItsNameAndAnOrdinaryKill
   WriteConfig({{43, 0.999999999}});  // a draw that all but always hits
   Start(1, 1);
   const auto kotodama_state = [] {
-    return velkor::data::seed_pair_generator(velkor::data::dungeon_state(), velkor::data::kKotodamaSeeds).state();
+    const velkor::data::dungeon_state_t& dungeon = velkor::data::dungeon_state();
+    return velkor::data::seed_pair_generator(dungeon, velkor::data::kKotodamaSeeds).state();
   };
 
   EXPECT_EQ(system_->kotodama_drop(1234, true), first) << "answer 0 is grade 1";

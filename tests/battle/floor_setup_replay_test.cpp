@@ -66,19 +66,20 @@ void SetFloat(void* record, std::size_t offset, float value) {
 
 std::vector<info::unitinf_t> UnitRecords() {
   std::vector<info::unitinf_t> records = {Lower(kTrapA, 3), Lower(kTrapB, 3), Lower(kOneOfTrap, 3, 0x40),
-                                          OneCell(game_tables::Item(kHerb, 9)), OneCell(game_tables::Item(kArmour, 8))};
+                                          OneCell(game_tables::Item(kHerb, 9)),
+                                          OneCell(game_tables::Item(kArmour, 8))};
   for (std::int32_t i = 0; i < 8; ++i) records.push_back(OneCell(game_tables::Item(kBonusA + i, 9)));
-  records.insert(records.end(),
-                 {Character(kPlayer, 30.0f), Character(kValet, 20.0f), Character(kRat, 8.0f), Character(kBat, 6.0f)});
+  records.insert(records.end(), {Character(kPlayer, 30.0f), Character(kValet, 20.0f), Character(kRat, 8.0f),
+                                 Character(kBat, 6.0f)});
   for (std::int32_t kind = 1011; kind <= 1016; ++kind) records.push_back(Lower(Stop(kind), 12));
   return records;
 }
 
 std::vector<info::droppedinf_normal_t> DropRecords() {
   using battle_test::DropRecord;
-  std::vector<info::droppedinf_normal_t> drops = {DropRecord(kTrapA, 60, 0, 0), DropRecord(kTrapB, 30, 3, 3),
-                                                  DropRecord(kOneOfTrap, 40, 0, 0), DropRecord(kHerb, 80, 0, 0),
-                                                  DropRecord(kArmour, 45, 0, 0)};
+  std::vector<info::droppedinf_normal_t> drops = {
+      DropRecord(kTrapA, 60, 0, 0), DropRecord(kTrapB, 30, 3, 3), DropRecord(kOneOfTrap, 40, 0, 0),
+      DropRecord(kHerb, 80, 0, 0), DropRecord(kArmour, 45, 0, 0)};
   for (std::int32_t kind = 1011; kind <= 1016; ++kind)
     drops.push_back(DropRecord(Stop(kind), static_cast<std::int16_t>(10 * (kind - 1010)), 0, 0));
   return drops;
@@ -155,7 +156,8 @@ class FloorSetUpReplayTest : public battle_test::BattleSystemTest {
     rolls[1] = {velkor::Xorshift::xorshift_t<64>(0x0FEDCBA987654321ull), {}};
     system_t& system = StartBattle();
     EXPECT_TRUE(system.load_stratum(false));
-    velkor::battle::set_player_result_t player = system.set_player(kPlayer, velkor::battle::kInvalidPoint, 4, true);
+    velkor::battle::set_player_result_t player =
+        system.set_player(kPlayer, velkor::battle::kInvalidPoint, 4, true);
     EXPECT_TRUE(player.ok);
     system.settle_party(player.handle, player.valets);
 

@@ -31,7 +31,8 @@ constexpr std::int32_t kCaveBat = 0x21000180;
 TEST(SampleFloorTest, TheFirstFloorFillsItselfFromTheSampleTables) {
   test_support::TempFolder folder = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
   std::string error;
-  ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder.path(), &error)) << error;
+  ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder.path(), &error))
+      << error;
   battle::config().reset();
   ResetGameData();
   {
