@@ -18,6 +18,7 @@
 #include "data/sections/game_data_reset.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
+#include "tests/battle/floor_setup_tables.h"
 #include "tests/scene/scene_fakes.h"
 #include "vlib/file_layer.h"
 #include "vlib/fld_table_records.h"
@@ -27,6 +28,7 @@
 
 namespace {
 
+namespace floor_setup = battle_test::floor_setup;
 constexpr std::int32_t kFloorKey = 100;
 constexpr std::int32_t kFloorSize = 100;
 constexpr std::int32_t kEnemy = 0x21000140;
@@ -206,39 +208,11 @@ void BM_RestoreBattle(benchmark::State& state) {
 }
 BENCHMARK(BM_RestoreBattle)->Unit(benchmark::kMillisecond);
 
-// The tables of a whole floor's set-up: the player and a companion, two enemy races in the
-// floor's columns, six stop kinds, three traps, two items and the eight bonus items, their drop
-// records, a difficulty with bonus chances and the counts of everything on the floor record.
+// A whole floor's set-up: the player and a companion, two enemy races in the floor's columns and
+// the traps, stops and items of the replay test's tables.
 constexpr std::int32_t kPlayer = 0x21000001;
 constexpr std::int32_t kValet = 0x21000010;
 constexpr std::int32_t kBat = 0x21000180;
-constexpr std::int32_t kHerb = 0x06000001;
-constexpr std::int32_t kArmour = 0x06000002;
-constexpr std::int32_t kBonusA = 0x06300001;
-
-velkor::info::unitinf_t Record(std::int32_t id, std::int32_t kind, float max_hp = 0.0f) {
-  auto record = Zeroed<velkor::info::unitinf_t>();
-  record.id = id;
-  record.kind = kind;
-  const std::int32_t size = 1;
-  std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + 16, &size, sizeof size);
-  record.base[0] = max_hp;
-  return record;
-}
-
-velkor::info::droppedinf_normal_t Drop(std::int32_t id, std::int16_t rate) {
-  auto record = Zeroed<velkor::info::droppedinf_normal_t>();
-  record.id = id;
-  record.level_lo = 0;
-  record.level_hi = 99;
-  record.level_step = 1;
-  record.curve1[0] = 0;
-  record.curve1[1] = 99;
-  record.curve1[2] = rate;
-  record.curve1[3] = rate;
-  record.mode_bits = 0x01;
-  return record;
-}
 
 class FullFloor {
  public:
@@ -259,39 +233,17 @@ class FullFloor {
     mode_word_ = static_cast<std::int32_t>(floor.mode_word());
     floor.weights[0] = 2.0f;
     floor.weights[1] = 1.0f;
-    floor.enemy_count[0] = 8;
-    floor.enemy_count[1] = 12;
-    floor.trap_count[0] = 6;
-    floor.trap_count[1] = 10;
-    floor.stop_count1[0] = 3;
-    floor.stop_count1[1] = 5;
-    floor.stop_count2[0] = 1;
-    floor.stop_count2[1] = 2;
-    auto* counts = reinterpret_cast<std::int8_t*>(&floor) + 44;
-    counts[0] = 8;  // the budget, then armour (class 7) and herbs (class 8)
-    counts[1] = 12;
-    counts[14] = 2;
-    counts[15] = 4;
-    counts[16] = 6;
-    counts[17] = 10;
+    floor_setup::SetCounts(floor, {{8, 12}, {6, 10}, {3, 5}, {1, 2}, {8, 12}, {2, 4}, {6, 10}});
     WriteTable(folder_, "btFloor", std::vector<velkor::info::floorinf_t>{header, floor});
-    std::vector<velkor::info::unitinf_t> units = {Record(0x01000001, 3), Record(0x01000002, 3), Record(0x01000003, 3),
-                                                  Record(kHerb, 9), Record(kArmour, 8)};
-    for (std::int32_t i = 0; i < 8; ++i) units.push_back(Record(kBonusA + i, 9));
-    for (std::int32_t id : {kPlayer, kValet, kEnemy, kBat}) units.push_back(Record(id, 1, 30.0f));
-    for (std::int32_t kind = 1011; kind <= 1016; ++kind) units.push_back(Record(0x26000000 | kind, 12));
+    std::vector<velkor::info::unitinf_t> units = floor_setup::ObjectRecords();
+    for (std::int32_t id : {kPlayer, kValet, kEnemy, kBat}) {
+      velkor::info::unitinf_t record = floor_setup::ObjectRecord(id, 1);
+      record.base[0] = 30.0f;
+      units.push_back(record);
+    }
     WriteTable(folder_, "btUnit", units);
-    std::vector<velkor::info::droppedinf_normal_t> drops = {Drop(0x01000001, 60), Drop(0x01000002, 30),
-                                                            Drop(0x01000003, 40), Drop(kHerb, 80),
-                                                            Drop(kArmour, 45)};
-    for (std::int32_t kind = 1011; kind <= 1016; ++kind)
-      drops.push_back(Drop(0x26000000 | kind, static_cast<std::int16_t>(10 * (kind - 1010))));
-    WriteTable(folder_, "btDroppednormal", drops);
-    auto difficulty = Zeroed<velkor::info::difficultyinf_t>();
-    for (std::size_t offset : {12u, 16u}) SetFloat(difficulty, offset, 1.0f);
-    SetFloat(difficulty, 124, 1.5f);
-    SetFloat(difficulty, 140, 0.5f);
-    WriteTable(folder_, "btDifficulty", std::vector<velkor::info::difficultyinf_t>{difficulty});
+    WriteTable(folder_, "btDroppednormal", floor_setup::DropRecords());
+    WriteTable(folder_, "btDifficulty", std::vector<velkor::info::difficultyinf_t>{floor_setup::Difficulty()});
     SetProgramFolder(folder_.wstring() + L"/");
     ResetGameData();
   }
@@ -331,7 +283,7 @@ class FullFloor {
     const bool traps = system.add_initial_traps_for_floor(false, false);
     const bool items = system.add_initial_item(false);
     system.add_reward_item(velkor::battle::kInvalidPoint, 4, 1.0f, 0, false);
-    system.add_weighted_stops(2.0, {{0x26000000 | 1012, 2.5}, {0x26000000 | 1015, 1.0}});
+    system.add_weighted_stops(2.0, {{floor_setup::Stop(1012), 2.5}, {floor_setup::Stop(1015), 1.0}});
     objects = system.units.size() + system.lowers.entries.size();
     return placed && stops && traps && items;
   }
@@ -340,9 +292,6 @@ class FullFloor {
   scene_test::ScopedFakes fakes;
 
  private:
-  static void SetFloat(velkor::info::difficultyinf_t& record, std::size_t offset, float value) {
-    std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + offset, &value, sizeof value);
-  }
   std::int32_t mode_word_ = 0;
   std::filesystem::path folder_;
 };

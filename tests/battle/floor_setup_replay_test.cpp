@@ -17,7 +17,7 @@
 #include "data/sections/streak_rolls.h"
 #include "tests/battle/battle_system_fixture.h"
 #include "tests/battle/cave_floor.h"
-#include "tests/battle/drop_record.h"
+#include "tests/battle/floor_setup_tables.h"
 #include "tests/battle/test_unit.h"
 #include "tests/support/fixture_file.h"
 #include "vlib/packed_value.h"
@@ -27,6 +27,7 @@
 namespace {
 
 namespace info = velkor::info;
+namespace floor_setup = battle_test::floor_setup;
 using velkor::battle::system_t;
 
 constexpr std::int32_t kPlayer = 0x21000001;
@@ -34,86 +35,13 @@ constexpr std::int32_t kValet = 0x21000010;
 using battle_test::Character;
 constexpr std::int32_t kRat = battle_test::kCaveRat;
 constexpr std::int32_t kBat = battle_test::kCaveBat;
-constexpr std::int32_t kTrapA = 0x01000001;
-constexpr std::int32_t kTrapB = 0x01000002;
-constexpr std::int32_t kOneOfTrap = 0x01000003;
-constexpr std::int32_t kHerb = 0x06000001;
-constexpr std::int32_t kArmour = 0x06000002;
-constexpr std::int32_t kBonusA = 0x06300001;
 constexpr std::uint32_t kSeeds[4] = {0x1234ABCDu, 0x0BADF00Du, 0x00C0FFEEu, 0x5EED5EEDu};
-
-constexpr std::int32_t Stop(std::int32_t kind) { return 0x26000000 | kind; }
-
-// One cell in size, so that objects placed without a point never share a cell.
-info::unitinf_t OneCell(info::unitinf_t record) {
-  const std::int32_t size = 1;
-  std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + 16, &size, sizeof size);
-  return record;
-}
-
-// A floor object record: kind and flag byte B (offset 0x47).
-info::unitinf_t Lower(std::int32_t id, std::int32_t kind, std::uint8_t flag_b = 0) {
-  auto record = game_tables::Zeroed<info::unitinf_t>();
-  record.id = id;
-  record.kind = kind;
-  reinterpret_cast<std::uint8_t*>(&record)[0x47] = flag_b;
-  return OneCell(record);
-}
-
-void SetFloat(void* record, std::size_t offset, float value) {
-  std::memcpy(static_cast<std::uint8_t*>(record) + offset, &value, sizeof value);
-}
-
-std::vector<info::unitinf_t> UnitRecords() {
-  std::vector<info::unitinf_t> records = {Lower(kTrapA, 3), Lower(kTrapB, 3), Lower(kOneOfTrap, 3, 0x40),
-                                          OneCell(game_tables::Item(kHerb, 9)),
-                                          OneCell(game_tables::Item(kArmour, 8))};
-  for (std::int32_t i = 0; i < 8; ++i) records.push_back(OneCell(game_tables::Item(kBonusA + i, 9)));
-  records.insert(records.end(), {Character(kPlayer, 30.0f), Character(kValet, 20.0f), Character(kRat, 8.0f),
-                                 Character(kBat, 6.0f)});
-  for (std::int32_t kind = 1011; kind <= 1016; ++kind) records.push_back(Lower(Stop(kind), 12));
-  return records;
-}
-
-std::vector<info::droppedinf_normal_t> DropRecords() {
-  using battle_test::DropRecord;
-  std::vector<info::droppedinf_normal_t> drops = {
-      DropRecord(kTrapA, 60, 0, 0), DropRecord(kTrapB, 30, 3, 3), DropRecord(kOneOfTrap, 40, 0, 0),
-      DropRecord(kHerb, 80, 0, 0), DropRecord(kArmour, 45, 0, 0)};
-  for (std::int32_t kind = 1011; kind <= 1016; ++kind)
-    drops.push_back(DropRecord(Stop(kind), static_cast<std::int16_t>(10 * (kind - 1010)), 0, 0));
-  return drops;
-}
 
 // The cave floor with the counts of everything the set-up places.
 std::vector<info::floorinf_t> FloorRecords() {
   std::vector<info::floorinf_t> records = battle_test::CaveFloorRecords();
-  info::floorinf_t& floor = records[1];
-  floor.enemy_count[0] = 3;
-  floor.enemy_count[1] = 5;
-  floor.trap_count[0] = 2;
-  floor.trap_count[1] = 4;
-  floor.stop_count1[0] = 1;
-  floor.stop_count1[1] = 3;
-  floor.stop_count2[0] = 1;
-  floor.stop_count2[1] = 1;
-  auto* bytes = reinterpret_cast<std::int8_t*>(&floor);
-  bytes[44] = 3;  // the item budget
-  bytes[45] = 5;
-  bytes[44 + 2 * 7] = 1;  // armour (class 7)
-  bytes[45 + 2 * 7] = 2;
-  bytes[44 + 2 * 8] = 2;  // herbs (class 8)
-  bytes[45 + 2 * 8] = 4;
+  floor_setup::SetCounts(records[1], {{3, 5}, {2, 4}, {1, 3}, {1, 1}, {3, 5}, {1, 2}, {2, 4}});
   return records;
-}
-
-info::difficultyinf_t Difficulty() {
-  auto record = game_tables::Zeroed<info::difficultyinf_t>();
-  SetFloat(&record, 12, 1.0f);
-  SetFloat(&record, 16, 1.0f);
-  SetFloat(&record, 124, 1.5f);  // the reward bonus rate
-  SetFloat(&record, 140, 0.5f);  // bonus A of the initial items
-  return record;
 }
 
 // A tree node as text on a line; the elements of an array of objects a line each.
@@ -138,10 +66,13 @@ class FloorSetUpReplayTest : public battle_test::BattleSystemTest {
   void SetUp() override {
     BattleSystemTest::SetUp();
     WriteLevelTable();
-    Write<info::unitinf_t>("btUnit", UnitRecords());
+    std::vector<info::unitinf_t> units = floor_setup::ObjectRecords();
+    units.insert(units.end(), {Character(kPlayer, 30.0f), Character(kValet, 20.0f), Character(kRat, 8.0f),
+                               Character(kBat, 6.0f)});
+    Write<info::unitinf_t>("btUnit", units);
     Write<info::floorinf_t>("btFloor", FloorRecords());
-    Write<info::droppedinf_normal_t>("btDroppednormal", DropRecords());
-    Write<info::difficultyinf_t>("btDifficulty", {Difficulty()});
+    Write<info::droppedinf_normal_t>("btDroppednormal", floor_setup::DropRecords());
+    Write<info::difficultyinf_t>("btDifficulty", {floor_setup::Difficulty()});
     WriteConfig({{94, 4.0}, {85, 0.5}});
   }
 
@@ -176,7 +107,7 @@ class FloorSetUpReplayTest : public battle_test::BattleSystemTest {
     const std::size_t before_reward = system.lowers.entries.size();
     system.add_reward_item(velkor::battle::kInvalidPoint, 4, 1.0f, 0, false);
     EXPECT_GT(system.lowers.entries.size(), before_reward) << "the reward placed items";
-    system.add_weighted_stops(5.0, {{Stop(1012), 2.5}, {Stop(1015), 1.0}});
+    system.add_weighted_stops(5.0, {{floor_setup::Stop(1012), 2.5}, {floor_setup::Stop(1015), 1.0}});
 
     velkor::tree_object_writer_t document;
     EXPECT_TRUE(system.save_data(document));
