@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/battle/drop_record.h"
 #include "vlib/fld_table_records.h"
 
 namespace battle_test::floor_setup {
@@ -56,17 +57,7 @@ inline std::vector<velkor::info::unitinf_t> ObjectRecords() {
 // Drawn by its rate at every level; placed first on the levels fixed_lo to fixed_hi.
 inline velkor::info::droppedinf_normal_t Drop(std::int32_t id, std::int16_t rate, std::int16_t fixed_lo = 0,
                                               std::int16_t fixed_hi = 0) {
-  auto record = Blank<velkor::info::droppedinf_normal_t>();
-  record.id = id;
-  record.level_lo = fixed_lo;
-  record.level_hi = fixed_hi;
-  record.level_step = 1;
-  record.curve1[0] = 1;
-  record.curve1[1] = 99;
-  record.curve1[2] = rate;
-  record.curve1[3] = rate;
-  record.mode_bits = 0x01;
-  return record;
+  return DropRecord(id, rate, fixed_lo, fixed_hi);
 }
 
 // Trap B is fixed on level 3.
