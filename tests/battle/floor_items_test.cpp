@@ -17,6 +17,7 @@
 #include "tests/battle/drop_record.h"
 #include "tests/battle/test_unit.h"
 #include "data/sections/dungeon_values.h"
+#include "data/party/youriki.h"
 #include "data/sections/game_sections.h"
 #include "vlib/info_lookups.h"
 #include "vlib/packed_writer.h"
@@ -255,6 +256,37 @@ TEST_F(FloorItemsTest, AKotodamaNeedsTheScriptsAnswerAndItsNameAndAnOrdinaryKill
   system_ = nullptr;
   fakes_.script.state = nullptr;
   lua_close(state);
+}
+
+TEST_F(FloorItemsTest, YourikiComesBelowTheLimitByTheAuxFloorsRatesOrAlwaysForSpecialKills) {
+  auto immune = battle_test::UnitInfo(8210);
+  reinterpret_cast<std::uint8_t*>(&immune)[73] = 0x04;
+  Write<info::unitinf_t>("btUnit", {battle_test::UnitInfo(8200), immune});
+  WriteConfig({{196, 1}, {197, 10}});  // one rank step: a limit of 10
+  Start(1, 1);
+  // The aux floor record (the current one): every first-variant kill, no second-variant one.
+  auto floor = *info::find_floorinf(kFloorKey);
+  SetFloat(&floor, 76, 100.0f);
+  SetFloat(&floor, 80, 0.0f);
+  Write<info::floorinf_t>("btFloor", {floor});
+  system_->floor_state->floor = info::find_floorinf(kFloorKey);
+  system_->clear_floor_record_caches();
+  auto enemy = battle_test::MakeUnit(system_, *info::find_unitinf(8200), {1, 1}, *system_->next_serial);
+  enemy->type = 0x100;
+
+  EXPECT_EQ(system_->youriki_drop(0, *enemy, false), 0);
+  EXPECT_EQ(system_->youriki_drop(8210, *enemy, false), 0) << "a race that never gives youriki";
+  EXPECT_EQ(system_->youriki_drop(8200, *enemy, false), 1);
+  EXPECT_EQ(system_->youriki_drop(8200, *enemy, true), 0) << "the second variant's rate";
+  system_->zako_youriki = false;
+  EXPECT_EQ(system_->youriki_drop(8200, *enemy, false), 0);
+  enemy->type = 0x500;
+  EXPECT_EQ(system_->youriki_drop(8200, *enemy, true), 2) << "a special kill takes the boss rates";
+  system_->boss_youriki = false;
+  EXPECT_EQ(system_->youriki_drop(8200, *enemy, true), 0);
+  system_->boss_youriki = true;
+  velkor::data::set_valet_youriki(8200, 0, 10);
+  EXPECT_EQ(system_->youriki_drop(8200, *enemy, true), 0) << "the companion's youriki is at the limit";
 }
 
 TEST_F(FloorItemsTest, AUniqueKillFailsWhileAnOrdinaryUnitOfTheGroupLives) {
