@@ -354,7 +354,7 @@ bool system_t::restore_data(const packed_node_t& document) {
   std::vector<std::pair<std::int32_t, std::int32_t>> hugs;
   for (auto& [serial, unit] : units) {
     if (!unit) continue;
-    queue_unit_appearance(*unit);
+    queue_restored_actor(*unit);
     if (unit->hug) {
       if (const auto partner = unit::get_hug_partner(*unit->hug))
         hugs.emplace_back(unit->serial, partner->serial);
@@ -377,7 +377,7 @@ bool system_t::restore_data(const packed_node_t& document) {
     for (const auto& [holder, partner] : hugs) view->begin_hug(view->first_driver(), holder, partner, true);
   }
   for (auto& entry : lowers.entries) {
-    if (entry.object) queue_lower_appearance(*entry.object, false);
+    if (entry.object) queue_restored_actor(*entry.object);
   }
   if (stw != nullptr && conditions.stw) queue_restored_time_stop();
 

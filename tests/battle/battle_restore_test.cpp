@@ -261,6 +261,9 @@ TEST_F(BattleRestoreTest, HugsTheTimeStopTheLossAndTheDarknessComeBackOnScreen) 
        {"A begin_hug", "A the_world", "B control_music", "A show_loss", "A show_dark"}) {
     EXPECT_EQ(std::count(operations.begin(), operations.end(), expected), 1) << expected;
   }
+  EXPECT_EQ(static_cast<std::size_t>(std::count(operations.begin(), operations.end(), "after add_actor")),
+            system.units.size() + system.lowers.entries.size())
+      << "every restored object's actor";
   ASSERT_TRUE(system.conditions.stw);
   EXPECT_TRUE(system.conditions.stw->held) << "the battle holds the time stop";
   EXPECT_EQ(system.conditions.stw->held, view.time_stop.lock());
