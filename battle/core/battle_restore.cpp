@@ -208,7 +208,8 @@ bool system_t::restore_data(const packed_node_t& document) {
   }
   const array_t* stw = non_empty_array(document, "stw");
   if (stw != nullptr) {
-    conditions.stw = std::make_unique<combined_flags_t::stw_t>(combined_flags_t::stw_t{read_int(element(stw, 0), 1), {0, 0}});
+    conditions.stw =
+        std::make_unique<combined_flags_t::stw_t>(combined_flags_t::stw_t{read_int(element(stw, 0), 1), {0, 0}});
   }
   conditions.update();
 

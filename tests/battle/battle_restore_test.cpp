@@ -253,9 +253,15 @@ TEST_F(BattleRestoreTest, HugsTheTimeStopTheLossAndTheDarknessComeBackOnScreen) 
       EXPECT_EQ(command.numbers, (std::vector<double>{static_cast<double>(new_partner), 1.0}))
           << "bound at once";
     }
-    if (command.operation == "control_music") EXPECT_EQ(command.numbers, std::vector<double>{0.0});
-    if (command.operation == "show_loss") EXPECT_EQ(command.numbers, (std::vector<double>{0.0, 1.0}));
-    if (command.operation == "show_dark") EXPECT_EQ(command.numbers, (std::vector<double>{2.5, 1.0}));
+    if (command.operation == "control_music") {
+      EXPECT_EQ(command.numbers, std::vector<double>{0.0});
+    }
+    if (command.operation == "show_loss") {
+      EXPECT_EQ(command.numbers, (std::vector<double>{0.0, 1.0}));
+    }
+    if (command.operation == "show_dark") {
+      EXPECT_EQ(command.numbers, (std::vector<double>{2.5, 1.0}));
+    }
   }
   for (const char* expected :
        {"A begin_hug", "A the_world", "B control_music", "A show_loss", "A show_dark"}) {
