@@ -25,3 +25,9 @@ int tolua__BTL_AddSelectItem(lua_State* L) {
   tolua_pushboolean(L, battle::add_selected_item(IntegerArgument(L, 1), IntegerArgument(L, 2)));
   return 1;
 }
+
+int tolua__BTL_CarryEnemy(lua_State* L) {
+  CHECK_ARGS("_BTL_CarryEnemy", tolua_isnumber(L, 1, 0, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
+  tolua_pushboolean(L, battle::carry_selected_item(IntegerArgument(L, 1)));
+  return 1;
+}

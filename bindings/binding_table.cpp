@@ -426,7 +426,7 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "BTL_GetPlayerDir", nullptr},
     {B::FUNCTION, "_BTL_AddAnyUnit", tolua__BTL_AddAnyUnit},
     {B::FUNCTION, "_BTL_AddSelectItem", tolua__BTL_AddSelectItem},
-    {B::FUNCTION, "_BTL_CarryEnemy", nullptr},
+    {B::FUNCTION, "_BTL_CarryEnemy", tolua__BTL_CarryEnemy},
     {B::FUNCTION, "_BTL_AddInitialEnemy", tolua__BTL_AddInitialEnemy},
     {B::FUNCTION, "_BTL_AddInitialRescueEnemy", tolua__BTL_AddInitialRescueEnemy},
     {B::FUNCTION, "_BTL_ZakoKotodamaCanceller", tolua__BTL_ZakoKotodamaCanceller},

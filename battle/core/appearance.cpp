@@ -139,4 +139,16 @@ std::shared_ptr<driver::node_t> system_t::queue_item_appearance(unit::litem_t& o
   return queue_lower_appearance(object, false);
 }
 
+void system_t::queue_restored_actor(unit::unit_t& unit) {
+  if (!view) return;
+  view->first_driver().push(
+      build_appearance(*view, unit.serial, [&](driver::has_push_t& after) { queue_valet_status(after, unit, 1); }));
+}
+
+void system_t::queue_restored_actor(unit::lower_t& object) {
+  if (!view) return;
+  view->first_driver().push(
+      build_appearance(*view, object.serial, [&](driver::has_push_t& after) { queue_lower_status(after, object, 1); }));
+}
+
 }  // namespace velkor::battle

@@ -208,7 +208,8 @@ bool system_t::restore_data(const packed_node_t& document) {
   }
   const array_t* stw = non_empty_array(document, "stw");
   if (stw != nullptr) {
-    conditions.stw = std::make_unique<combined_flags_t::stw_t>(combined_flags_t::stw_t{read_int(element(stw, 0), 1), {0, 0}});
+    conditions.stw =
+        std::make_unique<combined_flags_t::stw_t>(combined_flags_t::stw_t{read_int(element(stw, 0), 1), {0, 0}});
   }
   conditions.update();
 
@@ -351,9 +352,14 @@ bool system_t::restore_data(const packed_node_t& document) {
     }
   }
 
+  std::vector<std::pair<std::int32_t, std::int32_t>> hugs;
   for (auto& [serial, unit] : units) {
     if (!unit) continue;
-    queue_unit_appearance(*unit);
+    queue_restored_actor(*unit);
+    if (unit->hug) {
+      if (const auto partner = unit::get_hug_partner(*unit->hug))
+        hugs.emplace_back(unit->serial, partner->serial);
+    }
     if (view && unit->ai_inactive() && (unit->type & 1) == 0) {
       const double seconds = ((unit->type >> 8) & 0xFF) != 0 ? 0.0 : 0.5;
       view->fade(view->first_driver(), unit->serial, false, seconds);
@@ -367,9 +373,14 @@ bool system_t::restore_data(const packed_node_t& document) {
       second_table_units.push_back(unit);
     }
   }
-  for (auto& entry : lowers.entries) {
-    if (entry.object) queue_lower_appearance(*entry.object, false);
+  // The actors of a pair are all made by now, so the hug binds both.
+  if (view) {
+    for (const auto& [holder, partner] : hugs) view->begin_hug(view->first_driver(), holder, partner, true);
   }
+  for (auto& entry : lowers.entries) {
+    if (entry.object) queue_restored_actor(*entry.object);
+  }
+  if (stw != nullptr && conditions.stw) queue_restored_time_stop();
 
   if (view && get_player()) {
     driver::container_t& first = view->first_driver();
@@ -380,6 +391,8 @@ bool system_t::restore_data(const packed_node_t& document) {
     refresh_player_pending = false;
     mp_gained = false;
     if (const auto player = get_player()) show_floor_start_status(player);
+    if (view && conditions.loss) view->show_loss(view->first_driver(), false, true);
+    if (view && conditions.dkfh) view->show_dark(view->first_driver(), *conditions.dkfh, 1);
   }
 
   controller_state.seen_player_turns = turn.player_turns;
@@ -387,6 +400,16 @@ bool system_t::restore_data(const packed_node_t& document) {
   check_floor_warnings(true);
   reveal_known_objects();
   return true;
+}
+
+// The time stop goes on where it was saved: the view's stop is held by the battle's record, and
+// the floor's music is faded out as while time stands.
+void system_t::queue_restored_time_stop() {
+  if (!view) return;
+  view->the_world(view->first_driver(), [this](std::shared_ptr<const void> holder) {
+    if (conditions.stw) conditions.stw->held = std::move(holder);
+    if (view) view->control_music(view->second_driver(), 0);
+  });
 }
 
 bool has_pending_battle() { return !data::restored_battle_bytes().empty(); }

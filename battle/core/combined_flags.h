@@ -24,6 +24,8 @@ class combined_flags_t {
   struct stw_t {
     std::int32_t value;
     std::uint32_t words[2];
+    // The view's holder of the running time stop, which lasts while it is held here.
+    std::shared_ptr<const void> held{};
   };
 
   // Sets script int 25 from `general_int`; a difficulty with bit 0 of its flags sets the seven

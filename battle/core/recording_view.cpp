@@ -199,6 +199,15 @@ interface_t::command_t recording_view_t::floor_caption(where_t& where, const std
   return push(where, "floor_caption", 0, {}, name, [this, hold = std::move(hold)] { caption_hold = hold; });
 }
 
+interface_t::command_t recording_view_t::the_world(where_t& where,
+                                                   std::function<void(std::shared_ptr<const void>)> on_held) {
+  return push(where, "the_world", 0, {}, {}, [this, on_held = std::move(on_held)] {
+    const std::shared_ptr<const void> holder = std::make_shared<const int>(0);
+    time_stop = holder;
+    if (on_held) on_held(holder);
+  });
+}
+
 void recording_view_t::show_radar(std::int32_t type) {
   play_log.push_back({"cockpit", "show_radar", 0, {static_cast<double>(type == 0 ? 2 : type)}, {}});
 }

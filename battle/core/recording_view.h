@@ -202,6 +202,21 @@ class recording_view_t : public interface_t {
                 {holder ? 1.0 : 0.0, light.Diffuse.r, light.Range, fade_in, fade_out});
   }
 
+  command_t begin_hug(where_t& where, std::int32_t serial, std::int32_t partner_serial,
+                      bool at_once) override {
+    return push(where, "begin_hug", serial, {static_cast<double>(partner_serial), at_once ? 1.0 : 0.0});
+  }
+  // Hands a new holder to `on_held` when reached; the view keeps only a weak reference to it.
+  command_t the_world(where_t& where, std::function<void(std::shared_ptr<const void>)> on_held) override;
+  command_t control_music(where_t& where, std::int32_t kind) override {
+    return push(where, "control_music", 0, {static_cast<double>(kind)});
+  }
+  command_t show_loss(where_t& where, bool hide, bool immediate) override {
+    return push(where, "show_loss", 0, {hide ? 1.0 : 0.0, immediate ? 1.0 : 0.0});
+  }
+  command_t show_dark(where_t& where, float level, std::int32_t key) override {
+    return push(where, "show_dark", 0, {level, static_cast<double>(key)});
+  }
 
   void save_markers(tree_writer_t& document) override;
   std::set<std::int32_t> restore_markers(const packed_node_t& document) override;
@@ -225,6 +240,8 @@ class recording_view_t : public interface_t {
   std::weak_ptr<void> caption_hold;
   std::vector<std::int32_t> preloaded_puppets;
   std::vector<std::int32_t> preloaded_races;
+  // The holder of the running time stop.
+  std::weak_ptr<const void> time_stop;
 
  private:
   driver::container_t& container_of(const char* queue);

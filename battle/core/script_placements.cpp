@@ -1,7 +1,9 @@
 #include "battle/core/script_placements.h"
 
 #include "battle/core/system.h"
+#include "battle/unit/enemy.h"
 #include "data/items/item_list.h"
+#include "data/script_bodies/selected_item_bodies.h"
 #include "vlib/info_lookups.h"
 
 namespace velkor::battle {
@@ -67,6 +69,21 @@ bool add_selected_item(std::int32_t x, std::int32_t z) {
   std::int32_t dir = 4;
   if (!system->choose_place_in_rooms(*record, point, dir, 1, false, 0.0)) return false;
   return system->add_item(*record, point, 2, *selected).item != nullptr;
+}
+
+bool carry_selected_item(std::int32_t serial) {
+  system_t* system = current_system();
+  if (system == nullptr) return false;
+  const auto found = system->units.find(serial);
+  if (found == system->units.end()) return false;
+  auto* enemy = dynamic_cast<unit::enemy_unit_t*>(found->second.get());
+  if (enemy == nullptr) return false;
+  if ((enemy->type & 0x200) == 0 && !enemy->get_npc_status().carried.empty()) return false;
+  const data::item_t* selected = data::selected_item_cursor().selected();
+  if (selected == nullptr) return false;
+  enemy->carry(*selected);
+  data::clear_selection();
+  return true;
 }
 
 }  // namespace velkor::battle

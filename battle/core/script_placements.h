@@ -12,5 +12,8 @@ std::int32_t add_any_unit(std::int32_t race, std::int32_t x, std::int32_t z, std
                           std::int32_t options);
 // True when a floor item was made from a copy of the selection; the selection stays.
 bool add_selected_item(std::int32_t x, std::int32_t z);
+// True when the enemy of the serial took a copy of the selection to carry, which ends the
+// selection. Only a boss (bit 0x200 of its type) carries more than one item.
+bool carry_selected_item(std::int32_t serial);
 
 }  // namespace velkor::battle

@@ -231,6 +231,9 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::shared_ptr<driver::node_t> queue_npc_appearance(unit::unit_t& unit, bool handle_given);
   std::shared_ptr<driver::node_t> queue_lower_appearance(unit::lower_t& object, bool handle_given);
   std::shared_ptr<driver::node_t> queue_item_appearance(unit::litem_t& object);
+  // A restored object's actor, in actor mode 1 on the first driver.
+  void queue_restored_actor(unit::unit_t& unit);
+  void queue_restored_actor(unit::lower_t& object);
 
   // Floor objects and items (floor_objects.cpp). A creation takes a serial even when it fails.
   // With a command handle the new actor is hidden and shown again under it, and the handle
@@ -381,6 +384,7 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   bool restore_data(const packed_node_t& document);
   void restore_unit(restore_context_t& context, const packed_node_t& properties);
   void restore_lower(restore_context_t& context, const packed_node_t& properties);
+  void queue_restored_time_stop();
   // Gathers the view's shared resources into the scripts' "btl_backuped_resource".
   void backup_resources();
 

@@ -172,6 +172,19 @@ class interface_t {
   virtual command_t held_light(where_t& where, std::shared_ptr<int> holder, const D3DLIGHT9& light, double fade_in,
                                double fade_out) = 0;
 
+  // Two actors bound in a hug; at once, the hug starts without its motion.
+  virtual command_t begin_hug(where_t& where, std::int32_t serial, std::int32_t partner_serial,
+                              bool at_once) = 0;
+  // The stopped time: `on_held` is handed the stop's holder, and the stop lasts while a copy of
+  // it lives. The music of a floor: 0 fades it out and remembers it, 1 stops it, 2 plays the
+  // remembered one again.
+  virtual command_t the_world(where_t& where, std::function<void(std::shared_ptr<const void>)> on_held) = 0;
+  virtual command_t control_music(where_t& where, std::int32_t kind) = 0;
+  // The battle-wide loss and darkness displays; a darkness request replaces the earlier one of
+  // its key.
+  virtual command_t show_loss(where_t& where, bool hide, bool immediate) = 0;
+  virtual command_t show_dark(where_t& where, float level, std::int32_t key) = 0;
+
   // The marker set of unit serials, saved under "marker".
   virtual void save_markers(tree_writer_t& document) = 0;
   virtual std::set<std::int32_t> restore_markers(const packed_node_t& document) = 0;

@@ -22,6 +22,7 @@
 #include "tests/battle/battle_system_fixture.h"
 #include "tests/battle/cave_floor.h"
 #include "tests/battle/test_unit.h"
+#include "vlib/packed_value.h"
 #include "vlib/packed_writer.h"
 #include "vlib/xorshift.h"
 
@@ -224,6 +225,118 @@ TEST_F(BattleRestoreTest, ASavedBattleComesBackWithTheSameStateUnderNewSerials) 
   ASSERT_TRUE(velkor::battle::restore_pending_battle());
   EXPECT_EQ(SaveTree(*velkor::battle::current_system()), again);
   EXPECT_EQ(Describe(*velkor::battle::current_system()), before);
+}
+
+TEST_F(BattleRestoreTest, HugsTheTimeStopTheLossAndTheDarknessComeBackOnScreen) {
+  system_t& played = PlayedBattle();
+  auto& holder = *std::next(played.units.begin(), 2)->second;
+  auto& partner = *std::next(played.units.begin(), 3)->second;
+  velkor::battle::unit::begin_hug(holder, partner);
+  const Bytes saved = SaveTree(played);
+  EndBattle();
+
+  // As the scripts restore it, the player's floor start is shown, with the saved loss and
+  // darkness.
+  data::restored_battle_bytes() = saved;
+  ASSERT_TRUE(velkor::battle::restore_pending_battle());
+  system_t& system = *velkor::battle::current_system();
+  const auto& view = static_cast<velkor::Interface::recording_view_t&>(*system.view);
+  const auto hugging = std::find_if(system.units.begin(), system.units.end(),
+                                    [](const auto& entry) { return entry.second->hug != nullptr; });
+  ASSERT_NE(hugging, system.units.end());
+  const std::int32_t new_partner = hugging->second->hug->partner_serial;
+  std::vector<std::string> operations;
+  for (const auto& command : view.play_log) {
+    operations.push_back(command.queue + ' ' + command.operation);
+    if (command.operation == "begin_hug") {
+      EXPECT_EQ(command.serial, hugging->first);
+      EXPECT_EQ(command.numbers, (std::vector<double>{static_cast<double>(new_partner), 1.0}))
+          << "bound at once";
+    }
+    if (command.operation == "control_music") {
+      EXPECT_EQ(command.numbers, std::vector<double>{0.0});
+    }
+    if (command.operation == "show_loss") {
+      EXPECT_EQ(command.numbers, (std::vector<double>{0.0, 1.0}));
+    }
+    if (command.operation == "show_dark") {
+      EXPECT_EQ(command.numbers, (std::vector<double>{2.5, 1.0}));
+    }
+  }
+  for (const char* expected :
+       {"A begin_hug", "A the_world", "B control_music", "A show_loss", "A show_dark"}) {
+    EXPECT_EQ(std::count(operations.begin(), operations.end(), expected), 1) << expected;
+  }
+  EXPECT_EQ(static_cast<std::size_t>(std::count(operations.begin(), operations.end(), "after add_actor")),
+            system.units.size() + system.lowers.entries.size())
+      << "every restored object's actor";
+  ASSERT_TRUE(system.conditions.stw);
+  EXPECT_TRUE(system.conditions.stw->held) << "the battle holds the time stop";
+  EXPECT_EQ(system.conditions.stw->held, view.time_stop.lock());
+  EXPECT_FALSE(system.refresh_player_pending);
+  EndBattle();
+
+  // A battle whose floor start is shown already shows neither again.
+  system_t& shown = StartBattle(true);
+  const std::uint8_t* position = saved.data();
+  const packed_node_t root = packed_node_t::read(position, saved.data() + saved.size(), false);
+  ASSERT_TRUE(shown.restore_data(root));
+  for (const auto& command : static_cast<velkor::Interface::recording_view_t&>(*shown.view).play_log) {
+    EXPECT_NE(command.operation, "show_loss");
+    EXPECT_NE(command.operation, "show_dark");
+  }
+}
+
+// A node's kinds: i signed, u unsigned, b boolean, r real, s string, x binary, arrays in [],
+// objects as {key:kinds ...}.
+std::string Kinds(const packed_node_t& node) {
+  if (const auto* array = node.array()) {
+    std::string text = "[";
+    for (const packed_node_t& element : *array) text += Kinds(element);
+    return text + "]";
+  }
+  if (const auto* object = node.object()) {
+    std::string text = "{";
+    for (const auto& [key, member] : *object) text += std::string(key.c_str()) + ":" + Kinds(member) + " ";
+    return text + "}";
+  }
+  switch (node.type()) {
+    case ::packed_int: return "i";
+    case ::packed_uint: return "u";
+    case ::packed_false:
+    case ::packed_true: return "b";
+    case ::packed_real: return "r";
+    case ::packed_string:
+    case ::packed_string_ref: return "s";
+    case ::packed_binary: return "x";
+    default: return "?";
+  }
+}
+
+TEST_F(BattleRestoreTest, TheBattleIsWrittenInTheDocumentsKeyOrderAndKinds) {
+  const Bytes saved = SaveTree(PlayedBattle());
+  const std::uint8_t* position = saved.data();
+  const packed_node_t root = packed_node_t::read(position, saved.data() + saved.size(), false);
+  ASSERT_TRUE(root.is_object());
+  std::vector<std::string> keys;
+  for (const auto& [key, member] : *root.object()) keys.push_back(key.c_str());
+  // Without an anacoustic state or youriki kills, their keys are left out.
+  EXPECT_EQ(keys, (std::vector<std::string>{"turn", "general", "gacnd", "alert", "loss", "hi", "radar",
+                                            "result", "lyki", "dkfh", "stw", "seeds", "reloc", "rlocate",
+                                            "ritem", "rtrap", "rbomb", "renemy", "racqs", "stratum", "marker",
+                                            "units", "lowers"}));
+  const std::pair<const char*, const char*> kinds[] = {
+      {"turn", "[uubbuuuu]"},  {"general", "[uiiiubbibuiu]"}, {"gacnd", "[[ii][uu]]"}, {"alert", "[iri]"},
+      {"loss", "[i]"},         {"hi", "[ii]"},                {"lyki", "[ii]"},        {"dkfh", "r"},
+      {"stw", "[i]"},          {"seeds", "x"},                {"reloc", "u"},          {"renemy", "[uu]"},
+      {"racqs", "[uuuu]"},     {"stratum", "{type:i ver:i name:s rank:i }"},          {"marker", "x"},
+  };
+  for (const auto& [key, expected] : kinds) {
+    const packed_node_t* member = root.find(key);
+    ASSERT_NE(member, nullptr) << key;
+    EXPECT_EQ(Kinds(*member), expected) << key;
+  }
+  EXPECT_EQ(root.find_binary_member("seeds").second - root.find_binary_member("seeds").first, 16);
 }
 
 // A document of one unit object per saved serial, and the given members before them.

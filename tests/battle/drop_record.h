@@ -1,15 +1,16 @@
 #pragma once
 // A drop-table record of the normal difficulty that drops its id at one rate over a level range.
 #include <cstdint>
+#include <cstring>
 
-#include "tests/data/game_tables_fixture.h"
 #include "vlib/fld_table_records.h"
 
 namespace battle_test {
 
 inline velkor::info::droppedinf_normal_t DropRecord(std::int32_t id, std::int16_t rate, std::int16_t lo,
                                                     std::int16_t hi) {
-  auto record = game_tables::Zeroed<velkor::info::droppedinf_normal_t>();
+  velkor::info::droppedinf_normal_t record;
+  std::memset(&record, 0, sizeof record);
   record.id = id;
   record.level_lo = lo;
   record.level_hi = hi;

@@ -16,7 +16,15 @@
 #include "tests/battle/battle_system_fixture.h"
 #include "tests/battle/drop_record.h"
 #include "tests/battle/test_unit.h"
+#include "data/sections/dungeon_values.h"
+#include "data/party/youriki.h"
+#include "data/sections/game_sections.h"
 #include "vlib/info_lookups.h"
+#include "vlib/packed_writer.h"
+
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
 
 namespace {
 
@@ -184,6 +192,101 @@ TEST_F(FloorItemsTest, BossYoukonAlwaysDropsUntilTheHeldLimit) {
   system_->boss_youkon = true;
   velkor::data::set_ivalue(4, 999);
   EXPECT_EQ(system_->youkon_drop(true, false), 0) << "the held youkon reached config 185's default";
+}
+
+TEST_F(FloorItemsTest, AKotodamaNeedsTheScriptsAnswerAndItsNameAndAnOrdinaryKillItsChance) {
+  lua_State* state = luaL_newstate();
+  luaL_openlibs(state);
+  ASSERT_EQ(luaL_dostring(state, "answer = 0 function BTL_GetOpenedKotodama(n) asked = n return answer end"),
+            0);
+  fakes_.script.state = state;
+  const auto set_answer = [state](const char* value) {
+    ASSERT_EQ(luaL_dostring(state, (std::string("answer = ") + value).c_str()), 0);
+  };
+  // Group 1 names the first two grades of group 1230; race 1240's record refuses ordinary kills.
+  const std::int32_t first = battle::kotodama_id(1230, 1);
+  const std::int32_t second = battle::kotodama_id(1230, 2);
+  velkor::tree_object_writer_t texts;
+  texts.put_string("1");
+  {
+    auto names = velkor::tree_object_writer_t::open_nested(texts);
+    for (std::int32_t id : {first, second, battle::kotodama_id(1240, 1)}) {
+      names.put_string(std::to_string(id).c_str());
+      names.put_string("word");
+    }
+  }
+  WriteFile("data/btText.dat", texts.finish());
+  auto refusing = battle_test::UnitInfo(1240);
+  reinterpret_cast<std::uint8_t*>(&refusing)[74] = 0x40;
+  Write<info::unitinf_t>("btUnit", {battle_test::UnitInfo(1230), refusing});
+  WriteConfig({{43, 0.999999999}});  // a draw that all but always hits
+  Start(1, 1);
+  const auto kotodama_state = [] {
+    const velkor::data::dungeon_state_t& dungeon = velkor::data::dungeon_state();
+    return velkor::data::seed_pair_generator(dungeon, velkor::data::kKotodamaSeeds).state();
+  };
+
+  EXPECT_EQ(system_->kotodama_drop(1234, true), first) << "answer 0 is grade 1";
+  lua_getglobal(state, "asked");
+  EXPECT_EQ(lua_tointeger(state, -1), 1230) << "the script is asked for the group";
+  lua_pop(state, 1);
+  set_answer("1");
+  EXPECT_EQ(system_->kotodama_drop(1234, true), second);
+  for (const char* refused : {"2", "'1'", "nil"}) {
+    set_answer(refused);
+    EXPECT_EQ(system_->kotodama_drop(1234, true), 0) << refused;
+  }
+  set_answer("2 - 1");
+  EXPECT_EQ(system_->kotodama_drop(4321, true), 0) << "no name for the id";
+  system_->boss_kotodama = false;
+  EXPECT_EQ(system_->kotodama_drop(1234, true), 0);
+
+  const std::uint64_t before = kotodama_state();
+  EXPECT_EQ(system_->kotodama_drop(1234, false), second) << "an ordinary kill takes its chance";
+  const std::uint64_t drawn = kotodama_state();
+  EXPECT_NE(drawn, before);
+  set_answer("0");
+  EXPECT_EQ(system_->kotodama_drop(1240, false), 0);
+  EXPECT_EQ(kotodama_state(), drawn) << "a refusing record puts the generator back";
+  system_->zako_kotodama = false;
+  EXPECT_EQ(system_->kotodama_drop(1234, false), 0);
+  EXPECT_EQ(kotodama_state(), drawn) << "a switched-off drop draws nothing";
+
+  EndBattle();
+  system_ = nullptr;
+  fakes_.script.state = nullptr;
+  lua_close(state);
+}
+
+TEST_F(FloorItemsTest, YourikiComesBelowTheLimitByTheAuxFloorsRatesOrAlwaysForSpecialKills) {
+  auto immune = battle_test::UnitInfo(8210);
+  reinterpret_cast<std::uint8_t*>(&immune)[73] = 0x04;
+  Write<info::unitinf_t>("btUnit", {battle_test::UnitInfo(8200), immune});
+  WriteConfig({{196, 1}, {197, 10}});  // one rank step: a limit of 10
+  Start(1, 1);
+  // The aux floor record (the current one): every first-variant kill, no second-variant one.
+  auto floor = *info::find_floorinf(kFloorKey);
+  SetFloat(&floor, 76, 100.0f);
+  SetFloat(&floor, 80, 0.0f);
+  Write<info::floorinf_t>("btFloor", {floor});
+  system_->floor_state->floor = info::find_floorinf(kFloorKey);
+  system_->clear_floor_record_caches();
+  auto enemy = battle_test::MakeUnit(system_, *info::find_unitinf(8200), {1, 1}, *system_->next_serial);
+  enemy->type = 0x100;
+
+  EXPECT_EQ(system_->youriki_drop(0, *enemy, false), 0);
+  EXPECT_EQ(system_->youriki_drop(8210, *enemy, false), 0) << "a race that never gives youriki";
+  EXPECT_EQ(system_->youriki_drop(8200, *enemy, false), 1);
+  EXPECT_EQ(system_->youriki_drop(8200, *enemy, true), 0) << "the second variant's rate";
+  system_->zako_youriki = false;
+  EXPECT_EQ(system_->youriki_drop(8200, *enemy, false), 0);
+  enemy->type = 0x500;
+  EXPECT_EQ(system_->youriki_drop(8200, *enemy, true), 2) << "a special kill takes the boss rates";
+  system_->boss_youriki = false;
+  EXPECT_EQ(system_->youriki_drop(8200, *enemy, true), 0);
+  system_->boss_youriki = true;
+  velkor::data::set_valet_youriki(8200, 0, 10);
+  EXPECT_EQ(system_->youriki_drop(8200, *enemy, true), 0) << "the companion's youriki is at the limit";
 }
 
 TEST_F(FloorItemsTest, AUniqueKillFailsWhileAnOrdinaryUnitOfTheGroupLives) {

@@ -1,5 +1,5 @@
 // What scripts put on the battle floor: any object by information id and a copy of the
-// selected item, in script coordinates.
+// selected item, in script coordinates, and the selected item given to an enemy to carry.
 #include "battle/core/script_placements.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@ namespace {
 namespace unit = velkor::battle::unit;
 using velkor::battle::add_any_unit;
 using velkor::battle::add_selected_item;
+using velkor::battle::carry_selected_item;
 using velkor::battle::grid_point_t;
 using velkor::battle::system_t;
 
@@ -166,6 +167,44 @@ TEST_F(ScriptPlacementsTest, TheSelectedItemIsCopiedOntoTheFloorAndStaysSelected
   EXPECT_FALSE(add_selected_item(1, 1)) << "an id without a record";
 }
 
+TEST_F(ScriptPlacementsTest, AnEnemyCarriesACopyOfTheSelectionAndOnlyABossCarriesMore) {
+  auto& cursor = velkor::data::selected_item_cursor();
+  const auto select = [&cursor](std::int32_t stack) {
+    velkor::data::item_t herb;
+    herb.init(velkor::info::find_unitinf(kHerb), 1);
+    herb.stack_count = stack;
+    cursor.own_copy = std::make_unique<velkor::data::item_t>(herb);
+  };
+  const auto carried = [this](std::int32_t serial) {
+    return std::dynamic_pointer_cast<unit::enemy_unit_t>(system_->units.at(serial))->get_npc_status().carried;
+  };
+  const std::int32_t plain = add_any_unit(kEnemy, 1, 1, 2, 1, 0);
+  const std::int32_t boss = add_any_unit(kEnemy, 3, 1, 2, 1, 1);
+  const std::int32_t trap = add_any_unit(kEnemy + 4, 5, 1, 2, 0, 0);
+  ASSERT_NE(plain, 0);
+  ASSERT_NE(boss, 0);
+  ASSERT_NE(trap, 0);
+  EXPECT_FALSE(carry_selected_item(plain)) << "nothing selected";
+
+  select(2);
+  for (std::int32_t serial : {0x20FFFFFF, trap}) EXPECT_FALSE(carry_selected_item(serial)) << "no enemy";
+  ASSERT_NE(cursor.selected(), nullptr) << "a refusal keeps the selection";
+  ASSERT_TRUE(carry_selected_item(plain));
+  EXPECT_EQ(cursor.selected(), nullptr) << "the selection ends";
+  ASSERT_EQ(carried(plain).size(), 1u);
+  EXPECT_EQ(carried(plain).front().id, kHerb);
+  select(3);
+  EXPECT_FALSE(carry_selected_item(plain)) << "an ordinary enemy carries one item";
+  EXPECT_NE(cursor.selected(), nullptr);
+
+  EXPECT_TRUE(carry_selected_item(boss));
+  select(5);
+  EXPECT_TRUE(carry_selected_item(boss));
+  ASSERT_EQ(carried(boss).size(), 2u);
+  EXPECT_EQ(carried(boss).front().stack_count, 5) << "the newest first";
+  EXPECT_EQ(carried(boss).back().stack_count, 3);
+}
+
 TEST_F(ScriptPlacementsTest, WithoutABattleNothingIsPlaced) {
   velkor::data::selected_item_cursor().own_copy = std::make_unique<velkor::data::item_t>();
   velkor::data::selected_item_cursor().own_copy->id = kHerb;
@@ -174,6 +213,7 @@ TEST_F(ScriptPlacementsTest, WithoutABattleNothingIsPlaced) {
   system_ = nullptr;
   EXPECT_EQ(add_any_unit(kEnemy, 1, 1, 2, 1, 0), 0);
   EXPECT_FALSE(add_selected_item(1, 1));
+  EXPECT_FALSE(carry_selected_item(0x20000001));
   system_ = &StartBattle();
 }
 

@@ -27,6 +27,8 @@ TEST_F(BattleObjectsBindings, EveryListedArgumentIsRequiredAndNoMore) {
       {"_BTL_AddSelectItem(1)", "error in function '_BTL_AddSelectItem'.\n     argument #2 is '[no object]'; 'number' expected.\n"},
       {"_BTL_AddSelectItem(1, 2, 3)", "error in function '_BTL_AddSelectItem'.\n     argument #3 is 'number'; '[no object]' expected.\n"},
       {"_BTL_AddSelectItem(true, 2)", "error in function '_BTL_AddSelectItem'.\n     argument #1 is 'boolean'; 'number' expected.\n"},
+      {"_BTL_CarryEnemy()", "error in function '_BTL_CarryEnemy'.\n     argument #1 is '[no object]'; 'number' expected.\n"},
+      {"_BTL_CarryEnemy(1, 2)", "error in function '_BTL_CarryEnemy'.\n     argument #2 is 'number'; '[no object]' expected.\n"},
   });
 }
 
@@ -34,6 +36,7 @@ TEST_F(BattleObjectsBindings, WithoutABattleNothingIsPlaced) {
   EXPECT_EQ(Eval("_BTL_AddAnyUnit(1, 2, 3, 4, 5, 6, 7, 8)"), "0");
   EXPECT_EQ(Eval("_BTL_AddAnyUnit(1, -2147483648, -2147483648, 9, 0, 0, 0, 0)"), "0");
   EXPECT_EQ(Eval("_BTL_AddSelectItem(-2147483648, 0)"), "false");
+  EXPECT_EQ(Eval("_BTL_CarryEnemy(536870913)"), "false");
 }
 
 }  // namespace

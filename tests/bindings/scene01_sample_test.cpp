@@ -184,6 +184,14 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
                            "battle01: _BTL_Release -> done", "scene01: 戦闘から戻りました。"})
     EXPECT_NE(log.find(line), std::string::npos) << line;
   EXPECT_EQ(log.find("battle01: _BTL_Run -> false"), log.rfind("battle01: _BTL_Run -> false")) << "released once";
+  // The floor was filled from the sample's tables before the run: the enemies, stops, traps
+  // and items the floor counts, a boss's reward with its youkon, and the weighted stops; the
+  // save inside the called battle is refused as every nested save is.
+  for (const char* line : {"battle01: _BTL_AddInitialEnemy -> true", "battle01: BTL_AddInitialStop -> true",
+                           "battle01: _BTL_AddInitialTrap -> true", "battle01: BTL_AddInitialItem -> true",
+                           "battle01: _BTL_AddRewardItem -> -3", "battle01: BTL_AddInitialStopSp -> done",
+                           "Save: warning. save nest(2) \"battle01\" [top]"})
+    EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 
 }  // namespace
