@@ -125,6 +125,26 @@ class main_t : public suicider::node_t,
   floor_outcome_t spring_floor_object(unit::ltrap_t& object, unit::unit_t& player, log_batch_t& batch,
                                       bool not_by_player);
   floor_outcome_t pick_up_floor_item(unit::litem_t& item, unit::unit_t& player, log_batch_t& batch);
+  // The object's own skill applied at once; its result (0 without a skill).
+  std::int32_t run_floor_object_skill(unit::ltrap_t& object, unit::unit_t& player, log_batch_t& batch);
+  // What the answers to an exit's question need: the value the exit stores as the result, whether
+  // the exit is a named fall, and the player's serial.
+  struct exit_t {
+    std::int32_t value = 0;
+    bool named = false;
+    std::int32_t player_serial = 0;
+  };
+  // The question whether to leave through the exit; the box, or null when none could be opened
+  // (the exit is then taken at once).
+  std::shared_ptr<void> ask_exit(const std::shared_ptr<driver::node_t>& chain, unit::ltrap_t& object,
+                                 unit::unit_t& player, log_batch_t& batch);
+  // The player's waiting motion, looping until the box is gone (0.5 s when it is gone already).
+  void play_waiting_motion(const std::shared_ptr<driver::node_t>& chain, std::int32_t player_serial,
+                           const std::weak_ptr<void>& box);
+  // Leaves the floor: the result 4 with the exit's value unless one is decided, and the node ends.
+  void take_exit(const std::shared_ptr<driver::node_t>& chain, const exit_t& exit);
+  // Where commands that follow `chain` go: after it, or into the view's second queue.
+  driver::has_push_t& after(const std::shared_ptr<driver::node_t>& chain);
 
   // The three debug overlay lines.
   std::string cursor_text() const;

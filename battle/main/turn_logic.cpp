@@ -39,6 +39,11 @@ void install_turn_logic(turn_logic_t logic) {
       not_available("update_sight");
       return act::orders_t{};
     };
+  if (!target.apply_object_skill)
+    target.apply_object_skill = [](system_t&, unit::ltrap_t&, const info::skillinf_t&) {
+      not_available("apply_skill");
+      return floor_skill_result_t{};
+    };
   if (!target.action_state)
     target.action_state = [](system_t&, unit::unit_t&) {
       not_available("player_action_state");

@@ -8,15 +8,26 @@
 
 #include "battle/act/order.h"
 
+namespace velkor::info {
+struct skillinf_t;
+}
+
 namespace velkor::battle {
 
 class system_t;
 namespace unit {
 class unit_t;
+class ltrap_t;
 }
 namespace logic {
 class use_context_t;
 }
+
+// The orders a floor object's own skill produced and the skill's result.
+struct floor_skill_result_t {
+  act::orders_t orders;
+  std::int32_t value = 0;
+};
 
 struct turn_logic_t {
   // Opens a new turn journal.
@@ -31,6 +42,9 @@ struct turn_logic_t {
   std::function<act::orders_t(system_t&, unit::unit_t& player)> update_sight;
   // 0 free; 3 and 4 under the two losing conditions, 5 under both; others restricted.
   std::function<std::int32_t(system_t&, unit::unit_t& player)> action_state;
+  // A floor object's own skill, applied at once for the object.
+  std::function<floor_skill_result_t(system_t&, unit::ltrap_t& object, const info::skillinf_t& skill)>
+      apply_object_skill;
 };
 
 void install_turn_logic(turn_logic_t logic);

@@ -171,8 +171,8 @@ void main_t::advance_turn_phase() {
           if (entry.by_player || object->info->kind == 4 || object->info->kind == 5)
             outcome = spring_floor_object(*trap, *player, batch, !entry.by_player);
         }
-        const std::shared_ptr<driver::node_t> last = batch.play_after(outcome.chain, outcome.watch);
-        batch.append_pause(outcome.chain ? outcome.chain : last);
+        batch.play_after(outcome.chain, outcome.watch);
+        batch.append_pause(outcome.chain);
         if (outcome.restart) {
           lowers->entries.clear();
           after_step_phase = 0;
@@ -225,7 +225,5 @@ void main_t::start_player_turn() {
   }
   if (state != 0) run_turn_without_command(player, dash, false);
 }
-
-main_t::floor_outcome_t main_t::spring_floor_object(unit::ltrap_t&, unit::unit_t&, log_batch_t&, bool) { return {}; }
 
 }  // namespace velkor::battle
