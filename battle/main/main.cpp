@@ -125,12 +125,22 @@ void main_t::update_phase(const inputter::state_t& state) {
 }
 
 void main_t::input(const inputter::state_t& state) {
-  if (state.focused) run_after_step_phases();
-  if (state.active && state.focused && turn_settled() && !is_busy() && main_clock() > cooldown_until) {
-    post_youkon_events(*system);
-  }
+  run_queued_work(state);
+  if (is_input_ready(state)) run_script_events(state);
   run_win_flow(state);
+  if (command_wait) run_upkeep(state);
   if (command_wait && data::latest_result().result != -1) suicide();
+}
+
+void main_t::run_script_events(const inputter::state_t& state) {
+  gain_list_t captures = take_capture_gains();
+  bool go_on = !post_capture_events(*system, captures) || is_input_ready(state);
+  if (go_on) go_on = !post_youkon_events(*system) || is_input_ready(state);
+  if (go_on) {
+    gain_list_t kotodama = take_kotodama_gains();
+    post_kotodama_events(*system, kotodama);
+  }
+  system->controller_state.sets[1].clear();
 }
 
 std::string main_t::cursor_text() const {

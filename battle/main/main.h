@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/main/dash.h"
 #include "scene/driver/driver.h"
 #include "scene/node/inputter.h"
 #include "scene/node/suicider.h"
@@ -108,6 +109,8 @@ class main_t : public suicider::node_t,
   bool is_input_ready(const inputter::state_t& state);
   bool is_command_wait_or_ready();
   void update_phase(const inputter::state_t& state);
+  // The end-of-turn script events: captures, then youkon, then kotodama while the node stays ready.
+  void run_script_events(const inputter::state_t& state);
   // The watch for the battle's end: defeat, the reserved victory check (win_flow.cpp).
   void run_win_flow(const inputter::state_t& state);
   // The turn stamp equals the system's {turn_count, resolved_count}.
@@ -121,6 +124,20 @@ class main_t : public suicider::node_t,
   void run_after_step_phases();
   void advance_turn_phase();
   void start_player_turn();
+  // Queued work (queued_work.cpp): chained uses, handed-over skills, the dash, a companion
+  // coming back, then the after-step phases. True when an action started: the rest of the
+  // queued work waits for a later pass.
+  bool run_queued_work(const inputter::state_t& state);
+  void run_use(const std::shared_ptr<unit::unit_t>& player, logic::use_context_t& use);
+  void run_queued_uses(const std::shared_ptr<unit::unit_t>& player);
+  // The move command's producer: one step in the player's facing.
+  void run_move_step(const std::shared_ptr<unit::unit_t>& player, bool dash);
+  // What runs while the node waits for a command: the held handle goes, the per-turn check, the
+  // condition icons 0.25 s after a turn change.
+  void run_upkeep(const inputter::state_t& state);
+  bool dash_flag(unit::unit_t& player) const;
+  // The producers' common end: the phases start again, the command wait ends, a short boost.
+  void leave_command_wait();
   // Floor objects underfoot; each returns what the step's later commands follow.
   floor_outcome_t spring_floor_object(unit::ltrap_t& object, unit::unit_t& player, log_batch_t& batch,
                                       bool not_by_player);
@@ -184,6 +201,10 @@ class main_t : public suicider::node_t,
   std::uint32_t dir_binding_entry = 0;
   std::uint32_t pad_binding_entry = 0;
   std::uint32_t skip_binding_entry = 0;
+  std::unique_ptr<dash_t> dash;
+  // The player turn the condition icons were last refreshed for, and the command-wait time since.
+  std::uint32_t condition_turns = 0;
+  double condition_timer = 0.0;
 };
 
 // The process clock in seconds, as the node reads it.

@@ -22,11 +22,6 @@ namespace {
 // Phase steps one frame may take before the machine is stopped for the frame.
 constexpr int kStepsPerFrame = 64;
 
-// The turn's orders, when there are any, played in order.
-void play(system_t& system, const act::orders_t& orders) {
-  if (!orders.empty()) act::play_orders(system.view.get(), orders);
-}
-
 struct collected_t {
   std::shared_ptr<unit::lower_t> object;
   bool by_player;
@@ -41,7 +36,7 @@ void main_t::submit_command(const std::shared_ptr<unit::unit_t>& player, bool da
   act::orders_t orders;
   if (player) orders = logic.step_turn(*system, *player, dash, use);
   save_pending() = true;
-  play(*system, orders);
+  play_orders(*system, orders);
   last_command = 4;
   after_step_phase = 0;
   command_wait = false;
@@ -55,7 +50,7 @@ void main_t::run_turn_without_command(const std::shared_ptr<unit::unit_t>& playe
   ++act::event_serial();
   const act::orders_t orders = logic.run_without_command(*system, player.get(), dash, catching_up);
   save_pending() = true;
-  play(*system, orders);
+  play_orders(*system, orders);
   last_command = 5;
   after_step_phase = 0;
   system->boost(0.1);
@@ -206,7 +201,7 @@ void main_t::start_player_turn() {
   turn_stamp[0] = system->turn.step_count;
   turn_stamp[1] = system->turn.turn_count;
   const turn_logic_t& logic = turn_logic();
-  play(*system, logic.open_player_turn(*system));
+  play_orders(*system, logic.open_player_turn(*system));
   if (!player) return;
   const std::int32_t state = logic.action_state(*system, *player);
   std::vector<std::int32_t> messages;
