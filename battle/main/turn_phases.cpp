@@ -53,6 +53,8 @@ void main_t::run_turn_without_command(const std::shared_ptr<unit::unit_t>& playe
   play_orders(*system, orders);
   last_command = 5;
   after_step_phase = 0;
+  // The next frame runs with no elapsed time.
+  system->core::core_t::state->skip_once = true;
   system->boost(0.1);
 }
 
@@ -193,7 +195,7 @@ void main_t::advance_turn_phase() {
 
 void main_t::start_player_turn() {
   const std::shared_ptr<unit::unit_t> player = system->find_player_unit();
-  const bool dash = false;
+  const bool dash = player && dash_flag(*player);
   if (system->turn.step_count > system->turn.turn_count && player) {
     run_turn_without_command(player, dash, true);
     return;

@@ -18,6 +18,7 @@ bool run_next_step(has_adv_t& queue) {
     queue.continuation = std::move(step.after);
     if (step.before) step.before();
     const scene_links::script_links_t& script = scene_links::script();
+    script.clear_auto_mode();
     if (script.skip_mode_on()) script.toggle_skip();
     // The default script is already a path; an empty one lets the host take its top frame's.
     const char* path = nullptr;

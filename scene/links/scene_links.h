@@ -55,6 +55,7 @@ struct script_links_t {
   std::function<void()> collect_garbage;     // a full collection when the host has a state
   std::function<bool()> skip_mode_on;        // the scenario's SKIP mode
   std::function<void()> toggle_skip;
+  std::function<void()> clear_auto_mode;     // the scenario's AUTO mode off
 };
 
 // Replaces the links given; members left empty keep what they were, so the shell and the script
