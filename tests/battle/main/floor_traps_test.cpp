@@ -28,6 +28,7 @@ namespace unit = velkor::battle::unit;
 using velkor::battle::log_batch_t;
 using velkor::battle::main_t;
 using velkor::battle::system_t;
+using battle_test::Marked;
 
 constexpr std::int32_t kCharm = 0x06000009;
 constexpr std::int32_t kTrapSkill = 0x01000077;
@@ -54,14 +55,6 @@ velkor::info::unitinf_t TrapRecord(const trap_spec_t& spec) {
   bytes[velkor::battle::kLowerFlagsOffset] = spec.flags;
   return record;
 }
-
-class marked_t : public act::order_t {
- public:
-  explicit marked_t(std::string name) : name(std::move(name)) {}
-  std::string kind() const override { return name; }
-  std::vector<std::int32_t> serials() const override { return {}; }
-  std::string name;
-};
 
 class FloorTrapsTest : public battle_test::MainNodeTest {
  protected:
@@ -96,14 +89,14 @@ class FloorTrapsTest : public battle_test::MainNodeTest {
     logic.step_turn = [](system_t& system, unit::unit_t&, bool, const velkor::battle::logic::use_context_t*) {
       ++system.turn.step_count;
       ++system.turn.turn_count;
-      return act::orders_t{std::make_shared<marked_t>("turn")};
+      return Marked("turn");
     };
     logic.open_player_turn = [](system_t&) { return act::orders_t{}; };
     logic.action_state = [](system_t&, unit::unit_t&) { return 0; };
     logic.apply_object_skill = [this](system_t&, unit::ltrap_t&, const velkor::info::skillinf_t& skill) {
       ++skills_;
       EXPECT_EQ(skill.id, kTrapSkill);
-      return velkor::battle::floor_skill_result_t{{std::make_shared<marked_t>("skill")}, skill_result_};
+      return velkor::battle::floor_skill_result_t{Marked("skill"), skill_result_};
     };
     velkor::battle::install_turn_logic(std::move(logic));
     velkor::battle::install_question_box(

@@ -23,14 +23,7 @@ namespace {
 namespace act = velkor::battle::act;
 namespace unit = velkor::battle::unit;
 using velkor::battle::system_t;
-
-class marked_t : public act::order_t {
- public:
-  explicit marked_t(std::string name) : name(std::move(name)) {}
-  std::string kind() const override { return name; }
-  std::vector<std::int32_t> serials() const override { return {}; }
-  std::string name;
-};
+using battle_test::Marked;
 
 velkor::info::skillinf_t Skill(std::int32_t id) {
   auto skill = game_tables::Zeroed<velkor::info::skillinf_t>();
@@ -47,14 +40,14 @@ class QueuedWorkTest : public battle_test::MainNodeTest {
     logic.step_turn = [](system_t& system, unit::unit_t&, bool, const velkor::battle::logic::use_context_t* use) {
       ++system.turn.step_count;
       ++system.turn.turn_count;
-      return act::orders_t{std::make_shared<marked_t>("use " + std::to_string(use ? use->skill->id : 0))};
+      return Marked("use " + std::to_string(use ? use->skill->id : 0));
     };
     logic.open_player_turn = [](system_t&) { return act::orders_t{}; };
     logic.action_state = [](system_t&, unit::unit_t&) { return 0; };
     logic.take_dash_flag = [](system_t&, unit::unit_t&) { return false; };
     logic.make_valet_join_orders = [this](system_t&, const velkor::data::kept_valet_t& valet) {
       joined_.push_back(valet.race);
-      return act::orders_t{std::make_shared<marked_t>("join")};
+      return Marked("join");
     };
     velkor::battle::install_turn_logic(std::move(logic));
   }

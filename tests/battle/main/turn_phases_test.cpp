@@ -20,15 +20,7 @@ namespace {
 namespace act = velkor::battle::act;
 using velkor::battle::system_t;
 
-class marked_t : public act::order_t {
- public:
-  explicit marked_t(std::string name) : name(std::move(name)) {}
-  std::string kind() const override { return name; }
-  std::vector<std::int32_t> serials() const override { return {}; }
-  std::string name;
-};
-
-act::orders_t Marked(const std::string& name) { return {std::make_shared<marked_t>(name)}; }
+using battle_test::Marked;
 
 velkor::info::unitinf_t Lower(std::int32_t id, std::int32_t kind) {
   auto record = game_tables::Zeroed<velkor::info::unitinf_t>();
