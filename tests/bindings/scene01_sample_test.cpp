@@ -121,14 +121,12 @@ class Scene01Sample : public script_test::ScriptProcessTest {
 
 TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
   ASSERT_TRUE(ExecScript(GetResourcePathA(6, "scene01"), "top"));
-  int inputs = 0, reveals = 0, choices = 0, links = 0, boxes = 0, exits = 0;
+  int inputs = 0, reveals = 0, choices = 0, links = 0, boxes = 0;
+  sample_battle::player_t battle_player;
   bool night_room = false;
   for (int frame = 0; frame < 4000 && ScriptProcessLeft(); ++frame) {
     PlayFrame();
-    if (sample_battle::WalkOntoExit()) {
-      ++exits;
-      continue;
-    }
+    if (battle_player.Step()) continue;
     if (CMenu* menu = CMenu::Current(); menu && CMenu::IsListed(menu)) {
       if (dynamic_cast<CSelectMenu*>(menu)) {
         ++choices;
@@ -182,15 +180,16 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
   EXPECT_EQ(names, "ヴェルタ|ヴェルタ|選択|ヴェルタ||侍女|");
   // After the last page the sample battle was set up on the sample's first floor with the player
   // and two companions (the enemies' serials follow theirs), the exit and the snare. It waited for
-  // the player's command; the player walked onto the exit, which ended the battle with result 4
-  // and the exit's value. The script built the next floor, released the battle and the scene went
-  // on.
-  EXPECT_EQ(exits, 1);
+  // the player's command; a youkon point gathered there ran the script's "youkon" label; the
+  // player walked onto the exit, which ended the battle with result 4 and the exit's value. The
+  // script built the next floor, released the battle and the scene went on.
+  EXPECT_EQ(battle_player.exits, 1);
   const std::string log = LogText();
   for (const char* line : {"battle01: BTL_AddValet(21) -> 21, true", "battle01: BTL_SetValetActive(21) -> true",
                            "battle01: _BTL_InitFloor(1001) -> 0x25000001", "battle01: _BTL_GetFloorNameEx(1001) -> Sample Cave 1F",
                            "battle01: _BTL_LoadStratum -> true", "battle01: _BTL_SetPlayer -> true",
                            "battle01: _BTL_AddAnyUnit(Cave Bat) -> 0x20000006", "battle01: _BTL_Run -> true",
+                           "battle log: Gathered a youkon.", "battle01: youkon BtlArg0 = 0, BtlArg1 = 1",
                            "battle log: There is [40ff40]Stairs[] here.",
                            "no message box can be opened yet for \"Go on to the next floor?\" \"The way leads deeper.\"",
                            "battle01: BTL_GetLatestResult -> 4", "battle01: BTL_GetLatestValue -> 0x80000001",
