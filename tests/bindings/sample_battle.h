@@ -13,6 +13,7 @@
 #include "data/sections/reserves.h"
 #include "scene/links/scene_links.h"
 #include "script/call_script.h"
+#include "script/script_stack.h"
 
 namespace sample_battle {
 
@@ -33,6 +34,7 @@ inline void Install() {
   velkor::scene_links::script_links_t scene;
   scene.call_script = [](const char* path, const char* label) { return CallScript(path, label); };
   scene.default_step_script = [] { return CurrentScriptName(); };
+  scene.has_label = [](const char* path, const char* label) { return IsScriptLabel(path, label); };
   velkor::scene_links::set_script_links(std::move(scene));
   SavedShell() = velkor::scene_links::shell();
   velkor::scene_links::shell_links_t links = SavedShell();

@@ -112,6 +112,19 @@ TEST_F(StepQueueTest, FailedStartsConsumeStepsUntilOneStartsAndSkipAndAutoAreSwi
   queue_->continuation = nullptr;
 }
 
+TEST_F(StepQueueTest, AStepWhoseLabelTheScriptLacksIsDroppedAndItsContinuationRunsAtOnce) {
+  std::vector<std::string>& log = log_;
+  queue("", "missing", &log, "one");
+  queue("", "ok", &log, "two");
+  velkor::scene_links::script_links_t links;
+  links.has_label = [](const char*, const char* label) { return std::string(label) != "missing"; };
+  velkor::scene_links::set_script_links(links);
+  EXPECT_TRUE(velkor::core::run_next_step(*queue_));
+  EXPECT_EQ(log, (std::vector<std::string>{"before one", "after one", "before two"}));
+  EXPECT_EQ(fakes_.script.calls.size(), 1u) << "only the label the script has is called";
+  queue_->continuation = nullptr;
+}
+
 TEST_F(StepQueueTest, EmptyDefaultScriptLetsTheHostTakeItsTopFrame) {
   std::vector<std::string>& log = log_;
   queue_->script = "";
