@@ -55,6 +55,20 @@ std::int32_t shifted(std::int32_t value) {
 
 double main_clock() { return GetElapsedTime(); }
 
+bool is_main_ready(system_t& system) {
+  const std::shared_ptr<main_t> node = system.controller.lock();
+  return node && node->is_ready();
+}
+
+bool is_dash_running(system_t& system) {
+  const std::shared_ptr<main_t> node = system.controller.lock();
+  return node && node->dash != nullptr;
+}
+
+bool has_player(system_t& system) {
+  return system.player_cache.lock() != nullptr || system.find_player_unit() != nullptr;
+}
+
 main_t::main_t(std::weak_ptr<main_t> weak_self, system_t* system, std::uint32_t* stamp)
     : system(system), view(system->view.get()), turn_stamp(stamp), pick(std::make_unique<pick_t>()) {
   const std::shared_ptr<main_t> self = weak_self.lock();
@@ -108,7 +122,7 @@ bool main_t::is_command_wait_or_ready() { return command_wait || is_ready(); }
 
 void main_t::update_phase(const inputter::state_t& state) {
   const bool r = is_input_ready(state);
-  const bool c = r && (system->player_cache.lock() != nullptr || system->find_player_unit() != nullptr);
+  const bool c = r && has_player(*system);
   if (ready != r) {
     ready = r;
     if (ready && system->input_info) wheel_mark = static_cast<std::int32_t>(system->input_info->wheel_total);

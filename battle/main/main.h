@@ -210,6 +210,12 @@ class main_t : public suicider::node_t,
 // The process clock in seconds, as the node reads it.
 double main_clock();
 
+// The battle-system queries that go through the top node (false without one): its turn is
+// settled and nothing is busy; it runs a dash. And whether the floor has a player unit.
+bool is_main_ready(system_t& system);
+bool is_dash_running(system_t& system);
+bool has_player(system_t& system);
+
 // Installs the top node as the controller the drive step of a run makes, its wait test as the
 // system's fast-forward gate and its command wait as the player-change gate.
 void install_main_node();

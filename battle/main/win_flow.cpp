@@ -15,8 +15,7 @@ void main_t::run_win_flow(const inputter::state_t& state) {
   const bool was_waiting = command_wait;
   update_phase(state);
 
-  const bool has_player = system->player_cache.lock() != nullptr || system->find_player_unit() != nullptr;
-  if (defeat_armed && ready && !command_wait && !has_player) {
+  if (defeat_armed && ready && !command_wait && !has_player(*system)) {
     defeat_armed = false;
     if (system->finish_soon) {
       suicide();

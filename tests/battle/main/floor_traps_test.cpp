@@ -305,6 +305,32 @@ TEST_F(FloorTrapsTest, ASkillWithANegativeResultDropsTheRestAndRestartsThePhases
   EXPECT_TRUE(node_->turn_settled());
 }
 
+TEST_F(FloorTrapsTest, TheCompanionsTotalAddsLiveCompanionsAndPrunesOnlyOutsideOtherWalks) {
+  const auto luck = game_tables::Passive(0x21000002, 13, 0, 0.25f);
+  auto companion = AddPlayer({3, 1});
+  companion->type = 0x0002;
+  companion->table->append(velkor::data::passive_kind(13), {velkor::data::passive_t{0x21000002, 0, &luck}, 2u});
+  system_->valet_order[{1, false}] = companion;
+  {
+    auto gone = AddPlayer({4, 1});
+    system_->valet_order[{2, false}] = gone;
+  }
+  system_->units.clear();  // the second companion's last owner
+  system_->units[player_->serial] = player_;
+  system_->units[companion->serial] = companion;
+
+  double sum = 1.0;
+  ++system_->walk_depth;
+  velkor::battle::add_companion_passive_total(*system_, sum);
+  EXPECT_EQ(sum, 1.5);
+  EXPECT_EQ(system_->valet_order.size(), 2u) << "another walk is running: nothing is erased";
+  --system_->walk_depth;
+  velkor::battle::add_companion_passive_total(*system_, sum);
+  EXPECT_EQ(sum, 2.0);
+  EXPECT_EQ(system_->valet_order.size(), 1u);
+  EXPECT_EQ(system_->walk_depth, 0);
+}
+
 TEST(KindThirteenTotalTest, ProductsAreTakenInSinglePrecision) {
   const auto record = game_tables::Passive(0x21000001, 13, 0, 0.1f);
   auto info = game_tables::Zeroed<velkor::info::unitinf_t>();
