@@ -109,8 +109,8 @@ driver::has_push_t& main_t::after(const node_ptr& chain) {
   return chain ? static_cast<driver::has_push_t&>(*chain) : view->second_driver();
 }
 
-main_t::floor_outcome_t main_t::spring_floor_object(unit::ltrap_t& object, unit::unit_t& player, log_batch_t& batch,
-                                                    bool not_by_player) {
+main_t::floor_outcome_t main_t::spring_floor_object(unit::ltrap_t& object, unit::unit_t& player,
+                                                    log_batch_t& batch, bool not_by_player) {
   floor_outcome_t outcome;
   const info::unitinf_t* record = object.info;
   const std::int32_t mode = unit::info_int(record, kLowerModeOffset);
@@ -119,7 +119,8 @@ main_t::floor_outcome_t main_t::spring_floor_object(unit::ltrap_t& object, unit:
   if (mode == 5 || mode == 7 || view == nullptr) return outcome;
   if (system->trap_suppression && kind != 3) {
     view->sound(view->second_driver(), "se001");
-    batch.add_message(242, [&](bt_message_t& message) { fill_race_name(message, unit::info_int(record, 0)); });
+    batch.add_message(242,
+                      [&](bt_message_t& message) { fill_race_name(message, unit::info_int(record, 0)); });
     return outcome;
   }
 
@@ -176,11 +177,11 @@ main_t::floor_outcome_t main_t::spring_floor_object(unit::ltrap_t& object, unit:
     auto token = std::make_shared<int>(0);
     view->wait_watch(view->first_driver(), token);
     const grid_rect_t area = unit::current_area(player);
-    const node_ptr shown = view->callback(after(chain), "effect", player.serial,
-                                          {static_cast<double>(effect), static_cast<double>(area.x0),
-                                           static_cast<double>(area.z0), static_cast<double>(area.x1),
-                                           static_cast<double>(area.z1)},
-                                          {});
+    const node_ptr shown = view->callback(
+        after(chain), "effect", player.serial,
+        {static_cast<double>(effect), static_cast<double>(area.x0), static_cast<double>(area.z0),
+         static_cast<double>(area.x1), static_cast<double>(area.z1)},
+        {});
     const node_ptr waited = view->wait_time(*shown, wait);
     view->release(*waited, std::move(token));
   }
@@ -238,9 +239,11 @@ std::shared_ptr<void> main_t::ask_exit(const node_ptr& chain, unit::ltrap_t& obj
     // follows at once.
     const string_t name = object.get_display_name();
     const string_t question = data::format_data_text(get_bt_text(0, 28), 's', name.c_str(), 0);
-    box = open_question_box(std::string(question.c_str(), question.length()), text_of(0, 29), [node, exit](bool) {
-      if (const std::shared_ptr<main_t> self = node.lock()) self->take_exit(nullptr, exit);
-    });
+    box = open_question_box(std::string(question.c_str(), question.length()), text_of(0, 29),
+                            [node, exit](bool) {
+                              if (const std::shared_ptr<main_t> self = node.lock())
+                                self->take_exit(nullptr, exit);
+                            });
     if (box) play_waiting_motion(chain, exit.player_serial, box);
   } else {
     std::int32_t first = 20;
@@ -269,7 +272,8 @@ std::shared_ptr<void> main_t::ask_exit(const node_ptr& chain, unit::ltrap_t& obj
   return box;
 }
 
-void main_t::play_waiting_motion(const node_ptr& chain, std::int32_t player_serial, const std::weak_ptr<void>& box) {
+void main_t::play_waiting_motion(const node_ptr& chain, std::int32_t player_serial,
+                                 const std::weak_ptr<void>& box) {
   if (player_serial == 0) return;
   auto token = std::make_shared<int>(0);
   view->callback(after(chain), "motion", player_serial, {kMotionWaiting, 1.0}, {});

@@ -43,8 +43,8 @@ double kind_13_passive_total(const unit::unit_t& unit);
 // A yes/no question of the battle: the box, or null when none can be opened; `answered` runs
 // with the answer when the box is closed. Message boxes come with the view's widgets, which
 // install their opener; until then the question goes to the program log and no box opens.
-using question_box_t = std::function<std::shared_ptr<void>(const std::string& question, const std::string& detail,
-                                                           std::function<void(bool yes)> answered)>;
+using question_box_t = std::function<std::shared_ptr<void>(
+    const std::string& question, const std::string& detail, std::function<void(bool yes)> answered)>;
 void install_question_box(question_box_t opener);
 std::shared_ptr<void> open_question_box(const std::string& question, const std::string& detail,
                                         std::function<void(bool yes)> answered);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "battle/act/order.h"
-#include "scene/driver/driver.h"
 #include "battle/bt_text.h"
+#include "scene/driver/driver.h"
 #include "vlib/basic_string.h"
 
 namespace velkor::Interface {

@@ -8,10 +8,10 @@
 #include "battle/act/order.h"
 #include "battle/core/lifecycle.h"
 #include "battle/core/system.h"
+#include "battle/logic/use_context.h"
 #include "battle/main/dash.h"
 #include "battle/main/main.h"
 #include "battle/main/turn_logic.h"
-#include "battle/logic/use_context.h"
 #include "battle/unit/object.h"
 #include "data/sections/dungeon_state.h"
 #include "data/sections/game_sections.h"
@@ -40,7 +40,8 @@ void main_t::leave_command_wait() {
 
 void main_t::run_use(const std::shared_ptr<unit::unit_t>& player, logic::use_context_t& use) {
   const std::int32_t id = use.skill != nullptr ? use.skill->id : 0;
-  if ((static_cast<std::uint32_t>(id) >> 24) == 0x14 && use.extra_value == 0 && data::entered_players().size() > 1) {
+  if ((static_cast<std::uint32_t>(id) >> 24) == 0x14 && use.extra_value == 0 &&
+      data::entered_players().size() > 1) {
     const std::int32_t race = player->get_race();
     use.extra_value = race == 10 ? 20 : race == 20 ? 10 : 0;
   }
@@ -171,14 +172,16 @@ bool main_t::run_queued_work(const inputter::state_t& state) {
 
 void main_t::run_upkeep(const inputter::state_t& state) {
   system->controller_state.held.reset();
-  if (system->turn.player_turns != system->controller_state.seen_player_turns) system->check_floor_warnings(false);
+  if (system->turn.player_turns != system->controller_state.seen_player_turns)
+    system->check_floor_warnings(false);
   if (system->turn.player_turns == condition_turns) {
     condition_timer += state.dt;
     if (condition_timer > kConditionRefreshDelay) {
       condition_timer = -std::numeric_limits<double>::infinity();
       for (const auto& [serial, unit] : system->units) {
         if (!unit || unit->get_raw_hp() < 1.0 || unit->is_flagged() || !unit->is_active()) continue;
-        view->conditions(view->second_driver(), unit->serial, unit->get_condition_ids(), unit->get_passive32_ids());
+        view->conditions(view->second_driver(), unit->serial, unit->get_condition_ids(),
+                         unit->get_passive32_ids());
       }
     }
   } else {

@@ -26,11 +26,11 @@ void main_t::run_win_flow(const inputter::state_t& state) {
     const string_t question = data::format_data_text(get_bt_text(0, 26), 's', name.c_str(), 0);
     const string_t detail = get_bt_text(0, 27);
     const std::weak_ptr<main_t> node = system->controller;
-    const std::shared_ptr<void> box = open_question_box(std::string(question.c_str(), question.length()),
-                                                        std::string(detail.c_str(), detail.length()), [node](bool) {
-                                                          if (const std::shared_ptr<main_t> self = node.lock())
-                                                            self->suicide();
-                                                        });
+    const std::shared_ptr<void> box =
+        open_question_box(std::string(question.c_str(), question.length()),
+                          std::string(detail.c_str(), detail.length()), [node](bool) {
+                            if (const std::shared_ptr<main_t> self = node.lock()) self->suicide();
+                          });
     if (!box) {
       suicide();
       return;

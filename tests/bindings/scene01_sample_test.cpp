@@ -185,16 +185,17 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
   // script built the next floor, released the battle and the scene went on.
   EXPECT_EQ(battle_player.exits, 1);
   const std::string log = LogText();
-  for (const char* line : {"battle01: BTL_AddValet(21) -> 21, true", "battle01: BTL_SetValetActive(21) -> true",
-                           "battle01: _BTL_InitFloor(1001) -> 0x25000001", "battle01: _BTL_GetFloorNameEx(1001) -> Sample Cave 1F",
-                           "battle01: _BTL_LoadStratum -> true", "battle01: _BTL_SetPlayer -> true",
-                           "battle01: _BTL_AddAnyUnit(Cave Bat) -> 0x20000006", "battle01: _BTL_Run -> true",
-                           "battle log: Gathered a youkon.", "battle01: youkon BtlArg0 = 0, BtlArg1 = 1",
-                           "battle log: There is [40ff40]Stairs[] here.",
-                           "no message box can be opened yet for \"Go on to the next floor?\" \"The way leads deeper.\"",
-                           "battle01: BTL_GetLatestResult -> 4", "battle01: BTL_GetLatestValue -> 0x80000001",
-                           "battle01: _BTL_NextFloor -> true", "battle01: _BTL_Release -> done",
-                           "scene01: 戦闘から戻りました。"})
+  for (const char* line :
+       {"battle01: BTL_AddValet(21) -> 21, true", "battle01: BTL_SetValetActive(21) -> true",
+        "battle01: _BTL_InitFloor(1001) -> 0x25000001",
+        "battle01: _BTL_GetFloorNameEx(1001) -> Sample Cave 1F", "battle01: _BTL_LoadStratum -> true",
+        "battle01: _BTL_SetPlayer -> true", "battle01: _BTL_AddAnyUnit(Cave Bat) -> 0x20000006",
+        "battle01: _BTL_Run -> true", "battle log: Gathered a youkon.",
+        "battle01: youkon BtlArg0 = 0, BtlArg1 = 1", "battle log: There is [40ff40]Stairs[] here.",
+        "no message box can be opened yet for \"Go on to the next floor?\" \"The way leads deeper.\"",
+        "battle01: BTL_GetLatestResult -> 4", "battle01: BTL_GetLatestValue -> 0x80000001",
+        "battle01: _BTL_NextFloor -> true", "battle01: _BTL_Release -> done",
+        "scene01: 戦闘から戻りました。"})
     EXPECT_NE(log.find(line), std::string::npos) << line;
   EXPECT_EQ(log.find("battle01: _BTL_Run -> false"), log.rfind("battle01: _BTL_Run -> false")) << "released once";
 }

@@ -25,10 +25,10 @@ namespace {
 
 namespace act = velkor::battle::act;
 namespace unit = velkor::battle::unit;
+using battle_test::Marked;
 using velkor::battle::log_batch_t;
 using velkor::battle::main_t;
 using velkor::battle::system_t;
-using battle_test::Marked;
 
 constexpr std::int32_t kCharm = 0x06000009;
 constexpr std::int32_t kTrapSkill = 0x01000077;
@@ -123,7 +123,8 @@ class FloorTrapsTest : public battle_test::MainNodeTest {
 
   std::shared_ptr<unit::ltrap_t> Trap(const trap_spec_t& spec, velkor::battle::grid_point_t at = {2, 1}) {
     infos_.push_back(std::make_unique<velkor::info::unitinf_t>(TrapRecord(spec)));
-    auto object = std::dynamic_pointer_cast<unit::ltrap_t>(system_->add_lower(*infos_.back(), at, 0, 0).object);
+    auto object =
+        std::dynamic_pointer_cast<unit::ltrap_t>(system_->add_lower(*infos_.back(), at, 0, 0).object);
     Drain();
     View().play_log.clear();
     return object;
@@ -132,7 +133,8 @@ class FloorTrapsTest : public battle_test::MainNodeTest {
   main_t::floor_outcome_t Spring(unit::ltrap_t& object, bool not_by_player = false) {
     log_batch_t batch(*system_);
     batch.add_lower_lines(object);
-    const main_t::floor_outcome_t outcome = node_->spring_floor_object(object, *player_, batch, not_by_player);
+    const main_t::floor_outcome_t outcome =
+        node_->spring_floor_object(object, *player_, batch, not_by_player);
     lines_.clear();
     for (const auto& line : batch.lines) lines_.emplace_back(line.text.c_str());
     Drain();
@@ -231,7 +233,8 @@ TEST_F(FloorTrapsTest, ANamedFallDropsThePlayerAsksWithTheNameAndAlwaysLeaves) {
 
 TEST_F(FloorTrapsTest, AKindFourTrapCaughtWithTheSavingItemUsesOneUpAndSkipsTheSkill) {
   const auto saver = game_tables::Passive(0x21000001, 70, kCharm);
-  player_->table->append(velkor::data::passive_kind(70), {velkor::data::passive_t{0x21000001, 0, &saver}, 1u});
+  player_->table->append(velkor::data::passive_kind(70),
+                         {velkor::data::passive_t{0x21000001, 0, &saver}, 1u});
   velkor::data::item_t charm;
   charm.id = kCharm;
   charm.flags = velkor::data::item_t::kIdentified;
@@ -243,7 +246,8 @@ TEST_F(FloorTrapsTest, AKindFourTrapCaughtWithTheSavingItemUsesOneUpAndSkipsTheS
   EXPECT_EQ(velkor::data::bag().records().at(0).stack_count, 1);
   EXPECT_EQ(skills_, 0) << "the item saved the player from the skill";
   EXPECT_FALSE(outcome.restart);
-  EXPECT_EQ(Played(), (std::vector<std::string>{"action", "speak", "effect", "wait_time:0.0", "release", "wait_watch"}))
+  EXPECT_EQ(Played(),
+            (std::vector<std::string>{"action", "speak", "effect", "wait_time:0.0", "release", "wait_watch"}))
       << "the action and the effect still play; the first queue waits for the effect";
   EXPECT_EQ(View().play_log.at(1).numbers.at(1), 14.0) << "voice 14";
 }
@@ -260,7 +264,8 @@ TEST_F(FloorTrapsTest, AKindFourTrapAvoidedOrNotSteppedOnActsNoFurther) {
 
   View().play_log.clear();
   Spring(*Trap({4, 1, 12, 34, 0x01}), true);
-  EXPECT_EQ(lines_, std::vector<std::string>{"[40ff40]Pit[] is underfoot."}) << "message 123 replaces the description";
+  EXPECT_EQ(lines_, std::vector<std::string>{"[40ff40]Pit[] is underfoot."})
+      << "message 123 replaces the description";
   EXPECT_EQ(Played(), std::vector<std::string>{"fade"}) << "only the reveal";
 }
 
@@ -277,7 +282,8 @@ TEST_F(FloorTrapsTest, TheFlagsRevealOrRemoveTheObjectAndTheRevisionSkipsZero) {
   Spring(*removed);
   EXPECT_EQ(Played(), std::vector<std::string>{"erase_actor"}) << "removal wins over the reveal";
   EXPECT_EQ(system_->floor_revision, 1u);
-  EXPECT_TRUE(system_->lowers.objects_at(velkor::battle::to_grid_no({2, 1})).size() == 1) << "only the first stays";
+  EXPECT_TRUE(system_->lowers.objects_at(velkor::battle::to_grid_no({2, 1})).size() == 1)
+      << "only the first stays";
 
   View().play_log.clear();
   Spring(*Trap({3, 5, 12, 34, 0x03}));
@@ -309,7 +315,8 @@ TEST_F(FloorTrapsTest, TheCompanionsTotalAddsLiveCompanionsAndPrunesOnlyOutsideO
   const auto luck = game_tables::Passive(0x21000002, 13, 0, 0.25f);
   auto companion = AddPlayer({3, 1});
   companion->type = 0x0002;
-  companion->table->append(velkor::data::passive_kind(13), {velkor::data::passive_t{0x21000002, 0, &luck}, 2u});
+  companion->table->append(velkor::data::passive_kind(13),
+                           {velkor::data::passive_t{0x21000002, 0, &luck}, 2u});
   system_->valet_order[{1, false}] = companion;
   {
     auto gone = AddPlayer({4, 1});

@@ -22,8 +22,8 @@ namespace {
 
 namespace act = velkor::battle::act;
 namespace unit = velkor::battle::unit;
-using velkor::battle::system_t;
 using battle_test::Marked;
+using velkor::battle::system_t;
 
 velkor::info::skillinf_t Skill(std::int32_t id) {
   auto skill = game_tables::Zeroed<velkor::info::skillinf_t>();
@@ -37,7 +37,8 @@ class QueuedWorkTest : public battle_test::MainNodeTest {
     MainNodeTest::SetUp();
     velkor::battle::turn_logic_t logic;
     logic.prepare_turn = [](system_t&) {};
-    logic.step_turn = [](system_t& system, unit::unit_t&, bool, const velkor::battle::logic::use_context_t* use) {
+    logic.step_turn = [](system_t& system, unit::unit_t&, bool,
+                         const velkor::battle::logic::use_context_t* use) {
       ++system.turn.step_count;
       ++system.turn.turn_count;
       return Marked("use " + std::to_string(use ? use->skill->id : 0));
