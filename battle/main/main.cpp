@@ -105,6 +105,10 @@ bool main_t::turn_settled() const {
 bool main_t::is_busy() {
   while (!message_boxes.empty() && message_boxes.back().expired()) message_boxes.pop_back();
   if (view != nullptr && (!driver_done(view->first_driver()) || !driver_done(view->second_driver()))) return true;
+  return scenario_holds();
+}
+
+bool main_t::scenario_holds() {
   if (!message_boxes.empty()) return true;
   if (!system->steps.empty()) return true;
   if (system->started) {
@@ -112,6 +116,16 @@ bool main_t::is_busy() {
     system->started = false;
   }
   return false;
+}
+
+void main_t::clear_buffered_presses() {
+  for (buffered_t* slot : {&buffered_click, &buffered_key_a, &buffered_key_b, &buffered_shortcut, &buffered_command}) {
+    slot->value = 0;
+    slot->pressed = false;
+    slot->second = false;
+  }
+  buffered_click.value = -1;
+  input_buffered = false;
 }
 
 bool main_t::is_ready() { return turn_settled() && !is_busy() && main_clock() > cooldown_until; }
@@ -139,6 +153,9 @@ void main_t::update_phase(const inputter::state_t& state) {
 }
 
 void main_t::input(const inputter::state_t& state) {
+  // Presses made while a box is open, a scenario request waits or another process stands above
+  // the battle are discarded; reading them waits for the battle's input.
+  if (scenario_holds()) clear_buffered_presses();
   run_queued_work(state);
   if (is_input_ready(state)) run_script_events(state);
   run_win_flow(state);

@@ -104,6 +104,11 @@ class main_t : public suicider::node_t,
   // The screen is not settled: presentation runs, a box of the node is open, a scenario request
   // is pending or another process stands above the battle.
   bool is_busy();
+  // The part of the busy test that discards buffered presses: a box of the node is open, a
+  // scenario request is pending or another process stands above the battle.
+  bool scenario_holds();
+  // Every buffered press goes; the times stay.
+  void clear_buffered_presses();
   // The turn is settled, nothing is busy and the cooldown has passed.
   bool is_ready();
   bool is_input_ready(const inputter::state_t& state);
