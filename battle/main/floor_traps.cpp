@@ -10,6 +10,7 @@
 #include "battle/core/system.h"
 #include "battle/main/log_batch.h"
 #include "battle/main/main.h"
+#include "battle/main/message_boxes.h"
 #include "battle/main/turn_logic.h"
 #include "battle/unit/object.h"
 #include "battle/unit/properties.h"
@@ -38,11 +39,6 @@ using node_ptr = std::shared_ptr<driver::node_t>;
 std::string text_of(std::int32_t group, std::int32_t id) {
   const string_t& text = get_bt_text(group, id);
   return std::string(text.c_str(), text.length());
-}
-
-question_box_t& installed_opener() {
-  static question_box_t opener;
-  return opener;
 }
 
 // The first bag item named by the player's passive-70 entries that is not worn cursed
@@ -93,16 +89,6 @@ void add_companion_passive_total(system_t& system, double& sum) {
     }
   }
   --system.walk_depth;
-}
-
-void install_question_box(question_box_t opener) { installed_opener() = std::move(opener); }
-
-std::shared_ptr<void> open_question_box(const std::string& question, const std::string& detail,
-                                        std::function<void(bool yes)> answered) {
-  if (installed_opener()) return installed_opener()(question, detail, std::move(answered));
-  LogPrintf("battle\\btMain(-1): no message box can be opened yet for \"%s\" \"%s\".", question.c_str(),
-            detail.c_str());
-  return nullptr;
 }
 
 driver::has_push_t& main_t::after(const node_ptr& chain) {

@@ -3,7 +3,6 @@
 // its cell, and the way off the floor through an exit.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,14 +38,5 @@ class unit_t;
 // Occurrence count times the record's value over the unit's kind-13 passives, each product in
 // single precision, summed in double.
 double kind_13_passive_total(const unit::unit_t& unit);
-
-// A yes/no question of the battle: the box, or null when none can be opened; `answered` runs
-// with the answer when the box is closed. Message boxes come with the view's widgets, which
-// install their opener; until then the question goes to the program log and no box opens.
-using question_box_t = std::function<std::shared_ptr<void>(
-    const std::string& question, const std::string& detail, std::function<void(bool yes)> answered)>;
-void install_question_box(question_box_t opener);
-std::shared_ptr<void> open_question_box(const std::string& question, const std::string& detail,
-                                        std::function<void(bool yes)> answered);
 
 }  // namespace velkor::battle

@@ -7,6 +7,7 @@
 #include "battle/core/controller_hooks.h"
 #include "battle/core/system.h"
 #include "battle/direction_name.h"
+#include "battle/main/message_boxes.h"
 #include "battle/main/script_events.h"
 #include "battle/main/turn_logic.h"
 #include "battle/unit/object.h"
@@ -89,10 +90,12 @@ main_t::main_t(std::weak_ptr<main_t> weak_self, system_t* system, std::uint32_t*
     }));
   }
 
-  // The notice box cannot be shown yet: its line goes to the battle log and the node goes on.
+  // A floor of kind 1 is announced in the battle log and a notice box; the node waits for the box.
   if (floor_kind_byte(*system) == 1 && view != nullptr) {
-    const basic_string_t<char> notice = to_narrow_text(get_bt_message(6, 0));
-    view->log_unless(view->second_driver(), act::event_serial(), std::string(notice.c_str(), notice.size()), {}, {});
+    const basic_string_t<char> narrow = to_narrow_text(get_bt_message(6, 0));
+    const std::string notice(narrow.c_str(), narrow.size());
+    view->log_unless(view->second_driver(), act::event_serial(), notice, {}, {});
+    if (std::shared_ptr<void> box = open_notice_box(notice)) message_boxes.push_back(std::move(box));
   }
 }
 

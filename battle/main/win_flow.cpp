@@ -2,7 +2,7 @@
 // check, an emptied floor raises "win_event".
 #include "battle/bt_text.h"
 #include "battle/core/system.h"
-#include "battle/main/floor_traps.h"
+#include "battle/main/message_boxes.h"
 #include "battle/main/main.h"
 #include "battle/main/script_events.h"
 #include "battle/unit/object.h"

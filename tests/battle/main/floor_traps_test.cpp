@@ -13,6 +13,7 @@
 #include "battle/act/order.h"
 #include "battle/core/system.h"
 #include "battle/main/log_batch.h"
+#include "battle/main/message_boxes.h"
 #include "battle/main/main.h"
 #include "battle/main/turn_logic.h"
 #include "battle/unit/object.h"

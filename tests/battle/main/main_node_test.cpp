@@ -11,6 +11,7 @@
 
 #include "battle/core/controller_hooks.h"
 #include "battle/core/system.h"
+#include "battle/main/message_boxes.h"
 #include "data/sections/latest_result.h"
 #include "scene/debugdraw/debug_overlay.h"
 #include "scene/driver/driver.h"
@@ -190,13 +191,27 @@ TEST_F(MainNodeLifeTest, ADecidedResultRemovesTheNodeOnlyDuringACommandWait) {
   EXPECT_TRUE(weak.expired());
 }
 
-TEST_F(MainNodeLifeTest, AFloorOfKindOneLogsItsNotice) {
+TEST_F(MainNodeLifeTest, AFloorOfKindOneLogsItsNoticeAndWaitsForItsBox) {
   WriteTexts({{2, {{6, {"<d>Mind the floor."}}}}});
   system_->floor_state->mode_word = 0x00010005;
+  AddPlayer({2, 1});
+  Settle();
+  std::vector<std::string> shown;
+  auto box = std::make_shared<int>(0);
+  velkor::battle::install_notice_box([&](const std::string& text) {
+    shown.push_back(text);
+    return box;
+  });
   Make();
+  velkor::battle::install_notice_box({});
   Drain();
   EXPECT_EQ(Played(), std::vector<std::string>{"log:Mind the floor."});
+  EXPECT_EQ(shown, std::vector<std::string>{"Mind the floor."});
   node_->input(state_);
+  EXPECT_FALSE(node_->command_wait) << "the notice is open";
+  box.reset();
+  node_->input(state_);
+  EXPECT_TRUE(node_->command_wait) << "before the first command";
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "battle/core/system.h"
-#include "battle/main/floor_traps.h"
+#include "battle/main/message_boxes.h"
 #include "battle/main/main.h"
 #include "data/sections/game_variables.h"
 #include "tests/battle/main/main_fixture.h"
