@@ -120,8 +120,9 @@ bool main_t::run_queued_work(const inputter::state_t& state) {
       const handover_entry_t entry = handovers.back();
       handovers.pop_back();
       if (entry.skill == nullptr || !player) continue;
+      // The hand-over's first value travels as the extra value; its second (always -1) has no
+      // field of its own in the context.
       logic::use_context_t use(entry.skill, entry.a, {}, 0);
-      use.point_or_index = entry.b;
       run_use(player, use);
       return true;
     }
