@@ -129,6 +129,8 @@ class main_t : public suicider::node_t,
   void run_after_step_phases();
   void advance_turn_phase();
   void start_player_turn();
+  // The radar shows the map when the floor's map-revealed flag is set.
+  void refresh_radar();
   // Queued work (queued_work.cpp): chained uses, handed-over skills, the dash, a companion
   // coming back, then the after-step phases. True when an action started: the rest of the
   // queued work waits for a later pass.

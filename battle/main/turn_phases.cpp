@@ -13,6 +13,7 @@
 #include "battle/main/turn_logic.h"
 #include "battle/unit/object.h"
 #include "battle/unit/properties.h"
+#include "data/sections/dungeon_values.h"
 #include "vlib/log.h"
 
 namespace velkor::battle {
@@ -98,6 +99,7 @@ void main_t::advance_turn_phase() {
   const std::shared_ptr<unit::unit_t> player = system->find_player_unit();
   switch (after_step_phase) {
     case 0: {
+      refresh_radar();
       if (!player) {
         cells_entered.clear();
         return;
@@ -187,10 +189,16 @@ void main_t::advance_turn_phase() {
     }
     case 3:
       save_pending() = true;
+      refresh_radar();
       return;
     default:
       return;
   }
+}
+
+void main_t::refresh_radar() {
+  if (view != nullptr)
+    view->radar_reveal(view->second_driver(), (data::floor_flag_word(data::dungeon_state()) & 1) != 0);
 }
 
 void main_t::start_player_turn() {
