@@ -23,6 +23,7 @@
 #include "scene/core/core_registry.h"
 #include "scene/links/scene_links.h"
 #include "script/scenario_reset.h"
+#include "script/system_flags.h"
 #include "widget/widget_links.h"
 
 void LinkSceneServices() {
@@ -62,6 +63,7 @@ void LinkSceneServices() {
   velkor::scene_links::script_links_t script;
   script.skip_mode_on = [] { return Services().scenario->state().skipInEffect; };
   script.toggle_skip = [] { Services().scenario->toggle_skip(); };
+  script.clear_auto_mode = [] { g_SystemFlags[kMsgAutoMode] = 0; };
   velkor::scene_links::set_script_links(std::move(script));
 
   // The mouse tracker of every mode reads the window and the picture's rectangle.

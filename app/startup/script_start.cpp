@@ -61,6 +61,7 @@ void InstallScenarioScriptLinks() {
   velkor::scene_links::script_links_t scene;
   scene.call_script = [](const char* path, const char* label) { return CallScript(path, label); };
   scene.default_step_script = [] { return CurrentScriptName(); };
+  scene.has_label = [](const char* path, const char* label) { return IsScriptLabel(path, label); };
   scene.lua_state = []() -> void* { return LuaScript ? LuaScript->state : nullptr; };
   scene.collect_garbage = [] {
     if (LuaScript && LuaScript->state) lua_gc(LuaScript->state, LUA_GCCOLLECT, 0);

@@ -83,17 +83,11 @@ main_t::floor_outcome_t main_t::pick_up_floor_item(unit::litem_t& item, unit::un
   floor_outcome_t outcome;
   outcome.bag_index = add_floor_item_to_bag(item, player);
   if (outcome.bag_index < 0 || view == nullptr) return outcome;
-  const auto removed = view->erase_actor(view->second_driver(), item.serial);
-  (void)removed;
-  outcome.chain = view->sound(view->second_driver(), "sb050");
+  // The second queue is the chain: the lines and their pause follow in it.
+  view->erase_actor(view->second_driver(), item.serial);
+  view->sound(view->second_driver(), "sb050");
   batch.lines.clear();
-  const std::int32_t count = get_bt_text_count(2, 9);
-  for (std::int32_t i = 0; i < count; ++i) {
-    bt_message_t message = get_bt_message(9, i);
-    unit::fill_lower_name(message, item);
-    basic_string_t<char> line = to_narrow_text(message);
-    if (!line.empty()) batch.lines.push_back({std::move(line), false});
-  }
+  batch.add_message(9, [&item](bt_message_t& message) { unit::fill_lower_name(message, item); });
   return outcome;
 }
 

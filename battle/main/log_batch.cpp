@@ -38,6 +38,25 @@ void log_batch_t::add_lower_lines(const unit::lower_t& object) {
   }
 }
 
+void log_batch_t::add_message(std::int32_t id, const std::function<void(bt_message_t&)>& fill) {
+  const std::int32_t count = get_bt_text_count(2, id);
+  for (std::int32_t i = 0; i < count; ++i) {
+    bt_message_t text = get_bt_message(id, i);
+    if (fill) fill(text);
+    basic_string_t<char> narrow = to_narrow_text(text);
+    if (!narrow.empty()) lines.push_back({std::move(narrow), false});
+  }
+}
+
+void log_batch_t::drop_last_description() {
+  auto first = lines.end();
+  while (first != lines.begin()) {
+    --first;
+    if (first->first) break;
+  }
+  lines.erase(first, lines.end());
+}
+
 log_batch_t::node_ptr log_batch_t::play(node_ptr start, const std::weak_ptr<void>& owner) {
   if (lines.empty() || view == nullptr || !start) return start;
   node_ptr at = std::move(start);

@@ -3,10 +3,12 @@
 // as narrow text, then played on the view's command queue with a short pause after them, or
 // turned into battle-log orders at the front of a turn's orders.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "battle/act/order.h"
+#include "battle/bt_text.h"
 #include "scene/driver/driver.h"
 #include "vlib/basic_string.h"
 
@@ -34,6 +36,11 @@ class log_batch_t {
 
   // The object's description by its record's type: traps and exits, items, or nothing.
   void add_lower_lines(const unit::lower_t& object);
+  // Every non-empty line of message `id` of group 2, its tags filled by `fill`.
+  void add_message(std::int32_t id, const std::function<void(bt_message_t&)>& fill);
+  // Drops the last object description: the lines from the last one marked first to the end
+  // (all lines when none is marked).
+  void drop_last_description();
   // Chains the lines after `start` and returns the last node (`start` without lines).
   node_ptr play(node_ptr start, const std::weak_ptr<void>& owner);
   // As `play`, from the view's second command queue when `start` is empty.

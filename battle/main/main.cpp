@@ -7,6 +7,7 @@
 #include "battle/core/controller_hooks.h"
 #include "battle/core/system.h"
 #include "battle/direction_name.h"
+#include "battle/main/message_boxes.h"
 #include "battle/main/script_events.h"
 #include "battle/main/turn_logic.h"
 #include "battle/unit/object.h"
@@ -55,6 +56,20 @@ std::int32_t shifted(std::int32_t value) {
 
 double main_clock() { return GetElapsedTime(); }
 
+bool is_main_ready(system_t& system) {
+  const std::shared_ptr<main_t> node = system.controller.lock();
+  return node && node->is_ready();
+}
+
+bool is_dash_running(system_t& system) {
+  const std::shared_ptr<main_t> node = system.controller.lock();
+  return node && node->dash != nullptr;
+}
+
+bool has_player(system_t& system) {
+  return system.player_cache.lock() != nullptr || system.find_player_unit() != nullptr;
+}
+
 main_t::main_t(std::weak_ptr<main_t> weak_self, system_t* system, std::uint32_t* stamp)
     : system(system), view(system->view.get()), turn_stamp(stamp), pick(std::make_unique<pick_t>()) {
   const std::shared_ptr<main_t> self = weak_self.lock();
@@ -75,10 +90,12 @@ main_t::main_t(std::weak_ptr<main_t> weak_self, system_t* system, std::uint32_t*
     }));
   }
 
-  // The notice box cannot be shown yet: its line goes to the battle log and the node goes on.
+  // A floor of kind 1 is announced in the battle log and a notice box; the node waits for the box.
   if (floor_kind_byte(*system) == 1 && view != nullptr) {
-    const basic_string_t<char> notice = to_narrow_text(get_bt_message(6, 0));
-    view->log_unless(view->second_driver(), act::event_serial(), std::string(notice.c_str(), notice.size()), {}, {});
+    const basic_string_t<char> narrow = to_narrow_text(get_bt_message(6, 0));
+    const std::string notice(narrow.c_str(), narrow.size());
+    view->log_unless(view->second_driver(), act::event_serial(), notice, {}, {});
+    if (std::shared_ptr<void> box = open_notice_box(notice)) message_boxes.push_back(std::move(box));
   }
 }
 
@@ -91,6 +108,10 @@ bool main_t::turn_settled() const {
 bool main_t::is_busy() {
   while (!message_boxes.empty() && message_boxes.back().expired()) message_boxes.pop_back();
   if (view != nullptr && (!driver_done(view->first_driver()) || !driver_done(view->second_driver()))) return true;
+  return scenario_holds();
+}
+
+bool main_t::scenario_holds() {
   if (!message_boxes.empty()) return true;
   if (!system->steps.empty()) return true;
   if (system->started) {
@@ -98,6 +119,16 @@ bool main_t::is_busy() {
     system->started = false;
   }
   return false;
+}
+
+void main_t::clear_buffered_presses() {
+  for (buffered_t* slot : {&buffered_click, &buffered_key_a, &buffered_key_b, &buffered_shortcut, &buffered_command}) {
+    slot->value = 0;
+    slot->pressed = false;
+    slot->second = false;
+  }
+  buffered_click.value = -1;
+  input_buffered = false;
 }
 
 bool main_t::is_ready() { return turn_settled() && !is_busy() && main_clock() > cooldown_until; }
@@ -108,7 +139,7 @@ bool main_t::is_command_wait_or_ready() { return command_wait || is_ready(); }
 
 void main_t::update_phase(const inputter::state_t& state) {
   const bool r = is_input_ready(state);
-  const bool c = r && (system->player_cache.lock() != nullptr || system->find_player_unit() != nullptr);
+  const bool c = r && has_player(*system);
   if (ready != r) {
     ready = r;
     if (ready && system->input_info) wheel_mark = static_cast<std::int32_t>(system->input_info->wheel_total);
@@ -125,12 +156,25 @@ void main_t::update_phase(const inputter::state_t& state) {
 }
 
 void main_t::input(const inputter::state_t& state) {
-  if (state.focused) run_after_step_phases();
-  if (state.active && state.focused && turn_settled() && !is_busy() && main_clock() > cooldown_until) {
-    post_youkon_events(*system);
-  }
+  // Presses made while a box is open, a scenario request waits or another process stands above
+  // the battle are discarded; reading them waits for the battle's input.
+  if (scenario_holds()) clear_buffered_presses();
+  run_queued_work(state);
+  if (is_input_ready(state)) run_script_events(state);
   run_win_flow(state);
+  if (command_wait) run_upkeep(state);
   if (command_wait && data::latest_result().result != -1) suicide();
+}
+
+void main_t::run_script_events(const inputter::state_t& state) {
+  gain_list_t captures = take_capture_gains();
+  bool go_on = !post_capture_events(*system, captures) || is_input_ready(state);
+  if (go_on) go_on = !post_youkon_events(*system) || is_input_ready(state);
+  if (go_on) {
+    gain_list_t kotodama = take_kotodama_gains();
+    post_kotodama_events(*system, kotodama);
+  }
+  system->controller_state.sets[1].clear();
 }
 
 std::string main_t::cursor_text() const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/main/dash.h"
 #include "scene/driver/driver.h"
 #include "scene/node/inputter.h"
 #include "scene/node/suicider.h"
@@ -103,11 +104,18 @@ class main_t : public suicider::node_t,
   // The screen is not settled: presentation runs, a box of the node is open, a scenario request
   // is pending or another process stands above the battle.
   bool is_busy();
+  // The part of the busy test that discards buffered presses: a box of the node is open, a
+  // scenario request is pending or another process stands above the battle.
+  bool scenario_holds();
+  // Every buffered press goes; the times stay.
+  void clear_buffered_presses();
   // The turn is settled, nothing is busy and the cooldown has passed.
   bool is_ready();
   bool is_input_ready(const inputter::state_t& state);
   bool is_command_wait_or_ready();
   void update_phase(const inputter::state_t& state);
+  // The end-of-turn script events: captures, then youkon, then kotodama while the node stays ready.
+  void run_script_events(const inputter::state_t& state);
   // The watch for the battle's end: defeat, the reserved victory check (win_flow.cpp).
   void run_win_flow(const inputter::state_t& state);
   // The turn stamp equals the system's {turn_count, resolved_count}.
@@ -121,10 +129,46 @@ class main_t : public suicider::node_t,
   void run_after_step_phases();
   void advance_turn_phase();
   void start_player_turn();
+  // The radar shows the map when the floor's map-revealed flag is set.
+  void refresh_radar();
+  // Queued work (queued_work.cpp): chained uses, handed-over skills, the dash, a companion
+  // coming back, then the after-step phases. True when an action started: the rest of the
+  // queued work waits for a later pass.
+  bool run_queued_work(const inputter::state_t& state);
+  void run_use(const std::shared_ptr<unit::unit_t>& player, logic::use_context_t& use);
+  void run_queued_uses(const std::shared_ptr<unit::unit_t>& player);
+  // The move command's producer: one step in the player's facing.
+  void run_move_step(const std::shared_ptr<unit::unit_t>& player, bool dash);
+  // What runs while the node waits for a command: the held handle goes, the per-turn check, the
+  // condition icons 0.25 s after a turn change.
+  void run_upkeep(const inputter::state_t& state);
+  bool dash_flag(unit::unit_t& player) const;
+  // The producers' common end: the phases start again, the command wait ends, a short boost.
+  void leave_command_wait();
   // Floor objects underfoot; each returns what the step's later commands follow.
   floor_outcome_t spring_floor_object(unit::ltrap_t& object, unit::unit_t& player, log_batch_t& batch,
                                       bool not_by_player);
   floor_outcome_t pick_up_floor_item(unit::litem_t& item, unit::unit_t& player, log_batch_t& batch);
+  // The object's own skill applied at once; its result (0 without a skill).
+  std::int32_t run_floor_object_skill(unit::ltrap_t& object, unit::unit_t& player, log_batch_t& batch);
+  // What the answers to an exit's question need: the value the exit stores as the result, whether
+  // the exit is a named fall, and the player's serial.
+  struct exit_t {
+    std::int32_t value = 0;
+    bool named = false;
+    std::int32_t player_serial = 0;
+  };
+  // The question whether to leave through the exit; the box, or null when none could be opened
+  // (the exit is then taken at once).
+  std::shared_ptr<void> ask_exit(const std::shared_ptr<driver::node_t>& chain, unit::ltrap_t& object,
+                                 unit::unit_t& player, log_batch_t& batch);
+  // The player's waiting motion, looping until the box is gone (0.5 s when it is gone already).
+  void play_waiting_motion(const std::shared_ptr<driver::node_t>& chain, std::int32_t player_serial,
+                           const std::weak_ptr<void>& box);
+  // Leaves the floor: the result 4 with the exit's value unless one is decided, and the node ends.
+  void take_exit(const std::shared_ptr<driver::node_t>& chain, const exit_t& exit);
+  // Where commands that follow `chain` go: after it, or into the view's second queue.
+  driver::has_push_t& after(const std::shared_ptr<driver::node_t>& chain);
 
   // The three debug overlay lines.
   std::string cursor_text() const;
@@ -164,10 +208,20 @@ class main_t : public suicider::node_t,
   std::uint32_t dir_binding_entry = 0;
   std::uint32_t pad_binding_entry = 0;
   std::uint32_t skip_binding_entry = 0;
+  std::unique_ptr<dash_t> dash;
+  // The player turn the condition icons were last refreshed for, and the command-wait time since.
+  std::uint32_t condition_turns = 0;
+  double condition_timer = 0.0;
 };
 
 // The process clock in seconds, as the node reads it.
 double main_clock();
+
+// The battle-system queries that go through the top node (false without one): its turn is
+// settled and nothing is busy; it runs a dash. And whether the floor has a player unit.
+bool is_main_ready(system_t& system);
+bool is_dash_running(system_t& system);
+bool has_player(system_t& system);
 
 // Installs the top node as the controller the drive step of a run makes, its wait test as the
 // system's fast-forward gate and its command wait as the player-change gate.

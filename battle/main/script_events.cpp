@@ -107,6 +107,24 @@ std::vector<double> cell_numbers(std::int32_t cell) {
 
 }  // namespace
 
+namespace {
+
+gain_list_t take_gains(bool kotodama) {
+  gain_list_t taken;
+  std::vector<std::pair<std::int32_t, std::int32_t>>& pairs = data::reserves().pairs;
+  std::erase_if(pairs, [&](const std::pair<std::int32_t, std::int32_t>& gain) {
+    if (((static_cast<std::uint32_t>(gain.first) >> 24) == 0x08) != kotodama) return false;
+    taken.push_back(gain);
+    return true;
+  });
+  return taken;
+}
+
+}  // namespace
+
+gain_list_t take_capture_gains() { return take_gains(false); }
+gain_list_t take_kotodama_gains() { return take_gains(true); }
+
 bool post_capture_events(system_t& system, gain_list_t& captures) {
   system_t* target = &system;
   return post_groups(system, captures,

@@ -38,6 +38,11 @@ bool post_youkon_events(system_t& system);
 // Pairs of {id, grid number} recorded during a turn, read and emptied by the events below.
 using gain_list_t = std::vector<std::pair<std::int32_t, std::int32_t>>;
 
+// The gains of the turn, taken out of the reserves' pair list, where the rules record captures
+// and kotodama side by side; a kotodama id carries the kind byte 0x08.
+gain_list_t take_capture_gains();
+gain_list_t take_kotodama_gains();
+
 // One "capture" event per distinct {unit id, cell}: the capture pop-up and "BtlArg0".
 bool post_capture_events(system_t& system, gain_list_t& captures);
 // One "kotodama" event per distinct {kotodama id, cell}: the line, the pop-up of its level, and

@@ -1,5 +1,6 @@
 #include "battle/main/turn_logic.h"
 
+#include "battle/core/system.h"
 #include "vlib/log.h"
 
 namespace velkor::battle {
@@ -39,11 +40,37 @@ void install_turn_logic(turn_logic_t logic) {
       not_available("update_sight");
       return act::orders_t{};
     };
+  if (!target.take_dash_flag)
+    target.take_dash_flag = [](system_t&, unit::unit_t&) {
+      not_available("the dash flag");
+      return false;
+    };
+  if (!target.apply_use)
+    target.apply_use = [](system_t&, unit::unit_t&, logic::use_context_t&) { not_available("apply_use"); };
+  if (!target.run_free_action)
+    target.run_free_action = [](system_t&, unit::unit_t&, logic::use_context_t&) {
+      not_available("run_free_action");
+      return free_action_t{};
+    };
+  if (!target.make_valet_join_orders)
+    target.make_valet_join_orders = [](system_t&, const data::kept_valet_t&) {
+      not_available("make_valet_join_orders");
+      return act::orders_t{};
+    };
+  if (!target.apply_object_skill)
+    target.apply_object_skill = [](system_t&, unit::ltrap_t&, const info::skillinf_t&) {
+      not_available("apply_skill");
+      return floor_skill_result_t{};
+    };
   if (!target.action_state)
     target.action_state = [](system_t&, unit::unit_t&) {
       not_available("player_action_state");
       return std::int32_t{0};
     };
+}
+
+void play_orders(system_t& system, const act::orders_t& orders) {
+  if (!orders.empty()) act::play_orders(system.view.get(), orders);
 }
 
 const turn_logic_t& turn_logic() {

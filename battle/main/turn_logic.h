@@ -7,16 +7,37 @@
 #include <memory>
 
 #include "battle/act/order.h"
+#include "battle/main/dash.h"
+
+namespace velkor::info {
+struct skillinf_t;
+}
+namespace velkor::data {
+struct kept_valet_t;
+}
 
 namespace velkor::battle {
 
 class system_t;
 namespace unit {
 class unit_t;
+class ltrap_t;
 }
 namespace logic {
 class use_context_t;
 }
+
+// The orders a floor object's own skill produced and the skill's result.
+struct floor_skill_result_t {
+  act::orders_t orders;
+  std::int32_t value = 0;
+};
+
+// A free action's orders and the dash it starts, if any.
+struct free_action_t {
+  act::orders_t orders;
+  std::unique_ptr<dash_t> dash;
+};
 
 struct turn_logic_t {
   // Opens a new turn journal.
@@ -31,9 +52,22 @@ struct turn_logic_t {
   std::function<act::orders_t(system_t&, unit::unit_t& player)> update_sight;
   // 0 free; 3 and 4 under the two losing conditions, 5 under both; others restricted.
   std::function<std::int32_t(system_t&, unit::unit_t& player)> action_state;
+  // The player controller's dash flag, cleared first when the player lacks passive 27.
+  std::function<bool(system_t&, unit::unit_t& player)> take_dash_flag;
+  // A use applied at once without orders, the player's per-turn record cleared first.
+  std::function<void(system_t&, unit::unit_t& player, logic::use_context_t& use)> apply_use;
+  // A use outside the turn order.
+  std::function<free_action_t(system_t&, unit::unit_t& player, logic::use_context_t& use)> run_free_action;
+  // The orders that bring a kept companion back onto the floor.
+  std::function<act::orders_t(system_t&, const data::kept_valet_t& valet)> make_valet_join_orders;
+  // A floor object's own skill, applied at once for the object.
+  std::function<floor_skill_result_t(system_t&, unit::ltrap_t& object, const info::skillinf_t& skill)>
+      apply_object_skill;
 };
 
 void install_turn_logic(turn_logic_t logic);
+// Plays the orders, when there are any, in order on the system's view.
+void play_orders(system_t& system, const act::orders_t& orders);
 const turn_logic_t& turn_logic();
 
 }  // namespace velkor::battle

@@ -13,6 +13,7 @@
 #include "battle/main/turn_logic.h"
 #include "battle/unit/object.h"
 #include "battle/unit/properties.h"
+#include "data/sections/dungeon_values.h"
 #include "vlib/log.h"
 
 namespace velkor::battle {
@@ -21,11 +22,6 @@ namespace {
 
 // Phase steps one frame may take before the machine is stopped for the frame.
 constexpr int kStepsPerFrame = 64;
-
-// The turn's orders, when there are any, played in order.
-void play(system_t& system, const act::orders_t& orders) {
-  if (!orders.empty()) act::play_orders(system.view.get(), orders);
-}
 
 struct collected_t {
   std::shared_ptr<unit::lower_t> object;
@@ -41,7 +37,7 @@ void main_t::submit_command(const std::shared_ptr<unit::unit_t>& player, bool da
   act::orders_t orders;
   if (player) orders = logic.step_turn(*system, *player, dash, use);
   save_pending() = true;
-  play(*system, orders);
+  play_orders(*system, orders);
   last_command = 4;
   after_step_phase = 0;
   command_wait = false;
@@ -55,9 +51,11 @@ void main_t::run_turn_without_command(const std::shared_ptr<unit::unit_t>& playe
   ++act::event_serial();
   const act::orders_t orders = logic.run_without_command(*system, player.get(), dash, catching_up);
   save_pending() = true;
-  play(*system, orders);
+  play_orders(*system, orders);
   last_command = 5;
   after_step_phase = 0;
+  // The next frame runs with no elapsed time.
+  system->core::core_t::state->skip_once = true;
   system->boost(0.1);
 }
 
@@ -101,6 +99,7 @@ void main_t::advance_turn_phase() {
   const std::shared_ptr<unit::unit_t> player = system->find_player_unit();
   switch (after_step_phase) {
     case 0: {
+      refresh_radar();
       if (!player) {
         cells_entered.clear();
         return;
@@ -171,8 +170,8 @@ void main_t::advance_turn_phase() {
           if (entry.by_player || object->info->kind == 4 || object->info->kind == 5)
             outcome = spring_floor_object(*trap, *player, batch, !entry.by_player);
         }
-        const std::shared_ptr<driver::node_t> last = batch.play_after(outcome.chain, outcome.watch);
-        batch.append_pause(outcome.chain ? outcome.chain : last);
+        batch.play_after(outcome.chain, outcome.watch);
+        batch.append_pause(outcome.chain);
         if (outcome.restart) {
           lowers->entries.clear();
           after_step_phase = 0;
@@ -190,15 +189,21 @@ void main_t::advance_turn_phase() {
     }
     case 3:
       save_pending() = true;
+      refresh_radar();
       return;
     default:
       return;
   }
 }
 
+void main_t::refresh_radar() {
+  if (view != nullptr)
+    view->radar_reveal(view->second_driver(), (data::floor_flag_word(data::dungeon_state()) & 1) != 0);
+}
+
 void main_t::start_player_turn() {
   const std::shared_ptr<unit::unit_t> player = system->find_player_unit();
-  const bool dash = false;
+  const bool dash = player && dash_flag(*player);
   if (system->turn.step_count > system->turn.turn_count && player) {
     run_turn_without_command(player, dash, true);
     return;
@@ -206,7 +211,7 @@ void main_t::start_player_turn() {
   turn_stamp[0] = system->turn.step_count;
   turn_stamp[1] = system->turn.turn_count;
   const turn_logic_t& logic = turn_logic();
-  play(*system, logic.open_player_turn(*system));
+  play_orders(*system, logic.open_player_turn(*system));
   if (!player) return;
   const std::int32_t state = logic.action_state(*system, *player);
   std::vector<std::int32_t> messages;
@@ -225,7 +230,5 @@ void main_t::start_player_turn() {
   }
   if (state != 0) run_turn_without_command(player, dash, false);
 }
-
-main_t::floor_outcome_t main_t::spring_floor_object(unit::ltrap_t&, unit::unit_t&, log_batch_t&, bool) { return {}; }
 
 }  // namespace velkor::battle

@@ -4,6 +4,7 @@
 
 #include "scene/core/core.h"
 #include "scene/links/scene_links.h"
+#include "vlib/log.h"
 #include "vlib/resource_names.h"
 
 namespace velkor::core {
@@ -14,11 +15,6 @@ bool run_next_step(has_adv_t& queue) {
   while (!queue.steps.empty()) {
     has_adv_t::step_t step = std::move(queue.steps.front());
     queue.steps.pop_front();
-    // A continuation that has not run is dropped.
-    queue.continuation = std::move(step.after);
-    if (step.before) step.before();
-    const scene_links::script_links_t& script = scene_links::script();
-    if (script.skip_mode_on()) script.toggle_skip();
     // The default script is already a path; an empty one lets the host take its top frame's.
     const char* path = nullptr;
     if (!step.script.empty()) {
@@ -26,6 +22,20 @@ bool run_next_step(has_adv_t& queue) {
     } else if (!queue.script.empty()) {
       path = queue.script.c_str();
     }
+    const scene_links::script_links_t& script = scene_links::script();
+    if (!step.label.empty() && !script.has_label(path, step.label.c_str())) {
+      // A step whose label the script lacks is not called; what it was to do after the call
+      // still runs, so that nothing waits for it.
+      LogPrintf("core: the script has no label \"%s\"; the step is dropped.", step.label.c_str());
+      if (step.before) step.before();
+      if (step.after) step.after();
+      continue;
+    }
+    // A continuation that has not run is dropped.
+    queue.continuation = std::move(step.after);
+    if (step.before) step.before();
+    script.clear_auto_mode();
+    if (script.skip_mode_on()) script.toggle_skip();
     if (script.call_script(path, step.label.c_str())) {
       queue.started = true;
       return true;

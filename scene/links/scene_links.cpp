@@ -89,6 +89,8 @@ script_links_t default_script() {
   links.collect_garbage = [] {};
   links.skip_mode_on = [] { return false; };
   links.toggle_skip = [] {};
+  links.clear_auto_mode = [] {};
+  links.has_label = [](const char*, const char*) { return true; };
   return links;
 }
 
@@ -183,8 +185,10 @@ void set_script_links(script_links_t links) {
   take("collect_garbage", s.collect_garbage, links.collect_garbage, std::move(d.collect_garbage));
   take("skip_mode_on", s.skip_mode_on, links.skip_mode_on, std::move(d.skip_mode_on));
   take("toggle_skip", s.toggle_skip, links.toggle_skip, std::move(d.toggle_skip));
+  take("clear_auto_mode", s.clear_auto_mode, links.clear_auto_mode, std::move(d.clear_auto_mode));
+  take("has_label", s.has_label, links.has_label, std::move(d.has_label));
 }
-static_assert(sizeof(script_links_t) == 6 * sizeof(std::function<void()>), "every member is installed above");
+static_assert(sizeof(script_links_t) == 8 * sizeof(std::function<void()>), "every member is installed above");
 
 shell_links_t device_shell_links() { return default_shell(); }
 input_links_t device_input_links() { return default_input(); }

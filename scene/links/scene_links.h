@@ -55,6 +55,9 @@ struct script_links_t {
   std::function<void()> collect_garbage;     // a full collection when the host has a state
   std::function<bool()> skip_mode_on;        // the scenario's SKIP mode
   std::function<void()> toggle_skip;
+  std::function<void()> clear_auto_mode;     // the scenario's AUTO mode off
+  // Whether the script (a resource path, or null for the running one) has the label.
+  std::function<bool(const char*, const char*)> has_label;
 };
 
 // Replaces the links given; members left empty keep what they were, so the shell and the script

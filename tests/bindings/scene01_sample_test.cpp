@@ -29,6 +29,7 @@
 #include "script/message_window/page_wait_state.h"
 #include "script/save_thumbnail.h"
 #include "script/script_stack.h"
+#include "tests/bindings/sample_battle.h"
 #include "tests/script/script_process_fixture.h"
 #include "vlib/resource_names.h"
 
@@ -53,6 +54,7 @@ class Scene01Sample : public script_test::ScriptProcessTest {
     links.event_callback = OnScriptEvent;
     SetScriptHostLinks(links);
     InitScript();
+    sample_battle::Install();
   }
   void TearDown() override {
     std::vector<CMenu*> menus(CMenu::List().begin(), CMenu::List().end());
@@ -63,6 +65,7 @@ class Scene01Sample : public script_test::ScriptProcessTest {
     SceneLayerList().clear();
     ClearScriptVars();
     ScriptProcessTest::TearDown();
+    sample_battle::Uninstall();
     velkor::battle::battle_process().run_started = saved_run_started_;
     ResetGameData();  // the sample's tables were read
     ReleaseSaveThumbnail();  // its render target goes with the device
@@ -119,9 +122,11 @@ class Scene01Sample : public script_test::ScriptProcessTest {
 TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
   ASSERT_TRUE(ExecScript(GetResourcePathA(6, "scene01"), "top"));
   int inputs = 0, reveals = 0, choices = 0, links = 0, boxes = 0;
+  sample_battle::player_t battle_player;
   bool night_room = false;
   for (int frame = 0; frame < 4000 && ScriptProcessLeft(); ++frame) {
     PlayFrame();
+    if (battle_player.Step()) continue;
     if (CMenu* menu = CMenu::Current(); menu && CMenu::IsListed(menu)) {
       if (dynamic_cast<CSelectMenu*>(menu)) {
         ++choices;
@@ -174,14 +179,23 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
   for (const CMessageEntry& entry : GetMessageWindow().log) names += entry.name + "|";
   EXPECT_EQ(names, "ヴェルタ|ヴェルタ|選択|ヴェルタ||侍女|");
   // After the last page the sample battle was set up on the sample's first floor with the player
-  // and two companions (the enemies' serials follow theirs), run and released, and the scene
-  // went on.
+  // and two companions (the enemies' serials follow theirs), the exit and the snare. It waited for
+  // the player's command; a youkon point gathered there ran the script's "youkon" label; the
+  // player walked onto the exit, which ended the battle with result 4 and the exit's value. The
+  // script built the next floor, released the battle and the scene went on.
+  EXPECT_EQ(battle_player.exits, 1);
   const std::string log = LogText();
-  for (const char* line : {"battle01: BTL_AddValet(21) -> 21, true", "battle01: BTL_SetValetActive(21) -> true",
-                           "battle01: _BTL_InitFloor(1001) -> 0x25000001", "battle01: _BTL_GetFloorNameEx(1001) -> Sample Cave 1F",
-                           "battle01: _BTL_LoadStratum -> true", "battle01: _BTL_SetPlayer -> true",
-                           "battle01: _BTL_AddAnyUnit(Cave Bat) -> 0x20000006", "battle01: _BTL_Run -> true",
-                           "battle01: _BTL_Release -> done", "scene01: 戦闘から戻りました。"})
+  for (const char* line :
+       {"battle01: BTL_AddValet(21) -> 21, true", "battle01: BTL_SetValetActive(21) -> true",
+        "battle01: _BTL_InitFloor(1001) -> 0x25000001",
+        "battle01: _BTL_GetFloorNameEx(1001) -> Sample Cave 1F", "battle01: _BTL_LoadStratum -> true",
+        "battle01: _BTL_SetPlayer -> true", "battle01: _BTL_AddAnyUnit(Cave Bat) -> 0x20000006",
+        "battle01: _BTL_Run -> true", "battle log: Gathered a youkon.",
+        "battle01: youkon BtlArg0 = 0, BtlArg1 = 1", "battle log: There is [40ff40]Stairs[] here.",
+        "no message box can be opened yet for \"Go on to the next floor?\" \"The way leads deeper.\"",
+        "battle01: BTL_GetLatestResult -> 4", "battle01: BTL_GetLatestValue -> 0x80000001",
+        "battle01: _BTL_NextFloor -> true", "battle01: _BTL_Release -> done",
+        "scene01: 戦闘から戻りました。"})
     EXPECT_NE(log.find(line), std::string::npos) << line;
   EXPECT_EQ(log.find("battle01: _BTL_Run -> false"), log.rfind("battle01: _BTL_Run -> false")) << "released once";
   // The floor was filled from the sample's tables before the run: the enemies, stops, traps

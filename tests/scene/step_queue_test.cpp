@@ -91,7 +91,7 @@ TEST_F(StepQueueTest, StepsQueuedWhileAnotherProcessIsOnTopTakeATokenButDoNotRun
   EXPECT_TRUE(fakes_.script.calls.empty());
 }
 
-TEST_F(StepQueueTest, FailedStartsConsumeStepsUntilOneStartsAndSkipIsSwitchedOffFirst) {
+TEST_F(StepQueueTest, FailedStartsConsumeStepsUntilOneStartsAndSkipAndAutoAreSwitchedOffFirst) {
   std::vector<std::string>& log = log_;
   queue("broken", "", &log, "one");
   queue("", "ok", &log, "two");
@@ -102,12 +102,26 @@ TEST_F(StepQueueTest, FailedStartsConsumeStepsUntilOneStartsAndSkipIsSwitchedOff
   links.call_script = [&](const char*, const char*) { return ++attempts == 2; };
   links.skip_mode_on = [&] { return fakes_.script.skip_mode; };
   links.toggle_skip = [&] { fakes_.script.skip_mode = !fakes_.script.skip_mode; };
+  links.clear_auto_mode = [&] { log.push_back("auto off"); };
   velkor::scene_links::set_script_links(links);
   EXPECT_TRUE(velkor::core::run_next_step(*queue_));
   EXPECT_EQ(attempts, 2);
   EXPECT_FALSE(fakes_.script.skip_mode);
-  EXPECT_EQ(log, (std::vector<std::string>{"before one", "before two"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"before one", "auto off", "before two", "auto off"}));
   EXPECT_TRUE(queue_->steps.empty());
+  queue_->continuation = nullptr;
+}
+
+TEST_F(StepQueueTest, AStepWhoseLabelTheScriptLacksIsDroppedAndItsContinuationRunsAtOnce) {
+  std::vector<std::string>& log = log_;
+  queue("", "missing", &log, "one");
+  queue("", "ok", &log, "two");
+  velkor::scene_links::script_links_t links;
+  links.has_label = [](const char*, const char* label) { return std::string(label) != "missing"; };
+  velkor::scene_links::set_script_links(links);
+  EXPECT_TRUE(velkor::core::run_next_step(*queue_));
+  EXPECT_EQ(log, (std::vector<std::string>{"before one", "after one", "before two"}));
+  EXPECT_EQ(fakes_.script.calls.size(), 1u) << "only the label the script has is called";
   queue_->continuation = nullptr;
 }
 

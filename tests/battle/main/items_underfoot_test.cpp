@@ -88,7 +88,8 @@ class ItemsUnderfootTest : public battle_test::MainNodeTest {
 TEST_F(ItemsUnderfootTest, TheTurnPhasesTakeAnItemWithItsSoundAndLine) {
   const auto item = Item({2, 1});
   Step();
-  EXPECT_EQ(Played(), (std::vector<std::string>{"erase_actor", "sound:sb050", "log:Picked up.", "wait_time:0.5"}))
+  EXPECT_EQ(Played(), (std::vector<std::string>{"radar_reveal", "erase_actor", "sound:sb050",
+                                                "log:Picked up.", "wait_time:0.5", "radar_reveal"}))
       << "the stepped-on line gives way to the pick-up line";
   ASSERT_EQ(velkor::data::bag().records().size(), 1u);
   EXPECT_EQ(velkor::data::bag().records()[0].id, kHerb);
@@ -107,7 +108,9 @@ TEST_F(ItemsUnderfootTest, AFullBagOrWornEquipmentLeavesTheItemWithItsSteppedOnL
     const auto item = Item({2, 1}, c.flags, c.wearer);
     system_->general.player_cell = velkor::stratum::outside_grid;
     Step();
-    EXPECT_EQ(Played(), (std::vector<std::string>{"log:An item lies here.", "wait_time:0.5"})) << c.what;
+    EXPECT_EQ(Played(), (std::vector<std::string>{"radar_reveal", "log:An item lies here.", "wait_time:0.5",
+                                                  "radar_reveal"}))
+        << c.what;
     EXPECT_TRUE(velkor::data::bag().records().empty()) << c.what;
     EXPECT_TRUE(OnFloor(item)) << c.what;
     system_->lowers.erase_serial(item->serial);

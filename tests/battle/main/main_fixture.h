@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "battle/act/order.h"
 #include "battle/core/recording_view.h"
 #include "battle/core/system.h"
 #include "battle/main/main.h"
@@ -17,6 +19,18 @@
 #include "tests/battle/test_unit.h"
 
 namespace battle_test {
+
+// An order a fake turn logic returns: it plays as its name.
+class marked_order_t : public velkor::battle::act::order_t {
+ public:
+  explicit marked_order_t(std::string name) : name(std::move(name)) {}
+  std::string kind() const override { return name; }
+  std::vector<std::int32_t> serials() const override { return {}; }
+  std::string name;
+};
+inline velkor::battle::act::orders_t Marked(const std::string& name) {
+  return {std::make_shared<marked_order_t>(name)};
+}
 
 // Texts by group and id; an id with several texts is an array of variants.
 using bt_texts_t = std::map<std::int32_t, std::map<std::int32_t, std::vector<std::string>>>;

@@ -11,6 +11,7 @@
 
 #include "battle/core/controller_hooks.h"
 #include "battle/core/system.h"
+#include "battle/main/message_boxes.h"
 #include "data/sections/latest_result.h"
 #include "scene/debugdraw/debug_overlay.h"
 #include "scene/driver/driver.h"
@@ -97,6 +98,34 @@ TEST_F(MainNodeLifeTest, TheDebugLinesAreExact) {
   EXPECT_EQ(node_->cell_text().substr(0, 30), "grid(38,0) internal(40,2:-1) o");
 }
 
+TEST_F(MainNodeLifeTest, AnOpenBoxOrAPendingScenarioRequestDiscardsTheBufferedPresses) {
+  Make();
+  auto fill = [this] {
+    node_->buffered_click = {2.5, 17, true, false};
+    node_->buffered_shortcut = {3.0, 4, true, true};
+    node_->input_buffered = true;
+  };
+  fill();
+  node_->input(state_);
+  EXPECT_TRUE(node_->input_buffered) << "nothing holds the battle: the presses stay";
+
+  auto box = std::make_shared<int>(0);
+  node_->message_boxes.push_back(box);
+  node_->input(state_);
+  EXPECT_FALSE(node_->input_buffered);
+  EXPECT_EQ(node_->buffered_click.value, -1);
+  EXPECT_EQ(node_->buffered_click.time, 2.5) << "the times stay";
+  EXPECT_EQ(node_->buffered_shortcut.value, 0);
+  EXPECT_FALSE(node_->buffered_shortcut.pressed);
+
+  box.reset();
+  fill();
+  system_->steps.push_back({});
+  node_->input(state_);
+  EXPECT_FALSE(node_->input_buffered) << "a scenario request is pending";
+  system_->steps.clear();
+}
+
 TEST_F(MainNodeLifeTest, TheCommandWaitNeedsASettledTurnAnIdleViewAndAPlayer) {
   Make();
   system_->turn.step_count = 2;  // ahead of the resolved count: the catching-up turn changes nothing
@@ -162,13 +191,27 @@ TEST_F(MainNodeLifeTest, ADecidedResultRemovesTheNodeOnlyDuringACommandWait) {
   EXPECT_TRUE(weak.expired());
 }
 
-TEST_F(MainNodeLifeTest, AFloorOfKindOneLogsItsNotice) {
+TEST_F(MainNodeLifeTest, AFloorOfKindOneLogsItsNoticeAndWaitsForItsBox) {
   WriteTexts({{2, {{6, {"<d>Mind the floor."}}}}});
   system_->floor_state->mode_word = 0x00010005;
+  AddPlayer({2, 1});
+  Settle();
+  std::vector<std::string> shown;
+  auto box = std::make_shared<int>(0);
+  velkor::battle::install_notice_box([&](const std::string& text) {
+    shown.push_back(text);
+    return box;
+  });
   Make();
+  velkor::battle::install_notice_box({});
   Drain();
   EXPECT_EQ(Played(), std::vector<std::string>{"log:Mind the floor."});
+  EXPECT_EQ(shown, std::vector<std::string>{"Mind the floor."});
   node_->input(state_);
+  EXPECT_FALSE(node_->command_wait) << "the notice is open";
+  box.reset();
+  node_->input(state_);
+  EXPECT_TRUE(node_->command_wait) << "before the first command";
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ class ScriptEventsTest : public battle_test::MainNodeTest {
     MainNodeTest::SetUp();
     saved_vars_ = ScriptVars();
     velkor::data::reserves().id_queue.clear();
+    velkor::data::reserves().pairs.clear();
     WriteTexts({{1, {{0x05B02345, {"Ember"}}}},
                 {2, {{207, {"A youkon."}}, {208, {"<num> youkon.", "second line"}}, {206, {"Got <item>."}}}}});
     AddPlayer({2, 1});
@@ -31,6 +32,7 @@ class ScriptEventsTest : public battle_test::MainNodeTest {
   }
   void TearDown() override {
     velkor::data::reserves().id_queue.clear();
+    velkor::data::reserves().pairs.clear();
     ScriptVars() = saved_vars_;
     MainNodeTest::TearDown();
   }
@@ -97,6 +99,24 @@ TEST_F(ScriptEventsTest, ACaptureEventPassesTheUnitIdAndThenTheKotodamaLine) {
   const std::vector<std::string> played = Played();
   EXPECT_EQ(std::count(played.begin(), played.end(), "log:Got [ffff40]Ember[]."), 1) << "the kotodama line names it";
   EXPECT_EQ(std::count(played.begin(), played.end(), "capture_popup"), 1);
+}
+
+TEST_F(ScriptEventsTest, CapturesComeFirstAndEachKindWaitsUntilTheOneBeforeWasServed) {
+  // The rules record captures and kotodama side by side; a kotodama id carries kind byte 0x08.
+  velkor::data::reserves().pairs = {{0x08302345, 12}, {0x00000123, 10}};
+  velkor::data::reserves().id_queue = {10};
+  std::vector<std::vector<std::string>> served;
+  for (int pass = 0; pass < 4; ++pass) {
+    node_->input(state_);
+    Drain();
+    served.push_back(Serve());
+    Drain();
+  }
+  EXPECT_EQ(served, (std::vector<std::vector<std::string>>{{"capture"}, {"youkon"}, {"kotodama"}, {}}))
+      << "the events of one kind keep the node busy until they are served";
+  EXPECT_EQ(GetScriptVar("BtlArg0"), 0x2345);
+  EXPECT_EQ(GetScriptVar("BtlArg1"), 3) << "bits 20 to 23 of the kotodama id";
+  EXPECT_TRUE(velkor::data::reserves().pairs.empty());
 }
 
 TEST_F(ScriptEventsTest, NoEventsWhileTheTurnIsNotSettled) {

@@ -20,15 +20,7 @@ namespace {
 namespace act = velkor::battle::act;
 using velkor::battle::system_t;
 
-class marked_t : public act::order_t {
- public:
-  explicit marked_t(std::string name) : name(std::move(name)) {}
-  std::string kind() const override { return name; }
-  std::vector<std::int32_t> serials() const override { return {}; }
-  std::string name;
-};
-
-act::orders_t Marked(const std::string& name) { return {std::make_shared<marked_t>(name)}; }
+using battle_test::Marked;
 
 velkor::info::unitinf_t Lower(std::int32_t id, std::int32_t kind) {
   auto record = game_tables::Zeroed<velkor::info::unitinf_t>();
@@ -85,7 +77,7 @@ TEST_F(TurnPhasesTest, AMoveSettlesTheTurnAndMarksTheAutoSave) {
   EXPECT_FALSE(node_->turn_settled());
   EXPECT_EQ(node_->after_step_phase, 0);
   Frames(3);
-  EXPECT_EQ(Played(), (std::vector<std::string>{"turn", "open"}));
+  EXPECT_EQ(Played(), (std::vector<std::string>{"turn", "radar_reveal", "open", "radar_reveal"}));
   EXPECT_TRUE(node_->turn_settled());
   EXPECT_EQ(node_->after_step_phase, 4);
   EXPECT_TRUE(velkor::battle::save_pending());
@@ -96,7 +88,7 @@ TEST_F(TurnPhasesTest, ACountAheadRunsACommandlessTurnBeforeThePlayersTurn) {
   ++system_->turn.step_count;
   node_->after_step_phase = 0;
   Frames(3);
-  EXPECT_EQ(Played(), (std::vector<std::string>{"catch_up", "open"}));
+  EXPECT_EQ(Played(), (std::vector<std::string>{"radar_reveal", "catch_up", "open", "radar_reveal"}));
   EXPECT_TRUE(node_->turn_settled());
 }
 
@@ -104,7 +96,8 @@ TEST_F(TurnPhasesTest, APlayerInStateFiveIsToldTwiceAndLosesTheTurn) {
   states_ = {5};
   node_->submit_command(player_, false, nullptr);
   Frames(4);
-  EXPECT_EQ(Played(), (std::vector<std::string>{"turn", "open", "log:Asleep.", "log:Frozen.", "rest", "open"}));
+  EXPECT_EQ(Played(), (std::vector<std::string>{"turn", "radar_reveal", "open", "log:Asleep.", "log:Frozen.",
+                                                "rest", "open", "radar_reveal"}));
   EXPECT_TRUE(node_->turn_settled());
 }
 
@@ -120,8 +113,9 @@ TEST_F(TurnPhasesTest, AnItemAndATrapUnderThePlayerAreHandledInOneFrameItemFirst
   View().play_log.clear();
   node_->submit_command(player_, false, nullptr);
   node_->input(state_);
-  EXPECT_EQ(Played(), (std::vector<std::string>{"turn", "log:An item lies here.", "wait_time:0.5",
-                                                 "log:A trap lies here.", "wait_time:0.5", "open"}))
+  EXPECT_EQ(Played(),
+            (std::vector<std::string>{"turn", "radar_reveal", "log:An item lies here.", "wait_time:0.5",
+                                      "log:A trap lies here.", "wait_time:0.5", "open", "radar_reveal"}))
       << "both objects within one frame, the item first";
   EXPECT_TRUE(node_->turn_settled());
 }
@@ -132,7 +126,7 @@ TEST_F(TurnPhasesTest, CountsRaisedWithoutAResetRestartThePhasesOnce) {
   node_->after_step_phase = 4;
   Frames(1);
   EXPECT_TRUE(node_->turn_settled()) << "the machine restarted at phase 0 and settled";
-  EXPECT_EQ(Played(), (std::vector<std::string>{"open"}));
+  EXPECT_EQ(Played(), (std::vector<std::string>{"radar_reveal", "open", "radar_reveal"}));
 }
 
 TEST_F(TurnPhasesTest, ATurnThatNeverSettlesStopsTheLoopForTheFrame) {

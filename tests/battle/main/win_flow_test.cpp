@@ -2,12 +2,15 @@
 // yet), and the reserved victory check raises "win_event" once the floor holds no enemy.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "battle/core/system.h"
+#include "battle/main/message_boxes.h"
 #include "battle/main/main.h"
+#include "data/sections/game_variables.h"
 #include "tests/battle/main/main_fixture.h"
 
 namespace {
@@ -39,6 +42,7 @@ class WinFlowTest : public battle_test::MainNodeTest {
   }
 
   std::shared_ptr<battle_test::TestUnit> player_;
+  std::shared_ptr<int> box_ = std::make_shared<int>(0);
 };
 
 TEST_F(WinFlowTest, ThePlayersLossEndsTheNodeOnceItIsReady) {
@@ -57,6 +61,33 @@ TEST_F(WinFlowTest, ThePlayersLossEndsTheNodeOnceItIsReady) {
     EXPECT_TRUE(weak.expired()) << "finish flag " << finish;
     system_->units[player_->serial] = player_;
   }
+}
+
+TEST_F(WinFlowTest, WithoutTheFinishFlagTheLossIsAskedAboutAndEitherAnswerEnds) {
+  WriteTexts({{0, {{26, {"%s has fallen."}}, {27, {"Look back over the battle?"}}}}, {1, {{10, {"Aren"}}}}});
+  const std::int32_t saved_player = velkor::data::get_signed(0);
+  velkor::data::set_ivalue(0, 10);
+  std::vector<std::string> asked;
+  std::function<void(bool)> answer;
+  velkor::battle::install_question_box(
+      [&](const std::string& question, const std::string& detail, std::function<void(bool)> answered) {
+        asked.push_back(question + "|" + detail);
+        answer = std::move(answered);
+        return box_;
+      });
+  const std::weak_ptr<main_t> weak = Release();
+  system_->units.erase(player_->serial);
+  Input(weak);
+  EXPECT_EQ(asked, std::vector<std::string>{"Aren has fallen.|Look back over the battle?"});
+  ASSERT_FALSE(weak.expired()) << "the box is open";
+  EXPECT_TRUE(weak.lock()->is_busy());
+  Input(weak);
+  EXPECT_EQ(asked.size(), 1u) << "defeat is told once";
+  answer(false);
+  EXPECT_TRUE(weak.expired());
+  velkor::battle::install_question_box({});
+  velkor::data::set_ivalue(0, saved_player);
+  system_->units[player_->serial] = player_;
 }
 
 TEST_F(WinFlowTest, TheVictoryCheckFallsToOneWhileEnemiesLiveAndFiresAtTheNextCommandWait) {
