@@ -7,6 +7,7 @@
 
 #include "battle/core/system.h"
 #include "battle/logic/target_tests.h"
+#include "battle/unit/player.h"
 #include "data/items/equipment.h"
 #include "data/items/item_list.h"
 #include "data/items/item_prices.h"
