@@ -91,7 +91,7 @@ bool is_special_range(std::int32_t id) {
 
 }  // namespace
 
-bool same_side(const unit::unit_t& a, const unit::unit_t& b) {
+bool friendly_sides(const unit::unit_t& a, const unit::unit_t& b) {
   return (side_one(a) && side_one(b)) || (side_two(a) && side_two(b));
 }
 
@@ -104,13 +104,13 @@ bool relation_allows(const unit::unit_t& user, const unit::unit_t& target, std::
     case 0:
       return false;
     case 1:
-      return same_side(user, target) && !special && !target.has_condition_19();
+      return friendly_sides(user, target) && !special && !target.has_condition_19();
     case 2:
       return opposed_sides(user, target) || special;
     case 3:
       return true;
     case 4:
-      return same_side(user, target) || special;
+      return friendly_sides(user, target) || special;
     case 5:
       return opposed_sides(user, target) && !special;
     case 6:

@@ -18,7 +18,7 @@ class object_t;
 namespace velkor::battle::logic {
 
 // Side one and side two are the first two bytes of the type flags.
-bool same_side(const unit::unit_t& a, const unit::unit_t& b);
+bool friendly_sides(const unit::unit_t& a, const unit::unit_t& b);
 bool opposed_sides(const unit::unit_t& a, const unit::unit_t& b);
 
 // The relation codes: 0 never, 1 friends (not special, not hidden), 2 foes or special, 3 all,
