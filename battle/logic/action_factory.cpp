@@ -89,9 +89,8 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
 }
 
 const info::skillinf_t* lead_record(std::int32_t skill_id) {
-  const std::span<const info::skillinf_t> records = info::equal_range_skillinf(skill_id | kEffectBit);
-  if (records.empty() || records.front().effect_kind != 1) return nullptr;
-  return &records.front();
+  const info::skillinf_t* head = info::find_skillinf(skill_id);
+  return head != nullptr && head->effect_kind == 1 ? head : nullptr;
 }
 
 void create_actions(use_t& use, touched_items_t& touched) {

@@ -22,7 +22,7 @@ std::unique_ptr<action_t> make_nothing_action(act::action_t* act, target_entry_t
                                               use_context_t* context, const info::skillinf_t* record,
                                               const info::skillinf_t* lead);
 
-// The lead record of a skill: its first effect record when that one has kind 1.
+// The header record of a skill: its head record when that one has kind 1 (a throw).
 const info::skillinf_t* lead_record(std::int32_t skill_id);
 
 // Step 1 of a use: the actions of the skill's effect records in order, then the built-in
