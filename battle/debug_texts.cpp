@@ -1,6 +1,7 @@
 #include "battle/debug_texts.h"
 
 #include "battle/bt_text.h"
+#include "battle/game_mode_state.h"
 
 namespace velkor::battle {
 namespace {
@@ -59,6 +60,17 @@ string_t id_text(std::uint32_t id) {
   const bool stop = top == 0x26 || top == 0x29 || top == 0x2a;
   const string_t& name = get_bt_text(1, static_cast<std::int32_t>(stop ? id & 0xffffff : id));
   return name.length() > 0 ? name : hex_id_text(id);
+}
+
+string_t floor_style_text(std::int32_t difficulty_key) {
+  const game_mode_state_t& state = game_mode_state();
+  string_t text = game_mode_name(state.mode);
+  if (state.maze_rank > 0) {
+    text.append_format(" maze_like:%d", state.maze_rank);
+    if (state.maze_value != 0) text.append_format(":%d", state.maze_value);
+  }
+  text.append_format(" difficulty:%s", get_bt_text(10, difficulty_key).c_str());
+  return text;
 }
 
 string_t seal_kind_text(std::int32_t kind) {

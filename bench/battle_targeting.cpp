@@ -26,13 +26,6 @@ using namespace velkor::battle;
 constexpr std::int32_t kAttackRange = 0x22000001;
 constexpr std::int32_t kSide = 64;
 
-template <class Record>
-Record Zeroed() {
-  Record record;
-  std::memset(&record, 0, sizeof record);
-  return record;
-}
-
 std::vector<std::uint8_t> RangeBytes() {
   battle_test::RangeWriter writer;
   writer.entry(kAttackRange, 1, 0x200, {{0, -1}, {1, -1}});
@@ -84,13 +77,13 @@ class Battle {
  private:
   test_support::TempFolder folder_;
   scene_test::ScopedFakes fakes_;
-  velkor::info::unitinf_t info_ = Zeroed<velkor::info::unitinf_t>();
+  velkor::info::unitinf_t info_{};
   std::vector<std::shared_ptr<battle_test::TestUnit>> units_;
 };
 
 void Resolve(benchmark::State& state, std::int32_t range_id, std::int32_t area_id) {
   Battle battle;
-  auto head = Zeroed<velkor::info::skillinf_t>();
+  velkor::info::skillinf_t head{};
   head.id = 0x22000500;
   head.attack_id = range_id;
   head.area_id = area_id;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "battle/bt_text.h"
+#include "battle/game_mode_state.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/file_layer.h"
 #include "vlib/packed_writer.h"
@@ -30,6 +31,12 @@ std::vector<std::uint8_t> Texts() {
     }
     group.put_string(std::to_string(0x10d).c_str());
     group.put_string("sealed");
+  }
+  root.put_string("10");
+  {
+    auto group = tree_object_writer_t::open_nested(root);
+    group.put_string("-1");
+    group.put_string("Easy");
   }
   root.put_string("1");
   {
@@ -75,6 +82,26 @@ TEST_F(DebugTextsTest, NamesComeFromFixedWordsOrTheTextsAndFallBackToHex) {
     const char* name;
   } modes[] = {{0, "Normal"}, {1, "Kaerazu"}, {2, "_rouge"}, {3, "Kodoku"}, {4, "4"}, {-1, "-1"}};
   for (const auto& mode : modes) EXPECT_EQ(battle::game_mode_name(mode.mode).to_std_string(), mode.name);
+}
+
+TEST_F(DebugTextsTest, TheFloorStyleNamesTheModeTheMazeAndTheDifficulty) {
+  const struct {
+    std::int32_t mode;
+    std::int32_t rank;
+    std::int32_t maze_value;
+    std::int32_t key;
+    const char* text;
+  } cases[] = {
+      {0, 0, 0, -1, "Normal difficulty:Easy"},
+      {1, 2, 0, -1, "Kaerazu maze_like:2 difficulty:Easy"},
+      {3, 1, 7, 5, "Kodoku maze_like:1:7 difficulty:"},
+  };
+  const battle::game_mode_state_t kept = battle::game_mode_state();
+  for (const auto& c : cases) {
+    battle::set_game_mode_state(c.mode, c.rank, c.maze_value, false);
+    EXPECT_EQ(battle::floor_style_text(c.key).to_std_string(), c.text);
+  }
+  battle::game_mode_state() = kept;
 }
 
 }  // namespace
