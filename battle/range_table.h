@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle/stratum/grid.h"
+#include "battle/grid_point.h"
 #include "vlib/fld_table_records.h"
 
 namespace velkor::battle::logic {

@@ -79,8 +79,10 @@ int RunRangeCommand(int argc, char** argv) {
   std::printf("id 0x%08x volume %d flags 0x%08x\n", static_cast<std::uint32_t>(entry->id), entry->volume,
               entry->flags);
   const std::int32_t selection = line ? 1 : 0;
-  const logic::offset_list_t offsets = all ? logic::all_direction_offsets(*entry, selection)
-                                           : logic::direction_offsets(entry, selection, static_cast<std::int32_t>(direction));
+  logic::offset_list_t offsets = all ? logic::all_direction_offsets(*entry, selection)
+                                     : logic::direction_offsets(entry, selection, static_cast<std::int32_t>(direction));
+  // A plain entry's union is its list as loaded.
+  logic::sort_cells(offsets);
   for (const velkor::battle::grid_point_t& offset : offsets) std::printf("%d %d\n", offset.x, offset.z);
   return 0;
 }
