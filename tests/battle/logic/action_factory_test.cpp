@@ -11,6 +11,7 @@
 #include "battle/logic/condition_actions.h"
 #include "battle/logic/inert_actions.h"
 #include "tests/battle/logic/rules_fixture.h"
+#include "vlib/info_lookups.h"
 
 namespace {
 
@@ -107,6 +108,23 @@ TEST_F(ActionFactoryTest, RecordsWithoutAClassDoNotStopTheOnesAfterThemAndAThrow
   EXPECT_EQ(head->id, skill_.id) << "the head record, not an effect record";
   for (const auto& action : use_.actions) EXPECT_EQ(action->lead, head);
   EXPECT_LT(use_.actions[0]->serial, use_.actions[2]->serial);
+}
+
+TEST_F(ActionFactoryTest, RecordsOfOneSkillKeepTheirFileOrderWhateverTheirOrdinalSaid) {
+  auto first = Effect(0x22800710, 30);
+  first.order = 99;
+  auto lower = Effect(0x22800700, 24);
+  lower.order = 7;
+  auto second = Effect(0x22800710, 91);
+  second.order = -5;
+  Write<velkor::info::skillinf_t>("btSkill", {first, lower, second});
+  const auto records = velkor::info::equal_range_skillinf(0x22800710);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].effect_kind, 30);
+  EXPECT_EQ(records[0].order, 0) << "the position in the file";
+  EXPECT_EQ(records[1].effect_kind, 91);
+  EXPECT_EQ(records[1].order, 2);
+  EXPECT_EQ(velkor::info::equal_range_skillinf(0x22800700).front().order, 1);
 }
 
 }  // namespace
