@@ -192,7 +192,8 @@ const rangeinf_t* plain_lookup(const range_table_t& table, std::int32_t id, std:
 range_table_t load_range_table(const std::uint8_t* first, const std::uint8_t* last) {
   if (first == last) return {};
   const packed_node_t root = packed_node_t::read(first, last, false);
-  if (!root.is_object()) log_not_object();
+  // A damaged tree has had its line from the reader; an array root has not.
+  if (root.is_array()) log_not_object();
   return build_range_table(root);
 }
 
@@ -200,7 +201,7 @@ const range_table_t& range_table() {
   std::optional<range_table_t>& table = table_holder();
   if (!table) {
     const data_file_t file = LoadDataFile({"btRange", false, false});
-    if (file.block && !file.root.is_object()) log_not_object();
+    if (file.root.is_array()) log_not_object();
     table = build_range_table(file.root);
   }
   return *table;

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/battle/range_writer.h"
 #include "tests/data/game_tables_fixture.h"
+#include "vlib/log.h"
 
 namespace {
 
@@ -173,8 +175,16 @@ TEST_F(RangeTableTest, LineCellsKeepTheEightLinesAndASelectionWithoutAnyGivesThe
 }
 
 TEST_F(RangeTableTest, ADamagedOrNonObjectFileGivesAnEmptyTable) {
-  const std::vector<std::uint8_t> array_root = {0x08, 0x14, 0x01, 0x80};
-  EXPECT_TRUE(logic::load_range_table(array_root.data(), array_root.data() + array_root.size()).empty());
+  const int logging = loggingEnabled;
+  loggingEnabled = 1;
+  for (const std::vector<std::uint8_t>& bytes : {std::vector<std::uint8_t>{0x08, 0x14, 0x01, 0x80},
+                                                 std::vector<std::uint8_t>{0x14, 0x01}}) {
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(logic::load_range_table(bytes.data(), bytes.data() + bytes.size()).empty());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << "one line, from the reader or the table: " << log;
+  }
+  loggingEnabled = logging;
   std::vector<std::uint8_t> cut = RangeWriter().entry(1, 1, 0, {{0, -1}}).bytes();
   cut.resize(cut.size() / 2);
   const logic::range_table_t partial = logic::load_range_table(cut.data(), cut.data() + cut.size());
