@@ -7,9 +7,9 @@ namespace velkor::battle {
 namespace {
 
 struct seal_text_t {
-  const char* word;     // a fixed text, or null for the btText entry
-  std::int32_t id;      // group 0 id
-  std::int32_t index;   // 0 the single text, n the n-th array element
+  const char* word;    // a fixed text, or null for the btText entry
+  std::int32_t id;     // group 0 id
+  std::int32_t index;  // 0 the single text, n the n-th array element
 };
 
 // The entry of a seal kind; {null, 0, 0} for a kind without a name.

@@ -57,7 +57,8 @@ rangeinf_t read_entry(std::int32_t id, std::int32_t volume, const packed_node_t:
 
 // Aliases wait in the table's key order: the volume first, then the id, both unsigned.
 struct by_volume_then_id {
-  bool operator()(const std::pair<std::int32_t, std::int32_t>& a, const std::pair<std::int32_t, std::int32_t>& b) const {
+  bool operator()(const std::pair<std::int32_t, std::int32_t>& a,
+                  const std::pair<std::int32_t, std::int32_t>& b) const {
     return std::pair(static_cast<std::uint32_t>(a.second), static_cast<std::uint32_t>(a.first)) <
            std::pair(static_cast<std::uint32_t>(b.second), static_cast<std::uint32_t>(b.first));
   }
@@ -146,8 +147,8 @@ range_table_t build_range_table(const packed_node_t& root) {
         const packed_node_t* target_volume = value.find("volume");
         const packed_node_t* option = value.find("option");
         waiting[{id, volume}] = {target_id ? target_id->as_int_or(0) : 0,
-                                       target_volume ? target_volume->as_int_or(1) : 1,
-                                       option ? option->as_uint_or(0) : 0};
+                                 target_volume ? target_volume->as_int_or(1) : 1,
+                                 option ? option->as_uint_or(0) : 0};
       }
     }
   }
@@ -174,7 +175,8 @@ const rangeinf_t* find_at_or_below(const range_table_t& table, std::int32_t id, 
 const rangeinf_t* plain_lookup(const range_table_t& table, std::int32_t id, std::int32_t volume,
                                std::size_t companions) {
   const rangeinf_t* candidate = find_at_or_below(table, id, volume);
-  const std::int64_t k = companions == 0 ? 2 : static_cast<std::int64_t>(std::min<std::size_t>(companions, 1u << 30));
+  const std::int64_t k =
+      companions == 0 ? 2 : static_cast<std::int64_t>(std::min<std::size_t>(companions, 1u << 30));
   // Each variant's id lies above the last, so the walk ends within the table.
   std::int64_t variant_id = id;
   while (candidate != nullptr && (candidate->flags & kRangeCompanionVariants) != 0 && companions != 1) {
@@ -305,7 +307,8 @@ void append_direction_offsets(offset_list_t& out, const rangeinf_t& entry, std::
   if (lists[direction].empty() && direction >= 2) {
     const offset_list_t& base = lists[direction & 1];
     if (!base.empty())
-      lists[direction] = derived_direction(base, direction, entry.volume, (entry.flags & kRangeMirrored) != 0);
+      lists[direction] =
+          derived_direction(base, direction, entry.volume, (entry.flags & kRangeMirrored) != 0);
   }
   out.insert(out.end(), lists[direction].begin(), lists[direction].end());
 }

@@ -48,7 +48,7 @@ struct rangeinf_t {
   std::int32_t id = 0;
   std::int32_t volume = 0;
   std::uint32_t flags = 0;
-  std::shared_ptr<offsets_t> offsets;          // shared with aliases that take it unchanged
+  std::shared_ptr<offsets_t> offsets;               // shared with aliases that take it unchanged
   mutable std::shared_ptr<offsets_t> line_offsets;  // built on the first line request
 
   bool has_offsets() const { return offsets != nullptr; }

@@ -30,7 +30,8 @@ std::vector<std::uint8_t> RangeBytes() {
   battle_test::RangeWriter writer;
   writer.entry(kAttackRange, 1, 0x200, {{0, -1}, {1, -1}});
   // Filler entries, as a data file holds many ranges.
-  for (std::int32_t id = 1; id < 200; ++id) writer.entry(kAttackRange + id, 1, 0x200, {{0, -1, 0, -2}, {1, -1, 2, -2}});
+  for (std::int32_t id = 1; id < 200; ++id)
+    writer.entry(kAttackRange + id, 1, 0x200, {{0, -1, 0, -2}, {1, -1, 2, -2}});
   return writer.bytes();
 }
 
@@ -94,8 +95,8 @@ void Resolve(benchmark::State& state, std::int32_t range_id, std::int32_t area_i
   std::size_t units = 0;
   for (auto _ : state) {
     logic::skill_targets_t targets;
-    logic::compute_skill_targets(targets, head, logic::range_key_t{}, false, battle.user(), 2, true, false, false,
-                                 selector);
+    logic::compute_skill_targets(targets, head, logic::range_key_t{}, false, battle.user(), 2, true, false,
+                                 false, selector);
     units = targets.targets.empty() ? 0 : targets.targets.front().units.size();
     benchmark::DoNotOptimize(targets);
   }

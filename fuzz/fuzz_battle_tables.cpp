@@ -36,8 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (std::int32_t id : {1, 12, 570425601}) {
     const packed_node_t* entry = params.find(id);
     if (entry == nullptr) continue;
-    (void)velkor::battle::param_number_at(*entry, "usage-rate", [] { return 7u; }, 0.0);
-    for (unsigned index = 0; index < 3; ++index) (void)velkor::battle::param_weighted_ids(*entry, index, true);
+    (void)velkor::battle::param_number_at(
+        *entry, "usage-rate", [] { return 7u; }, 0.0);
+    for (unsigned index = 0; index < 3; ++index)
+      (void)velkor::battle::param_weighted_ids(*entry, index, true);
   }
   return 0;
 }

@@ -176,7 +176,8 @@ offset_list_t place_range(const rangeinf_t* entry, const offset_list_t& offsets,
     sort_by_distance(cells, centre);
     std::size_t cut = 0;
     while (cut < cells.size() && supported(floor, cells, cut, area, connected)) ++cut;
-    if (cut == 0 && !cells.empty() && connected && hugging == 1 && rect_contains(area, cells.front())) cut = 1;
+    if (cut == 0 && !cells.empty() && connected && hugging == 1 && rect_contains(area, cells.front()))
+      cut = 1;
     cells.resize(cut);
   }
 
@@ -215,15 +216,16 @@ offset_list_t unit_range_cells(const range_key_t& key, const unit::unit_t& unit,
 }
 
 offset_list_t attack_reach_cells(const unit::unit_t& unit, std::int32_t direction) {
-  return unit_range_cells(standard_attack_key(unit), unit, skill_selection(unit.get_normal_attack().skillinf, unit),
-                          direction, 1);
+  return unit_range_cells(standard_attack_key(unit), unit,
+                          skill_selection(unit.get_normal_attack().skillinf, unit), direction, 1);
 }
 
 offset_list_t unit_scope_cells(const unit::unit_t& unit) {
   const rangeinf_t* entry = range_cells(standard_attack_key(unit), unit.area.x1 - unit.area.x0);
   const offset_list_t offsets =
-      entry != nullptr ? all_direction_offsets(*entry, skill_selection(unit.get_normal_attack().skillinf, unit))
-                       : offset_list_t{};
+      entry != nullptr
+          ? all_direction_offsets(*entry, skill_selection(unit.get_normal_attack().skillinf, unit))
+          : offset_list_t{};
   return place_range(entry, offsets, unit.owner, &unit, unit.area, is_hugging(unit) ? 1 : 0, 1);
 }
 

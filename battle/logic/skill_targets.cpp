@@ -6,11 +6,11 @@
 #include <optional>
 
 #include "battle/core/system.h"
+#include "battle/logic/target_passives.h"
 #include "battle/logic/target_tests.h"
 #include "battle/unit/player.h"
 #include "data/items/equipment.h"
 #include "data/items/item_list.h"
-#include "data/items/item_prices.h"
 #include "platform/gfx/d3dx_math.h"
 #include "vlib/info_lookups.h"
 #include "vlib/random_draws.h"
@@ -20,13 +20,6 @@ namespace velkor::battle::logic {
 namespace {
 
 using unit_list_t = std::vector<std::shared_ptr<unit::unit_t>>;
-
-// The values of a passive record: the first at offset 16, the fourth at 28.
-std::int32_t passive_value(const info::passiveinf_t& record, int number) {
-  std::int32_t value;
-  std::memcpy(&value, reinterpret_cast<const std::uint8_t*>(&record) + 12 + 4 * number, sizeof value);
-  return value;
-}
 
 grid_rect_t cell_rect(grid_point_t cell) { return {cell.x, cell.z, cell.x + 1, cell.z + 1}; }
 
@@ -55,11 +48,19 @@ unit_list_t key_units(system_t& world) {
 
 class resolution_t {
  public:
-  resolution_t(const info::skillinf_t& head, bool sight, unit::unit_t& user, std::int32_t direction, bool forced,
-               bool passive132, bool reach_only, const area_selector_t& selector)
-      : head_(head), sight_(sight), user_(user), world_(*user.owner), direction_(direction), forced_(forced),
-        passive132_(passive132), reach_only_(reach_only), selector_(selector),
-        centre_(rect_center(user.area)), aim_(user.area) {}
+  resolution_t(const info::skillinf_t& head, bool sight, unit::unit_t& user, std::int32_t direction,
+               bool forced, bool passive132, bool reach_only, const area_selector_t& selector)
+      : head_(head),
+        sight_(sight),
+        user_(user),
+        world_(*user.owner),
+        direction_(direction),
+        forced_(forced),
+        passive132_(passive132),
+        reach_only_(reach_only),
+        selector_(selector),
+        centre_(rect_center(user.area)),
+        aim_(user.area) {}
 
   skill_targets_t run(const range_key_t& preset) {
     const range_key_t key = stage_a(preset);
@@ -82,10 +83,7 @@ class resolution_t {
     } else {
       key.id = head_.attack_id;
       user_.each_passive(106, [&key, this](const info::passiveinf_t& entry) {
-        if (passive_value(entry, 1) != head_.id) return false;
-        key.id = passive_value(entry, 2);
-        key.all_cells = passive_value(entry, 3) != 0;
-        return true;
+        return visit_range_substitute(entry, head_.id, key);
       });
       key.extensions = user_.collect_passives(86);
     }
@@ -105,7 +103,8 @@ class resolution_t {
             if (floor->is_walkable({static_cast<std::int32_t>(x), static_cast<std::int32_t>(z)}))
               cells.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(z)});
       sort_cells(cells);
-      if (id == 0x220000f5) std::erase_if(cells, [this](grid_point_t cell) { return rect_contains(user_.area, cell); });
+      if (id == 0x220000f5)
+        std::erase_if(cells, [this](grid_point_t cell) { return rect_contains(user_.area, cell); });
     } else if (id == 0x220000fb) {
       // The dungeon state keeps no set of remembered cells yet: the range is empty.
     } else if (id == 0x220000f8 || id == 0x220000fa) {
@@ -115,7 +114,8 @@ class resolution_t {
       sort_cells(cells);
     } else if (id == 0x220000fc) {
       for (const auto& [serial, unit] : world_.units)
-        if (unit && unit->get_raw_hp() >= 1.0 && unit->has_passive(131)) cells.push_back({unit->area.x0, unit->area.z0});
+        if (unit && unit->get_raw_hp() >= 1.0 && unit->has_passive(131))
+          cells.push_back({unit->area.x0, unit->area.z0});
       sort_cells(cells);
     } else if (id == 0x220000fd) {
       object_centre();
@@ -135,10 +135,8 @@ class resolution_t {
         if (passive_value(entry, 1) == 0 && passive_value(entry, 3) == 1) visit(passive_value(entry, 2));
       return;
     }
-    user_.each_passive(kind, [&](const info::passiveinf_t& entry) {
-      if (passive_value(entry, 1) == head_.id && passive_value(entry, 3) == 1) visit(passive_value(entry, 2));
-      return false;
-    });
+    user_.each_passive(
+        kind, [&](const info::passiveinf_t& entry) { return visit_object_id(entry, head_.id, visit); });
   }
 
   void object_centre() {
@@ -146,13 +144,14 @@ class resolution_t {
     each_named_object_id((head_.flags_78 & 0x08) != 0, 164, [&](std::int32_t info_id) {
       for (const cell_index_t::entry_t& entry : world_.lowers.entries)
         if (entry.object && entry.object->info != nullptr && entry.object->info->id == info_id)
-          points.push_back({static_cast<float>(entry.object->point.x), 0.0f, static_cast<float>(entry.object->point.z)});
+          points.push_back(
+              {static_cast<float>(entry.object->point.x), 0.0f, static_cast<float>(entry.object->point.z)});
     });
     if (points.empty()) return;
     D3DXVECTOR3 centre{};
     float radius = 0.0f;
-    D3DXComputeBoundingSphere(points.data(), static_cast<std::uint32_t>(points.size()), sizeof(D3DXVECTOR3), &centre,
-                              &radius);
+    D3DXComputeBoundingSphere(points.data(), static_cast<std::uint32_t>(points.size()), sizeof(D3DXVECTOR3),
+                              &centre, &radius);
     const grid_point_t cell{truncated(centre.x), truncated(centre.z)};
     aim_ = cell_rect(cell);
     result_.cells = {cell};
@@ -167,8 +166,8 @@ class resolution_t {
     entry_ = range_cells(key, user_.area.x1 - user_.area.x0);
     if (entry_ == nullptr) return;
     result_.fixed_shape = entry_->has_offsets() && !entry_->directional();
-    result_.cells = place_range(entry_, direction_offsets(entry_, selection_, direction_), &world_, &user_, user_.area,
-                                is_hugging(user_) ? 1 : 0, 1);
+    result_.cells = place_range(entry_, direction_offsets(entry_, selection_, direction_), &world_, &user_,
+                                user_.area, is_hugging(user_) ? 1 : 0, 1);
     offset_list_t& cells = result_.cells;
     const std::uint32_t flags = entry_->flags;
     if ((flags & kRangeUnitPick) != 0) {
@@ -189,8 +188,8 @@ class resolution_t {
     } else if ((flags & kRangeFarthest) != 0 && !cells.empty()) {
       aim_ = cell_rect(farthest(cells));
       aim_fixed_ = true;
-    } else if (((user_.type & 0x100) != 0 || (user_.type & 0x2) != 0) && skill_selection(&head_, user_) == 1 &&
-               !world_.next_living_in_queue()) {
+    } else if (((user_.type & 0x100) != 0 || (user_.type & 0x2) != 0) &&
+               skill_selection(&head_, user_) == 1 && !world_.next_living_in_queue()) {
       std::erase_if(cells, [this](grid_point_t cell) { return behind_wall(cell); });
     }
   }
@@ -270,7 +269,8 @@ class resolution_t {
     const std::int32_t sx = dx > 0 ? 1 : dx < 0 ? -1 : 0;
     const std::int32_t sz = dz > 0 ? 1 : dz < 0 ? -1 : 0;
     for (std::int64_t at = 1; at < steps; ++at)
-      if (wall({static_cast<std::int32_t>(user_.area.x0 + sx * at), static_cast<std::int32_t>(user_.area.z0 + sz * at)}))
+      if (wall({static_cast<std::int32_t>(user_.area.x0 + sx * at),
+                static_cast<std::int32_t>(user_.area.z0 + sz * at)}))
         return true;
     return false;
   }
@@ -280,10 +280,7 @@ class resolution_t {
     area_id_ = selector_.area_id;
     area_selection_ = 0;
     user_.each_passive(104, [this](const info::passiveinf_t& entry) {
-      if (passive_value(entry, 1) != head_.id) return false;
-      area_id_ = passive_value(entry, 2);
-      area_selection_ = passive_value(entry, 3) == 0 ? 1 : 0;
-      return true;
+      return visit_area_substitute(entry, head_.id, area_id_, area_selection_);
     });
   }
 
@@ -294,7 +291,8 @@ class resolution_t {
       if (reach_only_ && sight_) {
         offset_list_t reach = attack_reach_cells(user_, direction_);
         sort_cells(reach);
-        std::erase_if(cells, [&](grid_point_t cell) { return !in_range(user_, cell_rect(cell), sight_, reach); });
+        std::erase_if(cells,
+                      [&](grid_point_t cell) { return !in_range(user_, cell_rect(cell), sight_, reach); });
       }
       if (area_id_ == kRangeObjectCentre) keep_object_cells();
       add(aim_, cells, units_in_cells(cells, false));
@@ -322,10 +320,12 @@ class resolution_t {
 
   void keep_object_cells() {
     std::vector<std::int32_t> ids;
-    each_named_object_id((head_.flags_78 & 0x04) != 0, 163, [&ids](std::int32_t info_id) { ids.push_back(info_id); });
+    each_named_object_id((head_.flags_78 & 0x04) != 0, 163,
+                         [&ids](std::int32_t info_id) { ids.push_back(info_id); });
     std::erase_if(result_.cells, [&](grid_point_t cell) {
       for (const auto& object : world_.lowers.objects_at(to_grid_no(cell)))
-        if (object && object->info != nullptr && std::find(ids.begin(), ids.end(), object->info->id) != ids.end())
+        if (object && object->info != nullptr &&
+            std::find(ids.begin(), ids.end(), object->info->id) != ids.end())
           return false;
       return true;
     });
@@ -354,7 +354,8 @@ class resolution_t {
     if (cells.size() > 1) {
       Xorshift::xorshift_t<64> generator = selector_.generator;
       generator.discard(4);
-      const std::int32_t index = draw_uniform_int_from(generator, 0, static_cast<std::int32_t>(cells.size()) - 1);
+      const std::int32_t index =
+          draw_uniform_int_from(generator, 0, static_cast<std::int32_t>(cells.size()) - 1);
       std::swap(cells.front(), cells[static_cast<std::size_t>(index)]);
     }
     if (!cells.empty()) aim_ = cell_rect(cells.front());
@@ -362,7 +363,8 @@ class resolution_t {
   }
 
   offset_list_t user_zone_offsets() {
-    const bool allowed = (user_.type & 0x1) != 0 && ((head_.flags_84 & 0x80) != 0 || (head_.flags_80 & 0x40) != 0) &&
+    const bool allowed = (user_.type & 0x1) != 0 &&
+                         ((head_.flags_84 & 0x80) != 0 || (head_.flags_80 & 0x40) != 0) &&
                          area_id_ != kAreaAimedUnits;
     offset_list_t zone;
     if (!allowed || !user_.has_passive(59)) return zone;
@@ -371,19 +373,17 @@ class resolution_t {
       const std::int32_t at = data::find_worn_in_slot(data::bag(), user_.get_race(), slot);
       if (at != data::item_list_t::npos) worn[slot] = data::bag().records()[static_cast<std::size_t>(at)].id;
     }
-    user_.each_passive(59, [&](const info::passiveinf_t& entry) {
-      const std::int32_t conditions[3] = {passive_value(entry, 1), passive_value(entry, 2), passive_value(entry, 3)};
-      if (!test_signed_conditions3(worn, conditions)) return false;
-      zone = direction_offsets_of(passive_value(entry, 4), 0, direction_);
-      return !zone.empty();
-    });
+    user_.each_passive(
+        59, [&](const info::passiveinf_t& entry) { return visit_user_zone(entry, worn, direction_, zone); });
     return zone;
   }
 
   // c with every area offset, the user-zone offsets at the user's corner and the held partner.
-  offset_list_t area_of_cell(grid_point_t cell, const offset_list_t& offsets, const offset_list_t& zone) const {
+  offset_list_t area_of_cell(grid_point_t cell, const offset_list_t& offsets,
+                             const offset_list_t& zone) const {
     offset_list_t area{cell};
-    for (grid_point_t offset : offsets) area.push_back({unit::wrapping_add(cell.x, offset.x), unit::wrapping_add(cell.z, offset.z)});
+    for (grid_point_t offset : offsets)
+      area.push_back({unit::wrapping_add(cell.x, offset.x), unit::wrapping_add(cell.z, offset.z)});
     append_zone(area, zone);
     sort_cells(area);
     return area;
@@ -391,7 +391,8 @@ class resolution_t {
 
   void append_zone(offset_list_t& area, const offset_list_t& zone) const {
     for (grid_point_t offset : zone)
-      area.push_back({unit::wrapping_add(user_.area.x0, offset.x), unit::wrapping_add(user_.area.z0, offset.z)});
+      area.push_back(
+          {unit::wrapping_add(user_.area.x0, offset.x), unit::wrapping_add(user_.area.z0, offset.z)});
     if (const unit::unit_t* held = held_hug_partner(user_)) area.push_back({held->area.x0, held->area.z0});
   }
 
@@ -402,8 +403,8 @@ class resolution_t {
     const bool plain = area_id_ == 0 || area_id_ == kAreaDefault || area_id_ == kAreaAimedUnits;
     if (passive132_ && forced_ && user_.has_passive(26) && !result_.unit_pick && !result_.path) {
       offset_list_t used = result_.cells;
-      if (!is_one_of(range_id_, {kRangeWholeFloor, kRangeFloorWithoutUser, kRangeKeyUnits, kAreaUnitNeighbourhoods,
-                                 kRangeKeyUnitsAndPlayer, kRangeGlobalSources})) {
+      if (!is_one_of(range_id_, {kRangeWholeFloor, kRangeFloorWithoutUser, kRangeKeyUnits,
+                                 kAreaUnitNeighbourhoods, kRangeKeyUnitsAndPlayer, kRangeGlobalSources})) {
         offset_list_t facing;
         for (grid_point_t cell : used)
           if (direction_between(cell) == user_.dir) facing.push_back(cell);
@@ -450,7 +451,8 @@ class resolution_t {
         if (units.empty()) continue;
         const bool covers = std::any_of(units.begin(), units.end(),
                                         [cell](const auto& unit) { return rect_contains(unit->area, cell); });
-        if (forced_ || range_id_ == kAreaDefault || covers) add(cell_rect(cell), std::move(area), std::move(units));
+        if (forced_ || range_id_ == kAreaDefault || covers)
+          add(cell_rect(cell), std::move(area), std::move(units));
       }
       if (result_.targets.empty() && forced_) {
         const grid_rect_t aimed = aim_cell();
@@ -506,9 +508,10 @@ class resolution_t {
       const std::shared_ptr<unit::unit_t> held = units[at];
       const bool is_held = !held->hugged_by.expired();
       const grid_point_t corner{held->area.x0, held->area.z0};
-      const auto hugger = !is_held ? units.end() : std::find_if(units.begin(), units.end(), [&](const auto& other) {
-        return other != held && is_hugging(*other) && rect_contains(other->area, corner);
-      });
+      const auto hugger =
+          !is_held ? units.end() : std::find_if(units.begin(), units.end(), [&](const auto& other) {
+            return other != held && is_hugging(*other) && rect_contains(other->area, corner);
+          });
       if (hugger == units.end()) {
         ++at;
         continue;
@@ -534,7 +537,8 @@ class resolution_t {
     for (const auto& [serial, unit] : world_.units) {
       if (!unit || !(unit->get_raw_hp() >= 1.0)) continue;
       if (everyone_but_user && unit.get() == &user_) continue;
-      if (passes_with_cells(user_, *unit, everyone_but_user ? 3 : code, sight_, sorted)) units.push_back(unit);
+      if (passes_with_cells(user_, *unit, everyone_but_user ? 3 : code, sight_, sorted))
+        units.push_back(unit);
     }
     return units;
   }
@@ -577,7 +581,8 @@ skill_targets_t& skill_targets_t::operator=(skill_targets_t&& other) noexcept {
 }
 
 std::int32_t base_skill_id(std::int32_t id) {
-  return id == kAreaRandomCell || id == kAreaRandomUnitCell || id == kRangeObjectCentre ? kRangeWholeFloor : id;
+  return id == kAreaRandomCell || id == kAreaRandomUnitCell || id == kRangeObjectCentre ? kRangeWholeFloor
+                                                                                        : id;
 }
 
 area_selector_t make_area_selector(std::int32_t area_id, Xorshift::xorshift_t<64>& shared) {
@@ -592,9 +597,9 @@ area_selector_t make_area_selector(std::int32_t area_id, Xorshift::xorshift_t<64
   return selector;
 }
 
-void compute_skill_targets(skill_targets_t& out, const info::skillinf_t& head, const range_key_t& preset, bool sight,
-                           unit::unit_t& user, std::int32_t direction, bool forced, bool passive132, bool reach_only,
-                           const area_selector_t& selector) {
+void compute_skill_targets(skill_targets_t& out, const info::skillinf_t& head, const range_key_t& preset,
+                           bool sight, unit::unit_t& user, std::int32_t direction, bool forced,
+                           bool passive132, bool reach_only, const area_selector_t& selector) {
   if (user.owner == nullptr) {
     out = skill_targets_t();
     return;
@@ -606,15 +611,17 @@ skill_targets_t ai_skill_targets(const info::skillinf_t& head, unit::unit_t& use
   Xorshift::xorshift_t<64> unused;
   const area_selector_t selector = make_area_selector(base_skill_id(head.area_id), unused);
   skill_targets_t targets;
-  compute_skill_targets(targets, head, range_key_t{}, sight_flag(head), user, direction, true, false, true, selector);
+  compute_skill_targets(targets, head, range_key_t{}, sight_flag(head), user, direction, true, false, true,
+                        selector);
   return targets;
 }
 
-skill_targets_t ai_skill_targets_for_use(const info::skillinf_t& head, unit::unit_t& user, std::int32_t direction,
-                                         bool forced, bool passive132, const area_selector_t& selector) {
+skill_targets_t ai_skill_targets_for_use(const info::skillinf_t& head, unit::unit_t& user,
+                                         std::int32_t direction, bool forced, bool passive132,
+                                         const area_selector_t& selector) {
   skill_targets_t targets;
-  compute_skill_targets(targets, head, range_key_t{}, sight_flag(head), user, direction, forced, passive132, false,
-                        selector);
+  compute_skill_targets(targets, head, range_key_t{}, sight_flag(head), user, direction, forced, passive132,
+                        false, selector);
   return targets;
 }
 

@@ -62,15 +62,16 @@ area_selector_t make_area_selector(std::int32_t area_id, Xorshift::xorshift_t<64
 
 // Resolves one use. `preset` with an id other than 0 replaces the skill's own range key (the
 // executor's target hint). A forced use always gets at least the aim entry.
-void compute_skill_targets(skill_targets_t& out, const info::skillinf_t& head, const range_key_t& preset, bool sight,
-                           unit::unit_t& user, std::int32_t direction, bool forced, bool passive132, bool reach_only,
-                           const area_selector_t& selector);
+void compute_skill_targets(skill_targets_t& out, const info::skillinf_t& head, const range_key_t& preset,
+                           bool sight, unit::unit_t& user, std::int32_t direction, bool forced,
+                           bool passive132, bool reach_only, const area_selector_t& selector);
 
 // The AI's tests: forced, without passive 132, the whole-floor areas kept to the standard
 // attack's reach, the random and object areas taken as the whole floor.
 skill_targets_t ai_skill_targets(const info::skillinf_t& head, unit::unit_t& user, std::int32_t direction);
 // The AI's use: the caller's forced and passive-132 flags, no reach restriction.
-skill_targets_t ai_skill_targets_for_use(const info::skillinf_t& head, unit::unit_t& user, std::int32_t direction,
-                                         bool forced, bool passive132, const area_selector_t& selector);
+skill_targets_t ai_skill_targets_for_use(const info::skillinf_t& head, unit::unit_t& user,
+                                         std::int32_t direction, bool forced, bool passive132,
+                                         const area_selector_t& selector);
 
 }  // namespace velkor::battle::logic

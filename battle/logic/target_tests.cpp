@@ -81,8 +81,15 @@ void pop_expired_sight_records() {
 
 bool is_special_range(std::int32_t id) {
   switch (static_cast<std::uint32_t>(id)) {
-    case 0x220000f0: case 0x220000f5: case 0x220000f6: case 0x220000f7: case 0x220000f8:
-    case 0x220000f9: case 0x220000fa: case 0x220000fc: case 0x220000fd:
+    case 0x220000f0:
+    case 0x220000f5:
+    case 0x220000f6:
+    case 0x220000f7:
+    case 0x220000f8:
+    case 0x220000f9:
+    case 0x220000fa:
+    case 0x220000fc:
+    case 0x220000fd:
       return true;
     default:
       return false;
@@ -162,8 +169,8 @@ bool passes_with_cells(const unit::unit_t& user, const unit::unit_t& target, std
 bool passes_with_range(const unit::unit_t& user, const unit::unit_t& target, std::int32_t code, bool sight,
                        const rangeinf_t* entry, std::int32_t selection) {
   if (!relation_visible(user, target, code)) return false;
-  const offset_list_t cells = place_range(entry, direction_offsets(entry, selection, user.dir), user.owner, &user,
-                                          user.area, is_hugging(user) ? 1 : 0, 1);
+  const offset_list_t cells = place_range(entry, direction_offsets(entry, selection, user.dir), user.owner,
+                                          &user, user.area, is_hugging(user) ? 1 : 0, 1);
   return in_range(user, target.area, sight, cells);
 }
 
@@ -195,7 +202,8 @@ std::shared_ptr<unit::unit_t> find_unit_if(const unit::unit_t& user,
 }
 
 std::shared_ptr<unit::unit_t> find_unit_in_range(const unit::unit_t& user, std::int32_t code, bool sight,
-                                                 const offset_list_t& cells, const margin_t* margin, bool partner) {
+                                                 const offset_list_t& cells, const margin_t* margin,
+                                                 bool partner) {
   const std::shared_ptr<unit::unit_t> hugged = partner ? unit::lock_hug_unit(user) : nullptr;
   const unit::unit_t& centre = hugged ? *hugged : user;
   if (user.owner == nullptr) return nullptr;
@@ -217,8 +225,8 @@ std::shared_ptr<unit::unit_t> find_plain_foe_near(const unit::unit_t& user, std:
   return find_unit_in_range(user, 8, true, unit_scope_cells(user), &record, is_hugging(user));
 }
 
-std::shared_ptr<unit::unit_t> find_unit_in_reach(const unit::unit_t& user, std::int32_t code, std::int32_t direction,
-                                                 std::int32_t margin) {
+std::shared_ptr<unit::unit_t> find_unit_in_reach(const unit::unit_t& user, std::int32_t code,
+                                                 std::int32_t direction, std::int32_t margin) {
   const margin_t record{margin, true};
   return find_unit_in_range(user, code, true, attack_reach_cells(user, direction), &record, is_hugging(user));
 }
@@ -230,7 +238,8 @@ std::shared_ptr<unit::unit_t> find_unit_at(const unit::unit_t& user, grid_point_
       user,
       [&](const unit::unit_t& unit) {
         const unit::unit_t* held = is_hugging(unit) ? held_hug_partner(unit) : nullptr;
-        const bool here = rect_contains(unit.area, point) || (held != nullptr && rect_contains(held->area, point));
+        const bool here =
+            rect_contains(unit.area, point) || (held != nullptr && rect_contains(held->area, point));
         return here && passes_with_cells(user, unit, relation_code(record), sight_flag(record), cells);
       },
       nullptr);
@@ -280,10 +289,12 @@ std::int32_t skill_reach_radius(std::span<const std::int32_t> skills, const unit
     if (entry == nullptr) continue;
     for (grid_point_t offset : all_direction_offsets(*entry, selection)) {
       const std::int64_t reach = std::max(std::llabs(offset.x), std::llabs(offset.z));
-      radius = static_cast<std::int32_t>(std::max<std::int64_t>(radius, std::min<std::int64_t>(reach, INT32_MAX)));
+      radius =
+          static_cast<std::int32_t>(std::max<std::int64_t>(radius, std::min<std::int64_t>(reach, INT32_MAX)));
     }
   }
-  if ((unit::info_byte(unit.info, 72) & 0x08) != 0) radius = unit::wrapping_add(radius, get_config_int(183, 2));
+  if ((unit::info_byte(unit.info, 72) & 0x08) != 0)
+    radius = unit::wrapping_add(radius, get_config_int(183, 2));
   return radius;
 }
 
@@ -298,7 +309,8 @@ std::shared_ptr<sight_record_t> push_cell_sight_record(const std::vector<std::in
 
 std::shared_ptr<sight_record_t> push_open_sight_record() {
   pop_expired_sight_records();
-  if (std::shared_ptr<sight_record_t> current = current_sight_record(); current && current->kind == 3) return current;
+  if (std::shared_ptr<sight_record_t> current = current_sight_record(); current && current->kind == 3)
+    return current;
   auto record = std::make_shared<sight_record_t>();
   record->kind = 3;
   sight_record_stack().push_back(record);

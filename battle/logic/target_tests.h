@@ -56,11 +56,12 @@ struct margin_t {
 // The first unit of the unit map that passes the relation and range tests and, with an active
 // margin, lies within it of the user (or, with `partner`, of the unit the user's hug refers to).
 std::shared_ptr<unit::unit_t> find_unit_in_range(const unit::unit_t& user, std::int32_t code, bool sight,
-                                                 const offset_list_t& cells, const margin_t* margin, bool partner);
+                                                 const offset_list_t& cells, const margin_t* margin,
+                                                 bool partner);
 std::shared_ptr<unit::unit_t> find_foe_in_scope(const unit::unit_t& user);
 std::shared_ptr<unit::unit_t> find_plain_foe_near(const unit::unit_t& user, std::int32_t margin);
-std::shared_ptr<unit::unit_t> find_unit_in_reach(const unit::unit_t& user, std::int32_t code, std::int32_t direction,
-                                                 std::int32_t margin);
+std::shared_ptr<unit::unit_t> find_unit_in_reach(const unit::unit_t& user, std::int32_t code,
+                                                 std::int32_t direction, std::int32_t margin);
 // The first unit whose area (or, for a unit held in a hug, its holder's) contains the point and
 // that the user can hit with the record in the direction.
 std::shared_ptr<unit::unit_t> find_unit_at(const unit::unit_t& user, grid_point_t point,
@@ -86,7 +87,7 @@ std::int32_t skill_reach_radius(std::span<const std::int32_t> skills, const unit
 
 // Sight records: the process-wide stack the relation test reads for inactive targets.
 struct sight_record_t {
-  std::int32_t kind = 0;  // 0 sees nothing, 1 the listed cells, 2 and 3 everything
+  std::int32_t kind = 0;            // 0 sees nothing, 1 the listed cells, 2 and 3 everything
   std::vector<std::int32_t> cells;  // kind 1: cell indices
 };
 std::shared_ptr<sight_record_t> push_cell_sight_record(const std::vector<std::int32_t>& cells);

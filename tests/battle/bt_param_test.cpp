@@ -96,7 +96,8 @@ class BtParamTest : public ::testing::Test {
 };
 
 TEST_F(BtParamTest, OnlyObjectMembersWithANonZeroNumberAreEntriesAndTheFirstOfAnIdStays) {
-  EXPECT_EQ(battle::param_number(battle::find_bt_param(12), "life", -1.0), 7.0) << "\"012\" does not replace \"12\"";
+  EXPECT_EQ(battle::param_number(battle::find_bt_param(12), "life", -1.0), 7.0)
+      << "\"012\" does not replace \"12\"";
   for (std::int32_t id : {0, 13, 14}) EXPECT_TRUE(battle::find_bt_param(id).is_empty()) << id;
   EXPECT_EQ(battle::param_number(battle::find_bt_param(99), "life", -1.0), -1.0);
 }
@@ -110,29 +111,32 @@ TEST_F(BtParamTest, NumbersComeFromScalarsOrArraysAndAnythingElseFallsBack) {
     double plain;
     double at;
   } cases[] = {
-      {"life", 9, 7.0, 7.0},         // a scalar whatever the index
-      {"distance", 0, 2.5, 2.5},     // the first number at or after the index
+      {"life", 9, 7.0, 7.0},      // a scalar whatever the index
+      {"distance", 0, 2.5, 2.5},  // the first number at or after the index
       {"distance", 2, 2.5, 2.5},
-      {"distance", 3, 2.5, 2.5},     // past the end: the last element, a number
+      {"distance", 3, 2.5, 2.5},  // past the end: the last element, a number
       {"usage", 1, 1.0, 2.0},
-      {"usage", 2, 1.0, -1.0},       // a string at the index and nothing numeric after it
-      {"usage", 7, 1.0, -1.0},       // past the end: the last element is a string
-      {"text", 0, -1.0, -1.0},       // a string is no number, even "9"
+      {"usage", 2, 1.0, -1.0},  // a string at the index and nothing numeric after it
+      {"usage", 7, 1.0, -1.0},  // past the end: the last element is a string
+      {"text", 0, -1.0, -1.0},  // a string is no number, even "9"
       {"missing", 0, -1.0, -1.0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(battle::param_number(entry, c.name, -1.0), c.plain) << c.name;
-    EXPECT_EQ(battle::param_number_at(entry, c.name, index(c.index), -1.0), c.at) << c.name << " at " << c.index;
+    EXPECT_EQ(battle::param_number_at(entry, c.name, index(c.index), -1.0), c.at)
+        << c.name << " at " << c.index;
   }
   EXPECT_EQ(battle::param_number_at(entry, "life", std::function<unsigned()>(), -1.0), 7.0)
       << "a scalar never calls the index";
-  EXPECT_THROW(battle::param_number_at(entry, "usage", std::function<unsigned()>(), -1.0), std::bad_function_call);
+  EXPECT_THROW(battle::param_number_at(entry, "usage", std::function<unsigned()>(), -1.0),
+               std::bad_function_call);
 }
 
 TEST_F(BtParamTest, SplitSharesAnArraysWeightAmongItsIds) {
   const packed_node_t& entry = battle::find_bt_param(12);
   const battle::weighted_ids_t split = battle::param_weighted_ids(entry, 0, true);
-  ASSERT_EQ(split.entries.size(), 3u) << "index 0 is no object: the next one is taken; weights 0, -2, x and id 0 skip";
+  ASSERT_EQ(split.entries.size(), 3u)
+      << "index 0 is no object: the next one is taken; weights 0, -2, x and id 0 skip";
   for (std::size_t at = 0; at < 3; ++at) {
     EXPECT_EQ(split.entries[at].weight, 10.0);
     EXPECT_EQ(split.entries[at].value, static_cast<std::int32_t>(101 + at));
@@ -176,7 +180,8 @@ TEST_F(BtParamFileTest, TheTableIsReadOnFirstUseAndAgainAfterTheGameDataReset) {
     entry.write_double(0.5);
   }
   WriteFile("data/btParam.dat", root.finish());
-  EXPECT_EQ(battle::param_number(battle::find_bt_param(12), "area-ratio", 0.25), 0.25) << "kept until the reset";
+  EXPECT_EQ(battle::param_number(battle::find_bt_param(12), "area-ratio", 0.25), 0.25)
+      << "kept until the reset";
   ResetGameData();
   EXPECT_EQ(battle::param_number(battle::find_bt_param(12), "area-ratio", 0.25), 0.5);
 }

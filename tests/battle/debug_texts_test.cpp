@@ -69,11 +69,23 @@ TEST_F(DebugTextsTest, NamesComeFromFixedWordsOrTheTextsAndFallBackToHex) {
     std::int32_t kind;
     const char* text;
   } seals[] = {
-      {-1, "seal"}, {0, "none"}, {1, "use"}, {2, "weapon_not_use"}, {3, "use"}, {4, "0x00000004"},
-      {10, "0x0000000a"}, {19, "0x00000013"}, {20, "0x00000014"}, {21, "guard"}, {22, "protect_not_use"},
-      {23, "ring guard"}, {41, "sealed"}, {-2, "0xfffffffe"},
+      {-1, "seal"},
+      {0, "none"},
+      {1, "use"},
+      {2, "weapon_not_use"},
+      {3, "use"},
+      {4, "0x00000004"},
+      {10, "0x0000000a"},
+      {19, "0x00000013"},
+      {20, "0x00000014"},
+      {21, "guard"},
+      {22, "protect_not_use"},
+      {23, "ring guard"},
+      {41, "sealed"},
+      {-2, "0xfffffffe"},
   };
-  for (const auto& seal : seals) EXPECT_EQ(battle::seal_kind_text(seal.kind).to_std_string(), seal.text) << seal.kind;
+  for (const auto& seal : seals)
+    EXPECT_EQ(battle::seal_kind_text(seal.kind).to_std_string(), seal.text) << seal.kind;
   EXPECT_EQ(battle::id_text(0x21000010).to_std_string(), "Blade");
   EXPECT_EQ(battle::id_text(0x260003f4).to_std_string(), "Stop") << "stops are named by their low 24 bits";
   EXPECT_EQ(battle::id_text(0x250003f4).to_std_string(), "0x250003f4");

@@ -15,7 +15,8 @@ TEST(FlagLevelTest, TheSecondByteGivesTheLevel) {
       {{0x00, 0x02}, 2}, {{0x00, 0x03}, 2}, {{0x01, 0xfe}, 2},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(velkor::battle::logic::flag_level(c.flags), c.level) << int(c.flags[0]) << " " << int(c.flags[1]);
+    EXPECT_EQ(velkor::battle::logic::flag_level(c.flags), c.level)
+        << int(c.flags[0]) << " " << int(c.flags[1]);
 }
 
 }  // namespace

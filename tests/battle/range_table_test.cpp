@@ -15,9 +15,9 @@
 namespace {
 
 namespace logic = velkor::battle::logic;
-using velkor::battle::grid_point_t;
 using battle_test::Lists;
 using battle_test::RangeWriter;
+using velkor::battle::grid_point_t;
 using Cells = std::vector<grid_point_t>;
 
 class RangeTableTest : public ::testing::Test {
@@ -29,7 +29,8 @@ class RangeTableTest : public ::testing::Test {
     key.id = id;
     return logic::range_cells(key, volume, companions);
   }
-  static Cells Offsets(std::int32_t id, std::int32_t volume, std::int32_t direction, std::int32_t selection = 0) {
+  static Cells Offsets(std::int32_t id, std::int32_t volume, std::int32_t direction,
+                       std::int32_t selection = 0) {
     return logic::direction_offsets(Find(id, volume), selection, direction);
   }
 };
@@ -49,18 +50,13 @@ TEST_F(RangeTableTest, DirectionsAreRotatedAboutTheFootprintOrMirrored) {
     std::int32_t direction;
     Cells cells;
   } cases[] = {
-      {1, 2, 6, {{-1, 1}}},   // q = 3 turns (0, -1) into (-1, 0); the shift (0, 1) follows
-      {1, 2, 2, {{2, 0}}},
-      {1, 2, 4, {{1, 2}}},
-      {1, 2, 1, {}},          // no list of its own and never derived
-      {2, 1, 3, {{1, 1}}},    // mirrored: z turns over
-      {3, 1, 3, {{1, 1}}},    // rotated by a quarter: the same cell for a diagonal shape
-      {4, 1, 3, {{2, 1}}},
-      {5, 1, 3, {{1, 2}}},    // ... but not for this one
-      {4, 1, 5, {{-2, 1}}},
-      {4, 1, 7, {{-2, -1}}},
-      {6, 1, 4, {{0, 1}, {0, 2}}},
-      {6, 1, 8, {}},          // a directional entry has no direction 8
+      {1, 2, 6, {{-1, 1}}},  // q = 3 turns (0, -1) into (-1, 0); the shift (0, 1) follows
+      {1, 2, 2, {{2, 0}}},  {1, 2, 4, {{1, 2}}},   {1, 2, 1, {}},  // no list of its own and never derived
+      {2, 1, 3, {{1, 1}}},                                         // mirrored: z turns over
+      {3, 1, 3, {{1, 1}}},                        // rotated by a quarter: the same cell for a diagonal shape
+      {4, 1, 3, {{2, 1}}},  {5, 1, 3, {{1, 2}}},  // ... but not for this one
+      {4, 1, 5, {{-2, 1}}}, {4, 1, 7, {{-2, -1}}}, {6, 1, 4, {{0, 1}, {0, 2}}},
+      {6, 1, 8, {}},  // a directional entry has no direction 8
   };
   for (const auto& c : cases)
     EXPECT_EQ(Offsets(c.id, c.volume, c.direction), c.cells) << c.id << " direction " << c.direction;
@@ -83,18 +79,19 @@ TEST_F(RangeTableTest, TheVolumeWalksDownAndVariantsFollowCompanionsAndPassives)
     std::size_t companions;
     std::int32_t found;  // 0: none
   } cases[] = {
-      {10, 3, 1, 10}, {10, 0, 1, 0}, {10, -1, 1, 0}, {10, 1, 0, 11}, {10, 1, 2, 11},
-      {10, 1, 3, 10},  // id + 2 has no entry at volume 1
-      {10, 2, 3, 12},  // ... but at volume 2
-      {30, 1, 0, 30},  // id + 1 is missing: the entry itself
+      {10, 3, 1, 10}, {10, 0, 1, 0},  {10, -1, 1, 0},
+      {10, 1, 0, 11}, {10, 1, 2, 11}, {10, 1, 3, 10},  // id + 2 has no entry at volume 1
+      {10, 2, 3, 12},                                  // ... but at volume 2
+      {30, 1, 0, 30},                                  // id + 1 is missing: the entry itself
   };
   for (const auto& c : cases) {
     const logic::rangeinf_t* entry = Find(c.id, c.volume, c.companions);
-    EXPECT_EQ(entry != nullptr ? entry->id : 0, c.found) << c.id << " volume " << c.volume << " with " << c.companions;
+    EXPECT_EQ(entry != nullptr ? entry->id : 0, c.found)
+        << c.id << " volume " << c.volume << " with " << c.companions;
   }
 
-  std::vector<velkor::info::passiveinf_t> passives = {game_tables::Passive(1, 86, 1), game_tables::Passive(1, 86, 3),
-                                                      game_tables::Passive(1, 86, -40)};
+  std::vector<velkor::info::passiveinf_t> passives = {
+      game_tables::Passive(1, 86, 1), game_tables::Passive(1, 86, 3), game_tables::Passive(1, 86, -40)};
   const struct {
     std::vector<std::pair<std::size_t, std::int32_t>> held;  // passive, count
     std::int32_t volume;
@@ -102,10 +99,10 @@ TEST_F(RangeTableTest, TheVolumeWalksDownAndVariantsFollowCompanionsAndPassives)
   } extensions[] = {
       {{}, 1, 20},
       {{{0, 1}}, 1, 21},
-      {{{0, 3}}, 1, 21},           // 3: id + 3 and id + 2 are missing at volume 1
-      {{{0, 2}}, 3, 22},           // 2: id + 2 at volume 3
-      {{{1, 1}, {0, 1}}, 1, 21},   // 4
-      {{{2, 1}, {1, 2}}, 1, 20},   // -34 < 1: the entry itself
+      {{{0, 3}}, 1, 21},          // 3: id + 3 and id + 2 are missing at volume 1
+      {{{0, 2}}, 3, 22},          // 2: id + 2 at volume 3
+      {{{1, 1}, {0, 1}}, 1, 21},  // 4
+      {{{2, 1}, {1, 2}}, 1, 20},  // -34 < 1: the entry itself
   };
   for (const auto& c : extensions) {
     logic::range_key_t key;
@@ -119,10 +116,10 @@ TEST_F(RangeTableTest, TheVolumeWalksDownAndVariantsFollowCompanionsAndPassives)
 
 TEST_F(RangeTableTest, AliasesResolveInPassesAndCyclesAreDropped) {
   RangeWriter()
-      .alias(40, 1, 41, 1, 0)                // names an alias listed after it
-      .alias(41, 1, 50, 1, 0x102)            // flag 0x2, and keeps bits 8 and up only
-      .alias(42, 1, 50, 2, 0x1)              // a volume-2 footprint goes
-      .alias(43, 1, 50, 1, 0x1)              // (0, 0) goes
+      .alias(40, 1, 41, 1, 0)      // names an alias listed after it
+      .alias(41, 1, 50, 1, 0x102)  // flag 0x2, and keeps bits 8 and up only
+      .alias(42, 1, 50, 2, 0x1)    // a volume-2 footprint goes
+      .alias(43, 1, 50, 1, 0x1)    // (0, 0) goes
       .alias(44, 1, 45, 1, 0)
       .alias(45, 1, 44, 1, 0)
       .alias(46, 1, 99, 1, 0)
@@ -177,12 +174,13 @@ TEST_F(RangeTableTest, LineCellsKeepTheEightLinesAndASelectionWithoutAnyGivesThe
 TEST_F(RangeTableTest, ADamagedOrNonObjectFileGivesAnEmptyTable) {
   const int logging = loggingEnabled;
   loggingEnabled = 1;
-  for (const std::vector<std::uint8_t>& bytes : {std::vector<std::uint8_t>{0x08, 0x14, 0x01, 0x80},
-                                                 std::vector<std::uint8_t>{0x14, 0x01}}) {
+  for (const std::vector<std::uint8_t>& bytes :
+       {std::vector<std::uint8_t>{0x08, 0x14, 0x01, 0x80}, std::vector<std::uint8_t>{0x14, 0x01}}) {
     testing::internal::CaptureStderr();
     EXPECT_TRUE(logic::load_range_table(bytes.data(), bytes.data() + bytes.size()).empty());
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << "one line, from the reader or the table: " << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1)
+        << "one line, from the reader or the table: " << log;
   }
   loggingEnabled = logging;
   std::vector<std::uint8_t> cut = RangeWriter().entry(1, 1, 0, {{0, -1}}).bytes();

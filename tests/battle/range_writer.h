@@ -65,7 +65,8 @@ class RangeWriter {
   }
   void install() const {
     const std::vector<std::uint8_t> data = bytes();
-    velkor::battle::logic::replace_range_table(velkor::battle::logic::load_range_table(data.data(), data.data() + data.size()));
+    velkor::battle::logic::replace_range_table(
+        velkor::battle::logic::load_range_table(data.data(), data.data() + data.size()));
   }
 
  private:

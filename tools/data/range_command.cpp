@@ -54,7 +54,8 @@ int RunRangeCommand(int argc, char** argv) {
   long long volume = 0;
   long long direction = -1;
   const bool all = std::strcmp(positional[2], "all") == 0;
-  if (!ParseNumber(positional[0], INT32_MIN, UINT32_MAX, id) || !ParseNumber(positional[1], INT32_MIN, INT32_MAX, volume) ||
+  if (!ParseNumber(positional[0], INT32_MIN, UINT32_MAX, id) ||
+      !ParseNumber(positional[1], INT32_MIN, INT32_MAX, volume) ||
       (!all && !ParseNumber(positional[2], 0, 8, direction))) {
     std::fputs("marrowen-data: range: ID and VOLUME must be 32-bit numbers, DIR 0 to 8 or \"all\"\n", stderr);
     return 2;
@@ -65,7 +66,8 @@ int RunRangeCommand(int argc, char** argv) {
       std::fprintf(stderr, "marrowen-data: range: cannot read '%s'\n", table);
       return 1;
     }
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
     logic::replace_range_table(logic::load_range_table(bytes.data(), bytes.data() + bytes.size()));
   }
   logic::range_key_t key;
@@ -79,8 +81,9 @@ int RunRangeCommand(int argc, char** argv) {
   std::printf("id 0x%08x volume %d flags 0x%08x\n", static_cast<std::uint32_t>(entry->id), entry->volume,
               entry->flags);
   const std::int32_t selection = line ? 1 : 0;
-  logic::offset_list_t offsets = all ? logic::all_direction_offsets(*entry, selection)
-                                     : logic::direction_offsets(entry, selection, static_cast<std::int32_t>(direction));
+  logic::offset_list_t offsets =
+      all ? logic::all_direction_offsets(*entry, selection)
+          : logic::direction_offsets(entry, selection, static_cast<std::int32_t>(direction));
   // A plain entry's union is its list as loaded.
   logic::sort_cells(offsets);
   for (const velkor::battle::grid_point_t& offset : offsets) std::printf("%d %d\n", offset.x, offset.z);

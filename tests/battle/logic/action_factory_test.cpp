@@ -43,8 +43,9 @@ TEST_F(ActionFactoryTest, EveryKindGetsItsClassAndPhasePartsOrNothing) {
   // Kind: H hit check, B before-compute, A after-compute. Kinds not listed make nothing (their
   // classes, where they have one, come with the rules that use them).
   const std::map<std::int32_t, const char*> made = {
-      {2, "HB"}, {4, "H"},  {5, "A"},  {6, ""},  {7, "B"},  {8, "H"},  {9, "H"},  {24, ""}, {28, "B"}, {30, "H"},
-      {47, ""},  {61, ""},  {65, ""},  {79, "B"}, {80, "H"}, {83, "B"}, {84, "A"}, {86, "A"}, {91, ""},
+      {2, "HB"}, {4, "H"},  {5, "A"},  {6, ""},   {7, "B"}, {8, "H"}, {9, "H"},
+      {24, ""},  {28, "B"}, {30, "H"}, {47, ""},  {61, ""}, {65, ""}, {79, "B"},
+      {80, "H"}, {83, "B"}, {84, "A"}, {86, "A"}, {91, ""},
   };
   for (std::int32_t kind = -3; kind <= 95; ++kind) {
     const auto record = Effect(0x22800700, kind);
@@ -85,19 +86,21 @@ TEST_F(ActionFactoryTest, TheInertKindsAnswerAsTheyMust) {
   const auto record = Effect(0x22800700, 30);
   const std::unique_ptr<logic::action_t> hit = logic::make_action(record, use_, touched_, nullptr);
   EXPECT_TRUE(dynamic_cast<logic::has_is_hit_t&>(*hit).is_hit(entry));
-  EXPECT_NE(dynamic_cast<logic::nothing_t*>(
-                logic::make_nothing_action(&act_, user_entry_.get(), &touched_, &context_, &record, nullptr).get()),
-            nullptr);
-  EXPECT_NE(dynamic_cast<logic::inflict_t*>(
-                logic::make_inflict_action(&act_, user_entry_.get(), &touched_, &context_, &record, nullptr).get()),
-            nullptr);
+  EXPECT_NE(
+      dynamic_cast<logic::nothing_t*>(
+          logic::make_nothing_action(&act_, user_entry_.get(), &touched_, &context_, &record, nullptr).get()),
+      nullptr);
+  EXPECT_NE(
+      dynamic_cast<logic::inflict_t*>(
+          logic::make_inflict_action(&act_, user_entry_.get(), &touched_, &context_, &record, nullptr).get()),
+      nullptr);
 }
 
 TEST_F(ActionFactoryTest, RecordsWithoutAClassDoNotStopTheOnesAfterThemAndAThrowsHeadReachesEveryAction) {
   const std::int32_t effect_id = skill_.id | 0x800000;
-  Write<velkor::info::skillinf_t>("btSkill", {skill_, Effect(effect_id, 10), Effect(effect_id, 30),
-                                              Effect(effect_id, 33), Effect(effect_id, 91), Effect(effect_id, 85),
-                                              Effect(effect_id, 24)});
+  Write<velkor::info::skillinf_t>(
+      "btSkill", {skill_, Effect(effect_id, 10), Effect(effect_id, 30), Effect(effect_id, 33),
+                  Effect(effect_id, 91), Effect(effect_id, 85), Effect(effect_id, 24)});
   logic::create_actions(use_, touched_);
   ASSERT_EQ(use_.actions.size(), 3u);
   EXPECT_NE(dynamic_cast<logic::hit_t*>(use_.actions[0].get()), nullptr);

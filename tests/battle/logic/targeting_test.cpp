@@ -42,7 +42,8 @@ class TargetingTest : public battle_test::BattleSystemTest {
   std::shared_ptr<battle_test::TestUnit> Place(grid_point_t cell, std::int32_t type, std::int32_t size = 1,
                                                std::uint8_t flag_a = 0) {
     velkor::battle::system_t& system = *velkor::battle::current_system();
-    const velkor::info::unitinf_t& info = infos_.emplace_back(battle_test::UnitInfo(0x21000100, size, 50.0f, flag_a));
+    const velkor::info::unitinf_t& info =
+        infos_.emplace_back(battle_test::UnitInfo(0x21000100, size, 50.0f, flag_a));
     auto made = battle_test::MakeUnit(&system, info, cell, *system.next_serial);
     made->type = type;
     made->size = size;
@@ -67,8 +68,8 @@ class TargetingTest : public battle_test::BattleSystemTest {
     logic::skill_targets_t targets;
     logic::area_selector_t chosen = selector;
     if (chosen.area_id == 0) chosen.area_id = head.area_id;
-    logic::compute_skill_targets(targets, head, logic::range_key_t{}, logic::sight_flag(head), user, user.dir, forced,
-                                 passive132, false, chosen);
+    logic::compute_skill_targets(targets, head, logic::range_key_t{}, logic::sight_flag(head), user, user.dir,
+                                 forced, passive132, false, chosen);
     return targets;
   }
   static std::vector<std::int32_t> Serials(const logic::skill_target_t& target) {
@@ -90,19 +91,21 @@ TEST_F(TargetingTest, FloorFiltersRunOnlyWithFlags200Or800) {
     std::uint32_t flags;
     Cells cells;
   } cases[] = {
-      {0x8000, {{1, 0}, {1, 1}, {2, 2}}},         // no filter at all: the wall stays
+      {0x8000, {{1, 0}, {1, 1}, {2, 2}}},  // no filter at all: the wall stays
       {0x0200, {{1, 1}, {2, 2}}},
-      {0x0200 | 0x8000, {{1, 1}, {2, 2}}},        // only walls next to the user stay
+      {0x0200 | 0x8000, {{1, 1}, {2, 2}}},  // only walls next to the user stay
   };
   for (const auto& c : cases) {
     logic::rangeinf_t entry;
     entry.flags = c.flags;
-    EXPECT_EQ(logic::place_range(&entry, offsets, &world, nullptr, user, 0, 1), c.cells) << std::hex << c.flags;
+    EXPECT_EQ(logic::place_range(&entry, offsets, &world, nullptr, user, 0, 1), c.cells)
+        << std::hex << c.flags;
   }
   velkor::battle::system_t& walled = Floor({"#######", "###...#", "#.....#", "#######"});
   logic::rangeinf_t entry;
   entry.flags = 0x0200 | 0x8000;
-  EXPECT_EQ(logic::place_range(&entry, {{0, -1}, {1, 0}}, &walled, nullptr, user, 0, 1), (Cells{{1, 1}, {2, 2}}))
+  EXPECT_EQ(logic::place_range(&entry, {{0, -1}, {1, 0}}, &walled, nullptr, user, 0, 1),
+            (Cells{{1, 1}, {2, 2}}))
       << "a wall next to the user stays";
 }
 
@@ -139,7 +142,8 @@ TEST_F(TargetingTest, AHuggingUserGetsItsPartnersCellEvenWithoutOffsets) {
   EXPECT_EQ(logic::place_range(nullptr, {}, &world, holder.get(), holder->area, 1, 1), (Cells{{2, 1}}));
   EXPECT_TRUE(logic::place_range(nullptr, {}, &world, holder.get(), holder->area, 1, 0).empty());
   EXPECT_EQ(logic::place_range(nullptr, {{1, 0}, {0, 1}}, &world, holder.get(), holder->area, 1, 1),
-            (Cells{{2, 1}, {1, 2}})) << "not inserted twice";
+            (Cells{{2, 1}, {1, 2}}))
+      << "not inserted twice";
 }
 
 // ---- target tests
@@ -239,6 +243,38 @@ TEST_F(TargetingTest, TheReachRadiusIsTheWholeFloorForOneWholeFloorSkill) {
 
 // ---- resolution
 
+TEST_F(TargetingTest, PassivesReplaceTheRangeAndTheAreaButNotTheStandardAttacksKey) {
+  // Owner 0x21000a00: kind 106 names the skill with range kRange + 1 and all cells, kind 104
+  // names it with the area kRange + 2 (area selection 1).
+  auto range_passive = game_tables::Passive(0x21000a00, 106, 0x22000500);
+  auto area_passive = game_tables::Passive(0x21000a00, 104, 0x22000500);
+  for (auto* passive : {&range_passive, &area_passive}) {
+    const std::int32_t second = passive == &range_passive ? kRange + 1 : kRange + 2;
+    const std::int32_t third = passive == &range_passive ? 1 : 0;
+    std::memcpy(reinterpret_cast<std::uint8_t*>(passive) + 20, &second, 4);
+    std::memcpy(reinterpret_cast<std::uint8_t*>(passive) + 24, &third, 4);
+  }
+  Write("btPassive", std::vector<velkor::info::passiveinf_t>{range_passive, area_passive});
+  Floor({"#######", "#.....#", "#.....#", "#######"});
+  auto user = Place({1, 1}, 0x1);
+  user->AddPassivesOf(0x21000a00);
+  user->dir = 2;
+  RangeWriter()
+      .entry(kRange, 1, 0, {{0, -1}, {}})
+      .entry(kRange + 1, 1, 0, {{0, -1, 1, -2}, {}})  // (1, -2) is off the eight lines
+      .entry(kRange + 2, 1, 0, {{0, -1}, {}})
+      .entry(static_cast<std::int32_t>(0x220000f1), 1, 0, {{0, -2}, {}})
+      .install();
+  // Byte 80 bit 3: line cells, unless the key says all cells.
+  const logic::skill_targets_t replaced = Resolve(Head(kRange, kRange + 3, 0x20, 0x08), *user, true);
+  EXPECT_EQ(replaced.cells, (Cells{{2, 1}, {3, 2}})) << "range kRange + 1 turned to direction 2, all cells";
+  ASSERT_EQ(replaced.targets.size(), 1u);
+  EXPECT_EQ(replaced.targets[0].rect, (grid_rect_t{2, 1, 3, 2})) << "no unit: the nearest cell";
+  EXPECT_EQ(replaced.targets[0].area, (Cells{{3, 1}})) << "the offsets of area kRange + 2 placed at it";
+  const logic::skill_targets_t standard = Resolve(Head(logic::kStandardAttackRange, 0, 0x20), *user, true);
+  EXPECT_EQ(standard.cells, (Cells{{3, 1}})) << "the standard attack's range 0x220000f1, not kRange + 1";
+}
+
 TEST_F(TargetingTest, AForcedUseWithoutUnitsGetsExactlyTheAimEntry) {
   Floor({"######", "#....#", "######"});
   auto user = Place({1, 1}, 0x1);
@@ -335,13 +371,15 @@ TEST_F(TargetingTest, UnitsInRangeGetOneEntryEachAndAHugOneForThePair) {
 
   const logic::skill_targets_t friends = Resolve(Head(kRange, 0, 0x10), *user, false);
   ASSERT_EQ(friends.targets.size(), 1u);
-  EXPECT_EQ(Serials(friends.targets[0]), std::vector<std::int32_t>{user->serial}) << "the user's own cell is in range";
+  EXPECT_EQ(Serials(friends.targets[0]), std::vector<std::int32_t>{user->serial})
+      << "the user's own cell is in range";
   const logic::skill_targets_t everyone = Resolve(Head(kRange, 0, 0x20), *user, false, true);
   std::vector<std::int32_t> hit;
   for (const auto& target : everyone.targets)
     for (std::int32_t serial : Serials(target)) hit.push_back(serial);
   std::sort(hit.begin(), hit.end());
-  EXPECT_EQ(hit, (std::vector<std::int32_t>{holder->serial, held->serial, other->serial})) << "all but the user";
+  EXPECT_EQ(hit, (std::vector<std::int32_t>{holder->serial, held->serial, other->serial}))
+      << "all but the user";
 }
 
 TEST_F(TargetingTest, TheObjectCentreIsTheTruncatedMeanOfTheObjectsCells) {
