@@ -1,13 +1,18 @@
 #include "battle/drop_queries.h"
 
+#include <cstdio>
+#include <set>
+#include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "battle/drop_records.h"
+#include "vlib/log.h"
 
 namespace velkor::battle {
 namespace {
 
-enum class drop_kind { traps, stops_29, stops_26, stops_2a, items };
+enum class drop_kind { seals, traps, stops_29, stops_26, stops_2a, items };
 
 std::uint32_t top_byte(std::int32_t id) { return static_cast<std::uint32_t>(id) >> 24; }
 
@@ -19,6 +24,8 @@ bool is_stop(std::int32_t id) {
 bool of_kind(std::int32_t id, drop_kind kind) {
   if (id < 0) return false;
   switch (kind) {
+    case drop_kind::seals:
+      return top_byte(id) == 0x00;
     case drop_kind::traps:
       return top_byte(id) == 0x01;
     case drop_kind::stops_29:
@@ -40,27 +47,43 @@ drop_kind stop_kind(std::int32_t selector) {
 
 // Difficulty records the mode accepts first (each shadowing its id), then the mode table's
 // records whose id no accepted difficulty record holds.
+// The offer gets each record with the name of its table.
 template <class Offer>
 void walk_both_tables(std::int32_t key, drop_kind kind, Offer&& offer) {
   std::unordered_set<std::int32_t> seen;
+  const char* const difficulty_table = info::difficulty_drop_table_name(key);
   for (const info::droppedinf_t& record : info::difficulty_drop_records(key)) {
     if (!info::mode_accepts(record)) continue;
-    if (of_kind(record.id, kind)) offer(record);
+    if (of_kind(record.id, kind)) offer(record, difficulty_table);
     seen.insert(record.id);
   }
+  const char* const mode_table = info::mode_drop_table_name();
   for (const info::droppedinf_t& record : info::mode_drop_records()) {
     if (seen.contains(record.id)) continue;
-    if (of_kind(record.id, kind)) offer(record);
+    if (of_kind(record.id, kind)) offer(record, mode_table);
   }
+}
+
+// A step below 1 is damaged data: such a record is never listed rather than divided by, and the
+// log says so once per table and id.
+void note_bad_step(const info::droppedinf_t& record, const char* table) {
+  static std::set<std::pair<std::string, std::int32_t>> noted;
+  if (!noted.emplace(table, record.id).second) return;
+  char line[160];
+  std::snprintf(line, sizeof line, "battle\\%s(-1): warning: level_step %d of 0x%08x is below 1", table,
+                record.level_step, static_cast<std::uint32_t>(record.id));
+  GetLogStream() << line << velkor::LOG::log_endl;
 }
 
 std::vector<std::int32_t> id_list(std::int32_t level, std::int32_t key, drop_kind kind) {
   std::vector<std::int32_t> ids;
   ids.reserve(5);
-  walk_both_tables(key, kind, [&](const info::droppedinf_t& record) {
+  walk_both_tables(key, kind, [&](const info::droppedinf_t& record, const char* table) {
+    if (record.level_step < 1) {
+      note_bad_step(record, table);
+      return;
+    }
     if (record.level_lo > level || level > record.level_hi) return;
-    // A step below 1 is damaged data: such a record is never listed rather than divided by.
-    if (record.level_step < 1) return;
     if ((static_cast<std::int64_t>(level) - record.level_lo) % record.level_step != 0) return;
     ids.push_back(record.id);
   });
@@ -70,7 +93,7 @@ std::vector<std::int32_t> id_list(std::int32_t level, std::int32_t key, drop_kin
 weighted_ids_t weighted_list(std::int32_t level, std::int32_t key, drop_kind kind) {
   weighted_ids_t list;
   list.entries.reserve(info::difficulty_drop_records(key).size() + info::mode_drop_records().size());
-  walk_both_tables(key, kind, [&](const info::droppedinf_t& record) {
+  walk_both_tables(key, kind, [&](const info::droppedinf_t& record, const char*) {
     const double weight = info::rate_by_level(record, level);
     if (weight > 0.0) list.add(weight, record.id);
   });
@@ -101,6 +124,14 @@ std::vector<std::int32_t> collect_dropped_items(std::int32_t level, std::int32_t
 
 weighted_ids_t dropped_candidates(std::int32_t level, std::int32_t key) {
   return weighted_list(level, key, drop_kind::items);
+}
+
+std::vector<std::int32_t> collect_dropped_seals(std::int32_t level, std::int32_t key) {
+  return id_list(level, key, drop_kind::seals);
+}
+
+weighted_ids_t dropped_seals_weighted(std::int32_t level, std::int32_t key) {
+  return weighted_list(level, key, drop_kind::seals);
 }
 
 std::int32_t item_placement_class(const info::unitinf_t& record) {

@@ -18,6 +18,9 @@ weighted_ids_t collect_dropped_weighted(std::int32_t level, std::int32_t key, st
 // Items: every other non-negative id.
 std::vector<std::int32_t> collect_dropped_items(std::int32_t level, std::int32_t key);
 weighted_ids_t dropped_candidates(std::int32_t level, std::int32_t key);
+// Seal kinds: ids of top byte 0.
+std::vector<std::int32_t> collect_dropped_seals(std::int32_t level, std::int32_t key);
+weighted_ids_t dropped_seals_weighted(std::int32_t level, std::int32_t key);
 
 // The class 1 to 13 under which the initial item placement counts an item record.
 std::int32_t item_placement_class(const info::unitinf_t& record);

@@ -19,6 +19,16 @@ const droppedinf_t* find_in(std::span<const droppedinf_t> records, int32_t id) {
   return found;
 }
 
+enum class mode_table { nml_dungeon = 0, kaeraz1, kaeraz2, kodoku1 };
+
+mode_table current_mode_table() {
+  const battle::game_mode_state_t& state = battle::game_mode_state();
+  if (state.mode == battle::kaerazu && state.maze_rank == 1) return mode_table::kaeraz1;
+  if (state.mode == battle::kaerazu && (state.maze_rank == 2 || state.maze_rank == 3)) return mode_table::kaeraz2;
+  if (state.mode == battle::kodoku && state.maze_rank >= 1 && state.maze_rank <= 3) return mode_table::kodoku1;
+  return mode_table::nml_dungeon;
+}
+
 }  // namespace
 
 std::span<const droppedinf_t> difficulty_drop_records(int32_t key) {
@@ -29,14 +39,50 @@ std::span<const droppedinf_t> difficulty_drop_records(int32_t key) {
 }
 
 std::span<const droppedinf_t> mode_drop_records() {
-  const battle::game_mode_state_t& state = battle::game_mode_state();
-  if (state.mode == battle::kaerazu && state.maze_rank == 1) return records_of<droppedinf_kaeraz1_t>();
-  if (state.mode == battle::kaerazu && (state.maze_rank == 2 || state.maze_rank == 3))
-    return records_of<droppedinf_kaeraz2_t>();
-  if (state.mode == battle::kodoku && state.maze_rank >= 1 && state.maze_rank <= 3)
-    return records_of<droppedinf_kodoku1_t>();
+  switch (current_mode_table()) {
+    case mode_table::kaeraz1:
+      return records_of<droppedinf_kaeraz1_t>();
+    case mode_table::kaeraz2:
+      return records_of<droppedinf_kaeraz2_t>();
+    case mode_table::kodoku1:
+      return records_of<droppedinf_kodoku1_t>();
+    case mode_table::nml_dungeon:
+      break;
+  }
   return records_of<droppedinf_nml_dungeon_t>();
 }
+
+const char* difficulty_drop_table_name(int32_t key) {
+  if (key < -1) return "droppedinf_veryeasy_t";
+  if (key == -1 || key == 1) return "droppedinf_easy_t";
+  if (key == 0) return "droppedinf_normal_t";
+  return "droppedinf_nightmare_t";
+}
+
+const char* mode_drop_table_name() {
+  static const char* const names[] = {"droppedinf_nml_dungeon_t", "droppedinf_kaeraz1_t", "droppedinf_kaeraz2_t",
+                                      "droppedinf_kodoku1_t"};
+  return names[static_cast<int>(current_mode_table())];
+}
+
+velkor::string_t drop_tables_name(int32_t key) {
+  velkor::string_t name;
+  name.format("%s+%s", mode_drop_table_name(), difficulty_drop_table_name(key));
+  return name;
+}
+
+const droppedinf_t* difficulty_drop_begin(int32_t key) { return difficulty_drop_records(key).data(); }
+const droppedinf_t* difficulty_drop_end(int32_t key) {
+  const std::span<const droppedinf_t> records = difficulty_drop_records(key);
+  return records.data() + records.size();
+}
+std::size_t difficulty_drop_count(int32_t key) { return difficulty_drop_records(key).size(); }
+const droppedinf_t* mode_drop_begin() { return mode_drop_records().data(); }
+const droppedinf_t* mode_drop_end() {
+  const std::span<const droppedinf_t> records = mode_drop_records();
+  return records.data() + records.size();
+}
+std::size_t mode_drop_count() { return mode_drop_records().size(); }
 
 bool mode_accepts(const droppedinf_t& record) {
   const battle::game_mode_state_t& state = battle::game_mode_state();

@@ -12,4 +12,9 @@ bool flag_mask_accepts(std::uint8_t mask, const std::uint8_t flags[2]) {
   return (mask & 0x01) != 0 ? any : !any;
 }
 
+std::int32_t flag_level(const std::uint8_t flags[2]) {
+  if ((flags[1] & 0x02) != 0) return 2;
+  return flags[1] != 0 ? 1 : 0;
+}
+
 }  // namespace velkor::battle::logic

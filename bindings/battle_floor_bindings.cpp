@@ -6,6 +6,9 @@
 
 #include "battle/core/floor_info.h"
 #include "battle/core/system.h"
+#include "battle/difficulty_records.h"
+#include "battle/drop_records.h"
+#include "lua/script_variables.h"
 #include "bindings/argument_checks.h"
 
 namespace battle = velkor::battle;
@@ -46,6 +49,17 @@ int tolua__BTL_GetFloorName(lua_State* L) {
 int tolua__BTL_GetFloorNameEx(lua_State* L) {
   CHECK_ARGS("_BTL_GetFloorNameEx", tolua_isnumber(L, 1, 0, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
   push_text(L, battle::get_floor_name_ex(IntegerArgument(L, 1)));
+  return 1;
+}
+
+// The tables the difficulty record selects: the battle's record, else the one "Difficulty" finds.
+int tolua_BTL_GetDropInfName(lua_State* L) {
+  CHECK_ARGS("BTL_GetDropInfName", tolua_isnoobj(L, 1, &tolua_err));
+  const battle::system_t* system = battle::current_system();
+  const std::int32_t wanted = GetScriptVar("Difficulty");
+  const velkor::info::difficultyinf_t* record =
+      system != nullptr ? system->difficulty : velkor::info::find_difficultyinf(wanted);
+  push_text(L, velkor::info::drop_tables_name(record != nullptr ? record->id : wanted));
   return 1;
 }
 

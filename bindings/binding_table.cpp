@@ -400,7 +400,7 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_BTL_NextFloor", tolua__BTL_NextFloor},
     {B::FUNCTION, "_BTL_GetFloorName", tolua__BTL_GetFloorName},
     {B::FUNCTION, "_BTL_GetFloorNameEx", tolua__BTL_GetFloorNameEx},
-    {B::FUNCTION, "BTL_GetDropInfName", nullptr},
+    {B::FUNCTION, "BTL_GetDropInfName", tolua_BTL_GetDropInfName},
     {B::FUNCTION, "BTL_FindEntryFloorSerial", tolua_BTL_FindEntryFloorSerial},
     {B::FUNCTION, "BTL_FindBossFloorSerial", nullptr},
     {B::FUNCTION, "_BTL_GetTerrain", tolua__BTL_GetTerrain},

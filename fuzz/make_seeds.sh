@@ -30,6 +30,11 @@ done
 : >"$work/empty"
 "$tool" zf pack "$work/empty" "$seeds/fuzz_zf/empty.zf"
 
+# The sample's range and parameter tables.
+mkdir -p "$seeds/fuzz_battle_tables"
+"$tool" tree encode sample/tables/btRange.json "$seeds/fuzz_battle_tables/range.dat"
+"$tool" tree encode sample/tables/btParam.json "$seeds/fuzz_battle_tables/param.dat"
+
 # Value trees by the data tool; the battle configuration is one array of values.
 mkdir -p "$seeds/fuzz_value_tree" "$seeds/fuzz_bt_config" "$seeds/fuzz_json_reader"
 cat >"$work/object.json" <<'JSON'

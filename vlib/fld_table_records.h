@@ -245,21 +245,34 @@ struct masterinf_t {
   using fld_less = fld_detail::key_order<masterinf_t, int32_t>;
 };
 
+// A skill is a head record under its id and effect records under the id with bit 23 set.
 struct skillinf_t {
   int32_t id;
-  uint8_t unknown_4[8];
-  int32_t attack_id;
-  uint8_t unknown_16[8];
+  int8_t mp_cost;   // 127: all of the player's MP, at least 1
+  int8_t tp_cost;
+  int16_t dp_cost;  // also the skill's value in the devil-skill list
+  int32_t motion_key;  // 0x23FFFFFF: the record's own id
+  int32_t attack_id;   // the range id; 0x22FFFFFF the user's standard attack
+  int32_t area_id;     // 0 counts as 0x220000F1
+  uint8_t unknown_20[4];
   int32_t order;  // position in the file, stored at load
   int32_t effect_kind;  // item-use records: 14 a plus-level change, 15 an added ability
   int32_t params[5];
   float factors[4];
   uint8_t unknown_68[4];
   uint8_t target_mask;  // tested against a unit's side flags
-  uint8_t unknown_73[11];
+  uint8_t unknown_73[3];
+  uint8_t flags_76;
+  uint8_t unknown_77;
+  uint8_t flags_78;
+  uint8_t unknown_79;
+  uint8_t flags_80;
+  uint8_t flags_81;
+  uint8_t flags_82;
+  uint8_t flags_83;
   uint8_t flags_84;  // effect records: bit 2 condition only, bit 5 reflectable
   uint8_t flags_85;  // effect records: bit 4 needs a hit check
-  uint8_t unknown_86[2];
+  uint8_t unknown_86[2];  // flag bytes 86 and 87
 
   // Whether the effect of this record counts as an attack on its target.
   bool is_offensive() const;

@@ -4,6 +4,7 @@
 
 #include "battle/logic/attack.h"
 #include "battle/logic/condition_actions.h"
+#include "battle/logic/inert_actions.h"
 #include "battle/logic/level_actions.h"
 #include "battle/logic/reactions.h"
 #include "battle/logic/warp.h"
@@ -22,6 +23,18 @@ std::unique_ptr<action_t> made(const info::skillinf_t& record, use_t& use, touch
 }
 
 }  // namespace
+
+std::unique_ptr<action_t> make_inflict_action(act::action_t* act, target_entry_t* user, touched_items_t* touched,
+                                              use_context_t* context, const info::skillinf_t* record,
+                                              const info::skillinf_t* lead) {
+  return std::make_unique<inflict_t>(act, user, touched, context, record, lead);
+}
+
+std::unique_ptr<action_t> make_nothing_action(act::action_t* act, target_entry_t* user, touched_items_t* touched,
+                                              use_context_t* context, const info::skillinf_t* record,
+                                              const info::skillinf_t* lead) {
+  return std::make_unique<nothing_t>(act, user, touched, context, record, lead);
+}
 
 std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use, touched_items_t& touched,
                                       const info::skillinf_t* lead) {
@@ -46,12 +59,18 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return made<level_t>(record, use, touched, lead);
     case 9:
       return made<curse_t>(record, use, touched, lead);
+    case 24:
+      return made<mutant_t>(record, use, touched, lead);
     case 28:
-      return made<inflict_t>(record, use, touched, lead);
+      return make_inflict_action(use.act, use.user, &touched, use.context, &record, lead);
+    case 30:
+      return made<hit_t>(record, use, touched, lead);
     case 47:
       return made<greed_t>(record, use, touched, lead);
     case 61:
       return made<copy_conditions_t>(record, use, touched, lead);
+    case 65:
+      return made<usage_rate_t>(record, use, touched, lead);
     case 79:
       return made<decurse_t>(record, use, touched, lead);
     case 80:
@@ -62,15 +81,16 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return made<handover_t>(record, use, touched, lead);
     case 86:
       return made<ensuite_t>(record, use, touched, lead);
+    case 91:
+      return make_nothing_action(use.act, use.user, &touched, use.context, &record, lead);
     default:
       return nullptr;
   }
 }
 
 const info::skillinf_t* lead_record(std::int32_t skill_id) {
-  const std::span<const info::skillinf_t> records = info::equal_range_skillinf(skill_id | kEffectBit);
-  if (records.empty() || records.front().effect_kind != 1) return nullptr;
-  return &records.front();
+  const info::skillinf_t* head = info::find_skillinf(skill_id);
+  return head != nullptr && head->effect_kind == 1 ? head : nullptr;
 }
 
 void create_actions(use_t& use, touched_items_t& touched) {

@@ -4,34 +4,7 @@
 // into world z. The size of the current floor's grid is process-wide.
 #include <cstdint>
 
-namespace velkor {
-
-template <class T, class Tag = void>
-struct horizontal_t;
-
-template <>
-struct horizontal_t<int, void> {
-  std::int32_t x;
-  std::int32_t z;
-
-  friend bool operator==(const horizontal_t&, const horizontal_t&) = default;
-};
-
-// Ends exclusive: the last cell is (x1 - 1, z1 - 1).
-template <class T, class Tag = void>
-struct h_rect_t;
-
-template <>
-struct h_rect_t<int, void> {
-  std::int32_t x0;
-  std::int32_t z0;
-  std::int32_t x1;
-  std::int32_t z1;
-
-  friend bool operator==(const h_rect_t&, const h_rect_t&) = default;
-};
-
-}  // namespace velkor
+#include "battle/grid_point.h"
 
 namespace velkor::stratum {
 
@@ -41,12 +14,6 @@ enum grid_no : std::int32_t { outside_grid = -1 };
 }  // namespace velkor::stratum
 
 namespace velkor::battle {
-
-using grid_point_t = horizontal_t<int>;
-using grid_rect_t = h_rect_t<int>;
-
-inline constexpr std::int32_t kInvalidCoordinate = static_cast<std::int32_t>(0x80000000u);
-inline constexpr grid_point_t kInvalidPoint{kInvalidCoordinate, kInvalidCoordinate};
 
 struct float_point_t {
   float x;

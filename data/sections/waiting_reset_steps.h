@@ -1,6 +1,6 @@
 #pragma once
-// The game-data reset's steps on objects that other subsystems own and that this build does not
-// have yet. Each does nothing until its subsystem fills it.
+// The game-data reset's steps on objects that other subsystems own. Each of those this build
+// does not have yet does nothing until its subsystem fills it.
 
 namespace velkor::data::waiting_reset {
 

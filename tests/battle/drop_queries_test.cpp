@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "battle/drop_records.h"
 #include "battle/game_mode_state.h"
+#include "vlib/log.h"
 #include "tests/data/game_tables_fixture.h"
 
 namespace {
@@ -131,6 +134,31 @@ TEST(ItemPlacementClassTest, KindFlagsThenCategoryDecideTheClass) {
     record.family_id = static_cast<int32_t>(c.category);
     EXPECT_EQ(battle::item_placement_class(record), c.expected) << c.kind << " " << int(c.flags) << " " << c.category;
   }
+}
+
+TEST_F(DropQueriesTest, SealsAreIdsOfTopByteZeroAndABadStepIsNeverListedAndLoggedOnce) {
+  Write("btDroppednormal", std::vector<info::droppedinf_normal_t>{
+                               Drop<info::droppedinf_normal_t>(0x00000003, 1, {1, 99, 100, 100}, 2, 8, 2),
+                               Drop<info::droppedinf_normal_t>(0x00000015, 1, {1, 99, 300, 300}, 1, 99, 0),
+                               Drop<info::droppedinf_normal_t>(0x01000001, 1, {1, 99, 100, 100})});
+  Write("btDropped", std::vector<info::droppedinf_nml_dungeon_t>{
+                         Drop<info::droppedinf_nml_dungeon_t>(0x00000029, 0, {1, 99, 50, 50})});
+  const int logging = loggingEnabled;
+  loggingEnabled = 1;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(battle::collect_dropped_seals(4, 0), (std::vector<int32_t>{0x03, 0x29}));
+  EXPECT_EQ(battle::collect_dropped_seals(5, 0), (std::vector<int32_t>{0x29}));
+  const std::string log = testing::internal::GetCapturedStderr();
+  loggingEnabled = logging;
+  // Once per table and id for the process: an earlier run of this test may have said it.
+  EXPECT_EQ(log.find("level_step 0 of 0x00000015"), log.rfind("level_step 0 of 0x00000015")) << log;
+  const battle::weighted_ids_t weighted = battle::dropped_seals_weighted(5, 0);
+  EXPECT_EQ(Ids(weighted), (std::vector<int32_t>{0x03, 0x15, 0x29})) << "the weighted lists read no step";
+  EXPECT_DOUBLE_EQ(weighted.total, 4.5);
+  EXPECT_EQ(info::difficulty_drop_count(0), 3u);
+  EXPECT_EQ(info::mode_drop_count(), 1u);
+  EXPECT_EQ(info::difficulty_drop_end(0) - info::difficulty_drop_begin(0), 3);
+  EXPECT_EQ(info::mode_drop_begin()->id, 0x29);
 }
 
 TEST(SumWeightsTest, AddsTheRangeInOrder) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "battle/bt_config.h"
+#include "battle/bt_param.h"
 #include "battle/devil_skills.h"
+#include "battle/range_table.h"
 #include "battle/unit/creation.h"
 #include "data/sections/game_data_reset.h"
 #include "tests/support/run_program.h"
@@ -51,6 +53,18 @@ TEST(SampleUnitsTest, TheSampleEnemiesLoadWithTheirNamesSkillsAndPassives) {
   EXPECT_TRUE(bat->has_passive(84));
   EXPECT_EQ(velkor::info::devil_skills_t(99).highest, 30);
   EXPECT_EQ(get_config_int(95, 0), 2);
+  // The sample's ranges: the standard attack one cell ahead, the enemies' attacks aliases of it.
+  velkor::battle::logic::range_key_t key;
+  key.id = 0x22000102;
+  const velkor::battle::logic::rangeinf_t* boar_attack = velkor::battle::logic::range_cells(key, boar->size, 1);
+  ASSERT_NE(boar_attack, nullptr);
+  EXPECT_EQ(boar_attack->volume, 2);
+  EXPECT_EQ(velkor::battle::logic::direction_offsets(boar_attack, 0, 2),
+            (std::vector<velkor::battle::grid_point_t>{{2, 0}, {2, 1}}));
+  key.id = 0x22000001;
+  EXPECT_EQ(velkor::battle::logic::direction_offsets(velkor::battle::logic::range_cells(key, 1, 1), 0, 4),
+            (std::vector<velkor::battle::grid_point_t>{{0, 1}}));
+  EXPECT_EQ(velkor::battle::param_number(velkor::battle::find_bt_param(0x10000101), "area-ratio", 0.25), 0.4);
 
   ResetGameData();
   velkor::battle::config().reset();

@@ -7,6 +7,7 @@
 #include "battle/game_mode_state.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
+#include "lua/script_variables.h"
 #include "tests/bindings/binding_test_state.h"
 #include "tests/script/script_test_host.h"
 
@@ -40,6 +41,7 @@ TEST_F(BattleFloorBindings, ArgumentsAreCheckedWithTheBindingsName) {
       {"_BTL_NextFloor(false, false, false)", "error in function '_BTL_NextFloor'.\n     argument #4 is '[no object]'; 'boolean' expected.\n"},
       {"_BTL_LoadStratum(0)", "error in function '_BTL_LoadStratum'.\n     argument #1 is 'number'; 'boolean' expected.\n"},
       {"_BTL_LoadRawStratum(1, {}, false)", "error in function '_BTL_LoadRawStratum'.\n     argument #2 is 'table'; 'string' expected.\n"},
+      {"BTL_GetDropInfName(0)", "error in function 'BTL_GetDropInfName'.\n     argument #1 is 'number'; '[no object]' expected.\n"},
   });
   EXPECT_EQ(velkor::battle::game_mode_state().mode, 3) << "a failed check sets no game mode";
 }
@@ -61,6 +63,33 @@ TEST_F(BattleFloorBindings, UnknownFloorsAndNoBattleGiveTheNeutralAnswers) {
   velkor::battle::set_game_mode_state(3, 2, 9, false);
   for (const Row& row : rows) EXPECT_EQ(Eval(row.expression), row.result) << row.expression;
   EXPECT_EQ(velkor::battle::game_mode_state().mode, 0) << "the game mode is set before the floor is looked up";
+}
+
+TEST_F(BattleFloorBindings, DropInfNameJoinsTheModeTableAndTheDifficultyTable) {
+  const struct {
+    std::int32_t mode;
+    std::int32_t rank;
+    std::int32_t difficulty;
+    const char* name;
+  } cases[] = {
+      {3, 2, -3, "droppedinf_kodoku1_t+droppedinf_veryeasy_t"},
+      {1, 1, -1, "droppedinf_kaeraz1_t+droppedinf_easy_t"},
+      {1, 3, 1, "droppedinf_kaeraz2_t+droppedinf_easy_t"},
+      {2, 3, 0, "droppedinf_nml_dungeon_t+droppedinf_normal_t"},
+      {0, 0, 5, "droppedinf_nml_dungeon_t+droppedinf_nightmare_t"},
+  };
+  const bool had = HasScriptVar("Difficulty");
+  const std::int32_t kept = GetScriptVar("Difficulty");
+  for (const auto& c : cases) {
+    velkor::battle::set_game_mode_state(c.mode, c.rank, 0, false);
+    SetScriptVar("Difficulty", c.difficulty);
+    EXPECT_EQ(Eval("BTL_GetDropInfName()"), c.name) << c.mode << " " << c.rank << " " << c.difficulty;
+  }
+  if (had) {
+    SetScriptVar("Difficulty", kept);
+  } else {
+    EraseScriptVar("Difficulty");
+  }
 }
 
 TEST_F(BattleFloorBindings, NextFloorWorksOnTheVariablesWithoutABattle) {

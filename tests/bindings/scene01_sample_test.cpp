@@ -188,7 +188,9 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
   for (const char* line :
        {"battle01: BTL_AddValet(21) -> 21, true", "battle01: BTL_SetValetActive(21) -> true",
         "battle01: _BTL_InitFloor(1001) -> 0x25000001",
-        "battle01: _BTL_GetFloorNameEx(1001) -> Sample Cave 1F", "battle01: _BTL_LoadStratum -> true",
+        "battle01: _BTL_GetFloorNameEx(1001) -> Sample Cave 1F",
+        "battle01: BTL_GetDropInfName -> droppedinf_nml_dungeon_t+droppedinf_normal_t",
+        "battle01: _BTL_LoadStratum -> true",
         "battle01: _BTL_SetPlayer -> true", "battle01: _BTL_AddAnyUnit(Cave Bat) -> 0x20000006",
         "battle01: _BTL_Run -> true", "battle log: Gathered a youkon.",
         "battle01: youkon BtlArg0 = 0, BtlArg1 = 1", "battle log: There is [40ff40]Stairs[] here.",

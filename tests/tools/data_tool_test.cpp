@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/battle/range_writer.h"
 #include "tests/support/fld_file.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
@@ -355,6 +356,47 @@ TEST_F(DataTool, FloorPrintsTheGeneratedMapTheSameForTheSameSeed) {
       {{"floor", "--colour", "red", "1", "0", "1", "2", "3", "4"}, 2},
       {{"floor", "--snapshot", Path("no/such/folder/x"), "1", "0", "1", "2", "3", "4"}, 1},
       {{"floor", "--rooms", Path("absent.dat"), "1", "0", "1", "2", "3", "4"}, 1},
+  };
+  for (const auto& c : bad) {
+    const test_support::ProgramRun result = Run(c.args);
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
+    EXPECT_FALSE(result.err.empty());
+  }
+}
+
+TEST_F(DataTool, RangePrintsTheEntryTheLookupFindsAndItsSortedOffsets) {
+  const std::vector<std::uint8_t> table = battle_test::RangeWriter()
+                                              .entry(0x22000001, 2, 0x200, {{0, -1}, {}})
+                                              .entry(0x22000002, 1, 0x10000, {{2, 1, 1, 0}})
+                                              .entry(0x22000003, 1, 0, {{0, -2}})
+                                              .bytes();
+  folder_.write("btRange.dat", std::string(table.begin(), table.end()));
+  const struct {
+    std::vector<std::string> args;
+    const char* out;
+  } cases[] = {
+      {{"0x22000001", "3", "6"}, "id 0x22000001 volume 2 flags 0x00000200\n-1 1\n"},
+      {{"0x22000001", "1", "6"}, "no entry\n"},
+      {{"570425346", "1", "all", "--companions", "1"}, "id 0x22000002 volume 1 flags 0x00010000\n1 0\n2 1\n"},
+      {{"570425346", "1", "0", "--line", "--companions", "1"}, "id 0x22000002 volume 1 flags 0x00010000\n1 0\n"},
+      {{"570425346", "1", "0"}, "id 0x22000003 volume 1 flags 0x00000000\n0 -2\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"range", "--table", Path("btRange.dat")};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const test_support::ProgramRun result = Run(args);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, c.out) << c.args[0] << " " << c.args[2];
+  }
+  const struct {
+    std::vector<std::string> args;
+    int exit_code;
+  } bad[] = {
+      {{"range", "1", "1"}, 2},
+      {{"range", "1", "1", "9"}, 2},
+      {{"range", "x", "1", "0"}, 2},
+      {{"range", "--table", Path("absent.dat"), "1", "1", "0"}, 1},
+      {{"range", "--colour", "1", "1", "0"}, 2},
   };
   for (const auto& c : bad) {
     const test_support::ProgramRun result = Run(c.args);

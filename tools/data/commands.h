@@ -10,3 +10,4 @@ int RunWavCommand(int argc, char** argv);
 int RunRecordsCommand(int argc, char** argv);
 int RunSaveCommand(int argc, char** argv);
 int RunFloorCommand(int argc, char** argv);
+int RunRangeCommand(int argc, char** argv);

@@ -13,7 +13,7 @@ struct Command {
 const Command kCommands[] = {
     {"pak", RunPakCommand}, {"cat", RunCatCommand}, {"tree", RunTreeCommand},
     {"zf", RunZfCommand},   {"fld", RunFldCommand}, {"wav", RunWavCommand}, {"records", RunRecordsCommand},
-    {"save", RunSaveCommand}, {"floor", RunFloorCommand},
+    {"save", RunSaveCommand}, {"floor", RunFloorCommand}, {"range", RunRangeCommand},
 };
 
 int usage() {
@@ -29,6 +29,7 @@ int usage() {
       "       marrowen-data fld dump FILE TABLE\n"
       "       marrowen-data fld pack TABLE IN.txt OUT\n"
       "       marrowen-data floor [--rooms FILE] [--snapshot OUT] KEY MODE S0 S1 S2 S3\n"
+      "       marrowen-data range [--table FILE] ID VOLUME DIR [--line] [--companions N]\n"
       "       marrowen-data wav IN.txt OUT.wav\n"
       "       marrowen-data records IN.txt OUT\n"
       "       marrowen-data save dump FILE\n",
