@@ -6,6 +6,7 @@
 #include "battle/logic/condition_actions.h"
 #include "battle/logic/level_actions.h"
 #include "battle/logic/reactions.h"
+#include "battle/logic/recovery.h"
 #include "battle/logic/warp.h"
 #include "vlib/info_lookups.h"
 
@@ -28,6 +29,8 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
   switch (record.effect_kind) {
     case 2:
       return made<attack_t>(record, use, touched, lead);
+    case 3:
+      return made<repair_t>(record, use, touched, lead);
     case 4:
       return made<condition_t>(record, use, touched, lead);
     case 5: {
@@ -46,10 +49,19 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return made<level_t>(record, use, touched, lead);
     case 9:
       return made<curse_t>(record, use, touched, lead);
+    case 23:
+      return made<oust_t>(record, use, touched, lead);
+    case 26:
+      return made<down_mtg_t>(record, use, touched, lead);
     case 28:
       return made<inflict_t>(record, use, touched, lead);
     case 47:
       return made<greed_t>(record, use, touched, lead);
+    case 58: {
+      auto action = std::make_unique<add_tp_t>(use.act, use.user, &touched, use.context, &record, lead);
+      action->use_targets = &use.targets;
+      return action;
+    }
     case 61:
       return made<copy_conditions_t>(record, use, touched, lead);
     case 79:

@@ -17,6 +17,7 @@
 #include "battle/unit/properties.h"
 #include "data/items/item_list.h"
 #include "data/items/item_passives.h"
+#include "data/items/item_values.h"
 #include "data/party/status_growth.h"
 #include "data/sections/game_variables.h"
 #include "vlib/info_lookups.h"
@@ -212,12 +213,6 @@ bool category_bonus(double& amount, const data::passive_counts_t& entries, bool 
   return true;
 }
 
-double round_toward_zero(double amount) {
-  const std::int32_t whole = truncate_to_int32(std::fabs(amount));
-  const double magnitude = whole == INT32_MIN ? 2147483648.0 : static_cast<double>(whole);
-  return amount < 0.0 ? -magnitude : magnitude;
-}
-
 bool player_side(const target_entry_t& entry) { return byte_a(entry) != 0; }
 
 // The unit's controller counter, without making a controller it does not have yet.
@@ -264,6 +259,12 @@ void queue_immunity_lines(target_entry_t& target, std::int32_t race) {
 }
 
 }  // namespace
+
+double round_toward_zero(double amount) {
+  const std::int32_t whole = truncate_to_int32(std::fabs(amount));
+  const double magnitude = whole == INT32_MIN ? 2147483648.0 : static_cast<double>(whole);
+  return amount < 0.0 ? -magnitude : magnitude;
+}
 
 bool roll_chance(double p) {
   if (!(p > 0.0)) return false;
@@ -321,7 +322,21 @@ bool compute_damage(double& amount, bool& standard, const damage_request_t& requ
 
   // 2. Base value.
   double d;
-  if ((fields.flags_b & 0x08) != 0) {
+  if ((fields.flags_b & 0x20) != 0 && has_lead && request.item != nullptr && request.item->info != nullptr) {
+    const data::item_t& item = *request.item;
+    double values[4];
+    data::value_summary(item, attacker.status.data(), values);
+    const info::unitinf_t& info = *item.info;
+    double v = 0.0;
+    if (info.kind == 7 && !info.is_kind6_or_plain_kind7()) v = values[3];
+    else if (info.kind == 7 || info.kind == 6) v = values[1];
+    else if (info.kind == 8) v = values[2];
+    d = (static_cast<double>(fields.addend) + v) * static_cast<double>(fields.multiplier);
+    // No record names where an item carries an attribute: an item attack has none.
+    attribute = -1;
+    standard = true;
+    source.table = std::make_unique<data::passive_table_t>(data::build_passives(item, 0, false));
+  } else if ((fields.flags_b & 0x08) != 0) {
     d = 3.4028234663852886e38;
   } else if ((fields.flags_a & 0x10) != 0) {
     d = fields.addend;
