@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/bt_config.h"
 #include "battle/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/damage.h"
