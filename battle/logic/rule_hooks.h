@@ -20,9 +20,18 @@ class order_t;
 namespace velkor::info {
 struct skillinf_t;
 struct level_result_t;
+struct unitinf_t;
 }  // namespace velkor::info
 
 namespace velkor::battle::logic {
+
+struct race_defeat_record_t {
+  bool summoned = false;
+  bool no_reward = false;
+  bool no_item_drop = false;
+  float base_experience = 0.0f;
+  std::int8_t halving = 0;
+};
 
 struct rule_hooks_t {
   // Writes the log lines of a unit's condition change from the sorted ids before and after.
@@ -59,6 +68,11 @@ struct rule_hooks_t {
       level_change_order;
   // The darkness follow-up in suborder form, appended to a running log order.
   std::function<void(act::log_t&)> darkness_follow_up_log;
+  // What a race record gives when one of its units is defeated; none of it until the unit
+  // records name these fields.
+  std::function<race_defeat_record_t(const info::unitinf_t&)> race_defeat_record;
+  // The item id the configured drop list of mutated units gives; 0 for none.
+  std::function<std::int32_t()> mutant_drop;
 };
 
 rule_hooks_t& rule_hooks();
