@@ -69,7 +69,7 @@ bool is_removable(const info::conditioninf_t& condition, bool companion_user) {
 }
 
 bool has_removable_condition(const unit::unit_t& target, bool companion_user) {
-  if (side_byte_b(target) != 0) return false;
+  if (target.is_flagged()) return false;
   for (std::int32_t id : target.get_condition_ids()) {
     const info::conditioninf_t* condition = info::find_conditioninf(id);
     if (condition != nullptr && is_removable(*condition, companion_user)) return true;
@@ -298,7 +298,7 @@ Xorshift::xorshift_t<64>& npc_search_rng(unit::unit_t& unit) {
 }
 
 std::int32_t repair_suitability(unit::unit_t& user, const unit::unit_t& target, const info::skillinf_t& record) {
-  if (side_byte_b(target) != 0) return 2;
+  if (target.is_flagged()) return 2;
   const std::int32_t resource = int_at(&record, 36);
   double r;
   const unit::unit_t* measured = nullptr;
@@ -334,7 +334,7 @@ std::int32_t repair_suitability(unit::unit_t& user, const unit::unit_t& target, 
 }
 
 std::int32_t warp_suitability(const unit::unit_t& user, const unit::unit_t& target, const info::skillinf_t&) {
-  if (side_byte_b(target) != 0) return 2;
+  if (target.is_flagged()) return 2;
   system_t* battle = user.owner != nullptr ? user.owner : current_system();
   const std::shared_ptr<unit::player_unit_t> player = battle != nullptr ? battle->get_player() : nullptr;
   if (recovery_player_side(user) == recovery_player_side(target)) {

@@ -250,7 +250,8 @@ TEST_F(RecoveryTest, RepairSuitabilityRollsTheNpcsOwnGeneratorByHowEmptyTheResou
   std::static_pointer_cast<battle_test::TestUnit>(hurt->unit)->AddPassivesOf(kReverser);
   record.flags_84 = 0x80;
   EXPECT_EQ(logic::repair_suitability(*user_, *hurt->unit, record), 2) << "the heal would hurt";
-  auto special = Target(20.0, 0x0100);
+  auto special = Target(20.0);
+  reinterpret_cast<std::uint8_t*>(&infos_.back())[70] |= 0x02;  // the special test: info byte 70 bit 1
   EXPECT_EQ(logic::repair_suitability(*user_, *special->unit, record), 2);
 }
 
@@ -262,8 +263,9 @@ TEST_F(RecoveryTest, WarpSuitabilityBySideAndDanger) {
   EXPECT_EQ(logic::warp_suitability(*user_, *ally->unit, record), 2) << "same side, nobody in danger";
   EXPECT_EQ(logic::warp_suitability(*enemy->unit, *user_, record), 0) << "an enemy sends the player's side away";
   EXPECT_EQ(logic::warp_suitability(*user_, *enemy->unit, record), 0) << "a companion sends an enemy away";
-  enemy->unit->type = 0x0200;
-  EXPECT_EQ(logic::warp_suitability(*user_, *enemy->unit, record), 2) << "a special unit";
+  auto special = Target(80.0, 0x0000);
+  reinterpret_cast<std::uint8_t*>(&infos_.back())[70] |= 0x02;
+  EXPECT_EQ(logic::warp_suitability(*user_, *special->unit, record), 2) << "a special enemy stays";
 }
 
 }  // namespace
