@@ -12,6 +12,7 @@
 #include "battle/logic/floor_settings.h"
 #include "battle/logic/kept_settings.h"
 #include "battle/logic/rule_hooks.h"
+#include "battle/logic/target_entry.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"
@@ -33,11 +34,9 @@ constexpr std::int32_t kBossZ = 20;
 constexpr std::int32_t kBossFacing = 21;
 constexpr std::int32_t kRescueFloorType = 5;
 
-std::uint8_t defeat_byte_a(const unit::unit_t& unit) { return static_cast<std::uint8_t>(unit.type); }
-std::uint8_t defeat_byte_b(const unit::unit_t& unit) { return static_cast<std::uint8_t>(unit.type >> 8); }
-bool is_boss(const unit::unit_t& unit) { return (defeat_byte_b(unit) & 0x02) != 0; }
-bool second_mutation(const unit::unit_t& unit) { return (defeat_byte_b(unit) & 0x04) != 0; }
-bool is_mutated(const unit::unit_t& unit) { return second_mutation(unit) || (defeat_byte_a(unit) & 0x0C) != 0; }
+bool is_boss(const unit::unit_t& unit) { return (side_byte_b(unit) & 0x02) != 0; }
+bool second_mutation(const unit::unit_t& unit) { return (side_byte_b(unit) & 0x04) != 0; }
+bool is_mutated(const unit::unit_t& unit) { return second_mutation(unit) || (side_byte_a(unit) & 0x0C) != 0; }
 
 template <class Hook>
 const Hook& required(const Hook& hook, const char* name) {
@@ -254,7 +253,7 @@ namespace {
 
 void kotodama_or_capture(system_t& system, const unit::unit_t& unit) {
   const bool mutated = is_mutated(unit);
-  if ((defeat_byte_b(unit) & 0x01) == 0 && !mutated) return;
+  if ((side_byte_b(unit) & 0x01) == 0 && !mutated) return;
   const std::int32_t kotodama = system.kotodama_drop(race_of_unit(unit), mutated);
   if (kotodama != 0) {
     data::reserves().pairs.emplace_back(kotodama, capture_cell(system, unit));
@@ -399,7 +398,7 @@ void process_defeat(system_t& system, const unit::unit_t* killer, unit::unit_t& 
       system.enemy_fell = 1;
       data::kill_section().modify().insert(race_of_unit(unit));
     }
-    const bool killer_side = killer != nullptr && defeat_byte_a(*killer) != 0;
+    const bool killer_side = killer != nullptr && side_byte_a(*killer) != 0;
     if (cause >= 0 && cause <= 2) {
       double value = defeat_experience_value(system, unit);
       if (value > 0.0) value *= 1.0 + experience_passives(system);
@@ -408,7 +407,7 @@ void process_defeat(system_t& system, const unit::unit_t* killer, unit::unit_t& 
       settle_money(unit, hooks);
     }
     const bool no_dp = skill != nullptr && (reinterpret_cast<const std::uint8_t*>(skill)[0x52] & 0x01) != 0;
-    if (!no_dp && defeat_byte_b(unit) != 0 && (killer == nullptr || killer_side) && !race.no_reward) {
+    if (!no_dp && side_byte_b(unit) != 0 && (killer == nullptr || killer_side) && !race.no_reward) {
       const std::int32_t id = is_boss(unit) && system.claim_unique_kill(system.lyki, unit) ? 50
                               : is_mutated(unit)                                          ? 49
                                                                                           : 48;

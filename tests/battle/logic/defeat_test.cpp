@@ -35,11 +35,6 @@ constexpr std::int32_t kOffline = 0x21000062;
 constexpr std::int32_t kHerb = 0x23000070;
 constexpr std::int32_t kCurse = 0x24000070;
 
-struct DefeatHooksGuard {
-  logic::rule_hooks_t saved = logic::rule_hooks();
-  ~DefeatHooksGuard() { logic::rule_hooks() = saved; }
-};
-
 // Every hook writes a line naming what it got.
 struct Recorder {
   std::vector<std::string> calls;
@@ -105,7 +100,7 @@ class DefeatTest : public rules_test::RulesTest {
       return values;
     };
     race_.base_experience = 20.0f;
-    player_ = AddPlayer();
+    player_ = AddPlayer(kPlayerRace, {5, 3}, 30.0);
   }
   void TearDown() override {
     logic::kept_settings() = {};
@@ -116,20 +111,6 @@ class DefeatTest : public rules_test::RulesTest {
     auto passive = game_tables::Passive(owner, 125, race);
     std::memcpy(reinterpret_cast<std::uint8_t*>(&passive) + 20, &condition, 4);
     return passive;
-  }
-  std::shared_ptr<unit::player_unit_t> AddPlayer() {
-    system_t& system = *current_system();
-    unit::object_args_t args;
-    args.owner = &system;
-    args.serial = unit::take_serial(*system.next_serial);
-    args.info = velkor::info::find_unitinf(kPlayerRace);
-    args.type = 1;
-    args.cell = {5, 3};
-    auto player = std::make_shared<unit::player_unit_t>(args);
-    player->store_hp(30.0);
-    system.units[player->serial] = player;
-    system.player_cache.reset();
-    return player;
   }
   std::shared_ptr<unit::enemy_unit_t> Enemy(velkor::battle::grid_point_t cell, std::int32_t type,
                                             std::int32_t race = kFoe, std::int32_t level = 1) {
@@ -153,7 +134,7 @@ class DefeatTest : public rules_test::RulesTest {
     return recorder.calls;
   }
 
-  DefeatHooksGuard guard_;
+  rules_test::RuleHooksGuard guard_;
   logic::floor_settings_t saved_settings_;
   logic::race_defeat_record_t race_;
   std::shared_ptr<unit::player_unit_t> player_;

@@ -46,11 +46,6 @@ struct FightResult {
   bool operator==(const FightResult&) const = default;
 };
 
-struct FightHooksGuard {
-  logic::rule_hooks_t saved = logic::rule_hooks();
-  ~FightHooksGuard() { logic::rule_hooks() = saved; }
-};
-
 class FightDeterminismTest : public rules_test::RulesTest {
  protected:
   void SetUp() override {
@@ -103,16 +98,7 @@ class FightDeterminismTest : public rules_test::RulesTest {
   FightResult Fight(std::uint32_t seed) {
     system_t& system = Start();
     SeedStreams(seed);
-    unit::object_args_t args;
-    args.owner = &system;
-    args.serial = unit::take_serial(*system.next_serial);
-    args.info = velkor::info::find_unitinf(kPlayerRace);
-    args.type = 1;
-    args.cell = {0, 0};
-    auto player = std::make_shared<unit::player_unit_t>(args);
-    player->store_hp(100.0);
-    system.units[player->serial] = player;
-    system.player_cache.reset();
+    auto player = AddPlayer(kPlayerRace, {0, 0}, 100.0);
     auto striker = Place({1, 1}, 0x0002);
     striker->AddPassivesOf(kStriker);
     striker->raw_hp = 20.0;
@@ -160,7 +146,7 @@ class FightDeterminismTest : public rules_test::RulesTest {
     return result;
   }
 
-  FightHooksGuard guard_;
+  rules_test::RuleHooksGuard guard_;
   logic::floor_settings_t saved_settings_;
 };
 

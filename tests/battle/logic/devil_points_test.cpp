@@ -49,11 +49,6 @@ skillinf_t DevilSkill(std::int32_t id, std::int16_t value) {
 
 float Above(float value) { return std::nextafter(value, std::numeric_limits<float>::infinity()); }
 
-struct DevilHooksGuard {
-  logic::rule_hooks_t saved = logic::rule_hooks();
-  ~DevilHooksGuard() { logic::rule_hooks() = saved; }
-};
-
 class DevilPointsTest : public rules_test::RulesTest {
  protected:
   void SetUp() override {
@@ -74,25 +69,11 @@ class DevilPointsTest : public rules_test::RulesTest {
       std::memcpy(&value, reinterpret_cast<const std::uint8_t*>(&skill) + 6, sizeof value);
       return unit::get_player_raw_dp() >= value;
     };
-    player_ = AddPlayer();
+    player_ = AddPlayer(kPlayerRace, {5, 3}, 30.0);
   }
   void TearDown() override {
     logic::kept_settings() = {};
     rules_test::RulesTest::TearDown();
-  }
-  std::shared_ptr<unit::player_unit_t> AddPlayer() {
-    system_t& system = *current_system();
-    unit::object_args_t args;
-    args.owner = &system;
-    args.serial = unit::take_serial(*system.next_serial);
-    args.info = velkor::info::find_unitinf(kPlayerRace);
-    args.type = 1;
-    args.cell = {5, 3};
-    auto player = std::make_shared<unit::player_unit_t>(args);
-    player->store_hp(30.0);
-    system.units[player->serial] = player;
-    system.player_cache.reset();
-    return player;
   }
   static std::vector<std::string> Kinds(const act::suborders_t& suborders) {
     std::vector<std::string> kinds;
@@ -100,7 +81,7 @@ class DevilPointsTest : public rules_test::RulesTest {
     return kinds;
   }
 
-  DevilHooksGuard guard_;
+  rules_test::RuleHooksGuard guard_;
   std::shared_ptr<unit::player_unit_t> player_;
 };
 

@@ -28,11 +28,6 @@ constexpr std::int32_t kCounter = 0x21000a31;
 constexpr std::int32_t kCounterSkill = 0x10000300;
 constexpr std::int32_t kRace = 0x28000007;
 
-struct HitHooksGuard {
-  logic::rule_hooks_t saved = logic::rule_hooks();
-  ~HitHooksGuard() { logic::rule_hooks() = saved; }
-};
-
 // A counter entry: skill, race filter, message, damage line, kill credit, on zero damage.
 velkor::info::passiveinf_t CounterEntry(std::int32_t race, std::int32_t message, std::uint8_t line,
                                         std::uint8_t credit, std::uint8_t on_zero) {
@@ -78,7 +73,7 @@ class HitReactionsTest : public rules_test::RulesTest {
     return std::make_unique<logic::target_entry_t>(unit);
   }
 
-  HitHooksGuard guard_;
+  rules_test::RuleHooksGuard guard_;
   velkor::info::skillinf_t skill_ = Effect(0x10000070, 1);
   velkor::info::skillinf_t record_;
   logic::use_context_t context_{&skill_, 0, {}, 0};

@@ -63,19 +63,6 @@ class RecoveryTest : public rules_test::RulesTest {
     user_entry_ = std::make_unique<logic::target_entry_t>(user_);
     act_.flags = 0x01;
   }
-  std::shared_ptr<unit::player_unit_t> AddPlayer() {
-    system_t& system = *current_system();
-    unit::object_args_t args;
-    args.owner = &system;
-    args.serial = unit::take_serial(*system.next_serial);
-    args.info = velkor::info::find_unitinf(kPlayerRace);
-    args.type = 1;
-    args.cell = {5, 3};
-    auto player = std::make_shared<unit::player_unit_t>(args);
-    system.units[player->serial] = player;
-    system.player_cache.reset();
-    return player;
-  }
   // A unit of 80 maximum HP that reacts to cues (info byte 70 bit 5).
   std::unique_ptr<logic::target_entry_t> Target(double hp, std::int32_t type = 0x0002) {
     auto unit = Place({1, 1}, type);
@@ -154,7 +141,7 @@ TEST_F(RecoveryTest, AReversedHealHurtsWithMessage14AndCue12) {
 }
 
 TEST_F(RecoveryTest, TpComesAfterADamagingUseEvenWithoutThePlayerAmongTheTargets) {
-  auto player = AddPlayer();
+  auto player = AddPlayer(kPlayerRace, {5, 3}, 50.0);
   velkor::data::player_status().get_for_write().tp = 10;
   auto record = Effect(0x10800401, 58);
   SetInt(record, 32, 7);
@@ -182,7 +169,7 @@ TEST_F(RecoveryTest, TpComesAfterADamagingUseEvenWithoutThePlayerAmongTheTargets
 }
 
 TEST_F(RecoveryTest, LoweringTpRespectsTheDifficultyAndTheImmunities) {
-  auto player = AddPlayer();
+  auto player = AddPlayer(kPlayerRace, {5, 3}, 50.0);
   auto& status = velkor::data::player_status().get_for_write();
   status.tp = 25;
   auto record = Effect(0x10800402, 26);
@@ -256,7 +243,7 @@ TEST_F(RecoveryTest, RepairSuitabilityRollsTheNpcsOwnGeneratorByHowEmptyTheResou
 }
 
 TEST_F(RecoveryTest, WarpSuitabilityBySideAndDanger) {
-  auto player = AddPlayer();
+  auto player = AddPlayer(kPlayerRace, {5, 3}, 50.0);
   const auto record = Effect(0x10800404, 7);
   auto enemy = Target(80.0, 0x0000);
   auto ally = Target(80.0, 0x0002);
