@@ -50,19 +50,12 @@ class flash_unit_t : public order_t {
 };
 
 // A one-shot effect at a unit as an order of its own.
-class singly_od : public order_t {
+class singly_od : public order_t, public singly_effect_t {
  public:
   singly_od(std::int32_t effect, std::int32_t serial, grid_rect_t first, grid_rect_t second, double delay, bool flag)
-      : effect(effect), serial(serial), first(first), second(second), delay(delay), flag(flag) {}
+      : singly_effect_t{effect, serial, first, second, delay, flag} {}
   std::string kind() const override { return "singly_od"; }
   std::vector<std::int32_t> serials() const override { return {serial}; }
-
-  std::int32_t effect;
-  std::int32_t serial;
-  grid_rect_t first;
-  grid_rect_t second;
-  double delay;
-  bool flag;
 };
 
 // An item dropped by a defeated unit; the value is shared with the item's presentation actor.

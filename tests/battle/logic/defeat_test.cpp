@@ -82,9 +82,6 @@ class DefeatTest : public rules_test::RulesTest {
  protected:
   void SetUp() override {
     rules_test::RulesTest::SetUp();
-    logic::kept_settings() = {};
-    saved_settings_ = logic::floor_settings();
-    logic::floor_settings() = {};
     Write<velkor::info::levelinf_t>("btLevel", {Level(0, 0.0), Level(0, 5.0), Level(100, 10.0), Level(300, 15.0),
                                                Level(600, 20.0), Level(1000, 25.0), Level(1500, 30.0)});
     Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kPlayerRace), battle_test::UnitInfo(kFoe),
@@ -101,11 +98,6 @@ class DefeatTest : public rules_test::RulesTest {
     };
     race_.base_experience = 20.0f;
     player_ = AddPlayer(kPlayerRace, {5, 3}, 30.0);
-  }
-  void TearDown() override {
-    logic::kept_settings() = {};
-    logic::floor_settings() = saved_settings_;
-    rules_test::RulesTest::TearDown();
   }
   static velkor::info::passiveinf_t OnDefeat(std::int32_t owner, std::int32_t race, std::int32_t condition) {
     auto passive = game_tables::Passive(owner, 125, race);
@@ -135,7 +127,7 @@ class DefeatTest : public rules_test::RulesTest {
   }
 
   rules_test::RuleHooksGuard guard_;
-  logic::floor_settings_t saved_settings_;
+  rules_test::SettlementSettingsGuard settings_;
   logic::race_defeat_record_t race_;
   std::shared_ptr<unit::player_unit_t> player_;
 };

@@ -50,9 +50,6 @@ class FightDeterminismTest : public rules_test::RulesTest {
  protected:
   void SetUp() override {
     rules_test::RulesTest::SetUp();
-    logic::kept_settings() = {};
-    saved_settings_ = logic::floor_settings();
-    logic::floor_settings() = {};
     WriteLevelTable();
     Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kPlayerRace), battle_test::UnitInfo(kFoe, 1, 45.0f),
                                               game_tables::Item(kHerb, 6, 0, 9)});
@@ -69,11 +66,6 @@ class FightDeterminismTest : public rules_test::RulesTest {
       record.base_experience = 30.0f;
       return record;
     };
-  }
-  void TearDown() override {
-    logic::kept_settings() = {};
-    logic::floor_settings() = saved_settings_;
-    rules_test::RulesTest::TearDown();
   }
 
   std::shared_ptr<unit::enemy_unit_t> Foe(system_t& system, std::int32_t x) {
@@ -147,7 +139,7 @@ class FightDeterminismTest : public rules_test::RulesTest {
   }
 
   rules_test::RuleHooksGuard guard_;
-  logic::floor_settings_t saved_settings_;
+  rules_test::SettlementSettingsGuard settings_;
 };
 
 TEST_F(FightDeterminismTest, AFightFromFixedSeedsEndsTheSameTwice) {

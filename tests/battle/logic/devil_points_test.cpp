@@ -53,7 +53,6 @@ class DevilPointsTest : public rules_test::RulesTest {
  protected:
   void SetUp() override {
     rules_test::RulesTest::SetUp();
-    logic::kept_settings() = {};
     // Thresholds 10 (rate 10 / 5 = 2) and 20 (rate 10 / 10 = 1); the maximum is 20.
     Write<skillinf_t>("btSkill", {DevilSkill(kLow, 10), DevilSkill(kHigh, 20), DevilSkill(kLearned, 0)});
     Write<deviltryinf_t>("btDeviltry", {Devil(kLow, 5), Devil(kHigh, 15)});
@@ -71,10 +70,6 @@ class DevilPointsTest : public rules_test::RulesTest {
     };
     player_ = AddPlayer(kPlayerRace, {5, 3}, 30.0);
   }
-  void TearDown() override {
-    logic::kept_settings() = {};
-    rules_test::RulesTest::TearDown();
-  }
   static std::vector<std::string> Kinds(const act::suborders_t& suborders) {
     std::vector<std::string> kinds;
     for (const auto& suborder : suborders) kinds.push_back(suborder->kind());
@@ -82,6 +77,7 @@ class DevilPointsTest : public rules_test::RulesTest {
   }
 
   rules_test::RuleHooksGuard guard_;
+  rules_test::SettlementSettingsGuard settings_;
   std::shared_ptr<unit::player_unit_t> player_;
 };
 

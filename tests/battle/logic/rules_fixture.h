@@ -9,6 +9,8 @@
 
 #include "battle/core/system.h"
 #include "battle/logic/action.h"
+#include "battle/logic/floor_settings.h"
+#include "battle/logic/kept_settings.h"
 #include "battle/logic/rule_hooks.h"
 #include "battle/unit/player.h"
 #include "battle/unit/object.h"
@@ -42,6 +44,19 @@ inline velkor::info::conditioninf_t Condition(std::int32_t id, std::uint8_t flag
 struct RuleHooksGuard {
   velkor::battle::logic::rule_hooks_t saved = velkor::battle::logic::rule_hooks();
   ~RuleHooksGuard() { velkor::battle::logic::rule_hooks() = saved; }
+};
+
+// Starts with empty floor settings and kept settings, and puts both back.
+struct SettlementSettingsGuard {
+  SettlementSettingsGuard() {
+    velkor::battle::logic::floor_settings() = {};
+    velkor::battle::logic::kept_settings() = {};
+  }
+  ~SettlementSettingsGuard() {
+    velkor::battle::logic::floor_settings() = saved;
+    velkor::battle::logic::kept_settings() = {};
+  }
+  velkor::battle::logic::floor_settings_t saved = velkor::battle::logic::floor_settings();
 };
 
 class RulesTest : public battle_test::BattleSystemTest {
