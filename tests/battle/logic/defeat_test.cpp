@@ -285,3 +285,62 @@ TEST_F(DefeatTest, AnOfflineCompanionGrowsByItsYourikiAndTheAwayShareWithoutARep
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> KindsOf(const act::suborders_t& suborders) {
+  std::vector<std::string> kinds;
+  for (const auto& suborder : suborders) kinds.push_back(suborder->kind());
+  return kinds;
+}
+
+TEST_F(DefeatTest, TheFrontEndsWriteLinesSuborderOrOrders) {
+  race_.base_experience = 9.0f;
+  auto striker = Place({0, 1}, 0x0002);
+  auto kin = Enemy({4, 2}, 0x0000, kKin);
+  velkor::data::item_t herb;
+  herb.init(velkor::info::find_unitinf(kHerb), 2);
+  herb.stack_count = 1;
+
+  auto logged = Enemy({1, 1}, 0x0100);
+  logged->add_money(5);
+  logged->carry(herb);
+  act::log_t log(0, "");
+  logic::defeat_to_log(striker.get(), *logged, nullptr, 0, log);
+  EXPECT_EQ(log.lines.size(), 1u) << "the money; setting 22 leaves no share when a companion kills";
+  EXPECT_EQ(KindsOf(log.suborders), (std::vector<std::string>{"discard_object_7", "show_log_8", "actor_condition_so"}))
+      << "the dropped herb, then the kin's new condition";
+
+  auto ordered = Enemy({2, 1}, 0x0100);
+  ordered->add_money(5);
+  ordered->carry(herb);
+  act::orders_t orders;
+  logic::defeat_to_orders(striker.get(), *ordered, 0, orders, nullptr);
+  std::vector<std::string> kinds;
+  for (const auto& order : orders) kinds.push_back(order->kind());
+  ASSERT_FALSE(kinds.empty());
+  EXPECT_EQ(kinds.front(), "log") << "the money line";
+  EXPECT_NE(std::find(kinds.begin(), kinds.end(), "discard"), kinds.end());
+  EXPECT_EQ(kinds.back(), "dead_to_hide") << "the death comes last";
+
+  auto executed = Enemy({3, 1}, 0x0000);
+  executed->carry(herb);
+  current_system()->enemy_fell = 0;
+  act::log_t execution(0, "");
+  logic::defeat_in_execution(execution, striker.get(), *executed, 1);
+  EXPECT_TRUE(current_system()->enemy_fell);
+  EXPECT_TRUE(execution.lines.empty()) << "below level 2 no experience";
+  EXPECT_EQ(KindsOf(execution.suborders), std::vector<std::string>{"discard_object_7"});
+
+  race_.summoned = true;
+  auto summoned = Enemy({5, 1}, 0x0000);
+  summoned->carry(herb);
+  current_system()->enemy_fell = 0;
+  act::log_t nothing(0, "");
+  logic::defeat_in_execution(nothing, striker.get(), *summoned, 2);
+  EXPECT_FALSE(current_system()->enemy_fell) << "a summoned unit settles nothing";
+  EXPECT_TRUE(nothing.suborders.empty());
+  current_system()->units.erase(kin->serial);
+}
+
+}  // namespace
