@@ -103,12 +103,13 @@ void BM_DefeatWithFiveCompanions(benchmark::State& state) {
   hooks.companion_reward = [&reports](std::int32_t, const unit::unit_t&, std::int32_t) { ++reports; };
   hooks.money = [&reports](const unit::unit_t&, std::int32_t) { ++reports; };
   hooks.devil_points = [&reports](std::int32_t) { ++reports; };
-  hooks.level = [&reports](unit::unit_t&, const unit::unit_t&, const velkor::info::level_result_t&, std::int32_t,
-                           bool) { ++reports; };
+  hooks.level = [&reports](unit::unit_t&, const unit::unit_t&, const velkor::info::level_result_t&,
+                           std::int32_t, bool) { ++reports; };
   hooks.item_drop = [&reports](const unit::unit_t&, const std::shared_ptr<unit::litem_t>&,
                                const system_t::command_handle_t&, std::shared_ptr<void>&) { ++reports; };
   hooks.conditions = [&reports](const unit::unit_t&, const unit::unit_t&, const std::vector<std::int32_t>&,
-                                const std::vector<std::int32_t>&, const std::vector<std::int32_t>&) { ++reports; };
+                                const std::vector<std::int32_t>&,
+                                const std::vector<std::int32_t>&) { ++reports; };
   hooks.special_passive = [&reports] { ++reports; };
 
   auto foe = std::make_shared<battle_test::TestUnit>(args_for(kFoe, 0x0100, 5));

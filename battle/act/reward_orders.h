@@ -24,7 +24,9 @@ class show_dp_t : public suborder_t {
 class change_dp_t : public order_t {
  public:
   std::string kind() const override { return "change_dp"; }
-  std::vector<std::int32_t> serials() const override { return subjects.empty() ? std::vector{target} : subjects; }
+  std::vector<std::int32_t> serials() const override {
+    return subjects.empty() ? std::vector{target} : subjects;
+  }
 
   // Two units named, flags 0; or one target, flags 256.
   std::vector<std::int32_t> subjects;
@@ -52,7 +54,8 @@ class flash_unit_t : public order_t {
 // A one-shot effect at a unit as an order of its own.
 class singly_od : public order_t, public singly_effect_t {
  public:
-  singly_od(std::int32_t effect, std::int32_t serial, grid_rect_t first, grid_rect_t second, double delay, bool flag)
+  singly_od(std::int32_t effect, std::int32_t serial, grid_rect_t first, grid_rect_t second, double delay,
+            bool flag)
       : singly_effect_t{effect, serial, first, second, delay, flag} {}
   std::string kind() const override { return "singly_od"; }
   std::vector<std::int32_t> serials() const override { return {serial}; }

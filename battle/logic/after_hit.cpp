@@ -57,7 +57,8 @@ double break_chance_of(const info::passiveinf_t* record, std::int32_t category) 
   return record_float(record, 32 + 4 * static_cast<std::size_t>(category));
 }
 
-void present_broken_conditions(act::action_t* act, const unit::unit_t& unit, const std::vector<std::int32_t>& before) {
+void present_broken_conditions(act::action_t* act, const unit::unit_t& unit,
+                               const std::vector<std::int32_t>& before) {
   if (act != nullptr && rule_hooks().compose_change_log)
     rule_hooks().compose_change_log(*act, unit, before, unit.get_condition_ids());
 }
@@ -94,10 +95,12 @@ bool break_conditions_on_damage(act::action_t* act, unit::unit_t& victim_unit, t
   const std::shared_ptr<unit::unit_t> partner = unit::lock_hug_unit(victim_unit);
   if (partner && partner->has_passive(73)) {
     break_chances_t chances;
-    for (const auto& [passive, count] : partner->collect_passives(73)) chances[break_chance_of(passive, category)] += count;
+    for (const auto& [passive, count] : partner->collect_passives(73))
+      chances[break_chance_of(passive, category)] += count;
     if (roll_break_chances(chances)) {
       const std::vector<std::int32_t> partner_before = partner->get_condition_ids();
-      if (partner->remove_condition(kHeldInHugCondition).changed) present_broken_conditions(act, *partner, partner_before);
+      if (partner->remove_condition(kHeldInHugCondition).changed)
+        present_broken_conditions(act, *partner, partner_before);
     }
   }
   return removed;
@@ -109,7 +112,8 @@ void counter_attack(action_t& action, target_entry_t& victim, target_entry_t& at
   if ((bytes[32] & 0x01) == 0 || (bytes[33] & 0x02) != 0) return;
   if (action.context != nullptr && action.context->floor_object_record != nullptr) return;
   unit::unit_t& attacker_unit = *attacker.unit;
-  if (!counter_attacker_is_player(attacker_unit) && attacker_unit.ai && attacker_unit.ai->subdue_rank != 0) return;
+  if (!counter_attacker_is_player(attacker_unit) && attacker_unit.ai && attacker_unit.ai->subdue_rank != 0)
+    return;
   act::action_t* act = action.act;
   const std::int32_t attacker_race = unit::info_int(attacker_unit.info, 28);
   for (const auto& [passive, count] : victim.unit->collect_passives(46)) {
@@ -155,8 +159,8 @@ void counter_attack(action_t& action, target_entry_t& victim, target_entry_t& at
         std::int32_t motion;
         std::memcpy(&motion, reinterpret_cast<const std::uint8_t*>(skill) + 8, 4);
         std::string line;
-        if (motion != 0 && (static_cast<std::uint32_t>(motion) >> 24) != 0x23 && !get_bt_text(1, skill_id).empty() &&
-            shown <= 0.0) {
+        if (motion != 0 && (static_cast<std::uint32_t>(motion) >> 24) != 0x23 &&
+            !get_bt_text(1, skill_id).empty() && shown <= 0.0) {
           bt_message_t text = get_bt_message(168, 0);
           unit::fill_unit_name(text, attacker_unit);
           fill_num(text, static_cast<std::int32_t>(std::min(std::abs(shown), 2147483647.0)));
@@ -191,7 +195,8 @@ void drain_tp_on_hit(const action_t& action, act::subject_t& snapshot, target_en
   if (drained < 1) return;
   const std::int32_t d = static_cast<std::int32_t>(std::min<std::int64_t>(drained, 0x7fffffff));
   const std::int32_t old = std::clamp(unit::get_player_tp(), 0, std::max(0, unit::get_player_max_tp()));
-  const std::int32_t now = static_cast<std::int32_t>(std::max<std::int64_t>(std::int64_t{old} - d, INT32_MIN));
+  const std::int32_t now =
+      static_cast<std::int32_t>(std::max<std::int64_t>(std::int64_t{old} - d, INT32_MIN));
   unit::set_player_tp(now);
   change_value(snapshot, victim, 25, now, -static_cast<double>(d), old, false);
   if (action.act != nullptr) {
@@ -203,7 +208,8 @@ void drain_tp_on_hit(const action_t& action, act::subject_t& snapshot, target_en
   }
   if (snapshot.info != nullptr && (unit::info_byte(snapshot.info, 70) & 0x20) != 0) {
     if (now < 1 && old >= 1) snapshot.cues.push_back(34);
-    else if ((now >= 1 && now <= 10 && old >= 11) || (now >= 11 && now <= 20 && old >= 21)) snapshot.cues.push_back(33);
+    else if ((now >= 1 && now <= 10 && old >= 11) || (now >= 11 && now <= 20 && old >= 21))
+      snapshot.cues.push_back(33);
   }
 }
 
@@ -214,8 +220,9 @@ void drain_hp_on_hit(const action_t& action, target_entry_t& attacker, target_en
   const bool category_2 = (unit::info_byte(attacker.unit->info, 72) & 0x40) != 0;
   const bool eligible = (bytes[32] & (category_2 ? 0x02 : 0x01)) != 0;
   const bool trap = action.context != nullptr && action.context->floor_object_record != nullptr;
-  if (!eligible || trap || attacker.unit->get_raw_hp() < 1.0 || (unit::info_byte(victim.unit->info, 70) & 0x02) != 0 ||
-      !(amount > 0.0) || attacker.unit == victim.unit || !has_unit_passive(source, 19))
+  if (!eligible || trap || attacker.unit->get_raw_hp() < 1.0 ||
+      (unit::info_byte(victim.unit->info, 70) & 0x02) != 0 || !(amount > 0.0) ||
+      attacker.unit == victim.unit || !has_unit_passive(source, 19))
     return;
   if (!standard) draw_real(rule_stream_t::drain);
   const std::uint8_t byte_b = side_byte_b(*victim.unit);
@@ -255,7 +262,8 @@ void queue_split(const action_t& action, target_entry_t& victim, double amount) 
   const unit::unit_t& unit = *victim.unit;
   if (!eligible || unit.get_raw_hp() < 1.0 || !unit.has_passive(49)) return;
   if ((side_byte_b(unit) & 0x04) != 0 || (side_byte_a(unit) & 0x0C) != 0) return;
-  const double ratio = victim.hp_snapshot > 0.0 ? std::max(0.0, victim.capped_hp() / victim.hp_snapshot) : 0.0;
+  const double ratio =
+      victim.hp_snapshot > 0.0 ? std::max(0.0, victim.capped_hp() / victim.hp_snapshot) : 0.0;
   for (const auto& [passive, count] : unit.collect_passives(49)) {
     const double threshold = record_float(passive, 32);
     const info::unitinf_t* info = info::find_unitinf(record_int(passive, 16));
@@ -287,10 +295,12 @@ void queue_reinforcements(const action_t& action, target_entry_t& victim, double
     const double second = record_float(passive, 40);
     const double p = first == second ? first : first + (second - first) * t;
     if (!roll_chance(rule_stream_t::reinforcement, p)) continue;
-    if (!victim.reinforcement_record) victim.reinforcement_record = std::make_shared<reinforcement_record_t>();
+    if (!victim.reinforcement_record)
+      victim.reinforcement_record = std::make_shared<reinforcement_record_t>();
     reinforcement_record_t& record = *reinforcement_record_of(victim);
     for (std::size_t offset : {16u, 20u, 24u})
-      if (const info::unitinf_t* info = info::find_unitinf(record_int(passive, offset))) record.units.push_back(info);
+      if (const info::unitinf_t* info = info::find_unitinf(record_int(passive, offset)))
+        record.units.push_back(info);
     if (!record.units.empty()) {
       controller.hits_taken = 0;
       return;

@@ -132,7 +132,8 @@ bool attack_t::compute(act::subject_t& subject, target_entry_t& target, const ta
   std::vector<target_entry_t*> joiners;
   if ((parameters[1] & 0x10) != 0) {
     for (target_entry_t* entry : targets) {
-      if (entry == nullptr || !entry->unit || !is_companion(*entry->unit) || entry->unit == target.unit) continue;
+      if (entry == nullptr || !entry->unit || !is_companion(*entry->unit) || entry->unit == target.unit)
+        continue;
       const grid_rect_t& a = entry->unit->area;
       const grid_rect_t& b = target_unit.area;
       if (std::max(std::abs(a.x0 - b.x0), std::abs(a.z0 - b.z0)) == 1) joiners.push_back(entry);
@@ -206,7 +207,8 @@ bool attack_t::before_compute(const targets_t&) {
     }
   }
   if (n > 0) {
-    act->log_suborders.push_back(std::make_shared<act::singly_so>(n, unit.serial, unit.area, unit.area, 0.0, false));
+    act->log_suborders.push_back(
+        std::make_shared<act::singly_so>(n, unit.serial, unit.area, unit.area, 0.0, false));
   } else if (n < 0) {
     act->log_suborders.push_back(
         std::make_shared<act::effect_so>(-n, unit::info_int(unit.info, 0), unit.dir, unit.serial, unit.area));
@@ -237,7 +239,8 @@ bool apply_damage(action_t& action, act::subject_t& snapshot, target_entry_t& vi
       if (source.unit && !is_player_side(*source.unit)) {
         const ai_t* own = npc_controller(*source.unit);
         const std::int32_t source_rank = own != nullptr ? own->subdue_rank : 0;
-        rank = source_rank >= std::numeric_limits<std::int32_t>::max() ? source_rank : std::max(1, source_rank + 1);
+        rank = source_rank >= std::numeric_limits<std::int32_t>::max() ? source_rank
+                                                                       : std::max(1, source_rank + 1);
       }
       controller->subdue_rank = controller->subdue_rank != 0 ? std::min(controller->subdue_rank, rank) : rank;
     }
@@ -267,11 +270,13 @@ bool apply_damage(action_t& action, act::subject_t& snapshot, target_entry_t& vi
       append_show_log(*act, std::make_shared<const std::string>(attack_text(text)));
     }
   }
-  if (act != nullptr && snapshot.hp.set && !(source.unit && is_inert(*source.unit) && is_inert(victim_unit))) {
+  if (act != nullptr && snapshot.hp.set &&
+      !(source.unit && is_inert(*source.unit) && is_inert(victim_unit))) {
     if (hit.critical) {
       append_show_log(*act, std::make_shared<const std::string>(attack_text(get_bt_message(12, 0))));
     } else {
-      if (hit.strong) append_show_log(*act, std::make_shared<const std::string>(attack_text(get_bt_message(13, 0))));
+      if (hit.strong)
+        append_show_log(*act, std::make_shared<const std::string>(attack_text(get_bt_message(13, 0))));
       const std::string text = hp_number_line(victim_unit, shown_hp_change(snapshot.hp), false);
       auto& line = append_show_log_move(*act, std::make_shared<const std::string>(text));
       if (victim.superseded) *victim.superseded = true;
@@ -293,7 +298,8 @@ bool apply_damage(action_t& action, act::subject_t& snapshot, target_entry_t& vi
     if (act != nullptr && (act->flags & 0x01) != 0) snapshot.cues.push_back(12);
     push_hurt_cue(snapshot, victim_unit, source.unit.get(), hit.victim_hp, r, victim.hp_snapshot);
   }
-  break_conditions_on_damage(act, victim_unit, victim, reinterpret_cast<const std::uint8_t*>(action.record) + 32);
+  break_conditions_on_damage(act, victim_unit, victim,
+                             reinterpret_cast<const std::uint8_t*>(action.record) + 32);
   if ((reinterpret_cast<const std::uint8_t*>(action.record)[33] & 0x10) == 0) {
     drain_tp_on_hit(action, snapshot, source, victim, source_passives, hit.amount);
     if (act == nullptr || &snapshot != &act->user) counter_attack(action, victim, source, hit.amount);

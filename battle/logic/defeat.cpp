@@ -87,8 +87,8 @@ void raise_best_level(unit::unit_t& receiver) {
   }
 }
 
-void receive_experience(unit::unit_t& receiver, const unit::unit_t& defeated, std::int32_t amount, bool& first,
-                        const defeat_hooks_t& hooks) {
+void receive_experience(unit::unit_t& receiver, const unit::unit_t& defeated, std::int32_t amount,
+                        bool& first, const defeat_hooks_t& hooks) {
   if (amount < 1) return;
   required(hooks.experience, "experience")(receiver, defeated, amount);
   const std::int32_t cap = receiver.get_level_cap();
@@ -111,9 +111,10 @@ void grow_offline_companion(std::int32_t race, std::int32_t offline_share, std::
   const std::int32_t limit = data::get_valet_level_limit();
   if (record->level.level >= limit) return;
   const std::int64_t experience = record->level.experience;
-  const std::int64_t reachable = std::min<std::int64_t>(std::int64_t{data::get_valet_youriki(race)} + offline_share,
-                                                        experience + share);
-  const std::int64_t grown = std::clamp<std::int64_t>(std::max(experience + 1, reachable), INT32_MIN, INT32_MAX);
+  const std::int64_t reachable =
+      std::min<std::int64_t>(std::int64_t{data::get_valet_youriki(race)} + offline_share, experience + share);
+  const std::int64_t grown =
+      std::clamp<std::int64_t>(std::max(experience + 1, reachable), INT32_MIN, INT32_MAX);
   const std::int32_t before = record->level.level;
   info::level_result_t result;
   record->level.set_experience(result, static_cast<std::int32_t>(grown), limit);
@@ -145,8 +146,9 @@ void reward_race(system_t& system, std::int32_t race, const unit::unit_t& unit, 
   const std::int32_t amount = static_cast<std::int32_t>(std::min<std::int64_t>(total, INT32_MAX));
   required(hooks.companion_reward, "companion reward")(race, unit, amount);
   const std::int32_t current = data::get_valet_youriki(race);
-  data::set_valet_youriki(race, current, static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{current} + amount,
-                                                                                          INT32_MAX)));
+  data::set_valet_youriki(
+      race, current,
+      static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{current} + amount, INT32_MAX)));
 }
 
 }  // namespace
@@ -177,7 +179,8 @@ bool drop_item(system_t& system, const unit::unit_t& unit, const data::item_t& i
   query.kind_id = item.info->id;
   query.system = &system;
   const free_cell_t cell = find_free_grid_around({unit.area.x0, unit.area.z0}, unit.dir, query);
-  const grid_point_t point = cell.found ? grid_point_t{cell.x, cell.z} : grid_point_t{unit.area.x0, unit.area.z0};
+  const grid_point_t point =
+      cell.found ? grid_point_t{cell.x, cell.z} : grid_point_t{unit.area.x0, unit.area.z0};
   const system_t::added_item_t added = system.add_item(*item.info, point, kind, item);
   if (!added.item) return false;
   std::shared_ptr<void> shared;
@@ -204,8 +207,10 @@ data::item_t item_of(const info::unitinf_t& record) {
   data::item_t item;
   item.id = record.id;
   item.info = &record;
-  if (record.kind == 7 || record.kind == 8 || record.kind == 9) item.flags |= data::item_t::kEquipment;
-  else item.stack_count = 1;
+  if (record.kind == 7 || record.kind == 8 || record.kind == 9)
+    item.flags |= data::item_t::kEquipment;
+  else
+    item.stack_count = 1;
   return item;
 }
 
@@ -213,7 +218,8 @@ data::item_t item_of(const info::unitinf_t& record) {
 // chance generator. A list of total weight 0 drops nothing.
 void drop_summoned_item(system_t& system, const unit::unit_t& unit, const defeat_hooks_t& hooks) {
   if (!data::chance_test(get_config_real(161, 0.1))) return;
-  const std::int32_t level = system.floor_state ? static_cast<std::int32_t>(system.floor_state->floor_level) : 0;
+  const std::int32_t level =
+      system.floor_state ? static_cast<std::int32_t>(system.floor_state->floor_level) : 0;
   const weighted_ids_t candidates = dropped_candidates(level, system.difficulty ? system.difficulty->id : 0);
   weighted_ids_t droppable;
   const double type6_factor = get_config_real(162, 1.0);
@@ -228,7 +234,8 @@ void drop_summoned_item(system_t& system, const unit::unit_t& unit, const defeat
   const std::int32_t* id = data::pick_weighted(generator, droppable.span(), droppable.total);
   data::store_chance_generator(state, generator);
   if (id == nullptr) return;
-  if (const info::unitinf_t* record = info::find_unitinf(*id)) drop_item(system, unit, item_of(*record), 4, hooks);
+  if (const info::unitinf_t* record = info::find_unitinf(*id))
+    drop_item(system, unit, item_of(*record), 4, hooks);
 }
 
 void record_boss_cell(system_t& system, const unit::unit_t& unit) {
@@ -288,14 +295,17 @@ std::int32_t defeat_experience_value(system_t& system, const unit::unit_t& unit)
   const double e = race.base_experience;
   if (std::isnan(e)) return 0;
   const info::floorinf_t* floor = current_floor(system);
-  const std::int32_t floor_level = system.floor_state ? static_cast<std::int32_t>(system.floor_state->floor_level) : 0;
-  const std::int64_t d = std::int64_t{unit.get_level()} - reference_level(settings, is_boss(unit), floor_level);
+  const std::int32_t floor_level =
+      system.floor_state ? static_cast<std::int32_t>(system.floor_state->floor_level) : 0;
+  const std::int64_t d =
+      std::int64_t{unit.get_level()} - reference_level(settings, is_boss(unit), floor_level);
   double v;
   if (d > 1) {
     const std::span<const info::levelinf_t> table = fld_table<info::levelinf_t>().records();
     double t = 0.0;
     if (!table.empty()) {
-      const std::size_t index = static_cast<std::size_t>(std::min<std::int64_t>(d, std::int64_t(table.size()) - 1));
+      const std::size_t index =
+          static_cast<std::size_t>(std::min<std::int64_t>(d, std::int64_t(table.size()) - 1));
       std::memcpy(&t, &table[index], sizeof t);
     }
     v = std::ceil(static_cast<double>(d) * e * 0.04 + e + t);
@@ -306,13 +316,15 @@ std::int32_t defeat_experience_value(system_t& system, const unit::unit_t& unit)
   if (e < 0.0) v = -v;
   v = std::floor(std::max(v, 1.0));
   const std::int32_t floor_id = floor != nullptr ? floor->floor_id : 0;
-  if (floor_id == 0x25100008 || floor_id == 0x25100009) v *= get_config_real(164, 1.0);
-  else if (floor_id == 0x2510000A) v *= get_config_real(165, 1.0);
+  if (floor_id == 0x25100008 || floor_id == 0x25100009)
+    v *= get_config_real(164, 1.0);
+  else if (floor_id == 0x2510000A)
+    v *= get_config_real(165, 1.0);
   return saturated(v);
 }
 
-void distribute_experience(system_t& system, const unit::unit_t* killer, const unit::unit_t& unit, double value,
-                           const defeat_hooks_t& hooks) {
+void distribute_experience(system_t& system, const unit::unit_t* killer, const unit::unit_t& unit,
+                           double value, const defeat_hooks_t& hooks) {
   const double x = value * floor_settings().experience_rate;
   if (!(x > 0.0)) return;
   std::int32_t player_share, companion_share, offline_share;
@@ -338,7 +350,8 @@ void distribute_experience(system_t& system, const unit::unit_t* killer, const u
   }
 }
 
-void grant_companion_rewards(system_t& system, const unit::unit_t& unit, bool flag, const defeat_hooks_t& hooks) {
+void grant_companion_rewards(system_t& system, const unit::unit_t& unit, bool flag,
+                             const defeat_hooks_t& hooks) {
   std::vector<std::int32_t> races;
   if (is_boss(unit)) {
     for (const auto& [race, record] : data::valets()) {
@@ -384,8 +397,8 @@ void apply_defeat_passives(system_t& system, const unit::unit_t& unit, const def
   }
 }
 
-void process_defeat(system_t& system, const unit::unit_t* killer, unit::unit_t& unit, const info::skillinf_t* skill,
-                    std::int32_t cause, const defeat_hooks_t& hooks) {
+void process_defeat(system_t& system, const unit::unit_t* killer, unit::unit_t& unit,
+                    const info::skillinf_t* skill, std::int32_t cause, const defeat_hooks_t& hooks) {
   if (unit.has_passive(131)) required(hooks.special_passive, "special passive")();
   const race_defeat_record_t race = race_record(unit);
   if (race.summoned) {
@@ -409,8 +422,8 @@ void process_defeat(system_t& system, const unit::unit_t* killer, unit::unit_t& 
     const bool no_dp = skill != nullptr && (reinterpret_cast<const std::uint8_t*>(skill)[0x52] & 0x01) != 0;
     if (!no_dp && side_byte_b(unit) != 0 && (killer == nullptr || killer_side) && !race.no_reward) {
       const std::int32_t id = is_boss(unit) && system.claim_unique_kill(system.lyki, unit) ? 50
-                              : is_mutated(unit)                                          ? 49
-                                                                                          : 48;
+                              : is_mutated(unit)                                           ? 49
+                                                                                           : 48;
       const std::int32_t amount = system.config_amount(id);
       if (amount != 0) required(hooks.devil_points, "devil points")(amount);
     }

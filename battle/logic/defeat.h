@@ -28,8 +28,9 @@ struct defeat_hooks_t {
   std::function<void(const unit::unit_t& defeated, const std::shared_ptr<unit::litem_t>& item,
                      const system_t::command_handle_t& handle, std::shared_ptr<void>& shared)>
       item_drop;
-  std::function<void(const unit::unit_t& defeated, const unit::unit_t& receiver, const std::vector<std::int32_t>& given,
-                     const std::vector<std::int32_t>& before, const std::vector<std::int32_t>& now)>
+  std::function<void(const unit::unit_t& defeated, const unit::unit_t& receiver,
+                     const std::vector<std::int32_t>& given, const std::vector<std::int32_t>& before,
+                     const std::vector<std::int32_t>& now)>
       conditions;
   std::function<void()> special_passive;
   // The presentation set's ninth callback: a companion's turn change; the settlement never calls it.
@@ -39,17 +40,18 @@ struct defeat_hooks_t {
 // Causes 0 to 2 earn experience, companion rewards and money; 3 to 5 none of these; 6 runs only
 // the on-defeat passives. The killer and the skill record may be null. A hook the settlement
 // reaches must be present (std::logic_error otherwise).
-void process_defeat(system_t& system, const unit::unit_t* killer, unit::unit_t& unit, const info::skillinf_t* skill,
-                    std::int32_t cause, const defeat_hooks_t& hooks);
+void process_defeat(system_t& system, const unit::unit_t* killer, unit::unit_t& unit,
+                    const info::skillinf_t* skill, std::int32_t cause, const defeat_hooks_t& hooks);
 
 // The experience a defeated unit is worth before the passives and the floor's rate.
 std::int32_t defeat_experience_value(system_t& system, const unit::unit_t& unit);
 
 // Distributes value x the floor's experience rate to the player and the companions.
-void distribute_experience(system_t& system, const unit::unit_t* killer, const unit::unit_t& unit, double value,
-                           const defeat_hooks_t& hooks);
+void distribute_experience(system_t& system, const unit::unit_t* killer, const unit::unit_t& unit,
+                           double value, const defeat_hooks_t& hooks);
 
-void grant_companion_rewards(system_t& system, const unit::unit_t& unit, bool flag, const defeat_hooks_t& hooks);
+void grant_companion_rewards(system_t& system, const unit::unit_t& unit, bool flag,
+                             const defeat_hooks_t& hooks);
 
 // The on-defeat passives (kind 125) of the defeated unit: conditions for the units of a race.
 void apply_defeat_passives(system_t& system, const unit::unit_t& unit, const defeat_hooks_t& hooks);
@@ -62,10 +64,10 @@ void drop_carried(system_t& system, const unit::unit_t& unit, const defeat_hooks
 void queue_youkon(system_t& system, const unit::unit_t& unit, std::int32_t count);
 
 // Front ends.
-void defeat_to_orders(const unit::unit_t* killer, unit::unit_t& unit, std::int32_t cause, act::orders_t& orders,
-                      const unit::unit_t* second);
-void defeat_to_log(const unit::unit_t* killer, unit::unit_t& unit, const info::skillinf_t* skill, std::int32_t cause,
-                   act::log_t& log);
+void defeat_to_orders(const unit::unit_t* killer, unit::unit_t& unit, std::int32_t cause,
+                      act::orders_t& orders, const unit::unit_t* second);
+void defeat_to_log(const unit::unit_t* killer, unit::unit_t& unit, const info::skillinf_t* skill,
+                   std::int32_t cause, act::log_t& log);
 // The skill execution's own shorter settlement after its compute phase.
 void defeat_in_execution(act::log_t& log, const unit::unit_t* killer, unit::unit_t& unit, std::int32_t level);
 

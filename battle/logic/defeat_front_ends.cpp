@@ -27,18 +27,21 @@ system_t& system_of_defeat(const unit::unit_t& unit) {
   return *system;
 }
 
-std::string amount_line(std::int32_t message, std::int32_t amount, const unit::unit_t* named, std::int32_t race) {
+std::string amount_line(std::int32_t message, std::int32_t amount, const unit::unit_t* named,
+                        std::int32_t race) {
   bt_message_t text = get_bt_message(message, 0);
-  if (named != nullptr) unit::fill_unit_name(text, *named);
-  else fill_race_name(text, race);
+  if (named != nullptr)
+    unit::fill_unit_name(text, *named);
+  else
+    fill_race_name(text, race);
   fill_num(text, amount);
   return to_narrow_text(text).c_str();
 }
 
 // Builds the item's presentation actor; the shared value keeps it raised.
 std::shared_ptr<void> raise_dropped_item(system_t& system, unit::litem_t& item,
-                                         const system_t::command_handle_t& handle, std::shared_ptr<void>& shared,
-                                         double delay) {
+                                         const system_t::command_handle_t& handle,
+                                         std::shared_ptr<void>& shared, double delay) {
   if (!shared) shared = std::make_shared<int>(0);
   system.add_item_actor(handle, item, shared, delay);
   return shared;
@@ -58,7 +61,8 @@ defeat_hooks_t log_hooks(system_t& system, act::log_t& log) {
   };
   hooks.devil_points = [&system, &log](std::int32_t amount) { emit_dp_gain_to_log(system, log, amount); };
   hooks.level = [&log](unit::unit_t& receiver, const unit::unit_t&, const info::level_result_t& result,
-                       std::int32_t before, bool first) { emit_level_up_to_log(log, receiver, result, before, first); };
+                       std::int32_t before,
+                       bool first) { emit_level_up_to_log(log, receiver, result, before, first); };
   hooks.item_drop = [&system, &log](const unit::unit_t&, const std::shared_ptr<unit::litem_t>& item,
                                     const system_t::command_handle_t& handle, std::shared_ptr<void>& shared) {
     log.append(std::make_shared<act::discard_object_t<7>>(
@@ -77,8 +81,8 @@ defeat_hooks_t log_hooks(system_t& system, act::log_t& log) {
 
 }  // namespace
 
-void defeat_to_orders(const unit::unit_t* killer, unit::unit_t& unit, std::int32_t cause, act::orders_t& orders,
-                      const unit::unit_t* second) {
+void defeat_to_orders(const unit::unit_t* killer, unit::unit_t& unit, std::int32_t cause,
+                      act::orders_t& orders, const unit::unit_t* second) {
   system_t& system = system_of_defeat(unit);
   auto line_order = [&orders](std::string line) {
     orders.push_back(std::make_shared<act::log_t>(act::event_serial(), std::move(line)));
@@ -118,15 +122,18 @@ void defeat_to_orders(const unit::unit_t* killer, unit::unit_t& unit, std::int32
   hide_dead_unit(orders, unit, 0);
 }
 
-void defeat_to_log(const unit::unit_t* killer, unit::unit_t& unit, const info::skillinf_t* skill, std::int32_t cause,
-                   act::log_t& log) {
+void defeat_to_log(const unit::unit_t* killer, unit::unit_t& unit, const info::skillinf_t* skill,
+                   std::int32_t cause, act::log_t& log) {
   system_t& system = system_of_defeat(unit);
   process_defeat(system, killer, unit, skill, cause, log_hooks(system, log));
 }
 
-void defeat_in_execution(act::log_t& log, const unit::unit_t* killer, unit::unit_t& unit, std::int32_t level) {
+void defeat_in_execution(act::log_t& log, const unit::unit_t* killer, unit::unit_t& unit,
+                         std::int32_t level) {
   const info::unitinf_t* record = unit.base_info != nullptr ? unit.base_info : unit.info;
-  if (record != nullptr && rule_hooks().race_defeat_record && rule_hooks().race_defeat_record(*record).summoned) return;
+  if (record != nullptr && rule_hooks().race_defeat_record &&
+      rule_hooks().race_defeat_record(*record).summoned)
+    return;
   system_t& system = system_of_defeat(unit);
   system.enemy_fell = 1;
   defeat_hooks_t hooks = log_hooks(system, log);

@@ -28,7 +28,9 @@ devil_gauge_t devil_gauge() {
   return {static_cast<float>(list.highest), list.curve};
 }
 
-float clamped_dp(float maximum) { return std::clamp(unit::get_player_raw_dp(), 0.0f, std::max(maximum, 0.0f)); }
+float clamped_dp(float maximum) {
+  return std::clamp(unit::get_player_raw_dp(), 0.0f, std::max(maximum, 0.0f));
+}
 
 std::int32_t whole_dp(float dp) {
   if (!(dp == dp)) return 0;
@@ -54,7 +56,9 @@ std::string skill_line(std::int32_t skill_id) {
   return to_narrow_text(text).c_str();
 }
 
-system_t* system_of(const unit::unit_t& unit) { return unit.owner != nullptr ? unit.owner : current_system(); }
+system_t* system_of(const unit::unit_t& unit) {
+  return unit.owner != nullptr ? unit.owner : current_system();
+}
 
 }  // namespace
 
@@ -91,7 +95,8 @@ dp_change_t compute_dp_gain(unit::player_unit_t& player, std::int32_t amount) {
 
 dp_drain_t compute_dp_drain(system_t& system) {
   const std::vector<std::shared_ptr<unit::unit_t>> live = live_units(system);
-  if (std::none_of(live.begin(), live.end(), [](const auto& unit) { return is_devil_bound(*unit); })) return {};
+  if (std::none_of(live.begin(), live.end(), [](const auto& unit) { return is_devil_bound(*unit); }))
+    return {};
   const float maximum = static_cast<float>(info::devil_skills_t(99).highest);
   const float d = unit::get_player_raw_dp();
   const float n = std::min(std::max(static_cast<float>(d - dp_drain_per_turn()), 0.0f), maximum);
@@ -112,7 +117,8 @@ void emit_dp_gain_to_log(system_t& system, act::log_t& log, std::int32_t amount)
   if (!change.changed) return;
   log.append(std::make_shared<act::show_dp_t>(std::max(change.dp, 0)));
   for (std::int32_t skill : change.skills) log.append_line(skill_line(skill));
-  for (const auto& unit : live_units(system)) log.append(std::make_shared<act::flash_unit_so>(unit->serial, unit->area));
+  for (const auto& unit : live_units(system))
+    log.append(std::make_shared<act::flash_unit_so>(unit->serial, unit->area));
 }
 
 void emit_dp_gain_to_orders(unit::unit_t& unit, act::orders_t& orders, std::int32_t amount,
@@ -125,7 +131,8 @@ void emit_dp_gain_to_orders(unit::unit_t& unit, act::orders_t& orders, std::int3
   for (std::int32_t skill : change.skills)
     orders.push_back(std::make_shared<act::log_t>(act::event_serial(), skill_line(skill)));
   if (system_t* system = system_of(unit))
-    for (const auto& live : live_units(*system)) orders.push_back(std::make_shared<act::flash_unit_t>(live->serial));
+    for (const auto& live : live_units(*system))
+      orders.push_back(std::make_shared<act::flash_unit_t>(live->serial));
 }
 
 void make_change_dp_order(const unit::unit_t& unit, act::orders_t& orders, std::int32_t dp,

@@ -33,8 +33,8 @@ std::int32_t integer_percent(double value, double maximum) {
   return static_cast<std::int32_t>(std::clamp(value * 100.0 / maximum, -2147483648.0, 2147483647.0));
 }
 
-void push_hurt_cue(act::subject_t& snapshot, const unit::unit_t& victim, const unit::unit_t* source, double before,
-                   double after, double max_hp) {
+void push_hurt_cue(act::subject_t& snapshot, const unit::unit_t& victim, const unit::unit_t* source,
+                   double before, double after, double max_hp) {
   if (victim.get_raw_hp() < 1.0) {
     const bool same = source != nullptr && (side_byte_a(*source) != 0) == (side_byte_a(victim) != 0);
     snapshot.cues.push_back(same ? 16 : 17);

@@ -21,7 +21,7 @@ std::string hp_number_line(const unit::unit_t& unit, double shown, bool zero_gai
 std::int32_t integer_percent(double value, double maximum);
 // The cue of a unit that was hurt: 16 (same side as the source) or 17 when it fell, else 15
 // when its HP went from above 20 % of the maximum to 20 % or less.
-void push_hurt_cue(act::subject_t& snapshot, const unit::unit_t& victim, const unit::unit_t* source, double before,
-                   double after, double max_hp);
+void push_hurt_cue(act::subject_t& snapshot, const unit::unit_t& victim, const unit::unit_t* source,
+                   double before, double after, double max_hp);
 
 }  // namespace velkor::battle::logic

@@ -44,8 +44,10 @@ std::string narrow(const std::wstring& line) { return to_narrow_text(bt_message_
 level_texts_t compose_level_texts(const info::level_result_t& result, const unit::unit_t& unit,
                                   std::int32_t level_before) {
   level_texts_t texts;
-  if (result.kind == 1 || result.kind == 2) texts.lines.push_back(unit_message(3, unit).text);
-  else if (result.kind == -1) texts.lines.push_back(unit_message(4, unit).text);
+  if (result.kind == 1 || result.kind == 2)
+    texts.lines.push_back(unit_message(3, unit).text);
+  else if (result.kind == -1)
+    texts.lines.push_back(unit_message(4, unit).text);
   if ((unit.type & 0x01) != 0) {
     if (result.kind == 2 && result.from < result.to) learned_lines(texts, unit, result.from, result.to);
   } else if ((unit.type & 0x02) != 0 && level_before < unit.get_level()) {

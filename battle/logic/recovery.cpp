@@ -45,7 +45,8 @@ bool used_by_trap(const action_t& action) {
 }
 
 void append_line(const action_t& action, const bt_message_t& text) {
-  if (action.act != nullptr) append_show_log(*action.act, std::make_shared<const std::string>(to_narrow_text(text).c_str()));
+  if (action.act != nullptr)
+    append_show_log(*action.act, std::make_shared<const std::string>(to_narrow_text(text).c_str()));
 }
 
 // "<unit>" and "<num>" filled: the gauge lines of MP (19 up, 18 down) and TP (10 up, 11 down).
@@ -110,8 +111,8 @@ double heal_reversal(const unit::unit_t& healer, const unit::unit_t& healed, con
 }
 
 bool repair_t::apply(act::subject_t& subject, target_entry_t& target) {
-  if (subject.hit_level < 2 || !target.unit || target.unit->get_raw_hp() < 1.0 || is_inert_unit(*target.unit) ||
-      user == nullptr || !user->unit)
+  if (subject.hit_level < 2 || !target.unit || target.unit->get_raw_hp() < 1.0 ||
+      is_inert_unit(*target.unit) || user == nullptr || !user->unit)
     return false;
   unit::unit_t& target_unit = *target.unit;
   const std::int32_t resource = int_at(record, 36);
@@ -133,7 +134,8 @@ bool repair_t::apply(act::subject_t& subject, target_entry_t& target) {
         if (int_at(passive, 16) + 1 == base_kind && base_kind >= 2 && base_kind <= 4) last = passive;
       }
       if (last != nullptr)
-        amount = amount * (1.0 + static_cast<double>(float_at(last, 36))) + static_cast<double>(float_at(last, 32));
+        amount = amount * (1.0 + static_cast<double>(float_at(last, 36))) +
+                 static_cast<double>(float_at(last, 32));
     }
   }
   amount = std::max(amount, 1.0);
@@ -148,8 +150,10 @@ bool repair_t::apply(act::subject_t& subject, target_entry_t& target) {
   const double current = value_of(*user, target, resource);
   const double now = full ? std::max(amount, current + amount) : std::max(0.0, current + amount);
   set_value(target, resource, now);
-  if (resource == kHp) record_hp_change(subject, target, now, amount, current);
-  else change_value(subject, target, resource, now, amount, current, false);
+  if (resource == kHp)
+    record_hp_change(subject, target, now, amount, current);
+  else
+    change_value(subject, target, resource, now, amount, current, false);
 
   if (subject.hp.set) {
     const std::string line = hp_number_line(target_unit, shown_hp_change(subject.hp), true);
@@ -157,9 +161,11 @@ bool repair_t::apply(act::subject_t& subject, target_entry_t& target) {
   }
   if (has_gauge_record(subject)) {
     const std::int64_t mp = subject.gauges.groups[0].sum;
-    if ((mp != 0 && resource != kTp) || (mp == 0 && resource == kMp)) gauge_line(*this, mp >= 0 ? 19 : 18, target_unit, mp);
+    if ((mp != 0 && resource != kTp) || (mp == 0 && resource == kMp))
+      gauge_line(*this, mp >= 0 ? 19 : 18, target_unit, mp);
     const std::int64_t tp = subject.gauges.groups[1].sum;
-    if ((tp != 0 && resource != kMp) || (tp == 0 && resource == kTp)) gauge_line(*this, tp >= 0 ? 10 : 11, target_unit, tp);
+    if ((tp != 0 && resource != kMp) || (tp == 0 && resource == kTp))
+      gauge_line(*this, tp >= 0 ? 10 : 11, target_unit, tp);
   }
   if (unit_info_reacts(subject) && act != nullptr && (act->flags & 0x01) != 0) {
     if (amount < 0.0) {
@@ -178,8 +184,9 @@ void add_tp_t::after_compute(const targets_t& targets, std::int32_t) {
   if (user == nullptr || !user->unit || !recovery_player_side(*user->unit) || battle == nullptr) return;
   const std::shared_ptr<unit::player_unit_t> player = battle->get_player();
   if (!player) return;
-  if (std::none_of(targets.begin(), targets.end(),
-                   [](const target_entry_t* entry) { return entry != nullptr && entry->damage_total != 0.0; }))
+  if (std::none_of(targets.begin(), targets.end(), [](const target_entry_t* entry) {
+        return entry != nullptr && entry->damage_total != 0.0;
+      }))
     return;
   target_entry_t* entry = nullptr;
   std::size_t index = 0;
@@ -214,8 +221,8 @@ void add_tp_t::after_compute(const targets_t& targets, std::int32_t) {
 }
 
 bool down_mtg_t::apply(act::subject_t& subject, target_entry_t& target) {
-  if (subject.hit_level < 2 || !target.unit || target.unit->get_raw_hp() < 1.0 || is_inert_unit(*target.unit) ||
-      user == nullptr)
+  if (subject.hit_level < 2 || !target.unit || target.unit->get_raw_hp() < 1.0 ||
+      is_inert_unit(*target.unit) || user == nullptr)
     return false;
   unit::unit_t& target_unit = *target.unit;
   const std::int32_t kind = int_at(record, 32);
@@ -231,15 +238,22 @@ bool down_mtg_t::apply(act::subject_t& subject, target_entry_t& target) {
   const double old = value_of(*user, target, kind);
   const double now = old - amount;
   set_value(target, kind, now);
-  if (kind == kHp) record_hp_change(subject, target, now, -amount, old);
-  else change_value(subject, target, kind, now, -amount, old, false);
+  if (kind == kHp)
+    record_hp_change(subject, target, now, -amount, old);
+  else
+    change_value(subject, target, kind, now, -amount, old, false);
   if (subject.hp.set && act != nullptr)
-    append_show_log(*act, std::make_shared<const std::string>(hp_number_line(target_unit, shown_hp_change(subject.hp), false)));
-  if (gauge_kind && !trap && amount > 0.0) gauge_line(*this, 11, target_unit, static_cast<std::int64_t>(round_toward_zero(amount)));
+    append_show_log(*act, std::make_shared<const std::string>(
+                              hp_number_line(target_unit, shown_hp_change(subject.hp), false)));
+  if (gauge_kind && !trap && amount > 0.0)
+    gauge_line(*this, 11, target_unit, static_cast<std::int64_t>(round_toward_zero(amount)));
   if (kind == kTp && unit_info_reacts(subject)) {
-    if (now < 1.0 && (old >= 1.0 || trap)) subject.cues.push_back(34);
-    else if ((now < 11.0 && old >= 11.0) || (now >= 11.0 && now <= 20.0 && old >= 21.0)) subject.cues.push_back(33);
-    else if (trap) subject.cues.push_back(13);
+    if (now < 1.0 && (old >= 1.0 || trap))
+      subject.cues.push_back(34);
+    else if ((now < 11.0 && old >= 11.0) || (now >= 11.0 && now <= 20.0 && old >= 21.0))
+      subject.cues.push_back(33);
+    else if (trap)
+      subject.cues.push_back(13);
   }
   target.reacted = 1;
   return true;
@@ -265,7 +279,8 @@ bool oust_t::apply(act::subject_t& subject, target_entry_t& target) {
   if (from == nullptr || to == nullptr) return true;
   const std::vector<std::int32_t> taker_before = taker.get_condition_ids();
   const std::vector<std::int32_t> giver_before = giver.get_condition_ids();
-  const data::condition_transfer_t moved = data::transfer_conditions(*to, *from, (side_byte_a(taker) & 0x02) != 0);
+  const data::condition_transfer_t moved =
+      data::transfer_conditions(*to, *from, (side_byte_a(taker) & 0x02) != 0);
   if (!moved.changed) return true;
   const std::vector<std::int32_t> giver_after = giver.get_condition_ids();
   for (std::int32_t id : giver_before) {
@@ -297,7 +312,8 @@ Xorshift::xorshift_t<64>& npc_search_rng(unit::unit_t& unit) {
   return *controller.search_rng;
 }
 
-std::int32_t repair_suitability(unit::unit_t& user, const unit::unit_t& target, const info::skillinf_t& record) {
+std::int32_t repair_suitability(unit::unit_t& user, const unit::unit_t& target,
+                                const info::skillinf_t& record) {
   if (target.is_flagged()) return 2;
   const std::int32_t resource = int_at(&record, 36);
   double r;
@@ -345,7 +361,8 @@ std::int32_t warp_suitability(const unit::unit_t& user, const unit::unit_t& targ
   if (!recovery_player_side(user)) return 0;
   if (battle != nullptr) {
     for (const auto& [serial, unit] : battle->units)
-      if (unit && unit->get_raw_hp() >= 1.0 && (unit->has_condition(0x24000012) || unit->has_condition(0x24000021)))
+      if (unit && unit->get_raw_hp() >= 1.0 &&
+          (unit->has_condition(0x24000012) || unit->has_condition(0x24000021)))
         return 2;
   }
   if (!player) return 0;

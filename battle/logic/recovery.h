@@ -52,8 +52,11 @@ bool record_passes_filter(const info::skillinf_t& record, std::int32_t filter);
 // The NPC's own generator, made on first use from the unit's seed advanced by 3 draws.
 Xorshift::xorshift_t<64>& npc_search_rng(unit::unit_t& unit);
 
-std::int32_t repair_suitability(unit::unit_t& user, const unit::unit_t& target, const info::skillinf_t& record);
-std::int32_t warp_suitability(const unit::unit_t& user, const unit::unit_t& target, const info::skillinf_t& record);
-std::int32_t oust_suitability(const unit::unit_t& user, const unit::unit_t& target, const info::skillinf_t& record);
+std::int32_t repair_suitability(unit::unit_t& user, const unit::unit_t& target,
+                                const info::skillinf_t& record);
+std::int32_t warp_suitability(const unit::unit_t& user, const unit::unit_t& target,
+                              const info::skillinf_t& record);
+std::int32_t oust_suitability(const unit::unit_t& user, const unit::unit_t& target,
+                              const info::skillinf_t& record);
 
 }  // namespace velkor::battle::logic

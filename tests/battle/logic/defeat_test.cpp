@@ -46,10 +46,12 @@ struct Recorder {
     hooks.companion_reward = [this](std::int32_t race, const unit::unit_t&, std::int32_t amount) {
       calls.push_back("reward " + std::to_string(race) + " " + std::to_string(amount));
     };
-    hooks.money = [this](const unit::unit_t&, std::int32_t amount) { calls.push_back("money " + std::to_string(amount)); };
+    hooks.money = [this](const unit::unit_t&, std::int32_t amount) {
+      calls.push_back("money " + std::to_string(amount));
+    };
     hooks.devil_points = [this](std::int32_t amount) { calls.push_back("dp " + std::to_string(amount)); };
-    hooks.level = [this](unit::unit_t& receiver, const unit::unit_t&, const velkor::info::level_result_t& result,
-                         std::int32_t, bool first) {
+    hooks.level = [this](unit::unit_t& receiver, const unit::unit_t&,
+                         const velkor::info::level_result_t& result, std::int32_t, bool first) {
       calls.push_back("level " + std::to_string(receiver.serial) + " " + std::to_string(result.kind) +
                       (first ? " first" : ""));
     };
@@ -57,8 +59,9 @@ struct Recorder {
                              const system_t::command_handle_t&, std::shared_ptr<void>&) {
       calls.push_back("item " + std::to_string(item->item.id));
     };
-    hooks.conditions = [this](const unit::unit_t&, const unit::unit_t& receiver, const std::vector<std::int32_t>& given,
-                              const std::vector<std::int32_t>&, const std::vector<std::int32_t>&) {
+    hooks.conditions = [this](const unit::unit_t&, const unit::unit_t& receiver,
+                              const std::vector<std::int32_t>& given, const std::vector<std::int32_t>&,
+                              const std::vector<std::int32_t>&) {
       calls.push_back("conditions " + std::to_string(receiver.serial) + " " + std::to_string(given.size()));
     };
     hooks.special_passive = [this] { calls.push_back("special"); };
@@ -82,12 +85,14 @@ class DefeatTest : public rules_test::RulesTest {
  protected:
   void SetUp() override {
     rules_test::RulesTest::SetUp();
-    Write<velkor::info::levelinf_t>("btLevel", {Level(0, 0.0), Level(0, 5.0), Level(100, 10.0), Level(300, 15.0),
-                                               Level(600, 20.0), Level(1000, 25.0), Level(1500, 30.0)});
+    Write<velkor::info::levelinf_t>(
+        "btLevel", {Level(0, 0.0), Level(0, 5.0), Level(100, 10.0), Level(300, 15.0), Level(600, 20.0),
+                    Level(1000, 25.0), Level(1500, 30.0)});
     Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kPlayerRace), battle_test::UnitInfo(kFoe),
                                               battle_test::UnitInfo(kKin), battle_test::UnitInfo(kOffline),
                                               game_tables::Item(kHerb, 6, 0, 9)});
-    Write<velkor::info::passiveinf_t>("btPassive", {game_tables::Passive(kCurse, 99), OnDefeat(kFoe, kKin, kCurse)});
+    Write<velkor::info::passiveinf_t>("btPassive",
+                                      {game_tables::Passive(kCurse, 99), OnDefeat(kFoe, kKin, kCurse)});
     Write<velkor::info::conditioninf_t>("btCondition", {rules_test::Condition(kCurse)});
     WriteConfig({{7, 99}, {9, 99999999}, {22, 0.0}, {23, 0.5}, {24, 0.5}, {48, 3}, {49, 4}, {50, 5}});
     Start();
@@ -120,7 +125,8 @@ class DefeatTest : public rules_test::RulesTest {
     system.units[enemy->serial] = enemy;
     return enemy;
   }
-  std::vector<std::string> Defeat(unit::unit_t& unit, std::int32_t cause, const unit::unit_t* killer = nullptr) {
+  std::vector<std::string> Defeat(unit::unit_t& unit, std::int32_t cause,
+                                  const unit::unit_t* killer = nullptr) {
     Recorder recorder;
     logic::process_defeat(*current_system(), killer, unit, nullptr, cause, recorder.hooks());
     return recorder.calls;
@@ -190,8 +196,22 @@ TEST_F(DefeatTest, TheEdgeCasesOfTheSettlement) {
     std::vector<std::string> absent_prefixes;
   };
   const std::vector<Case> cases = {
-      {"cause 6 settles only the on-defeat passives", 0x0200, 6, false, 50, 0, {"conditions"}, {"exp", "money", "dp", "item"}},
-      {"money up to the cap, then devil points", 0x0100, 0, false, 50, 2, {"money 9", "dp 3", "item", "conditions"}, {}},
+      {"cause 6 settles only the on-defeat passives",
+       0x0200,
+       6,
+       false,
+       50,
+       0,
+       {"conditions"},
+       {"exp", "money", "dp", "item"}},
+      {"money up to the cap, then devil points",
+       0x0100,
+       0,
+       false,
+       50,
+       2,
+       {"money 9", "dp 3", "item", "conditions"},
+       {}},
       {"at the cap no money line", 0x0100, 0, false, 50, 2, {"dp 3"}, {"money"}},
       {"nothing more: carried items only once", 0x0100, 3, true, 0, 2, {"item", "dp 3"}, {"exp", "money"}},
   };
@@ -308,7 +328,8 @@ TEST_F(DefeatTest, TheFrontEndsWriteLinesSuborderOrOrders) {
   act::log_t log(0, "");
   logic::defeat_to_log(striker.get(), *logged, nullptr, 0, log);
   EXPECT_EQ(log.lines.size(), 1u) << "the money; setting 22 leaves no share when a companion kills";
-  EXPECT_EQ(KindsOf(log.suborders), (std::vector<std::string>{"discard_object_7", "show_log_8", "actor_condition_so"}))
+  EXPECT_EQ(KindsOf(log.suborders),
+            (std::vector<std::string>{"discard_object_7", "show_log_8", "actor_condition_so"}))
       << "the dropped herb, then the kin's new condition";
 
   auto ordered = Enemy({2, 1}, 0x0100);

@@ -51,8 +51,9 @@ class FightDeterminismTest : public rules_test::RulesTest {
   void SetUp() override {
     rules_test::RulesTest::SetUp();
     WriteLevelTable();
-    Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kPlayerRace), battle_test::UnitInfo(kFoe, 1, 45.0f),
-                                              game_tables::Item(kHerb, 6, 0, 9)});
+    Write<velkor::info::unitinf_t>("btUnit",
+                                   {battle_test::UnitInfo(kPlayerRace), battle_test::UnitInfo(kFoe, 1, 45.0f),
+                                    game_tables::Item(kHerb, 6, 0, 9)});
     // The striker: criticals (20), strong hits (21) and HP drain (19), each by chance.
     auto critical = game_tables::Passive(kStriker, 20, 0, 0.2f, 0.2f);
     auto strong = game_tables::Passive(kStriker, 21, 0, 0.3f, 0.3f);
@@ -133,7 +134,8 @@ class FightDeterminismTest : public rules_test::RulesTest {
     result.dp = unit::get_player_raw_dp();
     for (int stream = 0; stream <= static_cast<int>(rule_stream_t::target_side_1); ++stream)
       result.streams.push_back(StreamWord(static_cast<rule_stream_t>(stream)));
-    const velkor::Xorshift::xorshift_t<64> chance = velkor::data::chance_generator(velkor::data::dungeon_state());
+    const velkor::Xorshift::xorshift_t<64> chance =
+        velkor::data::chance_generator(velkor::data::dungeon_state());
     result.streams.push_back(static_cast<std::uint32_t>(chance.state()));
     return result;
   }

@@ -45,10 +45,12 @@ class HitReactionsTest : public rules_test::RulesTest {
  protected:
   void Begin(const std::vector<velkor::info::passiveinf_t>& extra) {
     std::vector<velkor::info::passiveinf_t> passives = extra;
-    for (std::int32_t id : {kSleep, kKept, kGuard, kEndsOnHit}) passives.push_back(game_tables::Passive(id, 99));
+    for (std::int32_t id : {kSleep, kKept, kGuard, kEndsOnHit})
+      passives.push_back(game_tables::Passive(id, 99));
     Write<velkor::info::passiveinf_t>("btPassive", passives);
-    Write<velkor::info::conditioninf_t>("btCondition", {rules_test::Condition(kGuard), rules_test::Condition(kEndsOnHit),
-                                                        rules_test::Condition(kSleep), rules_test::Condition(kKept)});
+    Write<velkor::info::conditioninf_t>("btCondition",
+                                        {rules_test::Condition(kGuard), rules_test::Condition(kEndsOnHit),
+                                         rules_test::Condition(kSleep), rules_test::Condition(kKept)});
     // The counter skill: a fixed strike of 7 that ignores defence.
     auto strike = Effect(kCounterSkill | 0x800000, 2);
     reinterpret_cast<std::uint8_t*>(&strike)[32] = 0x91;
@@ -63,9 +65,11 @@ class HitReactionsTest : public rules_test::RulesTest {
     user_entry_ = std::make_unique<logic::target_entry_t>(user_);
     record_ = Effect(0x10000100, 2);
     reinterpret_cast<std::uint8_t*>(&record_)[32] = 0x01;
-    action_ = std::make_unique<logic::attack_t>(&act_, user_entry_.get(), &touched_, &context_, &record_, nullptr);
+    action_ =
+        std::make_unique<logic::attack_t>(&act_, user_entry_.get(), &touched_, &context_, &record_, nullptr);
   }
-  std::unique_ptr<logic::target_entry_t> Victim(std::int32_t owner, const std::vector<std::int32_t>& conditions) {
+  std::unique_ptr<logic::target_entry_t> Victim(std::int32_t owner,
+                                                const std::vector<std::int32_t>& conditions) {
     auto unit = Place({2, 2});
     unit->AddPassivesOf(owner);
     for (std::int32_t id : conditions) unit->add_condition(*velkor::info::find_conditioninf(id), 5.0);
@@ -88,7 +92,8 @@ TEST_F(HitReactionsTest, ConditionsBreakByTheirPassiveAndTheGuardOnlyWhenTheAtta
   Begin({game_tables::Passive(kBreaker, 55, kSleep, 1.0f), game_tables::Passive(kBreaker, 55, kGuard, 1.0f),
          game_tables::Passive(kBreaker, 55, kKept, 0.0f)});
   int presented = 0;
-  logic::rule_hooks().compose_change_log = [&](act::action_t&, const unit::unit_t&, const std::vector<std::int32_t>&,
+  logic::rule_hooks().compose_change_log = [&](act::action_t&, const unit::unit_t&,
+                                               const std::vector<std::int32_t>&,
                                                const std::vector<std::int32_t>&) { ++presented; };
   struct Case {
     const char* what;

@@ -50,12 +50,12 @@ class RecoveryTest : public rules_test::RulesTest {
     rules_test::RulesTest::SetUp();
     // Passive 45 rejects standard-attack records on the same side (filter bit 3) and sums to -1.
     auto reverse = game_tables::Passive(kReverser, 45, 0x08, -0.5f);
-    Write<velkor::info::passiveinf_t>("btPassive", {reverse, reverse, game_tables::Passive(kMovable, 99),
-                                                    game_tables::Passive(kKeptFromCompanions, 99),
-                                                    game_tables::Passive(kFixed, 99)});
-    Write<velkor::info::conditioninf_t>("btCondition",
-                                        {rules_test::Condition(kMovable, 0x40), rules_test::Condition(kKeptFromCompanions, 0x44),
-                                         rules_test::Condition(kFixed, 0x00)});
+    Write<velkor::info::passiveinf_t>(
+        "btPassive", {reverse, reverse, game_tables::Passive(kMovable, 99),
+                      game_tables::Passive(kKeptFromCompanions, 99), game_tables::Passive(kFixed, 99)});
+    Write<velkor::info::conditioninf_t>("btCondition", {rules_test::Condition(kMovable, 0x40),
+                                                        rules_test::Condition(kKeptFromCompanions, 0x44),
+                                                        rules_test::Condition(kFixed, 0x00)});
     WriteConfig({{3, 50}, {4, 50}});
     Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kPlayerRace)});
     Start();
@@ -196,7 +196,8 @@ TEST_F(RecoveryTest, LoweringTpRespectsTheDifficultyAndTheImmunities) {
 
 TEST_F(RecoveryTest, TakingOverMovesOnlyTheRemovableConditions) {
   auto target = Target(40.0, 0x0000);
-  for (std::int32_t id : {kMovable, kFixed}) target->unit->add_condition(*velkor::info::find_conditioninf(id), 5.0);
+  for (std::int32_t id : {kMovable, kFixed})
+    target->unit->add_condition(*velkor::info::find_conditioninf(id), 5.0);
   auto record = Effect(0x10800403, 23);
   auto action = Make<logic::oust_t>(record);
   auto subject = Hit(*target);
@@ -248,7 +249,8 @@ TEST_F(RecoveryTest, WarpSuitabilityBySideAndDanger) {
   auto enemy = Target(80.0, 0x0000);
   auto ally = Target(80.0, 0x0002);
   EXPECT_EQ(logic::warp_suitability(*user_, *ally->unit, record), 2) << "same side, nobody in danger";
-  EXPECT_EQ(logic::warp_suitability(*enemy->unit, *user_, record), 0) << "an enemy sends the player's side away";
+  EXPECT_EQ(logic::warp_suitability(*enemy->unit, *user_, record), 0)
+      << "an enemy sends the player's side away";
   EXPECT_EQ(logic::warp_suitability(*user_, *enemy->unit, record), 0) << "a companion sends an enemy away";
   auto special = Target(80.0, 0x0000);
   reinterpret_cast<std::uint8_t*>(&infos_.back())[70] |= 0x02;

@@ -32,7 +32,8 @@ inline velkor::info::skillinf_t Effect(std::int32_t id, std::int32_t kind, std::
   return record;
 }
 
-inline velkor::info::conditioninf_t Condition(std::int32_t id, std::uint8_t flags_50 = 0, std::uint8_t flags_51 = 0) {
+inline velkor::info::conditioninf_t Condition(std::int32_t id, std::uint8_t flags_50 = 0,
+                                              std::uint8_t flags_51 = 0) {
   auto record = game_tables::Zeroed<velkor::info::conditioninf_t>();
   record.id = id;
   record.flags_50 = flags_50;
@@ -89,7 +90,8 @@ class RulesTest : public battle_test::BattleSystemTest {
     return unit;
   }
   // The battle's player of a race record, at a cell with its HP.
-  std::shared_ptr<velkor::battle::unit::player_unit_t> AddPlayer(std::int32_t race, velkor::battle::grid_point_t cell,
+  std::shared_ptr<velkor::battle::unit::player_unit_t> AddPlayer(std::int32_t race,
+                                                                 velkor::battle::grid_point_t cell,
                                                                  double hp) {
     velkor::battle::system_t& system = *velkor::battle::current_system();
     velkor::battle::unit::object_args_t args;
