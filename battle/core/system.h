@@ -444,6 +444,8 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // 23-24.
   std::set<std::int32_t> lyki;
   std::set<std::int32_t> lyriki;
+  // Set once an enemy that is not a boss has been defeated.
+  std::uint8_t enemy_fell = 0;
   bool run_begun = false;
   bool setup_ended = false;
   // 25. Floor record caches.

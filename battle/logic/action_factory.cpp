@@ -7,6 +7,7 @@
 #include "battle/logic/inert_actions.h"
 #include "battle/logic/level_actions.h"
 #include "battle/logic/reactions.h"
+#include "battle/logic/recovery.h"
 #include "battle/logic/warp.h"
 #include "vlib/info_lookups.h"
 
@@ -41,6 +42,8 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
   switch (record.effect_kind) {
     case 2:
       return made<attack_t>(record, use, touched, lead);
+    case 3:
+      return made<repair_t>(record, use, touched, lead);
     case 4:
       return made<condition_t>(record, use, touched, lead);
     case 5: {
@@ -59,14 +62,23 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return made<level_t>(record, use, touched, lead);
     case 9:
       return made<curse_t>(record, use, touched, lead);
+    case 23:
+      return made<oust_t>(record, use, touched, lead);
     case 24:
       return made<mutant_t>(record, use, touched, lead);
+    case 26:
+      return made<down_mtg_t>(record, use, touched, lead);
     case 28:
       return make_inflict_action(use.act, use.user, &touched, use.context, &record, lead);
     case 30:
       return made<hit_t>(record, use, touched, lead);
     case 47:
       return made<greed_t>(record, use, touched, lead);
+    case 58: {
+      auto action = std::make_unique<add_tp_t>(use.act, use.user, &touched, use.context, &record, lead);
+      action->use_targets = &use.targets;
+      return action;
+    }
     case 61:
       return made<copy_conditions_t>(record, use, touched, lead);
     case 65:

@@ -10,6 +10,7 @@
 #include "battle/core/system.h"
 #include "battle/logic/after_hit.h"
 #include "battle/logic/damage.h"
+#include "battle/logic/hp_lines.h"
 #include "battle/logic/rule_hooks.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/show_log.h"
@@ -62,10 +63,6 @@ void worn_ids(const unit::unit_t& unit, std::int32_t ids[3]) {
     const std::int32_t type = item.info->kind;
     if (type >= 7 && type <= 9 && ids[type - 7] == 0) ids[type - 7] = item.id;
   }
-}
-
-std::int32_t integer_percent(double value, double maximum) {
-  return static_cast<std::int32_t>(std::clamp(value * 100.0 / maximum, -2147483648.0, 2147483647.0));
 }
 
 // A unit's cell (its area's first corner) as one word.
@@ -129,12 +126,14 @@ bool attack_t::compute(act::subject_t& subject, target_entry_t& target, const ta
   request.record = record;
   request.lead = lead;
   request.trap = trap;
+  request.item = context != nullptr ? context->item_copy.get() : nullptr;
   request.reflected = reflected;
 
   std::vector<target_entry_t*> joiners;
   if ((parameters[1] & 0x10) != 0) {
     for (target_entry_t* entry : targets) {
-      if (entry == nullptr || !entry->unit || !is_companion(*entry->unit) || entry->unit == target.unit) continue;
+      if (entry == nullptr || !entry->unit || !is_companion(*entry->unit) || entry->unit == target.unit)
+        continue;
       const grid_rect_t& a = entry->unit->area;
       const grid_rect_t& b = target_unit.area;
       if (std::max(std::abs(a.x0 - b.x0), std::abs(a.z0 - b.z0)) == 1) joiners.push_back(entry);
@@ -208,7 +207,8 @@ bool attack_t::before_compute(const targets_t&) {
     }
   }
   if (n > 0) {
-    act->log_suborders.push_back(std::make_shared<act::singly_so>(n, unit.serial, unit.area, unit.area, 0.0, false));
+    act->log_suborders.push_back(
+        std::make_shared<act::singly_so>(n, unit.serial, unit.area, unit.area, 0.0, false));
   } else if (n < 0) {
     act->log_suborders.push_back(
         std::make_shared<act::effect_so>(-n, unit::info_int(unit.info, 0), unit.dir, unit.serial, unit.area));
@@ -239,15 +239,14 @@ bool apply_damage(action_t& action, act::subject_t& snapshot, target_entry_t& vi
       if (source.unit && !is_player_side(*source.unit)) {
         const ai_t* own = npc_controller(*source.unit);
         const std::int32_t source_rank = own != nullptr ? own->subdue_rank : 0;
-        rank = source_rank >= std::numeric_limits<std::int32_t>::max() ? source_rank : std::max(1, source_rank + 1);
+        rank = source_rank >= std::numeric_limits<std::int32_t>::max() ? source_rank
+                                                                       : std::max(1, source_rank + 1);
       }
       controller->subdue_rank = controller->subdue_rank != 0 ? std::min(controller->subdue_rank, rank) : rank;
     }
   }
   set_value(victim, 23, r);
-  change_hp_value(snapshot, victim, r);
-  snapshot.hp.change = -hit.amount;
-  snapshot.hp.before = hit.victim_hp;
+  record_hp_change(snapshot, victim, r, -hit.amount, hit.victim_hp);
   if (r < 1.0) snapshot.dead = true;
   if (subdued && snapshot.hp.set) snapshot.hp.subdued = true;
   if (hit.amount > 0.0 && source.unit) {
@@ -271,19 +270,15 @@ bool apply_damage(action_t& action, act::subject_t& snapshot, target_entry_t& vi
       append_show_log(*act, std::make_shared<const std::string>(attack_text(text)));
     }
   }
-  if (act != nullptr && snapshot.hp.set && !(source.unit && is_inert(*source.unit) && is_inert(victim_unit))) {
-    // The change the record shows: limited to what the HP range allows.
-    const double shown = std::clamp(snapshot.hp.change, -snapshot.hp.before,
-                                    std::max(0.0, snapshot.hp.max_hp - snapshot.hp.before));
+  if (act != nullptr && snapshot.hp.set &&
+      !(source.unit && is_inert(*source.unit) && is_inert(victim_unit))) {
     if (hit.critical) {
       append_show_log(*act, std::make_shared<const std::string>(attack_text(get_bt_message(12, 0))));
     } else {
-      if (hit.strong) append_show_log(*act, std::make_shared<const std::string>(attack_text(get_bt_message(13, 0))));
-      bt_message_t text = get_bt_message(shown > 0.0 ? 16 : 14, 0);
-      unit::fill_unit_name(text, victim_unit);
-      fill_num(text, static_cast<std::int32_t>(std::min(std::abs(shown), 2147483647.0)));
-      fill_col_text(text, L"[]");
-      auto& line = append_show_log_move(*act, std::make_shared<const std::string>(attack_text(text)));
+      if (hit.strong)
+        append_show_log(*act, std::make_shared<const std::string>(attack_text(get_bt_message(13, 0))));
+      const std::string text = hp_number_line(victim_unit, shown_hp_change(snapshot.hp), false);
+      auto& line = append_show_log_move(*act, std::make_shared<const std::string>(text));
       if (victim.superseded) *victim.superseded = true;
       victim.superseded = std::make_shared<bool>(false);
       line.flag = victim.superseded;
@@ -301,13 +296,14 @@ bool apply_damage(action_t& action, act::subject_t& snapshot, target_entry_t& vi
   if (hit.amount > 0.0 && reacts && (byte_81 & 0x20) == 0) {
     victim.reacted = 1;
     if (act != nullptr && (act->flags & 0x01) != 0) snapshot.cues.push_back(12);
-    if (victim_unit.get_raw_hp() < 1.0) {
-      const bool same = source.unit && is_player_side(*source.unit) == is_player_side(victim_unit);
-      snapshot.cues.push_back(same ? 16 : 17);
-    } else if (victim.hp_snapshot > 0.0 && integer_percent(r, victim.hp_snapshot) <= 20 &&
-               integer_percent(hit.victim_hp, victim.hp_snapshot) > 20) {
-      snapshot.cues.push_back(15);
-    }
+    push_hurt_cue(snapshot, victim_unit, source.unit.get(), hit.victim_hp, r, victim.hp_snapshot);
+  }
+  break_conditions_on_damage(act, victim_unit, victim,
+                             reinterpret_cast<const std::uint8_t*>(action.record) + 32);
+  if ((reinterpret_cast<const std::uint8_t*>(action.record)[33] & 0x10) == 0) {
+    drain_tp_on_hit(action, snapshot, source, victim, source_passives, hit.amount);
+    if (act == nullptr || &snapshot != &act->user) counter_attack(action, victim, source, hit.amount);
+    drain_hp_on_hit(action, source, victim, hit.standard, source_passives, hit.scaled_chance, hit.amount);
   }
   // Passive 81: the first entry whose threshold the HP ratio has reached names the unit the
   // victim turns into.
@@ -321,10 +317,6 @@ bool apply_damage(action_t& action, act::subject_t& snapshot, target_entry_t& vi
         break;
       }
     }
-  }
-  if ((reinterpret_cast<const std::uint8_t*>(action.record)[33] & 0x10) == 0) {
-    drain_tp_on_hit(action, snapshot, source, victim, source_passives, hit.amount);
-    drain_hp_on_hit(action, source, victim, hit.standard, source_passives, hit.scaled_chance, hit.amount);
   }
   queue_split(action, victim, hit.amount);
   queue_reinforcements(action, victim, hit.amount);

@@ -8,6 +8,7 @@
 #include "battle/bt_config.h"
 #include "battle/core/system.h"
 #include "battle/logic/action.h"
+#include "battle/logic/passive_tally.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/value_kinds.h"
 #include "battle/unit/controllers.h"
@@ -17,6 +18,7 @@
 #include "battle/unit/properties.h"
 #include "data/items/item_list.h"
 #include "data/items/item_passives.h"
+#include "data/items/item_values.h"
 #include "data/party/status_growth.h"
 #include "data/sections/game_variables.h"
 #include "vlib/info_lookups.h"
@@ -86,8 +88,8 @@ bool is_category_2_unit(const target_entry_t& entry) {
 bool has_passive(const target_entry_t& entry, std::int32_t kind) {
   return entry.unit && entry.unit->has_passive(kind);
 }
-data::passive_counts_t passives_of(const target_entry_t& entry, std::int32_t kind) {
-  return entry.unit ? entry.unit->collect_passives(kind) : data::passive_counts_t{};
+passive_tally_t passives_of(const target_entry_t& entry, std::int32_t kind) {
+  return entry.unit ? tally_unit_passives(*entry.unit, kind) : passive_tally_t{};
 }
 
 bool has_condition_flag(const target_entry_t& entry, bool byte_51, std::uint8_t bit) {
@@ -101,7 +103,7 @@ bool has_condition_flag(const target_entry_t& entry, bool byte_51, std::uint8_t 
 
 // Steps 9a and the target's passive 72: each entry keyed by a held condition (or, with the
 // wildcard, by any condition flagged at byte 50 bit 3) adds its value for the target's kind once.
-double condition_rate(const data::passive_counts_t& entries, const target_entry_t& holder, std::int32_t kind) {
+double condition_rate(const passive_tally_t& entries, const target_entry_t& holder, std::int32_t kind) {
   double sum = 0.0;
   for (const auto& [record, count] : entries) {
     const std::int32_t key = key_of(record);
@@ -113,7 +115,7 @@ double condition_rate(const data::passive_counts_t& entries, const target_entry_
 
 // The most negative and the largest non-negative value at 36 of the entries of the use's
 // skill that match its category, summed.
-double low_high_rate(const data::passive_counts_t& entries, const attack_fields_t& fields) {
+double low_high_rate(const passive_tally_t& entries, const attack_fields_t& fields) {
   double low = 0.0, high = 0.0;
   for (const auto& [record, count] : entries) {
     const std::int32_t second = second_key_of(record);
@@ -152,14 +154,14 @@ bool critical_roll(const damage_request_t& request, const attack_fields_t& field
   if (!eligible) return false;
   const passive_source_t& source = *request.source;
   if (race != 0) {
-    for (const auto& [record, count] : count_unit_passives(source, 71))
+    for (const auto& [record, count] : tally_source_passives(source, 71))
       if (key_of(record) == race) return true;
   }
   if (!has_unit_passive(source, 20) || has_passive(target, 80)) return false;
   if (!fields.standard) draw_real(rule_stream_t::critical);
   const double factor = request.scaled_chance ? static_cast<double>(get_config_float(64, 1.0f)) : 1.0;
   const std::int32_t c = category_of(target);
-  for (const auto& [record, count] : count_unit_passives(source, 20)) {
+  for (const auto& [record, count] : tally_source_passives(source, 20)) {
     const double p = category_value(record, c) * factor;
     if (!(p > 0.0)) continue;
     for (std::int32_t roll = 0; roll < count; ++roll)
@@ -203,19 +205,13 @@ bool strong_hit_roll(const target_entry_t& attacker, const target_entry_t& targe
 }
 
 // The last entry in order of a category-bonus kind: D x (1 + value 36) + value 32.
-bool category_bonus(double& amount, const data::passive_counts_t& entries, bool key_1_allowed) {
+bool category_bonus(double& amount, const passive_tally_t& entries, bool key_1_allowed) {
   const info::passiveinf_t* last = nullptr;
   for (const auto& [record, count] : entries)
     if (key_of(record) != 1 || key_1_allowed) last = record;
   if (last == nullptr) return false;
   amount = amount * (1.0 + passive_float(last, 36)) + passive_float(last, 32);
   return true;
-}
-
-double round_toward_zero(double amount) {
-  const std::int32_t whole = truncate_to_int32(std::fabs(amount));
-  const double magnitude = whole == INT32_MIN ? 2147483648.0 : static_cast<double>(whole);
-  return amount < 0.0 ? -magnitude : magnitude;
 }
 
 bool player_side(const target_entry_t& entry) { return byte_a(entry) != 0; }
@@ -230,7 +226,7 @@ std::int32_t controller_counter(const target_entry_t& entry) {
 }
 
 // The most negative and the largest non-negative count x value at an offset, summed.
-double low_high_counted(const data::passive_counts_t& entries, std::size_t offset) {
+double low_high_counted(const passive_tally_t& entries, std::size_t offset) {
   double low = 0.0, high = 0.0;
   for (const auto& [record, count] : entries) {
     const double value = count * passive_float(record, offset);
@@ -265,6 +261,12 @@ void queue_immunity_lines(target_entry_t& target, std::int32_t race) {
 
 }  // namespace
 
+double round_toward_zero(double amount) {
+  const std::int32_t whole = truncate_to_int32(std::fabs(amount));
+  const double magnitude = whole == INT32_MIN ? 2147483648.0 : static_cast<double>(whole);
+  return amount < 0.0 ? -magnitude : magnitude;
+}
+
 bool roll_chance(double p) {
   if (!(p > 0.0)) return false;
   return roll_chance(rule_stream_t::general, p);
@@ -292,7 +294,7 @@ double apply_attribute_modifier(double amount, std::int32_t attribute, const pas
   if (a != 0.0) b += a * (1.0 - lows);
   double q = 0.0;
   if (own_rates) {
-    for (const auto& [record, count] : count_unit_passives(source, 4))
+    for (const auto& [record, count] : tally_source_passives(source, 4))
       if (key_of(record) == attribute) q += count * category_value(record, c);
   }
   return amount * (1.0 + q - b);
@@ -321,7 +323,21 @@ bool compute_damage(double& amount, bool& standard, const damage_request_t& requ
 
   // 2. Base value.
   double d;
-  if ((fields.flags_b & 0x08) != 0) {
+  if ((fields.flags_b & 0x20) != 0 && has_lead && request.item != nullptr && request.item->info != nullptr) {
+    const data::item_t& item = *request.item;
+    double values[4];
+    data::value_summary(item, attacker.status.data(), values);
+    const info::unitinf_t& info = *item.info;
+    double v = 0.0;
+    if (info.kind == 7 && !info.is_kind6_or_plain_kind7()) v = values[3];
+    else if (info.kind == 7 || info.kind == 6) v = values[1];
+    else if (info.kind == 8) v = values[2];
+    d = (static_cast<double>(fields.addend) + v) * static_cast<double>(fields.multiplier);
+    // No record names where an item carries an attribute: an item attack has none.
+    attribute = -1;
+    standard = true;
+    source.table = std::make_unique<data::passive_table_t>(data::build_passives(item, 0, false));
+  } else if ((fields.flags_b & 0x08) != 0) {
     d = 3.4028234663852886e38;
   } else if ((fields.flags_a & 0x10) != 0) {
     d = fields.addend;
@@ -339,7 +355,7 @@ bool compute_damage(double& amount, bool& standard, const damage_request_t& requ
     }
     if (request.trap == nullptr && attacker_is_player && k == 2) {
       float m = 0.0f, a = 0.0f;
-      for (const auto& [record, count] : count_unit_passives(source, 61)) {
+      for (const auto& [record, count] : tally_source_passives(source, 61)) {
         m += static_cast<float>(count) * passive_float(record, 36);
         a += static_cast<float>(count) * passive_float(record, 32);
       }
@@ -377,15 +393,15 @@ bool compute_damage(double& amount, bool& standard, const damage_request_t& requ
   std::int32_t race = race_of(target);
   if (has_passive(target, 30)) race = kRaceWithPassive30;
   if (eligible && race != 0) {
-    for (const auto& [record, count] : count_unit_passives(source, 57))
+    for (const auto& [record, count] : tally_source_passives(source, 57))
       if (key_of(record) == race) rate += count * passive_float(record, 36);
   }
   if ((fields.flags_c & 0x20) != 0 && fields.named_race != 0 && fields.named_race == race)
     rate += get_config_real(69, 0.0);
   if (!has_lead && !trap) {
     if (eligible && attacker_unit != nullptr && !attacker_unit->get_condition_ids().empty())
-      rate += condition_rate(count_unit_passives(source, 63), attacker, target.kind);
-    rate += low_high_rate(count_unit_passives(source, 6), fields);
+      rate += condition_rate(tally_source_passives(source, 63), attacker, target.kind);
+    rate += low_high_rate(tally_source_passives(source, 6), fields);
   }
   rate += low_high_rate(passives_of(target, 7), fields);
   if (strong) rate += get_config_real(156, 0.0);
@@ -418,7 +434,7 @@ bool compute_damage(double& amount, bool& standard, const damage_request_t& requ
   // 15. Second rate.
   double second = 1.0;
   if (!has_lead && !trap) {
-    for (const auto& [record, count] : count_unit_passives(source, 8))
+    for (const auto& [record, count] : tally_source_passives(source, 8))
       if (key_of(record) != 1 || fields.standard) second += count * passive_float(record, 36);
   }
   for (const auto& [record, count] : passives_of(target, 9)) second += count * passive_float(record, 36);
@@ -426,7 +442,7 @@ bool compute_damage(double& amount, bool& standard, const damage_request_t& requ
     second += condition_rate(passives_of(target, 72), target, target.kind);
   if (!trap) {
     if (has_unit_passive(source, 79) && controller_counter(attacker) > 0)
-      second += low_high_counted(count_unit_passives(source, 79), 32);
+      second += low_high_counted(tally_source_passives(source, 79), 32);
     if (has_passive(target, 79) && controller_counter(target) > 0)
       second += low_high_counted(passives_of(target, 79), 36);
   }
@@ -435,7 +451,7 @@ bool compute_damage(double& amount, bool& standard, const damage_request_t& requ
   // 16 and 17. Category bonuses.
   const std::int32_t category_kind = (fields.flags_a & 0x01) != 0 ? 0 : (fields.flags_a & 0x02) != 0 ? 1 : -1;
   if (d > 0.0 && category_kind >= 0)
-    category_bonus(d, count_unit_passives(source, 96 + category_kind), fields.category_key_1);
+    category_bonus(d, tally_source_passives(source, 96 + category_kind), fields.category_key_1);
   if (d > 0.0) {
     if (target.unit && target.unit->hug && target.unit->hug->partner_serial != 0)
       category_bonus(d, passives_of(target, 75), fields.category_key_1);
@@ -495,7 +511,7 @@ bool compute_damage(double& amount, bool& standard, const damage_request_t& requ
   // 27. Immunity of the target's race.
   const std::int32_t target_race = race_of(target);
   if (d > 0.0 && eligible && target_race != 0) {
-    for (const auto& [record, count] : count_unit_passives(source, 67))
+    for (const auto& [record, count] : tally_source_passives(source, 67))
       if (key_of(record) == target_race) d = 0.0;
     if (attacker_is_player) queue_immunity_lines(target, target_race);
   }

@@ -7,6 +7,7 @@
 #include "battle/act/action.h"
 #include "battle/logic/passive_source.h"
 #include "battle/logic/target_entry.h"
+#include "data/items/item_record.h"
 #include "vlib/fld_table_records.h"
 
 namespace velkor::battle::logic {
@@ -21,6 +22,7 @@ struct damage_request_t {
   target_entry_t* target = nullptr;  // receives the immunity lines in its pending lines
   const info::skillinf_t* record = nullptr;
   const info::skillinf_t* lead = nullptr;
+  const data::item_t* item = nullptr;  // the use context's item copy
   const info::unitinf_t* trap = nullptr;  // the trap that makes the use: a growth id and four floats
   const action_t* action = nullptr;  // needed for the strong hit
   act::subject_t* subject = nullptr;
@@ -33,6 +35,10 @@ bool compute_damage(double& amount, bool& standard, const damage_request_t& requ
 
 // The strong-hit roll of the action's user against a target.
 bool special_hit_test(const action_t& action, const target_entry_t& target, bool standard);
+
+// Toward zero through a signed 32-bit integer, keeping the sign: a magnitude out of its range
+// reads as 2147483648.
+double round_toward_zero(double amount);
 
 // A roll of p on the general stream; false when p <= 0.
 bool roll_chance(double p);

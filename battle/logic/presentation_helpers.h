@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "battle/act/action.h"
 #include "battle/act/orders.h"
 #include "battle/stratum/grid.h"
 #include "battle/unit/object.h"

@@ -13,10 +13,25 @@ class unit_t;
 }
 namespace velkor::battle::act {
 class action_t;
+class log_t;
 class order_t;
 }
 
+namespace velkor::info {
+struct skillinf_t;
+struct level_result_t;
+struct unitinf_t;
+}  // namespace velkor::info
+
 namespace velkor::battle::logic {
+
+struct race_defeat_record_t {
+  bool summoned = false;
+  bool no_reward = false;
+  bool no_item_drop = false;
+  float base_experience = 0.0f;
+  std::int8_t halving = 0;
+};
 
 struct rule_hooks_t {
   // Writes the log lines of a unit's condition change from the sorted ids before and after.
@@ -43,6 +58,21 @@ struct rule_hooks_t {
   std::function<void(std::vector<std::shared_ptr<act::order_t>>&, bool)> darkness_follow_up;
   // The attack hit test of the order builders (user, target): true when the attack missed.
   std::function<bool(const unit::unit_t&, const unit::unit_t&)> attack_missed;
+  // The skill usability check of the order builders (unit, skill record, flag); nothing is
+  // usable until they install it.
+  std::function<bool(const unit::unit_t&, const info::skillinf_t&, std::int32_t)> skill_usable;
+  // The level change order of the order builders: (orders, source unit, second unit or null,
+  // unit, level result, flag). Until it is installed a plain change_lv_t is written.
+  std::function<void(std::vector<std::shared_ptr<act::order_t>>&, const unit::unit_t&, const unit::unit_t*,
+                     const unit::unit_t&, const info::level_result_t&, bool)>
+      level_change_order;
+  // The darkness follow-up in suborder form, appended to a running log order.
+  std::function<void(act::log_t&)> darkness_follow_up_log;
+  // What a race record gives when one of its units is defeated; none of it until the unit
+  // records name these fields.
+  std::function<race_defeat_record_t(const info::unitinf_t&)> race_defeat_record;
+  // The item id the configured drop list of mutated units gives; 0 for none.
+  std::function<std::int32_t()> mutant_drop;
 };
 
 rule_hooks_t& rule_hooks();

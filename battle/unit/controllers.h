@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -50,6 +51,11 @@ class ai_t : public controller_t {
   std::int32_t hits_taken = 0;
   std::int32_t subdue_rank = 0;
   std::int32_t attacker_flags = 0;
+  // The NPC's own generator of use-rate rolls, area searches and summons: made on first use
+  // from the unit's seed advanced by 3 draws (`npc_search_rng`).
+  std::optional<Xorshift::xorshift_t<64>> search_rng;
+  // Set for a unit that gives nothing more when defeated: no kotodama, capture or drop.
+  std::uint8_t no_reward = 0;
   // The "ai" array a restored controller came from, written back unchanged; empty for a new one.
   std::vector<std::int64_t> restored_properties;
 };

@@ -261,6 +261,8 @@ class unit_t : public object_t, public has_seeds_t, public has_area_t, public ha
   mutable std::vector<std::weak_ptr<position_override_t>> position_overrides;
   std::int32_t general;
   bool inactive = false;
+  // Set while the unit is in its devil form: the player's devil points drain each turn.
+  std::uint8_t devil_bound = 0;
 
  protected:
   // NPC units (and only they) get an ai_t as their controller.

@@ -398,3 +398,39 @@ TEST_F(DamageTest, RollChanceDrawsOnlyBetweenTheBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DamageTest, AnItemAttackTakesItsBaseFromTheItemAndAttacksWithTheItemsPassives) {
+  constexpr std::int32_t kStone = 0x23000090;
+  constexpr std::int32_t kCharm = 0x23000091;
+  Write<velkor::info::unitinf_t>("btUnit", {game_tables::Item(kStone, 9), game_tables::Item(kCharm, 9)});
+  Setup({game_tables::Passive(kCharm, 67, kRace)});
+  auto record = Attack();
+  SetByte(record, 33, 0x20);  // item-based
+  SetFloat(record, 52, 2.0f);
+  SetFloat(record, 56, 30.0f);
+  const auto lead = Effect(0x10000100 | 0x800000, 1);
+  for (const auto& [id, expected] : {std::pair{kStone, 60.0}, std::pair{kCharm, 0.0}}) {
+    SCOPED_TRACE(id);
+    velkor::data::item_t item;
+    item.init(velkor::info::find_unitinf(id), 2);
+    logic::passive_source_t source{nullptr, attacker_.get()};
+    logic::damage_request_t request;
+    request.target_hp = 50.0;
+    request.attacker = attacker_entry_.get();
+    request.source = &source;
+    request.target = target_entry_.get();
+    request.record = &record;
+    request.lead = &lead;
+    request.item = &item;
+    double amount = -1.0;
+    bool standard = false;
+    ASSERT_TRUE(logic::compute_damage(amount, standard, request));
+    EXPECT_EQ(amount, expected) << "(addend + the item's value 0) x multiplier, no defence with a lead";
+    EXPECT_TRUE(standard);
+    EXPECT_NE(source.table, nullptr) << "the item's own passive table";
+  }
+}
+
+}  // namespace

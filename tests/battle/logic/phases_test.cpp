@@ -288,7 +288,7 @@ TEST_F(PhasesTest, TheFactoryMakesTheRecordsActionsThenTheBuiltInFollowUps) {
   auto attack = Effect(skill_.id | 0x800000, 2);
   attack.params[0] = 0x01;
   auto warp = Effect(skill_.id | 0x800000, 7);
-  auto other = Effect(skill_.id | 0x800000, 3);
+  auto other = Effect(skill_.id | 0x800000, 255);
   Write<velkor::info::skillinf_t>("btSkill", {skill_, lead, attack, warp, other});
   Write<velkor::info::passiveinf_t>("btPassive", {game_tables::Passive(0x21000a00, 114),
                                                   game_tables::Passive(0x21000a00, 120)});
@@ -298,7 +298,7 @@ TEST_F(PhasesTest, TheFactoryMakesTheRecordsActionsThenTheBuiltInFollowUps) {
   use.user = user_entry_.get();
   use.context = &context_;
   logic::create_actions(use, touched_);
-  ASSERT_EQ(use.actions.size(), 5u) << "no actions for kinds 1 and 3 yet";
+  ASSERT_EQ(use.actions.size(), 5u) << "no actions for kinds 1 and 255";
   EXPECT_NE(dynamic_cast<logic::attack_t*>(use.actions[0].get()), nullptr);
   EXPECT_NE(dynamic_cast<logic::warp_t*>(use.actions[1].get()), nullptr);
   EXPECT_NE(dynamic_cast<logic::inflict_t*>(use.actions[2].get()), nullptr);

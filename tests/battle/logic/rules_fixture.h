@@ -9,6 +9,10 @@
 
 #include "battle/core/system.h"
 #include "battle/logic/action.h"
+#include "battle/logic/floor_settings.h"
+#include "battle/logic/kept_settings.h"
+#include "battle/logic/rule_hooks.h"
+#include "battle/unit/player.h"
 #include "battle/unit/object.h"
 #include "data/sections/dungeon_values.h"
 #include "tests/battle/battle_system_fixture.h"
@@ -28,13 +32,33 @@ inline velkor::info::skillinf_t Effect(std::int32_t id, std::int32_t kind, std::
   return record;
 }
 
-inline velkor::info::conditioninf_t Condition(std::int32_t id, std::uint8_t flags_50 = 0, std::uint8_t flags_51 = 0) {
+inline velkor::info::conditioninf_t Condition(std::int32_t id, std::uint8_t flags_50 = 0,
+                                              std::uint8_t flags_51 = 0) {
   auto record = game_tables::Zeroed<velkor::info::conditioninf_t>();
   record.id = id;
   record.flags_50 = flags_50;
   record.flags_51 = flags_51;
   return record;
 }
+
+// Puts back the rule hooks a test replaces.
+struct RuleHooksGuard {
+  velkor::battle::logic::rule_hooks_t saved = velkor::battle::logic::rule_hooks();
+  ~RuleHooksGuard() { velkor::battle::logic::rule_hooks() = saved; }
+};
+
+// Starts with empty floor settings and kept settings, and puts both back.
+struct SettlementSettingsGuard {
+  SettlementSettingsGuard() {
+    velkor::battle::logic::floor_settings() = {};
+    velkor::battle::logic::kept_settings() = {};
+  }
+  ~SettlementSettingsGuard() {
+    velkor::battle::logic::floor_settings() = saved;
+    velkor::battle::logic::kept_settings() = {};
+  }
+  velkor::battle::logic::floor_settings_t saved = velkor::battle::logic::floor_settings();
+};
 
 class RulesTest : public battle_test::BattleSystemTest {
  protected:
@@ -64,6 +88,23 @@ class RulesTest : public battle_test::BattleSystemTest {
     unit->area = {cell.x, cell.z, cell.x + size, cell.z + size};
     system.units[unit->serial] = unit;
     return unit;
+  }
+  // The battle's player of a race record, at a cell with its HP.
+  std::shared_ptr<velkor::battle::unit::player_unit_t> AddPlayer(std::int32_t race,
+                                                                 velkor::battle::grid_point_t cell,
+                                                                 double hp) {
+    velkor::battle::system_t& system = *velkor::battle::current_system();
+    velkor::battle::unit::object_args_t args;
+    args.owner = &system;
+    args.serial = velkor::battle::unit::take_serial(*system.next_serial);
+    args.info = velkor::info::find_unitinf(race);
+    args.type = 1;
+    args.cell = cell;
+    auto player = std::make_shared<velkor::battle::unit::player_unit_t>(args);
+    player->store_hp(hp);
+    system.units[player->serial] = player;
+    system.player_cache.reset();
+    return player;
   }
   // A trap of a record kind lying at a cell.
   void LayTrap(velkor::battle::grid_point_t cell, std::int32_t kind) {

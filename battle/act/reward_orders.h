@@ -1,0 +1,85 @@
+#pragma once
+// The orders and suborders of what a defeat and the devil points leave to be shown: the devil
+// point gauge, flashes on the units, effects at a unit, and dropped items.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/act/effect_suborders.h"
+#include "battle/act/order.h"
+#include "battle/stratum/grid.h"
+
+namespace velkor::battle::act {
+
+class show_dp_t : public suborder_t {
+ public:
+  explicit show_dp_t(std::int32_t dp) : dp(dp) {}
+  std::string kind() const override { return "show_dp"; }
+  std::vector<std::int32_t> serials() const override { return {}; }
+
+  std::int32_t dp;
+};
+
+class change_dp_t : public order_t {
+ public:
+  std::string kind() const override { return "change_dp"; }
+  std::vector<std::int32_t> serials() const override {
+    return subjects.empty() ? std::vector{target} : subjects;
+  }
+
+  // Two units named, flags 0; or one target, flags 256.
+  std::vector<std::int32_t> subjects;
+  std::int32_t target = 0;
+  std::uint32_t flags = 256;
+  std::int32_t dp = 0;
+};
+
+// Effect 25 flashed on a unit while a log order runs.
+class flash_unit_so : public singly_so {
+ public:
+  flash_unit_so(std::int32_t serial, grid_rect_t area) : singly_so(25, serial, area, area, 0.0, false) {}
+  std::string kind() const override { return "flash_unit_so"; }
+};
+
+class flash_unit_t : public order_t {
+ public:
+  explicit flash_unit_t(std::int32_t serial) : serial(serial) {}
+  std::string kind() const override { return "flash_unit"; }
+  std::vector<std::int32_t> serials() const override { return {serial}; }
+
+  std::int32_t serial;
+};
+
+// A one-shot effect at a unit as an order of its own.
+class singly_od : public order_t, public singly_effect_t {
+ public:
+  singly_od(std::int32_t effect, std::int32_t serial, grid_rect_t first, grid_rect_t second, double delay,
+            bool flag)
+      : singly_effect_t{effect, serial, first, second, delay, flag} {}
+  std::string kind() const override { return "singly_od"; }
+  std::vector<std::int32_t> serials() const override { return {serial}; }
+};
+
+// An item dropped by a defeated unit; the value is shared with the item's presentation actor.
+template <int Timing>
+class discard_object_t : public suborder_t {
+ public:
+  explicit discard_object_t(std::shared_ptr<void> value) : value(std::move(value)) {}
+  std::string kind() const override { return "discard_object_" + std::to_string(Timing); }
+  std::vector<std::int32_t> serials() const override { return {}; }
+
+  std::shared_ptr<void> value;
+};
+
+class discard_t : public order_t {
+ public:
+  discard_t(std::int32_t serial, std::shared_ptr<void> value) : serial(serial), value(std::move(value)) {}
+  std::string kind() const override { return "discard"; }
+  std::vector<std::int32_t> serials() const override { return {serial}; }
+
+  std::int32_t serial;
+  std::shared_ptr<void> value;
+};
+
+}  // namespace velkor::battle::act
