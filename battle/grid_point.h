@@ -40,4 +40,7 @@ using grid_rect_t = h_rect_t<int>;
 inline constexpr std::int32_t kInvalidCoordinate = static_cast<std::int32_t>(0x80000000u);
 inline constexpr grid_point_t kInvalidPoint{kInvalidCoordinate, kInvalidCoordinate};
 
+// Row order: by z, then by x; the order cell lists are kept in.
+inline bool z_then_x(grid_point_t a, grid_point_t b) { return a.z != b.z ? a.z < b.z : a.x < b.x; }
+
 }  // namespace velkor::battle

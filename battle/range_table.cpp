@@ -314,8 +314,7 @@ void append_direction_offsets(offset_list_t& out, const rangeinf_t& entry, std::
 }
 
 void sort_cells(offset_list_t& cells) {
-  std::sort(cells.begin(), cells.end(),
-            [](grid_point_t a, grid_point_t b) { return a.z != b.z ? a.z < b.z : a.x < b.x; });
+  std::sort(cells.begin(), cells.end(), z_then_x);
   cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
 }
 

@@ -1,11 +1,15 @@
 #include "battle/logic/info_candidates.h"
 
+#include "battle/bt_param.h"
 #include "vlib/fld_table_records.h"
 
 namespace velkor::battle::logic {
 
 info_candidate_source_t& info_candidate_source() {
-  static info_candidate_source_t source;
+  // The id's first weighted unit list: no caller picks another element.
+  static info_candidate_source_t source = [](std::int32_t id) {
+    return param_deliverable_units(find_bt_param(id), 0).entries;
+  };
   return source;
 }
 

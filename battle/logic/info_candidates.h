@@ -16,8 +16,8 @@ namespace velkor::battle::logic {
 using info_candidate_t = data::weighted_entry_t<const info::unitinf_t*>;
 using info_candidates_t = std::vector<info_candidate_t>;
 
-// The weighted unit records the battle parameter table lists for an id (bit 0x800000 already
-// cleared); the table installs it when it loads, and none are listed before.
+// The weighted unit records listed for an id (bit 0x800000 already cleared): by default the
+// battle parameter table's first "deliverable" list of the id; tests put in their own.
 using info_candidate_source_t = std::function<info_candidates_t(std::int32_t)>;
 info_candidate_source_t& info_candidate_source();
 

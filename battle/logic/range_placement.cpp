@@ -33,8 +33,6 @@ grid_point_t step(grid_point_t cell, std::uint32_t direction, std::int32_t times
   return {unit::wrapping_add(cell.x, delta.x * times), unit::wrapping_add(cell.z, delta.z * times)};
 }
 
-bool z_then_x(grid_point_t a, grid_point_t b) { return a.z != b.z ? a.z < b.z : a.x < b.x; }
-
 std::vector<grid_point_t> area_cells(const grid_rect_t& area) {
   std::vector<grid_point_t> cells;
   for (std::int32_t z = area.z0; z < area.z1; ++z)

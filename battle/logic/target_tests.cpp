@@ -21,8 +21,6 @@ bool side_two(const unit::unit_t& unit) { return (unit.type & 0xff00) != 0; }
 bool special_flag(const unit::unit_t& unit) { return (unit::info_byte(unit.info, 70) & 0x02) != 0; }
 bool is_active(const unit::unit_t& unit) { return !unit.inactive && !unit.ai_inactive(); }
 
-bool z_then_x(grid_point_t a, grid_point_t b) { return a.z != b.z ? a.z < b.z : a.x < b.x; }
-
 const stratum::floor_structure_t* floor_of(const unit::unit_t& unit) {
   return unit.owner != nullptr && unit.owner->stratum ? unit.owner->stratum->structure.get() : nullptr;
 }

@@ -112,9 +112,7 @@ std::vector<grid_point_t> warp_t::standable(unit::unit_t& unit, std::vector<grid
       }
     }
     if (found.empty()) continue;
-    std::sort(found.begin(), found.end(), [](const grid_point_t& a, const grid_point_t& b) {
-      return a.z != b.z ? a.z < b.z : a.x < b.x;
-    });
+    std::sort(found.begin(), found.end(), z_then_x);
     found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;
   }

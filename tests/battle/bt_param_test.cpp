@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "battle/logic/info_candidates.h"
 #include "data/sections/game_data_reset.h"
 #include "tests/data/game_tables_fixture.h"
 #include "vlib/packed_writer.h"
@@ -184,6 +185,17 @@ TEST_F(BtParamFileTest, TheTableIsReadOnFirstUseAndAgainAfterTheGameDataReset) {
       << "kept until the reset";
   ResetGameData();
   EXPECT_EQ(battle::param_number(battle::find_bt_param(12), "area-ratio", 0.25), 0.5);
+}
+
+TEST_F(BtParamFileTest, InfoCandidatesAreTheFirstDeliverableListOfTheSelector) {
+  WriteFile("data/btParam.dat", ParamTree());
+  Write("btUnit", std::vector<velkor::info::unitinf_t>{game_tables::Race(101, 1), game_tables::Race(103, 2),
+                                                       game_tables::Race(107, 3)});
+  // The first object element of "deliverable" is the one past the number 5: 30 on 101-103.
+  const auto list = velkor::battle::logic::collect_info_candidates(0x800000 | 12, 103);
+  ASSERT_EQ(list.entries.size(), 1u) << "102 has no record and 103 is excluded";
+  EXPECT_EQ(list.entries[0].value->id, 101);
+  EXPECT_EQ(list.total, 30.0);
 }
 
 TEST_F(BtParamFileTest, AMissingOrDamagedFileGivesTheEmptyEntry) {
