@@ -43,9 +43,10 @@ TEST_F(ActionFactoryTest, EveryKindGetsItsClassAndPhasePartsOrNothing) {
   // Kind: H hit check, B before-compute, A after-compute. Kinds not listed make nothing (their
   // classes, where they have one, come with the rules that use them).
   const std::map<std::int32_t, const char*> made = {
-      {2, "HB"}, {4, "H"},  {5, "A"},  {6, ""},   {7, "B"}, {8, "H"}, {9, "H"},
-      {24, ""},  {28, "B"}, {30, "H"}, {47, ""},  {61, ""}, {65, ""}, {79, "B"},
-      {80, "H"}, {83, "B"}, {84, "A"}, {86, "A"}, {91, ""},
+      {2, "HB"}, {3, ""},  {4, "H"},  {5, "A"},  {6, ""},  {7, "B"},  {8, "H"},
+      {9, "H"},  {23, "H"}, {24, ""},  {26, ""},  {28, "B"}, {30, "H"}, {47, ""},
+      {58, "A"}, {61, ""},  {65, ""},  {79, "B"}, {80, "H"}, {83, "B"}, {84, "A"},
+      {86, "A"}, {91, ""},
   };
   for (std::int32_t kind = -3; kind <= 95; ++kind) {
     const auto record = Effect(0x22800700, kind);
