@@ -9,13 +9,11 @@
 
 #include "battle/core/system.h"
 #include "battle/logic/damage.h"
-#include "data/sections/game_data_reset.h"
+#include "bench/support/battle_bench.h"
 #include "tests/battle/plain_unit.h"
-#include "tests/scene/scene_fakes.h"
 #include "tests/support/counting/allocation_counter.h"
 #include "tests/support/fld_file.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
 #include "vlib/info_lookups.h"
 
 namespace {
@@ -25,12 +23,7 @@ using namespace velkor::battle;
 constexpr std::int32_t kAttackerOwner = 0x21000a01;
 constexpr std::int32_t kTargetOwner = 0x21000a02;
 
-template <class Record>
-Record Zeroed() {
-  Record record;
-  std::memset(&record, 0, sizeof record);
-  return record;
-}
+using bench_support::Zeroed;
 
 velkor::info::passiveinf_t Passive(std::int32_t owner, std::int32_t kind, std::int32_t key, float value) {
   auto passive = Zeroed<velkor::info::passiveinf_t>();
@@ -55,13 +48,8 @@ void BM_ComputeDamage(benchmark::State& state) {
     for (int i = 0; i < 30; ++i) passives.push_back(Passive(kTargetOwner, target_kinds[i % 6], 1, 0.01f));
   }
   folder.write("data/btPassive.dat", test_support::FldFile(passives));
-  SetProgramFolder(folder.path().wstring());
-  ResetGameData();
-
-  scene_test::ScopedFakes fakes;
-  auto& process = battle_process();
-  process.start([] { return make_system(true, false); });
-  system_t& system = *current_system();
+  bench_support::BattleOnTables battle(folder.path());
+  system_t& system = battle.system();
   static velkor::info::unitinf_t info{};
   info.id = 0x21000101;
   info.base[0] = 500.0f;
@@ -115,9 +103,6 @@ void BM_ComputeDamage(benchmark::State& state) {
   state.counters["allocations_per_call"] =
       static_cast<double>(allocations) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
   units.clear();
-  process.release_body();
-  SetProgramFolder(L"");
-  ResetGameData();
 }
 BENCHMARK(BM_ComputeDamage)->Arg(0)->Arg(30)->Unit(benchmark::kNanosecond);
 

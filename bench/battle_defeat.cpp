@@ -11,13 +11,11 @@
 #include "battle/logic/defeat.h"
 #include "battle/logic/rule_hooks.h"
 #include "battle/unit/player.h"
+#include "bench/support/battle_bench.h"
 #include "data/party/valet_records.h"
-#include "data/sections/game_data_reset.h"
 #include "tests/battle/plain_unit.h"
-#include "tests/scene/scene_fakes.h"
 #include "tests/support/fld_file.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
 #include "vlib/info_lookups.h"
 
 namespace {
@@ -29,12 +27,7 @@ constexpr std::int32_t kFirstCompanion = 0x21000010;
 constexpr std::int32_t kFoe = 0x21000030;
 constexpr int kCompanions = 5;
 
-template <class Record>
-Record Zeroed() {
-  Record record;
-  std::memset(&record, 0, sizeof record);
-  return record;
-}
+using bench_support::Zeroed;
 
 velkor::info::unitinf_t Unit(std::int32_t id) {
   auto record = Zeroed<velkor::info::unitinf_t>();
@@ -58,13 +51,8 @@ void BM_DefeatWithFiveCompanions(benchmark::State& state) {
   }
   folder.write("data/btUnit.dat", test_support::FldFile(units));
   folder.write("data/btLevel.dat", test_support::FldFile(levels));
-  SetProgramFolder(folder.path().wstring());
-  ResetGameData();
-
-  scene_test::ScopedFakes fakes;
-  auto& process = battle_process();
-  process.start([] { return make_system(true, false); });
-  system_t& system = *current_system();
+  bench_support::BattleOnTables battle(folder.path());
+  system_t& system = battle.system();
   const logic::rule_hooks_t saved_hooks = logic::rule_hooks();
   logic::rule_hooks().race_defeat_record = [](const velkor::info::unitinf_t&) {
     logic::race_defeat_record_t record;
@@ -121,9 +109,6 @@ void BM_DefeatWithFiveCompanions(benchmark::State& state) {
       static_cast<double>(reports) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
   logic::rule_hooks() = saved_hooks;
   companions.clear();
-  process.release_body();
-  SetProgramFolder(L"");
-  ResetGameData();
 }
 BENCHMARK(BM_DefeatWithFiveCompanions)->Unit(benchmark::kMicrosecond);
 

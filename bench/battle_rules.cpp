@@ -12,15 +12,13 @@
 #include "battle/core/system.h"
 #include "battle/logic/condition_actions.h"
 #include "battle/logic/warp.h"
+#include "bench/support/battle_bench.h"
 #include "data/sections/dungeon_values.h"
-#include "data/sections/game_data_reset.h"
 #include "tests/battle/floor_map_fixture.h"
 #include "tests/battle/plain_unit.h"
-#include "tests/scene/scene_fakes.h"
 #include "tests/support/counting/allocation_counter.h"
 #include "tests/support/fld_file.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
 
 namespace {
 
@@ -28,12 +26,7 @@ using namespace velkor::battle;
 
 using RulesUnit = battle_test::TestUnit;
 
-template <class Record>
-Record Zeroed() {
-  Record record;
-  std::memset(&record, 0, sizeof record);
-  return record;
-}
+using bench_support::Zeroed;
 
 void BM_PhaseDriverTwentyTargets(benchmark::State& state) {
   test_support::TempFolder folder;
@@ -55,13 +48,8 @@ void BM_PhaseDriverTwentyTargets(benchmark::State& state) {
   }
   folder.write("data/btCondition.dat", test_support::FldFile(conditions));
   folder.write("data/btPassive.dat", test_support::FldFile(passives));
-  SetProgramFolder(folder.path().wstring());
-  ResetGameData();
-
-  scene_test::ScopedFakes fakes;
-  auto& process = battle_process();
-  process.start([] { return make_system(true, false); });
-  system_t& system = *current_system();
+  bench_support::BattleOnTables battle(folder.path());
+  system_t& system = battle.system();
   const std::vector<std::string> rows(12, std::string(24, '1'));
   system.stratum->structure = std::make_unique<velkor::stratum::floor_structure_t>(
       system.seeds, *system.draws, *system.advancers, [&rows](ROGUE::CRogueMap& map) { battle_test::DrawMap(map, rows); });
@@ -127,9 +115,6 @@ void BM_PhaseDriverTwentyTargets(benchmark::State& state) {
   state.counters["allocations_per_use"] =
       static_cast<double>(allocations) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
   units.clear();
-  process.release_body();
-  SetProgramFolder(L"");
-  ResetGameData();
 }
 BENCHMARK(BM_PhaseDriverTwentyTargets)->Unit(benchmark::kMicrosecond);
 
