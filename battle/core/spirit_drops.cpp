@@ -42,7 +42,7 @@ std::int32_t system_t::kotodama_drop(std::int32_t race, bool boss) {
   const std::int32_t base = race / 10 * 10;
   std::int32_t grade = 0;
   {
-    const lua::call_result_t result = call_opened_kotodama(static_cast<lua_State*>(lua_state), base);
+    const lua::call_result_t result = call_opened_kotodama(static_cast<lua_State*>(live_lua_state()), base);
     if (!result.success || result.count < 1 || lua_type(result.state, result.index(1)) != LUA_TNUMBER) return 0;
     const lua_Number number = lua_tonumber(result.state, result.index(1));
     if (number != 0.0 && number != 1.0) return 0;

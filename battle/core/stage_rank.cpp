@@ -42,7 +42,7 @@ std::int32_t system_t::get_stage_rank() {
       floor_state && floor_state->floor != nullptr ? floor_state->floor->floor_id : 0;
   std::int32_t rank = 1;
   {
-    const lua::call_result_t result = call_stage_rank(static_cast<lua_State*>(lua_state), floor_kind);
+    const lua::call_result_t result = call_stage_rank(static_cast<lua_State*>(live_lua_state()), floor_kind);
     if (result.success && result.count >= 1 && lua_type(result.state, result.index(1)) == LUA_TNUMBER) {
       const lua_Number value = lua_tonumber(result.state, result.index(1));
       // A huge or NaN number is no rank above 1 the scenario can mean.

@@ -178,7 +178,7 @@ system_t::~system_t() {
 
 // The models and textures of this battle stay held by the scripts into the next one.
 void system_t::backup_resources() {
-  auto* state = static_cast<lua_State*>(lua_state);
+  auto* state = static_cast<lua_State*>(live_lua_state());
   std::vector<std::shared_ptr<void>> resources;
   if (implement) resources.push_back(implement);
   if (state == nullptr) return;

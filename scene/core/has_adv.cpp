@@ -44,6 +44,10 @@ bool run_next_step(has_adv_t& queue) {
   return false;
 }
 
+void* has_adv_t::live_lua_state() const {
+  return lua_state != nullptr && lua_state == scene_links::script().lua_state() ? lua_state : nullptr;
+}
+
 has_adv_t::has_adv_t(core_t* core)
     : lua_state(scene_links::script().lua_state()), script(default_step_script()), core(core) {
   if (lua_state != nullptr) scene_links::script().collect_garbage();

@@ -34,6 +34,10 @@ class has_adv_t : public velkor::noncopyable {
   bool step_hook(CProcess* process, inputter::state_t& state, life_t& life);
   void after_draw(CProcess* process, life_t& life);
 
+  // The script state this holder was made under while that state still runs, else null: a
+  // reset closes the script host before it releases the processes holding it.
+  void* live_lua_state() const;
+
   void* lua_state;
   velkor::basic_string_t<char> script;
   std::deque<step_t> steps;

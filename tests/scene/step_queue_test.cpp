@@ -173,3 +173,19 @@ TEST(StepQueue, HostStateIsCollectedAtConstructionAndDestruction) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StepQueueTest, TheScriptStateIsLiveOnlyWhileTheHostStillRunsIt) {
+  int state = 0;
+  int later_state = 0;
+  fakes_.script.state = &state;
+  const has_adv_t holder(core_.get());
+  EXPECT_EQ(holder.live_lua_state(), &state);
+  fakes_.script.state = nullptr;
+  EXPECT_EQ(holder.live_lua_state(), nullptr) << "the host was closed";
+  fakes_.script.state = &later_state;
+  EXPECT_EQ(holder.live_lua_state(), nullptr) << "a later host's state is not the one the holder was made under";
+}
+
+}  // namespace
