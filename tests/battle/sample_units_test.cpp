@@ -108,7 +108,8 @@ float RecordFloat(const info::skillinf_t& record, std::size_t offset) {
 TEST(SampleUnitsTest, TheSampleFightsRecordsReadBack) {
   test_support::TempFolder folder = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
   std::string error;
-  ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder.path(), &error)) << error;
+  ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder.path(), &error))
+      << error;
   ResetGameData();
 
   // The standard attack: a category-1 strike of the attacker's status 2 at full power, marked
