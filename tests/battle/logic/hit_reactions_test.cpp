@@ -52,9 +52,10 @@ class HitReactionsTest : public rules_test::RulesTest {
     for (std::int32_t id : {kSleep, kKept, kGuard, kEndsOnHit, kHug})
       passives.push_back(game_tables::Passive(id, 99));
     Write<velkor::info::passiveinf_t>("btPassive", passives);
-    Write<velkor::info::conditioninf_t>(
-        "btCondition", {rules_test::Condition(kGuard), rules_test::Condition(kHug), rules_test::Condition(kEndsOnHit),
-                        rules_test::Condition(kSleep), rules_test::Condition(kKept)});
+    Write<velkor::info::conditioninf_t>("btCondition",
+                                        {rules_test::Condition(kGuard), rules_test::Condition(kHug),
+                                         rules_test::Condition(kEndsOnHit), rules_test::Condition(kSleep),
+                                         rules_test::Condition(kKept)});
     // The counter skill: a fixed strike of 7 that ignores defence.
     auto strike = Effect(kCounterSkill | 0x800000, 2);
     reinterpret_cast<std::uint8_t*>(&strike)[32] = 0x91;
@@ -156,7 +157,8 @@ TEST_F(HitReactionsTest, TheHugPartnersPassive73LetsGoByTheVictimsCategory) {
     SCOPED_TRACE(c.what);
     presented.clear();
     auto victim = Place({2, 2}, c.victim_type);
-    for (std::int32_t id : c.victim_conditions) victim->add_condition(*velkor::info::find_conditioninf(id), 5.0);
+    for (std::int32_t id : c.victim_conditions)
+      victim->add_condition(*velkor::info::find_conditioninf(id), 5.0);
     auto partner = Place({3, 2});
     partner->AddPassivesOf(kHugBreaker);
     partner->add_condition(hug, 5.0);
@@ -167,14 +169,16 @@ TEST_F(HitReactionsTest, TheHugPartnersPassive73LetsGoByTheVictimsCategory) {
     logic::target_entry_t entry(victim);
     const std::uint32_t stream = StreamWord(rule_stream_t::condition_break);
     std::uint8_t parameters[8] = {0x01};
-    EXPECT_EQ(logic::break_conditions_on_damage(&act_, *victim, entry, parameters), !c.victim_conditions.empty());
+    const bool own_break = !c.victim_conditions.empty();
+    EXPECT_EQ(logic::break_conditions_on_damage(&act_, *victim, entry, parameters), own_break);
     EXPECT_EQ(partner->has_condition(kHug), !c.broken);
     std::vector<std::int32_t> expected;
-    if (!c.victim_conditions.empty()) expected.push_back(victim->serial);
+    if (own_break) expected.push_back(victim->serial);
     if (c.broken) expected.push_back(partner->serial);
     EXPECT_EQ(presented, expected) << "the victim's change, then the partner's";
-    EXPECT_EQ(entry.changed, c.victim_conditions.empty() ? 0 : 1) << "the partner's release leaves the entry";
-    if (!c.broken) EXPECT_EQ(StreamWord(rule_stream_t::condition_break), stream) << "a chance of 0 draws nothing";
+    EXPECT_EQ(entry.changed, own_break ? 1 : 0) << "the partner's release leaves the entry";
+    if (!c.broken)
+      EXPECT_EQ(StreamWord(rule_stream_t::condition_break), stream) << "a chance of 0 draws nothing";
   }
 }
 
