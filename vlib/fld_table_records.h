@@ -272,7 +272,8 @@ struct skillinf_t {
   uint8_t flags_83;
   uint8_t flags_84;  // effect records: bit 2 condition only, bit 5 reflectable
   uint8_t flags_85;  // effect records: bit 4 needs a hit check
-  uint8_t unknown_86[2];  // flag bytes 86 and 87
+  uint8_t flags_86;  // head record: bit 1 never reflected
+  uint8_t flags_87;
 
   // Whether the effect of this record counts as an attack on its target.
   bool is_offensive() const;

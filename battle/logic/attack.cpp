@@ -86,7 +86,7 @@ std::int32_t attack_t::reflection_check(const target_entry_t& target) {
   if (found != reflection_cache.end()) return found->second;
   std::int32_t mode = 0;
   const info::skillinf_t* skill = context != nullptr ? context->skill : nullptr;
-  const bool never = skill != nullptr && (skill->unknown_86[0] & 0x02) != 0;
+  const bool never = skill != nullptr && (skill->flags_86 & 0x02) != 0;
   const bool allowed = is_reflectable(*record) && !never && (user == nullptr || target.unit != user->unit) &&
                        lead == nullptr && (context == nullptr || context->floor_object_record == nullptr);
   if (allowed) {

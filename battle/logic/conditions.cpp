@@ -240,7 +240,7 @@ bool has_reflectable_attack(std::int32_t skill_id) {
 }
 
 // The skill record's never-reflected flag.
-bool never_reflected(const info::skillinf_t* skill) { return skill != nullptr && (skill->unknown_86[0] & 0x02) != 0; }
+bool never_reflected(const info::skillinf_t* skill) { return skill != nullptr && (skill->flags_86 & 0x02) != 0; }
 
 }  // namespace
 

@@ -1,23 +1,39 @@
 // The sample data's enemy races: they load, carry their names, skills and passives, and the
-// sample devil-skill and remover tables take effect.
+// sample devil-skill and remover tables take effect. The rules' records of a sample fight read
+// back: the standard attack, the potion's heal, a condition's durations and the level table.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #include "battle/bt_config.h"
 #include "battle/bt_param.h"
 #include "battle/devil_skills.h"
+#include "battle/logic/action_factory.h"
+#include "battle/logic/attack.h"
+#include "battle/logic/condition_actions.h"
+#include "battle/logic/recovery.h"
+#include "battle/logic/use_context.h"
 #include "battle/range_table.h"
 #include "battle/unit/creation.h"
 #include "data/sections/game_data_reset.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/file_layer.h"
+#include "vlib/fld_table_list.h"
+#include "vlib/game_records_level.h"
 #include "vlib/info_lookups.h"
 #include "vlib/log.h"
 
 namespace {
 
 namespace unit = velkor::battle::unit;
+namespace logic = velkor::battle::logic;
+namespace info = velkor::info;
 
 std::shared_ptr<unit::enemy_unit_t> Enemy(std::int32_t race, std::int32_t level, std::int32_t& counter) {
   unit::enemy_args_t args;
@@ -68,6 +84,98 @@ TEST(SampleUnitsTest, TheSampleEnemiesLoadWithTheirNamesSkillsAndPassives) {
 
   ResetGameData();
   velkor::battle::config().reset();
+  SetProgramFolder(L"");
+}
+
+// The actions a use of the skill gets, built from its effect records without a user.
+std::vector<std::unique_ptr<logic::action_t>> ActionsOf(std::int32_t skill_id) {
+  const info::skillinf_t* skill = info::find_skillinf(skill_id);
+  if (skill == nullptr) return {};
+  logic::use_context_t context(skill, 0, {}, 0);
+  logic::use_t use;
+  use.context = &context;
+  logic::touched_items_t touched;
+  logic::create_actions(use, touched);
+  return std::move(use.actions);
+}
+
+float RecordFloat(const info::skillinf_t& record, std::size_t offset) {
+  float value;
+  std::memcpy(&value, reinterpret_cast<const std::uint8_t*>(&record) + offset, 4);
+  return value;
+}
+
+TEST(SampleUnitsTest, TheSampleFightsRecordsReadBack) {
+  test_support::TempFolder folder = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
+  std::string error;
+  ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder.path(), &error))
+      << error;
+  ResetGameData();
+
+  // The standard attack: a category-1 strike of the attacker's status 2 at full power, marked
+  // as the standard attack and checked for a hit, which also carries the attacker's conditions.
+  ASSERT_NE(info::find_skillinf(0x10000001), nullptr);
+  EXPECT_EQ(info::find_skillinf(0x10000001)->attack_id, 0x22000001);
+  const auto strikes = info::equal_range_skillinf(0x10800001);
+  ASSERT_EQ(strikes.size(), 1u);
+  const info::skillinf_t& strike = strikes.front();
+  EXPECT_EQ(strike.effect_kind, 2);
+  EXPECT_EQ(strike.params[0] & 0xff, 0x01) << "flags A: a category-1 attack";
+  EXPECT_EQ(RecordFloat(strike, 52), 1.0f) << "multiplier";
+  EXPECT_EQ(RecordFloat(strike, 60), 1.0f) << "power";
+  std::int32_t attribute;
+  std::memcpy(&attribute, reinterpret_cast<const std::uint8_t*>(&strike) + 68, 4);
+  EXPECT_EQ(attribute, -1) << "no attribute";
+  EXPECT_NE(strike.flags_84 & 0x80, 0) << "the standard-attack record";
+  EXPECT_NE(strike.flags_85 & 0x10, 0) << "needs a hit check";
+  const auto attack = ActionsOf(0x10000001);
+  ASSERT_EQ(attack.size(), 2u);
+  EXPECT_NE(dynamic_cast<logic::attack_t*>(attack[0].get()), nullptr);
+  EXPECT_NE(dynamic_cast<logic::inflict_t*>(attack[1].get()), nullptr);
+
+  // The potion is a heal item: its skill (the record keyed by the item id) restores half the
+  // target's maximum HP, on the user's own cell.
+  ASSERT_NE(info::find_unitinf(0x06000001), nullptr);
+  const info::skillinf_t* potion = info::find_skillinf(0x06000001);
+  ASSERT_NE(potion, nullptr);
+  logic::range_key_t self;
+  self.id = potion->attack_id;
+  EXPECT_EQ(logic::direction_offsets(logic::range_cells(self, 1, 1), 0, 4),
+            (std::vector<velkor::battle::grid_point_t>{{0, 0}}));
+  const auto heals = info::equal_range_skillinf(0x06800001);
+  ASSERT_EQ(heals.size(), 1u);
+  EXPECT_EQ(heals.front().effect_kind, 3);
+  EXPECT_EQ(heals.front().params[1], 23) << "HP";
+  EXPECT_EQ(heals.front().params[2], 18) << "of the target's maximum HP";
+  EXPECT_EQ(RecordFloat(heals.front(), 52), 0.5f);
+  EXPECT_EQ(RecordFloat(heals.front(), 60), 1.0f);
+  const auto heal = ActionsOf(0x06000001);
+  ASSERT_EQ(heal.size(), 1u);
+  EXPECT_NE(dynamic_cast<logic::repair_t*>(heal[0].get()), nullptr);
+
+  // A condition with durations: 3 to 5 turns, a boss 2 to 3, in both slots.
+  const info::conditioninf_t* condition = info::find_conditioninf(0x24000001);
+  ASSERT_NE(condition, nullptr);
+  for (int slot = 0; slot < 2; ++slot) {
+    for (int side = 0; side < 3; ++side) {
+      const std::int16_t low = side == 2 ? 2 : 3;
+      const std::int16_t high = side == 2 ? 3 : 5;
+      EXPECT_EQ(condition->durations[slot][side][0], low) << slot << " " << side;
+      EXPECT_EQ(condition->durations[slot][side][1], high) << slot << " " << side;
+    }
+  }
+
+  // The experience table: 100 levels, level 5 at 1000.
+  EXPECT_EQ(velkor::fld_table<info::levelinf_t>().records().size(), 100u);
+  EXPECT_EQ(info::experience_for_level(2), 100);
+  EXPECT_EQ(info::experience_for_level(99), 485100);
+  EXPECT_EQ(info::experience_for_level(100), INT32_MAX);
+  info::level_record_t level;
+  info::level_result_t result;
+  level.set_experience(result, 1000, info::kUnitLevelCap);
+  EXPECT_EQ(level.level, 5);
+
+  ResetGameData();
   SetProgramFolder(L"");
 }
 

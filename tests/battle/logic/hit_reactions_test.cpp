@@ -1,4 +1,5 @@
-// What a hit sets off on its victim: conditions that break, and the victim's counter-attack.
+// What a hit sets off on its victim: conditions that break, a hug let go, and the victim's
+// counter-attack.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/use_context.h"
 #include "battle/unit/controllers.h"
+#include "battle/unit/object.h"
 #include "tests/battle/logic/rules_fixture.h"
 #include "vlib/info_lookups.h"
 
@@ -23,6 +25,8 @@ constexpr std::int32_t kSleep = 0x24000030;
 constexpr std::int32_t kKept = 0x24000031;
 constexpr std::int32_t kGuard = 0x24000002;
 constexpr std::int32_t kEndsOnHit = 0x24000019;
+constexpr std::int32_t kHug = 0x24000007;
+constexpr std::int32_t kHugBreaker = 0x21000a32;
 constexpr std::int32_t kBreaker = 0x21000a30;
 constexpr std::int32_t kCounter = 0x21000a31;
 constexpr std::int32_t kCounterSkill = 0x10000300;
@@ -45,12 +49,13 @@ class HitReactionsTest : public rules_test::RulesTest {
  protected:
   void Begin(const std::vector<velkor::info::passiveinf_t>& extra) {
     std::vector<velkor::info::passiveinf_t> passives = extra;
-    for (std::int32_t id : {kSleep, kKept, kGuard, kEndsOnHit})
+    for (std::int32_t id : {kSleep, kKept, kGuard, kEndsOnHit, kHug})
       passives.push_back(game_tables::Passive(id, 99));
     Write<velkor::info::passiveinf_t>("btPassive", passives);
     Write<velkor::info::conditioninf_t>("btCondition",
-                                        {rules_test::Condition(kGuard), rules_test::Condition(kEndsOnHit),
-                                         rules_test::Condition(kSleep), rules_test::Condition(kKept)});
+                                        {rules_test::Condition(kGuard), rules_test::Condition(kHug),
+                                         rules_test::Condition(kEndsOnHit), rules_test::Condition(kSleep),
+                                         rules_test::Condition(kKept)});
     // The counter skill: a fixed strike of 7 that ignores defence.
     auto strike = Effect(kCounterSkill | 0x800000, 2);
     reinterpret_cast<std::uint8_t*>(&strike)[32] = 0x91;
@@ -122,6 +127,59 @@ TEST_F(HitReactionsTest, ConditionsBreakByTheirPassiveAndTheGuardOnlyWhenTheAtta
   EXPECT_FALSE(logic::break_conditions_on_damage(&act_, *untouched->unit, *untouched, parameters));
   EXPECT_EQ(untouched->changed, 0);
   EXPECT_EQ(StreamWord(rule_stream_t::condition_break), before) << "a chance of 0 draws nothing";
+}
+
+TEST_F(HitReactionsTest, TheHugPartnersPassive73LetsGoByTheVictimsCategory) {
+  // Chance 0 against a player-side victim (category 0), sure against an enemy (category 1).
+  Begin({game_tables::Passive(kHugBreaker, 73, 0, 0.0f, 1.0f)});
+  std::vector<std::int32_t> presented;
+  logic::rule_hooks().compose_change_log = [&](act::action_t&, const unit::unit_t& unit,
+                                               const std::vector<std::int32_t>& before,
+                                               const std::vector<std::int32_t>& after) {
+    EXPECT_NE(before, after);
+    presented.push_back(unit.serial);
+  };
+  struct Case {
+    const char* what;
+    std::int32_t victim_type;
+    bool victim_holds;
+    std::vector<std::int32_t> victim_conditions;
+    bool broken;
+  };
+  const std::vector<Case> cases = {
+      {"a held enemy", 0x0100, false, {}, true},
+      {"an enemy holding the partner", 0x0100, true, {}, true},
+      {"the victim's own break comes first and alone decides the answer", 0x0100, false, {kEndsOnHit}, true},
+      {"a player-side victim rolls the category-0 chance", 0x0001, false, {}, false},
+  };
+  const auto& hug = *velkor::info::find_conditioninf(kHug);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    presented.clear();
+    auto victim = Place({2, 2}, c.victim_type);
+    for (std::int32_t id : c.victim_conditions)
+      victim->add_condition(*velkor::info::find_conditioninf(id), 5.0);
+    auto partner = Place({3, 2});
+    partner->AddPassivesOf(kHugBreaker);
+    partner->add_condition(hug, 5.0);
+    if (c.victim_holds)
+      unit::begin_hug(*victim, *partner);
+    else
+      unit::begin_hug(*partner, *victim);
+    logic::target_entry_t entry(victim);
+    const std::uint32_t stream = StreamWord(rule_stream_t::condition_break);
+    std::uint8_t parameters[8] = {0x01};
+    const bool own_break = !c.victim_conditions.empty();
+    EXPECT_EQ(logic::break_conditions_on_damage(&act_, *victim, entry, parameters), own_break);
+    EXPECT_EQ(partner->has_condition(kHug), !c.broken);
+    std::vector<std::int32_t> expected;
+    if (own_break) expected.push_back(victim->serial);
+    if (c.broken) expected.push_back(partner->serial);
+    EXPECT_EQ(presented, expected) << "the victim's change, then the partner's";
+    EXPECT_EQ(entry.changed, own_break ? 1 : 0) << "the partner's release leaves the entry";
+    if (!c.broken)
+      EXPECT_EQ(StreamWord(rule_stream_t::condition_break), stream) << "a chance of 0 draws nothing";
+  }
 }
 
 TEST_F(HitReactionsTest, TheVictimStrikesBackWithItsCounterSkill) {
