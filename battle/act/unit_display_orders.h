@@ -39,27 +39,27 @@ class se_speak_t : public target_order_t {
   std::vector<std::int32_t> cues;
 };
 
-// The HP gauge of a unit; the side bits are the player and companion bits of its side flags.
-class change_hp_t : public target_order_t {
+// What the HP gauge and the HP pop-up show of a unit.
+class hp_display_t : public target_order_t {
  public:
-  std::string kind() const override { return "change_hp"; }
-
   hp_change_t record;
   grid_rect_t area{0, 0, 0, 0};
-  std::uint8_t player_side = 0;
-  std::uint8_t companion_side = 0;
   std::uint8_t flag = 0;
   double time = 0.0;
 };
 
-class pop_hp_t : public target_order_t {
+// The side bits are the player and companion bits of the unit's side flags.
+class change_hp_t : public hp_display_t {
+ public:
+  std::string kind() const override { return "change_hp"; }
+
+  std::uint8_t player_side = 0;
+  std::uint8_t companion_side = 0;
+};
+
+class pop_hp_t : public hp_display_t {
  public:
   std::string kind() const override { return "pop_hp"; }
-
-  hp_change_t record;
-  grid_rect_t area{0, 0, 0, 0};
-  std::uint8_t flag = 0;
-  double time = 0.0;
 };
 
 class scope_t : public order_t, public toppable_t {

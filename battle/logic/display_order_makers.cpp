@@ -3,6 +3,7 @@
 #include <string>
 
 #include "battle/core/system.h"
+#include "battle/logic/effect_order_makers.h"
 #include "battle/unit/object.h"
 
 namespace velkor::battle::logic {
@@ -13,6 +14,18 @@ Order& push_paired(act::orders_t& orders, const unit::unit_t& unit, const unit::
                    std::shared_ptr<Order> order) {
   set_paired_subjects(*order, unit, paired);
   return push_order(orders, std::move(order));
+}
+
+template <class Order>
+std::shared_ptr<Order> make_hp_display(const unit::unit_t& target, const act::hp_change_t& record, std::uint8_t flag,
+                                       double time) {
+  auto order = std::make_shared<Order>();
+  order->target = target.serial;
+  order->record = record;
+  order->area = target.area;
+  order->flag = flag;
+  order->time = time;
+  return order;
 }
 
 }  // namespace
@@ -29,10 +42,7 @@ act::actor_condition_t& make_actor_condition_pair_order(act::orders_t& orders, c
                                                         const unit::unit_t* paired, std::int32_t target,
                                                         std::vector<std::int32_t>&& first,
                                                         std::vector<std::int32_t>&& second) {
-  auto order = std::make_shared<act::actor_condition_t>(target, std::move(first));
-  order->second_marks = std::move(second);
-  first.clear();
-  second.clear();
+  std::shared_ptr<act::actor_condition_t> order = make_condition_display(target, std::move(first), std::move(second));
   return push_paired(orders, unit, paired, std::move(order));
 }
 
@@ -50,27 +60,16 @@ act::se_speak_t& make_se_speak_order(act::orders_t& orders, const unit::unit_t& 
 act::change_hp_t& make_change_hp_order(act::orders_t& orders, const unit::unit_t& unit, const unit::unit_t* paired,
                                        const unit::unit_t& target, const act::hp_change_t& record, std::uint8_t flag,
                                        double time) {
-  auto order = std::make_shared<act::change_hp_t>();
-  order->target = target.serial;
-  order->record = record;
-  order->area = target.area;
+  auto order = make_hp_display<act::change_hp_t>(target, record, flag, time);
   order->player_side = static_cast<std::uint8_t>(target.type & 1);
   order->companion_side = static_cast<std::uint8_t>((target.type >> 1) & 1);
-  order->flag = flag;
-  order->time = time;
   return push_paired(orders, unit, paired, std::move(order));
 }
 
 act::pop_hp_t& make_pop_hp_order(act::orders_t& orders, const unit::unit_t& unit, const unit::unit_t* paired,
                                  const unit::unit_t& target, const act::hp_change_t& record, std::uint8_t flag,
                                  double time) {
-  auto order = std::make_shared<act::pop_hp_t>();
-  order->target = target.serial;
-  order->record = record;
-  order->area = target.area;
-  order->flag = flag;
-  order->time = time;
-  return push_paired(orders, unit, paired, std::move(order));
+  return push_paired(orders, unit, paired, make_hp_display<act::pop_hp_t>(target, record, flag, time));
 }
 
 std::unique_ptr<act::scope_t> make_scope_order(const unit::unit_t& unit, std::int32_t value,
@@ -96,8 +95,8 @@ void refresh_condition_displays(system_t& system, act::orders_t& orders) {
     unit->reset_caches();
     std::vector<std::int32_t> display;
     for (const unit::extra_skill_t& skill : unit->get_passive95_skills()) display.push_back(skill.skill_id);
-    auto order = std::make_shared<act::actor_condition_t>(unit->serial, unit->get_passive32_ids());
-    order->second_marks = std::move(display);
+    std::shared_ptr<act::actor_condition_t> order =
+        make_condition_display(unit->serial, unit->get_passive32_ids(), std::move(display));
     set_single_subject(*order, 0, 1);
     push_order(orders, std::move(order));
   }

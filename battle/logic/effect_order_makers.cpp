@@ -87,6 +87,15 @@ void append_flash_all_units(system_t& system, act::orders_t& orders) {
   });
 }
 
+std::unique_ptr<act::actor_condition_t> make_condition_display(std::int32_t target, std::vector<std::int32_t>&& first,
+                                                               std::vector<std::int32_t>&& second) {
+  auto order = std::make_unique<act::actor_condition_t>(target, std::move(first));
+  order->second_marks = std::move(second);
+  first.clear();
+  second.clear();
+  return order;
+}
+
 std::unique_ptr<act::del_unit_actor_t> make_del_unit_actor(std::int32_t serial) {
   auto order = std::make_unique<act::del_unit_actor_t>(serial);
   set_single_subject(*order, 0, 1);
@@ -102,10 +111,7 @@ std::unique_ptr<act::discard_t> make_discard_order(const unit::unit_t& unit, con
 std::unique_ptr<act::actor_condition_t> make_actor_condition_order(const unit::unit_t& unit, std::int32_t target,
                                                                    std::vector<std::int32_t>&& first,
                                                                    std::vector<std::int32_t>&& second) {
-  auto order = std::make_unique<act::actor_condition_t>(target, std::move(first));
-  order->second_marks = std::move(second);
-  first.clear();
-  second.clear();
+  std::unique_ptr<act::actor_condition_t> order = make_condition_display(target, std::move(first), std::move(second));
   set_single_subject(*order, unit.serial, 1);
   return order;
 }

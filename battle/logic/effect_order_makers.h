@@ -43,6 +43,9 @@ std::unique_ptr<act::singly_od> make_singly_od(const unit::unit_t& unit, std::in
 void append_flash_all_units(system_t& system, act::orders_t& orders);
 std::unique_ptr<act::del_unit_actor_t> make_del_unit_actor(std::int32_t serial);
 std::unique_ptr<act::discard_t> make_discard_order(const unit::unit_t& unit, const std::shared_ptr<void>& held);
+// A unit's condition display with its two lists, before its subjects are set.
+std::unique_ptr<act::actor_condition_t> make_condition_display(std::int32_t target, std::vector<std::int32_t>&& first,
+                                                               std::vector<std::int32_t>&& second);
 std::unique_ptr<act::actor_condition_t> make_actor_condition_order(const unit::unit_t& unit, std::int32_t target,
                                                                    std::vector<std::int32_t>&& first,
                                                                    std::vector<std::int32_t>&& second);

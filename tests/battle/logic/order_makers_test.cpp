@@ -10,6 +10,7 @@
 
 #include "battle/logic/display_order_makers.h"
 #include "battle/logic/effect_order_makers.h"
+#include "tests/battle/logic/log_text_fixture.h"
 #include "tests/battle/logic/rules_fixture.h"
 
 namespace {
@@ -17,12 +18,8 @@ namespace {
 using namespace velkor::battle;
 using logic::log_text_t;
 
-struct EventSerialGuard {
-  std::int64_t saved = act::event_serial();
-  ~EventSerialGuard() { act::event_serial() = saved; }
-};
-
-log_text_t Text(const char* text) { return std::make_shared<const std::string>(text); }
+using rules_test::EventSerialGuard;
+using rules_test::Text;
 
 struct subjects_t {
   std::int32_t subject;

@@ -13,12 +13,6 @@ using namespace velkor::battle;
 
 class UnitAreaSearchTest : public rules_test::RulesTest {
  protected:
-  std::shared_ptr<battle_test::TestUnit> Companion(grid_point_t cell, std::uint32_t order) {
-    auto unit = Place(cell, 0x0002);
-    system_->valet_order[{order, false}] = unit;
-    system_->valet_key_by_serial[unit->serial] = {order, false};
-    return unit;
-  }
   std::shared_ptr<unit::unit_t> Blocking(const unit::unit_t& self, grid_rect_t rect) {
     const auto found = logic::find_blocking_unit(system_->units.begin(), system_->units.end(), self, rect);
     return found != system_->units.end() ? found->second : nullptr;

@@ -18,12 +18,6 @@ using namespace velkor::battle;
 
 class UnitWalksTest : public rules_test::RulesTest {
  protected:
-  std::shared_ptr<battle_test::TestUnit> Companion(grid_point_t cell, std::uint32_t order, bool late = false) {
-    auto unit = Place(cell, 0x0002);
-    system_->valet_order[{order, late}] = unit;
-    system_->valet_key_by_serial[unit->serial] = {order, late};
-    return unit;
-  }
   // The unit leaves the floor and its last reference goes.
   void Kill(std::shared_ptr<battle_test::TestUnit>& unit) {
     system_->units.erase(unit->serial);
