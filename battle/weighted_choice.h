@@ -19,7 +19,8 @@ const Value* pick_weighted_entry(xorshift32_t& engine, std::span<const data::wei
 
 // The total summed first, in list order.
 template <class Value>
-const Value* pick_weighted_range(xorshift32_t& engine, std::span<const data::weighted_entry_t<Value>> entries) {
+const Value* pick_weighted_range(xorshift32_t& engine,
+                                 std::span<const data::weighted_entry_t<Value>> entries) {
   return data::pick_weighted(engine, entries, sum_weights(entries.begin(), entries.end()));
 }
 

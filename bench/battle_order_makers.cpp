@@ -27,8 +27,8 @@ void Report(benchmark::State& state, long allocations) {
   const double appends = static_cast<double>(std::max<std::int64_t>(state.iterations(), 1)) * kAppends;
   state.counters["allocations_per_append"] = static_cast<double>(allocations) / appends;
   // Seconds per append.
-  state.counters["time_per_append"] =
-      benchmark::Counter(kAppends, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["time_per_append"] = benchmark::Counter(
+      kAppends, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_AppendLogSuborders(benchmark::State& state) {

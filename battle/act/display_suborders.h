@@ -68,7 +68,8 @@ class erase_actors_t : public suborder_t {
 
 class shake_so : public suborder_t {
  public:
-  shake_so(double strength, std::uint8_t flag, double length) : strength(strength), flag(flag), length(length) {}
+  shake_so(double strength, std::uint8_t flag, double length)
+      : strength(strength), flag(flag), length(length) {}
   std::string kind() const override { return "shake"; }
   std::vector<std::int32_t> serials() const override { return {}; }
 

@@ -75,7 +75,9 @@ class scope_t : public order_t, public toppable_t {
 class change_valet_turn_t : public order_t, public toppable_t {
  public:
   std::string kind() const override { return "change_valet_turn"; }
-  std::vector<std::int32_t> serials() const override { return subjects.empty() ? std::vector{subject} : subjects; }
+  std::vector<std::int32_t> serials() const override {
+    return subjects.empty() ? std::vector{subject} : subjects;
+  }
 
   std::int32_t race = 0;
   std::int32_t zero = 0;

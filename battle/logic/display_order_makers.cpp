@@ -17,8 +17,8 @@ Order& push_paired(act::orders_t& orders, const unit::unit_t& unit, const unit::
 }
 
 template <class Order>
-std::shared_ptr<Order> make_hp_display(const unit::unit_t& target, const act::hp_change_t& record, std::uint8_t flag,
-                                       double time) {
+std::shared_ptr<Order> make_hp_display(const unit::unit_t& target, const act::hp_change_t& record,
+                                       std::uint8_t flag, double time) {
   auto order = std::make_shared<Order>();
   order->target = target.serial;
   order->record = record;
@@ -42,13 +42,14 @@ act::actor_condition_t& make_actor_condition_pair_order(act::orders_t& orders, c
                                                         const unit::unit_t* paired, std::int32_t target,
                                                         std::vector<std::int32_t>&& first,
                                                         std::vector<std::int32_t>&& second) {
-  std::shared_ptr<act::actor_condition_t> order = make_condition_display(target, std::move(first), std::move(second));
+  std::shared_ptr<act::actor_condition_t> order =
+      make_condition_display(target, std::move(first), std::move(second));
   return push_paired(orders, unit, paired, std::move(order));
 }
 
-act::se_speak_t& make_se_speak_order(act::orders_t& orders, const unit::unit_t& unit, const unit::unit_t* paired,
-                                     const unit::unit_t& target, const log_text_t& sound,
-                                     std::vector<std::int32_t>&& cues) {
+act::se_speak_t& make_se_speak_order(act::orders_t& orders, const unit::unit_t& unit,
+                                     const unit::unit_t* paired, const unit::unit_t& target,
+                                     const log_text_t& sound, std::vector<std::int32_t>&& cues) {
   auto order = std::make_shared<act::se_speak_t>();
   order->target = target.serial;
   order->sound = sound;
@@ -57,9 +58,9 @@ act::se_speak_t& make_se_speak_order(act::orders_t& orders, const unit::unit_t& 
   return push_paired(orders, unit, paired, std::move(order));
 }
 
-act::change_hp_t& make_change_hp_order(act::orders_t& orders, const unit::unit_t& unit, const unit::unit_t* paired,
-                                       const unit::unit_t& target, const act::hp_change_t& record, std::uint8_t flag,
-                                       double time) {
+act::change_hp_t& make_change_hp_order(act::orders_t& orders, const unit::unit_t& unit,
+                                       const unit::unit_t* paired, const unit::unit_t& target,
+                                       const act::hp_change_t& record, std::uint8_t flag, double time) {
   auto order = make_hp_display<act::change_hp_t>(target, record, flag, time);
   order->player_side = static_cast<std::uint8_t>(target.type & 1);
   order->companion_side = static_cast<std::uint8_t>((target.type >> 1) & 1);
@@ -67,13 +68,14 @@ act::change_hp_t& make_change_hp_order(act::orders_t& orders, const unit::unit_t
 }
 
 act::pop_hp_t& make_pop_hp_order(act::orders_t& orders, const unit::unit_t& unit, const unit::unit_t* paired,
-                                 const unit::unit_t& target, const act::hp_change_t& record, std::uint8_t flag,
-                                 double time) {
+                                 const unit::unit_t& target, const act::hp_change_t& record,
+                                 std::uint8_t flag, double time) {
   return push_paired(orders, unit, paired, make_hp_display<act::pop_hp_t>(target, record, flag, time));
 }
 
 std::unique_ptr<act::scope_t> make_scope_order(const unit::unit_t& unit, std::int32_t value,
-                                               const std::shared_ptr<unsigned int>& counter, std::uint8_t flag) {
+                                               const std::shared_ptr<unsigned int>& counter,
+                                               std::uint8_t flag) {
   auto order = std::make_unique<act::scope_t>();
   set_single_subject(*order, unit.serial, 0);
   order->value = value;

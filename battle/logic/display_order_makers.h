@@ -23,18 +23,19 @@ act::actor_condition_t& make_actor_condition_pair_order(act::orders_t& orders, c
                                                         const unit::unit_t* paired, std::int32_t target,
                                                         std::vector<std::int32_t>&& first,
                                                         std::vector<std::int32_t>&& second);
-act::se_speak_t& make_se_speak_order(act::orders_t& orders, const unit::unit_t& unit, const unit::unit_t* paired,
-                                     const unit::unit_t& target, const log_text_t& sound,
-                                     std::vector<std::int32_t>&& cues);
-act::change_hp_t& make_change_hp_order(act::orders_t& orders, const unit::unit_t& unit, const unit::unit_t* paired,
-                                       const unit::unit_t& target, const act::hp_change_t& record, std::uint8_t flag,
-                                       double time);
+act::se_speak_t& make_se_speak_order(act::orders_t& orders, const unit::unit_t& unit,
+                                     const unit::unit_t* paired, const unit::unit_t& target,
+                                     const log_text_t& sound, std::vector<std::int32_t>&& cues);
+act::change_hp_t& make_change_hp_order(act::orders_t& orders, const unit::unit_t& unit,
+                                       const unit::unit_t* paired, const unit::unit_t& target,
+                                       const act::hp_change_t& record, std::uint8_t flag, double time);
 act::pop_hp_t& make_pop_hp_order(act::orders_t& orders, const unit::unit_t& unit, const unit::unit_t* paired,
-                                 const unit::unit_t& target, const act::hp_change_t& record, std::uint8_t flag,
-                                 double time);
+                                 const unit::unit_t& target, const act::hp_change_t& record,
+                                 std::uint8_t flag, double time);
 
 std::unique_ptr<act::scope_t> make_scope_order(const unit::unit_t& unit, std::int32_t value,
-                                               const std::shared_ptr<unsigned int>& counter, std::uint8_t flag);
+                                               const std::shared_ptr<unsigned int>& counter,
+                                               std::uint8_t flag);
 // No subject; stops the sequence; stamped with the event serial current now.
 std::unique_ptr<act::log_t> make_log_order(const log_text_t& text);
 

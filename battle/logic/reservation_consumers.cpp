@@ -13,7 +13,9 @@ using record_t = data::reserve_t<0>;
 const data::reserve_t<2>* as_objects(const record_t& record) {
   return dynamic_cast<const data::reserve_t<2>*>(&record);
 }
-bool is_withdrawal(const record_t& record) { return dynamic_cast<const data::reserve_t<3>*>(&record) != nullptr; }
+bool is_withdrawal(const record_t& record) {
+  return dynamic_cast<const data::reserve_t<3>*>(&record) != nullptr;
+}
 
 void cancel(const record_t& record, act::action_t& action) {
   if (const data::reserve_t<2>* objects = as_objects(record); objects != nullptr && action.world != nullptr) {

@@ -5,8 +5,8 @@
 namespace velkor::battle::logic {
 
 act::update_marker_t& append_update_marker(act::action_t& action, std::int32_t serial, std::uint32_t marker) {
-  return append_suborder(action,
-                         std::make_shared<act::update_marker_t>(serial, static_cast<std::uint8_t>((marker >> 8) & 1u)));
+  return append_suborder(
+      action, std::make_shared<act::update_marker_t>(serial, static_cast<std::uint8_t>((marker >> 8) & 1u)));
 }
 
 act::show_hp_t& append_show_hp(act::action_t& action, const unit::unit_t& unit, double hp, double max_hp,
@@ -32,8 +32,9 @@ act::shows_so<3>& append_shows(act::action_t& action, std::vector<act::shows_so<
   return append_suborder(action, std::move(made));
 }
 
-act::erase_actors_t& append_erase_actor(act::action_t& action, std::int32_t serial, const std::shared_ptr<void>& hold,
-                                        std::uint8_t flag, std::int32_t value) {
+act::erase_actors_t& append_erase_actor(act::action_t& action, std::int32_t serial,
+                                        const std::shared_ptr<void>& hold, std::uint8_t flag,
+                                        std::int32_t value) {
   auto made = std::make_shared<act::erase_actors_t>();
   made->targets.push_back(serial);
   made->hold = hold;

@@ -36,8 +36,9 @@ act::show_hp_t& append_show_hp(act::action_t& action, const unit::unit_t& unit, 
                                bool danger, std::uint8_t flag);
 act::shows_so<3>& append_shows(act::action_t& action, std::vector<act::shows_so<3>::entry_t>&& units,
                                std::uint8_t first_flag, std::uint8_t second_flag, std::int32_t value);
-act::erase_actors_t& append_erase_actor(act::action_t& action, std::int32_t serial, const std::shared_ptr<void>& hold,
-                                        std::uint8_t flag, std::int32_t value);
+act::erase_actors_t& append_erase_actor(act::action_t& action, std::int32_t serial,
+                                        const std::shared_ptr<void>& hold, std::uint8_t flag,
+                                        std::int32_t value);
 act::erase_actors_t& append_erase_actors(act::action_t& action, std::vector<std::int32_t>&& serials);
 act::actor_condition_so& append_actor_condition(act::action_t& action, std::int32_t serial,
                                                 std::vector<std::int32_t>&& first,

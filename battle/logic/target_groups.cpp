@@ -38,7 +38,8 @@ target_groups_t::iterator find_group_with_valid_member(target_groups_t& groups) 
 }
 
 target_groups_t::iterator remove_groups_without_valid_member(target_groups_t& groups) {
-  return std::remove_if(groups.begin(), groups.end(), [](const skill_target_t& group) { return !has_valid_member(group); });
+  return std::remove_if(groups.begin(), groups.end(),
+                        [](const skill_target_t& group) { return !has_valid_member(group); });
 }
 
 }  // namespace velkor::battle::logic

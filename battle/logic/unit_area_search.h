@@ -34,16 +34,16 @@ unit_position_t find_blocking_unit(unit_position_t first, unit_position_t last, 
 
 template <class Test>
 unit_position_t find_unit_at_point(unit_position_t first, unit_position_t last, const Test& test) {
-  return std::find_if(first, last, [&test](const auto& entry) { return entry.second && test(*entry.second); });
+  return std::find_if(first, last,
+                      [&test](const auto& entry) { return entry.second && test(*entry.second); });
 }
 
 template <class Test>
 unit_position_t find_unit_at_point_with_margin(unit_position_t first, unit_position_t last, const Test& test,
                                                const grid_rect_t& user_area, std::int32_t margin) {
   const grid_rect_t near = widened_area(user_area, margin);
-  return find_unit_at_point(first, last, [&](const unit::unit_t& unit) {
-    return areas_overlap(near, unit.area) && test(unit);
-  });
+  return find_unit_at_point(
+      first, last, [&](const unit::unit_t& unit) { return areas_overlap(near, unit.area) && test(unit); });
 }
 
 }  // namespace velkor::battle::logic

@@ -46,16 +46,17 @@ bool any_unit_in_widened_area(system_t& system, const grid_rect_t& area, std::in
   });
 }
 
-bool any_unit_within_scope(system_t& system, const unit::unit_t& position, std::int32_t room, const scope_t& scope) {
+bool any_unit_within_scope(system_t& system, const unit::unit_t& position, std::int32_t room,
+                           const scope_t& scope) {
   return for_each_companion(system, [&](const unit_ptr_t& unit) {
     return is_active_unit(*unit) && is_within_scope(position, *unit, room, scope);
   });
 }
 
 std::multimap<std::int32_t, std::shared_ptr<unit::unit_t>> collect_units_by_room(system_t& system,
-                                                                                const unit::unit_t& user,
-                                                                                std::int32_t room,
-                                                                                const scope_t& scope) {
+                                                                                 const unit::unit_t& user,
+                                                                                 std::int32_t room,
+                                                                                 const scope_t& scope) {
   std::multimap<std::int32_t, std::shared_ptr<unit::unit_t>> by_room;
   const stratum::floor_structure_t* floor = system.stratum ? system.stratum->structure.get() : nullptr;
   for_each_companion(system, [&](const unit_ptr_t& unit) {
@@ -86,12 +87,13 @@ bool find_unit_for_order_builder(system_t& system, const unit_test_t& test) {
 bool any_hostile_unit_in_scope(system_t& system, const unit::unit_t& unit) {
   const offset_list_t cells = unit_scope_cells(unit);
   return for_each_companion(system, [&](const unit_ptr_t& other) {
-    return other.get() != &unit && relation_visible(unit, *other, 2) && in_range(unit, other->area, false, cells);
+    return other.get() != &unit && relation_visible(unit, *other, 2) &&
+           in_range(unit, other->area, false, cells);
   });
 }
 
-void nearest_distances(system_t& system, const unit::unit_t& a, const unit::unit_t& b, std::int64_t& distance_a,
-                       std::int64_t& distance_b) {
+void nearest_distances(system_t& system, const unit::unit_t& a, const unit::unit_t& b,
+                       std::int64_t& distance_a, std::int64_t& distance_b) {
   visit_each(system, [&](const unit::unit_t& other) {
     if (&other != &a) distance_a = std::min(distance_a, squared_distance(a, other));
     if (&other != &b) distance_b = std::min(distance_b, squared_distance(b, other));

@@ -90,11 +90,11 @@ class StealCandidatesTest : public game_tables::GameTablesTest {
 
 TEST_F(StealCandidatesTest, BothTablesGiveEachItemOnceAndOnlyStealableKinds) {
   WriteItems({{0x21000001, 6}, {0x21000002, 11}, {0x21000003, 12}, {0x29000004, 7}, {0x21000005, 8}});
-  Write("btDroppednormal", std::vector<info::droppedinf_normal_t>{
-                               Drop<info::droppedinf_normal_t>(0x21000001, 0x01, 100),
-                               Drop<info::droppedinf_normal_t>(0x21000003, 0x01, 100),
-                               Drop<info::droppedinf_normal_t>(0x29000004, 0x01, 100),
-                               Drop<info::droppedinf_normal_t>(0x21000005, 0x01, 0)});
+  Write("btDroppednormal",
+        std::vector<info::droppedinf_normal_t>{Drop<info::droppedinf_normal_t>(0x21000001, 0x01, 100),
+                                               Drop<info::droppedinf_normal_t>(0x21000003, 0x01, 100),
+                                               Drop<info::droppedinf_normal_t>(0x29000004, 0x01, 100),
+                                               Drop<info::droppedinf_normal_t>(0x21000005, 0x01, 0)});
   Write("btDropped", std::vector<info::droppedinf_nml_dungeon_t>{
                          Drop<info::droppedinf_nml_dungeon_t>(0x21000001, 0, 300),
                          Drop<info::droppedinf_nml_dungeon_t>(0x21000002, 0, 200)});
@@ -106,8 +106,8 @@ TEST_F(StealCandidatesTest, BothTablesGiveEachItemOnceAndOnlyStealableKinds) {
 
 TEST_F(StealCandidatesTest, AFourthMazeRankKeepsNothingOfTheDifficultyTable) {
   WriteItems({{0x21000001, 6}});
-  Write("btDroppednormal", std::vector<info::droppedinf_normal_t>{
-                               Drop<info::droppedinf_normal_t>(0x21000001, 0xFF, 100)});
+  Write("btDroppednormal",
+        std::vector<info::droppedinf_normal_t>{Drop<info::droppedinf_normal_t>(0x21000001, 0xFF, 100)});
   struct mode_guard_t {
     battle::game_mode_state_t saved = battle::game_mode_state();
     ~mode_guard_t() { battle::game_mode_state() = saved; }

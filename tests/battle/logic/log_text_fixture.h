@@ -14,6 +14,8 @@ struct EventSerialGuard {
   ~EventSerialGuard() { velkor::battle::act::event_serial() = saved; }
 };
 
-inline velkor::battle::logic::log_text_t Text(const char* text) { return std::make_shared<const std::string>(text); }
+inline velkor::battle::logic::log_text_t Text(const char* text) {
+  return std::make_shared<const std::string>(text);
+}
 
 }  // namespace rules_test

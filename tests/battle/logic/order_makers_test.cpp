@@ -28,7 +28,9 @@ struct subjects_t {
   int stopper;
   friend bool operator==(const subjects_t&, const subjects_t&) = default;
 };
-subjects_t Of(const act::toppable_t& order) { return {order.subject, order.subjects, order.wait, order.stopper}; }
+subjects_t Of(const act::toppable_t& order) {
+  return {order.subject, order.subjects, order.wait, order.stopper};
+}
 
 class OrderMakersTest : public rules_test::RulesTest {};
 
@@ -119,20 +121,22 @@ TEST_F(OrderMakersTest, PairedMakersNameBothUnitsWithoutWaitingOrStopping) {
   auto unit = Place({0, 0}, 0x0001);
   auto partner = Place({1, 0});
   const std::int32_t u = unit->serial;
-  for (const unit::unit_t* paired : {static_cast<const unit::unit_t*>(nullptr),
-                                     static_cast<const unit::unit_t*>(partner.get())}) {
+  for (const unit::unit_t* paired :
+       {static_cast<const unit::unit_t*>(nullptr), static_cast<const unit::unit_t*>(partner.get())}) {
     SCOPED_TRACE(paired != nullptr ? "paired" : "alone");
-    const subjects_t expected = paired != nullptr ? subjects_t{0, {u, partner->serial}, 0, 0} : subjects_t{u, {}, 0, 1};
+    const subjects_t expected =
+        paired != nullptr ? subjects_t{0, {u, partner->serial}, 0, 0} : subjects_t{u, {}, 0, 1};
     act::orders_t orders;
     EXPECT_EQ(Of(logic::make_footer_order(orders, *unit, paired, u, Text("f"))), expected);
     std::vector<std::int32_t> first{1}, second{2};
-    auto& condition = logic::make_actor_condition_pair_order(orders, *unit, paired, u, std::move(first),
-                                                             std::move(second));
+    auto& condition =
+        logic::make_actor_condition_pair_order(orders, *unit, paired, u, std::move(first), std::move(second));
     EXPECT_EQ(Of(condition), expected);
     EXPECT_TRUE(first.empty() && second.empty());
     EXPECT_EQ(condition.second_marks, (std::vector<std::int32_t>{2}));
     std::vector<std::int32_t> cues{4};
-    EXPECT_EQ(Of(logic::make_se_speak_order(orders, *unit, paired, *unit, Text("se"), std::move(cues))), expected);
+    EXPECT_EQ(Of(logic::make_se_speak_order(orders, *unit, paired, *unit, Text("se"), std::move(cues))),
+              expected);
     auto& hp = logic::make_change_hp_order(orders, *unit, paired, *unit, {}, 1, 0.5);
     EXPECT_EQ(Of(hp), expected);
     EXPECT_EQ(hp.player_side, 1);

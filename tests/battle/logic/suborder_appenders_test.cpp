@@ -1,5 +1,7 @@
 // The suborder appenders of the running action: kinds, moments, fields, how their texts and
 // lists are taken, the event serial a line keeps, and the front insertion.
+#include "battle/logic/suborder_appenders.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "battle/act/action.h"
-#include "battle/logic/suborder_appenders.h"
 #include "tests/battle/logic/log_text_fixture.h"
 #include "tests/battle/logic/rules_fixture.h"
 
@@ -35,11 +36,14 @@ TEST(SuborderAppenders, LinesTakeTheirMomentAndShareOrMoveTheText) {
     bool moved;
   };
   const std::vector<case_t> cases = {
-      {"shared 3", [](act::action_t& a, log_text_t& t) -> act::suborder_t& { return logic::append_show_log<3>(a, t); },
+      {"shared 3",
+       [](act::action_t& a, log_text_t& t) -> act::suborder_t& { return logic::append_show_log<3>(a, t); },
        "show_log_3", false},
-      {"shared 4", [](act::action_t& a, log_text_t& t) -> act::suborder_t& { return logic::append_show_log(a, t); },
+      {"shared 4",
+       [](act::action_t& a, log_text_t& t) -> act::suborder_t& { return logic::append_show_log(a, t); },
        "show_log_4", false},
-      {"shared 8", [](act::action_t& a, log_text_t& t) -> act::suborder_t& { return logic::append_show_log<8>(a, t); },
+      {"shared 8",
+       [](act::action_t& a, log_text_t& t) -> act::suborder_t& { return logic::append_show_log<8>(a, t); },
        "show_log_8", false},
       {"moved 0",
        [](act::action_t& a, log_text_t& t) -> act::suborder_t& {
@@ -47,7 +51,9 @@ TEST(SuborderAppenders, LinesTakeTheirMomentAndShareOrMoveTheText) {
        },
        "show_log_0", true},
       {"moved 4",
-       [](act::action_t& a, log_text_t& t) -> act::suborder_t& { return logic::append_show_log_move(a, std::move(t)); },
+       [](act::action_t& a, log_text_t& t) -> act::suborder_t& {
+         return logic::append_show_log_move(a, std::move(t));
+       },
        "show_log_4", true},
       {"moved 5",
        [](act::action_t& a, log_text_t& t) -> act::suborder_t& {
@@ -84,7 +90,8 @@ TEST(SuborderAppenders, ALineKeepsTheEventSerialOfTheActionItWasMadeIn) {
   ++act::event_serial();
   EXPECT_EQ(first.sequence, 17);
   EXPECT_EQ(second.sequence, 17);
-  EXPECT_EQ(Kinds(action), (std::vector<std::string>{"show_log_3", "show_log_8"})) << "list order, not moments";
+  EXPECT_EQ(Kinds(action), (std::vector<std::string>{"show_log_3", "show_log_8"}))
+      << "list order, not moments";
   EXPECT_EQ(logic::make_show_log<0>(Text("c"))->sequence, 18);
 }
 
@@ -144,9 +151,9 @@ TEST(SuborderAppenders, HandlesAndListsAreMovedIn) {
   auto& shake = logic::append_shake(action, 0.5, 1, 0.25);
   EXPECT_EQ(shake.strength, 0.5);
   EXPECT_EQ(shake.length, 0.25);
-  EXPECT_EQ(Kinds(action), (std::vector<std::string>{"discard_object_6", "erase_actors", "actor_condition_so",
-                                                      "erase_actors", "shows_3", "update_marker", "update_marker",
-                                                      "shake"}));
+  EXPECT_EQ(Kinds(action),
+            (std::vector<std::string>{"discard_object_6", "erase_actors", "actor_condition_so",
+                                      "erase_actors", "shows_3", "update_marker", "update_marker", "shake"}));
 }
 
 TEST(SuborderAppenders, PrependPutsTheSuborderFirst) {

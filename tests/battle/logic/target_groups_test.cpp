@@ -1,4 +1,6 @@
 // The target-group finds, the controller readers' boolean step and the reservation consumers.
+#include "battle/logic/target_groups.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "battle/logic/reservation_consumers.h"
-#include "battle/logic/target_groups.h"
 #include "battle/unit/controllers.h"
 #include "data/sections/reserves.h"
 #include "tests/battle/logic/rules_fixture.h"

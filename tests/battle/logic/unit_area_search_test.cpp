@@ -1,9 +1,10 @@
 // The placement search's exchange rule and the point searches over the unit map.
+#include "battle/logic/unit_area_search.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "battle/logic/unit_area_search.h"
 #include "battle/unit/controllers.h"
 #include "tests/battle/logic/rules_fixture.h"
 
@@ -68,14 +69,18 @@ TEST_F(UnitAreaSearchTest, PointSearchesTakeTheFirstAcceptedUnitNearTheUser) {
   const auto& units = system_->units;
   auto not_user = [&](const unit::unit_t& unit) { return &unit != user.get(); };
   EXPECT_EQ(logic::find_unit_at_point(units.begin(), units.end(), not_user)->second, near);
-  EXPECT_EQ(logic::find_unit_at_point_with_margin(units.begin(), units.end(), not_user, user->area, 2)->second,
-            near);
+  EXPECT_EQ(
+      logic::find_unit_at_point_with_margin(units.begin(), units.end(), not_user, user->area, 2)->second,
+      near);
   EXPECT_EQ(logic::find_unit_at_point_with_margin(units.begin(), units.end(), not_user, user->area, -3),
             units.end())
       << "a negative margin counts as 0";
   auto only_far = [&](const unit::unit_t& unit) { return &unit == far.get(); };
-  EXPECT_EQ(logic::find_unit_at_point_with_margin(units.begin(), units.end(), only_far, user->area, 3), units.end());
-  EXPECT_EQ(logic::find_unit_at_point_with_margin(units.begin(), units.end(), only_far, user->area, 4)->second, far);
+  EXPECT_EQ(logic::find_unit_at_point_with_margin(units.begin(), units.end(), only_far, user->area, 3),
+            units.end());
+  EXPECT_EQ(
+      logic::find_unit_at_point_with_margin(units.begin(), units.end(), only_far, user->area, 4)->second,
+      far);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The walks over the companion map: units that die or join while a walk runs, nested walks,
 // early stops, and the bodies whose edges matter.
+#include "battle/logic/unit_walks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +11,6 @@
 
 #include "battle/core/unit_walk.h"
 #include "battle/logic/effect_order_makers.h"
-#include "battle/logic/unit_walks.h"
 #include "tests/battle/logic/rules_fixture.h"
 
 namespace {
