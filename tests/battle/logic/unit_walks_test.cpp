@@ -131,6 +131,23 @@ TEST_F(UnitWalksTest, AreaAndDistanceBodies) {
   EXPECT_EQ(db, 10);
 }
 
+TEST_F(UnitWalksTest, ScopeWalksTakeOnlyActiveUnitsWithinTheMargin) {
+  system_ = &Start();
+  auto user = Place({0, 0});
+  auto near = Companion({2, 0}, 1);
+  auto far = Companion({5, 3}, 2);
+  auto hidden = Companion({1, 1}, 3);
+  hidden->inactive = true;
+  const logic::scope_t one{1, true};
+  EXPECT_FALSE(logic::any_unit_within_scope(*system_, *user, -1, one));
+  const logic::scope_t two{2, true};
+  EXPECT_TRUE(logic::any_unit_within_scope(*system_, *user, -1, two));
+  const auto by_room = logic::collect_units_by_room(*system_, *user, -1, two);
+  ASSERT_EQ(by_room.size(), 1u);
+  EXPECT_EQ(by_room.begin()->second, near);
+  EXPECT_EQ(logic::collect_units_by_room(*system_, *user, -1, logic::scope_t{5, true}).size(), 2u);
+}
+
 TEST_F(UnitWalksTest, TheActionListsTheLivingUnits) {
   system_ = &Start();
   auto alive = Companion({0, 0}, 1);
