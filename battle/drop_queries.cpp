@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "battle/drop_records.h"
+#include "vlib/info_lookups.h"
 #include "vlib/log.h"
 
 namespace velkor::battle {
@@ -132,6 +133,18 @@ std::vector<std::int32_t> collect_dropped_seals(std::int32_t level, std::int32_t
 
 weighted_ids_t dropped_seals_weighted(std::int32_t level, std::int32_t key) {
   return weighted_list(level, key, drop_kind::seals);
+}
+
+void collect_steal_candidates(std::int32_t key, std::int32_t level, std::int32_t category,
+                              std::vector<steal_candidate_t>& candidates, double& total) {
+  walk_both_tables(key, drop_kind::items, [&](const info::droppedinf_t& record, const char*) {
+    const double weight = info::rate_by_level(record, level);
+    if (!(weight > 0.0)) return;
+    const info::unitinf_t* item = info::find_unitinf(record.id);
+    if (item == nullptr || item->kind < 6 || item->kind > 11 || item->family_id != category) return;
+    candidates.push_back({weight, item});
+    total += weight;
+  });
 }
 
 std::int32_t item_placement_class(const info::unitinf_t& record) {

@@ -22,6 +22,12 @@ weighted_ids_t dropped_candidates(std::int32_t level, std::int32_t key);
 std::vector<std::int32_t> collect_dropped_seals(std::int32_t level, std::int32_t key);
 weighted_ids_t dropped_seals_weighted(std::int32_t level, std::int32_t key);
 
+// The steal effect's candidates: items of kind 6 to 11 and the given category, weighted by level,
+// appended with their information records; their weights are added to `total`.
+using steal_candidate_t = data::weighted_entry_t<const info::unitinf_t*>;
+void collect_steal_candidates(std::int32_t key, std::int32_t level, std::int32_t category,
+                              std::vector<steal_candidate_t>& candidates, double& total);
+
 // The class 1 to 13 under which the initial item placement counts an item record.
 std::int32_t item_placement_class(const info::unitinf_t& record);
 

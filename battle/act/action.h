@@ -84,6 +84,8 @@ class action_t : public order_t {
   std::set<std::pair<std::int32_t, std::int32_t>> reflection_lines;  // unit id, cell
   // Counters the presentation holds while enemies it moved refresh their awareness.
   std::vector<std::shared_ptr<int>> awareness_counters;
+  // Serials of the units alive when the action was made.
+  std::vector<std::int32_t> living_units;
 };
 
 }  // namespace velkor::battle::act

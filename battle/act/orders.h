@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "battle/act/order.h"
+#include "battle/act/toppable.h"
 #include "battle/stratum/grid.h"
 
 namespace velkor::battle::act {
@@ -19,16 +20,25 @@ class show_log_t : public suborder_t {
   using text_t = std::shared_ptr<const std::string>;
   explicit show_log_t(text_t text, std::shared_ptr<bool> flag = {})
       : sequence(event_serial()), text(std::move(text)), flag(std::move(flag)) {}
+  // A line dropped when its owner has gone: the sharing form keeps the caller's text handle,
+  // the moving form empties it; both empty the caller's owner.
+  show_log_t(const text_t& text, std::weak_ptr<void>&& owner)
+      : sequence(event_serial()), text(text), owner(std::move(owner)) {}
+  show_log_t(text_t&& text, std::weak_ptr<void>&& owner)
+      : sequence(event_serial()), text(std::move(text)), owner(std::move(owner)) {}
   std::string kind() const override { return "show_log_" + std::to_string(Timing); }
   std::vector<std::int32_t> serials() const override { return {}; }
 
   std::int64_t sequence;
   text_t text;
   std::shared_ptr<bool> flag;
+  std::weak_ptr<void> owner;
+  std::int32_t first_word = 0;
+  std::int32_t second_word = 0;
 };
 
 // The battle-log order: lines, and the suborders that run while it is shown.
-class log_t : public order_t {
+class log_t : public order_t, public toppable_t {
  public:
   log_t(std::int64_t command_serial, std::string text, std::weak_ptr<void> owner = {})
       : command_serial(command_serial), owner(std::move(owner)) {
@@ -48,10 +58,11 @@ class log_t : public order_t {
   std::vector<std::string> lines;
   suborders_t suborders;
   bool closed = false;
+  double time = 0.0;
 };
 
 // A unit's condition display.
-class actor_condition_t : public order_t {
+class actor_condition_t : public order_t, public toppable_t {
  public:
   actor_condition_t(std::int32_t serial, std::vector<std::int32_t> marks, bool first = true, bool second = true)
       : serial(serial), marks(std::move(marks)), first(first), second(second) {}
@@ -62,6 +73,8 @@ class actor_condition_t : public order_t {
   std::vector<std::int32_t> marks;
   bool first;
   bool second;
+  // The passive-95 display list shown beside the condition marks.
+  std::vector<std::int32_t> second_marks;
 };
 
 class actor_condition_so : public suborder_t {
@@ -75,6 +88,8 @@ class actor_condition_so : public suborder_t {
   std::vector<std::int32_t> marks;
   bool first;
   bool second;
+  // The passive-95 display list shown beside the condition marks.
+  std::vector<std::int32_t> second_marks;
 };
 
 class dead_to_hide_t : public order_t {
@@ -138,7 +153,7 @@ class show_levelup_t : public suborder_t {
   bool flag = true;
 };
 
-class change_lv_t : public order_t {
+class change_lv_t : public order_t, public toppable_t {
  public:
   change_lv_t(std::int32_t serial, std::int32_t level) : serial(serial), level(level) {}
   std::string kind() const override { return "change_lv"; }
@@ -146,15 +161,25 @@ class change_lv_t : public order_t {
 
   std::int32_t serial;
   std::int32_t level;
+  double hp = 0.0;
+  double max_hp = 0.0;
+  std::int32_t result_kind = 0;  // the first value of the level result
+  grid_rect_t area{0, 0, 0, 0};
+  std::int32_t danger = 0;
+  std::uint8_t player_side = 0;
+  std::uint8_t companion_side = 0;
+  std::uint8_t flag = 0;
+  std::int32_t zero = 0;
 };
 
-class del_unit_actor_t : public order_t {
+class del_unit_actor_t : public order_t, public toppable_t {
  public:
   explicit del_unit_actor_t(std::int32_t serial) : serial(serial) {}
   std::string kind() const override { return "del_unit_actor"; }
   std::vector<std::int32_t> serials() const override { return {serial}; }
 
   std::int32_t serial;
+  std::int64_t zero = 0;
 };
 
 class begin_hug_so : public suborder_t {

@@ -8,6 +8,7 @@
 
 #include "battle/act/effect_suborders.h"
 #include "battle/act/order.h"
+#include "battle/act/toppable.h"
 #include "battle/stratum/grid.h"
 
 namespace velkor::battle::act {
@@ -42,7 +43,7 @@ class flash_unit_so : public singly_so {
   std::string kind() const override { return "flash_unit_so"; }
 };
 
-class flash_unit_t : public order_t {
+class flash_unit_t : public order_t, public toppable_t {
  public:
   explicit flash_unit_t(std::int32_t serial) : serial(serial) {}
   std::string kind() const override { return "flash_unit"; }
@@ -52,7 +53,7 @@ class flash_unit_t : public order_t {
 };
 
 // A one-shot effect at a unit as an order of its own.
-class singly_od : public order_t, public singly_effect_t {
+class singly_od : public order_t, public singly_effect_t, public toppable_t {
  public:
   singly_od(std::int32_t effect, std::int32_t serial, grid_rect_t first, grid_rect_t second, double delay,
             bool flag)
@@ -72,7 +73,7 @@ class discard_object_t : public suborder_t {
   std::shared_ptr<void> value;
 };
 
-class discard_t : public order_t {
+class discard_t : public order_t, public toppable_t {
  public:
   discard_t(std::int32_t serial, std::shared_ptr<void> value) : serial(serial), value(std::move(value)) {}
   std::string kind() const override { return "discard"; }

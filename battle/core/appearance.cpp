@@ -2,62 +2,29 @@
 #include <algorithm>
 
 #include "battle/core/system.h"
+#include "battle/core/unit_walk.h"
 #include "battle/unit/valet.h"
 
 namespace velkor::battle {
 
-namespace {
-
-class walk_guard_t {
- public:
-  explicit walk_guard_t(std::int32_t& depth) : depth_(depth), outermost_(depth == 0) { ++depth_; }
-  ~walk_guard_t() { --depth_; }
-  walk_guard_t(const walk_guard_t&) = delete;
-  walk_guard_t& operator=(const walk_guard_t&) = delete;
-  bool outermost() const { return outermost_; }
-
- private:
-  std::int32_t& depth_;
-  bool outermost_;
-};
-
-}  // namespace
-
-// Visits the live companions in order until the visitor answers true; an outermost walk
-// erases the entries of companions that are gone.
-template <class Visitor>
-static bool walk_companions(system_t& system, const Visitor& visit) {
-  walk_guard_t walk(system.walk_depth);
-  for (auto at = system.valet_order.begin(); at != system.valet_order.end();) {
-    std::shared_ptr<unit::npc_unit_t> valet = at->second.lock();
-    if (!valet) {
-      at = walk.outermost() ? system.valet_order.erase(at) : std::next(at);
-      continue;
-    }
-    if (visit(valet)) return true;
-    ++at;
-  }
-  return false;
-}
-
 bool system_t::has_companion() {
-  return walk_companions(*this, [](const std::shared_ptr<unit::npc_unit_t>&) { return true; });
+  return for_each_companion(*this, [](const std::shared_ptr<unit::npc_unit_t>&) { return true; });
 }
 
 bool system_t::has_living_companion() {
-  return walk_companions(*this, [](const std::shared_ptr<unit::npc_unit_t>& valet) { return valet->get_raw_hp() >= 1.0; });
+  return for_each_companion(*this, [](const std::shared_ptr<unit::npc_unit_t>& valet) { return valet->get_raw_hp() >= 1.0; });
 }
 
 void system_t::collect_counted_companions(bool living,
                                           const std::function<void(std::shared_ptr<unit::unit_t>)>& collector) {
-  walk_companions(*this, [&](const std::shared_ptr<unit::npc_unit_t>& valet) {
+  for_each_companion(*this, [&](const std::shared_ptr<unit::npc_unit_t>& valet) {
     if (!valet->has_passive(131) && (!living || valet->get_raw_hp() >= 1.0)) collector(valet);
     return false;
   });
 }
 
 void system_t::refresh_companions(const std::function<void(unit::valet_unit_t&)>& refresh) {
-  walk_companions(*this, [&](const std::shared_ptr<unit::npc_unit_t>& valet) {
+  for_each_companion(*this, [&](const std::shared_ptr<unit::npc_unit_t>& valet) {
     refresh(static_cast<unit::valet_unit_t&>(*valet));
     return false;
   });

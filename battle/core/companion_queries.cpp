@@ -1,5 +1,6 @@
 // What the turn logic, the rules and the order builders ask the system about the party.
 #include "battle/core/system.h"
+#include "battle/core/unit_walk.h"
 #include "battle/unit/valet.h"
 
 namespace velkor::battle {
@@ -10,17 +11,6 @@ bool living(const std::shared_ptr<unit::unit_t>& unit) { return unit && unit->ge
 bool qualifies(const std::shared_ptr<unit::unit_t>& unit, bool need_living) {
   return unit && (!need_living || living(unit));
 }
-
-class depth_guard_t {
- public:
-  explicit depth_guard_t(std::int32_t& depth) : depth_(depth) { ++depth_; }
-  ~depth_guard_t() { --depth_; }
-  depth_guard_t(const depth_guard_t&) = delete;
-  depth_guard_t& operator=(const depth_guard_t&) = delete;
-
- private:
-  std::int32_t& depth_;
-};
 
 }  // namespace
 
@@ -54,7 +44,7 @@ std::int32_t system_t::count_living_companions() {
 
 std::shared_ptr<unit::unit_t> system_t::last_living_companion_or_player() {
   {
-    depth_guard_t walk(walk_depth);
+    walk_depth_guard_t walk(walk_depth);
     for (auto at = valet_order.rbegin(); at != valet_order.rend(); ++at) {
       std::shared_ptr<unit::unit_t> valet = at->second.lock();
       if (living(valet)) return valet;
@@ -65,12 +55,12 @@ std::shared_ptr<unit::unit_t> system_t::last_living_companion_or_player() {
 }
 
 std::shared_ptr<unit::unit_t> system_t::first_companion(bool need_living) {
-  depth_guard_t walk(walk_depth);
-  for (const auto& [key, weak] : valet_order) {
-    std::shared_ptr<unit::unit_t> valet = weak.lock();
-    if (qualifies(valet, need_living)) return valet;
-  }
-  return nullptr;
+  std::shared_ptr<unit::unit_t> found;
+  for_each_companion(*this, [&](const std::shared_ptr<unit::npc_unit_t>& valet) {
+    if (qualifies(valet, need_living)) found = valet;
+    return found != nullptr;
+  });
+  return found;
 }
 
 std::shared_ptr<unit::unit_t> system_t::next_companion(const unit::valet_unit_t& valet, bool need_living) {

@@ -1,5 +1,7 @@
 #include "battle/core/system.h"
 
+#include "battle/core/unit_walk.h"
+
 extern "C" {
 #include <lua.h>
 }
@@ -160,15 +162,10 @@ system_t::~system_t() {
   // Companions that leave at the battle's end drop out of the active set.
   data::int_set_section_t& active = data::active_valets_section();
   std::set<std::int32_t>& ids = active.modify();
-  for (auto at = valet_order.begin(); at != valet_order.end();) {
-    const std::shared_ptr<unit::npc_unit_t> valet = at->second.lock();
-    if (!valet) {
-      at = walk_depth == 0 ? valet_order.erase(at) : std::next(at);
-      continue;
-    }
+  for_each_companion(*this, [&ids](const std::shared_ptr<unit::npc_unit_t>& valet) {
     if (valet->has_passive(131)) ids.erase(unit::info_int(valet->base_info, 0));
-    ++at;
-  }
+    return false;
+  });
 
   backup_resources();
 

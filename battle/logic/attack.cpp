@@ -286,8 +286,7 @@ bool apply_damage(action_t& action, act::subject_t& snapshot, target_entry_t& vi
   }
   if (act != nullptr) {
     for (std::string& line : victim.pending_lines)
-      act->log_suborders.push_back(
-          std::make_shared<act::show_log_t<4>>(std::make_shared<const std::string>(std::move(line))));
+      append_show_log_move(*act, std::make_shared<const std::string>(std::move(line)));
   }
   victim.pending_lines.clear();
 

@@ -95,7 +95,7 @@ bool level_t::apply(act::subject_t& subject, target_entry_t& target) {
     levelup->max_hp = unit.get_max_hp();
     levelup->danger = unit.is_in_danger();
     act->extra_suborders.push_back(levelup);
-    append_show_log_at<8>(*act, change.text);
+    append_show_log<8>(*act, change.text);
   }
   return true;
 }

@@ -11,26 +11,37 @@ namespace velkor::battle::logic {
 
 using log_text_t = std::shared_ptr<const std::string>;
 
-template <int Timing>
-act::show_log_t<Timing>& append_show_log_at(act::action_t& action, const log_text_t& text) {
-  auto suborder = std::make_shared<act::show_log_t<Timing>>(text);
-  action.log_suborders.push_back(suborder);
-  return *suborder;
+// Appends an owned suborder at the end of the running action's list and returns it. The list
+// grows without copying its suborders; when it cannot grow, it is left as it was.
+template <class Suborder>
+Suborder& append_suborder(act::action_t& action, std::shared_ptr<Suborder> suborder) {
+  Suborder& made = *suborder;
+  action.log_suborders.push_back(std::move(suborder));
+  return made;
 }
 
 template <int Timing>
-act::show_log_t<Timing>& append_show_log_move_at(act::action_t& action, log_text_t&& text) {
-  auto suborder = std::make_shared<act::show_log_t<Timing>>(std::move(text));
+act::show_log_t<Timing>& append_show_log(act::action_t& action, const log_text_t& text) {
+  return append_suborder(action, std::make_shared<act::show_log_t<Timing>>(text));
+}
+
+template <int Timing>
+std::shared_ptr<act::show_log_t<Timing>> make_show_log(log_text_t&& text) {
+  auto made = std::make_shared<act::show_log_t<Timing>>(std::move(text));
   text.reset();
-  action.log_suborders.push_back(suborder);
-  return *suborder;
+  return made;
+}
+
+template <int Timing>
+act::show_log_t<Timing>& append_show_log_move(act::action_t& action, log_text_t&& text) {
+  return append_suborder(action, make_show_log<Timing>(std::move(text)));
 }
 
 inline act::show_log_t<4>& append_show_log(act::action_t& action, const log_text_t& text) {
-  return append_show_log_at<4>(action, text);
+  return append_show_log<4>(action, text);
 }
 inline act::show_log_t<4>& append_show_log_move(act::action_t& action, log_text_t&& text) {
-  return append_show_log_move_at<4>(action, std::move(text));
+  return append_show_log_move<4>(action, std::move(text));
 }
 
 }  // namespace velkor::battle::logic

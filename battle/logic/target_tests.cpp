@@ -9,6 +9,7 @@
 
 #include "battle/bt_config.h"
 #include "battle/core/system.h"
+#include "battle/logic/unit_area_search.h"
 #include "vlib/info_lookups.h"
 
 namespace velkor::battle::logic {
@@ -29,18 +30,9 @@ bool corridor_cell(const stratum::floor_structure_t* floor, grid_point_t cell) {
   return floor != nullptr && floor->is_corridor_cell(floor->floor_cell_at(cell));
 }
 
-bool overlaps(const grid_rect_t& a, const grid_rect_t& b) {
-  return a.x0 < b.x1 && b.x0 < a.x1 && a.z0 < b.z1 && b.z0 < a.z1;
-}
-
-grid_rect_t widened(const grid_rect_t& area, std::int32_t margin) {
-  const std::int32_t m = std::max(margin, 0);
-  return {unit::wrapping_add(area.x0, -m), unit::wrapping_add(area.z0, -m), unit::wrapping_add(area.x1, m),
-          unit::wrapping_add(area.z1, m)};
-}
 
 // Within one cell of each other: each grown by one on every side overlaps the other.
-bool in_contact(const grid_rect_t& a, const grid_rect_t& b) { return overlaps(widened(a, 1), b); }
+bool in_contact(const grid_rect_t& a, const grid_rect_t& b) { return areas_overlap(widened_area(a, 1), b); }
 
 std::int32_t direction_between(float_point_t from, float_point_t to) {
   const float dx = to.x - from.x;
@@ -186,17 +178,27 @@ bool is_hostile_target(const unit::unit_t& user, const unit::unit_t& target) {
   return passes_with_cells(user, target, 2, true, unit_scope_cells(user));
 }
 
+namespace {
+
+// The point search of the unit map: near `area` when the margin is active.
+template <class Test>
+std::shared_ptr<unit::unit_t> find_unit_near(const unit::unit_t& user, const grid_rect_t& area,
+                                             const margin_t* margin, const Test& test) {
+  if (user.owner == nullptr) return nullptr;
+  const unit_map_t& units = user.owner->units;
+  const unit_position_t found = margin != nullptr && margin->active
+                                    ? find_unit_at_point_with_margin(units.begin(), units.end(), test, area,
+                                                                     margin->margin)
+                                    : find_unit_at_point(units.begin(), units.end(), test);
+  return found != units.end() ? found->second : nullptr;
+}
+
+}  // namespace
+
 std::shared_ptr<unit::unit_t> find_unit_if(const unit::unit_t& user,
                                            const std::function<bool(const unit::unit_t&)>& predicate,
                                            const margin_t* margin) {
-  if (user.owner == nullptr) return nullptr;
-  const grid_rect_t near = margin != nullptr ? widened(user.area, margin->margin) : grid_rect_t{};
-  for (const auto& [serial, unit] : user.owner->units) {
-    if (!unit) continue;
-    if (margin != nullptr && margin->active && !overlaps(near, unit->area)) continue;
-    if (predicate(*unit)) return unit;
-  }
-  return nullptr;
+  return find_unit_near(user, user.area, margin, predicate);
 }
 
 std::shared_ptr<unit::unit_t> find_unit_in_range(const unit::unit_t& user, std::int32_t code, bool sight,
@@ -204,14 +206,9 @@ std::shared_ptr<unit::unit_t> find_unit_in_range(const unit::unit_t& user, std::
                                                  bool partner) {
   const std::shared_ptr<unit::unit_t> hugged = partner ? unit::lock_hug_unit(user) : nullptr;
   const unit::unit_t& centre = hugged ? *hugged : user;
-  if (user.owner == nullptr) return nullptr;
-  const grid_rect_t near = margin != nullptr ? widened(centre.area, margin->margin) : grid_rect_t{};
-  for (const auto& [serial, unit] : user.owner->units) {
-    if (!unit) continue;
-    if (margin != nullptr && margin->active && !overlaps(near, unit->area)) continue;
-    if (passes_with_cells(user, *unit, code, sight, cells)) return unit;
-  }
-  return nullptr;
+  return find_unit_near(user, centre.area, margin, [&](const unit::unit_t& unit) {
+    return passes_with_cells(user, unit, code, sight, cells);
+  });
 }
 
 std::shared_ptr<unit::unit_t> find_foe_in_scope(const unit::unit_t& user) {
@@ -248,12 +245,12 @@ bool is_within_scope(const unit::unit_t& a, const unit::unit_t& b, std::int32_t 
     const stratum::floor_structure_t* floor = floor_of(a);
     if (floor != nullptr && floor->room_index_at({b.area.x0, b.area.z0}) == room) return true;
   }
-  return overlaps(widened(a.area, scope.margin), b.area);
+  return areas_overlap(widened_area(a.area, scope.margin), b.area);
 }
 
 bool near_area(const unit::unit_t& a, const unit::object_t& object, std::int32_t margin) {
-  const grid_rect_t near = widened(a.area, margin);
-  if (dynamic_cast<const unit::unit_t*>(&object) != nullptr) return overlaps(near, object.get_area());
+  const grid_rect_t near = widened_area(a.area, margin);
+  if (dynamic_cast<const unit::unit_t*>(&object) != nullptr) return areas_overlap(near, object.get_area());
   const grid_rect_t at = object.get_area();
   return rect_contains(near, {at.x0, at.z0});
 }

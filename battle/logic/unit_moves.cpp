@@ -4,6 +4,7 @@
 
 #include "battle/core/free_cell.h"
 #include "battle/core/system.h"
+#include "battle/logic/effect_order_makers.h"
 #include "battle/logic/moved_units.h"
 #include "battle/logic/rule_hooks.h"
 
@@ -214,7 +215,7 @@ removed_objects_t remove_floor_objects(system_t& world, std::int32_t record_id) 
 
 removed_objects_t remove_floor_objects_with_orders(system_t& world, std::int32_t record_id, act::orders_t& orders) {
   removed_objects_t result = remove_floor_objects(world, record_id);
-  for (std::int32_t serial : result.serials) orders.push_back(std::make_shared<act::del_unit_actor_t>(serial));
+  for (std::int32_t serial : result.serials) orders.push_back(make_del_unit_actor(serial));
   return result;
 }
 

@@ -26,6 +26,8 @@ class controller_t {
   std::int32_t mark = 0;
   // Passive 79 of the unit counts in the damage while this is above 0.
   std::int32_t passive79_counter = 0;
+  // Set once the unit has moved this turn; the turn logic clears it.
+  bool moved = false;
 };
 
 class log_t : public controller_t {};
@@ -43,6 +45,8 @@ spawn_pick_t get_npc_spawn_passive(const unit::unit_t& unit);
 class ai_t : public controller_t {
  public:
   bool hiding = false;
+  // Set once the NPC has acted this turn; the turn logic clears it.
+  bool acted = false;
   std::uint32_t last_seen_turn = 0;
   // Made on first need, then kept.
   std::unique_ptr<spawn_pick_t> spawn_pick;
@@ -77,6 +81,11 @@ struct controller_factory_t {
   std::function<std::shared_ptr<log_t>(unit::unit_t&)> make_log;
 };
 void install_controller_factory(controller_factory_t factory);
+
+// The controller readers' step over a stored array: the element at the cursor, which then moves
+// on by one, read as a boolean; the fallback when the element is no boolean or the array has
+// ended (the cursor then stays).
+bool next_bool_or(const packed_node_t*& cursor, const packed_node_t* end, bool fallback);
 const controller_factory_t& controller_factory();
 
 }  // namespace velkor::battle::logic

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "battle/bt_config.h"
+#include "battle/core/unit_walk.h"
 #include "data/sections/game_sections.h"
 #include "data/party/player_status_record.h"
 #include "data/party/valet_records.h"
@@ -66,19 +67,6 @@ order_map_t::iterator find_entry(order_map_t& order, const valet_unit_t& valet) 
   return order.end();
 }
 
-class walk_t {
- public:
-  explicit walk_t(std::int32_t& depth) : depth_(depth), outermost_(depth == 0) { ++depth_; }
-  ~walk_t() { --depth_; }
-  walk_t(const walk_t&) = delete;
-  walk_t& operator=(const walk_t&) = delete;
-  bool outermost() const { return outermost_; }
-
- private:
-  std::int32_t& depth_;
-  bool outermost_;
-};
-
 bool adjacent(const unit_t& a, const unit_t& b) {
   const grid_rect_t first = a.get_area();
   const grid_rect_t second = b.get_area();
@@ -92,18 +80,10 @@ unit_chain_t chain_around(system_t* owner, const unit_t& asking) {
   std::vector<std::shared_ptr<unit_t>> units;
   if (std::shared_ptr<unit_t> player = find_player(owner); player && player->get_raw_hp() >= 1.0)
     units.push_back(player);
-  {
-    walk_t walk(owner->walk_depth);
-    for (auto at = owner->valet_order.begin(); at != owner->valet_order.end();) {
-      std::shared_ptr<npc_unit_t> unit = at->second.lock();
-      if (!unit && walk.outermost()) {
-        at = owner->valet_order.erase(at);
-        continue;
-      }
-      if (unit && unit->get_raw_hp() >= 1.0) units.push_back(unit);
-      ++at;
-    }
-  }
+  for_each_companion(*owner, [&units](const std::shared_ptr<npc_unit_t>& unit) {
+    if (unit->get_raw_hp() >= 1.0) units.push_back(unit);
+    return false;
+  });
   const auto found = std::find_if(units.begin(), units.end(), [&asking](const auto& unit) { return unit.get() == &asking; });
   if (found == units.end()) return chain;
   std::size_t index = static_cast<std::size_t>(found - units.begin());
@@ -291,7 +271,7 @@ void valet_unit_t::set_tp(std::int32_t value) { data::player_status().get_for_wr
 
 std::shared_ptr<unit_t> valet_unit_t::chain_next(bool alive) const {
   if (owner == nullptr) return nullptr;
-  walk_t walk(owner->walk_depth);
+  walk_depth_guard_t walk(owner->walk_depth);
   auto at = find_entry(owner->valet_order, *this);
   if (at == owner->valet_order.end()) return nullptr;
   for (++at; at != owner->valet_order.end(); ++at) {
@@ -304,7 +284,7 @@ std::shared_ptr<unit_t> valet_unit_t::chain_next(bool alive) const {
 std::shared_ptr<unit_t> valet_unit_t::chain_prev(bool leader_alive, bool alive) const {
   if (owner == nullptr) return nullptr;
   {
-    walk_t walk(owner->walk_depth);
+    walk_depth_guard_t walk(owner->walk_depth);
     auto at = find_entry(owner->valet_order, *this);
     if (at != owner->valet_order.end()) {
       while (at != owner->valet_order.begin()) {
@@ -325,7 +305,7 @@ unit_chain_t get_chain_of(const unit_t& unit) { return chain_around(unit.owner, 
 std::shared_ptr<unit_t> player_chain_next(const unit_t& player, bool alive) {
   system_t* owner = player.owner;
   if (owner == nullptr) return nullptr;
-  walk_t walk(owner->walk_depth);
+  walk_depth_guard_t walk(owner->walk_depth);
   for (const auto& [key, weak] : owner->valet_order) {
     std::shared_ptr<unit_t> unit = weak.lock();
     if (qualifies(unit, alive)) return unit;

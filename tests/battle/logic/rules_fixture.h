@@ -89,6 +89,15 @@ class RulesTest : public battle_test::BattleSystemTest {
     system.units[unit->serial] = unit;
     return unit;
   }
+  // A companion unit at a cell, entered in the companion map under the key {order, late}.
+  std::shared_ptr<battle_test::TestUnit> Companion(velkor::battle::grid_point_t cell, std::uint32_t order,
+                                                   bool late = false) {
+    velkor::battle::system_t& system = *velkor::battle::current_system();
+    auto unit = Place(cell, 0x0002);
+    system.valet_order[{order, late}] = unit;
+    system.valet_key_by_serial[unit->serial] = {order, late};
+    return unit;
+  }
   // The battle's player of a race record, at a cell with its HP.
   std::shared_ptr<velkor::battle::unit::player_unit_t> AddPlayer(std::int32_t race,
                                                                  velkor::battle::grid_point_t cell,

@@ -1,0 +1,81 @@
+#pragma once
+// Suborders that change what the view shows of units while an action's motion runs: a marker,
+// an HP gauge, actors shown or erased, and a screen shake.
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "battle/act/order.h"
+
+namespace velkor::battle::act {
+
+class update_marker_t : public suborder_t {
+ public:
+  update_marker_t(std::int32_t serial, std::uint8_t flag) : serial(serial), flag(flag) {}
+  std::string kind() const override { return "update_marker"; }
+  std::vector<std::int32_t> serials() const override { return {serial}; }
+
+  std::uint8_t shown = 1;
+  std::int32_t serial;
+  std::uint8_t flag;
+  // No caller times a marker: the view starts it at once.
+  double time = std::numeric_limits<double>::quiet_NaN();
+};
+
+class show_hp_t : public suborder_t {
+ public:
+  std::string kind() const override { return "show_hp"; }
+  std::vector<std::int32_t> serials() const override { return {serial}; }
+
+  std::int32_t side_flags = 0;
+  std::int32_t serial = 0;
+  double hp = 0.0;
+  double max_hp = 0.0;
+  std::int32_t danger = 0;
+  std::uint8_t flag = 0;
+};
+
+template <int Timing>
+class shows_so : public suborder_t {
+ public:
+  using entry_t = std::pair<std::int32_t, std::weak_ptr<void>>;
+  std::string kind() const override { return "shows_" + std::to_string(Timing); }
+  std::vector<std::int32_t> serials() const override {
+    std::vector<std::int32_t> out;
+    for (const entry_t& entry : units) out.push_back(entry.first);
+    return out;
+  }
+
+  std::vector<entry_t> units;
+  std::uint8_t first_flag = 0;
+  std::uint8_t second_flag = 0;
+  std::int32_t value = 0;
+};
+
+class erase_actors_t : public suborder_t {
+ public:
+  std::string kind() const override { return "erase_actors"; }
+  std::vector<std::int32_t> serials() const override { return targets; }
+
+  std::vector<std::int32_t> targets;
+  std::shared_ptr<void> hold;
+  std::uint8_t flag = 0;
+  std::int32_t value = 0;
+};
+
+class shake_so : public suborder_t {
+ public:
+  shake_so(double strength, std::uint8_t flag, double length)
+      : strength(strength), flag(flag), length(length) {}
+  std::string kind() const override { return "shake"; }
+  std::vector<std::int32_t> serials() const override { return {}; }
+
+  double strength;
+  std::uint8_t flag;
+  double length;
+};
+
+}  // namespace velkor::battle::act

@@ -1,0 +1,109 @@
+#pragma once
+// Top-level orders that change how a unit is displayed: footer bar, sound and speech, HP gauge
+// and pop-up, scope, a companion's turn value, and the consumed-value display.
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/act/action.h"
+#include "battle/act/order.h"
+#include "battle/act/toppable.h"
+#include "battle/stratum/grid.h"
+
+namespace velkor::battle::act {
+
+using shared_text_t = std::shared_ptr<const std::string>;
+
+// An order about one target unit.
+class target_order_t : public order_t, public toppable_t {
+ public:
+  std::vector<std::int32_t> serials() const override { return {target}; }
+
+  std::int32_t target = 0;
+};
+
+class footer_t : public target_order_t {
+ public:
+  std::string kind() const override { return "footer"; }
+
+  shared_text_t text;
+};
+
+class se_speak_t : public target_order_t {
+ public:
+  std::string kind() const override { return "se_speak"; }
+
+  shared_text_t sound;
+  std::vector<std::int32_t> cues;
+};
+
+// What the HP gauge and the HP pop-up show of a unit.
+class hp_display_t : public target_order_t {
+ public:
+  hp_change_t record;
+  grid_rect_t area{0, 0, 0, 0};
+  std::uint8_t flag = 0;
+  double time = 0.0;
+};
+
+// The side bits are the player and companion bits of the unit's side flags.
+class change_hp_t : public hp_display_t {
+ public:
+  std::string kind() const override { return "change_hp"; }
+
+  std::uint8_t player_side = 0;
+  std::uint8_t companion_side = 0;
+};
+
+class pop_hp_t : public hp_display_t {
+ public:
+  std::string kind() const override { return "pop_hp"; }
+};
+
+class scope_t : public order_t, public toppable_t {
+ public:
+  std::string kind() const override { return "scope"; }
+  std::vector<std::int32_t> serials() const override { return {subject}; }
+
+  std::int32_t value = 0;
+  std::weak_ptr<unsigned int> counter;
+  std::uint8_t flag = 0;
+};
+
+class change_valet_turn_t : public order_t, public toppable_t {
+ public:
+  std::string kind() const override { return "change_valet_turn"; }
+  std::vector<std::int32_t> serials() const override {
+    return subjects.empty() ? std::vector{subject} : subjects;
+  }
+
+  std::int32_t race = 0;
+  std::int32_t zero = 0;
+  std::int32_t first_value = 0;
+  std::int32_t second_value = 0;
+};
+
+// A consumed value before and after; unset until the caller fills it, so the view shows no change.
+class show_consumed_t : public order_t, public toppable_t {
+ public:
+  struct values_t {
+    double hp = std::numeric_limits<double>::quiet_NaN();
+    std::int32_t mp = std::numeric_limits<std::int32_t>::min();
+    std::int32_t tp = std::numeric_limits<std::int32_t>::min();
+    float dp = std::numeric_limits<float>::quiet_NaN();
+  };
+  explicit show_consumed_t(std::int32_t id) : id(id) {}
+  std::string kind() const override { return "show_consumed"; }
+  std::vector<std::int32_t> serials() const override { return {}; }
+
+  std::int32_t id;
+  values_t before;
+  values_t after;
+  std::shared_ptr<void> holder;
+};
+
+std::unique_ptr<show_consumed_t> make_show_consumed(std::int32_t id);
+
+}  // namespace velkor::battle::act
