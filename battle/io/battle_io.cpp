@@ -181,7 +181,6 @@ bool io_t::player_has_condition_107() {
 
 // The item, skill and view operations whose battle bodies are not built yet answer as the
 // camp would: nothing shown, nothing scheduled.
-io_t::tile_t io_t::get_player_tile() { return {}; }
 bool io_t::invoke_menu_plugin(const string_t&, std::shared_ptr<void>, bool) { return false; }
 io_t::skill_preview_t io_t::prepare_skill_use(const info::skillinf_t*) { return {}; }
 io_t::skill_preview_t io_t::prepare_skill_use_ex(const info::skillinf_t*, const info::skillinf_t*) { return {}; }
@@ -189,15 +188,7 @@ string_t io_t::get_display_name(int32_t, const info::skillinf_t*) { return {}; }
 int32_t io_t::use_skill(const info::skillinf_t*, frame_t) { return refused; }
 string_t io_t::get_deviltry_text(const info::skillinf_t*) { return {}; }
 int32_t io_t::use_skill_level(const info::skillinf_t*, int32_t, frame_t) { return refused; }
-int32_t io_t::use_bag_item(const info::skillinf_t*, int32_t, frame_t) { return refused; }
 int32_t io_t::use_skill_or_attack(const info::skillinf_t*, frame_t) { return refused; }
-void io_t::identify_item(data::item_t*) {}
-bool io_t::can_use_item(int32_t index) { return get_item_use_state(index) > 0; }
-int32_t io_t::get_item_use_state(int32_t) { return 0; }
-int32_t io_t::consume_item(int32_t, frame_t, data::item_t*, data::item_t*) { return refused; }
-int32_t io_t::equip_item(int32_t, frame_t) { return refused; }
-int32_t io_t::unequip_item(int32_t) { return refused; }
-bool io_t::has_usable_item(int32_t) { return false; }
 
 void install_battle_io() {
   data::install_battle_io_maker([]() -> std::shared_ptr<data::io_t> { return io_t::create(); });

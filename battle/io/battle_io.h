@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "battle/stratum/grid.h"
 #include "data/game_data_io.h"
 
 namespace velkor::battle {
@@ -13,6 +14,11 @@ class system_t;
 class main_t;
 namespace unit {
 class player_unit_t;
+class litem_t;
+class ltrap_t;
+}
+namespace logic {
+class use_context_t;
 }
 
 class io_t : public data::io_t {
@@ -60,12 +66,35 @@ class io_t : public data::io_t {
   bool has_player_unit() override;
   bool can_call_valet(int32_t race) override;
   std::shared_ptr<void> register_blocker_cells() override;
+  void refresh_player() override;
+
+  // Items and floor objects (item_operations.cpp, item_throws.cpp).
+  bool throw_avoids_player_side(int32_t index, int32_t mode) override;
+  bool throw_reaches_target_side(int32_t index, int32_t mode) override;
   bool can_use_item(int32_t index) override;
   int32_t get_item_use_state(int32_t index) override;
+  bool can_throw_item(int32_t index, bool strict) override;
+  bool can_put_item_down(int32_t index) override;
   int32_t consume_item(int32_t index, frame_t frame, data::item_t* item_a, data::item_t* item_b) override;
+  int32_t throw_item(int32_t index, frame_t frame, int32_t mode) override;
+  int32_t use_item_on(int32_t index, int32_t extra, frame_t frame) override;
   int32_t equip_item(int32_t index, frame_t frame) override;
   int32_t unequip_item(int32_t index) override;
+  int32_t put_item_down(int32_t index, bool* out) override;
+  bool can_use_floor_item(const data::item_t& item) override;
+  bool can_throw_floor_item(const data::item_t& item) override;
+  bool can_equip_floor_item(const data::item_t& item) override;
+  bool can_pick_up_item(const data::item_t& item) override;
   bool has_usable_item(int32_t index) override;
+  bool can_swap_item(const data::item_t& item) override;
+  bool has_trap_underfoot(const info::unitinf_t* trap) override;
+  int32_t use_floor_item(const data::item_t& item, frame_t frame, data::item_t* item_a, data::item_t* item_b) override;
+  int32_t throw_floor_item(const data::item_t& item, int32_t ignored, frame_t frame, int32_t mode) override;
+  int32_t use_floor_item_on(const data::item_t& item, int32_t extra, frame_t frame) override;
+  int32_t equip_floor_item(const data::item_t& item, int32_t ignored, frame_t frame) override;
+  int32_t pick_up_item(const data::item_t& item, bool* out) override;
+  int32_t swap_item(const data::item_t& item, bool* out, int32_t index) override;
+  int32_t activate_trap(const info::unitinf_t* trap) override;
 
   data::status_values_t get_base_status(int32_t race) override;
   data::status_values_t apply_status_bonus(int32_t race, const data::status_values_t& base) override;
@@ -80,6 +109,27 @@ class io_t : public data::io_t {
 
  protected:
   std::shared_ptr<unit::player_unit_t> player() const;
+
+ private:
+  struct taken_t {
+    int32_t result = refused;
+    int32_t equip_code = 0;
+    int32_t bag_index = -1;
+    grid_point_t point{0, 0};
+  };
+  std::shared_ptr<unit::litem_t> find_floor_item_underfoot(const data::item_t& item);
+  std::shared_ptr<unit::ltrap_t> find_trap_underfoot(const info::unitinf_t* info);
+  // Through the pick-up of the turn phases; `equip` equips the new bag record at once.
+  taken_t take_floor_item(const data::item_t& item, bool equip, bool quiet);
+  int32_t submit_item_use(const data::item_t& item, logic::use_context_t& use, data::item_t* item_a,
+                          data::item_t* item_b);
+  int32_t run_item_use(const logic::use_context_t& use);
+  std::shared_ptr<unit::litem_t> prepare_throw(int32_t index, int32_t mode);
+  int32_t finish_equip(int32_t code, int32_t item_id);
+  int32_t passive_message_id();
+  void push_passive_message(int32_t before);
+  void reveal_bag_kinds();
+  void mark_known(int32_t item_id);
 };
 
 // Makes velkor::data::make_io hand out the battle's interface while a battle runs.
