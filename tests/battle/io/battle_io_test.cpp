@@ -16,39 +16,24 @@
 #include "data/party/player_status_record.h"
 #include "data/sections/game_variables.h"
 #include "data/sections/saving_switch.h"
-#include "tests/battle/main/main_fixture.h"
+#include "tests/battle/io/battle_io_fixture.h"
 
 namespace battle_io_test {
 
 namespace unit = velkor::battle::unit;
 using velkor::battle::io_t;
 
-class BattleIoTest : public battle_test::MainNodeTest {
+class BattleIoTest : public battle_test::BattleIoFixture {
  protected:
   void SetUp() override {
-    MainNodeTest::SetUp();
+    BattleIoFixture::SetUp();
     saved_switch_ = velkor::data::saving_switch();
-    MakeNode();
   }
   void TearDown() override {
     velkor::data::saving_switch() = saved_switch_;
     velkor::data::install_battle_io_maker({});
     velkor::data::install_camp_io_maker({});
-    MainNodeTest::TearDown();
-  }
-  // A player unit of the game data's own kind, with 50 maximum HP.
-  std::shared_ptr<unit::player_unit_t> AddRealPlayer() {
-    infos_.push_back(std::make_unique<velkor::info::unitinf_t>(battle_test::UnitInfo(0x21000001)));
-    unit::object_args_t args;
-    args.owner = system_;
-    args.serial = unit::take_serial(*system_->next_serial);
-    args.info = infos_.back().get();
-    args.cell = {1, 1};
-    args.type = 1;
-    auto player = std::make_shared<unit::player_unit_t>(args);
-    system_->units[player->serial] = player;
-    system_->player_cache.reset();
-    return player;
+    BattleIoFixture::TearDown();
   }
   velkor::data::player_status_t& Status() { return velkor::data::player_status().get_for_write(); }
 
