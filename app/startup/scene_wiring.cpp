@@ -11,6 +11,7 @@
 #include "app/window/window_procedure.h"
 #include "app/window/window_services.h"
 #include "battle/battle_links.h"
+#include "battle/debug/debug_console.h"
 #include "battle/io/battle_io.h"
 #include "battle/main/main.h"
 #include "camp/camp_io.h"
@@ -96,6 +97,7 @@ void LinkSceneServices() {
   // The battle's top node is the controller a run makes.
   velkor::battle::install_main_node();
   velkor::battle::install_battle_io();
+  velkor::battle::install_debug_console();
   velkor::camp::install_camp_io();
 
   velkor::core::registry();

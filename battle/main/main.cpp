@@ -1,6 +1,7 @@
 #include "battle/main/main.h"
 
 #include <sstream>
+#include <utility>
 
 #include "battle/act/order.h"
 #include "battle/bt_text.h"
@@ -124,7 +125,22 @@ void main_t::update_phase(const inputter::state_t& state) {
   undecided = data::latest_result().result == -1;
 }
 
-void main_t::input(const inputter::state_t& state) {
+namespace {
+
+std::function<bool(main_t&, inputter::state_t&)>& debug_console() {
+  static std::function<bool(main_t&, inputter::state_t&)> console;
+  return console;
+}
+
+}  // namespace
+
+void install_main_debug_console(std::function<bool(main_t&, inputter::state_t&)> console) {
+  debug_console() = std::move(console);
+}
+
+void main_t::input(const inputter::state_t& given) {
+  inputter::state_t state = given;
+  if (debug_console() && debug_console()(*this, state)) return;
   if (state.focused) run_after_step_phases();
   if (state.active && state.focused && turn_settled() && !is_busy() && main_clock() > cooldown_until) {
     post_youkon_events(*system);
