@@ -181,7 +181,6 @@ bool io_t::player_has_condition_107() {
 
 // The item, skill and view operations whose battle bodies are not built yet answer as the
 // camp would: nothing shown, nothing scheduled.
-bool io_t::invoke_menu_plugin(const string_t&, std::shared_ptr<void>, bool) { return false; }
 io_t::skill_preview_t io_t::prepare_skill_use(const info::skillinf_t*) { return {}; }
 io_t::skill_preview_t io_t::prepare_skill_use_ex(const info::skillinf_t*, const info::skillinf_t*) { return {}; }
 string_t io_t::get_display_name(int32_t, const info::skillinf_t*) { return {}; }

@@ -51,7 +51,12 @@ class io_t : public data::io_t {
   int32_t count_valet_units() override;
   std::vector<data::valet_entry_t> get_valets() override;
   bool is_valet_present(int32_t race) override;
+  // The battle view while a menu is open (view_hooks.cpp).
+  std::shared_ptr<void const> squeeze_youkai() override;
   bool invoke_menu_plugin(const string_t& text, std::shared_ptr<void> owner, bool reset) override;
+  std::shared_ptr<void> mark_player_cell() override;
+  void post_message(const string_t& text, int32_t options) override;
+  void show_log_lines(const string_t& text) override;
   skill_list_t get_player_skills() override;
   skill_list_t get_player_devil_skills() override;
   skill_preview_t prepare_skill_use(const info::skillinf_t* skill) override;
