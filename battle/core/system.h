@@ -549,6 +549,8 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // is refused.
   bool leave_allowed = false;
   bool saving_forbidden = false;
+  // The pop-ups opened over the battle, watched until they close.
+  std::deque<std::weak_ptr<void>> modal_watch;
 
  private:
   battle_presence_t presence_;

@@ -57,6 +57,7 @@ class io_t : public data::io_t {
   std::shared_ptr<void> mark_player_cell() override;
   void post_message(const string_t& text, int32_t options) override;
   void show_log_lines(const string_t& text) override;
+  int32_t open_manual(frame_t frame, int32_t ignored) override;
   skill_list_t get_player_skills() override;
   skill_list_t get_player_devil_skills() override;
   skill_preview_t prepare_skill_use(const info::skillinf_t* skill) override;

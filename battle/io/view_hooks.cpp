@@ -8,6 +8,7 @@
 #include "battle/core/floor_info.h"
 #include "battle/core/system.h"
 #include "battle/io/battle_io.h"
+#include "battle/io/modal_openers.h"
 #include "battle/main/main.h"
 #include "battle/unit/object.h"
 #include "battle/unit/player.h"
@@ -94,6 +95,15 @@ void io_t::show_log_lines(const string_t& text) {
   const std::shared_ptr<driver::node_t> joined = view.root().join_all();
   driver::has_push_t& where = joined ? static_cast<driver::has_push_t&>(*joined) : view.root();
   view.log_unless(where, serial, text.c_str(), {}, {});
+}
+
+int32_t io_t::open_manual(frame_t frame, int32_t) {
+  const std::shared_ptr<main_t> node = main.lock();
+  if (!node) return refused;
+  // The frame is the menu's; the manual takes its own copy to leave the command wait with.
+  inputter::state_t state = frame != nullptr ? *frame : inputter::state_t{};
+  battle::open_manual(*node, state);
+  return scheduled;
 }
 
 }  // namespace velkor::battle
