@@ -219,6 +219,11 @@ std::shared_ptr<void> recording_view_t::notice_box(const std::string& text, std:
   return open_boxes.back();
 }
 
+std::shared_ptr<void> recording_view_t::make_arrow(const battle::world_point_t& start, const battle::world_point_t& end, float value) {
+  play_log.push_back({"cockpit", "arrow", 0, {start.x, start.y, start.z, end.x, end.y, end.z, value}, {}});
+  return std::make_shared<int>(0);
+}
+
 std::shared_ptr<void> recording_view_t::manual_popup() {
   play_log.push_back({"cockpit", "manual", 0, {}, {}});
   open_boxes.push_back(std::make_shared<int>(0));

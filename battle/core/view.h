@@ -125,6 +125,10 @@ class interface_t {
   virtual std::shared_ptr<void> notice_box(const std::string& /*text*/, std::int32_t /*options*/) { return nullptr; }
   // The battle manual pop-up; null when the view makes none.
   virtual std::shared_ptr<void> manual_popup() { return nullptr; }
+  // The aiming arrow of a shot's preview between two world points; null when the view makes none.
+  virtual std::shared_ptr<void> make_arrow(const battle::world_point_t& /*start*/, const battle::world_point_t& /*end*/, float /*value*/) {
+    return nullptr;
+  }
 
   // Starts loading a figure before a unit needs it: a puppet id, or a race's figure.
   virtual void preload_puppet(std::int32_t /*puppet_id*/) {}

@@ -179,15 +179,6 @@ bool io_t::player_has_condition_107() {
   return unit && unit->has_passive(107);
 }
 
-// The item, skill and view operations whose battle bodies are not built yet answer as the
-// camp would: nothing shown, nothing scheduled.
-io_t::skill_preview_t io_t::prepare_skill_use(const info::skillinf_t*) { return {}; }
-io_t::skill_preview_t io_t::prepare_skill_use_ex(const info::skillinf_t*, const info::skillinf_t*) { return {}; }
-string_t io_t::get_display_name(int32_t, const info::skillinf_t*) { return {}; }
-int32_t io_t::use_skill(const info::skillinf_t*, frame_t) { return refused; }
-string_t io_t::get_deviltry_text(const info::skillinf_t*) { return {}; }
-int32_t io_t::use_skill_level(const info::skillinf_t*, int32_t, frame_t) { return refused; }
-int32_t io_t::use_skill_or_attack(const info::skillinf_t*, frame_t) { return refused; }
 
 void install_battle_io() {
   data::install_battle_io_maker([]() -> std::shared_ptr<data::io_t> { return io_t::create(); });

@@ -13,6 +13,7 @@ namespace velkor::battle {
 class system_t;
 class main_t;
 namespace unit {
+class unit_t;
 class player_unit_t;
 class litem_t;
 class ltrap_t;
@@ -63,6 +64,8 @@ class io_t : public data::io_t {
   skill_preview_t prepare_skill_use(const info::skillinf_t* skill) override;
   skill_preview_t prepare_skill_use_ex(const info::skillinf_t* skill, const info::skillinf_t* item_skill) override;
   string_t get_display_name(int32_t id, const info::skillinf_t* skill) override;
+  bool find_usable_skill(const info::skillinf_t* skill) override;
+  bool can_use_skill(const info::skillinf_t* skill) override;
   int32_t use_skill(const info::skillinf_t* skill, frame_t frame) override;
   string_t get_deviltry_text(const info::skillinf_t* skill) override;
   int32_t use_skill_level(const info::skillinf_t* skill, int32_t extra, frame_t frame) override;
@@ -137,6 +140,11 @@ class io_t : public data::io_t {
   void reveal_bag_kinds();
   void mark_known(int32_t item_id);
 };
+
+// The standard attack and standing still as the player's turn (the wait names the bag item it
+// was spent on, -1 for none).
+void submit_attack(main_t& main, const std::shared_ptr<unit::unit_t>& player, bool dash);
+void submit_wait(main_t& main, const std::shared_ptr<unit::unit_t>& player, bool dash, int32_t bag_index);
 
 // Makes velkor::data::make_io hand out the battle's interface while a battle runs.
 void install_battle_io();

@@ -436,7 +436,7 @@ int32_t io_t::finish_equip(int32_t code, int32_t item_id) {
     view.wait_time(view.first_driver(), 0.0);
   }
   const std::shared_ptr<main_t> node = main.lock();
-  if (node && unit) node->submit_command(unit, io_support::dash_flag(*unit), nullptr);
+  if (node && unit) submit_wait(*node, unit, io_support::dash_flag(*unit), -1);
   return scheduled;
 }
 
