@@ -31,7 +31,9 @@ class camp_io_t : public data::io_t {
   skill_list_t get_player_skills() override;
   skill_list_t get_player_devil_skills() override { return {}; }
   skill_preview_t prepare_skill_use(const info::skillinf_t*) override { return {}; }
-  skill_preview_t prepare_skill_use_ex(const info::skillinf_t*, const info::skillinf_t*) override { return {}; }
+  skill_preview_t prepare_skill_use_ex(const info::skillinf_t*, const info::skillinf_t*) override {
+    return {};
+  }
   string_t get_display_name(int32_t id, const info::skillinf_t*) override;
   int32_t use_skill(const info::skillinf_t*, frame_t) override { return refused; }
   string_t get_deviltry_text(const info::skillinf_t*) override { return {}; }

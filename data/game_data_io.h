@@ -20,7 +20,7 @@ class has_3d_t;
 namespace velkor::info {
 struct skillinf_t;
 struct unitinf_t;
-}
+}  // namespace velkor::info
 namespace velkor::inputter {
 struct state_t;
 }
@@ -59,11 +59,11 @@ class io_t {
  public:
   enum result_id : int32_t {
     refused = -1,
-    kept = 1,         // done; the record stays in its list
+    kept = 1,  // done; the record stays in its list
     done = 2,
-    removed = 4,      // done and the record left its list; as a check: index outside the list
-    swapped = 5,      // a bag item and a floor item changed places
-    scheduled = 6,    // a battle action the controller will play
+    removed = 4,    // done and the record left its list; as a check: index outside the list
+    swapped = 5,    // a bag item and a floor item changed places
+    scheduled = 6,  // a battle action the controller will play
     not_equipment = 7,
     worn_cursed = 9,
   };
@@ -121,7 +121,8 @@ class io_t {
   virtual skill_list_t get_player_devil_skills() = 0;
   virtual std::shared_ptr<void> mark_player_cell() { return {}; }
   virtual skill_preview_t prepare_skill_use(const info::skillinf_t* skill) = 0;
-  virtual skill_preview_t prepare_skill_use_ex(const info::skillinf_t* skill, const info::skillinf_t* item_skill) = 0;
+  virtual skill_preview_t prepare_skill_use_ex(const info::skillinf_t* skill,
+                                               const info::skillinf_t* item_skill) = 0;
   virtual string_t get_display_name(int32_t id, const info::skillinf_t* skill) = 0;
   virtual bool find_usable_skill(const info::skillinf_t* /*skill*/) { return false; }
   virtual int32_t use_skill(const info::skillinf_t* skill, frame_t frame) = 0;
@@ -164,14 +165,18 @@ class io_t {
   virtual bool has_usable_item(int32_t index) = 0;
   virtual bool can_swap_item(const data::item_t& /*item*/) { return false; }
   virtual bool has_trap_underfoot(const info::unitinf_t* /*trap*/) { return false; }
-  virtual int32_t use_floor_item(const data::item_t&, frame_t, data::item_t*, data::item_t*) { return refused; }
+  virtual int32_t use_floor_item(const data::item_t&, frame_t, data::item_t*, data::item_t*) {
+    return refused;
+  }
   virtual int32_t throw_floor_item(const data::item_t&, int32_t /*ignored*/, frame_t, int32_t /*mode*/) {
     return refused;
   }
   virtual int32_t use_floor_item_on(const data::item_t&, int32_t /*extra*/, frame_t) { return refused; }
   virtual int32_t equip_floor_item(const data::item_t&, int32_t /*ignored*/, frame_t) { return refused; }
   virtual int32_t pick_up_item(const data::item_t& /*item*/, bool* /*out*/) { return refused; }
-  virtual int32_t swap_item(const data::item_t& /*item*/, bool* /*out*/, int32_t /*index*/) { return refused; }
+  virtual int32_t swap_item(const data::item_t& /*item*/, bool* /*out*/, int32_t /*index*/) {
+    return refused;
+  }
   virtual int32_t activate_trap(const info::unitinf_t* /*trap*/) { return refused; }
   virtual void post_message(const string_t& /*text*/, int32_t /*options*/) {}
   virtual void show_log_lines(const string_t& /*text*/) {}

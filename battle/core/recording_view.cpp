@@ -205,10 +205,13 @@ void recording_view_t::show_radar(std::int32_t type) {
   radar_display_mode = mode;
 }
 
-void recording_view_t::squeeze_panel() { play_log.push_back({"cockpit", "squeeze_panel", 0, {1060.0, 1084.0}, {}}); }
+void recording_view_t::squeeze_panel() {
+  play_log.push_back({"cockpit", "squeeze_panel", 0, {1060.0, 1084.0}, {}});
+}
 
 recording_view_t::command_t recording_view_t::menu_caption(where_t& where, const std::string& floor_name,
-                                                           const std::string& text, std::weak_ptr<void> owner) {
+                                                           const std::string& text,
+                                                           std::weak_ptr<void> owner) {
   (void)owner;
   return push(where, "menu_caption", 0, {}, floor_name + "|" + text);
 }
@@ -219,7 +222,8 @@ std::shared_ptr<void> recording_view_t::notice_box(const std::string& text, std:
   return open_boxes.back();
 }
 
-std::shared_ptr<void> recording_view_t::make_arrow(const battle::world_point_t& start, const battle::world_point_t& end, float value) {
+std::shared_ptr<void> recording_view_t::make_arrow(const battle::world_point_t& start,
+                                                   const battle::world_point_t& end, float value) {
   play_log.push_back({"cockpit", "arrow", 0, {start.x, start.y, start.z, end.x, end.y, end.z, value}, {}});
   return std::make_shared<int>(0);
 }

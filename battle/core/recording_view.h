@@ -108,7 +108,8 @@ class recording_view_t : public interface_t {
                          std::weak_ptr<void> owner) override;
   std::shared_ptr<void> notice_box(const std::string& text, std::int32_t options) override;
   std::shared_ptr<void> manual_popup() override;
-  std::shared_ptr<void> make_arrow(const battle::world_point_t& start, const battle::world_point_t& end, float value) override;
+  std::shared_ptr<void> make_arrow(const battle::world_point_t& start, const battle::world_point_t& end,
+                                   float value) override;
 
   void preload_puppet(std::int32_t puppet_id) override { preloaded_puppets.push_back(puppet_id); }
   void preload_race(std::int32_t race_id) override { preloaded_races.push_back(race_id); }

@@ -117,16 +117,19 @@ class interface_t {
   // The side panel pulled aside for a menu while the squeeze lasts.
   virtual void squeeze_panel() {}
   // A menu's caption with the floor's name, shown for its owner.
-  virtual command_t menu_caption(where_t& /*where*/, const std::string& /*floor_name*/, const std::string& /*text*/,
-                                 std::weak_ptr<void> /*owner*/) {
+  virtual command_t menu_caption(where_t& /*where*/, const std::string& /*floor_name*/,
+                                 const std::string& /*text*/, std::weak_ptr<void> /*owner*/) {
     return nullptr;
   }
   // A notice box that stays until the player closes it; null when the view makes none.
-  virtual std::shared_ptr<void> notice_box(const std::string& /*text*/, std::int32_t /*options*/) { return nullptr; }
+  virtual std::shared_ptr<void> notice_box(const std::string& /*text*/, std::int32_t /*options*/) {
+    return nullptr;
+  }
   // The battle manual pop-up; null when the view makes none.
   virtual std::shared_ptr<void> manual_popup() { return nullptr; }
   // The aiming arrow of a shot's preview between two world points; null when the view makes none.
-  virtual std::shared_ptr<void> make_arrow(const battle::world_point_t& /*start*/, const battle::world_point_t& /*end*/, float /*value*/) {
+  virtual std::shared_ptr<void> make_arrow(const battle::world_point_t& /*start*/,
+                                           const battle::world_point_t& /*end*/, float /*value*/) {
     return nullptr;
   }
 

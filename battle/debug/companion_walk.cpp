@@ -63,7 +63,8 @@ void raise_companion_level(system_t& system, unit::valet_unit_t& valet, driver::
   data::valet_record_t* record = data::find_valet(valet.valet_id);
   if (record == nullptr) return;
   info::level_result_t result;
-  record->level.set_level(result, kFullLevel, data::get_valet_level_limit(), record->level.level > kFullLevel ? 1 : 0);
+  record->level.set_level(result, kFullLevel, data::get_valet_level_limit(),
+                          record->level.level > kFullLevel ? 1 : 0);
   if (result.kind == 2) valet.reset_caches();
   if (result.kind != 0 && system.view) {
     system.view->callback(where, "show_valet_level", valet.serial,

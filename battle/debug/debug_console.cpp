@@ -123,12 +123,15 @@ struct console_t {
                   {unit->get_hp(), unit->get_max_hp(), unit->is_in_danger() ? 1.0 : 0.0}, {});
   }
   void show_mp() {
-    if (system.view) system.view->mp_drawer(system.view->second_driver(), unit::get_player_mp(), unit::get_player_max_mp(), false);
+    if (system.view)
+      system.view->mp_drawer(system.view->second_driver(), unit::get_player_mp(), unit::get_player_max_mp(),
+                             false);
   }
   void show_tp() {
     const auto unit = player();
     if (unit && system.view)
-      system.view->show_tp(system.view->second_driver(), unit->serial, unit::get_player_tp(), unit::get_player_max_tp(), 0);
+      system.view->show_tp(system.view->second_driver(), unit->serial, unit::get_player_tp(),
+                           unit::get_player_max_tp(), 0);
   }
   void show_dp() {
     if (system.view)
@@ -143,7 +146,8 @@ struct console_t {
   }
 
   // A word that acts on the player: logged and sounded even without one.
-  bool player_word(const char* word, const char* prefix, const std::function<void(unit::player_unit_t&)>& act) {
+  bool player_word(const char* word, const char* prefix,
+                   const std::function<void(unit::player_unit_t&)>& act) {
     if (!match_debug_word(word)) return false;
     log(prefix);
     if (const auto unit = player()) act(*unit);
@@ -190,7 +194,8 @@ std::optional<bool> console_t::floor_jump() {
     return false;
   };
   const info::floorinf_t* floor = system.floor_state ? system.floor_state->floor : nullptr;
-  if (floor == nullptr || (floor->floor_flags & 0xFF) != 0 || static_cast<std::int32_t>(floor->mode_word()) < 0) {
+  if (floor == nullptr || (floor->floor_flags & 0xFF) != 0 ||
+      static_cast<std::int32_t>(floor->mode_word()) < 0) {
     return refuse();
   }
   const game_mode_state_t& mode = game_mode_state();
@@ -205,8 +210,9 @@ std::optional<bool> console_t::floor_jump() {
   if (base < 0) return refuse();
   const std::int64_t searched = base * 1000 + *number - 1;
   const auto& records = fld_table<info::floorinf_t>().records();
-  const auto found = std::find_if(records.begin(), records.end(),
-                                  [searched](const info::floorinf_t& record) { return record.id > searched; });
+  const auto found = std::find_if(records.begin(), records.end(), [searched](const info::floorinf_t& record) {
+    return record.id > searched;
+  });
   if (found == records.end() || found->id / 1000 != base) return refuse();
   data::latest_result_t& result = data::latest_result();
   result.flags = 0;
@@ -291,7 +297,8 @@ void console_t::refresh() {
   if (!match_debug_word("refresh")) return;
   log("@REFRESH");
   if (const auto unit = player()) {
-    if (data::condition_map_t* conditions = unit->get_conditions_mut()) data::erase_flagged_entries(*conditions);
+    if (data::condition_map_t* conditions = unit->get_conditions_mut())
+      data::erase_flagged_entries(*conditions);
   }
   for_each_companion(system, [this](unit::valet_unit_t& valet) { refresh_companion(system, valet); });
   play("se001");
@@ -305,7 +312,8 @@ void console_t::full() {
   if (const auto unit = player()) show_level(unit->change_level(get_config_int(6, 99)));
   if (!system.view) return;
   driver::has_push_t& where = system.view->second_driver();
-  for_each_companion(system, [this, &where](unit::valet_unit_t& valet) { raise_companion_level(system, valet, where); });
+  for_each_companion(
+      system, [this, &where](unit::valet_unit_t& valet) { raise_companion_level(system, valet, where); });
 }
 
 void console_t::sweet_fruit() {
@@ -317,10 +325,7 @@ void console_t::sweet_fruit() {
     play("se003");
     return;
   }
-  placement_query_t query;
-  query.move_mode = record->kind;
-  query.kind_id = record->id;
-  query.system = &system;
+  const placement_query_t query = item_placement_query(system, *record);
   const grid_rect_t area = unit::current_area(*unit);
   const free_cell_t cell = find_free_grid_around({area.x0, area.z0}, unit->dir, query);
   if (!cell.found) {
@@ -329,7 +334,8 @@ void console_t::sweet_fruit() {
   }
   data::item_t item;
   item.init(record, 2);
-  system_t::command_handle_t handle = system.view ? system.view->wait_time(system.view->root(), 0.0) : nullptr;
+  system_t::command_handle_t handle =
+      system.view ? system.view->wait_time(system.view->root(), 0.0) : nullptr;
   const system_t::added_item_t added = system.add_item(*record, {cell.x, cell.z}, 6, item, &handle);
   if (added.item) system.add_item_actor(added.handle, *added.item, {}, 0.0);
   consume();
@@ -442,7 +448,8 @@ bool run_debug_command(main_t& main, inputter::state_t& state) {
     });
     if (match_debug_word("barely")) {
       console.log("@BARELY");
-      for_each_companion(*main.system, [&main](unit::valet_unit_t& valet) { set_companion_hp_one(*main.system, valet); });
+      for_each_companion(*main.system,
+                         [&main](unit::valet_unit_t& valet) { set_companion_hp_one(*main.system, valet); });
       console.consume();
       play("se001");
     }
@@ -513,7 +520,8 @@ bool run_debug_command(main_t& main, inputter::state_t& state) {
 }
 
 void install_debug_console() {
-  install_main_debug_console([](main_t& main, inputter::state_t& state) { return run_debug_command(main, state); });
+  install_main_debug_console(
+      [](main_t& main, inputter::state_t& state) { return run_debug_command(main, state); });
 }
 
 }  // namespace velkor::battle

@@ -60,8 +60,9 @@ std::string floor_summary_text(system_t& system, const char* prefix) {
   if (floor != nullptr) {
     write_floor_record(stream, prefix, floor->id, floor->level, floor->floor_no, floor->floor_flags);
   } else {
-    write_floor_record(stream, prefix, system.floor_state ? static_cast<std::int32_t>(system.floor_state->floor_key) : 0,
-                       0, 0, 0);
+    write_floor_record(stream, prefix,
+                       system.floor_state ? static_cast<std::int32_t>(system.floor_state->floor_key) : 0, 0,
+                       0, 0);
   }
   const game_mode_state_t& mode = game_mode_state();
   stream << " style:";
@@ -82,6 +83,8 @@ std::string floor_summary_text(system_t& system, const char* prefix) {
   return stream.str();
 }
 
-void write_floor_summary(system_t& system, const char* prefix) { debug_log(floor_summary_text(system, prefix)); }
+void write_floor_summary(system_t& system, const char* prefix) {
+  debug_log(floor_summary_text(system, prefix));
+}
 
 }  // namespace velkor::battle

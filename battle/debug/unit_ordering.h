@@ -6,7 +6,7 @@
 namespace velkor::battle::unit {
 class unit_t;
 class lower_t;
-}
+}  // namespace velkor::battle::unit
 
 namespace velkor::battle {
 

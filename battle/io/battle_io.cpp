@@ -179,7 +179,6 @@ bool io_t::player_has_condition_107() {
   return unit && unit->has_passive(107);
 }
 
-
 void install_battle_io() {
   data::install_battle_io_maker([]() -> std::shared_ptr<data::io_t> { return io_t::create(); });
 }

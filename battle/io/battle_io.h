@@ -17,7 +17,7 @@ class unit_t;
 class player_unit_t;
 class litem_t;
 class ltrap_t;
-}
+}  // namespace unit
 namespace logic {
 class use_context_t;
 }
@@ -62,7 +62,8 @@ class io_t : public data::io_t {
   skill_list_t get_player_skills() override;
   skill_list_t get_player_devil_skills() override;
   skill_preview_t prepare_skill_use(const info::skillinf_t* skill) override;
-  skill_preview_t prepare_skill_use_ex(const info::skillinf_t* skill, const info::skillinf_t* item_skill) override;
+  skill_preview_t prepare_skill_use_ex(const info::skillinf_t* skill,
+                                       const info::skillinf_t* item_skill) override;
   string_t get_display_name(int32_t id, const info::skillinf_t* skill) override;
   bool find_usable_skill(const info::skillinf_t* skill) override;
   bool can_use_skill(const info::skillinf_t* skill) override;
@@ -97,7 +98,8 @@ class io_t : public data::io_t {
   bool has_usable_item(int32_t index) override;
   bool can_swap_item(const data::item_t& item) override;
   bool has_trap_underfoot(const info::unitinf_t* trap) override;
-  int32_t use_floor_item(const data::item_t& item, frame_t frame, data::item_t* item_a, data::item_t* item_b) override;
+  int32_t use_floor_item(const data::item_t& item, frame_t frame, data::item_t* item_a,
+                         data::item_t* item_b) override;
   int32_t throw_floor_item(const data::item_t& item, int32_t ignored, frame_t frame, int32_t mode) override;
   int32_t use_floor_item_on(const data::item_t& item, int32_t extra, frame_t frame) override;
   int32_t equip_floor_item(const data::item_t& item, int32_t ignored, frame_t frame) override;

@@ -42,21 +42,13 @@ bool has_use_kind(const data::item_t& item) {
   return item.info == nullptr || (item.info->kind >= 6 && item.info->kind <= 10);
 }
 
-placement_query_t item_query(system_t& system, const info::unitinf_t& record) {
-  placement_query_t query;
-  query.move_mode = record.kind;
-  query.kind_id = record.id;
-  query.system = &system;
-  return query;
-}
-
 grid_point_t cell_of(const unit::unit_t& unit) {
   const grid_rect_t area = unit::current_area(unit);
   return {area.x0, area.z0};
 }
 
 free_cell_t free_cell_for(system_t& system, const unit::unit_t& player, const data::item_t& item) {
-  return find_free_grid_around(cell_of(player), player.dir, item_query(system, *item.info));
+  return find_free_grid_around(cell_of(player), player.dir, item_placement_query(system, *item.info));
 }
 
 // The lines of one message with an item label, one line per text of the message.
@@ -120,8 +112,9 @@ void io_t::reveal_bag_kinds() {
   const auto unit = player();
   if (!unit || !unit->has_passive(143)) return;
   const std::vector<data::item_t>& records = data::bag().records();
-  const bool any = std::any_of(records.begin(), records.end(),
-                               [](const data::item_t& item) { return item.id == 0 || is_unidentified(item); });
+  const bool any = std::any_of(records.begin(), records.end(), [](const data::item_t& item) {
+    return item.id == 0 || is_unidentified(item);
+  });
   if (!any) return;
   for (const data::item_t& item : data::bag().modify()) {
     if (item.id != 0 && is_unidentified(item)) mark_known(item.id);
@@ -140,7 +133,8 @@ int32_t io_t::run_item_use(const logic::use_context_t& use) {
 
 int32_t io_t::use_bag_item(const info::skillinf_t* skill, int32_t index, frame_t) {
   const std::vector<data::item_t> bag = data::bag().records();
-  if (!player() || skill == nullptr || index < 0 || static_cast<std::size_t>(index) >= bag.size()) return refused;
+  if (!player() || skill == nullptr || index < 0 || static_cast<std::size_t>(index) >= bag.size())
+    return refused;
   logic::use_context_t use(skill, 1, {}, 0);
   use.bag_item_id = bag[static_cast<std::size_t>(index)].id;
   use.bag_item_index = index;
@@ -215,7 +209,8 @@ int32_t io_t::submit_item_use(const data::item_t& item, logic::use_context_t& us
           add_once(record);
         }
         auto copy = std::make_unique<info::skillinf_t>(*use.skill);
-        std::memcpy(reinterpret_cast<std::uint8_t*>(copy.get()) + 8, &kIdentifyMotion, sizeof kIdentifyMotion);
+        std::memcpy(reinterpret_cast<std::uint8_t*>(copy.get()) + 8, &kIdentifyMotion,
+                    sizeof kIdentifyMotion);
         use.skill = copy.get();
         use.record_copies.push_back(std::move(copy));
       }
@@ -230,7 +225,9 @@ int32_t io_t::submit_item_use(const data::item_t& item, logic::use_context_t& us
       system_t* owner = system;
       const data::item_t first = *item_a;
       const data::item_t second = *item_b;
-      use.completion = [owner, first, second] { io_support::push_item_message(*owner, 101, &first, &second); };
+      use.completion = [owner, first, second] {
+        io_support::push_item_message(*owner, 101, &first, &second);
+      };
     } else if (use_type == kKeepType && item_b != nullptr) {
       const data::item_t kept = *item_b;
       use.completion = [kept] { (void)kept; };
@@ -284,7 +281,8 @@ int32_t io_t::put_item_down(int32_t index, bool* out) {
     data::drop_passive_caches();
     io_support::refresh_hp_gauge(*system, *unit);
   }
-  system_t::command_handle_t handle = system->view ? system->view->wait_time(system->view->root(), 0.0) : nullptr;
+  system_t::command_handle_t handle =
+      system->view ? system->view->wait_time(system->view->root(), 0.0) : nullptr;
   const system_t::added_item_t added = system->add_item(*item.info, {cell.x, cell.z}, 6, item, &handle);
   if (added.item) system->add_item_actor(added.handle, *added.item, {}, 0.0);
   io_support::push_item_message(*system, 8, &item);
@@ -324,7 +322,8 @@ bool io_t::can_swap_item(const data::item_t& item) {
   if (item.id == 0) return false;
   if (item.info != nullptr) {
     const int32_t kind = item.info->kind;
-    const bool fits = item.is_equipment() ? (kind >= 7 && kind <= 9) : (kind == 6 || kind == 10 || kind == 11);
+    const bool fits =
+        item.is_equipment() ? (kind >= 7 && kind <= 9) : (kind == 6 || kind == 10 || kind == 11);
     if (item.info->id != item.id || !fits) return false;
   }
   return !data::bag().records().empty() && player() != nullptr;
@@ -458,8 +457,8 @@ int32_t io_t::equip_item(int32_t index, frame_t) {
   if (record == nullptr || !player()) return refused;
   const int32_t before = passive_message_id();
   data::bag().modify();
-  const int32_t code = data::equip(data::bag(), index, get_player_race(), true,
-                                   [this] { return player_has_condition_107(); });
+  const int32_t code =
+      data::equip(data::bag(), index, get_player_race(), true, [this] { return player_has_condition_107(); });
   const data::item_t equipped = data::bag().records()[static_cast<std::size_t>(index)];
   io_support::push_item_message(*system, 121, &equipped);
   push_passive_message(before);

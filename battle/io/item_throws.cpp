@@ -70,13 +70,16 @@ const info::skillinf_t* item_throw_skill(const data::item_t& item, const unit::u
     }
   }
   if (player.has_passive(128)) {
-    if (const info::skillinf_t* stronger = info::find_skillinf(chosen + kStrongerThrowOffset)) return stronger;
+    if (const info::skillinf_t* stronger = info::find_skillinf(chosen + kStrongerThrowOffset))
+      return stronger;
   }
   if (const info::skillinf_t* skill = info::find_skillinf(chosen)) return skill;
   return info::find_skillinf(kPlainThrow);
 }
 
-bool throwable(const data::item_t& item) { return item.info != nullptr && (info_flags(item, 0x44) & 0x80) != 0; }
+bool throwable(const data::item_t& item) {
+  return item.info != nullptr && (info_flags(item, 0x44) & 0x80) != 0;
+}
 
 // The throw is meant for the player's side: the throwing skill's byte 0x55 bit 2, unless the
 // item's byte 0x47 bit 2 is set.

@@ -127,15 +127,15 @@ io_t::skill_preview_t io_t::prepare_skill_use_ex(const info::skillinf_t* skill, 
   }
   const grid_point_t& step = dir_step(static_cast<std::uint32_t>(dir));
   const float_point_t tile = grid_point_to_float({area.x0, area.z0});
-  const world_point_t start = grid_to_world({tile.x + 0.35f * step.x, tile.z + 0.35f * step.z},
-                                            (short_shot ? 0.75f : 1.5f) * 5.0f);
+  const world_point_t start =
+      grid_to_world({tile.x + 0.35f * step.x, tile.z + 0.35f * step.z}, (short_shot ? 0.75f : 1.5f) * 5.0f);
   const world_point_t end = grid_to_world({tile.x + length * step.x, tile.z + length * step.z}, 3.75f);
   // A negative reach has no real power; it draws as the smallest arrow.
   const float value = reach > 0.0f ? std::max(std::pow(reach, 0.8333333f), 0.01f) : 0.01f;
   std::shared_ptr<void> arrow = system->view->make_arrow(start, end, value);
   if (!arrow) return preview;
-  preview.plan = std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<void>>>(std::move(preview.plan),
-                                                                                             std::move(arrow));
+  preview.plan = std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<void>>>(
+      std::move(preview.plan), std::move(arrow));
   if (dir == 3 || dir == 4 || dir == 5) preview.below = true;
   return preview;
 }
@@ -203,15 +203,13 @@ int32_t io_t::use_skill_or_attack(const info::skillinf_t* skill, frame_t frame) 
   return scheduled;
 }
 
-void submit_attack(main_t& main, const std::shared_ptr<unit::unit_t>& player, bool dash) {
-  main.menu_latch = false;
-  const turn_logic_t& logic = turn_logic();
-  if (logic.prepare_turn) logic.prepare_turn(*main.system);
-  act::orders_t orders;
-  if (logic.step_turn && player) orders = logic.step_turn(*main.system, *player, dash, nullptr);
+namespace {
+
+// The turn's orders played and the command wait left, as every command submission ends.
+void hand_over_turn(main_t& main, const act::orders_t& orders, std::int32_t command) {
   save_pending() = true;
   if (!orders.empty()) act::play_orders(main.system->view.get(), orders);
-  main.last_command = 3;
+  main.last_command = command;
   main.after_step_phase = 0;
   inputter::state_t state;
   end_command_input(main, state, false);
@@ -219,7 +217,19 @@ void submit_attack(main_t& main, const std::shared_ptr<unit::unit_t>& player, bo
   main.system->boost(0.1);
 }
 
-void submit_wait(main_t& main, const std::shared_ptr<unit::unit_t>& player, bool dash, std::int32_t bag_index) {
+}  // namespace
+
+void submit_attack(main_t& main, const std::shared_ptr<unit::unit_t>& player, bool dash) {
+  main.menu_latch = false;
+  const turn_logic_t& logic = turn_logic();
+  if (logic.prepare_turn) logic.prepare_turn(*main.system);
+  act::orders_t orders;
+  if (logic.step_turn && player) orders = logic.step_turn(*main.system, *player, dash, nullptr);
+  hand_over_turn(main, orders, 3);
+}
+
+void submit_wait(main_t& main, const std::shared_ptr<unit::unit_t>& player, bool dash,
+                 std::int32_t bag_index) {
   main.menu_latch = false;
   const turn_logic_t& logic = turn_logic();
   if (logic.prepare_turn) logic.prepare_turn(*main.system);
@@ -229,14 +239,7 @@ void submit_wait(main_t& main, const std::shared_ptr<unit::unit_t>& player, bool
     orders = logic.step_turn(*main.system, *player, dash, nullptr);
     orders.push_back(std::make_shared<act::still_t>(player->serial, bag_index));
   }
-  save_pending() = true;
-  if (!orders.empty()) act::play_orders(main.system->view.get(), orders);
-  main.last_command = 2;
-  main.after_step_phase = 0;
-  inputter::state_t state;
-  end_command_input(main, state, false);
-  main.command_wait = false;
-  main.system->boost(0.1);
+  hand_over_turn(main, orders, 2);
 }
 
 }  // namespace velkor::battle

@@ -36,7 +36,9 @@ std::shared_ptr<int> squeeze_token(system_t& system) {
 class auto_radar_t {
  public:
   explicit auto_radar_t(system_t* system)
-      : system(system), saved_mode(system->view ? system->view->radar_mode() : 1), restore(saved_mode == kNormalRadar),
+      : system(system),
+        saved_mode(system->view ? system->view->radar_mode() : 1),
+        restore(saved_mode == kNormalRadar),
         token(squeeze_token(*system)) {
     if (restore && system->view) system->view->show_radar(kSqueezedRadar);
   }

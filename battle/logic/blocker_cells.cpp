@@ -9,7 +9,8 @@ blocker_cell_registry& blocker_cell_registry::instance() {
   return registry;
 }
 
-std::shared_ptr<blocker_cells_t> blocker_cell_registry::add(std::int32_t value, std::set<std::int32_t> cells) {
+std::shared_ptr<blocker_cells_t> blocker_cell_registry::add(std::int32_t value,
+                                                            std::set<std::int32_t> cells) {
   while (!entries_.empty() && entries_.back().expired()) entries_.pop_back();
   auto entry = std::make_shared<blocker_cells_t>();
   entry->value = value;

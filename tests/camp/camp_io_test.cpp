@@ -133,7 +133,8 @@ TEST_F(CampIoTest, ConsumablesByUseKindAndSkill) {
   for (const Case& c : {Case{0, 1, 1, io_t::refused}, Case{1, 0, 1, io_t::refused}, Case{1, 1, 0, io_t::refused},
                         Case{1, 1, 1, io_t::kept}, Case{2, 1, 1, io_t::removed}, Case{9, 1, 1, io_t::refused}}) {
     data::item_t pick;
-    EXPECT_EQ(io_.consume_item(c.index, nullptr, c.b != 0 ? &pick : nullptr, c.c != 0 ? &pick : nullptr), c.result)
+    EXPECT_EQ(io_.consume_item(c.index, nullptr, c.b != 0 ? &pick : nullptr, c.c != 0 ? &pick : nullptr),
+              c.result)
         << c.index << " " << c.b << " " << c.c;
   }
   EXPECT_EQ(data::bag().records()[1].stack_count, 2);

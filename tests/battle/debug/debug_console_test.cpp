@@ -23,7 +23,8 @@ using velkor::battle::run_debug_command;
 
 constexpr std::uint32_t kApplicationsKey = 0x5D;
 
-velkor::info::floorinf_t Floor(std::int32_t key, std::int32_t level, std::uint16_t number, std::uint16_t type_flags) {
+velkor::info::floorinf_t Floor(std::int32_t key, std::int32_t level, std::uint16_t number,
+                               std::uint16_t type_flags) {
   auto record = game_tables::Zeroed<velkor::info::floorinf_t>();
   record.id = key;
   record.level = level;
@@ -35,8 +36,8 @@ velkor::info::floorinf_t Floor(std::int32_t key, std::int32_t level, std::uint16
 class DebugConsoleTest : public battle_test::BattleIoFixture {
  protected:
   DebugConsoleTest() {
-    Write<velkor::info::floorinf_t>("btFloor", {Floor(5, 3, 1, 0), Floor(11, 4, 2, 0), Floor(13, 6, 3, 0x0300),
-                                                Floor(1005, 9, 4, 0)});
+    Write<velkor::info::floorinf_t>(
+        "btFloor", {Floor(5, 3, 1, 0), Floor(11, 4, 2, 0), Floor(13, 6, 3, 0x0300), Floor(1005, 9, 4, 0)});
   }
   void SetUp() override {
     BattleIoFixture::SetUp();
@@ -64,7 +65,8 @@ class DebugConsoleTest : public battle_test::BattleIoFixture {
     return run_debug_command(*node_, state_);
   }
   std::string Summary(const char* prefix) {
-    return std::string(prefix) + "\tserial:5 floor:1 level:3 type:normal style:Normal difficulty: turn:pc0:ex0:en0";
+    return std::string(prefix) +
+           "\tserial:5 floor:1 level:3 type:normal style:Normal difficulty: turn:pc0:ex0:en0";
   }
 
   std::vector<std::string> lines_;
@@ -75,8 +77,9 @@ class DebugConsoleTest : public battle_test::BattleIoFixture {
 
 TEST_F(DebugConsoleTest, TwelveFJumpsToTheNextRecordOfTheThousand) {
   EXPECT_TRUE(Type("abc12f"));
-  EXPECT_EQ(lines_, (std::vector<std::string>{"@12F", Summary("before"),
-                                               "after \tserial:13 floor:3 level:6 type:normal:pre_boss:last"}));
+  EXPECT_EQ(lines_,
+            (std::vector<std::string>{"@12F", Summary("before"),
+                                      "after \tserial:13 floor:3 level:6 type:normal:pre_boss:last"}));
   EXPECT_EQ(velkor::data::get_signed(33), 13);
   EXPECT_EQ(velkor::data::latest_result().result, 4);
   EXPECT_EQ(static_cast<std::uint32_t>(velkor::data::latest_result().value), 0x80000001u);
@@ -128,8 +131,8 @@ TEST_F(DebugConsoleTest, TheEndingWordsSetTheirResultsAndEndTheBattle) {
     std::uint32_t value;
     const char* line;
   };
-  for (const Case& c : {Case{"esc", 1, 0, "@ESC"}, Case{"out", 2, 0, "@OUT"}, Case{"NEXT", 4, 0x80000001u, "@NEXT"},
-                        Case{"lose", 3, 0x80000001u, "@LOSE"}}) {
+  for (const Case& c : {Case{"esc", 1, 0, "@ESC"}, Case{"out", 2, 0, "@OUT"},
+                        Case{"NEXT", 4, 0x80000001u, "@NEXT"}, Case{"lose", 3, 0x80000001u, "@LOSE"}}) {
     velkor::data::latest_result() = {};
     velkor::data::latest_result().result = -1;
     lines_.clear();
@@ -171,7 +174,8 @@ TEST_F(DebugConsoleTest, OpmAfterRmapClearsEveryLayer) {
   EXPECT_EQ(system_->display_flags.radar_reveal, 0u);
   EXPECT_FALSE(Type("opm"));
   EXPECT_EQ(system_->display_flags.radar_reveal, 0xFFFFFFFFu);
-  EXPECT_EQ(lines_, (std::vector<std::string>{Summary("@RMAP on "), Summary("@OPM off"), Summary("@OPM on ")}));
+  EXPECT_EQ(lines_,
+            (std::vector<std::string>{Summary("@RMAP on "), Summary("@OPM off"), Summary("@OPM on ")}));
   EXPECT_EQ(fakes_.shell.effects, (std::vector<std::string>{"se001", "se002", "se001"}));
 }
 

@@ -99,11 +99,13 @@ TEST_F(DumpOrderTest, ThePlayerLeadsDevilsTrailAndOthersFollowCompanionsByInfoId
   auto first = Valet(0x21000041, 1, false);
   auto enemy_b = Other(0x21000090);
   auto enemy_a = Other(0x21000080);
-  std::vector<unit::unit_t*> units{devil.get(), enemy_b.get(), second.get(), player.get(), enemy_a.get(), first.get()};
-  std::stable_sort(units.begin(), units.end(),
-                   [](const unit::unit_t* a, const unit::unit_t* b) { return velkor::battle::party_order_less(*a, *b); });
-  const std::vector<unit::unit_t*> expected{player.get(), first.get(), second.get(), enemy_a.get(), enemy_b.get(),
-                                            devil.get()};
+  std::vector<unit::unit_t*> units{devil.get(),  enemy_b.get(), second.get(),
+                                   player.get(), enemy_a.get(), first.get()};
+  std::stable_sort(units.begin(), units.end(), [](const unit::unit_t* a, const unit::unit_t* b) {
+    return velkor::battle::party_order_less(*a, *b);
+  });
+  const std::vector<unit::unit_t*> expected{player.get(),  first.get(),   second.get(),
+                                            enemy_a.get(), enemy_b.get(), devil.get()};
   EXPECT_EQ(units, expected);
   EXPECT_EQ(velkor::battle::party_order_key(*player).rank, -1);
   EXPECT_EQ(velkor::battle::party_order_key(*enemy_a).rank, 0x7FFFFFFF);

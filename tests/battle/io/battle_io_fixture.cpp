@@ -66,7 +66,8 @@ velkor::data::item_t BattleIoFixture::MakeItem(std::int32_t id, std::int32_t cou
   return item;
 }
 
-std::shared_ptr<unit::litem_t> BattleIoFixture::Lay(const velkor::data::item_t& item, velkor::battle::grid_point_t at) {
+std::shared_ptr<unit::litem_t> BattleIoFixture::Lay(const velkor::data::item_t& item,
+                                                    velkor::battle::grid_point_t at) {
   return system_->add_item(*item.info, at, 1, item).item;
 }
 

@@ -19,10 +19,12 @@ class BattleIoFixture : public MainNodeTest {
   void SetUp() override;
   void TearDown() override;
 
-  std::shared_ptr<velkor::battle::unit::player_unit_t> AddRealPlayer(velkor::battle::grid_point_t cell = {1, 1});
+  std::shared_ptr<velkor::battle::unit::player_unit_t> AddRealPlayer(velkor::battle::grid_point_t cell = {1,
+                                                                                                          1});
   std::shared_ptr<velkor::battle::io_t> Io();
   velkor::data::item_t MakeItem(std::int32_t id, std::int32_t count = 1);
-  std::shared_ptr<velkor::battle::unit::litem_t> Lay(const velkor::data::item_t& item, velkor::battle::grid_point_t at);
+  std::shared_ptr<velkor::battle::unit::litem_t> Lay(const velkor::data::item_t& item,
+                                                     velkor::battle::grid_point_t at);
   // The items lying in the floor's first 8 x 4 cells.
   std::vector<velkor::data::item_t> FloorItems();
 

@@ -111,7 +111,8 @@ TEST_F(BattleIoTest, GaugeFourteenWithAPlayerNeverTakesANegativeCap) {
   for (const Case& c : {Case{5, 10, 5}, Case{12, 10, 10}, Case{3, -4, 0}, Case{-2, 5, -2}}) {
     velkor::data::set_ivalue(14, c.gauge);
     Status().mp = c.cap;
-    EXPECT_EQ(io->get_player_gauge14(), (std::pair<int32_t, int32_t>{c.first, c.gauge})) << c.gauge << " " << c.cap;
+    EXPECT_EQ(io->get_player_gauge14(), (std::pair<int32_t, int32_t>{c.first, c.gauge}))
+        << c.gauge << " " << c.cap;
   }
 }
 
@@ -121,7 +122,8 @@ TEST_F(BattleIoTest, MenusAreAllowedUnderTheSavingSwitchWhateverTheBattleForbids
     int32_t on;
     bool forbidden, allowed;
   };
-  for (const Case& c : {Case{0, false, true}, Case{0, true, false}, Case{1, true, true}, Case{1, false, true}}) {
+  for (const Case& c :
+       {Case{0, false, true}, Case{0, true, false}, Case{1, true, true}, Case{1, false, true}}) {
     velkor::data::saving_switch() = c.on;
     system_->save_disabled = c.forbidden;
     EXPECT_EQ(io->is_menu_allowed(), c.allowed) << c.on << " " << c.forbidden;

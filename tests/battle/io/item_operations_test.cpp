@@ -16,9 +16,9 @@ using velkor::battle::io_t;
 using velkor::data::item_t;
 
 constexpr std::int32_t kRace = 0x21000001;
-constexpr std::int32_t kHerb = 0x23000001;      // kind 6, throwable
-constexpr std::int32_t kSword = 0x23000002;     // kind 7, cursed
-constexpr std::int32_t kLens = 0x23000003;      // kind 10, identifies (use type 1)
+constexpr std::int32_t kHerb = 0x23000001;   // kind 6, throwable
+constexpr std::int32_t kSword = 0x23000002;  // kind 7, cursed
+constexpr std::int32_t kLens = 0x23000003;   // kind 10, identifies (use type 1)
 constexpr std::uint32_t kThrowable = 0x80;
 constexpr std::uint32_t kCursedKind = 0x04;
 
@@ -37,7 +37,8 @@ class ItemOperationsTest : public battle_test::BattleIoFixture {
     lens.value_switch = 1;
     auto race = game_tables::Race(kRace, 1);
     Write<velkor::info::unitinf_t>("btUnit", {race, herb, sword, lens});
-    Write<velkor::info::skillinf_t>("btSkill", {Skill(0x10000020), Skill(0x10000034), Skill(0x10000030), Skill(kLens)});
+    Write<velkor::info::skillinf_t>("btSkill",
+                                    {Skill(0x10000020), Skill(0x10000034), Skill(0x10000030), Skill(kLens)});
   }
   void SetUp() override {
     BattleIoFixture::SetUp();
@@ -130,7 +131,9 @@ TEST_F(ItemOperationsTest, EquippingACursedItemSpendsATurnAndShowsTheCurse) {
 // The player's race carries passive 107, which wards off a curse revealed by equipping.
 class WardedItemOperationsTest : public ItemOperationsTest {
  protected:
-  WardedItemOperationsTest() { Write<velkor::info::passiveinf_t>("btPassive", {game_tables::Passive(kRace, 107)}); }
+  WardedItemOperationsTest() {
+    Write<velkor::info::passiveinf_t>("btPassive", {game_tables::Passive(kRace, 107)});
+  }
 };
 
 TEST_F(WardedItemOperationsTest, PassiveOneHundredSevenResistsTheCurse) {
@@ -147,9 +150,9 @@ TEST_F(ItemOperationsTest, AnIdentifyingItemLogsItsTargetAndOnASuccessfulRollEve
     double chance;
     std::vector<std::string> lines;
   };
-  for (const Case& c : {Case{0.0, {"log:Identified."}},
-                        Case{1.0, {"log:Identified.", "log:Identified.", "log:Identified.",
-                                   "log:All known."}}}) {
+  for (const Case& c :
+       {Case{0.0, {"log:Identified."}},
+        Case{1.0, {"log:Identified.", "log:Identified.", "log:Identified.", "log:All known."}}}) {
     WriteConfig({{76, c.chance}});
     item_t unknown = MakeItem(kHerb, 1);
     unknown.flags = item_t::kUnidentified;

@@ -15,7 +15,8 @@ namespace battle_skill_operations_test {
 
 using velkor::battle::io_t;
 
-velkor::info::skillinf_t Skill(std::int32_t id, std::int32_t kind = 0, std::int32_t parameter = 0, float reach = 0.0f) {
+velkor::info::skillinf_t Skill(std::int32_t id, std::int32_t kind = 0, std::int32_t parameter = 0,
+                               float reach = 0.0f) {
   auto record = game_tables::Zeroed<velkor::info::skillinf_t>();
   record.id = id;
   record.effect_kind = kind;
@@ -76,8 +77,9 @@ TEST_F(SkillOperationsTest, AShotDrawsItsArrowAlongTheFacing) {
     bool below;
     double value;
   };
-  for (const Case& c : {Case{0, 2.0f, false, std::pow(2.0f, 0.8333333f)}, Case{4, 0.5f, true, std::pow(0.5f, 0.8333333f)},
-                        Case{2, -3.0f, false, 0.01}, Case{3, 0.0001f, true, 0.01}}) {
+  for (const Case& c :
+       {Case{0, 2.0f, false, std::pow(2.0f, 0.8333333f)}, Case{4, 0.5f, true, std::pow(0.5f, 0.8333333f)},
+        Case{2, -3.0f, false, 0.01}, Case{3, 0.0001f, true, 0.01}}) {
     View().play_log.clear();
     player_->dir = c.dir;
     const auto skill = Skill(0x10000102, 1, 5, c.reach);

@@ -60,7 +60,8 @@ TEST_F(ViewHooksTest, CaptionsStackByOwnerAndAnEmptyOwnerOnlyResets) {
   std::vector<std::string> shown;
   for (const auto& entry : Played())
     if (entry.rfind("menu_caption", 0) == 0) shown.push_back(entry);
-  EXPECT_EQ(shown, (std::vector<std::string>{"menu_caption:|Items", "menu_caption:|Use", "menu_caption:|Items"}));
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{"menu_caption:|Items", "menu_caption:|Use", "menu_caption:|Items"}));
 }
 
 TEST_F(ViewHooksTest, ThePlayerCellMarkIsSharedWhileHeld) {
