@@ -45,15 +45,17 @@ void for_each_companion(system_t& system, const std::function<void(unit::valet_u
   --system.walk_depth;
 }
 
-void refresh_companion(system_t& system, unit::valet_unit_t& valet) {
-  data::condition_map_t* conditions = valet.get_conditions_mut();
+void refresh_companion(system_t& system, unit::valet_unit_t& valet) { refresh_conditions(system, valet); }
+
+void refresh_conditions(system_t& system, unit::unit_t& unit) {
+  data::condition_map_t* conditions = unit.get_conditions_mut();
   if (conditions == nullptr) return;
   const data::condition_change_t change = data::erase_flagged_entries(*conditions);
   if (!change.changed) return;
   const std::vector<std::int32_t> after = data::sorted_unique_keys(*conditions);
   act::orders_t orders;
   if (logic::rule_hooks().compose_change_orders) {
-    logic::rule_hooks().compose_change_orders(orders, valet, change.ids_before, after);
+    logic::rule_hooks().compose_change_orders(orders, unit, change.ids_before, after);
   }
   if (!orders.empty()) act::play_orders(system.view.get(), orders);
 }

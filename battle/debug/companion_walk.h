@@ -10,6 +10,7 @@ namespace velkor::battle {
 class system_t;
 class main_t;
 namespace unit {
+class unit_t;
 class valet_unit_t;
 }
 
@@ -18,6 +19,7 @@ class valet_unit_t;
 void for_each_companion(system_t& system, const std::function<void(unit::valet_unit_t&)>& operation);
 
 // Ended conditions are dropped and their change is played.
+void refresh_conditions(system_t& system, unit::unit_t& unit);
 void refresh_companion(system_t& system, unit::valet_unit_t& valet);
 // The companion record's level becomes 99 (within the companions' limit); the level display is
 // pushed onto `where`.

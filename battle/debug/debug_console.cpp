@@ -296,10 +296,7 @@ void console_t::radar() {
 void console_t::refresh() {
   if (!match_debug_word("refresh")) return;
   log("@REFRESH");
-  if (const auto unit = player()) {
-    if (data::condition_map_t* conditions = unit->get_conditions_mut())
-      data::erase_flagged_entries(*conditions);
-  }
+  if (const auto unit = player()) refresh_conditions(system, *unit);
   for_each_companion(system, [this](unit::valet_unit_t& valet) { refresh_companion(system, valet); });
   play("se001");
 }

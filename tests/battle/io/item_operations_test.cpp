@@ -176,6 +176,27 @@ TEST_F(ItemOperationsTest, AFailedSwapKeepsTheBag) {
   EXPECT_TRUE(out);
 }
 
+TEST_F(ItemOperationsTest, TheTileListsItemsAndVisibleTrapsOnly) {
+  Lay(MakeItem(kHerb, 2), {2, 1});
+  Lay(MakeItem(kHerb, 1), {3, 1});
+  infos_.push_back(std::make_unique<velkor::info::unitinf_t>(game_tables::Item(0x01000005, 3, 0)));
+  const velkor::info::unitinf_t* trap = infos_.back().get();
+  const auto placed = system_->add_lower(*trap, {2, 1}, 0, 0).object;
+  auto* hidden = dynamic_cast<velkor::battle::unit::ltrap_t*>(placed.get());
+  ASSERT_NE(hidden, nullptr);
+  const auto io = Io();
+  for (const bool hide : {true, false}) {
+    hidden->ext = hide;
+    const io_t::tile_t tile = io->get_player_tile();
+    ASSERT_EQ(tile.items.size(), 1u) << hide;
+    EXPECT_EQ(tile.items[0].stack_count, 2);
+    EXPECT_EQ(tile.objects.size(), hide ? 0u : 1u) << hide;
+  }
+  EXPECT_TRUE(io->has_trap_underfoot(trap));
+  EXPECT_TRUE(io->can_pick_up_item(MakeItem(kHerb, 2)));
+  EXPECT_FALSE(io->can_pick_up_item(MakeItem(kSword))) << "nothing of the kind underfoot";
+}
+
 TEST_F(ItemOperationsTest, WithoutAPlayerEveryItemOperationRefuses) {
   Bag({MakeItem(kHerb, 2)});
   system_->units.clear();
