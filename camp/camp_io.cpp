@@ -5,6 +5,7 @@
 #include "battle/bt_config.h"
 #include "battle/bt_text.h"
 #include "data/camp/camp_status.h"
+#include "data/io_factory.h"
 #include "data/items/equipment.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
@@ -60,13 +61,13 @@ std::pair<int32_t, int32_t> camp_io_t::get_player_gauge14() {
 data::status_values_t camp_io_t::get_player_base_status() { return get_base_status(get_player_race()); }
 
 // No camp menu plugin exists in this build.
-bool camp_io_t::invoke_menu_plugin(int32_t, std::shared_ptr<void>, int32_t) { return false; }
+bool camp_io_t::invoke_menu_plugin(const string_t&, std::shared_ptr<void>, bool) { return false; }
 
 camp_io_t::skill_list_t camp_io_t::get_player_skills() {
   return info::mastered_skills(get_player_race(), data::player_progress().highest, 0);
 }
 
-string_t camp_io_t::get_display_name(int32_t id, int32_t) { return get_bt_text_at(1, id, 1); }
+string_t camp_io_t::get_display_name(int32_t id, const info::skillinf_t*) { return get_bt_text_at(1, id, 1); }
 
 bool camp_io_t::can_use_item(int32_t index) {
   data::bag().modify();
@@ -86,9 +87,9 @@ bool camp_io_t::can_use_item(int32_t index) {
   }
 }
 
-int32_t camp_io_t::consume_item(int32_t index, int32_t, int32_t b, int32_t c) {
+int32_t camp_io_t::consume_item(int32_t index, frame_t, data::item_t* item_a, data::item_t* item_b) {
   data::item_t* record = bag_consumable(index);
-  if (record == nullptr || b == 0 || c == 0) return refused;
+  if (record == nullptr || item_a == nullptr || item_b == nullptr) return refused;
   const int32_t use_kind = record->info->value_switch;
   if (use_kind != 3 && use_kind != 4) return refused;
   const info::skillinf_t* skill = info::find_skillinf(record->id);
@@ -102,7 +103,7 @@ int32_t camp_io_t::consume_item(int32_t index, int32_t, int32_t b, int32_t c) {
   return removed;
 }
 
-int32_t camp_io_t::equip_item(int32_t index, int32_t) {
+int32_t camp_io_t::equip_item(int32_t index, frame_t) {
   if (!valid_bag_index(index)) return refused;
   data::bag().modify();
   data::equip(data::bag(), index, get_player_race(), false, [this] { return player_has_condition_107(); });
@@ -123,6 +124,10 @@ data::status_values_t camp_io_t::apply_status_bonus(int32_t race, const data::st
 
 data::status_values_t camp_io_t::apply_player_status_bonus(const data::status_values_t& base) {
   return apply_status_bonus(get_player_race(), base);
+}
+
+void install_camp_io() {
+  data::install_camp_io_maker([]() -> std::shared_ptr<data::io_t> { return std::make_shared<camp_io_t>(); });
 }
 
 }  // namespace velkor::camp

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/mastered_skills.h"
+#include "data/items/item_record.h"
 #include "data/party/status_growth.h"
 #include "vlib/basic_string.h"
 
@@ -18,10 +19,22 @@ class has_3d_t;
 }
 namespace velkor::info {
 struct skillinf_t;
+struct unitinf_t;
+}  // namespace velkor::info
+namespace velkor::inputter {
+struct state_t;
 }
 namespace velkor::data {
-struct item_t;
 class item_list_t;
+
+// One companion of the companion table as the battle lists it.
+struct valet_entry_t {
+  int32_t race = 0;
+  int32_t stored_value = 0;
+  int32_t reserved[3] = {0, 0, 0};
+  int32_t race_again = 0;
+  bool on_floor = false;
+};
 
 struct level_info_t {
   int32_t race = 0;
@@ -46,19 +59,30 @@ class io_t {
  public:
   enum result_id : int32_t {
     refused = -1,
-    kept = 1,         // done; the record stays in its list
+    kept = 1,  // done; the record stays in its list
     done = 2,
-    removed = 4,      // done and the record left its list; as a check: index outside the list
-    scheduled = 6,    // a battle action the controller will play
+    removed = 4,    // done and the record left its list; as a check: index outside the list
+    swapped = 5,    // a bag item and a floor item changed places
+    scheduled = 6,  // a battle action the controller will play
     not_equipment = 7,
     worn_cursed = 9,
   };
+  // What lies on the player's cell: copies of the items and the records of the visible objects.
   struct tile_t {
-    int32_t words[6] = {0, 0, 0, 0, 0, 0};
+    std::vector<data::item_t> items;
+    std::vector<const info::unitinf_t*> objects;
   };
+  // A skill preview: the floor marks (and arrow) live while `plan` is held; `below` says they
+  // reach rows below the player.
+  struct skill_preview_t {
+    std::shared_ptr<void> plan;
+    bool below = false;
+  };
+  // The input frame in which a menu chose the operation; the battle continues its step with it.
+  using frame_t = const inputter::state_t*;
   using count_result_t = std::pair<int32_t, int32_t>;  // (result_id, count)
   using skill_list_t = std::vector<info::skill_ref_t>;
-  using unit_list_t = std::vector<std::shared_ptr<void>>;  // companion units, skill targets
+  using unit_list_t = std::vector<std::shared_ptr<void>>;  // companion units
 
   virtual ~io_t() = default;
   virtual bool in_battle() = 0;
@@ -86,25 +110,27 @@ class io_t {
     return get_player_status_sheet(candidate, compare, colour);
   }
   virtual data::status_sheet_t get_player_status_sheet_default() { return get_player_status_sheet(nullptr, true, 0); }
-  virtual unit_list_t get_valet_units() = 0;
+  virtual std::vector<int32_t> get_valet_units() = 0;  // the races of the companions on the floor
   virtual int32_t count_valet_units() { return 0; }
-  virtual std::vector<int32_t> get_valets() = 0;
+  virtual std::vector<data::valet_entry_t> get_valets() = 0;
   virtual bool is_valet_present(int32_t race) = 0;
-  virtual bool invoke_menu_plugin(int32_t a, std::shared_ptr<void> argument, int32_t b) = 0;
+  // Battle: the caption stack of the menus (text, owning menu, reset). Camp: the menu plug-in.
+  virtual bool invoke_menu_plugin(const string_t& text, std::shared_ptr<void> owner, bool reset) = 0;
   virtual void refresh_player() {}
   virtual skill_list_t get_player_skills() = 0;
   virtual skill_list_t get_player_devil_skills() = 0;
-  virtual std::pair<int32_t, int32_t> get_player_position() = 0;
-  virtual unit_list_t prepare_skill_use(const info::skillinf_t* skill) = 0;
-  virtual unit_list_t prepare_skill_use_ex(const info::skillinf_t* skill, int32_t extra) = 0;
-  virtual string_t get_display_name(int32_t id, int32_t unused) = 0;
-  virtual bool find_usable_skill(const info::skillinf_t* skill) = 0;
-  virtual int32_t use_skill(int32_t a, int32_t b) = 0;
-  virtual string_t get_deviltry_text(int32_t id) = 0;
-  virtual bool can_use_skill(const info::skillinf_t* skill) = 0;
-  virtual int32_t use_skill_level(int32_t a, int32_t b, int32_t c) = 0;
-  virtual int32_t use_bag_item(int32_t a, int32_t index, int32_t target) = 0;
-  virtual int32_t use_skill_or_attack(int32_t a, const info::skillinf_t* skill) = 0;
+  virtual std::shared_ptr<void> mark_player_cell() { return {}; }
+  virtual skill_preview_t prepare_skill_use(const info::skillinf_t* skill) = 0;
+  virtual skill_preview_t prepare_skill_use_ex(const info::skillinf_t* skill,
+                                               const info::skillinf_t* item_skill) = 0;
+  virtual string_t get_display_name(int32_t id, const info::skillinf_t* skill) = 0;
+  virtual bool find_usable_skill(const info::skillinf_t* /*skill*/) { return false; }
+  virtual int32_t use_skill(const info::skillinf_t* skill, frame_t frame) = 0;
+  virtual string_t get_deviltry_text(const info::skillinf_t* skill) = 0;
+  virtual bool can_use_skill(const info::skillinf_t* /*skill*/) { return false; }
+  virtual int32_t use_skill_level(const info::skillinf_t* skill, int32_t extra, frame_t frame) = 0;
+  virtual int32_t use_bag_item(const info::skillinf_t* skill, int32_t index, frame_t frame) = 0;
+  virtual int32_t use_skill_or_attack(const info::skillinf_t* skill, frame_t frame) = 0;
   virtual void identify_item(data::item_t* item) = 0;
   virtual bool can_put_item(const data::item_t* item) = 0;
   virtual int32_t put_item(const data::item_t* item) = 0;
@@ -114,41 +140,47 @@ class io_t {
   virtual count_result_t config_item_op_b(data::item_list_t* list, int32_t index, int32_t delta) = 0;
   virtual bool can_move_item(data::item_list_t* target, data::item_list_t* source, int32_t index) = 0;
   virtual bool move_items(data::item_list_t* target, data::item_list_t* source, int32_t index, bool whole) = 0;
-  virtual bool has_player_unit() = 0;
-  virtual bool can_call_valet(int32_t race) = 0;
-  virtual std::pair<int32_t, int32_t> get_floor_summary() = 0;
-  virtual bool use_item_a(int32_t a, int32_t b) = 0;
-  virtual bool use_item_b(int32_t a, int32_t b) = 0;
+  virtual bool has_player_unit() { return false; }
+  virtual bool can_call_valet(int32_t /*race*/) { return false; }
+  virtual std::shared_ptr<void> register_blocker_cells() { return {}; }
+  virtual bool throw_avoids_player_side(int32_t /*index*/, int32_t /*mode*/) { return false; }
+  virtual bool throw_reaches_target_side(int32_t /*index*/, int32_t /*mode*/) { return false; }
   virtual bool can_use_item(int32_t index) = 0;
   virtual int32_t get_item_use_state(int32_t index) { return can_use_item(index) ? 1 : 0; }
-  virtual bool drop_item(int32_t a, int32_t b) = 0;
+  virtual bool can_throw_item(int32_t /*index*/, bool /*strict*/) { return false; }
   virtual bool equip_check(int32_t index, bool accept_cursed) = 0;
   virtual bool equip_check_alias(int32_t index, bool accept_cursed) { return equip_check(index, accept_cursed); }
   virtual bool can_unequip(int32_t index, bool accept_cursed) = 0;
-  virtual bool use_equipment_item(int32_t index) = 0;
-  virtual int32_t consume_item(int32_t index, int32_t a, int32_t b, int32_t c) = 0;
-  virtual int32_t throw_item(int32_t a, int32_t b, int32_t c) = 0;
-  virtual int32_t use_item_on(int32_t index, int32_t b, int32_t target) = 0;
-  virtual int32_t equip_item(int32_t index, int32_t b) = 0;
+  virtual bool can_put_item_down(int32_t /*index*/) { return false; }
+  virtual int32_t consume_item(int32_t index, frame_t frame, data::item_t* item_a, data::item_t* item_b) = 0;
+  virtual int32_t throw_item(int32_t /*index*/, frame_t /*frame*/, int32_t /*mode*/) { return refused; }
+  virtual int32_t use_item_on(int32_t /*index*/, int32_t /*extra*/, frame_t /*frame*/) { return refused; }
+  virtual int32_t equip_item(int32_t index, frame_t frame) = 0;
   virtual int32_t unequip_item(int32_t index) = 0;
-  virtual int32_t unequip_item_in_battle(int32_t a, int32_t b) = 0;
-  virtual bool apply_item_skill(const void* p) = 0;
-  virtual bool apply_item_effect(const void* p) = 0;
-  virtual bool equip_in_battle(const void* p) = 0;
-  virtual bool can_put_in_battle(const void* p) = 0;
+  virtual int32_t put_item_down(int32_t /*index*/, bool* /*out*/) { return refused; }
+  virtual bool can_use_floor_item(const data::item_t& /*item*/) { return false; }
+  virtual bool can_throw_floor_item(const data::item_t& /*item*/) { return false; }
+  virtual bool can_equip_floor_item(const data::item_t& /*item*/) { return false; }
+  virtual bool can_pick_up_item(const data::item_t& /*item*/) { return false; }
   virtual bool has_usable_item(int32_t index) = 0;
-  virtual bool classify_item(const void* p) = 0;
-  virtual bool has_player_item(const void* p) = 0;
-  virtual int32_t use_item_skill(int32_t a, int32_t b, int32_t c, int32_t d) = 0;
-  virtual int32_t use_skill_by_id(int32_t a, int32_t b, int32_t c, int32_t d) = 0;
-  virtual int32_t use_item_skill_on(int32_t a, int32_t b, int32_t c) = 0;
-  virtual int32_t use_item_ex(int32_t a, int32_t b, int32_t c) = 0;
-  virtual int32_t test_item_use(int32_t a, int32_t b) = 0;
-  virtual int32_t give_item(int32_t a, int32_t b, int32_t c) = 0;
-  virtual int32_t schedule_item_action(const void* action) = 0;
-  virtual void post_message(const void* p, const void* q) = 0;
-  virtual void show_log_lines(const std::vector<string_t>& lines) = 0;
-  virtual int32_t post_command(int32_t command, int32_t b) = 0;
+  virtual bool can_swap_item(const data::item_t& /*item*/) { return false; }
+  virtual bool has_trap_underfoot(const info::unitinf_t* /*trap*/) { return false; }
+  virtual int32_t use_floor_item(const data::item_t&, frame_t, data::item_t*, data::item_t*) {
+    return refused;
+  }
+  virtual int32_t throw_floor_item(const data::item_t&, int32_t /*ignored*/, frame_t, int32_t /*mode*/) {
+    return refused;
+  }
+  virtual int32_t use_floor_item_on(const data::item_t&, int32_t /*extra*/, frame_t) { return refused; }
+  virtual int32_t equip_floor_item(const data::item_t&, int32_t /*ignored*/, frame_t) { return refused; }
+  virtual int32_t pick_up_item(const data::item_t& /*item*/, bool* /*out*/) { return refused; }
+  virtual int32_t swap_item(const data::item_t& /*item*/, bool* /*out*/, int32_t /*index*/) {
+    return refused;
+  }
+  virtual int32_t activate_trap(const info::unitinf_t* /*trap*/) { return refused; }
+  virtual void post_message(const string_t& /*text*/, int32_t /*options*/) {}
+  virtual void show_log_lines(const string_t& /*text*/) {}
+  virtual int32_t open_manual(frame_t /*frame*/, int32_t /*ignored*/) { return refused; }
 };
 
 }  // namespace velkor::camp

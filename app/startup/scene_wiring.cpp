@@ -11,7 +11,10 @@
 #include "app/window/window_procedure.h"
 #include "app/window/window_services.h"
 #include "battle/battle_links.h"
+#include "battle/debug/debug_console.h"
+#include "battle/io/battle_io.h"
 #include "battle/main/main.h"
+#include "camp/camp_io.h"
 #include "device/graphics/d3d_application.h"
 #include "device/graphics/graphic_defaults.h"
 #include "device/input/input_info.h"
@@ -95,6 +98,9 @@ void LinkSceneServices() {
   velkor::battle::install_battle_links(std::move(battle));
   // The battle's top node is the controller a run makes.
   velkor::battle::install_main_node();
+  velkor::battle::install_battle_io();
+  velkor::battle::install_debug_console();
+  velkor::camp::install_camp_io();
 
   velkor::core::registry();
 }

@@ -70,6 +70,14 @@ grid_point_t ring_offset(std::int32_t index, std::int32_t direction) {
   }
 }
 
+placement_query_t item_placement_query(system_t& system, const info::unitinf_t& record) {
+  placement_query_t query;
+  query.move_mode = record.kind;
+  query.kind_id = record.id;
+  query.system = &system;
+  return query;
+}
+
 free_cell_t find_free_grid_around(grid_point_t origin, std::int32_t direction, const placement_query_t& query) {
   return find_free_grid_near(origin, direction, query, 0);
 }

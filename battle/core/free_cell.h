@@ -7,6 +7,10 @@
 
 #include "battle/stratum/grid.h"
 
+namespace velkor::info {
+struct unitinf_t;
+}
+
 namespace velkor::battle {
 
 class system_t;
@@ -30,6 +34,9 @@ struct free_cell_t {
 // neighbour in `direction` (8 acts as 0). Outer rings start straight ahead and walk around the
 // square. The invalid point for a direction outside 0 to 8 or a negative index.
 grid_point_t ring_offset(std::int32_t index, std::int32_t direction);
+
+// The query that places an item of the record: its kind as the move mode.
+placement_query_t item_placement_query(system_t& system, const info::unitinf_t& record);
 
 // The first accepted cell of ring indices 0 to 199; else the origin, not found.
 free_cell_t find_free_grid_around(grid_point_t origin, std::int32_t direction, const placement_query_t& query);

@@ -209,7 +209,38 @@ interface_t::command_t recording_view_t::the_world(where_t& where,
 }
 
 void recording_view_t::show_radar(std::int32_t type) {
-  play_log.push_back({"cockpit", "show_radar", 0, {static_cast<double>(type == 0 ? 2 : type)}, {}});
+  const std::int32_t mode = type == 0 ? 2 : type;
+  play_log.push_back({"cockpit", "show_radar", 0, {static_cast<double>(mode)}, {}});
+  radar_display_mode = mode;
+}
+
+void recording_view_t::squeeze_panel() {
+  play_log.push_back({"cockpit", "squeeze_panel", 0, {1060.0, 1084.0}, {}});
+}
+
+recording_view_t::command_t recording_view_t::menu_caption(where_t& where, const std::string& floor_name,
+                                                           const std::string& text,
+                                                           std::weak_ptr<void> owner) {
+  (void)owner;
+  return push(where, "menu_caption", 0, {}, floor_name + "|" + text);
+}
+
+std::shared_ptr<void> recording_view_t::notice_box(const std::string& text, std::int32_t options) {
+  play_log.push_back({"cockpit", "notice_box", 0, {static_cast<double>(options)}, text});
+  open_boxes.push_back(std::make_shared<int>(0));
+  return open_boxes.back();
+}
+
+std::shared_ptr<void> recording_view_t::make_arrow(const battle::world_point_t& start,
+                                                   const battle::world_point_t& end, float value) {
+  play_log.push_back({"cockpit", "arrow", 0, {start.x, start.y, start.z, end.x, end.y, end.z, value}, {}});
+  return std::make_shared<int>(0);
+}
+
+std::shared_ptr<void> recording_view_t::manual_popup() {
+  play_log.push_back({"cockpit", "manual", 0, {}, {}});
+  open_boxes.push_back(std::make_shared<int>(0));
+  return open_boxes.back();
 }
 
 void recording_view_t::save_markers(tree_writer_t& document) {

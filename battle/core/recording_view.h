@@ -102,6 +102,14 @@ class recording_view_t : public interface_t {
   command_t log_unless(where_t& where, std::int64_t serial, const std::string& text, std::weak_ptr<void> owner,
                        std::shared_ptr<bool> cancel) override;
   void show_radar(std::int32_t type) override;
+  std::int32_t radar_mode() override { return radar_display_mode == 0 ? 1 : radar_display_mode; }
+  void squeeze_panel() override;
+  command_t menu_caption(where_t& where, const std::string& floor_name, const std::string& text,
+                         std::weak_ptr<void> owner) override;
+  std::shared_ptr<void> notice_box(const std::string& text, std::int32_t options) override;
+  std::shared_ptr<void> manual_popup() override;
+  std::shared_ptr<void> make_arrow(const battle::world_point_t& start, const battle::world_point_t& end,
+                                   float value) override;
 
   void preload_puppet(std::int32_t puppet_id) override { preloaded_puppets.push_back(puppet_id); }
   void preload_race(std::int32_t race_id) override { preloaded_races.push_back(race_id); }
@@ -238,6 +246,10 @@ class recording_view_t : public interface_t {
   std::map<std::int32_t, std::shared_ptr<actor_t>> actors;
   // The hold of the floor caption shown last; the caption stays while it lives.
   std::weak_ptr<void> caption_hold;
+  // The radar's display type, 0 until the radar is shown; the boxes and pop-ups opened, kept
+  // until a test closes them.
+  std::int32_t radar_display_mode = 0;
+  std::vector<std::shared_ptr<void>> open_boxes;
   std::vector<std::int32_t> preloaded_puppets;
   std::vector<std::int32_t> preloaded_races;
   // The holder of the running time stop.

@@ -33,14 +33,6 @@ constexpr std::array<tier_t, 3> kTiers = {{
     {{2, 2, 2, 2, 1, 0, 0, 0}, {4, 1, 1, 0, 0, 2, 2, 3, 3}},
 }};
 
-placement_query_t item_query(system_t& system, const info::unitinf_t& record) {
-  placement_query_t query;
-  query.move_mode = record.kind;
-  query.kind_id = record.id;
-  query.system = &system;
-  return query;
-}
-
 struct rewarding_t {
   system_t& system;
   grid_point_t point;
@@ -63,7 +55,8 @@ bool place_bonus_item(rewarding_t& context) {
   const std::int32_t id = kBonusA + draw_uniform_int_from(system.rng_item, 0, 7);
   const info::unitinf_t* record = info::find_unitinf(id);
   if (record == nullptr) return true;
-  const free_cell_t cell = find_free_grid_near(context.point, context.dir, item_query(system, *record), 0);
+  const free_cell_t cell =
+      find_free_grid_near(context.point, context.dir, item_placement_query(system, *record), 0);
   if (!cell.found) return false;
   data::item_t item;
   item.id = record->id;
@@ -126,7 +119,7 @@ std::int32_t system_t::add_reward_item(grid_point_t point, std::int32_t dir, flo
     while (!candidates.empty()) {
       const data::item_t item = candidates.front();
       candidates.erase(candidates.begin());
-      const free_cell_t cell = find_free_grid_around(point, dir, item_query(*this, *item.info));
+      const free_cell_t cell = find_free_grid_around(point, dir, item_placement_query(*this, *item.info));
       if (!cell.found) continue;
       const added_item_t added = add_item(*item.info, {cell.x, cell.z}, 3, item);
       if (!added.item) continue;

@@ -545,6 +545,18 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::uint32_t floor_revision = 0;
   // Follow-up uses, handed-over skills and the hunger counter.
   follow_ups_t follow_ups;
+  // The display flags: the radar layers the debug console reveals, and whether the short level
+  // words work without the Applications key.
+  struct display_flags_t {
+    std::uint32_t radar_reveal = 0;
+    bool level_keys = false;
+  } display_flags;
+  // Whether the Escape shortcut may leave the battle, and whether the console's saving switch
+  // is refused.
+  bool leave_allowed = false;
+  bool saving_forbidden = false;
+  // The pop-ups opened over the battle, watched until they close.
+  std::deque<std::weak_ptr<void>> modal_watch;
 
  private:
   battle_presence_t presence_;

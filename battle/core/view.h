@@ -112,6 +112,26 @@ class interface_t {
                                std::shared_ptr<bool> cancel) = 0;
   // The cockpit's radar in a display type (0 means 2), made on first use.
   virtual void show_radar(std::int32_t type) = 0;
+  // The radar's display type; 1 while the cockpit has no radar widget.
+  virtual std::int32_t radar_mode() { return 1; }
+  // The side panel pulled aside for a menu while the squeeze lasts.
+  virtual void squeeze_panel() {}
+  // A menu's caption with the floor's name, shown for its owner.
+  virtual command_t menu_caption(where_t& /*where*/, const std::string& /*floor_name*/,
+                                 const std::string& /*text*/, std::weak_ptr<void> /*owner*/) {
+    return nullptr;
+  }
+  // A notice box that stays until the player closes it; null when the view makes none.
+  virtual std::shared_ptr<void> notice_box(const std::string& /*text*/, std::int32_t /*options*/) {
+    return nullptr;
+  }
+  // The battle manual pop-up; null when the view makes none.
+  virtual std::shared_ptr<void> manual_popup() { return nullptr; }
+  // The aiming arrow of a shot's preview between two world points; null when the view makes none.
+  virtual std::shared_ptr<void> make_arrow(const battle::world_point_t& /*start*/,
+                                           const battle::world_point_t& /*end*/, float /*value*/) {
+    return nullptr;
+  }
 
   // Starts loading a figure before a unit needs it: a puppet id, or a race's figure.
   virtual void preload_puppet(std::int32_t /*puppet_id*/) {}

@@ -1,6 +1,7 @@
 #include "battle/main/main.h"
 
 #include <sstream>
+#include <utility>
 
 #include "battle/act/order.h"
 #include "battle/bt_text.h"
@@ -155,7 +156,22 @@ void main_t::update_phase(const inputter::state_t& state) {
   undecided = data::latest_result().result == -1;
 }
 
-void main_t::input(const inputter::state_t& state) {
+namespace {
+
+std::function<bool(main_t&, inputter::state_t&)>& debug_console() {
+  static std::function<bool(main_t&, inputter::state_t&)> console;
+  return console;
+}
+
+}  // namespace
+
+void install_main_debug_console(std::function<bool(main_t&, inputter::state_t&)> console) {
+  debug_console() = std::move(console);
+}
+
+void main_t::input(const inputter::state_t& given) {
+  inputter::state_t state = given;
+  if (debug_console() && debug_console()(*this, state)) return;
   // Presses made while a box is open, a scenario request waits or another process stands above
   // the battle are discarded; reading them waits for the battle's input.
   if (scenario_holds()) clear_buffered_presses();

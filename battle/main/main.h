@@ -4,6 +4,7 @@
 // loop; it removes itself when the battle is over.
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -222,6 +223,10 @@ double main_clock();
 bool is_main_ready(system_t& system);
 bool is_dash_running(system_t& system);
 bool has_player(system_t& system);
+
+// The debug console the input pass runs first; true when it consumed the pass. Installed by the
+// console's library, so the node builds without it.
+void install_main_debug_console(std::function<bool(main_t&, inputter::state_t&)> console);
 
 // Installs the top node as the controller the drive step of a run makes, its wait test as the
 // system's fast-forward gate and its command wait as the player-change gate.

@@ -92,3 +92,11 @@ inline std::pair<uint32_t, int32_t>& condition_cause(dungeon_state_t& state, int
 }
 
 }  // namespace velkor::data
+
+namespace velkor::data {
+
+// The roll of an identifying item (battle configuration real 76) draws from the battle's chance
+// generator like the other chance tests of the dungeon.
+inline bool identify_roll(double p) { return chance_test(p); }
+
+}  // namespace velkor::data

@@ -132,7 +132,10 @@ TEST_F(CampIoTest, ConsumablesByUseKindAndSkill) {
   };
   for (const Case& c : {Case{0, 1, 1, io_t::refused}, Case{1, 0, 1, io_t::refused}, Case{1, 1, 0, io_t::refused},
                         Case{1, 1, 1, io_t::kept}, Case{2, 1, 1, io_t::removed}, Case{9, 1, 1, io_t::refused}}) {
-    EXPECT_EQ(io_.consume_item(c.index, 0, c.b, c.c), c.result) << c.index << " " << c.b << " " << c.c;
+    data::item_t pick;
+    EXPECT_EQ(io_.consume_item(c.index, nullptr, c.b != 0 ? &pick : nullptr, c.c != 0 ? &pick : nullptr),
+              c.result)
+        << c.index << " " << c.b << " " << c.c;
   }
   EXPECT_EQ(data::bag().records()[1].stack_count, 2);
   EXPECT_EQ(data::bag().records().size(), 3u);
@@ -153,7 +156,7 @@ TEST_F(CampIoTest, EquipChecksAcceptCursedOnlyWhenAsked) {
   EXPECT_TRUE(io_.is_item_movable(&data::bag(), 1));
   EXPECT_FALSE(io_.is_item_movable(&data::bag(), 3));
   EXPECT_FALSE(io_.can_move_item(&data::bag(), &data::bag(), 1));
-  EXPECT_EQ(io_.equip_item(1, 0), io_t::done);
+  EXPECT_EQ(io_.equip_item(1, nullptr), io_t::done);
   EXPECT_EQ(io_.unequip_item(1), io_t::done);
   EXPECT_EQ(data::bag().records()[1].wearer, 0);
 }
@@ -211,11 +214,11 @@ TEST_F(CampIoTest, PlayerQueriesAndCampDefaults) {
   EXPECT_FALSE(io_.player_has_condition_37());
   EXPECT_FALSE(io_.in_battle());
   EXPECT_EQ(io_.get_has_3d(), nullptr);
-  EXPECT_FALSE(io_.invoke_menu_plugin(1, nullptr, 2));
-  EXPECT_EQ(io_.use_skill(1, 2), io_t::refused);
-  EXPECT_EQ(io_.throw_item(1, 2, 3), io_t::refused);
+  EXPECT_FALSE(io_.invoke_menu_plugin("title", nullptr, true));
+  EXPECT_EQ(io_.use_skill(nullptr, nullptr), io_t::refused);
+  EXPECT_EQ(io_.throw_item(1, nullptr, 3), io_t::refused);
   EXPECT_TRUE(io_.get_valet_units().empty());
-  EXPECT_TRUE(io_.get_deviltry_text(3).empty());
+  EXPECT_TRUE(io_.get_deviltry_text(nullptr).empty());
   EXPECT_EQ(io_.get_status_sheet(77, nullptr, false, 0).totals[0], 0) << "no unit record";
 }
 
