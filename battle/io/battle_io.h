@@ -134,7 +134,7 @@ class io_t : public data::io_t {
   taken_t take_floor_item(const data::item_t& item, bool equip, bool quiet);
   int32_t submit_item_use(const data::item_t& item, logic::use_context_t& use, data::item_t* item_a,
                           data::item_t* item_b);
-  int32_t run_item_use(const logic::use_context_t& use);
+  int32_t run_item_use(logic::use_context_t& use);
   std::shared_ptr<unit::litem_t> prepare_throw(int32_t index, int32_t mode);
   int32_t finish_equip(int32_t code, int32_t item_id);
   int32_t passive_message_id();

@@ -54,8 +54,8 @@ void refresh_hp_gauge(system_t& system, unit::unit_t& player) {
   system.view->show_pc_hp(system.view->second_driver(), player.get_hp(), player.get_max_hp(), 0);
 }
 
-void run_use(main_t& main, const std::shared_ptr<unit::unit_t>& player, const logic::use_context_t& use) {
-  main.submit_command(player, dash_flag(*player), &use);
+void run_use(main_t& main, const std::shared_ptr<unit::unit_t>& player, logic::use_context_t& use) {
+  main.run_use(player, use);
 }
 
 }  // namespace velkor::battle::io_support

@@ -47,7 +47,7 @@ std::shared_ptr<void> push_item_message(system_t& system, std::int32_t id, const
 void refresh_hp_gauge(system_t& system, unit::unit_t& player);
 
 // Hands a use to the top node as the player's command.
-void run_use(main_t& main, const std::shared_ptr<unit::unit_t>& player, const logic::use_context_t& use);
+void run_use(main_t& main, const std::shared_ptr<unit::unit_t>& player, logic::use_context_t& use);
 
 }  // namespace io_support
 }  // namespace velkor::battle

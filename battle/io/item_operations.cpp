@@ -123,7 +123,7 @@ void io_t::reveal_bag_kinds() {
 
 void io_t::refresh_player() { reveal_bag_kinds(); }
 
-int32_t io_t::run_item_use(const logic::use_context_t& use) {
+int32_t io_t::run_item_use(logic::use_context_t& use) {
   const auto unit = player();
   const std::shared_ptr<main_t> node = main.lock();
   if (!unit || !node) return refused;
