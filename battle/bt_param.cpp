@@ -12,7 +12,7 @@ std::unique_ptr<bt_param_t>& holder() {
 }
 
 const packed_node_t& empty_packed_node() {
-  static const packed_node_t node;
+  static const packed_node_t node{};
   return node;
 }
 
