@@ -18,8 +18,9 @@ namespace {
 using namespace velkor::battle;
 using rules_test::Effect;
 
-class ActionFactoryTest : public rules_test::RulesTest {
+class ActionFactoryTest : public rules_test::UseTest {
  protected:
+  ActionFactoryTest() : UseTest(0x22000700) {}
   void SetUp() override {
     RulesTest::SetUp();
     Start();
@@ -30,12 +31,6 @@ class ActionFactoryTest : public rules_test::RulesTest {
     use_.context = &context_;
   }
 
-  velkor::info::skillinf_t skill_ = Effect(0x22000700, 1);
-  logic::use_context_t context_{&skill_, 0, {}, 0};
-  act::action_t act_;
-  logic::touched_items_t touched_;
-  std::shared_ptr<battle_test::TestUnit> user_;
-  std::unique_ptr<logic::target_entry_t> user_entry_;
   logic::use_t use_;
 };
 

@@ -40,8 +40,9 @@ velkor::info::passiveinf_t Drain(std::int32_t key, float chance, std::int32_t pe
   return passive;
 }
 
-class AfterHitTest : public rules_test::RulesTest {
+class AfterHitTest : public rules_test::UseTest {
  protected:
+  AfterHitTest() : UseTest(0x10000070) {}
   void SetUp() override {
     rules_test::RulesTest::SetUp();
     Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kCopy), battle_test::UnitInfo(kHelper)});
@@ -66,13 +67,7 @@ class AfterHitTest : public rules_test::RulesTest {
     return std::make_unique<logic::target_entry_t>(unit);
   }
 
-  velkor::info::skillinf_t skill_ = Effect(0x10000070, 1);
   velkor::info::skillinf_t record_;
-  logic::use_context_t context_{&skill_, 0, {}, 0};
-  act::action_t act_;
-  logic::touched_items_t touched_;
-  std::shared_ptr<battle_test::TestUnit> user_;
-  std::unique_ptr<logic::target_entry_t> user_entry_;
   std::unique_ptr<logic::attack_t> action_;
 };
 

@@ -30,8 +30,9 @@ void SetByte(velkor::info::skillinf_t& record, std::size_t offset, std::uint8_t 
   reinterpret_cast<std::uint8_t*>(&record)[offset] = value;
 }
 
-class AttackTest : public rules_test::RulesTest {
+class AttackTest : public rules_test::UseTest {
  protected:
+  AttackTest() : UseTest(0x10000070) {}
   void SetUp() override {
     rules_test::RulesTest::SetUp();
     Write<velkor::info::passiveinf_t>("btPassive", {game_tables::Passive(0x21000333, 101)});
@@ -72,13 +73,7 @@ class AttackTest : public rules_test::RulesTest {
   double RawHp(const logic::target_entry_t& entry) { return entry.unit->get_raw_hp(); }
 
   HooksGuard guard_;
-  velkor::info::skillinf_t skill_ = Effect(0x10000070, 1);
   velkor::info::skillinf_t record_;
-  logic::use_context_t context_{&skill_, 0, {}, 0};
-  act::action_t act_;
-  logic::touched_items_t touched_;
-  std::shared_ptr<battle_test::TestUnit> user_;
-  std::unique_ptr<logic::target_entry_t> user_entry_;
   std::vector<std::shared_ptr<battle_test::TestUnit>> units_;
 };
 

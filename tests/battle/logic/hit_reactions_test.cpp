@@ -45,8 +45,9 @@ velkor::info::passiveinf_t CounterEntry(std::int32_t race, std::int32_t message,
   return passive;
 }
 
-class HitReactionsTest : public rules_test::RulesTest {
+class HitReactionsTest : public rules_test::UseTest {
  protected:
+  HitReactionsTest() : UseTest(0x10000070) {}
   void Begin(const std::vector<velkor::info::passiveinf_t>& extra) {
     std::vector<velkor::info::passiveinf_t> passives = extra;
     for (std::int32_t id : {kSleep, kKept, kGuard, kEndsOnHit, kHug})
@@ -83,13 +84,7 @@ class HitReactionsTest : public rules_test::RulesTest {
   }
 
   rules_test::RuleHooksGuard guard_;
-  velkor::info::skillinf_t skill_ = Effect(0x10000070, 1);
   velkor::info::skillinf_t record_;
-  logic::use_context_t context_{&skill_, 0, {}, 0};
-  act::action_t act_;
-  logic::touched_items_t touched_;
-  std::shared_ptr<battle_test::TestUnit> user_;
-  std::unique_ptr<logic::target_entry_t> user_entry_;
   std::unique_ptr<logic::attack_t> action_;
 };
 

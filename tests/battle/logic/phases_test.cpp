@@ -63,8 +63,9 @@ class FakeAfter : public logic::action_t, public logic::has_global_after_compute
   std::size_t seen = 0;
 };
 
-class PhasesTest : public RulesTest {
+class PhasesTest : public rules_test::UseTest {
  protected:
+  PhasesTest() : UseTest(0x10000050) {}
   void SetUp() override {
     RulesTest::SetUp();
     Start();
@@ -91,12 +92,6 @@ class PhasesTest : public RulesTest {
   }
   std::int32_t Level(std::size_t index) const { return act_.subjects.at(index).hit_level; }
 
-  velkor::info::skillinf_t skill_ = Effect(0x10000050, 1);
-  logic::use_context_t context_{&skill_, 0, {}, 0};
-  act::action_t act_;
-  logic::touched_items_t touched_;
-  std::shared_ptr<battle_test::TestUnit> user_;
-  std::unique_ptr<logic::target_entry_t> user_entry_;
   std::vector<std::unique_ptr<logic::target_entry_t>> entries_;
   logic::use_t use_;
 };

@@ -44,8 +44,9 @@ velkor::info::skillinf_t Repair(std::int32_t resource, std::int32_t base, float 
   return record;
 }
 
-class RecoveryTest : public rules_test::RulesTest {
+class RecoveryTest : public rules_test::UseTest {
  protected:
+  RecoveryTest() : UseTest(0x10000400) {}
   void SetUp() override {
     rules_test::RulesTest::SetUp();
     // Passive 45 rejects standard-attack records on the same side (filter bit 3) and sums to -1.
@@ -83,12 +84,6 @@ class RecoveryTest : public rules_test::RulesTest {
     return std::make_unique<Action>(&act_, user_entry_.get(), &touched_, &context_, &record, nullptr);
   }
 
-  velkor::info::skillinf_t skill_ = Effect(0x10000400, 1);
-  logic::use_context_t context_{&skill_, 0, {}, 0};
-  act::action_t act_;
-  logic::touched_items_t touched_;
-  std::shared_ptr<battle_test::TestUnit> user_;
-  std::unique_ptr<logic::target_entry_t> user_entry_;
   std::vector<std::shared_ptr<battle_test::TestUnit>> units_;
 };
 

@@ -12,6 +12,8 @@
 #include "battle/logic/floor_settings.h"
 #include "battle/logic/kept_settings.h"
 #include "battle/logic/rule_hooks.h"
+#include "battle/logic/target_entry.h"
+#include "battle/logic/use_context.h"
 #include "battle/unit/player.h"
 #include "battle/unit/object.h"
 #include "data/sections/dungeon_values.h"
@@ -140,6 +142,20 @@ class RulesTest : public battle_test::BattleSystemTest {
 
   std::deque<velkor::info::unitinf_t> infos_;
   std::int32_t saved_serial_ = 0;
+};
+
+// A rules test around one use of a skill: the skill, its use context, the act record, the
+// touched items, and the user with its target entry.
+class UseTest : public RulesTest {
+ protected:
+  explicit UseTest(std::int32_t skill_id) : skill_(Effect(skill_id, 1)) {}
+
+  velkor::info::skillinf_t skill_;
+  velkor::battle::logic::use_context_t context_{&skill_, 0, {}, 0};
+  velkor::battle::act::action_t act_;
+  velkor::battle::logic::touched_items_t touched_;
+  std::shared_ptr<battle_test::TestUnit> user_;
+  std::unique_ptr<velkor::battle::logic::target_entry_t> user_entry_;
 };
 
 }  // namespace rules_test
