@@ -46,8 +46,9 @@ struct HooksGuard {
   ~HooksGuard() { logic::rule_hooks() = saved; }
 };
 
-class ConditionsTest : public rules_test::RulesTest {
+class ConditionsTest : public rules_test::UseTest {
  protected:
+  ConditionsTest() : UseTest(0x10000060) {}
   // Conditions, each with a passive of kind 99 under its id (what a unit holds), and further
   // passive records.
   void WriteConditions(const std::vector<velkor::info::conditioninf_t>& conditions,
@@ -86,12 +87,6 @@ class ConditionsTest : public rules_test::RulesTest {
     return -1.0;
   }
 
-  velkor::info::skillinf_t skill_ = Effect(0x10000060, 1);
-  logic::use_context_t context_{&skill_, 0, {}, 0};
-  act::action_t act_;
-  logic::touched_items_t touched_;
-  std::shared_ptr<battle_test::TestUnit> user_;
-  std::unique_ptr<logic::target_entry_t> user_entry_;
 };
 
 TEST_F(ConditionsTest, DurationsComeFromTheRecordTheDeltaTheSideBonusAndTheDoubling) {

@@ -22,8 +22,9 @@ struct HooksGuard {
   ~HooksGuard() { logic::rule_hooks() = saved; }
 };
 
-class ReactionsTest : public rules_test::RulesTest {
+class ReactionsTest : public rules_test::UseTest {
  protected:
+  ReactionsTest() : UseTest(0x10000070) {}
   void SetUp() override {
     rules_test::RulesTest::SetUp();
     auto curable = Condition(kPoison, 0x40, 0x20);
@@ -57,12 +58,6 @@ class ReactionsTest : public rules_test::RulesTest {
   }
 
   HooksGuard guard_;
-  velkor::info::skillinf_t skill_ = Effect(0x10000070, 1);
-  logic::use_context_t context_{&skill_, 0, {}, 0};
-  act::action_t act_;
-  logic::touched_items_t touched_;
-  std::shared_ptr<battle_test::TestUnit> user_;
-  std::unique_ptr<logic::target_entry_t> user_entry_;
   std::vector<std::int32_t> reactions_;
   std::vector<std::int32_t> change_logs_;
 };
