@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "battle/main/turn_logic.h"
 #include "battle/unit/object.h"
 #include "battle/unit/player.h"
+#include "battle/unit/skills.h"
+#include "battle/unit/valet.h"
 #include "data/items/item_text.h"
 #include "vlib/fld_table_list.h"
 #include "vlib/info_lookups.h"
@@ -33,11 +36,28 @@ constexpr std::int32_t kShotKind = 1;
 constexpr std::uint32_t kOrange = 0xFFFF8000u;
 constexpr std::uint32_t kYellow = 0xFFFFFF00u;
 constexpr std::int32_t kParkedCoordinate = 327670;
+constexpr std::int32_t kEffectBit = 0x800000;
+// A skill with an effect of this kind shows its third name while a companion made for it is out.
+constexpr std::int32_t kCompanionNameEffect = 75;
 
 std::uint8_t skill_byte(const info::skillinf_t& skill, std::size_t offset) {
   return reinterpret_cast<const std::uint8_t*>(&skill)[offset];
 }
 bool substitutes_attack(const info::skillinf_t& skill) { return (skill_byte(skill, 0x54) & 0x80) != 0; }
+
+bool has_effect_kind(std::int32_t skill_id, std::int32_t kind) {
+  const std::span<const info::skillinf_t> effects = info::equal_range_skillinf(skill_id | kEffectBit);
+  return std::any_of(effects.begin(), effects.end(),
+                     [kind](const info::skillinf_t& effect) { return effect.effect_kind == kind; });
+}
+
+// A companion on the floor made with `value` as its stored value.
+bool companion_with_value(const system_t& system, std::int32_t value) {
+  return std::any_of(system.units.begin(), system.units.end(), [value](const auto& entry) {
+    const auto* valet = dynamic_cast<const unit::valet_unit_t*>(entry.second.get());
+    return valet != nullptr && valet->stored_value == value;
+  });
+}
 
 // The unit's area moved to start at `origin`, its size kept.
 void move_area(unit::unit_t& unit, grid_point_t origin) {
@@ -140,9 +160,20 @@ io_t::skill_preview_t io_t::prepare_skill_use_ex(const info::skillinf_t* skill, 
   return preview;
 }
 
-string_t io_t::get_display_name(int32_t id, const info::skillinf_t*) {
-  // The substitute names of group 8 and the companions' own names of entry 3 need the unit
-  // skill resolution, not built yet; the listed name is entry 1.
+string_t io_t::get_display_name(int32_t id, const info::skillinf_t* skill) {
+  const auto unit = player();
+  if (skill != nullptr && substitutes_attack(*skill) && unit) {
+    const unit::attack_profile_t substitute = unit->query_attack_profile();
+    if (!substitute.flag) {
+      const string_t& name = get_bt_text(8, substitute.attack_id);
+      if (!name.empty()) return name;
+    }
+  }
+  const string_t& companion_name = get_bt_text_at(1, id, 3);
+  if (!companion_name.empty() && has_effect_kind(id, kCompanionNameEffect) &&
+      companion_with_value(*system, id)) {
+    return companion_name;
+  }
   return get_bt_text_at(1, id, 1);
 }
 

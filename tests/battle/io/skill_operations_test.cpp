@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "battle/io/battle_io.h"
+#include "battle/unit/valet.h"
+#include "data/party/player_status_record.h"
 #include "tests/battle/io/battle_io_fixture.h"
 
 namespace battle_skill_operations_test {
@@ -104,6 +106,64 @@ TEST_F(SkillOperationsTest, TheStandardAttackSubstituteSubmitsAnAttack) {
   EXPECT_EQ(Io()->use_skill_or_attack(&other, &state_), io_t::scheduled);
   EXPECT_EQ(used_skills_, (std::vector<std::int32_t>{0x10000103}));
   EXPECT_EQ(Io()->use_skill_or_attack(nullptr, &state_), io_t::refused);
+}
+
+TEST_F(SkillOperationsTest, DisplayNamesTakeTheSubstituteOrTheCompanionName) {
+  constexpr std::int32_t kAttack = 0x10000204, kCall = 0x10000200, kSummon = 0x10000201, kBark = 0x10000202,
+                         kHowl = 0x10000203;
+  WriteTexts({{1,
+               {{kAttack, {"Attack0", "Attack", "", ""}},
+                {kCall, {"Call0", "Call", "", "Pip"}},
+                {kSummon, {"Summon0", "Summon", "", "Tam"}},
+                {kBark, {"Bark0", "Bark", "", "Rex"}},
+                {kHowl, {"Howl0", "Howl", "", ""}}}},
+              {8, {{0x10000001, {"Strike (as you)"}}, {0x220000F1, {"Own attack"}}}}});
+  std::vector<velkor::info::skillinf_t> effects;
+  for (const auto& [id, kind] : {std::pair{kCall, 75}, {kSummon, 75}, {kBark, 74}, {kHowl, 75}})
+    effects.push_back(Skill(id | 0x800000, kind));
+  Write<velkor::info::skillinf_t>("btSkill", effects);
+  for (const std::int32_t value : {kCall, kBark, kHowl}) {
+    const std::int32_t race = 0x21000040 + value % 16;
+    infos_.push_back(std::make_unique<velkor::info::unitinf_t>(battle_test::UnitInfo(race)));
+    velkor::battle::unit::valet_args_t args;
+    args.owner = system_;
+    args.serial = velkor::battle::unit::take_serial(*system_->next_serial);
+    args.info = infos_.back().get();
+    args.cell = {4, 2};
+    args.type = 2;
+    args.stored_value = value;
+    system_->units[args.serial] = std::make_shared<velkor::battle::unit::valet_unit_t>(args);
+  }
+  auto substitute = Skill(kAttack);
+  reinterpret_cast<std::uint8_t*>(&substitute)[0x54] = 0x80;
+  const auto plain = Skill(kAttack);
+
+  struct Case {
+    const char* what;
+    std::int32_t id;
+    const velkor::info::skillinf_t* record;
+    std::int32_t chosen;
+    const char* name;
+  };
+  for (const Case& c : {
+           Case{"the chosen attack's own name", kAttack, &substitute, 0x10000001, "Strike (as you)"},
+           Case{"a chosen attack without one", kAttack, &substitute, 0x10000005, "Attack"},
+           Case{"the standard attack's profile flag", kAttack, &substitute, 0x22FFFFFF, "Attack"},
+           Case{"a record that substitutes nothing", kAttack, &plain, 0x10000001, "Attack"},
+           Case{"no record", kAttack, nullptr, 0x10000001, "Attack"},
+           Case{"a companion's call while it is out", kCall, nullptr, 0, "Pip"},
+           Case{"a call whose companion is not out", kSummon, nullptr, 0, "Summon"},
+           Case{"a companion out for a skill of another effect", kBark, nullptr, 0, "Bark"},
+           Case{"a call without a third name", kHowl, nullptr, 0, "Howl"},
+       }) {
+    velkor::data::player_status().get_for_write().kind58_id = c.chosen;
+    EXPECT_STREQ(Io()->get_display_name(c.id, c.record).c_str(), c.name) << c.what;
+  }
+
+  velkor::data::player_status().get_for_write().kind58_id = 0x10000001;
+  system_->units.erase(player_->serial);
+  system_->player_cache.reset();
+  EXPECT_STREQ(Io()->get_display_name(kAttack, &substitute).c_str(), "Attack") << "no player";
 }
 
 }  // namespace battle_skill_operations_test
