@@ -8,6 +8,7 @@
 #include "battle/bt_text.h"
 #include "battle/logic/defeat.h"
 #include "battle/logic/devil_points.h"
+#include "battle/logic/floor_timers.h"
 #include "battle/logic/level_presentation.h"
 #include "battle/logic/presentation_helpers.h"
 #include "battle/logic/rule_hooks.h"
@@ -73,9 +74,7 @@ defeat_hooks_t log_hooks(system_t& system, act::log_t& log) {
                             const std::vector<std::int32_t>& now) {
     report_conditions_to_suborders(log, &defeated, receiver, given, before, now);
   };
-  hooks.special_passive = [&log] {
-    if (rule_hooks().darkness_follow_up_log) rule_hooks().darkness_follow_up_log(log);
-  };
+  hooks.special_passive = [&system, &log] { end_darkness_so(system, log); };
   return hooks;
 }
 
@@ -116,7 +115,7 @@ void defeat_to_orders(const unit::unit_t* killer, unit::unit_t& unit, std::int32
     report_conditions_to_orders(orders, &defeated, receiver, given, before, now);
   };
   hooks.special_passive = [&] {
-    if (rule_hooks().darkness_follow_up) rule_hooks().darkness_follow_up(orders, true);
+    end_darkness(system, orders, nullptr, 1);
   };
   process_defeat(system, killer, unit, nullptr, cause, hooks);
   hide_dead_unit(orders, unit, 0);

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "battle/bt_text.h"
+#include "battle/core/system.h"
 #include "battle/logic/conditions.h"
+#include "battle/logic/floor_timers.h"
 #include "battle/logic/rule_hooks.h"
 #include "battle/logic/show_log.h"
 #include "battle/unit/properties.h"
@@ -133,7 +135,8 @@ void hide_dead_unit(act::orders_t& orders, unit::unit_t& unit, std::int32_t valu
   hide->second_mutation = (side_byte_b(unit) & 0x04) != 0 ? 1 : 0;
   hide->value = value;
   orders.push_back(hide);
-  if (darkness && rule_hooks().darkness_follow_up) rule_hooks().darkness_follow_up(orders, true);
+  system_t* system = unit.owner != nullptr ? unit.owner : current_system();
+  if (darkness && system != nullptr) end_darkness(*system, orders, nullptr, 1);
 }
 
 void warping_t::place(grid_point_t point, std::int32_t facing) {

@@ -53,9 +53,8 @@ struct rule_hooks_t {
   std::function<void(std::vector<std::shared_ptr<act::order_t>>&, const unit::unit_t&,
                      const std::vector<std::int32_t>&, const std::vector<std::int32_t>&)>
       compose_change_orders;
-  // The re-show sequence of a computer-controlled unit, and the darkness follow-up.
+  // The re-show sequence of a computer-controlled unit.
   std::function<void(unit::unit_t&, std::vector<std::shared_ptr<act::order_t>>&, bool)> npc_reshow;
-  std::function<void(std::vector<std::shared_ptr<act::order_t>>&, bool)> darkness_follow_up;
   // The attack hit test of the order builders (user, target): true when the attack missed.
   std::function<bool(const unit::unit_t&, const unit::unit_t&)> attack_missed;
   // The skill usability check of the order builders (unit, skill record, flag); nothing is
@@ -66,8 +65,6 @@ struct rule_hooks_t {
   std::function<void(std::vector<std::shared_ptr<act::order_t>>&, const unit::unit_t&, const unit::unit_t*,
                      const unit::unit_t&, const info::level_result_t&, bool)>
       level_change_order;
-  // The darkness follow-up in suborder form, appended to a running log order.
-  std::function<void(act::log_t&)> darkness_follow_up_log;
   // What a race record gives when one of its units is defeated; none of it until the unit
   // records name these fields.
   std::function<race_defeat_record_t(const info::unitinf_t&)> race_defeat_record;

@@ -61,6 +61,8 @@ inline constexpr size_t kYourikiSeeds = 21;
 
 // How many mutants the run has met; each makes the next less likely.
 inline int32_t& mutant_counter(dungeon_state_t& state) { return state.counter_a; }
+// The player turn at which the periodic traps are placed next; 0 while none are scheduled.
+inline int32_t& next_trap_turn(dungeon_state_t& state) { return state.counter_h; }
 
 }  // namespace velkor::data
 

@@ -1,0 +1,51 @@
+#pragma once
+// The orders that end the floor-wide states: the time stop, the loss state and the darkness.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "battle/act/order.h"
+#include "battle/act/toppable.h"
+
+namespace velkor::battle::act {
+
+// Time runs again.
+class restore_the_world_t : public order_t, public toppable_t {
+ public:
+  std::string kind() const override { return "restore_the_world"; }
+  std::vector<std::int32_t> serials() const override { return subject != 0 ? std::vector{subject} : subjects; }
+
+  std::uint8_t flag = 0;
+};
+
+// The loss state's view, shown or taken away (flag 0).
+class show_loss_t : public order_t, public toppable_t {
+ public:
+  std::string kind() const override { return "show_loss"; }
+  std::vector<std::int32_t> serials() const override { return subject != 0 ? std::vector{subject} : subjects; }
+
+  std::uint8_t flag = 0;
+};
+
+// The darkness view at a level; level 0 ends it.
+class show_dark_t : public order_t, public toppable_t {
+ public:
+  show_dark_t(float level, std::int32_t key) : level(level), key(key) {}
+  std::string kind() const override { return "show_dark"; }
+  std::vector<std::int32_t> serials() const override { return subject != 0 ? std::vector{subject} : subjects; }
+
+  float level;
+  std::int32_t key;
+};
+
+class show_dark_so : public suborder_t {
+ public:
+  show_dark_so(float level, std::int32_t key) : level(level), key(key) {}
+  std::string kind() const override { return "show_dark_so"; }
+  std::vector<std::int32_t> serials() const override { return {}; }
+
+  float level;
+  std::int32_t key;
+};
+
+}  // namespace velkor::battle::act
