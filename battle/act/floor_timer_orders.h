@@ -9,11 +9,17 @@
 
 namespace velkor::battle::act {
 
+// The unit an order is addressed to, or the units it names; none for an order addressed to no
+// unit.
+inline std::vector<std::int32_t> addressed_serials(const toppable_t& order) {
+  return order.subject != 0 ? std::vector{order.subject} : order.subjects;
+}
+
 // Time runs again.
 class restore_the_world_t : public order_t, public toppable_t {
  public:
   std::string kind() const override { return "restore_the_world"; }
-  std::vector<std::int32_t> serials() const override { return subject != 0 ? std::vector{subject} : subjects; }
+  std::vector<std::int32_t> serials() const override { return addressed_serials(*this); }
 
   std::uint8_t flag = 0;
 };
@@ -22,7 +28,7 @@ class restore_the_world_t : public order_t, public toppable_t {
 class show_loss_t : public order_t, public toppable_t {
  public:
   std::string kind() const override { return "show_loss"; }
-  std::vector<std::int32_t> serials() const override { return subject != 0 ? std::vector{subject} : subjects; }
+  std::vector<std::int32_t> serials() const override { return addressed_serials(*this); }
 
   std::uint8_t flag = 0;
 };
@@ -32,7 +38,7 @@ class show_dark_t : public order_t, public toppable_t {
  public:
   show_dark_t(float level, std::int32_t key) : level(level), key(key) {}
   std::string kind() const override { return "show_dark"; }
-  std::vector<std::int32_t> serials() const override { return subject != 0 ? std::vector{subject} : subjects; }
+  std::vector<std::int32_t> serials() const override { return addressed_serials(*this); }
 
   float level;
   std::int32_t key;

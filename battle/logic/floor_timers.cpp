@@ -141,7 +141,8 @@ void place_periodic_traps(unit::unit_t& player, act::orders_t& orders, const uni
   write_next_trap_turn(static_cast<std::int32_t>(std::clamp<std::int64_t>(next, 1, INT_MAX)));
 }
 
-void end_darkness(system_t& system, act::orders_t& orders, const unit::unit_t* target, std::uint8_t base_flag) {
+void end_darkness(system_t& system, act::orders_t& orders, const unit::unit_t* target,
+                  std::uint8_t base_flag) {
   if (!darkness_ends_now(system)) return;
   auto order = std::make_shared<act::show_dark_t>(0.0f, 1);
   set_single_subject(*order, target != nullptr ? target->serial : 0, base_flag);

@@ -35,7 +35,8 @@ periodic_traps_t plan_periodic_traps(const unit::unit_t& player, std::int32_t tr
 
 // The darkness ends when no unit of either side holds passive 131: as an order addressed to
 // the target (none when null), with the flag in its second flag byte; or as a suborder.
-void end_darkness(system_t& system, act::orders_t& orders, const unit::unit_t* target, std::uint8_t base_flag);
+void end_darkness(system_t& system, act::orders_t& orders, const unit::unit_t* target,
+                  std::uint8_t base_flag);
 void end_darkness_so(system_t& system, act::action_t& order);
 void end_darkness_so(system_t& system, act::log_t& order);
 

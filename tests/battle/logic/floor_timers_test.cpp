@@ -66,13 +66,14 @@ TEST_F(FloorTimersTest, TheTimeStopAndTheLossEndAtTheUpkeepTheirTurnsRunOut) {
     std::int32_t turns;
     bool partner;
   };
-  for (const Case& c : {Case{true, 1, false}, Case{true, 3, true}, Case{false, 1, true}, Case{false, 3, false}}) {
+  const Case cases[] = {{true, 1, false}, {true, 3, true}, {false, 1, true}, {false, 3, false}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.world ? "world " : "loss ") + std::to_string(c.turns));
     system_t& system = Start();
     auto player = Place({0, 0}, 0x0001);
     auto partner = Place({1, 0}, 0x0100);
     const unit::unit_t* addressed = c.partner ? partner.get() : nullptr;
-    if (c.world) system.conditions.stw = std::make_unique<combined_flags_t::stw_t>(combined_flags_t::stw_t{c.turns, {}});
+    if (c.world) system.conditions.stw.reset(new combined_flags_t::stw_t{c.turns, {}});
     else system.conditions.loss = std::make_unique<std::int32_t>(c.turns);
     act::orders_t orders;
     for (std::int32_t upkeep = 1; upkeep <= c.turns; ++upkeep) {
