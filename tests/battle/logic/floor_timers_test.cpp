@@ -56,6 +56,15 @@ class FloorTimersTest : public rules_test::RulesTest {
     rules_test::RulesTest::TearDown();
   }
   static std::int32_t TrapTurn() { return velkor::data::next_trap_turn(velkor::data::dungeon_state()); }
+  // A dark floor with a unit of each side: `keepers` of them hold passive 131.
+  std::vector<std::shared_ptr<battle_test::TestUnit>> DarkFloor(std::int32_t keepers) {
+    Write("btPassive", std::vector{game_tables::Passive(kDarkOwner, 131)});
+    system_t& system = Start();
+    std::vector<std::shared_ptr<battle_test::TestUnit>> units{Place({0, 0}, 0x0001), Place({2, 0}, 0x0100)};
+    for (std::int32_t i = 0; i < keepers; ++i) units[units.size() - 1 - i]->AddPassivesOf(kDarkOwner);
+    system.conditions.dkfh = std::make_unique<float>(0.5f);
+    return units;
+  }
 
   std::int32_t saved_trap_turn_ = 0;
 };
@@ -162,12 +171,10 @@ TEST_F(FloorTimersTest, TheTrapScheduleStartsEmptyPlacesWhenDueAndStopsWithThePa
 }
 
 TEST_F(FloorTimersTest, TheDarknessEndsOnlyWhenNoUnitOfEitherSideKeepsIt) {
-  Write("btPassive", std::vector{game_tables::Passive(kDarkOwner, 131)});
-  system_t& system = Start();
-  auto target = Place({0, 0}, 0x0001);
-  auto keeper = Place({2, 0}, 0x0100);
-  keeper->AddPassivesOf(kDarkOwner);
-  system.conditions.dkfh = std::make_unique<float>(0.5f);
+  const auto units = DarkFloor(1);
+  system_t& system = *current_system();
+  const auto& target = units[0];
+  const auto& keeper = units[1];
 
   act::orders_t orders;
   act::action_t action;
@@ -204,18 +211,15 @@ TEST_F(FloorTimersTest, TheDarknessEndsOnlyWhenNoUnitOfEitherSideKeepsIt) {
 }
 
 TEST_F(FloorTimersTest, TheLastDarkUnitHiddenAfterItsDeathEndsTheDarkness) {
-  Write("btPassive", std::vector{game_tables::Passive(kDarkOwner, 131)});
-  system_t& system = Start();
-  auto first = Place({0, 0}, 0x0100);
-  auto second = Place({2, 0}, 0x0100);
-  first->AddPassivesOf(kDarkOwner);
-  second->AddPassivesOf(kDarkOwner);
-  system.conditions.dkfh = std::make_unique<float>(0.5f);
+  const auto units = DarkFloor(2);
+  system_t& system = *current_system();
+  const auto& first = units[0];
+  const auto& second = units[1];
 
   act::orders_t orders;
   system.units.erase(first->serial);
   logic::hide_dead_unit(orders, *first, 0);
-  EXPECT_EQ(Kinds(orders), std::vector<std::string>{"dead_to_hide"}) << "the second still keeps it";
+  EXPECT_EQ(Kinds(orders), std::vector<std::string>{"dead_to_hide"}) << "the other still keeps it";
   system.units.erase(second->serial);
   logic::hide_dead_unit(orders, *second, 0);
   EXPECT_EQ(Kinds(orders), (std::vector<std::string>{"dead_to_hide", "dead_to_hide", "show_dark"}));
