@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/act/floor_timer_orders.h"
@@ -56,12 +57,15 @@ class FloorTimersTest : public rules_test::RulesTest {
     rules_test::RulesTest::TearDown();
   }
   static std::int32_t TrapTurn() { return velkor::data::next_trap_turn(velkor::data::dungeon_state()); }
-  // A dark floor with a unit of each side: `keepers` of them hold passive 131.
-  std::vector<std::shared_ptr<battle_test::TestUnit>> DarkFloor(std::int32_t keepers) {
+  using unit_pair_t =
+      std::pair<std::shared_ptr<battle_test::TestUnit>, std::shared_ptr<battle_test::TestUnit>>;
+  // A dark floor with a unit of each side: the enemy holds passive 131, with 2 keepers both do.
+  unit_pair_t DarkFloor(std::int32_t keepers) {
     Write("btPassive", std::vector{game_tables::Passive(kDarkOwner, 131)});
     system_t& system = Start();
-    std::vector<std::shared_ptr<battle_test::TestUnit>> units{Place({0, 0}, 0x0001), Place({2, 0}, 0x0100)};
-    for (std::int32_t i = 0; i < keepers; ++i) units[units.size() - 1 - i]->AddPassivesOf(kDarkOwner);
+    unit_pair_t units{Place({0, 0}, 0x0001), Place({2, 0}, 0x0100)};
+    units.second->AddPassivesOf(kDarkOwner);
+    if (keepers > 1) units.first->AddPassivesOf(kDarkOwner);
     system.conditions.dkfh = std::make_unique<float>(0.5f);
     return units;
   }
@@ -171,10 +175,8 @@ TEST_F(FloorTimersTest, TheTrapScheduleStartsEmptyPlacesWhenDueAndStopsWithThePa
 }
 
 TEST_F(FloorTimersTest, TheDarknessEndsOnlyWhenNoUnitOfEitherSideKeepsIt) {
-  const auto units = DarkFloor(1);
+  const auto [target, keeper] = DarkFloor(1);
   system_t& system = *current_system();
-  const auto& target = units[0];
-  const auto& keeper = units[1];
 
   act::orders_t orders;
   act::action_t action;
@@ -211,10 +213,8 @@ TEST_F(FloorTimersTest, TheDarknessEndsOnlyWhenNoUnitOfEitherSideKeepsIt) {
 }
 
 TEST_F(FloorTimersTest, TheLastDarkUnitHiddenAfterItsDeathEndsTheDarkness) {
-  const auto units = DarkFloor(2);
+  const auto [first, second] = DarkFloor(2);
   system_t& system = *current_system();
-  const auto& first = units[0];
-  const auto& second = units[1];
 
   act::orders_t orders;
   system.units.erase(first->serial);
