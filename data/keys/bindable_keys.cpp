@@ -18,7 +18,8 @@ const std::vector<unsigned>& unbindable_key_list() {
     for (unsigned key = 0x70; key <= 0x7e; ++key) list.push_back(key);
     list.push_back(0x5f);
     for (unsigned key = 0xa6; key <= 0xb7; ++key) list.push_back(key);
-    for (unsigned key : {0x01u, 0x02u, 0x04u, 0x05u, 0x06u, 0xe5u, 0xf3u, 0xf4u, 0xf0u, 0xf2u}) list.push_back(key);
+    for (unsigned key : {0x01u, 0x02u, 0x04u, 0x05u, 0x06u, 0xe5u, 0xf3u, 0xf4u, 0xf0u, 0xf2u})
+      list.push_back(key);
     std::sort(list.begin(), list.end());
     return list;
   }();

@@ -14,7 +14,8 @@ using binding_t = KEYCFG::overlapable_t;
 
 // Kind 1: the key or its twin; kind 2: pad byte b (1-128) is button b - 1.
 bool binding_code_down(int kind, int code) {
-  if (kind == kBindingKeyboard) return code > 0 && code <= 0xFF && BindingHeld(kBindingKeyboard, static_cast<uint32_t>(code));
+  if (kind == kBindingKeyboard)
+    return code > 0 && code <= 0xFF && BindingHeld(kBindingKeyboard, static_cast<uint32_t>(code));
   if (kind == kBindingPad) return code >= 1 && code <= 128 && PadButtonDown(static_cast<uint32_t>(code - 1));
   return false;
 }
@@ -23,7 +24,8 @@ bool binding_code_pressed(int kind, int code) {
   if (kind == kBindingKeyboard) {
     return code > 0 && code <= 0xFF && BindingKeyPushed(KeyPadBinding{static_cast<uint8_t>(code), 0});
   }
-  if (kind == kBindingPad) return code >= 1 && code <= 128 && PadButtonPushed(static_cast<uint32_t>(code - 1));
+  if (kind == kBindingPad)
+    return code >= 1 && code <= 128 && PadButtonPushed(static_cast<uint32_t>(code - 1));
   return false;
 }
 
@@ -33,7 +35,8 @@ bool binding_code_released(int kind, int code) {
     const uint32_t twin = TwinKey(static_cast<uint32_t>(code));
     return KeyReleased(static_cast<uint32_t>(code)) || (twin != 0 && KeyReleased(twin));
   }
-  if (kind == kBindingPad) return code >= 1 && code <= 128 && PadButtonReleased(static_cast<uint32_t>(code - 1));
+  if (kind == kBindingPad)
+    return code >= 1 && code <= 128 && PadButtonReleased(static_cast<uint32_t>(code - 1));
   return false;
 }
 
@@ -191,7 +194,8 @@ void binding_t::set_states(int kind, std::int16_t state) {
 
 void KEYCFG::rearm_binding(overlapable_t& binding, device_mask_t mask) {
   for (const auto& overlap : binding.keyboard_overlaps) {
-    overlap->state = mask.keyboard && binding_code_down(kBindingKeyboard, overlap->code) ? kSuppressed : kIdle;
+    overlap->state =
+        mask.keyboard && binding_code_down(kBindingKeyboard, overlap->code) ? kSuppressed : kIdle;
   }
   if (!mask.pad) return;
   for (const auto& overlap : binding.pad_overlaps) {

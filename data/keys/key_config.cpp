@@ -45,7 +45,8 @@ KEYCFG& KEYCFG::instance() {
 void KEYCFG::set_defaults() {
   primary_head_ = {make_binding(0xA2, 1), make_binding(0x0D, 0)};
   directions_ = {input_info::direction_keys_t{{0x25, 0x26, 0x27, 0x28}}, input_info::direction_keys_t{}};
-  primary_tail_ = {make_binding(kSpaceKey, 2), make_binding(0, -1), make_binding(0xA0, 4), make_binding(0x09, 3)};
+  primary_tail_ = {make_binding(kSpaceKey, 2), make_binding(0, -1), make_binding(0xA0, 4),
+                   make_binding(0x09, 3)};
   secondary_head_ = {make_binding(0x09, 3), make_binding(kSpaceKey, 2)};
   secondary_pairs_ = {make_binding_pair({0x24, 0}, {0x23, 6}), make_binding_pair({0x21, 7}, {0x22, 0})};
   secondary_tail_ = {make_binding(0x2D, -1), make_binding(0x2E, -1), make_binding(0, -1)};
@@ -59,7 +60,8 @@ void KEYCFG::assign(KEYCFG&& other) {
 }
 
 KEYCFG::overlapable_t& KEYCFG::group_one_at(int index) {
-  return index < 2 ? primary_head_[static_cast<std::size_t>(index)] : primary_tail_[static_cast<std::size_t>(index - 2)];
+  return index < 2 ? primary_head_[static_cast<std::size_t>(index)]
+                   : primary_tail_[static_cast<std::size_t>(index - 2)];
 }
 
 const KEYCFG::overlapable_t& KEYCFG::group_one_at(int index) const {
@@ -68,7 +70,8 @@ const KEYCFG::overlapable_t& KEYCFG::group_one_at(int index) const {
 
 KEYCFG::overlapable_t& KEYCFG::group_two_at(int index) {
   if (index < 2) return secondary_head_[static_cast<std::size_t>(index)];
-  if (index < 6) return secondary_pairs_[static_cast<std::size_t>((index - 2) / 2)][static_cast<std::size_t>(index % 2)];
+  if (index < 6)
+    return secondary_pairs_[static_cast<std::size_t>((index - 2) / 2)][static_cast<std::size_t>(index % 2)];
   return secondary_tail_[static_cast<std::size_t>(index - 6)];
 }
 
@@ -80,7 +83,9 @@ KEYCFG::overlapable_t* KEYCFG::primary(int command) {
   return command >= 1 && command <= 6 ? &group_one_at(command - 1) : nullptr;
 }
 
-const KEYCFG::overlapable_t* KEYCFG::primary(int command) const { return const_cast<KEYCFG*>(this)->primary(command); }
+const KEYCFG::overlapable_t* KEYCFG::primary(int command) const {
+  return const_cast<KEYCFG*>(this)->primary(command);
+}
 
 KEYCFG::overlapable_t* KEYCFG::secondary(int command) {
   if (command >= 6 && command <= 14) return &group_two_at(command - 6);
@@ -175,7 +180,8 @@ bool KEYCFG::text_request_t::offer(int number, const overlapable_t& binding) {
   return true;
 }
 
-basic_string_t<char> KEYCFG::key_text(int kind, int command, const std::function<bool(int)>& predicate) const {
+basic_string_t<char> KEYCFG::key_text(int kind, int command,
+                                      const std::function<bool(int)>& predicate) const {
   if (command == 0) return {};
   if (kind == kBindingKeyboard && is_direction(command)) {
     return basic_string_t<char>(get_key_display_name(direction_key(command)));
@@ -184,7 +190,9 @@ basic_string_t<char> KEYCFG::key_text(int kind, int command, const std::function
   request.kind = kind;
   request.command = command;
   request.predicate = &predicate;
-  auto offer = [&request](int number, const overlapable_t& binding) { return request.offer(number, binding); };
+  auto offer = [&request](int number, const overlapable_t& binding) {
+    return request.offer(number, binding);
+  };
   walk_group_one(offer);
   walk_group_two(offer);
   walk_shortcut_texts(request);

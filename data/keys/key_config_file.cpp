@@ -33,7 +33,8 @@ std::uint32_t packed_direction_keys(const input_info::direction_keys_t& set) {
 }
 
 void unpack_direction_keys(input_info::direction_keys_t& set, std::int32_t value) {
-  for (std::size_t i = 0; i < 4; ++i) set.keys[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i));
+  for (std::size_t i = 0; i < 4; ++i)
+    set.keys[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i));
 }
 
 enum class key_file_read_t { missing, malformed, read };
@@ -43,7 +44,8 @@ key_file_read_t read_key_config_file(const wstring_t& path, KEYCFG::stored_codes
   FileFindData found{};
   if (path.empty() || !FindFileInfoW(path.c_str(), &found, nullptr)) return key_file_read_t::missing;
   std::uint32_t size = 0;
-  std::unique_ptr<void, decltype(&std::free)> data(LoadWholeFile(path.c_str(), &size, kKeyConfigReadLimit), &std::free);
+  std::unique_ptr<void, decltype(&std::free)> data(LoadWholeFile(path.c_str(), &size, kKeyConfigReadLimit),
+                                                   &std::free);
   if (!data) return key_file_read_t::malformed;
   const auto* position = static_cast<const std::uint8_t*>(data.get());
   const std::uint8_t* const end = position + size;
@@ -105,7 +107,8 @@ bool KEYCFG::load() {
   const key_file_read_t read = read_key_config_file(file_path(), codes);
   if (read != key_file_read_t::read) {
     if (read == key_file_read_t::malformed) {
-      LogPrintf("KEYCFG:load: error. save%03d.dat is damaged; the default keys are used.", kKeyConfigFileNumber);
+      LogPrintf("KEYCFG:load: error. save%03d.dat is damaged; the default keys are used.",
+                kKeyConfigFileNumber);
     }
     KEYCFG defaults;
     defaults.set_defaults();

@@ -76,13 +76,15 @@ bool PadButtonDown(uint32_t button) {
 
 bool PadButtonPushed(uint32_t button) {
   return Ask([button](const InputSnapshot& s) {
-    return button < 128 && Down(s.pad.joystick.buttons[button]) && !Down(s.previous_pad.joystick.buttons[button]);
+    return button < 128 && Down(s.pad.joystick.buttons[button]) &&
+           !Down(s.previous_pad.joystick.buttons[button]);
   });
 }
 
 bool PadButtonReleased(uint32_t button) {
   return Ask([button](const InputSnapshot& s) {
-    return button < 128 && Down(s.previous_pad.joystick.buttons[button]) && !Down(s.pad.joystick.buttons[button]);
+    return button < 128 && Down(s.previous_pad.joystick.buttons[button]) &&
+           !Down(s.pad.joystick.buttons[button]);
   });
 }
 

@@ -24,7 +24,9 @@ TEST(InputNames, ButtonTablesAndNumbersBeyondThem) {
       {4, 3, "4"},   {0, -1, "0"},
       {2, 0, "[00bdff]Ｘ[]"},  // no pad at all: the lettered table
   };
-  for (const Case& c : cases) EXPECT_EQ(get_input_name(c.button, c.style), c.name) << c.button << " " << c.style;
+  for (const Case& c : cases) {
+    EXPECT_EQ(get_input_name(c.button, c.style), c.name) << c.button << " " << c.style;
+  }
 }
 
 class InputNamesWithPads : public key_test::KeyInputTest {};

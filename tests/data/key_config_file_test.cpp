@@ -250,8 +250,8 @@ TEST_F(KeyConfigFile, MissingOrDamagedFileGivesTheDefaultsAndIsLeftAsItWas) {
     KEYCFG damaged_config;
     EXPECT_FALSE(Load(damaged_config, &log)) << d.name;
     EXPECT_EQ(Bindings(damaged_config), DefaultBindings()) << d.name;
-    EXPECT_NE(log.find("KEYCFG:load: error. save910.dat is damaged; the default keys are used."), std::string::npos)
-        << d.name;
+    const char* line = "KEYCFG:load: error. save910.dat is damaged; the default keys are used.";
+    EXPECT_NE(log.find(line), std::string::npos) << d.name;
     EXPECT_EQ(log.find("KEYCFG:load"), log.rfind("KEYCFG:load")) << d.name;  // one line of ours
     EXPECT_EQ(ReadFile(), d.bytes) << d.name;
   }

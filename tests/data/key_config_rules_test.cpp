@@ -195,12 +195,15 @@ TEST_F(KeyConfigText, NamesEachBindingOnceJoinedWithASlash) {
       {1, 109, "0"},
       {1, 77, ""},
   };
-  for (const Case& c : cases) EXPECT_STREQ(config.key_text(c.kind, c.command, always).c_str(), c.text) << c.command;
+  for (const Case& c : cases) {
+    EXPECT_STREQ(config.key_text(c.kind, c.command, always).c_str(), c.text) << c.command;
+  }
 
   config.secondary(6)->key = 0x24;
   EXPECT_STREQ(config.key_text(1, 6, always).c_str(), "Tab / Home");
   int asked = 0;
-  EXPECT_STREQ(config.key_text(1, 6, [&asked](int number) { return ++asked == 2 && number == 0; }).c_str(), "Home");
+  const auto second_only = [&asked](int number) { return ++asked == 2 && number == 0; };
+  EXPECT_STREQ(config.key_text(1, 6, second_only).c_str(), "Home");
   EXPECT_EQ(asked, 2);
   EXPECT_TRUE(config.key_text(1, 6, [](int) { return false; }).empty());
 }

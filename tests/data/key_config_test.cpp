@@ -48,7 +48,9 @@ TEST(KeyConfigDefaults, TableOfKeysAndPadButtons) {
     EXPECT_EQ(record->reserved[0] | record->reserved[1], 0) << c.command;
   }
   const uint8_t directions[] = {0x25, 0x26, 0x27, 0x28, 0, 0, 0, 0};
-  for (int command = 50; command <= 57; ++command) EXPECT_EQ(config.direction_key(command), directions[command - 50]);
+  for (int command = 50; command <= 57; ++command) {
+    EXPECT_EQ(config.direction_key(command), directions[command - 50]);
+  }
   EXPECT_EQ(config.primary(7), nullptr);
   EXPECT_EQ(config.secondary(5), nullptr);
   EXPECT_EQ(config.secondary(110), nullptr);
@@ -145,7 +147,10 @@ TEST_F(KeyConfigTests, KeyboardCasesFireOnPressOrOnTheSharedKeysRelease) {
        {{{{kSpace, true}}, three_then_seven}, {{{kSpace, false}}, three_then_seven}},
        "1:3s "},
       {"a hold query of 7 on a masked device suppresses the key: the release fires nothing",
-       {{{{kSpace, true}}, three}, {{}, {{kHeldMasked, 7}, {kTrigger, 3}}}, {{{kSpace, false}}, three}, {{}, three}},
+       {{{{kSpace, true}}, three},
+        {{}, {{kHeldMasked, 7}, {kTrigger, 3}}},
+        {{{kSpace, false}}, three},
+        {{}, three}},
        ""},
       {"a shared key pressed while its command was not polled does not arm it",
        {{{{kSpace, true}}, {}}, {{{kSpace, false}}, three}},
