@@ -74,6 +74,20 @@ bool PadButtonDown(uint32_t button) {
   });
 }
 
+bool PadButtonPushed(uint32_t button) {
+  return Ask([button](const InputSnapshot& s) {
+    return button < 128 && Down(s.pad.joystick.buttons[button]) &&
+           !Down(s.previous_pad.joystick.buttons[button]);
+  });
+}
+
+bool PadButtonReleased(uint32_t button) {
+  return Ask([button](const InputSnapshot& s) {
+    return button < 128 && Down(s.previous_pad.joystick.buttons[button]) &&
+           !Down(s.pad.joystick.buttons[button]);
+  });
+}
+
 bool BindingHeld(int type, uint32_t value) {
   if (type == kBindingKeyboard) {
     return Ask([value](const InputSnapshot& s) { return KeyOrTwinDown(s, value & 0xFF); });

@@ -28,8 +28,10 @@ bool key_pushed(uint32_t key);
 // Down on the previous poll and not now.
 bool KeyReleased(uint32_t key);
 bool MouseButtonReleased(uint32_t button);
-// Pad button (from 0) down now.
+// Pad button (from 0) down now; down now and not on the previous poll; the other way round.
 bool PadButtonDown(uint32_t button);
+bool PadButtonPushed(uint32_t button);
+bool PadButtonReleased(uint32_t button);
 
 // Type 1: the key in the low byte of `value`, or its twin, is down. Type 2: the pad button
 // counted from 1 in the low byte (signed) is down.

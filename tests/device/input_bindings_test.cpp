@@ -104,9 +104,19 @@ TEST_F(InputBindings, PadBindingsCountFromOneAndNeverForZeroOrNegative) {
     EXPECT_FALSE(BindingHeld(kBindingPad, static_cast<uint8_t>(none)));
     EXPECT_FALSE(BindingPadPushed(KeyPadBinding{0, none}));
   }
+  EXPECT_TRUE(PadButtonPushed(1));
+  EXPECT_FALSE(PadButtonReleased(1));
+  EXPECT_FALSE(PadButtonPushed(128));
   DIApplication::Poll();
   EXPECT_FALSE(BindingPadPushed(KeyPadBinding{0, 2}));
+  EXPECT_FALSE(PadButtonPushed(1));
   EXPECT_TRUE(BindingHeld(kBindingPad, 2));
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, 0);
+  DIApplication::Poll();
+  EXPECT_TRUE(PadButtonReleased(1));
+  EXPECT_FALSE(PadButtonReleased(128));
+  DIApplication::Poll();
+  EXPECT_FALSE(PadButtonReleased(1));
 }
 
 TEST_F(InputBindings, SkipByCtrlOrByBWithoutATrigger) {
