@@ -9,6 +9,7 @@
 
 #include "battle/core/recording_view.h"
 #include "battle/core/system.h"
+#include "tests/bindings/battle_binding_test.h"
 #include "tests/bindings/binding_test_state.h"
 #include "tests/script/script_test_host.h"
 
@@ -16,17 +17,7 @@ namespace {
 
 namespace battle = velkor::battle;
 
-class BattleCameraBindings : public binding_test::BindingTest<script_test::ScriptHostTest> {
- protected:
-  void SetUp() override {
-    ScriptHostTest::SetUp();
-    StartWithBindings();
-  }
-  void TearDown() override {
-    battle::battle_process().release_body();
-    ScriptHostTest::TearDown();
-  }
-};
+class BattleCameraBindings : public binding_test::BattleBindingTest {};
 
 TEST_F(BattleCameraBindings, ArgumentsAreCheckedWithTheBindingsName) {
   ExpectArgumentErrors({

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/core/system.h"
+#include "tests/bindings/battle_binding_test.h"
 #include "tests/bindings/binding_test_state.h"
 #include "tests/script/script_test_host.h"
 
@@ -13,17 +14,7 @@ namespace {
 
 namespace battle = velkor::battle;
 
-class BattleInitialBindings : public binding_test::BindingTest<script_test::ScriptHostTest> {
- protected:
-  void SetUp() override {
-    ScriptHostTest::SetUp();
-    StartWithBindings();
-  }
-  void TearDown() override {
-    battle::battle_process().release_body();
-    ScriptHostTest::TearDown();
-  }
-};
+class BattleInitialBindings : public binding_test::BattleBindingTest {};
 
 TEST_F(BattleInitialBindings, ArgumentsAreCheckedWithTheBindingsName) {
   ExpectArgumentErrors({
