@@ -61,13 +61,11 @@ class log_t : public order_t, public toppable_t {
   double time = 0.0;
 };
 
-// A unit's condition display.
-class actor_condition_t : public order_t, public toppable_t {
- public:
-  actor_condition_t(std::int32_t serial, std::vector<std::int32_t> marks, bool first = true, bool second = true)
+// What a unit's condition display shows, played as an order or as a suborder.
+struct actor_condition_fields_t {
+  actor_condition_fields_t(std::int32_t serial, std::vector<std::int32_t> marks, bool first = true,
+                           bool second = true)
       : serial(serial), marks(std::move(marks)), first(first), second(second) {}
-  std::string kind() const override { return "actor_condition"; }
-  std::vector<std::int32_t> serials() const override { return {serial}; }
 
   std::int32_t serial;
   std::vector<std::int32_t> marks;
@@ -77,19 +75,19 @@ class actor_condition_t : public order_t, public toppable_t {
   std::vector<std::int32_t> second_marks;
 };
 
-class actor_condition_so : public suborder_t {
+// A unit's condition display.
+class actor_condition_t : public order_t, public toppable_t, public actor_condition_fields_t {
  public:
-  actor_condition_so(std::int32_t serial, std::vector<std::int32_t> marks, bool first = true, bool second = true)
-      : serial(serial), marks(std::move(marks)), first(first), second(second) {}
+  using actor_condition_fields_t::actor_condition_fields_t;
+  std::string kind() const override { return "actor_condition"; }
+  std::vector<std::int32_t> serials() const override { return {serial}; }
+};
+
+class actor_condition_so : public suborder_t, public actor_condition_fields_t {
+ public:
+  using actor_condition_fields_t::actor_condition_fields_t;
   std::string kind() const override { return "actor_condition_so"; }
   std::vector<std::int32_t> serials() const override { return {serial}; }
-
-  std::int32_t serial;
-  std::vector<std::int32_t> marks;
-  bool first;
-  bool second;
-  // The passive-95 display list shown beside the condition marks.
-  std::vector<std::int32_t> second_marks;
 };
 
 class dead_to_hide_t : public order_t {

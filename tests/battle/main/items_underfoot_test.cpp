@@ -22,13 +22,6 @@ using velkor::battle::system_t;
 
 constexpr std::int32_t kHerb = 0x23000001;
 
-velkor::info::unitinf_t Record(std::int32_t id, std::int32_t kind) {
-  auto record = game_tables::Zeroed<velkor::info::unitinf_t>();
-  record.id = id;
-  record.kind = kind;
-  return record;
-}
-
 class ItemsUnderfootTest : public battle_test::MainNodeTest {
  protected:
   void SetUp() override {
@@ -56,7 +49,7 @@ class ItemsUnderfootTest : public battle_test::MainNodeTest {
     MainNodeTest::TearDown();
   }
   std::shared_ptr<unit::litem_t> Item(velkor::battle::grid_point_t at, std::uint32_t flags = 0, std::int32_t wearer = 0) {
-    infos_.push_back(std::make_unique<velkor::info::unitinf_t>(Record(kHerb, 6)));
+    infos_.push_back(std::make_unique<velkor::info::unitinf_t>(battle_test::KindRecord(kHerb, 6)));
     velkor::data::item_t item;
     item.id = kHerb;
     item.info = infos_.back().get();
@@ -66,7 +59,7 @@ class ItemsUnderfootTest : public battle_test::MainNodeTest {
     return system_->add_item(*infos_.back(), at, 1, item).item;
   }
   void Trap(velkor::battle::grid_point_t at) {
-    infos_.push_back(std::make_unique<velkor::info::unitinf_t>(Record(0x01000005, 3)));
+    infos_.push_back(std::make_unique<velkor::info::unitinf_t>(battle_test::KindRecord(0x01000005, 3)));
     system_->add_lower(*infos_.back(), at, 0, 0);
   }
   bool OnFloor(const std::shared_ptr<unit::litem_t>& item) {

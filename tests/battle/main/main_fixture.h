@@ -20,6 +20,14 @@
 
 namespace battle_test {
 
+// A zeroed unit record of an id and a kind: a floor object or an item lying on the floor.
+inline velkor::info::unitinf_t KindRecord(std::int32_t id, std::int32_t kind) {
+  auto record = game_tables::Zeroed<velkor::info::unitinf_t>();
+  record.id = id;
+  record.kind = kind;
+  return record;
+}
+
 // An order a fake turn logic returns: it plays as its name.
 class marked_order_t : public velkor::battle::act::order_t {
  public:

@@ -22,13 +22,6 @@ using velkor::battle::system_t;
 
 using battle_test::Marked;
 
-velkor::info::unitinf_t Lower(std::int32_t id, std::int32_t kind) {
-  auto record = game_tables::Zeroed<velkor::info::unitinf_t>();
-  record.id = id;
-  record.kind = kind;
-  return record;
-}
-
 class TurnPhasesTest : public battle_test::MainNodeTest {
  protected:
   void SetUp() override {
@@ -102,9 +95,9 @@ TEST_F(TurnPhasesTest, APlayerInStateFiveIsToldTwiceAndLosesTheTurn) {
 }
 
 TEST_F(TurnPhasesTest, AnItemAndATrapUnderThePlayerAreHandledInOneFrameItemFirst) {
-  infos_.push_back(std::make_unique<velkor::info::unitinf_t>(Lower(0x01000005, 3)));
+  infos_.push_back(std::make_unique<velkor::info::unitinf_t>(battle_test::KindRecord(0x01000005, 3)));
   system_->add_lower(*infos_.back(), {2, 1}, 0, 0);
-  infos_.push_back(std::make_unique<velkor::info::unitinf_t>(Lower(0x23000001, 6)));
+  infos_.push_back(std::make_unique<velkor::info::unitinf_t>(battle_test::KindRecord(0x23000001, 6)));
   velkor::data::item_t item;
   item.id = 0x23000001;
   item.info = infos_.back().get();
