@@ -52,7 +52,8 @@ std::string EndTexts() {
 
 void BM_ComposeFiveLostConditionsWithAFormChange(benchmark::State& state) {
   test_support::TempFolder folder;
-  folder.write("data/btUnit.dat", test_support::FldFile(std::vector{Unit(kFormA, 60.0f), Unit(kBase, 50.0f)}));
+  folder.write("data/btUnit.dat",
+               test_support::FldFile(std::vector{Unit(kFormA, 60.0f), Unit(kBase, 50.0f)}));
   folder.write("data/btText.dat", EndTexts());
   bench_support::BattleOnTables battle(folder.path());
   system_t& system = battle.system();

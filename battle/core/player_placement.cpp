@@ -214,7 +214,8 @@ placed_unit_t system_t::place_player_unit(std::int32_t player_id, grid_point_t p
       numbers.push_back(-1.0);
       numbers.insert(numbers.end(), after.begin(), after.end());
       sequence.append([&](driver::has_push_t& at) {
-        return view->callback(at, "compose_change_orders", player->serial, std::move(numbers), std::move(play));
+        return view->callback(at, "compose_change_orders", player->serial, std::move(numbers),
+                              std::move(play));
       });
     }
   }

@@ -33,8 +33,8 @@ struct rule_calls_t {
   std::function<std::int32_t(unit::npc_unit_t&, bool force)> check_awareness;
   // The orders of an NPC's awareness result (1 hide, 2 show again), appended to the orders;
   // trigger is the unit that set the update off, or null.
-  std::function<void(unit::npc_unit_t&, std::vector<std::shared_ptr<act::order_t>>& orders, std::int32_t result,
-                     unit::unit_t* trigger)>
+  std::function<void(unit::npc_unit_t&, std::vector<std::shared_ptr<act::order_t>>& orders,
+                     std::int32_t result, unit::unit_t* trigger)>
       update_awareness;
 };
 

@@ -47,7 +47,9 @@ void for_each_companion(system_t& system, const std::function<void(unit::valet_u
 
 void refresh_companion(system_t& system, unit::valet_unit_t& valet) { refresh_conditions(system, valet); }
 
-void refresh_conditions(system_t& system, unit::unit_t& unit) { logic::refresh_unit_conditions(system, unit); }
+void refresh_conditions(system_t& system, unit::unit_t& unit) {
+  logic::refresh_unit_conditions(system, unit);
+}
 
 void raise_companion_level(system_t& system, unit::valet_unit_t& valet, driver::has_push_t& where) {
   if (valet.valet_id == 0) return;

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "battle/act/orders.h"
 #include "battle/act/display_suborders.h"
+#include "battle/act/orders.h"
 #include "battle/core/rule_calls.h"
 #include "battle/core/system.h"
 #include "battle/logic/display_order_makers.h"
@@ -24,7 +24,9 @@ namespace {
 constexpr std::int32_t kFormAura = 5;
 constexpr std::int32_t kPassive79Aura = 2;
 
-bool is_player_instance(const unit::unit_t& unit) { return dynamic_cast<const unit::player_unit_t*>(&unit) != nullptr; }
+bool is_player_instance(const unit::unit_t& unit) {
+  return dynamic_cast<const unit::player_unit_t*>(&unit) != nullptr;
+}
 
 std::int32_t grid_cell_of(const unit::unit_t& unit) {
   const grid_size_t grid = current_grid_size();
@@ -51,8 +53,9 @@ void fill_tp(Fields& gauge, const unit::unit_t& unit) {
 }
 
 template <class Fields>
-void fill_actor(Fields& actor, const unit::unit_t& unit, std::int32_t shape, float form_scale, float size_scale,
-                bool special_form, bool quiet, std::int32_t marker, const act::footer_value_t& footer) {
+void fill_actor(Fields& actor, const unit::unit_t& unit, std::int32_t shape, float form_scale,
+                float size_scale, bool special_form, bool quiet, std::int32_t marker,
+                const act::footer_value_t& footer) {
   actor.serial = unit.serial;
   actor.area = unit.area;
   actor.shape = shape;
@@ -158,7 +161,8 @@ void compose_change_orders(act::orders_t& orders, unit::unit_t& unit, const cond
     }
   };
   hooks.sight = [&](bool) {
-    if (is_player_instance(unit) && rule_hooks().update_sight) rule_hooks().update_sight(orders, unit, grid_cell_of(unit));
+    if (is_player_instance(unit) && rule_hooks().update_sight)
+      rule_hooks().update_sight(orders, unit, grid_cell_of(unit));
   };
   hooks.hug = [&](unit::unit_t& partner, bool released) {
     if (dynamic_cast<unit::npc_unit_t*>(&partner) != nullptr && rule_hooks().run_cell_reactions)
@@ -190,7 +194,8 @@ void compose_change_orders(act::orders_t& orders, unit::unit_t& unit, const cond
     order->companion_side = static_cast<std::uint8_t>((unit.type >> 1) & 1);
     order->flag = 1;
     if (unit.owner != nullptr)
-      if (const std::shared_ptr<unit::player_unit_t> player = unit.owner->get_player()) order->zero = player->serial;
+      if (const std::shared_ptr<unit::player_unit_t> player = unit.owner->get_player())
+        order->zero = player->serial;
     sink.bound(std::move(order));
     sink.log(text);
   };
@@ -292,7 +297,8 @@ void refresh_unit_conditions(system_t& system, unit::unit_t& unit) {
   const data::condition_change_t change = data::erase_flagged_entries(*conditions);
   if (!change.changed) return;
   act::orders_t orders;
-  compose_change_orders(orders, unit, change.ids_before, data::sorted_unique_keys(*conditions), {}, nullptr, 1);
+  compose_change_orders(orders, unit, change.ids_before, data::sorted_unique_keys(*conditions), {}, nullptr,
+                        1);
   if (!orders.empty()) act::play_orders(system.view.get(), orders);
 }
 

@@ -43,7 +43,9 @@ constexpr std::uint32_t kKeyUnitBit = 0x200;
 constexpr std::uint32_t kSpecialFormBit = 0x400;
 constexpr std::uint32_t kAlwaysFormBBit = 0x800;
 
-bool holds_id(const condition_ids_t& ids, std::int32_t id) { return std::binary_search(ids.begin(), ids.end(), id); }
+bool holds_id(const condition_ids_t& ids, std::int32_t id) {
+  return std::binary_search(ids.begin(), ids.end(), id);
+}
 
 std::uint32_t type_word(const unit::unit_t& unit) { return static_cast<std::uint32_t>(unit.type); }
 
@@ -67,10 +69,10 @@ constexpr std::array<end_case_t, 28> kEndCases = {{
 }};
 constexpr std::uint8_t N = kNoEndText;
 constexpr std::array<std::uint8_t, 54> kEndCaseOf = {
-    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,  // 0x01-0x10
-    16, N,  N,  N,  17, N,  18, N,  N,  19, 20, N,  N,  N,  21, N,   // 0x11-0x20
-    22, 23, 24, N,  N,  N,  N,  N,  N,  N,  N,  N,  N,  N,  N,  N,   // 0x21-0x30
-    N,  25, N,  N,  26, 27,                                          // 0x31-0x36
+    0,  1,  2,  3, 4,  5,  6,  7, 8, 9,  10, 11, 12, 13, 14, 15,  // 0x01-0x10
+    16, N,  N,  N, 17, N,  18, N, N, 19, 20, N,  N,  N,  21, N,   // 0x11-0x20
+    22, 23, 24, N, N,  N,  N,  N, N, N,  N,  N,  N,  N,  N,  N,   // 0x21-0x30
+    N,  25, N,  N, 26, 27,                                        // 0x31-0x36
 };
 
 log_text_t narrow_line(const bt_message_t& message) {
@@ -90,7 +92,8 @@ std::uint32_t display_flags(const unit::unit_t& unit, const condition_ids_t& ids
   const bool every_condition = (unit::info_byte(unit.info, 75) & 0x01) != 0;
   for (std::int32_t id : ids) {
     if (!every_condition && id != kPairedCondition) continue;
-    if (const info::conditioninf_t* record = info::find_conditioninf(id)) flags |= condition_flag_word(*record);
+    if (const info::conditioninf_t* record = info::find_conditioninf(id))
+      flags |= condition_flag_word(*record);
   }
   return flags;
 }
@@ -167,10 +170,12 @@ void run_form_step(unit::unit_t& unit, const form_inputs_t& was, const form_inpu
   footer.in_danger = unit.is_in_danger() ? 1 : 0;
 
   const actor_form_t form = get_actor_form(unit, now.s, now.d);
-  hooks.actor(form.shape, form.form_scale, form.size_scale, special_form(unit, now.d), !changed, marker, footer);
+  hooks.actor(form.shape, form.form_scale, form.size_scale, special_form(unit, now.d), !changed, marker,
+              footer);
 
   if (rule_hooks().update_aura79_state) {
-    const std::optional<bool> aura = rule_hooks().update_aura79_state(unit.get_controller(), unit.has_passive(79));
+    const std::optional<bool> aura =
+        rule_hooks().update_aura79_state(unit.get_controller(), unit.has_passive(79));
     if (aura) hooks.aura(*aura);
   }
 }
@@ -197,7 +202,8 @@ void run_hug_step(unit::unit_t& unit, const condition_ids_t& before, const condi
     if (!ended.partner || ended.partner.get() == &unit) return;
     unit::unit_t& partner = *ended.partner;
     const grid_point_t at = ended.release_cell;
-    partner.area = {at.x, at.z, unit::wrapping_add(at.x, partner.size), unit::wrapping_add(at.z, partner.size)};
+    partner.area = {at.x, at.z, unit::wrapping_add(at.x, partner.size),
+                    unit::wrapping_add(at.z, partner.size)};
     hooks.hug(partner, true);
   } else if (!had && holds) {
     if (const std::shared_ptr<unit::unit_t> partner = unit::lock_hug_unit(unit);
@@ -266,7 +272,8 @@ actor_form_t get_actor_form(const unit::unit_t& unit, bool size_condition, bool 
   form.shape = unit::info_int(unit.info, 8);
   if (form.shape == kNoShape) form.shape = unit::info_int(unit.info, 0);
   if (special_form(unit, disguise))
-    form.form_scale = (type_word(unit) & 0xff) != 0 ? get_config_float(116, 1.0f) : get_config_float(117, 1.0f);
+    form.form_scale =
+        (type_word(unit) & 0xff) != 0 ? get_config_float(116, 1.0f) : get_config_float(117, 1.0f);
   if (size_condition) {
     float smallest = std::numeric_limits<float>::max();
     for (const info::passiveinf_t& record : info::equal_range_passiveinf(kSizeCondition))

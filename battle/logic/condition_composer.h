@@ -48,7 +48,9 @@ struct change_hooks_t {
   std::function<void(std::int32_t face)> face;
   std::function<void(std::int32_t effect, bool on)> passive;
 
-  bool complete() const { return log && actor && sight && hug && aura && release && level && face && passive; }
+  bool complete() const {
+    return log && actor && sight && hug && aura && release && level && face && passive;
+  }
 };
 
 // Before and after are sorted ascending (duplicates allowed); the worded ids get no end line.

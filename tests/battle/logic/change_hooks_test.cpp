@@ -1,5 +1,7 @@
 // The two hook sets around the composer: how the standard orders are bound, which log-line
 // suborder a timing gives, and who gets the TP display.
+#include "battle/logic/change_hooks.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include "battle/act/orders.h"
 #include "battle/core/recording_view.h"
 #include "battle/core/rule_calls.h"
-#include "battle/logic/change_hooks.h"
 #include "battle/logic/target_entry.h"
 #include "tests/battle/logic/rules_fixture.h"
 #include "vlib/info_lookups.h"
@@ -35,8 +36,9 @@ class HookSetsTest : public rules_test::RulesTest {
  protected:
   void SetUp() override {
     rules_test::RulesTest::SetUp();
-    Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kPlayerRace), battle_test::UnitInfo(kBase),
-                                              battle_test::UnitInfo(kShown, 1, 40.0f)});
+    Write<velkor::info::unitinf_t>("btUnit",
+                                   {battle_test::UnitInfo(kPlayerRace), battle_test::UnitInfo(kBase),
+                                    battle_test::UnitInfo(kShown, 1, 40.0f)});
     Start();
   }
   // An enemy-side unit that shows another record than its own, so that losing the disguise
@@ -131,9 +133,10 @@ TEST_F(HookSetsTest, TheLineTimingPicksTheLogSuborder) {
     std::vector<std::string> lines;
   };
   const std::vector<Case> cases = {
-      {kPoison, 0, {"show_log_4"}},   {kPoison, -4, {"show_log_0"}}, {kPoison, 4, {"show_log_8"}},
-      {kPoison, 5, {}},               {kPoison, 9, {"show_log_4"}},  {kTimed, 5, {"show_log_6"}},
-      {kTimed, -4, {"show_log_6"}},   {kTimed, 0, {"show_log_6"}},
+      {kPoison, 0, {"show_log_4"}}, {kPoison, -4, {"show_log_0"}},
+      {kPoison, 4, {"show_log_8"}}, {kPoison, 5, {}},
+      {kPoison, 9, {"show_log_4"}}, {kTimed, 5, {"show_log_6"}},
+      {kTimed, -4, {"show_log_6"}}, {kTimed, 0, {"show_log_6"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.condition) + " default " + std::to_string(c.default_timing));
@@ -150,7 +153,8 @@ TEST_F(HookSetsTest, TheLineTimingPicksTheLogSuborder) {
 TEST_F(HookSetsTest, OnlyThePlayerGetsTheTpDisplay) {
   auto player = AddPlayer(kPlayerRace, {0, 0}, 30.0);
   auto enemy = Place({2, 2}, 0x0100, 1, kBase);
-  for (unit::unit_t* unit : {static_cast<unit::unit_t*>(player.get()), static_cast<unit::unit_t*>(enemy.get())}) {
+  for (unit::unit_t* unit :
+       {static_cast<unit::unit_t*>(player.get()), static_cast<unit::unit_t*>(enemy.get())}) {
     const bool is_player = unit == player.get();
     SCOPED_TRACE(is_player ? "player" : "enemy");
     act::orders_t orders;

@@ -1,5 +1,7 @@
 // The battle-log composer through a recording hook set: which hooks a condition change calls,
 // in which order and with what, and what it changes of the unit.
+#include "battle/logic/condition_composer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "battle/logic/condition_composer.h"
 #include "tests/battle/logic/rules_fixture.h"
 #include "vlib/info_lookups.h"
 #include "vlib/packed_writer.h"
@@ -61,8 +62,8 @@ struct Recorder {
     hooks.log = [this](const logic::log_text_t& text, logic::CL_TIMING timing, bool paired) {
       calls.push_back("log " + *text + " " + std::to_string(timing) + (paired ? " paired" : ""));
     };
-    hooks.actor = [this](std::int32_t shape, float, float size_scale, bool special, bool quiet, std::int32_t marker,
-                         const velkor::battle::act::footer_value_t& footer) {
+    hooks.actor = [this](std::int32_t shape, float, float size_scale, bool special, bool quiet,
+                         std::int32_t marker, const velkor::battle::act::footer_value_t& footer) {
       calls.push_back("actor " + std::to_string(shape) + " size " + std::to_string(size_scale) +
                       (special ? " special" : "") + (quiet ? " quiet" : " loud") + " marker " +
                       std::to_string(marker) + " hp " + std::to_string(static_cast<int>(footer.hp)));
@@ -137,9 +138,9 @@ class ComposerTest : public rules_test::RulesTest {
     system.units[made->serial] = made;
     return made;
   }
-  std::vector<std::string> Compose(unit::unit_t& unit, const condition_ids_t& before, const condition_ids_t& after,
-                                   std::int32_t hug_variant = 0, bool release = false,
-                                   const logic::worded_set_t& worded = {}) {
+  std::vector<std::string> Compose(unit::unit_t& unit, const condition_ids_t& before,
+                                   const condition_ids_t& after, std::int32_t hug_variant = 0,
+                                   bool release = false, const logic::worded_set_t& worded = {}) {
     Recorder recorder;
     recorder.release_answer = release;
     logic::compose_change_log(unit, before, after, worded, hug_variant, recorder.Hooks());
@@ -159,7 +160,12 @@ TEST_F(ComposerTest, EdgeCasesCallTheirHooksInStepOrder) {
   const std::vector<Case> cases = {
       {"equal lists: only the face", {kPoison, kSecond}, {kPoison, kSecond}, 0, false, {"face -1"}},
       {"kept and gained ids are never worded", {kPoison}, {kPoison, kSecond}, 0, false, {"face -1"}},
-      {"lost ids are worded in list order", {kPoison, kSecond}, {}, 0, false, {"face -1", "log m24 0", "log m27 0"}},
+      {"lost ids are worded in list order",
+       {kPoison, kSecond},
+       {},
+       0,
+       false,
+       {"face -1", "log m24 0", "log m27 0"}},
       {"hug end, variant 0", {kHug}, {}, 0, false, {"face -1", "log m154 0"}},
       {"hug end, variant 1", {kHug}, {}, 1, false, {"face -1", "log m155 0"}},
       {"0x24000015 ends at timing 2", {kTimed}, {}, 0, false, {"face -1", "log m47 2"}},
@@ -197,16 +203,42 @@ TEST_F(ComposerTest, TheFormStepIsQuietOnlyForExpectedChanges) {
   };
   // The unit shows another record first, so that its base record is a change.
   const std::vector<Case> cases = {
-      {"disguise lost alone: quiet", 0x0000, kBase, {kDisguise}, {}, "actor 0 size 1.000000 quiet marker 0 hp 50"},
-      {"form A ends under its marker: quiet", 0x0000, kBase, {kFormA}, {kMarkerA},
+      {"disguise lost alone: quiet",
+       0x0000,
+       kBase,
+       {kDisguise},
+       {},
        "actor 0 size 1.000000 quiet marker 0 hp 50"},
-      {"the size changes without its marker: loud", 0x0000, kBase, {kFormA}, {kSize, kMarkerA},
+      {"form A ends under its marker: quiet",
+       0x0000,
+       kBase,
+       {kFormA},
+       {kMarkerA},
+       "actor 0 size 1.000000 quiet marker 0 hp 50"},
+      {"the size changes without its marker: loud",
+       0x0000,
+       kBase,
+       {kFormA},
+       {kSize, kMarkerA},
        "actor 0 size 0.750000 loud marker 0 hp 50"},
-      {"the size changes under its marker: quiet", 0x0000, kBase, {}, {kSize, kMarkerSize},
+      {"the size changes under its marker: quiet",
+       0x0000,
+       kBase,
+       {},
+       {kSize, kMarkerSize},
        "actor 0 size 0.750000 quiet marker 0 hp 50"},
-      {"form A with no special bits: 0x122", 0x0000, kBase, {}, {kFormA},
+      {"form A with no special bits: 0x122",
+       0x0000,
+       kBase,
+       {},
+       {kFormA},
        "actor 0 size 1.000000 loud marker 0 hp 60"},
-      {"grade 2 with bit 9: 0x124", 0x0200, kGradeTwo, {}, {kFormA}, "actor 292 size 1.000000 loud marker 0 hp 80"},
+      {"grade 2 with bit 9: 0x124",
+       0x0200,
+       kGradeTwo,
+       {},
+       {kFormA},
+       "actor 292 size 1.000000 loud marker 0 hp 80"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
