@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/bt_config.h"
 #include "battle/core/system.h"
 #include "battle/logic/change_hooks.h"
 #include "bench/support/battle_bench.h"
@@ -50,11 +51,27 @@ std::string EndTexts() {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// A configuration that passes the numbering check and holds the danger threshold.
+std::string Config() {
+  velkor::tree_array_writer_t writer;
+  for (std::int32_t id = 0; id <= 256; ++id) {
+    if (std::find(std::begin(kConfigCheckerIds), std::end(kConfigCheckerIds), id) != std::end(kConfigCheckerIds))
+      writer.write_int(static_cast<std::int32_t>(kConfigCheckValue));
+    else if (id == 26)
+      writer.write_double(0.2);
+    else
+      writer.write_int(0);
+  }
+  const std::vector<std::uint8_t> bytes = writer.finish();
+  return std::string(bytes.begin(), bytes.end());
+}
+
 void BM_ComposeFiveLostConditionsWithAFormChange(benchmark::State& state) {
   test_support::TempFolder folder;
   folder.write("data/btUnit.dat",
                test_support::FldFile(std::vector{Unit(kFormA, 60.0f), Unit(kBase, 50.0f)}));
   folder.write("data/btText.dat", EndTexts());
+  folder.write("data/btConfig.dat", Config());
   bench_support::BattleOnTables battle(folder.path());
   system_t& system = battle.system();
   unit::object_args_t args;
