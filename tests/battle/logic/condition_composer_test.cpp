@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/unit/enemy.h"
 #include "tests/battle/logic/rules_fixture.h"
 #include "vlib/info_lookups.h"
 #include "vlib/packed_writer.h"
@@ -35,6 +36,8 @@ constexpr std::int32_t kBase = 0x21000100;
 constexpr std::int32_t kShown = 0x21000101;
 constexpr std::int32_t kGradeTwo = 0x21000102;
 constexpr std::int32_t kFlagged = 0x21000103;
+constexpr std::int32_t kDisguisedRace = 0x21000104;
+constexpr std::int32_t kRock = 0x21000105;
 
 void PutInt(velkor::info::unitinf_t& record, std::size_t offset, std::int32_t value) {
   std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + offset, &value, sizeof value);
@@ -66,7 +69,8 @@ struct Recorder {
                          std::int32_t marker, const velkor::battle::act::footer_value_t& footer) {
       calls.push_back("actor " + std::to_string(shape) + " size " + std::to_string(size_scale) +
                       (special ? " special" : "") + (quiet ? " quiet" : " loud") + " marker " +
-                      std::to_string(marker) + " hp " + std::to_string(static_cast<int>(footer.hp)));
+                      std::to_string(marker) + " hp " + std::to_string(static_cast<int>(footer.hp)) +
+                      (footer.text ? " text " + *footer.text : ""));
     };
     hooks.sight = [this](bool on) { calls.push_back(std::string("sight ") + (on ? "1" : "0")); };
     hooks.hug = [this](unit::unit_t& partner, bool released) {
@@ -99,9 +103,14 @@ class ComposerTest : public rules_test::RulesTest {
     auto plain_a = battle_test::UnitInfo(0x122, 1, 60.0f);
     auto flagged = battle_test::UnitInfo(kFlagged);
     reinterpret_cast<std::uint8_t*>(&flagged)[75] = 0x01;
-    Write<velkor::info::unitinf_t>("btUnit", {plain_a, grade2, battle_test::UnitInfo(kBase, 1, 50.0f), shown,
-                                              battle_test::UnitInfo(kGradeTwo, 2, 50.0f), flagged});
-    Write<velkor::info::passiveinf_t>("btPassive", {game_tables::Passive(kSize, 159, 0, 0.75f)});
+    Write<velkor::info::unitinf_t>(
+        "btUnit", {plain_a, grade2, battle_test::UnitInfo(kBase, 1, 50.0f), shown,
+                   battle_test::UnitInfo(kGradeTwo, 2, 50.0f), flagged, battle_test::UnitInfo(kDisguisedRace),
+                   battle_test::UnitInfo(kRock)});
+    auto spawn = game_tables::Passive(kDisguisedRace, 84, kRock);
+    std::memcpy(spawn.unknown_20, &kRock, sizeof kRock);
+    Write<velkor::info::passiveinf_t>("btPassive", {game_tables::Passive(kSize, 159, 0, 0.75f), spawn});
+    WriteLevelTable();
     Write<velkor::info::conditioninf_t>("btCondition", {DisplayCondition(0x24000020, 0x00600000)});
     Start();
   }
@@ -121,6 +130,12 @@ class ComposerTest : public rules_test::RulesTest {
       }
       messages.put_string("245");
       messages.put_string("restored <str>");
+    }
+    texts.put_string("1");
+    {
+      auto names = velkor::tree_object_writer_t::open_nested(texts);
+      names.put_string(std::to_string(kRock).c_str());
+      names.put_string("Rock");
     }
     WriteFile("data/btText.dat", texts.finish());
     Reload();
@@ -313,6 +328,23 @@ TEST_F(ComposerTest, TheDisplayFollowsTheConditionFlagsOfTheRecordsThatUseThem) 
   EXPECT_EQ(shown.face, 2);
   const logic::condition_display_t ended = logic::get_condition_display(*flagged, {0x24000020}, {});
   EXPECT_EQ(ended.passives, (std::vector<std::pair<std::int32_t, bool>>{{2, false}}));
+}
+
+TEST_F(ComposerTest, AnEnemyInDisguiseShowsItsSpawnFormQuietlyWithItsName) {
+  unit::enemy_args_t args;
+  args.owner = current_system();
+  args.serial = unit::take_serial(*current_system()->next_serial);
+  args.info = velkor::info::find_unitinf(kDisguisedRace);
+  args.type = 0x0100;
+  auto enemy = std::make_shared<unit::enemy_unit_t>(args);
+  current_system()->units[enemy->serial] = enemy;
+  const std::vector<std::string> calls = Compose(*enemy, {}, {kDisguise});
+  ASSERT_GE(calls.size(), 1u);
+  EXPECT_EQ(calls[0].rfind("actor 0 size 1.000000 quiet marker 3 hp ", 0), 0u) << calls[0];
+  EXPECT_NE(calls[0].find(" text Rock"), std::string::npos) << calls[0];
+  EXPECT_EQ(enemy->info, velkor::info::find_unitinf(kRock));
+  ASSERT_TRUE(enemy->ai && enemy->ai->spawn_pick);
+  EXPECT_EQ(logic::get_disguise_form(*enemy).record, velkor::info::find_unitinf(kRock));
 }
 
 TEST_F(ComposerTest, AnUnsetHookChangesNothing) {
