@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,24 @@ TEST_F(HookSetsTest, OnlyThePlayerGetsTheTpDisplay) {
     EXPECT_EQ(subkinds[0], "show_hp");
     EXPECT_TRUE(dynamic_cast<const act::modify_actor_s&>(*action.log_suborders[1]).immediate);
   }
+}
+
+TEST_F(HookSetsTest, AChangedAuraStateShowsThePassive79AuraAfterTheForm) {
+  rules_test::RuleHooksGuard guard;
+  logic::rule_hooks().update_aura79_state = [](logic::controller_t&, bool) {
+    return std::optional<bool>(true);
+  };
+  auto unit = Shown();
+  act::action_t action;
+  logic::compose_change_suborders(action, *unit, {kDisguise}, {}, {}, 0, 0);
+  EXPECT_EQ(Kinds(action.log_suborders),
+            (std::vector<std::string>{"show_hp", "modify_actor_s", "change_aura_so", "change_aura_so",
+                                      "change_face_so"}));
+  const auto& aura = dynamic_cast<const act::change_aura_so&>(*action.log_suborders[3]);
+  EXPECT_EQ(aura.aura_kind, 2);
+  EXPECT_FLOAT_EQ(aura.first, 1.0f);
+  EXPECT_FLOAT_EQ(aura.second, 1.0f);
+  EXPECT_TRUE(aura.on);
 }
 
 TEST_F(HookSetsTest, ATargetChangeMarksTheTargetAndMovesItsPartnersRecord) {
