@@ -67,12 +67,15 @@ constexpr std::array<end_case_t, 28> kEndCases = {{
     {68, 0, false, false},  {189, 0, false, false}, {192, 0, false, false}, {79, 0, false, false},
     {227, 0, false, false}, {267, 0, false, false}, {271, 0, false, false}, {274, 0, false, false},
 }};
-constexpr std::uint8_t N = kNoEndText;
+constexpr std::uint8_t kNoLine = kNoEndText;
 constexpr std::array<std::uint8_t, 54> kEndCaseOf = {
-    0,  1,  2,  3, 4,  5,  6,  7, 8, 9,  10, 11, 12, 13, 14, 15,  // 0x01-0x10
-    16, N,  N,  N, 17, N,  18, N, N, 19, 20, N,  N,  N,  21, N,   // 0x11-0x20
-    22, 23, 24, N, N,  N,  N,  N, N, N,  N,  N,  N,  N,  N,  N,   // 0x21-0x30
-    N,  25, N,  N, 26, 27,                                        // 0x31-0x36
+          0,       1,       2,       3,       4,       5,       6,       7,  // 0x01-0x08
+          8,       9,      10,      11,      12,      13,      14,      15,  // 0x09-0x10
+         16, kNoLine, kNoLine, kNoLine,      17, kNoLine,      18, kNoLine,  // 0x11-0x18
+    kNoLine,      19,      20, kNoLine, kNoLine, kNoLine,      21, kNoLine,  // 0x19-0x20
+         22,      23,      24, kNoLine, kNoLine, kNoLine, kNoLine, kNoLine,  // 0x21-0x28
+    kNoLine, kNoLine, kNoLine, kNoLine, kNoLine, kNoLine, kNoLine, kNoLine,  // 0x29-0x30
+    kNoLine,      25, kNoLine, kNoLine,      26,      27,  // 0x31-0x36
 };
 
 log_text_t narrow_line(const bt_message_t& message) {

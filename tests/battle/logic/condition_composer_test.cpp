@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,7 +125,8 @@ class ComposerTest : public rules_test::RulesTest {
     texts.put_string("2");
     {
       auto messages = velkor::tree_object_writer_t::open_nested(texts);
-      for (int id : {3, 24, 27, 33, 39, 47, 154, 155, 271}) {
+      for (int id : {3,  24, 27, 30,  33,  36,  39,  42,  47,  50,  53,  56, 65,
+                     68, 76, 79, 154, 155, 171, 189, 192, 227, 267, 271, 274}) {
         messages.put_string(std::to_string(id).c_str());
         messages.put_string(("m" + std::to_string(id)).c_str());
       }
@@ -358,6 +360,30 @@ TEST_F(ComposerTest, AnUnsetHookChangesNothing) {
   EXPECT_TRUE(recorder.calls.empty());
   EXPECT_EQ(unit->info, velkor::info::find_unitinf(kShown));
   EXPECT_EQ(unit->level, 3);
+}
+
+TEST_F(ComposerTest, EveryOneOfTheFirst54IdsEndsWithItsMessageOrNone) {
+  const std::map<std::int32_t, std::string> worded = {
+      {0x01, "m24"},  {0x02, "m27"},  {0x03, "m30"},  {0x04, "m33"},  {0x05, "m36"},  {0x06, "m39"},
+      {0x07, "m154"}, {0x08, "m42"},  {0x09, "m42"},  {0x0a, "m50"},  {0x0b, "m50"},  {0x0c, "m53"},
+      {0x0d, "m53"},  {0x0e, "m56"},  {0x0f, "m56"},  {0x10, "m65"},  {0x11, "m76"},  {0x15, "m47"},
+      {0x17, "m50"},  {0x1a, "m171"}, {0x1b, "m68"},  {0x1f, "m189"}, {0x21, "m192"}, {0x22, "m79"},
+      {0x23, "m227"}, {0x32, "m267"}, {0x35, "m271"}, {0x36, "m274"}};
+  auto unit = Unit(0x0100);
+  for (std::int32_t n = 0; n <= 0x37; ++n) {
+    SCOPED_TRACE(n);
+    const logic::condition_end_text_t end = logic::condition_end_text(*unit, 0x24000000 + n, 0);
+    const auto found = worded.find(n);
+    if (found == worded.end()) {
+      EXPECT_FALSE(end.text);
+      continue;
+    }
+    ASSERT_TRUE(end.text);
+    EXPECT_EQ(*end.text, found->second);
+    EXPECT_EQ(end.timing, n == 0x15 ? 2 : 0);
+    EXPECT_EQ(end.paired, n == 0x04);
+  }
+  EXPECT_FALSE(logic::condition_end_text(*unit, 0x25000001, 0).text);
 }
 
 TEST_F(ComposerTest, WordedIdsGetNoLine) {
