@@ -42,6 +42,12 @@ struct hp_change_t {
   bool subdued = false;
 };
 
+// Whether a unit shows as hidden in the action; the first sequence that decides it holds.
+struct hide_mark_t {
+  bool hidden = false;
+  bool decided = false;
+};
+
 // What the presentation needs of one unit after the use; the user snapshot records the same.
 struct subject_t {
   std::int32_t serial = 0;
@@ -60,6 +66,7 @@ struct subject_t {
   std::vector<std::int32_t> cues;
   std::vector<std::int32_t> codes;
   const info::unitinf_t* info = nullptr;
+  hide_mark_t hide_mark;
 };
 
 struct user_t : subject_t {};
@@ -86,6 +93,8 @@ class action_t : public order_t {
   std::vector<std::shared_ptr<int>> awareness_counters;
   // Serials of the units alive when the action was made.
   std::vector<std::int32_t> living_units;
+  // The action's own subject shows as hidden or not.
+  hide_mark_t subject_hide_mark;
 };
 
 }  // namespace velkor::battle::act
