@@ -18,7 +18,8 @@ namespace velkor::battle::act {
 // Hides a unit's actor; the owner keys the request in the actor's show/hide stack.
 class hide_t : public order_t, public toppable_t {
  public:
-  hide_t(std::weak_ptr<void> owner, double duration, std::int32_t unit, std::int32_t mode, std::uint8_t option_a)
+  hide_t(std::weak_ptr<void> owner, double duration, std::int32_t unit, std::int32_t mode,
+         std::uint8_t option_a)
       : owner(std::move(owner)), duration(duration), unit(unit), mode(mode), option_a(option_a) {}
   std::string kind() const override { return "hide"; }
   std::vector<std::int32_t> serials() const override { return {unit}; }
@@ -102,7 +103,8 @@ class discard_objects_t : public suborder_t {
 // The units whose floor markers change; early ones change at the motion's first moment.
 class marker_so : public suborder_t {
  public:
-  marker_so(std::set<std::int32_t>&& markers, std::uint8_t early) : markers(std::move(markers)), early(early) {}
+  marker_so(std::set<std::int32_t>&& markers, std::uint8_t early)
+      : markers(std::move(markers)), early(early) {}
   std::string kind() const override { return "marker_so"; }
   std::vector<std::int32_t> serials() const override { return {markers.begin(), markers.end()}; }
 

@@ -32,7 +32,9 @@ struct kind_text_t {
 constexpr kind_text_t kKindTexts[] = {{1u << 1, 290}, {1u << 2, 291}, {1u << 4, 293},
                                       {1u << 3, 292}, {1u << 5, 294}, {1u << 6, 295}};
 
-std::uint8_t view_flags() { return static_cast<std::uint8_t>(data::floor_flag_word(data::dungeon_state()) & 0xFF); }
+std::uint8_t view_flags() {
+  return static_cast<std::uint8_t>(data::floor_flag_word(data::dungeon_state()) & 0xFF);
+}
 
 bool areas_overlap(const grid_rect_t& a, const grid_rect_t& b) {
   return a.x0 < b.x1 && b.x0 < a.x1 && a.z0 < b.z1 && b.z0 < a.z1;
@@ -76,9 +78,12 @@ std::string join_texts(const join_format_t& format, const std::string& first, co
   return format.parts[0] + first + format.parts[1] + second + format.parts[2];
 }
 
-log_text_t text_of(bt_message_t& message) { return std::make_shared<const std::string>(to_narrow_text(message).c_str()); }
+log_text_t text_of(bt_message_t& message) {
+  return std::make_shared<const std::string>(to_narrow_text(message).c_str());
+}
 
-void push_log_line(act::orders_t& orders, const unit::unit_t& unit, const unit::unit_t* linked, log_text_t text) {
+void push_log_line(act::orders_t& orders, const unit::unit_t& unit, const unit::unit_t* linked,
+                   log_text_t text) {
   std::shared_ptr<act::log_t> order = make_log_order(text);
   set_paired_subjects(*order, unit, linked);
   push_order(orders, std::move(order));
@@ -109,7 +114,8 @@ visibility_apply_t& visibility_applier() {
 bool object_in_view(const unit::unit_t& viewer, const unit::object_t& object, std::int32_t margin) {
   const std::int32_t widen = std::max(margin, 0);
   const grid_rect_t& view = viewer.area;
-  return areas_overlap({view.x0 - widen, view.z0 - widen, view.x1 + widen, view.z1 + widen}, object.get_area());
+  return areas_overlap({view.x0 - widen, view.z0 - widen, view.x1 + widen, view.z1 + widen},
+                       object.get_area());
 }
 
 bool seen_by_mode(const unit::object_t& object, std::int32_t mode) {
@@ -133,8 +139,8 @@ void refresh_floor_visibility(pending_view_changes_t& pending, system_t& system,
   }
 }
 
-void flush_pending_view_changes(act::action_t& action, pending_view_changes_t& pending, std::uint8_t hide_flag,
-                                std::int32_t blind_state, bool force) {
+void flush_pending_view_changes(act::action_t& action, pending_view_changes_t& pending,
+                                std::uint8_t hide_flag, std::int32_t blind_state, bool force) {
   if (!pending.hides.empty()) {
     append_suborder(action, std::make_shared<act::hides_so<5>>(std::move(pending.hides), hide_flag, 0, -1));
     pending.hides.clear();
@@ -146,7 +152,8 @@ void flush_pending_view_changes(act::action_t& action, pending_view_changes_t& p
   marker_memory_t& memory = pending.memory;
   if (memory.blind_state != blind_state) {
     memory.blind_state = blind_state;
-    if (blind_state != 0) append_suborder(action, std::make_shared<act::marker_blind_so>(blind_state == 1 ? 1 : 0));
+    if (blind_state != 0)
+      append_suborder(action, std::make_shared<act::marker_blind_so>(blind_state == 1 ? 1 : 0));
   }
   if (pending.markers.empty())
     memory.markers.clear();
@@ -154,7 +161,8 @@ void flush_pending_view_changes(act::action_t& action, pending_view_changes_t& p
     pending.markers_dirty = true;
   if (pending.markers_dirty) {
     pending.markers_dirty = false;
-    append_suborder(action, std::make_shared<act::marker_so>(std::move(pending.markers), pending.marker_flag));
+    append_suborder(action,
+                    std::make_shared<act::marker_so>(std::move(pending.markers), pending.marker_flag));
   }
   pending.markers.clear();
 }
@@ -182,7 +190,8 @@ void compose_revealed_kinds_line(std::uint32_t new_kinds, std::uint32_t old_kind
 }
 
 void append_marker_update(act::orders_t& orders, const unit::unit_t& unit, std::uint32_t new_kinds,
-                          std::uint32_t old_kinds, const std::int32_t& marker_mode, const unit::unit_t* linked) {
+                          std::uint32_t old_kinds, const std::int32_t& marker_mode,
+                          const unit::unit_t* linked) {
   compose_revealed_kinds_line(new_kinds, old_kinds, [&](std::string&& text) {
     push_log_line(orders, unit, linked, std::make_shared<const std::string>(std::move(text)));
   });
@@ -192,7 +201,8 @@ void append_marker_update(act::orders_t& orders, const unit::unit_t& unit, std::
 }
 
 void append_lower_removal(act::orders_t& orders, const unit::unit_t& unit,
-                          const std::vector<std::shared_ptr<unit::lower_t>>& objects, const unit::unit_t* linked) {
+                          const std::vector<std::shared_ptr<unit::lower_t>>& objects,
+                          const unit::unit_t* linked) {
   for (const std::shared_ptr<unit::lower_t>& object : objects) {
     if (!object) continue;
     push_order(orders, std::shared_ptr<act::del_unit_actor_t>(make_del_unit_actor(object->serial)));
@@ -204,7 +214,8 @@ void append_lower_removal(act::orders_t& orders, const unit::unit_t& unit,
 
 void append_condition_marks(act::orders_t& orders, const unit::unit_t& unit, const unit::unit_t* linked) {
   condition_marks_t lists = condition_marks(unit);
-  make_actor_condition_pair_order(orders, unit, linked, unit.serial, std::move(lists.shown), std::move(lists.marks));
+  make_actor_condition_pair_order(orders, unit, linked, unit.serial, std::move(lists.shown),
+                                  std::move(lists.marks));
 }
 
 void append_condition_marks_so(act::action_t& action, const unit::unit_t& unit) {

@@ -48,7 +48,8 @@ struct pending_view_changes_t {
 
 // How a visible and a shown answer become view changes: the object view update installs it;
 // until then nothing changes.
-using visibility_apply_t = std::function<void(pending_view_changes_t&, unit::object_t&, bool visible, bool shown)>;
+using visibility_apply_t =
+    std::function<void(pending_view_changes_t&, unit::object_t&, bool visible, bool shown)>;
 visibility_apply_t& visibility_applier();
 
 // Whether an object's area lies in the viewer's area widened by the margin (negative as 0).
@@ -63,8 +64,8 @@ void refresh_floor_visibility(pending_view_changes_t& pending, system_t& system,
 
 // The batch as suborders of the running action: hides, discards, the blind state's change, the
 // markers when they changed or when forced; the batch ends empty.
-void flush_pending_view_changes(act::action_t& action, pending_view_changes_t& pending, std::uint8_t hide_flag,
-                                std::int32_t blind_state, bool force);
+void flush_pending_view_changes(act::action_t& action, pending_view_changes_t& pending,
+                                std::uint8_t hide_flag, std::int32_t blind_state, bool force);
 
 // The detection kinds of the bits as one text joined through text 289; empty without any.
 std::string detected_kinds_text(std::uint32_t bits);
@@ -74,10 +75,12 @@ void compose_revealed_kinds_line(std::uint32_t new_kinds, std::uint32_t old_kind
 // The line, then the marker refresh with the current marker mode. With a linked unit the orders
 // name both units and do not stop; without one they name the unit and stop.
 void append_marker_update(act::orders_t& orders, const unit::unit_t& unit, std::uint32_t new_kinds,
-                          std::uint32_t old_kinds, const std::int32_t& marker_mode, const unit::unit_t* linked);
+                          std::uint32_t old_kinds, const std::int32_t& marker_mode,
+                          const unit::unit_t* linked);
 // Each floor object's actor goes, with its log line.
 void append_lower_removal(act::orders_t& orders, const unit::unit_t& unit,
-                          const std::vector<std::shared_ptr<unit::lower_t>>& objects, const unit::unit_t* linked);
+                          const std::vector<std::shared_ptr<unit::lower_t>>& objects,
+                          const unit::unit_t* linked);
 
 // The unit's condition marks: its passive-32 ids and its passive-95 marks.
 void append_condition_marks(act::orders_t& orders, const unit::unit_t& unit, const unit::unit_t* linked);

@@ -52,7 +52,9 @@ void end_hide(unit::npc_unit_t& unit) {
   unit.hide_token.reset();
 }
 
-system_t* battle_of(const unit::unit_t& unit) { return unit.owner != nullptr ? unit.owner : current_system(); }
+system_t* battle_of(const unit::unit_t& unit) {
+  return unit.owner != nullptr ? unit.owner : current_system();
+}
 
 }  // namespace
 
@@ -82,14 +84,16 @@ void append_hide_suborders(unit::npc_unit_t& unit, act::action_t& action) {
   append_suborder(action, std::make_shared<act::hides_so<7>>(std::move(items), 0, 0, 2));
 }
 
-void append_show_orders(unit::npc_unit_t& unit, act::orders_t& orders, bool show, const unit::unit_t* trigger) {
+void append_show_orders(unit::npc_unit_t& unit, act::orders_t& orders, bool show,
+                        const unit::unit_t* trigger) {
   if (unit.hide_token) {
     if (show) {
       auto request = std::make_shared<int>(0);
       auto shown = std::make_shared<act::show_t>(request, unit.serial, 1, 1);
       set_single_subject(*shown, unit.serial, 1);
       push_order(orders, std::move(shown));
-      auto release = std::make_shared<act::waited_discard_t>(unit.serial, std::move(request), kShowRequestHold);
+      auto release =
+          std::make_shared<act::waited_discard_t>(unit.serial, std::move(request), kShowRequestHold);
       set_single_subject(*release, unit.serial, 1);
       push_order(orders, std::move(release));
     }

@@ -18,7 +18,8 @@ namespace velkor::battle::logic {
 void append_hide_orders(unit::npc_unit_t& unit, act::orders_t& orders, const unit::unit_t* trigger);
 void append_hide_suborders(unit::npc_unit_t& unit, act::action_t& action);
 // With show set the actor plays its show request; without it the old hide only ends.
-void append_show_orders(unit::npc_unit_t& unit, act::orders_t& orders, bool show, const unit::unit_t* trigger);
+void append_show_orders(unit::npc_unit_t& unit, act::orders_t& orders, bool show,
+                        const unit::unit_t* trigger);
 void append_show_suborders(unit::npc_unit_t& unit, act::action_t& action, bool show);
 
 // The awareness update of a unit moved inside an action: the check runs with force and its

@@ -56,7 +56,8 @@ std::int32_t npc_unit_t::update_awareness(std::vector<std::shared_ptr<act::order
   if (!aware_enabled) return 0;
   register_awareness();
   const std::int32_t result = check_awareness(force);
-  if (result != 0 && rule_calls().update_awareness) rule_calls().update_awareness(*this, orders, result, trigger);
+  if (result != 0 && rule_calls().update_awareness)
+    rule_calls().update_awareness(*this, orders, result, trigger);
   return result;
 }
 

@@ -11,8 +11,8 @@
 
 #include "battle/act/view_orders.h"
 #include "battle/bt_text.h"
-#include "battle/unit/enemy.h"
 #include "data/sections/dungeon_values.h"
+#include "tests/battle/logic/npc_units.h"
 #include "tests/battle/logic/rules_fixture.h"
 
 namespace {
@@ -45,7 +45,8 @@ class FloorViewsTest : public rules_test::RulesTest {
  protected:
   void SetUp() override {
     RulesTest::SetUp();
-    Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kEnemyRace), battle_test::UnitInfo(kUnseenRace)});
+    Write<velkor::info::unitinf_t>("btUnit",
+                                   {battle_test::UnitInfo(kEnemyRace), battle_test::UnitInfo(kUnseenRace)});
     Write<velkor::info::passiveinf_t>("btPassive", {game_tables::Passive(kUnseenRace, 85)});
     system_ = &Start();
     saved_flags_ = velkor::data::floor_flag_word(velkor::data::dungeon_state());
@@ -56,22 +57,15 @@ class FloorViewsTest : public rules_test::RulesTest {
     RulesTest::TearDown();
   }
   std::shared_ptr<unit::enemy_unit_t> Enemy(grid_point_t cell, std::int32_t race = kEnemyRace) {
-    unit::enemy_args_t args;
-    args.owner = system_;
-    args.serial = unit::take_serial(*system_->next_serial);
-    args.info = velkor::info::find_unitinf(race);
-    args.cell = cell;
-    args.type = 0x300;
-    auto enemy = std::make_shared<unit::enemy_unit_t>(args);
-    enemy->area = {cell.x, cell.z, cell.x + 1, cell.z + 1};
-    system_->units[enemy->serial] = enemy;
-    return enemy;
+    return rules_test::AddEnemy(*system_, race, cell);
   }
   // Every apply call of a refresh: serial -> {visible, shown}.
   std::map<std::int32_t, std::pair<bool, bool>> Refresh(const unit::unit_t& viewer, std::int32_t margin) {
     std::map<std::int32_t, std::pair<bool, bool>> applied;
-    logic::visibility_applier() = [&applied](logic::pending_view_changes_t&, unit::object_t& object, bool visible,
-                                             bool shown) { applied[object.serial] = {visible, shown}; };
+    logic::visibility_applier() = [&applied](logic::pending_view_changes_t&, unit::object_t& object,
+                                             bool visible, bool shown) {
+      applied[object.serial] = {visible, shown};
+    };
     logic::marker_memory_t memory;
     logic::pending_view_changes_t pending(memory);
     logic::refresh_floor_visibility(pending, *system_, viewer, margin);
@@ -132,8 +126,17 @@ TEST_F(FloorViewsTest, TheFlushAppendsHidesDiscardsBlindAndMarkersInThatOrder) {
       {"forced", false, false, 0, 0, {3, 4}, {3, 4}, false, true, {"marker_so"}, {3, 4}},
       {"dirty", false, false, 0, 0, {3, 4}, {3, 4}, true, false, {"marker_so"}, {3, 4}},
       {"changed", false, false, 0, 0, {3, 5}, {3, 4}, false, false, {"marker_so"}, {3, 4}},
-      {"all", true, true, 0, 1, {9}, {}, false, false,
-       {"hides_5", "discard_objects_4", "marker_blind_so", "marker_so"}, {}},
+      {"all",
+       true,
+       true,
+       0,
+       1,
+       {9},
+       {},
+       false,
+       false,
+       {"hides_5", "discard_objects_4", "marker_blind_so", "marker_so"},
+       {}},
   };
   for (const auto& c : cases) {
     logic::marker_memory_t memory{c.blind_before, c.shown};
@@ -159,7 +162,8 @@ TEST_F(FloorViewsTest, TheFlushAppendsHidesDiscardsBlindAndMarkersInThatOrder) {
         EXPECT_EQ(markers->early, 1) << c.name;
       }
       if (auto* hides = dynamic_cast<act::hides_so<5>*>(suborder.get())) {
-        EXPECT_EQ(std::vector<int>({hides->option_a, hides->option_b, hides->level}), std::vector<int>({1, 0, -1}));
+        EXPECT_EQ(std::vector<int>({hides->option_a, hides->option_b, hides->level}),
+                  std::vector<int>({1, 0, -1}));
         EXPECT_EQ(hides->items.size(), 1u);
       }
     }
@@ -237,7 +241,7 @@ TEST_F(FloorViewsTest, RemovedFloorObjectsLoseTheirActorsWithALineEach) {
   LayTrap({1, 1}, 5);
   LayTrap({2, 1}, 6);
   std::vector<std::shared_ptr<unit::lower_t>> objects{system_->lowers.entries[0].object, nullptr,
-                                                       system_->lowers.entries[1].object};
+                                                      system_->lowers.entries[1].object};
   act::orders_t orders;
   logic::append_lower_removal(orders, *unit, objects, nullptr);
   ASSERT_EQ(Kinds(orders), (std::vector<std::string>{"del_unit_actor", "log", "del_unit_actor", "log"}));

@@ -13,10 +13,9 @@
 #include "battle/core/recording_view.h"
 #include "battle/core/rule_calls.h"
 #include "battle/logic/presentation_helpers.h"
-#include "battle/unit/enemy.h"
-#include "battle/unit/valet.h"
 #include "data/party/player_status_record.h"
 #include "data/sections/reserves.h"
+#include "tests/battle/logic/npc_units.h"
 #include "tests/battle/logic/rules_fixture.h"
 #include "vlib/packed_writer.h"
 
@@ -27,6 +26,7 @@ using namespace velkor::battle;
 constexpr std::int32_t kPlayerRace = 0x21000001;
 constexpr std::int32_t kEnemyRace = 0x21000200;
 constexpr std::int32_t kValetRace = 0x21000300;
+constexpr std::int32_t kHiderRace = 0x21000400;
 constexpr std::int32_t kBlessing = 0x24000030;  // a condition entry that gives passive 29
 
 std::vector<std::string> Kinds(const act::orders_t& orders) {
@@ -54,11 +54,12 @@ class NpcHidingTest : public rules_test::RulesTest {
  protected:
   void SetUp() override {
     RulesTest::SetUp();
-    Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kPlayerRace), battle_test::UnitInfo(kEnemyRace),
-                                              battle_test::UnitInfo(kValetRace)});
+    Write<velkor::info::unitinf_t>("btUnit",
+                                   {battle_test::UnitInfo(kPlayerRace), battle_test::UnitInfo(kEnemyRace),
+                                    battle_test::UnitInfo(kValetRace), battle_test::UnitInfo(kHiderRace)});
     Write<velkor::info::passiveinf_t>(
-        "btPassive", {game_tables::Passive(kValetRace, 91, 0, 0.25f), game_tables::Passive(kValetRace, 91, 0, 0.75f),
-                      game_tables::Passive(kBlessing, 29)});
+        "btPassive", {game_tables::Passive(kValetRace, 91, 0, 0.25f),
+                      game_tables::Passive(kValetRace, 91, 0, 0.75f), game_tables::Passive(kBlessing, 29)});
     system_ = &Start();
     system_->turn.turn_count = 5;
     saved_reserves_ = velkor::data::make_reserves();
@@ -72,43 +73,17 @@ class NpcHidingTest : public rules_test::RulesTest {
   }
 
   std::shared_ptr<unit::enemy_unit_t> Enemy(grid_point_t cell) {
-    unit::enemy_args_t args;
-    args.owner = system_;
-    args.serial = unit::take_serial(*system_->next_serial);
-    args.info = velkor::info::find_unitinf(kEnemyRace);
-    args.cell = cell;
-    args.type = 0x300;
-    auto enemy = std::make_shared<unit::enemy_unit_t>(args);
-    enemy->area = {cell.x, cell.z, cell.x + 1, cell.z + 1};
+    auto enemy = rules_test::AddEnemy(*system_, kEnemyRace, cell);
     enemy->aware_enabled = true;
-    system_->units[enemy->serial] = enemy;
     return enemy;
   }
   std::shared_ptr<unit::valet_unit_t> Valet(grid_point_t cell) {
-    unit::valet_args_t args;
-    args.owner = system_;
-    args.serial = unit::take_serial(*system_->next_serial);
-    args.info = velkor::info::find_unitinf(kValetRace);
-    args.cell = cell;
-    args.type = 0x02;
-    auto valet = std::make_shared<unit::valet_unit_t>(args);
-    valet->area = {cell.x, cell.z, cell.x + 1, cell.z + 1};
-    system_->units[valet->serial] = valet;
-    return valet;
+    return rules_test::AddValet(*system_, kValetRace, cell);
   }
   std::shared_ptr<HidingUnit> Hider(grid_point_t cell) {
-    const velkor::info::unitinf_t& info = infos_.emplace_back(battle_test::UnitInfo(0x21000400));
-    unit::object_args_t args;
-    args.owner = system_;
-    args.serial = unit::take_serial(*system_->next_serial);
-    args.info = &info;
-    args.cell = cell;
-    auto unit = std::make_shared<HidingUnit>(args);
-    unit->type = 0x100;
-    unit->area = {cell.x, cell.z, cell.x + 1, cell.z + 1};
+    auto unit = rules_test::AddNpc<HidingUnit, unit::object_args_t>(*system_, kHiderRace, cell, 0x100);
     unit->aware_enabled = true;
     unit->awareness_value = 1.0;
-    system_->units[unit->serial] = unit;
     return unit;
   }
   void Reserve(std::int32_t kind, std::int32_t owner, std::int32_t value = 0) {
@@ -218,7 +193,8 @@ TEST_F(NpcHidingTest, ACompanionHidesWithItsLargestPassive91ValueUnlessThePlayer
   entry.condition_id = kBlessing;
   for (const auto& record : velkor::info::equal_range_passiveinf(kBlessing)) {
     entry.source = &record;
-    velkor::data::player_status().get_for_write().passives.append(velkor::data::passive_kind(record.kind), entry);
+    velkor::data::player_status().get_for_write().passives.append(velkor::data::passive_kind(record.kind),
+                                                                  entry);
   }
   EXPECT_EQ(valet->get_hide_value(), 0.0);
   valet->aware_enabled = false;
