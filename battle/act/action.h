@@ -58,6 +58,7 @@ struct subject_t {
   bool dead = false;
   bool down = false;
   bool disarmed_trap = false;
+  hide_mark_t hide_mark;
   hp_change_t hp;
   gauge_change_t gauges;
   std::int32_t facing = -1;  // -1: not turned
@@ -66,7 +67,6 @@ struct subject_t {
   std::vector<std::int32_t> cues;
   std::vector<std::int32_t> codes;
   const info::unitinf_t* info = nullptr;
-  hide_mark_t hide_mark;
 };
 
 struct user_t : subject_t {};
