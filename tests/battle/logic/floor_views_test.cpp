@@ -13,6 +13,7 @@
 #include "battle/bt_text.h"
 #include "data/sections/dungeon_values.h"
 #include "tests/battle/logic/npc_units.h"
+#include "tests/battle/logic/order_kinds.h"
 #include "tests/battle/logic/rules_fixture.h"
 
 namespace {
@@ -22,16 +23,7 @@ using namespace velkor::battle;
 constexpr std::int32_t kEnemyRace = 0x21000200;
 constexpr std::int32_t kUnseenRace = 0x21000201;
 
-std::vector<std::string> Kinds(const act::orders_t& orders) {
-  std::vector<std::string> kinds;
-  for (const auto& order : orders) kinds.push_back(order->kind());
-  return kinds;
-}
-std::vector<std::string> Kinds(const act::action_t& action) {
-  std::vector<std::string> kinds;
-  for (const auto& suborder : action.log_suborders) kinds.push_back(suborder->kind());
-  return kinds;
-}
+using rules_test::Kinds;
 
 // Texts set by a test, dropped after it.
 struct TextsGuard {

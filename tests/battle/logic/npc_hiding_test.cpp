@@ -16,6 +16,7 @@
 #include "data/party/player_status_record.h"
 #include "data/sections/reserves.h"
 #include "tests/battle/logic/npc_units.h"
+#include "tests/battle/logic/order_kinds.h"
 #include "tests/battle/logic/rules_fixture.h"
 #include "vlib/packed_writer.h"
 
@@ -29,16 +30,7 @@ constexpr std::int32_t kValetRace = 0x21000300;
 constexpr std::int32_t kHiderRace = 0x21000400;
 constexpr std::int32_t kBlessing = 0x24000030;  // a condition entry that gives passive 29
 
-std::vector<std::string> Kinds(const act::orders_t& orders) {
-  std::vector<std::string> kinds;
-  for (const auto& order : orders) kinds.push_back(order->kind());
-  return kinds;
-}
-std::vector<std::string> Kinds(const act::action_t& action) {
-  std::vector<std::string> kinds;
-  for (const auto& suborder : action.log_suborders) kinds.push_back(suborder->kind());
-  return kinds;
-}
+using rules_test::Kinds;
 
 // A unit whose check result and hide value the test sets.
 class HidingUnit : public battle_test::TestUnit {
