@@ -13,6 +13,7 @@
 #include "battle/battle_links.h"
 #include "battle/debug/debug_console.h"
 #include "battle/io/battle_io.h"
+#include "battle/logic/npc_hiding.h"
 #include "battle/main/main.h"
 #include "camp/camp_io.h"
 #include "device/graphics/d3d_application.h"
@@ -98,6 +99,8 @@ void LinkSceneServices() {
   velkor::battle::install_battle_links(std::move(battle));
   // The battle's top node is the controller a run makes.
   velkor::battle::install_main_node();
+  // Hiding NPCs hide and show themselves with the rules' orders.
+  velkor::battle::logic::install_npc_hiding();
   velkor::battle::install_battle_io();
   velkor::battle::install_debug_console();
   velkor::camp::install_camp_io();

@@ -42,6 +42,12 @@ struct hp_change_t {
   bool subdued = false;
 };
 
+// Whether a unit shows as hidden in the action; the first sequence that decides it holds.
+struct hide_mark_t {
+  bool hidden = false;
+  bool decided = false;
+};
+
 // What the presentation needs of one unit after the use; the user snapshot records the same.
 struct subject_t {
   std::int32_t serial = 0;
@@ -52,6 +58,7 @@ struct subject_t {
   bool dead = false;
   bool down = false;
   bool disarmed_trap = false;
+  hide_mark_t hide_mark;
   hp_change_t hp;
   gauge_change_t gauges;
   std::int32_t facing = -1;  // -1: not turned
@@ -86,6 +93,8 @@ class action_t : public order_t {
   std::vector<std::shared_ptr<int>> awareness_counters;
   // Serials of the units alive when the action was made.
   std::vector<std::int32_t> living_units;
+  // The action's own subject shows as hidden or not.
+  hide_mark_t subject_hide_mark;
 };
 
 }  // namespace velkor::battle::act

@@ -45,4 +45,9 @@ bool controller_waits_for_input(system_t& system) {
   return running && installed_hooks().waits_for_input && installed_hooks().waits_for_input(*running);
 }
 
+bool controller_is_ready(system_t& system) {
+  const std::shared_ptr<main_t> running = system.controller.lock();
+  return running && installed_hooks().is_ready && installed_hooks().is_ready(*running);
+}
+
 }  // namespace velkor::battle

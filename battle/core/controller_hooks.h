@@ -17,6 +17,8 @@ struct controller_hooks_t {
   std::function<std::shared_ptr<main_t>(system_t&, const std::shared_ptr<unit::unit_t>& player)> make_main;
   std::function<void(system_t&)> finish_initialize;
   std::function<bool(main_t&)> waits_for_input;
+  // Its turn is settled and nothing is busy.
+  std::function<bool(main_t&)> is_ready;
 };
 
 void install_controller_hooks(controller_hooks_t hooks);
@@ -27,5 +29,8 @@ const controller_hooks_t& controller_hooks();
 void end_setup(system_t& system);
 // Whether a live controller reports that it waits for the player's input.
 bool controller_waits_for_input(system_t& system);
+// Whether a live controller reports that it is ready (the NPCs' first-turn hiding check looks
+// once it is).
+bool controller_is_ready(system_t& system);
 
 }  // namespace velkor::battle

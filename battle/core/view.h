@@ -24,6 +24,8 @@ namespace velkor::Interface {
 struct actor_t {
   std::int32_t serial = 0;
   std::vector<std::shared_ptr<void>> attachments;
+  // The newest live request on the actor's show/hide stack is a hide.
+  bool hidden = false;
 };
 
 // What the appearance part of an actor's parameters was asked for. The order builders compute
@@ -65,6 +67,11 @@ class interface_t {
   virtual driver::container_t& root() = 0;
 
   virtual std::shared_ptr<actor_t> find_actor(std::int32_t serial) = 0;
+  // The unit's actor exists and is hidden.
+  bool is_hidden(std::int32_t serial) {
+    const std::shared_ptr<actor_t> actor = find_actor(serial);
+    return actor && actor->hidden;
+  }
   // The length of a motion of the unit's figure; 0 when absent.
   virtual double anime_time(std::int32_t serial, const char* motion) = 0;
 

@@ -6,6 +6,8 @@
 #include "battle/core/system.h"
 #include "battle/logic/conditions.h"
 #include "battle/logic/floor_timers.h"
+#include "battle/logic/npc_hiding.h"
+#include "battle/logic/reservation_consumers.h"
 #include "battle/logic/rule_hooks.h"
 #include "battle/logic/show_log.h"
 #include "battle/unit/properties.h"
@@ -100,8 +102,8 @@ void release_hug_into(Sink& sink, unit::unit_t& unit, Remove remove, act::orders
   if (partner && partner.get() != &unit && partner->get_raw_hp() >= 1.0) remove(sink, *partner);
   remove(sink, unit);
   // The unit's hugging byte belongs to the turn logic's NPC record, which is not built yet.
-  if (dynamic_cast<unit::npc_unit_t*>(&unit) != nullptr && orders != nullptr && rule_hooks().npc_reshow)
-    rule_hooks().npc_reshow(unit, *orders, true);
+  if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit); npc != nullptr && orders != nullptr)
+    append_show_orders(*npc, *orders, true, nullptr);
 }
 
 }  // namespace
@@ -126,6 +128,9 @@ void hide_dead_unit(act::orders_t& orders, unit::unit_t& unit, std::int32_t valu
     kept->further = companion->valet_id;
     data::dungeon_state_for_write().kept_valet = std::move(kept);
   }
+  system_t* system = unit.owner != nullptr ? unit.owner : current_system();
+  // What the unit reserved ends with it.
+  if (system != nullptr) end_reservations_of(*system, unit, orders);
   auto hide = std::make_shared<act::dead_to_hide_t>();
   hide->target = unit.serial;
   hide->serial = unit.serial;
@@ -135,7 +140,6 @@ void hide_dead_unit(act::orders_t& orders, unit::unit_t& unit, std::int32_t valu
   hide->second_mutation = (side_byte_b(unit) & 0x04) != 0 ? 1 : 0;
   hide->value = value;
   orders.push_back(hide);
-  system_t* system = unit.owner != nullptr ? unit.owner : current_system();
   if (darkness && system != nullptr) end_darkness(*system, orders, nullptr, 1);
 }
 

@@ -8,6 +8,7 @@
 #include "battle/core/free_cell.h"
 #include "battle/core/system.h"
 #include "battle/logic/moved_units.h"
+#include "battle/logic/npc_hiding.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/show_log.h"
 #include "battle/stratum/grid_distance.h"
@@ -252,8 +253,13 @@ void warp_t::warp_move(act::subject_t& subject, target_entry_t& target, grid_poi
     });
     if (side_byte_b(unit) != 0) act->awareness_counters.push_back(std::make_shared<int>(0));
   }
-  if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit); npc != nullptr && side_byte_b(unit) != 0)
-    npc->update_awareness(true);
+  if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit); npc != nullptr && side_byte_b(unit) != 0) {
+    // Without an action there is nothing to show a hide in; the later awareness refresh looks.
+    if (act != nullptr)
+      update_awareness_suborders(*npc, *act);
+    else
+      npc->register_awareness();
+  }
   if (context != nullptr && context->floor_object_record != nullptr && record->params[0] == 1)
     subject.codes.push_back(13);
 }

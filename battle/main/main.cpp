@@ -245,6 +245,7 @@ void install_main_node() {
     if (!orders.empty()) act::play_orders(system.view.get(), orders);
   };
   hooks.waits_for_input = [](main_t& node) { return node.command_wait; };
+  hooks.is_ready = [](main_t& node) { return node.is_ready(); };
   install_controller_hooks(std::move(hooks));
   logic::install_condition_rule_calls();
   install_alert_pause_test([](main_t& node) { return node.is_command_wait_or_ready(); });

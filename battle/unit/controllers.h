@@ -44,10 +44,8 @@ spawn_pick_t get_npc_spawn_passive(const unit::unit_t& unit);
 
 class ai_t : public controller_t {
  public:
-  bool hiding = false;
   // Set once the NPC has acted this turn; the turn logic clears it.
   bool acted = false;
-  std::uint32_t last_seen_turn = 0;
   // Made on first need, then kept.
   std::unique_ptr<spawn_pick_t> spawn_pick;
   // What the attacks on the unit leave: hits taken (saturating), the subdue rank (0 none) and
@@ -62,6 +60,10 @@ class ai_t : public controller_t {
   std::uint8_t no_reward = 0;
   // The "ai" array a restored controller came from, written back unchanged; empty for a new one.
   std::vector<std::int64_t> restored_properties;
+  // The battle turn at which a unit the NPC watches for was last near it (the hiding check).
+  std::uint32_t awareness_state = 0;
+  // The NPC is hidden.
+  bool engaged = false;
 };
 
 class pc_t : public controller_t {

@@ -9,6 +9,7 @@
 
 #include "battle/bt_config.h"
 #include "battle/core/system.h"
+#include "battle/unit/player.h"
 #include "data/items/item_list.h"
 #include "vlib/info_lookups.h"
 #include "vlib/log.h"
@@ -163,6 +164,15 @@ void enemy_unit_t::write_properties(tree_writer_t& properties) const {
 bool enemy_unit_t::is_active() const {
   if ((type & 0x100) == 0 && area.x0 < 0) return false;
   return !ai_inactive();
+}
+
+std::int32_t enemy_unit_t::check_awareness(bool force) {
+  if (!aware_enabled) return 0;
+  if (looks_now()) {
+    const std::shared_ptr<player_unit_t> player = battle_of()->get_player();
+    if (player && notices(*player)) return 1;
+  }
+  return unnoticed_result(force);
 }
 
 info::level_result_t enemy_unit_t::set_level(std::int32_t level) {

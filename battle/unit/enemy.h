@@ -77,8 +77,8 @@ class enemy_unit_t : public npc_unit_t {
   data::condition_map_t* get_conditions_mut() override;
   const data::condition_map_t* get_conditions() const override { return &get_npc_status().conditions; }
   void reset_caches() override;
-  // The enemy's test for the player belongs to the turn logic; until it lands nothing is noticed.
-  std::int32_t check_awareness(bool) override { return 0; }
+  // An enemy watches for the player only; it hides with the value 0.0.
+  std::int32_t check_awareness(bool force) override;
 
   void carry(const data::item_t& item);
   bool any_carried(const std::function<bool(const data::item_t&)>& predicate) const;

@@ -26,7 +26,10 @@ class tree_writer_t;
 
 namespace velkor::battle {
 class system_t;
+namespace act {
+class order_t;
 }
+}  // namespace velkor::battle
 
 namespace velkor::battle::unit {
 
@@ -297,25 +300,50 @@ class npc_unit_t : public unit_t {
   explicit npc_unit_t(const object_args_t& args) : unit_t(args) { is_npc_ = true; }
 
   bool is_active() const override { return !ai_inactive(); }
-  bool ai_inactive() const override { return aware_enabled && ai && ai->hiding; }
+  // Hidden by the hiding check: only a unit that takes part in hiding counts.
+  bool ai_inactive() const override { return aware_enabled && ai && ai->engaged; }
+  // The hiding check: 0 nothing, 1 the unit hides, 2 it shows itself again.
   virtual std::int32_t check_awareness(bool force) = 0;
-  virtual double awareness_extra() const { return 0.0; }
+  // The opacity the unit hides with.
+  virtual double get_hide_value() const { return 0.0; }
 
   // The last step of an enemy's or companion's construction: awareness with passive 91.
   void setup_awareness();
   // Enters the unit into the aware list on its first awareness update.
   void register_awareness();
-  // With awareness: registers the unit and runs its test (0 nothing, 1 noticed, 2 lost). The
-  // alert and lost-sight orders belong to the order builders; until they land none are made.
-  std::int32_t update_awareness(bool force);
+  // With awareness: registers the unit, runs its check and appends the orders of its result
+  // (hide or show again) through the rules; answers the result. The trigger is the unit that
+  // set the update off, or null.
+  std::int32_t update_awareness(std::vector<std::shared_ptr<act::order_t>>& orders, bool force,
+                                unit_t* trigger);
   // The units that have had an awareness update, in that order, for the rest of the process.
   static std::vector<std::shared_ptr<unit_t>>& aware_npcs();
+  // The AI controller, made on first use.
+  logic::ai_t& get_ai();
 
+  // The hide value of the last hide; 1.0 while shown.
   double awareness_value = 0.0;
+  // Makes the next check look even on the first turn; the check clears it.
   bool look_requested = false;
   std::int32_t aware_state = 1;
+  // The unit takes part in hiding (it has passive 91).
   bool aware_enabled = false;
+  // Identifies the current hide; empty while the unit is shown.
   std::shared_ptr<int> hide_token;
+
+ protected:
+  // The battle the unit stands in: its owner, else the running one.
+  system_t* battle_of() const;
+  // The steps both kinds of check share. Whether the unit looks for units now: not on the first
+  // turn before the controller is ready, unless a look was requested (it is then postponed).
+  bool looks_now();
+  // A living unit within the hiding distance: the last-near turn becomes this turn.
+  bool notices(const unit_t& other);
+  // The result when nothing was noticed: 2 with force or once nobody was near for more than a
+  // turn, else 0.
+  std::int32_t unnoticed_result(bool force);
+
+ public:
 
   // The complete resistances of the unit's family, null outside races 110-199 and 310-399.
   const complete_resist_passives_t::sets_t* get_complete_resist_passives();

@@ -7,6 +7,7 @@
 
 #include "battle/bt_config.h"
 #include "battle/core/unit_walk.h"
+#include "battle/unit/player.h"
 #include "data/sections/game_sections.h"
 #include "data/party/player_status_record.h"
 #include "data/party/valet_records.h"
@@ -142,6 +143,37 @@ void valet_unit_t::write_properties(tree_writer_t& properties) const {
   values.write_uint(order_key.order);
   values.write_bool(order_key.late);
   values.write_int(stored_value);
+}
+
+std::int32_t valet_unit_t::check_awareness(bool force) {
+  if (!aware_enabled) return 0;
+  if (looks_now()) {
+    // The remembered unit counts whatever its side now is; the scan takes only the others.
+    if (const std::shared_ptr<unit_t> remembered = noticed_enemy.lock(); remembered && notices(*remembered))
+      return 1;
+    for (const auto& [serial, unit] : battle_of()->units) {
+      if (!unit || (unit->type & 0xFF) != 0 || (info_byte(unit->info, 70) & 0x02) != 0) continue;
+      if (notices(*unit)) {
+        noticed_enemy = unit;
+        return 1;
+      }
+    }
+  }
+  return unnoticed_result(force);
+}
+
+double valet_unit_t::get_hide_value() const {
+  if (!aware_enabled) return 0.0;
+  if (system_t* system = battle_of()) {
+    const std::shared_ptr<player_unit_t> player = system->get_player();
+    if (player && player->has_passive(29)) return 0.0;
+  }
+  float value = 0.0f;
+  each_passive(91, [&value](const info::passiveinf_t& record) {
+    value = std::max(value, record.addend);
+    return false;
+  });
+  return value;
 }
 
 void valet_unit_t::update_actor() {

@@ -56,8 +56,10 @@ class valet_unit_t : public npc_unit_t, public has_unit_chain_t {
   void reset_caches() override;
   std::int32_t get_peak_level_b() const override { return get_data()->highest; }
   std::int32_t get_bond() const override;
-  // The companion's own test belongs to the turn logic; until it lands nothing is noticed.
-  std::int32_t check_awareness(bool) override { return 0; }
+  // A companion watches for the unit it last noticed, then for any living unit outside the
+  // player's side and the enemy side that is not a special unit.
+  std::int32_t check_awareness(bool force) override;
+  double get_hide_value() const override;
 
   std::shared_ptr<unit_t> chain_prev(bool leader_alive, bool alive) const override;
   std::shared_ptr<unit_t> chain_next(bool alive) const override;
@@ -77,6 +79,7 @@ class valet_unit_t : public npc_unit_t, public has_unit_chain_t {
   bool dead_on_join = false;
   mutable data::shared_passive_table_t passive_cache;
   mutable std::int32_t vision_cache = 0;
+  // The unit that last made the companion hide.
   std::weak_ptr<unit_t> noticed_enemy;
 };
 

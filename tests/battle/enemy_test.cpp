@@ -256,9 +256,11 @@ TEST_F(EnemyTest, AwarenessWithPassive91RegistersOnce) {
   EXPECT_EQ(aware->aware_state, -1);
   auto& list = velkor::battle::unit::npc_unit_t::aware_npcs();
   const std::size_t before = list.size();
-  EXPECT_EQ(aware->update_awareness(false), 0) << "nothing noticed until the turn logic's test lands";
+  std::vector<std::shared_ptr<velkor::battle::act::order_t>> orders;
+  EXPECT_EQ(aware->update_awareness(orders, false, nullptr), 0) << "no player to notice on the first turn";
   aware->register_awareness();
-  EXPECT_EQ(plain->update_awareness(true), 0);
+  EXPECT_EQ(plain->update_awareness(orders, true, nullptr), 0);
+  EXPECT_TRUE(orders.empty());
   plain->register_awareness();
   ASSERT_EQ(list.size(), before + 1);
   EXPECT_EQ(list.back(), aware);

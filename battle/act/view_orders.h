@@ -1,0 +1,124 @@
+#pragma once
+// Orders and suborders that change what the view shows of units and floor objects: actors hidden
+// and shown under an owner's request, held objects released, and the floor markers.
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "battle/act/order.h"
+#include "battle/act/reward_orders.h"
+#include "battle/act/toppable.h"
+
+namespace velkor::battle::act {
+
+// Hides a unit's actor; the owner keys the request in the actor's show/hide stack.
+class hide_t : public order_t, public toppable_t {
+ public:
+  hide_t(std::weak_ptr<void> owner, double duration, std::int32_t unit, std::int32_t mode,
+         std::uint8_t option_a)
+      : owner(std::move(owner)), duration(duration), unit(unit), mode(mode), option_a(option_a) {}
+  std::string kind() const override { return "hide"; }
+  std::vector<std::int32_t> serials() const override { return {unit}; }
+
+  std::weak_ptr<void> owner;
+  double duration;
+  std::int32_t unit;
+  std::int32_t mode;
+  std::uint8_t option_a;
+  std::uint8_t option_b = 0;
+};
+
+class show_t : public order_t, public toppable_t {
+ public:
+  show_t(std::weak_ptr<void> owner, std::int32_t unit, std::int32_t mode, std::uint8_t option_a)
+      : owner(std::move(owner)), unit(unit), mode(mode), option_a(option_a) {}
+  std::string kind() const override { return "show"; }
+  std::vector<std::int32_t> serials() const override { return {unit}; }
+
+  std::weak_ptr<void> owner;
+  std::int32_t unit;
+  std::int32_t mode;
+  std::uint8_t option_a;
+  std::uint8_t option_b = 0;
+};
+
+// A discard that releases its object a while after the previous order.
+class waited_discard_t : public discard_t {
+ public:
+  waited_discard_t(std::int32_t serial, std::shared_ptr<void> value, double delay)
+      : discard_t(serial, std::move(value)), delay(delay) {}
+  std::string kind() const override { return "waited_discard"; }
+
+  double delay;
+};
+
+// Sets the view's marker mode when asked, then re-evaluates the floor markers.
+class upd_marker_t : public order_t, public toppable_t {
+ public:
+  upd_marker_t(std::uint8_t set_state, std::int32_t state, std::uint8_t force)
+      : set_state(set_state), state(state), force(force) {}
+  std::string kind() const override { return "upd_marker"; }
+  std::vector<std::int32_t> serials() const override { return {subject}; }
+
+  std::uint8_t set_state;
+  std::int32_t state;
+  std::uint8_t force;
+};
+
+// Hide requests at a timing point of the running action: (unit, opacity, owner) each.
+template <int Timing>
+class hides_so : public suborder_t {
+ public:
+  using entry_t = std::tuple<std::int32_t, double, std::weak_ptr<void>>;
+  hides_so(std::vector<entry_t>&& items, std::uint8_t option_a, std::uint8_t option_b, std::int32_t level)
+      : items(std::move(items)), option_a(option_a), option_b(option_b), level(level) {}
+  std::string kind() const override { return "hides_" + std::to_string(Timing); }
+  std::vector<std::int32_t> serials() const override {
+    std::vector<std::int32_t> out;
+    for (const entry_t& item : items) out.push_back(std::get<0>(item));
+    return out;
+  }
+
+  std::vector<entry_t> items;
+  std::uint8_t option_a;
+  std::uint8_t option_b;
+  std::int32_t level;
+};
+
+// Held objects released together at a timing point of the running action.
+template <int Timing>
+class discard_objects_t : public suborder_t {
+ public:
+  explicit discard_objects_t(std::vector<std::shared_ptr<void>>&& objects) : objects(std::move(objects)) {}
+  std::string kind() const override { return "discard_objects_" + std::to_string(Timing); }
+  std::vector<std::int32_t> serials() const override { return {}; }
+
+  std::vector<std::shared_ptr<void>> objects;
+};
+
+// The units whose floor markers change; early ones change at the motion's first moment.
+class marker_so : public suborder_t {
+ public:
+  marker_so(std::set<std::int32_t>&& markers, std::uint8_t early)
+      : markers(std::move(markers)), early(early) {}
+  std::string kind() const override { return "marker_so"; }
+  std::vector<std::int32_t> serials() const override { return {markers.begin(), markers.end()}; }
+
+  std::set<std::int32_t> markers;
+  std::uint8_t early;
+};
+
+class marker_blind_so : public suborder_t {
+ public:
+  explicit marker_blind_so(std::uint8_t blind) : blind(blind) {}
+  std::string kind() const override { return "marker_blind_so"; }
+  std::vector<std::int32_t> serials() const override { return {}; }
+
+  std::uint8_t blind;
+};
+
+}  // namespace velkor::battle::act
