@@ -11,6 +11,7 @@
 #include "battle/logic/after_hit.h"
 #include "battle/logic/damage.h"
 #include "battle/logic/hp_lines.h"
+#include "battle/logic/miss_tests.h"
 #include "battle/logic/rule_hooks.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/show_log.h"
@@ -76,8 +77,7 @@ attack_t::attack_t(act::action_t* act, target_entry_t* user, touched_items_t* to
       parameters(reinterpret_cast<const std::uint8_t*>(record) + 32) {}
 
 bool attack_t::is_hit(target_entry_t& target) {
-  if (!rule_hooks().attack_missed || user == nullptr || !user->unit || !target.unit) return true;
-  return !rule_hooks().attack_missed(*user->unit, *target.unit);
+  return target.unit && attack_miss_test(*this, parameters, verdicts, target) == 0;
 }
 
 std::int32_t attack_t::reflection_check(const target_entry_t& target) {

@@ -166,6 +166,7 @@ TEST_F(AttackTest, CriticalsWriteOneLineStrongHitsTwoAndEachNumberLineSupersedes
   const std::shared_ptr<bool> first = target->superseded;
   ASSERT_TRUE(first);
   EXPECT_FALSE(*first);
+  units_.back()->raw_hp = 5000.0;  // a fallen target is always missed
   subject = Hit(*target);
   EXPECT_TRUE(Attack(record_)->compute(subject, *target, {target.get()}));
   EXPECT_TRUE(*first) << "the earlier number line is superseded";
@@ -234,12 +235,11 @@ TEST_F(AttackTest, CuesMarkTheFallBelowTwentyPercentAndDeaths) {
 
 TEST_F(AttackTest, MissesBlocksAndHitsTaken) {
   auto target = Enemy({3, 1}, 5000.0, 0, 0);
-  logic::rule_hooks().attack_missed = [](const unit::unit_t&, const unit::unit_t&) { return true; };
   target->evaded = 1;
   auto subject = Hit(*target);
-  EXPECT_FALSE(Attack(record_)->compute(subject, *target, {target.get()}));
+  EXPECT_FALSE(Attack(record_)->compute(subject, *target, {target.get()})) << "an evaded target is missed";
   EXPECT_TRUE(act_.evaded);
-  logic::rule_hooks().attack_missed = nullptr;
+  target->evaded = 0;
 
   subject = Hit(*target);
   subject.hit_level = 1;
@@ -250,6 +250,7 @@ TEST_F(AttackTest, MissesBlocksAndHitsTaken) {
   EXPECT_TRUE(Attack(record_)->compute(subject, *target, {target.get()}));
   EXPECT_EQ(target->unit->ai->hits_taken, 1);
   target->unit->ai->hits_taken = std::numeric_limits<std::int32_t>::max();
+  units_.back()->raw_hp = 5000.0;  // a fallen target is always missed
   subject = Hit(*target);
   EXPECT_TRUE(Attack(record_)->compute(subject, *target, {target.get()}));
   EXPECT_EQ(target->unit->ai->hits_taken, std::numeric_limits<std::int32_t>::max()) << "saturates";
