@@ -166,9 +166,9 @@ bool attack_t::compute(act::subject_t& subject, target_entry_t& target, const ta
   }
   if (total > 0.0) {
     if (ai_t* controller = npc_controller(target_unit))
-      controller->hits_taken =
-          controller->hits_taken == std::numeric_limits<std::int32_t>::max() ? controller->hits_taken
-                                                                              : controller->hits_taken + 1;
+      controller->attack_streak =
+          controller->attack_streak == std::numeric_limits<std::int32_t>::max() ? controller->attack_streak
+                                                                              : controller->attack_streak + 1;
   }
   damage_hit_t hit;
   hit.amount = total;
@@ -250,7 +250,7 @@ bool apply_damage(action_t& action, act::subject_t& snapshot, target_entry_t& vi
   if (r < 1.0) snapshot.dead = true;
   if (subdued && snapshot.hp.set) snapshot.hp.subdued = true;
   if (hit.amount > 0.0 && source.unit) {
-    if (ai_t* controller = npc_controller(victim_unit)) controller->attacker_flags |= source.unit->type;
+    if (ai_t* controller = npc_controller(victim_unit)) controller->hit_flags |= static_cast<std::uint32_t>(source.unit->type);
   }
 
   act::action_t* act = action.act;

@@ -294,12 +294,7 @@ bool oust_t::apply(act::subject_t& subject, target_entry_t& target) {
 }
 
 Xorshift::xorshift_t<64>& npc_search_rng(unit::unit_t& unit) {
-  ai_t& controller = dynamic_cast<ai_t&>(unit.get_controller());
-  if (!controller.search_rng) {
-    controller.search_rng = unit.generator();
-    controller.search_rng->discard(3);
-  }
-  return *controller.search_rng;
+  return dynamic_cast<ai_t&>(unit.get_controller()).search_rng;
 }
 
 std::int32_t repair_suitability(unit::unit_t& user, const unit::unit_t& target,

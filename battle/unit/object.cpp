@@ -190,18 +190,21 @@ void unit_t::reset_caches() {
 std::int32_t unit_t::get_peak_level_b() const { return get_peak_level(); }
 std::int32_t unit_t::get_bond() const { return 0; }
 
-logic::controller_t& unit_t::get_controller() {
-  const logic::controller_factory_t& factory = logic::controller_factory();
-  if ((type & 1) != 0) {
-    if (!pc) pc = factory.make_pc ? factory.make_pc(*this) : std::make_shared<logic::pc_t>();
-    return *pc;
-  }
-  if (is_npc_) {
-    if (!ai) ai = factory.make_ai ? factory.make_ai(*this) : std::make_shared<logic::ai_t>();
-    return *ai;
-  }
-  if (!log) log = factory.make_log ? factory.make_log(*this) : std::make_shared<logic::log_t>();
+logic::log_t& unit_t::get_controller() {
+  if ((type & 1) != 0) return *get_pc();
+  if (is_npc_) return *static_cast<npc_unit_t*>(this)->get_ai();
+  if (!log) log = std::make_shared<logic::log_t>();
   return *log;
+}
+
+logic::pc_t* unit_t::get_pc() {
+  if (!pc) pc = std::make_shared<logic::pc_t>();
+  return pc.get();
+}
+
+logic::ai_t* npc_unit_t::get_ai() {
+  if (!ai) ai = std::make_shared<logic::ai_t>(*this);
+  return ai.get();
 }
 
 std::shared_ptr<unit_t> unit_t::shared_unit() {

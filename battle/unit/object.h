@@ -104,6 +104,9 @@ class object_t : public velkor::noncopyable, public std::enable_shared_from_this
 // The unit's own generator; reseeding advances it by a clock-dependent count.
 class has_seeds_t {
  public:
+  // Bit 1 of `seed_flags`: the unit's streams are desynchronised when it is made.
+  static constexpr std::uint8_t kReseedFlag = 0x02;
+
   has_seeds_t(std::uint32_t seed0, std::uint32_t seed1) : seed0(seed0), seed1(seed1) {}
   virtual ~has_seeds_t() = default;
   virtual void reseed();
@@ -113,6 +116,7 @@ class has_seeds_t {
 
   std::uint32_t seed0;
   std::uint32_t seed1;
+  std::uint8_t seed_flags = kReseedFlag;
 };
 
 struct has_area_t {
@@ -249,7 +253,9 @@ class unit_t : public object_t, public has_seeds_t, public has_area_t, public ha
   std::vector<extra_skill_t> get_passive95_skills() const;
 
   // The controller, made on first use: pc for the player, ai for NPC units, else log.
-  logic::controller_t& get_controller();
+  logic::log_t& get_controller();
+  // The player's controller of this unit, made on first use.
+  logic::pc_t* get_pc();
   std::shared_ptr<unit_t> shared_unit();
 
   std::int32_t type;
@@ -297,7 +303,9 @@ class npc_unit_t : public unit_t {
   explicit npc_unit_t(const object_args_t& args) : unit_t(args) { is_npc_ = true; }
 
   bool is_active() const override { return !ai_inactive(); }
-  bool ai_inactive() const override { return aware_enabled && ai && ai->hiding; }
+  bool ai_inactive() const override { return aware_enabled && ai && ai->engaged; }
+  // The NPC's controller, made from the unit on first use.
+  logic::ai_t* get_ai();
   virtual std::int32_t check_awareness(bool force) = 0;
   virtual double awareness_extra() const { return 0.0; }
 
