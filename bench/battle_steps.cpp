@@ -29,7 +29,8 @@ constexpr int kUnits = 100;
 std::vector<std::string> Rows() {
   std::vector<std::string> rows(kSide, std::string(kSide, '1'));
   for (std::int32_t z = 1; z < kSide; z += 3)
-    for (std::int32_t x = 2; x < kSide; x += 5) rows[static_cast<std::size_t>(z)][static_cast<std::size_t>(x)] = '#';
+    for (std::int32_t x = 2; x < kSide; x += 5)
+      rows[static_cast<std::size_t>(z)][static_cast<std::size_t>(x)] = '#';
   return rows;
 }
 
@@ -95,7 +96,8 @@ void BM_ResolvePlayerStep(benchmark::State& state) {
   Battle battle;
   const unit::unit_t& player = *battle.units().front();
   for (auto _ : state)
-    for (std::int32_t dir = 0; dir < 8; ++dir) benchmark::DoNotOptimize(logic::resolve_player_step(player, dir, 0.3f));
+    for (std::int32_t dir = 0; dir < 8; ++dir)
+      benchmark::DoNotOptimize(logic::resolve_player_step(player, dir, 0.3f));
   state.SetItemsProcessed(state.iterations() * 8);
 }
 BENCHMARK(BM_ResolvePlayerStep)->Unit(benchmark::kNanosecond);

@@ -4,6 +4,7 @@
 
 #include "battle/act/reward_orders.h"
 #include "battle/core/unit_walk.h"
+#include "battle/logic/display_order_makers.h"
 #include "battle/logic/suborder_appenders.h"
 #include "battle/unit/valet.h"
 
@@ -11,15 +12,6 @@ namespace velkor::battle::logic {
 namespace {
 
 using walked_t = std::shared_ptr<unit::npc_unit_t>;
-
-// Hands every unit of the walk to the body; the walk never stops early.
-template <class Body>
-void visit_each(system_t& system, const Body& body) {
-  for_each_companion(system, [&body](const walked_t& unit) {
-    body(unit);
-    return false;
-  });
-}
 
 bool has_link_flag(const unit::unit_t& unit) {
   const auto* companion = dynamic_cast<const unit::valet_unit_t*>(&unit);
@@ -47,7 +39,7 @@ bool any_present_unit(system_t& system) {
 
 shared_units_t collect_present_units(system_t& system) {
   shared_units_t units;
-  visit_each(system, [&units](const walked_t& unit) {
+  visit_each_companion(system, [&units](const walked_t& unit) {
     if (is_present_unit(*unit)) units.push_back(unit);
   });
   return units;
@@ -69,12 +61,14 @@ bool any_unit_with_condition_0x24000028(system_t& system) {
 }
 
 bool any_unit_with_conditions_0x24000012_0x24000021(system_t& system, bool otherwise) {
-  const bool found = for_each_companion(
-      system, [](const walked_t& unit) { return holds_condition(*unit, {0x24000012, 0x24000021}); });
+  const bool found = for_each_companion(system, [](const walked_t& unit) {
+    return holds_condition(*unit, {0x24000012, 0x24000021});
+  });
   return found || otherwise;
 }
 
-ranked_unit_t find_first_by_rank(system_t& system, const std::function<std::int32_t(unit::unit_t&)>& predicate) {
+ranked_unit_t find_first_by_rank(system_t& system,
+                                 const std::function<std::int32_t(unit::unit_t&)>& predicate) {
   ranked_unit_t result;
   std::uint32_t best = 0xFFFFFFFFu;
   result.stopped = for_each_companion(system, [&](const walked_t& unit) {
@@ -92,13 +86,13 @@ ranked_unit_t find_first_by_rank(system_t& system, const std::function<std::int3
 
 shared_units_t collect_all_units(system_t& system) {
   shared_units_t units;
-  visit_each(system, [&units](const walked_t& unit) { units.push_back(unit); });
+  visit_each_companion(system, [&units](const walked_t& unit) { units.push_back(unit); });
   return units;
 }
 
 std::vector<unit::unit_t*> collect_unit_pointers(system_t& system) {
   std::vector<unit::unit_t*> units;
-  visit_each(system, [&units](const walked_t& unit) { units.push_back(unit.get()); });
+  visit_each_companion(system, [&units](const walked_t& unit) { units.push_back(unit.get()); });
   return units;
 }
 
@@ -113,35 +107,32 @@ std::shared_ptr<void> find_unit_result(system_t& system,
 }
 
 void flash_all_units_suborders(system_t& system, act::log_t& log) {
-  visit_each(system, [&log](const walked_t& unit) {
+  visit_each_companion(system, [&log](const walked_t& unit) {
     log.append(std::make_shared<act::flash_unit_so>(unit->serial, unit->area));
   });
 }
 
 void visit_living_units_info(system_t& system, const std::function<void(const info::unitinf_t*)>& step) {
-  visit_each(system, [&step](const walked_t& unit) {
+  visit_each_companion(system, [&step](const walked_t& unit) {
     if (unit->get_raw_hp() >= 1.0) step(unit->info);
   });
 }
 
 void visit_all_units(system_t& system, const std::function<void(unit::unit_t&)>& step) {
-  visit_each(system, [&step](const walked_t& unit) { step(*unit); });
+  visit_each_companion(system, [&step](const walked_t& unit) { step(*unit); });
 }
 
 shared_units_t::iterator remove_absent_companions(shared_units_t& units) {
-  return std::remove_if(units.begin(), units.end(),
-                        [](const std::shared_ptr<unit::unit_t>& unit) { return !unit || !is_present_unit(*unit); });
+  return std::remove_if(units.begin(), units.end(), [](const std::shared_ptr<unit::unit_t>& unit) {
+    return !unit || !is_present_unit(*unit);
+  });
 }
 
 void refresh_condition_suborders(system_t& system, act::action_t& action) {
-  unit::unit_t::reset_append_cache();
-  for (const auto& [serial, unit] : system.units) {
-    if (!unit) continue;
-    unit->reset_caches();
-    std::vector<std::int32_t> display;
-    for (const unit::extra_skill_t& skill : unit->get_passive95_skills()) display.push_back(skill.skill_id);
-    append_actor_condition(action, unit->serial, unit->get_passive32_ids(), std::move(display), 0);
-  }
+  for_each_condition_display(system, [&action](const unit::unit_t& unit, std::vector<std::int32_t>&& marks,
+                                               std::vector<std::int32_t>&& display) {
+    append_actor_condition(action, unit.serial, std::move(marks), std::move(display), 0);
+  });
 }
 
 }  // namespace velkor::battle::logic

@@ -46,7 +46,8 @@ struct ranked_unit_t {
   bool stopped = false;
   std::shared_ptr<unit::unit_t> unit;
 };
-ranked_unit_t find_first_by_rank(system_t& system, const std::function<std::int32_t(unit::unit_t&)>& predicate);
+ranked_unit_t find_first_by_rank(system_t& system,
+                                 const std::function<std::int32_t(unit::unit_t&)>& predicate);
 shared_units_t collect_all_units(system_t& system);
 // Plain pointers, valid only while the calling action runs.
 std::vector<unit::unit_t*> collect_unit_pointers(system_t& system);

@@ -51,8 +51,10 @@ bool is_open_cell(const unit::unit_t& unit, const grid_rect_t& area) {
 std::int32_t slide_toward(const unit::unit_t& unit, std::int32_t dir, float cursor_angle, std::int32_t k) {
   if (std::isnan(cursor_angle)) return -1;
   float delta = std::fmod(cursor_angle - static_cast<float>(dir) * (kTwoPi / 8.0f), kTwoPi);
-  if (delta > kPi) delta -= kTwoPi;
-  else if (delta <= -kPi) delta += kTwoPi;
+  if (delta > kPi)
+    delta -= kTwoPi;
+  else if (delta <= -kPi)
+    delta += kTwoPi;
   if (std::fabs(delta) <= kStraightAhead) return -1;
   const std::int32_t d = wrap_dir(delta >= 0.0f ? dir + k : dir - k);
   return can_occupy(unit, 1, moved(unit.area, d)) ? d : -1;
@@ -92,23 +94,22 @@ bool can_occupy(const unit::unit_t& unit, std::int32_t mode, const grid_rect_t& 
   if (!is_floor(unit, area)) return false;
   if (mode == 2) return true;
   if (mode == 1)
-    return !any_other_blocks(unit, area, [](const unit::unit_t& other) {
-      return (other.type & 0x02) == 0 || hug_linked(other);
-    });
+    return !any_other_blocks(
+        unit, area, [](const unit::unit_t& other) { return (other.type & 0x02) == 0 || hug_linked(other); });
   system_t& world = *world_of(unit);
   if (mode == 0 && unit.type != 0)
     return find_blocking_unit(world.units.begin(), world.units.end(), unit, area) == world.units.end();
   const bool passes = passes_fixed_objects(unit);
-  return !any_other_blocks(unit, area, [passes](const unit::unit_t& other) {
-    return !(passes && is_fixed_object(other));
-  });
+  return !any_other_blocks(
+      unit, area, [passes](const unit::unit_t& other) { return !(passes && is_fixed_object(other)); });
 }
 
 bool can_step(const unit::unit_t& unit, const grid_rect_t& area, std::int32_t dir, std::int32_t hint) {
   const std::int32_t mode = hint == 3 ? 3 : (unit.type & 0x01);
   if (!can_occupy(unit, mode, area)) return false;
   if ((dir & 1) == 0) return true;
-  return is_floor(unit, moved(unit.area, wrap_dir(dir - 1))) && is_floor(unit, moved(unit.area, wrap_dir(dir + 1)));
+  return is_floor(unit, moved(unit.area, wrap_dir(dir - 1))) &&
+         is_floor(unit, moved(unit.area, wrap_dir(dir + 1)));
 }
 
 bool can_step_dir(const unit::unit_t& unit, std::int32_t dir, std::int32_t hint) {
@@ -118,15 +119,16 @@ bool can_step_dir(const unit::unit_t& unit, std::int32_t dir, std::int32_t hint)
 bool can_place(const unit::unit_t& unit, std::int32_t mode, grid_point_t point) {
   const std::int32_t width = unit.area.x1 - unit.area.x0;
   const std::int32_t depth = unit.area.z1 - unit.area.z0;
-  return can_occupy(unit, mode,
-                    {point.x, point.z, unit::wrapping_add(point.x, width), unit::wrapping_add(point.z, depth)});
+  return can_occupy(
+      unit, mode, {point.x, point.z, unit::wrapping_add(point.x, width), unit::wrapping_add(point.z, depth)});
 }
 
 std::int32_t resolve_player_step(const unit::unit_t& unit, std::int32_t dir, float cursor_angle) {
   if (dir < 0 || dir > 7) return -1;
   if (can_step_dir(unit, dir, 1)) return dir;
   const grid_rect_t ahead = moved(unit.area, dir);
-  if (any_other_blocks(unit, ahead, [](const unit::unit_t& other) { return (other.type & 0x02) == 0; })) return -1;
+  if (any_other_blocks(unit, ahead, [](const unit::unit_t& other) { return (other.type & 0x02) == 0; }))
+    return -1;
   if ((dir & 1) == 0) return slide_toward(unit, dir, cursor_angle, 2);
   return slide_from_diagonal(unit, dir, cursor_angle);
 }

@@ -42,7 +42,8 @@ miss_test_links_t& miss_test_links() {
 }
 
 std::int32_t rate_roll(const target_entry_t& target, double rate) {
-  const rule_stream_t stream = target.special != 0 ? rule_stream_t::target_side_1 : rule_stream_t::target_side_0;
+  const rule_stream_t stream =
+      target.special != 0 ? rule_stream_t::target_side_1 : rule_stream_t::target_side_0;
   return roll_chance(stream, rate) ? 0 : 1;
 }
 
@@ -65,7 +66,8 @@ std::int32_t attack_miss_test(const action_t& action, const std::uint8_t* attack
   }
   if (unit.has_passive(105)) {
     double p = 0.0;
-    unit.each_passive(105, [&](const info::passiveinf_t& record) { return add_evasion(record, attack[0], p); });
+    unit.each_passive(105,
+                      [&](const info::passiveinf_t& record) { return add_evasion(record, attack[0], p); });
     if (battle_roll(p)) {
       target.evaded = 1;
       return kept(cache, target, 1);

@@ -114,7 +114,8 @@ bool may_act(const unit::unit_t& unit) {
   if (hold_reason(unit) != 0) return false;
   if (!unit.has_passive(25)) return true;
   std::uint16_t mask = 0x0F38;
-  unit.each_passive(25, [&mask](const info::passiveinf_t& record) { return clear_sealed_bits(record, mask, 0x0F38); });
+  unit.each_passive(
+      25, [&mask](const info::passiveinf_t& record) { return clear_sealed_bits(record, mask, 0x0F38); });
   return mask != 0;
 }
 
@@ -180,9 +181,8 @@ bool can_standard_attack(const unit::unit_t& unit) {
   if (!unit.has_passive(25)) return true;
   const info::skillinf_t* attack = unit.get_normal_attack().skillinf;
   if (attack == nullptr) return true;
-  return !unit.each_passive(25, [attack](const info::passiveinf_t& record) {
-    return !seal_allows(*attack, seal_word(record));
-  });
+  return !unit.each_passive(
+      25, [attack](const info::passiveinf_t& record) { return !seal_allows(*attack, seal_word(record)); });
 }
 
 }  // namespace velkor::battle::logic

@@ -27,12 +27,14 @@ class EffectWalksTest : public rules_test::RulesTest {
   void SetUp() override {
     rules_test::RulesTest::SetUp();
     Write<passiveinf_t>("btPassive", {game_tables::Passive(kHug, 99), game_tables::Passive(kWarped, 99)});
-    Write<velkor::info::conditioninf_t>("btCondition", {rules_test::Condition(kHug), rules_test::Condition(kWarped)});
+    Write<velkor::info::conditioninf_t>("btCondition",
+                                        {rules_test::Condition(kHug), rules_test::Condition(kWarped)});
     system_ = &Start();
   }
   void Present(battle_test::TestUnit& unit) {
     passiveinf_t& record = passives_.emplace_back(game_tables::Passive(0x21000779, 134));
-    unit.table->append(velkor::data::passive_kind(134), {velkor::data::passive_t{0x21000779, 0, &record}, 1u});
+    unit.table->append(velkor::data::passive_kind(134),
+                       {velkor::data::passive_t{0x21000779, 0, &record}, 1u});
   }
 
   system_t* system_ = nullptr;
@@ -90,7 +92,8 @@ TEST_F(EffectWalksTest, ConditionQueriesAndTheirDefault) {
   auto companion = Companion({0, 0}, 1);
   EXPECT_FALSE(logic::any_unit_with_condition_0x24000028(*system_));
   EXPECT_FALSE(logic::any_unit_with_conditions_0x24000012_0x24000021(*system_, false));
-  EXPECT_TRUE(logic::any_unit_with_conditions_0x24000012_0x24000021(*system_, true)) << "the caller's default";
+  EXPECT_TRUE(logic::any_unit_with_conditions_0x24000012_0x24000021(*system_, true))
+      << "the caller's default";
   companion->add_condition(*velkor::info::find_conditioninf(kWarped), 5.0);
   EXPECT_TRUE(logic::any_unit_with_conditions_0x24000012_0x24000021(*system_, false));
 }
@@ -103,12 +106,15 @@ TEST_F(EffectWalksTest, WalksVisitEveryUnitOfTheCompanionOrder) {
   EXPECT_EQ(logic::collect_all_units(*system_), (logic::shared_units_t{first, fallen}));
   EXPECT_EQ(logic::collect_unit_pointers(*system_), (std::vector<unit::unit_t*>{first.get(), fallen.get()}));
   std::vector<const velkor::info::unitinf_t*> living;
-  logic::visit_living_units_info(*system_, [&](const velkor::info::unitinf_t* info) { living.push_back(info); });
+  logic::visit_living_units_info(*system_,
+                                 [&](const velkor::info::unitinf_t* info) { living.push_back(info); });
   EXPECT_EQ(living, (std::vector<const velkor::info::unitinf_t*>{first->info}));
   auto token = std::make_shared<int>(5);
-  EXPECT_EQ(logic::find_unit_result(*system_, [&](unit::unit_t& unit) {
-              return &unit == fallen.get() ? std::static_pointer_cast<void>(token) : nullptr;
-            }),
+  EXPECT_EQ(logic::find_unit_result(*system_,
+                                    [&](unit::unit_t& unit) {
+                                      return &unit == fallen.get() ? std::static_pointer_cast<void>(token)
+                                                                   : nullptr;
+                                    }),
             token);
   act::log_t log(0, "");
   logic::flash_all_units_suborders(*system_, log);
@@ -143,7 +149,8 @@ TEST_F(EffectWalksTest, TheSilenceRefreshShowsEveryUnitsMarks) {
   logic::refresh_condition_suborders(*system_, action);
   std::size_t shown = 0;
   for (const auto& suborder : action.log_suborders) shown += suborder->kind() == "actor_condition_so" ? 1 : 0;
-  for (const auto& suborder : action.extra_suborders) shown += suborder->kind() == "actor_condition_so" ? 1 : 0;
+  for (const auto& suborder : action.extra_suborders)
+    shown += suborder->kind() == "actor_condition_so" ? 1 : 0;
   EXPECT_EQ(shown, 2u);
 }
 

@@ -137,7 +137,8 @@ TEST_F(GridStepTestsTest, RingCellsAndTheFreeCellOfAUnit) {
   Place({1, 0}, 0x0100);
   const free_cell_t found = logic::find_free_cell_for(*unit, {1, 1}, 0);
   EXPECT_TRUE(found.found);
-  EXPECT_EQ((grid_point_t{found.x, found.z}), (grid_point_t{2, 1})) << "the unit's own cell and the cell ahead are taken";
+  EXPECT_EQ((grid_point_t{found.x, found.z}), (grid_point_t{2, 1}))
+      << "the unit's own cell and the cell ahead are taken";
 }
 
 }  // namespace

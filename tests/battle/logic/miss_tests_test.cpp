@@ -28,9 +28,7 @@ using velkor::info::skillinf_t;
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 constexpr std::int32_t kSword = 0x21000031;
 
-std::uint64_t ChanceState() {
-  return velkor::data::chance_generator(velkor::data::dungeon_state()).state();
-}
+std::uint64_t ChanceState() { return velkor::data::chance_generator(velkor::data::dungeon_state()).state(); }
 
 class MissTestsTest : public rules_test::UseTest {
  protected:
@@ -52,7 +50,9 @@ class MissTestsTest : public rules_test::UseTest {
     logic::miss_test_links() = {};
     rules_test::UseTest::TearDown();
   }
-  void SetAttackByte(std::size_t offset, std::uint8_t value) { reinterpret_cast<std::uint8_t*>(&attack_)[offset] = value; }
+  void SetAttackByte(std::size_t offset, std::uint8_t value) {
+    reinterpret_cast<std::uint8_t*>(&attack_)[offset] = value;
+  }
   std::unique_ptr<logic::target_entry_t> Target(double hp, std::int32_t type = 0) {
     auto unit = Place({2, 2}, type);
     unit->raw_hp = hp;
@@ -61,10 +61,12 @@ class MissTestsTest : public rules_test::UseTest {
   }
   void Give(battle_test::TestUnit& unit, std::int32_t kind, float r1 = 0.0f, float r2 = 0.0f) {
     passiveinf_t& record = passives_.emplace_back(game_tables::Passive(0x21000778, kind, 0, r1, r2));
-    unit.table->append(velkor::data::passive_kind(kind), {velkor::data::passive_t{0x21000778, 0, &record}, 1u});
+    unit.table->append(velkor::data::passive_kind(kind),
+                       {velkor::data::passive_t{0x21000778, 0, &record}, 1u});
   }
   std::unique_ptr<logic::attack_t> Attack() {
-    return std::make_unique<logic::attack_t>(&act_, user_entry_.get(), &touched_, &context_, &attack_, nullptr);
+    return std::make_unique<logic::attack_t>(&act_, user_entry_.get(), &touched_, &context_, &attack_,
+                                             nullptr);
   }
   std::unique_ptr<logic::curse_t> Curse() {
     return std::make_unique<logic::curse_t>(&act_, user_entry_.get(), &touched_, &context_, &curse_, nullptr);
@@ -97,7 +99,8 @@ TEST_F(MissTestsTest, TheTargetRecordsFlagsComeBeforeTheSureHitAndAreNotKept) {
   SetAttackByte(33, 0x08);
   auto target = Target(50.0);
   auto attack = Attack();
-  for (std::uint8_t logic::target_entry_t::*flag : {&logic::target_entry_t::guarded, &logic::target_entry_t::evaded}) {
+  for (std::uint8_t logic::target_entry_t::*flag :
+       {&logic::target_entry_t::guarded, &logic::target_entry_t::evaded}) {
     (*target).*flag = 1;
     EXPECT_FALSE(attack->is_hit(*target));
     (*target).*flag = 0;

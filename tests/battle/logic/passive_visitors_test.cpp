@@ -47,7 +47,8 @@ TEST(PassiveVisitors, SealedIdsAreCollectedByFailureOrByTheSharedBit4) {
   EXPECT_TRUE(logic::refuses_recovery(Record(45, 0x08, 0), attack, true, refused));
   EXPECT_TRUE(refused);
   refused = false;
-  EXPECT_FALSE(logic::refuses_recovery(Record(45, 0x08, 0), attack, false, refused)) << "the other side's word";
+  EXPECT_FALSE(logic::refuses_recovery(Record(45, 0x08, 0), attack, false, refused))
+      << "the other side's word";
   EXPECT_FALSE(refused);
 }
 
@@ -59,8 +60,9 @@ TEST(PassiveVisitors, EvasionTakesTheLargerAllowedValue) {
     float r2;
     double added;
   };
-  for (const Case& c : {Case{0x00, 0.5f, 0.7f, 0.0}, Case{0x01, 0.5f, 0.7f, 0.5}, Case{0x02, 0.5f, 0.7f, 0.7f},
-                        Case{0x03, 0.5f, 0.25f, 0.5}, Case{0x03, nan, -1.0f, 0.0}}) {
+  for (const Case& c :
+       {Case{0x00, 0.5f, 0.7f, 0.0}, Case{0x01, 0.5f, 0.7f, 0.5}, Case{0x02, 0.5f, 0.7f, 0.7f},
+        Case{0x03, 0.5f, 0.25f, 0.5}, Case{0x03, nan, -1.0f, 0.0}}) {
     SCOPED_TRACE(static_cast<int>(c.flags));
     double sum = 1.0;
     EXPECT_FALSE(logic::add_evasion(Record(105, 0, 0, c.r1, c.r2), c.flags, sum));

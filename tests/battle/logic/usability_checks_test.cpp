@@ -44,8 +44,9 @@ class UsabilityChecksTest : public rules_test::RulesTest {
     Write<velkor::info::deviltryinf_t>("btDeviltry", {devil});
     Write<passiveinf_t>("btPassive", {game_tables::Passive(kBound, 99), game_tables::Passive(kRooted, 99),
                                       game_tables::Passive(kFallen, 99)});
-    Write<velkor::info::conditioninf_t>("btCondition", {rules_test::Condition(kBound), rules_test::Condition(kRooted),
-                                                        rules_test::Condition(kFallen)});
+    Write<velkor::info::conditioninf_t>(
+        "btCondition",
+        {rules_test::Condition(kBound), rules_test::Condition(kRooted), rules_test::Condition(kFallen)});
     system_ = &Start();
   }
 
@@ -53,7 +54,8 @@ class UsabilityChecksTest : public rules_test::RulesTest {
   void Give(battle_test::TestUnit& unit, std::int32_t kind, std::int32_t p1, std::int32_t p2 = 0) {
     passiveinf_t& record = passives_.emplace_back(game_tables::Passive(0x21000777, kind, p1));
     std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + 20, &p2, sizeof p2);
-    unit.table->append(velkor::data::passive_kind(kind), {velkor::data::passive_t{0x21000777, 0, &record}, 1u});
+    unit.table->append(velkor::data::passive_kind(kind),
+                       {velkor::data::passive_t{0x21000777, 0, &record}, 1u});
   }
   static void Afflict(unit::unit_t& unit, std::int32_t condition) {
     unit.add_condition(*velkor::info::find_conditioninf(condition), 5.0);
@@ -87,7 +89,8 @@ TEST_F(UsabilityChecksTest, HoldReasonsByPassive54AndTheTimeStop) {
     auto unit = Place({1, 1}, c.type);
     if (c.passive54) Give(*unit, 54, 0);
     for (std::int32_t id : c.conditions) Afflict(*unit, id);
-    system_->conditions.stw = c.time_stop ? std::make_unique<velkor::battle::combined_flags_t::stw_t>() : nullptr;
+    system_->conditions.stw =
+        c.time_stop ? std::make_unique<velkor::battle::combined_flags_t::stw_t>() : nullptr;
     EXPECT_EQ(logic::hold_reason(*unit), c.expected);
     EXPECT_EQ(logic::may_move(*unit), c.expected == 0);
     EXPECT_EQ(logic::may_act(*unit), c.expected == 0);
@@ -203,7 +206,8 @@ TEST_F(UsabilityChecksTest, TheSecondCostAndTheCompanionTests) {
   auto companion = Companion({2, 2}, 1);
   EXPECT_TRUE(logic::check_skill_usable(*user, costly, false)) << "kind 75 with no counting companion";
   Give(*companion, 134, 0);
-  EXPECT_FALSE(logic::check_skill_usable(*user, costly, false)) << "a present companion made for another skill";
+  EXPECT_FALSE(logic::check_skill_usable(*user, costly, false))
+      << "a present companion made for another skill";
   EXPECT_TRUE(logic::check_skill_usable(*user, costly, true));
   EXPECT_TRUE(logic::check_skill_usable(*user, plain, false)) << "no kind-75 effect";
 
