@@ -16,9 +16,6 @@ namespace {
 constexpr std::int32_t kConditionStop = 0x24000005;
 constexpr std::size_t kFlagByteA = 70;
 
-// The process-wide counter of the clock-based reseed.
-std::uint32_t reseed_counter = 0;
-
 }  // namespace
 
 std::int32_t wrapping_add(std::int32_t a, std::int32_t b) {
@@ -106,10 +103,16 @@ void has_seeds_t::set_generator(const Xorshift::xorshift_t<64>& generator) {
   seed1 = static_cast<std::uint32_t>(generator.state() >> 32);
 }
 
+std::uint32_t& reseed_counter() {
+  static std::uint32_t counter = 0;
+  return counter;
+}
+
+std::uint32_t next_reseed_count() { return (reseed_counter()++ + platform::clock::TickCount() / 55u) % 13u; }
+
 void has_seeds_t::reseed() {
-  const std::uint32_t count = (reseed_counter++ + platform::clock::TickCount() / 55u) % 13u;
   Xorshift::xorshift_t<64> rng = generator();
-  rng.discard(count);
+  rng.discard(next_reseed_count());
   set_generator(rng);
 }
 
@@ -202,9 +205,20 @@ logic::pc_t* unit_t::get_pc() {
   return pc.get();
 }
 
+bool unit_t::alternate_turn_query() {
+  logic::pc_t* controller = get_pc();
+  if (controller->alternate_turn && !has_passive(27)) controller->alternate_turn = false;
+  return controller->alternate_turn;
+}
+
 logic::ai_t* npc_unit_t::get_ai() {
   if (!ai) ai = std::make_shared<logic::ai_t>(*this);
   return ai.get();
+}
+
+std::vector<logic::cell_t> npc_unit_t::get_waypoints() {
+  const std::deque<logic::cell_t>& waypoints = get_ai()->waypoints;
+  return {waypoints.begin(), waypoints.end()};
 }
 
 std::shared_ptr<unit_t> unit_t::shared_unit() {

@@ -116,8 +116,14 @@ class has_seeds_t {
 
   std::uint32_t seed0;
   std::uint32_t seed1;
-  std::uint8_t seed_flags = kReseedFlag;
+  std::uint8_t seed_flags = 0;
 };
+
+// The draw count of one clock-based reseed: (the process-wide counter, which then moves on by
+// one, + the millisecond clock / 55) mod 13, in unsigned 32-bit arithmetic.
+std::uint32_t next_reseed_count();
+// The counter itself, for tests that need a known count.
+std::uint32_t& reseed_counter();
 
 struct has_area_t {
   std::int32_t size = 1;
@@ -256,6 +262,8 @@ class unit_t : public object_t, public has_seeds_t, public has_area_t, public ha
   logic::log_t& get_controller();
   // The player's controller of this unit, made on first use.
   logic::pc_t* get_pc();
+  // The player's alternate-turn flag, cleared when read without passive 27.
+  bool alternate_turn_query();
   std::shared_ptr<unit_t> shared_unit();
 
   std::int32_t type;
@@ -306,6 +314,8 @@ class npc_unit_t : public unit_t {
   bool ai_inactive() const override { return aware_enabled && ai && ai->engaged; }
   // The NPC's controller, made from the unit on first use.
   logic::ai_t* get_ai();
+  // The controller's waypoints, front first.
+  virtual std::vector<logic::cell_t> get_waypoints();
   virtual std::int32_t check_awareness(bool force) = 0;
   virtual double awareness_extra() const { return 0.0; }
 
