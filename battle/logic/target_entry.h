@@ -66,10 +66,10 @@ class target_entry_t {
   std::uint8_t follow_up[2] = {0, 0};
   std::uint8_t kind5_trap = 0;
   std::uint8_t changed = 0;
-  // Set by the attack miss test: a guard was tried, the target guarded, the target evaded.
+  std::uint8_t evaded = 0;
+  // Set by the attack miss test beside `evaded`: a guard was tried, the target guarded.
   std::uint8_t guard_checked = 0;
   std::uint8_t guarded = 0;
-  std::uint8_t evaded = 0;
   std::vector<std::string> pending_lines;
   std::shared_ptr<bool> superseded;
   std::uint8_t condition_added = 0;
