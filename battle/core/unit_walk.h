@@ -44,4 +44,13 @@ bool for_each_companion(system_t& system, Body&& body) {
   return false;
 }
 
+// The walk above to the end: the body takes each live unit and cannot stop it.
+template <class Body>
+void visit_each_companion(system_t& system, Body&& body) {
+  for_each_companion(system, [&body](const std::shared_ptr<unit::npc_unit_t>& unit) {
+    body(unit);
+    return false;
+  });
+}
+
 }  // namespace velkor::battle

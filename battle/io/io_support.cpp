@@ -29,10 +29,6 @@ std::uint8_t info_flags(const data::item_t& item, std::size_t offset) {
   return item.info != nullptr ? unit::info_byte(item.info, offset) : 0;
 }
 
-bool unit_may_use_skill(const unit::unit_t&, const info::skillinf_t&) { return false; }
-
-bool unit_may_throw(const unit::unit_t& unit) { return !unit.has_passive(25); }
-
 bool dash_flag(const unit::unit_t&) { return false; }
 
 std::shared_ptr<void> push_item_message(system_t& system, std::int32_t id, const data::item_t* first,

@@ -33,10 +33,6 @@ bool is_unidentified(const data::item_t& item);
 bool is_worn_cursed(const data::item_t& item);
 std::uint8_t info_flags(const data::item_t& item, std::size_t offset);
 
-// The skill checks of the turn logic; until it lands a skill is never usable and a throw is
-// allowed only without passive 25.
-bool unit_may_use_skill(const unit::unit_t& unit, const info::skillinf_t& skill);
-bool unit_may_throw(const unit::unit_t& unit);
 // The player controller's dash flag; the controller keeps none yet.
 bool dash_flag(const unit::unit_t& unit);
 

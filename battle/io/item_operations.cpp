@@ -11,6 +11,7 @@
 #include "battle/core/system.h"
 #include "battle/io/battle_io.h"
 #include "battle/io/io_support.h"
+#include "battle/logic/usability_checks.h"
 #include "battle/logic/use_context.h"
 #include "battle/main/log_batch.h"
 #include "battle/main/main.h"
@@ -158,7 +159,7 @@ int32_t io_t::get_item_use_state(int32_t index) {
   const bool held = std::any_of(records.begin(), records.end(),
                                 [&](const data::item_t& item) { return item.id == skill->id; });
   if (!held) return 0;
-  return io_support::unit_may_use_skill(*unit, *skill) ? 1 : -1;
+  return logic::skill_affordable(*unit, *skill) ? 1 : -1;
 }
 
 bool io_t::can_use_item(int32_t index) { return get_item_use_state(index) > 0; }
@@ -169,7 +170,7 @@ bool io_t::can_throw_item(int32_t index, bool strict) {
   if ((info_flags(*record, 0x44) & 0x80) == 0) return false;
   if (strict && (info_flags(*record, 0x47) & 0x04) == 0) return false;
   const auto unit = player();
-  return unit && io_support::unit_may_throw(*unit);
+  return unit && logic::may_use_items(*unit);
 }
 
 bool io_t::can_put_item_down(int32_t index) {
@@ -296,13 +297,13 @@ bool io_t::can_use_floor_item(const data::item_t& item) {
   if (!has_use_kind(item)) return false;
   const info::skillinf_t* skill = info::find_skillinf(item.id);
   const auto unit = player();
-  return skill != nullptr && unit && io_support::unit_may_use_skill(*unit, *skill);
+  return skill != nullptr && unit && logic::skill_affordable(*unit, *skill);
 }
 
 bool io_t::can_throw_floor_item(const data::item_t& item) {
   if (item.info == nullptr || (info_flags(item, 0x44) & 0x80) == 0) return false;
   const auto unit = player();
-  return unit && io_support::unit_may_throw(*unit);
+  return unit && logic::may_use_items(*unit);
 }
 
 bool io_t::can_equip_floor_item(const data::item_t& item) {
@@ -336,7 +337,7 @@ int32_t io_t::use_floor_item(const data::item_t& item, frame_t, data::item_t* it
   const auto unit = player();
   if (!floor_item || !unit) return refused;
   const info::skillinf_t* skill = info::find_skillinf(floor_item->item.id);
-  if (skill == nullptr || !io_support::unit_may_use_skill(*unit, *skill)) return refused;
+  if (skill == nullptr || !logic::skill_affordable(*unit, *skill)) return refused;
   logic::use_context_t use(floor_item, skill, 0);
   return submit_item_use(floor_item->item, use, item_a, item_b);
 }
@@ -346,7 +347,7 @@ int32_t io_t::use_floor_item_on(const data::item_t& item, int32_t extra, frame_t
   const auto unit = player();
   if (!floor_item || !unit) return refused;
   const info::skillinf_t* skill = info::find_skillinf(floor_item->item.id);
-  if (skill == nullptr || !io_support::unit_may_use_skill(*unit, *skill)) return refused;
+  if (skill == nullptr || !logic::skill_affordable(*unit, *skill)) return refused;
   logic::use_context_t use(floor_item, skill, extra);
   return run_item_use(use);
 }

@@ -16,6 +16,7 @@
 #include "battle/io/battle_io.h"
 #include "battle/io/io_support.h"
 #include "battle/io/modal_openers.h"
+#include "battle/logic/usability_checks.h"
 #include "battle/logic/use_context.h"
 #include "battle/main/main.h"
 #include "battle/main/turn_logic.h"
@@ -179,7 +180,7 @@ string_t io_t::get_display_name(int32_t id, const info::skillinf_t* skill) {
 
 bool io_t::find_usable_skill(const info::skillinf_t* skill) {
   const auto unit = player();
-  if (skill == nullptr || !unit || !io_support::unit_may_use_skill(*unit, *skill)) return false;
+  if (skill == nullptr || !unit || !logic::check_skill_usable(*unit, *skill, false)) return false;
   for (const info::skill_ref_t& entry : system->get_devil_skills().skills) {
     if (entry.entry != nullptr && entry.entry->skill_id == skill->id) return entry.active;
   }
@@ -210,8 +211,8 @@ string_t io_t::get_deviltry_text(const info::skillinf_t* skill) {
 bool io_t::can_use_skill(const info::skillinf_t* skill) {
   const auto unit = player();
   if (skill == nullptr || !unit) return false;
-  if (substitutes_attack(*skill) && skill->id == kStandardAttack) return !unit->has_passive(25);
-  if (!io_support::unit_may_use_skill(*unit, *skill)) return false;
+  if (substitutes_attack(*skill) && skill->id == kStandardAttack) return logic::can_standard_attack(*unit);
+  if (!logic::skill_affordable(*unit, *skill)) return false;
   return true;
 }
 

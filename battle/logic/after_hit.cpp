@@ -152,7 +152,7 @@ void counter_attack(action_t& action, target_entry_t& victim, target_entry_t& at
           if (now < 1.0) act->user.dead = true;
         }
         if (result > 0.0 && !counter_attacker_is_player(*victim.unit) && victim.unit->ai)
-          victim.unit->ai->attacker_flags |= attacker_unit.type;
+          victim.unit->ai->hit_flags |= static_cast<std::uint32_t>(attacker_unit.type);
         if (entry[29] != 0 && attacker_unit.get_raw_hp() < 1.0) attacker.killer = victim.unit;
         if (entry[28] == 0 || act == nullptr || !act->user.hp.set) continue;
         const double shown = shown_hp_change(act->user.hp);
@@ -285,7 +285,7 @@ void queue_reinforcements(const action_t& action, target_entry_t& victim, double
       (side_byte_a(unit) & 0x01) != 0 || !unit.ai)
     return;
   ai_t& controller = *unit.ai;
-  const std::int32_t n = controller.hits_taken;
+  const std::int32_t n = controller.attack_streak;
   for (const auto& [passive, count] : unit.collect_passives(48)) {
     const std::int32_t minimum = record_int(passive, 28);
     if (n < minimum) continue;
@@ -302,7 +302,7 @@ void queue_reinforcements(const action_t& action, target_entry_t& victim, double
       if (const info::unitinf_t* info = info::find_unitinf(record_int(passive, offset)))
         record.units.push_back(info);
     if (!record.units.empty()) {
-      controller.hits_taken = 0;
+      controller.attack_streak = 0;
       return;
     }
     victim.reinforcement_record.reset();

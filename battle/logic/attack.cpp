@@ -11,6 +11,7 @@
 #include "battle/logic/after_hit.h"
 #include "battle/logic/damage.h"
 #include "battle/logic/hp_lines.h"
+#include "battle/logic/miss_tests.h"
 #include "battle/logic/rule_hooks.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/show_log.h"
@@ -76,8 +77,7 @@ attack_t::attack_t(act::action_t* act, target_entry_t* user, touched_items_t* to
       parameters(reinterpret_cast<const std::uint8_t*>(record) + 32) {}
 
 bool attack_t::is_hit(target_entry_t& target) {
-  if (!rule_hooks().attack_missed || user == nullptr || !user->unit || !target.unit) return true;
-  return !rule_hooks().attack_missed(*user->unit, *target.unit);
+  return target.unit && attack_miss_test(*this, parameters, verdicts, target) == 0;
 }
 
 std::int32_t attack_t::reflection_check(const target_entry_t& target) {
@@ -166,9 +166,9 @@ bool attack_t::compute(act::subject_t& subject, target_entry_t& target, const ta
   }
   if (total > 0.0) {
     if (ai_t* controller = npc_controller(target_unit))
-      controller->hits_taken =
-          controller->hits_taken == std::numeric_limits<std::int32_t>::max() ? controller->hits_taken
-                                                                              : controller->hits_taken + 1;
+      controller->attack_streak =
+          controller->attack_streak == std::numeric_limits<std::int32_t>::max() ? controller->attack_streak
+                                                                              : controller->attack_streak + 1;
   }
   damage_hit_t hit;
   hit.amount = total;
@@ -250,7 +250,7 @@ bool apply_damage(action_t& action, act::subject_t& snapshot, target_entry_t& vi
   if (r < 1.0) snapshot.dead = true;
   if (subdued && snapshot.hp.set) snapshot.hp.subdued = true;
   if (hit.amount > 0.0 && source.unit) {
-    if (ai_t* controller = npc_controller(victim_unit)) controller->attacker_flags |= source.unit->type;
+    if (ai_t* controller = npc_controller(victim_unit)) controller->hit_flags |= static_cast<std::uint32_t>(source.unit->type);
   }
 
   act::action_t* act = action.act;

@@ -220,9 +220,9 @@ bool player_side(const target_entry_t& entry) { return byte_a(entry) != 0; }
 std::int32_t controller_counter(const target_entry_t& entry) {
   const unit::unit_t* unit = entry.unit.get();
   if (unit == nullptr) return 0;
-  if ((unit->type & 0x01) != 0) return unit->pc ? unit->pc->passive79_counter : 0;
-  if (unit->ai) return unit->ai->passive79_counter;
-  return unit->log ? unit->log->passive79_counter : 0;
+  if ((unit->type & 0x01) != 0) return unit->pc ? unit->pc->sense_turns : 0;
+  if (unit->ai) return unit->ai->sense_turns;
+  return unit->log ? unit->log->sense_turns : 0;
 }
 
 // The most negative and the largest non-negative count x value at an offset, summed.

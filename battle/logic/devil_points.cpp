@@ -8,7 +8,8 @@
 #include "battle/core/system.h"
 #include "battle/devil_skills.h"
 #include "battle/logic/kept_settings.h"
-#include "battle/logic/rule_hooks.h"
+#include "battle/logic/effect_walks.h"
+#include "battle/logic/usability_checks.h"
 #include "battle/unit/player.h"
 #include "vlib/fld_table_list.h"
 #include "vlib/info_lookups.h"
@@ -35,10 +36,6 @@ float clamped_dp(float maximum) {
 std::int32_t whole_dp(float dp) {
   if (!(dp == dp)) return 0;
   return static_cast<std::int32_t>(std::clamp(static_cast<double>(dp), -2147483648.0, 2147483647.0));
-}
-
-bool usable_by(const unit::unit_t& player, const info::skillinf_t& skill) {
-  return rule_hooks().skill_usable && rule_hooks().skill_usable(player, skill, 1);
 }
 
 bool is_devil_bound(const unit::unit_t& unit) { return unit.devil_bound != 0 || unit.has_passive(134); }
@@ -78,7 +75,7 @@ dp_change_t compute_dp_gain(unit::player_unit_t& player, std::int32_t amount) {
     player.devil_scan.clear();
     for (const info::deviltryinf_t& devil : velkor::fld_table<info::deviltryinf_t>().records()) {
       const info::skillinf_t* skill = info::find_skillinf(devil.id);
-      if (skill != nullptr && !usable_by(player, *skill)) player.devil_scan.push_back(&devil);
+      if (skill != nullptr && !check_skill_usable(player, *skill, true)) player.devil_scan.push_back(&devil);
     }
   }
   unit::set_player_dp(n);
@@ -87,7 +84,7 @@ dp_change_t compute_dp_gain(unit::player_unit_t& player, std::int32_t amount) {
   change.changed = true;
   for (const info::deviltryinf_t* devil : player.devil_scan) {
     const info::skillinf_t* skill = info::find_skillinf(devil->id);
-    if (skill != nullptr && usable_by(player, *skill)) change.skills.push_back(devil->id);
+    if (skill != nullptr && check_skill_usable(player, *skill, true)) change.skills.push_back(devil->id);
   }
   player.devil_scan_busy = false;
   return change;
@@ -117,8 +114,7 @@ void emit_dp_gain_to_log(system_t& system, act::log_t& log, std::int32_t amount)
   if (!change.changed) return;
   log.append(std::make_shared<act::show_dp_t>(std::max(change.dp, 0)));
   for (std::int32_t skill : change.skills) log.append_line(skill_line(skill));
-  for (const auto& unit : live_units(system))
-    log.append(std::make_shared<act::flash_unit_so>(unit->serial, unit->area));
+  flash_all_units_suborders(system, log);
 }
 
 void emit_dp_gain_to_orders(unit::unit_t& unit, act::orders_t& orders, std::int32_t amount,

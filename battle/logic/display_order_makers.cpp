@@ -90,18 +90,25 @@ std::unique_ptr<act::log_t> make_log_order(const log_text_t& text) {
   return order;
 }
 
-void refresh_condition_displays(system_t& system, act::orders_t& orders) {
+void for_each_condition_display(system_t& system, const condition_display_sink_t& show) {
   unit::unit_t::reset_append_cache();
   for (const auto& [serial, unit] : system.units) {
     if (!unit) continue;
     unit->reset_caches();
     std::vector<std::int32_t> display;
     for (const unit::extra_skill_t& skill : unit->get_passive95_skills()) display.push_back(skill.skill_id);
+    show(*unit, unit->get_passive32_ids(), std::move(display));
+  }
+}
+
+void refresh_condition_displays(system_t& system, act::orders_t& orders) {
+  for_each_condition_display(system, [&orders](const unit::unit_t& unit, std::vector<std::int32_t>&& marks,
+                                               std::vector<std::int32_t>&& display) {
     std::shared_ptr<act::actor_condition_t> order =
-        make_condition_display(unit->serial, unit->get_passive32_ids(), std::move(display));
+        make_condition_display(unit.serial, std::move(marks), std::move(display));
     set_single_subject(*order, 0, 1);
     push_order(orders, std::move(order));
-  }
+  });
 }
 
 }  // namespace velkor::battle::logic

@@ -3,6 +3,7 @@
 // the sequence after it) or the unit and its partner (neither waiting nor stopping) and push
 // the order; the others hand the order to the caller.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,5 +43,9 @@ std::unique_ptr<act::log_t> make_log_order(const log_text_t& text);
 // The turn's refresh: every unit of the map, in serial order, gets its condition display anew
 // after its caches are reset; the shared appended-conditions record is made afresh.
 void refresh_condition_displays(system_t& system, act::orders_t& orders);
+// The same walk handing each unit's passive-32 marks and passive-95 display list to `show`.
+using condition_display_sink_t =
+    std::function<void(const unit::unit_t&, std::vector<std::int32_t>&&, std::vector<std::int32_t>&&)>;
+void for_each_condition_display(system_t& system, const condition_display_sink_t& show);
 
 }  // namespace velkor::battle::logic

@@ -6,7 +6,7 @@
 #include "battle/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/condition_flags.h"
-#include "battle/logic/rule_hooks.h"
+#include "battle/logic/miss_tests.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/unit/properties.h"
 #include "data/sections/game_sections.h"
@@ -101,20 +101,7 @@ bool level_t::apply(act::subject_t& subject, target_entry_t& target) {
   return true;
 }
 
-bool curse_t::is_hit(target_entry_t& target) {
-  unit::unit_t& unit = *target.unit;
-  return cached_hit(&unit, [&]() -> std::int32_t {
-    if (rule_hooks().curse_missed) return rule_hooks().curse_missed(unit) ? 1 : 0;
-    if (unit.get_raw_hp() < 1.0 || is_immune_unit(unit)) return 1;
-    if (record->params[0] != 0 && unit.has_passive(107)) return 1;
-    const float p = chance();
-    if (p == p) {
-      if (worn_items(0, true).empty()) return 1;
-      return roll_chance(rule_stream_t::general, p) ? 0 : 1;
-    }
-    return 0;
-  });
-}
+bool curse_t::is_hit(target_entry_t& target) { return curse_miss_test(*record, verdicts, target) == 0; }
 
 bool curse_t::apply(act::subject_t& subject, target_entry_t& target) {
   unit::unit_t& unit = *target.unit;

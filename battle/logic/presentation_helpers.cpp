@@ -10,6 +10,7 @@
 #include "battle/logic/reservation_consumers.h"
 #include "battle/logic/rule_hooks.h"
 #include "battle/logic/show_log.h"
+#include "battle/logic/unit_moves.h"
 #include "battle/unit/properties.h"
 #include "battle/unit/valet.h"
 #include "data/sections/dungeon_state.h"
@@ -80,12 +81,7 @@ void report_experience(act::log_t& log, const unit::unit_t& receiver, const unit
 
 namespace {
 
-void remove_hug_with_orders(act::orders_t& orders, unit::unit_t& unit) {
-  const std::vector<std::int32_t> before = unit.get_condition_ids();
-  if (!unit.remove_condition(kHugId).changed) return;
-  if (rule_hooks().compose_change_orders)
-    rule_hooks().compose_change_orders(orders, unit, before, unit.get_condition_ids());
-}
+void remove_hug_with_orders(act::orders_t& orders, unit::unit_t& unit) { end_hug(orders, &unit); }
 
 void remove_hug_with_subjects(std::vector<act::subject_t>& subjects, unit::unit_t& unit) {
   if (!unit.remove_condition(kHugId).changed) return;

@@ -11,6 +11,7 @@
 #include "battle/logic/record_fields.h"
 #include "battle/logic/rule_hooks.h"
 #include "battle/logic/show_log.h"
+#include "battle/logic/usability_checks.h"
 #include "battle/logic/use_context.h"
 #include "battle/logic/value_kinds.h"
 #include "battle/unit/controllers.h"
@@ -86,17 +87,6 @@ double fullness(double value, double maximum) {
 
 }  // namespace
 
-bool record_passes_filter(const info::skillinf_t& record, std::int32_t filter) {
-  if (filter == 0) return true;
-  const auto bits = static_cast<std::uint32_t>(filter);
-  if ((bits & 0x08) != 0 && (record.flags_84 & 0x80) != 0) return false;
-  if ((bits & 0x10) != 0 && (record.flags_85 & 0x01) != 0) return false;
-  if ((bits & 0x20) != 0 && (record.flags_85 & 0x08) != 0) return false;
-  if ((bits & 0x80) != 0 && record.is_offensive()) return false;
-  if ((bits & 0x100) != 0 && record.effect_kind == 1) return false;
-  return true;
-}
-
 double heal_reversal(const unit::unit_t& healer, const unit::unit_t& healed, const info::skillinf_t& record) {
   if (!healed.has_passive(45)) return 0.0;
   const bool same_side = recovery_player_side(healer) == recovery_player_side(healed);
@@ -104,7 +94,7 @@ double heal_reversal(const unit::unit_t& healer, const unit::unit_t& healed, con
   bool rejected = false;
   double sum = 0.0;
   for (const auto& [passive, count] : entries) {
-    if (!record_passes_filter(record, int_at(passive, same_side ? 16 : 20))) rejected = true;
+    if (!seal_allows(record, int_at(passive, same_side ? 16 : 20))) rejected = true;
     sum += count * static_cast<double>(float_at(passive, 32));
   }
   return rejected ? sum : 0.0;
@@ -304,12 +294,7 @@ bool oust_t::apply(act::subject_t& subject, target_entry_t& target) {
 }
 
 Xorshift::xorshift_t<64>& npc_search_rng(unit::unit_t& unit) {
-  ai_t& controller = dynamic_cast<ai_t&>(unit.get_controller());
-  if (!controller.search_rng) {
-    controller.search_rng = unit.generator();
-    controller.search_rng->discard(3);
-  }
-  return *controller.search_rng;
+  return dynamic_cast<ai_t&>(unit.get_controller()).search_rng;
 }
 
 std::int32_t repair_suitability(unit::unit_t& user, const unit::unit_t& target,

@@ -46,10 +46,7 @@ class oust_t : public action_t, public has_is_hit_t {
 // its entries when one of them rejects the record, else 0.
 double heal_reversal(const unit::unit_t& healer, const unit::unit_t& healed, const info::skillinf_t& record);
 
-// The skill-record filter of the computer's judgement: 0 passes everything.
-bool record_passes_filter(const info::skillinf_t& record, std::int32_t filter);
-
-// The NPC's own generator, made on first use from the unit's seed advanced by 3 draws.
+// The NPC's search generator (its controller's `search_rng`).
 Xorshift::xorshift_t<64>& npc_search_rng(unit::unit_t& unit);
 
 std::int32_t repair_suitability(unit::unit_t& user, const unit::unit_t& target,

@@ -51,8 +51,6 @@ struct rule_hooks_t {
   std::function<void(const std::string&)> log_line;
   // Whether a unit is shown to the player; every unit until sight exists.
   std::function<bool(const unit::unit_t&)> is_shown;
-  // The curse hit test of the order builders: true when the curse missed.
-  std::function<bool(const unit::unit_t&)> curse_missed;
   // The condition-change presentation of a unit between two sorted id lists, as orders; the
   // composer unless a test replaces it.
   std::function<void(std::vector<std::shared_ptr<act::order_t>>&, unit::unit_t&,
@@ -60,11 +58,6 @@ struct rule_hooks_t {
       compose_change_orders;
   // The re-show sequence of a computer-controlled unit.
   std::function<void(unit::unit_t&, std::vector<std::shared_ptr<act::order_t>>&, bool)> npc_reshow;
-  // The attack hit test of the order builders (user, target): true when the attack missed.
-  std::function<bool(const unit::unit_t&, const unit::unit_t&)> attack_missed;
-  // The skill usability check of the order builders (unit, skill record, flag); nothing is
-  // usable until they install it.
-  std::function<bool(const unit::unit_t&, const info::skillinf_t&, std::int32_t)> skill_usable;
   // The level change order of the order builders: (orders, source unit, second unit or null,
   // unit, level result, flag). Until it is installed a plain change_lv_t is written.
   std::function<void(std::vector<std::shared_ptr<act::order_t>>&, const unit::unit_t&, const unit::unit_t*,

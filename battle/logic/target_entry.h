@@ -69,7 +69,9 @@ class target_entry_t {
   // Set once the battle-log composer has worded a change of the unit for this use.
   std::uint8_t composed = 0;
   std::uint8_t evaded = 0;
-  std::uint8_t evaded_2 = 0;
+  // Set by the attack miss test beside `evaded`: a guard was tried, the target guarded.
+  std::uint8_t guard_checked = 0;
+  std::uint8_t guarded = 0;
   std::vector<std::string> pending_lines;
   std::shared_ptr<bool> superseded;
   std::uint8_t condition_added = 0;

@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "battle/core/system.h"
+#include "battle/logic/usability_checks.h"
 #include "battle/unit/controllers.h"
 
 namespace velkor::battle::logic {
@@ -15,8 +16,6 @@ std::tuple<bool, std::int64_t> turn_key(const unit::unit_t& unit) {
       unit.owner != nullptr ? unit.owner->order_key_of(unit) : valet_order_key{0x7FFFFFFFu, false};
   return {key.late, static_cast<std::int64_t>(key.order)};
 }
-
-bool hug_linked(const unit::unit_t& unit) { return unit.hug != nullptr || !unit.hugged_by.expired(); }
 
 bool still_to_come(const unit::unit_t& self, const unit::unit_t& unit) {
   if ((unit.type & 2) == 0 || (self.type & 0xFF) == 0 || hug_linked(unit)) return false;

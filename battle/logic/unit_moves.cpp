@@ -94,8 +94,9 @@ bool end_hug(act::action_t* act, unit::unit_t* unit, std::int32_t default_timing
 
 bool end_hug(act::orders_t& orders, unit::unit_t* unit) {
   if (unit == nullptr) return false;
-  if (unit->remove_condition(kHugCondition).changed)
-    orders.push_back(std::make_shared<act::actor_condition_t>(unit->serial, unit->get_passive32_ids()));
+  const std::vector<std::int32_t> before = unit->get_condition_ids();
+  if (unit->remove_condition(kHugCondition).changed && rule_hooks().compose_change_orders)
+    rule_hooks().compose_change_orders(orders, *unit, before, unit->get_condition_ids());
   return true;
 }
 

@@ -14,10 +14,7 @@ using unit_ptr_t = std::shared_ptr<unit::npc_unit_t>;
 
 template <class Body>
 void visit_each(system_t& system, const Body& body) {
-  for_each_companion(system, [&body](const unit_ptr_t& unit) {
-    body(*unit);
-    return false;
-  });
+  visit_each_companion(system, [&body](const unit_ptr_t& unit) { body(*unit); });
 }
 
 std::int64_t squared_distance(const unit::unit_t& a, const unit::unit_t& b) {

@@ -134,8 +134,8 @@ bool warp_t::apply(act::subject_t& subject, target_entry_t& target) {
         if (trap == nullptr || trap->ext) continue;
         auto* pc = dynamic_cast<logic::pc_t*>(&unit.get_controller());
         if (pc == nullptr) break;
-        if (!pc->noted_traps) pc->noted_traps = std::make_unique<std::set<std::int32_t>>();
-        pc->noted_traps->insert(trap->serial);
+        if (!pc->known_traps) pc->known_traps = std::make_unique<std::set<std::int32_t>>();
+        pc->known_traps->insert(trap->serial);
       }
     }
   }

@@ -1,6 +1,7 @@
 #include "battle/main/turn_logic.h"
 
 #include "battle/core/system.h"
+#include "battle/logic/usability_checks.h"
 #include "vlib/log.h"
 
 namespace velkor::battle {
@@ -63,10 +64,7 @@ void install_turn_logic(turn_logic_t logic) {
       return floor_skill_result_t{};
     };
   if (!target.action_state)
-    target.action_state = [](system_t&, unit::unit_t&) {
-      not_available("player_action_state");
-      return std::int32_t{0};
-    };
+    target.action_state = [](system_t&, unit::unit_t& player) { return logic::hold_reason(player); };
 }
 
 void play_orders(system_t& system, const act::orders_t& orders) {

@@ -249,6 +249,16 @@ bool enemy_unit_t::set_info(const info::unitinf_t* new_info, std::int32_t form, 
 
 bool enemy_unit_t::has_condition_19() const { return has_condition(kHiddenCondition); }
 
+void enemy_unit_t::reseed() {
+  if ((seed_flags & kReseedFlag) == 0) return;
+  has_seeds_t::reseed();
+  logic::ai_t& controller = *get_ai();
+  for (logic::generator_t* generator :
+       {&controller.move_rng, &controller.spare_rng, &controller.skill_rng, &controller.search_rng})
+    generator->discard(next_reseed_count());
+  if (controller.attack_rng) controller.attack_rng->discard(next_reseed_count());
+}
+
 bool enemy_unit_t::is_flagged() const { return (info_byte(info, 70) & 0x02) != 0 || has_condition_19(); }
 
 bool enemy_unit_t::is_flagged_active() const {

@@ -70,6 +70,9 @@ class enemy_unit_t : public npc_unit_t {
   bool set_info(const info::unitinf_t* info, std::int32_t form, bool inactive, std::int32_t reserved) override;
   bool is_flagged() const override;
   bool has_condition_19() const override;
+  // With the reseed flag: the seed and then each generator of the controller move on by their
+  // own clock-based count, so enemies made close together do not draw alike.
+  void reseed() override;
   bool is_flagged_b() const override { return is_flagged(); }
   bool is_flagged_active() const override;
   bool has_condition_19_b() const override { return has_condition_19(); }

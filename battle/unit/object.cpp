@@ -16,9 +16,6 @@ namespace {
 constexpr std::int32_t kConditionStop = 0x24000005;
 constexpr std::size_t kFlagByteA = 70;
 
-// The process-wide counter of the clock-based reseed.
-std::uint32_t reseed_counter = 0;
-
 }  // namespace
 
 std::int32_t wrapping_add(std::int32_t a, std::int32_t b) {
@@ -106,10 +103,16 @@ void has_seeds_t::set_generator(const Xorshift::xorshift_t<64>& generator) {
   seed1 = static_cast<std::uint32_t>(generator.state() >> 32);
 }
 
+std::uint32_t& reseed_counter() {
+  static std::uint32_t counter = 0;
+  return counter;
+}
+
+std::uint32_t next_reseed_count() { return (reseed_counter()++ + platform::clock::TickCount() / 55u) % 13u; }
+
 void has_seeds_t::reseed() {
-  const std::uint32_t count = (reseed_counter++ + platform::clock::TickCount() / 55u) % 13u;
   Xorshift::xorshift_t<64> rng = generator();
-  rng.discard(count);
+  rng.discard(next_reseed_count());
   set_generator(rng);
 }
 
@@ -190,18 +193,32 @@ void unit_t::reset_caches() {
 std::int32_t unit_t::get_peak_level_b() const { return get_peak_level(); }
 std::int32_t unit_t::get_bond() const { return 0; }
 
-logic::controller_t& unit_t::get_controller() {
-  const logic::controller_factory_t& factory = logic::controller_factory();
-  if ((type & 1) != 0) {
-    if (!pc) pc = factory.make_pc ? factory.make_pc(*this) : std::make_shared<logic::pc_t>();
-    return *pc;
-  }
-  if (is_npc_) {
-    if (!ai) ai = factory.make_ai ? factory.make_ai(*this) : std::make_shared<logic::ai_t>();
-    return *ai;
-  }
-  if (!log) log = factory.make_log ? factory.make_log(*this) : std::make_shared<logic::log_t>();
+logic::log_t& unit_t::get_controller() {
+  if ((type & 1) != 0) return *get_pc();
+  if (is_npc_) return *static_cast<npc_unit_t*>(this)->get_ai();
+  if (!log) log = std::make_shared<logic::log_t>();
   return *log;
+}
+
+logic::pc_t* unit_t::get_pc() {
+  if (!pc) pc = std::make_shared<logic::pc_t>();
+  return pc.get();
+}
+
+bool unit_t::alternate_turn_query() {
+  logic::pc_t* controller = get_pc();
+  if (controller->alternate_turn && !has_passive(27)) controller->alternate_turn = false;
+  return controller->alternate_turn;
+}
+
+logic::ai_t* npc_unit_t::get_ai() {
+  if (!ai) ai = std::make_shared<logic::ai_t>(*this);
+  return ai.get();
+}
+
+std::vector<logic::cell_t> npc_unit_t::get_waypoints() {
+  const std::deque<logic::cell_t>& waypoints = get_ai()->waypoints;
+  return {waypoints.begin(), waypoints.end()};
 }
 
 std::shared_ptr<unit_t> unit_t::shared_unit() {

@@ -107,6 +107,9 @@ class object_t : public velkor::noncopyable, public std::enable_shared_from_this
 // The unit's own generator; reseeding advances it by a clock-dependent count.
 class has_seeds_t {
  public:
+  // Bit 1 of `seed_flags`: the unit's streams are desynchronised when it is made.
+  static constexpr std::uint8_t kReseedFlag = 0x02;
+
   has_seeds_t(std::uint32_t seed0, std::uint32_t seed1) : seed0(seed0), seed1(seed1) {}
   virtual ~has_seeds_t() = default;
   virtual void reseed();
@@ -116,7 +119,14 @@ class has_seeds_t {
 
   std::uint32_t seed0;
   std::uint32_t seed1;
+  std::uint8_t seed_flags = 0;
 };
+
+// The draw count of one clock-based reseed: (the process-wide counter, which then moves on by
+// one, + the millisecond clock / 55) mod 13, in unsigned 32-bit arithmetic.
+std::uint32_t next_reseed_count();
+// The counter itself, for tests that need a known count.
+std::uint32_t& reseed_counter();
 
 struct has_area_t {
   std::int32_t size = 1;
@@ -252,7 +262,11 @@ class unit_t : public object_t, public has_seeds_t, public has_area_t, public ha
   std::vector<extra_skill_t> get_passive95_skills() const;
 
   // The controller, made on first use: pc for the player, ai for NPC units, else log.
-  logic::controller_t& get_controller();
+  logic::log_t& get_controller();
+  // The player's controller of this unit, made on first use.
+  logic::pc_t* get_pc();
+  // The player's alternate-turn flag, cleared when read without passive 27.
+  bool alternate_turn_query();
   std::shared_ptr<unit_t> shared_unit();
 
   std::int32_t type;
@@ -302,6 +316,10 @@ class npc_unit_t : public unit_t {
   bool is_active() const override { return !ai_inactive(); }
   // Hidden by the hiding check: only a unit that takes part in hiding counts.
   bool ai_inactive() const override { return aware_enabled && ai && ai->engaged; }
+  // The NPC's controller, made from the unit on first use.
+  logic::ai_t* get_ai();
+  // The controller's waypoints, front first.
+  virtual std::vector<logic::cell_t> get_waypoints();
   // The hiding check: 0 nothing, 1 the unit hides, 2 it shows itself again.
   virtual std::int32_t check_awareness(bool force) = 0;
   // The opacity the unit hides with.

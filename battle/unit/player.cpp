@@ -50,6 +50,11 @@ const data::item_t* worn_item(std::int32_t race, int slot) {
 
 }  // namespace
 
+void player_unit_t::update_actor() {
+  if (pc && pc->sight) add_actor_entry(pc->sight);
+  object_t::update_actor();
+}
+
 player_unit_t::player_unit_t(const object_args_t& args) : unit_t(args) {
   if (has_condition(kFormCondition)) {
     type |= 0x04;

@@ -23,7 +23,8 @@ class player_unit_t : public unit_t, public has_unit_chain_t {
   ~player_unit_t() override;
 
   // The player's actor update belongs to the turn logic; until it lands it does nothing.
-  void update_actor() override {}
+  // The player's sight value goes to its actor before the shared marker.
+  void update_actor() override;
   std::int32_t get_level() const override;
   std::int32_t get_stored_level() const override { return get_level(); }
   std::int32_t get_peak_level() const override;

@@ -21,13 +21,6 @@ std::optional<std::int32_t> int_node(const packed_node_t* node) {
   return value.ok ? std::optional<std::int32_t>(value.value) : std::nullopt;
 }
 
-std::vector<std::int64_t> int_array(const packed_node_t& node) {
-  std::vector<std::int64_t> values;
-  if (const packed_node_t::array_t* elements = node.array())
-    for (const packed_node_t& element : *elements) values.push_back(element.as_int64_or(0));
-  return values;
-}
-
 std::shared_ptr<hug_t> read_hug(const packed_node_t::array_t& elements) {
   const auto at = [&elements](std::size_t index, std::int32_t fallback) {
     return index < elements.size() ? elements[index].as_int_or(fallback) : fallback;
@@ -56,13 +49,14 @@ void unit_t::write_properties(tree_writer_t& properties) const {
   properties.write_uint64(static_cast<std::uint64_t>(seed1) << 32 | seed0);
   properties.put_string("type");
   properties.write_uint(static_cast<std::uint32_t>(type));
-  const auto write_controller = [&properties](const char* key, const std::vector<std::int64_t>& restored) {
-    properties.put_string(key);
-    auto values = tree_array_writer_t::open_nested(properties);
-    for (std::int64_t value : logic::controller_properties(restored)) values.write_int64(value);
-  };
-  if (pc) write_controller("pc", pc->restored_properties);
-  if (ai) write_controller("ai", ai->restored_properties);
+  if (pc) {
+    properties.put_string("pc");
+    pc->write(properties);
+  }
+  if (ai) {
+    properties.put_string("ai");
+    ai->write(properties);
+  }
   {
     properties.put_string("general");
     auto values = tree_array_writer_t::open_nested(properties);
@@ -99,14 +93,9 @@ object_args_t read_object_args(system_t* owner, std::int32_t& counter, const inf
     }
   }
   args.type = type;
-  if (const packed_node_t* node = properties.find("pc"); node != nullptr && node->array() != nullptr) {
-    args.pc = std::make_shared<logic::pc_t>();
-    args.pc->restored_properties = int_array(*node);
-  }
-  if (const packed_node_t* node = properties.find("ai"); node != nullptr && node->array() != nullptr) {
-    args.ai = std::make_shared<logic::ai_t>();
-    args.ai->restored_properties = int_array(*node);
-  }
+  logic::read_controllers_t controllers = logic::read_controllers(properties);
+  args.pc = std::move(controllers.pc);
+  args.ai = std::move(controllers.ai);
   if (const packed_node_t* node = properties.find("general"); node != nullptr && node->array() != nullptr &&
                                                               !node->array()->empty())
     args.general = node->array()->front().as_int_or(0);

@@ -233,7 +233,7 @@ std::int32_t unit_t::test_passive_28() const {
 }
 
 std::int32_t unit_t::get_controller_mark() {
-  logic::controller_t& controller = get_controller();
+  logic::log_t& controller = get_controller();
   if (controller.mark != 0 && !has_passive(28)) controller.mark = 0;
   return controller.mark;
 }

@@ -46,6 +46,8 @@ void decode_records(reserves_t& record, const packed_node_t::array_t& elements) 
   }
 }
 
+int32_t advanced(int32_t counter) { return static_cast<int32_t>(static_cast<uint32_t>(counter) + 1u); }
+
 }  // namespace
 
 reserve_t<0>::reserve_t(int32_t variant, const packed_node_t*& cursor, const packed_node_t* end) : kind(variant) {
@@ -173,6 +175,20 @@ void reserves_t::write(tree_writer_t& parent) const {
     tree_array_writer_t fields = tree_array_writer_t::open_nested(list);
     record->write(fields);
   }
+}
+
+void reserves_t::remember_position(int32_t cell, int32_t direction) {
+  second_value = cell;
+  third_value = direction;
+  flag = true;
+  fourth_value = advanced(fourth_value);
+}
+
+void reserves_t::clear_position_memory() {
+  flag = false;
+  pair_map.clear();
+  fourth_value = advanced(fourth_value);
+  fifth_value = advanced(fifth_value);
 }
 
 reserves_t& reserves() { return reserves_holder().get(); }

@@ -65,6 +65,9 @@ class reserve_t<3> final : public reserve_t<0> {
 
 struct reserves_t {
   int32_t first_value = INT32_MAX;
+  // The position memory: the remembered cell and direction with their set flag, the use
+  // counters the companions compare with their stamps, and the cell and direction remembered
+  // per unit information id.
   int32_t second_value = -1;
   int32_t third_value = -1;
   bool flag = false;
@@ -74,6 +77,11 @@ struct reserves_t {
   std::vector<std::pair<int32_t, int32_t>> pairs;
   std::deque<int32_t> id_queue;
   std::multimap<int32_t, std::unique_ptr<reserve_t<0>>> records;
+
+  // Sets the flag and advances the first use counter.
+  void remember_position(int32_t cell, int32_t direction);
+  // Clears the flag, empties the map and advances both use counters.
+  void clear_position_memory();
 
   // Fills a fresh record from the stored array; what it cannot use keeps the defaults.
   void decode(const packed_node_t& array);

@@ -19,6 +19,8 @@
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
 #include "data/sections/waiting_reset_steps.h"
+#include "platform/clock/clock.h"
+#include "platform/clock/elapsed_time.h"
 #include "tests/battle/battle_system_fixture.h"
 #include "tests/battle/cave_floor.h"
 #include "tests/battle/test_unit.h"
@@ -178,6 +180,13 @@ class BattleRestoreTest : public battle_test::BattleSystemTest {
 };
 
 TEST_F(BattleRestoreTest, ASavedBattleComesBackWithTheSameStateUnderNewSerials) {
+  // A standing process clock: the restored NPC generators are not moved on.
+  platform::clock::ManualSource clock;
+  const platform::clock::ScopedSource scoped(&clock);
+  platform::clock::ProcessClock().restart();
+  struct restart_t {
+    ~restart_t() { platform::clock::ProcessClock().restart(); }
+  } restart_after;
   system_t& played = PlayedBattle();
   const std::string before = Describe(played);
   const Bytes block = SaveBlock();

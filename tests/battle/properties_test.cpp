@@ -105,8 +105,7 @@ TEST_F(PropertiesTest, AnEnemyRoundTripsWithANewSerial) {
       make_object_args(system_, counter_, velkor::info::find_unitinf(kEnemy), {-3, 7}, 2, system_->seeds, 0x100, nullptr);
   args.level = 3;
   auto enemy = velkor::battle::make_enemy_unit(args);
-  enemy->ai = std::make_shared<velkor::battle::logic::ai_t>();
-  enemy->ai->restored_properties = {4, 5};
+  enemy->get_ai()->roam_count = 45;
   enemy->general = 11;
   enemy->hug = std::make_shared<unit::hug_t>();
   enemy->hug->partner_serial = 0x20000042;
@@ -128,7 +127,8 @@ TEST_F(PropertiesTest, AnEnemyRoundTripsWithANewSerial) {
   EXPECT_EQ(restored->seed0, enemy->seed0);
   EXPECT_EQ(restored->seed1, enemy->seed1);
   EXPECT_EQ(restored->type, 0x100);
-  EXPECT_EQ(restored->ai->restored_properties, (std::vector<std::int64_t>{4, 5}));
+  ASSERT_NE(restored->ai, nullptr);
+  EXPECT_EQ(restored->ai->roam_count, 45);
   EXPECT_EQ(restored->general, 11);
   ASSERT_NE(restored->hug, nullptr);
   EXPECT_EQ(restored->hug->partner_serial, 0x20000042);
@@ -182,7 +182,7 @@ TEST_F(PropertiesTest, TheTypeBitsPickThePlayerOrACompanion) {
             (std::vector<std::string>{"unit", "race", "x", "z", "dir", "seeds", "type", "pc", "general"}));
   auto restored_player = unit::make_unit_from_properties(Context(player_properties), player->info);
   ASSERT_NE(std::dynamic_pointer_cast<unit::player_unit_t>(restored_player), nullptr);
-  EXPECT_EQ(restored_player->pc->restored_properties, (std::vector<std::int64_t>{1}));
+  ASSERT_NE(restored_player->pc, nullptr);
 
   unit::valet_args_t valet_args;
   static_cast<unit::object_args_t&>(valet_args) =

@@ -288,8 +288,6 @@ TEST_F(UnitTest, ControllersAreMadeOnFirstUseByKind) {
   EXPECT_NE(dynamic_cast<velkor::battle::logic::ai_t*>(&npc->get_controller()), nullptr);
   npc->get_controller().mark = 3;
   EXPECT_EQ(npc->get_controller_mark(), 0) << "cleared without passive 28";
-  EXPECT_EQ(velkor::battle::logic::controller_properties({}), (std::vector<std::int64_t>{1}));
-  EXPECT_EQ(velkor::battle::logic::controller_properties({4, 5}), (std::vector<std::int64_t>{4, 5}));
 }
 
 }  // namespace

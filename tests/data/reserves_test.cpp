@@ -156,4 +156,22 @@ TEST(Reserves, DecodingDropsEmptyPairsQueueEndsAndRecordsWithoutAKind) {
   EXPECT_EQ(only.value, -1);
 }
 
+TEST(Reserves, ThePositionMemoryCountsEachRememberAndEachClear) {
+  std::unique_ptr<data::reserves_t> record = data::make_reserves();
+  record->fourth_value = INT32_MAX;
+  record->remember_position(17, 3);
+  EXPECT_TRUE(record->flag);
+  EXPECT_EQ(record->second_value, 17);
+  EXPECT_EQ(record->third_value, 3);
+  EXPECT_EQ(record->fourth_value, INT32_MIN) << "the counter wraps";
+  EXPECT_EQ(record->fifth_value, 0) << "remembering moves the first counter only";
+  record->pair_map[0x21000001] = {5, 2};
+  record->clear_position_memory();
+  EXPECT_FALSE(record->flag);
+  EXPECT_TRUE(record->pair_map.empty());
+  EXPECT_EQ(record->fourth_value, INT32_MIN + 1);
+  EXPECT_EQ(record->fifth_value, 1);
+  EXPECT_EQ(record->second_value, 17) << "the cell stays; the flag says it is not set";
+}
+
 }  // namespace

@@ -104,7 +104,7 @@ TEST_F(AfterHitTest, TheReinforcementChanceGrowsWithTheHitsBeyondTheFullCount) {
       const double draw = logic::draw_real(rule_stream_t::reinforcement);
       velkor::data::rule_stream_word(velkor::data::dungeon_state_for_write(), rule_stream_t::reinforcement) = saved;
       auto victim = Victim(80.0, kCaller);
-      victim->unit->ai->hits_taken = hits;
+      victim->unit->ai->attack_streak = hits;
       logic::queue_reinforcements(*action_, *victim, 10.0);
       const logic::reinforcement_record_t* record = logic::reinforcement_record_of(*victim);
       const double exact = 0.1f + (static_cast<double>(0.5f) - static_cast<double>(0.1f)) * ((hits - 3) / 2.0);
@@ -113,9 +113,9 @@ TEST_F(AfterHitTest, TheReinforcementChanceGrowsWithTheHitsBeyondTheFullCount) {
         ++successes;
         ASSERT_EQ(record->units.size(), 1u) << "only ids that name records";
         EXPECT_EQ(record->units[0]->id, kHelper);
-        EXPECT_EQ(victim->unit->ai->hits_taken, 0) << "reset";
+        EXPECT_EQ(victim->unit->ai->attack_streak, 0) << "reset";
       } else {
-        EXPECT_EQ(victim->unit->ai->hits_taken, hits);
+        EXPECT_EQ(victim->unit->ai->attack_streak, hits);
       }
     }
     EXPECT_NEAR(successes / 100.0, p, 0.15);
@@ -123,7 +123,7 @@ TEST_F(AfterHitTest, TheReinforcementChanceGrowsWithTheHitsBeyondTheFullCount) {
   SeedStreams(9);
   const std::uint32_t before = StreamWord(rule_stream_t::reinforcement);
   auto victim = Victim(80.0, kCaller);
-  victim->unit->ai->hits_taken = 2;
+  victim->unit->ai->attack_streak = 2;
   logic::queue_reinforcements(*action_, *victim, 10.0);
   EXPECT_EQ(StreamWord(rule_stream_t::reinforcement), before) << "below the minimum nothing is rolled";
 }

@@ -119,7 +119,7 @@ TEST_F(AttackTest, ASubduedEnemyKeepsOneHpAndTakesNoMoreDamage) {
   EXPECT_FALSE(subject.dead);
   ASSERT_TRUE(current_system()->subdued_units);
   EXPECT_EQ(current_system()->subdued_units->back(), target->unit->serial);
-  EXPECT_EQ(target->unit->ai->attacker_flags, 0x0001);
+  EXPECT_EQ(target->unit->ai->hit_flags, 0x0001);
 
   subject = Hit(*target);
   EXPECT_FALSE(Attack(record_)->compute(subject, *target, {target.get()})) << "already subdued";
@@ -166,6 +166,7 @@ TEST_F(AttackTest, CriticalsWriteOneLineStrongHitsTwoAndEachNumberLineSupersedes
   const std::shared_ptr<bool> first = target->superseded;
   ASSERT_TRUE(first);
   EXPECT_FALSE(*first);
+  units_.back()->raw_hp = 5000.0;  // a fallen target is always missed
   subject = Hit(*target);
   EXPECT_TRUE(Attack(record_)->compute(subject, *target, {target.get()}));
   EXPECT_TRUE(*first) << "the earlier number line is superseded";
@@ -234,25 +235,25 @@ TEST_F(AttackTest, CuesMarkTheFallBelowTwentyPercentAndDeaths) {
 
 TEST_F(AttackTest, MissesBlocksAndHitsTaken) {
   auto target = Enemy({3, 1}, 5000.0, 0, 0);
-  logic::rule_hooks().attack_missed = [](const unit::unit_t&, const unit::unit_t&) { return true; };
   target->evaded = 1;
   auto subject = Hit(*target);
-  EXPECT_FALSE(Attack(record_)->compute(subject, *target, {target.get()}));
+  EXPECT_FALSE(Attack(record_)->compute(subject, *target, {target.get()})) << "an evaded target is missed";
   EXPECT_TRUE(act_.evaded);
-  logic::rule_hooks().attack_missed = nullptr;
+  target->evaded = 0;
 
   subject = Hit(*target);
   subject.hit_level = 1;
   EXPECT_FALSE(Attack(record_)->compute(subject, *target, {target.get()})) << "blocked";
-  EXPECT_EQ(target->unit->ai->hits_taken, 0);
+  EXPECT_EQ(target->unit->ai->attack_streak, 0);
 
   subject = Hit(*target);
   EXPECT_TRUE(Attack(record_)->compute(subject, *target, {target.get()}));
-  EXPECT_EQ(target->unit->ai->hits_taken, 1);
-  target->unit->ai->hits_taken = std::numeric_limits<std::int32_t>::max();
+  EXPECT_EQ(target->unit->ai->attack_streak, 1);
+  target->unit->ai->attack_streak = std::numeric_limits<std::int32_t>::max();
+  units_.back()->raw_hp = 5000.0;  // a fallen target is always missed
   subject = Hit(*target);
   EXPECT_TRUE(Attack(record_)->compute(subject, *target, {target.get()}));
-  EXPECT_EQ(target->unit->ai->hits_taken, std::numeric_limits<std::int32_t>::max()) << "saturates";
+  EXPECT_EQ(target->unit->ai->attack_streak, std::numeric_limits<std::int32_t>::max()) << "saturates";
 }
 
 TEST_F(AttackTest, TheFactoryMakesAnAttackForKindTwo) {

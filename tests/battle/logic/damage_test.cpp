@@ -348,12 +348,12 @@ TEST_F(DamageTest, PassiveSeventyNineCountsWhileTheControllerCounterIsAboveZero)
   EXPECT_EQ(Damage(record, 500.0), 80.0) << "no controllers yet";
   EXPECT_FALSE(attacker_->ai) << "reading the counter makes no controller";
   attacker_->ai = std::make_shared<logic::ai_t>();
-  attacker_->ai->passive79_counter = 1;
+  attacker_->ai->sense_turns = 1;
   EXPECT_EQ(Damage(record, 500.0), 100.0) << "1 + 0.5 - 0.25";
   target_->ai = std::make_shared<logic::ai_t>();
-  target_->ai->passive79_counter = 2;
+  target_->ai->sense_turns = 2;
   EXPECT_EQ(Damage(record, 500.0), 120.0) << "and the target's 0.25";
-  attacker_->ai->passive79_counter = 0;
+  attacker_->ai->sense_turns = 0;
   EXPECT_EQ(Damage(record, 500.0), 100.0);
 }
 

@@ -62,12 +62,6 @@ class DevilPointsTest : public rules_test::RulesTest {
     Write<velkor::info::masterinf_t>("btMaster", {mastery});
     Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kPlayerRace)});
     Start();
-    // A devil skill is usable once the gauge holds its value.
-    logic::rule_hooks().skill_usable = [](const unit::unit_t&, const skillinf_t& skill, std::int32_t) {
-      std::int16_t value;
-      std::memcpy(&value, reinterpret_cast<const std::uint8_t*>(&skill) + 6, sizeof value);
-      return unit::get_player_raw_dp() >= value;
-    };
     player_ = AddPlayer(kPlayerRace, {5, 3}, 30.0);
   }
   static std::vector<std::string> Kinds(const act::suborders_t& suborders) {
@@ -118,14 +112,14 @@ TEST_F(DevilPointsTest, AGainAcrossTwoThresholdsOpensBothSkillsInTableOrder) {
 }
 
 TEST_F(DevilPointsTest, AGainIsShownOnTheLogOrAsOrders) {
-  auto other = Place({1, 1});
-  auto fallen = Place({2, 1});
+  auto other = Companion({1, 1}, 1);
+  auto fallen = Companion({2, 1}, 2);
   fallen->raw_hp = 0.0;
   unit::set_player_dp(8.0f);
   act::log_t log(0, "");
   logic::emit_dp_gain_to_log(*current_system(), log, 1);
   EXPECT_EQ(Kinds(log.suborders), (std::vector<std::string>{"show_dp", "flash_unit_so", "flash_unit_so"}))
-      << "the gauge, then a flash on each live unit";
+      << "the gauge, then a flash on each unit of the companion order, fallen or not";
   EXPECT_EQ(dynamic_cast<act::show_dp_t&>(*log.suborders[0]).dp, 10);
   EXPECT_EQ(log.lines.size(), 1u) << "the opened skill's line";
 

@@ -193,7 +193,7 @@ TEST_F(HitReactionsTest, TheVictimStrikesBackWithItsCounterSkill) {
     ASSERT_TRUE(line->flag);
     EXPECT_TRUE(*line->flag);
   }
-  EXPECT_NE(victim->unit->ai->attacker_flags & 0x0001, 0) << "the player's side flags";
+  EXPECT_NE(victim->unit->ai->hit_flags & 0x0001, 0) << "the player's side flags";
   EXPECT_TRUE(user_entry_->killer.expired());
 
   user_->raw_hp = 5.0;

@@ -219,16 +219,16 @@ TEST_F(RecoveryTest, RepairSuitabilityRollsTheNpcsOwnGeneratorByHowEmptyTheResou
   auto record = Repair(23, 0, 0.0f, 10.0f);
   auto full = Target(80.0);
   EXPECT_EQ(logic::repair_suitability(*user_, *full->unit, record), 2) << "above setting 34";
-  EXPECT_FALSE(user_->ai && user_->ai->search_rng) << "no roll, no generator";
-
-  auto hurt = Target(20.0);
   velkor::Xorshift::xorshift_t<64> expected = user_->generator();
   expected.discard(3);
+  auto& controller = dynamic_cast<velkor::battle::logic::ai_t&>(user_->get_controller());
+  EXPECT_EQ(controller.search_rng.state(), expected.state()) << "no roll";
+
+  auto hurt = Target(20.0);
   const double p = 1.0 - 20.0 / 80.0;
   const bool success = expected.test_probability(p);
   EXPECT_EQ(logic::repair_suitability(*user_, *hurt->unit, record), success ? 0 : 2);
-  ASSERT_TRUE(user_->ai && user_->ai->search_rng);
-  EXPECT_EQ(user_->ai->search_rng->state(), expected.state());
+  EXPECT_EQ(controller.search_rng.state(), expected.state());
 
   std::static_pointer_cast<battle_test::TestUnit>(hurt->unit)->AddPassivesOf(kReverser);
   record.flags_84 = 0x80;

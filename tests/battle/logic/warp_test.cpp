@@ -290,8 +290,8 @@ TEST_F(WarpTest, ThePlayerNotesTheShownTrapsUnderIt) {
   act::subject_t subject;
   EXPECT_TRUE(warp->apply(subject, entry));
   ASSERT_NE(player->pc, nullptr);
-  ASSERT_NE(player->pc->noted_traps, nullptr);
-  EXPECT_EQ(player->pc->noted_traps->size(), 1u) << "the hidden trap is not noted";
+  ASSERT_NE(player->pc->known_traps, nullptr);
+  EXPECT_EQ(player->pc->known_traps->size(), 1u) << "the hidden trap is not noted";
 }
 
 }  // namespace
