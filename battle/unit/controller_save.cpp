@@ -5,6 +5,7 @@
 
 #include "battle/unit/controllers.h"
 #include "platform/clock/elapsed_time.h"
+#include "vlib/info_lookups.h"
 #include "vlib/log.h"
 #include "vlib/packed_value.h"
 #include "vlib/packed_writer.h"
@@ -116,7 +117,8 @@ class element_cursor_t {
     parts.read(field->generator);
     std::int32_t id = 0;
     parts.read(id);
-    field->id = static_cast<std::uint32_t>(id);
+    // An id whose unit record is gone (a changed table) picks nothing.
+    field->id = info::find_unitinf(id) != nullptr ? static_cast<std::uint32_t>(id) : 0;
   }
 
  private:
