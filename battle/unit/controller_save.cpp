@@ -19,7 +19,9 @@ constexpr std::size_t kHistoryCap = 8;
 constexpr std::size_t kWaypointCap = 5;
 constexpr std::size_t kListCap = 4096;
 
-void write_generator(tree_writer_t& array, const generator_t& generator) { array.write_uint64(generator.state()); }
+void write_generator(tree_writer_t& array, const generator_t& generator) {
+  array.write_uint64(generator.state());
+}
 
 template <class Pointer>
 void write_optional_generator(tree_writer_t& array, const Pointer& generator) {
@@ -87,7 +89,8 @@ class element_cursor_t {
     if (children == nullptr) return;
     for (const packed_node_t& child : *children) {
       if (field.size() == cap) {
-        LogPrintf("battle: a saved controller's %s holds more than %zu entries; the rest are skipped", name, cap);
+        LogPrintf("battle: a saved controller's %s holds more than %zu entries; the rest are skipped", name,
+                  cap);
         break;
       }
       const std::uint32_t value = child.as_uint_or(kNoCell);
@@ -100,8 +103,9 @@ class element_cursor_t {
     if (children == nullptr) return;
     for (const packed_node_t& child : *children) {
       if (field.size() == kListCap) {
-        LogPrintf("battle: a saved controller's used_once_skills holds more than %zu entries; the rest are skipped",
-                  kListCap);
+        LogPrintf(
+            "battle: a saved controller's used_once_skills holds more than %zu entries; the rest are skipped",
+            kListCap);
         break;
       }
       const packed_result_t<std::int32_t> value = child.as_int();
@@ -263,7 +267,9 @@ class element_reader_t : public element_cursor_t {
   void operator()(Field& field) {
     read(field);
   }
-  void cells(std::deque<std::uint32_t>& field, std::size_t cap, const char* name) { read(field, cap, true, name); }
+  void cells(std::deque<std::uint32_t>& field, std::size_t cap, const char* name) {
+    read(field, cap, true, name);
+  }
   void as_unsigned(std::int32_t& field) { read_unsigned(field); }
   void sense_turns(std::int32_t& field) {
     read(field);

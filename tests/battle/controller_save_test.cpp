@@ -69,7 +69,8 @@ class ControllerSaveTest : public game_tables::GameTablesTest {
   // Element counts: the first element of the array is the version.
   template <class Controller>
   std::vector<std::int64_t> CountAndVersion(const Controller& controller) {
-    const packed_node_t& array = Array([&controller](velkor::tree_writer_t& root) { controller.write(root); });
+    const packed_node_t& array =
+        Array([&controller](velkor::tree_writer_t& root) { controller.write(root); });
     return {static_cast<std::int64_t>(array.array()->size()), array.array()->front().as_int64_or(0)};
   }
 
@@ -94,7 +95,8 @@ void FillEveryField(ai_t& ai) {
   ai.skill_rng.set_state(0x4444);
   ai.search_rng.set_state(0x5555);
   ai.attack_rng = std::make_unique<generator_t>(0x6666);
-  ai.acted = ai.idle = ai.waited = ai.halted = ai.alerted = ai.marked = ai.skip_action = ai.interrupted = true;
+  ai.acted = ai.idle = ai.waited = ai.halted = ai.alerted = ai.marked = ai.skip_action = ai.interrupted =
+      true;
   ai.seen_turns = 2;
   ai.last_skill = 0x22000010;
   ai.roam_count = 55;
