@@ -250,7 +250,8 @@ bool apply_damage(action_t& action, act::subject_t& snapshot, target_entry_t& vi
   if (r < 1.0) snapshot.dead = true;
   if (subdued && snapshot.hp.set) snapshot.hp.subdued = true;
   if (hit.amount > 0.0 && source.unit) {
-    if (ai_t* controller = npc_controller(victim_unit)) controller->hit_flags |= static_cast<std::uint32_t>(source.unit->type);
+    if (ai_t* controller = npc_controller(victim_unit))
+      controller->hit_flags |= static_cast<std::uint32_t>(source.unit->type);
   }
 
   act::action_t* act = action.act;

@@ -10,6 +10,7 @@
 #include "battle/logic/effect_order_makers.h"
 #include "battle/logic/order_subjects.h"
 #include "battle/logic/suborder_appenders.h"
+#include "battle/logic/unit_area_search.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/properties.h"
 #include "data/sections/dungeon_values.h"
@@ -34,10 +35,6 @@ constexpr kind_text_t kKindTexts[] = {{1u << 1, 290}, {1u << 2, 291}, {1u << 4, 
 
 std::uint8_t view_flags() {
   return static_cast<std::uint8_t>(data::floor_flag_word(data::dungeon_state()) & 0xFF);
-}
-
-bool areas_overlap(const grid_rect_t& a, const grid_rect_t& b) {
-  return a.x0 < b.x1 && b.x0 < a.x1 && a.z0 < b.z1 && b.z0 < a.z1;
 }
 
 // The join format's text before, between and after its two text conversions; none unless it

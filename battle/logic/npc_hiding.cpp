@@ -38,7 +38,7 @@ void mark_actions(act::orders_t& orders, bool hidden) {
 // Takes the unit's hide value; false when it already hides with that value. A first hide makes
 // the token whatever the value.
 bool begin_hide(unit::npc_unit_t& unit, double& value) {
-  unit.get_ai().engaged = true;
+  unit.get_ai()->engaged = true;
   value = unit.get_hide_value();
   if (unit.hide_token && unit.awareness_value == value) return false;
   if (!unit.hide_token) unit.hide_token = std::make_shared<int>(0);
@@ -101,7 +101,7 @@ void append_show_orders(unit::npc_unit_t& unit, act::orders_t& orders, bool show
     push_order(orders, std::shared_ptr<act::discard_t>(make_discard_order(bound, unit.hide_token)));
     end_hide(unit);
   }
-  unit.get_ai().engaged = false;
+  unit.get_ai()->engaged = false;
   mark_actions(orders, false);
 }
 
@@ -115,7 +115,7 @@ void append_show_suborders(unit::npc_unit_t& unit, act::action_t& action, bool s
     append_discard_object<3>(action, std::shared_ptr<void>(unit.hide_token));
     end_hide(unit);
   }
-  unit.get_ai().engaged = false;
+  unit.get_ai()->engaged = false;
 }
 
 std::int32_t update_awareness_suborders(unit::npc_unit_t& unit, act::action_t& action) {

@@ -26,7 +26,7 @@ struct unitinf_t;
 
 namespace velkor::battle::logic {
 
-class controller_t;
+class log_t;
 
 struct race_defeat_record_t {
   bool summoned = false;
@@ -77,7 +77,7 @@ struct rule_hooks_t {
       update_sight;
   std::function<void(std::vector<std::shared_ptr<act::order_t>>&, unit::unit_t& npc, std::int32_t cell)>
       run_cell_reactions;
-  std::function<std::optional<bool>(controller_t&, bool has_passive79)> update_aura79_state;
+  std::function<std::optional<bool>(log_t&, bool has_passive79)> update_aura79_state;
 };
 
 rule_hooks_t& rule_hooks();

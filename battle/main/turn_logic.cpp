@@ -2,6 +2,7 @@
 
 #include "battle/core/system.h"
 #include "battle/logic/usability_checks.h"
+#include "battle/unit/object.h"
 #include "vlib/log.h"
 
 namespace velkor::battle {
@@ -42,10 +43,7 @@ void install_turn_logic(turn_logic_t logic) {
       return act::orders_t{};
     };
   if (!target.take_dash_flag)
-    target.take_dash_flag = [](system_t&, unit::unit_t&) {
-      not_available("the dash flag");
-      return false;
-    };
+    target.take_dash_flag = [](system_t&, unit::unit_t& player) { return player.alternate_turn_query(); };
   if (!target.apply_use)
     target.apply_use = [](system_t&, unit::unit_t&, logic::use_context_t&) { not_available("apply_use"); };
   if (!target.run_free_action)

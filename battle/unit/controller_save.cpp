@@ -5,6 +5,7 @@
 
 #include "battle/unit/controllers.h"
 #include "platform/clock/elapsed_time.h"
+#include "vlib/info_lookups.h"
 #include "vlib/log.h"
 #include "vlib/packed_value.h"
 #include "vlib/packed_writer.h"
@@ -18,7 +19,9 @@ constexpr std::size_t kHistoryCap = 8;
 constexpr std::size_t kWaypointCap = 5;
 constexpr std::size_t kListCap = 4096;
 
-void write_generator(tree_writer_t& array, const generator_t& generator) { array.write_uint64(generator.state()); }
+void write_generator(tree_writer_t& array, const generator_t& generator) {
+  array.write_uint64(generator.state());
+}
 
 template <class Pointer>
 void write_optional_generator(tree_writer_t& array, const Pointer& generator) {
@@ -86,7 +89,8 @@ class element_cursor_t {
     if (children == nullptr) return;
     for (const packed_node_t& child : *children) {
       if (field.size() == cap) {
-        LogPrintf("battle: a saved controller's %s holds more than %zu entries; the rest are skipped", name, cap);
+        LogPrintf("battle: a saved controller's %s holds more than %zu entries; the rest are skipped", name,
+                  cap);
         break;
       }
       const std::uint32_t value = child.as_uint_or(kNoCell);
@@ -99,8 +103,9 @@ class element_cursor_t {
     if (children == nullptr) return;
     for (const packed_node_t& child : *children) {
       if (field.size() == kListCap) {
-        LogPrintf("battle: a saved controller's used_once_skills holds more than %zu entries; the rest are skipped",
-                  kListCap);
+        LogPrintf(
+            "battle: a saved controller's used_once_skills holds more than %zu entries; the rest are skipped",
+            kListCap);
         break;
       }
       const packed_result_t<std::int32_t> value = child.as_int();
@@ -116,7 +121,8 @@ class element_cursor_t {
     parts.read(field->generator);
     std::int32_t id = 0;
     parts.read(id);
-    field->id = static_cast<std::uint32_t>(id);
+    // An id whose unit record is gone (a changed table) picks nothing.
+    field->id = info::find_unitinf(id) != nullptr ? static_cast<std::uint32_t>(id) : 0;
   }
 
  private:
@@ -141,168 +147,168 @@ const packed_node_t::array_t* versioned_children(const packed_node_t& array) {
   return version.ok && version.value == kVersion ? children : nullptr;
 }
 
+// The elements of the saved arrays in their order, walked by the writer and by the reader.
+template <class Walk, class Pc>
+void walk_pc(Walk& walk, Pc& c) {
+  walk(c.moved);
+  walk(c.mark);
+  walk(c.alternate_turn);
+  walk.cells(c.history, kHistoryCap, "history");
+  walk(c.started);
+  walk(c.exit_cell);
+  walk(c.rng);
+  walk(c.history_clear_turn);
+  walk.as_unsigned(c.history_cleared_turn);
+  walk.sense_turns(c.sense_turns);
+}
+
+template <class Walk, class Ai>
+void walk_ai(Walk& walk, Ai& c) {
+  walk(c.moved);
+  walk(c.mark);
+  walk(c.acted);
+  walk(c.idle);
+  walk(c.goal_cell);
+  walk(c.move_rng);
+  walk(c.spare_rng);
+  walk.cells(c.waypoints, kWaypointCap, "waypoints");
+  walk.cells(c.history, kHistoryCap, "history");
+  walk(c.skill_rng);
+  walk(c.attack_rng);
+  walk(c.halted);
+  walk(c.waited);
+  walk(c.started);
+  walk(c.last_skill);
+  walk(c.roam_count);
+  walk(c.seen_turns);
+  walk(c.pursuit_turns);
+  walk(c.patrol_count);
+  walk(c.alerted);
+  walk(c.attack_streak);
+  walk(c.flee_turns);
+  walk(c.marked);
+  walk(c.skip_action);
+  walk.sense_turns(c.sense_turns);
+  walk(c.spawn_pick);
+  walk(c.cooldown_turns);
+  walk(c.interrupted);
+  walk(c.link_serial);
+  walk(c.link_turn);
+  walk(c.rng);
+  walk(c.search_rng);
+  walk(c.reaction_stamp);
+  walk(c.engaged);
+  walk(c.awareness_state);
+  walk.ids(c.queued_ids);
+  walk(c.reaction_stamp_alt);
+  walk(c.history_clear_turn);
+  walk.as_unsigned(c.history_cleared_turn);
+  walk(c.follow_cell);
+  walk(c.traps_laid);
+  walk(c.summons_made);
+  walk(c.once_only_tracked);
+  walk.once_skills(c.once_only_tracked, c.used_once_skills);
+  walk(c.hit_flags);
+  walk.as_unsigned(c.back_step_turn);
+  walk(c.targeted_turn);
+  walk(c.targeted_dir);
+}
+
+// Writes each walked field as its element.
+class element_writer_t {
+ public:
+  explicit element_writer_t(tree_writer_t& parent) : array_(tree_array_writer_t::open_nested(parent)) {
+    array_.write_int(kVersion);
+  }
+
+  void operator()(bool field) { array_.write_bool(field); }
+  void operator()(std::int32_t field) { array_.write_int(field); }
+  void operator()(std::uint32_t field) { array_.write_uint(field); }
+  void operator()(const generator_t& field) { write_generator(array_, field); }
+  void operator()(const std::shared_ptr<generator_t>& field) { write_optional_generator(array_, field); }
+  void operator()(const std::unique_ptr<generator_t>& field) { write_optional_generator(array_, field); }
+  void operator()(const std::unique_ptr<spawn_pick_t>& field) {
+    if (!field) {
+      array_.write_null();
+      return;
+    }
+    auto pick = tree_array_writer_t::open_nested(array_);
+    write_generator(pick, field->generator);
+    pick.write_int(static_cast<std::int32_t>(field->id));
+  }
+  void cells(const std::deque<std::uint32_t>& field, std::size_t, const char*) { write_cells(array_, field); }
+  void as_unsigned(std::int32_t field) { array_.write_uint(static_cast<std::uint32_t>(field)); }
+  void sense_turns(std::int32_t field) { array_.write_int(field); }
+  void ids(const std::deque<std::uint32_t>& field) {
+    if (field.empty())
+      array_.write_null();
+    else
+      write_cells(array_, field);
+  }
+  void once_skills(bool tracked, const std::set<std::int32_t>& field) {
+    if (!tracked || field.empty()) {
+      array_.write_null();
+      return;
+    }
+    auto skills = tree_array_writer_t::open_nested(array_);
+    for (const std::int32_t id : field) skills.write_int(id);
+  }
+
+ private:
+  tree_array_writer_t array_;
+};
+
+// Reads each walked field from its element, past the version.
+class element_reader_t : public element_cursor_t {
+ public:
+  explicit element_reader_t(const packed_node_t::array_t& elements) : element_cursor_t(elements) { take(); }
+
+  template <class Field>
+  void operator()(Field& field) {
+    read(field);
+  }
+  void cells(std::deque<std::uint32_t>& field, std::size_t cap, const char* name) {
+    read(field, cap, true, name);
+  }
+  void as_unsigned(std::int32_t& field) { read_unsigned(field); }
+  void sense_turns(std::int32_t& field) {
+    read(field);
+    field = normalised_sense_turns(field);
+  }
+  void ids(std::deque<std::uint32_t>& field) { read(field, kListCap, false, "queued_ids"); }
+  void once_skills(bool, std::set<std::int32_t>& field) { read(field); }
+};
+
 }  // namespace
 
 void pc_t::write(tree_writer_t& parent) const {
-  auto array = tree_array_writer_t::open_nested(parent);
-  array.write_int(kVersion);
-  array.write_bool(moved);
-  array.write_int(mark);
-  array.write_bool(alternate_turn);
-  write_cells(array, history);
-  array.write_bool(started);
-  array.write_uint(exit_cell);
-  write_optional_generator(array, rng);
-  array.write_int(history_clear_turn);
-  array.write_uint(static_cast<std::uint32_t>(history_cleared_turn));
-  array.write_int(sense_turns);
+  element_writer_t writer(parent);
+  walk_pc(writer, *this);
 }
 
 std::unique_ptr<pc_t> pc_t::read(const packed_node_t& array) {
   auto controller = std::make_unique<pc_t>();
-  const packed_node_t::array_t* children = versioned_children(array);
-  if (children == nullptr) return controller;
-  element_cursor_t cursor(*children);
-  cursor.take();
-  cursor.read(controller->moved);
-  cursor.read(controller->mark);
-  cursor.read(controller->alternate_turn);
-  cursor.read(controller->history, kHistoryCap, true, "history");
-  cursor.read(controller->started);
-  cursor.read(controller->exit_cell);
-  cursor.read(controller->rng);
-  cursor.read(controller->history_clear_turn);
-  cursor.read_unsigned(controller->history_cleared_turn);
-  cursor.read(controller->sense_turns);
-  controller->sense_turns = normalised_sense_turns(controller->sense_turns);
+  if (const packed_node_t::array_t* children = versioned_children(array)) {
+    element_reader_t reader(*children);
+    walk_pc(reader, *controller);
+  }
   return controller;
 }
 
 void ai_t::write(tree_writer_t& parent) const {
-  auto array = tree_array_writer_t::open_nested(parent);
-  array.write_int(kVersion);
-  array.write_bool(moved);
-  array.write_int(mark);
-  array.write_bool(acted);
-  array.write_bool(idle);
-  array.write_uint(goal_cell);
-  write_generator(array, move_rng);
-  write_generator(array, spare_rng);
-  write_cells(array, waypoints);
-  write_cells(array, history);
-  write_generator(array, skill_rng);
-  write_optional_generator(array, attack_rng);
-  array.write_bool(halted);
-  array.write_bool(waited);
-  array.write_bool(started);
-  array.write_int(last_skill);
-  array.write_int(roam_count);
-  array.write_int(seen_turns);
-  array.write_int(pursuit_turns);
-  array.write_int(patrol_count);
-  array.write_bool(alerted);
-  array.write_int(attack_streak);
-  array.write_int(flee_turns);
-  array.write_bool(marked);
-  array.write_bool(skip_action);
-  array.write_int(sense_turns);
-  if (spawn_pick) {
-    auto pick = tree_array_writer_t::open_nested(array);
-    write_generator(pick, spawn_pick->generator);
-    pick.write_int(static_cast<std::int32_t>(spawn_pick->id));
-  } else {
-    array.write_null();
-  }
-  array.write_int(cooldown_turns);
-  array.write_bool(interrupted);
-  array.write_int(link_serial);
-  array.write_uint(link_turn);
-  write_optional_generator(array, rng);
-  write_generator(array, search_rng);
-  array.write_int(reaction_stamp);
-  array.write_bool(engaged);
-  array.write_uint(awareness_state);
-  if (queued_ids.empty())
-    array.write_null();
-  else
-    write_cells(array, queued_ids);
-  array.write_int(reaction_stamp_alt);
-  array.write_int(history_clear_turn);
-  array.write_uint(static_cast<std::uint32_t>(history_cleared_turn));
-  array.write_uint(follow_cell);
-  array.write_uint(traps_laid);
-  array.write_uint(summons_made);
-  array.write_bool(once_only_tracked);
-  if (once_only_tracked && !used_once_skills.empty()) {
-    auto skills = tree_array_writer_t::open_nested(array);
-    for (const std::int32_t id : used_once_skills) skills.write_int(id);
-  } else {
-    array.write_null();
-  }
-  array.write_uint(hit_flags);
-  array.write_uint(static_cast<std::uint32_t>(back_step_turn));
-  array.write_uint(targeted_turn);
-  array.write_int(targeted_dir);
+  element_writer_t writer(parent);
+  walk_ai(writer, *this);
 }
 
 std::unique_ptr<ai_t> ai_t::read(const packed_node_t& array) {
   auto controller = std::make_unique<ai_t>();
   const packed_node_t::array_t* children = versioned_children(array);
   if (children == nullptr) return controller;
-  ai_t& c = *controller;
-  element_cursor_t cursor(*children);
-  cursor.take();
-  cursor.read(c.moved);
-  cursor.read(c.mark);
-  cursor.read(c.acted);
-  cursor.read(c.idle);
-  cursor.read(c.goal_cell);
-  cursor.read(c.move_rng);
-  cursor.read(c.spare_rng);
-  cursor.read(c.waypoints, kWaypointCap, true, "waypoints");
-  cursor.read(c.history, kHistoryCap, true, "history");
-  cursor.read(c.skill_rng);
-  cursor.read(c.attack_rng);
-  cursor.read(c.halted);
-  cursor.read(c.waited);
-  cursor.read(c.started);
-  cursor.read(c.last_skill);
-  cursor.read(c.roam_count);
-  cursor.read(c.seen_turns);
-  cursor.read(c.pursuit_turns);
-  cursor.read(c.patrol_count);
-  cursor.read(c.alerted);
-  cursor.read(c.attack_streak);
-  cursor.read(c.flee_turns);
-  cursor.read(c.marked);
-  cursor.read(c.skip_action);
-  cursor.read(c.sense_turns);
-  c.sense_turns = normalised_sense_turns(c.sense_turns);
-  cursor.read(c.spawn_pick);
-  cursor.read(c.cooldown_turns);
-  cursor.read(c.interrupted);
-  cursor.read(c.link_serial);
-  cursor.read(c.link_turn);
-  cursor.read(c.rng);
-  cursor.read(c.search_rng);
-  cursor.read(c.reaction_stamp);
-  cursor.read(c.engaged);
-  cursor.read(c.awareness_state);
-  cursor.read(c.queued_ids, kListCap, false, "queued_ids");
-  cursor.read(c.reaction_stamp_alt);
-  cursor.read(c.history_clear_turn);
-  cursor.read_unsigned(c.history_cleared_turn);
-  cursor.read(c.follow_cell);
-  cursor.read(c.traps_laid);
-  cursor.read(c.summons_made);
-  cursor.read(c.once_only_tracked);
-  cursor.read(c.used_once_skills);
-  cursor.read(c.hit_flags);
-  cursor.read_unsigned(c.back_step_turn);
-  cursor.read(c.targeted_turn);
-  cursor.read(c.targeted_dir);
+  element_reader_t reader(*children);
+  walk_ai(reader, *controller);
 
   // A reloaded save must not replay the rolls the NPC made after it was written.
+  ai_t& c = *controller;
   const auto t = static_cast<std::uint32_t>(static_cast<std::int32_t>(GetElapsedTime() * 10.0));
   c.move_rng.discard(t % 13);
   c.spare_rng.discard(t % 19);

@@ -93,7 +93,8 @@ void ai_t::reverse_log(const system_t& world, grid_point_t position) {
   if (const stratum::floor_structure_t* floor = world.stratum ? world.stratum->structure.get() : nullptr) {
     for (std::size_t room = 0; room < floor->room_exits.size(); ++room)
       for (const stratum::grid_no exit : floor->room_exit_list(static_cast<std::int32_t>(room)))
-        if (!sorted_contains(listed, static_cast<cell_t>(exit))) doorways.push_back(static_cast<cell_t>(exit));
+        if (!sorted_contains(listed, static_cast<cell_t>(exit)))
+          doorways.push_back(static_cast<cell_t>(exit));
   }
   waypoints = std::move(doorways);
   goal_cell = kNoCell;

@@ -38,6 +38,10 @@ namespace velkor::battle::logic {
 using cell_t = std::uint32_t;
 inline constexpr cell_t kNoCell = 0xFFFFFFFFu;
 
+// A saved cell as a point of the current floor: the invalid point for a cell outside it (a
+// saved cell is kept as read, since the floor may not exist yet when it is read).
+inline grid_point_t cell_point(cell_t cell) { return from_grid_no(static_cast<stratum::grid_no>(cell)); }
+
 // The state a generator falls back on when its saved form is missing or unreadable.
 inline constexpr std::uint64_t kFallbackGeneratorState = 0x0139408D00000000ull;
 

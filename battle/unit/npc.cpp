@@ -31,14 +31,6 @@ std::vector<std::shared_ptr<unit_t>>& npc_unit_t::aware_npcs() {
   return *units;
 }
 
-logic::ai_t& npc_unit_t::get_ai() {
-  if (!ai) {
-    const logic::controller_factory_t& factory = logic::controller_factory();
-    ai = factory.make_ai ? factory.make_ai(*this) : std::make_shared<logic::ai_t>();
-  }
-  return *ai;
-}
-
 void npc_unit_t::setup_awareness() {
   aware_enabled = has_passive(91);
   awareness_value = 1.0;
@@ -78,7 +70,7 @@ bool npc_unit_t::looks_now() {
 bool npc_unit_t::notices(const unit_t& other) {
   if (other.get_raw_hp() < 1.0 || area_distance(area, other.area) > kHidingDistance) return false;
   const system_t* system = battle_of();
-  get_ai().awareness_state = system != nullptr ? system->turn.turn_count : 0;
+  get_ai()->awareness_state = system != nullptr ? system->turn.turn_count : 0;
   return true;
 }
 
@@ -87,7 +79,7 @@ std::int32_t npc_unit_t::unnoticed_result(bool force) {
   const system_t* system = battle_of();
   const std::uint32_t turn = system != nullptr ? system->turn.turn_count : 0;
   // Nobody has been near for more than one turn.
-  return get_ai().awareness_state + 1 >= turn ? 0 : 2;
+  return get_ai()->awareness_state + 1 >= turn ? 0 : 2;
 }
 
 }  // namespace velkor::battle::unit

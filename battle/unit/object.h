@@ -336,8 +336,6 @@ class npc_unit_t : public unit_t {
                                 unit_t* trigger);
   // The units that have had an awareness update, in that order, for the rest of the process.
   static std::vector<std::shared_ptr<unit_t>>& aware_npcs();
-  // The AI controller, made on first use.
-  logic::ai_t& get_ai();
 
   // The hide value of the last hide; 1.0 while shown.
   double awareness_value = 0.0;

@@ -18,6 +18,7 @@
 #include "data/sections/game_variables.h"
 #include "platform/clock/clock.h"
 #include "platform/clock/elapsed_time.h"
+#include "tests/battle/sample_first_floor.h"
 #include "tests/scene/scene_fakes.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
@@ -60,13 +61,9 @@ TEST(ControllerSampleSaveTest, TheSampleBattlesUnitsSaveTheirControllerArrays) {
     const platform::clock::ScopedSource scoped(&clock);
     platform::clock::ProcessClock().restart();
     const scene_test::ScopedFakes fakes;
-    velkor::data::entered_players_section().modify() = {kPlayer};
-    velkor::data::set_ivalue(0, kPlayer);
-    battle::battle_process().start([] { return battle::make_system(true, false); });
-    battle::system_t& system = *battle::current_system();
-    ASSERT_EQ(battle::init_floor(1001, 0, 0, false), 0x25000001);
-    ASSERT_TRUE(system.load_stratum(false));
-    ASSERT_TRUE(system.set_player(kPlayer, battle::kInvalidPoint, 2, true).ok);
+    battle::system_t* started = battle_test::StartSampleFirstFloor(kPlayer);
+    ASSERT_NE(started, nullptr);
+    battle::system_t& system = *started;
     ASSERT_TRUE(system.add_initial_enemies(0, static_cast<std::int32_t>(0x80000000u)));
 
     velkor::tree_object_writer_t document;

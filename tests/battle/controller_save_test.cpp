@@ -8,6 +8,8 @@
 #include "battle/unit/controllers.h"
 #include "platform/clock/clock.h"
 #include "platform/clock/elapsed_time.h"
+#include "tests/battle/test_unit.h"
+#include "tests/data/game_tables_fixture.h"
 #include "vlib/packed_value.h"
 #include "vlib/packed_writer.h"
 
@@ -19,11 +21,20 @@ using velkor::battle::logic::kFallbackGeneratorState;
 using velkor::battle::logic::pc_t;
 using Bytes = std::vector<std::uint8_t>;
 
+constexpr std::int32_t kSpawnRace = 0x21000002;
+
 // The process clock stands at `seconds` while the fixture lives.
-class ControllerSaveTest : public ::testing::Test {
+class ControllerSaveTest : public game_tables::GameTablesTest {
  protected:
-  void SetUp() override { SetClock(0.0); }
-  void TearDown() override { platform::clock::ProcessClock().restart(); }
+  void SetUp() override {
+    GameTablesTest::SetUp();
+    Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kSpawnRace)});
+    SetClock(0.0);
+  }
+  void TearDown() override {
+    platform::clock::ProcessClock().restart();
+    GameTablesTest::TearDown();
+  }
 
   void SetClock(double seconds) {
     platform::clock::ProcessClock().restart();
@@ -58,7 +69,8 @@ class ControllerSaveTest : public ::testing::Test {
   // Element counts: the first element of the array is the version.
   template <class Controller>
   std::vector<std::int64_t> CountAndVersion(const Controller& controller) {
-    const packed_node_t& array = Array([&controller](velkor::tree_writer_t& root) { controller.write(root); });
+    const packed_node_t& array =
+        Array([&controller](velkor::tree_writer_t& root) { controller.write(root); });
     return {static_cast<std::int64_t>(array.array()->size()), array.array()->front().as_int64_or(0)};
   }
 
@@ -83,7 +95,8 @@ void FillEveryField(ai_t& ai) {
   ai.skill_rng.set_state(0x4444);
   ai.search_rng.set_state(0x5555);
   ai.attack_rng = std::make_unique<generator_t>(0x6666);
-  ai.acted = ai.idle = ai.waited = ai.halted = ai.alerted = ai.marked = ai.skip_action = ai.interrupted = true;
+  ai.acted = ai.idle = ai.waited = ai.halted = ai.alerted = ai.marked = ai.skip_action = ai.interrupted =
+      true;
   ai.seen_turns = 2;
   ai.last_skill = 0x22000010;
   ai.roam_count = 55;
@@ -93,7 +106,7 @@ void FillEveryField(ai_t& ai) {
   ai.attack_streak = 3;
   ai.spawn_pick = std::make_unique<velkor::battle::logic::spawn_pick_t>();
   ai.spawn_pick->generator.set_state(0x7777);
-  ai.spawn_pick->id = 0x21000002;
+  ai.spawn_pick->id = kSpawnRace;
   ai.cooldown_turns = 4;
   ai.follow_cell = 61;
   ai.link_serial = -1;
@@ -122,7 +135,9 @@ TEST_F(ControllerSaveTest, EveryFieldOfBothControllersComesBackFromItsArray) {
   EXPECT_TRUE(back->interrupted && back->engaged && back->once_only_tracked);
   EXPECT_EQ(back->history, (std::deque<std::uint32_t>{7, 0xFFFFFFFFu, 9})) << "-1 survives";
   ASSERT_NE(back->spawn_pick, nullptr);
-  EXPECT_EQ(back->spawn_pick->id, 0x21000002u);
+  EXPECT_EQ(back->spawn_pick->id, static_cast<std::uint32_t>(kSpawnRace));
+  ai.spawn_pick->id = 0x21000077;
+  EXPECT_EQ(RoundTrip(ai)->spawn_pick->id, 0u) << "an id without a unit record counts as 0";
   EXPECT_EQ(back->attack_rng->state(), 0x6666u);
   EXPECT_EQ(back->used_once_skills, (std::set<std::int32_t>{0x22000001, 0x22000002}));
 

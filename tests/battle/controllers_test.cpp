@@ -62,9 +62,10 @@ class ControllersTest : public battle_test::BattleSystemTest {
     enemy.kind = 1;
     Write<velkor::info::unitinf_t>("btUnit", {enemy});
     Write<velkor::info::passiveinf_t>(
-        "btPassive", {game_tables::Passive(kOwner, 27), game_tables::Passive(kOwner, 87, 0), Second(130, 0x22000002),
-                      game_tables::Passive(kOwner, 140, 0x22000001), game_tables::Passive(kOwner, 141, 0x22000003),
-                      game_tables::Passive(kOwner, 5, 0x22000001)});
+        "btPassive",
+        {game_tables::Passive(kOwner, 27), game_tables::Passive(kOwner, 87, 0), Second(130, 0x22000002),
+         game_tables::Passive(kOwner, 140, 0x22000001), game_tables::Passive(kOwner, 141, 0x22000003),
+         game_tables::Passive(kOwner, 5, 0x22000001)});
     saved_memory_ = {velkor::data::reserves().fourth_value, velkor::data::reserves().fifth_value};
   }
   void TearDown() override {
@@ -230,8 +231,9 @@ TEST_F(ControllersTest, AlertReachesEveryEnemyAndReseedMovesEachStreamByItsCount
   const logic::generator_t seed = enemy->generator();
   logic::ai_t& ai = *enemy->get_ai();
   ai.attack_rng = std::make_unique<logic::generator_t>(0x99);
-  const std::vector<std::uint64_t> before{seed.state(), ai.move_rng.state(), ai.spare_rng.state(),
-                                          ai.skill_rng.state(), ai.search_rng.state(), ai.attack_rng->state()};
+  const std::vector<std::uint64_t> before{seed.state(),          ai.move_rng.state(),
+                                          ai.spare_rng.state(),  ai.skill_rng.state(),
+                                          ai.search_rng.state(), ai.attack_rng->state()};
   enemy->reseed();
   EXPECT_EQ(enemy->generator().state(), seed.state()) << "without the reseed flag nothing moves";
 
@@ -243,8 +245,9 @@ TEST_F(ControllersTest, AlertReachesEveryEnemyAndReseedMovesEachStreamByItsCount
   enemy->seed_flags |= unit::has_seeds_t::kReseedFlag;
   enemy->reseed();
   unit::reseed_counter() = saved_counter;
-  const std::vector<std::uint64_t> after{enemy->generator().state(), ai.move_rng.state(),  ai.spare_rng.state(),
-                                         ai.skill_rng.state(),      ai.search_rng.state(), ai.attack_rng->state()};
+  const std::vector<std::uint64_t> after{enemy->generator().state(), ai.move_rng.state(),
+                                         ai.spare_rng.state(),       ai.skill_rng.state(),
+                                         ai.search_rng.state(),      ai.attack_rng->state()};
   for (std::size_t i = 0; i < before.size(); ++i) {
     logic::generator_t expected(before[i]);
     expected.discard((3 + i + 20) % 13);

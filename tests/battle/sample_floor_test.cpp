@@ -14,6 +14,7 @@
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
 #include "vlib/fld_table_records.h"
+#include "tests/battle/sample_first_floor.h"
 #include "tests/scene/scene_fakes.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
@@ -37,13 +38,9 @@ TEST(SampleFloorTest, TheFirstFloorFillsItselfFromTheSampleTables) {
   ResetGameData();
   {
     const scene_test::ScopedFakes fakes;
-    velkor::data::entered_players_section().modify() = {kPlayer};
-    velkor::data::set_ivalue(0, kPlayer);
-    battle::battle_process().start([] { return battle::make_system(true, false); });
-    battle::system_t& system = *battle::current_system();
-    ASSERT_EQ(battle::init_floor(1001, 0, 0, false), 0x25000001);
-    ASSERT_TRUE(system.load_stratum(false));
-    ASSERT_TRUE(system.set_player(kPlayer, battle::kInvalidPoint, 2, true).ok);
+    battle::system_t* started = battle_test::StartSampleFirstFloor(kPlayer);
+    ASSERT_NE(started, nullptr);
+    battle::system_t& system = *started;
 
     const std::size_t before = system.units.size();
     EXPECT_TRUE(system.add_initial_enemies(0, static_cast<std::int32_t>(0x80000000u)));

@@ -76,7 +76,7 @@ TEST_F(FloorViewsTest, TheRefreshSeesByAreaAndMarginAndByTheRevealTypeForEnemies
   auto unseen = Enemy({5, 3}, kUnseenRace);
   auto hidden = Enemy({2, 1});
   hidden->aware_enabled = true;
-  hidden->get_ai().engaged = true;
+  hidden->get_ai()->engaged = true;
   auto companion = Place({5, 0}, 0x0002);
   LayTrap({2, 2}, 5);
   const std::int32_t trap = system_->lowers.entries.back().object->serial;

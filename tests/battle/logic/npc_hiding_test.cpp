@@ -117,14 +117,14 @@ TEST_F(NpcHidingTest, AnEnemyHidesFromThePlayerWithinFourCells) {
     player->store_hp(c.player_hp);
     auto enemy = Enemy(c.cell);
     EXPECT_EQ(enemy->check_awareness(false), c.result) << c.cell.x << "," << c.cell.z;
-    EXPECT_EQ(enemy->get_ai().awareness_state, c.result == 1 ? 5u : 0u);
+    EXPECT_EQ(enemy->get_ai()->awareness_state, c.result == 1 ? 5u : 0u);
     EXPECT_EQ(enemy->get_hide_value(), 0.0);
     system_->units.erase(enemy->serial);
   }
   auto plain = Enemy({1, 0});
   plain->aware_enabled = false;
   EXPECT_EQ(plain->check_awareness(true), 0) << "a unit that does not hide never answers";
-  plain->get_ai().engaged = true;
+  plain->get_ai()->engaged = true;
   EXPECT_FALSE(plain->ai_inactive());
 }
 
@@ -148,7 +148,7 @@ TEST_F(NpcHidingTest, OnTheFirstTurnTheCheckWaitsForTheControllerUnlessALookIsRe
   EXPECT_EQ(enemy->check_awareness(false), 0);
   EXPECT_EQ(system_->controller_state.table.count(enemy->serial), 1u) << "postponed";
   EXPECT_EQ(enemy->check_awareness(true), 2) << "with force, without looking";
-  EXPECT_EQ(enemy->get_ai().awareness_state, 0u);
+  EXPECT_EQ(enemy->get_ai()->awareness_state, 0u);
 
   enemy->look_requested = true;
   EXPECT_EQ(enemy->check_awareness(false), 1);
@@ -197,9 +197,9 @@ TEST_F(NpcHidingTest, ACompanionHidesWithItsLargestPassive91ValueUnlessThePlayer
 TEST_F(NpcHidingTest, AnEnemyOffTheFloorOrHiddenIsInactive) {
   auto enemy = Enemy({1, 0});
   EXPECT_TRUE(enemy->is_active());
-  enemy->get_ai().engaged = true;
+  enemy->get_ai()->engaged = true;
   EXPECT_FALSE(enemy->is_active());
-  enemy->get_ai().engaged = false;
+  enemy->get_ai()->engaged = false;
   enemy->area = {-100, -100, -99, -99};
   EXPECT_TRUE(enemy->is_active()) << "type bit 8 counts it placed";
   enemy->type = 0x200;
