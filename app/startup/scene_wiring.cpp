@@ -11,6 +11,8 @@
 #include "app/window/window_procedure.h"
 #include "app/window/window_services.h"
 #include "battle/battle_links.h"
+#include "battle/command/command_actions.h"
+#include "battle/command/command_dispatch.h"
 #include "battle/debug/debug_console.h"
 #include "battle/io/battle_io.h"
 #include "battle/main/main.h"
@@ -99,6 +101,9 @@ void LinkSceneServices() {
   // The battle's top node is the controller a run makes.
   velkor::battle::install_main_node();
   velkor::battle::install_battle_io();
+  // Keys, pad and pointer become the player's commands in the top node's pass.
+  velkor::battle::install_command_input();
+  velkor::battle::install_command_actions();
   velkor::battle::install_debug_console();
   velkor::camp::install_camp_io();
 

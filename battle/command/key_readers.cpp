@@ -10,8 +10,6 @@ namespace velkor::battle {
 namespace {
 
 constexpr std::uint32_t kEscapeKey = 0x1B;
-constexpr std::uint32_t kLeftButton = 0;
-constexpr std::uint32_t kRightButton = 1;
 constexpr std::int32_t kFirstCommandKey = 12;
 constexpr std::int32_t kFirstCommandId = 0x10000050;
 constexpr int kShortcutCount = 10;

@@ -15,7 +15,6 @@ namespace velkor::battle {
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kQuarterTurn = 1.5707964f;
 
 struct plane_cache_t {
   float height = kNaN;

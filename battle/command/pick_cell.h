@@ -10,6 +10,9 @@
 
 namespace velkor::battle {
 
+// A quarter turn as the float the angles are computed with.
+inline constexpr float kQuarterTurn = 1.5707964f;
+
 // What the pick reads of the screen: its size in pixels, the viewport and the camera matrix,
 // which every projection of the game passes as the world transform.
 struct pick_view_t {

@@ -10,7 +10,11 @@ namespace velkor::battle {
 
 class system_t;
 
-// Button 0 left, 1 right, 2 middle, 3 the fourth.
+inline constexpr std::uint32_t kLeftButton = 0;
+inline constexpr std::uint32_t kRightButton = 1;
+inline constexpr std::uint32_t kMiddleButton = 2;
+inline constexpr std::uint32_t kFourthButton = 3;
+
 inline bool mouse_held(std::uint32_t button) {
   const DIApplication* input = DIApplication::Instance();
   return input != nullptr && button < 8 && (input->snapshot().mouse.buttons[button] & kInputDown) != 0;
