@@ -6,17 +6,33 @@
 
 namespace velkor::battle {
 
-command_parts_t& command_parts(main_t& main) {
-  if (!main.command_input) main.command_input = std::make_shared<command_parts_t>();
-  return *static_cast<command_parts_t*>(main.command_input.get());
+namespace {
+
+// The parts, and the storage of the kept guide: a guide is kept and dropped many times a second
+// while a direction is held, so it is copied into the node's own record rather than allocated.
+struct command_state_t {
+  command_parts_t parts;
+  input_info::direction_state_t guide;
+};
+
+command_state_t& command_state(main_t& main) {
+  if (!main.command_input) main.command_input = std::make_shared<command_state_t>();
+  return *static_cast<command_state_t*>(main.command_input.get());
 }
+
+}  // namespace
+
+command_parts_t& command_parts(main_t& main) { return command_state(main).parts; }
 
 const input_info::direction_state_t* kept_guide(const command_parts_t& parts) {
   return static_cast<const input_info::direction_state_t*>(parts.guide.get());
 }
 
-void keep_guide(command_parts_t& parts, const input_info::direction_state_t& gesture) {
-  parts.guide = std::make_shared<input_info::direction_state_t>(gesture);
+void keep_guide(main_t& main, const input_info::direction_state_t& gesture) {
+  command_state_t& state = command_state(main);
+  state.guide = gesture;
+  // Owns nothing: the storage lives as long as the parts that hold the pointer.
+  state.parts.guide = std::shared_ptr<void>(std::shared_ptr<void>(), &state.guide);
 }
 
 void reset_marker_cell(command_parts_t& parts) { parts.marker.cell.x = kInvalidCoordinate; }

@@ -10,7 +10,7 @@ namespace velkor::battle {
 command_parts_t& command_parts(main_t& main);
 // The guide kept for the facing reader, or null.
 const input_info::direction_state_t* kept_guide(const command_parts_t& parts);
-void keep_guide(command_parts_t& parts, const input_info::direction_state_t& gesture);
+void keep_guide(main_t& main, const input_info::direction_state_t& gesture);
 // The hover is computed again on the next pass.
 void reset_marker_cell(command_parts_t& parts);
 

@@ -63,12 +63,11 @@ bool blocker_in(main_t& main, unit::unit_t& player, std::int32_t direction) {
   const grid_rect_t area = unit::current_area(player);
   const grid_point_t step = dir_step(static_cast<std::uint32_t>(direction));
   const grid_point_t cell{area.x0 + step.x, area.z0 + step.z};
-  const bool passive = player.has_passive(kBlockerPassive);
   for (const auto& [serial, unit] : main.system->units) {
     if (!unit) continue;
     const grid_rect_t other = unit::current_area(*unit);
     if (cell.x < other.x0 || cell.x >= other.x1 || cell.z < other.z0 || cell.z >= other.z1) continue;
-    if (passive || unit->is_flagged() || unit->ai_inactive()) return true;
+    if (unit->is_flagged() || unit->ai_inactive() || player.has_passive(kBlockerPassive)) return true;
   }
   return false;
 }
@@ -102,7 +101,7 @@ command_input_t read_drag(main_t& main, command_parts_t& parts, unit::unit_t* pl
     stand_against_blocker(parts);
     return {2, gesture.direction8};
   }
-  if (gesture.direction8 != -1 && diagonal_allows(main, gesture.direction8)) keep_guide(parts, gesture);
+  if (gesture.direction8 != -1 && diagonal_allows(main, gesture.direction8)) keep_guide(main, gesture);
   return kNone;
 }
 
