@@ -138,9 +138,11 @@ class main_t : public suicider::node_t,
   bool run_queued_work(const inputter::state_t& state);
   void run_use(const std::shared_ptr<unit::unit_t>& player, logic::use_context_t& use);
   void run_queued_uses(const std::shared_ptr<unit::unit_t>& player);
-  // The move command's producer: one step in the player's facing. With the pass's state the
-  // command wait is left through the win flow and nothing later in the pass reads input.
-  void run_move_step(const std::shared_ptr<unit::unit_t>& player, bool dash, inputter::state_t* state = nullptr);
+  // The move command's producer: one step in `direction` (-1: the player's facing, as the dash
+  // steps). With the pass's state the command wait is left through the win flow and nothing later
+  // in the pass reads input.
+  void run_move_step(const std::shared_ptr<unit::unit_t>& player, bool dash, inputter::state_t* state = nullptr,
+                     std::int32_t direction = -1);
   // The node's entries on the skip and direction binding stacks (binding_entries.cpp).
   void register_bindings();
   void unregister_bindings();

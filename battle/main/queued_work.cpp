@@ -96,13 +96,14 @@ void main_t::run_queued_uses(const std::shared_ptr<unit::unit_t>& player) {
   leave_command_wait();
 }
 
-void main_t::run_move_step(const std::shared_ptr<unit::unit_t>& player, bool dash, inputter::state_t* state) {
+void main_t::run_move_step(const std::shared_ptr<unit::unit_t>& player, bool dash, inputter::state_t* state,
+                           std::int32_t direction) {
   menu_latch = false;
   const turn_logic_t& logic = turn_logic();
   logic.prepare_turn(*system);
   ++act::event_serial();
   act::orders_t orders;
-  if (player) orders = logic.step_move(*system, *player, player->dir, dash);
+  if (player) orders = logic.step_move(*system, *player, direction == -1 ? player->dir : direction, dash);
   play_orders(*system, orders);
   save_pending() = true;
   last_command = 1;
