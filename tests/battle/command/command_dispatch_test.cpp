@@ -12,8 +12,7 @@
 
 namespace command_dispatch_test {
 
-constexpr std::uint32_t kShift = 0xA0;
-constexpr std::uint32_t kRight = 0x27;
+using namespace command_test;
 
 using CommandDispatchTest = command_test::CommandInputTest;
 

@@ -11,6 +11,20 @@
 
 namespace command_test {
 
+// Virtual keys the tests press.
+inline constexpr std::uint32_t kReturn = 0x0D;
+inline constexpr std::uint32_t kEscape = 0x1B;
+inline constexpr std::uint32_t kSpace = 0x20;
+inline constexpr std::uint32_t kPrior = 0x21;
+inline constexpr std::uint32_t kEnd = 0x23;
+inline constexpr std::uint32_t kHome = 0x24;
+inline constexpr std::uint32_t kLeft = 0x25;
+inline constexpr std::uint32_t kUp = 0x26;
+inline constexpr std::uint32_t kRight = 0x27;
+inline constexpr std::uint32_t kDelete = 0x2E;
+inline constexpr std::uint32_t kShift = 0xA0;
+inline constexpr std::uint32_t kControl = 0xA2;
+
 class CommandInputTest : public battle_test::MainNodeTest {
  protected:
   CommandInputTest() : clock_(&source_) {}

@@ -15,15 +15,9 @@
 
 namespace key_readers_test {
 
+using namespace command_test;
 using velkor::battle::key_press_t;
 using velkor::battle::main_t;
-
-constexpr std::uint32_t kReturn = 0x0D;
-constexpr std::uint32_t kEscape = 0x1B;
-constexpr std::uint32_t kHome = 0x24;
-constexpr std::uint32_t kEnd = 0x23;
-constexpr std::uint32_t kPrior = 0x21;
-constexpr std::uint32_t kDelete = 0x2E;
 
 TEST(ReplayRuleTest, APressCountsUpToThreeTenthsOfASecondAndTheSlotEmptiesEitherWay) {
   struct {

@@ -12,14 +12,10 @@
 
 namespace read_command_test {
 
+using namespace command_test;
 using velkor::battle::command_input_t;
 using velkor::battle::read_command;
 
-constexpr std::uint32_t kReturn = 0x0D;
-constexpr std::uint32_t kSpace = 0x20;
-constexpr std::uint32_t kControl = 0xA2;
-constexpr std::uint32_t kShift = 0xA0;
-constexpr std::uint32_t kLeft = 0x25, kUp = 0x26, kRight = 0x27;
 
 class ReadCommandTest : public command_test::CommandInputTest {
  protected:
