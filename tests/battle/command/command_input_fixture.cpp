@@ -8,6 +8,7 @@
 #include "platform/clock/elapsed_time.h"
 #include "platform/input/raw_input.h"
 #include "tests/support/fake_window.h"
+#include "tests/support/sdl_events.h"
 
 namespace command_test {
 
@@ -54,6 +55,14 @@ void CommandInputTest::TearDown() {
   velkor::battle::drag_gate() = {};
   velkor::battle::hold_after() = 0.0;
   ResetKeys();
+  if (pad_ != nullptr) {
+    const SDL_JoystickID id = SDL_JoystickInstanceID(pad_);
+    SDL_JoystickClose(pad_);
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+      if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+    }
+    pad_ = nullptr;
+  }
   DIApplication::Terminate();
   platform::input::SetRawInputRefused(false);
   DIApplication::SetActiveWindowQuery(nullptr);
@@ -67,6 +76,21 @@ void CommandInputTest::Key(std::uint32_t key, bool down) {
 
 void CommandInputTest::Mouse(platform::win::UINT message, platform::win::WPARAM wparam) {
   DIApplication::HandleMessage(message, wparam, 0);
+}
+
+void CommandInputTest::UsePad() {
+  pad_ = test_support::OpenController();
+  ASSERT_NE(pad_, nullptr);
+  ASSERT_EQ(DIApplication::SetPadDevice(nullptr, -1), S_OK);
+}
+
+void CommandInputTest::PadButton(SDL_GameControllerButton button, bool down) {
+  SDL_JoystickSetVirtualButton(pad_, button, down ? 1 : 0);
+}
+
+void CommandInputTest::PadTriggers(bool left, bool right) {
+  SDL_JoystickSetVirtualAxis(pad_, SDL_CONTROLLER_AXIS_TRIGGERLEFT, left ? 32767 : -32768);
+  SDL_JoystickSetVirtualAxis(pad_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, right ? 32767 : -32768);
 }
 
 void CommandInputTest::Poll() {

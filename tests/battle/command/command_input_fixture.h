@@ -1,6 +1,8 @@
 #pragma once
 // A battle whose top node reads its commands from real key and mouse messages of the input
 // system on the fake window, with a clock the test moves and the key configuration's defaults.
+#include <SDL.h>
+
 #include <cstdint>
 #include <functional>
 
@@ -34,6 +36,10 @@ class CommandInputTest : public battle_test::MainNodeTest {
   static void Key(std::uint32_t key, bool down);
   // A mouse message (button down/up, wheel) as the window would pass it.
   static void Mouse(platform::win::UINT message, platform::win::WPARAM wparam = 0);
+  // A virtual controller as the pad; its buttons and its triggers (left, right).
+  void UsePad();
+  void PadButton(SDL_GameControllerButton button, bool down);
+  void PadTriggers(bool left, bool right);
   // One poll of the devices and of the core's input state.
   void Poll();
   void Advance(double seconds) { source_.advance(seconds); }
@@ -48,6 +54,7 @@ class CommandInputTest : public battle_test::MainNodeTest {
   std::vector<std::int32_t> steps_;
 
  private:
+  SDL_Joystick* pad_ = nullptr;
   platform::clock::ManualSource source_;
   platform::clock::ScopedSource clock_;
 };

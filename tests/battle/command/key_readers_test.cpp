@@ -136,6 +136,37 @@ TEST_F(KeyReadersTest, TheCommandKeysGiveTheirIdsAndTheNumberKeysTheirSlots) {
   EXPECT_FALSE(velkor::battle::read_shortcut(*node_, state_, true).pressed);
 }
 
+TEST_F(KeyReadersTest, PadButtonsUnderOneTriggerAreTheShortcutSlots) {
+  Waiting();
+  UsePad();
+  struct {
+    bool left;
+    bool right;
+    std::vector<SDL_GameControllerButton> buttons;
+    std::int32_t slot;
+  } const cases[] = {
+      {true, false, {SDL_CONTROLLER_BUTTON_B}, 2},
+      {false, true, {SDL_CONTROLLER_BUTTON_A}, 6},
+      {false, true, {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER}, 10},
+      {true, false, {SDL_CONTROLLER_BUTTON_Y, SDL_CONTROLLER_BUTTON_X}, 3},
+      {false, false, {SDL_CONTROLLER_BUTTON_B}, 0},
+      {true, true, {SDL_CONTROLLER_BUTTON_B}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.slot);
+    PadTriggers(c.left, c.right);
+    Poll();
+    for (const SDL_GameControllerButton button : c.buttons) PadButton(button, true);
+    Poll();
+    EXPECT_EQ(velkor::battle::read_shortcut(*node_, state_, true).value, c.slot);
+    Poll();  // still held: no new press
+    EXPECT_EQ(velkor::battle::read_shortcut(*node_, state_, true).value, 0);
+    for (const SDL_GameControllerButton button : c.buttons) PadButton(button, false);
+    PadTriggers(false, false);
+    Poll();
+  }
+}
+
 TEST_F(KeyReadersTest, AShortcutKeyOpensTheMenuOfItsSlotThroughTheNodesPass) {
   Waiting();
   std::vector<std::pair<std::int32_t, std::int32_t>> asked;

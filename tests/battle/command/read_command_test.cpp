@@ -52,6 +52,21 @@ TEST_F(ReadCommandTest, ConfirmAttacksAndWithAStillModifierStandsStillUnlessTheS
   }
 }
 
+TEST_F(ReadCommandTest, TheStillKeyBoundOnTheKeyboardOnlyLeavesThePadsStillModifierInForce) {
+  Waiting();
+  UsePad();
+  velkor::data::KEYCFG::instance().set_key(4, 'Q');
+  velkor::data::KEYCFG::instance().rebuild_overlaps();
+  Key(kReturn, true);
+  Key(kSpace, true);
+  EXPECT_EQ(Read().kind, 3);
+  Key(kReturn, false);
+  Key(kSpace, false);
+  PadButton(SDL_CONTROLLER_BUTTON_A, true);
+  PadButton(SDL_CONTROLLER_BUTTON_X, true);
+  EXPECT_EQ(Read().kind, 2);
+}
+
 TEST_F(ReadCommandTest, AHeldDirectionStepsOnlyOnceItsGatesHavePassed) {
   Waiting();
   step_rule_ = [](std::int32_t direction) { return direction; };
