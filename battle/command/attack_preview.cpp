@@ -31,7 +31,7 @@ void attack_preview_t::update(system_t& system, bool hide) {
     if (gate == 0.0) gate = std::numeric_limits<double>::min();
     return;
   }
-  const std::shared_ptr<unit::player_unit_t> player = system.get_player();
+  const std::shared_ptr<unit::unit_t> player = system.find_player_unit();
   if (!player || (facing == player->dir && !(main_clock() > gate))) return;
   facing = player->dir;
   gate = std::numeric_limits<double>::max();
