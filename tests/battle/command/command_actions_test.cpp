@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "battle/act/order.h"
+#include "battle/core/floor_info.h"
 #include "battle/core/system.h"
 #include "battle/io/battle_io.h"
 #include "battle/main/message_boxes.h"
@@ -211,6 +212,26 @@ TEST_F(CommandActionsTest, TheBattleMenuOpensAsAPopUpOfTheCommandWait) {
       << "the floor caption, shown for the menu";
   menu.reset();
   EXPECT_FALSE(node_->is_busy());
+}
+
+TEST_F(CommandActionsTest, WithoutAnInterfaceTheMenuGetsTheFloorCaptionDirectly) {
+  velkor::data::set_ivalue(7, 0x25000003);
+  auto menu = std::make_shared<int>(0);
+  bool with_interface = true;
+  battle::install_camp_menu_maker([&](const std::shared_ptr<velkor::data::io_t>& io, std::int32_t, std::int32_t) {
+    with_interface = io != nullptr;
+    return std::static_pointer_cast<void>(menu);
+  });
+  system_->controller.reset();  // the interface needs the running node
+  battle::open_battle_menu(*node_, state_);
+  EXPECT_FALSE(with_interface);
+  EXPECT_EQ(Sounds(), (std::vector<std::string>{"se001"}));
+  EXPECT_TRUE(node_->is_busy());
+  Drain();
+  const std::string caption =
+      std::string("menu_caption:") + battle::get_floor_name(0x25000003).c_str() + "|";
+  const std::vector<std::string> played = Played();
+  EXPECT_EQ(std::count(played.begin(), played.end(), caption), 1);
 }
 
 TEST_F(CommandActionsTest, AnUnchangedFacingOnlyRecordsThePointer) {
