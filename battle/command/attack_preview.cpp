@@ -36,9 +36,9 @@ void attack_preview_t::update(system_t& system, bool hide) {
   facing = player->dir;
   gate = std::numeric_limits<double>::max();
   const logic::offset_list_t cells = logic::attack_reach_cells(*player, facing);
+  const bool hugging = logic::is_hugging(*player);
   const bool foe_in_reach =
-      logic::find_unit_in_range(*player, kPreviewRelation, true, cells, nullptr, logic::is_hugging(*player)) !=
-      nullptr;
+      logic::find_unit_in_range(*player, kPreviewRelation, true, cells, nullptr, hugging) != nullptr;
   if (!foe_in_reach || !system.stratum || !system.stratum->structure) {
     overlay.reset();
     return;

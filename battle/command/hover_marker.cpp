@@ -90,7 +90,8 @@ void update_hover(main_t& node, hover_marker_t& marker) {
     marker.area = player->area;
     return;
   }
-  const std::shared_ptr<unit::unit_t> target = find_scope_target(*player, cell, logic::unit_scope_cells(*player));
+  const std::shared_ptr<unit::unit_t> target =
+      find_scope_target(*player, cell, logic::unit_scope_cells(*player));
   if (!target || target->has_condition_19()) {
     marker.valid = false;
     return;

@@ -61,7 +61,8 @@ TEST_F(AttackPreviewTest, AFacingOtherThanTheLastPreviewsComputesOnThePassAfterA
 TEST_F(AttackPreviewTest, TheSquaresFollowEachTurnAndShowOnlyOverAPlainFoe) {
   AddFoe({2, 0});
   AddFoe({3, 1}, 0x2);                                            // a companion to the right
-  infos_.push_back(std::make_unique<velkor::info::unitinf_t>(battle_test::UnitInfo(0x21000101, 1, 50.0f, 0x02)));
+  infos_.push_back(
+      std::make_unique<velkor::info::unitinf_t>(battle_test::UnitInfo(0x21000101, 1, 50.0f, 0x02)));
   auto special = battle_test::MakeUnit(system_, *infos_.back(), {2, 2}, *system_->next_serial);
   special->type = 0x100;  // a foe whose record is special, below
   system_->units[special->serial] = special;
@@ -70,7 +71,9 @@ TEST_F(AttackPreviewTest, TheSquaresFollowEachTurnAndShowOnlyOverAPlainFoe) {
     std::int32_t dir;
     bool shown;
     battle::grid_point_t ahead;
-  } turns[] = {{0, true, {2, 0}}, {2, false, {3, 1}}, {4, false, {2, 2}}, {6, false, {1, 1}}, {0, true, {2, 0}}};
+  } turns[] = {
+      {0, true, {2, 0}}, {2, false, {3, 1}}, {4, false, {2, 2}}, {6, false, {1, 1}}, {0, true, {2, 0}},
+  };
   for (const auto& turn : turns) {
     SCOPED_TRACE(turn.dir);
     player_->dir = turn.dir;

@@ -218,10 +218,11 @@ TEST_F(CommandActionsTest, WithoutAnInterfaceTheMenuGetsTheFloorCaptionDirectly)
   velkor::data::set_ivalue(7, 0x25000003);
   auto menu = std::make_shared<int>(0);
   bool with_interface = true;
-  battle::install_camp_menu_maker([&](const std::shared_ptr<velkor::data::io_t>& io, std::int32_t, std::int32_t) {
-    with_interface = io != nullptr;
-    return std::static_pointer_cast<void>(menu);
-  });
+  battle::install_camp_menu_maker(
+      [&](const std::shared_ptr<velkor::data::io_t>& io, std::int32_t, std::int32_t) {
+        with_interface = io != nullptr;
+        return std::static_pointer_cast<void>(menu);
+      });
   system_->controller.reset();  // the interface needs the running node
   battle::open_battle_menu(*node_, state_);
   EXPECT_FALSE(with_interface);

@@ -27,6 +27,10 @@ class HoverMarkerTest : public battle_test::HoverMarkerFixture {
     EXPECT_EQ(marker.handles[0], std::static_pointer_cast<void>(Floor().frame(area)));
     EXPECT_EQ(*static_cast<const int*>(marker.handles[1].get()), shape);
   }
+  // The player's direction rays as the floor hands them out.
+  std::shared_ptr<void> Rays(std::int32_t direction) {
+    return Floor().direction_rays(player_->area, direction);
+  }
   void Pass() {
     battle::update_hover(*node_, parts_.marker);
     battle::update_marker(*node_, parts_);
@@ -158,10 +162,10 @@ TEST_F(HoverMarkerTest, TheTurnLockShowsTheGridAndRaysThatFollowTheFacing) {
   battle::update_turn_overlay(*node_, parts_);
   ASSERT_NE(parts_.turn_overlay, nullptr);
   EXPECT_EQ(parts_.turn_overlay->grid, std::static_pointer_cast<void>(Floor().grid_outline()));
-  EXPECT_EQ(parts_.turn_overlay->rays, std::static_pointer_cast<void>(Floor().direction_rays({2, 1, 3, 2}, 0)));
+  EXPECT_EQ(parts_.turn_overlay->rays, Rays(0));
 
   battle::turn_player(*node_, parts_, {2, false});
-  EXPECT_EQ(parts_.turn_overlay->rays, std::static_pointer_cast<void>(Floor().direction_rays({2, 1, 3, 2}, 2)));
+  EXPECT_EQ(parts_.turn_overlay->rays, Rays(2));
 
   node_->turn_lock_held = false;
   std::weak_ptr<void> grid = parts_.turn_overlay->grid;
