@@ -31,14 +31,14 @@ void attack_preview_t::update(system_t& system, bool hide) {
     if (gate == 0.0) gate = std::numeric_limits<double>::min();
     return;
   }
-  const std::shared_ptr<unit::player_unit_t> player = system.get_player();
+  const std::shared_ptr<unit::unit_t> player = system.find_player_unit();
   if (!player || (facing == player->dir && !(main_clock() > gate))) return;
   facing = player->dir;
   gate = std::numeric_limits<double>::max();
   const logic::offset_list_t cells = logic::attack_reach_cells(*player, facing);
+  const bool hugging = logic::is_hugging(*player);
   const bool foe_in_reach =
-      logic::find_unit_in_range(*player, kPreviewRelation, true, cells, nullptr, logic::is_hugging(*player)) !=
-      nullptr;
+      logic::find_unit_in_range(*player, kPreviewRelation, true, cells, nullptr, hugging) != nullptr;
   if (!foe_in_reach || !system.stratum || !system.stratum->structure) {
     overlay.reset();
     return;

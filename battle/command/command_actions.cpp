@@ -84,7 +84,7 @@ bool run_command(main_t& node, command_parts_t& parts, inputter::state_t& frame,
                  const command_input_t& command) {
   (void)frame;
   node.menu_latch = false;
-  const std::shared_ptr<unit::unit_t> player = node.system->get_player();
+  const std::shared_ptr<unit::unit_t> player = node.system->find_player_unit();
   if (!player) return false;
   const bool dash = node.dash_flag(*player);
   switch (command.kind) {
@@ -145,7 +145,7 @@ void open_battle_menu(main_t& node, inputter::state_t& frame) {
 void turn_player(main_t& node, command_parts_t& parts, const facing_input_t& facing) {
   node.step_time = main_clock();
   parts.guide.reset();
-  const std::shared_ptr<unit::player_unit_t> player = node.system->get_player();
+  const std::shared_ptr<unit::unit_t> player = node.system->find_player_unit();
   if (player && player->dir != facing.direction && facing.direction >= 0 && facing.direction < 8) {
     player->dir = facing.direction;
     refresh_turn_overlay(node, parts);

@@ -79,7 +79,7 @@ void update_hover(main_t& node, hover_marker_t& marker) {
   const grid_point_t cell{node.pick->cell_x, node.pick->cell_z};
   if (cell == marker.cell) return;
   marker.cell = cell;
-  const std::shared_ptr<unit::player_unit_t> player = node.system->get_player();
+  const std::shared_ptr<unit::unit_t> player = node.system->find_player_unit();
   if (!player) {
     marker.valid = false;
     return;
@@ -90,7 +90,8 @@ void update_hover(main_t& node, hover_marker_t& marker) {
     marker.area = player->area;
     return;
   }
-  const std::shared_ptr<unit::unit_t> target = find_scope_target(*player, cell, logic::unit_scope_cells(*player));
+  const std::shared_ptr<unit::unit_t> target =
+      find_scope_target(*player, cell, logic::unit_scope_cells(*player));
   if (!target || target->has_condition_19()) {
     marker.valid = false;
     return;
@@ -112,7 +113,7 @@ void update_marker(main_t& node, command_parts_t& parts) {
   marker.handles.clear();
   marker.handles.push_back(floor->frame(marker.area));
   int shape = hover_marker_t::kPlainCursor;
-  const std::shared_ptr<unit::player_unit_t> player = node.system->get_player();
+  const std::shared_ptr<unit::unit_t> player = node.system->find_player_unit();
   if (player && !(marker.area == player->area)) {
     const float_point_t from = rect_center(player->area);
     const float_point_t to = rect_center(marker.area);
@@ -139,7 +140,7 @@ void update_turn_overlay(main_t& node, command_parts_t& parts) {
   if (floor == nullptr) return;
   auto overlay = std::make_unique<turn_overlay_t>();
   overlay->grid = floor->grid_outline();
-  if (const std::shared_ptr<unit::player_unit_t> player = node.system->get_player())
+  if (const std::shared_ptr<unit::unit_t> player = node.system->find_player_unit())
     overlay->rays = floor->direction_rays(player->area, player->dir);
   parts.turn_overlay = std::move(overlay);
 }
@@ -149,7 +150,7 @@ void refresh_turn_overlay(main_t& node, command_parts_t& parts) {
   stratum::floor_structure_t* floor = marker_floor(node);
   if (floor == nullptr) return;
   parts.turn_overlay->grid = floor->grid_outline();
-  const std::shared_ptr<unit::player_unit_t> player = node.system->get_player();
+  const std::shared_ptr<unit::unit_t> player = node.system->find_player_unit();
   parts.turn_overlay->rays = player ? floor->direction_rays(player->area, player->dir) : nullptr;
 }
 
