@@ -11,6 +11,8 @@
 #include "app/window/window_procedure.h"
 #include "app/window/window_services.h"
 #include "battle/battle_links.h"
+#include "battle/command/command_actions.h"
+#include "battle/command/command_dispatch.h"
 #include "battle/debug/debug_console.h"
 #include "battle/io/battle_io.h"
 #include "battle/logic/npc_hiding.h"
@@ -102,6 +104,9 @@ void LinkSceneServices() {
   // Hiding NPCs hide and show themselves with the rules' orders.
   velkor::battle::logic::install_npc_hiding();
   velkor::battle::install_battle_io();
+  // Keys, pad and pointer become the player's commands in the top node's pass.
+  velkor::battle::install_command_input();
+  velkor::battle::install_command_actions();
   velkor::battle::install_debug_console();
   velkor::camp::install_camp_io();
 

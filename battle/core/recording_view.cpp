@@ -243,6 +243,12 @@ std::shared_ptr<void> recording_view_t::manual_popup() {
   return open_boxes.back();
 }
 
+std::shared_ptr<void> recording_view_t::log_history_popup(std::int32_t scroll) {
+  play_log.push_back({"cockpit", "log_history", 0, {static_cast<double>(scroll)}, {}});
+  open_boxes.push_back(std::make_shared<int>(0));
+  return open_boxes.back();
+}
+
 void recording_view_t::save_markers(tree_writer_t& document) {
   tree_array_writer_t array;
   for (std::int32_t serial : markers) array.write_int(serial);

@@ -108,6 +108,7 @@ class recording_view_t : public interface_t {
                          std::weak_ptr<void> owner) override;
   std::shared_ptr<void> notice_box(const std::string& text, std::int32_t options) override;
   std::shared_ptr<void> manual_popup() override;
+  std::shared_ptr<void> log_history_popup(std::int32_t scroll) override;
   std::shared_ptr<void> make_arrow(const battle::world_point_t& start, const battle::world_point_t& end,
                                    float value) override;
 

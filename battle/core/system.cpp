@@ -27,6 +27,11 @@ std::function<bool(main_t&)>& alert_pause_test() {
   return test;
 }
 
+std::function<bool(system_t&, std::int32_t)>& throw_test() {
+  static std::function<bool(system_t&, std::int32_t)> test;
+  return test;
+}
+
 view_maker_t& view_maker() {
   static view_maker_t maker;
   return maker;
@@ -49,6 +54,9 @@ std::int32_t start_kind() {
 
 void install_alert_pause_test(std::function<bool(main_t&)> test) { alert_pause_test() = std::move(test); }
 void install_view_maker(view_maker_t maker) { view_maker() = std::move(maker); }
+void install_throw_test(std::function<bool(system_t&, std::int32_t)> test) { throw_test() = std::move(test); }
+
+bool system_t::can_throw(std::int32_t bag_index) { return throw_test() && throw_test()(*this, bag_index); }
 
 std::shared_ptr<system_t> make_system(bool refresh_player, bool mp_gained) {
   return pre_shared::make<system_t>(refresh_player, mp_gained);

@@ -49,6 +49,7 @@ struct devil_skills_t;
 namespace velkor::battle {
 
 class main_t;
+class system_t;
 
 // The floor holder: the structure of the current floor, rebuilt by every floor load.
 using stratum_t = stratum::stratum_t;
@@ -92,6 +93,8 @@ struct valet_order_key {
 
 // The controller's alert-pause test; the controller, built above the core, installs it.
 void install_alert_pause_test(std::function<bool(main_t&)> test);
+// The throw test of the battle's game-data interface; the controller installs it.
+void install_throw_test(std::function<bool(system_t&, std::int32_t bag_index)> test);
 
 class system_t : public core::stepping::core_t, public core::has_3d_t, public core::has_adv_t {
  public:
@@ -184,6 +187,8 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // The player unit: the cached one while it lives, else the first unit of type bit 0.
   std::shared_ptr<unit::player_unit_t> get_player();
   std::int32_t get_player_serial();
+  // Whether the bag item may be thrown now; false until the throw test is installed.
+  bool can_throw(std::int32_t bag_index);
 
   // Player placement. `set_player` places the player (mode 5) and its active companions;
   // `place_player_unit` modes 0 and 1 swap the actor under a hold, 0 and 2 count as appearing.

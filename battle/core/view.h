@@ -134,6 +134,9 @@ class interface_t {
   }
   // The battle manual pop-up; null when the view makes none.
   virtual std::shared_ptr<void> manual_popup() { return nullptr; }
+  // The battle log's history window scrolled by `scroll` lines (negative: back); null when the
+  // view makes none.
+  virtual std::shared_ptr<void> log_history_popup(std::int32_t /*scroll*/) { return nullptr; }
   // The aiming arrow of a shot's preview between two world points; null when the view makes none.
   virtual std::shared_ptr<void> make_arrow(const battle::world_point_t& /*start*/,
                                            const battle::world_point_t& /*end*/, float /*value*/) {

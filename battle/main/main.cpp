@@ -8,6 +8,8 @@
 #include "battle/core/controller_hooks.h"
 #include "battle/core/system.h"
 #include "battle/direction_name.h"
+#include "battle/main/command_hooks.h"
+#include "battle/main/device_input.h"
 #include "battle/main/message_boxes.h"
 #include "battle/main/script_events.h"
 #include "battle/main/turn_logic.h"
@@ -58,6 +60,8 @@ std::int32_t shifted(std::int32_t value) {
 
 double main_clock() { return GetElapsedTime(); }
 
+bool keyboard_allowed(const system_t& system) { return !system.debug || !system.debug->text_shown(); }
+
 bool is_main_ready(system_t& system) {
   const std::shared_ptr<main_t> node = system.controller.lock();
   return node && node->is_ready();
@@ -101,7 +105,7 @@ main_t::main_t(std::weak_ptr<main_t> weak_self, system_t* system, std::uint32_t*
   }
 }
 
-main_t::~main_t() = default;
+main_t::~main_t() { unregister_bindings(); }
 
 bool main_t::turn_settled() const {
   return turn_stamp != nullptr && turn_stamp[0] == system->turn.step_count && turn_stamp[1] == system->turn.turn_count;
@@ -144,14 +148,17 @@ void main_t::update_phase(const inputter::state_t& state) {
   const bool c = r && has_player(*system);
   if (ready != r) {
     ready = r;
-    if (ready && system->input_info) wheel_mark = static_cast<std::int32_t>(system->input_info->wheel_total);
+    if (ready && system->input_info) wheel_mark = system->input_info->wheel_notches;
   }
   if (command_wait != c) {
     command_wait = c;
     if (command_wait) {
       step_time = 0.0;
       face_request[0] = face_request[1] = false;
-      last_command = 0;
+      if (command_hooks().wait_begins) command_hooks().wait_begins(*this);
+      // Keys and buttons held as the wait begins count only after they are released.
+      data::KEYCFG::instance().rearm(binding_mask(*system));
+      if (!mouse_held(0)) last_command = 0;
     }
   }
   undecided = data::latest_result().result == -1;
@@ -172,15 +179,28 @@ void install_main_debug_console(std::function<bool(main_t&, inputter::state_t&)>
 
 void main_t::input(const inputter::state_t& given) {
   inputter::state_t state = given;
-  if (debug_console() && debug_console()(*this, state)) return;
+  const command_hooks_t& hooks = command_hooks();
+  if (!state.topmost || !system->life) {
+    unregister_bindings();
+  } else {
+    register_bindings();
+  }
   // Presses made while a box is open, a scenario request waits or another process stands above
-  // the battle are discarded; reading them waits for the battle's input.
-  if (scenario_holds()) clear_buffered_presses();
+  // the battle are discarded; those made while presentation plays are kept for the command wait.
+  if (scenario_holds()) {
+    if (input_buffered) clear_buffered_presses();
+  } else if (state.focused && hooks.buffer_presses) {
+    hooks.buffer_presses(*this, state);
+  }
+  if (debug_console() && debug_console()(*this, state)) return;
   run_queued_work(state);
   if (is_input_ready(state)) run_script_events(state);
   run_win_flow(state);
+  if (hooks.pick_cell) hooks.pick_cell(*this, state);
   if (command_wait) run_upkeep(state);
   if (command_wait && data::latest_result().result != -1) suicide();
+  const bool issued = hooks.dispatch && hooks.dispatch(*this, state);
+  if (hooks.end_of_pass) hooks.end_of_pass(*this, issued || !command_wait);
 }
 
 void main_t::run_script_events(const inputter::state_t& state) {

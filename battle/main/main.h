@@ -138,8 +138,14 @@ class main_t : public suicider::node_t,
   bool run_queued_work(const inputter::state_t& state);
   void run_use(const std::shared_ptr<unit::unit_t>& player, logic::use_context_t& use);
   void run_queued_uses(const std::shared_ptr<unit::unit_t>& player);
-  // The move command's producer: one step in the player's facing.
-  void run_move_step(const std::shared_ptr<unit::unit_t>& player, bool dash);
+  // The move command's producer: one step in `direction` (-1: the player's facing, as the dash
+  // steps). With the pass's state the command wait is left through the win flow and nothing later
+  // in the pass reads input.
+  void run_move_step(const std::shared_ptr<unit::unit_t>& player, bool dash, inputter::state_t* state = nullptr,
+                     std::int32_t direction = -1);
+  // The node's entries on the skip and direction binding stacks (binding_entries.cpp).
+  void register_bindings();
+  void unregister_bindings();
   // What runs while the node waits for a command: the held handle goes, the per-turn check, the
   // condition icons 0.25 s after a turn change.
   void run_upkeep(const inputter::state_t& state);
@@ -197,6 +203,11 @@ class main_t : public suicider::node_t,
   bool skip_held = false;
   bool face_request[2] = {false, false};
   bool diagonal_held = false;
+  // The guide the diagonal lock shows: the floor's grid and the oblique rays of the player.
+  std::shared_ptr<void> diagonal_overlay;
+  // What the command input keeps beside the node: the hover marker, the overlays, the attack
+  // preview and the kept guide (made by the command input on first use).
+  std::shared_ptr<void> command_input;
   std::vector<entered_cell_t> cells_entered;
   bool input_buffered = false;
   bool swallow_repeat = false;

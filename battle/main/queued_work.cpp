@@ -9,6 +9,7 @@
 #include "battle/core/lifecycle.h"
 #include "battle/core/system.h"
 #include "battle/logic/use_context.h"
+#include "battle/main/command_hooks.h"
 #include "battle/main/dash.h"
 #include "battle/main/main.h"
 #include "battle/main/turn_logic.h"
@@ -95,8 +96,24 @@ void main_t::run_queued_uses(const std::shared_ptr<unit::unit_t>& player) {
   leave_command_wait();
 }
 
-void main_t::run_move_step(const std::shared_ptr<unit::unit_t>&, bool) {
-  LogPrintf("battle\\btMain(-1): run_move_step is not available yet.");
+void main_t::run_move_step(const std::shared_ptr<unit::unit_t>& player, bool dash, inputter::state_t* state,
+                           std::int32_t direction) {
+  menu_latch = false;
+  const turn_logic_t& logic = turn_logic();
+  logic.prepare_turn(*system);
+  ++act::event_serial();
+  act::orders_t orders;
+  if (player) orders = logic.step_move(*system, *player, direction == -1 ? player->dir : direction, dash);
+  play_orders(*system, orders);
+  save_pending() = true;
+  last_command = 1;
+  after_step_phase = 0;
+  if (state != nullptr) {
+    state->fresh = false;
+    run_win_flow(*state);
+  }
+  command_wait = false;
+  system->boost(0.1);
 }
 
 bool main_t::run_queued_work(const inputter::state_t& state) {
@@ -155,6 +172,7 @@ bool main_t::run_queued_work(const inputter::state_t& state) {
         cells_entered.push_back({area.x0, area.z0, area.x1, area.z1, false});
       }
       step_time = main_clock();
+      if (command_hooks().drop_guide) command_hooks().drop_guide(*this);
       run_move_step(player, dash_flag(*player));
       return true;
     }

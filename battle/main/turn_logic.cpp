@@ -27,6 +27,15 @@ void install_turn_logic(turn_logic_t logic) {
       not_available("step_turn");
       return act::orders_t{};
     };
+  if (!target.step_move)
+    target.step_move = [](system_t&, unit::unit_t&, std::int32_t, bool) {
+      not_available("step_turn");
+      return act::orders_t{};
+    };
+  // Asked every pass a key or the pointer asks for a step: no step and no log line until the
+  // turn logic answers.
+  if (!target.player_step_direction)
+    target.player_step_direction = [](system_t&, unit::unit_t&, std::int32_t, float) { return std::int32_t{-1}; };
   if (!target.run_without_command)
     target.run_without_command = [](system_t&, unit::unit_t*, bool, bool) {
       not_available("step_turn");

@@ -44,6 +44,12 @@ struct turn_logic_t {
   std::function<void(system_t&)> prepare_turn;
   // One turn with the player's command (a use, or none for the plain commands).
   std::function<act::orders_t(system_t&, unit::unit_t& player, bool dash, const logic::use_context_t* use)> step_turn;
+  // One turn whose command is the player's step in a direction.
+  std::function<act::orders_t(system_t&, unit::unit_t& player, std::int32_t direction, bool dash)> step_move;
+  // The direction the player may step in for a requested one (0-7) and an angle: the requested
+  // one, else a neighbour chosen by the angle, else -1.
+  std::function<std::int32_t(system_t&, unit::unit_t& player, std::int32_t direction, float angle)>
+      player_step_direction;
   // The rest of a turn in which the player gives no command.
   std::function<act::orders_t(system_t&, unit::unit_t* player, bool dash, bool catching_up)> run_without_command;
   // The start of the player's turn.

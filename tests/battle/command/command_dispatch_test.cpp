@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "battle/command/command_actions.h"
+#include "battle/command/command_dispatch.h"
+#include "battle/core/lifecycle.h"
+#include "battle/unit/player.h"
+#include "data/keys/key_config.h"
+#include "device/input/input_binding_stack.h"
+#include "tests/battle/command/command_input_fixture.h"
+
+namespace command_dispatch_test {
+
+using namespace command_test;
+
+using CommandDispatchTest = command_test::CommandInputTest;
+
+TEST_F(CommandDispatchTest, AHeldArrowKeyStepsThePlayerThroughTheNodesPassOnceItsGateHasPassed) {
+  // The command actions need the player unit itself.
+  infos_.push_back(std::make_unique<velkor::info::unitinf_t>(battle_test::UnitInfo(0x21000001)));
+  velkor::battle::unit::object_args_t args;
+  args.owner = system_;
+  args.serial = velkor::battle::unit::take_serial(*system_->next_serial);
+  args.info = infos_.back().get();
+  args.cell = {3, 1};
+  args.type = 1;
+  auto player = std::make_shared<velkor::battle::unit::player_unit_t>(args);
+  system_->units[player->serial] = player;
+  MakeNode();
+  Settle();
+  node_->run_win_flow(state_);
+  ASSERT_TRUE(node_->command_wait);
+  step_rule_ = [](std::int32_t direction) { return direction; };
+  velkor::battle::install_player_checks({[](velkor::battle::unit::unit_t&) { return true; }, {}});
+  Key(kRight, true);
+  Pass();
+  EXPECT_TRUE(steps_.empty());
+  Advance(0.06);
+  Pass();
+  velkor::battle::install_player_checks({});
+  ASSERT_EQ(steps_.size(), 1u);
+  EXPECT_EQ(node_->last_command, 1);
+  EXPECT_FALSE(node_->command_wait);
+  EXPECT_TRUE(velkor::battle::save_pending());
+}
+
+TEST_F(CommandDispatchTest, TheDiagonalGuideLivesWhileTheLockIsHeldAtTheCommandWait) {
+  Waiting();
+  Key(kShift, true);
+  Pass();
+  ASSERT_NE(node_->diagonal_overlay, nullptr);
+  const auto first = node_->diagonal_overlay;
+  Pass();
+  EXPECT_EQ(node_->diagonal_overlay, first);
+  Key(kShift, false);
+  Pass();
+  EXPECT_EQ(node_->diagonal_overlay, nullptr);
+}
+
+TEST_F(CommandDispatchTest, TheNodeHoldsItsBindingEntriesOnlyWhileItsProcessIsOnTop) {
+  Waiting();
+  Pass();
+  EXPECT_NE(node_->skip_binding_entry, 0u);
+  EXPECT_NE(node_->dir_binding_entry, 0u);
+  EXPECT_NE(node_->pad_binding_entry, 0u);
+  EXPECT_EQ(velkor::input_info::direction_bindings().active(),
+            &velkor::data::KEYCFG::instance().direction_sets()[0]);
+  state_.topmost = false;
+  Pass();
+  EXPECT_EQ(node_->skip_binding_entry, 0u);
+  EXPECT_EQ(velkor::input_info::skip_bindings().active(), nullptr);
+  state_.topmost = true;
+  Pass();
+  EXPECT_NE(velkor::input_info::skip_bindings().active(), nullptr);
+  const std::uint32_t entry = node_->dir_binding_entry;
+  node_->unregister_bindings();
+  EXPECT_EQ(node_->dir_binding_entry, 0u);
+  for (const auto& stacked : velkor::input_info::direction_bindings().entries())
+    EXPECT_NE(static_cast<std::uint32_t>(stacked.id), entry);
+}
+
+}  // namespace command_dispatch_test
