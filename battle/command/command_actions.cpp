@@ -9,6 +9,7 @@
 #include "battle/core/system.h"
 #include "battle/io/battle_io.h"
 #include "battle/io/modal_openers.h"
+#include "battle/logic/usability_checks.h"
 #include "battle/main/main.h"
 #include "battle/main/message_boxes.h"
 #include "battle/unit/player.h"
@@ -29,8 +30,16 @@ constexpr std::int32_t kHeldStepText = 138;
 constexpr std::int32_t kBattleMenuKind = 1;
 constexpr std::uint32_t kFloorKeyVariable = 7;
 
+// The turn logic's own checks unless a test installs others.
+player_checks_t with_defaults(player_checks_t checks) {
+  if (!checks.may_move) checks.may_move = [](unit::unit_t& player) { return logic::may_move(player); };
+  if (!checks.may_attack)
+    checks.may_attack = [](unit::unit_t& player) { return logic::can_standard_attack(player); };
+  return checks;
+}
+
 player_checks_t& installed_player_checks() {
-  static player_checks_t checks;
+  static player_checks_t checks = with_defaults({});
   return checks;
 }
 
@@ -70,7 +79,7 @@ void refuse_step(main_t& node, unit::unit_t& player) {
 
 }  // namespace
 
-void install_player_checks(player_checks_t checks) { installed_player_checks() = std::move(checks); }
+void install_player_checks(player_checks_t checks) { installed_player_checks() = with_defaults(std::move(checks)); }
 
 void install_camp_menu_maker(camp_menu_maker_t maker) { installed_camp_menu_maker() = std::move(maker); }
 
@@ -82,7 +91,6 @@ std::shared_ptr<void> make_camp_menu(const std::shared_ptr<data::io_t>& io, std:
 
 bool run_command(main_t& node, command_parts_t& parts, inputter::state_t& frame,
                  const command_input_t& command) {
-  (void)frame;
   node.menu_latch = false;
   const std::shared_ptr<unit::unit_t> player = node.system->find_player_unit();
   if (!player) return false;
@@ -95,7 +103,7 @@ bool run_command(main_t& node, command_parts_t& parts, inputter::state_t& frame,
       }
       node.step_time = main_clock();
       parts.guide.reset();
-      node.run_move_step(player, dash);
+      node.run_move_step(player, dash, &frame, command.value);
       break;
     case kWait:
       submit_wait(node, player, dash, command.value);

@@ -43,8 +43,8 @@ void open_battle_menu(main_t& node, inputter::state_t& frame);
 // Turns the player in place; always records where the pointer was.
 void turn_player(main_t& node, command_parts_t& parts, const facing_input_t& facing);
 
-// The turn logic's checks whether the player may step and attack now; until it installs them
-// neither is allowed.
+// Whether the player may step and attack now: the rules' checks, or a test's in their place (a
+// member left empty keeps the rules' check).
 struct player_checks_t {
   std::function<bool(unit::unit_t& player)> may_move;
   std::function<bool(unit::unit_t& player)> may_attack;

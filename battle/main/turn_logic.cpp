@@ -1,6 +1,7 @@
 #include "battle/main/turn_logic.h"
 
 #include "battle/core/system.h"
+#include "battle/logic/grid_step_tests.h"
 #include "battle/logic/usability_checks.h"
 #include "battle/unit/object.h"
 #include "vlib/log.h"
@@ -32,10 +33,12 @@ void install_turn_logic(turn_logic_t logic) {
       not_available("step_turn");
       return act::orders_t{};
     };
-  // Asked every pass a key or the pointer asks for a step: no step and no log line until the
-  // turn logic answers.
+  // Asked every pass a key or the pointer asks for a step: the direction the player can step in,
+  // sliding along walls toward the pointer.
   if (!target.player_step_direction)
-    target.player_step_direction = [](system_t&, unit::unit_t&, std::int32_t, float) { return std::int32_t{-1}; };
+    target.player_step_direction = [](system_t&, unit::unit_t& player, std::int32_t direction, float angle) {
+      return logic::resolve_player_step(player, direction, angle);
+    };
   if (!target.run_without_command)
     target.run_without_command = [](system_t&, unit::unit_t*, bool, bool) {
       not_available("step_turn");

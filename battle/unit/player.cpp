@@ -243,10 +243,8 @@ std::int32_t get_player_max_tp() {
   return static_cast<std::int32_t>(std::max<std::int64_t>(smaller, 0));
 }
 
-float get_player_max_dp() {
-  static const float highest = static_cast<float>(info::devil_skills_t(99).highest);
-  return highest;
-}
+// Read from the devil-skill table each time: the table changes when game data is loaded again.
+float get_player_max_dp() { return static_cast<float>(info::devil_skills_t(99).highest); }
 
 std::int32_t get_player_mp() { return capped(get_player_max_mp(), status().mp); }
 std::int32_t get_player_tp() { return capped(get_player_max_tp(), status().tp); }

@@ -61,6 +61,7 @@ class CommandActionsTest : public battle_test::BattleIoFixture {
 };
 
 TEST_F(CommandActionsTest, ARefusedStepExplainsItselfWithTheHeldTextWhenHeld) {
+  Allow(false, false);
   const struct {
     bool held;
     const char* notice;
@@ -147,6 +148,7 @@ class SkillShortcutTest : public CommandActionsTest {
     reinterpret_cast<std::uint8_t*>(&attack)[0x54] = 0x80;
     auto plain = game_tables::Zeroed<velkor::info::skillinf_t>();
     plain.id = kPlainSkill;
+    plain.mp_cost = 50;  // more MP than the player has: unaffordable
     Write<velkor::info::skillinf_t>("btSkill", {plain, attack});
     CommandActionsTest::SetUp();
     AddRealPlayer({2, 1});
