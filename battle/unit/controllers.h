@@ -45,8 +45,15 @@ spawn_pick_t get_npc_spawn_passive(const unit::unit_t& unit);
 class ai_t : public controller_t {
  public:
   bool hiding = false;
-  // Set once the NPC has acted this turn; the turn logic clears it.
+  // The activity flags: set once the NPC has acted, idled, waited or halted this turn; a unit
+  // that joins mid-turn gets all four, so it does not act before the next turn. The turn logic
+  // clears them.
   bool acted = false;
+  bool idle = false;
+  bool waited = false;
+  bool halted = false;
+  // Set when the unit was called onto the floor (a companion that joined, a called unit).
+  bool interrupted = false;
   std::uint32_t last_seen_turn = 0;
   // Made on first need, then kept.
   std::unique_ptr<spawn_pick_t> spawn_pick;
