@@ -130,6 +130,8 @@ std::int32_t corner_distance(const grid_rect_t& a, const grid_rect_t& b, Distanc
 
 }  // namespace
 
+system_t* battle_of(const unit::unit_t& unit) { return unit.owner != nullptr ? unit.owner : current_system(); }
+
 std::int32_t chebyshev_corner_distance(const grid_rect_t& a, const grid_rect_t& b) {
   return corner_distance(a, b, [](std::int32_t dx, std::int32_t dz) { return std::max(dx, dz); });
 }
@@ -147,7 +149,7 @@ bool any_key_unit_alive(const system_t& system) {
 void remove_fallen_units(act::action_t& action, unit::unit_t& unit,
                          const std::vector<std::shared_ptr<unit::unit_t>>& fallen,
                          const use_presentation_t& present) {
-  system_t* system = unit.owner != nullptr ? unit.owner : current_system();
+  system_t* system = battle_of(unit);
   if (system == nullptr) return;
   if (any_key_unit_alive(*system)) {
     std::unordered_set<std::int32_t> owners;
@@ -177,7 +179,7 @@ void remove_fallen_units(act::action_t& action, unit::unit_t& unit,
 
 void remove_fallen_units_orders(act::orders_t& orders, unit::unit_t& unit, double time,
                                 const std::vector<std::int32_t>& serials) {
-  system_t* system = unit.owner != nullptr ? unit.owner : current_system();
+  system_t* system = battle_of(unit);
   if (system == nullptr) return;
   if (any_key_unit_alive(*system)) {
     end_reservations_of(*system, unit, orders);

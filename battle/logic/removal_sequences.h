@@ -15,6 +15,9 @@ class system_t;
 
 namespace velkor::battle::logic {
 
+// The battle the unit stands in: its owner, else the current one (null without a battle).
+system_t* battle_of(const unit::unit_t& unit);
+
 // A unit with type bit 9 and at least 1.0 raw HP is on the floor.
 bool any_key_unit_alive(const system_t& system);
 
