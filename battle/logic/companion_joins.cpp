@@ -65,13 +65,17 @@ act::valet_cockpit_fields_t cockpit_of(const unit::unit_t& unit) {
   return fields;
 }
 
-bool hug_linked(const unit::unit_t& unit) { return unit.hug != nullptr || !unit.hugged_by.expired(); }
-
-// Takes the hug condition from the unit and shows the change through `show`.
+// Takes the hug condition from the unit's live partner and from the unit, each change shown
+// through `show` (unit, ids before, ids after).
 template <class Show>
-void drop_hug_condition(unit::unit_t& unit, Show show) {
-  const std::vector<std::int32_t> before = unit.get_condition_ids();
-  if (unit.remove_condition(kHugCondition).changed) show(before, unit.get_condition_ids());
+void drop_hug_conditions(unit::unit_t& unit, Show show) {
+  if (unit.hug == nullptr && unit.hugged_by.expired()) return;
+  const std::shared_ptr<unit::unit_t> partner = unit::lock_hug_unit(unit);
+  for (unit::unit_t* linked : {partner.get(), &unit}) {
+    if (linked == nullptr || (linked != &unit && linked->get_raw_hp() < 1.0)) continue;
+    const std::vector<std::int32_t> before = linked->get_condition_ids();
+    if (linked->remove_condition(kHugCondition).changed) show(*linked, before, linked->get_condition_ids());
+  }
 }
 
 // The unit is out of the battle: no HP, not in the unit map (the HP change may put it back).
@@ -203,10 +207,10 @@ void dismiss_companions_in_action(system_t& system, act::action_t& action,
                                   const std::vector<std::shared_ptr<unit::unit_t>>& units, bool quiet) {
   for (const std::shared_ptr<unit::unit_t>& unit : units) {
     if (!unit) continue;
-    if (hug_linked(*unit))
-      drop_hug_condition(*unit, [&](const std::vector<std::int32_t>& before, const std::vector<std::int32_t>& after) {
-        if (rule_hooks().compose_change_log) rule_hooks().compose_change_log(action, *unit, before, after);
-      });
+    drop_hug_conditions(*unit, [&](unit::unit_t& changed, const std::vector<std::int32_t>& before,
+                                   const std::vector<std::int32_t>& after) {
+      if (rule_hooks().compose_change_log) rule_hooks().compose_change_log(action, changed, before, after);
+    });
     unit->clear_conditions();
     system.units.erase(unit->serial);
     drop_recruit_condition(*unit);
@@ -252,10 +256,10 @@ void make_enemy_release_orders(act::orders_t& orders, unit::unit_t& npc) {
 void dismiss_companions(act::orders_t& orders, const std::vector<std::shared_ptr<unit::unit_t>>& units) {
   for (const std::shared_ptr<unit::unit_t>& unit : units) {
     if (!unit) continue;
-    if (hug_linked(*unit))
-      drop_hug_condition(*unit, [&](const std::vector<std::int32_t>& before, const std::vector<std::int32_t>& after) {
-        if (rule_hooks().compose_change_orders) rule_hooks().compose_change_orders(orders, *unit, before, after);
-      });
+    drop_hug_conditions(*unit, [&](unit::unit_t& changed, const std::vector<std::int32_t>& before,
+                                   const std::vector<std::int32_t>& after) {
+      if (rule_hooks().compose_change_orders) rule_hooks().compose_change_orders(orders, changed, before, after);
+    });
     make_valet_release_orders(orders, *unit);
   }
 }

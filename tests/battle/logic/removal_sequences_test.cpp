@@ -11,6 +11,8 @@
 
 #include "battle/act/action.h"
 #include "battle/act/display_suborders.h"
+#include "battle/act/orders.h"
+#include "battle/act/reward_orders.h"
 #include "battle/act/removal_orders.h"
 #include "battle/bt_text.h"
 #include "battle/core/system.h"
