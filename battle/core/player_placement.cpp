@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <unordered_set>
 
+#include "battle/core/rule_calls.h"
 #include "battle/core/system.h"
 #include "battle/unit/creation.h"
 #include "battle/unit/player.h"
@@ -205,13 +206,16 @@ placed_unit_t system_t::place_player_unit(std::int32_t player_id, grid_point_t p
     }
     std::sort(after.begin(), after.end());
     after.erase(std::unique(after.begin(), after.end()), after.end());
+    // The change is composed now, as it changes the unit; its orders play when the view gets there.
+    std::function<void()> play;
+    if (rule_calls().condition_step) play = rule_calls().condition_step(*this, *player, before, after);
     if (view) {
       std::vector<double> numbers(before.begin(), before.end());
       numbers.push_back(-1.0);
       numbers.insert(numbers.end(), after.begin(), after.end());
-      // The order builders compose the change; until they land it is only recorded.
       sequence.append([&](driver::has_push_t& at) {
-        return view->callback(at, "compose_change_orders", player->serial, std::move(numbers), {});
+        return view->callback(at, "compose_change_orders", player->serial, std::move(numbers),
+                              std::move(play));
       });
     }
   }

@@ -6,7 +6,7 @@
 
 #include "battle/act/order.h"
 #include "battle/core/system.h"
-#include "battle/logic/rule_hooks.h"
+#include "battle/logic/change_hooks.h"
 #include "battle/unit/valet.h"
 #include "data/party/player_status_record.h"
 #include "data/party/valet_records.h"
@@ -48,16 +48,7 @@ void for_each_companion(system_t& system, const std::function<void(unit::valet_u
 void refresh_companion(system_t& system, unit::valet_unit_t& valet) { refresh_conditions(system, valet); }
 
 void refresh_conditions(system_t& system, unit::unit_t& unit) {
-  data::condition_map_t* conditions = unit.get_conditions_mut();
-  if (conditions == nullptr) return;
-  const data::condition_change_t change = data::erase_flagged_entries(*conditions);
-  if (!change.changed) return;
-  const std::vector<std::int32_t> after = data::sorted_unique_keys(*conditions);
-  act::orders_t orders;
-  if (logic::rule_hooks().compose_change_orders) {
-    logic::rule_hooks().compose_change_orders(orders, unit, change.ids_before, after);
-  }
-  if (!orders.empty()) act::play_orders(system.view.get(), orders);
+  logic::refresh_unit_conditions(system, unit);
 }
 
 void raise_companion_level(system_t& system, unit::valet_unit_t& valet, driver::has_push_t& where) {

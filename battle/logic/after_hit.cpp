@@ -57,10 +57,10 @@ double break_chance_of(const info::passiveinf_t* record, std::int32_t category) 
   return record_float(record, 32 + 4 * static_cast<std::size_t>(category));
 }
 
-void present_broken_conditions(act::action_t* act, const unit::unit_t& unit,
+void present_broken_conditions(act::action_t* act, unit::unit_t& unit,
                                const std::vector<std::int32_t>& before) {
   if (act != nullptr && rule_hooks().compose_change_log)
-    rule_hooks().compose_change_log(*act, unit, before, unit.get_condition_ids());
+    rule_hooks().compose_change_log(*act, unit, before, unit.get_condition_ids(), 0);
 }
 
 bool counter_attacker_is_player(const unit::unit_t& unit) { return (side_byte_a(unit) & 0x01) != 0; }

@@ -209,7 +209,7 @@ void dismiss_companions_in_action(system_t& system, act::action_t& action,
     if (!unit) continue;
     drop_hug_conditions(*unit, [&](unit::unit_t& changed, const std::vector<std::int32_t>& before,
                                    const std::vector<std::int32_t>& after) {
-      if (rule_hooks().compose_change_log) rule_hooks().compose_change_log(action, changed, before, after);
+      if (rule_hooks().compose_change_log) rule_hooks().compose_change_log(action, changed, before, after, 0);
     });
     unit->clear_conditions();
     system.units.erase(unit->serial);
@@ -264,11 +264,14 @@ void dismiss_companions(act::orders_t& orders, const std::vector<std::shared_ptr
   }
 }
 
-void release_unit(act::orders_t& orders, unit::unit_t& unit) {
-  if (dynamic_cast<unit::valet_unit_t*>(&unit) != nullptr)
+bool release_unit(act::orders_t& orders, unit::unit_t& unit) {
+  if (dynamic_cast<unit::valet_unit_t*>(&unit) != nullptr) {
     make_valet_release_orders(orders, unit);
-  else if (dynamic_cast<unit::enemy_unit_t*>(&unit) != nullptr)
-    make_enemy_release_orders(orders, unit);
+    return true;
+  }
+  if (dynamic_cast<unit::enemy_unit_t*>(&unit) == nullptr) return false;
+  make_enemy_release_orders(orders, unit);
+  return true;
 }
 
 }  // namespace velkor::battle::logic

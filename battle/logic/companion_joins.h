@@ -94,7 +94,7 @@ void make_valet_release_orders(act::orders_t& orders, unit::unit_t& companion);
 void make_enemy_release_orders(act::orders_t& orders, unit::unit_t& npc);
 // The player's turn end: each listed companion leaves, its hug ended first.
 void dismiss_companions(act::orders_t& orders, const std::vector<std::shared_ptr<unit::unit_t>>& units);
-// A companion leaves, an enemy is released; any other unit stays.
-void release_unit(act::orders_t& orders, unit::unit_t& unit);
+// A companion leaves, an enemy is released; any other unit stays (false).
+bool release_unit(act::orders_t& orders, unit::unit_t& unit);
 
 }  // namespace velkor::battle::logic

@@ -355,7 +355,8 @@ void base_add_condition_t::log_condition_change(act::subject_t& subject, target_
     if (code != 0 && cf::record_shows_codes(unit.info)) subject.codes.push_back(code);
   }
   target.changed = 1;
-  if (rule_hooks().compose_change_log && act != nullptr) rule_hooks().compose_change_log(*act, unit, before, after);
+  if (rule_hooks().compose_change_log && act != nullptr)
+    rule_hooks().compose_change_log(*act, unit, before, after, 0);
 }
 
 void base_add_condition_t::reflection_line(act::subject_t& subject, const target_entry_t& target) {

@@ -56,7 +56,8 @@ level_change_t change_level(unit::unit_t& unit, std::int32_t delta) {
   const double hp = unit.get_raw_hp();
   change.from = unit.get_level();
   const std::int64_t wanted = static_cast<std::int64_t>(change.from) + delta;
-  unit.set_level(static_cast<std::int32_t>(std::clamp<std::int64_t>(wanted, 1, INT32_MAX)));
+  const auto level = static_cast<std::int32_t>(std::clamp<std::int64_t>(wanted, 1, INT32_MAX));
+  change.kind = unit.set_level(level).kind;
   change.to = unit.get_level();
   change.changed = change.to != change.from;
   if (!change.changed) return change;

@@ -17,6 +17,7 @@ struct level_change_t {
   std::int32_t from = 0;
   std::int32_t to = 0;
   bool changed = false;
+  std::int32_t kind = 0;  // the level result's kind
 };
 // The level moves by delta (at least 1); the HP rises with the gauge maximum's whole points.
 level_change_t change_level(unit::unit_t& unit, std::int32_t delta);

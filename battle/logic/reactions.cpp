@@ -62,7 +62,7 @@ bool refresh_t::cure(target_entry_t& target, bool react) {
   if (!removed) return false;
   target.changed = 1;
   if (rule_hooks().compose_change_log && act != nullptr)
-    rule_hooks().compose_change_log(*act, unit, before, unit.get_condition_ids());
+    rule_hooks().compose_change_log(*act, unit, before, unit.get_condition_ids(), 0);
   if (react) passive_reaction(target);
   return true;
 }

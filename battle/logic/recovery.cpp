@@ -297,8 +297,8 @@ bool oust_t::apply(act::subject_t& subject, target_entry_t& target) {
   user->changed = 1;
   target.changed = 1;
   if (act != nullptr && rule_hooks().compose_change_log) {
-    rule_hooks().compose_change_log(*act, taker, taker_before, taker.get_condition_ids());
-    rule_hooks().compose_change_log(*act, giver, giver_before, giver_after);
+    rule_hooks().compose_change_log(*act, taker, taker_before, taker.get_condition_ids(), 0);
+    rule_hooks().compose_change_log(*act, giver, giver_before, giver_after, 0);
   }
   return true;
 }

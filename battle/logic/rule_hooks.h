@@ -1,10 +1,11 @@
 #pragma once
 // Calls the rules make into parts of the battle that are built later (the order builders and
 // the turn logic's controllers). Until those install theirs, the stand-ins do nothing; tests
-// install recording fakes.
+// install recording fakes. The condition-change composers are set from the start.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct unitinf_t;
 
 namespace velkor::battle::logic {
 
+class controller_t;
+
 struct race_defeat_record_t {
   bool summoned = false;
   bool no_reward = false;
@@ -34,9 +37,10 @@ struct race_defeat_record_t {
 };
 
 struct rule_hooks_t {
-  // Writes the log lines of a unit's condition change from the sorted ids before and after.
-  std::function<void(act::action_t&, const unit::unit_t&, const std::vector<std::int32_t>&,
-                     const std::vector<std::int32_t>&)>
+  // A unit's condition change between the sorted ids before and after, composed into the
+  // running action (the default timing of its lines last); the composer unless a test replaces it.
+  std::function<void(act::action_t&, unit::unit_t&, const std::vector<std::int32_t>&,
+                     const std::vector<std::int32_t>&, std::int32_t)>
       compose_change_log;
   // A unit's passive reaction as orders: (unit serial, ids before, ids after).
   std::function<void(std::int32_t, const std::vector<std::int32_t>&, const std::vector<std::int32_t>&)>
@@ -49,8 +53,9 @@ struct rule_hooks_t {
   std::function<bool(const unit::unit_t&)> is_shown;
   // The curse hit test of the order builders: true when the curse missed.
   std::function<bool(const unit::unit_t&)> curse_missed;
-  // The condition-change presentation of a unit between two sorted id lists, as orders.
-  std::function<void(std::vector<std::shared_ptr<act::order_t>>&, const unit::unit_t&,
+  // The condition-change presentation of a unit between two sorted id lists, as orders; the
+  // composer unless a test replaces it.
+  std::function<void(std::vector<std::shared_ptr<act::order_t>>&, unit::unit_t&,
                      const std::vector<std::int32_t>&, const std::vector<std::int32_t>&)>
       compose_change_orders;
   // The re-show sequence of a computer-controlled unit.
@@ -70,6 +75,15 @@ struct rule_hooks_t {
   std::function<race_defeat_record_t(const info::unitinf_t&)> race_defeat_record;
   // The item id the configured drop list of mutated units gives; 0 for none.
   std::function<std::int32_t()> mutant_drop;
+  // A companion leaves or an enemy is released (orders, unit): true when the unit was released.
+  std::function<bool(std::vector<std::shared_ptr<act::order_t>>&, unit::unit_t&)> release_orders;
+  // The turn logic's: the player's sight re-run for a cell index (-1 outside the grid), the
+  // reactions of an NPC's cell, and the passive-79 aura state of a controller (empty: unchanged).
+  std::function<void(std::vector<std::shared_ptr<act::order_t>>&, unit::unit_t& player, std::int32_t cell)>
+      update_sight;
+  std::function<void(std::vector<std::shared_ptr<act::order_t>>&, unit::unit_t& npc, std::int32_t cell)>
+      run_cell_reactions;
+  std::function<std::optional<bool>(controller_t&, bool has_passive79)> update_aura79_state;
 };
 
 rule_hooks_t& rule_hooks();

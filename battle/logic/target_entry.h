@@ -92,6 +92,8 @@ class target_entry_t {
   std::uint8_t follow_up[2] = {0, 0};
   std::uint8_t kind5_trap = 0;
   std::uint8_t changed = 0;
+  // Set once the battle-log composer has worded a change of the unit for this use.
+  std::uint8_t composed = 0;
   std::uint8_t evaded = 0;
   std::uint8_t evaded_2 = 0;
   std::vector<std::string> pending_lines;

@@ -84,11 +84,11 @@ void lift_off_floor(remembered_areas_t& remembered, const std::shared_ptr<unit::
   set_area(*unit, -1, -1);
 }
 
-bool end_hug(act::action_t* act, unit::unit_t* unit, std::int32_t) {
+bool end_hug(act::action_t* act, unit::unit_t* unit, std::int32_t default_timing) {
   if (unit == nullptr) return false;
   const std::vector<std::int32_t> before = unit->get_condition_ids();
   if (unit->remove_condition(kHugCondition).changed && act != nullptr && rule_hooks().compose_change_log)
-    rule_hooks().compose_change_log(*act, *unit, before, unit->get_condition_ids());
+    rule_hooks().compose_change_log(*act, *unit, before, unit->get_condition_ids(), default_timing);
   return true;
 }
 

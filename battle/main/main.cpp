@@ -11,6 +11,7 @@
 #include "battle/main/message_boxes.h"
 #include "battle/main/script_events.h"
 #include "battle/main/turn_logic.h"
+#include "battle/logic/change_hooks.h"
 #include "battle/unit/object.h"
 #include "battle/stratum/grid.h"
 #include "data/sections/latest_result.h"
@@ -245,6 +246,7 @@ void install_main_node() {
   };
   hooks.waits_for_input = [](main_t& node) { return node.command_wait; };
   install_controller_hooks(std::move(hooks));
+  logic::install_condition_rule_calls();
   install_alert_pause_test([](main_t& node) { return node.is_command_wait_or_ready(); });
 }
 

@@ -236,9 +236,9 @@ TEST_F(CompanionJoinsTest, ACandidateJoinDrawsFromACopyAndAdvancesTheStreamOneSt
 }
 
 TEST_F(CompanionJoinsTest, DismissingAHuggingCompanionShowsTheHugsEndBeforeItLeaves) {
-  logic::rule_hooks().compose_change_log = [](act::action_t& action, const unit::unit_t& unit,
+  logic::rule_hooks().compose_change_log = [](act::action_t& action, unit::unit_t& unit,
                                               const std::vector<std::int32_t>& before,
-                                              const std::vector<std::int32_t>& after) {
+                                              const std::vector<std::int32_t>& after, std::int32_t) {
     EXPECT_EQ(before.size(), after.size() + 1) << "the hug condition went";
     logic::append_show_log(action, rules_test::Text(("hug ends " + std::to_string(unit.serial)).c_str()));
   };
@@ -303,7 +303,7 @@ TEST_F(CompanionJoinsTest, AReleaseGoesByTheUnitsKind) {
   EXPECT_EQ(current_system()->units.count(foe->serial), 0u);
 
   act::orders_t untouched;
-  logic::release_unit(untouched, *plain);
+  EXPECT_FALSE(logic::release_unit(untouched, *plain));
   EXPECT_TRUE(untouched.empty()) << "neither a companion nor an enemy";
   EXPECT_EQ(current_system()->units.count(plain->serial), 1u);
 }

@@ -248,7 +248,7 @@ TEST_F(ConditionsTest, InflictingLogsTheChangeAndConfusionTurnsTheUnit) {
   std::vector<std::vector<std::int32_t>> logged;
   logic::rule_hooks().compose_change_log = [&](act::action_t&, const unit::unit_t&,
                                                const std::vector<std::int32_t>&,
-                                               const std::vector<std::int32_t>& after) { logged.push_back(after); };
+                                               const std::vector<std::int32_t>& after, std::int32_t) { logged.push_back(after); };
   auto bad = Lasting(kConfusion, 4, 4);
   bad.flags_51 = 0x02;  // counted as bad
   bad.cancels[0] = kPoison;

@@ -94,7 +94,7 @@ TEST_F(HitReactionsTest, ConditionsBreakByTheirPassiveAndTheGuardOnlyWhenTheAtta
   int presented = 0;
   logic::rule_hooks().compose_change_log = [&](act::action_t&, const unit::unit_t&,
                                                const std::vector<std::int32_t>&,
-                                               const std::vector<std::int32_t>&) { ++presented; };
+                                               const std::vector<std::int32_t>&, std::int32_t) { ++presented; };
   struct Case {
     const char* what;
     std::uint8_t flags_c;
@@ -130,7 +130,7 @@ TEST_F(HitReactionsTest, TheHugPartnersPassive73LetsGoByTheVictimsCategory) {
   std::vector<std::int32_t> presented;
   logic::rule_hooks().compose_change_log = [&](act::action_t&, const unit::unit_t& unit,
                                                const std::vector<std::int32_t>& before,
-                                               const std::vector<std::int32_t>& after) {
+                                               const std::vector<std::int32_t>& after, std::int32_t) {
     EXPECT_NE(before, after);
     presented.push_back(unit.serial);
   };

@@ -40,7 +40,7 @@ class ReactionsTest : public rules_test::UseTest {
       reactions_.push_back(serial);
     };
     logic::rule_hooks().compose_change_log = [this](act::action_t&, const unit::unit_t& unit,
-                                                    const std::vector<std::int32_t>&, const std::vector<std::int32_t>&) {
+                                                    const std::vector<std::int32_t>&, const std::vector<std::int32_t>&, std::int32_t) {
       change_logs_.push_back(unit.serial);
     };
   }

@@ -157,7 +157,7 @@ TEST_F(WarpTest, HugsEndedByAWarpOrAReservationAreLogged) {
   std::vector<std::int32_t> logged;
   logic::rule_hooks().compose_change_log = [&](act::action_t&, const unit::unit_t& unit,
                                                const std::vector<std::int32_t>&,
-                                               const std::vector<std::int32_t>& after) {
+                                               const std::vector<std::int32_t>& after, std::int32_t) {
     EXPECT_EQ(std::count(after.begin(), after.end(), kHug), 0);
     logged.push_back(unit.serial);
   };
