@@ -45,15 +45,8 @@ spawn_pick_t get_npc_spawn_passive(const unit::unit_t& unit);
 class ai_t : public controller_t {
  public:
   bool hiding = false;
-  // The activity flags: set once the NPC has acted, idled, waited or halted this turn; a unit
-  // that joins mid-turn gets all four, so it does not act before the next turn. The turn logic
-  // clears them.
+  // Set once the NPC has acted this turn; the turn logic clears it.
   bool acted = false;
-  bool idle = false;
-  bool waited = false;
-  bool halted = false;
-  // Set when the unit was called onto the floor (a companion that joined, a called unit).
-  bool interrupted = false;
   std::uint32_t last_seen_turn = 0;
   // Made on first need, then kept.
   std::unique_ptr<spawn_pick_t> spawn_pick;
@@ -65,6 +58,13 @@ class ai_t : public controller_t {
   // The NPC's own generator of use-rate rolls, area searches and summons: made on first use
   // from the unit's seed advanced by 3 draws (`npc_search_rng`).
   std::optional<Xorshift::xorshift_t<64>> search_rng;
+  // The other activity flags beside `acted`: set once the NPC has idled, waited or halted this
+  // turn. A unit that joins mid-turn gets all four, so it does not act before the next turn.
+  bool idle = false;
+  bool waited = false;
+  bool halted = false;
+  // Set when the unit was called onto the floor (a companion that joined, a called unit).
+  bool interrupted = false;
   // Set for a unit that gives nothing more when defeated: no kotodama, capture or drop.
   std::uint8_t no_reward = 0;
   // The "ai" array a restored controller came from, written back unchanged; empty for a new one.
