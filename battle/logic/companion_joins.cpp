@@ -152,12 +152,18 @@ std::shared_ptr<unit::unit_t> make_valet_join_orders(act::orders_t& orders, syst
   if (!joined.unit) return nullptr;
   const unit::unit_t& unit = *joined.unit;
   const std::int32_t target = source != nullptr ? source->serial : 0;
-  auto discard = std::make_shared<act::discard_t>(target, std::move(joined.hold));
-  set_single_subject(*discard, target, 1);
-  orders.push_back(std::move(discard));
-  auto effect = std::make_shared<act::singly_od>(kJoinEffect, target, unit.area, unit.area, 0.0, false);
-  set_single_subject(*effect, target, 1);
-  orders.push_back(std::move(effect));
+  if (source != nullptr) {
+    orders.push_back(make_discard_order(*source, joined.hold));
+    orders.push_back(make_singly_od(*source, kJoinEffect, target, unit.area, 0.0));
+  } else {
+    // The same orders addressed to no unit.
+    auto discard = std::make_shared<act::discard_t>(0, joined.hold);
+    set_single_subject(*discard, 0, 1);
+    orders.push_back(std::move(discard));
+    auto effect = std::make_shared<act::singly_od>(kJoinEffect, 0, unit.area, unit.area, 0.0, false);
+    set_single_subject(*effect, 0, 1);
+    orders.push_back(std::move(effect));
+  }
   auto cockpit = std::make_shared<act::add_valet_cockpit_t>(cockpit_of(unit));
   set_single_subject(*cockpit, target, 1);
   cockpit->has_target = source != nullptr ? 1 : 0;
