@@ -12,6 +12,7 @@
 #include "battle/act/effect_suborders.h"
 #include "battle/act/orders.h"
 #include "battle/bt_text.h"
+#include "battle/core/recording_view.h"
 #include "battle/core/system.h"
 #include "battle/logic/companion_joins.h"
 #include "battle/logic/info_candidates.h"
@@ -323,6 +324,15 @@ TEST_F(CompanionJoinsTest, TheMainNodeBringsAKeptCompanionBackNextToWhereItStood
   ASSERT_TRUE(joined);
   EXPECT_LE(std::abs(joined->area.x0 - 5), 1);
   EXPECT_LE(std::abs(joined->area.z0 - 3), 1);
+
+  auto& view = static_cast<velkor::Interface::recording_view_t&>(*current_system()->view);
+  view.play_log.clear();
+  play_orders(*current_system(), orders);
+  for (int i = 0; i < 4; ++i) view.second_driver().drive(0.5);
+  std::vector<std::string> lines;
+  for (const auto& command : view.play_log)
+    if (command.operation == "log" && !command.text.empty()) lines.push_back(command.text);
+  EXPECT_EQ(lines, std::vector<std::string>{"Imp: [80ffff]Imp[] came back."}) << "played, the line reaches the log";
 }
 
 }  // namespace
