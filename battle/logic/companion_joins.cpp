@@ -108,10 +108,9 @@ join_result_t place_companion(system_t& system, std::int32_t race, std::int32_t 
   std::optional<grid_rect_t> position = place.position;
   if (!position)
     if (std::shared_ptr<unit::unit_t> anchor = placement_anchor(system)) position = anchor->area;
-  result.unit = system
-                    .add_valet_unit(race, stored_value_of(race), flag, result.hold, position, {},
-                                    place.alternative)
-                    .unit;
+  result.unit =
+      system.add_valet_unit(race, stored_value_of(race), flag, result.hold, position, {}, place.alternative)
+          .unit;
   if (!result.unit) return result;
   result.unit->get_controller();
   if (logic::ai_t* ai = result.unit->ai.get()) {
@@ -132,8 +131,9 @@ log_text_t join_message(std::int32_t type, const unit::unit_t& unit, std::int32_
   return std::make_shared<const std::string>(to_narrow_text(text).c_str());
 }
 
-std::shared_ptr<unit::unit_t> join_companion(system_t& system, act::action_t& action, owned_targets_t& targets,
-                                             std::int32_t race, std::int32_t record_id, const join_place_t& place,
+std::shared_ptr<unit::unit_t> join_companion(system_t& system, act::action_t& action,
+                                             owned_targets_t& targets, std::int32_t race,
+                                             std::int32_t record_id, const join_place_t& place,
                                              std::int32_t type, std::int32_t id, target_entry_t** snapshot) {
   join_result_t joined = place_companion(system, race, record_id, place, id == 1);
   if (!joined.unit) return nullptr;
@@ -145,9 +145,9 @@ std::shared_ptr<unit::unit_t> join_companion(system_t& system, act::action_t& ac
   return joined.unit;
 }
 
-std::shared_ptr<unit::unit_t> make_valet_join_orders(act::orders_t& orders, system_t& system, std::int32_t race,
-                                                     const join_place_t& place, const unit::unit_t* source,
-                                                     std::int32_t id) {
+std::shared_ptr<unit::unit_t> make_valet_join_orders(act::orders_t& orders, system_t& system,
+                                                     std::int32_t race, const join_place_t& place,
+                                                     const unit::unit_t* source, std::int32_t id) {
   join_result_t joined = place_companion(system, race, id, place, id == 1);
   if (!joined.unit) return nullptr;
   const unit::unit_t& unit = *joined.unit;
@@ -198,7 +198,8 @@ std::shared_ptr<unit::unit_t> join_companion_from_candidates(act::orders_t& orde
   if (picked == nullptr || *picked == nullptr) return nullptr;
   const std::int32_t race = (*picked)->id;
   (void)update_valet_record(race, spec.level);
-  std::shared_ptr<unit::unit_t> unit = make_valet_join_orders(orders, system, race, spec.place, spec.source, spec.id);
+  std::shared_ptr<unit::unit_t> unit =
+      make_valet_join_orders(orders, system, race, spec.place, spec.source, spec.id);
   if (!unit) return nullptr;
   if (const info::conditioninf_t* recruit = info::find_conditioninf(kRecruitCondition))
     unit->add_condition(*recruit, kRecruitTurns);
@@ -223,8 +224,8 @@ void dismiss_companions_in_action(system_t& system, act::action_t& action,
     take_out(system, *unit);
     if (!quiet) append_show_log_move<3>(action, unit_line(kLeaveText, *unit));
     cancel_reservations_of({unit->serial}, action);
-    append_suborder(action, std::make_shared<act::dead_to_hide_like_so>(unit->serial, unit::info_int(unit->info, 0),
-                                                                        0, 1));
+    append_suborder(action, std::make_shared<act::dead_to_hide_like_so>(unit->serial,
+                                                                        unit::info_int(unit->info, 0), 0, 1));
   }
 }
 
@@ -264,7 +265,8 @@ void dismiss_companions(act::orders_t& orders, const std::vector<std::shared_ptr
     if (!unit) continue;
     drop_hug_conditions(*unit, [&](unit::unit_t& changed, const std::vector<std::int32_t>& before,
                                    const std::vector<std::int32_t>& after) {
-      if (rule_hooks().compose_change_orders) rule_hooks().compose_change_orders(orders, changed, before, after);
+      if (rule_hooks().compose_change_orders)
+        rule_hooks().compose_change_orders(orders, changed, before, after);
     });
     make_valet_release_orders(orders, *unit);
   }

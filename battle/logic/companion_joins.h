@@ -56,15 +56,16 @@ using owned_targets_t = std::vector<std::unique_ptr<target_entry_t>>;
 
 // During a use: the newcomer becomes a target snapshot (handed back through `snapshot` when
 // asked) and is presented through the use's act record.
-std::shared_ptr<unit::unit_t> join_companion(system_t& system, act::action_t& action, owned_targets_t& targets,
-                                             std::int32_t race, std::int32_t record_id, const join_place_t& place,
+std::shared_ptr<unit::unit_t> join_companion(system_t& system, act::action_t& action,
+                                             owned_targets_t& targets, std::int32_t race,
+                                             std::int32_t record_id, const join_place_t& place,
                                              std::int32_t type, std::int32_t id,
                                              target_entry_t** snapshot = nullptr);
 // Outside a use: stand-alone orders, addressed to the unit in whose place the companion comes
 // when there is one.
-std::shared_ptr<unit::unit_t> make_valet_join_orders(act::orders_t& orders, system_t& system, std::int32_t race,
-                                                     const join_place_t& place, const unit::unit_t* source,
-                                                     std::int32_t id);
+std::shared_ptr<unit::unit_t> make_valet_join_orders(act::orders_t& orders, system_t& system,
+                                                     std::int32_t race, const join_place_t& place,
+                                                     const unit::unit_t* source, std::int32_t id);
 
 // The companion the dungeon state kept when its devil form left: back next to where it stood.
 std::shared_ptr<unit::unit_t> join_kept_valet(act::orders_t& orders, system_t& system,

@@ -69,8 +69,8 @@ void drop_held_items(system_t& system, const unit::unit_t& unit, Present present
 }
 
 // A unit of the kind made from the target: its facing and level, and the target's bits 9 and 10.
-std::shared_ptr<unit::unit_t> make_from_target(system_t& system, const info::unitinf_t& kind, grid_point_t cell,
-                                               const unit::unit_t& target) {
+std::shared_ptr<unit::unit_t> make_from_target(system_t& system, const info::unitinf_t& kind,
+                                               grid_point_t cell, const unit::unit_t& target) {
   const bool key_unit = (target.type & kKeyUnit) != 0;
   placed_unit_t placed = system.add_npc_unit(kind, cell, target.dir, 0, target.get_level(), key_unit, false,
                                              false, nullptr, 0, 0);
@@ -97,7 +97,9 @@ void present_new_unit(act::action_t& action, unit::unit_t& made, std::int32_t hi
 // Keeps the target off the grid while the new units are placed; puts it back when done.
 class lifted_t {
  public:
-  lifted_t(unit::unit_t& unit, const grid_rect_t& parked) : unit_(unit), area_(unit.area) { unit.area = parked; }
+  lifted_t(unit::unit_t& unit, const grid_rect_t& parked) : unit_(unit), area_(unit.area) {
+    unit.area = parked;
+  }
   ~lifted_t() { unit_.area = area_; }
   lifted_t(const lifted_t&) = delete;
   lifted_t& operator=(const lifted_t&) = delete;
@@ -124,13 +126,16 @@ std::int32_t corner_distance(const grid_rect_t& a, const grid_rect_t& b, Distanc
   const grid_point_t cb[4] = {{b.x0, b.z0}, {b.x1 - 1, b.z0}, {b.x0, b.z1 - 1}, {b.x1 - 1, b.z1 - 1}};
   std::int32_t best = std::numeric_limits<std::int32_t>::max();
   for (const grid_point_t& p : ca)
-    for (const grid_point_t& q : cb) best = std::min(best, distance(std::abs(p.x - q.x), std::abs(p.z - q.z)));
+    for (const grid_point_t& q : cb)
+      best = std::min(best, distance(std::abs(p.x - q.x), std::abs(p.z - q.z)));
   return best;
 }
 
 }  // namespace
 
-system_t* battle_of(const unit::unit_t& unit) { return unit.owner != nullptr ? unit.owner : current_system(); }
+system_t* battle_of(const unit::unit_t& unit) {
+  return unit.owner != nullptr ? unit.owner : current_system();
+}
 
 std::int32_t chebyshev_corner_distance(const grid_rect_t& a, const grid_rect_t& b) {
   return corner_distance(a, b, [](std::int32_t dx, std::int32_t dz) { return std::max(dx, dz); });
@@ -166,7 +171,8 @@ void remove_fallen_units(act::action_t& action, unit::unit_t& unit,
   for (const std::shared_ptr<unit::unit_t>& enemy : enemies) {
     act::subject_t& record = target_record_for(action, *enemy);
     record.result_value = act::subject_t::kTakenOff;
-    append_suborder(action, std::make_shared<act::dead_to_hide_like_so>(enemy->serial, kind_id(*enemy), 1, 0));
+    append_suborder(action,
+                    std::make_shared<act::dead_to_hide_like_so>(enemy->serial, kind_id(*enemy), 1, 0));
     if (present) present(target_record_for(action, *enemy), *enemy, named.count(enemy->serial) != 0);
     drop_held_items(*system, *enemy,
                     [&](const unit::unit_t&, unit::litem_t& item, const system_t::command_handle_t& handle,
@@ -272,7 +278,8 @@ grid_point_t change_start(system_t& system, const info::unitinf_t& first, const 
       const free_cell_t cell = find_free_grid_around({x, z}, direction, query);
       if (!cell.found) continue;
       const grid_rect_t square{cell.x, cell.z, cell.x + size, cell.z + size};
-      const std::int32_t rank[3] = {chebyshev_corner_distance(square, old), chebyshev_corner_distance(square, focus),
+      const std::int32_t rank[3] = {chebyshev_corner_distance(square, old),
+                                    chebyshev_corner_distance(square, focus),
                                     manhattan_corner_distance(square, focus)};
       if (found && !std::lexicographical_compare(rank, rank + 3, best_rank, best_rank + 3)) continue;
       found = true;

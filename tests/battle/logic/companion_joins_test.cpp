@@ -1,5 +1,7 @@
 // Companions joining (in a use, outside one, from candidates, back from the dungeon state) and
 // units leaving: their messages, records, orders and the join stream.
+#include "battle/logic/companion_joins.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,24 +9,23 @@
 #include <string>
 #include <vector>
 
-#include "battle/act/removal_orders.h"
-#include "battle/act/reward_orders.h"
 #include "battle/act/effect_suborders.h"
 #include "battle/act/orders.h"
+#include "battle/act/removal_orders.h"
+#include "battle/act/reward_orders.h"
 #include "battle/bt_text.h"
 #include "battle/core/recording_view.h"
 #include "battle/core/system.h"
-#include "battle/logic/companion_joins.h"
 #include "battle/logic/info_candidates.h"
 #include "battle/logic/new_units.h"
 #include "battle/main/turn_logic.h"
-#include "tests/battle/logic/log_text_fixture.h"
 #include "battle/unit/controllers.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/valet.h"
 #include "data/party/valet_records.h"
 #include "data/sections/dungeon_state.h"
 #include "data/sections/dungeon_values.h"
+#include "tests/battle/logic/log_text_fixture.h"
 #include "tests/battle/logic/rules_fixture.h"
 #include "vlib/info_lookups.h"
 #include "vlib/random_draws.h"
@@ -72,8 +73,8 @@ class CompanionJoinsTest : public rules_test::RulesTest {
   void SetUp() override {
     rules_test::RulesTest::SetUp();
     WriteLevelTable();
-    Write<velkor::info::unitinf_t>("btUnit", {Character(kPlayer), Character(kGrowing, 0x04), Character(kFixed),
-                                              Character(kFoe)});
+    Write<velkor::info::unitinf_t>(
+        "btUnit", {Character(kPlayer), Character(kGrowing, 0x04), Character(kFixed), Character(kFoe)});
     Write<velkor::info::passiveinf_t>(
         "btPassive", {game_tables::Passive(kHug, 99), game_tables::Passive(logic::kRecruitCondition, 99)});
     Write<velkor::info::conditioninf_t>(
@@ -124,9 +125,10 @@ TEST_F(CompanionJoinsTest, TheJoinMessageFollowsTheTypeAndTheId) {
     std::int32_t id;
     const char* expected;
   };
-  for (const Case& c : {Case{1, 0, "[80ffff]Imp[] joined."}, Case{1, 1, "[80ffff]Imp[] joined."},
-                        Case{1, kHorn, "Horn brought [80ffff]Imp[]."},
-                        Case{2, kHorn, "Horn: [80ffff]Imp[] came back."}, Case{3, kHorn, "[80ffff]Imp[] joined."}})
+  for (const Case& c :
+       {Case{1, 0, "[80ffff]Imp[] joined."}, Case{1, 1, "[80ffff]Imp[] joined."},
+        Case{1, kHorn, "Horn brought [80ffff]Imp[]."}, Case{2, kHorn, "Horn: [80ffff]Imp[] came back."},
+        Case{3, kHorn, "[80ffff]Imp[] joined."}})
     EXPECT_EQ(*logic::join_message(c.type, *imp, c.id), c.expected) << c.type << " " << c.id;
 }
 
@@ -154,7 +156,8 @@ TEST_F(CompanionJoinsTest, AJoinOutsideAUseIsAddressedToItsSourceOrToNoUnit) {
     std::int32_t race;
     const unit::unit_t* source;
   };
-  for (const Case& c : {Case{"no source", kGrowing, nullptr}, Case{"in the player's place", kFixed, player.get()}}) {
+  for (const Case& c :
+       {Case{"no source", kGrowing, nullptr}, Case{"in the player's place", kFixed, player.get()}}) {
     act::orders_t orders;
     const auto joined = Join(orders, c.race, c.source);
     ASSERT_TRUE(joined) << c.what;
@@ -193,7 +196,8 @@ TEST_F(CompanionJoinsTest, AJoinInAUseBecomesATargetAndShowsWithTheAction) {
   ASSERT_EQ(targets.size(), 1u);
   EXPECT_EQ(snapshot, targets[0].get());
   EXPECT_EQ(snapshot->unit, joined);
-  EXPECT_EQ(Kinds(action), (std::vector<std::string>{"discard_object_3", "add_valet_cockpit_so", "show_log_3"}));
+  EXPECT_EQ(Kinds(action),
+            (std::vector<std::string>{"discard_object_3", "add_valet_cockpit_so", "show_log_3"}));
   const auto& line = dynamic_cast<const act::show_log_t<3>&>(*action.log_suborders[2]);
   EXPECT_EQ(*line.text, "Horn brought [80ffff]Imp[].");
 }
@@ -217,8 +221,8 @@ TEST_F(CompanionJoinsTest, ACandidateJoinDrawsFromACopyAndAdvancesTheStreamOneSt
     return logic::info_candidates_t{{1.0, fixed}, {3.0, growing}};
   };
   for (std::uint32_t seed : {0x1234567u, 0x9abcdefu, 0x2468ace1u}) {
-    velkor::data::rule_stream_word(velkor::data::dungeon_state_for_write(), velkor::data::rule_stream_t::join) =
-        seed;
+    velkor::data::rule_stream_word(velkor::data::dungeon_state_for_write(),
+                                   velkor::data::rule_stream_t::join) = seed;
     xorshift32_t copy(seed);
     const logic::info_candidates_t entries{{1.0, fixed}, {3.0, growing}};
     const std::int32_t expected =
@@ -263,7 +267,8 @@ TEST_F(CompanionJoinsTest, DismissingAHuggingCompanionShowsTheHugsEndBeforeItLea
               "hug ends " + std::to_string(foe->serial))
         << "the holder's change first, as a hug release shows it";
     if (!quiet)
-      EXPECT_EQ(*dynamic_cast<const act::show_log_t<3>&>(*action.log_suborders[2]).text, "[80ffff]Imp[] left.");
+      EXPECT_EQ(*dynamic_cast<const act::show_log_t<3>&>(*action.log_suborders[2]).text,
+                "[80ffff]Imp[] left.");
     EXPECT_FALSE(foe->has_condition(kHug));
     EXPECT_TRUE(imp->get_condition_ids().empty());
     EXPECT_LT(imp->get_raw_hp(), 1.0);
@@ -294,7 +299,8 @@ TEST_F(CompanionJoinsTest, AReleaseGoesByTheUnitsKind) {
     bool effect = false;
     std::int32_t hide_mode = -1;
     for (const auto& order : *orders) {
-      if (const auto* singly = dynamic_cast<const act::singly_od*>(order.get())) effect = singly->effect == 31;
+      if (const auto* singly = dynamic_cast<const act::singly_od*>(order.get()))
+        effect = singly->effect == 31;
       if (const auto* hide = dynamic_cast<const act::dead_to_hide_t*>(order.get())) hide_mode = hide->value;
     }
     EXPECT_TRUE(effect) << "effect 31 where the unit stood";
@@ -332,7 +338,8 @@ TEST_F(CompanionJoinsTest, TheMainNodeBringsAKeptCompanionBackNextToWhereItStood
   std::vector<std::string> lines;
   for (const auto& command : view.play_log)
     if (command.operation == "log" && !command.text.empty()) lines.push_back(command.text);
-  EXPECT_EQ(lines, std::vector<std::string>{"Imp: [80ffff]Imp[] came back."}) << "played, the line reaches the log";
+  EXPECT_EQ(lines, std::vector<std::string>{"Imp: [80ffff]Imp[] came back."})
+      << "played, the line reaches the log";
 }
 
 }  // namespace

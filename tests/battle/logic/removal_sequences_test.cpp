@@ -1,5 +1,7 @@
 // The floor cleared when the last key unit falls, and a hit target split, multiplied or changed
 // into other units.
+#include "battle/logic/removal_sequences.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,11 +14,10 @@
 #include "battle/act/action.h"
 #include "battle/act/display_suborders.h"
 #include "battle/act/orders.h"
-#include "battle/act/reward_orders.h"
 #include "battle/act/removal_orders.h"
+#include "battle/act/reward_orders.h"
 #include "battle/bt_text.h"
 #include "battle/core/system.h"
-#include "battle/logic/removal_sequences.h"
 #include "battle/unit/enemy.h"
 #include "tests/battle/logic/rules_fixture.h"
 #include "vlib/info_lookups.h"
@@ -72,9 +73,9 @@ class RemovalSequencesTest : public rules_test::RulesTest {
  protected:
   void SetUp() override {
     rules_test::RulesTest::SetUp();
-    Write<velkor::info::unitinf_t>("btUnit", {Kind(kFoe, 1, 50.0f), Kind(kSmall, 1, 10.0f), Kind(kTiny, 1, 2.0f),
-                                              Kind(kLarge, 2, 30.0f), Kind(kHuge, 3, 60.0f),
-                                              game_tables::Item(kHerb, 6, 0, 9)});
+    Write<velkor::info::unitinf_t>(
+        "btUnit", {Kind(kFoe, 1, 50.0f), Kind(kSmall, 1, 10.0f), Kind(kTiny, 1, 2.0f), Kind(kLarge, 2, 30.0f),
+                   Kind(kHuge, 3, 60.0f), game_tables::Item(kHerb, 6, 0, 9)});
     Write<velkor::info::conditioninf_t>("btCondition", {rules_test::Condition(kMark)});
     Write<velkor::info::passiveinf_t>("btPassive", {game_tables::Passive(kMark, 99)});
     load_bt_text();
@@ -155,8 +156,8 @@ TEST_F(RemovalSequencesTest, TheLastKeyUnitsFallTakesEveryEnemySideUnitOffAndDro
   EXPECT_EQ(hides[0]->kind_id, kFoe);
   EXPECT_EQ(hides[0]->animate, 1);
   EXPECT_EQ(hides[0]->vanish, 0);
-  EXPECT_EQ(Kinds(action_), (std::vector<std::string>{"dead_to_hide_like_so", "discard_object_7",
-                                                      "dead_to_hide_like_so"}));
+  EXPECT_EQ(Kinds(action_),
+            (std::vector<std::string>{"dead_to_hide_like_so", "discard_object_7", "dead_to_hide_like_so"}));
   EXPECT_TRUE(target->get_npc_status().carried.empty());
   bool dropped_beside = false;
   for (const auto& entry : current_system()->lowers.entries)
@@ -243,7 +244,8 @@ TEST_F(RemovalSequencesTest, MultipliedUnitsShareTheTargetsHalvedHpAndConditions
     target->add_condition(*velkor::info::find_conditioninf(kMark), 5.0);
     logic::target_entry_t entry(target);
     entry.reinforcement_record = std::make_shared<logic::reinforcement_record_t>();
-    entry.reinforcement_record->units = {velkor::info::find_unitinf(kSmall), velkor::info::find_unitinf(kSmall)};
+    entry.reinforcement_record->units = {velkor::info::find_unitinf(kSmall),
+                                         velkor::info::find_unitinf(kSmall)};
     act::action_t action;
     ASSERT_TRUE(logic::multiply_target(action, entry)) << c.hp;
     ASSERT_EQ(action.subjects.size(), 3u);
@@ -267,7 +269,8 @@ TEST_F(RemovalSequencesTest, ALargeMultipliedKindShakesByItsSize) {
   auto target = Enemy({2, 1}, 0x100, 20.0);
   logic::target_entry_t entry(target);
   entry.reinforcement_record = std::make_shared<logic::reinforcement_record_t>();
-  entry.reinforcement_record->units = {velkor::info::find_unitinf(kSmall), velkor::info::find_unitinf(kLarge)};
+  entry.reinforcement_record->units = {velkor::info::find_unitinf(kSmall),
+                                       velkor::info::find_unitinf(kLarge)};
   ASSERT_TRUE(logic::multiply_target(action_, entry));
   ASSERT_EQ(All<act::shake_so>(action_).size(), 1u);
   EXPECT_EQ(All<act::shake_so>(action_)[0]->strength, 0.5);
@@ -337,7 +340,8 @@ TEST_F(RemovalSequencesTest, ALargeTargetChangesAtTheCornerNearestTheFocus) {
   };
   Start();
   for (const Case& c : {Case{{6, 6, 7, 7}, {4, 4}}, Case{{0, 0, 1, 1}, {2, 2}}, Case{{6, 0, 7, 1}, {4, 2}}}) {
-    LoadFloor({"11111111", "11111111", "11111111", "11111111", "11111111", "11111111", "11111111", "11111111"});
+    LoadFloor(
+        {"11111111", "11111111", "11111111", "11111111", "11111111", "11111111", "11111111", "11111111"});
     auto target = Enemy({2, 2}, 0x100, 20.0, kHuge);
     target->size = 3;
     target->area = {2, 2, 5, 5};
@@ -360,7 +364,8 @@ TEST_F(RemovalSequencesTest, CornerDistancesTakeTheNearestCornerPair) {
   EXPECT_EQ(logic::chebyshev_corner_distance({0, 0, 1, 1}, {3, 1, 4, 2}), 3);
   EXPECT_EQ(logic::manhattan_corner_distance({0, 0, 1, 1}, {3, 1, 4, 2}), 4);
   EXPECT_EQ(logic::chebyshev_corner_distance({2, 2, 5, 5}, {4, 4, 5, 5}), 0);
-  EXPECT_EQ(logic::chebyshev_corner_distance({2, 2, 5, 5}, {3, 3, 4, 4}), 1) << "the middle cell is no corner";
+  EXPECT_EQ(logic::chebyshev_corner_distance({2, 2, 5, 5}, {3, 3, 4, 4}), 1)
+      << "the middle cell is no corner";
 }
 
 }  // namespace
