@@ -67,6 +67,9 @@ struct subject_t {
   std::vector<std::int32_t> cues;
   std::vector<std::int32_t> codes;
   const info::unitinf_t* info = nullptr;
+  // kTakenOff when the unit left the floor with the use (removed, split or changed).
+  std::int32_t result_value = 0;
+  static constexpr std::int32_t kTakenOff = static_cast<std::int32_t>(0x80000000u);
 };
 
 struct user_t : subject_t {};

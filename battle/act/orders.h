@@ -46,6 +46,8 @@ class log_t : public order_t, public toppable_t {
   }
   std::string kind() const override { return "log"; }
   std::vector<std::int32_t> serials() const override { return {}; }
+  // Recorded like any order; its lines go to the view's battle log behind what runs.
+  void play(runner_t& runner) override;
 
   void append(std::shared_ptr<suborder_t> suborder) { suborders.push_back(std::move(suborder)); }
   void append_line(std::string line) {

@@ -249,10 +249,10 @@ void drain_hp_on_hit(const action_t& action, target_entry_t& attacker, target_en
 }
 
 split_record_t* split_record_of(const target_entry_t& entry) {
-  return static_cast<split_record_t*>(entry.split_record.get());
+  return entry.split_record.get();
 }
 reinforcement_record_t* reinforcement_record_of(const target_entry_t& entry) {
-  return static_cast<reinforcement_record_t*>(entry.reinforcement_record.get());
+  return entry.reinforcement_record.get();
 }
 
 void queue_split(const action_t& action, target_entry_t& victim, double amount) {

@@ -13,18 +13,6 @@ namespace velkor::battle::logic {
 class action_t;
 struct passive_source_t;
 
-struct split_record_t {
-  std::vector<const info::unitinf_t*> units;
-  double share = 0.0;
-  const info::passiveinf_t* passive = nullptr;
-};
-
-struct reinforcement_record_t {
-  std::vector<const info::unitinf_t*> units;
-  double factor = 1.0;
-  std::int32_t count = 0;
-};
-
 // The records as the target entry keeps them; null when none was queued.
 split_record_t* split_record_of(const target_entry_t& entry);
 reinforcement_record_t* reinforcement_record_of(const target_entry_t& entry);

@@ -63,6 +63,14 @@ void drop_carried(system_t& system, const unit::unit_t& unit, const defeat_hooks
 // That many copies of the player's cell number (the unit's without a player) on the youkon queue.
 void queue_youkon(system_t& system, const unit::unit_t& unit, std::int32_t count);
 
+// Builds a dropped item's presentation actor; the shared value keeps it raised and is returned.
+std::shared_ptr<void> raise_dropped_item(system_t& system, unit::litem_t& item,
+                                         const system_t::command_handle_t& handle,
+                                         std::shared_ptr<void>& shared, double delay);
+// The drop delays of the front ends: top-level orders and log orders, and inside an execution.
+inline constexpr double kDropDelay = 0.2;
+inline constexpr double kExecutionDropDelay = 0.25;
+
 // Front ends.
 void defeat_to_orders(const unit::unit_t* killer, unit::unit_t& unit, std::int32_t cause,
                       act::orders_t& orders, const unit::unit_t* second);

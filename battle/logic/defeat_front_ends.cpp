@@ -19,9 +19,6 @@
 namespace velkor::battle::logic {
 namespace {
 
-constexpr double kDropDelay = 0.2;
-constexpr double kExecutionDropDelay = 0.25;
-
 system_t& system_of_defeat(const unit::unit_t& unit) {
   system_t* system = unit.owner != nullptr ? unit.owner : current_system();
   if (system == nullptr) throw std::logic_error("defeat settlement: no battle");
@@ -37,15 +34,6 @@ std::string amount_line(std::int32_t message, std::int32_t amount, const unit::u
     fill_race_name(text, race);
   fill_num(text, amount);
   return to_narrow_text(text).c_str();
-}
-
-// Builds the item's presentation actor; the shared value keeps it raised.
-std::shared_ptr<void> raise_dropped_item(system_t& system, unit::litem_t& item,
-                                         const system_t::command_handle_t& handle,
-                                         std::shared_ptr<void>& shared, double delay) {
-  if (!shared) shared = std::make_shared<int>(0);
-  system.add_item_actor(handle, item, shared, delay);
-  return shared;
 }
 
 // The callbacks every log-order front end shares; `experience` differs between them.
@@ -79,6 +67,14 @@ defeat_hooks_t log_hooks(system_t& system, act::log_t& log) {
 }
 
 }  // namespace
+
+std::shared_ptr<void> raise_dropped_item(system_t& system, unit::litem_t& item,
+                                         const system_t::command_handle_t& handle,
+                                         std::shared_ptr<void>& shared, double delay) {
+  if (!shared) shared = std::make_shared<int>(0);
+  system.add_item_actor(handle, item, shared, delay);
+  return shared;
+}
 
 void defeat_to_orders(const unit::unit_t* killer, unit::unit_t& unit, std::int32_t cause,
                       act::orders_t& orders, const unit::unit_t* second) {

@@ -14,16 +14,16 @@
 
 namespace velkor::battle::logic {
 
-namespace {
-
-bool is_the_player(const unit::unit_t& unit) { return (unit.type & 0x01) != 0; }
-bool is_immune_unit(const unit::unit_t& unit) { return condition_flags::record_immune(unit.info); }
-
 log_text_t unit_line(std::int32_t message_id, const unit::unit_t& unit) {
   bt_message_t message = get_bt_message(message_id, 0);
   unit::fill_unit_name(message, unit);
   return std::make_shared<const std::string>(to_narrow_text(message).c_str());
 }
+
+namespace {
+
+bool is_the_player(const unit::unit_t& unit) { return (unit.type & 0x01) != 0; }
+bool is_immune_unit(const unit::unit_t& unit) { return condition_flags::record_immune(unit.info); }
 log_text_t item_line(std::int32_t message_id, std::int32_t item_id) {
   bt_message_t message = get_bt_message(message_id, 0);
   fill_id_name(message, item_id);

@@ -9,6 +9,9 @@
 
 namespace velkor::battle::logic {
 
+// A battle message with its unit tag filled with the unit's name, as a log text.
+log_text_t unit_line(std::int32_t message_id, const unit::unit_t& unit);
+
 struct level_change_t {
   log_text_t text;
   std::int32_t from = 0;

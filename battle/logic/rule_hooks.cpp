@@ -1,6 +1,7 @@
 #include "battle/logic/rule_hooks.h"
 
 #include "battle/logic/change_hooks.h"
+#include "battle/logic/companion_joins.h"
 
 namespace velkor::battle::logic {
 
@@ -18,6 +19,7 @@ rule_hooks_t with_composers() {
                                    const std::vector<std::int32_t>& after) {
     compose_change_orders(orders, unit, before, after, {}, nullptr, 0);
   };
+  hooks.release_orders = release_unit;
   return hooks;
 }
 

@@ -68,8 +68,7 @@ struct rule_hooks_t {
   std::function<race_defeat_record_t(const info::unitinf_t&)> race_defeat_record;
   // The item id the configured drop list of mutated units gives; 0 for none.
   std::function<std::int32_t()> mutant_drop;
-  // A companion leaves or an enemy is released (orders, unit): true when the unit was released;
-  // nothing is released until the joining sequences install it.
+  // A companion leaves or an enemy is released (orders, unit): true when the unit was released.
   std::function<bool(std::vector<std::shared_ptr<act::order_t>>&, unit::unit_t&)> release_orders;
   // The turn logic's: the player's sight re-run for a cell index (-1 outside the grid), the
   // reactions of an NPC's cell, and the passive-79 aura state of a controller (empty: unchanged).

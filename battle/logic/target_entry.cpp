@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "battle/act/action.h"
 #include "battle/core/system.h"
 #include "battle/unit/player.h"
 #include "data/sections/game_sections.h"
@@ -82,6 +83,16 @@ double passive_value_sum(const unit::unit_t& unit, std::int32_t kind) {
 
 std::vector<std::int32_t> serial_pair(const unit::unit_t& first, const unit::unit_t& second) {
   return {first.serial, second.serial};
+}
+
+act::subject_t& target_record_for(act::action_t& action, const unit::unit_t& unit) {
+  for (act::subject_t& subject : action.subjects)
+    if (subject.serial == unit.serial) return subject;
+  act::subject_t& made = action.subjects.emplace_back();
+  made.serial = unit.serial;
+  made.area = unit.area;
+  made.info = unit.info;
+  return made;
 }
 
 void set_companion_active(const unit::unit_t& companion, bool active) {

@@ -10,7 +10,33 @@
 #include "battle/stratum/grid.h"
 #include "battle/unit/object.h"
 
+namespace velkor::battle::act {
+class action_t;
+struct subject_t;
+}  // namespace velkor::battle::act
+
 namespace velkor::battle::logic {
+
+// What a hit leaves on its victim for the removal and multiplication sequences to carry out
+// after the actions. The victim turning into one unit of another kind (passive 81) is the
+// entry's `transformation_record`, read by the split sequence.
+// Passive 49: the victim changes into the listed units, with the share of its HP it kept
+// (`share`) and the passive whose second value numbers the change's sound.
+struct split_record_t {
+  std::vector<const info::unitinf_t*> units;
+  double share = 0.0;
+  const info::passiveinf_t* passive = nullptr;
+};
+// Passive 48: the victim multiplies into the listed units.
+struct reinforcement_record_t {
+  std::vector<const info::unitinf_t*> units;
+  double factor = 1.0;
+  std::int32_t count = 0;
+};
+
+// How a use shows a unit whose target record a sequence after the actions made or changed:
+// (record, unit, whether the unit was already named by the use).
+using use_presentation_t = std::function<void(act::subject_t&, unit::unit_t&, bool)>;
 
 // The side index of a unit by its byte B: 2 for a boss, 1 for another special unit, else 0.
 std::int32_t side_index(std::uint8_t byte_b);
@@ -60,8 +86,8 @@ class target_entry_t {
   std::weak_ptr<unit::unit_t> transformation_target;
   // The unit record a hit's passive 81 chose for the unit to turn into.
   const info::unitinf_t* transformation_record = nullptr;
-  std::shared_ptr<void> split_record;
-  std::shared_ptr<void> reinforcement_record;
+  std::shared_ptr<split_record_t> split_record;
+  std::shared_ptr<reinforcement_record_t> reinforcement_record;
   std::weak_ptr<unit::unit_t> killer;
   std::uint8_t follow_up[2] = {0, 0};
   std::uint8_t kind5_trap = 0;
@@ -93,6 +119,10 @@ bool stands_on_kind5_trap(system_t* world, const grid_rect_t& area);
 double passive_value_sum(const unit::unit_t& unit, std::int32_t kind);
 
 std::vector<std::int32_t> serial_pair(const unit::unit_t& first, const unit::unit_t& second);
+
+// The act record's target record of the unit, appended (serial, area, record) when missing. A
+// later append may move it: hold it only until the next.
+act::subject_t& target_record_for(act::action_t& action, const unit::unit_t& unit);
 
 // Inserts the companion's race into the active companion set, or erases it.
 void set_companion_active(const unit::unit_t& companion, bool active);

@@ -1,6 +1,7 @@
 #include "battle/main/turn_logic.h"
 
 #include "battle/core/system.h"
+#include "battle/logic/companion_joins.h"
 #include "battle/logic/grid_step_tests.h"
 #include "battle/logic/usability_checks.h"
 #include "battle/unit/object.h"
@@ -64,9 +65,10 @@ void install_turn_logic(turn_logic_t logic) {
       return free_action_t{};
     };
   if (!target.make_valet_join_orders)
-    target.make_valet_join_orders = [](system_t&, const data::kept_valet_t&) {
-      not_available("make_valet_join_orders");
-      return act::orders_t{};
+    target.make_valet_join_orders = [](system_t& system, const data::kept_valet_t& valet) {
+      act::orders_t orders;
+      logic::join_kept_valet(orders, system, valet);
+      return orders;
     };
   if (!target.apply_object_skill)
     target.apply_object_skill = [](system_t&, unit::ltrap_t&, const info::skillinf_t&) {

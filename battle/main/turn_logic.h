@@ -64,7 +64,7 @@ struct turn_logic_t {
   std::function<void(system_t&, unit::unit_t& player, logic::use_context_t& use)> apply_use;
   // A use outside the turn order.
   std::function<free_action_t(system_t&, unit::unit_t& player, logic::use_context_t& use)> run_free_action;
-  // The orders that bring a kept companion back onto the floor.
+  // The orders that bring a kept companion back onto the floor; the rules' join by default.
   std::function<act::orders_t(system_t&, const data::kept_valet_t& valet)> make_valet_join_orders;
   // A floor object's own skill, applied at once for the object.
   std::function<floor_skill_result_t(system_t&, unit::ltrap_t& object, const info::skillinf_t& skill)>
