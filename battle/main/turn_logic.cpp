@@ -1,5 +1,8 @@
 #include "battle/main/turn_logic.h"
 
+#include <set>
+#include <string>
+
 #include "battle/core/system.h"
 #include "battle/logic/companion_joins.h"
 #include "battle/logic/grid_step_tests.h"
@@ -16,7 +19,11 @@ turn_logic_t& installed() {
   return logic;
 }
 
-void not_available(const char* what) { LogPrintf("battle\\btMain(-1): %s is not available yet.", what); }
+// Said once per stand-in: a held key runs a turn every pass while the turns are stand-ins.
+void not_available(const char* what) {
+  static std::set<std::string> said;
+  if (said.insert(what).second) LogPrintf("battle\\btMain(-1): %s is not available yet.", what);
+}
 
 }  // namespace
 
