@@ -13,24 +13,18 @@ class system_t;
 namespace unit {
 class unit_t;
 class npc_unit_t;
-class valet_unit_t;
 }  // namespace unit
 namespace act {
 class order_t;
 }
 
 struct rule_calls_t {
-  // A companion's refresh: the condition entries that ended are dropped and, when any went, the
-  // change is composed and played on the battle view.
-  std::function<void(system_t&, unit::valet_unit_t&)> refresh_companion;
   // The condition step of a unit's set-up: the change from the ids before to the ids after
   // (sorted; expected-change markers allowed) is composed now, which changes the unit; the
   // result plays the composed orders when the view reaches it (empty when nothing is to play).
   std::function<std::function<void()>(system_t&, unit::unit_t&, const std::vector<std::int32_t>& before,
                                       const std::vector<std::int32_t>& after)>
       condition_step;
-  // Slot 54: an NPC's hiding check (force): 0 nothing, 1 it hides, 2 it shows itself again.
-  std::function<std::int32_t(unit::npc_unit_t&, bool force)> check_awareness;
   // The orders of an NPC's awareness result (1 hide, 2 show again), appended to the orders;
   // trigger is the unit that set the update off, or null.
   std::function<void(unit::npc_unit_t&, std::vector<std::shared_ptr<act::order_t>>& orders,

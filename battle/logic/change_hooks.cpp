@@ -304,9 +304,6 @@ void refresh_unit_conditions(system_t& system, unit::unit_t& unit) {
 
 void install_condition_rule_calls() {
   rule_calls_t calls = rule_calls();
-  calls.refresh_companion = [](system_t& system, unit::valet_unit_t& valet) {
-    refresh_unit_conditions(system, valet);
-  };
   calls.condition_step = [](system_t& system, unit::unit_t& unit, const condition_ids_t& before,
                             const condition_ids_t& after) -> std::function<void()> {
     auto orders = std::make_shared<act::orders_t>();

@@ -8,6 +8,7 @@
 #include "battle/core/system.h"
 #include "battle/logic/damage.h"
 #include "battle/logic/hp_lines.h"
+#include "battle/logic/passive_visitors.h"
 #include "battle/logic/record_fields.h"
 #include "battle/logic/rule_hooks.h"
 #include "battle/logic/show_log.h"
@@ -94,7 +95,7 @@ double heal_reversal(const unit::unit_t& healer, const unit::unit_t& healed, con
   bool rejected = false;
   double sum = 0.0;
   for (const auto& [passive, count] : entries) {
-    if (!seal_allows(record, int_at(passive, same_side ? 16 : 20))) rejected = true;
+    refuses_recovery(*passive, record, same_side, rejected);
     sum += count * static_cast<double>(float_at(passive, 32));
   }
   return rejected ? sum : 0.0;

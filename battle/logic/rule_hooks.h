@@ -56,8 +56,6 @@ struct rule_hooks_t {
   std::function<void(std::vector<std::shared_ptr<act::order_t>>&, unit::unit_t&,
                      const std::vector<std::int32_t>&, const std::vector<std::int32_t>&)>
       compose_change_orders;
-  // The re-show sequence of a computer-controlled unit.
-  std::function<void(unit::unit_t&, std::vector<std::shared_ptr<act::order_t>>&, bool)> npc_reshow;
   // The level change order of the order builders: (orders, source unit, second unit or null,
   // unit, level result, flag). Until it is installed a plain change_lv_t is written.
   std::function<void(std::vector<std::shared_ptr<act::order_t>>&, const unit::unit_t&, const unit::unit_t*,
