@@ -39,7 +39,7 @@ class log_command_t : public driver::node_t {
   void on_drive() override {
     if (!cancel_ || !*cancel_) {
       log_->push_back(command_);
-      LogWriteA(("battle log: " + command_.text).c_str());
+      LogWriteA(("battle log: " + command_.text + "\r\n").c_str());
     }
     finish();
   }
