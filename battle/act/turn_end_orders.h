@@ -17,7 +17,9 @@ class speak_t : public order_t, public toppable_t {
  public:
   using lines_t = std::vector<unit::object_t::effect_source_t>;
   std::string kind() const override { return "speak"; }
-  std::vector<std::int32_t> serials() const override { return subjects.empty() ? std::vector{subject} : subjects; }
+  std::vector<std::int32_t> serials() const override {
+    return subjects.empty() ? std::vector{subject} : subjects;
+  }
 
   std::shared_ptr<lines_t> lines;
 };

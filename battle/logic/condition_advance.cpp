@@ -12,10 +12,10 @@ namespace velkor::battle::logic {
 
 namespace {
 
-constexpr std::int32_t kCadvSlowed = 0x24000009;
-constexpr std::uint32_t kCadvTurnVariable = 32;
+constexpr std::int32_t kHalvedAgeingCondition = 0x24000009;
+constexpr std::uint32_t kPlayerTurnVariable = 32;
 
-void cadv_count_down_traps(system_t& system, unit::advance_conditions_result_ex& result) {
+void count_down_trap_lifetimes(system_t& system, unit::advance_conditions_result_ex& result) {
   const std::vector<cell_index_t::entry_t> entries = system.lowers.entries;
   for (const cell_index_t::entry_t& entry : entries) {
     auto* trap = dynamic_cast<unit::ltrap_t*>(entry.object.get());
@@ -31,7 +31,7 @@ void cadv_count_down_traps(system_t& system, unit::advance_conditions_result_ex&
   if (result.traps_expired && ++system.floor_revision == 0) system.floor_revision = 1;
 }
 
-void cadv_count_down_detection_timers(combined_flags_t& flags, unit::advance_conditions_result_ex& result) {
+void count_down_detection_timers(combined_flags_t& flags, unit::advance_conditions_result_ex& result) {
   bool removed = false;
   for (auto at = flags.added.begin(); at != flags.added.end();) {
     // The first member of a timed detection entry is its turns left.
@@ -49,7 +49,7 @@ void cadv_count_down_detection_timers(combined_flags_t& flags, unit::advance_con
   if (removed && flags.values) flags.update();
 }
 
-std::unique_ptr<unit::advance_conditions_result_t> cadv_advance_player_conditions(unit::player_unit_t& player) {
+std::unique_ptr<unit::advance_conditions_result_t> advance_player_conditions(unit::player_unit_t& player) {
   system_t* system = battle_of(player);
   const bool stopped = system != nullptr && system->conditions.stw != nullptr;
   auto result = std::make_unique<unit::advance_conditions_result_ex>();
@@ -58,12 +58,14 @@ std::unique_ptr<unit::advance_conditions_result_t> cadv_advance_player_condition
     ++system->turn.player_turns;
     if (stopped) ++system->turn.extra_turns;
   }
-  data::set_ivalue(kCadvTurnVariable, static_cast<std::int32_t>(static_cast<std::uint32_t>(data::get_signed(kCadvTurnVariable)) + 1u));
+  data::set_ivalue(
+      kPlayerTurnVariable,
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(data::get_signed(kPlayerTurnVariable)) + 1u));
   logic::pc_t& controller = *player.get_pc();
   controller.alternate_turn = holds_half_turn_passive(player) && !controller.alternate_turn;
   if (system == nullptr) return result;
-  if (!stopped) cadv_count_down_traps(*system, *result);
-  cadv_count_down_detection_timers(system->conditions, *result);
+  if (!stopped) count_down_trap_lifetimes(*system, *result);
+  count_down_detection_timers(system->conditions, *result);
   return result;
 }
 
@@ -77,11 +79,12 @@ bool holds_half_turn_passive(const unit::unit_t& unit) {
 void advance_condition_timers(unit::unit_t& unit, unit::advance_conditions_result_t& result) {
   data::condition_map_t* conditions = unit.get_conditions_mut();
   if (conditions != nullptr && !conditions->empty()) {
-    const bool halved = unit.has_condition(kCadvSlowed);
+    const bool halved = unit.has_condition(kHalvedAgeingCondition);
     const bool shared_kept = (unit.type & 0x02) != 0;
     const data::passive_counts_t rates = unit.collect_passives(56);
     std::vector<std::int32_t>* shared_ended = (unit.type & 0x01) != 0 ? &result.extra_ids : nullptr;
-    data::condition_change_t change = data::expire_conditions(*conditions, rates, halved, shared_kept, shared_ended);
+    data::condition_change_t change =
+        data::expire_conditions(*conditions, rates, halved, shared_kept, shared_ended);
     result.changed = change.changed;
     result.changed_ids = std::move(change.ids_before);
   }
@@ -90,7 +93,7 @@ void advance_condition_timers(unit::unit_t& unit, unit::advance_conditions_resul
 }
 
 std::unique_ptr<unit::advance_conditions_result_t> advance_conditions(unit::unit_t& unit) {
-  if (auto* player = dynamic_cast<unit::player_unit_t*>(&unit)) return cadv_advance_player_conditions(*player);
+  if (auto* player = dynamic_cast<unit::player_unit_t*>(&unit)) return advance_player_conditions(*player);
   auto result = std::make_unique<unit::advance_conditions_result_t>();
   advance_condition_timers(unit, *result);
   return result;

@@ -17,7 +17,8 @@ namespace velkor::battle::logic {
 
 // With `keep_timers` (time stands for the unit) only passive 135 acts. Orders name the unit
 // alone, or the unit and the partner.
-void advance_unit_conditions(unit::unit_t& unit, act::orders_t& orders, unit::unit_t* partner, bool keep_timers);
+void advance_unit_conditions(unit::unit_t& unit, act::orders_t& orders, unit::unit_t* partner,
+                             bool keep_timers);
 
 // A change of the unit's conditions composed into orders (nothing worded before, hug line
 // variant 0), the linked unit sharing them: the core's condition step and the turn end's.

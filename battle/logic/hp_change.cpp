@@ -19,10 +19,10 @@ namespace velkor::battle::logic {
 
 namespace {
 
-constexpr std::uint8_t kHpcFloorAtOneBit = 0x04;
-constexpr std::int32_t kHpcDeathSpeech = 16;
+constexpr std::uint8_t kFloorAtOneBit = 0x04;
+constexpr std::int32_t kDeathSpeechKind = 16;
 
-act::hp_change_t hpc_gauge_value(double before, double after, double max_hp, double change, bool danger) {
+act::hp_change_t hp_gauge_value(double before, double after, double max_hp, double change, bool danger) {
   act::hp_change_t value;
   value.set = true;
   value.before = before;
@@ -34,29 +34,30 @@ act::hp_change_t hpc_gauge_value(double before, double after, double max_hp, dou
 }
 
 // A pop-up carries its amount in every value but the HP before.
-act::hp_change_t hpc_popup_value(std::int32_t amount) {
+act::hp_change_t hp_popup_value(std::int32_t amount) {
   const double shown = amount;
-  return hpc_gauge_value(0.0, shown, shown, shown, false);
+  return hp_gauge_value(0.0, shown, shown, shown, false);
 }
 
-std::int32_t hpc_death_message(const unit::unit_t& unit) {
+std::int32_t death_message_id(const unit::unit_t& unit) {
   if ((unit.type & 0xff) != 0) return 105;
   return (unit::info_byte(unit.info, 0x46) & 0x02) != 0 ? 141 : 106;
 }
 
-void hpc_append_death_orders(act::orders_t& orders, unit::unit_t& unit, const hp_change_t& record,
+void append_death_orders(act::orders_t& orders, unit::unit_t& unit, const hp_change_t& record,
                          unit::unit_t* partner) {
   if ((unit::info_byte(unit.info, 0x45) & 0x40) == 0) {
-    bt_message_t text = get_bt_message(hpc_death_message(unit), 0);
+    bt_message_t text = get_bt_message(death_message_id(unit), 0);
     unit::fill_unit_name(text, unit);
-    std::shared_ptr<act::log_t> line = make_log_order(std::make_shared<const std::string>(to_narrow_text(text).c_str()));
+    std::shared_ptr<act::log_t> line =
+        make_log_order(std::make_shared<const std::string>(to_narrow_text(text).c_str()));
     set_paired_subjects(*line, unit, partner);
     line->time = record.log_delay;
     orders.push_back(std::move(line));
   }
   if ((unit::info_byte(unit.info, 0x46) & 0x20) != 0) {
     auto speech = std::make_shared<act::speak_t>();
-    speech->lines = std::make_shared<act::speak_t::lines_t>(unit.collect_effect_sources(kHpcDeathSpeech));
+    speech->lines = std::make_shared<act::speak_t::lines_t>(unit.collect_effect_sources(kDeathSpeechKind));
     set_paired_subjects(*speech, unit, partner);
     orders.push_back(std::move(speech));
   }
@@ -91,7 +92,7 @@ bool apply_hp_change(act::orders_t& orders, unit::unit_t& unit, hp_change_t& rec
   const double before = unit.cap_by_hp(record.max_hp);
   double after = static_cast<double>(record.total) + before;
   const info::difficultyinf_t* difficulty = system != nullptr ? system->difficulty : nullptr;
-  if (difficulty != nullptr && (difficulty->flags & kHpcFloorAtOneBit) != 0 && (unit.type & 0xff) != 0 &&
+  if (difficulty != nullptr && (difficulty->flags & kFloorAtOneBit) != 0 && (unit.type & 0xff) != 0 &&
       after < 1.0) {
     record.total = saturating_add(1, -static_cast<std::int64_t>(std::trunc(before)));
     after = 1.0;
@@ -100,16 +101,17 @@ bool apply_hp_change(act::orders_t& orders, unit::unit_t& unit, hp_change_t& rec
     unit.set_hp(after, true, record.max_hp);
     const bool danger = unit.is_in_danger();
     make_change_hp_order(orders, unit, partner, unit,
-                         hpc_gauge_value(before, after, record.max_hp, record.total, danger), 0, record.log_delay);
+                         hp_gauge_value(before, after, record.max_hp, record.total, danger), 0,
+                         record.log_delay);
   }
   double time = record.log_delay + record.popup_delay;
   for (const std::int32_t amount : record.amounts) {
-    make_pop_hp_order(orders, unit, partner, unit, hpc_popup_value(amount), amount <= 0 ? 1 : 0, time);
+    make_pop_hp_order(orders, unit, partner, unit, hp_popup_value(amount), amount <= 0 ? 1 : 0, time);
     time += 0.25;
   }
   if (unit.get_raw_hp() >= 1.0) return false;
   if (system != nullptr) system->units.erase(unit.serial);
-  hpc_append_death_orders(orders, unit, record, partner);
+  append_death_orders(orders, unit, record, partner);
   return true;
 }
 

@@ -33,28 +33,28 @@ namespace velkor::battle::logic {
 
 namespace {
 
-constexpr std::int32_t kHpuPoison = 0x24000001;
-constexpr std::int32_t kHpuRegeneration = 0x24000004;
-constexpr std::int32_t kHpuHug = 0x24000007;
-constexpr std::int32_t kHpuControllerKey = -3;
-constexpr std::int32_t kHpuMirrorKey = -2;
-constexpr std::int32_t kHpuFirstStopKey = -4;
-constexpr std::int32_t kHpuSecondStopKey = -5;
-constexpr std::int32_t kHpuFirstStop = 0x3f7;
-constexpr std::int32_t kHpuSecondStop = 0x3f8;
-constexpr std::int32_t kHpuAttackKind = 2;
-constexpr std::int32_t kHpuHugSpeech = 12;
-constexpr std::uint8_t kHpuLossCapBit = 0x10;
+constexpr std::int32_t kPoisonKey = 0x24000001;
+constexpr std::int32_t kRegenerationKey = 0x24000004;
+constexpr std::int32_t kHugKey = 0x24000007;
+constexpr std::int32_t kControllerKey = -3;
+constexpr std::int32_t kMirrorKey = -2;
+constexpr std::int32_t kFirstStopKey = -4;
+constexpr std::int32_t kSecondStopKey = -5;
+constexpr std::int32_t kFirstStopId = 0x3f7;
+constexpr std::int32_t kSecondStopId = 0x3f8;
+constexpr std::int32_t kAttackEffectKind = 2;
+constexpr std::int32_t kHugSpeechKind = 12;
+constexpr std::uint8_t kLossCapBit = 0x10;
 
-using hpu_amounts_t = std::map<std::int32_t, double>;
+using hp_sources_t = std::map<std::int32_t, double>;
 
-std::int32_t hpu_record_int(const info::passiveinf_t& record, std::size_t offset) {
+std::int32_t hp_passive_int(const info::passiveinf_t& record, std::size_t offset) {
   std::int32_t value = 0;
   std::memcpy(&value, reinterpret_cast<const std::uint8_t*>(&record) + offset, sizeof value);
   return value;
 }
 
-float hpu_record_float(const info::passiveinf_t& record, std::size_t offset) {
+float hp_passive_float(const info::passiveinf_t& record, std::size_t offset) {
   float value = 0.0f;
   std::memcpy(&value, reinterpret_cast<const std::uint8_t*>(&record) + offset, sizeof value);
   return value;
@@ -62,31 +62,35 @@ float hpu_record_float(const info::passiveinf_t& record, std::size_t offset) {
 
 // The first value column by the unit's class; a positive value is replaced by the column of its
 // form, whatever that one's sign.
-float hpu_class_value(const unit::unit_t& unit, const info::passiveinf_t& record) {
+float class_column_value(const unit::unit_t& unit, const info::passiveinf_t& record) {
   const std::int32_t first = (unit.type & 0x200) != 0 ? 2 : (unit.type & 0xff00) != 0 ? 1 : 0;
   const std::int32_t second = (unit.type & 0x40c) != 0 ? 2 : first;
-  const float value = hpu_record_float(record, 32 + 4 * static_cast<std::size_t>(first));
-  return value > 0.0f ? hpu_record_float(record, 32 + 4 * static_cast<std::size_t>(second)) : value;
+  const float value = hp_passive_float(record, 32 + 4 * static_cast<std::size_t>(first));
+  return value > 0.0f ? hp_passive_float(record, 32 + 4 * static_cast<std::size_t>(second)) : value;
 }
 
 // Shares and flat amounts alike: the controller's entries keep the largest of each sign, the
 // others add up.
-void hpu_gather(hpu_amounts_t& gains, hpu_amounts_t& losses, std::int32_t key, double amount) {
-  if (key == kHpuControllerKey) {
-    if (amount > 0.0) gains[key] = std::max(gains[key], amount);
-    else if (amount < 0.0) losses[key] = std::min(losses[key], amount);
+void gather_hp_amount(hp_sources_t& gains, hp_sources_t& losses, std::int32_t key, double amount) {
+  if (key == kControllerKey) {
+    if (amount > 0.0)
+      gains[key] = std::max(gains[key], amount);
+    else if (amount < 0.0)
+      losses[key] = std::min(losses[key], amount);
     return;
   }
-  if (amount > 0.0) gains[key] += amount;
-  else if (amount < 0.0) losses[key] += amount;
+  if (amount > 0.0)
+    gains[key] += amount;
+  else if (amount < 0.0)
+    losses[key] += amount;
 }
 
-double hpu_taken(const hpu_amounts_t& amounts, std::int32_t key) {
+double amount_of_key(const hp_sources_t& amounts, std::int32_t key) {
   const auto found = amounts.find(key);
   return found != amounts.end() ? found->second : 0.0;
 }
 
-double hpu_sum_except(const hpu_amounts_t& amounts, std::initializer_list<std::int32_t> keys) {
+double sum_of_other_keys(const hp_sources_t& amounts, std::initializer_list<std::int32_t> keys) {
   double sum = 0.0;
   for (const auto& [key, amount] : amounts)
     if (std::find(keys.begin(), keys.end(), key) == keys.end()) sum += amount;
@@ -95,8 +99,8 @@ double hpu_sum_except(const hpu_amounts_t& amounts, std::initializer_list<std::i
 
 // The attack damage of a skill by `user` on `target`, with the floor object as its source when
 // one is given; {hit, damage}.
-std::pair<bool, double> hpu_attack_damage(unit::unit_t& user, unit::unit_t& target, const info::skillinf_t& skill,
-                                      const info::unitinf_t* source) {
+std::pair<bool, double> hp_attack_damage(unit::unit_t& user, unit::unit_t& target,
+                                         const info::skillinf_t& skill, const info::unitinf_t* source) {
   target_entry_t attacker(user.shared_unit());
   target_entry_t victim(target.shared_unit());
   passive_source_t passives{nullptr, &user};
@@ -113,12 +117,13 @@ std::pair<bool, double> hpu_attack_damage(unit::unit_t& user, unit::unit_t& targ
   return {hit, damage};
 }
 
-const info::skillinf_t* hpu_attack_record(std::int32_t skill_id) {
+const info::skillinf_t* hp_attack_record(std::int32_t skill_id) {
   const info::skillinf_t* skill = info::find_skillinf(skill_id);
-  return skill != nullptr && skill->effect_kind == kHpuAttackKind ? skill : nullptr;
+  return skill != nullptr && skill->effect_kind == kAttackEffectKind ? skill : nullptr;
 }
 
-void hpu_gather_passives(unit::unit_t& unit, hpu_amounts_t& gains, hpu_amounts_t& losses, hp_change_t& record) {
+void gather_passive_amounts(unit::unit_t& unit, hp_sources_t& gains, hp_sources_t& losses,
+                            hp_change_t& record) {
   const std::int32_t counter = unit.get_controller().sense_turns;
   const std::vector<std::int32_t> held = unit.get_condition_ids();
   if (counter <= 0 && held.empty()) return;
@@ -127,12 +132,13 @@ void hpu_gather_passives(unit::unit_t& unit, hpu_amounts_t& gains, hpu_amounts_t
   const data::passive_counts_t hugs = unit.collect_passives(74);
   if (shares.empty() && flats.empty() && hugs.empty()) return;
   const auto applies = [&](std::int32_t key) {
-    return key == kHpuControllerKey ? counter > 0 : std::binary_search(held.begin(), held.end(), key);
+    return key == kControllerKey ? counter > 0 : std::binary_search(held.begin(), held.end(), key);
   };
   for (const auto& [entry, count] : shares) {
     if (!applies(entry->value_id)) continue;
-    hpu_gather(gains, losses, entry->value_id,
-           static_cast<double>(static_cast<std::uint32_t>(count)) * static_cast<double>(hpu_class_value(unit, *entry)));
+    gather_hp_amount(gains, losses, entry->value_id,
+                     static_cast<double>(static_cast<std::uint32_t>(count)) *
+                         static_cast<double>(class_column_value(unit, *entry)));
   }
   if (!gains.empty() || !losses.empty()) {
     if (std::isnan(record.max_hp)) record.max_hp = unit.get_max_hp();
@@ -141,53 +147,57 @@ void hpu_gather_passives(unit::unit_t& unit, hpu_amounts_t& gains, hpu_amounts_t
   }
   for (const auto& [entry, count] : flats) {
     if (!applies(entry->value_id)) continue;
-    const float amount = static_cast<float>(static_cast<std::uint32_t>(count)) * hpu_class_value(unit, *entry);
-    hpu_gather(gains, losses, entry->value_id, amount);
+    const float amount =
+        static_cast<float>(static_cast<std::uint32_t>(count)) * class_column_value(unit, *entry);
+    gather_hp_amount(gains, losses, entry->value_id, amount);
   }
   if (!hugs.empty()) {
     if (const std::shared_ptr<unit::unit_t> hugger = unit::lock_hug_unit(unit)) {
       for (const auto& [entry, count] : hugs) {
-        const info::skillinf_t* skill = hpu_attack_record(entry->value_id);
+        const info::skillinf_t* skill = hp_attack_record(entry->value_id);
         if (skill == nullptr) continue;
-        const auto [hit, damage] = hpu_attack_damage(*hugger, unit, *skill, nullptr);
-        if (hit) losses[kHpuHug] -= static_cast<double>(static_cast<std::uint32_t>(count)) * damage;
+        const auto [hit, damage] = hp_attack_damage(*hugger, unit, *skill, nullptr);
+        if (hit) losses[kHugKey] -= static_cast<double>(static_cast<std::uint32_t>(count)) * damage;
       }
     }
   }
-  if (losses.count(kHpuPoison) != 0) {
+  if (losses.count(kPoisonKey) != 0) {
     if (unit.has_passive(124)) {
-      gains[kHpuPoison] -= losses[kHpuPoison];
-      losses.erase(kHpuPoison);
+      gains[kPoisonKey] -= losses[kPoisonKey];
+      losses.erase(kPoisonKey);
     } else if (unit.has_passive(76)) {
-      losses.erase(kHpuPoison);
+      losses.erase(kPoisonKey);
     }
   }
 }
 
 // Only the first stop object that hits does damage.
-void hpu_gather_stop_objects(unit::unit_t& unit, hpu_amounts_t& losses) {
+void gather_stop_object_damage(unit::unit_t& unit, hp_sources_t& losses) {
   system_t* system = battle_of(unit);
   if (system == nullptr || (unit::info_byte(unit.info, 0x46) & 0x40) != 0 || !system->touches_stop(unit.area))
     return;
   for (const std::shared_ptr<unit::lower_t>& object : system->lowers.collect_in_area(unit.area)) {
+    // The kind byte of the id aside, as the floor's stop test reads it; the whole id names the
+    // object's skill.
     const std::int32_t id = object && object->info != nullptr ? object->info->id : 0;
-    if (id != kHpuFirstStop && id != kHpuSecondStop) continue;
-    const info::skillinf_t* skill = hpu_attack_record(id);
+    const std::int32_t stop = id & 0x00ffffff;
+    if (stop != kFirstStopId && stop != kSecondStopId) continue;
+    const info::skillinf_t* skill = hp_attack_record(id);
     if (skill == nullptr) continue;
-    const auto [hit, damage] = hpu_attack_damage(unit, unit, *skill, object->info);
+    const auto [hit, damage] = hp_attack_damage(unit, unit, *skill, object->info);
     if (!hit) continue;
-    losses[id == kHpuFirstStop ? kHpuFirstStopKey : kHpuSecondStopKey] -= damage;
+    losses[stop == kFirstStopId ? kFirstStopKey : kSecondStopKey] -= damage;
     return;
   }
 }
 
-void hpu_scale_losses(unit::unit_t& unit, hpu_amounts_t& gains, hpu_amounts_t& losses) {
+void scale_losses_by_factors(unit::unit_t& unit, hp_sources_t& gains, hp_sources_t& losses) {
   if (!unit.has_passive(44)) return;
   std::map<std::int32_t, float> factors;
   for (const auto& [entry, count] : unit.collect_passives(44)) {
-    const std::int32_t key = hpu_record_int(*entry, 20);
+    const std::int32_t key = hp_passive_int(*entry, 20);
     if (key != INT_MIN)
-      factors[key] += static_cast<float>(static_cast<std::uint32_t>(count)) * hpu_record_float(*entry, 32);
+      factors[key] += static_cast<float>(static_cast<std::uint32_t>(count)) * hp_passive_float(*entry, 32);
   }
   for (const auto& [key, factor] : factors) {
     const auto found = losses.find(key);
@@ -201,23 +211,23 @@ void hpu_scale_losses(unit::unit_t& unit, hpu_amounts_t& gains, hpu_amounts_t& l
 }
 
 // Who inflicted the condition on the player: its information id, then its type flags.
-std::array<std::int32_t, 2> hpu_cause_of(std::int32_t condition) {
+std::array<std::int32_t, 2> inflicter_of(std::int32_t condition) {
   const auto& causes = data::dungeon_state().triples;
   const auto found = causes.find(condition);
   if (found == causes.end()) return {0, 0};
   return {found->second.second, static_cast<std::int32_t>(found->second.first)};
 }
 
-const system_t* hpu_unseen_warned = nullptr;
+const system_t* unseen_warned_battle = nullptr;
 
 // Whether the centre of the unit's area shows inside the window. Without a 3D view nothing is
 // on screen, which is said once per battle.
-bool hpu_on_screen(const unit::unit_t& unit) {
+bool centre_on_screen(const unit::unit_t& unit) {
   const render::view_t& view = render::current_view;
   if (view.viewport.Width == 0 || view.viewport.Height == 0) {
     const system_t* system = battle_of(unit);
-    if (hpu_unseen_warned != system) {
-      hpu_unseen_warned = system;
+    if (unseen_warned_battle != system) {
+      unseen_warned_battle = system;
       LogPrintf("upkeep_hp: no 3D view; the stop object's sound is not played.");
     }
     return false;
@@ -225,20 +235,22 @@ bool hpu_on_screen(const unit::unit_t& unit) {
   const world_point_t centre = rect_center_to_world(unit.area);
   const D3DXVECTOR3 point(centre.x, centre.y, centre.z);
   D3DXVECTOR3 projected;
-  if (D3DXVec3Project(&projected, &point, &view.viewport, nullptr, nullptr, &view.transform) == nullptr) return false;
+  if (D3DXVec3Project(&projected, &point, &view.viewport, nullptr, nullptr, &view.transform) == nullptr)
+    return false;
   const window_rect_t visible = battle_links().visible_rect();
   return projected.x >= static_cast<float>(visible.left) && projected.x < static_cast<float>(visible.right) &&
          projected.y >= static_cast<float>(visible.top) && projected.y < static_cast<float>(visible.bottom);
 }
 
-void hpu_append_speech(act::orders_t& orders, unit::unit_t& unit, unit::unit_t* partner, const char* sound) {
+void append_hp_speech(act::orders_t& orders, unit::unit_t& unit, unit::unit_t* partner, const char* sound) {
   std::vector<std::int32_t> cues;
-  for (const unit::object_t::effect_source_t& source : unit.collect_effect_sources(kHpuHugSpeech))
+  for (const unit::object_t::effect_source_t& source : unit.collect_effect_sources(kHugSpeechKind))
     cues.push_back(source.source_id);
-  make_se_speak_order(orders, unit, partner, unit, std::make_shared<const std::string>(sound), std::move(cues));
+  make_se_speak_order(orders, unit, partner, unit, std::make_shared<const std::string>(sound),
+                      std::move(cues));
 }
 
-void hpu_append_mirror(act::orders_t& orders, unit::unit_t& unit, unit::unit_t* partner) {
+void append_mirror_order(act::orders_t& orders, unit::unit_t& unit, unit::unit_t* partner) {
   auto mirror = std::make_shared<act::mirror_t>();
   mirror->target = unit.serial;
   if (const system_t* system = battle_of(unit))
@@ -250,20 +262,21 @@ void hpu_append_mirror(act::orders_t& orders, unit::unit_t& unit, unit::unit_t* 
 }
 
 // The record's amount: rounded ties to even, at least 1 either way, within the 32-bit range.
-std::int32_t hpu_whole_amount(double amount) {
+std::int32_t whole_hp_amount(double amount) {
   const double rounded = round_half_even(amount);
-  return static_cast<std::int32_t>(std::clamp(rounded, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
+  return static_cast<std::int32_t>(
+      std::clamp(rounded, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
 }
 
-void hpu_append_line(act::orders_t& orders, unit::unit_t& unit, unit::unit_t* partner, const hp_change_t& record,
-                 std::string&& text) {
+void append_hp_line(act::orders_t& orders, unit::unit_t& unit, unit::unit_t* partner,
+                    const hp_change_t& record, std::string&& text) {
   auto line = std::make_shared<act::log_t>(act::event_serial(), std::move(text));
   set_paired_subjects(*line, unit, partner);
   line->time = record.log_delay;
   orders.push_back(std::move(line));
 }
 
-std::string hpu_worded(std::int32_t message, std::int32_t line, unit::unit_t& unit, std::int32_t number) {
+std::string hp_line_text(std::int32_t message, std::int32_t line, unit::unit_t& unit, std::int32_t number) {
   bt_message_t text = get_bt_message(message, line);
   unit::fill_unit_name(text, unit);
   fill_num(text, number);
@@ -277,7 +290,8 @@ void trim_trailing_space(std::string& text) {
   std::size_t kept = 0;
   for (std::size_t at = 0; at < text.size();) {
     const auto lead = static_cast<unsigned char>(text[at]);
-    const bool wide = ((lead >= 0x81 && lead <= 0x9f) || (lead >= 0xe0 && lead <= 0xfc)) && at + 1 < text.size();
+    const bool wide =
+        ((lead >= 0x81 && lead <= 0x9f) || (lead >= 0xe0 && lead <= 0xfc)) && at + 1 < text.size();
     const std::size_t width = wide ? 2 : 1;
     const bool space = wide ? lead == 0x81 && static_cast<unsigned char>(text[at + 1]) == 0x40
                             : lead == ' ' || (lead >= '\t' && lead <= '\r');
@@ -290,15 +304,15 @@ void trim_trailing_space(std::string& text) {
 void report_hp_gain(hp_change_t& record, unit::unit_t& unit, act::orders_t& orders, unit::unit_t* partner,
                     std::int32_t message, double amount) {
   if (!(amount > 0.0)) return;
-  const std::int32_t n = std::max(1, hpu_whole_amount(amount));
+  const std::int32_t n = std::max(1, whole_hp_amount(amount));
   record.add(n);
   if (message == 0) return;
   // A message without lines ends at its first empty one; the text table holds finitely many.
   for (std::int32_t line = 0;; ++line) {
-    std::string text = hpu_worded(message, line, unit, n);
+    std::string text = hp_line_text(message, line, unit, n);
     trim_trailing_space(text);
     if (text.empty()) return;
-    hpu_append_line(orders, unit, partner, record, std::move(text));
+    append_hp_line(orders, unit, partner, record, std::move(text));
   }
 }
 
@@ -307,48 +321,50 @@ void report_hp_loss(unit::unit_t& unit, act::orders_t& orders, hp_change_t& reco
                     double amount) {
   if (!(amount < 0.0)) return;
   if (message == 160) {
-    hpu_append_mirror(orders, unit, partner);
+    append_mirror_order(orders, unit, partner);
     record.log_delay = std::max(record.log_delay, 0.5);
   } else if (message == 15) {
     record.popup_delay = std::max(record.popup_delay, 0.05);
   } else if (message == 151) {
-    hpu_append_speech(orders, unit, partner, "sc016");
-  } else if ((message == 161 || message == 279) && hpu_on_screen(unit)) {
-    hpu_append_speech(orders, unit, partner, "sb024");
+    append_hp_speech(orders, unit, partner, "sc016");
+  } else if ((message == 161 || message == 279) && centre_on_screen(unit)) {
+    append_hp_speech(orders, unit, partner, "sb024");
   }
   if (record.cause_kind == -1) {
     record.cause_kind = cause_kind;
     record.cause_payload = payload;
   }
-  const std::int32_t n = std::min(-1, hpu_whole_amount(amount));
+  const std::int32_t n = std::min(-1, whole_hp_amount(amount));
   record.add(n);
-  hpu_append_line(orders, unit, partner, record, hpu_worded(message, 0, unit, saturating_add(0, -std::int64_t{n})));
+  append_hp_line(orders, unit, partner, record,
+                 hp_line_text(message, 0, unit, saturating_add(0, -std::int64_t{n})));
 }
 
 void upkeep_hp(unit::unit_t& unit, act::orders_t& orders, unit::unit_t* partner, hp_change_t& record,
                std::uint32_t flags, bool skip) {
   if (skip) return;
-  hpu_amounts_t gains;
-  hpu_amounts_t losses;
-  if ((flags & kHpUpkeepPassives) != 0) hpu_gather_passives(unit, gains, losses, record);
-  if ((flags & kHpUpkeepFloorObjects) != 0) hpu_gather_stop_objects(unit, losses);
+  hp_sources_t gains;
+  hp_sources_t losses;
+  if ((flags & kHpUpkeepPassives) != 0) gather_passive_amounts(unit, gains, losses, record);
+  if ((flags & kHpUpkeepFloorObjects) != 0) gather_stop_object_damage(unit, losses);
   if (gains.empty() && losses.empty()) return;
   const system_t* system = battle_of(unit);
   const info::difficultyinf_t* difficulty = system != nullptr ? system->difficulty : nullptr;
-  if (difficulty != nullptr && (difficulty->flags & kHpuLossCapBit) != 0 && (unit.type & 0xff) != 0)
+  if (difficulty != nullptr && (difficulty->flags & kLossCapBit) != 0 && (unit.type & 0xff) != 0)
     for (auto& [key, amount] : losses) amount = std::max(amount, -1.0);
-  hpu_scale_losses(unit, gains, losses);
+  scale_losses_by_factors(unit, gains, losses);
 
-  const double poison_gain = hpu_taken(gains, kHpuPoison);
-  const double regeneration = hpu_taken(gains, kHpuRegeneration);
-  const double controller_gain = hpu_taken(gains, kHpuControllerKey);
-  const double other_gains = hpu_sum_except(gains, {kHpuPoison, kHpuRegeneration, kHpuControllerKey});
-  const double poison = hpu_taken(losses, kHpuPoison);
-  const double hug = hpu_taken(losses, kHpuHug);
-  const double mirrored = hpu_taken(losses, kHpuMirrorKey);
-  const double first_stop = hpu_taken(losses, kHpuFirstStopKey);
-  const double second_stop = hpu_taken(losses, kHpuSecondStopKey);
-  const double other_losses = hpu_sum_except(losses, {kHpuPoison, kHpuHug, kHpuMirrorKey, kHpuFirstStopKey, kHpuSecondStopKey});
+  const double poison_gain = amount_of_key(gains, kPoisonKey);
+  const double regeneration = amount_of_key(gains, kRegenerationKey);
+  const double controller_gain = amount_of_key(gains, kControllerKey);
+  const double other_gains = sum_of_other_keys(gains, {kPoisonKey, kRegenerationKey, kControllerKey});
+  const double poison = amount_of_key(losses, kPoisonKey);
+  const double hug = amount_of_key(losses, kHugKey);
+  const double mirrored = amount_of_key(losses, kMirrorKey);
+  const double first_stop = amount_of_key(losses, kFirstStopKey);
+  const double second_stop = amount_of_key(losses, kSecondStopKey);
+  const double other_losses =
+      sum_of_other_keys(losses, {kPoisonKey, kHugKey, kMirrorKey, kFirstStopKey, kSecondStopKey});
 
   const std::array<std::int32_t, 2> none{0, 0};
   report_hp_loss(unit, orders, record, partner, 160, 5, none, mirrored);
@@ -357,9 +373,9 @@ void upkeep_hp(unit::unit_t& unit, act::orders_t& orders, unit::unit_t* partner,
   report_hp_gain(record, unit, orders, partner, 133, regeneration);
   report_hp_gain(record, unit, orders, partner, 0, controller_gain);
   report_hp_loss(unit, orders, record, partner, 14, 3, none, other_losses);
-  if (poison < 0.0) report_hp_loss(unit, orders, record, partner, 15, 1, hpu_cause_of(kHpuPoison), poison);
+  if (poison < 0.0) report_hp_loss(unit, orders, record, partner, 15, 1, inflicter_of(kPoisonKey), poison);
   if (hug < 0.0) {
-    const std::array<std::int32_t, 2> hugger = hpu_cause_of(kHpuHug);
+    const std::array<std::int32_t, 2> hugger = inflicter_of(kHugKey);
     report_hp_loss(unit, orders, record, partner, 151, hugger[0] == 0 ? 1 : 0, hugger, hug);
   }
   report_hp_loss(unit, orders, record, partner, 161, 5, none, first_stop);

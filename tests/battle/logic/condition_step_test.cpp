@@ -101,7 +101,8 @@ TEST_F(ConditionStepTest, TheHalfTurnMarkAlternatesOnlyWithThePassive) {
       marks.push_back(unit->get_controller().mark);
       EXPECT_TRUE(orders.empty()) << "a unit without conditions changes nothing";
     }
-    EXPECT_EQ(marks, with_passive ? (std::vector<std::int32_t>{1, 0, 1, 0}) : (std::vector<std::int32_t>{0, 0, 0, 0}));
+    EXPECT_EQ(marks, with_passive ? (std::vector<std::int32_t>{1, 0, 1, 0})
+                                  : (std::vector<std::int32_t>{0, 0, 0, 0}));
   }
 }
 
@@ -133,7 +134,8 @@ TEST_F(ConditionStepTest, ThePlayersTurnCountsItsTurnTrapsAndDetectionTimers) {
   LayTrap({3, 2}, 4);
   LayTrap({4, 2}, 4);
   std::vector<unit::ltrap_t*> traps;
-  for (const auto& entry : system.lowers.entries) traps.push_back(dynamic_cast<unit::ltrap_t*>(entry.object.get()));
+  for (const auto& entry : system.lowers.entries)
+    traps.push_back(dynamic_cast<unit::ltrap_t*>(entry.object.get()));
   traps[0]->rem = 1;
   traps[1]->rem = 2;
   system.floor_revision = 0xFFFFFFFFu;

@@ -111,7 +111,8 @@ TEST_F(HpChangeTest, ThePlayersSideStopsAtOneUnderTheDifficultyFlag) {
     std::uint8_t flags;
     bool died;
   };
-  const Case cases[] = {{0x0001, 0x04, false}, {0x0002, 0x04, false}, {0x0001, 0x00, true}, {0x0100, 0x04, true}};
+  const Case cases[] = {
+      {0x0001, 0x04, false}, {0x0002, 0x04, false}, {0x0001, 0x00, true}, {0x0100, 0x04, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.type) + " flags " + std::to_string(c.flags));
     difficulty_.flags = c.flags;
@@ -146,7 +147,12 @@ TEST_F(HpChangeTest, TheDeathOrdersFollowTheUnitsRecord) {
       {"a special enemy", 0x0100, 0, 0x02, {"change_hp", "pop_hp", "log", "dead_anime"}, "broke."},
       {"the player's side", 0x0002, 0, 0x02, {"change_hp", "pop_hp", "log", "dead_anime"}, "fell."},
       {"no death message", 0x0100, 0x40, 0, {"change_hp", "pop_hp", "dead_anime"}, ""},
-      {"a death speech", 0x0100, 0, 0x20, {"change_hp", "pop_hp", "log", "speak", "dead_anime"}, "was defeated."},
+      {"a death speech",
+       0x0100,
+       0,
+       0x20,
+       {"change_hp", "pop_hp", "log", "speak", "dead_anime"},
+       "was defeated."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,7 +167,8 @@ TEST_F(HpChangeTest, TheDeathOrdersFollowTheUnitsRecord) {
     ASSERT_EQ(Kinds(orders), c.kinds);
     for (const auto& order : orders) {
       const auto& binding = dynamic_cast<const act::toppable_t&>(*order);
-      EXPECT_EQ(binding.subjects, (std::vector<std::int32_t>{unit->serial, partner->serial})) << order->kind();
+      EXPECT_EQ(binding.subjects, (std::vector<std::int32_t>{unit->serial, partner->serial}))
+          << order->kind();
     }
     const auto& pose = dynamic_cast<const act::dead_anime_t&>(*orders.back());
     EXPECT_EQ(pose.target, unit->serial);

@@ -15,8 +15,10 @@
 
 #include "battle/act/orders.h"
 #include "battle/act/turn_end_orders.h"
+#include "battle/battle_links.h"
 #include "battle/bt_text.h"
 #include "battle/core/system.h"
+#include "scene/3d/render_view.h"
 #include "tests/battle/logic/rules_fixture.h"
 #include "vlib/info_lookups.h"
 #include "vlib/rounding.h"
@@ -62,14 +64,13 @@ velkor::info::passiveinf_t Factor(std::int32_t owner, std::int32_t key, float fa
 
 class HpUpkeepTest : public rules_test::RulesTest {
  protected:
-  void SetUp() override {
-    rules_test::RulesTest::SetUp();
-  }
+  void SetUp() override { rules_test::RulesTest::SetUp(); }
   // Each message reads "m<id> <num>"; the tables a test writes reload the texts, so this follows.
   static void Texts() {
     load_bt_text();
     for (std::int32_t message : {14, 15, 16, 133, 151, 159, 160, 161, 279})
-      get_bt_text_group(2)[message] = velkor::make_basic_string(("m" + std::to_string(message) + " <num>").c_str());
+      get_bt_text_group(2)[message] =
+          velkor::make_basic_string(("m" + std::to_string(message) + " <num>").c_str());
   }
   void TearDown() override {
     if (current_system() != nullptr) current_system()->difficulty = nullptr;
@@ -78,7 +79,8 @@ class HpUpkeepTest : public rules_test::RulesTest {
   }
   // A unit of the side that holds the conditions (each with the entries the test wrote for it)
   // and the gear entries.
-  std::shared_ptr<battle_test::TestUnit> Holder(std::int32_t type, const std::vector<std::int32_t>& conditions,
+  std::shared_ptr<battle_test::TestUnit> Holder(std::int32_t type,
+                                                const std::vector<std::int32_t>& conditions,
                                                 std::int32_t counter = 0) {
     Texts();
     auto unit = Place({1, 1}, type);
@@ -108,11 +110,23 @@ TEST_F(HpUpkeepTest, SharesAndFlatAmountsGatherBySource) {
   };
   const std::vector<Case> cases = {
       {"the controller's shares keep the largest",
-       {Entry(kGear, 23, kCounter, 0.05f), Entry(kGear, 23, kCounter, 0.1f)}, 1, 0.1, 0, {}},
+       {Entry(kGear, 23, kCounter, 0.05f), Entry(kGear, 23, kCounter, 0.1f)},
+       1,
+       0.1,
+       0,
+       {}},
       {"the controller's entries wait for its counter",
-       {Entry(kGear, 23, kCounter, 0.05f), Entry(kGear, 23, kCounter, 0.1f)}, 0, 0.0, 0, {}},
+       {Entry(kGear, 23, kCounter, 0.05f), Entry(kGear, 23, kCounter, 0.1f)},
+       0,
+       0.0,
+       0,
+       {}},
       {"a held condition's shares add up",
-       {Entry(kOther, 23, kOther, 0.05f), Entry(kGear, 23, kOther, 0.1f)}, 0, 0.15, 0, {"m16 SHARE"}},
+       {Entry(kOther, 23, kOther, 0.05f), Entry(kGear, 23, kOther, 0.1f)},
+       0,
+       0.15,
+       0,
+       {"m16 SHARE"}},
       {"a small gain counts 1", {Entry(kOther, 22, kOther, 0.2f)}, 0, 0.0, 1, {"m16 1"}},
       {"a small loss counts -1", {Entry(kOther, 22, kOther, -0.2f)}, 0, 0.0, -1, {"m14 1"}},
       {"a condition the unit lacks gives nothing", {Entry(kGear, 22, kPoison, -3.0f)}, 1, 0.0, 0, {}},
@@ -146,19 +160,21 @@ TEST_F(HpUpkeepTest, SharesAndFlatAmountsGatherBySource) {
 
 TEST_F(HpUpkeepTest, TheGroupsReportInTheirFixedOrderAndTheFirstLossNamesTheCause) {
   // A condition grants one entry of a kind: the second entry of a key comes with the gear.
-  Write("btPassive", std::vector{Entry(kMirrored, 22, kMirrored, -5.0f), Entry(kOther, 22, kOther, 3.0f),
-                                 Entry(kGear, 22, kOther, -4.0f), Entry(kPoison, 22, kPoison, 2.0f),
-                                 Entry(kGear, 22, kPoison, -6.0f), Entry(kRegeneration, 22, kRegeneration, 5.0f),
-                                 Entry(kGear, 22, kCounter, 1.0f), Entry(kHug, 22, kHug, -7.0f)});
+  Write("btPassive",
+        std::vector{Entry(kMirrored, 22, kMirrored, -5.0f), Entry(kOther, 22, kOther, 3.0f),
+                    Entry(kGear, 22, kOther, -4.0f), Entry(kPoison, 22, kPoison, 2.0f),
+                    Entry(kGear, 22, kPoison, -6.0f), Entry(kRegeneration, 22, kRegeneration, 5.0f),
+                    Entry(kGear, 22, kCounter, 1.0f), Entry(kHug, 22, kHug, -7.0f)});
   Start();
   auto unit = Holder(0x0000, {kMirrored, kOther, kPoison, kRegeneration, kHug}, 2);
   auto partner = Place({3, 1}, 0x0001);
   logic::hp_change_t record;
   act::orders_t orders;
   logic::upkeep_hp(*unit, orders, partner.get(), record, 3, false);
-  EXPECT_EQ(Lines(orders), (std::vector<std::string>{"m160 5", "m16 3", "m159 2", "m133 5", "m14 4", "m15 6", "m151 7"}));
-  EXPECT_EQ(Kinds(orders), (std::vector<std::string>{"mirror", "log", "log", "log", "log", "log", "log", "se_speak",
-                                                     "log"}));
+  EXPECT_EQ(Lines(orders),
+            (std::vector<std::string>{"m160 5", "m16 3", "m159 2", "m133 5", "m14 4", "m15 6", "m151 7"}));
+  EXPECT_EQ(Kinds(orders), (std::vector<std::string>{"mirror", "log", "log", "log", "log", "log", "log",
+                                                     "se_speak", "log"}));
   ASSERT_EQ(orders.size(), 9u);
   EXPECT_EQ(record.amounts, (std::vector<std::int32_t>{-5, 3, 2, 5, 1, -4, -6, -7}));
   EXPECT_EQ(record.total, -11);
@@ -188,15 +204,25 @@ TEST_F(HpUpkeepTest, PassiveRulesCancelReverseAndScaleLosses) {
   };
   const std::vector<Case> cases = {
       {"passive 124 turns a poison loss into a gain",
-       {Entry(kPoison, 22, kPoison, -12.0f), game_tables::Passive(kGear, 124)}, kPoison, {"m159 12"}},
+       {Entry(kPoison, 22, kPoison, -12.0f), game_tables::Passive(kGear, 124)},
+       kPoison,
+       {"m159 12"}},
       {"passive 76 alone removes the poison loss",
-       {Entry(kPoison, 22, kPoison, -12.0f), game_tables::Passive(kGear, 76)}, kPoison, {}},
+       {Entry(kPoison, 22, kPoison, -12.0f), game_tables::Passive(kGear, 76)},
+       kPoison,
+       {}},
       {"a negative factor turns the loss into a gain of its group",
-       {Entry(kOther, 22, kOther, -10.0f), Factor(kGear, kOther, -0.5f)}, kOther, {"m16 5"}},
-      {"a factor of 2 doubles the loss", {Entry(kOther, 22, kOther, -10.0f), Factor(kGear, kOther, 2.0f)}, kOther,
+       {Entry(kOther, 22, kOther, -10.0f), Factor(kGear, kOther, -0.5f)},
+       kOther,
+       {"m16 5"}},
+      {"a factor of 2 doubles the loss",
+       {Entry(kOther, 22, kOther, -10.0f), Factor(kGear, kOther, 2.0f)},
+       kOther,
        {"m14 20"}},
       {"a factor of another key does nothing",
-       {Entry(kOther, 22, kOther, -10.0f), Factor(kGear, kPoison, 2.0f)}, kOther, {"m14 10"}},
+       {Entry(kOther, 22, kOther, -10.0f), Factor(kGear, kPoison, 2.0f)},
+       kOther,
+       {"m14 10"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -268,17 +294,108 @@ TEST(HpUpkeepText, TrailingSpaceGoesAndDoubleByteCharactersStayWhole) {
     std::string trimmed;
   };
   const Case cases[] = {
-      {"abc \t\r\n", "abc"},
-      {"\x81\x40", ""},
-      {"x\x81\x40 ", "x"},
-      {"\x83\x40", "\x83\x40"},
-      {"\x83\x20", "\x83\x20"},
-      {"   ", ""},
+      {"abc \t\r\n", "abc"},    {"\x81\x40", ""},         {"x\x81\x40 ", "x"},
+      {"\x83\x40", "\x83\x40"}, {"\x83\x20", "\x83\x20"}, {"   ", ""},
   };
   for (const Case& c : cases) {
     std::string text = c.text;
     velkor::battle::logic::trim_trailing_space(text);
     EXPECT_EQ(text, c.trimmed);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace velkor::battle;
+
+constexpr std::int32_t kFirstStop = 0x3f7;
+constexpr std::int32_t kSecondStop = 0x3f8;
+
+// A stop object's attack: a fixed 6 that ignores defence.
+velkor::info::skillinf_t StopAttack(std::int32_t id) {
+  auto record = rules_test::Effect(id, 2);
+  auto* bytes = reinterpret_cast<std::uint8_t*>(&record);
+  bytes[32] = 0x10 | 0x80;
+  const float addend = 6.0f;
+  std::memcpy(bytes + 56, &addend, 4);
+  return record;
+}
+
+class StopObjectTest : public rules_test::RulesTest {
+ protected:
+  void TearDown() override {
+    velkor::render::current_view.viewport = saved_viewport_;
+    velkor::render::current_view.transform = saved_transform_;
+    install_battle_links({});
+    reset_bt_text();
+    rules_test::RulesTest::TearDown();
+  }
+  // Both stop objects on the unit's cell, and the unit standing there.
+  std::shared_ptr<battle_test::TestUnit> OnStops() {
+    Write<velkor::info::skillinf_t>("btSkill", {StopAttack(kFirstStop), StopAttack(kSecondStop)});
+    system_t& system = Start();
+    load_bt_text();
+    get_bt_text_group(2)[161] = velkor::make_basic_string("m161 <num>");
+    get_bt_text_group(2)[279] = velkor::make_basic_string("m279 <num>");
+    for (const std::int32_t id : {kFirstStop, kSecondStop}) {
+      infos_.push_back(battle_test::UnitInfo(id));
+      unit::object_args_t args;
+      args.owner = &system;
+      args.serial = unit::take_serial(*system.next_serial);
+      args.info = &infos_.back();
+      args.cell = {2, 2};
+      auto object = std::make_shared<unit::lower_t>(args);
+      object->point = {2, 2};
+      system.lowers.add(std::move(object));
+    }
+    system.stop_cells.reset();
+    return Place({2, 2}, 0x0100);
+  }
+
+  D3DVIEWPORT9 saved_viewport_ = velkor::render::current_view.viewport;
+  D3DXMATRIX saved_transform_ = velkor::render::current_view.transform;
+};
+
+TEST_F(StopObjectTest, OnlyTheFirstStopObjectThatHitsDoesDamage) {
+  auto unit = OnStops();
+  logic::hp_change_t record;
+  act::orders_t orders;
+  logic::upkeep_hp(*unit, orders, nullptr, record, logic::kHpUpkeepFloorObjects, false);
+  ASSERT_EQ(record.amounts.size(), 1u);
+  EXPECT_LT(record.amounts[0], 0);
+  EXPECT_EQ(record.cause_kind, 5);
+  ASSERT_EQ(orders.size(), 1u) << "no 3D view: no sound";
+  const auto& line = dynamic_cast<const act::log_t&>(*orders[0]);
+  EXPECT_EQ(line.lines.at(0), "m161 " + std::to_string(-record.amounts[0]));
+
+  act::orders_t passives_only;
+  logic::hp_change_t untouched;
+  logic::upkeep_hp(*unit, passives_only, nullptr, untouched, logic::kHpUpkeepPassives, false);
+  EXPECT_TRUE(untouched.amounts.empty());
+}
+
+TEST_F(StopObjectTest, TheSoundPlaysOnlyWhenTheUnitShowsInsideTheWindow) {
+  auto unit = OnStops();
+  velkor::render::current_view.viewport = {0, 0, 640, 480, 0.0f, 1.0f};
+  // The floor shrunk into the view: the unit's centre lands inside the 640 x 480 viewport.
+  D3DXMatrixScaling(&velkor::render::current_view.transform, 0.01f, 0.01f, 0.01f);
+  struct Case {
+    window_rect_t visible;
+    bool sound;
+  };
+  const Case cases[] = {{{0, 0, 640, 480}, true}, {{0, 0, 0, 0}, false}, {{0, 0, 100, 480}, false}};
+  for (const Case& c : cases) {
+    battle_links_t links;
+    links.visible_rect = [visible = c.visible] { return visible; };
+    install_battle_links(std::move(links));
+    logic::hp_change_t record;
+    act::orders_t orders;
+    logic::upkeep_hp(*unit, orders, nullptr, record, logic::kHpUpkeepFloorObjects, false);
+    ASSERT_FALSE(orders.empty());
+    EXPECT_EQ(orders.front()->kind() == "se_speak", c.sound);
+    if (c.sound) EXPECT_EQ(*dynamic_cast<const act::se_speak_t&>(*orders.front()).sound, "sb024");
   }
 }
 
