@@ -228,7 +228,7 @@ bool centre_on_screen(const unit::unit_t& unit) {
     const system_t* system = battle_of(unit);
     if (unseen_warned_battle != system) {
       unseen_warned_battle = system;
-      LogPrintf("upkeep_hp: no 3D view; the stop object's sound is not played.");
+      LogPrintf("upkeep_hp: warning. no 3D view: the stop objects' sound is not queued in this battle.");
     }
     return false;
   }
