@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -18,6 +19,7 @@
 #include "battle/battle_links.h"
 #include "battle/bt_text.h"
 #include "battle/core/system.h"
+#include "data/sections/dungeon_state.h"
 #include "scene/3d/render_view.h"
 #include "tests/battle/logic/rules_fixture.h"
 #include "vlib/info_lookups.h"
@@ -273,6 +275,31 @@ TEST_F(HpUpkeepTest, AGainLineIsTrimmedAndDroppedWhenBlankALossLineIsNot) {
   logic::upkeep_hp(*unit, orders, nullptr, record, 3, false);
   EXPECT_EQ(Kinds(orders), std::vector<std::string>{"log"});
   EXPECT_EQ(record.amounts, (std::vector<std::int32_t>{4, -2}));
+}
+
+TEST_F(HpUpkeepTest, APoisonOrHugLossNamesItsInflicter) {
+  struct Case {
+    std::int32_t condition;
+    std::int32_t inflicter_id;
+    std::int32_t kind;
+  };
+  const Case cases[] = {{kPoison, 0x21000300, 1}, {kHug, 0x21000300, 0}, {kHug, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.condition) + " by " + std::to_string(c.inflicter_id));
+    Write("btPassive", std::vector{Entry(c.condition, 22, c.condition, -3.0f)});
+    Start();
+    auto unit = Holder(0x0001, {c.condition});
+    auto& causes = velkor::data::dungeon_state_for_write().triples;
+    causes[c.condition] = {0x0100u, c.inflicter_id};
+    logic::hp_change_t record;
+    act::orders_t orders;
+    logic::upkeep_hp(*unit, orders, nullptr, record, 3, false);
+    EXPECT_EQ(record.cause_kind, c.kind);
+    EXPECT_EQ(record.cause_payload, (std::array<std::int32_t, 2>{c.inflicter_id, 0x0100}));
+    velkor::data::dungeon_state_for_write().triples.erase(c.condition);
+    unit::unit_t::reset_append_cache();
+    EndBattle();
+  }
 }
 
 TEST_F(HpUpkeepTest, SkipAndThePartsSelectWhatRuns) {
