@@ -24,8 +24,10 @@ void install_battle_links(battle_links_t links) {
   install("request_save_snapshot", to.request_save_snapshot, links.request_save_snapshot,
           std::function<void()>([] {}));
   install("saved_label", to.saved_label, links.saved_label, std::function<std::string()>([] { return std::string(); }));
+  install("visible_rect", to.visible_rect, links.visible_rect,
+          std::function<window_rect_t()>([] { return window_rect_t{}; }));
 }
-static_assert(sizeof(battle_links_t) == 4 * sizeof(std::function<void()>), "every member is installed above");
+static_assert(sizeof(battle_links_t) == 5 * sizeof(std::function<void()>), "every member is installed above");
 
 const battle_links_t& battle_links() { return installed_links(); }
 

@@ -6,6 +6,14 @@
 
 namespace velkor::battle {
 
+// A rectangle of the window in pixels: left and top inside, right and bottom outside.
+struct window_rect_t {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
 struct battle_links_t {
   // The settings dialog's "keep skipping enabled during battles".
   std::function<bool()> skip_always;
@@ -15,6 +23,8 @@ struct battle_links_t {
   std::function<void()> request_save_snapshot;
   // The label of the scenario's last save point.
   std::function<std::string()> saved_label;
+  // The part of the main window the game draws into (its client area); empty without a window.
+  std::function<window_rect_t()> visible_rect;
 };
 
 void install_battle_links(battle_links_t links);

@@ -98,6 +98,11 @@ void LinkSceneServices() {
     const velkor::save::SaveHeader& header = velkor::save::OrdinarySaveBody().header;
     return velkor::save::TextField(header.label, sizeof header.label);
   };
+  battle.visible_rect = [] {
+    platform::win::RECT client{};
+    if (!mainWindow || !platform::win::GetClientRect(mainWindow, &client)) return velkor::battle::window_rect_t{};
+    return velkor::battle::window_rect_t{client.left, client.top, client.right, client.bottom};
+  };
   velkor::battle::install_battle_links(std::move(battle));
   // The battle's top node is the controller a run makes.
   velkor::battle::install_main_node();

@@ -6,6 +6,7 @@
 #include "battle/act/orders.h"
 #include "battle/core/rule_calls.h"
 #include "battle/core/system.h"
+#include "battle/logic/condition_step.h"
 #include "battle/logic/display_order_makers.h"
 #include "battle/logic/order_subjects.h"
 #include "battle/logic/rule_hooks.h"
@@ -307,7 +308,7 @@ void install_condition_rule_calls() {
   calls.condition_step = [](system_t& system, unit::unit_t& unit, const condition_ids_t& before,
                             const condition_ids_t& after) -> std::function<void()> {
     auto orders = std::make_shared<act::orders_t>();
-    compose_change_orders(*orders, unit, before, after, {}, nullptr, 0);
+    compose_condition_step(*orders, unit, before, after, nullptr);
     if (orders->empty()) return {};
     Interface::interface_t* view = system.view.get();
     return [view, orders] { act::play_orders(view, *orders); };

@@ -159,8 +159,6 @@ double unit_t::get_gauge_max_hp() const { return get_max_hp(); }
 
 bool unit_t::has_custom_attack() const { return false; }
 
-advance_conditions_result_t unit_t::advance_conditions() { return {}; }
-
 status_t unit_t::get_equipment_bonus() const { return compute_equipment_bonus(compute_status()); }
 
 std::vector<std::weak_ptr<unit_t>> unit_t::get_ai_targets() const { return {}; }

@@ -153,10 +153,14 @@ struct position_override_t {
   grid_point_t point;
 };
 
-// What the turn step of a unit's conditions reports; the turn logic fills it.
+// What the turn step of a unit's conditions reports; the rules fill it.
 struct advance_conditions_result_t {
+  virtual ~advance_conditions_result_t() = default;
   bool changed = false;
-  std::vector<std::int32_t> ids_before;
+  // The condition ids, sorted without duplicates, just before the first removal.
+  std::vector<std::int32_t> changed_ids;
+  // The player's expired shared conditions, sorted without duplicates.
+  std::vector<std::int32_t> extra_ids;
 };
 
 struct vision_t {
@@ -199,7 +203,6 @@ class unit_t : public object_t, public has_seeds_t, public has_area_t, public ha
   virtual attack_profile_t query_attack_profile() const;
   virtual bool has_custom_attack() const;
   virtual vision_t get_vision() const = 0;
-  virtual advance_conditions_result_t advance_conditions();
   virtual status_t get_passive_status_bonus(const status_t& base) const;
   virtual status_t get_equipment_bonus() const;
   virtual status_t compute_equipment_bonus(const status_t& status) const = 0;

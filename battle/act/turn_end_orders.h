@@ -1,0 +1,49 @@
+#pragma once
+// Top-level orders of a unit's turn end: its speech, its death pose, and the mirror flash of a
+// reflected loss.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/act/unit_display_orders.h"
+#include "battle/stratum/grid.h"
+#include "battle/unit/object.h"
+
+namespace velkor::battle::act {
+
+// The speech entries are shared with the command that speaks them.
+class speak_t : public order_t, public toppable_t {
+ public:
+  using lines_t = std::vector<unit::object_t::effect_source_t>;
+  std::string kind() const override { return "speak"; }
+  std::vector<std::int32_t> serials() const override {
+    return subjects.empty() ? std::vector{subject} : subjects;
+  }
+
+  std::shared_ptr<lines_t> lines;
+};
+
+class dead_anime_t : public target_order_t {
+ public:
+  std::string kind() const override { return "dead_anime"; }
+
+  double delay = 0.0;
+};
+
+// Every unit of the floor takes part: the flash holds up the whole turn.
+class mirror_t : public target_order_t {
+ public:
+  std::string kind() const override { return "mirror"; }
+  std::vector<std::int32_t> serials() const override {
+    std::vector<std::int32_t> named{target};
+    named.insert(named.end(), units.begin(), units.end());
+    return named;
+  }
+
+  std::vector<std::int32_t> units;
+  std::int32_t info_id = 0;
+  grid_rect_t area{0, 0, 0, 0};
+};
+
+}  // namespace velkor::battle::act
