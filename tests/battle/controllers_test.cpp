@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "battle/core/system.h"
+#include "battle/grid_point.h"
+#include "battle/stratum/grid.h"
 #include "battle/unit/creation.h"
 #include "battle/unit/enemy.h"
 #include "data/sections/reserves.h"
 #include "platform/clock/clock.h"
 #include "tests/battle/battle_system_fixture.h"
+#include "tests/battle/grid_fixture.h"
 #include "tests/battle/test_unit.h"
 #include "vlib/info_lookups.h"
 
@@ -52,6 +55,24 @@ TEST(PushHistoryTest, KeepsDistinctCellsMostRecentFirstUpToTheCap) {
   Cells waypoints{1, 2, 3, 4, 5};
   logic::push_history(waypoints, 6, 5);
   EXPECT_EQ(waypoints, (Cells{6, 1, 2, 3, 4})) << "the waypoints' cap of 5";
+}
+
+TEST(SavedCellPointTest, ACellOutsideTheFloorComparedUnsignedIsTheInvalidPoint) {
+  battle_test::GridSizeGuard guard;
+  velkor::battle::set_grid_size(10, 8);
+  struct Case {
+    std::int64_t cell;  // as saved, before the conversion to an unsigned cell
+    velkor::battle::grid_point_t point;
+  };
+  const velkor::battle::grid_point_t invalid = velkor::battle::kInvalidPoint;
+  for (const Case& c : {Case{0, {0, 0}}, Case{13, {3, 1}}, Case{79, {9, 7}}, Case{80, invalid},
+                        Case{0x7FFFFFFF, invalid}, Case{-1, invalid}, Case{-80, invalid},
+                        Case{INT32_MIN, invalid}}) {
+    SCOPED_TRACE(c.cell);
+    const velkor::battle::grid_point_t point = logic::cell_point(static_cast<logic::cell_t>(c.cell));
+    EXPECT_EQ(point.x, c.point.x);
+    EXPECT_EQ(point.z, c.point.z);
+  }
 }
 
 class ControllersTest : public battle_test::BattleSystemTest {

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "battle/command/command_actions.h"
 #include "battle/command/command_dispatch.h"
 #include "battle/core/lifecycle.h"
+#include "battle/core/recording_view.h"
+#include "battle/main/turn_logic.h"
 #include "battle/unit/player.h"
 #include "data/keys/key_config.h"
 #include "device/input/input_binding_stack.h"
@@ -14,23 +19,45 @@ namespace command_dispatch_test {
 
 using namespace command_test;
 
-using CommandDispatchTest = command_test::CommandInputTest;
+constexpr std::uint32_t kF2 = 0x71;
+constexpr std::uint32_t kDown = 0x28;
+
+class CommandDispatchTest : public command_test::CommandInputTest {
+ protected:
+  // The command actions need the player unit itself: a player at (3, 1) and the node waiting.
+  void PlayerWaiting() {
+    infos_.push_back(std::make_unique<velkor::info::unitinf_t>(battle_test::UnitInfo(0x21000001)));
+    velkor::battle::unit::object_args_t args;
+    args.owner = system_;
+    args.serial = velkor::battle::unit::take_serial(*system_->next_serial);
+    args.info = infos_.back().get();
+    args.cell = {3, 1};
+    args.type = 1;
+    auto player = std::make_shared<velkor::battle::unit::player_unit_t>(args);
+    system_->units[player->serial] = player;
+    MakeNode();
+    Settle();
+    node_->run_win_flow(state_);
+    ASSERT_TRUE(node_->command_wait);
+  }
+  // Holds an arrow key past the first step's gate, then lets it go.
+  void HoldArrow(std::uint32_t key) {
+    Key(key, true);
+    Pass();
+    Advance(0.06);
+    Pass();
+    Key(key, false);
+    Pass();
+  }
+  std::size_t ManualsOpened() {
+    std::size_t opened = 0;
+    for (const auto& command : View().play_log) opened += command.operation == "manual" ? 1 : 0;
+    return opened;
+  }
+};
 
 TEST_F(CommandDispatchTest, AHeldArrowKeyStepsThePlayerThroughTheNodesPassOnceItsGateHasPassed) {
-  // The command actions need the player unit itself.
-  infos_.push_back(std::make_unique<velkor::info::unitinf_t>(battle_test::UnitInfo(0x21000001)));
-  velkor::battle::unit::object_args_t args;
-  args.owner = system_;
-  args.serial = velkor::battle::unit::take_serial(*system_->next_serial);
-  args.info = infos_.back().get();
-  args.cell = {3, 1};
-  args.type = 1;
-  auto player = std::make_shared<velkor::battle::unit::player_unit_t>(args);
-  system_->units[player->serial] = player;
-  MakeNode();
-  Settle();
-  node_->run_win_flow(state_);
-  ASSERT_TRUE(node_->command_wait);
+  PlayerWaiting();
   step_rule_ = [](std::int32_t direction) { return direction; };
   velkor::battle::install_player_checks({[](velkor::battle::unit::unit_t&) { return true; }, {}});
   Key(kRight, true);
@@ -43,6 +70,48 @@ TEST_F(CommandDispatchTest, AHeldArrowKeyStepsThePlayerThroughTheNodesPassOnceIt
   EXPECT_EQ(node_->last_command, 1);
   EXPECT_FALSE(node_->command_wait);
   EXPECT_TRUE(velkor::battle::save_pending());
+}
+
+TEST_F(CommandDispatchTest, TheRulesOwnStepAndMoveChecksLetAnArrowStepOntoFloorButNotIntoAWall) {
+  // A corridor end: walls to the left, above and below the player at (3, 1).
+  LoadFloor({"########", "###....#", "########"});
+  velkor::battle::turn_logic_t logic;  // the step direction stays the rules' own
+  logic.step_move = [this](velkor::battle::system_t&, velkor::battle::unit::unit_t&, std::int32_t direction,
+                           bool) {
+    steps_.push_back(direction);
+    return velkor::battle::act::orders_t{};
+  };
+  velkor::battle::install_turn_logic(std::move(logic));
+  velkor::battle::install_player_checks({});  // the default move and attack checks
+  PlayerWaiting();
+  for (const std::uint32_t wall : {kLeft, kUp, kDown}) {
+    SCOPED_TRACE(wall);
+    HoldArrow(wall);
+    EXPECT_TRUE(steps_.empty());
+    ASSERT_TRUE(node_->command_wait);
+  }
+  EXPECT_TRUE(View().open_boxes.empty()) << "a wall is no refused step: nothing is said";
+  HoldArrow(kRight);
+  EXPECT_EQ(steps_, std::vector<std::int32_t>{2});
+}
+
+TEST_F(CommandDispatchTest, F2AtTheCommandWaitOpensTheManualOncePerPress) {
+  Waiting();
+  Key(kF2, true);
+  Pass();
+  EXPECT_EQ(ManualsOpened(), 1u);
+  EXPECT_TRUE(node_->is_busy());
+  EXPECT_FALSE(node_->menu_latch);
+  View().open_boxes.clear();
+  node_->run_win_flow(state_);
+  ASSERT_TRUE(node_->command_wait);
+  Pass();
+  EXPECT_EQ(ManualsOpened(), 1u) << "a held key opens it once";
+  Key(kF2, false);
+  Pass();
+  Key(kF2, true);
+  Pass();
+  EXPECT_EQ(ManualsOpened(), 2u);
 }
 
 TEST_F(CommandDispatchTest, TheDiagonalGuideLivesWhileTheLockIsHeldAtTheCommandWait) {

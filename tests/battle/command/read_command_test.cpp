@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
 
-#include "battle/command/command_state.h"
+#include "battle/battle_links.h"
 #include "battle/command/command_dispatch.h"
+#include "battle/command/command_state.h"
 #include "battle/command/read_command.h"
+#include "battle/main/main.h"
 #include "data/keys/key_config.h"
+#include "platform/clock/elapsed_time.h"
 #include "tests/battle/command/command_input_fixture.h"
 
 namespace read_command_test {
@@ -28,6 +32,22 @@ class ReadCommandTest : public command_test::CommandInputTest {
 };
 
 bool operator==(const command_input_t& a, const command_input_t& b) { return a.kind == b.kind && a.value == b.value; }
+
+// The shell's "keep skipping enabled during battles" setting ("BtlSkipEnable") as the start-up
+// links it, for the life of the guard.
+class SkipSettingLink {
+ public:
+  SkipSettingLink() {
+    velkor::battle::battle_links_t links;
+    links.skip_always = [this] { return btl_skip_enable != 0; };
+    velkor::battle::install_battle_links(std::move(links));
+  }
+  ~SkipSettingLink() { velkor::battle::install_battle_links({}); }
+  SkipSettingLink(const SkipSettingLink&) = delete;
+  SkipSettingLink& operator=(const SkipSettingLink&) = delete;
+
+  int btl_skip_enable = 0;
+};
 
 TEST_F(ReadCommandTest, ConfirmAttacksAndWithAStillModifierStandsStillUnlessTheStillKeyIsBound) {
   struct {
@@ -85,6 +105,51 @@ TEST_F(ReadCommandTest, AHeldDirectionStepsOnlyOnceItsGatesHavePassed) {
   EXPECT_EQ(Read().kind, 0);
   EXPECT_EQ(velkor::battle::drag_gate().first_after, 0.0);
   EXPECT_EQ(velkor::battle::drag_gate().repeat_after, 0.0);
+}
+
+TEST_F(ReadCommandTest, TheFirstStepWaitsFiveFrameTimesWhileSkipIsHeldUnlessTheSettingKeepsSkipping) {
+  Waiting();
+  SkipSettingLink setting;
+  step_rule_ = [](std::int32_t direction) { return direction; };
+  constexpr double kFrame = 0.02;
+  state_.dt = kFrame;
+  struct {
+    bool skip_held;  // the skip binding, Control by default
+    int btl_skip_enable;
+    double factor;
+  } const cases[] = {{true, 0, 5.0}, {false, 0, 1.0}, {true, 1, 1.0}, {false, 1, 1.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.skip_held << " " << c.btl_skip_enable);
+    setting.btl_skip_enable = c.btl_skip_enable;
+    if (c.skip_held) Key(kControl, true);
+    Key(kRight, true);
+    const double now = velkor::battle::main_clock();
+    EXPECT_EQ(Read().kind, 0);
+    EXPECT_EQ(velkor::battle::drag_gate().first_after, now + 0.05 + c.factor * kFrame);
+    Advance(0.05 + kFrame + 0.005);  // past the plain gate only
+    EXPECT_EQ(Read().kind, c.factor == 1.0 ? 1 : 0);
+    if (c.factor != 1.0) {
+      Advance(c.factor * kFrame - kFrame);
+      EXPECT_EQ(Read().kind, 1);
+    }
+    Key(kRight, false);
+    Key(kControl, false);
+    Read();
+    ASSERT_EQ(velkor::battle::drag_gate().first_after, 0.0);
+  }
+}
+
+TEST_F(ReadCommandTest, ARepeatGateComputedAsZeroIsTheSmallestNormalDoubleAndStaysArmed) {
+  Waiting();
+  platform::clock::ProcessClock().restart();  // the test clock reads 0 from here
+  ASSERT_EQ(velkor::battle::main_clock(), 0.0);
+  velkor::battle::note_step(*node_, state_);  // no skip held: the gate is the clock itself
+  const double smallest = 2.2250738585072014e-308;
+  ASSERT_EQ(smallest, std::numeric_limits<double>::min());
+  EXPECT_EQ(velkor::battle::drag_gate().repeat_after, smallest);
+  Advance(0.5);
+  velkor::battle::note_step(*node_, state_);
+  EXPECT_EQ(velkor::battle::drag_gate().repeat_after, smallest) << "an armed gate is not moved";
 }
 
 TEST_F(ReadCommandTest, TheDiagonalLockStepsOnlyDiagonallyAndKeepsNoGuideOtherwise) {

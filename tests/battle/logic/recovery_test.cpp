@@ -22,6 +22,10 @@ using rules_test::Effect;
 
 constexpr std::int32_t kPlayerRace = 0x21000001;
 constexpr std::int32_t kReverser = 0x21000a40;
+// Passive 45 whose seal words refuse the standard attack on one side only: the first word for a
+// healer of the healed unit's side, the second for the other side's.
+constexpr std::int32_t kSealedForOwnSide = 0x21000a41;
+constexpr std::int32_t kSealedForOtherSide = 0x21000a42;
 constexpr std::int32_t kMovable = 0x24000040;
 constexpr std::int32_t kKeptFromCompanions = 0x24000041;
 constexpr std::int32_t kFixed = 0x24000042;
@@ -51,8 +55,12 @@ class RecoveryTest : public rules_test::UseTest {
     rules_test::RulesTest::SetUp();
     // Passive 45 rejects standard-attack records on the same side (filter bit 3) and sums to -1.
     auto reverse = game_tables::Passive(kReverser, 45, 0x08, -0.5f);
+    auto other_side_seal = game_tables::Passive(kSealedForOtherSide, 45, 0, -1.0f);
+    const std::int32_t refusing_word = 0x08;
+    std::memcpy(reinterpret_cast<std::uint8_t*>(&other_side_seal) + 20, &refusing_word, 4);
     Write<velkor::info::passiveinf_t>(
-        "btPassive", {reverse, reverse, game_tables::Passive(kMovable, 99),
+        "btPassive", {reverse, reverse, game_tables::Passive(kSealedForOwnSide, 45, 0x08, -1.0f),
+                      other_side_seal, game_tables::Passive(kMovable, 99),
                       game_tables::Passive(kKeptFromCompanions, 99), game_tables::Passive(kFixed, 99)});
     Write<velkor::info::conditioninf_t>("btCondition", {rules_test::Condition(kMovable, 0x40),
                                                         rules_test::Condition(kKeptFromCompanions, 0x44),
@@ -133,6 +141,31 @@ TEST_F(RecoveryTest, AReversedHealHurtsWithMessage14AndCue12) {
   subject = Hit(*accepted);
   EXPECT_TRUE(Make<logic::repair_t>(record)->apply(subject, *accepted));
   EXPECT_EQ(accepted->unit->get_raw_hp(), 80.0) << "no entry rejects it: a plain heal";
+}
+
+TEST_F(RecoveryTest, APassive45SealReadsItsFirstWordForTheHealersSideAndItsSecondForTheOther) {
+  auto record = Repair(23, 0, 0.0f, 30.0f);
+  record.flags_84 = 0x80;  // the standard attack, which the word 0x08 refuses
+  struct Case {
+    const char* name;
+    std::int32_t passive;
+    std::int32_t healed_type;  // the healer is of the player's side
+    double hp;
+  };
+  const std::vector<Case> cases = {
+      {"own side, first word refuses: reversed", kSealedForOwnSide, 0x0002, 20.0},
+      {"other side, second word allows: healed", kSealedForOwnSide, 0x0000, 80.0},
+      {"own side, first word allows: healed", kSealedForOtherSide, 0x0002, 80.0},
+      {"other side, second word refuses: reversed", kSealedForOtherSide, 0x0000, 20.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto target = Target(50.0, c.healed_type);
+    std::static_pointer_cast<battle_test::TestUnit>(target->unit)->AddPassivesOf(c.passive);
+    auto subject = Hit(*target);
+    EXPECT_TRUE(Make<logic::repair_t>(record)->apply(subject, *target));
+    EXPECT_EQ(target->unit->get_raw_hp(), c.hp);
+  }
 }
 
 TEST_F(RecoveryTest, TpComesAfterADamagingUseEvenWithoutThePlayerAmongTheTargets) {
