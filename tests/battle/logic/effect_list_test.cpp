@@ -14,7 +14,7 @@
 #include "tests/battle/logic/rules_fixture.h"
 #include "vlib/info_lookups.h"
 
-namespace {
+namespace effect_list_test {
 
 using namespace velkor::battle;
 using rules_test::Effect;
@@ -164,4 +164,4 @@ TEST_F(EffectListTest, CompanionsGoFirstKeepingTheirOrder) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(use_.targets[i], expected[i]) << i;
 }
 
-}  // namespace
+}  // namespace effect_list_test
