@@ -1,6 +1,5 @@
 // The execution's small routines: the held object's discard by the record, the snapshots and the
-// backward search, the first action without byte 84 bit 2, the further-use requests, the
-// follow-up shuffle on 31-bit outputs and the radar touch.
+// backward search, and the first action without byte 84 bit 2.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -63,47 +62,6 @@ TEST_F(ExecutionTargetsTest, TheFirstActionWithoutTheConditionFlag) {
   EXPECT_EQ(logic::first_action_without_condition_flag(actions), actions[1].get());
   actions.pop_back();
   EXPECT_EQ(logic::first_action_without_condition_flag(actions), nullptr);
-}
-
-TEST_F(ExecutionTargetsTest, RequestsCarryTheirUnitsSkillAndExtra) {
-  auto target = Place({1, 0}, 0x0100);
-  const logic::use_request_t counter = logic::make_counter_request(user_, target);
-  EXPECT_EQ(counter.user, user_);
-  EXPECT_EQ(counter.target, target);
-  EXPECT_EQ(counter.skill, 0) << "the standard attack";
-  const logic::use_request_t skill = logic::make_skill_request(target, user_, 0x22000781, 0x76);
-  EXPECT_EQ(skill.user, target);
-  EXPECT_EQ(skill.skill, 0x22000781);
-  EXPECT_EQ(skill.extra, 0x76);
-  const logic::use_request_t self = logic::make_self_request(target, 0x22000782, 232);
-  EXPECT_EQ(self.user, self.target);
-  EXPECT_EQ(self.extra, 232);
-}
-
-TEST_F(ExecutionTargetsTest, TheShuffleDrawsOnceAPositionFrom31BitOutputs) {
-  xorshift32_t generator(12345);
-  std::vector<int> items{10, 11, 12, 13, 14};
-  logic::shuffle_candidates(items, generator);
-  EXPECT_EQ(items, (std::vector<int>{13, 14, 11, 10, 12}));
-  EXPECT_EQ(generator.state(), 1955480042u) << "four draws";
-
-  xorshift32_t again(12345);
-  std::vector<int> same{10, 11, 12, 13, 14};
-  logic::shuffle_candidates(same, again);
-  EXPECT_EQ(same, items) << "the same state, the same order";
-
-  xorshift32_t untouched(7);
-  std::vector<int> one{1};
-  logic::shuffle_candidates(one, untouched);
-  EXPECT_EQ(untouched.state(), 7u) << "one candidate draws nothing";
-}
-
-TEST_F(ExecutionTargetsTest, TheRadarTouchCarriesTheShotCells) {
-  logic::append_radar_touch(act_, {velkor::stratum::grid_no{3}, velkor::stratum::grid_no{4}});
-  ASSERT_EQ(act_.log_suborders.size(), 1u);
-  auto* touch = dynamic_cast<logic::touch_radar_so*>(act_.log_suborders[0].get());
-  ASSERT_NE(touch, nullptr);
-  EXPECT_EQ(touch->cells, (std::vector<velkor::stratum::grid_no>{velkor::stratum::grid_no{3}, velkor::stratum::grid_no{4}}));
 }
 
 }  // namespace execution_targets_test

@@ -182,6 +182,29 @@ TEST_F(HitAreaTest, HitLevelEdgeCases) {
   context_.armed = 1;
 }
 
+TEST_F(HitAreaTest, ATrapsConditionOnlyUseThatAddedNoConditionLeavesItsTargetUntouched) {
+  const auto condition_only = Effect(kEffects, 4, 0, 0x04);
+  for (const bool added : {false, true}) {
+    SCOPED_TRACE(added);
+    NewUse({0, 0});
+    context_.floor_object_record = user_->info;
+    Add<Checked>(condition_only).passes = true;
+    logic::target_entry_t& entry = Target(Place({2, 0}, 0x0100));
+    entry.condition_added = added ? 1 : 0;
+    logic::resolve_target(pass_, entry);
+    EXPECT_EQ(act_.subjects[0].hit_level, added ? 2 : 1);
+    EXPECT_EQ(act_.subjects[0].disarmed_trap, !added);
+    EXPECT_EQ(act_.outcome, added ? 2 : 1);
+  }
+  NewUse({0, 0});
+  Add<Checked>(condition_only).passes = true;
+  Add<Checked>(plain_);
+  logic::target_entry_t& entry = Target(Place({3, 0}, 0x0100));
+  logic::resolve_target(pass_, entry);
+  EXPECT_EQ(act_.subjects[0].hit_level, 2) << "a record without the flag keeps the trap's hit";
+  context_.floor_object_record = nullptr;
+}
+
 TEST_F(HitAreaTest, IsolationIsCachedForTheCellItWasComputedAt) {
   NewUse({0, 0});
   LayTrap({3, 0}, 5);
