@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
+#include "battle/logic/appraise_action.h"
 #include "battle/logic/attack.h"
 #include "battle/logic/condition_actions.h"
 #include "battle/logic/inert_actions.h"
 #include "battle/logic/level_actions.h"
 #include "battle/logic/reactions.h"
 #include "battle/logic/recovery.h"
+#include "battle/logic/steal_action.h"
+#include "battle/logic/take_action.h"
+#include "battle/logic/vital_action.h"
 #include "battle/logic/warp.h"
 #include "vlib/info_lookups.h"
 
@@ -72,6 +76,10 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return make_inflict_action(use.act, use.user, &touched, use.context, &record, lead);
     case 30:
       return made<hit_t>(record, use, touched, lead);
+    case 36:
+      return made<appraise_t>(record, use, touched, lead);
+    case 37:
+      return made<steal_t>(record, use, touched, lead);
     case 47:
       return made<greed_t>(record, use, touched, lead);
     case 58: {
@@ -81,6 +89,8 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
     }
     case 61:
       return made<copy_conditions_t>(record, use, touched, lead);
+    case 62:
+      return made<take_t>(record, use, touched, lead);
     case 65:
       return made<usage_rate_t>(record, use, touched, lead);
     case 79:

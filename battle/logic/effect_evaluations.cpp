@@ -1,0 +1,32 @@
+#include "battle/logic/effect_evaluations.h"
+
+#include "battle/logic/steal_action.h"
+#include "battle/logic/take_action.h"
+
+namespace velkor::battle::logic {
+namespace {
+
+std::int32_t evaluate_theft(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t& record,
+                            std::int32_t extra) {
+  return steal_t::ai_check(user, candidate, record, extra);
+}
+
+std::int32_t evaluate_money_taking(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t& record,
+                                   std::int32_t) {
+  return take_t::ai_check(user, candidate, record);
+}
+
+}  // namespace
+
+effect_evaluation_t evaluation_for_kind(std::int32_t kind) {
+  switch (kind) {
+    case 37:
+      return evaluate_theft;
+    case 62:
+      return evaluate_money_taking;
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace velkor::battle::logic
