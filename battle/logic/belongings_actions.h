@@ -10,6 +10,9 @@
 
 namespace velkor::battle::logic {
 
+// A unit of the player's side: its side byte A is set.
+inline bool on_player_side(const unit::unit_t& unit) { return static_cast<std::uint8_t>(unit.type) != 0; }
+
 // The category a restricted thief takes, and the only one it looks for.
 inline constexpr std::int32_t kRestrictedLoot = 0x21000060;
 

@@ -45,8 +45,6 @@ const Value* shuffled_pick(std::vector<weighted_t<Value>>& entries, double total
   return nullptr;
 }
 
-bool player_side(const unit::unit_t& unit) { return side_byte_a(unit) != 0; }
-
 // As a floor drop of the record is made.
 data::item_t dropped_item(system_t& world, const info::unitinf_t& record) {
   data::item_t item;
@@ -126,7 +124,7 @@ double theft_weight(std::int32_t category) {
 
 bool steal_t::can_steal(unit::unit_t& thief, unit::unit_t& target) {
   if (is_fixture(target) || (thief.type & 0x01) != 0 || (target.type & 0x02) != 0) return false;
-  if (!player_side(thief)) {
+  if (!on_player_side(thief)) {
     auto* enemy = dynamic_cast<unit::enemy_unit_t*>(&thief);
     if (enemy == nullptr) return false;
     return (side_byte_b(thief) & 0x02) != 0 || enemy->get_npc_status().carried.empty();
@@ -140,7 +138,7 @@ bool steal_t::has_loot(unit::unit_t& target, const info::skillinf_t&, const info
   const auto takeable = [restricted](const data::item_t& item) {
     return item.info != nullptr && (!restricted || item_category(item) == kRestrictedLoot);
   };
-  if (!player_side(target)) {
+  if (!on_player_side(target)) {
     auto* npc = dynamic_cast<unit::enemy_unit_t*>(&target);
     if (npc == nullptr) return false;
     if (restricted && !npc->get_ai()->marked) return true;
@@ -159,7 +157,7 @@ bool steal_t::is_hit(target_entry_t& target) {
 
 bool steal_t::apply(act::subject_t& subject, target_entry_t& target) {
   if (subject.hit_level < 2 || !is_hit(target)) return false;
-  if (player_side(*target.unit)) return steal_from_bag(target);
+  if (on_player_side(*target.unit)) return steal_from_bag(target);
   if (auto* npc = dynamic_cast<unit::enemy_unit_t*>(target.unit.get())) return steal_from_npc(target, *npc);
   return false;
 }
@@ -210,7 +208,7 @@ bool steal_t::steal_from_bag(target_entry_t& target) {
 bool steal_t::give_loot(target_entry_t& target, const data::item_t& item, std::int32_t message_id) {
   if (item.id == 0 || user == nullptr || !user->unit) return false;
   unit::unit_t& thief = *user->unit;
-  if (!player_side(thief)) {
+  if (!on_player_side(thief)) {
     auto* enemy = dynamic_cast<unit::enemy_unit_t*>(&thief);
     if (enemy == nullptr) return false;
     enemy->carry(item);

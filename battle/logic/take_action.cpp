@@ -10,14 +10,8 @@
 #include "battle/unit/enemy.h"
 
 namespace velkor::battle::logic {
-namespace {
-
-bool player_side(const unit::unit_t& unit) { return side_byte_a(unit) != 0; }
-
-}  // namespace
-
 std::int32_t take_t::purse_room(const unit::unit_t& unit) {
-  if (player_side(unit))
+  if (on_player_side(unit))
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(money_cap() - party_money(), 0, INT_MAX));
   const auto* enemy = dynamic_cast<const unit::enemy_unit_t*>(&unit);
   if (enemy == nullptr) return 0;
@@ -36,7 +30,7 @@ bool take_t::can_take(const unit::unit_t& user, const unit::unit_t& target) {
 bool take_t::has_money(const unit::unit_t& target, const info::skillinf_t& record) {
   const unit::money_effect_t effect = money_effect(record);
   if (effect.rule.evaluate(target.get_level()) < 1) return false;
-  if (player_side(target)) return party_money() >= 1;
+  if (on_player_side(target)) return party_money() >= 1;
   const auto* npc = dynamic_cast<const unit::enemy_unit_t*>(&target);
   return npc != nullptr && npc->get_money(&effect) >= 1;
 }
@@ -48,7 +42,7 @@ bool take_t::is_hit(target_entry_t& target) {
 
 bool take_t::apply(act::subject_t& subject, target_entry_t& target) {
   if (subject.hit_level < 2 || !is_hit(target)) return false;
-  if (player_side(*target.unit)) return take_from_player(target);
+  if (on_player_side(*target.unit)) return take_from_player(target);
   auto* npc = dynamic_cast<unit::enemy_unit_t*>(target.unit.get());
   if (npc == nullptr) return false;
   const unit::money_effect_t effect = money_effect(*record);
@@ -75,7 +69,7 @@ bool take_t::take_from_player(target_entry_t& target) {
 bool take_t::give_money(target_entry_t& target, std::int32_t amount) {
   if (amount < 1 || user == nullptr || !user->unit) return false;
   unit::unit_t& taker = *user->unit;
-  if (!player_side(taker)) {
+  if (!on_player_side(taker)) {
     auto* enemy = dynamic_cast<unit::enemy_unit_t*>(&taker);
     if (enemy == nullptr) return false;
     const std::int32_t added = enemy->add_money(amount);
