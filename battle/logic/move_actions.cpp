@@ -19,24 +19,24 @@ namespace {
 
 constexpr std::int32_t kHeldMessage = 223;
 
-bool covers(const grid_rect_t& area, grid_point_t point) {
+bool area_covers(const grid_rect_t& area, grid_point_t point) {
   return point.x >= area.x0 && point.x < area.x1 && point.z >= area.z0 && point.z < area.z1;
 }
 
-grid_point_t plus(grid_point_t a, grid_point_t b) { return {a.x + b.x, a.z + b.z}; }
-grid_point_t minus(grid_point_t a, grid_point_t b) { return {a.x - b.x, a.z - b.z}; }
+grid_point_t step_ahead(grid_point_t a, grid_point_t b) { return {a.x + b.x, a.z + b.z}; }
+grid_point_t step_back(grid_point_t a, grid_point_t b) { return {a.x - b.x, a.z - b.z}; }
 
-std::int32_t chebyshev(grid_point_t a, grid_point_t b) {
+std::int32_t king_distance(grid_point_t a, grid_point_t b) {
   return std::max(std::abs(a.x - b.x), std::abs(a.z - b.z));
 }
 
-bool is_player_side(const unit::unit_t& unit) { return (unit.type & 0xff) != 0; }
-std::int32_t own_mode(const unit::unit_t& unit) { return unit.type & 0x01; }
+bool walker_on_player_side(const unit::unit_t& unit) { return (unit.type & 0xff) != 0; }
+std::int32_t own_move_mode(const unit::unit_t& unit) { return unit.type & 0x01; }
 
 std::shared_ptr<unit::unit_t> first_companion_covering(system_t& world, grid_point_t point, bool living) {
   std::shared_ptr<unit::unit_t> found;
   for_each_companion(world, [&](const std::shared_ptr<unit::npc_unit_t>& unit) {
-    if (!covers(unit->area, point) || (living && unit->get_raw_hp() < 1.0)) return false;
+    if (!area_covers(unit->area, point) || (living && unit->get_raw_hp() < 1.0)) return false;
     found = unit;
     return true;
   });
@@ -44,6 +44,10 @@ std::shared_ptr<unit::unit_t> first_companion_covering(system_t& world, grid_poi
 }
 
 }  // namespace
+
+bool is_special_unit(const unit::unit_t& unit) {
+  return (unit::info_byte(unit.info, 70) & 0x02) != 0 || unit.has_condition_19();
+}
 
 bool is_held(const unit::unit_t& unit) { return !unit.hugged_by.expired(); }
 
@@ -95,22 +99,22 @@ bool walk_t::before_compute(const targets_t&) {
 
   grid_point_t end = start;
   for (std::int32_t i = 0; i < count; ++i) {
-    if (!can_place(*walker, own_mode(*walker), plus(end, step))) break;
-    end = plus(end, step);
+    if (!can_place(*walker, own_move_mode(*walker), step_ahead(end, step))) break;
+    end = step_ahead(end, step);
   }
-  while (!(end == start) && point_covered_by_unit(world, end)) end = minus(end, step);
+  while (!(end == start) && point_covered_by_unit(world, end)) end = step_back(end, step);
 
   std::set<displaced_unit_t> displaced;
   {
     position_keeper_t side;
     for (const auto& [serial, unit] : world.units)
-      if (unit && is_player_side(*unit)) side.remember(unit);
+      if (unit && walker_on_player_side(*unit)) side.remember(unit);
     // Whatever else the simulation moves goes back as well: a walker off the player's side and
     // the units it exchanged places with.
     position_keeper_t others;
     others.remember(walker);
     for (std::int32_t i = 0; i < count; ++i) {
-      const grid_point_t ahead = plus(position_of(*walker), step);
+      const grid_point_t ahead = step_ahead(position_of(*walker), step);
       if (can_place(*walker, 3, ahead)) {
         move_area_to(*walker, ahead);
         continue;
@@ -126,7 +130,7 @@ bool walk_t::before_compute(const targets_t&) {
       }
       move_area_to(*walker, ahead);
     }
-    if (chebyshev(position_of(*walker), start) > chebyshev(end, start)) {
+    if (king_distance(position_of(*walker), start) > king_distance(end, start)) {
       end = position_of(*walker);
       for (const auto& [unit, area] : side.entries())
         if (!(position_of(*unit) == grid_point_t{area.x0, area.z0}) && (unit->type & 0x01) == 0)
@@ -135,12 +139,12 @@ bool walk_t::before_compute(const targets_t&) {
     side.restore();
   }
   if (end == start) return false;
-  auto plan = std::make_unique<walk_plan_t>();
-  plan->steps = chebyshev(end, start);
+  auto plan = std::make_shared<walk_plan_t>();
+  plan->steps = king_distance(end, start);
   plan->active = true;
   plan->start = start;
   plan->displaced = std::move(displaced);
-  *plan_home = std::move(plan);
+  user->walk_plan = std::move(plan);
   return true;
 }
 
@@ -161,8 +165,8 @@ bool dash_t::before_compute(const targets_t& targets) {
   const grid_rect_t stop_area = act != nullptr ? act->primary_area : grid_rect_t{0, 0, 0, 0};
   grid_point_t end = position_of(unit);
   for (std::int32_t i = 0; i < count; ++i) {
-    const grid_point_t next = plus(end, step);
-    if (covers(stop_area, next) || !can_place(unit, own_mode(unit), next)) break;
+    const grid_point_t next = step_ahead(end, step);
+    if (area_covers(stop_area, next) || !can_place(unit, own_move_mode(unit), next)) break;
     end = next;
     if (passed_area_sink()) passed_area_sink()(world, {next.x, next.z, next.x + width, next.z + height}, false);
   }
@@ -196,9 +200,9 @@ bool dash_t::before_compute(const targets_t& targets) {
                              std::any_of(listed.begin(), listed.end(), [&](const auto& other) {
                                return other != companion && position_of(*other) == at;
                              });
-        if (!crowded || !can_place(*companion, 2, minus(at, step))) continue;
+        if (!crowded || !can_place(*companion, 2, step_back(at, step))) continue;
         if (std::find(pushed.begin(), pushed.end(), companion) == pushed.end()) pushed.push_back(companion);
-        move_area_to(*companion, minus(at, step));
+        move_area_to(*companion, step_back(at, step));
         mark_moved(companion);
         if (act != nullptr) act->moved_areas[companion->serial] = companion->area;
         changed = true;

@@ -13,6 +13,8 @@
 
 namespace velkor::battle::logic {
 
+// A special unit (flag byte 70 bit 1, or an enemy hidden by condition 0x24000019).
+bool is_special_unit(const unit::unit_t& unit);
 // Hugged by another unit: a hug record holds it and it cannot move by itself.
 bool is_held(const unit::unit_t& unit);
 // The unit's position: the top-left cell of its area.
@@ -31,6 +33,8 @@ class position_keeper_t {
   // Remembers the unit's area unless it is remembered already.
   void remember(const std::shared_ptr<unit::unit_t>& unit);
   void restore();
+  // The moves stand: nothing is put back.
+  void forget() { entries_.clear(); }
   const std::vector<std::pair<std::shared_ptr<unit::unit_t>, grid_rect_t>>& entries() const { return entries_; }
 
  private:
@@ -49,11 +53,8 @@ passed_area_sink_t& passed_area_sink();
 class walk_t : public action_t, public has_global_before_compute_t {
  public:
   using action_t::action_t;
+  // A walk that gets anywhere leaves a new plan in the user's entry, replacing the old one.
   bool before_compute(const targets_t& targets) override;
-
-  // Where the plan goes: the user context's plan when the execution points here, else our own.
-  std::unique_ptr<walk_plan_t>* plan_home = &own_plan;
-  std::unique_ptr<walk_plan_t> own_plan;
 };
 
 class dash_t : public action_t, public has_global_before_compute_t {
