@@ -6,10 +6,13 @@
 #include "battle/logic/attack.h"
 #include "battle/logic/condition_actions.h"
 #include "battle/logic/inert_actions.h"
+#include "battle/logic/knockback.h"
 #include "battle/logic/level_actions.h"
+#include "battle/logic/move_actions.h"
 #include "battle/logic/reactions.h"
 #include "battle/logic/recovery.h"
 #include "battle/logic/steal_action.h"
+#include "battle/logic/swap_action.h"
 #include "battle/logic/take_action.h"
 #include "battle/logic/vital_action.h"
 #include "battle/logic/warp.h"
@@ -66,6 +69,10 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return made<level_t>(record, use, touched, lead);
     case 9:
       return made<curse_t>(record, use, touched, lead);
+    case 20:
+      return made<dash_t>(record, use, touched, lead);
+    case 21:
+      return made<knockback_t>(record, use, touched, lead);
     case 23:
       return made<oust_t>(record, use, touched, lead);
     case 24:
@@ -82,6 +89,10 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return made<steal_t>(record, use, touched, lead);
     case 47:
       return made<greed_t>(record, use, touched, lead);
+    case 49:
+      return made<swap_t>(record, use, touched, lead);
+    case 51:
+      return made<walk_t>(record, use, touched, lead);
     case 58: {
       auto action = std::make_unique<add_tp_t>(use.act, use.user, &touched, use.context, &record, lead);
       action->use_targets = &use.targets;

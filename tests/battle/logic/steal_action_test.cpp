@@ -167,6 +167,8 @@ TEST_F(StealActionTest, TheTheftEvaluationAnswersByTheTablesRow) {
   EXPECT_EQ(evaluate(*boss, *player_, theft_, 1), 2) << "byte B bit 1 in mode 1";
   EXPECT_EQ(evaluate(*boss, *player_, theft_, 0), 1);
   EXPECT_EQ(logic::evaluation_for_kind(36), nullptr);
+  EXPECT_NE(logic::evaluation_for_kind(21), nullptr) << "the knockback row";
+  EXPECT_NE(logic::evaluation_for_kind(49), nullptr) << "the swap row";
 }
 
 }  // namespace
