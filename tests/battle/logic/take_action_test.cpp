@@ -55,14 +55,15 @@ TEST_F(TakeActionTest, AnEnemyTakesAtMostWhatThePlayerHas) {
 TEST_F(TakeActionTest, ThePlayersSideTakesAnUnsetPurseUpToItsRoomAndTheNpcKeepsTheRest) {
   SetMoney(90);
   auto npc = Enemy({1, 0});
-  EXPECT_EQ(logic::take_t::purse_room(*player_), 10);
-  ASSERT_TRUE(Run(Take(40), player_, npc));
+  auto companion = Place({0, 1}, 0x0002);
+  EXPECT_EQ(logic::take_t::purse_room(*companion), 10) << "the party's room";
+  ASSERT_TRUE(Run(Take(40), companion, npc));
   EXPECT_EQ(Money(), 100);
   EXPECT_TRUE(npc->get_npc_status().money_set);
   EXPECT_EQ(npc->get_npc_status().money, 30);
   EXPECT_EQ(Lines(), std::vector<std::string>{"216 10"});
-  EXPECT_EQ(logic::take_t::purse_room(*player_), 0);
-  EXPECT_FALSE(logic::take_t::can_take(*player_, *npc)) << "no room left";
+  EXPECT_EQ(logic::take_t::purse_room(*companion), 0);
+  EXPECT_FALSE(logic::take_t::can_take(*companion, *npc)) << "no room left";
 }
 
 class TakeNearTheTopTest : public TakeActionTest {
@@ -74,7 +75,7 @@ TEST_F(TakeNearTheTopTest, MoneyNearTheTopOfTheIntRangeStopsAtTheCap) {
   SetMoney(INT_MAX - 7);
   auto npc = Enemy({1, 0});
   npc->add_money(100);
-  ASSERT_TRUE(Run(Take(100), player_, npc));
+  ASSERT_TRUE(Run(Take(100), Place({0, 1}, 0x0002), npc));
   EXPECT_EQ(Money(), INT_MAX);
   EXPECT_EQ(Lines(), std::vector<std::string>{"216 7"});
   EXPECT_EQ(npc->get_npc_status().money, 93);
