@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "battle/logic/effect_evaluations.h"
 #include "battle/logic/steal_action.h"
@@ -169,6 +170,42 @@ TEST_F(StealActionTest, TheTheftEvaluationAnswersByTheTablesRow) {
   EXPECT_EQ(logic::evaluation_for_kind(36), nullptr);
   EXPECT_NE(logic::evaluation_for_kind(21), nullptr) << "the knockback row";
   EXPECT_NE(logic::evaluation_for_kind(49), nullptr) << "the swap row";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace velkor::battle;
+using namespace belongings_test;
+
+// The configured entry is the scroll, and a thief that finds nothing always tries the drop tables.
+class StealConfiguredTest : public StealActionTest {
+ protected:
+  std::map<std::int32_t, game_tables::ConfigValue> Config() const override {
+    return {{96, 1.0}, {127, 1.0}, {128, kScroll}};
+  }
+};
+
+TEST_F(StealConfiguredTest, AThiefThatFindsNothingGetsTheConfiguredEntry) {
+  struct case_t {
+    bool restricted;
+    bool rolls;  // an ordinary thief tries the drop tables on the theft stream first
+  };
+  for (const case_t c : {case_t{true, false}, case_t{false, true}}) {
+    auto npc = Enemy({1 + (c.restricted ? 0 : 1), 0});
+    if (c.restricted) npc->carry(Item(kRock));
+    auto companion = Place({0, 1 + (c.restricted ? 0 : 1)}, 0x0002);
+    if (c.restricted) companion->info = velkor::info::find_unitinf(kRestrictedFoe);
+    Bag({});
+    const std::uint32_t theft = StreamWord(velkor::data::rule_stream_t::theft);
+    ASSERT_TRUE(Steal(companion, npc)) << c.restricted;
+    ASSERT_EQ(BagNow().size(), 1u);
+    EXPECT_EQ(BagNow()[0].id, kScroll);
+    EXPECT_TRUE(npc->get_ai()->marked);
+    EXPECT_EQ(npc->get_npc_status().carried.size(), c.restricted ? 1u : 0u) << "the rock stays";
+    EXPECT_EQ(StreamWord(velkor::data::rule_stream_t::theft) != theft, c.rolls);
+  }
 }
 
 }  // namespace
