@@ -47,10 +47,7 @@ bool hits_wall(system_t& world, const grid_rect_t& area) {
 
 std::int32_t push_direction(const unit::unit_t& target, const info::skillinf_t& record, const unit::unit_t& user) {
   if (record.params[0] != 0) return user.dir;
-  const grid_point_t twice{(target.area.x0 + target.area.x1) - (user.area.x0 + user.area.x1),
-                           (target.area.z0 + target.area.z1) - (user.area.z0 + user.area.z1)};
-  if (twice.x == 0 && twice.z == 0) return -1;
-  return angle_to_dir(grid_vector_angle(twice));
+  return direction_between_centres(user.area, target.area);
 }
 
 // The dead count as living while a push runs: 1.0 HP and a place in the unit map, both taken

@@ -49,6 +49,12 @@ bool is_special_unit(const unit::unit_t& unit) {
   return (unit::info_byte(unit.info, 70) & 0x02) != 0 || unit.has_condition_19();
 }
 
+std::int32_t direction_between_centres(const grid_rect_t& from, const grid_rect_t& to) {
+  const grid_point_t twice{(to.x0 + to.x1) - (from.x0 + from.x1), (to.z0 + to.z1) - (from.z0 + from.z1)};
+  if (twice.x == 0 && twice.z == 0) return -1;
+  return angle_to_dir(grid_vector_angle(twice));
+}
+
 bool is_held(const unit::unit_t& unit) { return !unit.hugged_by.expired(); }
 
 grid_point_t position_of(const unit::unit_t& unit) { return {unit.area.x0, unit.area.z0}; }

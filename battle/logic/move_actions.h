@@ -15,6 +15,8 @@ namespace velkor::battle::logic {
 
 // A special unit (flag byte 70 bit 1, or an enemy hidden by condition 0x24000019).
 bool is_special_unit(const unit::unit_t& unit);
+// The direction from one area's centre toward another's; -1 when the centres coincide.
+std::int32_t direction_between_centres(const grid_rect_t& from, const grid_rect_t& to);
 // Hugged by another unit: a hug record holds it and it cannot move by itself.
 bool is_held(const unit::unit_t& unit);
 // The unit's position: the top-left cell of its area.

@@ -35,12 +35,6 @@ bool may_enter(system_t& world, const unit::unit_t& unit, std::int32_t x, std::i
                          unit::info_int(unit.info, 12), false);
 }
 
-std::int32_t direction_between_centres(const grid_rect_t& from, const grid_rect_t& to) {
-  const grid_point_t twice{(to.x0 + to.x1) - (from.x0 + from.x1), (to.z0 + to.z1) - (from.z0 + from.z1)};
-  if (twice.x == 0 && twice.z == 0) return -1;
-  return angle_to_dir(grid_vector_angle(twice));
-}
-
 }  // namespace
 
 bool can_swap(const unit::unit_t& user, const unit::unit_t& target) {
