@@ -22,7 +22,8 @@ std::vector<std::size_t> unappraised_entries() {
 
 }  // namespace
 
-std::int32_t appraise_miss_test(const info::skillinf_t& record, verdict_cache_t& cache, target_entry_t& target) {
+std::int32_t appraise_miss_test(const info::skillinf_t& record, verdict_cache_t& cache,
+                                target_entry_t& target) {
   const unit::unit_t& unit = *target.unit;
   const float rate = record.factors[0];
   if (unit.get_raw_hp() < 1.0 || is_fixture(unit)) return 1;
@@ -60,8 +61,8 @@ bool appraise_t::apply(act::subject_t& subject, target_entry_t& target) {
     return false;
   }
   // The pick is drawn before the hit test, so a miss still moves the pick stream on.
-  const auto pick =
-      static_cast<std::size_t>(draw_below(rule_stream_t::appraisal_pick, static_cast<std::int32_t>(found.size())));
+  const auto pick = static_cast<std::size_t>(
+      draw_below(rule_stream_t::appraisal_pick, static_cast<std::int32_t>(found.size())));
   if (subject.hit_level < 2 || !is_hit(target)) {
     if (act != nullptr) append_show_log_move(*act, item_label_line(148, {}));
     return false;

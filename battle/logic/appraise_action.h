@@ -10,7 +10,8 @@ namespace velkor::battle::logic {
 
 // 1 the target escapes, 0 the appraisal lands. A target below 1 HP, a fixture, or (unless the
 // chance is NaN) a bag with nothing to identify escapes without the answer being kept.
-std::int32_t appraise_miss_test(const info::skillinf_t& record, verdict_cache_t& cache, target_entry_t& target);
+std::int32_t appraise_miss_test(const info::skillinf_t& record, verdict_cache_t& cache,
+                                target_entry_t& target);
 
 class appraise_t : public action_t, public has_is_hit_t {
  public:

@@ -34,7 +34,9 @@ bool is_restricted_thief(const info::unitinf_t* thief_info) {
   return thief_info != nullptr && (unit::info_byte(thief_info, 72) & 0x02) != 0;
 }
 
-std::int32_t item_category(const data::item_t& item) { return item.info != nullptr ? item.info->family_id : 0; }
+std::int32_t item_category(const data::item_t& item) {
+  return item.info != nullptr ? item.info->family_id : 0;
+}
 
 unit::money_effect_t money_effect(const info::skillinf_t& record) {
   unit::money_effect_t effect;
@@ -52,7 +54,9 @@ std::int64_t party_money() {
 
 std::int64_t money_cap() { return get_config_int(9, 99999999); }
 
-void set_party_money(std::int64_t amount) { data::set_ivalue(kMoneyVariable, static_cast<std::int32_t>(amount)); }
+void set_party_money(std::int64_t amount) {
+  data::set_ivalue(kMoneyVariable, static_cast<std::int32_t>(amount));
+}
 
 log_text_t item_label_line(std::int32_t message_id, const data::item_t& item) {
   bt_message_t message = get_bt_message(message_id, 0);

@@ -23,8 +23,8 @@ std::int32_t evaluate_theft(unit::unit_t& user, unit::unit_t& candidate, const i
   return steal_t::ai_check(user, candidate, record, extra);
 }
 
-std::int32_t evaluate_money_taking(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t& record,
-                                   std::int32_t) {
+std::int32_t evaluate_money_taking(unit::unit_t& user, unit::unit_t& candidate,
+                                   const info::skillinf_t& record, std::int32_t) {
   return take_t::ai_check(user, candidate, record);
 }
 

@@ -72,7 +72,8 @@ data::item_t random_loot(system_t& world) {
       draw_below(rule_stream_t::theft, static_cast<std::int32_t>(kRandomCategories.size())))];
   std::vector<steal_candidate_t> candidates;
   double total = 0.0;
-  const std::int32_t level = world.floor_state ? static_cast<std::int32_t>(world.floor_state->floor_level) : 0;
+  const std::int32_t level =
+      world.floor_state ? static_cast<std::int32_t>(world.floor_state->floor_level) : 0;
   collect_steal_candidates(world.difficulty ? world.difficulty->id : 0, level, category, candidates, total);
   const info::unitinf_t* const* picked = shuffled_pick(candidates, total);
   return picked != nullptr ? dropped_item(world, **picked) : data::item_t{};
@@ -177,9 +178,12 @@ bool steal_t::steal_from_bag(target_entry_t& target) {
     const data::item_t& item = items[index];
     if (item.is_worn_cursed()) continue;
     double weight = 0.0;
-    if (restricted) weight = item.info != nullptr && item_category(item) == kRestrictedLoot ? 1.0 : 0.0;
-    else if (is_worn(item)) weight = 20.0;
-    else if (item.info != nullptr) weight = theft_weight(item_category(item));
+    if (restricted)
+      weight = item.info != nullptr && item_category(item) == kRestrictedLoot ? 1.0 : 0.0;
+    else if (is_worn(item))
+      weight = 20.0;
+    else if (item.info != nullptr)
+      weight = theft_weight(item_category(item));
     if (weight == 0.0) continue;
     candidates.push_back({weight, index});
     total += weight;
@@ -191,8 +195,10 @@ bool steal_t::steal_from_bag(target_entry_t& target) {
   std::vector<data::item_t>& bag = data::bag_section().modify();
   data::item_t& taken = bag[*picked];
   data::item_t copy = taken;
-  if (copy.is_equipment()) copy.wearer = 0;
-  else copy.stack_count = 1;
+  if (copy.is_equipment())
+    copy.wearer = 0;
+  else
+    copy.stack_count = 1;
   if (!taken.is_equipment() && taken.stack_count > 1) {
     --taken.stack_count;
   } else {

@@ -24,7 +24,8 @@ class steal_t : public action_t, public has_is_hit_t {
   bool apply(act::subject_t& subject, target_entry_t& target) override;
 
   static bool can_steal(unit::unit_t& thief, unit::unit_t& target);
-  static bool has_loot(unit::unit_t& target, const info::skillinf_t& record, const info::unitinf_t* thief_info);
+  static bool has_loot(unit::unit_t& target, const info::skillinf_t& record,
+                       const info::unitinf_t* thief_info);
   bool give_loot(target_entry_t& target, const data::item_t& item, std::int32_t message_id);
   bool steal_from_bag(target_entry_t& target);
   bool steal_from_npc(target_entry_t& target, unit::enemy_unit_t& npc);

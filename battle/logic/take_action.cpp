@@ -23,7 +23,8 @@ bool take_t::can_take(const unit::unit_t& user, const unit::unit_t& target) {
   if (is_fixture(target) || (user.type & 0x01) != 0 || (target.type & 0x02) != 0) return false;
   if (purse_room(user) < 1) return false;
   const auto* enemy = dynamic_cast<const unit::enemy_unit_t*>(&user);
-  if (enemy != nullptr && enemy->get_npc_status().money_set && enemy->get_npc_status().money >= 1) return false;
+  if (enemy != nullptr && enemy->get_npc_status().money_set && enemy->get_npc_status().money >= 1)
+    return false;
   return true;
 }
 
@@ -89,7 +90,8 @@ bool take_t::give_money(target_entry_t& target, std::int32_t amount) {
   return true;
 }
 
-std::int32_t take_t::ai_check(const unit::unit_t& user, const unit::unit_t& target, const info::skillinf_t& record) {
+std::int32_t take_t::ai_check(const unit::unit_t& user, const unit::unit_t& target,
+                              const info::skillinf_t& record) {
   return can_take(user, target) && has_money(target, record) ? 0 : 1;
 }
 

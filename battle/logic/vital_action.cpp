@@ -25,7 +25,8 @@ bool append_vital_t::is_hit(target_entry_t& target) {
 
 bool append_vital_t::apply(act::subject_t& subject, target_entry_t& target) {
   unit::unit_t& unit = *target.unit;
-  if (subject.hit_level < 2 || unit.get_raw_hp() < 1.0 || is_fixture(unit) || !is_the_player(unit)) return false;
+  if (subject.hit_level < 2 || unit.get_raw_hp() < 1.0 || is_fixture(unit) || !is_the_player(unit))
+    return false;
   const float hp_change = record->factors[0];
   const std::int32_t hp_points = std::isnan(hp_change) ? 0 : truncate_to_int32(std::fabs(hp_change));
   if (hp_points != 0) {
@@ -45,7 +46,8 @@ bool append_vital_t::apply(act::subject_t& subject, target_entry_t& target) {
     std::int32_t& bonus = data::tp_bonus(data::dungeon_state_for_write());
     bonus = static_cast<std::int32_t>(
         std::clamp<std::int64_t>(static_cast<std::int64_t>(bonus) + tp_change, -99999, 99999));
-    if (act != nullptr) append_show_log(*act, unit_amount_line(tp_change < 0 ? 255 : 254, unit, std::abs(tp_change)));
+    if (act != nullptr)
+      append_show_log(*act, unit_amount_line(tp_change < 0 ? 255 : 254, unit, std::abs(tp_change)));
   }
   return true;
 }

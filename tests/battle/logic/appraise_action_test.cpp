@@ -1,11 +1,12 @@
 // The appraisal: everything at a NaN chance, one pick drawn before the hit test otherwise, and
 // its hit test on the two hit-roll streams.
+#include "battle/logic/appraise_action.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "battle/logic/appraise_action.h"
 #include "battle/logic/rule_streams.h"
 #include "tests/battle/logic/belongings_fixture.h"
 
@@ -92,7 +93,8 @@ TEST_F(AppraiseActionTest, ThePickIdentifiesEveryEntryOfItsKind) {
   const auto sure = Appraisal(1.0f);
   const std::uint32_t pick = StreamWord(rule_stream_t::appraisal_pick);
   const std::int32_t expected = logic::draw_below(rule_stream_t::appraisal_pick, 3);
-  velkor::data::rule_stream_word(velkor::data::dungeon_state_for_write(), rule_stream_t::appraisal_pick) = pick;
+  velkor::data::rule_stream_word(velkor::data::dungeon_state_for_write(), rule_stream_t::appraisal_pick) =
+      pick;
   const std::size_t picked = std::vector<std::size_t>{0, 2, 3}[static_cast<std::size_t>(expected)];
 
   auto subject = Hit();

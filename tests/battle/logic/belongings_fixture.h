@@ -53,11 +53,19 @@ class BelongingsTest : public rules_test::RulesTest {
                    Kind(kPotion, 6, 0x21000062, false)});
     system_ = &Start();
     load_bt_text();
-    const std::vector<std::pair<std::int32_t, const char*>> texts = {
-        {87, "87 took <item>"},   {98, "98 <item>"},          {147, "147"},          {148, "148"},
-        {149, "149 got <item>"},  {174, "174 <unit>"},        {216, "216 <num>"},    {217, "217 <num>"},
-        {218, "218 <unit>"},      {252, "252 <unit> <num>"}, {253, "253 <unit> <num>"},
-        {254, "254 <unit> <num>"}, {255, "255 <unit> <num>"}};
+    const std::vector<std::pair<std::int32_t, const char*>> texts = {{87, "87 took <item>"},
+                                                                     {98, "98 <item>"},
+                                                                     {147, "147"},
+                                                                     {148, "148"},
+                                                                     {149, "149 got <item>"},
+                                                                     {174, "174 <unit>"},
+                                                                     {216, "216 <num>"},
+                                                                     {217, "217 <num>"},
+                                                                     {218, "218 <unit>"},
+                                                                     {252, "252 <unit> <num>"},
+                                                                     {253, "253 <unit> <num>"},
+                                                                     {254, "254 <unit> <num>"},
+                                                                     {255, "255 <unit> <num>"}};
     for (const auto& [id, text] : texts) get_bt_text_group(2)[id] = velkor::make_basic_string(text);
     Seed(0x1234567u);
     velkor::data::bag_section().set_limit(20);
@@ -88,8 +96,10 @@ class BelongingsTest : public rules_test::RulesTest {
     velkor::data::item_t item;
     item.id = id;
     item.info = velkor::info::find_unitinf(id);
-    if (item.info != nullptr && item.info->kind >= 7 && item.info->kind <= 9) item.flags = velkor::data::item_t::kEquipment;
-    else item.stack_count = count;
+    if (item.info != nullptr && item.info->kind >= 7 && item.info->kind <= 9)
+      item.flags = velkor::data::item_t::kEquipment;
+    else
+      item.stack_count = count;
     return item;
   }
   static velkor::data::item_t Worn(std::int32_t id, bool cursed) {
@@ -98,7 +108,9 @@ class BelongingsTest : public rules_test::RulesTest {
     if (cursed) item.flags |= velkor::data::item_t::kCursed;
     return item;
   }
-  static void Bag(const std::vector<velkor::data::item_t>& items) { velkor::data::bag_section().modify() = items; }
+  static void Bag(const std::vector<velkor::data::item_t>& items) {
+    velkor::data::bag_section().modify() = items;
+  }
   static const std::vector<velkor::data::item_t>& BagNow() { return velkor::data::bag_section().records(); }
   static std::int32_t Money() { return velkor::data::ivalues().size() > 3 ? velkor::data::ivalues()[3] : 0; }
   static void SetMoney(std::int32_t amount) { velkor::data::set_ivalue(3, amount); }
@@ -112,7 +124,8 @@ class BelongingsTest : public rules_test::RulesTest {
     return lines;
   }
   template <class Action>
-  std::unique_ptr<Action> Make(const velkor::info::skillinf_t& record, velkor::battle::logic::target_entry_t& user) {
+  std::unique_ptr<Action> Make(const velkor::info::skillinf_t& record,
+                               velkor::battle::logic::target_entry_t& user) {
     return std::make_unique<Action>(&act_, &user, &touched_, &context_, &record, nullptr);
   }
   static velkor::battle::act::subject_t Hit() {

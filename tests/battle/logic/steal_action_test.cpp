@@ -1,12 +1,13 @@
 // The theft both ways: the weighted pick from the bag on the theft stream, the NPC's held items,
 // the bag's refusal, who may steal, and the theft's evaluation for computer units.
+#include "battle/logic/steal_action.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 
 #include "battle/logic/effect_evaluations.h"
-#include "battle/logic/steal_action.h"
 #include "battle/unit/controllers.h"
 #include "tests/battle/logic/belongings_fixture.h"
 
@@ -70,14 +71,15 @@ TEST_F(StealActionTest, WornCursedEquipmentAndUnlistedCategoriesAreNeverTaken) {
 
 TEST_F(StealActionTest, CategoryWeights) {
   const std::vector<std::pair<std::int32_t, double>> weights = {
-      {0x21000020, 3.0},  {0x21000024, 3.0}, {0x21000030, 6.0}, {0x21000040, 10.0}, {0x21000050, 3.0},
-      {0x21000060, 20.0}, {0x21000061, 10.0}, {0x21000062, 1.0}, {0x21000063, 10.0}, {0x21000025, 0.0},
-      {0x21000064, 0.0},  {0, 0.0}};
+      {0x21000020, 3.0},  {0x21000024, 3.0},  {0x21000030, 6.0},  {0x21000040, 10.0},
+      {0x21000050, 3.0},  {0x21000060, 20.0}, {0x21000061, 10.0}, {0x21000062, 1.0},
+      {0x21000063, 10.0}, {0x21000025, 0.0},  {0x21000064, 0.0},  {0, 0.0}};
   for (const auto& [category, weight] : weights) EXPECT_EQ(logic::theft_weight(category), weight) << category;
 }
 
 TEST_F(StealActionTest, TwoRunsFromTheSameSeedsTakeTheSameItem) {
-  const std::vector<item_t> bag = {Item(kHerb, 2), Item(kScroll), Item(kPotion, 4), Item(kSword), Worn(kSword, false)};
+  const std::vector<item_t> bag = {Item(kHerb, 2), Item(kScroll), Item(kPotion, 4), Item(kSword),
+                                   Worn(kSword, false)};
   std::vector<std::vector<item_t>> after;
   for (int run = 0; run < 2; ++run) {
     Seed(777u);

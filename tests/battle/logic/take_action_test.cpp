@@ -1,11 +1,12 @@
 // The money taking both ways: the amount rule, the purses' room, the cap and the evaluation.
+#include "battle/logic/take_action.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <map>
 
 #include "battle/logic/effect_evaluations.h"
-#include "battle/logic/take_action.h"
 #include "battle/unit/controllers.h"
 #include "tests/battle/logic/belongings_fixture.h"
 

@@ -1,4 +1,6 @@
 // The vital appendix: the party's lasting HP and TP bonuses, their limits and lines.
+#include "battle/logic/vital_action.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -6,7 +8,6 @@
 #include <limits>
 
 #include "battle/act/display_suborders.h"
-#include "battle/logic/vital_action.h"
 #include "data/sections/dungeon_values.h"
 #include "tests/battle/logic/belongings_fixture.h"
 
@@ -33,7 +34,8 @@ class VitalActionTest : public BelongingsTest {
   static std::int32_t TpBonus() { return velkor::data::tp_bonus(velkor::data::dungeon_state()); }
   std::size_t ShownHp() const {
     std::size_t count = 0;
-    for (const auto& suborder : act_.log_suborders) count += dynamic_cast<act::show_hp_t*>(suborder.get()) != nullptr;
+    for (const auto& suborder : act_.log_suborders)
+      count += dynamic_cast<act::show_hp_t*>(suborder.get()) != nullptr;
     return count;
   }
 };
