@@ -1,5 +1,6 @@
 // The rules' phase driver: one use of four condition records and a warp on 20 targets, with
-// the allocations of a use counted. The tables are written to a program folder of their own.
+// the allocations of a use counted; and one theft from a bag of 100 items. The tables are
+// written to a program folder of their own.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -11,6 +12,10 @@
 
 #include "battle/core/system.h"
 #include "battle/logic/condition_actions.h"
+#include "battle/logic/steal_action.h"
+#include "battle/unit/enemy.h"
+#include "data/items/item_list.h"
+#include "data/sections/game_sections.h"
 #include "battle/logic/warp.h"
 #include "bench/support/battle_bench.h"
 #include "data/sections/dungeon_values.h"
@@ -117,6 +122,67 @@ void BM_PhaseDriverTwentyTargets(benchmark::State& state) {
   units.clear();
 }
 BENCHMARK(BM_PhaseDriverTwentyTargets)->Unit(benchmark::kMicrosecond);
+
+// An enemy robs the player of one of 100 items of ten categories; the bag is filled again and
+// the thief's hands emptied between rounds, outside the timing.
+void BM_StealFromABagOfHundredItems(benchmark::State& state) {
+  test_support::TempFolder folder;
+  bench_support::BattleOnTables battle(folder.path());
+  system_t& system = battle.system();
+  static const std::int32_t categories[] = {0x21000020, 0x21000021, 0x21000030, 0x21000040, 0x21000050,
+                                            0x21000060, 0x21000061, 0x21000062, 0x21000063, 0x21000070};
+  static std::vector<velkor::info::unitinf_t> kinds;
+  kinds.clear();
+  for (std::int32_t k = 0; k < 10; ++k) {
+    auto kind = Zeroed<velkor::info::unitinf_t>();
+    kind.id = 0x21100000 + k;
+    kind.kind = 6;
+    kind.family_id = categories[k];
+    kinds.push_back(kind);
+  }
+  std::vector<velkor::data::item_t> bag;
+  for (std::int32_t i = 0; i < 100; ++i) {
+    velkor::data::item_t item;
+    item.id = kinds[static_cast<std::size_t>(i % 10)].id;
+    item.info = &kinds[static_cast<std::size_t>(i % 10)];
+    item.stack_count = 1 + i % 3;
+    bag.push_back(item);
+  }
+  static velkor::info::unitinf_t race{};
+  race.id = 0x21000101;
+  auto unit_args = [&](auto& args, std::int32_t type, velkor::battle::grid_point_t cell) {
+    args.owner = &system;
+    args.serial = unit::take_serial(*system.next_serial);
+    args.info = &race;
+    args.cell = cell;
+    args.type = type;
+  };
+  unit::object_args_t player_args;
+  unit_args(player_args, 0x0001, {0, 0});
+  auto player = std::make_shared<RulesUnit>(player_args);
+  unit::enemy_args_t thief_args;
+  unit_args(thief_args, 0x0100, {1, 0});
+  auto thief = std::make_shared<unit::enemy_unit_t>(thief_args);
+
+  velkor::info::skillinf_t record = Zeroed<velkor::info::skillinf_t>();
+  record.effect_kind = 37;
+  auto skill = Zeroed<velkor::info::skillinf_t>();
+  logic::use_context_t context(&skill, 0, {}, 0);
+  act::action_t act;
+  logic::touched_items_t touched;
+  logic::target_entry_t user(thief);
+  logic::target_entry_t target(player);
+  logic::steal_t theft(&act, &user, &touched, &context, &record, nullptr);
+  for (auto _ : state) {
+    state.PauseTiming();
+    velkor::data::bag_section().modify() = bag;
+    thief->clear_carried();
+    act.log_suborders.clear();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(theft.steal_from_bag(target));
+  }
+}
+BENCHMARK(BM_StealFromABagOfHundredItems)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/act/collision_damage.h"
 #include "battle/act/order.h"
 #include "battle/stratum/grid.h"
 
@@ -70,6 +71,12 @@ struct subject_t {
   // kTakenOff when the unit left the floor with the use (removed, split or changed).
   std::int32_t result_value = 0;
   static constexpr std::int32_t kTakenOff = static_cast<std::int32_t>(0x80000000u);
+  // The units a knockback of this unit pushed along, nearest first, with their motion kind.
+  struct pushed_t {
+    std::int32_t serial = 0;
+    std::int32_t motion = 0;
+  };
+  std::vector<pushed_t> pushed_along;
 };
 
 struct user_t : subject_t {};
@@ -98,6 +105,11 @@ class action_t : public order_t {
   std::vector<std::int32_t> living_units;
   // The action's own subject shows as hidden or not.
   hide_mark_t subject_hide_mark;
+  // The primary target's area, or the user's own at the start of a use without one.
+  grid_rect_t primary_area{0, 0, 0, 0};
+  // Death entries (16 the user's own side, 17 the other) of units that die with a death speech.
+  std::vector<std::int32_t> death_entries;
+  std::vector<std::shared_ptr<collision_damage_t>> collision_damages;
 };
 
 }  // namespace velkor::battle::act

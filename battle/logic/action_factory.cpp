@@ -2,12 +2,19 @@
 
 #include <algorithm>
 
+#include "battle/logic/appraise_action.h"
 #include "battle/logic/attack.h"
 #include "battle/logic/condition_actions.h"
 #include "battle/logic/inert_actions.h"
+#include "battle/logic/knockback.h"
 #include "battle/logic/level_actions.h"
+#include "battle/logic/move_actions.h"
 #include "battle/logic/reactions.h"
 #include "battle/logic/recovery.h"
+#include "battle/logic/steal_action.h"
+#include "battle/logic/swap_action.h"
+#include "battle/logic/take_action.h"
+#include "battle/logic/vital_action.h"
 #include "battle/logic/warp.h"
 #include "vlib/info_lookups.h"
 
@@ -62,6 +69,10 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return made<level_t>(record, use, touched, lead);
     case 9:
       return made<curse_t>(record, use, touched, lead);
+    case 20:
+      return made<dash_t>(record, use, touched, lead);
+    case 21:
+      return made<knockback_t>(record, use, touched, lead);
     case 23:
       return made<oust_t>(record, use, touched, lead);
     case 24:
@@ -72,8 +83,16 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return make_inflict_action(use.act, use.user, &touched, use.context, &record, lead);
     case 30:
       return made<hit_t>(record, use, touched, lead);
+    case 36:
+      return made<appraise_t>(record, use, touched, lead);
+    case 37:
+      return made<steal_t>(record, use, touched, lead);
     case 47:
       return made<greed_t>(record, use, touched, lead);
+    case 49:
+      return made<swap_t>(record, use, touched, lead);
+    case 51:
+      return made<walk_t>(record, use, touched, lead);
     case 58: {
       auto action = std::make_unique<add_tp_t>(use.act, use.user, &touched, use.context, &record, lead);
       action->use_targets = &use.targets;
@@ -81,6 +100,8 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
     }
     case 61:
       return made<copy_conditions_t>(record, use, touched, lead);
+    case 62:
+      return made<take_t>(record, use, touched, lead);
     case 65:
       return made<usage_rate_t>(record, use, touched, lead);
     case 79:

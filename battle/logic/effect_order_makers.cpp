@@ -123,4 +123,40 @@ std::unique_ptr<act::actor_condition_t> make_actor_condition_order(const unit::u
   return order;
 }
 
+std::shared_ptr<act::pileup_t> make_pileup(const act::pre_unit_t& snapshot, const grid_rect_t& start,
+                                           const grid_rect_t& end,
+                                           const std::shared_ptr<const act::pre_unit_t>& part,
+                                           std::int32_t value) {
+  auto pileup = std::make_shared<act::pileup_t>(snapshot);
+  pileup->from_area = start;
+  pileup->to_area = end;
+  if (part) pileup->parts.push_back(part);
+  pileup->value = value;
+  return pileup;
+}
+
+std::shared_ptr<act::collision_damage_t> make_collision_damage_record(
+    const info::unitinf_t* info, double hp_before, double hp_after, double max_hp, std::int32_t side_flags,
+    const std::shared_ptr<const std::vector<std::int32_t>>& reactions, const grid_rect_t& area,
+    const grid_rect_t& from, const grid_rect_t& to, std::int32_t serial, std::int32_t death_code,
+    std::int32_t damage, bool striking, bool last) {
+  auto record = std::make_shared<act::collision_damage_t>();
+  record->info = info;
+  record->hp_before = hp_before;
+  record->hp_after = hp_after;
+  record->max_hp = max_hp;
+  record->side_flags = side_flags;
+  record->reactions = reactions;
+  record->area = area;
+  record->from = from;
+  record->to = to;
+  record->serial = serial;
+  record->death_code = death_code;
+  record->damage = damage;
+  record->striking = striking ? 1 : 0;
+  record->struck = striking ? 0 : 1;
+  record->last = last ? 1 : 0;
+  return record;
+}
+
 }  // namespace velkor::battle::logic

@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "battle/act/collision_damage.h"
 #include "battle/act/orders.h"
+#include "battle/act/pre_unit.h"
 #include "battle/act/reward_orders.h"
 #include "battle/act/unit_display_orders.h"
 #include "battle/logic/order_subjects.h"
@@ -54,5 +56,19 @@ std::unique_ptr<act::actor_condition_t> make_actor_condition_order(const unit::u
                                                                    std::int32_t target,
                                                                    std::vector<std::int32_t>&& first,
                                                                    std::vector<std::int32_t>&& second);
+
+
+// A pile-up snapshot: a copy of the unit's snapshot moving from `start` to `end`, with the part
+// that pushed it as its only part (none when null).
+std::shared_ptr<act::pileup_t> make_pileup(const act::pre_unit_t& snapshot, const grid_rect_t& start,
+                                           const grid_rect_t& end,
+                                           const std::shared_ptr<const act::pre_unit_t>& part,
+                                           std::int32_t value);
+// The record of a knockback collision; its second flag byte is the negation of `striking`.
+std::shared_ptr<act::collision_damage_t> make_collision_damage_record(
+    const info::unitinf_t* info, double hp_before, double hp_after, double max_hp, std::int32_t side_flags,
+    const std::shared_ptr<const std::vector<std::int32_t>>& reactions, const grid_rect_t& area,
+    const grid_rect_t& from, const grid_rect_t& to, std::int32_t serial, std::int32_t death_code,
+    std::int32_t damage, bool striking, bool last);
 
 }  // namespace velkor::battle::logic

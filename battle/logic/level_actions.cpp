@@ -182,10 +182,6 @@ void ensuite_t::after_compute(const targets_t&, std::int32_t) {
   queue.push_back({skill, queue.empty()});
 }
 
-bool append_vital_t::is_hit(target_entry_t& target) {
-  return cached_hit(target.unit.get(), [&] { return is_the_player(*target.unit) ? 0 : 1; });
-}
-
 std::int32_t curse_suitability(const unit::unit_t&, const unit::unit_t& target, const info::skillinf_t& record) {
   if ((target.type & 0x02) != 0 && !is_the_player(target)) return 2;
   if (!is_the_player(target)) return 0;

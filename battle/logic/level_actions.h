@@ -1,6 +1,6 @@
 #pragma once
 // Level changes (kind 8), curses (kind 9), curse removal (79), the hunger reset (83), the two
-// skill follow-ups (84, 86) and the hit test of the vital appendix (80).
+// skill follow-ups (84, 86).
 #include <cstdint>
 #include <string>
 
@@ -61,13 +61,6 @@ class ensuite_t : public action_t, public has_global_after_compute_t {
  public:
   using action_t::action_t;
   void after_compute(const targets_t& targets, std::int32_t progress) override;
-};
-
-// Its apply belongs to the vital appendix itself; the hit test is shared here.
-class append_vital_t : public action_t, public has_is_hit_t {
- public:
-  using action_t::action_t;
-  bool is_hit(target_entry_t& target) override;
 };
 
 std::int32_t curse_suitability(const unit::unit_t& user, const unit::unit_t& target, const info::skillinf_t& record);

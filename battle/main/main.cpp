@@ -14,6 +14,7 @@
 #include "battle/main/script_events.h"
 #include "battle/main/turn_logic.h"
 #include "battle/logic/change_hooks.h"
+#include "battle/logic/move_actions.h"
 #include "battle/unit/object.h"
 #include "battle/stratum/grid.h"
 #include "data/sections/latest_result.h"
@@ -269,6 +270,11 @@ void install_main_node() {
   install_controller_hooks(std::move(hooks));
   logic::install_condition_rule_calls();
   install_alert_pause_test([](main_t& node) { return node.is_command_wait_or_ready(); });
+  // The cells a dash passes: their floor objects are handled after the turn's step.
+  logic::passed_area_sink() = [](system_t& system, const grid_rect_t& area, bool by_player) {
+    if (const std::shared_ptr<main_t> node = system.controller.lock())
+      node->cells_entered.push_back({area.x0, area.z0, area.x1, area.z1, by_player});
+  };
 }
 
 }  // namespace velkor::battle

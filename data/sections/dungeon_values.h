@@ -84,10 +84,18 @@ enum class rule_stream_t : int {
   target_side_0,  // rolls against targets whose byte B is 0
   target_side_1,  // rolls against every other target
   join,           // the companion that joins from candidates
+  appraisal_pick, // the bag entry an appraisal identifies
+  theft,          // what a thief takes, and whether it finds something at all
 };
+
+// The words after the spirit rewards' and the join stream's.
+inline constexpr size_t kAppraisalPickSeed = 24;
+inline constexpr size_t kTheftSeed = 25;
 
 inline uint32_t& rule_stream_word(dungeon_state_t& state, rule_stream_t stream) {
   if (stream == rule_stream_t::join) return state.seeds[kJoinSeed];
+  if (stream == rule_stream_t::appraisal_pick) return state.seeds[kAppraisalPickSeed];
+  if (stream == rule_stream_t::theft) return state.seeds[kTheftSeed];
   return state.seeds[6 + static_cast<size_t>(stream)];
 }
 

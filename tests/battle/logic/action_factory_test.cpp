@@ -38,6 +38,7 @@ TEST_F(ActionFactoryTest, EveryKindGetsItsClassAndPhasePartsOrNothing) {
   // Kind: H hit check, B before-compute, A after-compute. Kinds not listed make nothing (their
   // classes, where they have one, come with the rules that use them).
   const std::map<std::int32_t, const char*> made = {
+      {20, "B"}, {21, "A"}, {36, "H"}, {37, "H"}, {49, ""},  {51, "B"}, {62, "H"},
       {2, "HB"}, {3, ""},  {4, "H"},  {5, "A"},  {6, ""},  {7, "B"},  {8, "H"},
       {9, "H"},  {23, "H"}, {24, ""},  {26, ""},  {28, "B"}, {30, "H"}, {47, ""},
       {58, "A"}, {61, ""},  {65, ""},  {79, "B"}, {80, "H"}, {83, "B"}, {84, "A"},

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "battle/logic/level_actions.h"
+#include "battle/logic/vital_action.h"
 #include "battle/logic/rule_streams.h"
 #include "data/sections/game_sections.h"
 #include "tests/battle/logic/rules_fixture.h"

@@ -1,0 +1,71 @@
+#pragma once
+// Copyable snapshots of a unit for the presentation: its identity and flags, the areas it moves
+// between and its voice cues; and the pile-up of a unit pushed into another.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "battle/grid_point.h"
+
+namespace velkor::info {
+struct unitinf_t;
+}
+namespace velkor::battle::unit {
+class unit_t;
+}
+
+namespace velkor::battle::act {
+
+namespace detail {
+
+// The identity part, also copied alone where only identity is needed.
+struct pre_unit_t {
+  pre_unit_t() = default;
+  explicit pre_unit_t(const unit::unit_t& unit);
+  virtual ~pre_unit_t() = default;
+
+  std::int32_t unit = 0;
+  std::int32_t kind = 0;
+  const info::unitinf_t* info = nullptr;
+  std::int32_t traits = 0;
+  std::uint8_t held = 0;  // the unit carries condition 0x24000005
+  std::uint8_t ai_inactive = 0;
+  std::uint8_t ai_inactive_copy = 0;
+  std::uint8_t inactive_flag = 0;
+  std::uint8_t inactive = 0;
+};
+
+}  // namespace detail
+
+struct pre_unit_t : detail::pre_unit_t {
+  pre_unit_t() = default;
+  // Both areas are the unit's current one.
+  explicit pre_unit_t(const unit::unit_t& unit);
+  pre_unit_t(const pre_unit_t& other);
+  pre_unit_t& operator=(const pre_unit_t&) = delete;
+  virtual bool is_acting() const { return false; }
+
+  grid_rect_t from_area{0, 0, 0, 0};
+  grid_rect_t to_area{0, 0, 0, 0};
+  // Filled by the presentation's builder; a copy starts without it.
+  std::unique_ptr<detail::pre_unit_t> owned;
+  std::vector<std::int32_t> cues;
+  std::set<std::int32_t> voice_set;
+  std::vector<std::int32_t> cue_choices;
+  bool flag = false;
+};
+
+// A unit pushed along the line of a knockback, with what pushed it.
+struct pileup_t : pre_unit_t {
+  explicit pileup_t(const pre_unit_t& snapshot) : pre_unit_t(snapshot) {}
+  bool is_acting() const override { return !parts.empty(); }
+
+  std::vector<std::shared_ptr<const pre_unit_t>> parts;
+  std::int32_t value = 0;
+  std::map<std::int32_t, std::pair<grid_point_t, grid_point_t>> relocations;
+  double scale = 1.0;
+};
+
+}  // namespace velkor::battle::act

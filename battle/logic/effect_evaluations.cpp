@@ -1,0 +1,48 @@
+#include "battle/logic/effect_evaluations.h"
+
+#include "battle/logic/knockback.h"
+#include "battle/logic/steal_action.h"
+#include "battle/logic/swap_action.h"
+#include "battle/logic/take_action.h"
+
+namespace velkor::battle::logic {
+namespace {
+
+std::int32_t evaluate_push(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t& record,
+                           std::int32_t) {
+  return evaluate_knockback(user, candidate, record);
+}
+
+std::int32_t evaluate_position_swap(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t&,
+                                    std::int32_t) {
+  return evaluate_swap(user, candidate);
+}
+
+std::int32_t evaluate_theft(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t& record,
+                            std::int32_t extra) {
+  return steal_t::ai_check(user, candidate, record, extra);
+}
+
+std::int32_t evaluate_money_taking(unit::unit_t& user, unit::unit_t& candidate,
+                                   const info::skillinf_t& record, std::int32_t) {
+  return take_t::ai_check(user, candidate, record);
+}
+
+}  // namespace
+
+effect_evaluation_t evaluation_for_kind(std::int32_t kind) {
+  switch (kind) {
+    case 21:
+      return evaluate_push;
+    case 37:
+      return evaluate_theft;
+    case 49:
+      return evaluate_position_swap;
+    case 62:
+      return evaluate_money_taking;
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace velkor::battle::logic
