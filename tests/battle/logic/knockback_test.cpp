@@ -74,7 +74,8 @@ TEST_F(KnockbackTest, ALineAgainstAWallStrikesItAndEveryCollisionCostsAtLeastOne
   EXPECT_EQ(Messages<6>(), (std::vector<int>{200, 201, 14, 14, 203, 202, 14}));
   const auto lines = Lines<6>();
   EXPECT_EQ(lines[2].rfind("m14|1|[]|", 0), 0u) << "0.01 of 50 rounds to 0 and is raised to 1";
-  EXPECT_EQ(lines[5].rfind("m202|<num>|[80ffff]|", 0), 0u) << "an enemy's wall line takes the companions' colour";
+  EXPECT_EQ(lines[5].rfind("m202|<num>|[80ffff]|", 0), 0u)
+      << "an enemy's wall line takes the companions' colour";
   EXPECT_DOUBLE_EQ(behind->raw_hp, 38.0);
   EXPECT_EQ(act_.collision_damages.back()->last, 1);
 }
@@ -128,7 +129,8 @@ TEST_F(KnockbackTest, RefusedTargetsStayWithoutALine) {
   for (const Case& c : cases) {
     act_.subjects.clear();
     act_.log_suborders.clear();
-    const velkor::info::unitinf_t& info = infos_.emplace_back(battle_test::UnitInfo(0x21000200, 1, 50.0f, c.flag_70));
+    const velkor::info::unitinf_t& info =
+        infos_.emplace_back(battle_test::UnitInfo(0x21000200, 1, 50.0f, c.flag_70));
     auto target = Place({1, 0}, 0x0100);
     target->info = &info;
     if (c.held) unit::begin_hug(*holder, *target);
@@ -183,7 +185,8 @@ TEST_F(KnockbackTest, TheEvaluationOfAnOrdinaryUserIsZeroAndPutsEverybodyBack) {
   auto target = Place({1, 0}, 0x0100);
   auto behind = Place({2, 0}, 0x0100);
   const auto record = Record(21, 0, 2);
-  EXPECT_EQ(logic::evaluate_knockback(*companion, *target, record), 0) << "no player: the push counts for nothing";
+  EXPECT_EQ(logic::evaluate_knockback(*companion, *target, record), 0)
+      << "no player: the push counts for nothing";
   EXPECT_EQ(At(*target), (grid_point_t{1, 0}));
   EXPECT_EQ(At(*behind), (grid_point_t{2, 0}));
   auto enemy = Place({4, 0}, 0x0100);
