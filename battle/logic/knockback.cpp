@@ -333,8 +333,12 @@ void knockback_t::collision_damage(unit::unit_t& struck, bool striking, bool las
   fill_col_text(text, L"[]");
   append_show_log_move<6>(*act, knockback_text(text));
   const act::subject_t* shown = last_record_of(*act, struck.serial);
+  // The hit reaction of an attack: a unit that answers hits, unless the record keeps it quiet.
+  std::shared_ptr<const std::vector<std::int32_t>> reactions;
+  if ((unit::info_byte(struck.info, 70) & 0x20) != 0 && (record->flags_81 & 0x20) == 0)
+    reactions = std::make_shared<const std::vector<std::int32_t>>(struck.get_passive32_ids());
   act->collision_damages.push_back(make_collision_damage_record(
-      struck.info, before, after, max_hp, struck.type & 0xffff, nullptr,
+      struck.info, before, after, max_hp, struck.type & 0xffff, reactions,
       shown != nullptr ? shown->area : struck.area, from, struck.area, struck.serial, death_code, damage, striking, last));
 }
 

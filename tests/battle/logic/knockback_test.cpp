@@ -162,18 +162,24 @@ TEST_F(KnockbackTest, ACollisionThatKillsRecordsTheDeathCodeBySide) {
   struct Case {
     std::int32_t side;
     std::int32_t code;
-  } cases[] = {{0x0100, 0}, {0x0002, 5}};
+    std::int32_t entry;
+  } cases[] = {{0x0100, 0, 17}, {0x0002, 5, 16}};
   for (const Case& c : cases) {
     act_ = {};
     Floor({"11#111"});
     auto user = Place({0, 0}, 0x0001);
     auto struck = Place({1, 0}, c.side);
+    const velkor::info::unitinf_t& speaking =
+        infos_.emplace_back(battle_test::UnitInfo(0x21000400, 1, 50.0f, 0x20));
+    struck->info = &speaking;
     struck->raw_hp = 1.0;
     Hit(*struck);
     Push(Record(21, 0, 1), user, {struck});
     ASSERT_EQ(act_.collision_damages.size(), 1u) << c.side;
     EXPECT_EQ(act_.collision_damages[0]->death_code, c.code) << c.side;
     EXPECT_DOUBLE_EQ(act_.collision_damages[0]->hp_before, 1.0);
+    EXPECT_EQ(act_.death_entries, (std::vector<std::int32_t>{c.entry})) << "a unit with a death speech";
+    EXPECT_NE(act_.collision_damages[0]->reactions, nullptr) << "it answers hits";
     EXPECT_DOUBLE_EQ(struck->raw_hp, 0.0) << c.side;
     EndBattle();
   }
