@@ -12,13 +12,14 @@
 
 #include "battle/core/system.h"
 #include "battle/logic/condition_actions.h"
+#include "battle/logic/knockback.h"
 #include "battle/logic/steal_action.h"
-#include "battle/unit/enemy.h"
-#include "data/items/item_list.h"
-#include "data/sections/game_sections.h"
 #include "battle/logic/warp.h"
+#include "battle/unit/enemy.h"
 #include "bench/support/battle_bench.h"
+#include "data/items/item_list.h"
 #include "data/sections/dungeon_values.h"
+#include "data/sections/game_sections.h"
 #include "tests/battle/floor_map_fixture.h"
 #include "tests/battle/plain_unit.h"
 #include "tests/support/counting/allocation_counter.h"
@@ -183,6 +184,60 @@ void BM_StealFromABagOfHundredItems(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StealFromABagOfHundredItems)->Unit(benchmark::kMicrosecond);
+
+// A knockback of the front unit of a line of eight: each passes the push on to the next, and
+// every position is put back between iterations.
+void BM_KnockbackLineOfEight(benchmark::State& state) {
+  test_support::TempFolder folder;
+  bench_support::BattleOnTables battle(folder.path());
+  system_t& system = battle.system();
+  const std::vector<std::string> rows(1, std::string(24, '1'));
+  system.stratum->structure = std::make_unique<velkor::stratum::floor_structure_t>(
+      system.seeds, *system.draws, *system.advancers,
+      [&rows](ROGUE::CRogueMap& map) { battle_test::DrawMap(map, rows); });
+  static velkor::info::unitinf_t info{};
+  info.id = 0x21000102;
+  std::vector<std::shared_ptr<RulesUnit>> units;
+  for (int i = 0; i < 9; ++i) {
+    unit::object_args_t args;
+    args.owner = &system;
+    args.serial = unit::take_serial(*system.next_serial);
+    args.info = &info;
+    args.cell = {i, 0};
+    args.type = i == 0 ? 0x0001 : 0x0100;
+    auto unit = std::make_shared<RulesUnit>(args);
+    unit->area = {i, 0, i + 1, 1};
+    system.units[unit->serial] = unit;
+    units.push_back(std::move(unit));
+  }
+  auto record = Zeroed<velkor::info::skillinf_t>();
+  record.id = 0x108000c1;
+  record.effect_kind = 21;
+  record.params[1] = 3;
+  auto skill = Zeroed<velkor::info::skillinf_t>();
+  skill.id = 0x100000c1;
+  for (auto _ : state) {
+    logic::use_context_t context(&skill, 0, {}, 0);
+    act::action_t act;
+    logic::touched_items_t touched;
+    logic::target_entry_t user(units[0]);
+    logic::target_entry_t target(units[1]);
+    act::subject_t& subject = act.subjects.emplace_back();
+    subject.serial = units[1]->serial;
+    subject.hit_level = 2;
+    logic::knockback_t knockback(&act, &user, &touched, &context, &record, nullptr);
+    knockback.after_compute({&target}, 2);
+    benchmark::DoNotOptimize(act.collision_damages.size());
+    state.PauseTiming();
+    for (int i = 0; i < 9; ++i) {
+      units[static_cast<std::size_t>(i)]->area = {i, 0, i + 1, 1};
+      units[static_cast<std::size_t>(i)]->raw_hp = 50.0;
+    }
+    state.ResumeTiming();
+  }
+  units.clear();
+}
+BENCHMARK(BM_KnockbackLineOfEight)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -45,7 +45,8 @@ bool hits_wall(system_t& world, const grid_rect_t& area) {
   return false;
 }
 
-std::int32_t push_direction(const unit::unit_t& target, const info::skillinf_t& record, const unit::unit_t& user) {
+std::int32_t push_direction(const unit::unit_t& target, const info::skillinf_t& record,
+                           const unit::unit_t& user) {
   if (record.params[0] != 0) return user.dir;
   return direction_between_centres(user.area, target.area);
 }
@@ -175,7 +176,8 @@ push_result_t simulate_push(unit::unit_t& target, const info::skillinf_t& record
       unit_list_t pushable;
       for (const auto& [serial, other] : world.units) {
         if (!other || other == unit || !push_overlaps(other->area, wanted)) continue;
-        if (other->get_raw_hp() < kPushLivingHp || is_held(*other) || other->has_passive(kKnockbackImmunity)) continue;
+        if (other->get_raw_hp() < kPushLivingHp || is_held(*other) || other->has_passive(kKnockbackImmunity))
+          continue;
         if (is_special_unit(*other)) {
           if (!blocker) blocker = other;
           continue;
@@ -235,10 +237,11 @@ std::int32_t evaluate_knockback(unit::unit_t& user, unit::unit_t& target, const 
 }
 
 void knockback_t::after_compute(const targets_t& targets, std::int32_t) {
-  if (act == nullptr) return;
+  if (act == nullptr || user == nullptr || !user->unit) return;
   unit_list_t dead;
   for (const target_entry_t* target : targets)
-    if (target != nullptr && target->unit && target->unit->get_raw_hp() < kPushLivingHp) dead.push_back(target->unit);
+    if (target != nullptr && target->unit && target->unit->get_raw_hp() < kPushLivingHp)
+      dead.push_back(target->unit);
   std::vector<std::pair<std::shared_ptr<unit::unit_t>, std::size_t>> pushed;
   for (const target_entry_t* target : targets) {
     if (target == nullptr || !target->unit) continue;
@@ -256,8 +259,8 @@ void knockback_t::after_compute(const targets_t& targets, std::int32_t) {
 }
 
 bool knockback_t::push_target(act::subject_t& subject, unit::unit_t& target, unit_list_t& dead) {
-  if (subject.hit_level < 2 || is_special_unit(target) || is_held(target) || target.has_passive(kKnockbackImmunity) ||
-      (act != nullptr && pushed_along_already(*act, target.serial)))
+  if (subject.hit_level < 2 || is_special_unit(target) || is_held(target) ||
+      target.has_passive(kKnockbackImmunity) || (act != nullptr && pushed_along_already(*act, target.serial)))
     return false;
   if (unit::unit_t* partner = held_hug_partner(target)) end_hug(act, partner, -1);
 
@@ -330,9 +333,13 @@ void knockback_t::collision_damage(unit::unit_t& struck, bool striking, bool las
   fill_col_text(text, L"[]");
   append_show_log_move<6>(*act, knockback_text(text));
   const act::subject_t* shown = last_record_of(*act, struck.serial);
+  // The hit reaction of an attack: a unit that answers hits, unless the record keeps it quiet.
+  std::shared_ptr<const std::vector<std::int32_t>> reactions;
+  if ((unit::info_byte(struck.info, 70) & 0x20) != 0 && (record->flags_81 & 0x20) == 0)
+    reactions = std::make_shared<const std::vector<std::int32_t>>(struck.get_passive32_ids());
   act->collision_damages.push_back(make_collision_damage_record(
-      struck.info, before, after, max_hp, struck.type & 0xffff, nullptr, shown != nullptr ? shown->area : struck.area,
-      from, struck.area, struck.serial, death_code, damage, striking, last));
+      struck.info, before, after, max_hp, struck.type & 0xffff, reactions,
+      shown != nullptr ? shown->area : struck.area, from, struck.area, struck.serial, death_code, damage, striking, last));
 }
 
 }  // namespace velkor::battle::logic

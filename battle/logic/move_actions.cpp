@@ -174,7 +174,8 @@ bool dash_t::before_compute(const targets_t& targets) {
     const grid_point_t next = step_ahead(end, step);
     if (area_covers(stop_area, next) || !can_place(unit, own_move_mode(unit), next)) break;
     end = next;
-    if (passed_area_sink()) passed_area_sink()(world, {next.x, next.z, next.x + width, next.z + height}, false);
+    if (passed_area_sink())
+      passed_area_sink()(world, {next.x, next.z, next.x + width, next.z + height}, false);
   }
   if (end == position_of(unit)) return !targets.empty();
 

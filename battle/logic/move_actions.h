@@ -37,10 +37,11 @@ class position_keeper_t {
   void restore();
   // The moves stand: nothing is put back.
   void forget() { entries_.clear(); }
-  const std::vector<std::pair<std::shared_ptr<unit::unit_t>, grid_rect_t>>& entries() const { return entries_; }
+  using entries_t = std::vector<std::pair<std::shared_ptr<unit::unit_t>, grid_rect_t>>;
+  const entries_t& entries() const { return entries_; }
 
  private:
-  std::vector<std::pair<std::shared_ptr<unit::unit_t>, grid_rect_t>> entries_;
+  entries_t entries_;
 };
 
 // A held user's refusal line (message 223 naming the user and the skill) as a timing-3 line;

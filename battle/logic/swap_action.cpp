@@ -80,8 +80,9 @@ bool swap_t::apply(act::subject_t& subject, target_entry_t& target) {
       act->user.area = mover.area;
       act->user.moved = true;
       if (record->params[1] != 0)
-        append_suborder(*act, std::make_shared<act::dash_actor_t>(mover.serial, facing, plan.user_x, plan.user_z,
-                                                                   (mover.type & 0x01) != 0, mover.serial));
+        append_suborder(*act, std::make_shared<act::dash_actor_t>(mover.serial, facing, plan.user_x,
+                                                                   plan.user_z, (mover.type & 0x01) != 0,
+                                                                   mover.serial));
     }
     act::action_t* record_of_act = act;
     hug_follow(mover, [record_of_act](unit::unit_t& moved, const grid_rect_t& old_area) {

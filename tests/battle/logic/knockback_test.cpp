@@ -74,7 +74,8 @@ TEST_F(KnockbackTest, ALineAgainstAWallStrikesItAndEveryCollisionCostsAtLeastOne
   EXPECT_EQ(Messages<6>(), (std::vector<int>{200, 201, 14, 14, 203, 202, 14}));
   const auto lines = Lines<6>();
   EXPECT_EQ(lines[2].rfind("m14|1|[]|", 0), 0u) << "0.01 of 50 rounds to 0 and is raised to 1";
-  EXPECT_EQ(lines[5].rfind("m202|<num>|[80ffff]|", 0), 0u) << "an enemy's wall line takes the companions' colour";
+  EXPECT_EQ(lines[5].rfind("m202|<num>|[80ffff]|", 0), 0u)
+      << "an enemy's wall line takes the companions' colour";
   EXPECT_DOUBLE_EQ(behind->raw_hp, 38.0);
   EXPECT_EQ(act_.collision_damages.back()->last, 1);
 }
@@ -128,7 +129,8 @@ TEST_F(KnockbackTest, RefusedTargetsStayWithoutALine) {
   for (const Case& c : cases) {
     act_.subjects.clear();
     act_.log_suborders.clear();
-    const velkor::info::unitinf_t& info = infos_.emplace_back(battle_test::UnitInfo(0x21000200, 1, 50.0f, c.flag_70));
+    const velkor::info::unitinf_t& info =
+        infos_.emplace_back(battle_test::UnitInfo(0x21000200, 1, 50.0f, c.flag_70));
     auto target = Place({1, 0}, 0x0100);
     target->info = &info;
     if (c.held) unit::begin_hug(*holder, *target);
@@ -160,18 +162,24 @@ TEST_F(KnockbackTest, ACollisionThatKillsRecordsTheDeathCodeBySide) {
   struct Case {
     std::int32_t side;
     std::int32_t code;
-  } cases[] = {{0x0100, 0}, {0x0002, 5}};
+    std::int32_t entry;
+  } cases[] = {{0x0100, 0, 17}, {0x0002, 5, 16}};
   for (const Case& c : cases) {
     act_ = {};
     Floor({"11#111"});
     auto user = Place({0, 0}, 0x0001);
     auto struck = Place({1, 0}, c.side);
+    const velkor::info::unitinf_t& speaking =
+        infos_.emplace_back(battle_test::UnitInfo(0x21000400, 1, 50.0f, 0x20));
+    struck->info = &speaking;
     struck->raw_hp = 1.0;
     Hit(*struck);
     Push(Record(21, 0, 1), user, {struck});
     ASSERT_EQ(act_.collision_damages.size(), 1u) << c.side;
     EXPECT_EQ(act_.collision_damages[0]->death_code, c.code) << c.side;
     EXPECT_DOUBLE_EQ(act_.collision_damages[0]->hp_before, 1.0);
+    EXPECT_EQ(act_.death_entries, (std::vector<std::int32_t>{c.entry})) << "a unit with a death speech";
+    EXPECT_NE(act_.collision_damages[0]->reactions, nullptr) << "it answers hits";
     EXPECT_DOUBLE_EQ(struck->raw_hp, 0.0) << c.side;
     EndBattle();
   }
@@ -183,7 +191,8 @@ TEST_F(KnockbackTest, TheEvaluationOfAnOrdinaryUserIsZeroAndPutsEverybodyBack) {
   auto target = Place({1, 0}, 0x0100);
   auto behind = Place({2, 0}, 0x0100);
   const auto record = Record(21, 0, 2);
-  EXPECT_EQ(logic::evaluate_knockback(*companion, *target, record), 0) << "no player: the push counts for nothing";
+  EXPECT_EQ(logic::evaluate_knockback(*companion, *target, record), 0)
+      << "no player: the push counts for nothing";
   EXPECT_EQ(At(*target), (grid_point_t{1, 0}));
   EXPECT_EQ(At(*behind), (grid_point_t{2, 0}));
   auto enemy = Place({4, 0}, 0x0100);

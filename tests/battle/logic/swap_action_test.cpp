@@ -58,7 +58,8 @@ TEST_F(SwapActionTest, PreconditionsRefuseLargeUsersHeldUnitsSpecialTargetsAndDi
   auto target = Place({2, 1}, 0x0100);
   auto far = Place({4, 1}, 0x0100);
   auto large = Place({0, 0}, 0x0001, 2);
-  const velkor::info::unitinf_t& special = infos_.emplace_back(battle_test::UnitInfo(0x21000300, 1, 50.0f, 0x02));
+  const velkor::info::unitinf_t& special =
+      infos_.emplace_back(battle_test::UnitInfo(0x21000300, 1, 50.0f, 0x02));
   auto fixed = Place({1, 2}, 0x0100);
   fixed->info = &special;
   EXPECT_FALSE(logic::can_swap(*user, *user));
