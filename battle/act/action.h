@@ -9,9 +9,13 @@
 
 #include "battle/act/order.h"
 #include "battle/stratum/grid.h"
+#include "vlib/fld_table_records.h"
 
 namespace velkor::battle {
 class system_t;
+}
+namespace velkor::battle::logic {
+class warping_t;
 }
 namespace velkor::info {
 struct unitinf_t;
@@ -98,6 +102,26 @@ class action_t : public order_t {
   std::vector<std::int32_t> living_units;
   // The action's own subject shows as hidden or not.
   hide_mark_t subject_hide_mark;
+
+  // Filled when the order is made for a use (`make_action_order`).
+  std::int32_t player_serial = 0;
+  grid_rect_t player_area{kNoCoordinate, kNoCoordinate, kNoCoordinate, kNoCoordinate};
+  std::uint64_t sequence = 0;
+  info::skillinf_t skill{};
+  std::int32_t value = 0;
+  std::uint8_t options = 0;
+  std::shared_ptr<logic::warping_t> warp;
+  grid_rect_t user_area{0, 0, 0, 0};
+  // The use is a floor trap's effect.
+  bool preset = false;
+  bool wait = false;
+  bool show = true;
+  std::int32_t motion_key = 0;
+  // The targets were handed to the use rather than computed.
+  bool given_targets = false;
+  std::vector<std::int32_t> focus_cells;
+
+  static constexpr std::int32_t kNoCoordinate = static_cast<std::int32_t>(0x80000000u);
 };
 
 }  // namespace velkor::battle::act
