@@ -37,11 +37,6 @@ battle_generator_t battle_generator(std::int32_t key, unit::unit_t& user) {
   return {key, draw_nonzero_state(controller_rng(user))};
 }
 
-std::uint64_t& action_sequence_number() {
-  static std::uint64_t number = 0;
-  return number;
-}
-
 std::shared_ptr<act::action_t> make_action_order(unit::unit_t& user, bool preset,
                                                  const std::shared_ptr<warping_t>& warp, std::uint8_t options,
                                                  const info::skillinf_t& record, std::int32_t value) {
@@ -53,7 +48,7 @@ std::shared_ptr<act::action_t> make_action_order(unit::unit_t& user, bool preset
     order->player_serial = player->serial;
     order->player_area = player->area;
   }
-  order->sequence = action_sequence_number();
+  order->sequence = static_cast<std::uint64_t>(act::event_serial());
   order->skill = record;
   order->value = value;
   order->options = options;

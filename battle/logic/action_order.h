@@ -29,9 +29,6 @@ battle_generator_t battle_generator(std::int32_t key);
 // Keys 0x220000f6 and 0x220000f7 draw their state (never 0) from the user's private generator.
 battle_generator_t battle_generator(std::int32_t key, unit::unit_t& user);
 
-// Raised by one whenever an action begins; log lines and act orders carry it.
-std::uint64_t& action_sequence_number();
-
 // The act order of one use: the player's and the user's snapshots, a copy of the record, the
 // warp of the use; with byte 81 bit 4 of the record the serials of the living units.
 std::shared_ptr<act::action_t> make_action_order(unit::unit_t& user, bool preset,
