@@ -62,6 +62,8 @@ struct subject_t {
   hp_change_t hp;
   gauge_change_t gauges;
   std::int32_t facing = -1;  // -1: not turned
+  // The use left the unit untouched and the presentation passes it over.
+  bool inactive = false;
   bool moved = false;
   bool pending = false;
   std::vector<std::int32_t> cues;
