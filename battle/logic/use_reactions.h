@@ -65,7 +65,7 @@ target_reactions_t queue_target_reactions(system_t& world, reaction_use_t& use,
 
 // The reaction-skill choice of one target; the battle stream moves exactly one step.
 // Answers the queued entry's passive, null when none was queued.
-const info::passiveinf_t* queue_reaction_skill(system_t& world, const unit::unit_t& user,
+const info::passiveinf_t* queue_reaction_skill(system_t& world, const std::shared_ptr<unit::unit_t>& user,
                                                const std::shared_ptr<unit::unit_t>& target);
 
 // The assistants that take part: an NPC with a full gauge and passive 126, in the player's and
