@@ -99,6 +99,15 @@ std::vector<grid_point_t> trace_shot_path(system_t& world, act::action_t& action
   return cells;
 }
 
+bool pass_item_slot(act::action_t& action, data::item_t* slot, bool forced, bool is_throw, item_set_t& shared,
+                    const slot_acceptor_t& accepts, const follow_up_step_t& follow_up) {
+  const bool passes = (forced && !is_throw) || !action.subjects.empty();
+  if (slot != nullptr && passes && accepts && accepts(slot)) shared.insert(slot);
+  if (shared.empty() || !follow_up) return false;
+  follow_up(action, shared);
+  return true;
+}
+
 double throw_flight_time(const info::skillinf_t& base, double distance) {
   const std::int32_t speed = base.params[0];
   if (base.factors[0] > 0.01f && speed > 0) return distance / speed;

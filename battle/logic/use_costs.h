@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "battle/grid_point.h"
@@ -38,6 +39,15 @@ std::vector<grid_point_t> shot_path_cells(const unit::unit_t& user, const info::
 std::vector<grid_point_t> trace_shot_path(system_t& world, act::action_t& action, const unit::unit_t& user,
                                           const info::skillinf_t& effective, const grid_rect_t& focus,
                                           const std::vector<grid_point_t>& focus_cells);
+
+// The item slot of a use joins the use's shared set when the turn code accepts it, for a forced
+// use that is not a throw or a use with target records; a set that is not empty then queues the
+// turn code's follow-up step with the act order. Answers whether the step was queued.
+using item_set_t = std::set<data::item_t*>;
+using slot_acceptor_t = std::function<bool(data::item_t* slot)>;
+using follow_up_step_t = std::function<void(act::action_t& action, item_set_t& shared)>;
+bool pass_item_slot(act::action_t& action, data::item_t* slot, bool forced, bool is_throw, item_set_t& shared,
+                    const slot_acceptor_t& accepts, const follow_up_step_t& follow_up);
 
 // The flight time of a throw: distance / speed (offset 32) when the float at offset 52 is above
 // 0.01 and the speed above 0; else 1.
