@@ -66,6 +66,8 @@ struct subject_t {
   hp_change_t hp;
   gauge_change_t gauges;
   std::int32_t facing = -1;  // -1: not turned
+  // The use left the unit untouched and the presentation passes it over.
+  bool inactive = false;
   bool moved = false;
   bool pending = false;
   std::vector<std::int32_t> cues;
@@ -93,6 +95,9 @@ class action_t : public order_t {
   bool user_facing_changed = false;
   suborders_t log_suborders;
   suborders_t extra_suborders;
+  // Orders of their own that the use attaches, played after it: the deferred announcement line
+  // and the consumed MP, TP and DP.
+  std::vector<std::shared_ptr<order_t>> attached_orders;
   std::map<std::int32_t, grid_rect_t> moved_areas;
   bool evaded = false;
   std::set<std::pair<std::int32_t, std::int32_t>> reflection_lines;  // unit id, cell
