@@ -116,7 +116,10 @@ const info::passiveinf_t* queue_reaction_skill(system_t& world, const std::share
   });
   if (candidates.empty()) return nullptr;
   private_source_t source{generator};
-  shuffle_forward(candidates.begin(), candidates.end(), source);
+  for (std::size_t i = 1; i < candidates.size(); ++i) {
+    const auto j = draw_uniform_int_from(source, 0, static_cast<std::int32_t>(i), 0x7FFFFFFFu);
+    std::swap(candidates[i], candidates[static_cast<std::size_t>(j)]);
+  }
   for (const info::passiveinf_t* entry : candidates) {
     const info::skillinf_t* skill = info::find_skillinf(int_at(entry, 16));
     if (skill == nullptr) continue;
