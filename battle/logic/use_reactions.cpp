@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "battle/act/action.h"
 #include "battle/core/system.h"
 #include "battle/logic/record_fields.h"
 #include "battle/logic/rule_streams.h"
@@ -210,6 +211,16 @@ target_reactions_t queue_target_reactions(system_t& world, reaction_use_t& use,
       remember_attacker_cells(*npc->get_ai(), use.attacker_cells);
     }
   }
+  return result;
+}
+
+target_reactions_t queue_target_reactions(system_t& world, reaction_use_t& use, const act::subject_t& record,
+                                          target_entry_t& target) {
+  const grid_rect_t& now = target.unit->area;
+  const bool pushed = record.area.x0 != now.x0 || record.area.z0 != now.z0 || record.area.x1 != now.x1 ||
+                      record.area.z1 != now.z1;
+  const target_reactions_t result = queue_target_reactions(world, use, target.unit, pushed, target.reaction_value);
+  if (result.log_condition_change) target.condition_log_pending = 1;
   return result;
 }
 
