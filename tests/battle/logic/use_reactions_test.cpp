@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "battle/act/action.h"
+#include "battle/logic/target_entry.h"
 #include "battle/logic/use_context.h"
 #include "battle/logic/use_reactions.h"
 #include "data/items/item_record.h"
@@ -105,6 +107,33 @@ TEST_F(UseReactionsTest, ItemUsesPresetsAndPushedTargetsRaiseNothing) {
   Give(*friend_unit, 90, 0, 1.0f);
   logic::queue_target_reactions(*world_, use, friend_unit, false, 1);
   EXPECT_TRUE(world_->reactions.empty());
+}
+
+TEST_F(UseReactionsTest, AHandledTargetMovedByTheUseDoesNotAnswer) {
+  Give(*target_, 90, 0, 1.0f);
+  logic::target_entry_t entry(target_);
+  act::action_t act;
+  const act::subject_t& record = logic::target_record_for(act, *target_);
+  target_->area = {2, 0, 3, 1};
+  logic::reaction_use_t use = Use(context_);
+  logic::queue_target_reactions(*world_, use, record, entry);
+  EXPECT_TRUE(world_->reactions.empty());
+  target_->area = record.area;
+  EXPECT_TRUE(logic::queue_target_reactions(*world_, use, record, entry).countered);
+  EXPECT_EQ(world_->reactions.size(), 1u);
+}
+
+TEST_F(UseReactionsTest, AReactionEntryWithAMessageLeavesTheConditionChangePending) {
+  Give(*target_, 140, kOnSelf, 1.0f);
+  const std::int32_t message = 1;
+  std::memcpy(reinterpret_cast<std::uint8_t*>(&passives_.back()) + 24, &message, sizeof message);
+  logic::target_entry_t entry(target_);
+  entry.reaction_value = 1;
+  act::action_t act;
+  const act::subject_t& record = logic::target_record_for(act, *target_);
+  logic::reaction_use_t use = Use(context_);
+  EXPECT_TRUE(logic::queue_target_reactions(*world_, use, record, entry).reaction_skill);
+  EXPECT_EQ(entry.condition_log_pending, 1);
 }
 
 TEST_F(UseReactionsTest, ReactionSkillRollsMoveTheBattleStreamExactlyOneStep) {
