@@ -12,6 +12,7 @@
 #include "battle/logic/execution_helpers.h"
 #include "battle/logic/execution_targets.h"
 #include "battle/logic/hit_area.h"
+#include "battle/logic/presentation_helpers.h"
 #include "battle/logic/removal_sequences.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/skill_targets.h"

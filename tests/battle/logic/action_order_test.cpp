@@ -26,7 +26,7 @@ TEST_F(ActionOrderTest, OnlyTheRandomAreasDrawTheirStateFromTheUsersGenerator) {
   EXPECT_EQ(logic::battle_generator(0x220000fd, *user).state, logic::kBattleGeneratorStart);
 
   // The private generator: the seed advanced by 4 steps, then two outputs, high word first, + 1.
-  Xorshift::xorshift_t<64> expected = user->generator();
+  velkor::Xorshift::xorshift_t<64> expected = user->generator();
   expected.discard(4);
   const std::uint64_t high = expected.next();
   const std::uint64_t first = (high << 32 | expected.next()) + 1;
@@ -41,7 +41,8 @@ TEST_F(ActionOrderTest, OnlyTheRandomAreasDrawTheirStateFromTheUsersGenerator) {
 TEST_F(ActionOrderTest, TheOrderSnapshotsThePlayerAndTheUserAndListsTheLivingOnRequest) {
   system_t& world = Start();
   auto user = Place({2, 1}, 0x0100);
-  auto dead = Place({3, 1}, 0x0100);
+  auto living = Companion({3, 1}, 0);
+  auto dead = Companion({4, 1}, 1);
   dead->raw_hp = 0.5;
   skillinf_t record = rules_test::Effect(0x10000030, 2);
   {
@@ -65,7 +66,7 @@ TEST_F(ActionOrderTest, TheOrderSnapshotsThePlayerAndTheUserAndListsTheLivingOnR
   EXPECT_EQ(order->player_serial, player->serial);
   EXPECT_EQ(order->player_area, player->area);
   EXPECT_EQ(order->world, &world);
-  ASSERT_EQ(order->living_units.size(), 2u) << "the player and the user, not the fallen unit";
+  EXPECT_EQ(order->living_units, std::vector<std::int32_t>{living->serial}) << "the living companions only";
 }
 
 TEST_F(ActionOrderTest, IdentifyingAKindMarksEveryBagItemOfItsIdAndIdZeroNothing) {

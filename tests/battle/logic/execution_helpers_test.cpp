@@ -106,8 +106,9 @@ TEST_F(ExecutionHelpersTest, TheCellTowardAPointPrefersAlignedThenNearerCells) {
     EXPECT_EQ(cell.x, c.expected.x) << c.rect.x0 << "," << c.p.x;
     EXPECT_EQ(cell.z, c.expected.z) << c.rect.x0 << "," << c.p.x;
   }
-  const auto empty = logic::pick_cell_toward({2, 2, 2, 2}, {0, 0}, {0.0f, 0.0f}, false);
-  EXPECT_EQ(empty.x, 2.0f) << "no cell: the centre";
+  const grid_rect_t empty{2, 2, 2, 2};
+  EXPECT_EQ(logic::pick_cell_toward(empty, {0, 0}, {0.0f, 0.0f}, false).x, rect_center(empty).x)
+      << "no cell: the centre";
 }
 
 TEST_F(ExecutionHelpersTest, TheDropCountMovesTheSavedStreamOneStepWhateverItAnswers) {
