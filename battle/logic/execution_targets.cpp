@@ -6,16 +6,6 @@
 
 namespace velkor::battle::logic {
 
-namespace {
-
-// The 31-bit outputs of a 32-bit generator as a draw source.
-struct outputs31_t {
-  xorshift32_t& generator;
-  std::uint32_t next() { return generator.next31(); }
-};
-
-}  // namespace
-
 void append_held_object_discard(act::action_t& action, std::shared_ptr<void> held, const info::skillinf_t& record) {
   if (!held) return;
   if ((record.flags_84 & 0x80) == 0) {
@@ -48,28 +38,6 @@ action_t* first_action_without_condition_flag(const std::vector<std::unique_ptr<
   for (const std::unique_ptr<action_t>& action : actions)
     if (!is_condition_only(*action->record)) return action.get();
   return nullptr;
-}
-
-use_request_t make_counter_request(std::shared_ptr<unit::unit_t> user, std::shared_ptr<unit::unit_t> target) {
-  return {std::move(user), std::move(target), 0, 0, 0};
-}
-
-use_request_t make_skill_request(std::shared_ptr<unit::unit_t> user, std::shared_ptr<unit::unit_t> target,
-                                 std::int32_t skill, std::int32_t extra) {
-  return {std::move(user), std::move(target), 0, skill, extra};
-}
-
-use_request_t make_self_request(const std::shared_ptr<unit::unit_t>& user, std::int32_t skill, std::int32_t extra) {
-  return {user, user, 0, skill, extra};
-}
-
-std::uint32_t draw_below(xorshift32_t& generator, std::uint32_t n) {
-  outputs31_t source{generator};
-  return static_cast<std::uint32_t>(draw_uniform_int_from(source, 0, static_cast<std::int32_t>(n - 1), 0x7FFFFFFFu));
-}
-
-void append_radar_touch(act::action_t& action, std::vector<stratum::grid_no> cells) {
-  append_suborder(action, std::make_shared<touch_radar_so>(std::move(cells)));
 }
 
 moved_object_record_t landing_variant(const moved_object_record_t& record, std::int32_t extra) {
