@@ -122,6 +122,7 @@ TEST_F(UseCostsTest, WaivedUsesPayNothing) {
 }
 
 TEST_F(UseCostsTest, PassiveSixtyEightKeepsTheTpButNotTheMp) {
+  user_->type = 0x0002;
   auto player = AddPlayer(0x21000100, {3, 3}, 30.0);
   const auto passive = game_tables::Passive(0x21000777, 68);
   velkor::data::player_passives()->append(velkor::data::passive_kind(68),
@@ -140,10 +141,11 @@ TEST_F(UseCostsTest, PassiveSixtyEightKeepsTheTpButNotTheMp) {
 
 TEST_F(UseCostsTest, ACompanionSpendsThePartyTp) {
   unit::set_player_tp(24);
+  unit::set_player_mp(30);
   const skillinf_t record = Costing(10, 6);
   ASSERT_TRUE(logic::pay_use_costs(act_, *user_, payer_t::companion, record, record, 0));
   EXPECT_EQ(unit::get_player_tp(), 18);
-  EXPECT_EQ(unit::get_player_mp(), 0) << "companions pay no MP";
+  EXPECT_EQ(unit::get_player_mp(), 30) << "companions pay no MP";
   EXPECT_EQ(Shown()->after.tp, 18);
 }
 
