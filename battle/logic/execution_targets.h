@@ -2,13 +2,13 @@
 // The small routines of the skill execution: the held object's discard, the target snapshots
 // and their search, the first action whose record lacks byte 84 bit 2, the further uses a use
 // schedules, the shuffle of the follow-up candidates, the radar touch of a shot, the record of
-// a moved object, the consumed display and the awareness refresh at the end.
+// a moved object and the awareness refresh at the end. The consumed display is
+// `act::make_show_consumed`.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "battle/act/unit_display_orders.h"
 #include "battle/logic/action.h"
 #include "battle/logic/hit_area.h"
 #include "vlib/random_draws.h"
@@ -62,6 +62,7 @@ class touch_radar_so : public act::suborder_t {
  public:
   explicit touch_radar_so(std::vector<stratum::grid_no> cells) : cells(std::move(cells)) {}
   std::string kind() const override { return "touch_ladar"; }
+  std::vector<std::int32_t> serials() const override { return {}; }
   std::vector<stratum::grid_no> cells;
 };
 void append_radar_touch(act::action_t& action, std::vector<stratum::grid_no> cells);
@@ -83,9 +84,6 @@ struct moved_object_record_t {
 };
 // The variant form: the landing point is the second point, with an extra value.
 moved_object_record_t landing_variant(const moved_object_record_t& record, std::int32_t extra);
-
-// The consumed display of a unit with every value unset.
-std::unique_ptr<act::show_consumed_t> make_consumed_display(const unit::unit_t& unit);
 
 // The awareness refresh of the NPCs after the user moved: nothing until the sight rules exist.
 void refresh_npc_awareness(act::action_t& action, unit::unit_t& user);
