@@ -56,22 +56,6 @@ void substitute_motion(act::action_t& order, const unit::unit_t& user, std::int3
   // focus yet, so it never applies.
 }
 
-// Step 11: before-compute over the actions in list order, on one target vector.
-void run_before_compute(use_t& use) {
-  act::action_t& order = *use.act;
-  order.outcome = 0;
-  for (const std::unique_ptr<action_t>& action : use.actions) {
-    auto* before = dynamic_cast<has_global_before_compute_t*>(action.get());
-    if (before == nullptr) continue;
-    if (before->wants_state()) {
-      if (order.outcome == 0) order.outcome = 1;
-      if (before->before_compute(use.targets)) order.outcome = 2;
-    } else {
-      before->before_compute(use.targets);
-    }
-  }
-}
-
 // The item a use comes from: the bag entry the context names, when it still holds that item.
 data::item_t* item_slot_of(const use_context_t& context) {
   if (context.bag_item_id == 0) return nullptr;
@@ -84,8 +68,8 @@ data::item_t* item_slot_of(const use_context_t& context) {
 
 // Until the turn code's landing search exists a thrown object lands on the first free cell
 // around the focus, so that it never leaves the floor by default.
-std::optional<grid_point_t> land_near_focus(system_t& world, const grid_rect_t& focus, const unit::unit_t& user,
-                                            const unit::litem_t& object) {
+std::optional<grid_point_t> land_near_focus(system_t& world, const grid_rect_t& focus,
+                                            const unit::unit_t& user, const unit::litem_t& object) {
   if (object.info == nullptr) return std::nullopt;
   const free_cell_t cell =
       find_free_grid_around({focus.x0, focus.z0}, user.dir, item_placement_query(world, *object.info));
@@ -226,8 +210,8 @@ std::int32_t execute_skill(act::orders_t& orders, std::shared_ptr<act::action_t>
     run_before_compute(use);
 
     // 12.
-    reaction_use_t reactions = make_reaction_use(user_ref, base, effective, context, context.reaction_skills != 0,
-                                                 !was_inactive);
+    reaction_use_t reactions =
+        make_reaction_use(user_ref, base, effective, context, context.reaction_skills != 0, !was_inactive);
     target_pass_t pass;
     pass.use = &use;
     pass.base = &base;
@@ -249,8 +233,8 @@ std::int32_t execute_skill(act::orders_t& orders, std::shared_ptr<act::action_t>
       queue_target_reactions(*world, reactions, target.unit, pushed, target.reaction_value);
     };
     hooks.classify = [&](act::subject_t& record, target_entry_t& target) {
-      const std::int32_t doa = record.result_value == act::subject_t::kTakenOff ? record.result_value
-                                                                                : (record.dead ? 1 : 0);
+      const std::int32_t doa =
+          record.result_value == act::subject_t::kTakenOff ? record.result_value : (record.dead ? 1 : 0);
       if (doa == 0 || world == nullptr || world->units.count(record.serial) == 0) return false;
       std::int32_t reason = 0;
       return hit_result_code(defeats, *order, doa, reason, &user, *target.unit, false, nullptr);
@@ -310,7 +294,8 @@ std::int32_t execute_skill(act::orders_t& orders, std::shared_ptr<act::action_t>
     pass_item_slot(*order, slot, is_forced, is_throw(base), touched, [](data::item_t*) { return true; }, {});
     if (is_throw(base) && thrown) {
       const grid_rect_t focus = order->aim_area;
-      const landing_search_t search = [world, focus](const unit::unit_t& thrower, const unit::litem_t& object) {
+      const landing_search_t search = [world, focus](const unit::unit_t& thrower,
+                                                     const unit::litem_t& object) {
         return land_near_focus(*world, focus, thrower, object);
       };
       land_thrown_object(*world, *order, user, base, thrown, search, {});
@@ -352,7 +337,8 @@ std::int32_t execute_skill(act::orders_t& orders, std::shared_ptr<act::action_t>
     } else {
       npc->update_awareness(orders, false, nullptr);
     }
-    if (ai_t* ai = npc->get_ai(); ai != nullptr && ai->once_only_tracked) ai->used_once_skills.insert(base.id);
+    if (ai_t* ai = npc->get_ai(); ai != nullptr && ai->once_only_tracked)
+      ai->used_once_skills.insert(base.id);
   } else if ((user.type & 0xFF) != 0 && !(user.area == area_before)) {
     refresh_npc_awareness(*order, user);
   }

@@ -82,8 +82,8 @@ bool warpable_t::may_act(unit::unit_t& unit) const {
   } else if (!reserves->flag || reserves->fourth_value == first_memory) {
     return false;
   }
-  const std::int32_t distance = std::max(std::abs(leader->area.x0 - unit.area.x0),
-                                         std::abs(leader->area.z0 - unit.area.z0));
+  const std::int32_t distance =
+      std::max(std::abs(leader->area.x0 - unit.area.x0), std::abs(leader->area.z0 - unit.area.z0));
   if (distance > living_registered_units(unit.owner)) return false;
   if (unit.has_condition(kPinned) || unit.has_condition(kAsleep)) return false;
   return !unit.has_condition(kParalysed);

@@ -26,7 +26,8 @@ class ExecutionHelpersTest : public rules_test::RulesTest {
   void Give(battle_test::TestUnit& unit, std::int32_t kind, std::int32_t p1, std::int32_t p2) {
     passiveinf_t& record = passives_.emplace_back(game_tables::Passive(0x21000777, kind, p1));
     std::memcpy(record.unknown_20, &p2, sizeof p2);
-    unit.table->append(velkor::data::passive_kind(kind), {velkor::data::passive_t{0x21000777, 0, &record}, 1u});
+    unit.table->append(velkor::data::passive_kind(kind),
+                       {velkor::data::passive_t{0x21000777, 0, &record}, 1u});
   }
   std::deque<passiveinf_t> passives_;
 };
@@ -124,11 +125,8 @@ TEST_F(ExecutionHelpersTest, TheDropCountMovesTheSavedStreamOneStepWhateverItAns
     std::uint32_t n;
     std::uint32_t expected;
   } cases[] = {
-      {0.0, {1.0, 1.0, 1.0}, 5, 0},
-      {1.0, {0.0, 0.0, 5.0}, 1, 1},
-      {1.0, {0.0, 0.0, 0.0}, 4, 1},
-      {1.0, {0.0, 0.0, 5.0}, 4, 3},
-      {1.0, {0.0, 0.0, 5.0}, 2, 2},
+      {0.0, {1.0, 1.0, 1.0}, 5, 0}, {1.0, {0.0, 0.0, 5.0}, 1, 1}, {1.0, {0.0, 0.0, 0.0}, 4, 1},
+      {1.0, {0.0, 0.0, 5.0}, 4, 3}, {1.0, {0.0, 0.0, 5.0}, 2, 2},
   };
   for (const case_t& c : cases) {
     WriteConfig({{226, c.chance}, {227, c.weights[0]}, {228, c.weights[1]}, {229, c.weights[2]}});
@@ -150,7 +148,8 @@ TEST_F(ExecutionHelpersTest, PassiveValuesAndConditionListsAnswerAsTheirModesSay
   Give(*unit, 116, 0x24000005, 0x10000040);
   EXPECT_EQ(logic::collect_passive_values(*unit, 0, 116, 0x10000040),
             (std::vector<std::int32_t>{0x24000003, 0x24000005}));
-  EXPECT_TRUE(logic::collect_passive_values(*unit, 0, 130, 0x10000040).empty()) << "mode 0 without the passive";
+  EXPECT_TRUE(logic::collect_passive_values(*unit, 0, 130, 0x10000040).empty())
+      << "mode 0 without the passive";
   EXPECT_TRUE(logic::collect_passive_values(*unit, 2, 116, 0x10000040).empty());
   Hold(*unit, 0x24000003);
   const std::vector<std::int32_t> both{0x24000003, 0x24000005};

@@ -78,7 +78,8 @@ class SkillExecutionTest : public rules_test::RulesTest {
     world_ = &Start();
     SetInts({{14, 200}});
     SeedStreams(0x13572468u);
-    velkor::data::rule_stream_word(velkor::data::dungeon_state_for_write(), rule_stream_t::use_chance) = 0x2468u;
+    velkor::data::rule_stream_word(velkor::data::dungeon_state_for_write(), rule_stream_t::use_chance) =
+        0x2468u;
   }
   // Targets handed to the use: one entry over the cell, with the units.
   static std::shared_ptr<logic::skill_targets_t> Given(grid_rect_t rect,
@@ -97,8 +98,8 @@ class SkillExecutionTest : public rules_test::RulesTest {
     logic::use_context_t context(&head, 0, {}, 0);
     redirected_ = 0;
     const std::uint8_t options = 0;
-    return logic::execute_skill(orders_, act_, user, redirected_, context, flags, forced, 0, nullptr, &options,
-                                nullptr, nullptr, given, nullptr, 2, 2);
+    return logic::execute_skill(orders_, act_, user, redirected_, context, flags, forced, 0, nullptr,
+                                &options, nullptr, nullptr, given, nullptr, 2, 2);
   }
 
   system_t* world_ = nullptr;
@@ -168,8 +169,10 @@ TEST_F(SkillExecutionTest, EveryActionFinishesTheFirstTargetBeforeTheSecondStart
   rules_test::RuleHooksGuard guard;
   std::vector<std::pair<std::int32_t, std::size_t>> calls;
   logic::rule_hooks().compose_change_log = [&](act::action_t& order, const unit::unit_t& unit,
-                                               const std::vector<std::int32_t>&, const std::vector<std::int32_t>&,
-                                               std::int32_t) { calls.emplace_back(unit.serial, order.subjects.size()); };
+                                               const std::vector<std::int32_t>&,
+                                               const std::vector<std::int32_t>&, std::int32_t) {
+    calls.emplace_back(unit.serial, order.subjects.size());
+  };
   const skillinf_t head = Head(kSkill);
   skillinf_t second = Poisoning(kSkill);
   second.order = 1;
@@ -185,7 +188,8 @@ TEST_F(SkillExecutionTest, EveryActionFinishesTheFirstTargetBeforeTheSecondStart
   EXPECT_EQ(calls.back().first, far->serial);
   EXPECT_EQ(calls.back().second, 2u);
   for (const auto& call : calls)
-    EXPECT_EQ(call.second, call.first == near->serial ? 1u : 2u) << "the first target's compute ends before the second";
+    EXPECT_EQ(call.second, call.first == near->serial ? 1u : 2u)
+        << "the first target's compute ends before the second";
   EXPECT_TRUE(near->has_condition(kPoison));
   EXPECT_TRUE(far->has_condition(kPoison));
 }
@@ -217,7 +221,8 @@ TEST_F(SkillExecutionTest, FixedSeedsGiveTheSameFiftyUses) {
   auto run = [&] {
     Begin({head, Poisoning(kSkill)});
     auto user = Place({0, 0}, 0x0100);
-    user->table->append(velkor::data::passive_kind(26), {velkor::data::passive_t{0x21000777, 0, &passives_[0]}, 1u});
+    user->table->append(velkor::data::passive_kind(26),
+                        {velkor::data::passive_t{0x21000777, 0, &passives_[0]}, 1u});
     auto first = Place({2, 1}, 0x0001);
     auto second = Place({4, 2}, 0x0001);
     run_state_t state;

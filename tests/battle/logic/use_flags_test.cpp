@@ -32,7 +32,8 @@ class UseFlagsTest : public rules_test::RulesTest {
   }
   void Give(battle_test::TestUnit& unit, std::int32_t kind) {
     passiveinf_t& record = passives_.emplace_back(game_tables::Passive(0x21000777, kind));
-    unit.table->append(velkor::data::passive_kind(kind), {velkor::data::passive_t{0x21000777, 0, &record}, 1u});
+    unit.table->append(velkor::data::passive_kind(kind),
+                       {velkor::data::passive_t{0x21000777, 0, &record}, 1u});
   }
   static void Hold(battle_test::TestUnit& unit, std::int32_t condition) {
     unit.conditions.append(velkor::data::passive_kind(0), {condition, 0, nullptr, nullptr, 5.0});
@@ -93,7 +94,8 @@ TEST_F(UseFlagsTest, APlayerRollsOnlyForAMarkedSkillWithoutSecondRecord) {
 }
 
 TEST_F(UseFlagsTest, AFreshMoveLetsEverySkillBeUsedAndFiltersNothing) {
-  Write<skillinf_t>("btSkill", {rules_test::Effect(0x10000020, 2), rules_test::Effect(0x10000021, 2, 0, 0x20)});
+  Write<skillinf_t>("btSkill",
+                    {rules_test::Effect(0x10000020, 2), rules_test::Effect(0x10000021, 2, 0, 0x20)});
   Start();
   auto unit = Place({1, 1}, 0x0100);
   logic::warpable_t move;
@@ -110,7 +112,8 @@ TEST_F(UseFlagsTest, AFreshMoveLetsEverySkillBeUsedAndFiltersNothing) {
   EXPECT_TRUE(move.may_use_skill(*unit, permitted));
   permitted.flags_81 = 0x02;
   EXPECT_FALSE(move.may_use_skill(*unit, permitted)) << "byte 81 bit 1 forbids it after a move";
-  std::vector<logic::usable_skill_t> moved_skills{{0x10000020}, {0}, {0x10000021}, {0x10000099}, {0x10000021}};
+  std::vector<logic::usable_skill_t> moved_skills{
+      {0x10000020}, {0}, {0x10000021}, {0x10000099}, {0x10000021}};
   move.filter_move_skills(*unit, moved_skills);
   ASSERT_EQ(moved_skills.size(), 2u);
   EXPECT_EQ(moved_skills[0].id, 0x10000021);
