@@ -21,7 +21,9 @@ constexpr std::uint32_t kQuietNanBits = 0x7fc00000u;
 
 bool runs_first(const info::skillinf_t& record) { return (record.flags_85 & 0x20) != 0; }
 std::uint8_t byte_32(const info::skillinf_t& record) { return static_cast<std::uint8_t>(record.params[0]); }
-std::uint8_t byte_33(const info::skillinf_t& record) { return static_cast<std::uint8_t>(record.params[0] >> 8); }
+std::uint8_t byte_33(const info::skillinf_t& record) {
+  return static_cast<std::uint8_t>(record.params[0] >> 8);
+}
 
 // A unit whose information byte 72 has bit 6, using a standard-attack record (byte 84 bit 7)
 // of its own: neither thrown nor a trap's.
@@ -53,11 +55,12 @@ void append(use_t& use, std::unique_ptr<action_t> action) {
 
 void collect_effect_records(effect_records_t& out, const info::skillinf_t& effective) {
   out.clear();
-  for (const info::skillinf_t& record : info::equal_range_skillinf(effective.id | kEffectRecordBit)) out.push_back(&record);
+  for (const info::skillinf_t& record : info::equal_range_skillinf(effective.id | kEffectRecordBit))
+    out.push_back(&record);
   std::stable_sort(out.begin(), out.end(),
                    [](const info::skillinf_t* a, const info::skillinf_t* b) { return a->order < b->order; });
-  const auto boundary = std::stable_partition(out.begin(), out.end(),
-                                              [](const info::skillinf_t* record) { return runs_first(*record); });
+  const auto boundary = std::stable_partition(
+      out.begin(), out.end(), [](const info::skillinf_t* record) { return runs_first(*record); });
   out.insert(boundary, &effective);
 }
 
@@ -92,13 +95,13 @@ std::unique_ptr<action_t> make_inflict(use_t& use, touched_items_t& touched, con
   return make_inflict_action(use.act, use.user, &touched, use.context, &record, header);
 }
 
-std::unique_ptr<action_t> make_bad_condition(use_t& use, touched_items_t& touched, const info::skillinf_t& record,
-                                             const info::skillinf_t* header) {
+std::unique_ptr<action_t> make_bad_condition(use_t& use, touched_items_t& touched,
+                                             const info::skillinf_t& record, const info::skillinf_t* header) {
   return made<bad_condition_t>(use, touched, record, header);
 }
 
-std::unique_ptr<action_t> make_hug_condition(use_t& use, touched_items_t& touched, const info::skillinf_t& record,
-                                             const info::skillinf_t* header) {
+std::unique_ptr<action_t> make_hug_condition(use_t& use, touched_items_t& touched,
+                                             const info::skillinf_t& record, const info::skillinf_t* header) {
   return made<hug_condition_t>(use, touched, record, header);
 }
 

@@ -26,13 +26,14 @@ const info::skillinf_t& builtin_effect_record(std::int32_t kind);
 // The built-in actions' makers; each may answer null.
 std::unique_ptr<action_t> make_inflict(use_t& use, touched_items_t& touched, const info::skillinf_t& record,
                                        const info::skillinf_t* header);
-std::unique_ptr<action_t> make_bad_condition(use_t& use, touched_items_t& touched, const info::skillinf_t& record,
-                                             const info::skillinf_t* header);
-std::unique_ptr<action_t> make_hug_condition(use_t& use, touched_items_t& touched, const info::skillinf_t& record,
-                                             const info::skillinf_t* header);
+std::unique_ptr<action_t> make_bad_condition(use_t& use, touched_items_t& touched,
+                                             const info::skillinf_t& record, const info::skillinf_t* header);
+std::unique_ptr<action_t> make_hug_condition(use_t& use, touched_items_t& touched,
+                                             const info::skillinf_t& record, const info::skillinf_t* header);
 // Null until the capture actions exist.
-std::unique_ptr<action_t> make_auto_capture(use_t& use, touched_items_t& touched, const info::skillinf_t& record,
-                                            const info::skillinf_t* header, bool user_attacks);
+std::unique_ptr<action_t> make_auto_capture(use_t& use, touched_items_t& touched,
+                                            const info::skillinf_t& record, const info::skillinf_t* header,
+                                            bool user_attacks);
 
 // What making the action list found out.
 struct effect_list_t {

@@ -6,7 +6,8 @@
 
 namespace velkor::battle::logic {
 
-void append_held_object_discard(act::action_t& action, std::shared_ptr<void> held, const info::skillinf_t& record) {
+void append_held_object_discard(act::action_t& action, std::shared_ptr<void> held,
+                                const info::skillinf_t& record) {
   if (!held) return;
   if ((record.flags_84 & 0x80) == 0) {
     append_discard_object<2>(action, std::move(held));

@@ -18,7 +18,8 @@ using owned_targets_t = std::vector<std::unique_ptr<target_entry_t>>;
 
 // The discard of the floor object the use holds: at motion moment 2, or 3 for a standard
 // attack record (byte 84 bit 7). Nothing without an object.
-void append_held_object_discard(act::action_t& action, std::shared_ptr<void> held, const info::skillinf_t& record);
+void append_held_object_discard(act::action_t& action, std::shared_ptr<void> held,
+                                const info::skillinf_t& record);
 
 // One snapshot per unit, in order, into `owned` and the use's `targets`.
 void make_target_snapshots(const unit_list_t& units, owned_targets_t& owned, targets_t& targets);

@@ -54,7 +54,8 @@ bool holds_other_than_companions(const skill_target_t& entry) {
 
 hit_area_t area_of(const skill_target_t& entry) { return {entry.rect, entry.area, entry.units}; }
 
-const skill_target_t* aimed_entry(const skill_targets_t& found, const unit::unit_t& user, const unit::unit_t& aim) {
+const skill_target_t* aimed_entry(const skill_targets_t& found, const unit::unit_t& user,
+                                  const unit::unit_t& aim) {
   std::vector<const skill_target_t*> candidates;
   for (const skill_target_t& entry : found.targets)
     if (!entry.units.empty() && overlaps(entry.rect, aim.area)) candidates.push_back(&entry);
@@ -73,10 +74,13 @@ const skill_target_t* nearest_entry(const skill_targets_t& found, const unit::un
   std::vector<const skill_target_t*> entries;
   for (const skill_target_t& entry : found.targets) entries.push_back(&entry);
   if (is_companion(user) || side_byte_b(user) != 0) {
-    const auto weak = [](const skill_target_t* entry) { return entry->units.empty() || only_companions(*entry); };
+    const auto weak = [](const skill_target_t* entry) {
+      return entry->units.empty() || only_companions(*entry);
+    };
     const bool some_weak = std::any_of(entries.begin(), entries.end(), weak);
-    const bool some_strong = std::any_of(entries.begin(), entries.end(),
-                                         [](const skill_target_t* entry) { return holds_other_than_companions(*entry); });
+    const bool some_strong = std::any_of(entries.begin(), entries.end(), [](const skill_target_t* entry) {
+      return holds_other_than_companions(*entry);
+    });
     if (some_weak && some_strong) std::erase_if(entries, weak);
   }
   const skill_target_t* best = nullptr;
@@ -108,7 +112,8 @@ bool list_active(std::int32_t mode, const unit::unit_t& user, std::int32_t kind)
 std::int32_t base_skill_of(const target_pass_t& pass) { return pass.base != nullptr ? pass.base->id : 0; }
 
 bool immune_by_passive139(const unit::unit_t& unit, std::int32_t skill_id) {
-  return unit.each_passive(139, [skill_id](const info::passiveinf_t& entry) { return entry.value_id == skill_id; });
+  return unit.each_passive(
+      139, [skill_id](const info::passiveinf_t& entry) { return entry.value_id == skill_id; });
 }
 
 void turn_toward_user(act::subject_t& record, target_entry_t& target, const target_pass_t& pass) {
@@ -126,7 +131,8 @@ bool on_other_side(const unit::unit_t& a, const unit::unit_t& b) {
 
 void remember_player_target(const target_pass_t& pass, const target_entry_t& target, bool applied) {
   const unit::unit_t* user = pass.use->user != nullptr ? pass.use->user->unit.get() : nullptr;
-  if (!applied || user == nullptr || pass.effective == nullptr || (pass.effective->flags_83 & 0x04) == 0) return;
+  if (!applied || user == nullptr || pass.effective == nullptr || (pass.effective->flags_83 & 0x04) == 0)
+    return;
   if (!is_player(*user)) return;
   if (user->pc) user->pc->remembered_targets.push_back(target.unit->serial);
 }
@@ -150,7 +156,8 @@ void follow_ups(target_pass_t& pass, act::subject_t& record, target_entry_t& tar
   }
   const unit::unit_t* user = use.user != nullptr ? use.user->unit.get() : nullptr;
   if (pass.user_was_inactive && pass.reactions_allowed && user != nullptr && on_other_side(*user, unit)) {
-    if (logic::ai_t* ai = unit.ai.get(); ai != nullptr && unit.owner != nullptr) {
+    auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit);
+    if (logic::ai_t* ai = npc != nullptr ? npc->get_ai() : nullptr; ai != nullptr && unit.owner != nullptr) {
       ai->targeted_turn = unit.owner->turn.turn_count;
       ai->targeted_dir = unit.dir;
     }
@@ -222,7 +229,8 @@ bool is_isolated(target_entry_t& target, target_entry_t& user) {
   return answer;
 }
 
-std::vector<std::int32_t> user_condition_list(const unit::unit_t& user, std::int32_t kind, std::int32_t skill_id) {
+std::vector<std::int32_t> user_condition_list(const unit::unit_t& user, std::int32_t kind,
+                                              std::int32_t skill_id) {
   std::vector<std::int32_t> ids;
   user.each_passive(kind, [&](const info::passiveinf_t& entry) {
     if (int_at(&entry, 20) == skill_id) ids.push_back(entry.value_id);
@@ -243,7 +251,8 @@ std::int32_t decide_hit_level(target_pass_t& pass, act::subject_t& record, targe
   const std::int32_t skill_id = base_skill_of(pass);
   if (user != nullptr && list_active(pass.filter_a, *user, 116)) {
     const std::vector<std::int32_t> ids = user_condition_list(*user, 116, skill_id);
-    if (!std::all_of(ids.begin(), ids.end(), [&](std::int32_t id) { return unit.has_condition(id); })) return 1;
+    if (!std::all_of(ids.begin(), ids.end(), [&](std::int32_t id) { return unit.has_condition(id); }))
+      return 1;
   }
   if (user != nullptr && list_active(pass.filter_b, *user, 130)) {
     const std::vector<std::int32_t> ids = user_condition_list(*user, 130, skill_id);
@@ -340,8 +349,9 @@ void finish_user_result(target_pass_t& pass) {
   if (!pass.hooks.user_result || !pass.hooks.user_result(named)) return;
   for (target_entry_t* target : use.targets) {
     if (!target->unit || target->unit->serial != named) continue;
-    const bool recorded = std::any_of(use.act->subjects.begin(), use.act->subjects.end(),
-                                      [named](const act::subject_t& record) { return record.serial == named; });
+    const bool recorded =
+        std::any_of(use.act->subjects.begin(), use.act->subjects.end(),
+                    [named](const act::subject_t& record) { return record.serial == named; });
     if (recorded && pass.hooks.named_unit_order) pass.hooks.named_unit_order(*target);
     return;
   }

@@ -83,7 +83,8 @@ struct target_pass_t {
 };
 
 // The condition lists the user's passives give the skill (kinds 116 and 130).
-std::vector<std::int32_t> user_condition_list(const unit::unit_t& user, std::int32_t kind, std::int32_t skill_id);
+std::vector<std::int32_t> user_condition_list(const unit::unit_t& user, std::int32_t kind,
+                                              std::int32_t skill_id);
 
 // The hit level of one target; raises the pass's stage when the target reaches the hit check.
 std::int32_t decide_hit_level(target_pass_t& pass, act::subject_t& record, target_entry_t& target);

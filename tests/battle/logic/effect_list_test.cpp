@@ -1,6 +1,8 @@
 // The effect list of a use: the record order around the effective record, the built-in records
 // byte for byte, the actions with the weapon flick and the built-ins in their order, and the
 // companion-first target order.
+#include "battle/logic/effect_list.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,7 +12,6 @@
 
 #include "battle/logic/action.h"
 #include "battle/logic/condition_actions.h"
-#include "battle/logic/effect_list.h"
 #include "tests/battle/logic/rules_fixture.h"
 #include "vlib/info_lookups.h"
 
@@ -103,8 +104,8 @@ TEST_F(EffectListTest, TheWeaponFlickComesFromAnyAttackRecordAndTheBuiltInsFollo
   auto second_attack = Effect(kEffects, 2);
   second_attack.params[0] = 0x01;
   Write<velkor::info::skillinf_t>("btSkill", {head, second_attack, Effect(kEffects, 7)});
-  Write<velkor::info::passiveinf_t>("btPassive", {game_tables::Passive(0x21000a40, 114),
-                                                  game_tables::Passive(0x21000a40, 120)});
+  Write<velkor::info::passiveinf_t>(
+      "btPassive", {game_tables::Passive(0x21000a40, 114), game_tables::Passive(0x21000a40, 120)});
   user_->AddPassivesOf(0x21000a40);
   const logic::effect_list_t list = Make();
   EXPECT_TRUE(list.attacks);

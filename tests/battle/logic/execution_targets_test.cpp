@@ -1,12 +1,13 @@
 // The execution's small routines: the held object's discard by the record, the snapshots and the
 // backward search, and the first action without byte 84 bit 2.
+#include "battle/logic/execution_targets.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
 #include "battle/act/reward_orders.h"
-#include "battle/logic/execution_targets.h"
 #include "tests/battle/logic/rules_fixture.h"
 
 namespace execution_targets_test {
@@ -57,8 +58,8 @@ TEST_F(ExecutionTargetsTest, TheFirstActionWithoutTheConditionFlag) {
   const auto damage = Effect(0x22800780, 2);
   std::vector<std::unique_ptr<logic::action_t>> actions;
   for (const auto* record : {&only_conditions, &damage})
-    actions.push_back(std::make_unique<logic::action_t>(&act_, user_entry_.get(), &touched_, &context_, record,
-                                                        nullptr));
+    actions.push_back(
+        std::make_unique<logic::action_t>(&act_, user_entry_.get(), &touched_, &context_, record, nullptr));
   EXPECT_EQ(logic::first_action_without_condition_flag(actions), actions[1].get());
   actions.pop_back();
   EXPECT_EQ(logic::first_action_without_condition_flag(actions), nullptr);

@@ -1,6 +1,8 @@
 // The hit area and the per-target resolution: the choice of the focus among the resolution's
 // entries, the target order, isolation with its cache, the hit level of every edge case, the
 // turn toward the user, passive 160 and the after-compute renewal.
+#include "battle/logic/hit_area.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "battle/logic/action.h"
-#include "battle/logic/hit_area.h"
 #include "tests/battle/logic/rules_fixture.h"
 #include "vlib/info_lookups.h"
 
@@ -71,12 +72,14 @@ class HitAreaTest : public rules_test::UseTest {
   void SetUp() override {
     RulesTest::SetUp();
     Start();
-    Write<velkor::info::conditioninf_t>("btCondition", {rules_test::Condition(kFirst), rules_test::Condition(kSecond)});
+    Write<velkor::info::conditioninf_t>("btCondition",
+                                        {rules_test::Condition(kFirst), rules_test::Condition(kSecond)});
     Write<velkor::info::passiveinf_t>(
-        "btPassive", {ListEntry(0x21000b16, 116, kFirst, kSkill), ListEntry(0x21000b16, 116, kSecond, kSkill),
-                      ListEntry(0x21000b30, 130, kFirst, kSkill), ListEntry(0x21000b31, 130, kFirst, kSkill + 1),
-                      game_tables::Passive(0x21000b39, 139, kSkill), game_tables::Passive(0x21000b60, 160),
-                      game_tables::Passive(kFirst, 7), game_tables::Passive(kSecond, 7)});
+        "btPassive",
+        {ListEntry(0x21000b16, 116, kFirst, kSkill), ListEntry(0x21000b16, 116, kSecond, kSkill),
+         ListEntry(0x21000b30, 130, kFirst, kSkill), ListEntry(0x21000b31, 130, kFirst, kSkill + 1),
+         game_tables::Passive(0x21000b39, 139, kSkill), game_tables::Passive(0x21000b60, 160),
+         game_tables::Passive(kFirst, 7), game_tables::Passive(kSecond, 7)});
     check_ = Effect(kEffects, 2, 0, 0, 0x10);
     plain_ = Effect(kEffects, 3);
     hostile_ = Effect(kEffects, 2, 0x01 | 0x08);  // reaches enemies only
@@ -98,7 +101,8 @@ class HitAreaTest : public rules_test::UseTest {
   }
   template <class Action>
   Action& Add(const velkor::info::skillinf_t& record) {
-    use_.actions.push_back(std::make_unique<Action>(&act_, user_entry_.get(), &touched_, &context_, &record, nullptr));
+    use_.actions.push_back(
+        std::make_unique<Action>(&act_, user_entry_.get(), &touched_, &context_, &record, nullptr));
     return static_cast<Action&>(*use_.actions.back());
   }
   logic::target_entry_t& Target(const std::shared_ptr<unit::unit_t>& unit) {
@@ -205,6 +209,45 @@ TEST_F(HitAreaTest, ATrapsConditionOnlyUseThatAddedNoConditionLeavesItsTargetUnt
   context_.floor_object_record = nullptr;
 }
 
+TEST_F(HitAreaTest, TheFollowUpsOfATargetRunInTheirOrder) {
+  NewUse({0, 0});
+  auto target = Place({3, 0}, 0x0300);  // an enemy, breakable
+  target->dir = 0;
+  Add<Checked>(plain_);
+  logic::target_entry_t& entry = Target(target);
+  entry.theft_message = 1;
+  entry.damage_total = 4.0;
+  entry.condition_log_pending = 1;
+  pass_.user_was_inactive = true;
+  pass_.reactions_allowed = true;
+  std::vector<std::string> calls;
+  pass_.hooks.reactions = [&](act::subject_t&, logic::target_entry_t&) { calls.push_back("reactions"); };
+  pass_.hooks.log_condition_change = [&](logic::target_entry_t& logged) {
+    calls.push_back(&logged == &entry ? "target log" : "user log");
+  };
+  pass_.hooks.note_taken = [&](act::subject_t&, logic::target_entry_t&) { calls.push_back("taken"); };
+  pass_.hooks.classify = [&](act::subject_t&, logic::target_entry_t&) {
+    calls.push_back("classify");
+    return false;
+  };
+  pass_.hooks.queue_removal = [&](const std::shared_ptr<unit::unit_t>& unit) {
+    EXPECT_EQ(unit, target);
+    calls.push_back("removal");
+  };
+  pass_.hooks.damaged_enemy = [&](act::subject_t&, logic::target_entry_t&, double damage) {
+    EXPECT_EQ(damage, 4.0);
+    calls.push_back("damaged enemy");
+  };
+  logic::resolve_target(pass_, entry);
+  EXPECT_EQ(calls, (std::vector<std::string>{"reactions", "target log", "taken", "classify", "removal",
+                                             "damaged enemy"}));
+  EXPECT_EQ(entry.condition_log_pending, 0);
+  EXPECT_EQ(act_.subjects[0].facing, 6) << "a theft turns the target toward the user";
+  EXPECT_EQ(target->ai->targeted_turn, current_system()->turn.turn_count);
+  EXPECT_EQ(target->ai->targeted_dir, 0) << "the NPC's own direction before the turn";
+  EXPECT_EQ(current_system()->units.count(target->serial), 0u) << "a damaged breakable unit leaves the map";
+}
+
 TEST_F(HitAreaTest, IsolationIsCachedForTheCellItWasComputedAt) {
   NewUse({0, 0});
   LayTrap({3, 0}, 5);
@@ -215,7 +258,8 @@ TEST_F(HitAreaTest, IsolationIsCachedForTheCellItWasComputedAt) {
   user_entry_ = std::make_unique<logic::target_entry_t>(user_);
   EXPECT_TRUE(logic::is_isolated(entry, *user_entry_)) << "the cached answer while the target stays";
   target->area = {4, 0, 5, 0 + 1};
-  EXPECT_TRUE(logic::is_isolated(entry, *user_entry_)) << "moved: the user on a barrier isolates another area";
+  EXPECT_TRUE(logic::is_isolated(entry, *user_entry_))
+      << "moved: the user on a barrier isolates another area";
   target->area = user_->area;
   EXPECT_FALSE(logic::is_isolated(entry, *user_entry_)) << "moved onto the user's own area";
 }
@@ -263,7 +307,8 @@ TEST_F(HitAreaTest, TheFocusIsTheAimedEntryWithTheMostUnitsElseTheNearestEarlies
   EXPECT_TRUE(area.units.empty());
 
   found.targets = {Entry({3, 0, 4, 1}, {a}), Entry({3, 0, 5, 1}, {a, b}), Entry({0, 3, 1, 4}, {c})};
-  EXPECT_EQ(logic::choose_hit_area(found, *user_, a.get()).units.size(), 2u) << "overlapping the aim: most units";
+  EXPECT_EQ(logic::choose_hit_area(found, *user_, a.get()).units.size(), 2u)
+      << "overlapping the aim: most units";
   EXPECT_EQ(logic::choose_hit_area(found, *user_, c.get()).units.front(), c);
   auto d = Place({5, 0}, 0x0100);
   EXPECT_EQ(logic::choose_hit_area(found, *user_, d.get()).units.size(), 2u)
