@@ -75,6 +75,8 @@ struct subject_t {
   const info::unitinf_t* info = nullptr;
   // kTakenOff when the unit left the floor with the use (removed, split or changed).
   std::int32_t result_value = 0;
+  // Why a defeated unit fell, for the defeat's presentation (0, 5 or 6 from the record's outcome).
+  std::int32_t dead_reason = 0;
   static constexpr std::int32_t kTakenOff = static_cast<std::int32_t>(0x80000000u);
 };
 

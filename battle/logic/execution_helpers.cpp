@@ -81,7 +81,7 @@ void hit_result_code_of_record(defeat_context_t& context, act::action_t& action,
   if (found == context.world->units.end() || !found->second) return;
   if (record->result_value == 0) return;
   const std::int32_t reason = defeat_reason(context, record->result_value, user, flag);
-  record->codes.push_back(reason);
+  record->dead_reason = reason;
   const std::shared_ptr<unit::unit_t> target = found->second;
   register_defeat(context, action, user, *target, reason, context.reward);
 }

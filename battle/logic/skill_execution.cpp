@@ -236,8 +236,7 @@ std::int32_t execute_skill(act::orders_t& orders, std::shared_ptr<act::action_t>
       const std::int32_t doa =
           record.result_value == act::subject_t::kTakenOff ? record.result_value : (record.dead ? 1 : 0);
       if (doa == 0 || world == nullptr || world->units.count(record.serial) == 0) return false;
-      std::int32_t reason = 0;
-      return hit_result_code(defeats, *order, doa, reason, &user, *target.unit, false, nullptr);
+      return hit_result_code(defeats, *order, doa, record.dead_reason, &user, *target.unit, false, nullptr);
     };
     hooks.queue_removal = [&](const std::shared_ptr<unit::unit_t>& unit) {
       if (world != nullptr) world->units.erase(unit->serial);
@@ -271,8 +270,6 @@ std::int32_t execute_skill(act::orders_t& orders, std::shared_ptr<act::action_t>
       multiply_target(*order, *target);
       change_target(*order, *target);
     }
-  } else if (is_player) {
-    note_player_use_targets(user, false);
   }
 
   // 20.

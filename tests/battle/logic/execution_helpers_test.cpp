@@ -74,6 +74,26 @@ TEST_F(ExecutionHelpersTest, TheDefeatReasonFollowsTheTableAndEveryDefeatIsBooke
   EXPECT_EQ(reason, -1);
 }
 
+TEST_F(ExecutionHelpersTest, ARecordIsBookedOnlyForAUnitStillInTheMapWithAnOutcome) {
+  system_t& world = Start();
+  auto user = Place({0, 0}, 0x0001);
+  auto target = Place({1, 0}, 0x0100);
+  logic::defeat_context_t context;
+  context.world = &world;
+  act::action_t order;
+  act::subject_t record;
+  record.serial = target->serial;
+  logic::hit_result_code_of_record(context, order, nullptr, user.get(), false);
+  logic::hit_result_code_of_record(context, order, &record, user.get(), false);
+  EXPECT_TRUE(context.defeated.empty()) << "outcome 0";
+  record.result_value = act::subject_t::kTakenOff;
+  logic::hit_result_code_of_record(context, order, &record, user.get(), true);
+  EXPECT_EQ(record.dead_reason, 6) << "6 before the flag's 5";
+  EXPECT_EQ(context.defeated.size(), 1u);
+  logic::hit_result_code_of_record(context, order, &record, user.get(), false);
+  EXPECT_EQ(context.defeated.size(), 1u) << "gone from the unit map";
+}
+
 TEST_F(ExecutionHelpersTest, AUnitFacesTheHolderOrTurnsAroundOnTheSameArea) {
   Start();
   auto holder = Place({2, 2}, 0x0100);
