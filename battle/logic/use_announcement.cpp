@@ -39,7 +39,8 @@ std::string compose(std::int32_t id, const std::function<void(bt_message_t&)>& f
 }  // namespace
 
 announcement_t choose_announcement(const unit::unit_t& user, const info::skillinf_t& base,
-                                   const info::skillinf_t& effective, const announcement_request_t& request) {
+                                   const info::skillinf_t& effective,
+                                   const announcement_request_t& request) {
   const std::int32_t id = effective.id;
   const auto chosen = [](std::int32_t message, std::string text) {
     return announcement_t{message, std::move(text), false};
@@ -58,7 +59,8 @@ announcement_t choose_announcement(const unit::unit_t& user, const info::skillin
   }
   if (base.effect_kind == 1) return {};
   const auto user_only = [&](std::int32_t message_id, std::int32_t race) {
-    return chosen(message_id, compose(message_id, [&](bt_message_t& message) { fill_user(message, user, race); }));
+    return chosen(message_id,
+                  compose(message_id, [&](bt_message_t& message) { fill_user(message, user, race); }));
   };
   if (request.name_byte == 1) return user_only(116, request.name_race);
   if ((effective.flags_84 & 0x80) != 0) return user_only(117, request.name_race);
@@ -93,7 +95,8 @@ bool announce_use(act::action_t& action, const unit::unit_t& user, const info::s
                   const info::skillinf_t& effective, const announcement_request_t& request) {
   announcement_t chosen = choose_announcement(user, base, effective, request);
   if (chosen.deferred) return true;
-  if (chosen.message != 0) append_show_log(action, std::make_shared<const std::string>(std::move(chosen.text)));
+  if (chosen.message != 0)
+    append_show_log(action, std::make_shared<const std::string>(std::move(chosen.text)));
   return false;
 }
 
@@ -129,7 +132,8 @@ void append_target_lines(act::action_t& action, const unit::unit_t& target, bool
 }
 
 void append_target_messages(act::action_t& action, const target_entry_t& target) {
-  if (target.unit) append_target_lines(action, *target.unit, target.theft_message != 0, target.money_message != 0);
+  if (target.unit)
+    append_target_lines(action, *target.unit, target.theft_message != 0, target.money_message != 0);
 }
 
 void append_throw_miss(act::action_t& action, const unit::unit_t& target, const info::skillinf_t& base,

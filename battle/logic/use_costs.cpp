@@ -33,7 +33,8 @@ void add_tp_sources(act::show_consumed_t& shown, const unit::unit_t& unit, std::
                     std::int32_t new_tp) {
   const std::int32_t kind = tp_source_kind(old_tp, new_tp);
   if (kind == 0) return;
-  auto sources = std::make_shared<std::vector<unit::object_t::effect_source_t>>(unit.collect_effect_sources(kind));
+  auto sources =
+      std::make_shared<std::vector<unit::object_t::effect_source_t>>(unit.collect_effect_sources(kind));
   shown.holder = std::move(sources);
 }
 
@@ -44,14 +45,15 @@ bool difficulty_waives(const system_t* world, std::uint8_t mask) {
 }  // namespace
 
 std::vector<grid_point_t> shot_path_cells(const unit::unit_t& user, const info::skillinf_t& effective,
-                                          const grid_rect_t& focus, const std::vector<grid_point_t>& focus_cells) {
+                                          const grid_rect_t& focus,
+                                          const std::vector<grid_point_t>& focus_cells) {
   std::vector<grid_point_t> cells;
   const bool traced_attack = effective.effect_kind == 2 && (byte_at(&effective, 34) & 0x40) != 0;
   const grid_rect_t& from = user.area;
-  const std::int64_t gap_x = std::max<std::int64_t>({0, std::int64_t{focus.x0} - from.x1 + 1,
-                                                     std::int64_t{from.x0} - focus.x1 + 1});
-  const std::int64_t gap_z = std::max<std::int64_t>({0, std::int64_t{focus.z0} - from.z1 + 1,
-                                                     std::int64_t{from.z0} - focus.z1 + 1});
+  const std::int64_t gap_x = std::max<std::int64_t>(
+      {0, std::int64_t{focus.x0} - from.x1 + 1, std::int64_t{from.x0} - focus.x1 + 1});
+  const std::int64_t gap_z = std::max<std::int64_t>(
+      {0, std::int64_t{focus.z0} - from.z1 + 1, std::int64_t{from.z0} - focus.z1 + 1});
   if (!traced_attack || std::max(gap_x, gap_z) <= 1) return cells;
   const auto add = [&cells](grid_point_t cell) {
     if (std::find(cells.begin(), cells.end(), cell) == cells.end()) cells.push_back(cell);
@@ -99,8 +101,8 @@ std::vector<grid_point_t> trace_shot_path(system_t& world, act::action_t& action
   return cells;
 }
 
-bool pass_item_slot(act::action_t& action, data::item_t* slot, bool forced, bool is_throw, item_set_t& shared,
-                    const slot_acceptor_t& accepts, const follow_up_step_t& follow_up) {
+bool pass_item_slot(act::action_t& action, data::item_t* slot, bool forced, bool is_throw,
+                    item_set_t& shared, const slot_acceptor_t& accepts, const follow_up_step_t& follow_up) {
   const bool passes = (forced && !is_throw) || !action.subjects.empty();
   if (slot != nullptr && passes && accepts && accepts(slot)) shared.insert(slot);
   if (shared.empty() || !follow_up) return false;
@@ -127,7 +129,8 @@ bool land_thrown_object(system_t& world, act::action_t& action, const unit::unit
     return true;
   }
   world.lowers.erase_serial(object->serial);
-  if (object->info != nullptr && unit::info_int(object->info, 12) == 61 && vanish_test && vanish_test(*object)) {
+  if (object->info != nullptr && unit::info_int(object->info, 12) == 61 && vanish_test &&
+      vanish_test(*object)) {
     append_show_log(action, std::make_shared<const std::string>(vanishing_line(object->item)));
   }
   return false;
@@ -240,7 +243,8 @@ bool consume_bag_item(std::size_t bag_size, std::int32_t bag_index, const bag_co
   return false;
 }
 
-void consume_carried_object(system_t& world, act::action_t& action, const std::shared_ptr<unit::litem_t>& object) {
+void consume_carried_object(system_t& world, act::action_t& action,
+                            const std::shared_ptr<unit::litem_t>& object) {
   if (!object) return;
   if (object->item.count() > 1) {
     --object->item.stack_count;

@@ -34,7 +34,8 @@ namespace velkor::battle::logic {
 // of the eight lines to a one-cell focus, otherwise quarter-cell samples toward each focus cell.
 // Duplicates removed, in the order first met.
 std::vector<grid_point_t> shot_path_cells(const unit::unit_t& user, const info::skillinf_t& effective,
-                                          const grid_rect_t& focus, const std::vector<grid_point_t>& focus_cells);
+                                          const grid_rect_t& focus,
+                                          const std::vector<grid_point_t>& focus_cells);
 // Marks the path in the floor's cell data and appends the radar suborder; answers the cells.
 std::vector<grid_point_t> trace_shot_path(system_t& world, act::action_t& action, const unit::unit_t& user,
                                           const info::skillinf_t& effective, const grid_rect_t& focus,
@@ -46,16 +47,16 @@ std::vector<grid_point_t> trace_shot_path(system_t& world, act::action_t& action
 using item_set_t = std::set<data::item_t*>;
 using slot_acceptor_t = std::function<bool(data::item_t* slot)>;
 using follow_up_step_t = std::function<void(act::action_t& action, item_set_t& shared)>;
-bool pass_item_slot(act::action_t& action, data::item_t* slot, bool forced, bool is_throw, item_set_t& shared,
-                    const slot_acceptor_t& accepts, const follow_up_step_t& follow_up);
+bool pass_item_slot(act::action_t& action, data::item_t* slot, bool forced, bool is_throw,
+                    item_set_t& shared, const slot_acceptor_t& accepts, const follow_up_step_t& follow_up);
 
 // The flight time of a throw: distance / speed (offset 32) when the float at offset 52 is above
 // 0.01 and the speed above 0; else 1.
 double throw_flight_time(const info::skillinf_t& base, double distance);
 
 // Where the thrown object lands; the landing search is the turn code's (empty: none found).
-using landing_search_t = std::function<std::optional<grid_point_t>(const unit::unit_t& user,
-                                                                    const unit::litem_t& object)>;
+using landing_search_t =
+    std::function<std::optional<grid_point_t>(const unit::unit_t& user, const unit::litem_t& object)>;
 // Whether a kind-61 object vanishing shows its third kind with message 246.
 using landing_test_t = std::function<bool(const unit::litem_t& object)>;
 // The throw's message, then its landing or vanishing. Answers whether the object landed.
@@ -92,6 +93,7 @@ using bag_consumer_t = std::function<bool(std::size_t index)>;
 // Offers the bag from the index to the end, then from the start to the end, until one is taken.
 bool consume_bag_item(std::size_t bag_size, std::int32_t bag_index, const bag_consumer_t& consumer);
 // A carried object: one fewer, or off the floor (with its removal on the act order) at the last.
-void consume_carried_object(system_t& world, act::action_t& action, const std::shared_ptr<unit::litem_t>& object);
+void consume_carried_object(system_t& world, act::action_t& action,
+                            const std::shared_ptr<unit::litem_t>& object);
 
 }  // namespace velkor::battle::logic

@@ -29,8 +29,8 @@ struct private_source_t {
   std::uint32_t next() { return generator.next31(); }
 };
 
-void queue(system_t& world, const std::shared_ptr<unit::unit_t>& reactor, const std::shared_ptr<unit::unit_t>& target,
-           const info::skillinf_t* skill, std::int32_t extra) {
+void queue(system_t& world, const std::shared_ptr<unit::unit_t>& reactor,
+           const std::shared_ptr<unit::unit_t>& target, const info::skillinf_t* skill, std::int32_t extra) {
   world.reactions.push_back({reactor, target, 0, skill, extra});
 }
 
@@ -41,8 +41,10 @@ std::int32_t room_of(const system_t& world, const unit::unit_t& unit) {
 
 // King-move distance between two areas (0 when they touch or overlap).
 std::int32_t area_gap(const grid_rect_t& a, const grid_rect_t& b) {
-  const std::int64_t dx = std::max<std::int64_t>({0, std::int64_t{b.x0} - a.x1 + 1, std::int64_t{a.x0} - b.x1 + 1});
-  const std::int64_t dz = std::max<std::int64_t>({0, std::int64_t{b.z0} - a.z1 + 1, std::int64_t{a.z0} - b.z1 + 1});
+  const std::int64_t dx =
+      std::max<std::int64_t>({0, std::int64_t{b.x0} - a.x1 + 1, std::int64_t{a.x0} - b.x1 + 1});
+  const std::int64_t dz =
+      std::max<std::int64_t>({0, std::int64_t{b.z0} - a.z1 + 1, std::int64_t{a.z0} - b.z1 + 1});
   return static_cast<std::int32_t>(std::min<std::int64_t>(std::max(dx, dz), INT32_MAX));
 }
 
@@ -136,7 +138,8 @@ const info::passiveinf_t* queue_reaction_skill(system_t& world, const std::share
   return nullptr;
 }
 
-std::int32_t queue_assists(system_t& world, const unit::unit_t& user, const std::shared_ptr<unit::unit_t>& target) {
+std::int32_t queue_assists(system_t& world, const unit::unit_t& user,
+                           const std::shared_ptr<unit::unit_t>& target) {
   const std::uint32_t stamp = world.turn.turn_count;
   if (world.last_assist_call.stamp != stamp || on_other_side(user, *target)) {
     world.last_assist_call = {stamp, user.serial};
@@ -219,7 +222,8 @@ target_reactions_t queue_target_reactions(system_t& world, reaction_use_t& use, 
   const grid_rect_t& now = target.unit->area;
   const bool pushed = record.area.x0 != now.x0 || record.area.z0 != now.z0 || record.area.x1 != now.x1 ||
                       record.area.z1 != now.z1;
-  const target_reactions_t result = queue_target_reactions(world, use, target.unit, pushed, target.reaction_value);
+  const target_reactions_t result =
+      queue_target_reactions(world, use, target.unit, pushed, target.reaction_value);
   if (result.log_condition_change) target.condition_log_pending = 1;
   return result;
 }

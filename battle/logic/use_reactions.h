@@ -79,7 +79,8 @@ const info::passiveinf_t* queue_reaction_skill(system_t& world, const std::share
 
 // The assistants that take part: an NPC with a full gauge and passive 126, in the player's and
 // the target's room, the target within its scope and its skills' reach.
-std::int32_t queue_assists(system_t& world, const unit::unit_t& user, const std::shared_ptr<unit::unit_t>& target);
+std::int32_t queue_assists(system_t& world, const unit::unit_t& user,
+                           const std::shared_ptr<unit::unit_t>& target);
 
 // Adds the cells to the NPC's remembered attacker cells, newest first, at most 4.
 void remember_attacker_cells(ai_t& memory, const std::vector<cell_t>& cells);

@@ -1,4 +1,6 @@
 // Which line announces a use, in rule order, and the notes the use adds for its targets.
+#include "battle/logic/use_announcement.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,7 +9,6 @@
 
 #include "battle/act/action.h"
 #include "battle/act/orders.h"
-#include "battle/logic/use_announcement.h"
 #include "tests/battle/logic/rules_fixture.h"
 #include "vlib/packed_writer.h"
 
@@ -40,8 +41,8 @@ class UseAnnouncementTest : public rules_test::RulesTest {
     texts.put_string("1");
     {
       auto names = velkor::tree_object_writer_t::open_nested(texts);
-      for (const auto& [id, name] : {std::pair{kSkill, "Fire"}, std::pair{kMonsterSkill, "Bite"},
-                                     std::pair{kRace, "Wolf"}}) {
+      for (const auto& [id, name] :
+           {std::pair{kSkill, "Fire"}, std::pair{kMonsterSkill, "Bite"}, std::pair{kRace, "Wolf"}}) {
         names.put_string(std::to_string(id).c_str());
         names.put_string(name);
       }

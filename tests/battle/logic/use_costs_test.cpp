@@ -1,5 +1,7 @@
 // What a performed use pays and leaves behind: MP, TP and DP with their shown values, the TP
 // effect-source thresholds, the position memory, the bag offer order and the carried object.
+#include "battle/logic/use_costs.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +11,6 @@
 #include "battle/act/action.h"
 #include "battle/act/shot_path.h"
 #include "battle/act/unit_display_orders.h"
-#include "battle/logic/use_costs.h"
 #include "battle/unit/object.h"
 #include "battle/unit/player.h"
 #include "data/items/item_record.h"
@@ -59,8 +60,8 @@ TEST_F(UseCostsTest, TpThresholdsRaiseOneSourceKind) {
   struct Case {
     std::int32_t from, to, kind;
   };
-  for (const Case& c : {Case{25, 15, 0x21}, Case{12, 5, 0x21}, Case{3, 0, 0x22}, Case{30, 22, 0}, Case{21, 20, 0x21},
-                        Case{11, 11, 0}, Case{0, -2, 0}}) {
+  for (const Case& c : {Case{25, 15, 0x21}, Case{12, 5, 0x21}, Case{3, 0, 0x22}, Case{30, 22, 0},
+                        Case{21, 20, 0x21}, Case{11, 11, 0}, Case{0, -2, 0}}) {
     SCOPED_TRACE(c.from);
     EXPECT_EQ(logic::tp_source_kind(c.from, c.to), c.kind);
   }
@@ -176,7 +177,8 @@ TEST_F(UseCostsTest, TheReserveNotesGoIntoThePositionMemory) {
   auto companion = Place({2, 3}, 0x0002);
   companion->dir = 6;
   logic::note_use_in_reserves(*companion, payer_t::companion, record);
-  EXPECT_EQ(memory.pair_map[companion->info->id], (std::pair<std::int32_t, std::int32_t>{to_grid_no({2, 3}), 6}));
+  EXPECT_EQ(memory.pair_map[companion->info->id],
+            (std::pair<std::int32_t, std::int32_t>{to_grid_no({2, 3}), 6}));
   EXPECT_EQ(memory.fifth_value, saved_values.fifth_value + 1);
 
   // The NPC that warped after the player copies the first counter, after a companion the second.
@@ -261,15 +263,16 @@ TEST_F(UseCostsTest, TheItemSlotJoinsTheSharedSetOnlyWhenTheUseReachedSomething)
     if (c.has_targets) act.subjects.emplace_back();
     logic::item_set_t shared;
     follow_ups = 0;
-    EXPECT_EQ(logic::pass_item_slot(act, &slot_item, c.forced, c.is_throw, shared, accept, follow_up), c.joins);
+    EXPECT_EQ(logic::pass_item_slot(act, &slot_item, c.forced, c.is_throw, shared, accept, follow_up),
+              c.joins);
     EXPECT_EQ(shared.count(&slot_item), c.joins ? 1u : 0u);
     EXPECT_EQ(follow_ups, c.joins ? 1 : 0);
   }
   // A refused slot still lets a set that other actions filled queue the step.
   act::action_t act;
   logic::item_set_t shared{&other};
-  EXPECT_TRUE(logic::pass_item_slot(act, &slot_item, true, false, shared,
-                                    [](velkor::data::item_t*) { return false; }, follow_up));
+  EXPECT_TRUE(logic::pass_item_slot(
+      act, &slot_item, true, false, shared, [](velkor::data::item_t*) { return false; }, follow_up));
   EXPECT_EQ(shared, (logic::item_set_t{&other}));
 }
 
@@ -304,14 +307,18 @@ class ThrownObjectTest : public UseCostsTest {
 TEST_F(ThrownObjectTest, AThrownObjectLandsOnTheFoundCellOrVanishes) {
   system_t& world = *current_system();
   auto object = Lay({1, 2}, 1);
-  const auto found = [](const unit::unit_t&, const unit::litem_t&) { return std::optional<grid_point_t>{{3, 2}}; };
+  const auto found = [](const unit::unit_t&, const unit::litem_t&) {
+    return std::optional<grid_point_t>{{3, 2}};
+  };
   EXPECT_TRUE(logic::land_thrown_object(world, act_, *user_, throw_, object, found, {}));
   EXPECT_EQ(object->point, (grid_point_t{3, 2}));
   EXPECT_TRUE(OnFloor(*object));
   EXPECT_EQ(act_.moved_areas.count(object->serial), 1u);
   EXPECT_EQ(act_.log_suborders.size(), 1u) << "the throw's own message";
 
-  const auto nowhere = [](const unit::unit_t&, const unit::litem_t&) { return std::optional<grid_point_t>{}; };
+  const auto nowhere = [](const unit::unit_t&, const unit::litem_t&) {
+    return std::optional<grid_point_t>{};
+  };
   const auto shattering = [](const unit::litem_t&) { return true; };
   EXPECT_FALSE(logic::land_thrown_object(world, act_, *user_, throw_, object, nowhere, shattering));
   EXPECT_FALSE(OnFloor(*object));

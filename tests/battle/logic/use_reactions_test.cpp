@@ -1,6 +1,8 @@
 // The answers a use queues per target: a counter before any reaction skill, the reaction-skill
 // rolls on a private generator, no answers to item uses or from pushed targets, and the
 // attacker cells an NPC remembers.
+#include "battle/logic/use_reactions.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,7 +13,6 @@
 #include "battle/act/action.h"
 #include "battle/logic/target_entry.h"
 #include "battle/logic/use_context.h"
-#include "battle/logic/use_reactions.h"
 #include "data/items/item_record.h"
 #include "data/sections/dungeon_values.h"
 #include "tests/battle/logic/rules_fixture.h"
@@ -35,12 +36,14 @@ class UseReactionsTest : public rules_test::RulesTest {
  protected:
   void SetUp() override {
     rules_test::RulesTest::SetUp();
-    Write<skillinf_t>("btSkill", {rules_test::Effect(kAtAttacker, 2, 0, 0x20), rules_test::Effect(kOnSelf, 2, 0, 0x10),
-                                  rules_test::Effect(kNeither, 2), Assist(kAssistA), Assist(kAssistB)});
+    Write<skillinf_t>("btSkill",
+                      {rules_test::Effect(kAtAttacker, 2, 0, 0x20), rules_test::Effect(kOnSelf, 2, 0, 0x10),
+                       rules_test::Effect(kNeither, 2), Assist(kAssistA), Assist(kAssistB)});
     Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kPlayerRace)});
     world_ = &Start();
     SeedStreams(0x1234567u);
-    velkor::data::rule_stream_word(velkor::data::dungeon_state_for_write(), rule_stream_t::reaction) = 0x9e3779b9u;
+    velkor::data::rule_stream_word(velkor::data::dungeon_state_for_write(), rule_stream_t::reaction) =
+        0x9e3779b9u;
     user_ = Place({0, 0}, 0x0001);
     target_ = Place({1, 0}, 0x0300);
   }
@@ -51,7 +54,8 @@ class UseReactionsTest : public rules_test::RulesTest {
   // A passive entry of the kind with its skill id and the chance of the first column.
   void Give(battle_test::TestUnit& unit, std::int32_t kind, std::int32_t skill, float chance) {
     passiveinf_t& record = passives_.emplace_back(game_tables::Passive(0x21000777, kind, skill, chance));
-    unit.table->append(velkor::data::passive_kind(kind), {velkor::data::passive_t{0x21000777, 0, &record}, 1u});
+    unit.table->append(velkor::data::passive_kind(kind),
+                       {velkor::data::passive_t{0x21000777, 0, &record}, 1u});
   }
   static skillinf_t Assist(std::int32_t id) {
     skillinf_t record = rules_test::Effect(id, 2);
@@ -63,7 +67,8 @@ class UseReactionsTest : public rules_test::RulesTest {
     passiveinf_t& record = passives_.emplace_back(game_tables::Passive(0x21000777, 126, value));
     skills.resize(3, static_cast<std::int32_t>(0x80000000u));
     std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + 20, skills.data(), 12);
-    unit.table->append(velkor::data::passive_kind(126), {velkor::data::passive_t{0x21000777, 0, &record}, 1u});
+    unit.table->append(velkor::data::passive_kind(126),
+                       {velkor::data::passive_t{0x21000777, 0, &record}, 1u});
   }
   logic::reaction_use_t Use(const logic::use_context_t& context, bool reaction_skills = true) {
     return logic::make_reaction_use(user_, skill_, skill_, context, reaction_skills, true);
@@ -158,7 +163,8 @@ TEST_F(UseReactionsTest, ReactionSkillRollsMoveTheBattleStreamExactlyOneStep) {
     auto target = Place({2, 0}, 0x0300);
     for (int i = 0; i < entries; ++i) Give(*target, 140, i % 2 == 0 ? kAtAttacker : kOnSelf, 0.5f);
     for (std::uint32_t seed : {1u, 0x80000001u, 0xdeadbeefu}) {
-      velkor::data::rule_stream_word(velkor::data::dungeon_state_for_write(), rule_stream_t::reaction) = seed;
+      velkor::data::rule_stream_word(velkor::data::dungeon_state_for_write(), rule_stream_t::reaction) =
+          seed;
       logic::reaction_use_t use = Use(context_);
       logic::queue_target_reactions(*world_, use, target, false, 1);
       EXPECT_EQ(StreamWord(rule_stream_t::reaction), OneStep(seed));
@@ -211,7 +217,8 @@ TEST_F(UseReactionsTest, ReactionSkillsNeedTheKeyBitTheValueAndTheContextByte) {
 
 TEST_F(UseReactionsTest, AnNpcRemembersTheLastFourAttackerCells) {
   skillinf_t reflectable = rules_test::Effect(0x10000400, 2, 0, 0x20);
-  logic::reaction_use_t use = logic::make_reaction_use(user_, reflectable, reflectable, context_, false, true);
+  logic::reaction_use_t use =
+      logic::make_reaction_use(user_, reflectable, reflectable, context_, false, true);
   user_->area = {0, 0, 2, 2};
   logic::queue_target_reactions(*world_, use, target_, false, 0);
   const std::deque<logic::cell_t> four{to_grid_no({1, 1}), to_grid_no({0, 1}), to_grid_no({1, 0}),
@@ -222,7 +229,8 @@ TEST_F(UseReactionsTest, AnNpcRemembersTheLastFourAttackerCells) {
             (std::deque<logic::cell_t>{8, 7, to_grid_no({1, 1}), to_grid_no({0, 1})}));
   // An inactive user leaves no memory.
   auto other = Place({3, 3}, 0x0300);
-  logic::reaction_use_t idle = logic::make_reaction_use(user_, reflectable, reflectable, context_, false, false);
+  logic::reaction_use_t idle =
+      logic::make_reaction_use(user_, reflectable, reflectable, context_, false, false);
   logic::queue_target_reactions(*world_, idle, other, false, 0);
   EXPECT_TRUE(other->get_ai()->attacker_cells.empty());
 }
