@@ -23,6 +23,8 @@ class xorshift32_t {
 
   std::uint32_t state() const noexcept { return state_; }
   void set_state(std::uint32_t state) noexcept { state_ = state; }
+  // The state as a word that a stream drawing from copies can keep in place.
+  std::uint32_t& state_word() noexcept { return state_; }
 
   // The 31-bit output that the probability test draws: the new state shifted right by one.
   std::uint32_t next31() noexcept { return next() >> 1; }

@@ -10,9 +10,13 @@
 #include "battle/act/collision_damage.h"
 #include "battle/act/order.h"
 #include "battle/stratum/grid.h"
+#include "vlib/fld_table_records.h"
 
 namespace velkor::battle {
 class system_t;
+}
+namespace velkor::battle::logic {
+class warping_t;
 }
 namespace velkor::info {
 struct unitinf_t;
@@ -63,6 +67,8 @@ struct subject_t {
   hp_change_t hp;
   gauge_change_t gauges;
   std::int32_t facing = -1;  // -1: not turned
+  // The use left the unit untouched and the presentation passes it over.
+  bool inactive = false;
   bool moved = false;
   bool pending = false;
   std::vector<std::int32_t> cues;
@@ -70,6 +76,8 @@ struct subject_t {
   const info::unitinf_t* info = nullptr;
   // kTakenOff when the unit left the floor with the use (removed, split or changed).
   std::int32_t result_value = 0;
+  // Why a defeated unit fell, for the defeat's presentation (0, 5 or 6 from the record's outcome).
+  std::int32_t dead_reason = 0;
   static constexpr std::int32_t kTakenOff = static_cast<std::int32_t>(0x80000000u);
   // The units a knockback of this unit pushed along, nearest first, with their motion kind.
   struct pushed_t {
@@ -79,7 +87,11 @@ struct subject_t {
   std::vector<pushed_t> pushed_along;
 };
 
-struct user_t : subject_t {};
+struct user_t : subject_t {
+  // The user was turned to a random direction before the use; the caller's option flag.
+  bool redirected = false;
+  bool option = false;
+};
 
 class action_t : public order_t {
  public:
@@ -96,6 +108,9 @@ class action_t : public order_t {
   bool user_facing_changed = false;
   suborders_t log_suborders;
   suborders_t extra_suborders;
+  // Orders of their own that the use attaches, played after it: the deferred announcement line
+  // and the consumed MP, TP and DP.
+  std::vector<std::shared_ptr<order_t>> attached_orders;
   std::map<std::int32_t, grid_rect_t> moved_areas;
   bool evaded = false;
   std::set<std::pair<std::int32_t, std::int32_t>> reflection_lines;  // unit id, cell
@@ -110,6 +125,28 @@ class action_t : public order_t {
   // Death entries (16 the user's own side, 17 the other) of units that die with a death speech.
   std::vector<std::int32_t> death_entries;
   std::vector<std::shared_ptr<collision_damage_t>> collision_damages;
+
+  // Filled when the order is made for a use (`make_action_order`).
+  std::int32_t player_serial = 0;
+  grid_rect_t player_area{kNoCoordinate, kNoCoordinate, kNoCoordinate, kNoCoordinate};
+  std::uint64_t sequence = 0;
+  info::skillinf_t skill{};
+  std::int32_t value = 0;
+  std::uint8_t options = 0;
+  std::shared_ptr<logic::warping_t> warp;
+  grid_rect_t user_area{0, 0, 0, 0};
+  // The use is a floor trap's effect.
+  bool preset = false;
+  bool wait = false;
+  bool show = true;
+  std::int32_t motion_key = 0;
+  // The targets were handed to the use rather than computed.
+  bool given_targets = false;
+  std::vector<grid_point_t> focus_cells;
+  // The serials the use's context lists for the presentation.
+  std::vector<std::int32_t> listed_serials;
+
+  static constexpr std::int32_t kNoCoordinate = static_cast<std::int32_t>(0x80000000u);
 };
 
 }  // namespace velkor::battle::act

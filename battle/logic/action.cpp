@@ -103,7 +103,7 @@ std::int32_t walk_hit_check(const std::vector<std::unique_ptr<action_t>>& action
   return level;
 }
 
-std::int32_t run_phases(use_t& use) {
+void run_before_compute(use_t& use) {
   act::action_t& act = *use.act;
   act.outcome = 0;
   for (const std::unique_ptr<action_t>& action : use.actions) {
@@ -116,6 +116,11 @@ std::int32_t run_phases(use_t& use) {
       before->before_compute(use.targets);
     }
   }
+}
+
+std::int32_t run_phases(use_t& use) {
+  act::action_t& act = *use.act;
+  run_before_compute(use);
 
   const bool trap_use = use.context != nullptr && use.context->floor_object_record != nullptr;
   const bool disarmed = use.context != nullptr && use.context->is_disarmed_trap();

@@ -98,6 +98,9 @@ std::int32_t walk_hit_check(const std::vector<std::unique_ptr<action_t>>& action
 // Runs the phases over every target; returns the progress code (2 when some target got past
 // the execution's own blocking checks, else 1).
 std::int32_t run_phases(use_t& use);
+// The before-compute phase alone: the act order's outcome from 0, the actions in list order on
+// one target vector, which they may extend.
+void run_before_compute(use_t& use);
 
 // The direction from the target's area centre toward the user's; the opposite of the user's
 // facing when both areas are equal.

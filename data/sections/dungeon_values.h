@@ -60,6 +60,10 @@ inline constexpr size_t kYoukonSeeds = 19;
 inline constexpr size_t kYourikiSeeds = 21;
 // The join stream's word: the words after the rule streams are the spirit rewards'.
 inline constexpr size_t kJoinSeed = 23;
+// Words 24 to 29 are the streams after the join stream, in their order (use chance to theft).
+inline constexpr size_t kExecutionSeeds = 24;
+// Seed A, which nothing else draws from, is the sweets stream's.
+inline constexpr size_t kSweetsSeed = 1;
 
 // How many mutants the run has met; each makes the next less likely.
 inline int32_t& mutant_counter(dungeon_state_t& state) { return state.counter_a; }
@@ -84,18 +88,31 @@ enum class rule_stream_t : int {
   target_side_0,  // rolls against targets whose byte B is 0
   target_side_1,  // rolls against every other target
   join,           // the companion that joins from candidates
+  use_chance,     // whether a confused user turns to a random direction (passive 26)
+  reaction,       // the reaction rolls of a use's targets (counters, reaction skills)
+  landing,        // where a thrown object lands
+  drop,           // how many fragile objects break
   appraisal_pick, // the bag entry an appraisal identifies
   theft,          // what a thief takes, and whether it finds something at all
+  sweets,         // the kind a sweets item turns into
+  item_burning,   // which carried scrolls burn
+  item_drop,      // the order in which scattered bag items are tried
 };
 
-// The words after the spirit rewards' and the join stream's.
-inline constexpr size_t kAppraisalPickSeed = 24;
-inline constexpr size_t kTheftSeed = 25;
-
+// The seed words are all taken by then: the last two streams are the record's two 32-bit
+// generators, which nothing else draws from.
 inline uint32_t& rule_stream_word(dungeon_state_t& state, rule_stream_t stream) {
-  if (stream == rule_stream_t::join) return state.seeds[kJoinSeed];
-  if (stream == rule_stream_t::appraisal_pick) return state.seeds[kAppraisalPickSeed];
-  if (stream == rule_stream_t::theft) return state.seeds[kTheftSeed];
+  switch (stream) {
+    case rule_stream_t::join: return state.seeds[kJoinSeed];
+    case rule_stream_t::sweets: return state.seeds[kSweetsSeed];
+    case rule_stream_t::item_burning: return state.generator1.state_word();
+    case rule_stream_t::item_drop: return state.generator2.state_word();
+    default: break;
+  }
+  if (stream > rule_stream_t::join) {
+    const auto index = static_cast<size_t>(stream) - static_cast<size_t>(rule_stream_t::use_chance);
+    return state.seeds[kExecutionSeeds + index];
+  }
   return state.seeds[6 + static_cast<size_t>(stream)];
 }
 
