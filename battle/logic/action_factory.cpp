@@ -5,9 +5,11 @@
 #include "battle/logic/attack.h"
 #include "battle/logic/condition_actions.h"
 #include "battle/logic/inert_actions.h"
+#include "battle/logic/item_actions.h"
 #include "battle/logic/level_actions.h"
 #include "battle/logic/reactions.h"
 #include "battle/logic/recovery.h"
+#include "battle/logic/sacrifice_actions.h"
 #include "battle/logic/warp.h"
 #include "vlib/info_lookups.h"
 
@@ -62,6 +64,12 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return made<level_t>(record, use, touched, lead);
     case 9:
       return made<curse_t>(record, use, touched, lead);
+    case 14:
+      return made<refine_t>(record, use, touched, lead);
+    case 15:
+      return made<append_t>(record, use, touched, lead);
+    case 18:
+      return made<cremation_t>(record, use, touched, lead);
     case 23:
       return made<oust_t>(record, use, touched, lead);
     case 24:
@@ -72,6 +80,10 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return make_inflict_action(use.act, use.user, &touched, use.context, &record, lead);
     case 30:
       return made<hit_t>(record, use, touched, lead);
+    case 34:
+      return made<sacrifice_t>(record, use, touched, lead);
+    case 42:
+      return made<absorb_t>(record, use, touched, lead);
     case 47:
       return made<greed_t>(record, use, touched, lead);
     case 58: {
@@ -83,6 +95,10 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return made<copy_conditions_t>(record, use, touched, lead);
     case 65:
       return made<usage_rate_t>(record, use, touched, lead);
+    case 69:
+      return made<message_t>(record, use, touched, lead);
+    case 78:
+      return made<sweets_t>(record, use, touched, lead);
     case 79:
       return made<decurse_t>(record, use, touched, lead);
     case 80:

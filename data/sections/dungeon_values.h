@@ -84,10 +84,20 @@ enum class rule_stream_t : int {
   target_side_0,  // rolls against targets whose byte B is 0
   target_side_1,  // rolls against every other target
   join,           // the companion that joins from candidates
+  sweets,         // the kind a sweets item turns into
+  item_burning,   // which carried scrolls burn
+  item_drop,      // the order in which scattered bag items are tried
+  breakage,       // how many dropped fragile items break, and which
 };
+
+// Words of the streams after the join stream: seeds 24 to 27.
+inline constexpr size_t kItemStreamSeeds = 24;
 
 inline uint32_t& rule_stream_word(dungeon_state_t& state, rule_stream_t stream) {
   if (stream == rule_stream_t::join) return state.seeds[kJoinSeed];
+  if (stream > rule_stream_t::join)
+    return state.seeds[kItemStreamSeeds + static_cast<size_t>(stream) -
+                       static_cast<size_t>(rule_stream_t::sweets)];
   return state.seeds[6 + static_cast<size_t>(stream)];
 }
 
