@@ -143,10 +143,11 @@ bool message_t::before_compute(const targets_t&) {
     const std::int32_t subject_kind = top_byte(fill.subject);
     const bool subject = (subject_kind >= 2 && subject_kind <= 8 && fill.subject == item_id) ||
                          (subject_kind == 0x10 && fill.subject == skill_id);
-    if (owner && subject) {
-      fill_tag_narrow(text, fill.tag, fill.text, fill.colour.c_str());
+    // A name older than the window is stale even for its own line.
+    if (fill.time <= cutoff) {
       entry = fills.erase(entry);
-    } else if (fill.time <= cutoff) {
+    } else if (owner && subject) {
+      fill_tag_narrow(text, fill.tag, fill.text, fill.colour.c_str());
       entry = fills.erase(entry);
     } else {
       ++entry;
