@@ -9,9 +9,13 @@
 
 #include "battle/act/order.h"
 #include "battle/stratum/grid.h"
+#include "vlib/fld_table_records.h"
 
 namespace velkor::battle {
 class system_t;
+}
+namespace velkor::battle::logic {
+class warping_t;
 }
 namespace velkor::info {
 struct unitinf_t;
@@ -62,6 +66,8 @@ struct subject_t {
   hp_change_t hp;
   gauge_change_t gauges;
   std::int32_t facing = -1;  // -1: not turned
+  // The use left the unit untouched and the presentation passes it over.
+  bool inactive = false;
   bool moved = false;
   bool pending = false;
   std::vector<std::int32_t> cues;
@@ -89,6 +95,9 @@ class action_t : public order_t {
   bool user_facing_changed = false;
   suborders_t log_suborders;
   suborders_t extra_suborders;
+  // Orders of their own that the use attaches, played after it: the deferred announcement line
+  // and the consumed MP, TP and DP.
+  std::vector<std::shared_ptr<order_t>> attached_orders;
   std::map<std::int32_t, grid_rect_t> moved_areas;
   bool evaded = false;
   std::set<std::pair<std::int32_t, std::int32_t>> reflection_lines;  // unit id, cell
@@ -98,6 +107,26 @@ class action_t : public order_t {
   std::vector<std::int32_t> living_units;
   // The action's own subject shows as hidden or not.
   hide_mark_t subject_hide_mark;
+
+  // Filled when the order is made for a use (`make_action_order`).
+  std::int32_t player_serial = 0;
+  grid_rect_t player_area{kNoCoordinate, kNoCoordinate, kNoCoordinate, kNoCoordinate};
+  std::uint64_t sequence = 0;
+  info::skillinf_t skill{};
+  std::int32_t value = 0;
+  std::uint8_t options = 0;
+  std::shared_ptr<logic::warping_t> warp;
+  grid_rect_t user_area{0, 0, 0, 0};
+  // The use is a floor trap's effect.
+  bool preset = false;
+  bool wait = false;
+  bool show = true;
+  std::int32_t motion_key = 0;
+  // The targets were handed to the use rather than computed.
+  bool given_targets = false;
+  std::vector<std::int32_t> focus_cells;
+
+  static constexpr std::int32_t kNoCoordinate = static_cast<std::int32_t>(0x80000000u);
 };
 
 }  // namespace velkor::battle::act

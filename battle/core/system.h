@@ -44,6 +44,11 @@ class litem_t;
 
 namespace velkor::info {
 struct devil_skills_t;
+struct skillinf_t;
+}
+
+namespace velkor::battle::act {
+class suborder_t;
 }
 
 namespace velkor::battle {
@@ -562,6 +567,24 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   bool saving_forbidden = false;
   // The pop-ups opened over the battle, watched until they close.
   std::deque<std::weak_ptr<void>> modal_watch;
+  // A unit's immediate answer to a use (a counter, a reaction skill, an assist), queued while
+  // the use resolves and carried out by the turn step. A null skill is the reacting unit's
+  // standard attack.
+  struct reaction_t {
+    std::weak_ptr<unit::unit_t> reactor;
+    std::weak_ptr<unit::unit_t> target;
+    std::int32_t forced = 0;
+    const info::skillinf_t* skill = nullptr;
+    std::int32_t extra = 0;
+  };
+  std::deque<reaction_t> reactions;
+  // The last use that called for assists: its turn stamp and its user's serial.
+  struct assist_call_t {
+    std::uint32_t stamp = 0;
+    std::int32_t serial = 0;
+  } last_assist_call;
+  // A presentation piece waiting for the next use that has targets; that use carries it.
+  std::shared_ptr<act::suborder_t> pending_piece;
 
  private:
   battle_presence_t presence_;

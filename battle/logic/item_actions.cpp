@@ -11,6 +11,7 @@
 #include "battle/act/burn_item.h"
 #include "battle/bt_config.h"
 #include "battle/bt_text.h"
+#include "battle/logic/action_order.h"
 #include "battle/logic/record_fields.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/show_log.h"
@@ -152,13 +153,6 @@ void show_burnt(act::action_t* action, bool target_mode, const unit::unit_t& bur
 
 }  // namespace
 
-bool identify_bag_kind(std::int32_t item_id) {
-  if (item_id == 0) return false;
-  for (data::item_t& item : data::bag().modify())
-    if (item.id == item_id) item.flags = (item.flags & ~data::item_t::kUnidentified) | data::item_t::kIdentified;
-  return data::note_identified_item(item_id);
-}
-
 bool sweets_t::before_compute(const targets_t&) {
   if (context == nullptr || context->item_id == 0) return false;
   const std::int32_t entry_index =
@@ -174,8 +168,8 @@ bool sweets_t::before_compute(const targets_t&) {
   const std::int32_t old_id = entry.id;
   if (old_id != 0) {
     entry.flags = (entry.flags & ~data::item_t::kUnidentified) | data::item_t::kIdentified;
-    identify_bag_kind(old_id);
-    identify_bag_kind(picked->id);
+    identify_item_kind(old_id);
+    identify_item_kind(picked->id);
   }
   const info::unitinf_t* old_info = entry.info;
   entry.info = picked;

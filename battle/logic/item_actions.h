@@ -32,8 +32,4 @@ class cremation_t : public action_t, public has_global_before_compute_t {
   bool before_compute(const targets_t& targets) override;
 };
 
-// Every bag item of the kind becomes identified and the floor learns the kind; true when the
-// kind is new to the floor. Id 0 identifies nothing.
-bool identify_bag_kind(std::int32_t item_id);
-
 }  // namespace velkor::battle::logic

@@ -10,6 +10,7 @@
 #include "battle/core/system.h"
 #include "battle/logic/effect_order_makers.h"
 #include "battle/logic/order_subjects.h"
+#include "battle/logic/removal_sequences.h"
 #include "battle/logic/reservation_consumers.h"
 #include "battle/logic/suborder_appenders.h"
 #include "battle/unit/object.h"
@@ -50,10 +51,6 @@ bool begin_hide(unit::npc_unit_t& unit, double& value) {
 void end_hide(unit::npc_unit_t& unit) {
   unit.awareness_value = 1.0;
   unit.hide_token.reset();
-}
-
-system_t* battle_of(const unit::unit_t& unit) {
-  return unit.owner != nullptr ? unit.owner : current_system();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "battle/logic/presentation_helpers.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "battle/bt_text.h"
 #include "battle/core/system.h"
@@ -147,14 +149,40 @@ void warping_t::place(grid_point_t point, std::int32_t facing) {
   unit->dir = facing;
 }
 
-warping_t::~warping_t() {
+warping_t::~warping_t() { finish(); }
+
+void warping_t::finish() {
   std::shared_ptr<unit::unit_t> unit = unit_.lock();
-  if (!unit || to.point.x == static_cast<std::int32_t>(0x80000000u)) return;
-  const grid_rect_t& area = unit->area;
-  // Twice the centre against twice the destination cell's centre.
-  const grid_point_t vector{2 * to.point.x + 1 - (area.x0 + area.x1), 2 * to.point.z + 1 - (area.z0 + area.z1)};
-  if (vector.x == 0 && vector.z == 0) return;
-  unit->dir = angle_to_dir(grid_vector_angle(vector));
+  unit_.reset();
+  if (!unit) return;
+  constexpr std::int32_t kNone = static_cast<std::int32_t>(0x80000000u);
+  if (unit->hug) {
+    if (std::shared_ptr<unit::unit_t> partner = unit->hug->partner.lock()) {
+      const float_point_t centre = rect_center(partner->area);
+      const float nan = std::numeric_limits<float>::quiet_NaN();
+      const float x = to.point.x == kNone ? nan : static_cast<float>(to.point.x);
+      const float z = to.point.z == kNone ? nan : static_cast<float>(to.point.z);
+      const float dx = centre.x - x;
+      const float dz = centre.z - z;
+      const float angle = dx == 0.0f && dz == 0.0f ? nan : std::atan2(dz, dx) + 1.5707964f;
+      const std::int32_t dir = angle_to_dir(angle);
+      const std::int32_t extent = unit->size;
+      unit->area = {partner->area.x0, partner->area.z0, partner->area.x0 + extent, partner->area.z0 + extent};
+      unit->dir = dir == -1 ? to.facing : dir;
+      return;
+    }
+  }
+  // A held unit (or one whose partner is gone) stays on its hug record's cell.
+  grid_point_t cell = to.point;
+  if (unit->hug) {
+    cell = unit->hug->holder_cell;
+  } else if (std::shared_ptr<unit::hug_t> held = unit->hugged_by.lock()) {
+    cell = held->partner_cell;
+  }
+  // A move without a destination leaves the unit where it stands rather than off the grid.
+  if (cell.x == kNone || cell.z == kNone) return;
+  unit->area = {cell.x, cell.z, cell.x + unit->size, cell.z + unit->size};
+  unit->dir = to.facing;
 }
 
 }  // namespace velkor::battle::logic

@@ -50,12 +50,17 @@ class warp_locate_t {
   virtual void place(grid_point_t point, std::int32_t facing) = 0;
 };
 
-// Shared by the presentation of a use; destroying it turns the unit toward its destination.
+// A move in progress, shared by the presentation of a use; its end puts the unit on the end
+// edge (beside the partner it hugs, or on its hug record's cell), once.
 class warping_t : public warp_locate_t, public stratum::both_edge_t<grid_point_t> {
  public:
   explicit warping_t(std::weak_ptr<unit::unit_t> unit) : unit_(std::move(unit)) {}
   ~warping_t() override;
   void place(grid_point_t point, std::int32_t facing) override;
+  void finish();
+  std::shared_ptr<unit::unit_t> mover() const { return unit_.lock(); }
+
+  std::shared_ptr<unit::unit_t> followed;
 
  private:
   std::weak_ptr<unit::unit_t> unit_;

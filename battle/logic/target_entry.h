@@ -17,6 +17,10 @@ struct subject_t;
 
 namespace velkor::battle::logic {
 
+// The walk a use plans for its user, carried out after the actions; the walking actions define
+// it.
+struct walk_plan_t;
+
 // What a hit leaves on its victim for the removal and multiplication sequences to carry out
 // after the actions. The victim turning into one unit of another kind (passive 81) is the
 // entry's `transformation_record`, read by the split sequence.
@@ -107,6 +111,25 @@ class target_entry_t {
   std::uint8_t marks_target = 0;
   std::int32_t lowest_bad_condition = 0;
   std::int32_t bad_condition_count = 0;
+
+  // Per-use fields of the skill execution.
+  std::shared_ptr<walk_plan_t> walk_plan;
+  // Whether the unit is cut off from the user by a barrier trap, remembered for the cell it
+  // was computed at (`isolation_known` clear: not computed yet).
+  std::uint8_t isolated = 0;
+  std::uint8_t isolation_known = 0;
+  grid_point_t isolation_point{0, 0};
+  // Set by an action of the user's own snapshot: the use returns 2.
+  std::uint8_t result_mark = 0;
+  // The theft and the money taking tell the per-target messages what they took.
+  std::uint8_t theft_message = 0;
+  std::uint8_t money_message = 0;
+  // A condition change of the unit waits to be worded after the target's actions.
+  std::uint8_t condition_log_pending = 0;
+  // The unit is watched for losing condition 0x24000015 during the use.
+  std::uint8_t condition21_watch = 0;
+  // Above 0 the unit may answer with a reaction skill.
+  std::int32_t reaction_value = 0;
 };
 
 using targets_t = std::vector<target_entry_t*>;

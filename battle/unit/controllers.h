@@ -172,6 +172,11 @@ class ai_t : public log_t {
   // the mark of a unit that gives nothing more when defeated.
   std::int32_t subdue_rank = 0;
   std::uint8_t no_reward = 0;
+  // The last assist call the unit took part in as the attacker, and the cells its attackers
+  // stood on, newest first, at most 4.
+  std::uint32_t assist_stamp = 0;
+  std::int32_t assist_serial = 0;
+  std::deque<cell_t> attacker_cells;
 
   // The saved "ai" array (49 elements); a good read perturbs the generators by the clock.
   void write(tree_writer_t& array) const;

@@ -94,10 +94,12 @@ TEST_F(HelpersTest, DeadUnitsAreHiddenAndTheMoveRecordTurnsItsUnit) {
   {
     logic::warping_t move(enemy);
     move.to.point = {4, 1};
+    move.to.facing = 6;
     move.place({2, 3}, 0);
     EXPECT_EQ(enemy->area, (grid_rect_t{2, 3, 3, 4}));
   }
-  EXPECT_EQ(enemy->dir, angle_to_dir(grid_vector_angle({2, -2}))) << "turned toward the destination";
+  EXPECT_EQ(enemy->area, (grid_rect_t{4, 1, 5, 2})) << "the end of the move puts it on the end edge";
+  EXPECT_EQ(enemy->dir, 6);
 }
 
 TEST_F(HelpersTest, GainedConditionsAndExperienceAreReported) {
