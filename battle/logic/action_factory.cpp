@@ -82,6 +82,8 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return made<hit_t>(record, use, touched, lead);
     case 34:
       return made<sacrifice_t>(record, use, touched, lead);
+    case 38:
+      return made<req_step_t>(record, use, touched, lead);
     case 42:
       return made<absorb_t>(record, use, touched, lead);
     case 47:

@@ -124,6 +124,13 @@ void absorb_t::after_compute(const targets_t&, std::int32_t) {
   total = 0.0;
 }
 
+bool req_step_t::apply(act::subject_t&, target_entry_t& target) {
+  if ((target.theft_message != 0 || target.money_message != 0) && world != nullptr && user != nullptr &&
+      !world->next_living_in_queue())
+    user->result_mark = 1;
+  return true;
+}
+
 bool message_t::before_compute(const targets_t&) {
   const std::int32_t message = int_at(record, 32);
   if (message == 0) return true;

@@ -1,7 +1,7 @@
 #pragma once
-// Four small effect kinds: a target dropped to one HP (34), HP absorbed from the targets (42),
-// a message line filled with the names of things just used (69); and the short-lived list of
-// names those lines borrow.
+// Small effect kinds: a target dropped to one HP (34), HP absorbed from the targets (42), a
+// second step asked for after a theft (38), a message line filled with the names of things just
+// used (69); and the short-lived list of names those lines borrow.
 #include <cstdint>
 #include <string>
 
@@ -28,6 +28,13 @@ class absorb_t : public action_t, public has_global_after_compute_t {
   void after_compute(const targets_t& targets, std::int32_t progress) override;
 
   double total = 0.0;
+};
+
+// After a theft or a money taking with no unit left to act, the use answers 2.
+class req_step_t : public action_t {
+ public:
+  using action_t::action_t;
+  bool apply(act::subject_t& subject, target_entry_t& target) override;
 };
 
 class message_t : public action_t, public has_global_before_compute_t {

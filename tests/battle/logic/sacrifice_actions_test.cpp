@@ -276,6 +276,35 @@ TEST_F(SacrificeActionsTest, AnItemWithoutARecordRegistersNothing) {
   EXPECT_EQ(logic::pending_tag_fill_count(), 0u);
 }
 
+TEST_F(SacrificeActionsTest, ASecondStepIsAskedAfterATheftOnlyWhenNoUnitIsLeftToAct) {
+  const auto record = Effect(0x10800400, 38);
+  system_t& world = *current_system();
+  struct Case {
+    bool theft;
+    bool money;
+    double queued_hp;  // 0: the queue is empty
+    bool marked;
+  } cases[] = {{true, false, 0.0, true}, {false, true, 0.5, true}, {false, false, 0.0, false},
+               {true, false, 30.0, false}};
+  for (const Case& c : cases) {
+    world.second_table_units.clear();
+    std::shared_ptr<battle_test::TestUnit> queued;
+    if (c.queued_hp > 0.0) {
+      queued = Place({5, 3}, 0x0100);
+      queued->raw_hp = c.queued_hp;
+      world.second_table_units.push_back(queued);
+    }
+    user_entry_->result_mark = 0;
+    auto target = Target(30.0);
+    target->theft_message = c.theft ? 1 : 0;
+    target->money_message = c.money ? 1 : 0;
+    auto subject = Hit(*target);
+    EXPECT_TRUE(Make<logic::req_step_t>(record)->apply(subject, *target));
+    EXPECT_EQ(user_entry_->result_mark != 0, c.marked) << c.theft << c.money << " " << c.queued_hp;
+  }
+  world.second_table_units.clear();
+}
+
 TEST_F(SacrificeActionsTest, OnlyALivingKeyUnitCounts) {
   system_t& world = *current_system();
   EXPECT_FALSE(logic::has_living_marked_enemy(world)) << "the user is no key unit";
