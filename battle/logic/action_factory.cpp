@@ -4,6 +4,7 @@
 
 #include "battle/logic/attack.h"
 #include "battle/logic/condition_actions.h"
+#include "battle/logic/drop_actions.h"
 #include "battle/logic/inert_actions.h"
 #include "battle/logic/item_actions.h"
 #include "battle/logic/level_actions.h"
@@ -80,6 +81,8 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return make_inflict_action(use.act, use.user, &touched, use.context, &record, lead);
     case 30:
       return made<hit_t>(record, use, touched, lead);
+    case 32:
+      return made<drop_items_t>(record, use, touched, lead);
     case 34:
       return made<sacrifice_t>(record, use, touched, lead);
     case 38:
@@ -97,8 +100,12 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return made<copy_conditions_t>(record, use, touched, lead);
     case 65:
       return made<usage_rate_t>(record, use, touched, lead);
+    case 68:
+      return made<drop_equip_t>(record, use, touched, lead);
     case 69:
       return made<message_t>(record, use, touched, lead);
+    case 70:
+      return made<unequip_t>(record, use, touched, lead);
     case 78:
       return made<sweets_t>(record, use, touched, lead);
     case 79:

@@ -12,6 +12,7 @@
 #include "battle/bt_config.h"
 #include "battle/bt_text.h"
 #include "battle/logic/action_order.h"
+#include "battle/logic/message_lines.h"
 #include "battle/logic/record_fields.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/show_log.h"
@@ -31,10 +32,9 @@ namespace {
 constexpr std::int32_t kScrollCategory = 0x21000062;
 constexpr std::int32_t kRefineCapConfig = 10;
 
-log_text_t narrow(const bt_message_t& text) { return std::make_shared<const std::string>(to_narrow_text(text).c_str()); }
 
 void append_line(action_t& action, const bt_message_t& text) {
-  if (action.act != nullptr) append_show_log(*action.act, narrow(text));
+  if (action.act != nullptr) append_show_log(*action.act, message_line(text));
 }
 
 std::int32_t user_info_id(const action_t& action) {
@@ -136,7 +136,7 @@ void show_burnt(act::action_t& action, const unit::unit_t& burner, const burnt_t
     unit::fill_unit_name(text, burner);
     fill_id_name(text, id);
     fill_num(text, count);
-    append_show_log_move<Timing>(action, narrow(text));
+    append_show_log_move<Timing>(action, message_line(text));
   }
   for (const auto& [id, count] : burnt)
     append_suborder(action, std::make_shared<act::burn_item_t<Timing>>(burner.serial, burner.area.x0,
@@ -177,7 +177,7 @@ bool sweets_t::before_compute(const targets_t&) {
   bt_message_t text = get_bt_message(old_info == nullptr ? 248 : 249, 0);
   if (old_info != nullptr) fill_id_name(text, old_id);
   fill_id_name(text, picked->id);
-  if (act != nullptr) append_show_log_move(*act, narrow(text));
+  if (act != nullptr) append_show_log_move(*act, message_line(text));
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "battle/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/hp_lines.h"
+#include "battle/logic/message_lines.h"
 #include "battle/logic/record_fields.h"
 #include "battle/logic/show_log.h"
 #include "battle/logic/value_kinds.h"
@@ -25,7 +26,7 @@ constexpr double kOneHp = 1.0000000000000002;
 constexpr std::int32_t kDamageTaken = static_cast<std::int32_t>(0x80000000u);
 constexpr double kFillLifetime = 30.0;
 
-bool is_inert(const unit::unit_t& unit) { return (unit::info_byte(unit.info, 70) & 0x02) != 0; }
+bool sacrifice_inert(const unit::unit_t& unit) { return (unit::info_byte(unit.info, 70) & 0x02) != 0; }
 
 std::multimap<double, pending_tag_fill_t>& pending_fills() {
   static std::multimap<double, pending_tag_fill_t> fills;
@@ -54,12 +55,11 @@ void append_at_moment(act::action_t& action, std::int32_t moment, log_text_t&& t
   }
 }
 
-log_text_t narrow(const bt_message_t& text) { return std::make_shared<const std::string>(to_narrow_text(text).c_str()); }
 
 }  // namespace
 
 bool sacrifice_t::apply(act::subject_t& subject, target_entry_t& target) {
-  if (subject.hit_level < 2 || !target.unit || target.unit->get_raw_hp() < 1.0 || is_inert(*target.unit))
+  if (subject.hit_level < 2 || !target.unit || target.unit->get_raw_hp() < 1.0 || sacrifice_inert(*target.unit))
     return false;
   unit::unit_t& unit = *target.unit;
   const double before = target.capped_hp();
@@ -70,7 +70,7 @@ bool sacrifice_t::apply(act::subject_t& subject, target_entry_t& target) {
     bt_message_t text = get_bt_message(17, 0);
     unit::fill_unit_name(text, unit);
     fill_num(text, 1);
-    append_show_log_move(*act, narrow(text));
+    append_show_log_move(*act, message_line(text));
   }
   if (loss > 0.0 && subject.info != nullptr && (unit::info_byte(subject.info, 70) & 0x20) != 0 && act != nullptr &&
       (act->flags & 0x01) != 0 && (byte_at(record, 81) & 0x20) == 0)
@@ -81,14 +81,14 @@ bool sacrifice_t::apply(act::subject_t& subject, target_entry_t& target) {
     if (act != nullptr) {
       bt_message_t text = get_bt_message(96, 0);
       unit::fill_unit_name(text, unit);
-      append_show_log_move(*act, narrow(text));
+      append_show_log_move(*act, message_line(text));
     }
   }
   return true;
 }
 
 bool absorb_t::apply(act::subject_t& subject, target_entry_t& target) {
-  if (!target.unit || user == nullptr || !user->unit || is_inert(*target.unit)) return false;
+  if (!target.unit || user == nullptr || !user->unit || sacrifice_inert(*target.unit)) return false;
   const std::int32_t flags = int_at(record, 32);
   if ((flags & 0x02) == 0 && subject.hit_level <= 1) return false;
   if ((flags & 0x01) == 0 && target.unit->get_raw_hp() < 1.0) return false;
@@ -119,7 +119,7 @@ void absorb_t::after_compute(const targets_t&, std::int32_t) {
     bt_message_t text = get_bt_message(16, 0);
     unit::fill_unit_name(text, *user->unit);
     fill_num(text, static_cast<std::int32_t>(total));
-    append_show_log_move(*act, narrow(text));
+    append_show_log_move(*act, message_line(text));
   }
   total = 0.0;
 }
@@ -161,7 +161,7 @@ bool message_t::before_compute(const targets_t&) {
     }
   }
   if (unit != nullptr) unit::fill_unit_name(text, *unit);
-  if (act != nullptr) append_at_moment(*act, int_at(record, 40), narrow(text));
+  if (act != nullptr) append_at_moment(*act, int_at(record, 40), message_line(text));
   return true;
 }
 
