@@ -216,9 +216,10 @@ bool drop_equip_t::before_compute(const targets_t& targets) {
                          [](const candidate_t& a, const candidate_t& b) { return a.rank < b.rank; });
       }
     }
+    // The item's own placement mode: the unit it falls from never blocks its cell.
     const placement_query_t query = item_placement_query(*world, *item.info);
     const auto cell = std::find_if(cells.begin(), cells.end(), [&](const candidate_t& candidate) {
-      return world->can_enter(candidate.cell, query.kind_id, query.size, 1, query.doorway_rule != 0);
+      return world->can_enter(candidate.cell, query.kind_id, query.size, query.move_mode, query.doorway_rule != 0);
     });
     if (cell == cells.end()) continue;
     data::item_t taken = item;
