@@ -227,4 +227,18 @@ TEST_F(ItemActionsTest, ARecordThatNeverPassesItsChanceBurnsNothing) {
   EXPECT_TRUE(act_.log_suborders.empty());
 }
 
+TEST_F(ItemActionsTest, TheItemStreamsKeepSeedWordsOfTheirOwn) {
+  auto& state = velkor::data::dungeon_state_for_write();
+  const auto saved = state.seeds;
+  for (int stream = 0; stream <= static_cast<int>(velkor::data::rule_stream_t::item_drop); ++stream) {
+    state.seeds.fill(0);
+    velkor::data::rule_stream_word(state, static_cast<velkor::data::rule_stream_t>(stream)) = 1u;
+    for (int other = 0; other <= static_cast<int>(velkor::data::rule_stream_t::item_drop); ++other)
+      if (other != stream)
+        EXPECT_EQ(velkor::data::rule_stream_word(state, static_cast<velkor::data::rule_stream_t>(other)), 0u)
+            << stream << " shares its word with " << other;
+  }
+  state.seeds = saved;
+}
+
 }  // namespace
