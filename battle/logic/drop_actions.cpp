@@ -37,7 +37,6 @@ constexpr std::int32_t kPlacedItemMode = 6;
 bool is_drop_target(const unit::unit_t& unit) { return (unit.type & 0x01) != 0; }
 bool dropper_inert(const unit::unit_t& unit) { return (unit::info_byte(unit.info, 70) & 0x02) != 0; }
 
-
 log_text_t item_line(std::int32_t message, const data::item_t& item) {
   bt_message_t text = get_bt_message(message, 0);
   data::format_item_label(text, item);
@@ -111,8 +110,8 @@ void break_fragile(system_t& world, std::vector<dropped_t>& drops) {
 }  // namespace
 
 bool drop_items_t::apply(act::subject_t& subject, target_entry_t& target) {
-  if (subject.hit_level < 2 || !target.unit || target.unit->get_raw_hp() < 1.0 || dropper_inert(*target.unit) ||
-      !is_drop_target(*target.unit) || world == nullptr)
+  if (subject.hit_level < 2 || !target.unit || target.unit->get_raw_hp() < 1.0 ||
+      dropper_inert(*target.unit) || !is_drop_target(*target.unit) || world == nullptr)
     return false;
   unit::unit_t& unit = *target.unit;
   if (unit.has_passive(12)) {
@@ -219,7 +218,8 @@ bool drop_equip_t::before_compute(const targets_t& targets) {
     // The item's own placement mode: the unit it falls from never blocks its cell.
     const placement_query_t query = item_placement_query(*world, *item.info);
     const auto cell = std::find_if(cells.begin(), cells.end(), [&](const candidate_t& candidate) {
-      return world->can_enter(candidate.cell, query.kind_id, query.size, query.move_mode, query.doorway_rule != 0);
+      return world->can_enter(candidate.cell, query.kind_id, query.size, query.move_mode,
+                              query.doorway_rule != 0);
     });
     if (cell == cells.end()) continue;
     data::item_t taken = item;

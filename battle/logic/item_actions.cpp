@@ -32,7 +32,6 @@ namespace {
 constexpr std::int32_t kScrollCategory = 0x21000062;
 constexpr std::int32_t kRefineCapConfig = 10;
 
-
 void append_line(action_t& action, const bt_message_t& text) {
   if (action.act != nullptr) append_show_log(*action.act, message_line(text));
 }
@@ -89,7 +88,8 @@ bool burnable(const data::item_t& item) {
 using burnt_t = std::map<std::int32_t, std::int32_t>;
 
 // The weighted pick among candidates (index, weight); -1 when there is none.
-std::int32_t pick_candidate(xorshift32_t& generator, const std::vector<data::weighted_entry_t<std::int32_t>>& list) {
+std::int32_t pick_candidate(xorshift32_t& generator,
+                            const std::vector<data::weighted_entry_t<std::int32_t>>& list) {
   const std::int32_t* picked =
       pick_weighted_range(generator, std::span<const data::weighted_entry_t<std::int32_t>>(list));
   return picked != nullptr ? *picked : -1;
@@ -117,11 +117,13 @@ void burn_from_bag(xorshift32_t& generator, std::int32_t n, std::int32_t kept_in
   }
 }
 
-void burn_carried(xorshift32_t& generator, std::int32_t n, std::deque<data::item_t>& carried, burnt_t& burnt) {
+void burn_carried(xorshift32_t& generator, std::int32_t n, std::deque<data::item_t>& carried,
+                  burnt_t& burnt) {
   for (std::int32_t round = 0; round < n; ++round) {
     std::vector<data::weighted_entry_t<std::int32_t>> list;
     for (std::size_t i = 0; i < carried.size(); ++i)
-      if (burnable(carried[i])) list.push_back({static_cast<double>(carried[i].count()), static_cast<std::int32_t>(i)});
+      if (burnable(carried[i]))
+        list.push_back({static_cast<double>(carried[i].count()), static_cast<std::int32_t>(i)});
     const std::int32_t index = pick_candidate(generator, list);
     if (index < 0) return;
     ++burnt[carried[static_cast<std::size_t>(index)].id];
@@ -192,8 +194,8 @@ bool refine_t::before_compute(const targets_t&) {
   data::item_t& item = data::bag().modify()[static_cast<std::size_t>(found - records.begin())];
   const data::item_t before = item;
   const std::int32_t cap = get_config_int(kRefineCapConfig, 99);
-  const std::int32_t level = static_cast<std::int32_t>(
-      std::min<std::int64_t>(cap, std::int64_t{before.level} + int_at(record, 32)));
+  const std::int32_t level =
+      static_cast<std::int32_t>(std::min<std::int64_t>(cap, std::int64_t{before.level} + int_at(record, 32)));
   item.level = level;
   if (level != before.level) data::invalidate_player_passives();
   if (level > before.level) {

@@ -33,7 +33,9 @@ std::multimap<double, pending_tag_fill_t>& pending_fills() {
   return fills;
 }
 
-std::int32_t top_byte(std::int32_t id) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(id) >> 24); }
+std::int32_t top_byte(std::int32_t id) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(id) >> 24);
+}
 
 template <int Moment>
 void append_at(act::action_t& action, log_text_t&& text) {
@@ -55,11 +57,11 @@ void append_at_moment(act::action_t& action, std::int32_t moment, log_text_t&& t
   }
 }
 
-
 }  // namespace
 
 bool sacrifice_t::apply(act::subject_t& subject, target_entry_t& target) {
-  if (subject.hit_level < 2 || !target.unit || target.unit->get_raw_hp() < 1.0 || sacrifice_inert(*target.unit))
+  if (subject.hit_level < 2 || !target.unit || target.unit->get_raw_hp() < 1.0 ||
+      sacrifice_inert(*target.unit))
     return false;
   unit::unit_t& unit = *target.unit;
   const double before = target.capped_hp();
@@ -72,8 +74,8 @@ bool sacrifice_t::apply(act::subject_t& subject, target_entry_t& target) {
     fill_num(text, 1);
     append_show_log_move(*act, message_line(text));
   }
-  if (loss > 0.0 && subject.info != nullptr && (unit::info_byte(subject.info, 70) & 0x20) != 0 && act != nullptr &&
-      (act->flags & 0x01) != 0 && (byte_at(record, 81) & 0x20) == 0)
+  if (loss > 0.0 && subject.info != nullptr && (unit::info_byte(subject.info, 70) & 0x20) != 0 &&
+      act != nullptr && (act->flags & 0x01) != 0 && (byte_at(record, 81) & 0x20) == 0)
     subject.codes.push_back(12);
   if ((unit.type & 0x01) != 0) {
     if (world != nullptr) world->conditions.general_int = -1;

@@ -1,5 +1,7 @@
 // Bag items changed by a use: sweets turning into another kind, refining and abilities of worn
 // equipment, and scrolls burning in the bag and in enemies' hands.
+#include "battle/logic/item_actions.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +11,6 @@
 
 #include "battle/act/burn_item.h"
 #include "battle/bt_text.h"
-#include "battle/logic/item_actions.h"
 #include "battle/unit/enemy.h"
 #include "data/items/item_list.h"
 #include "data/sections/dungeon_state.h"
@@ -20,8 +21,8 @@
 namespace {
 
 using namespace velkor::battle;
-using velkor::data::item_t;
 using rules_test::Effect;
+using velkor::data::item_t;
 
 constexpr std::int32_t kUser = 0x00000101;
 constexpr std::int32_t kCandy = 0x06000001;
@@ -31,6 +32,7 @@ constexpr std::int32_t kSword = 0x07000001;
 constexpr std::int32_t kScroll = 0x05000001;
 constexpr std::int32_t kOtherScroll = 0x05000002;
 constexpr std::int32_t kScrollCategory = 0x21000062;
+constexpr std::int32_t kFoe = 0x21000060;
 
 void SetInt(velkor::info::skillinf_t& record, std::size_t offset, std::int32_t value) {
   std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + offset, &value, 4);
@@ -67,11 +69,14 @@ item_t Worn(std::int32_t id, std::int32_t level = 0) {
 std::vector<std::string> Lines(const act::action_t& action) {
   std::vector<std::string> lines;
   for (const auto& suborder : action.log_suborders) {
-    if (const auto* line = dynamic_cast<const act::show_log_t<4>*>(suborder.get())) lines.push_back(*line->text);
-    else if (const auto* six = dynamic_cast<const act::show_log_t<6>*>(suborder.get())) lines.push_back("6:" + *six->text);
+    if (const auto* line = dynamic_cast<const act::show_log_t<4>*>(suborder.get()))
+      lines.push_back(*line->text);
+    else if (const auto* six = dynamic_cast<const act::show_log_t<6>*>(suborder.get()))
+      lines.push_back("6:" + *six->text);
     else if (const auto* three = dynamic_cast<const act::show_log_t<3>*>(suborder.get()))
       lines.push_back("3:" + *three->text);
-    else lines.push_back(suborder->kind());
+    else
+      lines.push_back(suborder->kind());
   }
   return lines;
 }
@@ -84,7 +89,7 @@ class ItemActionsTest : public rules_test::UseTest {
     Write<velkor::info::unitinf_t>(
         "btUnit", {battle_test::UnitInfo(kUser), ItemInfo(kCandy, 6), ItemInfo(kCake, 6, 0, 0x02),
                    ItemInfo(kPie, 6, 0, 0x02), ItemInfo(kSword, 7), ItemInfo(kScroll, 6, kScrollCategory),
-                   ItemInfo(kOtherScroll, 6, kScrollCategory)});
+                   ItemInfo(kOtherScroll, 6, kScrollCategory), ItemInfo(kFoe, 1)});
     Start();
     load_bt_text();
     auto& names = get_bt_text_group(1);
@@ -101,9 +106,12 @@ class ItemActionsTest : public rules_test::UseTest {
     user_ = Place({1, 1}, 0x0001, 1, kUser);
     user_entry_ = std::make_unique<logic::target_entry_t>(user_);
     velkor::data::bag().modify().clear();
+    aware_before_ = unit::npc_unit_t::aware_npcs().size();
   }
   void TearDown() override {
     velkor::data::bag().modify().clear();
+    unit::npc_unit_t::aware_npcs().resize(aware_before_);
+    if (current_system() != nullptr) current_system()->units.clear();
     reset_bt_text();
     rules_test::RulesTest::TearDown();
   }
@@ -116,6 +124,16 @@ class ItemActionsTest : public rules_test::UseTest {
     return velkor::data::rule_stream_word(velkor::data::dungeon_state_for_write(), stream);
   }
   std::vector<item_t>& Bag() { return velkor::data::bag().modify(); }
+  std::shared_ptr<unit::enemy_unit_t> Enemy(grid_point_t cell) {
+    auto made = std::static_pointer_cast<unit::enemy_unit_t>(
+        current_system()
+            ->add_npc_unit(*velkor::info::find_unitinf(kFoe), cell, 2, 0, 1, false, false, true, nullptr, 0, 0)
+            .unit);
+    made->type = 0x0100;
+    return made;
+  }
+
+  std::size_t aware_before_ = 0;
 };
 
 TEST_F(ItemActionsTest, SweetsIdentifiesTheUsedItemAndTurnsItIntoAMarkedKind) {
@@ -215,6 +233,26 @@ TEST_F(ItemActionsTest, TwoBurntCopiesGiveOneLineAndOneBurnPerBurner) {
   ASSERT_NE(burn, nullptr);
   EXPECT_EQ(burn->serial, user_->serial);
   EXPECT_EQ(burn->item_id, kScroll);
+}
+
+TEST_F(ItemActionsTest, AHitEnemyLosesWholeCarriedScrollsButNothingElse) {
+  auto record = Effect(0x10800400, 18);
+  SetFloat(record, 52, 1.0f);
+  SetFloat(record, 56, 1.0f);
+  auto enemy = Enemy({4, 2});
+  ASSERT_NE(enemy, nullptr);
+  auto& carried = enemy->get_npc_status().carried;
+  carried = {Item(kScroll, 2), Item(kCandy)};
+  auto entry = std::make_unique<logic::target_entry_t>(enemy);
+  ASSERT_TRUE(Run<logic::cremation_t>(record, {entry.get()}));
+  ASSERT_EQ(carried.size(), 1u) << "the picked item leaves whole; the second roll finds no scroll";
+  EXPECT_EQ(carried[0].id, kCandy);
+  ASSERT_EQ(Lines(act_).size(), 2u);
+  EXPECT_NE(Lines(act_)[0].find("x1 burnt"), std::string::npos) << Lines(act_)[0];
+  const auto* burn = dynamic_cast<const act::burn_item_t<6>*>(act_.log_suborders[1].get());
+  ASSERT_NE(burn, nullptr);
+  EXPECT_EQ(burn->serial, enemy->serial);
+  EXPECT_EQ(burn->x, 4);
 }
 
 TEST_F(ItemActionsTest, ARecordThatNeverPassesItsChanceBurnsNothing) {

@@ -1,5 +1,7 @@
 // Dropping a target to one HP, absorbing HP, message lines filled from registered names, and the
 // living key-unit test.
+#include "battle/logic/sacrifice_actions.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "battle/bt_text.h"
-#include "battle/logic/sacrifice_actions.h"
 #include "battle/unit/player.h"
 #include "data/items/item_record.h"
 #include "data/sections/game_variables.h"
@@ -102,7 +103,8 @@ class SacrificeActionsTest : public rules_test::UseTest {
   std::unique_ptr<Action> Make(const velkor::info::skillinf_t& record) {
     return std::make_unique<Action>(&act_, user_entry_.get(), &touched_, &context_, &record, nullptr);
   }
-  static velkor::info::skillinf_t Absorb(std::int32_t flags, std::int32_t source, float rate, float offset = 0.0f) {
+  static velkor::info::skillinf_t Absorb(std::int32_t flags, std::int32_t source, float rate,
+                                         float offset = 0.0f) {
     auto record = Effect(0x10800400, 42);
     SetInt(record, 32, flags);
     SetInt(record, 36, source);
@@ -222,7 +224,7 @@ TEST_F(SacrificeActionsTest, AbsorbFlagsLetMissedAndFallenTargetsBeDrained) {
     std::uint8_t byte_70;
     bool applies;
   } cases[] = {
-      {0, 1, 30.0, 0, false}, {2, 1, 30.0, 0, true},    {0, 2, 0.5, 0, false},
+      {0, 1, 30.0, 0, false}, {2, 1, 30.0, 0, true},     {0, 2, 0.5, 0, false},
       {1, 2, 0.5, 0, true},   {3, 2, 30.0, 0x02, false},
   };
   for (const Case& c : cases) {
@@ -284,7 +286,9 @@ TEST_F(SacrificeActionsTest, ASecondStepIsAskedAfterATheftOnlyWhenNoUnitIsLeftTo
     bool money;
     double queued_hp;  // 0: the queue is empty
     bool marked;
-  } cases[] = {{true, false, 0.0, true}, {false, true, 0.5, true}, {false, false, 0.0, false},
+  } cases[] = {{true, false, 0.0, true},
+               {false, true, 0.5, true},
+               {false, false, 0.0, false},
                {true, false, 30.0, false}};
   for (const Case& c : cases) {
     world.second_table_units.clear();
