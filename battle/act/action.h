@@ -78,7 +78,11 @@ struct subject_t {
   static constexpr std::int32_t kTakenOff = static_cast<std::int32_t>(0x80000000u);
 };
 
-struct user_t : subject_t {};
+struct user_t : subject_t {
+  // The user was turned to a random direction before the use; the caller's option flag.
+  bool redirected = false;
+  bool option = false;
+};
 
 class action_t : public order_t {
  public:
@@ -124,7 +128,9 @@ class action_t : public order_t {
   std::int32_t motion_key = 0;
   // The targets were handed to the use rather than computed.
   bool given_targets = false;
-  std::vector<std::int32_t> focus_cells;
+  std::vector<grid_point_t> focus_cells;
+  // The serials the use's context lists for the presentation.
+  std::vector<std::int32_t> listed_serials;
 
   static constexpr std::int32_t kNoCoordinate = static_cast<std::int32_t>(0x80000000u);
 };

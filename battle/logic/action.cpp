@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "battle/flag_mask.h"
+#include "battle/logic/effect_list.h"
 
 namespace velkor::battle::logic {
 
@@ -19,20 +20,7 @@ std::int32_t& action_serial_counter() {
   return counter;
 }
 
-const info::skillinf_t& built_in_record(std::int32_t kind) {
-  static std::map<std::int32_t, std::unique_ptr<info::skillinf_t>> records;
-  std::unique_ptr<info::skillinf_t>& record = records[kind];
-  if (!record) {
-    record = std::make_unique<info::skillinf_t>();
-    std::memset(record.get(), 0, sizeof *record);
-    record->effect_kind = kind;
-    record->params[0] = 0;
-    for (int i = 1; i < 5; ++i) record->params[i] = static_cast<std::int32_t>(0x80000000u);
-    for (int i = 0; i < 4; ++i) record->factors[i] = std::numeric_limits<float>::quiet_NaN();
-    record->flags_84 = 0x20;
-  }
-  return *record;
-}
+const info::skillinf_t& built_in_record(std::int32_t kind) { return builtin_effect_record(kind); }
 
 namespace {
 
@@ -92,11 +80,13 @@ bool immune_to_skill(const unit::unit_t& unit, std::int32_t skill_id) {
   return unit.each_passive(139, [skill_id](const info::passiveinf_t& record) { return record.value_id == skill_id; });
 }
 
-std::int32_t hit_check(use_t& use, target_entry_t& target) {
+}  // namespace
+
+std::int32_t walk_hit_check(const std::vector<std::unique_ptr<action_t>>& actions, target_entry_t& target) {
   std::int32_t level = 0;
   bool first = true;
   bool checking = false;
-  for (const std::unique_ptr<action_t>& action : use.actions) {
+  for (const std::unique_ptr<action_t>& action : actions) {
     if (!effect_applies(*action->record, *target.unit)) continue;
     if (first) {
       level = 2;
@@ -113,9 +103,7 @@ std::int32_t hit_check(use_t& use, target_entry_t& target) {
   return level;
 }
 
-}  // namespace
-
-std::int32_t run_phases(use_t& use) {
+void run_before_compute(use_t& use) {
   act::action_t& act = *use.act;
   act.outcome = 0;
   for (const std::unique_ptr<action_t>& action : use.actions) {
@@ -128,6 +116,11 @@ std::int32_t run_phases(use_t& use) {
       before->before_compute(use.targets);
     }
   }
+}
+
+std::int32_t run_phases(use_t& use) {
+  act::action_t& act = *use.act;
+  run_before_compute(use);
 
   const bool trap_use = use.context != nullptr && use.context->floor_object_record != nullptr;
   const bool disarmed = use.context != nullptr && use.context->is_disarmed_trap();
@@ -158,7 +151,7 @@ std::int32_t run_phases(use_t& use) {
       if (use.actions.empty() || immune_to_skill(*target->unit, skill_id)) {
         subject.hit_level = 0;
       } else {
-        subject.hit_level = hit_check(use, *target);
+        subject.hit_level = walk_hit_check(use.actions, *target);
         if (act.outcome == 0 && subject.hit_level >= 2) act.outcome = 2;
       }
     }

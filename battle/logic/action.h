@@ -27,7 +27,8 @@ bool effect_applies(const info::skillinf_t& record, const unit::unit_t& unit);
 // The process-wide serial counter of actions: each action takes the next value, 1 after -1.
 std::int32_t& action_serial_counter();
 
-// The effect records the execution adds by itself (kinds 28, 60, 64, 74), made once each.
+// The effect records the execution adds by itself (kinds 28, 60, 64, 74), made once each; the
+// same records as `builtin_effect_record`.
 const info::skillinf_t& built_in_record(std::int32_t kind);
 
 class action_t {
@@ -89,9 +90,17 @@ struct use_t {
   std::vector<std::int32_t> required_any;
 };
 
+// The hit check's walk over the actions whose record applies to the target: the first sets level
+// 2, the first needing a check sets 0, and a passed check (or one without a test) sets 2 and
+// ends the walk.
+std::int32_t walk_hit_check(const std::vector<std::unique_ptr<action_t>>& actions, target_entry_t& target);
+
 // Runs the phases over every target; returns the progress code (2 when some target got past
 // the execution's own blocking checks, else 1).
 std::int32_t run_phases(use_t& use);
+// The before-compute phase alone: the act order's outcome from 0, the actions in list order on
+// one target vector, which they may extend.
+void run_before_compute(use_t& use);
 
 // The direction from the target's area centre toward the user's; the opposite of the user's
 // facing when both areas are equal.

@@ -28,9 +28,7 @@ std::uint64_t draw_nonzero_state(Xorshift::xorshift_t<64>& generator) {
 
 }  // namespace
 
-battle_generator_t battle_generator(std::int32_t key) {
-  return {key, key != 0 ? kBattleGeneratorStart : 0};
-}
+battle_generator_t battle_generator(std::int32_t key) { return {key, key != 0 ? kBattleGeneratorStart : 0}; }
 
 battle_generator_t battle_generator(std::int32_t key, unit::unit_t& user) {
   if (key != kRandomCellArea && key != kRandomUnitCellArea) return battle_generator(key);
@@ -61,7 +59,8 @@ std::shared_ptr<act::action_t> make_action_order(unit::unit_t& user, bool preset
   order->wait = false;
   order->show = true;
   const act::hide_mark_t& view = order->user.hide_mark;
-  if ((view.hidden || view.decided) && (record.flags_86 & 0x06) != 0 && player && player->has_passive(kPassiveBlind))
+  if ((view.hidden || view.decided) && (record.flags_86 & 0x06) != 0 && player &&
+      player->has_passive(kPassiveBlind))
     order->show = false;
   if ((record.flags_81 & 0x10) != 0 && world != nullptr) collect_living_units(*world, *order);
   return order;

@@ -29,10 +29,11 @@ constexpr std::int32_t kDefeatedAnyway = static_cast<std::int32_t>(0x80000000u);
 constexpr std::int32_t kQuietSkill = 0x1000002b;
 constexpr std::int32_t kNone = static_cast<std::int32_t>(0x80000000u);
 
-std::int32_t defeat_reason(const defeat_context_t& context, std::int32_t doa, const unit::unit_t* user, bool flag) {
+std::int32_t defeat_reason(const defeat_context_t& context, std::int32_t doa, const unit::unit_t* user,
+                           bool flag) {
   if (doa == kDefeatedAnyway) return 6;
-  const bool quiet_user =
-      user != nullptr && user->info != nullptr && (reinterpret_cast<const std::uint8_t*>(user->info)[69] & 0x40) != 0;
+  const bool quiet_user = user != nullptr && user->info != nullptr &&
+                          (reinterpret_cast<const std::uint8_t*>(user->info)[69] & 0x40) != 0;
   if (flag || quiet_user || context.skill_id == kQuietSkill) return 5;
   return 0;
 }
@@ -49,8 +50,10 @@ bool aligned(grid_point_t cell, grid_point_t p, bool diagonal) {
 // Manhattan distance to p first, then the single-precision Euclidean distance to q (a NaN never
 // wins).
 bool closer_cell(grid_point_t a, grid_point_t b, grid_point_t p, float_point_t q) {
-  const std::int64_t da = std::abs(static_cast<std::int64_t>(a.x) - p.x) + std::abs(static_cast<std::int64_t>(a.z) - p.z);
-  const std::int64_t db = std::abs(static_cast<std::int64_t>(b.x) - p.x) + std::abs(static_cast<std::int64_t>(b.z) - p.z);
+  const std::int64_t da =
+      std::abs(static_cast<std::int64_t>(a.x) - p.x) + std::abs(static_cast<std::int64_t>(a.z) - p.z);
+  const std::int64_t db =
+      std::abs(static_cast<std::int64_t>(b.x) - p.x) + std::abs(static_cast<std::int64_t>(b.z) - p.z);
   if (da != db) return da < db;
   const float ax = coordinate(a.x) - q.x;
   const float az = coordinate(a.z) - q.z;
@@ -61,8 +64,9 @@ bool closer_cell(grid_point_t a, grid_point_t b, grid_point_t p, float_point_t q
 
 }  // namespace
 
-bool hit_result_code(defeat_context_t& context, act::action_t& action, std::int32_t doa, std::int32_t& dead_reason,
-                     unit::unit_t* user, unit::unit_t& target, bool flag, const std::shared_ptr<unit::unit_t>& shared) {
+bool hit_result_code(defeat_context_t& context, act::action_t& action, std::int32_t doa,
+                     std::int32_t& dead_reason, unit::unit_t* user, unit::unit_t& target, bool flag,
+                     const std::shared_ptr<unit::unit_t>& shared) {
   if (doa == 0) return false;
   dead_reason = defeat_reason(context, doa, user, flag);
   if (dead_reason == 0 && shared) dead_reason = 2;
@@ -82,8 +86,8 @@ void hit_result_code_of_record(defeat_context_t& context, act::action_t& action,
   register_defeat(context, action, user, *target, reason, context.reward);
 }
 
-void register_defeat(defeat_context_t& context, act::action_t& action, unit::unit_t* user, unit::unit_t& target,
-                     std::int32_t reason, std::int32_t value) {
+void register_defeat(defeat_context_t& context, act::action_t& action, unit::unit_t* user,
+                     unit::unit_t& target, std::int32_t reason, std::int32_t value) {
   context.defeated.push_back(target.shared_unit());
   if ((side_byte_b(target) & 0x02) != 0) context.bosses.insert(target.serial);
   if ((side_byte_a(target) & 0x02) != 0 && context.key_unit_fell != nullptr) *context.key_unit_fell = true;
@@ -103,7 +107,8 @@ void register_defeat(defeat_context_t& context, act::action_t& action, unit::uni
 bool break_conditions_on_hit(act::action_t& action, const info::skillinf_t& skill, target_entry_t& hit) {
   unit::unit_t& unit = *hit.unit;
   std::set<std::int32_t> sealed;
-  unit.each_passive(160, [&](const info::passiveinf_t& record) { return collect_sealed_ids(record, skill, sealed); });
+  unit.each_passive(
+      160, [&](const info::passiveinf_t& record) { return collect_sealed_ids(record, skill, sealed); });
   std::vector<std::int32_t> before;
   bool removed = false;
   for (std::int32_t id : sealed) {
@@ -140,8 +145,8 @@ std::int32_t facing_toward(const unit::unit_t& holder, const unit::unit_t& unit)
     const float_point_t cb = rect_center(b);
     const float dx = ca.x - cb.x;
     const float dz = ca.z - cb.z;
-    const float angle =
-        (dx != 0.0f || dz != 0.0f) ? std::atan2(dz, dx) + 1.5707964f : std::numeric_limits<float>::quiet_NaN();
+    const float angle = (dx != 0.0f || dz != 0.0f) ? std::atan2(dz, dx) + 1.5707964f
+                                                   : std::numeric_limits<float>::quiet_NaN();
     const std::int32_t dir = angle_to_dir(angle);
     if (dir != -1) return dir;
   }
@@ -173,15 +178,18 @@ std::deque<std::int32_t> inactive_user_cells(const info::skillinf_t& record, con
   const grid_size_t grid = current_grid_size();
   for (std::int32_t z = user.area.z0; z < user.area.z1; ++z) {
     for (std::int32_t x = user.area.x0; x < user.area.x1; ++x) {
-      const bool inside = static_cast<std::uint32_t>(x) < grid.width && static_cast<std::uint32_t>(z) < grid.height;
-      cells.push_back(inside ? static_cast<std::int32_t>(static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(z) * grid.width) : -1);
+      const bool inside =
+          static_cast<std::uint32_t>(x) < grid.width && static_cast<std::uint32_t>(z) < grid.height;
+      cells.push_back(inside ? static_cast<std::int32_t>(static_cast<std::uint32_t>(x) +
+                                                         static_cast<std::uint32_t>(z) * grid.width)
+                             : -1);
     }
   }
   return cells;
 }
 
-std::vector<std::int32_t> collect_passive_values(const unit::unit_t& unit, std::int32_t mode, std::int32_t kind,
-                                                 std::int32_t id) {
+std::vector<std::int32_t> collect_passive_values(const unit::unit_t& unit, std::int32_t mode,
+                                                 std::int32_t kind, std::int32_t id) {
   std::vector<std::int32_t> values;
   if (mode != 0 && mode != 1) return values;
   if (mode == 0 && !unit.has_passive(kind)) return values;
@@ -197,7 +205,8 @@ bool any_condition_missing(const std::vector<std::int32_t>& ids, const unit::uni
 }
 
 bool no_condition_present(const std::vector<std::int32_t>& ids, const unit::unit_t& unit) {
-  return !ids.empty() && std::none_of(ids.begin(), ids.end(), [&](std::int32_t id) { return unit.has_condition(id); });
+  return !ids.empty() &&
+         std::none_of(ids.begin(), ids.end(), [&](std::int32_t id) { return unit.has_condition(id); });
 }
 
 bool target_mask_accepts(const info::skillinf_t& record, const unit::unit_t& target) {
@@ -209,8 +218,8 @@ bool item_taker_t::operator()(const data::item_t& item) {
   if (item.id != wanted) return false;
   std::vector<data::item_t>& records = data::bag().records();
   if (records.empty() || &item < records.data() || &item >= records.data() + records.size()) return false;
-  const bool worn = (item.flags & data::item_t::kEquipment) != 0 && (item.flags & data::item_t::kCursed) != 0 &&
-                    item.wearer != 0;
+  const bool worn = (item.flags & data::item_t::kEquipment) != 0 &&
+                    (item.flags & data::item_t::kCursed) != 0 && item.wearer != 0;
   if (worn) return false;
   taken.push_back(item.id);
   const auto index = static_cast<std::size_t>(&item - records.data());

@@ -39,13 +39,14 @@ struct defeat_context_t {
 
 // `doa` 0: nothing; else the reason (6 for 0x80000000, 5 for the flag, a user record with byte
 // 69 bit 6 or skill 0x1000002b, 2 with a shared unit, else 0) and the defeat booked.
-bool hit_result_code(defeat_context_t& context, act::action_t& action, std::int32_t doa, std::int32_t& dead_reason,
-                     unit::unit_t* user, unit::unit_t& target, bool flag, const std::shared_ptr<unit::unit_t>& shared);
+bool hit_result_code(defeat_context_t& context, act::action_t& action, std::int32_t doa,
+                     std::int32_t& dead_reason, unit::unit_t* user, unit::unit_t& target, bool flag,
+                     const std::shared_ptr<unit::unit_t>& shared);
 // The same for a target record whose `result_value` is the outcome (no code 2).
 void hit_result_code_of_record(defeat_context_t& context, act::action_t& action, act::subject_t* record,
                                unit::unit_t* user, bool flag);
-void register_defeat(defeat_context_t& context, act::action_t& action, unit::unit_t* user, unit::unit_t& target,
-                     std::int32_t reason, std::int32_t value);
+void register_defeat(defeat_context_t& context, act::action_t& action, unit::unit_t* user,
+                     unit::unit_t& target, std::int32_t reason, std::int32_t value);
 
 // Passive 160 of the hit target: the conditions the skill breaks are erased and the change
 // composed; whether anything was erased.
@@ -60,8 +61,8 @@ float_point_t pick_cell_toward(const grid_rect_t& rect, grid_point_t p, float_po
 std::deque<std::int32_t> inactive_user_cells(const info::skillinf_t& record, const unit::unit_t& user);
 // p1 of every passive of `kind` whose p2 is `id`: mode 0 only when the unit has the kind,
 // mode 1 always, others nothing.
-std::vector<std::int32_t> collect_passive_values(const unit::unit_t& unit, std::int32_t mode, std::int32_t kind,
-                                                 std::int32_t id);
+std::vector<std::int32_t> collect_passive_values(const unit::unit_t& unit, std::int32_t mode,
+                                                 std::int32_t kind, std::int32_t id);
 bool any_condition_missing(const std::vector<std::int32_t>& ids, const unit::unit_t& unit);
 bool no_condition_present(const std::vector<std::int32_t>& ids, const unit::unit_t& unit);
 bool target_mask_accepts(const info::skillinf_t& record, const unit::unit_t& target);

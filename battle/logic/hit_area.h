@@ -42,6 +42,8 @@ struct per_target_hooks_t {
   std::function<void(act::subject_t&, target_entry_t&)> messages;
   // The throw-miss message; `applied` tells whether an action applied to the target.
   std::function<void(act::subject_t&, target_entry_t&, bool applied)> throw_miss;
+  // A theft or money taking reached the target: the record notes the unit's indirect value.
+  std::function<void(act::subject_t&, target_entry_t&)> note_taken;
   // The reactions the target raises.
   std::function<void(act::subject_t&, target_entry_t&)> reactions;
   // Words a unit's condition change through the battle-log composer.

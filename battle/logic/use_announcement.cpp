@@ -5,6 +5,7 @@
 #include "battle/core/system.h"
 #include "battle/logic/display_order_makers.h"
 #include "battle/logic/show_log.h"
+#include "battle/logic/target_entry.h"
 #include "battle/unit/properties.h"
 #include "data/items/item_text.h"
 
@@ -125,6 +126,10 @@ void append_target_lines(act::action_t& action, const unit::unit_t& target, bool
   bt_message_t message = get_bt_message(first_flag ? 204 : 205, 0);
   unit::fill_unit_name(message, target);
   append_show_log(action, share_text(message));
+}
+
+void append_target_messages(act::action_t& action, const target_entry_t& target) {
+  if (target.unit) append_target_lines(action, *target.unit, target.theft_message != 0, target.money_message != 0);
 }
 
 void append_throw_miss(act::action_t& action, const unit::unit_t& target, const info::skillinf_t& base,

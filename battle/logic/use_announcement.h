@@ -21,6 +21,9 @@ class action_t;
 namespace velkor::battle::unit {
 class unit_t;
 }
+namespace velkor::battle::logic {
+class target_entry_t;
+}
 
 namespace velkor::battle::logic {
 
@@ -56,6 +59,8 @@ void carry_pending_piece(system_t& world, act::action_t& action, const info::ski
 // Message 204 for the first flag, else 205 for the second, naming the target.
 void append_target_lines(act::action_t& action, const unit::unit_t& target, bool first_flag,
                          bool second_flag);
+// The same from the target snapshot's theft and money flags.
+void append_target_messages(act::action_t& action, const target_entry_t& target);
 // Message 186 when a throw (byte 82 bit 1 of the effective record) left the target untouched.
 void append_throw_miss(act::action_t& action, const unit::unit_t& target, const info::skillinf_t& base,
                        const info::skillinf_t& effective, std::int32_t hit_level);

@@ -58,6 +58,15 @@ class use_context_t {
   std::function<void()> completion;
   std::int32_t reserved_3 = 0;
 
+  // What the skill execution reads beyond the fields above: the announcement (message -1 none,
+  // 0 the default choice; name byte 1 picks message 116; a name race replaces the user's name),
+  // whether the targets may answer with reaction skills, and the serials the act order lists.
+  std::int32_t announcement_message = 0;
+  std::uint8_t name_byte = 0;
+  std::int32_t name_race = 0;
+  std::uint8_t reaction_skills = 1;
+  std::vector<std::int32_t> act_order_list;
+
   // A trap's own skill whose armed byte is clear: every target is left blocked.
   bool is_disarmed_trap() const { return floor_object_record != nullptr && armed == 0; }
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "battle/act/action.h"
 #include "battle/core/system.h"
 #include "battle/logic/record_fields.h"
 #include "battle/logic/rule_streams.h"
@@ -116,7 +117,10 @@ const info::passiveinf_t* queue_reaction_skill(system_t& world, const std::share
   });
   if (candidates.empty()) return nullptr;
   private_source_t source{generator};
-  shuffle_forward(candidates.begin(), candidates.end(), source);
+  for (std::size_t i = 1; i < candidates.size(); ++i) {
+    const auto j = draw_uniform_int_from(source, 0, static_cast<std::int32_t>(i), 0x7FFFFFFFu);
+    std::swap(candidates[i], candidates[static_cast<std::size_t>(j)]);
+  }
   for (const info::passiveinf_t* entry : candidates) {
     const info::skillinf_t* skill = info::find_skillinf(int_at(entry, 16));
     if (skill == nullptr) continue;
@@ -207,6 +211,16 @@ target_reactions_t queue_target_reactions(system_t& world, reaction_use_t& use,
       remember_attacker_cells(*npc->get_ai(), use.attacker_cells);
     }
   }
+  return result;
+}
+
+target_reactions_t queue_target_reactions(system_t& world, reaction_use_t& use, const act::subject_t& record,
+                                          target_entry_t& target) {
+  const grid_rect_t& now = target.unit->area;
+  const bool pushed = record.area.x0 != now.x0 || record.area.z0 != now.z0 || record.area.x1 != now.x1 ||
+                      record.area.z1 != now.z1;
+  const target_reactions_t result = queue_target_reactions(world, use, target.unit, pushed, target.reaction_value);
+  if (result.log_condition_change) target.condition_log_pending = 1;
   return result;
 }
 

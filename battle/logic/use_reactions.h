@@ -16,10 +16,14 @@ class system_t;
 namespace velkor::battle::unit {
 class unit_t;
 }
+namespace velkor::battle::act {
+struct subject_t;
+}
 
 namespace velkor::battle::logic {
 
 class use_context_t;
+class target_entry_t;
 
 // The extras the turn step hands to a queued skill use.
 inline constexpr std::int32_t kReactionSkillExtra = 0x76;
@@ -62,6 +66,11 @@ struct target_reactions_t {
 target_reactions_t queue_target_reactions(system_t& world, reaction_use_t& use,
                                           const std::shared_ptr<unit::unit_t>& target, bool pushed,
                                           std::int32_t reaction_value);
+
+// The same for a handled target: it was pushed when its unit left the area its record holds; a
+// chosen reaction entry that asks for it leaves the target's condition change pending.
+target_reactions_t queue_target_reactions(system_t& world, reaction_use_t& use, const act::subject_t& record,
+                                          target_entry_t& target);
 
 // The reaction-skill choice of one target; the battle stream moves exactly one step.
 // Answers the queued entry's passive, null when none was queued.

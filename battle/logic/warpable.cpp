@@ -18,6 +18,14 @@ constexpr std::int32_t kParalysed = 0x24000007;
 
 bool alive(const unit::unit_t* unit) { return unit != nullptr && unit->get_raw_hp() >= 1.0; }
 
+std::int32_t living_registered_units(const system_t* world) {
+  if (world == nullptr) return 0;
+  std::int32_t count = 0;
+  for (const auto& entry : world->valet_order)
+    if (alive(entry.second.lock().get())) ++count;
+  return count;
+}
+
 }  // namespace
 
 bool is_move_permitted(const info::skillinf_t& record) {
@@ -74,11 +82,9 @@ bool warpable_t::may_act(unit::unit_t& unit) const {
   } else if (!reserves->flag || reserves->fourth_value == first_memory) {
     return false;
   }
-  const std::int32_t distance = std::max(std::abs(leader->area.x0 - unit.area.x0),
-                                         std::abs(leader->area.z0 - unit.area.z0));
-  system_t* world = unit.owner;
-  const std::int32_t registered = world != nullptr ? world->count_living_companions() : 0;
-  if (distance > registered) return false;
+  const std::int32_t distance =
+      std::max(std::abs(leader->area.x0 - unit.area.x0), std::abs(leader->area.z0 - unit.area.z0));
+  if (distance > living_registered_units(unit.owner)) return false;
   if (unit.has_condition(kPinned) || unit.has_condition(kAsleep)) return false;
   return !unit.has_condition(kParalysed);
 }

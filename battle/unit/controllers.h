@@ -89,6 +89,10 @@ class pc_t : public log_t {
   std::uint32_t command = 0;
   // Serials of the traps noted under the player; made on first use.
   std::unique_ptr<std::set<std::int32_t>> known_traps;
+  // Kept for the rules and not saved: whether the player's last use had targets, and the
+  // serials of the targets its remembering skills (byte 83 bit 2) reached.
+  bool last_use_had_targets = false;
+  std::vector<std::int32_t> remembered_targets;
 
   // The saved "pc" array (11 elements); reading keeps initial values for what is missing.
   void write(tree_writer_t& array) const;

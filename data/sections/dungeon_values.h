@@ -60,12 +60,13 @@ inline constexpr size_t kYoukonSeeds = 19;
 inline constexpr size_t kYourikiSeeds = 21;
 // The join stream's word: the words after the rule streams are the spirit rewards'.
 inline constexpr size_t kJoinSeed = 23;
-inline constexpr size_t kReactionSeed = 24;
-inline constexpr size_t kUseChanceSeed = 25;
-inline constexpr size_t kDropSeed = 26;
-inline constexpr size_t kSweetsSeed = 27;
-inline constexpr size_t kItemBurningSeed = 28;
-inline constexpr size_t kItemDropSeed = 29;
+// The words of the skill execution's streams (use chance, reaction, landing, drop).
+inline constexpr size_t kExecutionSeeds = 24;
+// The item actions' streams: the two words after the execution's, and seed A, which nothing
+// else draws from.
+inline constexpr size_t kSweetsSeed = 28;
+inline constexpr size_t kItemBurningSeed = 29;
+inline constexpr size_t kItemDropSeed = 1;
 
 // How many mutants the run has met; each makes the next less likely.
 inline int32_t& mutant_counter(dungeon_state_t& state) { return state.counter_a; }
@@ -90,8 +91,9 @@ enum class rule_stream_t : int {
   target_side_0,  // rolls against targets whose byte B is 0
   target_side_1,  // rolls against every other target
   join,           // the companion that joins from candidates
-  reaction,       // the reaction-skill rolls, one step per reacting target
   use_chance,     // whether a confused user turns to a random direction (passive 26)
+  reaction,       // the reaction rolls of a use's targets (counters, reaction skills)
+  landing,        // where a thrown object lands
   drop,           // how many fragile objects break
   sweets,         // the kind a sweets item turns into
   item_burning,   // which carried scrolls burn
@@ -100,12 +102,13 @@ enum class rule_stream_t : int {
 
 inline uint32_t& rule_stream_word(dungeon_state_t& state, rule_stream_t stream) {
   if (stream == rule_stream_t::join) return state.seeds[kJoinSeed];
-  if (stream == rule_stream_t::reaction) return state.seeds[kReactionSeed];
-  if (stream == rule_stream_t::use_chance) return state.seeds[kUseChanceSeed];
-  if (stream == rule_stream_t::drop) return state.seeds[kDropSeed];
   if (stream == rule_stream_t::sweets) return state.seeds[kSweetsSeed];
   if (stream == rule_stream_t::item_burning) return state.seeds[kItemBurningSeed];
   if (stream == rule_stream_t::item_drop) return state.seeds[kItemDropSeed];
+  if (stream > rule_stream_t::join) {
+    const auto index = static_cast<size_t>(stream) - static_cast<size_t>(rule_stream_t::use_chance);
+    return state.seeds[kExecutionSeeds + index];
+  }
   return state.seeds[6 + static_cast<size_t>(stream)];
 }
 

@@ -10,6 +10,7 @@
 #include "battle/act/shot_path.h"
 #include "battle/act/unit_display_orders.h"
 #include "battle/logic/use_costs.h"
+#include "battle/unit/object.h"
 #include "battle/unit/player.h"
 #include "data/items/item_record.h"
 #include "data/passives/passive_caches.h"
@@ -122,6 +123,7 @@ TEST_F(UseCostsTest, WaivedUsesPayNothing) {
 }
 
 TEST_F(UseCostsTest, PassiveSixtyEightKeepsTheTpButNotTheMp) {
+  user_->type = 0x0002;
   auto player = AddPlayer(0x21000100, {3, 3}, 30.0);
   const auto passive = game_tables::Passive(0x21000777, 68);
   velkor::data::player_passives()->append(velkor::data::passive_kind(68),
@@ -140,10 +142,11 @@ TEST_F(UseCostsTest, PassiveSixtyEightKeepsTheTpButNotTheMp) {
 
 TEST_F(UseCostsTest, ACompanionSpendsThePartyTp) {
   unit::set_player_tp(24);
+  unit::set_player_mp(30);
   const skillinf_t record = Costing(10, 6);
   ASSERT_TRUE(logic::pay_use_costs(act_, *user_, payer_t::companion, record, record, 0));
   EXPECT_EQ(unit::get_player_tp(), 18);
-  EXPECT_EQ(unit::get_player_mp(), 0) << "companions pay no MP";
+  EXPECT_EQ(unit::get_player_mp(), 30) << "companions pay no MP";
   EXPECT_EQ(Shown()->after.tp, 18);
 }
 
@@ -268,6 +271,73 @@ TEST_F(UseCostsTest, TheItemSlotJoinsTheSharedSetOnlyWhenTheUseReachedSomething)
   EXPECT_TRUE(logic::pass_item_slot(act, &slot_item, true, false, shared,
                                     [](velkor::data::item_t*) { return false; }, follow_up));
   EXPECT_EQ(shared, (logic::item_set_t{&other}));
+}
+
+class ThrownObjectTest : public UseCostsTest {
+ protected:
+  std::shared_ptr<unit::litem_t> Lay(grid_point_t cell, std::int32_t count, std::int32_t kind = 6) {
+    system_t& system = *current_system();
+    velkor::info::unitinf_t& info = infos_.emplace_back(battle_test::UnitInfo(0x06000040 + kind));
+    info.kind = kind;
+    unit::litem_args_t args;
+    args.owner = &system;
+    args.serial = unit::take_serial(*system.next_serial);
+    args.info = &info;
+    args.cell = cell;
+    args.item.stack_count = count;
+    auto object = std::make_shared<unit::litem_t>(args);
+    system.lowers.add(std::shared_ptr<unit::lower_t>(object));
+    return object;
+  }
+  static bool OnFloor(const unit::litem_t& object) {
+    for (const auto& lying : current_system()->lowers.objects_at(to_grid_no(object.point)))
+      if (lying->serial == object.serial) return true;
+    return false;
+  }
+  skillinf_t throw_ = [] {
+    skillinf_t record = rules_test::Effect(0x10000310, 1);
+    record.params[1] = 301;
+    return record;
+  }();
+};
+
+TEST_F(ThrownObjectTest, AThrownObjectLandsOnTheFoundCellOrVanishes) {
+  system_t& world = *current_system();
+  auto object = Lay({1, 2}, 1);
+  const auto found = [](const unit::unit_t&, const unit::litem_t&) { return std::optional<grid_point_t>{{3, 2}}; };
+  EXPECT_TRUE(logic::land_thrown_object(world, act_, *user_, throw_, object, found, {}));
+  EXPECT_EQ(object->point, (grid_point_t{3, 2}));
+  EXPECT_TRUE(OnFloor(*object));
+  EXPECT_EQ(act_.moved_areas.count(object->serial), 1u);
+  EXPECT_EQ(act_.log_suborders.size(), 1u) << "the throw's own message";
+
+  const auto nowhere = [](const unit::unit_t&, const unit::litem_t&) { return std::optional<grid_point_t>{}; };
+  const auto shattering = [](const unit::litem_t&) { return true; };
+  EXPECT_FALSE(logic::land_thrown_object(world, act_, *user_, throw_, object, nowhere, shattering));
+  EXPECT_FALSE(OnFloor(*object));
+  EXPECT_EQ(act_.log_suborders.size(), 2u) << "an ordinary object vanishes without message 246";
+  auto fragile = Lay({1, 2}, 1, 61);
+  EXPECT_FALSE(logic::land_thrown_object(world, act_, *user_, throw_, fragile, nowhere, shattering));
+  EXPECT_EQ(act_.log_suborders.size(), 4u);
+  // Not a throw: nothing happens to the object.
+  auto kept = Lay({0, 3}, 1);
+  EXPECT_FALSE(logic::land_thrown_object(world, act_, *user_, Costing(0, 0), kept, found, shattering));
+  EXPECT_TRUE(OnFloor(*kept));
+}
+
+TEST_F(ThrownObjectTest, ACarriedObjectLosesOneOfItsCountOrLeavesTheFloor) {
+  system_t& world = *current_system();
+  auto stack = Lay({2, 2}, 3);
+  logic::consume_carried_object(world, act_, stack);
+  EXPECT_EQ(stack->item.count(), 2);
+  EXPECT_TRUE(OnFloor(*stack));
+  EXPECT_TRUE(act_.subjects.empty());
+  auto single = Lay({2, 3}, 1);
+  logic::consume_carried_object(world, act_, single);
+  EXPECT_FALSE(OnFloor(*single));
+  ASSERT_EQ(act_.subjects.size(), 1u);
+  EXPECT_EQ(act_.subjects[0].serial, single->serial);
+  EXPECT_EQ(act_.subjects[0].result_value, act::subject_t::kTakenOff);
 }
 
 TEST_F(UseCostsTest, AThrowFliesBySpeedOnlyWithItsParameterSet) {

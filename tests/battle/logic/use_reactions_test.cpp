@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "battle/act/action.h"
+#include "battle/logic/target_entry.h"
 #include "battle/logic/use_context.h"
 #include "battle/logic/use_reactions.h"
 #include "data/items/item_record.h"
@@ -25,13 +27,17 @@ using velkor::info::skillinf_t;
 constexpr std::int32_t kAtAttacker = 0x10000401;
 constexpr std::int32_t kOnSelf = 0x10000402;
 constexpr std::int32_t kNeither = 0x10000403;
+constexpr std::int32_t kAssistA = 0x10000404;
+constexpr std::int32_t kAssistB = 0x10000405;
+constexpr std::int32_t kPlayerRace = 0x21000140;
 
 class UseReactionsTest : public rules_test::RulesTest {
  protected:
   void SetUp() override {
     rules_test::RulesTest::SetUp();
     Write<skillinf_t>("btSkill", {rules_test::Effect(kAtAttacker, 2, 0, 0x20), rules_test::Effect(kOnSelf, 2, 0, 0x10),
-                                  rules_test::Effect(kNeither, 2)});
+                                  rules_test::Effect(kNeither, 2), Assist(kAssistA), Assist(kAssistB)});
+    Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kPlayerRace)});
     world_ = &Start();
     SeedStreams(0x1234567u);
     velkor::data::rule_stream_word(velkor::data::dungeon_state_for_write(), rule_stream_t::reaction) = 0x9e3779b9u;
@@ -46,6 +52,18 @@ class UseReactionsTest : public rules_test::RulesTest {
   void Give(battle_test::TestUnit& unit, std::int32_t kind, std::int32_t skill, float chance) {
     passiveinf_t& record = passives_.emplace_back(game_tables::Passive(0x21000777, kind, skill, chance));
     unit.table->append(velkor::data::passive_kind(kind), {velkor::data::passive_t{0x21000777, 0, &record}, 1u});
+  }
+  static skillinf_t Assist(std::int32_t id) {
+    skillinf_t record = rules_test::Effect(id, 2);
+    record.attack_id = static_cast<std::int32_t>(0x22ffffffu);
+    return record;
+  }
+  // A passive-126 entry: its 16-bit value and up to three assist skills.
+  void GiveAssists(battle_test::TestUnit& unit, std::int16_t value, std::vector<std::int32_t> skills) {
+    passiveinf_t& record = passives_.emplace_back(game_tables::Passive(0x21000777, 126, value));
+    skills.resize(3, static_cast<std::int32_t>(0x80000000u));
+    std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + 20, skills.data(), 12);
+    unit.table->append(velkor::data::passive_kind(126), {velkor::data::passive_t{0x21000777, 0, &record}, 1u});
   }
   logic::reaction_use_t Use(const logic::use_context_t& context, bool reaction_skills = true) {
     return logic::make_reaction_use(user_, skill_, skill_, context, reaction_skills, true);
@@ -105,6 +123,33 @@ TEST_F(UseReactionsTest, ItemUsesPresetsAndPushedTargetsRaiseNothing) {
   Give(*friend_unit, 90, 0, 1.0f);
   logic::queue_target_reactions(*world_, use, friend_unit, false, 1);
   EXPECT_TRUE(world_->reactions.empty());
+}
+
+TEST_F(UseReactionsTest, AHandledTargetMovedByTheUseDoesNotAnswer) {
+  Give(*target_, 90, 0, 1.0f);
+  logic::target_entry_t entry(target_);
+  act::action_t act;
+  const act::subject_t& record = logic::target_record_for(act, *target_);
+  target_->area = {2, 0, 3, 1};
+  logic::reaction_use_t use = Use(context_);
+  logic::queue_target_reactions(*world_, use, record, entry);
+  EXPECT_TRUE(world_->reactions.empty());
+  target_->area = record.area;
+  EXPECT_TRUE(logic::queue_target_reactions(*world_, use, record, entry).countered);
+  EXPECT_EQ(world_->reactions.size(), 1u);
+}
+
+TEST_F(UseReactionsTest, AReactionEntryWithAMessageLeavesTheConditionChangePending) {
+  Give(*target_, 140, kOnSelf, 1.0f);
+  const std::int32_t message = 1;
+  std::memcpy(reinterpret_cast<std::uint8_t*>(&passives_.back()) + 24, &message, sizeof message);
+  logic::target_entry_t entry(target_);
+  entry.reaction_value = 1;
+  act::action_t act;
+  const act::subject_t& record = logic::target_record_for(act, *target_);
+  logic::reaction_use_t use = Use(context_);
+  EXPECT_TRUE(logic::queue_target_reactions(*world_, use, record, entry).reaction_skill);
+  EXPECT_EQ(entry.condition_log_pending, 1);
 }
 
 TEST_F(UseReactionsTest, ReactionSkillRollsMoveTheBattleStreamExactlyOneStep) {
@@ -201,6 +246,41 @@ TEST_F(UseReactionsTest, AnAssistCallIsRecordedOncePerTurnUnlessAcrossTheSides) 
   EXPECT_EQ(world_->last_assist_call.serial, npc_user->serial);
   EXPECT_EQ(npc_user->get_ai()->assist_serial, npc_user->serial);
   EXPECT_EQ(npc_user->get_ai()->assist_stamp, 7u);
+}
+
+TEST_F(UseReactionsTest, AssistantsInTheRoomWithinReachPickOneSkillFromTheirOwnGenerator) {
+  world_->units.erase(user_->serial);
+  world_->units.erase(target_->serial);
+  auto player = AddPlayer(kPlayerRace, {0, 0}, 30.0);
+  auto attacker = Place({1, 0}, 0x0100);
+  auto near = Place({3, 1}, 0x0100);
+  GiveAssists(*near, 4, {kAssistB, kAssistA});
+  GiveAssists(*near, 2, {kAssistA});
+  auto far = Place({5, 3}, 0x0100);
+  GiveAssists(*far, 1, {kAssistA});
+  auto hurt = Place({2, 2}, 0x0100);
+  hurt->raw_hp = 10.0;
+  GiveAssists(*hurt, 1, {kAssistA});
+  auto plain = Place({2, 1}, 0x0100);
+
+  velkor::Xorshift::xorshift_t<64> expected_generator = near->generator();
+  const std::uint32_t draw = expected_generator.next();
+  const std::int32_t expected_skill = draw % 2 == 0 ? kAssistA : kAssistB;
+
+  logic::reaction_use_t use = logic::make_reaction_use(attacker, skill_, skill_, context_, true, true);
+  const logic::target_reactions_t result = logic::queue_target_reactions(*world_, use, player, false, 0);
+  EXPECT_EQ(result.assists, 1);
+  ASSERT_EQ(world_->reactions.size(), 1u);
+  const system_t::reaction_t& assist = world_->reactions.front();
+  EXPECT_EQ(assist.reactor.lock(), near);
+  EXPECT_EQ(assist.target.lock(), player);
+  ASSERT_NE(assist.skill, nullptr);
+  EXPECT_EQ(assist.skill->id, expected_skill);
+  EXPECT_EQ(assist.extra, logic::kAssistExtra);
+  EXPECT_EQ(near->generator().state(), expected_generator.state()) << "the assistant's generator moved on";
+  EXPECT_EQ(attacker->get_ai()->assist_serial, attacker->serial);
+  (void)far;
+  (void)plain;
 }
 
 }  // namespace use_reactions_test
