@@ -81,11 +81,11 @@ void break_fragile(system_t& world, std::vector<dropped_t>& drops) {
     if (item.info == nullptr || item.info->family_id != kFragileCategory || kind < 6 || kind > 10) continue;
     pieces.insert(pieces.end(), static_cast<std::size_t>(std::max(1, item.count())), i);
   }
-  std::uint32_t& word = data::rule_stream_word(data::dungeon_state_for_write(), rule_stream_t::drop);
-  const std::uint32_t copied = word;
   const std::uint32_t breaking = roll_drop_count(static_cast<std::uint32_t>(pieces.size()));
   if (breaking == 0) return;
-  xorshift32_t generator(copied);
+  std::uint32_t& word = data::rule_stream_word(data::dungeon_state_for_write(), rule_stream_t::drop);
+  xorshift32_t generator(word);
+  word = xorshift32_t(word).next();
   struct source31_t {
     xorshift32_t& generator;
     std::uint32_t next() { return generator.next31(); }
