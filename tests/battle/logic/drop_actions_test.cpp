@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,13 +69,13 @@ class DropActionsTest : public rules_test::UseTest {
     race.price_word = kPlayerRace;  // a race record names its race at offset 4
     Write<velkor::info::unitinf_t>("btUnit", {race, ItemInfo(kHerb, 6),
                                               ItemInfo(kVase, 6, kFragileCategory), ItemInfo(kHelm, 8)});
-    WriteConfig({{226, 1.0}, {227, 0.0}, {228, 0.0}, {229, 1.0}});
+    WriteConfig(breakage_);
     Start();
     load_bt_text();
     auto& texts = get_bt_text_group(2);
     texts[104] = velkor::make_basic_string("Items scattered.");
     texts[228] = velkor::make_basic_string("<item> came off.");
-    texts[246] = velkor::make_basic_string("<item> broke.");
+    texts[246] = velkor::make_basic_string("<item> shattered.");
     texts[247] = velkor::make_basic_string("<item> broke: <num>.");
     player_ = AddPlayer(kPlayerRace, {2, 1}, 40.0);
     user_ = Place({5, 3}, 0x0100);
@@ -106,8 +107,16 @@ class DropActionsTest : public rules_test::UseTest {
     return kinds;
   }
 
+  // Every fragile piece is at risk; three break, never fewer.
+  std::map<std::int32_t, game_tables::ConfigValue> breakage_{{226, 1.0}, {227, 0.0}, {228, 0.0}, {229, 1.0}};
   std::shared_ptr<unit::player_unit_t> player_;
   std::unique_ptr<logic::target_entry_t> target_;
+};
+
+// One piece breaks at a time.
+class SingleBreakageTest : public DropActionsTest {
+ protected:
+  SingleBreakageTest() { breakage_ = {{226, 1.0}, {227, 1.0}, {228, 0.0}, {229, 0.0}}; }
 };
 
 TEST_F(DropActionsTest, ALimitOfTwoPlacesTwoItemsAndKeepsTheRest) {
@@ -155,6 +164,22 @@ TEST_F(DropActionsTest, AFragileStackOfThreeBreaksWhole) {
   EXPECT_EQ(list->entries[0].kind, act::drop_list_t::destroyed);
   ASSERT_NE(list->entries[0].text, nullptr);
   EXPECT_NE(list->entries[0].text->find("broke: 3."), std::string::npos) << *list->entries[0].text;
+}
+
+TEST_F(SingleBreakageTest, OneBrokenPieceLeavesTheRestOfTheStackLying) {
+  Bag() = {Item(kVase, 3)};
+  const auto record = Effect(0x10800400, 32);
+  auto subject = Hit();
+  logic::drop_items_t action(&act_, user_entry_.get(), &touched_, &context_, &record, nullptr);
+  ASSERT_TRUE(action.apply(subject, *target_));
+  const auto lying = current_system()->lowers.collect_in_area({0, 0, 6, 4});
+  ASSERT_EQ(lying.size(), 1u);
+  EXPECT_EQ(std::dynamic_pointer_cast<unit::litem_t>(lying[0])->item.stack_count, 2);
+  const auto* list = dynamic_cast<const act::drop_list_t*>(act_.extra_suborders.at(0).get());
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->entries.size(), 1u);
+  EXPECT_EQ(list->entries[0].kind, act::drop_list_t::partly_broken);
+  EXPECT_NE(list->entries[0].text->find("shattered"), std::string::npos) << *list->entries[0].text;
 }
 
 TEST_F(DropActionsTest, StrippedEquipmentInPlaceNeedsAFreeCell) {
