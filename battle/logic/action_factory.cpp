@@ -5,12 +5,15 @@
 #include "battle/logic/appraise_action.h"
 #include "battle/logic/attack.h"
 #include "battle/logic/condition_actions.h"
+#include "battle/logic/drop_actions.h"
 #include "battle/logic/inert_actions.h"
+#include "battle/logic/item_actions.h"
 #include "battle/logic/knockback.h"
 #include "battle/logic/level_actions.h"
 #include "battle/logic/move_actions.h"
 #include "battle/logic/reactions.h"
 #include "battle/logic/recovery.h"
+#include "battle/logic/sacrifice_actions.h"
 #include "battle/logic/steal_action.h"
 #include "battle/logic/swap_action.h"
 #include "battle/logic/take_action.h"
@@ -69,6 +72,12 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return made<level_t>(record, use, touched, lead);
     case 9:
       return made<curse_t>(record, use, touched, lead);
+    case 14:
+      return made<refine_t>(record, use, touched, lead);
+    case 15:
+      return made<append_t>(record, use, touched, lead);
+    case 18:
+      return made<cremation_t>(record, use, touched, lead);
     case 20:
       return made<dash_t>(record, use, touched, lead);
     case 21:
@@ -83,10 +92,18 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return make_inflict_action(use.act, use.user, &touched, use.context, &record, lead);
     case 30:
       return made<hit_t>(record, use, touched, lead);
+    case 32:
+      return made<drop_items_t>(record, use, touched, lead);
+    case 34:
+      return made<sacrifice_t>(record, use, touched, lead);
     case 36:
       return made<appraise_t>(record, use, touched, lead);
     case 37:
       return made<steal_t>(record, use, touched, lead);
+    case 38:
+      return made<req_step_t>(record, use, touched, lead);
+    case 42:
+      return made<absorb_t>(record, use, touched, lead);
     case 47:
       return made<greed_t>(record, use, touched, lead);
     case 49:
@@ -104,6 +121,14 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return made<take_t>(record, use, touched, lead);
     case 65:
       return made<usage_rate_t>(record, use, touched, lead);
+    case 68:
+      return made<drop_equip_t>(record, use, touched, lead);
+    case 69:
+      return made<message_t>(record, use, touched, lead);
+    case 70:
+      return made<unequip_t>(record, use, touched, lead);
+    case 78:
+      return made<sweets_t>(record, use, touched, lead);
     case 79:
       return made<decurse_t>(record, use, touched, lead);
     case 80:

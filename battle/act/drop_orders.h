@@ -1,0 +1,52 @@
+#pragma once
+// Items leaving the player during a use: the list of dropped items with their flights and
+// breakages, and the stripped equipment landing.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "battle/act/order.h"
+#include "battle/stratum/grid.h"
+
+namespace velkor::battle::act {
+
+// Kept once per action among its extra suborders, from the centre of the dropping unit.
+class drop_list_t : public suborder_t {
+ public:
+  enum kind_t : std::int32_t { flight = 0, destroyed = 1, partly_broken = 2 };
+  struct entry_t {
+    std::int32_t kind;
+    std::int32_t serial;  // the floor item; 0 when it is gone
+    grid_point_t cell;
+    std::int32_t item_id;
+    std::shared_ptr<const std::string> text;
+  };
+  drop_list_t(float x, float z) : x(x), z(z) {}
+  std::string kind() const override { return "drop_list_t"; }
+  std::vector<std::int32_t> serials() const override {
+    std::vector<std::int32_t> list;
+    for (const entry_t& entry : entries)
+      if (entry.serial != 0) list.push_back(entry.serial);
+    return list;
+  }
+
+  float x;
+  float z;
+  std::vector<entry_t> entries;
+};
+
+// Played in the action's line, before the lines that name the items.
+class drop_items_t : public suborder_t {
+ public:
+  drop_items_t(std::vector<std::int32_t> item_serials, std::shared_ptr<void> counter)
+      : item_serials(std::move(item_serials)), counter(std::move(counter)) {}
+  std::string kind() const override { return "drop_items_t"; }
+  std::vector<std::int32_t> serials() const override { return item_serials; }
+
+  std::vector<std::int32_t> item_serials;
+  std::shared_ptr<void> counter;
+};
+
+}  // namespace velkor::battle::act
