@@ -18,20 +18,9 @@ namespace {
 using namespace velkor::battle;
 using rules_test::Effect;
 
-class ActionFactoryTest : public rules_test::UseTest {
+class ActionFactoryTest : public rules_test::PlacedUseTest {
  protected:
-  ActionFactoryTest() : UseTest(0x22000700) {}
-  void SetUp() override {
-    RulesTest::SetUp();
-    Start();
-    user_ = Place({0, 0}, 0x0001);
-    user_entry_ = std::make_unique<logic::target_entry_t>(user_);
-    use_.act = &act_;
-    use_.user = user_entry_.get();
-    use_.context = &context_;
-  }
-
-  logic::use_t use_;
+  ActionFactoryTest() : PlacedUseTest(0x22000700) {}
 };
 
 TEST_F(ActionFactoryTest, EveryKindGetsItsClassAndPhasePartsOrNothing) {

@@ -23,18 +23,9 @@ using rules_test::Effect;
 constexpr std::int32_t kSkill = 0x22000740;
 constexpr std::int32_t kEffects = kSkill | 0x800000;
 
-class EffectListTest : public rules_test::UseTest {
+class EffectListTest : public rules_test::PlacedUseTest {
  protected:
-  EffectListTest() : UseTest(kSkill) {}
-  void SetUp() override {
-    RulesTest::SetUp();
-    Start();
-    user_ = Place({0, 0}, 0x0001);
-    user_entry_ = std::make_unique<logic::target_entry_t>(user_);
-    use_.act = &act_;
-    use_.user = user_entry_.get();
-    use_.context = &context_;
-  }
+  EffectListTest() : PlacedUseTest(kSkill) {}
   // The head record as the table holds it.
   const velkor::info::skillinf_t& Head() { return *velkor::info::find_skillinf(kSkill); }
   logic::effect_list_t Make(const velkor::info::skillinf_t* header = nullptr) {
@@ -47,7 +38,6 @@ class EffectListTest : public rules_test::UseTest {
     return kinds;
   }
 
-  logic::use_t use_;
   std::vector<std::unique_ptr<logic::target_entry_t>> targets_;
 };
 

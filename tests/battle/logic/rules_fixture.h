@@ -158,4 +158,21 @@ class UseTest : public RulesTest {
   std::unique_ptr<velkor::battle::logic::target_entry_t> user_entry_;
 };
 
+// A use whose user stands at the corner of the started floor, with its record, entry and act.
+class PlacedUseTest : public UseTest {
+ protected:
+  using UseTest::UseTest;
+  void SetUp() override {
+    RulesTest::SetUp();
+    Start();
+    user_ = Place({0, 0}, 0x0001);
+    user_entry_ = std::make_unique<velkor::battle::logic::target_entry_t>(user_);
+    use_.act = &act_;
+    use_.user = user_entry_.get();
+    use_.context = &context_;
+  }
+
+  velkor::battle::logic::use_t use_;
+};
+
 }  // namespace rules_test
