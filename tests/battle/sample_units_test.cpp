@@ -14,9 +14,18 @@
 #include "battle/bt_param.h"
 #include "battle/devil_skills.h"
 #include "battle/logic/action_factory.h"
+#include "battle/logic/appraise_action.h"
 #include "battle/logic/attack.h"
 #include "battle/logic/condition_actions.h"
+#include "battle/logic/drop_actions.h"
+#include "battle/logic/item_actions.h"
+#include "battle/logic/knockback.h"
+#include "battle/logic/move_actions.h"
 #include "battle/logic/recovery.h"
+#include "battle/logic/sacrifice_actions.h"
+#include "battle/logic/steal_action.h"
+#include "battle/logic/swap_action.h"
+#include "battle/logic/take_action.h"
 #include "battle/logic/use_context.h"
 #include "battle/range_table.h"
 #include "battle/unit/creation.h"
@@ -176,6 +185,77 @@ TEST(SampleUnitsTest, TheSampleFightsRecordsReadBack) {
   EXPECT_EQ(level.level, 5);
 
   ResetGameData();
+  SetProgramFolder(L"");
+}
+
+template <class Action>
+bool Is(const logic::action_t* action) {
+  return dynamic_cast<const Action*>(action) != nullptr;
+}
+
+// The sample's movement, theft, item and drain skills: each finds its effect records and the
+// factory builds the action every record names, in record order (a strike also carries the
+// attacker's conditions); the configurations those actions read come back as set.
+TEST(SampleUnitsTest, TheSampleEffectSkillsBuildTheirActions) {
+  test_support::TempFolder folder = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
+  std::string error;
+  ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder.path(), &error))
+      << error;
+  velkor::battle::config().reset();
+  ResetGameData();
+
+  using check_t = bool (*)(const logic::action_t*);
+  struct case_t {
+    std::int32_t skill_id;
+    std::vector<std::int32_t> kinds;
+    std::vector<check_t> actions;
+  };
+  const case_t cases[] = {
+      {0x10000201, {2, 21}, {Is<logic::attack_t>, Is<logic::knockback_t>, Is<logic::inflict_t>}},
+      {0x10000202, {20}, {Is<logic::dash_t>}},
+      {0x10000203, {49}, {Is<logic::swap_t>}},
+      {0x10000204, {34}, {Is<logic::sacrifice_t>}},
+      {0x10000205, {2, 42}, {Is<logic::attack_t>, Is<logic::absorb_t>, Is<logic::inflict_t>}},
+      {0x10000104, {37, 38}, {Is<logic::steal_t>, Is<logic::req_step_t>}},
+      {0x10000105, {62, 38}, {Is<logic::take_t>, Is<logic::req_step_t>}},
+      {0x10000106, {32}, {Is<logic::drop_items_t>}},
+      {0x10000107, {69}, {Is<logic::message_t>}},
+      {0x06000021, {36}, {Is<logic::appraise_t>}},
+      {0x06000022, {78}, {Is<logic::sweets_t>}},
+      {0x06000023, {14}, {Is<logic::refine_t>}},
+      {0x06000024, {18}, {Is<logic::cremation_t>}},
+  };
+  for (const case_t& sample : cases) {
+    SCOPED_TRACE(sample.skill_id);
+    ASSERT_NE(info::find_skillinf(sample.skill_id), nullptr);
+    std::vector<std::int32_t> kinds;
+    for (const info::skillinf_t& record : info::equal_range_skillinf(sample.skill_id | 0x800000))
+      kinds.push_back(record.effect_kind);
+    EXPECT_EQ(kinds, sample.kinds);
+    const auto actions = ActionsOf(sample.skill_id);
+    ASSERT_EQ(actions.size(), sample.actions.size());
+    for (std::size_t i = 0; i < actions.size(); ++i) EXPECT_TRUE(sample.actions[i](actions[i].get())) << i;
+  }
+
+  // The parameters the actions act on: a two-cell push, a shown three-step dash, a drain of half
+  // the damage dealt, a theft of 100 money, a +1 to the worn weapon, a scroll burn around the user.
+  EXPECT_EQ(info::equal_range_skillinf(0x10800201)[1].params[1], 2);
+  EXPECT_EQ(info::equal_range_skillinf(0x10800202)[0].params[0], 3);
+  EXPECT_EQ(info::equal_range_skillinf(0x10800205)[1].factors[0], 0.5f);
+  EXPECT_EQ(info::equal_range_skillinf(0x10800105)[0].params[1], 100);
+  EXPECT_EQ(info::equal_range_skillinf(0x06800023)[0].params[1], 7) << "the weapon kind";
+  EXPECT_EQ(info::equal_range_skillinf(0x06800024)[0].factors[0], 0.5f);
+
+  EXPECT_EQ(get_config_int(9, 0), 99999999) << "the money cap";
+  EXPECT_EQ(get_config_int(10, 0), 99) << "the refine cap";
+  EXPECT_EQ(get_config_real(65, 0.0), 0.05);
+  EXPECT_EQ(get_config_real(66, 0.0), 0.05);
+  EXPECT_EQ(get_config_real(67, 0.0), 0.1);
+  EXPECT_EQ(get_config_real(68, 0.0), 0.02);
+  EXPECT_EQ(get_config_real(96, 0.0), 0.1) << "a random loot category when the target carries nothing";
+
+  ResetGameData();
+  velkor::battle::config().reset();
   SetProgramFolder(L"");
 }
 
