@@ -10,6 +10,7 @@
 #include "battle/command/pick_cell.h"
 #include "battle/core/system.h"
 #include "battle/logic/range_placement.h"
+#include "battle/logic/target_tests.h"
 #include "battle/main/device_input.h"
 #include "battle/main/turn_logic.h"
 #include "battle/stratum/grid.h"
@@ -27,8 +28,16 @@ constexpr std::int32_t kBlockerPassive = 0x85;
 constexpr std::int32_t kRandomFacingCondition = 0x24000006;
 constexpr std::int32_t kRelations[] = {8, 7, 1};
 
+// The rules' search: the first unit of the relation in the cells the player's standard attack
+// reaches in that direction (the search works out the corridor rule itself).
+std::shared_ptr<unit::unit_t> search_faced_unit(unit::unit_t& player, std::int32_t relation, std::int32_t direction,
+                                                const sight_context_t&, bool hug) {
+  return logic::find_unit_in_range(player, relation, true, logic::attack_reach_cells(player, direction), nullptr,
+                                   hug);
+}
+
 facing_search_t& facing_search() {
-  static facing_search_t search;
+  static facing_search_t search = search_faced_unit;
   return search;
 }
 
@@ -158,7 +167,9 @@ double& hold_after() {
   return gate;
 }
 
-void install_facing_search(facing_search_t search) { facing_search() = std::move(search); }
+void install_facing_search(facing_search_t search) {
+  facing_search() = search ? std::move(search) : search_faced_unit;
+}
 
 std::int32_t direction_of(float dx, float dz) {
   if (dx == 0.0f && dz == 0.0f) return -1;

@@ -43,7 +43,8 @@ facing_input_t read_facing(main_t& main, const inputter::state_t& state);
 std::int32_t gesture_direction(main_t& main, const input_info::direction_state_t& record, bool force);
 
 // The units the player faces in a direction that a relation (8 the other side, 7 target-marked
-// units, 1 the player's side) selects; the target searches install it, none until then.
+// units, 1 the player's side) selects: the rules' search over the standard attack's reach, or a
+// test's in its place (an empty one puts the rules' back).
 using facing_search_t = std::function<std::shared_ptr<unit::unit_t>(
     unit::unit_t& player, std::int32_t relation, std::int32_t direction, const sight_context_t& sight, bool hug)>;
 void install_facing_search(facing_search_t search);

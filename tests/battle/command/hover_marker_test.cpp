@@ -9,6 +9,7 @@
 #include <string>
 
 #include "battle/command/command_actions.h"
+#include "battle/command/read_command.h"
 #include "battle/core/system.h"
 #include "battle/unit/object.h"
 #include "tests/battle/command/hover_marker_fixture.h"
@@ -90,6 +91,14 @@ TEST_F(HoverMarkerTest, AFoeInReachIsFramedAndThePlayerTurnsOnlyWhenThePointerMo
   Pass();
   EXPECT_EQ(player_->dir, 3) << "moved within the cell: turned again";
   EXPECT_EQ(parts_.marker.last_turn_x, 104.0f);
+}
+
+TEST_F(HoverMarkerTest, TheFaceRequestTurnsTowardAFoeTheStandardAttackReachesPassingAnAlly) {
+  battle::install_facing_search({});  // the rules' own search
+  AddFoe({3, 1}, 0x0001);             // an ally, earlier clockwise from the facing
+  AddFoe({3, 2});
+  node_->face_request[0] = true;
+  EXPECT_EQ(battle::read_facing(*node_, state_).direction, 3);
 }
 
 TEST_F(HoverMarkerTest, CellsWithoutAReachableVisibleFoeGiveNoMarker) {
