@@ -97,16 +97,36 @@ enum class rule_stream_t : int {
   sweets,         // the kind a sweets item turns into
   item_burning,   // which carried scrolls burn
   item_drop,      // the order in which scattered bag items are tried
+  bag_shuffle,    // the bag's order, and which identities the player forgets
+  first_move,     // whether a disturbed step turns, and whether a sidestep happens
+  second_move,    // whether a disturbed step is lost, where it turns, the sidestep's side
+  weapon_flick,   // whether a hit knocks the player's weapon away
+  reinforcement_cap,  // how many reinforcements a floor may still call
 };
 
-// The seed words are all taken by then: the last two streams are the record's two 32-bit
-// generators, which nothing else draws from.
+// The stored record has no seed word left for the streams from item burning on. Each keeps its
+// word in the record's keyed triples, under a negative key that no condition id takes; the
+// entry is made on first use from the general stream's word, so a run's draws follow its seed.
+inline constexpr int32_t kFirstExtraStreamKey = -1;
+
+inline uint32_t& extra_stream_word(dungeon_state_t& state, rule_stream_t stream) {
+  const int32_t n = static_cast<int32_t>(stream) - static_cast<int32_t>(rule_stream_t::item_burning);
+  const int32_t key = kFirstExtraStreamKey - n;
+  auto found = state.triples.find(key);
+  if (found == state.triples.end()) {
+    xorshift32_t mix(state.seeds[6] ^ (0x9E3779B9u * static_cast<uint32_t>(n + 1)));
+    uint32_t word = mix.next();
+    if (word == 0) word = 0x9E3779B9u;
+    found = state.triples.emplace(key, std::pair<uint32_t, int32_t>{word, 0}).first;
+  }
+  return found->second.first;
+}
+
 inline uint32_t& rule_stream_word(dungeon_state_t& state, rule_stream_t stream) {
+  if (stream >= rule_stream_t::item_burning) return extra_stream_word(state, stream);
   switch (stream) {
     case rule_stream_t::join: return state.seeds[kJoinSeed];
     case rule_stream_t::sweets: return state.seeds[kSweetsSeed];
-    case rule_stream_t::item_burning: return state.generator1.state_word();
-    case rule_stream_t::item_drop: return state.generator2.state_word();
     default: break;
   }
   if (stream > rule_stream_t::join) {

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "data/sections/dungeon_values.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
 #include "platform/clock/clock.h"
@@ -177,6 +178,21 @@ TEST_F(DungeonStateTest, TriplesDropIdZeroAndKeepMissingValues) {
   EXPECT_EQ(loaded.triples.size(), 2u);
   EXPECT_EQ(loaded.triples.at(9), (std::pair<uint32_t, int32_t>{3, 4}));
   EXPECT_FALSE(loaded.triples.count(0));
+}
+
+TEST_F(DungeonStateTest, StreamsWithoutASeedWordAreMadeOnceAndSavedWithTheRecord) {
+  const ClockAt clock(0.0);
+  data::dungeon_state_t state;
+  state.seeds[6] = 0;
+  const uint32_t first = data::rule_stream_word(state, data::rule_stream_t::bag_shuffle);
+  EXPECT_NE(first, 0u) << "a zero word would never move";
+  EXPECT_EQ(data::rule_stream_word(state, data::rule_stream_t::bag_shuffle), first) << "made once";
+  EXPECT_NE(data::rule_stream_word(state, data::rule_stream_t::first_move), first);
+  data::rule_stream_word(state, data::rule_stream_t::bag_shuffle) = 4242u;
+  const Tree tree = Parse(state.encode());
+  data::dungeon_state_t loaded;
+  loaded.decode(tree.root);
+  EXPECT_EQ(data::rule_stream_word(loaded, data::rule_stream_t::bag_shuffle), 4242u);
 }
 
 TEST_F(DungeonStateTest, KnownKindsReadIntegersAndBooleans) {

@@ -268,18 +268,25 @@ TEST_F(ItemActionsTest, ARecordThatNeverPassesItsChanceBurnsNothing) {
 TEST_F(ItemActionsTest, TheItemStreamsKeepSeedWordsOfTheirOwn) {
   auto& state = velkor::data::dungeon_state_for_write();
   const auto saved = state.seeds;
+  const auto saved_triples = state.triples;
   const std::uint32_t saved_generators[] = {state.generator1.state(), state.generator2.state()};
-  for (int stream = 0; stream <= static_cast<int>(velkor::data::rule_stream_t::item_drop); ++stream) {
+  constexpr int kLast = static_cast<int>(velkor::data::rule_stream_t::reinforcement_cap);
+  auto word = [&](int stream) -> std::uint32_t& {
+    return velkor::data::rule_stream_word(state, static_cast<velkor::data::rule_stream_t>(stream));
+  };
+  for (int stream = 0; stream <= kLast; ++stream) {
     state.seeds.fill(0);
+    state.triples.clear();
+    for (int other = 0; other <= kLast; ++other) word(other) = 0;
     state.generator1.set_state(0);
     state.generator2.set_state(0);
-    velkor::data::rule_stream_word(state, static_cast<velkor::data::rule_stream_t>(stream)) = 1u;
-    for (int other = 0; other <= static_cast<int>(velkor::data::rule_stream_t::item_drop); ++other)
-      if (other != stream)
-        EXPECT_EQ(velkor::data::rule_stream_word(state, static_cast<velkor::data::rule_stream_t>(other)), 0u)
-            << stream << " shares its word with " << other;
+    word(stream) = 1u;
+    for (int other = 0; other <= kLast; ++other)
+      if (other != stream) EXPECT_EQ(word(other), 0u) << stream << " shares its word with " << other;
+    EXPECT_EQ(state.generator1.state() | state.generator2.state(), 0u) << "the floor's generators stay apart";
   }
   state.seeds = saved;
+  state.triples = saved_triples;
   state.generator1.set_state(saved_generators[0]);
   state.generator2.set_state(saved_generators[1]);
 }
