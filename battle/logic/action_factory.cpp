@@ -12,6 +12,7 @@
 #include "battle/logic/item_actions.h"
 #include "battle/logic/knockback.h"
 #include "battle/logic/level_actions.h"
+#include "battle/logic/memory_loss_actions.h"
 #include "battle/logic/move_actions.h"
 #include "battle/logic/reactions.h"
 #include "battle/logic/recovery.h"
@@ -94,10 +95,16 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return made<oust_t>(record, use, touched, lead);
     case 24:
       return made<mutant_t>(record, use, touched, lead);
+    case 25:
+      return made<rev_log_t>(record, use, touched, lead);
     case 26:
       return made<down_mtg_t>(record, use, touched, lead);
+    case 27:
+      return made<forget_map_t>(record, use, touched, lead);
     case 28:
       return make_inflict_action(use.act, use.user, &touched, use.context, &record, lead);
+    case 29:
+      return made<forget_item_t>(record, use, touched, lead);
     case 30:
       return made<hit_t>(record, use, touched, lead);
     case 31:
