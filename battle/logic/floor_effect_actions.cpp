@@ -22,6 +22,8 @@ constexpr std::int32_t kLossStarted = 196;
 constexpr std::int32_t kWorldExtended = 239;
 constexpr std::int32_t kWorldStarted = 240;
 constexpr std::int32_t kTrapUseCode = 13;
+// The third stage value of the field record holds the scale as a float.
+constexpr std::size_t kTerrainScaleOffset = 36;
 
 bool trap_use(const use_context_t* context) { return context != nullptr && context->floor_object_record != nullptr; }
 
@@ -34,12 +36,13 @@ log_text_t named_line(std::int32_t message, const target_entry_t* user) {
   return message_line(text);
 }
 
-// The floor's terrain scale factor, when its field has the scale flag.
+// The scale factor of the loaded floor's terrain record, when it has one.
 bool terrain_scale(const system_t& system, float& scale) {
-  if (!system.stratum || !system.stratum->structure) return false;
-  const stratum::fieldinf_t& field = system.stratum->structure->field_info;
-  if (byte_at(&field, 44) == 0) return false;
-  scale = float_at(&field, 36);
+  if (!system.stratum || !system.stratum->structure || !system.floor_state || system.floor_state->floor == nullptr)
+    return false;
+  const terrain_t terrain = system_t::get_terrain(*system.floor_state->floor);
+  if (!terrain.valid) return false;
+  scale = float_at(&terrain.field, kTerrainScaleOffset);
   return true;
 }
 
