@@ -18,7 +18,9 @@
 #include "battle/logic/effect_evaluations.h"
 #include "data/party/player_status_record.h"
 #include "data/sections/latest_result.h"
+#include "tests/battle/logic/order_kinds.h"
 #include "tests/battle/logic/rules_fixture.h"
+#include "tests/battle/logic/suborder_lists.h"
 
 namespace {
 
@@ -28,16 +30,12 @@ using rules_test::Effect;
 constexpr std::int32_t kPermanent = 0x7fffffff;
 constexpr std::int32_t kVisionUnchanged = static_cast<std::int32_t>(0x80000000u);
 
-void SetInt(velkor::info::skillinf_t& record, std::size_t offset, std::int32_t value) {
-  std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + offset, &value, 4);
-}
-
 velkor::info::skillinf_t Record(std::int32_t kind, std::int32_t word32, std::int32_t word36 = 0,
                                 std::int32_t word40 = kVisionUnchanged) {
   auto record = Effect(0x22800a00, kind);
-  SetInt(record, 32, word32);
-  SetInt(record, 36, word36);
-  SetInt(record, 40, word40);
+  rules_test::SetAt(record, 32, word32);
+  rules_test::SetAt(record, 36, word36);
+  rules_test::SetAt(record, 40, word40);
   return record;
 }
 
@@ -66,18 +64,6 @@ class DetectionActionsTest : public rules_test::PlacedUseTest {
   bool Run(const velkor::info::skillinf_t& record) {
     action_ = logic::make_action(record, use_, touched_, nullptr);
     return dynamic_cast<logic::has_global_before_compute_t&>(*action_).before_compute({});
-  }
-  std::vector<std::string> Kinds() const {
-    std::vector<std::string> kinds;
-    for (const auto& suborder : act_.log_suborders) kinds.push_back(suborder->kind());
-    return kinds;
-  }
-  template <class Suborder>
-  std::vector<const Suborder*> All() const {
-    std::vector<const Suborder*> found;
-    for (const auto& suborder : act_.log_suborders)
-      if (auto* one = dynamic_cast<const Suborder*>(suborder.get())) found.push_back(one);
-    return found;
   }
   // A trap lying at a cell, hidden or not; its serial.
   std::int32_t Trap(grid_point_t cell, std::int32_t kind, bool hidden = false) {
@@ -109,7 +95,7 @@ TEST_F(DetectionActionsTest, ADetectorIsPermanentOrTimedAndUpdatesTheMarkers) {
   EXPECT_EQ(flags().added[0].flags, 0x04u);
   EXPECT_EQ(logic::permanent_detection(flags()), 0x02u);
   EXPECT_EQ((*flags().values)[0], 0x46u);
-  const auto markers = All<act::update_marker_t>();
+  const auto markers = rules_test::SubordersOf<act::update_marker_t>(act_);
   ASSERT_EQ(markers.size(), 2u);
   EXPECT_EQ(markers[1]->serial, 0x46) << "the marker value after the change";
   EXPECT_TRUE(std::isnan(markers[1]->time));
@@ -130,7 +116,7 @@ TEST_F(DetectionActionsTest, TheLineNamesTheMapOrTheDetectedKinds) {
     act_.log_suborders.clear();
     Run(Record(16, c.bits, 2));
     std::vector<std::string> lines;
-    for (const auto* line : All<act::show_log_t<4>>()) lines.push_back(*line->text);
+    for (const auto* line : rules_test::SubordersOf<act::show_log_t<4>>(act_)) lines.push_back(*line->text);
     EXPECT_EQ(lines, c.line[0] != '\0' ? std::vector<std::string>{c.line} : std::vector<std::string>{})
         << c.bits;
   }
@@ -141,7 +127,7 @@ TEST_F(DetectionActionsTest, TrapDetectionShowsTheHiddenTrapsTheFirstWithItsSoun
   const std::int32_t shown = Trap({3, 1}, 4, false);
   const std::int32_t second = Trap({4, 1}, 4, true);
   Run(Record(16, 0x08, 2));
-  const auto ignited = All<act::ignite_actor_t>();
+  const auto ignited = rules_test::SubordersOf<act::ignite_actor_t>(act_);
   ASSERT_EQ(ignited.size(), 2u);
   EXPECT_EQ(ignited[0]->unit, first);
   EXPECT_EQ(ignited[0]->fade_in, 1);
@@ -155,7 +141,7 @@ TEST_F(DetectionActionsTest, TrapDetectionShowsTheHiddenTrapsTheFirstWithItsSoun
   act_.log_suborders.clear();
   Trap({5, 1}, 4, true);
   Run(Record(16, 0x04, 2));
-  EXPECT_TRUE(All<act::ignite_actor_t>().empty()) << "only with bit 3";
+  EXPECT_TRUE(rules_test::SubordersOf<act::ignite_actor_t>(act_).empty()) << "only with bit 3";
 }
 
 TEST_F(DetectionActionsTest, ANewVisionModeResetsThePlayersVision) {
@@ -190,7 +176,7 @@ TEST_F(DetectionActionsTest, JammingClearsBitsAndDropsEmptiedEntries) {
   EXPECT_EQ(flags().added[0].condition_id, 5);
   EXPECT_EQ(flags().added[0].flags, 0x08u);
   EXPECT_EQ((*flags().values)[0], 0x0Eu) << "a fixed source keeps its bit";
-  EXPECT_EQ(Kinds(), std::vector<std::string>{"update_marker"});
+  EXPECT_EQ(rules_test::Kinds(act_), std::vector<std::string>{"update_marker"});
 }
 
 TEST_F(DetectionActionsTest, ClearingTakesTheMaskedKindsAndNeverKinds3And12) {
@@ -229,8 +215,8 @@ TEST_F(DetectionActionsTest, ClearingKeepsWhatABarrierGuards) {
   const std::int32_t elsewhere = Trap({3, 0}, 7);
   Run(Record(19, 0x30));
   EXPECT_EQ(Lying(), std::vector<std::int32_t>{elsewhere});
-  ASSERT_EQ(All<act::erase_actors_t>().size(), 1u);
-  std::vector<std::int32_t> erased = All<act::erase_actors_t>()[0]->targets;
+  ASSERT_EQ(rules_test::SubordersOf<act::erase_actors_t>(act_).size(), 1u);
+  std::vector<std::int32_t> erased = rules_test::SubordersOf<act::erase_actors_t>(act_)[0]->targets;
   std::sort(erased.begin(), erased.end());
   EXPECT_EQ(erased, (std::vector<std::int32_t>{barrier, under_user}));
 
@@ -253,7 +239,7 @@ TEST_F(DetectionActionsTest, ClearingRaisesTheGenerationPast0AndLogsItsMessage) 
   system.floor_revision = 0xFFFFFFFFu;
   Run(Record(19, 0x20, 350));
   EXPECT_EQ(system.floor_revision, 1u);
-  EXPECT_EQ(Kinds(), (std::vector<std::string>{"erase_actors", "show_log_5"}));
+  EXPECT_EQ(rules_test::Kinds(act_), (std::vector<std::string>{"erase_actors", "show_log_5"}));
 
   act_.log_suborders.clear();
   Run(Record(19, 0x20, 0));
@@ -281,7 +267,7 @@ TEST_F(DetectionActionsTest, ClearingHidesHitEnemiesOnly) {
     const std::unique_ptr<logic::action_t> action = logic::make_action(record, use_, touched_, nullptr);
     EXPECT_EQ(action->apply(subject, entry), c.hidden) << c.type << ' ' << c.level << ' ' << c.mask;
     EXPECT_EQ(subject.result_value, c.hidden ? act::subject_t::kTakenOff : 0);
-    EXPECT_EQ(All<act::hide_actor_t>().size(), c.hidden ? 1u : 0u);
+    EXPECT_EQ(rules_test::SubordersOf<act::hide_actor_t>(act_).size(), c.hidden ? 1u : 0u);
     current_system()->units.erase(enemy->serial);
   }
 }
@@ -297,7 +283,7 @@ TEST_F(DetectionActionsTest, RetreatSetsOnlyAMissingResultAndHoldsItsToken) {
     EXPECT_TRUE(Run(Record(17, 0)));
     EXPECT_EQ(result.result, before == -1 ? 1 : before);
     ASSERT_EQ(system.held_tokens.size(), 1u);
-    const auto discards = All<act::discard_object_t<7>>();
+    const auto discards = rules_test::SubordersOf<act::discard_object_t<7>>(act_);
     ASSERT_EQ(discards.size(), 1u);
     EXPECT_EQ(discards[0]->value, system.held_tokens[0]);
   }

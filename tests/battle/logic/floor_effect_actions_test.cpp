@@ -14,7 +14,9 @@
 #include "battle/logic/action_factory.h"
 #include "battle/logic/floor_effect_actions.h"
 #include "battle/logic/floor_effect_state.h"
+#include "tests/battle/logic/order_kinds.h"
 #include "tests/battle/logic/rules_fixture.h"
+#include "tests/battle/logic/suborder_lists.h"
 
 namespace {
 
@@ -23,21 +25,14 @@ using rules_test::Effect;
 
 constexpr std::int32_t kTraitsMessage = static_cast<std::int32_t>(0x80000000u);
 
-void SetInt(velkor::info::skillinf_t& record, std::size_t offset, std::int32_t value) {
-  std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + offset, &value, 4);
-}
-void SetFloat(velkor::info::skillinf_t& record, std::size_t offset, float value) {
-  std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + offset, &value, 4);
-}
-
 // A raising record: duration, value, message and rate.
 velkor::info::skillinf_t Raise(std::int32_t kind, std::int32_t turns, std::int32_t message, float rate = 0.5f,
                                std::int32_t value = 7) {
   auto record = Effect(0x22800900, kind);
-  SetInt(record, 32, turns);
-  SetInt(record, 36, value);
-  SetInt(record, 40, message);
-  SetFloat(record, 52, rate);
+  rules_test::SetAt(record, 32, turns);
+  rules_test::SetAt(record, 36, value);
+  rules_test::SetAt(record, 40, message);
+  rules_test::SetAt(record, 52, rate);
   return record;
 }
 
@@ -62,23 +57,6 @@ class FloorEffectActionsTest : public rules_test::PlacedUseTest {
   bool Run(const velkor::info::skillinf_t& record) {
     const std::unique_ptr<logic::action_t> action = logic::make_action(record, use_, touched_, nullptr);
     return dynamic_cast<logic::has_global_before_compute_t&>(*action).before_compute({});
-  }
-  std::vector<std::string> Kinds() const {
-    std::vector<std::string> kinds;
-    for (const auto& suborder : act_.log_suborders) kinds.push_back(suborder->kind());
-    return kinds;
-  }
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    for (const auto& suborder : act_.log_suborders)
-      if (auto* line = dynamic_cast<act::show_log_t<4>*>(suborder.get())) lines.push_back(*line->text);
-    return lines;
-  }
-  template <class Suborder>
-  const Suborder* First() const {
-    for (const auto& suborder : act_.log_suborders)
-      if (auto* found = dynamic_cast<const Suborder*>(suborder.get())) return found;
-    return nullptr;
   }
   // The use is a floor trap's, armed or not.
   void TrapUse(std::uint8_t armed) {
@@ -110,17 +88,21 @@ TEST_F(FloorEffectActionsTest, RaisingKeepsTheLongerTurnsAndTakesTheNewRateAndVa
   };
   system_t& system = *current_system();
   for (const auto& c : cases) {
-    const logic::alert_like_traits_t& traits = c.kind == 31 ? logic::alert_traits() : logic::anacoustic_traits();
+    const logic::alert_like_traits_t& traits =
+        c.kind == 31 ? logic::alert_traits() : logic::anacoustic_traits();
     traits.entry(system).reset();
-    if (c.running != 0) traits.entry(system) = std::make_unique<logic::raised_effect_t>(logic::raised_effect_t{c.running, 9.0f, 99});
+    if (c.running != 0)
+      traits.entry(system) =
+          std::make_unique<logic::raised_effect_t>(logic::raised_effect_t{c.running, 9.0f, 99});
     act_.log_suborders.clear();
     EXPECT_TRUE(Run(Raise(c.kind, c.turns, c.message, 0.25f, 4))) << c.kind << ' ' << c.running;
-    const logic::raised_effect_t* state = c.kind == 31 ? logic::running_alert(system) : logic::running_anacoustic(system);
+    const logic::raised_effect_t* state =
+        c.kind == 31 ? logic::running_alert(system) : logic::running_anacoustic(system);
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(logic::turns_left(*state), c.expected_turns) << c.kind << ' ' << c.running;
     EXPECT_EQ(logic::effect_rate(*state), 0.25f);
     EXPECT_EQ(logic::effect_value(*state), 4);
-    EXPECT_EQ(Lines(), std::vector<std::string>{c.line}) << c.kind << ' ' << c.running;
+    EXPECT_EQ(rules_test::LogLines(act_), std::vector<std::string>{c.line}) << c.kind << ' ' << c.running;
     ASSERT_FALSE(act_.log_suborders.empty());
     EXPECT_EQ(act_.log_suborders.front()->kind(), c.indicator);
     traits.entry(system).reset();
@@ -154,9 +136,9 @@ TEST_F(FloorEffectActionsTest, LoweringFreesARunningEffectAndAnswersFalseOtherwi
   system.conditions.alert = std::make_unique<logic::raised_effect_t>(logic::raised_effect_t{4, 1.0f, 2});
   EXPECT_TRUE(Run(Effect(0x22800901, 52)));
   EXPECT_EQ(logic::running_alert(system), nullptr);
-  ASSERT_EQ(Kinds(), std::vector<std::string>{"show_alert_so"});
-  EXPECT_FALSE(First<act::show_alert_so>()->show);
-  EXPECT_TRUE(Lines().empty());
+  ASSERT_EQ(rules_test::Kinds(act_), std::vector<std::string>{"show_alert_so"});
+  EXPECT_FALSE(rules_test::SubordersOf<act::show_alert_so>(act_).front()->show);
+  EXPECT_TRUE(rules_test::LogLines(act_).empty());
 }
 
 TEST_F(FloorEffectActionsTest, SilenceRefreshesEveryUnitsConditionsEvenWhenItDoesNothing) {
@@ -216,7 +198,7 @@ TEST_F(FloorEffectActionsTest, LossAndStoppedTimeStartOrExtendWithTheUsersName) 
     std::int32_t expected;
     const char* ending;
   } cases[] = {
-      {56, 0, 4, 4, " loss 196"}, {56, 6, 4, 6, " loss 195"}, {56, 2, 4, 4, " loss 195"},
+      {56, 0, 4, 4, " loss 196"},  {56, 6, 4, 6, " loss 195"},  {56, 2, 4, 4, " loss 195"},
       {76, 0, 3, 3, " world 240"}, {76, 5, 3, 5, " world 239"}, {76, 1, 3, 3, " world 239"},
   };
   for (const auto& c : cases) {
@@ -229,7 +211,7 @@ TEST_F(FloorEffectActionsTest, LossAndStoppedTimeStartOrExtendWithTheUsersName) 
     EXPECT_TRUE(Run(Raise(c.kind, c.turns, 0)));
     const std::int32_t turns = c.kind == 56 ? *logic::running_loss(system) : system.conditions.stw->value;
     EXPECT_EQ(turns, c.expected) << c.kind << ' ' << c.running;
-    const std::vector<std::string> lines = Lines();
+    const std::vector<std::string> lines = rules_test::LogLines(act_);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].find("<unit>"), std::string::npos);
     EXPECT_TRUE(lines[0].ends_with(c.ending)) << lines[0];
@@ -237,13 +219,13 @@ TEST_F(FloorEffectActionsTest, LossAndStoppedTimeStartOrExtendWithTheUsersName) 
   system.conditions.loss.reset();
   act_.log_suborders.clear();
   Run(Raise(56, 2, 0));
-  ASSERT_NE(First<act::show_loss_so>(), nullptr);
-  EXPECT_TRUE(First<act::show_loss_so>()->show);
+  ASSERT_EQ(rules_test::SubordersOf<act::show_loss_so>(act_).size(), 1u);
+  EXPECT_TRUE(rules_test::SubordersOf<act::show_loss_so>(act_).front()->show);
   system.conditions.stw.reset();
   act_.log_suborders.clear();
   Run(Raise(76, 2, 0));
-  ASSERT_NE(First<act::the_world_so>(), nullptr);
-  EXPECT_EQ(First<act::the_world_so>()->world, &system);
+  ASSERT_EQ(rules_test::SubordersOf<act::the_world_so>(act_).size(), 1u);
+  EXPECT_EQ(rules_test::SubordersOf<act::the_world_so>(act_).front()->world, &system);
   system.conditions.loss.reset();
   system.conditions.stw.reset();
 }
@@ -270,9 +252,10 @@ TEST_F(FloorEffectActionsTest, DarknessReplacesTheLevelAndShowsItScaledByTheTerr
     EXPECT_TRUE(Run(Raise(72, 0, 0, 0.3f)));
     ASSERT_TRUE(system.conditions.dkfh);
     EXPECT_EQ(*system.conditions.dkfh, 0.3f) << "the stored level is the record's";
-    ASSERT_EQ(Kinds(), std::vector<std::string>{"show_dark_so"});
-    EXPECT_EQ(First<act::show_dark_so>()->level, c.shown) << c.terrain << ' ' << c.scale;
-    EXPECT_EQ(First<act::show_dark_so>()->key, 1);
+    ASSERT_EQ(rules_test::Kinds(act_), std::vector<std::string>{"show_dark_so"});
+    const act::show_dark_so& shown = *rules_test::SubordersOf<act::show_dark_so>(act_).front();
+    EXPECT_EQ(shown.level, c.shown) << c.terrain << ' ' << c.scale;
+    EXPECT_EQ(shown.key, 1);
   }
   system.floor_state->floor = saved_floor;
   system.conditions.dkfh.reset();
@@ -286,9 +269,7 @@ TEST(DisplayedDarknessTest, TheTerrainScaleMapsTheLevelInSinglePrecision) {
   } cases[] = {
       {0.7f, 0.0f, 0.0f},  // half of 0 is 0 itself
       {0.7f, 1.0f, 0.7f},  // unscaled
-      {0.75f, 2.0f, 1.5f},
-      {0.5f, 0.6f, 0.3f},
-      {1.0f, 0.5f, 0.5f},
+      {0.75f, 2.0f, 1.5f}, {0.5f, 0.6f, 0.3f}, {1.0f, 0.5f, 0.5f},
   };
   for (const auto& c : cases)
     EXPECT_EQ(logic::displayed_darkness(c.level, c.scale), c.shown) << c.level << ' ' << c.scale;

@@ -19,7 +19,9 @@
 #include "data/items/item_list.h"
 #include "data/sections/dungeon_values.h"
 #include "tests/battle/logic/npc_units.h"
+#include "tests/battle/logic/order_kinds.h"
 #include "tests/battle/logic/rules_fixture.h"
+#include "tests/battle/logic/suborder_lists.h"
 #include "vlib/info_lookups.h"
 
 namespace {
@@ -35,15 +37,11 @@ constexpr std::int32_t kHerb = 0x06000001;
 constexpr std::int32_t kKnownHerb = 0x06000002;  // its race identifies it by default
 constexpr std::int32_t kHelm = 0x08000001;
 
-void SetInt(velkor::info::skillinf_t& record, std::size_t offset, std::int32_t value) {
-  std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + offset, &value, 4);
-}
-
 velkor::info::skillinf_t ForgetItems(std::int32_t low, std::int32_t high, std::int32_t shuffle) {
   auto record = Effect(0x22800b00, 29);
-  SetInt(record, 32, low);
-  SetInt(record, 36, high);
-  SetInt(record, 40, shuffle);
+  rules_test::SetAt(record, 32, low);
+  rules_test::SetAt(record, 36, high);
+  rules_test::SetAt(record, 40, shuffle);
   return record;
 }
 
@@ -72,8 +70,9 @@ class MemoryLossTest : public rules_test::UseTest {
     race.price_word = kPlayerRace;
     auto known = battle_test::UnitInfo(kKnownHerb);
     known.flags1 = 0x01;
-    Write<velkor::info::unitinf_t>("btUnit", {race, battle_test::UnitInfo(kEnemyRace), battle_test::UnitInfo(kHerb),
-                                              known, battle_test::UnitInfo(kHelm)});
+    Write<velkor::info::unitinf_t>(
+        "btUnit", {race, battle_test::UnitInfo(kEnemyRace), battle_test::UnitInfo(kHerb), known,
+                   battle_test::UnitInfo(kHelm)});
     Start();
     load_bt_text();
     auto& texts = get_bt_text_group(2);
@@ -93,7 +92,8 @@ class MemoryLossTest : public rules_test::UseTest {
   }
   void TearDown() override {
     Bag().clear();
-    velkor::data::rule_stream_word(velkor::data::dungeon_state_for_write(), rule_stream_t::bag_shuffle) = saved_word_;
+    velkor::data::rule_stream_word(velkor::data::dungeon_state_for_write(), rule_stream_t::bag_shuffle) =
+        saved_word_;
     velkor::data::floor_flag_word(velkor::data::dungeon_state_for_write()) = saved_flags_;
     current_system()->conditions.added.clear();
     *current_system()->conditions.values = {};
@@ -102,7 +102,8 @@ class MemoryLossTest : public rules_test::UseTest {
   }
   static std::vector<item_t>& Bag() { return velkor::data::bag().modify(); }
   static void SeedBag(std::uint32_t word) {
-    velkor::data::rule_stream_word(velkor::data::dungeon_state_for_write(), rule_stream_t::bag_shuffle) = word;
+    velkor::data::rule_stream_word(velkor::data::dungeon_state_for_write(), rule_stream_t::bag_shuffle) =
+        word;
   }
   bool Forget(const velkor::info::skillinf_t& record, std::int32_t level = 2) {
     act::subject_t subject;
@@ -120,19 +121,6 @@ class MemoryLossTest : public rules_test::UseTest {
     return static_cast<std::int32_t>(std::count_if(Bag().begin(), Bag().end(), [](const item_t& item) {
       return (item.flags & item_t::kIdentified) != 0;
     }));
-  }
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    for (const auto& suborder : act_.log_suborders)
-      if (auto* line = dynamic_cast<act::show_log_t<4>*>(suborder.get())) lines.push_back(*line->text);
-    return lines;
-  }
-  template <class Suborder>
-  std::vector<const Suborder*> All() const {
-    std::vector<const Suborder*> found;
-    for (const auto& suborder : act_.log_suborders)
-      if (auto* one = dynamic_cast<const Suborder*>(suborder.get())) found.push_back(one);
-    return found;
   }
   std::int32_t Trap(grid_point_t cell, bool rehidable) {
     LayTrap(cell, 4);
@@ -159,8 +147,8 @@ TEST(ItemsKeptTest, TheKeptCountStaysBetween0AndTheCollectedCount) {
     std::int32_t k;
     std::int32_t kept;
   } cases[] = {
-      {7, -1, 3}, {8, -1, 4}, {7, -100, 3}, {7, INT32_MIN, 3}, {7, 0, 7}, {7, 2, 5},
-      {7, 10, 0}, {7, INT32_MAX, 0}, {3, -1, 1}, {0, -1, 0},
+      {7, -1, 3}, {8, -1, 4}, {7, -100, 3},      {7, INT32_MIN, 3}, {7, 0, 7},
+      {7, 2, 5},  {7, 10, 0}, {7, INT32_MAX, 0}, {3, -1, 1},        {0, -1, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(logic::items_kept(c.count, c.k), c.kept) << c.count << ' ' << c.k;
 }
@@ -172,8 +160,8 @@ TEST_F(MemoryLossTest, ForgettingItemsKeepsTheRightNumberKnown) {
     std::int32_t high;
     std::int32_t left;
   } cases[] = {
-      {7, -1, -1, 3}, {7, 2, 2, 5}, {7, 9, 0, 0}, {4, 0, 0, 4}, {3, 1, 1, 2},
-      {2, 0, 0, 0},  // fewer than three: all are forgotten whatever low says
+      {7, -1, -1, 3}, {7, 2, 2, 5}, {7, 9, 0, 0},
+      {4, 0, 0, 4},   {3, 1, 1, 2}, {2, 0, 0, 0},  // fewer than three: all are forgotten whatever low says
       {1, -1, -1, 0},
   };
   for (const auto& c : cases) {
@@ -198,7 +186,7 @@ TEST_F(MemoryLossTest, WornRaceKnownAndEmptyItemsAreNeverForgotten) {
   EXPECT_TRUE(Forget(ForgetItems(0, 0, 0)));
   EXPECT_EQ(CountIdentified(), 3) << "only the plain herb went";
   EXPECT_EQ(Bag()[3].flags & item_t::kIdentified, 0u);
-  EXPECT_EQ(Lines(), std::vector<std::string>{"Items forgotten."});
+  EXPECT_EQ(rules_test::LogLines(act_), std::vector<std::string>{"Items forgotten."});
 }
 
 TEST_F(MemoryLossTest, OnlyAHitLivingPlayerForgetsItems) {
@@ -229,7 +217,8 @@ TEST_F(MemoryLossTest, TheBagShuffleDrawsOnlyFromItsOwnStreamAndRepeats) {
     EXPECT_EQ(StreamWord(rule_stream_t::item_drop), other);
     EXPECT_NE(StreamWord(rule_stream_t::bag_shuffle), seed);
     std::vector<std::pair<std::int32_t, bool>> order;
-    for (const item_t& item : Bag()) order.emplace_back(item.stack_count, (item.flags & item_t::kIdentified) != 0);
+    for (const item_t& item : Bag())
+      order.emplace_back(item.stack_count, (item.flags & item_t::kIdentified) != 0);
     return order;
   };
   const auto first = run(777);
@@ -251,13 +240,14 @@ TEST_F(MemoryLossTest, ForgettingTheMapDropsDetectionButBits6And7) {
   EXPECT_TRUE(flags.added.empty());
   EXPECT_EQ((*flags.values)[0], 0xC0u);
   EXPECT_EQ(velkor::data::floor_flag_word(velkor::data::dungeon_state()), 0x1F0u);
-  EXPECT_EQ(Lines(), (std::vector<std::string>{"Map forgotten.", "Whole map forgotten."}));
+  EXPECT_EQ(rules_test::LogLines(act_), (std::vector<std::string>{"Map forgotten.", "Whole map forgotten."}));
 
   act_.log_suborders.clear();
   (*flags.values)[1] = 0x01;
   flags.update();
   EXPECT_TRUE(ForgetMap());
-  EXPECT_EQ(Lines(), std::vector<std::string>{"Map forgotten."}) << "a fixed source still knows the map";
+  EXPECT_EQ(rules_test::LogLines(act_), std::vector<std::string>{"Map forgotten."})
+      << "a fixed source still knows the map";
 }
 
 TEST_F(MemoryLossTest, ForgettingTheMapRehidesTrapsButTheCausingOne) {
@@ -270,15 +260,16 @@ TEST_F(MemoryLossTest, ForgettingTheMapRehidesTrapsButTheCausingOne) {
   EXPECT_FALSE(Hidden(under_user)) << "the trap under the user set it off";
   EXPECT_TRUE(Hidden(other));
   EXPECT_FALSE(Hidden(fixed));
-  const auto ignited = All<act::ignite_actor_t>();
+  const auto ignited = rules_test::SubordersOf<act::ignite_actor_t>(act_);
   ASSERT_EQ(ignited.size(), 1u);
   EXPECT_EQ(ignited[0]->unit, other);
   EXPECT_EQ(ignited[0]->fade_in, 0);
-  ASSERT_EQ(All<act::reset_marker_t>().size(), 1u);
-  EXPECT_EQ(All<act::reset_marker_t>()[0]->objects.size(), 3u);
+  ASSERT_EQ(rules_test::SubordersOf<act::reset_marker_t>(act_).size(), 1u);
+  EXPECT_EQ(rules_test::SubordersOf<act::reset_marker_t>(act_)[0]->objects.size(), 3u);
 
   // A known serial names the causing trap wherever it lies.
-  for (const auto& entry : current_system()->lowers.entries) dynamic_cast<unit::ltrap_t&>(*entry.object).ext = false;
+  for (const auto& entry : current_system()->lowers.entries)
+    dynamic_cast<unit::ltrap_t&>(*entry.object).ext = false;
   context_.floor_object_serial = other;
   EXPECT_TRUE(ForgetMap());
   EXPECT_TRUE(Hidden(under_user));
@@ -288,8 +279,8 @@ TEST_F(MemoryLossTest, ForgettingTheMapRehidesTrapsButTheCausingOne) {
 TEST_F(MemoryLossTest, WithoutFloorObjectsOrSpecialUnitsTheDetectionIsUpdated) {
   current_system()->lowers.entries.clear();
   EXPECT_TRUE(ForgetMap());
-  EXPECT_EQ(All<act::reset_marker_t>().size(), 0u);
-  ASSERT_EQ(All<act::update_detect_so>().size(), 1u);
+  EXPECT_EQ(rules_test::SubordersOf<act::reset_marker_t>(act_).size(), 0u);
+  ASSERT_EQ(rules_test::SubordersOf<act::update_detect_so>(act_).size(), 1u);
 }
 
 TEST_F(MemoryLossTest, TheMapIsKeptOnAnAllKnowingDifficultyOrByADisarmedTrap) {
@@ -352,7 +343,8 @@ TEST_F(MemoryLossTest, AHitComputerUnitForgetsItsWay) {
   }
   act::subject_t subject;
   subject.hit_level = 2;
-  EXPECT_TRUE(logic::make_action(record, use_, touched_, nullptr)->apply(subject, *target_)) << "the player too";
+  EXPECT_TRUE(logic::make_action(record, use_, touched_, nullptr)->apply(subject, *target_))
+      << "the player too";
 }
 
 }  // namespace
