@@ -152,27 +152,9 @@ class UpkeepBattle {
   bench_support::BattleOnTables battle_;
 };
 
-void BM_PlayerTurnEnd(benchmark::State& state) {
-  UpkeepBattle battle;
-  long allocations = 0;
-  std::size_t orders = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    battle.Heal();
-    state.ResumeTiming();
-    const test_support::AllocationCount count;
-    const act::orders_t made = logic::run_player_turn_end(battle.system());
-    allocations += count.count();
-    orders = made.size();
-    benchmark::DoNotOptimize(made.data());
-  }
-  const double turns = static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
-  state.counters["allocations_per_turn"] = static_cast<double>(allocations) / turns;
-  state.counters["orders_per_turn"] = static_cast<double>(orders);
-}
-BENCHMARK(BM_PlayerTurnEnd)->Unit(benchmark::kMicrosecond);
-
-void BM_TwoHundredEnemyUpkeeps(benchmark::State& state) {
+// Each turn starts from healed units; the turn's orders are made afresh and counted.
+template <class Turn>
+void MeasureTurns(benchmark::State& state, Turn&& turn) {
   UpkeepBattle battle;
   long allocations = 0;
   std::size_t orders = 0;
@@ -183,7 +165,7 @@ void BM_TwoHundredEnemyUpkeeps(benchmark::State& state) {
     made.clear();
     state.ResumeTiming();
     const test_support::AllocationCount count;
-    for (auto& enemy : battle.enemies) logic::upkeep_enemy(*enemy, made, nullptr);
+    turn(battle, made);
     allocations += count.count();
     orders = made.size();
     benchmark::DoNotOptimize(made.data());
@@ -191,6 +173,19 @@ void BM_TwoHundredEnemyUpkeeps(benchmark::State& state) {
   const double turns = static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
   state.counters["allocations_per_turn"] = static_cast<double>(allocations) / turns;
   state.counters["orders_per_turn"] = static_cast<double>(orders);
+}
+
+void BM_PlayerTurnEnd(benchmark::State& state) {
+  MeasureTurns(state, [](UpkeepBattle& battle, act::orders_t& made) {
+    made = logic::run_player_turn_end(battle.system());
+  });
+}
+BENCHMARK(BM_PlayerTurnEnd)->Unit(benchmark::kMicrosecond);
+
+void BM_TwoHundredEnemyUpkeeps(benchmark::State& state) {
+  MeasureTurns(state, [](UpkeepBattle& battle, act::orders_t& made) {
+    for (auto& enemy : battle.enemies) logic::upkeep_enemy(*enemy, made, nullptr);
+  });
 }
 BENCHMARK(BM_TwoHundredEnemyUpkeeps)->Unit(benchmark::kMicrosecond);
 
