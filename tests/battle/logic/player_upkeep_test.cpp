@@ -70,7 +70,8 @@ class PlayerUpkeepTest : public rules_test::RulesTest {
 
   // A fresh battle with a player unit that has already seen an upkeep (unless told otherwise),
   // the given TP and as many companions.
-  std::shared_ptr<battle_test::TestUnit> Begin(std::int32_t tp, std::int32_t companions = 0, bool seen = true) {
+  std::shared_ptr<battle_test::TestUnit> Begin(std::int32_t tp, std::int32_t companions = 0,
+                                               bool seen = true) {
     if (current_system() != nullptr) EndBattle();
     velkor::data::reserves().first_value = INT32_MAX;
     Start();
