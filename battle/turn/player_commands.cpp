@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "battle/act/orders.h"
-#include "battle/logic/skill_execution.h"
 #include "battle/logic/use_context.h"
 #include "battle/logic/use_flags.h"
 #include "battle/turn/step_movement.h"
+#include "battle/turn/use_execution.h"
 #include "battle/unit/controllers.h"
 #include "battle/unit/object.h"
 #include "data/sections/latest_result.h"
@@ -49,12 +49,8 @@ void store_act_command(unit::unit_t& unit, const use_context_t& context) {
 
 std::int32_t run_execution(act::orders_t& orders, std::shared_ptr<act::action_t>& action, unit::unit_t& unit,
                            use_context_t& context, const use_flags_t* flags, FLICK_WEAPON* flick,
-                           std::uint8_t& options) {
-  std::uint8_t redirected = 0;
-  const std::shared_ptr<skill_targets_t> no_targets;
-  const std::shared_ptr<warping_t> no_warp;
-  return execute_skill(orders, action, unit, redirected, context, flags, 1, 0, flick, &options, nullptr, nullptr,
-                       no_targets, no_warp, 0, 0);
+                           std::uint8_t options) {
+  return execute_turn_use(orders, action, unit, false, context, flags, flick, options);
 }
 
 // The one order a swing added, when it is the unit's plain swing.

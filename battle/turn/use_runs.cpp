@@ -2,10 +2,10 @@
 
 #include "battle/core/system.h"
 #include "battle/logic/action_order.h"
-#include "battle/logic/skill_execution.h"
 #include "battle/logic/skill_targets.h"
 #include "battle/logic/use_context.h"
 #include "battle/logic/use_flags.h"
+#include "battle/turn/use_execution.h"
 #include "battle/unit/object.h"
 #include "battle/unit/player.h"
 #include "data/sections/reserves.h"
@@ -76,17 +76,11 @@ std::int32_t run_skill_use(act::orders_t& orders, unit::unit_t& unit, use_contex
   use_run_hooks_t::after_use_t after_use;
   if (unit.owner != nullptr && hooks.watch_positions) after_use = hooks.watch_positions(*unit.owner);
 
+  // The value is the caller's note for a collector, which these runs do not give.
+  (void)value;
   std::shared_ptr<act::action_t> action;
-  std::uint8_t redirected = turned ? 1 : 0;
-  std::uint8_t options = kRunOptions;
-  std::int32_t executed = 0;
-  {
-    const std::shared_ptr<skill_targets_t> no_targets;
-    const std::shared_ptr<warping_t> no_warp;
-    executed = execute_skill(orders, action, unit, redirected, context, pre_use_flags, 1, 0, nullptr, &options,
-                             nullptr, nullptr, no_targets, no_warp, 0, 0);
-    (void)value;
-  }
+  const std::int32_t executed =
+      execute_turn_use(orders, action, unit, turned, context, pre_use_flags, nullptr, kRunOptions);
   if (after_use) after_use(orders, action);
 
   if (unit.area.x0 != corner.x || unit.area.z0 != corner.z) return -1;

@@ -6,8 +6,8 @@
 #include "battle/io/battle_io.h"
 #include "battle/logic/passive_visitors.h"
 #include "battle/logic/rule_streams.h"
-#include "battle/logic/skill_execution.h"
 #include "battle/logic/use_context.h"
+#include "battle/turn/use_execution.h"
 #include "battle/unit/object.h"
 #include "data/items/equipment.h"
 #include "data/items/item_list.h"
@@ -76,12 +76,8 @@ bool flick_weapon(act::orders_t& orders, unit::unit_t& player) {
     return false;
   }
   std::shared_ptr<act::action_t> action;
-  std::uint8_t redirected = 0;
-  std::uint8_t options = kFlickThrowOptions;
-  const std::shared_ptr<skill_targets_t> no_targets;
-  const std::shared_ptr<warping_t> no_warp;
-  const std::int32_t executed = execute_skill(orders, action, player, redirected, *context, nullptr, 1, 0, nullptr,
-                                              &options, nullptr, nullptr, no_targets, no_warp, 0, 0);
+  const std::int32_t executed =
+      execute_turn_use(orders, action, player, false, *context, nullptr, nullptr, kFlickThrowOptions);
   player.dir = kept;
   return executed != 0;
 }
