@@ -147,8 +147,9 @@ std::unique_ptr<logic::use_context_t> io_t::prepare_throw_use(int32_t index, int
   const info::skillinf_t* throwing = item_throw_skill(item, *unit);
   const std::shared_ptr<unit::litem_t> thrown = prepare_throw(index, target_cell);
   if (!thrown) return nullptr;
-  auto use = std::make_unique<logic::use_context_t>(action_skill(target_cell), 0, std::weak_ptr<unit::unit_t>{}, 0);
-  use->init_from_item(thrown, action_skill(target_cell), throwing, std::shared_ptr<void>());
+  const info::skillinf_t* action = action_skill(target_cell);
+  auto use = std::make_unique<logic::use_context_t>(action, 0, std::weak_ptr<unit::unit_t>{}, 0);
+  use->init_from_item(thrown, action, throwing, std::shared_ptr<void>());
   return use;
 }
 

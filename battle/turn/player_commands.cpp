@@ -94,11 +94,12 @@ bool swing_twice(unit::unit_t& unit, use_context_t& context, act::orders_t& orde
 }  // namespace
 
 command_producer_t single_use(unit::unit_t& unit, use_context_t& context) {
-  return [&unit, &context](act::orders_t& orders, std::shared_ptr<act::action_t>& action, FLICK_WEAPON& flick) {
-    store_act_command(unit, context);
-    std::uint8_t options = kSingleUseOptions;
-    return run_execution(orders, action, unit, context, nullptr, &flick, options) != 0;
-  };
+  return
+      [&unit, &context](act::orders_t& orders, std::shared_ptr<act::action_t>& action, FLICK_WEAPON& flick) {
+        store_act_command(unit, context);
+        std::uint8_t options = kSingleUseOptions;
+        return run_execution(orders, action, unit, context, nullptr, &flick, options) != 0;
+      };
 }
 
 command_producer_t double_use(unit::unit_t& unit, use_context_t& context) {
@@ -135,11 +136,14 @@ act_producer_kind_t choose_act_producer(const unit::unit_t& unit, const use_cont
   const info::skillinf_t* record = act_record(context);
   if (record == nullptr) return act_producer_kind_t::no_use;
   if ((record->flags_82 & 0x80) != 0) return act_producer_kind_t::double_use;
-  if ((record->flags_84 & 0x80) != 0 && unit.has_passive(kDoubleSwingPassive)) return act_producer_kind_t::double_use;
+  if ((record->flags_84 & 0x80) != 0 && unit.has_passive(kDoubleSwingPassive))
+    return act_producer_kind_t::double_use;
   return act_producer_kind_t::single_use;
 }
 
-turn_runner_t install_turn_runner(turn_runner_t runner) { return std::exchange(runner_slot(), std::move(runner)); }
+turn_runner_t install_turn_runner(turn_runner_t runner) {
+  return std::exchange(runner_slot(), std::move(runner));
+}
 
 namespace {
 

@@ -17,8 +17,8 @@ class use_context_t;
 struct use_flags_t;
 
 // `flick` null: no weapon-flick answer is asked for.
-std::int32_t execute_turn_use(act::orders_t& orders, std::shared_ptr<act::action_t>& action, unit::unit_t& user,
-                              bool turned, use_context_t& context, const use_flags_t* flags, std::int32_t* flick,
-                              std::uint8_t options);
+std::int32_t execute_turn_use(act::orders_t& orders, std::shared_ptr<act::action_t>& action,
+                              unit::unit_t& user, bool turned, use_context_t& context,
+                              const use_flags_t* flags, std::int32_t* flick, std::uint8_t options);
 
 }  // namespace velkor::battle::logic

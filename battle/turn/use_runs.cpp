@@ -23,14 +23,15 @@ std::int32_t generator_key(std::int32_t area_id) {
   return area_id;
 }
 
-void compute_targets(skill_targets_t& out, const info::skillinf_t& record, const Xorshift::xorshift_t<64>& generator,
-                     unit::unit_t& unit, std::int32_t direction, bool forced, bool passive132, bool reach_only) {
+void compute_targets(skill_targets_t& out, const info::skillinf_t& record,
+                     const Xorshift::xorshift_t<64>& generator, unit::unit_t& unit, std::int32_t direction,
+                     bool forced, bool passive132, bool reach_only) {
   const range_key_t scratch;
   area_selector_t selector;
   selector.area_id = record.area_id != 0 ? record.area_id : kAreaDefault;
   selector.generator = generator;
-  compute_skill_targets(out, record, scratch, (record.flags_84 & 0x40) != 0, unit, direction, forced, passive132,
-                        reach_only, selector);
+  compute_skill_targets(out, record, scratch, (record.flags_84 & 0x40) != 0, unit, direction, forced,
+                        passive132, reach_only, selector);
 }
 
 void forget_player_use(unit::unit_t* player) {
@@ -48,8 +49,8 @@ use_run_hooks_t& use_run_hooks() {
 }
 
 void resolve_skill_targets(skill_targets_t& out, const info::skillinf_t& record,
-                           const Xorshift::xorshift_t<64>& generator, unit::unit_t& unit, std::int32_t direction,
-                           bool byte87_flag, bool random_dir) {
+                           const Xorshift::xorshift_t<64>& generator, unit::unit_t& unit,
+                           std::int32_t direction, bool byte87_flag, bool random_dir) {
   compute_targets(out, record, generator, unit, direction, byte87_flag, random_dir, false);
 }
 
@@ -59,9 +60,7 @@ void resolve_use_targets(skill_targets_t& out, const info::skillinf_t& record, u
   compute_targets(out, record, generator.generator(), unit, direction, true, false, true);
 }
 
-void clear_position_memory(system_t& system) {
-  forget_player_use(system.get_player().get());
-}
+void clear_position_memory(system_t& system) { forget_player_use(system.get_player().get()); }
 
 std::int32_t run_skill_use(act::orders_t& orders, unit::unit_t& unit, use_context_t& context,
                            const use_flags_t* pre_use_flags, std::int32_t value, bool turned) {
@@ -87,8 +86,8 @@ std::int32_t run_skill_use(act::orders_t& orders, unit::unit_t& unit, use_contex
   return executed != 0 ? 1 : 0;
 }
 
-std::int32_t run_player_use(act::orders_t& orders, unit::unit_t& player, use_context_t& context, std::int32_t value,
-                            bool turned) {
+std::int32_t run_player_use(act::orders_t& orders, unit::unit_t& player, use_context_t& context,
+                            std::int32_t value, bool turned) {
   forget_player_use(&player);
   return run_skill_use(orders, player, context, nullptr, value, turned);
 }

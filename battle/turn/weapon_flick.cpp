@@ -49,7 +49,8 @@ bool target_flicks(const unit::unit_t& target) {
 
 }  // namespace
 
-bool weapon_flick_check(unit::unit_t& user, const use_context_t& context, const std::vector<hit_record_t>& hits) {
+bool weapon_flick_check(unit::unit_t& user, const use_context_t& context,
+                        const std::vector<hit_record_t>& hits) {
   if (!user_may_lose_weapon(user, context) || user.owner == nullptr) return false;
   const std::int32_t index = worn_weapon_index(user);
   if (index == data::item_list_t::npos) return false;
@@ -65,7 +66,8 @@ bool weapon_flick_check(unit::unit_t& user, const use_context_t& context, const 
 bool flick_weapon(act::orders_t& orders, unit::unit_t& player) {
   if (player.owner == nullptr) return false;
   const std::int32_t worn = worn_weapon_index(player);
-  const auto index = worn != data::item_list_t::npos ? worn : static_cast<std::int32_t>(data::bag().records().size());
+  const auto index =
+      worn != data::item_list_t::npos ? worn : static_cast<std::int32_t>(data::bag().records().size());
   const std::int32_t kept = player.dir;
   player.dir = (kept + 4) % 8;
   ++act::event_serial();
