@@ -240,7 +240,7 @@ bool base_call_t::present_called_units(const called_units_t& units, bool keep_ai
     arrival->actor_flag = actor_flag;
     arrival->hold = hold;
     append_suborder(*act, std::move(arrival));
-    act->called_races.push_back(unit->get_race());
+    act->called_races.push_back(unit::info_int(unit->base_info, 0));
     new_units().push_back(unit);
   }
   return true;

@@ -12,6 +12,7 @@
 #include "battle/act/called_units.h"
 #include "battle/bt_param.h"
 #include "battle/bt_text.h"
+#include "battle/floor_records.h"
 #include "battle/core/system.h"
 #include "battle/game_mode_state.h"
 #include "battle/logic/new_units.h"
@@ -34,6 +35,8 @@ constexpr std::int32_t kHawk = 0x21000012;
 constexpr std::int32_t kFoe = 0x21000060;
 constexpr std::int32_t kGhoul = 0x21000061;
 constexpr std::int32_t kWisp = 0x21000062;
+constexpr std::int32_t kCalled = 0x21000080;  // exact as a float: the summon record holds it
+constexpr std::int32_t kFloorKey = 0x3e9;
 constexpr std::int32_t kSkill = 0x10000501;
 constexpr std::int32_t kEffect = 0x10800501;
 
@@ -67,7 +70,15 @@ class SummonTest : public rules_test::RulesTest {
     WriteLevelTable();
     Write<velkor::info::unitinf_t>("btUnit", {Character(kPlayer), Character(kImp, 0x04), Character(kBat),
                                               Character(kHawk), Character(kFoe), Character(kGhoul),
-                                              Character(kWisp)});
+                                              Character(kWisp), Character(kCalled)});
+    auto summon = game_tables::Zeroed<velkor::info::floorinf_t>();
+    summon.id = static_cast<std::int32_t>(0x80000000u);
+    summon.weights[0] = static_cast<float>(kCalled);
+    auto floor = game_tables::Zeroed<velkor::info::floorinf_t>();
+    floor.id = kFloorKey;
+    floor.level = 7;
+    floor.weights[0] = 1.0f;
+    Write<velkor::info::floorinf_t>("btFloor", {summon, floor});
     auto mark = rules_test::Condition(kMark);
     for (auto& side : mark.durations[0]) side[0] = side[1] = 3;
     Write<velkor::info::conditioninf_t>("btCondition", {mark});
@@ -88,6 +99,9 @@ class SummonTest : public rules_test::RulesTest {
     system_ = &StartBattle();
     LoadFloor(Floor());
     ASSERT_TRUE(system_->set_player(kPlayer, {4, 4}, 0, true).ok);
+    if (!system_->floor_state) system_->floor_state = std::make_unique<velkor::battle::floor_state_t>();
+    system_->floor_state->floor_level = 7;
+    system_->floor_state->floor = velkor::info::find_floorinf(kFloorKey);
     SeedStreams(0x2468ace1u);
   }
   void TearDown() override {
@@ -108,10 +122,14 @@ class SummonTest : public rules_test::RulesTest {
     velkor::battle::reset_bt_param(
         std::make_unique<velkor::battle::bt_param_t>(DeliveryTree(kSkill, elements)));
   }
+  // An enemy whose AI generators start from fixed states.
   std::shared_ptr<velkor::battle::unit::enemy_unit_t> Enemy(velkor::battle::grid_point_t cell,
                                                             std::int32_t race = kFoe) {
     auto enemy = rules_test::AddEnemy(*system_, race, cell);
     enemy->type = 0x100;
+    velkor::battle::logic::ai_t& ai = *enemy->get_ai();
+    ai.skill_rng.set_state(0x0123456789abcdefull + static_cast<std::uint64_t>(cell.x * 16 + cell.z));
+    ai.search_rng.set_state(0x0fedcba987654321ull);
     return enemy;
   }
   // The suborders of a kind, in order.
