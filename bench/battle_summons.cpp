@@ -17,6 +17,7 @@
 #include "bench/support/battle_bench.h"
 #include "data/sections/dungeon_values.h"
 #include "tests/battle/floor_map_fixture.h"
+#include "tests/battle/logic/npc_units.h"
 #include "tests/support/counting/allocation_counter.h"
 #include "tests/support/fld_file.h"
 #include "tests/support/temp_folder.h"
@@ -40,20 +41,6 @@ velkor::info::unitinf_t Race(std::int32_t id) {
   return record;
 }
 
-template <class Unit, class Args>
-std::shared_ptr<Unit> Add(system_t& system, std::int32_t race, grid_point_t cell, std::int32_t type) {
-  Args args;
-  args.owner = &system;
-  args.serial = unit::take_serial(*system.next_serial);
-  args.info = velkor::info::find_unitinf(race);
-  args.cell = cell;
-  args.type = type;
-  auto made = std::make_shared<Unit>(args);
-  made->area = {cell.x, cell.z, cell.x + 1, cell.z + 1};
-  system.units[made->serial] = made;
-  return made;
-}
-
 void BM_DeliverySummonPlacesTenUnits(benchmark::State& state) {
   test_support::TempFolder folder;
   folder.write("data/btUnit.dat", test_support::FldFile(std::vector<velkor::info::unitinf_t>{
@@ -62,13 +49,17 @@ void BM_DeliverySummonPlacesTenUnits(benchmark::State& state) {
   system_t& system = battle.system();
   const std::vector<std::string> rows(24, std::string(24, '1'));
   system.stratum->structure = std::make_unique<velkor::stratum::floor_structure_t>(
-      system.seeds, *system.draws, *system.advancers, [&rows](ROGUE::CRogueMap& map) { battle_test::DrawMap(map, rows); });
-  auto player = Add<unit::player_unit_t, unit::object_args_t>(system, kPlayerRace, {12, 12}, 0x0001);
+      system.seeds, *system.draws, *system.advancers,
+      [&rows](ROGUE::CRogueMap& map) { battle_test::DrawMap(map, rows); });
+  auto player =
+      rules_test::AddNpc<unit::player_unit_t, unit::object_args_t>(system, kPlayerRace, {12, 12}, 0x0001);
   player->store_hp(30.0);
-  auto user = Add<unit::enemy_unit_t, unit::enemy_args_t>(system, kCalledRace, {20, 20}, 0x0100);
+  auto user =
+      rules_test::AddNpc<unit::enemy_unit_t, unit::enemy_args_t>(system, kCalledRace, {20, 20}, 0x0100);
   std::vector<std::shared_ptr<unit::unit_t>> crowd;
   for (std::int32_t n = 0; n < 12; ++n)
-    crowd.push_back(Add<unit::enemy_unit_t, unit::enemy_args_t>(system, kCalledRace, {2 + n, 4}, 0x0100));
+    crowd.push_back(
+        rules_test::AddNpc<unit::enemy_unit_t, unit::enemy_args_t>(system, kCalledRace, {2 + n, 4}, 0x0100));
 
   auto record = Zeroed<velkor::info::skillinf_t>();
   record.id = 0x10800501;

@@ -61,13 +61,14 @@ info::level_record_t level_state_of(system_t& system, const unit::unit_t& unit) 
 
 // The gained condition's line and the composer's wording of the change.
 void show_gained_condition(act::action_t& action, target_entry_t& snapshot, std::int32_t condition_id,
-                         const std::vector<std::int32_t>& before) {
+                           const std::vector<std::int32_t>& before) {
   unit::unit_t& unit = *snapshot.unit;
   const std::vector<std::int32_t> after = unit.get_condition_ids();
   if (std::find(after.begin(), after.end(), condition_id) == after.end()) return;
   const bool newly = std::find(before.begin(), before.end(), condition_id) == before.end();
   if (condition_line_entry(condition_id).first != 0)
-    append_show_log(action, std::make_shared<const std::string>(compose_condition_line(condition_id, unit, newly)));
+    append_show_log(action,
+                    std::make_shared<const std::string>(compose_condition_line(condition_id, unit, newly)));
   snapshot.changed = 1;
   if (rule_hooks().compose_change_log) rule_hooks().compose_change_log(action, unit, before, after, 0);
 }
@@ -76,9 +77,8 @@ void show_gained_condition(act::action_t& action, target_entry_t& snapshot, std:
 
 std::vector<std::shared_ptr<unit::unit_t>> present_companions(system_t& system) {
   std::vector<std::shared_ptr<unit::unit_t>> units;
-  system.collect_counted_companions(false, [&units](std::shared_ptr<unit::unit_t> unit) {
-    units.push_back(std::move(unit));
-  });
+  system.collect_counted_companions(
+      false, [&units](std::shared_ptr<unit::unit_t> unit) { units.push_back(std::move(unit)); });
   return units;
 }
 
@@ -87,8 +87,8 @@ void companion_summon_t::clear_targets() {
 }
 
 std::shared_ptr<unit::unit_t> companion_summon_t::join(std::int32_t race, std::int32_t record_id,
-                                                       const join_place_t& place, std::int32_t type, std::int32_t id,
-                                                       target_entry_t** snapshot) {
+                                                       const join_place_t& place, std::int32_t type,
+                                                       std::int32_t id, target_entry_t** snapshot) {
   target_entry_t* made = nullptr;
   std::shared_ptr<unit::unit_t> unit =
       join_companion(*world, *act, newcomers_, race, record_id, place, type, id, &made);
@@ -139,7 +139,8 @@ bool s_summon_t::before_compute(const targets_t&) {
     // An empty list would send the present companion away for a race that cannot come.
     if (listed.entries.empty()) return false;
     xorshift32_t drawn = take_join_copy();
-    const info::unitinf_t* const* picked = data::pick_weighted(drawn, std::span(listed.entries), listed.total);
+    const info::unitinf_t* const* picked =
+        data::pick_weighted(drawn, std::span(listed.entries), listed.total);
     race = picked != nullptr && *picked != nullptr ? (*picked)->id : -1;
   }
   if (race == 0) return false;

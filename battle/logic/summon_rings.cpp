@@ -21,7 +21,8 @@ double wrap_half_turn(double angle) {
 
 }  // namespace
 
-std::vector<facing_cell_t> anchor_ring_cells(const std::vector<grid_point_t>& anchors, std::int32_t distance) {
+std::vector<facing_cell_t> anchor_ring_cells(const std::vector<grid_point_t>& anchors,
+                                             std::int32_t distance) {
   std::vector<facing_cell_t> cells;
   cells.reserve(anchors.size() * 16);
   const std::int64_t near = distance;
@@ -63,14 +64,15 @@ std::vector<ring_cell_t> front_first_ring(const grid_rect_t& area, std::int32_t 
       ring.push_back({{x, z}, relative, key});
     }
   }
-  std::stable_sort(ring.begin(), ring.end(), [](const ring_cell_t& a, const ring_cell_t& b) { return a.key < b.key; });
+  std::stable_sort(ring.begin(), ring.end(),
+                   [](const ring_cell_t& a, const ring_cell_t& b) { return a.key < b.key; });
   return ring;
 }
 
 std::vector<grid_point_t> cells_around(const grid_rect_t& area, std::int32_t margin) {
   std::vector<grid_point_t> cells;
-  for (std::int64_t z = static_cast<std::int64_t>(area.z0) - margin; z < static_cast<std::int64_t>(area.z1) + margin;
-       ++z)
+  for (std::int64_t z = static_cast<std::int64_t>(area.z0) - margin;
+       z < static_cast<std::int64_t>(area.z1) + margin; ++z)
     for (std::int64_t x = static_cast<std::int64_t>(area.x0) - margin;
          x < static_cast<std::int64_t>(area.x1) + margin; ++x)
       cells.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(z)});

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <map>
 
 #include "battle/act/called_units.h"
@@ -12,6 +11,7 @@
 #include "battle/core/free_cell.h"
 #include "battle/core/system.h"
 #include "battle/core/unit_walk.h"
+#include "battle/difficulty_records.h"
 #include "battle/floor_records.h"
 #include "battle/game_mode_state.h"
 #include "battle/logic/conditions.h"
@@ -47,7 +47,9 @@ constexpr double kHelpHighShare = 0.6666666666;
 constexpr double kHelpLowShare = 0.3333333333;
 
 bool special_by_record(const unit::unit_t& unit) { return (unit::info_byte(unit.info, 70) & 0x02) != 0; }
-bool living_and_plain(const unit::unit_t& unit) { return unit.get_raw_hp() >= 1.0 && !special_by_record(unit); }
+bool living_and_plain(const unit::unit_t& unit) {
+  return unit.get_raw_hp() >= 1.0 && !special_by_record(unit);
+}
 
 std::int32_t battle_floor_level(const system_t& system) {
   return system.floor_state ? static_cast<std::int32_t>(system.floor_state->floor_level) : 0;
@@ -81,13 +83,14 @@ placement_query_t called_unit_query(system_t& system, const info::unitinf_t& rec
 }
 
 // A unit of the record near the cell, created there unless no free cell is found.
-std::shared_ptr<unit::unit_t> spawn_called_near(system_t& system, const info::unitinf_t& record, grid_point_t cell,
-                                         std::int32_t facing, std::int32_t level,
-                                         system_t::command_handle_t& hold) {
+std::shared_ptr<unit::unit_t> spawn_called_near(system_t& system, const info::unitinf_t& record,
+                                                grid_point_t cell, std::int32_t facing, std::int32_t level,
+                                                system_t::command_handle_t& hold) {
   const std::int32_t direction = facing >= 0 && facing < 8 ? facing : 0;
   const free_cell_t found = find_free_grid_near(cell, direction, called_unit_query(system, record), 0);
   if (!found.found) return nullptr;
-  return system.add_npc_unit(record, {found.x, found.z}, facing, 1, level, false, false, true, &hold, 0, 0).unit;
+  return system.add_npc_unit(record, {found.x, found.z}, facing, 1, level, false, false, true, &hold, 0, 0)
+      .unit;
 }
 
 // Up to 2n + 10 picks while fewer than n records are listed; picks without a record are skipped.
@@ -108,7 +111,8 @@ std::vector<const info::conditioninf_t*> called_conditions(const info::skillinf_
   std::vector<const info::conditioninf_t*> conditions;
   for (const std::int32_t id : {record.params[3], record.params[4]})
     if (id != 0 && id != kNoCalledCondition)
-      if (const info::conditioninf_t* condition = info::find_conditioninf(id)) conditions.push_back(condition);
+      if (const info::conditioninf_t* condition = info::find_conditioninf(id))
+        conditions.push_back(condition);
   return conditions;
 }
 
@@ -147,20 +151,13 @@ std::vector<facing_cell_t> delivery_cells(system_t& system, const info::unitinf_
   for (const grid_rect_t& anchor : anchors) origins.push_back({anchor.x0, anchor.z0});
   std::vector<facing_cell_t> cells = anchor_ring_cells(origins, distance);
   const std::int32_t size = unit::info_int(&record, 16);
-  std::erase_if(cells, [&](const facing_cell_t& cell) { return !system.can_enter(cell.cell, record.id, size, 1, false); });
+  std::erase_if(cells, [&](const facing_cell_t& cell) {
+    return !system.can_enter(cell.cell, record.id, size, 1, false);
+  });
   if (!cells.empty()) return cells;
   const std::int32_t facing = facing_toward_anchors(user_area, anchors);
   for (const grid_point_t& cell : cells_around(user_area, 0)) cells.push_back({cell, facing});
   return cells;
-}
-
-std::int32_t difficulty_reduction(const info::difficultyinf_t* difficulty, bool second_list,
-                                  std::int32_t floor_level) {
-  if (difficulty == nullptr) return 0;
-  std::int16_t pairs[12];
-  std::memcpy(pairs, reinterpret_cast<const std::uint8_t*>(difficulty) + (second_list ? 52 : 28), sizeof pairs);
-  static constexpr std::int16_t kNone = 0;
-  return *info::first_threshold_at_least(floor_level, pairs, &kNone);
 }
 
 double hp_share_of(const unit::unit_t& unit) {
@@ -249,14 +246,16 @@ bool base_call_t::present_called_units(const called_units_t& units, bool keep_ai
 void base_call_t::finish(const called_units_t& units, bool keep_ai_state, std::int32_t timing,
                          const std::shared_ptr<void>& hold) {
   if (present_called_units(units, keep_ai_state, timing, 1, hold))
-    append_show_log(*act, std::make_shared<const std::string>(to_narrow_text(get_bt_message(kUnitsCalledText, 0)).c_str()));
+    append_show_log(*act, std::make_shared<const std::string>(
+                              to_narrow_text(get_bt_message(kUnitsCalledText, 0)).c_str()));
 }
 
 bool call_t::apply(act::subject_t& subject, target_entry_t& target) {
   if (world == nullptr || !may_call(subject, target)) return false;
   const unit::unit_t& unit = *target.unit;
-  const called_units_t called = world->spawn_units({unit.area.x0, unit.area.z0}, 1, capped_by_cells(record->params[0]),
-                                                   unit.dir, true, record->factors[0]);
+  const called_units_t called =
+      world->spawn_units({unit.area.x0, unit.area.z0}, 1, capped_by_cells(record->params[0]), unit.dir, true,
+                         record->factors[0]);
   finish(called, record->params[1] != 0, 1, nullptr);
   if (context != nullptr && context->call_mark != 0) subject.codes.push_back(13);
   return true;
@@ -273,7 +272,8 @@ std::vector<const info::unitinf_t*> e_summon_t::delivery_list(unit::unit_t& user
   std::vector<const info::unitinf_t*> list;
   const std::int32_t source = record->params[0];
   if (source > 0) {
-    if (const info::unitinf_t* race = info::find_unitinf(source)) list.assign(static_cast<std::size_t>(wanted), race);
+    if (const info::unitinf_t* race = info::find_unitinf(source))
+      list.assign(static_cast<std::size_t>(wanted), race);
     return list;
   }
   if (source != -1 && source != -2) {
@@ -319,12 +319,14 @@ bool e_summon_t::apply(act::subject_t& subject, target_entry_t& target) {
   } else if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&caller)) {
     ai = npc->get_ai();
   }
-  const std::vector<const info::unitinf_t*> delivered = delivery_list(caller, capped_by_cells(record->params[2]));
+  const std::vector<const info::unitinf_t*> delivered =
+      delivery_list(caller, capped_by_cells(record->params[2]));
   if (ai != nullptr) ++ai->summons_made;
   if (delivered.empty()) return false;
 
   std::vector<grid_rect_t> anchors;
-  if (const std::shared_ptr<unit::player_unit_t> player = world->get_player()) anchors.push_back(player->area);
+  if (const std::shared_ptr<unit::player_unit_t> player = world->get_player())
+    anchors.push_back(player->area);
   visit_each_companion(*world, [&anchors](const std::shared_ptr<unit::npc_unit_t>& companion) {
     if (companion->get_raw_hp() >= 1.0) anchors.push_back(companion->area);
   });
@@ -339,7 +341,8 @@ bool e_summon_t::apply(act::subject_t& subject, target_entry_t& target) {
     cells.insert(cells.end(), again.begin(), again.end());
   }
 
-  const std::int32_t level = delivered_level(record->params[1], record->factors[0], battle_floor_level(*world));
+  const std::int32_t level =
+      delivered_level(record->params[1], record->factors[0], battle_floor_level(*world));
   system_t::command_handle_t hold;
   called_units_t called;
   for (std::size_t i = 0; i < delivered.size(); ++i)
@@ -349,7 +352,8 @@ bool e_summon_t::apply(act::subject_t& subject, target_entry_t& target) {
   return true;
 }
 
-std::int32_t e_summon_t::ai_check(unit::unit_t& user, unit::unit_t&, const info::skillinf_t& record, std::int32_t) {
+std::int32_t e_summon_t::ai_check(unit::unit_t& user, unit::unit_t&, const info::skillinf_t& record,
+                                  std::int32_t) {
   const std::int32_t limit = record.params[3];
   if (limit == kNoEnemyLimit) return 0;
   system_t* system = user.owner;
@@ -359,7 +363,8 @@ std::int32_t e_summon_t::ai_check(unit::unit_t& user, unit::unit_t&, const info:
 
 std::int32_t y_summon_t::called_level(system_t& system, const unit::unit_t& user) {
   std::int64_t level = user.get_level();
-  level -= difficulty_reduction(system.difficulty, (user.type & 0x200) != 0, battle_floor_level(system));
+  level -=
+      info::difficulty_level_offset(system.difficulty, (user.type & 0x200) != 0, battle_floor_level(system));
   if ((user.type & 0xC00) != 0) level -= get_config_int(kCalledLevelConfig, 0);
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(level, 1, INT32_MAX));
 }
@@ -405,7 +410,8 @@ bool y_summon_t::apply(act::subject_t& subject, target_entry_t& target) {
     const info::unitinf_t* race = info::find_unitinf(order[next_race++]);
     const ring_cell_t& cell = ring[next_cell++];
     if (race == nullptr) continue;
-    const std::int32_t facing = caller.dir >= 0 && caller.dir < 8 ? (cell.relative + caller.dir) % 8 : caller.dir;
+    const std::int32_t facing =
+        caller.dir >= 0 && caller.dir < 8 ? (cell.relative + caller.dir) % 8 : caller.dir;
     std::shared_ptr<unit::unit_t> unit = spawn_called_near(*world, *race, cell.cell, facing, level, hold);
     if (!unit) continue;
     for (const info::conditioninf_t* condition : conditions)
@@ -429,7 +435,8 @@ bool y_summon_t::wants_help(unit::unit_t& user, const info::skillinf_t& record) 
   return roll_fourth(user, chance);
 }
 
-std::int32_t y_summon_t::ai_check(unit::unit_t& user, unit::unit_t&, const info::skillinf_t& record, std::int32_t) {
+std::int32_t y_summon_t::ai_check(unit::unit_t& user, unit::unit_t&, const info::skillinf_t& record,
+                                  std::int32_t) {
   return wants_help(user, record) ? 0 : 2;
 }
 
@@ -454,7 +461,9 @@ bool z_summon_t::apply(act::subject_t& subject, target_entry_t& target) {
   const auto point_less = [](const grid_point_t& a, const grid_point_t& b) {
     return a.x != b.x ? a.x < b.x : a.z < b.z;
   };
-  const auto point_equal = [](const grid_point_t& a, const grid_point_t& b) { return a.x == b.x && a.z == b.z; };
+  const auto point_equal = [](const grid_point_t& a, const grid_point_t& b) {
+    return a.x == b.x && a.z == b.z;
+  };
   for (std::vector<grid_point_t>* cells : {&party, &guard}) {
     std::sort(cells->begin(), cells->end(), point_less);
     cells->erase(std::unique(cells->begin(), cells->end(), point_equal), cells->end());
@@ -514,7 +523,8 @@ bool z_summon_t::wants_help(unit::unit_t& user, const info::skillinf_t& record) 
   return false;
 }
 
-std::int32_t z_summon_t::ai_check(unit::unit_t& user, unit::unit_t&, const info::skillinf_t& record, std::int32_t) {
+std::int32_t z_summon_t::ai_check(unit::unit_t& user, unit::unit_t&, const info::skillinf_t& record,
+                                  std::int32_t) {
   return wants_help(user, record) ? 0 : 2;
 }
 

@@ -23,8 +23,8 @@ std::int32_t count_enemy_units(system_t& system);
 
 // The player's sight of a unit that arrived, recorded in the batch; the sight code installs
 // it, and until then an arrival changes nothing in view.
-using arrival_sight_t =
-    std::function<void(pending_view_changes_t&, unit::unit_t& player, std::uint32_t* sight, unit::unit_t& unit)>;
+using arrival_sight_t = std::function<void(pending_view_changes_t&, unit::unit_t& player,
+                                           std::uint32_t* sight, unit::unit_t& unit)>;
 arrival_sight_t& update_sight_for_unit();
 
 class base_call_t : public action_t {

@@ -34,7 +34,8 @@ template <int Timing>
 std::vector<std::string> TextsAt(const act::action_t& action) {
   std::vector<std::string> texts;
   for (const auto& suborder : action.log_suborders)
-    if (const auto* line = dynamic_cast<const act::show_log_t<Timing>*>(suborder.get())) texts.push_back(*line->text);
+    if (const auto* line = dynamic_cast<const act::show_log_t<Timing>*>(suborder.get()))
+      texts.push_back(*line->text);
   return texts;
 }
 
@@ -52,7 +53,8 @@ class SummonActionsTest : public SummonTest {
   }
   template <class Action>
   bool Run(const velkor::info::skillinf_t& record, logic::targets_t& targets) {
-    auto action = std::make_unique<Action>(&act_, player_entry_.get(), &touched_, &context_, &record, nullptr);
+    auto action =
+        std::make_unique<Action>(&act_, player_entry_.get(), &touched_, &context_, &record, nullptr);
     action->use_targets = &targets;
     const bool result = action->before_compute(targets);
     // The newcomers' snapshots live as long as the action that made them.

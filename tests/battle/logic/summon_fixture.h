@@ -12,8 +12,8 @@
 #include "battle/act/called_units.h"
 #include "battle/bt_param.h"
 #include "battle/bt_text.h"
-#include "battle/floor_records.h"
 #include "battle/core/system.h"
+#include "battle/floor_records.h"
 #include "battle/game_mode_state.h"
 #include "battle/logic/new_units.h"
 #include "battle/logic/unit_calling.h"
@@ -29,7 +29,7 @@
 namespace summon_test {
 
 constexpr std::int32_t kPlayer = 0x21000001;
-constexpr std::int32_t kImp = 0x21000010;   // byte 73 bit 2: a stored level, protected on the floor
+constexpr std::int32_t kImp = 0x21000010;  // byte 73 bit 2: a stored level, protected on the floor
 constexpr std::int32_t kBat = 0x21000011;
 constexpr std::int32_t kHawk = 0x21000012;
 constexpr std::int32_t kFoe = 0x21000060;
@@ -68,9 +68,9 @@ class SummonTest : public rules_test::RulesTest {
   void SetUp() override {
     rules_test::RulesTest::SetUp();
     WriteLevelTable();
-    Write<velkor::info::unitinf_t>("btUnit", {Character(kPlayer), Character(kImp, 0x04), Character(kBat),
-                                              Character(kHawk), Character(kFoe), Character(kGhoul),
-                                              Character(kWisp), Character(kCalled)});
+    Write<velkor::info::unitinf_t>(
+        "btUnit", {Character(kPlayer), Character(kImp, 0x04), Character(kBat), Character(kHawk),
+                   Character(kFoe), Character(kGhoul), Character(kWisp), Character(kCalled)});
     auto summon = game_tables::Zeroed<velkor::info::floorinf_t>();
     summon.id = static_cast<std::int32_t>(0x80000000u);
     summon.weights[0] = static_cast<float>(kCalled);
@@ -91,8 +91,12 @@ class SummonTest : public rules_test::RulesTest {
                                                                       {238, "<col> brought <unit>."},
                                                                       {243, "<col>: <unit> came back."}})
       get_bt_text_group(2)[id] = velkor::make_basic_string(text);
-    for (const auto& [id, name] : std::map<std::int32_t, const char*>{
-             {kImp, "Imp"}, {kBat, "Bat"}, {kHawk, "Hawk"}, {kFoe, "Foe"}, {kGhoul, "Ghoul"}, {kWisp, "Wisp"}})
+    for (const auto& [id, name] : std::map<std::int32_t, const char*>{{kImp, "Imp"},
+                                                                      {kBat, "Bat"},
+                                                                      {kHawk, "Hawk"},
+                                                                      {kFoe, "Foe"},
+                                                                      {kGhoul, "Ghoul"},
+                                                                      {kWisp, "Wisp"}})
       get_bt_text_group(1)[id] = velkor::make_basic_string(name);
     aware_before_ = velkor::battle::unit::npc_unit_t::aware_npcs().size();
     velkor::battle::logic::new_units().clear();
@@ -115,9 +119,7 @@ class SummonTest : public rules_test::RulesTest {
     rules_test::RulesTest::TearDown();
   }
   // A 10 x 9 open floor.
-  virtual std::vector<std::string> Floor() const {
-    return std::vector<std::string>(9, std::string(10, '1'));
-  }
+  virtual std::vector<std::string> Floor() const { return std::vector<std::string>(9, std::string(10, '1')); }
   void Params(const std::vector<std::int32_t>& elements) {
     velkor::battle::reset_bt_param(
         std::make_unique<velkor::battle::bt_param_t>(DeliveryTree(kSkill, elements)));

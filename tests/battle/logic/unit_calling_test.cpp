@@ -170,7 +170,8 @@ TEST_F(UnitCallingTest, ADeliveryThatPlacesNobodyStillRaisesTheIndexButANonNpcUs
   const auto player = system_->get_player();
   const std::size_t units = system_->units.size();
   for (const std::int32_t source : {-1, -2}) {
-    EXPECT_FALSE(Call<logic::e_summon_t>(Record(41, {source, 5, 2, 0x7fffffff, 2}, {1.0f}), player)) << source;
+    EXPECT_FALSE(Call<logic::e_summon_t>(Record(41, {source, 5, 2, 0x7fffffff, 2}, {1.0f}), player))
+        << source;
     EXPECT_FALSE(Call<logic::y_summon_t>(Record(73, {2, 1}), player)) << "needs an NPC's generators";
     EXPECT_FALSE(Call<logic::z_summon_t>(Record(77, {kGhoul, 5}), player));
   }
@@ -195,10 +196,10 @@ TEST_F(UnitCallingTest, HelpersComeRoundTheCallerFromItsFrontLeftBeforeRight) {
   ASSERT_TRUE(Call<logic::y_summon_t>(Record(73, {5, 1, 3, kMark, 0}), as_unit));
 
   EXPECT_EQ(Placements(), (std::vector<placement_t>{{7, 5, 0, kCalled},
-                                                     {6, 5, 1, kCalled},
-                                                     {8, 5, 1, kCalled},
-                                                     {6, 6, 2, kCalled},
-                                                     {8, 6, 2, kCalled}}));
+                                                    {6, 5, 1, kCalled},
+                                                    {8, 5, 1, kCalled},
+                                                    {6, 6, 2, kCalled},
+                                                    {8, 6, 2, kCalled}}));
   for (const auto* arrival : Suborders<act::add_actor_t>()) {
     EXPECT_EQ(arrival->timing, 2);
     EXPECT_TRUE(arrival->unit->has_condition(kMark));
@@ -224,13 +225,14 @@ TEST_F(UnitCallingTest, AnEnemyCallsForHelpByItsHpShareOnlyOncePerDungeonState) 
     bool expected;
   };
   const double ten_decimals = 0.6666666666;
-  for (const Case& c : {Case{"at two thirds by ten decimals", ten_decimals, 1.0f, 1.0f, 0, false, false, false},
-                        Case{"just below", 0.666666666, 1.0f, 0.0f, 0, false, false, true},
-                        Case{"middle share, chance 0", 0.5, 0.0f, 1.0f, 0, false, false, false},
-                        Case{"low share", 0.2, 0.0f, 1.0f, 0, false, false, true},
-                        Case{"already called", 0.2, 1.0f, 1.0f, 1, false, false, false},
-                        Case{"recalled companions", 0.9, 0.0f, 0.0f, 0, true, false, true},
-                        Case{"floor flag", 0.2, 1.0f, 1.0f, 0, true, true, false}}) {
+  for (const Case& c :
+       {Case{"at two thirds by ten decimals", ten_decimals, 1.0f, 1.0f, 0, false, false, false},
+        Case{"just below", 0.666666666, 1.0f, 0.0f, 0, false, false, true},
+        Case{"middle share, chance 0", 0.5, 0.0f, 1.0f, 0, false, false, false},
+        Case{"low share", 0.2, 0.0f, 1.0f, 0, false, false, true},
+        Case{"already called", 0.2, 1.0f, 1.0f, 1, false, false, false},
+        Case{"recalled companions", 0.9, 0.0f, 0.0f, 0, true, false, true},
+        Case{"floor flag", 0.2, 1.0f, 1.0f, 0, true, true, false}}) {
     user->set_hp(c.share * maximum, false, maximum);
     ASSERT_EQ(user->cap_by_hp(std::max(1.0, maximum)) / std::max(1.0, maximum), c.share) << c.what;
     auto& state = velkor::data::dungeon_state_for_write();
@@ -267,7 +269,8 @@ TEST_F(UnitCallingTest, TheAiLimitsOfTheDeliveryAndTheGuardsCountLivingEnemies) 
     std::int32_t expected;
   };
   for (const Case& c : {Case{0x7fffffff, 0}, Case{1, 2}, Case{2, 0}, Case{-1, 2}})
-    EXPECT_EQ(logic::e_summon_t::ai_check(*user, *user, Record(41, {0, 0, 1, c.limit}), 0), c.expected) << c.limit;
+    EXPECT_EQ(logic::e_summon_t::ai_check(*user, *user, Record(41, {0, 0, 1, c.limit}), 0), c.expected)
+        << c.limit;
 
   struct Guard {
     std::int32_t limit;
@@ -282,7 +285,8 @@ TEST_F(UnitCallingTest, TheAiLimitsOfTheDeliveryAndTheGuardsCountLivingEnemies) 
               g.expected)
         << g.limit << " " << g.at_limit << " " << g.at_none;
   system_->units.clear();
-  EXPECT_TRUE(logic::z_summon_t::wants_help(*user, Record(77, {kWisp, 5, 0}, {0.0f, 0.0f}))) << "nobody lives";
+  EXPECT_TRUE(logic::z_summon_t::wants_help(*user, Record(77, {kWisp, 5, 0}, {0.0f, 0.0f})))
+      << "nobody lives";
 }
 
 TEST_F(UnitCallingTest, CalledUnitsShowWithTheirTimingAndAnObjectTheirArrivalHidHoldsTheirActor) {
@@ -323,7 +327,8 @@ TEST_F(UnitCallingTest, UnitsOfTheFloorCalledAroundTheTargetKeepTheirAiStateWhen
     SCOPED_TRACE(keep ? "keep" : "activate");
     context_.call_mark = keep ? 1 : 0;
     user_entry_ = std::make_unique<logic::target_entry_t>(user);
-    logic::call_t action(&act_, user_entry_.get(), &touched_, &context_, &Record(13, {2, keep ? 1 : 0}), nullptr);
+    logic::call_t action(&act_, user_entry_.get(), &touched_, &context_, &Record(13, {2, keep ? 1 : 0}),
+                         nullptr);
     act::subject_t subject;
     subject.hit_level = 2;
     ASSERT_TRUE(action.apply(subject, *user_entry_));
