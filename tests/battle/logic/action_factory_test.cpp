@@ -34,6 +34,7 @@ TEST_F(ActionFactoryTest, EveryKindGetsItsClassAndPhasePartsOrNothing) {
       {86, "A"}, {91, ""},
       {14, "B"}, {15, "B"}, {18, "B"}, {34, ""},  {38, ""},  {42, "A"}, {69, "B"}, {78, "B"},
       {32, ""},  {68, "B"}, {70, "H"},
+      {12, "B"}, {13, ""},  {41, ""},  {71, "B"}, {73, ""},  {75, "B"}, {77, ""},
   };
   for (std::int32_t kind = -3; kind <= 95; ++kind) {
     const auto record = Effect(0x22800700, kind);
