@@ -15,6 +15,7 @@
 #include "battle/logic/effect_evaluations.h"
 #include "battle/logic/unit_calling.h"
 #include "data/party/valet_records.h"
+#include "data/sections/game_sections.h"
 #include "tests/battle/logic/summon_fixture.h"
 #include "vlib/info_lookups.h"
 
@@ -68,6 +69,14 @@ class SummonActionsTest : public SummonTest {
     record.params[1] = second;
     record.params[2] = third;
     return record;
+  }
+  // Takes a companion off the floor and out of the companion order, so that its race may come
+  // again.
+  void Forget(const unit::unit_t& unit) {
+    system_->units.erase(unit.serial);
+    system_->valets_by_id.erase(unit.base_info->id);
+    const auto entry = find_entry_of(system_->valet_order, &unit);
+    if (entry != system_->valet_order.end()) system_->valet_order.erase(entry);
   }
   static bool OnFloor(const std::shared_ptr<unit::unit_t>& unit) {
     return current_system()->units.count(unit->serial) != 0 && unit->get_raw_hp() >= 1.0;
@@ -174,6 +183,33 @@ TEST_F(SummonActionsTest, ASubstitutionFromTheDeliverableListTakesTheReplacedCom
   EXPECT_TRUE(hawk.has_condition(kMark));
   EXPECT_EQ(TextsAt<3>(act_), (std::vector<std::string>{"Bat brought [80ffff]Hawk[]."}))
       << "quietly away, and the join names the replaced race";
+}
+
+TEST_F(SummonActionsTest, TheNewcomerTakesThePlayersOrTheReplacedCompanionsLevelState) {
+  struct Case {
+    std::int32_t player_level_flag;
+    std::int32_t expected_level;
+    const char* line;
+  };
+  for (const Case& c :
+       {Case{0, 5, "Bat brought [80ffff]Imp[]."}, Case{1, 6, "Bat: [80ffff]Imp[] came back."}}) {
+    SCOPED_TRACE(c.player_level_flag);
+    act_ = {};
+    velkor::data::player_progress_for_write().level = 6;
+    velkor::data::add_valet(kBat, 1).record->set_level(5, 0);
+    const auto bat = Join(kBat);
+    ASSERT_TRUE(bat);
+    logic::targets_t targets;
+
+    ASSERT_TRUE(Run<logic::s_summon_t>(Record(75, kImp, 0, c.player_level_flag), targets));
+
+    ASSERT_NE(velkor::data::peek_valet(kImp), nullptr);
+    EXPECT_EQ(velkor::data::peek_valet(kImp)->level.level, c.expected_level);
+    EXPECT_EQ(TextsAt<3>(act_), (std::vector<std::string>{c.line}));
+    for (logic::target_entry_t* target : targets) Forget(*target->unit);
+    Forget(*bat);
+    logic::new_units().clear();
+  }
 }
 
 TEST_F(SummonActionsTest, ARecallBringsBackCompanionsOffTheFloorLastCandidateFirst) {
