@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "battle/floor_records.h"
 #include "vlib/info_lookups.h"
 
 namespace velkor::info {
@@ -31,6 +32,15 @@ const difficultyinf_t* find_difficultyinf(int32_t key) {
   // The last record whose key is at most `key`: step back from the first one above it.
   while (at != end && at->id <= key) ++at;
   return at != records.data() ? at - 1 : end - 1;
+}
+
+int32_t difficulty_level_offset(const difficultyinf_t* difficulty, bool second_table, int32_t floor_level) {
+  if (difficulty == nullptr) return 0;
+  int16_t pairs[12];
+  const auto* bytes = reinterpret_cast<const unsigned char*>(difficulty);
+  std::memcpy(pairs, bytes + (second_table ? 0x34 : 0x1C), sizeof pairs);
+  static constexpr int16_t kNone = 0;
+  return *first_threshold_at_least(floor_level, pairs, &kNone);
 }
 
 }  // namespace velkor::info

@@ -145,6 +145,8 @@ class action_t : public order_t {
   std::vector<grid_point_t> focus_cells;
   // The serials the use's context lists for the presentation.
   std::vector<std::int32_t> listed_serials;
+  // The races of the units the use called onto the floor, in the order they came.
+  std::vector<std::int32_t> called_races;
 
   static constexpr std::int32_t kNoCoordinate = static_cast<std::int32_t>(0x80000000u);
 };

@@ -6,6 +6,7 @@
 
 #include "battle/bt_config.h"
 #include "battle/core/system.h"
+#include "battle/difficulty_records.h"
 #include "battle/floor_records.h"
 #include "battle/unit/creation.h"
 #include "data/sections/dungeon_values.h"
@@ -50,17 +51,6 @@ const info::unitinf_t& resolve_variant(const info::unitinf_t& record) {
   return *chosen;
 }
 
-// The difficulty's level offset for the floor level: the table at 0x34 for second-table units,
-// at 0x1C otherwise.
-std::int32_t difficulty_level_offset(const info::difficultyinf_t* difficulty, bool second_table,
-                                     std::int32_t floor_level) {
-  if (difficulty == nullptr) return 0;
-  std::int16_t pairs[12];
-  std::memcpy(pairs, reinterpret_cast<const std::uint8_t*>(difficulty) + (second_table ? 0x34 : 0x1C), sizeof pairs);
-  static constexpr std::int16_t kNone = 0;
-  return *info::first_threshold_at_least(floor_level, pairs, &kNone);
-}
-
 seed_block_t seeds_for_cell(const seed_block_t& seeds, grid_point_t point) {
   const auto x = static_cast<std::uint32_t>(point.x);
   const auto z = static_cast<std::uint32_t>(point.z);
@@ -77,7 +67,8 @@ placed_unit_t system_t::add_npc_unit(const info::unitinf_t& given, grid_point_t 
   const info::unitinf_t& record = special ? resolve_variant(given) : given;
   const auto floor_level = static_cast<std::int32_t>(floor_state ? floor_state->floor_level : 0);
   if (level == kUseFloorLevel) level = floor_level;
-  if (mode == 1) level = unit::wrapping_add(level, difficulty_level_offset(difficulty, second_table, floor_level));
+  if (mode == 1)
+    level = unit::wrapping_add(level, info::difficulty_level_offset(difficulty, second_table, floor_level));
   std::int32_t type = second_table ? 0x200 : special ? 0 : 0x100;
   if (special) {
     type += 0xC00;

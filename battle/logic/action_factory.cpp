@@ -18,8 +18,10 @@
 #include "battle/logic/recovery.h"
 #include "battle/logic/sacrifice_actions.h"
 #include "battle/logic/steal_action.h"
+#include "battle/logic/summon_actions.h"
 #include "battle/logic/swap_action.h"
 #include "battle/logic/take_action.h"
+#include "battle/logic/unit_calling.h"
 #include "battle/logic/vital_action.h"
 #include "battle/logic/warp.h"
 #include "vlib/info_lookups.h"
@@ -29,6 +31,15 @@ namespace velkor::battle::logic {
 namespace {
 
 constexpr std::int32_t kEffectBit = 0x800000;
+
+// A summon empties the use's targets and makes the newcomers its targets.
+template <class Action>
+std::unique_ptr<action_t> made_summon(const info::skillinf_t& record, use_t& use, touched_items_t& touched,
+                                      const info::skillinf_t* lead) {
+  auto action = std::make_unique<Action>(use.act, use.user, &touched, use.context, &record, lead);
+  action->use_targets = &use.targets;
+  return action;
+}
 
 template <class Action>
 std::unique_ptr<action_t> made(const info::skillinf_t& record, use_t& use, touched_items_t& touched,
@@ -75,6 +86,10 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return made<level_t>(record, use, touched, lead);
     case 9:
       return made<curse_t>(record, use, touched, lead);
+    case 12:
+      return made_summon<summon_t>(record, use, touched, lead);
+    case 13:
+      return made<call_t>(record, use, touched, lead);
     case 14:
       return made<refine_t>(record, use, touched, lead);
     case 15:
@@ -119,6 +134,8 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return made<steal_t>(record, use, touched, lead);
     case 38:
       return made<req_step_t>(record, use, touched, lead);
+    case 41:
+      return made<e_summon_t>(record, use, touched, lead);
     case 42:
       return made<absorb_t>(record, use, touched, lead);
     case 47:
@@ -154,6 +171,14 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return made<dark_kfh_t>(record, use, touched, lead);
     case 76:
       return made<the_world_t>(record, use, touched, lead);
+    case 71:
+      return made_summon<r_summon_t>(record, use, touched, lead);
+    case 73:
+      return made<y_summon_t>(record, use, touched, lead);
+    case 75:
+      return made_summon<s_summon_t>(record, use, touched, lead);
+    case 77:
+      return made<z_summon_t>(record, use, touched, lead);
     case 78:
       return made<sweets_t>(record, use, touched, lead);
     case 79:

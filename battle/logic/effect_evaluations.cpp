@@ -5,6 +5,7 @@
 #include "battle/logic/steal_action.h"
 #include "battle/logic/swap_action.h"
 #include "battle/logic/take_action.h"
+#include "battle/logic/unit_calling.h"
 
 namespace velkor::battle::logic {
 namespace {
@@ -39,10 +40,16 @@ effect_evaluation_t evaluation_for_kind(std::int32_t kind) {
       return evaluate_push;
     case 37:
       return evaluate_theft;
+    case 41:
+      return e_summon_t::ai_check;
     case 49:
       return evaluate_position_swap;
     case 62:
       return evaluate_money_taking;
+    case 73:
+      return y_summon_t::ai_check;
+    case 77:
+      return z_summon_t::ai_check;
     default:
       return nullptr;
   }

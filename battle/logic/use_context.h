@@ -66,6 +66,10 @@ class use_context_t {
   std::int32_t name_race = 0;
   std::uint8_t reaction_skills = 1;
   std::vector<std::int32_t> act_order_list;
+  // The companion race a summon (kind 12) brings, and the mark that makes a unit call (kind 13)
+  // note code 13 on its target's record.
+  std::int32_t summoned_race = 0;
+  std::uint8_t call_mark = 0;
 
   // A trap's own skill whose armed byte is clear: every target is left blocked.
   bool is_disarmed_trap() const { return floor_object_record != nullptr && armed == 0; }

@@ -69,6 +69,10 @@ inline constexpr size_t kSweetsSeed = 1;
 inline int32_t& mutant_counter(dungeon_state_t& state) { return state.counter_a; }
 // The player turn at which the periodic traps are placed next; 0 while none are scheduled.
 inline int32_t& next_trap_turn(dungeon_state_t& state) { return state.counter_h; }
+// How often an enemy called for help in this dungeon state; a call is made only while it is 0.
+inline uint32_t& summon_count(dungeon_state_t& state) { return state.counter_d; }
+// Set when companions were recalled; an enemy then calls for help whatever its HP.
+inline bool& companions_recalled(dungeon_state_t& state) { return state.flag_c; }
 
 }  // namespace velkor::data
 
@@ -102,6 +106,7 @@ enum class rule_stream_t : int {
   second_move,    // whether a disturbed step is lost, where it turns, the sidestep's side
   weapon_flick,   // whether a hit knocks the player's weapon away
   reinforcement_cap,  // how many reinforcements a floor may still call
+  cell_shuffle,   // the order of the cells around which summoned units are placed
 };
 
 // The stored record has no seed word left for the streams from item burning on. Each keeps its

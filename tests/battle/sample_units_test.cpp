@@ -26,6 +26,10 @@
 #include "battle/logic/steal_action.h"
 #include "battle/logic/swap_action.h"
 #include "battle/logic/take_action.h"
+#include "battle/logic/summon_actions.h"
+#include "battle/logic/unit_calling.h"
+#include "battle/bt_text.h"
+#include "battle/floor_records.h"
 #include "battle/logic/use_context.h"
 #include "battle/range_table.h"
 #include "battle/unit/creation.h"
@@ -37,6 +41,7 @@
 #include "vlib/game_records_level.h"
 #include "vlib/info_lookups.h"
 #include "vlib/log.h"
+#include "vlib/rounding.h"
 
 namespace {
 
@@ -256,6 +261,47 @@ TEST(SampleUnitsTest, TheSampleEffectSkillsBuildTheirActions) {
 
   ResetGameData();
   velkor::battle::config().reset();
+  SetProgramFolder(L"");
+}
+
+// The sample's summon and delivery skills build their actions; the delivery's btParam lists
+// name races of the unit table, and so does the floor table's summon record; the texts of the
+// calls are there.
+TEST(SampleUnitsTest, TheSampleSummonsFindTheirRacesAndTexts) {
+  test_support::TempFolder folder = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
+  std::string error;
+  ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder.path(), &error))
+      << error;
+  ResetGameData();
+
+  const auto summon = ActionsOf(0x10000501);
+  ASSERT_EQ(summon.size(), 1u);
+  EXPECT_NE(dynamic_cast<logic::summon_t*>(summon[0].get()), nullptr);
+  const auto delivery = ActionsOf(0x10000502);
+  ASSERT_EQ(delivery.size(), 1u);
+  EXPECT_NE(dynamic_cast<logic::e_summon_t*>(delivery[0].get()), nullptr);
+  const info::skillinf_t& record = info::equal_range_skillinf(0x10800502)[0];
+  EXPECT_EQ(record.params[0], -2) << "the delivery lists in order";
+  EXPECT_EQ(record.params[2], 3);
+  EXPECT_EQ(record.factors[0], 0.5f);
+
+  const packed_node_t& entry = velkor::battle::find_bt_param(0x10000502);
+  for (unsigned element : {0u, 1u}) {
+    const auto units = velkor::battle::param_deliverable_units(entry, element);
+    EXPECT_FALSE(units.entries.empty()) << element;
+  }
+  EXPECT_EQ(velkor::battle::param_weighted_ids(entry, 0, true).entries.size(), 3u);
+
+  const info::floorinf_t* races = info::find_floorinf(static_cast<std::int32_t>(0x80000000u));
+  ASSERT_NE(races, nullptr);
+  for (std::size_t column = 0; column < 2; ++column)
+    EXPECT_NE(info::find_unitinf(velkor::truncate_to_int32(races->weights[column])), nullptr) << column;
+
+  load_bt_text();
+  for (std::int32_t id : {88, 89, 233, 236, 238, 243})
+    EXPECT_FALSE(get_bt_text(2, id).empty()) << id;
+  reset_bt_text();
+  ResetGameData();
   SetProgramFolder(L"");
 }
 

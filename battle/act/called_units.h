@@ -1,0 +1,36 @@
+#pragma once
+// The arrival of a unit that an action called onto the floor: its actor is made at the given
+// moment of the action, with its HP gauge and its condition marks.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/act/order.h"
+#include "battle/unit/skills.h"
+
+namespace velkor::battle::unit {
+class unit_t;
+}
+
+namespace velkor::battle::act {
+
+class add_actor_t : public suborder_t {
+ public:
+  std::string kind() const override { return "add_actor"; }
+  std::vector<std::int32_t> serials() const override { return {serial}; }
+
+  std::shared_ptr<unit::unit_t> unit;
+  std::int32_t serial = 0;
+  double max_hp = 0.0;
+  double hp = 0.0;
+  std::vector<std::int32_t> passive32_ids;
+  std::vector<unit::extra_skill_t> marks;
+  std::int32_t timing = 0;
+  std::uint8_t actor_flag = 0;
+  std::shared_ptr<void> hold;
+  // An object of the player's view that the unit's arrival hid, kept until the actor shows.
+  std::shared_ptr<void> noted;
+};
+
+}  // namespace velkor::battle::act
