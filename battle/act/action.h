@@ -78,6 +78,11 @@ struct subject_t {
   std::int32_t result_value = 0;
   // Why a defeated unit fell, for the defeat's presentation (0, 5 or 6 from the record's outcome).
   std::int32_t dead_reason = 0;
+  // The damage amount; a capture writes its kind here (1 new companion, 2 known companion,
+  // 3 a companion taken back, 4 a defeated unit joined).
+  std::int32_t amount = 0;
+  // The unit's in-danger test as the motion parts show it.
+  std::uint8_t in_danger = 0;
   static constexpr std::int32_t kTakenOff = static_cast<std::int32_t>(0x80000000u);
   // The units a knockback of this unit pushed along, nearest first, with their motion kind.
   struct pushed_t {
