@@ -33,7 +33,7 @@ TEST_F(ActionFactoryTest, EveryKindGetsItsClassAndPhasePartsOrNothing) {
       {58, "A"}, {61, ""},  {65, ""},  {79, "B"}, {80, "H"}, {83, "B"}, {84, "A"},
       {86, "A"}, {91, ""},
       {14, "B"}, {15, "B"}, {18, "B"}, {34, ""},  {38, ""},  {42, "A"}, {69, "B"}, {78, "B"},
-      {32, ""},  {68, "B"}, {70, "H"},
+      {32, ""},  {68, "B"}, {70, "H"}, {11, "H"},
   };
   for (std::int32_t kind = -3; kind <= 95; ++kind) {
     const auto record = Effect(0x22800700, kind);
