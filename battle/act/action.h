@@ -98,6 +98,12 @@ struct user_t : subject_t {
   bool option = false;
 };
 
+// The item slot a use spent, noted once when the use is paid for.
+struct item_use_t {
+  std::int32_t item_id = 0;
+  std::int32_t bag_index = -1;
+};
+
 class action_t : public order_t {
  public:
   std::string kind() const override { return "action"; }
@@ -130,6 +136,10 @@ class action_t : public order_t {
   // Death entries (16 the user's own side, 17 the other) of units that die with a death speech.
   std::vector<std::int32_t> death_entries;
   std::vector<std::shared_ptr<collision_damage_t>> collision_damages;
+  std::shared_ptr<const item_use_t> item_use;
+  // The unit that answers the use's own result: the first target's serial once the user record
+  // carries a result value; 0 while none.
+  std::int32_t counterpart = 0;
 
   // Filled when the order is made for a use (`make_action_order`).
   std::int32_t player_serial = 0;
