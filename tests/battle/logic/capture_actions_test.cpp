@@ -358,6 +358,21 @@ TEST_F(CaptureActionsTest, SuccessLinesAndAmounts) {
   }
 }
 
+TEST_F(CaptureActionsTest, TheDifficultysOptionBringsANewCompanionUpToItsStoredExperience) {
+  auto difficulty = game_tables::Zeroed<velkor::info::difficultyinf_t>();
+  system_->difficulty = &difficulty;
+  velkor::data::valet_youriki_section().modify()[kCompanion] = 500;
+  bool answer = false;
+  for (const std::uint8_t flags : {std::uint8_t{0x00}, std::uint8_t{0x08}}) {
+    velkor::data::valets_section().modify().clear();
+    reinterpret_cast<std::uint8_t*>(&difficulty)[192] = flags;
+    (void)Apply(Foe(50.0), 2, &answer);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(velkor::data::peek_valet(kCompanion)->level.experience, flags != 0 ? 500 : 0) << int{flags};
+  }
+  system_->difficulty = nullptr;
+}
+
 class AutoCaptureTest : public CaptureActionsTest {
  protected:
   bool Join(const std::shared_ptr<unit::unit_t>& unit, double damage, std::int32_t hit_level, bool join_flag,
