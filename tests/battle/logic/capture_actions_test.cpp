@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "battle/act/action.h"
+#include "battle/act/floor_timer_orders.h"
 #include "battle/act/orders.h"
 #include "battle/bt_text.h"
 #include "battle/core/system.h"
@@ -40,6 +42,8 @@ constexpr std::int32_t kCompanion = 0x21000720;
 constexpr std::int32_t kSecond = 0x21000721;
 constexpr std::int32_t kThirdKind = 0x21000722;
 constexpr std::int32_t kAttack = 0x10000740;
+constexpr std::int32_t kHug = 0x24000007;
+constexpr std::int32_t kDark = 0x24000028;
 constexpr std::int32_t kBonusSkill = 0x10000731;
 
 captureinf_t Capture(std::int32_t key, std::int32_t race, std::int32_t certain, float first, float last,
@@ -59,8 +63,8 @@ class CaptureActionsTest : public rules_test::RulesTest {
   void SetUp() override {
     RulesTest::SetUp();
     std::vector<velkor::info::unitinf_t> units;
-    for (std::int32_t race : {kPlayerRace, kFoe, kLoner, kPhantom, kStubborn, kThird, kCoin, kCompanion, kSecond,
-                              kThirdKind})
+    for (std::int32_t race :
+         {kPlayerRace, kFoe, kLoner, kPhantom, kStubborn, kThird, kCoin, kCompanion, kSecond, kThirdKind})
       units.push_back(battle_test::UnitInfo(race));
     Write<velkor::info::unitinf_t>("btUnit", units);
     Write<captureinf_t>("btCapture", {Capture(kFoe, kCompanion, 10, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f),
@@ -69,12 +73,20 @@ class CaptureActionsTest : public rules_test::RulesTest {
                                       Capture(kThird, kSecond, 3, 0.0f, 0.0f),
                                       Capture(kCoin, kThirdKind, 10, 0.5f, 0.5f)});
     // A party bonus that opens with the third companion.
-    Write<velkor::info::skillinf_t>("btSkill", {rules_test::Effect(kBonusSkill, 0), rules_test::Effect(kAttack, 2)});
+    Write<velkor::info::skillinf_t>("btSkill",
+                                    {rules_test::Effect(kBonusSkill, 0), rules_test::Effect(kAttack, 2)});
     auto devil = game_tables::Zeroed<velkor::info::deviltryinf_t>();
     devil.id = kBonusSkill;
     const std::uint16_t opens = 3;
     std::memcpy(reinterpret_cast<std::uint8_t*>(&devil) + 6, &opens, 2);
     Write<velkor::info::deviltryinf_t>("btDeviltry", {devil});
+    // Conditions hold through their passive records.
+    Write<velkor::info::passiveinf_t>(
+        "btPassive", {game_tables::Passive(0x24000005, 99), game_tables::Passive(kHug, 99),
+                      game_tables::Passive(kDark, 99)});
+    Write<velkor::info::conditioninf_t>("btCondition",
+                                        {rules_test::Condition(0x24000005), rules_test::Condition(kHug),
+                                         rules_test::Condition(kDark)});
     system_ = &Start();
     load_bt_text();
     for (std::int32_t id : {90, 93, 178, 215, 233, 237, 250, 251})
@@ -253,7 +265,8 @@ TEST_F(CaptureActionsTest, ACompanionFlaggedTargetIsTakenWithoutARollOrAnAttempt
 
 TEST_F(CaptureActionsTest, TheRollDrawsOnceFromTheCaptureStream) {
   for (std::uint32_t seed : {1u, 0x9e3779b9u, 0x2545f491u, 77u, 0xdeadbeefu, 31337u}) {
-    auto& word = velkor::data::rule_stream_word(velkor::data::dungeon_state_for_write(), logic::rule_stream_t::capture);
+    auto& word =
+        velkor::data::rule_stream_word(velkor::data::dungeon_state_for_write(), logic::rule_stream_t::capture);
     word = seed;
     const double r = logic::draw_real(logic::rule_stream_t::capture);
     const std::uint32_t after = word;
@@ -300,7 +313,8 @@ TEST_F(CaptureActionsTest, ANewCompanionIsReservedAtThePlayerAndAnnouncedWithIts
   velkor::data::add_valet(kThirdKind, 1);
   player_->area = {2, 3, 3, 4};
   auto foe = Foe(50.0);
-  foe->add_condition(rules_test::Condition(0x24000005), 1.0);
+  foe->add_condition(*velkor::info::find_conditioninf(0x24000005), 1.0);
+  ASSERT_FALSE(foe->get_condition_ids().empty());
   const std::uint64_t generation = companion_generation();
   bool answer = false;
   const act::subject_t subject = Apply(foe, 2, &answer);
@@ -373,6 +387,37 @@ TEST_F(CaptureActionsTest, TheDifficultysOptionBringsANewCompanionUpToItsStoredE
   system_->difficulty = nullptr;
 }
 
+TEST_F(CaptureActionsTest, TheCapturedUnitsHugAndDarknessEnd) {
+  struct case_t {
+    bool captured_holds;
+    const char* why;
+  };
+  for (const case_t& c : {case_t{true, "the captured unit hugs the other"},
+                          case_t{false, "the other unit hugs the captured one"}}) {
+    act_.log_suborders.clear();
+    velkor::data::valets_section().modify().clear();
+    auto foe = Foe(50.0, kFoe, 0x100, {3, 1});
+    auto other = Foe(50.0, kLoner, 0x100, {4, 1});
+    auto partner = c.captured_holds ? other : foe;
+    unit::begin_hug(c.captured_holds ? *foe : *other, *partner);
+    other->add_condition(*velkor::info::find_conditioninf(kHug), 1.0);
+    foe->add_condition(*velkor::info::find_conditioninf(kDark), 1.0);
+    system_->conditions.dkfh = std::make_unique<float>(0.5f);
+    ASSERT_TRUE(other->has_condition(kHug));
+    ASSERT_TRUE(foe->has_condition(kDark));
+    bool answer = false;
+    (void)Apply(foe, 2, &answer);
+    ASSERT_TRUE(answer) << c.why;
+    EXPECT_FALSE(other->has_condition(kHug)) << c.why;
+    EXPECT_FALSE(foe->has_condition(kDark)) << c.why;
+    EXPECT_EQ(system_->conditions.dkfh, nullptr) << "no unit holds passive 131 any more";
+    const bool shown = std::any_of(act_.log_suborders.begin(), act_.log_suborders.end(), [](const auto& so) {
+      return dynamic_cast<const act::show_dark_so*>(so.get()) != nullptr;
+    });
+    EXPECT_TRUE(shown) << c.why;
+  }
+}
+
 class AutoCaptureTest : public CaptureActionsTest {
  protected:
   bool Join(const std::shared_ptr<unit::unit_t>& unit, double damage, std::int32_t hit_level, bool join_flag,
@@ -437,7 +482,8 @@ TEST_F(AutoCaptureTest, AOneBlowDefeatFollowsTheJoinFlagAndOtherDefeatsRoll) {
   };
   for (const case_t& c : cases) {
     velkor::data::valets_section().modify().clear();
-    EXPECT_EQ(Join(Foe(0.0, c.chance > 0.0f ? kFoe : kStubborn), c.damage, c.hit_level, c.join_flag), c.joins) << c.why;
+    const std::int32_t race = c.chance > 0.0f ? kFoe : kStubborn;
+    EXPECT_EQ(Join(Foe(0.0, race), c.damage, c.hit_level, c.join_flag), c.joins) << c.why;
   }
 }
 
