@@ -265,8 +265,8 @@ TEST_F(CaptureActionsTest, ACompanionFlaggedTargetIsTakenWithoutARollOrAnAttempt
 
 TEST_F(CaptureActionsTest, TheRollDrawsOnceFromTheCaptureStream) {
   for (std::uint32_t seed : {1u, 0x9e3779b9u, 0x2545f491u, 77u, 0xdeadbeefu, 31337u}) {
-    auto& word =
-        velkor::data::rule_stream_word(velkor::data::dungeon_state_for_write(), logic::rule_stream_t::capture);
+    auto& state = velkor::data::dungeon_state_for_write();
+    auto& word = velkor::data::rule_stream_word(state, logic::rule_stream_t::capture);
     word = seed;
     const double r = logic::draw_real(logic::rule_stream_t::capture);
     const std::uint32_t after = word;
