@@ -78,6 +78,11 @@ struct subject_t {
   std::int32_t result_value = 0;
   // Why a defeated unit fell, for the defeat's presentation (0, 5 or 6 from the record's outcome).
   std::int32_t dead_reason = 0;
+  // The damage amount; a capture writes its kind here (1 new companion, 2 known companion,
+  // 3 a companion taken back, 4 a defeated unit joined).
+  std::int32_t amount = 0;
+  // The unit's in-danger test as the motion parts show it.
+  std::uint8_t in_danger = 0;
   static constexpr std::int32_t kTakenOff = static_cast<std::int32_t>(0x80000000u);
   // The units a knockback of this unit pushed along, nearest first, with their motion kind.
   struct pushed_t {
@@ -91,6 +96,12 @@ struct user_t : subject_t {
   // The user was turned to a random direction before the use; the caller's option flag.
   bool redirected = false;
   bool option = false;
+};
+
+// The item slot a use spent, noted once when the use is paid for.
+struct item_use_t {
+  std::int32_t item_id = 0;
+  std::int32_t bag_index = -1;
 };
 
 class action_t : public order_t {
@@ -125,6 +136,10 @@ class action_t : public order_t {
   // Death entries (16 the user's own side, 17 the other) of units that die with a death speech.
   std::vector<std::int32_t> death_entries;
   std::vector<std::shared_ptr<collision_damage_t>> collision_damages;
+  std::shared_ptr<const item_use_t> item_use;
+  // The unit that answers the use's own result: the first target's serial once the user record
+  // carries a result value; 0 while none.
+  std::int32_t counterpart = 0;
 
   // Filled when the order is made for a use (`make_action_order`).
   std::int32_t player_serial = 0;

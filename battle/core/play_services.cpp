@@ -18,6 +18,7 @@
 #include "data/party/valet_records.h"
 #include "data/sections/dungeon_state.h"
 #include "data/sections/game_variables.h"
+#include "data/sections/waiting_reset_steps.h"
 #include "vlib/info_lookups.h"
 #include "vlib/rounding.h"
 
@@ -71,6 +72,12 @@ struct devil_skill_cache_t {
 devil_skill_cache_t& devil_skill_cache() {
   static devil_skill_cache_t cache;
   return cache;
+}
+
+void drop_devil_skill_cache() {
+  devil_skill_cache_t& cache = devil_skill_cache();
+  cache.skills.reset();
+  cache.count = -1;
 }
 
 void queue_log(Interface::interface_t& view, driver::has_push_t& where, const bt_message_t& message) {
@@ -179,6 +186,7 @@ const info::devil_skills_t& system_t::get_devil_skills() {
   if (devil_skill_generation == companion_generation() && cache.skills) return *cache.skills;
   const auto count = static_cast<std::int32_t>(data::valets().size());
   if (!cache.skills || cache.count != count) {
+    data::waiting_reset::install_party_scale_drop(&drop_devil_skill_cache);
     cache.skills = std::make_unique<info::devil_skills_t>(count);
     cache.count = count;
   }

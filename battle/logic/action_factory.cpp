@@ -4,6 +4,7 @@
 
 #include "battle/logic/appraise_action.h"
 #include "battle/logic/attack.h"
+#include "battle/logic/capture_actions.h"
 #include "battle/logic/condition_actions.h"
 #include "battle/logic/detection_actions.h"
 #include "battle/logic/drop_actions.h"
@@ -90,6 +91,8 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return made_summon<summon_t>(record, use, touched, lead);
     case 13:
       return made<call_t>(record, use, touched, lead);
+    case 11:
+      return made<capture_t>(record, use, touched, lead);
     case 14:
       return made<refine_t>(record, use, touched, lead);
     case 15:
@@ -231,7 +234,7 @@ void create_actions(use_t& use, touched_items_t& touched) {
   if (bad) use.actions.push_back(made<bad_condition_t>(built_in_record(60), use, touched, lead));
   if (user != nullptr && user->has_passive(120))
     use.actions.push_back(made<hug_condition_t>(built_in_record(64), use, touched, lead));
-  // The auto capture (kind 74) belongs to the capture actions, built with them.
+  // The auto capture (kind 74) is the executor's own addition (make_use_actions).
 }
 
 }  // namespace velkor::battle::logic

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "battle/logic/action_factory.h"
+#include "battle/logic/capture_actions.h"
 #include "battle/logic/condition_actions.h"
 #include "vlib/info_lookups.h"
 
@@ -105,9 +106,11 @@ std::unique_ptr<action_t> make_hug_condition(use_t& use, touched_items_t& touche
   return made<hug_condition_t>(use, touched, record, header);
 }
 
-std::unique_ptr<action_t> make_auto_capture(use_t&, touched_items_t&, const info::skillinf_t&,
-                                            const info::skillinf_t*, bool) {
-  return nullptr;
+std::unique_ptr<action_t> make_auto_capture(use_t& use, touched_items_t& touched,
+                                            const info::skillinf_t& record, const info::skillinf_t* header,
+                                            bool user_attacks) {
+  return std::make_unique<auto_capture_t>(use.act, use.user, &touched, use.context, &record, header,
+                                          user_attacks);
 }
 
 effect_list_t make_use_actions(use_t& use, touched_items_t& touched, const info::skillinf_t& effective,

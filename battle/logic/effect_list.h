@@ -30,7 +30,7 @@ std::unique_ptr<action_t> make_bad_condition(use_t& use, touched_items_t& touche
                                              const info::skillinf_t& record, const info::skillinf_t* header);
 std::unique_ptr<action_t> make_hug_condition(use_t& use, touched_items_t& touched,
                                              const info::skillinf_t& record, const info::skillinf_t* header);
-// Null until the capture actions exist.
+// The join flag: the use attacks and its user is the player.
 std::unique_ptr<action_t> make_auto_capture(use_t& use, touched_items_t& touched,
                                             const info::skillinf_t& record, const info::skillinf_t* header,
                                             bool user_attacks);

@@ -166,6 +166,8 @@ void follow_ups(target_pass_t& pass, act::subject_t& record, target_entry_t& tar
     if (hooks.note_taken) hooks.note_taken(record, target);
     turn_toward_user(record, target, pass);
   }
+  if (use.act->user.result_value != 0 && use.act->counterpart == 0 && use.targets.front()->unit)
+    use.act->counterpart = use.targets.front()->unit->serial;
   const bool special = hooks.classify && hooks.classify(record, target);
   if (special || target.damage_total <= 0.0) return;
   if ((unit.type & 0x200) != 0 && unit.owner != nullptr) {

@@ -332,6 +332,7 @@ std::int32_t execute_skill(act::orders_t& orders, std::shared_ptr<act::action_t>
     warp->finish();
     if (dynamic_cast<unit::npc_unit_t*>(&user) != nullptr) copy_warp_memory(user, named.get());
   }
+  note_item_use(*order, item_slot_of(context), context.bag_item_index);
   if (context.point_or_index != kNoPointOrIndex) {
     consume_from_bag(context);
   } else if (thrown && !is_throw(base) && world != nullptr) {

@@ -5,6 +5,7 @@
 
 #include "battle/act/action.h"
 #include "battle/act/shot_path.h"
+#include "battle/act/throw_orders.h"
 #include "battle/act/unit_display_orders.h"
 #include "battle/core/system.h"
 #include "battle/logic/record_fields.h"
@@ -110,6 +111,14 @@ bool pass_item_slot(act::action_t& action, data::item_t* slot, bool forced, bool
   return true;
 }
 
+void note_item_use(act::action_t& action, const data::item_t* slot, std::int32_t bag_index) {
+  if (slot == nullptr || action.item_use) return;
+  auto record = std::make_shared<act::item_use_t>();
+  record->item_id = slot->id;
+  record->bag_index = bag_index;
+  action.item_use = std::move(record);
+}
+
 double throw_flight_time(const info::skillinf_t& base, double distance) {
   const std::int32_t speed = base.params[0];
   if (base.factors[0] > 0.01f && speed > 0) return distance / speed;
@@ -121,18 +130,30 @@ bool land_thrown_object(system_t& world, act::action_t& action, const unit::unit
                         const landing_search_t& search, const landing_test_t& vanish_test) {
   if (base.effect_kind != 1 || !object) return false;
   append_throw_message(action, user, base, object->item);
+  const grid_point_t from{user.area.x0, user.area.z0};
   const std::optional<grid_point_t> cell = search ? search(user, *object) : std::nullopt;
   if (cell) {
+    auto landing = std::make_shared<act::land_object_so>();
+    landing->serial = object->serial;
+    landing->from = from;
+    landing->to = *cell;
+    landing->flight_time = throw_flight_time(base, std::hypot(cell->x - from.x, cell->z - from.z));
+    action.extra_suborders.push_back(std::move(landing));
     object->point = *cell;
     world.lowers.touch();
     action.moved_areas[object->serial] = object->get_area();
     return true;
   }
+  auto vanishing = std::make_shared<act::vanish_object_so>();
+  vanishing->serial = object->serial;
+  vanishing->from = from;
   world.lowers.erase_serial(object->serial);
   if (object->info != nullptr && unit::info_int(object->info, 12) == 61 && vanish_test &&
       vanish_test(*object)) {
+    vanishing->vanish_kind = act::vanish_object_so::kWithLine;
     append_show_log(action, std::make_shared<const std::string>(vanishing_line(object->item)));
   }
+  action.extra_suborders.push_back(std::move(vanishing));
   return false;
 }
 

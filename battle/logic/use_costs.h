@@ -50,6 +50,9 @@ using follow_up_step_t = std::function<void(act::action_t& action, item_set_t& s
 bool pass_item_slot(act::action_t& action, data::item_t* slot, bool forced, bool is_throw,
                     item_set_t& shared, const slot_acceptor_t& accepts, const follow_up_step_t& follow_up);
 
+// The act order notes the used item slot once (the first note holds).
+void note_item_use(act::action_t& action, const data::item_t* slot, std::int32_t bag_index);
+
 // The flight time of a throw: distance / speed (offset 32) when the float at offset 52 is above
 // 0.01 and the speed above 0; else 1.
 double throw_flight_time(const info::skillinf_t& base, double distance);

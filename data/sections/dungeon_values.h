@@ -107,6 +107,7 @@ enum class rule_stream_t : int {
   weapon_flick,   // whether a hit knocks the player's weapon away
   reinforcement_cap,  // how many reinforcements a floor may still call
   cell_shuffle,   // the order of the cells around which summoned units are placed
+  capture,            // the capture roll and the join of a defeated unit
 };
 
 // The stored record has no seed word left for the streams from item burning on. Each keeps its

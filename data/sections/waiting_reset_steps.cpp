@@ -7,6 +7,7 @@ namespace velkor::data::waiting_reset {
 
 namespace {
 void (*battle_process_release)() = nullptr;
+void (*party_scale_drop)() = nullptr;
 }  // namespace
 
 void install_battle_process_release(void (*release)()) { battle_process_release = release; }
@@ -18,8 +19,12 @@ void release_camp_and_battle_processes() {
 // The battle's operation guide and its pending entries.
 void hide_operation_guide() {}
 void clear_operation_guide_queue() {}
-// The battle system's cached party-scale record and its generation stamp.
-void drop_party_scale() {}
+void install_party_scale_drop(void (*drop)()) { party_scale_drop = drop; }
+// The battle system's cached party-scale record and its generation stamp: the list points into
+// the devil-skill table that the reset unloads.
+void drop_party_scale() {
+  if (party_scale_drop != nullptr) party_scale_drop();
+}
 // "btParam".
 void release_battle_parameters() { battle::reset_bt_param(nullptr); }
 // The floor-parameter lookup's cached floor value.

@@ -9,6 +9,8 @@ void release_camp_and_battle_processes();
 void install_battle_process_release(void (*release)());
 void hide_operation_guide();
 void clear_operation_guide_queue();
+// The battle library installs how its cached party bonus list is dropped (null: nothing).
+void install_party_scale_drop(void (*drop)());
 void drop_party_scale();
 void release_battle_parameters();
 void reset_floor_parameter_cache();

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "battle/core/recording_view.h"
 #include "battle/core/system.h"
+#include "battle/devil_skills.h"
 #include "data/party/player_status_record.h"
 #include "data/sections/dungeon_state.h"
 #include "data/sections/game_variables.h"
@@ -128,6 +130,37 @@ TEST_F(PlayServicesTest, AddedSummonsRaisesTheGenerationEvenWithoutNewSkills) {
   system_->announce_new_devil_skills();
   EXPECT_EQ(velkor::battle::companion_generation(), generation + 1);
   EXPECT_TRUE(Played("log").empty());
+}
+
+TEST_F(PlayServicesTest, TheGameDataResetDropsThePartyBonusListItPointsInto) {
+  const auto skill = [](std::int32_t id) {
+    auto record = game_tables::Zeroed<info::skillinf_t>();
+    record.id = id;
+    return record;
+  };
+  // Open with no companion at all.
+  const auto devil = [](std::int32_t id) {
+    auto record = game_tables::Zeroed<info::deviltryinf_t>();
+    record.id = id;
+    const std::int32_t fill = 1;  // the entry is made from the record when loaded
+    std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + 12, &fill, sizeof fill);
+    return record;
+  };
+  Write<info::skillinf_t>("btSkill", {skill(0x10000751), skill(0x10000752)});
+  Write<info::deviltryinf_t>("btDeviltry", {devil(0x10000751)});
+  Start();
+  const auto ids = [&] {
+    std::vector<std::int32_t> found;
+    for (const info::skill_ref_t& entry : system_->get_devil_skills().skills)
+      found.push_back(entry.entry->skill_id);
+    return found;
+  };
+  EXPECT_EQ(ids(), (std::vector<std::int32_t>{0x10000751}));
+  // The same companion count after the reset: the list is made again from the table read anew.
+  EndBattle();
+  Write<info::deviltryinf_t>("btDeviltry", {devil(0x10000752)});
+  Start();
+  EXPECT_EQ(ids(), (std::vector<std::int32_t>{0x10000752}));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "battle/logic/action_factory.h"
 #include "battle/logic/appraise_action.h"
 #include "battle/logic/attack.h"
+#include "battle/logic/capture_actions.h"
 #include "battle/logic/condition_actions.h"
 #include "battle/logic/drop_actions.h"
 #include "battle/logic/item_actions.h"
@@ -229,6 +230,8 @@ TEST(SampleUnitsTest, TheSampleEffectSkillsBuildTheirActions) {
       {0x06000022, {78}, {Is<logic::sweets_t>}},
       {0x06000023, {14}, {Is<logic::refine_t>}},
       {0x06000024, {18}, {Is<logic::cremation_t>}},
+      {0x06000031, {2}, {Is<logic::attack_t>}},
+      {0x06000041, {11}, {Is<logic::capture_t>}},
   };
   for (const case_t& sample : cases) {
     SCOPED_TRACE(sample.skill_id);
@@ -250,6 +253,14 @@ TEST(SampleUnitsTest, TheSampleEffectSkillsBuildTheirActions) {
   EXPECT_EQ(info::equal_range_skillinf(0x10800105)[0].params[1], 100);
   EXPECT_EQ(info::equal_range_skillinf(0x06800023)[0].params[1], 7) << "the weapon kind";
   EXPECT_EQ(info::equal_range_skillinf(0x06800024)[0].factors[0], 0.5f);
+  // The thrown item: a throw head whose speed counts, over three cells ahead.
+  const info::skillinf_t* thrown = info::find_skillinf(0x06000031);
+  ASSERT_NE(thrown, nullptr);
+  EXPECT_EQ(thrown->effect_kind, 1);
+  EXPECT_EQ(thrown->attack_id, 0x22000002);
+  EXPECT_EQ(thrown->params[0], 8);
+  EXPECT_EQ(thrown->factors[0], 1.0f);
+  EXPECT_EQ(info::equal_range_skillinf(0x06800041)[0].flags_85 & 0x10, 0x10) << "the capture is hit-checked";
 
   EXPECT_EQ(get_config_int(9, 0), 99999999) << "the money cap";
   EXPECT_EQ(get_config_int(10, 0), 99) << "the refine cap";

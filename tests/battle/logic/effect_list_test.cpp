@@ -100,7 +100,7 @@ TEST_F(EffectListTest, TheWeaponFlickComesFromAnyAttackRecordAndTheBuiltInsFollo
   const logic::effect_list_t list = Make();
   EXPECT_TRUE(list.attacks);
   EXPECT_TRUE(list.weapon_flick) << "the head has no flick bit, the second attack has";
-  EXPECT_EQ(Kinds(), (std::vector<std::int32_t>{2, 2, 7, 28, 60, 64}));
+  EXPECT_EQ(Kinds(), (std::vector<std::int32_t>{2, 2, 7, 28, 60, 64, 74}));
   EXPECT_NE(dynamic_cast<logic::inflict_t*>(use_.actions[3].get()), nullptr);
   EXPECT_NE(dynamic_cast<logic::bad_condition_t*>(use_.actions[4].get()), nullptr);
   EXPECT_NE(dynamic_cast<logic::hug_condition_t*>(use_.actions[5].get()), nullptr);

@@ -248,6 +248,20 @@ TEST_F(HitAreaTest, TheFollowUpsOfATargetRunInTheirOrder) {
   EXPECT_EQ(current_system()->units.count(target->serial), 0u) << "a damaged breakable unit leaves the map";
 }
 
+TEST_F(HitAreaTest, AUseWithAResultOfItsOwnTakesTheFirstTargetAsItsCounterpart) {
+  for (const std::int32_t own_result : {0, 1}) {
+    NewUse({0, 0});
+    act_.user.result_value = own_result;
+    Add<Checked>(plain_);
+    logic::target_entry_t& first = Target(Place({2, 0}, 0x0100));
+    logic::target_entry_t& second = Target(Place({3, 0}, 0x0100));
+    logic::resolve_target(pass_, second);
+    logic::resolve_target(pass_, first);
+    EXPECT_EQ(act_.counterpart, own_result != 0 ? first.unit->serial : 0)
+        << "the first of the targets, whichever is handled first; none without a result";
+  }
+}
+
 TEST_F(HitAreaTest, IsolationIsCachedForTheCellItWasComputedAt) {
   NewUse({0, 0});
   LayTrap({3, 0}, 5);

@@ -270,7 +270,7 @@ TEST_F(ItemActionsTest, TheItemStreamsKeepSeedWordsOfTheirOwn) {
   const auto saved = state.seeds;
   const auto saved_triples = state.triples;
   const std::uint32_t saved_generators[] = {state.generator1.state(), state.generator2.state()};
-  constexpr int kLast = static_cast<int>(velkor::data::rule_stream_t::reinforcement_cap);
+  constexpr int kLast = static_cast<int>(velkor::data::rule_stream_t::capture);
   auto word = [&](int stream) -> std::uint32_t& {
     return velkor::data::rule_stream_word(state, static_cast<velkor::data::rule_stream_t>(stream));
   };

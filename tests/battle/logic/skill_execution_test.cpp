@@ -15,6 +15,7 @@
 #include "battle/logic/skill_execution.h"
 #include "battle/logic/skill_targets.h"
 #include "battle/unit/player.h"
+#include "data/items/item_list.h"
 #include "tests/battle/logic/rules_fixture.h"
 #include "vlib/random_draws.h"
 #include "vlib/xorshift.h"
@@ -249,6 +250,35 @@ TEST_F(SkillExecutionTest, FixedSeedsGiveTheSameFiftyUses) {
   EXPECT_EQ(one.dirs, two.dirs);
   EXPECT_EQ(one.words, two.words);
   EXPECT_EQ(one.records, two.records);
+}
+
+TEST_F(SkillExecutionTest, APerformedItemUseNotesItsBagSlotInTheActOrder) {
+  const skillinf_t head = Head(kSkill);
+  Begin({head});
+  auto player = AddPlayer(0x21000100, {0, 0}, 30.0);
+  velkor::data::item_t herb;
+  herb.id = 0x21100501;
+  herb.stack_count = 2;
+  velkor::data::bag_section().modify() = {velkor::data::item_t{}, herb};
+  struct case_t {
+    std::int32_t forced;
+    bool noted;
+    const char* why;
+  };
+  for (const case_t& c : {case_t{0, false, "not performed: no record"}, case_t{1, true, "performed"}}) {
+    logic::use_context_t context(&head, 0, {}, 0);
+    context.bag_item_id = herb.id;
+    context.bag_item_index = 1;
+    const std::uint8_t options = 0;
+    act_.reset();
+    (void)logic::execute_skill(orders_, act_, *player, redirected_, context, nullptr, c.forced, 0, nullptr,
+                               &options, nullptr, nullptr, Given({3, 1, 4, 2}, {}), nullptr, 2, 2);
+    ASSERT_NE(act_, nullptr) << c.why;
+    ASSERT_EQ(act_->item_use != nullptr, c.noted) << c.why;
+    if (!c.noted) continue;
+    EXPECT_EQ(act_->item_use->item_id, herb.id);
+    EXPECT_EQ(act_->item_use->bag_index, 1);
+  }
 }
 
 }  // namespace skill_execution_test

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "battle/act/action.h"
 #include "battle/act/shot_path.h"
+#include "battle/act/throw_orders.h"
 #include "battle/act/unit_display_orders.h"
 #include "battle/unit/object.h"
 #include "battle/unit/player.h"
@@ -310,7 +312,18 @@ TEST_F(ThrownObjectTest, AThrownObjectLandsOnTheFoundCellOrVanishes) {
   const auto found = [](const unit::unit_t&, const unit::litem_t&) {
     return std::optional<grid_point_t>{{3, 2}};
   };
-  EXPECT_TRUE(logic::land_thrown_object(world, act_, *user_, throw_, object, found, {}));
+  skillinf_t fast = throw_;
+  fast.params[0] = 4;        // speed
+  fast.factors[0] = 0.5f;    // the speed counts
+  EXPECT_TRUE(logic::land_thrown_object(world, act_, *user_, fast, object, found, {}));
+  ASSERT_EQ(act_.extra_suborders.size(), 1u);
+  const auto* landing = dynamic_cast<const act::land_object_so*>(act_.extra_suborders[0].get());
+  ASSERT_NE(landing, nullptr);
+  EXPECT_EQ(landing->serial, object->serial);
+  EXPECT_EQ(landing->from, (grid_point_t{user_->area.x0, user_->area.z0}));
+  EXPECT_EQ(landing->to, (grid_point_t{3, 2}));
+  EXPECT_DOUBLE_EQ(landing->flight_time, std::hypot(3.0 - user_->area.x0, 2.0 - user_->area.z0) / 4.0)
+      << "the distance from the thrower's cell over the speed";
   EXPECT_EQ(object->point, (grid_point_t{3, 2}));
   EXPECT_TRUE(OnFloor(*object));
   EXPECT_EQ(act_.moved_areas.count(object->serial), 1u);
@@ -326,10 +339,30 @@ TEST_F(ThrownObjectTest, AThrownObjectLandsOnTheFoundCellOrVanishes) {
   auto fragile = Lay({1, 2}, 1, 61);
   EXPECT_FALSE(logic::land_thrown_object(world, act_, *user_, throw_, fragile, nowhere, shattering));
   EXPECT_EQ(act_.log_suborders.size(), 4u);
+  std::vector<std::int32_t> vanish_kinds;
+  for (const auto& suborder : act_.extra_suborders)
+    if (const auto* vanishing = dynamic_cast<const act::vanish_object_so*>(suborder.get()))
+      vanish_kinds.push_back(vanishing->vanish_kind);
+  EXPECT_EQ(vanish_kinds, (std::vector<std::int32_t>{act::vanish_object_so::kPlain,
+                                                     act::vanish_object_so::kWithLine}));
   // Not a throw: nothing happens to the object.
   auto kept = Lay({0, 3}, 1);
   EXPECT_FALSE(logic::land_thrown_object(world, act_, *user_, Costing(0, 0), kept, found, shattering));
   EXPECT_TRUE(OnFloor(*kept));
+}
+
+TEST_F(ThrownObjectTest, TheActOrderNotesTheFirstUsedItemSlotOnly) {
+  logic::note_item_use(act_, nullptr, 3);
+  EXPECT_EQ(act_.item_use, nullptr) << "no slot, no record";
+  velkor::data::item_t first;
+  first.id = 0x21100101;
+  velkor::data::item_t second;
+  second.id = 0x21100102;
+  logic::note_item_use(act_, &first, 2);
+  logic::note_item_use(act_, &second, 5);
+  ASSERT_NE(act_.item_use, nullptr);
+  EXPECT_EQ(act_.item_use->item_id, first.id);
+  EXPECT_EQ(act_.item_use->bag_index, 2);
 }
 
 TEST_F(ThrownObjectTest, ACarriedObjectLosesOneOfItsCountOrLeavesTheFloor) {
