@@ -10,6 +10,7 @@
 
 #include "battle/act/action.h"
 #include "battle/act/called_units.h"
+#include "battle/act/orders.h"
 #include "battle/bt_param.h"
 #include "battle/bt_text.h"
 #include "battle/core/system.h"
