@@ -24,13 +24,36 @@ std::int32_t counter_for(std::int32_t duration) {
   return static_cast<std::int32_t>(std::min<std::int64_t>(counter, INT_MAX));
 }
 
+// The put-back starts from the battle's relocation point, which nothing else sets while a
+// withdrawn unit returns: without the record's cell it would aim at the invalid point.
+class return_point_t {
+ public:
+  return_point_t(system_t& world, const data::reserve_t<3>& record) : follow_ups_(world.follow_ups) {
+    saved_ = {follow_ups_.relocation_x, follow_ups_.relocation_z};
+    follow_ups_.relocation_x = record.value;
+    follow_ups_.relocation_z = record.second_value;
+  }
+  ~return_point_t() {
+    follow_ups_.relocation_x = saved_.x;
+    follow_ups_.relocation_z = saved_.z;
+  }
+  return_point_t(const return_point_t&) = delete;
+  return_point_t& operator=(const return_point_t&) = delete;
+
+ private:
+  follow_ups_t& follow_ups_;
+  grid_point_t saved_;
+};
+
 void cancel_one(const record_t& record, act::action_t* act) {
   if (act == nullptr) return;
   if (const auto* objects = dynamic_cast<const data::reserve_t<2>*>(&record)) {
     if (act->world == nullptr) return;
     removed_objects_t removed = remove_floor_objects(*act->world, objects->value);
     if (removed.removed) append_erase_actors(*act, std::move(removed.serials));
-  } else if (dynamic_cast<const data::reserve_t<3>*>(&record) != nullptr) {
+  } else if (const auto* withdrawal = dynamic_cast<const data::reserve_t<3>*>(&record)) {
+    if (act->world == nullptr) return;
+    const return_point_t point(*act->world, *withdrawal);
     return_user(*act, record.unit);
   }
 }
@@ -61,8 +84,10 @@ std::unique_ptr<record_t> make_record(const unit::unit_t& owner, std::int32_t id
 void expire(const record_t& record, system_t& system, act::orders_t& orders) {
   if (const auto* objects = dynamic_cast<const data::reserve_t<2>*>(&record))
     remove_floor_objects_with_orders(system, objects->value, orders);
-  else if (dynamic_cast<const data::reserve_t<3>*>(&record) != nullptr)
+  else if (const auto* withdrawal = dynamic_cast<const data::reserve_t<3>*>(&record)) {
+    const return_point_t point(system, *withdrawal);
     return_units(orders, record.unit, system, nullptr);
+  }
 }
 
 }  // namespace
