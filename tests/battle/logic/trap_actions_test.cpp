@@ -47,14 +47,18 @@ velkor::info::unitinf_t TrapInfo(std::int32_t id, std::int32_t kind, std::uint8_
 std::vector<std::uint8_t> DeliverableTree(std::int32_t id, const std::map<std::string, std::int32_t>& weights) {
   velkor::tree_object_writer_t root;
   root.put_string(std::to_string(id).c_str());
-  auto entry = velkor::tree_object_writer_t::open_nested(root);
-  if (!weights.empty()) {
-    entry.put_string("deliverable");
-    auto list = velkor::tree_array_writer_t::open_nested(entry);
-    auto object = velkor::tree_object_writer_t::open_nested(list);
-    for (const auto& [weight, trap] : weights) {
-      object.put_string(weight.c_str());
-      object.write_int(trap);
+  {
+    auto entry = velkor::tree_object_writer_t::open_nested(root);
+    entry.put_string("text");
+    entry.put_string("none");
+    if (!weights.empty()) {
+      entry.put_string("deliverable");
+      auto list = velkor::tree_array_writer_t::open_nested(entry);
+      auto object = velkor::tree_object_writer_t::open_nested(list);
+      for (const auto& [weight, trap] : weights) {
+        object.put_string(weight.c_str());
+        object.write_int(trap);
+      }
     }
   }
   return root.finish();
