@@ -34,6 +34,7 @@ TEST_F(ActionFactoryTest, EveryKindGetsItsClassAndPhasePartsOrNothing) {
       {86, "A"}, {91, ""},
       {14, "B"}, {15, "B"}, {18, "B"}, {34, ""},  {38, ""},  {42, "A"}, {69, "B"}, {78, "B"},
       {32, ""},  {68, "B"}, {70, "H"},
+      {35, "H"}, {45, "B"}, {59, "B"}, {63, "B"}, {66, "B"}, {87, "B"}, {88, "B"}, {89, "B"}, {90, "B"},
   };
   for (std::int32_t kind = -3; kind <= 95; ++kind) {
     const auto record = Effect(0x22800700, kind);
