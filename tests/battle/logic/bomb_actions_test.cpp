@@ -25,15 +25,16 @@ namespace {
 using namespace velkor::battle;
 
 constexpr std::int32_t kFoe = 0x21000011;
-constexpr std::int32_t kBomb = 0x21000960;  // special
-constexpr std::int32_t kChief = 0x21000961; // special
+constexpr std::int32_t kBomb = 0x21000960;   // special
+constexpr std::int32_t kChief = 0x21000961;  // special
 
 class BombActionsTest : public rules_test::RulesTest {
  protected:
   void SetUp() override {
     rules_test::RulesTest::SetUp();
-    Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kFoe), battle_test::UnitInfo(kBomb, 1, 5.0f, 0x02),
-                                              battle_test::UnitInfo(kChief, 1, 50.0f, 0x02)});
+    Write<velkor::info::unitinf_t>("btUnit",
+                                   {battle_test::UnitInfo(kFoe), battle_test::UnitInfo(kBomb, 1, 5.0f, 0x02),
+                                    battle_test::UnitInfo(kChief, 1, 50.0f, 0x02)});
     system_ = &StartBattle();
     LoadFloor(std::vector<std::string>(10, "1111111111"));
     load_bt_text();
@@ -57,7 +58,8 @@ class BombActionsTest : public rules_test::RulesTest {
     record.params[4] = nearest;
     return record;
   }
-  std::vector<grid_point_t> Use(const velkor::info::skillinf_t& record, const std::shared_ptr<unit::unit_t>& user) {
+  std::vector<grid_point_t> Use(const velkor::info::skillinf_t& record,
+                                const std::shared_ptr<unit::unit_t>& user) {
     logic::target_entry_t entry(user);
     logic::use_t use;
     use.act = &act_;
