@@ -108,6 +108,7 @@ enum class rule_stream_t : int {
   reinforcement_cap,  // how many reinforcements a floor may still call
   cell_shuffle,   // the order of the cells around which summoned units are placed
   capture,            // the capture roll and the join of a defeated unit
+  placement,          // where called units such as bombs land around their user
 };
 
 // The stored record has no seed word left for the streams from item burning on. Each keeps its
