@@ -4,6 +4,7 @@
 
 #include "battle/logic/appraise_action.h"
 #include "battle/logic/attack.h"
+#include "battle/logic/combine_actions.h"
 #include "battle/logic/condition_actions.h"
 #include "battle/logic/drop_actions.h"
 #include "battle/logic/inert_actions.h"
@@ -82,6 +83,8 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return made<dash_t>(record, use, touched, lead);
     case 21:
       return made<knockback_t>(record, use, touched, lead);
+    case 22:
+      return made<combine_t>(record, use, touched, lead);
     case 23:
       return made<oust_t>(record, use, touched, lead);
     case 24:
@@ -110,6 +113,8 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return made<swap_t>(record, use, touched, lead);
     case 51:
       return made<walk_t>(record, use, touched, lead);
+    case 55:
+      return made<repos_valet_t>(record, use, touched, lead);
     case 58: {
       auto action = std::make_unique<add_tp_t>(use.act, use.user, &touched, use.context, &record, lead);
       action->use_targets = &use.targets;

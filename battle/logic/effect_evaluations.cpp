@@ -1,5 +1,6 @@
 #include "battle/logic/effect_evaluations.h"
 
+#include "battle/logic/effect_evaluation_calls.h"
 #include "battle/logic/knockback.h"
 #include "battle/logic/steal_action.h"
 #include "battle/logic/swap_action.h"
@@ -34,12 +35,30 @@ effect_evaluation_t evaluation_for_kind(std::int32_t kind) {
   switch (kind) {
     case 21:
       return evaluate_push;
+    case 22:
+      return evaluate_combine;
+    case 29:
+      return evaluate_forget_item;
+    case 31:
+      return evaluate_alert;
+    case 32:
+      return evaluate_drop_items;
     case 37:
       return evaluate_theft;
     case 49:
       return evaluate_position_swap;
+    case 52:
+      return evaluate_dealert;
+    case 56:
+      return evaluate_loss;
     case 62:
       return evaluate_money_taking;
+    case 63:
+      return evaluate_always_wanted;
+    case 81:
+      return evaluate_anacoustic;
+    case 82:
+      return evaluate_deanacoustic;
     default:
       return nullptr;
   }
