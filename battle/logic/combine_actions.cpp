@@ -50,7 +50,7 @@ placement_query_t gather_member_query(system_t& system, const unit::unit_t& memb
   placement_query_t query;
   query.move_mode = unit::info_int(member.info, 12);
   query.size = std::max(1, member.size);
-  query.combine_unit_kind = combine_unit_kind(member);
+  query.kind_id = combine_unit_kind(member);
   query.system = &system;
   return query;
 }
