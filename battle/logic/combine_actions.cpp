@@ -86,14 +86,14 @@ std::shared_ptr<unit::unit_t> merge_members(act::action_t& action, system_t& sys
   const unit::unit_t& target = *members.front();
   const std::shared_ptr<unit::unit_t> made = make_from_target(system, kind, {target.area.x0, target.area.z0}, target);
   if (!made) return nullptr;
-  double hp = 0.0;
+  std::vector<double> hit_points;
   bool carried_conditions = false;
   for (const std::shared_ptr<unit::unit_t>& member : members) {
     member->remove_condition(kMergeDroppedCondition);
-    hp += std::floor(member->get_raw_hp());
+    hit_points.push_back(member->get_raw_hp());
     carried_conditions = carried_conditions || merge_carries_conditions(*member);
   }
-  hp = std::max(1.0, hp);
+  const double hp = merged_hit_points(hit_points);
   made->set_hp(hp, false, made->get_max_hp());
   append_show_hp(action, *made, made->get_hp(), made->get_max_hp(), made->is_in_danger(), 0);
   if (carried_conditions) {
@@ -117,6 +117,12 @@ combine_partners_t find_combine_partner(const unit::unit_t& candidate, const inf
   }
   partners.found = partners.units.size() == 1;
   return partners;
+}
+
+double merged_hit_points(std::span<const double> members) {
+  double sum = 0.0;
+  for (double hp : members) sum += std::floor(hp);
+  return std::max(1.0, sum);
 }
 
 double combine_ramp(const info::skillinf_t& record, double x) {

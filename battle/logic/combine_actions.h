@@ -4,6 +4,7 @@
 // companions are put on the cells of a formation or back on their saved places (kind 55).
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "battle/logic/action.h"
@@ -26,6 +27,9 @@ double combine_ramp(const info::skillinf_t& record, double x);
 // decides a gathering alone (1 passes); the gathering's counter rises once per turn.
 bool combine_chance(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t& record,
                     std::int32_t forced);
+
+// A merged unit's hit points: the members' hit points, each rounded down, summed; at least 1.0.
+double merged_hit_points(std::span<const double> members);
 
 class combine_t : public action_t {
  public:
