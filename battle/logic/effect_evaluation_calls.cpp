@@ -5,7 +5,9 @@
 #include "battle/core/system.h"
 #include "battle/flag_mask.h"
 #include "battle/logic/combine_actions.h"
+#include "battle/logic/floor_effect_state.h"
 #include "battle/logic/move_actions.h"
+#include "battle/logic/removal_sequences.h"
 #include "battle/logic/target_entry.h"
 #include "data/items/item_list.h"
 #include "data/sections/game_sections.h"
@@ -32,22 +34,17 @@ bool evaluation_areas_adjacent(const grid_rect_t& a, const grid_rect_t& b) {
   return b.x0 - 1 < a.x1 && a.x0 < b.x1 + 1 && b.z0 - 1 < a.z1 && a.z0 < b.z1 + 1;
 }
 
-const combined_flags_t* floor_effect_state(const unit::unit_t& unit) {
-  const system_t* world = unit.owner != nullptr ? unit.owner : current_system();
-  return world != nullptr ? &world->conditions : nullptr;
-}
-
 bool floor_alert_running(const unit::unit_t& unit) {
-  const combined_flags_t* flags = floor_effect_state(unit);
-  return flags != nullptr && flags->alert != nullptr;
+  const system_t* world = battle_of(unit);
+  return world != nullptr && running_alert(*world) != nullptr;
 }
 bool floor_anacoustic_running(const unit::unit_t& unit) {
-  const combined_flags_t* flags = floor_effect_state(unit);
-  return flags != nullptr && flags->anacoustic != nullptr;
+  const system_t* world = battle_of(unit);
+  return world != nullptr && running_anacoustic(*world) != nullptr;
 }
 bool floor_loss_running(const unit::unit_t& unit) {
-  const combined_flags_t* flags = floor_effect_state(unit);
-  return flags != nullptr && flags->loss != nullptr;
+  const system_t* world = battle_of(unit);
+  return world != nullptr && running_loss(*world) != nullptr;
 }
 
 bool stands_on_barrier_trap(unit::unit_t& unit) { return stands_on_kind5_trap(unit.owner, unit.area); }

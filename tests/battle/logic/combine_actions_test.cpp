@@ -161,8 +161,8 @@ TEST_F(CombineActionsTest, AMergeShowsTheNewUnitQueuesOneCombinePerPartnerAndNam
   ASSERT_EQ(All<act::show_hp_t>(act_).size(), 1u);
   EXPECT_EQ(All<act::show_hp_t>(act_)[0]->hp, 30.0);
   EXPECT_EQ(All<act::update_marker_t>(act_).size(), 1u);
-  EXPECT_EQ(Lines<0>(act_), (std::vector<std::string>{"m138 Partner"}));
-  EXPECT_EQ(Lines<6>(act_), (std::vector<std::string>{"m139 Giant"}));
+  EXPECT_EQ(Lines<0>(act_), (std::vector<std::string>{"m138 [ff8000]Partner[]"}));
+  EXPECT_EQ(Lines<6>(act_), (std::vector<std::string>{"m139 [ff8000]Giant[]"}));
   EXPECT_EQ(merged->dir, leader->dir);
 }
 
@@ -207,10 +207,11 @@ TEST_F(CombineActionsTest, ThePartnerSearchTakesTheFirstLivingEnemyOfTheKindAndN
   EXPECT_EQ(found.units[0], first) << "the fallen one and the one on the player's side are passed by";
 
   current_system()->units.erase(first->serial);
-  auto plain = Place({5, 0}, 0x100, 1, kPartner);
-  plain->serial = first->serial;
-  current_system()->units.erase(plain->serial);
-  current_system()->units[first->serial] = plain;
+  current_system()->units.erase(second->serial);
+  auto player = AddPlayer(kPartner, {5, 0}, 30.0);
+  player->type = 0x101;
+  // A living computer unit of the kind after it in map order.
+  current_system()->units[player->serial + 1] = second;
   found = logic::find_combine_partner(*leader, Record(1));
   EXPECT_FALSE(found.found) << "the first of the kind is no computer unit, and the search stops there";
   EXPECT_TRUE(found.units.empty());
@@ -276,8 +277,9 @@ TEST_F(CombineActionsTest, AMergesChanceCountsTheMembersCombineValues) {
   EXPECT_FALSE(logic::combine_chance(*user, *candidate, from_five, 0));
   partner->get_ai()->combine_value = 2;
   EXPECT_TRUE(logic::combine_chance(*user, *candidate, from_five, 0));
-  auto plain = Place({5, 3}, 0x100, 1, kLeader);
-  EXPECT_TRUE(logic::combine_chance(*user, *plain, Record(1, 0, 1, 0, 0), 0))
+  auto player = AddPlayer(kLeader, {5, 3}, 30.0);
+  player->type = 0x101;
+  EXPECT_TRUE(logic::combine_chance(*user, *player, Record(1, 0, 1, 0, 0), 0))
       << "a candidate that is no computer unit merges whenever a partner exists";
 }
 
@@ -310,7 +312,7 @@ TEST_F(CombineActionsTest, AGatheringMovesThePartnerTwoStepsBeyondTheLeaderOrLea
     ASSERT_EQ(combines.size(), 1u) << c.name;
     EXPECT_EQ(combines[0]->merged, 0) << c.name;
     EXPECT_EQ(combines[0]->moves.size(), c.moved ? 1u : 0u) << c.name;
-    EXPECT_EQ(Lines<6>(act_), (std::vector<std::string>{"m138 Leader", "m138 Partner", "m167 Leader"})) << c.name;
+    EXPECT_EQ(Lines<6>(act_), (std::vector<std::string>{"m138 [ff8000]Leader[]", "m138 [ff8000]Partner[]", "m167 [ff8000]Leader[]"})) << c.name;
     EXPECT_EQ(current_system()->units.count(partner->serial), 1u) << "a gathering erases nobody";
     act_ = act::action_t();
     EndBattle();
