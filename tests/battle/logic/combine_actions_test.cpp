@@ -15,6 +15,7 @@
 #include "battle/core/system.h"
 #include "battle/unit/controllers.h"
 #include "battle/unit/enemy.h"
+#include "tests/battle/logic/order_kinds.h"
 #include "tests/battle/logic/rules_fixture.h"
 #include "vlib/info_lookups.h"
 
@@ -49,10 +50,7 @@ velkor::info::skillinf_t Record(std::int32_t mode, float x0 = 0.0f, float x1 = 0
 
 template <class Suborder>
 std::vector<const Suborder*> All(const act::action_t& action) {
-  std::vector<const Suborder*> found;
-  for (const auto& suborder : action.log_suborders)
-    if (const auto* typed = dynamic_cast<const Suborder*>(suborder.get())) found.push_back(typed);
-  return found;
+  return rules_test::SubordersOf<Suborder>(action);
 }
 
 template <int Timing>
