@@ -45,7 +45,9 @@ void append_detection_marker(act::action_t* action, combined_flags_t& flags) {
                        data::floor_flag_word(data::dungeon_state()));
 }
 
-std::uint32_t bits_at(const info::skillinf_t* record) { return static_cast<std::uint32_t>(int_at(record, 32)); }
+std::uint32_t bits_at(const info::skillinf_t* record) {
+  return static_cast<std::uint32_t>(int_at(record, 32));
+}
 
 // Hidden traps show again, the first with its sound.
 void reveal_hidden_traps(system_t& world, act::action_t* action) {
@@ -54,7 +56,8 @@ void reveal_hidden_traps(system_t& world, act::action_t* action) {
     auto* trap = dynamic_cast<unit::ltrap_t*>(entry.object.get());
     if (trap == nullptr || !trap->ext) continue;
     trap->ext = false;
-    if (action != nullptr) append_suborder(*action, std::make_shared<act::ignite_actor_t>(trap->serial, true, first));
+    if (action != nullptr)
+      append_suborder(*action, std::make_shared<act::ignite_actor_t>(trap->serial, true, first));
     first = false;
   }
 }
@@ -87,8 +90,10 @@ bool detector_t::before_compute(const targets_t&) {
   combined_flags_t& flags = world->conditions;
   const std::uint32_t bits = bits_at(record);
   const std::int32_t turns = int_at(record, 36);
-  if (turns < kPermanentTurns) flags.added.push_back({turns, bits});
-  else permanent_detection(flags) |= bits;
+  if (turns < kPermanentTurns)
+    flags.added.push_back({turns, bits});
+  else
+    permanent_detection(flags) |= bits;
   append_detection_marker(act, flags);
   const std::int32_t mode = int_at(record, 40);
   if (mode != kVisionUnchanged && mode != flags.vision_floor) {
@@ -128,8 +133,8 @@ bool remove_t::before_compute(const targets_t&) {
     if (!clearable_kind(kind, mask)) continue;
     const grid_rect_t area = object->get_area();
     // Standing on a barrier the user is one cell wide.
-    const bool goes = on_barrier ? area.x0 == user_area.x0 && area.z0 == user_area.z0
-                                 : !stands_on_kind5_trap(world, area);
+    const bool goes =
+        on_barrier ? area.x0 == user_area.x0 && area.z0 == user_area.z0 : !stands_on_kind5_trap(world, area);
     if (goes) removed.push_back(object->serial);
   }
   for (const std::int32_t serial : removed) world->lowers.erase_serial(serial);
@@ -143,8 +148,7 @@ bool remove_t::before_compute(const targets_t&) {
     }
   }
   const std::int32_t message = int_at(record, 36);
-  if (message != 0 && act != nullptr)
-    append_show_log_move<5>(*act, message_line(get_bt_message(message, 0)));
+  if (message != 0 && act != nullptr) append_show_log_move<5>(*act, message_line(get_bt_message(message, 0)));
   return true;
 }
 
@@ -169,7 +173,8 @@ bool retreat_t::before_compute(const targets_t&) {
   return true;
 }
 
-std::int32_t evaluate_detection(unit::unit_t& user, unit::unit_t&, const info::skillinf_t& record, std::int32_t) {
+std::int32_t evaluate_detection(unit::unit_t& user, unit::unit_t&, const info::skillinf_t& record,
+                                std::int32_t) {
   if (user.owner == nullptr) return 0;
   const std::uint32_t bits = bits_at(&record);
   return (permanent_detection(user.owner->conditions) & bits) == bits ? 2 : 0;

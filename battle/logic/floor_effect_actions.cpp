@@ -21,9 +21,22 @@ constexpr std::int32_t kLossExtended = 195;
 constexpr std::int32_t kLossStarted = 196;
 constexpr std::int32_t kWorldExtended = 239;
 constexpr std::int32_t kWorldStarted = 240;
-constexpr std::int32_t kTrapUseCode = 13;
+// The third stage value of the field record holds the scale as a float.
+constexpr std::size_t kTerrainScaleOffset = 36;
 
-bool trap_use(const use_context_t* context) { return context != nullptr && context->floor_object_record != nullptr; }
+// A running state lasts the longer of its turns and the duration, a new one the duration; true
+// when it was running.
+template <class Record, class Turns>
+bool extend_or_start(std::unique_ptr<Record>& entry, std::int32_t duration, Turns turns_of) {
+  if (entry) {
+    std::int32_t& turns = turns_of(*entry);
+    turns = std::max(turns, duration);
+    return true;
+  }
+  entry = std::make_unique<Record>();
+  turns_of(*entry) = duration;
+  return false;
+}
 
 std::int32_t duration_of(const info::skillinf_t* record) { return int_at(record, 32); }
 
@@ -34,12 +47,14 @@ log_text_t named_line(std::int32_t message, const target_entry_t* user) {
   return message_line(text);
 }
 
-// The floor's terrain scale factor, when its field has the scale flag.
+// The scale factor of the loaded floor's terrain record, when it has one.
 bool terrain_scale(const system_t& system, float& scale) {
-  if (!system.stratum || !system.stratum->structure) return false;
-  const stratum::fieldinf_t& field = system.stratum->structure->field_info;
-  if (byte_at(&field, 44) == 0) return false;
-  scale = float_at(&field, 36);
+  if (!system.stratum || !system.stratum->structure || !system.floor_state ||
+      system.floor_state->floor == nullptr)
+    return false;
+  const terrain_t terrain = system_t::get_terrain(*system.floor_state->floor);
+  if (!terrain.valid) return false;
+  scale = float_at(&terrain.field, kTerrainScaleOffset);
   return true;
 }
 
@@ -47,10 +62,18 @@ bool terrain_scale(const system_t& system, float& scale) {
 
 bool global_bad_t::stopped_by_trap_guard() const { return context != nullptr && context->is_disarmed_trap(); }
 
-void global_bad_t::mark_trap_use_by_player() {
-  if (trap_use(context) && act != nullptr && user != nullptr && user->unit && (user->unit->type & 0x01) != 0)
-    act->user.codes.push_back(kTrapUseCode);
+bool is_trap_use(const use_context_t* context) {
+  return context != nullptr && context->floor_object_record != nullptr;
 }
+
+void mark_player_trap_use(act::action_t* act, const target_entry_t* user, const use_context_t* context,
+                          std::int32_t code) {
+  if (is_trap_use(context) && act != nullptr && user != nullptr && user->unit &&
+      (user->unit->type & 0x01) != 0)
+    act->user.codes.push_back(code);
+}
+
+void global_bad_t::mark_trap_use_by_player() { mark_player_trap_use(act, user, context, kTrapUseCode); }
 
 bool alert_like_t::before_compute(const targets_t&) {
   if (stopped_by_trap_guard() || world == nullptr) return false;
@@ -58,8 +81,8 @@ bool alert_like_t::before_compute(const targets_t&) {
   const bool own_message = message != kTraitsMessage;
   std::unique_ptr<raised_effect_t>& entry = traits->entry(*world);
   if (!entry) {
-    entry = std::make_unique<raised_effect_t>(raised_effect_t{duration_of(record), float_at(record, 52),
-                                                              int_at(record, 36)});
+    entry = std::make_unique<raised_effect_t>(
+        raised_effect_t{duration_of(record), float_at(record, 52), int_at(record, 36)});
     if (!own_message) message = traits->raised_message();
   } else {
     entry->value = std::max(entry->value, duration_of(record));
@@ -99,17 +122,11 @@ bool deanacoustic_t::before_compute(const targets_t& targets) {
 
 bool loss_t::before_compute(const targets_t&) {
   if (stopped_by_trap_guard() || world == nullptr) return false;
-  std::unique_ptr<std::int32_t>& loss = world->conditions.loss;
-  std::int32_t message = kLossStarted;
-  if (loss) {
-    *loss = std::max(*loss, duration_of(record));
-    message = kLossExtended;
-  } else {
-    loss = std::make_unique<std::int32_t>(duration_of(record));
-  }
+  const bool ran = extend_or_start(world->conditions.loss, duration_of(record),
+                                   [](std::int32_t& turns) -> std::int32_t& { return turns; });
   if (act != nullptr) {
     act->log_suborders.push_back(std::make_shared<act::show_loss_so>(true));
-    append_show_log(*act, named_line(message, user));
+    append_show_log(*act, named_line(ran ? kLossExtended : kLossStarted, user));
   }
   mark_trap_use_by_player();
   return true;
@@ -123,7 +140,7 @@ float displayed_darkness(float level, float scale) {
 }
 
 bool dark_kfh_t::before_compute(const targets_t&) {
-  if (trap_use(context) || world == nullptr) return false;
+  if (is_trap_use(context) || world == nullptr) return false;
   const float level = float_at(record, 52);
   world->conditions.dkfh = std::make_unique<float>(level);
   float scale = 1.0f;
@@ -133,19 +150,12 @@ bool dark_kfh_t::before_compute(const targets_t&) {
 }
 
 bool the_world_t::before_compute(const targets_t&) {
-  if (trap_use(context) || world == nullptr) return false;
-  std::unique_ptr<combined_flags_t::stw_t>& stw = world->conditions.stw;
-  std::int32_t message = kWorldStarted;
-  if (stw) {
-    stw->value = std::max(stw->value, duration_of(record));
-    message = kWorldExtended;
-  } else {
-    stw = std::make_unique<combined_flags_t::stw_t>();
-    stw->value = duration_of(record);
-  }
+  if (is_trap_use(context) || world == nullptr) return false;
+  const bool ran = extend_or_start(world->conditions.stw, duration_of(record),
+                                   [](combined_flags_t::stw_t& stw) -> std::int32_t& { return stw.value; });
   if (act != nullptr) {
     act->log_suborders.push_back(std::make_shared<act::the_world_so>(world));
-    append_show_log(*act, named_line(message, user));
+    append_show_log(*act, named_line(ran ? kWorldExtended : kWorldStarted, user));
   }
   return true;
 }

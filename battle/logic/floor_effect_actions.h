@@ -9,6 +9,15 @@
 
 namespace velkor::battle::logic {
 
+// The code on the user snapshot that tells the presentation of a trap's use by the player.
+inline constexpr std::int32_t kTrapUseCode = 13;
+
+// The use is a floor trap's effect.
+bool is_trap_use(const use_context_t* context);
+// A floor trap's use by the player appends the code to the act order's user snapshot.
+void mark_player_trap_use(act::action_t* act, const target_entry_t* user, const use_context_t* context,
+                          std::int32_t code);
+
 class global_bad_t : public action_t, public has_global_before_compute_t {
  public:
   using action_t::action_t;
@@ -23,7 +32,8 @@ class global_bad_t : public action_t, public has_global_before_compute_t {
 class alert_like_t : public global_bad_t {
  public:
   alert_like_t(act::action_t* act, target_entry_t* user, touched_items_t* touched, use_context_t* context,
-               const info::skillinf_t* record, const info::skillinf_t* lead, const alert_like_traits_t& traits)
+               const info::skillinf_t* record, const info::skillinf_t* lead,
+               const alert_like_traits_t& traits)
       : global_bad_t(act, user, touched, context, record, lead), traits(&traits) {}
   bool before_compute(const targets_t& targets) override;
 
@@ -33,7 +43,8 @@ class alert_like_t : public global_bad_t {
 class dealert_like_t : public action_t, public has_global_before_compute_t {
  public:
   dealert_like_t(act::action_t* act, target_entry_t* user, touched_items_t* touched, use_context_t* context,
-                 const info::skillinf_t* record, const info::skillinf_t* lead, const alert_like_traits_t& traits)
+                 const info::skillinf_t* record, const info::skillinf_t* lead,
+                 const alert_like_traits_t& traits)
       : action_t(act, user, touched, context, record, lead), traits(&traits) {}
   bool before_compute(const targets_t& targets) override;
 

@@ -10,6 +10,7 @@
 #include "battle/core/system.h"
 #include "battle/logic/change_hooks.h"
 #include "battle/logic/detection_actions.h"
+#include "battle/logic/floor_effect_actions.h"
 #include "battle/logic/message_lines.h"
 #include "battle/logic/move_actions.h"
 #include "battle/logic/record_fields.h"
@@ -25,7 +26,6 @@
 namespace velkor::battle::logic {
 namespace {
 
-constexpr std::int32_t kTrapUseCode = 13;
 constexpr std::int32_t kMapKeptCode = 14;
 constexpr std::int32_t kMapForgottenMessage = 112;
 constexpr std::int32_t kWholeMapForgottenMessage = 113;
@@ -33,8 +33,9 @@ constexpr std::int32_t kItemsForgottenMessage = 103;
 constexpr std::uint32_t kKeptDetection = 0xC0;
 constexpr std::uint32_t kViewFlagsForgotten = 0x0F;
 
-bool trap_use(const use_context_t* context) { return context != nullptr && context->floor_object_record != nullptr; }
-bool is_player(const target_entry_t* entry) { return entry != nullptr && entry->unit && (entry->unit->type & 0x01) != 0; }
+bool is_player(const target_entry_t* entry) {
+  return entry != nullptr && entry->unit && (entry->unit->type & 0x01) != 0;
+}
 bool map_never_forgotten(const system_t& world) {
   return world.difficulty != nullptr && (world.difficulty->flags & 0x01) != 0;
 }
@@ -50,13 +51,14 @@ bool inside(const grid_point_t& point, const grid_rect_t& area) {
 
 // The trap whose effect this use is stays as it is.
 bool is_causing_trap(const unit::ltrap_t& trap, const use_context_t* context, const target_entry_t* user) {
-  if (!trap_use(context)) return false;
+  if (!is_trap_use(context)) return false;
   if (context->floor_object_serial != 0) return trap.serial == context->floor_object_serial;
   return trap.info == context->floor_object_record && user != nullptr && user->unit &&
          inside(trap.point, user->unit->area);
 }
 
-std::vector<std::int32_t> rehide_traps(system_t& world, const use_context_t* context, const target_entry_t* user) {
+std::vector<std::int32_t> rehide_traps(system_t& world, const use_context_t* context,
+                                       const target_entry_t* user) {
   std::vector<std::int32_t> hidden;
   for (const cell_index_t::entry_t& entry : world.lowers.entries) {
     auto* trap = dynamic_cast<unit::ltrap_t*>(entry.object.get());
@@ -84,8 +86,10 @@ void reset_markers(system_t& world, act::action_t& action, std::uint32_t detecti
     if (entry.object) serials.push_back(entry.object->serial);
   for (const auto& [serial, unit] : world.units)
     if (unit && is_special_unit(*unit)) serials.push_back(serial);
-  if (serials.empty()) append_suborder(action, std::make_shared<act::update_detect_so>(detection));
-  else append_suborder(action, std::make_shared<act::reset_marker_t>(detection, std::move(serials)));
+  if (serials.empty())
+    append_suborder(action, std::make_shared<act::update_detect_so>(detection));
+  else
+    append_suborder(action, std::make_shared<act::reset_marker_t>(detection, std::move(serials)));
 }
 
 }  // namespace
@@ -97,15 +101,15 @@ bool is_forgettable(const data::item_t& item) {
 }
 
 std::int32_t items_kept(std::int32_t count, std::int32_t k) {
-  const std::int64_t kept = k < 0 ? count - (static_cast<std::int64_t>(count) + 1) / 2
-                                  : static_cast<std::int64_t>(count) - k;
+  const std::int64_t kept =
+      k < 0 ? count - (static_cast<std::int64_t>(count) + 1) / 2 : static_cast<std::int64_t>(count) - k;
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(kept, 0, count));
 }
 
 bool forget_map_t::before_compute(const targets_t&) {
   if (world == nullptr) return false;
   if ((context != nullptr && context->is_disarmed_trap()) || map_never_forgotten(*world)) {
-    if (trap_use(context) && is_player(user) && act != nullptr) act->user.codes.push_back(kMapKeptCode);
+    mark_player_trap_use(act, user, context, kMapKeptCode);
     return false;
   }
   data::floor_flag_word(data::dungeon_state_for_write()) &= ~kViewFlagsForgotten;
@@ -127,13 +131,13 @@ bool forget_map_t::before_compute(const targets_t&) {
       append_show_log_move(*act, message_line(get_bt_message(kWholeMapForgottenMessage, 0)));
   }
   if (user != nullptr && user->unit) queue_unit_recheck(*user->unit);
-  if (trap_use(context) && is_player(user) && act != nullptr) act->user.codes.push_back(kTrapUseCode);
+  mark_player_trap_use(act, user, context, kTrapUseCode);
   return true;
 }
 
 bool forget_item_t::apply(act::subject_t& subject, target_entry_t& target) {
-  if (subject.hit_level < 2 || !target.unit || target.unit->get_raw_hp() < 1.0 || is_special_unit(*target.unit) ||
-      !is_player(&target))
+  if (subject.hit_level < 2 || !target.unit || target.unit->get_raw_hp() < 1.0 ||
+      is_special_unit(*target.unit) || !is_player(&target))
     return false;
   std::vector<data::item_t>& bag = data::bag().modify();
   data::dungeon_state_for_write();
@@ -152,19 +156,21 @@ bool forget_item_t::apply(act::subject_t& subject, target_entry_t& target) {
     const std::int32_t k = low < high ? draw_uniform_int({low, high}) : low;
     const auto count = static_cast<std::int32_t>(known.size());
     const std::int32_t kept = items_kept(count, k);
-    for (std::int32_t still = count; still > kept; --still) unidentify(*known[static_cast<std::size_t>(count - still)]);
+    for (std::int32_t still = count; still > kept; --still)
+      unidentify(*known[static_cast<std::size_t>(count - still)]);
   }
   if (!shuffled && subject.info != nullptr && (byte_at(subject.info, 70) & 0x20) != 0 && act != nullptr &&
       (act->options & 0x01) != 0)
     subject.codes.push_back(kTrapUseCode);
   target.unit->reset_caches();
   if (act != nullptr) append_show_log_move(*act, message_line(get_bt_message(kItemsForgottenMessage, 0)));
-  if (trap_use(context)) subject.codes.push_back(kTrapUseCode);
+  if (is_trap_use(context)) subject.codes.push_back(kTrapUseCode);
   return true;
 }
 
 bool rev_log_t::apply(act::subject_t& subject, target_entry_t& target) {
-  if (subject.hit_level < 2 || !target.unit || target.unit->get_raw_hp() < 1.0 || is_special_unit(*target.unit))
+  if (subject.hit_level < 2 || !target.unit || target.unit->get_raw_hp() < 1.0 ||
+      is_special_unit(*target.unit))
     return false;
   auto* npc = dynamic_cast<unit::npc_unit_t*>(target.unit.get());
   if (npc == nullptr || world == nullptr) return true;
