@@ -15,7 +15,7 @@
 #include "battle/core/system.h"
 #include "battle/unit/controllers.h"
 #include "battle/unit/enemy.h"
-#include "tests/battle/logic/order_kinds.h"
+#include "tests/battle/logic/suborder_lists.h"
 #include "tests/battle/logic/rules_fixture.h"
 #include "vlib/info_lookups.h"
 
@@ -55,9 +55,7 @@ std::vector<const Suborder*> All(const act::action_t& action) {
 
 template <int Timing>
 std::vector<std::string> Lines(const act::action_t& action) {
-  std::vector<std::string> lines;
-  for (const auto* line : All<act::show_log_t<Timing>>(action)) lines.push_back(*line->text);
-  return lines;
+  return rules_test::LogLines<Timing>(action);
 }
 
 class CombineActionsTest : public rules_test::RulesTest {

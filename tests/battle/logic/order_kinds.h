@@ -1,6 +1,5 @@
 #pragma once
-// The kinds of the orders of a vector and of the suborders of an action, in their order, and an
-// action's suborders of one type.
+// The kinds of the orders of a vector and of the suborders of an action, in their order.
 #include <string>
 #include <vector>
 
@@ -19,15 +18,6 @@ inline std::vector<std::string> Kinds(const velkor::battle::act::action_t& actio
   std::vector<std::string> kinds;
   for (const auto& suborder : action.log_suborders) kinds.push_back(suborder->kind());
   return kinds;
-}
-
-// The action's suborders of one type, in their order.
-template <class Suborder>
-std::vector<const Suborder*> SubordersOf(const velkor::battle::act::action_t& action) {
-  std::vector<const Suborder*> found;
-  for (const auto& suborder : action.log_suborders)
-    if (const auto* typed = dynamic_cast<const Suborder*>(suborder.get())) found.push_back(typed);
-  return found;
 }
 
 }  // namespace rules_test
