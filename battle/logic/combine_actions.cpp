@@ -28,7 +28,9 @@ constexpr std::int32_t kCombineGatherSteps = 2;
 
 bool combine_gathers(const info::skillinf_t& record) { return record.params[0] == 0; }
 std::int32_t combine_partner_kind(const info::skillinf_t& record) { return record.params[1]; }
-const info::unitinf_t* combine_merged_kind(const info::skillinf_t& record) { return info::find_unitinf(record.params[2]); }
+const info::unitinf_t* combine_merged_kind(const info::skillinf_t& record) {
+  return info::find_unitinf(record.params[2]);
+}
 
 std::int32_t combine_unit_kind(const unit::unit_t& unit) { return unit::info_int(unit.info, 0); }
 
@@ -61,10 +63,12 @@ std::optional<act::combine_t::move_t> gather_member(system_t& system, const unit
                                                     unit::unit_t& member) {
   const std::int32_t dir = direction_between_centres(target.area, member.area);
   const grid_point_t& step = dir_step(static_cast<std::uint32_t>(dir < 0 ? 8 : dir));
-  const grid_point_t origin{target.area.x0 + kCombineGatherSteps * step.x, target.area.z0 + kCombineGatherSteps * step.z};
+  const grid_point_t origin{target.area.x0 + kCombineGatherSteps * step.x,
+                            target.area.z0 + kCombineGatherSteps * step.z};
   const grid_rect_t old_area = member.area;
   member.area = {kGatherParking, kGatherParking, kGatherParking + member.size, kGatherParking + member.size};
-  const free_cell_t cell = find_free_grid_near(origin, dir < 0 ? 0 : dir, gather_member_query(system, member), 0);
+  const free_cell_t cell =
+      find_free_grid_near(origin, dir < 0 ? 0 : dir, gather_member_query(system, member), 0);
   if (!cell.found) {
     member.area = old_area;
     return std::nullopt;
@@ -81,10 +85,12 @@ bool merge_carries_conditions(const unit::unit_t& unit) {
   return false;
 }
 
-std::shared_ptr<unit::unit_t> merge_members(act::action_t& action, system_t& system, const info::unitinf_t& kind,
+std::shared_ptr<unit::unit_t> merge_members(act::action_t& action, system_t& system,
+                                            const info::unitinf_t& kind,
                                             const std::vector<std::shared_ptr<unit::unit_t>>& members) {
   const unit::unit_t& target = *members.front();
-  const std::shared_ptr<unit::unit_t> made = make_from_target(system, kind, {target.area.x0, target.area.z0}, target);
+  const std::shared_ptr<unit::unit_t> made =
+      make_from_target(system, kind, {target.area.x0, target.area.z0}, target);
   if (!made) return nullptr;
   std::vector<double> hit_points;
   bool carried_conditions = false;
@@ -110,7 +116,8 @@ combine_partners_t find_combine_partner(const unit::unit_t& candidate, const inf
   const system_t* system = candidate.owner != nullptr ? candidate.owner : current_system();
   if (system == nullptr) return partners;
   for (const auto& [serial, unit] : system->units) {
-    if (!unit || combine_unit_kind(*unit) != combine_partner_kind(record) || side_byte_b(*unit) == 0 || unit->get_raw_hp() < 1.0)
+    if (!unit || combine_unit_kind(*unit) != combine_partner_kind(record) || side_byte_b(*unit) == 0 ||
+        unit->get_raw_hp() < 1.0)
       continue;
     if (dynamic_cast<unit::npc_unit_t*>(unit.get()) != nullptr) partners.units.push_back(unit);
     break;
@@ -160,8 +167,8 @@ bool combine_t::apply(act::subject_t& subject, target_entry_t& target) {
   if (!target.unit || target.unit->owner == nullptr || act == nullptr) return false;
   unit::unit_t& centre = *target.unit;
   const info::unitinf_t* kind = combine_merged_kind(*record);
-  if (subject.hit_level < 2 || centre.get_raw_hp() < 1.0 || is_special_unit(centre) || side_byte_b(centre) == 0 ||
-      kind == nullptr)
+  if (subject.hit_level < 2 || centre.get_raw_hp() < 1.0 || is_special_unit(centre) ||
+      side_byte_b(centre) == 0 || kind == nullptr)
     return false;
   const combine_partners_t partners = find_combine_partner(centre, *record);
   if (!partners.found) return false;
@@ -199,8 +206,9 @@ bool combine_t::apply(act::subject_t& subject, target_entry_t& target) {
   if (!made) {
     if (members.size() > 1) {
       std::vector<std::shared_ptr<unit::unit_t>> named = members;
-      std::stable_sort(named.begin(), named.end(),
-                       [](const auto& a, const auto& b) { return combine_unit_kind(*a) < combine_unit_kind(*b); });
+      std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
+        return combine_unit_kind(*a) < combine_unit_kind(*b);
+      });
       for (const std::shared_ptr<unit::unit_t>& member : named)
         append_show_log_move<6>(*act, unit_line(kCombineMemberMessage, *member));
       append_show_log_move<6>(*act, unit_line(kCombineGatheredMessage, centre));
@@ -230,7 +238,8 @@ bool repos_valet_t::apply(act::subject_t& subject, target_entry_t& target) {
   unit::unit_t& unit = *target.unit;
   const companion_placement_t& place = found->second;
   unit.dir = place.facing;
-  unit.area = {place.x, place.z, place.x + (unit.area.x1 - unit.area.x0), place.z + (unit.area.z1 - unit.area.z0)};
+  unit.area = {place.x, place.z, place.x + (unit.area.x1 - unit.area.x0),
+               place.z + (unit.area.z1 - unit.area.z0)};
   subject.facing = unit.dir;
   subject.area = unit.area;
   subject.hit_level = 2;

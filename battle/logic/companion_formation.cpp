@@ -69,7 +69,8 @@ void put_companion(formation_companion_t& companion, grid_point_t cell, std::int
 
 void lift_companion(formation_companion_t& companion) {
   unit::unit_t& unit = *companion.unit;
-  unit.area = {kLiftedCoordinate, kLiftedCoordinate, kLiftedCoordinate + unit.size, kLiftedCoordinate + unit.size};
+  unit.area = {kLiftedCoordinate, kLiftedCoordinate, kLiftedCoordinate + unit.size,
+               kLiftedCoordinate + unit.size};
   companion.pending = true;
 }
 
@@ -85,7 +86,9 @@ class formation_companions_t {
   }
 };
 
-std::int32_t formation_chebyshev(grid_point_t a, grid_point_t b) { return std::max(std::abs(a.x - b.x), std::abs(a.z - b.z)); }
+std::int32_t formation_chebyshev(grid_point_t a, grid_point_t b) {
+  return std::max(std::abs(a.x - b.x), std::abs(a.z - b.z));
+}
 
 // The first free point of the spiral around the centre, indices 1 to 99.
 std::optional<grid_point_t> spiral_free_point(const system_t& system, grid_point_t centre) {
@@ -102,8 +105,8 @@ std::optional<grid_point_t> spiral_free_point(const system_t& system, grid_point
 // other user of the triples keys them by a unit record id.
 bool is_saved_place_key(std::int32_t key) { return key >= 0 && info::find_unitinf(key) != nullptr; }
 
-void restore_saved_places(system_t& system, std::vector<formation_companion_t>& companions, grid_point_t player_cell,
-                          std::int32_t player_facing) {
+void restore_saved_places(system_t& system, std::vector<formation_companion_t>& companions,
+                          grid_point_t player_cell, std::int32_t player_facing) {
   for (formation_companion_t& companion : companions)
     if (!companion.hugging) lift_companion(companion);
   auto saved_of = [](const formation_companion_t& companion) {
@@ -119,7 +122,8 @@ void restore_saved_places(system_t& system, std::vector<formation_companion_t>& 
   for (formation_companion_t& companion : companions) {
     if (!companion.pending) continue;
     if (const auto place = saved_of(companion))
-      if (const auto cell = spiral_free_point(system, from_grid_no(place->cell))) put_companion(companion, *cell, place->facing);
+      if (const auto cell = spiral_free_point(system, from_grid_no(place->cell)))
+        put_companion(companion, *cell, place->facing);
   }
   for (formation_companion_t& companion : companions) {
     if (!companion.pending) continue;
@@ -158,7 +162,8 @@ double facing_steps_of_cell(grid_point_t cell, grid_point_t reference, float fac
   return round_half_even(difference * 180.0 / M_PI / 15.0);
 }
 
-void order_formation_by_distance(std::vector<grid_point_t>& cells, grid_point_t reference, float facing_angle) {
+void order_formation_by_distance(std::vector<grid_point_t>& cells, grid_point_t reference,
+                                 float facing_angle) {
   struct keyed_t {
     std::int32_t distance;
     double steps;
@@ -167,7 +172,8 @@ void order_formation_by_distance(std::vector<grid_point_t>& cells, grid_point_t 
   std::vector<keyed_t> keyed;
   keyed.reserve(cells.size());
   for (grid_point_t cell : cells)
-    keyed.push_back({formation_chebyshev(cell, reference), facing_steps_of_cell(cell, reference, facing_angle), cell});
+    keyed.push_back(
+        {formation_chebyshev(cell, reference), facing_steps_of_cell(cell, reference, facing_angle), cell});
   std::stable_sort(keyed.begin(), keyed.end(), [](const keyed_t& a, const keyed_t& b) {
     return a.distance != b.distance ? a.distance < b.distance : a.steps < b.steps;
   });
@@ -175,12 +181,14 @@ void order_formation_by_distance(std::vector<grid_point_t>& cells, grid_point_t 
 }
 
 // The free neighbour of the cell nearest R (Chebyshev; the first in the direction order on ties).
-std::optional<grid_point_t> nearest_free_formation_neighbour(const system_t& system, grid_point_t cell, grid_point_t reference,
-                                                   std::int32_t facing, std::int32_t sense) {
+std::optional<grid_point_t> nearest_free_formation_neighbour(const system_t& system, grid_point_t cell,
+                                                             grid_point_t reference, std::int32_t facing,
+                                                             std::int32_t sense) {
   std::optional<grid_point_t> best;
   std::int32_t best_distance = 0;
   for (std::int32_t relative : kFormationNeighbourOrder) {
-    const grid_point_t& step = dir_step(static_cast<std::uint32_t>(formation_wrap_dir(facing + sense * relative)));
+    const grid_point_t& step =
+        dir_step(static_cast<std::uint32_t>(formation_wrap_dir(facing + sense * relative)));
     const grid_point_t neighbour{cell.x + step.x, cell.z + step.z};
     if (!is_free_for_companion(system, neighbour)) continue;
     const std::int32_t distance = formation_chebyshev(neighbour, reference);
@@ -192,8 +200,9 @@ std::optional<grid_point_t> nearest_free_formation_neighbour(const system_t& sys
   return best;
 }
 
-void place_formation_by_facing(system_t& system, std::vector<formation_companion_t>& companions, const std::vector<grid_point_t>& cells,
-                     grid_point_t reference, std::int32_t facing, const grid_rect_t& player_area) {
+void place_formation_by_facing(system_t& system, std::vector<formation_companion_t>& companions,
+                               const std::vector<grid_point_t>& cells, grid_point_t reference,
+                               std::int32_t facing, const grid_rect_t& player_area) {
   std::vector<formation_companion_t*> pending;
   for (formation_companion_t& companion : companions)
     if (companion.pending) pending.push_back(&companion);
@@ -202,7 +211,9 @@ void place_formation_by_facing(system_t& system, std::vector<formation_companion
     return dir < 0 ? 8 : formation_wrap_dir(dir - facing);
   };
   std::stable_sort(pending.begin(), pending.end(),
-                   [&](const formation_companion_t* a, const formation_companion_t* b) { return relative_dir(a) < relative_dir(b); });
+                   [&](const formation_companion_t* a, const formation_companion_t* b) {
+                     return relative_dir(a) < relative_dir(b);
+                   });
   const std::size_t pairs = std::min(pending.size(), cells.size());
   std::vector<std::size_t> waiting;
   for (std::size_t i = 0; i < pairs; ++i) {
@@ -237,8 +248,8 @@ void place_formation_by_facing(system_t& system, std::vector<formation_companion
   }
 }
 
-void place_formation_chain(const system_t& system, std::vector<formation_companion_t>& companions, grid_point_t reference,
-                    std::int32_t facing) {
+void place_formation_chain(const system_t& system, std::vector<formation_companion_t>& companions,
+                           grid_point_t reference, std::int32_t facing) {
   const grid_point_t& s = dir_step(static_cast<std::uint32_t>(formation_wrap_dir(facing)));
   const double length = std::sqrt(static_cast<double>(s.x * s.x + s.z * s.z));
   grid_point_t anchor = reference;
@@ -251,12 +262,13 @@ void place_formation_chain(const system_t& system, std::vector<formation_compani
     std::optional<grid_point_t> best;
     double best_score = 0.0;
     for (std::size_t k = 0; k < 8; ++k) {
-      const grid_point_t& step = dir_step(static_cast<std::uint32_t>(formation_wrap_dir(facing + kChainNeighbourOrder[k])));
+      const grid_point_t& step =
+          dir_step(static_cast<std::uint32_t>(formation_wrap_dir(facing + kChainNeighbourOrder[k])));
       const grid_point_t cell{anchor.x + step.x, anchor.z + step.z};
       if (!is_free_for_companion(system, cell)) continue;
-      const double off_line =
-          std::fabs(static_cast<double>(cell.z - reference.z) * s.x - static_cast<double>(s.z) * (cell.x - reference.x)) /
-          length;
+      const double off_line = std::fabs(static_cast<double>(cell.z - reference.z) * s.x -
+                                        static_cast<double>(s.z) * (cell.x - reference.x)) /
+                              length;
       const double score = off_line + kChainStepWeights[k];
       if (!best || score < best_score) {
         best = cell;
@@ -294,7 +306,8 @@ bool place_in_ring_cell(system_t& system, ring_placement_entry_t& entry, std::in
       for (std::int32_t x = centre.x - r; x <= centre.x + r; ++x) {
         if (std::max(std::abs(x - centre.x), std::abs(z - centre.z)) != r) continue;
         if (!is_free_for_companion(system, {x, z})) continue;
-        const std::int64_t distance = std::llabs(std::int64_t{x} - reference.x) + std::llabs(std::int64_t{z} - reference.z);
+        const std::int64_t distance =
+            std::llabs(std::int64_t{x} - reference.x) + std::llabs(std::int64_t{z} - reference.z);
         if (!best || distance < best_distance) {
           best = grid_point_t{x, z};
           best_distance = distance;
@@ -340,9 +353,10 @@ bool reposition_companions(companion_placements_t& placements, unit::unit_t& pla
       cells.assign(found.cells.begin(), found.cells.end());
     }
     if (cells.empty()) return false;
-    std::stable_sort(list.begin(), list.end(), [&system](const formation_companion_t& a, const formation_companion_t& b) {
-      return system.order_key_of(*a.unit) < system.order_key_of(*b.unit);
-    });
+    std::stable_sort(list.begin(), list.end(),
+                     [&system](const formation_companion_t& a, const formation_companion_t& b) {
+                       return system.order_key_of(*a.unit) < system.order_key_of(*b.unit);
+                     });
     const bool first_use = !has_saved_places();
     std::map<std::int32_t, saved_place_t> notes;
     if (first_use)
@@ -374,7 +388,8 @@ bool reposition_companions(companion_placements_t& placements, unit::unit_t& pla
 
   for (const formation_companion_t& companion : list)
     if (companion.placed)
-      placements[companion.unit->serial] = {companion.unit->dir, companion.unit->area.x0, companion.unit->area.z0};
+      placements[companion.unit->serial] = {companion.unit->dir, companion.unit->area.x0,
+                                            companion.unit->area.z0};
   return true;
 }
 

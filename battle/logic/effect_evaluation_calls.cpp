@@ -78,9 +78,11 @@ std::int32_t evaluate_memoised(unit::unit_t& user, const std::shared_ptr<unit::u
   return code;
 }
 
-bool evaluate_steal_candidate(unit::unit_t& user, steal_candidate_t& candidate, const info::skillinf_t& record,
-                              evaluation_memo_t& memo, std::set<std::int32_t>* noted_directions) {
-  switch (evaluate_memoised(user, candidate.unit, record, memo, evaluation_for_kind(kStealEvaluationKind), 0)) {
+bool evaluate_steal_candidate(unit::unit_t& user, steal_candidate_t& candidate,
+                              const info::skillinf_t& record, evaluation_memo_t& memo,
+                              std::set<std::int32_t>* noted_directions) {
+  switch (
+      evaluate_memoised(user, candidate.unit, record, memo, evaluation_for_kind(kStealEvaluationKind), 0)) {
     case kEvaluationWanted:
       candidate.wanted = true;
       return true;
@@ -107,7 +109,9 @@ bool evaluate_by_direction(unit::unit_t& user, std::vector<direction_group_t>& g
     if (player_first && group.candidates.size() >= 2) {
       reordered = group.candidates;
       std::stable_partition(reordered.begin(), reordered.end(),
-                            [](const std::shared_ptr<unit::unit_t>& unit) { return unit && is_player_unit_for_evaluation(*unit); });
+                            [](const std::shared_ptr<unit::unit_t>& unit) {
+                              return unit && is_player_unit_for_evaluation(*unit);
+                            });
       candidates = &reordered;
     }
     std::int32_t running_extra = 0;
@@ -130,7 +134,8 @@ bool evaluate_by_direction(unit::unit_t& user, std::vector<direction_group_t>& g
 }
 
 bool evaluation_adjacent(const unit::unit_t& user, const unit::unit_t& candidate) {
-  if (user_on_players_side(user) || is_special_unit(candidate) || candidate_on_enemy_side(candidate)) return false;
+  if (user_on_players_side(user) || is_special_unit(candidate) || candidate_on_enemy_side(candidate))
+    return false;
   if (reaches_every_candidate(user)) return true;
   return evaluation_areas_adjacent(user.area, candidate.area);
 }
@@ -140,21 +145,24 @@ std::int32_t evaluate_combine(unit::unit_t& user, unit::unit_t& candidate, const
   return combine_chance(user, candidate, record, extra) ? kEvaluationWanted : kEvaluationIndifferent;
 }
 
-std::int32_t evaluate_forget_item(unit::unit_t&, unit::unit_t& candidate, const info::skillinf_t&, std::int32_t) {
+std::int32_t evaluate_forget_item(unit::unit_t&, unit::unit_t& candidate, const info::skillinf_t&,
+                                  std::int32_t) {
   if (is_special_unit(candidate) || !is_player_unit_for_evaluation(candidate)) return kEvaluationIndifferent;
   const std::vector<data::item_t>& bag = data::bag_section().records();
   const bool forgettable = std::any_of(bag.begin(), bag.end(), [](const data::item_t& item) {
-    return item.info != nullptr && (unit::info_byte(item.info, 68) & 0x01) == 0 && !is_worn_equipment(item) && item.id != 0 &&
-           (item.flags & 0x18) >= 0x10;
+    return item.info != nullptr && (unit::info_byte(item.info, 68) & 0x01) == 0 && !is_worn_equipment(item) &&
+           item.id != 0 && (item.flags & 0x18) >= 0x10;
   });
   return forgettable ? kEvaluationWanted : kEvaluationIndifferent;
 }
 
-std::int32_t evaluate_alert(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t&, std::int32_t) {
+std::int32_t evaluate_alert(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t&,
+                            std::int32_t) {
   return evaluate_floor_raise(floor_alert_running(user), user, candidate);
 }
 
-std::int32_t evaluate_drop_items(unit::unit_t&, unit::unit_t& candidate, const info::skillinf_t&, std::int32_t) {
+std::int32_t evaluate_drop_items(unit::unit_t&, unit::unit_t& candidate, const info::skillinf_t&,
+                                 std::int32_t) {
   if (candidate.get_raw_hp() < 1.0 || is_special_unit(candidate) || !is_player_unit_for_evaluation(candidate))
     return kEvaluationIndifferent;
   const std::vector<data::item_t>& bag = data::bag_section().records();
@@ -168,8 +176,10 @@ std::int32_t evaluate_dealert(unit::unit_t& user, unit::unit_t&, const info::ski
   return evaluate_floor_lower(floor_alert_running(user), user);
 }
 
-std::int32_t evaluate_loss(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t&, std::int32_t) {
-  if (floor_loss_running(user) || user_on_players_side(user) || is_special_unit(candidate) || candidate_on_enemy_side(candidate))
+std::int32_t evaluate_loss(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t&,
+                           std::int32_t) {
+  if (floor_loss_running(user) || user_on_players_side(user) || is_special_unit(candidate) ||
+      candidate_on_enemy_side(candidate))
     return kEvaluationIndifferent;
   if (reaches_every_candidate(user)) return kEvaluationWanted;
   return evaluation_areas_adjacent(user.area, candidate.area) ? kEvaluationWanted : kEvaluationIndifferent;

@@ -42,8 +42,9 @@ std::int32_t evaluate_memoised(unit::unit_t& user, const std::shared_ptr<unit::u
 
 // The steal evaluation of one candidate: wanted marks the entry, listed notes the user's facing;
 // false only for a rejected candidate.
-bool evaluate_steal_candidate(unit::unit_t& user, steal_candidate_t& candidate, const info::skillinf_t& record,
-                              evaluation_memo_t& memo, std::set<std::int32_t>* noted_directions);
+bool evaluate_steal_candidate(unit::unit_t& user, steal_candidate_t& candidate,
+                              const info::skillinf_t& record, evaluation_memo_t& memo,
+                              std::set<std::int32_t>* noted_directions);
 
 // Every group with the user turned to its direction (the facing is put back after); within a
 // group the first candidate not rejected sets the extra of the later ones (1 wanted, 2
@@ -70,11 +71,11 @@ std::int32_t evaluate_dealert(unit::unit_t& user, unit::unit_t& candidate, const
                               std::int32_t extra);
 std::int32_t evaluate_loss(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t& record,
                            std::int32_t extra);
-std::int32_t evaluate_always_wanted(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t& record,
-                                    std::int32_t extra);
+std::int32_t evaluate_always_wanted(unit::unit_t& user, unit::unit_t& candidate,
+                                    const info::skillinf_t& record, std::int32_t extra);
 std::int32_t evaluate_anacoustic(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t& record,
                                  std::int32_t extra);
-std::int32_t evaluate_deanacoustic(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t& record,
-                                   std::int32_t extra);
+std::int32_t evaluate_deanacoustic(unit::unit_t& user, unit::unit_t& candidate,
+                                   const info::skillinf_t& record, std::int32_t extra);
 
 }  // namespace velkor::battle::logic

@@ -15,8 +15,8 @@
 #include "battle/core/system.h"
 #include "battle/unit/controllers.h"
 #include "battle/unit/enemy.h"
-#include "tests/battle/logic/suborder_lists.h"
 #include "tests/battle/logic/rules_fixture.h"
+#include "tests/battle/logic/suborder_lists.h"
 #include "vlib/info_lookups.h"
 
 namespace combine_actions_test {
@@ -62,7 +62,8 @@ class CombineActionsTest : public rules_test::RulesTest {
  protected:
   void SetUp() override {
     rules_test::RulesTest::SetUp();
-    Write<velkor::info::unitinf_t>("btUnit", {Kind(kLeader, 50.0f), Kind(kPartner, 20.0f), Kind(kMerged, 10.0f)});
+    Write<velkor::info::unitinf_t>("btUnit",
+                                   {Kind(kLeader, 50.0f), Kind(kPartner, 20.0f), Kind(kMerged, 10.0f)});
     load_bt_text();
     get_bt_text_group(1)[kLeader] = velkor::make_basic_string("Leader");
     get_bt_text_group(1)[kPartner] = velkor::make_basic_string("Partner");
@@ -222,7 +223,7 @@ TEST_F(CombineActionsTest, TheRampIsUnclampedAndFlatWhenItsPointsCoincide) {
     double x;
     double chance;
   } cases[] = {
-      {0.0f, 10.0f, 0.0f, 1.0f, 5.0, 0.5},   {0.0f, 10.0f, 0.0f, 1.0f, 20.0, 2.0},
+      {0.0f, 10.0f, 0.0f, 1.0f, 5.0, 0.5},    {0.0f, 10.0f, 0.0f, 1.0f, 20.0, 2.0},
       {0.0f, 10.0f, 0.0f, 1.0f, -10.0, -1.0}, {3.0f, 3.0f, 0.25f, 0.75f, 100.0, 0.75},
       {3.0f, 3.0f, 0.25f, 0.75f, -7.0, 0.75}, {0.0f, 4.0f, 0.5f, 0.5f, 99.0, 0.5},
   };
@@ -290,9 +291,20 @@ TEST_F(CombineActionsTest, AGatheringMovesThePartnerTwoStepsBeyondTheLeaderOrLea
     bool moved;
   } cases[] = {
       {"toward the partner's side", {"111111", "111111", "111111", "111111"}, {5, 3}, {}, {3, 3}, 3, true},
-      {"nearest free cell to the goal", {"111111", "111111", "111111", "111111"}, {5, 1}, {{3, 1}}, {4, 1}, 2, true},
-      {"no free cell within reach", {"111111111111"}, {11, 0}, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0},
-                                                               {8, 0}, {9, 0}}, {11, 0}, 2, false},
+      {"nearest free cell to the goal",
+       {"111111", "111111", "111111", "111111"},
+       {5, 1},
+       {{3, 1}},
+       {4, 1},
+       2,
+       true},
+      {"no free cell within reach",
+       {"111111111111"},
+       {11, 0},
+       {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}},
+       {11, 0},
+       2,
+       false},
   };
   for (const Case& c : cases) {
     StartBattle();
@@ -308,7 +320,9 @@ TEST_F(CombineActionsTest, AGatheringMovesThePartnerTwoStepsBeyondTheLeaderOrLea
     ASSERT_EQ(combines.size(), 1u) << c.name;
     EXPECT_EQ(combines[0]->merged, 0) << c.name;
     EXPECT_EQ(combines[0]->moves.size(), c.moved ? 1u : 0u) << c.name;
-    EXPECT_EQ(Lines<6>(act_), (std::vector<std::string>{"m138 [ff8000]Leader[]", "m138 [ff8000]Partner[]", "m167 [ff8000]Leader[]"})) << c.name;
+    EXPECT_EQ(Lines<6>(act_), (std::vector<std::string>{"m138 [ff8000]Leader[]", "m138 [ff8000]Partner[]",
+                                                        "m167 [ff8000]Leader[]"}))
+        << c.name;
     EXPECT_EQ(current_system()->units.count(partner->serial), 1u) << "a gathering erases nobody";
     act_ = act::action_t();
     EndBattle();

@@ -94,11 +94,34 @@ TEST_F(CompanionFormationTest, TheRingPlacementTakesTheInnermostRingThenTheCellN
     bool placed;
     grid_point_t cell;
   } cases[] = {
-      {"the first of equal distances in row order", {"11111", "11111", "11111"}, {}, {2, 1}, {2, 1}, true, {2, 0}},
-      {"nearest the reference within the ring", {"11111", "11111", "11111"}, {}, {2, 1}, {4, 2}, true, {3, 2}},
-      {"radius 1 even when radius 2 lies nearer", {"1111111", "1111111", "1111111"}, {}, {1, 1}, {6, 1}, true, {2, 1}},
-      {"a blocked inner ring gives the next", {"11111", "11111", "11111", "11111", "11111"},
-       {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {3, 2}, {1, 3}, {2, 3}, {3, 3}}, {2, 2}, {0, 0}, true, {0, 0}},
+      {"the first of equal distances in row order",
+       {"11111", "11111", "11111"},
+       {},
+       {2, 1},
+       {2, 1},
+       true,
+       {2, 0}},
+      {"nearest the reference within the ring",
+       {"11111", "11111", "11111"},
+       {},
+       {2, 1},
+       {4, 2},
+       true,
+       {3, 2}},
+      {"radius 1 even when radius 2 lies nearer",
+       {"1111111", "1111111", "1111111"},
+       {},
+       {1, 1},
+       {6, 1},
+       true,
+       {2, 1}},
+      {"a blocked inner ring gives the next",
+       {"11111", "11111", "11111", "11111", "11111"},
+       {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {3, 2}, {1, 3}, {2, 3}, {3, 3}},
+       {2, 2},
+       {0, 0},
+       true,
+       {0, 0}},
       {"no farther than seven rings", {"1########1"}, {}, {0, 0}, {9, 0}, false, {0, 0}},
   };
   for (const Case& c : cases) {
@@ -107,7 +130,8 @@ TEST_F(CompanionFormationTest, TheRingPlacementTakesTheInnermostRingThenTheCellN
     for (grid_point_t cell : c.blockers) Place(cell, 0x100);
     auto mover = Place({-50, -50}, 0x02);
     logic::ring_placement_entry_t entry{mover, true};
-    EXPECT_EQ(logic::place_in_ring_cell(*current_system(), entry, 5, c.reference, c.centre), c.placed) << c.name;
+    EXPECT_EQ(logic::place_in_ring_cell(*current_system(), entry, 5, c.reference, c.centre), c.placed)
+        << c.name;
     if (c.placed) {
       EXPECT_EQ(At(*mover), c.cell) << c.name;
       EXPECT_EQ(mover->dir, 5) << c.name;
@@ -126,7 +150,8 @@ TEST_F(CompanionFormationTest, RestoreModeUsesTheSavedCellThenItsSpiralThenThePl
   auto taken = Valet(1, {4, 3}, 4);
   auto unsaved = Valet(2, {3, 3}, 4);
   Place({2, 2}, 0x100);
-  logic::store_saved_places({{kFirstValet, {to_grid_no({1, 1}), 6}}, {kFirstValet + 1, {to_grid_no({2, 2}), 7}}});
+  logic::store_saved_places(
+      {{kFirstValet, {to_grid_no({1, 1}), 6}}, {kFirstValet + 1, {to_grid_no({2, 2}), 7}}});
   placements_t placements;
   ASSERT_TRUE(logic::reposition_companions(placements, *player_, Record(logic::kRestoreSavedPlaces)));
   EXPECT_EQ(PlacementOf(placements, *home), (logic::companion_placement_t{6, 1, 1}));
@@ -134,7 +159,8 @@ TEST_F(CompanionFormationTest, RestoreModeUsesTheSavedCellThenItsSpiralThenThePl
   EXPECT_EQ(PlacementOf(placements, *taken), (logic::companion_placement_t{7, 2 + spiral.x, 2 + spiral.z}))
       << "the first free point of the spiral around the taken cell";
   const grid_point_t around_player = velkor::battle::ring_offset(1, 0);
-  EXPECT_EQ(PlacementOf(placements, *unsaved), (logic::companion_placement_t{2, around_player.x, 3 + around_player.z}))
+  EXPECT_EQ(PlacementOf(placements, *unsaved),
+            (logic::companion_placement_t{2, around_player.x, 3 + around_player.z}))
       << "no saved place: around the player, with the player's facing";
   EXPECT_EQ(At(*home), (grid_point_t{5, 3})) << "every unit stands where it stood";
   EXPECT_EQ(At(*taken), (grid_point_t{4, 3}));
@@ -147,7 +173,8 @@ TEST_F(CompanionFormationTest, AHuggingCompanionKeepsItsCellAndGetsNoPlacement) 
   auto free_one = Valet(1, {5, 3});
   auto held = Place({5, 0}, 0x100);
   unit::begin_hug(*holder, *held);
-  for (const auto& record : {Record(logic::kRangeWholeFloor), Record(logic::kRestoreSavedPlaces), Record(logic::kRangeWholeFloor, 1)}) {
+  for (const auto& record : {Record(logic::kRangeWholeFloor), Record(logic::kRestoreSavedPlaces),
+                             Record(logic::kRangeWholeFloor, 1)}) {
     placements_t placements;
     ASSERT_TRUE(logic::reposition_companions(placements, *player_, record));
     EXPECT_EQ(placements.count(holder->serial), 0u);
@@ -231,13 +258,15 @@ TEST_F(CompanionFormationTest, AFormationWithoutCellsAnswersFalseAndPlacesNobody
 }
 
 TEST_F(CompanionFormationTest, TwoRunsOnTheSameFloorGiveTheSamePlacements) {
-  for (const auto& record : {Record(logic::kRangeWholeFloor), Record(logic::kRangeWholeFloor, 1), Record(logic::kRestoreSavedPlaces)}) {
+  for (const auto& record : {Record(logic::kRangeWholeFloor), Record(logic::kRangeWholeFloor, 1),
+                             Record(logic::kRestoreSavedPlaces)}) {
     std::vector<placements_t> runs;
     for (int run = 0; run < 2; ++run) {
       velkor::data::dungeon_state_for_write().triples = saved_triples_;
       Floor({"1111111", "1111111", "1111111", "1111111", "1111111"}, {3, 2}, 3);
       for (std::int32_t i = 0; i < 5; ++i) Valet(i, {i, 4});
-      for (grid_point_t cell : {grid_point_t{4, 3}, grid_point_t{2, 1}, grid_point_t{4, 1}}) Place(cell, 0x100);
+      for (grid_point_t cell : {grid_point_t{4, 3}, grid_point_t{2, 1}, grid_point_t{4, 1}})
+        Place(cell, 0x100);
       placements_t placements;
       ASSERT_TRUE(logic::reposition_companions(placements, *player_, record));
       // Serials start over in a new battle: compare by party order.

@@ -39,7 +39,8 @@ std::map<const unit::unit_t*, std::int32_t>& Codes() {
   static std::map<const unit::unit_t*, std::int32_t> codes;
   return codes;
 }
-std::int32_t Counting(unit::unit_t&, unit::unit_t& candidate, const velkor::info::skillinf_t&, std::int32_t extra) {
+std::int32_t Counting(unit::unit_t&, unit::unit_t& candidate, const velkor::info::skillinf_t&,
+                      std::int32_t extra) {
   Calls().push_back({&candidate, extra});
   return Codes()[&candidate];
 }
@@ -60,7 +61,8 @@ class EffectEvaluationCallsTest : public rules_test::RulesTest {
     rules_test::RulesTest::SetUp();
     auto known = battle_test::UnitInfo(kKnownHerb);
     reinterpret_cast<std::uint8_t*>(&known)[68] = 0x01;
-    Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kHerb), known, battle_test::UnitInfo(kSword)});
+    Write<velkor::info::unitinf_t>("btUnit",
+                                   {battle_test::UnitInfo(kHerb), known, battle_test::UnitInfo(kSword)});
     Calls().clear();
     Codes().clear();
     saved_bag_ = velkor::data::bag_section().records();
@@ -107,9 +109,8 @@ TEST_F(EffectEvaluationCallsTest, TheDirectionWalkLeavesTheFacingAndCarriesTheFi
   auto indifferent = Candidate({3, 0}, 0x02, 2);
   auto rejected = Candidate({4, 0}, 0x02, 3);
   auto later = Candidate({5, 0}, 0x02, 2);
-  std::vector<logic::direction_group_t> groups{{2, 0, {rejected, wanted, later}},
-                                               {4, 0, {listed, indifferent}},
-                                               {6, 0, {rejected, nullptr}}};
+  std::vector<logic::direction_group_t> groups{
+      {2, 0, {rejected, wanted, later}}, {4, 0, {listed, indifferent}}, {6, 0, {rejected, nullptr}}};
   std::set<std::int32_t> noted;
   EXPECT_TRUE(logic::evaluate_by_direction(*user, groups, record_, memo_, Counting, &noted, false));
   EXPECT_EQ(user->dir, 5);
@@ -162,7 +163,8 @@ TEST_F(EffectEvaluationCallsTest, AdjacencyNeedsAnEnemyUserAndAPlayerSideCandida
       {"an enemy-side candidate", 0x100, {3, 2}, 0x102, false, false},
       {"a special candidate", 0x300, {3, 2}, 0x02, true, false},
   };
-  const velkor::info::unitinf_t& special = infos_.emplace_back(battle_test::UnitInfo(0x21000c50, 1, 50.0f, 0x02));
+  const velkor::info::unitinf_t& special =
+      infos_.emplace_back(battle_test::UnitInfo(0x21000c50, 1, 50.0f, 0x02));
   for (const Case& c : cases) {
     auto user = Place({2, 2}, c.user_type);
     auto candidate = Place(c.candidate, c.candidate_type);
@@ -189,7 +191,8 @@ TEST_F(EffectEvaluationCallsTest, TheFloorEffectKindsFollowTheRunningStateAndThe
   EXPECT_EQ(logic::evaluate_alert(*enemy, *companion, record_, 0), 2) << "one stands on a barrier, one not";
   EXPECT_EQ(logic::evaluate_loss(*enemy, *companion, record_, 0), 0) << "the loss ignores barriers";
 
-  system.conditions.alert = std::make_unique<combined_flags_t::state_t>(combined_flags_t::state_t{3, 0.5f, 1});
+  system.conditions.alert =
+      std::make_unique<combined_flags_t::state_t>(combined_flags_t::state_t{3, 0.5f, 1});
   system.conditions.loss = std::make_unique<std::int32_t>(4);
   for (const auto& candidate : {companion, far, ally}) {
     EXPECT_EQ(logic::evaluate_alert(*enemy, *candidate, record_, 0), 2);
