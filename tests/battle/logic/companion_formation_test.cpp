@@ -212,6 +212,16 @@ TEST_F(CompanionFormationTest, AFacingFormationTakesTheFirstCellsOfTheFacingsOrd
   }
 }
 
+TEST_F(CompanionFormationTest, ATakenFormationCellSendsItsCompanionToTheNeighbourNearestThePlayer) {
+  Floor({"11111", "11111", "11111", "11111"}, {2, 2}, 2);
+  auto valet = Valet(0, {4, 3});
+  Place({0, 0}, 0x100);
+  placements_t placements;
+  ASSERT_TRUE(logic::reposition_companions(placements, *player_, Record(logic::kRangeWholeFloor)));
+  // (1, 0) and (0, 1) come first in the neighbour order but lie two cells from the player.
+  EXPECT_EQ(PlacementOf(placements, *valet), (logic::companion_placement_t{2, 1, 1}));
+}
+
 TEST_F(CompanionFormationTest, TheChainFollowsThePlayersFacingAndStepsAsideAroundATakenCell) {
   Floor({"111111", "111111", "111111", "111111"}, {1, 1}, 2);
   auto first = Valet(0, {0, 3});
