@@ -6,6 +6,7 @@
 #include "battle/logic/attack.h"
 #include "battle/logic/capture_actions.h"
 #include "battle/logic/bomb_actions.h"
+#include "battle/logic/combine_actions.h"
 #include "battle/logic/condition_actions.h"
 #include "battle/logic/detection_actions.h"
 #include "battle/logic/drop_actions.h"
@@ -113,6 +114,8 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return made<dash_t>(record, use, touched, lead);
     case 21:
       return made<knockback_t>(record, use, touched, lead);
+    case 22:
+      return made<combine_t>(record, use, touched, lead);
     case 23:
       return made<oust_t>(record, use, touched, lead);
     case 24:
@@ -157,6 +160,8 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return made<walk_t>(record, use, touched, lead);
     case 52:
       return made<dealert_t>(record, use, touched, lead);
+    case 55:
+      return made<repos_valet_t>(record, use, touched, lead);
     case 56:
       return made<loss_t>(record, use, touched, lead);
     case 58: {

@@ -2,6 +2,7 @@
 
 #include "battle/logic/detection_actions.h"
 #include "battle/logic/bomb_actions.h"
+#include "battle/logic/effect_evaluation_calls.h"
 #include "battle/logic/knockback.h"
 #include "battle/logic/steal_action.h"
 #include "battle/logic/swap_action.h"
@@ -41,6 +42,14 @@ effect_evaluation_t evaluation_for_kind(std::int32_t kind) {
       return evaluate_detection;
     case 21:
       return evaluate_push;
+    case 22:
+      return evaluate_combine;
+    case 29:
+      return evaluate_forget_item;
+    case 31:
+      return evaluate_alert;
+    case 32:
+      return evaluate_drop_items;
     case 37:
       return evaluate_theft;
     case 41:
@@ -49,16 +58,26 @@ effect_evaluation_t evaluation_for_kind(std::int32_t kind) {
       return evaluate_take_bomb;
     case 49:
       return evaluate_position_swap;
+    case 52:
+      return evaluate_dealert;
+    case 56:
+      return evaluate_loss;
     case 59:
       return evaluate_add_trap;
     case 62:
       return evaluate_money_taking;
+    case 63:
+      return evaluate_always_wanted;
+    case 65:
+      return usage_rate_test;
     case 73:
       return y_summon_t::ai_check;
     case 77:
       return z_summon_t::ai_check;
-    case 65:
-      return usage_rate_test;
+    case 81:
+      return evaluate_anacoustic;
+    case 82:
+      return evaluate_deanacoustic;
     default:
       return nullptr;
   }

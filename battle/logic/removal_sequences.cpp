@@ -68,17 +68,6 @@ void drop_held_items(system_t& system, const unit::unit_t& unit, Present present
   drop_carried(system, unit, hooks);
 }
 
-// A unit of the kind made from the target: its facing and level, and the target's bits 9 and 10.
-std::shared_ptr<unit::unit_t> make_from_target(system_t& system, const info::unitinf_t& kind,
-                                               grid_point_t cell, const unit::unit_t& target) {
-  const bool key_unit = (target.type & kKeyUnit) != 0;
-  placed_unit_t placed = system.add_npc_unit(kind, cell, target.dir, 0, target.get_level(), key_unit, false,
-                                             false, nullptr, 0, 0);
-  if (!placed.unit) return nullptr;
-  placed.unit->type = (placed.unit->type & ~kHandedOnBits) | (target.type & kHandedOnBits);
-  return placed.unit;
-}
-
 // The enemy HP setter, told whether the value reaches the maximum (1.0 for a kind with byte 69
 // bit 6).
 void set_new_unit_hp(unit::unit_t& unit, double hp) {
@@ -132,6 +121,16 @@ std::int32_t corner_distance(const grid_rect_t& a, const grid_rect_t& b, Distanc
 }
 
 }  // namespace
+
+std::shared_ptr<unit::unit_t> make_from_target(system_t& system, const info::unitinf_t& kind,
+                                               grid_point_t cell, const unit::unit_t& target) {
+  const bool key_unit = (target.type & kKeyUnit) != 0;
+  placed_unit_t placed = system.add_npc_unit(kind, cell, target.dir, 0, target.get_level(), key_unit, false,
+                                             false, nullptr, 0, 0);
+  if (!placed.unit) return nullptr;
+  placed.unit->type = (placed.unit->type & ~kHandedOnBits) | (target.type & kHandedOnBits);
+  return placed.unit;
+}
 
 system_t* battle_of(const unit::unit_t& unit) {
   return unit.owner != nullptr ? unit.owner : current_system();

@@ -31,6 +31,11 @@ void remove_fallen_units(act::action_t& action, unit::unit_t& unit,
 void remove_fallen_units_orders(act::orders_t& orders, unit::unit_t& unit, double time,
                                 const std::vector<std::int32_t>& serials);
 
+// A unit of the kind made from the target at the cell: its facing and level, and the target's
+// bits 9 and 10; null when it cannot be made.
+std::shared_ptr<unit::unit_t> make_from_target(system_t& system, const info::unitinf_t& kind,
+                                               grid_point_t cell, const unit::unit_t& target);
+
 // The cue sequences; each does nothing without its cue. Answer whether a unit was created.
 bool split_target(act::action_t& action, target_entry_t& target);
 bool multiply_target(act::action_t& action, target_entry_t& target);

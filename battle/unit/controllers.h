@@ -176,6 +176,8 @@ class ai_t : public log_t {
   // the mark of a unit that gives nothing more when defeated.
   std::int32_t subdue_rank = 0;
   std::uint8_t no_reward = 0;
+  // What the unit adds to a merge's chance count (the members' values are summed).
+  std::int32_t combine_value = 0;
   // The last assist call the unit took part in as the attacker, and the cells its attackers
   // stood on, newest first, at most 4.
   std::uint32_t assist_stamp = 0;

@@ -38,6 +38,7 @@ TEST_F(ActionFactoryTest, EveryKindGetsItsClassAndPhasePartsOrNothing) {
       {56, "B"}, {67, "B"}, {72, "B"}, {76, "B"}, {81, "B"}, {82, "B"},
       {12, "B"}, {13, ""},  {41, ""},  {71, "B"}, {73, ""},  {75, "B"}, {77, ""},
       {35, "H"}, {45, "B"}, {59, "B"}, {63, "B"}, {66, "B"}, {87, "B"}, {88, "B"}, {89, "B"}, {90, "B"},
+      {22, ""},  {55, "BA"},
   };
   for (std::int32_t kind = -3; kind <= 95; ++kind) {
     const auto record = Effect(0x22800700, kind);

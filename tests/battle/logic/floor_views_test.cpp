@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/act/orders.h"
 #include "battle/act/view_orders.h"
 #include "battle/bt_text.h"
 #include "data/sections/dungeon_values.h"
