@@ -593,6 +593,12 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   } last_assist_call;
   // A presentation piece waiting for the next use that has targets; that use carries it.
   std::shared_ptr<act::suborder_t> pending_piece;
+  // The player's turn end: the TP consumption steps gathered toward the next TP point, the
+  // option that lets configuration 109 scale the step, and the two flags every player turn end
+  // sets for the controller.
+  std::int32_t tp_step_accumulator = 0;
+  bool tp_step_option = false;
+  std::array<std::uint8_t, 2> turn_end_flags{0, 0};
 
  private:
   battle_presence_t presence_;

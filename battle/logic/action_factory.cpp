@@ -17,6 +17,7 @@
 #include "battle/logic/steal_action.h"
 #include "battle/logic/swap_action.h"
 #include "battle/logic/take_action.h"
+#include "battle/logic/timed_reservations.h"
 #include "battle/logic/vital_action.h"
 #include "battle/logic/warp.h"
 #include "vlib/info_lookups.h"
@@ -139,6 +140,12 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return made<handover_t>(record, use, touched, lead);
     case 86:
       return made<ensuite_t>(record, use, touched, lead);
+    case 87:
+      return made<reserve_t<1>>(record, use, touched, lead);
+    case 88:
+      return made<reserve_t<2>>(record, use, touched, lead);
+    case 89:
+      return made<reserve_t<3>>(record, use, touched, lead);
     case 91:
       return make_nothing_action(use.act, use.user, &touched, use.context, &record, lead);
     default:

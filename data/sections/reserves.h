@@ -38,18 +38,24 @@ class reserve_t<0> {
 
  protected:
   reserve_t(int32_t variant, const packed_node_t*& cursor, const packed_node_t* end);
+  reserve_t(int32_t variant, int32_t owner, int32_t reserve_id, int32_t counter)
+      : kind(variant), unit(owner), id(reserve_id), span(counter) {}
 };
 
 template <>
 class reserve_t<1> final : public reserve_t<0> {
  public:
   reserve_t(const packed_node_t*& cursor, const packed_node_t* end) : reserve_t<0>(1, cursor, end) {}
+  reserve_t(int32_t owner, int32_t reserve_id, int32_t counter) : reserve_t<0>(1, owner, reserve_id, counter) {}
 };
 
 template <>
 class reserve_t<2> final : public reserve_t<0> {
  public:
   reserve_t(const packed_node_t*& cursor, const packed_node_t* end);
+  // `object_id` names the floor objects by their information id.
+  reserve_t(int32_t owner, int32_t reserve_id, int32_t counter, int32_t object_id)
+      : reserve_t<0>(2, owner, reserve_id, counter), value(object_id) {}
   void write(tree_writer_t& writer) const override;
   int32_t value = 0;
 };
@@ -58,6 +64,9 @@ template <>
 class reserve_t<3> final : public reserve_t<0> {
  public:
   reserve_t(const packed_node_t*& cursor, const packed_node_t* end);
+  // The owner's cell when it left the floor.
+  reserve_t(int32_t owner, int32_t reserve_id, int32_t counter, int32_t x, int32_t y)
+      : reserve_t<0>(3, owner, reserve_id, counter), value(x), second_value(y) {}
   void write(tree_writer_t& writer) const override;
   int32_t value = -1;
   int32_t second_value = -1;
