@@ -1,6 +1,6 @@
 #pragma once
-// Top-level orders of a unit's turn end: its speech, its death pose, and the mirror flash of a
-// reflected loss.
+// Top-level orders of a unit's turn end: its speech, its death pose, the mirror flash of a
+// reflected loss, and the start of an enemy's turn end.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,6 +44,15 @@ class mirror_t : public target_order_t {
   std::vector<std::int32_t> units;
   std::int32_t info_id = 0;
   grid_rect_t area{0, 0, 0, 0};
+};
+
+// Everything an enemy does after it waits for the player's action to finish playing.
+class on_enemy_t : public order_t, public toppable_t {
+ public:
+  std::string kind() const override { return "on_enemy"; }
+  std::vector<std::int32_t> serials() const override {
+    return subjects.empty() ? std::vector{subject} : subjects;
+  }
 };
 
 }  // namespace velkor::battle::act

@@ -101,6 +101,11 @@ class io_t : public data::io_t {
   int32_t use_floor_item(const data::item_t& item, frame_t frame, data::item_t* item_a,
                          data::item_t* item_b) override;
   int32_t throw_floor_item(const data::item_t& item, int32_t ignored, frame_t frame, int32_t mode) override;
+  // The weapon flick (item_throws.cpp): whether the worn item at the bag index may be knocked
+  // away, and the throw of the bag item at the index prepared as a use (null when it may not be
+  // thrown); the target cell picks the throw mode as in `throw_item`.
+  bool can_flick_item(int32_t index);
+  std::unique_ptr<logic::use_context_t> prepare_throw_use(int32_t index, int32_t target_cell);
   int32_t use_floor_item_on(const data::item_t& item, int32_t extra, frame_t frame) override;
   int32_t equip_floor_item(const data::item_t& item, int32_t ignored, frame_t frame) override;
   int32_t pick_up_item(const data::item_t& item, bool* out) override;

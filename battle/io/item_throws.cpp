@@ -142,6 +142,23 @@ int32_t io_t::throw_item(int32_t index, frame_t, int32_t mode) {
   return run_item_use(use);
 }
 
+bool io_t::can_flick_item(int32_t index) {
+  const data::item_t* record = io_support::bag_record(index);
+  return record != nullptr && record->is_equipment() && record->wearer != 0 && !record->is_worn_cursed();
+}
+
+std::unique_ptr<logic::use_context_t> io_t::prepare_throw_use(int32_t index, int32_t target_cell) {
+  const auto unit = player();
+  if (!unit || io_support::bag_record(index) == nullptr) return nullptr;
+  const data::item_t item = *io_support::bag_record(index);
+  const info::skillinf_t* throwing = item_throw_skill(item, *unit);
+  const std::shared_ptr<unit::litem_t> thrown = prepare_throw(index, target_cell);
+  if (!thrown) return nullptr;
+  auto use = std::make_unique<logic::use_context_t>(action_skill(target_cell), 0, std::weak_ptr<unit::unit_t>{}, 0);
+  use->init_from_item(thrown, action_skill(target_cell), throwing, std::shared_ptr<void>());
+  return use;
+}
+
 int32_t io_t::throw_floor_item(const data::item_t& item, int32_t, frame_t, int32_t mode) {
   const auto unit = player();
   const info::skillinf_t* action = action_skill(mode);

@@ -27,6 +27,14 @@ struct unitinf_t;
 namespace velkor::battle::logic {
 
 class log_t;
+class use_context_t;
+
+// One target an execution handled: whether the use hit it, and whether it changed form.
+struct hit_record_t {
+  std::shared_ptr<unit::unit_t> target;
+  bool hit = false;
+  bool changed = false;
+};
 
 struct race_defeat_record_t {
   bool summoned = false;
@@ -75,6 +83,9 @@ struct rule_hooks_t {
   std::function<void(std::vector<std::shared_ptr<act::order_t>>&, unit::unit_t& npc, std::int32_t cell)>
       run_cell_reactions;
   std::function<std::optional<bool>(log_t&, bool has_passive79)> update_aura79_state;
+  // The turn logic's answer to a use given a weapon-flick slot: (user, context, targets handled).
+  // Until it is installed no weapon is knocked away.
+  std::function<bool(unit::unit_t&, const use_context_t&, const std::vector<hit_record_t>&)> weapon_flick_check;
 };
 
 rule_hooks_t& rule_hooks();

@@ -14,6 +14,7 @@
 #include "battle/logic/hit_area.h"
 #include "battle/logic/presentation_helpers.h"
 #include "battle/logic/removal_sequences.h"
+#include "battle/logic/rule_hooks.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/skill_targets.h"
 #include "battle/logic/target_passives.h"
@@ -96,6 +97,17 @@ void consume_from_bag(const use_context_t& context) {
   });
 }
 
+// The targets the use handled, each with whether its record shows a hit.
+void note_hits(const act::action_t& order, const targets_t& targets,
+               std::vector<hit_record_t>& hits) {
+  for (target_entry_t* target : targets) {
+    const auto record = std::find_if(order.subjects.begin(), order.subjects.end(),
+                                     [&](const act::subject_t& s) { return s.serial == target->unit->serial; });
+    const bool hit = record != order.subjects.end() && record->hit_level >= 2;
+    hits.push_back({target->unit, hit, target->changed != 0});
+  }
+}
+
 }  // namespace
 
 std::int32_t execute_skill(act::orders_t& orders, std::shared_ptr<act::action_t>& act_out, unit::unit_t& user,
@@ -106,7 +118,6 @@ std::int32_t execute_skill(act::orders_t& orders, std::shared_ptr<act::action_t>
                            const std::shared_ptr<warping_t>& warp, std::int32_t filter_mode_a,
                            std::int32_t filter_mode_b) {
   (void)reserved;
-  (void)result_out;
   (void)collector;
   // A use without a record has nothing to resolve: refused like a use without targets.
   if (context.skill == nullptr) return 0;
@@ -197,6 +208,7 @@ std::int32_t execute_skill(act::orders_t& orders, std::shared_ptr<act::action_t>
   std::vector<std::shared_ptr<unit::unit_t>> fallen;
   std::int32_t result = 1;
   std::int32_t stage = 1;
+  std::vector<hit_record_t> hits;
 
   const bool has_targets = !area.units.empty();
   if (has_targets || is_forced) {
@@ -249,6 +261,8 @@ std::int32_t execute_skill(act::orders_t& orders, std::shared_ptr<act::action_t>
 
     // 14.
     run_after_compute(pass);
+
+    if (result_out != nullptr) note_hits(*order, use.targets, hits);
 
     // 15.
     finish_user_result(pass);
@@ -321,6 +335,11 @@ std::int32_t execute_skill(act::orders_t& orders, std::shared_ptr<act::action_t>
     consume_from_bag(context);
   } else if (thrown && !is_throw(base) && world != nullptr) {
     consume_carried_object(*world, *order, thrown);
+  }
+
+  if (result_out != nullptr) {
+    const auto& flick_check = rule_hooks().weapon_flick_check;
+    *result_out = flick_check && flick_check(user, context, hits) ? 1 : 0;
   }
 
   // 27.
