@@ -4,6 +4,7 @@
 
 #include "battle/logic/appraise_action.h"
 #include "battle/logic/attack.h"
+#include "battle/logic/bomb_actions.h"
 #include "battle/logic/condition_actions.h"
 #include "battle/logic/drop_actions.h"
 #include "battle/logic/inert_actions.h"
@@ -18,8 +19,10 @@
 #include "battle/logic/swap_action.h"
 #include "battle/logic/take_action.h"
 #include "battle/logic/timed_reservations.h"
+#include "battle/logic/trap_actions.h"
 #include "battle/logic/vital_action.h"
 #include "battle/logic/warp.h"
+#include "battle/logic/zone_actions.h"
 #include "vlib/info_lookups.h"
 
 namespace velkor::battle::logic {
@@ -97,6 +100,8 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return made<drop_items_t>(record, use, touched, lead);
     case 34:
       return made<sacrifice_t>(record, use, touched, lead);
+    case 35:
+      return made<add_zone_t>(record, use, touched, lead);
     case 36:
       return made<appraise_t>(record, use, touched, lead);
     case 37:
@@ -105,6 +110,8 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return made<req_step_t>(record, use, touched, lead);
     case 42:
       return made<absorb_t>(record, use, touched, lead);
+    case 45:
+      return made<take_bomb_t>(record, use, touched, lead);
     case 47:
       return made<greed_t>(record, use, touched, lead);
     case 49:
@@ -116,12 +123,18 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       action->use_targets = &use.targets;
       return action;
     }
+    case 59:
+      return made<add_trap_t>(record, use, touched, lead);
     case 61:
       return made<copy_conditions_t>(record, use, touched, lead);
     case 62:
       return made<take_t>(record, use, touched, lead);
+    case 63:
+      return made<add_trap_fr_t>(record, use, touched, lead);
     case 65:
       return made<usage_rate_t>(record, use, touched, lead);
+    case 66:
+      return made<add_trap_ex_t>(record, use, touched, lead);
     case 68:
       return made<drop_equip_t>(record, use, touched, lead);
     case 69:
@@ -146,6 +159,8 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return made<reserve_t<2>>(record, use, touched, lead);
     case 89:
       return made<reserve_t<3>>(record, use, touched, lead);
+    case 90:
+      return made<add_trap_eff_t>(record, use, touched, lead);
     case 91:
       return make_nothing_action(use.act, use.user, &touched, use.context, &record, lead);
     default:

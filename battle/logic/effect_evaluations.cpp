@@ -1,9 +1,12 @@
 #include "battle/logic/effect_evaluations.h"
 
+#include "battle/logic/bomb_actions.h"
 #include "battle/logic/knockback.h"
 #include "battle/logic/steal_action.h"
 #include "battle/logic/swap_action.h"
 #include "battle/logic/take_action.h"
+#include "battle/logic/trap_actions.h"
+#include "battle/logic/usage_rate.h"
 
 namespace velkor::battle::logic {
 namespace {
@@ -36,10 +39,16 @@ effect_evaluation_t evaluation_for_kind(std::int32_t kind) {
       return evaluate_push;
     case 37:
       return evaluate_theft;
+    case 45:
+      return evaluate_take_bomb;
     case 49:
       return evaluate_position_swap;
+    case 59:
+      return evaluate_add_trap;
     case 62:
       return evaluate_money_taking;
+    case 65:
+      return usage_rate_test;
     default:
       return nullptr;
   }

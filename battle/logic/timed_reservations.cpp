@@ -15,27 +15,50 @@ namespace {
 using record_t = data::reserve_t<0>;
 
 // Bit 23 marks an effect record; the reservation keeps the skill's own id.
-constexpr std::int32_t kEffectBitCleared = static_cast<std::int32_t>(0xff7fffffu);
+constexpr std::int32_t kReserveIdMask = static_cast<std::int32_t>(0xff7fffffu);
 
 // 2d + 1 in 64 bits, held at INT_MAX: a record's duration near the int range must not wrap
 // into a negative counter that ends the reservation at once.
-std::int32_t counter_for(std::int32_t duration) {
+std::int32_t reserve_counter(std::int32_t duration) {
   const std::int64_t counter = std::int64_t{duration} * 2 + 1;
   return static_cast<std::int32_t>(std::min<std::int64_t>(counter, INT_MAX));
 }
 
-void cancel_one(const record_t& record, act::action_t* act) {
+// The put-back starts from the battle's relocation point, which nothing else sets while a
+// withdrawn unit returns: without the record's cell it would aim at the invalid point.
+class reserve_return_point_t {
+ public:
+  reserve_return_point_t(system_t& world, const data::reserve_t<3>& record) : follow_ups_(world.follow_ups) {
+    saved_ = {follow_ups_.relocation_x, follow_ups_.relocation_z};
+    follow_ups_.relocation_x = record.value;
+    follow_ups_.relocation_z = record.second_value;
+  }
+  ~reserve_return_point_t() {
+    follow_ups_.relocation_x = saved_.x;
+    follow_ups_.relocation_z = saved_.z;
+  }
+  reserve_return_point_t(const reserve_return_point_t&) = delete;
+  reserve_return_point_t& operator=(const reserve_return_point_t&) = delete;
+
+ private:
+  follow_ups_t& follow_ups_;
+  grid_point_t saved_;
+};
+
+void cancel_reserve(const record_t& record, act::action_t* act) {
   if (act == nullptr) return;
   if (const auto* objects = dynamic_cast<const data::reserve_t<2>*>(&record)) {
     if (act->world == nullptr) return;
     removed_objects_t removed = remove_floor_objects(*act->world, objects->value);
     if (removed.removed) append_erase_actors(*act, std::move(removed.serials));
-  } else if (dynamic_cast<const data::reserve_t<3>*>(&record) != nullptr) {
+  } else if (const auto* withdrawal = dynamic_cast<const data::reserve_t<3>*>(&record)) {
+    if (act->world == nullptr) return;
+    const reserve_return_point_t point(*act->world, *withdrawal);
     return_user(*act, record.unit);
   }
 }
 
-void cancel_matching(std::int32_t kind, std::int32_t id, act::action_t* act) {
+void cancel_reserves(std::int32_t kind, std::int32_t id, act::action_t* act) {
   auto& records = data::reserves().records;
   for (auto at = records.begin(); at != records.end();) {
     if (at->second && (at->second->kind != kind || at->second->id != id)) {
@@ -45,12 +68,12 @@ void cancel_matching(std::int32_t kind, std::int32_t id, act::action_t* act) {
     // The entry leaves the table before its end runs, so that nothing meets it again.
     std::unique_ptr<record_t> record = std::move(at->second);
     at = records.erase(at);
-    if (record) cancel_one(*record, act);
+    if (record) cancel_reserve(*record, act);
   }
 }
 
 template <int Kind>
-std::unique_ptr<record_t> make_record(const unit::unit_t& owner, std::int32_t id, std::int32_t counter,
+std::unique_ptr<record_t> make_reserve_record(const unit::unit_t& owner, std::int32_t id, std::int32_t counter,
                                       const info::skillinf_t& effect) {
   if constexpr (Kind == 1) return std::make_unique<data::reserve_t<1>>(owner.serial, id, counter);
   if constexpr (Kind == 2) return std::make_unique<data::reserve_t<2>>(owner.serial, id, counter, effect.params[2]);
@@ -58,11 +81,13 @@ std::unique_ptr<record_t> make_record(const unit::unit_t& owner, std::int32_t id
     return std::make_unique<data::reserve_t<3>>(owner.serial, id, counter, owner.area.x0, owner.area.z0);
 }
 
-void expire(const record_t& record, system_t& system, act::orders_t& orders) {
+void expire_reserve(const record_t& record, system_t& system, act::orders_t& orders) {
   if (const auto* objects = dynamic_cast<const data::reserve_t<2>*>(&record))
     remove_floor_objects_with_orders(system, objects->value, orders);
-  else if (dynamic_cast<const data::reserve_t<3>*>(&record) != nullptr)
+  else if (const auto* withdrawal = dynamic_cast<const data::reserve_t<3>*>(&record)) {
+    const reserve_return_point_t point(system, *withdrawal);
     return_units(orders, record.unit, system, nullptr);
+  }
 }
 
 }  // namespace
@@ -72,12 +97,12 @@ bool reserve_t<Kind>::before_compute(const targets_t&) {
   if (record == nullptr) return true;
   const std::int32_t duration = record->params[1];
   if (duration < 0) {
-    cancel_matching(Kind, record->params[0], act);
+    cancel_reserves(Kind, record->params[0], act);
     return true;
   }
   if (user == nullptr || !user->unit) return true;
-  const std::int32_t id = record->params[0] != 0 ? record->params[0] : (record->id & kEffectBitCleared);
-  data::reserves().records.emplace(Kind, make_record<Kind>(*user->unit, id, counter_for(duration), *record));
+  const std::int32_t id = record->params[0] != 0 ? record->params[0] : (record->id & kReserveIdMask);
+  data::reserves().records.emplace(Kind, make_reserve_record<Kind>(*user->unit, id, reserve_counter(duration), *record));
   if constexpr (Kind == 3) {
     if (act != nullptr) park_user(*act, *user);
   }
@@ -106,7 +131,7 @@ void count_down_reservations(system_t& system, act::orders_t& orders, const std:
     }
     std::unique_ptr<record_t> ended = std::move(at->second);
     at = records.erase(at);
-    expire(*ended, system, orders);
+    expire_reserve(*ended, system, orders);
   }
 }
 

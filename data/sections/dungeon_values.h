@@ -102,6 +102,7 @@ enum class rule_stream_t : int {
   second_move,    // whether a disturbed step is lost, where it turns, the sidestep's side
   weapon_flick,   // whether a hit knocks the player's weapon away
   reinforcement_cap,  // how many reinforcements a floor may still call
+  placement,          // where called units such as bombs land around their user
 };
 
 // The stored record has no seed word left for the streams from item burning on. Each keeps its
