@@ -129,4 +129,32 @@ TEST(SampleDataTest, CompanionsJoinAndGrowFromTheSampleTables) {
   SetProgramFolder(L"");
 }
 
+TEST(SampleDataTest, TheTurnEndUpkeepReadsItsDefaultsAndThePoisonAndRegenerationPassives) {
+  test_support::TempFolder folder = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
+  std::string error;
+  ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder.path(), &error)) << error;
+  velkor::battle::config().reset();
+  ResetGameData();
+  EXPECT_EQ(get_config_int(3, -1), 1);
+  EXPECT_DOUBLE_EQ(get_config_real(106, -1.0), 0.05);
+  EXPECT_EQ(get_config_int(107, -1), 20);
+  EXPECT_EQ(get_config_int(108, -1), 10);
+  EXPECT_DOUBLE_EQ(get_config_real(109, -1.0), 0.0);
+  EXPECT_EQ(get_config_int(110, -1), 200);
+  EXPECT_EQ(get_config_int(111, -1), 200);
+  EXPECT_DOUBLE_EQ(get_config_real(112, -1.0), 1.0);
+  EXPECT_DOUBLE_EQ(get_config_real(113, -1.0), 0.5);
+  EXPECT_EQ(get_config_int(114, -1), 10000);
+  bool poison_share = false;
+  for (const velkor::info::passiveinf_t& entry : velkor::info::equal_range_passiveinf(0x24000001))
+    poison_share |= entry.kind == 23 && entry.value_id == 0x24000001 && entry.addend < 0.0f;
+  EXPECT_TRUE(poison_share) << "the poison's kind-23 share";
+  bool regeneration = false;
+  for (const velkor::info::passiveinf_t& entry : velkor::info::equal_range_passiveinf(0x24000004))
+    regeneration |= entry.kind == 92 && entry.addend > 0.0f;
+  EXPECT_TRUE(regeneration) << "the regeneration condition's kind-92 bonus";
+  ResetGameData();
+  SetProgramFolder(L"");
+}
+
 }  // namespace
