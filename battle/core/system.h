@@ -535,6 +535,8 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
     // The player turn the controller last saw, to notice a new one.
     std::uint32_t seen_player_turns = 0;
   } controller_state;
+  // Tokens the battle keeps alive for whoever watches them, such as the one a retreat leaves.
+  std::vector<std::shared_ptr<void>> held_tokens;
   // 37-38.
   std::vector<std::weak_ptr<unit::unit_t>> second_table_units;
   std::shared_ptr<int> framing_light;

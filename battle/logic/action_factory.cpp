@@ -6,11 +6,14 @@
 #include "battle/logic/attack.h"
 #include "battle/logic/bomb_actions.h"
 #include "battle/logic/condition_actions.h"
+#include "battle/logic/detection_actions.h"
 #include "battle/logic/drop_actions.h"
+#include "battle/logic/floor_effect_actions.h"
 #include "battle/logic/inert_actions.h"
 #include "battle/logic/item_actions.h"
 #include "battle/logic/knockback.h"
 #include "battle/logic/level_actions.h"
+#include "battle/logic/memory_loss_actions.h"
 #include "battle/logic/move_actions.h"
 #include "battle/logic/reactions.h"
 #include "battle/logic/recovery.h"
@@ -80,8 +83,14 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return made<refine_t>(record, use, touched, lead);
     case 15:
       return made<append_t>(record, use, touched, lead);
+    case 16:
+      return made<detector_t>(record, use, touched, lead);
+    case 17:
+      return made<retreat_t>(record, use, touched, lead);
     case 18:
       return made<cremation_t>(record, use, touched, lead);
+    case 19:
+      return made<remove_t>(record, use, touched, lead);
     case 20:
       return made<dash_t>(record, use, touched, lead);
     case 21:
@@ -90,12 +99,20 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return made<oust_t>(record, use, touched, lead);
     case 24:
       return made<mutant_t>(record, use, touched, lead);
+    case 25:
+      return made<rev_log_t>(record, use, touched, lead);
     case 26:
       return made<down_mtg_t>(record, use, touched, lead);
+    case 27:
+      return made<forget_map_t>(record, use, touched, lead);
     case 28:
       return make_inflict_action(use.act, use.user, &touched, use.context, &record, lead);
+    case 29:
+      return made<forget_item_t>(record, use, touched, lead);
     case 30:
       return made<hit_t>(record, use, touched, lead);
+    case 31:
+      return made<alert_t>(record, use, touched, lead);
     case 32:
       return made<drop_items_t>(record, use, touched, lead);
     case 34:
@@ -118,6 +135,10 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return made<swap_t>(record, use, touched, lead);
     case 51:
       return made<walk_t>(record, use, touched, lead);
+    case 52:
+      return made<dealert_t>(record, use, touched, lead);
+    case 56:
+      return made<loss_t>(record, use, touched, lead);
     case 58: {
       auto action = std::make_unique<add_tp_t>(use.act, use.user, &touched, use.context, &record, lead);
       action->use_targets = &use.targets;
@@ -135,18 +156,28 @@ std::unique_ptr<action_t> make_action(const info::skillinf_t& record, use_t& use
       return made<usage_rate_t>(record, use, touched, lead);
     case 66:
       return made<add_trap_ex_t>(record, use, touched, lead);
+    case 67:
+      return made<jamming_t>(record, use, touched, lead);
     case 68:
       return made<drop_equip_t>(record, use, touched, lead);
     case 69:
       return made<message_t>(record, use, touched, lead);
     case 70:
       return made<unequip_t>(record, use, touched, lead);
+    case 72:
+      return made<dark_kfh_t>(record, use, touched, lead);
+    case 76:
+      return made<the_world_t>(record, use, touched, lead);
     case 78:
       return made<sweets_t>(record, use, touched, lead);
     case 79:
       return made<decurse_t>(record, use, touched, lead);
     case 80:
       return made<append_vital_t>(record, use, touched, lead);
+    case 81:
+      return made<anacoustic_t>(record, use, touched, lead);
+    case 82:
+      return made<deanacoustic_t>(record, use, touched, lead);
     case 83:
       return made<reset_hunger_t>(record, use, touched, lead);
     case 84:

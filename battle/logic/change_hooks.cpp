@@ -123,11 +123,11 @@ void append_timed_line(act::action_t& action, const log_text_t& text, CL_TIMING 
   }
 }
 
+}  // namespace
+
 void queue_unit_recheck(unit::unit_t& unit) {
   if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit)) npc->register_awareness();
 }
-
-}  // namespace
 
 void compose_change_orders(act::orders_t& orders, unit::unit_t& unit, const condition_ids_t& before,
                            const condition_ids_t& after, const worded_set_t& worded,

@@ -37,6 +37,9 @@ void compose_target_change_suborders(act::action_t& action, target_entry_t& targ
 // variant 1) and played on the battle view.
 void refresh_unit_conditions(system_t& system, unit::unit_t& unit);
 
+// The unit is looked at again once the running action is over: an NPC registers its awareness.
+void queue_unit_recheck(unit::unit_t& unit);
+
 // Installs the composer's calls into the battle core.
 void install_condition_rule_calls();
 

@@ -1,6 +1,7 @@
 #include "battle/logic/effect_evaluations.h"
 
 #include "battle/logic/bomb_actions.h"
+#include "battle/logic/detection_actions.h"
 #include "battle/logic/knockback.h"
 #include "battle/logic/steal_action.h"
 #include "battle/logic/swap_action.h"
@@ -35,6 +36,8 @@ std::int32_t evaluate_money_taking(unit::unit_t& user, unit::unit_t& candidate,
 
 effect_evaluation_t evaluation_for_kind(std::int32_t kind) {
   switch (kind) {
+    case 16:
+      return evaluate_detection;
     case 21:
       return evaluate_push;
     case 37:

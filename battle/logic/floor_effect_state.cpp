@@ -40,7 +40,9 @@ class anacoustic_traits_t final : public alert_like_traits_t {
 raised_effect_t* running_alert(system_t& system) { return system.conditions.alert.get(); }
 const raised_effect_t* running_alert(const system_t& system) { return system.conditions.alert.get(); }
 raised_effect_t* running_anacoustic(system_t& system) { return system.conditions.anacoustic.get(); }
-const raised_effect_t* running_anacoustic(const system_t& system) { return system.conditions.anacoustic.get(); }
+const raised_effect_t* running_anacoustic(const system_t& system) {
+  return system.conditions.anacoustic.get();
+}
 std::int32_t* running_loss(system_t& system) { return system.conditions.loss.get(); }
 const std::int32_t* running_loss(const system_t& system) { return system.conditions.loss.get(); }
 

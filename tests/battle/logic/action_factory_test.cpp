@@ -34,6 +34,8 @@ TEST_F(ActionFactoryTest, EveryKindGetsItsClassAndPhasePartsOrNothing) {
       {86, "A"}, {91, ""},
       {14, "B"}, {15, "B"}, {18, "B"}, {34, ""},  {38, ""},  {42, "A"}, {69, "B"}, {78, "B"},
       {32, ""},  {68, "B"}, {70, "H"},
+      {16, "B"}, {17, "B"}, {19, "B"}, {25, ""},  {27, "B"}, {29, ""},  {31, "B"}, {52, "B"},
+      {56, "B"}, {67, "B"}, {72, "B"}, {76, "B"}, {81, "B"}, {82, "B"},
   };
   for (std::int32_t kind = -3; kind <= 95; ++kind) {
     const auto record = Effect(0x22800700, kind);

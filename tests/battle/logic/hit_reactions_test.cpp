@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "battle/act/orders.h"
 #include "battle/logic/after_hit.h"
 #include "battle/logic/attack.h"
 #include "battle/logic/rule_hooks.h"

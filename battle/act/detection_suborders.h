@@ -1,0 +1,58 @@
+#pragma once
+// Suborders of what the map knows and shows: the detection flags changed, the markers reset
+// over a set of objects, a lying object faded in or out, a unit's actor hidden.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/act/order.h"
+
+namespace velkor::battle::act {
+
+class update_detect_so : public suborder_t {
+ public:
+  explicit update_detect_so(std::uint32_t flags) : flags(flags) {}
+  std::string kind() const override { return "update_detect_so"; }
+  std::vector<std::int32_t> serials() const override { return {}; }
+
+  std::uint32_t flags;
+};
+
+class reset_marker_t : public suborder_t {
+ public:
+  reset_marker_t(std::uint32_t flags, std::vector<std::int32_t> objects)
+      : flags(flags), objects(std::move(objects)) {}
+  std::string kind() const override { return "reset_marker"; }
+  std::vector<std::int32_t> serials() const override { return objects; }
+
+  std::uint8_t flag = 1;
+  std::uint32_t flags;
+  std::vector<std::int32_t> objects;
+};
+
+class ignite_actor_t : public suborder_t {
+ public:
+  ignite_actor_t(std::int32_t unit, bool fade_in, bool sound) : unit(unit), fade_in(fade_in), sound(sound) {}
+  std::string kind() const override { return "ignite_actor"; }
+  std::vector<std::int32_t> serials() const override { return {unit}; }
+
+  std::int32_t unit;
+  std::uint8_t fade_in;
+  std::uint8_t sound;
+};
+
+class hide_actor_t : public suborder_t {
+ public:
+  explicit hide_actor_t(std::int32_t unit) : unit(unit) {}
+  std::string kind() const override { return "hide_actor"; }
+  std::vector<std::int32_t> serials() const override { return {unit}; }
+
+  std::int32_t unit;
+  std::weak_ptr<void> owner;
+  std::uint8_t option_a = 0;
+  std::uint8_t option_b = 1;
+  std::uint8_t renew = 1;
+};
+
+}  // namespace velkor::battle::act
