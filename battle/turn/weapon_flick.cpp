@@ -25,7 +25,7 @@ constexpr std::uint8_t kFlickThrowOptions = 0x03;
 constexpr std::int32_t kBehindTargetCell = -1;
 
 std::int32_t worn_weapon_index(const unit::unit_t& player) {
-  return data::find_worn_in_slot(data::bag(), player.get_race(), kWeaponSlot);
+  return data::find_worn_in_slot(data::bag(), unit::info_int(player.info, 0), kWeaponSlot);
 }
 
 bool user_may_lose_weapon(unit::unit_t& user, const use_context_t& context) {
@@ -85,5 +85,7 @@ bool flick_weapon(act::orders_t& orders, unit::unit_t& player) {
   player.dir = kept;
   return executed != 0;
 }
+
+void install_weapon_flick_check() { rule_hooks().weapon_flick_check = weapon_flick_check; }
 
 }  // namespace velkor::battle::logic

@@ -19,4 +19,7 @@ bool weapon_flick_check(unit::unit_t& user, const use_context_t& context, const 
 // The player throws its worn weapon behind itself; its facing is restored. True when thrown.
 bool flick_weapon(act::orders_t& orders, unit::unit_t& player);
 
+// Makes the skill execution answer a given weapon-flick slot with `weapon_flick_check`.
+void install_weapon_flick_check();
+
 }  // namespace velkor::battle::logic

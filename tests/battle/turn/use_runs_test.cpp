@@ -1,0 +1,141 @@
+// The use runs around the skill execution: the position memory each entry clears, the scope a
+// player's self-targeting use holds, the moved-unit follow-up and the result of a run.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "battle/turn/use_runs.h"
+#include "battle/logic/use_flags.h"
+#include "data/sections/reserves.h"
+#include "tests/battle/logic/rules_fixture.h"
+
+namespace use_runs_test {
+
+using namespace velkor::battle;
+using velkor::info::skillinf_t;
+
+constexpr std::int32_t kSkill = 0x10000800;
+
+class UseRunsTest : public rules_test::RulesTest {
+ protected:
+  void SetUp() override {
+    rules_test::RulesTest::SetUp();
+    saved_reserves_ = velkor::data::make_reserves();
+    *saved_reserves_ = std::move(velkor::data::reserves());
+    velkor::data::reserves() = velkor::data::reserves_t{};
+    saved_hooks_ = logic::use_run_hooks();
+  }
+  void TearDown() override {
+    logic::use_run_hooks() = saved_hooks_;
+    velkor::data::reserves() = std::move(*saved_reserves_);
+    rules_test::RulesTest::TearDown();
+  }
+  std::shared_ptr<unit::player_unit_t> Begin(const std::vector<skillinf_t>& records) {
+    Write<skillinf_t>("btSkill", records);
+    Start();
+    SeedStreams(0x1020304u);
+    auto player = AddPlayer(0x21000100, {2, 2}, 30.0);
+    player->area = {2, 2, 3, 3};
+    return player;
+  }
+  static std::pair<std::int32_t, std::int32_t> Counters() {
+    return {velkor::data::reserves().fourth_value, velkor::data::reserves().fifth_value};
+  }
+
+  std::unique_ptr<velkor::data::reserves_t> saved_reserves_;
+  logic::use_run_hooks_t saved_hooks_;
+};
+
+TEST_F(UseRunsTest, EachPlayerEntryForgetsThePositionMemoryAndAdvancesBothCounters) {
+  const skillinf_t skill = rules_test::Effect(kSkill, 0);
+  auto player = Begin({skill});
+  auto remember = [&] {
+    velkor::data::reserves().remember_position(5, 2);
+    velkor::data::reserves().pair_map[0x21000100] = {7, 1};
+    player->values = {1, 2};
+  };
+  struct entry_t {
+    const char* name;
+    std::function<void()> run;
+    bool forgets;
+  };
+  act::orders_t orders;
+  logic::use_context_t context(&skill, 0, {}, 0);
+  const std::vector<entry_t> entries = {
+      {"clear", [&] { logic::clear_position_memory(*current_system()); }, true},
+      {"player use", [&] { logic::run_player_use(orders, *player, context, 0, false); }, true},
+      {"record", [&] { logic::use_skill_record(orders, *player, 0, 0, &skill, 1); }, true},
+      {"run alone", [&] { logic::run_skill_use(orders, *player, context, nullptr, 0, false); }, false},
+  };
+  for (const entry_t& entry : entries) {
+    remember();
+    const std::pair<std::int32_t, std::int32_t> before = Counters();
+    entry.run();
+    const std::int32_t step = entry.forgets ? 1 : 0;
+    EXPECT_EQ(Counters(), std::make_pair(before.first + step, before.second + step)) << entry.name;
+    EXPECT_EQ(velkor::data::reserves().flag, !entry.forgets) << entry.name;
+    EXPECT_EQ(velkor::data::reserves().pair_map.empty(), entry.forgets) << entry.name;
+    EXPECT_EQ(player->values.empty(), entry.forgets) << entry.name;
+  }
+}
+
+TEST_F(UseRunsTest, ARunEndingElsewhereAnswersMinusOneWhateverTheExecution) {
+  const skillinf_t skill = rules_test::Effect(kSkill, 0);
+  auto player = Begin({skill});
+  struct case_t {
+    bool with_record;
+    bool moves;
+    std::int32_t expected;
+  } cases[] = {{true, false, 1}, {false, false, 0}, {true, true, -1}, {false, true, -1}};
+  for (const case_t& c : cases) {
+    player->area = {2, 2, 3, 3};
+    std::int32_t watched = 0;
+    logic::use_run_hooks().watch_positions = [&](system_t&) -> logic::use_run_hooks_t::after_use_t {
+      ++watched;
+      return [&, moves = c.moves](act::orders_t&, const std::shared_ptr<act::action_t>&) {
+        ++watched;
+        if (moves) player->area = {3, 2, 4, 3};  // a push during the use
+      };
+    };
+    logic::use_context_t context(c.with_record ? &skill : nullptr, 0, {}, 0);
+    act::orders_t orders;
+    EXPECT_EQ(logic::run_skill_use(orders, *player, context, nullptr, 0, false), c.expected)
+        << c.with_record << c.moves;
+    EXPECT_EQ(context.immediate_use, 1) << "the context is marked executed";
+    EXPECT_EQ(watched, 2) << "the snapshot is taken and handed on";
+  }
+}
+
+TEST_F(UseRunsTest, OnlyAPlayersSelfTargetingUseHoldsTheCommandScope) {
+  skillinf_t self = rules_test::Effect(kSkill, 0, 0, 0x10);
+  skillinf_t other = rules_test::Effect(kSkill + 1, 0);
+  auto player = Begin({self, other});
+  auto npc = Place({4, 1}, 0x0100);
+  std::int32_t acquired = 0;
+  std::weak_ptr<void> held;
+  logic::use_run_hooks().acquire_command_scope = [&] {
+    ++acquired;
+    auto scope = std::make_shared<int>(3);
+    held = scope;
+    return std::shared_ptr<void>(scope);
+  };
+  struct case_t {
+    unit::unit_t* user;
+    const skillinf_t* record;
+    std::int32_t acquired;
+  } cases[] = {{player.get(), &self, 1}, {player.get(), &other, 0}, {npc.get(), &self, 0}, {player.get(), nullptr, 0}};
+  for (const case_t& c : cases) {
+    acquired = 0;
+    logic::use_context_t context(c.record, 0, {}, 0);
+    act::orders_t orders;
+    logic::run_skill_use(orders, *c.user, context, nullptr, 0, false);
+    EXPECT_EQ(acquired, c.acquired);
+    EXPECT_TRUE(held.expired()) << "released at the end of the run";
+  }
+}
+
+}  // namespace use_runs_test
