@@ -4,7 +4,8 @@
 
 namespace velkor::battle::act {
 
-add_unit_actor_t::add_unit_actor_t(const unit::unit_t* cause, std::shared_ptr<unit::unit_t> unit, std::int32_t flag)
+add_unit_actor_t::add_unit_actor_t(const unit::unit_t* cause, std::shared_ptr<unit::unit_t> unit,
+                                   std::int32_t flag)
     : unit(std::move(unit)), flag(flag) {
   if (cause != nullptr) {
     subject = cause->serial;

@@ -43,7 +43,9 @@ class add_unit_actor_t : public order_t, public toppable_t {
 class indicator_order_t : public order_t, public toppable_t {
  public:
   indicator_order_t(const unit::unit_t* subject, bool shown);
-  std::vector<std::int32_t> serials() const override { return subject != 0 ? std::vector{subject} : subjects; }
+  std::vector<std::int32_t> serials() const override {
+    return subject != 0 ? std::vector{subject} : subjects;
+  }
 
   bool shown;
 };

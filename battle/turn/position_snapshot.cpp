@@ -82,7 +82,8 @@ bool pick_up_at_player(act::orders_t& orders, unit::unit_t& player) {
   for (const auto& item : pickup.picked) {
     orders.push_back(std::make_shared<act::pop_item_t>(item->serial, grid_point_t{area.x0, area.z0}));
     orders.push_back(logic::make_del_unit_actor(item->serial));
-    logic::make_se_speak_order(orders, player, nullptr, player, std::make_shared<const std::string>("sb050"), {});
+    logic::make_se_speak_order(orders, player, nullptr, player, std::make_shared<const std::string>("sb050"),
+                               {});
     orders.push_back(logic::make_log_order(item_line(9, *item)));
   }
   for (const auto& item : pickup.left) orders.push_back(logic::make_log_order(item_line(109, *item)));

@@ -8,14 +8,13 @@
 #include "battle/logic/target_tests.h"
 #include "battle/logic/unit_walks.h"
 #include "battle/stratum/floor_structure.h"
-#include "battle/unit/object.h"
 #include "battle/turn/unit_roles.h"
+#include "battle/unit/object.h"
 #include "battle/unit/skills.h"
 
 namespace velkor::battle::turn {
 
 namespace {
-
 
 std::int32_t room_of(const system_t& system, const unit::unit_t& unit) {
   if (!system.stratum || !system.stratum->structure) return -1;
@@ -43,7 +42,8 @@ bool companion_order_t::crowded(const unit::unit_t& unit) {
   const auto found = crowded_.find(&unit);
   if (found != crowded_.end()) return found->second;
   bool result = false;
-  if (player_ != nullptr && &unit != player_ && unit.area.x0 == player_->area.x0 && unit.area.z0 == player_->area.z0) {
+  if (player_ != nullptr && &unit != player_ && unit.area.x0 == player_->area.x0 &&
+      unit.area.z0 == player_->area.z0) {
     result = true;
   } else {
     result = logic::find_unit_for_order_builder(system_, [&unit](unit::unit_t& other) {
@@ -54,7 +54,8 @@ bool companion_order_t::crowded(const unit::unit_t& unit) {
   return result;
 }
 
-bool companion_order_t::operator()(const std::weak_ptr<unit::unit_t>& wa, const std::weak_ptr<unit::unit_t>& wb) {
+bool companion_order_t::operator()(const std::weak_ptr<unit::unit_t>& wa,
+                                   const std::weak_ptr<unit::unit_t>& wb) {
   const std::shared_ptr<unit::unit_t> a = wa.lock();
   const std::shared_ptr<unit::unit_t> b = wb.lock();
   const bool gone_a = is_gone(a);

@@ -66,12 +66,13 @@ std::int32_t passive_int(const info::passiveinf_t& record, std::size_t offset) {
 
 // Passive 127: the player's skill is one of p2..p4 and a target that a bit of p1 selects was
 // among the action's targets (bit 0 on the unit's side, bit 1 on the other, bit 2 the unit).
-bool passive_127_matches(const info::passiveinf_t& record, const act::action_t& action, const unit::unit_t& unit,
-                         const system_t& system) {
+bool passive_127_matches(const info::passiveinf_t& record, const act::action_t& action,
+                         const unit::unit_t& unit, const system_t& system) {
   const std::int32_t p1 = passive_int(record, 16);
   if (p1 == 0) return false;
   const std::int32_t id = action.skill.id;
-  if (id != passive_int(record, 20) && id != passive_int(record, 24) && id != passive_int(record, 28)) return false;
+  if (id != passive_int(record, 20) && id != passive_int(record, 24) && id != passive_int(record, 28))
+    return false;
   const bool own_low = (unit.type & 0xff) != 0;
   for (const act::subject_t& subject : action.subjects) {
     const auto found = system.units.find(subject.serial);
@@ -171,7 +172,8 @@ void turn_runner_t::run_command(const producer_t& producer, bool& pickup_flag) {
     if (flick_ == 1) services_.flick_weapon(orders_, player_);
   }
   const moved_units_t moved = collect_moved_units(snapshot_);
-  if (!moved.previous.empty() && dispatch_moves(moved) == 1) pickup_flag = pick_up_at_player(orders_, player_);
+  if (!moved.previous.empty() && dispatch_moves(moved) == 1)
+    pickup_flag = pick_up_at_player(orders_, player_);
   run_first_reaction();
   acted_units_.insert(player_.serial);
 }
@@ -182,7 +184,8 @@ void turn_runner_t::run_first_reaction() {
     const std::shared_ptr<unit::unit_t> reactor = at->reactor.lock();
     if (!alive(reactor)) continue;
     const bool enemy = dynamic_cast<unit::enemy_unit_t*>(reactor.get()) != nullptr;
-    if (!enemy && (at->skill == nullptr || ((static_cast<std::uint32_t>(at->skill->id) >> 24) != 0x13))) continue;
+    if (!enemy && (at->skill == nullptr || ((static_cast<std::uint32_t>(at->skill->id) >> 24) != 0x13)))
+      continue;
     if (!alive(at->target.lock())) continue;
     const system_t::reaction_t reaction = *at;
     reactions.erase(reactions.begin(), at + 1);
@@ -258,8 +261,8 @@ void turn_runner_t::run_schedule(std::span<const schedule_entry_t> schedule) {
       continue;
     }
     if (++replays > replay_cap) {
-      LogPrintf("battle\\turn: schedule entry (%d, %d) still replays after %lld runs; the turn goes on.", phase,
-                group, static_cast<long long>(replays));
+      LogPrintf("battle\\turn: schedule entry (%d, %d) still replays after %lld runs; the turn goes on.",
+                phase, group, static_cast<long long>(replays));
       next_entry();
     }
   }
@@ -411,7 +414,8 @@ bool turn_runner_t::carry_out(const system_t::reaction_t& reaction, bool through
   const std::shared_ptr<unit::unit_t> reactor = reaction.reactor.lock();
   const std::shared_ptr<unit::unit_t> target = reaction.target.lock();
   if (!alive(reactor) || !alive(target)) return false;
-  const info::skillinf_t* skill = reaction.skill != nullptr ? reaction.skill : reactor->get_normal_attack().skillinf;
+  const info::skillinf_t* skill =
+      reaction.skill != nullptr ? reaction.skill : reactor->get_normal_attack().skillinf;
   const auto [chosen, facing] = check_reaction(*reactor, *target, skill, reaction.forced != 0);
   if (chosen == nullptr) return false;
   const bool turned = facing != reactor->dir;
@@ -475,7 +479,8 @@ void turn_runner_t::run_floor_events() {
   countdown_context_t context{current_actor_, orders_};
   if (count_down_alert(context, system_.conditions.alert)) {
     for (const auto& [serial, unit] : system_.units)
-      if (unit && dynamic_cast<unit::enemy_unit_t*>(unit.get()) != nullptr) unit->get_controller().history.clear();
+      if (unit && dynamic_cast<unit::enemy_unit_t*>(unit.get()) != nullptr)
+        unit->get_controller().history.clear();
   }
   if (count_down_silence(context, system_.conditions.anacoustic)) {
     if (current_actor_) {
@@ -484,7 +489,8 @@ void turn_runner_t::run_floor_events() {
       for (const auto& [serial, unit] : system_.units) {
         if (!unit) continue;
         unit->reset_caches();
-        orders_.push_back(logic::make_actor_condition_order(*unit, unit->serial, unit->get_passive32_ids(), {}));
+        orders_.push_back(
+            logic::make_actor_condition_order(*unit, unit->serial, unit->get_passive32_ids(), {}));
       }
     } else {
       logic::refresh_condition_displays(system_, orders_);
@@ -500,7 +506,8 @@ void turn_runner_t::add_reinforcements() {
   const combined_flags_t::state_t* silence = system_.conditions.anacoustic.get();
   const double a = alert != nullptr ? alert->level : 0.0;
   const double b = silence != nullptr ? silence->level : 0.0;
-  const std::uint32_t interval = reinforcement_interval(floor->spawn_interval, a, b, player_.test_passive_27() != 0);
+  const std::uint32_t interval =
+      reinforcement_interval(floor->spawn_interval, a, b, player_.test_passive_27() != 0);
   std::uint32_t turn = system_.turn.turn_count;
   if (player_.test_passive_27() != 0) turn /= 2;
   if (turn % interval != 0) return;
@@ -528,8 +535,8 @@ std::uint32_t reinforcement_interval(std::int32_t spawn_interval, double alert_r
                                      bool halved) {
   const double scaled = std::trunc(static_cast<double>(spawn_interval) * (1.0 + alert_rate + silence_rate));
   // A NaN or out-of-range factor falls back to the plain interval.
-  std::int64_t interval = std::isfinite(scaled) && scaled < 2147483647.0 ? static_cast<std::int64_t>(scaled)
-                                                                           : spawn_interval;
+  std::int64_t interval =
+      std::isfinite(scaled) && scaled < 2147483647.0 ? static_cast<std::int64_t>(scaled) : spawn_interval;
   if (interval < 1) interval = 1;
   if (halved) interval = std::max<std::int64_t>(interval / 2, 1);
   return static_cast<std::uint32_t>(interval);
@@ -566,7 +573,7 @@ act::orders_t step_turn(unit::unit_t& player, const producer_t& producer, bool r
 }
 
 std::pair<const info::skillinf_t*, std::int32_t> check_reaction(unit::unit_t& reactor, unit::unit_t& target,
-                                                               const info::skillinf_t* skill, bool forced) {
+                                                                const info::skillinf_t* skill, bool forced) {
   const std::int32_t facing = reactor.dir;
   if (reactor.get_raw_hp() < 1.0 || target.get_raw_hp() < 1.0) return {nullptr, facing};
   if (!forced && logic::is_immobile(reactor)) return {nullptr, facing};

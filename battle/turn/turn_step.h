@@ -68,7 +68,7 @@ act::orders_t step_turn(unit::unit_t& player, const producer_t& producer, bool r
 // The skill a reacting unit may use on the target and the facing it uses it in; null when it
 // may not.
 std::pair<const info::skillinf_t*, std::int32_t> check_reaction(unit::unit_t& reactor, unit::unit_t& target,
-                                                               const info::skillinf_t* skill, bool forced);
+                                                                const info::skillinf_t* skill, bool forced);
 
 // The reinforcement interval: trunc(spawn_interval x (1 + a + b)), at least 1; halved toward
 // zero but kept at least 1 for a player with a non-zero passive-27/28 test.

@@ -26,7 +26,9 @@ void install_use_runs() {
   hooks.watch_positions = [](system_t& system) {
     auto snapshot = std::make_shared<position_snapshot_t>(make_snapshot(system));
     return logic::use_run_hooks_t::after_use_t(
-        [snapshot](act::orders_t&, const std::shared_ptr<act::action_t>&) { collect_moved_units(*snapshot); });
+        [snapshot](act::orders_t&, const std::shared_ptr<act::action_t>&) {
+          collect_moved_units(*snapshot);
+        });
   };
   logic::rule_hooks().weapon_flick_check = logic::weapon_flick_check;
   logic::install_turn_runner(step_turn);
@@ -35,14 +37,15 @@ void install_use_runs() {
 void install_services() {
   turn_services_t services;
   services.run_player_use = [](act::orders_t& orders, unit::unit_t& player, logic::use_context_t& use,
-                               std::int32_t value, bool turned) {
-    logic::run_player_use(orders, player, use, value, turned);
-  };
+                               std::int32_t value,
+                               bool turned) { logic::run_player_use(orders, player, use, value, turned); };
   services.run_skill_use = [](act::orders_t& orders, unit::unit_t& unit, logic::use_context_t& use,
                               logic::use_flags_t flags, std::int32_t value, bool turned) {
     logic::run_skill_use(orders, unit, use, &flags, value, turned);
   };
-  services.flick_weapon = [](act::orders_t& orders, unit::unit_t& player) { logic::flick_weapon(orders, player); };
+  services.flick_weapon = [](act::orders_t& orders, unit::unit_t& player) {
+    logic::flick_weapon(orders, player);
+  };
   install_turn_services(std::move(services));
 }
 

@@ -11,7 +11,11 @@ namespace velkor::battle::turn {
 inline bool is_lead(const unit::unit_t& unit) { return (unit.type & 0x01) != 0; }
 inline bool is_companion_role(const unit::unit_t& unit) { return (unit.type & 0x02) != 0; }
 inline std::uint8_t side_flags(const unit::unit_t& unit) { return static_cast<std::uint8_t>(unit.type >> 8); }
-inline bool has_fixture_bit(const unit::unit_t& unit) { return (unit::info_byte(unit.info, 0x46) & 0x02) != 0; }
-inline bool has_interrupt_bit(const unit::unit_t& unit) { return (unit::info_byte(unit.info, 0x45) & 0x40) != 0; }
+inline bool has_fixture_bit(const unit::unit_t& unit) {
+  return (unit::info_byte(unit.info, 0x46) & 0x02) != 0;
+}
+inline bool has_interrupt_bit(const unit::unit_t& unit) {
+  return (unit::info_byte(unit.info, 0x45) & 0x40) != 0;
+}
 
 }  // namespace velkor::battle::turn

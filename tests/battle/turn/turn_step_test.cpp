@@ -103,7 +103,8 @@ TEST_F(TurnStepTest, WithoutCommandTheWholeScheduleRunsAndBothCountersAdvance) {
   const act::orders_t orders = Step();
   EXPECT_EQ(PhasesOf(valet->serial), (std::vector<std::int32_t>{1, 2, 3}));
   EXPECT_EQ(PhasesOf(enemy->serial), (std::vector<std::int32_t>{1, 2})) << "no extra enemy ends the loop";
-  EXPECT_EQ(PhasesOf(player_->serial), std::vector<std::int32_t>{}) << "the player's serial entered acted_units";
+  EXPECT_EQ(PhasesOf(player_->serial), std::vector<std::int32_t>{})
+      << "the player's serial entered acted_units";
   ASSERT_FALSE(orders.empty());
   EXPECT_TRUE(TurnEnd(orders).player_counted);
   EXPECT_TRUE(TurnEnd(orders).world_counted);
@@ -131,7 +132,8 @@ TEST_F(TurnStepTest, ExtraPassesRunOnlyForUnitsWithAnExtraAction) {
   answer_ = [](const turn::npc_call_t&) { return -1; };
   Step();
   EXPECT_EQ(PhasesOf(plain_valet->serial), std::vector<std::int32_t>{1});
-  EXPECT_EQ(PhasesOf(extra_valet->serial), (std::vector<std::int32_t>{1, 2})) << "entry 5 after the preparation";
+  EXPECT_EQ(PhasesOf(extra_valet->serial), (std::vector<std::int32_t>{1, 2}))
+      << "entry 5 after the preparation";
   EXPECT_EQ(PhasesOf(plain_enemy->serial), std::vector<std::int32_t>{1});
   EXPECT_EQ(PhasesOf(extra_enemy->serial), (std::vector<std::int32_t>{1, 1}));
   auto modes_of = [this](std::int32_t serial) {
@@ -154,10 +156,12 @@ TEST_F(TurnStepTest, AResumedTurnSkipsUnitsThatActedAndCountsTheWorldTurnAlone) 
   idle->get_ai()->idle = true;
   const auto before = system_->turn;
   bool produced = false;
-  const act::orders_t orders = Step([&](act::orders_t&, std::shared_ptr<act::action_t>&, turn::flick_weapon_t&) {
-    produced = true;
-    return true;
-  }, false, true);
+  const act::orders_t orders = Step(
+      [&](act::orders_t&, std::shared_ptr<act::action_t>&, turn::flick_weapon_t&) {
+        produced = true;
+        return true;
+      },
+      false, true);
   EXPECT_FALSE(produced) << "a resumed turn runs no command";
   EXPECT_TRUE(PhasesOf(acted->serial).empty());
   EXPECT_TRUE(PhasesOf(idle->serial).empty());
@@ -180,7 +184,8 @@ TEST_F(TurnStepTest, AnEntryWhoseRunGrewTheOrdersIsPlayedAgainWithTheOthersFirst
   Step();
   std::vector<std::pair<std::int32_t, std::int32_t>> runs;
   for (const auto& call : calls_) runs.emplace_back(std::get<0>(call), std::get<2>(call));
-  EXPECT_EQ(runs, (std::vector<std::pair<std::int32_t, std::int32_t>>{{first->serial, 1}, {second->serial, 1}}))
+  EXPECT_EQ(runs,
+            (std::vector<std::pair<std::int32_t, std::int32_t>>{{first->serial, 1}, {second->serial, 1}}))
       << "a unit that acted in the turn runs no other entry";
 }
 
@@ -206,8 +211,9 @@ TEST_F(TurnStepTest, InterruptsRunFirstAndTheQueueIsFreed) {
   Step();
   ASSERT_FALSE(calls_.empty());
   EXPECT_EQ(calls_.front(), (call_t{interrupter->serial, 0, 1, true, false}));
-  EXPECT_EQ(std::count_if(calls_.begin(), calls_.end(),
-                          [&](const call_t& call) { return std::get<0>(call) == plain->serial && !std::get<4>(call); }),
+  EXPECT_EQ(std::count_if(
+                calls_.begin(), calls_.end(),
+                [&](const call_t& call) { return std::get<0>(call) == plain->serial && !std::get<4>(call); }),
             0)
       << "a unit without the interrupt bit is not run from the queue";
   EXPECT_FALSE(system_->interrupts);
@@ -238,7 +244,8 @@ class TurnReactionTest : public TurnStepTest {
     TurnStepTest::SetUp();
     // A skill the reactor uses on itself: the facing stays, whatever stands around.
     self_skill_ = rules_test::Effect(0x13000001, 1, 0, 0x10);
-    turn::turn_services().run_skill_use = [this](act::orders_t&, unit::unit_t& unit, velkor::battle::logic::use_context_t& use,
+    turn::turn_services().run_skill_use = [this](act::orders_t&, unit::unit_t& unit,
+                                                 velkor::battle::logic::use_context_t& use,
                                                  velkor::battle::logic::use_flags_t, std::int32_t, bool) {
       used_.push_back(unit.serial);
       EXPECT_EQ(use.skill, &self_skill_);

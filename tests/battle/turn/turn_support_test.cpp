@@ -33,7 +33,8 @@ class FloorCountdownTest : public rules_test::RulesTest {
 TEST_F(FloorCountdownTest, AStateEndsWhenItsLastTurnIsCountedDown) {
   act::orders_t orders;
   turn::countdown_context_t context{{}, orders};
-  turn::floor_state_slot_t slot = std::make_unique<combined_flags_t::state_t>(combined_flags_t::state_t{2, 0.5f, 1});
+  turn::floor_state_slot_t slot =
+      std::make_unique<combined_flags_t::state_t>(combined_flags_t::state_t{2, 0.5f, 1});
   EXPECT_FALSE(turn::count_down_alert(context, slot));
   ASSERT_TRUE(slot);
   EXPECT_EQ(slot->value, 1);
@@ -53,7 +54,8 @@ TEST_F(FloorCountdownTest, TheSilenceNamesTheCurrentActor) {
   auto actor = Place({1, 1}, 0x0001);
   act::orders_t orders;
   turn::countdown_context_t context{actor, orders};
-  turn::floor_state_slot_t slot = std::make_unique<combined_flags_t::state_t>(combined_flags_t::state_t{1, 0.0f, 0});
+  turn::floor_state_slot_t slot =
+      std::make_unique<combined_flags_t::state_t>(combined_flags_t::state_t{1, 0.0f, 0});
   EXPECT_TRUE(turn::count_down_silence(context, slot));
   EXPECT_EQ(Kinds(orders), (std::vector<std::string>{"show_anacoustic", "log"}));
   EXPECT_EQ(dynamic_cast<const act::show_anacoustic_t&>(*orders[0]).subject, actor->serial);
@@ -93,7 +95,8 @@ TEST_F(PositionSnapshotTest, OnlyChangedCellsAndRelocatedUnitsAreReported) {
   const turn::moved_units_t moved = turn::collect_moved_units(snapshot);
   EXPECT_TRUE(moved.relocated);
   ASSERT_EQ(moved.previous.size(), 2u);
-  EXPECT_EQ(moved.previous.at(walker.get()), to_grid_no({1, 1})) << "listed twice, reported once with its old cell";
+  EXPECT_EQ(moved.previous.at(walker.get()), to_grid_no({1, 1}))
+      << "listed twice, reported once with its old cell";
   EXPECT_EQ(moved.previous.at(relocated.get()), to_grid_no({3, 3}));
   EXPECT_FALSE(moved.previous.contains(returner.get()));
   EXPECT_TRUE(logic::moved_unit_list().empty());
