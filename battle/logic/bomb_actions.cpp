@@ -31,14 +31,17 @@ constexpr std::int32_t kBombLevel = static_cast<std::int32_t>(0x80000000u);
 class placement_draws_t {
  public:
   placement_draws_t() {
-    std::uint32_t& word = data::rule_stream_word(data::dungeon_state_for_write(), data::rule_stream_t::placement);
+    std::uint32_t& word =
+        data::rule_stream_word(data::dungeon_state_for_write(), data::rule_stream_t::placement);
     generator_.set_state(word);
     xorshift32_t stored(word);
     stored.next();
     word = stored.state();
   }
   std::uint32_t next() { return generator_.next31(); }
-  std::int32_t between(std::int32_t lo, std::int32_t hi) { return draw_uniform_int_from(*this, lo, hi, 0x7fffffffu); }
+  std::int32_t between(std::int32_t lo, std::int32_t hi) {
+    return draw_uniform_int_from(*this, lo, hi, 0x7fffffffu);
+  }
 
  private:
   xorshift32_t generator_{0};
@@ -46,7 +49,9 @@ class placement_draws_t {
 
 using bomb_cells_t = std::vector<grid_point_t>;
 
-bool bomb_row_order(const grid_point_t& a, const grid_point_t& b) { return a.z != b.z ? a.z < b.z : a.x < b.x; }
+bool bomb_row_order(const grid_point_t& a, const grid_point_t& b) {
+  return a.z != b.z ? a.z < b.z : a.x < b.x;
+}
 
 void add_bomb_cells(const grid_rect_t& area, bomb_cells_t& out) {
   for (std::int32_t z = area.z0; z < area.z1; ++z)
@@ -66,7 +71,9 @@ bool bomb_cell_in(const grid_rect_t& area, grid_point_t cell) {
   return cell.x >= area.x0 && cell.x < area.x1 && cell.z >= area.z0 && cell.z < area.z1;
 }
 
-grid_rect_t bomb_margin(const grid_rect_t& area) { return {area.x0 - 1, area.z0 - 1, area.x1 + 1, area.z1 + 1}; }
+grid_rect_t bomb_margin(const grid_rect_t& area) {
+  return {area.x0 - 1, area.z0 - 1, area.x1 + 1, area.z1 + 1};
+}
 
 std::int32_t bomb_distance(grid_point_t cell, const grid_rect_t& user) {
   if (user.x1 - user.x0 == 1 && user.z1 - user.z0 == 1)
@@ -110,7 +117,8 @@ bool take_bomb_t::before_compute(const targets_t&) {
   const placement_query_t query{0, kind->kind, unit::info_int(kind, 16), kind->id, world};
   for (std::int64_t n = 0; n < count; ++n) {
     std::optional<free_cell_t> free;
-    auto bucket = std::find_if(buckets.begin(), buckets.end(), [](const auto& entry) { return !entry.second.empty(); });
+    auto bucket =
+        std::find_if(buckets.begin(), buckets.end(), [](const auto& entry) { return !entry.second.empty(); });
     while (bucket != buckets.end() && !free) {
       bomb_cells_t& cells = bucket->second;
       std::size_t index = 0;
@@ -120,14 +128,16 @@ bool take_bomb_t::before_compute(const targets_t&) {
       }
       const free_cell_t found = find_free_grid_near(cells[index], owner.dir, query, kBombSearchStart);
       cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(index));
-      if (found.found) free = found;
+      if (found.found)
+        free = found;
       else if (cells.empty())
-        bucket = std::find_if(std::next(bucket), buckets.end(), [](const auto& entry) { return !entry.second.empty(); });
+        bucket = std::find_if(std::next(bucket), buckets.end(),
+                              [](const auto& entry) { return !entry.second.empty(); });
     }
     if (!free) continue;
     const grid_point_t cell{free->x, free->z};
-    const placed_unit_t made = world->add_npc_unit(*kind, cell, owner.dir, kBombPlacementMode, kBombLevel, false, false,
-                                                   false, nullptr, 0, 0);
+    const placed_unit_t made = world->add_npc_unit(*kind, cell, owner.dir, kBombPlacementMode, kBombLevel,
+                                                   false, false, false, nullptr, 0, 0);
     if (!made.unit) continue;
     bomb_cells_t& cells = bucket->second;
     std::erase(cells, cell);
@@ -145,12 +155,14 @@ bool take_bomb_t::before_compute(const targets_t&) {
   return true;
 }
 
-std::int32_t evaluate_take_bomb(unit::unit_t& user, unit::unit_t&, const info::skillinf_t& record, std::int32_t) {
+std::int32_t evaluate_take_bomb(unit::unit_t& user, unit::unit_t&, const info::skillinf_t& record,
+                                std::int32_t) {
   system_t* system = user.owner != nullptr ? user.owner : current_system();
   std::int32_t count = 0;
   if (system != nullptr)
     for (const auto& [serial, unit] : system->units)
-      if (unit && ((unit->type >> 8) & 0xff) != 0 && is_special_unit(*unit) && unit->get_raw_hp() >= 1.0) ++count;
+      if (unit && ((unit->type >> 8) & 0xff) != 0 && is_special_unit(*unit) && unit->get_raw_hp() >= 1.0)
+        ++count;
   return count > record.params[3] ? 2 : 0;
 }
 

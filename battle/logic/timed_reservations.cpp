@@ -73,10 +73,11 @@ void cancel_reserves(std::int32_t kind, std::int32_t id, act::action_t* act) {
 }
 
 template <int Kind>
-std::unique_ptr<record_t> make_reserve_record(const unit::unit_t& owner, std::int32_t id, std::int32_t counter,
-                                      const info::skillinf_t& effect) {
+std::unique_ptr<record_t> make_reserve_record(const unit::unit_t& owner, std::int32_t id,
+                                              std::int32_t counter, const info::skillinf_t& effect) {
   if constexpr (Kind == 1) return std::make_unique<data::reserve_t<1>>(owner.serial, id, counter);
-  if constexpr (Kind == 2) return std::make_unique<data::reserve_t<2>>(owner.serial, id, counter, effect.params[2]);
+  if constexpr (Kind == 2)
+    return std::make_unique<data::reserve_t<2>>(owner.serial, id, counter, effect.params[2]);
   if constexpr (Kind == 3)
     return std::make_unique<data::reserve_t<3>>(owner.serial, id, counter, owner.area.x0, owner.area.z0);
 }
@@ -102,7 +103,8 @@ bool reserve_t<Kind>::before_compute(const targets_t&) {
   }
   if (user == nullptr || !user->unit) return true;
   const std::int32_t id = record->params[0] != 0 ? record->params[0] : (record->id & kReserveIdMask);
-  data::reserves().records.emplace(Kind, make_reserve_record<Kind>(*user->unit, id, reserve_counter(duration), *record));
+  data::reserves().records.emplace(
+      Kind, make_reserve_record<Kind>(*user->unit, id, reserve_counter(duration), *record));
   if constexpr (Kind == 3) {
     if (act != nullptr) park_user(*act, *user);
   }

@@ -98,8 +98,10 @@ room_floor_cells_t collect_room_floor_cells(system_t& system, trap_generator_t& 
   if (floor == nullptr) return result;
   const std::shared_ptr<unit::player_unit_t> player = system.get_player();
   for (const grid_rect_t& room : floor->rooms) {
-    for (std::int32_t z = std::max(room.z0, 0); z < room.z1 && z < static_cast<std::int32_t>(floor->height); ++z) {
-      for (std::int32_t x = std::max(room.x0, 0); x < room.x1 && x < static_cast<std::int32_t>(floor->width); ++x) {
+    for (std::int32_t z = std::max(room.z0, 0); z < room.z1 && z < static_cast<std::int32_t>(floor->height);
+         ++z) {
+      for (std::int32_t x = std::max(room.x0, 0); x < room.x1 && x < static_cast<std::int32_t>(floor->width);
+           ++x) {
         const grid_point_t cell{x, z};
         if (!floor->is_walkable(cell)) continue;
         ++result.total;
@@ -233,13 +235,15 @@ bool add_trap_ex_t::before_compute(const targets_t&) {
   if (wanted < static_cast<double>(cells.candidates.size()))
     cells.candidates.resize(static_cast<std::size_t>(wanted));
   for (auto cell = cells.candidates.rbegin(); cell != cells.candidates.rend(); ++cell)
-    if (const info::unitinf_t* const* trap = data::pick_weighted(generator, std::span(traps.entries), traps.total))
+    if (const info::unitinf_t* const* trap =
+            data::pick_weighted(generator, std::span(traps.entries), traps.total))
       place_one_trap(*world, **trap, *cell, false);
   if (act != nullptr) append_discard_object<4>(*act, std::make_shared<int>(0));
   return true;
 }
 
-std::int32_t evaluate_add_trap(unit::unit_t& user, unit::unit_t&, const info::skillinf_t& record, std::int32_t) {
+std::int32_t evaluate_add_trap(unit::unit_t& user, unit::unit_t&, const info::skillinf_t& record,
+                               std::int32_t) {
   const bool mode = static_cast<std::int16_t>(int_at(&record, 32)) != 0;
   system_t* system = user.owner != nullptr ? user.owner : current_system();
   bool any = false;

@@ -15,7 +15,9 @@ namespace {
 
 constexpr std::int32_t kUsageParamBit = 0x00800000;
 
-system_t* usage_system(const unit::unit_t& unit) { return unit.owner != nullptr ? unit.owner : current_system(); }
+system_t* usage_system(const unit::unit_t& unit) {
+  return unit.owner != nullptr ? unit.owner : current_system();
+}
 
 template <class Count>
 unsigned count_kind4_traps(const unit::unit_t& unit, const Count& counts) {
@@ -78,7 +80,8 @@ unsigned revealed_trap_count_index(const unit::unit_t& unit) {
   return count_kind4_traps(unit, [](const unit::ltrap_t& trap) { return !trap.ext; });
 }
 
-std::int32_t usage_rate_test(unit::unit_t& user, unit::unit_t&, const info::skillinf_t& record, std::int32_t extra) {
+std::int32_t usage_rate_test(unit::unit_t& user, unit::unit_t&, const info::skillinf_t& record,
+                             std::int32_t extra) {
   if (extra == 1) return 0;
   if (extra != 0) return 1;
   const std::int32_t key = (record.params[0] != 0 ? record.params[0] : record.id) & ~kUsageParamBit;
@@ -98,12 +101,16 @@ std::int32_t usage_rate_test(unit::unit_t& user, unit::unit_t&, const info::skil
     const double max_hp = user.get_max_hp();
     if (user.cap_by_hp(max_hp) / std::max(1.0, max_hp) >= life) return 1;
   }
-  const double distance = param_number_at(*rule, "distance", [&] { return distance_to_player_index(user); }, 1.0);
-  const double friends = param_number_at(*rule, "friendly-unit", [&] { return living_allies_index(user); }, 0.0);
+  const double distance = param_number_at(
+      *rule, "distance", [&] { return distance_to_player_index(user); }, 1.0);
+  const double friends = param_number_at(
+      *rule, "friendly-unit", [&] { return living_allies_index(user); }, 0.0);
   if (friends > 0.0 && rolls.roll(friends * distance)) return 0;
-  const double traps = param_number_at(*rule, "trap", [&] { return trap_count_index(user); }, 0.0);
+  const double traps = param_number_at(
+      *rule, "trap", [&] { return trap_count_index(user); }, 0.0);
   if (traps > 0.0 && !rolls.roll(traps * distance)) return 0;
-  const double shown = param_number_at(*rule, "ignited-trap", [&] { return revealed_trap_count_index(user); }, 0.0);
+  const double shown = param_number_at(
+      *rule, "ignited-trap", [&] { return revealed_trap_count_index(user); }, 0.0);
   if (shown > 0.0 && rolls.roll(shown * distance)) return 0;
   return 1;
 }

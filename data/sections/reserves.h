@@ -46,7 +46,8 @@ template <>
 class reserve_t<1> final : public reserve_t<0> {
  public:
   reserve_t(const packed_node_t*& cursor, const packed_node_t* end) : reserve_t<0>(1, cursor, end) {}
-  reserve_t(int32_t owner, int32_t reserve_id, int32_t counter) : reserve_t<0>(1, owner, reserve_id, counter) {}
+  reserve_t(int32_t owner, int32_t reserve_id, int32_t counter)
+      : reserve_t<0>(1, owner, reserve_id, counter) {}
 };
 
 template <>

@@ -36,6 +36,7 @@ TEST_F(ActionFactoryTest, EveryKindGetsItsClassAndPhasePartsOrNothing) {
       {32, ""},  {68, "B"}, {70, "H"},
       {16, "B"}, {17, "B"}, {19, "B"}, {25, ""},  {27, "B"}, {29, ""},  {31, "B"}, {52, "B"},
       {56, "B"}, {67, "B"}, {72, "B"}, {76, "B"}, {81, "B"}, {82, "B"},
+      {35, "H"}, {45, "B"}, {59, "B"}, {63, "B"}, {66, "B"}, {87, "B"}, {88, "B"}, {89, "B"}, {90, "B"},
   };
   for (std::int32_t kind = -3; kind <= 95; ++kind) {
     const auto record = Effect(0x22800700, kind);

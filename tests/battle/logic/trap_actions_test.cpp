@@ -44,7 +44,8 @@ velkor::info::unitinf_t TrapInfo(std::int32_t id, std::int32_t kind, std::uint8_
 }
 
 // {"<id>": {"deliverable": [{"<weight>": id, ...}]}} or an entry without members.
-std::vector<std::uint8_t> DeliverableTree(std::int32_t id, const std::map<std::string, std::int32_t>& weights) {
+std::vector<std::uint8_t> DeliverableTree(std::int32_t id,
+                                          const std::map<std::string, std::int32_t>& weights) {
   velkor::tree_object_writer_t root;
   root.put_string(std::to_string(id).c_str());
   {
@@ -107,7 +108,8 @@ class TrapActionsTest : public rules_test::RulesTest {
     return traps;
   }
   static std::size_t Concealed(const std::vector<Laid>& traps) {
-    return static_cast<std::size_t>(std::count_if(traps.begin(), traps.end(), [](const Laid& t) { return t.concealed; }));
+    return static_cast<std::size_t>(
+        std::count_if(traps.begin(), traps.end(), [](const Laid& t) { return t.concealed; }));
   }
   static velkor::info::skillinf_t Record(std::int32_t kind) { return rules_test::Effect(0x10800120, kind); }
   std::vector<std::string> Kinds() const {
@@ -165,8 +167,14 @@ TEST_F(TrapActionsTest, ShareCountsRoundHalfToEvenAndStayWithinTheFloor) {
     std::int32_t expected;
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  for (const Case& c : std::vector<Case>{{40, 0.1f, 4}, {40, 0.05f, 2}, {10, 0.25f, 2}, {30, 0.05f, 2},
-                                         {50, 0.05f, 2}, {40, -0.5f, 0}, {40, nan, 0}, {40, 1e30f, 48}}) {
+  for (const Case& c : std::vector<Case>{{40, 0.1f, 4},
+                                         {40, 0.05f, 2},
+                                         {10, 0.25f, 2},
+                                         {30, 0.05f, 2},
+                                         {50, 0.05f, 2},
+                                         {40, -0.5f, 0},
+                                         {40, nan, 0},
+                                         {40, 1e30f, 48}}) {
     SCOPED_TRACE(std::to_string(c.total) + " x " + std::to_string(c.share));
     EXPECT_EQ(logic::trap_share_count(c.total, c.share, 48), c.expected);
   }
@@ -208,7 +216,8 @@ TEST_F(TrapActionsTest, RingsCountFromTheUsersAreaAndKeepOnlyFreeFloorCells) {
     std::erase_if(traps, [](const Laid& t) { return t.id != kHidden && t.id != kPlain; });
     EXPECT_EQ(traps.size(), c.traps);
     std::int32_t farthest = 0;
-    for (const Laid& t : traps) farthest = std::max({farthest, std::abs(t.cell.x - 4), std::abs(t.cell.z - 3)});
+    for (const Laid& t : traps)
+      farthest = std::max({farthest, std::abs(t.cell.x - 4), std::abs(t.cell.z - 3)});
     EXPECT_LE(farthest, c.farthest);
     EXPECT_EQ(npc->get_ai()->skill_rng.state(), stored) << "the sowing draws from a copy";
   }
@@ -249,7 +258,8 @@ TEST_F(TrapActionsTest, AreaTrapsShowInsideTheUsersRoomAndDeliverableTrapsTakeAQ
   area.params[0] = kHidden;
   act_.focus_cells = {{3, 1}, {5, 1}, {7, 0}};
   ASSERT_TRUE(Sow(area, npc));
-  EXPECT_EQ(Traps(), (std::vector<Laid>{{{3, 1}, kHidden, false}, {{5, 1}, kHidden, true}, {{7, 0}, kHidden, true}}));
+  EXPECT_EQ(Traps(),
+            (std::vector<Laid>{{{3, 1}, kHidden, false}, {{5, 1}, kHidden, true}, {{7, 0}, kHidden, true}}));
 
   system_->lowers.entries.clear();
   auto drawn = Record(66);

@@ -27,10 +27,10 @@ using namespace velkor::battle;
 
 constexpr std::int32_t kFoe = 0x21000011;
 constexpr std::int32_t kZone = 0x21000950;
-constexpr std::int32_t kTrapId = 0x01000951;   // a trap id: named in green
-constexpr std::int32_t kItemId = 0x04000952;   // top byte 4: named in yellow
-constexpr std::int32_t kPadId = 0x21000953;    // kind 12: never blocks
-constexpr std::int32_t kVentId = 0x21000954;   // kind 4, subkind 7: never blocks
+constexpr std::int32_t kTrapId = 0x01000951;  // a trap id: named in green
+constexpr std::int32_t kItemId = 0x04000952;  // top byte 4: named in yellow
+constexpr std::int32_t kPadId = 0x21000953;   // kind 12: never blocks
+constexpr std::int32_t kVentId = 0x21000954;  // kind 4, subkind 7: never blocks
 constexpr std::int32_t kSkill = 0x10000130;
 
 velkor::info::unitinf_t Object(std::int32_t id, std::int32_t kind, std::int32_t subkind = 0) {
@@ -44,8 +44,9 @@ class ZoneActionsTest : public rules_test::RulesTest {
  protected:
   void SetUp() override {
     rules_test::RulesTest::SetUp();
-    Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kFoe), Object(kZone, 4, 2), Object(kTrapId, 4),
-                                              Object(kItemId, 1), Object(kPadId, 12), Object(kVentId, 4, 7)});
+    Write<velkor::info::unitinf_t>(
+        "btUnit", {battle_test::UnitInfo(kFoe), Object(kZone, 4, 2), Object(kTrapId, 4), Object(kItemId, 1),
+                   Object(kPadId, 12), Object(kVentId, 4, 7)});
     system_ = &Start();
     load_bt_text();
     get_bt_text_group(2)[94] = velkor::make_basic_string("94 <str>");
@@ -61,7 +62,8 @@ class ZoneActionsTest : public rules_test::RulesTest {
   std::vector<std::string> Lines() const {
     std::vector<std::string> lines;
     for (const auto& suborder : act_.log_suborders)
-      if (const auto* line = dynamic_cast<const act::show_log_t<4>*>(suborder.get())) lines.push_back(*line->text);
+      if (const auto* line = dynamic_cast<const act::show_log_t<4>*>(suborder.get()))
+        lines.push_back(*line->text);
     return lines;
   }
 
@@ -112,7 +114,8 @@ TEST_F(ZoneActionsTest, AZoneLiesUnderTheUserUnlessAnObjectOtherThanAZoneLikeOne
 
 // {"<skill>": {"usage-rate": {members}}}; a member's value is a number or a list.
 using Member = std::pair<const char*, std::vector<double>>;
-std::vector<std::uint8_t> UsageTree(std::int32_t key, const std::vector<Member>& members, bool with_rule = true) {
+std::vector<std::uint8_t> UsageTree(std::int32_t key, const std::vector<Member>& members,
+                                    bool with_rule = true) {
   velkor::tree_object_writer_t root;
   root.put_string(std::to_string(key).c_str());
   {
