@@ -64,7 +64,8 @@ velkor::info::passiveinf_t Passive(std::int32_t owner, std::int32_t kind, float 
 std::string Config() {
   velkor::tree_array_writer_t writer;
   for (std::int32_t id = 0; id <= 256; ++id) {
-    if (std::find(std::begin(kConfigCheckerIds), std::end(kConfigCheckerIds), id) != std::end(kConfigCheckerIds))
+    if (std::find(std::begin(kConfigCheckerIds), std::end(kConfigCheckerIds), id) !=
+        std::end(kConfigCheckerIds))
       writer.write_int(static_cast<std::int32_t>(kConfigCheckValue));
     else if (id == 3 || id == 4)
       writer.write_int(100);
@@ -98,7 +99,8 @@ class UpkeepBattle {
     player = std::make_shared<unit::player_unit_t>(args);
     player->store_hp(30.0);
     world.units[player->serial] = player;
-    for (std::uint32_t n = 0; n < 2; ++n) companions.push_back(Add(0x0002, {1 + static_cast<std::int32_t>(n), 0}));
+    for (std::uint32_t n = 0; n < 2; ++n)
+      companions.push_back(Add(0x0002, {1 + static_cast<std::int32_t>(n), 0}));
     for (std::uint32_t n = 0; n < 2; ++n) {
       world.valet_order[{n + 1, false}] = companions[n];
       world.valet_key_by_serial[companions[n]->serial] = {n + 1, false};
@@ -127,11 +129,11 @@ class UpkeepBattle {
  private:
   static std::filesystem::path WriteTables(test_support::TempFolder& folder) {
     folder.write("data/btUnit.dat", test_support::FldFile(std::vector{Unit(kPlayerRace), Unit(kUnit)}));
-    folder.write("data/btCondition.dat",
-                 test_support::FldFile(std::vector{Condition(kPoison), Condition(kSlow), Condition(kMarked)}));
-    folder.write("data/btPassive.dat", test_support::FldFile(std::vector{
-                                           Passive(kPoison, 22, -1.0f), Passive(kSlow, 99, 1.0f),
-                                           Passive(kMarked, 99, 1.0f)}));
+    folder.write("data/btCondition.dat", test_support::FldFile(std::vector{
+                                             Condition(kPoison), Condition(kSlow), Condition(kMarked)}));
+    folder.write("data/btPassive.dat",
+                 test_support::FldFile(std::vector{Passive(kPoison, 22, -1.0f), Passive(kSlow, 99, 1.0f),
+                                                   Passive(kMarked, 99, 1.0f)}));
     folder.write("data/btConfig.dat", Config());
     return folder.path();
   }

@@ -56,19 +56,23 @@ void reset_controller_turn(unit::unit_t& unit) {
   ai.turn_pairs.clear();
 }
 
-void apply_npc_hp_change(unit::unit_t& unit, act::orders_t& orders, unit::unit_t* partner, hp_change_t& record) {
+void apply_npc_hp_change(unit::unit_t& unit, act::orders_t& orders, unit::unit_t* partner,
+                         hp_change_t& record) {
   if (record.total == 0 && record.amounts.empty()) return;
   const std::shared_ptr<unit::unit_t> kept = unit.shared_unit();
   if (!apply_hp_change(orders, unit, record, partner)) return;
   release_hug(orders, unit);
-  defeat_to_orders(nullptr, unit, record.cause_kind >= 0 ? record.cause_kind : kUpkeepDeathCause, orders, partner);
+  defeat_to_orders(nullptr, unit, record.cause_kind >= 0 ? record.cause_kind : kUpkeepDeathCause, orders,
+                   partner);
 }
 
 void test_awareness(unit::unit_t& unit, act::orders_t& orders) {
   if (unit::npc_unit_t* npc = npc_of(unit)) npc->update_awareness(orders, false, nullptr);
 }
 
-bool areas_touch(const unit::unit_t& a, const unit::unit_t& b) { return areas_overlap(widened_area(a.area, 1), b.area); }
+bool areas_touch(const unit::unit_t& a, const unit::unit_t& b) {
+  return areas_overlap(widened_area(a.area, 1), b.area);
+}
 
 // Someone in the room or within the unit's sight: the player first, then the companions.
 bool seen_by_anyone(system_t& system, unit::unit_t& unit, unit::unit_t* player, std::int32_t room) {
@@ -195,7 +199,8 @@ bool wake_dormant(unit::unit_t& unit, act::orders_t& orders, unit::unit_t* partn
   return true;
 }
 
-bool wake_if_adjacent(unit::unit_t& visited, unit::unit_t& dormant, act::orders_t& orders, unit::unit_t* partner) {
+bool wake_if_adjacent(unit::unit_t& visited, unit::unit_t& dormant, act::orders_t& orders,
+                      unit::unit_t* partner) {
   return areas_touch(visited, dormant) && wake_dormant(dormant, orders, partner);
 }
 

@@ -20,6 +20,7 @@ bool try_dormancy(unit::unit_t& unit, act::orders_t& orders, unit::unit_t* partn
 bool wake_dormant(unit::unit_t& unit, act::orders_t& orders, unit::unit_t* partner);
 // The registry visitor of the sleep test: true when `visited` stands next to the sleeping unit
 // and woke it.
-bool wake_if_adjacent(unit::unit_t& visited, unit::unit_t& dormant, act::orders_t& orders, unit::unit_t* partner);
+bool wake_if_adjacent(unit::unit_t& visited, unit::unit_t& dormant, act::orders_t& orders,
+                      unit::unit_t* partner);
 
 }  // namespace velkor::battle::logic

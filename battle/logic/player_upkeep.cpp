@@ -89,8 +89,8 @@ tp_step_rules_t tp_step_rules(const system_t& system) {
 // leaves it below its first value.
 std::int32_t add_step_bonus(std::int32_t step, const unit::unit_t& unit) {
   for (const auto& [entry, count] : unit.collect_passives(10))
-    step = std::max<std::int32_t>(
-        int_at(entry, 16), saturating_add(static_cast<std::int64_t>(int_at(entry, 20)) * count, step));
+    step = std::max<std::int32_t>(int_at(entry, 16),
+                                  saturating_add(static_cast<std::int64_t>(int_at(entry, 20)) * count, step));
   return step;
 }
 
@@ -108,15 +108,15 @@ std::int32_t tp_step(system_t& system, const unit::unit_t& player, const tp_step
   });
   if (registry_used) step = saturating_add(step, get_config_int(108, 10));
   step = add_step_bonus(step, player);
-  if (system.tp_step_option)
-    step = scaled_step(rules.least_step, get_config_real(109, 0.0) + 1.0, step);
+  if (system.tp_step_option) step = scaled_step(rules.least_step, get_config_real(109, 0.0) + 1.0, step);
   if (rules.factor != 0.0f) step = scaled_step(rules.least_step, rules.factor + 1.0, step);
   return step;
 }
 
 std::int32_t tp_speech_kind(std::int32_t before, std::int32_t after) {
   if (after <= 0 && 0 < before) return kTpOutSpeech;
-  if ((0 < after && after <= 10 && 10 < before) || (10 < after && after <= 20 && 20 < before)) return kTpLowSpeech;
+  if ((0 < after && after <= 10 && 10 < before) || (10 < after && after <= 20 && 20 < before))
+    return kTpLowSpeech;
   return 0;
 }
 
@@ -140,7 +140,8 @@ void consume_tp_point(unit::unit_t& player, act::orders_t& orders, unit::unit_t*
 }
 
 // The TP level memory and the TP step; answers the drain factor the exhausted TP adds.
-std::int32_t run_tp_step(system_t& system, unit::unit_t& player, act::orders_t& orders, unit::unit_t* partner) {
+std::int32_t run_tp_step(system_t& system, unit::unit_t& player, act::orders_t& orders,
+                         unit::unit_t* partner) {
   std::int32_t level = std::max(get_config_int(3, 1), 0);
   const std::int32_t raw_tp = unit::get_player_raw_tp();
   if (level >= raw_tp) level = std::max(raw_tp, 0);
@@ -188,8 +189,8 @@ void take_out_regeneration(unit::unit_t& player, hp_change_t& record, const tp_s
   record.amounts.push_back(whole);
 }
 
-void regenerate_and_drain(system_t& system, unit::unit_t& player, act::orders_t& orders, unit::unit_t* partner,
-                          hp_change_t& record) {
+void regenerate_and_drain(system_t& system, unit::unit_t& player, act::orders_t& orders,
+                          unit::unit_t* partner, hp_change_t& record) {
   if (std::isnan(record.max_hp)) record.max_hp = player.get_max_hp();
   const bool overstay = overstaying(system);
   const std::int32_t drain = (overstay ? 2 : 0) + run_tp_step(system, player, orders, partner);
@@ -266,7 +267,8 @@ void add_drain(unit::unit_t& unit, double max_hp, double factor) {
 }
 
 void add_regeneration(unit::unit_t& unit, double max_hp) {
-  const double base = get_config_int(111, 200) - get_config_real(112, 1.0) * static_cast<double>(unit.get_level());
+  const double base =
+      get_config_int(111, 200) - get_config_real(112, 1.0) * static_cast<double>(unit.get_level());
   const double scaled = get_config_real(113, 0.5) * base;
   double bonus = 1.0;
   for (const auto& [entry, count] : unit.collect_passives(92))

@@ -55,13 +55,15 @@ class NpcUpkeepTest : public rules_test::RulesTest {
     rules_test::RulesTest::SetUp();
     auto awake = rules_test::Condition(kAwake);
     awake.flags_51 = 0x04;
-    Write<velkor::info::conditioninf_t>("btCondition", {rules_test::Condition(kPoison), rules_test::Condition(kDormancy),
-                                                        rules_test::Condition(kShort), awake});
+    Write<velkor::info::conditioninf_t>("btCondition",
+                                        {rules_test::Condition(kPoison), rules_test::Condition(kDormancy),
+                                         rules_test::Condition(kShort), awake});
     Write("btPassive",
           // The poison's loss in the columns of the player's side and the enemies'.
-          std::vector{game_tables::Passive(kPoison, 22, kPoison, -2.0f, -2.0f), game_tables::Passive(kDormancy, 99),
-                      game_tables::Passive(kShort, 99), game_tables::Passive(kAwake, 99),
-                      game_tables::Passive(kSleepy, 84, 0, 0.0f, 0.0f), game_tables::Passive(kSleepy, 84, 0, 0.0f, 1.0f),
+          std::vector{game_tables::Passive(kPoison, 22, kPoison, -2.0f, -2.0f),
+                      game_tables::Passive(kDormancy, 99), game_tables::Passive(kShort, 99),
+                      game_tables::Passive(kAwake, 99), game_tables::Passive(kSleepy, 84, 0, 0.0f, 0.0f),
+                      game_tables::Passive(kSleepy, 84, 0, 0.0f, 1.0f),
                       game_tables::Passive(kNeverSleeps, 84, 0, 0.0f, 0.0f)});
     Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kPlayerRace)});
     WriteConfig({{3, 100}, {4, 100}});

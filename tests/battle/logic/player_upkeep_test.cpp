@@ -46,6 +46,23 @@ std::vector<const Order*> OrdersOf(const act::orders_t& orders) {
   return found;
 }
 
+// A devil skill whose DP value is `value`, and its devil-table entry opening at `ordinal`.
+velkor::info::skillinf_t DevilSkill(std::int32_t id, std::int16_t value) {
+  auto record = game_tables::Zeroed<velkor::info::skillinf_t>();
+  record.id = id;
+  std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + 6, &value, sizeof value);
+  return record;
+}
+velkor::info::deviltryinf_t Devil(std::int32_t id, std::uint16_t ordinal) {
+  auto record = game_tables::Zeroed<velkor::info::deviltryinf_t>();
+  auto* bytes = reinterpret_cast<std::uint8_t*>(&record);
+  record.id = id;
+  const std::uint16_t opens = 1;
+  std::memcpy(bytes + 6, &opens, sizeof opens);
+  std::memcpy(bytes + 10, &ordinal, sizeof ordinal);
+  return record;
+}
+
 class PlayerUpkeepTest : public rules_test::RulesTest {
  protected:
   void SetUp() override {
@@ -70,7 +87,8 @@ class PlayerUpkeepTest : public rules_test::RulesTest {
 
   // A fresh battle with a player unit that has already seen an upkeep (unless told otherwise),
   // the given TP and as many companions.
-  std::shared_ptr<battle_test::TestUnit> Begin(std::int32_t tp, std::int32_t companions = 0, bool seen = true) {
+  std::shared_ptr<battle_test::TestUnit> Begin(std::int32_t tp, std::int32_t companions = 0,
+                                               bool seen = true) {
     if (current_system() != nullptr) EndBattle();
     velkor::data::reserves().first_value = INT32_MAX;
     Start();
@@ -341,6 +359,43 @@ TEST_F(PlayerUpkeepTest, TheTurnEndStampsResetsAndSkipsTheHalfTurn) {
     EXPECT_EQ(system.turn_end_flags, (std::array<std::uint8_t, 2>{1, 1}));
     EXPECT_EQ(player->get_controller().started, half_turn == 0) << "the upkeep ran";
     EXPECT_EQ(player->get_controller().mark, half_turn) << "kept without passive 27 or 28";
+  }
+}
+
+TEST_F(PlayerUpkeepTest, DpDecaysWhileDevilBoundUnitsLiveAndOtherwiseGainsByTheLivingQueue) {
+  Write<velkor::info::skillinf_t>("btSkill", {DevilSkill(0x10000501, 10), DevilSkill(0x10000502, 20)});
+  Write<velkor::info::deviltryinf_t>("btDeviltry", {Devil(0x10000501, 5), Devil(0x10000502, 15)});
+  struct Case {
+    const char* name;
+    bool seen;
+    bool devil_bound;
+    float dp;  // after the upkeep, from 3
+  };
+  const std::vector<Case> cases = {
+      {"a living companion: the queue's two living units gain", true, false, -1.0f},
+      {"the first upkeep gains nothing", false, false, 3.0f},
+      {"a devil-bound companion drains 1 and nothing is gained", true, true, 2.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EndBattle();
+    system_t& system = Start();
+    auto player = AddPlayer(kPlayerRace, {0, 0}, 30.0);
+    player->get_controller().started = c.seen;
+    auto companion = Companion({1, 0}, 1);
+    companion->devil_bound = c.devil_bound ? 1 : 0;
+    for (const grid_point_t cell : {grid_point_t{4, 3}, grid_point_t{5, 3}})
+      system.second_table_units.push_back(Place(cell, 0x0100));
+    unit::set_player_tp(50);
+    unit::set_player_dp(3.0f);
+    const act::orders_t orders = Upkeep(*player);
+    if (c.dp < 0.0f)
+      EXPECT_GT(unit::get_player_raw_dp(), 3.0f + 2.0f * 1.9f) << "two points at the rate 2";
+    else
+      EXPECT_EQ(unit::get_player_raw_dp(), c.dp);
+    std::size_t gauges = 0;
+    for (const auto& order : orders) gauges += order->kind() == "change_dp" ? 1 : 0;
+    EXPECT_EQ(gauges, c.dp == 3.0f ? 0u : 1u);
   }
 }
 

@@ -35,9 +35,9 @@ class UpkeepDeterminismTest : public rules_test::RulesTest {
     saved_stamp_ = act::event_serial();
     Write<velkor::info::conditioninf_t>("btCondition",
                                         {rules_test::Condition(kPoison), rules_test::Condition(kDormancy)});
-    Write("btPassive", std::vector{game_tables::Passive(kPoison, 22, kPoison, -1.0f, -1.0f),
-                                   game_tables::Passive(kDormancy, 99),
-                                   game_tables::Passive(kSleepy, 84, 0, 0.0f, 0.3f)});
+    Write("btPassive",
+          std::vector{game_tables::Passive(kPoison, 22, kPoison, -1.0f, -1.0f),
+                      game_tables::Passive(kDormancy, 99), game_tables::Passive(kSleepy, 84, 0, 0.0f, 0.3f)});
     Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kPlayerRace)});
     WriteConfig({{3, 100}, {4, 100}});
     load_bt_text();
@@ -112,7 +112,8 @@ TEST_F(UpkeepDeterminismTest, AHundredTurnEndsRepeatExactly) {
   const std::vector<std::string> first = Run(0x2545F491u);
   const std::vector<std::string> second = Run(0x2545F491u);
   ASSERT_EQ(first.size(), 100u);
-  for (std::size_t turn = 0; turn < first.size(); ++turn) EXPECT_EQ(first[turn], second[turn]) << "turn " << turn;
+  for (std::size_t turn = 0; turn < first.size(); ++turn)
+    EXPECT_EQ(first[turn], second[turn]) << "turn " << turn;
   // The run exercised what it should: TP fell, enemies fell asleep, poison hurt and killed.
   std::string all;
   for (const std::string& line : first) all += line + '\n';
