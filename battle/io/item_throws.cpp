@@ -131,15 +131,8 @@ std::shared_ptr<unit::litem_t> io_t::prepare_throw(int32_t index, int32_t mode) 
 }
 
 int32_t io_t::throw_item(int32_t index, frame_t, int32_t mode) {
-  const auto unit = player();
-  if (!unit || io_support::bag_record(index) == nullptr) return refused;
-  const data::item_t item = *io_support::bag_record(index);
-  const info::skillinf_t* throwing = item_throw_skill(item, *unit);
-  const std::shared_ptr<unit::litem_t> thrown = prepare_throw(index, mode);
-  if (!thrown) return refused;
-  logic::use_context_t use(action_skill(mode), 0, {}, 0);
-  use.init_from_item(thrown, action_skill(mode), throwing, std::shared_ptr<void>());
-  return run_item_use(use);
+  const std::unique_ptr<logic::use_context_t> use = prepare_throw_use(index, mode);
+  return use ? run_item_use(*use) : refused;
 }
 
 bool io_t::can_flick_item(int32_t index) {
@@ -154,8 +147,9 @@ std::unique_ptr<logic::use_context_t> io_t::prepare_throw_use(int32_t index, int
   const info::skillinf_t* throwing = item_throw_skill(item, *unit);
   const std::shared_ptr<unit::litem_t> thrown = prepare_throw(index, target_cell);
   if (!thrown) return nullptr;
-  auto use = std::make_unique<logic::use_context_t>(action_skill(target_cell), 0, std::weak_ptr<unit::unit_t>{}, 0);
-  use->init_from_item(thrown, action_skill(target_cell), throwing, std::shared_ptr<void>());
+  const info::skillinf_t* action = action_skill(target_cell);
+  auto use = std::make_unique<logic::use_context_t>(action, 0, std::weak_ptr<unit::unit_t>{}, 0);
+  use->init_from_item(thrown, action, throwing, std::shared_ptr<void>());
   return use;
 }
 

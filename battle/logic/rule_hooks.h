@@ -85,7 +85,8 @@ struct rule_hooks_t {
   std::function<std::optional<bool>(log_t&, bool has_passive79)> update_aura79_state;
   // The turn logic's answer to a use given a weapon-flick slot: (user, context, targets handled).
   // Until it is installed no weapon is knocked away.
-  std::function<bool(unit::unit_t&, const use_context_t&, const std::vector<hit_record_t>&)> weapon_flick_check;
+  std::function<bool(unit::unit_t&, const use_context_t&, const std::vector<hit_record_t>&)>
+      weapon_flick_check;
 };
 
 rule_hooks_t& rule_hooks();

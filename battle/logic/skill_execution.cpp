@@ -101,8 +101,9 @@ void consume_from_bag(const use_context_t& context) {
 void note_hits(const act::action_t& order, const targets_t& targets,
                std::vector<hit_record_t>& hits) {
   for (target_entry_t* target : targets) {
+    const std::int32_t serial = target->unit->serial;
     const auto record = std::find_if(order.subjects.begin(), order.subjects.end(),
-                                     [&](const act::subject_t& s) { return s.serial == target->unit->serial; });
+                                     [serial](const act::subject_t& s) { return s.serial == serial; });
     const bool hit = record != order.subjects.end() && record->hit_level >= 2;
     hits.push_back({target->unit, hit, target->changed != 0});
   }

@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "battle/act/orders.h"
-#include "battle/logic/skill_execution.h"
 #include "battle/logic/use_context.h"
 #include "battle/logic/use_flags.h"
 #include "battle/turn/step_movement.h"
+#include "battle/turn/use_execution.h"
 #include "battle/unit/controllers.h"
 #include "battle/unit/object.h"
 #include "data/sections/latest_result.h"
@@ -49,12 +49,8 @@ void store_act_command(unit::unit_t& unit, const use_context_t& context) {
 
 std::int32_t run_execution(act::orders_t& orders, std::shared_ptr<act::action_t>& action, unit::unit_t& unit,
                            use_context_t& context, const use_flags_t* flags, FLICK_WEAPON* flick,
-                           std::uint8_t& options) {
-  std::uint8_t redirected = 0;
-  const std::shared_ptr<skill_targets_t> no_targets;
-  const std::shared_ptr<warping_t> no_warp;
-  return execute_skill(orders, action, unit, redirected, context, flags, 1, 0, flick, &options, nullptr, nullptr,
-                       no_targets, no_warp, 0, 0);
+                           std::uint8_t options) {
+  return execute_turn_use(orders, action, unit, false, context, flags, flick, options);
 }
 
 // The one order a swing added, when it is the unit's plain swing.
@@ -98,11 +94,12 @@ bool swing_twice(unit::unit_t& unit, use_context_t& context, act::orders_t& orde
 }  // namespace
 
 command_producer_t single_use(unit::unit_t& unit, use_context_t& context) {
-  return [&unit, &context](act::orders_t& orders, std::shared_ptr<act::action_t>& action, FLICK_WEAPON& flick) {
-    store_act_command(unit, context);
-    std::uint8_t options = kSingleUseOptions;
-    return run_execution(orders, action, unit, context, nullptr, &flick, options) != 0;
-  };
+  return
+      [&unit, &context](act::orders_t& orders, std::shared_ptr<act::action_t>& action, FLICK_WEAPON& flick) {
+        store_act_command(unit, context);
+        std::uint8_t options = kSingleUseOptions;
+        return run_execution(orders, action, unit, context, nullptr, &flick, options) != 0;
+      };
 }
 
 command_producer_t double_use(unit::unit_t& unit, use_context_t& context) {
@@ -139,11 +136,14 @@ act_producer_kind_t choose_act_producer(const unit::unit_t& unit, const use_cont
   const info::skillinf_t* record = act_record(context);
   if (record == nullptr) return act_producer_kind_t::no_use;
   if ((record->flags_82 & 0x80) != 0) return act_producer_kind_t::double_use;
-  if ((record->flags_84 & 0x80) != 0 && unit.has_passive(kDoubleSwingPassive)) return act_producer_kind_t::double_use;
+  if ((record->flags_84 & 0x80) != 0 && unit.has_passive(kDoubleSwingPassive))
+    return act_producer_kind_t::double_use;
   return act_producer_kind_t::single_use;
 }
 
-turn_runner_t install_turn_runner(turn_runner_t runner) { return std::exchange(runner_slot(), std::move(runner)); }
+turn_runner_t install_turn_runner(turn_runner_t runner) {
+  return std::exchange(runner_slot(), std::move(runner));
+}
 
 namespace {
 

@@ -42,7 +42,8 @@ bool is_enemy_side(const unit::unit_t& unit) { return ((unit.type >> 8) & 0xFF) 
 std::int32_t wrap_dir(std::int32_t dir) { return ((dir % 8) + 8) % 8; }
 
 grid_rect_t moved_area(const unit::unit_t& unit, grid_point_t origin) {
-  return {origin.x, origin.z, unit::wrapping_add(origin.x, unit.size), unit::wrapping_add(origin.z, unit.size)};
+  return {origin.x, origin.z, unit::wrapping_add(origin.x, unit.size),
+          unit::wrapping_add(origin.z, unit.size)};
 }
 
 grid_rect_t stepped_area(const unit::unit_t& unit, const grid_rect_t& from, std::int32_t dir) {
@@ -109,8 +110,10 @@ struct threat_t {
   std::shared_ptr<unit::unit_t> unit;
 };
 
-std::vector<threat_t> collect_step_threats(const grid_rect_t& dest, const std::shared_ptr<unit::unit_t>& player,
-                                           std::int32_t player_room, system_t& world, std::int32_t own_room) {
+std::vector<threat_t> collect_step_threats(const grid_rect_t& dest,
+                                           const std::shared_ptr<unit::unit_t>& player,
+                                           std::int32_t player_room, system_t& world,
+                                           std::int32_t own_room) {
   std::vector<threat_t> threats;
   const auto consider = [&](unit::unit_t& u) {
     if (chebyshev_distance(origin_of(u.area), dest) > kThreatReach) return;
@@ -164,7 +167,8 @@ void avoid_threats(unit::npc_unit_t& unit, std::int32_t dir, std::int32_t& d) {
         candidates.push_back(c);
       }
       if (candidates.empty()) continue;
-      if (candidates.size() == 2) shuffle_forward(candidates.begin(), candidates.end(), unit.get_ai()->move_rng);
+      if (candidates.size() == 2)
+        shuffle_forward(candidates.begin(), candidates.end(), unit.get_ai()->move_rng);
       d = candidates.front();
       found = true;
     }
@@ -196,7 +200,8 @@ bool lead_unit_stops(system_t& world, const grid_rect_t& area) {
   const grid_point_t origin = origin_of(area);
   const bool object_near = world.lowers.any_in_rect_if(grown, [&](const unit::lower_t& object) {
     if (object.info != nullptr && object.info->id == kQuietObjectId) return false;
-    if (const auto* trap = dynamic_cast<const unit::ltrap_t*>(&object); trap != nullptr && trap->ext) return false;
+    if (const auto* trap = dynamic_cast<const unit::ltrap_t*>(&object); trap != nullptr && trap->ext)
+      return false;
     return point_distance(object.point, origin) <= 1;
   });
   if (object_near) return true;
@@ -216,8 +221,8 @@ bool lead_unit_stops(system_t& world, const grid_rect_t& area) {
 
 }  // namespace
 
-bool move_unit_step(act::orders_t& orders, unit::unit_t& unit, std::int32_t mode, std::int32_t avoid_stoppers,
-                    std::int32_t dir, bool forced) {
+bool move_unit_step(act::orders_t& orders, unit::unit_t& unit, std::int32_t mode,
+                    std::int32_t avoid_stoppers, std::int32_t dir, bool forced) {
   std::int32_t d = dir;
   if (unit.has_passive(kDisturbedStepPassive) && !forced) {
     if (!disturb_step(unit, d)) return true;
@@ -245,7 +250,8 @@ bool move_unit_step(act::orders_t& orders, unit::unit_t& unit, std::int32_t mode
     order->pace = mode != 0 ? 1 : 0;
   } else {
     order->follow_serial = unit.serial;
-    if (!skip_always() && unit.owner != nullptr) order->stop = lead_unit_stops(*unit.owner, unit.area) ? 1 : 0;
+    if (!skip_always() && unit.owner != nullptr)
+      order->stop = lead_unit_stops(*unit.owner, unit.area) ? 1 : 0;
     if (has_continuation(unit)) {
       order->stop = 0;
       order->pace = 2;

@@ -42,7 +42,7 @@ namespace velkor::battle::logic {
 // stopper cells; any non-zero value turns the passive-166 avoidance off. `dir` 8 or more: a step
 // in place. `forced` skips passive 26. The caller has tested `dir`; always true, also for a step
 // that passive 26 swallowed.
-bool move_unit_step(act::orders_t& orders, unit::unit_t& unit, std::int32_t mode, std::int32_t avoid_stoppers,
-                    std::int32_t dir, bool forced);
+bool move_unit_step(act::orders_t& orders, unit::unit_t& unit, std::int32_t mode,
+                    std::int32_t avoid_stoppers, std::int32_t dir, bool forced);
 
 }  // namespace velkor::battle::logic

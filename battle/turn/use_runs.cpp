@@ -2,10 +2,10 @@
 
 #include "battle/core/system.h"
 #include "battle/logic/action_order.h"
-#include "battle/logic/skill_execution.h"
 #include "battle/logic/skill_targets.h"
 #include "battle/logic/use_context.h"
 #include "battle/logic/use_flags.h"
+#include "battle/turn/use_execution.h"
 #include "battle/unit/object.h"
 #include "battle/unit/player.h"
 #include "data/sections/reserves.h"
@@ -23,14 +23,15 @@ std::int32_t generator_key(std::int32_t area_id) {
   return area_id;
 }
 
-void compute_targets(skill_targets_t& out, const info::skillinf_t& record, const Xorshift::xorshift_t<64>& generator,
-                     unit::unit_t& unit, std::int32_t direction, bool forced, bool passive132, bool reach_only) {
+void compute_targets(skill_targets_t& out, const info::skillinf_t& record,
+                     const Xorshift::xorshift_t<64>& generator, unit::unit_t& unit, std::int32_t direction,
+                     bool forced, bool passive132, bool reach_only) {
   const range_key_t scratch;
   area_selector_t selector;
   selector.area_id = record.area_id != 0 ? record.area_id : kAreaDefault;
   selector.generator = generator;
-  compute_skill_targets(out, record, scratch, (record.flags_84 & 0x40) != 0, unit, direction, forced, passive132,
-                        reach_only, selector);
+  compute_skill_targets(out, record, scratch, (record.flags_84 & 0x40) != 0, unit, direction, forced,
+                        passive132, reach_only, selector);
 }
 
 void forget_player_use(unit::unit_t* player) {
@@ -48,8 +49,8 @@ use_run_hooks_t& use_run_hooks() {
 }
 
 void resolve_skill_targets(skill_targets_t& out, const info::skillinf_t& record,
-                           const Xorshift::xorshift_t<64>& generator, unit::unit_t& unit, std::int32_t direction,
-                           bool byte87_flag, bool random_dir) {
+                           const Xorshift::xorshift_t<64>& generator, unit::unit_t& unit,
+                           std::int32_t direction, bool byte87_flag, bool random_dir) {
   compute_targets(out, record, generator, unit, direction, byte87_flag, random_dir, false);
 }
 
@@ -59,9 +60,7 @@ void resolve_use_targets(skill_targets_t& out, const info::skillinf_t& record, u
   compute_targets(out, record, generator.generator(), unit, direction, true, false, true);
 }
 
-void clear_position_memory(system_t& system) {
-  forget_player_use(system.get_player().get());
-}
+void clear_position_memory(system_t& system) { forget_player_use(system.get_player().get()); }
 
 std::int32_t run_skill_use(act::orders_t& orders, unit::unit_t& unit, use_context_t& context,
                            const use_flags_t* pre_use_flags, std::int32_t value, bool turned) {
@@ -76,25 +75,19 @@ std::int32_t run_skill_use(act::orders_t& orders, unit::unit_t& unit, use_contex
   use_run_hooks_t::after_use_t after_use;
   if (unit.owner != nullptr && hooks.watch_positions) after_use = hooks.watch_positions(*unit.owner);
 
+  // The value is the caller's note for a collector, which these runs do not give.
+  (void)value;
   std::shared_ptr<act::action_t> action;
-  std::uint8_t redirected = turned ? 1 : 0;
-  std::uint8_t options = kRunOptions;
-  std::int32_t executed = 0;
-  {
-    const std::shared_ptr<skill_targets_t> no_targets;
-    const std::shared_ptr<warping_t> no_warp;
-    executed = execute_skill(orders, action, unit, redirected, context, pre_use_flags, 1, 0, nullptr, &options,
-                             nullptr, nullptr, no_targets, no_warp, 0, 0);
-    (void)value;
-  }
+  const std::int32_t executed =
+      execute_turn_use(orders, action, unit, turned, context, pre_use_flags, nullptr, kRunOptions);
   if (after_use) after_use(orders, action);
 
   if (unit.area.x0 != corner.x || unit.area.z0 != corner.z) return -1;
   return executed != 0 ? 1 : 0;
 }
 
-std::int32_t run_player_use(act::orders_t& orders, unit::unit_t& player, use_context_t& context, std::int32_t value,
-                            bool turned) {
+std::int32_t run_player_use(act::orders_t& orders, unit::unit_t& player, use_context_t& context,
+                            std::int32_t value, bool turned) {
   forget_player_use(&player);
   return run_skill_use(orders, player, context, nullptr, value, turned);
 }

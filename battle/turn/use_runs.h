@@ -37,8 +37,8 @@ use_run_hooks_t& use_run_hooks();
 
 // The targets of `record` with the caller's generator (copied).
 void resolve_skill_targets(skill_targets_t& out, const info::skillinf_t& record,
-                           const Xorshift::xorshift_t<64>& generator, unit::unit_t& unit, std::int32_t direction,
-                           bool byte87_flag, bool random_dir);
+                           const Xorshift::xorshift_t<64>& generator, unit::unit_t& unit,
+                           std::int32_t direction, bool byte87_flag, bool random_dir);
 // The targets of an item or skill use, with the record's own battle generator.
 void resolve_use_targets(skill_targets_t& out, const info::skillinf_t& record, unit::unit_t& unit,
                          std::int32_t direction);
@@ -51,8 +51,8 @@ void clear_position_memory(system_t& system);
 std::int32_t run_skill_use(act::orders_t& orders, unit::unit_t& unit, use_context_t& context,
                            const use_flags_t* pre_use_flags, std::int32_t value, bool turned);
 // A use of the player's: the position memory cleared first.
-std::int32_t run_player_use(act::orders_t& orders, unit::unit_t& player, use_context_t& context, std::int32_t value,
-                            bool turned);
+std::int32_t run_player_use(act::orders_t& orders, unit::unit_t& player, use_context_t& context,
+                            std::int32_t value, bool turned);
 // A use of a bare skill record by the player, with the context's two values and mode byte.
 std::int32_t use_skill_record(act::orders_t& orders, unit::unit_t& player, std::int32_t value_a,
                               std::int32_t value_b, const info::skillinf_t* record, std::uint8_t mode_byte);

@@ -6,8 +6,8 @@
 #include "battle/io/battle_io.h"
 #include "battle/logic/passive_visitors.h"
 #include "battle/logic/rule_streams.h"
-#include "battle/logic/skill_execution.h"
 #include "battle/logic/use_context.h"
+#include "battle/turn/use_execution.h"
 #include "battle/unit/object.h"
 #include "data/items/equipment.h"
 #include "data/items/item_list.h"
@@ -49,7 +49,8 @@ bool target_flicks(const unit::unit_t& target) {
 
 }  // namespace
 
-bool weapon_flick_check(unit::unit_t& user, const use_context_t& context, const std::vector<hit_record_t>& hits) {
+bool weapon_flick_check(unit::unit_t& user, const use_context_t& context,
+                        const std::vector<hit_record_t>& hits) {
   if (!user_may_lose_weapon(user, context) || user.owner == nullptr) return false;
   const std::int32_t index = worn_weapon_index(user);
   if (index == data::item_list_t::npos) return false;
@@ -65,7 +66,8 @@ bool weapon_flick_check(unit::unit_t& user, const use_context_t& context, const 
 bool flick_weapon(act::orders_t& orders, unit::unit_t& player) {
   if (player.owner == nullptr) return false;
   const std::int32_t worn = worn_weapon_index(player);
-  const auto index = worn != data::item_list_t::npos ? worn : static_cast<std::int32_t>(data::bag().records().size());
+  const auto index =
+      worn != data::item_list_t::npos ? worn : static_cast<std::int32_t>(data::bag().records().size());
   const std::int32_t kept = player.dir;
   player.dir = (kept + 4) % 8;
   ++act::event_serial();
@@ -76,12 +78,8 @@ bool flick_weapon(act::orders_t& orders, unit::unit_t& player) {
     return false;
   }
   std::shared_ptr<act::action_t> action;
-  std::uint8_t redirected = 0;
-  std::uint8_t options = kFlickThrowOptions;
-  const std::shared_ptr<skill_targets_t> no_targets;
-  const std::shared_ptr<warping_t> no_warp;
-  const std::int32_t executed = execute_skill(orders, action, player, redirected, *context, nullptr, 1, 0, nullptr,
-                                              &options, nullptr, nullptr, no_targets, no_warp, 0, 0);
+  const std::int32_t executed =
+      execute_turn_use(orders, action, player, false, *context, nullptr, nullptr, kFlickThrowOptions);
   player.dir = kept;
   return executed != 0;
 }

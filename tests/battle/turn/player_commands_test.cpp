@@ -1,5 +1,7 @@
 // The player's commands: which producer an act command runs, the two swings of a double use and
 // the motion keys they get, the step and the wait, and how the two entries reach the turn step.
+#include "battle/turn/player_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "battle/act/orders.h"
-#include "battle/turn/player_commands.h"
 #include "battle/turn/step_movement.h"
 #include "battle/unit/controllers.h"
 #include "data/sections/latest_result.h"
@@ -45,7 +46,8 @@ class PlayerCommandsTest : public rules_test::RulesTest {
  protected:
   void Give(battle_test::TestUnit& unit, std::int32_t kind, std::int32_t value_id = 0) {
     passiveinf_t& record = passives_.emplace_back(game_tables::Passive(0x21000777, kind, value_id));
-    unit.table->append(velkor::data::passive_kind(kind), {velkor::data::passive_t{0x21000777, 0, &record}, 1u});
+    unit.table->append(velkor::data::passive_kind(kind),
+                       {velkor::data::passive_t{0x21000777, 0, &record}, 1u});
   }
   std::shared_ptr<battle_test::TestUnit> Begin(const std::vector<skillinf_t>& records) {
     Write<skillinf_t>("btSkill", records);
@@ -80,12 +82,9 @@ TEST_F(PlayerCommandsTest, TheRecordsSwingBitsAndPassive64ChooseTheProducer) {
     bool second_record;  // the second record carries the bits, the first none
     kind_t expected;
   } cases[] = {
-      {false, 0, 0, false, false, kind_t::no_use},
-      {true, 0, 0, true, false, kind_t::single_use},
-      {true, 0x80, 0, false, false, kind_t::double_use},
-      {true, 0x7f, 0x7f, true, false, kind_t::single_use},
-      {true, 0, 0x80, false, false, kind_t::single_use},
-      {true, 0, 0x80, true, false, kind_t::double_use},
+      {false, 0, 0, false, false, kind_t::no_use},       {true, 0, 0, true, false, kind_t::single_use},
+      {true, 0x80, 0, false, false, kind_t::double_use}, {true, 0x7f, 0x7f, true, false, kind_t::single_use},
+      {true, 0, 0x80, false, false, kind_t::single_use}, {true, 0, 0x80, true, false, kind_t::double_use},
       {true, 0x80, 0, false, true, kind_t::double_use},
   };
   auto unit = Begin({});
@@ -237,16 +236,16 @@ TEST_F(PlayerCommandsTest, TheEntriesRaiseTheSequenceAndHandTheTurnStepTheirProd
     std::int64_t serial;
   };
   std::vector<call_t> calls;
-  logic::install_turn_runner([&](unit::unit_t& runner_unit, const logic::command_producer_t& producer,
-                                 bool reduced, bool resume) {
-    EXPECT_EQ(&runner_unit, unit.get());
-    act::orders_t orders;
-    std::shared_ptr<act::action_t> action;
-    logic::FLICK_WEAPON flick = 0;
-    const bool acted = producer && producer(orders, action, flick);
-    calls.push_back({reduced, resume, acted, act::event_serial()});
-    return orders;
-  });
+  logic::install_turn_runner(
+      [&](unit::unit_t& runner_unit, const logic::command_producer_t& producer, bool reduced, bool resume) {
+        EXPECT_EQ(&runner_unit, unit.get());
+        act::orders_t orders;
+        std::shared_ptr<act::action_t> action;
+        logic::FLICK_WEAPON flick = 0;
+        const bool acted = producer && producer(orders, action, flick);
+        calls.push_back({reduced, resume, acted, act::event_serial()});
+        return orders;
+      });
 
   std::int64_t before = act::event_serial();
   logic::use_context_t context(&attack, 0, {}, 0);

@@ -1,5 +1,7 @@
 // One step of a unit: the passives that turn, lose or sidestep it on their streams, the enemy
 // that keeps off threatened cells, and the move order's stop flag, pace and follow serial.
+#include "battle/turn/step_movement.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,9 +17,8 @@
 #include "battle/battle_links.h"
 #include "battle/logic/range_placement.h"
 #include "battle/main/main.h"
-#include "scene/node/pre_shared.h"
-#include "battle/turn/step_movement.h"
 #include "battle/unit/controllers.h"
+#include "scene/node/pre_shared.h"
 #include "tests/battle/logic/rules_fixture.h"
 #include "tests/battle/range_writer.h"
 #include "vlib/random_draws.h"
@@ -71,7 +72,8 @@ class StepMovementTest : public rules_test::RulesTest {
   }
   void Give(battle_test::TestUnit& unit, std::int32_t kind, std::int32_t value_id = 0) {
     passiveinf_t& record = passives_.emplace_back(game_tables::Passive(0x21000777, kind, value_id));
-    unit.table->append(velkor::data::passive_kind(kind), {velkor::data::passive_t{0x21000777, 0, &record}, 1u});
+    unit.table->append(velkor::data::passive_kind(kind),
+                       {velkor::data::passive_t{0x21000777, 0, &record}, 1u});
   }
   // The battle controller with a running dash.
   void Dash() {
@@ -234,9 +236,9 @@ TEST_F(StepMovementTest, Passive43OfAFollowerOnlySidestepsNextToThePlayer) {
     grid_point_t player;
     std::set<std::int32_t> allowed;
   } cases[] = {
-      {{3, 3}, {1}},     // only (3, 4) touches the player
-      {{1, 3}, {7}},     // only (1, 4)
-      {{2, 1}, {0}},     // neither: the requested step
+      {{3, 3}, {1}},  // only (3, 4) touches the player
+      {{1, 3}, {7}},  // only (1, 4)
+      {{2, 1}, {0}},  // neither: the requested step
   };
   for (const case_t& c : cases) {
     for (std::uint32_t seed = 1; seed <= 8; ++seed) {
@@ -297,7 +299,17 @@ TEST_F(StepMovementTest, Passive166KeepsAnEnemyOffThreatenedCellsOfItsRoom) {
 
 // The lead unit's stop flag: what stands next to its new cell, the skip setting and the dash.
 TEST_F(StepMovementTest, TheLeadUnitStopsNextToAShownObjectOrAnAwakeFoe) {
-  enum class near_t { nothing, object, hidden_trap, quiet_object, foe, weak_foe, inactive_foe, far_foe, friend_ };
+  enum class near_t {
+    nothing,
+    object,
+    hidden_trap,
+    quiet_object,
+    foe,
+    weak_foe,
+    inactive_foe,
+    far_foe,
+    friend_
+  };
   struct case_t {
     near_t near;
     bool skip;
@@ -328,15 +340,32 @@ TEST_F(StepMovementTest, TheLeadUnitStopsNextToAShownObjectOrAnAwakeFoe) {
       system_->lowers.add(std::make_shared<unit::ltrap_t>(args));
     };
     switch (c.near) {
-      case near_t::nothing: break;
-      case near_t::object: lay(0x21000901, false, beside); break;
-      case near_t::hidden_trap: lay(0x21000901, true, {2, 2}); break;
-      case near_t::quiet_object: lay(0x3f6, false, beside); break;
-      case near_t::foe: Unit(beside, 0x0100); break;
-      case near_t::weak_foe: Unit(beside, 0x0100)->raw_hp = 0.5; break;
-      case near_t::inactive_foe: Unit(beside, 0x0100)->inactive = true; break;
-      case near_t::far_foe: Unit({4, 0}, 0x0100); break;
-      case near_t::friend_: Unit(beside, 0x0002); break;
+      case near_t::nothing:
+        break;
+      case near_t::object:
+        lay(0x21000901, false, beside);
+        break;
+      case near_t::hidden_trap:
+        lay(0x21000901, true, {2, 2});
+        break;
+      case near_t::quiet_object:
+        lay(0x3f6, false, beside);
+        break;
+      case near_t::foe:
+        Unit(beside, 0x0100);
+        break;
+      case near_t::weak_foe:
+        Unit(beside, 0x0100)->raw_hp = 0.5;
+        break;
+      case near_t::inactive_foe:
+        Unit(beside, 0x0100)->inactive = true;
+        break;
+      case near_t::far_foe:
+        Unit({4, 0}, 0x0100);
+        break;
+      case near_t::friend_:
+        Unit(beside, 0x0002);
+        break;
     }
     battle_links_t links = saved_links_;
     links.skip_always = [skip = c.skip] { return skip; };
@@ -365,7 +394,7 @@ TEST_F(StepMovementTest, PaceFollowSerialAndStepTimeByRoleAndMode) {
     std::int32_t pace;
     std::uint8_t role_bit1;
   } cases[] = {
-      {0x0100, 0, 0, 0, 0}, {0x0100, 1, 6, 1, 0}, {0x0002, 2, 0, 1, 1},
+      {0x0100, 0, 0, 0, 0},  {0x0100, 1, 6, 1, 0}, {0x0002, 2, 0, 1, 1},
       {0x0002, 0, 15, 0, 1}, {0x0001, 1, 0, 0, 0}, {0x0001, 2, 9, 0, 0},
   };
   for (const case_t& c : cases) {

@@ -1,5 +1,7 @@
 // The use runs around the skill execution: the position memory each entry clears, the scope a
 // player's self-targeting use holds, the moved-unit follow-up and the result of a run.
+#include "battle/turn/use_runs.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "battle/turn/use_runs.h"
 #include "battle/logic/use_flags.h"
 #include "data/sections/reserves.h"
 #include "tests/battle/logic/rules_fixture.h"
@@ -127,7 +128,10 @@ TEST_F(UseRunsTest, OnlyAPlayersSelfTargetingUseHoldsTheCommandScope) {
     unit::unit_t* user;
     const skillinf_t* record;
     std::int32_t acquired;
-  } cases[] = {{player.get(), &self, 1}, {player.get(), &other, 0}, {npc.get(), &self, 0}, {player.get(), nullptr, 0}};
+  } cases[] = {{player.get(), &self, 1},
+               {player.get(), &other, 0},
+               {npc.get(), &self, 0},
+               {player.get(), nullptr, 0}};
   for (const case_t& c : cases) {
     acquired = 0;
     logic::use_context_t context(c.record, 0, {}, 0);

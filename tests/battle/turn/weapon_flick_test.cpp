@@ -1,5 +1,7 @@
 // The weapon flick: when a player's use knocks its worn weapon away (a flicking record, a weapon
 // that may go, a passive-102 try of a hit target on the flick stream), and the throw behind it.
+#include "battle/turn/weapon_flick.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "battle/logic/skill_execution.h"
-#include "battle/turn/weapon_flick.h"
 #include "tests/battle/logic/belongings_fixture.h"
 
 namespace weapon_flick_test {
@@ -26,13 +27,15 @@ class WeaponFlickTest : public belongings_test::BelongingsTest {
     auto target = Place({1, 0}, 0x0100);
     for (float chance : chances) {
       passiveinf_t& record = passives_.emplace_back(game_tables::Passive(0x21000778, 102, 0, chance));
-      target->table->append(velkor::data::passive_kind(102), {velkor::data::passive_t{0x21000778, 0, &record}, 1u});
+      target->table->append(velkor::data::passive_kind(102),
+                            {velkor::data::passive_t{0x21000778, 0, &record}, 1u});
     }
     return target;
   }
   static std::uint32_t FlickWord() { return StreamWord(rule_stream_t::weapon_flick); }
   static void SetFlickWord(std::uint32_t word) {
-    velkor::data::rule_stream_word(velkor::data::dungeon_state_for_write(), rule_stream_t::weapon_flick) = word;
+    velkor::data::rule_stream_word(velkor::data::dungeon_state_for_write(), rule_stream_t::weapon_flick) =
+        word;
   }
 
   std::deque<passiveinf_t> passives_;
@@ -120,13 +123,15 @@ TEST_F(WeaponFlickTest, TheExecutionAnswersAGivenFlickSlotThroughTheInstalledChe
   Bag({Worn(belongings_test::kSword, false)});
   std::int32_t asked = 0;
   const auto answer = [&](bool flicks) {
-    return [&asked, flicks](unit::unit_t&, const logic::use_context_t&, const std::vector<logic::hit_record_t>&) {
+    return [&asked, flicks](unit::unit_t&, const logic::use_context_t&,
+                            const std::vector<logic::hit_record_t>&) {
       ++asked;
       return flicks;
     };
   };
   struct case_t {
-    std::function<bool(unit::unit_t&, const logic::use_context_t&, const std::vector<logic::hit_record_t>&)> check;
+    std::function<bool(unit::unit_t&, const logic::use_context_t&, const std::vector<logic::hit_record_t>&)>
+        check;
     std::int32_t flick;
     std::int32_t asked;
   } cases[] = {{answer(true), 1, 1}, {answer(false), 0, 1}, {nullptr, 0, 0}};
@@ -139,8 +144,8 @@ TEST_F(WeaponFlickTest, TheExecutionAnswersAGivenFlickSlotThroughTheInstalledChe
     std::uint8_t redirected = 0;
     const std::uint8_t options = 0x03;
     std::int32_t flick = 7;
-    ASSERT_NE(logic::execute_skill(orders, action, *player_, redirected, context, nullptr, 1, 0, &flick, &options,
-                                   nullptr, nullptr, nullptr, nullptr, 0, 0),
+    ASSERT_NE(logic::execute_skill(orders, action, *player_, redirected, context, nullptr, 1, 0, &flick,
+                                   &options, nullptr, nullptr, nullptr, nullptr, 0, 0),
               0);
     EXPECT_EQ(flick, c.flick);
     EXPECT_EQ(asked, c.asked);
