@@ -38,6 +38,4 @@ std::shared_ptr<scope_record_t> open_id_scope(const std::vector<std::int32_t>& i
   return made;
 }
 
-std::size_t scope_stack_depth() { return scope_stack().size(); }
-
 }  // namespace velkor::battle::turn

@@ -23,7 +23,5 @@ struct scope_record_t {
 std::shared_ptr<scope_record_t> acquire_command_scope();
 // A new record of the ids pushed on the stack (an NPC's queued ids).
 std::shared_ptr<scope_record_t> open_id_scope(const std::vector<std::int32_t>& ids, std::int32_t kind = 0);
-// The entries still on the stack, dead or alive; for tests.
-std::size_t scope_stack_depth();
 
 }  // namespace velkor::battle::turn

@@ -114,9 +114,10 @@ TEST_F(PositionSnapshotTest, AJoinedUnitIsTakenInByTheNextRebuild) {
 }
 
 TEST(ScopeStackTest, TheCommandScopeIsReusedWhileItLivesOnTop) {
-  const std::size_t depth = turn::scope_stack_depth();
+  std::weak_ptr<turn::scope_record_t> released;
   {
     auto command = turn::acquire_command_scope();
+    released = command;
     EXPECT_EQ(turn::acquire_command_scope(), command);
     {
       auto ids = turn::open_id_scope({5, 6});
@@ -127,8 +128,8 @@ TEST(ScopeStackTest, TheCommandScopeIsReusedWhileItLivesOnTop) {
     }
     EXPECT_EQ(turn::acquire_command_scope(), command) << "dead tops are popped";
   }
-  auto fresh = turn::acquire_command_scope();
-  EXPECT_EQ(turn::scope_stack_depth(), depth + 1);
+  EXPECT_TRUE(released.expired()) << "the stack holds its records weakly";
+  EXPECT_EQ(turn::acquire_command_scope()->kind, turn::kCommandScope);
 }
 
 class TurnOrderTest : public rules_test::RulesTest {
