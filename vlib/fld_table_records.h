@@ -180,7 +180,11 @@ struct floorinf_t {
   int8_t stop_count2[2];
   uint8_t unknown_76[10];
   int8_t enemy_count[2];
-  uint8_t unknown_88[4];
+  // Reinforcements every `spawn_interval` world turns (0: none) while the living enemies stay
+  // within a cap drawn from [spawn_min, spawn_max].
+  int16_t spawn_interval;
+  int8_t spawn_min;
+  int8_t spawn_max;
   float weights[16];
   uint8_t flags;  // bits 0 and 1 select the weight cap, bit 2 forbids floor events
   uint8_t unknown_157[3];
@@ -514,6 +518,7 @@ static_assert(offsetof(info::unitinf_t, value_switch) == 32 && offsetof(info::un
 static_assert(offsetof(info::skillinf_t, order) == 24 && offsetof(info::skillinf_t, attack_id) == 12);
 static_assert(offsetof(info::floorinf_t, weights) == 92 && offsetof(info::floorinf_t, flags) == 156);
 static_assert(offsetof(info::floorinf_t, trap_count) == 70 && offsetof(info::floorinf_t, enemy_count) == 86);
+static_assert(offsetof(info::floorinf_t, spawn_interval) == 88 && offsetof(info::floorinf_t, spawn_max) == 91);
 static_assert(offsetof(info::passiveinf_t, addend) == 32 && offsetof(info::passiveinf_t, flags) == 44);
 static_assert(offsetof(info::conditioninf_t, flags_50) == 50);
 static_assert(offsetof(info::difficultyinf_t, bonus_chance) == 140 && offsetof(info::difficultyinf_t, flags) == 192);

@@ -580,6 +580,14 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
     std::int32_t extra = 0;
   };
   std::deque<reaction_t> reactions;
+  // Serials of the units that must act at once, before the next schedule entry; null when none.
+  std::unique_ptr<std::deque<std::int32_t>> interrupts;
+  // The start of the companions' and of the enemies' side is still to be done in this turn. Not
+  // saved: a restored battle reads them back as true, as an absent value does.
+  bool companions_pending = true;
+  bool enemies_pending = true;
+  // Reinforcements arrive by the floor record's interval while this is set.
+  bool spawn_enabled = true;
   // The last use that called for assists: its turn stamp and its user's serial.
   struct assist_call_t {
     std::uint32_t stamp = 0;

@@ -63,12 +63,13 @@ move_pickup_t pick_up_items_on_move(unit::unit_t& unit) {
     result.blocked = true;
     return result;
   }
-  if (items.empty()) return result;
   const stratum::grid_no cell = to_grid_no({area.x0, area.z0});
   if (cell == system->general.player_cell) return result;
-  system->general.player_cell = cell;
   const std::shared_ptr<main_t> node = system->controller.lock();
   const bool skip = node->skip_held;
+  result.skip_held = skip;
+  if (items.empty()) return result;
+  system->general.player_cell = cell;
   for (auto& item : items) {
     if (!skip && add_floor_item_to_bag(*item, unit) >= 0) {
       result.picked.push_back(std::move(item));

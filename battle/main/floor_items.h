@@ -16,6 +16,8 @@ struct move_pickup_t {
   std::vector<std::shared_ptr<unit::litem_t>> picked;
   // Another kind of floor object lies there (or no battle runs): nothing was picked.
   bool blocked = false;
+  // The cell was new to the pick-up and the skip binding was held: the turn is cut short.
+  bool skip_held = false;
 };
 
 // For the move resolution: the items on the cell the moving player enters. Stores the cell as the

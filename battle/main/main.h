@@ -201,6 +201,8 @@ class main_t : public suicider::node_t,
   bool turn_lock_held = false;
   // The skip binding is held this pass (sampled with the bindings).
   bool skip_held = false;
+  // While non-zero the turn step runs no phase and counts no turn.
+  std::uint32_t pending_request = 0;
   bool face_request[2] = {false, false};
   bool diagonal_held = false;
   // The guide the diagonal lock shows: the floor's grid and the oblique rays of the player.

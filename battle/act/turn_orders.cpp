@@ -1,0 +1,28 @@
+#include "battle/act/turn_orders.h"
+
+#include "battle/unit/object.h"
+
+namespace velkor::battle::act {
+
+add_unit_actor_t::add_unit_actor_t(const unit::unit_t* cause, std::shared_ptr<unit::unit_t> unit,
+                                   std::int32_t flag)
+    : unit(std::move(unit)), flag(flag) {
+  if (cause != nullptr) {
+    subject = cause->serial;
+    stopper = 1;
+  }
+}
+
+std::vector<std::int32_t> add_unit_actor_t::serials() const {
+  std::vector<std::int32_t> named;
+  if (subject != 0) named.push_back(subject);
+  if (unit) named.push_back(unit->serial);
+  return named;
+}
+
+indicator_order_t::indicator_order_t(const unit::unit_t* unit, bool shown) : shown(shown) {
+  stopper = 1;
+  if (unit != nullptr) subject = unit->serial;
+}
+
+}  // namespace velkor::battle::act

@@ -1,0 +1,76 @@
+#pragma once
+// Top-level orders the turn step makes: the turn's closing order, a new unit's actor, the end of
+// the floor's alert or silence indicator, and an item taken up from the floor.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/act/order.h"
+#include "battle/act/toppable.h"
+#include "battle/stratum/grid.h"
+
+namespace velkor::battle::unit {
+class unit_t;
+}
+
+namespace velkor::battle::act {
+
+// Always the last order of a turn: which of the two turn counters the turn advanced.
+class turnend_t : public order_t {
+ public:
+  turnend_t(bool player_counted, bool world_counted)
+      : player_counted(player_counted), world_counted(world_counted) {}
+  std::string kind() const override { return "turnend"; }
+  std::vector<std::int32_t> serials() const override { return {}; }
+
+  bool player_counted;
+  bool world_counted;
+};
+
+// The actor of a unit that joined the floor; the subject is the unit that caused it, if any.
+class add_unit_actor_t : public order_t, public toppable_t {
+ public:
+  add_unit_actor_t(const unit::unit_t* cause, std::shared_ptr<unit::unit_t> unit, std::int32_t flag);
+  std::string kind() const override { return "add_unit_actor"; }
+  std::vector<std::int32_t> serials() const override;
+
+  std::shared_ptr<unit::unit_t> unit;
+  std::int32_t flag;
+};
+
+// Shows or hides one of the floor's state indicators.
+class indicator_order_t : public order_t, public toppable_t {
+ public:
+  indicator_order_t(const unit::unit_t* subject, bool shown);
+  std::vector<std::int32_t> serials() const override {
+    return subject != 0 ? std::vector{subject} : subjects;
+  }
+
+  bool shown;
+};
+
+class show_alert_t : public indicator_order_t {
+ public:
+  using indicator_order_t::indicator_order_t;
+  std::string kind() const override { return "show_alert"; }
+};
+
+class show_anacoustic_t : public indicator_order_t {
+ public:
+  using indicator_order_t::indicator_order_t;
+  std::string kind() const override { return "show_anacoustic"; }
+};
+
+// The pop-up of an item at a grid position.
+class pop_item_t : public order_t, public toppable_t {
+ public:
+  pop_item_t(std::int32_t serial, grid_point_t cell) : serial(serial), cell(cell) {}
+  std::string kind() const override { return "pop_item"; }
+  std::vector<std::int32_t> serials() const override { return {serial}; }
+
+  std::int32_t serial;
+  grid_point_t cell;
+};
+
+}  // namespace velkor::battle::act

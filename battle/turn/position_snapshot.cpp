@@ -1,0 +1,93 @@
+#include "battle/turn/position_snapshot.h"
+
+#include <string>
+
+#include "battle/act/orders.h"
+#include "battle/act/turn_orders.h"
+#include "battle/act/unit_display_orders.h"
+#include "battle/bt_text.h"
+#include "battle/core/system.h"
+#include "battle/logic/display_order_makers.h"
+#include "battle/logic/effect_order_makers.h"
+#include "battle/logic/message_lines.h"
+#include "battle/logic/moved_units.h"
+#include "battle/main/floor_items.h"
+#include "battle/unit/object.h"
+#include "battle/unit/properties.h"
+
+namespace velkor::battle::turn {
+
+namespace {
+
+bool same_units(const position_snapshot_t& snapshot, const system_t& system) {
+  if (snapshot.entries.size() != system.units.size()) return false;
+  auto entry = snapshot.entries.begin();
+  for (const auto& [serial, unit] : system.units) {
+    if (entry->serial != serial || entry->unit.lock() != unit) return false;
+    ++entry;
+  }
+  return true;
+}
+
+// btText message `id` with the item's name in its placeholder.
+logic::log_text_t item_line(std::int32_t id, const unit::litem_t& item) {
+  bt_message_t message = get_bt_message(id, 0);
+  unit::fill_lower_name(message, item);
+  return logic::message_line(message);
+}
+
+}  // namespace
+
+std::int32_t cell_index_of(const unit::unit_t& unit) { return to_grid_no({unit.area.x0, unit.area.z0}); }
+
+void take_snapshot(position_snapshot_t& snapshot, system_t& system) {
+  logic::moved_unit_list().clear();
+  if (same_units(snapshot, system)) return;
+  snapshot.entries.clear();
+  snapshot.entries.reserve(system.units.size());
+  for (const auto& [serial, unit] : system.units)
+    snapshot.entries.push_back({serial, unit, unit ? cell_index_of(*unit) : -1});
+}
+
+position_snapshot_t make_snapshot(system_t& system) {
+  position_snapshot_t snapshot;
+  take_snapshot(snapshot, system);
+  return snapshot;
+}
+
+moved_units_t collect_moved_units(position_snapshot_t& snapshot) {
+  moved_units_t moved;
+  for (auto& entry : snapshot.entries) {
+    const std::shared_ptr<unit::unit_t> unit = entry.unit.lock();
+    if (!unit) continue;
+    const std::int32_t cell = cell_index_of(*unit);
+    if (cell == entry.cell) continue;
+    moved.previous.emplace(unit.get(), entry.cell);
+    entry.cell = cell;
+  }
+  auto& relocated = logic::moved_unit_list();
+  for (const auto& reference : relocated) {
+    const std::shared_ptr<unit::unit_t> unit = reference.lock();
+    if (!unit) continue;
+    moved.previous.emplace(unit.get(), cell_index_of(*unit));
+    moved.relocated = true;
+  }
+  relocated.clear();
+  return moved;
+}
+
+bool pick_up_at_player(act::orders_t& orders, unit::unit_t& player) {
+  const move_pickup_t pickup = pick_up_items_on_move(player);
+  const grid_rect_t area = unit::current_area(player);
+  for (const auto& item : pickup.picked) {
+    orders.push_back(std::make_shared<act::pop_item_t>(item->serial, grid_point_t{area.x0, area.z0}));
+    orders.push_back(logic::make_del_unit_actor(item->serial));
+    logic::make_se_speak_order(orders, player, nullptr, player, std::make_shared<const std::string>("sb050"),
+                               {});
+    orders.push_back(logic::make_log_order(item_line(9, *item)));
+  }
+  for (const auto& item : pickup.left) orders.push_back(logic::make_log_order(item_line(109, *item)));
+  return pickup.skip_held;
+}
+
+}  // namespace velkor::battle::turn

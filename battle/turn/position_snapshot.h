@@ -1,0 +1,51 @@
+#pragma once
+// Where every unit stood before an action, and after it the units whose cell changed or that an
+// action placed explicitly (the relocation list, `logic::moved_unit_list`); after the player's
+// own move, the pick-up of the items at the player's new cell.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "battle/act/order.h"
+
+namespace velkor::battle {
+class system_t;
+namespace unit {
+class unit_t;
+}
+}  // namespace velkor::battle
+
+namespace velkor::battle::turn {
+
+struct position_snapshot_t {
+  struct entry_t {
+    std::int32_t serial = 0;
+    std::weak_ptr<unit::unit_t> unit;
+    std::int32_t cell = -1;
+  };
+  // In the unit map's order. The map has no version word: the entries' serials tell whether
+  // units joined or left since the last rebuild.
+  std::vector<entry_t> entries;
+};
+
+struct moved_units_t {
+  // Each moved unit with its cell before the action.
+  std::map<unit::unit_t*, std::int32_t> previous;
+  bool relocated = false;
+};
+
+// The unit's corner cell index, -1 outside the grid.
+std::int32_t cell_index_of(const unit::unit_t& unit);
+
+// Empties the relocation list; rebuilds the entries only when the unit map changed since.
+void take_snapshot(position_snapshot_t& snapshot, system_t& system);
+position_snapshot_t make_snapshot(system_t& system);
+// The units whose cell differs from the snapshot's (their entries take the new cell) and those
+// on the relocation list, which is emptied.
+moved_units_t collect_moved_units(position_snapshot_t& snapshot);
+// The items at the player's cell taken into the bag, with their orders; true when the rest of
+// the turn is cut short (the skip binding was held on a new cell).
+bool pick_up_at_player(act::orders_t& orders, unit::unit_t& player);
+
+}  // namespace velkor::battle::turn

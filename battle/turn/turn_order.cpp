@@ -1,0 +1,166 @@
+#include "battle/turn/turn_order.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+#include "battle/core/system.h"
+#include "battle/logic/target_tests.h"
+#include "battle/logic/unit_walks.h"
+#include "battle/stratum/floor_structure.h"
+#include "battle/turn/unit_roles.h"
+#include "battle/unit/object.h"
+#include "battle/unit/skills.h"
+
+namespace velkor::battle::turn {
+
+namespace {
+
+std::int32_t room_of(const system_t& system, const unit::unit_t& unit) {
+  if (!system.stratum || !system.stratum->structure) return -1;
+  return system.stratum->structure->room_index_at({unit.area.x0, unit.area.z0});
+}
+
+bool overlaps(const grid_rect_t& a, const grid_rect_t& b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.z0 < b.z1 && b.z0 < a.z1;
+}
+
+}  // namespace
+
+bool is_gone(const std::shared_ptr<unit::unit_t>& unit) { return !unit || unit->get_raw_hp() < 1.0; }
+
+bool areas_touch(const unit::unit_t& a, const unit::unit_t& b) {
+  const grid_rect_t& ra = a.area;
+  const grid_rect_t& rb = b.area;
+  if (ra.x1 - ra.x0 == 1 && ra.z1 - ra.z0 == 1 && rb.x1 - rb.x0 == 1 && rb.z1 - rb.z0 == 1)
+    return std::abs(ra.x0 - rb.x0) <= 1 && std::abs(ra.z0 - rb.z0) <= 1;
+  const grid_rect_t grown{ra.x0 - 1, ra.z0 - 1, ra.x1 + 1, ra.z1 + 1};
+  return overlaps(grown, rb);
+}
+
+bool companion_order_t::crowded(const unit::unit_t& unit) {
+  const auto found = crowded_.find(&unit);
+  if (found != crowded_.end()) return found->second;
+  bool result = false;
+  if (player_ != nullptr && &unit != player_ && unit.area.x0 == player_->area.x0 &&
+      unit.area.z0 == player_->area.z0) {
+    result = true;
+  } else {
+    result = logic::find_unit_for_order_builder(system_, [&unit](unit::unit_t& other) {
+      return &other != &unit && other.area.x0 == unit.area.x0 && other.area.z0 == unit.area.z0;
+    });
+  }
+  crowded_.emplace(&unit, result);
+  return result;
+}
+
+bool companion_order_t::operator()(const std::weak_ptr<unit::unit_t>& wa,
+                                   const std::weak_ptr<unit::unit_t>& wb) {
+  const std::shared_ptr<unit::unit_t> a = wa.lock();
+  const std::shared_ptr<unit::unit_t> b = wb.lock();
+  const bool gone_a = is_gone(a);
+  const bool gone_b = is_gone(b);
+  if (gone_a || gone_b) return !gone_a;
+  if (!is_companion_role(*a) || !is_companion_role(*b)) return false;
+  const bool crowded_a = crowded(*a);
+  const bool crowded_b = crowded(*b);
+  if (crowded_a != crowded_b) return crowded_a;
+  auto key = [this](const unit::unit_t& unit) -> std::pair<std::int64_t, bool> {
+    if (is_lead(unit)) return {-1, false};
+    const auto found = system_.valet_key_by_serial.find(unit.serial);
+    if (found == system_.valet_key_by_serial.end()) return {std::numeric_limits<std::int32_t>::max(), false};
+    return {found->second.order, found->second.late};
+  };
+  const auto [rank_a, placed_a] = key(*a);
+  const auto [rank_b, placed_b] = key(*b);
+  if (placed_a != placed_b) return !placed_a;
+  return rank_a < rank_b;
+}
+
+std::int32_t enemy_order_t::score(const unit::unit_t& unit) {
+  const auto found = score_.find(&unit);
+  if (found != score_.end()) return found->second;
+  std::int32_t result = 0;
+  if (player_ != nullptr && logic::opposed_sides(unit, *player_)) {
+    const info::skillinf_t* attack = unit.get_normal_attack().skillinf;
+    if (attack != nullptr && logic::passes_with_skill(unit, *player_, *attack, unit.dir)) result = 1;
+  }
+  if (result == 0 && logic::any_hostile_unit_in_scope(system_, unit)) result = 1;
+  score_.emplace(&unit, result);
+  return result;
+}
+
+std::int32_t enemy_order_t::compare(const unit::unit_t& a, const unit::unit_t& b) {
+  if (side_flags(a) != 0 && side_flags(b) != 0) {
+    const bool first_a = (side_flags(a) & 0x01) != 0;
+    const bool first_b = (side_flags(b) & 0x01) != 0;
+    if (first_a != first_b) return first_a ? -1 : 1;
+  }
+  const std::int32_t size_a = unit::info_int(a.info, 0x10);
+  const std::int32_t size_b = unit::info_int(b.info, 0x10);
+  if (size_a != size_b) return size_a < size_b ? -1 : 1;
+  if (areas_touch(a, b)) {
+    const std::int32_t room_a = room_of(system_, a);
+    const std::int32_t room_b = room_of(system_, b);
+    const std::int32_t player_room = player_ != nullptr ? room_of(system_, *player_) : -1;
+    if (player_room != -1 && room_a == player_room && room_b == player_room) {
+      const std::int32_t score_a = score(a);
+      const std::int32_t score_b = score(b);
+      if (score_a != score_b) return score_a > score_b ? -1 : 1;
+      if (score_a != 0) return 0;
+    } else if (room_a == -1 && room_b == -1 && a.dir == b.dir) {
+      // The unit further ahead along the shared facing moves first.
+      switch (a.dir) {
+        case 0:
+          if (a.area.z0 != b.area.z0) return a.area.z0 < b.area.z0 ? -1 : 1;
+          return 0;
+        case 2:
+          if (a.area.x0 != b.area.x0) return a.area.x0 > b.area.x0 ? -1 : 1;
+          return 0;
+        case 4:
+          if (a.area.z0 != b.area.z0) return a.area.z0 > b.area.z0 ? -1 : 1;
+          return 0;
+        case 6:
+          if (a.area.x0 != b.area.x0) return a.area.x0 < b.area.x0 ? -1 : 1;
+          return 0;
+        default:
+          break;
+      }
+    }
+  }
+  if (size_a != 1 || player_ == nullptr) return 0;
+  auto squared = [this](const unit::unit_t& unit) {
+    const std::int64_t dx = unit.area.x0 - player_->area.x0;
+    const std::int64_t dz = unit.area.z0 - player_->area.z0;
+    return dx * dx + dz * dz;
+  };
+  const std::int64_t distance_a = squared(a);
+  const std::int64_t distance_b = squared(b);
+  if (distance_a != distance_b) return distance_a < distance_b ? -1 : 1;
+  std::int64_t nearest_a = std::numeric_limits<std::int32_t>::max();
+  std::int64_t nearest_b = std::numeric_limits<std::int32_t>::max();
+  logic::nearest_distances(system_, a, b, nearest_a, nearest_b);
+  if (nearest_a != nearest_b) return nearest_a < nearest_b ? -1 : 1;
+  return 0;
+}
+
+bool enemy_order_t::operator()(const std::weak_ptr<unit::unit_t>& wa, const std::weak_ptr<unit::unit_t>& wb) {
+  const std::shared_ptr<unit::unit_t> a = wa.lock();
+  const std::shared_ptr<unit::unit_t> b = wb.lock();
+  const bool gone_a = is_gone(a);
+  const bool gone_b = is_gone(b);
+  if (gone_a || gone_b) return !gone_a;
+  return compare(*a, *b) < 0;
+}
+
+void sort_companions(system_t& system, const unit::unit_t* player, candidates_t& candidates) {
+  companion_order_t order(system, player);
+  std::stable_sort(candidates.begin(), candidates.end(), std::ref(order));
+}
+
+void sort_enemies(system_t& system, const unit::unit_t* player, candidates_t& candidates) {
+  enemy_order_t order(system, player);
+  std::stable_sort(candidates.begin(), candidates.end(), std::ref(order));
+}
+
+}  // namespace velkor::battle::turn

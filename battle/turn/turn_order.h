@@ -1,0 +1,61 @@
+#pragma once
+// The order in which the companions, and the enemies, of one schedule entry act. Each sort has
+// its own memo of the per-unit tests, so a unit is tested once per sort; the sorts are stable.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace velkor::battle {
+class system_t;
+namespace unit {
+class unit_t;
+}
+}  // namespace velkor::battle
+
+namespace velkor::battle::turn {
+
+using candidates_t = std::vector<std::weak_ptr<unit::unit_t>>;
+
+// A unit that is gone: released, or below 1.0 HP.
+bool is_gone(const std::shared_ptr<unit::unit_t>& unit);
+
+class companion_order_t {
+ public:
+  companion_order_t(system_t& system, const unit::unit_t* player) : system_(system), player_(player) {}
+  // True when `a` acts before `b`.
+  bool operator()(const std::weak_ptr<unit::unit_t>& a, const std::weak_ptr<unit::unit_t>& b);
+
+ private:
+  // Stands on the player's cell without being the player, or shares its corner cell with another unit.
+  bool crowded(const unit::unit_t& unit);
+
+  system_t& system_;
+  const unit::unit_t* player_;
+  std::map<const unit::unit_t*, bool> crowded_;
+};
+
+class enemy_order_t {
+ public:
+  enemy_order_t(system_t& system, const unit::unit_t* player) : system_(system), player_(player) {}
+  bool operator()(const std::weak_ptr<unit::unit_t>& a, const std::weak_ptr<unit::unit_t>& b);
+
+ private:
+  // 1 when the unit threatens the player from where it stands or has a foe in its scope.
+  std::int32_t score(const unit::unit_t& unit);
+  // -1 a first, 1 b first, 0 undecided.
+  std::int32_t compare(const unit::unit_t& a, const unit::unit_t& b);
+
+  system_t& system_;
+  const unit::unit_t* player_;
+  std::map<const unit::unit_t*, std::int32_t> score_;
+};
+
+void sort_companions(system_t& system, const unit::unit_t* player, candidates_t& candidates);
+void sort_enemies(system_t& system, const unit::unit_t* player, candidates_t& candidates);
+
+// Two one-cell areas touch when both coordinate differences are at most 1; other areas when one
+// grown by a cell overlaps the other.
+bool areas_touch(const unit::unit_t& a, const unit::unit_t& b);
+
+}  // namespace velkor::battle::turn

@@ -1,0 +1,593 @@
+#include "battle/turn/turn_step.h"
+
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <span>
+
+#include "battle/act/turn_orders.h"
+#include "battle/core/system.h"
+#include "battle/logic/action.h"
+#include "battle/logic/display_order_makers.h"
+#include "battle/logic/effect_order_makers.h"
+#include "battle/logic/hp_change.h"
+#include "battle/logic/hp_upkeep.h"
+#include "battle/logic/npc_upkeep.h"
+#include "battle/logic/rule_streams.h"
+#include "battle/logic/target_tests.h"
+#include "battle/logic/timed_reservations.h"
+#include "battle/logic/usability_checks.h"
+#include "battle/logic/use_context.h"
+#include "battle/logic/use_flags.h"
+#include "battle/main/main.h"
+#include "battle/turn/floor_countdowns.h"
+#include "battle/turn/scope_stack.h"
+#include "battle/turn/turn_order.h"
+#include "battle/turn/unit_roles.h"
+#include "battle/unit/controllers.h"
+#include "battle/unit/enemy.h"
+#include "battle/unit/object.h"
+#include "battle/unit/player.h"
+#include "battle/unit/skills.h"
+#include "battle/unit/valet.h"
+#include "data/passives/passive_caches.h"
+#include "data/sections/latest_result.h"
+#include "vlib/log.h"
+
+namespace velkor::battle::turn {
+
+namespace {
+
+bool alive(const std::shared_ptr<unit::unit_t>& unit) { return unit && unit->get_raw_hp() >= 1.0; }
+
+logic::ai_t* ai_of(unit::unit_t& unit) {
+  auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit);
+  return npc != nullptr ? npc->get_ai() : nullptr;
+}
+
+bool in_group_side(const unit::unit_t& unit, std::int32_t group) {
+  if (group <= 1) return dynamic_cast<const unit::valet_unit_t*>(&unit) != nullptr;
+  return dynamic_cast<const unit::enemy_unit_t*>(&unit) != nullptr;
+}
+
+void clear_command(unit::unit_t& player) {
+  logic::pc_t* pc = player.get_pc();
+  if (pc == nullptr) return;
+  pc->command = 0;
+  pc->command_arg = nullptr;
+  pc->pending = false;
+}
+
+std::int32_t passive_int(const info::passiveinf_t& record, std::size_t offset) {
+  std::int32_t value = 0;
+  std::memcpy(&value, reinterpret_cast<const unsigned char*>(&record) + offset, sizeof value);
+  return value;
+}
+
+// Passive 127: the player's skill is one of p2..p4 and a target that a bit of p1 selects was
+// among the action's targets (bit 0 on the unit's side, bit 1 on the other, bit 2 the unit).
+bool passive_127_matches(const info::passiveinf_t& record, const act::action_t& action,
+                         const unit::unit_t& unit, const system_t& system) {
+  const std::int32_t p1 = passive_int(record, 16);
+  if (p1 == 0) return false;
+  const std::int32_t id = action.skill.id;
+  if (id != passive_int(record, 20) && id != passive_int(record, 24) && id != passive_int(record, 28))
+    return false;
+  const bool own_low = (unit.type & 0xff) != 0;
+  for (const act::subject_t& subject : action.subjects) {
+    const auto found = system.units.find(subject.serial);
+    const std::int32_t word = found != system.units.end() && found->second ? found->second->type : 0;
+    const bool low = (word & 0xff) != 0;
+    if ((p1 & 0x02) != 0 && low != own_low) return true;
+    if ((p1 & 0x01) != 0 && low == own_low) return true;
+    if ((p1 & 0x04) != 0 && subject.serial == unit.serial) return true;
+  }
+  return false;
+}
+
+class turn_runner_t {
+ public:
+  turn_runner_t(unit::unit_t& player, act::orders_t& orders, turn_scope_t& scope, bool resume)
+      : system_(*player.owner),
+        player_(player),
+        orders_(orders),
+        scope_(scope),
+        resume_(resume),
+        services_(turn_services()) {
+    take_snapshot(snapshot_, system_);
+  }
+
+  void run(const producer_t& producer, bool reduced_turn);
+
+ private:
+  void run_command(const producer_t& producer, bool& pickup_flag);
+  void run_first_reaction();
+  std::int32_t dispatch_moves(const moved_units_t& moved);
+  void refresh_sight() { sight_due_ = 0; }
+  void run_schedule(std::span<const schedule_entry_t> schedule);
+  void run_interrupts();
+  bool prepare_extra_pass(std::int32_t group);
+  void start_side(std::int32_t phase, std::int32_t group);
+  candidates_t collect_candidates(std::int32_t group);
+  // True when the orders grew.
+  bool run_candidates(const candidates_t& candidates, std::int32_t phase, std::int32_t group);
+  void run_reactions(std::int32_t group);
+  bool carry_out(const system_t::reaction_t& reaction, bool through_skill_use);
+  std::int32_t run_npc_action(unit::unit_t& unit, std::int32_t mode, std::int32_t phase, bool first_pass,
+                              bool may_move);
+  void run_floor_events();
+  void add_reinforcements();
+
+  system_t& system_;
+  unit::unit_t& player_;
+  act::orders_t& orders_;
+  turn_scope_t& scope_;
+  bool resume_;
+  const turn_services_t& services_;
+  std::set<std::int32_t> acted_units_;
+  std::shared_ptr<unit::unit_t> current_actor_;
+  std::weak_ptr<unit::unit_t> last_actor_;
+  bool player_acted_ = false;
+  std::shared_ptr<act::action_t> action_;
+  flick_weapon_t flick_ = 0;
+  position_snapshot_t snapshot_;
+  bool reaction_just_run_ = false;
+  bool stop_ = false;
+  std::int32_t sight_due_ = 0;
+  bool reduced_ = false;
+};
+
+void turn_runner_t::run(const producer_t& producer, bool reduced_turn) {
+  bool pickup_flag = false;
+  if (producer && !resume_) {
+    run_command(producer, pickup_flag);
+  } else {
+    acted_units_.insert(player_.serial);
+    if (resume_) scope_.count_player = false;
+  }
+  if (pickup_flag) scope_.count_world = false;
+  reduced_ = pickup_flag || reduced_turn;
+  const std::shared_ptr<main_t> node = system_.controller.lock();
+  if (node && node->pending_request != 0) {
+    reduced_ = true;
+    scope_.count_player = false;
+    scope_.count_world = false;
+  } else if (reduced_) {
+    run_schedule(kReducedPhaseTable);
+  } else {
+    run_schedule(kTurnPhaseTable);
+  }
+  if (sight_due_ == -1) refresh_sight();
+  if (!reduced_ && !system_.conditions.stw) run_floor_events();
+  if (sight_due_ == -1) refresh_sight();
+}
+
+void turn_runner_t::run_command(const producer_t& producer, bool& pickup_flag) {
+  system_.reactions.clear();
+  const std::shared_ptr<scope_record_t> scope = acquire_command_scope();
+  current_actor_ = player_.shared_unit();
+  if (producer(orders_, action_, flick_)) {
+    player_acted_ = true;
+    last_actor_ = current_actor_;
+    if (flick_ == 1) services_.flick_weapon(orders_, player_);
+  }
+  const moved_units_t moved = collect_moved_units(snapshot_);
+  if (!moved.previous.empty() && dispatch_moves(moved) == 1)
+    pickup_flag = pick_up_at_player(orders_, player_);
+  run_first_reaction();
+  acted_units_.insert(player_.serial);
+}
+
+void turn_runner_t::run_first_reaction() {
+  std::deque<system_t::reaction_t>& reactions = system_.reactions;
+  for (auto at = reactions.begin(); at != reactions.end(); ++at) {
+    const std::shared_ptr<unit::unit_t> reactor = at->reactor.lock();
+    if (!alive(reactor)) continue;
+    const bool enemy = dynamic_cast<unit::enemy_unit_t*>(reactor.get()) != nullptr;
+    if (!enemy && (at->skill == nullptr || ((static_cast<std::uint32_t>(at->skill->id) >> 24) != 0x13)))
+      continue;
+    if (!alive(at->target.lock())) continue;
+    const system_t::reaction_t reaction = *at;
+    reactions.erase(reactions.begin(), at + 1);
+    carry_out(reaction, true);
+    if (enemy) {
+      if (logic::ai_t* ai = ai_of(*reactor)) ai->skip_action = false;
+    }
+    reaction_just_run_ = true;
+    return;
+  }
+}
+
+// Until the sight bookkeeping lands: 1 when the player moved, else 0; nothing is refreshed.
+std::int32_t turn_runner_t::dispatch_moves(const moved_units_t& moved) {
+  return moved.previous.contains(&player_) ? 1 : 0;
+}
+
+void turn_runner_t::run_schedule(std::span<const schedule_entry_t> schedule) {
+  const auto replay_cap = static_cast<std::int64_t>(system_.units.size()) + kEntryReplayMargin;
+  std::int64_t replays = 0;
+  bool skip_companion_extra = false;
+  std::size_t index = 0;
+  auto next_entry = [&] {
+    ++index;
+    replays = 0;
+  };
+  while (index < schedule.size()) {
+    const auto [phase, group] = schedule[index];
+    if (skip_companion_extra && group == 1) {
+      next_entry();
+      continue;
+    }
+    if (reaction_just_run_ && group >= 2) reaction_just_run_ = false;
+    run_interrupts();
+    if (data::latest_result().result != -1) return;
+    if (stop_) {
+      scope_.count_world = false;
+      reduced_ = true;
+      return;
+    }
+    if (phase == 4) {
+      const bool prepared = prepare_extra_pass(group);
+      if (group == 1) {
+        if (prepared) {
+          system_.companions_pending = true;
+        } else {
+          skip_companion_extra = true;
+        }
+      } else {
+        if (!prepared) return;
+        system_.enemies_pending = true;
+      }
+      next_entry();
+      continue;
+    }
+    start_side(phase, group);
+    const candidates_t candidates = collect_candidates(group);
+    if (candidates.empty()) {
+      next_entry();
+      continue;
+    }
+    const std::size_t acted_before = acted_units_.size();
+    const bool grew = run_candidates(candidates, phase, group);
+    const bool acted = acted_units_.size() > acted_before;
+    run_reactions(group);
+    if (stop_) {
+      scope_.count_world = false;
+      reduced_ = true;
+      return;
+    }
+    if (!system_.interrupts && !grew && !acted) {
+      next_entry();
+      continue;
+    }
+    if (++replays > replay_cap) {
+      LogPrintf("battle\\turn: schedule entry (%d, %d) still replays after %lld runs; the turn goes on.",
+                phase, group, static_cast<long long>(replays));
+      next_entry();
+    }
+  }
+}
+
+void turn_runner_t::run_interrupts() {
+  if (!system_.interrupts) return;
+  // The queue may grow while it is drained; it is taken whole at the end.
+  while (system_.interrupts && !system_.interrupts->empty()) {
+    const std::int32_t serial = system_.interrupts->front();
+    system_.interrupts->pop_front();
+    const auto found = system_.units.find(serial);
+    if (found == system_.units.end() || !found->second) continue;
+    const std::shared_ptr<unit::unit_t> unit = found->second;
+    if (dynamic_cast<unit::npc_unit_t*>(unit.get()) == nullptr || !has_interrupt_bit(*unit)) continue;
+    run_npc_action(*unit, 0, 1, true, false);
+  }
+  system_.interrupts.reset();
+}
+
+bool turn_runner_t::prepare_extra_pass(std::int32_t group) {
+  bool prepared = false;
+  std::vector<std::shared_ptr<unit::unit_t>> units;
+  for (const auto& [serial, unit] : system_.units)
+    if (unit && in_group_side(*unit, group)) units.push_back(unit);
+  for (const auto& unit : units) {
+    const std::int32_t extra = unit->test_passive_27();
+    logic::ai_t* ai = ai_of(*unit);
+    if (extra == 0 || ai == nullptr || ai->skip_action) continue;
+    if (extra < 0 && ai->acted) continue;
+    ++logic::action_serial_counter();
+    const bool waited = ai->waited;
+    ai->reset();
+    ai->waited = waited;
+    acted_units_.erase(unit->serial);
+    prepared = true;
+  }
+  return prepared;
+}
+
+void turn_runner_t::start_side(std::int32_t phase, std::int32_t group) {
+  bool& pending = group <= 1 ? system_.companions_pending : system_.enemies_pending;
+  if (!pending) return;
+  pending = false;
+  const bool extra_pass = group == 1 || group == 3;
+  std::vector<std::shared_ptr<unit::unit_t>> collected;
+  std::vector<std::shared_ptr<unit::unit_t>> set_aside;
+  for (const auto& [serial, unit] : system_.units) {
+    if (!unit || !in_group_side(*unit, group)) continue;
+    logic::ai_t* ai = ai_of(*unit);
+    if (ai != nullptr && ai->halted) continue;
+    if (group >= 2 && has_fixture_bit(*unit)) continue;
+    if (extra_pass) {
+      const std::int32_t extra = unit->test_passive_27();
+      if (extra < 0) set_aside.push_back(unit);
+      if (extra <= 0) continue;
+    }
+    collected.push_back(unit);
+  }
+  const std::shared_ptr<unit::unit_t> partner = last_actor_.lock();
+  const bool light = phase == 0 && group == 0;
+  for (const auto& unit : collected) {
+    if (group <= 1) {
+      logic::upkeep_valet(*unit, orders_, partner.get(), !light);
+    } else {
+      logic::upkeep_enemy(*unit, orders_, partner.get());
+    }
+  }
+  const bool time_stopped = group >= 2 && system_.conditions.stw != nullptr;
+  for (const auto& unit : set_aside) {
+    logic::hp_change_t record;
+    logic::upkeep_hp(*unit, orders_, nullptr, record, logic::kHpUpkeepFloorObjects, time_stopped);
+    logic::apply_hp_change(orders_, *unit, record, nullptr);
+  }
+}
+
+candidates_t turn_runner_t::collect_candidates(std::int32_t group) {
+  candidates_t candidates;
+  for (const auto& [serial, unit] : system_.units) {
+    if (!unit || !in_group_side(*unit, group) || has_fixture_bit(*unit)) continue;
+    if (!is_lead(*unit)) {
+      logic::ai_t* ai = ai_of(*unit);
+      if (ai != nullptr) {
+        if (resume_ && (ai->acted || ai->idle)) continue;
+        if (ai->halted && side_flags(*unit) != 0) continue;
+      }
+    }
+    if (!is_companion_role(*unit) && unit->get_controller_mark() < 0) continue;
+    if (acted_units_.contains(serial)) continue;
+    candidates.push_back(unit);
+  }
+  if (candidates.size() >= 2) {
+    const std::shared_ptr<unit::unit_t> player = player_.shared_unit();
+    if (group <= 1) {
+      sort_companions(system_, player.get(), candidates);
+    } else {
+      sort_enemies(system_, player.get(), candidates);
+    }
+  }
+  return candidates;
+}
+
+bool turn_runner_t::run_candidates(const candidates_t& candidates, std::int32_t phase, std::int32_t group) {
+  const std::size_t count0 = orders_.size();
+  system_.reactions.clear();
+  for (const auto& reference : candidates) {
+    const std::shared_ptr<unit::unit_t> unit = reference.lock();
+    if (!alive(unit)) continue;
+    const std::int32_t mode = group == 1 || group == 3 ? 2 : (unit->test_passive_27() != 0 ? 1 : 0);
+    const std::int32_t result = run_npc_action(*unit, mode, phase, true, true);
+    bool grew = orders_.size() > count0;
+    if (result == 1 && alive(unit) && unit->has_passive(127) && action_) {
+      const act::action_t& action = *action_;
+      const bool again = unit->each_passive(127, [&](const info::passiveinf_t& record) {
+        return passive_127_matches(record, action, *unit, system_);
+      });
+      if (again) {
+        run_npc_action(*unit, mode, phase, true, true);
+        grew = grew || orders_.size() > count0;
+      }
+    } else if (result == 2 && alive(unit)) {
+      run_npc_action(*unit, mode, 2, false, true);
+      grew = grew || orders_.size() > count0;
+    }
+    if (grew || stop_) break;
+  }
+  return orders_.size() > count0;
+}
+
+void turn_runner_t::run_reactions(std::int32_t group) {
+  std::deque<system_t::reaction_t>& reactions = system_.reactions;
+  while (!reactions.empty()) {
+    const system_t::reaction_t reaction = reactions.front();
+    reactions.pop_front();
+    const std::shared_ptr<unit::unit_t> reactor = reaction.reactor.lock();
+    if (!carry_out(reaction, false) || !reactor) continue;
+    const bool companion = dynamic_cast<unit::valet_unit_t*>(reactor.get()) != nullptr;
+    const bool enemy = dynamic_cast<unit::enemy_unit_t*>(reactor.get()) != nullptr;
+    if (companion && group >= 2) {
+      if (logic::ai_t* ai = ai_of(*reactor)) ai->skip_action = false;
+    } else if (enemy && group <= 1) {
+      if (logic::ai_t* ai = ai_of(*reactor)) ai->skip_action = false;
+      reaction_just_run_ = true;
+    }
+  }
+}
+
+bool turn_runner_t::carry_out(const system_t::reaction_t& reaction, bool through_skill_use) {
+  const std::shared_ptr<unit::unit_t> reactor = reaction.reactor.lock();
+  const std::shared_ptr<unit::unit_t> target = reaction.target.lock();
+  if (!alive(reactor) || !alive(target)) return false;
+  const info::skillinf_t* skill =
+      reaction.skill != nullptr ? reaction.skill : reactor->get_normal_attack().skillinf;
+  const auto [chosen, facing] = check_reaction(*reactor, *target, skill, reaction.forced != 0);
+  if (chosen == nullptr) return false;
+  const bool turned = facing != reactor->dir;
+  logic::use_context_t use(chosen, 0, target, 1);
+  reactor->dir = facing;
+  if (!through_skill_use && dynamic_cast<unit::player_unit_t*>(reactor.get()) != nullptr) {
+    services_.run_player_use(orders_, *reactor, use, 0, turned);
+  } else {
+    const logic::use_flags_t flags = logic::roll_use_flags(*reactor, use);
+    services_.run_skill_use(orders_, *reactor, use, flags, 0, turned);
+  }
+  return true;
+}
+
+std::int32_t turn_runner_t::run_npc_action(unit::unit_t& unit, std::int32_t mode, std::int32_t phase,
+                                           bool first_pass, bool may_move) {
+  current_actor_ = unit.shared_unit();
+  // No action of this game leaves a deferred object in the dungeon state; its slot stays empty.
+  take_snapshot(snapshot_, system_);
+  const bool valet_flag = reaction_just_run_ && is_companion_role(unit);
+  const std::int32_t result = services_.run_npc_turn(
+      {orders_, action_, unit, mode, &player_, phase, first_pass, may_move, valet_flag});
+  if (result != 0) {
+    reaction_just_run_ = false;
+    logic::ai_t* ai = ai_of(unit);
+    if (result > 0) {
+      last_actor_ = current_actor_;
+      player_acted_ = true;
+      if (ai != nullptr) ai->acted = true;
+    } else if (ai != nullptr) {
+      ai->idle = true;
+      ai->waited = true;
+    }
+    if (ai != nullptr) ai->hit_flags = 0;
+    acted_units_.insert(unit.serial);
+  }
+  const moved_units_t moved = collect_moved_units(snapshot_);
+  bool lead_moved = false;
+  if (!moved.previous.empty()) {
+    for (const auto& [moved_unit, cell] : moved.previous)
+      if (is_lead(*moved_unit)) lead_moved = true;
+    const std::int32_t dispatched = dispatch_moves(moved);
+    if (dispatched == -1) sight_due_ = -1;
+    if (dispatched == 1) sight_due_ = 0;
+  }
+  if (result > 0 && sight_due_ == -1) refresh_sight();
+  const std::int32_t cell = cell_index_of(player_);
+  if (lead_moved && cell != system_.general.player_cell) {
+    for (const auto& object : system_.lowers.collect_in_area(unit::current_area(player_))) {
+      if (dynamic_cast<unit::ltrap_t*>(object.get()) != nullptr) {
+        stop_ = true;
+        break;
+      }
+    }
+  }
+  return result;
+}
+
+void turn_runner_t::run_floor_events() {
+  add_reinforcements();
+  countdown_context_t context{current_actor_, orders_};
+  if (count_down_alert(context, system_.conditions.alert)) {
+    for (const auto& [serial, unit] : system_.units)
+      if (unit && dynamic_cast<unit::enemy_unit_t*>(unit.get()) != nullptr)
+        unit->get_controller().history.clear();
+  }
+  if (count_down_silence(context, system_.conditions.anacoustic)) {
+    if (current_actor_) {
+      data::drop_passive_caches();
+      unit::unit_t::reset_append_cache();
+      for (const auto& [serial, unit] : system_.units) {
+        if (!unit) continue;
+        unit->reset_caches();
+        orders_.push_back(
+            logic::make_actor_condition_order(*unit, unit->serial, unit->get_passive32_ids(), {}));
+      }
+    } else {
+      logic::refresh_condition_displays(system_, orders_);
+    }
+  }
+  logic::count_down_reservations(system_, orders_, current_actor_);
+}
+
+void turn_runner_t::add_reinforcements() {
+  const info::floorinf_t* floor = system_.floor_state ? system_.floor_state->floor : nullptr;
+  if (!system_.spawn_enabled || floor == nullptr || floor->spawn_interval <= 0) return;
+  const combined_flags_t::state_t* alert = system_.conditions.alert.get();
+  const combined_flags_t::state_t* silence = system_.conditions.anacoustic.get();
+  const double a = alert != nullptr ? alert->level : 0.0;
+  const double b = silence != nullptr ? silence->level : 0.0;
+  const std::uint32_t interval =
+      reinforcement_interval(floor->spawn_interval, a, b, player_.test_passive_27() != 0);
+  std::uint32_t turn = system_.turn.turn_count;
+  if (player_.test_passive_27() != 0) turn /= 2;
+  if (turn % interval != 0) return;
+  std::int32_t cap = floor->spawn_min;
+  if (floor->spawn_min < floor->spawn_max)
+    cap = logic::draw_between(data::rule_stream_t::reinforcement_cap, floor->spawn_min, floor->spawn_max);
+  if (cap < 0) return;
+  const std::int64_t raised = static_cast<std::int64_t>(cap) + (alert != nullptr ? alert->extra : 0) +
+                              (silence != nullptr ? silence->extra : 0);
+  const std::int64_t limit = std::max<std::int64_t>(raised, 0);
+  std::int64_t living = 0;
+  for (const auto& [serial, unit] : system_.units)
+    if (unit && side_flags(*unit) != 0 && !has_fixture_bit(*unit) && unit->get_raw_hp() >= 1.0) ++living;
+  if (living > limit) return;
+  const std::vector<std::shared_ptr<unit::unit_t>> added =
+      system_.spawn_units({kInvalidCoordinate, kInvalidCoordinate}, 4, 1, 0, false, 0.0f);
+  for (const auto& unit : added)
+    orders_.push_back(std::make_shared<act::add_unit_actor_t>(current_actor_.get(), unit, 1));
+  sight_due_ = -1;
+}
+
+}  // namespace
+
+std::uint32_t reinforcement_interval(std::int32_t spawn_interval, double alert_rate, double silence_rate,
+                                     bool halved) {
+  const double scaled = std::trunc(static_cast<double>(spawn_interval) * (1.0 + alert_rate + silence_rate));
+  // A NaN or out-of-range factor falls back to the plain interval.
+  std::int64_t interval =
+      std::isfinite(scaled) && scaled < 2147483647.0 ? static_cast<std::int64_t>(scaled) : spawn_interval;
+  if (interval < 1) interval = 1;
+  if (halved) interval = std::max<std::int64_t>(interval / 2, 1);
+  return static_cast<std::uint32_t>(interval);
+}
+
+turn_scope_t::turn_scope_t(system_t& system, act::orders_t& orders) : system(system), orders(orders) {
+  orders.reserve(system.units.size() * 120 / 100);
+  if (const std::shared_ptr<unit::unit_t> player = system.find_player_unit()) clear_command(*player);
+}
+
+turn_scope_t::~turn_scope_t() { close(); }
+
+void turn_scope_t::close() {
+  if (closed_) return;
+  closed_ = true;
+  if (count_player) ++system.turn.player_turns;
+  if (count_world) {
+    ++system.turn.turn_count;
+    if (!resume) ++system.turn.step_count;
+    if (const std::shared_ptr<unit::unit_t> player = system.find_player_unit()) clear_command(*player);
+  }
+  orders.push_back(std::make_shared<act::turnend_t>(count_player, count_world));
+}
+
+act::orders_t step_turn(unit::unit_t& player, const producer_t& producer, bool reduced_turn, bool resume) {
+  act::orders_t orders;
+  if (player.owner == nullptr) return orders;
+  turn_scope_t scope(*player.owner, orders);
+  scope.resume = resume;
+  turn_runner_t runner(player, orders, scope, resume);
+  runner.run(producer, reduced_turn);
+  scope.close();
+  return orders;
+}
+
+std::pair<const info::skillinf_t*, std::int32_t> check_reaction(unit::unit_t& reactor, unit::unit_t& target,
+                                                                const info::skillinf_t* skill, bool forced) {
+  const std::int32_t facing = reactor.dir;
+  if (reactor.get_raw_hp() < 1.0 || target.get_raw_hp() < 1.0) return {nullptr, facing};
+  if (!forced && logic::is_immobile(reactor)) return {nullptr, facing};
+  if (skill == nullptr) return {nullptr, facing};
+  if (!forced && !logic::skill_usable_now(reactor, *skill)) return {nullptr, facing};
+  if ((skill->flags_84 & 0x10) != 0 && &reactor == &target) return {skill, facing};
+  if (logic::passes_with_skill(reactor, target, *skill, facing)) return {skill, facing};
+  if (reactor.get_vision().see_all) return {nullptr, facing};
+  for (std::int32_t i = 1; i <= 3; ++i) {
+    for (const std::int32_t direction : {(facing + i) & 7, (facing - i) & 7}) {
+      if (logic::passes_with_skill(reactor, target, *skill, direction)) return {skill, direction};
+    }
+  }
+  return {nullptr, facing};
+}
+
+}  // namespace velkor::battle::turn
