@@ -10,6 +10,7 @@
 
 #include "battle/stratum/grid.h"
 #include "data/sections/dungeon_state.h"
+#include "data/sections/dungeon_values.h"
 #include "vlib/fld_table_records.h"
 
 namespace velkor::battle {
@@ -65,7 +66,8 @@ bool has_saved_places();
 std::optional<saved_place_t> find_saved_place(std::int32_t unit_id);
 void store_saved_places(const std::map<std::int32_t, saved_place_t>& places);
 
-// Set once companions were repositioned; the dungeon state's flag C holds it.
-inline bool& repositioned_mark(data::dungeon_state_t& state) { return state.flag_c; }
+// Set once companions were repositioned. It is the dungeon state's per-floor byte, which every
+// floor change clears; the recall flag of the summons keeps flag C.
+inline bool& repositioned_mark(data::dungeon_state_t& state) { return data::per_floor_flag(state); }
 
 }  // namespace velkor::battle::logic

@@ -129,6 +129,18 @@ TEST(SampleDataTest, CompanionsJoinAndGrowFromTheSampleTables) {
   SetProgramFolder(L"");
 }
 
+TEST(SampleDataTest, DisturbedStepsHappenAtTheirDefaultChances) {
+  test_support::TempFolder folder = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
+  std::string error;
+  ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder.path(), &error)) << error;
+  velkor::battle::config().reset();
+  ResetGameData();
+  EXPECT_DOUBLE_EQ(get_config_real(32, -1.0), 0.5) << "a disturbed step turns";
+  EXPECT_DOUBLE_EQ(get_config_real(33, -1.0), 0.5) << "a disturbed step is lost";
+  ResetGameData();
+  SetProgramFolder(L"");
+}
+
 TEST(SampleDataTest, TheTurnEndUpkeepReadsItsDefaultsAndThePoisonAndRegenerationPassives) {
   test_support::TempFolder folder = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
   std::string error;

@@ -315,12 +315,15 @@ TEST_F(CompanionFormationTest, TheActionMovesTheTargetsItPlacedAndStampsEveryCom
   EXPECT_EQ(untouched.hit_level, 0);
 
   current_system()->turn.player_turns = 12;
-  logic::repositioned_mark(velkor::data::dungeon_state_for_write()) = false;
+  auto& state = velkor::data::dungeon_state_for_write();
+  logic::repositioned_mark(state) = false;
+  velkor::data::companions_recalled(state) = false;
   action.after_compute({}, 2);
   EXPECT_EQ(first->get_controller().history_clear_turn, 12);
   EXPECT_EQ(stranger->get_controller().history_clear_turn, -1);
-  EXPECT_TRUE(logic::repositioned_mark(velkor::data::dungeon_state_for_write()));
-  logic::repositioned_mark(velkor::data::dungeon_state_for_write()) = false;
+  EXPECT_TRUE(logic::repositioned_mark(state));
+  EXPECT_FALSE(velkor::data::companions_recalled(state)) << "the summons' recall flag is a byte of its own";
+  logic::repositioned_mark(state) = false;
 
   current_system()->units.erase(player_->serial);
   current_system()->player_cache.reset();
