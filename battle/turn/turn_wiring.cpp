@@ -14,6 +14,7 @@
 #include "battle/turn/turn_step.h"
 #include "battle/turn/use_runs.h"
 #include "battle/turn/weapon_flick.h"
+#include "battle/unit/object.h"
 
 namespace velkor::battle::turn {
 
@@ -51,6 +52,15 @@ void install_services() {
 
 }  // namespace
 
+floor_skill_result_t apply_object_skill(system_t& system, unit::ltrap_t& object, const info::skillinf_t& skill) {
+  floor_skill_result_t result;
+  const std::shared_ptr<unit::unit_t> player = system.find_player_unit();
+  if (player == nullptr) return result;
+  const std::int32_t record_id = object.info != nullptr ? object.info->id : 0;
+  result.value = logic::use_skill_record(result.orders, *player, object.serial, record_id, &skill, 1);
+  return result;
+}
+
 void install_turn_step() {
   install_use_runs();
   install_services();
@@ -83,6 +93,7 @@ void install_turn_step() {
     logic::use_skill_record(orders, player, use.reserved_1, use.reserved_2, use.skill, use.armed);
     play_orders(system, orders);
   };
+  logic.apply_object_skill = apply_object_skill;
   install_turn_logic(std::move(logic));
 }
 

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "battle/logic/use_flags.h"
+#include "battle/turn/turn_wiring.h"
+#include "battle/unit/object.h"
 #include "data/sections/reserves.h"
 #include "tests/battle/logic/rules_fixture.h"
 
@@ -82,6 +84,26 @@ TEST_F(UseRunsTest, EachPlayerEntryForgetsThePositionMemoryAndAdvancesBothCounte
     EXPECT_EQ(velkor::data::reserves().pair_map.empty(), entry.forgets) << entry.name;
     EXPECT_EQ(player->values.empty(), entry.forgets) << entry.name;
   }
+}
+
+TEST_F(UseRunsTest, AFloorObjectsSkillIsThePlayersUseOfItsRecord) {
+  const skillinf_t skill = rules_test::Effect(kSkill, 0);
+  auto player = Begin({skill});
+  LayTrap({4, 4}, 3);
+  const auto objects = current_system()->lowers.collect_in_area({4, 4, 5, 5});
+  ASSERT_EQ(objects.size(), 1u);
+  auto* object = dynamic_cast<unit::ltrap_t*>(objects.front().get());
+  ASSERT_NE(object, nullptr);
+  const std::pair<std::int32_t, std::int32_t> before = Counters();
+  const floor_skill_result_t result = turn::apply_object_skill(*current_system(), *object, skill);
+  EXPECT_EQ(Counters(), std::make_pair(before.first + 1, before.second + 1)) << "a player's entry";
+  EXPECT_GE(result.value, 0);
+
+  current_system()->units.erase(player->serial);
+  current_system()->player_cache.reset();
+  const floor_skill_result_t none = turn::apply_object_skill(*current_system(), *object, skill);
+  EXPECT_EQ(none.value, 0) << "no player, no use";
+  EXPECT_TRUE(none.orders.empty());
 }
 
 TEST_F(UseRunsTest, ARunEndingElsewhereAnswersMinusOneWhateverTheExecution) {
