@@ -24,6 +24,8 @@ struct unitinf_t;
 
 namespace velkor::battle::act {
 
+struct called_list_t;
+
 // Three groups (MP, TP, DP) of first value, new value, maximum and delta sum.
 struct gauge_change_t {
   static constexpr std::int32_t kUnset = static_cast<std::int32_t>(0x80000000u);
@@ -162,6 +164,8 @@ class action_t : public order_t {
   std::vector<std::int32_t> listed_serials;
   // The races of the units the use called onto the floor, in the order they came.
   std::vector<std::int32_t> called_races;
+  // The units the use placed, made on first use.
+  std::shared_ptr<called_list_t> called_units;
 
   static constexpr std::int32_t kNoCoordinate = static_cast<std::int32_t>(0x80000000u);
 };

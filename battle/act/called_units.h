@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "battle/act/order.h"
+#include "battle/stratum/grid.h"
 #include "battle/unit/skills.h"
 
 namespace velkor::battle::unit {
 class unit_t;
+}
+namespace velkor::info {
+struct unitinf_t;
 }
 
 namespace velkor::battle::act {
@@ -31,6 +35,18 @@ class add_actor_t : public suborder_t {
   std::shared_ptr<void> hold;
   // An object of the player's view that the unit's arrival hid, kept until the actor shows.
   std::shared_ptr<void> noted;
+};
+
+// The units a use placed onto the floor, around the centre of its user's area.
+struct called_list_t {
+  struct entry_t {
+    std::int32_t serial = 0;
+    std::shared_ptr<unit::unit_t> unit;
+    const info::unitinf_t* record = nullptr;
+    grid_point_t cell{0, 0};
+  };
+  float_point_t centre{0.0f, 0.0f};
+  std::vector<entry_t> units;
 };
 
 }  // namespace velkor::battle::act

@@ -45,6 +45,8 @@ class combined_flags_t {
   std::unique_ptr<stw_t> stw;
   std::int32_t general_int = 0;
   std::int32_t vision_floor = 0;
+  // The player's map-knowledge counter; the map loss sets it back to 0. Not saved.
+  std::int32_t map_knowledge = 0;
 };
 
 }  // namespace velkor::battle

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "battle/act/called_units.h"
 #include "battle/bt_text.h"
 #include "battle/core/free_cell.h"
 #include "battle/core/system.h"
@@ -24,6 +25,8 @@ constexpr std::int32_t kBombText = 157;
 constexpr std::int32_t kBombPlacementMode = 4;
 constexpr std::int32_t kBombPicks = 8;
 constexpr std::int32_t kBombSearchStart = 4;
+constexpr std::int32_t kBombTiming = 1;
+constexpr std::uint8_t kBombActorFlag = 1;
 constexpr std::int32_t kBombLevel = static_cast<std::int32_t>(0x80000000u);
 
 // A copy of the placement stream: the stored word moves one step, the draws come from the copy
@@ -141,17 +144,25 @@ bool take_bomb_t::before_compute(const targets_t&) {
     if (!made.unit) continue;
     bomb_cells_t& cells = bucket->second;
     std::erase(cells, cell);
+    if (act != nullptr) {
+      if (!act->called_units) {
+        act->called_units = std::make_shared<act::called_list_t>();
+        act->called_units->centre = rect_center(owner.area);
+      }
+      act->called_units->units.push_back({made.unit->serial, made.unit, kind, cell});
+    }
     add_bomb_cells(bomb_margin(made.unit->area), forbidden);
     sort_bomb_cells(forbidden);
     placed.push_back(made.unit);
   }
 
-  if (!placed.empty() && act != nullptr) {
-    bt_message_t message = get_bt_message(kBombText, 0);
-    unit::fill_unit_name(message, owner);
-    fill_tag_narrow(message, tag_str, get_bt_text(1, record->params[0]), nullptr);
-    append_show_log_move(*act, message_line(message));
-  }
+  if (act == nullptr) return true;
+  bt_message_t message = get_bt_message(kBombText, 0);
+  unit::fill_unit_name(message, owner);
+  fill_tag_narrow(message, tag_str, get_bt_text(1, record->params[0]), nullptr);
+  log_text_t line = message_line(message);
+  if (present_called_units(placed, false, kBombTiming, kBombActorFlag, nullptr))
+    append_show_log_move(*act, std::move(line));
   return true;
 }
 

@@ -7,16 +7,17 @@
 #include <vector>
 
 #include "battle/logic/action.h"
+#include "battle/logic/unit_calling.h"
 
 namespace velkor::battle::logic {
 
-class take_bomb_t : public action_t, public has_global_before_compute_t {
+class take_bomb_t : public base_call_t, public has_global_before_compute_t {
  public:
-  using action_t::action_t;
+  using base_call_t::base_call_t;
   bool before_compute(const targets_t& targets) override;
 
   // The units the last use placed, in placing order.
-  std::vector<std::shared_ptr<unit::unit_t>> placed;
+  called_units_t placed;
 };
 
 // 2 when more living special hostile units stand on the floor than the record's limit

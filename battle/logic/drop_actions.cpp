@@ -20,6 +20,7 @@
 #include "battle/logic/suborder_appenders.h"
 #include "battle/stratum/grid_distance.h"
 #include "battle/unit/controllers.h"
+#include "battle/unit/player.h"
 #include "battle/unit/properties.h"
 #include "data/items/equipment.h"
 #include "data/items/item_list.h"
@@ -176,7 +177,7 @@ bool drop_equip_t::before_compute(const targets_t& targets) {
   });
   if (found == targets.end() || world == nullptr) return true;
   unit::unit_t& unit = *(*found)->unit;
-  const std::int32_t race = unit.get_race();
+  const std::int32_t race = unit::wearer_key(unit);
   const std::int32_t mask = int_at(record, 32);
   const bool in_place = int_at(record, 36) == 0 && int_at(record, 40) == 0;
   const std::int32_t message = in_place ? 228 : 221;
@@ -243,7 +244,7 @@ bool drop_equip_t::before_compute(const targets_t& targets) {
 
 bool unequip_t::is_hit(target_entry_t& target) {
   if (!target.unit || !is_drop_target(*target.unit)) return false;
-  if (removable_worn(target.unit->get_race(), int_at(record, 32)).empty()) return false;
+  if (removable_worn(unit::wearer_key(*target.unit), int_at(record, 32)).empty()) return false;
   return cached_hit(target.unit.get(), [&] {
     const double chance = float_at(record, 52);
     if (std::isnan(chance) || chance >= 1.0) return 0;
@@ -255,7 +256,7 @@ bool unequip_t::is_hit(target_entry_t& target) {
 bool unequip_t::apply(act::subject_t& subject, target_entry_t& target) {
   if (subject.hit_level < 2 || !is_hit(target) || !is_drop_target(*target.unit)) return false;
   std::vector<log_text_t> lines;
-  for (const std::int32_t position : removable_worn(target.unit->get_race(), int_at(record, 32))) {
+  for (const std::int32_t position : removable_worn(unit::wearer_key(*target.unit), int_at(record, 32))) {
     data::item_t& item = data::bag().modify()[static_cast<std::size_t>(position)];
     lines.push_back(item_line(228, item));
     if (item.is_equipment() && item.wearer != 0) {

@@ -118,6 +118,7 @@ bool forget_map_t::before_compute(const targets_t&) {
   permanent_detection(flags) &= kKeptDetection;
   flags.added.clear();
   flags.update();
+  flags.map_knowledge = 0;
   const std::uint32_t detection = (*flags.values)[0];
   const bool known_after = (detection & 0x01) != 0;
   forget_radar(*world, known_after);

@@ -1,5 +1,6 @@
 #include "battle/logic/reservation_consumers.h"
 
+#include "battle/core/system.h"
 #include "battle/logic/suborder_appenders.h"
 #include "battle/logic/unit_moves.h"
 #include "battle/unit/object.h"
@@ -10,21 +11,26 @@ namespace {
 
 using record_t = data::reserve_t<0>;
 
-const data::reserve_t<2>* as_objects(const record_t& record) {
-  return dynamic_cast<const data::reserve_t<2>*>(&record);
-}
-bool is_withdrawal(const record_t& record) {
-  return dynamic_cast<const data::reserve_t<3>*>(&record) != nullptr;
-}
-
-void cancel(const record_t& record, act::action_t& action) {
-  if (const data::reserve_t<2>* objects = as_objects(record); objects != nullptr && action.world != nullptr) {
-    removed_objects_t removed = remove_floor_objects(*action.world, objects->value);
-    if (removed.removed) append_erase_actors(action, std::move(removed.serials));
-  } else if (is_withdrawal(record)) {
-    return_user(action, record.unit);
+// The put-back starts from the battle's relocation point, which nothing else sets while a
+// withdrawn unit returns: without the record's cell it would aim at the invalid point.
+class return_point_t {
+ public:
+  return_point_t(system_t& world, const data::reserve_t<3>& record) : follow_ups_(world.follow_ups) {
+    saved_ = {follow_ups_.relocation_x, follow_ups_.relocation_z};
+    follow_ups_.relocation_x = record.value;
+    follow_ups_.relocation_z = record.second_value;
   }
-}
+  ~return_point_t() {
+    follow_ups_.relocation_x = saved_.x;
+    follow_ups_.relocation_z = saved_.z;
+  }
+  return_point_t(const return_point_t&) = delete;
+  return_point_t& operator=(const return_point_t&) = delete;
+
+ private:
+  follow_ups_t& follow_ups_;
+  grid_point_t saved_;
+};
 
 // Erases every entry the filter accepts after handing it to the consumer; the entry leaves the
 // table before the consumer runs so that a consumer never meets it again.
@@ -48,25 +54,40 @@ void consume_reservations(const Filter& filter, const Consumer& consume) {
 
 }  // namespace
 
+void cancel_reservation(const record_t& record, act::action_t& action) {
+  if (action.world == nullptr) return;
+  if (const auto* objects = dynamic_cast<const data::reserve_t<2>*>(&record)) {
+    removed_objects_t removed = remove_floor_objects(*action.world, objects->value);
+    if (removed.removed) append_erase_actors(action, std::move(removed.serials));
+  } else if (const auto* withdrawal = dynamic_cast<const data::reserve_t<3>*>(&record)) {
+    const return_point_t point(*action.world, *withdrawal);
+    return_user(action, record.unit);
+  }
+}
+
+void end_reservation(const record_t& record, system_t& system, act::orders_t& orders) {
+  if (const auto* objects = dynamic_cast<const data::reserve_t<2>*>(&record)) {
+    remove_floor_objects_with_orders(system, objects->value, orders);
+  } else if (const auto* withdrawal = dynamic_cast<const data::reserve_t<3>*>(&record)) {
+    const return_point_t point(system, *withdrawal);
+    return_units(orders, record.unit, system, nullptr);
+  }
+}
+
 void cancel_all_reservations(act::action_t& action) {
   consume_reservations([](const record_t&) { return true; },
-                       [&action](const record_t& record) { cancel(record, action); });
+                       [&action](const record_t& record) { cancel_reservation(record, action); });
 }
 
 void cancel_reservations_of(const std::unordered_set<std::int32_t>& owners, act::action_t& action) {
   if (owners.empty()) return;
   consume_reservations([&owners](const record_t& record) { return owners.contains(record.unit); },
-                       [&action](const record_t& record) { cancel(record, action); });
+                       [&action](const record_t& record) { cancel_reservation(record, action); });
 }
 
 void end_reservations_of(system_t& system, const unit::unit_t& unit, act::orders_t& orders) {
   consume_reservations([&unit](const record_t& record) { return record.unit == unit.serial; },
-                       [&](const record_t& record) {
-                         if (const data::reserve_t<2>* objects = as_objects(record))
-                           remove_floor_objects_with_orders(system, objects->value, orders);
-                         else if (is_withdrawal(record))
-                           return_units(orders, record.unit, system, nullptr);
-                       });
+                       [&](const record_t& record) { end_reservation(record, system, orders); });
 }
 
 }  // namespace velkor::battle::logic

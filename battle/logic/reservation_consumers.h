@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "battle/act/action.h"
+#include "data/sections/reserves.h"
 
 namespace velkor::battle {
 class system_t;
@@ -15,6 +16,11 @@ class unit_t;
 }  // namespace velkor::battle
 
 namespace velkor::battle::logic {
+
+// One reservation's end: cancelled, its floor objects are erased with the running action; ended,
+// with orders of their own. Either way a withdrawn owner comes back at the cell the record kept.
+void cancel_reservation(const data::reserve_t<0>& record, act::action_t& action);
+void end_reservation(const data::reserve_t<0>& record, system_t& system, act::orders_t& orders);
 
 void cancel_all_reservations(act::action_t& action);
 // Only the reservations whose owner is in the set; the others stay.

@@ -9,8 +9,6 @@
 #include "battle/logic/target_passives.h"
 #include "battle/logic/target_tests.h"
 #include "battle/unit/player.h"
-#include "data/items/equipment.h"
-#include "data/items/item_list.h"
 #include "platform/gfx/d3dx_math.h"
 #include "vlib/info_lookups.h"
 #include "vlib/random_draws.h"
@@ -368,11 +366,8 @@ class resolution_t {
                          area_id_ != kAreaAimedUnits;
     offset_list_t zone;
     if (!allowed || !user_.has_passive(59)) return zone;
-    std::int32_t worn[3] = {0, 0, 0};
-    for (int slot = 0; slot < 3; ++slot) {
-      const std::int32_t at = data::find_worn_in_slot(data::bag(), user_.get_race(), slot);
-      if (at != data::item_list_t::npos) worn[slot] = data::bag().records()[static_cast<std::size_t>(at)].id;
-    }
+    std::int32_t worn[3];
+    unit::worn_item_ids(unit::wearer_key(user_), worn);
     user_.each_passive(
         59, [&](const info::passiveinf_t& entry) { return visit_user_zone(entry, worn, direction_, zone); });
     return zone;

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "battle/core/system.h"
-#include "battle/logic/suborder_appenders.h"
+#include "battle/logic/reservation_consumers.h"
 #include "battle/logic/unit_moves.h"
 #include "data/sections/reserves.h"
 
@@ -24,40 +24,6 @@ std::int32_t reserve_counter(std::int32_t duration) {
   return static_cast<std::int32_t>(std::min<std::int64_t>(counter, INT_MAX));
 }
 
-// The put-back starts from the battle's relocation point, which nothing else sets while a
-// withdrawn unit returns: without the record's cell it would aim at the invalid point.
-class reserve_return_point_t {
- public:
-  reserve_return_point_t(system_t& world, const data::reserve_t<3>& record) : follow_ups_(world.follow_ups) {
-    saved_ = {follow_ups_.relocation_x, follow_ups_.relocation_z};
-    follow_ups_.relocation_x = record.value;
-    follow_ups_.relocation_z = record.second_value;
-  }
-  ~reserve_return_point_t() {
-    follow_ups_.relocation_x = saved_.x;
-    follow_ups_.relocation_z = saved_.z;
-  }
-  reserve_return_point_t(const reserve_return_point_t&) = delete;
-  reserve_return_point_t& operator=(const reserve_return_point_t&) = delete;
-
- private:
-  follow_ups_t& follow_ups_;
-  grid_point_t saved_;
-};
-
-void cancel_reserve(const record_t& record, act::action_t* act) {
-  if (act == nullptr) return;
-  if (const auto* objects = dynamic_cast<const data::reserve_t<2>*>(&record)) {
-    if (act->world == nullptr) return;
-    removed_objects_t removed = remove_floor_objects(*act->world, objects->value);
-    if (removed.removed) append_erase_actors(*act, std::move(removed.serials));
-  } else if (const auto* withdrawal = dynamic_cast<const data::reserve_t<3>*>(&record)) {
-    if (act->world == nullptr) return;
-    const reserve_return_point_t point(*act->world, *withdrawal);
-    return_user(*act, record.unit);
-  }
-}
-
 void cancel_reserves(std::int32_t kind, std::int32_t id, act::action_t* act) {
   auto& records = data::reserves().records;
   for (auto at = records.begin(); at != records.end();) {
@@ -68,7 +34,7 @@ void cancel_reserves(std::int32_t kind, std::int32_t id, act::action_t* act) {
     // The entry leaves the table before its end runs, so that nothing meets it again.
     std::unique_ptr<record_t> record = std::move(at->second);
     at = records.erase(at);
-    if (record) cancel_reserve(*record, act);
+    if (record && act != nullptr) cancel_reservation(*record, *act);
   }
 }
 
@@ -80,15 +46,6 @@ std::unique_ptr<record_t> make_reserve_record(const unit::unit_t& owner, std::in
     return std::make_unique<data::reserve_t<2>>(owner.serial, id, counter, effect.params[2]);
   if constexpr (Kind == 3)
     return std::make_unique<data::reserve_t<3>>(owner.serial, id, counter, owner.area.x0, owner.area.z0);
-}
-
-void expire_reserve(const record_t& record, system_t& system, act::orders_t& orders) {
-  if (const auto* objects = dynamic_cast<const data::reserve_t<2>*>(&record))
-    remove_floor_objects_with_orders(system, objects->value, orders);
-  else if (const auto* withdrawal = dynamic_cast<const data::reserve_t<3>*>(&record)) {
-    const reserve_return_point_t point(system, *withdrawal);
-    return_units(orders, record.unit, system, nullptr);
-  }
 }
 
 }  // namespace
@@ -133,7 +90,7 @@ void count_down_reservations(system_t& system, act::orders_t& orders, const std:
     }
     std::unique_ptr<record_t> ended = std::move(at->second);
     at = records.erase(at);
-    expire_reserve(*ended, system, orders);
+    end_reservation(*ended, system, orders);
   }
 }
 

@@ -86,7 +86,7 @@ info::level_result_t player_unit_t::add_exp(std::int32_t amount) {
 void player_unit_t::normalize_exp(std::int32_t mode) { data::player_progress_for_write().clamp_experience(mode); }
 
 std::int32_t player_unit_t::get_display_race() const {
-  const data::item_t* worn = worn_item(info_int(info, 0), 0);
+  const data::item_t* worn = worn_item(wearer_key(*this), 0);
   if (worn != nullptr && worn->info != nullptr) return info_int(worn->info, 4);
   return get_race();
 }
@@ -121,12 +121,8 @@ std::int32_t player_unit_t::special_attack() const {
   if (status().kind58_id != 0) return status().kind58_id;
   std::int32_t id = kStandardAttack;
   if (has_passive(58)) {
-    const std::int32_t owner_id = info_int(base_info, 0);
     std::int32_t worn[3];
-    for (int slot = 0; slot < 3; ++slot) {
-      const data::item_t* item = worn_item(owner_id, slot);
-      worn[slot] = item != nullptr ? item->id : 0;
-    }
+    worn_item_ids(info_int(base_info, 0), worn);
     for (const auto& [record, count] : collect_passives(58)) {
       const std::int32_t conditions[3] = {passive_int(*record, 16), passive_int(*record, 20), passive_int(*record, 24)};
       if (test_signed_conditions3(worn, conditions)) {
@@ -261,6 +257,15 @@ player_gauges_t clamp_player_gauges(const player_unit_t& player, const player_ga
   const double raw = player.get_raw_hp();
   return {raw < 1.0 ? 0.0 : std::min(raw, maxima.hp), capped(maxima.mp, status().mp), capped(maxima.tp, status().tp),
           capped(maxima.dp, status().dp)};
+}
+
+std::int32_t wearer_key(const unit_t& unit) { return info_int(unit.info, 0); }
+
+void worn_item_ids(std::int32_t wearer, std::int32_t ids[3]) {
+  for (int slot = 0; slot < 3; ++slot) {
+    const data::item_t* item = worn_item(wearer, slot);
+    ids[slot] = item != nullptr ? item->id : 0;
+  }
 }
 
 }  // namespace velkor::battle::unit

@@ -90,4 +90,10 @@ float cap_by_player_dp(float value);
 player_gauges_t get_player_gauge_max(const player_unit_t& player);
 player_gauges_t clamp_player_gauges(const player_unit_t& player, const player_gauges_t& maxima);
 
+// The key by which the bag's equipment names its wearer: the id of the unit's information record
+// (not the race at its offset 4, which a form's record may give apart).
+std::int32_t wearer_key(const unit_t& unit);
+// The ids of the items the wearer wears in slots 0, 1 and 2 (item kinds 7, 8, 9), 0 where none.
+void worn_item_ids(std::int32_t wearer, std::int32_t ids[3]);
+
 }  // namespace velkor::battle::unit

@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "battle/act/action.h"
+#include "battle/act/called_units.h"
 #include "battle/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/action_factory.h"
 #include "battle/logic/effect_evaluations.h"
+#include "battle/logic/new_units.h"
 #include "data/sections/dungeon_values.h"
 #include "tests/battle/logic/npc_units.h"
 #include "tests/battle/logic/rules_fixture.h"
@@ -43,6 +45,7 @@ class BombActionsTest : public rules_test::RulesTest {
     Word() = 0x1234567u;
   }
   void TearDown() override {
+    logic::new_units().clear();
     reset_bt_text();
     rules_test::RulesTest::TearDown();
   }
@@ -92,8 +95,10 @@ TEST_F(BombActionsTest, ACountOfZeroStillPlacesOneNextToTheUserAndTheLogNamesBot
   xorshift32_t once(before);
   once.next();
   EXPECT_EQ(Word(), once.state()) << "one step of the stored stream per use";
-  ASSERT_EQ(act_.log_suborders.size(), 1u);
-  const auto* line = dynamic_cast<const act::show_log_t<4>*>(act_.log_suborders[0].get());
+  // The shared presentation shows the bomb's arrival, then the line.
+  ASSERT_EQ(act_.log_suborders.size(), 2u);
+  EXPECT_EQ(act_.log_suborders[0]->kind(), "add_actor");
+  const auto* line = dynamic_cast<const act::show_log_t<4>*>(act_.log_suborders[1].get());
   ASSERT_NE(line, nullptr);
   EXPECT_NE(line->text->find("Bomb"), std::string::npos);
   EXPECT_EQ(line->text->substr(0, 4), "157 ");
@@ -137,6 +142,48 @@ TEST_F(BombActionsTest, AMissingUnitRecordPlacesNothingAndTheEvaluationCountsLiv
   EXPECT_EQ(evaluate(*user, *user, record, 0), 0) << "two living: at the limit";
   fallen->set_hp(50.0, false, 50.0);
   EXPECT_EQ(evaluate(*user, *user, record, 0), 2) << "three living: above it";
+}
+
+TEST_F(BombActionsTest, PlacedBombsAreListedAsCalledUnitsAndPresentedAsTheCallsPresentThem) {
+  auto user = rules_test::AddEnemy(*system_, kFoe, {5, 5});
+  // A full floor: nothing placed, nothing presented and no line.
+  for (std::int32_t z = 0; z < 10; ++z)
+    for (std::int32_t x = 0; x < 10; ++x)
+      if (x != 5 || z != 5) rules_test::AddEnemy(*system_, kFoe, {x, z});
+  EXPECT_TRUE(Use(Bombs(1, 1), user).empty());
+  EXPECT_EQ(act_.called_units, nullptr);
+  EXPECT_TRUE(act_.log_suborders.empty());
+  EXPECT_TRUE(act_.called_races.empty());
+  for (auto at = system_->units.begin(); at != system_->units.end();)
+    at = at->second == user ? std::next(at) : system_->units.erase(at);
+
+  const std::vector<grid_point_t> cells = Use(Bombs(2, 2), user);
+  ASSERT_EQ(cells.size(), 2u);
+  ASSERT_NE(act_.called_units, nullptr);
+  EXPECT_FLOAT_EQ(act_.called_units->centre.x, 5.0f) << "the middle of the user's first and last cells";
+  EXPECT_FLOAT_EQ(act_.called_units->centre.z, 5.0f);
+  ASSERT_EQ(act_.called_units->units.size(), 2u);
+  std::vector<std::int32_t> arrivals;
+  for (const auto& suborder : act_.log_suborders)
+    if (const auto* arrival = dynamic_cast<const act::add_actor_t*>(suborder.get())) {
+      arrivals.push_back(arrival->serial);
+      EXPECT_EQ(arrival->timing, 1);
+      EXPECT_EQ(arrival->actor_flag, 1);
+    }
+  ASSERT_EQ(arrivals.size(), 2u);
+  ASSERT_EQ(logic::new_units().size(), 2u);
+  for (std::size_t n = 0; n < 2; ++n) {
+    const act::called_list_t::entry_t& entry = act_.called_units->units[n];
+    ASSERT_NE(entry.unit, nullptr);
+    EXPECT_EQ(entry.serial, entry.unit->serial);
+    ASSERT_NE(entry.record, nullptr);
+    EXPECT_EQ(entry.record->id, kBomb);
+    EXPECT_EQ(entry.cell, cells[n]);
+    EXPECT_EQ(arrivals[n], entry.serial);
+    EXPECT_EQ(logic::new_units()[n], entry.unit);
+  }
+  EXPECT_EQ(act_.called_races, (std::vector<std::int32_t>{kBomb, kBomb}));
+  EXPECT_EQ(act_.log_suborders.back()->kind(), "show_log_4");
 }
 
 }  // namespace

@@ -25,9 +25,13 @@ using velkor::data::item_t;
 using rules_test::Effect;
 
 constexpr std::int32_t kPlayerRace = 0x00000101;
+// The race field (offset 4) of the player's record; equipment names its wearer by the record's id.
+constexpr std::int32_t kPlayerRaceField = 0x00000102;
 constexpr std::int32_t kHerb = 0x06000001;
 constexpr std::int32_t kVase = 0x06000002;
 constexpr std::int32_t kHelm = 0x08000001;
+constexpr std::int32_t kBlade = 0x07000001;
+constexpr std::int32_t kRing = 0x09000001;
 constexpr std::int32_t kFragileCategory = 0x21000061;
 
 void SetInt(velkor::info::skillinf_t& record, std::size_t offset, std::int32_t value) {
@@ -66,9 +70,10 @@ class DropActionsTest : public rules_test::UseTest {
   void SetUp() override {
     rules_test::RulesTest::SetUp();
     auto race = battle_test::UnitInfo(kPlayerRace, 1, 80.0f);
-    race.price_word = kPlayerRace;  // a race record names its race at offset 4
+    race.price_word = kPlayerRaceField;
     Write<velkor::info::unitinf_t>("btUnit", {race, ItemInfo(kHerb, 6),
-                                              ItemInfo(kVase, 6, kFragileCategory), ItemInfo(kHelm, 8)});
+                                              ItemInfo(kVase, 6, kFragileCategory), ItemInfo(kBlade, 7),
+                                              ItemInfo(kHelm, 8), ItemInfo(kRing, 9)});
     WriteConfig(breakage_);
     Start();
     load_bt_text();
@@ -222,6 +227,26 @@ TEST_F(DropActionsTest, ANanChanceAlwaysTakesOffRemovableEquipment) {
   Bag() = {Worn(kHelm)};
   logic::unequip_t other_slot(&act_, user_entry_.get(), &touched_, &context_, &record, nullptr);
   EXPECT_FALSE(other_slot.is_hit(*target_)) << "slot 1 is not in the mask";
+}
+
+TEST_F(DropActionsTest, TheWornItemsAreTheOnesWornByThePlayersRecordIdNotItsRaceField) {
+  item_t by_race_field = Worn(kBlade);
+  by_race_field.wearer = kPlayerRaceField;
+  Bag() = {by_race_field, Worn(kHelm), Worn(kRing)};
+  EXPECT_EQ(unit::wearer_key(*player_), kPlayerRace);
+  std::int32_t ids[3] = {-1, -1, -1};
+  unit::worn_item_ids(unit::wearer_key(*player_), ids);
+  EXPECT_EQ((std::vector<std::int32_t>(ids, ids + 3)), (std::vector<std::int32_t>{0, kHelm, kRing}));
+
+  auto record = Effect(0x10800400, 70);
+  SetInt(record, 32, 0x07);
+  SetFloat(record, 52, std::numeric_limits<float>::quiet_NaN());
+  auto subject = Hit();
+  logic::unequip_t action(&act_, user_entry_.get(), &touched_, &context_, &record, nullptr);
+  ASSERT_TRUE(action.apply(subject, *target_));
+  EXPECT_EQ(Bag()[0].wearer, kPlayerRaceField) << "not the player's";
+  EXPECT_EQ(Bag()[1].wearer, 0);
+  EXPECT_EQ(Bag()[2].wearer, 0);
 }
 
 }  // namespace

@@ -97,6 +97,7 @@ class MemoryLossTest : public rules_test::UseTest {
     velkor::data::floor_flag_word(velkor::data::dungeon_state_for_write()) = saved_flags_;
     current_system()->conditions.added.clear();
     *current_system()->conditions.values = {};
+    current_system()->conditions.map_knowledge = 0;
     reset_bt_text();
     rules_test::RulesTest::TearDown();
   }
@@ -235,7 +236,9 @@ TEST_F(MemoryLossTest, ForgettingTheMapDropsDetectionButBits6And7) {
   logic::permanent_detection(flags) = 0xFF;
   flags.added = {{3, 0x01}};
   flags.update();
+  flags.map_knowledge = 2;
   EXPECT_TRUE(ForgetMap());
+  EXPECT_EQ(flags.map_knowledge, 0);
   EXPECT_EQ(logic::permanent_detection(flags), 0xC0u);
   EXPECT_TRUE(flags.added.empty());
   EXPECT_EQ((*flags.values)[0], 0xC0u);
@@ -309,8 +312,10 @@ TEST_F(MemoryLossTest, TheMapIsKeptOnAnAllKnowingDifficultyOrByADisarmedTrap) {
     act_.user.codes.clear();
     act_.log_suborders.clear();
     logic::permanent_detection(system.conditions) = 0x04;
+    system.conditions.map_knowledge = 3;
     EXPECT_FALSE(ForgetMap());
     EXPECT_EQ(logic::permanent_detection(system.conditions), 0x04u);
+    EXPECT_EQ(system.conditions.map_knowledge, 3) << "a kept map keeps its knowledge";
     EXPECT_TRUE(act_.log_suborders.empty());
     EXPECT_EQ(act_.user.codes, c.codes) << c.all_knowing << c.trap << int(c.armed);
   }

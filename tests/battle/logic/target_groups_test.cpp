@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "battle/act/action.h"
+#include "battle/core/system.h"
 #include "battle/logic/reservation_consumers.h"
 #include "battle/unit/controllers.h"
 #include "data/sections/reserves.h"
@@ -170,6 +173,33 @@ TEST_F(ReservationConsumersTest, CancellingAndEndingByOwner) {
   EXPECT_EQ(velkor::data::reserves().records.begin()->second->unit, 0x20000003);
   ASSERT_EQ(orders.size(), 1u);
   EXPECT_EQ(orders[0]->kind(), "del_unit_actor");
+}
+
+TEST_F(ReservationConsumersTest, AWithdrawnOwnerComesBackAroundTheCellItsRecordKept) {
+  system_t& system = Start();
+  const std::int32_t invalid = static_cast<std::int32_t>(0x80000000u);
+  const std::vector<const char*> consumers = {"cancel all", "cancel of owners", "end of the owner"};
+  for (std::size_t consumer = 0; consumer < consumers.size(); ++consumer) {
+    SCOPED_TRACE(consumers[consumer]);
+    auto owner = Place({4, 2});
+    velkor::data::reserves().records.emplace(
+        3, std::make_unique<velkor::data::reserve_t<3>>(owner->serial, 1, 3, 4, 2));
+    owner->area = {-100, -100, -99, -99};
+    act::action_t action;
+    action.world = &system;
+    // The cancelled return aims at the action's area and turns from the kept cell toward it.
+    action.aim_area = {1, 2, 2, 3};
+    act::orders_t orders;
+    if (consumer == 0) logic::cancel_all_reservations(action);
+    if (consumer == 1) logic::cancel_reservations_of({owner->serial}, action);
+    if (consumer == 2) logic::end_reservations_of(system, *owner, orders);
+    EXPECT_TRUE(velkor::data::reserves().records.empty());
+    const grid_point_t back{owner->area.x0, owner->area.z0};
+    EXPECT_EQ(back, (consumer == 2 ? grid_point_t{4, 2} : grid_point_t{1, 2}));
+    EXPECT_EQ(system.follow_ups.relocation_x, invalid) << "the relocation point is put back";
+    EXPECT_EQ(system.follow_ups.relocation_z, invalid);
+    system.units.erase(owner->serial);
+  }
 }
 
 }  // namespace
