@@ -488,6 +488,8 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
     bool first = true;
     bool stepped = true;
     // Not saved: the turn record's stored words keep their layout.
+    // The player's condition advances, apart from `player_turns`, which the turn step counts.
+    std::uint32_t condition_turns = 0;
     std::uint32_t extra_turns = 0;
     std::uint32_t enemy_turns = 0;
   } turn;

@@ -55,7 +55,7 @@ std::unique_ptr<unit::advance_conditions_result_t> advance_player_conditions(uni
   auto result = std::make_unique<unit::advance_conditions_result_ex>();
   advance_condition_timers(player, *result);
   if (system != nullptr) {
-    ++system->turn.player_turns;
+    ++system->turn.condition_turns;
     if (stopped) ++system->turn.extra_turns;
   }
   data::set_ivalue(

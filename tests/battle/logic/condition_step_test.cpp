@@ -141,11 +141,13 @@ TEST_F(ConditionStepTest, ThePlayersTurnCountsItsTurnTrapsAndDetectionTimers) {
   system.floor_revision = 0xFFFFFFFFu;
   system.conditions.added = {{0, 0x01}, {1, 0x04}};
   const std::uint32_t turns = system.turn.player_turns;
+  const std::uint32_t condition_turns = system.turn.condition_turns;
   const std::int32_t variable = velkor::data::get_signed(32);
 
   act::orders_t orders;
   logic::advance_unit_conditions(*player, orders, nullptr, false);
-  EXPECT_EQ(system.turn.player_turns, turns + 1);
+  EXPECT_EQ(system.turn.condition_turns, condition_turns + 1);
+  EXPECT_EQ(system.turn.player_turns, turns) << "the turn step counts the player's turns";
   EXPECT_EQ(system.turn.extra_turns, 0u);
   EXPECT_EQ(velkor::data::get_signed(32), variable + 1);
   EXPECT_FALSE(player->get_pc()->alternate_turn) << "without passive 27 or 28";
