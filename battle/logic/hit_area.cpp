@@ -367,7 +367,8 @@ void run_cue_sequences(act::action_t& order, target_entry_t& target) {
 }
 
 void note_taken_unit(act::subject_t& record, const target_entry_t& target) {
-  if (target.unit && target.unit->info != nullptr) record.indirect_value = unit::info_int(target.unit->info, 0);
+  if (target.unit && target.unit->info != nullptr)
+    record.indirect_value = unit::info_int(target.unit->info, 0);
 }
 
 void wire_presentation_hooks(per_target_hooks_t& hooks, act::action_t& order, worded_conditions_t& worded) {

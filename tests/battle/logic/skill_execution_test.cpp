@@ -299,8 +299,10 @@ TEST_F(SkillExecutionTest, AThrowAppendsItsActOrderWithTheLandingOrTheVanishing)
     std::int32_t result;
     const char* why;
   };
-  for (const case_t& c : {case_t{0, true, 0, "not performed, lands"}, case_t{0, false, 0, "not performed, vanishes"},
-                          case_t{1, true, 1, "performed, lands"}}) {
+  const case_t cases[] = {{0, true, 0, "not performed, lands"},
+                          {0, false, 0, "not performed, vanishes"},
+                          {1, true, 1, "performed, lands"}};
+  for (const case_t& c : cases) {
     SCOPED_TRACE(c.why);
     system_t& system = *current_system();
     unit::litem_args_t args;
@@ -323,8 +325,10 @@ TEST_F(SkillExecutionTest, AThrowAppendsItsActOrderWithTheLandingOrTheVanishing)
     std::vector<const act::land_object_so*> landings;
     std::vector<const act::vanish_object_so*> vanishings;
     for (const auto& suborder : act_->extra_suborders) {
-      if (const auto* landing = dynamic_cast<const act::land_object_so*>(suborder.get())) landings.push_back(landing);
-      if (const auto* gone = dynamic_cast<const act::vanish_object_so*>(suborder.get())) vanishings.push_back(gone);
+      if (const auto* landing = dynamic_cast<const act::land_object_so*>(suborder.get()))
+        landings.push_back(landing);
+      if (const auto* gone = dynamic_cast<const act::vanish_object_so*>(suborder.get()))
+        vanishings.push_back(gone);
     }
     ASSERT_EQ(landings.size(), c.placeable ? 1u : 0u);
     ASSERT_EQ(vanishings.size(), c.placeable ? 0u : 1u);
