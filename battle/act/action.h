@@ -83,6 +83,8 @@ struct subject_t {
   // The damage amount; a capture writes its kind here (1 new companion, 2 known companion,
   // 3 a companion taken back, 4 a defeated unit joined).
   std::int32_t amount = 0;
+  // The unit's id, noted when a theft or money taking reached it.
+  std::int32_t indirect_value = 0;
   // The unit's in-danger test as the motion parts show it.
   std::uint8_t in_danger = 0;
   static constexpr std::int32_t kTakenOff = static_cast<std::int32_t>(0x80000000u);

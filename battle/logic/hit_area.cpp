@@ -5,7 +5,10 @@
 #include "battle/core/system.h"
 #include "battle/logic/execution_targets.h"
 #include "battle/logic/record_fields.h"
+#include "battle/logic/removal_sequences.h"
+#include "battle/logic/rule_hooks.h"
 #include "battle/unit/controllers.h"
+#include "battle/unit/object.h"
 #include "battle/unit/player.h"
 #include "vlib/info_lookups.h"
 
@@ -137,8 +140,10 @@ void remember_player_target(const target_pass_t& pass, const target_entry_t& tar
   if (user->pc) user->pc->remembered_targets.push_back(target.unit->serial);
 }
 
-void follow_ups(target_pass_t& pass, act::subject_t& record, target_entry_t& target) {
+// The steps may append target records: the target's record is taken anew by index after each.
+void follow_ups(target_pass_t& pass, std::size_t index, target_entry_t& target) {
   use_t& use = *pass.use;
+  const auto record = [&use, index]() -> act::subject_t& { return use.act->subjects[index]; };
   per_target_hooks_t& hooks = pass.hooks;
   unit::unit_t& unit = *target.unit;
   if (target.condition21_watch != 0) {
@@ -148,7 +153,7 @@ void follow_ups(target_pass_t& pass, act::subject_t& record, target_entry_t& tar
       target.condition_log_pending = 1;
     }
   }
-  if (hooks.cue_orders) hooks.cue_orders(record, target);
+  if (hooks.cue_orders) hooks.cue_orders(record(), target);
   for (target_entry_t* entry : {&target, use.user}) {
     if (entry == nullptr || entry->condition_log_pending == 0) continue;
     if (hooks.log_condition_change) hooks.log_condition_change(*entry);
@@ -163,12 +168,12 @@ void follow_ups(target_pass_t& pass, act::subject_t& record, target_entry_t& tar
     }
   }
   if (target.theft_message != 0 || target.money_message != 0) {
-    if (hooks.note_taken) hooks.note_taken(record, target);
-    turn_toward_user(record, target, pass);
+    if (hooks.note_taken) hooks.note_taken(record(), target);
+    turn_toward_user(record(), target, pass);
   }
   if (use.act->user.result_value != 0 && use.act->counterpart == 0 && use.targets.front()->unit)
     use.act->counterpart = use.targets.front()->unit->serial;
-  const bool special = hooks.classify && hooks.classify(record, target);
+  const bool special = hooks.classify && hooks.classify(record(), target);
   if (special || target.damage_total <= 0.0) return;
   if ((unit.type & 0x200) != 0 && unit.owner != nullptr) {
     std::shared_ptr<unit::unit_t> held = target.unit;
@@ -176,9 +181,9 @@ void follow_ups(target_pass_t& pass, act::subject_t& record, target_entry_t& tar
     if (hooks.queue_removal) hooks.queue_removal(held);
   }
   if (side_byte_b(unit) != 0) {
-    if (hooks.damaged_enemy) hooks.damaged_enemy(record, target, target.damage_total);
+    if (hooks.damaged_enemy) hooks.damaged_enemy(record(), target, target.damage_total);
   } else if (is_companion(unit)) {
-    if (hooks.damaged_companion) hooks.damaged_companion(record, target, target.damage_total);
+    if (hooks.damaged_companion) hooks.damaged_companion(record(), target, target.damage_total);
   }
 }
 
@@ -300,7 +305,7 @@ void resolve_target(target_pass_t& pass, target_entry_t& target) {
     record.disarmed_trap = true;
   }
   if (pass.hooks.reactions) pass.hooks.reactions(act.subjects[index], target);
-  follow_ups(pass, act.subjects[index], target);
+  follow_ups(pass, index, target);
 }
 
 void resolve_targets(target_pass_t& pass) {
@@ -339,6 +344,39 @@ void run_after_compute(target_pass_t& pass) {
       for (act::subject_t& record : use.act->subjects)
         if (target->unit && record.serial == target->unit->serial) pass.hooks.classify(record, *target);
   }
+}
+
+void note_worded_conditions(worded_conditions_t& worded, const targets_t& entries) {
+  for (const target_entry_t* entry : entries)
+    if (entry != nullptr && entry->unit) worded.try_emplace(entry, entry->unit->get_condition_ids());
+}
+
+void word_condition_change(act::action_t& order, target_entry_t& entry, worded_conditions_t& worded) {
+  if (!entry.unit) return;
+  std::vector<std::int32_t> now = entry.unit->get_condition_ids();
+  const auto [noted, fresh] = worded.try_emplace(&entry, now);
+  const std::vector<std::int32_t> before = fresh ? now : noted->second;
+  noted->second = now;
+  if (rule_hooks().compose_change_log) rule_hooks().compose_change_log(order, *entry.unit, before, now, 0);
+}
+
+void run_cue_sequences(act::action_t& order, target_entry_t& target) {
+  split_target(order, target);
+  multiply_target(order, target);
+  change_target(order, target);
+}
+
+void note_taken_unit(act::subject_t& record, const target_entry_t& target) {
+  if (target.unit && target.unit->info != nullptr)
+    record.indirect_value = unit::info_int(target.unit->info, 0);
+}
+
+void wire_presentation_hooks(per_target_hooks_t& hooks, act::action_t& order, worded_conditions_t& worded) {
+  hooks.log_condition_change = [&order, &worded](target_entry_t& entry) {
+    word_condition_change(order, entry, worded);
+  };
+  hooks.cue_orders = [&order](act::subject_t&, target_entry_t& target) { run_cue_sequences(order, target); };
+  hooks.note_taken = [](act::subject_t& record, target_entry_t& target) { note_taken_unit(record, target); };
 }
 
 void finish_user_result(target_pass_t& pass) {

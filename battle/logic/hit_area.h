@@ -5,6 +5,7 @@
 // result renewal after each after-compute action and the user's own result.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,20 @@ struct per_target_hooks_t {
   // Appends the order of the unit the user's own result names.
   std::function<void(target_entry_t&)> named_unit_order;
 };
+
+// The condition ids of each snapshot's unit as the use last worded them.
+using worded_conditions_t = std::map<const target_entry_t*, std::vector<std::int32_t>>;
+// Notes the unit's present ids for every entry not noted yet.
+void note_worded_conditions(worded_conditions_t& worded, const targets_t& entries);
+// Words the unit's change since the ids last noted for it through the battle-log composer onto
+// the act order, then notes the present ids.
+void word_condition_change(act::action_t& order, target_entry_t& entry, worded_conditions_t& worded);
+// The split, multiply and change sequences the snapshot's cue references ask for.
+void run_cue_sequences(act::action_t& order, target_entry_t& target);
+// A theft or money taking reached the target: its record notes the unit's id.
+void note_taken_unit(act::subject_t& record, const target_entry_t& target);
+// Sets the condition-change log, the cue orders and the taken-unit note to the bodies above.
+void wire_presentation_hooks(per_target_hooks_t& hooks, act::action_t& order, worded_conditions_t& worded);
 
 // One use as the per-target steps see it.
 struct target_pass_t {

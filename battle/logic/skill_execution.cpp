@@ -210,17 +210,21 @@ std::int32_t execute_skill(act::orders_t& orders, std::shared_ptr<act::action_t>
   std::int32_t result = 1;
   std::int32_t stage = 1;
   std::vector<hit_record_t> hits;
+  worded_conditions_t worded;
 
   const bool has_targets = !area.units.empty();
   if (has_targets || is_forced) {
     if (world != nullptr) carry_pending_piece(*world, *order, base);
     // 10.
     make_target_snapshots(area.units, owned, use.targets);
+    note_worded_conditions(worded, {&user_entry});
+    note_worded_conditions(worded, use.targets);
     const effect_list_t list = make_use_actions(use, touched, effective, base, header);
     if (list.companions_first) sort_companions_first(use.targets);
 
     // 11.
     run_before_compute(use);
+    note_worded_conditions(worded, use.targets);
 
     // 12.
     reaction_use_t reactions =
@@ -241,10 +245,9 @@ std::int32_t execute_skill(act::orders_t& orders, std::shared_ptr<act::action_t>
       append_throw_miss(*order, *target.unit, base, effective, record.hit_level);
     };
     hooks.reactions = [&](act::subject_t& record, target_entry_t& target) {
-      if (world == nullptr) return;
-      const bool pushed = !(record.area == target.unit->area);
-      queue_target_reactions(*world, reactions, target.unit, pushed, target.reaction_value);
+      if (world != nullptr) queue_target_reactions(*world, reactions, record, target);
     };
+    wire_presentation_hooks(hooks, *order, worded);
     hooks.classify = [&](act::subject_t& record, target_entry_t& target) {
       const std::int32_t doa =
           record.result_value == act::subject_t::kTakenOff ? record.result_value : (record.dead ? 1 : 0);
@@ -279,11 +282,6 @@ std::int32_t execute_skill(act::orders_t& orders, std::shared_ptr<act::action_t>
         record.area = unit.area;
       };
       remove_fallen_units(*order, user, fallen, present);
-    }
-    for (target_entry_t* target : use.targets) {
-      split_target(*order, *target);
-      multiply_target(*order, *target);
-      change_target(*order, *target);
     }
   }
 

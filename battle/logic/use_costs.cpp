@@ -148,8 +148,10 @@ bool land_thrown_object(system_t& world, act::action_t& action, const unit::unit
   vanishing->serial = object->serial;
   vanishing->from = from;
   world.lowers.erase_serial(object->serial);
-  if (object->info != nullptr && unit::info_int(object->info, 12) == 61 && vanish_test &&
-      vanish_test(*object)) {
+  // The kind-61 objects: items (kinds 6 to 10) of category 0x21000061.
+  const bool kind61 = object->info != nullptr && object->info->family_id == 0x21000061 &&
+                      object->info->kind >= 6 && object->info->kind <= 10;
+  if (kind61 && vanish_test && vanish_test(*object)) {
     vanishing->vanish_kind = act::vanish_object_so::kWithLine;
     append_show_log(action, std::make_shared<const std::string>(vanishing_line(object->item)));
   }

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "battle/core/system.h"
 #include "battle/logic/action.h"
+#include "battle/logic/rule_hooks.h"
 #include "tests/battle/logic/rules_fixture.h"
 #include "vlib/info_lookups.h"
 
@@ -390,6 +392,78 @@ TEST_F(HitAreaTest, Passive160JoinsTheOtherSideUnitsForAfterComputeOnly) {
   EXPECT_EQ(after.seen, 2u);
   EXPECT_EQ(renewed, 1) << "only a target with a record is renewed";
   (void)entry;
+}
+
+// The wired presentation hooks: a pending condition change of the target and of the user is
+// worded once, from the ids noted when the use began to the ids now.
+TEST_F(HitAreaTest, APendingConditionChangeIsWordedFromTheNotedIdsOnce) {
+  rules_test::RuleHooksGuard guard;
+  struct call_t {
+    std::int32_t serial;
+    std::vector<std::int32_t> before;
+    std::vector<std::int32_t> after;
+  };
+  std::vector<call_t> calls;
+  logic::rule_hooks().compose_change_log = [&](act::action_t& order, unit::unit_t& unit,
+                                               const std::vector<std::int32_t>& before,
+                                               const std::vector<std::int32_t>& after, std::int32_t) {
+    EXPECT_EQ(&order, &act_);
+    calls.push_back({unit.serial, before, after});
+  };
+  NewUse({0, 0});
+  auto target = Place({3, 0}, 0x0100);
+  Give(*target, kFirst);
+  Add<Checked>(plain_);
+  logic::target_entry_t& entry = Target(target);
+  logic::worded_conditions_t worded;
+  logic::note_worded_conditions(worded, {use_.user, &entry});
+  logic::wire_presentation_hooks(pass_.hooks, act_, worded);
+  target->remove_condition(kFirst);
+  Give(*user_, kSecond);
+  entry.condition_log_pending = 1;
+  user_entry_->condition_log_pending = 1;
+  logic::resolve_target(pass_, entry);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].serial, target->serial);
+  EXPECT_EQ(calls[0].before, std::vector<std::int32_t>{kFirst});
+  EXPECT_TRUE(calls[0].after.empty());
+  EXPECT_EQ(calls[1].serial, user_->serial);
+  EXPECT_TRUE(calls[1].before.empty());
+  EXPECT_EQ(calls[1].after, std::vector<std::int32_t>{kSecond});
+  EXPECT_EQ(entry.condition_log_pending, 0);
+  EXPECT_EQ(user_entry_->condition_log_pending, 0);
+
+  calls.clear();
+  entry.condition_log_pending = 1;
+  logic::resolve_target(pass_, entry);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].before, calls[0].after) << "a change already worded is not worded again";
+}
+
+// The cue sequences run inside the target's follow-ups: a split target has left the floor before
+// its record is classified.
+TEST_F(HitAreaTest, APendingSplitRunsBeforeTheTargetIsClassified) {
+  constexpr std::int32_t kPiece = 0x21000761;
+  Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kPiece)});
+  NewUse({0, 0});
+  auto target = Place({3, 1}, 0x0100);
+  Add<Checked>(plain_);
+  logic::target_entry_t& entry = Target(target);
+  entry.transformation_record = velkor::info::find_unitinf(kPiece);
+  ASSERT_NE(entry.transformation_record, nullptr);
+  logic::worded_conditions_t worded;
+  logic::wire_presentation_hooks(pass_.hooks, act_, worded);
+  std::int32_t seen = 0;
+  std::size_t records = 0;
+  pass_.hooks.classify = [&](act::subject_t& record, logic::target_entry_t&) {
+    seen = record.result_value;
+    records = act_.subjects.size();
+    return false;
+  };
+  logic::resolve_target(pass_, entry);
+  EXPECT_EQ(seen, act::subject_t::kTakenOff);
+  ASSERT_EQ(records, 2u) << "the new unit has its record";
+  EXPECT_EQ(current_system()->units.at(act_.subjects[1].serial)->info->id, kPiece);
 }
 
 }  // namespace hit_area_test

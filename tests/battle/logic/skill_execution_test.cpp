@@ -4,18 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "battle/act/throw_orders.h"
 #include "battle/logic/conditions.h"
 #include "battle/logic/skill_execution.h"
 #include "battle/logic/skill_targets.h"
 #include "battle/unit/player.h"
 #include "data/items/item_list.h"
+#include "tests/battle/logic/belongings_fixture.h"
 #include "tests/battle/logic/rules_fixture.h"
 #include "vlib/random_draws.h"
 #include "vlib/xorshift.h"
@@ -278,6 +282,110 @@ TEST_F(SkillExecutionTest, APerformedItemUseNotesItsBagSlotInTheActOrder) {
     if (!c.noted) continue;
     EXPECT_EQ(act_->item_use->item_id, herb.id);
     EXPECT_EQ(act_->item_use->bag_index, 1);
+  }
+}
+
+// A throw shows its flight whether or not the use was performed: its object lands near the
+// focus, or vanishes when no cell takes it, and the act order carrying that is appended once.
+TEST_F(SkillExecutionTest, AThrowAppendsItsActOrderWithTheLandingOrTheVanishing) {
+  skillinf_t head = Head(kSkill);
+  head.effect_kind = 1;
+  Begin({head});
+  auto user = Place({0, 0}, 0x0100);
+  std::deque<velkor::info::unitinf_t> infos;
+  struct case_t {
+    std::int32_t forced;
+    bool placeable;
+    std::int32_t result;
+    const char* why;
+  };
+  const case_t cases[] = {{0, true, 0, "not performed, lands"},
+                          {0, false, 0, "not performed, vanishes"},
+                          {1, true, 1, "performed, lands"}};
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.why);
+    system_t& system = *current_system();
+    unit::litem_args_t args;
+    args.owner = &system;
+    args.serial = unit::take_serial(*system.next_serial);
+    args.info = c.placeable ? &infos.emplace_back(game_tables::Item(0x21100901, 6)) : nullptr;
+    args.cell = {5, 3};
+    auto object = std::make_shared<unit::litem_t>(args);
+    system.lowers.add(std::shared_ptr<unit::lower_t>(object));
+    logic::use_context_t context(&head, 0, {}, 0);
+    context.floor_item = object;
+    const std::uint8_t options = 0;
+    orders_.clear();
+    act_.reset();
+    EXPECT_EQ(logic::execute_skill(orders_, act_, *user, redirected_, context, nullptr, c.forced, 0, nullptr,
+                                   &options, nullptr, nullptr, Given({3, 1, 4, 2}, {}), nullptr, 2, 2),
+              c.result);
+    ASSERT_EQ(orders_.size(), 1u) << "appended once either way";
+    EXPECT_EQ(orders_[0], act_);
+    std::vector<const act::land_object_so*> landings;
+    std::vector<const act::vanish_object_so*> vanishings;
+    for (const auto& suborder : act_->extra_suborders) {
+      if (const auto* landing = dynamic_cast<const act::land_object_so*>(suborder.get()))
+        landings.push_back(landing);
+      if (const auto* gone = dynamic_cast<const act::vanish_object_so*>(suborder.get()))
+        vanishings.push_back(gone);
+    }
+    ASSERT_EQ(landings.size(), c.placeable ? 1u : 0u);
+    ASSERT_EQ(vanishings.size(), c.placeable ? 0u : 1u);
+    if (c.placeable) {
+      EXPECT_EQ(landings[0]->serial, object->serial);
+      EXPECT_EQ(landings[0]->to, object->point);
+      EXPECT_LE(std::abs(object->point.x - 3) + std::abs(object->point.z - 1), 2) << "beside the focus";
+    } else {
+      EXPECT_EQ(vanishings[0]->serial, object->serial);
+    }
+  }
+}
+
+// A money taking that reached its target notes the unit's id in the target record and turns the
+// target toward the taker; a taking that found no money notes nothing.
+class SkillExecutionTakingTest : public belongings_test::BelongingsTest {
+ protected:
+  std::map<std::int32_t, game_tables::ConfigValue> Config() const override { return {{9, 100}}; }
+};
+
+TEST_F(SkillExecutionTakingTest, ATakingThatReachedItsTargetNotesTheUnitInTheRecord) {
+  const skillinf_t head = Head(kSkill);
+  skillinf_t take = rules_test::Effect(kSkill | 0x800000, 62);
+  take.params[1] = 50;
+  // Writing a table reloads them all: the player made before it is made again.
+  Write<skillinf_t>("btSkill", {head, take});
+  current_system()->units.erase(player_->serial);
+  player_ = AddPlayer(belongings_test::kPlayerRace, {0, 0}, 10.0);
+  for (const std::int32_t money : {30, 0}) {
+    SCOPED_TRACE(money);
+    SetMoney(money);
+    auto thief = Enemy({2, 0});
+    player_->dir = 0;
+    logic::use_context_t context(&head, 0, {}, 0);
+    act::orders_t orders;
+    std::shared_ptr<act::action_t> act;
+    std::uint8_t redirected = 0;
+    const std::uint8_t options = 0;
+    auto found = std::make_shared<logic::skill_targets_t>();
+    found->targets.push_back({});
+    found->targets.back().rect = player_->area;
+    found->targets.back().area.push_back({player_->area.x0, player_->area.z0});
+    found->targets.back().units = {player_};
+    logic::execute_skill(orders, act, *thief, redirected, context, nullptr, 0, 0, nullptr, &options, nullptr,
+                         nullptr, found, nullptr, 2, 2);
+    ASSERT_NE(act, nullptr);
+    ASSERT_EQ(act->subjects.size(), 1u);
+    const act::subject_t& record = act->subjects[0];
+    if (money > 0) {
+      EXPECT_EQ(Money(), 0);
+      EXPECT_NE(record.indirect_value, 0);
+      EXPECT_EQ(record.indirect_value, unit::info_int(player_->info, 0));
+      EXPECT_NE(record.facing, -1) << "turned toward the taker";
+    } else {
+      EXPECT_EQ(record.indirect_value, 0);
+    }
+    current_system()->units.erase(thief->serial);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "battle/act/action.h"
@@ -280,10 +281,12 @@ TEST_F(UseCostsTest, TheItemSlotJoinsTheSharedSetOnlyWhenTheUseReachedSomething)
 
 class ThrownObjectTest : public UseCostsTest {
  protected:
-  std::shared_ptr<unit::litem_t> Lay(grid_point_t cell, std::int32_t count, std::int32_t kind = 6) {
+  std::shared_ptr<unit::litem_t> Lay(grid_point_t cell, std::int32_t count, std::int32_t kind = 6,
+                                      std::int32_t category = 0) {
     system_t& system = *current_system();
     velkor::info::unitinf_t& info = infos_.emplace_back(battle_test::UnitInfo(0x06000040 + kind));
     info.kind = kind;
+    info.family_id = category;
     unit::litem_args_t args;
     args.owner = &system;
     args.serial = unit::take_serial(*system.next_serial);
@@ -336,15 +339,23 @@ TEST_F(ThrownObjectTest, AThrownObjectLandsOnTheFoundCellOrVanishes) {
   EXPECT_FALSE(logic::land_thrown_object(world, act_, *user_, throw_, object, nowhere, shattering));
   EXPECT_FALSE(OnFloor(*object));
   EXPECT_EQ(act_.log_suborders.size(), 2u) << "an ordinary object vanishes without message 246";
-  auto fragile = Lay({1, 2}, 1, 61);
+  auto fragile = Lay({1, 2}, 1, 10, 0x21000061);
   EXPECT_FALSE(logic::land_thrown_object(world, act_, *user_, throw_, fragile, nowhere, shattering));
   EXPECT_EQ(act_.log_suborders.size(), 4u);
+  // Kind 61 is the category of items; neither another kind nor another category is one.
+  for (const auto& [kind, category] :
+       {std::pair{11, 0x21000061}, std::pair{6, 0x21000060}, std::pair{61, 0}}) {
+    auto plain = Lay({1, 2}, 1, kind, category);
+    EXPECT_FALSE(logic::land_thrown_object(world, act_, *user_, throw_, plain, nowhere, shattering));
+  }
+  EXPECT_EQ(act_.log_suborders.size(), 7u) << "their throw messages only";
   std::vector<std::int32_t> vanish_kinds;
   for (const auto& suborder : act_.extra_suborders)
     if (const auto* vanishing = dynamic_cast<const act::vanish_object_so*>(suborder.get()))
       vanish_kinds.push_back(vanishing->vanish_kind);
-  EXPECT_EQ(vanish_kinds, (std::vector<std::int32_t>{act::vanish_object_so::kPlain,
-                                                     act::vanish_object_so::kWithLine}));
+  constexpr std::int32_t kPlain = act::vanish_object_so::kPlain;
+  EXPECT_EQ(vanish_kinds,
+            (std::vector<std::int32_t>{kPlain, act::vanish_object_so::kWithLine, kPlain, kPlain, kPlain}));
   // Not a throw: nothing happens to the object.
   auto kept = Lay({0, 3}, 1);
   EXPECT_FALSE(logic::land_thrown_object(world, act_, *user_, Costing(0, 0), kept, found, shattering));
