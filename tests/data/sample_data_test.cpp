@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "battle/bt_config.h"
@@ -141,6 +143,24 @@ TEST(SampleDataTest, DisturbedStepsHappenAtTheirDefaultChances) {
   SetProgramFolder(L"");
 }
 
+// A record of size 0 gives its unit an empty area, which every floor and unit test passes: the
+// player walked through walls and off the grid.
+TEST(SampleDataTest, EveryUnitRecordTakesAtLeastOneCell) {
+  test_support::TempFolder folder = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
+  std::string error;
+  ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder.path(), &error)) << error;
+  ResetGameData();
+  const auto& records = velkor::fld_table<velkor::info::unitinf_t>().records();
+  ASSERT_FALSE(records.empty());
+  for (const velkor::info::unitinf_t& record : records) {
+    std::int32_t size = 0;
+    std::memcpy(&size, reinterpret_cast<const std::uint8_t*>(&record) + 16, sizeof size);
+    EXPECT_GE(size, 1) << std::hex << record.id;
+  }
+  ResetGameData();
+  SetProgramFolder(L"");
+}
+
 TEST(SampleDataTest, TheTurnEndUpkeepReadsItsDefaultsAndThePoisonAndRegenerationPassives) {
   test_support::TempFolder folder = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
   std::string error;
@@ -148,6 +168,8 @@ TEST(SampleDataTest, TheTurnEndUpkeepReadsItsDefaultsAndThePoisonAndRegeneration
   velkor::battle::config().reset();
   ResetGameData();
   EXPECT_EQ(get_config_int(3, -1), 1);
+  // A maximum TP of 0 would leave TP at 0 and drain the player every turn.
+  EXPECT_EQ(get_config_int(4, -1), 1);
   EXPECT_DOUBLE_EQ(get_config_real(106, -1.0), 0.05);
   EXPECT_EQ(get_config_int(107, -1), 20);
   EXPECT_EQ(get_config_int(108, -1), 10);
