@@ -73,16 +73,6 @@ velkor::info::passiveinf_t Poison() {
   return record;
 }
 
-// A stop object's attack: a fixed 6 that ignores defence.
-velkor::info::skillinf_t StopAttack() {
-  auto record = rules_test::Effect(kStop, 2);
-  auto* bytes = reinterpret_cast<std::uint8_t*>(&record);
-  bytes[32] = 0x10 | 0x80;
-  const float addend = 6.0f;
-  std::memcpy(bytes + 56, &addend, 4);
-  return record;
-}
-
 // The reinforcement floor: its spawns are kSpawnRace.
 std::vector<velkor::info::floorinf_t> SpawnFloors() {
   auto header = game_tables::Zeroed<velkor::info::floorinf_t>();
@@ -120,7 +110,7 @@ class TurnStepTest : public rules_test::RulesTest {
          game_tables::Passive(kShort, 99)});
     Write<velkor::info::conditioninf_t>("btCondition",
                                         {rules_test::Condition(kPoison), rules_test::Condition(kShort)});
-    Write<velkor::info::skillinf_t>("btSkill", {StopAttack()});
+    Write<velkor::info::skillinf_t>("btSkill", {rules_test::StopAttack(kStop)});
     Write<velkor::info::floorinf_t>("btFloor", SpawnFloors());
     system_ = &Start();
     saved_records_ = velkor::data::make_reserves();
@@ -474,18 +464,7 @@ TEST_F(TurnStepTest, EachSideStartsWithItsUpkeepAndTheReducedTurnWithTheCompanio
 }
 
 TEST_F(TurnStepTest, AnEnemySetAsideForItsExtraPassOnlyMeetsTheStopObjectsUnderIt) {
-  for (const grid_point_t cell : {grid_point_t{2, 2}, grid_point_t{4, 2}}) {
-    infos_.push_back(battle_test::UnitInfo(kStop));
-    unit::object_args_t args;
-    args.owner = system_;
-    args.serial = unit::take_serial(*system_->next_serial);
-    args.info = &infos_.back();
-    args.cell = cell;
-    auto object = std::make_shared<unit::lower_t>(args);
-    object->point = cell;
-    system_->lowers.add(std::move(object));
-  }
-  system_->stop_cells.reset();
+  for (const grid_point_t cell : {grid_point_t{2, 2}, grid_point_t{4, 2}}) LayStop(cell, kStop);
   for (const bool stopped : {false, true}) {
     SCOPED_TRACE(stopped);
     auto plain = Enemy({2, 2});
