@@ -240,4 +240,52 @@ TEST_F(EffectEvaluationCallsTest, EveryEvaluatedKindHasItsEvaluationAndOthersNon
   EXPECT_EQ(logic::evaluation_for_kind(63)(*user, *candidate, record_, 0), 0);
 }
 
+TEST_F(EffectEvaluationCallsTest, AStealCandidateIsMarkedNotedOrDroppedByItsCode) {
+  auto user = Place({0, 0}, 0x100);
+  user->dir = 6;
+  struct Case {
+    std::int32_t code;
+    bool kept;
+    bool wanted;
+    std::set<std::int32_t> noted;
+  };
+  const Case cases[] = {
+      {0, true, true, {}}, {1, true, false, {6}}, {2, true, false, {}}, {3, false, false, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    auto unit = Place({2, 1}, 0x01);
+    // A code the decision already holds is acted on without evaluating again.
+    memo_[unit.get()] = c.code;
+    logic::steal_candidate_t candidate{unit, false};
+    std::set<std::int32_t> noted;
+    EXPECT_EQ(logic::evaluate_steal_candidate(*user, candidate, record_, memo_, &noted), c.kept);
+    EXPECT_EQ(candidate.wanted, c.wanted);
+    EXPECT_EQ(noted, c.noted);
+    logic::steal_candidate_t again{unit, false};
+    EXPECT_EQ(logic::evaluate_steal_candidate(*user, again, record_, memo_, nullptr), c.kept)
+        << "no direction set to fill";
+  }
+  EXPECT_EQ(user->dir, 6);
+
+  logic::steal_candidate_t none{nullptr, false};
+  EXPECT_FALSE(logic::evaluate_steal_candidate(*user, none, record_, memo_, nullptr));
+  auto enemy = Place({3, 2}, 0x100);
+  memo_[enemy.get()] = 0;
+  logic::steal_candidate_t refused{enemy, false};
+  EXPECT_FALSE(
+      logic::evaluate_steal_candidate(*user, refused, rules_test::Effect(kSkill, 31, 0x03), memo_, nullptr))
+      << "the record's mask refuses the enemy before the memo is asked";
+  EXPECT_FALSE(refused.wanted);
+
+  // A fresh candidate runs the steal kind's evaluation with extra 0 and keeps its code.
+  auto player = Place({1, 1}, 0x01);
+  const std::int32_t expected = logic::evaluation_for_kind(37)(*user, *player, record_, 0);
+  logic::steal_candidate_t fresh{player, false};
+  std::set<std::int32_t> noted;
+  EXPECT_EQ(logic::evaluate_steal_candidate(*user, fresh, record_, memo_, &noted), expected != 3);
+  EXPECT_EQ(memo_.at(player.get()), expected);
+  EXPECT_EQ(fresh.wanted, expected == 0);
+  EXPECT_EQ(noted.size(), expected == 1 ? 1u : 0u);
+}
+
 }  // namespace effect_evaluation_calls_test

@@ -340,16 +340,6 @@ using namespace velkor::battle;
 constexpr std::int32_t kFirstStop = 0x3f7;
 constexpr std::int32_t kSecondStop = 0x3f8;
 
-// A stop object's attack: a fixed 6 that ignores defence.
-velkor::info::skillinf_t StopAttack(std::int32_t id) {
-  auto record = rules_test::Effect(id, 2);
-  auto* bytes = reinterpret_cast<std::uint8_t*>(&record);
-  bytes[32] = 0x10 | 0x80;
-  const float addend = 6.0f;
-  std::memcpy(bytes + 56, &addend, 4);
-  return record;
-}
-
 class StopObjectTest : public rules_test::RulesTest {
  protected:
   void TearDown() override {
@@ -361,23 +351,13 @@ class StopObjectTest : public rules_test::RulesTest {
   }
   // Both stop objects on the unit's cell, and the unit standing there.
   std::shared_ptr<battle_test::TestUnit> OnStops() {
-    Write<velkor::info::skillinf_t>("btSkill", {StopAttack(kFirstStop), StopAttack(kSecondStop)});
-    system_t& system = Start();
+    Write<velkor::info::skillinf_t>(
+        "btSkill", {rules_test::StopAttack(kFirstStop), rules_test::StopAttack(kSecondStop)});
+    Start();
     load_bt_text();
     get_bt_text_group(2)[161] = velkor::make_basic_string("m161 <num>");
     get_bt_text_group(2)[279] = velkor::make_basic_string("m279 <num>");
-    for (const std::int32_t id : {kFirstStop, kSecondStop}) {
-      infos_.push_back(battle_test::UnitInfo(id));
-      unit::object_args_t args;
-      args.owner = &system;
-      args.serial = unit::take_serial(*system.next_serial);
-      args.info = &infos_.back();
-      args.cell = {2, 2};
-      auto object = std::make_shared<unit::lower_t>(args);
-      object->point = {2, 2};
-      system.lowers.add(std::move(object));
-    }
-    system.stop_cells.reset();
+    for (const std::int32_t id : {kFirstStop, kSecondStop}) LayStop({2, 2}, id);
     return Place({2, 2}, 0x0100);
   }
 

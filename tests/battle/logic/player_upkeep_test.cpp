@@ -22,6 +22,8 @@
 #include "battle/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/unit/player.h"
+#include "data/passives/passive_caches.h"
+#include "data/passives/passive_table.h"
 #include "data/sections/game_variables.h"
 #include "data/sections/latest_result.h"
 #include "data/sections/reserves.h"
@@ -37,6 +39,10 @@ constexpr std::int32_t kGear = 0x21000a00;
 constexpr std::int32_t kRegenerationGear = 0x21000a01;
 constexpr std::int32_t kNoHealGear = 0x21000a02;
 constexpr std::int32_t kPlayerRace = 0x21000010;
+// Gear of the half turns: passive 27 or 28 of value 1, and passive 27 of value 0.
+constexpr std::int32_t kHalfTurn27Gear = 0x21000a11;
+constexpr std::int32_t kHalfTurn28Gear = 0x21000a12;
+constexpr std::int32_t kWeak27Gear = 0x21000a13;
 
 template <class Order>
 std::vector<const Order*> OrdersOf(const act::orders_t& orders) {
@@ -69,16 +75,20 @@ class PlayerUpkeepTest : public rules_test::RulesTest {
     rules_test::RulesTest::SetUp();
     saved_stamp_ = act::event_serial();
     Write<velkor::info::conditioninf_t>("btCondition", {rules_test::Condition(kPoison)});
-    Write("btPassive", std::vector{game_tables::Passive(kPoison, 22, kPoison, -2.0f),
-                                   game_tables::Passive(kRegenerationGear, 92, 0, 0.5f),
-                                   game_tables::Passive(kRegenerationGear, 92, 0, -0.25f),
-                                   game_tables::Passive(kNoHealGear, 82)});
+    Write(
+        "btPassive",
+        std::vector{game_tables::Passive(kPoison, 22, kPoison, -2.0f),
+                    game_tables::Passive(kRegenerationGear, 92, 0, 0.5f),
+                    game_tables::Passive(kRegenerationGear, 92, 0, -0.25f),
+                    game_tables::Passive(kNoHealGear, 82), game_tables::Passive(kHalfTurn27Gear, 27, 1),
+                    game_tables::Passive(kHalfTurn28Gear, 28, 1), game_tables::Passive(kWeak27Gear, 27, 0)});
     Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kPlayerRace)});
     // TP up to 100; the TP level memory then follows TP itself.
     WriteConfig({{3, 100}, {4, 100}});
     load_bt_text();
   }
   void TearDown() override {
+    velkor::data::invalidate_player_passives();
     act::event_serial() = saved_stamp_;
     velkor::data::reserves().first_value = INT32_MAX;
     reset_bt_text();
@@ -99,6 +109,13 @@ class PlayerUpkeepTest : public rules_test::RulesTest {
     for (std::int32_t n = 0; n < companions; ++n) Companion({1 + n, 2}, static_cast<std::uint32_t>(n + 1));
     unit::set_player_tp(tp);
     return player;
+  }
+  // The player's table holds only the passives of the gear (none for 0).
+  static void WearOnPlayer(std::int32_t gear) {
+    velkor::data::invalidate_player_passives();
+    for (const velkor::info::passiveinf_t& record : velkor::info::equal_range_passiveinf(gear))
+      velkor::data::player_passives()->append(velkor::data::passive_kind(record.kind),
+                                              {velkor::data::passive_t{gear, 0, &record}, 1u});
   }
   static act::orders_t Upkeep(unit::unit_t& player, std::int32_t turns = 1) {
     act::orders_t orders;
@@ -360,6 +377,47 @@ TEST_F(PlayerUpkeepTest, TheTurnEndStampsResetsAndSkipsTheHalfTurn) {
     EXPECT_EQ(player->get_controller().started, half_turn == 0) << "the upkeep ran";
     EXPECT_EQ(player->get_controller().mark, half_turn) << "kept without passive 27 or 28";
   }
+}
+
+TEST_F(PlayerUpkeepTest, APlayerOfHalfTurnsHasItsUpkeepEveryOtherTurnEnd) {
+  struct Case {
+    const char* name;
+    std::int32_t gear;
+    // Over four turn ends from a half-turn value of 0: whether the upkeep ran, and the value after.
+    std::vector<bool> ran;
+    std::vector<std::int32_t> half_turns;
+  };
+  const std::vector<Case> cases = {
+      {"no passive", 0, {true, true, true, true}, {0, 0, 0, 0}},
+      {"passive 27 of value 1", kHalfTurn27Gear, {true, false, true, false}, {1, 0, 1, 0}},
+      {"passive 28 of value 1", kHalfTurn28Gear, {true, false, true, false}, {1, 0, 1, 0}},
+      {"passive 27 of value 0", kWeak27Gear, {true, true, true, true}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (current_system() != nullptr) EndBattle();
+    system_t& system = Start();
+    auto player = AddPlayer(kPlayerRace, {0, 0}, 30.0);
+    WearOnPlayer(c.gear);
+    std::vector<bool> ran;
+    std::vector<std::int32_t> half_turns;
+    for (int turn = 0; turn < 4; ++turn) {
+      player->get_controller().started = false;
+      logic::run_player_turn_end(system);
+      ran.push_back(player->get_controller().started);
+      half_turns.push_back(player->get_controller().mark);
+    }
+    EXPECT_EQ(ran, c.ran);
+    EXPECT_EQ(half_turns, c.half_turns);
+  }
+  // A half-turn value left over from a unit that lost its passive is kept without one.
+  if (current_system() != nullptr) EndBattle();
+  system_t& system = Start();
+  auto player = AddPlayer(kPlayerRace, {0, 0}, 30.0);
+  WearOnPlayer(kWeak27Gear);
+  player->get_controller().mark = 1;
+  logic::run_player_turn_end(system);
+  EXPECT_EQ(player->get_controller().mark, 1);
 }
 
 TEST_F(PlayerUpkeepTest, DpDecaysWhileDevilBoundUnitsLiveAndOtherwiseGainsByTheLivingQueue) {

@@ -2,6 +2,7 @@
 // The rules harness: a battle on a small drawn floor, units placed by the test with their side
 // flags, effect records written by the test and the rule streams seeded.
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -14,8 +15,8 @@
 #include "battle/logic/rule_hooks.h"
 #include "battle/logic/target_entry.h"
 #include "battle/logic/use_context.h"
-#include "battle/unit/player.h"
 #include "battle/unit/object.h"
+#include "battle/unit/player.h"
 #include "data/sections/dungeon_values.h"
 #include "tests/battle/battle_system_fixture.h"
 #include "tests/battle/test_unit.h"
@@ -40,6 +41,16 @@ inline velkor::info::conditioninf_t Condition(std::int32_t id, std::uint8_t flag
   record.id = id;
   record.flags_50 = flags_50;
   record.flags_51 = flags_51;
+  return record;
+}
+
+// A stop object's attack: a fixed 6 that ignores defence.
+inline velkor::info::skillinf_t StopAttack(std::int32_t id) {
+  auto record = Effect(id, 2);
+  auto* bytes = reinterpret_cast<std::uint8_t*>(&record);
+  bytes[32] = 0x10 | 0x80;
+  const float addend = 6.0f;
+  std::memcpy(bytes + 56, &addend, 4);
   return record;
 }
 
@@ -128,6 +139,20 @@ class RulesTest : public battle_test::BattleSystemTest {
     args.info = &info;
     args.cell = cell;
     system.lowers.add(std::make_shared<velkor::battle::unit::ltrap_t>(args));
+  }
+  // A stop object of a record id lying at a cell; the floor finds its stop cells anew.
+  void LayStop(velkor::battle::grid_point_t cell, std::int32_t id) {
+    velkor::battle::system_t& system = *velkor::battle::current_system();
+    infos_.push_back(battle_test::UnitInfo(id));
+    velkor::battle::unit::object_args_t args;
+    args.owner = &system;
+    args.serial = velkor::battle::unit::take_serial(*system.next_serial);
+    args.info = &infos_.back();
+    args.cell = cell;
+    auto object = std::make_shared<velkor::battle::unit::lower_t>(args);
+    object->point = cell;
+    system.lowers.add(std::move(object));
+    system.stop_cells.reset();
   }
   // Every rule stream from its own word: seed + the stream's number.
   static void SeedStreams(std::uint32_t seed) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -12,13 +15,23 @@
 
 #include "battle/act/turn_orders.h"
 #include "battle/core/system.h"
+#include "battle/logic/player_upkeep.h"
+#include "battle/logic/rule_hooks.h"
+#include "battle/logic/rule_streams.h"
 #include "battle/logic/use_context.h"
+#include "battle/main/turn_logic.h"
+#include "battle/turn/player_commands.h"
+#include "battle/turn/position_snapshot.h"
 #include "battle/turn/turn_services.h"
+#include "battle/turn/turn_wiring.h"
+#include "battle/turn/use_runs.h"
 #include "battle/unit/controllers.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"
+#include "data/sections/dungeon_values.h"
 #include "data/sections/latest_result.h"
+#include "data/sections/reserves.h"
 #include "tests/battle/logic/npc_units.h"
 #include "tests/battle/logic/rules_fixture.h"
 
@@ -32,6 +45,44 @@ constexpr std::int32_t kValetRace = 0x21000300;
 constexpr std::int32_t kExtraEnemyRace = 0x21000201;
 constexpr std::int32_t kExtraValetRace = 0x21000301;
 constexpr std::int32_t kInterruptRace = 0x21000202;
+// Passive 127 after a use of kFollowUpSkill, asked for by a target on the unit's own side, on the
+// other side, or the unit itself.
+constexpr std::int32_t kSameSideFollowUpRace = 0x21000203;
+constexpr std::int32_t kOtherSideFollowUpRace = 0x21000204;
+constexpr std::int32_t kSelfFollowUpRace = 0x21000205;
+// Passive 27 of value 1: its extra pass only meets the floor.
+constexpr std::int32_t kSetAsideRace = 0x21000206;
+constexpr std::int32_t kSpawnRace = 0x1010;  // race ids go through the floor table as floats
+constexpr std::int32_t kFollowUpSkill = 0x13000127;
+constexpr std::int32_t kPoison = 0x24000001;
+constexpr std::int32_t kShort = 0x24000022;
+constexpr std::int32_t kStop = 0x3f7;
+constexpr std::int32_t kFloorKey = 30;
+
+velkor::info::passiveinf_t FollowUp(std::int32_t race, std::int32_t sides) {
+  auto record = game_tables::Passive(race, 127, sides);
+  std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + 20, &kFollowUpSkill, sizeof kFollowUpSkill);
+  return record;
+}
+
+// The poison's loss of 2 in every value column: the player's side, the enemies', the called.
+velkor::info::passiveinf_t Poison() {
+  auto record = game_tables::Passive(kPoison, 22, kPoison, -2.0f, -2.0f);
+  const float loss = -2.0f;
+  std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + 40, &loss, sizeof loss);
+  return record;
+}
+
+// The reinforcement floor: its spawns are kSpawnRace.
+std::vector<velkor::info::floorinf_t> SpawnFloors() {
+  auto header = game_tables::Zeroed<velkor::info::floorinf_t>();
+  header.id = static_cast<std::int32_t>(0x80000000u);
+  header.weights[0] = static_cast<float>(kSpawnRace);
+  auto floor = game_tables::Zeroed<velkor::info::floorinf_t>();
+  floor.id = kFloorKey;
+  floor.weights[0] = 1.0f;
+  return {header, floor};
+}
 
 // One call of the NPC runner: serial, mode, phase, first pass, may move.
 using call_t = std::tuple<std::int32_t, std::int32_t, std::int32_t, bool, bool>;
@@ -42,13 +93,28 @@ class TurnStepTest : public rules_test::RulesTest {
     RulesTest::SetUp();
     auto interrupter = battle_test::UnitInfo(kInterruptRace);
     reinterpret_cast<std::uint8_t*>(&interrupter)[0x45] = 0x40;
+    auto spawn = battle_test::UnitInfo(kSpawnRace);
+    spawn.kind = 1;
     Write<velkor::info::unitinf_t>(
-        "btUnit", {battle_test::UnitInfo(kPlayerRace), battle_test::UnitInfo(kEnemyRace),
-                   battle_test::UnitInfo(kExtraEnemyRace), interrupter, battle_test::UnitInfo(kValetRace),
-                   battle_test::UnitInfo(kExtraValetRace)});
-    Write<velkor::info::passiveinf_t>("btPassive", {game_tables::Passive(kExtraEnemyRace, 27, 0),
-                                                    game_tables::Passive(kExtraValetRace, 27, 0)});
+        "btUnit",
+        {battle_test::UnitInfo(kPlayerRace), battle_test::UnitInfo(kEnemyRace),
+         battle_test::UnitInfo(kExtraEnemyRace), interrupter, battle_test::UnitInfo(kSameSideFollowUpRace),
+         battle_test::UnitInfo(kOtherSideFollowUpRace), battle_test::UnitInfo(kSelfFollowUpRace),
+         battle_test::UnitInfo(kSetAsideRace), battle_test::UnitInfo(kValetRace),
+         battle_test::UnitInfo(kExtraValetRace), spawn});
+    Write<velkor::info::passiveinf_t>(
+        "btPassive",
+        {game_tables::Passive(kExtraEnemyRace, 27, 0), FollowUp(kSameSideFollowUpRace, 0x01),
+         FollowUp(kOtherSideFollowUpRace, 0x02), FollowUp(kSelfFollowUpRace, 0x04),
+         game_tables::Passive(kSetAsideRace, 27, 1), game_tables::Passive(kExtraValetRace, 27, 0), Poison(),
+         game_tables::Passive(kShort, 99)});
+    Write<velkor::info::conditioninf_t>("btCondition",
+                                        {rules_test::Condition(kPoison), rules_test::Condition(kShort)});
+    Write<velkor::info::skillinf_t>("btSkill", {rules_test::StopAttack(kStop)});
+    Write<velkor::info::floorinf_t>("btFloor", SpawnFloors());
     system_ = &Start();
+    saved_records_ = velkor::data::make_reserves();
+    std::swap(saved_records_->records, velkor::data::reserves().records);
     saved_services_ = turn::turn_services();
     saved_result_ = velkor::data::latest_result();
     velkor::data::latest_result().result = -1;
@@ -59,6 +125,7 @@ class TurnStepTest : public rules_test::RulesTest {
     player_ = AddPlayer(kPlayerRace, {0, 0}, 50.0);
   }
   void TearDown() override {
+    std::swap(saved_records_->records, velkor::data::reserves().records);
     turn::install_turn_services(saved_services_);
     velkor::data::latest_result() = saved_result_;
     RulesTest::TearDown();
@@ -92,8 +159,23 @@ class TurnStepTest : public rules_test::RulesTest {
   std::shared_ptr<unit::player_unit_t> player_;
   std::vector<call_t> calls_;
   std::function<std::int32_t(const turn::npc_call_t&)> answer_;
+  // A unit of the turn given a condition for `turns` turns.
+  static void Give(unit::unit_t& unit, std::int32_t id, double turns) {
+    unit.add_condition(*velkor::info::find_conditioninf(id), turns);
+  }
+  static std::int64_t CountOf(const act::orders_t& orders, const std::string& kind) {
+    return std::count_if(orders.begin(), orders.end(),
+                         [&](const auto& order) { return order->kind() == kind; });
+  }
+  // Both sides start in the next turn, as the start of the player's turn leaves them.
+  void Pend() {
+    system_->companions_pending = true;
+    system_->enemies_pending = true;
+  }
+
   turn::turn_services_t saved_services_;
   velkor::data::latest_result_t saved_result_;
+  std::unique_ptr<velkor::data::reserves_t> saved_records_;
 };
 
 TEST_F(TurnStepTest, WithoutCommandTheWholeScheduleRunsAndBothCountersAdvance) {
@@ -305,6 +387,340 @@ TEST_F(TurnReactionTest, CheckReactionKeepsOrDropsTheSkill) {
   target->set_hp(0.0, false, 30.0);
   EXPECT_EQ(turn::check_reaction(*reactor, *reactor, &self_skill_, true).first, &self_skill_);
   EXPECT_EQ(turn::check_reaction(*reactor, *target, &self_skill_, true).first, nullptr) << "a fallen target";
+}
+
+TEST_F(TurnStepTest, AUseThatAsksForItRunsTheUnitOnceMoreAsPassive127OrResult2Says) {
+  enum target_t { kNoAction, kSelf, kPlayer };
+  struct Case {
+    const char* name;
+    std::int32_t race;
+    std::int32_t result;
+    std::int32_t skill;
+    target_t target;
+    bool dies;
+    // The second call's phase and first-pass flag; phase 0: no second call.
+    std::int32_t follow_phase;
+    bool follow_first_pass;
+  };
+  const Case cases[] = {
+      {"127, the unit itself", kSelfFollowUpRace, 1, kFollowUpSkill, kSelf, false, 1, true},
+      {"127, another skill", kSelfFollowUpRace, 1, kFollowUpSkill + 1, kSelf, false, 0, false},
+      {"127, only the unit itself asks", kSelfFollowUpRace, 1, kFollowUpSkill, kPlayer, false, 0, false},
+      {"127, the other side", kOtherSideFollowUpRace, 1, kFollowUpSkill, kPlayer, false, 1, true},
+      {"127, not the own side", kSameSideFollowUpRace, 1, kFollowUpSkill, kPlayer, false, 0, false},
+      {"127, the own side", kSameSideFollowUpRace, 1, kFollowUpSkill, kSelf, false, 1, true},
+      {"127, no action", kSelfFollowUpRace, 1, kFollowUpSkill, kNoAction, false, 0, false},
+      {"127, fallen in its use", kSelfFollowUpRace, 1, kFollowUpSkill, kSelf, true, 0, false},
+      {"no passive 127", kEnemyRace, 1, kFollowUpSkill, kSelf, false, 0, false},
+      {"result 2", kEnemyRace, 2, 0, kNoAction, false, 2, false},
+      {"result 2 before passive 127", kSelfFollowUpRace, 2, kFollowUpSkill, kSelf, false, 2, false},
+      {"result 2, fallen in its use", kEnemyRace, 2, 0, kNoAction, true, 0, false},
+      {"result 3", kEnemyRace, 3, 0, kNoAction, false, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    calls_.clear();
+    auto enemy = Enemy({4, 2}, c.race);
+    answer_ = [&](const turn::npc_call_t& call) {
+      if (calls_.size() > 1) return 0;
+      if (c.target != kNoAction) {
+        call.action = std::make_shared<act::action_t>();
+        call.action->skill.id = c.skill;
+        act::subject_t subject;
+        subject.serial = c.target == kSelf ? enemy->serial : player_->serial;
+        call.action->subjects.push_back(subject);
+      }
+      if (c.dies) enemy->set_hp(0.0, false, 30.0);
+      return c.result;
+    };
+    Step();
+    std::vector<call_t> expected{{enemy->serial, 0, 1, true, true}};
+    if (c.follow_phase != 0)
+      expected.emplace_back(enemy->serial, 0, c.follow_phase, c.follow_first_pass, true);
+    EXPECT_EQ(calls_, expected);
+    system_->units.erase(enemy->serial);
+  }
+}
+
+TEST_F(TurnStepTest, EachSideStartsWithItsUpkeepAndTheReducedTurnWithTheCompanionsHpOnly) {
+  for (const bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced);
+    auto valet = Valet({2, 0});
+    auto enemy = Enemy({4, 2});
+    for (const auto& unit :
+         {std::static_pointer_cast<unit::unit_t>(valet), std::static_pointer_cast<unit::unit_t>(enemy)}) {
+      Give(*unit, kPoison, 5.0);
+      Give(*unit, kShort, 0.5);
+    }
+    Pend();
+    Step({}, reduced);
+    EXPECT_DOUBLE_EQ(valet->get_raw_hp(), 28.0) << "the poison of the companions' start";
+    EXPECT_EQ(valet->has_condition(kShort), reduced) << "only the full upkeep ages conditions";
+    EXPECT_DOUBLE_EQ(enemy->get_raw_hp(), reduced ? 30.0 : 28.0);
+    EXPECT_EQ(enemy->has_condition(kShort), reduced);
+    system_->units.erase(valet->serial);
+    system_->units.erase(enemy->serial);
+  }
+}
+
+TEST_F(TurnStepTest, AnEnemySetAsideForItsExtraPassOnlyMeetsTheStopObjectsUnderIt) {
+  for (const grid_point_t cell : {grid_point_t{2, 2}, grid_point_t{4, 2}}) LayStop(cell, kStop);
+  for (const bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped);
+    auto plain = Enemy({2, 2});
+    auto set_aside = Enemy({4, 2}, kSetAsideRace);
+    Give(*set_aside, kPoison, 5.0);
+    if (stopped) system_->conditions.stw = std::make_unique<combined_flags_t::stw_t>();
+    answer_ = [](const turn::npc_call_t&) { return 0; };
+    Pend();
+    Step();
+    const double hit = 30.0 - plain->get_raw_hp();
+    if (stopped) {
+      EXPECT_DOUBLE_EQ(hit, 0.0);
+    } else {
+      EXPECT_GT(hit, 0.0) << "one hit at the start of the enemies' side";
+    }
+    EXPECT_DOUBLE_EQ(set_aside->get_raw_hp(), stopped ? 30.0 : 30.0 - 2.0 - 2 * hit)
+        << "the start's poison and hit, then a second hit and no second poison";
+    system_->conditions.stw.reset();
+    system_->units.erase(plain->serial);
+    system_->units.erase(set_aside->serial);
+  }
+}
+
+TEST_F(TurnStepTest, TheEndOfTheAlertForgetsTheEnemiesStepsAndTheEndOfSilenceRefreshesEveryUnit) {
+  struct Case {
+    const char* name;
+    std::int32_t alert;
+    std::int32_t silence;
+    bool reduced;
+    bool alert_ends;
+    bool silence_ends;
+  };
+  const Case cases[] = {
+      {"both end", 1, 1, false, true, true},
+      {"both run on", 2, 2, false, false, false},
+      {"a reduced turn counts nothing down", 1, 1, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto enemy = Enemy({4, 2});
+    auto valet = Valet({2, 0});
+    enemy->get_controller().history.push_front(15);
+    valet->get_controller().history.push_front(1);
+    system_->conditions.alert =
+        std::make_unique<combined_flags_t::state_t>(combined_flags_t::state_t{c.alert, 0, 0});
+    system_->conditions.anacoustic =
+        std::make_unique<combined_flags_t::state_t>(combined_flags_t::state_t{c.silence, 0, 0});
+    Pend();
+    const act::orders_t orders = Step({}, c.reduced);
+    EXPECT_EQ(system_->conditions.alert == nullptr, c.alert_ends);
+    EXPECT_EQ(system_->conditions.anacoustic == nullptr, c.silence_ends);
+    EXPECT_EQ(enemy->get_controller().history.empty(), c.alert_ends);
+    EXPECT_FALSE(valet->get_controller().history.empty()) << "a companion keeps its steps";
+    EXPECT_EQ(CountOf(orders, "show_alert"), c.alert_ends ? 1 : 0);
+    EXPECT_EQ(CountOf(orders, "show_anacoustic"), c.silence_ends ? 1 : 0);
+    // A unit ran in the turn: every unit's display is made anew from its own state.
+    EXPECT_EQ(CountOf(orders, "actor_condition"),
+              c.silence_ends ? static_cast<std::int64_t>(system_->units.size()) : 0);
+    system_->conditions.alert.reset();
+    system_->conditions.anacoustic.reset();
+    system_->units.erase(enemy->serial);
+    system_->units.erase(valet->serial);
+  }
+}
+
+TEST_F(TurnStepTest, AReservationCountsDownOncePerWholeTurn) {
+  auto& records = velkor::data::reserves().records;
+  records.emplace(1, std::make_unique<velkor::data::reserve_t<1>>(player_->serial, 7, 5));
+  Step({}, true);
+  EXPECT_EQ(records.begin()->second->span, 5) << "a reduced turn";
+  Step();
+  EXPECT_EQ(records.begin()->second->span, 3);
+  Step();
+  Step();
+  EXPECT_TRUE(records.empty());
+}
+
+TEST_F(TurnStepTest, ReinforcementsComeEveryIntervalWhileTheLivingEnemiesStayWithinTheDrawnCap) {
+  // Two rooms: the floor's own cap lets a second enemy come.
+  LoadFloor({"11111.22222", "11111.22222", "11111.22222", "11111.22222"});
+  if (!system_->floor_state) system_->floor_state = std::make_unique<floor_state_t>();
+  system_->floor_state->floor_level = 5;
+  auto floors = SpawnFloors();
+  struct Case {
+    const char* name;
+    std::int32_t turn;
+    std::int32_t low;
+    std::int32_t high;
+    std::int32_t extra;  // the alert's extra enemies
+    bool enabled;
+    bool spawns;
+  };
+  const Case cases[] = {
+      {"the interval's turn, one living within 1", 4, 1, 1, 0, true, true},
+      {"one living over 0", 4, 0, 0, 0, true, false},
+      {"the alert's extra raises the cap", 4, 0, 0, 1, true, true},
+      {"a negative cap", 4, -1, -1, 5, true, false},
+      {"between intervals", 5, 1, 1, 0, true, false},
+      {"spawning disabled", 4, 1, 1, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto living = Enemy({1, 1});
+    floors[1].spawn_interval = 2;
+    floors[1].spawn_min = static_cast<std::int8_t>(c.low);
+    floors[1].spawn_max = static_cast<std::int8_t>(c.high);
+    system_->floor_state->floor = &floors[1];
+    system_->spawn_enabled = c.enabled;
+    system_->turn.turn_count = static_cast<std::uint32_t>(c.turn);
+    system_->conditions.alert =
+        std::make_unique<combined_flags_t::state_t>(combined_flags_t::state_t{9, 0, c.extra});
+    const std::size_t before = system_->units.size();
+    Pend();
+    const act::orders_t orders = Step();
+    EXPECT_EQ(CountOf(orders, "add_unit_actor"), c.spawns ? 1 : 0);
+    EXPECT_EQ(system_->units.size(), before + (c.spawns ? 1 : 0));
+    for (auto it = system_->units.begin(); it != system_->units.end();)
+      it = it->second != player_ ? system_->units.erase(it) : std::next(it);
+  }
+  system_->spawn_enabled = true;
+  system_->conditions.alert.reset();
+
+  // The cap is drawn between the floor's bounds, on the interval's turns only.
+  auto& word = velkor::data::rule_stream_word(velkor::data::dungeon_state_for_write(),
+                                              velkor::data::rule_stream_t::reinforcement_cap);
+  floors[1].spawn_min = 0;
+  floors[1].spawn_max = 5;
+  for (const std::int32_t turn : {4, 5}) {
+    SCOPED_TRACE(turn);
+    word = 0x13579bdu;
+    logic::draw_between(velkor::data::rule_stream_t::reinforcement_cap, 0, 5);
+    const std::uint32_t drawn = word;
+    word = 0x13579bdu;
+    system_->turn.turn_count = static_cast<std::uint32_t>(turn);
+    Pend();
+    Step();
+    EXPECT_EQ(word, turn == 4 ? drawn : 0x13579bdu);
+    for (auto it = system_->units.begin(); it != system_->units.end();)
+      it = it->second != player_ ? system_->units.erase(it) : std::next(it);
+  }
+  system_->floor_state->floor = nullptr;
+}
+
+TEST_F(TurnStepTest, AnotherUnitsActionThatPutsThePlayerOnATrapStopsTheTurn) {
+  LayTrap({3, 0}, 4);
+  struct Case {
+    const char* name;
+    bool player_moves;
+    grid_point_t to;
+    bool noted;  // the player's cell is already the one noted
+    bool stops;
+  };
+  const Case cases[] = {
+      {"the player is pushed onto a trap", true, {3, 0}, false, true},
+      {"the player is pushed onto a bare cell", true, {1, 0}, false, false},
+      {"the trap's cell is already noted", true, {3, 0}, true, false},
+      {"the unit itself steps onto the trap", false, {3, 0}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    calls_.clear();
+    player_->area = {0, 0, 1, 1};
+    system_->general.player_cell = velkor::stratum::outside_grid;
+    auto first = Enemy({5, 3});
+    auto second = Enemy({5, 2});
+    system_->conditions.alert =
+        std::make_unique<combined_flags_t::state_t>(combined_flags_t::state_t{1, 0, 0});
+    answer_ = [&](const turn::npc_call_t& call) {
+      if (calls_.size() > 1) return 0;
+      unit::unit_t& moved = c.player_moves ? static_cast<unit::unit_t&>(*player_) : call.unit;
+      moved.area = {c.to.x, c.to.z, c.to.x + 1, c.to.z + 1};
+      if (c.noted)
+        system_->general.player_cell = static_cast<velkor::stratum::grid_no>(turn::cell_index_of(*player_));
+      return -1;
+    };
+    const auto before = system_->turn;
+    Pend();
+    const act::orders_t orders = Step();
+    EXPECT_EQ(calls_.size() == 1, c.stops) << "the loop ends with the action";
+    EXPECT_EQ(TurnEnd(orders).world_counted, !c.stops);
+    EXPECT_EQ(system_->turn.turn_count, before.turn_count + (c.stops ? 0 : 1));
+    EXPECT_EQ(system_->conditions.alert == nullptr, !c.stops) << "the floor events are skipped";
+    system_->conditions.alert.reset();
+    system_->units.erase(first->serial);
+    system_->units.erase(second->serial);
+  }
+}
+
+TEST_F(TurnStepTest, TheWeaponIsFlickedOnlyAfterACommandThatAnsweredOne) {
+  struct Case {
+    bool acted;
+    turn::flick_weapon_t flick;
+    bool flicked;
+  };
+  const Case cases[] = {{true, 1, true}, {true, 0, false}, {true, 2, false}, {false, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.acted << " " << c.flick);
+    std::vector<std::int32_t> flicked;
+    turn::turn_services().flick_weapon = [&](act::orders_t& orders, unit::unit_t& player) {
+      flicked.push_back(player.serial);
+      orders.push_back(std::make_shared<act::turnend_t>(false, false));
+    };
+    const act::orders_t orders =
+        Step([&](act::orders_t&, std::shared_ptr<act::action_t>&, turn::flick_weapon_t& flick) {
+          flick = c.flick;
+          return c.acted;
+        });
+    EXPECT_EQ(flicked, c.flicked ? std::vector<std::int32_t>{player_->serial} : std::vector<std::int32_t>{});
+    EXPECT_EQ(CountOf(orders, "turnend"), c.flicked ? 2 : 1) << "the flick's orders stay in the turn";
+  }
+}
+
+// The turn logic the turn step installs, put back after each test.
+class TurnWiringTest : public TurnStepTest {
+ protected:
+  void SetUp() override {
+    TurnStepTest::SetUp();
+    saved_logic_ = velkor::battle::turn_logic();
+    saved_hooks_ = logic::use_run_hooks();
+    saved_flick_check_ = logic::rule_hooks().weapon_flick_check;
+    saved_runner_ = logic::install_turn_runner({});
+    logic::install_turn_runner(saved_runner_);
+    saved_stamp_ = act::event_serial();
+    turn::install_turn_step();
+  }
+  void TearDown() override {
+    velkor::battle::install_turn_logic(saved_logic_);
+    logic::use_run_hooks() = saved_hooks_;
+    logic::rule_hooks().weapon_flick_check = saved_flick_check_;
+    logic::install_turn_runner(saved_runner_);
+    act::event_serial() = saved_stamp_;
+    TurnStepTest::TearDown();
+  }
+
+  velkor::battle::turn_logic_t saved_logic_;
+  logic::use_run_hooks_t saved_hooks_;
+  decltype(logic::rule_hooks().weapon_flick_check) saved_flick_check_;
+  logic::turn_runner_t saved_runner_;
+  std::int64_t saved_stamp_ = 0;
+};
+
+TEST_F(TurnWiringTest, OpeningThePlayersTurnPendsBothSidesAndRunsThePlayersTurnEnd) {
+  system_->companions_pending = false;
+  system_->enemies_pending = false;
+  system_->turn_end_flags = {0, 0};
+  player_->get_controller().started = false;
+  Give(*player_, kPoison, 5.0);
+  const std::int64_t stamp = act::event_serial();
+  const act::orders_t orders = velkor::battle::turn_logic().open_player_turn(*system_);
+  EXPECT_TRUE(system_->companions_pending);
+  EXPECT_TRUE(system_->enemies_pending);
+  EXPECT_EQ(act::event_serial(), stamp + 1);
+  EXPECT_EQ(system_->turn_end_flags, (std::array<std::uint8_t, 2>{1, 1}));
+  EXPECT_TRUE(player_->get_controller().started) << "the player's upkeep ran";
+  EXPECT_DOUBLE_EQ(player_->get_raw_hp(), 48.0) << "and its poison with it";
+  EXPECT_FALSE(orders.empty());
 }
 
 TEST(ReinforcementIntervalTest, TruncatesTheScaledIntervalAndHalvesItToAtLeastOne) {
