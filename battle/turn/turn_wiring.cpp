@@ -31,7 +31,7 @@ void install_use_runs() {
           collect_moved_units(*snapshot);
         });
   };
-  logic::rule_hooks().weapon_flick_check = logic::weapon_flick_check;
+  logic::install_weapon_flick_check();
   logic::install_turn_runner(step_turn);
 }
 

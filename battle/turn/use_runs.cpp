@@ -17,12 +17,6 @@ namespace {
 // Use flags: announced, a single use.
 constexpr std::uint8_t kRunOptions = 0x03;
 
-// Range ids whose generator is the whole floor's.
-std::int32_t generator_key(std::int32_t area_id) {
-  if (area_id == 0x220000f6 || area_id == 0x220000f7 || area_id == 0x220000fd) return kRangeWholeFloor;
-  return area_id;
-}
-
 void compute_targets(skill_targets_t& out, const info::skillinf_t& record,
                      const Xorshift::xorshift_t<64>& generator, unit::unit_t& unit, std::int32_t direction,
                      bool forced, bool passive132, bool reach_only) {
@@ -56,7 +50,7 @@ void resolve_skill_targets(skill_targets_t& out, const info::skillinf_t& record,
 
 void resolve_use_targets(skill_targets_t& out, const info::skillinf_t& record, unit::unit_t& unit,
                          std::int32_t direction) {
-  const battle_generator_t generator = battle_generator(generator_key(record.area_id));
+  const battle_generator_t generator = battle_generator(base_skill_id(record.area_id));
   compute_targets(out, record, generator.generator(), unit, direction, true, false, true);
 }
 

@@ -10,11 +10,16 @@
 #include <utility>
 #include <vector>
 
+#include "battle/logic/action_order.h"
+#include "battle/logic/skill_targets.h"
 #include "battle/logic/use_flags.h"
+#include "battle/range_table.h"
 #include "battle/turn/turn_wiring.h"
 #include "battle/unit/object.h"
 #include "data/sections/reserves.h"
 #include "tests/battle/logic/rules_fixture.h"
+#include "tests/battle/range_writer.h"
+#include "vlib/xorshift.h"
 
 namespace use_runs_test {
 
@@ -33,6 +38,7 @@ class UseRunsTest : public rules_test::RulesTest {
     saved_hooks_ = logic::use_run_hooks();
   }
   void TearDown() override {
+    logic::drop_range_table();
     logic::use_run_hooks() = saved_hooks_;
     velkor::data::reserves() = std::move(*saved_reserves_);
     rules_test::RulesTest::TearDown();
@@ -162,6 +168,120 @@ TEST_F(UseRunsTest, OnlyAPlayersSelfTargetingUseHoldsTheCommandScope) {
     EXPECT_EQ(acquired, c.acquired);
     EXPECT_TRUE(held.expired()) << "released at the end of the run";
   }
+}
+
+// ---- target wrappers
+
+constexpr std::int32_t kRange = 0x22000100;
+using Generator = velkor::Xorshift::xorshift_t<64>;
+
+class UseTargetsTest : public UseRunsTest {
+ protected:
+  // The player at (2, 2) of the open floor, with a range of eight cells around it.
+  std::shared_ptr<unit::player_unit_t> BeginWithRange() {
+    auto player = Begin({});
+    battle_test::RangeWriter()
+        .entry(kRange, 1, 0, {{1, 0, 2, 0, 3, 0, -1, 0, -2, 0, 0, 1, 0, -1, 1, 1}})
+        .install();
+    return player;
+  }
+  static skillinf_t Head(std::int32_t area_id, std::uint8_t flags_84 = 0x30) {
+    skillinf_t record = rules_test::Effect(kSkill, 1, 0, flags_84);
+    record.attack_id = kRange;
+    record.area_id = area_id;
+    record.flags_80 = 0x04;
+    return record;
+  }
+  // The resolution the wrappers stand for, with every argument spelled out.
+  static logic::skill_targets_t Direct(const skillinf_t& head, unit::unit_t& user, std::uint64_t state,
+                                       bool forced, bool passive132, bool reach_only) {
+    logic::area_selector_t selector;
+    selector.area_id = head.area_id != 0 ? head.area_id : logic::kAreaDefault;
+    selector.generator = Generator(state);
+    logic::skill_targets_t targets;
+    logic::compute_skill_targets(targets, head, logic::range_key_t{}, (head.flags_84 & 0x40) != 0, user,
+                                 user.dir, forced, passive132, reach_only, selector);
+    return targets;
+  }
+  static std::vector<grid_rect_t> Rects(const logic::skill_targets_t& targets) {
+    std::vector<grid_rect_t> rects;
+    for (const auto& target : targets.targets) rects.push_back(target.rect);
+    return rects;
+  }
+  static void ExpectSame(const logic::skill_targets_t& got, const logic::skill_targets_t& expected,
+                         const char* name) {
+    EXPECT_EQ(got.cells, expected.cells) << name;
+    EXPECT_EQ(Rects(got), Rects(expected)) << name;
+  }
+};
+
+TEST_F(UseTargetsTest, ASkillsTargetsDrawFromACopyOfTheCallersGenerator) {
+  auto player = BeginWithRange();
+  const skillinf_t head = Head(logic::kAreaRandomCell);
+  const Generator generator(12345);
+  logic::skill_targets_t once;
+  logic::skill_targets_t again;
+  logic::resolve_skill_targets(once, head, generator, *player, player->dir, false, false);
+  logic::resolve_skill_targets(again, head, generator, *player, player->dir, false, false);
+  EXPECT_EQ(generator.state(), 12345u) << "the caller's generator is not advanced";
+  ASSERT_EQ(once.targets.size(), 1u) << "one random cell, swapped to the front of the cells";
+  ExpectSame(again, once, "the same generator picks the same cell");
+  ExpectSame(once, Direct(head, *player, 12345, false, false, false), "the caller's state");
+
+  bool other_pick = false;
+  for (std::uint64_t state : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    logic::skill_targets_t other;
+    logic::resolve_skill_targets(other, head, Generator(state), *player, player->dir, false, false);
+    other_pick = other_pick || other.cells != once.cells;
+  }
+  EXPECT_TRUE(other_pick) << "the pick follows the caller's generator";
+}
+
+TEST_F(UseTargetsTest, ASkillsFlagsAreHandedOnAndAnItemUseIsForced) {
+  auto player = BeginWithRange();
+  const skillinf_t head = Head(0);  // the default area: no unit in range, no draw
+  logic::skill_targets_t plain;
+  logic::resolve_skill_targets(plain, head, Generator(7), *player, player->dir, false, false);
+  EXPECT_TRUE(plain.targets.empty()) << "not forced, nobody in range";
+  logic::skill_targets_t forced;
+  logic::resolve_skill_targets(forced, head, Generator(7), *player, player->dir, true, false);
+  ASSERT_EQ(forced.targets.size(), 1u) << "the first flag forces the aim entry";
+  ExpectSame(forced, Direct(head, *player, 7, true, false, false), "forced skill");
+
+  logic::skill_targets_t use;
+  logic::resolve_use_targets(use, head, *player, player->dir);
+  EXPECT_EQ(use.targets.size(), 1u) << "a use is always forced";
+  ExpectSame(use, forced, "forced use");
+}
+
+TEST_F(UseTargetsTest, AUseDrawsFromTheFixedBattleGeneratorOfItsArea) {
+  auto player = BeginWithRange();
+  struct case_t {
+    const char* name;
+    std::int32_t area_id;
+    std::uint8_t flags_84;
+  } cases[] = {{"random cell", logic::kAreaRandomCell, 0x30},
+               {"random unit cell", logic::kAreaRandomUnitCell, 0x30},
+               {"object centre", logic::kRangeObjectCentre, 0x70},
+               {"whole floor in sight", logic::kRangeWholeFloor, 0x70},
+               {"default area", 0, 0x30}};
+  for (const case_t& c : cases) {
+    const skillinf_t head = Head(c.area_id, c.flags_84);
+    logic::skill_targets_t use;
+    logic::resolve_use_targets(use, head, *player, player->dir);
+    const std::uint64_t state = logic::battle_generator(logic::kRangeWholeFloor).state;
+    EXPECT_EQ(state, logic::kBattleGeneratorStart);
+    ExpectSame(use, Direct(head, *player, state, true, false, true), c.name);
+  }
+  // The random pick is the fixed start's, not some other generator's.
+  const skillinf_t head = Head(logic::kAreaRandomCell);
+  logic::skill_targets_t use;
+  logic::resolve_use_targets(use, head, *player, player->dir);
+  ASSERT_EQ(use.targets.size(), 1u);
+  bool other_pick = false;
+  for (std::uint64_t state : {0u, 1u, 2u, 3u, 4u, 5u})
+    other_pick = other_pick || Direct(head, *player, state, true, false, true).cells != use.cells;
+  EXPECT_TRUE(other_pick);
 }
 
 }  // namespace use_runs_test
