@@ -52,7 +52,8 @@ void install_services() {
 
 }  // namespace
 
-floor_skill_result_t apply_object_skill(system_t& system, unit::ltrap_t& object, const info::skillinf_t& skill) {
+floor_skill_result_t apply_object_skill(system_t& system, unit::ltrap_t& object,
+                                        const info::skillinf_t& skill) {
   floor_skill_result_t result;
   const std::shared_ptr<unit::unit_t> player = system.find_player_unit();
   if (player == nullptr) return result;
