@@ -48,7 +48,7 @@ void store_act_command(unit::unit_t& unit, const use_context_t& context) {
 }
 
 std::int32_t run_execution(act::orders_t& orders, std::shared_ptr<act::action_t>& action, unit::unit_t& unit,
-                           use_context_t& context, const use_flags_t* flags, FLICK_WEAPON* flick,
+                           use_context_t& context, const use_flags_t* flags, turn::flick_weapon_t* flick,
                            std::uint8_t options) {
   return execute_turn_use(orders, action, unit, false, context, flags, flick, options);
 }
@@ -93,39 +93,40 @@ bool swing_twice(unit::unit_t& unit, use_context_t& context, act::orders_t& orde
 
 }  // namespace
 
-command_producer_t single_use(unit::unit_t& unit, use_context_t& context) {
-  return
-      [&unit, &context](act::orders_t& orders, std::shared_ptr<act::action_t>& action, FLICK_WEAPON& flick) {
-        store_act_command(unit, context);
-        std::uint8_t options = kSingleUseOptions;
-        return run_execution(orders, action, unit, context, nullptr, &flick, options) != 0;
-      };
+turn::producer_t single_use(unit::unit_t& unit, use_context_t& context) {
+  return [&unit, &context](act::orders_t& orders, std::shared_ptr<act::action_t>& action,
+                           turn::flick_weapon_t& flick) {
+    store_act_command(unit, context);
+    std::uint8_t options = kSingleUseOptions;
+    return run_execution(orders, action, unit, context, nullptr, &flick, options) != 0;
+  };
 }
 
-command_producer_t double_use(unit::unit_t& unit, use_context_t& context) {
-  return [&unit, &context](act::orders_t& orders, std::shared_ptr<act::action_t>& action, FLICK_WEAPON&) {
+turn::producer_t double_use(unit::unit_t& unit, use_context_t& context) {
+  return [&unit, &context](act::orders_t& orders, std::shared_ptr<act::action_t>& action,
+                           turn::flick_weapon_t&) {
     return swing_twice(unit, context, orders, action);
   };
 }
 
-command_producer_t no_use() {
-  return [](act::orders_t&, std::shared_ptr<act::action_t>&, FLICK_WEAPON&) { return false; };
+turn::producer_t no_use() {
+  return [](act::orders_t&, std::shared_ptr<act::action_t>&, turn::flick_weapon_t&) { return false; };
 }
 
-command_producer_t no_attack() {
-  return [](act::orders_t&, std::shared_ptr<act::action_t>&, FLICK_WEAPON&) { return false; };
+turn::producer_t no_attack() {
+  return [](act::orders_t&, std::shared_ptr<act::action_t>&, turn::flick_weapon_t&) { return false; };
 }
 
-command_producer_t step_move(unit::unit_t& unit, const std::int32_t* direction) {
-  return [&unit, direction](act::orders_t& orders, std::shared_ptr<act::action_t>&, FLICK_WEAPON&) {
+turn::producer_t step_move(unit::unit_t& unit, const std::int32_t* direction) {
+  return [&unit, direction](act::orders_t& orders, std::shared_ptr<act::action_t>&, turn::flick_weapon_t&) {
     store_command(unit, kMoveCommand, nullptr);
     if (static_cast<std::uint32_t>(*direction) <= 8) move_unit_step(orders, unit, 0, 0, *direction, false);
     return false;
   };
 }
 
-command_producer_t stay(unit::unit_t& unit, const std::int32_t* direction) {
-  return [&unit, direction](act::orders_t& orders, std::shared_ptr<act::action_t>&, FLICK_WEAPON&) {
+turn::producer_t stay(unit::unit_t& unit, const std::int32_t* direction) {
+  return [&unit, direction](act::orders_t& orders, std::shared_ptr<act::action_t>&, turn::flick_weapon_t&) {
     store_command(unit, kWaitCommand, nullptr);
     orders.push_back(std::make_shared<act::still_t>(unit.serial, *direction));
     return false;
@@ -147,12 +148,12 @@ turn_runner_t install_turn_runner(turn_runner_t runner) {
 
 namespace {
 
-act::orders_t run_turn(unit::unit_t& unit, const command_producer_t& producer, bool reduced_turn) {
+act::orders_t run_turn(unit::unit_t& unit, const turn::producer_t& producer, bool reduced_turn) {
   const turn_runner_t& runner = runner_slot();
   if (runner) return runner(unit, producer, reduced_turn, false);
   act::orders_t orders;
   std::shared_ptr<act::action_t> action;
-  FLICK_WEAPON flick = 0;
+  turn::flick_weapon_t flick = 0;
   if (producer) producer(orders, action, flick);
   return orders;
 }
@@ -164,7 +165,7 @@ act::orders_t act_with_context(unit::unit_t& unit, bool reduced_turn, use_contex
   const act_producer_kind_t kind = choose_act_producer(unit, context);
   if (kind == act_producer_kind_t::no_use) return run_turn(unit, no_use(), reduced_turn);
   ++act::event_serial();
-  const command_producer_t producer =
+  const turn::producer_t producer =
       kind == act_producer_kind_t::double_use ? double_use(unit, context) : single_use(unit, context);
   return run_turn(unit, producer, reduced_turn);
 }

@@ -7,6 +7,7 @@
 
 #include "battle/act/action.h"
 #include "battle/act/order.h"
+#include "battle/turn/turn_step.h"
 
 namespace velkor::battle::unit {
 class unit_t;
@@ -16,13 +17,6 @@ namespace velkor::battle::logic {
 
 class use_context_t;
 
-// The weapon-flick answer a use leaves for the turn step: 1 knocks the player's weapon away.
-using FLICK_WEAPON = std::int32_t;
-
-// Runs the command against the battle state and appends its orders; true when the player acted.
-using command_producer_t =
-    std::function<bool(act::orders_t&, std::shared_ptr<act::action_t>&, FLICK_WEAPON&)>;
-
 // The command ids kept in the player controller while the turn runs; an act command with a
 // record keeps the record's own id.
 inline constexpr std::uint32_t kActWithoutRecordCommand = 0x10000080;
@@ -31,12 +25,12 @@ inline constexpr std::uint32_t kWaitCommand = 0x10000082;
 
 // The producers. Each holds the unit and context (or direction) it was made with, which must
 // outlive it; the direction is read when the producer runs.
-command_producer_t single_use(unit::unit_t& unit, use_context_t& context);
-command_producer_t double_use(unit::unit_t& unit, use_context_t& context);
-command_producer_t no_use();
-command_producer_t no_attack();
-command_producer_t step_move(unit::unit_t& unit, const std::int32_t* direction);
-command_producer_t stay(unit::unit_t& unit, const std::int32_t* direction);
+turn::producer_t single_use(unit::unit_t& unit, use_context_t& context);
+turn::producer_t double_use(unit::unit_t& unit, use_context_t& context);
+turn::producer_t no_use();
+turn::producer_t no_attack();
+turn::producer_t step_move(unit::unit_t& unit, const std::int32_t* direction);
+turn::producer_t stay(unit::unit_t& unit, const std::int32_t* direction);
 
 // The act producer for a context: none without a record, two swings for a double-swing record
 // (or a byte-0x54 record with passive 64), else one.
@@ -46,7 +40,7 @@ act_producer_kind_t choose_act_producer(const unit::unit_t& unit, const use_cont
 // The turn step the act commands run their producer through: (unit, producer, reduced turn,
 // resume). The turn logic installs it; until then a command runs its producer alone.
 using turn_runner_t =
-    std::function<act::orders_t(unit::unit_t&, const command_producer_t&, bool reduced_turn, bool resume)>;
+    std::function<act::orders_t(unit::unit_t&, const turn::producer_t&, bool reduced_turn, bool resume)>;
 // Returns the runner it replaces.
 turn_runner_t install_turn_runner(turn_runner_t runner);
 

@@ -56,9 +56,9 @@ class PlayerCommandsTest : public rules_test::RulesTest {
     return Place({2, 2}, 0x0001);
   }
   // Runs the producer as the turn step would.
-  static bool Run(const logic::command_producer_t& producer, act::orders_t& orders) {
+  static bool Run(const turn::producer_t& producer, act::orders_t& orders) {
     std::shared_ptr<act::action_t> action;
-    logic::FLICK_WEAPON flick = 0;
+    turn::flick_weapon_t flick = 0;
     return producer(orders, action, flick);
   }
   static std::vector<std::int32_t> MotionKeys(const act::orders_t& orders) {
@@ -107,7 +107,7 @@ TEST_F(PlayerCommandsTest, EachProducerStoresItsCommandAndOnlyAUseCountsAsAnActi
   logic::use_context_t empty(nullptr, 0, {}, 0);
   std::int32_t direction = 3;
   struct case_t {
-    logic::command_producer_t producer;
+    turn::producer_t producer;
     std::uint32_t command;
     const skillinf_t* arg;
     bool acted;
@@ -141,7 +141,7 @@ TEST_F(PlayerCommandsTest, EachProducerStoresItsCommandAndOnlyAUseCountsAsAnActi
 TEST_F(PlayerCommandsTest, TheStepReadsItsDirectionWhenItRunsAndIgnoresOnesAbove8) {
   auto unit = Begin({});
   std::int32_t direction = 9;
-  const logic::command_producer_t step = logic::step_move(*unit, &direction);
+  const turn::producer_t step = logic::step_move(*unit, &direction);
   act::orders_t orders;
   EXPECT_FALSE(Run(step, orders));
   EXPECT_TRUE(orders.empty());
@@ -214,7 +214,9 @@ TEST_F(PlayerCommandsTest, NoSecondSwingForAFallenUserOrADecidedBattle) {
     act::orders_t orders;
     EXPECT_TRUE(Run(logic::double_use(*unit, context), orders));
     EXPECT_EQ(orders.size(), c.swings) << c.hp << " " << c.result;
-    if (c.swings == 1) EXPECT_EQ(MotionKeys(orders), (std::vector<std::int32_t>{0x23020001}));
+    if (c.swings == 1) {
+      EXPECT_EQ(MotionKeys(orders), (std::vector<std::int32_t>{0x23020001}));
+    }
   }
 }
 
@@ -237,11 +239,11 @@ TEST_F(PlayerCommandsTest, TheEntriesRaiseTheSequenceAndHandTheTurnStepTheirProd
   };
   std::vector<call_t> calls;
   logic::install_turn_runner(
-      [&](unit::unit_t& runner_unit, const logic::command_producer_t& producer, bool reduced, bool resume) {
+      [&](unit::unit_t& runner_unit, const turn::producer_t& producer, bool reduced, bool resume) {
         EXPECT_EQ(&runner_unit, unit.get());
         act::orders_t orders;
         std::shared_ptr<act::action_t> action;
-        logic::FLICK_WEAPON flick = 0;
+        turn::flick_weapon_t flick = 0;
         const bool acted = producer && producer(orders, action, flick);
         calls.push_back({reduced, resume, acted, act::event_serial()});
         return orders;
