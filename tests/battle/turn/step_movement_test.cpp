@@ -84,6 +84,13 @@ class StepMovementTest : public rules_test::RulesTest {
   static void SetWord(rule_stream_t stream, std::uint32_t word) {
     velkor::data::rule_stream_word(velkor::data::dungeon_state_for_write(), stream) = word;
   }
+  // Both movement streams set to the words; the replicas follow what the step draws from them.
+  static std::pair<stream_replica_t, stream_replica_t> SeedMoveStreams(std::uint32_t first,
+                                                                       std::uint32_t second) {
+    SetWord(rule_stream_t::first_move, first);
+    SetWord(rule_stream_t::second_move, second);
+    return {stream_replica_t{xorshift32_t(first)}, stream_replica_t{xorshift32_t(second)}};
+  }
   static act::move_t* Only(const act::orders_t& orders) {
     if (orders.size() != 1) return nullptr;
     return dynamic_cast<act::move_t*>(orders[0].get());
@@ -120,13 +127,7 @@ TEST_F(StepMovementTest, Passive26TurnsOrLosesTheStepOnTheMovementStreams) {
     Floor(kRoom);
     auto unit = Unit({2, 2}, 0x0100, 3);
     Give(*unit, 26);
-    const std::uint32_t first = seed * 0x9e3779b9u;
-    const std::uint32_t second = seed * 0x85ebca6bu + 7;
-    SetWord(rule_stream_t::first_move, first);
-    SetWord(rule_stream_t::second_move, second);
-
-    stream_replica_t a{xorshift32_t(first)};
-    stream_replica_t b{xorshift32_t(second)};
+    auto [a, b] = SeedMoveStreams(seed * 0x9e3779b9u, seed * 0x85ebca6bu + 7);
     std::int32_t expected = 0;
     bool lost = false;
     if (a.chance(0.5)) {
@@ -203,11 +204,7 @@ TEST_F(StepMovementTest, Passive43SidestepsBesideTheRequestedDirection) {
       auto unit = Unit({2, 2}, 0x0100, 0);
       Give(*unit, 43);
       const std::uint32_t first = seed * 0x27d4eb2du;
-      const std::uint32_t second = seed * 0x165667b1u + 3;
-      SetWord(rule_stream_t::first_move, first);
-      SetWord(rule_stream_t::second_move, second);
-      stream_replica_t a{xorshift32_t(first)};
-      stream_replica_t b{xorshift32_t(second)};
+      auto [a, b] = SeedMoveStreams(first, seed * 0x165667b1u + 3);
       std::int32_t expected = 1;  // requested: 1; beside it 2 and 0
       if (c.mode == 1 || a.chance(0.5)) expected = b.chance(0.5) ? 0 : 2;
       act::orders_t orders;
