@@ -1,7 +1,7 @@
 #include "battle/turn/turn_step.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <deque>
 #include <span>
 
@@ -14,6 +14,7 @@
 #include "battle/logic/hp_upkeep.h"
 #include "battle/logic/npc_upkeep.h"
 #include "battle/logic/rule_streams.h"
+#include "battle/logic/target_passives.h"
 #include "battle/logic/target_tests.h"
 #include "battle/logic/timed_reservations.h"
 #include "battle/logic/usability_checks.h"
@@ -58,20 +59,15 @@ void clear_command(unit::unit_t& player) {
   pc->pending = false;
 }
 
-std::int32_t passive_int(const info::passiveinf_t& record, std::size_t offset) {
-  std::int32_t value = 0;
-  std::memcpy(&value, reinterpret_cast<const unsigned char*>(&record) + offset, sizeof value);
-  return value;
-}
-
 // Passive 127: the player's skill is one of p2..p4 and a target that a bit of p1 selects was
 // among the action's targets (bit 0 on the unit's side, bit 1 on the other, bit 2 the unit).
 bool passive_127_matches(const info::passiveinf_t& record, const act::action_t& action,
                          const unit::unit_t& unit, const system_t& system) {
-  const std::int32_t p1 = passive_int(record, 16);
+  const std::int32_t p1 = logic::passive_value(record, 1);
   if (p1 == 0) return false;
   const std::int32_t id = action.skill.id;
-  if (id != passive_int(record, 20) && id != passive_int(record, 24) && id != passive_int(record, 28))
+  if (id != logic::passive_value(record, 2) && id != logic::passive_value(record, 3) &&
+      id != logic::passive_value(record, 4))
     return false;
   const bool own_low = (unit.type & 0xff) != 0;
   for (const act::subject_t& subject : action.subjects) {
