@@ -530,9 +530,10 @@ void turn_runner_t::add_reinforcements() {
 std::uint32_t reinforcement_interval(std::int32_t spawn_interval, double alert_rate, double silence_rate,
                                      bool halved) {
   const double scaled = std::trunc(static_cast<double>(spawn_interval) * (1.0 + alert_rate + silence_rate));
-  // A NaN or out-of-range factor falls back to the plain interval.
-  std::int64_t interval =
-      std::isfinite(scaled) && scaled < 2147483647.0 ? static_cast<std::int64_t>(scaled) : spawn_interval;
+  // A NaN or too large factor falls back to the plain interval; any negative one means the least.
+  std::int64_t interval = std::isfinite(scaled) && scaled < 2147483647.0
+                              ? static_cast<std::int64_t>(std::max(scaled, 0.0))
+                              : spawn_interval;
   if (interval < 1) interval = 1;
   if (halved) interval = std::max<std::int64_t>(interval / 2, 1);
   return static_cast<std::uint32_t>(interval);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -735,6 +736,9 @@ TEST(ReinforcementIntervalTest, TruncatesTheScaledIntervalAndHalvesItToAtLeastOn
       {10, 0.0f, 0.0f, false, 10}, {10, 0.5f, 0.25f, false, 17}, {10, 0.1f, 0.2f, false, 13},
       {10, 0.0f, 0.0f, true, 5},   {1, 0.0f, 0.0f, true, 1},     {3, 0.0f, 0.0f, true, 1},
       {10, -1.0f, 0.0f, false, 1}, {10, -0.95f, 0.0f, true, 1},  {7, 0.9f, 0.0f, true, 6},
+      // Rates from the floor tables far out of range: no overflow, and the interval stays usable.
+      {10, -1e30f, 0.0f, false, 1}, {-5, 1e30f, 0.0f, false, 1},  {10, 1e30f, 0.0f, false, 10},
+      {10, std::numeric_limits<float>::quiet_NaN(), 0.0f, false, 10},
   };
   for (const case_t& c : cases) {
     EXPECT_EQ(velkor::battle::turn::reinforcement_interval(c.spawn_interval, c.alert, c.silence, c.halved),
