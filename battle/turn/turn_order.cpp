@@ -91,9 +91,9 @@ std::int32_t enemy_order_t::score(const unit::unit_t& unit) {
 }
 
 std::int32_t enemy_order_t::compare(const unit::unit_t& a, const unit::unit_t& b) {
-  if (side_flags(a) != 0 && side_flags(b) != 0) {
-    const bool first_a = (side_flags(a) & 0x01) != 0;
-    const bool first_b = (side_flags(b) & 0x01) != 0;
+  if (logic::side_byte_b(a) != 0 && logic::side_byte_b(b) != 0) {
+    const bool first_a = (logic::side_byte_b(a) & 0x01) != 0;
+    const bool first_b = (logic::side_byte_b(b) & 0x01) != 0;
     if (first_a != first_b) return first_a ? -1 : 1;
   }
   const std::int32_t size_a = unit::info_int(a.info, 0x10);

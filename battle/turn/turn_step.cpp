@@ -343,7 +343,7 @@ candidates_t turn_runner_t::collect_candidates(std::int32_t group) {
       logic::ai_t* ai = ai_of(*unit);
       if (ai != nullptr) {
         if (resume_ && (ai->acted || ai->idle)) continue;
-        if (ai->halted && side_flags(*unit) != 0) continue;
+        if (ai->halted && logic::side_byte_b(*unit) != 0) continue;
       }
     }
     if (!is_companion_role(*unit) && unit->get_controller_mark() < 0) continue;
@@ -516,7 +516,7 @@ void turn_runner_t::add_reinforcements() {
   const std::int64_t limit = std::max<std::int64_t>(raised, 0);
   std::int64_t living = 0;
   for (const auto& [serial, unit] : system_.units)
-    if (unit && side_flags(*unit) != 0 && !has_fixture_bit(*unit) && unit->get_raw_hp() >= 1.0) ++living;
+    if (unit && logic::side_byte_b(*unit) != 0 && !has_fixture_bit(*unit) && unit->get_raw_hp() >= 1.0) ++living;
   if (living > limit) return;
   const std::vector<std::shared_ptr<unit::unit_t>> added =
       system_.spawn_units({kInvalidCoordinate, kInvalidCoordinate}, 4, 1, 0, false, 0.0f);
