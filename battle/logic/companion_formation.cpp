@@ -8,6 +8,7 @@
 
 #include "battle/core/free_cell.h"
 #include "battle/core/system.h"
+#include "battle/grid_point.h"
 #include "battle/logic/move_actions.h"
 #include "battle/logic/skill_targets.h"
 #include "battle/stratum/floor_structure.h"
@@ -92,6 +93,8 @@ std::int32_t formation_chebyshev(grid_point_t a, grid_point_t b) {
 
 // The first free point of the spiral around the centre, indices 1 to 99.
 std::optional<grid_point_t> spiral_free_point(const system_t& system, grid_point_t centre) {
+  // A saved cell beyond this floor (a damaged save) reads back as the invalid point: no spiral.
+  if (centre == kInvalidPoint) return std::nullopt;
   for (std::int32_t index = 1; index <= kFormationSpiralLimit; ++index) {
     const grid_point_t offset = ring_offset(index, 0);
     if (offset == kInvalidPoint) break;

@@ -85,6 +85,13 @@ void cancel_reservations_of(const std::unordered_set<std::int32_t>& owners, act:
                        [&action](const record_t& record) { cancel_reservation(record, action); });
 }
 
+void cancel_reservations_by_id(std::int32_t kind, std::int32_t id, act::action_t* action) {
+  consume_reservations([kind, id](const record_t& record) { return record.kind == kind && record.id == id; },
+                       [action](const record_t& record) {
+                         if (action != nullptr) cancel_reservation(record, *action);
+                       });
+}
+
 void end_reservations_of(system_t& system, const unit::unit_t& unit, act::orders_t& orders) {
   consume_reservations([&unit](const record_t& record) { return record.unit == unit.serial; },
                        [&](const record_t& record) { end_reservation(record, system, orders); });

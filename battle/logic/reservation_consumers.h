@@ -25,6 +25,9 @@ void end_reservation(const data::reserve_t<0>& record, system_t& system, act::or
 void cancel_all_reservations(act::action_t& action);
 // Only the reservations whose owner is in the set; the others stay.
 void cancel_reservations_of(const std::unordered_set<std::int32_t>& owners, act::action_t& action);
+// A reservation use with a negative duration: every reservation of its kind and id leaves the
+// table, cancelled with the action when there is one.
+void cancel_reservations_by_id(std::int32_t kind, std::int32_t id, act::action_t* action);
 // The hide sequence of one unit: its reservations end, the others stay.
 void end_reservations_of(system_t& system, const unit::unit_t& unit, act::orders_t& orders);
 

@@ -41,8 +41,6 @@ xorshift32_t take_join_copy() {
   return copy;
 }
 
-std::int32_t summon_param(const info::skillinf_t& record, std::size_t index) { return record.params[index]; }
-
 // Where a replaced companion stood: the cell of its hug record while it has one.
 grid_point_t standing_point(const unit::unit_t& unit) {
   if (unit.hug) return unit.hug->holder_cell;
@@ -133,7 +131,7 @@ bool s_summon_t::before_compute(const targets_t&) {
     return true;
   }
 
-  std::int32_t race = summon_param(*record, 0);
+  std::int32_t race = record->params[0];
   if (race == -1) {
     const weighted_units_t listed = param_deliverable_units(find_bt_param(record->id & ~kSummonParamBit), 0);
     // An empty list would send the present companion away for a race that cannot come.
@@ -157,7 +155,7 @@ bool s_summon_t::before_compute(const targets_t&) {
     place.alternative = standing_point(*replaced);
     old_race = replaced->base_info != nullptr ? replaced->base_info->id : 0;
   }
-  const bool player_level = summon_param(*record, 2) != 0;
+  const bool player_level = record->params[2] != 0;
   const std::shared_ptr<unit::player_unit_t> player = world->get_player();
   if (player_level && player) {
     (void)update_valet_record(race, data::player_progress());
@@ -171,8 +169,8 @@ bool s_summon_t::before_compute(const targets_t&) {
   const std::shared_ptr<unit::unit_t> newcomer =
       join(race, record->id, place, player_level ? 2 : 1, old_race, &snapshot);
   if (!newcomer) return false;
-  if (const info::conditioninf_t* condition = info::find_conditioninf(summon_param(*record, 1));
-      condition != nullptr && summon_param(*record, 1) != 0) {
+  if (const info::conditioninf_t* condition = info::find_conditioninf(record->params[1]);
+      condition != nullptr && record->params[1] != 0) {
     const std::vector<std::int32_t> before = newcomer->get_condition_ids();
     add_condition(*newcomer, *condition, 0, kRecordDuration, 0, user->unit.get());
     show_gained_condition(*act, *snapshot, condition->id, before);
@@ -195,7 +193,7 @@ bool r_summon_t::before_compute(const targets_t&) {
     const auto j = draw_uniform_int_from(source, 0, static_cast<std::int32_t>(i), 0x7fffffffu);
     std::swap(candidates[i], candidates[static_cast<std::size_t>(j)]);
   }
-  const std::int32_t condition_id = summon_param(*record, 1);
+  const std::int32_t condition_id = record->params[1];
   const info::conditioninf_t* condition = condition_id != 0 ? info::find_conditioninf(condition_id) : nullptr;
   data::companions_recalled(data::dungeon_state_for_write()) = true;
 
@@ -205,12 +203,12 @@ bool r_summon_t::before_compute(const targets_t&) {
   join_place_t place;
   place.position = caller.area;
   std::int32_t came = 0;
-  for (std::int32_t left = summon_param(*record, 0); left > 0 && !candidates.empty(); --left) {
+  for (std::int32_t left = record->params[0]; left > 0 && !candidates.empty(); --left) {
     const std::int32_t race = candidates.back();
     candidates.pop_back();
     const std::shared_ptr<unit::unit_t> newcomer = join(race, record->id, place, 0, 1);
     if (!newcomer) continue;
-    if (condition != nullptr) add_condition(*newcomer, *condition, 0, summon_param(*record, 2), 0, &caller);
+    if (condition != nullptr) add_condition(*newcomer, *condition, 0, record->params[2], 0, &caller);
     ++came;
   }
   return came > 0;

@@ -24,20 +24,6 @@ std::int32_t reserve_counter(std::int32_t duration) {
   return static_cast<std::int32_t>(std::min<std::int64_t>(counter, INT_MAX));
 }
 
-void cancel_reserves(std::int32_t kind, std::int32_t id, act::action_t* act) {
-  auto& records = data::reserves().records;
-  for (auto at = records.begin(); at != records.end();) {
-    if (at->second && (at->second->kind != kind || at->second->id != id)) {
-      ++at;
-      continue;
-    }
-    // The entry leaves the table before its end runs, so that nothing meets it again.
-    std::unique_ptr<record_t> record = std::move(at->second);
-    at = records.erase(at);
-    if (record && act != nullptr) cancel_reservation(*record, *act);
-  }
-}
-
 template <int Kind>
 std::unique_ptr<record_t> make_reserve_record(const unit::unit_t& owner, std::int32_t id,
                                               std::int32_t counter, const info::skillinf_t& effect) {
@@ -55,7 +41,7 @@ bool reserve_t<Kind>::before_compute(const targets_t&) {
   if (record == nullptr) return true;
   const std::int32_t duration = record->params[1];
   if (duration < 0) {
-    cancel_reserves(Kind, record->params[0], act);
+    cancel_reservations_by_id(Kind, record->params[0], act);
     return true;
   }
   if (user == nullptr || !user->unit) return true;

@@ -167,6 +167,20 @@ TEST_F(CompanionFormationTest, RestoreModeUsesTheSavedCellThenItsSpiralThenThePl
   EXPECT_EQ(home->dir, 4);
 }
 
+TEST_F(CompanionFormationTest, ASavedCellBeyondTheFloorFallsBackToThePlayersSpiral) {
+  Floor({"111111", "111111", "111111", "111111"}, {0, 3}, 2);
+  auto valet = Valet(0, {5, 3}, 4);
+  for (const std::uint32_t cell : {24u, 0xfffffff0u}) {
+    logic::store_saved_places({{kFirstValet, {static_cast<velkor::stratum::grid_no>(cell), 5}}});
+    placements_t placements;
+    ASSERT_TRUE(logic::reposition_companions(placements, *player_, Record(logic::kRestoreSavedPlaces)));
+    const grid_point_t around_player = velkor::battle::ring_offset(1, 0);
+    EXPECT_EQ(PlacementOf(placements, *valet),
+              (logic::companion_placement_t{5, around_player.x, 3 + around_player.z}))
+        << cell;
+  }
+}
+
 TEST_F(CompanionFormationTest, AHuggingCompanionKeepsItsCellAndGetsNoPlacement) {
   Floor({"111111", "111111", "111111", "111111"}, {2, 2}, 2);
   auto holder = Valet(0, {4, 0});

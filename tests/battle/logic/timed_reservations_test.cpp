@@ -177,7 +177,9 @@ TEST_F(TimedReservationsTest, AWithdrawnOwnerLeavesTheFloorAndComesBackWhenItEnd
     EXPECT_TRUE(Records().empty());
     EXPECT_GE(user_->area.x0, 0) << "back on the floor";
     EXPECT_GE(user_->area.z0, 0);
-    if (!cancel) EXPECT_EQ((grid_point_t{user_->area.x0, user_->area.z0}), (grid_point_t{2, 1}));
+    if (!cancel) {
+      EXPECT_EQ((grid_point_t{user_->area.x0, user_->area.z0}), (grid_point_t{2, 1}));
+    }
     EXPECT_EQ(orders.empty(), cancel) << "running out shows the return";
     EXPECT_EQ(act_.world->follow_ups.relocation_x, static_cast<std::int32_t>(0x80000000u)) << "put back";
   }
