@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "battle/bt_text.h"
 #include "battle/logic/value_kinds.h"
@@ -24,14 +25,19 @@ std::string hp_number_line(const unit::unit_t& unit, double shown, bool zero_gai
   const bool gain = zero_gains ? shown >= 0.0 : shown > 0.0;
   bt_message_t text = get_bt_message(gain ? 16 : 14, 0);
   unit::fill_unit_name(text, unit);
-  fill_num(text, static_cast<std::int32_t>(std::min(std::abs(shown), 2147483647.0)));
+  fill_num(text, saturating_int32(std::abs(shown)));
   fill_col_text(text, L"[]");
   return to_narrow_text(text).c_str();
 }
 
-std::int32_t integer_percent(double value, double maximum) {
-  return static_cast<std::int32_t>(std::clamp(value * 100.0 / maximum, -2147483648.0, 2147483647.0));
+std::int32_t saturating_int32(double value) {
+  if (std::isnan(value)) return 0;
+  constexpr double kLow = std::numeric_limits<std::int32_t>::min();
+  constexpr double kHigh = std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(std::trunc(std::clamp(value, kLow, kHigh)));
 }
+
+std::int32_t integer_percent(double value, double maximum) { return saturating_int32(value * 100.0 / maximum); }
 
 void push_hurt_cue(act::subject_t& snapshot, const unit::unit_t& victim, const unit::unit_t* source,
                    double before, double after, double max_hp) {

@@ -17,6 +17,8 @@ double shown_hp_change(const act::hp_change_t& record);
 // Message 16 for a shown value above 0 (or at least 0 when `zero_gains`), else 14.
 std::string hp_number_line(const unit::unit_t& unit, double shown, bool zero_gains);
 
+// Truncated toward zero and held inside the 32-bit range; NaN (an HP a save may hold) counts as 0.
+std::int32_t saturating_int32(double value);
 // The integer percentage of a value over a maximum, saturated to 32 bits.
 std::int32_t integer_percent(double value, double maximum);
 // The cue of a unit that was hurt: 16 (same side as the source) or 17 when it fell, else 15

@@ -15,6 +15,7 @@
 #include "battle/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/damage.h"
+#include "battle/logic/hp_lines.h"
 #include "battle/logic/display_order_makers.h"
 #include "battle/logic/order_subjects.h"
 #include "battle/logic/passive_source.h"
@@ -263,9 +264,7 @@ void append_mirror_order(act::orders_t& orders, unit::unit_t& unit, unit::unit_t
 
 // The record's amount: rounded ties to even, at least 1 either way, within the 32-bit range.
 std::int32_t whole_hp_amount(double amount) {
-  const double rounded = round_half_even(amount);
-  return static_cast<std::int32_t>(
-      std::clamp(rounded, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
+  return saturating_int32(round_half_even(amount));
 }
 
 void append_hp_line(act::orders_t& orders, unit::unit_t& unit, unit::unit_t* partner,

@@ -98,7 +98,7 @@ bool near_doorway(const system_t& system, const unit::unit_t& unit, std::int32_t
   if (!system.stratum || !system.stratum->structure) return false;
   const stratum::floor_structure_t& floor = *system.stratum->structure;
   for (const stratum::grid_no cell : floor.room_exit_list(room)) {
-    if (cell >= floor.cell_count) continue;
+    if (cell < 0 || static_cast<std::uint32_t>(cell) >= floor.cell_count) continue;
     const grid_point_t point = from_grid_no(cell);
     if (std::max(std::abs(point.x - unit.area.x0), std::abs(point.z - unit.area.z0)) < 2) return true;
   }

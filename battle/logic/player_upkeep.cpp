@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <utility>
 
@@ -18,6 +17,7 @@
 #include "battle/logic/devil_points.h"
 #include "battle/logic/floor_timers.h"
 #include "battle/logic/hp_change.h"
+#include "battle/logic/hp_lines.h"
 #include "battle/logic/hp_upkeep.h"
 #include "battle/logic/order_subjects.h"
 #include "battle/logic/presentation_helpers.h"
@@ -36,14 +36,6 @@
 namespace velkor::battle::logic {
 
 namespace {
-
-// Truncated toward zero and held inside the 32-bit range; NaN counts as 0.
-std::int32_t saturating_trunc(double value) {
-  if (std::isnan(value)) return 0;
-  constexpr double kLow = std::numeric_limits<std::int32_t>::min();
-  constexpr double kHigh = std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(std::trunc(std::clamp(value, kLow, kHigh)));
-}
 
 // An amount of the other sign than the accumulator first drops what the accumulator held.
 void add_to_regeneration(unit::unit_t& unit, std::int32_t amount) {
@@ -95,7 +87,7 @@ std::int32_t add_step_bonus(std::int32_t step, const unit::unit_t& unit) {
 }
 
 std::int32_t scaled_step(std::int32_t least, double factor, std::int32_t step) {
-  return std::max(least, saturating_trunc(factor * step));
+  return std::max(least, saturating_int32(factor * step));
 }
 
 // The per-turn TP consumption step, with the companions' and the player's own bonuses.
@@ -263,7 +255,7 @@ void upkeep_player(unit::unit_t& player, act::orders_t& orders, unit::unit_t* pa
 
 void add_drain(unit::unit_t& unit, double max_hp, double factor) {
   const double amount = get_config_real(106, 0.05) * max_hp * -1000.0 * factor;
-  add_to_regeneration(unit, saturating_trunc(amount));
+  add_to_regeneration(unit, saturating_int32(amount));
 }
 
 void add_regeneration(unit::unit_t& unit, double max_hp) {
@@ -273,7 +265,7 @@ void add_regeneration(unit::unit_t& unit, double max_hp) {
   double bonus = 1.0;
   for (const auto& [entry, count] : unit.collect_passives(92))
     if (entry->addend > 0.0f) bonus += entry->addend;
-  add_to_regeneration(unit, saturating_trunc(std::max(0.0, scaled) * max_hp * bonus));
+  add_to_regeneration(unit, saturating_int32(std::max(0.0, scaled) * max_hp * bonus));
 }
 
 }  // namespace velkor::battle::logic

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "battle/act/unit_display_orders.h"
 #include "battle/bt_text.h"
 #include "battle/core/system.h"
+#include "battle/logic/hp_lines.h"
 #include "tests/battle/logic/rules_fixture.h"
 
 namespace {
@@ -191,6 +193,24 @@ TEST_F(HpChangeTest, TheTotalSaturatesInsteadOfWrapping) {
   record.add(INT32_MIN);
   EXPECT_EQ(record.total, INT32_MIN);
   EXPECT_EQ(record.amounts.size(), 4u);
+}
+
+// HP read from a save may be NaN or far beyond the 32-bit range: the numbers shown and the
+// percentages of the hurt cue truncate, saturate, and take NaN as 0 instead of a wild conversion.
+TEST(HpLineNumbers, OutOfRangeAndNanValuesSaturate) {
+  constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const struct {
+    double value;
+    std::int32_t whole;
+  } cases[] = {{2.9, 2}, {-2.9, -2}, {kNan, 0}, {1e300, INT32_MAX}, {-1e300, INT32_MIN},
+               {kInf, INT32_MAX}, {-kInf, INT32_MIN}};
+  for (const auto& c : cases) EXPECT_EQ(logic::saturating_int32(c.value), c.whole) << c.value;
+  EXPECT_EQ(logic::integer_percent(19.9, 100.0), 19);
+  EXPECT_EQ(logic::integer_percent(kNan, 100.0), 0);
+  EXPECT_EQ(logic::integer_percent(50.0, kNan), 0);
+  EXPECT_EQ(logic::integer_percent(1e300, 1.0), INT32_MAX);
+  EXPECT_EQ(logic::integer_percent(1.0, 0.0), INT32_MAX);
 }
 
 }  // namespace

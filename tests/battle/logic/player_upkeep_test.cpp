@@ -28,17 +28,18 @@
 #include "data/sections/latest_result.h"
 #include "data/sections/reserves.h"
 #include "tests/battle/logic/rules_fixture.h"
+#include "tests/battle/logic/upkeep_fixture.h"
 #include "vlib/info_lookups.h"
 
 namespace {
 
 using namespace velkor::battle;
+using upkeep_test::kPlayerRace;
 
 constexpr std::int32_t kPoison = 0x24000001;
 constexpr std::int32_t kGear = 0x21000a00;
 constexpr std::int32_t kRegenerationGear = 0x21000a01;
 constexpr std::int32_t kNoHealGear = 0x21000a02;
-constexpr std::int32_t kPlayerRace = 0x21000010;
 // Gear of the half turns: passive 27 or 28 of value 1, and passive 27 of value 0.
 constexpr std::int32_t kHalfTurn27Gear = 0x21000a11;
 constexpr std::int32_t kHalfTurn28Gear = 0x21000a12;
@@ -69,11 +70,10 @@ velkor::info::deviltryinf_t Devil(std::int32_t id, std::uint16_t ordinal) {
   return record;
 }
 
-class PlayerUpkeepTest : public rules_test::RulesTest {
+class PlayerUpkeepTest : public upkeep_test::UpkeepTest {
  protected:
   void SetUp() override {
-    rules_test::RulesTest::SetUp();
-    saved_stamp_ = act::event_serial();
+    upkeep_test::UpkeepTest::SetUp();
     Write<velkor::info::conditioninf_t>("btCondition", {rules_test::Condition(kPoison)});
     Write(
         "btPassive",
@@ -82,25 +82,17 @@ class PlayerUpkeepTest : public rules_test::RulesTest {
                     game_tables::Passive(kRegenerationGear, 92, 0, -0.25f),
                     game_tables::Passive(kNoHealGear, 82), game_tables::Passive(kHalfTurn27Gear, 27, 1),
                     game_tables::Passive(kHalfTurn28Gear, 28, 1), game_tables::Passive(kWeak27Gear, 27, 0)});
-    Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kPlayerRace)});
-    // TP up to 100; the TP level memory then follows TP itself.
-    WriteConfig({{3, 100}, {4, 100}});
-    load_bt_text();
   }
   void TearDown() override {
     velkor::data::invalidate_player_passives();
-    act::event_serial() = saved_stamp_;
-    velkor::data::reserves().first_value = INT32_MAX;
-    reset_bt_text();
-    rules_test::RulesTest::TearDown();
+    upkeep_test::UpkeepTest::TearDown();
   }
 
   // A fresh battle with a player unit that has already seen an upkeep (unless told otherwise),
   // the given TP and as many companions.
   std::shared_ptr<battle_test::TestUnit> Begin(std::int32_t tp, std::int32_t companions = 0,
                                                bool seen = true) {
-    if (current_system() != nullptr) EndBattle();
-    velkor::data::reserves().first_value = INT32_MAX;
+    EndAnyBattle();
     Start();
     auto player = Place({0, 0}, 0x0001);
     // Flag byte A bit 0x20: the unit speaks, with its record as the source.
@@ -125,8 +117,6 @@ class PlayerUpkeepTest : public rules_test::RulesTest {
     }
     return orders;
   }
-
-  std::int64_t saved_stamp_ = 0;
 };
 
 TEST_F(PlayerUpkeepTest, TpFallsByOneEveryTenTurnsAloneAndEverySevenWithCompanions) {

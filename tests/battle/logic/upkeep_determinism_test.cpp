@@ -17,36 +17,27 @@
 #include "battle/unit/player.h"
 #include "data/sections/reserves.h"
 #include "tests/battle/logic/rules_fixture.h"
+#include "tests/battle/logic/upkeep_fixture.h"
 #include "vlib/info_lookups.h"
 
 namespace {
 
 using namespace velkor::battle;
+using upkeep_test::kPlayerRace;
 
 constexpr std::int32_t kDormancy = 0x24000019;
 constexpr std::int32_t kPoison = 0x24000001;
 constexpr std::int32_t kSleepy = 0x21000a00;
-constexpr std::int32_t kPlayerRace = 0x21000010;
 
-class UpkeepDeterminismTest : public rules_test::RulesTest {
+class UpkeepDeterminismTest : public upkeep_test::UpkeepTest {
  protected:
   void SetUp() override {
-    rules_test::RulesTest::SetUp();
-    saved_stamp_ = act::event_serial();
+    upkeep_test::UpkeepTest::SetUp();
     Write<velkor::info::conditioninf_t>("btCondition",
                                         {rules_test::Condition(kPoison), rules_test::Condition(kDormancy)});
     Write("btPassive",
           std::vector{game_tables::Passive(kPoison, 22, kPoison, -1.0f, -1.0f),
                       game_tables::Passive(kDormancy, 99), game_tables::Passive(kSleepy, 84, 0, 0.0f, 0.3f)});
-    Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kPlayerRace)});
-    WriteConfig({{3, 100}, {4, 100}});
-    load_bt_text();
-  }
-  void TearDown() override {
-    act::event_serial() = saved_stamp_;
-    velkor::data::reserves().first_value = INT32_MAX;
-    reset_bt_text();
-    rules_test::RulesTest::TearDown();
   }
 
   static void Describe(std::ostringstream& out, const unit::unit_t& unit) {
@@ -57,8 +48,7 @@ class UpkeepDeterminismTest : public rules_test::RulesTest {
 
   // Every turn's state and orders, one line a turn.
   std::vector<std::string> Run(std::uint32_t seed) {
-    if (current_system() != nullptr) EndBattle();
-    velkor::data::reserves().first_value = INT32_MAX;
+    EndAnyBattle();
     act::event_serial() = 0;
     system_t& system = StartBattle();
     // The party in room 1, the enemies unseen in room 2, away from its doorways in column 4.
@@ -104,8 +94,6 @@ class UpkeepDeterminismTest : public rules_test::RulesTest {
     }
     return turns;
   }
-
-  std::int64_t saved_stamp_ = 0;
 };
 
 TEST_F(UpkeepDeterminismTest, AHundredTurnEndsRepeatExactly) {
