@@ -20,8 +20,6 @@
 namespace velkor::battle::logic {
 namespace {
 
-std::int32_t sign_of(std::int32_t value) { return (value > 0) - (value < 0); }
-
 // A paid pool is never stored below 0; reaching here means the affordability test let it pass.
 template <class Value>
 Value at_least_zero(Value value, const char* pool) {

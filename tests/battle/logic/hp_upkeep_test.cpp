@@ -154,7 +154,9 @@ TEST_F(HpUpkeepTest, SharesAndFlatAmountsGatherBySource) {
       if (line == "m16 SHARE") line = "m16 " + std::to_string(expected);
     EXPECT_EQ(Lines(orders), lines);
     EXPECT_EQ(record.cause_kind, expected < 0 ? 3 : -1);
-    if (c.share != 0.0) EXPECT_DOUBLE_EQ(record.max_hp, unit->get_max_hp());
+    if (c.share != 0.0) {
+      EXPECT_DOUBLE_EQ(record.max_hp, unit->get_max_hp());
+    }
     unit::unit_t::reset_append_cache();
     EndBattle();
   }
@@ -194,7 +196,9 @@ TEST_F(HpUpkeepTest, TheGroupsReportInTheirFixedOrderAndTheFirstLossNamesTheCaus
     EXPECT_EQ(binding.subjects, (std::vector<std::int32_t>{unit->serial, partner->serial})) << order->kind();
   }
   for (const auto& order : orders)
-    if (const auto* log = dynamic_cast<const act::log_t*>(order.get())) EXPECT_DOUBLE_EQ(log->time, 0.5);
+    if (const auto* log = dynamic_cast<const act::log_t*>(order.get())) {
+      EXPECT_DOUBLE_EQ(log->time, 0.5);
+    }
 }
 
 TEST_F(HpUpkeepTest, PassiveRulesCancelReverseAndScaleLosses) {
@@ -402,7 +406,9 @@ TEST_F(StopObjectTest, TheSoundPlaysOnlyWhenTheUnitShowsInsideTheWindow) {
     logic::upkeep_hp(*unit, orders, nullptr, record, logic::kHpUpkeepFloorObjects, false);
     ASSERT_FALSE(orders.empty());
     EXPECT_EQ(orders.front()->kind() == "se_speak", c.sound);
-    if (c.sound) EXPECT_EQ(*dynamic_cast<const act::se_speak_t&>(*orders.front()).sound, "sb024");
+    if (c.sound) {
+      EXPECT_EQ(*dynamic_cast<const act::se_speak_t&>(*orders.front()).sound, "sb024");
+    }
   }
 }
 
