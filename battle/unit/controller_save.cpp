@@ -55,10 +55,7 @@ class element_cursor_t {
   // The next element, or null once the array has ended.
   const packed_node_t* take() { return next_ < end_ ? next_++ : nullptr; }
 
-  void read(bool& field) {
-    if (const packed_node_t* element = take())
-      if (const packed_result_t<bool> value = element->as_bool(); value.ok) field = value.value;
-  }
+  void read(bool& field) { field = next_bool_or(next_, end_, field); }
   void read(std::int32_t& field) {
     if (const packed_node_t* element = take())
       if (const packed_result_t<std::int32_t> value = element->as_int(); value.ok) field = value.value;
