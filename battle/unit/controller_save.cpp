@@ -39,6 +39,13 @@ void write_cells(tree_writer_t& parent, const Cells& cells) {
 
 bool is_null(const packed_node_t& element) { return element.type() == packed_null; }
 
+// Whether a list read from a save has reached its cap while more entries follow (logged).
+bool list_full(std::size_t size, std::size_t cap, const char* name) {
+  if (size < cap) return false;
+  LogPrintf("battle: a saved controller's %s holds more than %zu entries; the rest are skipped", name, cap);
+  return true;
+}
+
 // Walks the children of a saved array one element per field.
 class element_cursor_t {
  public:
@@ -48,10 +55,7 @@ class element_cursor_t {
   // The next element, or null once the array has ended.
   const packed_node_t* take() { return next_ < end_ ? next_++ : nullptr; }
 
-  void read(bool& field) {
-    if (const packed_node_t* element = take())
-      if (const packed_result_t<bool> value = element->as_bool(); value.ok) field = value.value;
-  }
+  void read(bool& field) { field = next_bool_or(next_, end_, field); }
   void read(std::int32_t& field) {
     if (const packed_node_t* element = take())
       if (const packed_result_t<std::int32_t> value = element->as_int(); value.ok) field = value.value;
@@ -88,11 +92,7 @@ class element_cursor_t {
     const packed_node_t::array_t* children = element != nullptr ? element->array() : nullptr;
     if (children == nullptr) return;
     for (const packed_node_t& child : *children) {
-      if (field.size() == cap) {
-        LogPrintf("battle: a saved controller's %s holds more than %zu entries; the rest are skipped", name,
-                  cap);
-        break;
-      }
+      if (list_full(field.size(), cap, name)) break;
       const std::uint32_t value = child.as_uint_or(kNoCell);
       if (value != kNoCell || keep_none) field.push_back(value);
     }
@@ -102,12 +102,7 @@ class element_cursor_t {
     const packed_node_t::array_t* children = element != nullptr ? element->array() : nullptr;
     if (children == nullptr) return;
     for (const packed_node_t& child : *children) {
-      if (field.size() == kListCap) {
-        LogPrintf(
-            "battle: a saved controller's used_once_skills holds more than %zu entries; the rest are skipped",
-            kListCap);
-        break;
-      }
+      if (list_full(field.size(), kListCap, "used_once_skills")) break;
       const packed_result_t<std::int32_t> value = child.as_int();
       if (value.ok && value.value != 0) field.insert(value.value);
     }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "battle/unit/controllers.h"
@@ -224,6 +226,29 @@ TEST_F(ControllerSaveTest, ListsDropWhatTheirReadingRulesExclude) {
   EXPECT_EQ(back->sense_turns, 2);
   ai.sense_turns = -9;
   EXPECT_EQ(RoundTrip(ai)->sense_turns, -2);
+}
+
+// A hostile save's long lists stop at their caps; what fits is kept in order.
+TEST_F(ControllerSaveTest, OverlongListsStopAtTheirCaps) {
+  constexpr std::uint32_t kLong = 5000;
+  ai_t ai;
+  ai.once_only_tracked = true;
+  for (std::uint32_t i = 1; i <= kLong; ++i) {
+    ai.queued_ids.push_back(i);
+    ai.history.push_back(i);
+    ai.used_once_skills.insert(static_cast<std::int32_t>(i));
+  }
+  std::unique_ptr<ai_t> back = RoundTrip(ai);
+  ASSERT_EQ(back->queued_ids.size(), 4096u);
+  EXPECT_EQ(back->queued_ids.front(), 1u);
+  EXPECT_EQ(back->queued_ids.back(), 4096u);
+  EXPECT_EQ(back->used_once_skills.size(), 4096u);
+  EXPECT_EQ(*back->used_once_skills.rbegin(), 4096);
+  EXPECT_EQ(back->history, (std::deque<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+
+  pc_t pc;
+  for (std::uint32_t i = 1; i <= kLong; ++i) pc.history.push_back(i);
+  EXPECT_EQ(RoundTrip(pc)->history, (std::deque<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
 TEST_F(ControllerSaveTest, AGoodReadMovesEachGeneratorOnByTheClock) {
