@@ -27,16 +27,16 @@ constexpr std::int32_t kHitPointsResource = 0x17;
 constexpr std::int32_t kPlainAttackArea = 0x220000f1;
 constexpr std::uint8_t kTargetedEffectBit = 0x10;    // effect record byte 0x55
 
-std::uint8_t role_flags(const unit::unit_t& unit) { return logic::side_byte_a(unit); }
-std::uint8_t side_flags(const unit::unit_t& unit) { return logic::side_byte_b(unit); }
-std::int32_t information_id(const unit::unit_t& unit) { return unit::info_int(unit.info, 0); }
+std::uint8_t hit_role_flags(const unit::unit_t& unit) { return logic::side_byte_a(unit); }
+std::uint8_t hit_side_flags(const unit::unit_t& unit) { return logic::side_byte_b(unit); }
+std::int32_t hiding_info_id(const unit::unit_t& unit) { return unit::info_int(unit.info, 0); }
 bool keeps_every_target(const unit::unit_t& unit) { return turn::has_interrupt_bit(unit); }
 
-bool inside(grid_point_t cell, const grid_rect_t& area) {
+bool cell_in_area(grid_point_t cell, const grid_rect_t& area) {
   return area.x0 <= cell.x && cell.x < area.x1 && area.z0 <= cell.z && cell.z < area.z1;
 }
 
-std::int32_t room_of_area(const unit::unit_t& unit) {
+std::int32_t room_of_unit_area(const unit::unit_t& unit) {
   const system_t* world = unit.owner;
   if (world == nullptr || !world->stratum || !world->stratum->structure) return -1;
   return world->stratum->structure->room_index_at({unit.area.x0, unit.area.z0});
@@ -44,7 +44,7 @@ std::int32_t room_of_area(const unit::unit_t& unit) {
 
 // The group table of complete resistances the unit's kin share; none outside the kin ranges.
 std::shared_ptr<unit::complete_resist_passives_t> kin_resistances(const unit::unit_t& unit) {
-  const std::int32_t id = information_id(unit);
+  const std::int32_t id = hiding_info_id(unit);
   if (!((id >= 110 && id <= 199) || (id >= 310 && id <= 399))) return nullptr;
   return unit::shared_complete_resist_passives((id % 100) / 10);
 }
@@ -69,11 +69,11 @@ bool attack_like(const info::skillinf_t& skill) {
 }
 
 bool opposite_sides(const unit::unit_t& a, const unit::unit_t& b) {
-  return (role_flags(a) != 0 && side_flags(b) != 0) || (side_flags(a) != 0 && role_flags(b) != 0);
+  return (hit_role_flags(a) != 0 && hit_side_flags(b) != 0) || (hit_side_flags(a) != 0 && hit_role_flags(b) != 0);
 }
 
 bool hides_from(const unit::unit_t& unit, const info::skillinf_t& skill, const unit::unit_t& target) {
-  const std::int32_t target_id = information_id(target);
+  const std::int32_t target_id = hiding_info_id(target);
   return unit.each_passive(kHidingPassive, [&](const info::passiveinf_t& record) {
     if (logic::passive_value(record, 1) != skill.id) return false;
     for (int number = 2; number <= 4; ++number) {
@@ -110,7 +110,7 @@ target_filter_t make_target_filter(const unit::unit_t& unit, const info::skillin
 bool full_target_test(const target_filter_t& filter, const unit::vision_t& vision, const unit::unit_t& target) {
   if (!filter(target)) return false;
   if (vision.see_all || filter.unit == nullptr) return true;
-  return logic::is_within_scope(*filter.unit, target, room_of_area(*filter.unit), {vision.range, vision.see_all});
+  return logic::is_within_scope(*filter.unit, target, room_of_unit_area(*filter.unit), {vision.range, vision.see_all});
 }
 
 std::shared_ptr<unit::unit_t> locked_target(bool random_dir, const info::skillinf_t& skill,
@@ -149,7 +149,7 @@ inflicted_conditions_t inflicted_conditions(const unit::unit_t& unit, const info
 
 void exclude_unit(logic::skill_targets_t& targets, std::int32_t serial, const grid_rect_t& area) {
   for (logic::skill_target_t& entry : targets.targets) {
-    std::erase_if(entry.area, [&area](grid_point_t cell) { return inside(cell, area); });
+    std::erase_if(entry.area, [&area](grid_point_t cell) { return cell_in_area(cell, area); });
     std::erase_if(entry.units, [serial](const std::shared_ptr<unit::unit_t>& unit) {
       return unit && unit->serial == serial;
     });
