@@ -1,7 +1,6 @@
 #include "battle/npc/target_filters.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "battle/core/system.h"
 #include "battle/logic/move_actions.h"
@@ -10,17 +9,16 @@
 #include "battle/logic/target_passives.h"
 #include "battle/logic/target_tests.h"
 #include "battle/logic/warpable.h"
+#include "battle/npc/npc_passive_visitors.h"
 #include "battle/stratum/floor_structure.h"
 #include "battle/turn/unit_roles.h"
 #include "battle/unit/skills.h"
 #include "vlib/fld_table_records.h"
-#include "vlib/rounding.h"
 
 namespace velkor::battle::npc {
 namespace {
 
 constexpr std::int32_t kHidingPassive = 121;
-constexpr std::int32_t kNoId = static_cast<std::int32_t>(0x80000000u);
 constexpr std::int32_t kRepairKind = 3;
 constexpr std::int32_t kConditionTypeWord = 4;
 constexpr std::int32_t kHitPointsResource = 0x17;
@@ -49,23 +47,11 @@ std::shared_ptr<unit::complete_resist_passives_t> kin_resistances(const unit::un
   return unit::shared_complete_resist_passives((id % 100) / 10);
 }
 
-// The record of kind 116 or 130 names the skill and its condition sense holds for `target`.
-bool passive_names_target(const info::passiveinf_t& record, const info::skillinf_t& skill,
-                          const unit::unit_t& target) {
-  if (logic::passive_value(record, 2) != skill.id) return false;
-  const bool has = target.has_condition(logic::passive_value(record, 1));
-  return logic::passive_value(record, 3) != 0 ? has : !has;
-}
-
 }  // namespace
 
 std::shared_ptr<unit::unit_t> target_reference_unit(const unit::unit_t& unit) {
   const std::shared_ptr<unit::hug_t> held_by = unit.hugged_by.lock();
   return held_by ? held_by->holder.lock() : nullptr;
-}
-
-bool attack_like(const info::skillinf_t& skill) {
-  return (skill.flags_84 & 0x80) != 0 || (skill.flags_80 & 0x40) != 0;
 }
 
 bool opposite_sides(const unit::unit_t& a, const unit::unit_t& b) {
@@ -74,17 +60,9 @@ bool opposite_sides(const unit::unit_t& a, const unit::unit_t& b) {
 
 bool hides_from(const unit::unit_t& unit, const info::skillinf_t& skill, const unit::unit_t& target) {
   const std::int32_t target_id = hiding_info_id(target);
+  bool found = false;
   return unit.each_passive(kHidingPassive, [&](const info::passiveinf_t& record) {
-    if (logic::passive_value(record, 1) != skill.id) return false;
-    for (int number = 2; number <= 4; ++number) {
-      const std::int32_t id = logic::passive_value(record, number);
-      if (id != kNoId && id == target_id) return true;
-    }
-    for (int number = 1; number <= 3; ++number) {
-      const float id = logic::passive_real(record, number);
-      if (!std::isnan(id) && truncate_to_int32(id) == target_id) return true;
-    }
-    return false;
+    return hides_object(record, skill.id, target_id, found);
   });
 }
 
@@ -115,7 +93,7 @@ bool full_target_test(const target_filter_t& filter, const unit::vision_t& visio
 
 std::shared_ptr<unit::unit_t> locked_target(bool random_dir, const info::skillinf_t& skill,
                                             const unit::unit_t& unit, const target_filter_t& filter) {
-  if (random_dir || !attack_like(skill)) return nullptr;
+  if (random_dir || !is_attack_like(skill)) return nullptr;
   std::shared_ptr<unit::unit_t> target = target_reference_unit(unit);
   if (!target || !filter(*target) || !opposite_sides(unit, *target)) return nullptr;
   return target;
@@ -163,16 +141,12 @@ void exclude_units(logic::skill_targets_t& targets, const std::map<std::int32_t,
 bool mark_hidden_unit_cells(const unit::unit_t& unit, const info::skillinf_t& skill, cell_set_t& cells,
                             const unit::unit_t* target) {
   if (target == nullptr || !hides_from(unit, skill, *target)) return false;
-  const grid_rect_t& area = target->area;
-  for (std::int64_t z = area.z0; z <= area.z1; ++z) {
-    for (std::int64_t x = area.x0; x <= area.x1; ++x)
-      cells.insert({static_cast<std::int32_t>(x), static_cast<std::int32_t>(z)});
-  }
+  add_closed_area_cells(cells, target->area);
   return true;
 }
 
 bool direction_differs(float_point_t point, std::int32_t dir, const unit::unit_t* target) {
-  return target == nullptr || direction_to_area(point, target->area) != dir;
+  return target == nullptr || !in_straight_line(point, dir, *target);
 }
 
 void filter_by_passive(logic::skill_targets_t& targets, const unit::unit_t& unit, const info::skillinf_t& skill,
@@ -181,7 +155,7 @@ void filter_by_passive(logic::skill_targets_t& targets, const unit::unit_t& unit
     logic::offset_list_t removed_cells;
     std::erase_if(entry.units, [&](const std::shared_ptr<unit::unit_t>& hit) {
       const bool matches = hit && unit.each_passive(kind, [&](const info::passiveinf_t& record) {
-                             return passive_names_target(record, skill, *hit);
+                             return names_skill_for(record, skill.id, *hit);
                            });
       if (matches == keep_matching) return false;
       if (hit) {

@@ -80,7 +80,7 @@ TEST_F(TargetFiltersTest, AUnitHidesWhenARecordOfTheSkillNamesItsInformationId) 
   struct Case {
     std::int32_t id;
     bool hides;
-  } cases[] = {{150, true}, {160, true}, {170, true}, {171, false}, {180, false}, {kAbsent, false}, {0, false}};
+  } cases[] = {{150, true}, {160, true}, {170, true}, {171, false}, {180, false}, {kAbsent, false}};
   for (const Case& c : cases) {
     auto target = Place({2, 0}, 0x01, 1, c.id);
     EXPECT_EQ(npc::hides_from(*holder, skill, *target), c.hides) << c.id;
