@@ -261,6 +261,8 @@ const info::skillinf_t* next_chained_skill(const info::skillinf_t& skill, unit::
   return ai->skill_rng.test_probability(0.5) ? second : first;
 }
 
-void push_weight(weight_table_t& table, double weight, bool flag) { table.emplace_back(weight, flag); }
+void push_weight(std::vector<weighted_tag_t>& table, double weight, bool flag) {
+  table.push_back({weight, static_cast<std::uint8_t>(flag ? 1 : 0)});
+}
 
 }  // namespace velkor::battle::npc
