@@ -19,7 +19,7 @@ namespace velkor::battle::npc {
 namespace {
 
 constexpr std::int32_t kConditionEffectKind = 4;
-constexpr std::int32_t kChainKind = 50;
+constexpr std::int32_t kChainEffectKind = 50;
 
 // The unit a result is kept for, or none.
 using hit_chooser_t = std::function<std::shared_ptr<unit::unit_t>(const direction_result_t&)>;
@@ -213,7 +213,8 @@ std::shared_ptr<unit::unit_t> pick_main_target(target_choice_t& choice, const un
   unit_list_t others;
   bool kin_hit = false;
   for (const std::shared_ptr<unit::unit_t>& hit : hit_units) {
-    if (hit && species_number(*hit) != own)
+    if (!hit) continue;
+    if (species_number(*hit) != own)
       others.push_back(hit);
     else
       kin_hit = true;
@@ -247,7 +248,7 @@ std::shared_ptr<unit::unit_t> pick_main_target_near(target_choice_t& choice, con
 const info::skillinf_t* next_chained_skill(const info::skillinf_t& skill, unit::unit_t& unit) {
   const effect_records_t effects = skill_effect_records(skill);
   const auto chain = std::find_if(effects.begin(), effects.end(),
-                                  [](const info::skillinf_t* effect) { return effect->effect_kind == kChainKind; });
+                                  [](const info::skillinf_t* effect) { return effect->effect_kind == kChainEffectKind; });
   if (chain == effects.end()) return nullptr;
   const std::int32_t chained_id = (*chain)->params[0];
   if (chained_id == skill.id) return nullptr;

@@ -14,11 +14,11 @@
 namespace velkor::battle::npc {
 namespace {
 
-constexpr std::int32_t kEffectIdBit = 0x800000;
-constexpr std::int32_t kStealKind = 37;
-constexpr std::uint8_t kBossBit = 0x02;
-constexpr std::uint8_t kEvaluatedBit = 0x10;
-constexpr std::uint8_t kIgnoredBit = 0x20;
+constexpr std::int32_t kEffectRecordIdBit = 0x800000;
+constexpr std::int32_t kStealEffectKind = 37;
+constexpr std::uint8_t kSideBossBit = 0x02;
+constexpr std::uint8_t kAiEvaluatedBit = 0x10;
+constexpr std::uint8_t kAiIgnoredBit = 0x20;
 
 // The ranking keys of one candidate; lower is better for each.
 struct ranking_keys_t {
@@ -42,11 +42,11 @@ bool ranks_better(const ranking_keys_t& candidate, const ranking_keys_t& best) {
 
 }  // namespace
 
-bool is_boss(const unit::unit_t& unit) { return (logic::side_byte_b(unit) & kBossBit) != 0; }
+bool is_boss(const unit::unit_t& unit) { return (logic::side_byte_b(unit) & kSideBossBit) != 0; }
 
 effect_records_t skill_effect_records(const info::skillinf_t& skill) {
   effect_records_t records;
-  for (const info::skillinf_t& effect : info::equal_range_skillinf(skill.id | kEffectIdBit))
+  for (const info::skillinf_t& effect : info::equal_range_skillinf(skill.id | kEffectRecordIdBit))
     records.push_back(&effect);
   return records;
 }
@@ -64,7 +64,7 @@ std::int32_t direction_to_area(float_point_t from, const grid_rect_t& area) {
 }
 
 bool evaluated_effect(const info::skillinf_t& effect) {
-  if ((effect.flags_86 & kIgnoredBit) != 0 || (effect.flags_85 & kEvaluatedBit) == 0) return false;
+  if ((effect.flags_86 & kAiIgnoredBit) != 0 || (effect.flags_85 & kAiEvaluatedBit) == 0) return false;
   return logic::evaluation_for_kind(effect.effect_kind) != nullptr;
 }
 
@@ -87,7 +87,7 @@ bool evaluate_skill_effects(unit::unit_t& unit, direction_results_t& results, co
 bool evaluate_effect_on_results(unit::unit_t& unit, direction_results_t& results, const info::skillinf_t& effect,
                                 unit_cache_t& unit_cache, std::set<std::int32_t>& disqualified) {
   if (!evaluated_effect(effect)) return false;
-  const bool steal_order = effect.effect_kind == kStealKind && is_boss(unit);
+  const bool steal_order = effect.effect_kind == kStealEffectKind && is_boss(unit);
   return logic::evaluate_by_direction(unit, results, effect, unit_cache,
                                       logic::evaluation_for_kind(effect.effect_kind), &disqualified, steal_order);
 }
