@@ -48,8 +48,9 @@ std::shared_ptr<unit::unit_t> hit_if_wanted(target_choice_t& choice, const direc
 }
 
 // The main target among the hits that pass the test; none when none does.
-std::shared_ptr<unit::unit_t> pick_among(target_choice_t& choice, const direction_result_t& result,
-                                         const std::function<bool(const std::shared_ptr<unit::unit_t>&)>& test) {
+std::shared_ptr<unit::unit_t> pick_among(
+    target_choice_t& choice, const direction_result_t& result,
+    const std::function<bool(const std::shared_ptr<unit::unit_t>&)>& test) {
   unit_list_t group;
   std::copy_if(result.hit_units.begin(), result.hit_units.end(), std::back_inserter(group), test);
   return group.empty() ? nullptr : pick_main_target(choice, group);
@@ -104,23 +105,24 @@ direction_results_t prefer_player_hits(target_choice_t& choice, const direction_
     choice.main_targets.clear();
     return {};
   }
-  return keep_preferred(choice, results, [&](const direction_result_t& result) -> std::shared_ptr<unit::unit_t> {
-    for (const std::shared_ptr<unit::unit_t>& hit : result.hit_units) {
-      if (hit == player && useful_on(choice.usefulness, hit)) return hit;
-    }
-    return nullptr;
-  });
+  return keep_preferred(choice, results,
+                        [&](const direction_result_t& result) -> std::shared_ptr<unit::unit_t> {
+                          for (const std::shared_ptr<unit::unit_t>& hit : result.hit_units) {
+                            if (hit == player && useful_on(choice.usefulness, hit)) return hit;
+                          }
+                          return nullptr;
+                        });
 }
 
 direction_results_t prefer_boss_hits(target_choice_t& choice, const direction_results_t& results) {
-  return keep_preferred(choice, results, [&](const direction_result_t& result) -> std::shared_ptr<unit::unit_t> {
-    for (const std::shared_ptr<unit::unit_t>& hit : result.hit_units) {
-      if (hit && is_boss(*hit) && !is_excluded(choice, hit.get()) &&
-          useful_on(choice.usefulness, hit))
-        return hit;
-    }
-    return nullptr;
-  });
+  return keep_preferred(
+      choice, results, [&](const direction_result_t& result) -> std::shared_ptr<unit::unit_t> {
+        for (const std::shared_ptr<unit::unit_t>& hit : result.hit_units) {
+          if (hit && is_boss(*hit) && !is_excluded(choice, hit.get()) && useful_on(choice.usefulness, hit))
+            return hit;
+        }
+        return nullptr;
+      });
 }
 
 direction_results_t prefer_target_hits(target_choice_t& choice, const direction_results_t& results) {
@@ -129,12 +131,15 @@ direction_results_t prefer_target_hits(target_choice_t& choice, const direction_
     return {};
   }
   const std::shared_ptr<unit::unit_t> reference = target_reference_unit(*choice.unit);
-  direction_results_t kept = keep_preferred(
-      choice, results, [&](const direction_result_t& result) { return hit_if_wanted(choice, result, reference); });
+  direction_results_t kept = keep_preferred(choice, results, [&](const direction_result_t& result) {
+    return hit_if_wanted(choice, result, reference);
+  });
   if (!kept.empty()) return kept;
-  const std::shared_ptr<unit::unit_t> partner = choice.unit->hug ? unit::get_hug_partner(*choice.unit->hug) : nullptr;
-  return keep_preferred(
-      choice, results, [&](const direction_result_t& result) { return hit_if_wanted(choice, result, partner); });
+  const std::shared_ptr<unit::unit_t> partner =
+      choice.unit->hug ? unit::get_hug_partner(*choice.unit->hug) : nullptr;
+  return keep_preferred(choice, results, [&](const direction_result_t& result) {
+    return hit_if_wanted(choice, result, partner);
+  });
 }
 
 direction_results_t prefer_nearest_ally_hits(target_choice_t& choice, const direction_results_t& results) {
@@ -143,19 +148,20 @@ direction_results_t prefer_nearest_ally_hits(target_choice_t& choice, const dire
     return {};
   }
   const grid_rect_t from = choice.unit->area;
-  return keep_preferred(choice, results, [&](const direction_result_t& result) -> std::shared_ptr<unit::unit_t> {
-    unit_list_t group;
-    std::int32_t distance = 0;
-    for (const std::shared_ptr<unit::unit_t>& hit : result.hit_units) {
-      if (!hit || !turn::is_companion_role(*hit) || is_excluded(choice, hit.get()) ||
-          !useful_on(choice.usefulness, hit))
-        continue;
-      const std::int32_t to_hit = area_distance(from, hit->area);
-      if (group.empty()) distance = to_hit;
-      if (to_hit == distance) group.push_back(hit);
-    }
-    return group.empty() ? nullptr : pick_main_target(choice, group);
-  });
+  return keep_preferred(choice, results,
+                        [&](const direction_result_t& result) -> std::shared_ptr<unit::unit_t> {
+                          unit_list_t group;
+                          std::int32_t distance = 0;
+                          for (const std::shared_ptr<unit::unit_t>& hit : result.hit_units) {
+                            if (!hit || !turn::is_companion_role(*hit) || is_excluded(choice, hit.get()) ||
+                                !useful_on(choice.usefulness, hit))
+                              continue;
+                            const std::int32_t to_hit = area_distance(from, hit->area);
+                            if (group.empty()) distance = to_hit;
+                            if (to_hit == distance) group.push_back(hit);
+                          }
+                          return group.empty() ? nullptr : pick_main_target(choice, group);
+                        });
 }
 
 direction_results_t prefer_enemy_hits(target_choice_t& choice, const direction_results_t& results) {
@@ -178,7 +184,8 @@ bool main_target_check(target_choice_t& choice) {
   if (choice.main_target_memo == kMemoUnknown) {
     bool aims_at_one = false;
     if (choice.unit != nullptr && choice.skill != nullptr) {
-      const logic::rangeinf_t* range = logic::range_cells({choice.skill->attack_id, {}, false}, choice.unit->size);
+      const logic::rangeinf_t* range =
+          logic::range_cells({choice.skill->attack_id, {}, false}, choice.unit->size);
       aims_at_one = range != nullptr && (range->flags & logic::kRangeUnitPick) != 0;
     }
     choice.main_target_memo = aims_at_one ? kMemoYes : kMemoNo;
@@ -247,8 +254,9 @@ std::shared_ptr<unit::unit_t> pick_main_target_near(target_choice_t& choice, con
 
 const info::skillinf_t* next_chained_skill(const info::skillinf_t& skill, unit::unit_t& unit) {
   const effect_records_t effects = skill_effect_records(skill);
-  const auto chain = std::find_if(effects.begin(), effects.end(),
-                                  [](const info::skillinf_t* effect) { return effect->effect_kind == kChainEffectKind; });
+  const auto chain = std::find_if(effects.begin(), effects.end(), [](const info::skillinf_t* effect) {
+    return effect->effect_kind == kChainEffectKind;
+  });
   if (chain == effects.end()) return nullptr;
   const std::int32_t chained_id = (*chain)->params[0];
   if (chained_id == skill.id) return nullptr;

@@ -68,8 +68,8 @@ bool evaluated_effect(const info::skillinf_t& effect) {
   return logic::evaluation_for_kind(effect.effect_kind) != nullptr;
 }
 
-bool evaluate_skill_effects(unit::unit_t& unit, direction_results_t& results, const effect_records_t& effects,
-                            evaluation_cache_t& cache) {
+bool evaluate_skill_effects(unit::unit_t& unit, direction_results_t& results,
+                            const effect_records_t& effects, evaluation_cache_t& cache) {
   bool any = false;
   std::set<std::int32_t> disqualified;
   for (const info::skillinf_t* effect : effects) {
@@ -84,22 +84,25 @@ bool evaluate_skill_effects(unit::unit_t& unit, direction_results_t& results, co
   return any;
 }
 
-bool evaluate_effect_on_results(unit::unit_t& unit, direction_results_t& results, const info::skillinf_t& effect,
-                                unit_cache_t& unit_cache, std::set<std::int32_t>& disqualified) {
+bool evaluate_effect_on_results(unit::unit_t& unit, direction_results_t& results,
+                                const info::skillinf_t& effect, unit_cache_t& unit_cache,
+                                std::set<std::int32_t>& disqualified) {
   if (!evaluated_effect(effect)) return false;
   const bool steal_order = effect.effect_kind == kStealEffectKind && is_boss(unit);
   return logic::evaluate_by_direction(unit, results, effect, unit_cache,
-                                      logic::evaluation_for_kind(effect.effect_kind), &disqualified, steal_order);
+                                      logic::evaluation_for_kind(effect.effect_kind), &disqualified,
+                                      steal_order);
 }
 
 bool evaluate_effect_on_target(unit::unit_t& unit, evaluation_entry_t& entry, const info::skillinf_t& effect,
                                unit_cache_t& unit_cache, std::set<std::int32_t>* disqualified) {
   if (!evaluated_effect(effect)) return false;
-  return logic::evaluate_candidate(unit, entry, effect, unit_cache, logic::evaluation_for_kind(effect.effect_kind),
-                                   disqualified);
+  return logic::evaluate_candidate(unit, entry, effect, unit_cache,
+                                   logic::evaluation_for_kind(effect.effect_kind), disqualified);
 }
 
-unit_list_t::const_iterator pick_best_target(unit_list_t::const_iterator first, unit_list_t::const_iterator last,
+unit_list_t::const_iterator pick_best_target(unit_list_t::const_iterator first,
+                                             unit_list_t::const_iterator last,
                                              const target_ranking_t& ranking) {
   if (first == last) return last;
   unit_list_t::const_iterator best = first;

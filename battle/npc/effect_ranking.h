@@ -44,12 +44,13 @@ bool evaluated_effect(const info::skillinf_t& effect);
 
 // Every effect over every result; directions a check disqualified end with a zero count. True
 // when some check answered other than "not a target".
-bool evaluate_skill_effects(unit::unit_t& unit, direction_results_t& results, const effect_records_t& effects,
-                            evaluation_cache_t& cache);
+bool evaluate_skill_effects(unit::unit_t& unit, direction_results_t& results,
+                            const effect_records_t& effects, evaluation_cache_t& cache);
 // One effect over every result, the unit turned to each result's direction meanwhile; a boss's
 // steal looks at the player first.
-bool evaluate_effect_on_results(unit::unit_t& unit, direction_results_t& results, const info::skillinf_t& effect,
-                                unit_cache_t& unit_cache, std::set<std::int32_t>& disqualified);
+bool evaluate_effect_on_results(unit::unit_t& unit, direction_results_t& results,
+                                const info::skillinf_t& effect, unit_cache_t& unit_cache,
+                                std::set<std::int32_t>& disqualified);
 // One effect against one entry; `disqualified` may be null.
 bool evaluate_effect_on_target(unit::unit_t& unit, evaluation_entry_t& entry, const info::skillinf_t& effect,
                                unit_cache_t& unit_cache, std::set<std::int32_t>* disqualified);
@@ -66,7 +67,8 @@ struct target_ranking_t {
 using unit_list_t = std::vector<std::shared_ptr<unit::unit_t>>;
 
 // The best entry of [first, last), the earliest of equals; `last` for an empty range.
-unit_list_t::const_iterator pick_best_target(unit_list_t::const_iterator first, unit_list_t::const_iterator last,
+unit_list_t::const_iterator pick_best_target(unit_list_t::const_iterator first,
+                                             unit_list_t::const_iterator last,
                                              const target_ranking_t& ranking);
 
 }  // namespace velkor::battle::npc

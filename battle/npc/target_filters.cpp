@@ -23,7 +23,7 @@ constexpr std::int32_t kRepairKind = 3;
 constexpr std::int32_t kConditionTypeWord = 4;
 constexpr std::int32_t kHitPointsResource = 0x17;
 constexpr std::int32_t kPlainAttackArea = 0x220000f1;
-constexpr std::uint8_t kTargetedEffectBit = 0x10;    // effect record byte 0x55
+constexpr std::uint8_t kTargetedEffectBit = 0x10;  // effect record byte 0x55
 
 std::uint8_t hit_role_flags(const unit::unit_t& unit) { return logic::side_byte_a(unit); }
 std::uint8_t hit_side_flags(const unit::unit_t& unit) { return logic::side_byte_b(unit); }
@@ -55,7 +55,8 @@ std::shared_ptr<unit::unit_t> target_reference_unit(const unit::unit_t& unit) {
 }
 
 bool opposite_sides(const unit::unit_t& a, const unit::unit_t& b) {
-  return (hit_role_flags(a) != 0 && hit_side_flags(b) != 0) || (hit_side_flags(a) != 0 && hit_role_flags(b) != 0);
+  return (hit_role_flags(a) != 0 && hit_side_flags(b) != 0) ||
+         (hit_side_flags(a) != 0 && hit_role_flags(b) != 0);
 }
 
 bool hides_from(const unit::unit_t& unit, const info::skillinf_t& skill, const unit::unit_t& target) {
@@ -72,8 +73,7 @@ bool target_filter_t::operator()(const unit::unit_t& target) const {
     const bool special = logic::is_special_unit(target);
     if (!turn::is_companion_role(*unit)) {
       if (special) return false;
-    } else if ((skip_player && turn::is_lead(target)) ||
-               (warp != nullptr && warp->free && special)) {
+    } else if ((skip_player && turn::is_lead(target)) || (warp != nullptr && warp->free && special)) {
       return false;
     }
   }
@@ -82,13 +82,21 @@ bool target_filter_t::operator()(const unit::unit_t& target) const {
 
 target_filter_t make_target_filter(const unit::unit_t& unit, const info::skillinf_t& skill, bool random_dir,
                                    const logic::warpable_t* warp, bool hide_check) {
-  return {(skill.flags_80 & 0x01) != 0, random_dir, &unit, (skill.flags_81 & 0x40) != 0, warp, hide_check, &skill};
+  return {(skill.flags_80 & 0x01) != 0,
+          random_dir,
+          &unit,
+          (skill.flags_81 & 0x40) != 0,
+          warp,
+          hide_check,
+          &skill};
 }
 
-bool full_target_test(const target_filter_t& filter, const unit::vision_t& vision, const unit::unit_t& target) {
+bool full_target_test(const target_filter_t& filter, const unit::vision_t& vision,
+                      const unit::unit_t& target) {
   if (!filter(target)) return false;
   if (vision.see_all || filter.unit == nullptr) return true;
-  return logic::is_within_scope(*filter.unit, target, room_of_unit_area(*filter.unit), {vision.range, vision.see_all});
+  return logic::is_within_scope(*filter.unit, target, room_of_unit_area(*filter.unit),
+                                {vision.range, vision.see_all});
 }
 
 std::shared_ptr<unit::unit_t> locked_target(bool random_dir, const info::skillinf_t& skill,
@@ -105,13 +113,13 @@ bool no_heal_need(const unit::unit_t& unit, const info::skillinf_t& skill, const
       flag_a || flag_b)
     return false;
   return std::any_of(effects.begin(), effects.end(), [](const info::skillinf_t* effect) {
-    return effect != nullptr && effect->effect_kind == kRepairKind && effect->params[1] == kHitPointsResource &&
-           (effect->flags_85 & kTargetedEffectBit) != 0;
+    return effect != nullptr && effect->effect_kind == kRepairKind &&
+           effect->params[1] == kHitPointsResource && (effect->flags_85 & kTargetedEffectBit) != 0;
   });
 }
 
-inflicted_conditions_t inflicted_conditions(const unit::unit_t& unit, const info::skillinf_t& skill, bool flag_a,
-                                            bool flag_b, const effect_records_t& effects) {
+inflicted_conditions_t inflicted_conditions(const unit::unit_t& unit, const info::skillinf_t& skill,
+                                            bool flag_a, bool flag_b, const effect_records_t& effects) {
   inflicted_conditions_t inflicted;
   if (keeps_every_target(unit) || (skill.flags_84 & 0x20) == 0 || (skill.flags_84 & 0x80) != 0 || flag_a ||
       flag_b)
@@ -120,7 +128,8 @@ inflicted_conditions_t inflicted_conditions(const unit::unit_t& unit, const info
   if (!inflicted.table) return inflicted;
   if (skill.effect_kind != kConditionTypeWord) return inflicted;
   for (const info::skillinf_t* effect : effects) {
-    if (effect != nullptr && (effect->flags_85 & kTargetedEffectBit) != 0) inflicted.ids.insert(effect->params[0]);
+    if (effect != nullptr && (effect->flags_85 & kTargetedEffectBit) != 0)
+      inflicted.ids.insert(effect->params[0]);
   }
   return inflicted;
 }
@@ -149,14 +158,14 @@ bool direction_differs(float_point_t point, std::int32_t dir, const unit::unit_t
   return target == nullptr || !in_straight_line(point, dir, *target);
 }
 
-void filter_by_passive(logic::skill_targets_t& targets, const unit::unit_t& unit, const info::skillinf_t& skill,
-                       std::int32_t kind, bool keep_matching) {
+void filter_by_passive(logic::skill_targets_t& targets, const unit::unit_t& unit,
+                       const info::skillinf_t& skill, std::int32_t kind, bool keep_matching) {
   for (logic::skill_target_t& entry : targets.targets) {
     logic::offset_list_t removed_cells;
     std::erase_if(entry.units, [&](const std::shared_ptr<unit::unit_t>& hit) {
       const bool matches = hit && unit.each_passive(kind, [&](const info::passiveinf_t& record) {
-                             return names_skill_for(record, skill.id, *hit);
-                           });
+        return names_skill_for(record, skill.id, *hit);
+      });
       if (matches == keep_matching) return false;
       if (hit) {
         for (std::int32_t z = hit->area.z0; z < hit->area.z1; ++z) {

@@ -43,7 +43,8 @@ target_filter_t make_target_filter(const unit::unit_t& unit, const info::skillin
                                    const logic::warpable_t* warp, bool hide_check);
 
 // The filter, then, unless the vision is blind, the unit's scope in the room of its area.
-bool full_target_test(const target_filter_t& filter, const unit::vision_t& vision, const unit::unit_t& target);
+bool full_target_test(const target_filter_t& filter, const unit::vision_t& vision,
+                      const unit::unit_t& target);
 
 // The opposite-side unit an attack-like skill must go at: the unit's target reference when the
 // filter accepts it; none with a random direction.
@@ -61,8 +62,8 @@ struct inflicted_conditions_t {
   std::set<std::int32_t> ids;
   std::shared_ptr<unit::complete_resist_passives_t> table;
 };
-inflicted_conditions_t inflicted_conditions(const unit::unit_t& unit, const info::skillinf_t& skill, bool flag_a,
-                                            bool flag_b, const effect_records_t& effects);
+inflicted_conditions_t inflicted_conditions(const unit::unit_t& unit, const info::skillinf_t& skill,
+                                            bool flag_a, bool flag_b, const effect_records_t& effects);
 
 // Takes out of every target entry the cells inside `area` (ends exclusive) and the hit units
 // with the serial; what stays keeps its order.
@@ -79,7 +80,7 @@ bool direction_differs(float_point_t point, std::int32_t dir, const unit::unit_t
 
 // Passives 116 (keep_matching false: the units a record names leave) and 130 (keep_matching
 // true: only they stay); the removed units' area cells leave the entry's cells.
-void filter_by_passive(logic::skill_targets_t& targets, const unit::unit_t& unit, const info::skillinf_t& skill,
-                       std::int32_t kind, bool keep_matching);
+void filter_by_passive(logic::skill_targets_t& targets, const unit::unit_t& unit,
+                       const info::skillinf_t& skill, std::int32_t kind, bool keep_matching);
 
 }  // namespace velkor::battle::npc

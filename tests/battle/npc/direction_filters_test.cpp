@@ -277,7 +277,8 @@ TEST_F(DirectionFiltersTest, AChainFollowsTheFirstChainEffectAndDrawsBetweenTwo)
     records.insert(records.end(), c.effects.begin(), c.effects.end());
     Write<velkor::info::skillinf_t>("btSkill", records);
     const logic::generator_t before = unit_->get_ai()->skill_rng;
-    const velkor::info::skillinf_t* chained = npc::next_chained_skill(rules_test::Effect(c.skill, 0), *unit_);
+    const velkor::info::skillinf_t* chained =
+        npc::next_chained_skill(rules_test::Effect(c.skill, 0), *unit_);
     EXPECT_EQ(chained == nullptr ? 0 : chained->id, c.expected == nullptr ? 0 : c.expected->id) << c.name;
     EXPECT_EQ(unit_->get_ai()->skill_rng.state(), before.state()) << "no draw: " << c.name;
   }

@@ -35,8 +35,8 @@ TEST(EffectRankingAngles, AnglesAndVectorsGiveTheEightDirectionsClockwiseFromUp)
     double dx;
     double dy;
     std::int32_t dir;
-  } vectors[] = {{0, -1, 0}, {1, -1, 1}, {1, 0, 2}, {1, 1, 3}, {0, 1, 4}, {-1, 1, 5}, {-1, 0, 6}, {-1, -1, 7},
-                 {2, -5, 0}, {0.5, -0.5, 1}, {0, 0, -1}};
+  } vectors[] = {{0, -1, 0}, {1, -1, 1},  {1, 0, 2},  {1, 1, 3},      {0, 1, 4}, {-1, 1, 5},
+                 {-1, 0, 6}, {-1, -1, 7}, {2, -5, 0}, {0.5, -0.5, 1}, {0, 0, -1}};
   for (const Case& c : vectors) EXPECT_EQ(npc::vector_direction(c.dx, c.dy), c.dir) << c.dx << "," << c.dy;
 
   struct AngleCase {
@@ -90,7 +90,8 @@ TEST_F(EffectRankingTest, EffectsThatAreNotWeighedChangeNothing) {
   auto unchecked = Weighed(1);
   for (const velkor::info::skillinf_t* effect : {&ignored, &unmarked, &unchecked}) {
     npc::direction_results_t results{{2, 0, {target}}, {4, 0, {target}}};
-    EXPECT_FALSE(npc::evaluate_skill_effects(*user_, results, npc::effect_records_t{effect, nullptr}, cache_));
+    EXPECT_FALSE(
+        npc::evaluate_skill_effects(*user_, results, npc::effect_records_t{effect, nullptr}, cache_));
     EXPECT_EQ(results[0].useful_count, 0);
     EXPECT_EQ(results[1].useful_count, 0);
     npc::evaluation_entry_t entry{target, false};

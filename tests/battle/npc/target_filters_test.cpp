@@ -128,8 +128,8 @@ TEST_F(TargetFiltersTest, TheTargetFilterRejectsByRoleSpecialBitPlayerWarpAndHid
       {"unless the direction is random", 0x100, 0, 0, true, nullptr, false, 0x01, true, 1, true},
       {"a companion takes special units", 0x02, 0, 0, false, &settled, false, 0x100, true, 1, true},
       {"but not with a warp pending", 0x02, 0, 0, false, &pending, false, 0x100, true, 1, false},
-      {"byte 81 bit 6 skips the player for a companion", 0x02, 0, 0x40, false, nullptr, false, 0x01, false, 1,
-       false},
+      {"byte 81 bit 6 skips the player for a companion", 0x02, 0, 0x40, false, nullptr, false, 0x01, false,
+       1, false},
       {"not for an enemy", 0x100, 0, 0x40, false, nullptr, false, 0x01, false, 1, true},
       {"hiding", 0x100, 0, 0, false, nullptr, true, 0x01, false, 150, false},
       {"hiding unchecked", 0x100, 0, 0, false, nullptr, false, 0x01, false, 150, true},
@@ -242,7 +242,8 @@ TEST_F(TargetFiltersTest, InflictedConditionsNeedAKinTableAndAConditionSkill) {
   auto kin = Place({0, 0}, 0x100, 1, 152);
   auto stranger = Place({1, 0}, 0x100, 1, 250);
 
-  const npc::inflicted_conditions_t inflicted = npc::inflicted_conditions(*kin, skill, false, false, {&mark, &silent});
+  const npc::inflicted_conditions_t inflicted =
+      npc::inflicted_conditions(*kin, skill, false, false, {&mark, &silent});
   EXPECT_EQ(inflicted.ids, std::set<std::int32_t>{kMark});
   ASSERT_TRUE(inflicted.table);
   EXPECT_EQ(inflicted.table->group, 5);
@@ -309,9 +310,18 @@ TEST_F(TargetFiltersTest, PassiveFiltersRemoveNamedUnitsOrKeepOnlyThemWithTheirC
       {"116 removes the marked unit", 116, false, kSkill, {plain}, {{3, 0}, {5, 0}}},
       {"130 keeps the unmarked unit", 130, true, kSkill, {plain}, {{3, 0}, {5, 0}}},
       {"130 of a skill no record names keeps nobody", 130, true, 0x10000e39, {}, {{5, 0}}},
-      {"116 of a skill no record names removes nobody", 116, false, 0x10000e39, {marked, plain},
+      {"116 of a skill no record names removes nobody",
+       116,
+       false,
+       0x10000e39,
+       {marked, plain},
        {{1, 0}, {2, 1}, {3, 0}, {5, 0}}},
-      {"the other skill's 130 record asks for the mark", 130, true, kOther, {marked}, {{1, 0}, {2, 1}, {5, 0}}},
+      {"the other skill's 130 record asks for the mark",
+       130,
+       true,
+       kOther,
+       {marked},
+       {{1, 0}, {2, 1}, {5, 0}}},
   };
   for (const Case& c : cases) {
     logic::skill_targets_t targets = entries();
