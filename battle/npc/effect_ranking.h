@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/logic/effect_evaluation_calls.h"
+#include "battle/logic/effect_list.h"
 #include "battle/stratum/grid.h"
 
 namespace velkor::battle::npc {
@@ -23,7 +24,7 @@ using unit_cache_t = logic::evaluation_memo_t;
 using evaluation_cache_t = std::map<const info::skillinf_t*, unit_cache_t>;
 // One target of the single-target form: {unit, useful}.
 using evaluation_entry_t = logic::candidate_entry_t;
-using effect_records_t = std::vector<const info::skillinf_t*>;
+using effect_records_t = logic::effect_records_t;
 
 // The skill's effect records: those under its id with bit 23 set, in table order.
 effect_records_t skill_effect_records(const info::skillinf_t& skill);
