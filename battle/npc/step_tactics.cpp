@@ -31,7 +31,8 @@ bool tactic_areas_touch(const grid_rect_t& a, const grid_rect_t& b) {
 // The largest chance among the unit's passives of the kind; 0 without one.
 double largest_tactic_rate(const unit::unit_t& unit, std::int32_t kind) {
   double rate = 0.0;
-  unit.each_passive(kind, [&rate](const info::passiveinf_t& record) { return raise_to_first_real(record, rate); });
+  unit.each_passive(kind,
+                    [&rate](const info::passiveinf_t& record) { return raise_to_first_real(record, rate); });
   return rate;
 }
 
