@@ -391,7 +391,7 @@ TEST_F(TurnReactionTest, CheckReactionKeepsOrDropsTheSkill) {
 }
 
 TEST_F(TurnStepTest, AUseThatAsksForItRunsTheUnitOnceMoreAsPassive127OrResult2Says) {
-  enum target_t { kNoAction, kSelf, kPlayer };
+  enum target_t { kNoAction, kSelf, kPlayer, kRemovedCompanion };
   struct Case {
     const char* name;
     std::int32_t race;
@@ -408,6 +408,10 @@ TEST_F(TurnStepTest, AUseThatAsksForItRunsTheUnitOnceMoreAsPassive127OrResult2Sa
       {"127, another skill", kSelfFollowUpRace, 1, kFollowUpSkill + 1, kSelf, false, 0, false},
       {"127, only the unit itself asks", kSelfFollowUpRace, 1, kFollowUpSkill, kPlayer, false, 0, false},
       {"127, the other side", kOtherSideFollowUpRace, 1, kFollowUpSkill, kPlayer, false, 1, true},
+      {"127, the other side, removed by the use", kOtherSideFollowUpRace, 1, kFollowUpSkill, kRemovedCompanion,
+       false, 1, true},
+      {"127, a removed target keeps its side", kSameSideFollowUpRace, 1, kFollowUpSkill, kRemovedCompanion, false,
+       0, false},
       {"127, not the own side", kSameSideFollowUpRace, 1, kFollowUpSkill, kPlayer, false, 0, false},
       {"127, the own side", kSameSideFollowUpRace, 1, kFollowUpSkill, kSelf, false, 1, true},
       {"127, no action", kSelfFollowUpRace, 1, kFollowUpSkill, kNoAction, false, 0, false},
@@ -429,6 +433,11 @@ TEST_F(TurnStepTest, AUseThatAsksForItRunsTheUnitOnceMoreAsPassive127OrResult2Sa
         call.action->skill.id = c.skill;
         act::subject_t subject;
         subject.serial = c.target == kSelf ? enemy->serial : player_->serial;
+        subject.side_word = c.target == kSelf ? enemy->type : player_->type;
+        if (c.target == kRemovedCompanion) {
+          subject.serial = 0x7777;
+          subject.side_word = 0x0002;
+        }
         call.action->subjects.push_back(subject);
       }
       if (c.dies) enemy->set_hp(0.0, false, 30.0);
