@@ -49,7 +49,8 @@ bool collect_sealed_ids(const info::passiveinf_t& record, const info::skillinf_t
 bool add_condition_resistance(const info::passiveinf_t& record, const info::conditioninf_t& condition,
                               std::int32_t side, double& resistance) {
   const std::int32_t id = passive_value(record, 1);
-  if (id != condition.id && !(id == condition_flags::kWildcard && condition_flags::generic(condition))) return false;
+  const bool generic = id == condition_flags::kWildcard && condition_flags::generic(condition);
+  if (id != condition.id && !generic) return false;
   const double value = passive_real(record, side + 1);
   resistance += value;
   return value >= 1.0;

@@ -37,9 +37,12 @@ TEST_F(NpcListFiltersTest, TheMarkedAttackIsUsableAndAttackLike) {
   EXPECT_TRUE(npc::is_attack_like(attack_only));
   EXPECT_TRUE(npc::is_attack_like(substitute));
 
-  masterinf_t::entry_t entries[] = {{0x10000601, 0, 0, 0.0f}, {0x10000602, 0, 0, 0.0f}, {0x10000699, 0, 0, 0.0f},
-                                    {0x10000603, 0, 0, 0.0f}, {0x10000604, 0, 0, 0.0f}};
-  npc::candidates_t candidates = {{nullptr, 0, true}, {&entries[0], 0, true}, {&entries[1], 0, true},
+  masterinf_t::entry_t entries[] = {{0x10000601, 0, 0, 0.0f},
+                                    {0x10000602, 0, 0, 0.0f},
+                                    {0x10000699, 0, 0, 0.0f},
+                                    {0x10000603, 0, 0, 0.0f},
+                                    {0x10000604, 0, 0, 0.0f}};
+  npc::candidates_t candidates = {{nullptr, 0, true},     {&entries[0], 0, true}, {&entries[1], 0, true},
                                   {&entries[2], 0, true}, {&entries[3], 0, true}, {&entries[4], 0, true}};
   auto found = npc::find_marked_attack(candidates);
   ASSERT_NE(found, candidates.end());
@@ -50,7 +53,8 @@ TEST_F(NpcListFiltersTest, TheMarkedAttackIsUsableAndAttackLike) {
 
 TEST(NpcListFilters, TheOverlappingRectangleIsTheFirstNotDisjointOnEitherAxis) {
   const grid_rect_t area{2, 2, 4, 4};
-  const std::vector<grid_rect_t> rects = {{4, 2, 6, 4}, {0, 0, 2, 2}, {2, 4, 4, 5}, {3, 3, 9, 9}, {1, 1, 5, 5}};
+  const std::vector<grid_rect_t> rects = {
+      {4, 2, 6, 4}, {0, 0, 2, 2}, {2, 4, 4, 5}, {3, 3, 9, 9}, {1, 1, 5, 5}};
   auto found = npc::find_overlapping_rect(rects, area);
   ASSERT_NE(found, rects.end());
   EXPECT_EQ(found - rects.begin(), 3) << "rectangles that only share an edge do not overlap";
@@ -76,7 +80,8 @@ TEST(NpcListFilters, TheTwoCursorPartitionSwapsFromTheBack) {
     EXPECT_EQ(directions, c.after);
   }
   std::vector<int> values = {1, 2, 3, 4, 5, 6};
-  const auto split = npc::two_cursor_partition(values.begin(), values.end(), [](int v) { return v % 2 == 0; });
+  const auto split =
+      npc::two_cursor_partition(values.begin(), values.end(), [](int v) { return v % 2 == 0; });
   EXPECT_EQ(values, (std::vector<int>{6, 2, 4, 3, 5, 1}));
   EXPECT_EQ(split - values.begin(), 3);
 }
@@ -90,8 +95,8 @@ TEST_F(NpcListFiltersTest, TheStraightLineTestKeepsTheUnitsInTheDirection) {
     bool kept;
   };
   const std::vector<Case> cases = {
-      {{5, 2}, 1, true}, {{5, 3}, 1, true}, {{4, 4}, 1, false}, {{2, 2}, 1, false}, {{3, 0}, 2, false},
-      {{4, 1}, 3, true},
+      {{5, 2}, 1, true},  {{5, 3}, 1, true},  {{4, 4}, 1, false},
+      {{2, 2}, 1, false}, {{3, 0}, 2, false}, {{4, 1}, 3, true},
   };
   std::vector<std::shared_ptr<unit::unit_t>> units;
   std::vector<std::shared_ptr<unit::unit_t>> expected;
@@ -172,8 +177,8 @@ TEST(NpcListFilters, PointTestsAllowOneCellAroundAndSurviveExtremeCoordinates) {
     bool touches;
   };
   const std::vector<Case> rect_cases = {
-      {{1, 1}, {2, 2, 4, 4}, true},      {{4, 4}, {2, 2, 4, 4}, true},      {{5, 4}, {2, 2, 4, 4}, false},
-      {{0, 3}, {2, 2, 4, 4}, false},     {{3, 5}, {2, 2, 4, 4}, false},     {{3, 3}, {2, 2, 4, 4}, true},
+      {{1, 1}, {2, 2, 4, 4}, true},       {{4, 4}, {2, 2, 4, 4}, true},       {{5, 4}, {2, 2, 4, 4}, false},
+      {{0, 3}, {2, 2, 4, 4}, false},      {{3, 5}, {2, 2, 4, 4}, false},      {{3, 3}, {2, 2, 4, 4}, true},
       {{kMax, 0}, {0, 0, kMax, 1}, true}, {{kMin, 0}, {kMin, 0, 0, 1}, true},
   };
   for (const Case& c : rect_cases)

@@ -43,7 +43,8 @@ class NpcPassiveVisitorsTest : public rules_test::RulesTest {
   }
   void Give(const passiveinf_t& record) {
     const passiveinf_t& kept = records_.emplace_back(record);
-    unit_->table->append(velkor::data::passive_kind(kept.kind), {velkor::data::passive_t{0x21000778, 0, &kept}, 1u});
+    unit_->table->append(velkor::data::passive_kind(kept.kind),
+                         {velkor::data::passive_t{0x21000778, 0, &kept}, 1u});
   }
 
   std::shared_ptr<battle_test::TestUnit> unit_;
@@ -62,8 +63,9 @@ TEST_F(NpcPassiveVisitorsTest, Kinds116And130NameTheSkillAndTestTheCandidatesCon
     bool with_condition;
     bool matches;
   };
-  for (const Case& c : {Case{kSkill, 1, true, true}, Case{kSkill, 1, false, false}, Case{kSkill, 0, false, true},
-                        Case{kSkill, 0, true, false}, Case{kSkill + 1, 1, true, false}}) {
+  for (const Case& c :
+       {Case{kSkill, 1, true, true}, Case{kSkill, 1, false, false}, Case{kSkill, 0, false, true},
+        Case{kSkill, 0, true, false}, Case{kSkill + 1, 1, true, false}}) {
     SCOPED_TRACE(::testing::Message() << c.skill << " sense " << c.sense << " with " << c.with_condition);
     const passiveinf_t record = Record(116, kCondition, c.skill, c.sense);
     EXPECT_EQ(npc::names_skill(record, kSkill), c.skill == kSkill);
@@ -74,7 +76,8 @@ TEST_F(NpcPassiveVisitorsTest, Kinds116And130NameTheSkillAndTestTheCandidatesCon
   Give(Record(130, kCondition, kSkill, 1));
   EXPECT_FALSE(unit_->each_passive(
       130, [&](const passiveinf_t& record) { return npc::names_skill_for(record, kSkill, *bare); }));
-  EXPECT_TRUE(unit_->each_passive(130, [&](const passiveinf_t& record) { return npc::names_skill(record, kSkill); }));
+  EXPECT_TRUE(
+      unit_->each_passive(130, [&](const passiveinf_t& record) { return npc::names_skill(record, kSkill); }));
 }
 
 TEST_F(NpcPassiveVisitorsTest, Kind121MatchesAnyOfSixIdsWithAbsentOnesCountingAsZero) {
@@ -93,7 +96,8 @@ TEST_F(NpcPassiveVisitorsTest, Kind121MatchesAnyOfSixIdsWithAbsentOnesCountingAs
       {"no id is the object's", Record(121, kSkill, 1, 2, 3, 4.0f, 5.0f, 6.0f), 500, false},
       {"absent integer ids count as 0", Record(121, kSkill, 1, 2, kAbsent, 4.0f, 5.0f, 6.0f), 0, true},
       {"NaN reals count as 0", Record(121, kSkill, 1, 2, 3, kNoReal, 5.0f, 6.0f), 0, true},
-      {"a huge real truncates as the processor does", Record(121, kSkill, 1, 2, 3, 4.0f, 5.0f, 3.0e10f), kAbsent, true},
+      {"a huge real truncates as the processor does", Record(121, kSkill, 1, 2, 3, 4.0f, 5.0f, 3.0e10f),
+       kAbsent, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,13 +112,13 @@ TEST_F(NpcPassiveVisitorsTest, CollectorsAndAppliersSeeEveryRecordAndTheWalkAnsw
   Give(Record(141, 12));
   Give(Record(141, 11));
   std::set<std::int32_t> once_only;
-  EXPECT_FALSE(unit_->each_passive(141, [&](const passiveinf_t& r) { return npc::collect_once_only(r, once_only); }));
+  EXPECT_FALSE(
+      unit_->each_passive(141, [&](const passiveinf_t& r) { return npc::collect_once_only(r, once_only); }));
   EXPECT_EQ(once_only, (std::set<std::int32_t>{11, 12}));
 
   std::vector<std::int32_t> forwarded;
-  EXPECT_FALSE(unit_->each_passive(141, npc::forward_each([&](const passiveinf_t& r) {
-    forwarded.push_back(r.value_id);
-  })));
+  EXPECT_FALSE(unit_->each_passive(
+      141, npc::forward_each([&](const passiveinf_t& r) { forwarded.push_back(r.value_id); })));
   EXPECT_EQ(forwarded, (std::vector<std::int32_t>{11, 12, 11}));
 
   // The step tactic data: the non-zero first values, and the largest chance.
@@ -124,12 +128,15 @@ TEST_F(NpcPassiveVisitorsTest, CollectorsAndAppliersSeeEveryRecordAndTheWalkAnsw
   Give(Record(158, 0x24000004, kAbsent, kAbsent, kAbsent, 0.5f));
   std::vector<std::int32_t> blocking;
   double rate = 0.0;
-  EXPECT_FALSE(unit_->each_passive(158, [&](const passiveinf_t& r) { return npc::collect_nonzero_first(r, blocking); }));
-  EXPECT_FALSE(unit_->each_passive(158, [&](const passiveinf_t& r) { return npc::raise_to_first_real(r, rate); }));
+  EXPECT_FALSE(unit_->each_passive(
+      158, [&](const passiveinf_t& r) { return npc::collect_nonzero_first(r, blocking); }));
+  EXPECT_FALSE(
+      unit_->each_passive(158, [&](const passiveinf_t& r) { return npc::raise_to_first_real(r, rate); }));
   EXPECT_EQ(blocking, (std::vector<std::int32_t>{0x24000004, 0x24000002, 0x24000004}));
   EXPECT_DOUBLE_EQ(rate, 0.8f);
   double none = 0.0;
-  EXPECT_FALSE(unit_->each_passive(157, [&](const passiveinf_t& r) { return npc::raise_to_first_real(r, none); }));
+  EXPECT_FALSE(
+      unit_->each_passive(157, [&](const passiveinf_t& r) { return npc::raise_to_first_real(r, none); }));
   EXPECT_EQ(none, 0.0) << "without records the rate stays 0";
 }
 
