@@ -135,6 +135,7 @@ TEST_F(UseReactionsTest, AHandledTargetMovedByTheUseDoesNotAnswer) {
   logic::target_entry_t entry(target_);
   act::action_t act;
   const act::subject_t& record = logic::target_record_for(act, *target_);
+  EXPECT_EQ(record.side_word, target_->type) << "the record keeps the target's side";
   target_->area = {2, 0, 3, 1};
   logic::reaction_use_t use = Use(context_);
   logic::queue_target_reactions(*world_, use, record, entry);
