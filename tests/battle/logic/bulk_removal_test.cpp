@@ -32,7 +32,8 @@ class BulkRemovalTest : public rules_test::RulesTest {
  protected:
   void SetUp() override {
     RulesTest::SetUp();
-    Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kPlayerRace), battle_test::UnitInfo(kFoe)});
+    Write<velkor::info::unitinf_t>("btUnit",
+                                   {battle_test::UnitInfo(kPlayerRace), battle_test::UnitInfo(kFoe)});
     system_ = &Start();
   }
   std::int32_t Trap(grid_point_t cell, std::int32_t kind) {

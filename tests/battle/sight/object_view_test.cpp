@@ -126,7 +126,8 @@ TEST_F(ObjectViewTest, InARoomEverythingIsShownAndOnlyWhatIsSeenIsListed) {
   const std::int32_t trap_in_room = Trap({1, 2});
   const std::int32_t trap_far = Trap({6, 2});
   const std::int32_t trap_known = Trap({5, 1});
-  auto seen = std::make_unique<std::set<std::int32_t>>(std::set<std::int32_t>{remembered->serial, trap_known});
+  auto seen =
+      std::make_unique<std::set<std::int32_t>>(std::set<std::int32_t>{remembered->serial, trap_known});
 
   logic::pending_view_changes_t state(memory_);
   sight::reveal_room(state, *system_, *player_, 2, seen, 0);
@@ -161,9 +162,9 @@ TEST_F(ObjectViewTest, TheRevealTypeListsEnemiesOnlyByTypeOrByTheKindWordAndTheV
     std::int32_t type;
     bool flag, revealed;
   } cases[] = {
-      {enemy.get(), 1, true, false},     {enemy.get(), 2, false, true},     {unrevealed.get(), 2, true, false},
-      {companion.get(), 2, true, false}, {enemy.get(), 0, true, false},     {kind_one.get(), 0, false, false},
-      {kind_one.get(), 0, true, true},   {kind_one.get(), 1, true, false},  {companion.get(), 0, true, false},
+      {enemy.get(), 1, true, false},      {enemy.get(), 2, false, true},   {unrevealed.get(), 2, true, false},
+      {companion.get(), 2, true, false},  {enemy.get(), 0, true, false},   {kind_one.get(), 0, false, false},
+      {kind_one.get(), 0, true, true},    {kind_one.get(), 1, true, false}, {companion.get(), 0, true, false},
   };
   for (const auto& c : cases) {
     SetRevealFlag(c.flag);
