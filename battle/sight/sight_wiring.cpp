@@ -26,7 +26,6 @@ void refresh_in_place(act::orders_t& orders, unit::unit_t& player, std::int32_t 
 }  // namespace
 
 void install_sight() {
-  install_object_view();
   logic::rule_hooks_t& hooks = logic::rule_hooks();
   hooks.update_sight = refresh_in_place;
   hooks.run_cell_reactions = [](act::orders_t& orders, unit::unit_t& npc, std::int32_t cell) {
