@@ -5,6 +5,7 @@
 
 #include "battle/act/condition_change_orders.h"
 #include "battle/core/system.h"
+#include "battle/logic/floor_object_tests.h"
 #include "battle/logic/order_subjects.h"
 #include "battle/unit/controllers.h"
 #include "battle/unit/object.h"
@@ -14,22 +15,17 @@ namespace velkor::battle::sight {
 namespace {
 
 constexpr std::int32_t kSensePassive = 79;
-constexpr std::int32_t kSensedObject = 1014;
 constexpr std::int32_t kSenseAura = 2;
 // Bit 9 of the floor event word keeps the sensed objects off the floor; the unit then senses
 // everywhere.
 constexpr std::uint32_t kSenseOffBit = 0x200;
-
-bool is_sensed_object(const unit::lower_t& object) {
-  return object.info != nullptr && object.info->id == kSensedObject;
-}
 
 std::int32_t wanted_state(const unit::unit_t& unit, bool has_79) {
   if (!has_79) return -1;
   system_t* system = unit.owner;
   if (system == nullptr) return -1;
   if (system->floor_event && (*system->floor_event & kSenseOffBit) != 0) return 1;
-  return system->lowers.any_in_area(unit.area, is_sensed_object) ? 1 : -1;
+  return system->lowers.any_in_area(unit.area, logic::is_sense_object) ? 1 : -1;
 }
 
 }  // namespace
