@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "battle/core/system.h"
+#include "battle/logic/floor_views.h"
 #include "battle/sight/floor_cells.h"
+#include "battle/sight/object_view.h"
 #include "battle/stratum/floor_structure.h"
 #include "battle/unit/controllers.h"
 #include "battle/unit/enemy.h"
@@ -46,9 +48,11 @@ class SightTest : public rules_test::RulesTest {
     system_ = &StartBattle();
     LoadFloor(kTwoRooms);
     aware_before_ = velkor::battle::unit::npc_unit_t::aware_npcs();
+    velkor::battle::sight::install_object_view();
   }
   void TearDown() override {
     velkor::battle::unit::npc_unit_t::aware_npcs() = aware_before_;
+    velkor::battle::logic::visibility_applier() = saved_applier_;
     RulesTest::TearDown();
   }
 
@@ -71,6 +75,7 @@ class SightTest : public rules_test::RulesTest {
   std::shared_ptr<velkor::battle::unit::player_unit_t> player_;
   std::vector<std::shared_ptr<velkor::battle::unit::unit_t>> aware_before_;
   rules_test::RuleHooksGuard hooks_;
+  velkor::battle::logic::visibility_apply_t saved_applier_ = velkor::battle::logic::visibility_applier();
 };
 
 }  // namespace sight_test
