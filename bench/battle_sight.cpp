@@ -24,22 +24,12 @@
 namespace {
 
 using namespace velkor::battle;
-using bench_support::Zeroed;
+using bench_support::Race;
 
 constexpr std::int32_t kPlayerRace = 0x21000001;
 constexpr std::int32_t kEnemyRace = 0x21000200;
 constexpr std::int32_t kObjectId = 0x21000900;
 constexpr std::int32_t kWidth = 48;
-
-velkor::info::unitinf_t Race(std::int32_t id) {
-  auto record = Zeroed<velkor::info::unitinf_t>();
-  record.id = id;
-  record.kind = 1;
-  const std::int32_t size = 1;
-  std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + 16, &size, sizeof size);
-  record.base[0] = 30.0f;
-  return record;
-}
 
 // The room on x 0..39, the corridor from its exit at (40, 6) to the east edge.
 std::vector<std::string> RoomAndCorridor() {

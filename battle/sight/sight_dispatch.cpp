@@ -43,8 +43,20 @@ dispatch_t run_followups(const moved_cells_t& moved,
   return met;
 }
 
-std::shared_ptr<unit::player_unit_t> player_of(const unit::unit_t& unit) {
-  return unit.owner != nullptr ? unit.owner->get_player() : nullptr;
+// After the follow-ups: the player's own sight when it moved (1); else, when computer-controlled
+// units moved, the reactions of the player's sight now (0) or later (-1).
+template <class Sight, class Reactions>
+std::int32_t finish(const dispatch_t& met, bool reactions, const Sight& sight, const Reactions& react) {
+  if (met.player != nullptr) {
+    sight(*met.player, met.player_before, cell_of_unit(*met.player));
+    return 1;
+  }
+  if (met.npc == nullptr || met.npc->owner == nullptr) return 0;
+  const std::shared_ptr<unit::player_unit_t> player = met.npc->owner->get_player();
+  if (!player) return 0;
+  if (!reactions) return -1;
+  react(*player, cell_of_unit(*player), player->get_vision());
+  return 0;
 }
 
 }  // namespace
@@ -58,16 +70,14 @@ std::int32_t dispatch_sight_with_callbacks(const moved_cells_t& moved, act::acti
     npc_step_followup(unit, cell, before, kUpdateView, flush_into_action(action, kImmediateInAction, 0, 0),
                       sense_aura_into_action(action, unit));
   });
-  if (met.player != nullptr) {
-    update_sight_into_action(action, *met.player, met.player_before, cell_of_unit(*met.player), relocated);
-    return 1;
-  }
-  if (met.npc == nullptr) return 0;
-  const std::shared_ptr<unit::player_unit_t> player = player_of(*met.npc);
-  if (!player) return 0;
-  if (!reactions) return -1;
-  run_sight_reactions_into_action(action, *player, cell_of_unit(*player), player->get_vision(), relocated, true);
-  return 0;
+  return finish(
+      met, reactions,
+      [&](unit::unit_t& player, std::int32_t before, std::int32_t cell) {
+        update_sight_into_action(action, player, before, cell, relocated);
+      },
+      [&](unit::unit_t& player, std::int32_t cell, const unit::vision_t& vision) {
+        run_sight_reactions_into_action(action, player, cell, vision, relocated, true);
+      });
 }
 
 std::int32_t dispatch_sight(const moved_cells_t& moved, act::orders_t& orders, bool relocated, bool reactions) {
@@ -75,16 +85,14 @@ std::int32_t dispatch_sight(const moved_cells_t& moved, act::orders_t& orders, b
   const dispatch_t met = run_followups(moved, [&orders](unit::unit_t& unit, std::int32_t before) {
     npc_step_followup_into(orders, unit, before);
   });
-  if (met.player != nullptr) {
-    update_sight(orders, *met.player, cell_of_unit(*met.player), met.player_before, relocated, false);
-    return 1;
-  }
-  if (met.npc == nullptr) return 0;
-  const std::shared_ptr<unit::player_unit_t> player = player_of(*met.npc);
-  if (!player) return 0;
-  if (!reactions) return -1;
-  run_sight_reactions(orders, *player, cell_of_unit(*player), player->get_vision(), relocated, false);
-  return 0;
+  return finish(
+      met, reactions,
+      [&](unit::unit_t& player, std::int32_t before, std::int32_t cell) {
+        update_sight(orders, player, cell, before, relocated, false);
+      },
+      [&](unit::unit_t& player, std::int32_t cell, const unit::vision_t& vision) {
+        run_sight_reactions(orders, player, cell, vision, relocated, false);
+      });
 }
 
 }  // namespace velkor::battle::sight
