@@ -5,16 +5,22 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "battle/act/condition_change_orders.h"
 #include "battle/act/unit_display_orders.h"
 #include "battle/core/recording_view.h"
 #include "battle/logic/execution_targets.h"
+#include "battle/logic/rule_hooks.h"
+#include "battle/logic/unit_calling.h"
+#include "battle/main/turn_logic.h"
 #include "battle/sight/player_sight.h"
 #include "battle/sight/sight_callbacks.h"
 #include "battle/sight/sight_dispatch.h"
+#include "battle/sight/sight_wiring.h"
 #include "tests/battle/sight/sight_fixture.h"
 
 namespace sight_dispatch_test {
@@ -128,3 +134,38 @@ TEST_F(SightDispatchTest, TheMarkerRefreshPlaysTheSightAndAChangedMarkerWordAtOn
 }
 
 }  // namespace sight_dispatch_test
+
+namespace sight_wiring_test {
+
+using namespace velkor::battle;
+
+class SightWiringTest : public sight_test::SightTest {
+ protected:
+  void TearDown() override {
+    install_turn_logic(saved_logic_);
+    logic::update_sight_for_unit() = saved_arrival_;
+    SightTest::TearDown();
+  }
+  turn_logic_t saved_logic_ = turn_logic();
+  logic::arrival_sight_t saved_arrival_ = logic::update_sight_for_unit();
+};
+
+TEST_F(SightWiringTest, TheInstalledHooksRunTheSightCode) {
+  sight::install_sight();
+  Player(6, 1);
+  EXPECT_FALSE(turn_logic().update_sight(*system_, *player_).empty()) << "the set-up's end shows the sight";
+  ASSERT_TRUE(Pc().sight);
+
+  auto sensing = Enemy(2, 1, sight_test::kSensingRace);
+  const auto& aura = logic::rule_hooks().update_aura79_state;
+  EXPECT_EQ(aura(*sensing, sensing->get_controller(), true), std::optional<bool>(false));
+  EXPECT_EQ(aura(*sensing, sensing->get_controller(), true), std::nullopt) << "unchanged";
+
+  auto arrived = Enemy(12, 1);
+  logic::pending_view_changes_t pending(Pc().seen);
+  logic::update_sight_for_unit()(pending, *player_, Pc().sight.get(), *arrived);
+  ASSERT_EQ(pending.hides.size(), 1u) << "a unit arriving out of sight is hidden";
+  EXPECT_EQ(std::get<0>(pending.hides.front()), arrived->serial);
+}
+
+}  // namespace sight_wiring_test
