@@ -53,7 +53,8 @@ void BM_UpdateSightEnteringACrowdedRoom(benchmark::State& state) {
       rules_test::AddNpc<unit::player_unit_t, unit::object_args_t>(system, kPlayerRace, {42, 6}, 0x0001);
   player->store_hp(30.0);
   for (std::int32_t n = 0; n < 100; ++n)
-    rules_test::AddNpc<unit::enemy_unit_t, unit::enemy_args_t>(system, kEnemyRace, {n % 40, n / 40 * 4}, 0x0300);
+    rules_test::AddNpc<unit::enemy_unit_t, unit::enemy_args_t>(system, kEnemyRace, {n % 40, n / 40 * 4},
+                                                               0x0300);
   for (std::int32_t n = 0; n < 200; ++n) {
     unit::object_args_t args;
     args.owner = &system;

@@ -125,7 +125,8 @@ void log_player_step(unit::unit_t& player, std::int32_t new_cell, std::int32_t o
   stratum::floor_structure_t* floor = floor_of(system);
   if (floor != nullptr) {
     if (!vision.see_all && room != -1) floor->enter_room(room);
-    if (new_cell >= 0) floor->mark_around(from_grid_no(static_cast<stratum::grid_no>(new_cell)), vision.see_all ? 0 : 1);
+    if (new_cell >= 0)
+      floor->mark_around(from_grid_no(static_cast<stratum::grid_no>(new_cell)), vision.see_all ? 0 : 1);
   }
   if (system == nullptr) return;
   record_step(controller, new_cell, old_cell, static_cast<std::int32_t>(system->turn.player_turns));
@@ -133,7 +134,8 @@ void log_player_step(unit::unit_t& player, std::int32_t new_cell, std::int32_t o
   if (floor == nullptr || old_room == -1) return;
   if (room == -1 && new_cell != old_cell) {
     const std::vector<stratum::grid_no>& exits = floor->room_exit_list(old_room);
-    if (logic::pc_t* pc = player.get_pc(); pc != nullptr && std::binary_search(exits.begin(), exits.end(), new_cell))
+    logic::pc_t* pc = player.get_pc();
+    if (pc != nullptr && std::binary_search(exits.begin(), exits.end(), new_cell))
       pc->exit_cell = static_cast<logic::cell_t>(new_cell);
   }
   if (old_room != room) leave_waypoints(*system, *floor, old_room, new_cell);
@@ -147,8 +149,8 @@ void refresh_markers(unit::unit_t& player) {
   const std::int32_t cell = cell_of_unit(player);
   update_sight(orders, player, cell, cell, false, true);
   if (store_player_markers(*system, player)) {
-    auto update = std::make_shared<act::upd_marker_t>(1, static_cast<std::int32_t>((*system->conditions.values)[0]),
-                                                      view_flags() & 0x01);
+    const auto word = static_cast<std::int32_t>((*system->conditions.values)[0]);
+    auto update = std::make_shared<act::upd_marker_t>(1, word, view_flags() & 0x01);
     logic::set_single_subject(*update, player.serial, 1);
     orders.push_back(std::move(update));
   }

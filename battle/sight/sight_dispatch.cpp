@@ -66,7 +66,8 @@ std::int32_t dispatch_sight_with_callbacks(const moved_cells_t& moved, act::acti
   if (moved.empty()) return 0;
   const dispatch_t met = run_followups(moved, [&action](unit::unit_t& unit, std::int32_t before) {
     const std::int32_t cell = cell_of_unit(unit);
-    if (before != cell && (unit.type & 0xFF) != 0 && unit.owner != nullptr) logic::alert_all_enemies(*unit.owner);
+    if (before != cell && (unit.type & 0xFF) != 0 && unit.owner != nullptr)
+      logic::alert_all_enemies(*unit.owner);
     npc_step_followup(unit, cell, before, kUpdateView, flush_into_action(action, kImmediateInAction, 0, 0),
                       sense_aura_into_action(action, unit));
   });
@@ -80,7 +81,8 @@ std::int32_t dispatch_sight_with_callbacks(const moved_cells_t& moved, act::acti
       });
 }
 
-std::int32_t dispatch_sight(const moved_cells_t& moved, act::orders_t& orders, bool relocated, bool reactions) {
+std::int32_t dispatch_sight(const moved_cells_t& moved, act::orders_t& orders, bool relocated,
+                            bool reactions) {
   if (moved.empty()) return 0;
   const dispatch_t met = run_followups(moved, [&orders](unit::unit_t& unit, std::int32_t before) {
     npc_step_followup_into(orders, unit, before);

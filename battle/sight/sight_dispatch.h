@@ -19,6 +19,7 @@ using moved_cells_t = std::map<unit::unit_t*, std::int32_t>;
 
 std::int32_t dispatch_sight_with_callbacks(const moved_cells_t& moved, act::action_t& action, bool relocated,
                                            bool reactions);
-std::int32_t dispatch_sight(const moved_cells_t& moved, act::orders_t& orders, bool relocated, bool reactions);
+std::int32_t dispatch_sight(const moved_cells_t& moved, act::orders_t& orders, bool relocated,
+                            bool reactions);
 
 }  // namespace velkor::battle::sight

@@ -34,7 +34,8 @@ constexpr std::int32_t kUnlistedEnemyPassive = 85;
 bool revealed_on_map(const unit::unit_t& unit) {
   const bool reveals = (data::floor_flag_word(data::dungeon_state()) & 0x02) != 0;
   if (!reveals || unit::info_int(unit.info, 0x0C) != 1) return false;
-  return dynamic_cast<const unit::enemy_unit_t*>(&unit) != nullptr && !unit.has_passive(kUnlistedEnemyPassive);
+  return dynamic_cast<const unit::enemy_unit_t*>(&unit) != nullptr &&
+         !unit.has_passive(kUnlistedEnemyPassive);
 }
 
 // Whether the player, standing in a room and without a sight hole, lists the unit.
@@ -98,7 +99,8 @@ void npc_step_followup(unit::unit_t& unit, std::int32_t new_cell, std::int32_t o
   }
   const std::int32_t new_room = room_of_cell(system, new_cell);
   const std::int32_t old_room = room_of_cell(system, old_cell);
-  if ((flags & kUpdateView) != 0) update_player_view(*system, unit, new_room, old_room, new_cell == old_cell, view);
+  if ((flags & kUpdateView) != 0)
+    update_player_view(*system, unit, new_room, old_room, new_cell == old_cell, view);
   logic::log_t& controller = unit.get_controller();
   check_sense(unit, controller, sense);
   if ((unit::info_byte(unit.info, kTriggerByte) & kTriggerBit) != 0) queue_stepped_on(*system, unit);
@@ -112,7 +114,8 @@ void npc_step_followup(unit::unit_t& unit, std::int32_t new_cell, std::int32_t o
     logic::push_history(npc->get_ai()->waypoints, static_cast<logic::cell_t>(new_cell), kWaypointCap);
 }
 
-void npc_step_followup_into(act::orders_t& orders, unit::unit_t& unit, std::int32_t old_cell, bool immediate) {
+void npc_step_followup_into(act::orders_t& orders, unit::unit_t& unit, std::int32_t old_cell,
+                            bool immediate) {
   npc_step_followup(unit, cell_of_unit(unit), old_cell, kUpdateView,
                     flush_step_into_orders(orders, unit, immediate ? 1 : 0),
                     sense_aura_into_orders(orders, unit, immediate));

@@ -221,8 +221,9 @@ void turn_runner_t::refresh_sight_at_turn_end() {
   sight_due_ = 0;
   const unit::vision_t vision = player_.get_vision();
   const std::int32_t subject = current_actor_ ? current_actor_->serial : 0;
-  sight::refresh_sight(player_, cell_index_of(player_), vision, false, true, sight::scope_at_turn_end(orders_),
-                       sight::flush_at_turn_end(orders_, subject, 0, logic::requested_blind_state(vision), 1));
+  const std::int32_t blind = logic::requested_blind_state(vision);
+  sight::refresh_sight(player_, cell_index_of(player_), vision, false, true,
+                       sight::scope_at_turn_end(orders_), sight::flush_at_turn_end(orders_, subject, 0, blind, 1));
 }
 
 void turn_runner_t::run_schedule(std::span<const schedule_entry_t> schedule) {

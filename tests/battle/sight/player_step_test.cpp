@@ -65,7 +65,8 @@ TEST_F(PlayerStepTest, TheExitCellIsNotedOnlyWhenARoomIsLeftThroughAnExit) {
   for (const case_t& c : cases) {
     Player(c.from_x, c.from_z);
     Step(c.to_x, c.to_z, Cell(c.from_x, c.from_z));
-    const logic::cell_t expected = c.noted ? static_cast<logic::cell_t>(Cell(c.to_x, c.to_z)) : logic::kNoCell;
+    const logic::cell_t expected =
+        c.noted ? static_cast<logic::cell_t>(Cell(c.to_x, c.to_z)) : logic::kNoCell;
     EXPECT_EQ(Pc().exit_cell, expected) << c.name;
     system_->units.erase(player_->serial);
   }

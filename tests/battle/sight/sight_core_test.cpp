@@ -21,8 +21,8 @@
 namespace sight_core_test {
 
 using namespace velkor::battle;
-using sight_test::Cell;
 using rules_test::Kinds;
+using sight_test::Cell;
 
 template <class Order>
 const Order* Find(const act::orders_t& orders) {
@@ -76,7 +76,8 @@ TEST_F(SightCoreTest, EnteringARoomGivesUpTheSightHoleAndRevealsTheRoom) {
   EXPECT_FALSE(inside->attachment) << "the enemy of the room is shown again";
   EXPECT_FALSE(behind->attachment) << "in a room every unit is shown";
   ASSERT_NE(Find<act::marker_t>(orders), nullptr);
-  EXPECT_EQ(Find<act::marker_t>(orders)->markers, (std::set<std::int32_t>{inside->serial})) << "only the seen";
+  EXPECT_EQ(Find<act::marker_t>(orders)->markers, (std::set<std::int32_t>{inside->serial}))
+      << "only the seen";
 }
 
 TEST_F(SightCoreTest, WithinARoomTheRoomIsRevealedAgainOnlyWhenAFlagAsks) {
@@ -173,7 +174,8 @@ TEST_F(SightCoreTest, StepsKeepTheWorldTurnsHistoryAndNoteUnitsSteppedOn) {
   EXPECT_EQ(std::vector<std::int32_t>(system_->interrupts->begin(), system_->interrupts->end()),
             (std::vector<std::int32_t>{under->serial}));
   EXPECT_EQ(stepper->get_controller().history,
-            (std::deque<logic::cell_t>{static_cast<logic::cell_t>(Cell(2, 1)), static_cast<logic::cell_t>(Cell(1, 1))}));
+            (std::deque<logic::cell_t>{static_cast<logic::cell_t>(Cell(2, 1)),
+                                       static_cast<logic::cell_t>(Cell(1, 1))}));
   stepper->info = &trap_info;
   system_->interrupts.reset();
   sight::npc_step_followup(*stepper, Cell(2, 1), Cell(2, 1), 0, {}, {});

@@ -1,5 +1,7 @@
 // The post-move dispatch with its results 1, 0 and -1, the awareness refresh over the aware list,
 // the action forms of the sight callbacks, and the marker refresh played on the battle view.
+#include "battle/sight/sight_dispatch.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +21,6 @@
 #include "battle/main/turn_logic.h"
 #include "battle/sight/player_sight.h"
 #include "battle/sight/sight_callbacks.h"
-#include "battle/sight/sight_dispatch.h"
 #include "battle/sight/sight_wiring.h"
 #include "tests/battle/sight/sight_fixture.h"
 
@@ -58,7 +59,8 @@ TEST_F(SightDispatchTest, OnlyComputerControlledUnitsMovedAnswers0WithoutAPlayer
     if (c.player) Player(5, 1);
     auto enemy = Enemy(10, 1);
     act::orders_t orders;
-    EXPECT_EQ(sight::dispatch_sight({{enemy.get(), Cell(11, 1)}}, orders, false, c.reactions), c.result) << c.name;
+    EXPECT_EQ(sight::dispatch_sight({{enemy.get(), Cell(11, 1)}}, orders, false, c.reactions), c.result)
+        << c.name;
     if (c.player) {
       EXPECT_EQ(static_cast<bool>(Pc().sight), c.sight_ran) << c.name;
       system_->units.erase(player_->serial);
@@ -90,7 +92,8 @@ TEST_F(SightDispatchTest, AnAwarenessListOfExpiredEntriesEndsEmpty) {
   auto player = Player(1, 1);
   act::action_t action;
   logic::refresh_npc_awareness(action, *player);
-  EXPECT_EQ(listed, (std::vector<std::shared_ptr<unit::unit_t>>{kept})) << "only the unit still held elsewhere";
+  EXPECT_EQ(listed, (std::vector<std::shared_ptr<unit::unit_t>>{kept}))
+      << "only the unit still held elsewhere";
   kept.reset();
   logic::refresh_npc_awareness(action, *player);
   EXPECT_TRUE(listed.empty());

@@ -40,9 +40,9 @@ class SightTest : public rules_test::RulesTest {
  protected:
   void SetUp() override {
     RulesTest::SetUp();
-    Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kPlayerRace), battle_test::UnitInfo(kEnemyRace),
-                                              battle_test::UnitInfo(kSensingRace),
-                                              battle_test::UnitInfo(kHiddenRace)});
+    Write<velkor::info::unitinf_t>("btUnit",
+                                   {battle_test::UnitInfo(kPlayerRace), battle_test::UnitInfo(kEnemyRace),
+                                    battle_test::UnitInfo(kSensingRace), battle_test::UnitInfo(kHiddenRace)});
     Write<velkor::info::passiveinf_t>(
         "btPassive", {game_tables::Passive(kSensingRace, 79), game_tables::Passive(kHiddenRace, 85)});
     system_ = &StartBattle();
@@ -62,7 +62,7 @@ class SightTest : public rules_test::RulesTest {
     return player_;
   }
   std::shared_ptr<velkor::battle::unit::enemy_unit_t> Enemy(std::int32_t x, std::int32_t z,
-                                                           std::int32_t race = kEnemyRace) {
+                                                            std::int32_t race = kEnemyRace) {
     return rules_test::AddEnemy(*system_, race, {x, z});
   }
   static void MoveTo(velkor::battle::unit::unit_t& unit, std::int32_t x, std::int32_t z) {
