@@ -73,7 +73,8 @@ class upd_marker_t : public order_t, public toppable_t {
 class hides_t : public order_t, public toppable_t {
  public:
   using entry_t = std::tuple<std::int32_t, double, std::weak_ptr<void>>;
-  hides_t(std::vector<entry_t>&& items, std::uint8_t immediate) : items(std::move(items)), immediate(immediate) {}
+  hides_t(std::vector<entry_t>&& items, std::uint8_t immediate)
+      : items(std::move(items)), immediate(immediate) {}
   std::string kind() const override { return "hides"; }
   std::vector<std::int32_t> serials() const override {
     std::vector<std::int32_t> out;
@@ -107,7 +108,8 @@ class marker_blind_t : public order_t, public toppable_t {
 // The units and floor objects listed among the floor markers from now on.
 class marker_t : public order_t, public toppable_t {
  public:
-  explicit marker_t(std::set<std::int32_t>&& markers) : markers(std::move(markers)), size(this->markers.size()) {}
+  explicit marker_t(std::set<std::int32_t>&& markers)
+      : markers(std::move(markers)), size(this->markers.size()) {}
   std::string kind() const override { return "marker"; }
   std::vector<std::int32_t> serials() const override { return {markers.begin(), markers.end()}; }
 

@@ -58,7 +58,8 @@ std::vector<std::int32_t> remove_kind4_objects(system_t& system) {
 }
 
 void append_kind4_removal(system_t& system, act::orders_t& orders) {
-  for (const std::int32_t serial : remove_kind4_objects(system)) orders.push_back(make_del_unit_actor(serial));
+  for (const std::int32_t serial : remove_kind4_objects(system))
+    orders.push_back(make_del_unit_actor(serial));
 }
 
 act::orders_t defeat_all_enemies(system_t& system) {

@@ -21,7 +21,8 @@ struct placing_t {
 placing_t placing_for(std::uint8_t immediate) { return immediate != 0 ? placing_t{1, 0} : placing_t{0, 1}; }
 
 template <class Order>
-void push_placed(act::orders_t& orders, std::shared_ptr<Order> order, std::int32_t subject, placing_t placing) {
+void push_placed(act::orders_t& orders, std::shared_ptr<Order> order, std::int32_t subject,
+                 placing_t placing) {
   set_single_subject(*order, subject, placing.stopper);
   order->wait = placing.wait;
   orders.push_back(std::move(order));
@@ -61,8 +62,9 @@ void flush_markers(act::orders_t& orders, pending_view_changes_t& pending, std::
 
 std::int32_t requested_blind_state(const unit::vision_t& vision) { return vision.see_all ? 1 : 2; }
 
-void flush_presentation_state(act::orders_t& orders, pending_view_changes_t& pending, const unit::unit_t& unit,
-                              std::uint8_t immediate, std::int32_t blind, std::uint8_t force) {
+void flush_presentation_state(act::orders_t& orders, pending_view_changes_t& pending,
+                              const unit::unit_t& unit, std::uint8_t immediate, std::int32_t blind,
+                              std::uint8_t force) {
   flush_presentation_state(orders, pending, unit.serial, immediate, blind, force);
 }
 

@@ -89,7 +89,8 @@ bool revealed_by_type(const unit::object_t& object, std::int32_t type) {
 }
 
 void reveal_room(logic::pending_view_changes_t& state, system_t& system, const unit::unit_t& viewer,
-                 std::int32_t vision_value, std::unique_ptr<std::set<std::int32_t>>& seen_set, std::int32_t room) {
+                 std::int32_t vision_value, std::unique_ptr<std::set<std::int32_t>>& seen_set,
+                 std::int32_t room) {
   const bool in_room = room != -1;
   const std::int32_t type = logic::reveal_type();
   const auto seen = [&](const unit::object_t& object) {
@@ -103,13 +104,14 @@ void reveal_room(logic::pending_view_changes_t& state, system_t& system, const u
   }
   for (const cell_index_t::entry_t& entry : system.lowers.entries) {
     if (!entry.object) continue;
-    set_object_view(state, *entry.object, in_room, in_room && entry.object->is_active() && seen(*entry.object));
+    const bool visible = in_room && entry.object->is_active() && seen(*entry.object);
+    set_object_view(state, *entry.object, in_room, visible);
   }
   seen_set.reset();
 }
 
-void update_object_view(logic::pending_view_changes_t& state, const unit::unit_t& viewer, std::int32_t vision_value,
-                        unit::object_t& object, std::int32_t type) {
+void update_object_view(logic::pending_view_changes_t& state, const unit::unit_t& viewer,
+                        std::int32_t vision_value, unit::object_t& object, std::int32_t type) {
   const bool seen = logic::near_area(viewer, object, vision_value) || revealed_by_type(object, type);
   if (seen)
     set_object_view(state, object, true, object.is_active());

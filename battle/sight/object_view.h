@@ -32,11 +32,12 @@ bool revealed_by_type(const unit::object_t& object, std::int32_t type);
 // (room -1); listed when active and seen. `seen_set` (the serials noted before, may be null) is
 // consumed.
 void reveal_room(logic::pending_view_changes_t& state, system_t& system, const unit::unit_t& viewer,
-                 std::int32_t vision_value, std::unique_ptr<std::set<std::int32_t>>& seen_set, std::int32_t room);
+                 std::int32_t vision_value, std::unique_ptr<std::set<std::int32_t>>& seen_set,
+                 std::int32_t room);
 
 // One object: shown and (while active) listed when the viewer sees it or the reveal type lists it.
-void update_object_view(logic::pending_view_changes_t& state, const unit::unit_t& viewer, std::int32_t vision_value,
-                        unit::object_t& object, std::int32_t type);
+void update_object_view(logic::pending_view_changes_t& state, const unit::unit_t& viewer,
+                        std::int32_t vision_value, unit::object_t& object, std::int32_t type);
 
 // Makes the floor visibility refresh of the rules apply its answers through `set_object_view`.
 void install_object_view();

@@ -8,6 +8,7 @@
 #include "battle/battle_links.h"
 #include "battle/bt_config.h"
 #include "battle/core/system.h"
+#include "battle/logic/floor_object_tests.h"
 #include "battle/logic/grid_step_tests.h"
 #include "battle/logic/range_placement.h"
 #include "battle/logic/rule_streams.h"
@@ -30,8 +31,6 @@ constexpr std::int32_t kSidestepPassive = 43;
 constexpr std::int32_t kThreatAvoidPassive = 166;
 constexpr std::int32_t kMoveProbabilityA = 32;
 constexpr std::int32_t kMoveProbabilityB = 33;
-// A floor object that never makes the lead unit stop beside it.
-constexpr std::int32_t kQuietObjectId = 0x3f6;
 constexpr std::size_t kStepDurationOffset = 0x18;
 constexpr std::int32_t kThreatReach = 4;
 
@@ -199,7 +198,7 @@ bool lead_unit_stops(system_t& world, const grid_rect_t& area) {
   const grid_rect_t grown = widened_area(area, 1);
   const grid_point_t origin = origin_of(area);
   const bool object_near = world.lowers.any_in_rect_if(grown, [&](const unit::lower_t& object) {
-    if (object.info != nullptr && object.info->id == kQuietObjectId) return false;
+    if (logic::is_sense_object(object)) return false;
     if (const auto* trap = dynamic_cast<const unit::ltrap_t*>(&object); trap != nullptr && trap->ext)
       return false;
     return point_distance(object.point, origin) <= 1;
