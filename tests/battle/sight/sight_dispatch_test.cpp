@@ -22,6 +22,8 @@
 #include "battle/sight/player_sight.h"
 #include "battle/sight/sight_callbacks.h"
 #include "battle/sight/sight_wiring.h"
+#include "battle/turn/turn_services.h"
+#include "battle/turn/turn_step.h"
 #include "tests/battle/sight/sight_fixture.h"
 
 namespace sight_dispatch_test {
@@ -172,3 +174,42 @@ TEST_F(SightWiringTest, TheInstalledHooksRunTheSightCode) {
 }
 
 }  // namespace sight_wiring_test
+
+namespace sight_turn_test {
+
+using namespace velkor::battle;
+using sight_test::Cell;
+
+class SightTurnTest : public sight_test::SightTest {
+ protected:
+  void TearDown() override {
+    turn::install_turn_services(saved_services_);
+    SightTest::TearDown();
+  }
+  turn::turn_services_t saved_services_ = turn::turn_services();
+};
+
+TEST_F(SightTurnTest, ThePlayersStepIntoARoomDuringATurnGivesUpTheSightHoleAndShowsTheRoom) {
+  turn::turn_services().run_npc_turn = [](const turn::npc_call_t&) { return 0; };
+  Player(8, 1);
+  auto enemy = Enemy(11, 1);
+  act::orders_t before;
+  sight::update_sight(before, *player_, Cell(8, 1), Cell(7, 1), false, false);
+  ASSERT_TRUE(Pc().sight);
+  ASSERT_TRUE(enemy->attachment) << "hidden from the corridor";
+  const act::orders_t orders = turn::step_turn(
+      *player_,
+      [this](act::orders_t&, std::shared_ptr<act::action_t>&, turn::flick_weapon_t&) {
+        MoveTo(*player_, 9, 1);
+        return true;
+      },
+      false, false);
+  EXPECT_FALSE(Pc().sight);
+  EXPECT_FALSE(enemy->attachment) << "shown in the room";
+  EXPECT_EQ(Pc().history.front(), static_cast<logic::cell_t>(Cell(9, 1)));
+  std::vector<std::string> kinds;
+  for (const auto& order : orders) kinds.push_back(order->kind());
+  EXPECT_NE(std::find(kinds.begin(), kinds.end(), "discards"), kinds.end());
+}
+
+}  // namespace sight_turn_test
