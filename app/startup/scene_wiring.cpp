@@ -18,6 +18,7 @@
 #include "battle/logic/npc_hiding.h"
 #include "battle/main/main.h"
 #include "battle/sight/object_view.h"
+#include "battle/sight/sight_wiring.h"
 #include "battle/turn/turn_wiring.h"
 #include "camp/camp_io.h"
 #include "device/graphics/d3d_application.h"
@@ -116,6 +117,8 @@ void LinkSceneServices() {
   velkor::battle::install_battle_io();
   // Keys, pad and pointer become the player's commands in the top node's pass.
   velkor::battle::install_command_input();
+  // The player's sight, the awareness and the step bookkeeping behind the rules and the turns.
+  velkor::battle::sight::install_sight();
   // The turn step behind the node's turns and the player's commands.
   velkor::battle::turn::install_turn_step();
   velkor::battle::install_command_actions();
