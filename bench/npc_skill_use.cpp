@@ -86,6 +86,11 @@ void BM_UseNpcSkill(benchmark::State& state) {
     made->area = {args.cell.x, args.cell.z, args.cell.x + 1, args.cell.z + 1};
     made->dir = 0;
     system.units[made->serial] = made;
+    if (args.type == 0x0002) {
+      const valet_order_key key{static_cast<std::uint32_t>(i), false};
+      system.valet_order[key] = made;
+      system.valet_key_by_serial[made->serial] = key;
+    }
     units.push_back(std::move(made));
   }
   battle_test::TestUnit& enemy = *units.front();
