@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "battle/core/system.h"
@@ -166,12 +167,64 @@ TEST_F(SkillPickLoopTest, AFailedExecutionTriesTheNextCandidate) {
   Tables({Skill(kSpell, kAiUsable), Skill(kAttack, kAiUsable | kStandard, 2)},
          {{kSpell, 0, 100, 100.0f}, {kAttack, 0, 100, 50.0f}});
   auto enemy = Npc({2, 2}, 0x100);
-  Place({2, 1}, 0x0002);
+  auto companion = Place({2, 1}, 0x0002);
   results = {0, 2};
   EXPECT_EQ(Use(*enemy), 2);
   ASSERT_EQ(executed.size(), 2u);
   EXPECT_EQ(executed[0].skill, kSpell);
+  EXPECT_EQ(executed[0].dir, 0);
+  EXPECT_EQ(executed[0].main_target, companion) << "the nearest companion the ranking kept the direction for";
   EXPECT_EQ(executed[1].skill, kAttack);
+}
+
+TEST_F(SkillPickLoopTest, TheRateRollAddsPassive103ScalesByPassive93AndDoublesWhileHugged) {
+  // A search generator whose first uniform draw u lies between 0.2 and 0.45.
+  std::uint64_t state = 1;
+  double u = 0.0;
+  for (;; ++state) {
+    xorshift_t<64> probe(state);
+    u = probe.canonical_real();
+    if (u > 0.2 && u < 0.45) break;
+  }
+  skillinf_t hugging = Skill(kOther, kAiUsable);
+  SetByte(hugging, 87, 0x10);
+  skillinf_t attack_effect = Skill(kSpell | 0x800000, 0, 2);
+  attack_effect.params[0] = 0;
+  passiveinf_t halving = PassiveRecord(93, 0, 50, 100, 100);
+  halving.owner_id = kPassiveOwner + 1;
+  Tables({Skill(kSpell, kAiUsable), hugging, attack_effect}, {},
+         {PassiveRecord(103, kSpell, kAbsent, kAbsent, kAbsent, 0.02f),
+          PassiveRecord(103, kOther, kAbsent, kAbsent, kAbsent, 0.5f), halving});
+  auto plain = Npc({1, 1}, 0x100);
+  auto boosted = Npc({2, 1}, 0x100, true);
+  auto halved = Npc({3, 1}, 0x100);
+  halved->AddPassivesOf(kPassiveOwner + 1);
+  auto companion = Place({1, 2}, 0x0002);
+  struct case_t {
+    const char* name;
+    battle_test::TestUnit* unit;
+    std::int32_t skill;
+    double rate;
+    bool accepted;
+  } cases[] = {
+      {"just below", plain.get(), kSpell, (u - 0.01) * 100.0, false},
+      {"just above", plain.get(), kSpell, (u + 0.01) * 100.0, true},
+      {"passive 103 adds 0.02", boosted.get(), kSpell, (u - 0.01) * 100.0, true},
+      {"passive 93 halves an attack", halved.get(), kSpell, (u + 0.01) * 100.0, false},
+      {"not hugged", plain.get(), kOther, (u / 2 + 0.01) * 100.0, false},
+      {"hugged with byte 87 bit 4", plain.get(), kOther, (u / 2 + 0.01) * 100.0, true},
+  };
+  for (const case_t& c : cases) {
+    if (std::string(c.name) == "hugged with byte 87 bit 4") velkor::battle::unit::begin_hug(*companion, *c.unit);
+    velkor::battle::act::orders_t orders;
+    std::shared_ptr<velkor::battle::act::action_t> action;
+    npc::relocation_slot_t relocation;
+    npc::skill_choice_t choice(orders, action, *c.unit, nullptr, 0, warp, false, relocation, -1, 3);
+    choice.search_copy.set_state(state);
+    const masterinf_t::entry_t entry{c.skill, 0, 100, static_cast<float>(c.rate)};
+    const velkor::info::skill_ref_t candidate{&entry, 0, true};
+    EXPECT_EQ(npc::roll_use_rate(choice, candidate, *velkor::info::find_skillinf(c.skill)), c.accepted) << c.name;
+  }
 }
 
 // 200 choices from fixed seeds, twice: the same skills, directions and generator states.
