@@ -79,8 +79,10 @@ void BM_UseNpcSkill(benchmark::State& state) {
     args.info = &info;
     // The chooser at (30, 30) with companions on its eight sides; the rest spread out.
     static const grid_point_t kAround[8] = {{30, 29}, {31, 29}, {31, 30}, {31, 31},
-                                           {30, 31}, {29, 31}, {29, 30}, {29, 29}};
-    args.cell = i == 0 ? grid_point_t{30, 30} : i <= 8 ? kAround[i - 1] : grid_point_t{(i * 7) % kSide, (i * 13) % kSide};
+                                            {30, 31}, {29, 31}, {29, 30}, {29, 29}};
+    args.cell = i == 0   ? grid_point_t{30, 30}
+                : i <= 8 ? kAround[i - 1]
+                         : grid_point_t{(i * 7) % kSide, (i * 13) % kSide};
     args.type = i == 0 ? 0x0100 : i <= 8 || i % 2 == 0 ? 0x0002 : 0x0100;
     auto made = std::make_shared<battle_test::TestUnit>(args);
     made->area = {args.cell.x, args.cell.z, args.cell.x + 1, args.cell.z + 1};

@@ -33,12 +33,14 @@ using excluded_t = std::map<std::int32_t, grid_rect_t>;
 bool skips_hit_checks(const unit::unit_t& unit) { return (unit::info_byte(unit.info, 0x45) & 0x40) != 0; }
 
 bool names_skill_of_kind(const unit::unit_t& unit, std::int32_t kind, std::int32_t skill_id) {
-  return unit.has_passive(kind) &&
-         unit.each_passive(kind, [skill_id](const info::passiveinf_t& r) { return names_skill(r, skill_id); });
+  return unit.has_passive(kind) && unit.each_passive(kind, [skill_id](const info::passiveinf_t& r) {
+    return names_skill(r, skill_id);
+  });
 }
 
 bool entry_hits(const logic::skill_target_t& entry, const unit::unit_t& unit) {
-  return std::any_of(entry.units.begin(), entry.units.end(), [&unit](const unit_ptr_t& u) { return u.get() == &unit; });
+  return std::any_of(entry.units.begin(), entry.units.end(),
+                     [&unit](const unit_ptr_t& u) { return u.get() == &unit; });
 }
 
 bool areas_overlap(const grid_rect_t& a, const grid_rect_t& b) {
@@ -50,7 +52,9 @@ bool cell_inside_rect(grid_point_t cell, const grid_rect_t& area) {
 }
 
 // A unit is free when nothing holds it: no target reference and no hug.
-bool held_by_nothing(const unit::unit_t& unit) { return !target_reference_unit(unit) && !logic::hug_linked(unit); }
+bool held_by_nothing(const unit::unit_t& unit) {
+  return !target_reference_unit(unit) && !logic::hug_linked(unit);
+}
 
 // What one direction of one candidate needs beside the resolved targets.
 struct search_t {
@@ -85,7 +89,9 @@ void remove_hidden(search_t& search, logic::skill_targets_t& targets) {
   const unit::unit_t& unit = search.choice.unit;
   cell_set_t cells;
   for (logic::skill_target_t& entry : targets.targets)
-    std::erase_if(entry.units, [&](const unit_ptr_t& u) { return mark_hidden_unit_cells(unit, search.rec, cells, u.get()); });
+    std::erase_if(entry.units, [&](const unit_ptr_t& u) {
+      return mark_hidden_unit_cells(unit, search.rec, cells, u.get());
+    });
   if (cells.empty()) return;
   for (logic::skill_target_t& entry : targets.targets)
     std::erase_if(entry.area, [&cells](grid_point_t cell) { return cells.count(cell) != 0; });
@@ -94,8 +100,9 @@ void remove_hidden(search_t& search, logic::skill_targets_t& targets) {
 // Step 26.5's own-hit rules (byte 81 bit 7, byte 82 bit 4 with passive 99).
 void handle_self_hits(search_t& search, logic::skill_targets_t& targets) {
   unit::unit_t& unit = search.choice.unit;
-  const auto first_hit = std::find_if(targets.targets.begin(), targets.targets.end(),
-                                      [&unit](const logic::skill_target_t& entry) { return entry_hits(entry, unit); });
+  const auto first_hit =
+      std::find_if(targets.targets.begin(), targets.targets.end(),
+                   [&unit](const logic::skill_target_t& entry) { return entry_hits(entry, unit); });
   if ((search.rec.flags_81 & 0x80) != 0) {
     if (first_hit != targets.targets.end()) exclude_one(search, targets, unit);
     return;
@@ -119,7 +126,8 @@ void handle_self_hits(search_t& search, logic::skill_targets_t& targets) {
 // level.
 bool resists_all(const inflicted_conditions_t& inflicts, const unit::unit_t& target) {
   if (!inflicts.table || target.info == nullptr) return false;
-  const unit::complete_resist_passives_t::sets_t* sets = unit::complete_resist_slot(*inflicts.table, target.info->id);
+  const unit::complete_resist_passives_t::sets_t* sets =
+      unit::complete_resist_slot(*inflicts.table, target.info->id);
   if (sets == nullptr) return false;
   const std::uint8_t flags[2] = {logic::side_byte_a(target), logic::side_byte_b(target)};
   const std::set<std::int32_t>& listed = sets->sets3[static_cast<std::size_t>(logic::flag_level(flags))];
@@ -147,7 +155,9 @@ void exclude_unwanted_hits(search_t& search, logic::skill_targets_t& targets) {
 
 // Step 26.5's entry check.
 void check_entries(search_t& search, logic::skill_targets_t& targets) {
-  const auto passes = [&search](const unit_ptr_t& u) { return u && full_target_test(search.filter, search.vision, *u); };
+  const auto passes = [&search](const unit_ptr_t& u) {
+    return u && full_target_test(search.filter, search.vision, *u);
+  };
   std::erase_if(targets.targets, [&](const logic::skill_target_t& entry) {
     if (entry.units.empty()) return false;
     if (entry.units.size() == 1) return !passes(entry.units.front());
@@ -174,7 +184,8 @@ void append_result(search_t& search, const logic::skill_targets_t& targets, std:
     return;
   }
   unit_list_t all;
-  for (const logic::skill_target_t& entry : targets.targets) all.insert(all.end(), entry.units.begin(), entry.units.end());
+  for (const logic::skill_target_t& entry : targets.targets)
+    all.insert(all.end(), entry.units.begin(), entry.units.end());
   std::sort(all.begin(), all.end());
   all.erase(std::unique(all.begin(), all.end()), all.end());
   if (!all.empty() || keep_empty) results.push_back({d, 0, std::move(all)});
@@ -189,7 +200,8 @@ void narrow_one_direction(search_t& search, logic::skill_targets_t& targets) {
   handle_self_hits(search, targets);
   if ((search.rec.flags_87 & 0x04) != 0) {
     for (logic::skill_target_t& entry : targets.targets) {
-      if (std::any_of(entry.units.begin(), entry.units.end(), [](const unit_ptr_t& u) { return u && held_by_nothing(*u); }))
+      if (std::any_of(entry.units.begin(), entry.units.end(),
+                      [](const unit_ptr_t& u) { return u && held_by_nothing(*u); }))
         continue;
       entry.units.clear();
       entry.area.clear();
@@ -229,15 +241,16 @@ void rank_results(skill_choice_t& choice, const info::skillinf_t& rec, target_ch
   if (companion && has_ai_usable(rec)) {
     if (first_preference({boss_floor ? prefer_boss_hits : nullptr, prefer_enemy_hits})) return;
     if (choice.warp_engaged && is_attack_like(rec) && !results.empty()) return;
-    if (has_ai_first(rec) && first_preference({prefer_player_hits, diagonal ? nullptr : prefer_nearest_ally_hits}))
+    if (has_ai_first(rec) &&
+        first_preference({prefer_player_hits, diagonal ? nullptr : prefer_nearest_ally_hits}))
       return;
     results.clear();
   } else if (companion) {
     first_preference({prefer_target_hits, (rec.flags_81 & 0x40) != 0 ? nullptr : prefer_player_hits,
                       diagonal ? nullptr : prefer_nearest_ally_hits, prefer_enemy_hits});
   } else if (has_ai_usable(rec)) {
-    if (first_preference(
-            {prefer_target_hits, prefer_player_hits, diagonal ? nullptr : prefer_nearest_ally_hits, prefer_enemy_hits}))
+    if (first_preference({prefer_target_hits, prefer_player_hits,
+                          diagonal ? nullptr : prefer_nearest_ally_hits, prefer_enemy_hits}))
       return;
     if (!(skips_hit_checks(choice.unit) || (choice.boss && has_boss_priority(rec)))) results.clear();
   } else {
@@ -253,9 +266,10 @@ void keep_best_results(const info::skillinf_t& rec, direction_results_t& results
     if (find_non_empty(results) != results.end()) keep_non_empty(results);
     return;
   }
-  std::stable_sort(results.begin(), results.end(), [](const direction_result_t& a, const direction_result_t& b) {
-    return a.hit_units.size() > b.hit_units.size();
-  });
+  std::stable_sort(results.begin(), results.end(),
+                   [](const direction_result_t& a, const direction_result_t& b) {
+                     return a.hit_units.size() > b.hit_units.size();
+                   });
   keep_at_least(results, results.front().hit_units.size());
 }
 
@@ -277,15 +291,16 @@ void choose_main_target(skill_choice_t& choice, const info::skillinf_t& rec, tar
     }
   }
   if (choice.random_dir || (rec.flags_80 & 0x01) != 0 || first.hit_units.size() <= 1) return;
-  const bool hits_player = choice.player != nullptr &&
-                           std::any_of(first.hit_units.begin(), first.hit_units.end(),
-                                       [&](const unit_ptr_t& u) { return u.get() == choice.player; });
+  const bool hits_player =
+      choice.player != nullptr && std::any_of(first.hit_units.begin(), first.hit_units.end(),
+                                              [&](const unit_ptr_t& u) { return u.get() == choice.player; });
   if (logic::side_byte_b(unit) != 0 && hits_player) {
     if (!main_target_check(targets)) return;
     targets.main_targets[first.dir].reset();
   }
   const unit_ptr_t registered = targets.main_targets[first.dir].lock();
-  if (std::find(first.hit_units.begin(), first.hit_units.end(), registered) == first.hit_units.end() || !registered)
+  if (std::find(first.hit_units.begin(), first.hit_units.end(), registered) == first.hit_units.end() ||
+      !registered)
     targets.main_targets[first.dir] = pick_main_target(targets, first.hit_units);
 }
 
@@ -326,18 +341,15 @@ aim_t aim_skill(skill_choice_t& choice, const info::skillinf_t& rec, evaluation_
   targets.main_targets.clear();
   direction_results_t results;
   bool dir_independent = false;
-  const effect_records_t effects = [&rec] {
-    effect_records_t records;
-    for (const info::skillinf_t& effect : info::equal_range_skillinf(rec.id | 0x800000)) records.push_back(&effect);
-    return records;
-  }();
+  const effect_records_t effects = skill_effect_records(rec);
   if (locked) {
     const std::int32_t d = locked->area == unit.area ? unit.dir : direction_toward(unit, *locked);
     results.push_back({d, 0, {locked}});
     aim.locked = locked;
   } else {
     const bool no_heal = no_heal_need(unit, rec, effects, choice.fixed, choice.random_dir);
-    const inflicted_conditions_t inflicts = inflicted_conditions(unit, rec, choice.fixed, choice.random_dir, effects);
+    const inflicted_conditions_t inflicts =
+        inflicted_conditions(unit, rec, choice.fixed, choice.random_dir, effects);
     const std::int32_t key = rec.area_id == 0 ? logic::kRangeWholeFloor : logic::base_skill_id(rec.area_id);
     const Xorshift::xorshift_t<64> generator = logic::battle_generator(key).generator();
     const bool keep_empty = (rec.flags_87 & 0x40) != 0;
@@ -350,11 +362,13 @@ aim_t aim_skill(skill_choice_t& choice, const info::skillinf_t& rec, evaluation_
     std::vector<std::int32_t> order = choice.dirs;
     if (choice.full_search && has_ai_first(rec)) {
       current = resolve(unit.dir);
-      const bool own_area = std::any_of(current->targets.begin(), current->targets.end(),
-                                        [&unit](const logic::skill_target_t& t) { return areas_overlap(t.rect, unit.area); });
+      const bool own_area =
+          std::any_of(current->targets.begin(), current->targets.end(),
+                      [&unit](const logic::skill_target_t& t) { return areas_overlap(t.rect, unit.area); });
       if (current->fixed_shape || own_area) move_facing_first(order, unit.dir);
     }
-    search_t search{choice, rec, filter, vision, hide_check, no_heal, inflicts, aim.p116, aim.p130, targets.excluded};
+    search_t search{choice,  rec,      filter,   vision,   hide_check,
+                    no_heal, inflicts, aim.p116, aim.p130, targets.excluded};
     const std::int32_t facing = unit.dir;
     for (const std::int32_t d : order) {
       logic::skill_targets_t resolved = current && d == facing ? *current : resolve(d);

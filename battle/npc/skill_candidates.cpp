@@ -163,14 +163,17 @@ std::int32_t room_of_unit_area(const system_t& world, const unit::unit_t& unit) 
 // Step 11: a common enemy with a skill that reaches past its standard attack must see someone.
 bool scope_gate(skill_choice_t& choice) {
   unit::unit_t& unit = choice.unit;
-  if (logic::side_byte_b(unit) == 0 || choice.boss || skips_target_tests(unit) || choice.forced != 0) return true;
-  const bool reaching = std::any_of(choice.candidates.begin(), choice.candidates.end(), [&unit](const auto& c) {
-    const info::skillinf_t* record = candidate_record(c);
-    if (record == nullptr) return false;
-    const std::int32_t invoked =
-        record->attack_id == logic::kStandardAttackRange ? unit.get_normal_attack().attack_id : record->attack_id;
-    return invoked != kPlainAttackAction;
-  });
+  if (logic::side_byte_b(unit) == 0 || choice.boss || skips_target_tests(unit) || choice.forced != 0)
+    return true;
+  const bool reaching =
+      std::any_of(choice.candidates.begin(), choice.candidates.end(), [&unit](const auto& c) {
+        const info::skillinf_t* record = candidate_record(c);
+        if (record == nullptr) return false;
+        const std::int32_t invoked = record->attack_id == logic::kStandardAttackRange
+                                         ? unit.get_normal_attack().attack_id
+                                         : record->attack_id;
+        return invoked != kPlainAttackAction;
+      });
   if (!reaching) return true;
   system_t* world = unit.owner;
   if (world == nullptr) return false;
@@ -178,7 +181,8 @@ bool scope_gate(skill_choice_t& choice) {
   const unit::vision_t vision = unit.get_vision();
   const logic::scope_t scope{vision.range, vision.see_all};
   const std::shared_ptr<unit::player_unit_t> player = world->get_player();
-  if (player && logic::is_active_unit(*player) && logic::is_within_scope(unit, *player, room, scope)) return true;
+  if (player && logic::is_active_unit(*player) && logic::is_within_scope(unit, *player, room, scope))
+    return true;
   return logic::any_unit_within_scope(*world, unit, room, scope);
 }
 
@@ -234,9 +238,10 @@ void list_directions(skill_choice_t& choice) {
 
 }  // namespace
 
-skill_choice_t::skill_choice_t(act::orders_t& orders, std::shared_ptr<act::action_t>& action, unit::unit_t& unit,
-                               unit::unit_t* player, std::int32_t mode, logic::warpable_t& warp, bool blind,
-                               relocation_slot_t& relocation, std::int32_t direction, std::uint32_t min_candidates)
+skill_choice_t::skill_choice_t(act::orders_t& orders, std::shared_ptr<act::action_t>& action,
+                               unit::unit_t& unit, unit::unit_t* player, std::int32_t mode,
+                               logic::warpable_t& warp, bool blind, relocation_slot_t& relocation,
+                               std::int32_t direction, std::uint32_t min_candidates)
     : orders(orders),
       action(action),
       unit(unit),
@@ -379,7 +384,8 @@ bool build_skill_candidates(skill_choice_t& choice) {
   choice.search_copy = ai.search_rng;
   if ((unit::info_byte(unit.info, 0x45) & 0x80) != 0) {
     expand_skill_set(choice);
-    std::erase_if(choice.candidates, [](const info::skill_ref_t& c) { return candidate_record(c) == nullptr; });
+    std::erase_if(choice.candidates,
+                  [](const info::skill_ref_t& c) { return candidate_record(c) == nullptr; });
     keep_move_permitted(choice);
   }
 

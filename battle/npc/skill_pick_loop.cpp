@@ -58,15 +58,10 @@ candidate_iterator_t pick_preferred(skill_choice_t& choice) {
     return first_where([](const info::skillinf_t& r) {
       return has_ai_usable(r) && !is_attack_like(r) && r.effect_kind == kAttackEffectKind;
     });
-  const auto first = first_where([](const info::skillinf_t& r) { return has_ai_first(r) && !is_attack_like(r); });
+  const auto first =
+      first_where([](const info::skillinf_t& r) { return has_ai_first(r) && !is_attack_like(r); });
   if (first != candidates.end()) return first;
   return first_where([](const info::skillinf_t& r) { return has_ai_usable(r) && !is_attack_like(r); });
-}
-
-effect_records_t effect_records_of(const info::skillinf_t& record) {
-  effect_records_t effects;
-  for (const info::skillinf_t& effect : info::equal_range_skillinf(record.id | 0x800000)) effects.push_back(&effect);
-  return effects;
 }
 
 // Passive 93's classes of a skill: A for plain attacks and repair mode 2, B for attacks with
@@ -115,14 +110,16 @@ std::uint32_t passive93_percent(unit::unit_t& unit, const info::skillinf_t& reco
 
 skill_executor_t& npc_skill_executor() {
   static skill_executor_t executor = [](skill_execution_t& call) {
-    return logic::execute_skill(call.orders, call.action, call.unit, call.turned, call.context, call.pre_use_flags,
-                                call.forced, call.mode_two, nullptr, &call.use_flags, call.evaluation_cache,
-                                nullptr, call.fixed_targets, call.warping, call.filter_116, call.filter_130);
+    return logic::execute_skill(call.orders, call.action, call.unit, call.turned, call.context,
+                                call.pre_use_flags, call.forced, call.mode_two, nullptr, &call.use_flags,
+                                call.evaluation_cache, nullptr, call.fixed_targets, call.warping,
+                                call.filter_116, call.filter_130);
   };
   return executor;
 }
 
-bool roll_use_rate(skill_choice_t& choice, const info::skill_ref_t& candidate, const info::skillinf_t& record) {
+bool roll_use_rate(skill_choice_t& choice, const info::skill_ref_t& candidate,
+                   const info::skillinf_t& record) {
   unit::unit_t& unit = choice.unit;
   const std::int32_t id = candidate_id(candidate);
   if (id == choice.forced || (choice.boss && has_boss_priority(record))) return true;
@@ -183,7 +180,8 @@ std::int32_t run_skill_pick_loop(skill_choice_t& choice) {
 
     // 24.
     const info::skillinf_t* rec = candidate_record(*it);
-    const bool waived = skips_target_checks(unit) || (choice.boss && rec != nullptr && has_boss_priority(*rec));
+    const bool waived =
+        skips_target_checks(unit) || (choice.boss && rec != nullptr && has_boss_priority(*rec));
     if (rec == nullptr ||
         (!waived && (!choice.warp.may_use_skill(unit, *rec) || !logic::skill_usable_now(unit, *rec) ||
                      (choice.fixed && rec->effect_kind != kAttackEffectKind)))) {

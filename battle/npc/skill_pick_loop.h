@@ -48,6 +48,7 @@ std::int32_t run_skill_pick_loop(skill_choice_t& choice);
 
 // Step 21's roll of a candidate's use rate, on the call's search copy (a boss through its
 // controller's choice memory).
-bool roll_use_rate(skill_choice_t& choice, const info::skill_ref_t& candidate, const info::skillinf_t& record);
+bool roll_use_rate(skill_choice_t& choice, const info::skill_ref_t& candidate,
+                   const info::skillinf_t& record);
 
 }  // namespace velkor::battle::npc

@@ -34,7 +34,9 @@ constexpr std::uint64_t kShuffle = 0x1234567987654321ull;
 class SkillCandidatesTest : public SkillChoiceTest {
  protected:
   // The unit's information record, for its flag bytes.
-  std::uint8_t& InfoByte(std::size_t offset) { return reinterpret_cast<std::uint8_t*>(&infos_.back())[offset]; }
+  std::uint8_t& InfoByte(std::size_t offset) {
+    return reinterpret_cast<std::uint8_t*>(&infos_.back())[offset];
+  }
 };
 
 TEST_F(SkillCandidatesTest, TheFirstSkillSetBecomesItsSkillsAtTheEndWithTheirFactors) {
@@ -50,8 +52,9 @@ TEST_F(SkillCandidatesTest, TheFirstSkillSetBecomesItsSkillsAtTheEndWithTheirFac
   skillinf_t second = Skill(kSet2, kAiUsable, 40);
   second.params[0] = kC;
   second.factors[0] = 2.0f;
-  Tables({Skill(kA, kAiUsable), Skill(kB, kAiUsable), Skill(kC, kAiUsable), Skill(kD, kAiUsable), set, second},
-         {{kD, 0, 100, 50.0f}, {kSet, 0, 100, 40.0f}, {kSet2, 0, 100, 30.0f}});
+  Tables(
+      {Skill(kA, kAiUsable), Skill(kB, kAiUsable), Skill(kC, kAiUsable), Skill(kD, kAiUsable), set, second},
+      {{kD, 0, 100, 50.0f}, {kSet, 0, 100, 40.0f}, {kSet2, 0, 100, 30.0f}});
   auto enemy = Npc({1, 1}, 0x100, false, kKeepOrder);
   InfoByte(0x45) |= 0x80;
   EXPECT_EQ(Candidates(*enemy), (Ids{kD, kSet2, kA, kB}));
@@ -83,8 +86,8 @@ TEST_F(SkillCandidatesTest, AReplacementAppliesByItsSelector) {
          {{kA, 0, 100, 50.0f}, {kB, 0, 100, 50.0f}}, passives);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].r2);
-    auto enemy =
-        Npc({1 + static_cast<std::int32_t>(i % 4), static_cast<std::int32_t>(i / 4)}, 0x100, false, kKeepOrder);
+    auto enemy = Npc({1 + static_cast<std::int32_t>(i % 4), static_cast<std::int32_t>(i / 4)}, 0x100, false,
+                     kKeepOrder);
     enemy->AddPassivesOf(kPassiveOwner + 1 + static_cast<std::int32_t>(i));
     EXPECT_EQ(Candidates(*enemy), cases[i].replaced ? (Ids{kB, kC}) : (Ids{kA, kB}));
     if (cases[i].replaced) {
@@ -106,7 +109,8 @@ TEST_F(SkillCandidatesTest, RateMinimumAndMemoryDependOnTheCallersMinimum) {
          {{kA, 0, 100, 0.0f}, {kB, 0, 100, 50.0f}, {kC, 0, 100, 50.0f}, {kD, 0, 100, 0.0f}});
   auto enemy = Npc({1, 1}, 0x100, false, kKeepOrder);
   EXPECT_EQ(Candidates(*enemy, nullptr, 0, 2), (Ids{kA, kB, kC, kD})) << "minimum 2 keeps rate 0";
-  EXPECT_EQ(Candidates(*enemy, nullptr, 0, 3), (Ids{kB, kC, kD})) << "minimum 3 keeps rate 0 of a standard attack";
+  EXPECT_EQ(Candidates(*enemy, nullptr, 0, 3), (Ids{kB, kC, kD}))
+      << "minimum 3 keeps rate 0 of a standard attack";
 
   enemy->get_ai()->last_skill = kB;
   EXPECT_EQ(Candidates(*enemy, nullptr, 0, 3), (Ids{kC, kD})) << "three left: the last skill goes";
@@ -121,9 +125,11 @@ TEST_F(SkillCandidatesTest, ModeFiltersKeepRecordlessCandidates) {
   SetByte(two, 77, 0x80);
   skillinf_t both = Skill(kC, kAiUsable);
   SetByte(both, 77, 0xC0);
-  Tables({one, two, both, Skill(kD, kAiUsable)},
-         {{kA, 0, 100, 50.0f}, {kB, 0, 100, 50.0f}, {kC, 0, 100, 50.0f}, {kD, 0, 100, 50.0f},
-          {kE, 0, 100, 50.0f}});
+  Tables({one, two, both, Skill(kD, kAiUsable)}, {{kA, 0, 100, 50.0f},
+                                                  {kB, 0, 100, 50.0f},
+                                                  {kC, 0, 100, 50.0f},
+                                                  {kD, 0, 100, 50.0f},
+                                                  {kE, 0, 100, 50.0f}});
   auto enemy = Npc({1, 1}, 0x100, false, kKeepOrder);
   // kE has no record: it survives the mode filter, then the minimum rate keeps it too.
   struct case_t {
@@ -173,12 +179,16 @@ TEST_F(SkillCandidatesTest, PriorityPassesOrderAsWritten) {
   SetByte(substitute, 80, 0x40);
   Tables({Skill(kA, kAiUsable | kStandard), substitute, Skill(kC, kAiUsable), Skill(kD, kAiUsable),
           Skill(kE, kAiUsable)},
-         {{kA, 0, 100, 50.0f}, {kB, 0, 100, 100.0f}, {kC, 0, 100, 100.0f}, {kD, 0, 100, 50.0f},
+         {{kA, 0, 100, 50.0f},
+          {kB, 0, 100, 100.0f},
+          {kC, 0, 100, 100.0f},
+          {kD, 0, 100, 50.0f},
           {kE, 0, 100, 100.0f}},
          {PassiveRecord(93, 0, 0, 0, 0)});
   auto swapped = Npc({1, 1}, 0x100, false, kKeepOrder);
   InfoByte(0x4a) |= 0x10;
-  EXPECT_EQ(Candidates(*swapped), (Ids{kB, kA, kC, kD, kE})) << "the substitute changes place with the attack";
+  EXPECT_EQ(Candidates(*swapped), (Ids{kB, kA, kC, kD, kE}))
+      << "the substitute changes place with the attack";
 
   auto plain = Npc({2, 1}, 0x100, true, kKeepOrder);
   EXPECT_EQ(Candidates(*plain), (Ids{kB, kC, kD, kE, kA})) << "passive 93 puts standard attacks last";

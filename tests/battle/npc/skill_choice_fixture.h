@@ -38,7 +38,8 @@ constexpr std::uint8_t kAiFirst = 0x10;
 constexpr std::uint8_t kAiUsable = 0x20;
 constexpr std::uint8_t kStandard = 0x80;
 
-inline skillinf_t Skill(std::int32_t id, std::uint8_t flags_84, std::int32_t kind = 0, std::int32_t range = kFront) {
+inline skillinf_t Skill(std::int32_t id, std::uint8_t flags_84, std::int32_t kind = 0,
+                        std::int32_t range = kFront) {
   auto record = game_tables::Zeroed<skillinf_t>();
   record.id = id;
   record.flags_84 = flags_84;
@@ -136,7 +137,8 @@ class SkillChoiceTest : public rules_test::RulesTest {
   }
   // An NPC with the owner's passives and its generators at fixed states.
   std::shared_ptr<battle_test::TestUnit> Npc(velkor::battle::grid_point_t cell, std::int32_t type,
-                                             bool with_passives = false, std::uint64_t seed = 0x1234567887654321ull) {
+                                             bool with_passives = false,
+                                             std::uint64_t seed = 0x1234567887654321ull) {
     auto unit = Place(cell, type);
     unit->dir = 0;
     if (with_passives) unit->AddPassivesOf(kPassiveOwner);

@@ -91,7 +91,8 @@ TEST_F(SkillPickLoopTest, ABlindOrAimedUnitUsesItsMarkedAttackWithoutARoll) {
 TEST_F(SkillPickLoopTest, ABossUsesItsPrioritySkillWithoutARollAndRemembersIt) {
   skillinf_t priority = Skill(kSpell, kAiUsable);
   SetByte(priority, 78, 0x01);
-  Tables({priority, Skill(kAttack, kAiUsable | kStandard, 2)}, {{kAttack, 0, 100, 50.0f}, {kSpell, 0, 100, 0.001f}});
+  Tables({priority, Skill(kAttack, kAiUsable | kStandard, 2)},
+         {{kAttack, 0, 100, 50.0f}, {kSpell, 0, 100, 0.001f}});
   auto boss = Npc({2, 2}, 0x300);
   Place({2, 1}, 0x0002);  // a companion in the cell above
   EXPECT_EQ(Use(*boss, 0, -1, false, 2), 1);
@@ -105,7 +106,8 @@ TEST_F(SkillPickLoopTest, ABossUsesItsPrioritySkillWithoutARollAndRemembersIt) {
 }
 
 TEST_F(SkillPickLoopTest, AFailedRollDropsTheCandidateAndLeavesTheStoredGenerators) {
-  Tables({Skill(kSpell, kAiUsable), Skill(kOther, kAiUsable)}, {{kSpell, 0, 100, 1e-6f}, {kOther, 0, 100, 1e-6f}});
+  Tables({Skill(kSpell, kAiUsable), Skill(kOther, kAiUsable)},
+         {{kSpell, 0, 100, 1e-6f}, {kOther, 0, 100, 1e-6f}});
   auto enemy = Npc({2, 2}, 0x100);
   Place({2, 1}, 0x0002);
   const generators_t before = Generators(*enemy);
@@ -137,7 +139,8 @@ TEST_F(SkillPickLoopTest, ChainedSkillsRunAfterTheSkillUntilTheUnitFalls) {
   SetByte(attack, 80, 0x02);
   skillinf_t second = Skill(kChainB, kAiUsable);
   SetByte(second, 87, 0x40);
-  Tables({attack, second, Skill(kChainC, kAiUsable), ChainEffect(kAttack, kChainB), ChainEffect(kChainB, kChainC)},
+  Tables({attack, second, Skill(kChainC, kAiUsable), ChainEffect(kAttack, kChainB),
+          ChainEffect(kChainB, kChainC)},
          {{kAttack, 0, 100, 50.0f}});
   auto enemy = Npc({2, 2}, 0x100);
   results = {1, 0, 0};
@@ -215,7 +218,8 @@ TEST_F(SkillPickLoopTest, TheRateRollAddsPassive103ScalesByPassive93AndDoublesWh
       {"hugged with byte 87 bit 4", plain.get(), kOther, (u / 2 + 0.01) * 100.0, true},
   };
   for (const case_t& c : cases) {
-    if (std::string(c.name) == "hugged with byte 87 bit 4") velkor::battle::unit::begin_hug(*companion, *c.unit);
+    if (std::string(c.name) == "hugged with byte 87 bit 4")
+      velkor::battle::unit::begin_hug(*companion, *c.unit);
     velkor::battle::act::orders_t orders;
     std::shared_ptr<velkor::battle::act::action_t> action;
     npc::relocation_slot_t relocation;
@@ -223,13 +227,15 @@ TEST_F(SkillPickLoopTest, TheRateRollAddsPassive103ScalesByPassive93AndDoublesWh
     choice.search_copy.set_state(state);
     const masterinf_t::entry_t entry{c.skill, 0, 100, static_cast<float>(c.rate)};
     const velkor::info::skill_ref_t candidate{&entry, 0, true};
-    EXPECT_EQ(npc::roll_use_rate(choice, candidate, *velkor::info::find_skillinf(c.skill)), c.accepted) << c.name;
+    EXPECT_EQ(npc::roll_use_rate(choice, candidate, *velkor::info::find_skillinf(c.skill)), c.accepted)
+        << c.name;
   }
 }
 
 // 200 choices from fixed seeds, twice: the same skills, directions and generator states.
 TEST_F(SkillPickLoopTest, ChoicesAreDeterministic) {
-  Tables({Skill(kSpell, kAiUsable), Skill(kOther, kAiUsable | kAiFirst), Skill(kAttack, kAiUsable | kStandard, 2)},
+  Tables({Skill(kSpell, kAiUsable), Skill(kOther, kAiUsable | kAiFirst),
+          Skill(kAttack, kAiUsable | kStandard, 2)},
          {{kSpell, 0, 100, 40.0f}, {kOther, 0, 100, 30.0f}, {kAttack, 0, 100, 50.0f}});
   auto enemy = Npc({2, 2}, 0x100);
   auto boss = Npc({3, 2}, 0x300);
