@@ -82,6 +82,7 @@ TEST(SampleUnitsTest, TheSampleEnemiesLoadWithTheirNamesSkillsAndPassives) {
   auto bat = Enemy(0x21000104, 1, counter);
   EXPECT_TRUE(bat->aware_enabled);
   EXPECT_TRUE(bat->has_passive(84));
+  EXPECT_TRUE(Enemy(0x21000180, 1, counter)->has_passive(79)) << "the sample floor's sensing race";
   EXPECT_EQ(velkor::info::devil_skills_t(99).highest, 30);
   EXPECT_EQ(get_config_int(95, 0), 2);
   // The sample's ranges: the standard attack one cell ahead, the enemies' attacks aliases of it.
