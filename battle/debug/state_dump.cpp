@@ -65,13 +65,6 @@ void write_signed(std::ostringstream& out, long long value) {
   out << value;
 }
 
-// The dump only reads: a unit without a controller yet gets none made.
-const logic::log_t* existing_controller(const unit::unit_t& unit) {
-  if (unit.pc) return unit.pc.get();
-  if (unit.ai) return unit.ai.get();
-  return unit.log.get();
-}
-
 void write_unit(std::ostringstream& out, system_t& system, unit::unit_t& unit) {
   out << unit.get_label().c_str();
   const grid_rect_t area = unit::current_area(unit);
@@ -111,7 +104,8 @@ void write_unit(std::ostringstream& out, system_t& system, unit::unit_t& unit) {
       out << get_bt_text_at(1, sorted[i], 1).c_str();
     }
   }
-  if (const logic::log_t* controller = existing_controller(unit); controller && !controller->history.empty()) {
+  const logic::log_t* controller = unit::existing_controller(unit);
+  if (controller != nullptr && !controller->history.empty()) {
     out << " history:";
     for (std::size_t i = 0; i < controller->history.size(); ++i) {
       if (i != 0) out << ',';
