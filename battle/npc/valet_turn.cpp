@@ -160,7 +160,10 @@ void valet_turn_t::work_out() {
   std::vector<std::shared_ptr<unit::unit_t>> below;
   logic::collect_units_on_cell(c_.world, unit, below);
   c_.stacked.assign(below.rbegin(), below.rend());
-  if (c_.player != nullptr && area_origin(c_.player->area) == area_origin(unit.area) && c_.player != &unit)
+  const bool player_listed = std::any_of(c_.stacked.begin(), c_.stacked.end(),
+                                         [this](const auto& other) { return other.get() == c_.player; });
+  if (c_.player != nullptr && c_.player != &unit && !player_listed &&
+      area_origin(c_.player->area) == area_origin(unit.area))
     c_.stacked.push_back(c_.player->shared_unit());
   c_.steplevel = c_.mode == 2 ? 3 : 2;
   c_.room = room_at(unit, area_origin(unit.area));
