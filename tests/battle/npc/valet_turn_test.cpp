@@ -10,6 +10,8 @@
 
 #include "battle/act/order.h"
 #include "battle/core/system.h"
+#include "battle/game_mode_state.h"
+#include "battle/npc/valet_context.h"
 #include "battle/npc/valet_turn.h"
 #include "battle/turn/turn_services.h"
 #include "battle/unit/controllers.h"
@@ -165,6 +167,70 @@ TEST_F(ValetTurnTest, ASightedCompanionFollowsTheTrailAndABlindOneNeverDoes) {
     EXPECT_EQ(At(*valet), blind ? (grid_point_t{4, 3}) : (grid_point_t{6, 3}))
         << "the trail lies east; the blind companion walks the way it faces";
   }
+}
+
+TEST_F(ValetTurnTest, TheEntryFarthestFromEveryEnemyWinsAndStayingMovesNothing) {
+  Player({1, 1}, 2);
+  auto valet = Valet(kFirst, 0, {4, 3});
+  rules_test::AddEnemy(*current_system(), kSecond, {7, 3})->set_hp(40.0, false, 50.0);
+  rules_test::AddEnemy(*current_system(), kSecond, {2, 3})->set_hp(0.0, false, 50.0);
+  act::orders_t orders;
+  std::shared_ptr<act::action_t> action;
+  npc::valet_context_t context(orders, action, *valet, *valet->get_ai(), current_system()->get_player().get(),
+                               *current_system());
+  std::vector<npc::valet_entry_t> none;
+  EXPECT_FALSE(npc::pick_farthest_from_enemies(context, none));
+  struct Case {
+    const char* what;
+    std::vector<std::int32_t> directions;
+    bool stepped;
+    grid_point_t at;
+  };
+  const std::vector<Case> cases = {
+      {"west is farthest from the living enemy; the dead one counts for nothing", {-1, 6, 2}, true, {3, 3}},
+      {"staying is farthest", {-1, 2}, false, {4, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    valet->area = {4, 3, 5, 3 + 1};
+    orders.clear();
+    std::vector<npc::valet_entry_t> entries;
+    for (std::int32_t d : c.directions) {
+      const grid_point_t step = d == -1 ? grid_point_t{0, 0} : dir_step(static_cast<std::uint32_t>(d));
+      const grid_point_t cell{4 + step.x, 3 + step.z};
+      entries.push_back({d, npc::valet_entry_t{}.min_distance_sq, float(cell.x), float(cell.z)});
+    }
+    EXPECT_EQ(npc::pick_farthest_from_enemies(context, entries), c.stepped);
+    EXPECT_EQ(At(*valet), c.at);
+    EXPECT_EQ(orders.size(), c.stepped ? 1u : 0u);
+  }
+}
+
+TEST_F(ValetTurnTest, MakingWayStepsTowardsWhereTheOtherUnitCameFromOnlyAfterItMoved) {
+  auto player = Player({4, 3}, 2);
+  auto valet = Valet(kFirst, 0, {4, 3});
+  logic::pc_t& moved = *player->get_pc();
+  moved.history.clear();
+  logic::push_history(moved.history, static_cast<logic::cell_t>(to_grid_no({3, 2})), 8);
+  logic::push_history(moved.history, static_cast<logic::cell_t>(to_grid_no({4, 3})), 8);
+  act::orders_t orders;
+  std::shared_ptr<act::action_t> action;
+  npc::valet_context_t context(orders, action, *valet, *valet->get_ai(), player.get(), *current_system());
+  context.steplevel = 2;
+  moved.moved = false;
+  EXPECT_EQ(npc::make_way(context, *player, true), 0) << "no step logged this turn";
+  moved.moved = true;
+  EXPECT_EQ(npc::make_way(context, *player, true), -1);
+  EXPECT_EQ(At(*valet), (grid_point_t{3, 2})) << "the cell before the shared one";
+}
+
+TEST_F(ValetTurnTest, TheStandardAttackReachCountsOnlyInGameModeKindThree) {
+  Player({1, 1}, 2);
+  auto valet = Valet(kFirst, 0, {4, 3});
+  const game_mode_state_t saved = game_mode_state();
+  game_mode_state().mode = normal;
+  EXPECT_FALSE(npc::enemy_in_attack_reach(*valet, valet->get_vision()));
+  game_mode_state() = saved;
 }
 
 }  // namespace valet_turn_test
