@@ -30,13 +30,28 @@ constexpr std::int32_t kPotion = 0x06000001;
 constexpr std::int32_t kCharm = 0x06000011;
 constexpr std::int32_t kCaveBat = 0x21000180;
 
-TEST(SampleFloorTest, TheFirstFloorFillsItselfFromTheSampleTables) {
-  test_support::TempFolder folder = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
-  std::string error;
-  ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder.path(), &error))
-      << error;
-  battle::config().reset();
-  ResetGameData();
+// The sample archive extracted as the program folder, the game data fresh; the battle is
+// released afterwards.
+class SampleFloorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder_.path(), &error))
+        << error;
+    battle::config().reset();
+    ResetGameData();
+  }
+  void TearDown() override {
+    battle::battle_process().release_body();
+    ResetGameData();
+    battle::config().reset();
+    SetProgramFolder(L"");
+  }
+
+  test_support::TempFolder folder_ = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
+};
+
+TEST_F(SampleFloorTest, TheFirstFloorFillsItselfFromTheSampleTables) {
   {
     const scene_test::ScopedFakes fakes;
     battle::system_t* started = battle_test::StartSampleFirstFloor(kPlayer);
@@ -78,19 +93,9 @@ TEST(SampleFloorTest, TheFirstFloorFillsItselfFromTheSampleTables) {
       reward.insert(system.lowers.entries[i].object->base_info->id);
     EXPECT_EQ(reward.count(kCharm), 1u);
   }
-  battle::battle_process().release_body();
-  ResetGameData();
-  battle::config().reset();
-  SetProgramFolder(L"");
 }
 
-TEST(SampleFloorTest, TheSecondFloorIsTwoRoomsJoinedByACorridor) {
-  test_support::TempFolder folder = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
-  std::string error;
-  ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder.path(), &error))
-      << error;
-  battle::config().reset();
-  ResetGameData();
+TEST_F(SampleFloorTest, TheSecondFloorIsTwoRoomsJoinedByACorridor) {
   {
     const scene_test::ScopedFakes fakes;
     velkor::data::entered_players_section().modify() = {kPlayer};
@@ -110,10 +115,6 @@ TEST(SampleFloorTest, TheSecondFloorIsTwoRoomsJoinedByACorridor) {
     EXPECT_FALSE(floor.find_route(floor.room_exit_list(0).front(), floor.room_exit_list(1).front(), {}).empty())
         << "the corridor joins the two rooms";
   }
-  battle::battle_process().release_body();
-  ResetGameData();
-  battle::config().reset();
-  SetProgramFolder(L"");
 }
 
 }  // namespace
