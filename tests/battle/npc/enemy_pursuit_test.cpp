@@ -39,7 +39,9 @@ class EnemyPursuitTest : public npc_steps_test::NpcStepsTest {
     skillinf_t attack = rules_test::Effect(kAttack, 2, 0, 0x20);
     attack.attack_id = kRange;
     system_t& world = Floor(rows, {attack});
-    battle_test::RangeWriter().entry(kRange, 1, 0, {{-1, -1, 0, -1, 1, -1, -1, 0, 1, 0, -1, 1, 0, 1, 1, 1}}).install();
+    battle_test::RangeWriter()
+        .entry(kRange, 1, 0, {{-1, -1, 0, -1, 1, -1, -1, 0, 1, 0, -1, 1, 0, 1, 1, 1}})
+        .install();
     return world;
   }
   void Arm(battle_test::TestUnit& unit) { Give(unit, 94, kAttack); }

@@ -46,7 +46,8 @@ class NpcStepsTest : public rules_test::RulesTest {
   void Give(battle_test::TestUnit& unit, std::int32_t kind, std::int32_t value_id = 0, float chance = 0.0f) {
     velkor::info::passiveinf_t& record =
         passives_.emplace_back(game_tables::Passive(0x21000777, kind, value_id, chance));
-    unit.table->append(velkor::data::passive_kind(kind), {velkor::data::passive_t{0x21000777, 0, &record}, 1u});
+    unit.table->append(velkor::data::passive_kind(kind),
+                       {velkor::data::passive_t{0x21000777, 0, &record}, 1u});
   }
   // The one move order appended, or null.
   static velkor::battle::act::move_t* OnlyMove(const velkor::battle::act::orders_t& orders) {

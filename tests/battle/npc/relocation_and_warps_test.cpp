@@ -26,8 +26,10 @@ class RelocationAndWarpsTest : public npc_steps_test::NpcStepsTest {
  protected:
   static void Reserve(std::int32_t kind, std::int32_t owner, std::int32_t x, std::int32_t y) {
     auto& records = velkor::data::reserves().records;
-    if (kind == 3) records.emplace(3, std::make_unique<velkor::data::reserve_t<3>>(owner, 0, 5, x, y));
-    else records.emplace(kind, std::make_unique<velkor::data::reserve_t<1>>(owner, 0, 5));
+    if (kind == 3)
+      records.emplace(3, std::make_unique<velkor::data::reserve_t<3>>(owner, 0, 5, x, y));
+    else
+      records.emplace(kind, std::make_unique<velkor::data::reserve_t<1>>(owner, 0, 5));
   }
 };
 

@@ -81,14 +81,34 @@ TEST_F(StepCandidatesTest, AnApproachStepsOnlyWhenAStepRanksBeforeStandingStill)
       Unit(c.target, kPlayerSide);
       unit->get_ai()->goal_cell = 5;
       act::orders_t orders;
-      EXPECT_EQ(npc::step_toward_area(orders, *unit, 0, c.no_stay, 0, {c.target.x, c.target.z, c.target.x + 1,
-                                                                       c.target.z + 1}),
+      EXPECT_EQ(npc::step_toward_area(orders, *unit, 0, c.no_stay, 0,
+                                      {c.target.x, c.target.z, c.target.x + 1, c.target.z + 1}),
                 1);
       const grid_point_t end = At(*unit);
-      EXPECT_EQ(c.ends.count({end.x, end.z}), 1u) << c.unit.x << "," << c.unit.z << " -> " << end.x << ","
-                                                  << end.z << " seed " << seed;
+      EXPECT_EQ(c.ends.count({end.x, end.z}), 1u)
+          << c.unit.x << "," << c.unit.z << " -> " << end.x << "," << end.z << " seed " << seed;
       EXPECT_EQ(orders.size(), end == c.unit ? 0u : 1u);
       EXPECT_EQ(unit->get_ai()->goal_cell, logic::kNoCell);
+    }
+  }
+}
+
+TEST_F(StepCandidatesTest, AvoidingStoppersRanksStopperContactLast) {
+  struct case_t {
+    std::int32_t avoid_stoppers;
+    std::set<std::pair<std::int32_t, std::int32_t>> ends;
+  } cases[] = {
+      {0, {{3, 2}}},
+      {1, {{3, 1}, {3, 3}}},
+  };
+  for (const case_t& c : cases) {
+    for (std::uint64_t seed : {1ull, 2ull, 3ull}) {
+      Floor(kOpenRoom);
+      LayStop({3, 2}, 0x3f7);
+      auto unit = Unit({2, 2}, kEnemy, seed);
+      act::orders_t orders;
+      EXPECT_EQ(npc::step_toward_area(orders, *unit, 0, 0, c.avoid_stoppers, {4, 2, 5, 3}), 1);
+      EXPECT_EQ(c.ends.count({unit->area.x0, unit->area.z0}), 1u) << c.avoid_stoppers << " seed " << seed;
     }
   }
 }
@@ -167,6 +187,7 @@ TEST_F(StepCandidatesTest, FleeingTakesTheNearestExitOnTheUnitsOwnSide) {
       {{2, 2}, {5, 3}, true, west},
       {{4, 2}, {1, 3}, true, east},
       {{4, 1}, {5, 1}, true, west},  // the nearer exit is nearer to the other unit
+      {{4, 2}, {5, 0}, true, west},  // the other unit stands on the nearer exit
       {{3, 3}, {3, 1}, false, logic::kNoCell},
   };
   for (const case_t& c : cases) {

@@ -209,8 +209,8 @@ TEST_F(StepTacticsTest, ABackStepNeedsTheCellStraightBackAndNoStrikerAlongside) 
     }
     auto data = npc::make_back_step_data(*enemy);
     ASSERT_TRUE(data->applies_to(*enemy, *foe));
-    EXPECT_EQ(data->evaluate(*enemy, *foe), c.result) << c.enemy.x << "," << c.enemy.z << " " << c.foe.x << ","
-                                                       << c.foe.z << " " << static_cast<int>(c.extra);
+    EXPECT_EQ(data->evaluate(*enemy, *foe), c.result) << c.enemy.x << "," << c.enemy.z << " " << c.foe.x
+                                                      << "," << c.foe.z << " " << static_cast<int>(c.extra);
   }
 }
 
