@@ -11,7 +11,7 @@ namespace velkor::battle::logic {
 // The stop that switches the passive-79 sense aura on where it lies.
 inline constexpr std::int32_t kSenseObjectId = 1014;
 
-// The object is that stop (information id 1014).
+// The object is that stop (stop number 1014 in the low three bytes of its information id).
 bool is_sense_object(const unit::lower_t& object);
 
 }  // namespace velkor::battle::logic

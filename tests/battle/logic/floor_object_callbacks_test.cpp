@@ -32,6 +32,11 @@ TEST_F(FloorObjectCallbacksTest, OnlyTheStop1014IsTheSenseObject) {
   EXPECT_TRUE(logic::is_sense_object(Last()));
   LayStop({2, 1}, 1015);
   EXPECT_FALSE(logic::is_sense_object(Last()));
+  // A stop record of the tables, with its kind byte above the number.
+  LayStop({3, 1}, 0x260003F6);
+  EXPECT_TRUE(logic::is_sense_object(Last()));
+  LayStop({4, 1}, 0x260003F7);
+  EXPECT_FALSE(logic::is_sense_object(Last()));
   Last().info = nullptr;
   EXPECT_FALSE(logic::is_sense_object(Last()));
 }
