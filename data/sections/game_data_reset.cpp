@@ -5,6 +5,7 @@
 #include "battle/game_mode_state.h"
 #include "data/sections/game_data_block.h"
 #include "data/sections/game_sections.h"
+#include "data/sections/generator_registry.h"
 #include "data/sections/game_variables.h"
 #include "data/items/item_prices.h"
 #include "data/sections/latest_result.h"
@@ -35,6 +36,7 @@ void ResetGameData() {
   invalidate_player_passives();
   dungeon_state_holder().reset();
   reserves_holder().reset();
+  clear_generator_registry();
   player_status_holder().reset();
   set_ivalue(32, 0);
   ClearGameDataSections();
