@@ -78,13 +78,12 @@ std::int32_t evaluate_memoised(unit::unit_t& user, const std::shared_ptr<unit::u
   return code;
 }
 
-bool evaluate_steal_candidate(unit::unit_t& user, steal_candidate_t& candidate,
-                              const info::skillinf_t& record, evaluation_memo_t& memo,
-                              std::set<std::int32_t>* noted_directions) {
-  switch (
-      evaluate_memoised(user, candidate.unit, record, memo, evaluation_for_kind(kStealEvaluationKind), 0)) {
+bool evaluate_candidate(unit::unit_t& user, candidate_entry_t& candidate, const info::skillinf_t& record,
+                        evaluation_memo_t& memo, effect_evaluation_t evaluation,
+                        std::set<std::int32_t>* noted_directions) {
+  switch (evaluate_memoised(user, candidate.unit, record, memo, evaluation, 0)) {
     case kEvaluationWanted:
-      candidate.wanted = true;
+      candidate.useful = true;
       return true;
     case kEvaluationListed:
       if (noted_directions != nullptr) noted_directions->insert(user.dir);
@@ -96,6 +95,13 @@ bool evaluate_steal_candidate(unit::unit_t& user, steal_candidate_t& candidate,
   }
 }
 
+bool evaluate_steal_candidate(unit::unit_t& user, candidate_entry_t& candidate,
+                              const info::skillinf_t& record, evaluation_memo_t& memo,
+                              std::set<std::int32_t>* noted_directions) {
+  return evaluate_candidate(user, candidate, record, memo, evaluation_for_kind(kStealEvaluationKind),
+                            noted_directions);
+}
+
 bool evaluate_by_direction(unit::unit_t& user, std::vector<direction_group_t>& groups,
                            const info::skillinf_t& record, evaluation_memo_t& memo,
                            effect_evaluation_t evaluation, std::set<std::int32_t>* noted_directions,
@@ -104,10 +110,10 @@ bool evaluate_by_direction(unit::unit_t& user, std::vector<direction_group_t>& g
   bool any = false;
   std::vector<std::shared_ptr<unit::unit_t>> reordered;
   for (direction_group_t& group : groups) {
-    user.dir = group.direction;
-    const std::vector<std::shared_ptr<unit::unit_t>>* candidates = &group.candidates;
-    if (player_first && group.candidates.size() >= 2) {
-      reordered = group.candidates;
+    user.dir = group.dir;
+    const std::vector<std::shared_ptr<unit::unit_t>>* candidates = &group.hit_units;
+    if (player_first && group.hit_units.size() >= 2) {
+      reordered = group.hit_units;
       std::stable_partition(reordered.begin(), reordered.end(),
                             [](const std::shared_ptr<unit::unit_t>& unit) {
                               return unit && is_player_unit_for_evaluation(*unit);
@@ -121,10 +127,10 @@ bool evaluate_by_direction(unit::unit_t& user, std::vector<direction_group_t>& g
       any = true;
       std::int32_t mapped = 2;
       if (code == kEvaluationWanted) {
-        ++group.wanted;
+        ++group.useful_count;
         mapped = 1;
       } else if (code == kEvaluationListed && noted_directions != nullptr) {
-        noted_directions->insert(group.direction);
+        noted_directions->insert(group.dir);
       }
       if (running_extra == 0) running_extra = mapped;
     }

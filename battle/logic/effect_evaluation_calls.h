@@ -23,15 +23,15 @@ using evaluation_memo_t = std::map<const unit::unit_t*, std::int32_t>;
 
 // One facing direction a skill is tried in, with the units it would reach from there.
 struct direction_group_t {
-  std::int32_t direction = 0;
-  std::int32_t wanted = 0;
-  std::vector<std::shared_ptr<unit::unit_t>> candidates;
+  std::int32_t dir = 0;
+  std::int32_t useful_count = 0;
+  std::vector<std::shared_ptr<unit::unit_t>> hit_units;
 };
 
-// A candidate of the steal evaluation and whether it is wanted.
-struct steal_candidate_t {
+// One candidate evaluated alone, and whether it is wanted.
+struct candidate_entry_t {
   std::shared_ptr<unit::unit_t> unit;
-  bool wanted = false;
+  bool useful = false;
 };
 
 // No candidate, or one the record's target mask refuses: 3 without running the evaluation;
@@ -40,9 +40,13 @@ std::int32_t evaluate_memoised(unit::unit_t& user, const std::shared_ptr<unit::u
                                const info::skillinf_t& record, evaluation_memo_t& memo,
                                effect_evaluation_t evaluation, std::int32_t extra);
 
-// The steal evaluation of one candidate: wanted marks the entry, listed notes the user's facing;
+// One candidate alone, with extra 0: wanted marks the entry, listed notes the user's facing;
 // false only for a rejected candidate.
-bool evaluate_steal_candidate(unit::unit_t& user, steal_candidate_t& candidate,
+bool evaluate_candidate(unit::unit_t& user, candidate_entry_t& candidate, const info::skillinf_t& record,
+                        evaluation_memo_t& memo, effect_evaluation_t evaluation,
+                        std::set<std::int32_t>* noted_directions);
+// The same with the steal evaluation.
+bool evaluate_steal_candidate(unit::unit_t& user, candidate_entry_t& candidate,
                               const info::skillinf_t& record, evaluation_memo_t& memo,
                               std::set<std::int32_t>* noted_directions);
 

@@ -4,6 +4,9 @@
 #include "battle/logic/bomb_actions.h"
 #include "battle/logic/effect_evaluation_calls.h"
 #include "battle/logic/knockback.h"
+#include "battle/logic/level_actions.h"
+#include "battle/logic/reactions.h"
+#include "battle/logic/recovery.h"
 #include "battle/logic/steal_action.h"
 #include "battle/logic/swap_action.h"
 #include "battle/logic/take_action.h"
@@ -13,6 +16,13 @@
 
 namespace velkor::battle::logic {
 namespace {
+
+// The suitability tests of the kinds that take no extra value.
+template <auto test>
+std::int32_t evaluate_suitability(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t& record,
+                                  std::int32_t) {
+  return test(user, candidate, record);
+}
 
 std::int32_t evaluate_push(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t& record,
                            std::int32_t) {
@@ -38,12 +48,26 @@ std::int32_t evaluate_money_taking(unit::unit_t& user, unit::unit_t& candidate,
 
 effect_evaluation_t evaluation_for_kind(std::int32_t kind) {
   switch (kind) {
+    case 2:
+      return evaluate_suitability<attack_suitability>;
+    case 3:
+      return evaluate_suitability<repair_suitability>;
+    case 4:
+      return evaluate_suitability<condition_suitability>;
+    case 5:
+      return evaluate_suitability<cure_suitability>;
+    case 7:
+      return evaluate_suitability<warp_suitability>;
+    case 9:
+      return evaluate_suitability<curse_suitability>;
     case 16:
       return evaluate_detection;
     case 21:
       return evaluate_push;
     case 22:
       return evaluate_combine;
+    case 23:
+      return evaluate_suitability<oust_suitability>;
     case 29:
       return evaluate_forget_item;
     case 31:
@@ -64,6 +88,8 @@ effect_evaluation_t evaluation_for_kind(std::int32_t kind) {
       return evaluate_loss;
     case 59:
       return evaluate_add_trap;
+    case 61:
+      return evaluate_suitability<copy_suitability>;
     case 62:
       return evaluate_money_taking;
     case 63:

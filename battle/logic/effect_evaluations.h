@@ -17,7 +17,7 @@ using effect_evaluation_t = std::int32_t (*)(unit::unit_t& user, unit::unit_t& c
                                              const info::skillinf_t& record, std::int32_t extra);
 
 // The evaluation of the record's kind; null for a kind that is not evaluated (the record counts
-// as rejected). The kinds whose evaluations this build lacks are null as well.
+// as rejected).
 effect_evaluation_t evaluation_for_kind(std::int32_t kind);
 
 }  // namespace velkor::battle::logic

@@ -114,9 +114,9 @@ TEST_F(EffectEvaluationCallsTest, TheDirectionWalkLeavesTheFacingAndCarriesTheFi
   std::set<std::int32_t> noted;
   EXPECT_TRUE(logic::evaluate_by_direction(*user, groups, record_, memo_, Counting, &noted, false));
   EXPECT_EQ(user->dir, 5);
-  EXPECT_EQ(groups[0].wanted, 1);
-  EXPECT_EQ(groups[1].wanted, 0);
-  EXPECT_EQ(groups[2].wanted, 0);
+  EXPECT_EQ(groups[0].useful_count, 1);
+  EXPECT_EQ(groups[1].useful_count, 0);
+  EXPECT_EQ(groups[2].useful_count, 0);
   EXPECT_EQ(noted, (std::set<std::int32_t>{4}));
   ASSERT_EQ(Calls().size(), 5u);
   // The rejected first one leaves the extra at 0; the wanted one makes it 1 for the rest.
@@ -130,7 +130,7 @@ TEST_F(EffectEvaluationCallsTest, TheDirectionWalkLeavesTheFacingAndCarriesTheFi
 
   std::vector<logic::direction_group_t> hopeless{{1, 0, {rejected}}, {3, 0, {}}};
   EXPECT_FALSE(logic::evaluate_by_direction(*user, hopeless, record_, memo_, Counting, nullptr, false));
-  EXPECT_EQ(hopeless[0].wanted, 0);
+  EXPECT_EQ(hopeless[0].useful_count, 0);
   EXPECT_EQ(user->dir, 5);
 }
 
@@ -143,7 +143,7 @@ TEST_F(EffectEvaluationCallsTest, PlayerFirstPutsThePlayerAheadWithoutReordering
   ASSERT_EQ(Calls().size(), 2u);
   EXPECT_EQ(Calls()[0].candidate, player.get());
   EXPECT_EQ(Calls()[1].extra, 1);
-  EXPECT_EQ(groups[0].candidates[0], companion) << "the group's own list keeps its order";
+  EXPECT_EQ(groups[0].hit_units[0], companion) << "the group's own list keeps its order";
 }
 
 TEST_F(EffectEvaluationCallsTest, AdjacencyNeedsAnEnemyUserAndAPlayerSideCandidateThatTouches) {
@@ -256,35 +256,35 @@ TEST_F(EffectEvaluationCallsTest, AStealCandidateIsMarkedNotedOrDroppedByItsCode
     auto unit = Place({2, 1}, 0x01);
     // A code the decision already holds is acted on without evaluating again.
     memo_[unit.get()] = c.code;
-    logic::steal_candidate_t candidate{unit, false};
+    logic::candidate_entry_t candidate{unit, false};
     std::set<std::int32_t> noted;
     EXPECT_EQ(logic::evaluate_steal_candidate(*user, candidate, record_, memo_, &noted), c.kept);
-    EXPECT_EQ(candidate.wanted, c.wanted);
+    EXPECT_EQ(candidate.useful, c.wanted);
     EXPECT_EQ(noted, c.noted);
-    logic::steal_candidate_t again{unit, false};
+    logic::candidate_entry_t again{unit, false};
     EXPECT_EQ(logic::evaluate_steal_candidate(*user, again, record_, memo_, nullptr), c.kept)
         << "no direction set to fill";
   }
   EXPECT_EQ(user->dir, 6);
 
-  logic::steal_candidate_t none{nullptr, false};
+  logic::candidate_entry_t none{nullptr, false};
   EXPECT_FALSE(logic::evaluate_steal_candidate(*user, none, record_, memo_, nullptr));
   auto enemy = Place({3, 2}, 0x100);
   memo_[enemy.get()] = 0;
-  logic::steal_candidate_t refused{enemy, false};
+  logic::candidate_entry_t refused{enemy, false};
   EXPECT_FALSE(
       logic::evaluate_steal_candidate(*user, refused, rules_test::Effect(kSkill, 31, 0x03), memo_, nullptr))
       << "the record's mask refuses the enemy before the memo is asked";
-  EXPECT_FALSE(refused.wanted);
+  EXPECT_FALSE(refused.useful);
 
   // A fresh candidate runs the steal kind's evaluation with extra 0 and keeps its code.
   auto player = Place({1, 1}, 0x01);
   const std::int32_t expected = logic::evaluation_for_kind(37)(*user, *player, record_, 0);
-  logic::steal_candidate_t fresh{player, false};
+  logic::candidate_entry_t fresh{player, false};
   std::set<std::int32_t> noted;
   EXPECT_EQ(logic::evaluate_steal_candidate(*user, fresh, record_, memo_, &noted), expected != 3);
   EXPECT_EQ(memo_.at(player.get()), expected);
-  EXPECT_EQ(fresh.wanted, expected == 0);
+  EXPECT_EQ(fresh.useful, expected == 0);
   EXPECT_EQ(noted.size(), expected == 1 ? 1u : 0u);
 }
 
