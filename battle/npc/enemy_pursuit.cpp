@@ -1,0 +1,173 @@
+#include "battle/npc/enemy_pursuit.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "battle/logic/grid_step_tests.h"
+#include "battle/logic/range_placement.h"
+#include "battle/logic/target_tests.h"
+#include "battle/npc/corridor_stretch.h"
+#include "battle/npc/npc_floor.h"
+#include "battle/npc/step_candidates.h"
+#include "battle/stratum/grid_distance.h"
+#include "battle/turn/step_movement.h"
+#include "battle/turn/unit_roles.h"
+#include "battle/unit/controllers.h"
+#include "vlib/random_draws.h"
+
+namespace velkor::battle::npc {
+
+namespace {
+
+struct pursuit_score_t {
+  std::int32_t threats = 0;
+  std::int32_t manhattan = 0;
+  std::int32_t distance = 0;
+  std::int32_t x = 0;
+  std::int32_t z = 0;
+  std::int32_t direction = -1;
+};
+
+// Puts the mover's area back however the threat count ends.
+struct area_restore_t {
+  unit::unit_t& unit;
+  grid_rect_t saved;
+  ~area_restore_t() { unit.area = saved; }
+};
+
+grid_rect_t area_at(const grid_rect_t& area, std::int32_t x, std::int32_t z) {
+  return {x, z, x + (area.x1 - area.x0), z + (area.z1 - area.z0)};
+}
+
+// The directions the mover could step but for a unit it could hit: a corridor that a foe blocks.
+bool blocked_by_hittable_unit(unit::npc_unit_t& unit, const info::skillinf_t& attack, std::int32_t d,
+                              const grid_rect_t& r) {
+  for (const auto& [serial, other] : unit.owner->units) {
+    if (!other || !logic::rect_contains(other->area, area_origin(r))) continue;
+    if (logic::passes_with_skill(unit, *other, attack, d)) return true;
+  }
+  return false;
+}
+
+// Each record's count of the units whose standard attack could reach the mover there.
+void count_threats(unit::npc_unit_t& unit, std::vector<pursuit_score_t>& records) {
+  area_restore_t restore{unit, unit.area};
+  for (const auto& [serial, other] : unit.owner->units) {
+    if (!other || other.get() == &unit || turn::has_fixture_bit(*other)) continue;
+    const info::skillinf_t* attack = other->get_normal_attack().skillinf;
+    if (attack == nullptr || !logic::relation_visible(*other, unit, logic::relation_code(*attack))) continue;
+    const logic::offset_list_t cells = logic::unit_scope_cells(*other);
+    for (pursuit_score_t& record : records) {
+      unit.area = area_at(restore.saved, record.x, record.z);
+      if (logic::in_range(*other, unit.area, logic::sight_flag(*attack), cells)) ++record.threats;
+    }
+  }
+}
+
+// 1 a step, -1 a stay, 0 when no record could be taken.
+std::int32_t choose_in_sight(act::orders_t& orders, unit::npc_unit_t& unit, std::int32_t mode, std::int32_t no_stay,
+                             std::int32_t strict, std::int32_t room, const grid_rect_t& target, bool* blocked_out) {
+  const grid_rect_t cur = unit.area;
+  const std::int32_t option = step_option(mode);
+  const bool in_room = room != -1;
+  std::vector<pursuit_score_t> records;
+  if (no_stay == 0) {
+    const std::int32_t manhattan = area_manhattan_distance(target, cur);
+    records.push_back({0, manhattan, in_room ? area_distance(target, cur) : manhattan, cur.x0, cur.z0, -1});
+  }
+  const auto add = [&](std::int32_t d, const grid_rect_t& r) {
+    const std::int32_t manhattan = area_manhattan_distance(target, r);
+    records.push_back({0, manhattan, in_room ? area_distance(target, r) : manhattan, r.x0, r.z0, d});
+  };
+  const info::skillinf_t* attack = unit.get_normal_attack().skillinf;
+  const bool blocking_test = !in_room && no_stay == 1 && strict == 1 && attack != nullptr;
+  bool blocked = false;
+  for (std::int32_t d = 0; d < 8; d += in_room ? 1 : 2) {
+    const grid_rect_t r = shifted_area(cur, dir_step(static_cast<std::uint32_t>(d)));
+    if (logic::can_place(unit, option, area_origin(r))) add(d, r);
+    else if (blocking_test && unit.owner->rect_is_floor(r) && blocked_by_hittable_unit(unit, *attack, d, r))
+      blocked = true;
+  }
+  if (blocked) {
+    const std::int32_t now = area_manhattan_distance(target, cur);
+    std::erase_if(records, [now](const pursuit_score_t& record) { return record.distance >= now; });
+    if (blocked_out != nullptr) *blocked_out = true;
+  }
+  if (records.size() >= 2) {
+    count_threats(unit, records);
+    const std::ptrdiff_t first_step = no_stay == 0 ? 1 : 0;
+    shuffle_forward(records.begin() + first_step, records.end(), unit.get_ai()->move_rng);
+    const bool players_side = (unit.type & 0xFF) != 0;
+    std::stable_sort(records.begin(), records.end(), [players_side](const pursuit_score_t& a, const pursuit_score_t& b) {
+      if (a.distance != b.distance) return a.distance < b.distance;
+      if (players_side) {
+        if (a.threats != b.threats) return a.threats < b.threats;
+        return a.manhattan < b.manhattan;
+      }
+      if (a.manhattan != b.manhattan) return a.manhattan < b.manhattan;
+      return a.threats < b.threats;
+    });
+  }
+  unit.get_ai()->goal_cell = logic::kNoCell;
+  for (const pursuit_score_t& record : records) {
+    const step_candidate_t candidate = make_step_candidate(area_origin(cur), record.direction);
+    if (candidate.direction == -1) return -1;
+    if (logic::can_step_dir(unit, candidate.direction, option)) {
+      logic::move_unit_step(orders, unit, mode, 0, candidate.direction, false);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// The route's first corridor cell on the way out of the room; outside_grid when none.
+stratum::grid_no first_corridor_cell(const stratum::floor_structure_t& floor, stratum::grid_no start,
+                                     stratum::grid_no target, const std::vector<stratum::grid_no>& obstacles) {
+  std::vector<stratum::grid_no> route = floor.find_route(start, target, obstacles);
+  if (route.size() > floor.cell_count) route.resize(floor.cell_count);
+  for (const stratum::grid_no cell : route) {
+    if (cell == start) continue;
+    const auto& tip = floor.floor_cell_at(from_grid_no(cell));
+    if (tip.kind != ROGUE::CRogueMap::kWall && tip.room <= 0) return cell;
+  }
+  return stratum::outside_grid;
+}
+
+}  // namespace
+
+std::int32_t run_enemy_action(act::orders_t& orders, unit::npc_unit_t& unit, std::int32_t mode,
+                              std::int32_t no_stay, std::int32_t strict, bool aware, std::int32_t room,
+                              const grid_rect_t& target, bool* blocked_out) {
+  if (blocked_out != nullptr) *blocked_out = false;
+  if (unit.owner == nullptr) return 0;
+  const stratum::grid_no target_cell = to_grid_no(area_origin(target));
+  if (aware) {
+    const std::int32_t r = choose_in_sight(orders, unit, mode, no_stay, strict, room, target, blocked_out);
+    if (r != 0) return r;
+  }
+  if (const stratum::floor_structure_t* floor = floor_of(unit)) {
+    const stratum::grid_no start = to_grid_no(area_origin(unit.area));
+    const std::vector<stratum::grid_no> obstacles = unit.owner->get_flagged_cells();
+    if (room != -1 && floor->room_index_at(area_origin(target)) != room) {
+      const stratum::grid_no exit = first_corridor_cell(*floor, start, target_cell, obstacles);
+      if (exit != stratum::outside_grid) {
+        const std::int32_t r = step_toward_area(orders, unit, mode, no_stay, 0, cell_area(from_grid_no(exit)));
+        if (r != 0) return r;
+      }
+    }
+    const corridor_stretch_t stretch = corridor_route(*floor, start, target_cell, obstacles);
+    if (stretch.found && stretch.inner.size() >= 2) {
+      const auto next = std::find_if(stretch.inner.begin(), stretch.inner.end(),
+                                     [&](stratum::grid_no cell) { return cell != start && cell != target_cell; });
+      if (next != stretch.inner.end()) {
+        const std::int32_t r = step_toward_area(orders, unit, mode, no_stay, 0, cell_area(from_grid_no(*next)));
+        if (r != 0) return r;
+      }
+    }
+  }
+  if (strict != 0) return 0;
+  return step_toward_area(orders, unit, mode, no_stay, 0, target);
+}
+
+}  // namespace velkor::battle::npc
