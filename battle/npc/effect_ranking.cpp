@@ -9,16 +9,16 @@
 #include "battle/stratum/grid_distance.h"
 #include "battle/unit/object.h"
 #include "vlib/fld_table_records.h"
+#include "vlib/info_lookups.h"
 
 namespace velkor::battle::npc {
 namespace {
 
+constexpr std::int32_t kEffectIdBit = 0x800000;
 constexpr std::int32_t kStealKind = 37;
 constexpr std::uint8_t kBossBit = 0x02;
 constexpr std::uint8_t kEvaluatedBit = 0x10;
 constexpr std::uint8_t kIgnoredBit = 0x20;
-
-bool is_boss(const unit::unit_t& unit) { return (logic::side_byte_b(unit) & kBossBit) != 0; }
 
 // The ranking keys of one candidate; lower is better for each.
 struct ranking_keys_t {
@@ -41,6 +41,15 @@ bool better(const ranking_keys_t& candidate, const ranking_keys_t& best) {
 }
 
 }  // namespace
+
+bool is_boss(const unit::unit_t& unit) { return (logic::side_byte_b(unit) & kBossBit) != 0; }
+
+effect_records_t skill_effect_records(const info::skillinf_t& skill) {
+  effect_records_t records;
+  for (const info::skillinf_t& effect : info::equal_range_skillinf(skill.id | kEffectIdBit))
+    records.push_back(&effect);
+  return records;
+}
 
 std::int32_t angle_to_direction(float angle) { return angle_to_dir(angle); }
 

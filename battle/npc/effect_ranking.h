@@ -25,6 +25,12 @@ using evaluation_cache_t = std::map<const info::skillinf_t*, unit_cache_t>;
 using evaluation_entry_t = logic::candidate_entry_t;
 using effect_records_t = std::vector<const info::skillinf_t*>;
 
+// The skill's effect records: those under its id with bit 23 set, in table order.
+effect_records_t skill_effect_records(const info::skillinf_t& skill);
+
+// `side_flags` bit 1.
+bool is_boss(const unit::unit_t& unit);
+
 // 0..7 clockwise from up; -1 for NaN.
 std::int32_t angle_to_direction(float angle);
 // The direction of the vector (dx, dy) (atan2 in double, the rest as `angle_to_direction`); -1

@@ -1,0 +1,79 @@
+#pragma once
+// The narrowing of a skill's per-direction results to the directions whose hits the computer
+// unit prefers, and the choice of the main target among a direction's hits. The state here
+// lives for one skill choice.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "battle/npc/effect_ranking.h"
+
+namespace velkor::battle::npc {
+
+// Whether the skill's effects are worth using on a unit: every unit while evaluation is off.
+struct usefulness_t {
+  bool enabled = false;
+  unit::unit_t* unit = nullptr;
+  const effect_records_t* effects = nullptr;
+  evaluation_cache_t* cache = nullptr;
+};
+// The first effect that gives a verdict on `target` decides; none: true while `target` lives.
+bool useful_on(const usefulness_t& context, const std::shared_ptr<unit::unit_t>& target);
+// One of the effects is useful on `target`, evaluation on or off.
+bool some_effect_useful_on(const usefulness_t& context, const std::shared_ptr<unit::unit_t>& target);
+
+// The unit each kept direction was kept for.
+using main_targets_t = std::map<std::int32_t, std::weak_ptr<unit::unit_t>>;
+
+// Memo states of the per-call tests.
+inline constexpr std::int32_t kMemoUnknown = 0;
+inline constexpr std::int32_t kMemoYes = 1;
+inline constexpr std::int32_t kMemoNo = -1;
+
+// The state one skill choice shares among its filters and main-target picks.
+struct target_choice_t {
+  unit::unit_t* unit = nullptr;
+  const info::skillinf_t* skill = nullptr;
+  bool random_dir = false;
+  bool blind = false;
+  usefulness_t usefulness;
+  // Units the filters must not choose, sorted by address (`sort_exclusions`).
+  std::vector<const unit::unit_t*> excluded;
+  main_targets_t main_targets;
+  std::int32_t main_target_memo = kMemoUnknown;
+  std::int32_t species_memo = kMemoUnknown;
+};
+void sort_exclusions(std::vector<const unit::unit_t*>& excluded);
+bool is_excluded(const target_choice_t& choice, const unit::unit_t* target);
+
+// Each filter empties the main-target map, keeps the results (in order) with a hit it prefers
+// and registers that hit under the result's direction; empty: no preference.
+direction_results_t prefer_player_hits(target_choice_t& choice, const direction_results_t& results);
+direction_results_t prefer_boss_hits(target_choice_t& choice, const direction_results_t& results);
+direction_results_t prefer_target_hits(target_choice_t& choice, const direction_results_t& results);
+direction_results_t prefer_nearest_ally_hits(target_choice_t& choice, const direction_results_t& results);
+direction_results_t prefer_enemy_hits(target_choice_t& choice, const direction_results_t& results);
+direction_results_t prefer_useful_hits(target_choice_t& choice, const direction_results_t& results);
+
+// Whether the range of the skill's `invoked_id` for the unit's size aims at one unit; memoised.
+bool main_target_check(target_choice_t& choice);
+// Whether the skill's condition is one kin spare each other from; memoised.
+bool species_test(target_choice_t& choice);
+// The main target among the hits: none for no hit; units of another species first when the
+// species test says so; then `pick_main_target_near` with its flag set.
+std::shared_ptr<unit::unit_t> pick_main_target(target_choice_t& choice, const unit_list_t& hit_units);
+// The hit nearest to the unit's centre when `flag` and the unit is a companion or the range aims
+// at one unit, unless that is the unit itself; else one drawn on the unit's `spare_rng`.
+std::shared_ptr<unit::unit_t> pick_main_target_near(target_choice_t& choice, const unit_list_t& hit_units,
+                                                    bool flag);
+
+// The skill chained after `skill` by its first kind-50 effect; none when it names the skill.
+const info::skillinf_t* next_chained_skill(const info::skillinf_t& skill, unit::unit_t& unit);
+
+// The weighted table of the boss rate roll.
+using weight_table_t = std::vector<std::pair<double, bool>>;
+void push_weight(weight_table_t& table, double weight, bool flag);
+
+}  // namespace velkor::battle::npc
