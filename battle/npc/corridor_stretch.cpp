@@ -17,11 +17,14 @@ corridor_stretch_t corridor_route(const stratum::floor_structure_t& floor, strat
     corridor_stretch_t stretch;
     stretch.found = true;
     stretch.backwards = to < from;
-    if (stretch.backwards) stretch.inner.assign(std::make_reverse_iterator(from), std::make_reverse_iterator(to + 1));
-    else stretch.inner.assign(from + 1, to);
-    const bool blocked = std::any_of(stretch.inner.begin(), stretch.inner.end(), [&obstacles](stratum::grid_no cell) {
-      return std::binary_search(obstacles.begin(), obstacles.end(), cell);
-    });
+    if (stretch.backwards)
+      stretch.inner.assign(std::make_reverse_iterator(from), std::make_reverse_iterator(to + 1));
+    else
+      stretch.inner.assign(from + 1, to);
+    const bool blocked =
+        std::any_of(stretch.inner.begin(), stretch.inner.end(), [&obstacles](stratum::grid_no cell) {
+          return std::binary_search(obstacles.begin(), obstacles.end(), cell);
+        });
     if (!blocked) return stretch;
   }
   return {};

@@ -30,13 +30,13 @@ struct pursuit_score_t {
 };
 
 // Puts the mover's area back however the threat count ends.
-struct area_restore_t {
+struct mover_area_restore_t {
   unit::unit_t& unit;
   grid_rect_t saved;
-  ~area_restore_t() { unit.area = saved; }
+  ~mover_area_restore_t() { unit.area = saved; }
 };
 
-grid_rect_t area_at(const grid_rect_t& area, std::int32_t x, std::int32_t z) {
+grid_rect_t area_moved_to(const grid_rect_t& area, std::int32_t x, std::int32_t z) {
   return {x, z, x + (area.x1 - area.x0), z + (area.z1 - area.z0)};
 }
 
@@ -51,23 +51,24 @@ bool blocked_by_hittable_unit(unit::npc_unit_t& unit, const info::skillinf_t& at
 }
 
 // Each record's count of the units whose standard attack could reach the mover there.
-void count_threats(unit::npc_unit_t& unit, std::vector<pursuit_score_t>& records) {
-  area_restore_t restore{unit, unit.area};
+void count_pursuit_threats(unit::npc_unit_t& unit, std::vector<pursuit_score_t>& records) {
+  mover_area_restore_t restore{unit, unit.area};
   for (const auto& [serial, other] : unit.owner->units) {
     if (!other || other.get() == &unit || turn::has_fixture_bit(*other)) continue;
     const info::skillinf_t* attack = other->get_normal_attack().skillinf;
     if (attack == nullptr || !logic::relation_visible(*other, unit, logic::relation_code(*attack))) continue;
     const logic::offset_list_t cells = logic::unit_scope_cells(*other);
     for (pursuit_score_t& record : records) {
-      unit.area = area_at(restore.saved, record.x, record.z);
+      unit.area = area_moved_to(restore.saved, record.x, record.z);
       if (logic::in_range(*other, unit.area, logic::sight_flag(*attack), cells)) ++record.threats;
     }
   }
 }
 
 // 1 a step, -1 a stay, 0 when no record could be taken.
-std::int32_t choose_in_sight(act::orders_t& orders, unit::npc_unit_t& unit, std::int32_t mode, std::int32_t no_stay,
-                             std::int32_t strict, std::int32_t room, const grid_rect_t& target, bool* blocked_out) {
+std::int32_t choose_in_sight(act::orders_t& orders, unit::npc_unit_t& unit, std::int32_t mode,
+                             std::int32_t no_stay, std::int32_t strict, std::int32_t room,
+                             const grid_rect_t& target, bool* blocked_out) {
   const grid_rect_t cur = unit.area;
   const std::int32_t option = step_option(mode);
   const bool in_room = room != -1;
@@ -85,7 +86,8 @@ std::int32_t choose_in_sight(act::orders_t& orders, unit::npc_unit_t& unit, std:
   bool blocked = false;
   for (std::int32_t d = 0; d < 8; d += in_room ? 1 : 2) {
     const grid_rect_t r = shifted_area(cur, dir_step(static_cast<std::uint32_t>(d)));
-    if (logic::can_place(unit, option, area_origin(r))) add(d, r);
+    if (logic::can_place(unit, option, area_origin(r)))
+      add(d, r);
     else if (blocking_test && unit.owner->rect_is_floor(r) && blocked_by_hittable_unit(unit, *attack, d, r))
       blocked = true;
   }
@@ -95,19 +97,20 @@ std::int32_t choose_in_sight(act::orders_t& orders, unit::npc_unit_t& unit, std:
     if (blocked_out != nullptr) *blocked_out = true;
   }
   if (records.size() >= 2) {
-    count_threats(unit, records);
+    count_pursuit_threats(unit, records);
     const std::ptrdiff_t first_step = no_stay == 0 ? 1 : 0;
     shuffle_forward(records.begin() + first_step, records.end(), unit.get_ai()->move_rng);
     const bool players_side = (unit.type & 0xFF) != 0;
-    std::stable_sort(records.begin(), records.end(), [players_side](const pursuit_score_t& a, const pursuit_score_t& b) {
-      if (a.distance != b.distance) return a.distance < b.distance;
-      if (players_side) {
-        if (a.threats != b.threats) return a.threats < b.threats;
-        return a.manhattan < b.manhattan;
-      }
-      if (a.manhattan != b.manhattan) return a.manhattan < b.manhattan;
-      return a.threats < b.threats;
-    });
+    std::stable_sort(records.begin(), records.end(),
+                     [players_side](const pursuit_score_t& a, const pursuit_score_t& b) {
+                       if (a.distance != b.distance) return a.distance < b.distance;
+                       if (players_side) {
+                         if (a.threats != b.threats) return a.threats < b.threats;
+                         return a.manhattan < b.manhattan;
+                       }
+                       if (a.manhattan != b.manhattan) return a.manhattan < b.manhattan;
+                       return a.threats < b.threats;
+                     });
   }
   unit.get_ai()->goal_cell = logic::kNoCell;
   for (const pursuit_score_t& record : records) {
@@ -123,7 +126,8 @@ std::int32_t choose_in_sight(act::orders_t& orders, unit::npc_unit_t& unit, std:
 
 // The route's first corridor cell on the way out of the room; outside_grid when none.
 stratum::grid_no first_corridor_cell(const stratum::floor_structure_t& floor, stratum::grid_no start,
-                                     stratum::grid_no target, const std::vector<stratum::grid_no>& obstacles) {
+                                     stratum::grid_no target,
+                                     const std::vector<stratum::grid_no>& obstacles) {
   std::vector<stratum::grid_no> route = floor.find_route(start, target, obstacles);
   if (route.size() > floor.cell_count) route.resize(floor.cell_count);
   for (const stratum::grid_no cell : route) {
@@ -152,16 +156,19 @@ std::int32_t run_enemy_action(act::orders_t& orders, unit::npc_unit_t& unit, std
     if (room != -1 && floor->room_index_at(area_origin(target)) != room) {
       const stratum::grid_no exit = first_corridor_cell(*floor, start, target_cell, obstacles);
       if (exit != stratum::outside_grid) {
-        const std::int32_t r = step_toward_area(orders, unit, mode, no_stay, 0, cell_area(from_grid_no(exit)));
+        const std::int32_t r =
+            step_toward_area(orders, unit, mode, no_stay, 0, cell_area(from_grid_no(exit)));
         if (r != 0) return r;
       }
     }
     const corridor_stretch_t stretch = corridor_route(*floor, start, target_cell, obstacles);
     if (stretch.found && stretch.inner.size() >= 2) {
-      const auto next = std::find_if(stretch.inner.begin(), stretch.inner.end(),
-                                     [&](stratum::grid_no cell) { return cell != start && cell != target_cell; });
+      const auto next = std::find_if(stretch.inner.begin(), stretch.inner.end(), [&](stratum::grid_no cell) {
+        return cell != start && cell != target_cell;
+      });
       if (next != stretch.inner.end()) {
-        const std::int32_t r = step_toward_area(orders, unit, mode, no_stay, 0, cell_area(from_grid_no(*next)));
+        const std::int32_t r =
+            step_toward_area(orders, unit, mode, no_stay, 0, cell_area(from_grid_no(*next)));
         if (r != 0) return r;
       }
     }

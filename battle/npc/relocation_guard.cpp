@@ -8,29 +8,30 @@ namespace velkor::battle::npc {
 
 namespace {
 
-constexpr std::uint8_t kBossBit = 0x02;
+constexpr std::uint8_t kReservedBossBit = 0x02;
 constexpr std::int32_t kPlaceReservation = 3;
 
-void move_origin(unit::unit_t& unit, std::int32_t x, std::int32_t z) {
+void move_area_origin(unit::unit_t& unit, std::int32_t x, std::int32_t z) {
   const std::int32_t width = unit.area.x1 - unit.area.x0;
   const std::int32_t depth = unit.area.z1 - unit.area.z0;
-  unit.area = {x, z, x + width, z + depth};
+  // A damaged save may hold any reserved point: the sums wrap rather than overflow.
+  unit.area = {x, z, unit::wrapping_add(x, width), unit::wrapping_add(z, depth)};
 }
 
 }  // namespace
 
 relocation_guard_t::~relocation_guard_t() {
-  if (const std::shared_ptr<unit::unit_t> held = unit.lock()) move_origin(*held, saved_x, saved_z);
+  if (const std::shared_ptr<unit::unit_t> held = unit.lock()) move_area_origin(*held, saved_x, saved_z);
 }
 
 relocation_slot_t make_reserved_relocation(unit::unit_t& unit) {
-  if ((logic::side_byte_b(unit) & kBossBit) == 0) return {};
+  if ((logic::side_byte_b(unit) & kReservedBossBit) == 0) return {};
   const auto [first, last] = data::reserves().records.equal_range(kPlaceReservation);
   for (auto at = first; at != last; ++at) {
     const auto* place = dynamic_cast<const data::reserve_t<3>*>(at->second.get());
     if (place == nullptr || place->unit != unit.serial) continue;
     auto guard = std::make_unique<relocation_guard_t>(unit.shared_unit(), unit.area.x0, unit.area.z0);
-    move_origin(unit, place->value, place->second_value);
+    move_area_origin(unit, place->value, place->second_value);
     return guard;
   }
   return {};

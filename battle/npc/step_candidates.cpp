@@ -31,21 +31,23 @@ struct away_score_t {
 };
 
 // The index of the first equal element, the size when there is none.
-std::size_t position_in(const std::deque<logic::cell_t>& cells, logic::cell_t cell) {
+std::size_t history_position(const std::deque<logic::cell_t>& cells, logic::cell_t cell) {
   return static_cast<std::size_t>(std::find(cells.begin(), cells.end(), cell) - cells.begin());
 }
 
-float distance_between(float_point_t a, float_point_t b) {
+float centre_gap(float_point_t a, float_point_t b) {
   return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
 }
 
 // A cell as a point only when it lies on the floor; the invalid point otherwise.
-grid_point_t cell_as_point(logic::cell_t cell) { return from_grid_no(static_cast<stratum::grid_no>(cell)); }
+grid_point_t goal_point(logic::cell_t cell) { return from_grid_no(static_cast<stratum::grid_no>(cell)); }
 
-std::vector<step_candidate_t> candidates_for(const unit::unit_t& unit, const std::vector<std::int32_t>& directions) {
+std::vector<step_candidate_t> candidates_in_order(const unit::unit_t& unit,
+                                                  const std::vector<std::int32_t>& directions) {
   std::vector<step_candidate_t> candidates;
   candidates.reserve(directions.size());
-  for (const std::int32_t d : directions) candidates.push_back(make_step_candidate(area_origin(unit.area), d));
+  for (const std::int32_t d : directions)
+    candidates.push_back(make_step_candidate(area_origin(unit.area), d));
   return candidates;
 }
 
@@ -66,7 +68,7 @@ step_candidate_t make_step_candidate(grid_point_t base, std::int32_t direction) 
 }
 
 std::vector<step_candidate_t> collect_step_candidates(unit::npc_unit_t& unit) {
-  std::vector<step_candidate_t> candidates = candidates_for(unit, {0, 1, 2, 3, 4, 5, 6, 7});
+  std::vector<step_candidate_t> candidates = candidates_in_order(unit, {0, 1, 2, 3, 4, 5, 6, 7});
   shuffle_forward(candidates.begin(), candidates.end(), unit.get_ai()->move_rng);
   return candidates;
 }
@@ -84,7 +86,8 @@ std::int32_t try_step_candidates(act::orders_t& orders, unit::npc_unit_t& unit, 
 }
 
 bool try_step_candidates_by_mode(act::orders_t& orders, unit::npc_unit_t& unit, std::int32_t mode,
-                                 std::int32_t avoid_stoppers, const std::vector<step_candidate_t>& candidates) {
+                                 std::int32_t avoid_stoppers,
+                                 const std::vector<step_candidate_t>& candidates) {
   return try_step_candidates(orders, unit, mode, avoid_stoppers, candidates, step_option(mode)) != 0;
 }
 
@@ -93,9 +96,10 @@ std::int32_t follow_corridor(act::orders_t& orders, unit::npc_unit_t& unit, std:
   if (ai.history.empty()) return 0;
   ai.goal_cell = logic::kNoCell;
   std::vector<step_candidate_t> candidates = collect_step_candidates(unit);
-  std::stable_sort(candidates.begin(), candidates.end(), [&ai](const step_candidate_t& a, const step_candidate_t& b) {
-    return position_in(ai.history, a.cell) > position_in(ai.history, b.cell);
-  });
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [&ai](const step_candidate_t& a, const step_candidate_t& b) {
+                     return history_position(ai.history, a.cell) > history_position(ai.history, b.cell);
+                   });
   return try_step_candidates(orders, unit, mode, 0, candidates, step_option(mode)) != 0 ? 1 : -1;
 }
 
@@ -121,10 +125,12 @@ bool step_away_from_points(act::orders_t& orders, unit::npc_unit_t& unit, std::i
   unit.get_ai()->goal_cell = logic::kNoCell;
   std::vector<std::int32_t> directions;
   for (const away_score_t& entry : scores) directions.push_back(entry.direction);
-  return try_step_candidates(orders, unit, mode, 0, candidates_for(unit, directions), step_option(mode)) != 0;
+  return try_step_candidates(orders, unit, mode, 0, candidates_in_order(unit, directions),
+                             step_option(mode)) != 0;
 }
 
-bool keep_away_step(act::orders_t& orders, unit::npc_unit_t& unit, std::int32_t mode, const unit::unit_t& other) {
+bool keep_away_step(act::orders_t& orders, unit::npc_unit_t& unit, std::int32_t mode,
+                    const unit::unit_t& other) {
   std::vector<float_point_t> points{rect_center(other.area)};
   if (unit.owner != nullptr) {
     const std::vector<float_point_t> centres = logic::collect_unit_centres(*unit.owner);
@@ -133,15 +139,16 @@ bool keep_away_step(act::orders_t& orders, unit::npc_unit_t& unit, std::int32_t 
   return step_away_from_points(orders, unit, mode, points);
 }
 
-std::int32_t step_toward_area(act::orders_t& orders, unit::npc_unit_t& unit, std::int32_t mode, std::int32_t no_stay,
-                              std::int32_t avoid_stoppers, const grid_rect_t& target) {
+std::int32_t step_toward_area(act::orders_t& orders, unit::npc_unit_t& unit, std::int32_t mode,
+                              std::int32_t no_stay, std::int32_t avoid_stoppers, const grid_rect_t& target) {
   const float_point_t t = rect_center(target);
   const float_point_t u = rect_center(unit.area);
   const bool in_room = room_at(unit, area_origin(unit.area)) != -1;
   std::vector<step_score_t> records;
   if (no_stay == 0) {
     const std::int32_t manhattan = area_manhattan_distance(target, unit.area);
-    records.push_back({distance_between(t, u), manhattan, in_room ? area_distance(target, unit.area) : manhattan, 0, -1});
+    records.push_back(
+        {centre_gap(t, u), manhattan, in_room ? area_distance(target, unit.area) : manhattan, 0, -1});
   }
   const std::size_t first_step = records.size();
   for (std::int32_t d = 0; d < 8; d += in_room ? 1 : 2) {
@@ -149,14 +156,16 @@ std::int32_t step_toward_area(act::orders_t& orders, unit::npc_unit_t& unit, std
     const grid_rect_t r = shifted_area(unit.area, step);
     step_score_t record;
     record.centre_distance =
-        distance_between(t, {u.x + static_cast<float>(step.x), u.z + static_cast<float>(step.z)});
+        centre_gap(t, {u.x + static_cast<float>(step.x), u.z + static_cast<float>(step.z)});
     record.manhattan = area_manhattan_distance(target, r);
     record.distance = in_room ? area_distance(target, r) : record.manhattan;
-    record.stopper = in_room && avoid_stoppers == 1 && unit.owner != nullptr && unit.owner->touches_stop(r) ? 1 : 0;
+    record.stopper =
+        in_room && avoid_stoppers == 1 && unit.owner != nullptr && unit.owner->touches_stop(r) ? 1 : 0;
     record.direction = d;
     records.push_back(record);
   }
-  shuffle_forward(records.begin() + static_cast<std::ptrdiff_t>(first_step), records.end(), unit.get_ai()->move_rng);
+  shuffle_forward(records.begin() + static_cast<std::ptrdiff_t>(first_step), records.end(),
+                  unit.get_ai()->move_rng);
   std::stable_sort(records.begin(), records.end(), [](const step_score_t& a, const step_score_t& b) {
     if (a.stopper != b.stopper) return a.stopper < b.stopper;
     if (a.distance != b.distance) return a.distance < b.distance;
@@ -167,7 +176,7 @@ std::int32_t step_toward_area(act::orders_t& orders, unit::npc_unit_t& unit, std
   std::vector<std::int32_t> directions;
   for (const step_score_t& record : records) directions.push_back(record.direction);
   const std::int32_t option = step_option(mode);
-  for (const step_candidate_t& candidate : candidates_for(unit, directions)) {
+  for (const step_candidate_t& candidate : candidates_in_order(unit, directions)) {
     if (candidate.direction == -1) return 1;
     if (logic::can_step_dir(unit, candidate.direction, option)) {
       logic::move_unit_step(orders, unit, mode, avoid_stoppers, candidate.direction, false);
@@ -197,13 +206,14 @@ bool leave_room_step(act::orders_t& orders, unit::npc_unit_t& unit, std::int32_t
   if (goal == logic::kNoCell) {
     if (ai.waypoints.empty()) {
       const std::int32_t last = static_cast<std::int32_t>(exits.size()) - 1;
-      goal = static_cast<logic::cell_t>(exits[static_cast<std::size_t>(draw_uniform_int_from(ai.move_rng, 0, last))]);
+      goal = static_cast<logic::cell_t>(
+          exits[static_cast<std::size_t>(draw_uniform_int_from(ai.move_rng, 0, last))]);
     } else {
       std::vector<stratum::grid_no> shuffled = exits;
       shuffle_forward(shuffled.begin(), shuffled.end(), ai.move_rng);
       std::size_t best_position = 0;
       for (const stratum::grid_no exit : shuffled) {
-        const std::size_t position = position_in(ai.waypoints, static_cast<logic::cell_t>(exit));
+        const std::size_t position = history_position(ai.waypoints, static_cast<logic::cell_t>(exit));
         if (goal == logic::kNoCell || position > best_position) {
           goal = static_cast<logic::cell_t>(exit);
           best_position = position;
@@ -211,7 +221,7 @@ bool leave_room_step(act::orders_t& orders, unit::npc_unit_t& unit, std::int32_t
       }
     }
   }
-  const std::int32_t r = step_toward_area(orders, unit, mode, 0, 1, cell_area(cell_as_point(goal)));
+  const std::int32_t r = step_toward_area(orders, unit, mode, 0, 1, cell_area(goal_point(goal)));
   ai.goal_cell = goal;
   return r != 0;
 }

@@ -37,7 +37,8 @@ std::int32_t try_step_candidates(act::orders_t& orders, unit::npc_unit_t& unit, 
                                  std::int32_t avoid_stoppers, const std::vector<step_candidate_t>& candidates,
                                  std::int32_t option);
 bool try_step_candidates_by_mode(act::orders_t& orders, unit::npc_unit_t& unit, std::int32_t mode,
-                                 std::int32_t avoid_stoppers, const std::vector<step_candidate_t>& candidates);
+                                 std::int32_t avoid_stoppers,
+                                 const std::vector<step_candidate_t>& candidates);
 
 // Cells not visited lately first: 0 without a history, 1 a step, -1 no step.
 std::int32_t follow_corridor(act::orders_t& orders, unit::npc_unit_t& unit, std::int32_t mode);
@@ -45,11 +46,12 @@ std::int32_t follow_corridor(act::orders_t& orders, unit::npc_unit_t& unit, std:
 bool step_away_from_points(act::orders_t& orders, unit::npc_unit_t& unit, std::int32_t mode,
                            const std::vector<float_point_t>& points);
 // Away from `other` and from every live unit of the battle.
-bool keep_away_step(act::orders_t& orders, unit::npc_unit_t& unit, std::int32_t mode, const unit::unit_t& other);
+bool keep_away_step(act::orders_t& orders, unit::npc_unit_t& unit, std::int32_t mode,
+                    const unit::unit_t& other);
 // `no_stay` 0 lets the unit stand still when no step ranks before that. 1 a step was made or
 // the unit stays, 0 nothing possible.
-std::int32_t step_toward_area(act::orders_t& orders, unit::npc_unit_t& unit, std::int32_t mode, std::int32_t no_stay,
-                              std::int32_t avoid_stoppers, const grid_rect_t& target);
+std::int32_t step_toward_area(act::orders_t& orders, unit::npc_unit_t& unit, std::int32_t mode,
+                              std::int32_t no_stay, std::int32_t avoid_stoppers, const grid_rect_t& target);
 bool step_toward_cell(act::orders_t& orders, unit::npc_unit_t& unit, std::int32_t mode, std::int32_t no_stay,
                       std::int32_t avoid_stoppers, grid_point_t point);
 // Towards an exit of the room (the goal kept across turns while it stays one of them).

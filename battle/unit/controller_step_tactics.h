@@ -55,8 +55,10 @@ class bs_step_t {
   // After a unit's turn gave a result: a fresh choice survives once, an older one is dropped.
   void release_after_turn() {
     if (!data) return;
-    if (data->chosen_now) data->chosen_now = false;
-    else data->chosen.reset();
+    if (data->chosen_now)
+      data->chosen_now = false;
+    else
+      data->chosen.reset();
   }
 
   bool dirty = true;
