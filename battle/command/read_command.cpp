@@ -171,11 +171,6 @@ void install_facing_search(facing_search_t search) {
   facing_search() = search ? std::move(search) : search_faced_unit;
 }
 
-std::int32_t direction_of(float dx, float dz) {
-  if (dx == 0.0f && dz == 0.0f) return -1;
-  return angle_to_dir(std::atan2(dz, dx) + kQuarterTurn);
-}
-
 drag_context_t::drag_context_t(main_t& main, const inputter::state_t& state, bool use) {
   if (!use || !main.is_command_wait_or_ready() || input_of(main) == nullptr) return;
   drag_gate_t& gate = drag_gate();

@@ -57,7 +57,4 @@ struct facing_hit_t {
 // the earlier entry on equal distances.
 const facing_hit_t* nearest_by_distance(const std::vector<facing_hit_t>& hits, grid_point_t origin);
 
-// Direction 0-7 of a planar grid vector, -1 for the zero vector.
-std::int32_t direction_of(float dx, float dz);
-
 }  // namespace velkor::battle

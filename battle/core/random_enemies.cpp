@@ -17,7 +17,7 @@ constexpr auto kEnemyFloorLevel = static_cast<std::int32_t>(0x80000000u);
 bool is_given_point(grid_point_t point) { return point.x != kInvalidCoordinate && point.z != kInvalidCoordinate; }
 
 // The direction of a planar vector; the zero vector counts as angle 0.
-std::int32_t direction_of(float x, float z) { return angle_to_dir(std::atan2(z, x) + 1.5707964f); }
+std::int32_t facing_of(float x, float z) { return angle_to_dir(std::atan2(z, x) + 1.5707964f); }
 
 void remove_last(std::vector<stratum::grid_no>& cells, stratum::grid_no cell) {
   const auto found = std::find(cells.rbegin(), cells.rend(), cell);
@@ -64,7 +64,7 @@ placed_unit_t place_enemy(system_t& system, const enemy_request_t& request,
     if (cell.found) {
       const float dx = static_cast<float>(static_cast<std::int64_t>(request.point.x) - cell.x);
       const float dz = static_cast<float>(static_cast<std::int64_t>(request.point.z) - cell.z);
-      return make({cell.x, cell.z}, direction_of(dx, dz));
+      return make({cell.x, cell.z}, facing_of(dx, dz));
     }
     if (!candidates) candidates = system.collect_place_cells(0, false, false, false);
   } else if (!candidates) {

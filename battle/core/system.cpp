@@ -9,6 +9,7 @@ extern "C" {
 #include "battle/battle_presence.h"
 #include "battle/core/recording_view.h"
 #include "battle/difficulty_records.h"
+#include "battle/weighted_pick.h"
 #include "data/sections/backuped_resource.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
@@ -116,6 +117,8 @@ system_t::system_t(std::weak_ptr<core::core_t> self, bool refresh_player, bool g
       longest_appear_time(std::numeric_limits<double>::quiet_NaN()) {
   view = view_maker() ? view_maker()(*this) : std::make_unique<Interface::recording_view_t>(*advancers);
   Interface::battle_log_message_counter() = 1;
+  // A new battle: the weighted picks' memories forget the choices of the last one.
+  raise_choice_stamp();
 
   stratum_desc = std::make_unique<stratum_desc_t>();
   restored_serials = std::make_unique<std::set<std::int32_t>>();

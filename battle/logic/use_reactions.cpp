@@ -5,6 +5,7 @@
 
 #include "battle/act/action.h"
 #include "battle/core/system.h"
+#include "battle/logic/passive_filter.h"
 #include "battle/logic/record_fields.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/target_entry.h"
@@ -117,6 +118,7 @@ const info::passiveinf_t* queue_reaction_skill(system_t& world, const std::share
     if (p >= 1.0 || (p > 0.0 && p > generator.canonical_real())) candidates.push_back(&entry);
     return false;
   });
+  filter_reaction_passives(*target, candidates);
   if (candidates.empty()) return nullptr;
   private_source_t source{generator};
   for (std::size_t i = 1; i < candidates.size(); ++i) {
@@ -124,6 +126,7 @@ const info::passiveinf_t* queue_reaction_skill(system_t& world, const std::share
     std::swap(candidates[i], candidates[static_cast<std::size_t>(j)]);
   }
   for (const info::passiveinf_t* entry : candidates) {
+    if (!follow_up_allowed(*target, int_at(entry, 16), int_at(entry, 20))) continue;
     const info::skillinf_t* skill = info::find_skillinf(int_at(entry, 16));
     if (skill == nullptr) continue;
     if ((skill->flags_84 & 0x20) != 0 && on_other_side(*user, *target)) {

@@ -152,4 +152,9 @@ std::int32_t angle_to_dir(float angle) {
   return ((dir % 8) + 8) % 8;
 }
 
+std::int32_t direction_of(float dx, float dz) {
+  if (dx == 0.0f && dz == 0.0f) return -1;
+  return angle_to_dir(std::atan2(dz, dx) + kHalfPi);
+}
+
 }  // namespace velkor::battle

@@ -65,5 +65,7 @@ float grid_vector_angle(grid_point_t vector);
 float world_vector_angle(world_point_t vector);
 // -1 for NaN.
 std::int32_t angle_to_dir(float angle);
+// Direction 0-7 of a planar grid vector, -1 for the zero vector.
+std::int32_t direction_of(float dx, float dz);
 
 }  // namespace velkor::battle
