@@ -7,6 +7,7 @@
 #include "battle/logic/unit_area_search.h"
 #include "battle/npc/effect_ranking.h"
 #include "battle/npc/npc_floor.h"
+#include "battle/npc/npc_passive_visitors.h"
 #include "battle/unit/object.h"
 #include "data/sections/game_variables.h"
 #include "data/sections/generator_registry.h"
@@ -30,10 +31,8 @@ bool tactic_areas_touch(const grid_rect_t& a, const grid_rect_t& b) {
 // The largest chance among the unit's passives of the kind; 0 without one.
 double largest_tactic_rate(const unit::unit_t& unit, std::int32_t kind) {
   double rate = 0.0;
-  unit.each_passive(kind, [&rate](const info::passiveinf_t& record) {
-    rate = std::max(rate, static_cast<double>(record.addend));
-    return false;
-  });
+  unit.each_passive(kind,
+                    [&rate](const info::passiveinf_t& record) { return raise_to_first_real(record, rate); });
   return rate;
 }
 
@@ -99,11 +98,9 @@ std::unique_ptr<side_step_data_t> make_side_step_data(const unit::unit_t& unit) 
 std::unique_ptr<back_step_data_t> make_back_step_data(const unit::unit_t& unit) {
   auto data = std::make_unique<back_step_data_t>();
   data->rate = largest_tactic_rate(unit, kBackStepPassive);
-  unit.each_passive(kBackStepPassive, [&data](const info::passiveinf_t& record) {
-    if (record.value_id != 0) data->blocking_conditions.push_back(record.value_id);
-    return false;
-  });
   std::vector<std::int32_t>& ids = data->blocking_conditions;
+  unit.each_passive(kBackStepPassive,
+                    [&ids](const info::passiveinf_t& record) { return collect_nonzero_first(record, ids); });
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   return data;
