@@ -58,6 +58,8 @@ struct hide_mark_t {
 // What the presentation needs of one unit after the use; the user snapshot records the same.
 struct subject_t {
   std::int32_t serial = 0;
+  // The unit's side flag word when the use reached it; it stays readable after the unit left.
+  std::int32_t side_word = 0;
   grid_rect_t area{0, 0, 0, 0};
   std::int32_t hit_level = 0;  // 0 not affected, 1 blocked, 2 hit, 3 hit with an extra effect
   bool critical = false;

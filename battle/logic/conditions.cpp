@@ -10,6 +10,7 @@
 #include "battle/game_mode_state.h"
 #include "battle/logic/condition_flags.h"
 #include "battle/logic/moved_units.h"
+#include "battle/logic/passive_visitors.h"
 #include "battle/logic/rule_hooks.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/unit_moves.h"
@@ -33,11 +34,6 @@ constexpr std::int32_t kHug = 0x24000007;
 constexpr std::int32_t kConfused = 0x24000006;
 constexpr std::int32_t kDormant = 0x24000019;
 
-float passive_float_at(const info::passiveinf_t& record, std::size_t offset) {
-  float value;
-  std::memcpy(&value, reinterpret_cast<const std::uint8_t*>(&record) + offset, sizeof value);
-  return value;
-}
 std::int32_t passive_int_at(const info::passiveinf_t& record, std::size_t offset) {
   std::int32_t value;
   std::memcpy(&value, reinterpret_cast<const std::uint8_t*>(&record) + offset, sizeof value);
@@ -185,19 +181,11 @@ bool base_add_condition_t::resist_roll(target_entry_t& target, const info::condi
   const unit::unit_t& unit = *target.unit;
   const std::int32_t side = condition_side(unit, condition);
   const rule_stream_t stream = target_stream(side_byte_b(unit));
-  auto matches = [&](std::int32_t id) {
-    return id == condition.id || (id == cf::kWildcard && cf::generic(condition));
-  };
   double resistance = 0.0;
-  bool immune = false;
-  unit.each_passive(3, [&](const info::passiveinf_t& entry) {
-    if (!matches(entry.value_id)) return false;
-    const double value = passive_float_at(entry, 32 + 4 * static_cast<std::size_t>(side));
-    if (value >= 1.0) immune = true;
-    resistance += value;
+  if (unit.each_passive(3, [&](const info::passiveinf_t& entry) {
+        return add_condition_resistance(entry, condition, side, resistance);
+      }))
     return false;
-  });
-  if (immune) return false;
   if (is_player_unit(unit) &&
       (cf::repeat_guard_1(condition) || cf::repeat_guard_2(condition) || cf::generic(condition)) &&
       condition.id != kCursedGear && unit.has_condition(condition.id) &&

@@ -277,6 +277,7 @@ void resolve_target(target_pass_t& pass, target_entry_t& target) {
   act::action_t& act = *use.act;
   act::subject_t& made = act.subjects.emplace_back();
   made.serial = target.unit->serial;
+  made.side_word = target.unit->type;
   made.info = target.unit->info;
   made.area = target.unit->area;
   // Later appends may move the records: index it.

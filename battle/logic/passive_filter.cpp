@@ -30,7 +30,8 @@ void exclude_by_condition(const unit::unit_t& unit, skill_exclusions_t& out) {
   unit.each_passive(87, [&](const info::passiveinf_t& record) {
     const bool has = unit.has_condition(passive_value(record, 1));
     const bool wanted = passive_value(record, 3) != 0;
-    if (wanted == has) (passive_value(record, 4) != 0 ? out.outright : out.once_used).insert(passive_value(record, 2));
+    if (wanted == has)
+      (passive_value(record, 4) != 0 ? out.outright : out.once_used).insert(passive_value(record, 2));
     return false;
   });
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "battle/logic/condition_flags.h"
 #include "battle/logic/target_passives.h"
 #include "battle/logic/usability_checks.h"
 
@@ -43,6 +44,16 @@ bool collect_sealed_ids(const info::passiveinf_t& record, const info::skillinf_t
   const bool allowed = seal_allows(skill, seal);
   if (!allowed || ((seal & 0x10) != 0 && (skill.flags_81 & 0x10) != 0)) ids.insert(passive_value(record, 2));
   return false;
+}
+
+bool add_condition_resistance(const info::passiveinf_t& record, const info::conditioninf_t& condition,
+                              std::int32_t side, double& resistance) {
+  const std::int32_t id = passive_value(record, 1);
+  const bool generic = id == condition_flags::kWildcard && condition_flags::generic(condition);
+  if (id != condition.id && !generic) return false;
+  const double value = passive_real(record, side + 1);
+  resistance += value;
+  return value >= 1.0;
 }
 
 bool add_evasion(const info::passiveinf_t& record, std::uint8_t attack_flags, double& sum) {

@@ -28,6 +28,11 @@ bool refuses_recovery(const info::passiveinf_t& record, const info::skillinf_t& 
 // seal's bit 4 and the skill's byte 81 bit 4 are both set.
 bool collect_sealed_ids(const info::passiveinf_t& record, const info::skillinf_t& skill,
                         std::set<std::int32_t>& ids);
+// Kind 3: a record of the condition (or of every generic condition, p1 absent) adds its real
+// parameter of `side` (0 to 2) to `resistance`; it ends the walk when that value alone is 1.0
+// or more.
+bool add_condition_resistance(const info::passiveinf_t& record, const info::conditioninf_t& condition,
+                              std::int32_t side, double& resistance);
 // Kind 105: the larger of r1 (attack flag bit 0) and r2 (bit 1), from 0, added to `sum`.
 bool add_evasion(const info::passiveinf_t& record, std::uint8_t attack_flags, double& sum);
 

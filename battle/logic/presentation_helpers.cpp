@@ -89,6 +89,7 @@ void remove_hug_with_subjects(std::vector<act::subject_t>& subjects, unit::unit_
   if (!unit.remove_condition(kHugId).changed) return;
   act::subject_t subject;
   subject.serial = unit.serial;
+  subject.side_word = unit.type;
   subject.area = unit.area;
   subject.info = unit.info;
   subjects.push_back(subject);

@@ -5,6 +5,7 @@
 
 #include "battle/core/system.h"
 #include "battle/logic/condition_flags.h"
+#include "battle/logic/passive_visitors.h"
 #include "battle/logic/rule_hooks.h"
 #include "vlib/info_lookups.h"
 
@@ -133,16 +134,11 @@ std::int32_t condition_suitability(const unit::unit_t& user, const unit::unit_t&
   if (target.has_condition(condition->id)) return 2;
   if (player_side(user) == player_side(target)) {
     const std::int32_t side = condition_side(target, *condition);
-    bool resisted = false;
-    target.each_passive(3, [&](const info::passiveinf_t& entry) {
-      const bool matches = entry.value_id == condition->id ||
-                           (entry.value_id == condition_flags::kWildcard && condition_flags::generic(*condition));
-      float value;
-      std::memcpy(&value, reinterpret_cast<const std::uint8_t*>(&entry) + 32 + 4 * side, sizeof value);
-      if (matches && value >= 1.0f) resisted = true;
-      return resisted;
-    });
-    if (resisted) return 2;
+    double resistance = 0.0;
+    if (target.each_passive(3, [&](const info::passiveinf_t& entry) {
+          return add_condition_resistance(entry, *condition, side, resistance);
+        }))
+      return 2;
   }
   return 0;
 }

@@ -195,6 +195,7 @@ void add_tp_t::after_compute(const targets_t& targets, std::int32_t) {
     if (act != nullptr) {
       act::subject_t& made = act->subjects.emplace_back();
       made.serial = player->serial;
+      made.side_word = player->type;
       made.info = player->info;
       made.area = player->area;
       snapshot = &made;

@@ -14,8 +14,8 @@ bool is_attack_like(const info::skillinf_t& record) {
 
 candidates_t::iterator find_marked_attack(candidates_t& candidates) {
   return std::find_if(candidates.begin(), candidates.end(), [](const info::skill_ref_t& candidate) {
-    const info::skillinf_t* record = candidate.entry != nullptr ? info::find_skillinf(candidate.entry->skill_id)
-                                                                : nullptr;
+    const info::skillinf_t* record =
+        candidate.entry != nullptr ? info::find_skillinf(candidate.entry->skill_id) : nullptr;
     return record != nullptr && (record->flags_84 & 0x20) != 0 && is_attack_like(*record);
   });
 }
@@ -27,7 +27,8 @@ std::vector<grid_rect_t>::const_iterator find_overlapping_rect(const std::vector
 }
 
 void move_facing_first(std::vector<std::int32_t>& directions, std::int32_t facing) {
-  two_cursor_partition(directions.begin(), directions.end(), [facing](std::int32_t dir) { return dir == facing; });
+  two_cursor_partition(directions.begin(), directions.end(),
+                       [facing](std::int32_t dir) { return dir == facing; });
 }
 
 bool in_straight_line(float_point_t from, std::int32_t dir, const unit::unit_t& unit) {

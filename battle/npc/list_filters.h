@@ -82,7 +82,8 @@ void keep_positive_counts(std::vector<Group>& groups) {
 
 template <class Group>
 typename std::vector<Group>::iterator find_non_empty(std::vector<Group>& groups) {
-  return std::find_if(groups.begin(), groups.end(), [](const Group& group) { return !group.hit_units.empty(); });
+  return std::find_if(groups.begin(), groups.end(),
+                      [](const Group& group) { return !group.hit_units.empty(); });
 }
 
 template <class Group>

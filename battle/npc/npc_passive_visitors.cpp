@@ -53,7 +53,8 @@ data::passive_predicate_t forward_each(const std::function<void(const info::pass
   };
 }
 
-bool shies_from_combat(const info::passiveinf_t& record, std::int32_t side_word, const unit::npc_status_t* status) {
+bool shies_from_combat(const info::passiveinf_t& record, std::int32_t side_word,
+                       const unit::npc_status_t* status) {
   if (logic::passive_value(record, 1) == 0) return true;
   if (status == nullptr) return false;
   if ((side_word & 0x200) == 0 && !status->carried.empty()) return true;

@@ -38,7 +38,8 @@ data::passive_predicate_t forward_each(const std::function<void(const info::pass
 // Kind 52: the unit shies from combat: p1 is 0; or it is no boss (bit 9 of `side_word`) and
 // carries items; or it carries a set amount above 0. `status` null: an NPC without a status
 // carries nothing.
-bool shies_from_combat(const info::passiveinf_t& record, std::int32_t side_word, const unit::npc_status_t* status);
+bool shies_from_combat(const info::passiveinf_t& record, std::int32_t side_word,
+                       const unit::npc_status_t* status);
 
 // Step tactic data: the non-zero p1 values, and the largest r1 (NaN leaves `maximum`).
 bool collect_nonzero_first(const info::passiveinf_t& record, std::vector<std::int32_t>& ids);

@@ -61,8 +61,9 @@ void clear_command(unit::unit_t& player) {
 
 // Passive 127: the player's skill is one of p2..p4 and a target that a bit of p1 selects was
 // among the action's targets (bit 0 on the unit's side, bit 1 on the other, bit 2 the unit).
+// The targets' sides come from the use's snapshots: a target the use removed still counts.
 bool passive_127_matches(const info::passiveinf_t& record, const act::action_t& action,
-                         const unit::unit_t& unit, const system_t& system) {
+                         const unit::unit_t& unit) {
   const std::int32_t p1 = logic::passive_value(record, 1);
   if (p1 == 0) return false;
   const std::int32_t id = action.skill.id;
@@ -71,9 +72,7 @@ bool passive_127_matches(const info::passiveinf_t& record, const act::action_t& 
     return false;
   const bool own_low = (unit.type & 0xff) != 0;
   for (const act::subject_t& subject : action.subjects) {
-    const auto found = system.units.find(subject.serial);
-    const std::int32_t word = found != system.units.end() && found->second ? found->second->type : 0;
-    const bool low = (word & 0xff) != 0;
+    const bool low = (subject.side_word & 0xff) != 0;
     if ((p1 & 0x02) != 0 && low != own_low) return true;
     if ((p1 & 0x01) != 0 && low == own_low) return true;
     if ((p1 & 0x04) != 0 && subject.serial == unit.serial) return true;
@@ -373,7 +372,7 @@ bool turn_runner_t::run_candidates(const candidates_t& candidates, std::int32_t 
     if (result == 1 && alive(unit) && unit->has_passive(127) && action_) {
       const act::action_t& action = *action_;
       const bool again = unit->each_passive(127, [&](const info::passiveinf_t& record) {
-        return passive_127_matches(record, action, *unit, system_);
+        return passive_127_matches(record, action, *unit);
       });
       if (again) {
         run_npc_action(*unit, mode, phase, true, true);

@@ -92,8 +92,8 @@ TEST(WeightedPick, ALightRepeatIsRedrawnOnceTheStreakReachesItsSegment) {
     bool redrawn;
   };
   const std::vector<Case> cases = {
-      {0.10, 1, true},  {0.15, 1, true},  {0.20, 1, false}, {0.20, 2, true},
-      {0.30, 2, true},  {0.35, 9, false}, {0.45, 9, false}, {0.49, 2, false}, {0.49, 3, true},
+      {0.10, 1, true},  {0.15, 1, true},  {0.20, 1, false}, {0.20, 2, true}, {0.30, 2, true},
+      {0.35, 9, false}, {0.45, 9, false}, {0.49, 2, false}, {0.49, 3, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.light << " streak " << c.streak);
@@ -110,7 +110,8 @@ TEST(WeightedPick, ALightRepeatIsRedrawnOnceTheStreakReachesItsSegment) {
 
 TEST(WeightedPick, AFirstChoiceAndANewLightTagStandAsDrawn) {
   const std::uint64_t state = StateLanding(true, 0.9);
-  for (const std::vector<std::uint8_t>& before : {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{3, 3}}) {
+  for (const std::vector<std::uint8_t>& before :
+       {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{3, 3}}) {
     SCOPED_TRACE(before.size());
     choice_memory_t memory = MemoryAfter(before);
     generator_t generator(state);
@@ -139,8 +140,8 @@ TEST(WeightedPick, ADominantNewTagYieldsOnlyToAForgottenHistory) {
     std::uint8_t chosen;
   };
   const std::vector<Case> cases = {
-      {0.90, false, 1}, {0.60, false, 1}, {0.51, false, 1},
-      {0.90, true, 0},  {0.80, true, 0},  {0.60, true, 1}, {0.55, true, 1}, {0.70, true, 0}, {0.51, true, 0},
+      {0.90, false, 1}, {0.60, false, 1}, {0.51, false, 1}, {0.90, true, 0}, {0.80, true, 0},
+      {0.60, true, 1},  {0.55, true, 1},  {0.70, true, 0},  {0.51, true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.share << (c.forgotten ? " forgotten" : " remembered"));

@@ -83,7 +83,8 @@ class PassiveFilterTest : public rules_test::RulesTest {
     std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + 20, ints, sizeof ints);
     std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + 32, &p.r1, 4);
     std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + 36, &p.r2, 4);
-    unit.table->append(velkor::data::passive_kind(kind), {velkor::data::passive_t{0x21000777, 0, &record}, 1u});
+    unit.table->append(velkor::data::passive_kind(kind),
+                       {velkor::data::passive_t{0x21000777, 0, &record}, 1u});
   }
   template <class Unit>
   static void AddCondition(Unit& unit, std::int32_t id) {
@@ -107,7 +108,8 @@ class PassiveFilterTest : public rules_test::RulesTest {
   }
   // Candidates A, B and one without an entry.
   std::vector<skill_ref_t> Candidates() {
-    return {skill_ref_t{&entries_[0], 0, true}, skill_ref_t{&entries_[1], 0, true}, skill_ref_t{nullptr, 0, true}};
+    return {skill_ref_t{&entries_[0], 0, true}, skill_ref_t{&entries_[1], 0, true},
+            skill_ref_t{nullptr, 0, true}};
   }
   static std::vector<std::int32_t> Ids(const std::vector<skill_ref_t>& candidates) {
     std::vector<std::int32_t> ids;
@@ -303,12 +305,12 @@ class ReactionSkillFilterTest : public PassiveFilterTest {
  protected:
   void SetUp() override {
     rules_test::RulesTest::SetUp();
-    Write<velkor::info::skillinf_t>("btSkill", {rules_test::Effect(kSkillA, 2, 0, 0x10),
-                                                rules_test::Effect(kSkillB, 2, 0, 0x10)});
+    Write<velkor::info::skillinf_t>(
+        "btSkill", {rules_test::Effect(kSkillA, 2, 0, 0x10), rules_test::Effect(kSkillB, 2, 0, 0x10)});
     Start();
     velkor::data::reserves().records.clear();
-    velkor::data::rule_stream_word(velkor::data::dungeon_state_for_write(), velkor::data::rule_stream_t::reaction) =
-        0x2545f491u;
+    velkor::data::rule_stream_word(velkor::data::dungeon_state_for_write(),
+                                   velkor::data::rule_stream_t::reaction) = 0x2545f491u;
     user_ = Place({0, 0}, 0x0001);
     target_ = Place({1, 0}, kBoss);
   }
@@ -316,7 +318,9 @@ class ReactionSkillFilterTest : public PassiveFilterTest {
     current_system()->reactions.clear();
     PassiveFilterTest::TearDown();
   }
-  const velkor::info::passiveinf_t* Queue() { return logic::queue_reaction_skill(*current_system(), user_, target_); }
+  const velkor::info::passiveinf_t* Queue() {
+    return logic::queue_reaction_skill(*current_system(), user_, target_);
+  }
 
   std::shared_ptr<battle_test::TestUnit> user_;
   std::shared_ptr<battle_test::TestUnit> target_;

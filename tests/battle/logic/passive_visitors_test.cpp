@@ -70,4 +70,38 @@ TEST(PassiveVisitors, EvasionTakesTheLargerAllowedValue) {
   }
 }
 
+TEST(PassiveVisitors, ConditionResistanceAddsAndEndsTheWalkOnlyOnAWholeValue) {
+  const velkor::info::conditioninf_t poison = rules_test::Condition(0x24000001);
+  const velkor::info::conditioninf_t generic = rules_test::Condition(0x24000002, 0x08);
+  const std::int32_t any = static_cast<std::int32_t>(0x80000000u);
+  struct Case {
+    const char* name;
+    std::int32_t p1;
+    const velkor::info::conditioninf_t* condition;
+    float value;
+    bool ends;
+    double added;
+  };
+  const std::vector<Case> cases = {
+      {"a part adds and goes on", 0x24000001, &poison, 0.4f, false, 0.4f},
+      {"a whole value adds and ends", 0x24000001, &poison, 1.0f, true, 1.0},
+      {"another condition", 0x24000003, &poison, 1.0f, false, 0.0},
+      {"the wildcard meets a generic condition", any, &generic, 0.25f, false, 0.25},
+      {"the wildcard passes a specific one", any, &poison, 1.0f, false, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::int32_t side = 0; side < 3; ++side) {
+      // Only the real parameter of the side counts.
+      float reals[3] = {7.0f, 7.0f, 7.0f};
+      reals[side] = c.value;
+      passiveinf_t record = Record(3, c.p1, 0, reals[0], reals[1]);
+      std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + 40, &reals[2], 4);
+      double resistance = 0.5;
+      EXPECT_EQ(logic::add_condition_resistance(record, *c.condition, side, resistance), c.ends);
+      EXPECT_DOUBLE_EQ(resistance, 0.5 + c.added);
+    }
+  }
+}
+
 }  // namespace

@@ -53,6 +53,8 @@ constexpr std::int32_t kOtherSideFollowUpRace = 0x21000204;
 constexpr std::int32_t kSelfFollowUpRace = 0x21000205;
 // Passive 27 of value 1: its extra pass only meets the floor.
 constexpr std::int32_t kSetAsideRace = 0x21000206;
+// Passive 127 that selects no test: it never asks.
+constexpr std::int32_t kSidelessFollowUpRace = 0x21000207;
 constexpr std::int32_t kSpawnRace = 0x1010;  // race ids go through the floor table as floats
 constexpr std::int32_t kFollowUpSkill = 0x13000127;
 constexpr std::int32_t kPoison = 0x24000001;
@@ -101,12 +103,14 @@ class TurnStepTest : public rules_test::RulesTest {
         {battle_test::UnitInfo(kPlayerRace), battle_test::UnitInfo(kEnemyRace),
          battle_test::UnitInfo(kExtraEnemyRace), interrupter, battle_test::UnitInfo(kSameSideFollowUpRace),
          battle_test::UnitInfo(kOtherSideFollowUpRace), battle_test::UnitInfo(kSelfFollowUpRace),
-         battle_test::UnitInfo(kSetAsideRace), battle_test::UnitInfo(kValetRace),
+         battle_test::UnitInfo(kSetAsideRace), battle_test::UnitInfo(kSidelessFollowUpRace),
+         battle_test::UnitInfo(kValetRace),
          battle_test::UnitInfo(kExtraValetRace), spawn});
     Write<velkor::info::passiveinf_t>(
         "btPassive",
         {game_tables::Passive(kExtraEnemyRace, 27, 0), FollowUp(kSameSideFollowUpRace, 0x01),
          FollowUp(kOtherSideFollowUpRace, 0x02), FollowUp(kSelfFollowUpRace, 0x04),
+         FollowUp(kSidelessFollowUpRace, 0),
          game_tables::Passive(kSetAsideRace, 27, 1), game_tables::Passive(kExtraValetRace, 27, 0), Poison(),
          game_tables::Passive(kShort, 99)});
     Write<velkor::info::conditioninf_t>("btCondition",
@@ -391,7 +395,7 @@ TEST_F(TurnReactionTest, CheckReactionKeepsOrDropsTheSkill) {
 }
 
 TEST_F(TurnStepTest, AUseThatAsksForItRunsTheUnitOnceMoreAsPassive127OrResult2Says) {
-  enum target_t { kNoAction, kSelf, kPlayer };
+  enum target_t { kNoAction, kSelf, kPlayer, kRemovedCompanion };
   struct Case {
     const char* name;
     std::int32_t race;
@@ -408,9 +412,14 @@ TEST_F(TurnStepTest, AUseThatAsksForItRunsTheUnitOnceMoreAsPassive127OrResult2Sa
       {"127, another skill", kSelfFollowUpRace, 1, kFollowUpSkill + 1, kSelf, false, 0, false},
       {"127, only the unit itself asks", kSelfFollowUpRace, 1, kFollowUpSkill, kPlayer, false, 0, false},
       {"127, the other side", kOtherSideFollowUpRace, 1, kFollowUpSkill, kPlayer, false, 1, true},
+      {"127, the other side, removed by the use", kOtherSideFollowUpRace, 1, kFollowUpSkill,
+       kRemovedCompanion, false, 1, true},
+      {"127, a removed target keeps its side", kSameSideFollowUpRace, 1, kFollowUpSkill, kRemovedCompanion,
+       false, 0, false},
       {"127, not the own side", kSameSideFollowUpRace, 1, kFollowUpSkill, kPlayer, false, 0, false},
       {"127, the own side", kSameSideFollowUpRace, 1, kFollowUpSkill, kSelf, false, 1, true},
       {"127, no action", kSelfFollowUpRace, 1, kFollowUpSkill, kNoAction, false, 0, false},
+      {"127 without a side bit", kSidelessFollowUpRace, 1, kFollowUpSkill, kSelf, false, 0, false},
       {"127, fallen in its use", kSelfFollowUpRace, 1, kFollowUpSkill, kSelf, true, 0, false},
       {"no passive 127", kEnemyRace, 1, kFollowUpSkill, kSelf, false, 0, false},
       {"result 2", kEnemyRace, 2, 0, kNoAction, false, 2, false},
@@ -429,6 +438,11 @@ TEST_F(TurnStepTest, AUseThatAsksForItRunsTheUnitOnceMoreAsPassive127OrResult2Sa
         call.action->skill.id = c.skill;
         act::subject_t subject;
         subject.serial = c.target == kSelf ? enemy->serial : player_->serial;
+        subject.side_word = c.target == kSelf ? enemy->type : player_->type;
+        if (c.target == kRemovedCompanion) {
+          subject.serial = 0x7777;
+          subject.side_word = 0x0002;
+        }
         call.action->subjects.push_back(subject);
       }
       if (c.dies) enemy->set_hp(0.0, false, 30.0);
