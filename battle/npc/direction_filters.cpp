@@ -55,13 +55,13 @@ std::shared_ptr<unit::unit_t> pick_among(target_choice_t& choice, const directio
   return group.empty() ? nullptr : pick_main_target(choice, group);
 }
 
-std::int32_t species_of(const unit::unit_t& unit) {
+std::int32_t species_number(const unit::unit_t& unit) {
   std::int32_t id = unit::info_int(unit.info, 0);
   if (id >= 300) id -= 200;
   return id / 10;
 }
 
-logic::ai_t* ai_of(unit::unit_t& unit) { return dynamic_cast<logic::ai_t*>(&unit.get_controller()); }
+logic::ai_t* chooser_ai(unit::unit_t& unit) { return dynamic_cast<logic::ai_t*>(&unit.get_controller()); }
 
 }  // namespace
 
@@ -209,11 +209,11 @@ std::shared_ptr<unit::unit_t> pick_main_target(target_choice_t& choice, const un
   if (hit_units.size() == 1) return hit_units.front();
   if (choice.random_dir || choice.blind || choice.unit == nullptr)
     return pick_main_target_near(choice, hit_units, true);
-  const std::int32_t own = species_of(*choice.unit);
+  const std::int32_t own = species_number(*choice.unit);
   unit_list_t others;
   bool kin_hit = false;
   for (const std::shared_ptr<unit::unit_t>& hit : hit_units) {
-    if (hit && species_of(*hit) != own)
+    if (hit && species_number(*hit) != own)
       others.push_back(hit);
     else
       kin_hit = true;
@@ -239,7 +239,7 @@ std::shared_ptr<unit::unit_t> pick_main_target_near(target_choice_t& choice, con
     }
     if (nearest != nullptr && nearest->get() != &unit) return *nearest;
   }
-  logic::ai_t* ai = ai_of(unit);
+  logic::ai_t* ai = chooser_ai(unit);
   if (ai == nullptr) return hit_units.front();
   return hit_units[ai->spare_rng.next() % hit_units.size()];
 }
@@ -256,11 +256,13 @@ const info::skillinf_t* next_chained_skill(const info::skillinf_t& skill, unit::
   const info::skillinf_t* second = second_id != 0 ? info::find_skillinf(second_id) : nullptr;
   if (second == nullptr) return first;
   if (first == nullptr) return second;
-  logic::ai_t* ai = ai_of(unit);
+  logic::ai_t* ai = chooser_ai(unit);
   if (ai == nullptr) return first;
   return ai->skill_rng.test_probability(0.5) ? second : first;
 }
 
-void push_weight(weight_table_t& table, double weight, bool flag) { table.emplace_back(weight, flag); }
+void push_weight(std::vector<weighted_tag_t>& table, double weight, bool flag) {
+  table.push_back({weight, static_cast<std::uint8_t>(flag ? 1 : 0)});
+}
 
 }  // namespace velkor::battle::npc

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "battle/npc/effect_ranking.h"
+#include "battle/weighted_pick.h"
 
 namespace velkor::battle::npc {
 
@@ -72,8 +72,7 @@ std::shared_ptr<unit::unit_t> pick_main_target_near(target_choice_t& choice, con
 // The skill chained after `skill` by its first kind-50 effect; none when it names the skill.
 const info::skillinf_t* next_chained_skill(const info::skillinf_t& skill, unit::unit_t& unit);
 
-// The weighted table of the boss rate roll.
-using weight_table_t = std::vector<std::pair<double, bool>>;
-void push_weight(weight_table_t& table, double weight, bool flag);
+// Appends {weight, flag} to the table of the boss rate roll's weighted pick.
+void push_weight(std::vector<weighted_tag_t>& table, double weight, bool flag);
 
 }  // namespace velkor::battle::npc

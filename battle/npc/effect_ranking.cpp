@@ -27,14 +27,14 @@ struct ranking_keys_t {
   std::int32_t distance;
 };
 
-ranking_keys_t keys_of(const std::shared_ptr<unit::unit_t>& unit, const target_ranking_t& ranking) {
+ranking_keys_t ranking_keys(const std::shared_ptr<unit::unit_t>& unit, const target_ranking_t& ranking) {
   if (!unit) return {1, true, std::numeric_limits<std::int32_t>::max()};
   const bool useful = ranking.useful && ranking.useful(unit);
   return {useful ? -1 : 1, direction_to_area(ranking.point, unit->area) != ranking.dir,
           area_distance(ranking.area, unit->area)};
 }
 
-bool better(const ranking_keys_t& candidate, const ranking_keys_t& best) {
+bool ranks_better(const ranking_keys_t& candidate, const ranking_keys_t& best) {
   if (candidate.rank != best.rank) return candidate.rank < best.rank;
   if (candidate.off_direction != best.off_direction) return !candidate.off_direction;
   return candidate.distance < best.distance;
@@ -103,10 +103,10 @@ unit_list_t::const_iterator pick_best_target(unit_list_t::const_iterator first, 
                                              const target_ranking_t& ranking) {
   if (first == last) return last;
   unit_list_t::const_iterator best = first;
-  ranking_keys_t best_keys = keys_of(*first, ranking);
+  ranking_keys_t best_keys = ranking_keys(*first, ranking);
   for (auto it = std::next(first); it != last; ++it) {
-    const ranking_keys_t keys = keys_of(*it, ranking);
-    if (better(keys, best_keys)) {
+    const ranking_keys_t keys = ranking_keys(*it, ranking);
+    if (ranks_better(keys, best_keys)) {
       best = it;
       best_keys = keys;
     }

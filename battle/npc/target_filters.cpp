@@ -1,7 +1,6 @@
 #include "battle/npc/target_filters.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "battle/core/system.h"
 #include "battle/logic/move_actions.h"
@@ -10,33 +9,32 @@
 #include "battle/logic/target_passives.h"
 #include "battle/logic/target_tests.h"
 #include "battle/logic/warpable.h"
+#include "battle/npc/npc_passive_visitors.h"
 #include "battle/stratum/floor_structure.h"
 #include "battle/turn/unit_roles.h"
 #include "battle/unit/skills.h"
 #include "vlib/fld_table_records.h"
-#include "vlib/rounding.h"
 
 namespace velkor::battle::npc {
 namespace {
 
 constexpr std::int32_t kHidingPassive = 121;
-constexpr std::int32_t kNoId = static_cast<std::int32_t>(0x80000000u);
 constexpr std::int32_t kRepairKind = 3;
 constexpr std::int32_t kConditionTypeWord = 4;
 constexpr std::int32_t kHitPointsResource = 0x17;
 constexpr std::int32_t kPlainAttackArea = 0x220000f1;
 constexpr std::uint8_t kTargetedEffectBit = 0x10;    // effect record byte 0x55
 
-std::uint8_t role_flags(const unit::unit_t& unit) { return logic::side_byte_a(unit); }
-std::uint8_t side_flags(const unit::unit_t& unit) { return logic::side_byte_b(unit); }
-std::int32_t information_id(const unit::unit_t& unit) { return unit::info_int(unit.info, 0); }
+std::uint8_t hit_role_flags(const unit::unit_t& unit) { return logic::side_byte_a(unit); }
+std::uint8_t hit_side_flags(const unit::unit_t& unit) { return logic::side_byte_b(unit); }
+std::int32_t hiding_info_id(const unit::unit_t& unit) { return unit::info_int(unit.info, 0); }
 bool keeps_every_target(const unit::unit_t& unit) { return turn::has_interrupt_bit(unit); }
 
-bool inside(grid_point_t cell, const grid_rect_t& area) {
+bool cell_in_area(grid_point_t cell, const grid_rect_t& area) {
   return area.x0 <= cell.x && cell.x < area.x1 && area.z0 <= cell.z && cell.z < area.z1;
 }
 
-std::int32_t room_of_area(const unit::unit_t& unit) {
+std::int32_t room_of_unit_area(const unit::unit_t& unit) {
   const system_t* world = unit.owner;
   if (world == nullptr || !world->stratum || !world->stratum->structure) return -1;
   return world->stratum->structure->room_index_at({unit.area.x0, unit.area.z0});
@@ -44,17 +42,9 @@ std::int32_t room_of_area(const unit::unit_t& unit) {
 
 // The group table of complete resistances the unit's kin share; none outside the kin ranges.
 std::shared_ptr<unit::complete_resist_passives_t> kin_resistances(const unit::unit_t& unit) {
-  const std::int32_t id = information_id(unit);
+  const std::int32_t id = hiding_info_id(unit);
   if (!((id >= 110 && id <= 199) || (id >= 310 && id <= 399))) return nullptr;
   return unit::shared_complete_resist_passives((id % 100) / 10);
-}
-
-// The record of kind 116 or 130 names the skill and its condition sense holds for `target`.
-bool passive_names_target(const info::passiveinf_t& record, const info::skillinf_t& skill,
-                          const unit::unit_t& target) {
-  if (logic::passive_value(record, 2) != skill.id) return false;
-  const bool has = target.has_condition(logic::passive_value(record, 1));
-  return logic::passive_value(record, 3) != 0 ? has : !has;
 }
 
 }  // namespace
@@ -64,27 +54,15 @@ std::shared_ptr<unit::unit_t> target_reference_unit(const unit::unit_t& unit) {
   return held_by ? held_by->holder.lock() : nullptr;
 }
 
-bool attack_like(const info::skillinf_t& skill) {
-  return (skill.flags_84 & 0x80) != 0 || (skill.flags_80 & 0x40) != 0;
-}
-
 bool opposite_sides(const unit::unit_t& a, const unit::unit_t& b) {
-  return (role_flags(a) != 0 && side_flags(b) != 0) || (side_flags(a) != 0 && role_flags(b) != 0);
+  return (hit_role_flags(a) != 0 && hit_side_flags(b) != 0) || (hit_side_flags(a) != 0 && hit_role_flags(b) != 0);
 }
 
 bool hides_from(const unit::unit_t& unit, const info::skillinf_t& skill, const unit::unit_t& target) {
-  const std::int32_t target_id = information_id(target);
+  const std::int32_t target_id = hiding_info_id(target);
+  bool found = false;
   return unit.each_passive(kHidingPassive, [&](const info::passiveinf_t& record) {
-    if (logic::passive_value(record, 1) != skill.id) return false;
-    for (int number = 2; number <= 4; ++number) {
-      const std::int32_t id = logic::passive_value(record, number);
-      if (id != kNoId && id == target_id) return true;
-    }
-    for (int number = 1; number <= 3; ++number) {
-      const float id = logic::passive_real(record, number);
-      if (!std::isnan(id) && truncate_to_int32(id) == target_id) return true;
-    }
-    return false;
+    return hides_object(record, skill.id, target_id, found);
   });
 }
 
@@ -110,12 +88,12 @@ target_filter_t make_target_filter(const unit::unit_t& unit, const info::skillin
 bool full_target_test(const target_filter_t& filter, const unit::vision_t& vision, const unit::unit_t& target) {
   if (!filter(target)) return false;
   if (vision.see_all || filter.unit == nullptr) return true;
-  return logic::is_within_scope(*filter.unit, target, room_of_area(*filter.unit), {vision.range, vision.see_all});
+  return logic::is_within_scope(*filter.unit, target, room_of_unit_area(*filter.unit), {vision.range, vision.see_all});
 }
 
 std::shared_ptr<unit::unit_t> locked_target(bool random_dir, const info::skillinf_t& skill,
                                             const unit::unit_t& unit, const target_filter_t& filter) {
-  if (random_dir || !attack_like(skill)) return nullptr;
+  if (random_dir || !is_attack_like(skill)) return nullptr;
   std::shared_ptr<unit::unit_t> target = target_reference_unit(unit);
   if (!target || !filter(*target) || !opposite_sides(unit, *target)) return nullptr;
   return target;
@@ -149,7 +127,7 @@ inflicted_conditions_t inflicted_conditions(const unit::unit_t& unit, const info
 
 void exclude_unit(logic::skill_targets_t& targets, std::int32_t serial, const grid_rect_t& area) {
   for (logic::skill_target_t& entry : targets.targets) {
-    std::erase_if(entry.area, [&area](grid_point_t cell) { return inside(cell, area); });
+    std::erase_if(entry.area, [&area](grid_point_t cell) { return cell_in_area(cell, area); });
     std::erase_if(entry.units, [serial](const std::shared_ptr<unit::unit_t>& unit) {
       return unit && unit->serial == serial;
     });
@@ -163,16 +141,12 @@ void exclude_units(logic::skill_targets_t& targets, const std::map<std::int32_t,
 bool mark_hidden_unit_cells(const unit::unit_t& unit, const info::skillinf_t& skill, cell_set_t& cells,
                             const unit::unit_t* target) {
   if (target == nullptr || !hides_from(unit, skill, *target)) return false;
-  const grid_rect_t& area = target->area;
-  for (std::int64_t z = area.z0; z <= area.z1; ++z) {
-    for (std::int64_t x = area.x0; x <= area.x1; ++x)
-      cells.insert({static_cast<std::int32_t>(x), static_cast<std::int32_t>(z)});
-  }
+  add_closed_area_cells(cells, target->area);
   return true;
 }
 
 bool direction_differs(float_point_t point, std::int32_t dir, const unit::unit_t* target) {
-  return target == nullptr || direction_to_area(point, target->area) != dir;
+  return target == nullptr || !in_straight_line(point, dir, *target);
 }
 
 void filter_by_passive(logic::skill_targets_t& targets, const unit::unit_t& unit, const info::skillinf_t& skill,
@@ -181,7 +155,7 @@ void filter_by_passive(logic::skill_targets_t& targets, const unit::unit_t& unit
     logic::offset_list_t removed_cells;
     std::erase_if(entry.units, [&](const std::shared_ptr<unit::unit_t>& hit) {
       const bool matches = hit && unit.each_passive(kind, [&](const info::passiveinf_t& record) {
-                             return passive_names_target(record, skill, *hit);
+                             return names_skill_for(record, skill.id, *hit);
                            });
       if (matches == keep_matching) return false;
       if (hit) {

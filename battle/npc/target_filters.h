@@ -9,6 +9,7 @@
 
 #include "battle/logic/skill_targets.h"
 #include "battle/npc/effect_ranking.h"
+#include "battle/npc/list_filters.h"
 #include "battle/unit/object.h"
 
 namespace velkor::battle::logic {
@@ -19,8 +20,6 @@ namespace velkor::battle::npc {
 
 // The unit's target reference: the unit that holds it in a hug, or none.
 std::shared_ptr<unit::unit_t> target_reference_unit(const unit::unit_t& unit);
-// An attack-like skill: byte 84 bit 7 or byte 80 bit 6.
-bool attack_like(const info::skillinf_t& skill);
 // One side's `role_flags` and the other's `side_flags` both non-zero, either way round.
 bool opposite_sides(const unit::unit_t& a, const unit::unit_t& b);
 
@@ -69,11 +68,6 @@ inflicted_conditions_t inflicted_conditions(const unit::unit_t& unit, const info
 // with the serial; what stays keeps its order.
 void exclude_unit(logic::skill_targets_t& targets, std::int32_t serial, const grid_rect_t& area);
 void exclude_units(logic::skill_targets_t& targets, const std::map<std::int32_t, grid_rect_t>& units);
-
-struct cell_order_t {
-  bool operator()(grid_point_t a, grid_point_t b) const { return z_then_x(a, b); }
-};
-using cell_set_t = std::set<grid_point_t, cell_order_t>;
 
 // When `target` hides from the unit: its area's cells, one column and one row beyond the ends
 // included, join `cells`, and true.
