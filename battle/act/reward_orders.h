@@ -83,4 +83,18 @@ class discard_t : public order_t, public toppable_t {
   std::shared_ptr<void> value;
 };
 
+// A companion's turn values changed by a defeat, shown while the action runs.
+class show_valet_turn_t : public suborder_t {
+ public:
+  show_valet_turn_t(std::int32_t race, std::int32_t first_value, std::int32_t second_value)
+      : race(race), first_value(first_value), second_value(second_value) {}
+  std::string kind() const override { return "show_valet_turn"; }
+  std::vector<std::int32_t> serials() const override { return {}; }
+
+  std::int32_t race;
+  std::int32_t zero = 0;
+  std::int32_t first_value;
+  std::int32_t second_value;
+};
+
 }  // namespace velkor::battle::act

@@ -104,6 +104,14 @@ void write_unit(std::ostringstream& out, system_t& system, unit::unit_t& unit) {
       out << get_bt_text_at(1, sorted[i], 1).c_str();
     }
   }
+  const logic::log_t* controller = unit::existing_controller(unit);
+  if (controller != nullptr && !controller->history.empty()) {
+    out << " history:";
+    for (std::size_t i = 0; i < controller->history.size(); ++i) {
+      if (i != 0) out << ',';
+      write_cell(out, logic::cell_point(controller->history[i]));
+    }
+  }
   if (is_player) out << " Money:" << data::get_signed(3);
   const bool first_kind = (unit.type & 0x0C) != 0;
   const bool second_kind = (unit.type & 0x400) != 0;

@@ -10,6 +10,7 @@
 
 #include "battle/act/orders.h"
 #include "battle/core/system.h"
+#include "battle/logic/order_subjects.h"
 #include "vlib/fld_table_records.h"
 #include "vlib/game_records_level.h"
 
@@ -67,13 +68,21 @@ void queue_youkon(system_t& system, const unit::unit_t& unit, std::int32_t count
 std::shared_ptr<void> raise_dropped_item(system_t& system, unit::litem_t& item,
                                          const system_t::command_handle_t& handle,
                                          std::shared_ptr<void>& shared, double delay);
-// The drop delays of the front ends: top-level orders and log orders, and inside an execution.
-inline constexpr double kDropDelay = 0.2;
-inline constexpr double kExecutionDropDelay = 0.25;
+// A dropped item's actor appears this long after the order or suborder holding it has played.
+inline constexpr double kDropDelay = 0.1;
+
+// The hook sets of the front ends, every slot filled. The order set names the defeated unit in
+// its log and turn orders (with the scope's units inside a scoped action); the suborder set
+// leaves amounts of 0 unshown, the reward set shows them.
+defeat_hooks_t order_set_hooks(system_t& system, act::orders_t& orders, const unit::unit_t& defeated,
+                               const scope_serials_t* scope, const unit::unit_t* second);
+defeat_hooks_t suborder_set_hooks(system_t& system, act::log_t& log);
+defeat_hooks_t reward_set_hooks(system_t& system, act::log_t& log);
 
 // Front ends.
 void defeat_to_orders(const unit::unit_t* killer, unit::unit_t& unit, std::int32_t cause,
-                      act::orders_t& orders, const unit::unit_t* second);
+                      act::orders_t& orders, const unit::unit_t* second,
+                      const scope_serials_t* scope = nullptr);
 void defeat_to_log(const unit::unit_t* killer, unit::unit_t& unit, const info::skillinf_t* skill,
                    std::int32_t cause, act::log_t& log);
 // The skill execution's own shorter settlement after its compute phase.

@@ -8,6 +8,7 @@
 #include "battle/bt_text.h"
 #include "battle/logic/defeat.h"
 #include "battle/logic/devil_points.h"
+#include "battle/logic/effect_order_makers.h"
 #include "battle/logic/floor_timers.h"
 #include "battle/logic/level_presentation.h"
 #include "battle/logic/presentation_helpers.h"
@@ -36,19 +37,25 @@ std::string amount_line(std::int32_t message, std::int32_t amount, const unit::u
   return to_narrow_text(text).c_str();
 }
 
-// The callbacks every log-order front end shares; `experience` differs between them.
-defeat_hooks_t log_hooks(system_t& system, act::log_t& log) {
+log_text_t shared_line(std::string line) { return std::make_shared<const std::string>(std::move(line)); }
+
+}  // namespace
+
+defeat_hooks_t suborder_set_hooks(system_t& system, act::log_t& log) {
   defeat_hooks_t hooks;
   hooks.experience = [&log](unit::unit_t& receiver, const unit::unit_t&, std::int32_t amount) {
-    log.append_line(amount_line(20, amount, &receiver, 0));
+    if (amount != 0) log.append_line(amount_line(20, amount, &receiver, 0));
   };
   hooks.companion_reward = [&log](std::int32_t race, const unit::unit_t&, std::int32_t amount) {
-    log.append_line(amount_line(198, amount, nullptr, race));
+    if (amount != 0) log.append_line(amount_line(198, amount, nullptr, race));
   };
   hooks.money = [&log](const unit::unit_t& defeated, std::int32_t amount) {
-    log.append_line(amount_line(219, amount, &defeated, 0));
+    if (amount != 0) log.append_line(amount_line(219, amount, &defeated, 0));
   };
   hooks.devil_points = [&system, &log](std::int32_t amount) { emit_dp_gain_to_log(system, log, amount); };
+  hooks.companion_turn = [&log](std::int32_t race, std::int32_t a, std::int32_t b) {
+    if (a != 0) log.append(std::make_shared<act::show_valet_turn_t>(race, a, b));
+  };
   hooks.level = [&log](unit::unit_t& receiver, const unit::unit_t&, const info::level_result_t& result,
                        std::int32_t before,
                        bool first) { emit_level_up_to_log(log, receiver, result, before, first); };
@@ -66,7 +73,62 @@ defeat_hooks_t log_hooks(system_t& system, act::log_t& log) {
   return hooks;
 }
 
-}  // namespace
+defeat_hooks_t reward_set_hooks(system_t& system, act::log_t& log) {
+  defeat_hooks_t hooks = suborder_set_hooks(system, log);
+  hooks.experience = [&log](unit::unit_t& receiver, const unit::unit_t& defeated, std::int32_t amount) {
+    report_experience(log, receiver, defeated, amount);
+  };
+  // The rewards of a skill's defeat show their line even for nothing.
+  hooks.companion_reward = [&log](std::int32_t race, const unit::unit_t&, std::int32_t amount) {
+    log.append_line(amount_line(198, amount, nullptr, race));
+  };
+  hooks.money = [&log](const unit::unit_t& defeated, std::int32_t amount) {
+    log.append_line(amount_line(219, amount, &defeated, 0));
+  };
+  return hooks;
+}
+
+defeat_hooks_t order_set_hooks(system_t& system, act::orders_t& orders, const unit::unit_t& defeated,
+                               const scope_serials_t* scope, const unit::unit_t* second) {
+  defeat_hooks_t hooks;
+  auto line_order = [&orders, scope](const unit::unit_t& subject, std::string line) {
+    append_unit_log_order(orders, subject, scope, shared_line(std::move(line)));
+  };
+  hooks.experience = [line_order](unit::unit_t& receiver, const unit::unit_t& other, std::int32_t amount) {
+    if (amount != 0) line_order(other, amount_line(20, amount, &receiver, 0));
+  };
+  hooks.companion_reward = [line_order](std::int32_t race, const unit::unit_t& unit, std::int32_t amount) {
+    if (amount != 0) line_order(unit, amount_line(198, amount, nullptr, race));
+  };
+  hooks.money = [line_order](const unit::unit_t& unit, std::int32_t amount) {
+    if (amount != 0) line_order(unit, amount_line(219, amount, &unit, 0));
+  };
+  hooks.devil_points = [&system, &orders, second](std::int32_t amount) {
+    if (const std::shared_ptr<unit::player_unit_t> player = system.get_player())
+      emit_dp_gain_to_orders(*player, orders, amount, second);
+  };
+  hooks.companion_turn = [&orders, &defeated, scope](std::int32_t race, std::int32_t a, std::int32_t b) {
+    if (a != 0) append_change_valet_turn(orders, defeated, scope, race, a, b);
+  };
+  hooks.level = [&orders, second](unit::unit_t& receiver, const unit::unit_t& other,
+                                  const info::level_result_t& result, std::int32_t before, bool first) {
+    emit_level_up_to_orders(orders, receiver, other, result, second, before, first);
+  };
+  hooks.item_drop = [&system, &orders](const unit::unit_t& unit, const std::shared_ptr<unit::litem_t>& item,
+                                       const system_t::command_handle_t& handle,
+                                       std::shared_ptr<void>& shared) {
+    orders.push_back(std::make_shared<act::discard_t>(
+        unit.serial, raise_dropped_item(system, *item, handle, shared, kDropDelay)));
+  };
+  hooks.conditions = [&orders](const unit::unit_t& unit, const unit::unit_t& receiver,
+                               const std::vector<std::int32_t>& given,
+                               const std::vector<std::int32_t>& before,
+                               const std::vector<std::int32_t>& now) {
+    report_conditions_to_orders(orders, &unit, receiver, given, before, now);
+  };
+  hooks.special_passive = [&system, &orders] { end_darkness(system, orders, nullptr, 1); };
+  return hooks;
+}
 
 std::shared_ptr<void> raise_dropped_item(system_t& system, unit::litem_t& item,
                                          const system_t::command_handle_t& handle,
@@ -77,50 +139,16 @@ std::shared_ptr<void> raise_dropped_item(system_t& system, unit::litem_t& item,
 }
 
 void defeat_to_orders(const unit::unit_t* killer, unit::unit_t& unit, std::int32_t cause,
-                      act::orders_t& orders, const unit::unit_t* second) {
+                      act::orders_t& orders, const unit::unit_t* second, const scope_serials_t* scope) {
   system_t& system = system_of_defeat(unit);
-  auto line_order = [&orders](std::string line) {
-    orders.push_back(std::make_shared<act::log_t>(act::event_serial(), std::move(line)));
-  };
-  defeat_hooks_t hooks;
-  hooks.experience = [&](unit::unit_t& receiver, const unit::unit_t&, std::int32_t amount) {
-    line_order(amount_line(20, amount, &receiver, 0));
-  };
-  hooks.companion_reward = [&](std::int32_t race, const unit::unit_t&, std::int32_t amount) {
-    line_order(amount_line(198, amount, nullptr, race));
-  };
-  hooks.money = [&](const unit::unit_t& defeated, std::int32_t amount) {
-    line_order(amount_line(219, amount, &defeated, 0));
-  };
-  hooks.devil_points = [&](std::int32_t amount) {
-    if (const std::shared_ptr<unit::player_unit_t> player = system.get_player())
-      emit_dp_gain_to_orders(*player, orders, amount, second);
-  };
-  hooks.level = [&](unit::unit_t& receiver, const unit::unit_t& defeated, const info::level_result_t& result,
-                    std::int32_t before, bool first) {
-    emit_level_up_to_orders(orders, receiver, defeated, result, second, before, first);
-  };
-  hooks.item_drop = [&](const unit::unit_t& defeated, const std::shared_ptr<unit::litem_t>& item,
-                        const system_t::command_handle_t& handle, std::shared_ptr<void>& shared) {
-    orders.push_back(std::make_shared<act::discard_t>(
-        defeated.serial, raise_dropped_item(system, *item, handle, shared, kDropDelay)));
-  };
-  hooks.conditions = [&](const unit::unit_t& defeated, const unit::unit_t& receiver,
-                         const std::vector<std::int32_t>& given, const std::vector<std::int32_t>& before,
-                         const std::vector<std::int32_t>& now) {
-    report_conditions_to_orders(orders, &defeated, receiver, given, before, now);
-  };
-  hooks.special_passive = [&] {
-    end_darkness(system, orders, nullptr, 1);
-  };
-  process_defeat(system, killer, unit, nullptr, cause, hooks);
+  process_defeat(system, killer, unit, nullptr, cause, order_set_hooks(system, orders, unit, scope, second));
   hide_dead_unit(orders, unit, 0);
 }
 
 void defeat_to_log(const unit::unit_t* killer, unit::unit_t& unit, const info::skillinf_t* skill,
                    std::int32_t cause, act::log_t& log) {
   system_t& system = system_of_defeat(unit);
-  process_defeat(system, killer, unit, skill, cause, log_hooks(system, log));
+  process_defeat(system, killer, unit, skill, cause, suborder_set_hooks(system, log));
 }
 
 void defeat_in_execution(act::log_t& log, const unit::unit_t* killer, unit::unit_t& unit,
@@ -131,10 +159,7 @@ void defeat_in_execution(act::log_t& log, const unit::unit_t* killer, unit::unit
     return;
   system_t& system = system_of_defeat(unit);
   system.enemy_fell = 1;
-  defeat_hooks_t hooks = log_hooks(system, log);
-  hooks.experience = [&log](unit::unit_t& receiver, const unit::unit_t& defeated, std::int32_t amount) {
-    report_experience(log, receiver, defeated, amount);
-  };
+  defeat_hooks_t hooks = reward_set_hooks(system, log);
   if (level >= 2) {
     const double value = defeat_experience_value(system, unit) * get_config_real(25, 1.0);
     if (value > 0.0) distribute_experience(system, killer, unit, value, hooks);
@@ -148,11 +173,6 @@ void defeat_in_execution(act::log_t& log, const unit::unit_t* killer, unit::unit
     grant_companion_rewards(system, unit, true, hooks);
     settle_money(unit, hooks);
   }
-  hooks.item_drop = [&system, &log](const unit::unit_t&, const std::shared_ptr<unit::litem_t>& item,
-                                    const system_t::command_handle_t& handle, std::shared_ptr<void>& shared) {
-    log.append(std::make_shared<act::discard_object_t<7>>(
-        raise_dropped_item(system, *item, handle, shared, kExecutionDropDelay)));
-  };
   drop_carried(system, unit, hooks);
 }
 

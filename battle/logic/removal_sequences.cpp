@@ -177,7 +177,7 @@ void remove_fallen_units(act::action_t& action, unit::unit_t& unit,
                     [&](const unit::unit_t&, unit::litem_t& item, const system_t::command_handle_t& handle,
                         std::shared_ptr<void>& shared) {
                       append_discard_object<7>(
-                          action, raise_dropped_item(*system, item, handle, shared, kExecutionDropDelay));
+                          action, raise_dropped_item(*system, item, handle, shared, kDropDelay));
                     });
   }
 }

@@ -312,6 +312,13 @@ class unit_t : public object_t, public has_seeds_t, public has_area_t, public ha
   mutable std::unique_ptr<info::masterinf_t::entry_t> stage_rank_entry_;
 };
 
+// The unit's controller when it has one already (none is made): pc, else ai, else log.
+inline logic::log_t* existing_controller(const unit_t& unit) {
+  if (unit.pc) return unit.pc.get();
+  if (unit.ai) return unit.ai.get();
+  return unit.log.get();
+}
+
 class npc_unit_t : public unit_t {
  public:
   explicit npc_unit_t(const object_args_t& args) : unit_t(args) { is_npc_ = true; }

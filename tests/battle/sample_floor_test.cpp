@@ -10,6 +10,7 @@
 #include "battle/bt_config.h"
 #include "battle/core/floor_info.h"
 #include "battle/core/system.h"
+#include "battle/stratum/floor_structure.h"
 #include "data/sections/game_data_reset.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
@@ -29,13 +30,28 @@ constexpr std::int32_t kPotion = 0x06000001;
 constexpr std::int32_t kCharm = 0x06000011;
 constexpr std::int32_t kCaveBat = 0x21000180;
 
-TEST(SampleFloorTest, TheFirstFloorFillsItselfFromTheSampleTables) {
-  test_support::TempFolder folder = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
-  std::string error;
-  ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder.path(), &error))
-      << error;
-  battle::config().reset();
-  ResetGameData();
+// The sample archive extracted as the program folder, the game data fresh; the battle is
+// released afterwards.
+class SampleFloorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder_.path(), &error))
+        << error;
+    battle::config().reset();
+    ResetGameData();
+  }
+  void TearDown() override {
+    battle::battle_process().release_body();
+    ResetGameData();
+    battle::config().reset();
+    SetProgramFolder(L"");
+  }
+
+  test_support::TempFolder folder_ = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
+};
+
+TEST_F(SampleFloorTest, TheFirstFloorFillsItselfFromTheSampleTables) {
   {
     const scene_test::ScopedFakes fakes;
     battle::system_t* started = battle_test::StartSampleFirstFloor(kPlayer);
@@ -77,10 +93,28 @@ TEST(SampleFloorTest, TheFirstFloorFillsItselfFromTheSampleTables) {
       reward.insert(system.lowers.entries[i].object->base_info->id);
     EXPECT_EQ(reward.count(kCharm), 1u);
   }
-  battle::battle_process().release_body();
-  ResetGameData();
-  battle::config().reset();
-  SetProgramFolder(L"");
+}
+
+TEST_F(SampleFloorTest, TheSecondFloorIsTwoRoomsJoinedByACorridor) {
+  {
+    const scene_test::ScopedFakes fakes;
+    velkor::data::entered_players_section().modify() = {kPlayer};
+    velkor::data::set_ivalue(0, kPlayer);
+    battle::battle_process().start([] { return battle::make_system(true, false); });
+    battle::system_t& system = *battle::current_system();
+    ASSERT_EQ(battle::init_floor(1002, 0, 0, false), 0x25000001);
+    ASSERT_TRUE(system.load_stratum(false));
+    const velkor::stratum::floor_structure_t& floor = *system.stratum->structure;
+    EXPECT_EQ(floor.rooms.size(), 2u);
+    EXPECT_FALSE(floor.corridors.empty());
+    int corridor_cells = 0;
+    for (std::int32_t z = 0; z < static_cast<std::int32_t>(floor.height); ++z)
+      for (std::int32_t x = 0; x < static_cast<std::int32_t>(floor.width); ++x)
+        if (floor.is_walkable({x, z}) && floor.room_index_at({x, z}) < 0) ++corridor_cells;
+    EXPECT_GT(corridor_cells, 0);
+    EXPECT_FALSE(floor.find_route(floor.room_exit_list(0).front(), floor.room_exit_list(1).front(), {}).empty())
+        << "the corridor joins the two rooms";
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "battle/logic/capture_actions.h"
 #include "battle/logic/condition_actions.h"
 #include "battle/logic/drop_actions.h"
+#include "battle/logic/effect_evaluations.h"
 #include "battle/logic/item_actions.h"
 #include "battle/logic/knockback.h"
 #include "battle/logic/move_actions.h"
@@ -82,6 +83,7 @@ TEST(SampleUnitsTest, TheSampleEnemiesLoadWithTheirNamesSkillsAndPassives) {
   auto bat = Enemy(0x21000104, 1, counter);
   EXPECT_TRUE(bat->aware_enabled);
   EXPECT_TRUE(bat->has_passive(84));
+  EXPECT_TRUE(Enemy(0x21000180, 1, counter)->has_passive(79)) << "the sample floor's sensing race";
   EXPECT_EQ(velkor::info::devil_skills_t(99).highest, 30);
   EXPECT_EQ(get_config_int(95, 0), 2);
   // The sample's ranges: the standard attack one cell ahead, the enemies' attacks aliases of it.
@@ -96,6 +98,18 @@ TEST(SampleUnitsTest, TheSampleEnemiesLoadWithTheirNamesSkillsAndPassives) {
   EXPECT_EQ(velkor::battle::logic::direction_offsets(velkor::battle::logic::range_cells(key, 1, 1), 0, 4),
             (std::vector<velkor::battle::grid_point_t>{{0, 1}}));
   EXPECT_EQ(velkor::battle::param_number(velkor::battle::find_bt_param(0x10000101), "area-ratio", 0.25), 0.4);
+  // The second companion's heal: tried first by the NPC skill choice, its repair effect weighed.
+  const velkor::info::masterinf_t* companion = velkor::info::find_masterinf(0x15);
+  ASSERT_NE(companion, nullptr);
+  EXPECT_EQ(companion->entries[0].skill_id, 0x10000601);
+  const velkor::info::skillinf_t* heal = velkor::info::find_skillinf(0x10000601);
+  const velkor::info::skillinf_t* repair = velkor::info::find_skillinf(0x10800601);
+  ASSERT_NE(heal, nullptr);
+  ASSERT_NE(repair, nullptr);
+  EXPECT_EQ(heal->flags_84 & 0x30, 0x30) << "ai_first and ai_usable";
+  EXPECT_EQ(repair->effect_kind, 3);
+  EXPECT_NE(repair->flags_85 & 0x10, 0) << "ai_evaluated";
+  EXPECT_TRUE(velkor::battle::logic::evaluation_for_kind(3));
 
   ResetGameData();
   velkor::battle::config().reset();

@@ -12,6 +12,9 @@
 #include "battle/debug/floor_summary.h"
 #include "battle/floor_records.h"
 #include "battle/game_mode_state.h"
+#include "battle/stratum/grid.h"
+#include "battle/unit/controllers.h"
+#include "battle/unit/player.h"
 #include "data/sections/game_variables.h"
 #include "data/sections/latest_result.h"
 #include "data/sections/saving_switch.h"
@@ -236,6 +239,29 @@ TEST_F(DebugConsoleTest, EscapeLeavesOnlyWhereTheBattleAllowsIt) {
   EXPECT_TRUE(Type("", false));
   EXPECT_EQ(velkor::data::latest_result().result, 1);
   EXPECT_EQ(fakes_.shell.effects, (std::vector<std::string>{"se002"}));
+}
+
+}  // namespace battle_debug_console_test
+
+namespace battle_debug_console_test {
+
+TEST_F(DebugConsoleTest, TheDumpListsAUnitsStepHistoryOnlyWhenItHasOne) {
+  const auto cell = [](std::int32_t x, std::int32_t z) {
+    return static_cast<velkor::battle::logic::cell_t>(velkor::battle::to_grid_no({x, z}));
+  };
+  EXPECT_FALSE(Type("log"));
+  std::string dump;
+  for (const std::string& line : lines_) dump += line;
+  EXPECT_EQ(dump.find(" history:"), std::string::npos) << "no steps yet";
+
+  velkor::battle::logic::log_t& controller = player_->get_controller();
+  velkor::battle::logic::push_history(controller.history, cell(1, 1), 8);
+  velkor::battle::logic::push_history(controller.history, cell(2, 1), 8);
+  lines_.clear();
+  EXPECT_FALSE(Type("log"));
+  dump.clear();
+  for (const std::string& line : lines_) dump += line;
+  EXPECT_NE(dump.find(" history:(2,1),(1,1) Money:"), std::string::npos) << dump;
 }
 
 }  // namespace battle_debug_console_test

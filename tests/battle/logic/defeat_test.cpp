@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "battle/act/reward_orders.h"
+#include "battle/act/unit_display_orders.h"
+#include "battle/core/recording_view.h"
 #include "battle/logic/defeat.h"
 #include "battle/logic/floor_settings.h"
 #include "battle/logic/kept_settings.h"
@@ -32,6 +35,7 @@ constexpr std::int32_t kPlayerRace = 0x21000001;
 constexpr std::int32_t kFoe = 0x21000060;
 constexpr std::int32_t kKin = 0x21000061;
 constexpr std::int32_t kOffline = 0x21000062;
+constexpr std::int32_t kDark = 0x21000063;
 constexpr std::int32_t kHerb = 0x23000070;
 constexpr std::int32_t kCurse = 0x24000070;
 
@@ -90,9 +94,11 @@ class DefeatTest : public rules_test::RulesTest {
                     Level(1000, 25.0), Level(1500, 30.0)});
     Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kPlayerRace), battle_test::UnitInfo(kFoe),
                                               battle_test::UnitInfo(kKin), battle_test::UnitInfo(kOffline),
+                                              battle_test::UnitInfo(kDark),
                                               game_tables::Item(kHerb, 6, 0, 9)});
     Write<velkor::info::passiveinf_t>("btPassive",
-                                      {game_tables::Passive(kCurse, 99), OnDefeat(kFoe, kKin, kCurse)});
+                                      {game_tables::Passive(kCurse, 99), OnDefeat(kFoe, kKin, kCurse),
+                                       game_tables::Passive(kDark, 131)});
     Write<velkor::info::conditioninf_t>("btCondition", {rules_test::Condition(kCurse)});
     WriteConfig({{7, 99}, {9, 99999999}, {22, 0.0}, {23, 0.5}, {24, 0.5}, {48, 3}, {49, 4}, {50, 5}});
     Start();
@@ -362,6 +368,137 @@ TEST_F(DefeatTest, TheFrontEndsWriteLinesSuborderOrOrders) {
   EXPECT_FALSE(current_system()->enemy_fell) << "a summoned unit settles nothing";
   EXPECT_TRUE(nothing.suborders.empty());
   current_system()->units.erase(kin->serial);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> OrderKinds(const act::orders_t& orders) {
+  std::vector<std::string> kinds;
+  for (const auto& order : orders) kinds.push_back(order->kind());
+  return kinds;
+}
+
+TEST_F(DefeatTest, TheDarkStateIsReportedBeforeAnyExperience) {
+  auto dark = Enemy({2, 2}, 0x0200, kDark);
+  const std::vector<std::string> calls = Defeat(*dark, 0);
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front(), "special");
+  EXPECT_TRUE(Recorder{calls}.Has("exp ")) << "a boss gives everyone a share";
+}
+
+TEST_F(DefeatTest, OnlyTheRewardSetShowsAmountsOfNothing) {
+  auto foe = Enemy({1, 1}, 0x0100);
+  system_t& system = *current_system();
+  struct Case {
+    const char* set;
+    std::size_t zero_lines;
+  };
+  for (const Case& c : {Case{"order", 0}, Case{"suborder", 0}, Case{"reward", 2}}) {
+    SCOPED_TRACE(c.set);
+    act::orders_t orders;
+    act::log_t log(0, "");
+    const std::string set = c.set;
+    logic::defeat_hooks_t hooks = set == "order" ? logic::order_set_hooks(system, orders, *foe, nullptr, nullptr)
+                                  : set == "suborder" ? logic::suborder_set_hooks(system, log)
+                                                      : logic::reward_set_hooks(system, log);
+    ASSERT_TRUE(hooks.experience && hooks.companion_reward && hooks.money && hooks.devil_points &&
+                hooks.level && hooks.item_drop && hooks.conditions && hooks.special_passive &&
+                hooks.companion_turn)
+        << "every slot filled";
+    hooks.companion_reward(kKin, *foe, 0);
+    hooks.money(*foe, 0);
+    hooks.companion_turn(kKin, 0, 4);
+    EXPECT_EQ(orders.size() + log.lines.size() + log.suborders.size(), c.zero_lines);
+  }
+}
+
+TEST_F(DefeatTest, ACompanionTurnChangeIsShownForTheDefeatedUnitOnlyWithAFirstValue) {
+  auto foe = Enemy({1, 1}, 0x0100);
+  system_t& system = *current_system();
+  act::orders_t orders;
+  const logic::scope_serials_t scope{91, 92};
+  logic::order_set_hooks(system, orders, *foe, &scope, nullptr).companion_turn(kKin, 3, 7);
+  ASSERT_EQ(OrderKinds(orders), std::vector<std::string>{"change_valet_turn"});
+  const auto& turn = static_cast<const act::change_valet_turn_t&>(*orders.front());
+  EXPECT_EQ(turn.subjects, (std::vector<std::int32_t>{foe->serial, 91, 92}));
+  EXPECT_EQ(std::vector<std::int32_t>({turn.race, turn.zero, turn.first_value, turn.second_value}),
+            (std::vector<std::int32_t>{kKin, 0, 3, 7}));
+
+  act::log_t log(0, "");
+  logic::suborder_set_hooks(system, log).companion_turn(kKin, 3, 7);
+  EXPECT_EQ(KindsOf(log.suborders), std::vector<std::string>{"show_valet_turn"});
+}
+
+TEST_F(DefeatTest, OrderSetLinesNameTheDefeatedUnitAloneOrWithTheScope) {
+  auto foe = Enemy({1, 1}, 0x0100);
+  system_t& system = *current_system();
+  const logic::scope_serials_t scope{91, 92};
+  struct Case {
+    const logic::scope_serials_t* scope;
+    std::int32_t subject;
+    std::vector<std::int32_t> subjects;
+    std::uint8_t stopper;
+  };
+  for (const Case& c : {Case{nullptr, foe->serial, {}, 1}, Case{&scope, 0, {foe->serial, 91, 92}, 0}}) {
+    act::orders_t orders;
+    logic::defeat_hooks_t hooks = logic::order_set_hooks(system, orders, *foe, c.scope, nullptr);
+    hooks.experience(*player_, *foe, 12);
+    hooks.companion_reward(kKin, *foe, 2);
+    hooks.money(*foe, 5);
+    ASSERT_EQ(OrderKinds(orders), (std::vector<std::string>{"log", "log", "log"}));
+    for (const auto& order : orders) {
+      const auto& line = static_cast<const act::log_t&>(*order);
+      EXPECT_EQ(line.subject, c.subject);
+      EXPECT_EQ(line.subjects, c.subjects);
+      EXPECT_EQ(line.stopper, c.stopper);
+    }
+  }
+}
+
+TEST_F(DefeatTest, ADroppedItemShowsATenthOfASecondAfterItsHolderIsReleased) {
+  auto& view = static_cast<velkor::Interface::recording_view_t&>(*current_system()->view);
+  velkor::data::item_t herb;
+  herb.init(velkor::info::find_unitinf(kHerb), 2);
+  herb.stack_count = 1;
+  auto drive = [&view] {
+    for (int i = 0; i < 4; ++i) {
+      view.first_driver().drive(0.5);
+      view.second_driver().drive(0.5);
+      view.root().drive(0.5);
+    }
+  };
+  auto subsided = [&view] {
+    std::vector<double> waits;
+    bool seen = false;
+    for (const auto& command : view.play_log) {
+      if (command.operation == "wait_time") waits = command.numbers;
+      if (command.operation == "subside") seen = true;
+      if (seen) break;
+    }
+    return seen ? waits : std::vector<double>{-1.0};
+  };
+  for (const bool as_orders : {true, false}) {
+    SCOPED_TRACE(as_orders ? "order set" : "suborder set");
+    auto foe = Enemy({1, 1}, 0x0000);
+    foe->carry(herb);
+    view.play_log.clear();
+    act::orders_t orders;
+    auto log = std::make_shared<act::log_t>(0, "");
+    if (as_orders)
+      logic::defeat_to_orders(nullptr, *foe, 3, orders, nullptr);
+    else
+      logic::defeat_to_log(nullptr, *foe, nullptr, 3, *log);
+    drive();
+    EXPECT_EQ(subsided(), std::vector<double>{-1.0}) << "held by the discard order or suborder";
+    const std::vector<std::string> kinds = as_orders ? OrderKinds(orders) : KindsOf(log->suborders);
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), as_orders ? "discard" : "discard_object_7"), 1);
+    orders.clear();
+    log.reset();
+    drive();
+    EXPECT_EQ(subsided(), std::vector<double>{0.1});
+  }
 }
 
 }  // namespace
