@@ -17,6 +17,8 @@ struct window_rect_t {
 struct battle_links_t {
   // The settings dialog's "keep skipping enabled during battles".
   std::function<bool()> skip_always;
+  // The settings dialog's "BtlExclamation": an enemy met for the first time shows a mark.
+  std::function<bool()> exclamation;
   // The save engine's SaveGame (caption, label, commit, overwrite, mode) and its result.
   std::function<int(const char*, const char*, bool, bool, int)> save_game;
   // Asks the frame for a fresh save snapshot.

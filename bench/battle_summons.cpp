@@ -26,20 +26,11 @@
 namespace {
 
 using namespace velkor::battle;
+using bench_support::Race;
 using bench_support::Zeroed;
 
 constexpr std::int32_t kPlayerRace = 0x21000001;
 constexpr std::int32_t kCalledRace = 0x21000080;
-
-velkor::info::unitinf_t Race(std::int32_t id) {
-  auto record = Zeroed<velkor::info::unitinf_t>();
-  record.id = id;
-  record.kind = 1;
-  const std::int32_t size = 1;
-  std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + 16, &size, sizeof size);
-  record.base[0] = 30.0f;
-  return record;
-}
 
 void BM_DeliverySummonPlacesTenUnits(benchmark::State& state) {
   test_support::TempFolder folder;

@@ -18,6 +18,8 @@
 #include "battle/logic/npc_hiding.h"
 #include "battle/main/main.h"
 #include "battle/npc/npc_turn.h"
+#include "battle/sight/object_view.h"
+#include "battle/sight/sight_wiring.h"
 #include "battle/turn/turn_wiring.h"
 #include "camp/camp_io.h"
 #include "device/graphics/d3d_application.h"
@@ -92,6 +94,7 @@ void LinkSceneServices() {
   // The battle keeps skipping enabled while the settings say so, and makes its own saves.
   velkor::battle::battle_links_t battle;
   battle.skip_always = [] { return BtlSkipEnable != 0; };
+  battle.exclamation = [] { return BtlExclamation != 0; };
   battle.save_game = [](const char* caption, const char* label, bool commit, bool overwrite, int mode) {
     return velkor::save::SaveGame(caption, label, commit, overwrite, mode);
   };
@@ -110,9 +113,13 @@ void LinkSceneServices() {
   velkor::battle::install_main_node();
   // Hiding NPCs hide and show themselves with the rules' orders.
   velkor::battle::logic::install_npc_hiding();
+  // Units and floor objects come into and out of the player's view through the object views.
+  velkor::battle::sight::install_object_view();
   velkor::battle::install_battle_io();
   // Keys, pad and pointer become the player's commands in the top node's pass.
   velkor::battle::install_command_input();
+  // The player's sight, the awareness and the step bookkeeping behind the rules and the turns.
+  velkor::battle::sight::install_sight();
   // The turn step behind the node's turns and the player's commands.
   velkor::battle::turn::install_turn_step();
   velkor::battle::npc::install_npc_turns();

@@ -25,6 +25,17 @@ class update_marker_t : public suborder_t {
   double time = std::numeric_limits<double>::quiet_NaN();
 };
 
+// The footer bar under an actor shows the text, at the motion's last moment.
+class footer_so : public suborder_t {
+ public:
+  footer_so(std::int32_t serial, std::shared_ptr<const std::string> text) : serial(serial), text(std::move(text)) {}
+  std::string kind() const override { return "footer_so"; }
+  std::vector<std::int32_t> serials() const override { return {serial}; }
+
+  std::int32_t serial;
+  std::shared_ptr<const std::string> text;
+};
+
 class show_hp_t : public suborder_t {
  public:
   std::string kind() const override { return "show_hp"; }

@@ -72,6 +72,18 @@ class scope_t : public order_t, public toppable_t {
   std::uint8_t flag = 0;
 };
 
+// The player's sight hole changes inside the running action: the scope value and the shared
+// sight value it belongs to.
+class scope_so : public suborder_t {
+ public:
+  std::string kind() const override { return "scope_so"; }
+  std::vector<std::int32_t> serials() const override { return {}; }
+
+  std::int32_t value = 0;
+  std::weak_ptr<unsigned int> counter;
+  std::uint8_t flag = 0;
+};
+
 class change_valet_turn_t : public order_t, public toppable_t {
  public:
   std::string kind() const override { return "change_valet_turn"; }

@@ -69,6 +69,52 @@ class upd_marker_t : public order_t, public toppable_t {
   std::uint8_t force;
 };
 
+// Hides the listed actors at once: (unit, opacity, owner) each; the owner keys each request.
+class hides_t : public order_t, public toppable_t {
+ public:
+  using entry_t = std::tuple<std::int32_t, double, std::weak_ptr<void>>;
+  hides_t(std::vector<entry_t>&& items, std::uint8_t immediate) : items(std::move(items)), immediate(immediate) {}
+  std::string kind() const override { return "hides"; }
+  std::vector<std::int32_t> serials() const override {
+    std::vector<std::int32_t> out;
+    for (const entry_t& item : items) out.push_back(std::get<0>(item));
+    return out;
+  }
+
+  std::vector<entry_t> items;
+  std::uint8_t immediate;
+};
+
+// Releases held objects together: hide requests end, the old sight value goes.
+class discard_list_t : public order_t, public toppable_t {
+ public:
+  explicit discard_list_t(std::vector<std::shared_ptr<void>>&& objects) : objects(std::move(objects)) {}
+  std::string kind() const override { return "discards"; }
+  std::vector<std::int32_t> serials() const override { return {subject}; }
+
+  std::vector<std::shared_ptr<void>> objects;
+};
+
+class marker_blind_t : public order_t, public toppable_t {
+ public:
+  explicit marker_blind_t(std::uint8_t blind) : blind(blind) {}
+  std::string kind() const override { return "marker_blind"; }
+  std::vector<std::int32_t> serials() const override { return {subject}; }
+
+  std::uint8_t blind;
+};
+
+// The units and floor objects listed among the floor markers from now on.
+class marker_t : public order_t, public toppable_t {
+ public:
+  explicit marker_t(std::set<std::int32_t>&& markers) : markers(std::move(markers)), size(this->markers.size()) {}
+  std::string kind() const override { return "marker"; }
+  std::vector<std::int32_t> serials() const override { return {markers.begin(), markers.end()}; }
+
+  std::set<std::int32_t> markers;
+  std::size_t size;
+};
+
 // Hide requests at a timing point of the running action: (unit, opacity, owner) each.
 template <int Timing>
 class hides_so : public suborder_t {

@@ -20,6 +20,7 @@
 #include "battle/debug/floor_summary.h"
 #include "battle/debug/state_dump.h"
 #include "battle/game_mode_state.h"
+#include "battle/logic/bulk_removal.h"
 #include "battle/main/main.h"
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"
@@ -517,6 +518,7 @@ bool run_debug_command(main_t& main, inputter::state_t& state) {
 }
 
 void install_debug_console() {
+  install_enemy_sweep(logic::defeat_all_enemies);
   install_main_debug_console(
       [](main_t& main, inputter::state_t& state) { return run_debug_command(main, state); });
 }

@@ -66,6 +66,10 @@ std::shared_ptr<act::action_t> make_action_order(unit::unit_t& user, bool preset
   return order;
 }
 
+void append_item_use_footer(system_t& system, const item_id_filter_t& filter, act::action_t& action) {
+  append_identification_footers(system, filter, action);
+}
+
 void mark_item_identified(std::int32_t item_id) {
   if (item_id == 0) return;
   for (data::item_t& item : data::bag().modify()) {

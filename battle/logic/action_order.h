@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "battle/act/action.h"
+#include "battle/logic/identification_sweep.h"
 #include "vlib/xorshift.h"
 
 namespace velkor::battle::unit {
@@ -34,6 +35,9 @@ battle_generator_t battle_generator(std::int32_t key, unit::unit_t& user);
 std::shared_ptr<act::action_t> make_action_order(unit::unit_t& user, bool preset,
                                                  const std::shared_ptr<warping_t>& warp, std::uint8_t options,
                                                  const info::skillinf_t& record, std::int32_t value);
+
+// The item use's footers: the identification sweep's footer form, with the same arguments.
+void append_item_use_footer(system_t& system, const item_id_filter_t& filter, act::action_t& action);
 
 // Every bag item of the id becomes identified; id 0 marks nothing.
 void mark_item_identified(std::int32_t item_id);

@@ -125,6 +125,12 @@ void append_timed_line(act::action_t& action, const log_text_t& text, CL_TIMING 
 
 }  // namespace
 
+void append_sense_aura_suborder(act::action_t& action, const unit::unit_t& unit, bool on) {
+  auto aura = std::make_shared<act::change_aura_so>();
+  fill_aura(*aura, unit, kPassive79Aura, on);
+  append_suborder(action, std::move(aura));
+}
+
 void queue_unit_recheck(unit::unit_t& unit) {
   if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit)) npc->register_awareness();
 }
@@ -249,11 +255,7 @@ void compose_change_suborders(act::action_t& action, unit::unit_t& unit, const c
     for (act::subject_t& subject : action.subjects)
       if (subject.serial == partner.serial) subject.area = partner.area;
   };
-  hooks.aura = [&](bool on) {
-    auto aura = std::make_shared<act::change_aura_so>();
-    fill_aura(*aura, unit, kPassive79Aura, on);
-    append_suborder(action, std::move(aura));
-  };
+  hooks.aura = [&](bool on) { append_sense_aura_suborder(action, unit, on); };
   hooks.release = [] { return false; };
   hooks.level = [&](std::int32_t kind, const log_text_t& text) {
     auto shown = std::make_shared<act::show_levelup_t>();

@@ -40,6 +40,9 @@ void refresh_unit_conditions(system_t& system, unit::unit_t& unit);
 // The unit is looked at again once the running action is over: an NPC registers its awareness.
 void queue_unit_recheck(unit::unit_t& unit);
 
+// The passive-79 aura of the unit switched on or off inside the running action.
+void append_sense_aura_suborder(act::action_t& action, const unit::unit_t& unit, bool on);
+
 // Installs the composer's calls into the battle core.
 void install_condition_rule_calls();
 

@@ -178,7 +178,7 @@ void run_form_step(unit::unit_t& unit, const form_inputs_t& was, const form_inpu
 
   if (rule_hooks().update_aura79_state) {
     const std::optional<bool> aura =
-        rule_hooks().update_aura79_state(unit.get_controller(), unit.has_passive(79));
+        rule_hooks().update_aura79_state(unit, unit.get_controller(), unit.has_passive(79));
     if (aura) hooks.aura(*aura);
   }
 }

@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "battle/logic/npc_hiding.h"
 #include "battle/logic/suborder_appenders.h"
+#include "battle/unit/object.h"
 
 namespace velkor::battle::logic {
 
@@ -48,6 +50,8 @@ moved_object_record_t landing_variant(const moved_object_record_t& record, std::
   return variant;
 }
 
-void refresh_npc_awareness(act::action_t&, unit::unit_t&) {}
+void refresh_npc_awareness(act::action_t& action, unit::unit_t&) {
+  for_each_aware_npc([&action](unit::npc_unit_t& npc) { update_awareness_suborders(npc, action); });
+}
 
 }  // namespace velkor::battle::logic

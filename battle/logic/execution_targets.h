@@ -48,7 +48,8 @@ struct moved_object_record_t {
 // The variant form: the landing point is the second point, with an extra value.
 moved_object_record_t landing_variant(const moved_object_record_t& record, std::int32_t extra);
 
-// The awareness refresh of the NPCs after the user moved: nothing until the sight rules exist.
+// The awareness refresh of the listed NPCs after the user moved, as suborders of the use's
+// action; entries whose unit is gone leave the list at once.
 void refresh_npc_awareness(act::action_t& action, unit::unit_t& user);
 
 }  // namespace velkor::battle::logic

@@ -115,6 +115,8 @@ bool object_in_view(const unit::unit_t& viewer, const unit::object_t& object, st
                        object.get_area());
 }
 
+std::int32_t reveal_type() { return (view_flags() & 0x02) != 0 ? 2 : 1; }
+
 bool seen_by_mode(const unit::object_t& object, std::int32_t mode) {
   if (mode != 2) return false;
   const auto* enemy = dynamic_cast<const unit::enemy_unit_t*>(&object);
@@ -123,7 +125,7 @@ bool seen_by_mode(const unit::object_t& object, std::int32_t mode) {
 
 void refresh_floor_visibility(pending_view_changes_t& pending, system_t& system, const unit::unit_t& viewer,
                               std::int32_t margin) {
-  const std::int32_t mode = (view_flags() & 0x02) != 0 ? 2 : 1;
+  const std::int32_t mode = reveal_type();
   for (const auto& [serial, unit] : system.units) {
     if (!unit || (unit->type & 0x01) != 0) continue;
     const bool visible = object_in_view(viewer, *unit, margin) || seen_by_mode(*unit, mode);
@@ -147,8 +149,8 @@ void flush_pending_view_changes(act::action_t& action, pending_view_changes_t& p
     pending.discards.clear();
   }
   marker_memory_t& memory = pending.memory;
-  if (memory.blind_state != blind_state) {
-    memory.blind_state = blind_state;
+  if (memory.blind != blind_state) {
+    memory.blind = blind_state;
     if (blind_state != 0)
       append_suborder(action, std::make_shared<act::marker_blind_so>(blind_state == 1 ? 1 : 0));
   }

@@ -12,6 +12,7 @@
 
 #include "battle/act/action.h"
 #include "battle/act/order.h"
+#include "battle/unit/controllers.h"
 
 namespace velkor::battle {
 class system_t;
@@ -24,11 +25,8 @@ class lower_t;
 
 namespace velkor::battle::logic {
 
-// What the view currently shows of the markers: the blind state and the markers last shown.
-struct marker_memory_t {
-  std::int32_t blind_state = 0;
-  std::set<std::int32_t> markers;
-};
+// What the view currently shows of the markers: the player's controller keeps it.
+using marker_memory_t = seen_markers_t;
 
 // View changes collected while a step or an action is resolved, flushed into orders at its end.
 struct pending_view_changes_t {
@@ -54,6 +52,8 @@ visibility_apply_t& visibility_applier();
 
 // Whether an object's area lies in the viewer's area widened by the margin (negative as 0).
 bool object_in_view(const unit::unit_t& viewer, const unit::object_t& object, std::int32_t margin);
+// 2 when the dungeon's view flags reveal enemies anywhere on the floor (bit 1), else 1.
+std::int32_t reveal_type();
 // Mode 2 sees every enemy without passive 85 wherever it stands; mode 1 sees nothing this way.
 bool seen_by_mode(const unit::object_t& object, std::int32_t mode);
 

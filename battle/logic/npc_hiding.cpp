@@ -126,6 +126,19 @@ std::int32_t update_awareness_suborders(unit::npc_unit_t& unit, act::action_t& a
   return result;
 }
 
+void for_each_aware_npc(const std::function<void(unit::npc_unit_t&)>& visit) {
+  std::vector<std::shared_ptr<unit::unit_t>>& listed = unit::npc_unit_t::aware_npcs();
+  for (std::size_t at = 0; at < listed.size();) {
+    // The list's own reference being the last one, the unit is gone.
+    if (!listed[at] || listed[at].use_count() == 1) {
+      listed.erase(listed.begin() + static_cast<std::ptrdiff_t>(at));
+      continue;
+    }
+    const std::shared_ptr<unit::unit_t> unit = listed[at++];
+    if (auto* npc = dynamic_cast<unit::npc_unit_t*>(unit.get())) visit(*npc);
+  }
+}
+
 void install_npc_hiding() {
   rule_calls_t calls = rule_calls();
   calls.update_awareness = [](unit::npc_unit_t& unit, act::orders_t& orders, std::int32_t result,

@@ -3,6 +3,7 @@
 // comes near and shows itself again later, as top-level orders or as suborders of the running
 // action. A hide token identifies the current hide; the view's requests are keyed by it.
 #include <cstdint>
+#include <functional>
 
 #include "battle/act/action.h"
 #include "battle/act/order.h"
@@ -25,6 +26,10 @@ void append_show_suborders(unit::npc_unit_t& unit, act::action_t& action, bool s
 // The awareness update of a unit moved inside an action: the check runs with force and its
 // result becomes suborders. Answers the check's result.
 std::int32_t update_awareness_suborders(unit::npc_unit_t& unit, act::action_t& action);
+
+// Each listed NPC (`npc_unit_t::aware_npcs`), in list order; entries whose unit has left every
+// battle are dropped from the list as they are met.
+void for_each_aware_npc(const std::function<void(unit::npc_unit_t&)>& visit);
 
 // Gives the battle core the orders of an awareness result.
 void install_npc_hiding();

@@ -76,13 +76,14 @@ struct rule_hooks_t {
   std::function<std::int32_t()> mutant_drop;
   // A companion leaves or an enemy is released (orders, unit): true when the unit was released.
   std::function<bool(std::vector<std::shared_ptr<act::order_t>>&, unit::unit_t&)> release_orders;
-  // The turn logic's: the player's sight re-run for a cell index (-1 outside the grid), the
-  // reactions of an NPC's cell, and the passive-79 aura state of a controller (empty: unchanged).
+  // The sight code's: the player's sight re-run for a cell index (-1 outside the grid), the
+  // step follow-up of an NPC standing on its cell, and the passive-79 aura state of a unit and
+  // its controller (empty: unchanged).
   std::function<void(std::vector<std::shared_ptr<act::order_t>>&, unit::unit_t& player, std::int32_t cell)>
       update_sight;
   std::function<void(std::vector<std::shared_ptr<act::order_t>>&, unit::unit_t& npc, std::int32_t cell)>
       run_cell_reactions;
-  std::function<std::optional<bool>(log_t&, bool has_passive79)> update_aura79_state;
+  std::function<std::optional<bool>(const unit::unit_t&, log_t&, bool has_passive79)> update_aura79_state;
   // The turn logic's answer to a use given a weapon-flick slot: (user, context, targets handled).
   // Until it is installed no weapon is knocked away.
   std::function<bool(unit::unit_t&, const use_context_t&, const std::vector<hit_record_t>&)>

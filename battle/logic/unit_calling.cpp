@@ -205,8 +205,7 @@ bool base_call_t::present_called_units(const called_units_t& units, bool keep_ai
   const std::shared_ptr<unit::player_unit_t> player = world != nullptr ? world->get_player() : nullptr;
   pc_t* pc = player ? player->get_pc() : nullptr;
   if (pc != nullptr && pc->sight) {
-    marker_memory_t memory{pc->seen.blind, pc->seen.markers};
-    pending_view_changes_t pending(memory);
+    pending_view_changes_t pending(pc->seen);
     for (const std::shared_ptr<unit::unit_t>& unit : units) {
       if (update_sight_for_unit()) update_sight_for_unit()(pending, *player, pc->sight.get(), *unit);
       for (const auto& [serial, opacity, owner] : pending.hides)
@@ -214,8 +213,6 @@ bool base_call_t::present_called_units(const called_units_t& units, bool keep_ai
           if (std::shared_ptr<void> object = owner.lock()) noted[unit.get()] = std::move(object);
     }
     flush_pending_view_changes(*act, pending, 1, 0, false);
-    pc->seen.blind = memory.blind_state;
-    pc->seen.markers = memory.markers;
   }
 
   for (const std::shared_ptr<unit::unit_t>& unit : units) {

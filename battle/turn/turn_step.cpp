@@ -13,6 +13,7 @@
 #include "battle/logic/hp_change.h"
 #include "battle/logic/hp_upkeep.h"
 #include "battle/logic/npc_upkeep.h"
+#include "battle/logic/presentation_flush.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/target_passives.h"
 #include "battle/logic/target_tests.h"
@@ -21,6 +22,9 @@
 #include "battle/logic/use_context.h"
 #include "battle/logic/use_flags.h"
 #include "battle/main/main.h"
+#include "battle/sight/player_sight.h"
+#include "battle/sight/sight_callbacks.h"
+#include "battle/sight/sight_dispatch.h"
 #include "battle/turn/floor_countdowns.h"
 #include "battle/turn/scope_stack.h"
 #include "battle/turn/turn_order.h"
@@ -98,7 +102,8 @@ class turn_runner_t {
   void run_command(const producer_t& producer, bool& pickup_flag);
   void run_first_reaction();
   std::int32_t dispatch_moves(const moved_units_t& moved);
-  void refresh_sight() { sight_due_ = 0; }
+  void refresh_sight();
+  void refresh_sight_at_turn_end();
   void run_schedule(std::span<const schedule_entry_t> schedule);
   void run_interrupts();
   bool prepare_extra_pass(std::int32_t group);
@@ -154,7 +159,7 @@ void turn_runner_t::run(const producer_t& producer, bool reduced_turn) {
   }
   if (sight_due_ == -1) refresh_sight();
   if (!reduced_ && !system_.conditions.stw) run_floor_events();
-  if (sight_due_ == -1) refresh_sight();
+  if (sight_due_ == -1) refresh_sight_at_turn_end();
 }
 
 void turn_runner_t::run_command(const producer_t& producer, bool& pickup_flag) {
@@ -193,9 +198,30 @@ void turn_runner_t::run_first_reaction() {
   }
 }
 
-// Until the sight bookkeeping lands: 1 when the player moved, else 0; nothing is refreshed.
 std::int32_t turn_runner_t::dispatch_moves(const moved_units_t& moved) {
-  return moved.previous.contains(&player_) ? 1 : 0;
+  if (action_) return sight::dispatch_sight_with_callbacks(moved.previous, *action_, moved.relocated, true);
+  return sight::dispatch_sight(moved.previous, orders_, moved.relocated, true);
+}
+
+// The player's view anew where it stands; the room is revealed again so that units the turn
+// brought into it show.
+void turn_runner_t::refresh_sight() {
+  sight_due_ = 0;
+  const std::int32_t cell = cell_index_of(player_);
+  const unit::vision_t vision = player_.get_vision();
+  if (action_) {
+    sight::run_sight_reactions_into_action(*action_, player_, cell, vision, false, true);
+  } else {
+    sight::run_sight_reactions(orders_, player_, cell, vision, false, true);
+  }
+}
+
+void turn_runner_t::refresh_sight_at_turn_end() {
+  sight_due_ = 0;
+  const unit::vision_t vision = player_.get_vision();
+  const std::int32_t subject = current_actor_ ? current_actor_->serial : 0;
+  sight::refresh_sight(player_, cell_index_of(player_), vision, false, true, sight::scope_at_turn_end(orders_),
+                       sight::flush_at_turn_end(orders_, subject, 0, logic::requested_blind_state(vision), 1));
 }
 
 void turn_runner_t::run_schedule(std::span<const schedule_entry_t> schedule) {

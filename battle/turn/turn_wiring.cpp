@@ -7,6 +7,7 @@
 #include "battle/logic/use_context.h"
 #include "battle/logic/use_flags.h"
 #include "battle/main/turn_logic.h"
+#include "battle/sight/sight_dispatch.h"
 #include "battle/turn/player_commands.h"
 #include "battle/turn/position_snapshot.h"
 #include "battle/turn/scope_stack.h"
@@ -23,12 +24,18 @@ namespace {
 void install_use_runs() {
   logic::use_run_hooks_t& hooks = logic::use_run_hooks();
   hooks.acquire_command_scope = [] { return std::shared_ptr<void>(acquire_command_scope()); };
-  // Until the sight bookkeeping lands the moves of a use are noted and refresh nothing.
+  // The units a use moved get their step follow-ups and the player's sight as a turn's do.
   hooks.watch_positions = [](system_t& system) {
     auto snapshot = std::make_shared<position_snapshot_t>(make_snapshot(system));
     return logic::use_run_hooks_t::after_use_t(
-        [snapshot](act::orders_t&, const std::shared_ptr<act::action_t>&) {
-          collect_moved_units(*snapshot);
+        [snapshot](act::orders_t& orders, const std::shared_ptr<act::action_t>& action) {
+          const moved_units_t moved = collect_moved_units(*snapshot);
+          if (moved.previous.empty()) return;
+          if (action) {
+            sight::dispatch_sight_with_callbacks(moved.previous, *action, moved.relocated, true);
+          } else {
+            sight::dispatch_sight(moved.previous, orders, moved.relocated, true);
+          }
         });
   };
   logic::install_weapon_flick_check();

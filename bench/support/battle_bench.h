@@ -1,6 +1,7 @@
 #pragma once
 // What the battle benchmarks share: zeroed table records, and a battle system started over the
 // tables a benchmark wrote to a program folder of its own.
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
@@ -15,6 +16,17 @@ template <class Record>
 Record Zeroed() {
   Record record;
   std::memset(&record, 0, sizeof record);
+  return record;
+}
+
+// A race record of kind 1 and size 1 with 30 base HP.
+inline velkor::info::unitinf_t Race(std::int32_t id) {
+  auto record = Zeroed<velkor::info::unitinf_t>();
+  record.id = id;
+  record.kind = 1;
+  const std::int32_t size = 1;
+  std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + 16, &size, sizeof size);
+  record.base[0] = 30.0f;
   return record;
 }
 

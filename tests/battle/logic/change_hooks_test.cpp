@@ -174,7 +174,7 @@ TEST_F(HookSetsTest, OnlyThePlayerGetsTheTpDisplay) {
 
 TEST_F(HookSetsTest, AChangedAuraStateShowsThePassive79AuraAfterTheForm) {
   rules_test::RuleHooksGuard guard;
-  logic::rule_hooks().update_aura79_state = [](logic::log_t&, bool) {
+  logic::rule_hooks().update_aura79_state = [](const unit::unit_t&, logic::log_t&, bool) {
     return std::optional<bool>(true);
   };
   auto unit = Shown();

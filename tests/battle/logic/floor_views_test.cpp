@@ -143,7 +143,7 @@ TEST_F(FloorViewsTest, TheFlushAppendsHidesDiscardsBlindAndMarkersInThatOrder) {
     act::action_t action;
     logic::flush_pending_view_changes(action, pending, 1, c.blind, c.force);
     EXPECT_EQ(Kinds(action), c.kinds) << c.name;
-    EXPECT_EQ(memory.blind_state, c.blind) << c.name;
+    EXPECT_EQ(memory.blind, c.blind) << c.name;
     EXPECT_EQ(memory.markers, c.shown_after) << c.name;
     EXPECT_TRUE(pending.hides.empty() && pending.discards.empty() && pending.markers.empty()) << c.name;
     EXPECT_FALSE(pending.markers_dirty) << c.name;

@@ -1,0 +1,50 @@
+#pragma once
+// The callbacks through which the sight routines hand on what they found, so that one routine
+// serves both a list of top-level orders and the running action: the completion callbacks that
+// flush the collected view changes, the flag callbacks of the passive-79 sense aura and the
+// scope callbacks of the player's sight hole.
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "battle/act/action.h"
+#include "battle/act/order.h"
+#include "battle/logic/floor_views.h"
+
+namespace velkor::battle::unit {
+class unit_t;
+}
+
+namespace velkor::battle::sight {
+
+using flush_callback_t = std::function<void(logic::pending_view_changes_t&&)>;
+using sense_callback_t = std::function<void(bool)>;
+using scope_callback_t =
+    std::function<void(unit::unit_t&, std::int32_t, const std::shared_ptr<unsigned int>&, bool)>;
+
+// Completion callbacks. `blind` is the marker-blind state asked for (1 blind, 2 seeing).
+// The sight reactions into orders: the full flush with the unit as subject.
+flush_callback_t flush_into_orders(act::orders_t& orders, const unit::unit_t& unit, std::uint8_t immediate,
+                                   std::int32_t blind, std::uint8_t force);
+// The turn end: the full flush naming the serial of the turn's current actor (0 for none).
+flush_callback_t flush_at_turn_end(act::orders_t& orders, std::int32_t subject, std::uint8_t immediate,
+                                   std::int32_t blind, std::uint8_t force);
+// The sight reactions into an action, and the post-move dispatch into one (blind and force 0).
+flush_callback_t flush_into_action(act::action_t& action, std::uint8_t immediate, std::int32_t blind,
+                                   std::uint8_t force);
+// A computer-controlled unit's step follow-up into orders: the reduced flush.
+flush_callback_t flush_step_into_orders(act::orders_t& orders, const unit::unit_t& unit,
+                                        std::uint8_t immediate);
+
+// Flag callbacks: the unit's sense aura as an order (stopping the sequence unless `no_stopper`)
+// or as a suborder of the running action.
+sense_callback_t sense_aura_into_orders(act::orders_t& orders, const unit::unit_t& unit, bool no_stopper);
+sense_callback_t sense_aura_into_action(act::action_t& action, const unit::unit_t& unit);
+
+// Scope callbacks: the sight hole as an order of the sight reactions, of the turn end, or as a
+// suborder of the running action.
+scope_callback_t scope_into_orders(act::orders_t& orders);
+scope_callback_t scope_at_turn_end(act::orders_t& orders);
+scope_callback_t scope_into_action(act::action_t& action);
+
+}  // namespace velkor::battle::sight

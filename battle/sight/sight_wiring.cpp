@@ -1,0 +1,53 @@
+#include "battle/sight/sight_wiring.h"
+
+#include <optional>
+#include <utility>
+
+#include "battle/core/system.h"
+#include "battle/logic/rule_hooks.h"
+#include "battle/logic/unit_calling.h"
+#include "battle/main/turn_logic.h"
+#include "battle/sight/floor_cells.h"
+#include "battle/sight/object_view.h"
+#include "battle/sight/player_sight.h"
+#include "battle/sight/sense_aura.h"
+#include "battle/sight/step_followup.h"
+#include "battle/unit/object.h"
+
+namespace velkor::battle::sight {
+
+namespace {
+
+// The player's sight anew on the cell it stands on, the markers forced.
+void refresh_in_place(act::orders_t& orders, unit::unit_t& player, std::int32_t cell) {
+  update_sight(orders, player, cell, cell, false, true);
+}
+
+}  // namespace
+
+void install_sight() {
+  logic::rule_hooks_t& hooks = logic::rule_hooks();
+  hooks.update_sight = refresh_in_place;
+  hooks.run_cell_reactions = [](act::orders_t& orders, unit::unit_t& npc, std::int32_t cell) {
+    npc_step_followup_into(orders, npc, cell);
+  };
+  hooks.update_aura79_state = [](const unit::unit_t& unit, logic::log_t& controller,
+                                 bool has_79) -> std::optional<bool> {
+    const sense_change_t change = sense_state(unit, controller, has_79);
+    if (!change.changed) return std::nullopt;
+    return change.on;
+  };
+  logic::update_sight_for_unit() = [](logic::pending_view_changes_t& pending, unit::unit_t& player,
+                                      std::uint32_t* sight, unit::unit_t& unit) {
+    update_object_view(pending, player, sight != nullptr ? static_cast<std::int32_t>(*sight) : 0, unit, 0);
+  };
+  turn_logic_t logic = turn_logic();
+  logic.update_sight = [](system_t&, unit::unit_t& player) {
+    act::orders_t orders;
+    refresh_in_place(orders, player, cell_of_unit(player));
+    return orders;
+  };
+  install_turn_logic(std::move(logic));
+}
+
+}  // namespace velkor::battle::sight

@@ -1,0 +1,171 @@
+// The post-move dispatch with its results 1, 0 and -1, the awareness refresh over the aware list,
+// the action forms of the sight callbacks, and the marker refresh played on the battle view.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "battle/act/condition_change_orders.h"
+#include "battle/act/unit_display_orders.h"
+#include "battle/core/recording_view.h"
+#include "battle/logic/execution_targets.h"
+#include "battle/logic/rule_hooks.h"
+#include "battle/logic/unit_calling.h"
+#include "battle/main/turn_logic.h"
+#include "battle/sight/player_sight.h"
+#include "battle/sight/sight_callbacks.h"
+#include "battle/sight/sight_dispatch.h"
+#include "battle/sight/sight_wiring.h"
+#include "tests/battle/sight/sight_fixture.h"
+
+namespace sight_dispatch_test {
+
+using namespace velkor::battle;
+using sight_test::Cell;
+
+class SightDispatchTest : public sight_test::SightTest {};
+
+TEST_F(SightDispatchTest, APlayerAmongTheMovedUnitsGetsItsSightAfterEveryFollowUpAndAnswers1) {
+  Player(5, 1);
+  auto enemy = Enemy(7, 1);
+  act::orders_t orders;
+  const std::int32_t result =
+      sight::dispatch_sight({{player_.get(), Cell(4, 1)}, {enemy.get(), Cell(8, 1)}}, orders, false, true);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(Pc().history.front(), static_cast<logic::cell_t>(Cell(5, 1)));
+  EXPECT_EQ(enemy->get_controller().history.front(), static_cast<logic::cell_t>(Cell(7, 1)));
+  EXPECT_TRUE(Pc().sight) << "the player's sight ran";
+}
+
+TEST_F(SightDispatchTest, OnlyComputerControlledUnitsMovedAnswers0WithoutAPlayerAndMinus1WithoutReactions) {
+  struct case_t {
+    const char* name;
+    bool player;
+    bool reactions;
+    std::int32_t result;
+    bool sight_ran;
+  } cases[] = {
+      {"no player in the battle", false, true, 0, false},
+      {"reactions asked", true, true, 0, true},
+      {"reactions left for later", true, false, -1, false},
+  };
+  for (const case_t& c : cases) {
+    if (c.player) Player(5, 1);
+    auto enemy = Enemy(10, 1);
+    act::orders_t orders;
+    EXPECT_EQ(sight::dispatch_sight({{enemy.get(), Cell(11, 1)}}, orders, false, c.reactions), c.result) << c.name;
+    if (c.player) {
+      EXPECT_EQ(static_cast<bool>(Pc().sight), c.sight_ran) << c.name;
+      system_->units.erase(player_->serial);
+    }
+    system_->units.erase(enemy->serial);
+  }
+  act::orders_t orders;
+  EXPECT_EQ(sight::dispatch_sight({}, orders, false, true), 0) << "nothing moved";
+}
+
+TEST_F(SightDispatchTest, IntoAnActionAMovedPlayerSideUnitAlertsEveryEnemyFirst) {
+  Player(5, 1);
+  auto enemy = Enemy(10, 1);
+  act::action_t action;
+  EXPECT_EQ(sight::dispatch_sight_with_callbacks({{player_.get(), Cell(4, 1)}}, action, false, true), 1);
+  EXPECT_TRUE(enemy->get_ai()->alerted);
+  EXPECT_FALSE(action.log_suborders.empty()) << "the sight's changes went into the action";
+  enemy->get_ai()->alerted = false;
+  EXPECT_EQ(sight::dispatch_sight_with_callbacks({{enemy.get(), Cell(11, 1)}}, action, false, false), -1);
+  EXPECT_FALSE(enemy->get_ai()->alerted) << "an enemy's move alerts nobody";
+}
+
+TEST_F(SightDispatchTest, AnAwarenessListOfExpiredEntriesEndsEmpty) {
+  auto& listed = unit::npc_unit_t::aware_npcs();
+  listed.clear();
+  for (std::int32_t n = 0; n < 3; ++n) listed.push_back(Enemy(1 + n, 0));
+  std::shared_ptr<unit::unit_t> kept = listed.front();
+  system_->units.clear();
+  auto player = Player(1, 1);
+  act::action_t action;
+  logic::refresh_npc_awareness(action, *player);
+  EXPECT_EQ(listed, (std::vector<std::shared_ptr<unit::unit_t>>{kept})) << "only the unit still held elsewhere";
+  kept.reset();
+  logic::refresh_npc_awareness(action, *player);
+  EXPECT_TRUE(listed.empty());
+  EXPECT_TRUE(action.log_suborders.empty());
+}
+
+TEST_F(SightDispatchTest, TheActionFormsOfTheCallbacksAppendSuborders) {
+  Player(1, 1);
+  act::action_t action;
+  sight::scope_into_action(action)(*player_, 3, nullptr, true);
+  sight::sense_aura_into_action(action, *player_)(true);
+  ASSERT_EQ(action.log_suborders.size(), 2u);
+  const auto& scope = dynamic_cast<const act::scope_so&>(*action.log_suborders[0]);
+  EXPECT_EQ(scope.value, 3);
+  EXPECT_TRUE(scope.counter.expired()) << "an empty counter leaves the reference empty";
+  EXPECT_EQ(scope.flag, 1);
+  const auto& aura = dynamic_cast<const act::change_aura_so&>(*action.log_suborders[1]);
+  EXPECT_EQ(aura.serial, player_->serial);
+  EXPECT_EQ(aura.aura_kind, 2);
+  EXPECT_TRUE(aura.on);
+}
+
+TEST_F(SightDispatchTest, TheMarkerRefreshPlaysTheSightAndAChangedMarkerWordAtOnce) {
+  Player(6, 1);
+  auto* view = dynamic_cast<velkor::Interface::recording_view_t*>(system_->view.get());
+  ASSERT_NE(view, nullptr);
+  (*system_->conditions.values)[4] = 0x40;
+  system_->conditions.update();
+  const std::size_t before = view->play_log.size();
+  sight::refresh_markers(*player_);
+  std::vector<std::string> played;
+  for (std::size_t i = before; i < view->play_log.size(); ++i) played.push_back(view->play_log[i].operation);
+  EXPECT_NE(std::find(played.begin(), played.end(), "scope"), played.end()) << "the corridor's sight hole";
+  ASSERT_FALSE(played.empty());
+  EXPECT_EQ(played.back(), "upd_marker");
+  EXPECT_EQ((*system_->conditions.values)[4], 0u) << "the player's marker value (no passive 16)";
+  const std::size_t again = view->play_log.size();
+  sight::refresh_markers(*player_);
+  for (std::size_t i = again; i < view->play_log.size(); ++i)
+    EXPECT_NE(view->play_log[i].operation, "upd_marker") << "an unchanged word makes no marker update";
+}
+
+}  // namespace sight_dispatch_test
+
+namespace sight_wiring_test {
+
+using namespace velkor::battle;
+
+class SightWiringTest : public sight_test::SightTest {
+ protected:
+  void TearDown() override {
+    install_turn_logic(saved_logic_);
+    logic::update_sight_for_unit() = saved_arrival_;
+    SightTest::TearDown();
+  }
+  turn_logic_t saved_logic_ = turn_logic();
+  logic::arrival_sight_t saved_arrival_ = logic::update_sight_for_unit();
+};
+
+TEST_F(SightWiringTest, TheInstalledHooksRunTheSightCode) {
+  sight::install_sight();
+  Player(6, 1);
+  EXPECT_FALSE(turn_logic().update_sight(*system_, *player_).empty()) << "the set-up's end shows the sight";
+  ASSERT_TRUE(Pc().sight);
+
+  auto sensing = Enemy(2, 1, sight_test::kSensingRace);
+  const auto& aura = logic::rule_hooks().update_aura79_state;
+  EXPECT_EQ(aura(*sensing, sensing->get_controller(), true), std::optional<bool>(false));
+  EXPECT_EQ(aura(*sensing, sensing->get_controller(), true), std::nullopt) << "unchanged";
+
+  auto arrived = Enemy(12, 1);
+  logic::pending_view_changes_t pending(Pc().seen);
+  logic::update_sight_for_unit()(pending, *player_, Pc().sight.get(), *arrived);
+  ASSERT_EQ(pending.hides.size(), 1u) << "a unit arriving out of sight is hidden";
+  EXPECT_EQ(std::get<0>(pending.hides.front()), arrived->serial);
+}
+
+}  // namespace sight_wiring_test
