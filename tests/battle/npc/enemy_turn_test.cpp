@@ -30,6 +30,7 @@ namespace enemy_turn_test {
 using namespace velkor::battle;
 using npc::kBackStepMessage;
 using npc::kBackStepSkill;
+using npc::kSideStepCondition;
 using npc::run_enemy_turn;
 using velkor::info::skillinf_t;
 using velkor::info::unitinf_t;
@@ -40,6 +41,7 @@ constexpr std::int32_t kBlindRace = 0x21000211;
 constexpr std::int32_t kTimidRace = 0x21000212;
 constexpr std::int32_t kShortPatrolRace = 0x21000213;
 constexpr std::int32_t kBackStepRace = 0x21000214;
+constexpr std::int32_t kSideStepRace = 0x21000215;
 // The enemy side's word of a unit that is no boss, and of a boss.
 constexpr std::int32_t kEnemySide = 0x100;
 constexpr std::int32_t kBossSide = 0x300;
@@ -70,13 +72,16 @@ class EnemyTurnTest : public rules_test::RulesTest {
  protected:
   void SetUp() override {
     rules_test::RulesTest::SetUp();
-    Write<unitinf_t>("btUnit",
-                     {battle_test::UnitInfo(kPlayerRace), battle_test::UnitInfo(kEnemyRace),
-                      battle_test::UnitInfo(kBlindRace), battle_test::UnitInfo(kTimidRace),
-                      RaceWith(kShortPatrolRace, 0x48, 0x01), battle_test::UnitInfo(kBackStepRace)});
+    Write<unitinf_t>("btUnit", {battle_test::UnitInfo(kPlayerRace), battle_test::UnitInfo(kEnemyRace),
+                                battle_test::UnitInfo(kBlindRace), battle_test::UnitInfo(kTimidRace),
+                                RaceWith(kShortPatrolRace, 0x48, 0x01), battle_test::UnitInfo(kBackStepRace),
+                                battle_test::UnitInfo(kSideStepRace)});
     Write<velkor::info::passiveinf_t>(
-        "btPassive", {game_tables::Passive(kBlindRace, 29), game_tables::Passive(kTimidRace, 52, 0),
-                      game_tables::Passive(kBackStepRace, 158, 0, 1.0f)});
+        "btPassive",
+        {game_tables::Passive(kBlindRace, 29), game_tables::Passive(kTimidRace, 52, 0),
+         game_tables::Passive(kBackStepRace, 158, 0, 1.0f),
+         game_tables::Passive(kSideStepRace, 157, 0, 1.0f), game_tables::Passive(kSideStepCondition, 99)});
+    Write<velkor::info::conditioninf_t>("btCondition", {rules_test::Condition(kSideStepCondition)});
     if (with_back_step_record_) Write<skillinf_t>("btSkill", {BackStepRecord()});
     WriteTexts();
     system_ = &StartBattle();
@@ -237,6 +242,38 @@ TEST_F(EnemyTurnTest, PatrolOfOneTakesOneStepAndEnds) {
   EXPECT_GE(std::abs(walker_ai.patrol_count), 9);
   EXPECT_LE(std::abs(walker_ai.patrol_count), 29);
   EXPECT_NE(walker_ai.goal_cell, logic::kNoCell);
+}
+
+TEST_F(EnemyTurnTest, SideStepChosenInPhaseOneIsTakenBesideTheFoeInPhaseTwo) {
+  auto enemy = Enemy({3, 2}, kSideStepRace);
+  player_->area = {4, 2, 5, 3};
+  EXPECT_EQ(Turn(*enemy, {.mode = 1, .phase = 1}), 0);
+  EXPECT_TRUE(Moves().empty());
+  EXPECT_EQ(Turn(*enemy, {.mode = 1}), -1);
+  ASSERT_EQ(Moves().size(), 1u);
+  EXPECT_NE(enemy->area.z0, 2) << "a step aside, not towards or away";
+  EXPECT_LE(std::abs(enemy->area.x0 - 4), 1);
+  EXPECT_TRUE(enemy->has_condition(kSideStepCondition));
+  EXPECT_EQ(enemy->get_ai()->pursuit_turns, 15);
+}
+
+// A timid unit with turns of flight left heads for the exit that is nearer to it than to the
+// player; in a corridor it stops fleeing.
+TEST_F(EnemyTurnTest, TimidEnemyAfterATheftFleesToTheFarExit) {
+  auto thief = Enemy({5, 1}, kTimidRace);
+  player_->area = {3, 1, 4, 2};
+  thief->get_ai()->flee_turns = 10;
+  EXPECT_EQ(Turn(*thief), -1);
+  EXPECT_EQ(thief->area.x0, 6);
+  EXPECT_EQ(thief->get_ai()->flee_turns, 9);
+  EXPECT_GE(thief->get_ai()->pursuit_turns, 1);
+
+  orders_.clear();
+  auto runner = Enemy({9, 0}, kTimidRace);
+  runner->get_ai()->flee_turns = 10;
+  player_->area = {8, 0, 9, 1};
+  Turn(*runner);
+  EXPECT_EQ(runner->get_ai()->flee_turns, 0);
 }
 
 class BackStepTest : public EnemyTurnTest {
