@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battle/stratum/grid.h"
+#include "battle/weighted_pick.h"
 #include "battle/unit/controller_step_tactics.h"
 #include "vlib/noncopyable.h"
 #include "vlib/xorshift.h"
@@ -109,11 +110,6 @@ struct spawn_pick_t {
 // range names a unit information record.
 spawn_pick_t get_npc_spawn_passive(const unit::unit_t& unit);
 
-// The auxiliary record of the boss use-rate roll; the skill choice derives its own.
-struct rate_draw_t {
-  virtual ~rate_draw_t() = default;
-};
-
 class ai_t : public log_t {
  public:
   // Every generator at the fallback state: the controller of a unit being read.
@@ -165,7 +161,8 @@ class ai_t : public log_t {
   std::uint32_t hit_flags = 0;
   std::map<std::int32_t, std::int32_t> turn_pairs;
   std::weak_ptr<void> exec_ref;
-  std::unique_ptr<rate_draw_t> rate_draw;
+  // The memory of the boss use-rate roll; made on its first weighted roll.
+  std::unique_ptr<choice_memory_t> rate_draw;
   side_step_t side_step;
   back_step_t back_step;
   std::int32_t back_step_turn = 0;

@@ -112,7 +112,8 @@ TEST_F(SampleFloorTest, TheSecondFloorIsTwoRoomsJoinedByACorridor) {
       for (std::int32_t x = 0; x < static_cast<std::int32_t>(floor.width); ++x)
         if (floor.is_walkable({x, z}) && floor.room_index_at({x, z}) < 0) ++corridor_cells;
     EXPECT_GT(corridor_cells, 0);
-    EXPECT_FALSE(floor.find_route(floor.room_exit_list(0).front(), floor.room_exit_list(1).front(), {}).empty())
+    const velkor::stratum::grid_no from = floor.room_exit_list(0).front();
+    EXPECT_FALSE(floor.find_route(from, floor.room_exit_list(1).front(), {}).empty())
         << "the corridor joins the two rooms";
   }
 }

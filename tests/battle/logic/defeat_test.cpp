@@ -400,9 +400,10 @@ TEST_F(DefeatTest, OnlyTheRewardSetShowsAmountsOfNothing) {
     act::orders_t orders;
     act::log_t log(0, "");
     const std::string set = c.set;
-    logic::defeat_hooks_t hooks = set == "order" ? logic::order_set_hooks(system, orders, *foe, nullptr, nullptr)
-                                  : set == "suborder" ? logic::suborder_set_hooks(system, log)
-                                                      : logic::reward_set_hooks(system, log);
+    logic::defeat_hooks_t hooks =
+        set == "order"      ? logic::order_set_hooks(system, orders, *foe, nullptr, nullptr)
+        : set == "suborder" ? logic::suborder_set_hooks(system, log)
+                            : logic::reward_set_hooks(system, log);
     ASSERT_TRUE(hooks.experience && hooks.companion_reward && hooks.money && hooks.devil_points &&
                 hooks.level && hooks.item_drop && hooks.conditions && hooks.special_passive &&
                 hooks.companion_turn)

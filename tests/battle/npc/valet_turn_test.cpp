@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,7 +13,9 @@
 #include "battle/core/system.h"
 #include "battle/game_mode_state.h"
 #include "battle/npc/valet_context.h"
+#include "battle/npc/skill_pick_loop.h"
 #include "battle/npc/valet_turn.h"
+#include "battle/range_table.h"
 #include "battle/turn/turn_services.h"
 #include "battle/unit/controllers.h"
 #include "battle/unit/player.h"
@@ -20,6 +23,7 @@
 #include "data/sections/reserves.h"
 #include "tests/battle/logic/npc_units.h"
 #include "tests/battle/logic/rules_fixture.h"
+#include "tests/battle/range_writer.h"
 
 namespace valet_turn_test {
 
@@ -29,6 +33,9 @@ constexpr std::int32_t kPlayerRace = 0x21000001;
 constexpr std::int32_t kFirst = 0x21000031;
 constexpr std::int32_t kSecond = 0x21000032;
 constexpr std::int32_t kBlind = 0x21000033;
+constexpr std::int32_t kFighter = 0x21000034;
+constexpr std::int32_t kAttack = 0x10000701;
+constexpr std::int32_t kFront = 0x22000300;
 
 class ValetTurnTest : public rules_test::RulesTest {
  protected:
@@ -36,8 +43,22 @@ class ValetTurnTest : public rules_test::RulesTest {
     rules_test::RulesTest::SetUp();
     Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kPlayerRace),
                                               battle_test::UnitInfo(kFirst), battle_test::UnitInfo(kSecond),
-                                              battle_test::UnitInfo(kBlind)});
+                                              battle_test::UnitInfo(kBlind),
+                                              battle_test::UnitInfo(kFighter)});
     Write<velkor::info::passiveinf_t>("btPassive", {game_tables::Passive(kBlind, 29)});
+    // Only the fighter has a skill: its standard attack, one cell ahead, never rolled for.
+    auto attack = game_tables::Zeroed<velkor::info::skillinf_t>();
+    attack.id = kAttack;
+    attack.flags_84 = 0x20 | 0x80;
+    attack.effect_kind = 2;
+    attack.attack_id = kFront;
+    attack.area_id = static_cast<std::int32_t>(0x220000f1);
+    for (float& factor : attack.factors) factor = std::numeric_limits<float>::quiet_NaN();
+    Write<velkor::info::skillinf_t>("btSkill", {attack});
+    auto mastery = game_tables::Zeroed<velkor::info::masterinf_t>();
+    mastery.id = kFighter;
+    mastery.entries[0] = {kAttack, 0, 100, 0.0f};
+    Write<velkor::info::masterinf_t>("btMaster", {mastery});
     saved_reserves_ = std::make_unique<velkor::data::reserves_t>();
     std::swap(saved_reserves_->flag, velkor::data::reserves().flag);
     std::swap(saved_reserves_->fourth_value, velkor::data::reserves().fourth_value);
@@ -53,8 +74,9 @@ class ValetTurnTest : public rules_test::RulesTest {
     memory.fifth_value = saved_reserves_->fifth_value;
     memory.pair_map = std::move(saved_reserves_->pair_map);
     auto& valets = velkor::data::player_status().get_for_write().valets;
-    for (std::int32_t race : {kFirst, kSecond, kBlind}) valets.erase(race);
+    for (std::int32_t race : {kFirst, kSecond, kBlind, kFighter}) valets.erase(race);
     if (current_system() != nullptr) current_system()->units.clear();
+    logic::drop_range_table();
     rules_test::RulesTest::TearDown();
   }
   std::shared_ptr<unit::player_unit_t> Player(grid_point_t cell, std::int32_t facing) {
@@ -231,6 +253,50 @@ TEST_F(ValetTurnTest, TheStandardAttackReachCountsOnlyInGameModeKindThree) {
   game_mode_state().mode = normal;
   EXPECT_FALSE(npc::enemy_in_attack_reach(*valet, valet->get_vision()));
   game_mode_state() = saved;
+}
+
+TEST_F(ValetTurnTest, AnActionOfThePreviousTurnIsAnsweredInPhaseTwoTowardsItsDirection) {
+  battle_test::RangeWriter().entry(kFront, 1, 0, {{0, -1}, {1, -1}}).install();
+  const npc::skill_executor_t saved = npc::npc_skill_executor();
+  std::vector<std::int32_t> directions;
+  npc::npc_skill_executor() = [&directions](npc::skill_execution_t& call) {
+    directions.push_back(call.unit.dir);
+    return 1;
+  };
+  struct Case {
+    const char* what;
+    std::uint32_t reached_turn_back;
+    std::int32_t phase;
+    std::int32_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"reached in the previous turn: answered towards the recorded direction", 1, 2, 1},
+      {"reached in this turn: nothing to answer yet", 0, 2, 0},
+      {"reached two turns ago", 2, 2, 0},
+      {"outside phase 2", 1, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    current_system()->units.clear();
+    current_system()->valet_order.clear();
+    directions.clear();
+    Player({1, 3}, 2);
+    auto valet = Valet(kFighter, 0, {2, 3}, 0);
+    // Within the attack's reach, yet out of every direction's hit.
+    rules_test::AddEnemy(*current_system(), kSecond, {4, 3})->set_hp(40.0, false, 50.0);
+    velkor::data::reserves().fourth_value = 5;
+    velkor::data::reserves().fifth_value = 6;
+    logic::ai_t& ai = *valet->get_ai();
+    ai.reaction_stamp = ai.reaction_stamp_alt = 0;
+    ai.targeted_dir = 3;
+    ai.targeted_turn = current_system()->turn.turn_count - c.reached_turn_back;
+    act::orders_t orders;
+    EXPECT_EQ(Turn(*valet, c.phase, true, true, orders), c.expected);
+    EXPECT_EQ(directions, c.expected != 0 ? std::vector<std::int32_t>{3} : std::vector<std::int32_t>{});
+    EXPECT_EQ(ai.reaction_stamp, c.expected != 0 ? 5 : 0) << "a use takes the memory's counters";
+    EXPECT_EQ(ai.reaction_stamp_alt, c.expected != 0 ? 6 : 0);
+  }
+  npc::npc_skill_executor() = saved;
 }
 
 }  // namespace valet_turn_test

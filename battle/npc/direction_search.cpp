@@ -1,0 +1,400 @@
+#include "battle/npc/direction_search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+
+#include "battle/core/system.h"
+#include "battle/flag_mask.h"
+#include "battle/logic/action_order.h"
+#include "battle/logic/passive_visitors.h"
+#include "battle/logic/skill_targets.h"
+#include "battle/logic/target_entry.h"
+#include "battle/logic/target_passives.h"
+#include "battle/logic/usability_checks.h"
+#include "battle/logic/warpable.h"
+#include "battle/npc/list_filters.h"
+#include "battle/npc/npc_passive_visitors.h"
+#include "battle/npc/target_filters.h"
+#include "battle/logic/use_context.h"
+#include "battle/turn/use_runs.h"
+#include "battle/unit/controllers.h"
+#include "battle/unit/object.h"
+#include "vlib/info_lookups.h"
+
+namespace velkor::battle::npc {
+
+namespace {
+
+using unit_ptr_t = std::shared_ptr<unit::unit_t>;
+using excluded_t = std::map<std::int32_t, grid_rect_t>;
+
+bool skips_hit_checks(const unit::unit_t& unit) { return (unit::info_byte(unit.info, 0x45) & 0x40) != 0; }
+
+bool names_skill_of_kind(const unit::unit_t& unit, std::int32_t kind, std::int32_t skill_id) {
+  return unit.has_passive(kind) &&
+         unit.each_passive(kind, [skill_id](const info::passiveinf_t& r) { return names_skill(r, skill_id); });
+}
+
+bool entry_hits(const logic::skill_target_t& entry, const unit::unit_t& unit) {
+  return std::any_of(entry.units.begin(), entry.units.end(), [&unit](const unit_ptr_t& u) { return u.get() == &unit; });
+}
+
+bool areas_overlap(const grid_rect_t& a, const grid_rect_t& b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.z0 < b.z1 && b.z0 < a.z1;
+}
+
+bool cell_inside_rect(grid_point_t cell, const grid_rect_t& area) {
+  return area.x0 <= cell.x && cell.x < area.x1 && area.z0 <= cell.z && cell.z < area.z1;
+}
+
+// A unit is free when nothing holds it: no target reference and no hug.
+bool held_by_nothing(const unit::unit_t& unit) { return !target_reference_unit(unit) && !logic::hug_linked(unit); }
+
+// What one direction of one candidate needs beside the resolved targets.
+struct search_t {
+  skill_choice_t& choice;
+  const info::skillinf_t& rec;
+  const target_filter_t& filter;
+  const unit::vision_t& vision;
+  bool hide_check;
+  bool no_heal;
+  const inflicted_conditions_t& inflicts;
+  bool p116;
+  bool p130;
+  std::vector<const unit::unit_t*>& excluded;
+};
+
+void note_excluded(search_t& search, const excluded_t& units) {
+  system_t* world = search.choice.unit.owner;
+  if (world == nullptr) return;
+  for (const auto& [serial, area] : units) {
+    const auto found = world->units.find(serial);
+    if (found != world->units.end()) search.excluded.push_back(found->second.get());
+  }
+}
+
+void exclude_one(search_t& search, logic::skill_targets_t& targets, const unit::unit_t& unit) {
+  exclude_unit(targets, unit.serial, unit.area);
+  search.excluded.push_back(&unit);
+}
+
+// Step 26.5's hidden units: out of every entry's hits, and their cells out of every entry.
+void remove_hidden(search_t& search, logic::skill_targets_t& targets) {
+  const unit::unit_t& unit = search.choice.unit;
+  cell_set_t cells;
+  for (logic::skill_target_t& entry : targets.targets)
+    std::erase_if(entry.units, [&](const unit_ptr_t& u) { return mark_hidden_unit_cells(unit, search.rec, cells, u.get()); });
+  if (cells.empty()) return;
+  for (logic::skill_target_t& entry : targets.targets)
+    std::erase_if(entry.area, [&cells](grid_point_t cell) { return cells.count(cell) != 0; });
+}
+
+// Step 26.5's own-hit rules (byte 81 bit 7, byte 82 bit 4 with passive 99).
+void handle_self_hits(search_t& search, logic::skill_targets_t& targets) {
+  unit::unit_t& unit = search.choice.unit;
+  const auto first_hit = std::find_if(targets.targets.begin(), targets.targets.end(),
+                                      [&unit](const logic::skill_target_t& entry) { return entry_hits(entry, unit); });
+  if ((search.rec.flags_81 & 0x80) != 0) {
+    if (first_hit != targets.targets.end()) exclude_one(search, targets, unit);
+    return;
+  }
+  if ((search.rec.flags_82 & 0x10) == 0) return;
+  float self_chance = std::numeric_limits<float>::quiet_NaN();
+  unit.each_passive(99, [&](const info::passiveinf_t& record) {
+    const float chance = logic::passive_real(record, 1);
+    if (logic::passive_value(record, 1) == search.rec.id && (std::isnan(self_chance) || chance < self_chance))
+      self_chance = chance;
+    return false;
+  });
+  if (std::isnan(self_chance) || !search.choice.skill_copy.test_probability(self_chance)) return;
+  for (auto entry = first_hit; entry != targets.targets.end(); ++entry) {
+    std::erase_if(entry->area, [&unit](grid_point_t cell) { return cell_inside_rect(cell, unit.area); });
+    std::erase_if(entry->units, [&unit](const unit_ptr_t& u) { return u.get() == &unit; });
+  }
+}
+
+// The inflicted conditions are of no use on a unit whose kin entry lists none of them for its
+// level.
+bool resists_all(const inflicted_conditions_t& inflicts, const unit::unit_t& target) {
+  if (!inflicts.table || target.info == nullptr) return false;
+  const unit::complete_resist_passives_t::sets_t* sets = unit::complete_resist_slot(*inflicts.table, target.info->id);
+  if (sets == nullptr) return false;
+  const std::uint8_t flags[2] = {logic::side_byte_a(target), logic::side_byte_b(target)};
+  const std::set<std::int32_t>& listed = sets->sets3[static_cast<std::size_t>(logic::flag_level(flags))];
+  return std::none_of(inflicts.ids.begin(), inflicts.ids.end(),
+                      [&listed](std::int32_t id) { return listed.count(id) != 0; });
+}
+
+void exclude_unwanted_hits(search_t& search, logic::skill_targets_t& targets) {
+  if (skips_hit_checks(search.choice.unit)) return;
+  excluded_t full;
+  excluded_t resisting;
+  for (const logic::skill_target_t& entry : targets.targets) {
+    for (const unit_ptr_t& u : entry.units) {
+      if (!u) continue;
+      if (search.no_heal && u->get_raw_hp() >= u->get_max_hp()) full.emplace(u->serial, u->area);
+      if (resists_all(search.inflicts, *u)) resisting.emplace(u->serial, u->area);
+    }
+  }
+  for (const excluded_t* units : {&full, &resisting}) {
+    if (units->empty()) continue;
+    exclude_units(targets, *units);
+    note_excluded(search, *units);
+  }
+}
+
+// Step 26.5's entry check.
+void check_entries(search_t& search, logic::skill_targets_t& targets) {
+  const auto passes = [&search](const unit_ptr_t& u) { return u && full_target_test(search.filter, search.vision, *u); };
+  std::erase_if(targets.targets, [&](const logic::skill_target_t& entry) {
+    if (entry.units.empty()) return false;
+    if (entry.units.size() == 1) return !passes(entry.units.front());
+    bool passed = false;
+    bool failed = false;
+    for (const unit_ptr_t& u : entry.units) {
+      if (!u) continue;
+      const bool touching = std::any_of(entry.area.begin(), entry.area.end(),
+                                        [&u](grid_point_t cell) { return touches_rect(cell, u->area); });
+      if (!touching) continue;
+      (passes(u) ? passed : failed) = true;
+    }
+    return !passed && failed;
+  });
+}
+
+void append_result(search_t& search, const logic::skill_targets_t& targets, std::int32_t d,
+                   direction_results_t& results) {
+  if (targets.targets.empty()) return;
+  const bool keep_empty = (search.rec.flags_87 & 0x40) != 0;
+  if (targets.targets.size() == 1) {
+    const auto& units = targets.targets.front().units;
+    if (!units.empty() || keep_empty) results.push_back({d, 0, units});
+    return;
+  }
+  unit_list_t all;
+  for (const logic::skill_target_t& entry : targets.targets) all.insert(all.end(), entry.units.begin(), entry.units.end());
+  std::sort(all.begin(), all.end());
+  all.erase(std::unique(all.begin(), all.end()), all.end());
+  if (!all.empty() || keep_empty) results.push_back({d, 0, std::move(all)});
+}
+
+void narrow_one_direction(search_t& search, logic::skill_targets_t& targets) {
+  skill_choice_t& choice = search.choice;
+  if ((search.rec.flags_81 & 0x40) != 0 && (logic::side_byte_a(choice.unit) & 0x02) != 0 &&
+      choice.player != nullptr)
+    exclude_one(search, targets, *choice.player);
+  if (search.hide_check) remove_hidden(search, targets);
+  handle_self_hits(search, targets);
+  if ((search.rec.flags_87 & 0x04) != 0) {
+    for (logic::skill_target_t& entry : targets.targets) {
+      if (std::any_of(entry.units.begin(), entry.units.end(), [](const unit_ptr_t& u) { return u && held_by_nothing(*u); }))
+        continue;
+      entry.units.clear();
+      entry.area.clear();
+    }
+  }
+  exclude_unwanted_hits(search, targets);
+  if (search.p116) filter_by_passive(targets, choice.unit, search.rec, 116, false);
+  if (search.p130) filter_by_passive(targets, choice.unit, search.rec, 130, true);
+  check_entries(search, targets);
+}
+
+bool straight_line_result(float_point_t centre, const direction_result_t& result) {
+  return std::any_of(result.hit_units.begin(), result.hit_units.end(),
+                     [&](const unit_ptr_t& u) { return u && in_straight_line(centre, result.dir, *u); });
+}
+
+// Step 28: the direction filters in the order of the unit's role and the skill's flags.
+void rank_results(skill_choice_t& choice, const info::skillinf_t& rec, target_choice_t& targets,
+                  direction_results_t& results) {
+  using filter_t = direction_results_t (*)(target_choice_t&, const direction_results_t&);
+  const auto first_preference = [&](std::initializer_list<filter_t> filters) {
+    for (filter_t filter : filters) {
+      if (filter == nullptr) continue;
+      direction_results_t preferred = filter(targets, results);
+      if (!preferred.empty()) {
+        results = std::move(preferred);
+        return true;
+      }
+    }
+    return false;
+  };
+  const bool companion = (logic::side_byte_a(choice.unit) & 0x02) != 0;
+  const bool diagonal = (rec.flags_80 & 0x01) != 0;
+  const system_t* world = choice.unit.owner;
+  const bool boss_floor = world != nullptr && world->floor_state && world->floor_state->floor != nullptr &&
+                          (world->floor_state->floor->floor_flags & 0xFF) == 3;
+  if (companion && has_ai_usable(rec)) {
+    if (first_preference({boss_floor ? prefer_boss_hits : nullptr, prefer_enemy_hits})) return;
+    if (choice.warp_engaged && is_attack_like(rec) && !results.empty()) return;
+    if (has_ai_first(rec) && first_preference({prefer_player_hits, diagonal ? nullptr : prefer_nearest_ally_hits}))
+      return;
+    results.clear();
+  } else if (companion) {
+    first_preference({prefer_target_hits, (rec.flags_81 & 0x40) != 0 ? nullptr : prefer_player_hits,
+                      diagonal ? nullptr : prefer_nearest_ally_hits, prefer_enemy_hits});
+  } else if (has_ai_usable(rec)) {
+    if (first_preference(
+            {prefer_target_hits, prefer_player_hits, diagonal ? nullptr : prefer_nearest_ally_hits, prefer_enemy_hits}))
+      return;
+    if (!(skips_hit_checks(choice.unit) || (choice.boss && has_boss_priority(rec)))) results.clear();
+  } else {
+    first_preference({prefer_useful_hits});
+  }
+}
+
+// Step 29.
+void keep_best_results(const info::skillinf_t& rec, direction_results_t& results) {
+  if (results.size() <= 1) return;
+  const std::int32_t area = rec.area_id;
+  if (area == 0 || area == logic::kAreaDefault || area == logic::kAreaAimedUnits) {
+    if (find_non_empty(results) != results.end()) keep_non_empty(results);
+    return;
+  }
+  std::stable_sort(results.begin(), results.end(), [](const direction_result_t& a, const direction_result_t& b) {
+    return a.hit_units.size() > b.hit_units.size();
+  });
+  keep_at_least(results, results.front().hit_units.size());
+}
+
+std::int32_t direction_toward(const unit::unit_t& unit, const unit::unit_t& target) {
+  const std::int32_t d = direction_to_area(rect_center(unit.area), target.area);
+  return d == -1 ? unit.dir : d;
+}
+
+// Step 30.
+void choose_main_target(skill_choice_t& choice, const info::skillinf_t& rec, target_choice_t& targets,
+                        direction_results_t& results, bool dir_independent) {
+  unit::unit_t& unit = choice.unit;
+  direction_result_t& first = results.front();
+  if (dir_independent) {
+    const unit_ptr_t target = targets.main_targets[first.dir].lock();
+    if (target) {
+      first.dir = direction_toward(unit, *target);
+      targets.main_targets[first.dir] = target;
+    }
+  }
+  if (choice.random_dir || (rec.flags_80 & 0x01) != 0 || first.hit_units.size() <= 1) return;
+  const bool hits_player = choice.player != nullptr &&
+                           std::any_of(first.hit_units.begin(), first.hit_units.end(),
+                                       [&](const unit_ptr_t& u) { return u.get() == choice.player; });
+  if (logic::side_byte_b(unit) != 0 && hits_player) {
+    if (!main_target_check(targets)) return;
+    targets.main_targets[first.dir].reset();
+  }
+  const unit_ptr_t registered = targets.main_targets[first.dir].lock();
+  if (std::find(first.hit_units.begin(), first.hit_units.end(), registered) == first.hit_units.end() || !registered)
+    targets.main_targets[first.dir] = pick_main_target(targets, first.hit_units);
+}
+
+}  // namespace
+
+std::shared_ptr<logic::skill_targets_t> locked_targets(const std::shared_ptr<unit::unit_t>& unit) {
+  auto targets = std::make_shared<logic::skill_targets_t>();
+  logic::skill_target_t entry;
+  entry.rect = unit->area;
+  for (std::int32_t z = unit->area.z0; z < unit->area.z1; ++z)
+    for (std::int32_t x = unit->area.x0; x < unit->area.x1; ++x) entry.area.push_back({x, z});
+  entry.units.push_back(unit);
+  targets->targets.push_back(std::move(entry));
+  targets->unit_pick = true;
+  return targets;
+}
+
+aim_t aim_skill(skill_choice_t& choice, const info::skillinf_t& rec, evaluation_cache_t& cache,
+                target_choice_t& targets) {
+  unit::unit_t& unit = choice.unit;
+  aim_t aim;
+
+  // 25.
+  const unit::vision_t vision = unit.get_vision();
+  aim.p116 = names_skill_of_kind(unit, 116, rec.id);
+  aim.p130 = names_skill_of_kind(unit, 130, rec.id);
+  const bool hide_check = !choice.random_dir && !vision.see_all && unit.has_passive(121);
+  const target_filter_t filter = make_target_filter(unit, rec, choice.random_dir, &choice.warp, hide_check);
+  const unit_ptr_t locked = locked_target(choice.random_dir, rec, unit, filter);
+
+  // 26.
+  if (choice.fixed) {
+    if (!locked) aim.dir = choice.direction != -1 ? choice.direction : unit.dir;
+    return aim;
+  }
+  targets.skill = &rec;
+  targets.excluded.clear();
+  targets.main_targets.clear();
+  direction_results_t results;
+  bool dir_independent = false;
+  const effect_records_t effects = [&rec] {
+    effect_records_t records;
+    for (const info::skillinf_t& effect : info::equal_range_skillinf(rec.id | 0x800000)) records.push_back(&effect);
+    return records;
+  }();
+  if (locked) {
+    const std::int32_t d = locked->area == unit.area ? unit.dir : direction_toward(unit, *locked);
+    results.push_back({d, 0, {locked}});
+    aim.locked = locked;
+  } else {
+    const bool no_heal = no_heal_need(unit, rec, effects, choice.fixed, choice.random_dir);
+    const inflicted_conditions_t inflicts = inflicted_conditions(unit, rec, choice.fixed, choice.random_dir, effects);
+    const std::int32_t key = rec.area_id == 0 ? logic::kRangeWholeFloor : logic::base_skill_id(rec.area_id);
+    const Xorshift::xorshift_t<64> generator = logic::battle_generator(key).generator();
+    const bool keep_empty = (rec.flags_87 & 0x40) != 0;
+    const auto resolve = [&](std::int32_t d) {
+      logic::skill_targets_t resolved;
+      logic::resolve_skill_targets(resolved, rec, generator, unit, d, keep_empty, choice.random_dir);
+      return resolved;
+    };
+    std::optional<logic::skill_targets_t> current;
+    std::vector<std::int32_t> order = choice.dirs;
+    if (choice.full_search && has_ai_first(rec)) {
+      current = resolve(unit.dir);
+      const bool own_area = std::any_of(current->targets.begin(), current->targets.end(),
+                                        [&unit](const logic::skill_target_t& t) { return areas_overlap(t.rect, unit.area); });
+      if (current->fixed_shape || own_area) move_facing_first(order, unit.dir);
+    }
+    search_t search{choice, rec, filter, vision, hide_check, no_heal, inflicts, aim.p116, aim.p130, targets.excluded};
+    const std::int32_t facing = unit.dir;
+    for (const std::int32_t d : order) {
+      logic::skill_targets_t resolved = current && d == facing ? *current : resolve(d);
+      narrow_one_direction(search, resolved);
+      append_result(search, resolved, d, results);
+      if (resolved.fixed_shape && !results.empty()) {
+        unit.dir = results.back().dir;
+        dir_independent = true;
+        break;
+      }
+    }
+  }
+
+  // 27.
+  if (choice.warp_engaged)
+    std::erase_if(results, [&choice](const direction_result_t& r) { return r.dir != choice.warp_dir; });
+  if ((rec.flags_78 & 0x02) != 0) {
+    const float_point_t centre = rect_center(unit.area);
+    const auto straight = [centre](const direction_result_t& r) { return straight_line_result(centre, r); };
+    if ((rec.flags_87 & 0x40) != 0 || std::any_of(results.begin(), results.end(), straight))
+      std::erase_if(results, [&straight](const direction_result_t& r) { return !straight(r); });
+  }
+  if (results.empty()) return aim;
+  const bool useful = evaluate_skill_effects(unit, results, effects, cache);
+  if (useful && (rec.flags_87 & 0x40) == 0) {
+    keep_positive_counts(results);
+    if (results.empty()) return aim;
+  }
+
+  // 28. to 32.
+  sort_exclusions(targets.excluded);
+  targets.usefulness = {useful, &unit, &effects, &cache};
+  rank_results(choice, rec, targets, results);
+  keep_best_results(rec, results);
+  if (results.empty()) return aim;
+  choose_main_target(choice, rec, targets, results, dir_independent);
+  aim.dir = results.front().dir;
+  const auto registered = targets.main_targets.find(aim.dir);
+  if (registered != targets.main_targets.end()) aim.main_target = registered->second;
+  return aim;
+}
+
+}  // namespace velkor::battle::npc
