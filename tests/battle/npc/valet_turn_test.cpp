@@ -20,6 +20,7 @@
 #include "battle/unit/controllers.h"
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"
+#include "data/party/player_status_record.h"
 #include "data/sections/reserves.h"
 #include "tests/battle/logic/npc_units.h"
 #include "tests/battle/logic/rules_fixture.h"
