@@ -1,13 +1,20 @@
 // One turn step over 100 units (a player, 49 companions, 50 enemies) whose NPC turns do
-// nothing: the start of both sides, the candidate passes and their sorts, the turn's end. The
+// nothing: the start of both sides, the candidate passes and their sorts, the turn's end. Then
+// one turn step with the player, 3 companions and 100 enemies on a 64 x 64 floor of four rooms
+// joined by corridors, with the NPC turns at work and, beside it, with the NPC runner answering
+// 0; the enemies move from call to call, so those figures are those of a floor in motion. The
 // allocations of a call after the first are counted.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "battle/core/system.h"
+#include "battle/npc/npc_turn.h"
 #include "battle/stratum/grid.h"
 #include "battle/turn/turn_services.h"
 #include "battle/turn/turn_step.h"
@@ -16,8 +23,11 @@
 #include "battle/unit/valet.h"
 #include "data/sections/game_data_reset.h"
 #include "data/sections/latest_result.h"
+#include "tests/battle/floor_map_fixture.h"
 #include "tests/scene/scene_fakes.h"
 #include "tests/support/counting/allocation_counter.h"
+#include "tests/support/temp_folder.h"
+#include "vlib/file_layer.h"
 
 namespace {
 
@@ -36,6 +46,26 @@ std::shared_ptr<Unit> AddUnit(system_t& system, const velkor::info::unitinf_t& i
   made->area = {cell.x, cell.z, cell.x + 1, cell.z + 1};
   system.units[made->serial] = made;
   return made;
+}
+
+// Three turns to warm up, then one turn per iteration with its allocations counted.
+void MeasureSteps(benchmark::State& state, system_t& system, unit::unit_t& player) {
+  auto step = [&] {
+    system.companions_pending = true;
+    system.enemies_pending = true;
+    benchmark::DoNotOptimize(turn::step_turn(player, {}, false, false));
+  };
+  for (int warm = 0; warm < 3; ++warm) step();
+
+  long allocations = 0;
+  std::int64_t calls = 0;
+  for (auto _ : state) {
+    test_support::AllocationCount count;
+    step();
+    allocations += count.count();
+    ++calls;
+  }
+  state.counters["allocations_per_call"] = calls > 0 ? static_cast<double>(allocations) / calls : 0.0;
 }
 
 void BM_StepTurn100Units(benchmark::State& state) {
@@ -61,27 +91,86 @@ void BM_StepTurn100Units(benchmark::State& state) {
   }
   system.player_cache.reset();
 
-  auto step = [&] {
-    system.companions_pending = true;
-    system.enemies_pending = true;
-    benchmark::DoNotOptimize(turn::step_turn(*player, {}, false, false));
-  };
-  for (int warm = 0; warm < 3; ++warm) step();
-
-  long allocations = 0;
-  std::int64_t calls = 0;
-  for (auto _ : state) {
-    test_support::AllocationCount count;
-    step();
-    allocations += count.count();
-    ++calls;
-  }
-  state.counters["allocations_per_call"] = calls > 0 ? static_cast<double>(allocations) / calls : 0.0;
+  MeasureSteps(state, system, *player);
 
   battle_process().release_body();
   ResetGameData();
 }
 BENCHMARK(BM_StepTurn100Units)->Unit(benchmark::kMicrosecond);
+
+constexpr std::int32_t kSide = 64;
+
+// Rooms 1 to 4 in the four quarters (cells 1..30 of each half), a corridor between each pair of
+// neighbours.
+std::vector<std::string> FourRooms() {
+  std::vector<std::string> rows(kSide, std::string(kSide, '#'));
+  for (std::int32_t z = 1; z < kSide - 1; ++z) {
+    for (std::int32_t x = 1; x < kSide - 1; ++x) {
+      if (x == 31 || x == 32 || z == 31 || z == 32) continue;
+      const char room = static_cast<char>('1' + (x > 31 ? 1 : 0) + (z > 31 ? 2 : 0));
+      rows[static_cast<std::size_t>(z)][static_cast<std::size_t>(x)] = room;
+    }
+  }
+  for (std::int32_t i : {31, 32}) {
+    rows[15][static_cast<std::size_t>(i)] = '.';
+    rows[48][static_cast<std::size_t>(i)] = '.';
+    rows[static_cast<std::size_t>(i)][15] = '.';
+    rows[static_cast<std::size_t>(i)][48] = '.';
+  }
+  return rows;
+}
+
+velkor::info::unitinf_t Kind(std::int32_t id) {
+  velkor::info::unitinf_t info{};
+  info.id = id;
+  const std::int32_t one = 1;
+  std::memcpy(reinterpret_cast<std::uint8_t*>(&info) + 16, &one, sizeof one);
+  return info;
+}
+
+void BM_StepTurnNpcTurns(benchmark::State& state) {
+  const bool with_npc_turns = state.range(0) != 0;
+  scene_test::ScopedFakes fakes;
+  test_support::TempFolder folder;
+  SetProgramFolder(folder.path().wstring());
+  ResetGameData();
+  velkor::data::latest_result().result = -1;
+  battle_process().start([] { return make_system(true, false); });
+  system_t& system = *current_system();
+  const std::vector<std::string> rows = FourRooms();
+  system.stratum->structure = std::make_unique<velkor::stratum::floor_structure_t>(
+      system.seeds, *system.draws, *system.advancers,
+      [&rows](ROGUE::CRogueMap& map) { battle_test::DrawMap(map, rows); });
+  turn::install_turn_services({});
+  if (with_npc_turns) npc::install_npc_turns();
+
+  const velkor::info::unitinf_t player_kind = Kind(0x21000001);
+  const velkor::info::unitinf_t companion_kind = Kind(0x21000002);
+  const velkor::info::unitinf_t enemy_kind = Kind(0x21000101);
+  auto player = AddUnit<unit::player_unit_t, unit::object_args_t>(system, player_kind, {10, 10}, 1);
+  player->store_hp(50.0);
+  for (std::int32_t i = 0; i < 3; ++i) {
+    auto valet = AddUnit<unit::valet_unit_t, unit::valet_args_t>(system, companion_kind, {9 + i, 11}, 0x02);
+    valet->set_hp(30.0, false, 30.0);
+    system.valet_order[{static_cast<std::uint32_t>(i), false}] = valet;
+    system.valet_key_by_serial[valet->serial] = {static_cast<std::uint32_t>(i), false};
+  }
+  for (std::int32_t i = 0; i < 100; ++i) {
+    const std::int32_t quarter = i % 4;
+    const grid_point_t cell{3 + (i / 4) % 25 + (quarter % 2) * 32,
+                            5 + 5 * ((i / 4) / 25) + (quarter / 2) * 32};
+    AddUnit<unit::enemy_unit_t, unit::enemy_args_t>(system, enemy_kind, cell, 0x100)
+        ->set_hp(30.0, false, 30.0);
+  }
+  system.player_cache.reset();
+
+  MeasureSteps(state, system, *player);
+
+  turn::install_turn_services({});
+  battle_process().release_body();
+  ResetGameData();
+}
+BENCHMARK(BM_StepTurnNpcTurns)->Arg(0)->Arg(1)->ArgName("npc_turns")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

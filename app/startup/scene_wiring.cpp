@@ -17,6 +17,7 @@
 #include "battle/io/battle_io.h"
 #include "battle/logic/npc_hiding.h"
 #include "battle/main/main.h"
+#include "battle/npc/npc_turn.h"
 #include "battle/sight/object_view.h"
 #include "battle/sight/sight_wiring.h"
 #include "battle/turn/turn_wiring.h"
@@ -121,6 +122,7 @@ void LinkSceneServices() {
   velkor::battle::sight::install_sight();
   // The turn step behind the node's turns and the player's commands.
   velkor::battle::turn::install_turn_step();
+  velkor::battle::npc::install_npc_turns();
   velkor::battle::install_command_actions();
   velkor::battle::install_debug_console();
   velkor::camp::install_camp_io();

@@ -9,6 +9,7 @@
 #include "battle/game_mode_state.h"
 #include "battle/logic/range_placement.h"
 #include "battle/logic/target_entry.h"
+#include "battle/logic/unit_walks.h"
 #include "battle/logic/usability_checks.h"
 #include "battle/logic/warpable.h"
 #include "battle/npc/effect_ranking.h"
