@@ -114,6 +114,9 @@ class action_t : public order_t {
  public:
   std::string kind() const override { return "action"; }
   std::vector<std::int32_t> serials() const override;
+  // Recorded like any order; its log lines go to the view's battle log, then its attached
+  // orders play.
+  void play(runner_t& runner) override;
 
   system_t* world = nullptr;
   std::uint8_t flags = 0;  // bit 0 cue 12, bit 2 scaled chance

@@ -12,21 +12,13 @@
 namespace velkor::battle::act {
 
 // A log line shown at a timing moment of a running order; the flag is shared with the line's
-// later replacements. The line keeps the event serial of the action it was made in, however
-// late it plays.
-template <int Timing>
-class show_log_t : public suborder_t {
+// later replacements and set once one replaces it. The line keeps the event serial of the action
+// it was made in, however late it plays.
+class log_line_so : public suborder_t {
  public:
   using text_t = std::shared_ptr<const std::string>;
-  explicit show_log_t(text_t text, std::shared_ptr<bool> flag = {})
-      : sequence(event_serial()), text(std::move(text)), flag(std::move(flag)) {}
-  // A line dropped when its owner has gone: the sharing form keeps the caller's text handle,
-  // the moving form empties it; both empty the caller's owner.
-  show_log_t(const text_t& text, std::weak_ptr<void>&& owner)
-      : sequence(event_serial()), text(text), owner(std::move(owner)) {}
-  show_log_t(text_t&& text, std::weak_ptr<void>&& owner)
-      : sequence(event_serial()), text(std::move(text)), owner(std::move(owner)) {}
-  std::string kind() const override { return "show_log_" + std::to_string(Timing); }
+  log_line_so(text_t text, std::shared_ptr<bool> flag, std::weak_ptr<void> owner)
+      : sequence(event_serial()), text(std::move(text)), flag(std::move(flag)), owner(std::move(owner)) {}
   std::vector<std::int32_t> serials() const override { return {}; }
 
   std::int64_t sequence;
@@ -36,6 +28,22 @@ class show_log_t : public suborder_t {
   std::int32_t first_word = 0;
   std::int32_t second_word = 0;
 };
+
+template <int Timing>
+class show_log_t : public log_line_so {
+ public:
+  explicit show_log_t(text_t text, std::shared_ptr<bool> flag = {})
+      : log_line_so(std::move(text), std::move(flag), {}) {}
+  // A line dropped when its owner has gone: the sharing form keeps the caller's text handle,
+  // the moving form empties it; both empty the caller's owner.
+  show_log_t(const text_t& text, std::weak_ptr<void>&& owner) : log_line_so(text, {}, std::move(owner)) {}
+  show_log_t(text_t&& text, std::weak_ptr<void>&& owner) : log_line_so(std::move(text), {}, std::move(owner)) {}
+  std::string kind() const override { return "show_log_" + std::to_string(Timing); }
+};
+
+// Sends the log-line suborders among the given ones to the view's battle log, in their order; a
+// line whose flag a later replacement has set is dropped when reached.
+void play_log_lines(runner_t& runner, const suborders_t& suborders);
 
 // The battle-log order: lines, and the suborders that run while it is shown.
 class log_t : public order_t, public toppable_t {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "battle/act/action.h"
+#include "battle/act/orders.h"
 #include "scene/node/advancer.h"
 #include "vlib/packed_value.h"
 #include "vlib/packed_writer.h"
@@ -38,6 +42,25 @@ TEST(RecordingViewTest, AddActorCommandsMakeActorsThatKeepTheirAttachments) {
   EXPECT_EQ(view.anime_time(0x20000002, "attack"), 0.0);
   view.record_order("upd_marker", 0x20000002, {16.0});
   EXPECT_EQ(view.play_log.back().queue, "order");
+}
+
+// A use's lines reach the battle log when its order plays, a replaced line excepted, and the
+// orders it attached play after it.
+TEST(RecordingViewTest, AnActionPlaysItsLogLinesThenItsAttachedOrders) {
+  using namespace velkor::battle;
+  velkor::advancer::container_t advancers;
+  recording_view_t view(advancers);
+  auto line = [](const char* text) { return std::make_shared<const std::string>(text); };
+  auto replaced = std::make_shared<bool>(true);
+  auto action = std::make_shared<act::action_t>();
+  action->log_suborders.push_back(std::make_shared<act::show_log_t<4>>(line("Rat attacks."), replaced));
+  action->log_suborders.push_back(std::make_shared<act::show_log_t<4>>(line("Adventurer takes 3 damage.")));
+  action->attached_orders.push_back(std::make_shared<act::log_t>(0, "MP 2 spent."));
+  act::play_orders(&view, {action});
+  std::vector<std::string> lines;
+  for (const played_command_t& command : view.play_log)
+    if (command.queue != "order" && command.operation == "log") lines.push_back(command.text);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Adventurer takes 3 damage.", "MP 2 spent."}));
 }
 
 TEST(RecordingViewTest, MarkersSurviveASaveAndRestore) {
