@@ -154,16 +154,20 @@ void flush_pending_view_changes(act::action_t& action, pending_view_changes_t& p
     if (blind_state != 0)
       append_suborder(action, std::make_shared<act::marker_blind_so>(blind_state == 1 ? 1 : 0));
   }
-  if (pending.markers.empty())
-    memory.markers.clear();
-  else if (force || pending.markers != memory.markers)
-    pending.markers_dirty = true;
-  if (pending.markers_dirty) {
-    pending.markers_dirty = false;
+  if (markers_due(pending, force))
     append_suborder(action,
                     std::make_shared<act::marker_so>(std::move(pending.markers), pending.marker_flag));
-  }
   pending.markers.clear();
+}
+
+bool markers_due(pending_view_changes_t& pending, bool force) {
+  if (pending.markers.empty())
+    pending.memory.markers.clear();
+  else if (force || pending.markers != pending.memory.markers)
+    pending.markers_dirty = true;
+  const bool due = pending.markers_dirty;
+  pending.markers_dirty = false;
+  return due;
 }
 
 std::string detected_kinds_text(std::uint32_t bits) {

@@ -67,6 +67,10 @@ void refresh_floor_visibility(pending_view_changes_t& pending, system_t& system,
 void flush_pending_view_changes(act::action_t& action, pending_view_changes_t& pending,
                                 std::uint8_t hide_flag, std::int32_t blind_state, bool force);
 
+// Whether a marker order is due: the markers changed from the last shown, forced, or already
+// dirty; an empty set forgets the last shown one. Clears the dirty flag.
+bool markers_due(pending_view_changes_t& pending, bool force);
+
 // The detection kinds of the bits as one text joined through text 289; empty without any.
 std::string detected_kinds_text(std::uint32_t bits);
 // The line of the kinds that became known, when there is one.

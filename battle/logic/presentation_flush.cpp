@@ -43,30 +43,17 @@ void flush_discards(act::orders_t& orders, pending_view_changes_t& pending, std:
   pending.discards.clear();
 }
 
-// The markers go out when they changed, when forced, or when the batch was already dirty; an
-// empty set forgets the last shown one. The set is empty afterwards in any case.
+// The set is empty afterwards in any case.
 void flush_markers(act::orders_t& orders, pending_view_changes_t& pending, std::int32_t subject, bool force,
                    placing_t placing) {
-  if (pending.markers.empty())
-    pending.memory.markers.clear();
-  else if (force || pending.markers != pending.memory.markers)
-    pending.markers_dirty = true;
-  if (pending.markers_dirty) {
-    pending.markers_dirty = false;
+  if (markers_due(pending, force))
     push_placed(orders, std::make_shared<act::marker_t>(std::move(pending.markers)), subject, placing);
-  }
   pending.markers.clear();
 }
 
 }  // namespace
 
 std::int32_t requested_blind_state(const unit::vision_t& vision) { return vision.see_all ? 1 : 2; }
-
-void flush_presentation_state(act::orders_t& orders, pending_view_changes_t& pending,
-                              const unit::unit_t& unit, std::uint8_t immediate, std::int32_t blind,
-                              std::uint8_t force) {
-  flush_presentation_state(orders, pending, unit.serial, immediate, blind, force);
-}
 
 void flush_presentation_state(act::orders_t& orders, pending_view_changes_t& pending, std::int32_t subject,
                               std::uint8_t immediate, std::int32_t blind, std::uint8_t force) {

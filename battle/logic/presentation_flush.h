@@ -18,14 +18,11 @@ namespace velkor::battle::logic {
 // The marker-blind state a vision asks for: 1 blind, else 2.
 std::int32_t requested_blind_state(const unit::vision_t& vision);
 
-// The full flush of the sight reactions. Every order names the unit alone; with `immediate` the
-// orders wait and do not stop the sequence, without it they stop it. A blind state that differs
-// from the memory's is stored and shown; the markers are shown when they differ from the last
-// shown ones, when `force` is set or when the batch was already dirty. The batch ends empty.
-void flush_presentation_state(act::orders_t& orders, pending_view_changes_t& pending,
-                              const unit::unit_t& unit, std::uint8_t immediate, std::int32_t blind,
-                              std::uint8_t force);
-// The turn end's form: the orders name the serial of the turn's current actor (0 without one).
+// The full flush of the sight reactions and the turn end. Every order names the subject alone
+// (the viewing unit, or the turn's current actor, 0 without one); with `immediate` the orders
+// wait and do not stop the sequence, without it they stop it. A blind state that differs from
+// the memory's is stored and shown; the markers are shown when they differ from the last shown
+// ones, when `force` is set or when the batch was already dirty. The batch ends empty.
 void flush_presentation_state(act::orders_t& orders, pending_view_changes_t& pending, std::int32_t subject,
                               std::uint8_t immediate, std::int32_t blind, std::uint8_t force);
 

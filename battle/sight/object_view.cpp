@@ -11,8 +11,6 @@
 namespace velkor::battle::sight {
 namespace {
 
-// An enemy of this passive is never revealed by the map's reveal type.
-constexpr std::int32_t kUnrevealedPassive = 85;
 // The information kind word that lets the view flags' bit 1 reveal an object of any type.
 constexpr std::int32_t kRevealedKind = 1;
 
@@ -84,8 +82,7 @@ bool revealed_by_type(const unit::object_t& object, std::int32_t type) {
   if (type == 1) return false;
   if (type != 2 && !(unit::info_int(object.info, 0x0c) == kRevealedKind && logic::reveal_type() == 2))
     return false;
-  const auto* enemy = dynamic_cast<const unit::enemy_unit_t*>(&object);
-  return enemy != nullptr && !enemy->has_passive(kUnrevealedPassive);
+  return logic::seen_by_mode(object, 2);
 }
 
 void reveal_room(logic::pending_view_changes_t& state, system_t& system, const unit::unit_t& viewer,

@@ -7,6 +7,7 @@
 #include "battle/act/view_orders.h"
 #include "battle/core/system.h"
 #include "battle/logic/display_order_makers.h"
+#include "battle/logic/floor_views.h"
 #include "battle/logic/npc_hiding.h"
 #include "battle/logic/order_subjects.h"
 #include "battle/logic/presentation_flush.h"
@@ -18,7 +19,6 @@
 #include "battle/unit/controllers.h"
 #include "battle/unit/object.h"
 #include "battle/unit/player.h"
-#include "data/sections/dungeon_values.h"
 
 namespace velkor::battle::sight {
 
@@ -26,10 +26,6 @@ namespace {
 
 // The word of the floor's flag block that holds the player's marker value.
 constexpr std::size_t kPlayerMarkerWord = 4;
-
-std::uint8_t view_flags() {
-  return static_cast<std::uint8_t>(data::floor_flag_word(data::dungeon_state()) & 0xFF);
-}
 
 // The enemies still in the room the player left take its other exits as waypoints.
 void leave_waypoints(system_t& system, const stratum::floor_structure_t& floor, std::int32_t left_room,
@@ -150,9 +146,7 @@ void refresh_markers(unit::unit_t& player) {
   update_sight(orders, player, cell, cell, false, true);
   if (store_player_markers(*system, player)) {
     const auto word = static_cast<std::int32_t>((*system->conditions.values)[0]);
-    auto update = std::make_shared<act::upd_marker_t>(1, word, view_flags() & 0x01);
-    logic::set_single_subject(*update, player.serial, 1);
-    orders.push_back(std::move(update));
+    logic::append_marker_update(orders, player, 0, 0, word, nullptr);
   }
   act::play_orders(system->view.get(), orders);
 }

@@ -11,18 +11,16 @@
 
 namespace velkor::battle::sight {
 
-flush_callback_t flush_into_orders(act::orders_t& orders, const unit::unit_t& unit, std::uint8_t immediate,
-                                   std::int32_t blind, std::uint8_t force) {
-  return [&orders, &unit, immediate, blind, force](logic::pending_view_changes_t&& pending) {
-    logic::flush_presentation_state(orders, pending, unit, immediate, blind, force);
-  };
-}
-
 flush_callback_t flush_at_turn_end(act::orders_t& orders, std::int32_t subject, std::uint8_t immediate,
                                    std::int32_t blind, std::uint8_t force) {
   return [&orders, subject, immediate, blind, force](logic::pending_view_changes_t&& pending) {
     logic::flush_presentation_state(orders, pending, subject, immediate, blind, force);
   };
+}
+
+flush_callback_t flush_into_orders(act::orders_t& orders, const unit::unit_t& unit, std::uint8_t immediate,
+                                   std::int32_t blind, std::uint8_t force) {
+  return flush_at_turn_end(orders, unit.serial, immediate, blind, force);
 }
 
 flush_callback_t flush_into_action(act::action_t& action, std::uint8_t immediate, std::int32_t blind,

@@ -12,9 +12,7 @@
 #include "battle/sight/step_history.h"
 #include "battle/stratum/floor_structure.h"
 #include "battle/unit/controllers.h"
-#include "battle/unit/enemy.h"
 #include "battle/unit/valet.h"
-#include "data/sections/dungeon_values.h"
 
 namespace velkor::battle::sight {
 
@@ -28,23 +26,13 @@ constexpr std::size_t kInterruptByte = 0x45;
 constexpr std::uint8_t kInterruptBit = 0x40;
 constexpr std::size_t kTriggerByte = 0x4a;
 constexpr std::uint8_t kTriggerBit = 0x01;
-// An enemy with it is not listed by the map's reveal.
-constexpr std::int32_t kUnlistedEnemyPassive = 85;
-
-bool revealed_on_map(const unit::unit_t& unit) {
-  const bool reveals = (data::floor_flag_word(data::dungeon_state()) & 0x02) != 0;
-  if (!reveals || unit::info_int(unit.info, 0x0C) != 1) return false;
-  return dynamic_cast<const unit::enemy_unit_t*>(&unit) != nullptr &&
-         !unit.has_passive(kUnlistedEnemyPassive);
-}
-
 // Whether the player, standing in a room and without a sight hole, lists the unit.
 bool marked_in_room(const unit::unit_t& unit, const unit::unit_t& player, std::int32_t player_room,
                     const unit::vision_t& vision) {
   if (!unit.is_active()) return false;
   if (room_of_unit(unit) == player_room) return true;
   if (logic::is_within_scope(player, unit, player_room, {vision.range, vision.see_all})) return true;
-  return revealed_on_map(unit);
+  return revealed_by_type(unit, 0);
 }
 
 void update_player_view(system_t& system, unit::unit_t& unit, std::int32_t new_room, std::int32_t old_room,

@@ -64,7 +64,7 @@ TEST_F(PresentationFlushTest, TheFullFlushAppendsHidesDiscardsBlindAndMarkersInT
     logic::pending_view_changes_t pending(memory);
     Fill(pending);
     act::orders_t orders;
-    logic::flush_presentation_state(orders, pending, *unit_, c.immediate, c.blind, 0);
+    logic::flush_presentation_state(orders, pending, unit_->serial, c.immediate, c.blind, 0);
     ASSERT_EQ(Kinds(orders), (std::vector<std::string>{"hides", "discards", "marker_blind", "marker"}));
     for (std::size_t at = 0; at < orders.size(); ++at) EXPECT_EQ(PlacedOf(*orders[at]), c.placed[at]) << at;
     EXPECT_EQ(static_cast<act::hides_t&>(*orders[0]).immediate, c.hide_byte);
@@ -106,7 +106,7 @@ TEST_F(PresentationFlushTest, TheBlindStateAndTheMarkersGoOutOnlyWhenTheyChangeO
     pending.markers = c.markers;
     pending.markers_dirty = c.dirty;
     act::orders_t orders;
-    logic::flush_presentation_state(orders, pending, *unit_, 1, c.blind, c.force);
+    logic::flush_presentation_state(orders, pending, unit_->serial, 1, c.blind, c.force);
     EXPECT_EQ(Kinds(orders), c.kinds) << c.name;
     EXPECT_EQ(memory.blind, c.blind) << c.name;
     EXPECT_EQ(memory.markers, c.shown_after) << c.name;
@@ -151,7 +151,7 @@ TEST_F(PresentationFlushTest, TheReducedFlushShowsNoBlindStateAndResetsIt) {
     EXPECT_EQ(memory.blind, 0);
 
     orders.clear();
-    logic::flush_presentation_state(orders, pending, *unit_, c.immediate, 1, 0);
+    logic::flush_presentation_state(orders, pending, unit_->serial, c.immediate, 1, 0);
     EXPECT_EQ(Kinds(orders), std::vector<std::string>{"marker_blind"})
         << "the full flush after it shows the blind state it had before";
   }

@@ -131,6 +131,7 @@ TEST_F(SightDispatchTest, TheMarkerRefreshPlaysTheSightAndAChangedMarkerWordAtOn
   EXPECT_NE(std::find(played.begin(), played.end(), "scope"), played.end()) << "the corridor's sight hole";
   ASSERT_FALSE(played.empty());
   EXPECT_EQ(played.back(), "upd_marker");
+  EXPECT_EQ(std::find(played.begin(), played.end(), "log"), played.end()) << "a marker refresh writes no line";
   EXPECT_EQ((*system_->conditions.values)[4], 0u) << "the player's marker value (no passive 16)";
   const std::size_t again = view->play_log.size();
   sight::refresh_markers(*player_);
