@@ -271,9 +271,7 @@ skill_choice_t::skill_choice_t(act::orders_t& orders, std::shared_ptr<act::actio
       warp_engaged(warp.moved),
       warp_dir(warp.to.facing) {}
 
-std::int32_t candidate_id(const info::skill_ref_t& candidate) {
-  return candidate.entry != nullptr ? candidate.entry->skill_id : 0;
-}
+std::int32_t candidate_id(const info::skill_ref_t& candidate) { return logic::candidate_skill_id(candidate); }
 
 const info::skillinf_t* candidate_record(const info::skill_ref_t& candidate) {
   return candidate.entry != nullptr ? info::find_skillinf(candidate.entry->skill_id) : nullptr;
