@@ -3,20 +3,20 @@
 #include <cstdlib>
 
 #include "battle/logic/unit_area_search.h"
+#include "battle/npc/skill_choice.h"
 #include "battle/unit/object.h"
 #include "vlib/info_lookups.h"
 
 namespace velkor::battle::npc {
 
 bool is_attack_like(const info::skillinf_t& record) {
-  return (record.flags_84 & 0x80) != 0 || (record.flags_80 & 0x40) != 0;
+  return is_standard_attack(record) || is_attack_substitute(record);
 }
 
 candidates_t::iterator find_marked_attack(candidates_t& candidates) {
   return std::find_if(candidates.begin(), candidates.end(), [](const info::skill_ref_t& candidate) {
-    const info::skillinf_t* record =
-        candidate.entry != nullptr ? info::find_skillinf(candidate.entry->skill_id) : nullptr;
-    return record != nullptr && (record->flags_84 & 0x20) != 0 && is_attack_like(*record);
+    const info::skillinf_t* record = candidate_record(candidate);
+    return record != nullptr && has_ai_usable(*record) && is_attack_like(*record);
   });
 }
 

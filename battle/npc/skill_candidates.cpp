@@ -33,6 +33,7 @@ constexpr std::int32_t kAbsentSkillId = static_cast<std::int32_t>(0x80000000u);
 constexpr std::int32_t kPlainAttackAction = 0x22000001;
 constexpr std::int32_t kUnlimitedReach = 0x7fffffff;
 constexpr std::int32_t kSkillSetKind = 40;
+constexpr std::int32_t kAttackRecordKind = 2;
 
 bool present_id(std::int32_t id) { return id != 0 && id != kAbsentSkillId; }
 
@@ -124,6 +125,17 @@ void keep_mode_skills(skill_choice_t& choice) {
     if (record == nullptr) return false;
     const std::uint8_t modes = logic::byte_at(record, 77);
     return ((modes & 0x40) != 0 && choice.mode != 1) || ((modes & 0x80) != 0 && choice.mode != 2);
+  });
+}
+
+// Step 9: a companion of a player holding back attacks keeps no skill with an attack record.
+void drop_locked_attacks(skill_choice_t& choice) {
+  const bool companion = (logic::side_byte_a(choice.unit) & 0x02) != 0;
+  if (!companion || choice.player == nullptr || choice.player->attack_lock == 0) return;
+  std::erase_if(choice.candidates, [](const info::skill_ref_t& c) {
+    if (c.entry == nullptr) return true;
+    return std::ranges::any_of(info::equal_range_skillinf(c.entry->skill_id),
+                               [](const info::skillinf_t& r) { return r.effect_kind == kAttackRecordKind; });
   });
 }
 
@@ -259,9 +271,7 @@ skill_choice_t::skill_choice_t(act::orders_t& orders, std::shared_ptr<act::actio
       warp_engaged(warp.moved),
       warp_dir(warp.to.facing) {}
 
-std::int32_t candidate_id(const info::skill_ref_t& candidate) {
-  return candidate.entry != nullptr ? candidate.entry->skill_id : 0;
-}
+std::int32_t candidate_id(const info::skill_ref_t& candidate) { return logic::candidate_skill_id(candidate); }
 
 const info::skillinf_t* candidate_record(const info::skill_ref_t& candidate) {
   return candidate.entry != nullptr ? info::find_skillinf(candidate.entry->skill_id) : nullptr;
@@ -375,6 +385,9 @@ bool build_skill_candidates(skill_choice_t& choice) {
   drop_once_only_skills(choice, ai);
   logic::filter_skill_candidates(unit, choice.candidates);
   keep_mode_skills(choice);
+
+  // 9.
+  drop_locked_attacks(choice);
 
   // 10. and 11.
   if (!reach_gate(choice, reach) || !scope_gate(choice)) return false;

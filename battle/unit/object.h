@@ -280,6 +280,8 @@ class unit_t : public object_t, public has_seeds_t, public has_area_t, public ha
   std::weak_ptr<hug_t> hugged_by;
   mutable std::vector<std::weak_ptr<position_override_t>> position_overrides;
   std::int32_t general;
+  // Read on the player: while non-zero its companions choose no skill that attacks.
+  std::int32_t attack_lock = 0;
   bool inactive = false;
   // Set while the unit is in its devil form: the player's devil points drain each turn.
   std::uint8_t devil_bound = 0;

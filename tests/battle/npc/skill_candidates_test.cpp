@@ -244,4 +244,19 @@ TEST_F(SkillCandidatesTest, AnEnemyOutOfEveryonesReachStopsUnlessItIsABossWithPr
   EXPECT_TRUE(go_on);
 }
 
+TEST_F(SkillCandidatesTest, APlayersAttackLockTakesItsCompanionsAttackingSkills) {
+  constexpr std::int32_t kPlayerRace = 0x21000f00;
+  Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kPlayerRace)});
+  // kA's second record attacks; kB's record does something else.
+  Tables({Skill(kA, kAiUsable), Skill(kA, kAiUsable, 2), Skill(kB, kAiUsable)},
+         {{kA, 0, 100, 50.0f}, {kB, 0, 100, 50.0f}});
+  auto player = AddPlayer(kPlayerRace, {0, 3}, 50.0);
+  auto companion = Npc({1, 1}, 0x02, false, kKeepOrder);
+  auto enemy = Npc({2, 1}, 0x100, false, kKeepOrder);
+  EXPECT_EQ(Candidates(*companion), (Ids{kA, kB})) << "no lock";
+  player->attack_lock = 1;
+  EXPECT_EQ(Candidates(*companion), (Ids{kB})) << "locked";
+  EXPECT_EQ(Candidates(*enemy), (Ids{kA, kB})) << "an enemy ignores the player's lock";
+}
+
 }  // namespace skill_candidates_test

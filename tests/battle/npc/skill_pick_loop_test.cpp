@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/core/system.h"
+#include "battle/npc/relocation_guard.h"
 #include "battle/unit/controllers.h"
 #include "battle/unit/object.h"
 #include "tests/battle/npc/skill_choice_fixture.h"
@@ -180,6 +181,37 @@ TEST_F(SkillPickLoopTest, AFailedExecutionTriesTheNextCandidate) {
   EXPECT_EQ(executed[1].skill, kAttack);
 }
 
+// The reserved place is given up just before an execution; a failed execution leaves it given up
+// and the unit turned, while a candidate dropped earlier leaves both.
+TEST_F(SkillPickLoopTest, TheRelocationIsReleasedOnlyOnceACandidateIsAboutToRun) {
+  Tables({Skill(kSpell, kAiUsable)}, {{kSpell, 0, 100, 100.0f}});
+  auto enemy = Npc({2, 2}, 0x100);
+  auto target = Place({2, 1}, 0x0002);
+  results = {0};
+  struct case_t {
+    const char* name;
+    velkor::battle::grid_rect_t target_area;
+    bool released;
+    std::int32_t dir;
+  } cases[] = {{"the execution fails", {2, 1, 3, 2}, true, 0}, {"nothing to hit", {5, 0, 6, 1}, false, 4}};
+  for (const case_t& c : cases) {
+    target->area = c.target_area;
+    enemy->area = {2, 2, 3, 3};
+    enemy->dir = 4;
+    executed.clear();
+    velkor::battle::act::orders_t orders;
+    std::shared_ptr<velkor::battle::act::action_t> action;
+    npc::relocation_slot_t slot = std::make_unique<npc::relocation_guard_t>(enemy, 0, 3);
+    auto player = velkor::battle::current_system()->get_player();
+    EXPECT_EQ(npc::use_npc_skill(orders, action, *enemy, player.get(), 0, warp, false, slot, -1, 3), 0)
+        << c.name;
+    EXPECT_EQ(executed.size(), c.released ? 1u : 0u) << c.name;
+    EXPECT_EQ(slot == nullptr, c.released) << c.name;
+    EXPECT_EQ(enemy->area.x0, c.released ? 0 : 2) << c.name << ": back at the saved place once released";
+    EXPECT_EQ(enemy->dir, c.dir) << c.name;
+  }
+}
+
 TEST_F(SkillPickLoopTest, TheRateRollAddsPassive103ScalesByPassive93AndDoublesWhileHugged) {
   // A search generator whose first uniform draw u lies between 0.2 and 0.45.
   std::uint64_t state = 1;
@@ -264,7 +296,9 @@ TEST_F(SkillPickLoopTest, ChoicesAreDeterministic) {
       for (auto& unit : {enemy, boss}) {
         trace.skills.push_back(Use(*unit, i % 3));
         trace.dirs.push_back(unit->dir);
-        trace.states.push_back(unit->get_ai()->skill_rng.state() ^ unit->get_ai()->search_rng.state());
+        const logic::ai_t& ai = *unit->get_ai();
+        for (std::uint64_t state : {ai.skill_rng.state(), ai.search_rng.state(), ai.spare_rng.state()})
+          trace.states.push_back(state);
       }
     }
     for (const executed_t& e : executed) trace.skills.push_back(e.skill);
