@@ -300,4 +300,31 @@ TEST_F(ValetTurnTest, AnActionOfThePreviousTurnIsAnsweredInPhaseTwoTowardsItsDir
   npc::npc_skill_executor() = saved;
 }
 
+TEST_F(ValetTurnTest, AFarCompanionClosesOnTheLeaderInPhaseTwoAndABlindOneWalksTheWayItFaces) {
+  struct Case {
+    const char* what;
+    std::int32_t race;
+    std::int32_t facing;
+    std::int32_t phase;
+    std::int32_t result;
+    grid_point_t at;
+  };
+  const std::vector<Case> cases = {
+      {"sighted: one step towards the player", kFirst, 2, 2, -1, {5, 3}},
+      {"sighted, before phase 2: no final movement", kFirst, 2, 1, 0, {6, 3}},
+      {"blind: straight ahead, away from the player", kBlind, 2, 2, -1, {7, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    current_system()->units.clear();
+    current_system()->valet_order.clear();
+    auto player = Player({1, 3}, 2);
+    player->get_pc()->history.clear();
+    auto valet = Valet(c.race, 0, {6, 3}, c.facing);
+    act::orders_t orders;
+    EXPECT_EQ(Turn(*valet, c.phase, true, true, orders), c.result);
+    EXPECT_EQ(At(*valet), c.at);
+  }
+}
+
 }  // namespace valet_turn_test
