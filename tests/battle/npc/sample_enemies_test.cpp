@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "battle/bt_config.h"
+#include "battle/bt_text.h"
+#include "battle/npc/enemy_turn.h"
 #include "battle/unit/creation.h"
 #include "battle/unit/enemy.h"
+#include "battle/unit/properties.h"
 #include "data/sections/game_data_reset.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
@@ -80,6 +83,10 @@ TEST(SampleEnemiesTest, TheEnemyRacesCarryTheirTurnData) {
   const info::skillinf_t* dash = Effect(0x10000083, 20);
   ASSERT_NE(dash, nullptr);
   EXPECT_EQ(dash->params[0], -1);
+  // Its message names the unit that stepped back.
+  bt_message_t message = get_bt_message(velkor::battle::npc::kBackStepMessage, 0);
+  unit::fill_unit_name(message, *rat);
+  EXPECT_STREQ(to_narrow_text(message).c_str(), "[ff8000]Cave Rat[] stepped back.");
 
   // The Warden's Burrow: boss priority, a withdrawal reservation of two turns.
   auto warden = Enemy(0x21000103, counter);

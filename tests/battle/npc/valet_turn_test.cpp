@@ -35,6 +35,7 @@ constexpr std::int32_t kFirst = 0x21000031;
 constexpr std::int32_t kSecond = 0x21000032;
 constexpr std::int32_t kBlind = 0x21000033;
 constexpr std::int32_t kFighter = 0x21000034;
+constexpr std::int32_t kAnchored = 0x21000035;
 constexpr std::int32_t kAttack = 0x10000701;
 constexpr std::int32_t kFront = 0x22000300;
 
@@ -45,8 +46,10 @@ class ValetTurnTest : public rules_test::RulesTest {
     Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kPlayerRace),
                                               battle_test::UnitInfo(kFirst), battle_test::UnitInfo(kSecond),
                                               battle_test::UnitInfo(kBlind),
-                                              battle_test::UnitInfo(kFighter)});
-    Write<velkor::info::passiveinf_t>("btPassive", {game_tables::Passive(kBlind, 29)});
+                                              battle_test::UnitInfo(kFighter),
+                                              battle_test::UnitInfo(kAnchored)});
+    Write<velkor::info::passiveinf_t>(
+        "btPassive", {game_tables::Passive(kBlind, 29), game_tables::Passive(kAnchored, 52)});
     // Only the fighter has a skill: its standard attack, one cell ahead, never rolled for.
     auto attack = game_tables::Zeroed<velkor::info::skillinf_t>();
     attack.id = kAttack;
@@ -75,7 +78,7 @@ class ValetTurnTest : public rules_test::RulesTest {
     memory.fifth_value = saved_reserves_->fifth_value;
     memory.pair_map = std::move(saved_reserves_->pair_map);
     auto& valets = velkor::data::player_status().get_for_write().valets;
-    for (std::int32_t race : {kFirst, kSecond, kBlind, kFighter}) valets.erase(race);
+    for (std::int32_t race : {kFirst, kSecond, kBlind, kFighter, kAnchored}) valets.erase(race);
     if (current_system() != nullptr) current_system()->units.clear();
     logic::drop_range_table();
     rules_test::RulesTest::TearDown();
@@ -298,6 +301,60 @@ TEST_F(ValetTurnTest, AnActionOfThePreviousTurnIsAnsweredInPhaseTwoTowardsItsDir
     EXPECT_EQ(ai.reaction_stamp_alt, c.expected != 0 ? 6 : 0);
   }
   npc::npc_skill_executor() = saved;
+}
+
+TEST_F(ValetTurnTest, AFarCompanionClosesOnTheLeaderInPhaseTwoAndABlindOneWalksTheWayItFaces) {
+  struct Case {
+    const char* what;
+    std::int32_t race;
+    std::int32_t facing;
+    std::int32_t phase;
+    std::int32_t result;
+    grid_point_t at;
+  };
+  const std::vector<Case> cases = {
+      {"sighted: one step towards the player", kFirst, 2, 2, -1, {5, 3}},
+      {"sighted, before phase 2: no final movement", kFirst, 2, 1, 0, {6, 3}},
+      {"blind: straight ahead, away from the player", kBlind, 2, 2, -1, {7, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    current_system()->units.clear();
+    current_system()->valet_order.clear();
+    auto player = Player({1, 3}, 2);
+    player->get_pc()->history.clear();
+    auto valet = Valet(c.race, 0, {6, 3}, c.facing);
+    act::orders_t orders;
+    EXPECT_EQ(Turn(*valet, c.phase, true, true, orders), c.result);
+    EXPECT_EQ(At(*valet), c.at);
+  }
+}
+
+TEST_F(ValetTurnTest, AnAnchoredCompanionNextToTheLeaderMovesAlongItAwayFromTheEnemy) {
+  struct Case {
+    const char* what;
+    std::int32_t race;
+    bool moves;
+  };
+  for (const Case& c :
+       {Case{"anchored (passive 52)", kAnchored, true}, Case{"free, nothing stacked", kFirst, false}}) {
+    SCOPED_TRACE(c.what);
+    current_system()->units.clear();
+    current_system()->valet_order.clear();
+    Player({4, 3}, 2);
+    auto valet = Valet(c.race, 0, {5, 3}, 6);
+    rules_test::AddEnemy(*current_system(), kSecond, {7, 3})->set_hp(40.0, false, 50.0);
+    act::orders_t orders;
+    EXPECT_EQ(Turn(*valet, 2, true, true, orders), c.moves ? -1 : 0);
+    const grid_point_t to = At(*valet);
+    if (c.moves) {
+      // Of the cells beside the player, the two on its far side lie farthest from the enemy.
+      EXPECT_EQ(to.x, 4);
+      EXPECT_NE(to.z, 3);
+    } else {
+      EXPECT_EQ(to, (grid_point_t{5, 3}));
+    }
+  }
 }
 
 }  // namespace valet_turn_test
