@@ -98,10 +98,12 @@ TEST(SampleUnitsTest, TheSampleEnemiesLoadWithTheirNamesSkillsAndPassives) {
   EXPECT_EQ(velkor::battle::logic::direction_offsets(velkor::battle::logic::range_cells(key, 1, 1), 0, 4),
             (std::vector<velkor::battle::grid_point_t>{{0, 1}}));
   EXPECT_EQ(velkor::battle::param_number(velkor::battle::find_bt_param(0x10000101), "area-ratio", 0.25), 0.4);
-  // The second companion's heal: tried first by the NPC skill choice, its repair effect weighed.
+  // The second companion strikes with the plain attack (the list's first skill is its standard
+  // attack) and heals with Mend: tried first by the NPC skill choice, its repair effect weighed.
   const velkor::info::masterinf_t* companion = velkor::info::find_masterinf(0x15);
   ASSERT_NE(companion, nullptr);
-  EXPECT_EQ(companion->entries[0].skill_id, 0x10000601);
+  EXPECT_EQ(companion->entries[0].skill_id, 0x10000001);
+  EXPECT_EQ(companion->entries[1].skill_id, 0x10000601);
   const velkor::info::skillinf_t* heal = velkor::info::find_skillinf(0x10000601);
   const velkor::info::skillinf_t* repair = velkor::info::find_skillinf(0x10800601);
   ASSERT_NE(heal, nullptr);
