@@ -1,8 +1,9 @@
 // A fixed fight through the turn step with the NPC turns installed: the player, one companion
-// and five enemies on two rooms joined by a corridor, 60 turns of fixed commands. Fought twice
-// from freshly read game data, it gives the same positions, facings, HP and orders turn by turn,
-// and the enemies do move. The trace is kept as a golden file, so every process fights the same
-// fight. After a deliberate change of the NPC turns, write the trace anew with
+// and five enemies on two rooms joined by a corridor, 60 turns of fixed commands. Every race
+// strikes the cell in front for a fixed amount through the rules engine. Fought twice from
+// freshly read game data, it gives the same positions, facings, HP and orders turn by turn; the
+// enemies move, and both sides land hits. The trace is kept as a golden file, so every process
+// fights the same fight. After a deliberate change of the NPC turns, write the trace anew with
 //   MARROWEN_FIXED_FIGHT_OUT=tests/fixtures/battle/fixed_fight.txt
 //   build-test/bin/test_battle --gtest_filter='FixedFightTest.*'
 // (the variable set for the run, from the source root), and read the difference before
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -20,9 +22,11 @@
 #include <string>
 #include <vector>
 
+#include "battle/act/action.h"
 #include "battle/act/order.h"
 #include "battle/core/system.h"
 #include "battle/logic/grid_step_tests.h"
+#include "battle/logic/use_context.h"
 #include "battle/npc/npc_turn.h"
 #include "battle/turn/player_commands.h"
 #include "battle/turn/turn_services.h"
@@ -33,6 +37,7 @@
 #include "data/sections/reserves.h"
 #include "tests/battle/logic/npc_units.h"
 #include "tests/battle/logic/rules_fixture.h"
+#include "tests/battle/range_writer.h"
 #include "tests/support/fixture_file.h"
 
 namespace fixed_fight_test {
@@ -42,7 +47,40 @@ using namespace velkor::battle;
 constexpr std::int32_t kPlayerRace = 0x21000001;
 constexpr std::int32_t kValetRace = 0x21000301;
 constexpr std::int32_t kEnemyRace = 0x21000221;
+constexpr std::int32_t kBite = 0x10000c01;
+constexpr std::int32_t kStrike = 0x10000c02;
+constexpr std::int32_t kFront = 0x22000300;  // range: the cell in front
 const float kNoPointer = std::numeric_limits<float>::quiet_NaN();
+
+// A standard attack the AI may use on the cell in front: the head record, and its effect record
+// that strikes for a fixed amount ignoring defence. The effect's hit check, which also lets the AI
+// weigh it, misses one strike in twenty.
+std::vector<velkor::info::skillinf_t> FixedStrike(std::int32_t id, float amount) {
+  constexpr std::uint8_t kAiUsable = 0x20;
+  constexpr std::uint8_t kStandard = 0x80;
+  constexpr std::uint8_t kHitCheck = 0x10;
+  auto head = rules_test::Effect(id, 0, 0, kAiUsable | kStandard);
+  head.attack_id = kFront;
+  auto effect = rules_test::Effect(id | 0x800000, 2, 0, kStandard, kHitCheck);
+  effect.attack_id = kFront;
+  auto* bytes = reinterpret_cast<std::uint8_t*>(&effect);
+  bytes[32] = 0x10 | 0x80;  // the fixed addend, no defence
+  bytes[41] = 5;            // the miss percent
+  effect.factors[0] = 1.0f;
+  effect.factors[1] = amount;
+  effect.factors[2] = 1.0f;  // the power: the amount as it is
+  const std::int32_t no_attribute = -1;
+  std::memcpy(bytes + 68, &no_attribute, 4);
+  return {head, effect};
+}
+
+// A race whose only mastered skill, from level 0 on, is its standard attack.
+velkor::info::masterinf_t Mastery(std::int32_t race, std::int32_t skill) {
+  auto master = game_tables::Zeroed<velkor::info::masterinf_t>();
+  master.id = race;
+  master.entries[0] = {skill, 0, 100, 100.0f};
+  return master;
+}
 
 // Room 1 on the left, room 2 on the right, the corridor on row 2 between them.
 const std::vector<std::string> kFloor = {
@@ -57,9 +95,15 @@ class FixedFightTest : public rules_test::RulesTest {
  protected:
   void SetUp() override {
     rules_test::RulesTest::SetUp();
-    Write<velkor::info::unitinf_t>("btUnit",
-                                   {battle_test::UnitInfo(kPlayerRace), battle_test::UnitInfo(kValetRace),
-                                    battle_test::UnitInfo(kEnemyRace)});
+    Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kPlayerRace, 1, 150.0f),
+                                              battle_test::UnitInfo(kValetRace),
+                                              battle_test::UnitInfo(kEnemyRace)});
+    Write<velkor::info::masterinf_t>("btMaster", {Mastery(kPlayerRace, kStrike), Mastery(kValetRace, kStrike),
+                                                  Mastery(kEnemyRace, kBite)});
+    std::vector<velkor::info::skillinf_t> skills = FixedStrike(kBite, 4.0f);
+    for (const auto& record : FixedStrike(kStrike, 6.0f)) skills.push_back(record);
+    Write<velkor::info::skillinf_t>("btSkill", skills);
+    WriteFile("data/btRange.dat", battle_test::RangeWriter().entry(kFront, 1, 0, {{0, -1}, {1, -1}}).bytes());
     saved_services_ = turn::turn_services();
     saved_result_ = velkor::data::latest_result();
     saved_records_ = velkor::data::make_reserves();
@@ -72,10 +116,20 @@ class FixedFightTest : public rules_test::RulesTest {
     rules_test::RulesTest::TearDown();
   }
 
+  struct fight_t {
+    std::vector<std::string> trace;
+    // Strikes that landed, by the striker's side.
+    std::int32_t player_hits = 0;
+    std::int32_t companion_hits = 0;
+    std::int32_t enemy_hits = 0;
+    std::int32_t enemies_left = 0;
+    double player_hp = 0.0;
+  };
+
   // One fight from a fresh battle: a line per turn with every unit's place, facing and HP and
-  // the kinds of the turn's orders.
+  // the kinds of the turn's orders, an action with its user, targets and their hit levels.
   // Each fight starts from freshly read game data, as a new process would.
-  std::vector<std::string> Fight() {
+  fight_t Fight() {
     Reload();
     system_t& system = StartBattle();
     LoadFloor(kFloor);
@@ -87,7 +141,7 @@ class FixedFightTest : public rules_test::RulesTest {
       EXPECT_TRUE(system.can_enter(cell, race, 1, 1, false)) << cell.x << ',' << cell.z << " is taken";
       return cell;
     };
-    auto player = AddPlayer(kPlayerRace, free({2, 2}, kPlayerRace), 50.0);
+    auto player = AddPlayer(kPlayerRace, free({2, 2}, kPlayerRace), 150.0);
     auto valet = rules_test::AddValet(system, kValetRace, free({1, 2}, kValetRace));
     valet->set_hp(30.0, false, 30.0);
     system.valet_order[{0, false}] = valet;
@@ -101,19 +155,26 @@ class FixedFightTest : public rules_test::RulesTest {
     system.player_cache.reset();
 
     // Along row 2 from wall to wall through the corridor, waiting every seventh turn. A unit ahead
-    // stops the player's step, as it stops the step command: the player waits and turns back.
-    std::vector<std::string> trace;
+    // stops the player's step, as it stops the step command: the player strikes an enemy there,
+    // and waits and turns back before the companion.
+    fight_t fight;
     std::int32_t direction = 2;
+    const velkor::info::skillinf_t* strike = velkor::info::find_skillinf(kStrike);
     for (std::int32_t turn = 0; turn < 60; ++turn) {
       if (player->area.x0 >= 14) direction = 6;
       if (player->area.x0 <= 1) direction = 2;
       const bool blocked = logic::resolve_player_step(*player, direction, kNoPointer) < 0;
-      const bool wait = turn % 7 == 6 || blocked;
+      const bool attack = blocked && EnemyAhead(system, *player, direction);
+      const bool wait = !attack && (turn % 7 == 6 || blocked);
       system.companions_pending = true;
       system.enemies_pending = true;
-      const act::orders_t orders = turn::step_turn(
-          *player, wait ? logic::stay(*player, &direction) : logic::step_move(*player, &direction), false,
-          false);
+      logic::use_context_t context(strike, 0, {}, 0);
+      if (attack) player->dir = direction;
+      const act::orders_t orders = turn::step_turn(*player,
+                                                   attack ? logic::single_use(*player, context)
+                                                   : wait ? logic::stay(*player, &direction)
+                                                          : logic::step_move(*player, &direction),
+                                                   false, false);
       std::ostringstream line;
       line << turn << ':';
       std::set<std::pair<std::int32_t, std::int32_t>> taken;
@@ -126,13 +187,43 @@ class FixedFightTest : public rules_test::RulesTest {
         }
       }
       line << " |";
-      for (const auto& order : orders)
-        if (order) line << ' ' << order->kind();
-      trace.push_back(line.str());
-      if (blocked) direction = direction == 2 ? 6 : 2;
+      for (const auto& order : orders) {
+        if (!order) continue;
+        line << ' ' << order->kind();
+        const auto* action = dynamic_cast<const act::action_t*>(order.get());
+        if (action == nullptr) continue;
+        line << '(' << (action->user.serial & 0xff);
+        for (const act::subject_t& subject : action->subjects) {
+          line << '>' << (subject.serial & 0xff) << ':' << subject.hit_level;
+          if (subject.hit_level < 2) continue;
+          std::int32_t& hits = action->user.serial == player->serial   ? fight.player_hits
+                               : action->user.serial == valet->serial ? fight.companion_hits
+                                                                      : fight.enemy_hits;
+          ++hits;
+        }
+        line << ')';
+      }
+      fight.trace.push_back(line.str());
+      if (blocked && !attack) direction = direction == 2 ? 6 : 2;
+      if (player->get_raw_hp() < 1.0) {
+        ADD_FAILURE() << "the player fell on turn " << turn << ": the commands would go on for nobody";
+        break;
+      }
     }
+    for (const auto& [serial, unit] : system.units) fight.enemies_left += (unit->type & 0x100) != 0 ? 1 : 0;
+    fight.player_hp = player->get_raw_hp();
     EndBattle();
-    return trace;
+    return fight;
+  }
+
+  // A living enemy on the cell in front along row 2.
+  static bool EnemyAhead(const system_t& system, const unit::unit_t& player, std::int32_t direction) {
+    const std::int32_t x = player.area.x0 + (direction == 2 ? 1 : -1);
+    for (const auto& [serial, unit] : system.units)
+      if ((unit->type & 0x100) != 0 && unit->get_raw_hp() > 0 && unit->area.x0 == x &&
+          unit->area.z0 == player.area.z0)
+        return true;
+    return false;
   }
 
   turn::turn_services_t saved_services_;
@@ -141,12 +232,20 @@ class FixedFightTest : public rules_test::RulesTest {
 };
 
 TEST_F(FixedFightTest, TheSameCommandsGiveTheSameFightTwice) {
-  const std::vector<std::string> first = Fight();
-  const std::vector<std::string> second = Fight();
+  const fight_t fight = Fight();
+  const std::vector<std::string>& first = fight.trace;
+  const std::vector<std::string> second = Fight().trace;
   ASSERT_EQ(first.size(), 60u);
   for (std::size_t turn = 0; turn < first.size(); ++turn) EXPECT_EQ(first[turn], second[turn]);
   // The enemies out of sight patrol or wander: the floor is not the same at the end.
   EXPECT_NE(first.front().substr(first.front().find(' ')), first.back().substr(first.back().find(' ')));
+  // A real fight: the enemies reach the party and strike, the companion strikes what it reaches
+  // beside the player, and enemies fall.
+  EXPECT_GT(fight.enemy_hits, 0);
+  EXPECT_GT(fight.companion_hits, 0);
+  EXPECT_GT(fight.player_hits, 0);
+  EXPECT_LT(fight.player_hp, 150.0);
+  EXPECT_LT(fight.enemies_left, 5);
 
   std::string text;
   for (const std::string& line : first) text += line + '\n';
