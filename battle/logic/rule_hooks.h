@@ -57,7 +57,7 @@ struct rule_hooks_t {
   std::function<void(unit::unit_t&, std::int32_t, std::int32_t)> controller_word;
   // The world's log callback; when empty, lines go to the act record as show-log suborders.
   std::function<void(const std::string&)> log_line;
-  // Whether a unit is shown to the player; every unit until sight exists.
+  // Whether a unit is shown to the player; every unit while no sight is installed.
   std::function<bool(const unit::unit_t&)> is_shown;
   // The condition-change presentation of a unit between two sorted id lists, as orders; the
   // composer unless a test replaces it.

@@ -37,6 +37,8 @@ void install_sight() {
     if (!change.changed) return std::nullopt;
     return change.on;
   };
+  // A unit is shown unless the object view holds it hidden from the player.
+  hooks.is_shown = [](const unit::unit_t& unit) { return unit.attachment == nullptr; };
   logic::update_sight_for_unit() = [](logic::pending_view_changes_t& pending, unit::unit_t& player,
                                       std::uint32_t* sight, unit::unit_t& unit) {
     update_object_view(pending, player, sight != nullptr ? static_cast<std::int32_t>(*sight) : 0, unit, 0);

@@ -172,6 +172,8 @@ TEST_F(SightWiringTest, TheInstalledHooksRunTheSightCode) {
   logic::update_sight_for_unit()(pending, *player_, Pc().sight.get(), *arrived);
   ASSERT_EQ(pending.hides.size(), 1u) << "a unit arriving out of sight is hidden";
   EXPECT_EQ(std::get<0>(pending.hides.front()), arrived->serial);
+  EXPECT_FALSE(logic::rule_hooks().is_shown(*arrived)) << "the rules' lines about it stay unsaid";
+  EXPECT_TRUE(logic::rule_hooks().is_shown(*player_));
 }
 
 }  // namespace sight_wiring_test
