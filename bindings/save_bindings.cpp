@@ -1,5 +1,7 @@
 #include "bindings/save_bindings.h"
 
+#include <string>
+
 #include "bindings/argument_checks.h"
 #include "data/sections/game_in_progress.h"
 #include "save/save_engine.h"
@@ -13,6 +15,7 @@
 #include "script/scenario_state.h"
 #include "script/script_stack.h"
 #include "script/system_flags.h"
+#include "vlib/cp932_cut.h"
 #include "vlib/log.h"
 
 namespace {
@@ -41,8 +44,7 @@ int tolua__save(lua_State* L) {
   if (g_ScenarioModes.restoring || WarnNestedSave()) return 0;
   const char* caption = TextArgument(L, 1);
   if (caption[0] == '*') ++caption;
-  char cut[kSaveLabelLimit + 1] = {};
-  for (size_t i = 0; i < kSaveLabelLimit && caption[i]; ++i) cut[i] = caption[i];
+  const std::string cut = CutCp932(caption, kSaveLabelLimit);
   const char* label = TextArgument(L, 2);
   const bool commit = tolua_toboolean(L, 3, 0) != 0;
   g_FastForward.save_point_has_no_label = label[0] == '\0';
@@ -50,7 +52,7 @@ int tolua__save(lua_State* L) {
   ChoiceReplayIndex = 0;
   g_PageWait.page_counter = 0;
   if (IsSystemFlagSet(kSaveEnable) && velkor::data::game_in_progress()) {
-    velkor::save::SaveGame(cut, label[0] ? label : nullptr, commit, false, 0);
+    velkor::save::SaveGame(cut.c_str(), label[0] ? label : nullptr, commit, false, 0);
   }
   return 0;
 }

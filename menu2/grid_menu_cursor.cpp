@@ -284,18 +284,12 @@ bool CMenu2::ExecuteInput(Input_ID id, bool is_repeat, bool by_pointer) {
       if (auto* grid = dynamic_cast<CMenu2*>(next); grid != nullptr && !by_pointer) grid->SnapMouse(false, true);
       return true;
     }
+    // Keys, pad and pointer decide alike: an item that reports no cell reports none for any of them.
     case INPUT_DECIDE:
-      if (on_decide) {
-        std::shared_ptr<CWidget> hold = weak_from_this().lock();
-        const Cell& c = GetCursor();
-        on_decide(*this, true, decide_without_cell ? nullptr : &c, by_pointer);
-      }
+      InvokeDecide(true, decide_without_cell ? nullptr : &GetCursor(), by_pointer);
       return false;
     case INPUT_CANCEL:
-      if (on_decide) {
-        std::shared_ptr<CWidget> hold = weak_from_this().lock();
-        on_decide(*this, false, cancel_without_cell ? nullptr : &cursor, by_pointer);
-      }
+      InvokeDecide(false, cancel_without_cell ? nullptr : &cursor, by_pointer);
       return false;
     default: return false;
   }

@@ -5,6 +5,7 @@
 
 #include "platform/codepage/codepage.h"
 #include "platform/codepage/file_names.h"
+#include "platform/fs/create_folders.h"
 #include "platform/fs/delete_file.h"
 #include "platform/fs/file.h"
 #include "platform/fs/move_file.h"
@@ -41,6 +42,19 @@ void DeleteTemporary(const std::string& path) {
   fs::delete_file(path, ignored);
 }
 
+bool MakeTemporary(const std::wstring& folder, std::string& temporary) {
+  const std::string native = cp::wide_to_file_name(folder);
+  uint32_t error = 0;
+  if (fs::create_temp_file(native, "VRN", temporary, error)) return true;
+  if (error == fs::kErrorPathNotFound && !native.empty()) {
+    uint32_t ignored = 0;
+    fs::create_folder_chain(native, ignored);
+    if (fs::create_temp_file(native, "VRN", temporary, error)) return true;
+  }
+  LogPrintf("SaveFile:GetTempFileName: error. %lu", static_cast<unsigned long>(error));
+  return false;
+}
+
 }  // namespace
 
 int StandardWriter::operator()(_CFile& file) const {
@@ -68,11 +82,10 @@ bool SaveFile(const wchar_t* path, const FileWriter& writer, bool flush) {
   std::wstring folder = cut == std::wstring::npos ? std::wstring() : target.substr(0, cut + 1);
   if (!folder.empty()) folder.pop_back();
 
+  // Writing the target in place would lose it to a kill or a full disk half-way, so a save that
+  // gets no temporary file fails; only a missing folder is made first.
   std::string temporary;
-  uint32_t error = 0;
-  // A folder that does not exist gives no temporary file; the direct save creates the folders.
-  if (!fs::create_temp_file(cp::wide_to_file_name(folder), "VRN", temporary, error))
-    return SaveFileNoTmp(path, writer, flush);
+  if (!MakeTemporary(folder, temporary)) return false;
   const std::wstring temporary_wide = cp::file_name_to_wide(temporary);
 
   _CFile file;
@@ -81,7 +94,7 @@ bool SaveFile(const wchar_t* path, const FileWriter& writer, bool flush) {
     LogPrintf("SaveFile:_CFile::open: error. %lu", static_cast<unsigned long>(file.last_error));
     LogTemporaryPath(temporary_wide);
     DeleteTemporary(temporary);
-    return SaveFileNoTmp(path, writer, flush);
+    return false;
   }
 
   const bool written = RunWriter(writer, file) != 0;
@@ -89,6 +102,7 @@ bool SaveFile(const wchar_t* path, const FileWriter& writer, bool flush) {
   if (written && closed) {
     uint32_t flags = fs::kMoveReplaceExisting | fs::kMoveCopyAllowed;
     if (flush) flags |= fs::kMoveWriteThrough;
+    uint32_t error = 0;
     if (fs::move_file(temporary, cp::wide_to_file_name(target), flags, error)) return true;
     LogPrintf("SaveFile:MoveFileEx: error. %lu", static_cast<unsigned long>(error));
   } else if (!written) {

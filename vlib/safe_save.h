@@ -1,7 +1,8 @@
 #pragma once
 // Saving memory to files. SaveFile writes a temporary file beside the target and moves it over
 // the target only when the whole write succeeded, so a crash or a full disk never leaves a
-// half-written file; SaveFileNoTmp writes in place; SaveZippedFile saves a ZF container.
+// half-written file; where no temporary file can be made it fails and leaves the target alone.
+// SaveFileNoTmp writes in place; SaveZippedFile saves a ZF container.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

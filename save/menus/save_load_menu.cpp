@@ -554,7 +554,12 @@ void save_load_menu_t::on_grid_decide(CMenu2& grid, bool decided, const CMenu2::
 }
 
 void save_load_menu_t::on_header_decide(bool decided, const CMenu2::Cell* cell) {
-  const int64_t value = decided && cell != nullptr ? ItemValue(header_bar->GetItem(*cell), -1) : kBackItem;
+  // A decide without a cell is one on a disabled kind item.
+  if (decided && cell == nullptr) {
+    play("se003");
+    return;
+  }
+  const int64_t value = decided ? ItemValue(header_bar->GetItem(*cell), -1) : kBackItem;
   const int own = writing ? kSaveKind : kLoadKind;
   if (value == kBackItem) {
     cancel();

@@ -188,6 +188,28 @@ TEST_F(SaveBindings, SaveMarksTheSavePointAndSavesOnlyInAGame) {
   EXPECT_EQ(Eval("type(_saved_label())"), "userdata");
 }
 
+TEST_F(SaveBindings, ACaptionIsCutTo63BytesWithoutSplittingACharacter) {
+  velkor::data::set_game_in_progress(true);
+  SystemFlagWord(kSaveEnable) = 1;
+  const std::string a62(62, 'a');
+  const struct {
+    std::string given;
+    std::string kept;
+  } cases[] = {
+      {std::string(63, 'a'), std::string(63, 'a')},
+      {std::string(64, 'a'), std::string(63, 'a')},
+      {a62 + "夕", a62},                    // its second byte would be the 64th
+      {"*" + a62 + "夕", a62},              // the "*" goes before the cut
+      {a62.substr(1) + "夕x", a62.substr(1) + "夕"},
+      {a62 + "ｱb", a62 + "ｱ"},              // a half-width kana is one byte
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    ASSERT_EQ(Run("_save('" + c.given + "', '', true)"), "");
+    EXPECT_EQ(std::string(save::OrdinarySaveBody().header.caption), c.kept);
+  }
+}
+
 TEST_F(SaveBindings, LoadReplaysPagesAndTheAnswerUpToTheSavedPage) {
   StartScene();
   RunSteps(5, 1);  // save, two pages, the choice answered with "B", the third page

@@ -105,6 +105,37 @@ TEST_F(GridInputTest, RepeatFilterAndDecideKeys) {
   EXPECT_EQ(menu->GetCursor(), (Cell{0, 1}));
 }
 
+TEST_F(GridInputTest, KeysAndPointerDecideThroughOnePathThatDropsTheCellOfAnItemWithoutOne) {
+  // Rows: 0 plain, 1 decides without a cell, 2 cancels without a cell.
+  const struct {
+    int row;
+    Input_ID input;
+    bool by_key;
+    bool has_cell;
+  } cases[] = {
+      {0, INPUT_DECIDE, true, true},   {0, INPUT_DECIDE, false, true},  {1, INPUT_DECIDE, true, false},
+      {1, INPUT_DECIDE, false, false}, {1, INPUT_CANCEL, true, true},   {2, INPUT_CANCEL, true, false},
+      {2, INPUT_CANCEL, false, false}, {2, INPUT_DECIDE, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "row " << c.row << (c.input == INPUT_DECIDE ? " decide" : " cancel")
+                                    << (c.by_key ? " by key" : " by pointer"));
+    auto menu = Menu({0, 0x10, 0x20});
+    menu->cancel_without_cell = 0;
+    menu->SetCursor(0, c.row, false);
+    decisions.clear();
+    if (c.by_key) {
+      menu->Input(Event(c.input, P), 0);
+    } else {
+      const Input_ID button = c.input == INPUT_DECIDE ? INPUT_CLICK : INPUT_RIGHT_CLICK;
+      menu->Input(Event(button, P, 50, RowY(c.row)), 0);
+      menu->Input(Event(button, 0, 50, RowY(c.row)), 0);
+    }
+    const bool decided = c.input == INPUT_DECIDE;
+    EXPECT_EQ(decisions, (std::vector<DecideCall>{{decided, c.has_cell, c.has_cell ? Cell{0, c.row} : Cell{}, !c.by_key}}));
+  }
+}
+
 TEST_F(GridInputTest, TranslationHookOverridesTheOneLineMapping) {
   auto menu = Menu();
   menu->SetCursor(0, 7, false);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 #include "platform/clock/clock.h"
 #include "platform/clock/elapsed_time.h"
@@ -17,6 +18,7 @@
 #include "script/scenario_reset.h"
 #include "script/scenario_state.h"
 #include "tests/save/save_folder.h"
+#include "tests/support/folder_refusing_new_files.h"
 
 namespace {
 
@@ -127,6 +129,31 @@ TEST_F(SaveEngine, OrdinarySlotRefusalsAndFailedWritesKeepTheRecord) {
   EXPECT_EQ(save::SaveGame("auto", "", true, false, 0), 2);
   testing::internal::GetCapturedStderr();
   EXPECT_FALSE(save::save_slot_info_table()[100].exists);
+}
+
+TEST_F(SaveEngine, AFolderThatRefusesNewFilesFailsTheSavesAndKeepsEverySlotWhole) {
+  // A full ring, so that the next automatic save rewrites slot 101, an ordinary slot, and save980.
+  for (int i = 0; i < 11; ++i) {
+    Wait(2.0);
+    ASSERT_EQ(save::SaveGame("first", "", true, false, 0), 0);
+  }
+  ASSERT_EQ(save::SaveGameData(save::kFirstSaveCommand + 3, true), 0);
+  std::map<std::string, std::string> files;
+  for (const std::string& name : SaveFolderFiles()) files[name] = ReadBytes(BodyFile(0).parent_path() / name);
+  ASSERT_TRUE(files.count("save102.dat") && files.count("save980.dat") && files.count("save004.dat"));
+  Wait(2.0);
+  {
+    test_support::FolderRefusingNewFiles refusing(BodyFile(0).parent_path());
+    ASSERT_EQ(refusing.Check("save102.dat"), "");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(save::SaveGame("second", "", true, false, 0), save::SAVELOAD_SAVE_FAILED);
+    EXPECT_EQ(save::SaveGameData(save::kFirstSaveCommand + 3, true), save::SAVELOAD_SAVE_FAILED);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("SaveFile:GetTempFileName: error. "), std::string::npos) << log;
+  }
+  for (const auto& [name, bytes] : files) EXPECT_TRUE(ReadBytes(BodyFile(0).parent_path() / name) == bytes) << name;
+  EXPECT_EQ(SaveFolderFiles().size(), files.size());
+  EXPECT_STREQ(save::save_slot_info_table()[3].header.caption, "first");
 }
 
 TEST_F(SaveEngine, ElevenAutomaticSavesGoRoundTheRingAndFeedTheSharedSave) {

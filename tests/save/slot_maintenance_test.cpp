@@ -37,12 +37,15 @@ class SlotMaintenance : public save_test::SaveFolderTest {
     for (const std::string& name : SaveFolderFiles()) files[name] = ReadBytes(BodyFile(0).parent_path() / name);
     return files;
   }
-  // Makes the `n`th copy of the seam (counted from 1) fail with access denied; 0 counts only.
+  // Makes the `n`th copy of the seam (counted from 1) fail with access denied, leaving a torn
+  // destination as a copy stopped half-way does; 0 counts only.
   void FailCopy(int n) {
     copies_ = 0;
     const save::slot_file_system_t real = save::RealSlotFileSystem();
     save::SlotFileSystem().copy = [this, n, real](const std::wstring& from, const std::wstring& to) -> uint32_t {
-      return ++copies_ == n ? platform::fs::kErrorAccessDenied : real.copy(from, to);
+      if (++copies_ != n) return real.copy(from, to);
+      WriteBytes(Native(to), "torn");
+      return platform::fs::kErrorAccessDenied;
     };
   }
   int copies_ = 0;

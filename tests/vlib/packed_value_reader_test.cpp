@@ -392,24 +392,40 @@ TEST_F(PackedNodeDamagedRead, StringTableEntryPastTheEndIsNotRead) {
 }
 
 TEST_F(PackedNodeDamagedRead, NestingBeyondTheLimitIsRefused) {
-  std::string deep;
-  for (int i = 0; i < 100000; ++i) deep += "08 ";
-  ReadTree* tree = nullptr;
-  const std::string log = ReadAndCaptureLog(deep.c_str(), &tree);
-  EXPECT_TRUE(tree->root.is_empty());
-  EXPECT_FALSE(tree->complete);
-  EXPECT_THAT(log, HasSubstr("nesting deeper than 512"));
-
-  std::string limit;
-  for (std::size_t i = 0; i < packed_node_t::max_depth; ++i) limit += "09 17 01 6B ";
-  limit += "01 ";
-  for (std::size_t i = 0; i < packed_node_t::max_depth; ++i) limit += "80 ";
-  ReadAndCaptureLog(limit.c_str(), &tree);
-  EXPECT_TRUE(tree->complete) << "nesting up to the limit is read";
-  packed_node_t copy = tree->root;
-  std::ostringstream text;
-  copy.dump(text);
-  EXPECT_EQ(text.str().size(), packed_node_t::max_depth * 6 + 4);
+  // `depth` objects, each the member "k" of the one around it, the innermost holding a value.
+  const auto nested = [](std::size_t depth) {
+    std::string bytes;
+    for (std::size_t i = 0; i < depth; ++i) bytes += "09 17 01 6B ";
+    bytes += "01 ";
+    for (std::size_t i = 0; i < depth; ++i) bytes += "80 ";
+    return bytes;
+  };
+  std::string arrays;
+  for (int i = 0; i < 100000; ++i) arrays += "08 ";
+  const struct {
+    const char* label;
+    std::string bytes;
+    bool read;
+  } cases[] = {
+      {"objects up to the limit", nested(packed_node_t::max_depth), true},
+      {"one object past the limit", nested(packed_node_t::max_depth + 1), false},
+      {"100,000 arrays", arrays, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ReadTree* tree = nullptr;
+    const std::string log = ReadAndCaptureLog(c.bytes.c_str(), &tree);
+    EXPECT_EQ(tree->complete, c.read);
+    if (c.read) {
+      packed_node_t copy = tree->root;
+      std::ostringstream text;
+      copy.dump(text);
+      EXPECT_EQ(text.str().size(), packed_node_t::max_depth * 6 + 4);
+    } else {
+      EXPECT_TRUE(tree->root.is_empty());
+      EXPECT_THAT(log, HasSubstr("nesting deeper than 512"));
+    }
+  }
 }
 
 TEST_F(PackedNodeDamagedRead, EveryTruncationOfAValidTreeFailsCleanly) {

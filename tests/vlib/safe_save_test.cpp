@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/codepage/codepage.h"
+#include "platform/fs/file.h"
+#include "tests/support/folder_refusing_new_files.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/zf_container.h"
 
@@ -90,12 +92,47 @@ TEST_F(SafeSave, EmptyWriterFailsWithoutCreatingTheTarget) {
   EXPECT_TRUE(Temporaries().empty());
 }
 
-TEST_F(SafeSave, MissingFolderFallsBackToTheDirectSaveWhichCreatesTheFolders) {
+TEST_F(SafeSave, MissingFoldersAreMadeBeforeTheTemporaryFile) {
   const std::string data = "deep";
   ASSERT_TRUE(SaveFile(Wide("a/b/c/file.dat").c_str(),
                        StandardWriter(data.data(), static_cast<uint32_t>(data.size())), true));
   EXPECT_EQ(folder_.read("a/b/c/file.dat"), data);
   EXPECT_TRUE(Temporaries("a/b/c").empty());
+}
+
+TEST_F(SafeSave, AFolderThatRefusesNewFilesFailsTheSaveAndKeepsTheOldFileWhole) {
+  const std::string old = "old contents, every byte of them";
+  folder_.write("slot.dat", old);
+  test_support::FolderRefusingNewFiles refusing(folder_.path());
+  ASSERT_EQ(refusing.Check("slot.dat"), "");
+  const std::string data = "new";
+  for (bool flush : {false, true}) {
+    SCOPED_TRACE(flush ? "flushed" : "not flushed");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(SaveFile(Wide("slot.dat").c_str(),
+                          StandardWriter(data.data(), static_cast<uint32_t>(data.size())), flush));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(folder_.read("slot.dat"), old);
+    EXPECT_NE(log.find("SaveFile:GetTempFileName: error. 5"), std::string::npos) << log;
+  }
+  EXPECT_TRUE(Temporaries().empty());
+}
+
+TEST_F(SafeSave, FailedFlushKeepsTheOldTargetAndRemovesItsTemporaryFile) {
+  folder_.write("slot.dat", "old contents");
+  // The writer leaves the save holding a file whose flush the system refuses.
+  const FileWriter writer = [](_CFile& file) {
+    uint32_t written = 0;
+    file.write("new contents", 12, &written);
+    uint32_t error = 0;
+    return file.handle.open("/dev/null", platform::fs::kGenericWrite, 0, platform::fs::kOpenExisting, 0, error) ? 1 : 0;
+  };
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(SaveFile(Wide("slot.dat").c_str(), writer, true));
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(folder_.read("slot.dat"), "old contents");
+  EXPECT_TRUE(Temporaries().empty());
+  EXPECT_NE(log.find("SaveFile:_CFile::flush: error. "), std::string::npos) << log;
 }
 
 TEST_F(SafeSave, FailedMoveKeepsTheTargetAndRemovesTheTemporaryFile) {

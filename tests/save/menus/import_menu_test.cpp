@@ -77,9 +77,29 @@ TEST_F(ImportMenuTest, OnlyImportableSlotsCanBeChosenAndTheChoiceIsLeftInResult)
   Tap(SDL_SCANCODE_1);
   ASSERT_EQ(menu.current_page, 0);
   EXPECT_TRUE(menu.item(2)->selectable);
-  EXPECT_FALSE(menu.item(3)->selectable) << "a save inside a battle cannot be imported";
-  EXPECT_FALSE(menu.item(4)->selectable) << "an empty slot";
   EXPECT_EQ(menu.item(2)->caption, "earlier");
+  // Slots that cannot be imported, and the disabled header items, are refused by key.
+  const struct {
+    const char* label;
+    menu2::CMenu2* bar;
+    int line, row;
+  } refused[] = {{"a save inside a battle", menu.current_grid().get(), 0, 3},
+                 {"an empty slot", menu.current_grid().get(), 0, 4},
+                 {"the save item", menu.header_bar.get(), 0, 0},
+                 {"the load item", menu.header_bar.get(), 0, 1}};
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.label);
+    r.bar->SetCursor(r.line, r.row, false);
+    menu2::CWidgets::GetInstance().BringToFront(r.bar);
+    Frame();
+    shell.sounds.clear();
+    Tap(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(shell.sounds, std::vector<std::string>({"se003"}));
+    ASSERT_EQ(Menu(), &menu);
+    EXPECT_EQ(save::toplevel_stack().size(), 1u);
+  }
+  EXPECT_EQ(GetScriptVar("Result"), 99);
+  menu2::CWidgets::GetInstance().BringToFront(menu.current_grid().get());
 
   Tap(SDL_SCANCODE_2);  // the second page
   ASSERT_EQ(menu.current_page, 1);
@@ -111,7 +131,11 @@ TEST_F(ImportMenuTest, WithoutTheEarlierSavesThePromptSaysSo) {
     ASSERT_TRUE(save::OpenImportMenu()) << title;
     Frame();
     EXPECT_EQ(Menu()->prompt, "『ペラリン』のセーブデータが見つかりません。") << title;
-    EXPECT_FALSE(Menu()->item(0)->selectable) << title;
+    Menu()->current_grid()->SetCursor(0, 0, false);
+    shell.sounds.clear();
+    Tap(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(shell.sounds, std::vector<std::string>({"se003"})) << title;
+    EXPECT_EQ(save::toplevel_stack().size(), 1u) << title;
     save::CloseAllToplevelMenus();
   }
 }

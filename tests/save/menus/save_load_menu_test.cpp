@@ -78,7 +78,6 @@ TEST_F(SaveLoadMenuTest, SlotItemsShowNumberDateCaptionAndBadges) {
   EXPECT_TRUE(date[4] == '/' && date[7] == '/' && date[10] == ' ') << date;
   EXPECT_EQ(menu.item(2)->date_time, "データ無し");
   EXPECT_EQ(menu.item(2)->caption, "");
-  EXPECT_FALSE(menu.item(2)->selectable) << "an empty slot cannot be loaded";
   EXPECT_TRUE(menu.item(1)->selectable);
   // The automatic page: the newest automatic save is new too.
   menu.show_page(10);
@@ -89,7 +88,6 @@ TEST_F(SaveLoadMenuTest, SlotItemsShowNumberDateCaptionAndBadges) {
     SCOPED_TRACE(s);
     ASSERT_NE(menu.item(s), nullptr);
     EXPECT_TRUE(menu.item(s)->blank);
-    EXPECT_FALSE(menu.item(s)->selectable);
     EXPECT_EQ(menu.item(s)->number, "");
   }
 }
@@ -104,6 +102,52 @@ TEST_F(SaveLoadMenuTest, TheSaveMenuAcceptsEveryOrdinarySlotAndHasTenPages) {
   for (int s = 0; s < 10; ++s) EXPECT_TRUE(menu.item(s)->selectable) << s;
   EXPECT_EQ(menu.kept_flags, (std::array<bool, 2>{true, true}));
   EXPECT_FALSE(menu.from_system_menu);
+}
+
+TEST_F(SaveLoadMenuTest, ADisabledSlotIsRefusedByKeyAndByPointer) {
+  const struct {
+    const char* label;
+    bool load;
+    save::operation_mode mode;
+    int slot;
+    bool by_pointer;
+  } cases[] = {
+      {"an empty slot to load", true, save::kNoOperation, 0, false},
+      {"an empty slot to load, clicked", true, save::kNoOperation, 0, true},
+      {"a blank position past slot 110", true, save::kNoOperation, 113, false},
+      {"an empty slot as the source of a copy", false, save::kCopySource, 3, false},
+      {"an empty slot as the source of a move, clicked", false, save::kMoveSource, 3, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Saves({6});
+    ASSERT_TRUE(c.load ? save::OpenLoadMenu(true) : save::OpenSaveMenu(true, false));
+    Frame();
+    save::save_load_menu_t& menu = *Menu();
+    menu.set_mode(c.mode, false, -1);
+    menu.show_page(c.slot / 10);
+    menu2::CWidgets::GetInstance().BringToFront(menu.current_grid().get());
+    Frame();
+    shell.sounds.clear();
+    if (c.by_pointer) {
+      const platform::win::POINT at = SlotPoint(c.slot);
+      MoveTo(at.x, at.y);
+      ASSERT_EQ(menu.current_grid()->GetCursor(), (Cell{(c.slot % 10) / 5, c.slot % 5}));
+      Button(true);
+      Button(false);
+    } else {
+      menu.current_grid()->SetCursor(Cell{(c.slot % 10) / 5, c.slot % 5}, false);
+      Tap(SDL_SCANCODE_RETURN);
+    }
+    EXPECT_EQ(shell.sounds, std::vector<std::string>({"se003"}));
+    EXPECT_EQ(Box(), nullptr) << BoxText();
+    EXPECT_EQ(Menu(), &menu);
+    EXPECT_EQ(menu.mode, c.mode);
+    EXPECT_EQ(menu.source_slot, -1);
+    save::CloseAllToplevelMenus();
+    g_pointer = {-1000, -1000};
+    Frame();
+  }
 }
 
 TEST_F(SaveLoadMenuTest, PageKeysWrapOnFreshPressesAndStopOnRepeats) {
@@ -275,7 +319,6 @@ TEST_F(SaveLoadMenuTest, CopyAndMoveByTheOperationsBar) {
   decide_operation(0);
   EXPECT_EQ(menu.mode, save::kCopySource);
   EXPECT_EQ(menu.prompt, "コピーするデータを選んでください");
-  EXPECT_FALSE(menu.item(3)->selectable) << "an empty slot is no copy source";
   choose(1);
   EXPECT_EQ(menu.mode, save::kCopyDestination);
   EXPECT_TRUE(menu.item(3)->selectable);
@@ -535,6 +578,15 @@ TEST_F(SaveLoadMenuTest, WithoutTheOtherPermissionTheKindItemsAreDisabled) {
   EXPECT_TRUE(menu->header_bar->LineItem(1)->flags & 0x10);
   EXPECT_EQ(menu->header_bar->LineItem(0)->colour, 0xFF808080u);
   EXPECT_EQ(menu->header_bar->LineItem(1)->colour, 0xFF7FF4FFu);
+  // Deciding a disabled kind item is refused; it neither switches nor goes back.
+  menu->header_bar->SetCursor(0, 0, false);
+  menu2::CWidgets::GetInstance().BringToFront(menu->header_bar.get());
+  Frame();
+  shell.sounds.clear();
+  Tap(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(shell.sounds, std::vector<std::string>({"se003"}));
+  EXPECT_EQ(Menu(), menu.get());
+  EXPECT_EQ(save::toplevel_stack().size(), 1u) << BoxText();
   // Script menus never switch.
   save::CloseAllToplevelMenus();
   SetPermissions(true, true);
