@@ -200,9 +200,13 @@ int SearchLuaFile(lua_State* state) {
 
 bool IsPrecompiledChunk(const char* bytes, size_t size) { return size > 0 && bytes[0] == LUA_SIGNATURE[0]; }
 
-void ReportPrecompiledChunk(lua_State* state, const char* name) {
+void PushPrecompiledRefusal(lua_State* state, const char* name) {
   lua_pushfstring(state, "%s: precompiled chunks are not accepted", name);
-  ReportScriptError(state, LUA_ERRSYNTAX, "loading buffer");
+}
+
+void ReportPrecompiledChunk(lua_State* state, const char* name) {
+  PushPrecompiledRefusal(state, name);
+  LogScriptError(state, LUA_ERRSYNTAX, "loading buffer");
 }
 
 void RefusePrecompiledChunks(lua_State* state) {

@@ -9,7 +9,10 @@ struct lua_State;
 
 bool IsPrecompiledChunk(const char* bytes, size_t size);
 
-// Pushes the refusal message for the chunk `name`, logs it as a script error and counts it.
+// Pushes the refusal message for the chunk `name`.
+void PushPrecompiledRefusal(lua_State* state, const char* name);
+// Pushes it and logs it with the host's line. The loaders answer it as they answer a syntax
+// error, so it counts as no script error: the caller fails only if its script does.
 void ReportPrecompiledChunk(lua_State* state, const char* name);
 
 // Replaces the script-reachable loaders of a freshly opened state.

@@ -1,5 +1,6 @@
 #include "lua/runaway_script_guard.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -55,7 +56,10 @@ int BoundedRepeat(lua_State* state) {
     return 1;
   }
   if (count > static_cast<lua_Number>(kMaxRepeatedStringBytes / length)) {
-    return luaL_error(state, "string.rep: result too large (%lu bytes at most)", kMaxRepeatedStringBytes);
+    // Lua's formatter knows %d but no long.
+    static_assert(kMaxRepeatedStringBytes <= static_cast<unsigned long>(INT_MAX));
+    return luaL_error(state, "string.rep: result too large (%d bytes at most)",
+                      static_cast<int>(kMaxRepeatedStringBytes));
   }
   const size_t times = static_cast<size_t>(count);
   luaL_Buffer buffer;

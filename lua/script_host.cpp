@@ -163,13 +163,13 @@ bool LoadScript(const char* name) {
   const int handler = lua_gettop(state);
   int status;
   if (IsPrecompiledChunk(bytes, size)) {
-    ReportPrecompiledChunk(state, name);
+    PushPrecompiledRefusal(state, name);
     status = LUA_ERRSYNTAX;
   } else {
     status = luaL_loadbuffer(state, bytes, size, name);
-    if (status != 0) ReportScriptError(state, status, "loading buffer");
   }
   if (status != 0) {
+    ReportScriptError(state, status, "loading buffer");
     lua_settop(state, top);
     std::free(bytes);
     return false;
@@ -265,6 +265,11 @@ bool CallLuaFunction(const ScriptCallRequest& request) {
 }
 
 void ReportScriptError(lua_State* state, int status, const char* where) {
+  LogScriptError(state, status, where);
+  ++ScriptErrorCount;
+}
+
+void LogScriptError(lua_State* state, int status, const char* where) {
   const char* status_text = "";
   switch (status) {
     case LUA_ERRRUN:
@@ -286,5 +291,4 @@ void ReportScriptError(lua_State* state, int status, const char* where) {
   const std::string detail =
       CutCp932(std::string(status_text) + " : " + (message ? message : ""), 4095);
   LogPrintf("%s : %s : %s", kScriptSourcePath, where ? where : "", detail.c_str());
-  ++ScriptErrorCount;
 }

@@ -100,6 +100,9 @@ bool LoadScript(const char* name);
 bool CallLuaFunction(const ScriptCallRequest& request);
 // Logs one script error (the message on the top of the stack) and counts it.
 void ReportScriptError(lua_State* state, int status, const char* where);
+// Logs it as ReportScriptError does, without counting: for a failure the script is answered
+// about and may handle.
+void LogScriptError(lua_State* state, int status, const char* where);
 
 // The source path every script error line names.
 inline constexpr const char* kScriptSourcePath = "script\\LuaScript";

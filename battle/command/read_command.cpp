@@ -96,9 +96,9 @@ constexpr command_input_t kNone{0, -1};
 command_input_t read_drag(main_t& main, command_parts_t& parts, unit::unit_t* player, const drag_context_t& drag) {
   drag_gate_t& gate = drag_gate();
   const double now = main_clock();
-  if (main.turn_lock_held || !drag.valid || player == nullptr || !(now > gate.first_after) ||
-      !(now > gate.repeat_after))
-    return kNone;
+  if (main.turn_lock_held || !drag.valid || player == nullptr) return kNone;
+  if (!drag.tap && !(now > gate.first_after && now > gate.repeat_after)) return kNone;
+  gate.unanswered = false;
   const input_info::direction_state_t& gesture = gate.gesture;
   const std::int32_t step = step_direction(main, *player, gesture.direction8, gesture.angle);
   if (step != -1 && diagonal_allows(main, step)) {
@@ -172,16 +172,22 @@ void install_facing_search(facing_search_t search) {
 }
 
 drag_context_t::drag_context_t(main_t& main, const inputter::state_t& state, bool use) {
-  if (!use || !main.is_command_wait_or_ready() || input_of(main) == nullptr) return;
   drag_gate_t& gate = drag_gate();
+  // A tap steps only in the wait it was made in, and not as a turn under the turn lock.
+  if (!use) gate.unanswered = false;
+  if (!use || !main.is_command_wait_or_ready() || input_of(main) == nullptr) return;
   const input_info::direction_state_t& drag = input_of(main)->combined;
   if (drag.event == input_info::kEventNone || drag.direction8 == -1) {
     gate.repeat_after = 0.0;
     gate.first_after = 0.0;
+    if (std::exchange(gate.unanswered, false)) tap = valid = gate.active = true;
     return;
   }
   const double factor = !skip_always() && IsSkipKeyDown() ? kSkipFactor : 1.0;
-  if (gate.first_after == 0.0) gate.first_after = gate_time(main_clock() + kGestureSettle + factor * state.dt);
+  if (gate.first_after == 0.0) {
+    gate.first_after = gate_time(main_clock() + kGestureSettle + factor * state.dt);
+    gate.unanswered = true;
+  }
   gate.gesture = drag;
   gate.active = true;
   valid = true;

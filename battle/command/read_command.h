@@ -14,22 +14,27 @@ namespace velkor::battle {
 
 // The gates of steps by a held direction, shared by every battle: the direction copied this
 // pass, and the clock times after which the first and the next step may start (0: not armed).
+// `unanswered`: the direction held has not met an open gate yet; let go now, it was a tap, and a
+// tap is one step.
 struct drag_gate_t {
   input_info::direction_state_t gesture;
   double repeat_after = 0.0;
   double first_after = 0.0;
   bool active = false;
+  bool unanswered = false;
 };
 drag_gate_t& drag_gate();
 // The clock time after which holding the left button may step again (0: not armed).
 double& hold_after();
 
 // Takes the node's direction into the drag gate, arming the first step's gate, while `use` and
-// the node waits for a command or is ready; a direction that ends disarms both gates.
+// the node waits for a command or is ready; a direction that ends disarms both gates, and when
+// it ended before its first gate opened, it is valid once more as a tap that passes the gates.
 class drag_context_t {
  public:
   drag_context_t(main_t& main, const inputter::state_t& state, bool use);
   bool valid = false;
+  bool tap = false;
 };
 
 // The gates after a step by direction and after a step by the held button.

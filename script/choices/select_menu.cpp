@@ -289,6 +289,9 @@ void OpenChoiceMenu(int32_t selectNumber, int32_t cancelAllowed, int32_t initial
     SystemFlagWord(kMsgSkipFlag) = 0;
   }
   ChoiceServices().flush_queued_lines();
+  // The question's lines have no page shown that the draw would commit: they enter the log here,
+  // before the answer, rather than joining the next page's entry.
+  CommitMessageEntry();
 }
 
 int ChoiceMenuEvent(CMenu* menu, int event, intptr_t index, intptr_t) {

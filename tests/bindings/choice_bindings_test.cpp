@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "script/message_window/message_window.h"
+#include "script/message_window/page_commands.h"
+#include "script/message_window/page_wait_state.h"
 #include "tests/bindings/binding_test_state.h"
 #include "tests/script/choice_fixture.h"
 
@@ -64,6 +69,41 @@ TEST_F(ChoiceBindings, MenuLookAppliesToTheNextMenuOnly) {
   EXPECT_EQ(placed.second, 0.75f);
   EXPECT_EQ(g_ChoiceMenu.request_x, 0.5f);
   EXPECT_EQ(g_ChoiceMenu.request_y, 0.5f);
+}
+
+// The message windows as a page leaves them, and the queued lines going into the page's entry as
+// the start-up links them.
+class ChoiceQuestionBindings : public ChoiceBindings {
+ protected:
+  void SetUp() override {
+    ChoiceBindings::SetUp();
+    ResetPages();
+    choice_services_t services = ChoiceServices();
+    services.flush_queued_lines = AppendQueuedLinesToEntry;
+    SetChoiceServices(std::move(services));
+  }
+  void TearDown() override {
+    ResetPages();
+    ChoiceBindings::TearDown();
+  }
+  static void ResetPages() {
+    ResetMessageLog();
+    for (int i = 0; i < 2; ++i) ResetMessageWindow(i);
+    g_PageWait = PageWaitState{};
+  }
+};
+
+// The question shown with a choice has an entry of its own before the answer's, not a share of
+// the next page's.
+TEST_F(ChoiceQuestionBindings, ALineQueuedBeforeAChoiceIsLoggedBeforeTheAnswer) {
+  EXPECT_EQ(Run("_text('どちらにする？')"), "");
+  EXPECT_EQ(Run(std::string("_select(0, false, 0, '右', '左', ") + kThirteenEmpty + ", '')"), "");
+  CMenu* menu = CMenu::Current();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->Notify(1, 0), 1);
+  EXPECT_EQ(Run("_text('次のページ') _page(1, 0, false)"), "");
+  CommitMessageEntry();  // as the draw of the shown page does
+  EXPECT_EQ(Backlog(), (std::vector<std::string>{":どちらにする？|", "選択: 右 |", ":次のページ|"}));
 }
 
 TEST_F(ChoiceBindings, LinksAreNamedCountedAndCleared) {

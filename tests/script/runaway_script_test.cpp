@@ -112,6 +112,9 @@ TEST_F(RunawayScript, StringRepIsBoundedAndAnEmptyStringReturnsAtOnce) {
   EXPECT_EQ(Eval("d"), "3000");
   EXPECT_NE(Eval("string.rep('x', 1e12)").find("string.rep: result too large"), std::string::npos);
   EXPECT_NE(Eval("('xy'):rep(2^40)").find("string.rep: result too large"), std::string::npos);
+  const std::string bound =
+      "string.rep: result too large (" + std::to_string(kMaxRepeatedStringBytes) + " bytes at most)";
+  EXPECT_NE(Eval("string.rep('x', 2^31)").find(bound), std::string::npos) << Eval("string.rep('x', 2^31)");
 }
 
 }  // namespace

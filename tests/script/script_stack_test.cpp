@@ -164,6 +164,39 @@ TEST_F(ScriptProtocol, UnusableLoopResultsAreLoggedAndCounted) {
   }
 }
 
+// A loader that refuses precompiled code answers nil and the message, as for a syntax error: a
+// loop that takes the answer goes on to its call, and nothing counts as a script error.
+TEST_F(ScriptProtocol, ARefusedPrecompiledChunkIsAnAnswerAndTheLoopGoesOn) {
+  program_.write("script/compiled.bin", "\x1bLua");
+  const std::string folder = (program_.path() / "script").string();
+  const std::string loaders[] = {
+      "loadstring(string.dump(function() end))",
+      "load(function() if not read then read = true return string.dump(function() end) end end)",
+      "loadfile('" + folder + "/compiled.bin')",
+  };
+  for (const std::string& loader : loaders) {
+    WriteScript("epx", ProtocolScript("epx", "{top = {}}"));  // called, it waits
+    WriteScript("main",
+                "function _main_exist_(label) return true end\n"
+                "function _main_jump_(label) end\n"
+                "function _main_loop_(label)\n"
+                "  local f, m = " + loader + "\n"
+                "  answer = tostring(f) .. ' ' .. tostring(m)\n"
+                "  return 'c', 'epx', 'top'\n"
+                "end\n");
+    CreateLuaState();
+    LuaScript->event_callback = OnScriptEvent;
+    ASSERT_TRUE(ExecScript(Path("main").c_str(), "top")) << loader;
+    ClearLog();
+    EXPECT_TRUE(RunScript()) << loader << "\n" << LogText();
+    EXPECT_EQ(ScriptErrorCount, 0);
+    EXPECT_NE(LogText().find("epx jump top"), std::string::npos) << loader << "\n" << LogText();
+    EXPECT_STREQ(GetScriptStackFile(0), "epx");
+    EXPECT_NE(LogText().find(": precompiled chunks are not accepted"), std::string::npos) << loader;
+    EXPECT_EQ(Eval("answer").rfind("nil ", 0), 0u) << loader << ": " << Eval("answer");
+  }
+}
+
 TEST_F(ScriptProtocol, TooFewResultsAreCounted) {
   WriteScript("few", "function _few_jump_() end function _few_loop_() return 'r' end");
   ASSERT_TRUE(ExecScript(Path("few").c_str(), "top"));

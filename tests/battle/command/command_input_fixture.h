@@ -14,6 +14,7 @@
 namespace command_test {
 
 // Virtual keys the tests press.
+inline constexpr std::uint32_t kTab = 0x09;
 inline constexpr std::uint32_t kReturn = 0x0D;
 inline constexpr std::uint32_t kEscape = 0x1B;
 inline constexpr std::uint32_t kSpace = 0x20;

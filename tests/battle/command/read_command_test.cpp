@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <memory>
@@ -105,6 +106,53 @@ TEST_F(ReadCommandTest, AHeldDirectionStepsOnlyOnceItsGatesHavePassed) {
   EXPECT_EQ(Read().kind, 0);
   EXPECT_EQ(velkor::battle::drag_gate().first_after, 0.0);
   EXPECT_EQ(velkor::battle::drag_gate().repeat_after, 0.0);
+}
+
+// A direction let go before the first step's gate opened still makes its one step when it ends.
+TEST_F(ReadCommandTest, ATapOfADirectionIsOneStepHoweverShort) {
+  Waiting();
+  step_rule_ = [](std::int32_t direction) { return direction; };
+  struct {
+    const char* what;
+    int polls_held;  // 0: pressed and released between two polls
+  } const taps[] = {{"an instant tap", 0}, {"a press of 30 ms", 2}};
+  for (const auto& tap : taps) {
+    SCOPED_TRACE(tap.what);
+    std::vector<command_input_t> reads;
+    Key(kRight, true);
+    if (tap.polls_held == 0) Key(kRight, false);
+    reads.push_back(Read());
+    for (int poll = 1; poll < tap.polls_held; ++poll) {
+      Advance(0.015);
+      reads.push_back(Read());
+    }
+    Advance(0.015);
+    Key(kRight, false);
+    reads.push_back(Read());
+    Advance(0.1);
+    reads.push_back(Read());
+    const auto steps = std::count_if(reads.begin(), reads.end(), [](const command_input_t& read) {
+      return read.kind == 1 && read.value == 2;
+    });
+    const auto commands =
+        std::count_if(reads.begin(), reads.end(), [](const command_input_t& read) { return read.kind != 0; });
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(commands, 1);
+  }
+}
+
+// Under the turn lock a tap turns the player: it is no step, then or later.
+TEST_F(ReadCommandTest, ATapUnderTheTurnLockLeavesNoStepBehind) {
+  Waiting();
+  step_rule_ = [](std::int32_t direction) { return direction; };
+  Key(kRight, true);
+  EXPECT_EQ(Read().kind, 0);
+  Key(kTab, true);  // the turn lock
+  Key(kRight, false);
+  EXPECT_EQ(Read().kind, 0);
+  Key(kTab, false);
+  Advance(0.015);
+  EXPECT_EQ(Read().kind, 0);
 }
 
 TEST_F(ReadCommandTest, TheFirstStepWaitsFiveFrameTimesWhileSkipIsHeldUnlessTheSettingKeepsSkipping) {

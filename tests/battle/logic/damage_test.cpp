@@ -120,6 +120,9 @@ TEST_F(DamageTest, EachStepChangesTheAmountInItsOrder) {
       {"defence halved", [](auto&) {}, {}, 50.0, 80.0},
       {"multiplier and addend", [](auto& r) { SetFloat(r, 52, 1.5f), SetFloat(r, 56, 10.0f); }, {}, 50.0, 140.0},
       {"defence above the attack ends at 1", [](auto& r) { SetFloat(r, 52, 0.1f); }, {}, 50.0, 1.0},
+      {"an amount below 1 is raised to 1 before the rate", [](auto& r) {
+         SetFloat(r, 52, 0.1f), SetFloat(r, 56, 5.0f), SetFloat(r, 60, 3.0f);
+       }, {}, 50.0, 3.0},
       {"ignoring defence", [](auto& r) { SetByte(r, 32, 0x81); }, {}, 50.0, 100.0},
       {"fixed amount", [](auto& r) { SetByte(r, 32, 0x11), SetFloat(r, 56, 60.0f); }, {}, 50.0, 40.0},
       {"attacker level", [](auto& r) { SetByte(r, 33, 0x10), SetByte(r, 32, 0x81); }, {}, 50.0, 1.0},
@@ -161,6 +164,8 @@ TEST_F(DamageTest, EachStepChangesTheAmountInItsOrder) {
       {"always 1", [](auto& r) { SetFloat(r, 52, 5.0f), SetByte(r, 33, 0x40); }, {}, 50.0, 1.0},
       {"lethal protection", [](auto& r) { SetByte(r, 34, 0x01); }, {}, 30.0, 30.0 - 1.0000000000000002},
       {"lethal protection at 1 HP", [](auto& r) { SetByte(r, 34, 0x01); }, {}, 1.0, 1.0 - 1.0000000000000002},
+      {"lethal protection of a hit equal to the HP", [](auto& r) { SetByte(r, 34, 0x01); }, {}, 80.0,
+       80.0 - 1.0000000000000002},
       {"negative scaling keeps the base and protects", [](auto& r) { SetByte(r, 32, 0x41), SetFloat(r, 52, 3.0f); },
        {}, 50.0, 50.0 - 1.0000000000000002},
       {"positive scaling with passive 37", [](auto& r) { SetByte(r, 32, 0x41), SetFloat(r, 52, 3.0f); },

@@ -258,7 +258,7 @@ TEST_F(EnemyTurnTest, SideStepChosenInPhaseOneIsTakenBesideTheFoeInPhaseTwo) {
 }
 
 // A timid unit with turns of flight left heads for the exit that is nearer to it than to the
-// player; in a corridor it stops fleeing.
+// player; in a corridor it stops fleeing; with none left it does not flee.
 TEST_F(EnemyTurnTest, TimidEnemyAfterATheftFleesToTheFarExit) {
   auto thief = Enemy({5, 1}, kTimidRace);
   player_->area = {3, 1, 4, 2};
@@ -267,6 +267,13 @@ TEST_F(EnemyTurnTest, TimidEnemyAfterATheftFleesToTheFarExit) {
   EXPECT_EQ(thief->area.x0, 6);
   EXPECT_EQ(thief->get_ai()->flee_turns, 9);
   EXPECT_GE(thief->get_ai()->pursuit_turns, 1);
+
+  orders_.clear();
+  auto calm = Enemy({5, 3}, kTimidRace);
+  player_->area = {3, 3, 4, 4};
+  calm->get_ai()->flee_turns = 0;
+  Turn(*calm);
+  EXPECT_EQ(calm->get_ai()->flee_turns, 0) << "no turn of flight was counted down";
 
   orders_.clear();
   auto runner = Enemy({9, 0}, kTimidRace);

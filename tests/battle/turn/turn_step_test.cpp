@@ -276,6 +276,18 @@ TEST_F(TurnStepTest, AnEntryWhoseRunGrewTheOrdersIsPlayedAgainWithTheOthersFirst
       << "a unit that acted in the turn runs no other entry";
 }
 
+// Two candidates are put in the turn order too: the nearer enemy acts first, though its serial
+// comes later.
+TEST_F(TurnStepTest, OfTwoEnemiesTheOneTheTurnOrderRanksFirstActsFirst) {
+  auto far = Enemy({6, 4});
+  auto near = Enemy({2, 2});
+  ASSERT_LT(far->serial, near->serial);
+  Step();
+  ASSERT_GE(calls_.size(), 2u);
+  EXPECT_EQ(std::get<0>(calls_[0]), near->serial);
+  EXPECT_EQ(std::get<0>(calls_[1]), far->serial);
+}
+
 TEST_F(TurnStepTest, AnEntryThatKeepsGrowingIsCutAfterTheReplayCap) {
   auto enemy = Enemy({4, 2});
   // Never marked as acted, always appending: the entry would replay for ever.
