@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "battle/core/system.h"
 #include "battle/logic/change_hooks.h"
 #include "bench/support/battle_bench.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "battle/core/system.h"
 #include "battle/logic/npc_upkeep.h"
 #include "battle/logic/player_upkeep.h"

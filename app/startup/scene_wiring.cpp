@@ -10,7 +10,7 @@
 #include "app/window/window_messages.h"
 #include "app/window/window_procedure.h"
 #include "app/window/window_services.h"
-#include "battle/battle_links.h"
+#include "battle_records/battle_links.h"
 #include "battle/command/command_actions.h"
 #include "battle/command/command_dispatch.h"
 #include "battle/debug/debug_console.h"

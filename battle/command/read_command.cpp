@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "battle/battle_links.h"
+#include "battle_records/battle_links.h"
 #include "battle/command/command_state.h"
 #include "battle/command/key_readers.h"
 #include "battle/command/pick_cell.h"

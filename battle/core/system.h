@@ -15,8 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "battle/battle_links.h"
-#include "battle/battle_presence.h"
+#include "battle_records/battle_links.h"
+#include "battle_records/battle_presence.h"
 #include "battle/core/battle_seeds.h"
 #include "battle/core/cell_index.h"
 #include "battle/core/combined_flags.h"

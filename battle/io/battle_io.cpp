@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "battle/act/order.h"
-#include "battle/devil_skills.h"
+#include "battle_records/devil_skills.h"
 #include "battle/core/system.h"
-#include "battle/game_mode_state.h"
+#include "battle_records/game_mode_state.h"
 #include "battle/logic/blocker_cells.h"
 #include "battle/stratum/grid.h"
 #include "battle/main/main.h"

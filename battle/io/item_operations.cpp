@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "battle/bt_config.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_config.h"
+#include "battle_records/bt_text.h"
 #include "battle/unit/properties.h"
 #include "battle/core/free_cell.h"
 #include "battle/core/system.h"

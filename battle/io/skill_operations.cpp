@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "battle/act/orders.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/lifecycle.h"
 #include "battle/core/system.h"
 #include "battle/io/battle_io.h"

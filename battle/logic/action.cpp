@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "battle/flag_mask.h"
+#include "battle_records/flag_mask.h"
 #include "battle/logic/effect_list.h"
 
 namespace velkor::battle::logic {

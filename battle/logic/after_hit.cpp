@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/logic/action.h"
 #include "battle/logic/condition_actions.h"
 #include "battle/logic/damage.h"

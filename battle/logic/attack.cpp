@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "battle/act/effect_suborders.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/after_hit.h"
 #include "battle/logic/damage.h"

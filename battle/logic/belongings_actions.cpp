@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "battle/bt_config.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_config.h"
+#include "battle_records/bt_text.h"
 #include "battle/unit/controllers.h"
 #include "battle/unit/properties.h"
 #include "data/items/item_text.h"

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "battle/act/called_units.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/free_cell.h"
 #include "battle/core/system.h"
 #include "battle/logic/message_lines.h"

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
-#include "battle/devil_skills.h"
-#include "battle/game_mode_state.h"
+#include "battle_records/devil_skills.h"
+#include "battle_records/game_mode_state.h"
 #include "battle/logic/change_hooks.h"
 #include "battle/logic/condition_composer.h"
 #include "battle/logic/floor_timers.h"

@@ -8,7 +8,7 @@
 
 #include "battle/core/free_cell.h"
 #include "battle/core/system.h"
-#include "battle/grid_point.h"
+#include "battle_records/grid_point.h"
 #include "battle/logic/move_actions.h"
 #include "battle/logic/skill_targets.h"
 #include "battle/stratum/floor_structure.h"

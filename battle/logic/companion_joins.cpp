@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "battle/act/removal_orders.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/defeat.h"
 #include "battle/logic/effect_order_makers.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/logic/condition_flags.h"
 #include "battle/logic/reactions.h"
 #include "battle/logic/rule_streams.h"

@@ -9,8 +9,8 @@
 #include <memory>
 #include <optional>
 
-#include "battle/bt_config.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_config.h"
+#include "battle_records/bt_text.h"
 #include "battle/logic/level_actions.h"
 #include "battle/logic/rule_hooks.h"
 #include "battle/unit/enemy.h"

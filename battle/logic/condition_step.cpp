@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/change_hooks.h"
 #include "battle/logic/condition_advance.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <limits>
 
-#include "battle/bt_config.h"
-#include "battle/bt_text.h"
-#include "battle/game_mode_state.h"
+#include "battle_records/bt_config.h"
+#include "battle_records/bt_text.h"
+#include "battle_records/game_mode_state.h"
 #include "battle/logic/condition_flags.h"
 #include "battle/logic/moved_units.h"
 #include "battle/logic/passive_visitors.h"

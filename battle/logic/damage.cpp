@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "battle/core/system.h"
 #include "battle/logic/action.h"
 #include "battle/logic/passive_tally.h"
@@ -14,7 +14,7 @@
 #include "battle/unit/controllers.h"
 #include "battle/unit/object.h"
 #include "battle/unit/player.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/unit/properties.h"
 #include "data/items/item_list.h"
 #include "data/items/item_passives.h"

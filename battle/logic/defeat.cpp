@@ -5,9 +5,9 @@
 #include <map>
 #include <stdexcept>
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "battle/core/free_cell.h"
-#include "battle/drop_queries.h"
+#include "battle_records/drop_queries.h"
 #include "battle/logic/conditions.h"
 #include "battle/logic/floor_settings.h"
 #include "battle/logic/kept_settings.h"

@@ -4,8 +4,8 @@
 
 #include "battle/act/action.h"
 #include "battle/act/reward_orders.h"
-#include "battle/bt_config.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_config.h"
+#include "battle_records/bt_text.h"
 #include "battle/logic/defeat.h"
 #include "battle/logic/devil_points.h"
 #include "battle/logic/effect_order_makers.h"

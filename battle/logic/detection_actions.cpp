@@ -10,7 +10,7 @@
 #include "battle/act/detection_suborders.h"
 #include "battle/act/display_suborders.h"
 #include "battle/act/reward_orders.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/change_hooks.h"
 #include "battle/logic/floor_views.h"

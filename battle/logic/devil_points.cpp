@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "battle/act/reward_orders.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
-#include "battle/devil_skills.h"
+#include "battle_records/devil_skills.h"
 #include "battle/logic/kept_settings.h"
 #include "battle/logic/effect_walks.h"
 #include "battle/logic/usability_checks.h"

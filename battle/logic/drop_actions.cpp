@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "battle/act/drop_orders.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/free_cell.h"
 #include "battle/core/system.h"
 #include "battle/logic/execution_helpers.h"

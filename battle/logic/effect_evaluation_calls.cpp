@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "battle/core/system.h"
-#include "battle/flag_mask.h"
+#include "battle_records/flag_mask.h"
 #include "battle/logic/combine_actions.h"
 #include "battle/logic/floor_effect_state.h"
 #include "battle/logic/move_actions.h"

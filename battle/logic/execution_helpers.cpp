@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "battle/core/system.h"
-#include "battle/flag_mask.h"
+#include "battle_records/flag_mask.h"
 #include "battle/logic/defeat.h"
 #include "battle/logic/passive_visitors.h"
 #include "battle/logic/rule_hooks.h"
@@ -16,7 +16,7 @@
 #include "battle/logic/unit_moves.h"
 #include "battle/unit/object.h"
 #include "battle/unit/player.h"
-#include "battle/weighted_choice.h"
+#include "battle_records/weighted_choice.h"
 #include "data/items/item_list.h"
 #include "data/passives/condition_map.h"
 #include "data/sections/dungeon_state.h"

@@ -5,7 +5,7 @@
 
 #include "battle/act/floor_effect_suborders.h"
 #include "battle/act/floor_timer_orders.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/effect_walks.h"
 #include "battle/logic/message_lines.h"

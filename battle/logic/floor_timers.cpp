@@ -9,7 +9,7 @@
 
 #include "battle/act/floor_timer_orders.h"
 #include "battle/act/reward_orders.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/effect_order_makers.h"
 #include "battle/logic/order_subjects.h"

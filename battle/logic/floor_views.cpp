@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "battle/act/view_orders.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/display_order_makers.h"
 #include "battle/logic/effect_order_makers.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/logic/value_kinds.h"
 #include "battle/unit/properties.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "battle/act/turn_end_orders.h"
-#include "battle/battle_links.h"
-#include "battle/bt_text.h"
+#include "battle_records/battle_links.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/damage.h"
 #include "battle/logic/hp_lines.h"

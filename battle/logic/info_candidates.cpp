@@ -1,6 +1,6 @@
 #include "battle/logic/info_candidates.h"
 
-#include "battle/bt_param.h"
+#include "battle_records/bt_param.h"
 #include "vlib/fld_table_records.h"
 
 namespace velkor::battle::logic {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "battle/act/burn_item.h"
-#include "battle/bt_config.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_config.h"
+#include "battle_records/bt_text.h"
 #include "battle/logic/action_order.h"
 #include "battle/logic/message_lines.h"
 #include "battle/logic/record_fields.h"
@@ -18,7 +18,7 @@
 #include "battle/logic/show_log.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/properties.h"
-#include "battle/weighted_choice.h"
+#include "battle_records/weighted_choice.h"
 #include "data/items/item_list.h"
 #include "data/items/item_making.h"
 #include "data/items/item_text.h"

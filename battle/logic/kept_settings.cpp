@@ -1,6 +1,6 @@
 #include "battle/logic/kept_settings.h"
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 
 namespace velkor::battle::logic {
 

@@ -4,9 +4,9 @@
 
 #include "battle/act/effect_suborders.h"
 #include "battle/act/reward_orders.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/logic/rule_hooks.h"
-#include "battle/mastered_skills.h"
+#include "battle_records/mastered_skills.h"
 #include "battle/unit/object.h"
 #include "battle/unit/properties.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "battle/act/detection_suborders.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/change_hooks.h"
 #include "battle/logic/detection_actions.h"

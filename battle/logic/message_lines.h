@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/logic/show_log.h"
 
 namespace velkor::battle::logic {

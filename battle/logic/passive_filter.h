@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "battle/mastered_skills.h"
+#include "battle_records/mastered_skills.h"
 #include "vlib/fld_table_records.h"
 
 namespace velkor::battle::unit {

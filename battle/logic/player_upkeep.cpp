@@ -8,7 +8,7 @@
 
 #include "battle/act/condition_change_orders.h"
 #include "battle/act/turn_end_orders.h"
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "battle/core/system.h"
 #include "battle/core/unit_walk.h"
 #include "battle/logic/companion_joins.h"

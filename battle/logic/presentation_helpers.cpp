@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/conditions.h"
 #include "battle/logic/floor_timers.h"

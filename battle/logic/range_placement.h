@@ -4,7 +4,7 @@
 // reach of a unit's standard attack built on them.
 #include <cstdint>
 
-#include "battle/range_table.h"
+#include "battle_records/range_table.h"
 #include "battle/stratum/grid.h"
 
 namespace velkor::battle {

@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "battle/act/removal_orders.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/free_cell.h"
 #include "battle/core/system.h"
 #include "battle/logic/defeat.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/hp_lines.h"
 #include "battle/logic/message_lines.h"

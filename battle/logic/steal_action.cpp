@@ -3,9 +3,9 @@
 #include <array>
 #include <vector>
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "battle/core/system.h"
-#include "battle/drop_queries.h"
+#include "battle_records/drop_queries.h"
 #include "battle/logic/belongings_actions.h"
 #include "battle/logic/level_actions.h"
 #include "battle/logic/rule_streams.h"

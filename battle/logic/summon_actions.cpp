@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "battle/bt_param.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_param.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
-#include "battle/game_mode_state.h"
+#include "battle_records/game_mode_state.h"
 #include "battle/logic/conditions.h"
 #include "battle/logic/effect_walks.h"
 #include "battle/logic/rule_hooks.h"

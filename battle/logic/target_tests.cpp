@@ -7,7 +7,7 @@
 #include <set>
 #include <tuple>
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "battle/core/system.h"
 #include "battle/logic/unit_area_search.h"
 #include "vlib/info_lookups.h"

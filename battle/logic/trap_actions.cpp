@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "battle/bt_config.h"
-#include "battle/bt_param.h"
+#include "battle_records/bt_config.h"
+#include "battle_records/bt_param.h"
 #include "battle/core/system.h"
 #include "battle/logic/message_lines.h"
 #include "battle/logic/record_fields.h"

@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "battle/grid_point.h"
+#include "battle_records/grid_point.h"
 #include "battle/unit/object.h"
 
 namespace velkor::battle::logic {

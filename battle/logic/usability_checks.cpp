@@ -4,7 +4,7 @@
 #include <set>
 
 #include "battle/core/system.h"
-#include "battle/devil_skills.h"
+#include "battle_records/devil_skills.h"
 #include "battle/logic/effect_walks.h"
 #include "battle/logic/passive_visitors.h"
 #include "battle/logic/target_entry.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "battle/bt_param.h"
+#include "battle_records/bt_param.h"
 #include "battle/core/system.h"
 #include "battle/stratum/grid_distance.h"
 #include "battle/unit/controllers.h"

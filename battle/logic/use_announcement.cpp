@@ -1,7 +1,7 @@
 #include "battle/logic/use_announcement.h"
 
 #include "battle/act/action.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/display_order_makers.h"
 #include "battle/logic/show_log.h"

@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "battle/grid_point.h"
+#include "battle_records/grid_point.h"
 #include "vlib/fld_table_records.h"
 
 namespace velkor::data {

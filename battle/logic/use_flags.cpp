@@ -1,6 +1,6 @@
 #include "battle/logic/use_flags.h"
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/unit/object.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <set>
 
-#include "battle/grid_point.h"
+#include "battle_records/grid_point.h"
 
 namespace velkor::battle::logic {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <optional>
 
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/free_cell.h"
 #include "battle/core/system.h"
 #include "battle/logic/moved_units.h"

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "battle/act/order.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/controller_hooks.h"
 #include "battle/core/system.h"
-#include "battle/direction_name.h"
+#include "battle_records/direction_name.h"
 #include "battle/main/command_hooks.h"
 #include "battle/main/device_input.h"
 #include "battle/main/message_boxes.h"

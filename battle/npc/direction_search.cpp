@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "battle/core/system.h"
-#include "battle/flag_mask.h"
+#include "battle_records/flag_mask.h"
 #include "battle/logic/action_order.h"
 #include "battle/logic/passive_visitors.h"
 #include "battle/logic/skill_targets.h"

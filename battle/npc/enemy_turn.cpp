@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/display_order_makers.h"
 #include "battle/logic/floor_effect_state.h"

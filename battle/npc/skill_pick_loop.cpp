@@ -27,7 +27,7 @@
 #include "battle/npc/target_filters.h"
 #include "battle/unit/controllers.h"
 #include "battle/unit/object.h"
-#include "battle/weighted_pick.h"
+#include "battle_records/weighted_pick.h"
 #include "vlib/info_lookups.h"
 
 namespace velkor::battle::npc {

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "battle/game_mode_state.h"
+#include "battle_records/game_mode_state.h"
 #include "battle/logic/range_placement.h"
 #include "battle/logic/target_entry.h"
 #include "battle/logic/unit_walks.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "battle/battle_links.h"
+#include "battle_records/battle_links.h"
 #include "battle/core/system.h"
 #include "battle/logic/target_tests.h"
 #include "battle/unit/enemy.h"

@@ -1,7 +1,7 @@
 #include "battle/turn/floor_countdowns.h"
 
 #include "battle/act/turn_orders.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/logic/display_order_makers.h"
 #include "battle/logic/effect_order_makers.h"
 #include "battle/logic/message_lines.h"

@@ -5,7 +5,7 @@
 #include "battle/act/orders.h"
 #include "battle/act/turn_orders.h"
 #include "battle/act/unit_display_orders.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/display_order_makers.h"
 #include "battle/logic/effect_order_makers.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "battle/battle_links.h"
-#include "battle/bt_config.h"
+#include "battle_records/battle_links.h"
+#include "battle_records/bt_config.h"
 #include "battle/core/system.h"
 #include "battle/logic/floor_object_tests.h"
 #include "battle/logic/grid_step_tests.h"

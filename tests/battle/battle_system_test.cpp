@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "battle/battle_links.h"
-#include "battle/battle_presence.h"
+#include "battle_records/battle_links.h"
+#include "battle_records/battle_presence.h"
 #include "battle/core/recording_view.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"

@@ -1,4 +1,4 @@
-#include "battle/bt_param.h"
+#include "battle_records/bt_param.h"
 
 #include <gtest/gtest.h>
 

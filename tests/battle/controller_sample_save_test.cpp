@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "battle/core/floor_info.h"
 #include "battle/core/system.h"
 #include "battle/unit/controllers.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "battle/core/system.h"
-#include "battle/grid_point.h"
+#include "battle_records/grid_point.h"
 #include "battle/stratum/grid.h"
 #include "battle/unit/creation.h"
 #include "battle/unit/enemy.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "battle/stratum/generator/floor_builders.h"
 #include "battle/stratum/generator/room_info.h"
 #include "battle/stratum/generator/rogue_map.h"

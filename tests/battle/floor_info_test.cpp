@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "battle/bt_text.h"
-#include "battle/floor_records.h"
-#include "battle/game_mode_state.h"
+#include "battle_records/bt_text.h"
+#include "battle_records/floor_records.h"
+#include "battle_records/game_mode_state.h"
 #include "data/sections/game_variables.h"
 #include "tests/battle/battle_system_fixture.h"
 #include "tests/battle/test_unit.h"

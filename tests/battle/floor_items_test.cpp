@@ -9,8 +9,8 @@
 
 #include "battle/core/reward_candidates.h"
 #include "battle/core/system.h"
-#include "battle/floor_records.h"
-#include "battle/game_mode_state.h"
+#include "battle_records/floor_records.h"
+#include "battle_records/game_mode_state.h"
 #include "data/sections/game_variables.h"
 #include "data/sections/streak_rolls.h"
 #include "tests/battle/battle_system_fixture.h"

@@ -5,7 +5,7 @@
 
 #include "battle/core/floor_change.h"
 #include "battle/core/system.h"
-#include "battle/floor_records.h"
+#include "battle_records/floor_records.h"
 #include "data/sections/dungeon_values.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"

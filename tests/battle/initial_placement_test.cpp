@@ -7,7 +7,7 @@
 #include <set>
 
 #include "battle/core/system.h"
-#include "battle/floor_records.h"
+#include "battle_records/floor_records.h"
 #include "data/sections/dungeon_values.h"
 #include "data/sections/game_sections.h"
 #include "tests/battle/battle_system_fixture.h"

@@ -7,7 +7,7 @@
 
 #include "battle/core/recording_view.h"
 #include "battle/core/system.h"
-#include "battle/floor_records.h"
+#include "battle_records/floor_records.h"
 #include "battle/unit/creation.h"
 #include "data/sections/dungeon_values.h"
 #include "tests/battle/battle_system_fixture.h"

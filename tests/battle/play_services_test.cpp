@@ -8,7 +8,7 @@
 
 #include "battle/core/recording_view.h"
 #include "battle/core/system.h"
-#include "battle/devil_skills.h"
+#include "battle_records/devil_skills.h"
 #include "data/party/player_status_record.h"
 #include "data/sections/dungeon_state.h"
 #include "data/sections/game_variables.h"

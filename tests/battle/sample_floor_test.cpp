@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "battle/core/floor_info.h"
 #include "battle/core/system.h"
 #include "battle/stratum/floor_structure.h"

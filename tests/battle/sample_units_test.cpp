@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "battle/bt_config.h"
-#include "battle/bt_param.h"
-#include "battle/devil_skills.h"
+#include "battle_records/bt_config.h"
+#include "battle_records/bt_param.h"
+#include "battle_records/devil_skills.h"
 #include "battle/logic/action_factory.h"
 #include "battle/logic/appraise_action.h"
 #include "battle/logic/attack.h"
@@ -30,10 +30,10 @@
 #include "battle/logic/take_action.h"
 #include "battle/logic/summon_actions.h"
 #include "battle/logic/unit_calling.h"
-#include "battle/bt_text.h"
-#include "battle/floor_records.h"
+#include "battle_records/bt_text.h"
+#include "battle_records/floor_records.h"
 #include "battle/logic/use_context.h"
-#include "battle/range_table.h"
+#include "battle_records/range_table.h"
 #include "battle/unit/creation.h"
 #include "data/sections/game_data_reset.h"
 #include "tests/support/run_program.h"

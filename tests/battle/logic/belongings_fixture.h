@@ -9,7 +9,7 @@
 
 #include "battle/act/action.h"
 #include "battle/act/orders.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/target_entry.h"
 #include "battle/unit/enemy.h"

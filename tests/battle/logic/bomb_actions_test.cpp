@@ -13,7 +13,7 @@
 
 #include "battle/act/action.h"
 #include "battle/act/called_units.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/action_factory.h"
 #include "battle/logic/effect_evaluations.h"

@@ -11,7 +11,7 @@
 #include "battle/act/action.h"
 #include "battle/act/combine_suborder.h"
 #include "battle/act/display_suborders.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/unit/controllers.h"
 #include "battle/unit/enemy.h"

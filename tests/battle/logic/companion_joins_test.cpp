@@ -13,7 +13,7 @@
 #include "battle/act/orders.h"
 #include "battle/act/removal_orders.h"
 #include "battle/act/reward_orders.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/recording_view.h"
 #include "battle/core/system.h"
 #include "battle/logic/info_candidates.h"

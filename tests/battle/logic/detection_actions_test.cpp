@@ -12,7 +12,7 @@
 #include "battle/act/display_suborders.h"
 #include "battle/act/orders.h"
 #include "battle/act/reward_orders.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/logic/action_factory.h"
 #include "battle/logic/detection_actions.h"
 #include "battle/logic/effect_evaluations.h"

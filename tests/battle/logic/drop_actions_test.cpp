@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "battle/act/drop_orders.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/logic/drop_actions.h"
 #include "battle/unit/player.h"
 #include "data/items/item_list.h"

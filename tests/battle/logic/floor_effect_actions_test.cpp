@@ -10,7 +10,7 @@
 #include "battle/act/floor_effect_suborders.h"
 #include "battle/act/floor_timer_orders.h"
 #include "battle/act/orders.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/logic/action_factory.h"
 #include "battle/logic/floor_effect_actions.h"
 #include "battle/logic/floor_effect_state.h"

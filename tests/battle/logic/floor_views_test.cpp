@@ -11,7 +11,7 @@
 
 #include "battle/act/orders.h"
 #include "battle/act/view_orders.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "data/sections/dungeon_values.h"
 #include "tests/battle/logic/npc_units.h"
 #include "tests/battle/logic/order_kinds.h"

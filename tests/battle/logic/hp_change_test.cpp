@@ -13,7 +13,7 @@
 #include "battle/act/orders.h"
 #include "battle/act/turn_end_orders.h"
 #include "battle/act/unit_display_orders.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/hp_lines.h"
 #include "tests/battle/logic/rules_fixture.h"

@@ -16,8 +16,8 @@
 
 #include "battle/act/orders.h"
 #include "battle/act/turn_end_orders.h"
-#include "battle/battle_links.h"
-#include "battle/bt_text.h"
+#include "battle_records/battle_links.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "data/sections/dungeon_state.h"
 #include "scene/3d/render_view.h"

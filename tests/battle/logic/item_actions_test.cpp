@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "battle/act/burn_item.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/unit/enemy.h"
 #include "data/items/item_list.h"
 #include "data/sections/dungeon_state.h"

@@ -10,7 +10,7 @@
 
 #include "battle/act/detection_suborders.h"
 #include "battle/act/orders.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/logic/action_factory.h"
 #include "battle/logic/detection_actions.h"
 #include "battle/logic/memory_loss_actions.h"

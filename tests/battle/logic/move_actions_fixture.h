@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "battle/act/orders.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/logic/move_actions.h"
 #include "tests/battle/logic/rules_fixture.h"
 

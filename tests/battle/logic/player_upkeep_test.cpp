@@ -19,7 +19,7 @@
 #include "battle/act/orders.h"
 #include "battle/act/turn_end_orders.h"
 #include "battle/act/unit_display_orders.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/unit/player.h"
 #include "data/passives/passive_caches.h"

@@ -16,7 +16,7 @@
 #include "battle/act/orders.h"
 #include "battle/act/removal_orders.h"
 #include "battle/act/reward_orders.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/unit/enemy.h"
 #include "tests/battle/logic/rules_fixture.h"

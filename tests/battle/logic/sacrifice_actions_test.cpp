@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "battle/act/orders.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/unit/player.h"
 #include "data/items/item_record.h"
 #include "data/sections/game_variables.h"

@@ -13,7 +13,7 @@
 #include "battle/logic/skill_targets.h"
 #include "battle/logic/target_tests.h"
 #include "tests/battle/battle_system_fixture.h"
-#include "tests/battle/range_writer.h"
+#include "tests/battle_records/range_writer.h"
 #include "tests/battle/test_unit.h"
 #include "vlib/random_draws.h"
 

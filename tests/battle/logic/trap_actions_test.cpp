@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "battle/act/action.h"
-#include "battle/bt_param.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_param.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/action_factory.h"
 #include "battle/logic/effect_evaluations.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "battle/act/orders.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/npc_upkeep.h"
 #include "battle/logic/player_upkeep.h"

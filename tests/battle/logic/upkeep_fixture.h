@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "battle/act/order.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "data/sections/reserves.h"
 #include "tests/battle/logic/rules_fixture.h"
 #include "vlib/info_lookups.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "battle/flag_mask.h"
+#include "battle_records/flag_mask.h"
 #include "battle/logic/info_candidates.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/show_log.h"

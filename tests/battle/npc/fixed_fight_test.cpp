@@ -37,7 +37,7 @@
 #include "data/sections/reserves.h"
 #include "tests/battle/logic/npc_units.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "tests/battle/range_writer.h"
+#include "tests/battle_records/range_writer.h"
 #include "tests/support/fixture_file.h"
 
 namespace fixed_fight_test {

@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "battle/battle_links.h"
+#include "battle_records/battle_links.h"
 #include "battle/logic/floor_views.h"
 #include "data/sections/dungeon_values.h"
 #include "tests/battle/logic/npc_units.h"

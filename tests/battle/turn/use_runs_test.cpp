@@ -13,12 +13,12 @@
 #include "battle/logic/action_order.h"
 #include "battle/logic/skill_targets.h"
 #include "battle/logic/use_flags.h"
-#include "battle/range_table.h"
+#include "battle_records/range_table.h"
 #include "battle/turn/turn_wiring.h"
 #include "battle/unit/object.h"
 #include "data/sections/reserves.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "tests/battle/range_writer.h"
+#include "tests/battle_records/range_writer.h"
 #include "vlib/xorshift.h"
 
 namespace use_runs_test {
