@@ -28,7 +28,7 @@
 #include "battle/stratum/floor_holder.h"
 #include "battle/unit/object.h"
 #include "device/graphics/graphic_camera.h"
-#include "scene/3d/has_3d.h"
+#include "scene3d/has_3d.h"
 #include "scene/core/has_adv.h"
 #include "scene/core/stepping_core.h"
 #include "scene/mode/game_process.h"

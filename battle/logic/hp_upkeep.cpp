@@ -25,7 +25,7 @@
 #include "battle/unit/properties.h"
 #include "data/sections/dungeon_values.h"
 #include "platform/gfx/d3dx_math.h"
-#include "scene/3d/render_view.h"
+#include "scene3d/render_view.h"
 #include "vlib/info_lookups.h"
 #include "vlib/log.h"
 #include "vlib/rounding.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/stratum/floor_structure.h"
-#include "scene/3d/render_view.h"
+#include "scene3d/render_view.h"
 #include "tests/battle/floor_map_fixture.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"

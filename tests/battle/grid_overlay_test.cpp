@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "scene/3d/render_view.h"
+#include "scene3d/render_view.h"
 #include "tests/battle/floor_map_fixture.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "data/sections/dungeon_state.h"
-#include "scene/3d/render_view.h"
+#include "scene3d/render_view.h"
 #include "tests/battle/logic/rules_fixture.h"
 #include "vlib/info_lookups.h"
 #include "vlib/rounding.h"

@@ -1,4 +1,4 @@
-#include "scene/brannit/game_proc.h"
+#include "scene3d/brannit/game_proc.h"
 
 namespace brannit {
 namespace {

@@ -1,4 +1,4 @@
-#include "scene/3d/world_guard.h"
+#include "scene3d/world_guard.h"
 
 #include "device/graphics/d3d_application.h"
 #include "device/graphics/graphic_device.h"

@@ -1,4 +1,4 @@
-#include "scene/brannit/camera_object.h"
+#include "scene3d/brannit/camera_object.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "scene/3d/render_state.h"
+#include "scene3d/render_state.h"
 
 #include <algorithm>
 #include <cmath>

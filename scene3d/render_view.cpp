@@ -1,4 +1,4 @@
-#include "scene/3d/render_view.h"
+#include "scene3d/render_view.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "scene/brannit/object.h"
+#include "scene3d/brannit/object.h"
 
 #include <cxxabi.h>
 
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <typeinfo>
 
-#include "scene/brannit/camera_object.h"
-#include "scene/brannit/sprite_object.h"
+#include "scene3d/brannit/camera_object.h"
+#include "scene3d/brannit/sprite_object.h"
 #include "vlib/log.h"
 
 namespace brannit {

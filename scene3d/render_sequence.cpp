@@ -8,9 +8,9 @@
 #include "device/graphics/graphic_scope_guards.h"
 #include "device/graphics/graphic_settings.h"
 #include "device/graphics/graphic_state_guards.h"
-#include "scene/3d/has_3d.h"
-#include "scene/3d/render_view.h"
-#include "scene/3d/world_guard.h"
+#include "scene3d/has_3d.h"
+#include "scene3d/render_view.h"
+#include "scene3d/world_guard.h"
 
 namespace velkor::core {
 namespace {

@@ -2,7 +2,7 @@
 // An orbit camera as a scene object: look-at point (the centre), yaw and pitch (the rotation),
 // distance (the third scale component), follow lags (the colour) and the followed object's id
 // (target 0). It hands its values to the field camera and reads them back from it.
-#include "scene/brannit/object.h"
+#include "scene3d/brannit/object.h"
 
 namespace brannit {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/field_setting.h"
-#include "scene/brannit/game_proc.h"
+#include "scene3d/brannit/game_proc.h"
 #include "scene/process/process_stack.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "scene/brannit/sprite_direction.h"
+#include "scene3d/brannit/sprite_direction.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "scene/brannit/object.h"
+#include "scene3d/brannit/object.h"
 
 class ISprite;
 

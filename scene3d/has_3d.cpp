@@ -1,4 +1,4 @@
-#include "scene/3d/has_3d.h"
+#include "scene3d/has_3d.h"
 
 #include <cstdio>
 #include <exception>

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "scene/3d/render_state.h"
-#include "scene/3d/shadow.h"
+#include "scene3d/render_state.h"
+#include "scene3d/shadow.h"
 #include "scene/debugdraw/debug_overlay.h"
 #include "scene/node/advancer.h"
 #include "scene/node/inputter.h"

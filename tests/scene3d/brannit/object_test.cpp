@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "model/field_setting.h"
-#include "scene/brannit/camera_object.h"
-#include "scene/brannit/object.h"
+#include "scene3d/brannit/camera_object.h"
+#include "scene3d/brannit/object.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "scene/brannit/game_main.h"
+#include "scene3d/brannit/game_main.h"
 #include "scene/process/process.h"
 #include "scene/process/process_stack.h"
 

@@ -1,4 +1,4 @@
-#include "scene/brannit/game_main.h"
+#include "scene3d/brannit/game_main.h"
 
 #include <cmath>
 #include <cstring>

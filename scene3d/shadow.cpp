@@ -1,4 +1,4 @@
-#include "scene/3d/shadow.h"
+#include "scene3d/shadow.h"
 
 #include <cmath>
 #include <cstring>
@@ -7,8 +7,8 @@
 #include "device/graphics/graphic_device.h"
 #include "device/graphics/graphic_matrix.h"
 #include "device/graphics/graphic_state_guards.h"
-#include "scene/3d/render_view.h"
-#include "scene/3d/world_guard.h"
+#include "scene3d/render_view.h"
+#include "scene3d/world_guard.h"
 #include "scene/node/raw_blend_guard.h"
 #include "vlib/log.h"
 #include "vlib/resource_names.h"

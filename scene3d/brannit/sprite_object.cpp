@@ -1,4 +1,4 @@
-#include "scene/brannit/sprite_object.h"
+#include "scene3d/brannit/sprite_object.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include "device/graphics/d3d_texture.h"
 #include "device/sprite/sprite.h"
 #include "model/field_setting.h"
-#include "scene/brannit/sprite_direction.h"
+#include "scene3d/brannit/sprite_direction.h"
 #include "vlib/cp932_lead_byte.h"
 
 namespace brannit {
