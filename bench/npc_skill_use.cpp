@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "battle/core/system.h"
-#include "battle/logic/warpable.h"
+#include "battle/logic/movement/warpable.h"
 #include "battle/npc/npc_skill_use.h"
 #include "battle/npc/skill_pick_loop.h"
 #include "battle_records/range_table.h"

@@ -15,7 +15,7 @@
 #include "battle/command/command_dispatch.h"
 #include "battle/debug/debug_console.h"
 #include "battle/io/battle_io.h"
-#include "battle/logic/npc_hiding.h"
+#include "battle/logic/summons/npc_hiding.h"
 #include "battle/main/main.h"
 #include "battle/npc/npc_turn.h"
 #include "battle/sight/object_view.h"

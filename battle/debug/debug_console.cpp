@@ -20,7 +20,7 @@
 #include "battle/debug/floor_summary.h"
 #include "battle/debug/state_dump.h"
 #include "battle_records/game_mode_state.h"
-#include "battle/logic/bulk_removal.h"
+#include "battle/logic/damage/bulk_removal.h"
 #include "battle/main/main.h"
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"

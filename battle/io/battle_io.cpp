@@ -7,7 +7,7 @@
 #include "battle_records/devil_skills.h"
 #include "battle/core/system.h"
 #include "battle_records/game_mode_state.h"
-#include "battle/logic/blocker_cells.h"
+#include "battle/logic/targets/blocker_cells.h"
 #include "battle/stratum/grid.h"
 #include "battle/main/main.h"
 #include "battle/unit/player.h"

@@ -4,7 +4,7 @@
 
 #include "battle_records/battle_links.h"
 #include "battle/core/system.h"
-#include "battle/logic/target_tests.h"
+#include "battle/logic/targets/target_tests.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/object.h"
 

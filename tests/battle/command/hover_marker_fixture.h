@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "battle/command/hover_marker.h"
-#include "battle/logic/range_placement.h"
+#include "battle/logic/targets/range_placement.h"
 #include "battle_records/range_table.h"
 #include "battle/stratum/floor_holder.h"
 #include "battle/stratum/floor_structure.h"

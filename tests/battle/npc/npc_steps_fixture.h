@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "battle/act/order.h"
-#include "battle/logic/range_placement.h"
+#include "battle/logic/targets/range_placement.h"
 #include "battle/turn/step_movement.h"
 #include "battle/unit/controllers.h"
 #include "tests/battle/logic/rules_fixture.h"

@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "battle/logic/range_placement.h"
-#include "battle/logic/use_context.h"
-#include "battle/logic/warpable.h"
+#include "battle/logic/targets/range_placement.h"
+#include "battle/logic/context/use_context.h"
+#include "battle/logic/movement/warpable.h"
 #include "battle/npc/npc_skill_use.h"
 #include "battle/npc/skill_candidates.h"
 #include "battle/npc/skill_pick_loop.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "battle_records/battle_links.h"
-#include "battle/logic/floor_views.h"
+#include "battle/logic/floor/floor_views.h"
 #include "data/sections/dungeon_values.h"
 #include "tests/battle/logic/npc_units.h"
 #include "tests/battle/logic/rules_fixture.h"

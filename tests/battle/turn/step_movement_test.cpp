@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "battle_records/battle_links.h"
-#include "battle/logic/range_placement.h"
+#include "battle/logic/targets/range_placement.h"
 #include "battle/main/main.h"
 #include "battle/unit/controllers.h"
 #include "scene/node/pre_shared.h"

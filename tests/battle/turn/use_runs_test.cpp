@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "battle/logic/action_order.h"
-#include "battle/logic/skill_targets.h"
-#include "battle/logic/use_flags.h"
+#include "battle/logic/actions/action_order.h"
+#include "battle/logic/targets/skill_targets.h"
+#include "battle/logic/context/use_flags.h"
 #include "battle_records/range_table.h"
 #include "battle/turn/turn_wiring.h"
 #include "battle/unit/object.h"
