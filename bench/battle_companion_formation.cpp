@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "battle/core/system.h"
-#include "battle/logic/companion_formation.h"
-#include "battle/logic/skill_targets.h"
+#include "battle/logic/summons/companion_formation.h"
+#include "battle/logic/targets/skill_targets.h"
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"
 #include "data/sections/game_data_reset.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "battle/core/system.h"
-#include "battle/logic/change_hooks.h"
+#include "battle/logic/conditions/change_hooks.h"
 #include "bench/support/battle_bench.h"
 #include "tests/battle/plain_unit.h"
 #include "tests/support/counting/allocation_counter.h"

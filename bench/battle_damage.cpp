@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "battle/core/system.h"
-#include "battle/logic/damage.h"
+#include "battle/logic/damage/damage.h"
 #include "bench/support/battle_bench.h"
 #include "tests/battle/plain_unit.h"
 #include "tests/support/counting/allocation_counter.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "battle/core/system.h"
-#include "battle/logic/defeat.h"
-#include "battle/logic/rule_hooks.h"
+#include "battle/logic/damage/defeat.h"
+#include "battle/logic/actions/rule_hooks.h"
 #include "battle/unit/player.h"
 #include "bench/support/battle_bench.h"
 #include "data/party/valet_records.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "battle/core/system.h"
-#include "battle/logic/floor_views.h"
+#include "battle/logic/floor/floor_views.h"
 #include "battle/unit/enemy.h"
 #include "data/sections/dungeon_values.h"
 #include "data/sections/game_data_reset.h"

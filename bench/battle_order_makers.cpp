@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "battle/core/system.h"
-#include "battle/logic/effect_order_makers.h"
-#include "battle/logic/show_log.h"
+#include "battle/logic/orders/effect_order_makers.h"
+#include "battle/logic/orders/show_log.h"
 #include "data/sections/game_data_reset.h"
 #include "tests/battle/plain_unit.h"
 #include "tests/scene/scene_fakes.h"

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "battle/core/system.h"
-#include "battle/logic/condition_actions.h"
-#include "battle/logic/knockback.h"
-#include "battle/logic/steal_action.h"
-#include "battle/logic/warp.h"
+#include "battle/logic/conditions/condition_actions.h"
+#include "battle/logic/movement/knockback.h"
+#include "battle/logic/belongings/steal_action.h"
+#include "battle/logic/movement/warp.h"
 #include "battle/unit/enemy.h"
 #include "bench/support/battle_bench.h"
 #include "data/items/item_list.h"

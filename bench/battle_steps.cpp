@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "battle/core/system.h"
-#include "battle/logic/grid_step_tests.h"
+#include "battle/logic/targets/grid_step_tests.h"
 #include "data/sections/game_data_reset.h"
 #include "tests/battle/floor_map_fixture.h"
 #include "tests/battle/plain_unit.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "battle/core/system.h"
-#include "battle/logic/new_units.h"
-#include "battle/logic/unit_calling.h"
+#include "battle/logic/summons/new_units.h"
+#include "battle/logic/summons/unit_calling.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/player.h"
 #include "bench/support/battle_bench.h"

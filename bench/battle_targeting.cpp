@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "battle/core/system.h"
-#include "battle/logic/skill_targets.h"
+#include "battle/logic/targets/skill_targets.h"
 #include "data/sections/game_data_reset.h"
 #include "tests/battle/floor_map_fixture.h"
 #include "tests/battle/plain_unit.h"
-#include "tests/battle/range_writer.h"
+#include "tests/battle_records/range_writer.h"
 #include "tests/scene/scene_fakes.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/file_layer.h"

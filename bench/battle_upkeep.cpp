@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "battle/core/system.h"
-#include "battle/logic/npc_upkeep.h"
-#include "battle/logic/player_upkeep.h"
+#include "battle/logic/upkeep/npc_upkeep.h"
+#include "battle/logic/upkeep/player_upkeep.h"
 #include "battle/unit/player.h"
 #include "bench/support/battle_bench.h"
 #include "data/sections/reserves.h"

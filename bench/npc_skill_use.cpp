@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "battle/core/system.h"
-#include "battle/logic/warpable.h"
+#include "battle/logic/movement/warpable.h"
 #include "battle/npc/npc_skill_use.h"
 #include "battle/npc/skill_pick_loop.h"
-#include "battle/range_table.h"
+#include "battle_records/range_table.h"
 #include "battle/unit/controllers.h"
 #include "bench/support/battle_bench.h"
 #include "tests/battle/floor_map_fixture.h"
 #include "tests/battle/plain_unit.h"
-#include "tests/battle/range_writer.h"
+#include "tests/battle_records/range_writer.h"
 #include "tests/support/counting/allocation_counter.h"
 #include "tests/support/fld_file.h"
 #include "tests/support/temp_folder.h"

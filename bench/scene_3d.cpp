@@ -10,9 +10,9 @@
 
 #include "bench/support/bench_device.h"
 #include "bench/support/counted_frames.h"
-#include "scene/3d/has_3d.h"
-#include "scene/3d/render_view.h"
-#include "scene/3d/shadow.h"
+#include "scene3d/has_3d.h"
+#include "scene3d/render_view.h"
+#include "scene3d/shadow.h"
 #include "scene/core/core.h"
 #include "scene/process/process.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "battle/core/system.h"
-#include "battle/logic/skill_execution.h"
-#include "battle/logic/skill_targets.h"
+#include "battle/logic/execution/skill_execution.h"
+#include "battle/logic/targets/skill_targets.h"
 #include "bench/support/battle_bench.h"
 #include "data/sections/dungeon_values.h"
 #include "tests/battle/floor_map_fixture.h"

@@ -6,8 +6,8 @@
 
 #include "battle/core/floor_info.h"
 #include "battle/core/system.h"
-#include "battle/difficulty_records.h"
-#include "battle/drop_records.h"
+#include "battle_records/difficulty_records.h"
+#include "battle_records/drop_records.h"
 #include "lua/script_variables.h"
 #include "bindings/argument_checks.h"
 

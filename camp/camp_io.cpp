@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "battle/bt_config.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_config.h"
+#include "battle_records/bt_text.h"
 #include "data/camp/camp_status.h"
 #include "data/io_factory.h"
 #include "data/items/equipment.h"

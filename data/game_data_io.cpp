@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "data/camp/camp_status.h"
 #include "data/items/equipment.h"
 #include "data/sections/game_sections.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle/mastered_skills.h"
+#include "battle_records/mastered_skills.h"
 #include "data/items/item_record.h"
 #include "data/party/status_growth.h"
 #include "vlib/basic_string.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle/bt_param.h"
-#include "battle/range_table.h"
+#include "battle_records/bt_param.h"
+#include "battle_records/range_table.h"
 #include "vlib/log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "vlib/log.h"
 #include "vlib/packed_value.h"
 

@@ -16,7 +16,7 @@
 
 #include <unistd.h>
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "data/sections/game_data_block.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"

@@ -31,7 +31,7 @@
 #include "app/network/update_check.h"
 #include "app/window/window_procedure.h"
 #include "app/window/window_services.h"
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "app/overlay/cursor.h"
 #include "app/overlay/cursor_glide.h"
 #include "device/text/balloon.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/grid_point.h"
+#include "battle_records/grid_point.h"
 
 namespace velkor::info {
 struct unitinf_t;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "battle/act/order.h"
-#include "battle/grid_point.h"
+#include "battle_records/grid_point.h"
 
 namespace velkor::battle::act {
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "battle/grid_point.h"
+#include "battle_records/grid_point.h"
 
 namespace velkor::info {
 struct unitinf_t;

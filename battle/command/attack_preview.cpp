@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "battle/core/system.h"
-#include "battle/logic/target_tests.h"
+#include "battle/logic/targets/target_tests.h"
 #include "battle/main/main.h"
 #include "battle/stratum/floor_holder.h"
 #include "battle/stratum/floor_structure.h"

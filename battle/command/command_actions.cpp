@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "battle/act/order.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/floor_info.h"
 #include "battle/core/system.h"
 #include "battle/io/battle_io.h"
 #include "battle/io/modal_openers.h"
-#include "battle/logic/usability_checks.h"
+#include "battle/logic/passives/usability_checks.h"
 #include "battle/main/main.h"
 #include "battle/main/message_boxes.h"
 #include "battle/unit/player.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "battle/command/attack_preview.h"
-#include "battle/grid_point.h"
+#include "battle_records/grid_point.h"
 
 namespace velkor::battle {
 

@@ -7,7 +7,7 @@
 #include "battle/stratum/grid.h"
 #include "battle/unit/object.h"
 #include "device/graphics/d3d_application.h"
-#include "scene/3d/render_view.h"
+#include "scene3d/render_view.h"
 #include "vlib/rounding.h"
 
 namespace velkor::battle {

@@ -3,7 +3,7 @@
 // from the player.
 #include <cstdint>
 
-#include "battle/grid_point.h"
+#include "battle_records/grid_point.h"
 #include "battle/main/main.h"
 #include "platform/gfx/d3d9_types.h"
 #include "platform/gfx/d3dx_math.h"

@@ -4,13 +4,13 @@
 #include <limits>
 #include <utility>
 
-#include "battle/battle_links.h"
+#include "battle_records/battle_links.h"
 #include "battle/command/command_state.h"
 #include "battle/command/key_readers.h"
 #include "battle/command/pick_cell.h"
 #include "battle/core/system.h"
-#include "battle/logic/range_placement.h"
-#include "battle/logic/target_tests.h"
+#include "battle/logic/targets/range_placement.h"
+#include "battle/logic/targets/target_tests.h"
 #include "battle/main/device_input.h"
 #include "battle/main/turn_logic.h"
 #include "battle/stratum/grid.h"

@@ -6,7 +6,7 @@
 
 #include "battle/core/battle_state.h"
 #include "battle/core/lifecycle.h"
-#include "battle/floor_records.h"
+#include "battle_records/floor_records.h"
 #include "battle/unit/player.h"
 #include "battle/unit/properties.h"
 #include "battle/unit/valet.h"

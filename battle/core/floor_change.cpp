@@ -1,6 +1,6 @@
 #include "battle/core/floor_change.h"
 
-#include "battle/game_mode_state.h"
+#include "battle_records/game_mode_state.h"
 #include "data/sections/game_variables.h"
 
 namespace velkor::battle {

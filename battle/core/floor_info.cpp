@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/floor_change.h"
 #include "battle/core/system.h"
-#include "battle/floor_records.h"
-#include "battle/game_mode_state.h"
+#include "battle_records/floor_records.h"
+#include "battle_records/game_mode_state.h"
 #include "data/items/item_text.h"
 #include "data/sections/game_variables.h"
 #include "vlib/info_lookups.h"

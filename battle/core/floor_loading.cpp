@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "battle/core/floor_change.h"
 #include "battle/core/system.h"
-#include "battle/floor_records.h"
+#include "battle_records/floor_records.h"
 #include "battle/stratum/generator/floor_builders.h"
 #include "data/sections/dungeon_values.h"
 #include "data/sections/game_sections.h"

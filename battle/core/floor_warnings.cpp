@@ -1,7 +1,7 @@
 // The turn-limit stages of a floor: each stage's threshold of floor turns comes from the battle
 // configuration, and the due stage fires its log line and presentation once.
-#include "battle/bt_config.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_config.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/floor_change.h"
 #include "battle/core/system.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "battle/core/system.h"
 #include "battle/unit/controllers.h"
 #include "data/sections/dungeon_values.h"

@@ -8,7 +8,7 @@
 
 #include "battle/core/floor_info.h"
 #include "battle/core/system.h"
-#include "battle/drop_queries.h"
+#include "battle_records/drop_queries.h"
 #include "data/items/equipment.h"
 #include "data/items/item_making.h"
 #include "data/sections/streak_rolls.h"

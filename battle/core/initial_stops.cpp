@@ -7,9 +7,9 @@
 
 #include "battle/core/floor_info.h"
 #include "battle/core/system.h"
-#include "battle/drop_queries.h"
-#include "battle/floor_records.h"
-#include "battle/game_mode_state.h"
+#include "battle_records/drop_queries.h"
+#include "battle_records/floor_records.h"
+#include "battle_records/game_mode_state.h"
 #include "vlib/info_lookups.h"
 #include "vlib/random_draws.h"
 #include "vlib/rounding.h"

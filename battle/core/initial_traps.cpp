@@ -5,7 +5,7 @@
 
 #include "battle/core/floor_change.h"
 #include "battle/core/system.h"
-#include "battle/drop_queries.h"
+#include "battle_records/drop_queries.h"
 #include "vlib/info_lookups.h"
 #include "vlib/random_draws.h"
 

@@ -9,12 +9,12 @@ extern "C" {
 #include <set>
 #include <string>
 
-#include "battle/battle_links.h"
-#include "battle/bt_text.h"
+#include "battle_records/battle_links.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/controller_hooks.h"
 #include "battle/core/floor_info.h"
 #include "battle/core/system.h"
-#include "battle/game_mode_state.h"
+#include "battle_records/game_mode_state.h"
 #include "battle/unit/player.h"
 #include "data/items/item_text.h"
 #include "data/party/player_status_record.h"

@@ -4,10 +4,10 @@
 #include <bit>
 #include <cstring>
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "battle/core/system.h"
-#include "battle/difficulty_records.h"
-#include "battle/floor_records.h"
+#include "battle_records/difficulty_records.h"
+#include "battle_records/floor_records.h"
 #include "battle/unit/creation.h"
 #include "data/sections/dungeon_values.h"
 #include "vlib/info_lookups.h"

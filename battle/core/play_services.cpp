@@ -7,10 +7,10 @@
 #include <memory>
 #include <set>
 
-#include "battle/bt_config.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_config.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
-#include "battle/devil_skills.h"
+#include "battle_records/devil_skills.h"
 #include "battle/unit/enemy.h"
 #include "data/items/item_list.h"
 #include "data/items/item_text.h"

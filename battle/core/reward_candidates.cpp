@@ -3,7 +3,7 @@
 #include <unordered_set>
 
 #include "battle/core/system.h"
-#include "battle/drop_records.h"
+#include "battle_records/drop_records.h"
 #include "vlib/info_lookups.h"
 
 namespace velkor::battle {

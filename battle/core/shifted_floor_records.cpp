@@ -2,8 +2,8 @@
 // its thousand by an offset that the difficulty gives for the current floor kind.
 #include <cstring>
 
-#include "battle/difficulty_records.h"
-#include "battle/floor_records.h"
+#include "battle_records/difficulty_records.h"
+#include "battle_records/floor_records.h"
 #include "battle/core/floor_info.h"
 #include "battle/core/system.h"
 

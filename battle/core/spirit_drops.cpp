@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "battle/bt_config.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_config.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/stage_rank.h"
 #include "battle/core/system.h"
 #include "data/party/youriki.h"

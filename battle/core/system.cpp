@@ -6,10 +6,10 @@ extern "C" {
 #include <lua.h>
 }
 
-#include "battle/battle_presence.h"
+#include "battle_records/battle_presence.h"
 #include "battle/core/recording_view.h"
-#include "battle/difficulty_records.h"
-#include "battle/weighted_pick.h"
+#include "battle_records/difficulty_records.h"
+#include "battle_records/weighted_pick.h"
 #include "data/sections/backuped_resource.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"

@@ -15,8 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "battle/battle_links.h"
-#include "battle/battle_presence.h"
+#include "battle_records/battle_links.h"
+#include "battle_records/battle_presence.h"
 #include "battle/core/battle_seeds.h"
 #include "battle/core/cell_index.h"
 #include "battle/core/combined_flags.h"
@@ -28,7 +28,7 @@
 #include "battle/stratum/floor_holder.h"
 #include "battle/unit/object.h"
 #include "device/graphics/graphic_camera.h"
-#include "scene/3d/has_3d.h"
+#include "scene3d/has_3d.h"
 #include "scene/core/has_adv.h"
 #include "scene/core/stepping_core.h"
 #include "scene/mode/game_process.h"

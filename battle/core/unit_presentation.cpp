@@ -1,7 +1,7 @@
 // What the battle queues on the view when a floor starts and when an object's actor is built:
 // the player's panel and gauges, the battle-wide condition marks and each object's status.
 #include "battle/core/system.h"
-#include "battle/game_mode_state.h"
+#include "battle_records/game_mode_state.h"
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"
 #include "data/sections/dungeon_values.h"

@@ -6,7 +6,7 @@
 
 #include "battle/act/order.h"
 #include "battle/core/system.h"
-#include "battle/logic/change_hooks.h"
+#include "battle/logic/conditions/change_hooks.h"
 #include "battle/unit/valet.h"
 #include "data/party/player_status_record.h"
 #include "data/party/valet_records.h"

@@ -12,15 +12,15 @@
 #include <string>
 #include <utility>
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "battle/core/free_cell.h"
 #include "battle/core/system.h"
 #include "battle/debug/companion_walk.h"
 #include "battle/debug/debug_words.h"
 #include "battle/debug/floor_summary.h"
 #include "battle/debug/state_dump.h"
-#include "battle/game_mode_state.h"
-#include "battle/logic/bulk_removal.h"
+#include "battle_records/game_mode_state.h"
+#include "battle/logic/damage/bulk_removal.h"
 #include "battle/main/main.h"
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"

@@ -3,9 +3,9 @@
 #include <locale>
 #include <utility>
 
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
-#include "battle/game_mode_state.h"
+#include "battle_records/game_mode_state.h"
 #include "vlib/log.h"
 
 namespace velkor::battle {

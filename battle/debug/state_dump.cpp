@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/debug/debug_text_writer.h"
 #include "battle/debug/floor_summary.h"
 #include "battle/debug/unit_ordering.h"
-#include "battle/devil_skills.h"
+#include "battle_records/devil_skills.h"
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"
 #include "data/items/item_list.h"

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "battle/act/order.h"
-#include "battle/devil_skills.h"
+#include "battle_records/devil_skills.h"
 #include "battle/core/system.h"
-#include "battle/game_mode_state.h"
-#include "battle/logic/blocker_cells.h"
+#include "battle_records/game_mode_state.h"
+#include "battle/logic/targets/blocker_cells.h"
 #include "battle/stratum/grid.h"
 #include "battle/main/main.h"
 #include "battle/unit/player.h"

@@ -4,15 +4,15 @@
 #include <cstring>
 #include <utility>
 
-#include "battle/bt_config.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_config.h"
+#include "battle_records/bt_text.h"
 #include "battle/unit/properties.h"
 #include "battle/core/free_cell.h"
 #include "battle/core/system.h"
 #include "battle/io/battle_io.h"
 #include "battle/io/io_support.h"
-#include "battle/logic/usability_checks.h"
-#include "battle/logic/use_context.h"
+#include "battle/logic/passives/usability_checks.h"
+#include "battle/logic/context/use_context.h"
 #include "battle/main/log_batch.h"
 #include "battle/main/main.h"
 #include "battle/unit/object.h"

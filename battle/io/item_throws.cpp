@@ -6,7 +6,7 @@
 #include "battle/core/system.h"
 #include "battle/io/battle_io.h"
 #include "battle/io/io_support.h"
-#include "battle/logic/use_context.h"
+#include "battle/logic/context/use_context.h"
 #include "battle/unit/object.h"
 #include "battle/unit/player.h"
 #include "data/items/equipment.h"

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "battle/act/orders.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/lifecycle.h"
 #include "battle/core/system.h"
 #include "battle/io/battle_io.h"
 #include "battle/io/io_support.h"
 #include "battle/io/modal_openers.h"
-#include "battle/logic/usability_checks.h"
-#include "battle/logic/use_context.h"
+#include "battle/logic/passives/usability_checks.h"
+#include "battle/logic/context/use_context.h"
 #include "battle/main/main.h"
 #include "battle/main/turn_logic.h"
 #include "battle/unit/object.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "battle/act/order.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/floor_info.h"
 #include "battle/core/system.h"
 #include "battle/io/battle_io.h"

@@ -1,6 +1,6 @@
 #include "battle/main/floor_items.h"
 
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/main/log_batch.h"
 #include "battle/main/main.h"

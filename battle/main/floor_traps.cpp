@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "battle/bt_config.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_config.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/main/log_batch.h"
 #include "battle/main/main.h"

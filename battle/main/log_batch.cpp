@@ -1,7 +1,7 @@
 #include "battle/main/log_batch.h"
 
 #include "battle/act/orders.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/unit/object.h"
 #include "battle/unit/properties.h"

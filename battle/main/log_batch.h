@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "battle/act/order.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "scene/driver/driver.h"
 #include "vlib/basic_string.h"
 

@@ -8,7 +8,7 @@
 #include "battle/act/order.h"
 #include "battle/core/lifecycle.h"
 #include "battle/core/system.h"
-#include "battle/logic/use_context.h"
+#include "battle/logic/context/use_context.h"
 #include "battle/main/command_hooks.h"
 #include "battle/main/dash.h"
 #include "battle/main/main.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "battle/act/order.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/main/main.h"
 #include "data/sections/reserves.h"

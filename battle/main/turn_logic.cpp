@@ -4,9 +4,9 @@
 #include <string>
 
 #include "battle/core/system.h"
-#include "battle/logic/companion_joins.h"
-#include "battle/logic/grid_step_tests.h"
-#include "battle/logic/usability_checks.h"
+#include "battle/logic/summons/companion_joins.h"
+#include "battle/logic/targets/grid_step_tests.h"
+#include "battle/logic/passives/usability_checks.h"
 #include "battle/unit/object.h"
 #include "vlib/log.h"
 

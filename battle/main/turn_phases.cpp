@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "battle/act/order.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/lifecycle.h"
 #include "battle/core/system.h"
 #include "battle/main/log_batch.h"

@@ -1,6 +1,6 @@
 // The end of a battle: the player's loss ends it, and when the scripts reserved the victory
 // check, an emptied floor raises "win_event".
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/main/message_boxes.h"
 #include "battle/main/main.h"

@@ -4,9 +4,9 @@
 #include <functional>
 
 #include "battle/core/system.h"
-#include "battle/logic/execution_helpers.h"
-#include "battle/logic/range_placement.h"
-#include "battle/logic/target_entry.h"
+#include "battle/logic/actions/execution_helpers.h"
+#include "battle/logic/targets/range_placement.h"
+#include "battle/logic/context/target_entry.h"
 #include "battle/npc/target_filters.h"
 #include "battle/stratum/grid_distance.h"
 #include "battle/turn/unit_roles.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "battle/npc/effect_ranking.h"
-#include "battle/weighted_pick.h"
+#include "battle_records/weighted_pick.h"
 
 namespace velkor::battle::npc {
 

@@ -4,8 +4,8 @@
 #include <limits>
 #include <numbers>
 
-#include "battle/logic/effect_evaluations.h"
-#include "battle/logic/target_entry.h"
+#include "battle/logic/execution/effect_evaluations.h"
+#include "battle/logic/context/target_entry.h"
 #include "battle/stratum/grid_distance.h"
 #include "battle/unit/object.h"
 #include "vlib/fld_table_records.h"

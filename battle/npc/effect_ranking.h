@@ -9,8 +9,8 @@
 #include <set>
 #include <vector>
 
-#include "battle/logic/effect_evaluation_calls.h"
-#include "battle/logic/effect_list.h"
+#include "battle/logic/execution/effect_evaluation_calls.h"
+#include "battle/logic/actions/effect_list.h"
 #include "battle/stratum/grid.h"
 
 namespace velkor::battle::npc {

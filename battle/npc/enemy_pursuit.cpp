@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "battle/logic/grid_step_tests.h"
-#include "battle/logic/range_placement.h"
-#include "battle/logic/target_tests.h"
+#include "battle/logic/targets/grid_step_tests.h"
+#include "battle/logic/targets/range_placement.h"
+#include "battle/logic/targets/target_tests.h"
 #include "battle/npc/corridor_stretch.h"
 #include "battle/npc/npc_floor.h"
 #include "battle/npc/step_candidates.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "battle/logic/unit_area_search.h"
+#include "battle/logic/targets/unit_area_search.h"
 #include "battle/npc/skill_choice.h"
 #include "battle/unit/object.h"
 #include "vlib/info_lookups.h"

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "battle/grid_point.h"
-#include "battle/mastered_skills.h"
+#include "battle_records/grid_point.h"
+#include "battle_records/mastered_skills.h"
 #include "battle/stratum/grid.h"
 #include "vlib/fld_table_records.h"
 

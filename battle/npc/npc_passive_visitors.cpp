@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/logic/passive_visitors.h"
-#include "battle/logic/target_passives.h"
+#include "battle/logic/passives/passive_visitors.h"
+#include "battle/logic/passives/target_passives.h"
 #include "battle/unit/enemy.h"
 #include "vlib/rounding.h"
 

@@ -1,6 +1,6 @@
 #include "battle/npc/npc_skill_use.h"
 
-#include "battle/logic/warpable.h"
+#include "battle/logic/movement/warpable.h"
 #include "battle/npc/skill_candidates.h"
 #include "battle/npc/skill_pick_loop.h"
 #include "battle/unit/controllers.h"

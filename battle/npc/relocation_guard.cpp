@@ -1,6 +1,6 @@
 #include "battle/npc/relocation_guard.h"
 
-#include "battle/logic/target_entry.h"
+#include "battle/logic/context/target_entry.h"
 #include "battle/unit/object.h"
 #include "data/sections/reserves.h"
 

@@ -9,7 +9,7 @@
 
 #include "battle/act/action.h"
 #include "battle/act/order.h"
-#include "battle/mastered_skills.h"
+#include "battle_records/mastered_skills.h"
 #include "battle/npc/list_filters.h"
 #include "battle/npc/relocation_guard.h"
 #include "vlib/fld_table_records.h"

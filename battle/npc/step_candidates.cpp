@@ -5,8 +5,8 @@
 #include <deque>
 #include <limits>
 
-#include "battle/logic/grid_step_tests.h"
-#include "battle/logic/unit_walks.h"
+#include "battle/logic/targets/grid_step_tests.h"
+#include "battle/logic/movement/unit_walks.h"
 #include "battle/npc/npc_floor.h"
 #include "battle/stratum/grid_distance.h"
 #include "battle/turn/step_movement.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "battle/core/system.h"
-#include "battle/logic/effect_walks.h"
-#include "battle/logic/unit_area_search.h"
+#include "battle/logic/orders/effect_walks.h"
+#include "battle/logic/targets/unit_area_search.h"
 #include "battle/npc/effect_ranking.h"
 #include "battle/npc/npc_floor.h"
 #include "battle/npc/npc_passive_visitors.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "battle/core/system.h"
-#include "battle/logic/move_actions.h"
-#include "battle/logic/passive_visitors.h"
-#include "battle/logic/target_entry.h"
-#include "battle/logic/target_passives.h"
-#include "battle/logic/target_tests.h"
-#include "battle/logic/warpable.h"
+#include "battle/logic/movement/move_actions.h"
+#include "battle/logic/passives/passive_visitors.h"
+#include "battle/logic/context/target_entry.h"
+#include "battle/logic/passives/target_passives.h"
+#include "battle/logic/targets/target_tests.h"
+#include "battle/logic/movement/warpable.h"
 #include "battle/npc/npc_passive_visitors.h"
 #include "battle/stratum/floor_structure.h"
 #include "battle/turn/unit_roles.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <set>
 
-#include "battle/logic/skill_targets.h"
+#include "battle/logic/targets/skill_targets.h"
 #include "battle/npc/effect_ranking.h"
 #include "battle/npc/list_filters.h"
 #include "battle/unit/object.h"

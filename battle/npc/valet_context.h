@@ -8,7 +8,7 @@
 #include "battle/act/action.h"
 #include "battle/act/order.h"
 #include "battle/core/system.h"
-#include "battle/logic/target_tests.h"
+#include "battle/logic/targets/target_tests.h"
 #include "battle/unit/object.h"
 
 namespace velkor::battle::npc {

@@ -6,12 +6,12 @@
 #include <set>
 #include <vector>
 
-#include "battle/game_mode_state.h"
-#include "battle/logic/range_placement.h"
-#include "battle/logic/target_entry.h"
-#include "battle/logic/unit_walks.h"
-#include "battle/logic/usability_checks.h"
-#include "battle/logic/warpable.h"
+#include "battle_records/game_mode_state.h"
+#include "battle/logic/targets/range_placement.h"
+#include "battle/logic/context/target_entry.h"
+#include "battle/logic/movement/unit_walks.h"
+#include "battle/logic/passives/usability_checks.h"
+#include "battle/logic/movement/warpable.h"
 #include "battle/npc/effect_ranking.h"
 #include "battle/npc/enemy_pursuit.h"
 #include "battle/npc/npc_floor.h"
@@ -25,7 +25,7 @@
 #include "battle/turn/turn_order.h"
 #include "battle/unit/properties.h"
 #include "battle/unit/valet.h"
-#include "battle/logic/grid_step_tests.h"
+#include "battle/logic/targets/grid_step_tests.h"
 #include "data/sections/reserves.h"
 #include "vlib/random_draws.h"
 

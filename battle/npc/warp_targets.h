@@ -3,7 +3,7 @@
 // than walking: these fill the pending warp, preferring positions the game data remembers.
 #include <memory>
 
-#include "battle/logic/warpable.h"
+#include "battle/logic/movement/warpable.h"
 
 namespace velkor::battle::unit {
 class unit_t;

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "battle/battle_links.h"
+#include "battle_records/battle_links.h"
 #include "battle/core/system.h"
-#include "battle/logic/target_tests.h"
+#include "battle/logic/targets/target_tests.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/object.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <set>
 
-#include "battle/logic/floor_views.h"
+#include "battle/logic/floor/floor_views.h"
 
 namespace velkor::battle {
 class system_t;

@@ -5,8 +5,8 @@
 
 #include "battle/act/condition_change_orders.h"
 #include "battle/core/system.h"
-#include "battle/logic/floor_object_tests.h"
-#include "battle/logic/order_subjects.h"
+#include "battle/logic/targets/floor_object_tests.h"
+#include "battle/logic/orders/order_subjects.h"
 #include "battle/unit/controllers.h"
 #include "battle/unit/object.h"
 

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "battle/act/unit_display_orders.h"
-#include "battle/logic/change_hooks.h"
-#include "battle/logic/presentation_flush.h"
-#include "battle/logic/show_log.h"
+#include "battle/logic/conditions/change_hooks.h"
+#include "battle/logic/floor/presentation_flush.h"
+#include "battle/logic/orders/show_log.h"
 #include "battle/sight/player_sight.h"
 #include "battle/sight/sense_aura.h"
 

@@ -9,7 +9,7 @@
 
 #include "battle/act/action.h"
 #include "battle/act/order.h"
-#include "battle/logic/floor_views.h"
+#include "battle/logic/floor/floor_views.h"
 
 namespace velkor::battle::unit {
 class unit_t;

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "battle/core/system.h"
-#include "battle/logic/rule_hooks.h"
-#include "battle/logic/unit_calling.h"
+#include "battle/logic/actions/rule_hooks.h"
+#include "battle/logic/summons/unit_calling.h"
 #include "battle/main/turn_logic.h"
 #include "battle/sight/floor_cells.h"
 #include "battle/sight/object_view.h"

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "battle/core/system.h"
-#include "battle/logic/target_tests.h"
-#include "battle/logic/unit_area_search.h"
+#include "battle/logic/targets/target_tests.h"
+#include "battle/logic/targets/unit_area_search.h"
 #include "battle/sight/floor_cells.h"
 #include "battle/sight/object_view.h"
 #include "battle/sight/sense_aura.h"

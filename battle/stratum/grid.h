@@ -4,7 +4,7 @@
 // into world z. The size of the current floor's grid is process-wide.
 #include <cstdint>
 
-#include "battle/grid_point.h"
+#include "battle_records/grid_point.h"
 
 namespace velkor::stratum {
 

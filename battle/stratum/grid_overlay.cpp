@@ -8,7 +8,7 @@
 #include "device/graphics/graphic_device.h"
 #include "device/graphics/graphic_settings.h"
 #include "device/graphics/graphic_state_guards.h"
-#include "scene/3d/render_view.h"
+#include "scene3d/render_view.h"
 #include "scene/node/frame_state.h"
 #include "vlib/rounding.h"
 

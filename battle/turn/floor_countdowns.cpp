@@ -1,10 +1,10 @@
 #include "battle/turn/floor_countdowns.h"
 
 #include "battle/act/turn_orders.h"
-#include "battle/bt_text.h"
-#include "battle/logic/display_order_makers.h"
-#include "battle/logic/effect_order_makers.h"
-#include "battle/logic/message_lines.h"
+#include "battle_records/bt_text.h"
+#include "battle/logic/orders/display_order_makers.h"
+#include "battle/logic/orders/effect_order_makers.h"
+#include "battle/logic/orders/message_lines.h"
 #include "battle/unit/object.h"
 
 namespace velkor::battle::turn {

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "battle/act/orders.h"
-#include "battle/logic/use_context.h"
-#include "battle/logic/use_flags.h"
+#include "battle/logic/context/use_context.h"
+#include "battle/logic/context/use_flags.h"
 #include "battle/turn/step_movement.h"
 #include "battle/turn/use_execution.h"
 #include "battle/unit/controllers.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/logic/order_subjects.h"
+#include "battle/logic/orders/order_subjects.h"
 
 namespace velkor::battle::turn {
 

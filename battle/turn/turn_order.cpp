@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "battle/core/system.h"
-#include "battle/logic/target_tests.h"
-#include "battle/logic/unit_walks.h"
+#include "battle/logic/targets/target_tests.h"
+#include "battle/logic/movement/unit_walks.h"
 #include "battle/stratum/floor_structure.h"
 #include "battle/turn/unit_roles.h"
 #include "battle/unit/object.h"

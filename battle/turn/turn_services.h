@@ -8,7 +8,7 @@
 
 #include "battle/act/action.h"
 #include "battle/act/order.h"
-#include "battle/logic/use_flags.h"
+#include "battle/logic/context/use_flags.h"
 
 namespace velkor::battle::unit {
 class unit_t;

@@ -5,7 +5,7 @@
 // current information record.
 #include <cstdint>
 
-#include "battle/logic/target_entry.h"
+#include "battle/logic/context/target_entry.h"
 #include "battle/unit/object.h"
 
 namespace velkor::battle::turn {

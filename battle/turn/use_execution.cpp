@@ -1,6 +1,6 @@
 #include "battle/turn/use_execution.h"
 
-#include "battle/logic/skill_execution.h"
+#include "battle/logic/execution/skill_execution.h"
 
 namespace velkor::battle::logic {
 

@@ -4,9 +4,9 @@
 
 #include "battle/core/system.h"
 #include "battle/io/battle_io.h"
-#include "battle/logic/passive_visitors.h"
-#include "battle/logic/rule_streams.h"
-#include "battle/logic/use_context.h"
+#include "battle/logic/passives/passive_visitors.h"
+#include "battle/logic/context/rule_streams.h"
+#include "battle/logic/context/use_context.h"
 #include "battle/turn/use_execution.h"
 #include "battle/unit/object.h"
 #include "data/items/equipment.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "battle/act/order.h"
-#include "battle/logic/rule_hooks.h"
+#include "battle/logic/actions/rule_hooks.h"
 
 namespace velkor::battle::unit {
 class unit_t;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "battle/stratum/grid.h"
-#include "battle/weighted_pick.h"
+#include "battle_records/weighted_pick.h"
 #include "battle/unit/controller_step_tactics.h"
 #include "vlib/noncopyable.h"
 #include "vlib/xorshift.h"

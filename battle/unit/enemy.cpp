@@ -7,7 +7,7 @@
 #include <climits>
 #include <optional>
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "battle/core/system.h"
 #include "battle/unit/player.h"
 #include "data/items/item_list.h"

@@ -3,7 +3,7 @@
 #include <limits>
 #include <optional>
 
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/unit/object.h"
 #include "battle/unit/properties.h"
 #include "data/items/item_list.h"

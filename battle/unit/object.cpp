@@ -4,7 +4,7 @@
 #include <cstring>
 #include <map>
 
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "platform/clock/clock.h"
 #include "vlib/packed_writer.h"

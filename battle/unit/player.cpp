@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "battle/bt_config.h"
-#include "battle/devil_skills.h"
+#include "battle_records/bt_config.h"
+#include "battle_records/devil_skills.h"
 #include "data/camp/camp_status.h"
 #include "data/sections/dungeon_values.h"
 #include "data/sections/game_sections.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/unit/object.h"
 #include "vlib/packed_value.h"
 

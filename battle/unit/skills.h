@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "battle/mastered_skills.h"
+#include "battle_records/mastered_skills.h"
 #include "data/passives/passive_table.h"
 #include "vlib/fld_table_records.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "battle/core/system.h"
 #include "battle/unit/object.h"
 #include "data/sections/game_sections.h"

@@ -5,7 +5,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "battle/core/unit_walk.h"
 #include "battle/unit/player.h"
 #include "data/sections/game_sections.h"

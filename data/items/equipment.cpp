@@ -1,7 +1,7 @@
 #include "data/items/equipment.h"
 
-#include "battle/battle_presence.h"
-#include "battle/bt_config.h"
+#include "battle_records/battle_presence.h"
+#include "battle_records/bt_config.h"
 #include "data/sections/dungeon_state.h"
 #include "data/sections/game_variables.h"
 #include "vlib/info_lookups.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <set>
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "data/items/equipment.h"
 #include "data/sections/game_variables.h"
 #include "data/items/storage_settings.h"

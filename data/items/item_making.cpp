@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "battle/bt_config.h"
-#include "battle/drop_records.h"
+#include "battle_records/bt_config.h"
+#include "battle_records/drop_records.h"
 #include "data/items/equipment.h"
 #include "data/items/item_passives.h"
 #include "data/sections/game_variables.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "battle/bt_config.h"
-#include "battle/difficulty_records.h"
+#include "battle_records/bt_config.h"
+#include "battle_records/difficulty_records.h"
 #include "data/items/item_making.h"
 #include "data/sections/game_variables.h"
 #include "data/items/item_list.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "data/items/item_list.h"
 #include "data/items/item_passives.h"
 #include "data/items/storage_settings.h"

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstdio>
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "data/sections/game_sections.h"
 #include "data/party/valet_records.h"
 #include "vlib/info_lookups.h"

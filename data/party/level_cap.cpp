@@ -1,6 +1,6 @@
 #include "data/party/level_cap.h"
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "vlib/game_records_level.h"
 
 namespace velkor::info {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "vlib/fld_table_records.h"
 #include "vlib/info_lookups.h"
 

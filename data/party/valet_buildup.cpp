@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "data/sections/game_variables.h"
 #include "data/party/valet_records.h"
 #include "vlib/log.h"

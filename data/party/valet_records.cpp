@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "data/sections/game_sections.h"
 #include "data/party/imported_valets.h"
 #include "data/party/level_cap.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "data/sections/game_variables.h"
 #include "data/party/valet_records.h"
 

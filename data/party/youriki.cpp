@@ -4,7 +4,7 @@
 #include <climits>
 #include <map>
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
 #include "vlib/info_lookups.h"

@@ -22,7 +22,7 @@ using condition_map_t = unordered_multimap_ex<info::passive, condition_entry_t>;
 #include <utility>
 #include <vector>
 
-#include "battle/mastered_skills.h"
+#include "battle_records/mastered_skills.h"
 #include "vlib/packed_value.h"
 
 namespace velkor {

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstring>
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
 #include "data/party/level_cap.h"

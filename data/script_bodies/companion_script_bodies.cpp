@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "battle/battle_presence.h"
+#include "battle_records/battle_presence.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
 #include "data/party/level_cap.h"

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <vector>
 
-#include "battle/battle_presence.h"
-#include "battle/floor_records.h"
+#include "battle_records/battle_presence.h"
+#include "battle_records/floor_records.h"
 #include "data/items/equipment.h"
 #include "data/items/item_making.h"
 #include "data/items/item_passives.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "battle/game_mode_state.h"
+#include "battle_records/game_mode_state.h"
 #include "data/sections/game_variables.h"
 #include "vlib/log.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "battle/battle_presence.h"
+#include "battle_records/battle_presence.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
 #include "platform/clock/elapsed_time.h"

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "battle/battle_presence.h"
-#include "battle/bt_config.h"
-#include "battle/game_mode_state.h"
+#include "battle_records/battle_presence.h"
+#include "battle_records/bt_config.h"
+#include "battle_records/game_mode_state.h"
 #include "data/sections/game_data_reset.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"

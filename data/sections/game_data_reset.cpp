@@ -1,8 +1,8 @@
 #include "data/sections/game_data_reset.h"
 
-#include "battle/bt_config.h"
-#include "battle/bt_text.h"
-#include "battle/game_mode_state.h"
+#include "battle_records/bt_config.h"
+#include "battle_records/bt_text.h"
+#include "battle_records/game_mode_state.h"
 #include "data/sections/game_data_block.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/generator_registry.h"

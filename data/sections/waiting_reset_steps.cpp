@@ -1,7 +1,7 @@
 #include "data/sections/waiting_reset_steps.h"
 
-#include "battle/bt_param.h"
-#include "battle/range_table.h"
+#include "battle_records/bt_param.h"
+#include "battle_records/range_table.h"
 
 namespace velkor::data::waiting_reset {
 

@@ -1,4 +1,4 @@
-#include "battle/bt_param.h"
+#include "battle_records/bt_param.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/logic/info_candidates.h"
+#include "battle/logic/context/info_candidates.h"
 #include "data/sections/game_data_reset.h"
 #include "tests/data/game_tables_fixture.h"
 #include "vlib/packed_writer.h"

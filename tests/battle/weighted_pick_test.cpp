@@ -1,7 +1,7 @@
 // The weighted pick with its choice memory: entries without weight, a single entry, the redraw
 // of a light repeat, the dominant new tag that yields only to a forgotten history, the one step
 // of the caller's generator, and the stamp a new battle raises.
-#include "battle/weighted_pick.h"
+#include "battle_records/weighted_pick.h"
 
 #include <gtest/gtest.h>
 

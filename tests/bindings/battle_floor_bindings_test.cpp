@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "battle/game_mode_state.h"
+#include "battle_records/game_mode_state.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
 #include "lua/script_variables.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/battle_links.h"
-#include "battle/bt_text.h"
+#include "battle_records/battle_links.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/controller_hooks.h"
 #include "battle/core/lifecycle.h"
 #include "battle/core/recording_view.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "battle/game_mode_state.h"
+#include "battle_records/game_mode_state.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
 #include "data/items/item_list.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/bt_config.h"
-#include "battle/game_mode_state.h"
+#include "battle_records/bt_config.h"
+#include "battle_records/game_mode_state.h"
 #include "data/sections/game_data_reset.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"

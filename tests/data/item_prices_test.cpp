@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "battle/difficulty_records.h"
+#include "battle_records/difficulty_records.h"
 #include "data/sections/game_variables.h"
 #include "data/items/item_list.h"
 #include "lua/script_variables.h"

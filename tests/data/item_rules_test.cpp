@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "battle/battle_presence.h"
-#include "battle/bt_text.h"
+#include "battle_records/battle_presence.h"
+#include "battle_records/bt_text.h"
 #include "data/items/equipment.h"
 #include "data/items/item_making.h"
 #include "data/sections/dungeon_state.h"

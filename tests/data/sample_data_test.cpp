@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "battle/bt_config.h"
-#include "battle/bt_text.h"
-#include "battle/difficulty_records.h"
-#include "battle/drop_records.h"
-#include "battle/floor_records.h"
+#include "battle_records/bt_config.h"
+#include "battle_records/bt_text.h"
+#include "battle_records/difficulty_records.h"
+#include "battle_records/drop_records.h"
+#include "battle_records/floor_records.h"
 #include "data/camp/camp_status.h"
 #include "data/sections/game_data_reset.h"
 #include "data/sections/game_sections.h"

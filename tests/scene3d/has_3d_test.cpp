@@ -10,8 +10,8 @@
 
 #include "device/graphics/graphic_blend.h"
 #include "device/graphics/graphic_device.h"
-#include "scene/3d/has_3d.h"
-#include "scene/3d/render_view.h"
+#include "scene3d/has_3d.h"
+#include "scene3d/render_view.h"
 #include "scene/core/core.h"
 #include "scene/node/draw.h"
 #include "scene/process/process.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "device/graphics/graphic_defaults.h"
-#include "scene/3d/render_state.h"
+#include "scene3d/render_state.h"
 #include "tests/support/headless_device.h"
 #include "vlib/random_engine.h"
 

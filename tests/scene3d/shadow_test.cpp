@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "device/graphics/d3d_application.h"
-#include "scene/3d/render_state.h"
-#include "scene/3d/render_view.h"
-#include "scene/3d/shadow.h"
+#include "scene3d/render_state.h"
+#include "scene3d/render_view.h"
+#include "scene3d/shadow.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
 #include "vlib/resource_names.h"

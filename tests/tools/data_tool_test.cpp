@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/battle/range_writer.h"
+#include "tests/battle_records/range_writer.h"
 #include "tests/support/fld_file.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"

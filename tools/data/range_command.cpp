@@ -10,7 +10,7 @@
 #include <iterator>
 #include <vector>
 
-#include "battle/range_table.h"
+#include "battle_records/range_table.h"
 #include "tools/data/commands.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "battle/bt_config.h"
+#include "battle_records/bt_config.h"
 #include "battle/stratum/generator/room_info.h"
 #include "vlib/log.h"
 #include "vlib/random_draws.h"

@@ -7,13 +7,13 @@
 #include <utility>
 
 #include "battle/command/hover_marker.h"
-#include "battle/logic/range_placement.h"
-#include "battle/range_table.h"
+#include "battle/logic/targets/range_placement.h"
+#include "battle_records/range_table.h"
 #include "battle/stratum/floor_holder.h"
 #include "battle/stratum/floor_structure.h"
 #include "scene/core/core_registry.h"
 #include "tests/battle/io/battle_io_fixture.h"
-#include "tests/battle/range_writer.h"
+#include "tests/battle_records/range_writer.h"
 
 namespace battle_test {
 

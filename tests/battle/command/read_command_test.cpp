@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/battle_links.h"
+#include "battle_records/battle_links.h"
 #include "battle/command/command_dispatch.h"
 #include "battle/command/command_state.h"
 #include "battle/command/read_command.h"

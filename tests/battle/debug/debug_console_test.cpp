@@ -10,8 +10,8 @@
 
 #include "battle/act/orders.h"
 #include "battle/debug/floor_summary.h"
-#include "battle/floor_records.h"
-#include "battle/game_mode_state.h"
+#include "battle_records/floor_records.h"
+#include "battle_records/game_mode_state.h"
 #include "battle/stratum/grid.h"
 #include "battle/unit/controllers.h"
 #include "battle/unit/player.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "battle/io/battle_io.h"
-#include "battle/logic/use_context.h"
+#include "battle/logic/context/use_context.h"
 #include "battle/main/turn_logic.h"
 #include "battle/unit/player.h"
 #include "data/items/item_list.h"

@@ -8,8 +8,8 @@
 
 #include "battle/act/order.h"
 #include "battle/core/combined_flags.h"
-#include "battle/game_mode_state.h"
-#include "battle/logic/blocker_cells.h"
+#include "battle_records/game_mode_state.h"
+#include "battle/logic/targets/blocker_cells.h"
 #include "battle/unit/player.h"
 #include "camp/camp_io.h"
 #include "data/io_factory.h"

@@ -9,9 +9,9 @@
 
 #include "battle/act/action.h"
 #include "battle/act/orders.h"
-#include "battle/bt_text.h"
-#include "battle/logic/rule_streams.h"
-#include "battle/logic/target_entry.h"
+#include "battle_records/bt_text.h"
+#include "battle/logic/context/rule_streams.h"
+#include "battle/logic/context/target_entry.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/player.h"
 #include "data/items/item_list.h"

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "battle/core/system.h"
-#include "battle/logic/action.h"
-#include "battle/logic/floor_settings.h"
-#include "battle/logic/kept_settings.h"
-#include "battle/logic/rule_hooks.h"
-#include "battle/logic/target_entry.h"
-#include "battle/logic/use_context.h"
+#include "battle/logic/actions/action.h"
+#include "battle/logic/context/floor_settings.h"
+#include "battle/logic/context/kept_settings.h"
+#include "battle/logic/actions/rule_hooks.h"
+#include "battle/logic/context/target_entry.h"
+#include "battle/logic/context/use_context.h"
 #include "battle/unit/object.h"
 #include "battle/unit/player.h"
 #include "data/sections/dungeon_values.h"

@@ -1,7 +1,7 @@
 #include "tests/battle/main/main_fixture.h"
 
 #include "battle/act/order.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_text.h"
 #include "battle/core/controller_hooks.h"
 #include "battle/core/lifecycle.h"
 #include "battle/main/turn_logic.h"

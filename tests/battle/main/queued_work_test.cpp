@@ -11,7 +11,7 @@
 #include "battle/act/order.h"
 #include "battle/core/lifecycle.h"
 #include "battle/core/system.h"
-#include "battle/logic/use_context.h"
+#include "battle/logic/context/use_context.h"
 #include "battle/main/dash.h"
 #include "battle/main/main.h"
 #include "battle/main/turn_logic.h"

@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "battle/range_table.h"
+#include "battle_records/range_table.h"
 #include "battle/unit/controllers.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "tests/battle/range_writer.h"
+#include "tests/battle_records/range_writer.h"
 
 namespace direction_filters_test {
 

@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "battle/logic/effect_evaluations.h"
+#include "battle/logic/execution/effect_evaluations.h"
 #include "battle/stratum/grid.h"
 #include "tests/battle/logic/rules_fixture.h"
 

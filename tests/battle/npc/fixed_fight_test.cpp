@@ -25,8 +25,8 @@
 #include "battle/act/action.h"
 #include "battle/act/order.h"
 #include "battle/core/system.h"
-#include "battle/logic/grid_step_tests.h"
-#include "battle/logic/use_context.h"
+#include "battle/logic/targets/grid_step_tests.h"
+#include "battle/logic/context/use_context.h"
 #include "battle/npc/npc_turn.h"
 #include "battle/turn/player_commands.h"
 #include "battle/turn/turn_services.h"
@@ -37,7 +37,7 @@
 #include "data/sections/reserves.h"
 #include "tests/battle/logic/npc_units.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "tests/battle/range_writer.h"
+#include "tests/battle_records/range_writer.h"
 #include "tests/support/fixture_file.h"
 
 namespace fixed_fight_test {

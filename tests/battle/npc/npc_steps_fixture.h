@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "battle/act/order.h"
-#include "battle/logic/range_placement.h"
+#include "battle/logic/targets/range_placement.h"
 #include "battle/turn/step_movement.h"
 #include "battle/unit/controllers.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "tests/battle/range_writer.h"
+#include "tests/battle_records/range_writer.h"
 
 namespace npc_steps_test {
 

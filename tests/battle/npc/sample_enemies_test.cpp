@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/bt_config.h"
-#include "battle/bt_text.h"
+#include "battle_records/bt_config.h"
+#include "battle_records/bt_text.h"
 #include "battle/npc/enemy_turn.h"
 #include "battle/unit/creation.h"
 #include "battle/unit/enemy.h"

@@ -9,16 +9,16 @@
 #include <memory>
 #include <vector>
 
-#include "battle/logic/range_placement.h"
-#include "battle/logic/use_context.h"
-#include "battle/logic/warpable.h"
+#include "battle/logic/targets/range_placement.h"
+#include "battle/logic/context/use_context.h"
+#include "battle/logic/movement/warpable.h"
 #include "battle/npc/npc_skill_use.h"
 #include "battle/npc/skill_candidates.h"
 #include "battle/npc/skill_pick_loop.h"
-#include "battle/range_table.h"
+#include "battle_records/range_table.h"
 #include "battle/unit/controllers.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "tests/battle/range_writer.h"
+#include "tests/battle_records/range_writer.h"
 
 namespace skill_choice_test {
 

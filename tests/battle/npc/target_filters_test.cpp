@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/logic/warpable.h"
+#include "battle/logic/movement/warpable.h"
 #include "battle/unit/skills.h"
 #include "tests/battle/logic/rules_fixture.h"
 

@@ -11,11 +11,11 @@
 
 #include "battle/act/order.h"
 #include "battle/core/system.h"
-#include "battle/game_mode_state.h"
+#include "battle_records/game_mode_state.h"
 #include "battle/npc/valet_context.h"
 #include "battle/npc/skill_pick_loop.h"
 #include "battle/npc/valet_turn.h"
-#include "battle/range_table.h"
+#include "battle_records/range_table.h"
 #include "battle/turn/turn_services.h"
 #include "battle/unit/controllers.h"
 #include "battle/unit/player.h"
@@ -24,7 +24,7 @@
 #include "data/sections/reserves.h"
 #include "tests/battle/logic/npc_units.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "tests/battle/range_writer.h"
+#include "tests/battle_records/range_writer.h"
 
 namespace valet_turn_test {
 

@@ -10,8 +10,8 @@
 #include <tuple>
 #include <vector>
 
-#include "battle/battle_links.h"
-#include "battle/logic/floor_views.h"
+#include "battle_records/battle_links.h"
+#include "battle/logic/floor/floor_views.h"
 #include "data/sections/dungeon_values.h"
 #include "tests/battle/logic/npc_units.h"
 #include "tests/battle/logic/rules_fixture.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "battle/core/system.h"
-#include "battle/logic/floor_views.h"
+#include "battle/logic/floor/floor_views.h"
 #include "battle/sight/floor_cells.h"
 #include "battle/sight/object_view.h"
 #include "battle/stratum/floor_structure.h"

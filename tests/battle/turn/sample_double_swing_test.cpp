@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "battle/bt_config.h"
-#include "battle/logic/use_context.h"
+#include "battle_records/bt_config.h"
+#include "battle/logic/context/use_context.h"
 #include "battle/turn/player_commands.h"
 #include "data/sections/game_data_reset.h"
 #include "tests/battle/plain_unit.h"

@@ -14,13 +14,13 @@
 #include <utility>
 #include <vector>
 
-#include "battle/battle_links.h"
-#include "battle/logic/range_placement.h"
+#include "battle_records/battle_links.h"
+#include "battle/logic/targets/range_placement.h"
 #include "battle/main/main.h"
 #include "battle/unit/controllers.h"
 #include "scene/node/pre_shared.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "tests/battle/range_writer.h"
+#include "tests/battle_records/range_writer.h"
 #include "vlib/random_draws.h"
 #include "vlib/xorshift.h"
 

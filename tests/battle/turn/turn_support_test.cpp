@@ -9,7 +9,7 @@
 #include "battle/act/orders.h"
 #include "battle/act/turn_orders.h"
 #include "battle/core/system.h"
-#include "battle/logic/moved_units.h"
+#include "battle/logic/movement/moved_units.h"
 #include "battle/turn/floor_countdowns.h"
 #include "battle/turn/position_snapshot.h"
 #include "battle/turn/scope_stack.h"

@@ -10,15 +10,15 @@
 #include <utility>
 #include <vector>
 
-#include "battle/logic/action_order.h"
-#include "battle/logic/skill_targets.h"
-#include "battle/logic/use_flags.h"
-#include "battle/range_table.h"
+#include "battle/logic/actions/action_order.h"
+#include "battle/logic/targets/skill_targets.h"
+#include "battle/logic/context/use_flags.h"
+#include "battle_records/range_table.h"
 #include "battle/turn/turn_wiring.h"
 #include "battle/unit/object.h"
 #include "data/sections/reserves.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "tests/battle/range_writer.h"
+#include "tests/battle_records/range_writer.h"
 #include "vlib/xorshift.h"
 
 namespace use_runs_test {

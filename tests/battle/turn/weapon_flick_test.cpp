@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/logic/skill_execution.h"
+#include "battle/logic/execution/skill_execution.h"
 #include "tests/battle/logic/belongings_fixture.h"
 
 namespace weapon_flick_test {

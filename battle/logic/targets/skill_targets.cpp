@@ -1,0 +1,623 @@
+#include "battle/logic/targets/skill_targets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "battle/core/system.h"
+#include "battle/logic/passives/target_passives.h"
+#include "battle/logic/targets/target_tests.h"
+#include "battle/unit/player.h"
+#include "platform/gfx/d3dx_math.h"
+#include "vlib/info_lookups.h"
+#include "vlib/random_draws.h"
+#include "vlib/random_engine.h"
+
+namespace velkor::battle::logic {
+namespace {
+
+using unit_list_t = std::vector<std::shared_ptr<unit::unit_t>>;
+
+grid_rect_t cell_rect(grid_point_t cell) { return {cell.x, cell.z, cell.x + 1, cell.z + 1}; }
+
+offset_list_t rect_cells(const grid_rect_t& rect) {
+  offset_list_t cells;
+  for (std::int32_t z = rect.z0; z < rect.z1; ++z)
+    for (std::int32_t x = rect.x0; x < rect.x1; ++x) cells.push_back({x, z});
+  return cells;
+}
+
+bool is_one_of(std::int32_t id, std::initializer_list<std::int32_t> ids) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// The living units of the battle's key-unit list; gone entries are dropped.
+unit_list_t key_units(system_t& world) {
+  unit_list_t units;
+  std::erase_if(world.second_table_units, [&units](const std::weak_ptr<unit::unit_t>& entry) {
+    std::shared_ptr<unit::unit_t> unit = entry.lock();
+    if (!unit) return true;
+    units.push_back(std::move(unit));
+    return false;
+  });
+  return units;
+}
+
+class resolution_t {
+ public:
+  resolution_t(const info::skillinf_t& head, bool sight, unit::unit_t& user, std::int32_t direction,
+               bool forced, bool passive132, bool reach_only, const area_selector_t& selector)
+      : head_(head),
+        sight_(sight),
+        user_(user),
+        world_(*user.owner),
+        direction_(direction),
+        forced_(forced),
+        passive132_(passive132),
+        reach_only_(reach_only),
+        selector_(selector),
+        centre_(rect_center(user.area)),
+        aim_(user.area) {}
+
+  skill_targets_t run(const range_key_t& preset) {
+    const range_key_t key = stage_a(preset);
+    range_id_ = key.id;
+    stage_b(key);
+    stage_c();
+    stage_d();
+    if (result_.targets.empty() && forced_) aim_entry();
+    return std::move(result_);
+  }
+
+ private:
+  // Stage A: the key and the selection.
+  range_key_t stage_a(const range_key_t& preset) {
+    range_key_t key;
+    if (preset.id != 0) {
+      key = preset;
+    } else if (head_.attack_id == kStandardAttackRange) {
+      key = standard_attack_key(user_);
+    } else {
+      key.id = head_.attack_id;
+      user_.each_passive(106, [&key, this](const info::passiveinf_t& entry) {
+        return visit_range_substitute(entry, head_.id, key);
+      });
+      key.extensions = user_.collect_passives(86);
+    }
+    selection_ = key.all_cells ? 0 : skill_selection(&head_, user_);
+    return key;
+  }
+
+  // Stage B: the range cells.
+  void stage_b(const range_key_t& key) {
+    offset_list_t& cells = result_.cells;
+    const stratum::floor_structure_t* floor = world_.stratum ? world_.stratum->structure.get() : nullptr;
+    const std::uint32_t id = static_cast<std::uint32_t>(key.id);
+    if (id == 0x220000f0 || id == 0x220000f5) {
+      if (floor != nullptr)
+        for (std::uint32_t z = 0; z < floor->height; ++z)
+          for (std::uint32_t x = 0; x < floor->width; ++x)
+            if (floor->is_walkable({static_cast<std::int32_t>(x), static_cast<std::int32_t>(z)}))
+              cells.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(z)});
+      sort_cells(cells);
+      if (id == 0x220000f5)
+        std::erase_if(cells, [this](grid_point_t cell) { return rect_contains(user_.area, cell); });
+    } else if (id == 0x220000fb) {
+      // The dungeon state keeps no set of remembered cells yet: the range is empty.
+    } else if (id == 0x220000f8 || id == 0x220000fa) {
+      if (id == 0x220000fa)
+        if (const auto player = world_.get_player()) cells.push_back({player->area.x0, player->area.z0});
+      for (const auto& unit : key_units(world_)) cells.push_back({unit->area.x0, unit->area.z0});
+      sort_cells(cells);
+    } else if (id == 0x220000fc) {
+      for (const auto& [serial, unit] : world_.units)
+        if (unit && unit->get_raw_hp() >= 1.0 && unit->has_passive(131))
+          cells.push_back({unit->area.x0, unit->area.z0});
+      sort_cells(cells);
+    } else if (id == 0x220000fd) {
+      object_centre();
+    } else {
+      table_range(key);
+      return;
+    }
+    result_.fixed_shape = true;
+  }
+
+  // The floor objects whose info id a passive entry names (second value) for the skill: the
+  // skill's own records (first value 0) or the user's entries of `kind` (first value the skill).
+  template <class Visit>
+  void each_named_object_id(bool own_records, std::int32_t kind, Visit visit) {
+    if (own_records) {
+      for (const info::passiveinf_t& entry : info::equal_range_passiveinf(head_.id))
+        if (passive_value(entry, 1) == 0 && passive_value(entry, 3) == 1) visit(passive_value(entry, 2));
+      return;
+    }
+    user_.each_passive(
+        kind, [&](const info::passiveinf_t& entry) { return visit_object_id(entry, head_.id, visit); });
+  }
+
+  void object_centre() {
+    std::vector<D3DXVECTOR3> points;
+    each_named_object_id((head_.flags_78 & 0x08) != 0, 164, [&](std::int32_t info_id) {
+      for (const cell_index_t::entry_t& entry : world_.lowers.entries)
+        if (entry.object && entry.object->info != nullptr && entry.object->info->id == info_id)
+          points.push_back(
+              {static_cast<float>(entry.object->point.x), 0.0f, static_cast<float>(entry.object->point.z)});
+    });
+    if (points.empty()) return;
+    D3DXVECTOR3 centre{};
+    float radius = 0.0f;
+    D3DXComputeBoundingSphere(points.data(), static_cast<std::uint32_t>(points.size()), sizeof(D3DXVECTOR3),
+                              &centre, &radius);
+    const grid_point_t cell{truncated(centre.x), truncated(centre.z)};
+    aim_ = cell_rect(cell);
+    result_.cells = {cell};
+  }
+
+  static std::int32_t truncated(float value) {
+    if (!(std::fabs(value) < 2147483648.0f)) return kInvalidCoordinate;
+    return static_cast<std::int32_t>(value);
+  }
+
+  void table_range(const range_key_t& key) {
+    entry_ = range_cells(key, user_.area.x1 - user_.area.x0);
+    if (entry_ == nullptr) return;
+    result_.fixed_shape = entry_->has_offsets() && !entry_->directional();
+    result_.cells = place_range(entry_, direction_offsets(entry_, selection_, direction_), &world_, &user_,
+                                user_.area, is_hugging(user_) ? 1 : 0, 1);
+    offset_list_t& cells = result_.cells;
+    const std::uint32_t flags = entry_->flags;
+    if ((flags & kRangeUnitPick) != 0) {
+      unit_pick();
+    } else if ((flags & kRangePath) != 0 && !cells.empty()) {
+      result_.path = true;
+      sort_by_distance(cells, centre_);
+      const stratum::floor_structure_t* floor = world_.stratum ? world_.stratum->structure.get() : nullptr;
+      const auto blocked = std::find_if(cells.begin(), cells.end(), [floor](grid_point_t cell) {
+        return floor == nullptr || !floor->is_walkable(cell);
+      });
+      cells.erase(blocked, cells.end());
+      if (!cells.empty()) {
+        aim_ = cell_rect(cells.back());
+        aim_fixed_ = true;
+        cells = {cells.back()};
+      }
+    } else if ((flags & kRangeFarthest) != 0 && !cells.empty()) {
+      aim_ = cell_rect(farthest(cells));
+      aim_fixed_ = true;
+    } else if (((user_.type & 0x100) != 0 || (user_.type & 0x2) != 0) &&
+               skill_selection(&head_, user_) == 1 && !world_.next_living_in_queue()) {
+      std::erase_if(cells, [this](grid_point_t cell) { return behind_wall(cell); });
+    }
+  }
+
+  grid_point_t farthest(const offset_list_t& cells) const {
+    grid_point_t best = cells.front();
+    float best_distance = cell_distance(centre_, best);
+    for (grid_point_t cell : cells) {
+      const float distance = cell_distance(centre_, cell);
+      if (distance > best_distance || (std::isnan(best_distance) && !std::isnan(distance))) {
+        best = cell;
+        best_distance = distance;
+      }
+    }
+    return best;
+  }
+
+  void unit_pick() {
+    result_.unit_pick = true;
+    const offset_list_t& cells = result_.cells;
+    if (cells.empty()) return;
+    if (forced_) aim_fixed_ = true;
+    const bool every_side = (entry_->flags & kRangeEverySide) != 0;
+    const unit_list_t units = units_in_cells(cells, every_side);
+    if (units.empty()) {
+      aim_ = cell_rect(farthest(cells));
+      return;
+    }
+    const unit::unit_t* nearest = nullptr;
+    float nearest_distance = 0.0f;
+    for (const auto& unit : units) {
+      const float_point_t c = rect_center(unit->area);
+      const float distance = (c.x - centre_.x) * (c.x - centre_.x) + (c.z - centre_.z) * (c.z - centre_.z);
+      if (nearest == nullptr || distance < nearest_distance) {
+        nearest = unit.get();
+        nearest_distance = distance;
+      }
+    }
+    aim_ = nearest->area;
+    if (every_side && !passive132_) {
+      offset_list_t sorted = cells;
+      sort_cells(sorted);
+      if (!passes_with_cells(user_, *nearest, relation_code(head_), sight_, sorted)) {
+        blocked_ = true;
+        aim_fixed_ = true;
+        return;
+      }
+    }
+    std::optional<grid_point_t> aimed;
+    if (unit::info_int(user_.info, 16) == 1) {
+      const grid_point_t& step = dir_step(static_cast<std::uint32_t>(user_.dir));
+      for (std::int32_t at = 0; at < 20 && !aimed; ++at) {
+        const grid_point_t cell{user_.area.x0 + step.x * at, user_.area.z0 + step.z * at};
+        if (rect_contains(nearest->area, cell)) aimed = cell;
+      }
+    }
+    if (!aimed) {
+      offset_list_t own = rect_cells(nearest->area);
+      sort_by_distance(own, centre_);
+      if (!own.empty()) aimed = own.front();
+    }
+    if (aimed) aim_ = cell_rect(*aimed);
+    if (selector_.area_id == kAreaAimedUnits) aim_fixed_ = true;
+  }
+
+  // A wall cell, or a cell on one of the eight lines from the user's corner with a wall between.
+  bool behind_wall(grid_point_t cell) const {
+    const stratum::floor_structure_t* floor = world_.stratum ? world_.stratum->structure.get() : nullptr;
+    const auto wall = [floor](grid_point_t at) {
+      return floor == nullptr || floor->floor_cell_at(at).kind == ROGUE::CRogueMap::kWall;
+    };
+    if (wall(cell)) return true;
+    const std::int64_t dx = static_cast<std::int64_t>(cell.x) - user_.area.x0;
+    const std::int64_t dz = static_cast<std::int64_t>(cell.z) - user_.area.z0;
+    if (dx != 0 && dz != 0 && std::llabs(dx) != std::llabs(dz)) return false;
+    const std::int64_t steps = std::max(std::llabs(dx), std::llabs(dz));
+    const std::int32_t sx = dx > 0 ? 1 : dx < 0 ? -1 : 0;
+    const std::int32_t sz = dz > 0 ? 1 : dz < 0 ? -1 : 0;
+    for (std::int64_t at = 1; at < steps; ++at)
+      if (wall({static_cast<std::int32_t>(user_.area.x0 + sx * at),
+                static_cast<std::int32_t>(user_.area.z0 + sz * at)}))
+        return true;
+    return false;
+  }
+
+  // Stage C: passive 104 may replace the area id.
+  void stage_c() {
+    area_id_ = selector_.area_id;
+    area_selection_ = 0;
+    user_.each_passive(104, [this](const info::passiveinf_t& entry) {
+      return visit_area_substitute(entry, head_.id, area_id_, area_selection_);
+    });
+  }
+
+  // Stage D: the areas.
+  void stage_d() {
+    offset_list_t& cells = result_.cells;
+    if (area_id_ == kRangeWholeFloor || area_id_ == kRangeObjectCentre) {
+      if (reach_only_ && sight_) {
+        offset_list_t reach = attack_reach_cells(user_, direction_);
+        sort_cells(reach);
+        std::erase_if(cells,
+                      [&](grid_point_t cell) { return !in_range(user_, cell_rect(cell), sight_, reach); });
+      }
+      if (area_id_ == kRangeObjectCentre) keep_object_cells();
+      add(aim_, cells, units_in_cells(cells, false));
+    } else if (area_id_ == kAreaUnitNeighbourhoods) {
+      const unit_list_t listed = key_units(world_);
+      std::erase_if(cells, [&listed](grid_point_t cell) {
+        return std::none_of(listed.begin(), listed.end(),
+                            [cell](const auto& unit) { return rect_contains(unit->area, cell); });
+      });
+      offset_list_t area;
+      for (grid_point_t cell : cells)
+        for (std::int32_t dz = -1; dz <= 1; ++dz)
+          for (std::int32_t dx = -1; dx <= 1; ++dx) area.push_back({cell.x + dx, cell.z + dz});
+      sort_cells(area);
+      unit_list_t units = units_in_cells(area, true);
+      if ((head_.target_mask & 0x02) != 0)
+        std::erase_if(units, [](const auto& unit) { return (unit->type & 0xff) != 0; });
+      add(aim_, std::move(area), std::move(units));
+    } else if (area_id_ == kAreaRandomCell || area_id_ == kAreaRandomUnitCell) {
+      random_cell();
+    } else {
+      other_areas();
+    }
+  }
+
+  void keep_object_cells() {
+    std::vector<std::int32_t> ids;
+    each_named_object_id((head_.flags_78 & 0x04) != 0, 163,
+                         [&ids](std::int32_t info_id) { ids.push_back(info_id); });
+    std::erase_if(result_.cells, [&](grid_point_t cell) {
+      for (const auto& object : world_.lowers.objects_at(to_grid_no(cell)))
+        if (object && object->info != nullptr &&
+            std::find(ids.begin(), ids.end(), object->info->id) != ids.end())
+          return false;
+      return true;
+    });
+  }
+
+  void random_cell() {
+    offset_list_t& cells = result_.cells;
+    sort_cells(cells);
+    if (area_id_ == kAreaRandomUnitCell && cells.size() > 1) {
+      const unit_list_t units = units_in_cells(cells, false);
+      offset_list_t covered;
+      for (bool plain_only : {true, false}) {
+        for (grid_point_t cell : cells)
+          for (const auto& unit : units)
+            if ((!plain_only || !unit->is_flagged()) && rect_contains(unit->area, cell)) {
+              covered.push_back(cell);
+              break;
+            }
+        if (!covered.empty()) break;
+      }
+      if (!covered.empty()) {
+        sort_cells(covered);
+        cells = std::move(covered);
+      }
+    }
+    if (cells.size() > 1) {
+      Xorshift::xorshift_t<64> generator = selector_.generator;
+      generator.discard(4);
+      const std::int32_t index =
+          draw_uniform_int_from(generator, 0, static_cast<std::int32_t>(cells.size()) - 1);
+      std::swap(cells.front(), cells[static_cast<std::size_t>(index)]);
+    }
+    if (!cells.empty()) aim_ = cell_rect(cells.front());
+    add(aim_, cells, units_in_cells(cells, false));
+  }
+
+  offset_list_t user_zone_offsets() {
+    const bool allowed = (user_.type & 0x1) != 0 &&
+                         ((head_.flags_84 & 0x80) != 0 || (head_.flags_80 & 0x40) != 0) &&
+                         area_id_ != kAreaAimedUnits;
+    offset_list_t zone;
+    if (!allowed || !user_.has_passive(59)) return zone;
+    std::int32_t worn[3];
+    unit::worn_item_ids(unit::wearer_key(user_), worn);
+    user_.each_passive(
+        59, [&](const info::passiveinf_t& entry) { return visit_user_zone(entry, worn, direction_, zone); });
+    return zone;
+  }
+
+  // c with every area offset, the user-zone offsets at the user's corner and the held partner.
+  offset_list_t area_of_cell(grid_point_t cell, const offset_list_t& offsets,
+                             const offset_list_t& zone) const {
+    offset_list_t area{cell};
+    for (grid_point_t offset : offsets)
+      area.push_back({unit::wrapping_add(cell.x, offset.x), unit::wrapping_add(cell.z, offset.z)});
+    append_zone(area, zone);
+    sort_cells(area);
+    return area;
+  }
+
+  void append_zone(offset_list_t& area, const offset_list_t& zone) const {
+    for (grid_point_t offset : zone)
+      area.push_back(
+          {unit::wrapping_add(user_.area.x0, offset.x), unit::wrapping_add(user_.area.z0, offset.z)});
+    if (const unit::unit_t* held = held_hug_partner(user_)) area.push_back({held->area.x0, held->area.z0});
+  }
+
+  void other_areas() {
+    const offset_list_t zone = user_zone_offsets();
+    const std::int32_t shape = area_id_ == 0 ? kAreaDefault : area_id_;
+    const offset_list_t offsets = direction_offsets_of(shape, area_selection_, direction_);
+    const bool plain = area_id_ == 0 || area_id_ == kAreaDefault || area_id_ == kAreaAimedUnits;
+    if (passive132_ && forced_ && user_.has_passive(26) && !result_.unit_pick && !result_.path) {
+      offset_list_t used = result_.cells;
+      if (!is_one_of(range_id_, {kRangeWholeFloor, kRangeFloorWithoutUser, kRangeKeyUnits,
+                                 kAreaUnitNeighbourhoods, kRangeKeyUnitsAndPlayer, kRangeGlobalSources})) {
+        offset_list_t facing;
+        for (grid_point_t cell : used)
+          if (direction_between(cell) == user_.dir) facing.push_back(cell);
+        if (!facing.empty()) used = std::move(facing);
+      }
+      if (plain) {
+        const unit_list_t in_range_units = units_in_cells(result_.cells, false);
+        for (grid_point_t cell : used)
+          for (const auto& unit : in_range_units)
+            if (rect_contains(unit->area, cell)) {
+              add(unit->area, rect_cells(unit->area), {unit});
+              break;
+            }
+      } else if (!offsets.empty()) {
+        for (grid_point_t cell : used) {
+          offset_list_t area = area_of_cell(cell, offsets, zone);
+          unit_list_t units = units_in_cells(area, false);
+          add(cell_rect(cell), std::move(area), std::move(units));
+        }
+      }
+      return;
+    }
+    if (area_id_ == kAreaAimedUnits) {
+      aim_ = aim_cell();
+      aim_fixed_ = true;
+      unit_list_t units = units_in_cells(result_.cells, false);
+      std::erase_if(units, [this](const auto& unit) {
+        const grid_rect_t& a = unit->area;
+        return !(a.x0 < aim_.x1 && aim_.x0 < a.x1 && a.z0 < aim_.z1 && aim_.z0 < a.z1);
+      });
+      targets_per_unit(std::move(units));
+    } else if (!(area_id_ == 0 || area_id_ == kAreaDefault) || !zone.empty()) {
+      if (offsets.empty()) {
+        if (forced_) {
+          const grid_rect_t aimed = aim_cell();
+          add(aimed, rect_cells(aimed), {});
+        }
+        return;
+      }
+      const offset_list_t candidates = aim_fixed_ ? rect_cells(aim_) : result_.cells;
+      for (grid_point_t cell : candidates) {
+        offset_list_t area = area_of_cell(cell, offsets, zone);
+        unit_list_t units = units_in_cells(area, false);
+        if (units.empty()) continue;
+        const bool covers = std::any_of(units.begin(), units.end(),
+                                        [cell](const auto& unit) { return rect_contains(unit->area, cell); });
+        if (forced_ || range_id_ == kAreaDefault || covers)
+          add(cell_rect(cell), std::move(area), std::move(units));
+      }
+      if (result_.targets.empty() && forced_) {
+        const grid_rect_t aimed = aim_cell();
+        offset_list_t area;
+        for (grid_point_t cell : rect_cells(aimed))
+          for (grid_point_t offset : offsets)
+            area.push_back({unit::wrapping_add(cell.x, offset.x), unit::wrapping_add(cell.z, offset.z)});
+        append_zone(area, zone);
+        sort_cells(area);
+        unit_list_t units = units_in_cells(area, false);
+        add(aimed, std::move(area), std::move(units));
+      }
+    } else {
+      targets_per_unit(units_in_cells(result_.cells, false));
+    }
+  }
+
+  std::int32_t direction_between(grid_point_t cell) const {
+    const float dx = static_cast<float>(cell.x) - centre_.x;
+    const float dz = static_cast<float>(cell.z) - centre_.z;
+    if (dx == 0.0f && dz == 0.0f) return -1;
+    return angle_to_dir(std::atan2(dz, dx) + 1.5707964f);
+  }
+
+  grid_rect_t aim_cell() const {
+    const offset_list_t& cells = result_.cells;
+    if (aim_fixed_ || cells.empty()) return aim_;
+    if (cells.size() == 1) return cell_rect(cells.front());
+    const bool far = result_.unit_pick || result_.path;
+    offset_list_t best;
+    float best_distance = 0.0f;
+    for (grid_point_t cell : cells) {
+      const float distance = cell_distance(centre_, cell);
+      if (std::isnan(distance)) continue;
+      if (best.empty() || (far ? distance > best_distance : distance < best_distance)) {
+        best = {cell};
+        best_distance = distance;
+      } else if (distance == best_distance) {
+        best.push_back(cell);
+      }
+    }
+    if (best.empty()) return aim_;
+    if (best.size() == 1) return cell_rect(best.front());
+    return cell_rect(best[random_u32() % best.size()]);
+  }
+
+  void targets_per_unit(unit_list_t units) {
+    if (units.empty()) {
+      if (forced_) aim_entry();
+      return;
+    }
+    for (std::size_t at = 0; at < units.size();) {
+      const std::shared_ptr<unit::unit_t> held = units[at];
+      const bool is_held = !held->hugged_by.expired();
+      const grid_point_t corner{held->area.x0, held->area.z0};
+      const auto hugger =
+          !is_held ? units.end() : std::find_if(units.begin(), units.end(), [&](const auto& other) {
+            return other != held && is_hugging(*other) && rect_contains(other->area, corner);
+          });
+      if (hugger == units.end()) {
+        ++at;
+        continue;
+      }
+      const std::shared_ptr<unit::unit_t> holder = *hugger;
+      add(holder->area, rect_cells(holder->area), {held, holder});
+      units.erase(std::remove_if(units.begin(), units.end(),
+                                 [&](const auto& unit) { return unit == held || unit == holder; }),
+                  units.end());
+    }
+    for (const auto& unit : units) add(unit->area, rect_cells(unit->area), {unit});
+  }
+
+  // The units of the map standing on the cells that pass the skill's relation and range tests.
+  unit_list_t units_in_cells(const offset_list_t& cells, bool widen) const {
+    unit_list_t units;
+    if (blocked_) return units;
+    offset_list_t sorted = cells;
+    sort_cells(sorted);
+    const std::int32_t own = relation_code(head_);
+    const std::int32_t code = (widen || passive132_) && own != 0 ? 3 : own;
+    const bool everyone_but_user = passive132_ && own == 2;
+    for (const auto& [serial, unit] : world_.units) {
+      if (!unit || !(unit->get_raw_hp() >= 1.0)) continue;
+      if (everyone_but_user && unit.get() == &user_) continue;
+      if (passes_with_cells(user_, *unit, everyone_but_user ? 3 : code, sight_, sorted))
+        units.push_back(unit);
+    }
+    return units;
+  }
+
+  void add(const grid_rect_t& rect, offset_list_t area, unit_list_t units) {
+    result_.targets.push_back({rect, std::move(area), std::move(units)});
+  }
+  void aim_entry() { add(aim_, rect_cells(aim_), {}); }
+
+  const info::skillinf_t& head_;
+  const bool sight_;
+  unit::unit_t& user_;
+  system_t& world_;
+  const std::int32_t direction_;
+  const bool forced_;
+  const bool passive132_;
+  const bool reach_only_;
+  const area_selector_t& selector_;
+  const float_point_t centre_;
+  grid_rect_t aim_;
+  bool aim_fixed_ = false;
+  bool blocked_ = false;
+  std::int32_t selection_ = 0;
+  std::int32_t range_id_ = 0;
+  std::int32_t area_id_ = 0;
+  std::int32_t area_selection_ = 0;
+  const rangeinf_t* entry_ = nullptr;
+  skill_targets_t result_;
+};
+
+}  // namespace
+
+skill_targets_t& skill_targets_t::operator=(skill_targets_t&& other) noexcept {
+  targets = other.targets;
+  cells = std::move(other.cells);
+  unit_pick = other.unit_pick;
+  path = other.path;
+  fixed_shape = other.fixed_shape;
+  return *this;
+}
+
+std::int32_t base_skill_id(std::int32_t id) {
+  return id == kAreaRandomCell || id == kAreaRandomUnitCell || id == kRangeObjectCentre ? kRangeWholeFloor
+                                                                                        : id;
+}
+
+area_selector_t make_area_selector(std::int32_t area_id, Xorshift::xorshift_t<64>& shared) {
+  area_selector_t selector;
+  selector.area_id = area_id;
+  if (area_id == kAreaRandomCell || area_id == kAreaRandomUnitCell) {
+    selector.generator = shared;
+    shared.next();
+  } else if (area_id != 0) {
+    selector.generator = Xorshift::xorshift_t<64>();
+  }
+  return selector;
+}
+
+void compute_skill_targets(skill_targets_t& out, const info::skillinf_t& head, const range_key_t& preset,
+                           bool sight, unit::unit_t& user, std::int32_t direction, bool forced,
+                           bool passive132, bool reach_only, const area_selector_t& selector) {
+  if (user.owner == nullptr) {
+    out = skill_targets_t();
+    return;
+  }
+  out = resolution_t(head, sight, user, direction, forced, passive132, reach_only, selector).run(preset);
+}
+
+skill_targets_t ai_skill_targets(const info::skillinf_t& head, unit::unit_t& user, std::int32_t direction) {
+  Xorshift::xorshift_t<64> unused;
+  const area_selector_t selector = make_area_selector(base_skill_id(head.area_id), unused);
+  skill_targets_t targets;
+  compute_skill_targets(targets, head, range_key_t{}, sight_flag(head), user, direction, true, false, true,
+                        selector);
+  return targets;
+}
+
+skill_targets_t ai_skill_targets_for_use(const info::skillinf_t& head, unit::unit_t& user,
+                                         std::int32_t direction, bool forced, bool passive132,
+                                         const area_selector_t& selector) {
+  skill_targets_t targets;
+  compute_skill_targets(targets, head, range_key_t{}, sight_flag(head), user, direction, forced, passive132,
+                        false, selector);
+  return targets;
+}
+
+}  // namespace velkor::battle::logic

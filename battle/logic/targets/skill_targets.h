@@ -1,0 +1,77 @@
+#pragma once
+// Where a skill, item use or standard attack goes: the range cells from the skill's range id,
+// the aim, and for every target the area it covers and the units standing in it.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "battle/logic/targets/range_placement.h"
+#include "vlib/xorshift.h"
+
+namespace velkor::battle::logic {
+
+struct skill_target_t {
+  grid_rect_t rect{0, 0, 0, 0};  // the aimed cell (1 x 1) or the aimed unit's area
+  offset_list_t area;            // the cells the effect covers for this target
+  std::vector<std::shared_ptr<unit::unit_t>> units;
+};
+
+class skill_targets_t {
+ public:
+  skill_targets_t() = default;
+  skill_targets_t(const skill_targets_t&) = default;
+  skill_targets_t& operator=(const skill_targets_t&) = default;
+  // Takes the cells over and copies the entries.
+  skill_targets_t& operator=(skill_targets_t&& other) noexcept;
+  ~skill_targets_t() = default;
+
+  std::vector<skill_target_t> targets;
+  offset_list_t cells;
+  bool unit_pick = false;    // the entry aims at one unit (0x100)
+  bool path = false;         // the entry is a path (0x4000)
+  bool fixed_shape = false;  // a special range, or an entry without direction lists
+};
+
+// The area id of the use and the generator of its random cell pick.
+struct area_selector_t {
+  std::int32_t area_id = 0;
+  Xorshift::xorshift_t<64> generator{0};
+};
+
+// The special range and area ids.
+inline constexpr std::int32_t kRangeWholeFloor = 0x220000f0;
+inline constexpr std::int32_t kAreaDefault = 0x220000f1;
+inline constexpr std::int32_t kAreaAimedUnits = 0x220000f2;
+inline constexpr std::int32_t kRangeFloorWithoutUser = 0x220000f5;
+inline constexpr std::int32_t kAreaRandomCell = 0x220000f6;
+inline constexpr std::int32_t kAreaRandomUnitCell = 0x220000f7;
+inline constexpr std::int32_t kRangeKeyUnits = 0x220000f8;
+inline constexpr std::int32_t kAreaUnitNeighbourhoods = 0x220000f9;
+inline constexpr std::int32_t kRangeKeyUnitsAndPlayer = 0x220000fa;
+inline constexpr std::int32_t kRangeRememberedCells = 0x220000fb;
+inline constexpr std::int32_t kRangeGlobalSources = 0x220000fc;
+inline constexpr std::int32_t kRangeObjectCentre = 0x220000fd;
+inline constexpr std::int32_t kStandardAttackRange = static_cast<std::int32_t>(0x22ffffff);
+
+// The id a use is keyed by: 0x220000f6, 0x220000f7 and 0x220000fd count as 0x220000f0.
+std::int32_t base_skill_id(std::int32_t id);
+// The selector the caller builds from the head record's area id: the random areas take their
+// state from `shared` (a copy; the stored generator advances one step), area 0 the state 0, any
+// other the generator's default seed.
+area_selector_t make_area_selector(std::int32_t area_id, Xorshift::xorshift_t<64>& shared);
+
+// Resolves one use. `preset` with an id other than 0 replaces the skill's own range key (the
+// executor's target hint). A forced use always gets at least the aim entry.
+void compute_skill_targets(skill_targets_t& out, const info::skillinf_t& head, const range_key_t& preset,
+                           bool sight, unit::unit_t& user, std::int32_t direction, bool forced,
+                           bool passive132, bool reach_only, const area_selector_t& selector);
+
+// The AI's tests: forced, without passive 132, the whole-floor areas kept to the standard
+// attack's reach, the random and object areas taken as the whole floor.
+skill_targets_t ai_skill_targets(const info::skillinf_t& head, unit::unit_t& user, std::int32_t direction);
+// The AI's use: the caller's forced and passive-132 flags, no reach restriction.
+skill_targets_t ai_skill_targets_for_use(const info::skillinf_t& head, unit::unit_t& user,
+                                         std::int32_t direction, bool forced, bool passive132,
+                                         const area_selector_t& selector);
+
+}  // namespace velkor::battle::logic

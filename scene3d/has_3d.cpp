@@ -1,0 +1,111 @@
+#include "scene3d/has_3d.h"
+
+#include <cstdio>
+#include <exception>
+#include <utility>
+
+#include "scene/core/core.h"
+#include "vlib/log.h"
+
+namespace velkor::core {
+namespace {
+
+constexpr float kDegrees = 57.29578f;
+
+void attach(has_3d_t& node) { node.attach_to_core(); }
+
+void render_with(has_3d_t& node, const std::function<void()>& prepare, const std::function<void(int)>& layer_draw) {
+  node.render(prepare, [&layer_draw](has_3d_t::LAYER layer) { layer_draw(layer); });
+}
+
+}  // namespace
+
+has_3d_t::rendered_function_t::~rendered_function_t() {
+  if (!function) return;
+  // Reached only when a chain is dropped without a render (the mode ends): nothing may escape.
+  try {
+    function();
+  } catch (const std::exception& e) {
+    LogPrintf("has_3d_t: a function waiting for the render failed: %s", e.what());
+  }
+}
+
+std::shared_ptr<has_3d_t::implement_t> make_implement() { return std::make_shared<has_3d_t::implement_t>(); }
+
+has_3d_t::has_3d_t(core_t* core)
+    : implement(make_implement()),
+      implement_ptr(implement.get()),
+      core(core),
+      state(&implement->render_state),
+      renders(&implement->renders),
+      shadows(&implement->shadows) {
+  if (core != nullptr) core->three_d = core_t::three_d_t{&attach, &render_with};
+}
+
+has_3d_t::~has_3d_t() = default;
+
+void has_3d_t::attach_to_core() {
+  implement->core = core;
+  core->advancers->insert(implement);
+  core->inputs->insert(implement);
+  core->debug->implement->text->add_supplier(implement);
+}
+
+void has_3d_t::render(const std::function<void()>& prepare, const std::function<void(LAYER)>& layer_draw) {
+  implement->render_sequence(prepare, layer_draw);
+  // Newest first; a function that throws leaves the older ones to the chain's release.
+  std::shared_ptr<rendered_function_t> chain = std::move(rendered);
+  while (chain) {
+    std::function<void()> function = std::move(chain->function);
+    chain->function = nullptr;
+    std::shared_ptr<rendered_function_t> next = std::move(chain->next);
+    chain.reset();
+    chain = std::move(next);
+    function();
+  }
+}
+
+void has_3d_t::after_render(const std::function<void()>& function) {
+  if (!function) return;
+  auto entry = std::make_shared<rendered_function_t>();
+  entry->function = function;
+  entry->next = std::move(rendered);
+  rendered = std::move(entry);
+}
+
+has_3d_t::implement_t::implement_t() {
+  advancer::node_t::priority = 2147483646;
+  inputter::node_t::priority = -2147483647;
+}
+
+// The field's models and the effects are dropped here once those layers exist.
+has_3d_t::implement_t::~implement_t() = default;
+
+void has_3d_t::implement_t::advance(const inputter::state_t& state) {
+  render_state.update(state.held ? state.dt : state.elapsed);
+  // The effects, the field's models and the billboard view advance here once those layers exist.
+}
+
+const char* has_3d_t::implement_t::line(unsigned index) {
+  char text[512];
+  const SFieldSetting& current = render_state.data->current;
+  if (index == 0) {
+    const graphic::raw_camera_t& c = current.camera;
+    const D3DXVECTOR3 eye = SFieldSetting::EyePosition(c);
+    std::snprintf(text, sizeof text, "At(%f,%f,%f)  Axis:%f Angle:%f Dis:%f  Orth(%f,%f,%f)",
+                  static_cast<double>(c.targetX), static_cast<double>(c.targetY), static_cast<double>(c.targetZ),
+                  static_cast<double>(c.yaw * kDegrees), static_cast<double>(c.pitch * kDegrees),
+                  static_cast<double>(c.distance), static_cast<double>(eye.x), static_cast<double>(eye.y),
+                  static_cast<double>(eye.z));
+  } else if (index == 1) {
+    const _FLDPERS& p = current.perspective;
+    std::snprintf(text, sizeof text, "Fov:%f Aspect:%f Near:%f Far:%f", static_cast<double>(p.fov * kDegrees),
+                  static_cast<double>(p.aspect), static_cast<double>(p.near), static_cast<double>(p.far));
+  } else {
+    return nullptr;
+  }
+  lines[index] = text;
+  return lines[index].c_str();
+}
+
+}  // namespace velkor::core

@@ -1,0 +1,98 @@
+#pragma once
+// The 3D scene node of a game mode: the scene camera and lights, the render nodes drawn pass by
+// pass with the core's 2D layers between them, the round-shadow batches, and functions that run
+// once after the next render. The mode's class derives from it (or holds it) beside its core;
+// the core reaches it only through the functions this node installs into the core.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scene3d/render_state.h"
+#include "scene3d/shadow.h"
+#include "scene/debugdraw/debug_overlay.h"
+#include "scene/node/advancer.h"
+#include "scene/node/inputter.h"
+#include "scene/node/render.h"
+
+namespace velkor::core {
+
+class core_t;
+
+class has_3d_t {
+ public:
+  // The core's 2D draw nodes by priority: below 0, and 0 and above.
+  enum LAYER : int32_t { LAYER_BACK = 0, LAYER_FRONT = 1 };
+
+  // One waiting function; releasing the chain's head runs every function, newest first.
+  struct rendered_function_t {
+    ~rendered_function_t();
+    std::function<void()> function;
+    std::shared_ptr<rendered_function_t> next;
+  };
+
+  class implement_t;
+
+  explicit has_3d_t(core_t* core);
+  ~has_3d_t();
+  has_3d_t(const has_3d_t&) = delete;
+  has_3d_t& operator=(const has_3d_t&) = delete;
+
+  // Inserts the node into the core's advancers and inputs and its two text lines into the
+  // core's developer overlay. The core calls it when it is activated.
+  void attach_to_core();
+  // The render pass sequence, then every function pushed since the last render.
+  void render(const std::function<void()>& prepare, const std::function<void(LAYER)>& layer_draw);
+  // Runs `function` once after the next render; an empty function is ignored.
+  void after_render(const std::function<void()>& function);
+
+  std::shared_ptr<implement_t> implement;
+  implement_t* implement_ptr;
+  std::shared_ptr<rendered_function_t> rendered;
+  core_t* core;
+  render_state_t* state;
+  render::container_t* renders;
+  std::vector<std::weak_ptr<SHADOW::shadow_t>>* shadows;
+};
+
+class has_3d_t::implement_t : public advancer::node_t,
+                              public inputter::node_t,
+                              public debugdraw::supplier_t {
+ public:
+  implement_t();
+  ~implement_t() override;
+
+  // Moves the camera with the frame's time (its raw time while the mode is held).
+  void advance(const inputter::state_t& state) override;
+  void input(const inputter::state_t&) override {}
+  // Line 0 the camera, line 1 the perspective, null for any other index.
+  const char* line(unsigned index) override;
+
+  // The render pass sequence.
+  void render_sequence(const std::function<void()>& prepare, const std::function<void(LAYER)>& layer_draw);
+  void render_pass(int pass);
+  // Blend preset, identity world, the pass, then the effects of `effect_layer`.
+  void layer_pass(int preset, int pass, int effect_layer);
+  // The same with the blend in force put back afterwards.
+  void guarded_layer_pass(int preset, int pass, int effect_layer);
+
+  core_t* core = nullptr;
+  // Whether fog was on when the render began; every pass context carries it.
+  bool fog = false;
+  std::string lines[2];
+  std::function<void(LAYER)> layer_draw;
+  int stamp = 0;
+  // The field draw stage of the opaque pass and the shadows: 1, or 5 for some floors.
+  int opaque_stage = 1;
+  std::vector<std::weak_ptr<SHADOW::shadow_t>> shadows;
+  render::container_t renders;
+  render_state_t render_state;
+
+ private:
+  void render_without_field(const std::function<void(LAYER)>& layer_draw);
+};
+
+std::shared_ptr<has_3d_t::implement_t> make_implement();
+
+}  // namespace velkor::core

@@ -1,0 +1,113 @@
+// One frame of a 3D scene: device set-up, the eight render passes with their blends, and the
+// core's two 2D layers drawn between them.
+#include <optional>
+
+#include "device/graphics/graphic_blend.h"
+#include "device/graphics/graphic_device.h"
+#include "device/graphics/graphic_matrix.h"
+#include "device/graphics/graphic_scope_guards.h"
+#include "device/graphics/graphic_settings.h"
+#include "device/graphics/graphic_state_guards.h"
+#include "scene3d/has_3d.h"
+#include "scene3d/render_view.h"
+#include "scene3d/world_guard.h"
+
+namespace velkor::core {
+namespace {
+
+void world_to_identity() { graphic::set_world_matrix(graphic::identity_matrix()); }
+
+void apply_blend(int preset) { graphic::blend_ex_preset(preset)->apply(); }
+
+void set_render_state(D3DRENDERSTATETYPE state, uint32_t value) {
+  if (IDirect3DDevice9Ex* device = graphic::current_device()) device->SetRenderState(state, value);
+}
+
+bool fog_enabled() {
+  IDirect3DDevice9Ex* device = graphic::current_device();
+  uint32_t value = 0;
+  return device != nullptr && SUCCEEDED(device->GetRenderState(D3DRS_FOGENABLE, &value)) && value != 0;
+}
+
+}  // namespace
+
+void has_3d_t::implement_t::render_pass(int pass) {
+  render::context_t context{&render::current_view.capture, pass, stamp, fog, false};
+  renders.render_all(context);
+}
+
+void has_3d_t::implement_t::layer_pass(int preset, int pass, int /*effect_layer*/) {
+  apply_blend(preset);
+  world_to_identity();
+  render_pass(pass);
+  // The effects of the layer are drawn here once effects exist.
+}
+
+void has_3d_t::implement_t::guarded_layer_pass(int preset, int pass, int effect_layer) {
+  graphic::blend_guard_t blend;
+  layer_pass(preset, pass, effect_layer);
+}
+
+void has_3d_t::implement_t::render_sequence(const std::function<void()>& prepare,
+                                           const std::function<void(LAYER)>& layer_draw) {
+  graphic::scene_state_guard_t scene_state;
+  graphic::blend_guard_t blend;
+  render_state.apply();
+  const SFieldSetting& current = render_state.data->current;
+  current.ApplyLights();
+  current.ApplyAmbient();
+  set_render_state(D3DRS_SPECULARENABLE, static_cast<uint32_t>(current.specular_enable));
+  current.ApplyFog();
+  render::current_view.refresh_view();
+  ++stamp;
+  renders.pre_render_all(render::current_view.capture);
+  prepare();
+
+  const uint32_t mip_filter = graphic::mipmap_enabled() ? D3DTEXF_LINEAR : D3DTEXF_NONE;
+  graphic::sampler_state_guard_t mip_filter_0(0, D3DSAMP_MIPFILTER, mip_filter);
+  graphic::sampler_state_guard_t mip_filter_1(1, D3DSAMP_MIPFILTER, mip_filter);
+  graphic::render_state_guard_t fog_switch(D3DRS_FOGENABLE);
+  fog = fog_enabled();
+  // The billboard view and the effect point lights are refreshed here once effects exist, and a
+  // loaded field draws the passes at its own stages instead.
+  render_without_field(layer_draw);
+  layer_draw(LAYER_FRONT);
+  // The overlay effects follow the front layer once effects exist.
+}
+
+void has_3d_t::implement_t::render_without_field(const std::function<void(LAYER)>& layer_draw) {
+  world_guard_t saved_world;
+  graphic::blend_guard_t saved_blend;
+
+  set_render_state(D3DRS_ALPHABLENDENABLE, 1);
+  {
+    graphic::render_state_guard_t z_func(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    graphic::render_state_guard_t z_test(D3DRS_ZENABLE, 1);
+    graphic::render_state_guard_t z_write(D3DRS_ZWRITEENABLE, 0);
+    graphic::render_state_guard_t alpha_test(D3DRS_ALPHATESTENABLE, 0);
+    graphic::render_state_guard_t fog_state(D3DRS_FOGENABLE, fog ? 1u : 0u);
+    world_guard_t world;
+    world_to_identity();
+    render_pass(0);
+  }
+
+  set_render_state(D3DRS_ALPHABLENDENABLE, 0);
+  layer_pass(1, 1, 0);
+  set_render_state(D3DRS_ALPHABLENDENABLE, 1);
+  layer_draw(LAYER_BACK);
+
+  apply_blend(5);
+  world_to_identity();
+  render_pass(2);
+
+  layer_pass(3, 3, 6);
+  layer_pass(1, 4, 2);
+  layer_pass(2, 5, 5);
+
+  apply_blend(1);
+  world_to_identity();
+  render_pass(6);
+  render_pass(7);
+}
+
+}  // namespace velkor::core
