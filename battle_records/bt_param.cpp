@@ -42,8 +42,7 @@ bt_param_t::bt_param_t() {
 }
 
 bt_param_t::bt_param_t(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {
-  const std::uint8_t* position = bytes_.data();
-  file_.root = packed_node_t::read(position, bytes_.data() + bytes_.size(), false);
+  file_.root = ReadDataTree(bytes_.data(), bytes_.data() + bytes_.size(), {"btParam", false, false});
   index();
 }
 

@@ -5,6 +5,7 @@
 #include <regex>
 #include <unordered_set>
 
+#include "vlib/data_file.h"
 #include "vlib/file_layer.h"
 #include "vlib/log.h"
 #include "vlib/packed_value.h"
@@ -112,8 +113,7 @@ void load_bt_text() {
     return;
   }
   const auto* first = static_cast<const std::uint8_t*>(block.get());
-  const std::uint8_t* position = first;
-  const packed_node_t root = packed_node_t::read(position, first + size, false);
+  const packed_node_t root = ReadDataTree(first, first + size, {"btText", false, false});
   const packed_node_t::object_t* groups = root.object();
   if (groups == nullptr) {
     warn("btText unknown root type.");

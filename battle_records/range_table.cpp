@@ -193,7 +193,7 @@ const rangeinf_t* plain_lookup(const range_table_t& table, std::int32_t id, std:
 
 range_table_t load_range_table(const std::uint8_t* first, const std::uint8_t* last) {
   if (first == last) return {};
-  const packed_node_t root = packed_node_t::read(first, last, false);
+  const packed_node_t root = ReadDataTree(first, last, {"btRange", false, false});
   // A damaged tree has had its line from the reader; an array root has not.
   if (root.is_array()) log_not_object();
   return build_range_table(root);

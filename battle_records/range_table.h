@@ -68,7 +68,8 @@ struct range_key_t {
 using range_table_t = std::map<std::int32_t, std::map<std::int32_t, rangeinf_t>>;
 
 // Builds a table from the bytes of a "btRange" tree; a damaged tree or a root that is not an
-// object gives an empty table and one log line.
+// object gives an empty table and one log line, and a tree cut short is damaged as a whole (its
+// line names the file as well).
 range_table_t load_range_table(const std::uint8_t* first, const std::uint8_t* last);
 // The process's table, read from "btRange" on first use.
 const range_table_t& range_table();

@@ -2,10 +2,12 @@
 
 #include <tolua++.h>
 
+#include "battle/core/script_cells.h"
 #include "battle/core/system.h"
 #include "bindings/argument_checks.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
+#include "vlib/info_lookups.h"
 
 namespace battle = velkor::battle;
 
@@ -35,8 +37,16 @@ int tolua__BTL_SetPlayer(lua_State* L) {
   battle::system_t* system = battle::current_system();
   bool placed = false;
   if (system != nullptr) {
-    const battle::grid_point_t point{grid_coordinate(IntegerArgument(L, 1)), grid_coordinate(IntegerArgument(L, 2))};
-    battle::set_player_result_t result = system->set_player(player_id, point, IntegerArgument(L, 3), true);
+    const battle::grid_point_t point = system->player_point(
+        {grid_coordinate(IntegerArgument(L, 1)), grid_coordinate(IntegerArgument(L, 2))});
+    // The placement itself takes the cell unchecked; an unknown id or a floor without rooms
+    // fails there.
+    const velkor::info::unitinf_t* record = velkor::info::find_unitinf(player_id);
+    const bool refused = record != nullptr && point.x != battle::kInvalidCoordinate &&
+                         point.z != battle::kInvalidCoordinate &&
+                         !battle::script_cell_is_free(*system, *record, point, "_BTL_SetPlayer", true);
+    battle::set_player_result_t result;
+    if (!refused) result = system->set_player(player_id, point, IntegerArgument(L, 3), true);
     if (result.ok) {
       system->settle_party(result.handle, result.valets);
       placed = true;

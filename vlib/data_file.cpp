@@ -26,10 +26,20 @@ data_file_t LoadDataFile(const data_file_request_t& request) {
     if (request.required) throw FormatException("can't load. %s", name);
     return file;
   }
-  const uint8_t* position = static_cast<const uint8_t*>(file.block.get());
-  file.root = packed_node_t::read(position, position + size, request.lower_keys);
+  const auto* first = static_cast<const uint8_t*>(file.block.get());
+  file.root = ReadDataTree(first, first + size, request);
   if (request.required && file.root.is_empty()) throw FormatException("can't deserialize. %s", name);
   return file;
+}
+
+packed_node_t ReadDataTree(const uint8_t* first, const uint8_t* last, const data_file_request_t& request) {
+  const uint8_t* position = first;
+  bool complete = false;
+  packed_node_t root = packed_node_t::read(position, last, request.lower_keys, &complete);
+  if (complete) return root;
+  // The reader has logged the damage; what it kept of a cut tree is named and dropped.
+  if (!root.is_empty()) LogDeserializeError(request, formatted_exception("the tree is cut short."));
+  return packed_node_t();
 }
 
 void LogDeserializeError(const data_file_request_t& request, const std::exception& error) {

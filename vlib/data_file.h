@@ -23,8 +23,13 @@ struct data_file_t {
 
 // Loads the data file. A missing or empty file gives an empty root (a required one throws
 // "can't load. <name>"); a required file that does not read as a tree throws
-// "can't deserialize. <name>". Nothing is logged.
+// "can't deserialize. <name>". A damaged tree is logged as ReadDataTree logs it.
 data_file_t LoadDataFile(const data_file_request_t& request);
+
+// The tree of a data file's bytes, whole or not at all. A tree whose root never closes (a file
+// cut short) is damaged as a whole: the empty node comes back instead of the part before the
+// cut, and a deserialisation line names the file. The scalars point into the bytes.
+packed_node_t ReadDataTree(const uint8_t* first, const uint8_t* last, const data_file_request_t& request);
 
 // The deserialisation error line: vlib\vdlDeserialize(-1): error: deserialize. <what> "<name>"
 void LogDeserializeError(const data_file_request_t& request, const std::exception& error);

@@ -97,19 +97,24 @@ std::int32_t system_t::get_player_serial() {
   return player ? player->serial : 0;
 }
 
+grid_point_t system_t::player_point(grid_point_t point) const {
+  if (point.x != kInvalidCoordinate && point.z != kInvalidCoordinate) return point;
+  const stratum::floor_structure_t* floor = stratum ? stratum->structure.get() : nullptr;
+  if (floor == nullptr || floor->room_count == 0) return point;
+  Xorshift::xorshift_t<64> peek = rng_locate;
+  const std::uint32_t index = peek.next() % floor->room_count;
+  const grid_rect_t room = index < floor->rooms.size() ? floor->rooms[index] : grid_rect_t{0, 0, 0, 0};
+  if (point.x == kInvalidCoordinate) point.x = room.x0 + (room.x1 - room.x0) / 2;
+  if (point.z == kInvalidCoordinate) point.z = room.z0 + (room.z1 - room.z0) / 2;
+  return point;
+}
+
 set_player_result_t system_t::set_player(std::int32_t player_id, grid_point_t point, std::int32_t dir, bool keep_hp) {
+  point = player_point(point);
+  // A floor without rooms has no room to draw from.
   if (point.x == kInvalidCoordinate || point.z == kInvalidCoordinate) {
-    const stratum::floor_structure_t* floor = stratum ? stratum->structure.get() : nullptr;
-    // A floor without rooms has no room to draw from.
-    if (floor == nullptr || floor->room_count == 0) {
-      LogPrintf("battle\\btSystem(-1): error: set_player: the floor has no rooms.");
-      return {};
-    }
-    Xorshift::xorshift_t<64> peek = rng_locate;
-    const std::uint32_t index = peek.next() % floor->room_count;
-    const grid_rect_t room = index < floor->rooms.size() ? floor->rooms[index] : grid_rect_t{0, 0, 0, 0};
-    if (point.x == kInvalidCoordinate) point.x = room.x0 + (room.x1 - room.x0) / 2;
-    if (point.z == kInvalidCoordinate) point.z = room.z0 + (room.z1 - room.z0) / 2;
+    LogPrintf("battle\\btSystem(-1): error: set_player: the floor has no rooms.");
+    return {};
   }
   if (dir == -1) dir = 4;
 

@@ -1,5 +1,6 @@
 #include "battle/core/script_placements.h"
 
+#include "battle/core/script_cells.h"
 #include "battle/core/system.h"
 #include "battle/unit/enemy.h"
 #include "data/items/item_list.h"
@@ -14,6 +15,8 @@ std::int32_t grid_coordinate(std::int32_t script_coordinate) {
   return script_coordinate == kInvalidCoordinate ? kInvalidCoordinate : unit::wrapping_add(script_coordinate, 2);
 }
 
+bool both_given(grid_point_t point) { return point.x != kInvalidCoordinate && point.z != kInvalidCoordinate; }
+
 bool is_trap_record_kind(std::int32_t kind) { return (kind >= 3 && kind <= 5) || kind == 12; }
 
 }  // namespace
@@ -25,6 +28,7 @@ std::int32_t add_any_unit(std::int32_t race, std::int32_t x, std::int32_t z, std
   const info::unitinf_t* record = info::find_unitinf(race);
   if (record == nullptr) return 0;
   grid_point_t point{grid_coordinate(x), grid_coordinate(z)};
+  const bool given = both_given(point);
 
   // Traps keep away from the player; exits and their kin also leave the player's room, and
   // keep their distance only on kind-1 floors.
@@ -46,6 +50,7 @@ std::int32_t add_any_unit(std::int32_t race, std::int32_t x, std::int32_t z, std
   }
 
   if (record->kind == 0 || record->kind == 2) return 0;
+  if (given && !script_cell_is_free(*system, *record, point, "_BTL_AddAnyUnit")) return 0;
   if (record->kind == 1) {
     // Stands in for the initial-enemy creation of scripts' units, which passes creation mode 1,
     // the value as the level and bits 0 and 1 of the options as its second-table and special
@@ -67,7 +72,9 @@ bool add_selected_item(std::int32_t x, std::int32_t z) {
   if (record == nullptr) return false;
   grid_point_t point{grid_coordinate(x), grid_coordinate(z)};
   std::int32_t dir = 4;
+  const bool given = both_given(point);
   if (!system->choose_place_in_rooms(*record, point, dir, 1, false, 0.0)) return false;
+  if (given && !script_cell_is_free(*system, *record, point, "_BTL_AddSelectItem")) return false;
   return system->add_item(*record, point, 2, *selected).item != nullptr;
 }
 

@@ -198,6 +198,9 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // Player placement. `set_player` places the player (mode 5) and its active companions;
   // `place_player_unit` modes 0 and 1 swap the actor under a hold, 0 and 2 count as appearing.
   set_player_result_t set_player(std::int32_t player_id, grid_point_t point, std::int32_t dir, bool keep_hp);
+  // The cell `set_player` places at: a missing coordinate comes from the centre of a room drawn
+  // without advancing the generator; without a room it stays missing.
+  grid_point_t player_point(grid_point_t point) const;
   placed_unit_t place_player_unit(std::int32_t player_id, grid_point_t point, std::int32_t dir, std::int32_t mode);
   // Refreshes the player and the companions after a placement and clears the lasting
   // conditions of party companions that are not on the floor.

@@ -71,11 +71,11 @@ class ScriptPlacementsTest : public battle_test::BattleSystemTest {
   system_t* system_ = nullptr;
 };
 
-TEST_F(ScriptPlacementsTest, AGivenPointIsUsedUncheckedTwoCellsFurtherIn) {
-  const std::int32_t serial = add_any_unit(kEnemy, 3, 4, 2, 7, 0);
+TEST_F(ScriptPlacementsTest, AGivenPointIsUsedTwoCellsFurtherIn) {
+  const std::int32_t serial = add_any_unit(kEnemy, 3, 2, 2, 7, 0);
   ASSERT_NE(serial, 0);
   const auto& unit = system_->units.at(serial);
-  EXPECT_EQ(CellOf(serial), (grid_point_t{5, 6})) << "outside the floor, but not checked";
+  EXPECT_EQ(CellOf(serial), (grid_point_t{5, 4}));
   EXPECT_EQ(unit->dir, 2);
   EXPECT_EQ(unit->type, 0x100);
   EXPECT_EQ(static_cast<unit::enemy_unit_t&>(*unit).get_npc_status().stored_level, 7) << "the value is the level";
@@ -106,12 +106,13 @@ TEST_F(ScriptPlacementsTest, TheRecordKindDecidesWhatIsMade) {
       {"kind 13 lies on the floor", kEnemy + 3, true},
       {"kind 3 is a trap", kEnemy + 4, true},
   };
-  for (const Case& c : cases) EXPECT_EQ(add_any_unit(c.id, 2, 1, 4, 9, 0) != 0, c.made) << c.what;
+  std::int32_t x = 2;
+  for (const Case& c : cases) EXPECT_EQ(add_any_unit(c.id, x++, 1, 4, 9, 0) != 0, c.made) << c.what;
   ASSERT_EQ(system_->lowers.entries.size(), 2u);
   auto trap = std::dynamic_pointer_cast<unit::ltrap_t>(system_->lowers.entries.back().object);
   ASSERT_TRUE(trap);
   EXPECT_EQ(trap->no, 9) << "the value is the trap's count";
-  EXPECT_EQ(trap->point, (grid_point_t{4, 3}));
+  EXPECT_EQ(trap->point, (grid_point_t{8, 3}));
   EXPECT_TRUE(system_->units.empty());
 }
 
