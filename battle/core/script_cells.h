@@ -2,7 +2,7 @@
 // The cells that scripts name for what they put on the battle floor. The battle uses a cell a
 // script gives as it is, so the cell is checked first: one off the grid, on a wall or held by
 // another unit or object is refused with one log line, and nothing stands there.
-#include "battle/grid_point.h"
+#include "battle_records/grid_point.h"
 
 namespace velkor::info {
 struct unitinf_t;

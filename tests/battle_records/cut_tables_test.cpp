@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "battle/bt_config.h"
-#include "battle/bt_param.h"
-#include "battle/range_table.h"
-#include "tests/battle/range_writer.h"
+#include "battle_records/bt_config.h"
+#include "battle_records/bt_param.h"
+#include "battle_records/range_table.h"
+#include "tests/battle_records/range_writer.h"
 #include "tests/data/game_tables_fixture.h"
 #include "vlib/log.h"
 #include "vlib/packed_writer.h"
