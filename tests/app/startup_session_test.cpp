@@ -61,6 +61,7 @@
 #include "script/process/scenario_wait_state.h"
 #include "script/script_stack.h"
 #include "script/title/title_process.h"
+#include "tests/app/real_startup.h"
 #include "tests/support/sdl_events.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/file_layer.h"
@@ -70,6 +71,14 @@
 namespace {
 
 namespace win = platform::win;
+using real_startup::answerDialog;
+using real_startup::Player;
+using real_startup::PlayerStep;
+using real_startup::RealStartup;
+using real_startup::StartLauncherShowOthers;
+using real_startup::TitleOnTopAndAwake;
+using real_startup::PageWaitsForTheReader;
+using real_startup::whileRunning;
 
 // A mono 16-bit 44.1 kHz WAV of a steady level.
 std::string SteadyWav(int16_t level, uint32_t samples) {
@@ -79,26 +88,6 @@ std::string SteadyWav(int16_t level, uint32_t samples) {
   for (uint32_t i = 0; i < samples; ++i) data += u16(static_cast<uint16_t>(level));
   return "RIFF" + u32(36 + static_cast<uint32_t>(data.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(44100) +
          u32(88200) + u16(2) + u16(16) + "data" + u32(static_cast<uint32_t>(data.size())) + data;
-}
-
-// What a test does once the game runs (called on the main thread from a timer, every 20 ms,
-// with the number of the call) and how it answers the dialogs.
-std::function<void(int)> whileRunning;
-std::function<win::INT_PTR(win::Dialog*)> answerDialog;
-
-void Tick(HWND, win::UINT, uintptr_t, uint32_t) {
-  static int calls = 0;
-  if (running && whileRunning) whileRunning(++calls);
-}
-
-win::INT_PTR DialogLoop(win::Dialog* dialog) { return answerDialog(dialog); }
-
-win::INT_PTR StartLauncherShowOthers(win::Dialog* dialog) {
-  if (win::GetDialogLayout(dialog)->id == kLauncherDialogLayout.id) {
-    win::EndDialog(dialog, 1);
-    return 1;
-  }
-  return platform::imgui::RunModalDialog(dialog);
 }
 
 // A signal from another thread, as the session manager sends it, some time later.
@@ -116,48 +105,6 @@ class LateSignal {
 
  private:
   std::thread thread_;
-};
-
-class RealStartup : public ::testing::Test {
- protected:
-  void SetUp() override {
-    test_support::UseTemporaryHome(home.path());
-    home.write("pack/data/readme.txt", "sample");
-    ASSERT_TRUE(WritePakArchive((program.path() / "sample.pak").wstring().c_str(),
-                                (home.path() / "pack").wstring().c_str(), PakNameEncoding::utf8));
-    SetProgramFolder(program.path().wstring() + L"/");
-    WriteSettingDword(1, kMainSettingsKey, "ConnectNetwork");
-    WriteSettingDword(0, kMainSettingsKey, "AutoUpdate");
-    answerDialog = StartLauncherShowOthers;
-    win::SetModalDialogLoop(DialogLoop);
-    win::SetTimer(nullptr, 0, 20, Tick);
-    win::ResetEndSession();
-  }
-
-  // Runs the game to its end; false when it did not end within `seconds` (a loaded test machine
-  // starts the sanitized game slowly).
-  bool RunGame(int* safetyQuit, int seconds = 60) {
-    std::atomic<bool> ended{false};
-    std::atomic<bool> watchdogFired{false};
-    std::thread watchdog([&] {
-      for (int i = 0; i < seconds * 10 && !ended; ++i) usleep(100000);
-      if (!ended) {
-        watchdogFired = true;
-        win::PostQuitMessage(0);
-      }
-    });
-    EXPECT_EQ(GameMain(), 0);
-    const bool inTime = !watchdogFired;
-    ended = true;
-    watchdog.join();
-    *safetyQuit = -1;
-    ReadSettingDword(kMainSettingsKey, "SafetyQuit", safetyQuit);
-    return inTime;
-  }
-
-  test_support::SavedEnvironment environment;
-  test_support::TempFolder home;
-  test_support::TempFolder program;
 };
 
 TEST_F(RealStartup, F12PlaysTheScreenshotSoundAndDeactivationPausesTheMusic) {
@@ -334,85 +281,6 @@ TEST_F(RealStartup, F6OpensAndClosesTheSystemMenuButNotUnderAQuestionAskedFromIt
   EXPECT_TRUE(keptUnderTheQuestion);
 }
 
-// A player at the keyboard and mouse: each step gives its input (again every `retry` loop calls
-// while it has not worked) until the game shows what the step waits for; the next step starts a
-// few calls after the last was reached.
-struct PlayerStep {
-  const char* what;
-  std::function<bool()> reached;
-  std::function<void()> input;
-  int retry = 0;  // 0: the input is given once
-};
-
-class Player {
- public:
-  void follow(std::vector<PlayerStep> steps) { steps_ = std::move(steps); }
-
-  // One loop call; false once every step is reached or one waited too long.
-  bool play(int call) {
-    if (next_ >= steps_.size()) return false;
-    if (call < calmUntil_) return true;
-    const PlayerStep& step = steps_[next_];
-    if (step.reached()) {
-      ++next_;
-      givenAt_ = -1;
-      startedAt_ = call;
-      calmUntil_ = call + kCalmCalls;
-      return next_ < steps_.size();
-    }
-    if (startedAt_ < 0) startedAt_ = call;
-    if (call - startedAt_ > kPatienceCalls) return false;
-    if (step.input && (givenAt_ < 0 || (step.retry > 0 && call - givenAt_ >= step.retry))) {
-      givenAt_ = call;
-      step.input();
-    }
-    return true;
-  }
-
-  // A key pressed and let go between two looks at the queue: the input keeps the press for its
-  // next frame, and however slow that frame, no key repeat starts.
-  static void tap(SDL_Scancode key) {
-    test_support::PushKey(key, true);
-    test_support::PushKey(key, false);
-  }
-
-  // A left click at a point of the main window's client area; SDL counts a window's
-  // coordinates from its top-left corner, the menu bar's strip included.
-  static void click(int x, int y) {
-    win::POINT at{x, y};
-    win::ClientToScreen(mainWindow, &at);
-    win::RECT frame{};
-    win::GetWindowRect(mainWindow, &frame);
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.x = at.x - frame.left;
-    event.motion.y = at.y - frame.top;
-    SDL_PushEvent(&event);
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-      event = SDL_Event{};
-      event.type = type;
-      event.button.button = SDL_BUTTON_LEFT;
-      event.button.clicks = 1;
-      event.button.x = at.x - frame.left;
-      event.button.y = at.y - frame.top;
-      SDL_PushEvent(&event);
-    }
-  }
-
-  // The step never reached; empty when all were.
-  std::string stoppedAt() const { return next_ < steps_.size() ? steps_[next_].what : ""; }
-
- private:
-  static constexpr int kCalmCalls = 5;
-  static constexpr int kPatienceCalls = 1500;
-
-  std::vector<PlayerStep> steps_;
-  size_t next_ = 0;
-  int givenAt_ = -1;
-  int startedAt_ = -1;
-  int calmUntil_ = 0;
-};
-
 template <class Menu>
 std::shared_ptr<Menu> OpenToplevel() {
   for (const auto& menu : velkor::save::toplevel_stack()) {
@@ -420,12 +288,6 @@ std::shared_ptr<Menu> OpenToplevel() {
   }
   return nullptr;
 }
-
-bool TitleOnTopAndAwake() {
-  return TitleProcess && GetTopProcess() == TitleProcess && TitleProcess->active && TitleProcess->visible;
-}
-
-bool PageWaitsForTheReader() { return !TitleOnTopAndAwake() && g_PageWait.PageWait != 0; }
 
 // A page waits for the reader in its open window, and the log has taken its lines in.
 bool PageShown() {

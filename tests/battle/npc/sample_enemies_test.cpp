@@ -14,16 +14,15 @@
 #include "battle/unit/creation.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/properties.h"
-#include "data/sections/game_data_reset.h"
-#include "tests/support/run_program.h"
-#include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "tests/battle/sample_archive_fixture.h"
 #include "vlib/info_lookups.h"
 
 namespace sample_enemies_test {
 
 namespace unit = velkor::battle::unit;
 namespace info = velkor::info;
+
+class SampleEnemiesTest : public battle_test::SampleArchiveTest {};
 
 std::shared_ptr<unit::enemy_unit_t> Enemy(std::int32_t race, std::int32_t& counter) {
   unit::enemy_args_t args;
@@ -53,13 +52,7 @@ const info::skillinf_t* Effect(std::int32_t skill_id, std::int32_t kind) {
   return nullptr;
 }
 
-TEST(SampleEnemiesTest, TheEnemyRacesCarryTheirTurnData) {
-  test_support::TempFolder folder = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
-  std::string error;
-  ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder.path(), &error))
-      << error;
-  velkor::battle::config().reset();
-  ResetGameData();
+TEST_F(SampleEnemiesTest, TheEnemyRacesCarryTheirTurnData) {
   std::int32_t counter = 1;
 
   // Cave Rat: side step at 0.5, back step at 1.0, and Spit at a use rate of 40 for the AI.
@@ -114,9 +107,6 @@ TEST(SampleEnemiesTest, TheEnemyRacesCarryTheirTurnData) {
   EXPECT_TRUE(bat->get_vision().see_all);
   EXPECT_EQ(get_config_int(95, 0), 2);
 
-  ResetGameData();
-  velkor::battle::config().reset();
-  SetProgramFolder(L"");
 }
 
 }  // namespace sample_enemies_test

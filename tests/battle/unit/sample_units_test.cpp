@@ -35,10 +35,7 @@
 #include "battle/logic/context/use_context.h"
 #include "battle_records/range_table.h"
 #include "battle/unit/creation.h"
-#include "data/sections/game_data_reset.h"
-#include "tests/support/run_program.h"
-#include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "tests/battle/sample_archive_fixture.h"
 #include "vlib/fld_table_list.h"
 #include "vlib/game_records_level.h"
 #include "vlib/info_lookups.h"
@@ -50,6 +47,8 @@ namespace {
 namespace unit = velkor::battle::unit;
 namespace logic = velkor::battle::logic;
 namespace info = velkor::info;
+
+class SampleUnitsTest : public battle_test::SampleArchiveTest {};
 
 std::shared_ptr<unit::enemy_unit_t> Enemy(std::int32_t race, std::int32_t level, std::int32_t& counter) {
   unit::enemy_args_t args;
@@ -65,12 +64,7 @@ std::vector<std::int32_t> SkillIds(const unit::unit_t& unit) {
   return ids;
 }
 
-TEST(SampleUnitsTest, TheSampleEnemiesLoadWithTheirNamesSkillsAndPassives) {
-  test_support::TempFolder folder = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
-  std::string error;
-  ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder.path(), &error)) << error;
-  velkor::battle::config().reset();
-  ResetGameData();
+TEST_F(SampleUnitsTest, TheSampleEnemiesLoadWithTheirNamesSkillsAndPassives) {
 
   std::int32_t counter = 1;
   auto rat = Enemy(0x21000101, 3, counter);
@@ -113,9 +107,6 @@ TEST(SampleUnitsTest, TheSampleEnemiesLoadWithTheirNamesSkillsAndPassives) {
   EXPECT_NE(repair->flags_85 & 0x10, 0) << "ai_evaluated";
   EXPECT_TRUE(velkor::battle::logic::evaluation_for_kind(3));
 
-  ResetGameData();
-  velkor::battle::config().reset();
-  SetProgramFolder(L"");
 }
 
 // The actions a use of the skill gets, built from its effect records without a user.
@@ -136,12 +127,7 @@ float RecordFloat(const info::skillinf_t& record, std::size_t offset) {
   return value;
 }
 
-TEST(SampleUnitsTest, TheSampleFightsRecordsReadBack) {
-  test_support::TempFolder folder = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
-  std::string error;
-  ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder.path(), &error))
-      << error;
-  ResetGameData();
+TEST_F(SampleUnitsTest, TheSampleFightsRecordsReadBack) {
 
   // The standard attack: a category-1 strike of the attacker's status 2 at full power, marked
   // as the standard attack and checked for a hit, which also carries the attacker's conditions.
@@ -206,8 +192,6 @@ TEST(SampleUnitsTest, TheSampleFightsRecordsReadBack) {
   level.set_experience(result, 1000, info::kUnitLevelCap);
   EXPECT_EQ(level.level, 5);
 
-  ResetGameData();
-  SetProgramFolder(L"");
 }
 
 template <class Action>
@@ -218,13 +202,7 @@ bool Is(const logic::action_t* action) {
 // The sample's movement, theft, item and drain skills: each finds its effect records and the
 // factory builds the action every record names, in record order (a strike also carries the
 // attacker's conditions); the configurations those actions read come back as set.
-TEST(SampleUnitsTest, TheSampleEffectSkillsBuildTheirActions) {
-  test_support::TempFolder folder = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
-  std::string error;
-  ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder.path(), &error))
-      << error;
-  velkor::battle::config().reset();
-  ResetGameData();
+TEST_F(SampleUnitsTest, TheSampleEffectSkillsBuildTheirActions) {
 
   using check_t = bool (*)(const logic::action_t*);
   struct case_t {
@@ -286,20 +264,12 @@ TEST(SampleUnitsTest, TheSampleEffectSkillsBuildTheirActions) {
   EXPECT_EQ(get_config_real(68, 0.0), 0.02);
   EXPECT_EQ(get_config_real(96, 0.0), 0.1) << "a random loot category when the target carries nothing";
 
-  ResetGameData();
-  velkor::battle::config().reset();
-  SetProgramFolder(L"");
 }
 
 // The sample's summon and delivery skills build their actions; the delivery's btParam lists
 // name races of the unit table, and so does the floor table's summon record; the texts of the
 // calls are there.
-TEST(SampleUnitsTest, TheSampleSummonsFindTheirRacesAndTexts) {
-  test_support::TempFolder folder = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
-  std::string error;
-  ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder.path(), &error))
-      << error;
-  ResetGameData();
+TEST_F(SampleUnitsTest, TheSampleSummonsFindTheirRacesAndTexts) {
 
   const auto summon = ActionsOf(0x10000501);
   ASSERT_EQ(summon.size(), 1u);
@@ -328,8 +298,6 @@ TEST(SampleUnitsTest, TheSampleSummonsFindTheirRacesAndTexts) {
   for (std::int32_t id : {88, 89, 233, 236, 238, 243})
     EXPECT_FALSE(get_bt_text(2, id).empty()) << id;
   reset_bt_text();
-  ResetGameData();
-  SetProgramFolder(L"");
 }
 
 }  // namespace

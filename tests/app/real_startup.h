@@ -1,0 +1,188 @@
+#pragma once
+// The real start-up with its real services, run in the test's process and driven from a timer as
+// a user would drive it: the fixture of the start-up tests that play the game.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "app/dialogs/dialog_layouts.h"
+#include "app/settings/settings.h"
+#include "app/startup/startup.h"
+#include "app/window/main_window.h"
+#include "app/window/window_procedure.h"
+#include "platform/imgui/dialog_renderer.h"
+#include "platform/win/cursor.h"
+#include "platform/win/dialog.h"
+#include "platform/win/end_session.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/messages.h"
+#include "platform/win/timers.h"
+#include "platform/win/window.h"
+#include "scene/process/process_stack.h"
+#include "script/message_window/page_wait_state.h"
+#include "script/title/title_process.h"
+#include "tests/support/sdl_events.h"
+#include "tests/support/temp_folder.h"
+#include "vlib/file_layer.h"
+#include "vlib/pak_writer.h"
+
+namespace real_startup {
+
+namespace win = platform::win;
+
+// What a test does once the game runs (called on the main thread from a timer, every 20 ms,
+// with the number of the call) and how it answers the dialogs.
+inline std::function<void(int)> whileRunning;
+inline std::function<win::INT_PTR(win::Dialog*)> answerDialog;
+
+inline void Tick(HWND, win::UINT, uintptr_t, uint32_t) {
+  static int calls = 0;
+  if (running && whileRunning) whileRunning(++calls);
+}
+
+inline win::INT_PTR DialogLoop(win::Dialog* dialog) { return answerDialog(dialog); }
+
+inline win::INT_PTR StartLauncherShowOthers(win::Dialog* dialog) {
+  if (win::GetDialogLayout(dialog)->id == kLauncherDialogLayout.id) {
+    win::EndDialog(dialog, 1);
+    return 1;
+  }
+  return platform::imgui::RunModalDialog(dialog);
+}
+
+class RealStartup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test_support::UseTemporaryHome(home.path());
+    home.write("pack/data/readme.txt", "sample");
+    ASSERT_TRUE(WritePakArchive((program.path() / "sample.pak").wstring().c_str(),
+                                (home.path() / "pack").wstring().c_str(), PakNameEncoding::utf8));
+    SetProgramFolder(program.path().wstring() + L"/");
+    WriteSettingDword(1, kMainSettingsKey, "ConnectNetwork");
+    WriteSettingDword(0, kMainSettingsKey, "AutoUpdate");
+    answerDialog = StartLauncherShowOthers;
+    win::SetModalDialogLoop(DialogLoop);
+    win::SetTimer(nullptr, 0, 20, Tick);
+    win::ResetEndSession();
+  }
+
+  // Runs the game to its end; false when it did not end within `seconds` (a loaded test machine
+  // starts the sanitized game slowly).
+  bool RunGame(int* safetyQuit, int seconds = 60) {
+    std::atomic<bool> ended{false};
+    std::atomic<bool> watchdogFired{false};
+    std::thread watchdog([&] {
+      for (int i = 0; i < seconds * 10 && !ended; ++i) usleep(100000);
+      if (!ended) {
+        watchdogFired = true;
+        win::PostQuitMessage(0);
+      }
+    });
+    EXPECT_EQ(GameMain(), 0);
+    const bool inTime = !watchdogFired;
+    ended = true;
+    watchdog.join();
+    *safetyQuit = -1;
+    ReadSettingDword(kMainSettingsKey, "SafetyQuit", safetyQuit);
+    return inTime;
+  }
+
+  test_support::SavedEnvironment environment;
+  test_support::TempFolder home;
+  test_support::TempFolder program;
+};
+
+// A player at the keyboard and mouse: each step gives its input (again every `retry` loop calls
+// while it has not worked) until the game shows what the step waits for; the next step starts a
+// few calls after the last was reached.
+struct PlayerStep {
+  const char* what;
+  std::function<bool()> reached;
+  std::function<void()> input;
+  int retry = 0;  // 0: the input is given once
+};
+
+class Player {
+ public:
+  void follow(std::vector<PlayerStep> steps) { steps_ = std::move(steps); }
+
+  // One loop call; false once every step is reached or one waited too long.
+  bool play(int call) {
+    if (next_ >= steps_.size()) return false;
+    if (call < calmUntil_) return true;
+    const PlayerStep& step = steps_[next_];
+    if (step.reached()) {
+      ++next_;
+      givenAt_ = -1;
+      startedAt_ = call;
+      calmUntil_ = call + kCalmCalls;
+      return next_ < steps_.size();
+    }
+    if (startedAt_ < 0) startedAt_ = call;
+    if (call - startedAt_ > kPatienceCalls) return false;
+    if (step.input && (givenAt_ < 0 || (step.retry > 0 && call - givenAt_ >= step.retry))) {
+      givenAt_ = call;
+      step.input();
+    }
+    return true;
+  }
+
+  // A key pressed and let go between two looks at the queue: the input keeps the press for its
+  // next frame, and however slow that frame, no key repeat starts.
+  static void tap(SDL_Scancode key) {
+    test_support::PushKey(key, true);
+    test_support::PushKey(key, false);
+  }
+
+  // A left click at a point of the main window's client area; SDL counts a window's
+  // coordinates from its top-left corner, the menu bar's strip included.
+  static void click(int x, int y) {
+    win::POINT at{x, y};
+    win::ClientToScreen(mainWindow, &at);
+    win::RECT frame{};
+    win::GetWindowRect(mainWindow, &frame);
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = at.x - frame.left;
+    event.motion.y = at.y - frame.top;
+    SDL_PushEvent(&event);
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      event = SDL_Event{};
+      event.type = type;
+      event.button.button = SDL_BUTTON_LEFT;
+      event.button.clicks = 1;
+      event.button.x = at.x - frame.left;
+      event.button.y = at.y - frame.top;
+      SDL_PushEvent(&event);
+    }
+  }
+
+  // The step never reached; empty when all were.
+  std::string stoppedAt() const { return next_ < steps_.size() ? steps_[next_].what : ""; }
+
+ private:
+  static constexpr int kCalmCalls = 5;
+  static constexpr int kPatienceCalls = 1500;
+
+  std::vector<PlayerStep> steps_;
+  size_t next_ = 0;
+  int givenAt_ = -1;
+  int startedAt_ = -1;
+  int calmUntil_ = 0;
+};
+
+inline bool TitleOnTopAndAwake() {
+  return TitleProcess && GetTopProcess() == TitleProcess && TitleProcess->active && TitleProcess->visible;
+}
+
+inline bool PageWaitsForTheReader() { return !TitleOnTopAndAwake() && g_PageWait.PageWait != 0; }
+
+}  // namespace real_startup

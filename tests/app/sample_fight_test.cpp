@@ -1,0 +1,214 @@
+// The sample battle as a player meets it, on the built sample archive and through the real
+// start-up: a new game from the title, the scene read to its end, then a fixed list of commands
+// in the battle it calls. The player walks from the first room down the corridor into the room of
+// a Tunnel Rat and strikes west, where the rat comes. Within those turns the enemy strikes the
+// player, a companion strikes back, a skill is used, HP falls and an enemy falls and leaves the
+// floor, and the battle log says each of these.
+//
+// The battle is the same every run (its seeds come from the script's integers), so the list
+// meets the same fight. A change of the floor or of the units' turns may send the rat elsewhere:
+// the failure shows each turn's floor and the battle log, from which a new list is read.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/window/window_messages.h"
+#include "battle/command/command_actions.h"
+#include "battle/command/command_state.h"
+#include "battle/core/system.h"
+#include "battle/main/main.h"
+#include "battle/main/turn_logic.h"
+#include "battle/unit/object.h"
+#include "data/sections/latest_result.h"
+#include "menu2/callback_menu.h"
+#include "script/choices/links.h"
+#include "tests/app/real_startup.h"
+
+namespace {
+
+namespace win = platform::win;
+namespace battle = velkor::battle;
+using real_startup::Player;
+using real_startup::RealStartup;
+using real_startup::whileRunning;
+
+// Down the first room's east side, along the corridor and into the rat's room, then west.
+constexpr const char* kCommands =
+    "DDRRRDDDRRRDDDDDD"
+    "LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL";
+
+// One use as the battle log tells it: the line that names the user and what it did, then the
+// damage lines that follow it.
+struct use_t {
+  std::string user;  // the coloured name as the log writes it
+  std::string line;
+  std::vector<std::string> damaged;  // coloured names of the units that took damage
+};
+
+constexpr const char* kPlayer = "[80ffff]Adventurer[]";
+constexpr const char* kEnemyColour = "[ff8000]";
+constexpr const char* kPartyColour = "[80ffff]";
+
+std::vector<std::string> BattleLogLines(const std::string& log) {
+  std::vector<std::string> lines;
+  const std::string prefix = "battle log: ";
+  for (std::size_t at = log.find(prefix); at != std::string::npos; at = log.find(prefix, at)) {
+    at += prefix.size();
+    const std::size_t end = log.find_first_of("\r\n", at);
+    lines.push_back(log.substr(at, end - at));
+  }
+  return lines;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The coloured name a line starts with ("[rrggbb]Name[]"), empty when it starts otherwise.
+std::string LeadingName(const std::string& line) {
+  if (line.rfind('[', 0) != 0) return {};
+  const std::size_t end = line.find("[]");
+  return end == std::string::npos ? std::string() : line.substr(0, end + 2);
+}
+
+std::vector<use_t> UsesOf(const std::vector<std::string>& lines) {
+  std::vector<use_t> uses;
+  for (const std::string& line : lines) {
+    const std::string name = LeadingName(line);
+    if (name.empty()) continue;
+    if (EndsWith(line, " struck!") || (line.find(" used ") != std::string::npos && EndsWith(line, "!"))) {
+      uses.push_back({name, line, {}});
+    } else if (line.find(" took ") != std::string::npos && EndsWith(line, " damage.") && !uses.empty()) {
+      uses.back().damaged.push_back(name);
+    }
+  }
+  return uses;
+}
+
+bool IsEnemy(const std::string& name) { return name.rfind(kEnemyColour, 0) == 0; }
+bool IsCompanion(const std::string& name) { return name.rfind(kPartyColour, 0) == 0 && name != kPlayer; }
+
+TEST_F(RealStartup, TheSampleBattleIsAFightOfStrikesSkillsAndFalls) {
+  std::filesystem::copy_file(MARROWEN_SAMPLE_PAK, program.path() / "sample.pak",
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string commands = kCommands;
+  std::size_t next = 0;
+  int lastInput = -100;
+  bool battleSeen = false;
+  bool done = false;
+  double playerStartHp = 0.0;
+  double playerLowestHp = 0.0;
+  std::map<std::int32_t, std::string> enemies;  // serial to name, of the enemies on the floor
+  std::set<std::string> removed;  // names of enemies that left the floor
+  std::ostringstream trace;
+  const auto close = [&] {
+    done = true;
+    win::PostMessage(mainWindow, kCloseNowMessage, 0, 0);
+  };
+  whileRunning = [&](int call) {
+    if (done) return;
+    battle::system_t* system = battle::current_system();
+    if (system == nullptr) {
+      if (battleSeen) return close();
+      // "はじめから" on the title, then every page, choice, link and box is taken with Enter.
+      if (real_startup::TitleOnTopAndAwake()) {
+        if (call - lastInput > 50) {
+          lastInput = call;
+          Player::click(640, 402);
+        }
+        return;
+      }
+      CMenu* menu = CMenu::Current();
+      const bool waits = g_PageWait.PageWait != 0 || (menu && CMenu::IsListed(menu)) || g_Links.mode != 0;
+      if (waits && call - lastInput > 10) {
+        lastInput = call;
+        Player::tap(SDL_SCANCODE_RETURN);
+      }
+      return;
+    }
+    battleSeen = true;
+    const std::shared_ptr<battle::unit::unit_t> player = system->find_player_unit();
+    std::map<std::int32_t, std::string> now;
+    for (const auto& [serial, unit] : system->units)
+      if ((unit->type & 0x100) != 0) now[serial] = unit->get_name().c_str();
+    for (const auto& [serial, name] : enemies)
+      if (now.count(serial) == 0) removed.insert(name);
+    enemies = std::move(now);
+    if (player) {
+      if (playerStartHp == 0.0) playerStartHp = playerLowestHp = player->get_raw_hp();
+      playerLowestHp = std::min(playerLowestHp, player->get_raw_hp());
+    }
+
+    const std::shared_ptr<battle::main_t> node = system->controller.lock();
+    if (!player || !node || !node->command_wait || node->is_busy() || velkor::data::latest_result().result != -1)
+      return;
+    trace << "turn " << system->turn.turn_count << ":";
+    for (const auto& [serial, unit] : system->units)
+      trace << ' ' << (serial & 0xff) << '@' << unit->area.x0 << ',' << unit->area.z0 << '/' << unit->get_raw_hp();
+    trace << '\n';
+    if (next >= commands.size()) return close();
+
+    // The command the arrow key gives: the step when the way is free; else a turn that way and
+    // the strike of the confirm key (at the rat when it blocks the way, at the wall after it).
+    velkor::inputter::state_t frame;
+    frame.active = frame.topmost = frame.running = frame.focused = frame.fresh = true;
+    battle::command_parts_t& parts = battle::command_parts(*node);
+    const auto toward = static_cast<std::int32_t>(std::string("U?R?D?L").find(commands[next++]));
+    const std::int32_t step = battle::turn_logic().player_step_direction(*system, *player, toward,
+                                                                         std::numeric_limits<float>::quiet_NaN());
+    if (step != -1) {
+      battle::run_command(*node, parts, frame, {1, step});
+    } else {
+      battle::turn_player(*node, parts, {toward, false});
+      battle::run_command(*node, parts, frame, {3, -1});
+    }
+  };
+  int safetyQuit = -1;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(RunGame(&safetyQuit, 240));
+  const std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(battleSeen) << "the sample scene never reached its battle";
+  EXPECT_EQ(next, commands.size()) << "the battle ended before the commands did";
+
+  const std::vector<std::string> lines = BattleLogLines(log);
+  std::string text;
+  for (const std::string& line : lines) text += line + '\n';
+  SCOPED_TRACE("the battle log:\n" + text + "the floor before each command:\n" + trace.str());
+  const std::vector<use_t> uses = UsesOf(lines);
+  const auto any_use = [&uses](auto&& test) { return std::any_of(uses.begin(), uses.end(), test); };
+  const auto hit = [](const use_t& use, auto&& test) { return std::any_of(use.damaged.begin(), use.damaged.end(), test); };
+  EXPECT_TRUE(any_use([&](const use_t& use) {
+    return IsEnemy(use.user) && hit(use, [](const std::string& name) { return name == kPlayer; });
+  })) << "an enemy strikes the player";
+  EXPECT_TRUE(any_use([&](const use_t& use) { return IsCompanion(use.user) && hit(use, IsEnemy); }))
+      << "a companion strikes an enemy";
+  EXPECT_TRUE(any_use([](const use_t& use) {
+    return use.line.find(" used [ff80ff]") != std::string::npos && !use.damaged.empty();
+  })) << "a skill is used and hits";
+  // The player's HP falls at least by a blow the log gives.
+  int smallestBlow = 0;
+  const std::string blow = std::string(kPlayer) + " took ";
+  for (const std::string& line : lines)
+    if (line.rfind(blow, 0) == 0) {
+      const int amount = std::atoi(line.c_str() + blow.size());
+      if (smallestBlow == 0 || amount < smallestBlow) smallestBlow = amount;
+    }
+  EXPECT_GT(smallestBlow, 0) << "the player takes damage";
+  EXPECT_GE(playerStartHp - playerLowestHp, smallestBlow) << "the player's HP falls";
+  bool fell = false;
+  for (const std::string& name : removed)
+    fell = fell || text.find("Defeated [ff8000]" + name + "[]: ") != std::string::npos;
+  EXPECT_TRUE(fell) << "an enemy is defeated and leaves the floor";
+}
+
+}  // namespace
