@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/startup/device_services.h"
+#include "app/startup/display_opening.h"
 #include "app/settings_dialog/display_settings_page.h"
 #include "app/settings_dialog/information_page.h"
 #include "app/settings_dialog/message_settings_page.h"
@@ -58,7 +59,6 @@
 #include "platform/win/end_session.h"
 #include "platform/win/message_box.h"
 #include "platform/win/message_queue.h"
-#include "platform/win/window.h"
 #include "script/choices/choice_services.h"
 #include "script/message_window/page_commands.h"
 #include "script/scenario_reset.h"
@@ -326,13 +326,14 @@ StartResult StartServicesToMainWindow(StartupWatchdog& watchdog) {
   watchdog.step("log, archives and machine report");
   EmptyLogFile();
   MountGameArchives();
+  std::string noDisplay;
+  const bool displayOpened = OpenDisplay(&noDisplay);
   GetDefaultScreenSize(&ScreenWidth, &ScreenHeight);
   GetMachineInfo();
   WriteLogHeader();
   // Without a display no question can be asked and no window shown: say so and end, rather
   // than store answers nobody gave and wait for a launcher nobody sees.
-  std::string noDisplay;
-  if (!win::EnsureVideo(&noDisplay)) {
+  if (!displayOpened) {
     LogPrintf("Start-up ended: %s", noDisplay.c_str());
     return StartResult::NoWindow;
   }
