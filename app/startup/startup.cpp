@@ -323,11 +323,13 @@ enum class StartResult { Running, TearDown, NoWindow, Cancelled };
 
 // Every service from the log to the main window, under the watch.
 StartResult StartServicesToMainWindow(StartupWatchdog& watchdog) {
-  watchdog.step("log, archives and machine report");
+  watchdog.step("log and archives");
   EmptyLogFile();
   MountGameArchives();
+  watchdog.step("display");
   std::string noDisplay;
   const bool displayOpened = OpenDisplay(&noDisplay);
+  watchdog.step("machine report");
   GetDefaultScreenSize(&ScreenWidth, &ScreenHeight);
   GetMachineInfo();
   WriteLogHeader();
