@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/startup/device_services.h"
+#include "app/startup/display_opening.h"
 #include "app/settings_dialog/display_settings_page.h"
 #include "app/settings_dialog/information_page.h"
 #include "app/settings_dialog/message_settings_page.h"
@@ -28,6 +29,7 @@
 #include "app/startup/script_process_wiring.h"
 #include "app/startup/script_start.h"
 #include "app/startup/startup_services.h"
+#include "app/startup/startup_watchdog.h"
 #include "app/network/update_check.h"
 #include "app/window/window_procedure.h"
 #include "app/window/window_services.h"
@@ -83,6 +85,9 @@ uint8_t resetCallbackAdded = 0;
 
 namespace {
 
+// Far longer than a start-up takes on a busy machine; only a stuck one reaches it.
+constexpr uint32_t kStartupBoundMs = 60000;
+
 constexpr const char* kConsentCaption = "確認";
 constexpr const char* kConsentText =
     "起動時にインターネットで最新の情報を受け取ることが出来ます。\r\n"
@@ -93,7 +98,7 @@ constexpr const char* kDeviceErrorText =
     "起動設定を変えてもだめな場合は動作基準を満たしていない可能性があります。";
 
 // An unclean end of the previous run shows the emergency dialog; false when it was cancelled.
-bool PassCrashCheck() {
+bool PassCrashCheck(StartupWatchdog& watchdog) {
   int safetyQuit = 0;
   if (!ReadSettingDword(kMainSettingsKey, "SafetyQuit", &safetyQuit) || safetyQuit == 0) return true;
   int safetyPause = 0;
@@ -101,7 +106,7 @@ bool PassCrashCheck() {
     PauseInactive = 1;
     WriteSettingDword(1, kMainSettingsKey, "PauseInactive");
   }
-  return ShowEmergencyDialog() != win::IDCANCEL;
+  return WhileAskingUser(watchdog, [] { return ShowEmergencyDialog(); }) != win::IDCANCEL;
 }
 
 void EmptyLogFile() { SaveFile(GetLogFilePath(), StandardWriter(nullptr, 0), true); }
@@ -114,9 +119,11 @@ void MountGameArchives() {
 
 // Asks once whether the game may go online; false when an update was started and the
 // program must end.
-bool NetworkConsentAndUpdateCheck() {
+bool NetworkConsentAndUpdateCheck(StartupWatchdog& watchdog) {
   if (!ConnectNetworkStored) {
-    int answer = win::MessageBoxA(nullptr, kConsentText, kConsentCaption, win::MB_YESNO | win::MB_ICONINFORMATION);
+    int answer = WhileAskingUser(watchdog, [] {
+      return win::MessageBoxA(nullptr, kConsentText, kConsentCaption, win::MB_YESNO | win::MB_ICONINFORMATION);
+    });
     ConnectNetwork = answer == win::IDYES ? 1 : 0;
     ConnectNetworkStored = WriteSettingDword(ConnectNetwork, kMainSettingsKey, "ConnectNetwork");
   }
@@ -124,7 +131,8 @@ bool NetworkConsentAndUpdateCheck() {
     AutoUpdate = ConnectNetwork;
     AutoUpdateStored = WriteSettingDword(AutoUpdate, kMainSettingsKey, "AutoUpdate");
   }
-  if (ConnectNetwork && AutoUpdate) return !RunUpdate(nullptr);
+  // The check has its own time limits and its dialogs ask the user.
+  if (ConnectNetwork && AutoUpdate) return !WhileAskingUser(watchdog, [] { return RunUpdate(nullptr); });
   return true;
 }
 
@@ -311,24 +319,44 @@ void ShutDown() {
   ReleaseSingleInstance();
 }
 
-// Every service from the log to the first script; false when the start-up ends early.
-bool StartServices() {
+enum class StartResult { Running, TearDown, NoWindow, Cancelled };
+
+// Every service from the log to the main window, under the watch.
+StartResult StartServicesToMainWindow(StartupWatchdog& watchdog) {
+  watchdog.step("log and archives");
   EmptyLogFile();
   MountGameArchives();
+  watchdog.step("display");
+  std::string noDisplay;
+  const bool displayOpened = OpenDisplay(&noDisplay);
+  watchdog.step("machine report");
   GetDefaultScreenSize(&ScreenWidth, &ScreenHeight);
   GetMachineInfo();
   WriteLogHeader();
+  // Without a display no question can be asked and no window shown: say so and end, rather
+  // than store answers nobody gave and wait for a launcher nobody sees.
+  if (!displayOpened) {
+    LogPrintf("Start-up ended: %s", noDisplay.c_str());
+    return StartResult::NoWindow;
+  }
 
-  if (!CreateDirect3D(ReadD3D9On12Setting(d3d9on12Available))) return false;
+  watchdog.step("Direct3D");
+  if (!CreateDirect3D(ReadD3D9On12Setting(d3d9on12Available))) return StartResult::TearDown;
+  watchdog.step("settings and fonts");
   ReadStartupSettings();
   ReadDisplaySettings();
   InitDefaultMessageFont();
   startup_service::LoadCursorSet();
-  if (!NetworkConsentAndUpdateCheck()) return false;
+  watchdog.step("network consent and update check");
+  if (!NetworkConsentAndUpdateCheck(watchdog)) return StartResult::TearDown;
   platform::imgui::InstallDialogRenderer();
   platform::imgui::InstallMenuRenderer();
   InstallSettingsPages();
-  if (ShowLauncherDialog() == win::IDCANCEL || win::EndSessionRequested()) return false;
+  watchdog.step("launcher");
+  if (WhileAskingUser(watchdog, [] { return ShowLauncherDialog(); }) == win::IDCANCEL || win::EndSessionRequested()) {
+    return StartResult::TearDown;
+  }
+  watchdog.step("message font");
   InitImageCacheBudget(GetTotalPhysicalMemory());
   SetImageCacheEnabled(EnableImageCache != 0);
   baseFontHeight = ComputeBaseFontHeight(ScreenWidth, ScreenHeight);
@@ -342,10 +370,15 @@ bool StartServices() {
   InstallScreenDisguise();
   ResetPresentParameters();
   ReadPresentSettings();
-  if (!CreateMainWindow()) return false;
+  watchdog.step("main window");
+  if (!CreateMainWindow()) return StartResult::NoWindow;
   ApplyWindowMode(presentParameters.Windowed ? 0 : 1);
   RestoreWindowPosition();
+  return StartResult::Running;
+}
 
+// Every service from the main window to the first script; false when the start-up ends early.
+bool StartServicesFromMainWindow() {
   LogPrintf("\r\n[DirectSound]");
   LinkSoundSettings();
   LinkStandTouches();
@@ -383,8 +416,6 @@ bool StartServices() {
   return true;
 }
 
-enum class StartResult { Running, TearDown, Cancelled };
-
 // Everything up to the message pump. A cancelled emergency dialog ends the program before
 // anything has started, so nothing is torn down.
 StartResult StartUp() {
@@ -393,9 +424,16 @@ StartResult StartUp() {
   InitResourceTables(L"Ostrelan\\marrowen_1", velkor::save::FindLatestSave("").c_str());
   // A second copy ends quietly before it can touch the running copy's log or settings.
   if (!AcquireSingleInstance()) return StartResult::Cancelled;
-  RemoveStaleSaveTemporariesInUserFolders();  // left by a copy killed while it saved
-  if (!PassCrashCheck()) return StartResult::Cancelled;
-  return StartServices() ? StartResult::Running : StartResult::TearDown;
+  StartResult result;
+  {
+    StartupWatchdog watchdog(kStartupBoundMs, [](const char* step, uint32_t bound_ms) { GiveUpStartup(step, bound_ms); });
+    watchdog.step("stale save files and crash check");
+    RemoveStaleSaveTemporariesInUserFolders();  // left by a copy killed while it saved
+    if (!PassCrashCheck(watchdog)) return StartResult::Cancelled;
+    result = StartServicesToMainWindow(watchdog);
+  }
+  if (result != StartResult::Running) return result;
+  return StartServicesFromMainWindow() ? StartResult::Running : StartResult::TearDown;
 }
 
 }  // namespace
@@ -439,5 +477,5 @@ int GameMain() {
     WriteSettingDword(0, kMainSettingsKey, "SafetyQuit");
   }
   ShutDown();
-  return 0;
+  return result == StartResult::NoWindow ? 1 : 0;
 }

@@ -9,7 +9,8 @@
 extern uint8_t d3d9on12Available;
 extern uint8_t resetCallbackAdded;
 
-// Runs the game; returns 0 in every case, as the entry does.
+// Runs the game; returns 0, or 1 when the start-up could not make its window (no display, or
+// the window refused). A start-up stuck past its bound ends the process with 1 itself.
 int GameMain();
 
 // The six header lines of every log.

@@ -29,6 +29,7 @@ inline constexpr uint32_t kErrorSuccess = 0;
 inline constexpr uint32_t kErrorFileNotFound = 2;  // no such key or value
 inline constexpr uint32_t kErrorAccessDenied = 5;
 inline constexpr uint32_t kErrorInvalidHandle = 6;
+inline constexpr uint32_t kErrorLockViolation = 33;  // another process's change did not end in time
 inline constexpr uint32_t kErrorInvalidParameter = 87;
 inline constexpr uint32_t kErrorMoreData = 234;
 inline constexpr uint32_t kErrorRegistryCorrupt = 1015;

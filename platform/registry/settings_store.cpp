@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "platform/fs/create_folders.h"
 #include "platform/fs/delete_file.h"
@@ -103,13 +105,23 @@ void refresh(Cache& state) {
   if (state.load_error == kErrorSuccess) state.document = parse_settings(text);
 }
 
-// Holds an exclusive lock on the lock file while it lives (when the file can be made).
+std::atomic<uint32_t> lock_wait_ms{5000};
+
+// Holds an exclusive lock on the lock file while it lives (when the file can be made). Another
+// process's change takes milliseconds; a holder that never lets go (stopped, or stuck) must
+// not hold this one up for ever, so the wait is bounded.
 class ProcessLock {
  public:
   explicit ProcessLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
-    if (fd_ >= 0)
-      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    if (fd_ < 0) return;
+    const auto give_up_at = std::chrono::steady_clock::now() + std::chrono::milliseconds(lock_wait_ms.load());
+    while (flock(fd_, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
+      if (std::chrono::steady_clock::now() >= give_up_at) {
+        timed_out_ = true;
+        return;
       }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
   ~ProcessLock() {
     if (fd_ >= 0) ::close(fd_);
@@ -117,8 +129,11 @@ class ProcessLock {
   ProcessLock(const ProcessLock&) = delete;
   ProcessLock& operator=(const ProcessLock&) = delete;
 
+  bool timed_out() const { return timed_out_; }
+
  private:
   int fd_;
+  bool timed_out_ = false;
 };
 
 uint32_t replace_file(const std::string& folder, const std::string& path, const std::string& text) {
@@ -143,6 +158,8 @@ uint32_t replace_file(const std::string& folder, const std::string& path, const 
 
 uint64_t settings_generation() { return generation.load(); }
 
+void set_change_lock_wait_ms(uint32_t milliseconds) { lock_wait_ms = milliseconds; }
+
 std::string settings_file_path() { return settings_folder() + kFileName; }
 
 uint32_t read_settings(const std::function<uint32_t(const SettingsDocument&)>& visit) {
@@ -160,6 +177,7 @@ uint32_t change_settings(const std::function<uint32_t(SettingsDocument&, bool& c
   uint32_t error = 0;
   fs::create_folder_chain(folder, error);
   ProcessLock process_lock(folder + kLockName);
+  if (process_lock.timed_out()) return kErrorLockViolation;
   refresh(state);
   if (state.load_error != kErrorSuccess) return state.load_error;
 

@@ -18,7 +18,10 @@ std::string settings_file_path();
 uint32_t read_settings(const std::function<uint32_t(const SettingsDocument&)>& visit);
 
 // Runs `change` on the newest settings; when it sets `changed`, the file is replaced. The
-// result is `change`'s unless the write fails.
+// result is `change`'s unless the write fails. When another process's change holds the lock
+// file longer than the wait (5 s), nothing is changed and the result is kErrorLockViolation.
 uint32_t change_settings(const std::function<uint32_t(SettingsDocument&, bool& changed)>& change);
+// The wait for another process's change (tests shorten it).
+void set_change_lock_wait_ms(uint32_t milliseconds);
 
 }  // namespace platform::registry

@@ -1,6 +1,6 @@
 #pragma once
 // One running copy of the program: an exclusive lock on a file that the system releases when
-// the holder ends, however it ends.
+// the holder ends, however it ends. A child made by fork() does not keep it.
 #include <string>
 
 namespace platform::win {

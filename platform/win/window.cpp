@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "platform/codepage/codepage.h"
@@ -41,9 +42,24 @@ std::string ToUtf8(const char* text) {
   return codepage::wide_to_utf8(wide);
 }
 
-bool IsHeadlessDriver() {
-  const char* driver = SDL_GetCurrentVideoDriver();
+bool IsHeadless(const char* driver) {
   return driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+}
+
+bool IsHeadlessDriver() { return IsHeadless(SDL_GetCurrentVideoDriver()); }
+
+// SDL_VIDEODRIVER may name several drivers, separated by commas.
+bool DriverRequested(const char* driver) {
+  const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (!requested || !driver) return false;
+  const std::string_view list(requested);
+  const std::string_view name(driver);
+  for (size_t start = 0; start <= list.size();) {
+    const size_t comma = std::min(list.find(',', start), list.size());
+    if (list.substr(start, comma - start) == name) return true;
+    start = comma + 1;
+  }
+  return false;
 }
 
 }  // namespace
@@ -64,6 +80,18 @@ bool EnsureVideo(std::string* error) {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = SDL_GetError();
+    return false;
+  }
+  // When the display cannot be opened SDL falls back to a driver that shows nothing; windows
+  // there wait for a user who can never see them. Only a run that asked for it goes headless.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (IsHeadless(driver) && !DriverRequested(driver)) {
+    const char* display = SDL_getenv("DISPLAY");
+    if (error) {
+      *error = std::string("no display could be opened (DISPLAY=") + (display ? display : "") +
+               "); SDL could offer only its \"" + driver + "\" driver";
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
   SDL_GL_LoadLibrary(nullptr);  // absent with drivers that have no OpenGL; windows then go without

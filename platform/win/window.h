@@ -129,6 +129,11 @@ bool UpdateWindow(HWND window);  // sends WM_PAINT at once when the window needs
 bool BeginPaint(HWND window, PAINTSTRUCT* paint);
 bool EndPaint(HWND window, const PAINTSTRUCT* paint);
 
+// Initialises SDL's video once (windows, displays, message boxes need it); false with the
+// reason when it cannot start. A driver that shows nothing (offscreen, dummy) is taken only
+// when SDL_VIDEODRIVER names it: without a display there is no video.
+bool EnsureVideo(std::string* error);
+
 // Once no window is left: forgets the foreground window and the window thread, so that the next
 // window may belong to another thread. SDL's video stays loaded for the rest of the process.
 void ShutdownWindowSystem();

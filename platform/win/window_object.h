@@ -7,6 +7,7 @@
 
 #include "platform/win/menu.h"
 #include "platform/win/types.h"
+#include "platform/win/window.h"
 #include "platform/win/window_frame.h"
 #include "platform/win/window_handle.h"
 
@@ -53,9 +54,6 @@ void NoteForegroundWindow(HWND window);
 HWND FindWindowNeedingPaint(HWND filter);
 // Every live window, in creation order.
 void ForEachWindow(void (*visit)(HWND window, void* context), void* context);
-// Initialises SDL's video once (windows, displays, message boxes need it); false with SDL's
-// error text when it cannot start.
-bool EnsureVideo(std::string* error);
 // True on the thread that created the first window.
 bool IsVideoThread();
 

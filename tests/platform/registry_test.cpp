@@ -1,6 +1,9 @@
 #include "platform/registry/registry.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -263,4 +266,33 @@ TEST_F(Registry, ConcurrentWritersLoseNothing) {
       ASSERT_EQ(key.query_value(name, nullptr, &value, &size), 0u) << name;
       EXPECT_EQ(value, static_cast<uint32_t>(t * 100 + i));
     }
+}
+
+// A process that holds the lock file and never lets go (stopped, or stuck) must not stop a
+// change for ever: the change fails after its wait and the file stays as it was.
+TEST_F(Registry, AChangeGivesUpWhenAnotherProcessKeepsTheLock) {
+  reg::Key key = created(L"Software\\Ostrelan\\marrowen_1\\main");
+  const uint32_t first = 1, second = 2;
+  ASSERT_EQ(key.set_value("SafetyQuit", reg::kTypeDword, &first, 4), reg::kErrorSuccess);
+  const std::string before = file_text();
+
+  // A lock through another open of the file conflicts as another process's would.
+  const std::string lock_path = (folder_.path() / "Ostrelan" / "registry.lock").string();
+  const int holder = open(lock_path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  struct WaitRestored {
+    ~WaitRestored() { reg::set_change_lock_wait_ms(5000); }
+  } restored;
+  reg::set_change_lock_wait_ms(100);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(key.set_value("SafetyQuit", reg::kTypeDword, &second, 4), reg::kErrorLockViolation);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  EXPECT_EQ(file_text(), before);
+
+  close(holder);
+  EXPECT_EQ(key.set_value("SafetyQuit", reg::kTypeDword, &second, 4), reg::kErrorSuccess);
+  uint32_t value = 0, size = 4;
+  EXPECT_EQ(key.query_value("SafetyQuit", nullptr, &value, &size), reg::kErrorSuccess);
+  EXPECT_EQ(value, second);
 }
