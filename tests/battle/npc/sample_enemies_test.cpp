@@ -17,8 +17,8 @@
 #include "data/sections/game_data_reset.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
-#include "vlib/info_lookups.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/records/info_lookups.h"
 
 namespace sample_enemies_test {
 

@@ -38,12 +38,12 @@
 #include "data/sections/game_data_reset.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
-#include "vlib/fld_table_list.h"
-#include "vlib/game_records_level.h"
-#include "vlib/info_lookups.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/records/fld_table_list.h"
+#include "vlib/records/game_records_level.h"
+#include "vlib/records/info_lookups.h"
 #include "vlib/log.h"
-#include "vlib/rounding.h"
+#include "vlib/math/rounding.h"
 
 namespace {
 
