@@ -5,7 +5,7 @@
 #include <array>
 #include <functional>
 
-#include "vlib/xorshift.h"
+#include "vlib/random/xorshift.h"
 
 namespace velkor {
 class tree_object_writer_t;

@@ -6,9 +6,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "vlib/data_file.h"
+#include "vlib/files/data_file.h"
 #include "vlib/log.h"
-#include "vlib/packed_value.h"
+#include "vlib/tree/packed_value.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The floor table's post-load step: the configured floor weight is capped and its excess
 // shared among the record's other weights.
 #include "battle_records/bt_config.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::info {
 

@@ -1,7 +1,7 @@
 #include "battle_records/bt_param.h"
 
 #include "battle_records/decimal_names.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "battle_records/weighted_ids.h"
-#include "vlib/data_file.h"
+#include "vlib/files/data_file.h"
 
 namespace velkor::info {
 struct unitinf_t;

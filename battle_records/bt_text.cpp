@@ -5,11 +5,11 @@
 #include <regex>
 #include <unordered_set>
 
-#include "vlib/data_file.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/data_file.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
-#include "vlib/packed_value.h"
-#include "vlib/resource_names.h"
+#include "vlib/tree/packed_value.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

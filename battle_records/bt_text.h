@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "vlib/basic_string.h"
+#include "vlib/text/basic_string.h"
 
 struct bt_text_group_t {
   std::map<int32_t, velkor::string_t> texts;

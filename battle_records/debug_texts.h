@@ -3,7 +3,7 @@
 // the drop tables. Each returns its own text.
 #include <cstdint>
 
-#include "vlib/basic_string.h"
+#include "vlib/text/basic_string.h"
 
 namespace velkor::battle {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::info {
 

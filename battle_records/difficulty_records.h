@@ -2,7 +2,7 @@
 // The difficulty record of a difficulty key ("btDifficulty").
 #include <cstdint>
 
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::info {
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "battle_records/drop_records.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 #include "vlib/log.h"
 
 namespace velkor::battle {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "battle_records/weighted_ids.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::battle {
 

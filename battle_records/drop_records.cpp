@@ -1,7 +1,7 @@
 #include "battle_records/drop_records.h"
 
 #include "battle_records/game_mode_state.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::info {
 namespace {

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <span>
 
-#include "vlib/cp932_case.h"
-#include "vlib/cp932_lead_byte.h"
-#include "vlib/fld_table_list.h"
+#include "vlib/text/cp932_case.h"
+#include "vlib/text/cp932_lead_byte.h"
+#include "vlib/records/fld_table_list.h"
 
 namespace velkor {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "battle_records/field_info.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::info {
 

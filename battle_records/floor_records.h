@@ -2,7 +2,7 @@
 // The floor records "btFloor" by key, and what the scripts ask of a floor.
 #include <cstdint>
 
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::info {
 

@@ -1,6 +1,6 @@
 #include "battle_records/mastered_skills.h"
 
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::info {
 

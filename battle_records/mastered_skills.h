@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::info {
 

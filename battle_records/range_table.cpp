@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "battle_records/decimal_names.h"
-#include "vlib/data_file.h"
+#include "vlib/files/data_file.h"
 #include "vlib/log.h"
 
 namespace velkor::battle::logic {

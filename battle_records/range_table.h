@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "battle_records/grid_point.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::battle::logic {
 

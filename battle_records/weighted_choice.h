@@ -6,8 +6,8 @@
 #include <span>
 
 #include "battle_records/weighted_ids.h"
-#include "vlib/random_draws.h"
-#include "vlib/xorshift.h"
+#include "vlib/random/random_draws.h"
+#include "vlib/random/xorshift.h"
 
 namespace velkor::battle {
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "vlib/random_draws.h"
+#include "vlib/random/random_draws.h"
 
 namespace velkor::battle {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "vlib/curve_remap.h"
+#include "vlib/math/curve_remap.h"
 
 namespace velkor::battle {
 

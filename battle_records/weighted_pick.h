@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "vlib/xorshift.h"
+#include "vlib/random/xorshift.h"
 
 namespace velkor::battle {
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "platform/codepage/codepage.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
-#include "vlib/pak_archive.h"
-#include "vlib/pak_writer.h"
+#include "vlib/files/pak_archive.h"
+#include "vlib/files/pak_writer.h"
 
 namespace {
 

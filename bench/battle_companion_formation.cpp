@@ -21,7 +21,7 @@
 #include "tests/scene/scene_fakes.h"
 #include "tests/support/counting/allocation_counter.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 namespace {
 

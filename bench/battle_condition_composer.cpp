@@ -18,8 +18,8 @@
 #include "tests/support/counting/allocation_counter.h"
 #include "tests/support/fld_file.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/info_lookups.h"
-#include "vlib/packed_writer.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "tests/battle/plain_unit.h"
 #include "tests/support/fld_file.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "battle/stratum/generator/floor_builders.h"
 #include "battle/stratum/grid_overlay.h"
 #include "battle/stratum/radar_map.h"
-#include "vlib/random_engine.h"
+#include "vlib/random/random_engine.h"
 
 namespace {
 

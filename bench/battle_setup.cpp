@@ -20,11 +20,11 @@
 #include "data/sections/game_variables.h"
 #include "tests/battle/floor_setup_tables.h"
 #include "tests/scene/scene_fakes.h"
-#include "vlib/file_layer.h"
-#include "vlib/fld_table_records.h"
-#include "vlib/info_lookups.h"
-#include "vlib/packed_value.h"
-#include "vlib/packed_writer.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/records/fld_table_records.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/tree/packed_value.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace {
 

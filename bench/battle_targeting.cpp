@@ -17,7 +17,7 @@
 #include "tests/battle_records/range_writer.h"
 #include "tests/scene/scene_fakes.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 namespace {
 

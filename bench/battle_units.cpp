@@ -8,7 +8,7 @@
 
 #include "battle/unit/creation.h"
 #include "battle/unit/properties.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "data/sections/latest_result.h"
 #include "data/sections/streak_rolls.h"
 #include "vlib/log.h"
-#include "vlib/packed_value.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_value.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace {
 

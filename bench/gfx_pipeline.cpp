@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "bench/support/bench_device.h"
-#include "platform/gfx/direct3d.h"
-#include "platform/gfx/drawing_side.h"
-#include "platform/gfx/gl_context.h"
+#include "platform/gfx/d3d9/direct3d.h"
+#include "platform/gfx/device/drawing_side.h"
+#include "platform/gfx/gl/gl_context.h"
 
 namespace {
 

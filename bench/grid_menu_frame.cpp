@@ -16,8 +16,8 @@
 #include "menu2/frame_images.h"
 #include "menu2/grid_menu.h"
 #include "platform/image/image.h"
-#include "vlib/file_layer.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/files/resource_names.h"
 #include "widget/list_menu.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include "menu2/frame_appearance.h"
 #include "menu2/frame_images.h"
 #include "platform/image/image.h"
-#include "vlib/file_layer.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench/support/bench_device.h"
-#include "device/graphics/d3d_render_target.h"
+#include "device/graphics/resources/d3d_render_target.h"
 #include "device/text/d3d_font.h"
 #include "device/text/gdiplus_layer.h"
 #include "device/text/message_font.h"

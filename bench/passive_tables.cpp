@@ -14,8 +14,8 @@
 #include "data/sections/game_data_reset.h"
 #include "data/items/item_list.h"
 #include "data/passives/passive_caches.h"
-#include "vlib/file_layer.h"
-#include "vlib/info_lookups.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

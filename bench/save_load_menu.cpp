@@ -10,7 +10,7 @@
 
 #include "bench/support/bench_device.h"
 #include "bench/support/counted_frames.h"
-#include "device/graphics/graphic_device.h"
+#include "device/graphics/drawing/graphic_device.h"
 #include "device/text/gdiplus_layer.h"
 #include "menu2/widgets.h"
 #include "platform/codepage/file_names.h"
@@ -24,7 +24,7 @@
 #include "save/slot_cache.h"
 #include "save/snapshot_file.h"
 #include "scene/process/process_stack.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
 
 namespace {

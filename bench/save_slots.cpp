@@ -16,9 +16,9 @@
 #include "save/save_engine.h"
 #include "save/save_files.h"
 #include "save/slot_cache.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
-#include "vlib/safe_save.h"
+#include "vlib/files/safe_save.h"
 
 namespace {
 

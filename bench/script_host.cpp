@@ -9,9 +9,9 @@
 #include "lua/lua.h"
 #include "lua/script_host.h"
 #include "script/script_stack.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

@@ -87,8 +87,8 @@ int tolua_DAT_GetMazeRank(lua_State* L) {
 #include "data/party/valet_records.h"
 #include "data/party/youkon.h"
 #include "data/party/youriki.h"
-#include "vlib/fld_table_records.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/fld_table_records.h"
+#include "vlib/records/info_lookups.h"
 
 #define NUMBER_ARG(i) tolua_isnumber(L, i, 0, &tolua_err)
 #define NO_MORE_ARGS(i) tolua_isnoobj(L, i, &tolua_err)

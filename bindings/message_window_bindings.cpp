@@ -5,7 +5,7 @@
 #include <string>
 
 #include "bindings/argument_checks.h"
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "script/message/message_log.h"
 #include "script/message/text_runs.h"
 #include "script/message_window/global_words.h"

@@ -15,7 +15,7 @@
 #include "script/scenario_state.h"
 #include "script/script_stack.h"
 #include "script/system_flags.h"
-#include "vlib/cp932_cut.h"
+#include "vlib/text/cp932_cut.h"
 #include "vlib/log.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bindings/argument_checks.h"
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "device/text/d3d_font_registry.h"
 #include "device/text/user_icon.h"
 #include "platform/sync/recursive_lock.h"
@@ -17,7 +17,7 @@
 #include "script/title/title_items.h"
 #include "script/title/title_popup.h"
 #include "script/title/title_process.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 // Each binding tests all its arguments before it acts; the work that builds objects with
 // destructors runs in the helpers below, after the checks.

@@ -6,7 +6,7 @@
 #include "bindings/tolua_number.h"
 #include "lua/script_host.h"
 #include "lua/script_variables.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 // Each binding tests all its arguments before it acts, in the shape tolua++ generates; the
 // error leaves through longjmp, so nothing with a destructor lives in these frames.

@@ -10,8 +10,8 @@
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
 #include "data/items/item_list.h"
-#include "vlib/fld_table_records.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/fld_table_records.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::camp {
 namespace {

@@ -12,8 +12,8 @@
 #include "data/sections/game_variables.h"
 #include "data/items/item_list.h"
 #include "data/items/item_text.h"
-#include "vlib/fld_table_records.h"
-#include "vlib/game_records_level.h"
+#include "vlib/records/fld_table_records.h"
+#include "vlib/records/game_records_level.h"
 
 namespace velkor::data {
 namespace {

@@ -12,7 +12,7 @@
 #include "battle_records/mastered_skills.h"
 #include "data/items/item_record.h"
 #include "data/party/status_growth.h"
-#include "vlib/basic_string.h"
+#include "vlib/text/basic_string.h"
 
 namespace velkor::core {
 class has_3d_t;

@@ -10,7 +10,7 @@
 #include "battle_records/bt_param.h"
 #include "battle_records/range_table.h"
 #include "vlib/log.h"
-#include "vlib/packed_value.h"
+#include "vlib/tree/packed_value.h"
 
 namespace {
 

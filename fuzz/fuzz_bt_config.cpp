@@ -7,7 +7,7 @@
 
 #include "battle_records/bt_config.h"
 #include "vlib/log.h"
-#include "vlib/packed_value.h"
+#include "vlib/tree/packed_value.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   loggingEnabled = 0;

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "vlib/data_file_fld.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/files/data_file_fld.h"
+#include "vlib/records/fld_table_records.h"
 #include "vlib/log.h"
 
 namespace {

@@ -23,9 +23,9 @@
 #include "data/sections/latest_result.h"
 #include "data/sections/streak_rolls.h"
 #include "platform/codepage/file_names.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "platform/codepage/file_names.h"
 #include "vlib/log.h"
-#include "vlib/pak_archive.h"
+#include "vlib/files/pak_archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   loggingEnabled = 0;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "vlib/log.h"
-#include "vlib/pak_archive.h"
-#include "vlib/zf_container.h"
+#include "vlib/files/pak_archive.h"
+#include "vlib/files/zf_container.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "save/format/save_body.h"
 #include "save/format/script_var_chunk.h"
 #include "vlib/log.h"
-#include "vlib/zf_container.h"
+#include "vlib/files/zf_container.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "vlib/log.h"
-#include "vlib/packed_value.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_value.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "vlib/log.h"
-#include "vlib/zf_container.h"
+#include "vlib/files/zf_container.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   loggingEnabled = 0;

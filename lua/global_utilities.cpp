@@ -8,9 +8,9 @@
 #include "lua/lua.h"
 #include "lua/lua_call.h"
 #include "lua/script_host.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace cp = platform::codepage;
 

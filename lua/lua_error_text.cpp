@@ -8,7 +8,7 @@
 #include "platform/codepage/codepage.h"
 #include "lua/fpu_precision.h"
 #include "lua/lua.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

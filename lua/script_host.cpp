@@ -14,11 +14,11 @@
 #include "lua/precompiled_chunks.h"
 #include "lua/runaway_script_guard.h"
 #include "lua/script_variables.h"
-#include "vlib/cp932_cut.h"
-#include "vlib/file_layer.h"
+#include "vlib/text/cp932_cut.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
 #include "vlib/links_record.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 CScriptManager* LuaScript = nullptr;
 int ScriptErrorCount = 0;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/win/types.h"
-#include "vlib/game_records_menu_appearance.h"
+#include "vlib/records/game_records_menu_appearance.h"
 
 namespace menu2 {
 

@@ -4,13 +4,13 @@
 #include <array>
 #include <cmath>
 
-#include "device/graphics/d3d_reset_callbacks.h"
-#include "device/graphics/d3d_texture.h"
-#include "device/graphics/graphic_device.h"
-#include "device/graphics/graphic_settings.h"
+#include "device/graphics/application/d3d_reset_callbacks.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "device/graphics/drawing/graphic_device.h"
+#include "device/graphics/drawing/graphic_settings.h"
 #include "menu2/appearance.h"
 #include "menu2/draw_state_guards.h"
-#include "vlib/error_text.h"
+#include "vlib/text/error_text.h"
 #include "vlib/log.h"
 
 namespace menu2 {

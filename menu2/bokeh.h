@@ -3,8 +3,8 @@
 // buffer copied into one shared texture and drawn back nine times, slightly displaced.
 #include <memory>
 
-#include "platform/gfx/surface.h"
-#include "platform/gfx/unknown.h"
+#include "platform/gfx/d3d9/surface.h"
+#include "platform/gfx/d3d9/unknown.h"
 #include "platform/win/types.h"
 
 class D3DTexture;

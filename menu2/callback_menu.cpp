@@ -6,8 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "device/input/input_application.h"
 #include "device/text/balloon.h"
 #include "device/text/font_table.h"

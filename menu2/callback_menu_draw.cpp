@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/d3d_texture.h"
-#include "device/graphics/graphic_device.h"
-#include "device/graphics/graphic_settings.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "device/graphics/drawing/graphic_device.h"
+#include "device/graphics/drawing/graphic_settings.h"
 #include "menu2/appearance.h"
 #include "menu2/bokeh.h"
 #include "menu2/callback_menu.h"

@@ -1,6 +1,6 @@
 #include "menu2/callback_menu_links.h"
 
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 #include "platform/win/cursor.h"
 #include "vlib/links_record.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "device/graphics/graphic_device.h"
+#include "device/graphics/drawing/graphic_device.h"
 
 namespace menu2 {
 namespace {

@@ -1,7 +1,7 @@
 #include "menu2/draw_state_guards.h"
 
-#include "device/graphics/d3d_texture.h"
-#include "device/graphics/graphic_device.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "device/graphics/drawing/graphic_device.h"
 
 namespace menu2 {
 namespace {

@@ -5,11 +5,11 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/gfx/buffer.h"
-#include "platform/gfx/d3d9_states.h"
-#include "platform/gfx/d3d9_types.h"
-#include "platform/gfx/texture.h"
-#include "platform/gfx/unknown.h"
+#include "platform/gfx/d3d9/buffer.h"
+#include "platform/gfx/d3d9/d3d9_states.h"
+#include "platform/gfx/d3d9/d3d9_types.h"
+#include "platform/gfx/d3d9/texture.h"
+#include "platform/gfx/d3d9/unknown.h"
 #include "platform/win/types.h"
 
 namespace menu2 {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "device/graphics/graphic_device.h"
-#include "device/graphics/graphic_settings.h"
+#include "device/graphics/drawing/graphic_device.h"
+#include "device/graphics/drawing/graphic_settings.h"
 #include "menu2/draw_state_guards.h"
 #include "menu2/frame_images.h"
 

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "device/graphics/d3d_texture.h"
-#include "device/graphics/device_lock.h"
-#include "vlib/cp932_lead_byte.h"
-#include "vlib/file_layer.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "device/graphics/application/device_lock.h"
+#include "vlib/text/cp932_lead_byte.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace menu2 {
 namespace {

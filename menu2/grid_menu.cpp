@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 #include "device/text/d3d_font.h"
 #include "menu2/callback_menu_links.h"
 #include "menu2/menu_font.h"

@@ -19,7 +19,7 @@
 #include "menu2/scroll_bar_appearance.h"
 #include "menu2/widgets.h"
 #include "platform/win/types.h"
-#include "vlib/game_records_menu_appearance.h"
+#include "vlib/records/game_records_menu_appearance.h"
 
 class D3DFont;
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "device/graphics/graphic_device.h"
+#include "device/graphics/drawing/graphic_device.h"
 #include "device/text/d3d_font.h"
 #include "menu2/draw_state_guards.h"
 #include "menu2/frame_images.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "device/graphics/d3d_texture.h"
-#include "device/graphics/graphic_device.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "device/graphics/drawing/graphic_device.h"
 #include "menu2/frame_images.h"
 
 namespace menu2 {

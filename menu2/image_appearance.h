@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "menu2/appearance.h"
-#include "platform/gfx/unknown.h"
+#include "platform/gfx/d3d9/unknown.h"
 
 class D3DTexture;
 class IDirect3DBaseTexture9;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "device/text/balloon.h"
 #include "menu2/grid_menu.h"
 #include "menu2/menu_font.h"

@@ -1,6 +1,6 @@
 #include "menu2/quad_batch.h"
 
-#include "device/graphics/graphic_device.h"
+#include "device/graphics/drawing/graphic_device.h"
 
 namespace menu2 {
 

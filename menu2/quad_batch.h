@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "menu2/appearance.h"
 
 namespace menu2 {

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "device/graphics/graphic_device.h"
+#include "device/graphics/drawing/graphic_device.h"
 #include "device/text/balloon.h"
 #include "menu2/draw_state_guards.h"
 #include "menu2/widgets.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <utility>
 
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/graphic_device.h"
-#include "vlib/random_engine.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/drawing/graphic_device.h"
+#include "vlib/random/random_engine.h"
 
 namespace velkor::field {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "device/graphics/graphic_camera.h"
-#include "platform/gfx/d3d9_types.h"
-#include "platform/gfx/d3dx_math.h"
+#include "device/graphics/drawing/graphic_camera.h"
+#include "platform/gfx/d3d9/d3d9_types.h"
+#include "platform/gfx/math/d3dx_math.h"
 
 // Field of view (vertical, radians), width / height, near and far clip distances.
 struct _FLDPERS {

@@ -6,7 +6,7 @@
 #include "save/save_engine.h"
 #include "save/save_files.h"
 #include "lua/script_variables.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 namespace velkor::save {
 namespace {

@@ -11,7 +11,7 @@
 #include "save/format/save_slot_info.h"
 #include "save/import_source.h"
 #include "save/save_engine.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 #include "vlib/log.h"
 
 namespace velkor::save {

@@ -7,9 +7,9 @@
 #include "platform/fs/find_files.h"
 #include "platform/fs/folders.h"
 #include "platform/sync/recursive_lock.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace velkor::save {
 namespace {

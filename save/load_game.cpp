@@ -22,8 +22,8 @@
 #include "script/script_stack.h"
 #include "script/variable_reset.h"
 #include "vlib/log.h"
-#include "vlib/packed_value.h"
-#include "vlib/resource_names.h"
+#include "vlib/tree/packed_value.h"
+#include "vlib/files/resource_names.h"
 
 namespace velkor::save {
 namespace {

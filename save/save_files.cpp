@@ -1,6 +1,6 @@
 #include "save/save_files.h"
 
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace velkor::save {
 

@@ -6,8 +6,8 @@
 #include "save/format/save_body.h"
 #include "save/format/little_endian.h"
 #include "save/save_files.h"
-#include "vlib/file_layer.h"
-#include "vlib/zf_container.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/files/zf_container.h"
 
 namespace velkor::save {
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/fs/copy_file.h"
 #include "platform/fs/delete_file.h"
 #include "platform/fs/file.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 namespace velkor::save {
 namespace {

@@ -10,9 +10,9 @@
 #include "save/slot_cache.h"
 #include "save/slot_file_ops.h"
 #include "save/snapshot_file.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
-#include "vlib/safe_save.h"
+#include "vlib/files/safe_save.h"
 
 namespace velkor::save {
 namespace {

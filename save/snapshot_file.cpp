@@ -4,17 +4,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/d3d_texture.h"
-#include "device/graphics/mip_level_scope.h"
-#include "platform/gfx/d3dx_effect.h"
-#include "platform/gfx/d3dx_image.h"
-#include "platform/gfx/unknown.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "device/graphics/resources/mip_level_scope.h"
+#include "platform/gfx/effect/d3dx_effect.h"
+#include "platform/gfx/d3dx/d3dx_image.h"
+#include "platform/gfx/d3d9/unknown.h"
 #include "save/save_files.h"
 #include "save/slot_file_ops.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
-#include "vlib/safe_save.h"
+#include "vlib/files/safe_save.h"
 
 namespace velkor::save {
 namespace {

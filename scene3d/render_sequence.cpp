@@ -2,12 +2,12 @@
 // core's two 2D layers drawn between them.
 #include <optional>
 
-#include "device/graphics/graphic_blend.h"
-#include "device/graphics/graphic_device.h"
-#include "device/graphics/graphic_matrix.h"
-#include "device/graphics/graphic_scope_guards.h"
-#include "device/graphics/graphic_settings.h"
-#include "device/graphics/graphic_state_guards.h"
+#include "device/graphics/drawing/graphic_blend.h"
+#include "device/graphics/drawing/graphic_device.h"
+#include "device/graphics/drawing/graphic_matrix.h"
+#include "device/graphics/drawing/graphic_scope_guards.h"
+#include "device/graphics/drawing/graphic_settings.h"
+#include "device/graphics/drawing/graphic_state_guards.h"
 #include "scene3d/has_3d.h"
 #include "scene3d/render_view.h"
 #include "scene3d/world_guard.h"

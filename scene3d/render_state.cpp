@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/graphic_defaults.h"
-#include "device/graphics/graphic_matrix.h"
-#include "vlib/random_engine.h"
-#include "vlib/random_seed.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/drawing/graphic_defaults.h"
+#include "device/graphics/drawing/graphic_matrix.h"
+#include "vlib/random/random_engine.h"
+#include "vlib/random/random_seed.h"
 
 namespace velkor {
 namespace {

@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "device/graphics/graphic_camera.h"
+#include "device/graphics/drawing/graphic_camera.h"
 #include "model/field_setting.h"
-#include "platform/gfx/d3d9_types.h"
-#include "platform/gfx/d3dx_math.h"
+#include "platform/gfx/d3d9/d3d9_types.h"
+#include "platform/gfx/math/d3dx_math.h"
 
 namespace velkor {
 

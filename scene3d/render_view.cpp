@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/graphic_device.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/drawing/graphic_device.h"
 
 namespace velkor::render {
 

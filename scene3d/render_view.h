@@ -3,8 +3,8 @@
 // (with a serial that changes only when the view really changed) and the context of each pass.
 #include <cstdint>
 
-#include "platform/gfx/d3d9_types.h"
-#include "platform/gfx/d3dx_math.h"
+#include "platform/gfx/d3d9/d3d9_types.h"
+#include "platform/gfx/math/d3dx_math.h"
 
 namespace velkor::render {
 

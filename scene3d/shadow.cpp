@@ -3,15 +3,15 @@
 #include <cmath>
 #include <cstring>
 
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/graphic_device.h"
-#include "device/graphics/graphic_matrix.h"
-#include "device/graphics/graphic_state_guards.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/drawing/graphic_device.h"
+#include "device/graphics/drawing/graphic_matrix.h"
+#include "device/graphics/drawing/graphic_state_guards.h"
 #include "scene3d/render_view.h"
 #include "scene3d/world_guard.h"
 #include "scene/node/raw_blend_guard.h"
 #include "vlib/log.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace velkor::core {
 

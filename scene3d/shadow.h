@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "device/graphics/graphic_texture.h"
-#include "platform/gfx/d3d9_types.h"
+#include "device/graphics/drawing/graphic_texture.h"
+#include "platform/gfx/d3d9/d3d9_types.h"
 
 namespace velkor::render {
 struct context_t;

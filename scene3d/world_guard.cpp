@@ -1,7 +1,7 @@
 #include "scene3d/world_guard.h"
 
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/graphic_device.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/drawing/graphic_device.h"
 
 namespace velkor::core {
 

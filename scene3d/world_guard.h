@@ -2,7 +2,7 @@
 // The device's world transform kept across a scope without a heap copy (the render passes run
 // every frame): read at the start, written back through the device layer at the end when it
 // could be read.
-#include "platform/gfx/d3dx_math.h"
+#include "platform/gfx/math/d3dx_math.h"
 
 namespace velkor::core {
 

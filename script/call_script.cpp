@@ -4,8 +4,8 @@
 
 #include "lua/script_host.h"
 #include "script/script_stack.h"
-#include "vlib/cp932_case.h"
-#include "vlib/resource_names.h"
+#include "vlib/text/cp932_case.h"
+#include "vlib/files/resource_names.h"
 
 bool CallScript(const char* path, const char* label) {
   InitScript();

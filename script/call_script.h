@@ -1,6 +1,6 @@
 #pragma once
 // Entry points of engine code into the scenario scripts.
-#include "vlib/basic_string.h"
+#include "vlib/text/basic_string.h"
 
 // Starts the host when missing and pushes a call of `label` in the script `path` (a script
 // resource path; null means the top script's). False on an empty stack or a failed start.

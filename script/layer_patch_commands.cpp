@@ -7,7 +7,7 @@
 #include "device/sprite/texture_patches.h"
 #include "script/data_name_check.h"
 #include "script/title/title_flags.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "device/graphics/image_cache.h"
+#include "device/graphics/resources/image_cache.h"
 #include "device/sprite/scene_layer_create.h"
 #include "device/sprite/scene_layers.h"
 #include "script/data_name_check.h"

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "device/graphics/d3d_effect.h"
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/resources/d3d_effect.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "device/sprite/scene_layers.h"
 #include "script/data_name_check.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 bool (*g_CanUsePixelShader2)() = nullptr;
 

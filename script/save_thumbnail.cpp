@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "device/sprite/scenario_layer.h"
 #include "device/sprite/scene_layers.h"
-#include "platform/gfx/unknown.h"
+#include "platform/gfx/d3d9/unknown.h"
 #include "script/scenario_reset.h"
 #include "script/system_flags.h"
 

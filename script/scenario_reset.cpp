@@ -5,7 +5,7 @@
 
 #include "data/sections/game_data_reset.h"
 #include "data/sections/game_in_progress.h"
-#include "device/graphics/image_cache.h"
+#include "device/graphics/resources/image_cache.h"
 #include "device/sound/direct_sound.h"
 #include "device/sound/music_player.h"
 #include "device/sprite/scene_layers.h"
@@ -34,7 +34,7 @@
 #include "script/voice/voice_player.h"
 #include "vlib/links_record.h"
 #include "vlib/log.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 FastForwardState g_FastForward;
 SaveSnapshotState g_SaveSnapshot;

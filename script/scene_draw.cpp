@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/d3d_effect.h"
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/resources/d3d_effect.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "device/sprite/scene_layer_create.h"
 #include "device/sprite/scene_layers.h"
 #include "scene/process/process.h"
 #include "scene/process/process_stack.h"
-#include "vlib/error_text.h"
+#include "vlib/text/error_text.h"
 #include "vlib/log.h"
 
 SceneCurtain g_SceneCurtain;

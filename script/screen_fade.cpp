@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 #include "device/sprite/scene_layer_create.h"
 #include "device/sprite/scene_layers.h"
 #include "script/scene_draw.h"

@@ -12,7 +12,7 @@
 #include "lua/script_variables.h"
 #include "script/scenario_state.h"
 #include "script/system_flags.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 uint8_t g_MusicRestartMark = 0;
 std::string g_MusicPath;

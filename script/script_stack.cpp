@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "lua/fpu_precision.h"
-#include "vlib/cp932_case.h"
-#include "vlib/cp932_cut.h"
-#include "vlib/cp932_file_part.h"
-#include "vlib/cp932_lead_byte.h"
+#include "vlib/text/cp932_case.h"
+#include "vlib/text/cp932_cut.h"
+#include "vlib/text/cp932_file_part.h"
+#include "vlib/text/cp932_lead_byte.h"
 #include "vlib/log.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "device/graphics/image_cache.h"
+#include "device/graphics/resources/image_cache.h"
 #include "device/sprite/layer_pages.h"
 #include "device/sprite/scene_layer_create.h"
 #include "device/sprite/scene_layers.h"
@@ -12,9 +12,9 @@
 #include "script/screen_fade.h"
 #include "script/script_music.h"
 #include "script/system_flags.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "platform/codepage/codepage.h"
 #include "platform/codepage/file_names.h"
 #include "platform/fs/file.h"
-#include "vlib/resource_names.h"
-#include "vlib/text_helpers.h"
+#include "vlib/files/resource_names.h"
+#include "vlib/text/text_helpers.h"
 
 namespace fs = platform::fs;
 namespace cp = platform::codepage;

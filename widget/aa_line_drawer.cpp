@@ -1,7 +1,7 @@
 #include "widget/aa_line_drawer.h"
 
-#include "device/graphics/d3d_reset_callbacks.h"
-#include "device/graphics/graphic_device.h"
+#include "device/graphics/application/d3d_reset_callbacks.h"
+#include "device/graphics/drawing/graphic_device.h"
 
 namespace velkor::widget {
 

@@ -2,9 +2,9 @@
 // An antialiased device line kept across device resets, with the point vector its draws reuse.
 #include <vector>
 
-#include "platform/gfx/d3dx_line.h"
-#include "platform/gfx/d3dx_math.h"
-#include "platform/gfx/unknown.h"
+#include "platform/gfx/d3dx/d3dx_line.h"
+#include "platform/gfx/math/d3dx_math.h"
+#include "platform/gfx/d3d9/unknown.h"
 
 namespace velkor::widget {
 

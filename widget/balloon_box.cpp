@@ -4,7 +4,7 @@
 
 #include "device/text/balloon.h"
 #include "menu2/bokeh.h"
-#include "vlib/rounding.h"
+#include "vlib/math/rounding.h"
 
 namespace velkor::widget {
 

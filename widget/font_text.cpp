@@ -6,14 +6,14 @@
 #include <limits>
 #include <mutex>
 
-#include "device/graphics/graphic_device.h"
-#include "device/graphics/graphic_settings.h"
-#include "device/graphics/graphic_state_guards.h"
+#include "device/graphics/drawing/graphic_device.h"
+#include "device/graphics/drawing/graphic_settings.h"
+#include "device/graphics/drawing/graphic_state_guards.h"
 #include "device/text/d3d_font.h"
 #include "device/text/user_icon.h"
 #include "menu2/menu_font.h"
 #include "scene/node/matrix_decompose.h"
-#include "vlib/rounding.h"
+#include "vlib/math/rounding.h"
 #include "widget/outline_tables.h"
 #include "widget/widget_draw.h"
 

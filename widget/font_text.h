@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/gfx/d3dx_math.h"
+#include "platform/gfx/math/d3dx_math.h"
 #include "scene/node/draw.h"
-#include "vlib/basic_string.h"
+#include "vlib/text/basic_string.h"
 #include "widget/widget_base.h"
 
 class D3DFont;

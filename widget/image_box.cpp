@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "device/graphics/d3d_texture.h"
-#include "vlib/info_lookups.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "vlib/records/info_lookups.h"
 #include "widget/image_source.h"
 #include "widget/solid_box.h"
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <optional>
 
-#include "device/graphics/graphic_state_guards.h"
-#include "device/graphics/graphic_texture.h"
+#include "device/graphics/drawing/graphic_state_guards.h"
+#include "device/graphics/drawing/graphic_texture.h"
 #include "scene/node/draw.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 #include "widget/widget_base.h"
 #include "widget/widget_draw.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 #include "vlib/log.h"
 
 namespace velkor::widget {

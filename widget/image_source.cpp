@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "vlib/cp932_case.h"
-#include "vlib/resource_names.h"
+#include "vlib/text/cp932_case.h"
+#include "vlib/files/resource_names.h"
 
 namespace velkor::widget {
 

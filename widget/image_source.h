@@ -3,7 +3,7 @@
 // "..\sprite\" (any letter case) are sprite resources, every other name an interface image.
 #include <string>
 
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::widget {
 

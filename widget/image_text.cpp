@@ -3,9 +3,9 @@
 #include <limits>
 #include <optional>
 
-#include "device/graphics/graphic_state_guards.h"
-#include "vlib/info_lookups.h"
-#include "vlib/rounding.h"
+#include "device/graphics/drawing/graphic_state_guards.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/math/rounding.h"
 
 namespace velkor::widget {
 

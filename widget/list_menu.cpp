@@ -11,7 +11,7 @@
 #include "menu2/frame_appearance.h"
 #include "menu2/menu_font.h"
 #include "scene/node/matrix_decompose.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 #include "widget/image_source.h"
 #include "widget/screen_box.h"
 #include "widget/user_icon_sheet.h"

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "menu2/grid_menu.h"
-#include "platform/gfx/d3dx_math.h"
+#include "platform/gfx/math/d3dx_math.h"
 #include "scene/node/draw.h"
 #include "scene/node/inputter.h"
 #include "vlib/any.h"
-#include "vlib/basic_string.h"
+#include "vlib/text/basic_string.h"
 #include "widget/list_menu_buttons.h"
 #include "widget/widget_base.h"
 

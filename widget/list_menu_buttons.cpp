@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "device/graphics/d3d_texture.h"
-#include "device/graphics/graphic_device.h"
-#include "device/graphics/graphic_state_guards.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "device/graphics/drawing/graphic_device.h"
+#include "device/graphics/drawing/graphic_state_guards.h"
 #include "device/input/input_application.h"
 #include "menu2/frame_appearance.h"
 #include "platform/clock/elapsed_time.h"

@@ -8,11 +8,11 @@
 #include <memory>
 #include <utility>
 
-#include "device/graphics/graphic_texture.h"
+#include "device/graphics/drawing/graphic_texture.h"
 #include "menu2/grid_menu.h"
-#include "platform/gfx/d3dx_math.h"
+#include "platform/gfx/math/d3dx_math.h"
 #include "vlib/any.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 #include "widget/widget_draw.h"
 
 namespace velkor::widget::menu {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-#include "vlib/rounding.h"
+#include "vlib/math/rounding.h"
 
 namespace velkor::widget {
 

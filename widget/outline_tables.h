@@ -3,7 +3,7 @@
 // offset in the outline colour before the text itself goes on top.
 #include <vector>
 
-#include "platform/gfx/d3dx_math.h"
+#include "platform/gfx/math/d3dx_math.h"
 
 namespace velkor::widget {
 

@@ -1,7 +1,7 @@
 #include "widget/screen_box.h"
 
 #include "scene/node/matrix_decompose.h"
-#include "vlib/rounding.h"
+#include "vlib/math/rounding.h"
 
 namespace velkor::widget {
 

@@ -2,7 +2,7 @@
 // What the frame and balloon boxes share: they hand a screen rectangle to a drawer of their
 // own, so they take only the scale and translation of the context's transform (never its
 // rotation) and round their size and corner to whole pixels.
-#include "platform/gfx/d3dx_math.h"
+#include "platform/gfx/math/d3dx_math.h"
 #include "scene/node/draw.h"
 #include "widget/widget_base.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/sync/recursive_lock.h"
-#include "vlib/info_lookups.h"
-#include "vlib/resource_names.h"
-#include "vlib/rounding.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/files/resource_names.h"
+#include "vlib/math/rounding.h"
 
 namespace velkor::widget {
 namespace {

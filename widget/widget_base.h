@@ -5,8 +5,8 @@
 // which stores and bumps only on a change and returns the widget for chaining.
 #include <cstdint>
 
-#include "platform/gfx/d3d9_types.h"
-#include "platform/gfx/d3dx_math.h"
+#include "platform/gfx/d3d9/d3d9_types.h"
+#include "platform/gfx/math/d3dx_math.h"
 
 namespace velkor::widget {
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "device/graphics/graphic_device.h"
-#include "device/graphics/graphic_state_guards.h"
-#include "vlib/rounding.h"
+#include "device/graphics/drawing/graphic_device.h"
+#include "device/graphics/drawing/graphic_state_guards.h"
+#include "vlib/math/rounding.h"
 
 namespace velkor::widget::detail {
 

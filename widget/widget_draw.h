@@ -4,9 +4,9 @@
 // textured triangle fans drawn with the vertex format and stage-0 texture put back afterwards.
 #include <cstdint>
 
-#include "device/graphics/graphic_texture.h"
-#include "platform/gfx/d3d9_types.h"
-#include "platform/gfx/d3dx_math.h"
+#include "device/graphics/drawing/graphic_texture.h"
+#include "platform/gfx/d3d9/d3d9_types.h"
+#include "platform/gfx/math/d3dx_math.h"
 #include "scene/node/draw.h"
 
 namespace velkor::widget::detail {

@@ -9,9 +9,9 @@
 #include "platform/fs/path_resolution.h"
 #include "platform/imgui/dialog_renderer.h"
 #include "platform/shell/shell_open.h"
-#include "vlib/file_layer.h"
-#include "vlib/resource_names.h"
-#include "vlib/text_helpers.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/files/resource_names.h"
+#include "vlib/text/text_helpers.h"
 
 using namespace platform::win;
 

@@ -12,10 +12,10 @@
 #include "platform/shell/shell_open.h"
 #include "platform/win/clipboard.h"
 #include "platform/win/message_box.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
-#include "vlib/resource_names.h"
-#include "vlib/text_helpers.h"
+#include "vlib/files/resource_names.h"
+#include "vlib/text/text_helpers.h"
 
 using namespace platform::win;
 

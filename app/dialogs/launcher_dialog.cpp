@@ -12,10 +12,10 @@
 #include "platform/fs/path_resolution.h"
 #include "platform/shell/child_process.h"
 #include "platform/win/message_box.h"
-#include "vlib/pak_archive.h"
-#include "vlib/file_layer.h"
-#include "vlib/resource_names.h"
-#include "vlib/text_helpers.h"
+#include "vlib/files/pak_archive.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/files/resource_names.h"
+#include "vlib/text/text_helpers.h"
 
 using namespace platform::win;
 

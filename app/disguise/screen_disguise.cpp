@@ -5,7 +5,7 @@
 #include "app/window/main_window.h"
 #include "app/settings/settings.h"
 #include "app/window/window_services.h"
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 #include "device/sound/direct_sound.h"
 #include "device/sound/music_player.h"
 #include "platform/win/message_box.h"

@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "platform/codepage/codepage.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
-#include "vlib/resource_names.h"
-#include "vlib/safe_save.h"
-#include "vlib/text_file_wide.h"
-#include "vlib/text_helpers.h"
+#include "vlib/files/resource_names.h"
+#include "vlib/files/safe_save.h"
+#include "vlib/files/text_file_wide.h"
+#include "vlib/text/text_helpers.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/messages.h"
 #include "platform/win/window.h"
-#include "vlib/cp932_lead_byte.h"
+#include "vlib/text/cp932_lead_byte.h"
 
 namespace {
 

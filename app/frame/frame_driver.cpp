@@ -3,8 +3,8 @@
 #include "app/frame/frame_services.h"
 #include "scene/process/process.h"
 #include "scene/process/process_stack.h"
-#include "platform/gfx/hresult.h"
-#include "vlib/error_text.h"
+#include "platform/gfx/d3d9/hresult.h"
+#include "vlib/text/error_text.h"
 #include "vlib/log.h"
 
 int dialogBoxDepth = 0;

@@ -8,7 +8,7 @@
 #include "app/network/http_client.h"
 #include "app/settings/server_settings.h"
 #include "app/settings/settings.h"
-#include "vlib/cp932_lead_byte.h"
+#include "vlib/text/cp932_lead_byte.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "platform/net/net_errors.h"
 #include "platform/net/request.h"
 #include "platform/net/session.h"
-#include "vlib/cp932_lead_byte.h"
-#include "vlib/file_layer.h"
-#include "vlib/random_seed.h"
+#include "vlib/text/cp932_lead_byte.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/random/random_seed.h"
 
 namespace net = platform::net;
 

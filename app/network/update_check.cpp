@@ -18,9 +18,9 @@
 #include "platform/net/net_errors.h"
 #include "platform/shell/shell_open.h"
 #include "platform/win/message_box.h"
-#include "vlib/cp932_lead_byte.h"
+#include "vlib/text/cp932_lead_byte.h"
 #include "vlib/log.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace win = platform::win;
 

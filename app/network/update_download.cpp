@@ -21,7 +21,7 @@
 #include "platform/net/net_errors.h"
 #include "platform/sync/event.h"
 #include "platform/win/message_box.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
 
 namespace win = platform::win;

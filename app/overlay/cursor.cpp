@@ -8,9 +8,9 @@
 #include "app/window/main_window.h"
 #include "app/settings/settings.h"
 #include "app/window/window_services.h"
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/d3d_texture.h"
-#include "platform/gfx/d3d9_states.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "platform/gfx/d3d9/d3d9_states.h"
 #include "platform/win/cursor.h"
 #include "platform/win/window.h"
 

@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <new>
 
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/d3d_plane.h"
-#include "device/graphics/d3d_texture.h"
-#include "platform/gfx/d3dx_image.h"
-#include "vlib/error_text.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/planes/d3d_plane.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "platform/gfx/d3dx/d3dx_image.h"
+#include "vlib/text/error_text.h"
 #include "vlib/log.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

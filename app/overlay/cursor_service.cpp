@@ -4,7 +4,7 @@
 #include "app/overlay/frame_rate_overlay.h"
 #include "app/overlay/screenshot.h"
 #include "app/settings/settings.h"
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 
 bool OverlayCursorService::image_set_active() { return CursorImageSetActive(); }
 bool OverlayCursorService::hardware_cursor_usable() { return CanUseHardwareCursor(); }

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "app/settings/settings.h"
-#include "vlib/file_layer.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

@@ -4,16 +4,16 @@
 
 #include "app/settings/settings.h"
 #include "app/window/content_rect.h"
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 #include "platform/codepage/codepage.h"
 #include "platform/codepage/file_names.h"
 #include "platform/fs/create_folders.h"
 #include "platform/fs/path_resolution.h"
-#include "platform/gfx/d3dx_image.h"
-#include "platform/gfx/surface.h"
-#include "vlib/error_text.h"
+#include "platform/gfx/d3dx/d3dx_image.h"
+#include "platform/gfx/d3d9/surface.h"
+#include "vlib/text/error_text.h"
 #include "vlib/log.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

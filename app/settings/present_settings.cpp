@@ -1,7 +1,7 @@
 #include "app/settings/present_settings.h"
 
 #include "app/settings/settings.h"
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 
 D3DPRESENT_PARAMETERS presentParameters;
 uint32_t presentAdapter = 0;

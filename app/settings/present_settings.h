@@ -3,7 +3,7 @@
 // code and derived from the display settings.
 #include <cstdint>
 
-#include "platform/gfx/d3d9_types.h"
+#include "platform/gfx/d3d9/d3d9_types.h"
 
 // The template; before the settings are read it holds the device layer's defaults.
 extern D3DPRESENT_PARAMETERS presentParameters;

@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "app/system/machine_report.h"
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 #include "platform/codepage/codepage.h"
 #include "platform/codepage/file_names.h"
 #include "platform/registry/registry.h"

@@ -14,7 +14,7 @@
 #include "app/settings/present_settings.h"
 #include "app/settings/settings.h"
 #include "app/network/update_check.h"
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 #include "platform/codepage/codepage.h"
 #include "platform/input/game_controllers.h"
 #include "platform/input/joystick_device.h"

@@ -18,9 +18,9 @@
 #include "app/settings/settings.h"
 #include "platform/codepage/codepage.h"
 #include "platform/shell/shell_open.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 using namespace platform::win;
 

@@ -23,7 +23,7 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
 #include "vlib/registry_settings.h"
-#include "vlib/text_helpers.h"
+#include "vlib/text/text_helpers.h"
 
 using namespace platform::win;
 

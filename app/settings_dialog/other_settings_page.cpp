@@ -11,8 +11,8 @@
 #include "app/window/main_window.h"
 #include "app/settings/settings.h"
 #include "app/settings_dialog/settings_dialog.h"
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/image_cache.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/resources/image_cache.h"
 
 using namespace platform::win;
 

@@ -14,8 +14,8 @@
 #include "platform/sound/sound_codes.h"
 #include "platform/sound/volume_scale.h"
 #include "platform/win/window.h"
-#include "vlib/file_layer.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/files/resource_names.h"
 
 using namespace platform::win;
 

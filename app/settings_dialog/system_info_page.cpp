@@ -9,13 +9,13 @@
 #include "app/dialogs/dialog_layouts.h"
 #include "app/system/machine_report.h"
 #include "app/settings_dialog/settings_dialog.h"
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 #include "device/sound/direct_sound.h"
 #include "platform/codepage/codepage.h"
 #include "platform/sysinfo/drives.h"
 #include "platform/win/clipboard.h"
 #include "platform/win/window.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
 
 using namespace platform::win;

@@ -18,7 +18,7 @@
 #include "platform/win/message_box.h"
 #include "platform/win/window.h"
 #include "script/voice/speaker_voice_state.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 using namespace platform::win;
 

@@ -4,7 +4,7 @@
 #include "app/overlay/cursor_service.h"
 #include "app/startup/game_menu_service.h"
 #include "app/startup/shell_services.h"
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 #include "device/input/input_application.h"
 #include "device/sound/music_player.h"
 #include "device/sound/sound_play.h"

@@ -20,7 +20,7 @@
 #include "save/menus/toplevel_links.h"
 #include "save/menus/window_menu_slots.h"
 #include "save/slot_cache.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace save = velkor::save;
 

@@ -7,7 +7,7 @@
 #include "app/window/text_input_request.h"
 #include "bindings/named_bindings.h"
 #include "bindings/register_script_bindings.h"
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 #include "device/input/input_application.h"
 #include "platform/win/message_queue.h"
 #include "scene/links/scene_links.h"
@@ -18,7 +18,7 @@
 #include "script/call_script.h"
 #include "script/script_process.h"
 #include "script/script_stack.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

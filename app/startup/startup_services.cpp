@@ -5,7 +5,7 @@
 #include "app/settings/settings.h"
 #include "app/startup/script_start.h"
 #include "device/text/d3d_font.h"
-#include "device/graphics/d3d_reset_callbacks.h"
+#include "device/graphics/application/d3d_reset_callbacks.h"
 #include "device/text/gdiplus_layer.h"
 #include "device/text/message_font.h"
 #include "device/sprite/scenario_layer_list.h"
@@ -17,7 +17,7 @@
 #include "app/window/content_rect.h"
 #include "menu2/callback_menu.h"
 #include "menu2/frame_images.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace startup_service {
 

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "platform/codepage/codepage.h"
-#include "vlib/cp932_lead_byte.h"
+#include "vlib/text/cp932_lead_byte.h"
 #include "vlib/log.h"
 
 namespace {

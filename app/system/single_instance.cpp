@@ -4,7 +4,7 @@
 #include "platform/codepage/file_names.h"
 #include "platform/fs/path_resolution.h"
 #include "platform/win/instance_lock.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

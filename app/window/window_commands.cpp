@@ -22,8 +22,8 @@
 #include "platform/win/messages.h"
 #include "platform/win/virtual_keys.h"
 #include "platform/win/window.h"
-#include "vlib/file_layer.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/files/resource_names.h"
 
 using namespace platform::win;
 

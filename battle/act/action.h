@@ -10,7 +10,7 @@
 #include "battle/act/collision_damage.h"
 #include "battle/act/order.h"
 #include "battle/stratum/grid.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::battle {
 class system_t;

@@ -15,7 +15,7 @@
 #include "battle/unit/player.h"
 #include "data/sections/game_variables.h"
 #include "scene/links/scene_links.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle {
 namespace {

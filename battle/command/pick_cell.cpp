@@ -6,9 +6,9 @@
 #include "battle/core/system.h"
 #include "battle/stratum/grid.h"
 #include "battle/unit/object.h"
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 #include "scene3d/render_view.h"
-#include "vlib/rounding.h"
+#include "vlib/math/rounding.h"
 
 namespace velkor::battle {
 

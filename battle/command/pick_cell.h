@@ -5,8 +5,8 @@
 
 #include "battle_records/grid_point.h"
 #include "battle/main/main.h"
-#include "platform/gfx/d3d9_types.h"
-#include "platform/gfx/d3dx_math.h"
+#include "platform/gfx/d3d9/d3d9_types.h"
+#include "platform/gfx/math/d3dx_math.h"
 
 namespace velkor::battle {
 

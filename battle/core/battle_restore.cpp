@@ -14,10 +14,10 @@
 #include "data/sections/game_variables.h"
 #include "data/sections/latest_result.h"
 #include "data/sections/reserves.h"
-#include "vlib/cp932_lead_byte.h"
-#include "vlib/info_lookups.h"
+#include "vlib/text/cp932_lead_byte.h"
+#include "vlib/records/info_lookups.h"
 #include "vlib/log.h"
-#include "vlib/packed_value.h"
+#include "vlib/tree/packed_value.h"
 
 namespace velkor::battle {
 

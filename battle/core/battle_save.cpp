@@ -6,7 +6,7 @@
 #include "battle/stratum/generator/rogue_map.h"
 #include "battle/unit/object.h"
 #include "data/sections/latest_result.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace velkor::battle {
 

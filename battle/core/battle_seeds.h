@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "vlib/xorshift.h"
+#include "vlib/random/xorshift.h"
 
 namespace velkor::battle {
 

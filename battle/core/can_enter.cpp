@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "battle/core/system.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "vlib/random_draws.h"
+#include "vlib/random/random_draws.h"
 
 namespace velkor::battle {
 

@@ -7,7 +7,7 @@
 
 #include "battle/core/battle_seeds.h"
 #include "battle/core/game_ids.h"
-#include "vlib/xorshift.h"
+#include "vlib/random/xorshift.h"
 
 namespace velkor::battle {
 

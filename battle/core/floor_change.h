@@ -3,7 +3,7 @@
 // 18 the floor level, 22 the kind-1 marker) and the moves from one floor to the next.
 #include <cstdint>
 
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::battle {
 

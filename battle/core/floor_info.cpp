@@ -10,7 +10,7 @@
 #include "battle_records/game_mode_state.h"
 #include "data/items/item_text.h"
 #include "data/sections/game_variables.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 #include "vlib/log.h"
 
 namespace velkor::battle {

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "vlib/basic_string.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/text/basic_string.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::battle {
 

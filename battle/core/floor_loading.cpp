@@ -11,7 +11,7 @@
 #include "data/sections/dungeon_values.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
-#include "vlib/fld_table_list.h"
+#include "vlib/records/fld_table_list.h"
 #include "vlib/log.h"
 
 namespace velkor::battle {

@@ -12,8 +12,8 @@
 #include "data/items/equipment.h"
 #include "data/items/item_making.h"
 #include "data/sections/streak_rolls.h"
-#include "vlib/info_lookups.h"
-#include "vlib/random_draws.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/random/random_draws.h"
 
 namespace velkor::battle {
 

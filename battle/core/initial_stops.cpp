@@ -10,9 +10,9 @@
 #include "battle_records/drop_queries.h"
 #include "battle_records/floor_records.h"
 #include "battle_records/game_mode_state.h"
-#include "vlib/info_lookups.h"
-#include "vlib/random_draws.h"
-#include "vlib/rounding.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/random/random_draws.h"
+#include "vlib/math/rounding.h"
 
 namespace velkor::battle {
 

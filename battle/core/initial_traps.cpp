@@ -6,8 +6,8 @@
 #include "battle/core/floor_change.h"
 #include "battle/core/system.h"
 #include "battle_records/drop_queries.h"
-#include "vlib/info_lookups.h"
-#include "vlib/random_draws.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/random/random_draws.h"
 
 namespace velkor::battle {
 

@@ -10,9 +10,9 @@
 #include "battle_records/floor_records.h"
 #include "battle/unit/creation.h"
 #include "data/sections/dungeon_values.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 #include "vlib/log.h"
-#include "vlib/rounding.h"
+#include "vlib/math/rounding.h"
 
 namespace velkor::battle {
 

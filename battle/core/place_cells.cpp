@@ -5,7 +5,7 @@
 
 #include "battle/core/system.h"
 #include "battle/unit/player.h"
-#include "vlib/random_draws.h"
+#include "vlib/random/random_draws.h"
 
 namespace velkor::battle {
 

@@ -19,8 +19,8 @@
 #include "data/sections/dungeon_state.h"
 #include "data/sections/game_variables.h"
 #include "data/sections/waiting_reset_steps.h"
-#include "vlib/info_lookups.h"
-#include "vlib/rounding.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/math/rounding.h"
 
 namespace velkor::battle {
 

@@ -12,7 +12,7 @@
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
 #include "platform/clock/elapsed_time.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 #include "vlib/log.h"
 
 namespace velkor::battle {

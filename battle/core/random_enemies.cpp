@@ -6,7 +6,7 @@
 
 #include "battle/core/free_cell.h"
 #include "battle/core/system.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle {
 

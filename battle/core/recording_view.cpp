@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "vlib/log.h"
-#include "vlib/packed_value.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_value.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace velkor::Interface {
 

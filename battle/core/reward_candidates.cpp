@@ -4,7 +4,7 @@
 
 #include "battle/core/system.h"
 #include "battle_records/drop_records.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle {
 

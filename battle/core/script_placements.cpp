@@ -5,7 +5,7 @@
 #include "battle/unit/enemy.h"
 #include "data/items/item_list.h"
 #include "data/script_bodies/selected_item_bodies.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle {
 

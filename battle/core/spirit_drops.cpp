@@ -11,7 +11,7 @@
 #include "data/sections/dungeon_values.h"
 #include "data/sections/game_variables.h"
 #include "lua/lua.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle {
 

@@ -27,7 +27,7 @@
 #include "battle/core/view.h"
 #include "battle/stratum/floor_holder.h"
 #include "battle/unit/object.h"
-#include "device/graphics/graphic_camera.h"
+#include "device/graphics/drawing/graphic_camera.h"
 #include "scene3d/has_3d.h"
 #include "scene/core/has_adv.h"
 #include "scene/core/stepping_core.h"

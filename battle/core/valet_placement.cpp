@@ -7,7 +7,7 @@
 #include "battle/unit/enemy.h"
 #include "battle/unit/player.h"
 #include "data/passives/condition_map.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "battle/stratum/grid.h"
-#include "platform/gfx/d3d9_types.h"
+#include "platform/gfx/d3d9/d3d9_types.h"
 #include "scene/driver/driver.h"
 
 class packed_node_t;

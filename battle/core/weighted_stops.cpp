@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "battle/core/system.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle {
 

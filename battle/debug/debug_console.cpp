@@ -31,8 +31,8 @@
 #include "data/sections/latest_result.h"
 #include "data/sections/saving_switch.h"
 #include "scene/links/scene_links.h"
-#include "vlib/fld_table_list.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/fld_table_list.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle {
 namespace {

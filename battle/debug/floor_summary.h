@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::battle {
 

@@ -19,7 +19,7 @@
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
 #include "data/sections/saving_switch.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle {
 namespace {

@@ -25,7 +25,7 @@
 #include "data/passives/passive_caches.h"
 #include "data/sections/dungeon_state.h"
 #include "data/sections/dungeon_values.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle {
 namespace {

@@ -12,7 +12,7 @@
 #include "data/items/equipment.h"
 #include "data/items/item_list.h"
 #include "data/passives/passive_caches.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle {
 namespace {

@@ -25,8 +25,8 @@
 #include "battle/unit/skills.h"
 #include "battle/unit/valet.h"
 #include "data/items/item_text.h"
-#include "vlib/fld_table_list.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/fld_table_list.h"
+#include "vlib/records/info_lookups.h"
 #include "vlib/log.h"
 
 namespace velkor::battle {

@@ -19,7 +19,7 @@
 #include "data/passives/passive_caches.h"
 #include "data/sections/game_variables.h"
 #include "data/sections/latest_result.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 #include "vlib/log.h"
 
 namespace velkor::battle {

@@ -10,7 +10,7 @@
 #include "battle/act/order.h"
 #include "battle_records/bt_text.h"
 #include "scene/driver/driver.h"
-#include "vlib/basic_string.h"
+#include "vlib/text/basic_string.h"
 
 namespace velkor::Interface {
 class interface_t;

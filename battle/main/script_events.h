@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "vlib/basic_string.h"
+#include "vlib/text/basic_string.h"
 
 namespace velkor::core {
 class has_adv_t;

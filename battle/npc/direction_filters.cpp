@@ -12,8 +12,8 @@
 #include "battle/turn/unit_roles.h"
 #include "battle/unit/controllers.h"
 #include "battle/unit/player.h"
-#include "vlib/fld_table_records.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/fld_table_records.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle::npc {
 namespace {

@@ -21,7 +21,7 @@
 #include "battle/turn/use_runs.h"
 #include "battle/unit/controllers.h"
 #include "battle/unit/object.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle::npc {
 

@@ -8,8 +8,8 @@
 #include "battle/logic/context/target_entry.h"
 #include "battle/stratum/grid_distance.h"
 #include "battle/unit/object.h"
-#include "vlib/fld_table_records.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/fld_table_records.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle::npc {
 namespace {

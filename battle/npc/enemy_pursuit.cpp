@@ -14,7 +14,7 @@
 #include "battle/turn/step_movement.h"
 #include "battle/turn/unit_roles.h"
 #include "battle/unit/controllers.h"
-#include "vlib/random_draws.h"
+#include "vlib/random/random_draws.h"
 
 namespace velkor::battle::npc {
 

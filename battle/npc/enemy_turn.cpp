@@ -33,8 +33,8 @@
 #include "battle/unit/enemy.h"
 #include "battle/unit/object.h"
 #include "battle/unit/properties.h"
-#include "vlib/info_lookups.h"
-#include "vlib/random_draws.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/random/random_draws.h"
 
 namespace velkor::battle::npc {
 

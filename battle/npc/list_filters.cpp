@@ -5,7 +5,7 @@
 #include "battle/logic/targets/unit_area_search.h"
 #include "battle/npc/skill_choice.h"
 #include "battle/unit/object.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle::npc {
 

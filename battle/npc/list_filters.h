@@ -13,7 +13,7 @@
 #include "battle_records/grid_point.h"
 #include "battle_records/mastered_skills.h"
 #include "battle/stratum/grid.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::battle::unit {
 class unit_t;

@@ -6,7 +6,7 @@
 #include "battle/logic/passives/passive_visitors.h"
 #include "battle/logic/passives/target_passives.h"
 #include "battle/unit/enemy.h"
-#include "vlib/rounding.h"
+#include "vlib/math/rounding.h"
 
 namespace velkor::battle::npc {
 

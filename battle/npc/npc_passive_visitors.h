@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/passives/passive_table.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::battle::unit {
 class unit_t;

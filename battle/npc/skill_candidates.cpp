@@ -22,8 +22,8 @@
 #include "battle/unit/object.h"
 #include "battle/unit/player.h"
 #include "battle/unit/skills.h"
-#include "vlib/info_lookups.h"
-#include "vlib/random_draws.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/random/random_draws.h"
 
 namespace velkor::battle::npc {
 

@@ -12,8 +12,8 @@
 #include "battle_records/mastered_skills.h"
 #include "battle/npc/list_filters.h"
 #include "battle/npc/relocation_guard.h"
-#include "vlib/fld_table_records.h"
-#include "vlib/xorshift.h"
+#include "vlib/records/fld_table_records.h"
+#include "vlib/random/xorshift.h"
 
 namespace velkor::battle::unit {
 class unit_t;

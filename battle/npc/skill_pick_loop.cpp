@@ -28,7 +28,7 @@
 #include "battle/unit/controllers.h"
 #include "battle/unit/object.h"
 #include "battle_records/weighted_pick.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle::npc {
 

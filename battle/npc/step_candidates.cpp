@@ -11,7 +11,7 @@
 #include "battle/stratum/grid_distance.h"
 #include "battle/turn/step_movement.h"
 #include "battle/unit/controllers.h"
-#include "vlib/random_draws.h"
+#include "vlib/random/random_draws.h"
 
 namespace velkor::battle::npc {
 

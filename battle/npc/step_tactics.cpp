@@ -11,7 +11,7 @@
 #include "battle/unit/object.h"
 #include "data/sections/game_variables.h"
 #include "data/sections/generator_registry.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::battle::npc {
 

@@ -13,7 +13,7 @@
 #include "battle/stratum/floor_structure.h"
 #include "battle/turn/unit_roles.h"
 #include "battle/unit/skills.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::battle::npc {
 namespace {

@@ -27,7 +27,7 @@
 #include "battle/unit/valet.h"
 #include "battle/logic/targets/grid_step_tests.h"
 #include "data/sections/reserves.h"
-#include "vlib/random_draws.h"
+#include "vlib/random/random_draws.h"
 
 namespace velkor::battle::npc {
 namespace {

@@ -8,7 +8,7 @@
 #include "battle/core/battle_seeds.h"
 #include "battle/stratum/floor_structure.h"
 #include "battle/stratum/generator/floor_builders.h"
-#include "vlib/random_seed.h"
+#include "vlib/random/random_seed.h"
 
 namespace velkor::stratum {
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <tuple>
 
-#include "device/graphics/d3d_reset_callbacks.h"
+#include "device/graphics/application/d3d_reset_callbacks.h"
 #include "vlib/log.h"
 
 namespace velkor::stratum {

@@ -15,7 +15,7 @@
 #include "battle/stratum/grid_frame.h"
 #include "battle/stratum/grid_overlay.h"
 #include "battle/stratum/radar_map.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::draw {
 class container_t;

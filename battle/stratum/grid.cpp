@@ -3,8 +3,8 @@
 #include <bit>
 #include <cmath>
 
-#include "vlib/rounding.h"
-#include "vlib/small_math.h"
+#include "vlib/math/rounding.h"
+#include "vlib/math/small_math.h"
 
 namespace velkor::battle {
 

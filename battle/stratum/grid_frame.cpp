@@ -1,9 +1,9 @@
 #include "battle/stratum/grid_frame.h"
 
-#include "device/graphics/d3d_texture.h"
-#include "device/graphics/graphic_device.h"
-#include "device/graphics/graphic_state_guards.h"
-#include "vlib/resource_names.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "device/graphics/drawing/graphic_device.h"
+#include "device/graphics/drawing/graphic_state_guards.h"
+#include "vlib/files/resource_names.h"
 
 namespace velkor::stratum {
 

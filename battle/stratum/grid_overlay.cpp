@@ -4,13 +4,13 @@
 #include <cmath>
 #include <limits>
 
-#include "device/graphics/d3d_reset_callbacks.h"
-#include "device/graphics/graphic_device.h"
-#include "device/graphics/graphic_settings.h"
-#include "device/graphics/graphic_state_guards.h"
+#include "device/graphics/application/d3d_reset_callbacks.h"
+#include "device/graphics/drawing/graphic_device.h"
+#include "device/graphics/drawing/graphic_settings.h"
+#include "device/graphics/drawing/graphic_state_guards.h"
 #include "scene3d/render_view.h"
 #include "scene/node/frame_state.h"
-#include "vlib/rounding.h"
+#include "vlib/math/rounding.h"
 
 namespace velkor::stratum {
 

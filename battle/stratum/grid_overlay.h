@@ -8,8 +8,8 @@
 
 #include "battle/stratum/generator/rogue_map.h"
 #include "battle/stratum/grid.h"
-#include "platform/gfx/d3dx_line.h"
-#include "platform/gfx/d3dx_math.h"
+#include "platform/gfx/d3dx/d3dx_line.h"
+#include "platform/gfx/math/d3dx_math.h"
 #include "scene/node/advancer.h"
 #include "scene/node/draw.h"
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "device/graphics/d3d_texture.h"
-#include "device/graphics/graphic_device.h"
-#include "device/graphics/graphic_settings.h"
-#include "vlib/error_text.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "device/graphics/drawing/graphic_device.h"
+#include "device/graphics/drawing/graphic_settings.h"
+#include "vlib/text/error_text.h"
 #include "vlib/log.h"
 
 namespace velkor::stratum {

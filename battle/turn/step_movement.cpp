@@ -20,7 +20,7 @@
 #include "battle/unit/controllers.h"
 #include "battle/unit/object.h"
 #include "battle/unit/player.h"
-#include "vlib/random_draws.h"
+#include "vlib/random/random_draws.h"
 
 namespace velkor::battle::logic {
 

@@ -7,8 +7,8 @@
 
 #include "battle/act/action.h"
 #include "battle/act/order.h"
-#include "vlib/fld_table_records.h"
-#include "vlib/xorshift.h"
+#include "vlib/records/fld_table_records.h"
+#include "vlib/random/xorshift.h"
 
 namespace velkor::battle {
 class system_t;

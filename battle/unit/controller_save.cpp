@@ -5,10 +5,10 @@
 
 #include "battle/unit/controllers.h"
 #include "platform/clock/elapsed_time.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 #include "vlib/log.h"
-#include "vlib/packed_value.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_value.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace velkor::battle::logic {
 

@@ -8,8 +8,8 @@
 #include "battle/unit/enemy.h"
 #include "battle/unit/object.h"
 #include "data/sections/reserves.h"
-#include "vlib/fld_table_records.h"
-#include "vlib/packed_value.h"
+#include "vlib/records/fld_table_records.h"
+#include "vlib/tree/packed_value.h"
 
 namespace velkor::battle::logic {
 

@@ -12,7 +12,7 @@
 #include "battle_records/weighted_pick.h"
 #include "battle/unit/controller_step_tactics.h"
 #include "vlib/noncopyable.h"
-#include "vlib/xorshift.h"
+#include "vlib/random/xorshift.h"
 
 class packed_node_t;
 

@@ -11,9 +11,9 @@
 #include "battle/core/system.h"
 #include "battle/unit/player.h"
 #include "data/items/item_list.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 #include "vlib/log.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace velkor::battle::unit {
 

@@ -8,7 +8,7 @@
 #include "battle/unit/properties.h"
 #include "data/items/item_list.h"
 #include "data/items/item_text.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace velkor::battle::unit {
 

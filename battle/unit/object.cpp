@@ -7,7 +7,7 @@
 #include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "platform/clock/clock.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace velkor::battle::unit {
 

@@ -14,11 +14,11 @@
 #include "data/items/item_record.h"
 #include "data/passives/condition_map.h"
 #include "data/passives/passive_caches.h"
-#include "vlib/basic_string.h"
-#include "vlib/fld_table_records.h"
-#include "vlib/game_records_level.h"
+#include "vlib/text/basic_string.h"
+#include "vlib/records/fld_table_records.h"
+#include "vlib/records/game_records_level.h"
 #include "vlib/noncopyable.h"
-#include "vlib/xorshift.h"
+#include "vlib/random/xorshift.h"
 
 namespace velkor {
 class tree_writer_t;

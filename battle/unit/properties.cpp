@@ -6,7 +6,7 @@
 
 #include "battle/unit/creation.h"
 #include "data/items/item_list.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace velkor::battle::unit {
 

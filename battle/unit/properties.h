@@ -6,7 +6,7 @@
 
 #include "battle_records/bt_text.h"
 #include "battle/unit/object.h"
-#include "vlib/packed_value.h"
+#include "vlib/tree/packed_value.h"
 
 namespace velkor::battle::unit {
 

@@ -8,7 +8,7 @@
 
 #include "battle_records/mastered_skills.h"
 #include "data/passives/passive_table.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::battle::unit {
 

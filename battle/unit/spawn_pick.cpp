@@ -4,8 +4,8 @@
 
 #include "battle/unit/controllers.h"
 #include "battle/unit/object.h"
-#include "vlib/fld_table_list.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/fld_table_list.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle::logic {
 

@@ -11,7 +11,7 @@
 #include "data/sections/game_sections.h"
 #include "data/party/status_growth.h"
 #include "data/party/valet_records.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 #include "vlib/log.h"
 
 namespace velkor::battle::unit {

@@ -12,7 +12,7 @@
 #include "data/party/player_status_record.h"
 #include "data/party/valet_records.h"
 #include "data/party/youriki.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace velkor::battle::unit {
 

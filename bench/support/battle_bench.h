@@ -8,7 +8,7 @@
 #include "battle/core/system.h"
 #include "data/sections/game_data_reset.h"
 #include "tests/scene/scene_fakes.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 namespace bench_support {
 

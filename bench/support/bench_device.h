@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 #include "platform/win/window_object.h"
 
 namespace bench_support {

@@ -4,8 +4,8 @@
 #include "battle_records/bt_config.h"
 #include "data/sections/dungeon_state.h"
 #include "data/sections/game_variables.h"
-#include "vlib/info_lookups.h"
-#include "vlib/random_draws.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/random/random_draws.h"
 
 namespace velkor::data {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "data/items/item_list.h"
 #include "data/items/item_record.h"
-#include "vlib/xorshift.h"
+#include "vlib/random/xorshift.h"
 
 namespace velkor::data {
 

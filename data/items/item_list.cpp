@@ -8,9 +8,9 @@
 #include "data/items/equipment.h"
 #include "data/sections/game_variables.h"
 #include "data/items/storage_settings.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 #include "vlib/log.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace velkor::data {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/items/item_record.h"
-#include "vlib/packed_value.h"
+#include "vlib/tree/packed_value.h"
 
 namespace velkor {
 class tree_writer_t;

@@ -8,10 +8,10 @@
 #include "data/items/equipment.h"
 #include "data/items/item_passives.h"
 #include "data/sections/game_variables.h"
-#include "vlib/info_lookups.h"
-#include "vlib/random_draws.h"
-#include "vlib/random_seed.h"
-#include "vlib/rounding.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/random/random_draws.h"
+#include "vlib/random/random_seed.h"
+#include "vlib/math/rounding.h"
 
 namespace velkor::data {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "data/items/item_record.h"
-#include "vlib/xorshift.h"
+#include "vlib/random/xorshift.h"
 
 namespace velkor::data {
 

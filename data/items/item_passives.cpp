@@ -1,6 +1,6 @@
 #include "data/items/item_passives.h"
 
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::data {
 namespace {

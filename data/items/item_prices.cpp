@@ -10,10 +10,10 @@
 #include "data/sections/game_variables.h"
 #include "data/items/item_list.h"
 #include "lua/script_variables.h"
-#include "vlib/fld_table_list.h"
+#include "vlib/records/fld_table_list.h"
 #include "vlib/log.h"
-#include "vlib/random_draws.h"
-#include "vlib/rounding.h"
+#include "vlib/random/random_draws.h"
+#include "vlib/math/rounding.h"
 
 namespace velkor::data {
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "data/passives/passive_table.h"
-#include "vlib/xorshift.h"
+#include "vlib/random/xorshift.h"
 
 namespace velkor::data {
 

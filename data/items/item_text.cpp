@@ -9,7 +9,7 @@
 #include "data/items/item_list.h"
 #include "data/items/item_passives.h"
 #include "data/items/storage_settings.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 #include "vlib/log.h"
 
 namespace velkor::data {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "data/items/item_record.h"
-#include "vlib/basic_string.h"
+#include "vlib/text/basic_string.h"
 
 struct bt_message_t;
 

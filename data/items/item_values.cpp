@@ -1,7 +1,7 @@
 #include "data/items/item_values.h"
 
 #include "data/items/item_passives.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::data {
 

@@ -1,6 +1,6 @@
 #include "data/items/known_kinds.h"
 
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace velkor::data {
 

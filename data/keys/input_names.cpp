@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "device/input/input_application.h"
-#include "vlib/basic_string.h"
+#include "vlib/text/basic_string.h"
 
 namespace velkor::data {
 

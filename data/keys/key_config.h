@@ -20,8 +20,8 @@
 
 #include "device/input/input_binding_stack.h"
 #include "device/input/input_bindings.h"
-#include "vlib/basic_string.h"
-#include "vlib/wide_string.h"
+#include "vlib/text/basic_string.h"
+#include "vlib/text/wide_string.h"
 
 namespace velkor::data {
 

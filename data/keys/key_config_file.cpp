@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "data/keys/key_config.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
-#include "vlib/packed_value.h"
-#include "vlib/packed_writer.h"
-#include "vlib/resource_names.h"
-#include "vlib/safe_save.h"
+#include "vlib/tree/packed_value.h"
+#include "vlib/tree/packed_writer.h"
+#include "vlib/files/resource_names.h"
+#include "vlib/files/safe_save.h"
 
 namespace velkor::data {
 

@@ -8,8 +8,8 @@
 #include "battle_records/bt_config.h"
 #include "data/sections/game_sections.h"
 #include "data/party/valet_records.h"
-#include "vlib/info_lookups.h"
-#include "vlib/packed_writer.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace velkor::data {
 namespace {

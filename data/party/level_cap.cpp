@@ -1,7 +1,7 @@
 #include "data/party/level_cap.h"
 
 #include "battle_records/bt_config.h"
-#include "vlib/game_records_level.h"
+#include "vlib/records/game_records_level.h"
 
 namespace velkor::info {
 

@@ -6,7 +6,7 @@
 
 #include "data/sections/game_sections.h"
 #include "vlib/log.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace velkor::data {
 namespace {

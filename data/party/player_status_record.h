@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/passives/condition_map.h"
-#include "vlib/packed_value.h"
+#include "vlib/tree/packed_value.h"
 
 namespace velkor::data {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "battle_records/bt_config.h"
-#include "vlib/fld_table_records.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/fld_table_records.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::data {
 namespace {

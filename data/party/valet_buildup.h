@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "vlib/game_records_level.h"
+#include "vlib/records/game_records_level.h"
 
 namespace velkor::data {
 

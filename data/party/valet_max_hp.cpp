@@ -5,8 +5,8 @@
 #include "data/party/status_growth.h"
 #include "data/party/valet_records.h"
 #include "data/party/youriki.h"
-#include "vlib/fld_table_records.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/fld_table_records.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::data {
 

@@ -7,9 +7,9 @@
 #include "data/sections/game_sections.h"
 #include "data/party/imported_valets.h"
 #include "data/party/level_cap.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 #include "vlib/log.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace velkor::data {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "data/sections/lazy_section.h"
-#include "vlib/game_records_level.h"
+#include "vlib/records/game_records_level.h"
 
 namespace velkor::data {
 

@@ -7,7 +7,7 @@
 #include "battle_records/bt_config.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::data {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "vlib/info_lookups.h"
-#include "vlib/packed_writer.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace velkor::data {
 namespace {

@@ -23,7 +23,7 @@ using condition_map_t = unordered_multimap_ex<info::passive, condition_entry_t>;
 #include <vector>
 
 #include "battle_records/mastered_skills.h"
-#include "vlib/packed_value.h"
+#include "vlib/tree/packed_value.h"
 
 namespace velkor {
 class tree_writer_t;

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::info {
 enum class passive : int32_t {};  // a passive kind

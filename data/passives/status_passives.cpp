@@ -1,7 +1,7 @@
 #include "data/passives/status_passives.h"
 
 #include "data/passives/passive_caches.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::data {
 namespace {

@@ -13,10 +13,10 @@
 #include "data/party/valet_max_hp.h"
 #include "data/party/valet_records.h"
 #include "data/sections/waiting_reset_steps.h"
-#include "vlib/info_lookups.h"
-#include "vlib/packed_value.h"
-#include "vlib/random_seed.h"
-#include "vlib/xorshift.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/tree/packed_value.h"
+#include "vlib/random/random_seed.h"
+#include "vlib/random/xorshift.h"
 
 namespace velkor::data {
 namespace {

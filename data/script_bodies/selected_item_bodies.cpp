@@ -15,8 +15,8 @@
 #include "data/items/item_list.h"
 #include "data/items/item_prices.h"
 #include "data/items/item_record.h"
-#include "vlib/fld_table_records.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/fld_table_records.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::data {
 namespace {

@@ -4,7 +4,7 @@
 // flags, and add, find, move or erase items relative to it.
 #include <cstdint>
 
-#include "vlib/xorshift.h"
+#include "vlib/random/xorshift.h"
 
 namespace velkor::info {
 struct unitinf_t;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "vlib/basic_string.h"
+#include "vlib/text/basic_string.h"
 
 namespace velkor::data {
 

@@ -6,8 +6,8 @@
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
 #include "platform/clock/elapsed_time.h"
-#include "vlib/packed_writer.h"
-#include "vlib/rounding.h"
+#include "vlib/tree/packed_writer.h"
+#include "vlib/math/rounding.h"
 
 namespace velkor::data {
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "data/items/known_kinds.h"
-#include "vlib/game_records_level.h"
-#include "vlib/random_seed.h"
-#include "vlib/xorshift.h"
+#include "vlib/records/game_records_level.h"
+#include "vlib/random/random_seed.h"
+#include "vlib/random/xorshift.h"
 
 namespace velkor::data {
 

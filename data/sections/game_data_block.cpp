@@ -11,7 +11,7 @@
 #include "data/sections/latest_result.h"
 #include "data/sections/save_keys.h"
 #include "data/sections/streak_rolls.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace velkor::data {
 namespace {

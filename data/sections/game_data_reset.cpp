@@ -14,7 +14,7 @@
 #include "data/party/valet_buildup.h"
 #include "data/sections/waiting_reset_steps.h"
 #include "device/sound/sound_cache.h"
-#include "vlib/fld_table_list.h"
+#include "vlib/records/fld_table_list.h"
 
 namespace {
 

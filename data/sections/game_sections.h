@@ -12,7 +12,7 @@
 #include "data/party/valet_records.h"
 #include "data/sections/record_holder.h"
 #include "data/sections/reserves.h"
-#include "vlib/game_records_level.h"
+#include "vlib/records/game_records_level.h"
 
 namespace velkor::data {
 

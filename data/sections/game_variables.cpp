@@ -4,7 +4,7 @@
 
 #include "data/sections/game_sections.h"
 #include "data/passives/passive_caches.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace velkor::data {
 

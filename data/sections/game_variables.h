@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/sections/lazy_section.h"
-#include "vlib/basic_string.h"
+#include "vlib/text/basic_string.h"
 
 namespace velkor::data {
 

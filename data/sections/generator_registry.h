@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "vlib/xorshift.h"
+#include "vlib/random/xorshift.h"
 
 namespace velkor::data {
 

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace velkor::data {
 

@@ -1,7 +1,7 @@
 #include "data/sections/latest_result.h"
 
 #include "data/sections/game_variables.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace velkor::data {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "vlib/packed_value.h"
+#include "vlib/tree/packed_value.h"
 
 namespace velkor::data {
 

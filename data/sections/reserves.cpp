@@ -1,7 +1,7 @@
 #include "data/sections/reserves.h"
 
 #include "data/sections/game_sections.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace velkor::data {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "vlib/packed_value.h"
+#include "vlib/tree/packed_value.h"
 
 namespace velkor {
 class tree_writer_t;

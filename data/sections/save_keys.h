@@ -3,7 +3,7 @@
 // Each text exists once, so a key that both documents use ("pc", "result" ...) is one constant.
 #include <span>
 
-#include "vlib/basic_string.h"
+#include "vlib/text/basic_string.h"
 
 namespace velkor::save_key {
 

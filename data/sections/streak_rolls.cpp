@@ -1,6 +1,6 @@
 #include "data/sections/streak_rolls.h"
 
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace velkor::data {
 

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "data/sections/lazy_section.h"
-#include "vlib/random_draws.h"
+#include "vlib/random/random_draws.h"
 
 namespace velkor::data {
 

@@ -12,7 +12,7 @@
 
 #include "device/input/input_key_maps.h"
 #include "device/input/input_snapshot.h"
-#include "platform/gfx/hresult.h"
+#include "platform/gfx/d3d9/hresult.h"
 #include "platform/input/joystick_device.h"
 #include "platform/sync/recursive_lock.h"
 #include "platform/win/types.h"

@@ -5,7 +5,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/input/game_controllers.h"
 #include "platform/input/pad_results.h"
-#include "vlib/error_text.h"
+#include "vlib/text/error_text.h"
 #include "vlib/log.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/input/pad_results.h"
 #include "platform/win/key_state.h"
 #include "platform/win/virtual_keys.h"
-#include "vlib/error_text.h"
+#include "vlib/text/error_text.h"
 #include "vlib/log.h"
 
 namespace {

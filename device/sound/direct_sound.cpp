@@ -8,9 +8,9 @@
 #include "device/sound/sound_decoder.h"
 #include "platform/codepage/codepage.h"
 #include "platform/sound/output_devices.h"
-#include "vlib/error_text.h"
+#include "vlib/text/error_text.h"
 #include "vlib/log.h"
-#include "vlib/text_helpers.h"
+#include "vlib/text/text_helpers.h"
 
 namespace ps = platform::sound;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/hresult.h"
+#include "platform/gfx/d3d9/hresult.h"
 #include "platform/sound/sound_device.h"
 #include "platform/sound/wave_format.h"
 #include "platform/sync/recursive_lock.h"

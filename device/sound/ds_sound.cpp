@@ -5,7 +5,7 @@
 
 #include "device/sound/direct_sound.h"
 #include "platform/win/timers.h"
-#include "vlib/error_text.h"
+#include "vlib/text/error_text.h"
 #include "vlib/log.h"
 
 namespace ps = platform::sound;

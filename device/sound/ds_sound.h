@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/gfx/hresult.h"
+#include "platform/gfx/d3d9/hresult.h"
 #include "platform/sound/sound_buffer.h"
 
 class DirectSound;

@@ -13,7 +13,7 @@
 #include "platform/sound/sound_codes.h"
 #include "platform/sound/volume_scale.h"
 #include "platform/win/timers.h"
-#include "vlib/cp932_lead_byte.h"
+#include "vlib/text/cp932_lead_byte.h"
 #include "vlib/log.h"
 
 namespace ps = platform::sound;

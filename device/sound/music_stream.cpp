@@ -10,8 +10,8 @@
 #include "platform/fs/file.h"
 #include "platform/sound/volume_scale.h"
 #include "platform/sound/wav_header.h"
-#include "vlib/text_helpers.h"
-#include "vlib/cp932_lead_byte.h"
+#include "vlib/text/text_helpers.h"
+#include "vlib/text/cp932_lead_byte.h"
 
 namespace ps = platform::sound;
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 class DSSound;
 

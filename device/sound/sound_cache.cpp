@@ -7,9 +7,9 @@
 #include "device/sound/sound_volume.h"
 #include "device/sound/sound_voice.h"
 #include "platform/clock/elapsed_time.h"
-#include "vlib/fld_table_list.h"
+#include "vlib/records/fld_table_list.h"
 #include "vlib/log.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace velkor::sound {
 namespace {

@@ -8,7 +8,7 @@
 #include "device/sound/sound_decoder.h"
 #include "platform/sound/wave_format.h"
 #include "platform/sync/recursive_lock.h"
-#include "vlib/basic_string.h"
+#include "vlib/text/basic_string.h"
 
 namespace velkor::sound {
 

@@ -9,7 +9,7 @@
 #include "platform/sound/mpeg_decoder.h"
 #include "platform/sound/vorbis_decoder.h"
 #include "platform/sound/wav_header.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
 
 namespace ps = platform::sound;

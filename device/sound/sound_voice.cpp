@@ -6,8 +6,8 @@
 
 #include "device/sound/sound_play.h"
 #include "device/sound/sound_volume.h"
-#include "vlib/fld_table_list.h"
-#include "vlib/random_seed.h"
+#include "vlib/records/fld_table_list.h"
+#include "vlib/random/random_seed.h"
 
 namespace velkor::sound {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "device/sound/sound_cache.h"
-#include "vlib/fld_table_records.h"
-#include "vlib/xorshift.h"
+#include "vlib/records/fld_table_records.h"
+#include "vlib/random/xorshift.h"
 
 namespace velkor::sound {
 

@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <string>
 
-#include "device/graphics/d3d_texture.h"
-#include "device/graphics/device_lock.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "device/graphics/application/device_lock.h"
 #include "device/sprite/texture_patches.h"
 #include "platform/codepage/codepage.h"
-#include "vlib/random_between.h"
-#include "vlib/random_engine.h"
-#include "vlib/resource_names.h"
+#include "vlib/random/random_between.h"
+#include "vlib/random/random_engine.h"
+#include "vlib/files/resource_names.h"
 
 bool (*g_LimitDifferenceCG)() = nullptr;
 

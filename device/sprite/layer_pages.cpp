@@ -9,7 +9,7 @@
 #include "device/sprite/frame_anime.h"
 #include "device/sprite/scene_layers.h"
 #include "vlib/log.h"
-#include "vlib/random_engine.h"
+#include "vlib/random/random_engine.h"
 
 void (*g_LayerPageVoice)(const char* name) = nullptr;
 void (*g_LayerSpriteMoved)(const CSprite* sprite) = nullptr;

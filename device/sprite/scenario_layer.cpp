@@ -1,6 +1,6 @@
 #include "device/sprite/scenario_layer.h"
 
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/resources/d3d_texture.h"
 
 std::shared_ptr<D3DTexture> ShareTexture(D3DTexture* texture) {
   if (!texture) return nullptr;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "device/graphics/d3d_plane.h"
+#include "device/graphics/planes/d3d_plane.h"
 
 class D3DTexture;
 

@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/d3d_effect.h"
-#include "device/graphics/d3d_texture.h"
-#include "platform/gfx/device.h"
-#include "platform/gfx/hresult.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/resources/d3d_effect.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "platform/gfx/d3d9/device.h"
+#include "platform/gfx/d3d9/hresult.h"
 
 std::shared_ptr<D3DEffect> ShareEffect(D3DEffect* effect) {
   if (!effect) return nullptr;

@@ -10,7 +10,7 @@
 
 #include "device/sprite/scenario_layer.h"
 #include "device/sprite/scenario_layer_sprite.h"
-#include "platform/gfx/d3dx_effect.h"
+#include "platform/gfx/effect/d3dx_effect.h"
 
 class D3DEffect;
 

@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "device/sprite/scene_layers.h"
-#include "platform/gfx/d3dx_image.h"
-#include "platform/gfx/hresult.h"
-#include "vlib/resource_names.h"
+#include "platform/gfx/d3dx/d3dx_image.h"
+#include "platform/gfx/d3d9/hresult.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // another layer). Each first removes the layers of the same name.
 #include <cstdint>
 
-#include "platform/gfx/hresult.h"
+#include "platform/gfx/d3d9/hresult.h"
 
 // A `width` x `height` fill (times the screen scale) at the game area's corner. Null name: "BG".
 HRESULT CreateColorLayer(const char* name, uint32_t argb, int32_t priority, int32_t width, int32_t height);

@@ -8,14 +8,14 @@
 #include <cstdint>
 #include <utility>
 
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/d3d_texture.h"
-#include "device/graphics/graphic_settings.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "device/graphics/drawing/graphic_settings.h"
 #include "device/sprite/sprite.h"
 #include "device/sprite/sprite_3d_light.h"
 #include "device/sprite/sprite_3d_placement.h"
-#include "platform/gfx/d3dx_math.h"
-#include "vlib/error_text.h"
+#include "platform/gfx/math/d3dx_math.h"
+#include "vlib/text/error_text.h"
 #include "vlib/log.h"
 
 namespace {

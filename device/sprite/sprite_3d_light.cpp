@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/gfx/device.h"
-#include "platform/gfx/hresult.h"
+#include "platform/gfx/d3d9/device.h"
+#include "platform/gfx/d3d9/hresult.h"
 
 namespace {
 

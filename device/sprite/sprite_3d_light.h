@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/gfx/d3d9_types.h"
-#include "platform/gfx/d3dx_math.h"
+#include "platform/gfx/d3d9/d3d9_types.h"
+#include "platform/gfx/math/d3dx_math.h"
 
 class IDirect3DDevice9Ex;
 

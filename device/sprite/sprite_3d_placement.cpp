@@ -1,6 +1,6 @@
 #include "device/sprite/sprite_3d_placement.h"
 
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 #include "device/sprite/sprite.h"
 
 SpriteProjection ProjectSpritePoint(const D3DApplication& app, const D3DXVECTOR3& point) {

@@ -4,7 +4,7 @@
 // the sprite's position.
 #include <cstdint>
 
-#include "platform/gfx/d3dx_math.h"
+#include "platform/gfx/math/d3dx_math.h"
 
 struct D3DApplication;
 struct SpriteCell;

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 #include "device/sprite/sprite.h"
 #include "device/sprite/sprite_3d.h"
 #include "device/sprite/sprite_3d_placement.h"

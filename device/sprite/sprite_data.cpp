@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "device/graphics/d3d_resource_registry.h"
-#include "device/graphics/d3d_texture.h"
-#include "device/graphics/device_lock.h"
+#include "device/graphics/application/d3d_resource_registry.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "device/graphics/application/device_lock.h"
 #include "device/sound/direct_sound.h"
 #include "device/sound/ds_sound.h"
 #include "device/sprite/sprite_script.h"

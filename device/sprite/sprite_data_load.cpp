@@ -4,18 +4,18 @@
 #include <string>
 #include <unordered_map>
 
-#include "vlib/cp932_file_part.h"
-#include "device/graphics/d3d_texture.h"
+#include "vlib/text/cp932_file_part.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "device/sound/direct_sound.h"
 #include "device/sound/ds_sound.h"
-#include "device/graphics/graphic_settings.h"
-#include "device/graphics/mip_level_scope.h"
+#include "device/graphics/drawing/graphic_settings.h"
+#include "device/graphics/resources/mip_level_scope.h"
 #include "device/sprite/sprite_data.h"
 #include "device/sprite/sprite_file.h"
 #include "device/sprite/sprite_script.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

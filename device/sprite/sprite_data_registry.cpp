@@ -2,7 +2,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "vlib/cp932_case.h"
+#include "vlib/text/cp932_case.h"
 #include "device/sprite/sprite_data.h"
 
 namespace {

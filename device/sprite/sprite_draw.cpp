@@ -7,11 +7,11 @@
 #include <limits>
 #include <utility>
 
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/d3d_texture.h"
-#include "device/graphics/graphic_settings.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "device/graphics/drawing/graphic_settings.h"
 #include "device/sprite/sprite.h"
-#include "platform/gfx/d3dx_math.h"
+#include "platform/gfx/math/d3dx_math.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "device/sprite/texture_patches.h"
 
-#include "device/graphics/d3d_texture.h"
-#include "device/graphics/device_lock.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "device/graphics/application/device_lock.h"
 
 HRESULT PatchTextureFromFile(D3DTexture* texture, const char* path, int32_t x, int32_t y) {
   if (!texture || !path) return E_FAIL;

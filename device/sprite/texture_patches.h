@@ -3,7 +3,7 @@
 // with the texture (its preloaded patches, numbered from 0) and painted later.
 #include <cstdint>
 
-#include "platform/gfx/hresult.h"
+#include "platform/gfx/d3d9/hresult.h"
 #include "platform/win/types.h"
 
 class D3DTexture;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "device/text/d3d_font.h"
-#include "platform/gfx/d3d9_types.h"
+#include "platform/gfx/d3d9/d3d9_types.h"
 #include "platform/win/types.h"
 
 class CBalloon;

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "device/text/balloon.h"
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/d3d_texture.h"
-#include "device/graphics/graphic_state_guards.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "device/graphics/drawing/graphic_state_guards.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "device/text/gdiplus_objects.h"
 #include "device/text/glyph_pixels.h"
 #include "device/text/logfont.h"
-#include "platform/gfx/d3d9_types.h"
-#include "platform/gfx/hresult.h"
+#include "platform/gfx/d3d9/d3d9_types.h"
+#include "platform/gfx/d3d9/hresult.h"
 #include "platform/win/types.h"
 
 class D3DTexture;

@@ -6,7 +6,7 @@
 #include "device/text/d3d_font_metrics.h"
 #include "device/text/d3d_font_registry.h"
 #include "device/text/gdiplus_layer.h"
-#include "vlib/error_text.h"
+#include "vlib/text/error_text.h"
 #include "vlib/log.h"
 
 HRESULT BuildSharedFontObject(D3DFont::SSharedObject& object, uint32_t cacheSize);

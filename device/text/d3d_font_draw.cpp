@@ -2,7 +2,7 @@
 #include <cmath>
 #include <memory>
 
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 #include "device/text/d3d_font.h"
 #include "device/text/d3d_font_registry.h"
 #include "device/text/markup_glyph_choice.h"
@@ -10,7 +10,7 @@
 #include "device/text/markup_colour.h"
 #include "device/text/markup_text.h"
 #include "device/text/user_icon.h"
-#include "platform/gfx/surface.h"
+#include "platform/gfx/d3d9/surface.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "vlib/cp932_case.h"
+#include "vlib/text/cp932_case.h"
 
 const char kBaselineReferenceFace[] = "ＭＳ ゴシック";
 

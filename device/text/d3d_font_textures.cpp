@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 #include "device/text/d3d_font.h"
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/resources/d3d_texture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // depth, sharpened by a contrast curve for small antialiased text.
 #include <cstdint>
 
-#include "platform/gfx/d3d9_types.h"
+#include "platform/gfx/d3d9/d3d9_types.h"
 
 // Bytes per pixel of a glyph texture format; 0 for formats glyphs are not written in.
 int GlyphPixelBytes(D3DFORMAT format);

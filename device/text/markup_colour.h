@@ -2,7 +2,7 @@
 // Colours of marked-up text: what a colour tag turns into, and how icons are tinted.
 #include <cstdint>
 
-#include "platform/gfx/d3d9_types.h"
+#include "platform/gfx/d3d9/d3d9_types.h"
 
 // "[]", a tag without digits or a value of 0 give the default colour back. Values below
 // 0x1000000 are opaque; the result's alpha is then scaled by the default colour's alpha.

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/d3d_texture.h"
-#include "vlib/error_text.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "vlib/text/error_text.h"
 #include "vlib/log.h"
 
 namespace {

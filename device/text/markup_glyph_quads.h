@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "device/graphics/graphic_state_guards.h"
-#include "platform/gfx/d3d9_types.h"
-#include "platform/gfx/hresult.h"
+#include "device/graphics/drawing/graphic_state_guards.h"
+#include "platform/gfx/d3d9/d3d9_types.h"
+#include "platform/gfx/d3d9/hresult.h"
 #include "platform/win/types.h"
 
 class D3DTexture;

@@ -1,5 +1,5 @@
 #include "device/text/markup_text.h"
-#include "vlib/cp932_lead_byte.h"
+#include "vlib/text/cp932_lead_byte.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "device/text/font_table.h"
-#include "vlib/text_helpers.h"
+#include "vlib/text/text_helpers.h"
 
 D3DFont::SDescription DefaultMessageFont{};
 D3DFont::SDescription MessageFontRecord{};

@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 #include "device/text/d3d_font_registry.h"
-#include "device/graphics/d3d_texture.h"
-#include "device/graphics/graphic_settings.h"
-#include "device/graphics/graphic_state_guards.h"
-#include "device/graphics/mip_level_scope.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "device/graphics/drawing/graphic_settings.h"
+#include "device/graphics/drawing/graphic_state_guards.h"
+#include "device/graphics/resources/mip_level_scope.h"
 
 D3DFont_UserIcon::D3DFont_UserIcon(const char* textureName, int cellSize) {
   info_ = {1, 1, cellSize};

@@ -3,8 +3,8 @@
 // column n mod columns, row n / columns. The default sheet is what scripts load and release.
 #include <cstdint>
 
-#include "platform/gfx/d3d9_types.h"
-#include "platform/gfx/hresult.h"
+#include "platform/gfx/d3d9/d3d9_types.h"
+#include "platform/gfx/d3d9/hresult.h"
 
 class D3DTexture;
 

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
-#include "vlib/safe_save.h"
-#include "vlib/zf_container.h"
+#include "vlib/files/safe_save.h"
+#include "vlib/files/zf_container.h"
 
 namespace velkor::save {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "save/format/little_endian.h"
 #include "save/format/snapshot_label.h"
-#include "vlib/crc32.h"
+#include "vlib/files/crc32.h"
 
 namespace velkor::save {
 namespace {

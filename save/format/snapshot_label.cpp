@@ -1,6 +1,6 @@
 #include "save/format/snapshot_label.h"
 
-#include "vlib/cp932_lead_byte.h"
+#include "vlib/text/cp932_lead_byte.h"
 
 namespace velkor::save {
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/win/message_box.h"
 #include "save/menus/toplevel_links.h"
 #include "save/menus/toplevel_process.h"
-#include "vlib/cp932_lead_byte.h"
+#include "vlib/text/cp932_lead_byte.h"
 #include "vlib/log.h"
 
 namespace velkor::save {

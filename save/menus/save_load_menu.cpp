@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "device/text/d3d_font.h"
-#include "device/graphics/graphic_settings.h"
+#include "device/graphics/drawing/graphic_settings.h"
 #include "menu2/frame_images.h"
 #include "menu2/menu_font.h"
 #include "platform/clock/clock.h"
@@ -15,7 +15,7 @@
 #include "save/slot_cache.h"
 #include "save/snapshot_file.h"
 #include "script/system_flags.h"
-#include "vlib/cp932_lead_byte.h"
+#include "vlib/text/cp932_lead_byte.h"
 
 namespace velkor::save {
 namespace {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "device/graphics/d3d_texture.h"
-#include "device/graphics/graphic_device.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "device/graphics/drawing/graphic_device.h"
 #include "device/text/d3d_font.h"
 #include "menu2/frame_images.h"
 #include "menu2/menu_font.h"

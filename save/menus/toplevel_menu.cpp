@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "device/graphics/graphic_settings.h"
+#include "device/graphics/drawing/graphic_settings.h"
 #include "lua/script_variables.h"
 #include "menu2/menu_font.h"
 #include "save/menus/toplevel_process.h"

@@ -2,11 +2,11 @@
 
 #include <array>
 
-#include "device/graphics/graphic_device.h"
-#include "device/graphics/graphic_settings.h"
-#include "device/graphics/graphic_state_guards.h"
-#include "device/graphics/d3d_plane.h"
-#include "device/graphics/d3d_render_target.h"
+#include "device/graphics/drawing/graphic_device.h"
+#include "device/graphics/drawing/graphic_settings.h"
+#include "device/graphics/drawing/graphic_state_guards.h"
+#include "device/graphics/planes/d3d_plane.h"
+#include "device/graphics/resources/d3d_render_target.h"
 #include "device/input/input_application.h"
 #include "device/sprite/sprite.h"
 #include "device/sprite/sprite_list.h"

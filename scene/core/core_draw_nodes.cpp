@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "device/graphics/graphic_device.h"
-#include "device/graphics/graphic_matrix.h"
+#include "device/graphics/drawing/graphic_device.h"
+#include "device/graphics/drawing/graphic_matrix.h"
 
 namespace velkor::core {
 

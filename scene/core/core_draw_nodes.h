@@ -1,7 +1,7 @@
 #pragma once
 // The two draw nodes every game mode inserts: the letterbox that blacks out the back buffer
 // around the picture, and the world-transform reset at priority 1.
-#include "platform/gfx/d3d9_types.h"
+#include "platform/gfx/d3d9/d3d9_types.h"
 #include "platform/win/types.h"
 #include "scene/node/draw.h"
 #include "scene/node/suicider.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "device/graphics/graphic_device.h"
-#include "device/graphics/graphic_scope_guards.h"
+#include "device/graphics/drawing/graphic_device.h"
+#include "device/graphics/drawing/graphic_scope_guards.h"
 #include "scene/core/core.h"
 #include "scene/core/core_registry.h"
 #include "scene/core/has_adv.h"

@@ -5,7 +5,7 @@
 #include "scene/core/core.h"
 #include "scene/links/scene_links.h"
 #include "vlib/log.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace velkor::core {
 

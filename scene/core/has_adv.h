@@ -9,7 +9,7 @@
 
 #include "scene/node/frame_state.h"
 #include "vlib/noncopyable.h"
-#include "vlib/basic_string.h"
+#include "vlib/text/basic_string.h"
 
 class CProcess;
 

@@ -11,7 +11,7 @@
 
 #include "scene/node/draw.h"
 #include "scene/node/inputter.h"
-#include "vlib/basic_string.h"
+#include "vlib/text/basic_string.h"
 
 class D3DFont;
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "device/graphics/graphic_device.h"
-#include "device/graphics/graphic_state_guards.h"
+#include "device/graphics/drawing/graphic_device.h"
+#include "device/graphics/drawing/graphic_state_guards.h"
 #include "device/text/d3d_font.h"
 #include "scene/debugdraw/debug_overlay.h"
 #include "scene/links/scene_links.h"

@@ -9,7 +9,7 @@
 
 #include "device/text/d3d_font.h"
 #include "platform/win/types.h"
-#include "vlib/basic_string.h"
+#include "vlib/text/basic_string.h"
 
 namespace velkor::scene_links {
 

@@ -3,7 +3,7 @@
 
 #include "scene/node/draw.h"
 #include "scene/node/matrix_decompose.h"
-#include "vlib/small_math.h"
+#include "vlib/math/small_math.h"
 
 namespace velkor::draw {
 namespace {

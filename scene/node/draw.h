@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "device/graphics/graphic_matrix.h"
-#include "device/graphics/graphic_state_guards.h"
+#include "device/graphics/drawing/graphic_matrix.h"
+#include "device/graphics/drawing/graphic_state_guards.h"
 #include "scene/node/ptr_container.h"
 #include "scene/node/raw_blend_guard.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // Scale, rotation and translation of a shared matrix; the identity handle answers without a
 // decomposition.
-#include "device/graphics/graphic_matrix.h"
-#include "platform/gfx/d3dx_math.h"
+#include "device/graphics/drawing/graphic_matrix.h"
+#include "platform/gfx/math/d3dx_math.h"
 
 namespace velkor::graphic {
 

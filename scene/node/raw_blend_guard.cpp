@@ -1,7 +1,7 @@
 #include "scene/node/raw_blend_guard.h"
 
-#include "device/graphics/graphic_blend.h"
-#include "device/graphics/graphic_device.h"
+#include "device/graphics/drawing/graphic_blend.h"
+#include "device/graphics/drawing/graphic_device.h"
 
 namespace velkor::graphic {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 #include "device/input/input_application.h"
 #include "model/field_setting.h"
 #include "platform/win/cursor.h"

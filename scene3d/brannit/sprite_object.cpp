@@ -4,11 +4,11 @@
 #include <cstring>
 #include <strings.h>
 
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "device/sprite/sprite.h"
 #include "model/field_setting.h"
 #include "scene3d/brannit/sprite_direction.h"
-#include "vlib/cp932_lead_byte.h"
+#include "vlib/text/cp932_lead_byte.h"
 
 namespace brannit {
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/d3d_plane.h"
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/planes/d3d_plane.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "menu2/frame_images.h"
 #include "script/backlog/backlog_window.h"
 #include "script/message/layer_fonts.h"

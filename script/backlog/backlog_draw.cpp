@@ -2,10 +2,10 @@
 #include <cstring>
 #include <string>
 
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/d3d_plane.h"
-#include "device/graphics/d3d_render_target.h"
-#include "device/graphics/graphic_state_guards.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/planes/d3d_plane.h"
+#include "device/graphics/resources/d3d_render_target.h"
+#include "device/graphics/drawing/graphic_state_guards.h"
 #include "device/sprite/sprite.h"
 #include "device/text/d3d_font.h"
 #include "script/backlog/backlog_controls.h"
@@ -17,7 +17,7 @@
 #include "script/message/speaker_names.h"
 #include "script/message_window/shadow_text.h"
 #include "script/scenario_state.h"
-#include "vlib/cp932_lead_byte.h"
+#include "vlib/text/cp932_lead_byte.h"
 
 namespace {
 

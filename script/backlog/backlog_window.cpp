@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/d3d_plane.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/planes/d3d_plane.h"
 #include "device/input/input_application.h"
 #include "device/sprite/sprite.h"
 #include "menu2/callback_menu.h"

@@ -7,7 +7,7 @@
 #include "device/sound/sound_volume.h"
 #include "platform/win/cursor.h"
 #include "vlib/links_record.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

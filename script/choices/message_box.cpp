@@ -11,7 +11,7 @@
 #include "script/message/log_recorder.h"
 #include "script/message/message_log.h"
 #include "script/scenario_state.h"
-#include "vlib/cp932_lead_byte.h"
+#include "vlib/text/cp932_lead_byte.h"
 
 namespace {
 

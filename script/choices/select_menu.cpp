@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 #include "device/sprite/scene_layers.h"
 #include "device/text/markup_text.h"
 #include "platform/win/key_state.h"

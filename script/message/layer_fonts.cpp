@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "device/graphics/d3d_plane.h"
+#include "device/graphics/planes/d3d_plane.h"
 #include "device/text/message_font.h"
 #include "script/message/message_layers.h"
 #include "script/scenario_state.h"

@@ -7,7 +7,7 @@
 #include "script/message/text_runs.h"
 #include "script/system_flags.h"
 #include "script/voice/voice_player.h"
-#include "vlib/cp932_lead_byte.h"
+#include "vlib/text/cp932_lead_byte.h"
 #include "vlib/log.h"
 
 CMessageEntry::CMessageEntry() { lines.reserve(3); }

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "lua/script_variables.h"
-#include "vlib/cp932_lead_byte.h"
+#include "vlib/text/cp932_lead_byte.h"
 #include "vlib/log.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "script/message_window/line_breaking.h"
 
-#include "vlib/cp932_lead_byte.h"
+#include "vlib/text/cp932_lead_byte.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/d3d_render_target.h"
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/resources/d3d_render_target.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "device/sprite/scenario_layer_text_slot.h"
 #include "device/text/d3d_font.h"
 #include "device/text/message_font.h"

@@ -7,8 +7,8 @@
 #include "script/message_window/screen_metrics.h"
 #include "script/scenario_state.h"
 #include "script/system_flags.h"
-#include "vlib/file_layer.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

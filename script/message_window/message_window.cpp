@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "device/graphics/d3d_plane.h"
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/planes/d3d_plane.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "device/sprite/scenario_layer_text_slot.h"
 #include "device/sprite/sprite.h"
 #include "device/text/d3d_font.h"

@@ -1,7 +1,7 @@
 #include "script/message_window/owned_handles.h"
 
-#include "device/graphics/d3d_plane.h"
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/planes/d3d_plane.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "device/sprite/sprite.h"
 
 void PlaneRelease::operator()(D3DPlane* plane) const {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "device/graphics/d3d_render_target.h"
+#include "device/graphics/resources/d3d_render_target.h"
 #include "device/sound/ds_sound.h"
 #include "device/text/markup_text.h"
 #include "platform/codepage/codepage.h"

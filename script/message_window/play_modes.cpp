@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "device/graphics/d3d_plane.h"
+#include "device/graphics/planes/d3d_plane.h"
 #include "device/sprite/sprite.h"
 #include "script/message/message_log.h"
 #include "script/message/text_runs.h"
@@ -17,8 +17,8 @@
 #include "script/scenario_state.h"
 #include "script/system_flags.h"
 #include "platform/clock/clock.h"
-#include "vlib/file_layer.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

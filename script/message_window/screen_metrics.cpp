@@ -1,6 +1,6 @@
 #include "script/message_window/screen_metrics.h"
 
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 #include "script/scenario_state.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "device/graphics/graphic_state_guards.h"
+#include "device/graphics/drawing/graphic_state_guards.h"
 #include "device/text/d3d_font.h"
 
 int32_t g_ScenarioTextAlpha = 255;

@@ -16,7 +16,7 @@
 #include "script/script_stack.h"
 #include "script/system_flags.h"
 #include "platform/clock/elapsed_time.h"
-#include "vlib/cp932_lead_byte.h"
+#include "vlib/text/cp932_lead_byte.h"
 #include "vlib/log.h"
 
 int (*g_StrictWaitIdReader)() = nullptr;

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <string>
 
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/d3d_plane.h"
-#include "device/graphics/d3d_render_target.h"
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/planes/d3d_plane.h"
+#include "device/graphics/resources/d3d_render_target.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "device/sprite/scene_layers.h"
 #include "device/sprite/sprite.h"
-#include "platform/gfx/hresult.h"
+#include "platform/gfx/d3d9/hresult.h"
 #include "script/choices/links.h"
 #include "script/message/message_log.h"
 #include "script/message_window/button_bar.h"
@@ -23,7 +23,7 @@
 #include "script/stand_touches.h"
 #include "script/system_flags.h"
 #include "vlib/log.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 float WindowFadeTime = 0.0f;
 

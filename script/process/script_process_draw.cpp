@@ -3,9 +3,9 @@
 // cursor.
 #include <algorithm>
 
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/d3d_plane.h"
-#include "device/graphics/d3d_render_target.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/planes/d3d_plane.h"
+#include "device/graphics/resources/d3d_render_target.h"
 #include "device/sprite/sprite.h"
 #include "script/backlog/backlog_window.h"
 #include "script/message/message_log.h"

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstring>
 
-#include "device/graphics/d3d_render_target.h"
+#include "device/graphics/resources/d3d_render_target.h"
 #include "device/input/input_application.h"
 #include "device/sound/ds_sound.h"
 #include "device/sprite/scene_layers.h"

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <memory>
 
-#include "vlib/cp932_case.h"
-#include "vlib/cp932_file_part.h"
-#include "vlib/file_layer.h"
-#include "vlib/resource_names.h"
-#include "vlib/safe_save.h"
+#include "vlib/text/cp932_case.h"
+#include "vlib/text/cp932_file_part.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/files/resource_names.h"
+#include "vlib/files/safe_save.h"
 
 std::string ScriptRecordKey(const char* script_path) {
   std::string title = FilePartCp932(script_path ? script_path : "");

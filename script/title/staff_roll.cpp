@@ -3,8 +3,8 @@
 #include <cfloat>
 #include <cstring>
 
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "device/sound/music_player.h"
 #include "device/sprite/scene_layer_create.h"
 #include "device/sprite/scene_layers.h"
@@ -17,7 +17,7 @@
 #include "script/title/title_items.h"
 #include "vlib/log.h"
 #include "vlib/registry_settings.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 std::list<std::unique_ptr<CStaffRoll>> StaffRolls;
 CStaffProcess* StaffProcess = nullptr;

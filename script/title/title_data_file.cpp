@@ -4,8 +4,8 @@
 #include <cstring>
 #include <memory>
 
-#include "vlib/file_layer.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/files/resource_names.h"
 
 bool TitleDataFileExists(const char* name) {
   const char* path = GetResourcePathA(4, name);

@@ -3,14 +3,14 @@
 #include <cmath>
 #include <string>
 
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "device/sprite/scene_layers.h"
 #include "device/text/balloon.h"
 #include "script/title/title_curves.h"
 #include "script/title/title_links.h"
 #include "script/title/title_popup.h"
-#include "vlib/error_text.h"
+#include "vlib/text/error_text.h"
 #include "vlib/log.h"
 
 namespace win = platform::win;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gfx/d3d9_types.h"
+#include "platform/gfx/d3d9/d3d9_types.h"
 #include "script/title/title_items.h"
 
 class CBalloon;

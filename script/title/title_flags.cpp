@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "script/title/title_data_file.h"
-#include "vlib/cp932_case.h"
-#include "vlib/file_layer.h"
+#include "vlib/text/cp932_case.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
-#include "vlib/random_engine.h"
-#include "vlib/resource_names.h"
-#include "vlib/safe_save.h"
+#include "vlib/random/random_engine.h"
+#include "vlib/files/resource_names.h"
+#include "vlib/files/safe_save.h"
 
 std::vector<std::string> TitleFlagNames;
 std::vector<uint8_t> TitleFlagBytes;

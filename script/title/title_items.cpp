@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "device/sprite/scene_layers.h"
 #include "script/title/title_data_file.h"
 #include "script/title/title_flags.h"
 #include "script/title/title_process.h"
 #include "vlib/log.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace win = platform::win;
 

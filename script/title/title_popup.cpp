@@ -12,10 +12,10 @@
 #include "script/title/title_data_file.h"
 #include "script/title/title_flags.h"
 #include "script/title/title_items.h"
-#include "device/graphics/d3d_texture.h"
-#include "vlib/file_layer.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 int32_t MeMenuItem = -1;
 std::vector<std::string> TitleBalloonTexts;

@@ -20,8 +20,8 @@
 #include "script/title/title_items.h"
 #include "script/title/title_links.h"
 #include "script/title/title_popup.h"
-#include "vlib/cp932_case.h"
-#include "vlib/resource_names.h"
+#include "vlib/text/cp932_case.h"
+#include "vlib/files/resource_names.h"
 
 namespace win = platform::win;
 

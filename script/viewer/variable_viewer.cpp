@@ -8,9 +8,9 @@
 #include "platform/win/messages.h"
 #include "platform/win/window.h"
 #include "lua/script_variables.h"
-#include "vlib/cp932_lead_byte.h"
-#include "vlib/file_layer.h"
-#include "vlib/resource_names.h"
+#include "vlib/text/cp932_lead_byte.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/files/resource_names.h"
 
 using namespace platform::win;
 

@@ -2,7 +2,7 @@
 
 #include "script/script_music.h"
 #include "script/voice/back_voice_channel.h"
-#include "vlib/random_seed.h"
+#include "vlib/random/random_seed.h"
 
 void SetBackVoices(int32_t channel, const char* const names[10], const int32_t values[10]) {
   if (channel == 0) return;

@@ -13,8 +13,8 @@
 #include "script/scenario_state.h"
 #include "script/system_flags.h"
 #include "script/voice/speaker_voice_state.h"
-#include "vlib/file_layer.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/files/resource_names.h"
 
 namespace ps = platform::sound;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/gfx/hresult.h"
+#include "platform/gfx/d3d9/hresult.h"
 
 class DSSound;
 

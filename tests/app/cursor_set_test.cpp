@@ -9,8 +9,8 @@
 
 #include "app/settings/settings.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

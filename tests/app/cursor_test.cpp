@@ -14,14 +14,14 @@
 #include "app/window/main_window.h"
 #include "app/settings/settings.h"
 #include "app/startup/frame_wiring.h"
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "platform/image/image.h"
 #include "platform/win/cursor.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

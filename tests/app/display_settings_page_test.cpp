@@ -13,7 +13,7 @@
 #include "app/dialogs/dialog_layouts.h"
 #include "app/settings/present_settings.h"
 #include "app/settings/settings.h"
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 #include "platform/win/message_box.h"
 #include "tests/support/saved_variables.h"
 #include "tests/support/temp_folder.h"

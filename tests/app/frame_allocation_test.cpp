@@ -16,7 +16,7 @@
 #include "app/window/main_window.h"
 #include "app/window/window_messages.h"
 #include "app/window/window_procedure.h"
-#include "device/graphics/graphic_scope_guards.h"
+#include "device/graphics/drawing/graphic_scope_guards.h"
 #include "device/sprite/sprite.h"
 #include "device/text/balloon.h"
 #include "platform/image/image.h"
@@ -28,8 +28,8 @@
 #include "tests/support/counting/allocation_counter.h"
 #include "tests/app/shell_renderers_removed.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
-#include "vlib/pak_writer.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/files/pak_writer.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "scene/process/process.h"
 #include "scene/process/process_stack.h"
 #include "platform/clock/clock.h"
-#include "platform/gfx/hresult.h"
+#include "platform/gfx/d3d9/hresult.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "tests/support/counting/allocation_counter.h"
 #include "tests/app/shell_renderers_removed.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/net/session.h"
 #include "tests/platform/net_test_server.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/registry_settings.h"
 
 using net_test::Answer;

@@ -21,7 +21,7 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 namespace {
 

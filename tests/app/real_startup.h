@@ -31,8 +31,8 @@
 #include "script/title/title_process.h"
 #include "tests/support/sdl_events.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
-#include "vlib/pak_writer.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/files/pak_writer.h"
 
 namespace real_startup {
 

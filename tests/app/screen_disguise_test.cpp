@@ -31,8 +31,8 @@
 #include "platform/win/virtual_keys.h"
 #include "platform/win/window.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

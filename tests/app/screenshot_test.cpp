@@ -18,8 +18,8 @@
 #include "platform/image/image.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
-#include "vlib/file_layer.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

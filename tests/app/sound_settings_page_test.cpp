@@ -15,7 +15,7 @@
 #include "platform/win/dialog_input.h"
 #include "platform/win/message_box.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 namespace {
 

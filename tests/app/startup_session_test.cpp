@@ -64,9 +64,9 @@
 #include "tests/app/real_startup.h"
 #include "tests/support/sdl_events.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/links_record.h"
-#include "vlib/pak_writer.h"
+#include "vlib/files/pak_writer.h"
 
 namespace {
 

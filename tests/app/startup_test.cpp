@@ -18,7 +18,7 @@
 #include "app/window/window_messages.h"
 #include "app/window/window_procedure.h"
 #include "app/window/window_services.h"
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 #include "platform/codepage/codepage.h"
 #include "platform/codepage/file_names.h"
 #include "platform/win/dialog.h"
@@ -28,10 +28,10 @@
 #include "tests/app/shell_renderers_removed.h"
 #include "tests/support/sdl_events.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
-#include "vlib/pak_writer.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/pak_writer.h"
+#include "vlib/files/resource_names.h"
 
 extern char** environ;
 

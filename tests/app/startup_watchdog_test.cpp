@@ -16,7 +16,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/win/instance_lock.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/win/message_box.h"
 #include "tests/platform/net_test_server.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/registry_settings.h"
 
 namespace win = platform::win;

@@ -11,7 +11,7 @@
 #include "battle/logic/context/info_candidates.h"
 #include "data/sections/game_data_reset.h"
 #include "tests/data/game_tables_fixture.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/data/game_tables_fixture.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

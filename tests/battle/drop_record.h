@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace battle_test {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/battle/drop_record.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace battle_test::floor_setup {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "battle/unit/object.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace battle_test {
 

@@ -10,7 +10,7 @@
 #include "data/sections/game_data_reset.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 namespace battle_test {
 

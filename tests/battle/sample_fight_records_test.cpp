@@ -16,7 +16,7 @@
 #include "battle/unit/object.h"
 #include "tests/battle/plain_unit.h"
 #include "tests/battle/sample_archive_fixture.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace sample_fight_records_test {
 

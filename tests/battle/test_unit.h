@@ -5,7 +5,7 @@
 
 #include "battle/unit/object.h"
 #include "tests/battle/plain_unit.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 #include "tests/data/game_tables_fixture.h"
 
 namespace battle_test {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/battle/battle_system_fixture.h"
-#include "vlib/xorshift.h"
+#include "vlib/random/xorshift.h"
 
 namespace weighted_pick_test {
 

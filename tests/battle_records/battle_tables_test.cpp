@@ -9,8 +9,8 @@
 #include "battle_records/game_mode_state.h"
 #include "battle_records/mastered_skills.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
-#include "vlib/fld_table_list.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/records/fld_table_list.h"
 #include "tests/support/fld_file.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "tests/battle_records/range_writer.h"
 #include "tests/data/game_tables_fixture.h"
 #include "vlib/log.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace {
 

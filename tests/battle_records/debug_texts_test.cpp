@@ -7,8 +7,8 @@
 #include "battle_records/bt_text.h"
 #include "battle_records/game_mode_state.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
-#include "vlib/packed_writer.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "battle_records/bt_config.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
-#include "vlib/fld_table_list.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/records/fld_table_list.h"
 #include "tests/support/fld_file.h"
 
 namespace {

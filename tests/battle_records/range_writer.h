@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "battle_records/range_table.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace battle_test {
 

@@ -16,7 +16,7 @@
 #include "data/items/item_list.h"
 #include "data/sections/game_data_reset.h"
 #include "tests/bindings/battle_binding_test.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

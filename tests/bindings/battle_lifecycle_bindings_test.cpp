@@ -29,7 +29,7 @@
 #include "tests/data/game_tables_fixture.h"
 #include "tests/support/fld_file.h"
 #include "tests/support/kept_tables.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace {
 

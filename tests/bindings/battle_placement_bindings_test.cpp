@@ -13,8 +13,8 @@
 #include "tests/bindings/binding_test_state.h"
 #include "tests/script/script_test_host.h"
 #include "tests/support/fld_file.h"
-#include "vlib/fld_table_list.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_list.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace {
 

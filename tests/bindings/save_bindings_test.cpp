@@ -29,7 +29,7 @@
 #include "save/format/save_body.h"
 #include "tests/bindings/binding_test_state.h"
 #include "tests/script/message_window_fixture.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "bindings/named_bindings.h"
 #include "bindings/register_script_bindings.h"
 #include "data/sections/game_data_reset.h"
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 #include "platform/win/window_object.h"
 #include "device/sprite/scene_layers.h"
 #include "device/sprite/sprite.h"
@@ -31,7 +31,7 @@
 #include "script/script_stack.h"
 #include "tests/bindings/sample_battle.h"
 #include "tests/script/script_process_fixture.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "bindings/binding_table.h"
 #include "lua/script_variables.h"
 #include "script/script_stack.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 #include "script/title/title_flags.h"
 #include "script/title/title_items.h"
 #include "tests/bindings/binding_test_state.h"

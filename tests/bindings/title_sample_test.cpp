@@ -24,7 +24,7 @@
 #include "data/sections/game_in_progress.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "menu2/callback_menu.h"
 #include "platform/win/cursor.h"
 #include "platform/win/messages.h"
@@ -57,9 +57,9 @@
 #include "script/title/title_process.h"
 #include "tests/script/script_test_host.h"
 #include "tests/support/fld_file.h"
-#include "vlib/file_layer.h"
-#include "vlib/fld_table_list.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/records/fld_table_list.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

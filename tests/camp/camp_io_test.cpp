@@ -11,7 +11,7 @@
 #include "data/sections/game_variables.h"
 #include "data/items/item_list.h"
 #include "tests/data/game_tables_fixture.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

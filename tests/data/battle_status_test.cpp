@@ -15,7 +15,7 @@
 #include "data/party/valet_records.h"
 #include "lua/lua.h"
 #include "tests/data/game_tables_fixture.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace {
 

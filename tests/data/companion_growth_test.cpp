@@ -14,8 +14,8 @@
 #include "data/party/youkon.h"
 #include "data/party/youriki.h"
 #include "tests/data/game_tables_fixture.h"
-#include "vlib/fld_table_list.h"
-#include "vlib/packed_writer.h"
+#include "vlib/records/fld_table_list.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace {
 

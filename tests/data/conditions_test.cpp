@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "tests/data/game_tables_fixture.h"
-#include "vlib/info_lookups.h"
-#include "vlib/packed_writer.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace {
 

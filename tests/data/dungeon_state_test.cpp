@@ -11,7 +11,7 @@
 #include "platform/clock/clock.h"
 #include "platform/clock/elapsed_time.h"
 #include "tests/data/game_tables_fixture.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace {
 

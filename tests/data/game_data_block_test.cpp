@@ -18,9 +18,9 @@
 #include "data/sections/save_keys.h"
 #include "data/sections/streak_rolls.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "data/party/valet_buildup.h"
 #include "data/party/valet_records.h"
 #include "tests/data/game_tables_fixture.h"
-#include "vlib/fld_table_list.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/fld_table_list.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "data/party/player_status_record.h"
 #include "data/sections/save_body_section.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace {
 

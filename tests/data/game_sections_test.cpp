@@ -11,7 +11,7 @@
 #include "data/sections/latest_result.h"
 #include "data/sections/record_holder.h"
 #include "data/sections/streak_rolls.h"
-#include "vlib/random_seed.h"
+#include "vlib/random/random_seed.h"
 
 namespace {
 

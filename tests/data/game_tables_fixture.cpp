@@ -1,8 +1,8 @@
 #include "tests/data/game_tables_fixture.h"
 
-#include "vlib/file_layer.h"
-#include "vlib/fld_table_list.h"
-#include "vlib/packed_writer.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/records/fld_table_list.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace game_tables {
 namespace {

@@ -14,7 +14,7 @@
 #include "tests/support/fld_file.h"
 #include "tests/support/kept_tables.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace game_tables {
 

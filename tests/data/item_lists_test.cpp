@@ -7,8 +7,8 @@
 
 #include "data/sections/game_variables.h"
 #include "tests/data/game_tables_fixture.h"
-#include "vlib/info_lookups.h"
-#include "vlib/packed_writer.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "data/items/item_list.h"
 #include "lua/script_variables.h"
 #include "tests/data/game_tables_fixture.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

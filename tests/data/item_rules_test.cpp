@@ -12,8 +12,8 @@
 #include "data/items/item_list.h"
 #include "data/items/item_text.h"
 #include "tests/data/game_tables_fixture.h"
-#include "vlib/info_lookups.h"
-#include "vlib/packed_writer.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 
 #include "platform/codepage/file_names.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
-#include "vlib/packed_value.h"
-#include "vlib/packed_writer.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/tree/packed_value.h"
+#include "vlib/tree/packed_writer.h"
 
 using velkor::data::KEYCFG;
 

@@ -9,7 +9,7 @@
 #include "data/passives/passive_caches.h"
 #include "data/passives/status_passives.h"
 #include "tests/data/game_tables_fixture.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "data/sections/reserves.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace {
 

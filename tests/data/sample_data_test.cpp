@@ -24,9 +24,9 @@
 #include "tests/support/run_program.h"
 #include "tests/support/kept_tables.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
-#include "vlib/fld_table_list.h"
-#include "vlib/info_lookups.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/records/fld_table_list.h"
+#include "vlib/records/info_lookups.h"
 #include "vlib/log.h"
 
 namespace {

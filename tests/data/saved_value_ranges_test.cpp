@@ -16,8 +16,8 @@
 #include "data/party/player_status_record.h"
 #include "data/party/valet_records.h"
 #include "tests/data/game_tables_fixture.h"
-#include "vlib/info_lookups.h"
-#include "vlib/packed_writer.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "data/items/item_list.h"
 #include "data/script_bodies/selected_item_bodies.h"
 #include "tests/data/game_tables_fixture.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "data/sections/game_sections.h"
 #include "data/party/valet_records.h"
 #include "tests/data/game_tables_fixture.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "device/text/balloon.h"
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "tests/device/text_draw_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Creating the Direct3D application: the creation order of the Direct3D object, the capability
 // query, device creation with its log, the teardown of registered resources, format names and
 // the video-memory report.
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "device/graphics/d3d_resource_registry.h"
+#include "device/graphics/application/d3d_resource_registry.h"
 #include "platform/win/window_object.h"
 #include "tests/support/temp_folder.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "device/graphics/d3d_effect.h"
-#include "device/graphics/d3d_resource_registry.h"
+#include "device/graphics/resources/d3d_effect.h"
+#include "device/graphics/application/d3d_resource_registry.h"
 #include "tests/support/headless_device.h"
 
 namespace {

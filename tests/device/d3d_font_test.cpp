@@ -7,9 +7,9 @@
 
 #include "device/text/d3d_font.h"
 #include "device/text/d3d_font_registry.h"
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "device/text/gdiplus_layer.h"
-#include "platform/gfx/texture.h"
+#include "platform/gfx/d3d9/texture.h"
 #include "tests/support/headless_device.h"
 
 namespace {

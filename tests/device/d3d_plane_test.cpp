@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/d3d_plane.h"
-#include "device/graphics/d3d_resource_registry.h"
-#include "device/graphics/d3d_texture.h"
-#include "device/graphics/image_cache.h"
-#include "platform/gfx/d3dx_math.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/planes/d3d_plane.h"
+#include "device/graphics/application/d3d_resource_registry.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "device/graphics/resources/image_cache.h"
+#include "platform/gfx/math/d3dx_math.h"
 #include "platform/image/image.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 namespace {
 

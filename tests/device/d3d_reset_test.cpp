@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/d3d_reset_callbacks.h"
-#include "device/graphics/d3d_resource_registry.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/application/d3d_reset_callbacks.h"
+#include "device/graphics/application/d3d_resource_registry.h"
 #include "platform/win/window_object.h"
 #include "tests/support/temp_folder.h"
 

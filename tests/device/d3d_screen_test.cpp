@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 #include "platform/win/window_object.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"

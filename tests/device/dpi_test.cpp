@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "device/graphics/dpi.h"
+#include "device/graphics/application/dpi.h"
 #include "platform/win/display_dpi.h"
 #include "platform/win/window_object.h"
 

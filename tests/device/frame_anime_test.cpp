@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "device/graphics/d3d_texture.h"
-#include "device/graphics/image_cache.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "device/graphics/resources/image_cache.h"
 #include "device/sprite/frame_anime.h"
 #include "device/sprite/layer_pages.h"
 #include "device/sprite/scene_layer_create.h"
@@ -20,9 +20,9 @@
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
-#include "vlib/random_engine.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/random/random_engine.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

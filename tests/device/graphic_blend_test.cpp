@@ -2,7 +2,7 @@
 // is matched to the right preset (or to none).
 #include <gtest/gtest.h>
 
-#include "device/graphics/graphic_blend.h"
+#include "device/graphics/drawing/graphic_blend.h"
 #include "tests/support/headless_device.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "device/graphics/graphic_start_values.h"
+#include "device/graphics/drawing/graphic_start_values.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 
 #include <utility>
 
-#include "device/graphics/graphic_scope_guards.h"
-#include "device/graphics/graphic_settings.h"
-#include "device/graphics/graphic_single_state_guards.h"
-#include "device/graphics/graphic_state_guards.h"
+#include "device/graphics/drawing/graphic_scope_guards.h"
+#include "device/graphics/drawing/graphic_settings.h"
+#include "device/graphics/drawing/graphic_single_state_guards.h"
+#include "device/graphics/drawing/graphic_state_guards.h"
 #include "tests/support/headless_device.h"
 
 namespace {

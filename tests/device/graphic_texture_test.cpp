@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "device/graphics/d3d_resource_registry.h"
-#include "device/graphics/d3d_texture.h"
-#include "device/graphics/graphic_settings.h"
-#include "device/graphics/graphic_texture.h"
-#include "device/graphics/image_cache.h"
+#include "device/graphics/application/d3d_resource_registry.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "device/graphics/drawing/graphic_settings.h"
+#include "device/graphics/drawing/graphic_texture.h"
+#include "device/graphics/resources/image_cache.h"
 #include "platform/image/image.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "device/graphics/graphic_camera.h"
-#include "device/graphics/graphic_copy_rows.h"
-#include "device/graphics/graphic_defaults.h"
-#include "device/graphics/graphic_matrix.h"
-#include "device/graphics/graphic_settings.h"
+#include "device/graphics/drawing/graphic_camera.h"
+#include "device/graphics/drawing/graphic_copy_rows.h"
+#include "device/graphics/drawing/graphic_defaults.h"
+#include "device/graphics/drawing/graphic_matrix.h"
+#include "device/graphics/drawing/graphic_settings.h"
 #include "tests/support/headless_device.h"
 
 namespace {

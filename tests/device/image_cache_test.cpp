@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "vlib/cp932_case.h"
-#include "device/graphics/image_bytes.h"
-#include "device/graphics/image_cache.h"
+#include "vlib/text/cp932_case.h"
+#include "device/graphics/resources/image_bytes.h"
+#include "device/graphics/resources/image_cache.h"
 #include "platform/clock/clock.h"
 #include "platform/clock/elapsed_time.h"
 #include "platform/image/image.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 namespace image = platform::image;
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "device/text/font_table.h"
-#include "vlib/text_helpers.h"
+#include "vlib/text/text_helpers.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/d3d_reset_callbacks.h"
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/application/d3d_reset_callbacks.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "device/sprite/scenario_layer.h"
 #include "device/sprite/scenario_layer_list.h"
 #include "device/sprite/scenario_layer_sprite.h"

@@ -7,7 +7,7 @@
 
 #include "device/sprite/layer_pages.h"
 #include "device/sprite/scene_layers.h"
-#include "vlib/random_engine.h"
+#include "vlib/random/random_engine.h"
 
 namespace {
 

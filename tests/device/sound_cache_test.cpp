@@ -20,7 +20,7 @@
 #include "platform/sound/volume_scale.h"
 #include "platform/win/message_queue.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
 
 namespace ps = platform::sound;

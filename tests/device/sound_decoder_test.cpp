@@ -13,7 +13,7 @@
 #include "platform/sound/mpeg_decoder.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/fixture_file.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
 
 namespace ps = platform::sound;

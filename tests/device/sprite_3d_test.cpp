@@ -9,19 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/d3d_texture.h"
-#include "device/graphics/image_cache.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "device/graphics/resources/image_cache.h"
 #include "device/sprite/sprite.h"
 #include "device/sprite/sprite_3d.h"
 #include "device/sprite/sprite_3d_light.h"
-#include "platform/gfx/d3dx_math.h"
+#include "platform/gfx/math/d3dx_math.h"
 #include "platform/image/image.h"
 #include "tests/device/sprite_test_file.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "device/sound/direct_sound.h"
 #include "device/sprite/sprite.h"
 #include "device/sprite/sprite_data.h"
@@ -16,7 +16,7 @@
 #include "platform/sound/sound_codes.h"
 #include "tests/device/sprite_test_file.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
 
 namespace ps = platform::sound;

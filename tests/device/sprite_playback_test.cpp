@@ -9,7 +9,7 @@
 #include "device/sprite/sprite.h"
 #include "tests/device/sprite_test_file.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 namespace {
 

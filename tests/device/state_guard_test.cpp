@@ -3,8 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/d3d_state_guards.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/drawing/d3d_state_guards.h"
 #include "platform/win/window_object.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 #include "device/text/d3d_font.h"
 #include "device/text/gdiplus_layer.h"
-#include "device/graphics/image_cache.h"
+#include "device/graphics/resources/image_cache.h"
 #include "platform/image/image.h"
 #include "tests/support/fresh_rasteriser.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 namespace text_test {
 

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "device/graphics/timer_callbacks.h"
+#include "device/graphics/application/timer_callbacks.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/messages.h"
 

@@ -10,7 +10,7 @@
 #include "lua/lua_error_text.h"
 #include "lua/script_variables.h"
 #include "tests/script/script_test_host.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // a new texture after a device reset.
 #include <gtest/gtest.h>
 
-#include "device/graphics/d3d_reset_callbacks.h"
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/application/d3d_reset_callbacks.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "menu2/bokeh.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 #include "tests/menu2/callback_menu_fixture.h"
 
 namespace menu2_test {

@@ -16,7 +16,7 @@
 #include "platform/input/raw_input.h"
 #include "platform/win/key_state.h"
 #include "tests/menu2/menu2_fixture.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 #include "tests/support/sdl_events.h"
 
 namespace menu2_test {

@@ -2,7 +2,7 @@
 // guard falls back to the viewport on a device without scissor test.
 #include <gtest/gtest.h>
 
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "menu2/draw_state_guards.h"
 #include "tests/support/headless_device.h"
 

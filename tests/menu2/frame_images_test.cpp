@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "menu2/frame_images.h"
 #include "tests/menu2/menu2_fixture.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace menu2 {
 namespace {

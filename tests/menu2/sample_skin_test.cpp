@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "tests/menu2/callback_menu_fixture.h"
 
 namespace menu2_test {

@@ -7,7 +7,7 @@
 
 #include "model/field_setting.h"
 #include "tests/support/headless_device.h"
-#include "vlib/random_engine.h"
+#include "vlib/random/random_engine.h"
 
 namespace {
 

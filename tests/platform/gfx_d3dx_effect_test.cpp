@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/d3dx_effect.h"
-#include "platform/gfx/d3dx_effect_definition.h"
-#include "platform/gfx/d3dx_effect_registry.h"
-#include "platform/gfx/direct3d.h"
-#include "platform/gfx/drawing_side.h"
+#include "platform/gfx/effect/d3dx_effect.h"
+#include "platform/gfx/effect/d3dx_effect_definition.h"
+#include "platform/gfx/effect/d3dx_effect_registry.h"
+#include "platform/gfx/d3d9/direct3d.h"
+#include "platform/gfx/device/drawing_side.h"
 #include "tests/platform/gfx_window_fixture.h"
 
 namespace {

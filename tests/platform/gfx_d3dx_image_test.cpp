@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/d3dx_effect.h"
-#include "platform/gfx/d3dx_texture.h"
+#include "platform/gfx/effect/d3dx_effect.h"
+#include "platform/gfx/d3dx/d3dx_texture.h"
 #include "platform/image/dxt_blocks.h"
 #include "platform/image/image.h"
 #include "platform/image/pixel_format.h"

@@ -8,8 +8,8 @@
 #include <limits>
 #include <vector>
 
-#include "platform/gfx/d3dx_line.h"
-#include "platform/gfx/direct3d.h"
+#include "platform/gfx/d3dx/d3dx_line.h"
+#include "platform/gfx/d3d9/direct3d.h"
 #include "tests/platform/gfx_window_fixture.h"
 
 namespace {

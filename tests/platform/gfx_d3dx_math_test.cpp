@@ -6,8 +6,8 @@
 #include <memory>
 #include <type_traits>
 
-#include "platform/gfx/d3dx_color.h"
-#include "platform/gfx/d3dx_math.h"
+#include "platform/gfx/math/d3dx_color.h"
+#include "platform/gfx/math/d3dx_math.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/gfx/d3dx_effect.h"
-#include "platform/gfx/d3dx_texture.h"
+#include "platform/gfx/effect/d3dx_effect.h"
+#include "platform/gfx/d3dx/d3dx_texture.h"
 #include "tests/platform/image_test_files.h"
 #include "tests/support/headless_device.h"
 

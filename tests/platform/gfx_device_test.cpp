@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/gfx/direct3d.h"
+#include "platform/gfx/d3d9/direct3d.h"
 #include "tests/platform/gfx_window_fixture.h"
 
 namespace {

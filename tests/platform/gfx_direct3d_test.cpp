@@ -6,8 +6,8 @@
 #include <string>
 #include <tuple>
 
-#include "platform/gfx/adapter_report.h"
-#include "platform/gfx/direct3d.h"
+#include "platform/gfx/device/adapter_report.h"
+#include "platform/gfx/d3d9/direct3d.h"
 #include "platform/win/window_object.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/gfx/direct3d.h"
-#include "platform/gfx/drawing_side.h"
+#include "platform/gfx/d3d9/direct3d.h"
+#include "platform/gfx/device/drawing_side.h"
 #include "tests/platform/gfx_window_fixture.h"
 
 namespace gfx_pipeline {

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/gfx/direct3d.h"
-#include "platform/gfx/gl_state_values.h"
-#include "platform/gfx/render_state_table.h"
+#include "platform/gfx/d3d9/direct3d.h"
+#include "platform/gfx/state/gl_state_values.h"
+#include "platform/gfx/state/render_state_table.h"
 #include "tests/platform/gfx_window_fixture.h"
 
 namespace {

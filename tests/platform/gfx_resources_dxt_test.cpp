@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/gfx/dxt_decoder.h"
+#include "platform/gfx/resources/dxt_decoder.h"
 
 namespace {
 

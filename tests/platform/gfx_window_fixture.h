@@ -4,7 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "platform/gfx/direct3d.h"
+#include "platform/gfx/d3d9/direct3d.h"
 #include "platform/win/window_object.h"
 #include "tests/support/back_buffer_pixels.h"
 

@@ -15,7 +15,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/gfx/direct3d.h"
+#include "platform/gfx/d3d9/direct3d.h"
 #include "platform/imgui/menu_hosts.h"
 #include "platform/imgui/menu_input.h"
 #include "platform/imgui/menu_painter.h"

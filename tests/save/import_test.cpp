@@ -25,10 +25,10 @@
 #include "save/format/save_body.h"
 #include "save/import_source.h"
 #include "tests/data/game_tables_fixture.h"
-#include "vlib/file_layer.h"
-#include "vlib/info_lookups.h"
-#include "vlib/fld_table_list.h"
-#include "vlib/packed_writer.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/records/fld_table_list.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace {
 

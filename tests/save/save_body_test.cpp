@@ -8,7 +8,7 @@
 
 #include "save/save_files.h"
 #include "tests/save/save_folder.h"
-#include "vlib/zf_container.h"
+#include "vlib/files/zf_container.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/image/image.h"
 #include "save/save_files.h"
 #include "save/snapshot_file.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 namespace save_test {
 

@@ -10,7 +10,7 @@
 #include "save/save_files.h"
 #include "save/format/snapshot_label.h"
 #include "tests/save/save_folder.h"
-#include "vlib/crc32.h"
+#include "vlib/files/crc32.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <string>
 
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "save/save_files.h"
 #include "save/snapshot_file.h"
 #include "tests/save/save_folder.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 namespace {
 

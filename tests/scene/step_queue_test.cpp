@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "scene/core/has_adv.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 #include "tests/scene/core_fixture.h"
 
 namespace {

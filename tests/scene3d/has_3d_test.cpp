@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "device/graphics/graphic_blend.h"
-#include "device/graphics/graphic_device.h"
+#include "device/graphics/drawing/graphic_blend.h"
+#include "device/graphics/drawing/graphic_device.h"
 #include "scene3d/has_3d.h"
 #include "scene3d/render_view.h"
 #include "scene/core/core.h"

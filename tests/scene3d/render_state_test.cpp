@@ -6,10 +6,10 @@
 #include <cstring>
 #include <memory>
 
-#include "device/graphics/graphic_defaults.h"
+#include "device/graphics/drawing/graphic_defaults.h"
 #include "scene3d/render_state.h"
 #include "tests/support/headless_device.h"
-#include "vlib/random_engine.h"
+#include "vlib/random/random_engine.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <memory>
 #include <vector>
 
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 #include "scene3d/render_state.h"
 #include "scene3d/render_view.h"
 #include "scene3d/shadow.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

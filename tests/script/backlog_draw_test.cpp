@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 #include "device/text/gdiplus_layer.h"
 #include "device/text/message_font.h"
 #include "scene/process/process.h"
@@ -25,7 +25,7 @@
 #include "script/system_flags.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 namespace {
 

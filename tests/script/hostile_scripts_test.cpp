@@ -9,7 +9,7 @@
 #include "lua/script_host.h"
 #include "script/script_stack.h"
 #include "tests/script/script_test_host.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

@@ -5,20 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "device/graphics/d3d_texture.h"
-#include "device/graphics/image_cache.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "device/graphics/resources/image_cache.h"
 #include "device/sprite/frame_anime.h"
 #include "device/sprite/scene_layer_create.h"
 #include "device/sprite/scene_layers.h"
 #include "platform/codepage/codepage.h"
-#include "platform/gfx/d3dx_image.h"
+#include "platform/gfx/d3dx/d3dx_image.h"
 #include "platform/image/image.h"
 #include "script/layer_patch_commands.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "script/choices/script_links.h"
 #include "tests/device/sprite_test_file.h"
 #include "tests/script/choice_fixture.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 namespace {
 

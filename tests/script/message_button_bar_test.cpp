@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "device/sprite/sprite.h"
 #include "scene/process/process.h"
 #include "script/message/message_log.h"

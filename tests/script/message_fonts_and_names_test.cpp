@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "device/graphics/d3d_plane.h"
+#include "device/graphics/planes/d3d_plane.h"
 #include "script/message/layer_fonts.h"
 #include "script/message/message_layers.h"
 #include "script/message/speaker_names.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "device/graphics/d3d_plane.h"
+#include "device/graphics/planes/d3d_plane.h"
 #include "device/sprite/sprite.h"
 #include "script/message/message_log.h"
 #include "script/message_window/message_window.h"
@@ -13,8 +13,8 @@
 #include "script/system_flags.h"
 #include "tests/script/message_window_fixture.h"
 #include "tests/support/headless_device.h"
-#include "vlib/file_layer.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

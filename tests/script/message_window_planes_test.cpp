@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/d3d_plane.h"
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/planes/d3d_plane.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "device/text/d3d_font.h"
 #include "device/text/gdiplus_layer.h"
 #include "device/text/message_font.h"
@@ -31,7 +31,7 @@
 #include "tests/support/counting/allocation_counter.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 namespace message_window_test {
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/win/messages.h"
 #include "lua/script_host.h"
 #include "tests/script/script_test_host.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

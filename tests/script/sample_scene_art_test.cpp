@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "device/graphics/d3d_texture.h"
-#include "device/graphics/image_cache.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "device/graphics/resources/image_cache.h"
 #include "device/sprite/frame_anime.h"
 #include "device/sprite/scene_layer_create.h"
 #include "device/sprite/scene_layers.h"
@@ -14,7 +14,7 @@
 #include "script/picture_layer_commands.h"
 #include "script/rule_transition_command.h"
 #include "tests/support/headless_device.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // "ThumbnailMosaic" changes between two captures.
 #include <gtest/gtest.h>
 
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "device/sprite/scene_layers.h"
 #include "script/save_thumbnail.h"
 #include "script/scenario_reset.h"

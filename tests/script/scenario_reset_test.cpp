@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "device/graphics/image_cache.h"
+#include "device/graphics/resources/image_cache.h"
 #include "device/sprite/scenario_layer_text_slot.h"
 #include "scene/process/process_stack.h"
 #include "script/message_window/page_wait_state.h"
@@ -13,7 +13,7 @@
 #include "script/script_process.h"
 #include "script/script_stack.h"
 #include "tests/script/choice_fixture.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "script/system_flags.h"
 #include "script/voice/speaker_voice_state.h"
 #include "script/voice/voice_player.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
 #include "vlib/registry_settings.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "device/graphics/d3d_application.h"
-#include "device/graphics/d3d_effect.h"
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/resources/d3d_effect.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "device/sprite/scene_layer_create.h"
 #include "device/sprite/scene_layers.h"
 #include "scene/process/process.h"
@@ -20,7 +20,7 @@
 #include "script/scene_draw.h"
 #include "script/screen_fade.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
 

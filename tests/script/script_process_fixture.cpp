@@ -20,7 +20,7 @@
 #include "script/voice/voice_player.h"
 #include "tests/script/message_window_fixture.h"
 #include "tests/support/fake_window.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace script_test {
 

@@ -11,7 +11,7 @@
 #include "script/call_script.h"
 #include "script/script_process.h"
 #include "tests/script/script_test_host.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

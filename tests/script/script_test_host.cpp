@@ -10,7 +10,7 @@
 #include "lua/lua.h"
 #include "lua/script_host.h"
 #include "lua/script_variables.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
 
 namespace script_test {

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "device/graphics/image_cache.h"
+#include "device/graphics/resources/image_cache.h"
 #include "device/sprite/scene_layers.h"
 #include "platform/image/image.h"
 #include "script/sprite_layer_command.h"
 #include "tests/device/sprite_test_file.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/gfx/direct3d.h"
+#include "platform/gfx/d3d9/direct3d.h"
 
 namespace test_support {
 

@@ -3,7 +3,7 @@
 // windowed device on it, headless (SDL_VIDEODRIVER=offscreen on Mesa llvmpipe).
 #include <gtest/gtest.h>
 
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 #include "platform/win/window_object.h"
 
 namespace test_support {

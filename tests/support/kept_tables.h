@@ -2,7 +2,7 @@
 // Record tables that the game's reset keeps loaded (the race-number table): a test that reads
 // one from a program folder of its own holds this, so that it reads its own table, not one that
 // an earlier test of the process loaded, and leaves none behind.
-#include "vlib/fld_table_list.h"
+#include "vlib/records/fld_table_list.h"
 
 namespace test_support {
 

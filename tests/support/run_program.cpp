@@ -1,6 +1,6 @@
 #include "tests/support/run_program.h"
 
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 namespace test_support {
 

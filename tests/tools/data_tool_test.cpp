@@ -15,9 +15,9 @@
 #include "tests/support/fld_file.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/fld_table_records.h"
-#include "vlib/pak_writer.h"
-#include "vlib/zf_container.h"
+#include "vlib/records/fld_table_records.h"
+#include "vlib/files/pak_writer.h"
+#include "vlib/files/zf_container.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "save/format/save_body.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/packed_writer.h"
-#include "vlib/zf_container.h"
+#include "vlib/tree/packed_writer.h"
+#include "vlib/files/zf_container.h"
 
 namespace {
 

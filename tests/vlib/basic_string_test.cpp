@@ -10,7 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "vlib/basic_string.h"
+#include "vlib/text/basic_string.h"
 
 using velkor::basic_string_t;
 using String = basic_string_t<char>;

@@ -1,4 +1,4 @@
-#include "vlib/cp932_cut.h"
+#include "vlib/text/cp932_cut.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "vlib/crc32.h"
+#include "vlib/files/crc32.h"
 
 TEST(Crc32, StandardCheckValue) {
   EXPECT_EQ(ComputeCrc32("123456789", 9), 0xCBF43926u);

@@ -1,4 +1,4 @@
-#include "vlib/data_file.h"
+#include "vlib/files/data_file.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/log.h"
 #include "tests/support/fld_file.h"
 

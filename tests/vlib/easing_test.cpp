@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "vlib/easing.h"
+#include "vlib/math/easing.h"
 
 TEST(EaseCurve, EveryCurveRunsFromZeroToOne) {
   for (unsigned curve = 1; curve <= 30; ++curve) {

@@ -1,4 +1,4 @@
-#include "vlib/error_text.h"
+#include "vlib/text/error_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/support/temp_folder.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace fs = platform::fs;
 

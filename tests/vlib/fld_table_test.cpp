@@ -1,4 +1,4 @@
-#include "vlib/fld_table.h"
+#include "vlib/records/fld_table.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
-#include "vlib/fld_table_list.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/records/fld_table_list.h"
 #include "vlib/log.h"
 #include "tests/support/fld_file.h"
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
-#include "vlib/fld_table_list.h"
-#include "vlib/game_records_level.h"
-#include "vlib/game_records_menu_appearance.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/records/fld_table_list.h"
+#include "vlib/records/game_records_level.h"
+#include "vlib/records/game_records_menu_appearance.h"
 #include "tests/support/fld_file.h"
 
 namespace {

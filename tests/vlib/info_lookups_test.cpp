@@ -1,4 +1,4 @@
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 #include "tests/support/fld_file.h"
 
 namespace {

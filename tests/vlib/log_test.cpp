@@ -14,7 +14,7 @@
 
 #include "platform/codepage/codepage.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 namespace {
 

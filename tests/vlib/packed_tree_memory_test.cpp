@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "tests/support/counting/allocation_counter.h"
-#include "vlib/packed_value.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_value.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "vlib/packed_value.h"
+#include "vlib/tree/packed_value.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "vlib/pak_archive.h"
+#include "vlib/files/pak_archive.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 
 #include "platform/codepage/codepage.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
-#include "vlib/pak_writer.h"
-#include "vlib/zf_container.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/files/pak_writer.h"
+#include "vlib/files/zf_container.h"
 
 // The directory tree is process-wide and only grows, so every test works below a top-level
 // folder of its own.

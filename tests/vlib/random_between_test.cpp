@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "vlib/random_between.h"
-#include "vlib/random_engine.h"
+#include "vlib/random/random_between.h"
+#include "vlib/random/random_engine.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <limits>
 #include <vector>
 
-#include "vlib/packed_value.h"
-#include "vlib/packed_writer.h"
-#include "vlib/curve_remap.h"
-#include "vlib/random_engine.h"
-#include "vlib/random_draws.h"
-#include "vlib/xorshift.h"
+#include "vlib/tree/packed_value.h"
+#include "vlib/tree/packed_writer.h"
+#include "vlib/math/curve_remap.h"
+#include "vlib/random/random_engine.h"
+#include "vlib/random/random_draws.h"
+#include "vlib/random/xorshift.h"
 
 // Expected draws were worked out with an independent script from the generators' steps and
 // the canonical-real formulas, in exact arithmetic rounded once.

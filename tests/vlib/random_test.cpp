@@ -4,9 +4,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "vlib/random_engine.h"
-#include "vlib/random_seed.h"
-#include "vlib/xorshift.h"
+#include "vlib/random/random_engine.h"
+#include "vlib/random/random_seed.h"
+#include "vlib/random/xorshift.h"
 
 // Expected values were worked out with an independent script from the generators' definitions
 // (Marsaglia's published first outputs where they exist).

@@ -11,7 +11,7 @@
 
 #include "platform/registry/registry.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/text_helpers.h"
+#include "vlib/text/text_helpers.h"
 
 namespace reg = platform::registry;
 

@@ -1,4 +1,4 @@
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
-#include "vlib/text_helpers.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/text/text_helpers.h"
 
 namespace {
 

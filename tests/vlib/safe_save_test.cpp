@@ -1,4 +1,4 @@
-#include "vlib/safe_save.h"
+#include "vlib/files/safe_save.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,7 +15,7 @@
 #include "platform/fs/file.h"
 #include "tests/support/folder_refusing_new_files.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/zf_container.h"
+#include "vlib/files/zf_container.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "vlib/colour.h"
-#include "vlib/rounding.h"
-#include "vlib/small_math.h"
+#include "vlib/math/colour.h"
+#include "vlib/math/rounding.h"
+#include "vlib/math/small_math.h"
 
 namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();

@@ -1,5 +1,5 @@
 // Text files decoded by their byte-order mark, in the order the marks are tested.
-#include "vlib/text_file_wide.h"
+#include "vlib/files/text_file_wide.h"
 
 #include <gtest/gtest.h>
 

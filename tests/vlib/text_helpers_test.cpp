@@ -1,4 +1,4 @@
-#include "vlib/text_helpers.h"
+#include "vlib/text/text_helpers.h"
 
 #include <gtest/gtest.h>
 

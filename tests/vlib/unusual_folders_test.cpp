@@ -11,11 +11,11 @@
 #include "platform/codepage/codepage.h"
 #include "platform/codepage/file_names.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
-#include "vlib/pak_archive.h"
-#include "vlib/pak_writer.h"
-#include "vlib/resource_names.h"
-#include "vlib/safe_save.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/files/pak_archive.h"
+#include "vlib/files/pak_writer.h"
+#include "vlib/files/resource_names.h"
+#include "vlib/files/safe_save.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "vlib/wide_string.h"
+#include "vlib/text/wide_string.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vlib/zf_container.h"
+#include "vlib/files/zf_container.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "tests/device/text_draw_fixture.h"
 #include "tests/widget/widget_fixture.h"
-#include "vlib/rounding.h"
+#include "vlib/math/rounding.h"
 #include "widget/font_text.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <limits>
 #include <memory>
 
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "tests/widget/widget_fixture.h"
-#include "vlib/info_lookups.h"
-#include "vlib/resource_names.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/files/resource_names.h"
 #include "widget/image_box.h"
 
 namespace {

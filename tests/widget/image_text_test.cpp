@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/widget/widget_fixture.h"
-#include "vlib/fld_table_list.h"
+#include "vlib/records/fld_table_list.h"
 #include "widget/image_text.h"
 
 namespace {

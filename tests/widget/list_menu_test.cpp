@@ -271,7 +271,7 @@ TEST_F(ListMenuTest, HeldPadTriggerSwallowsItsButtonCombinations) {
 #include "device/input/input_info.h"
 #include "platform/win/cursor.h"
 #include "tests/support/fld_file.h"
-#include "vlib/fld_table_list.h"
+#include "vlib/records/fld_table_list.h"
 
 namespace {
 

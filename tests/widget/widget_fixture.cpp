@@ -1,11 +1,11 @@
 #include "tests/widget/widget_fixture.h"
 
-#include "device/graphics/d3d_texture.h"
-#include "device/graphics/image_cache.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "device/graphics/resources/image_cache.h"
 #include "platform/image/image.h"
 #include "tests/support/back_buffer_pixels.h"
-#include "vlib/file_layer.h"
-#include "vlib/fld_table_list.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/records/fld_table_list.h"
 
 namespace widget_test {
 

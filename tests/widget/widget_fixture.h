@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "device/graphics/graphic_matrix.h"
+#include "device/graphics/drawing/graphic_matrix.h"
 #include "scene/node/draw.h"
 #include "tests/support/fld_file.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace widget_test {
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "device/graphics/d3d_reset_callbacks.h"
+#include "device/graphics/application/d3d_reset_callbacks.h"
 #include "tests/widget/widget_fixture.h"
 #include "widget/gradation_box.h"
 #include "widget/line_segment.h"

@@ -10,8 +10,8 @@
 #include "platform/fs/find_files.h"
 #include "platform/sync/event.h"
 #include "tools/data/commands.h"
-#include "vlib/file_layer.h"
-#include "vlib/pak_archive.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/files/pak_archive.h"
 
 namespace cp = platform::codepage;
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "tools/data/commands.h"
-#include "vlib/data_file_fld.h"
-#include "vlib/fld_table_list.h"
+#include "vlib/files/data_file_fld.h"
+#include "vlib/records/fld_table_list.h"
 
 namespace {
 

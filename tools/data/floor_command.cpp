@@ -14,7 +14,7 @@
 
 #include "battle/stratum/generator/floor_builders.h"
 #include "tools/data/commands.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "platform/codepage/codepage.h"
 #include "platform/codepage/file_names.h"
 #include "tools/data/commands.h"
-#include "vlib/pak_archive.h"
-#include "vlib/pak_writer.h"
+#include "vlib/files/pak_archive.h"
+#include "vlib/files/pak_writer.h"
 
 namespace cp = platform::codepage;
 

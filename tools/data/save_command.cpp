@@ -14,8 +14,8 @@
 #include "save/format/script_var_chunk.h"
 #include "tools/data/commands.h"
 #include "tools/data/terminal_text.h"
-#include "vlib/packed_value.h"
-#include "vlib/zf_container.h"
+#include "vlib/tree/packed_value.h"
+#include "vlib/files/zf_container.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "tools/data/commands.h"
 #include "tools/data/json_reader.h"
 #include "tools/data/terminal_text.h"
-#include "vlib/packed_value.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_value.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace {
 

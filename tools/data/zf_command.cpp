@@ -9,8 +9,8 @@
 #include "platform/codepage/codepage.h"
 #include "platform/codepage/file_names.h"
 #include "tools/data/commands.h"
-#include "vlib/safe_save.h"
-#include "vlib/zf_container.h"
+#include "vlib/files/safe_save.h"
+#include "vlib/files/zf_container.h"
 
 namespace cp = platform::codepage;
 

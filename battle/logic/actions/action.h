@@ -11,7 +11,7 @@
 #include "battle/act/action.h"
 #include "battle/logic/context/target_entry.h"
 #include "battle/logic/context/use_context.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::battle::logic {
 

@@ -30,7 +30,7 @@
 #include "battle/logic/belongings/vital_action.h"
 #include "battle/logic/movement/warp.h"
 #include "battle/logic/actions/zone_actions.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle::logic {
 

@@ -6,7 +6,7 @@
 
 #include "battle/act/action.h"
 #include "battle/logic/belongings/identification_sweep.h"
-#include "vlib/xorshift.h"
+#include "vlib/random/xorshift.h"
 
 namespace velkor::battle::unit {
 class unit_t;

@@ -10,7 +10,7 @@
 #include "battle/logic/actions/action_factory.h"
 #include "battle/logic/summons/capture_actions.h"
 #include "battle/logic/conditions/condition_actions.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle::logic {
 

@@ -14,9 +14,9 @@
 #include "battle/logic/orders/suborder_appenders.h"
 #include "battle/unit/player.h"
 #include "battle/unit/properties.h"
-#include "vlib/info_lookups.h"
-#include "vlib/random_draws.h"
-#include "vlib/rounding.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/random/random_draws.h"
+#include "vlib/math/rounding.h"
 
 namespace velkor::battle::logic {
 namespace {

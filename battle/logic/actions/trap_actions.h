@@ -9,7 +9,7 @@
 
 #include "battle/logic/actions/action.h"
 #include "battle/stratum/grid.h"
-#include "vlib/xorshift.h"
+#include "vlib/random/xorshift.h"
 
 namespace velkor::battle {
 class system_t;

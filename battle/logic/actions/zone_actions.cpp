@@ -6,7 +6,7 @@
 #include "battle/logic/orders/message_lines.h"
 #include "battle/logic/orders/suborder_appenders.h"
 #include "battle/unit/properties.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle::logic {
 namespace {

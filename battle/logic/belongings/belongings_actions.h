@@ -6,7 +6,7 @@
 #include "battle/logic/orders/show_log.h"
 #include "battle/unit/enemy.h"
 #include "data/items/item_record.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::battle::logic {
 

@@ -26,8 +26,8 @@
 #include "data/items/item_list.h"
 #include "data/items/item_text.h"
 #include "data/sections/game_variables.h"
-#include "vlib/random_draws.h"
-#include "vlib/random_engine.h"
+#include "vlib/random/random_draws.h"
+#include "vlib/random/random_engine.h"
 
 namespace velkor::battle::logic {
 namespace {

@@ -24,7 +24,7 @@
 #include "data/items/item_text.h"
 #include "data/sections/dungeon_state.h"
 #include "data/sections/game_variables.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle::logic {
 namespace {

@@ -20,7 +20,7 @@
 #include "data/items/item_prices.h"
 #include "data/sections/dungeon_state.h"
 #include "data/sections/game_sections.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle::logic {
 namespace {

@@ -9,7 +9,7 @@
 #include "battle/logic/context/target_entry.h"
 #include "battle/logic/passives/usability_checks.h"
 #include "data/sections/dungeon_values.h"
-#include "vlib/rounding.h"
+#include "vlib/math/rounding.h"
 
 namespace velkor::battle::logic {
 namespace {

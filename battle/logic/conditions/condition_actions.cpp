@@ -6,7 +6,7 @@
 #include "battle/logic/context/condition_flags.h"
 #include "battle/logic/conditions/reactions.h"
 #include "battle/logic/context/rule_streams.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle::logic {
 

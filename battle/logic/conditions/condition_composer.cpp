@@ -16,7 +16,7 @@
 #include "battle/unit/enemy.h"
 #include "battle/unit/object.h"
 #include "battle/unit/properties.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 #include "vlib/log.h"
 
 namespace velkor::battle::logic {

@@ -16,7 +16,7 @@
 #include "battle/logic/damage/removal_sequences.h"
 #include "battle/unit/object.h"
 #include "data/passives/condition_map.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle::logic {
 

@@ -18,7 +18,7 @@
 #include "battle/unit/properties.h"
 #include "data/sections/dungeon_values.h"
 #include "data/sections/game_sections.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle::logic {
 

@@ -7,7 +7,7 @@
 #include "battle/logic/context/condition_flags.h"
 #include "battle/logic/passives/passive_visitors.h"
 #include "battle/logic/actions/rule_hooks.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle::logic {
 

@@ -3,7 +3,7 @@
 // rules read. One place fixes which bit is which.
 #include <cstdint>
 
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::battle::logic::condition_flags {
 

@@ -1,7 +1,7 @@
 #include "battle/logic/context/info_candidates.h"
 
 #include "battle_records/bt_param.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::battle::logic {
 

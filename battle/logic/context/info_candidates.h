@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "vlib/random_draws.h"
+#include "vlib/random/random_draws.h"
 
 namespace velkor::info {
 struct unitinf_t;

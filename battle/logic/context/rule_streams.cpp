@@ -1,7 +1,7 @@
 #include "battle/logic/context/rule_streams.h"
 
-#include "vlib/random_draws.h"
-#include "vlib/xorshift.h"
+#include "vlib/random/random_draws.h"
+#include "vlib/random/xorshift.h"
 
 namespace velkor::battle::logic {
 namespace {

@@ -8,7 +8,7 @@
 #include "battle/stratum/grid_distance.h"
 #include "battle/unit/controllers.h"
 #include "battle/unit/player.h"
-#include "vlib/packed_value.h"
+#include "vlib/tree/packed_value.h"
 
 namespace velkor::battle::logic {
 namespace {

@@ -4,7 +4,7 @@
 // allies and the traps on the floor. Every roll of one test compares with the same uniform value.
 #include <cstdint>
 
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::battle::unit {
 class unit_t;

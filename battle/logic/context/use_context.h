@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "data/items/item_record.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::battle::unit {
 class litem_t;

@@ -22,7 +22,7 @@
 #include "battle/logic/context/rule_streams.h"
 #include "battle/unit/controllers.h"
 #include "battle/unit/object.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle::logic {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "battle/act/action.h"
 #include "battle/logic/context/target_entry.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::battle::logic {
 

@@ -23,8 +23,8 @@
 #include "data/items/item_list.h"
 #include "data/items/item_prices.h"
 #include "data/sections/game_variables.h"
-#include "vlib/info_lookups.h"
-#include "vlib/rounding.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/math/rounding.h"
 
 namespace velkor::battle::logic {
 namespace {

@@ -21,8 +21,8 @@
 #include "data/items/item_values.h"
 #include "data/party/status_growth.h"
 #include "data/sections/game_variables.h"
-#include "vlib/info_lookups.h"
-#include "vlib/rounding.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/math/rounding.h"
 
 namespace velkor::battle::logic {
 namespace {

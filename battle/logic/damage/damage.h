@@ -8,7 +8,7 @@
 #include "battle/logic/passives/passive_source.h"
 #include "battle/logic/context/target_entry.h"
 #include "data/items/item_record.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::battle::logic {
 

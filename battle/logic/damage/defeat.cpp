@@ -21,9 +21,9 @@
 #include "data/sections/dungeon_values.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
-#include "vlib/info_lookups.h"
-#include "vlib/random_draws.h"
-#include "vlib/rounding.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/random/random_draws.h"
+#include "vlib/math/rounding.h"
 
 namespace velkor::battle::logic {
 namespace {

@@ -11,8 +11,8 @@
 #include "battle/act/orders.h"
 #include "battle/core/system.h"
 #include "battle/logic/orders/order_subjects.h"
-#include "vlib/fld_table_records.h"
-#include "vlib/game_records_level.h"
+#include "vlib/records/fld_table_records.h"
+#include "vlib/records/game_records_level.h"
 
 namespace velkor::battle::logic {
 

@@ -11,8 +11,8 @@
 #include "battle/logic/orders/effect_walks.h"
 #include "battle/logic/passives/usability_checks.h"
 #include "battle/unit/player.h"
-#include "vlib/fld_table_list.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/fld_table_list.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle::logic {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "battle/act/orders.h"
 #include "battle/stratum/grid.h"
-#include "vlib/game_records_level.h"
+#include "vlib/records/game_records_level.h"
 
 namespace velkor::battle::unit {
 class unit_t;

@@ -6,7 +6,7 @@
 #include <functional>
 #include <map>
 
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::battle::unit {
 class unit_t;

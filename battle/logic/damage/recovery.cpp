@@ -18,7 +18,7 @@
 #include "battle/unit/controllers.h"
 #include "battle/unit/player.h"
 #include "battle/unit/properties.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle::logic {
 namespace {

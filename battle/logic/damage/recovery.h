@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "battle/logic/actions/action.h"
-#include "vlib/xorshift.h"
+#include "vlib/random/xorshift.h"
 
 namespace velkor::battle::logic {
 

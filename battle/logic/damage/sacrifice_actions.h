@@ -6,7 +6,7 @@
 #include <string>
 
 #include "battle/logic/actions/action.h"
-#include "vlib/basic_string.h"
+#include "vlib/text/basic_string.h"
 
 namespace velkor::data {
 struct item_t;

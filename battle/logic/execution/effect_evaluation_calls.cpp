@@ -11,7 +11,7 @@
 #include "battle/logic/context/target_entry.h"
 #include "data/items/item_list.h"
 #include "data/sections/game_sections.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::battle::logic {
 namespace {

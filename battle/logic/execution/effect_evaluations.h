@@ -4,7 +4,7 @@
 // 2 indifferent, 3 rejected.
 #include <cstdint>
 
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::battle::unit {
 class unit_t;

@@ -10,7 +10,7 @@
 #include "battle/unit/controllers.h"
 #include "battle/unit/object.h"
 #include "battle/unit/player.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle::logic {
 

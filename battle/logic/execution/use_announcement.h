@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::data {
 struct item_t;

@@ -14,8 +14,8 @@
 #include "battle/stratum/floor_holder.h"
 #include "battle/unit/player.h"
 #include "data/sections/dungeon_values.h"
-#include "vlib/info_lookups.h"
-#include "vlib/random_draws.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/random/random_draws.h"
 
 namespace velkor::battle::logic {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "battle/unit/controllers.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::battle {
 class system_t;

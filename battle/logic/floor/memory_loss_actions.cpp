@@ -21,7 +21,7 @@
 #include "battle/unit/object.h"
 #include "data/items/item_list.h"
 #include "data/sections/dungeon_values.h"
-#include "vlib/random_engine.h"
+#include "vlib/random/random_engine.h"
 
 namespace velkor::battle::logic {
 namespace {

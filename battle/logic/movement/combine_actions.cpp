@@ -14,7 +14,7 @@
 #include "battle/logic/orders/suborder_appenders.h"
 #include "battle/unit/controllers.h"
 #include "data/sections/dungeon_values.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle::logic {
 namespace {

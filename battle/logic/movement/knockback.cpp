@@ -17,8 +17,8 @@
 #include "battle/stratum/floor_structure.h"
 #include "battle/unit/player.h"
 #include "battle/unit/properties.h"
-#include "vlib/info_lookups.h"
-#include "vlib/rounding.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/math/rounding.h"
 
 namespace velkor::battle::logic {
 

@@ -6,7 +6,7 @@
 #include "battle/core/system.h"
 #include "battle/unit/object.h"
 #include "data/sections/reserves.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle::logic {
 

@@ -13,7 +13,7 @@
 #include "battle/act/unit_display_orders.h"
 #include "battle/logic/orders/order_subjects.h"
 #include "battle/logic/orders/show_log.h"
-#include "vlib/game_records_level.h"
+#include "vlib/records/game_records_level.h"
 
 namespace velkor::battle {
 class system_t;

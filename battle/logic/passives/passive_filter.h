@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "battle_records/mastered_skills.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::battle::unit {
 class unit_t;

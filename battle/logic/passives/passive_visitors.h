@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <set>
 
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::battle::logic {
 

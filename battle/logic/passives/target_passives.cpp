@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "data/items/item_prices.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::battle::logic {
 

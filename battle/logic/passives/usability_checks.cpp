@@ -12,8 +12,8 @@
 #include "battle/unit/player.h"
 #include "data/party/valet_records.h"
 #include "data/sections/game_sections.h"
-#include "vlib/info_lookups.h"
-#include "vlib/rounding.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/math/rounding.h"
 
 namespace velkor::battle::logic {
 namespace {

@@ -4,7 +4,7 @@
 // the player can pay for a skill.
 #include <cstdint>
 
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::battle::unit {
 class unit_t;

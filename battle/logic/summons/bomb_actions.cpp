@@ -15,8 +15,8 @@
 #include "battle/stratum/grid_distance.h"
 #include "battle/unit/properties.h"
 #include "data/sections/dungeon_values.h"
-#include "vlib/info_lookups.h"
-#include "vlib/random_draws.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/random/random_draws.h"
 
 namespace velkor::battle::logic {
 namespace {

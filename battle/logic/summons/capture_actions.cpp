@@ -24,7 +24,7 @@
 #include "data/party/youriki.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/reserves.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle::logic {
 

@@ -15,8 +15,8 @@
 #include "battle/unit/object.h"
 #include "battle/unit/valet.h"
 #include "data/sections/dungeon_state.h"
-#include "vlib/info_lookups.h"
-#include "vlib/rounding.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/math/rounding.h"
 
 namespace velkor::battle::logic {
 

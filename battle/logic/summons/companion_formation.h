@@ -11,7 +11,7 @@
 #include "battle/stratum/grid.h"
 #include "data/sections/dungeon_state.h"
 #include "data/sections/dungeon_values.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::battle {
 class system_t;

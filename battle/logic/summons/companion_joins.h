@@ -9,7 +9,7 @@
 #include "battle/act/action.h"
 #include "battle/logic/orders/show_log.h"
 #include "battle/logic/context/target_entry.h"
-#include "vlib/game_records_level.h"
+#include "vlib/records/game_records_level.h"
 
 namespace velkor::battle {
 class system_t;

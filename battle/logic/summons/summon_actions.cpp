@@ -14,9 +14,9 @@
 #include "data/party/valet_records.h"
 #include "data/sections/dungeon_values.h"
 #include "data/sections/game_sections.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 #include "vlib/log.h"
-#include "vlib/random_draws.h"
+#include "vlib/random/random_draws.h"
 
 namespace velkor::battle::logic {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vlib/rounding.h"
+#include "vlib/math/rounding.h"
 
 namespace velkor::battle::logic {
 namespace {

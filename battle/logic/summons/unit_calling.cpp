@@ -24,10 +24,10 @@
 #include "battle/unit/player.h"
 #include "battle_records/weighted_choice.h"
 #include "data/sections/dungeon_values.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 #include "vlib/log.h"
-#include "vlib/random_draws.h"
-#include "vlib/rounding.h"
+#include "vlib/random/random_draws.h"
+#include "vlib/math/rounding.h"
 
 namespace velkor::battle::logic {
 namespace {

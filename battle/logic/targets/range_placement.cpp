@@ -10,7 +10,7 @@
 #include "battle/core/system.h"
 #include "battle/stratum/grid_distance.h"
 #include "data/sections/game_sections.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace velkor::battle::logic {
 namespace {

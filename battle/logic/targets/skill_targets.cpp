@@ -9,10 +9,10 @@
 #include "battle/logic/passives/target_passives.h"
 #include "battle/logic/targets/target_tests.h"
 #include "battle/unit/player.h"
-#include "platform/gfx/d3dx_math.h"
-#include "vlib/info_lookups.h"
-#include "vlib/random_draws.h"
-#include "vlib/random_engine.h"
+#include "platform/gfx/math/d3dx_math.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/random/random_draws.h"
+#include "vlib/random/random_engine.h"
 
 namespace velkor::battle::logic {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "battle/logic/targets/range_placement.h"
-#include "vlib/xorshift.h"
+#include "vlib/random/xorshift.h"
 
 namespace velkor::battle::logic {
 

@@ -10,7 +10,7 @@
 #include "battle_records/bt_config.h"
 #include "battle/core/system.h"
 #include "battle/logic/targets/unit_area_search.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle::logic {
 namespace {

@@ -24,11 +24,11 @@
 #include "battle/unit/object.h"
 #include "battle/unit/properties.h"
 #include "data/sections/dungeon_values.h"
-#include "platform/gfx/d3dx_math.h"
+#include "platform/gfx/math/d3dx_math.h"
 #include "scene3d/render_view.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 #include "vlib/log.h"
-#include "vlib/rounding.h"
+#include "vlib/math/rounding.h"
 
 namespace velkor::battle::logic {
 

@@ -26,7 +26,7 @@
 #include "battle/unit/player.h"
 #include "data/passives/condition_map.h"
 #include "data/sections/latest_result.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::battle::logic {
 

@@ -6,8 +6,8 @@
 #include "battle_records/bt_config.h"
 #include "battle/stratum/generator/room_info.h"
 #include "vlib/log.h"
-#include "vlib/random_draws.h"
-#include "vlib/random_engine.h"
+#include "vlib/random/random_draws.h"
+#include "vlib/random/random_engine.h"
 
 namespace velkor::stratum {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "battle/stratum/generator/rogue_map.h"
-#include "vlib/random_seed.h"
+#include "vlib/random/random_seed.h"
 
 namespace velkor::stratum {
 

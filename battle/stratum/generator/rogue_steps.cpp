@@ -3,7 +3,7 @@
 
 #include "battle/stratum/generator/rogue_map.h"
 #include "vlib/log.h"
-#include "vlib/random_engine.h"
+#include "vlib/random/random_engine.h"
 
 namespace ROGUE {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "vlib/fld_table_list.h"
-#include "vlib/random_draws.h"
+#include "vlib/records/fld_table_list.h"
+#include "vlib/random/random_draws.h"
 
 namespace velkor::stratum {
 

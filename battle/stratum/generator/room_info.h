@@ -3,8 +3,8 @@
 // floor code makes on a private engine.
 #include <cstdint>
 
-#include "vlib/fld_table_records.h"
-#include "vlib/xorshift.h"
+#include "vlib/records/fld_table_records.h"
+#include "vlib/random/xorshift.h"
 
 namespace velkor::stratum {
 

@@ -18,7 +18,7 @@
 #include "tests/battle/cave_floor.h"
 #include "tests/battle/test_unit.h"
 #include "tests/support/fixture_file.h"
-#include "vlib/random_engine.h"
+#include "vlib/random/random_engine.h"
 
 namespace {
 

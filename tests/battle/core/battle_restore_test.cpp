@@ -24,9 +24,9 @@
 #include "tests/battle/battle_system_fixture.h"
 #include "tests/battle/cave_floor.h"
 #include "tests/battle/test_unit.h"
-#include "vlib/packed_value.h"
-#include "vlib/packed_writer.h"
-#include "vlib/xorshift.h"
+#include "vlib/tree/packed_value.h"
+#include "vlib/tree/packed_writer.h"
+#include "vlib/random/xorshift.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "data/sections/game_variables.h"
 #include "data/items/item_list.h"
 #include "data/script_bodies/selected_item_bodies.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 #include "scene/process/process_stack.h"
 #include "tests/battle/battle_system_fixture.h"
 #include "tests/battle/test_unit.h"

@@ -19,8 +19,8 @@
 #include "data/sections/dungeon_values.h"
 #include "data/party/youriki.h"
 #include "data/sections/game_sections.h"
-#include "vlib/info_lookups.h"
-#include "vlib/packed_writer.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/tree/packed_writer.h"
 
 #include <lauxlib.h>
 #include <lua.h>

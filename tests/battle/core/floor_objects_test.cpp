@@ -10,7 +10,7 @@
 #include "data/sections/dungeon_state.h"
 #include "tests/battle/battle_system_fixture.h"
 #include "tests/battle/test_unit.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

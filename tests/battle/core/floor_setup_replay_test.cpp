@@ -20,9 +20,9 @@
 #include "tests/battle/floor_setup_tables.h"
 #include "tests/battle/test_unit.h"
 #include "tests/support/fixture_file.h"
-#include "vlib/packed_value.h"
-#include "vlib/packed_writer.h"
-#include "vlib/random_engine.h"
+#include "vlib/tree/packed_value.h"
+#include "vlib/tree/packed_writer.h"
+#include "vlib/random/random_engine.h"
 
 namespace {
 

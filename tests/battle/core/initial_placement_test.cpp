@@ -13,7 +13,7 @@
 #include "tests/battle/battle_system_fixture.h"
 #include "tests/battle/drop_record.h"
 #include "tests/battle/test_unit.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "data/sections/dungeon_values.h"
 #include "tests/battle/battle_system_fixture.h"
 #include "tests/battle/test_unit.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 #include "vlib/log.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "battle/unit/player.h"
 #include "tests/battle/battle_system_fixture.h"
 #include "tests/battle/test_unit.h"
-#include "vlib/random_draws.h"
+#include "vlib/random/random_draws.h"
 
 namespace {
 

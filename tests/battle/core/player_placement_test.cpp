@@ -20,7 +20,7 @@
 #include "platform/clock/elapsed_time.h"
 #include "tests/battle/battle_system_fixture.h"
 #include "tests/battle/test_unit.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "data/party/valet_records.h"
 #include "tests/battle/battle_system_fixture.h"
 #include "tests/battle/test_unit.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "battle/act/action.h"
 #include "battle/act/orders.h"
 #include "scene/node/advancer.h"
-#include "vlib/packed_value.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_value.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "data/sections/game_data_reset.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 #include "tests/battle/sample_first_floor.h"
 #include "tests/scene/scene_fakes.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "battle/core/system.h"
 #include "data/sections/saving_switch.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace battle_test {
 

@@ -19,8 +19,8 @@
 #include "data/sections/game_variables.h"
 #include "tests/battle/logic/npc_units.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/basic_string.h"
-#include "vlib/info_lookups.h"
+#include "vlib/text/basic_string.h"
+#include "vlib/records/info_lookups.h"
 
 namespace belongings_test {
 

@@ -6,7 +6,7 @@
 #include "battle/core/system.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/valet.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace rules_test {
 

@@ -8,7 +8,7 @@
 
 #include "battle/act/action.h"
 #include "battle/act/orders.h"
-#include "vlib/fld_table_records.h"
+#include "vlib/records/fld_table_records.h"
 
 namespace rules_test {
 

@@ -11,7 +11,7 @@
 #include "battle/core/system.h"
 #include "battle/main/turn_logic.h"
 #include "tests/battle/main/main_fixture.h"
-#include "vlib/next_up.h"
+#include "vlib/math/next_up.h"
 
 namespace {
 

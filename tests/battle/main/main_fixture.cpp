@@ -5,7 +5,7 @@
 #include "battle/core/controller_hooks.h"
 #include "battle/core/lifecycle.h"
 #include "battle/main/turn_logic.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace battle_test {
 

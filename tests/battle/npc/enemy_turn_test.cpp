@@ -23,7 +23,7 @@
 #include "data/sections/reserves.h"
 #include "tests/battle/logic/npc_units.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace enemy_turn_test {
 

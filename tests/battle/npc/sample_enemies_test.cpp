@@ -15,7 +15,7 @@
 #include "battle/unit/enemy.h"
 #include "battle/unit/properties.h"
 #include "tests/battle/sample_archive_fixture.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace sample_enemies_test {
 

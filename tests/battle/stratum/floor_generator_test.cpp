@@ -12,10 +12,10 @@
 #include "tests/support/fixture_file.h"
 #include "tests/support/fld_file.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
-#include "vlib/fld_table_list.h"
-#include "vlib/random_draws.h"
-#include "vlib/random_engine.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/records/fld_table_list.h"
+#include "vlib/random/random_draws.h"
+#include "vlib/random/random_engine.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "tests/battle/floor_map_fixture.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
-#include "vlib/fld_table_list.h"
-#include "vlib/random_engine.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/records/fld_table_list.h"
+#include "vlib/random/random_engine.h"
 
 namespace {
 

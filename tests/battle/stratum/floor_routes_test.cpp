@@ -5,7 +5,7 @@
 
 #include "battle/stratum/generator/floor_builders.h"
 #include "tests/battle/floor_map_fixture.h"
-#include "vlib/random_engine.h"
+#include "vlib/random/random_engine.h"
 
 namespace {
 

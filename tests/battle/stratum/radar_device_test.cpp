@@ -3,8 +3,8 @@
 
 #include "battle/stratum/floor_structure.h"
 #include "battle/stratum/generator/floor_builders.h"
-#include "device/graphics/d3d_reset_callbacks.h"
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/application/d3d_reset_callbacks.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "tests/battle/grid_fixture.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"

@@ -13,8 +13,8 @@
 #include "tests/battle/plain_unit.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
-#include "vlib/info_lookups.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/records/info_lookups.h"
 
 namespace sample_double_swing_test {
 

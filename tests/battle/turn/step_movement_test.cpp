@@ -21,8 +21,8 @@
 #include "scene/node/pre_shared.h"
 #include "tests/battle/logic/rules_fixture.h"
 #include "tests/battle_records/range_writer.h"
-#include "vlib/random_draws.h"
-#include "vlib/xorshift.h"
+#include "vlib/random/random_draws.h"
+#include "vlib/random/xorshift.h"
 
 namespace step_movement_test {
 

@@ -19,7 +19,7 @@
 #include "data/sections/reserves.h"
 #include "tests/battle/logic/rules_fixture.h"
 #include "tests/battle_records/range_writer.h"
-#include "vlib/xorshift.h"
+#include "vlib/random/xorshift.h"
 
 namespace use_runs_test {
 

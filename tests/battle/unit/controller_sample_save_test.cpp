@@ -22,9 +22,9 @@
 #include "tests/scene/scene_fakes.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
-#include "vlib/packed_value.h"
-#include "vlib/packed_writer.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/tree/packed_value.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace {
 

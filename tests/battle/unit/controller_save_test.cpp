@@ -12,8 +12,8 @@
 #include "platform/clock/elapsed_time.h"
 #include "tests/battle/test_unit.h"
 #include "tests/data/game_tables_fixture.h"
-#include "vlib/packed_value.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_value.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace {
 

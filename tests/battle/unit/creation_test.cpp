@@ -7,7 +7,7 @@
 #include "data/party/player_status_record.h"
 #include "tests/battle/battle_system_fixture.h"
 #include "tests/battle/test_unit.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 extern "C" {
 #include <lauxlib.h>

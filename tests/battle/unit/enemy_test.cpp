@@ -8,8 +8,8 @@
 #include "data/items/item_list.h"
 #include "tests/battle/battle_system_fixture.h"
 #include "tests/battle/test_unit.h"
-#include "vlib/info_lookups.h"
-#include "vlib/packed_writer.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace {
 

@@ -36,11 +36,11 @@
 #include "battle_records/range_table.h"
 #include "battle/unit/creation.h"
 #include "tests/battle/sample_archive_fixture.h"
-#include "vlib/fld_table_list.h"
-#include "vlib/game_records_level.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/fld_table_list.h"
+#include "vlib/records/game_records_level.h"
+#include "vlib/records/info_lookups.h"
 #include "vlib/log.h"
-#include "vlib/rounding.h"
+#include "vlib/math/rounding.h"
 
 namespace {
 

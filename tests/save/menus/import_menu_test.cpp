@@ -12,7 +12,7 @@
 #include "save/format/save_body.h"
 #include "save/import_source.h"
 #include "tests/save/menus/save_load_menu_fixture.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace save_menu_test {
 namespace {

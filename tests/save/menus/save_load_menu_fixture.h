@@ -19,13 +19,13 @@
 #include "save/slot_cache.h"
 #include "script/system_flags.h"
 #include "tests/save/menus/toplevel_fixture.h"
-#include "device/graphics/image_cache.h"
+#include "device/graphics/resources/image_cache.h"
 #include "device/text/d3d_font.h"
 #include "tests/save/save_folder.h"
 #include "tests/support/fresh_rasteriser.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 namespace save_menu_test {
 

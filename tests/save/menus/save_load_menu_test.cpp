@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "platform/win/message_box.h"
 #include "save/slot_maintenance.h"
 #include "tests/save/menus/save_load_menu_fixture.h"

@@ -5,14 +5,14 @@
 #include <memory>
 #include <string>
 
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "device/sprite/sprite.h"
 #include "model/field_setting.h"
 #include "scene3d/brannit/sprite_direction.h"
 #include "scene3d/brannit/sprite_object.h"
 #include "tests/device/sprite_test_file.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // with its drop shadow multiplying the screen, the pressed item drawn on top.
 #include <gtest/gtest.h>
 
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "device/sprite/scene_layers.h"
 #include "script/title/title_draw.h"
 #include "script/title/title_items.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "tests/script/script_test_host.h"
-#include "vlib/resource_names.h"
+#include "vlib/files/resource_names.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include <time.h>
 
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "device/sprite/scene_layers.h"
 #include "script/title/title_flags.h"
 #include "tests/script/script_test_host.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "device/graphics/d3d_texture.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "device/sprite/scene_layers.h"
 #include "device/text/balloon.h"
 #include "platform/image/image.h"
@@ -23,7 +23,7 @@
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
-#include "vlib/file_layer.h"
+#include "vlib/files/file_layer.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "battle/logic/conditions/condition_actions.h"
 #include "battle/logic/actions/inert_actions.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

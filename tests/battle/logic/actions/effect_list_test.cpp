@@ -13,7 +13,7 @@
 #include "battle/logic/actions/action.h"
 #include "battle/logic/conditions/condition_actions.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace effect_list_test {
 

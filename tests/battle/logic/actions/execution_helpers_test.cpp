@@ -10,7 +10,7 @@
 #include "battle/logic/actions/execution_helpers.h"
 #include "data/items/item_list.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/xorshift.h"
+#include "vlib/random/xorshift.h"
 
 namespace execution_helpers_test {
 

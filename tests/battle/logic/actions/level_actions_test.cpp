@@ -10,7 +10,7 @@
 #include "battle/logic/context/rule_streams.h"
 #include "data/sections/game_sections.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

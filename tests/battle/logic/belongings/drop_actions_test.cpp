@@ -16,7 +16,7 @@
 #include "battle/unit/player.h"
 #include "data/items/item_list.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "data/items/item_list.h"
 #include "data/sections/dungeon_state.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/info_lookups.h"
-#include "vlib/xorshift.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/random/xorshift.h"
 
 namespace {
 

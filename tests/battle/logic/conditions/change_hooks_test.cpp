@@ -16,7 +16,7 @@
 #include "battle/core/rule_calls.h"
 #include "battle/logic/context/target_entry.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "battle/unit/enemy.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/info_lookups.h"
-#include "vlib/packed_writer.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace {
 

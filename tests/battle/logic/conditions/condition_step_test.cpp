@@ -19,7 +19,7 @@
 #include "battle/unit/player.h"
 #include "data/sections/game_variables.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

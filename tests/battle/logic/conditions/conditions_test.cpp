@@ -11,8 +11,8 @@
 #include "battle/logic/actions/rule_hooks.h"
 #include "battle/logic/context/rule_streams.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/info_lookups.h"
-#include "vlib/random_draws.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/random/random_draws.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "battle/logic/conditions/reactions.h"
 #include "battle/logic/actions/rule_hooks.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "data/sections/latest_result.h"
 #include "tests/battle/logic/rules_fixture.h"
 #include "tests/battle/test_unit.h"
-#include "vlib/random_draws.h"
+#include "vlib/random/random_draws.h"
 
 namespace {
 

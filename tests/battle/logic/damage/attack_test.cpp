@@ -14,7 +14,7 @@
 #include "data/items/item_list.h"
 #include "data/sections/game_variables.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

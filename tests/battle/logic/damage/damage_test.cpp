@@ -13,7 +13,7 @@
 #include "battle/unit/controllers.h"
 #include "data/items/item_list.h"
 #include "data/sections/game_variables.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 #include "tests/battle/logic/rules_fixture.h"
 
 namespace {

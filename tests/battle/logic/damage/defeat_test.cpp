@@ -25,7 +25,7 @@
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "battle/unit/controllers.h"
 #include "battle/unit/object.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

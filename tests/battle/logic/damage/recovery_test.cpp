@@ -13,7 +13,7 @@
 #include "battle/unit/player.h"
 #include "data/party/player_status_record.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

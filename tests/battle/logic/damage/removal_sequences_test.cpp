@@ -20,7 +20,7 @@
 #include "battle/core/system.h"
 #include "battle/unit/enemy.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "data/items/item_list.h"
 #include "data/sections/game_sections.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace effect_evaluation_calls_test {
 

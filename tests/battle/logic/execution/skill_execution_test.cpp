@@ -21,8 +21,8 @@
 #include "data/items/item_list.h"
 #include "tests/battle/logic/belongings_fixture.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/random_draws.h"
-#include "vlib/xorshift.h"
+#include "vlib/random/random_draws.h"
+#include "vlib/random/xorshift.h"
 
 namespace skill_execution_test {
 

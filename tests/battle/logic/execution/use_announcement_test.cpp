@@ -10,7 +10,7 @@
 #include "battle/act/action.h"
 #include "battle/act/orders.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace use_announcement_test {
 

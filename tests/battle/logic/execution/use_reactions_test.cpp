@@ -16,7 +16,7 @@
 #include "data/items/item_record.h"
 #include "data/sections/dungeon_values.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/xorshift.h"
+#include "vlib/random/xorshift.h"
 
 namespace use_reactions_test {
 

@@ -17,7 +17,7 @@
 #include "battle/logic/floor/presentation_helpers.h"
 #include "data/sections/dungeon_values.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

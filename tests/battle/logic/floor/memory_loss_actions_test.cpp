@@ -22,7 +22,7 @@
 #include "tests/battle/logic/order_kinds.h"
 #include "tests/battle/logic/rules_fixture.h"
 #include "tests/battle/logic/suborder_lists.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "battle/logic/movement/warp.h"
 #include "data/sections/dungeon_state.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

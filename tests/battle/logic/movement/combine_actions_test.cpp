@@ -17,7 +17,7 @@
 #include "battle/unit/enemy.h"
 #include "tests/battle/logic/rules_fixture.h"
 #include "tests/battle/logic/suborder_lists.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace combine_actions_test {
 

@@ -9,7 +9,7 @@
 #include "battle/logic/context/rule_streams.h"
 #include "battle/logic/movement/warp.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "data/sections/dungeon_values.h"
 #include "data/sections/reserves.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/xorshift.h"
+#include "vlib/random/xorshift.h"
 
 namespace passive_filter_test {
 

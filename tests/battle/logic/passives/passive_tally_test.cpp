@@ -8,7 +8,7 @@
 #include "battle/logic/passives/passive_source.h"
 #include "battle/logic/passives/passive_tally.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

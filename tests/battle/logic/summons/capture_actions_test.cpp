@@ -23,8 +23,8 @@
 #include "data/sections/game_sections.h"
 #include "data/sections/reserves.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/basic_string.h"
-#include "vlib/info_lookups.h"
+#include "vlib/text/basic_string.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "data/sections/dungeon_state.h"
 #include "tests/battle/logic/npc_units.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace companion_formation_test {
 

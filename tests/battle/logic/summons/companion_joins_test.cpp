@@ -27,8 +27,8 @@
 #include "data/sections/dungeon_values.h"
 #include "tests/battle/logic/orders/log_text_fixture.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/info_lookups.h"
-#include "vlib/random_draws.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/random/random_draws.h"
 
 namespace {
 

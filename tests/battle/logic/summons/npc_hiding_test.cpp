@@ -18,7 +18,7 @@
 #include "tests/battle/logic/npc_units.h"
 #include "tests/battle/logic/order_kinds.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "data/party/valet_records.h"
 #include "data/sections/game_sections.h"
 #include "tests/battle/logic/summons/summon_fixture.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

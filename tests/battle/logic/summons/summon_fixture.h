@@ -24,8 +24,8 @@
 #include "data/sections/dungeon_values.h"
 #include "tests/battle/logic/npc_units.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/basic_string.h"
-#include "vlib/packed_writer.h"
+#include "vlib/text/basic_string.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace summon_test {
 

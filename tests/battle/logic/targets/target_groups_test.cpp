@@ -15,8 +15,8 @@
 #include "battle/unit/controllers.h"
 #include "data/sections/reserves.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/packed_value.h"
-#include "vlib/packed_writer.h"
+#include "vlib/tree/packed_value.h"
+#include "vlib/tree/packed_writer.h"
 
 namespace {
 

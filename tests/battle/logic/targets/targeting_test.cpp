@@ -15,7 +15,7 @@
 #include "tests/battle/battle_system_fixture.h"
 #include "tests/battle_records/range_writer.h"
 #include "tests/battle/test_unit.h"
-#include "vlib/random_draws.h"
+#include "vlib/random/random_draws.h"
 
 namespace {
 

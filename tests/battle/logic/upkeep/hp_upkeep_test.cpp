@@ -22,8 +22,8 @@
 #include "data/sections/dungeon_state.h"
 #include "scene3d/render_view.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/info_lookups.h"
-#include "vlib/rounding.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/math/rounding.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "data/sections/reserves.h"
 #include "tests/battle/logic/rules_fixture.h"
 #include "tests/battle/logic/upkeep/upkeep_fixture.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 

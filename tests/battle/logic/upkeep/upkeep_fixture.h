@@ -8,7 +8,7 @@
 #include "battle_records/bt_text.h"
 #include "data/sections/reserves.h"
 #include "tests/battle/logic/rules_fixture.h"
-#include "vlib/info_lookups.h"
+#include "vlib/records/info_lookups.h"
 
 namespace upkeep_test {
 

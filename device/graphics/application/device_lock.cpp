@@ -1,0 +1,3 @@
+#include "device/graphics/application/device_lock.h"
+
+constinit platform::sync::RecursiveLock g_DeviceLock;

@@ -1,3 +1,0 @@
-#include "device/graphics/device_lock.h"
-
-constinit platform::sync::RecursiveLock g_DeviceLock;

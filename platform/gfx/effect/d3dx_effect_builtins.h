@@ -1,0 +1,11 @@
+#pragma once
+// The effects this platform has programs for, one file each (effect_<name>.cpp). The registry
+// (d3dx_effect_registry.cpp) lists them.
+#include "platform/gfx/effect/d3dx_effect_definition.h"
+
+namespace platform::gfx {
+
+// "transition", technique "universal": a scenario layer's picture revealed through a rule image.
+const EffectDefinition& TransitionEffect();
+
+}  // namespace platform::gfx

@@ -1,0 +1,106 @@
+#include "platform/gfx/effect/d3dx_effect_parameter.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace platform::gfx {
+namespace {
+
+// Float to integer the way a shader constant conversion does it: truncation, with values
+// outside the range held at its ends and NaN as 0.
+int32_t TruncateToInt(float value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0f) return INT32_MAX;
+  if (value <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+EffectParameter::EffectParameter(const EffectParameterDefinition& definition)
+    : definition_(&definition) {
+  if (isTexture()) return;
+  const uint32_t elements = std::max<uint32_t>(definition.elements, 1);
+  words_.assign(static_cast<size_t>(elementSize()) * elements, 0);
+  SetFloats(definition.initial.data(), static_cast<uint32_t>(definition.initial.size()));
+}
+
+uint32_t EffectParameter::FromFloat(float value) const {
+  switch (definition_->type) {
+    case EffectValueType::kInt:
+      return static_cast<uint32_t>(TruncateToInt(value));
+    case EffectValueType::kBool:
+      return value != 0.0f ? 1 : 0;
+    default:
+      return std::bit_cast<uint32_t>(value);
+  }
+}
+
+uint32_t EffectParameter::FromInt(int32_t value) const {
+  switch (definition_->type) {
+    case EffectValueType::kFloat:
+      return std::bit_cast<uint32_t>(static_cast<float>(value));
+    case EffectValueType::kBool:
+      return value != 0 ? 1 : 0;
+    default:
+      return static_cast<uint32_t>(value);
+  }
+}
+
+float EffectParameter::ToFloat(uint32_t word) const {
+  switch (definition_->type) {
+    case EffectValueType::kFloat:
+      return std::bit_cast<float>(word);
+    default:
+      return static_cast<float>(static_cast<int32_t>(word));
+  }
+}
+
+bool EffectParameter::SetFloats(const float* values, uint32_t count) {
+  if (isTexture()) return false;
+  count = std::min(count, size());
+  for (uint32_t i = 0; i < count; ++i) words_[i] = FromFloat(values[i]);
+  return true;
+}
+
+bool EffectParameter::SetInts(const int32_t* values, uint32_t count) {
+  if (isTexture()) return false;
+  count = std::min(count, size());
+  for (uint32_t i = 0; i < count; ++i) words_[i] = FromInt(values[i]);
+  return true;
+}
+
+bool EffectParameter::SetBools(const int32_t* values, uint32_t count) {
+  if (isTexture()) return false;
+  count = std::min(count, size());
+  for (uint32_t i = 0; i < count; ++i) words_[i] = FromInt(values[i] != 0 ? 1 : 0);
+  return true;
+}
+
+bool EffectParameter::SetBytes(const void* data, uint32_t bytes) {
+  if (isTexture()) {
+    if (bytes != sizeof(IDirect3DBaseTexture9*)) return false;
+    IDirect3DBaseTexture9* texture = nullptr;
+    std::memcpy(&texture, data, sizeof texture);
+    return SetTexture(texture);
+  }
+  if (bytes > size() * sizeof(uint32_t)) return false;
+  std::memcpy(words_.data(), data, bytes);
+  return true;
+}
+
+bool EffectParameter::SetTexture(IDirect3DBaseTexture9* texture) {
+  if (!isTexture()) return false;
+  texture_ = ComPtr<IDirect3DBaseTexture9>::Share(texture);
+  return true;
+}
+
+bool EffectParameter::GetFloats(float* values, uint32_t count) const {
+  if (isTexture()) return false;
+  for (uint32_t i = 0; i < count; ++i) values[i] = i < size() ? ToFloat(words_[i]) : 0.0f;
+  return true;
+}
+
+}  // namespace platform::gfx

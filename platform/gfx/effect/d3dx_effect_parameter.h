@@ -1,0 +1,48 @@
+#pragma once
+// The value of one effect parameter: 32-bit words in its own type (float bits, integers, 0/1
+// booleans), matrices row by row, array elements one after another; or a texture reference.
+#include <cstdint>
+#include <vector>
+
+#include "platform/gfx/effect/d3dx_effect_definition.h"
+
+namespace platform::gfx {
+
+class EffectParameter {
+ public:
+  explicit EffectParameter(const EffectParameterDefinition& definition);
+
+  const EffectParameterDefinition& definition() const { return *definition_; }
+  const char* name() const { return definition_->name; }
+  bool isTexture() const { return definition_->type == EffectValueType::kTexture; }
+  bool isMatrix() const { return definition_->rows == 4 && definition_->columns == 4; }
+  // Components of one element and of the whole parameter.
+  uint32_t elementSize() const { return uint32_t{definition_->rows} * definition_->columns; }
+  uint32_t size() const { return static_cast<uint32_t>(words_.size()); }
+
+  // Writes the first `count` components (no more than the parameter holds), converting to the
+  // parameter's type. False for a texture parameter.
+  bool SetFloats(const float* values, uint32_t count);
+  bool SetInts(const int32_t* values, uint32_t count);
+  bool SetBools(const int32_t* values, uint32_t count);
+  // Raw words in the parameter's own type; false for more bytes than it holds. A texture
+  // parameter takes exactly one texture pointer.
+  bool SetBytes(const void* data, uint32_t bytes);
+  bool SetTexture(IDirect3DBaseTexture9* texture);
+  // The first `count` components as floats (0 past the end); false for a texture parameter.
+  bool GetFloats(float* values, uint32_t count) const;
+
+  const std::vector<uint32_t>& words() const { return words_; }
+  IDirect3DBaseTexture9* texture() const { return texture_.get(); }
+
+ private:
+  uint32_t FromFloat(float value) const;
+  uint32_t FromInt(int32_t value) const;
+  float ToFloat(uint32_t word) const;
+
+  const EffectParameterDefinition* definition_;
+  std::vector<uint32_t> words_;
+  ComPtr<IDirect3DBaseTexture9> texture_;
+};
+
+}  // namespace platform::gfx

@@ -1,0 +1,77 @@
+#include "platform/gfx/fixed_function/fixed_function_device.h"
+
+namespace platform::gfx {
+namespace {
+
+constexpr D3DMATRIX kIdentity = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
+
+}  // namespace
+
+FixedFunctionDevice::FixedFunctionDevice(const GlApi& api)
+    : gl(api),
+      shaders(std::make_unique<ShaderCache>(api)),
+      samplers(std::make_unique<GlSamplers>(api)),
+      graveyard(std::make_shared<GlNameGraveyard>()) {
+  gl.GenVertexArrays(1, &vertexArray);
+  gl.GenBuffers(1, &vertexBuffer);
+  gl.GenBuffers(1, &indexBuffer);
+  Reset(false);
+}
+
+FixedFunctionDevice::~FixedFunctionDevice() {
+  shaders.reset();
+  samplers.reset();
+  textures = {};
+  streams = {};
+  indices.reset();
+  declaration.reset();
+  if (abandoned) return;  // the names go with the context
+  DeleteReleasedBuffers();
+  if (indexBuffer) gl.DeleteBuffers(1, &indexBuffer);
+  if (vertexBuffer) gl.DeleteBuffers(1, &vertexBuffer);
+  if (vertexArray) gl.DeleteVertexArrays(1, &vertexArray);
+}
+
+void FixedFunctionDevice::Abandon() {
+  abandoned = true;
+  shaders->Abandon();
+  samplers->Abandon();
+  {
+    std::lock_guard<std::mutex> lock(graveyard->mutex);
+    graveyard->buffers.clear();
+  }
+  indexBuffer = 0;
+  vertexBuffer = 0;
+  vertexArray = 0;
+}
+
+void FixedFunctionDevice::DeleteReleasedBuffers() {
+  std::vector<GLuint> names;
+  {
+    std::lock_guard<std::mutex> lock(graveyard->mutex);
+    names.swap(graveyard->buffers);
+  }
+  if (!names.empty()) gl.DeleteBuffers(static_cast<GLsizei>(names.size()), names.data());
+}
+
+void FixedFunctionDevice::Reset(bool depthBuffer) {
+  view = kIdentity;
+  projection = kIdentity;
+  textureTransforms.fill(kIdentity);
+  world.fill(kIdentity);
+  states.Reset(depthBuffer);
+  stages.Reset();
+  textures = {};
+  lights = {};
+  lightSet = {};
+  lightEnabled = {};
+  material = D3DMATERIAL9{};
+  clipPlane = {};
+  fvf = 0;
+  declaration.reset();
+  streams = {};
+  indices.reset();
+  Touch();
+}
+
+}  // namespace platform::gfx

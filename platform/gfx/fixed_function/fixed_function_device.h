@@ -1,0 +1,84 @@
+#pragma once
+// The drawing side of the device: every fixed-function state, the transforms, the textures bound
+// to the stages, the vertex input and the generated programs.
+#include <array>
+#include <memory>
+
+#include "platform/gfx/d3d9/d3d9_types.h"
+#include "platform/gfx/gl/gl_api.h"
+#include "platform/gfx/resources/gl_buffers.h"
+#include "platform/gfx/gl/gl_program_override.h"
+#include "platform/gfx/state/gl_samplers.h"
+#include "platform/gfx/resources/gl_vertex_declaration.h"
+#include "platform/gfx/state/render_state_table.h"
+#include "platform/gfx/fixed_function/shader_cache.h"
+#include "platform/gfx/d3d9/texture.h"
+#include "platform/gfx/state/texture_stage_states.h"
+#include "platform/win/types.h"
+
+namespace platform::gfx {
+
+struct FixedFunctionDevice {
+  static constexpr uint32_t kLights = 8;
+  static constexpr uint32_t kStreams = 16;
+
+  explicit FixedFunctionDevice(const GlApi& gl);  // the owning context must be current
+  ~FixedFunctionDevice();                         // likewise
+  FixedFunctionDevice(const FixedFunctionDevice&) = delete;
+  FixedFunctionDevice& operator=(const FixedFunctionDevice&) = delete;
+
+  // Forgets the OpenGL names without deleting them, for a context that cannot be made current.
+  void Abandon();
+  // Direct3D's defaults for everything below except the OpenGL objects.
+  void Reset(bool depthBuffer);
+  // Deletes the OpenGL buffers of device buffers released since the last call (owning thread).
+  void DeleteReleasedBuffers();
+  // Marks the uniform values changed, so every program receives them again before its next draw.
+  void Touch() { ++uniformGeneration; }
+  // Generated programs built so far.
+  uint64_t programsCompiled() const { return shaders->compiled(); }
+
+  const GlApi& gl;
+  std::unique_ptr<ShaderCache> shaders;
+  std::unique_ptr<GlSamplers> samplers;
+  std::shared_ptr<GlNameGraveyard> graveyard;
+  GLuint vertexArray = 0;
+  GLuint vertexBuffer = 0;  // vertices of the user-pointer draws
+  GLuint indexBuffer = 0;   // indices of the user-pointer draws
+
+  D3DMATRIX view{};
+  D3DMATRIX projection{};
+  std::array<D3DMATRIX, 8> textureTransforms{};
+  std::array<D3DMATRIX, 256> world{};
+  DeviceStates states;
+  TextureStageStates stages;
+  std::array<ComPtr<IDirect3DBaseTexture9>, 8> textures;
+  std::array<D3DLIGHT9, kLights> lights{};
+  std::array<bool, kLights> lightSet{};
+  std::array<bool, kLights> lightEnabled{};
+  D3DMATERIAL9 material{};
+  std::array<float, 4> clipPlane{};
+  platform::win::RECT scissorRect{};
+
+  uint32_t fvf = 0;
+  ComPtr<GlVertexDeclaration> declaration;
+  struct Stream {
+    ComPtr<GlVertexBuffer> buffer;
+    uint32_t offset = 0;
+    uint32_t stride = 0;
+  };
+  std::array<Stream, kStreams> streams;
+  ComPtr<GlIndexBuffer> indices;
+
+  // An effect's pass draws with its own program instead of the generated one while set.
+  GlProgramOverride* programOverride = nullptr;
+
+  uint64_t uniformGeneration = 1;
+  bool abandoned = false;
+  // Attribute arrays enabled in the vertex array object, one bit per location; disabled ones
+  // read Direct3D's defaults (white diffuse, black specular, zero elsewhere).
+  uint32_t enabledAttributes = 0;
+  bool attributeDefaultsSet = false;
+};
+
+}  // namespace platform::gfx

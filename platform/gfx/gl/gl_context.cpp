@@ -1,0 +1,31 @@
+#include "platform/gfx/gl/gl_context.h"
+
+namespace platform::gfx {
+
+GlContext::GlContext(SDL_Window* window, SDL_GLContext context)
+    : window_(window), context_(context), owner_(std::this_thread::get_id()) {}
+
+std::unique_ptr<GlContext> GlContext::Create(SDL_Window* window) {
+  if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) return nullptr;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (!context) return nullptr;
+  std::unique_ptr<GlContext> result(new GlContext(window, context));
+  if (!result->gl_.Load()) return nullptr;
+  return result;
+}
+
+GlContext::~GlContext() {
+  if (SDL_GL_GetCurrentContext() == context_) SDL_GL_MakeCurrent(window_, nullptr);
+  SDL_GL_DeleteContext(context_);
+}
+
+bool GlContext::MakeCurrent() {
+  if (std::this_thread::get_id() != owner_) return false;
+  if (SDL_GL_GetCurrentContext() == context_ && SDL_GL_GetCurrentWindow() == window_) return true;
+  return SDL_GL_MakeCurrent(window_, context_) == 0;
+}
+
+}  // namespace platform::gfx

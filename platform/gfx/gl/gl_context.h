@@ -1,0 +1,51 @@
+#pragma once
+// An OpenGL 3.3 core context on an SDL window. It belongs to the thread that made it: only that
+// thread may make it current, which every call into the device checks.
+#include <SDL.h>
+
+#include <memory>
+#include <thread>
+
+#include "platform/gfx/gl/gl_api.h"
+
+namespace platform::gfx {
+
+class GlContext {
+ public:
+  // Null when the window cannot carry such a context or an entry point is missing.
+  static std::unique_ptr<GlContext> Create(SDL_Window* window);
+  ~GlContext();
+  GlContext(const GlContext&) = delete;
+  GlContext& operator=(const GlContext&) = delete;
+
+  // False on any thread but the owner's, or when SDL refuses.
+  bool MakeCurrent();
+  const GlApi& gl() const { return gl_; }
+  SDL_Window* window() const { return window_; }
+
+ private:
+  GlContext(SDL_Window* window, SDL_GLContext context);
+
+  SDL_Window* window_;
+  SDL_GLContext context_;
+  std::thread::id owner_;
+  GlApi gl_;
+};
+
+// Keeps whatever context was current on this thread and makes it current again on leaving.
+class CurrentContextKeeper {
+ public:
+  CurrentContextKeeper()
+      : window_(SDL_GL_GetCurrentWindow()), context_(SDL_GL_GetCurrentContext()) {}
+  ~CurrentContextKeeper() {
+    if (context_) SDL_GL_MakeCurrent(window_, context_);
+  }
+  CurrentContextKeeper(const CurrentContextKeeper&) = delete;
+  CurrentContextKeeper& operator=(const CurrentContextKeeper&) = delete;
+
+ private:
+  SDL_Window* window_;
+  SDL_GLContext context_;
+};
+
+}  // namespace platform::gfx

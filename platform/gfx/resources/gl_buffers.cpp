@@ -1,0 +1,91 @@
+#include "platform/gfx/resources/gl_buffers.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::gfx {
+
+BufferStorage::BufferStorage(uint32_t size, std::shared_ptr<GlNameGraveyard> graveyard)
+    : bytes_(size, 0), graveyard_(std::move(graveyard)), dirtyEnd_(size) {}
+
+BufferStorage::~BufferStorage() {
+  if (name_ && graveyard_) {
+    std::lock_guard<std::mutex> lock(graveyard_->mutex);
+    graveyard_->buffers.push_back(name_);
+  }
+}
+
+HRESULT BufferStorage::Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) {
+  if (!data) return D3DERR_INVALIDCALL;
+  *data = nullptr;
+  const uint64_t total = bytes_.size();
+  if (offset > total || uint64_t{offset} + size > total) return D3DERR_INVALIDCALL;
+  const uint32_t end = size == 0 ? static_cast<uint32_t>(total) : offset + size;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!(flags & D3DLOCK_READONLY) && end > offset) {
+    if (dirtyBegin_ >= dirtyEnd_) {
+      dirtyBegin_ = offset;
+      dirtyEnd_ = end;
+    } else {
+      dirtyBegin_ = std::min(dirtyBegin_, offset);
+      dirtyEnd_ = std::max(dirtyEnd_, end);
+    }
+  }
+  ++locks_;
+  *data = bytes_.data() + offset;
+  return D3D_OK;
+}
+
+HRESULT BufferStorage::Unlock() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (locks_ == 0) return D3DERR_INVALIDCALL;
+  --locks_;
+  return D3D_OK;
+}
+
+void BufferStorage::Bind(const GlApi& gl, GLenum target) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!name_) {
+    gl.GenBuffers(1, &name_);
+    gl.BindBuffer(target, name_);
+    gl.BufferData(target, static_cast<GLsizeiptr>(bytes_.size()), bytes_.data(), GL_DYNAMIC_DRAW);
+    dirtyBegin_ = dirtyEnd_ = 0;
+    return;
+  }
+  gl.BindBuffer(target, name_);
+  if (dirtyBegin_ < dirtyEnd_) {
+    gl.BufferSubData(target, dirtyBegin_, dirtyEnd_ - dirtyBegin_, bytes_.data() + dirtyBegin_);
+    dirtyBegin_ = dirtyEnd_ = 0;
+  }
+}
+
+bool BufferStorage::IndexRange(uint64_t offset, uint32_t count, uint32_t width,
+                               uint32_t* smallest, uint32_t* largest) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (offset + uint64_t{count} * width > bytes_.size()) return false;
+  ScanIndices(bytes_.data() + offset, count, width, smallest, largest);
+  return true;
+}
+
+void ScanIndices(const void* indices, uint32_t count, uint32_t width, uint32_t* smallest,
+                 uint32_t* largest) {
+  const auto* p = static_cast<const uint8_t*>(indices);
+  uint32_t low = 0xFFFFFFFF;
+  uint32_t high = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t value;
+    if (width == 2) {
+      uint16_t narrow;
+      std::memcpy(&narrow, p + 2 * i, 2);
+      value = narrow;
+    } else {
+      std::memcpy(&value, p + 4 * i, 4);
+    }
+    low = std::min(low, value);
+    high = std::max(high, value);
+  }
+  *smallest = count ? low : 0;
+  *largest = high;
+}
+
+}  // namespace platform::gfx

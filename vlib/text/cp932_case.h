@@ -1,0 +1,10 @@
+#pragma once
+// Letter case of code page 932 text: only single-byte ASCII letters change; the trail byte of a
+// double-byte character is never taken for a letter.
+#include <string>
+#include <string_view>
+
+#include "vlib/text/cp932_lead_byte.h"
+
+std::string UpperCaseCp932(std::string_view text);
+std::string LowerCaseCp932(std::string_view text);
