@@ -2,7 +2,7 @@
 // Small pieces of 3D math shared by the models, the field renderer, the billboards and the walk
 // collision. Single precision with Direct3D's conventions (row vectors, left-handed) unless a
 // function says otherwise.
-#include "platform/gfx/d3dx_math.h"
+#include "platform/gfx/math/d3dx_math.h"
 
 // The rotation that turns the unit vector `from` into the unit vector `to` about their common
 // perpendicular; for parallel or opposite vectors it turns about (0, 1, 0) x from (or

@@ -3,9 +3,9 @@
 #include <concepts>
 #include <cstdint>
 
-#include "platform/gfx/d3d9_types.h"
-#include "platform/gfx/d3dx_math.h"
-#include "platform/gfx/hresult.h"
+#include "platform/gfx/d3d9/d3d9_types.h"
+#include "platform/gfx/math/d3dx_math.h"
+#include "platform/gfx/d3d9/hresult.h"
 
 // `count` vertices `stride` bytes apart from `data`, each beginning with its position.
 struct MeshVertices {

@@ -1,6 +1,6 @@
 #include "model/screen_ray.h"
 
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 
 bool ScreenPointToRay(D3DXVECTOR3* origin, D3DXVECTOR3* direction, int x, int y,
                       const platform::win::RECT* rect) {

@@ -1,6 +1,6 @@
 #pragma once
 // The picking ray through a screen point of the current camera.
-#include "platform/gfx/d3dx_math.h"
+#include "platform/gfx/math/d3dx_math.h"
 #include "platform/win/types.h"
 
 // The ray through pixel (x, y), counted from the top-left corner of the screen, of the device

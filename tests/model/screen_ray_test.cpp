@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "device/graphics/d3d_application.h"
+#include "device/graphics/application/d3d_application.h"
 #include "model/screen_ray.h"
 
 namespace {
