@@ -491,6 +491,7 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
     // The player's condition advances, apart from `player_turns`, which the turn step counts.
     std::uint32_t condition_turns = 0;
     std::uint32_t extra_turns = 0;
+    // The turns the computer-controlled side was given, counted where the turn step closes.
     std::uint32_t enemy_turns = 0;
   } turn;
   // 32. The general record.
