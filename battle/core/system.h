@@ -391,7 +391,14 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
     std::vector<std::shared_ptr<unit::valet_unit_t>> restored_valets;
   };
   bool save_data(tree_object_writer_t& document);
+  // False, with its log line, for a battle that cannot run (no floor, no player, more units than
+  // the floor has cells); nothing outside the battle has changed then.
   bool restore_data(const packed_node_t& document);
+  // The saved seed block, the floor state from the script ints (its kind word returned) and the
+  // floor rebuilt from its description: false, with its log line, when no floor stands.
+  void read_seeds(const packed_node_t& document);
+  std::uint32_t read_floor_state();
+  bool restore_floor(const packed_node_t& document, std::uint32_t kind_word);
   void restore_unit(restore_context_t& context, const packed_node_t& properties);
   void restore_lower(restore_context_t& context, const packed_node_t& properties);
   void queue_restored_time_stop();
