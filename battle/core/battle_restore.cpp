@@ -142,27 +142,18 @@ void system_t::read_seeds(const packed_node_t& document) {
   }
 }
 
-std::uint32_t system_t::read_floor_state() {
-  floor_state->mode_word = static_cast<std::uint32_t>(data::get_signed(6));
-  floor_state->floor_key = static_cast<std::uint32_t>(data::get_signed(7));
-  floor_state->floor_level = static_cast<std::uint32_t>(data::get_signed(18));
-  floor_state->floor = info::find_floorinf(static_cast<std::int32_t>(floor_state->floor_key));
-  const std::uint32_t kind_word = floor_state->mode_word >> 16;
-  races_pending = (kind_word & 0x2000) == 0;
-  clear_floor_record_caches();
-  return kind_word;
-}
-
 bool system_t::restore_floor(const packed_node_t& document, std::uint32_t kind_word) {
   const packed_node_t* node = document.find("stratum");
   const stratum_desc_t desc = node != nullptr && node->is_object() ? read_stratum_desc(*node) : stratum_desc_t{};
   bool built = false;
-  if (stratum_desc_is_buildable(desc) && desc.type == 1) {
-    const std::uint32_t floor_kind = kind_word & 0xFF;
-    const std::int32_t raw_kind = floor_kind == 1 || floor_kind == 4 ? 2 : floor_kind == 3 ? 1 : 0;
-    built = load_raw_stratum(raw_kind, desc.rank, desc.name, desc.ver, true);
-  } else if (stratum_desc_is_buildable(desc)) {
-    built = create_random_stratum(desc.x, desc.z, desc.name, desc.ver, true);
+  if (stratum_desc_is_buildable(desc)) {
+    if (desc.type == 1) {
+      const std::uint32_t floor_kind = kind_word & 0xFF;
+      const std::int32_t raw_kind = floor_kind == 1 || floor_kind == 4 ? 2 : floor_kind == 3 ? 1 : 0;
+      built = load_raw_stratum(raw_kind, desc.rank, desc.name, desc.ver, true);
+    } else {
+      built = create_random_stratum(desc.x, desc.z, desc.name, desc.ver, true);
+    }
   }
   built = built && stratum->structure;
   if (!built) {

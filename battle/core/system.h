@@ -142,6 +142,9 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
                              bool stage_flag);
   bool attach_floor_field(const std::string& name, std::int32_t ver, bool stage_flag);
   void clear_floor_record_caches();
+  // The floor state from the scripts' integers, the floor record caches emptied; the floor's
+  // kind word (the mode word's upper half) returned.
+  std::uint32_t read_floor_state();
   // Decides the next floor in the scripts' integers; needs no battle.
   static bool next_floor(bool stay, bool advance, bool force);
 
@@ -394,10 +397,9 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // False, with its log line, for a battle that cannot run (no floor, no player, more units than
   // the floor has cells); nothing outside the battle has changed then.
   bool restore_data(const packed_node_t& document);
-  // The saved seed block, the floor state from the script ints (its kind word returned) and the
-  // floor rebuilt from its description: false, with its log line, when no floor stands.
+  // The saved seed block, and the floor rebuilt from its description: false, with its log line,
+  // when no floor stands.
   void read_seeds(const packed_node_t& document);
-  std::uint32_t read_floor_state();
   bool restore_floor(const packed_node_t& document, std::uint32_t kind_word);
   void restore_unit(restore_context_t& context, const packed_node_t& properties);
   void restore_lower(restore_context_t& context, const packed_node_t& properties);
