@@ -6,7 +6,9 @@
 
 #include "battle/core/battle_state.h"
 #include "battle/core/lifecycle.h"
+#include "battle/core/restored_unit_places.h"
 #include "battle_records/floor_records.h"
+#include "battle_records/game_mode_state.h"
 #include "battle/unit/player.h"
 #include "battle/unit/properties.h"
 #include "battle/unit/valet.h"
@@ -130,6 +132,36 @@ bool stratum_desc_is_buildable(const stratum_desc_t& desc) {
   return desc.type == 2 && desc.x > 0 && desc.z > 0;
 }
 
+void system_t::read_seeds(const packed_node_t& document) {
+  const auto [first, last] = document.find_binary_member("seeds");
+  if (first == nullptr || last == nullptr || last - first != 16) return;
+  for (std::size_t word = 0; word < 4; ++word) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value |= std::uint32_t{first[word * 4 + i]} << (8 * i);
+    seeds[word] = value;
+  }
+}
+
+bool system_t::restore_floor(const packed_node_t& document, std::uint32_t kind_word) {
+  const packed_node_t* node = document.find("stratum");
+  const stratum_desc_t desc = node != nullptr && node->is_object() ? read_stratum_desc(*node) : stratum_desc_t{};
+  bool built = false;
+  if (stratum_desc_is_buildable(desc)) {
+    if (desc.type == 1) {
+      const std::uint32_t floor_kind = kind_word & 0xFF;
+      const std::int32_t raw_kind = floor_kind == 1 || floor_kind == 4 ? 2 : floor_kind == 3 ? 1 : 0;
+      built = load_raw_stratum(raw_kind, desc.rank, desc.name, desc.ver, true);
+    } else {
+      built = create_random_stratum(desc.x, desc.z, desc.name, desc.ver, true);
+    }
+  }
+  built = built && stratum->structure;
+  if (!built) {
+    GetLogStream() << "battle\\btSystem(-1): saved floor refused (type " << desc.type << ")" << LOG::log_endl;
+  }
+  return built;
+}
+
 void system_t::restore_unit(restore_context_t& context, const packed_node_t& properties) {
   const info::unitinf_t* info = info::find_unitinf(read_int(properties.find("race"), 0));
   if (info == nullptr) return;
@@ -159,6 +191,32 @@ void system_t::restore_lower(restore_context_t& context, const packed_node_t& pr
 bool system_t::restore_data(const packed_node_t& document) {
   stratum_desc.reset();
   restore_context_t context;
+
+  // The floor and where the units stand decide whether the battle can run at all: both are
+  // settled before anything outside the battle changes.
+  read_seeds(document);
+  const std::uint32_t kind_word = read_floor_state();
+  if (!restore_floor(document, kind_word)) return false;
+  const array_t* saved_units = nullptr;
+  if (const packed_node_t* node = document.find_array_member("units")) saved_units = node->array();
+  const std::uint64_t floor_cells =
+      std::uint64_t{stratum->structure->width} * std::uint64_t{stratum->structure->height};
+  if (saved_units != nullptr && saved_units->size() > floor_cells) {
+    GetLogStream() << "battle\\btSystem(-1): saved units refused (" << saved_units->size()
+                   << " units, the floor holds " << floor_cells << ")" << LOG::log_endl;
+    return false;
+  }
+  const restored_unit_places_t places =
+      saved_units != nullptr ? plan_restored_units(*this, *saved_units) : restored_unit_places_t{};
+  if (!places.has_player) {
+    GetLogStream() << "battle\\btSystem(-1): saved battle refused (no player)" << LOG::log_endl;
+    return false;
+  }
+  if (places.left_out != 0) {
+    GetLogStream() << "battle\\btSystem(-1): " << places.left_out
+                   << " saved units left out (outside the floor, on a wall, on another unit or a second player)"
+                   << LOG::log_endl;
+  }
 
   const array_t* turn_array = nullptr;
   if (const packed_node_t* node = document.find_array_member("turn")) turn_array = node->array();
@@ -246,17 +304,6 @@ bool system_t::restore_data(const packed_node_t& document) {
     }
   }
 
-  {
-    const auto [first, last] = document.find_binary_member("seeds");
-    if (first != nullptr && last != nullptr && last - first == 16) {
-      for (std::size_t word = 0; word < 4; ++word) {
-        std::uint32_t value = 0;
-        for (std::size_t i = 0; i < 4; ++i) value |= std::uint32_t{first[word * 4 + i]} << (8 * i);
-        seeds[word] = value;
-      }
-    }
-  }
-
   read_generator(document, "reloc", rng_reloc);
   read_generator(document, "rlocate", rng_locate);
   read_generator(document, "ritem", rng_item);
@@ -275,29 +322,6 @@ bool system_t::restore_data(const packed_node_t& document) {
     }
   }
 
-  floor_state->mode_word = static_cast<std::uint32_t>(data::get_signed(6));
-  floor_state->floor_key = static_cast<std::uint32_t>(data::get_signed(7));
-  floor_state->floor_level = static_cast<std::uint32_t>(data::get_signed(18));
-  floor_state->floor = info::find_floorinf(static_cast<std::int32_t>(floor_state->floor_key));
-  const std::uint32_t kind_word = floor_state->mode_word >> 16;
-  races_pending = (kind_word & 0x2000) == 0;
-  clear_floor_record_caches();
-
-  if (const packed_node_t* node = document.find("stratum"); node != nullptr && node->is_object()) {
-    const stratum_desc_t desc = read_stratum_desc(*node);
-    if (desc.type == 0) {
-      // A battle saved before its floor was built.
-    } else if (!stratum_desc_is_buildable(desc)) {
-      GetLogStream() << "battle\\btSystem(-1): saved floor refused (type " << desc.type << ")" << LOG::log_endl;
-    } else if (desc.type == 1) {
-      const std::uint32_t floor_kind = kind_word & 0xFF;
-      const std::int32_t raw_kind = floor_kind == 1 || floor_kind == 4 ? 2 : floor_kind == 3 ? 1 : 0;
-      load_raw_stratum(raw_kind, desc.rank, desc.name, desc.ver, true);
-    } else {
-      create_random_stratum(desc.x, desc.z, desc.name, desc.ver, true);
-    }
-  }
-
   std::set<std::int32_t> marked;
   if (view) marked = view->restore_markers(document);
 
@@ -308,11 +332,7 @@ bool system_t::restore_data(const packed_node_t& document) {
     }
   }
 
-  if (const packed_node_t* node = document.find_array_member("units")) {
-    for (const packed_node_t& properties : *node->array()) {
-      if (properties.is_object()) restore_unit(context, properties);
-    }
-  }
+  for (const packed_node_t* properties : places.kept) restore_unit(context, *properties);
   add_valets(context.restored_valets);
   if (const packed_node_t* node = document.find_array_member("lowers")) {
     for (const packed_node_t& properties : *node->array()) {
@@ -414,23 +434,42 @@ void system_t::queue_restored_time_stop() {
 
 bool has_pending_battle() { return !data::restored_battle_bytes().empty(); }
 
+namespace {
+
+// What making and releasing a battle changes outside it: the script ints that a new battle sets
+// and the game mode that a release clears. A refused restore puts them back.
+class outside_state_t {
+ public:
+  void put_back() const {
+    if (data::ivalues() != ints_) data::ivalue_section().modify() = ints_;
+    game_mode_state() = mode_;
+  }
+
+ private:
+  std::vector<std::int32_t> ints_ = data::ivalues();
+  game_mode_state_t mode_ = game_mode_state();
+};
+
+}  // namespace
+
 bool restore_pending_battle() {
   if (data::restored_battle_bytes().empty()) return false;
   const std::vector<std::uint8_t> bytes = std::move(data::restored_battle_bytes());
   data::restored_battle_bytes().clear();
-  if (!initialize_battle(false, false) || current_system() == nullptr) {
+  const outside_state_t before;
+  const auto refuse = [&before] {
     release_battle();
+    before.put_back();
     return false;
-  }
+  };
+  if (!initialize_battle(false, false) || current_system() == nullptr) return refuse();
   const std::uint8_t* position = bytes.data();
   // A document cut short or refused part-way is damaged: half a battle is not restored.
   bool complete = false;
   const packed_node_t root = packed_node_t::read(position, bytes.data() + bytes.size(), false, &complete);
-  if (!root.is_object() || !complete) {
-    release_battle();
-    return false;
-  }
-  current_system()->restore_data(root);
+  if (!root.is_object() || !complete) return refuse();
+  // A battle without a floor or a player never reaches its command wait.
+  if (!current_system()->restore_data(root)) return refuse();
   return true;
 }
 

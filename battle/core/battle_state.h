@@ -23,8 +23,8 @@ bool stratum_desc_is_buildable(const stratum_desc_t& desc);
 // A loaded game left a battle to resume.
 bool has_pending_battle();
 // Makes a fresh battle and rebuilds it from the pending saved battle, which is consumed in every
-// case; false (and no battle) when there is none, it is damaged or it is not a battle state
-// object.
+// case; false (no battle, the script ints and the game mode as they were) when there is none, it
+// is damaged, it is not a battle state object or it is a battle that cannot run.
 bool restore_pending_battle();
 
 }  // namespace velkor::battle

@@ -136,15 +136,20 @@ void system_t::clear_floor_record_caches() {
   aux_floor_record.reset();
 }
 
-bool system_t::load_stratum(bool stage_flag) {
+std::uint32_t system_t::read_floor_state() {
   floor_state->mode_word = static_cast<std::uint32_t>(data::get_signed(6));
   floor_state->floor_key = static_cast<std::uint32_t>(data::get_signed(7));
   floor_state->floor_level = static_cast<std::uint32_t>(data::get_signed(18));
   floor_state->floor = info::find_floorinf(static_cast<std::int32_t>(floor_state->floor_key));
   const std::uint32_t kind_word = floor_state->mode_word >> 16;
   races_pending = (kind_word & 0x2000) == 0;
-  floor_event = std::make_unique<std::uint32_t>(compute_floor_event(*floor_state));
   clear_floor_record_caches();
+  return kind_word;
+}
+
+bool system_t::load_stratum(bool stage_flag) {
+  const std::uint32_t kind_word = read_floor_state();
+  floor_event = std::make_unique<std::uint32_t>(compute_floor_event(*floor_state));
   if (enemy_races) {
     enemy_races->entries.clear();
     enemy_races->prepare();

@@ -120,7 +120,6 @@ system_t::system_t(std::weak_ptr<core::core_t> self, bool refresh_player, bool g
   // A new battle: the weighted picks' memories forget the choices of the last one.
   raise_choice_stamp();
 
-  stratum_desc = std::make_unique<stratum_desc_t>();
   restored_serials = std::make_unique<std::set<std::int32_t>>();
   floor_state = std::make_unique<floor_state_t>();
   floor_state->start_kind = start_kind();

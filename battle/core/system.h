@@ -142,6 +142,9 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
                              bool stage_flag);
   bool attach_floor_field(const std::string& name, std::int32_t ver, bool stage_flag);
   void clear_floor_record_caches();
+  // The floor state from the scripts' integers, the floor record caches emptied; the floor's
+  // kind word (the mode word's upper half) returned.
+  std::uint32_t read_floor_state();
   // Decides the next floor in the scripts' integers; needs no battle.
   static bool next_floor(bool stay, bool advance, bool force);
 
@@ -394,7 +397,13 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
     std::vector<std::shared_ptr<unit::valet_unit_t>> restored_valets;
   };
   bool save_data(tree_object_writer_t& document);
+  // False, with its log line, for a battle that cannot run (no floor, no player, more units than
+  // the floor has cells); nothing outside the battle has changed then.
   bool restore_data(const packed_node_t& document);
+  // The saved seed block, and the floor rebuilt from its description: false, with its log line,
+  // when no floor stands.
+  void read_seeds(const packed_node_t& document);
+  bool restore_floor(const packed_node_t& document, std::uint32_t kind_word);
   void restore_unit(restore_context_t& context, const packed_node_t& properties);
   void restore_lower(restore_context_t& context, const packed_node_t& properties);
   void queue_restored_time_stop();
@@ -494,6 +503,7 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
     // The player's condition advances, apart from `player_turns`, which the turn step counts.
     std::uint32_t condition_turns = 0;
     std::uint32_t extra_turns = 0;
+    // The turns the computer-controlled side was given, counted where the turn step closes.
     std::uint32_t enemy_turns = 0;
   } turn;
   // 32. The general record.

@@ -353,11 +353,11 @@ void console_t::apply_cure() {
   if (const auto unit = player()) {
     unit->set_hp(std::min(DBL_MAX, unit->get_max_hp()), true, unit->get_max_hp());
     show_hp();
-    unit::set_player_mp(unit::cap_by_player_mp(0x7fffffff));
+    unit::set_player_mp(std::min(0x7fffffff, unit::get_player_max_mp()));
     show_mp();
-    unit::set_player_tp(unit::cap_by_player_tp(0x7fffffff));
+    unit::set_player_tp(std::min(0x7fffffff, unit::get_player_max_tp()));
     show_tp();
-    unit::set_player_dp(unit::cap_by_player_dp(32767.0f));
+    unit::set_player_dp(std::min(32767.0f, unit::get_player_max_dp()));
     show_dp();
   }
   for_each_companion(system, [this](unit::valet_unit_t& valet) { fill_companion_hp(system, valet); });

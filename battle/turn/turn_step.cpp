@@ -578,6 +578,7 @@ void turn_scope_t::close() {
   if (count_player) ++system.turn.player_turns;
   if (count_world) {
     ++system.turn.turn_count;
+    ++system.turn.enemy_turns;
     if (!resume) ++system.turn.step_count;
     if (const std::shared_ptr<unit::unit_t> player = system.find_player_unit()) clear_command(*player);
   }

@@ -15,6 +15,8 @@
 #include "battle/core/lifecycle.h"
 #include "battle/core/recording_view.h"
 #include "battle/core/system.h"
+#include "battle_records/game_mode_state.h"
+#include "battle/unit/player.h"
 #include "data/party/player_status_record.h"
 #include "data/sections/dungeon_values.h"
 #include "data/sections/game_data_reset.h"
@@ -24,6 +26,7 @@
 #include "data/sections/game_variables.h"
 #include "scene/process/process_stack.h"
 #include "tests/bindings/binding_test_state.h"
+#include "tests/bindings/player_record.h"
 #include "tests/scene/scene_fakes.h"
 #include "tests/script/script_test_host.h"
 #include "tests/data/game_tables_fixture.h"
@@ -35,6 +38,8 @@ namespace {
 
 namespace battle = velkor::battle;
 namespace data = velkor::data;
+
+constexpr std::int32_t kPlayer = 0x21000001;
 
 class BattleLifecycleBindings : public binding_test::BindingTest<script_test::ScriptHostTest> {
  protected:
@@ -448,10 +453,20 @@ TEST_F(BattleLifecycleBindings, AResetAfterTheReleaseReleasesNothingTwice) {
 
 namespace {
 
+// A player entered and active, and its one-cell record in the unit table.
+void EnterPlayer(const test_support::TempFolder& program) {
+  program.write("data/btUnit.dat", test_support::FldFile(std::vector{binding_test::PlayerRecord(kPlayer)}));
+  data::entered_players_section().modify().insert(kPlayer);
+  data::set_ivalue(0, kPlayer);
+}
+
 TEST_F(BattleLifecycleBindings, ALoadedBattleResumesThroughTheRestoreBindings) {
   EXPECT_EQ(Eval("BTL_HasRestore()"), "false");
   EXPECT_EQ(Eval("BTL_RestoreData()"), "false");
+  EnterPlayer(program_);
   ASSERT_EQ(Run("_BTL_Initialize(false)"), "");
+  ASSERT_TRUE(System().create_random_stratum(8, 6, "", 2, false));
+  ASSERT_EQ(Eval("_BTL_SetPlayer(1, 2, 6)"), "true");
   System().turn.turn_count = 4;
   velkor::tree_object_writer_t document;
   ASSERT_TRUE(System().save_data(document));
@@ -463,8 +478,73 @@ TEST_F(BattleLifecycleBindings, ALoadedBattleResumesThroughTheRestoreBindings) {
   EXPECT_EQ(Eval("BTL_RestoreData()"), "true");
   ASSERT_NE(battle::current_system(), nullptr);
   EXPECT_EQ(System().turn.turn_count, 4u);
+  ASSERT_TRUE(System().get_player());
+  EXPECT_EQ(System().get_player()->area.x0, 3);
   EXPECT_EQ(Eval("BTL_HasRestore()"), "false") << "the pending battle is taken";
   EXPECT_NE(Run("BTL_RestoreData(1)"), "") << "no arguments";
+}
+
+TEST_F(BattleLifecycleBindings, ASavedBattleThatCouldNotRunIsRefusedWhole) {
+  EnterPlayer(program_);
+  struct Case {
+    const char* label;
+    std::int32_t floor_type;
+    bool units_as_text;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"units as a text", 2, true, "battle\\btSystem(-1): saved battle refused (no player)"},
+      {"a floor of type -1", -1, false, "battle\\btSystem(-1): saved floor refused (type -1)"},
+  };
+  for (const Case& c : cases) {
+    velkor::tree_object_writer_t root;
+    root.put_string("general");
+    {
+      auto general = velkor::tree_array_writer_t::open_nested(root);
+      for (int i = 0; i < 7; ++i) general.write_int(0);
+      general.write_int(1);  // the conditions int that script int 25 follows
+    }
+    root.put_string("stratum");
+    {
+      auto desc = velkor::tree_object_writer_t::open_nested(root);
+      desc.put_string("type");
+      desc.write_int(c.floor_type);
+      desc.put_string("name");
+      desc.put_string("");
+      desc.put_string("x");
+      desc.write_int(8);
+      desc.put_string("z");
+      desc.write_int(6);
+    }
+    root.put_string("units");
+    if (c.units_as_text) {
+      root.put_string("text");
+    } else {
+      auto units = velkor::tree_array_writer_t::open_nested(root);
+      auto player = velkor::tree_object_writer_t::open_nested(units);
+      for (const auto& [key, value] : {std::pair{"unit", 1}, std::pair{"race", kPlayer}, std::pair{"type", 1},
+                                       std::pair{"x", 3}, std::pair{"z", 4}}) {
+        player.put_string(key);
+        player.write_int(value);
+      }
+    }
+    data::restored_battle_bytes() = root.finish();
+    battle::set_game_mode_state(1, 2, 0, false);  // as the load left it
+    const std::vector<std::int32_t> ints = data::ivalues();
+
+    testing::internal::CaptureStderr();
+    const std::string restored = Eval("BTL_RestoreData()");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(restored, "false") << c.label;
+    EXPECT_EQ(Body(), nullptr) << c.label;
+    EXPECT_EQ(Eval("BTL_HasRestore()"), "false") << c.label;
+    EXPECT_EQ(data::ivalues(), ints) << c.label;
+    EXPECT_EQ(battle::game_mode_state().mode, 1) << c.label;
+    EXPECT_EQ(battle::game_mode_state().maze_rank, 2) << c.label;
+    EXPECT_NE(log.find(c.line), std::string::npos) << c.label << "\n" << log;
+    EXPECT_EQ(log.find("refused"), log.rfind("refused")) << "one line: " << log;
+  }
+  battle::reset_game_mode_state();
 }
 
 }  // namespace

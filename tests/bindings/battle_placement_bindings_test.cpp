@@ -4,13 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "battle/core/system.h"
 #include "battle/unit/player.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
 #include "tests/bindings/binding_test_state.h"
+#include "tests/bindings/player_record.h"
 #include "tests/script/script_test_host.h"
 #include "tests/support/fld_file.h"
 #include "vlib/records/fld_table_list.h"
@@ -23,16 +22,7 @@ namespace data = velkor::data;
 
 constexpr std::int32_t kPlayer = 0x21000001;
 
-velkor::info::unitinf_t PlayerRecord(std::int32_t id) {
-  velkor::info::unitinf_t record;
-  std::memset(&record, 0, sizeof record);
-  record.id = id;
-  record.kind = 1;
-  const std::int32_t size = 1;
-  std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + 16, &size, sizeof size);
-  record.base[0] = 40.0f;
-  return record;
-}
+using binding_test::PlayerRecord;
 
 class BattlePlacementBindings : public binding_test::BindingTest<script_test::ScriptHostTest> {
  protected:

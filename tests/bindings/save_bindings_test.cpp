@@ -29,6 +29,7 @@
 #include "save/format/save_body.h"
 #include "tests/bindings/binding_test_state.h"
 #include "tests/script/message_window_fixture.h"
+#include "tests/support/heap_in_use.h"
 #include "vlib/files/resource_names.h"
 
 namespace {
@@ -231,6 +232,21 @@ TEST_F(SaveBindings, LoadReplaysPagesAndTheAnswerUpToTheSavedPage) {
   EXPECT_TRUE(velkor::data::game_in_progress());
   EXPECT_STREQ(GetScriptStackFile(0), "saved");
   EXPECT_TRUE(std::filesystem::exists(File(0)));
+}
+
+TEST_F(SaveBindings, LoadingTheSameSaveAgainAndAgainKeepsNoMemory) {
+  StartScene();
+  RunSteps(3, 1);
+  ASSERT_EQ(save::SaveGameData(save::kFirstSaveCommand + 0, false), 0);
+  const auto load = [](int times) {
+    for (int i = 0; i < times; ++i) ASSERT_EQ(save::LoadGameData(false, save::kFirstLoadCommand + 0, false), 0);
+  };
+  load(20);  // whatever the first loads make once
+  const std::size_t before = test_support::HeapBytesInUse();
+  load(300);
+  const std::size_t after = test_support::HeapBytesInUse();
+  EXPECT_LT(after, before + 64 * 1024) << "300 loads kept " << (after > before ? after - before : 0) << " bytes";
+  EXPECT_STREQ(GetScriptStackFile(0), "saved");
 }
 
 TEST_F(SaveBindings, ASaveInACalledScriptIsRefusedWithTheCallersPlace) {

@@ -1,11 +1,14 @@
 // A battle saved inside the game data and restored from it: the same seeds, generator states,
 // turn record, floor and objects under new serials; a restored battle saved again writes the
-// same tree; damaged battle documents restore nothing and never crash.
+// same tree; units stand only where the floor lets them; a battle without a floor or a player,
+// or with more units than cells, is refused whole; damaged battle documents never crash.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <tuple>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +18,8 @@
 #include "battle/unit/player.h"
 #include "battle/core/script_placements.h"
 #include "battle/core/system.h"
+#include "battle_records/game_mode_state.h"
+#include "data/sections/latest_result.h"
 #include "data/sections/game_data_block.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
@@ -173,6 +178,51 @@ class BattleRestoreTest : public battle_test::BattleSystemTest {
     return block;
   }
 
+  // Members that a restore would carry into the game data: the "general" conditions int (script
+  // int 25) and a battle result.
+  static void WriteRefusableMembers(tree_object_writer_t& root) {
+    root.put_string("general");
+    {
+      auto general = tree_array_writer_t::open_nested(root);
+      for (int i = 0; i < 7; ++i) general.write_int(0);
+      general.write_int(4);
+    }
+    data::latest_result_t result;
+    result.result = 6;
+    result.value = 66;
+    const std::vector<std::uint8_t> encoded = velkor::data::latest_result_codec::encode(result);
+    root.put_string("result");
+    root.put_binary(encoded.data(), encoded.data() + encoded.size());
+  }
+
+  // The document's restore answers false with its one log line, makes no battle and leaves the
+  // script ints, the game mode and the battle result as a loaded game left them.
+  void ExpectRefusedWhole(const Bytes& document, const std::string& line, const char* label) {
+    const velkor::battle::game_mode_state_t saved_mode = velkor::battle::game_mode_state();
+    velkor::battle::set_game_mode_state(1, 2, 5, true);
+    const velkor::battle::game_mode_state_t mode = velkor::battle::game_mode_state();
+    data::latest_result().result = -1;
+    const std::vector<std::int32_t> ints = data::ivalues();
+    data::restored_battle_bytes() = document;
+    testing::internal::CaptureStderr();
+    const bool restored = velkor::battle::restore_pending_battle();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(restored) << label;
+    EXPECT_EQ(velkor::battle::current_system(), nullptr) << label;
+    EXPECT_FALSE(velkor::battle::has_pending_battle()) << label;
+    EXPECT_EQ(data::ivalues(), ints) << label;
+    EXPECT_EQ(data::latest_result().result, -1) << label;
+    const velkor::battle::game_mode_state_t& after = velkor::battle::game_mode_state();
+    EXPECT_EQ(std::tie(after.mode, after.maze_rank, after.maze_value, after.floor_flag),
+              std::tie(mode.mode, mode.maze_rank, mode.maze_value, mode.floor_flag))
+        << label;
+    velkor::battle::game_mode_state() = saved_mode;
+    std::size_t refusals = 0;
+    for (std::size_t at = log.find("refused"); at != std::string::npos; at = log.find("refused", at + 1)) ++refusals;
+    EXPECT_EQ(refusals, 1u) << label << "\n" << log;
+    EXPECT_NE(log.find("battle\\btSystem(-1): " + line), std::string::npos) << label << "\n" << log;
+  }
+
   void LoadBlock(const Bytes& block) {
     const std::uint8_t* cursor = block.data();
     ASSERT_TRUE(::DecodeGameDataBlock(cursor, block.data() + block.size()));
@@ -296,6 +346,19 @@ TEST_F(BattleRestoreTest, HugsTheTimeStopTheLossAndTheDarknessComeBackOnScreen) 
   }
 }
 
+TEST_F(BattleRestoreTest, TheFloorsDescriptionIsSavedOnlyOnceAFloorIsBuilt) {
+  system_t& system = StartBattle();
+  const auto stratum_of = [](const Bytes& saved) {
+    const std::uint8_t* position = saved.data();
+    const packed_node_t root = packed_node_t::read(position, saved.data() + saved.size(), false);
+    const packed_node_t* stratum = root.find("stratum");
+    return stratum != nullptr ? stratum->find("type")->as_int_or(-1) : -1;
+  };
+  EXPECT_EQ(stratum_of(SaveTree(system)), -1) << "a battle saved before its floor has no \"stratum\"";
+  ASSERT_TRUE(system.load_stratum(false));
+  EXPECT_EQ(stratum_of(SaveTree(system)), 1);
+}
+
 // A node's kinds: i signed, u unsigned, b boolean, r real, s string, x binary, arrays in [],
 // objects as {key:kinds ...}.
 std::string Kinds(const packed_node_t& node) {
@@ -348,25 +411,67 @@ TEST_F(BattleRestoreTest, TheBattleIsWrittenInTheDocumentsKeyOrderAndKinds) {
   EXPECT_EQ(root.find_binary_member("seeds").second - root.find_binary_member("seeds").first, 16);
 }
 
-// A document of one unit object per saved serial, and the given members before them.
-Bytes Document(const std::function<void(tree_object_writer_t&)>& members, std::vector<std::int32_t> serials = {}) {
-  tree_object_writer_t root;
-  members(root);
+// The generated floor a test document stands on: 9 x 7 cells of room floor from (2, 2) to
+// (10, 8), walls around them.
+void PlainFloor(tree_object_writer_t& root, const char* name = "floor") {
+  root.put_string("stratum");
+  auto desc = tree_object_writer_t::open_nested(root);
+  desc.put_string("type");
+  desc.write_int(2);
+  desc.put_string("name");
+  desc.put_string(name);
+  desc.put_string("x");
+  desc.write_int(9);
+  desc.put_string("z");
+  desc.write_int(7);
+}
+
+// A saved unit: its serial, race, type bits and cell; a holder names the unit it holds.
+struct SavedUnit {
+  std::int32_t serial;
+  std::int32_t race;
+  std::uint32_t type;
+  std::int32_t x;
+  std::int32_t z;
+  std::int32_t holds = 0;
+};
+constexpr std::int32_t kSavedPlayer = 100;
+const SavedUnit kPlayerAt2x4{kSavedPlayer, kPlayer, 1, 2, 4};
+
+void WriteUnits(tree_object_writer_t& root, const std::vector<SavedUnit>& units) {
   root.put_string("units");
-  {
-    auto list = tree_array_writer_t::open_nested(root);
-    for (std::int32_t serial : serials) {
-      auto unit = tree_object_writer_t::open_nested(list);
-      unit.put_string("unit");
-      unit.write_int(serial);
-      unit.put_string("race");
-      unit.write_int(kRat);
-      unit.put_string("x");
-      unit.write_int(1 + serial);
-      unit.put_string("z");
-      unit.write_int(2);
+  auto list = tree_array_writer_t::open_nested(root);
+  for (const SavedUnit& saved : units) {
+    auto unit = tree_object_writer_t::open_nested(list);
+    unit.put_string("unit");
+    unit.write_int(saved.serial);
+    unit.put_string("race");
+    unit.write_int(saved.race);
+    unit.put_string("x");
+    unit.write_int(saved.x);
+    unit.put_string("z");
+    unit.write_int(saved.z);
+    unit.put_string("type");
+    unit.write_uint(saved.type);
+    if (saved.holds != 0) {
+      unit.put_string("hug2");
+      auto hug = tree_array_writer_t::open_nested(unit);
+      for (std::int32_t value : {saved.holds, saved.serial, 2, saved.x, saved.z, saved.x, saved.z, saved.x, saved.z})
+        hug.write_int(value);
     }
   }
+}
+
+// A battle that can run: the given members, the plain floor, one rat per saved serial at
+// (1 + serial, 2) and then the player.
+Bytes Document(const std::function<void(tree_object_writer_t&)>& members, const std::vector<std::int32_t>& rats = {}) {
+  tree_object_writer_t root;
+  members(root);
+  PlainFloor(root);
+  std::vector<SavedUnit> units;
+  for (std::int32_t serial : rats) units.push_back({serial, kRat, 0, 1 + serial, 2});
+  units.push_back(kPlayerAt2x4);
+  WriteUnits(root, units);
   return root.finish();
 }
 
@@ -409,7 +514,7 @@ TEST_F(BattleRestoreTest, SavedEntriesFallBackOrPairUpAsDocumented) {
 
   ASSERT_TRUE(velkor::battle::restore_pending_battle());
   system_t& system = *velkor::battle::current_system();
-  ASSERT_EQ(system.units.size(), 2u);
+  ASSERT_EQ(system.units.size(), 3u) << "the two rats and the player";
   const std::int32_t five = system.units.begin()->first;
   const std::int32_t seven = std::next(system.units.begin())->first;
   ASSERT_TRUE(system.general.history);
@@ -426,7 +531,7 @@ TEST_F(BattleRestoreTest, SavedEntriesFallBackOrPairUpAsDocumented) {
   EXPECT_EQ(system.general.player_cell, velkor::stratum::outside_grid);
 }
 
-TEST_F(BattleRestoreTest, AnUnsafeFloorDescriptionBuildsNoFloorButTheUnitsStillCome) {
+TEST_F(BattleRestoreTest, ABattleWithoutAFloorIsRefusedWhole) {
   struct Case {
     const char* label;
     std::int32_t type;
@@ -439,48 +544,136 @@ TEST_F(BattleRestoreTest, AnUnsafeFloorDescriptionBuildsNoFloorButTheUnitsStillC
       {"backslash", 1, "a\\b", 9, 9},          {"no such type", 3, "floor", 9, 9},
       {"too wide", 2, "floor", 40000, 9},      {"too many tiles", 2, "floor", 3000, 3000},
       {"no size", 2, "floor", 0, 9},           {"negative", 2, "floor", -5, 9},
+      {"saved before its floor", 0, "", 0, 0}, {"type -1", -1, "floor", 9, 9},
   };
   for (const Case& c : cases) {
-    data::restored_battle_bytes() = Document(
-        [&](tree_object_writer_t& root) {
-          root.put_string("stratum");
-          auto desc = tree_object_writer_t::open_nested(root);
-          desc.put_string("type");
-          desc.write_int(c.type);
-          desc.put_string("ver");
-          desc.write_int(2);
-          desc.put_string("name");
-          desc.put_string(c.name);
-          desc.put_string("rank");
-          desc.write_int(1000);
-          desc.put_string("x");
-          desc.write_int(c.x);
-          desc.put_string("z");
-          desc.write_int(c.z);
-        },
-        {3});
-    ASSERT_TRUE(velkor::battle::restore_pending_battle()) << c.label;
-    system_t& system = *velkor::battle::current_system();
-    EXPECT_FALSE(system.stratum->structure) << c.label;
-    EXPECT_EQ(system.units.size(), 1u) << c.label;
+    tree_object_writer_t root;
+    root.put_string("stratum");
+    {
+      auto desc = tree_object_writer_t::open_nested(root);
+      desc.put_string("type");
+      desc.write_int(c.type);
+      desc.put_string("ver");
+      desc.write_int(2);
+      desc.put_string("name");
+      desc.put_string(c.name);
+      desc.put_string("rank");
+      desc.write_int(1000);
+      desc.put_string("x");
+      desc.write_int(c.x);
+      desc.put_string("z");
+      desc.write_int(c.z);
+    }
+    WriteRefusableMembers(root);
+    WriteUnits(root, {kPlayerAt2x4});
+    ExpectRefusedWhole(root.finish(), "saved floor refused (type " + std::to_string(c.type) + ")", c.label);
+  }
+  {
+    tree_object_writer_t root;
+    WriteRefusableMembers(root);
+    WriteUnits(root, {kPlayerAt2x4});
+    ExpectRefusedWhole(root.finish(), "saved floor refused (type 0)", "no floor member");
   }
   // A plain generated floor and a double-byte name whose trail byte is 0x5C do build.
   for (const char* name : {"floor", "\x95\x5C"}) {
-    data::restored_battle_bytes() = Document([&](tree_object_writer_t& root) {
-      root.put_string("stratum");
-      auto desc = tree_object_writer_t::open_nested(root);
-      desc.put_string("type");
-      desc.write_int(2);
-      desc.put_string("name");
-      desc.put_string(name);
-      desc.put_string("x");
-      desc.write_int(9);
-      desc.put_string("z");
-      desc.write_int(7);
-    });
+    tree_object_writer_t root;
+    PlainFloor(root, name);
+    WriteUnits(root, {kPlayerAt2x4});
+    data::restored_battle_bytes() = root.finish();
     ASSERT_TRUE(velkor::battle::restore_pending_battle());
     ASSERT_TRUE(velkor::battle::current_system()->stratum->structure) << name;
     EXPECT_EQ(velkor::battle::current_system()->stratum_desc->x, 9);
+  }
+}
+
+TEST_F(BattleRestoreTest, ABattleWithoutAPlayerOrWithMoreUnitsThanCellsIsRefusedWhole) {
+  const auto refused = [this](const std::function<void(tree_object_writer_t&)>& units, const std::string& line,
+                              const char* label) {
+    tree_object_writer_t root;
+    PlainFloor(root);
+    WriteRefusableMembers(root);
+    units(root);
+    ExpectRefusedWhole(root.finish(), line, label);
+  };
+  refused([](tree_object_writer_t& root) {
+    root.put_string("units");
+    root.put_string("text");
+  }, "saved battle refused (no player)", "units as a text");
+  refused([](tree_object_writer_t& root) { WriteUnits(root, {{5, kRat, 0, 4, 4}}); }, "saved battle refused (no player)",
+          "no unit of the player's type");
+  refused([](tree_object_writer_t& root) { WriteUnits(root, {{kSavedPlayer, kPlayer, 1, 0, 0}}); },
+          "saved battle refused (no player)", "the player in the wall");
+  // The floor's 13 x 12 cells hold 156 units at most, however small their objects; the count
+  // is refused before a unit is made.
+  refused([](tree_object_writer_t& root) {
+    root.put_string("units");
+    auto list = tree_array_writer_t::open_nested(root);
+    for (int i = 0; i < 270000; ++i) {
+      auto unit = tree_object_writer_t::open_nested(list);
+      unit.put_string("race");
+      unit.write_int(kRat);
+    }
+  }, "saved units refused (270000 units, the floor holds 156)", "270,000 units");
+}
+
+TEST_F(BattleRestoreTest, RestoredUnitsStandOnlyWhereTheFloorLetsThem) {
+  constexpr std::int32_t kBig = 0x21000200;
+  constexpr std::int32_t kFixture = 0x21000201;
+  constexpr std::int32_t kGhost = 0x21000202;
+  Write<velkor::info::unitinf_t>(
+      "btUnit", {Character(kPlayer, 30.0f), Character(kValet, 20.0f), Character(kRat, 8.0f), Character(kBat, 6.0f),
+                 Trap(kTrap), battle_test::UnitInfo(kBig, 2), battle_test::UnitInfo(kFixture, 1, 50.0f, 0x02),
+                 battle_test::UnitInfo(kGhost, 1, 50.0f, 0, 0x80)});
+  struct Case {
+    const char* label;
+    std::vector<SavedUnit> units;
+    // The saved serials restored, in order.
+    std::vector<std::int32_t> kept;
+  };
+  const Case cases[] = {
+      {"a second player", {kPlayerAt2x4, {101, kPlayer, 1, 6, 6}}, {kSavedPlayer}},
+      {"two on one cell", {kPlayerAt2x4, {5, kRat, 0, 6, 6}, {6, kBat, 0, 6, 6}}, {kSavedPlayer, 5}},
+      {"on the player's cell", {kPlayerAt2x4, {5, kRat, 0, 2, 4}}, {kSavedPlayer}},
+      {"outside the grid",
+       {kPlayerAt2x4, {5, kRat, 0, -1, 4}, {6, kRat, 0, 13, 4}, {7, kRat, 0, 4, 99}, {8, kRat, 0, 16777216, 4}},
+       {kSavedPlayer}},
+      {"on a wall", {kPlayerAt2x4, {5, kRat, 0, 1, 4}, {6, kRat, 0, 11, 8}, {7, kRat, 0, 4, 10}}, {kSavedPlayer}},
+      {"a large unit reaching into the wall or onto another",
+       {kPlayerAt2x4, {5, kBig, 0, 10, 5}, {6, kBig, 0, 1, 4}, {7, kBig, 0, 2, 3}, {8, kBig, 0, 5, 5}},
+       {kSavedPlayer, 8}},
+      {"a holder and the unit it holds", {kPlayerAt2x4, {5, kRat, 0, 6, 6, 6}, {6, kBat, 0, 6, 6}, {7, kBat, 0, 6, 6}},
+       {kSavedPlayer, 5, 6}},
+      {"over a fixed object", {kPlayerAt2x4, {5, kFixture, 0, 6, 6}, {6, kGhost, 0, 6, 6}, {7, kRat, 0, 6, 6}},
+       {kSavedPlayer, 5, 6}},
+      {"the units array twice", {kPlayerAt2x4, {5, kRat, 0, 6, 6}, kPlayerAt2x4, {5, kRat, 0, 6, 6}},
+       {kSavedPlayer, 5}},
+  };
+  for (const Case& c : cases) {
+    tree_object_writer_t root;
+    PlainFloor(root);
+    WriteUnits(root, c.units);
+    data::restored_battle_bytes() = root.finish();
+    testing::internal::CaptureStderr();
+    const bool restored = velkor::battle::restore_pending_battle();
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(restored) << c.label << log;
+    system_t& system = *velkor::battle::current_system();
+    std::vector<std::int32_t> kept;
+    for (const auto& [serial, unit] : system.units) {
+      for (const SavedUnit& saved : c.units) {
+        if (saved.race == unit->base_info->id && saved.x == unit->area.x0 && saved.z == unit->area.z0 &&
+            std::find(kept.begin(), kept.end(), saved.serial) == kept.end()) {
+          kept.push_back(saved.serial);
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(kept, c.kept) << c.label;
+    EXPECT_EQ(system.units.size(), c.kept.size()) << c.label;
+    ASSERT_TRUE(system.get_player()) << c.label;
+    const std::string line =
+        "battle\\btSystem(-1): " + std::to_string(c.units.size() - c.kept.size()) + " saved units left out";
+    EXPECT_NE(log.find(line), std::string::npos) << c.label << "\n" << log;
   }
 }
 
@@ -517,12 +710,16 @@ TEST_F(BattleRestoreTest, DamagedBattleDocumentsNeverCrashTheRestore) {
     data::restored_battle_bytes() = damaged;
     velkor::battle::restore_pending_battle();
   }
-  // Every member of the wrong kind: restored with its default.
+  // Every member of the wrong kind: restored with its default; without its floor or its units
+  // the battle cannot run and is refused.
   for (const char* key : {"turn", "general", "gacnd", "alert", "anacoustic", "loss", "hi", "radar", "result", "lyki",
                           "lyriki", "dkfh", "stw", "seeds", "reloc", "renemy", "racqs", "stratum", "marker", "units",
                           "lowers"}) {
+    const std::string member = key;
     for (int kind = 0; kind < 4; ++kind) {
       tree_object_writer_t root;
+      if (member != "stratum") PlainFloor(root);
+      if (member != "units") WriteUnits(root, {kPlayerAt2x4});
       root.put_string(key);
       if (kind == 0) root.put_string("text");
       if (kind == 1) root.write_int(-1);
@@ -537,8 +734,11 @@ TEST_F(BattleRestoreTest, DamagedBattleDocumentsNeverCrashTheRestore) {
         tree_array_writer_t::open_nested(list).write_bool(true);
       }
       data::restored_battle_bytes() = root.finish();
-      EXPECT_TRUE(velkor::battle::restore_pending_battle()) << key << ' ' << kind;
-      EXPECT_EQ(velkor::battle::current_system()->turn.turn_count, 1u) << key << ' ' << kind;
+      const bool runs = member != "stratum" && member != "units";
+      EXPECT_EQ(velkor::battle::restore_pending_battle(), runs) << key << ' ' << kind;
+      if (runs) {
+        EXPECT_EQ(velkor::battle::current_system()->turn.turn_count, 1u) << key << ' ' << kind;
+      }
     }
   }
 }

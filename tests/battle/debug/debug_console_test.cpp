@@ -1,5 +1,6 @@
-// The battle debug console on typed text: the floor jump, the dump's first line, the level
-// words, the MP words, the radar words, "win" and the exact log lines.
+// The battle debug console on typed text: the floor jump, the dump's first line and its turn
+// counts, the level words, the player's gauge words, the radar words, "win" and the exact log
+// lines.
 #include "battle/debug/debug_console.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +10,16 @@
 #include <vector>
 
 #include "battle/act/orders.h"
+#include "battle_records/devil_skills.h"
 #include "battle/debug/floor_summary.h"
 #include "battle_records/floor_records.h"
 #include "battle_records/game_mode_state.h"
 #include "battle/stratum/grid.h"
+#include "battle/turn/turn_step.h"
 #include "battle/unit/controllers.h"
 #include "battle/unit/player.h"
+#include "data/sections/dungeon_state.h"
+#include "data/sections/dungeon_values.h"
 #include "data/sections/game_variables.h"
 #include "data/sections/latest_result.h"
 #include "data/sections/saving_switch.h"
@@ -262,6 +267,60 @@ TEST_F(DebugConsoleTest, TheDumpListsAUnitsStepHistoryOnlyWhenItHasOne) {
   dump.clear();
   for (const std::string& line : lines_) dump += line;
   EXPECT_NE(dump.find(" history:(2,1),(1,1) Money:"), std::string::npos) << dump;
+}
+
+}  // namespace battle_debug_console_test
+
+namespace battle_debug_console_test {
+
+TEST_F(DebugConsoleTest, DyingFlabbyAndHungryDrainThePlayerAndCureFillsEveryGaugeToItsMaximum) {
+  namespace unit = velkor::battle::unit;
+  auto skill = game_tables::Zeroed<velkor::info::skillinf_t>();
+  skill.id = 0x10000001;
+  const std::int16_t devil_value = 40;
+  std::memcpy(reinterpret_cast<std::uint8_t*>(&skill) + 6, &devil_value, sizeof devil_value);
+  Write<velkor::info::skillinf_t>("btSkill", {skill});
+  auto devil = game_tables::Zeroed<velkor::info::deviltryinf_t>();
+  devil.id = 0x10000001;
+  Write<velkor::info::deviltryinf_t>("btDeviltry", {devil});
+  WriteConfig({{3, 100}, {4, 60}});
+  system_->floor_state->floor = velkor::info::find_floorinf(5);  // the tables were read again
+  velkor::data::tp_bonus(velkor::data::dungeon_state_for_write()) = 0;
+  velkor::data::set_ivalue(14, 20);
+  unit::set_player_mp(12);
+  unit::set_player_tp(30);
+  unit::set_player_dp(5.0f);
+  ASSERT_EQ(unit::get_player_max_tp(), 60);
+  ASSERT_EQ(unit::get_player_max_dp(), 40.0f);
+
+  EXPECT_FALSE(Type("dying"));
+  EXPECT_EQ(player_->get_raw_hp(), 1.0);
+  EXPECT_FALSE(Type("flabby"));
+  EXPECT_EQ(unit::get_player_raw_mp(), 0);
+  EXPECT_FALSE(Type("hungry"));
+  EXPECT_EQ(unit::get_player_raw_tp(), 0);
+  EXPECT_EQ(lines_, (std::vector<std::string>{Summary("@DYING"), Summary("@FLABBY"), Summary("@HUNGRY")}));
+  EXPECT_FALSE(state_.fresh) << "each clears the input";
+
+  lines_.clear();
+  EXPECT_FALSE(Type("cure"));
+  EXPECT_EQ(player_->get_raw_hp(), player_->get_max_hp());
+  EXPECT_EQ(unit::get_player_raw_mp(), 20) << "the maximum MP, not 0x7fffffff";
+  EXPECT_EQ(unit::get_player_raw_tp(), 60);
+  EXPECT_EQ(unit::get_player_raw_dp(), 40.0f) << "32767 held to the highest devil value";
+  EXPECT_EQ(lines_, (std::vector<std::string>{Summary("@CURE")}));
+  EXPECT_EQ(fakes_.shell.effects, (std::vector<std::string>{"se001", "se001", "se001", "se001"}));
+}
+
+TEST_F(DebugConsoleTest, TheSummaryCountsTheTurnsTheEnemiesWereGiven) {
+  velkor::battle::act::orders_t orders;
+  for (bool enemies_act : {true, true, false}) {
+    velkor::battle::turn::turn_scope_t turn(*system_, orders);
+    turn.count_world = enemies_act;
+  }
+  EXPECT_FALSE(Type("log"));
+  ASSERT_FALSE(lines_.empty());
+  EXPECT_EQ(lines_[0], "@LOG\tserial:5 floor:1 level:3 type:normal style:Normal difficulty: turn:pc3:ex0:en2");
 }
 
 }  // namespace battle_debug_console_test

@@ -317,6 +317,28 @@ TEST_F(FloorGeneratorTest, BadRecordsAndTheZeroSeedFailWithTheirLine) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("CreateRogueMap: the seed is zero."), std::string::npos);
 }
 
+// Rooms at least two cells wide on a grid two cells wide: a room cell of the split without room
+// to place one becomes a passage, so every joint it has is drawn between anchors, no corridor
+// runs off the map and every walkable tile is reached.
+TEST_F(FloorGeneratorTest, ARoomCellWithoutRoomForItsRoomBecomesAPassage) {
+  WriteRooms({{0, 2, 4, 2, 1, 3, 2, 1, 1, 5, 7, 7, 10, 6, 6, 0, 0}});
+  Map map = Build(0, {334862708u, 902356576u, 2767262438u, 2513008523u});
+  const std::vector<std::string> lines = map.DumpLines();
+  ASSERT_GE(lines.size(), 7u);
+  EXPECT_EQ(lines[6], "-+-   -+-   ") << "the second row of cells: two passages";
+  for (const Map::Cell& cell : map.cells) {
+    if (cell.kind == Map::kRoom) EXPECT_GE(cell.room, 1) << "every room cell has its room";
+  }
+  for (int y = 0; y < map.tile_rows; ++y) {
+    for (int x = 0; x < map.tile_columns; ++x) {
+      const bool border = x == 0 || y == 0 || x == map.tile_columns - 1 || y == map.tile_rows - 1;
+      if (border) EXPECT_EQ(map.TileAt(x, y).kind, Map::kWall) << x << "," << y;
+    }
+  }
+  int walkable = 0;
+  EXPECT_EQ(ReachableWalkable(map, walkable), walkable);
+}
+
 TEST_F(FloorGeneratorTest, PlainSizesByMode) {
   random_seed128_t seed = Seed(4);
   EXPECT_EQ(velkor::stratum::plain_floor_size(0, 1000, seed), std::make_pair(0, 0));
