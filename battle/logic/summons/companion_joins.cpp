@@ -19,6 +19,7 @@
 #include "battle/logic/orders/suborder_appenders.h"
 #include "battle/unit/controllers.h"
 #include "battle/unit/enemy.h"
+#include "battle/unit/player.h"
 #include "battle/unit/properties.h"
 #include "battle/unit/valet.h"
 #include "data/party/player_status_record.h"
