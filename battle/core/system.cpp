@@ -8,6 +8,7 @@ extern "C" {
 
 #include "battle/battle_presence.h"
 #include "battle/core/recording_view.h"
+#include "battle/core/turn_memory.h"
 #include "battle/difficulty_records.h"
 #include "battle/weighted_pick.h"
 #include "data/sections/backuped_resource.h"

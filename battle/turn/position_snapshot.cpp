@@ -56,7 +56,7 @@ position_snapshot_t make_snapshot(system_t& system) {
 }
 
 moved_units_t collect_moved_units(position_snapshot_t& snapshot) {
-  moved_units_t moved;
+  moved_units_t moved(snapshot.entries.get_allocator().resource());
   for (auto& entry : snapshot.entries) {
     const std::shared_ptr<unit::unit_t> unit = entry.unit.lock();
     if (!unit) continue;

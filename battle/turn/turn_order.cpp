@@ -5,12 +5,14 @@
 #include <limits>
 
 #include "battle/core/system.h"
+#include "battle/core/turn_memory.h"
 #include "battle/logic/target_tests.h"
 #include "battle/logic/unit_walks.h"
 #include "battle/stratum/floor_structure.h"
 #include "battle/turn/unit_roles.h"
 #include "battle/unit/object.h"
 #include "battle/unit/skills.h"
+#include "vlib/buffered_stable_sort.h"
 
 namespace velkor::battle::turn {
 
@@ -37,6 +39,9 @@ bool areas_touch(const unit::unit_t& a, const unit::unit_t& b) {
   const grid_rect_t grown{ra.x0 - 1, ra.z0 - 1, ra.x1 + 1, ra.z1 + 1};
   return overlaps(grown, rb);
 }
+
+companion_order_t::companion_order_t(system_t& system, const unit::unit_t* player)
+    : system_(system), player_(player), crowded_(turn_pool(&system)) {}
 
 bool companion_order_t::crowded(const unit::unit_t& unit) {
   const auto found = crowded_.find(&unit);
@@ -76,6 +81,9 @@ bool companion_order_t::operator()(const std::weak_ptr<unit::unit_t>& wa,
   if (placed_a != placed_b) return !placed_a;
   return rank_a < rank_b;
 }
+
+enemy_order_t::enemy_order_t(system_t& system, const unit::unit_t* player)
+    : system_(system), player_(player), score_(turn_pool(&system)) {}
 
 std::int32_t enemy_order_t::score(const unit::unit_t& unit) {
   const auto found = score_.find(&unit);
@@ -153,14 +161,24 @@ bool enemy_order_t::operator()(const std::weak_ptr<unit::unit_t>& wa, const std:
   return compare(*a, *b) < 0;
 }
 
+namespace {
+
+template <class Order>
+void sort_candidates(system_t& system, Order& order, candidates_t& candidates) {
+  std::pmr::vector<std::weak_ptr<unit::unit_t>> buffer(turn_pool(&system));
+  buffered_stable_sort_with(candidates.begin(), candidates.end(), buffer, order);
+}
+
+}  // namespace
+
 void sort_companions(system_t& system, const unit::unit_t* player, candidates_t& candidates) {
   companion_order_t order(system, player);
-  std::stable_sort(candidates.begin(), candidates.end(), std::ref(order));
+  sort_candidates(system, order, candidates);
 }
 
 void sort_enemies(system_t& system, const unit::unit_t* player, candidates_t& candidates) {
   enemy_order_t order(system, player);
-  std::stable_sort(candidates.begin(), candidates.end(), std::ref(order));
+  sort_candidates(system, order, candidates);
 }
 
 }  // namespace velkor::battle::turn
