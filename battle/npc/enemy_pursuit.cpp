@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <memory_resource>
 #include <span>
 #include <vector>
 
@@ -91,9 +92,12 @@ std::int32_t choose_in_sight(act::orders_t& orders, unit::npc_unit_t& unit, std:
   const info::skillinf_t* attack = unit.get_normal_attack().skillinf;
   const bool blocking_test = !in_room && no_stay == 1 && strict == 1 && attack != nullptr;
   bool blocked = false;
+  // Every step's area lies inside the unit's own grown by a cell.
+  std::pmr::vector<const unit::unit_t*> nearby(turn_pool(unit.owner));
+  logic::collect_nearby_units(unit, {cur.x0 - 1, cur.z0 - 1, cur.x1 + 1, cur.z1 + 1}, nearby);
   for (std::int32_t d = 0; d < 8; d += in_room ? 1 : 2) {
     const grid_rect_t r = shifted_area(cur, dir_step(static_cast<std::uint32_t>(d)));
-    if (logic::can_place(unit, option, area_origin(r)))
+    if (logic::can_place_among(unit, option, area_origin(r), nearby))
       add(d, r);
     else if (blocking_test && unit.owner->rect_is_floor(r) && blocked_by_hittable_unit(unit, *attack, d, r))
       blocked = true;

@@ -23,6 +23,9 @@ struct position_snapshot_t {
   struct entry_t {
     std::int32_t serial = 0;
     std::weak_ptr<unit::unit_t> unit;
+    // The unit's address while `unit` has not expired: every action compares the entries, and
+    // reading it costs none of a lock's atomic counts.
+    unit::unit_t* address = nullptr;
     std::int32_t cell = -1;
   };
   position_snapshot_t() = default;

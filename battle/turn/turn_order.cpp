@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 
 #include "battle/core/system.h"
@@ -29,7 +30,9 @@ bool overlaps(const grid_rect_t& a, const grid_rect_t& b) {
 
 }  // namespace
 
-bool is_gone(const std::shared_ptr<unit::unit_t>& unit) { return !unit || unit->get_raw_hp() < 1.0; }
+bool is_gone(const std::shared_ptr<unit::unit_t>& unit) { return is_gone(unit.get()); }
+
+bool is_gone(const unit::unit_t* unit) { return unit == nullptr || unit->get_raw_hp() < 1.0; }
 
 bool areas_touch(const unit::unit_t& a, const unit::unit_t& b) {
   const grid_rect_t& ra = a.area;
@@ -59,10 +62,12 @@ bool companion_order_t::crowded(const unit::unit_t& unit) {
   return result;
 }
 
-bool companion_order_t::operator()(const std::weak_ptr<unit::unit_t>& wa,
-                                   const std::weak_ptr<unit::unit_t>& wb) {
-  const std::shared_ptr<unit::unit_t> a = wa.lock();
-  const std::shared_ptr<unit::unit_t> b = wb.lock();
+bool companion_order_t::operator()(const std::weak_ptr<unit::unit_t>& a,
+                                   const std::weak_ptr<unit::unit_t>& b) {
+  return before(a.lock().get(), b.lock().get());
+}
+
+bool companion_order_t::before(const unit::unit_t* a, const unit::unit_t* b) {
   const bool gone_a = is_gone(a);
   const bool gone_b = is_gone(b);
   if (gone_a || gone_b) return !gone_a;
@@ -152,9 +157,11 @@ std::int32_t enemy_order_t::compare(const unit::unit_t& a, const unit::unit_t& b
   return 0;
 }
 
-bool enemy_order_t::operator()(const std::weak_ptr<unit::unit_t>& wa, const std::weak_ptr<unit::unit_t>& wb) {
-  const std::shared_ptr<unit::unit_t> a = wa.lock();
-  const std::shared_ptr<unit::unit_t> b = wb.lock();
+bool enemy_order_t::operator()(const std::weak_ptr<unit::unit_t>& a, const std::weak_ptr<unit::unit_t>& b) {
+  return before(a.lock().get(), b.lock().get());
+}
+
+bool enemy_order_t::before(const unit::unit_t* a, const unit::unit_t* b) {
   const bool gone_a = is_gone(a);
   const bool gone_b = is_gone(b);
   if (gone_a || gone_b) return !gone_a;
@@ -163,10 +170,25 @@ bool enemy_order_t::operator()(const std::weak_ptr<unit::unit_t>& wa, const std:
 
 namespace {
 
+// Each candidate is locked once rather than at every comparison: the sort moves the locked units
+// with their places and compares them as the references would.
 template <class Order>
 void sort_candidates(system_t& system, Order& order, candidates_t& candidates) {
-  std::pmr::vector<std::weak_ptr<unit::unit_t>> buffer(turn_pool(&system));
-  buffered_stable_sort_with(candidates.begin(), candidates.end(), buffer, order);
+  struct placed_t {
+    const unit::unit_t* unit;
+    std::size_t at;
+  };
+  std::pmr::memory_resource* pool = turn_pool(&system);
+  std::pmr::vector<placed_t> placed(pool);
+  placed.reserve(candidates.size());
+  for (std::size_t at = 0; at < candidates.size(); ++at) placed.push_back({candidates[at].lock().get(), at});
+  std::pmr::vector<placed_t> buffer(pool);
+  buffered_stable_sort_with(placed.begin(), placed.end(), buffer, [&order](const placed_t& a, const placed_t& b) {
+    return order.before(a.unit, b.unit);
+  });
+  candidates_t unsorted(std::make_move_iterator(candidates.begin()), std::make_move_iterator(candidates.end()),
+                        pool);
+  for (std::size_t i = 0; i < placed.size(); ++i) candidates[i] = std::move(unsorted[placed[i].at]);
 }
 
 }  // namespace

@@ -18,14 +18,17 @@ namespace velkor::battle::turn {
 
 using candidates_t = std::pmr::vector<std::weak_ptr<unit::unit_t>>;
 
-// A unit that is gone: released, or below 1.0 HP.
+// A unit that is gone: released (null), or below 1.0 HP.
 bool is_gone(const std::shared_ptr<unit::unit_t>& unit);
+bool is_gone(const unit::unit_t* unit);
 
 class companion_order_t {
  public:
   companion_order_t(system_t& system, const unit::unit_t* player);
   // True when `a` acts before `b`.
   bool operator()(const std::weak_ptr<unit::unit_t>& a, const std::weak_ptr<unit::unit_t>& b);
+  // The same of the units the two references lock to (null when released).
+  bool before(const unit::unit_t* a, const unit::unit_t* b);
 
  private:
   // Stands on the player's cell without being the player, or shares its corner cell with another unit.
@@ -40,6 +43,7 @@ class enemy_order_t {
  public:
   enemy_order_t(system_t& system, const unit::unit_t* player);
   bool operator()(const std::weak_ptr<unit::unit_t>& a, const std::weak_ptr<unit::unit_t>& b);
+  bool before(const unit::unit_t* a, const unit::unit_t* b);
 
  private:
   // 1 when the unit threatens the player from where it stands or has a foe in its scope.
