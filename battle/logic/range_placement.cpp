@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "battle/core/system.h"
+#include "battle/core/turn_memory.h"
 #include "battle/stratum/grid_distance.h"
 #include "data/sections/game_sections.h"
 #include "vlib/fld_table_records.h"
@@ -215,14 +216,31 @@ void place_range_into(offset_list_t& cells, const rangeinf_t* entry, const offse
 
 offset_list_t unit_range_cells(const range_key_t& key, const unit::unit_t& unit, std::int32_t selection,
                                std::int32_t direction, std::int32_t mode) {
+  offset_list_t cells;
+  unit_range_cells_into(cells, key, unit, selection, direction, mode);
+  return cells;
+}
+
+void unit_range_cells_into(offset_list_t& cells, const range_key_t& key, const unit::unit_t& unit,
+                           std::int32_t selection, std::int32_t direction, std::int32_t mode) {
   const rangeinf_t* entry = range_cells(key, unit.area.x1 - unit.area.x0);
-  return place_range(entry, direction_offsets(entry, selection, direction), unit.owner, &unit, unit.area,
-                     is_hugging(unit) ? 1 : 0, mode);
+  const auto offsets = turn_memory_of(unit.owner).cell_lists.lend();
+  if (entry != nullptr) {
+    append_direction_offsets(*offsets, *entry, selection, direction);
+    sort_cells(*offsets);
+  }
+  place_range_into(cells, entry, *offsets, unit.owner, &unit, unit.area, is_hugging(unit) ? 1 : 0, mode);
 }
 
 offset_list_t attack_reach_cells(const unit::unit_t& unit, std::int32_t direction) {
-  return unit_range_cells(standard_attack_key(unit), unit,
-                          skill_selection(unit.get_normal_attack().skillinf, unit), direction, 1);
+  offset_list_t cells;
+  attack_reach_cells_into(cells, unit, direction);
+  return cells;
+}
+
+void attack_reach_cells_into(offset_list_t& cells, const unit::unit_t& unit, std::int32_t direction) {
+  unit_range_cells_into(cells, standard_attack_key(unit), unit,
+                        skill_selection(unit.get_normal_attack().skillinf, unit), direction, 1);
 }
 
 offset_list_t unit_scope_cells(const unit::unit_t& unit) {

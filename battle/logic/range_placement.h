@@ -53,7 +53,10 @@ offset_list_t unit_range_cells(const range_key_t& key, const unit::unit_t& unit,
 // The unit's standard attack in one direction, and in all eight.
 offset_list_t attack_reach_cells(const unit::unit_t& unit, std::int32_t direction);
 offset_list_t unit_scope_cells(const unit::unit_t& unit);
-// The same into `cells`, whose room is kept: for the turn's tests of many units' scopes.
+// The same three into `cells`, whose room is kept: for the turn's tests of many units' reach.
+void unit_range_cells_into(offset_list_t& cells, const range_key_t& key, const unit::unit_t& unit,
+                           std::int32_t selection, std::int32_t direction, std::int32_t mode);
+void attack_reach_cells_into(offset_list_t& cells, const unit::unit_t& unit, std::int32_t direction);
 void unit_scope_cells_into(offset_list_t& cells, const unit::unit_t& unit);
 
 // Squared distance from a point to a cell, in floats; NaN when the cell is invalid.
