@@ -326,8 +326,9 @@ offset_list_t direction_offsets(const rangeinf_t* entry, std::int32_t selection,
   return cells;
 }
 
-offset_list_t all_direction_offsets(const rangeinf_t& entry, std::int32_t selection) {
-  if (!entry.offsets) return {};
+const offset_list_t& all_direction_offsets(const rangeinf_t& entry, std::int32_t selection) {
+  static const offset_list_t kNone;
+  if (!entry.offsets) return kNone;
   offset_list_t& cache = selection == 1 ? entry.offsets->line_list : entry.offsets->list;
   if (cache.empty()) {
     offset_list_t gathered;
@@ -340,7 +341,7 @@ offset_list_t all_direction_offsets(const rangeinf_t& entry, std::int32_t select
     }
     cache = std::move(gathered);
   }
-  if (cache.size() == 1 && cache.front() == kFarSentinel) return {};
+  if (cache.size() == 1 && cache.front() == kFarSentinel) return kNone;
   return cache;
 }
 

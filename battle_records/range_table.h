@@ -87,8 +87,8 @@ void append_direction_offsets(offset_list_t& out, const rangeinf_t& entry, std::
                               std::int32_t direction);
 // Sorted by z then x, without duplicates; empty for no entry.
 offset_list_t direction_offsets(const rangeinf_t* entry, std::int32_t selection, std::int32_t direction);
-// The union of the eight directions, sorted without duplicates.
-offset_list_t all_direction_offsets(const rangeinf_t& entry, std::int32_t selection);
+// The union of the eight directions, sorted without duplicates: the entry's own cached list.
+const offset_list_t& all_direction_offsets(const rangeinf_t& entry, std::int32_t selection);
 // direction_offsets of the plain entry of the id at volume 1.
 offset_list_t direction_offsets_of(std::int32_t id, std::int32_t selection, std::int32_t direction,
                                    std::size_t active_companions);

@@ -2,8 +2,9 @@
 // nothing: the start of both sides, the candidate passes and their sorts, the turn's end. Then
 // one turn step with the player, 3 companions and 100 enemies on a 64 x 64 floor of four rooms
 // joined by corridors, with the NPC turns at work and, beside it, with the NPC runner answering
-// 0; the enemies move from call to call, so those figures are those of a floor in motion. The
-// allocations of a call after the first are counted.
+// 0; the enemies move from call to call, so those figures are those of a floor in motion, and
+// the runs with NPC turns take a fixed number of calls so that two builds measure the same
+// turns. The allocations of a call after the first are counted.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -170,7 +171,12 @@ void BM_StepTurnNpcTurns(benchmark::State& state) {
   battle_process().release_body();
   ResetGameData();
 }
-BENCHMARK(BM_StepTurnNpcTurns)->Arg(0)->Arg(1)->ArgName("npc_turns")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepTurnNpcTurns)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("npc_turns")
+    ->Iterations(400)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,6 +8,7 @@ extern "C" {
 
 #include "battle_records/battle_presence.h"
 #include "battle/core/recording_view.h"
+#include "battle/core/turn_memory.h"
 #include "battle_records/difficulty_records.h"
 #include "battle_records/weighted_pick.h"
 #include "data/sections/backuped_resource.h"

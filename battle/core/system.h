@@ -55,6 +55,7 @@ namespace velkor::battle {
 
 class main_t;
 class system_t;
+struct turn_memory_t;
 
 // The floor holder: the structure of the current floor, rebuilt by every floor load.
 using stratum_t = stratum::stratum_t;
@@ -622,6 +623,8 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::int32_t tp_step_accumulator = 0;
   bool tp_step_option = false;
   std::array<std::uint8_t, 2> turn_end_flags{0, 0};
+  // The turns' working memory (battle/core/turn_memory.h), made on first use.
+  std::unique_ptr<turn_memory_t> turn_memory;
 
  private:
   battle_presence_t presence_;

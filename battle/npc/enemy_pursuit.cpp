@@ -1,9 +1,13 @@
 #include "battle/npc/enemy_pursuit.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <memory_resource>
+#include <span>
 #include <vector>
 
+#include "battle/core/turn_memory.h"
 #include "battle/logic/targets/grid_step_tests.h"
 #include "battle/logic/targets/range_placement.h"
 #include "battle/logic/targets/target_tests.h"
@@ -14,6 +18,7 @@
 #include "battle/turn/step_movement.h"
 #include "battle/turn/unit_roles.h"
 #include "battle/unit/controllers.h"
+#include "vlib/buffered_stable_sort.h"
 #include "vlib/random/random_draws.h"
 
 namespace velkor::battle::npc {
@@ -51,16 +56,17 @@ bool blocked_by_hittable_unit(unit::npc_unit_t& unit, const info::skillinf_t& at
 }
 
 // Each record's count of the units whose standard attack could reach the mover there.
-void count_pursuit_threats(unit::npc_unit_t& unit, std::vector<pursuit_score_t>& records) {
+void count_pursuit_threats(unit::npc_unit_t& unit, std::span<pursuit_score_t> records) {
   mover_area_restore_t restore{unit, unit.area};
+  const auto cells = turn_memory_of(unit.owner).cell_lists.lend();
   for (const auto& [serial, other] : unit.owner->units) {
     if (!other || other.get() == &unit || turn::has_fixture_bit(*other)) continue;
     const info::skillinf_t* attack = other->get_normal_attack().skillinf;
     if (attack == nullptr || !logic::relation_visible(*other, unit, logic::relation_code(*attack))) continue;
-    const logic::offset_list_t cells = logic::unit_scope_cells(*other);
+    logic::unit_scope_cells_into(*cells, *other);
     for (pursuit_score_t& record : records) {
       unit.area = area_moved_to(restore.saved, record.x, record.z);
-      if (logic::in_range(*other, unit.area, logic::sight_flag(*attack), cells)) ++record.threats;
+      if (logic::in_range(*other, unit.area, logic::sight_flag(*attack), *cells)) ++record.threats;
     }
   }
 }
@@ -72,28 +78,37 @@ std::int32_t choose_in_sight(act::orders_t& orders, unit::npc_unit_t& unit, std:
   const grid_rect_t cur = unit.area;
   const std::int32_t option = step_option(mode);
   const bool in_room = room != -1;
-  std::vector<pursuit_score_t> records;
+  // The stay and the eight steps at most, on the stack: every pursuer scores its steps each turn.
+  std::array<pursuit_score_t, 9> kept;
+  std::size_t count = 0;
   if (no_stay == 0) {
     const std::int32_t manhattan = area_manhattan_distance(target, cur);
-    records.push_back({0, manhattan, in_room ? area_distance(target, cur) : manhattan, cur.x0, cur.z0, -1});
+    kept[count++] = {0, manhattan, in_room ? area_distance(target, cur) : manhattan, cur.x0, cur.z0, -1};
   }
   const auto add = [&](std::int32_t d, const grid_rect_t& r) {
     const std::int32_t manhattan = area_manhattan_distance(target, r);
-    records.push_back({0, manhattan, in_room ? area_distance(target, r) : manhattan, r.x0, r.z0, d});
+    kept[count++] = {0, manhattan, in_room ? area_distance(target, r) : manhattan, r.x0, r.z0, d};
   };
   const info::skillinf_t* attack = unit.get_normal_attack().skillinf;
   const bool blocking_test = !in_room && no_stay == 1 && strict == 1 && attack != nullptr;
   bool blocked = false;
+  // Every step's area lies inside the unit's own grown by a cell.
+  std::pmr::vector<const unit::unit_t*> nearby(turn_pool(unit.owner));
+  logic::collect_nearby_units(unit, {cur.x0 - 1, cur.z0 - 1, cur.x1 + 1, cur.z1 + 1}, nearby);
   for (std::int32_t d = 0; d < 8; d += in_room ? 1 : 2) {
     const grid_rect_t r = shifted_area(cur, dir_step(static_cast<std::uint32_t>(d)));
-    if (logic::can_place(unit, option, area_origin(r)))
+    if (logic::can_place_among(unit, option, area_origin(r), nearby))
       add(d, r);
     else if (blocking_test && unit.owner->rect_is_floor(r) && blocked_by_hittable_unit(unit, *attack, d, r))
       blocked = true;
   }
+  std::span<pursuit_score_t> records(kept.data(), count);
   if (blocked) {
     const std::int32_t now = area_manhattan_distance(target, cur);
-    std::erase_if(records, [now](const pursuit_score_t& record) { return record.distance >= now; });
+    records = records.first(static_cast<std::size_t>(
+        std::remove_if(records.begin(), records.end(),
+                       [now](const pursuit_score_t& record) { return record.distance >= now; }) -
+        records.begin()));
     if (blocked_out != nullptr) *blocked_out = true;
   }
   if (records.size() >= 2) {
@@ -101,16 +116,17 @@ std::int32_t choose_in_sight(act::orders_t& orders, unit::npc_unit_t& unit, std:
     const std::ptrdiff_t first_step = no_stay == 0 ? 1 : 0;
     shuffle_forward(records.begin() + first_step, records.end(), unit.get_ai()->move_rng);
     const bool players_side = (unit.type & 0xFF) != 0;
-    std::stable_sort(records.begin(), records.end(),
-                     [players_side](const pursuit_score_t& a, const pursuit_score_t& b) {
-                       if (a.distance != b.distance) return a.distance < b.distance;
-                       if (players_side) {
-                         if (a.threats != b.threats) return a.threats < b.threats;
-                         return a.manhattan < b.manhattan;
-                       }
-                       if (a.manhattan != b.manhattan) return a.manhattan < b.manhattan;
-                       return a.threats < b.threats;
-                     });
+    std::array<pursuit_score_t, 5> buffer;
+    buffered_stable_sort(records.begin(), records.end(), buffer.begin(),
+                         [players_side](const pursuit_score_t& a, const pursuit_score_t& b) {
+                           if (a.distance != b.distance) return a.distance < b.distance;
+                           if (players_side) {
+                             if (a.threats != b.threats) return a.threats < b.threats;
+                             return a.manhattan < b.manhattan;
+                           }
+                           if (a.manhattan != b.manhattan) return a.manhattan < b.manhattan;
+                           return a.threats < b.threats;
+                         });
   }
   unit.get_ai()->goal_cell = logic::kNoCell;
   for (const pursuit_score_t& record : records) {

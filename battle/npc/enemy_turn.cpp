@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <memory_resource>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "battle_records/bt_text.h"
 #include "battle/core/system.h"
+#include "battle/core/turn_memory.h"
 #include "battle/logic/orders/display_order_makers.h"
 #include "battle/logic/floor/floor_effect_state.h"
 #include "battle/logic/orders/order_subjects.h"
@@ -40,7 +42,7 @@ namespace velkor::battle::npc {
 
 namespace {
 
-using targets_t = std::multimap<std::int32_t, std::shared_ptr<unit::unit_t>>;
+using targets_t = logic::units_by_room_t;
 
 constexpr std::int32_t kStandardAttackSkill = 0x22000001;
 constexpr std::int32_t kPursuitTurns = 15;
@@ -64,8 +66,10 @@ bool chosen_alive(const logic::bs_step_t& tactic) {
 
 // W is hostile to the unit and the unit stands within W's standard-attack scope.
 bool can_attack(const unit::unit_t& attacker, const unit::unit_t& target) {
-  return logic::relation_visible(attacker, target, 2) &&
-         logic::in_range(attacker, target.area, false, logic::unit_scope_cells(attacker));
+  if (!logic::relation_visible(attacker, target, 2)) return false;
+  const auto cells = turn_memory_of(attacker.owner).cell_lists.lend();
+  logic::unit_scope_cells_into(*cells, attacker);
+  return logic::in_range(attacker, target.area, false, *cells);
 }
 
 class enemy_turn_t {
@@ -76,7 +80,8 @@ class enemy_turn_t {
         player_(*call.player),
         world_(*call.unit.owner),
         floor_(world_.stratum ? world_.stratum->structure.get() : nullptr),
-        ai_(ai) {}
+        ai_(ai),
+        targets_(turn_pool(&world_)) {}
 
   std::int32_t run();
 
@@ -88,7 +93,7 @@ class enemy_turn_t {
   }
   std::int32_t room_of(const unit::unit_t& unit) const { return room_at({unit.area.x0, unit.area.z0}); }
   std::int32_t room_of_cell(logic::cell_t cell) const { return room_at(logic::cell_point(cell)); }
-  std::vector<stratum::grid_no> exits_of(std::int32_t room) const;
+  const std::vector<stratum::grid_no>& exits_of(std::int32_t room) const;
   bool is_exit(std::int32_t room, logic::cell_t cell) const;
   bool sees(const unit::unit_t& target, std::int32_t room) const {
     return logic::is_within_scope(unit_, target, room, scope_);
@@ -136,14 +141,15 @@ class enemy_turn_t {
   std::int32_t old_seen_turns_ = 0;
 };
 
-std::vector<stratum::grid_no> enemy_turn_t::exits_of(std::int32_t room) const {
-  if (floor_ == nullptr || room < 0) return {};
+const std::vector<stratum::grid_no>& enemy_turn_t::exits_of(std::int32_t room) const {
+  static const std::vector<stratum::grid_no> kNone;
+  if (floor_ == nullptr || room < 0) return kNone;
   return floor_->room_exit_list(room);
 }
 
 bool enemy_turn_t::is_exit(std::int32_t room, logic::cell_t cell) const {
   if (cell == logic::kNoCell) return false;
-  const std::vector<stratum::grid_no> exits = exits_of(room);
+  const std::vector<stratum::grid_no>& exits = exits_of(room);
   return std::binary_search(exits.begin(), exits.end(), static_cast<stratum::grid_no>(cell));
 }
 
@@ -321,7 +327,7 @@ bool enemy_turn_t::wander_blind() {
 // A unit that could strike this one with a plain attack (passive-86 value 0x22000001) makes
 // it timid.
 void enemy_turn_t::test_threats() {
-  std::set<const unit::unit_t*> tested;
+  std::pmr::set<const unit::unit_t*> tested(turn_pool(&world_));
   auto test = [this, &tested](unit::unit_t& other) {
     if (!bold_ || !tested.insert(&other).second) return;
     if (other.take_passive86_set().attack_id == kStandardAttackSkill && can_attack(other, unit_))
@@ -414,8 +420,8 @@ bool enemy_turn_t::pursue() {
     }
   }
   if (!found_) return false;
-  const std::vector<std::shared_ptr<unit::unit_t>> targets = [this] {
-    std::vector<std::shared_ptr<unit::unit_t>> listed;
+  const std::pmr::vector<std::shared_ptr<unit::unit_t>> targets = [this] {
+    std::pmr::vector<std::shared_ptr<unit::unit_t>> listed(turn_pool(&world_));
     for (const auto& [room, target] : targets_) listed.push_back(target);
     return listed;
   }();

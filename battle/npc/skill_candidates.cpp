@@ -269,7 +269,12 @@ skill_choice_t::skill_choice_t(act::orders_t& orders, std::shared_ptr<act::actio
       random_dir(unit.has_passive(26)),
       boss((logic::side_byte_b(unit) & 0x02) != 0),
       warp_engaged(warp.moved),
-      warp_dir(warp.to.facing) {}
+      warp_dir(warp.to.facing),
+      candidates_loan(turn_memory_of(unit.owner).skill_lists.lend()),
+      dirs_loan(turn_memory_of(unit.owner).number_lists.lend()),
+      candidates(*candidates_loan),
+      made_entries(turn_pool(unit.owner)),
+      dirs(*dirs_loan) {}
 
 std::int32_t candidate_id(const info::skill_ref_t& candidate) { return logic::candidate_skill_id(candidate); }
 

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 #include "battle/act/action.h"
 #include "battle/act/order.h"
+#include "battle/core/turn_memory.h"
 #include "battle_records/mastered_skills.h"
 #include "battle/npc/list_filters.h"
 #include "battle/npc/relocation_guard.h"
@@ -68,12 +70,16 @@ struct skill_choice_t {
   // The skill passive 98 forces this call (0 none).
   std::int32_t forced = 0;
   std::shared_ptr<logic::warping_t> warping;
-  candidates_t candidates;
+  // The candidates and the directions are lent by the turn memory, and the made entries take its
+  // pool: every enemy and companion chooses a skill each turn.
+  container_lender_t<candidates_t>::loan_t candidates_loan;
+  container_lender_t<std::vector<std::int32_t>>::loan_t dirs_loan;
+  candidates_t& candidates;
   // The entries the replacements and skill sets made; they live as long as the call.
-  std::deque<skill_entry_t> made_entries;
+  std::pmr::deque<skill_entry_t> made_entries;
   Xorshift::xorshift_t<64> skill_copy;
   Xorshift::xorshift_t<64> search_copy;
-  std::vector<std::int32_t> dirs;
+  std::vector<std::int32_t>& dirs;
   bool full_search = false;
 };
 

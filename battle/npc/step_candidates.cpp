@@ -1,16 +1,20 @@
 #include "battle/npc/step_candidates.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <memory_resource>
 
+#include "battle/core/turn_memory.h"
 #include "battle/logic/targets/grid_step_tests.h"
 #include "battle/logic/movement/unit_walks.h"
 #include "battle/npc/npc_floor.h"
 #include "battle/stratum/grid_distance.h"
 #include "battle/turn/step_movement.h"
 #include "battle/unit/controllers.h"
+#include "vlib/buffered_stable_sort.h"
 #include "vlib/random/random_draws.h"
 
 namespace velkor::battle::npc {
@@ -144,13 +148,15 @@ std::int32_t step_toward_area(act::orders_t& orders, unit::npc_unit_t& unit, std
   const float_point_t t = rect_center(target);
   const float_point_t u = rect_center(unit.area);
   const bool in_room = room_at(unit, area_origin(unit.area)) != -1;
-  std::vector<step_score_t> records;
+  // The stay and the eight steps at most, on the stack: every enemy scores its steps each turn.
+  std::array<step_score_t, 9> records;
+  std::size_t count = 0;
   if (no_stay == 0) {
     const std::int32_t manhattan = area_manhattan_distance(target, unit.area);
-    records.push_back(
-        {centre_gap(t, u), manhattan, in_room ? area_distance(target, unit.area) : manhattan, 0, -1});
+    records[count++] = {centre_gap(t, u), manhattan, in_room ? area_distance(target, unit.area) : manhattan, 0,
+                        -1};
   }
-  const std::size_t first_step = records.size();
+  const std::size_t first_step = count;
   for (std::int32_t d = 0; d < 8; d += in_room ? 1 : 2) {
     const grid_point_t step = dir_step(static_cast<std::uint32_t>(d));
     const grid_rect_t r = shifted_area(unit.area, step);
@@ -162,24 +168,23 @@ std::int32_t step_toward_area(act::orders_t& orders, unit::npc_unit_t& unit, std
     record.stopper =
         in_room && avoid_stoppers == 1 && unit.owner != nullptr && unit.owner->touches_stop(r) ? 1 : 0;
     record.direction = d;
-    records.push_back(record);
+    records[count++] = record;
   }
-  shuffle_forward(records.begin() + static_cast<std::ptrdiff_t>(first_step), records.end(),
-                  unit.get_ai()->move_rng);
-  std::stable_sort(records.begin(), records.end(), [](const step_score_t& a, const step_score_t& b) {
+  const auto end = records.begin() + static_cast<std::ptrdiff_t>(count);
+  shuffle_forward(records.begin() + static_cast<std::ptrdiff_t>(first_step), end, unit.get_ai()->move_rng);
+  std::array<step_score_t, 5> buffer;
+  buffered_stable_sort(records.begin(), end, buffer.begin(), [](const step_score_t& a, const step_score_t& b) {
     if (a.stopper != b.stopper) return a.stopper < b.stopper;
     if (a.distance != b.distance) return a.distance < b.distance;
     if (a.manhattan != b.manhattan) return a.manhattan < b.manhattan;
     return a.centre_distance < b.centre_distance;
   });
   unit.get_ai()->goal_cell = logic::kNoCell;
-  std::vector<std::int32_t> directions;
-  for (const step_score_t& record : records) directions.push_back(record.direction);
   const std::int32_t option = step_option(mode);
-  for (const step_candidate_t& candidate : candidates_in_order(unit, directions)) {
-    if (candidate.direction == -1) return 1;
-    if (logic::can_step_dir(unit, candidate.direction, option)) {
-      logic::move_unit_step(orders, unit, mode, avoid_stoppers, candidate.direction, false);
+  for (auto record = records.begin(); record != end; ++record) {
+    if (record->direction == -1) return 1;
+    if (logic::can_step_dir(unit, record->direction, option)) {
+      logic::move_unit_step(orders, unit, mode, avoid_stoppers, record->direction, false);
       return 1;
     }
   }
@@ -194,7 +199,7 @@ bool step_toward_cell(act::orders_t& orders, unit::npc_unit_t& unit, std::int32_
 bool leave_room_step(act::orders_t& orders, unit::npc_unit_t& unit, std::int32_t mode, std::int32_t room) {
   const stratum::floor_structure_t* floor = floor_of(unit);
   if (floor == nullptr) return false;
-  const std::vector<stratum::grid_no> exits = floor->room_exit_list(room);
+  const std::vector<stratum::grid_no>& exits = floor->room_exit_list(room);
   if (exits.empty()) return false;
   logic::ai_t& ai = *unit.get_ai();
   logic::cell_t goal = ai.goal_cell;
@@ -209,7 +214,7 @@ bool leave_room_step(act::orders_t& orders, unit::npc_unit_t& unit, std::int32_t
       goal = static_cast<logic::cell_t>(
           exits[static_cast<std::size_t>(draw_uniform_int_from(ai.move_rng, 0, last))]);
     } else {
-      std::vector<stratum::grid_no> shuffled = exits;
+      std::pmr::vector<stratum::grid_no> shuffled(exits.begin(), exits.end(), turn_pool(unit.owner));
       shuffle_forward(shuffled.begin(), shuffled.end(), ai.move_rng);
       std::size_t best_position = 0;
       for (const stratum::grid_no exit : shuffled) {

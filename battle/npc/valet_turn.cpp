@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <span>
 #include <vector>
 
+#include "battle/core/turn_memory.h"
 #include "battle_records/game_mode_state.h"
 #include "battle/logic/targets/range_placement.h"
 #include "battle/logic/context/target_entry.h"
@@ -112,7 +114,7 @@ class valet_turn_t {
   std::int32_t position();
   std::int32_t final_movement();
   std::int32_t last_skill();
-  std::vector<std::int32_t> step_directions() const;
+  std::span<const std::int32_t> step_directions() const;
 
   valet_context_t& c_;
   bool free_before_unstacking_ = false;
@@ -325,9 +327,11 @@ std::int32_t valet_turn_t::skills() {
   return result;
 }
 
-std::vector<std::int32_t> valet_turn_t::step_directions() const {
-  if (c_.room >= 0) return {0, 1, 2, 3, 4, 5, 6, 7};
-  return {0, 2, 4, 6};
+std::span<const std::int32_t> valet_turn_t::step_directions() const {
+  static constexpr std::int32_t kEight[] = {0, 1, 2, 3, 4, 5, 6, 7};
+  static constexpr std::int32_t kStraight[] = {0, 2, 4, 6};
+  if (c_.room >= 0) return kEight;
+  return kStraight;
 }
 
 std::int32_t valet_turn_t::position() {
@@ -341,8 +345,9 @@ std::int32_t valet_turn_t::position() {
                                             command->command_arg != nullptr);
   const logic::margin_t range{kAllyRange, true};
   auto ally_near = [&] {
-    const logic::offset_list_t cells = logic::unit_scope_cells(unit);
-    return logic::find_unit_in_range(unit, kAllyRelation, false, cells, &range, false) != nullptr;
+    const auto cells = turn_memory_of(unit.owner).cell_lists.lend();
+    logic::unit_scope_cells_into(*cells, unit);
+    return logic::find_unit_in_range(unit, kAllyRelation, false, *cells, &range, false) != nullptr;
   };
   if (!anchored && !(c_.stayed && c_.mode == 2) && !waits && !ally_near()) {
     std::vector<valet_entry_t> kept;

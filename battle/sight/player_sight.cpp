@@ -78,8 +78,8 @@ void update_sight_into_action(act::action_t& action, unit::unit_t& player, std::
 
 void run_sight_reactions(act::orders_t& orders, unit::unit_t& player, std::int32_t cell,
                          const unit::vision_t& vision, bool immediate, bool force) {
-  refresh_sight(player, cell, vision, immediate, force, scope_into_orders(orders),
-                flush_into_orders(orders, player, immediate, logic::requested_blind_state(vision), force));
+  const flush_into_orders_t flush{orders, player.serial, immediate, logic::requested_blind_state(vision), force};
+  refresh_sight(player, cell, vision, immediate, force, scope_into_orders(orders), std::cref(flush));
 }
 
 void run_sight_reactions_into_action(act::action_t& action, unit::unit_t& player, std::int32_t cell,

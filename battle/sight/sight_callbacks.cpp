@@ -11,17 +11,15 @@
 
 namespace velkor::battle::sight {
 
-flush_callback_t flush_at_turn_end(act::orders_t& orders, std::int32_t subject, std::uint8_t immediate,
-                                   std::int32_t blind, std::uint8_t force) {
-  return [&orders, subject, immediate, blind, force](logic::pending_view_changes_t&& pending) {
-    logic::flush_presentation_state(orders, pending, subject, immediate, blind, force);
-  };
+void flush_into_orders_t::operator()(logic::pending_view_changes_t&& pending) const {
+  logic::flush_presentation_state(orders, pending, subject, immediate, blind, force);
 }
 
-flush_callback_t flush_into_orders(act::orders_t& orders, const unit::unit_t& unit, std::uint8_t immediate,
-                                   std::int32_t blind, std::uint8_t force) {
-  return flush_at_turn_end(orders, unit.serial, immediate, blind, force);
+void step_flush_into_orders_t::operator()(logic::pending_view_changes_t&& pending) const {
+  logic::flush_awareness_state(orders, pending, unit, immediate);
 }
+
+void sense_aura_into_orders_t::operator()(bool on) const { append_sense_aura(orders, unit, on, no_stopper); }
 
 flush_callback_t flush_into_action(act::action_t& action, std::uint8_t immediate, std::int32_t blind,
                                    std::uint8_t force) {
@@ -30,15 +28,8 @@ flush_callback_t flush_into_action(act::action_t& action, std::uint8_t immediate
   };
 }
 
-flush_callback_t flush_step_into_orders(act::orders_t& orders, const unit::unit_t& unit,
-                                        std::uint8_t immediate) {
-  return [&orders, &unit, immediate](logic::pending_view_changes_t&& pending) {
-    logic::flush_awareness_state(orders, pending, unit, immediate);
-  };
-}
-
 sense_callback_t sense_aura_into_orders(act::orders_t& orders, const unit::unit_t& unit, bool no_stopper) {
-  return [&orders, &unit, no_stopper](bool on) { append_sense_aura(orders, unit, on, no_stopper); };
+  return sense_aura_into_orders_t{orders, unit, no_stopper};
 }
 
 sense_callback_t sense_aura_into_action(act::action_t& action, const unit::unit_t& unit) {

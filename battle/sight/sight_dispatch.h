@@ -4,6 +4,7 @@
 // computer-controlled units moved and the player's view is to be refreshed later.
 #include <cstdint>
 #include <map>
+#include <memory_resource>
 
 #include "battle/act/action.h"
 #include "battle/act/order.h"
@@ -15,7 +16,7 @@ class unit_t;
 namespace velkor::battle::sight {
 
 // Each moved unit with the cell index it had before.
-using moved_cells_t = std::map<unit::unit_t*, std::int32_t>;
+using moved_cells_t = std::pmr::map<unit::unit_t*, std::int32_t>;
 
 std::int32_t dispatch_sight_with_callbacks(const moved_cells_t& moved, act::action_t& action, bool relocated,
                                            bool reactions);

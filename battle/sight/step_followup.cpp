@@ -1,6 +1,7 @@
 #include "battle/sight/step_followup.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "battle/core/system.h"
@@ -104,9 +105,9 @@ void npc_step_followup(unit::unit_t& unit, std::int32_t new_cell, std::int32_t o
 
 void npc_step_followup_into(act::orders_t& orders, unit::unit_t& unit, std::int32_t old_cell,
                             bool immediate) {
-  npc_step_followup(unit, cell_of_unit(unit), old_cell, kUpdateView,
-                    flush_step_into_orders(orders, unit, immediate ? 1 : 0),
-                    sense_aura_into_orders(orders, unit, immediate));
+  const step_flush_into_orders_t flush{orders, unit, static_cast<std::uint8_t>(immediate ? 1 : 0)};
+  const sense_aura_into_orders_t sense{orders, unit, immediate};
+  npc_step_followup(unit, cell_of_unit(unit), old_cell, kUpdateView, std::cref(flush), std::cref(sense));
 }
 
 }  // namespace velkor::battle::sight

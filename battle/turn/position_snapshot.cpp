@@ -19,11 +19,16 @@ namespace velkor::battle::turn {
 
 namespace {
 
+// The unit the entry holds, null once it expired: what locking it would give.
+unit::unit_t* held_unit(const position_snapshot_t::entry_t& entry) {
+  return entry.unit.expired() ? nullptr : entry.address;
+}
+
 bool same_units(const position_snapshot_t& snapshot, const system_t& system) {
   if (snapshot.entries.size() != system.units.size()) return false;
   auto entry = snapshot.entries.begin();
   for (const auto& [serial, unit] : system.units) {
-    if (entry->serial != serial || entry->unit.lock() != unit) return false;
+    if (entry->serial != serial || held_unit(*entry) != unit.get()) return false;
     ++entry;
   }
   return true;
@@ -46,7 +51,7 @@ void take_snapshot(position_snapshot_t& snapshot, system_t& system) {
   snapshot.entries.clear();
   snapshot.entries.reserve(system.units.size());
   for (const auto& [serial, unit] : system.units)
-    snapshot.entries.push_back({serial, unit, unit ? cell_index_of(*unit) : -1});
+    snapshot.entries.push_back({serial, unit, unit.get(), unit ? cell_index_of(*unit) : -1});
 }
 
 position_snapshot_t make_snapshot(system_t& system) {
@@ -56,13 +61,13 @@ position_snapshot_t make_snapshot(system_t& system) {
 }
 
 moved_units_t collect_moved_units(position_snapshot_t& snapshot) {
-  moved_units_t moved;
+  moved_units_t moved(snapshot.entries.get_allocator().resource());
   for (auto& entry : snapshot.entries) {
-    const std::shared_ptr<unit::unit_t> unit = entry.unit.lock();
-    if (!unit) continue;
+    unit::unit_t* unit = held_unit(entry);
+    if (unit == nullptr) continue;
     const std::int32_t cell = cell_index_of(*unit);
     if (cell == entry.cell) continue;
-    moved.previous.emplace(unit.get(), entry.cell);
+    moved.previous.emplace(unit, entry.cell);
     entry.cell = cell;
   }
   auto& relocated = logic::moved_unit_list();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 #include "battle/act/order.h"
@@ -22,16 +23,23 @@ struct position_snapshot_t {
   struct entry_t {
     std::int32_t serial = 0;
     std::weak_ptr<unit::unit_t> unit;
+    // The unit's address while `unit` has not expired: every action compares the entries, and
+    // reading it costs none of a lock's atomic counts.
+    unit::unit_t* address = nullptr;
     std::int32_t cell = -1;
   };
+  position_snapshot_t() = default;
+  // The entries, and the moved units taken from them, live in `memory`.
+  explicit position_snapshot_t(std::pmr::memory_resource* memory) : entries(memory) {}
   // In the unit map's order. The map has no version word: the entries' serials tell whether
   // units joined or left since the last rebuild.
-  std::vector<entry_t> entries;
+  std::pmr::vector<entry_t> entries;
 };
 
 struct moved_units_t {
+  explicit moved_units_t(std::pmr::memory_resource* memory) : previous(memory) {}
   // Each moved unit with its cell before the action.
-  std::map<unit::unit_t*, std::int32_t> previous;
+  std::pmr::map<unit::unit_t*, std::int32_t> previous;
   bool relocated = false;
 };
 

@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 
 #include "battle/core/system.h"
+#include "battle/core/turn_memory.h"
 #include "battle/logic/targets/target_tests.h"
 #include "battle/logic/movement/unit_walks.h"
 #include "battle/stratum/floor_structure.h"
 #include "battle/turn/unit_roles.h"
 #include "battle/unit/object.h"
 #include "battle/unit/skills.h"
+#include "vlib/buffered_stable_sort.h"
 
 namespace velkor::battle::turn {
 
@@ -27,7 +30,9 @@ bool overlaps(const grid_rect_t& a, const grid_rect_t& b) {
 
 }  // namespace
 
-bool is_gone(const std::shared_ptr<unit::unit_t>& unit) { return !unit || unit->get_raw_hp() < 1.0; }
+bool is_gone(const std::shared_ptr<unit::unit_t>& unit) { return is_gone(unit.get()); }
+
+bool is_gone(const unit::unit_t* unit) { return unit == nullptr || unit->get_raw_hp() < 1.0; }
 
 bool areas_touch(const unit::unit_t& a, const unit::unit_t& b) {
   const grid_rect_t& ra = a.area;
@@ -37,6 +42,9 @@ bool areas_touch(const unit::unit_t& a, const unit::unit_t& b) {
   const grid_rect_t grown{ra.x0 - 1, ra.z0 - 1, ra.x1 + 1, ra.z1 + 1};
   return overlaps(grown, rb);
 }
+
+companion_order_t::companion_order_t(system_t& system, const unit::unit_t* player)
+    : system_(system), player_(player), crowded_(turn_pool(&system)) {}
 
 bool companion_order_t::crowded(const unit::unit_t& unit) {
   const auto found = crowded_.find(&unit);
@@ -54,10 +62,12 @@ bool companion_order_t::crowded(const unit::unit_t& unit) {
   return result;
 }
 
-bool companion_order_t::operator()(const std::weak_ptr<unit::unit_t>& wa,
-                                   const std::weak_ptr<unit::unit_t>& wb) {
-  const std::shared_ptr<unit::unit_t> a = wa.lock();
-  const std::shared_ptr<unit::unit_t> b = wb.lock();
+bool companion_order_t::operator()(const std::weak_ptr<unit::unit_t>& a,
+                                   const std::weak_ptr<unit::unit_t>& b) {
+  return before(a.lock().get(), b.lock().get());
+}
+
+bool companion_order_t::before(const unit::unit_t* a, const unit::unit_t* b) {
   const bool gone_a = is_gone(a);
   const bool gone_b = is_gone(b);
   if (gone_a || gone_b) return !gone_a;
@@ -76,6 +86,9 @@ bool companion_order_t::operator()(const std::weak_ptr<unit::unit_t>& wa,
   if (placed_a != placed_b) return !placed_a;
   return rank_a < rank_b;
 }
+
+enemy_order_t::enemy_order_t(system_t& system, const unit::unit_t* player)
+    : system_(system), player_(player), score_(turn_pool(&system)) {}
 
 std::int32_t enemy_order_t::score(const unit::unit_t& unit) {
   const auto found = score_.find(&unit);
@@ -144,23 +157,50 @@ std::int32_t enemy_order_t::compare(const unit::unit_t& a, const unit::unit_t& b
   return 0;
 }
 
-bool enemy_order_t::operator()(const std::weak_ptr<unit::unit_t>& wa, const std::weak_ptr<unit::unit_t>& wb) {
-  const std::shared_ptr<unit::unit_t> a = wa.lock();
-  const std::shared_ptr<unit::unit_t> b = wb.lock();
+bool enemy_order_t::operator()(const std::weak_ptr<unit::unit_t>& a, const std::weak_ptr<unit::unit_t>& b) {
+  return before(a.lock().get(), b.lock().get());
+}
+
+bool enemy_order_t::before(const unit::unit_t* a, const unit::unit_t* b) {
   const bool gone_a = is_gone(a);
   const bool gone_b = is_gone(b);
   if (gone_a || gone_b) return !gone_a;
   return compare(*a, *b) < 0;
 }
 
+namespace {
+
+// Each candidate is locked once rather than at every comparison: the sort moves the locked units
+// with their places and compares them as the references would.
+template <class Order>
+void sort_candidates(system_t& system, Order& order, candidates_t& candidates) {
+  struct placed_t {
+    const unit::unit_t* unit;
+    std::size_t at;
+  };
+  std::pmr::memory_resource* pool = turn_pool(&system);
+  std::pmr::vector<placed_t> placed(pool);
+  placed.reserve(candidates.size());
+  for (std::size_t at = 0; at < candidates.size(); ++at) placed.push_back({candidates[at].lock().get(), at});
+  std::pmr::vector<placed_t> buffer(pool);
+  buffered_stable_sort_with(placed.begin(), placed.end(), buffer, [&order](const placed_t& a, const placed_t& b) {
+    return order.before(a.unit, b.unit);
+  });
+  candidates_t unsorted(std::make_move_iterator(candidates.begin()), std::make_move_iterator(candidates.end()),
+                        pool);
+  for (std::size_t i = 0; i < placed.size(); ++i) candidates[i] = std::move(unsorted[placed[i].at]);
+}
+
+}  // namespace
+
 void sort_companions(system_t& system, const unit::unit_t* player, candidates_t& candidates) {
   companion_order_t order(system, player);
-  std::stable_sort(candidates.begin(), candidates.end(), std::ref(order));
+  sort_candidates(system, order, candidates);
 }
 
 void sort_enemies(system_t& system, const unit::unit_t* player, candidates_t& candidates) {
   enemy_order_t order(system, player);
-  std::stable_sort(candidates.begin(), candidates.end(), std::ref(order));
+  sort_candidates(system, order, candidates);
 }
 
 }  // namespace velkor::battle::turn

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 namespace velkor::battle {
@@ -15,16 +16,19 @@ class unit_t;
 
 namespace velkor::battle::turn {
 
-using candidates_t = std::vector<std::weak_ptr<unit::unit_t>>;
+using candidates_t = std::pmr::vector<std::weak_ptr<unit::unit_t>>;
 
-// A unit that is gone: released, or below 1.0 HP.
+// A unit that is gone: released (null), or below 1.0 HP.
 bool is_gone(const std::shared_ptr<unit::unit_t>& unit);
+bool is_gone(const unit::unit_t* unit);
 
 class companion_order_t {
  public:
-  companion_order_t(system_t& system, const unit::unit_t* player) : system_(system), player_(player) {}
+  companion_order_t(system_t& system, const unit::unit_t* player);
   // True when `a` acts before `b`.
   bool operator()(const std::weak_ptr<unit::unit_t>& a, const std::weak_ptr<unit::unit_t>& b);
+  // The same of the units the two references lock to (null when released).
+  bool before(const unit::unit_t* a, const unit::unit_t* b);
 
  private:
   // Stands on the player's cell without being the player, or shares its corner cell with another unit.
@@ -32,13 +36,14 @@ class companion_order_t {
 
   system_t& system_;
   const unit::unit_t* player_;
-  std::map<const unit::unit_t*, bool> crowded_;
+  std::pmr::map<const unit::unit_t*, bool> crowded_;
 };
 
 class enemy_order_t {
  public:
-  enemy_order_t(system_t& system, const unit::unit_t* player) : system_(system), player_(player) {}
+  enemy_order_t(system_t& system, const unit::unit_t* player);
   bool operator()(const std::weak_ptr<unit::unit_t>& a, const std::weak_ptr<unit::unit_t>& b);
+  bool before(const unit::unit_t* a, const unit::unit_t* b);
 
  private:
   // 1 when the unit threatens the player from where it stands or has a foe in its scope.
@@ -48,7 +53,7 @@ class enemy_order_t {
 
   system_t& system_;
   const unit::unit_t* player_;
-  std::map<const unit::unit_t*, std::int32_t> score_;
+  std::pmr::map<const unit::unit_t*, std::int32_t> score_;
 };
 
 void sort_companions(system_t& system, const unit::unit_t* player, candidates_t& candidates);

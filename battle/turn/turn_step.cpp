@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <memory_resource>
+#include <set>
 #include <span>
 
 #include "battle/act/turn_orders.h"
 #include "battle/core/system.h"
+#include "battle/core/turn_memory.h"
 #include "battle/logic/actions/action.h"
 #include "battle/logic/orders/display_order_makers.h"
 #include "battle/logic/orders/effect_order_makers.h"
@@ -92,7 +95,10 @@ class turn_runner_t {
         orders_(orders),
         scope_(scope),
         resume_(resume),
-        services_(turn_services()) {
+        services_(turn_services()),
+        acted_units_(turn_pool(&system_)),
+        snapshot_(turn_pool(&system_)),
+        candidates_(turn_pool(&system_)) {
     take_snapshot(snapshot_, system_);
   }
 
@@ -108,7 +114,8 @@ class turn_runner_t {
   void run_interrupts();
   bool prepare_extra_pass(std::int32_t group);
   void start_side(std::int32_t phase, std::int32_t group);
-  candidates_t collect_candidates(std::int32_t group);
+  // Into the runner's list, which the entry's candidate pass reads until the next collection.
+  const candidates_t& collect_candidates(std::int32_t group);
   // True when the orders grew.
   bool run_candidates(const candidates_t& candidates, std::int32_t phase, std::int32_t group);
   void run_reactions(std::int32_t group);
@@ -124,13 +131,14 @@ class turn_runner_t {
   turn_scope_t& scope_;
   bool resume_;
   const turn_services_t& services_;
-  std::set<std::int32_t> acted_units_;
+  std::pmr::set<std::int32_t> acted_units_;
   std::shared_ptr<unit::unit_t> current_actor_;
   std::weak_ptr<unit::unit_t> last_actor_;
   bool player_acted_ = false;
   std::shared_ptr<act::action_t> action_;
   flick_weapon_t flick_ = 0;
   position_snapshot_t snapshot_;
+  candidates_t candidates_;
   bool reaction_just_run_ = false;
   bool stop_ = false;
   std::int32_t sight_due_ = 0;
@@ -221,8 +229,9 @@ void turn_runner_t::refresh_sight_at_turn_end() {
   const unit::vision_t vision = player_.get_vision();
   const std::int32_t subject = current_actor_ ? current_actor_->serial : 0;
   const std::int32_t blind = logic::requested_blind_state(vision);
-  sight::refresh_sight(player_, cell_index_of(player_), vision, false, true,
-                       sight::scope_at_turn_end(orders_), sight::flush_at_turn_end(orders_, subject, 0, blind, 1));
+  const sight::flush_into_orders_t flush{orders_, subject, 0, blind, 1};
+  sight::refresh_sight(player_, cell_index_of(player_), vision, false, true, sight::scope_at_turn_end(orders_),
+                       std::cref(flush));
 }
 
 void turn_runner_t::run_schedule(std::span<const schedule_entry_t> schedule) {
@@ -264,7 +273,7 @@ void turn_runner_t::run_schedule(std::span<const schedule_entry_t> schedule) {
       continue;
     }
     start_side(phase, group);
-    const candidates_t candidates = collect_candidates(group);
+    const candidates_t& candidates = collect_candidates(group);
     if (candidates.empty()) {
       next_entry();
       continue;
@@ -307,7 +316,7 @@ void turn_runner_t::run_interrupts() {
 
 bool turn_runner_t::prepare_extra_pass(std::int32_t group) {
   bool prepared = false;
-  std::vector<std::shared_ptr<unit::unit_t>> units;
+  std::pmr::vector<std::shared_ptr<unit::unit_t>> units(turn_pool(&system_));
   for (const auto& [serial, unit] : system_.units)
     if (unit && in_group_side(*unit, group)) units.push_back(unit);
   for (const auto& unit : units) {
@@ -330,8 +339,8 @@ void turn_runner_t::start_side(std::int32_t phase, std::int32_t group) {
   if (!pending) return;
   pending = false;
   const bool extra_pass = group == 1 || group == 3;
-  std::vector<std::shared_ptr<unit::unit_t>> collected;
-  std::vector<std::shared_ptr<unit::unit_t>> set_aside;
+  std::pmr::vector<std::shared_ptr<unit::unit_t>> collected(turn_pool(&system_));
+  std::pmr::vector<std::shared_ptr<unit::unit_t>> set_aside(turn_pool(&system_));
   for (const auto& [serial, unit] : system_.units) {
     if (!unit || !in_group_side(*unit, group)) continue;
     logic::ai_t* ai = ai_of(*unit);
@@ -361,8 +370,9 @@ void turn_runner_t::start_side(std::int32_t phase, std::int32_t group) {
   }
 }
 
-candidates_t turn_runner_t::collect_candidates(std::int32_t group) {
-  candidates_t candidates;
+const candidates_t& turn_runner_t::collect_candidates(std::int32_t group) {
+  candidates_t& candidates = candidates_;
+  candidates.clear();
   for (const auto& [serial, unit] : system_.units) {
     if (!unit || !in_group_side(*unit, group) || has_fixture_bit(*unit)) continue;
     if (!is_lead(*unit)) {

@@ -49,11 +49,10 @@ void count_down_detection_timers(combined_flags_t& flags, unit::advance_conditio
   if (removed && flags.values) flags.update();
 }
 
-std::unique_ptr<unit::advance_conditions_result_t> advance_player_conditions(unit::player_unit_t& player) {
+void advance_player_conditions(unit::player_unit_t& player, unit::advance_conditions_result_ex& result) {
   system_t* system = battle_of(player);
   const bool stopped = system != nullptr && system->conditions.stw != nullptr;
-  auto result = std::make_unique<unit::advance_conditions_result_ex>();
-  advance_condition_timers(player, *result);
+  advance_condition_timers(player, result);
   if (system != nullptr) {
     ++system->turn.condition_turns;
     if (stopped) ++system->turn.extra_turns;
@@ -63,10 +62,9 @@ std::unique_ptr<unit::advance_conditions_result_t> advance_player_conditions(uni
       static_cast<std::int32_t>(static_cast<std::uint32_t>(data::get_signed(kPlayerTurnVariable)) + 1u));
   logic::pc_t& controller = *player.get_pc();
   controller.alternate_turn = holds_half_turn_passive(player) && !controller.alternate_turn;
-  if (system == nullptr) return result;
-  if (!stopped) count_down_trap_lifetimes(*system, *result);
-  count_down_detection_timers(system->conditions, *result);
-  return result;
+  if (system == nullptr) return;
+  if (!stopped) count_down_trap_lifetimes(*system, result);
+  count_down_detection_timers(system->conditions, result);
 }
 
 }  // namespace
@@ -92,11 +90,13 @@ void advance_condition_timers(unit::unit_t& unit, unit::advance_conditions_resul
   half_turn = holds_half_turn_passive(unit) && half_turn == 0 ? 1 : 0;
 }
 
-std::unique_ptr<unit::advance_conditions_result_t> advance_conditions(unit::unit_t& unit) {
-  if (auto* player = dynamic_cast<unit::player_unit_t*>(&unit)) return advance_player_conditions(*player);
-  auto result = std::make_unique<unit::advance_conditions_result_t>();
-  advance_condition_timers(unit, *result);
-  return result;
+bool advance_conditions(unit::unit_t& unit, unit::advance_conditions_result_ex& result) {
+  if (auto* player = dynamic_cast<unit::player_unit_t*>(&unit)) {
+    advance_player_conditions(*player, result);
+    return true;
+  }
+  advance_condition_timers(unit, result);
+  return false;
 }
 
 }  // namespace velkor::battle::logic

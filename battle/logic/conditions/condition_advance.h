@@ -33,7 +33,8 @@ bool holds_half_turn_passive(const unit::unit_t& unit);
 // only) and toggles the controller's half-turn mark.
 void advance_condition_timers(unit::unit_t& unit, unit::advance_conditions_result_t& result);
 
-// The player gets an `advance_conditions_result_ex`; every other unit the plain result.
-std::unique_ptr<unit::advance_conditions_result_t> advance_conditions(unit::unit_t& unit);
+// The unit's conditions aged into `result`; the player's turn fills the rest of the record too.
+// True for the player. The caller keeps the record: every unit's upkeep runs this each turn.
+bool advance_conditions(unit::unit_t& unit, unit::advance_conditions_result_ex& result);
 
 }  // namespace velkor::battle::logic

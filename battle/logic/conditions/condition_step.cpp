@@ -101,12 +101,12 @@ void advance_unit_conditions(unit::unit_t& unit, act::orders_t& orders, unit::un
                              bool keep_timers) {
   give_back_kept_conditions(unit);
   if (keep_timers) return;
-  const std::unique_ptr<unit::advance_conditions_result_t> result = advance_conditions(unit);
-  if (result->changed) compose_change_with_marks(orders, unit, result->changed_ids, partner);
-  if (const auto* player = dynamic_cast<const unit::advance_conditions_result_ex*>(result.get()))
-    present_player_results(orders, unit, partner, *player);
-  if ((unit.type & 0x01) != 0 && !result->extra_ids.empty())
-    end_shared_conditions(orders, unit, partner, result->extra_ids);
+  unit::advance_conditions_result_ex result;
+  const bool player = advance_conditions(unit, result);
+  if (result.changed) compose_change_with_marks(orders, unit, result.changed_ids, partner);
+  if (player) present_player_results(orders, unit, partner, result);
+  if ((unit.type & 0x01) != 0 && !result.extra_ids.empty())
+    end_shared_conditions(orders, unit, partner, result.extra_ids);
 }
 
 }  // namespace velkor::battle::logic

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/core/turn_memory.h"
 #include "battle/core/unit_walk.h"
 #include "battle/logic/targets/range_placement.h"
 #include "battle/logic/targets/unit_area_search.h"
@@ -50,11 +51,9 @@ bool any_unit_within_scope(system_t& system, const unit::unit_t& position, std::
   });
 }
 
-std::multimap<std::int32_t, std::shared_ptr<unit::unit_t>> collect_units_by_room(system_t& system,
-                                                                                 const unit::unit_t& user,
-                                                                                 std::int32_t room,
-                                                                                 const scope_t& scope) {
-  std::multimap<std::int32_t, std::shared_ptr<unit::unit_t>> by_room;
+units_by_room_t collect_units_by_room(system_t& system, const unit::unit_t& user, std::int32_t room,
+                                      const scope_t& scope) {
+  units_by_room_t by_room(turn_pool(&system));
   const stratum::floor_structure_t* floor = system.stratum ? system.stratum->structure.get() : nullptr;
   for_each_companion(system, [&](const unit_ptr_t& unit) {
     if (is_active_unit(*unit) && is_within_scope(user, *unit, room, scope)) {
@@ -82,10 +81,11 @@ bool find_unit_for_order_builder(system_t& system, const unit_test_t& test) {
 }
 
 bool any_hostile_unit_in_scope(system_t& system, const unit::unit_t& unit) {
-  const offset_list_t cells = unit_scope_cells(unit);
+  const auto cells = turn_memory_of(&system).cell_lists.lend();
+  unit_scope_cells_into(*cells, unit);
   return for_each_companion(system, [&](const unit_ptr_t& other) {
     return other.get() != &unit && relation_visible(unit, *other, 2) &&
-           in_range(unit, other->area, false, cells);
+           in_range(unit, other->area, false, *cells);
   });
 }
 

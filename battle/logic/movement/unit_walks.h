@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 #include "battle/act/action.h"
@@ -29,11 +30,11 @@ std::vector<float_point_t> collect_unit_centres(system_t& system);
 bool any_unit_in_widened_area(system_t& system, const grid_rect_t& area, std::int32_t margin);
 bool any_unit_within_scope(system_t& system, const unit::unit_t& position, std::int32_t room,
                            const scope_t& scope);
-// Active units within the user's scope, by the room number of their corner cell.
-std::multimap<std::int32_t, std::shared_ptr<unit::unit_t>> collect_units_by_room(system_t& system,
-                                                                                 const unit::unit_t& user,
-                                                                                 std::int32_t room,
-                                                                                 const scope_t& scope);
+// Active units within the user's scope, by the room number of their corner cell; the map lives
+// in the turn memory.
+using units_by_room_t = std::pmr::multimap<std::int32_t, std::shared_ptr<unit::unit_t>>;
+units_by_room_t collect_units_by_room(system_t& system, const unit::unit_t& user, std::int32_t room,
+                                      const scope_t& scope);
 void notify_units_for_enemy(system_t& system, const unit_visit_t& routine);
 // The units before `unit` in walk order whose area starts at its corner cell; true when the
 // walk reached `unit`.

@@ -88,20 +88,42 @@ std::int32_t slide_from_diagonal(const unit::unit_t& unit, std::int32_t dir, flo
   return -1;
 }
 
+// The occupancy test over a set of units: `any_unit(test)` tells whether one of them passes the
+// test, asking them in the unit map's order.
+template <class AnyUnit>
+bool occupiable(const unit::unit_t& unit, std::int32_t mode, const grid_rect_t& area,
+                const AnyUnit& any_unit) {
+  if (!is_floor(unit, area)) return false;
+  if (mode == 2) return true;
+  const auto other_blocks = [&unit, &area, &any_unit](const auto& blocks) {
+    return any_unit([&](const unit::unit_t& other) {
+      return &other != &unit && areas_overlap(other.area, area) && blocks(other);
+    });
+  };
+  if (mode == 1) {
+    return !other_blocks(
+        [](const unit::unit_t& other) { return (other.type & 0x02) == 0 || hug_linked(other); });
+  }
+  if (mode == 0 && unit.type != 0)
+    return !any_unit([&](const unit::unit_t& other) { return blocks_placement(unit, other, area); });
+  const bool passes = passes_fixed_objects(unit);
+  return !other_blocks([passes](const unit::unit_t& other) { return !(passes && is_fixed_object(other)); });
+}
+
+grid_rect_t placed_area(const unit::unit_t& unit, grid_point_t point) {
+  const std::int32_t width = unit.area.x1 - unit.area.x0;
+  const std::int32_t depth = unit.area.z1 - unit.area.z0;
+  return {point.x, point.z, unit::wrapping_add(point.x, width), unit::wrapping_add(point.z, depth)};
+}
+
 }  // namespace
 
 bool can_occupy(const unit::unit_t& unit, std::int32_t mode, const grid_rect_t& area) {
-  if (!is_floor(unit, area)) return false;
-  if (mode == 2) return true;
-  if (mode == 1)
-    return !any_other_blocks(
-        unit, area, [](const unit::unit_t& other) { return (other.type & 0x02) == 0 || hug_linked(other); });
-  system_t& world = *world_of(unit);
-  if (mode == 0 && unit.type != 0)
-    return find_blocking_unit(world.units.begin(), world.units.end(), unit, area) == world.units.end();
-  const bool passes = passes_fixed_objects(unit);
-  return !any_other_blocks(
-      unit, area, [passes](const unit::unit_t& other) { return !(passes && is_fixed_object(other)); });
+  return occupiable(unit, mode, area, [&unit](const auto& test) {
+    for (const auto& [serial, other] : world_of(unit)->units)
+      if (other && test(*other)) return true;
+    return false;
+  });
 }
 
 bool can_step(const unit::unit_t& unit, const grid_rect_t& area, std::int32_t dir, std::int32_t hint) {
@@ -117,10 +139,24 @@ bool can_step_dir(const unit::unit_t& unit, std::int32_t dir, std::int32_t hint)
 }
 
 bool can_place(const unit::unit_t& unit, std::int32_t mode, grid_point_t point) {
-  const std::int32_t width = unit.area.x1 - unit.area.x0;
-  const std::int32_t depth = unit.area.z1 - unit.area.z0;
-  return can_occupy(
-      unit, mode, {point.x, point.z, unit::wrapping_add(point.x, width), unit::wrapping_add(point.z, depth)});
+  return can_occupy(unit, mode, placed_area(unit, point));
+}
+
+void collect_nearby_units(const unit::unit_t& unit, const grid_rect_t& near,
+                          std::pmr::vector<const unit::unit_t*>& nearby) {
+  const system_t* world = world_of(unit);
+  if (world == nullptr) return;
+  for (const auto& [serial, other] : world->units)
+    if (other && other.get() != &unit && areas_overlap(other->area, near)) nearby.push_back(other.get());
+}
+
+bool can_place_among(const unit::unit_t& unit, std::int32_t mode, grid_point_t point,
+                     std::span<const unit::unit_t* const> nearby) {
+  return occupiable(unit, mode, placed_area(unit, point), [nearby](const auto& test) {
+    for (const unit::unit_t* other : nearby)
+      if (test(*other)) return true;
+    return false;
+  });
 }
 
 std::int32_t resolve_player_step(const unit::unit_t& unit, std::int32_t dir, float cursor_angle) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "battle/core/system.h"
+#include "battle/core/turn_memory.h"
 #include "battle/stratum/grid_distance.h"
 #include "data/sections/game_sections.h"
 #include "vlib/records/fld_table_records.h"
@@ -154,11 +155,19 @@ offset_list_t place_range(const rangeinf_t* entry, const offset_list_t& offsets,
                           const unit::unit_t* user, const grid_rect_t& area, std::int32_t hugging,
                           std::int32_t mode) {
   offset_list_t cells;
+  place_range_into(cells, entry, offsets, world, user, area, hugging, mode);
+  return cells;
+}
+
+void place_range_into(offset_list_t& cells, const rangeinf_t* entry, const offset_list_t& offsets,
+                      const system_t* world, const unit::unit_t* user, const grid_rect_t& area,
+                      std::int32_t hugging, std::int32_t mode) {
+  cells.clear();
   cells.reserve(offsets.size() + 1);
   for (grid_point_t offset : offsets)
     cells.push_back({unit::wrapping_add(offset.x, area.x0), unit::wrapping_add(offset.z, area.z0)});
   if (hugging == 1 && user != nullptr && mode == 1) add_hug_partner_cell(cells, *user);
-  if (entry == nullptr || (entry->flags & (kRangePassable | kRangeSupported)) == 0) return cells;
+  if (entry == nullptr || (entry->flags & (kRangePassable | kRangeSupported)) == 0) return;
 
   const stratum::floor_structure_t* floor = world != nullptr ? floor_of(*world) : nullptr;
   const float_point_t centre = rect_center(area);
@@ -203,28 +212,50 @@ offset_list_t place_range(const rangeinf_t* entry, const offset_list_t& offsets,
     const grid_point_t first = first_is_own ? cells.front() : grid_point_t{};
     cells = connection_fill(cells, area, first_is_own ? &first : nullptr);
   }
-  return cells;
 }
 
 offset_list_t unit_range_cells(const range_key_t& key, const unit::unit_t& unit, std::int32_t selection,
                                std::int32_t direction, std::int32_t mode) {
+  offset_list_t cells;
+  unit_range_cells_into(cells, key, unit, selection, direction, mode);
+  return cells;
+}
+
+void unit_range_cells_into(offset_list_t& cells, const range_key_t& key, const unit::unit_t& unit,
+                           std::int32_t selection, std::int32_t direction, std::int32_t mode) {
   const rangeinf_t* entry = range_cells(key, unit.area.x1 - unit.area.x0);
-  return place_range(entry, direction_offsets(entry, selection, direction), unit.owner, &unit, unit.area,
-                     is_hugging(unit) ? 1 : 0, mode);
+  const auto offsets = turn_memory_of(unit.owner).cell_lists.lend();
+  if (entry != nullptr) {
+    append_direction_offsets(*offsets, *entry, selection, direction);
+    sort_cells(*offsets);
+  }
+  place_range_into(cells, entry, *offsets, unit.owner, &unit, unit.area, is_hugging(unit) ? 1 : 0, mode);
 }
 
 offset_list_t attack_reach_cells(const unit::unit_t& unit, std::int32_t direction) {
-  return unit_range_cells(standard_attack_key(unit), unit,
-                          skill_selection(unit.get_normal_attack().skillinf, unit), direction, 1);
+  offset_list_t cells;
+  attack_reach_cells_into(cells, unit, direction);
+  return cells;
+}
+
+void attack_reach_cells_into(offset_list_t& cells, const unit::unit_t& unit, std::int32_t direction) {
+  unit_range_cells_into(cells, standard_attack_key(unit), unit,
+                        skill_selection(unit.get_normal_attack().skillinf, unit), direction, 1);
 }
 
 offset_list_t unit_scope_cells(const unit::unit_t& unit) {
+  offset_list_t cells;
+  unit_scope_cells_into(cells, unit);
+  return cells;
+}
+
+void unit_scope_cells_into(offset_list_t& cells, const unit::unit_t& unit) {
+  static const offset_list_t kNone;
   const rangeinf_t* entry = range_cells(standard_attack_key(unit), unit.area.x1 - unit.area.x0);
-  const offset_list_t offsets =
-      entry != nullptr
-          ? all_direction_offsets(*entry, skill_selection(unit.get_normal_attack().skillinf, unit))
-          : offset_list_t{};
-  return place_range(entry, offsets, unit.owner, &unit, unit.area, is_hugging(unit) ? 1 : 0, 1);
+  const offset_list_t& offsets =
+      entry != nullptr ? all_direction_offsets(*entry, skill_selection(unit.get_normal_attack().skillinf, unit))
+                       : kNone;
+  place_range_into(cells, entry, offsets, unit.owner, &unit, unit.area, is_hugging(unit) ? 1 : 0, 1);
 }
 
 }  // namespace velkor::battle::logic

@@ -41,6 +41,10 @@ range_key_t standard_attack_key(const unit::unit_t& unit);
 offset_list_t place_range(const rangeinf_t* entry, const offset_list_t& offsets, const system_t* world,
                           const unit::unit_t* user, const grid_rect_t& area, std::int32_t hugging,
                           std::int32_t mode);
+// The same into `cells` (not `offsets` itself), whose room is kept.
+void place_range_into(offset_list_t& cells, const rangeinf_t* entry, const offset_list_t& offsets,
+                      const system_t* world, const unit::unit_t* user, const grid_rect_t& area,
+                      std::int32_t hugging, std::int32_t mode);
 // Inserts the held partner's corner cell into the z-then-x sorted list unless it is there.
 void add_hug_partner_cell(offset_list_t& cells, const unit::unit_t& user);
 
@@ -49,6 +53,11 @@ offset_list_t unit_range_cells(const range_key_t& key, const unit::unit_t& unit,
 // The unit's standard attack in one direction, and in all eight.
 offset_list_t attack_reach_cells(const unit::unit_t& unit, std::int32_t direction);
 offset_list_t unit_scope_cells(const unit::unit_t& unit);
+// The same three into `cells`, whose room is kept: for the turn's tests of many units' reach.
+void unit_range_cells_into(offset_list_t& cells, const range_key_t& key, const unit::unit_t& unit,
+                           std::int32_t selection, std::int32_t direction, std::int32_t mode);
+void attack_reach_cells_into(offset_list_t& cells, const unit::unit_t& unit, std::int32_t direction);
+void unit_scope_cells_into(offset_list_t& cells, const unit::unit_t& unit);
 
 // Squared distance from a point to a cell, in floats; NaN when the cell is invalid.
 float cell_distance(float_point_t from, grid_point_t cell);

@@ -9,6 +9,7 @@
 
 #include "battle_records/bt_config.h"
 #include "battle/core/system.h"
+#include "battle/core/turn_memory.h"
 #include "battle/logic/targets/unit_area_search.h"
 #include "vlib/records/info_lookups.h"
 
@@ -164,18 +165,25 @@ bool passes_with_range(const unit::unit_t& user, const unit::unit_t& target, std
   return in_range(user, target.area, sight, cells);
 }
 
+// The turn order and the reactions ask these of every unit each turn: the cells go to a list lent
+// by the turn memory.
 bool passes_with_skill(const unit::unit_t& user, const unit::unit_t& target, const info::skillinf_t& record,
                        std::int32_t direction) {
-  return passes_with_cells(user, target, relation_code(record), sight_flag(record),
-                           attack_reach_cells(user, direction));
+  const auto cells = turn_memory_of(user.owner).cell_lists.lend();
+  attack_reach_cells_into(*cells, user, direction);
+  return passes_with_cells(user, target, relation_code(record), sight_flag(record), *cells);
 }
 
 bool can_target(const unit::unit_t& user, const unit::unit_t& target, const info::skillinf_t& record) {
-  return passes_with_cells(user, target, relation_code(record), sight_flag(record), unit_scope_cells(user));
+  const auto cells = turn_memory_of(user.owner).cell_lists.lend();
+  unit_scope_cells_into(*cells, user);
+  return passes_with_cells(user, target, relation_code(record), sight_flag(record), *cells);
 }
 
 bool is_hostile_target(const unit::unit_t& user, const unit::unit_t& target) {
-  return passes_with_cells(user, target, 2, true, unit_scope_cells(user));
+  const auto cells = turn_memory_of(user.owner).cell_lists.lend();
+  unit_scope_cells_into(*cells, user);
+  return passes_with_cells(user, target, 2, true, *cells);
 }
 
 namespace {

@@ -25,11 +25,14 @@ bool still_to_come(const unit::unit_t& self, const unit::unit_t& unit) {
 
 }  // namespace
 
+bool blocks_placement(const unit::unit_t& self, const unit::unit_t& unit, const grid_rect_t& rect) {
+  return &unit != &self && !still_to_come(self, unit) && areas_overlap(unit.area, rect);
+}
+
 unit_position_t find_blocking_unit(unit_position_t first, unit_position_t last, const unit::unit_t& self,
                                    const grid_rect_t& rect) {
-  return find_unit_at_point(first, last, [&](const unit::unit_t& unit) {
-    return &unit != &self && !still_to_come(self, unit) && areas_overlap(unit.area, rect);
-  });
+  return find_unit_at_point(first, last,
+                            [&](const unit::unit_t& unit) { return blocks_placement(self, unit, rect); });
 }
 
 }  // namespace velkor::battle::logic

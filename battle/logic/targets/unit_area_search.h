@@ -29,6 +29,7 @@ inline grid_rect_t widened_area(const grid_rect_t& area, std::int32_t margin) {
 // A unit overlapping `rect` blocks a placement of `self`, except a companion that still comes
 // after a player-side `self` this turn: unhugged, not moved, not acted, and later in the turn
 // order (the player first, then the companions by their walk keys).
+bool blocks_placement(const unit::unit_t& self, const unit::unit_t& unit, const grid_rect_t& rect);
 unit_position_t find_blocking_unit(unit_position_t first, unit_position_t last, const unit::unit_t& self,
                                    const grid_rect_t& rect);
 

@@ -199,4 +199,35 @@ TEST_F(TurnOrderTest, TouchingEnemiesInACorridorGoFurthestAheadFirst) {
   }
 }
 
+TEST_F(TurnOrderTest, TheTurnsSortsOrderAsTheLibraryStableSortOfTheSameComparisons) {
+  // Enemies facing along a corridor away from the player: a touching pair goes furthest ahead
+  // first, any other pair nearest first, so their comparisons are no strict weak ordering, and
+  // only the same comparisons, made in the same order, leave the same order.
+  LoadFloor({"............", "111111111111", "111111111111", "............"});
+  auto player = Place({0, 2}, 0x0001);
+  std::vector<std::shared_ptr<battle_test::TestUnit>> enemies;
+  for (std::int32_t i = 0; i < 36; ++i) {
+    const grid_point_t cell{(i * 5) % 12, i < 12 ? 0 : (i < 24 ? 3 : 1)};
+    auto enemy = Place(cell, i % 7 == 0 ? 0x0300 : 0x0200);
+    enemy->dir = i < 24 ? 2 : (i * 3) % 8;
+    enemies.push_back(enemy);
+  }
+  enemies[9]->set_hp(0.0, false, 0.0);
+  turn::candidates_t sorted(enemies.begin(), enemies.end());
+  turn::sort_enemies(*system_, player.get(), sorted);
+  std::vector<std::int32_t> serials;
+  for (const auto& unit : sorted) serials.push_back(unit.lock()->serial);
+  EXPECT_EQ(serials, Sorted<turn::enemy_order_t>(enemies, player.get()));
+
+  std::vector<std::shared_ptr<battle_test::TestUnit>> companions{
+      Companion({3, 2}, 4), Companion({1, 2}, 2), Companion({1, 2}, 7, true), Companion({6, 2}, 1),
+      Companion({0, 2}, 3)};
+  companions[3]->set_hp(0.0, false, 0.0);
+  turn::candidates_t following(companions.begin(), companions.end());
+  turn::sort_companions(*system_, player.get(), following);
+  serials.clear();
+  for (const auto& unit : following) serials.push_back(unit.lock()->serial);
+  EXPECT_EQ(serials, Sorted<turn::companion_order_t>(companions, player.get()));
+}
+
 }  // namespace

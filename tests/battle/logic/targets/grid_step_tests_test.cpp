@@ -141,4 +141,42 @@ TEST_F(GridStepTestsTest, RingCellsAndTheFreeCellOfAUnit) {
       << "the unit's own cell and the cell ahead are taken";
 }
 
+TEST_F(GridStepTestsTest, TheNearbyUnitsAnswerAsTheWholeUnitMap) {
+  Floor({"111111", "11#111", "111111", "111111", "111111"});
+  Place({1, 1}, 0x0100);
+  Place({3, 1}, 0x0002);
+  Place({1, 3});
+  reinterpret_cast<std::uint8_t*>(&infos_.back())[70] = 0x02;
+  Place({3, 3}, 0x0001);
+  Place({5, 0}, 0x0100);
+  Place({0, 4}, 0x0100, 2);
+  auto hugged = Place({2, 3}, 0x0002);
+  hugged->hug = std::make_shared<unit::hug_t>();
+  std::vector<std::shared_ptr<battle_test::TestUnit>> movers{
+      Place({2, 2}, 0x0100), Place({2, 2}, 0x0002), Place({2, 2}, 0x0001), Place({2, 2})};
+  reinterpret_cast<std::uint8_t*>(&infos_.back())[73] = 0x80;
+  std::int32_t free_places = 0;
+  std::int32_t blocked_by_units = 0;
+  for (const auto& mover : movers) {
+    std::pmr::vector<const unit::unit_t*> nearby;
+    logic::collect_nearby_units(*mover, {1, 1, 4, 4}, nearby);
+    for (std::int32_t mode = 0; mode <= 3; ++mode) {
+      for (std::int32_t z = 1; z <= 3; ++z) {
+        for (std::int32_t x = 1; x <= 3; ++x) {
+          const bool whole_map = logic::can_place(*mover, mode, {x, z});
+          EXPECT_EQ(logic::can_place_among(*mover, mode, {x, z}, nearby), whole_map)
+              << "mover type " << mover->type << ", mode " << mode << " at (" << x << ", " << z << ")";
+          if (whole_map) {
+            ++free_places;
+          } else if (!(x == 2 && z == 1)) {
+            ++blocked_by_units;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(free_places, 0);
+  EXPECT_GT(blocked_by_units, 0);
+}
+
 }  // namespace

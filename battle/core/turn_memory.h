@@ -1,0 +1,37 @@
+#pragma once
+// The working memory of a battle's turns, kept by the battle system: the maps, sets and short
+// lists a turn makes and drops for each unit take their blocks from a pool, and the lists it
+// fills again and again are lent with their room kept. So a turn in steady state asks the heap
+// for little besides what outlives it, its orders and their log lines.
+#include <cstdint>
+#include <memory_resource>
+#include <vector>
+
+#include "battle/core/container_lender.h"
+#include "battle_records/grid_point.h"
+
+namespace velkor::info {
+struct skill_ref_t;
+}
+
+namespace velkor::battle {
+
+class system_t;
+
+struct turn_memory_t {
+  turn_memory_t();
+  ~turn_memory_t();
+  turn_memory_t(const turn_memory_t&) = delete;
+  turn_memory_t& operator=(const turn_memory_t&) = delete;
+
+  std::pmr::unsynchronized_pool_resource pool;
+  container_lender_t<std::vector<grid_point_t>> cell_lists;
+  container_lender_t<std::vector<std::int32_t>> number_lists;
+  container_lender_t<std::vector<info::skill_ref_t>> skill_lists;
+};
+
+// The system's turn memory, made on first use; without a system, one of the process's own.
+turn_memory_t& turn_memory_of(system_t* system);
+inline std::pmr::memory_resource* turn_pool(system_t* system) { return &turn_memory_of(system).pool; }
+
+}  // namespace velkor::battle
