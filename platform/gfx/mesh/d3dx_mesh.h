@@ -106,7 +106,7 @@ HRESULT D3DXFVFFromDeclarator(const D3DVERTEXELEMENT9* declaration, uint32_t* fv
 uint32_t D3DXGetDeclVertexSize(const D3DVERTEXELEMENT9* declaration, uint32_t stream);
 uint32_t D3DXGetDeclLength(const D3DVERTEXELEMENT9* declaration);
 
-// Geometry of meshes.
+// Geometry of meshes (the bounds of positions are with the math helpers).
 // Vertex normals from the faces around each vertex (weighted by the face's angle there).
 // Vertices are shared by index; the adjacency is accepted and not needed.
 HRESULT D3DXComputeNormals(ID3DXBaseMesh* mesh, const uint32_t* adjacency);
@@ -115,11 +115,6 @@ HRESULT D3DXComputeNormals(ID3DXBaseMesh* mesh, const uint32_t* adjacency);
 inline constexpr uint32_t D3DX_DEFAULT = 0xFFFFFFFF;
 HRESULT D3DXComputeTangent(ID3DXMesh* mesh, uint32_t textureStage, uint32_t tangentIndex,
                            uint32_t binormalIndex, uint32_t wrap, const uint32_t* adjacency);
-HRESULT D3DXComputeBoundingBox(const D3DXVECTOR3* firstPosition, uint32_t numVertices,
-                               uint32_t stride, D3DXVECTOR3* min, D3DXVECTOR3* max);
-// The centre is the average of the positions; the radius reaches the farthest one.
-HRESULT D3DXComputeBoundingSphere(const D3DXVECTOR3* firstPosition, uint32_t numVertices,
-                                  uint32_t stride, D3DXVECTOR3* center, float* radius);
 // The nearest face of the subset that the ray meets (in front of its start). `u`, `v` are the
 // barycentric weights of vertices 1 and 2. `allHits` and `countOfHits` may be null.
 HRESULT D3DXIntersectSubset(ID3DXBaseMesh* mesh, uint32_t attribId, const D3DXVECTOR3* rayPos,

@@ -142,48 +142,6 @@ HRESULT D3DXComputeTangent(ID3DXMesh* mesh, uint32_t textureStage, uint32_t tang
   return D3D_OK;
 }
 
-HRESULT D3DXComputeBoundingBox(const D3DXVECTOR3* firstPosition, uint32_t numVertices,
-                               uint32_t stride, D3DXVECTOR3* min, D3DXVECTOR3* max) {
-  if (!firstPosition || !min || !max || numVertices == 0 || stride < sizeof(float) * 3)
-    return D3DERR_INVALIDCALL;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(firstPosition);
-  D3DXVECTOR3 low, high;
-  std::memcpy(&low, bytes, sizeof low);
-  high = low;
-  for (uint32_t i = 1; i < numVertices; ++i) {
-    D3DXVECTOR3 p;
-    std::memcpy(&p, bytes + size_t{i} * stride, sizeof p);
-    low = D3DXVECTOR3(std::fmin(low.x, p.x), std::fmin(low.y, p.y), std::fmin(low.z, p.z));
-    high = D3DXVECTOR3(std::fmax(high.x, p.x), std::fmax(high.y, p.y), std::fmax(high.z, p.z));
-  }
-  *min = low;
-  *max = high;
-  return D3D_OK;
-}
-
-HRESULT D3DXComputeBoundingSphere(const D3DXVECTOR3* firstPosition, uint32_t numVertices,
-                                  uint32_t stride, D3DXVECTOR3* center, float* radius) {
-  if (!firstPosition || !center || !radius || numVertices == 0 || stride < sizeof(float) * 3)
-    return D3DERR_INVALIDCALL;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(firstPosition);
-  auto at = [&](uint32_t i) {
-    D3DXVECTOR3 p;
-    std::memcpy(&p, bytes + size_t{i} * stride, sizeof p);
-    return p;
-  };
-  D3DXVECTOR3 sum(0.0f, 0.0f, 0.0f);
-  for (uint32_t i = 0; i < numVertices; ++i) sum += at(i);
-  const D3DXVECTOR3 middle = sum / static_cast<float>(numVertices);
-  float farthest = 0.0f;
-  for (uint32_t i = 0; i < numVertices; ++i) {
-    const D3DXVECTOR3 offset = at(i) - middle;
-    farthest = std::fmax(farthest, D3DXVec3Length(&offset));
-  }
-  *center = middle;
-  *radius = farthest;
-  return D3D_OK;
-}
-
 HRESULT D3DXIntersectSubset(ID3DXBaseMesh* mesh, uint32_t attribId, const D3DXVECTOR3* rayPos,
                             const D3DXVECTOR3* rayDir, bool* hit, uint32_t* faceIndex, float* u,
                             float* v, float* distance, ID3DXBuffer** allHits,
