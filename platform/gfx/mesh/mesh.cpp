@@ -337,7 +337,8 @@ HRESULT D3DXCreateMesh(uint32_t numFaces, uint32_t numVertices, uint32_t options
   if (declaration[length].Stream != 0xFF) return D3DERR_INVALIDCALL;
   const platform::gfx::VertexInput input =
       platform::gfx::DescribeDeclaration({declaration, length});
-  if (!input.valid || !gfx_mesh::FindElement(declaration, D3DDECLUSAGE_POSITION, 0))
+  if (!input.valid || (!gfx_mesh::FindElement(declaration, D3DDECLUSAGE_POSITION, 0) &&
+                       !gfx_mesh::FindElement(declaration, D3DDECLUSAGE_POSITIONT, 0)))
     return D3DERR_INVALIDCALL;
   const uint32_t stride = D3DXGetDeclVertexSize(declaration, 0);
   if (stride == 0) return D3DERR_INVALIDCALL;
