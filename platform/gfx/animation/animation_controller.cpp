@@ -13,8 +13,7 @@ D3DXTRACK_DESC DefaultTrack() { return D3DXTRACK_DESC{0, 1.0f, 1.0f, 0.0, true};
 
 class AnimationController final : public ID3DXAnimationController {
  public:
-  AnimationController(uint32_t maxOutputs, uint32_t maxSets, uint32_t maxTracks,
-                      uint32_t maxEvents)
+  AnimationController(uint32_t maxOutputs, uint32_t maxSets, uint32_t maxTracks, uint32_t maxEvents)
       : maxOutputs_(maxOutputs), maxSets_(maxSets), events_(maxEvents) {
     tracks_.resize(maxTracks, Track{DefaultTrack(), nullptr});
   }
@@ -78,8 +77,8 @@ class AnimationController final : public ID3DXAnimationController {
       if (!track.desc.Enable) continue;
       const double from = track.desc.Position;
       track.desc.Position += timeDelta * double(track.desc.Speed);
-      if (track.set) crossed.emplace_back(i, CallbackKeysCrossed(track.set.get(), from,
-                                                                 track.desc.Position));
+      if (track.set)
+        crossed.emplace_back(i, CallbackKeysCrossed(track.set.get(), from, track.desc.Position));
     }
     for (const AnimationOutput& output : outputs_) BlendOutput(output, tracks_);
     if (!handler) return D3D_OK;
@@ -142,20 +141,19 @@ class AnimationController final : public ID3DXAnimationController {
     return Key(TrackEvent{0, track, TrackEvent::Kind::kEnable, startTime, 0.0,
                           D3DXTRANSITION_LINEAR, 0.0f, enable});
   }
-  D3DXEVENTHANDLE KeyTrackSpeed(uint32_t track, float newSpeed, double startTime,
-                                double duration, D3DXTRANSITION_TYPE transition) override {
+  D3DXEVENTHANDLE KeyTrackSpeed(uint32_t track, float newSpeed, double startTime, double duration,
+                                D3DXTRANSITION_TYPE transition) override {
     return Key(TrackEvent{0, track, TrackEvent::Kind::kSpeed, startTime, duration, transition,
                           newSpeed, false});
   }
-  D3DXEVENTHANDLE KeyTrackWeight(uint32_t track, float newWeight, double startTime,
-                                 double duration, D3DXTRANSITION_TYPE transition) override {
+  D3DXEVENTHANDLE KeyTrackWeight(uint32_t track, float newWeight, double startTime, double duration,
+                                 D3DXTRANSITION_TYPE transition) override {
     return Key(TrackEvent{0, track, TrackEvent::Kind::kWeight, startTime, duration, transition,
                           newWeight, false});
   }
 
   HRESULT CloneAnimationController(uint32_t maxOutputs, uint32_t maxSets, uint32_t maxTracks,
-                                   uint32_t maxEvents,
-                                   ID3DXAnimationController** clone) override {
+                                   uint32_t maxEvents, ID3DXAnimationController** clone) override {
     if (!clone || maxSets < sets_.size() || maxTracks < tracks_.size() ||
         maxEvents < events_.size())
       return D3DERR_INVALIDCALL;
@@ -208,12 +206,11 @@ class AnimationController final : public ID3DXAnimationController {
 }  // namespace
 }  // namespace gfx_animation
 
-HRESULT D3DXCreateAnimationController(uint32_t maxNumAnimationOutputs,
-                                      uint32_t maxNumAnimationSets, uint32_t maxNumTracks,
-                                      uint32_t maxNumEvents,
+HRESULT D3DXCreateAnimationController(uint32_t maxNumAnimationOutputs, uint32_t maxNumAnimationSets,
+                                      uint32_t maxNumTracks, uint32_t maxNumEvents,
                                       ID3DXAnimationController** controller) {
   if (!controller || maxNumTracks == 0) return D3DERR_INVALIDCALL;
-  *controller = new gfx_animation::AnimationController(
-      maxNumAnimationOutputs, maxNumAnimationSets, maxNumTracks, maxNumEvents);
+  *controller = new gfx_animation::AnimationController(maxNumAnimationOutputs, maxNumAnimationSets,
+                                                       maxNumTracks, maxNumEvents);
   return D3D_OK;
 }

@@ -140,8 +140,7 @@ bool UnpackAnimations(const uint8_t* bytes, size_t size, std::vector<AnimationKe
     if (!in.U32(&nameLength) || nameLength > in.Left()) return false;
     animation.name.resize(nameLength);
     if (!in.Bytes(animation.name.data(), nameLength)) return false;
-    if (!in.U32(&scaleCount) || !in.U32(&rotationCount) || !in.U32(&translationCount))
-      return false;
+    if (!in.U32(&scaleCount) || !in.U32(&rotationCount) || !in.U32(&translationCount)) return false;
     if (!ReadVectorKeys(in, scaleCount, &animation.scale) ||
         !ReadRotationKeys(in, rotationCount, &animation.rotation) ||
         !ReadVectorKeys(in, translationCount, &animation.translation))

@@ -42,9 +42,8 @@ class ID3DXAnimationController : public IUnknown {
 
   // The output named `name` (an animation name of the sets) is written at each AdvanceTime; any
   // of the four targets may be null.
-  virtual HRESULT RegisterAnimationOutput(const char* name, D3DXMATRIX* matrix,
-                                          D3DXVECTOR3* scale, D3DXQUATERNION* rotation,
-                                          D3DXVECTOR3* translation) = 0;
+  virtual HRESULT RegisterAnimationOutput(const char* name, D3DXMATRIX* matrix, D3DXVECTOR3* scale,
+                                          D3DXQUATERNION* rotation, D3DXVECTOR3* translation) = 0;
 
   virtual HRESULT RegisterAnimationSet(ID3DXAnimationSet* animationSet) = 0;
   // Tracks playing the set lose it.
@@ -87,7 +86,6 @@ class ID3DXAnimationController : public IUnknown {
                                            ID3DXAnimationController** clone) = 0;
 };
 
-HRESULT D3DXCreateAnimationController(uint32_t maxNumAnimationOutputs,
-                                      uint32_t maxNumAnimationSets, uint32_t maxNumTracks,
-                                      uint32_t maxNumEvents,
+HRESULT D3DXCreateAnimationController(uint32_t maxNumAnimationOutputs, uint32_t maxNumAnimationSets,
+                                      uint32_t maxNumTracks, uint32_t maxNumEvents,
                                       ID3DXAnimationController** controller);

@@ -62,10 +62,9 @@ class KeyedAnimationSet : public Interface {
         ticksPerSecond_(ticksPerSecond),
         playback_(playback),
         callbacks_(callbackKeys, callbackKeys + (callbackKeys ? numCallbackKeys : 0)) {
-    std::stable_sort(callbacks_.begin(), callbacks_.end(),
-                     [](const D3DXKEY_CALLBACK& a, const D3DXKEY_CALLBACK& b) {
-                       return a.Time < b.Time;
-                     });
+    std::stable_sort(
+        callbacks_.begin(), callbacks_.end(),
+        [](const D3DXKEY_CALLBACK& a, const D3DXKEY_CALLBACK& b) { return a.Time < b.Time; });
   }
 
   std::vector<AnimationKeys> animations_;

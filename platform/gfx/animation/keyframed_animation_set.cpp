@@ -60,8 +60,7 @@ class KeyframedAnimationSet final : public KeyedAnimationSet<ID3DXKeyframedAnima
     return animation < animations_.size() ? uint32_t(animations_[animation].rotation.size()) : 0;
   }
   uint32_t GetNumTranslationKeys(uint32_t animation) override {
-    return animation < animations_.size() ? uint32_t(animations_[animation].translation.size())
-                                          : 0;
+    return animation < animations_.size() ? uint32_t(animations_[animation].translation.size()) : 0;
   }
   HRESULT GetScaleKeys(uint32_t animation, D3DXKEY_VECTOR3* keys) override {
     if (animation >= animations_.size()) return D3DERR_INVALIDCALL;
@@ -96,8 +95,7 @@ HRESULT D3DXCreateKeyframedAnimationSet(const char* name, double ticksPerSecond,
   if (!animationSet || !gfx_animation::ValidTicksPerSecond(ticksPerSecond) ||
       (numCallbackKeys && !callbackKeys))
     return D3DERR_INVALIDCALL;
-  *animationSet = new gfx_animation::KeyframedAnimationSet(name, ticksPerSecond, playback,
-                                                           numAnimations, numCallbackKeys,
-                                                           callbackKeys);
+  *animationSet = new gfx_animation::KeyframedAnimationSet(
+      name, ticksPerSecond, playback, numAnimations, numCallbackKeys, callbackKeys);
   return D3D_OK;
 }

@@ -73,5 +73,4 @@ HRESULT D3DXFrameDestroy(D3DXFRAME* frameRoot, ID3DXAllocateHierarchy* allocator
 D3DXFRAME* D3DXFrameFind(const D3DXFRAME* frameRoot, const char* name);
 // Registers the transformation matrix of every named frame whose name an animation of the
 // controller's sets carries as the output of that name.
-HRESULT D3DXFrameRegisterNamedMatrices(D3DXFRAME* frameRoot,
-                                       ID3DXAnimationController* controller);
+HRESULT D3DXFrameRegisterNamedMatrices(D3DXFRAME* frameRoot, ID3DXAnimationController* controller);

@@ -18,8 +18,8 @@ class ID3DXSkinInfo : public IUnknown {
   virtual HRESULT SetBoneOffsetMatrix(uint32_t bone, const D3DXMATRIX* offset) = 0;
   // Replaces the bone's influences; refused (nothing changed) when a vertex index is not below
   // the vertex count.
-  virtual HRESULT SetBoneInfluence(uint32_t bone, uint32_t numInfluences,
-                                   const uint32_t* vertices, const float* weights) = 0;
+  virtual HRESULT SetBoneInfluence(uint32_t bone, uint32_t numInfluences, const uint32_t* vertices,
+                                   const float* weights) = 0;
   virtual uint32_t GetNumBoneInfluences(uint32_t bone) = 0;
   virtual HRESULT GetBoneInfluence(uint32_t bone, uint32_t* vertices, float* weights) = 0;
 

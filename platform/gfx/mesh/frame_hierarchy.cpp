@@ -3,6 +3,7 @@
 
 #include "platform/gfx/mesh/d3dx_frame.h"
 
+namespace gfx_mesh {
 namespace {
 
 // Every frame of the tree below and beside `root`, parents before children. Walked with an
@@ -38,10 +39,11 @@ bool AnimatedByController(const char* name, ID3DXAnimationController* controller
 }
 
 }  // namespace
+}  // namespace gfx_mesh
 
 HRESULT D3DXFrameDestroy(D3DXFRAME* frameRoot, ID3DXAllocateHierarchy* allocator) {
   if (!frameRoot || !allocator) return D3DERR_INVALIDCALL;
-  std::vector<D3DXFRAME*> frames = FramesInOrder(frameRoot);
+  std::vector<D3DXFRAME*> frames = gfx_mesh::FramesInOrder(frameRoot);
   HRESULT result = D3D_OK;
   for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
     D3DXMESHCONTAINER* container = (*frame)->pMeshContainer;
@@ -58,16 +60,15 @@ HRESULT D3DXFrameDestroy(D3DXFRAME* frameRoot, ID3DXAllocateHierarchy* allocator
 }
 
 D3DXFRAME* D3DXFrameFind(const D3DXFRAME* frameRoot, const char* name) {
-  for (D3DXFRAME* frame : FramesInOrder(const_cast<D3DXFRAME*>(frameRoot)))
-    if (SameName(frame->Name, name)) return frame;
+  for (D3DXFRAME* frame : gfx_mesh::FramesInOrder(const_cast<D3DXFRAME*>(frameRoot)))
+    if (gfx_mesh::SameName(frame->Name, name)) return frame;
   return nullptr;
 }
 
-HRESULT D3DXFrameRegisterNamedMatrices(D3DXFRAME* frameRoot,
-                                       ID3DXAnimationController* controller) {
+HRESULT D3DXFrameRegisterNamedMatrices(D3DXFRAME* frameRoot, ID3DXAnimationController* controller) {
   if (!frameRoot || !controller) return D3DERR_INVALIDCALL;
-  for (D3DXFRAME* frame : FramesInOrder(frameRoot)) {
-    if (!frame->Name || !AnimatedByController(frame->Name, controller)) continue;
+  for (D3DXFRAME* frame : gfx_mesh::FramesInOrder(frameRoot)) {
+    if (!frame->Name || !gfx_mesh::AnimatedByController(frame->Name, controller)) continue;
     const HRESULT hr = controller->RegisterAnimationOutput(
         frame->Name, &frame->TransformationMatrix, nullptr, nullptr, nullptr);
     if (FAILED(hr)) return hr;

@@ -50,8 +50,8 @@ class Mesh final : public ID3DXMesh {
       if (range.AttribId != attribId || range.FaceCount == 0) continue;
       hr = device_->DrawIndexedPrimitiveUP(
           D3DPT_TRIANGLELIST, range.VertexStart, range.VertexCount, range.FaceCount,
-          indexData_.data() + size_t{range.FaceStart} * 3 * IndexSize(), format,
-          vertexData_.data(), stride_);
+          indexData_.data() + size_t{range.FaceStart} * 3 * IndexSize(), format, vertexData_.data(),
+          stride_);
       if (FAILED(hr)) return hr;
     }
     return D3D_OK;
@@ -286,9 +286,9 @@ HRESULT Mesh::GenerateAdjacency(float epsilon, uint32_t* adjacency) {
                    [&](uint32_t a, uint32_t b) { return positionOf(a) < positionOf(b); });
   std::vector<uint32_t> canonical(vertices_);
   for (size_t i = 0; i < order.size(); ++i)
-    canonical[order[i]] =
-        (i > 0 && positionOf(order[i]) == positionOf(order[i - 1])) ? canonical[order[i - 1]]
-                                                                     : order[i];
+    canonical[order[i]] = (i > 0 && positionOf(order[i]) == positionOf(order[i - 1]))
+                              ? canonical[order[i - 1]]
+                              : order[i];
 
   struct Edge {
     uint64_t key;

@@ -48,37 +48,36 @@ D3DXVECTOR3 Normalized(const D3DXVECTOR3& v) {
 }  // namespace
 }  // namespace gfx_mesh
 
-using namespace gfx_mesh;
-
 HRESULT D3DXComputeNormals(ID3DXBaseMesh* mesh, const uint32_t*) {
   if (!mesh) return D3DERR_INVALIDCALL;
   D3DVERTEXELEMENT9 declaration[MAX_FVF_DECL_SIZE];
   mesh->GetDeclaration(declaration);
-  const ElementSlot position = FindElement(declaration, D3DDECLUSAGE_POSITION, 0);
-  const ElementSlot normal = FindElement(declaration, D3DDECLUSAGE_NORMAL, 0);
+  const gfx_mesh::ElementSlot position =
+      gfx_mesh::FindElement(declaration, D3DDECLUSAGE_POSITION, 0);
+  const gfx_mesh::ElementSlot normal = gfx_mesh::FindElement(declaration, D3DDECLUSAGE_NORMAL, 0);
   if (!position || !normal) return D3DERR_INVALIDCALL;
   std::vector<uint32_t> indices;
-  if (!ReadIndices(mesh, &indices)) return D3DERR_INVALIDCALL;
-  LockedVertices vertices(mesh, 0);
+  if (!gfx_mesh::ReadIndices(mesh, &indices)) return D3DERR_INVALIDCALL;
+  gfx_mesh::LockedVertices vertices(mesh, 0);
   if (!vertices) return D3DERR_INVALIDCALL;
 
   std::vector<D3DXVECTOR3> sums(mesh->GetNumVertices(), D3DXVECTOR3(0.0f, 0.0f, 0.0f));
   for (size_t face = 0; face < indices.size() / 3; ++face) {
     const uint32_t* corner = &indices[face * 3];
     D3DXVECTOR3 p[3];
-    for (int i = 0; i < 3; ++i) p[i] = ReadVector3(vertices.Vertex(corner[i]), position);
+    for (int i = 0; i < 3; ++i) p[i] = gfx_mesh::ReadVector3(vertices.Vertex(corner[i]), position);
     const D3DXVECTOR3 e1 = p[1] - p[0], e2 = p[2] - p[0];
     D3DXVECTOR3 faceNormal;
     D3DXVec3Cross(&faceNormal, &e1, &e2);
-    faceNormal = Normalized(faceNormal);
+    faceNormal = gfx_mesh::Normalized(faceNormal);
     for (int i = 0; i < 3; ++i) {
       const D3DXVECTOR3 toNext = p[(i + 1) % 3] - p[i];
       const D3DXVECTOR3 toPrevious = p[(i + 2) % 3] - p[i];
-      sums[corner[i]] += faceNormal * AngleBetween(toNext, toPrevious);
+      sums[corner[i]] += faceNormal * gfx_mesh::AngleBetween(toNext, toPrevious);
     }
   }
   for (uint32_t v = 0; v < sums.size(); ++v)
-    WriteVector3(vertices.Vertex(v), normal, Normalized(sums[v]));
+    gfx_mesh::WriteVector3(vertices.Vertex(v), normal, gfx_mesh::Normalized(sums[v]));
   return D3D_OK;
 }
 
@@ -87,23 +86,25 @@ HRESULT D3DXComputeTangent(ID3DXMesh* mesh, uint32_t textureStage, uint32_t tang
   if (!mesh || textureStage > 7 || tangentIndex > 0xFF) return D3DERR_INVALIDCALL;
   D3DVERTEXELEMENT9 declaration[MAX_FVF_DECL_SIZE];
   mesh->GetDeclaration(declaration);
-  const ElementSlot position = FindElement(declaration, D3DDECLUSAGE_POSITION, 0);
-  const ElementSlot texcoord =
-      FindElement(declaration, D3DDECLUSAGE_TEXCOORD, static_cast<uint8_t>(textureStage));
-  const ElementSlot tangent =
-      FindElement(declaration, D3DDECLUSAGE_TANGENT, static_cast<uint8_t>(tangentIndex));
-  const ElementSlot normal = FindElement(declaration, D3DDECLUSAGE_NORMAL, 0);
-  ElementSlot binormal;
+  const gfx_mesh::ElementSlot position =
+      gfx_mesh::FindElement(declaration, D3DDECLUSAGE_POSITION, 0);
+  const gfx_mesh::ElementSlot texcoord =
+      gfx_mesh::FindElement(declaration, D3DDECLUSAGE_TEXCOORD, static_cast<uint8_t>(textureStage));
+  const gfx_mesh::ElementSlot tangent =
+      gfx_mesh::FindElement(declaration, D3DDECLUSAGE_TANGENT, static_cast<uint8_t>(tangentIndex));
+  const gfx_mesh::ElementSlot normal = gfx_mesh::FindElement(declaration, D3DDECLUSAGE_NORMAL, 0);
+  gfx_mesh::ElementSlot binormal;
   if (binormalIndex != D3DX_DEFAULT) {
     if (binormalIndex > 0xFF) return D3DERR_INVALIDCALL;
-    binormal = FindElement(declaration, D3DDECLUSAGE_BINORMAL, static_cast<uint8_t>(binormalIndex));
+    binormal = gfx_mesh::FindElement(declaration, D3DDECLUSAGE_BINORMAL,
+                                     static_cast<uint8_t>(binormalIndex));
     if (!binormal) return D3DERR_INVALIDCALL;
   }
   if (!position || !texcoord || !tangent || texcoord.type > D3DDECLTYPE_FLOAT4)
     return D3DERR_INVALIDCALL;
   std::vector<uint32_t> indices;
-  if (!ReadIndices(mesh, &indices)) return D3DERR_INVALIDCALL;
-  LockedVertices vertices(mesh, 0);
+  if (!gfx_mesh::ReadIndices(mesh, &indices)) return D3DERR_INVALIDCALL;
+  gfx_mesh::LockedVertices vertices(mesh, 0);
   if (!vertices) return D3DERR_INVALIDCALL;
 
   const uint32_t count = mesh->GetNumVertices();
@@ -113,8 +114,8 @@ HRESULT D3DXComputeTangent(ID3DXMesh* mesh, uint32_t textureStage, uint32_t tang
     const uint32_t* corner = &indices[face * 3];
     D3DXVECTOR3 p[3], t[3];
     for (int i = 0; i < 3; ++i) {
-      p[i] = ReadVector3(vertices.Vertex(corner[i]), position);
-      t[i] = ReadVector3(vertices.Vertex(corner[i]), texcoord);
+      p[i] = gfx_mesh::ReadVector3(vertices.Vertex(corner[i]), position);
+      t[i] = gfx_mesh::ReadVector3(vertices.Vertex(corner[i]), texcoord);
     }
     const D3DXVECTOR3 e1 = p[1] - p[0], e2 = p[2] - p[0];
     const float du1 = t[1].x - t[0].x, dv1 = t[1].y - t[0].y;
@@ -133,11 +134,12 @@ HRESULT D3DXComputeTangent(ID3DXMesh* mesh, uint32_t textureStage, uint32_t tang
     D3DXVECTOR3 result = tangents[v];
     if (normal) {
       // Gram-Schmidt against the vertex normal keeps the tangent in the surface.
-      const D3DXVECTOR3 n = ReadVector3(vertices.Vertex(v), normal);
+      const D3DXVECTOR3 n = gfx_mesh::ReadVector3(vertices.Vertex(v), normal);
       result = result - n * D3DXVec3Dot(&n, &result);
     }
-    WriteVector3(vertices.Vertex(v), tangent, Normalized(result));
-    if (binormal) WriteVector3(vertices.Vertex(v), binormal, Normalized(binormals[v]));
+    gfx_mesh::WriteVector3(vertices.Vertex(v), tangent, gfx_mesh::Normalized(result));
+    if (binormal)
+      gfx_mesh::WriteVector3(vertices.Vertex(v), binormal, gfx_mesh::Normalized(binormals[v]));
   }
   return D3D_OK;
 }
@@ -152,22 +154,24 @@ HRESULT D3DXIntersectSubset(ID3DXBaseMesh* mesh, uint32_t attribId, const D3DXVE
   if (countOfHits) *countOfHits = 0;
   D3DVERTEXELEMENT9 declaration[MAX_FVF_DECL_SIZE];
   mesh->GetDeclaration(declaration);
-  const ElementSlot position = FindElement(declaration, D3DDECLUSAGE_POSITION, 0);
+  const gfx_mesh::ElementSlot position =
+      gfx_mesh::FindElement(declaration, D3DDECLUSAGE_POSITION, 0);
   if (!position) return D3DERR_INVALIDCALL;
   std::vector<uint32_t> indices;
-  if (!ReadIndices(mesh, &indices)) return D3DERR_INVALIDCALL;
+  if (!gfx_mesh::ReadIndices(mesh, &indices)) return D3DERR_INVALIDCALL;
   uint32_t* attributes = nullptr;
   if (FAILED(mesh->LockAttributeBuffer(D3DLOCK_READONLY, &attributes))) return D3DERR_INVALIDCALL;
   std::vector<uint32_t> faceIds(attributes, attributes + mesh->GetNumFaces());
   mesh->UnlockAttributeBuffer();
 
-  LockedVertices vertices(mesh, D3DLOCK_READONLY);
+  gfx_mesh::LockedVertices vertices(mesh, D3DLOCK_READONLY);
   if (!vertices) return D3DERR_INVALIDCALL;
   std::vector<D3DXINTERSECTINFO> hits;
   for (uint32_t face = 0; face < faceIds.size(); ++face) {
     if (faceIds[face] != attribId) continue;
     D3DXVECTOR3 p[3];
-    for (int i = 0; i < 3; ++i) p[i] = ReadVector3(vertices.Vertex(indices[size_t{face} * 3 + i]), position);
+    for (int i = 0; i < 3; ++i)
+      p[i] = gfx_mesh::ReadVector3(vertices.Vertex(indices[size_t{face} * 3 + i]), position);
     float hitU = 0, hitV = 0, hitDistance = 0;
     if (D3DXIntersectTri(&p[0], &p[1], &p[2], rayPos, rayDir, &hitU, &hitV, &hitDistance) &&
         hitDistance >= 0.0f)

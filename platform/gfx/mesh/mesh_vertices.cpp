@@ -1,6 +1,6 @@
-#include <vector>
-
 #include "platform/gfx/mesh/mesh_vertices.h"
+
+#include <vector>
 
 namespace gfx_mesh {
 
@@ -23,8 +23,8 @@ bool ReadIndices(ID3DXMesh* mesh, std::vector<uint32_t>* indices) {
   const bool wide = (mesh->GetOptions() & D3DXMESH_32BIT) != 0;
   bool inRange = true;
   for (uint32_t i = 0; i < count; ++i) {
-    (*indices)[i] = wide ? static_cast<const uint32_t*>(data)[i]
-                         : static_cast<const uint16_t*>(data)[i];
+    (*indices)[i] =
+        wide ? static_cast<const uint32_t*>(data)[i] : static_cast<const uint16_t*>(data)[i];
     if ((*indices)[i] >= vertices) inRange = false;
   }
   mesh->UnlockIndexBuffer();

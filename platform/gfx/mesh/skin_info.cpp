@@ -64,8 +64,7 @@ class SkinInfo final : public ID3DXSkinInfo {
   HRESULT SetDeclaration(const D3DVERTEXELEMENT9* declaration) override {
     if (!declaration) return D3DERR_INVALIDCALL;
     const uint32_t length = D3DXGetDeclLength(declaration);
-    if (declaration[length].Stream != 0xFF ||
-        !FindElement(declaration, D3DDECLUSAGE_POSITION, 0) ||
+    if (declaration[length].Stream != 0xFF || !FindElement(declaration, D3DDECLUSAGE_POSITION, 0) ||
         D3DXGetDeclVertexSize(declaration, 0) == 0)
       return D3DERR_INVALIDCALL;
     std::copy(declaration, declaration + length + 1, declaration_);
@@ -154,8 +153,7 @@ HRESULT D3DXCreateSkinInfo(uint32_t numVertices, const D3DVERTEXELEMENT9* declar
   if (!skinInfo || !declaration) return D3DERR_INVALIDCALL;
   *skinInfo = nullptr;
   if (numVertices > kMaxMeshVertices || numBones > kMaxMeshVertices) return E_OUTOFMEMORY;
-  auto made =
-      ComPtr<ID3DXSkinInfo>::Adopt(new gfx_mesh::SkinInfo(numVertices, numBones));
+  auto made = ComPtr<ID3DXSkinInfo>::Adopt(new gfx_mesh::SkinInfo(numVertices, numBones));
   const HRESULT hr = made->SetDeclaration(declaration);
   if (FAILED(hr)) return hr;
   *skinInfo = made.get();

@@ -14,22 +14,20 @@ constexpr double kTicksPerSecond = 30.0;
 
 // One animation "bone" moving from `from` to `to` along x (and turning about y by `turn`) over
 // one second.
-ComPtr<ID3DXKeyframedAnimationSet> MakeSet(const char* name, D3DXPLAYBACK_TYPE playback,
-                                           float from, float to, float turn = 0.0f,
+ComPtr<ID3DXKeyframedAnimationSet> MakeSet(const char* name, D3DXPLAYBACK_TYPE playback, float from,
+                                           float to, float turn = 0.0f,
                                            const std::vector<D3DXKEY_CALLBACK>& callbacks = {}) {
   ComPtr<ID3DXKeyframedAnimationSet> set;
-  EXPECT_EQ(D3DXCreateKeyframedAnimationSet(name, kTicksPerSecond, playback, 1,
-                                            uint32_t(callbacks.size()),
-                                            callbacks.empty() ? nullptr : callbacks.data(),
-                                            set.put()),
+  EXPECT_EQ(D3DXCreateKeyframedAnimationSet(
+                name, kTicksPerSecond, playback, 1, uint32_t(callbacks.size()),
+                callbacks.empty() ? nullptr : callbacks.data(), set.put()),
             D3D_OK);
   const D3DXVECTOR3 axis(0.0f, 1.0f, 0.0f);
   D3DXQUATERNION turned;
   D3DXQuaternionRotationAxis(&turned, &axis, turn);
   const D3DXKEY_VECTOR3 moves[] = {{0.0f, {from, 0, 0}}, {30.0f, {to, 0, 0}}};
   const D3DXKEY_QUATERNION turns[] = {{0.0f, turned}, {30.0f, turned}};
-  EXPECT_EQ(set->RegisterAnimationSRTKeys("bone", 0, 2, 2, nullptr, turns, moves, nullptr),
-            D3D_OK);
+  EXPECT_EQ(set->RegisterAnimationSRTKeys("bone", 0, 2, 2, nullptr, turns, moves, nullptr), D3D_OK);
   return set;
 }
 
@@ -50,7 +48,9 @@ class RecordingHandler final : public ID3DXAnimationCallbackHandler {
 
 struct AnimationCallbackKeys : testing::Test {
   int early = 0, middle = 0, late = 0;
-  std::vector<D3DXKEY_CALLBACK> Keys() { return {{15.0f, &middle}, {0.0f, &early}, {29.0f, &late}}; }
+  std::vector<D3DXKEY_CALLBACK> Keys() {
+    return {{15.0f, &middle}, {0.0f, &early}, {29.0f, &late}};
+  }
   RecordingHandler handler;
 
   std::vector<void*> Fired() const {
@@ -135,7 +135,8 @@ TEST(AnimationController, BlendsTwoTracksByWeight) {
   D3DXMatrixRotationQuaternion(&expectedMatrix, &expected);
   D3DXMatrixTranslation(&move, 2.0f, 0.0f, 0.0f);
   expectedMatrix *= move;
-  for (int i = 0; i < 16; ++i) EXPECT_NEAR(matrix.m[i / 4][i % 4], expectedMatrix.m[i / 4][i % 4], 1e-5f);
+  for (int i = 0; i < 16; ++i)
+    EXPECT_NEAR(matrix.m[i / 4][i % 4], expectedMatrix.m[i / 4][i % 4], 1e-5f);
 
   // A track alone gives its pose exactly; with none enabled the output keeps its last value.
   controller->SetTrackEnable(0, false);

@@ -25,14 +25,12 @@ D3DXQUATERNION RotationY(float angle) {
 ComPtr<ID3DXKeyframedAnimationSet> MakeSet(D3DXPLAYBACK_TYPE playback,
                                            const std::vector<D3DXKEY_CALLBACK>& callbacks = {}) {
   ComPtr<ID3DXKeyframedAnimationSet> set;
-  EXPECT_EQ(D3DXCreateKeyframedAnimationSet("WALK", kTicksPerSecond, playback, 2,
-                                            uint32_t(callbacks.size()),
-                                            callbacks.empty() ? nullptr : callbacks.data(),
-                                            set.put()),
+  EXPECT_EQ(D3DXCreateKeyframedAnimationSet(
+                "WALK", kTicksPerSecond, playback, 2, uint32_t(callbacks.size()),
+                callbacks.empty() ? nullptr : callbacks.data(), set.put()),
             D3D_OK);
-  const D3DXKEY_VECTOR3 armMoves[] = {{10.0f, {10.0f, 0.0f, 0.0f}},
-                                      {0.0f, {0.0f, 0.0f, 0.0f}},
-                                      {20.0f, {10.0f, 20.0f, 0.0f}}};
+  const D3DXKEY_VECTOR3 armMoves[] = {
+      {10.0f, {10.0f, 0.0f, 0.0f}}, {0.0f, {0.0f, 0.0f, 0.0f}}, {20.0f, {10.0f, 20.0f, 0.0f}}};
   const D3DXKEY_QUATERNION armTurns[] = {{0.0f, RotationY(0.0f)},
                                          {20.0f, RotationY(D3DX_PI / 2.0f)}};
   const D3DXKEY_VECTOR3 armScales[] = {{0.0f, {1.0f, 1.0f, 1.0f}}, {20.0f, {3.0f, 1.0f, 1.0f}}};
@@ -80,17 +78,18 @@ INSTANTIATE_TEST_SUITE_P(
         SampleCase{"on the first key", D3DXPLAY_LOOP, 0.0, 0, {0, 0, 0}, 0.0f},
         SampleCase{"halfway to the second key", D3DXPLAY_LOOP, 0.5, 0, {5, 0, 0}, D3DX_PI / 8},
         SampleCase{"slerp halfway", D3DXPLAY_LOOP, 1.0, 0, {10, 0, 0}, D3DX_PI / 4},
-        SampleCase{"between the last two keys", D3DXPLAY_LOOP, 1.5, 0, {10, 10, 0},
+        SampleCase{
+            "between the last two keys", D3DXPLAY_LOOP, 1.5, 0, {10, 10, 0}, 3 * D3DX_PI / 8},
+        SampleCase{"looping wraps past the period", D3DXPLAY_LOOP, 2.5, 0, {5, 0, 0}, D3DX_PI / 8},
+        SampleCase{"looping wraps a negative position",
+                   D3DXPLAY_LOOP,
+                   -0.5,
+                   0,
+                   {10, 10, 0},
                    3 * D3DX_PI / 8},
-        SampleCase{"looping wraps past the period", D3DXPLAY_LOOP, 2.5, 0, {5, 0, 0},
-                   D3DX_PI / 8},
-        SampleCase{"looping wraps a negative position", D3DXPLAY_LOOP, -0.5, 0, {10, 10, 0},
-                   3 * D3DX_PI / 8},
-        SampleCase{"once stops on the last key", D3DXPLAY_ONCE, 7.0, 0, {10, 20, 0},
-                   D3DX_PI / 2},
+        SampleCase{"once stops on the last key", D3DXPLAY_ONCE, 7.0, 0, {10, 20, 0}, D3DX_PI / 2},
         SampleCase{"once holds the first key before 0", D3DXPLAY_ONCE, -1.0, 0, {0, 0, 0}, 0.0f},
-        SampleCase{"ping-pong comes back", D3DXPLAY_PINGPONG, 2.5, 0, {10, 10, 0},
-                   3 * D3DX_PI / 8},
+        SampleCase{"ping-pong comes back", D3DXPLAY_PINGPONG, 2.5, 0, {10, 10, 0}, 3 * D3DX_PI / 8},
         SampleCase{"before an animation's first key", D3DXPLAY_LOOP, 0.2, 1, {3, 0, 0}, 0.0f},
         SampleCase{"after an animation's last key", D3DXPLAY_LOOP, 1.9, 1, {7, 0, 0}, 0.0f}));
 

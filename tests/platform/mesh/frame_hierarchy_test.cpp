@@ -24,8 +24,8 @@ class RecordingAllocator final : public ID3DXAllocateHierarchy {
     return S_OK;
   }
   HRESULT CreateMeshContainer(const char* name, const D3DXMESHDATA*, const D3DXMATERIAL*,
-                              const D3DXEFFECTINSTANCE*, uint32_t, const uint32_t*,
-                              ID3DXSkinInfo*, D3DXMESHCONTAINER** container) override {
+                              const D3DXEFFECTINSTANCE*, uint32_t, const uint32_t*, ID3DXSkinInfo*,
+                              D3DXMESHCONTAINER** container) override {
     auto made = std::make_unique<D3DXMESHCONTAINER>();
     made->Name = strdup(name);
     *container = made.release();

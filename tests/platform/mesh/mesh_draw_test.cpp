@@ -31,10 +31,9 @@ class MeshDraw : public gfx_test::GfxWindowTest {
   // Left half red (subset 0), right half green (subset 1), corners pixel-aligned.
   ComPtr<ID3DXMesh> TwoHalves() {
     const float e = -0.5f, m = kSize / 2 - 0.5f, f = kSize - 0.5f;
-    const ScreenVertex vertices[8] = {{e, e, 0, 1, kRed},   {m, e, 0, 1, kRed},
-                                      {m, f, 0, 1, kRed},   {e, f, 0, 1, kRed},
-                                      {m, e, 0, 1, kGreen}, {f, e, 0, 1, kGreen},
-                                      {f, f, 0, 1, kGreen}, {m, f, 0, 1, kGreen}};
+    const ScreenVertex vertices[8] = {
+        {e, e, 0, 1, kRed},   {m, e, 0, 1, kRed},   {m, f, 0, 1, kRed},   {e, f, 0, 1, kRed},
+        {m, e, 0, 1, kGreen}, {f, e, 0, 1, kGreen}, {f, f, 0, 1, kGreen}, {m, f, 0, 1, kGreen}};
     const uint16_t indices[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
     ComPtr<ID3DXMesh> mesh;
     EXPECT_EQ(D3DXCreateMeshFVF(4, 8, D3DXMESH_MANAGED, D3DFVF_XYZRHW | D3DFVF_DIFFUSE,

@@ -32,8 +32,8 @@ TEST(Mesh, CloneToAnotherFvfKeepsPositionsNormalsAndIndices) {
   const auto before = ReadPositionNormals(mesh.get());
 
   ComPtr<ID3DXMesh> clone;
-  ASSERT_EQ(mesh->CloneMeshFVF(D3DXMESH_SYSTEMMEM | D3DXMESH_32BIT, kPositionNormal | D3DFVF_DIFFUSE,
-                               nullptr, clone.put()),
+  ASSERT_EQ(mesh->CloneMeshFVF(D3DXMESH_SYSTEMMEM | D3DXMESH_32BIT,
+                               kPositionNormal | D3DFVF_DIFFUSE, nullptr, clone.put()),
             D3D_OK);
   EXPECT_EQ(clone->GetFVF(), kPositionNormal | D3DFVF_DIFFUSE);
   EXPECT_EQ(clone->GetNumBytesPerVertex(), 28u);
@@ -56,7 +56,8 @@ TEST(Mesh, CloneToAnotherFvfKeepsPositionsNormalsAndIndices) {
   void* wide = nullptr;
   ASSERT_EQ(clone->LockIndexBuffer(D3DLOCK_READONLY, &wide), D3D_OK);
   const std::vector<uint16_t> indices = CubeIndices();
-  for (size_t i = 0; i < indices.size(); ++i) EXPECT_EQ(static_cast<uint32_t*>(wide)[i], indices[i]);
+  for (size_t i = 0; i < indices.size(); ++i)
+    EXPECT_EQ(static_cast<uint32_t*>(wide)[i], indices[i]);
   clone->UnlockIndexBuffer();
 
   // Through a declaration the same way.
@@ -69,8 +70,8 @@ TEST(Mesh, CloneToAnotherFvfKeepsPositionsNormalsAndIndices) {
 
 TEST(Mesh, AttributeTableFollowsTheSortedAttributes) {
   const std::vector<D3DXVECTOR3> corners = CubeCorners();
-  ComPtr<ID3DXMesh> mesh = MakeMesh(D3DFVF_XYZ, corners, CubeIndices(),
-                                    {0, 0, 0, 0, 2, 2, 2, 2, 5, 5, 5, 5});
+  ComPtr<ID3DXMesh> mesh =
+      MakeMesh(D3DFVF_XYZ, corners, CubeIndices(), {0, 0, 0, 0, 2, 2, 2, 2, 5, 5, 5, 5});
   uint32_t size = 0;
   ASSERT_EQ(mesh->GetAttributeTable(nullptr, &size), D3D_OK);
   ASSERT_EQ(size, 3u);
@@ -90,8 +91,8 @@ TEST(Mesh, AttributeTableFollowsTheSortedAttributes) {
 }
 
 TEST(Mesh, OptimizeSortsFacesByAttribute) {
-  ComPtr<ID3DXMesh> mesh = MakeMesh(D3DFVF_XYZ, CubeCorners(), CubeIndices(),
-                                    {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+  ComPtr<ID3DXMesh> mesh =
+      MakeMesh(D3DFVF_XYZ, CubeCorners(), CubeIndices(), {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1});
   std::vector<uint32_t> remap(12);
   ASSERT_EQ(mesh->OptimizeInplace(D3DXMESHOPT_ATTRSORT, nullptr, nullptr, remap.data(), nullptr),
             D3D_OK);
@@ -127,7 +128,8 @@ TEST(Mesh, NormalsOfACube) {
   const std::vector<uint16_t> cube = CubeIndices();
   for (size_t side = 0; side < 6; ++side) {
     const uint16_t base = uint16_t(corners.size());
-    for (uint16_t corner : {cube[side * 6], cube[side * 6 + 1], cube[side * 6 + 2], cube[side * 6 + 5]})
+    for (uint16_t corner :
+         {cube[side * 6], cube[side * 6 + 1], cube[side * 6 + 2], cube[side * 6 + 5]})
       corners.push_back(CubeCorners()[corner]);
     indices.insert(indices.end(), {base, uint16_t(base + 1), uint16_t(base + 2), base,
                                    uint16_t(base + 2), uint16_t(base + 3)});
@@ -135,7 +137,8 @@ TEST(Mesh, NormalsOfACube) {
   ComPtr<ID3DXMesh> split = MakeMesh(kPositionNormal, corners, indices);
   ASSERT_EQ(D3DXComputeNormals(split.get(), nullptr), D3D_OK);
   const auto vertices = ReadPositionNormals(split.get());
-  const D3DXVECTOR3 expected[6] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
+  const D3DXVECTOR3 expected[6] = {{0, 0, -1}, {0, 0, 1},  {0, -1, 0},
+                                   {0, 1, 0},  {-1, 0, 0}, {1, 0, 0}};
   for (size_t i = 0; i < vertices.size(); ++i) {
     EXPECT_NEAR(vertices[i].normal.x, expected[i / 4].x, 1e-6f) << i;
     EXPECT_NEAR(vertices[i].normal.y, expected[i / 4].y, 1e-6f) << i;
@@ -144,12 +147,11 @@ TEST(Mesh, NormalsOfACube) {
 }
 
 TEST(Mesh, TangentsFollowTheTextureU) {
-  D3DVERTEXELEMENT9 declaration[] = {
-      {0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
-      {0, 12, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0},
-      {0, 24, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
-      {0, 32, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_TANGENT, 0},
-      D3DDECL_END()};
+  D3DVERTEXELEMENT9 declaration[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                     {0, 12, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0},
+                                     {0, 24, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                     {0, 32, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_TANGENT, 0},
+                                     D3DDECL_END()};
   ComPtr<ID3DXMesh> mesh;
   ASSERT_EQ(D3DXCreateMesh(2, 4, 0, declaration, nullptr, mesh.put()), D3D_OK);
   EXPECT_EQ(mesh->GetFVF(), 0u);
@@ -200,8 +202,8 @@ TEST(Mesh, BoundsOfItsVerticesAtTheMeshStride) {
 
 TEST(Mesh, IntersectSubsetFindsTheNearestFaceOfThatSubsetOnly) {
   // Front and back sides are subset 1, the rest subset 0.
-  ComPtr<ID3DXMesh> cube = MakeMesh(D3DFVF_XYZ, CubeCorners(), CubeIndices(),
-                                    {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0});
+  ComPtr<ID3DXMesh> cube =
+      MakeMesh(D3DFVF_XYZ, CubeCorners(), CubeIndices(), {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0});
   const D3DXVECTOR3 from(0.25f, 0.5f, -10.0f), along(0, 0, 1);
   bool hit = false;
   uint32_t face = 99, hits = 0;
@@ -231,8 +233,8 @@ TEST(Mesh, IntersectSubsetFindsTheNearestFaceOfThatSubsetOnly) {
 
 TEST(Mesh, AdjacencyJoinsFacesAcrossSharedEdgesEvenWithSplitVertices) {
   // Two triangles over the square 0-1-2-3; the second repeats corners 0 and 2 as 4 and 5.
-  const std::vector<D3DXVECTOR3> positions = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0},
-                                              {0, 0, 0}, {1, 1, 0}};
+  const std::vector<D3DXVECTOR3> positions = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0},
+                                              {1, 0, 0}, {0, 0, 0}, {1, 1, 0}};
   ComPtr<ID3DXMesh> mesh = MakeMesh(D3DFVF_XYZ, positions, {0, 1, 2, 4, 5, 3});
   uint32_t adjacency[6];
   ASSERT_EQ(mesh->GenerateAdjacency(0.0f, adjacency), D3D_OK);

@@ -37,7 +37,8 @@ inline ComPtr<ID3DXMesh> MakeMesh(uint32_t fvf, const std::vector<D3DXVECTOR3>& 
   mesh->UnlockIndexBuffer();
   uint32_t* ids = nullptr;
   EXPECT_EQ(mesh->LockAttributeBuffer(0, &ids), D3D_OK);
-  for (size_t i = 0; i < indices.size() / 3; ++i) ids[i] = i < attributes.size() ? attributes[i] : 0;
+  for (size_t i = 0; i < indices.size() / 3; ++i)
+    ids[i] = i < attributes.size() ? attributes[i] : 0;
   mesh->UnlockAttributeBuffer();
   return mesh;
 }

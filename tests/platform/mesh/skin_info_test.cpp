@@ -30,7 +30,8 @@ ComPtr<ID3DXSkinInfo> TwoBoneSkin() {
 
 TEST(SkinInfo, SkinsAVertexHalfwayBetweenTwoBones) {
   ComPtr<ID3DXSkinInfo> skin = TwoBoneSkin();
-  const Vertex source[3] = {{{0, 0, 0}, {0, 0, -1}}, {{0, 1, 0}, {0, 0, -1}}, {{0, 2, 0}, {0, 0, -1}}};
+  const Vertex source[3] = {
+      {{0, 0, 0}, {0, 0, -1}}, {{0, 1, 0}, {0, 0, -1}}, {{0, 2, 0}, {0, 0, -1}}};
   Vertex skinned[3];
   D3DXMATRIX bones[2];
   D3DXMatrixTranslation(&bones[0], 2.0f, 0.0f, 0.0f);
