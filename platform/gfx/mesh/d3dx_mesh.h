@@ -32,6 +32,8 @@ inline constexpr uint32_t MAX_FVF_DECL_SIZE = MAXD3DDECLLENGTH + 1;
 // Faces and vertices one mesh may have; more is E_OUTOFMEMORY.
 inline constexpr uint32_t kMaxMeshFaces = 1u << 24;
 inline constexpr uint32_t kMaxMeshVertices = 1u << 24;
+// Bytes of vertex data one mesh may hold; more is E_OUTOFMEMORY.
+inline constexpr uint64_t kMaxMeshBytes = uint64_t{1} << 30;
 
 struct D3DXATTRIBUTERANGE {
   uint32_t AttribId;

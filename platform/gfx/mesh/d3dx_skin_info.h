@@ -39,6 +39,9 @@ class ID3DXSkinInfo : public IUnknown {
   virtual HRESULT Clone(ID3DXSkinInfo** clone) = 0;
 };
 
+// Bones one skin may have; more (or more vertices than a mesh may have) is E_OUTOFMEMORY.
+inline constexpr uint32_t kMaxSkinBones = 1u << 16;
+
 HRESULT D3DXCreateSkinInfo(uint32_t numVertices, const D3DVERTEXELEMENT9* declaration,
                            uint32_t numBones, ID3DXSkinInfo** skinInfo);
 HRESULT D3DXCreateSkinInfoFVF(uint32_t numVertices, uint32_t fvf, uint32_t numBones,

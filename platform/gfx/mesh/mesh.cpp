@@ -342,6 +342,7 @@ HRESULT D3DXCreateMesh(uint32_t numFaces, uint32_t numVertices, uint32_t options
     return D3DERR_INVALIDCALL;
   const uint32_t stride = D3DXGetDeclVertexSize(declaration, 0);
   if (stride == 0) return D3DERR_INVALIDCALL;
+  if (uint64_t{numVertices} * stride > kMaxMeshBytes) return E_OUTOFMEMORY;
   *mesh = new gfx_mesh::Mesh(numFaces, numVertices, options, declaration, stride, device);
   return D3D_OK;
 }

@@ -152,7 +152,7 @@ HRESULT D3DXCreateSkinInfo(uint32_t numVertices, const D3DVERTEXELEMENT9* declar
                            uint32_t numBones, ID3DXSkinInfo** skinInfo) {
   if (!skinInfo || !declaration) return D3DERR_INVALIDCALL;
   *skinInfo = nullptr;
-  if (numVertices > kMaxMeshVertices || numBones > kMaxMeshVertices) return E_OUTOFMEMORY;
+  if (numVertices > kMaxMeshVertices || numBones > kMaxSkinBones) return E_OUTOFMEMORY;
   auto made = ComPtr<ID3DXSkinInfo>::Adopt(new gfx_mesh::SkinInfo(numVertices, numBones));
   const HRESULT hr = made->SetDeclaration(declaration);
   if (FAILED(hr)) return hr;

@@ -266,6 +266,12 @@ TEST(Mesh, IndicesPastTheVerticesAreRefusedNotRead) {
   EXPECT_EQ(tooMany->CloneMeshFVF(0, D3DFVF_XYZ, nullptr, narrow.put()), D3DERR_INVALIDCALL);
   EXPECT_EQ(D3DXCreateMeshFVF(kMaxMeshFaces + 1, 3, 0, D3DFVF_XYZ, nullptr, tooMany.put()),
             E_OUTOFMEMORY);
+  // A layout far wider than any vertex needs is not multiplied into a huge allocation.
+  const D3DVERTEXELEMENT9 wide[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                    {0, 0xFFF0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                    D3DDECL_END()};
+  EXPECT_EQ(D3DXCreateMesh(1, kMaxMeshVertices, D3DXMESH_32BIT, wide, nullptr, tooMany.put()),
+            E_OUTOFMEMORY);
   EXPECT_EQ(mesh->UnlockVertexBuffer(), D3DERR_INVALIDCALL);
 }
 

@@ -78,6 +78,8 @@ TEST(SkinInfo, InfluencesOnVerticesItDoesNotHaveAreRefused) {
   EXPECT_EQ(skin->SetBoneInfluence(2, 1, past, weights), D3DERR_INVALIDCALL);
   EXPECT_EQ(skin->GetBoneOffsetMatrix(2), nullptr);
   EXPECT_EQ(skin->GetBoneName(5), nullptr);
+  ComPtr<ID3DXSkinInfo> huge;
+  EXPECT_EQ(D3DXCreateSkinInfoFVF(3, D3DFVF_XYZ, kMaxSkinBones + 1, huge.put()), E_OUTOFMEMORY);
 }
 
 TEST(SkinInfo, ACloneHasItsOwnBonesAndLayout) {
