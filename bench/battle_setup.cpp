@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "battle/core/battle_state.h"
-#include "battle/core/script_placements.h"
+#include "battle/core/placement/script_placements.h"
 #include "battle/core/system.h"
 #include "data/sections/game_data_reset.h"
 #include "data/sections/game_sections.h"

@@ -2,7 +2,7 @@
 
 #include <tolua++.h>
 
-#include "battle/core/script_placements.h"
+#include "battle/core/placement/script_placements.h"
 #include "bindings/argument_checks.h"
 
 namespace battle = velkor::battle;

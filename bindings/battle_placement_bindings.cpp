@@ -2,7 +2,7 @@
 
 #include <tolua++.h>
 
-#include "battle/core/script_cells.h"
+#include "battle/core/placement/script_cells.h"
 #include "battle/core/system.h"
 #include "bindings/argument_checks.h"
 #include "data/sections/game_sections.h"

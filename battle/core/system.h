@@ -23,7 +23,7 @@
 #include "battle/core/follow_ups.h"
 #include "battle/core/distributer.h"
 #include "battle/core/floor_info.h"
-#include "battle/core/placement.h"
+#include "battle/core/placement/placement.h"
 #include "battle/core/view.h"
 #include "battle/stratum/floor_holder.h"
 #include "battle/unit/object.h"

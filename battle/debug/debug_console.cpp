@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "battle_records/bt_config.h"
-#include "battle/core/free_cell.h"
+#include "battle/core/placement/free_cell.h"
 #include "battle/core/system.h"
 #include "battle/debug/companion_walk.h"
 #include "battle/debug/debug_words.h"

@@ -7,7 +7,7 @@
 #include "battle_records/bt_config.h"
 #include "battle_records/bt_text.h"
 #include "battle/unit/properties.h"
-#include "battle/core/free_cell.h"
+#include "battle/core/placement/free_cell.h"
 #include "battle/core/system.h"
 #include "battle/io/battle_io.h"
 #include "battle/io/io_support.h"

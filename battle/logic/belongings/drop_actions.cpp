@@ -10,7 +10,7 @@
 
 #include "battle/act/drop_orders.h"
 #include "battle_records/bt_text.h"
-#include "battle/core/free_cell.h"
+#include "battle/core/placement/free_cell.h"
 #include "battle/core/system.h"
 #include "battle/logic/actions/execution_helpers.h"
 #include "battle/logic/orders/message_lines.h"

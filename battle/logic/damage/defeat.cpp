@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "battle_records/bt_config.h"
-#include "battle/core/free_cell.h"
+#include "battle/core/placement/free_cell.h"
 #include "battle_records/drop_queries.h"
 #include "battle/logic/conditions/conditions.h"
 #include "battle/logic/context/floor_settings.h"

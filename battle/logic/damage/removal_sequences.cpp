@@ -8,7 +8,7 @@
 
 #include "battle/act/removal_orders.h"
 #include "battle_records/bt_text.h"
-#include "battle/core/free_cell.h"
+#include "battle/core/placement/free_cell.h"
 #include "battle/core/system.h"
 #include "battle/logic/damage/defeat.h"
 #include "battle/logic/actions/level_actions.h"

@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "battle/core/free_cell.h"
+#include "battle/core/placement/free_cell.h"
 #include "battle/core/system.h"
 #include "battle/logic/actions/action_order.h"
 #include "battle/logic/actions/effect_list.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "battle/act/combine_suborder.h"
-#include "battle/core/free_cell.h"
+#include "battle/core/placement/free_cell.h"
 #include "battle/core/system.h"
 #include "battle/logic/actions/level_actions.h"
 #include "battle/logic/movement/move_actions.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "battle/core/free_cell.h"
+#include "battle/core/placement/free_cell.h"
 #include "battle/core/system.h"
 #include "battle/logic/orders/effect_order_makers.h"
 #include "battle/logic/movement/moved_units.h"

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "battle_records/bt_text.h"
-#include "battle/core/free_cell.h"
+#include "battle/core/placement/free_cell.h"
 #include "battle/core/system.h"
 #include "battle/logic/movement/moved_units.h"
 #include "battle/logic/summons/npc_hiding.h"

@@ -8,7 +8,7 @@
 
 #include "battle/act/called_units.h"
 #include "battle_records/bt_text.h"
-#include "battle/core/free_cell.h"
+#include "battle/core/placement/free_cell.h"
 #include "battle/core/system.h"
 #include "battle/logic/orders/message_lines.h"
 #include "battle/logic/movement/move_actions.h"

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "battle/core/free_cell.h"
+#include "battle/core/placement/free_cell.h"
 #include "battle/core/system.h"
 #include "battle_records/grid_point.h"
 #include "battle/logic/movement/move_actions.h"

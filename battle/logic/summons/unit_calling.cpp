@@ -8,7 +8,7 @@
 #include "battle_records/bt_config.h"
 #include "battle_records/bt_param.h"
 #include "battle_records/bt_text.h"
-#include "battle/core/free_cell.h"
+#include "battle/core/placement/free_cell.h"
 #include "battle/core/system.h"
 #include "battle/core/unit_walk.h"
 #include "battle_records/difficulty_records.h"

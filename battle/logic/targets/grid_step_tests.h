@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "battle/core/free_cell.h"
+#include "battle/core/placement/free_cell.h"
 #include "battle/stratum/grid.h"
 
 namespace velkor::battle::unit {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/core/script_placements.h"
+#include "battle/core/placement/script_placements.h"
 #include "battle/core/system.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"

@@ -16,7 +16,7 @@
 #include "battle/core/battle_state.h"
 #include "battle/core/recording_view.h"
 #include "battle/unit/player.h"
-#include "battle/core/script_placements.h"
+#include "battle/core/placement/script_placements.h"
 #include "battle/core/system.h"
 #include "battle_records/game_mode_state.h"
 #include "data/sections/latest_result.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <set>
 
-#include "battle/core/reward_candidates.h"
+#include "battle/core/placement/reward_candidates.h"
 #include "battle/core/system.h"
 #include "battle_records/floor_records.h"
 #include "battle_records/game_mode_state.h"

@@ -1,6 +1,6 @@
 // The ring order around a point, the free-cell searches over it on floors drawn by the tests,
 // and the grid distances between points and unit areas.
-#include "battle/core/free_cell.h"
+#include "battle/core/placement/free_cell.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // What scripts put on the battle floor: any object by information id and a copy of the
 // selected item, in script coordinates, and the selected item given to an enemy to carry.
-#include "battle/core/script_placements.h"
+#include "battle/core/placement/script_placements.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/core/free_cell.h"
+#include "battle/core/placement/free_cell.h"
 #include "battle/core/system.h"
 #include "battle/logic/movement/combine_actions.h"
 #include "battle/logic/targets/skill_targets.h"

@@ -1,4 +1,4 @@
-#include "battle/core/reward_candidates.h"
+#include "battle/core/placement/reward_candidates.h"
 
 #include <unordered_set>
 

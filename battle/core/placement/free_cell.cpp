@@ -1,4 +1,4 @@
-#include "battle/core/free_cell.h"
+#include "battle/core/placement/free_cell.h"
 
 #include <cmath>
 #include <cstdlib>

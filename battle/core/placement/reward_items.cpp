@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "battle/core/free_cell.h"
-#include "battle/core/reward_candidates.h"
+#include "battle/core/placement/free_cell.h"
+#include "battle/core/placement/reward_candidates.h"
 #include "battle/core/floor_info.h"
 #include "battle/core/system.h"
 #include "data/items/item_making.h"

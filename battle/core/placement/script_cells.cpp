@@ -1,4 +1,4 @@
-#include "battle/core/script_cells.h"
+#include "battle/core/placement/script_cells.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "battle/core/script_placements.h"
+#include "battle/core/placement/script_placements.h"
 
-#include "battle/core/script_cells.h"
+#include "battle/core/placement/script_cells.h"
 #include "battle/core/system.h"
 #include "battle/unit/enemy.h"
 #include "data/items/item_list.h"

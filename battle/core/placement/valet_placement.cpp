@@ -1,7 +1,7 @@
 // Companions called onto the floor beside the player, and the enemy status the view shows.
 #include <cfloat>
 
-#include "battle/core/free_cell.h"
+#include "battle/core/placement/free_cell.h"
 #include "battle/core/system.h"
 #include "battle/unit/creation.h"
 #include "battle/unit/enemy.h"
