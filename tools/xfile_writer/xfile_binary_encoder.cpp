@@ -109,12 +109,12 @@ void EncodeObject(const XObject& object, BinaryOut& out) {
   if (!object.name.empty()) out.Text(kTokenName, object.name);
   out.U16(kTokenOpenBrace);
   EncodeValues(object.values, out);
-  for (const XObject& child : object.children) EncodeObject(child, out);
   for (const std::string& reference : object.references) {
     out.U16(kTokenOpenBrace);
     out.Text(kTokenName, reference);
     out.U16(kTokenCloseBrace);
   }
+  for (const XObject& child : object.children) EncodeObject(child, out);
   out.U16(kTokenCloseBrace);
 }
 

@@ -10,7 +10,8 @@ void AppendTextObject(const XObject& object, int depth, std::string& out) {
   const std::string indent(static_cast<size_t>(depth) * 1, ' ');
   out += indent + object.type;
   if (!object.name.empty()) out += " " + object.name;
-  out += " {\n" + indent + " ";
+  out += " {\n";
+  if (!object.values.empty()) out += indent + " ";
   for (const XValue& value : object.values) {
     char number[32];
     switch (value.kind) {
@@ -28,16 +29,16 @@ void AppendTextObject(const XObject& object, int depth, std::string& out) {
     }
     out += ";";
   }
-  out += "\n";
-  for (const XObject& child : object.children) AppendTextObject(child, depth + 1, out);
+  if (!object.values.empty()) out += "\n";
   for (const std::string& reference : object.references) out += indent + " { " + reference + " }\n";
+  for (const XObject& child : object.children) AppendTextObject(child, depth + 1, out);
   out += indent + "}\n";
 }
 
 }  // namespace
 
 std::vector<uint8_t> EncodeXText(const XTree& tree) {
-  std::string out;
+  std::string out = "\n";
   for (const std::string& declaration : tree.templates) out += declaration + "\n";
   for (const XObject& object : tree.objects) AppendTextObject(object, 0, out);
   return {out.begin(), out.end()};

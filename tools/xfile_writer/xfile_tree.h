@@ -20,9 +20,9 @@ struct XObject {
   std::string type;
   std::string name;
   std::vector<XValue> values;
-  std::vector<XObject> children;
-  // Names of objects this one refers to, after its children.
+  // Names of objects this one refers to, written before its children.
   std::vector<std::string> references;
+  std::vector<XObject> children;
 
   XObject& Dword(uint32_t v);
   XObject& Word(uint32_t v);

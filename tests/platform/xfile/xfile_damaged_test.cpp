@@ -100,7 +100,10 @@ TEST(XFileDamaged, EveryCutOfAGoodFileFailsCleanlyInEachEncoding) {
     const size_t closed = encoding == XEncoding::Text ? static_cast<size_t>(std::find(whole.rbegin(), whole.rend(), '}') - whole.rbegin())
                                                       : 0;
     for (size_t length = 0; length < whole.size() - closed; ++length) {
-      if (length == 16 && encoding != XEncoding::Compressed) continue;
+      const bool bareHeader = encoding != XEncoding::Compressed && length >= 16 &&
+                              std::all_of(whole.begin() + 16, whole.begin() + static_cast<std::ptrdiff_t>(length),
+                                          [](uint8_t c) { return c == '\n' || c == ' '; });
+      if (bareHeader) continue;
       const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
       testing::internal::CaptureStderr();
       const HRESULT hr = OpenXFile(file.get(), cut, top, "cut.x");
