@@ -39,7 +39,7 @@ ComPtr<ID3DXFile> MakeXFile() {
   ComPtr<ID3DXFile> file;
   D3DXFileCreate(file.put());
   file->RegisterTemplates(D3DRM_XTEMPLATES, D3DRM_XTEMPLATE_BYTES);
-  file->RegisterTemplates(kMeshMaterialNameTemplate, sizeof kMeshMaterialNameTemplate - 1);
+  file->RegisterTemplates(xfile_writer::kMeshMaterialNameTemplate, sizeof xfile_writer::kMeshMaterialNameTemplate - 1);
   return file;
 }
 

@@ -6,12 +6,9 @@
 #include <vector>
 
 #include "platform/gfx/xfile/xfile.h"
+#include "tools/xfile_writer/figure_templates.h"
 
 namespace xfile_test {
-
-inline constexpr char kMeshMaterialNameTemplate[] =
-    "xof 0303txt 0032\ntemplate MeshMaterialName {\n <DC475F64-B932-4f21-95D2-9254B8D0157D>\n DWORD nMaterials;\n"
-    " array STRING names[nMaterials];\n}";
 
 // A file object with the standard templates and the program's own one registered.
 ComPtr<ID3DXFile> MakeXFile();
