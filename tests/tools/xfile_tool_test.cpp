@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -89,11 +90,30 @@ TEST_F(XFileTool, TheDumpSaysAgainWhatTheDescriptionSays) {
   EXPECT_GT(compared, 20);
 }
 
-TEST_F(XFileTool, ABadDescriptionFailsNamingItsLine) {
-  folder_.write("bad.txt", "frame root - 0 0 0\nmesh body root\nbox 0 0 0 1 1 1 3\n");
-  const auto run = Run({"xfile", "write", Path("bad.txt"), Path("bad.x")});
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_THAT(run.err, HasSubstr("bad.txt:3: the part's material is not declared yet"));
+TEST_F(XFileTool, ABadDescriptionFailsNamingItsLineAndWritesNothing) {
+  const std::string start = "frame root - 0 0 0\nmesh body root\nmaterial m 1 1 1 1\nset S\n";
+  const struct {
+    const char* line;
+    const char* reason;
+  } cases[] = {
+      {"box 0 0 0 1 1 1 3", "5: the part's material is not declared yet"},
+      {"cylinder 0 0 0 1 1 2 0", "5: a cylinder has 3..64 sides"},
+      {"box 0 0 0 1 1 1 0 knee", "5: the bone names an unknown frame"},
+      {"key root rotation 0 1 0 0", "5: a key is rotation TIME W X Y Z"},
+      {"key root position -1 0 0 0", "5: expected a whole number of 32 bits"},
+      {"frame root - 0 0 0", "5: the frame is named twice"},
+      {"keytable S 0\nevent S 10 0 1", "6: kind 0 is a sound key"},
+      {"ticks 0", "5: ticks must be positive"},
+      {"transform 1 1 1 0 0 0 0 0 nan", "5: expected a number"},
+  };
+  for (const auto& bad : cases) {
+    SCOPED_TRACE(bad.line);
+    folder_.write("bad.txt", start + bad.line + "\n");
+    const auto run = Run({"xfile", "write", Path("bad.txt"), Path("bad.x")});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_THAT(run.err, HasSubstr(std::string("bad.txt:") + bad.reason));
+    EXPECT_FALSE(std::filesystem::exists(Path("bad.x")));
+  }
 }
 
 TEST_F(XFileTool, ADamagedFileFailsToDumpWithOneLine) {

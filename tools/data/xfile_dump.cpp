@@ -104,7 +104,9 @@ class XFileDumper {
   static constexpr const char* kAnimation = "3D82AB4F-62DA-11CF-AB39-0020AF71E433";
   static constexpr const char* kTextureFilename = "A42790E1-7810-11CF-8F52-0040333594A3";
 
-  void Line(int depth, const std::string& text) { out_ += std::string(static_cast<size_t>(depth) * 2, ' ') + text + "\n"; }
+  void Line(int depth, const std::string& text) {
+    out_ += std::string(static_cast<size_t>(depth) * 2, ' ') + text + "\n";
+  }
 
   using Lines = std::vector<std::string>;
 
@@ -152,7 +154,8 @@ class XFileDumper {
       if (!in.Text(bone) || !in.U32(a)) return {"bone (short data)"};
       return {"bone " + bone + " weights " + std::to_string(a)};
     }
-    if (kind == "9E415A43-7BA6-4A73-8743-B73D47E88476") return {in.U32(a) ? "ticks " + std::to_string(a) : "ticks (short data)"};
+    if (kind == "9E415A43-7BA6-4A73-8743-B73D47E88476")
+      return {in.U32(a) ? "ticks " + std::to_string(a) : "ticks (short data)"};
     if (kind == "3D82AB50-62DA-11CF-AB39-0020AF71E433") return {"set " + name};
     if (kind == kAnimation) return AnimationKeys(data);
     if (kind == "46787183-A277-4CCB-B4FB-FA4ECA5676F6") return KeyTable(in);
@@ -187,7 +190,8 @@ class XFileDumper {
         for (uint32_t k = 0; k < keys; ++k) {
           uint32_t time = 0, values = 0;
           if (!in.U32(time) || !in.U32(values)) break;
-          lines.push_back("key " + frame + " " + kKeyKinds[type] + " " + std::to_string(time) + Floats(in, static_cast<int>(values)));
+          lines.push_back("key " + frame + " " + kKeyKinds[type] + " " + std::to_string(time) +
+                          Floats(in, static_cast<int>(values)));
         }
       }
       child->Unlock();
@@ -223,7 +227,8 @@ bool DumpXFile(const std::vector<uint8_t>& file, const char* name, std::string& 
   ComPtr<ID3DXFile> reader;
   D3DXFileCreate(reader.put());
   reader->RegisterTemplates(D3DRM_XTEMPLATES, D3DRM_XTEMPLATE_BYTES);
-  reader->RegisterTemplates(xfile_writer::kMeshMaterialNameTemplate, sizeof xfile_writer::kMeshMaterialNameTemplate - 1);
+  const char* const ownTemplate = xfile_writer::kMeshMaterialNameTemplate;
+  reader->RegisterTemplates(ownTemplate, sizeof xfile_writer::kMeshMaterialNameTemplate - 1);
   ComPtr<ID3DXFileEnumObject> top;
   D3DXF_FILELOADMEMORY memory{file.data(), file.size(), name};
   if (FAILED(reader->CreateEnumObject(&memory, D3DXF_FILELOAD_FROMMEMORY, top.put()))) return false;

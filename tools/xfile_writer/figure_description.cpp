@@ -16,7 +16,10 @@ class FigureLineReader {
     number_ = line.number;
     const std::string& verb = line.words[0];
     const size_t count = line.words.size();
-    if (verb == "ticks" && count == 2) return Whole(1, figure_.ticksPerSecond) && figure_.ticksPerSecond > 0 ? true : Fail("ticks must be positive");
+    if (verb == "ticks" && count == 2) {
+      if (!Whole(1, figure_.ticksPerSecond)) return false;
+      return figure_.ticksPerSecond > 0 || Fail("ticks must be positive");
+    }
     if (verb == "transform" && count == 10) {
       figure_.hasTransform = true;
       return Reals(1, figure_.transform.data(), 9);

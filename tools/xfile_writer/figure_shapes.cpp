@@ -31,7 +31,8 @@ class PartBuilder {
         const float v = corner >= 2 ? 1.f : 0.f;
         Vec3 p;
         for (int a = 0; a < 3; ++a)
-          p[a] = part_.center[a] + half[a] * (side.normal[a] + (2 * u - 1) * side.right[a] + (2 * v - 1) * side.down[a]);
+          p[a] = part_.center[a] +
+                 half[a] * (side.normal[a] + (2 * u - 1) * side.right[a] + (2 * v - 1) * side.down[a]);
         Vertex(p, side.normal, {u, v});
       }
       Triangle(first, first + 1, first + 2);

@@ -160,7 +160,8 @@ class FigureTreeBuilder {
       perFace = std::max(perFace, used.size());
     }
     XObject header{"XSkinMeshHeader", "", {}, {}, {}};
-    header.Word(static_cast<uint32_t>(perVertex)).Word(static_cast<uint32_t>(perFace)).Word(static_cast<uint32_t>(bones.size()));
+    header.Word(static_cast<uint32_t>(perVertex)).Word(static_cast<uint32_t>(perFace));
+    header.Word(static_cast<uint32_t>(bones.size()));
     mesh.children.push_back(header);
     for (const std::string& bone : bones) {
       std::vector<uint32_t> indices;

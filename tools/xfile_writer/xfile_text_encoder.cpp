@@ -16,8 +16,10 @@ void AppendTextObject(const XObject& object, int depth, std::string& out) {
     char number[32];
     switch (value.kind) {
       case XValue::Kind::Float:
+        // Nine digits give the float back exactly; a point keeps it from reading as an integer.
         std::snprintf(number, sizeof number, "%.9g", static_cast<double>(value.real));
-        if (std::string(number).find_first_of(".e") == std::string::npos) std::snprintf(number, sizeof number, "%.1f", static_cast<double>(value.real));
+        if (std::string(number).find_first_of(".e") == std::string::npos)
+          std::snprintf(number, sizeof number, "%.1f", static_cast<double>(value.real));
         out += number;
         break;
       case XValue::Kind::String:

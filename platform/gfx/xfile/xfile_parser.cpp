@@ -184,10 +184,11 @@ class XParser {
                        owner.name.c_str(), dimension.member.c_str());
         size = found->second;
       }
-      count *= size;
+      if (size != 0 && count > TokensLeft() / size) count = UINT64_MAX;
+      else count *= size;
       if (count > TokensLeft())
-        return XFail(error_, "array %s of %s has %llu elements, more than the %zu tokens left", member.name.c_str(),
-                     owner.name.c_str(), static_cast<unsigned long long>(count), TokensLeft());
+        return XFail(error_, "array %s of %s sized %llu holds more than the %zu tokens left", member.name.c_str(),
+                     owner.name.c_str(), static_cast<unsigned long long>(size), TokensLeft());
     }
     return true;
   }

@@ -54,11 +54,13 @@ bool ReadNumber(std::string_view text, size_t& at, size_t origin, XToken& token,
   } else {
     token.kind = TokenKind::Integer;
     const unsigned long long value = std::strtoull(number.c_str(), &end, 10);
-    if (value > 0xFFFFFFFFull) return XFail(error, "integer %s at %zu does not fit 32 bits", number.c_str(), origin + start);
+    if (value > 0xFFFFFFFFull)
+      return XFail(error, "integer %s at %zu does not fit 32 bits", number.c_str(), origin + start);
     token.integer = static_cast<uint32_t>(value);
     token.real = static_cast<double>(value);
   }
-  if (end != number.c_str() + number.size()) return XFail(error, "bad number \"%s\" at %zu", number.c_str(), origin + start);
+  if (end != number.c_str() + number.size())
+    return XFail(error, "bad number \"%s\" at %zu", number.c_str(), origin + start);
   return true;
 }
 

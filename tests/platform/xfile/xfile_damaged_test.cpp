@@ -70,8 +70,8 @@ std::vector<DamagedCase> DamagedCases() {
        Join({zipHeader, Le32(100), {84, 0, 0xFF, 0xFF}, Bytes("CK"), {1, 2, 3}}), "65535"},
       {"compressed block larger than the file", Join({zipHeader, Le32(20), {84, 0, 5, 0}, Bytes("CK"), {1, 2, 3}}),
        "84"},
-      {"compressed block that does not inflate", Join({zipHeader, Le32(20), {4, 0, 5, 0}, Bytes("CK"), {0xFF, 0xFF, 0xFF}}),
-       "4"},
+      {"compressed block that does not inflate",
+       Join({zipHeader, Le32(20), {4, 0, 5, 0}, Bytes("CK"), {0xFF, 0xFF, 0xFF}}), "4"},
   };
 }
 
@@ -97,8 +97,8 @@ TEST(XFileDamaged, EveryCutOfAGoodFileFailsCleanlyInEachEncoding) {
     ComPtr<ID3DXFileEnumObject> top;
     ASSERT_EQ(OpenXFile(file.get(), whole, top), S_OK);
     // A bare header is an empty file, and text may lose the blanks after its last object.
-    const size_t closed = encoding == XEncoding::Text ? static_cast<size_t>(std::find(whole.rbegin(), whole.rend(), '}') - whole.rbegin())
-                                                      : 0;
+    const auto lastBrace = std::find(whole.rbegin(), whole.rend(), '}');
+    const size_t closed = encoding == XEncoding::Text ? static_cast<size_t>(lastBrace - whole.rbegin()) : 0;
     for (size_t length = 0; length < whole.size() - closed; ++length) {
       const bool bareHeader = encoding != XEncoding::Compressed && length >= 16 &&
                               std::all_of(whole.begin() + 16, whole.begin() + static_cast<std::ptrdiff_t>(length),
