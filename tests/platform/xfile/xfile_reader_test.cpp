@@ -137,6 +137,15 @@ TEST(XFileReader, TemplatesDeclaredInAFileServeOnlyThatFile) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("ObjectKeyTable"), std::string::npos);
 }
 
+TEST(XFileReader, TheProgramsOwnTemplateTextIsTheWhole138BytesAndRegisters) {
+  EXPECT_EQ(sizeof xfile_writer::kMeshMaterialNameTemplate - 1, 138u);
+  ComPtr<ID3DXFile> file;
+  ASSERT_EQ(D3DXFileCreate(file.put()), S_OK);
+  EXPECT_EQ(file->RegisterTemplates(xfile_writer::kMeshMaterialNameTemplate, 138), S_OK);
+  ComPtr<ID3DXFileEnumObject> top;
+  EXPECT_EQ(OpenXFile(file.get(), Bytes("xof 0303txt 0032 MeshMaterialName { 1; \"a\"; }"), top), S_OK);
+}
+
 TEST(XFileReader, ANameBufferTooSmallIsRefused) {
   OpenedFigure figure;
   char name[3];
