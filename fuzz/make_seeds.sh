@@ -235,4 +235,10 @@ int main(int, char** argv) {
 CPP
 g++ -std=c++20 -I. -fexec-charset=CP932 "$work/sprites.cpp" -o "$work/sprites"
 "$work/sprites" "$seeds/fuzz_sprite_file"
+
+# The sample figure in each X-file encoding, by the data tool.
+mkdir -p "$seeds/fuzz_xfile"
+"$tool" xfile write sample/models/figure.txt "$seeds/fuzz_xfile/figure_text.x"
+"$tool" xfile write sample/models/figure.txt "$seeds/fuzz_xfile/figure_binary.x" --binary
+"$tool" xfile write sample/models/figure.txt "$seeds/fuzz_xfile/figure_compressed.x" --compressed
 find "$seeds" -type f | wc -l

@@ -11,3 +11,4 @@ int RunRecordsCommand(int argc, char** argv);
 int RunSaveCommand(int argc, char** argv);
 int RunFloorCommand(int argc, char** argv);
 int RunRangeCommand(int argc, char** argv);
+int RunXFileCommand(int argc, char** argv);

@@ -14,6 +14,7 @@ const Command kCommands[] = {
     {"pak", RunPakCommand}, {"cat", RunCatCommand}, {"tree", RunTreeCommand},
     {"zf", RunZfCommand},   {"fld", RunFldCommand}, {"wav", RunWavCommand}, {"records", RunRecordsCommand},
     {"save", RunSaveCommand}, {"floor", RunFloorCommand}, {"range", RunRangeCommand},
+    {"xfile", RunXFileCommand},
 };
 
 int usage() {
@@ -32,7 +33,9 @@ int usage() {
       "       marrowen-data range [--table FILE] ID VOLUME DIR [--line] [--companions N]\n"
       "       marrowen-data wav IN.txt OUT.wav\n"
       "       marrowen-data records IN.txt OUT\n"
-      "       marrowen-data save dump FILE\n",
+      "       marrowen-data save dump FILE\n"
+      "       marrowen-data xfile write DESC OUT [--binary|--compressed]\n"
+      "       marrowen-data xfile dump FILE\n",
       stderr);
   return 2;
 }

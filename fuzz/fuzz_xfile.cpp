@@ -1,0 +1,69 @@
+// X files in any encoding: any bytes open or fail with a log line, and whatever opens can be
+// walked whole, every object's name read and data locked.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/gfx/xfile/xfile.h"
+#include "tools/xfile_writer/figure_templates.h"
+
+namespace {
+
+using xfile_writer::kMeshMaterialNameTemplate;
+
+ID3DXFile* TemplatesFile() {
+  static ID3DXFile* const file = [] {
+    ID3DXFile* created = nullptr;
+    if (FAILED(D3DXFileCreate(&created)) ||
+        FAILED(created->RegisterTemplates(D3DRM_XTEMPLATES, D3DRM_XTEMPLATE_BYTES)) ||
+        FAILED(created->RegisterTemplates(kMeshMaterialNameTemplate, sizeof kMeshMaterialNameTemplate - 1)))
+      std::abort();
+    return created;
+  }();
+  return file;
+}
+
+void WalkXData(ID3DXFileData* data) {
+  size_t nameSize = 0;
+  if (FAILED(data->GetName(nullptr, &nameSize)) || nameSize == 0) std::abort();
+  std::string name(nameSize, '\0');
+  if (FAILED(data->GetName(name.data(), &nameSize)) || name.back() != '\0') std::abort();
+  size_t size = 0;
+  const void* bytes = nullptr;
+  if (FAILED(data->Lock(&size, &bytes))) std::abort();
+  volatile uint8_t sum = 0;
+  for (size_t i = 0; i < size; ++i) sum = sum + static_cast<const uint8_t*>(bytes)[i];
+  data->Unlock();
+  // A reference may point back up its own branch, so only owned children are walked.
+  if (data->IsReference()) return;
+  size_t children = 0;
+  data->GetChildren(&children);
+  for (size_t i = 0; i <= children; ++i) {
+    ComPtr<ID3DXFileData> child;
+    const HRESULT hr = data->GetChild(i, child.put());
+    if (i == children ? hr != D3DXFERR_NOMOREOBJECTS : FAILED(hr)) std::abort();
+    if (child) WalkXData(child.get());
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ComPtr<ID3DXFileEnumObject> top;
+  const D3DXF_FILELOADMEMORY memory{data, size, "fuzz.x"};
+  if (FAILED(TemplatesFile()->CreateEnumObject(&memory, D3DXF_FILELOAD_FROMMEMORY, top.put()))) {
+    if (top) std::abort();
+    return 0;
+  }
+  size_t count = 0;
+  top->GetChildren(&count);
+  for (size_t i = 0; i < count; ++i) {
+    ComPtr<ID3DXFileData> object;
+    if (FAILED(top->GetChild(i, object.put()))) std::abort();
+    WalkXData(object.get());
+  }
+  return 0;
+}
