@@ -4,6 +4,7 @@
 // the player toward that unit; while the turn lock is held, the floor grid and the player's
 // direction rays.
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -62,6 +63,10 @@ struct command_parts_t {
   // The drag gesture the facing reader keeps (a copy of the pointer's gesture record); a step or
   // a turn drops it.
   std::shared_ptr<void> guide;
+  // The clock time of the confirm press last taken from the buffer.
+  double confirm_press = -std::numeric_limits<double>::infinity();
+  // The device poll whose confirm press was buffered last.
+  std::int32_t confirm_poll = 0;
 };
 
 // Recomputes `valid`, `cell`, `area` and `on_player` when the pointer is in use and entered

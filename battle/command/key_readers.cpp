@@ -1,5 +1,6 @@
 #include "battle/command/key_readers.h"
 
+#include "battle/command/command_state.h"
 #include "battle/core/system.h"
 #include "battle/main/device_input.h"
 #include "battle/stratum/grid.h"
@@ -105,7 +106,10 @@ void buffer_presses(main_t& main, const inputter::state_t& state) {
   const double now = main_clock();
   if (main.swallow_repeat && !main.is_busy()) main.swallow_repeat = false;
 
-  if (battle_binding(2).pressed(binding_mask(*main.system))) {
+  // The core may run a second pass on the same poll: its press is the one already buffered.
+  std::int32_t& confirm_poll = command_parts(main).confirm_poll;
+  if (battle_binding(2).pressed(binding_mask(*main.system)) && confirm_poll != input_poll_serial()) {
+    confirm_poll = input_poll_serial();
     store(main.buffered_key_a, {true, 0, false}, now);
     main.input_buffered = true;
   }

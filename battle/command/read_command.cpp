@@ -218,7 +218,13 @@ command_input_t read_command(main_t& main, const inputter::state_t& state) {
   const data::KEYCFG::device_mask_t mask = binding_mask(*main.system);
   const std::shared_ptr<unit::unit_t> player = main.system->find_player_unit();
 
-  const bool confirm = replay_press(main.buffered_key_a, main_clock()).pressed || battle_binding(2).held(mask, false);
+  const double now = main_clock();
+  const bool replayed = replay_press(main.buffered_key_a, now).pressed;
+  if (replayed) parts.confirm_press = main.buffered_key_a.time;
+  // The replayed press is still down when the next wait opens soon after; it counts as held
+  // only once it outlasts the replay window, or a tap would attack twice.
+  const bool confirm =
+      replayed || (battle_binding(2).held(mask, false) && now - parts.confirm_press > kReplayWindow);
   data::KEYCFG::overlapable_t& still = battle_binding(4);
   for (const int kind : {kBindingKeyboard, kBindingPad}) {
     if (confirm) {

@@ -25,6 +25,12 @@ inline bool mouse_pushed(std::uint32_t button) {
          (input->snapshot().previous_mouse.buttons[button] & kInputDown) == 0;
 }
 
+// Advanced by every poll of the devices; 0 without input.
+inline std::int32_t input_poll_serial() {
+  const DIApplication* input = DIApplication::Instance();
+  return input != nullptr ? input->snapshot().poll_serial : 0;
+}
+
 // The keyboard counts unless the battle's debug display holds it; the pad as well, unless a pad
 // trigger is held.
 bool keyboard_allowed(const system_t& system);

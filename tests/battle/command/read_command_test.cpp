@@ -9,6 +9,7 @@
 #include "battle_records/battle_links.h"
 #include "battle/command/command_dispatch.h"
 #include "battle/command/command_state.h"
+#include "battle/command/key_readers.h"
 #include "battle/command/read_command.h"
 #include "battle/main/main.h"
 #include "data/keys/key_config.h"
@@ -108,15 +109,17 @@ TEST_F(ReadCommandTest, AHeldDirectionStepsOnlyOnceItsGatesHavePassed) {
   EXPECT_EQ(velkor::battle::drag_gate().repeat_after, 0.0);
 }
 
+struct tap_t {
+  const char* what;
+  int polls_held;  // 0: pressed and released between two polls
+};
+constexpr tap_t kTaps[] = {{"an instant tap", 0}, {"a press of 30 ms", 2}};
+
 // A direction let go before the first step's gate opened still makes its one step when it ends.
 TEST_F(ReadCommandTest, ATapOfADirectionIsOneStepHoweverShort) {
   Waiting();
   step_rule_ = [](std::int32_t direction) { return direction; };
-  struct {
-    const char* what;
-    int polls_held;  // 0: pressed and released between two polls
-  } const taps[] = {{"an instant tap", 0}, {"a press of 30 ms", 2}};
-  for (const auto& tap : taps) {
+  for (const tap_t& tap : kTaps) {
     SCOPED_TRACE(tap.what);
     std::vector<command_input_t> reads;
     Key(kRight, true);
@@ -139,6 +142,64 @@ TEST_F(ReadCommandTest, ATapOfADirectionIsOneStepHoweverShort) {
     EXPECT_EQ(steps, 1);
     EXPECT_EQ(commands, 1);
   }
+}
+
+// The node's pass: the live presses are buffered, then the command is read. `poll` false reads
+// the same device state again, as the core does when it runs a pass twice on one poll. A command
+// lets the next wait open at once, as after a turn with nothing to show.
+class ConfirmPassTest : public ReadCommandTest {
+ protected:
+  command_input_t NodePass(bool poll = true) {
+    if (poll) Poll();
+    velkor::battle::buffer_presses(*node_, state_);
+    velkor::battle::sample_bindings(*node_);
+    const command_input_t read = read_command(*node_, state_);
+    if (read.kind != 0) {
+      node_->command_wait = false;
+      node_->run_win_flow(state_);
+    }
+    return read;
+  }
+  // The attacks over `seconds` of passes 15 ms apart.
+  int AttacksOver(double seconds) {
+    int attacks = 0;
+    for (double t = 0.0; t < seconds; t += 0.015) {
+      Advance(0.015);
+      attacks += NodePass().kind == 3 ? 1 : 0;
+    }
+    return attacks;
+  }
+};
+
+TEST_F(ConfirmPassTest, ATapOfConfirmIsOneAttackHoweverShort) {
+  Waiting();
+  for (const tap_t& tap : kTaps) {
+    SCOPED_TRACE(tap.what);
+    int attacks = 0;
+    Key(kReturn, true);
+    if (tap.polls_held == 0) Key(kReturn, false);
+    attacks += NodePass().kind == 3 ? 1 : 0;
+    attacks += NodePass(false).kind == 3 ? 1 : 0;
+    for (int poll = 1; poll < tap.polls_held; ++poll) {
+      Advance(0.015);
+      attacks += NodePass().kind == 3 ? 1 : 0;
+    }
+    Advance(0.015);
+    Key(kReturn, false);
+    attacks += NodePass().kind == 3 ? 1 : 0;
+    attacks += AttacksOver(0.5);
+    EXPECT_EQ(attacks, 1);
+  }
+}
+
+TEST_F(ConfirmPassTest, AHeldConfirmKeyKeepsAttacking) {
+  Waiting();
+  Key(kReturn, true);
+  EXPECT_EQ(NodePass().kind, 3);
+  EXPECT_GT(AttacksOver(1.0), 2);
+  Key(kReturn, false);
+  NodePass();
+  EXPECT_EQ(AttacksOver(0.5), 0);
 }
 
 // Under the turn lock a tap turns the player: it is no step, then or later.
