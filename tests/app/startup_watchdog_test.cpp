@@ -6,18 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "app/system/single_instance.h"
-#include "platform/codepage/codepage.h"
 #include "platform/win/instance_lock.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/files/file_layer.h"
-#include "vlib/log.h"
 
 namespace {
 
@@ -89,18 +85,6 @@ TEST(StartupWatchdog, AWatchEndedInTimeNeverGivesUp) {
 std::atomic<int> exitCode{-1};
 void RecordExit(int code) { exitCode = code; }
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The log file is UTF-16LE; an ASCII line is found as its bytes with a zero after each.
-std::string Utf16(const std::string& ascii) {
-  std::string bytes;
-  for (char c : ascii) bytes += {c, '\0'};
-  return bytes;
-}
-
 TEST(StartupWatchdog, GivingUpLogsWhyLetsTheLockGoAndExitsWithOne) {
   const test_support::SavedEnvironment environment;
   test_support::TempFolder home;
@@ -110,15 +94,16 @@ TEST(StartupWatchdog, GivingUpLogsWhyLetsTheLockGoAndExitsWithOne) {
   platform::win::InstanceLock next;
   ASSERT_FALSE(next.acquire(SingleInstanceLockPath()));
 
-  const std::string logPath = platform::codepage::wide_to_utf8(GetLogFilePath());
-  const size_t logBefore = ReadWhole(logPath).size();
+  // The log file's path is fixed by the first line a process logs, so the line is read from
+  // the log's echo on standard error.
   exitCode = -1;
+  testing::internal::CaptureStderr();
   GiveUpStartup("launcher", 60000, &RecordExit);
+  const std::string written = testing::internal::GetCapturedStderr();
 
   EXPECT_EQ(exitCode, 1);
   EXPECT_TRUE(next.acquire(SingleInstanceLockPath()));
-  const std::string written = ReadWhole(logPath).substr(logBefore);
-  EXPECT_NE(written.find(Utf16("Start-up gave up: no window after 60 s (stuck at: launcher)")), std::string::npos);
+  EXPECT_NE(written.find("Start-up gave up: no window after 60 s (stuck at: launcher)"), std::string::npos);
 }
 
 }  // namespace
