@@ -1,6 +1,6 @@
 // The data tool's articulated figures: the sample lantern written and read back with tinyxml2
-// says again what its description says, the sample archive holds its files beside an atlas that
-// its cells fit, and a bad description fails naming its line and writes nothing.
+// (and through the tool's dump) says again what its description says, the sample archive holds
+// its files beside an atlas that its cells fit, and bad input fails with one line.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "platform/image/image.h"
+#include "tests/support/description_words.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 
@@ -28,13 +28,12 @@ using tinyxml2::XMLElement;
 
 const std::string kLantern = std::string(MARROWEN_SAMPLE_DIR) + "/articulated/lantern.txt";
 
-// The words of each line of a description, comments dropped (the sample uses no quotes).
+// The words of each line of a description, comments dropped.
 std::vector<std::vector<std::string>> DescriptionWords(const std::string& path) {
   std::ifstream in(path);
   std::vector<std::vector<std::string>> lines;
   for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line.substr(0, line.find('#')));
-    std::vector<std::string> row{std::istream_iterator<std::string>(words), {}};
+    std::vector<std::string> row = test_support::NormalWords(line, true);
     if (!row.empty()) lines.push_back(row);
   }
   return lines;
@@ -324,12 +323,8 @@ TEST_F(ArticulatedTool, ABadDescriptionFailsNamingItsLineAndWritesNothing) {
   };
   for (const auto& bad : cases) {
     SCOPED_TRACE(bad.lines);
-    folder_.write("bad.txt", start + bad.lines + "\n");
-    const auto run = Run({"articulated", "write", Path("bad.txt"), Path("bad")});
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_THAT(run.err, HasSubstr(std::string("bad.txt:") + bad.reason));
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    EXPECT_FALSE(std::filesystem::exists(Path("bad")));
+    test_support::ExpectDescriptionRefused(folder_.path(), {"articulated", "write"}, start + bad.lines + "\n",
+                                           bad.reason, Path("bad"));
   }
 }
 
@@ -340,6 +335,44 @@ TEST_F(ArticulatedTool, AnOutputFolderThatCannotBeMadeFailsWithOneLine) {
   EXPECT_THAT(run.err, HasSubstr("blocked/out"));
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   EXPECT_EQ(Run({"articulated", "write", kLantern}).exit_code, 2);
+}
+
+TEST_F(ArticulatedTool, TheDumpListsTheCellsAnimationsAndKeysOfTheDescription) {
+  WriteAndLoad(kLantern, "lantern");
+  const auto dumped = Run({"articulated", "dump", Path("out/lantern.sspj")});
+  ASSERT_EQ(dumped.exit_code, 0) << dumped.err;
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream dump(dumped.out);
+  for (std::string line; std::getline(dump, line);) rows.push_back(test_support::NormalWords(line, false));
+  int compared = 0;
+  for (std::vector<std::string> words : DescriptionWords(kLantern)) {
+    if (words[0] == "image" || words[0] == "part") continue;
+    if (words[0] == "key" && words[2] == "CELL") words.insert(words.end() - 1, "0");  // the cell map's index
+    EXPECT_NE(std::find(rows.begin(), rows.end(), words), rows.end()) << ::testing::PrintToString(words);
+    ++compared;
+  }
+  EXPECT_GT(compared, 40);
+}
+
+TEST_F(ArticulatedTool, ADamagedProjectFailsToDumpWithOneLineNamingTheFile) {
+  const std::string project = "<?xml version=\"1.0\"?><SpriteStudioProject><cellmapNames><value>";
+  const struct {
+    const char* file;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"cut.sspj", "<?xml version=\"1.0\"?><SpriteStudioProject><name>cut</na", "cut.sspj"},
+      {"up.sspj", project + "../up.ssce</value></cellmapNames></SpriteStudioProject>", "\"../up.ssce\" lies outside"},
+      {"drive.sspj", project + "C:\\up.ssce</value></cellmapNames></SpriteStudioProject>", "lies outside"},
+      {"lost.sspj", project + "lost.ssce</value></cellmapNames></SpriteStudioProject>", "lost.ssce"},
+  };
+  for (const auto& bad : cases) {
+    SCOPED_TRACE(bad.file);
+    const auto run = Run({"articulated", "dump", folder_.write(bad.file, bad.text).string()});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_THAT(run.err, HasSubstr(bad.message));
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
 }
 
 TEST_F(ArticulatedTool, TheSampleArchiveHoldsTheLanternBesideAnAtlasItsCellsFit) {

@@ -4,6 +4,7 @@
 
 #include "tools/articulated_writer/attribute_tags.h"
 #include "tools/articulated_writer/key_value_reader.h"
+#include "tools/articulated_writer/relative_path.h"
 
 namespace articulated_writer {
 namespace {
@@ -22,19 +23,6 @@ bool HasKey(const FigureAnimation& animation, int part, int tag, uint32_t frame)
   return std::any_of(animation.keys.begin(), animation.keys.end(), [&](const FigureKey& key) {
     return key.part == part && key.tag == tag && key.frame == frame;
   });
-}
-
-// The loader keeps a file's paths inside the program folder and its archives.
-bool StaysInside(const std::string& path) {
-  if (path.empty() || path[0] == '/' || path[0] == '\\' || path.find(':') != std::string::npos) return false;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find_first_of("/\\", start);
-    if (end == std::string::npos) end = path.size();
-    if (path.compare(start, end - start, "..") == 0 && end - start == 2) return false;
-    start = end + 1;
-  }
-  return true;
 }
 
 class FigureLineReader {
@@ -67,7 +55,7 @@ class FigureLineReader {
 
   bool ReadImage(size_t count) {
     if (!figure_.imagePath.empty()) return Fail("the image is named twice");
-    if (!StaysInside(Word(1)) || (count == 3 && !StaysInside(Word(2))))
+    if (!StaysInsideFolder(Word(1)) || (count == 3 && !StaysInsideFolder(Word(2))))
       return Fail("the image's path leaves the figure's folder");
     figure_.imagePath = Word(1);
     if (count == 3) figure_.imageFolder = Word(2);

@@ -1,5 +1,6 @@
 // articulated write DESC OUTDIR: the project, animation pack and cell map of a figure description
 //   (see tools/articulated_writer/articulated_description.h), named after DESC, into OUTDIR.
+// articulated dump PROJECT: the project's cell maps and animation packs, in the description's words.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,13 +10,16 @@
 #include <vector>
 
 #include "tools/articulated_writer/figure_files.h"
+#include "tools/data/articulated_dump.h"
 #include "tools/data/commands.h"
 #include "tools/data/description_lines.h"
 
 namespace {
 
 int ArticulatedUsage() {
-  std::fputs("usage: marrowen-data articulated write DESC OUTDIR\n", stderr);
+  std::fputs("usage: marrowen-data articulated write DESC OUTDIR\n"
+             "       marrowen-data articulated dump PROJECT\n",
+             stderr);
   return 2;
 }
 
@@ -67,5 +71,11 @@ int WriteArticulatedCommand(const char* description, const char* folder) {
 
 int RunArticulatedCommand(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[0], "write") == 0) return WriteArticulatedCommand(argv[1], argv[2]);
+  if (argc == 2 && std::strcmp(argv[0], "dump") == 0) {
+    std::string text;
+    if (!DumpArticulatedProject(argv[1], text)) return 1;
+    std::fputs(text.c_str(), stdout);
+    return 0;
+  }
   return ArticulatedUsage();
 }

@@ -36,7 +36,8 @@ int usage() {
       "       marrowen-data save dump FILE\n"
       "       marrowen-data xfile write DESC OUT [--binary|--compressed]\n"
       "       marrowen-data xfile dump FILE\n"
-      "       marrowen-data articulated write DESC OUTDIR\n",
+      "       marrowen-data articulated write DESC OUTDIR\n"
+      "       marrowen-data articulated dump PROJECT\n",
       stderr);
   return 2;
 }
