@@ -1,7 +1,8 @@
 #pragma once
 // An articulated figure described in our own text, one instruction a line (see
-// tools/data/description_lines.h for words, quotes and comments). Sizes are in atlas pixels,
-// angles in degrees, key positions with y pointing up.
+// tools/data/description_lines.h for words, quotes and comments). Cells are placed in atlas
+// pixels (y pointing down); pivots, key positions and offsets have y pointing up; angles are in
+// degrees.
 //   image PATH [FOLDER]                    the atlas: PATH inside FOLDER (at first "."), which lies
 //                                          beside the project file
 //   cell NAME X Y WIDTH HEIGHT PX PY [rotated]

@@ -29,20 +29,25 @@ bool WriteWhole(const std::filesystem::path& path, const std::string& text) {
   return static_cast<bool>(out.flush());
 }
 
-// Every file is written in full beside its place before any takes it, so a failure leaves the
-// folder as it was.
+// Every file is written in full beside its place before any takes it, so a failed write leaves
+// the folder as it was.
 bool WriteFiles(const std::filesystem::path& folder, const std::vector<articulated_writer::FigureFile>& files) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  std::vector<std::filesystem::path> partials;
-  bool written = !error;
-  for (const articulated_writer::FigureFile& file : files) {
-    if (!written) break;
-    partials.push_back(folder / (file.name + ".part"));
-    written = WriteWhole(partials.back(), file.text);
-    if (!written) std::fprintf(stderr, "marrowen-data: cannot write '%s'\n", partials.back().string().c_str());
+  if (error) {
+    std::fprintf(stderr, "marrowen-data: cannot make the folder '%s'\n", folder.string().c_str());
+    return false;
   }
-  if (error) std::fprintf(stderr, "marrowen-data: cannot make the folder '%s'\n", folder.string().c_str());
+  std::vector<std::filesystem::path> partials;
+  bool written = true;
+  for (const articulated_writer::FigureFile& file : files) {
+    partials.push_back(folder / (file.name + ".part"));
+    if (!WriteWhole(partials.back(), file.text)) {
+      std::fprintf(stderr, "marrowen-data: cannot write '%s'\n", partials.back().string().c_str());
+      written = false;
+      break;
+    }
+  }
   for (size_t i = 0; written && i < files.size(); ++i) {
     std::filesystem::rename(partials[i], folder / files[i].name, error);
     if (error) {
