@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/temp_folder.h"
-#include "vlib/files/file_layer.h"
+#include "tests/model/extension/program_folder_test.h"
 #include "vlib/log.h"
 
 namespace field_extend_test {
@@ -223,12 +222,7 @@ TEST(FieldExtendTest, EmptyOrCommentOnlyTextSetsNothing) {
   EXPECT_EQ(setting.glare_count1, 0);
 }
 
-class FieldExtendFileTest : public ::testing::Test {
- protected:
-  void SetUp() override { SetProgramFolder(folder_.path().wstring()); }
-  void TearDown() override { SetProgramFolder(L""); }
-  test_support::TempFolder folder_;
-};
+using FieldExtendFileTest = model_extension_test::ProgramFolderTest;
 
 TEST_F(FieldExtendFileTest, LoadFileReadsAFileAndIsSilentlyFalseWithoutOne) {
   folder_.write("mesh/map/stage_env.txt", "@fog 1 2 3 4 5\n@glare x");

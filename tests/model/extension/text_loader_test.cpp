@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/temp_folder.h"
-#include "vlib/files/file_layer.h"
+#include "tests/model/extension/program_folder_test.h"
 #include "vlib/log.h"
 
 namespace text_loader_test {
@@ -187,12 +186,7 @@ TEST(TextLoaderTest, NumbersReadTheirLeadingPart) {
   EXPECT_FALSE(reader.IsNumber("x1"));
 }
 
-class TextLoaderFileTest : public ::testing::Test {
- protected:
-  void SetUp() override { SetProgramFolder(folder_.path().wstring()); }
-  void TearDown() override { SetProgramFolder(L""); }
-  test_support::TempFolder folder_;
-};
+using TextLoaderFileTest = model_extension_test::ProgramFolderTest;
 
 TEST_F(TextLoaderFileTest, LoadsAFileAndNamesItInErrors) {
   folder_.write("Mesh/Rock.txt", "first\nsecond");

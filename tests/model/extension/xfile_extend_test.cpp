@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/temp_folder.h"
-#include "vlib/files/file_layer.h"
+#include "tests/model/extension/program_folder_test.h"
 
 namespace xfile_extend_test {
 
@@ -257,12 +256,7 @@ TEST(XFileExtendTest, CopyKeepsTheEntriesAndReadsOnItsOwn) {
   EXPECT_EQ(source.entries.size(), 2u);
 }
 
-class XFileExtendFileTest : public ::testing::Test {
- protected:
-  void SetUp() override { SetProgramFolder(folder_.path().wstring()); }
-  void TearDown() override { SetProgramFolder(L""); }
-  test_support::TempFolder folder_;
-};
+using XFileExtendFileTest = model_extension_test::ProgramFolderTest;
 
 TEST_F(XFileExtendFileTest, LoadsTheTextFileBesideTheModelWhenThereIsOne) {
   folder_.write("mesh/map/rock.txt", "@texture rock.png @blend add\n@texture bad @layer 99\n@texture never");
