@@ -1,6 +1,7 @@
 // The field directives after "@title", by group.
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "model/extension/field_extend.h"
@@ -26,7 +27,7 @@ D3DCOLORVALUE ColourValue(const int32_t rgb[3]) {
 }
 
 // The unit vector of an azimuth and an elevation given in degrees.
-D3DVECTOR Direction(float azimuth_degrees, float elevation_degrees) {
+D3DVECTOR LightDirection(float azimuth_degrees, float elevation_degrees) {
   const float a = azimuth_degrees * kDegreesToRadians;
   const float e = elevation_degrees * kDegreesToRadians;
   D3DXVECTOR3 v(std::cos(a) * std::cos(e), std::sin(e), std::sin(a) * std::cos(e));
@@ -168,7 +169,7 @@ bool CFieldExtend::ReadLight(const char* directive) {
     light.Diffuse = colour;
     light.Specular = colour;
     light.Ambient = D3DCOLORVALUE{0.1f * colour.r, 0.1f * colour.g, 0.1f * colour.b, 0.1f};
-    light.Direction = Direction(angles[0], angles[1]);
+    light.Direction = LightDirection(angles[0], angles[1]);
     setting->light_enabled[0] = 1;
     return true;
   }
@@ -190,7 +191,7 @@ bool CFieldExtend::ReadLight(const char* directive) {
   }
   if (name == "@light_dir") {
     if (!read_angles()) return Fail("ライトの方向の指定が間違ってます。%s");
-    light.Direction = Direction(angles[0], angles[1]);
+    light.Direction = LightDirection(angles[0], angles[1]);
     return true;
   }
   if (name == "@ambient") {

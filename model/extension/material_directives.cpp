@@ -61,7 +61,7 @@ constexpr FlagDirective kFlagDirectives[] = {
     {"@light_disable", 0, kMaterialLightDisable},
 };
 
-void SetFlag(uint32_t& flags, uint32_t bit, bool on) { flags = on ? flags | bit : flags & ~bit; }
+void SetMaterialFlag(uint32_t& flags, uint32_t bit, bool on) { flags = on ? flags | bit : flags & ~bit; }
 
 }  // namespace
 
@@ -149,7 +149,7 @@ bool CXFileExtend::ReadValueListDirective(const char* name, SMaterialExtendEntry
     if (read < 0) return Fail("水面の指定が間違ってます。%s");
     common.water_value1 = value1;
     common.water_value2 = value2;
-    if (read == 2) SetFlag(entry.flags, kMaterialWaterUnderside, value2 != 0.0f);
+    if (read == 2) SetMaterialFlag(entry.flags, kMaterialWaterUnderside, value2 != 0.0f);
     return true;
   }
   int32_t mode = 0;
@@ -180,12 +180,12 @@ bool CXFileExtend::ReadNumberDirective(const char* name, SMaterialExtendEntry& e
   }
   if (std::strcmp(name, "@caster") == 0) {
     if (!ReadInt(value)) return Fail("キャスターの指定が間違ってます。%s");
-    SetFlag(entry.flags, kMaterialCaster, value != 0);
+    SetMaterialFlag(entry.flags, kMaterialCaster, value != 0);
     return true;
   }
   if (std::strcmp(name, "@receiver") == 0) {
     if (!ReadInt(value)) return Fail("レシーバーの指定が間違ってます。%s");
-    SetFlag(entry.flags, kMaterialReceiver, value != 0);
+    SetMaterialFlag(entry.flags, kMaterialReceiver, value != 0);
     return true;
   }
   if (std::strcmp(name, "@zbias") == 0) {
@@ -199,9 +199,9 @@ bool CXFileExtend::ReadNumberDirective(const char* name, SMaterialExtendEntry& e
     for (int32_t& v : values) {
       if (!ReadInt(v)) return Fail("トレースの指定が間違ってます。%s");
     }
-    SetFlag(entry.flags, kMaterialTrace1, values[0] != 0);
-    SetFlag(entry.flags, kMaterialTrace2, values[1] != 0);
-    SetFlag(entry.flags, kMaterialTrace3, values[2] != 0);
+    SetMaterialFlag(entry.flags, kMaterialTrace1, values[0] != 0);
+    SetMaterialFlag(entry.flags, kMaterialTrace2, values[1] != 0);
+    SetMaterialFlag(entry.flags, kMaterialTrace3, values[2] != 0);
     return true;
   }
   if (std::strcmp(name, "@anime") == 0) {

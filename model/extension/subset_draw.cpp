@@ -23,7 +23,7 @@ class DepthOnlyBlend {
   SavedRenderState destination_;
 };
 
-void SetCull(uint32_t cull) {
+void SetCullMode(uint32_t cull) {
   if (IDirect3DDevice9Ex* device = velkor::graphic::current_device()) device->SetRenderState(D3DRS_CULLMODE, cull);
 }
 
@@ -42,7 +42,7 @@ void DrawSubsetWithExtend(ID3DXMesh* mesh, uint32_t attribute, int32_t blend, co
   const uint32_t first_cull = flip ? D3DCULL_CCW : D3DCULL_CW;
   const uint32_t second_cull = flip ? D3DCULL_CW : D3DCULL_CCW;
   auto draw_with_cull = [&](uint32_t cull) {
-    SetCull(cull);
+    SetCullMode(cull);
     mesh->DrawSubset(attribute);
   };
 

@@ -15,11 +15,11 @@ namespace {
 constexpr size_t kErrorLineBytes = 8192;
 constexpr size_t kErrorDetailBytes = 4096;
 
-struct FreeBlock {
+struct FreeFileBlock {
   void operator()(void* block) const { std::free(block); }
 };
 
-bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+bool IsLineBreakByte(char c) { return c == '\r' || c == '\n'; }
 
 // The end of the line break at `at` (CR LF is one break).
 size_t BreakEnd(const std::vector<char>& bytes, size_t size, size_t at) {
@@ -60,7 +60,7 @@ bool CTextLoader::IsNumber(const char* candidate) const { return IsNumberStart(c
 
 bool CTextLoader::Load(const char* file_path) {
   uint32_t size = 0;
-  const std::unique_ptr<void, FreeBlock> block(LoadWholeFile(file_path, &size, 0));
+  const std::unique_ptr<void, FreeFileBlock> block(LoadWholeFile(file_path, &size, 0));
   if (!block || size == 0) return false;
   path = file_path;
   return LoadFromMemory(block.get(), size);
@@ -118,7 +118,7 @@ const char* CTextLoader::SkipComments() {
   const size_t size = text.size() - 2;
   while (token != nullptr && IsComment(token)) {
     size_t at = static_cast<size_t>(token - work);
-    while (at < size && !IsLineBreak(text[at])) ++at;
+    while (at < size && !IsLineBreakByte(text[at])) ++at;
     if (at >= size) {
       cursor = nullptr;
       token = nullptr;
@@ -143,7 +143,7 @@ void CTextLoader::ReportErrorAt(const char* format, ...) {
   const size_t size = text.size() >= 2 ? text.size() - 2 : 0;
   int line = 1;
   for (size_t at = 0; at < size;) {
-    if (!IsLineBreak(text[at])) {
+    if (!IsLineBreakByte(text[at])) {
       ++at;
       continue;
     }
