@@ -114,6 +114,15 @@ put('fuzz_settings_file', 'settings.txt',
     b'[Ostrelan\\marrowen_1]\n"CursorImage"=dword:00000002\n"Name"="hero \\"one\\""\n'
     b'"Big"=qword:0000000100000000\n"Blob"=hex:01,02,ff\n\n[Ostrelan\\marrowen_1\\Window]\n"Left"=dword:ffffffff\n')
 
+# Keyword text files: a model's material extension and a field's settings.
+put('fuzz_text_extension', 'material.txt',
+    b'// rock\r\n@texture rock.png\r\n@blend alpha @layer 3 @zwrite only @cull cw_ccw\r\n@trans 8 102 2 @water 0.1 0\r\n'
+    b'@material "stone top"\r\n@multi m.png 2 2 @scroll 2 0.5 -0.25 4 @anime 4 2.0 @zbias 20 @trace 1 0 1\r\n')
+put('fuzz_text_extension', 'field_env.txt',
+    b'@title stage 1 2 3 4 5 6\n@bg_image bg.png 1 1\n@bg_form landscape 0.5\n@camera 0 0 0 45 30 100\n'
+    b'@camera_axis 350 10\n@perspective 30 1 2000\n@light 255 255 255 45 60\n@fog 100 500 10 20 30\n'
+    b'@shadowmap\n@glare 0.3 0 0.06 4 2\n')
+
 # Images: a small PNG, a BMP and a TGA.
 def png(w, h):
     rows = b''.join(b'\0' + b''.join(bytes((x * 40 & 255, y * 40 & 255, 128, 255)) for x in range(w)) for y in range(h))
