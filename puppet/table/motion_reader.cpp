@@ -17,7 +17,6 @@ using anime_inf_t = implement_t::anime_inf_t;
 anime_inf_t& motion_of(const velkor::string_t& name, implement_t::table_entry_t& entry) {
   std::shared_ptr<anime_inf_t>& motion = entry.motions[name];
   if (!motion) motion = std::make_shared<anime_inf_t>();
-  if (!motion->source) motion->source = std::make_unique<implement_t::anime_source_t>();
   return *motion;
 }
 
