@@ -4,11 +4,14 @@
 #include <unordered_map>
 
 #include "platform/gfx/mesh_load/loaded_mesh_creation.h"
+#include "platform/gfx/mesh_load/xfile_data_reader.h"
 
 namespace gfx_mesh_load {
 namespace {
 
 constexpr uint32_t kNoNormal = 0xFFFFFFFFu;
+// Influences one skin may hold (all bones together).
+constexpr uint64_t kMaxSkinInfluences = kMaxMeshVertices;
 
 // Final vertices: the file's positions first, then a copy of a position for every other normal
 // it is used with.
@@ -113,6 +116,16 @@ HRESULT BuildSkin(const XMeshData& data, const VertexPlan& plan, uint32_t fvf, C
   std::vector<std::vector<uint32_t>> copiesOf(data.positions.size());
   for (uint32_t v = static_cast<uint32_t>(data.positions.size()); v < plan.source.size(); ++v)
     copiesOf[plan.source[v]].push_back(v);
+  // A file may name one split vertex many times over; the influences that makes are counted
+  // before any is stored.
+  uint64_t influences = 0;
+  for (const XSkinBone& bone : data.bones)
+    for (uint32_t vertex : bone.vertices) influences += 1 + copiesOf[vertex].size();
+  if (influences > kMaxSkinInfluences) {
+    LogBadData("Mesh \"%s\": the skin holds %llu influences", data.name.c_str(),
+               static_cast<unsigned long long>(influences));
+    return D3DXFERR_BADFILE;
+  }
   for (uint32_t b = 0; b < bones; ++b) {
     const XSkinBone& bone = data.bones[b];
     std::vector<uint32_t> vertices;
