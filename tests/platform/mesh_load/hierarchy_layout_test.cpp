@@ -14,26 +14,6 @@ using xfile_writer::XEncoding;
 using xfile_writer::XObject;
 using xfile_writer::XTree;
 
-std::vector<uint32_t> Indices(ID3DXMesh* mesh) {
-  void* data = nullptr;
-  mesh->LockIndexBuffer(D3DLOCK_READONLY, &data);
-  std::vector<uint32_t> out;
-  for (uint32_t i = 0; i < mesh->GetNumFaces() * 3; ++i)
-    out.push_back((mesh->GetOptions() & D3DXMESH_32BIT) ? static_cast<uint32_t*>(data)[i]
-                                                       : static_cast<uint16_t*>(data)[i]);
-  mesh->UnlockIndexBuffer();
-  return out;
-}
-
-std::vector<float> VertexFloats(ID3DXMesh* mesh, uint32_t vertex) {
-  const uint32_t floats = mesh->GetNumBytesPerVertex() / 4;
-  float* data = nullptr;
-  mesh->LockVertexBuffer(D3DLOCK_READONLY, reinterpret_cast<void**>(&data));
-  std::vector<float> out(data + vertex * floats, data + (vertex + 1) * floats);
-  mesh->UnlockVertexBuffer();
-  return out;
-}
-
 // A pentagon and a triangle; the pentagon's corner 0 has normal 0 there, normal 1 in the
 // triangle; one bone moves position 0; the pentagon has material 1, the triangle material 0.
 XObject FanMesh() {
@@ -70,7 +50,7 @@ TEST(HierarchyLayout, PolygonsAreFansAndPositionsSplitByNormal) {
   EXPECT_NE(mesh->GetOptions() & D3DXMESH_32BIT, 0u);
   EXPECT_EQ(mesh->GetFVF(), D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE);
   ASSERT_EQ(mesh->GetNumVertices(), 7u);  // position 0 again, with the triangle's normal
-  EXPECT_EQ(Indices(mesh), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3, 0, 3, 4, 6, 4, 5}));
+  EXPECT_EQ(MeshIndices(mesh), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3, 0, 3, 4, 6, 4, 5}));
   EXPECT_EQ(VertexFloats(mesh, 6)[4], 1.0f);
   EXPECT_EQ(VertexFloats(mesh, 0)[5], 1.0f);
   // Colours: white where the file gives none.

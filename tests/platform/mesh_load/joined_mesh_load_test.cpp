@@ -23,14 +23,7 @@ struct Joined {
     return D3DXLoadMeshFromXInMemory(file.data(), static_cast<uint32_t>(file.size()), D3DXMESH_SYSTEMMEM, nullptr,
                                      adjacency.put(), materials.put(), effects.put(), &materialCount, mesh.put());
   }
-  std::vector<float> Vertex(uint32_t index) {
-    const uint32_t floats = mesh->GetNumBytesPerVertex() / 4;
-    float* data = nullptr;
-    mesh->LockVertexBuffer(D3DLOCK_READONLY, reinterpret_cast<void**>(&data));
-    std::vector<float> vertex(data + index * floats, data + (index + 1) * floats);
-    mesh->UnlockVertexBuffer();
-    return vertex;
-  }
+  std::vector<float> Vertex(uint32_t index) { return VertexFloats(mesh.get(), index); }
 };
 
 // "left" moved by (-5, 0, 0) holds one triangle of one material; "right" moved by (0, 0, 3)
@@ -66,10 +59,7 @@ TEST(JoinedMeshLoad, MeshesArePlacedByTheirFramesAndShareOneMaterialList) {
   // (0, 1, 1) turned to (-1, 0, 1), then moved by (0, 2, 3); its normal X turned to Y.
   EXPECT_EQ(joined.Vertex(6), (std::vector<float>{-1, 2, 4, 0, 1, 0}));
 
-  uint16_t* indices = nullptr;
-  joined.mesh->LockIndexBuffer(D3DLOCK_READONLY, reinterpret_cast<void**>(&indices));
-  EXPECT_EQ(std::vector<uint16_t>(indices, indices + 9), (std::vector<uint16_t>{0, 1, 2, 3, 4, 5, 4, 6, 5}));
-  joined.mesh->UnlockIndexBuffer();
+  EXPECT_EQ(MeshIndices(joined.mesh.get()), (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 4, 6, 5}));
   uint32_t* attributes = nullptr;
   joined.mesh->LockAttributeBuffer(D3DLOCK_READONLY, &attributes);
   EXPECT_EQ(std::vector<uint32_t>(attributes, attributes + 3), (std::vector<uint32_t>{0, 2, 1}));

@@ -34,13 +34,8 @@ std::string SummarizeMesh(ID3DXMesh* mesh) {
   mesh->LockVertexBuffer(D3DLOCK_READONLY, &vertices);
   out += Floats(static_cast<const float*>(vertices), mesh->GetNumVertices() * mesh->GetNumBytesPerVertex() / 4);
   mesh->UnlockVertexBuffer();
-  out += "\n  indices";
-  void* indices = nullptr;
-  mesh->LockIndexBuffer(D3DLOCK_READONLY, &indices);
-  for (size_t i = 0; i < size_t{mesh->GetNumFaces()} * 3; ++i)
-    out += " " + std::to_string((mesh->GetOptions() & D3DXMESH_32BIT) ? static_cast<uint32_t*>(indices)[i]
-                                                                     : static_cast<uint16_t*>(indices)[i]);
-  mesh->UnlockIndexBuffer();
+  const std::vector<uint32_t> indices = MeshIndices(mesh);
+  out += "\n  indices" + Numbers(indices.data(), indices.size());
   uint32_t* attributes = nullptr;
   mesh->LockAttributeBuffer(D3DLOCK_READONLY, &attributes);
   out += "\n  attributes" + Numbers(attributes, mesh->GetNumFaces()) + "\n";
@@ -152,6 +147,26 @@ HRESULT RecordingAllocator::DestroyFrame(D3DXFRAME* frame) {
 HRESULT RecordingAllocator::DestroyMeshContainer(D3DXMESHCONTAINER* meshContainer) {
   EXPECT_EQ(containers_.erase(meshContainer), 1u);
   return S_OK;
+}
+
+std::vector<float> VertexFloats(ID3DXMesh* mesh, uint32_t vertex) {
+  const uint32_t floats = mesh->GetNumBytesPerVertex() / 4;
+  float* data = nullptr;
+  mesh->LockVertexBuffer(D3DLOCK_READONLY, reinterpret_cast<void**>(&data));
+  std::vector<float> out(data + size_t{vertex} * floats, data + size_t{vertex + 1} * floats);
+  mesh->UnlockVertexBuffer();
+  return out;
+}
+
+std::vector<uint32_t> MeshIndices(ID3DXMesh* mesh) {
+  void* data = nullptr;
+  mesh->LockIndexBuffer(D3DLOCK_READONLY, &data);
+  std::vector<uint32_t> out;
+  for (size_t i = 0; i < size_t{mesh->GetNumFaces()} * 3; ++i)
+    out.push_back((mesh->GetOptions() & D3DXMESH_32BIT) ? static_cast<uint32_t*>(data)[i]
+                                                       : static_cast<uint16_t*>(data)[i]);
+  mesh->UnlockIndexBuffer();
+  return out;
 }
 
 std::string TypeName(ID3DXFileData* data) {

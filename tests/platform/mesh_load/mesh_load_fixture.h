@@ -89,5 +89,8 @@ std::vector<uint8_t> WriteSampleFigure(xfile_writer::XEncoding encoding);
 std::string Summarize(D3DXFRAME* root, RecordingAllocator& allocator, ID3DXAnimationController* controller);
 
 std::string TypeName(ID3DXFileData* data);
+// The floats of one vertex, and every index (16- or 32-bit) widened.
+std::vector<float> VertexFloats(ID3DXMesh* mesh, uint32_t vertex);
+std::vector<uint32_t> MeshIndices(ID3DXMesh* mesh);
 
 }  // namespace mesh_load_test
