@@ -104,6 +104,39 @@ TEST(HierarchyLayout, TopLevelFramesAreSiblingsAndLooseMeshesShareAnUnnamedFrame
   EXPECT_FALSE(loaded.controller);
 }
 
+TEST(HierarchyLayout, MatrixKeysBecomeScaleRotationAndTranslationKeys) {
+  XObject key{"AnimationKey", "", {}, {}, {}};
+  key.Dword(4).Dword(1).Dword(20).Dword(16);
+  for (float v : {0.f, 2.f, 0.f, 0.f, -2.f, 0.f, 0.f, 0.f, 0.f, 0.f, 2.f, 0.f, 1.f, 2.f, 3.f, 1.f}) key.Float(v);
+  XObject animation{"Animation", "", {}, {"turned"}, {}};
+  animation.children.push_back(key);
+  XObject set{"AnimationSet", "TURN", {}, {}, {}};
+  set.children.push_back(animation);
+  const XTree tree{{}, {FrameObject("turned", Translation(0, 0, 0)), set}};
+  LoadedHierarchy loaded;
+  ASSERT_EQ(loaded.Load(xfile_writer::EncodeXFile(tree, XEncoding::Binary)), D3D_OK);
+  ASSERT_TRUE(loaded.controller);
+  ComPtr<ID3DXAnimationSet> turn;
+  ASSERT_EQ(loaded.controller->GetAnimationSet(0, turn.put()), D3D_OK);
+  EXPECT_EQ(turn->GetSourceTicksPerSecond(), 4800.0);
+  ID3DXKeyframedAnimationSet* keyed = turn->AsKeyframed();
+  ASSERT_NE(keyed, nullptr);
+  ASSERT_EQ(keyed->GetNumScaleKeys(0), 1u);
+  ASSERT_EQ(keyed->GetNumRotationKeys(0), 1u);
+  ASSERT_EQ(keyed->GetNumTranslationKeys(0), 1u);
+  D3DXKEY_VECTOR3 scale, translation;
+  D3DXKEY_QUATERNION rotation;
+  keyed->GetScaleKeys(0, &scale);
+  keyed->GetRotationKeys(0, &rotation);
+  keyed->GetTranslationKeys(0, &translation);
+  EXPECT_EQ(scale.Time, 20.0f);
+  EXPECT_NEAR(scale.Value.x, 2.0f, 1e-6f);
+  EXPECT_NEAR(scale.Value.z, 2.0f, 1e-6f);
+  EXPECT_NEAR(rotation.Value.z, 0.70710678f, 1e-6f);
+  EXPECT_NEAR(rotation.Value.w, 0.70710678f, 1e-6f);
+  EXPECT_EQ(translation.Value, D3DXVECTOR3(1, 2, 3));
+}
+
 TEST(HierarchyLayout, FileWithoutFramesOrMeshesFails) {
   LoadedHierarchy loaded;
   const XTree tree{{}, {XObject{"AnimTicksPerSecond", "", {}, {}, {}}.Dword(30)}};
