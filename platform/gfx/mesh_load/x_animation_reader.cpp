@@ -67,12 +67,9 @@ bool ReadKeys(ID3DXFileData* object, const std::string& what, AnimationKeys& key
 }
 
 bool ReadAnimation(ID3DXFileData* object, const std::string& setWhat, AnimationKeys& keys) {
-  size_t children = 0;
-  if (FAILED(object->GetChildren(&children))) return false;
-  std::vector<ComPtr<ID3DXFileData>> keyObjects;
-  for (size_t i = 0; i < children; ++i) {
-    ComPtr<ID3DXFileData> child;
-    if (FAILED(object->GetChild(i, child.put()))) return LogBadData("%s: child %zu cannot be read", setWhat.c_str(), i);
+  std::vector<ComPtr<ID3DXFileData>> children, keyObjects;
+  if (!ChildrenOf(object, setWhat.c_str(), children)) return false;
+  for (const auto& child : children) {
     if (child->IsReference()) {
       if (DataType(child.get()) == kFrameId) keys.frame = DataName(child.get());
     } else if (DataType(child.get()) == kAnimationKeyId) {
@@ -91,15 +88,10 @@ HRESULT ReadXAnimationSet(ID3DXFileData* setObject, double ticksPerSecond, ID3DX
   *set = nullptr;
   const std::string name = DataName(setObject);
   const std::string what = "AnimationSet \"" + name + "\"";
-  size_t children = 0;
-  if (FAILED(setObject->GetChildren(&children))) return E_FAIL;
+  std::vector<ComPtr<ID3DXFileData>> children;
+  if (!ChildrenOf(setObject, what.c_str(), children)) return D3DXFERR_BADFILE;
   std::vector<AnimationKeys> animations;
-  for (size_t i = 0; i < children; ++i) {
-    ComPtr<ID3DXFileData> child;
-    if (FAILED(setObject->GetChild(i, child.put()))) {
-      LogBadData("%s: child %zu cannot be read", what.c_str(), i);
-      return D3DXFERR_BADFILE;
-    }
+  for (const auto& child : children) {
     if (child->IsReference() || DataType(child.get()) != kAnimationId) continue;
     AnimationKeys keys;
     if (!ReadAnimation(child.get(), what, keys)) return D3DXFERR_BADFILE;

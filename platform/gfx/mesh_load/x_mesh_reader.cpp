@@ -57,14 +57,10 @@ class MeshReader {
     mesh_.name = DataName(object);
     what_ = "Mesh \"" + mesh_.name + "\"";
     if (!ReadPositionsAndFaces(object)) return false;
-    size_t children = 0;
-    if (FAILED(object->GetChildren(&children))) return false;
-    for (size_t i = 0; i < children; ++i) {
-      ComPtr<ID3DXFileData> child;
-      if (FAILED(object->GetChild(i, child.put()))) return LogBadData("%s: child %zu cannot be read", what_.c_str(), i);
-      if (child->IsReference()) continue;
-      if (!ReadChild(child)) return false;
-    }
+    std::vector<ComPtr<ID3DXFileData>> children;
+    if (!ChildrenOf(object, what_.c_str(), children)) return false;
+    for (const auto& child : children)
+      if (!child->IsReference() && !ReadChild(child)) return false;
     if (mesh_.triangleAttributes.empty()) mesh_.triangleAttributes.assign(mesh_.triangles.size(), 0);
     return true;
   }
@@ -186,12 +182,10 @@ class MeshReader {
   }
 
   bool ReadMaterials(ID3DXFileData* list, const std::string& what, uint32_t expected) {
-    size_t children = 0;
-    if (FAILED(list->GetChildren(&children))) return false;
+    std::vector<ComPtr<ID3DXFileData>> children;
+    if (!ChildrenOf(list, what.c_str(), children)) return false;
     mesh_.materials.clear();
-    for (size_t i = 0; i < children; ++i) {
-      ComPtr<ID3DXFileData> child;
-      if (FAILED(list->GetChild(i, child.put()))) return LogBadData("%s: child %zu cannot be read", what.c_str(), i);
+    for (const auto& child : children) {
       if (DataType(child.get()) != kMaterialId) continue;
       if (mesh_.materials.size() == expected)
         return LogBadData("%s: more than the %u materials it names", what.c_str(), expected);
@@ -215,11 +209,9 @@ class MeshReader {
       m.Specular = {specular[0], specular[1], specular[2], 1.0f};
       m.Emissive = {emissive[0], emissive[1], emissive[2], 1.0f};
     }
-    size_t children = 0;
-    if (FAILED(object->GetChildren(&children))) return false;
-    for (size_t i = 0; i < children; ++i) {
-      ComPtr<ID3DXFileData> child;
-      if (FAILED(object->GetChild(i, child.put()))) return LogBadData("%s: child %zu cannot be read", what.c_str(), i);
+    std::vector<ComPtr<ID3DXFileData>> children;
+    if (!ChildrenOf(object, what.c_str(), children)) return false;
+    for (const auto& child : children) {
       if (DataType(child.get()) != kTextureFilenameId) continue;
       XDataReader in(child.get(), what.c_str());
       if (!in.String(out.texture, "texture file name")) return false;

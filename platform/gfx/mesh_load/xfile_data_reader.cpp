@@ -31,6 +31,18 @@ GUID DataType(ID3DXFileData* data) {
   return type;
 }
 
+bool ChildrenOf(ID3DXFileData* data, const char* what, std::vector<ComPtr<ID3DXFileData>>& children) {
+  size_t count = 0;
+  if (FAILED(data->GetChildren(&count))) return LogBadData("%s: its children cannot be counted", what);
+  children.clear();
+  for (size_t i = 0; i < count; ++i) {
+    ComPtr<ID3DXFileData> child;
+    if (FAILED(data->GetChild(i, child.put()))) return LogBadData("%s: child %zu cannot be read", what, i);
+    children.push_back(std::move(child));
+  }
+  return true;
+}
+
 XDataReader::XDataReader(ID3DXFileData* data, const char* what) : data_(data), what_(what) {
   const void* bytes = nullptr;
   if (SUCCEEDED(data_->Lock(&size_, &bytes))) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/xfile/xfile.h"
 
@@ -16,6 +17,8 @@ bool LogBadData(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The object's name ("" when it has none or it cannot be read).
 std::string DataName(ID3DXFileData* data);
 GUID DataType(ID3DXFileData* data);
+// Every child of `data` (references included), or false (logged) when one cannot be had.
+bool ChildrenOf(ID3DXFileData* data, const char* what, std::vector<ComPtr<ID3DXFileData>>& children);
 
 class XDataReader {
  public:
