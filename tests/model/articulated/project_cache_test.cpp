@@ -100,6 +100,21 @@ TEST_F(ProjectCacheTest, PurgeDropsEntriesWhoseProjectIsGone) {
   EXPECT_EQ(articulated::shared::ProjectCacheEntries(), kept - 1);
 }
 
+TEST_F(ProjectCacheTest, LoadPurgesOnceTheEntryCountDriftedMoreThanFifteen) {
+  WriteFigure();
+  articulated::shared::PurgeCaches();
+  const size_t base = articulated::shared::ProjectCacheEntries();
+  for (int i = 0; i < 14; ++i) Get("gone" + std::to_string(i) + "\\gone.sspj");
+  auto held = Get("fig\\fig.sspj");  // 15 more: no purge yet
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(articulated::shared::ProjectCacheEntries(), base + 15);
+  Get("gone\\gone.sspj");  // a failed load never purges
+  program_.write("articulated/two/two.sspj", ProjectXml({}, {}));
+  auto second = Get("two\\two.sspj");  // 17 more: the dead entries go
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(articulated::shared::ProjectCacheEntries(), base + 2);
+}
+
 TEST_F(ProjectCacheTest, DamagedProjectsFailWithTheLineAndLeaveNothingLive) {
   const std::string good_cells = CellMapXml("body", "body.png", {{"head", 0, 0, 16, 16}});
   const std::string good_pack = OnePartPack("spirit");
