@@ -1,6 +1,5 @@
 #include "model/articulated/articulated_paths.h"
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -155,12 +154,12 @@ std::string KindFolder(int kind) {
 }
 
 std::string MakeCacheKey(const std::string& canonical_path) {
-  static platform::sync::RecursiveLock lock;
   static CacheKeyFolders folders;
   std::string articulated;
   std::string program;
   {
-    platform::sync::LockGuard guard(lock);
+    // The path lock guards the program folder too, and the resource paths take it again.
+    platform::sync::LockGuard guard(PathLock());
     const std::wstring& current = GetProgramFolder();
     if (!folders.made || folders.program_folder != current)
       folders = {true, current, KindFolder(kArticulatedKind), KindFolder(kProgramKind)};

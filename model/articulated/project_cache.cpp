@@ -123,10 +123,4 @@ size_t ProjectCacheEntries() {
   return state.projects.size();
 }
 
-size_t TextureCacheEntries() {
-  Caches& state = caches();
-  platform::sync::LockGuard guard(state.lock);
-  return state.textures.size();
-}
-
 }  // namespace articulated::shared

@@ -16,8 +16,7 @@ std::shared_ptr<const SsProject> GetProject(const std::string& path);
 // Drops the entries whose referent is gone from both caches.
 void PurgeCaches();
 
-// Entries held now (live or not); for tests.
+// Project entries held now (live or not).
 size_t ProjectCacheEntries();
-size_t TextureCacheEntries();
 
 }  // namespace articulated::shared

@@ -147,7 +147,7 @@ class FigurePoseTest : public ::testing::Test {
  protected:
   void Load(const std::string& parts, const std::string& part_animes, const std::string& sort_mode = "prio",
             std::vector<std::string> pack_cell_maps = {"body.ssce"}) {
-    project_ = ReadProject({CellMapXml("body", "body.png", {{"square", 0, 0, 16, 8}, {"head", 16, 0, 8, 8}}),
+    project_ = ReadProject({CellMapXml("body", "body.png", {{"square", 0, 0, 16, 8}, {"head", 16, 0, 8, 8}, {"turned", 16, 0, 8, 8, "<rotated>1</rotated>"}}),
                             CellMapXml("extra", "extra.png", {{"tail", 0, 0, 4, 4}})},
                            {PackXml("spirit", parts, pack_cell_maps, AnimeXml("wait", part_animes), sort_mode)});
     ASSERT_FALSE(HasFailure());
@@ -260,6 +260,28 @@ TEST_F(FigurePoseTest, CellFoundOnlyInAnotherMapOfThePackIsTakenWithItsIndex) {
   EXPECT_TRUE(Drawn(0));
 }
 
+TEST_F(FigurePoseTest, TextureCoordinatesOfARotatedCellTurnWithIt) {
+  LOAD(PartXml("plain", 0, -1) + PartXml("turned", 1, -1),
+       PartAnimeXml("plain", Shown(AttributeXml("CELL", KeyXml(0, "head", "none")))) +
+           PartAnimeXml("turned", Shown(AttributeXml("CELL", KeyXml(0, "turned", "none")))));
+  project_->cellMaps[0]->uvScale[0] = 1.0f / 32.0f;
+  project_->cellMaps[0]->uvScale[1] = 1.0f / 8.0f;
+  Evaluate(0);
+  auto uv = [](const articulated::SVertex& v) { return std::pair{v.u, v.v}; };
+  using UV = std::pair<float, float>;
+  const auto& plain = State(0).vertices;
+  EXPECT_EQ(uv(plain[0]), (UV{0.5f, 0.0f}));
+  EXPECT_EQ(uv(plain[1]), (UV{0.75f, 0.0f}));
+  EXPECT_EQ(uv(plain[2]), (UV{0.5f, 1.0f}));
+  EXPECT_EQ(uv(plain[3]), (UV{0.75f, 1.0f}));
+  EXPECT_EQ(uv(plain[4]), (UV{0.625f, 0.5f}));
+  const auto& turned = State(1).vertices;
+  EXPECT_EQ(uv(turned[0]), (UV{0.5f, 1.0f}));
+  EXPECT_EQ(uv(turned[1]), (UV{0.5f, 0.0f}));
+  EXPECT_EQ(uv(turned[2]), (UV{0.75f, 1.0f}));
+  EXPECT_EQ(uv(turned[3]), (UV{0.75f, 0.0f}));
+}
+
 TEST_F(FigurePoseTest, DrawOrderKeepsThePartOrderOfEqualKeys) {
   const std::string parts = PartXml("a", 0, -1) + PartXml("b", 1, -1) + PartXml("c", 2, -1) + PartXml("d", 3, -1);
   auto with = [](const char* tag, const char* a, const char* b, const char* c, const char* d) {
@@ -285,7 +307,9 @@ TEST(DrawOrderTest, LongListsKeepTheOrderOfEqualKeysToo) {
   articulated::SortDrawEntries(entries);
   for (size_t i = 1; i < entries.size(); ++i) {
     ASSERT_LE(entries[i - 1].key, entries[i].key);
-    if (entries[i - 1].key == entries[i].key) ASSERT_LT(entries[i - 1].state, entries[i].state);
+    if (entries[i - 1].key == entries[i].key) {
+      ASSERT_LT(entries[i - 1].state, entries[i].state);
+    }
   }
 }
 
