@@ -1,6 +1,7 @@
 #include "model/object/d3d_object_key_table.h"
 
 #include <cstddef>
+#include <cstdio>
 
 #include "device/sound/direct_sound.h"
 #include "device/sound/ds_sound.h"
@@ -31,7 +32,9 @@ void D3DObjectKeyTable::LoadSounds() {
     if (record.entry.kind != 0) continue;
     DSSound* sound = nullptr;
     if (g_DirectSound) {
-      const char* path = GetResourcePathA(kSoundEffectKind, "se%03d", record.entry.value);
+      char soundName[16];
+      std::snprintf(soundName, sizeof soundName, "se%03d", static_cast<int>(record.entry.value));
+      const char* path = GetResourcePathA(kSoundEffectKind, soundName);
       if (FAILED(g_DirectSound->CreateWaveBuffer(path, &sound, platform::sound::DSBCAPS_CTRLVOLUME, 0, 1.0f)))
         sound = nullptr;
     }

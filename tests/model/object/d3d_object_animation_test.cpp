@@ -12,7 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "device/sound/direct_sound.h"
+#include "device/sound/ds_sound.h"
 #include "model/object/d3d_object_handler.h"
+#include "platform/sound/sound_codes.h"
+#include "tests/support/fixture_file.h"
+#include "tests/support/temp_folder.h"
+#include "vlib/files/file_layer.h"
 #include "tests/model/object/model_object_fixture.h"
 #include "tests/model/object/recording_controller.h"
 #include "vlib/log.h"
@@ -269,6 +275,62 @@ TEST_F(AnimatedObject, ADuplicateStartsWithEveryTrackDisabledAndItsOwnKeyTables)
   ASSERT_EQ(copyEvents.data.size(), 1u);
   EXPECT_EQ(copyEvents.data.front(), copy->keyTables->at("Attack").CallbackData(0));
   EXPECT_EQ(D3DObject::Find("figure.x"), copy.get());
+}
+
+// Sound keys: "se%03d" of the sound-effect folder, loaded with the table and started when the
+// key is crossed; a sound that is missing leaves its key to the event callback.
+class SoundKeys : public AnimatedObject {
+ protected:
+  void SetUp() override {
+    test_support::UseTemporaryHomeOnce();
+    program_.write("sound/se001.ogg", test_support::FixtureBytes("sound/tone.ogg"));
+    SetProgramFolder(program_.path().wstring());
+    ASSERT_TRUE(SUCCEEDED(DirectSound::Initialize()));
+  }
+  void TearDown() override {
+    object.reset();
+    DestroyDirectSound();
+    SetProgramFolder(L"");
+  }
+
+  test_support::TempFolder program_;
+};
+
+void SoundTable(D3DObject* object) { object->RegisterKeyTable("Attack", Table(0, {{1200, 0, 1}, {2000, 0, 2}})); }
+
+TEST_F(SoundKeys, SoundKeyStartsItsSoundAndAMissingOneReachesTheEventCallback) {
+  loggingEnabled = 1;
+  testing::internal::CaptureStderr();
+  Build(SoundTable);
+  testing::internal::GetCapturedStderr();
+  const D3DObjectKeyTable& table = object->keyTables->at("Attack");
+  DSSound* se001 = table.records()[0].sound;
+  ASSERT_NE(se001, nullptr);
+  EXPECT_EQ(table.records()[1].sound, nullptr);  // no se002
+  EXPECT_EQ(table.records()[0].entry.value, 1u);  // the record keeps the file's number
+  EXPECT_EQ(se001->GetStatus() & platform::sound::DSBSTATUS_PLAYING, 0u);
+  ASSERT_EQ(object->SetAnimation(attackIndex, 0.0), S_OK);
+  object->Advance(0.3);
+  EXPECT_NE(se001->GetStatus() & platform::sound::DSBSTATUS_PLAYING, 0u);
+  EXPECT_TRUE(events.data.empty());
+  object->Advance(0.15);
+  ASSERT_EQ(events.data.size(), 1u);
+  EXPECT_EQ(events.data.front(), object->keyTables->at("Attack").CallbackData(1));
+}
+
+TEST_F(SoundKeys, ADuplicateHoldsItsOwnReferenceToEachSound) {
+  Build(SoundTable);
+  DSSound* se001 = object->keyTables->at("Attack").records()[0].sound;
+  ASSERT_NE(se001, nullptr);
+  EXPECT_EQ(se001->references(), 1);
+  ObjectPtr copy(object->Duplicate());
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(se001->references(), 2);
+  object.reset();
+  EXPECT_EQ(se001->references(), 1);
+  copy.reset();
+  SoundLockGuard guard(g_SoundLock);
+  EXPECT_FALSE(g_DirectSound->IsLive(se001));
 }
 
 }  // namespace
