@@ -5,13 +5,10 @@
 #include <cstring>
 
 #include "model/object/skinning.h"
-#include "platform/gfx/mesh/d3dx_skin_info.h"
 #include "tests/model/object/model_object_fixture.h"
 
 namespace {
 
-using model_test::MakeCubeMesh;
-using model_test::Material;
 using model_test::NewFrame;
 using model_test::NewObject;
 
@@ -32,25 +29,8 @@ struct SkinnedCube {
   explicit SkinnedCube(const char* boneName) {
     object->rootFrame = NewFrame("root");
     object->rootFrame->pFrameFirstChild = NewFrame("bone");
-    const ComPtr<ID3DXMesh> cube = MakeCubeMesh(nullptr, D3DFVF_XYZ | D3DFVF_NORMAL);
-    ID3DXSkinInfo* rawSkin = nullptr;
-    EXPECT_EQ(D3DXCreateSkinInfoFVF(24, D3DFVF_XYZ | D3DFVF_NORMAL, 1, &rawSkin), S_OK);
-    const ComPtr<ID3DXSkinInfo> skin = ComPtr<ID3DXSkinInfo>::Adopt(rawSkin);
-    skin->SetBoneName(0, boneName);
-    uint32_t vertices[24];
-    float weights[24];
-    for (uint32_t i = 0; i < 24; ++i) {
-      vertices[i] = i;
-      weights[i] = 1.0f;
-    }
-    skin->SetBoneInfluence(0, 24, vertices, weights);
     AllocateHierarchy hooks(object.get());
-    const D3DXMESHDATA data{D3DXMESHTYPE_MESH, cube.get()};
-    const D3DXMATERIAL materials[2] = {Material(0xFFFF0000), Material(0xFF00FF00)};
-    D3DXMESHCONTAINER* container = nullptr;
-    EXPECT_EQ(hooks.CreateMeshContainer("cube", &data, materials, nullptr, 2, nullptr, skin.get(), &container), S_OK);
-    object->rootFrame->pMeshContainer = container;
-    mesh = static_cast<D3DMesh*>(container);
+    mesh = model_test::AddSkinnedCube(hooks, object->rootFrame, boneName);
   }
 };
 
