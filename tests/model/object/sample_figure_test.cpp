@@ -9,7 +9,6 @@
 
 #include "device/sound/direct_sound.h"
 #include "device/sound/ds_sound.h"
-#include "model/object/mesh_hierarchy_loader.h"
 #include "platform/sound/sound_codes.h"
 #include "tests/model/object/model_object_fixture.h"
 #include "tests/support/run_program.h"
@@ -38,7 +37,6 @@ void Record(D3DObject*, const char* set, void* data, void* user) {
 class SampleFigure : public testing::Test {
  protected:
   void SetUp() override {
-    if (!CurrentMeshHierarchyLoader()) GTEST_SKIP() << "no hierarchy loader in this build";
     test_support::UseTemporaryHomeOnce();
     std::string error;
     ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder_.path(), &error))
