@@ -20,9 +20,13 @@ bool SStageGrid::IsPassage(int32_t x, int32_t z) const {
   return cell.kind != 1 && cell.room <= 0;
 }
 
+int32_t RoomIndexWithin(int32_t room, uint32_t cell_count) {
+  const uint32_t index = static_cast<uint32_t>(room) - 1u;
+  return index < cell_count ? static_cast<int32_t>(index) : -1;
+}
+
 int32_t room_index_of_cell(const SStageGrid& grid, uint32_t grid_no) {
-  const uint32_t index = static_cast<uint32_t>(grid.Cell(grid_no).room) - 1u;
-  return index < grid.CellCount() ? static_cast<int32_t>(index) : -1;
+  return RoomIndexWithin(grid.Cell(grid_no).room, grid.CellCount());
 }
 
 std::vector<std::string> StageGridDumpLines(const SStageGrid& grid) {

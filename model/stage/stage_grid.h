@@ -27,6 +27,9 @@ struct SStageGrid {
   bool IsPassage(int32_t x, int32_t z) const;
 };
 
+// room - 1 when that, taken unsigned, is below `cell_count`; else -1.
+int32_t RoomIndexWithin(int32_t room, uint32_t cell_count);
+
 // The cell's room number minus one when that, taken unsigned, is below the cell count; else -1.
 int32_t room_index_of_cell(const SStageGrid& grid, uint32_t grid_no);
 
