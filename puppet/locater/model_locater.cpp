@@ -29,24 +29,25 @@ const D3DXVECTOR3* model_locater_t::direction() {
   return &direction_;
 }
 
+// Each query keeps only its own part, so the answers of the others stay as they were.
+model_locater_t::parts_t model_locater_t::parts() {
+  parts_t parts;
+  decompose(&parts.scale, &parts.rotation, &parts.translation);
+  return parts;
+}
+
 const D3DXVECTOR3* model_locater_t::scale() {
-  D3DXQUATERNION rotation;
-  D3DXVECTOR3 translation;
-  decompose(&scale_, &rotation, &translation);
+  scale_ = parts().scale;
   return &scale_;
 }
 
 const D3DXQUATERNION* model_locater_t::rotation() {
-  D3DXVECTOR3 scale;
-  D3DXVECTOR3 translation;
-  decompose(&scale, &rotation_, &translation);
+  rotation_ = parts().rotation;
   return &rotation_;
 }
 
 const D3DXVECTOR3* model_locater_t::translation() {
-  D3DXVECTOR3 scale;
-  D3DXQUATERNION rotation;
-  decompose(&scale, &rotation, &translation_);
+  translation_ = parts().translation;
   return &translation_;
 }
 

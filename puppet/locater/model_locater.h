@@ -24,8 +24,15 @@ class model_locater_t final : public locater_t {
   std::unique_ptr<locater_t> clone() const override;
 
  private:
+  struct parts_t {
+    D3DXVECTOR3 scale;
+    D3DXQUATERNION rotation;
+    D3DXVECTOR3 translation;
+  };
+
   bool alive() const { return !owner_.expired(); }
   const D3DXMATRIX& current_matrix() const;
+  parts_t parts();
 
   std::weak_ptr<const void> owner_;
   const D3DFrame* frame_;

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "device/sound/direct_sound.h"
@@ -14,23 +13,13 @@
 #include "platform/win/message_queue.h"
 #include "puppet/event/event_kinds.h"
 #include "puppet/implement.h"
+#include "tests/support/fixture_file.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/files/file_layer.h"
 
 namespace {
 
 namespace ps = platform::sound;
-
-std::string U16(uint16_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
-std::string U32(uint32_t v) { return U16(static_cast<uint16_t>(v)) + U16(static_cast<uint16_t>(v >> 16)); }
-
-// A mono 16-bit sound of four samples.
-std::string MonoWav() {
-  std::string bytes = "RIFF" + U32(44) + "WAVEfmt " + U32(16) + U16(1) + U16(1) + U32(44100) + U32(88200) +
-                      U16(2) + U16(16) + "data" + U32(8);
-  for (int i = 0; i < 4; ++i) bytes += U16(1000);
-  return bytes;
-}
 
 uint32_t testTicks = 0;
 uint32_t TestTicks() { return testTicks; }
@@ -39,7 +28,7 @@ class SoundEvent : public ::testing::Test {
  protected:
   void SetUp() override {
     test_support::UseTemporaryHomeOnce();
-    program_.write("sound/se01.wav", MonoWav());
+    program_.write("sound/se01.wav", test_support::FixtureBytes("sound/list_chunk.wav"));
     SetProgramFolder(program_.path().wstring());
     platform::win::SetTickSource(&TestTicks);
     ps::SetOutputKind(ps::OutputKind::Manual);
@@ -70,8 +59,9 @@ TEST_F(SoundEvent, EachFirePlaysTheNamedSoundAtItsVolumeAndLetsItGoWhenItEnds) {
     EXPECT_EQ(sound->references(), 1) << "the event keeps no reference";
   }
 
-  std::vector<int16_t> out(2 * 8);
-  g_DirectSound->device()->render(out.data(), 8);
+  // A millisecond of sound at 8 kHz, mixed at 44.1 kHz.
+  std::vector<int16_t> out(2 * 64);
+  g_DirectSound->device()->render(out.data(), 64);
   testTicks += 1000;
   platform::win::MSG message;
   while (platform::win::PeekMessage(&message, nullptr, 0, 0, platform::win::PM_REMOVE))
