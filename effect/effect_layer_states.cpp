@@ -1,5 +1,6 @@
 #include "effect/effect_layer_states.h"
 
+#include <iterator>
 #include <span>
 
 namespace efEffect {
@@ -24,6 +25,9 @@ constexpr render_state_value_t kUnlitLayerStates[] = {
     {D3DRS_FOGENABLE, 0},
     {D3DRS_LIGHTING, 0},
 };
+
+static_assert(std::size(kAlphaLayerStates) <= effect_layer_states_t::kMostRenderStates);
+static_assert(std::size(kUnlitLayerStates) <= effect_layer_states_t::kMostRenderStates);
 
 std::span<const render_state_value_t> RenderStatesOf(int layer) {
   switch (layer) {

@@ -10,13 +10,15 @@ namespace efEffect {
 
 class effect_layer_states_t {
  public:
+  static constexpr size_t kMostRenderStates = 6;
+
   explicit effect_layer_states_t(int layer);
   ~effect_layer_states_t();
   effect_layer_states_t(const effect_layer_states_t&) = delete;
   effect_layer_states_t& operator=(const effect_layer_states_t&) = delete;
 
  private:
-  std::array<SavedRenderState, 6> render_{};
+  std::array<SavedRenderState, kMostRenderStates> render_{};
   size_t render_count_ = 0;
   SavedTextureStageState stage_;
 };
