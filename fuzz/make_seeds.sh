@@ -34,6 +34,9 @@ done
 mkdir -p "$seeds/fuzz_battle_tables"
 "$tool" tree encode sample/tables/btRange.json "$seeds/fuzz_battle_tables/range.dat"
 "$tool" tree encode sample/tables/btParam.json "$seeds/fuzz_battle_tables/param.dat"
+# The sample's puppet table.
+mkdir -p "$seeds/fuzz_puppet_table"
+"$tool" tree encode sample/tables/btPuppet.json "$seeds/fuzz_puppet_table/sample.dat"
 
 # Value trees by the data tool; the battle configuration is one array of values.
 mkdir -p "$seeds/fuzz_value_tree" "$seeds/fuzz_bt_config" "$seeds/fuzz_json_reader"
@@ -113,6 +116,15 @@ put('fuzz_fld', 'table.fld', b'FLD1' + struct.pack('<III', 16 + len(body), 16, 4
 put('fuzz_settings_file', 'settings.txt',
     b'[Ostrelan\\marrowen_1]\n"CursorImage"=dword:00000002\n"Name"="hero \\"one\\""\n'
     b'"Big"=qword:0000000100000000\n"Blob"=hex:01,02,ff\n\n[Ostrelan\\marrowen_1\\Window]\n"Left"=dword:ffffffff\n')
+
+# Keyword text files: a model's material extension and a field's settings.
+put('fuzz_text_extension', 'material.txt',
+    b'// rock\r\n@texture rock.png\r\n@blend alpha @layer 3 @zwrite only @cull cw_ccw\r\n@trans 8 102 2 @water 0.1 0\r\n'
+    b'@material "stone top"\r\n@multi m.png 2 2 @scroll 2 0.5 -0.25 4 @anime 4 2.0 @zbias 20 @trace 1 0 1\r\n')
+put('fuzz_text_extension', 'field_env.txt',
+    b'@title stage 1 2 3 4 5 6\n@bg_image bg.png 1 1\n@bg_form landscape 0.5\n@camera 0 0 0 45 30 100\n'
+    b'@camera_axis 350 10\n@perspective 30 1 2000\n@light 255 255 255 45 60\n@fog 100 500 10 20 30\n'
+    b'@shadowmap\n@glare 0.3 0 0.06 4 2\n')
 
 # Images: a small PNG, a BMP and a TGA.
 def png(w, h):

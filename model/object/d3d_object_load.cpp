@@ -61,7 +61,6 @@ HRESULT D3DObject::LoadObject(const char* path, uint32_t meshOptions) {
   IDirect3DDevice9Ex* device = g_D3DApplication ? g_D3DApplication->device.get() : nullptr;
   const MeshHierarchyLoader loader = CurrentMeshHierarchyLoader();
   auto load = [&](uint32_t options) -> HRESULT {
-    if (!loader) return E_NOTIMPL;
     D3DXFRAME* root = nullptr;
     const HRESULT loaded = loader(data.get(), size, options, device, &allocator, &userData, &root, &controller);
     rootFrame = static_cast<D3DFrame*>(root);

@@ -1,19 +1,27 @@
 #include "model/object/mesh_container_walk.h"
 
 #include <string>
+#include <vector>
 
 #include "device/graphics/resources/d3d_texture.h"
 #include "model/object/d3d_mesh.h"
 #include "model/object/d3d_object.h"
 #include "vlib/text/cp932_case.h"
 
+// Sibling chains are walked in a loop, so that only the nesting of frames deepens the stack:
+// the chain's containers in order, then the children of its frames, the last frame's first.
 int ForEachMeshContainer(void* context, D3DXFRAME* frame, MeshContainerVisitor visitor, void* parameter) {
-  if (!frame) return 1;
-  for (D3DXMESHCONTAINER* mesh = frame->pMeshContainer; mesh; mesh = mesh->pNextMeshContainer) {
-    if (visitor(context, frame, static_cast<D3DMesh*>(mesh), parameter) == 0) return 0;
+  std::vector<D3DXFRAME*> chain;
+  for (; frame; frame = frame->pFrameSibling) {
+    for (D3DXMESHCONTAINER* mesh = frame->pMeshContainer; mesh; mesh = mesh->pNextMeshContainer) {
+      if (visitor(context, frame, static_cast<D3DMesh*>(mesh), parameter) == 0) return 0;
+    }
+    chain.push_back(frame);
   }
-  if (ForEachMeshContainer(context, frame->pFrameSibling, visitor, parameter) == 0) return 0;
-  return ForEachMeshContainer(context, frame->pFrameFirstChild, visitor, parameter);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (ForEachMeshContainer(context, (*it)->pFrameFirstChild, visitor, parameter) == 0) return 0;
+  }
+  return 1;
 }
 
 int FindMaterialVisitor(void*, D3DXFRAME*, D3DMesh* mesh, void* parameter) {
@@ -56,10 +64,14 @@ int SetAlphaVisitor(void* context, D3DXFRAME*, D3DMesh* mesh, void* parameter) {
 }
 
 D3DXFRAME* D3DObject::FindFrame(D3DXFRAME* frame, const char* suffix) {
-  if (!frame) return nullptr;
   const std::string wanted = LowerCaseCp932(suffix ? suffix : "");
-  const std::string name = LowerCaseCp932(frame->Name ? frame->Name : "");
-  if (name.ends_with(wanted)) return frame;
-  if (D3DXFRAME* found = FindFrame(frame->pFrameSibling, suffix)) return found;
-  return FindFrame(frame->pFrameFirstChild, suffix);
+  std::vector<D3DXFRAME*> chain;
+  for (; frame; frame = frame->pFrameSibling) {
+    if (LowerCaseCp932(frame->Name ? frame->Name : "").ends_with(wanted)) return frame;
+    chain.push_back(frame);
+  }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (D3DXFRAME* found = FindFrame((*it)->pFrameFirstChild, suffix)) return found;
+  }
+  return nullptr;
 }

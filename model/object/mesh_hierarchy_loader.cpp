@@ -4,9 +4,6 @@
 
 #include "platform/gfx/mesh/d3dx_mesh.h"
 
-// Until the hierarchy loader is built into the platform layer, loads fail with E_NOTIMPL.
-#pragma weak D3DXLoadMeshHierarchyFromXInMemory
-
 namespace {
 
 std::atomic<MeshHierarchyLoader>& Current() {

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kTransformBlockDegreesToRadians = 0.017453292f;
 
 // The locked bytes of a data object, unlocked when it goes.
 class LockedData {
@@ -59,9 +59,9 @@ void ReadTransform(D3DObject* object, const LockedData& block) {
   std::memcpy(v, block.bytes(), sizeof v);
   D3DXMATRIX scaling, rotationY, rotationX, rotationZ, translation;
   D3DXMatrixScaling(&scaling, v[0], v[1], v[2]);
-  D3DXMatrixRotationY(&rotationY, v[4] * kDegreesToRadians);
-  D3DXMatrixRotationX(&rotationX, v[3] * kDegreesToRadians);
-  D3DXMatrixRotationZ(&rotationZ, v[5] * kDegreesToRadians);
+  D3DXMatrixRotationY(&rotationY, v[4] * kTransformBlockDegreesToRadians);
+  D3DXMatrixRotationX(&rotationX, v[3] * kTransformBlockDegreesToRadians);
+  D3DXMatrixRotationZ(&rotationZ, v[5] * kTransformBlockDegreesToRadians);
   D3DXMatrixTranslation(&translation, v[6], v[7], v[8]);
   object->baseMatrix = scaling * rotationY * rotationX * rotationZ * translation;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/description_words.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 
@@ -20,28 +21,7 @@ using ::testing::HasSubstr;
 
 const std::string kFigure = std::string(MARROWEN_SAMPLE_MODELS) + "/figure.txt";
 
-// Words of a line with quotes removed and numbers in one spelling, so that "1.0" matches "1".
-// A description's "#" outside quotes starts a comment; the dump has none.
-std::vector<std::string> NormalWords(const std::string& line, bool description) {
-  std::vector<std::string> words;
-  size_t comment = 0;
-  for (bool quoted = false; comment < line.size() && (!description || quoted || line[comment] != '#'); ++comment)
-    if (line[comment] == '"') quoted = !quoted;
-  std::istringstream in(line.substr(0, comment));
-  std::string word;
-  while (in >> word) {
-    word.erase(std::remove(word.begin(), word.end(), '"'), word.end());
-    char* end = nullptr;
-    const double number = std::strtod(word.c_str(), &end);
-    if (!word.empty() && *end == '\0') {
-      char text[32];
-      std::snprintf(text, sizeof text, "%g", number);
-      word = text;
-    }
-    words.push_back(word);
-  }
-  return words;
-}
+using test_support::NormalWords;
 
 class XFileTool : public ::testing::Test {
  protected:
@@ -108,11 +88,8 @@ TEST_F(XFileTool, ABadDescriptionFailsNamingItsLineAndWritesNothing) {
   };
   for (const auto& bad : cases) {
     SCOPED_TRACE(bad.line);
-    folder_.write("bad.txt", start + bad.line + "\n");
-    const auto run = Run({"xfile", "write", Path("bad.txt"), Path("bad.x")});
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_THAT(run.err, HasSubstr(std::string("bad.txt:") + bad.reason));
-    EXPECT_FALSE(std::filesystem::exists(Path("bad.x")));
+    test_support::ExpectDescriptionRefused(folder_.path(), {"xfile", "write"}, start + bad.line + "\n", bad.reason,
+                                           Path("bad.x"));
   }
 }
 

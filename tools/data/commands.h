@@ -12,3 +12,4 @@ int RunSaveCommand(int argc, char** argv);
 int RunFloorCommand(int argc, char** argv);
 int RunRangeCommand(int argc, char** argv);
 int RunXFileCommand(int argc, char** argv);
+int RunArticulatedCommand(int argc, char** argv);

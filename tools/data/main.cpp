@@ -14,7 +14,7 @@ const Command kCommands[] = {
     {"pak", RunPakCommand}, {"cat", RunCatCommand}, {"tree", RunTreeCommand},
     {"zf", RunZfCommand},   {"fld", RunFldCommand}, {"wav", RunWavCommand}, {"records", RunRecordsCommand},
     {"save", RunSaveCommand}, {"floor", RunFloorCommand}, {"range", RunRangeCommand},
-    {"xfile", RunXFileCommand},
+    {"xfile", RunXFileCommand}, {"articulated", RunArticulatedCommand},
 };
 
 int usage() {
@@ -35,7 +35,9 @@ int usage() {
       "       marrowen-data records IN.txt OUT\n"
       "       marrowen-data save dump FILE\n"
       "       marrowen-data xfile write DESC OUT [--binary|--compressed]\n"
-      "       marrowen-data xfile dump FILE\n",
+      "       marrowen-data xfile dump FILE\n"
+      "       marrowen-data articulated write DESC OUTDIR\n"
+      "       marrowen-data articulated dump PROJECT\n",
       stderr);
   return 2;
 }

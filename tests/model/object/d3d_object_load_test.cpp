@@ -57,6 +57,8 @@ TEST(MeshLoadOptions, TheRetryAddsSystemMemoryWhereNoPoolIsChosen) {
 struct ScriptedLoader {
   static inline std::vector<HRESULT> results;
   static inline std::vector<uint32_t> options;
+  // Adds to the hierarchy after the root frame is made.
+  static inline void (*build)(ID3DXAllocateHierarchy*, D3DXFRAME*, ID3DXAnimationController**) = nullptr;
 
   static HRESULT Load(const void*, uint32_t, uint32_t meshOptions, IDirect3DDevice9Ex*,
                       ID3DXAllocateHierarchy* allocator, ID3DXLoadUserData*, D3DXFRAME** root,
@@ -65,18 +67,23 @@ struct ScriptedLoader {
     *root = nullptr;
     *controller = nullptr;
     const HRESULT result = results.at(options.size() - 1);
-    if (SUCCEEDED(result)) allocator->CreateFrame("root", root);
+    if (SUCCEEDED(result)) {
+      allocator->CreateFrame("root", root);
+      if (build) build(allocator, *root, controller);
+    }
     return result;
   }
 };
 
-class LoadRetry : public testing::Test {
+class ScriptedLoad : public testing::Test {
  protected:
   void SetUp() override {
     test_support::UseTemporaryHomeOnce();
     program_.write("mesh/obj/box.x", "xof 0303txt 0032\n");
+    program_.write("mesh/map/Box.x", "xof 0303txt 0032\n");
     SetProgramFolder(program_.path().wstring());
     ScriptedLoader::options.clear();
+    ScriptedLoader::build = nullptr;
     previous_ = ReplaceMeshHierarchyLoader(&ScriptedLoader::Load);
     loggingEnabled = 1;
   }
@@ -89,7 +96,7 @@ class LoadRetry : public testing::Test {
   MeshHierarchyLoader previous_ = nullptr;
 };
 
-TEST_F(LoadRetry, OutOfVideoMemoryIsRetriedOnceInSystemMemory) {
+TEST_F(ScriptedLoad, OutOfVideoMemoryIsRetriedOnceInSystemMemory) {
   ScriptedLoader::results = {D3DERR_OUTOFVIDEOMEMORY, S_OK};
   D3DObject* object = nullptr;
   testing::internal::CaptureStderr();
@@ -105,7 +112,7 @@ TEST_F(LoadRetry, OutOfVideoMemoryIsRetriedOnceInSystemMemory) {
   object->Release();
 }
 
-TEST_F(LoadRetry, ASecondFailureIsTheResultAndLeavesNothing) {
+TEST_F(ScriptedLoad, ASecondFailureIsTheResultAndLeavesNothing) {
   ScriptedLoader::results = {E_OUTOFMEMORY, D3DERR_INVALIDCALL};
   D3DObject* object = reinterpret_cast<D3DObject*>(0x1);
   testing::internal::CaptureStderr();
@@ -118,13 +125,14 @@ TEST_F(LoadRetry, ASecondFailureIsTheResultAndLeavesNothing) {
   EXPECT_EQ(D3DObject::Find("box.x"), nullptr);
 }
 
-TEST_F(LoadRetry, NoRetryWhenBothBuffersAlreadyHaveAPoolOrTheErrorIsAnother) {
+TEST_F(ScriptedLoad, NoRetryWhenBothBuffersAlreadyHaveAPoolOrTheErrorIsAnother) {
   const struct {
     uint32_t options;
     HRESULT first;
   } cases[] = {{D3DXMESH_SYSTEMMEM, E_OUTOFMEMORY}, {0, E_FAIL}};
   for (const auto& c : cases) {
     ScriptedLoader::options.clear();
+    ScriptedLoader::build = nullptr;
     ScriptedLoader::results = {c.first, S_OK};
     D3DObject* object = nullptr;
     testing::internal::CaptureStderr();
@@ -134,7 +142,57 @@ TEST_F(LoadRetry, NoRetryWhenBothBuffersAlreadyHaveAPoolOrTheErrorIsAnother) {
   }
 }
 
-TEST_F(LoadRetry, AMissingFileFailsWithItsPath) {
+TEST_F(ScriptedLoad, TwoFilesOfOneNameInDifferentFoldersAreFoundInLoadOrder) {
+  ScriptedLoader::results = {S_OK, S_OK};
+  D3DObject* first = nullptr;
+  D3DObject* second = nullptr;
+  ASSERT_EQ(D3DObject::Create(&first, "mesh\\obj\\box.x", 0), S_OK);
+  ASSERT_EQ(D3DObject::Create(&second, "mesh\\map\\Box.x", 0), S_OK);
+  EXPECT_EQ(D3DObject::Find("box.x"), first);
+  first->Release();
+  EXPECT_EQ(D3DObject::Find("box.x"), second);
+  EXPECT_EQ(*second->sourcePath, "mesh\\map\\Box.x");
+  second->Release();
+  EXPECT_EQ(D3DObject::Find("box.x"), nullptr);
+}
+
+TEST_F(ScriptedLoad, ABoneWithoutItsFrameFailsTheLoadAndLeavesNoHierarchy) {
+  ScriptedLoader::results = {S_OK};
+  ScriptedLoader::build = [](ID3DXAllocateHierarchy* hooks, D3DXFRAME* root, ID3DXAnimationController**) {
+    model_test::AddSkinnedCube(*static_cast<AllocateHierarchy*>(hooks), root, "ghost");
+  };
+  D3DObject* object = nullptr;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(D3DObject::Create(&object, "mesh\\obj\\box.x", 0), E_FAIL);
+  EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("D3DObject::LoadObject: E_FAIL \"mesh\\obj\\box.x\""));
+  EXPECT_EQ(object, nullptr);
+}
+
+TEST_F(ScriptedLoad, AControllerGetsItsSetsConvertedAndNamed) {
+  ScriptedLoader::results = {S_OK};
+  ScriptedLoader::build = [](ID3DXAllocateHierarchy*, D3DXFRAME*, ID3DXAnimationController** controller) {
+    const auto walk = model_test::MakeSet("Walk", 1.0, "root");
+    const auto again = model_test::MakeSet("WALK", 0.5, "root");
+    ID3DXAnimationController* made = nullptr;
+    D3DXCreateAnimationController(4, 4, 2, 10, &made);
+    made->RegisterAnimationSet(walk.get());
+    made->RegisterAnimationSet(again.get());
+    *controller = made;
+  };
+  D3DObject* object = nullptr;
+  ASSERT_EQ(D3DObject::Create(&object, "mesh\\obj\\box.x", 0), S_OK);
+  EXPECT_NE(object->flags & D3DObject::kFlagSetsCompressed, 0u);
+  EXPECT_NE(object->handler, nullptr);
+  EXPECT_EQ(object->namedSetCount, 1u);  // two sets of one lowercased name: the first keeps it
+  EXPECT_EQ(object->FindAnimation("walk"), 0);
+  ID3DXAnimationSet* set = nullptr;
+  ASSERT_EQ(object->controller->GetAnimationSet(0, &set), D3D_OK);
+  EXPECT_NE(set->AsCompressed(), nullptr);
+  set->Release();
+  object->Release();
+}
+
+TEST_F(ScriptedLoad, AMissingFileFailsWithItsPath) {
   D3DObject* object = nullptr;
   testing::internal::CaptureStderr();
   EXPECT_EQ(D3DObject::Create(&object, "mesh\\obj\\none.x", 0), E_FAIL);

@@ -88,6 +88,30 @@ D3DMesh* AddContainer(AllocateHierarchy& hooks, D3DXFRAME* frame, const char* na
   return static_cast<D3DMesh*>(container);
 }
 
+D3DMesh* AddSkinnedCube(AllocateHierarchy& hooks, D3DXFRAME* frame, const char* boneName) {
+  const ComPtr<ID3DXMesh> cube = MakeCubeMesh(nullptr, D3DFVF_XYZ | D3DFVF_NORMAL);
+  ID3DXSkinInfo* rawSkin = nullptr;
+  EXPECT_EQ(D3DXCreateSkinInfoFVF(24, D3DFVF_XYZ | D3DFVF_NORMAL, 1, &rawSkin), S_OK);
+  const ComPtr<ID3DXSkinInfo> skin = ComPtr<ID3DXSkinInfo>::Adopt(rawSkin);
+  skin->SetBoneName(0, boneName);
+  uint32_t vertices[24];
+  float weights[24];
+  for (uint32_t i = 0; i < 24; ++i) {
+    vertices[i] = i;
+    weights[i] = 1.0f;
+  }
+  skin->SetBoneInfluence(0, 24, vertices, weights);
+  const D3DXMESHDATA data{D3DXMESHTYPE_MESH, cube.get()};
+  const D3DXMATERIAL materials[2] = {Material(0xFFFF0000), Material(0xFF00FF00)};
+  D3DXMESHCONTAINER* container = nullptr;
+  EXPECT_EQ(hooks.CreateMeshContainer("cube", &data, materials, nullptr, 2, nullptr, skin.get(), &container), S_OK);
+  if (container) {
+    container->pNextMeshContainer = frame->pMeshContainer;
+    frame->pMeshContainer = container;
+  }
+  return static_cast<D3DMesh*>(container);
+}
+
 D3DFrame* NewFrame(const char* name) {
   AllocateHierarchy hooks(nullptr);
   D3DXFRAME* frame = nullptr;

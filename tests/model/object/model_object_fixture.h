@@ -31,6 +31,10 @@ D3DXMATERIAL Material(uint32_t argb, const char* texture = nullptr);
 D3DMesh* AddContainer(AllocateHierarchy& hooks, D3DXFRAME* frame, const char* name, ID3DXMesh* mesh,
                       const std::vector<D3DXMATERIAL>& materials);
 
+// A cube (positions and normals) wholly skinned to one bone named `boneName`, made by the
+// loader's hook as the frame's first container.
+D3DMesh* AddSkinnedCube(AllocateHierarchy& hooks, D3DXFRAME* frame, const char* boneName);
+
 D3DFrame* NewFrame(const char* name);
 
 // A keyframed set that moves frame `output` along x from 0 to 1 over `seconds` (4800 ticks a
