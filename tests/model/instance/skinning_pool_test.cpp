@@ -32,6 +32,17 @@ TEST(SkinningWorkerCount, OneFewerThanTheProcessorsFromTwoToEight) {
 
 using SkinningPoolTest = ModelInstanceTest;
 
+TEST_F(SkinningPoolTest, ThePaletteGrowsWithSpareMatricesAndNeverShrinks) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(16, 16));
+  const auto model = Loaded("mesh\\skin.x");
+  std::vector<D3DXMATRIX> palette;
+  EXPECT_EQ(SkinMeshContainer(SkinOf(*model), palette), S_OK);
+  EXPECT_EQ(palette.size(), 65u);
+  palette.resize(200);
+  EXPECT_EQ(SkinMeshContainer(SkinOf(*model), palette), S_OK);
+  EXPECT_EQ(palette.size(), 200u);
+}
+
 TEST_F(SkinningPoolTest, OutsideABatchASkinIsAppliedAtOnceAndNoWorkerIsMade) {
   ASSERT_NO_FATAL_FAILURE(OpenDevice(16, 16));
   const auto model = Loaded("mesh\\skin.x");
