@@ -1,14 +1,17 @@
-// Skinning a frame's figures: 100 small skinned figures (about the sample figure's size: 240
-// vertices on a hip and a chest bone) and 20 large skinned meshes of 20,000 vertices, every
-// mesh skinned once a frame through the placed models' per-frame drawing, on the skinning
-// workers (2, 4 or 8 of them, inside a drawing batch) or on the calling thread (batch depth 0).
-// Frames per second and allocations per frame after the first.
+// Skinning a frame's figures: 100 sample figures walking (loaded from the sample archive) and 20
+// large skinned meshes of 20,000 vertices on a hip and a chest bone, every mesh skinned once a
+// frame through the placed models' per-frame drawing, on the skinning workers (2, 4 or 8 of
+// them, inside a drawing batch) or on the calling thread (batch depth 0), on the headless
+// device. Frames per second, and the allocations the drawing thread makes per frame after the
+// first (the workers' own are not counted).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "bench/support/bench_device.h"
 #include "bench/support/counted_frames.h"
 #include "model/instance/model.h"
 #include "model/object/allocate_hierarchy.h"
@@ -17,6 +20,8 @@
 #include "model/skinning/skinning_pool.h"
 #include "platform/gfx/mesh/d3dx_mesh.h"
 #include "platform/gfx/mesh/d3dx_skin_info.h"
+#include "platform/sync/event.h"
+#include "vlib/files/pak_archive.h"
 
 namespace {
 
@@ -103,17 +108,59 @@ void Bend(CModel& model, float angle) {
   chest->TransformationMatrix._42 = 1.0f;
 }
 
+bool MountSampleArchive() {
+  static const bool mounted = [] {
+    platform::sync::Event ready(true, false);
+    const std::wstring path = std::filesystem::path(MARROWEN_SAMPLE_PAK).wstring();
+    if (!MountArchive(path.c_str(), &ready)) return false;
+    ready.wait(platform::sync::kInfinite);
+    return true;
+  }();
+  return mounted;
+}
+
+// A sample figure of its own, walking; null when it cannot be loaded or has no skin.
+std::shared_ptr<CModel> WalkingSampleFigure() {
+  std::shared_ptr<CModel> model = MakeModel();
+  if (FAILED(model->Load("mesh\\figure.x", 0, nullptr, nullptr, true, D3DXMESH_MANAGED))) return nullptr;
+  const D3DXMESHCONTAINER* body = model->object->rootFrame ? model->object->rootFrame->pMeshContainer : nullptr;
+  const D3DXFRAME* frame = model->object->rootFrame;
+  while (!body && frame) {
+    frame = frame->pFrameFirstChild;
+    body = frame ? frame->pMeshContainer : nullptr;
+  }
+  if (!body || !body->pSkinInfo) return nullptr;
+  model->SetAnimation(model->object->FindAnimation("WALK"), 0.0);
+  return model;
+}
+
+constexpr bench_support::DeviceSettings kDevice{64, 64, D3DFMT_D16, D3DPRESENT_INTERVAL_IMMEDIATE};
+
 // Argument: the workers (2, 4, 8), or 0 for no drawing batch.
 void BM_SkinFigures(benchmark::State& state) {
+  bench_support::ScopedDevice device(kDevice);
+  if (!device.ok() || !MountSampleArchive()) {
+    state.SkipWithError("no headless device or no sample archive");
+    return;
+  }
   const int workers = static_cast<int>(state.range(0));
   OverrideSkinningProcessorCount(workers + 1);
-  std::vector<std::shared_ptr<CModel>> models;
-  for (int i = 0; i < 100; ++i) models.push_back(SkinnedFigure(10, 21));
-  for (int i = 0; i < 20; ++i) models.push_back(SkinnedFigure(99, 199));
+  std::vector<std::shared_ptr<CModel>> figures;
+  for (int i = 0; i < 100; ++i) {
+    figures.push_back(WalkingSampleFigure());
+    if (!figures.back()) {
+      state.SkipWithError("the sample figure does not load skinned");
+      return;
+    }
+  }
+  std::vector<std::shared_ptr<CModel>> large;
+  for (int i = 0; i < 20; ++i) large.push_back(SkinnedFigure(99, 199));
+  std::vector<std::shared_ptr<CModel>> models = figures;
+  models.insert(models.end(), large.begin(), large.end());
   float angle = 0.0f;
   auto frame = [&] {
     angle += 0.01f;
-    for (const auto& model : models) Bend(*model, angle);
+    for (const auto& model : large) Bend(*model, angle);
     if (workers == 0) {
       for (const auto& model : models) model->Draw(nullptr, 1.0 / 60.0);
       return;
@@ -127,6 +174,8 @@ void BM_SkinFigures(benchmark::State& state) {
   const long frames = bench_support::RunCountedFrames(state, frame);
   state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
   models.clear();
+  figures.clear();
+  large.clear();
   ShutdownModelObjects();
   OverrideSkinningProcessorCount(0);
 }
