@@ -26,4 +26,15 @@ struct SFigurePlacement {
   SFigurePlacement() { D3DXMatrixIdentity(&matrix); }
 };
 
+// A figure's extent on the screen in pixels.
+struct SFigureBounds {
+  float left = 0.0f;
+  float top = 0.0f;
+  float right = 0.0f;
+  float bottom = 0.0f;
+};
+
+// Figures are drawn and measured only at depths within 0 to 1 (not NaN).
+inline bool InDepthRange(float depth) { return depth >= 0.0f && depth <= 1.0f; }
+
 }  // namespace articulated
