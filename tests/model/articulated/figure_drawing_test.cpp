@@ -1,0 +1,215 @@
+// Figures drawn on the headless device and read back: anchored in the 3D scene and cut by what
+// lies nearer, kept whole against figures drawn after them (the stencil), each blend mode over
+// the scene, the blend-mode filter, pixel snapping of point-filtered cells and the two-pass
+// alpha reference.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "model/articulated/stencil_preprocess.h"
+#include "tests/model/articulated/figure_scene.h"
+
+namespace {
+
+using namespace articulated_test;
+using articulated::CExternalTransformRenderPreprocess3D;
+using articulated::SCameraState;
+
+constexpr uint32_t kBlack = 0x000000;
+constexpr uint32_t kRed = 0xFF0000;
+constexpr uint32_t kGreen = 0x00FF00;
+constexpr uint32_t kBlue = 0x0000FF;
+
+uint32_t OpaqueWhite(uint32_t, uint32_t) { return 0xFFFFFFFF; }
+
+class FigureDrawingTest : public FigureSceneTest {
+ protected:
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartScene()); }
+
+  // The figure of `parts` on an opaque white image, anchored at (x, y, z) with 64 figure
+  // pixels to 64 screen pixels, in `color`.
+  std::shared_ptr<articulated::CArticulated> Figure(const std::vector<FigurePart>& parts, float x, float y, float z,
+                                                    uint32_t color = 0xFFFFFFFF) {
+    WriteFigure(program_, parts, {}, OpaqueWhite);
+    return Placed(LoadFigure(), x, y, z, color);
+  }
+
+  static std::shared_ptr<articulated::CArticulated> Placed(std::shared_ptr<articulated::CArticulated> figure, float x,
+                                                           float y, float z, uint32_t color = 0xFFFFFFFF) {
+    if (!figure) return figure;
+    figure->SetWorldPosition(x, y, z);
+    figure->SetWorldSize(64, 64);
+    figure->SetColor(color);
+    return figure;
+  }
+};
+
+// The square stands on pixels 24-39; the scene's quad covers the columns left of 32 at depth 0.4.
+TEST_F(FigureDrawingTest, AnchoredFigureIsCutWhereTheSceneIsNearer) {
+  struct Case {
+    const char* name;
+    float z;
+    uint32_t left_half;   // pixel (28, 32)
+    uint32_t right_half;  // pixel (36, 32)
+  } cases[] = {
+      {"behind the scene", 50, kBlue, kRed},
+      {"in front of the scene", 30, kRed, kRed},
+      {"before the near plane", -10, kBlue, kBlack},
+      {"beyond the far plane", 150, kBlue, kBlack},
+  };
+  for (const Case& c : cases) {
+    const auto figure = Figure({{"body"}}, 0, 0, c.z, 0xFFFF0000);
+    ASSERT_NE(figure, nullptr);
+    ASSERT_NO_FATAL_FAILURE(BeginFrame());
+    ASSERT_NO_FATAL_FAILURE(DrawDepthQuad(device_, 0, 0, 32, 64, 0.4f, 0xFF0000FF));
+    {
+      CExternalTransformRenderPreprocess3D preprocess(SCameraState::Capture(), 0);
+      figure->Draw(preprocess, {});
+    }
+    ASSERT_NO_FATAL_FAILURE(EndFrame());
+    EXPECT_EQ(Pixel(28, 32), c.left_half) << c.name;
+    EXPECT_EQ(Pixel(36, 32), c.right_half) << c.name;
+    EXPECT_EQ(Pixel(36, 20), kBlack) << c.name << ": above the figure";
+    EXPECT_EQ(Pixel(24, 24), c.right_half == kBlack ? kBlue : c.left_half) << c.name << ": the figure's corner";
+  }
+}
+
+// The near figure covers columns 20-35, the far one 28-43: where they overlap the near one stays
+// whole whichever is drawn first, although colours are drawn without the depth test.
+TEST_F(FigureDrawingTest, FigureDrawnAfterANearerOneDoesNotShowThroughIt) {
+  WriteFigure(program_, {{"body"}}, {}, OpaqueWhite);
+  for (const bool near_first : {true, false}) {
+    const auto near_figure = Placed(LoadFigure(), -4, 0, 30, 0xFFFF0000);
+    const auto far_figure = Placed(LoadFigure(), 4, 0, 60, 0xFF00FF00);
+    ASSERT_TRUE(near_figure && far_figure);
+    ASSERT_NO_FATAL_FAILURE(BeginFrame());
+    {
+      CExternalTransformRenderPreprocess3D preprocess(SCameraState::Capture(), 0);
+      for (const auto& figure : near_first ? std::vector{near_figure, far_figure} : std::vector{far_figure, near_figure})
+        figure->Draw(preprocess, {});
+    }
+    ASSERT_NO_FATAL_FAILURE(EndFrame());
+    EXPECT_EQ(Pixel(22, 32), kRed) << near_first;
+    EXPECT_EQ(Pixel(32, 32), kRed) << near_first;
+    EXPECT_EQ(Pixel(42, 32), kGreen) << near_first;
+  }
+}
+
+// A red image whose left half is opaque and right half transparent, over a grey scene.
+TEST_F(FigureDrawingTest, EachBlendModeMixesWithTheScene) {
+  struct Case {
+    const char* blend;
+    uint32_t opaque;       // pixel (28, 32)
+    uint32_t transparent;  // pixel (36, 32)
+  } cases[] = {
+      {"mix", 0xFF0000, 0x808080},
+      {"add", 0xFF8080, 0x808080},
+      {"sub", 0x008080, 0x808080},
+      // Multiplied texels fade towards white where transparent, leaving the scene as it is.
+      {"mul", 0x800000, 0x808080},
+  };
+  for (const Case& c : cases) {
+    WriteFigure(program_, {{"body", "square", 0, 0, c.blend}}, {},
+                [](uint32_t x, uint32_t) { return x < 8 ? 0xFFFF0000u : 0x00FF0000u; });
+    const auto figure = Placed(LoadFigure(), 0, 0, 50);
+    ASSERT_NE(figure, nullptr);
+    ASSERT_NO_FATAL_FAILURE(BeginFrame(0xFF808080));
+    {
+      CExternalTransformRenderPreprocess3D preprocess(SCameraState::Capture(), 0);
+      figure->Draw(preprocess, {});
+    }
+    ASSERT_NO_FATAL_FAILURE(EndFrame());
+    EXPECT_EQ(Pixel(28, 32), c.opaque) << c.blend;
+    EXPECT_EQ(Pixel(36, 32), c.transparent) << c.blend;
+  }
+}
+
+TEST_F(FigureDrawingTest, FilterOfAddDrawsOnlyTheAdditiveParts) {
+  const auto figure =
+      Figure({{"mixed", "square", -12, 0, "mix"}, {"added", "square", 12, 0, "add"}}, 0, 0, 50, 0xFFFF0000);
+  ASSERT_NE(figure, nullptr);
+  const std::vector<int> add{articulated::kPartBlendAdd};
+  ASSERT_NO_FATAL_FAILURE(BeginFrame(0xFF000080));
+  {
+    CExternalTransformRenderPreprocess3D preprocess(SCameraState::Capture(), 0);
+    figure->Draw(preprocess, add);
+  }
+  // A figure drawn over the same place afterwards finds the additive part's depth written.
+  ASSERT_NO_FATAL_FAILURE(DrawDepthQuad(device_, 0, 0, 64, 64, 0.6f, 0xFF00FF00));
+  ASSERT_NO_FATAL_FAILURE(EndFrame());
+  EXPECT_EQ(Pixel(20, 32), kGreen) << "the mixed part is not drawn";
+  EXPECT_EQ(Pixel(44, 32), 0xFF0080u) << "the added part";
+}
+
+// The square's left edge falls at x = 24.3: point filtering snaps it to the pixel centre 23.5.
+TEST_F(FigureDrawingTest, PointFilteredCellsSnapToPixelCentres) {
+  struct Case {
+    const char* name;
+    std::string settings;
+    uint32_t first_column;  // pixel 24
+    uint32_t past_the_edge;  // pixel 40
+  } cases[] = {
+      {"point filtered", "", kRed, kBlack},
+      {"own linear filter",
+       "<overrideTexSettings>true</overrideTexSettings><filterMode>linear</filterMode><wrapMode>clamp</wrapMode>",
+       kBlack, kRed},
+      {"own nearest filter",
+       "<overrideTexSettings>true</overrideTexSettings><filterMode>nearest</filterMode>", kRed, kBlack},
+  };
+  for (const Case& c : cases) {
+    WriteFigure(program_, {{"body"}}, {c.settings}, OpaqueWhite);
+    const auto figure = Placed(LoadFigure(), 0.3f, 0, 50, 0xFFFF0000);
+    ASSERT_NE(figure, nullptr);
+    ASSERT_NO_FATAL_FAILURE(BeginFrame());
+    {
+      CExternalTransformRenderPreprocess3D preprocess(SCameraState::Capture(), 0);
+      figure->Draw(preprocess, {});
+    }
+    ASSERT_NO_FATAL_FAILURE(EndFrame());
+    EXPECT_EQ(Pixel(24, 32), c.first_column) << c.name;
+    EXPECT_EQ(Pixel(40, 32), c.past_the_edge) << c.name;
+  }
+}
+
+// The image is opaque on the left and a quarter opaque on the right; the scene's alpha test
+// compares at or above the reference. A green quad behind the figure is drawn afterwards with
+// the depth test.
+TEST_F(FigureDrawingTest, TwoPassAlphaReferenceWritesDepthOnlyForTexelsAtOrAboveIt) {
+  struct Case {
+    int reference;
+    uint32_t right_half;
+  } cases[] = {
+      {128, kGreen},
+      {0, 0x400000},
+  };
+  for (const Case& c : cases) {
+    WriteFigure(program_, {{"body"}}, {}, [](uint32_t x, uint32_t) { return x < 8 ? 0xFFFF0000u : 0x40FF0000u; });
+    const auto figure = Placed(LoadFigure(), 0, 0, 50);
+    ASSERT_NE(figure, nullptr);
+    ASSERT_NO_FATAL_FAILURE(BeginFrame());
+    device_->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
+    device_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    {
+      CExternalTransformRenderPreprocess3D preprocess(SCameraState::Capture(), c.reference);
+      figure->Draw(preprocess, {});
+    }
+    EXPECT_EQ(Render(D3DRS_ALPHAFUNC), D3DCMP_GREATEREQUAL) << c.reference;
+    ASSERT_NO_FATAL_FAILURE(DrawDepthQuad(device_, 0, 0, 64, 64, 0.6f, 0xFF00FF00));
+    ASSERT_NO_FATAL_FAILURE(EndFrame());
+    EXPECT_EQ(Pixel(28, 32), kRed) << c.reference;
+    EXPECT_EQ(Pixel(36, 32), c.right_half) << c.reference;
+  }
+}
+
+TEST_F(FigureDrawingTest, BoundsWithoutACameraPlaceWithTheDevicesCamera) {
+  const auto figure = Figure({{"body"}}, 0, 0, 50);
+  ASSERT_NE(figure, nullptr);
+  const articulated::SFigureBounds b = figure->GetBounds(nullptr, {});
+  EXPECT_EQ(b.left, 24.5f);
+  EXPECT_EQ(b.top, 24.5f);
+  EXPECT_EQ(b.right, 40.5f);
+  EXPECT_EQ(b.bottom, 40.5f);
+}
+
+}  // namespace
