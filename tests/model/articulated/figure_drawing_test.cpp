@@ -7,21 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "model/articulated/stencil_preprocess.h"
 #include "tests/model/articulated/figure_scene.h"
 
 namespace {
 
 using namespace articulated_test;
-using articulated::CExternalTransformRenderPreprocess3D;
-using articulated::SCameraState;
-
-constexpr uint32_t kBlack = 0x000000;
-constexpr uint32_t kRed = 0xFF0000;
-constexpr uint32_t kGreen = 0x00FF00;
-constexpr uint32_t kBlue = 0x0000FF;
-
-uint32_t OpaqueWhite(uint32_t, uint32_t) { return 0xFFFFFFFF; }
 
 class FigureDrawingTest : public FigureSceneTest {
  protected:
@@ -32,16 +22,7 @@ class FigureDrawingTest : public FigureSceneTest {
   std::shared_ptr<articulated::CArticulated> Figure(const std::vector<FigurePart>& parts, float x, float y, float z,
                                                     uint32_t color = 0xFFFFFFFF) {
     WriteFigure(program_, parts, {}, OpaqueWhite);
-    return Placed(LoadFigure(), x, y, z, color);
-  }
-
-  static std::shared_ptr<articulated::CArticulated> Placed(std::shared_ptr<articulated::CArticulated> figure, float x,
-                                                           float y, float z, uint32_t color = 0xFFFFFFFF) {
-    if (!figure) return figure;
-    figure->SetWorldPosition(x, y, z);
-    figure->SetWorldSize(64, 64);
-    figure->SetColor(color);
-    return figure;
+    return Anchored(LoadFigure(), x, y, z, color);
   }
 };
 
@@ -63,10 +44,7 @@ TEST_F(FigureDrawingTest, AnchoredFigureIsCutWhereTheSceneIsNearer) {
     ASSERT_NE(figure, nullptr);
     ASSERT_NO_FATAL_FAILURE(BeginFrame());
     ASSERT_NO_FATAL_FAILURE(DrawDepthQuad(device_, 0, 0, 32, 64, 0.4f, 0xFF0000FF));
-    {
-      CExternalTransformRenderPreprocess3D preprocess(SCameraState::Capture(), 0);
-      figure->Draw(preprocess, {});
-    }
+    DrawFigures({figure});
     ASSERT_NO_FATAL_FAILURE(EndFrame());
     EXPECT_EQ(Pixel(28, 32), c.left_half) << c.name;
     EXPECT_EQ(Pixel(36, 32), c.right_half) << c.name;
@@ -80,15 +58,11 @@ TEST_F(FigureDrawingTest, AnchoredFigureIsCutWhereTheSceneIsNearer) {
 TEST_F(FigureDrawingTest, FigureDrawnAfterANearerOneDoesNotShowThroughIt) {
   WriteFigure(program_, {{"body"}}, {}, OpaqueWhite);
   for (const bool near_first : {true, false}) {
-    const auto near_figure = Placed(LoadFigure(), -4, 0, 30, 0xFFFF0000);
-    const auto far_figure = Placed(LoadFigure(), 4, 0, 60, 0xFF00FF00);
+    const auto near_figure = Anchored(LoadFigure(), -4, 0, 30, 0xFFFF0000);
+    const auto far_figure = Anchored(LoadFigure(), 4, 0, 60, 0xFF00FF00);
     ASSERT_TRUE(near_figure && far_figure);
     ASSERT_NO_FATAL_FAILURE(BeginFrame());
-    {
-      CExternalTransformRenderPreprocess3D preprocess(SCameraState::Capture(), 0);
-      for (const auto& figure : near_first ? std::vector{near_figure, far_figure} : std::vector{far_figure, near_figure})
-        figure->Draw(preprocess, {});
-    }
+    DrawFigures(near_first ? std::vector{near_figure, far_figure} : std::vector{far_figure, near_figure});
     ASSERT_NO_FATAL_FAILURE(EndFrame());
     EXPECT_EQ(Pixel(22, 32), kRed) << near_first;
     EXPECT_EQ(Pixel(32, 32), kRed) << near_first;
@@ -112,13 +86,10 @@ TEST_F(FigureDrawingTest, EachBlendModeMixesWithTheScene) {
   for (const Case& c : cases) {
     WriteFigure(program_, {{"body", "square", 0, 0, c.blend}}, {},
                 [](uint32_t x, uint32_t) { return x < 8 ? 0xFFFF0000u : 0x00FF0000u; });
-    const auto figure = Placed(LoadFigure(), 0, 0, 50);
+    const auto figure = Anchored(LoadFigure(), 0, 0, 50);
     ASSERT_NE(figure, nullptr);
     ASSERT_NO_FATAL_FAILURE(BeginFrame(0xFF808080));
-    {
-      CExternalTransformRenderPreprocess3D preprocess(SCameraState::Capture(), 0);
-      figure->Draw(preprocess, {});
-    }
+    DrawFigures({figure});
     ASSERT_NO_FATAL_FAILURE(EndFrame());
     EXPECT_EQ(Pixel(28, 32), c.opaque) << c.blend;
     EXPECT_EQ(Pixel(36, 32), c.transparent) << c.blend;
@@ -131,10 +102,7 @@ TEST_F(FigureDrawingTest, FilterOfAddDrawsOnlyTheAdditiveParts) {
   ASSERT_NE(figure, nullptr);
   const std::vector<int> add{articulated::kPartBlendAdd};
   ASSERT_NO_FATAL_FAILURE(BeginFrame(0xFF000080));
-  {
-    CExternalTransformRenderPreprocess3D preprocess(SCameraState::Capture(), 0);
-    figure->Draw(preprocess, add);
-  }
+  DrawFigures({figure}, 0, add);
   // A figure drawn over the same place afterwards finds the additive part's depth written.
   ASSERT_NO_FATAL_FAILURE(DrawDepthQuad(device_, 0, 0, 64, 64, 0.6f, 0xFF00FF00));
   ASSERT_NO_FATAL_FAILURE(EndFrame());
@@ -159,13 +127,10 @@ TEST_F(FigureDrawingTest, PointFilteredCellsSnapToPixelCentres) {
   };
   for (const Case& c : cases) {
     WriteFigure(program_, {{"body"}}, {c.settings}, OpaqueWhite);
-    const auto figure = Placed(LoadFigure(), 0.3f, 0, 50, 0xFFFF0000);
+    const auto figure = Anchored(LoadFigure(), 0.3f, 0, 50, 0xFFFF0000);
     ASSERT_NE(figure, nullptr);
     ASSERT_NO_FATAL_FAILURE(BeginFrame());
-    {
-      CExternalTransformRenderPreprocess3D preprocess(SCameraState::Capture(), 0);
-      figure->Draw(preprocess, {});
-    }
+    DrawFigures({figure});
     ASSERT_NO_FATAL_FAILURE(EndFrame());
     EXPECT_EQ(Pixel(24, 32), c.first_column) << c.name;
     EXPECT_EQ(Pixel(40, 32), c.past_the_edge) << c.name;
@@ -185,15 +150,12 @@ TEST_F(FigureDrawingTest, TwoPassAlphaReferenceWritesDepthOnlyForTexelsAtOrAbove
   };
   for (const Case& c : cases) {
     WriteFigure(program_, {{"body"}}, {}, [](uint32_t x, uint32_t) { return x < 8 ? 0xFFFF0000u : 0x40FF0000u; });
-    const auto figure = Placed(LoadFigure(), 0, 0, 50);
+    const auto figure = Anchored(LoadFigure(), 0, 0, 50);
     ASSERT_NE(figure, nullptr);
     ASSERT_NO_FATAL_FAILURE(BeginFrame());
     device_->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
     device_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
-    {
-      CExternalTransformRenderPreprocess3D preprocess(SCameraState::Capture(), c.reference);
-      figure->Draw(preprocess, {});
-    }
+    DrawFigures({figure}, c.reference);
     EXPECT_EQ(Render(D3DRS_ALPHAFUNC), D3DCMP_GREATEREQUAL) << c.reference;
     ASSERT_NO_FATAL_FAILURE(DrawDepthQuad(device_, 0, 0, 64, 64, 0.6f, 0xFF00FF00));
     ASSERT_NO_FATAL_FAILURE(EndFrame());

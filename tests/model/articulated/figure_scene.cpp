@@ -1,5 +1,6 @@
 #include "tests/model/articulated/figure_scene.h"
 
+#include "model/articulated/stencil_preprocess.h"
 #include "platform/image/image.h"
 #include "tests/model/articulated/articulated_xml.h"
 #include "tests/support/back_buffer_pixels.h"
@@ -75,6 +76,15 @@ std::shared_ptr<articulated::CArticulated> LoadFigure() {
   return figure;
 }
 
+std::shared_ptr<articulated::CArticulated> Anchored(std::shared_ptr<articulated::CArticulated> figure, float x, float y,
+                                                    float z, uint32_t color) {
+  if (!figure) return figure;
+  figure->SetWorldPosition(x, y, z);
+  figure->SetWorldSize(64, 64);
+  figure->SetColor(color);
+  return figure;
+}
+
 articulated::SCameraState OrthoCamera() {
   articulated::SCameraState camera;
   camera.viewport = {0, 0, kScreen, kScreen, 0.0f, 1.0f};
@@ -123,6 +133,12 @@ void FigureSceneTest::BeginFrame(uint32_t color) {
   ASSERT_EQ(device_->BeginScene(), D3D_OK);
   const uint32_t flags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | (stencil_ ? D3DCLEAR_STENCIL : 0);
   ASSERT_EQ(device_->Clear(0, nullptr, flags, color, 1.0f, 0), D3D_OK);
+}
+
+void FigureSceneTest::DrawFigures(const std::vector<std::shared_ptr<articulated::CArticulated>>& figures,
+                                  int alpha_reference, articulated::BlendModeFilter filter) {
+  articulated::CExternalTransformRenderPreprocess3D preprocess(articulated::SCameraState::Capture(), alpha_reference);
+  for (const std::shared_ptr<articulated::CArticulated>& figure : figures) figure->Draw(preprocess, filter);
 }
 
 void FigureSceneTest::EndFrame() { ASSERT_EQ(device_->EndScene(), D3D_OK); }

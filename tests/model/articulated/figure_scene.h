@@ -15,6 +15,14 @@
 
 namespace articulated_test {
 
+// Back-buffer pixels as FigureSceneTest::Pixel reads them.
+inline constexpr uint32_t kBlack = 0x000000;
+inline constexpr uint32_t kRed = 0xFF0000;
+inline constexpr uint32_t kGreen = 0x00FF00;
+inline constexpr uint32_t kBlue = 0x0000FF;
+
+inline uint32_t OpaqueWhite(uint32_t, uint32_t) { return 0xFFFFFFFF; }
+
 struct FigurePart {
   std::string name;
   std::string cell = "square";
@@ -43,6 +51,11 @@ void WriteFigure(const test_support::TempFolder& program, const std::vector<Figu
 // does not load.
 std::shared_ptr<articulated::CArticulated> LoadFigure();
 
+// `figure` (when there is one) anchored at (x, y, z), with 64 figure pixels to 64 screen
+// pixels, in `color`.
+std::shared_ptr<articulated::CArticulated> Anchored(std::shared_ptr<articulated::CArticulated> figure, float x, float y,
+                                                    float z, uint32_t color = 0xFFFFFFFF);
+
 // The orthographic 64 x 64 camera, as a captured state (no device needed).
 articulated::SCameraState OrthoCamera();
 
@@ -62,6 +75,9 @@ class FigureSceneTest : public test_support::HeadlessDeviceTest {
   // Begins a scene cleared to `color`, depth 1 and stencil 0 (when there is one).
   void BeginFrame(uint32_t color = 0xFF000000);
   void EndFrame();
+  // Draws `figures` in order through one preprocess of the device's camera.
+  void DrawFigures(const std::vector<std::shared_ptr<articulated::CArticulated>>& figures, int alpha_reference = 0,
+                   articulated::BlendModeFilter filter = {});
   uint32_t Pixel(int x, int y);
 
   test_support::TempFolder program_;

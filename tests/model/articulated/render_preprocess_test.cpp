@@ -18,10 +18,6 @@ using namespace articulated_test;
 using articulated::CExternalTransformRenderPreprocess3D;
 using articulated::SCameraState;
 
-constexpr uint32_t kRed = 0xFF0000;
-constexpr uint32_t kGreen = 0x00FF00;
-
-uint32_t OpaqueWhite(uint32_t, uint32_t) { return 0xFFFFFFFF; }
 
 struct Restart {
   D3DFORMAT format;
@@ -35,24 +31,15 @@ class StencilRestartTest : public FigureSceneTest, public ::testing::WithParamIn
  protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartScene(GetParam().format)); }
 
-  std::shared_ptr<articulated::CArticulated> Square(float x, float y, uint32_t color) {
-    const auto figure = LoadFigure();
-    if (!figure) return figure;
-    figure->SetWorldPosition(x, y, 50);
-    figure->SetWorldSize(64, 64);
-    figure->SetColor(color);
-    return figure;
-  }
-
   // Draws the red square at the middle, then figures elsewhere up to the restart, then the green
   // square at the same place and depth as the red one: its depth pass fails there, so it shows
   // only where the stencil still holds the red square's reference. Answers the references in
   // force after each figure.
   std::vector<int> DrawUpToTheRestart(const std::optional<std::array<float, 4>>& clear_rect = std::nullopt) {
     WriteFigure(program_, {{"body"}}, {}, OpaqueWhite);
-    const auto first = Square(0, 0, 0xFFFF0000);
-    const auto elsewhere = Square(0, -24, 0xFF0000FF);
-    const auto last = Square(0, 0, 0xFF00FF00);
+    const auto first = Anchored(LoadFigure(), 0, 0, 50, 0xFFFF0000);
+    const auto elsewhere = Anchored(LoadFigure(), 0, -24, 50, 0xFF0000FF);
+    const auto last = Anchored(LoadFigure(), 0, 0, 50, 0xFF00FF00);
     std::vector<int> references;
     if (!first || !elsewhere || !last) return references;
     BeginFrame();
