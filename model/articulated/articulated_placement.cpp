@@ -58,9 +58,13 @@ void CArticulated::PlaceInView(const SCameraState& camera) {
   D3DXVECTOR3 unprojected[2] = {anchor, anchor};  // kept when the camera cannot be inverted
   D3DXVec3UnprojectArray(unprojected, sizeof(D3DXVECTOR3), spans, sizeof(D3DXVECTOR3), &camera.viewport, nullptr,
                          nullptr, &camera.combined, 2);
+  // Both scales are compared, so that a new world width alone is not lost.
+  const float scale_x = ScaleFor(p.worldSize[0], unprojected[0] - anchor);
   const float scale_y = ScaleFor(p.worldSize[1], unprojected[1] - anchor);
-  if (scale_y == p.screenScale[1] && s.x == p.screenX && s.y == p.screenY && s.z == p.screenZ) return;
-  p.screenScale[0] = ScaleFor(p.worldSize[0], unprojected[0] - anchor);
+  if (scale_x == p.screenScale[0] && scale_y == p.screenScale[1] && s.x == p.screenX && s.y == p.screenY &&
+      s.z == p.screenZ)
+    return;
+  p.screenScale[0] = scale_x;
   p.screenScale[1] = scale_y;
   p.screenX = s.x;
   p.screenY = s.y;

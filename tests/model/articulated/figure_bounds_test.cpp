@@ -151,6 +151,17 @@ TEST_F(FigureBoundsTest, FigureOutsideTheDepthRangeIsNotMeasured) {
   }
 }
 
+TEST_F(FigureBoundsTest, NewWorldWidthAloneWidensThePlacedFigure) {
+  const auto figure = Figure({{"body"}});
+  ASSERT_NE(figure, nullptr);
+  figure->SetWorldPosition(0, 0, 50);
+  figure->SetWorldSize(64, 64);
+  const articulated::SCameraState camera = OrthoCamera();
+  EXPECT_EQ(Text(figure->GetBounds(&camera, {})), Text({24.5f, 24.5f, 40.5f, 40.5f}));
+  figure->SetWorldSize(128, 64);
+  EXPECT_EQ(Text(figure->GetBounds(&camera, {})), Text({16.5f, 24.5f, 48.5f, 40.5f}));
+}
+
 TEST_F(FigureBoundsTest, HiddenFigureAnswersItsScreenPositionUnplaced) {
   const auto figure = Figure({{"body"}});
   ASSERT_NE(figure, nullptr);
