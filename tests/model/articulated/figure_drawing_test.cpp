@@ -53,6 +53,47 @@ TEST_F(FigureDrawingTest, AnchoredFigureIsCutWhereTheSceneIsNearer) {
   }
 }
 
+// A perspective camera at (0, 0, -10) looking along z; a wall at z = 10 hides the left half of
+// the screen. The figure stands at the middle, before or behind the wall.
+TEST_F(FigureDrawingTest, FigureMeetsTheSceneAtItsAnchorsDepthInPerspective) {
+  const D3DXVECTOR3 eye(0, 0, -10), at(0, 0, 0), up(0, 1, 0);
+  D3D_SetView(&eye, &at, &up);
+  D3D_SetPerspective(1.0f, 1.0f, 1.0f, 100.0f);
+  D3D_UpdateScreenTransform();
+  struct Vertex {
+    float x, y, z;
+    uint32_t color;
+  };
+  const Vertex wall[4] = {{-30, 30, 10, 0xFF0000FF}, {0, 30, 10, 0xFF0000FF}, {-30, -30, 10, 0xFF0000FF},
+                          {0, -30, 10, 0xFF0000FF}};
+  struct Case {
+    const char* name;
+    float z;
+    uint32_t left_half;
+  } cases[] = {
+      {"before the wall", 8, kRed},
+      {"behind the wall", 12, kBlue},
+  };
+  for (const Case& c : cases) {
+    const auto figure = Figure({{"body"}}, 0, 0, c.z, 0xFFFF0000);
+    ASSERT_NE(figure, nullptr);
+    figure->SetWorldSize(32, 32);  // the square: 8 units, some 26 pixels
+    ASSERT_NO_FATAL_FAILURE(BeginFrame());
+    D3DXMATRIX world;
+    D3DXMatrixIdentity(&world);
+    device_->SetTransform(D3DTS_WORLD, &world);
+    device_->SetRenderState(D3DRS_LIGHTING, 0);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device_->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, wall, sizeof(Vertex)), D3D_OK);
+    DrawFigures({figure});
+    ASSERT_NO_FATAL_FAILURE(EndFrame());
+    EXPECT_EQ(Pixel(27, 32), c.left_half) << c.name;
+    EXPECT_EQ(Pixel(37, 32), kRed) << c.name;
+    EXPECT_EQ(Pixel(37, 10), kBlack) << c.name << ": above the figure";
+  }
+}
+
 // The near figure covers columns 20-35, the far one 28-43: where they overlap the near one stays
 // whole whichever is drawn first, although colours are drawn without the depth test.
 TEST_F(FigureDrawingTest, FigureDrawnAfterANearerOneDoesNotShowThroughIt) {
