@@ -3,6 +3,7 @@
 // the parts overlap each other as ordered and the scene cuts the figure as one shape.
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "device/graphics/resources/d3d_texture.h"
 #include "model/articulated/articulated.h"
@@ -26,6 +27,22 @@ constexpr uint32_t OppositeComparison(uint32_t func) { return 9 - func; }
 
 // Pixel centres: Direct3D 9 addresses pixels at integer coordinates.
 float SnapToPixel(float v) { return std::floor(v + 0.5f) - 0.5f; }
+
+// The states a two-pass alpha drawing changes; none unless depth is written and they can be read.
+struct AlphaPassStates {
+  uint32_t zWrite = 0;
+  uint32_t alphaRef = 0;
+  uint32_t alphaFunc = 0;
+};
+
+std::optional<AlphaPassStates> ReadAlphaPassStates(IDirect3DDevice9Ex& device) {
+  AlphaPassStates states;
+  if (FAILED(device.GetRenderState(D3DRS_ZWRITEENABLE, &states.zWrite)) || states.zWrite == 0 ||
+      FAILED(device.GetRenderState(D3DRS_ALPHAREF, &states.alphaRef)) ||
+      FAILED(device.GetRenderState(D3DRS_ALPHAFUNC, &states.alphaFunc)))
+    return std::nullopt;
+  return states;
+}
 
 void DrawGeometry(IDirect3DDevice9Ex& device, const SPartState& state) {
   const bool fan = state.hasCentre;
@@ -99,24 +116,20 @@ void CArticulated::DrawPart(CRenderPreprocess& preprocess, BlendModeFilter filte
   if (const HRESULT hr = device.SetTexture(0, texture ? texture->Texture2D() : nullptr); FAILED(hr))
     LogPrintf("%s: %s", "D3D_SetTexture", GetErrorText(static_cast<uint32_t>(hr)));
 
-  uint32_t z_write = 0;
-  uint32_t alpha_ref = 0;
-  uint32_t alpha_func = 0;
-  const bool two_pass = preprocess.AlphaReference() != 0 && SUCCEEDED(device.GetRenderState(D3DRS_ZWRITEENABLE, &z_write)) &&
-                        z_write != 0 && SUCCEEDED(device.GetRenderState(D3DRS_ALPHAREF, &alpha_ref)) &&
-                        SUCCEEDED(device.GetRenderState(D3DRS_ALPHAFUNC, &alpha_func));
-  if (!two_pass) {
+  const std::optional<AlphaPassStates> saved =
+      preprocess.AlphaReference() != 0 ? ReadAlphaPassStates(device) : std::nullopt;
+  if (!saved) {
     DrawGeometry(device, state);
     return;
   }
   device.SetRenderState(D3DRS_ALPHAREF, static_cast<uint32_t>(preprocess.AlphaReference()));
   DrawGeometry(device, state);
   device.SetRenderState(D3DRS_ZWRITEENABLE, 0);
-  device.SetRenderState(D3DRS_ALPHAFUNC, OppositeComparison(alpha_func));
+  device.SetRenderState(D3DRS_ALPHAFUNC, OppositeComparison(saved->alphaFunc));
   DrawGeometry(device, state);
-  device.SetRenderState(D3DRS_ALPHAFUNC, alpha_func);
-  device.SetRenderState(D3DRS_ALPHAREF, alpha_ref);
-  device.SetRenderState(D3DRS_ZWRITEENABLE, z_write);
+  device.SetRenderState(D3DRS_ALPHAFUNC, saved->alphaFunc);
+  device.SetRenderState(D3DRS_ALPHAREF, saved->alphaRef);
+  device.SetRenderState(D3DRS_ZWRITEENABLE, saved->zWrite);
 }
 
 }  // namespace articulated

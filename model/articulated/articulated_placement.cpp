@@ -58,11 +58,12 @@ void CArticulated::PlaceInView(const SCameraState& camera) {
   D3DXVECTOR3 unprojected[2] = {anchor, anchor};  // kept when the camera cannot be inverted
   D3DXVec3UnprojectArray(unprojected, sizeof(D3DXVECTOR3), spans, sizeof(D3DXVECTOR3), &camera.viewport, nullptr,
                          nullptr, &camera.combined, 2);
-  // Both scales are compared, so that a new world width alone is not lost.
+  // Both scales are compared, so that a new world width alone is not lost; and NaN equals NaN,
+  // so that a figure measuring its own height while it is placed settles.
   const float scale_x = ScaleFor(p.worldSize[0], unprojected[0] - anchor);
   const float scale_y = ScaleFor(p.worldSize[1], unprojected[1] - anchor);
-  if (scale_x == p.screenScale[0] && scale_y == p.screenScale[1] && s.x == p.screenX && s.y == p.screenY &&
-      s.z == p.screenZ)
+  if (SamePlacementValue(scale_x, p.screenScale[0]) && SamePlacementValue(scale_y, p.screenScale[1]) &&
+      SamePlacementValue(s.x, p.screenX) && SamePlacementValue(s.y, p.screenY) && SamePlacementValue(s.z, p.screenZ))
     return;
   p.screenScale[0] = scale_x;
   p.screenScale[1] = scale_y;

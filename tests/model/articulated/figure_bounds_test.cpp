@@ -60,7 +60,8 @@ TEST_F(FigureBoundsTest, PlacementScaleRotationAndFlipMoveTheBounds) {
       {"anchored", {"body"}, true, {0, 0, 50}, {64, 64}, 0, 0, false, {24.5f, 24.5f, 40.5f, 40.5f}},
       {"world size scales each axis", {"body"}, true, {0, 0, 50}, {128, 32}, 0, 0, false, {16.5f, 28.5f, 48.5f, 36.5f}},
       {"offset part", {"body", "square", 4}, true, {0, 0, 50}, {64, 64}, 0, 0, false, {28.5f, 24.5f, 44.5f, 40.5f}},
-      {"offset part flipped", {"body", "square", 4}, true, {0, 0, 50}, {64, 64}, 0, 0, true, {20.5f, 24.5f, 36.5f, 40.5f}},
+      {"offset part flipped", {"body", "square", 4}, true, {0, 0, 50}, {64, 64}, 0, 0, true,
+       {20.5f, 24.5f, 36.5f, 40.5f}},
       // Quarter turns about (0, -scale y x pivot): x' = -(y + e), y' = x - e.
       {"quarter turn about the pivot factor", {"body", "wide"}, true, {0.25f, -0.25f, 50}, {64, 64},
        std::numbers::pi_v<float> / 2, 0.5f, false, {27.5f, 15.5f, 35.5f, 47.5f}},
@@ -86,18 +87,18 @@ TEST_F(FigureBoundsTest, OnlyNormalPartsPassingTheFilterAreMeasured) {
   const std::vector<int> add{2};
   const std::vector<int> sub{3};
   const std::vector<int> mix_and_add{1, 2};
+  const std::vector<FigurePart> mix_and_add_parts{{"a", "square", -20, 0, "mix"}, {"b", "square", 20, 0, "add"}};
   struct Case {
     const char* name;
     std::vector<FigurePart> parts;
     std::vector<int> filter;
     SFigureBounds expected;
   } cases[] = {
-      {"every part", {{"a", "square", -20, 0, "mix"}, {"b", "square", 20, 0, "add"}}, {}, {4.5f, 24.5f, 60.5f, 40.5f}},
-      {"additive only", {{"a", "square", -20, 0, "mix"}, {"b", "square", 20, 0, "add"}}, add, {44.5f, 24.5f, 60.5f, 40.5f}},
-      {"both named", {{"a", "square", -20, 0, "mix"}, {"b", "square", 20, 0, "add"}}, mix_and_add,
-       {4.5f, 24.5f, 60.5f, 40.5f}},
+      {"every part", mix_and_add_parts, {}, {4.5f, 24.5f, 60.5f, 40.5f}},
+      {"additive only", mix_and_add_parts, add, {44.5f, 24.5f, 60.5f, 40.5f}},
+      {"both named", mix_and_add_parts, mix_and_add, {4.5f, 24.5f, 60.5f, 40.5f}},
       // Nothing measured: the truncated screen position.
-      {"none passes", {{"a", "square", -20, 0, "mix"}, {"b", "square", 20, 0, "add"}}, sub, {32.5f, 32.5f, 32.5f, 32.5f}},
+      {"none passes", mix_and_add_parts, sub, {32.5f, 32.5f, 32.5f, 32.5f}},
       {"null part", {{"a", "square", -20, 0, "", "null"}, {"b", "square", 20}}, {}, {44.5f, 24.5f, 60.5f, 40.5f}},
       {"text part", {{"a", "square", -20, 0, "", "text"}}, {}, {32.5f, 32.5f, 32.5f, 32.5f}},
       {"instance part", {{"a", "square", -20, 0, "", "instance"}}, {}, {32.5f, 32.5f, 32.5f, 32.5f}},
@@ -160,6 +161,21 @@ TEST_F(FigureBoundsTest, NewWorldWidthAloneWidensThePlacedFigure) {
   EXPECT_EQ(Text(figure->GetBounds(&camera, {})), Text({24.5f, 24.5f, 40.5f, 40.5f}));
   figure->SetWorldSize(128, 64);
   EXPECT_EQ(Text(figure->GetBounds(&camera, {})), Text({16.5f, 24.5f, 48.5f, 40.5f}));
+}
+
+// Placement is compared with NaN equal to NaN, so a turning figure of an unset world size is
+// placed once, not again and again while it measures its own height.
+TEST_F(FigureBoundsTest, TurningFigureOfNoWorldSizeIsPlacedOnce) {
+  const auto figure = Figure({{"body"}});
+  ASSERT_NE(figure, nullptr);
+  figure->SetWorldPosition(0, 0, 50);
+  figure->SetWorldSize(kNaN, kNaN);
+  figure->SetRotation(0.5f);
+  figure->SetRotationPivot(kNaN);
+  const articulated::SCameraState camera = OrthoCamera();
+  // Vertices of no number truncate to the smallest integer.
+  constexpr float kSmallest = -2147483648.0f + 0.5f;
+  EXPECT_EQ(Text(figure->GetBounds(&camera, {})), Text({kSmallest, kSmallest, kSmallest, kSmallest}));
 }
 
 TEST_F(FigureBoundsTest, HiddenFigureAnswersItsScreenPositionUnplaced) {
