@@ -7,11 +7,14 @@
 #include <memory>
 #include <vector>
 
+#include "model/articulated/stencil_preprocess.h"
 #include "tests/model/articulated/figure_scene.h"
 
 namespace {
 
 using namespace articulated_test;
+using articulated::CExternalTransformRenderPreprocess3D;
+using articulated::SCameraState;
 
 class FigureDrawingTest : public FigureSceneTest {
  protected:
@@ -92,6 +95,44 @@ TEST_F(FigureDrawingTest, FigureMeetsTheSceneAtItsAnchorsDepthInPerspective) {
     EXPECT_EQ(Pixel(37, 32), kRed) << c.name;
     EXPECT_EQ(Pixel(37, 10), kBlack) << c.name << ": above the figure";
   }
+}
+
+// Figures are placed with the camera given to the preprocess; the ground limit follows the
+// device layer's camera, so a move of that camera alone has figures on the ground measure again.
+TEST_F(FigureDrawingTest, GroundDepthFollowsTheDeviceCameraWhenOnlyItMoves) {
+  auto look_from = [](float height) {
+    const D3DXVECTOR3 eye(0, height, -10), at(0, 0, 0), up(0, 1, 0);
+    D3D_SetView(&eye, &at, &up);
+    D3D_SetPerspective(1.0f, 1.0f, 1.0f, 100.0f);
+    D3D_UpdateScreenTransform();
+  };
+  look_from(10);
+  const SCameraState placing = SCameraState::Capture();
+  WriteFigure(program_, {{"body", "square", 0, -8}}, {}, OpaqueWhite);
+  auto standing = [&] {
+    const auto figure = Anchored(LoadFigure(), 0, 0, 0);
+    if (figure) {
+      figure->SetWorldSize(1, 1);
+      figure->SetGroundHeight(0.0f);
+    }
+    return figure;
+  };
+  auto draw = [&](const std::shared_ptr<articulated::CArticulated>& figure) {
+    CExternalTransformRenderPreprocess3D preprocess(placing, 0);
+    figure->Draw(preprocess, {});
+    return figure->Pose().States()[0].vertices[2].z;  // a lower corner, below the ground
+  };
+  const auto figure = standing();
+  ASSERT_NE(figure, nullptr);
+  ASSERT_NO_FATAL_FAILURE(BeginFrame());
+  const float before = draw(figure);
+  look_from(30);
+  const float after = draw(figure);
+  const auto fresh = standing();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(after, draw(fresh));
+  EXPECT_NE(after, before);
+  ASSERT_NO_FATAL_FAILURE(EndFrame());
 }
 
 // The near figure covers columns 20-35, the far one 28-43: where they overlap the near one stays
