@@ -59,7 +59,7 @@ std::shared_ptr<articulated::CArticulated> Anchored(std::shared_ptr<articulated:
 // The orthographic 64 x 64 camera, as a captured state (no device needed).
 articulated::SCameraState OrthoCamera();
 
-// The same camera set on the device layer and its device.
+// The same camera set through the device layer (its cached transforms and the device).
 void UseOrthoCamera();
 
 // Fills pixels [x0, x1) x [y0, y1) with `color` at depth z, writing depth (LESSEQUAL).
