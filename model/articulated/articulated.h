@@ -7,11 +7,15 @@
 #include <memory>
 #include <string>
 
+#include "model/articulated/blend_mode_filter.h"
+#include "model/articulated/camera_state.h"
 #include "model/articulated/figure_placement.h"
 #include "model/articulated/figure_pose.h"
 #include "model/articulated/ss_project.h"
 
 namespace articulated {
+
+class CRenderPreprocess;
 
 struct SAnimeRef {
   const SsAnimePack* pack = nullptr;
@@ -60,6 +64,17 @@ class CArticulated : public std::enable_shared_from_this<CArticulated> {
   void SetColor(uint32_t argb);
   void SetGroundHeight(float height);
 
+  // The pose, the figure matrix and the screen vertices, each when it is out of date. The
+  // camera (or none, for a figure placed on the screen) is the one the figure is placed with.
+  void Prepare(const SCameraState* camera);
+  // The screen rectangle of the normal parts that pass the filter; the figure's screen position
+  // when it is hidden or lies outside the depth range. Without a camera, a figure in world
+  // placement is placed with the device's camera as it is now.
+  SFigureBounds GetBounds(const SCameraState* camera, BlendModeFilter filter);
+  // The normal parts that pass the filter, in two passes: depth and stencil from the last part
+  // to the first, then colour where the stencil holds the figure's reference.
+  void Draw(CRenderPreprocess& preprocess, BlendModeFilter filter);
+
   // The parts at the current frame.
   void EvaluatePose();
   const CFigurePose& Pose() const { return pose_; }
@@ -78,6 +93,12 @@ class CArticulated : public std::enable_shared_from_this<CArticulated> {
   void SyncFrame();
   void SetFrame(int frame);
 
+  // The screen position, scale and depth plane of a figure anchored at a world point.
+  void PlaceInView(const SCameraState& camera);
+  void UpdateTransform(const SCameraState* camera);
+  void ProjectVertices();
+  void DrawPart(CRenderPreprocess& preprocess, BlendModeFilter filter, SPartState& state, int pass);
+
   Handler updateHandler_;
   Handler endHandler_;
   std::shared_ptr<const SsProject> project_;
@@ -93,6 +114,7 @@ class CArticulated : public std::enable_shared_from_this<CArticulated> {
   CFigurePose pose_;
   uint32_t baseColor_ = 0xFFFFFFFF;
   float groundHeight_ = std::numeric_limits<float>::quiet_NaN();  // NaN: no ground
+  int cameraCounterSeen_ = 0;
   bool visible_ = true;
 };
 

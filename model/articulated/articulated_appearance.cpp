@@ -1,22 +1,15 @@
 // The figure's placement and appearance setters: each acts only on a change.
-#include <cmath>
-
 #include "model/articulated/articulated.h"
 
 namespace articulated {
-
-namespace {
-
-// NaN equals NaN here: setting "not set" twice is no change.
-bool Same(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
-
-}  // namespace
 
 void CArticulated::SetVisible(bool visible) { visible_ = visible; }
 
 bool CArticulated::SetWorldPosition(float x, float y, float z) {
   SFigurePlacement& p = placement_;
-  if (p.worldPlacement && Same(p.anchor[0], x) && Same(p.anchor[1], y) && Same(p.anchor[2], z)) return false;
+  if (p.worldPlacement && SamePlacementValue(p.anchor[0], x) && SamePlacementValue(p.anchor[1], y) &&
+      SamePlacementValue(p.anchor[2], z))
+    return false;
   p.worldPlacement = true;
   p.anchor[0] = x;
   p.anchor[1] = y;
@@ -27,7 +20,7 @@ bool CArticulated::SetWorldPosition(float x, float y, float z) {
 
 bool CArticulated::SetWorldSize(float x, float y) {
   SFigurePlacement& p = placement_;
-  if (Same(p.worldSize[0], x) && Same(p.worldSize[1], y)) return false;
+  if (SamePlacementValue(p.worldSize[0], x) && SamePlacementValue(p.worldSize[1], y)) return false;
   p.worldSize[0] = x;
   p.worldSize[1] = y;
   p.transformDirty = true;
@@ -35,13 +28,13 @@ bool CArticulated::SetWorldSize(float x, float y) {
 }
 
 void CArticulated::SetRotation(float radians) {
-  if (Same(placement_.rotation, radians)) return;
+  if (SamePlacementValue(placement_.rotation, radians)) return;
   placement_.rotation = radians;
   placement_.transformDirty = true;
 }
 
 void CArticulated::SetRotationPivot(float factor) {
-  if (Same(placement_.pivotFactor, factor)) return;
+  if (SamePlacementValue(placement_.pivotFactor, factor)) return;
   placement_.pivotFactor = factor;
   placement_.transformDirty = true;
 }
@@ -59,7 +52,7 @@ void CArticulated::SetColor(uint32_t argb) {
 }
 
 void CArticulated::SetGroundHeight(float height) {
-  if (Same(groundHeight_, height)) return;
+  if (SamePlacementValue(groundHeight_, height)) return;
   groundHeight_ = height;
   pose_.verticesDirty = true;
 }

@@ -22,6 +22,7 @@ class CFigurePose {
   void UpdateColors(uint32_t base_color);
 
   const std::vector<SPartState>& States() const { return states_; }
+  std::vector<SPartState>& States() { return states_; }
   // State indexes in drawing order.
   const std::vector<int>& DrawList() const { return draw_list_; }
 

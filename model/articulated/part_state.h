@@ -26,6 +26,9 @@ static_assert(sizeof(SVertex) == 28);
 // How a part draws.
 enum PartBlendMode : int { kPartBlendNone, kPartBlendMix, kPartBlendAdd, kPartBlendSub, kPartBlendMul, kPartBlendOther };
 
+// The only part type (SsPart::type) that is drawn and measured.
+inline constexpr int kPartTypeNormal = 1;
+
 inline constexpr int kCornerCount = 4;
 inline constexpr int kCentreVertex = 4;
 

@@ -1,10 +1,9 @@
 // The walk of a model's subsets that the visit's visitor steers: frames, their containers and
 // the containers' records, in the container walk's order.
-#include <vector>
-
 #include "model/instance/model.h"
 #include "model/instance/model_state.h"
 #include "model/object/d3d_mesh.h"
+#include "model/object/frame_chain.h"
 
 namespace {
 
@@ -21,22 +20,21 @@ int VisitContainer(CModel* model, D3DXFRAME* frame, D3DMesh* mesh, const SModelV
 
 }  // namespace
 
-// Sibling chains are walked in a loop, as the container walk does, so that only the nesting of
-// frames deepens the stack.
+// Frames in the container walk's order (see FrameChain).
 int CModel::ForEachSubset(D3DXFRAME* frame) {
   const SModelVisit& visit = ModelLayerState().visit;
   if (!visit.visitor) return 1;
-  std::vector<D3DXFRAME*> chain;
+  FrameChain chain;
   for (; frame; frame = frame->pFrameSibling) {
     const int answer = visit.visitor(this, frame, nullptr, nullptr, visit.context);
     if (answer == 0) return 0;
     for (D3DXMESHCONTAINER* mesh = frame->pMeshContainer; answer > 0 && mesh; mesh = mesh->pNextMeshContainer) {
       if (VisitContainer(this, frame, static_cast<D3DMesh*>(mesh), visit) == 0) return 0;
     }
-    chain.push_back(frame);
+    chain.Push(frame);
   }
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    if (ForEachSubset((*it)->pFrameFirstChild) == 0) return 0;
+  for (size_t i = chain.Count(); i-- > 0;) {
+    if (ForEachSubset(chain.At(i)->pFrameFirstChild) == 0) return 0;
   }
   return 1;
 }

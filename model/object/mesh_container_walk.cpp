@@ -6,20 +6,20 @@
 #include "device/graphics/resources/d3d_texture.h"
 #include "model/object/d3d_mesh.h"
 #include "model/object/d3d_object.h"
+#include "model/object/frame_chain.h"
 #include "vlib/text/cp932_case.h"
 
-// Sibling chains are walked in a loop, so that only the nesting of frames deepens the stack:
-// the chain's containers in order, then the children of its frames, the last frame's first.
+// The chain's containers in order, then the children of its frames, the last frame's first.
 int ForEachMeshContainer(void* context, D3DXFRAME* frame, MeshContainerVisitor visitor, void* parameter) {
-  std::vector<D3DXFRAME*> chain;
+  FrameChain chain;
   for (; frame; frame = frame->pFrameSibling) {
     for (D3DXMESHCONTAINER* mesh = frame->pMeshContainer; mesh; mesh = mesh->pNextMeshContainer) {
       if (visitor(context, frame, static_cast<D3DMesh*>(mesh), parameter) == 0) return 0;
     }
-    chain.push_back(frame);
+    chain.Push(frame);
   }
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    if (ForEachMeshContainer(context, (*it)->pFrameFirstChild, visitor, parameter) == 0) return 0;
+  for (size_t i = chain.Count(); i-- > 0;) {
+    if (ForEachMeshContainer(context, chain.At(i)->pFrameFirstChild, visitor, parameter) == 0) return 0;
   }
   return 1;
 }
@@ -65,13 +65,13 @@ int SetAlphaVisitor(void* context, D3DXFRAME*, D3DMesh* mesh, void* parameter) {
 
 D3DXFRAME* D3DObject::FindFrame(D3DXFRAME* frame, const char* suffix) {
   const std::string wanted = LowerCaseCp932(suffix ? suffix : "");
-  std::vector<D3DXFRAME*> chain;
+  FrameChain chain;
   for (; frame; frame = frame->pFrameSibling) {
     if (LowerCaseCp932(frame->Name ? frame->Name : "").ends_with(wanted)) return frame;
-    chain.push_back(frame);
+    chain.Push(frame);
   }
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    if (D3DXFRAME* found = FindFrame((*it)->pFrameFirstChild, suffix)) return found;
+  for (size_t i = chain.Count(); i-- > 0;) {
+    if (D3DXFRAME* found = FindFrame(chain.At(i)->pFrameFirstChild, suffix)) return found;
   }
   return nullptr;
 }
