@@ -40,7 +40,7 @@ class ModelShatterTest : public MeshDeviceTest {
   void InstallMaker(std::vector<size_t> refused = {}) {
     set_shatter_shard_maker([this, refused](const SShatterShard& shard) -> shatter_flight_setter_t {
       const size_t number = made_.size();
-      made_.push_back({shard});
+      made_.push_back({shard, false, {}});
       if (std::find(refused.begin(), refused.end(), number) != refused.end()) return {};
       return [this, number](const SShatterFlight& flight) {
         made_[number].flown = true;
