@@ -148,3 +148,28 @@ TEST_F(ModelMeshTest, WithoutAMeshNothingIsWrittenOrDrawn) {
   EXPECT_EQ(model.colour, 0xFFFFFFFFu);
   EXPECT_FALSE(model.Draw());
 }
+
+TEST_F(ModelMeshTest, ResizingKeepsTheVerticesThatStillFitAndACountOfZeroReleases) {
+  SModelBuffers buffers;
+  ASSERT_TRUE(buffers.Resize(4, 6));
+  {
+    buffer_lock_t<IDirect3DVertexBuffer9> lock(buffers.vertices.buffer);
+    ASSERT_TRUE(lock.locked());
+    for (int i = 0; i < 4; ++i) lock.as<SModelVertex>()[i] = {static_cast<float>(i), 0.0f, 0.0f, 0u, 0.0f, 0.0f};
+  }
+  IDirect3DIndexBuffer9* indices = buffers.indices.buffer.get();
+  ASSERT_TRUE(buffers.Resize(2, 6));
+  EXPECT_EQ(buffers.indices.buffer.get(), indices);  // same count: the same buffer
+  ASSERT_TRUE(buffers.Resize(5, 6));
+  EXPECT_EQ(buffers.vertices.count, 5u);
+  {
+    buffer_lock_t<IDirect3DVertexBuffer9> lock(buffers.vertices.buffer);
+    ASSERT_TRUE(lock.locked());
+    EXPECT_EQ(lock.as<SModelVertex>()[0].x, 0.0f);
+    EXPECT_EQ(lock.as<SModelVertex>()[1].x, 1.0f);
+  }
+  ASSERT_TRUE(buffers.Resize(0, 0));
+  EXPECT_FALSE(buffers.vertices.buffer);
+  EXPECT_FALSE(buffers.indices.buffer);
+  EXPECT_EQ(buffers.vertices.count, 0u);
+}
