@@ -4,7 +4,6 @@
 
 #include "device/graphics/drawing/graphic_device.h"
 #include "device/graphics/drawing/graphic_single_state_guards.h"
-#include "effect/model/buffer_lock.h"
 
 namespace efEffect {
 namespace {
@@ -47,16 +46,6 @@ bool C3DModel::CreateGrid(uint32_t slices, uint32_t rows) {
   buffers = std::move(fresh);
   this->slices = slices;
   this->rows = rows;
-  return true;
-}
-
-bool C3DModel::WriteRows(const row_writer_t& write) {
-  if (!buffers) return false;
-  buffer_lock_t<IDirect3DVertexBuffer9> lock(buffers->vertices.buffer);
-  if (!lock.locked()) return false;
-  SModelVertex* vertices = lock.as<SModelVertex>();
-  const uint32_t columns = slices + 1;
-  for (uint32_t row = 0; row <= rows; ++row) write(row, vertices + row * columns, columns);
   return true;
 }
 

@@ -3,9 +3,9 @@
 // two triangles per cell in a 16-bit index buffer, shaped by the builders into spheres, domes
 // and tubes, coloured row by row and drawn as a triangle list. Vertex row 0 is the top.
 #include <cstdint>
-#include <functional>
 #include <memory>
 
+#include "effect/model/buffer_lock.h"
 #include "effect/model/float_color.h"
 #include "effect/model/model_buffers.h"
 #include "effect/motion.h"
@@ -42,7 +42,8 @@ class C3DModel {
   // False when there is nothing to draw or the device refuses.
   bool Draw();
 
-  // Breaks the mesh into one flying triangle billboard per face (model_shatter.h).
+  // Breaks the mesh into one flying triangle billboard per face, each handed to the installed
+  // shard maker (shatter_shard.h); nothing happens when a buffer cannot be locked.
   void Shatter(const char* texture, int layer, const D3DXMATRIX* positionMatrix,
                const D3DXMATRIX* texcoordMatrix, double lifetime, float speed);
 
@@ -56,8 +57,16 @@ class C3DModel {
  private:
   // Calls write(vertex row, first vertex of the row, vertices per row) for every row under one
   // lock of the vertex buffer; false when it cannot be locked.
-  using row_writer_t = std::function<void(uint32_t row, SModelVertex* first, uint32_t count)>;
-  bool WriteRows(const row_writer_t& write);
+  template <class RowWriter>
+  bool WriteRows(const RowWriter& write) {
+    if (!buffers) return false;
+    buffer_lock_t<IDirect3DVertexBuffer9> lock(buffers->vertices.buffer);
+    if (!lock.locked()) return false;
+    SModelVertex* vertices = lock.as<SModelVertex>();
+    const uint32_t columns = slices + 1;
+    for (uint32_t row = 0; row <= rows; ++row) write(row, vertices + row * columns, columns);
+    return true;
+  }
   double RowFraction(uint32_t row) const;
 };
 
