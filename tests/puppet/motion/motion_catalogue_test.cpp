@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "puppet/implement.h"
 #include "puppet/motion/motion_compiler.h"
+#include "puppet/motion/part_length.h"
 #include "puppet/table/shared_table.h"
 #include "puppet/table/table_entry.h"
 #include "tests/puppet/motion/motion_fixture.h"
@@ -66,6 +68,35 @@ TEST(MotionCompile, TimelinesKeyEachPartAfterThoseBeforeAndEndInAMarker) {
     EXPECT_EQ(motion->marks.length, c.keys.back());
     EXPECT_EQ(motion->timeline.rbegin()->second.flags == 0x80000000u, c.ends_in_marker);
     EXPECT_TRUE(holder.calls.empty());
+  }
+}
+
+TEST(MotionCompile, StartOffsetsFoldWholePassesAway) {
+  struct Case {
+    double offset;
+    std::int32_t passes;
+    double length;
+    double folded_offset;
+    std::int32_t folded_passes;
+  };
+  const Case cases[] = {
+      {1.2, 3, 0.5, (1.2 - 0.5) - 0.5, 1},
+      {2.5, 2, 0.5, 1.5, 0},
+      {0.25, 3, 1.0, 0.25, 3},
+      {0.25, -2, 1.0, 0.25, 0},
+      {inf, 3, 0.5, 0.5, 0},
+      {std::numeric_limits<double>::max(), 3, 0.5, 0.5, 0},
+      {0.3, 2, 0.0, 0.0, 2},
+      {0.3, -1, nan_value, 0.0, 0},
+      {0.3, 2, inf, 0.0, 2},
+      // The offset no longer shrinks: every pass goes at once.
+      {1.0e300, std::numeric_limits<std::int32_t>::max(), 0.5, 1.0e300, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.offset << " into " << c.passes << " of " << c.length);
+    const velkor::puppet::folded_start_t folded = velkor::puppet::fold_start_offset(c.offset, c.passes, c.length);
+    EXPECT_EQ(folded.offset, c.folded_offset);
+    EXPECT_EQ(folded.passes, c.folded_passes);
   }
 }
 
