@@ -84,15 +84,16 @@ TEST_F(MotionRequests, WithOnlyTheStandingRequestsStandPlays) {
 TEST_F(MotionRequests, TheHighestPriorityPlaysAndTheNextTakesOverAtTheStepAfterItsRelease) {
   stand();
   auto hungry = add("HUNGRY", 5);
-  const auto charge = add("CHARGE", 3);
-  auto wait = add("ATTACK", 1);
+  auto charge = add("CHARGE", 3);
   EXPECT_EQ(holder.take_calls(), calls_t{"play HUNGRY"});
   EXPECT_TRUE(is_current(hungry));
 
-  wait.reset();
+  charge.reset();
   puppet->advance_motion(0.1);
   EXPECT_TRUE(holder.take_calls().empty());
+  EXPECT_TRUE(is_current(hungry));
 
+  charge = add("CHARGE", 3);
   hungry.reset();
   EXPECT_TRUE(holder.take_calls().empty());
   puppet->advance_motion(0.1);
