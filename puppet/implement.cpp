@@ -1,8 +1,14 @@
 #include "puppet/implement.h"
 
+#include <algorithm>
+
 #include "puppet/accessory.h"
 #include "puppet/holder/holder.h"
+#include "puppet/motion/motion_face.h"
+#include "puppet/motion/passive.h"
 #include "puppet/player.h"
+#include "puppet/table/shared_table.h"
+#include "puppet/table/table_entry.h"
 
 namespace velkor::puppet {
 
@@ -20,5 +26,7 @@ implement_t::motion_store_t* implement_t::motion_store() {
   if (!player->store) player->store = std::make_unique<motion_store_t>();
   return player->store.get();
 }
+
+void implement_t::recompute_scale() { display_scale = std::max(0.0f, effective_base_scale); }
 
 }  // namespace velkor::puppet

@@ -45,7 +45,10 @@ class PuppetEvents : public ::testing::Test {
   }
   ~PuppetEvents() override { velkor::puppet::install_effect_links({}); }
 
-  void give_player() { puppet->player = std::make_unique<implement_t::player_t>(); }
+  void give_player() {
+    puppet->player = std::make_unique<implement_t::player_t>(no_motion, 0, false, false,
+                                                             std::weak_ptr<implement_t::passive_t>(), 0.0);
+  }
   // Slots 0 and 2 carry accessories, slot 1 is empty.
   void give_accessories() {
     puppet->accessories = std::make_unique<implement_t::accessory_list_t>(3);
@@ -55,6 +58,7 @@ class PuppetEvents : public ::testing::Test {
   implement_t::accessory_t& accessory(std::size_t slot) { return *(*puppet->accessories)[slot]; }
   std::vector<std::shared_ptr<std::int32_t>>& store_handles() { return puppet->player->store->handles; }
 
+  implement_t::anime_inf_t no_motion;
   implement_t::table_entry_t entry;
   std::shared_ptr<implement_t> puppet = std::make_shared<implement_t>(2.0f);
   puppet_t handle;
