@@ -1,5 +1,7 @@
 // X files in any encoding: any bytes open or fail with a log line, and whatever opens can be
-// walked whole, every object's name read and data locked.
+// walked whole, every object's name read and data locked. The joined-mesh loader then reads the
+// same bytes through the hierarchy loader (meshes, skins, materials, animation sets) and either
+// gives a mesh or fails without one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -7,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/gfx/effect/d3dx_effect.h"
+#include "platform/gfx/mesh_load/d3dx_mesh_load.h"
 #include "platform/gfx/xfile/xfile.h"
 #include "tools/xfile_writer/figure_templates.h"
 
@@ -65,5 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (FAILED(top->GetChild(i, object.put()))) std::abort();
     WalkXData(object.get());
   }
+  ComPtr<ID3DXMesh> mesh;
+  ComPtr<ID3DXBuffer> adjacency, materials;
+  uint32_t materialCount = 0;
+  const HRESULT hr = D3DXLoadMeshFromXInMemory(data, static_cast<uint32_t>(size), D3DXMESH_SYSTEMMEM, nullptr,
+                                               adjacency.put(), materials.put(), nullptr, &materialCount, mesh.put());
+  if (FAILED(hr) == static_cast<bool>(mesh) || FAILED(hr) == static_cast<bool>(materials)) std::abort();
   return 0;
 }

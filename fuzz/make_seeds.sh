@@ -34,6 +34,9 @@ done
 mkdir -p "$seeds/fuzz_battle_tables"
 "$tool" tree encode sample/tables/btRange.json "$seeds/fuzz_battle_tables/range.dat"
 "$tool" tree encode sample/tables/btParam.json "$seeds/fuzz_battle_tables/param.dat"
+# The sample's puppet table.
+mkdir -p "$seeds/fuzz_puppet_table"
+"$tool" tree encode sample/tables/btPuppet.json "$seeds/fuzz_puppet_table/sample.dat"
 
 # Value trees by the data tool; the battle configuration is one array of values.
 mkdir -p "$seeds/fuzz_value_tree" "$seeds/fuzz_bt_config" "$seeds/fuzz_json_reader"

@@ -33,7 +33,7 @@ bool fog_enabled() {
 
 void has_3d_t::implement_t::render_pass(int pass) {
   render::context_t context{&render::current_view.capture, pass, stamp, fog, false};
-  renders.render_all(context);
+  renders.render(context);
 }
 
 void has_3d_t::implement_t::layer_pass(int preset, int pass, int /*effect_layer*/) {

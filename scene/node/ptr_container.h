@@ -4,6 +4,7 @@
 // nodes appended during a pass are called in that pass (except after the last entry's call in the
 // outermost pass), nodes that expire are skipped, and only the outermost pass unlinks them.
 // Sorting happens only when the family's insertion counter moved and no pass runs.
+#include <cstdint>
 #include <iterator>
 #include <list>
 #include <memory>
@@ -43,14 +44,15 @@ bool expired(const std::shared_ptr<Node>& entry) {
 }  // namespace detail
 
 // Key is none_key (no order) or the family container itself, which then provides
-// `static int& family_counter()` and `static bool before(const Node&, const Node&)`.
+// `static int& family_counter()` (or a 32-bit unsigned counter) and
+// `static bool before(const Node&, const Node&)`.
 template <class Node, class Key, class Ptr>
 class container_t {
  public:
   static constexpr bool keyed = !std::is_same_v<Key, none_key>;
 
   container_t() {
-    if constexpr (keyed) sorted_count = Key::family_counter();
+    if constexpr (keyed) sorted_count = static_cast<std::uint32_t>(Key::family_counter());
   }
   virtual ~container_t() = default;
   container_t(const container_t&) = delete;
@@ -114,8 +116,9 @@ class container_t {
 
   void sort_if_inserted() {
     if constexpr (keyed) {
-      if (Key::family_counter() == sorted_count || pass_depth != 0) return;
-      sorted_count = Key::family_counter();
+      const auto stamp = static_cast<std::uint32_t>(Key::family_counter());
+      if (stamp == sorted_count || pass_depth != 0) return;
+      sorted_count = stamp;
       pass_depth = 1;
       list.sort([](const Ptr& a, const Ptr& b) {
         auto left = detail::lock(a);
@@ -145,7 +148,7 @@ class container_t {
 
   std::list<Ptr> list;
   int pass_depth = 0;
-  int sorted_count = 0;
+  std::uint32_t sorted_count = 0;
 };
 
 }  // namespace velkor::ptr_container

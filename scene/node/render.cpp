@@ -2,11 +2,11 @@
 
 namespace velkor::render {
 
-int inserted_count = 0;
+std::uint32_t inserted_count = 0;
 
 void node_t::pre_render(const view_capture_t&) {}
 
-void container_t::render_all(context_t& context) {
+void container_t::render(context_t& context) {
   sort_if_inserted();
   call_each([&context](node_t& node) { node.render(context); });
 }

@@ -1,5 +1,7 @@
 #pragma once
 // Render nodes: the 3D scene's pass calls them in descending depth.
+#include <cstdint>
+
 #include "scene/node/ptr_container.h"
 
 namespace velkor::render {
@@ -8,7 +10,9 @@ namespace velkor::render {
 struct context_t;
 struct view_capture_t;
 
-extern int inserted_count;
+// The render-order stamp: raised by every insertion into any render container and by every
+// change of a node's depth. A 32-bit count that wraps, so a long session never overflows it.
+extern std::uint32_t inserted_count;
 
 class node_t : public velkor::noncopyable {
  public:
@@ -26,10 +30,10 @@ class container_t
     : public ptr_container::container_t<node_t, container_t, std::weak_ptr<node_t>>,
       public velkor::noncopyable {
  public:
-  static int& family_counter() { return inserted_count; }
+  static std::uint32_t& family_counter() { return inserted_count; }
   static bool before(const node_t& a, const node_t& b) { return a.depth > b.depth; }
 
-  void render_all(context_t& context);
+  void render(context_t& context);
   // Unsorted, as the pass asks every node before the first render.
   void pre_render_all(const view_capture_t& view);
 };

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -258,20 +259,146 @@ class TestRender : public velkor::render::node_t {
   TestRender(std::string name, float d, std::vector<std::string>* log) : name(std::move(name)), log(log) {
     depth = d;
   }
-  void render(velkor::render::context_t&) override { log->push_back(name); }
+  void render(velkor::render::context_t& context) override {
+    log->push_back(name);
+    if (action) action(context);
+  }
   std::string name;
   std::vector<std::string>* log;
+  std::function<void(velkor::render::context_t&)> action;
 };
 
-TEST(RenderContainer, RendersLargerDepthFirst) {
-  std::vector<std::string> log;
+struct RenderWorld {
   velkor::render::container_t renders;
-  auto a = std::make_shared<TestRender>("1", 1.0f, &log);
-  auto b = std::make_shared<TestRender>("3", 3.0f, &log);
-  auto c = std::make_shared<TestRender>("2", 2.0f, &log);
-  for (const auto& node : {a, b, c}) renders.insert(node);
-  renders.render_all(*reinterpret_cast<velkor::render::context_t*>(&log));
-  EXPECT_EQ(log, (std::vector<std::string>{"3", "2", "1"}));
+  std::vector<std::string> log;
+  std::map<std::string, std::shared_ptr<TestRender>> owners;
+
+  std::shared_ptr<TestRender>& add(const std::string& name, float depth) {
+    auto node = std::make_shared<TestRender>(name, depth, &log);
+    renders.insert(node);
+    return owners[name] = node;
+  }
+  // The render argument is handed through untouched; the nodes here never read it.
+  velkor::render::context_t& context() { return *reinterpret_cast<velkor::render::context_t*>(&log); }
+  std::vector<std::string> render() {
+    log.clear();
+    renders.render(context());
+    return log;
+  }
+  std::vector<std::string> listed() const {
+    std::vector<std::string> names;
+    for (const auto& entry : renders.list) {
+      auto node = entry.lock();
+      names.push_back(node ? static_cast<TestRender*>(node.get())->name : "(expired)");
+    }
+    return names;
+  }
+};
+
+TEST(RenderContainer, RendersHighestOrderFirstWithTiesInInsertionOrderAndExpiredLast) {
+  RenderWorld world;
+  world.add("1", 1.0f);
+  world.add("3", 3.0f);
+  world.add("gone", 5.0f);
+  world.add("2", 2.0f);
+  world.add("2 again", 2.0f);
+  world.owners.erase("gone");
+  world.renders.sort_if_inserted();
+  EXPECT_EQ(world.listed(), (std::vector<std::string>{"3", "2", "2 again", "1", "(expired)"}));
+  EXPECT_EQ(world.render(), (std::vector<std::string>{"3", "2", "2 again", "1"}));
+  EXPECT_EQ(world.renders.list.size(), 4u);
+}
+
+TEST(RenderContainer, AChangedOrderWaitsForTheStamp) {
+  RenderWorld world;
+  auto& low = world.add("low", 1.0f);
+  world.add("high", 2.0f);
+  EXPECT_EQ(world.render(), (std::vector<std::string>{"high", "low"}));
+
+  low->depth = 3.0f;
+  EXPECT_EQ(world.render(), (std::vector<std::string>{"high", "low"}));
+  ++velkor::render::inserted_count;  // as a node's own refresh does after changing its order
+  EXPECT_EQ(world.render(), (std::vector<std::string>{"low", "high"}));
+
+  // An insertion into any other render container raises the stamp too.
+  low->depth = 0.5f;
+  EXPECT_EQ(world.render(), (std::vector<std::string>{"low", "high"}));
+  RenderWorld elsewhere;
+  elsewhere.add("other", 1.0f);
+  EXPECT_EQ(world.render(), (std::vector<std::string>{"high", "low"}));
+}
+
+TEST(RenderContainer, InsertListsWeaklyPrunesTheEndsOutsideAPassAndRaisesTheStamp) {
+  RenderWorld world;
+  world.add("a", 1.0f);
+  world.add("b", 1.0f);
+  world.add("c", 1.0f);
+  world.add("d", 1.0f);
+  std::weak_ptr<TestRender> watch = world.owners["a"];
+  world.owners.erase("a");
+  world.owners.erase("c");
+  EXPECT_TRUE(watch.expired()) << "the container holds its nodes weakly";
+
+  const std::uint32_t stamp = velkor::render::inserted_count;
+  world.renders.insert(std::shared_ptr<TestRender>());
+  EXPECT_EQ(velkor::render::inserted_count, stamp) << "a null pointer leaves the stamp";
+  EXPECT_EQ(world.listed(), (std::vector<std::string>{"b", "(expired)", "d"})) << "and is not listed";
+
+  world.owners.erase("d");
+  world.add("e", 1.0f);
+  EXPECT_EQ(velkor::render::inserted_count, stamp + 1);
+  EXPECT_EQ(world.listed(), (std::vector<std::string>{"b", "e"})) << "the back is pruned up to its last live entry";
+
+  RenderWorld during;
+  std::vector<std::string> listed_during;
+  during.add("a", 1.0f)->action = [&](velkor::render::context_t&) {
+    if (during.owners.count("late")) return;
+    during.owners.erase("c");
+    during.add("late", 1.0f);
+    listed_during = during.listed();
+  };
+  during.add("b", 1.0f);
+  during.add("c", 1.0f);
+  during.render();
+  EXPECT_EQ(listed_during, (std::vector<std::string>{"a", "b", "(expired)", "late"}))
+      << "an insertion during a pass prunes nothing";
+  EXPECT_EQ(during.listed(), (std::vector<std::string>{"a", "b", "late"}));
+}
+
+TEST(RenderContainer, NestedRenderNeitherSortsNorUnlinks) {
+  RenderWorld world;
+  std::vector<std::string> nested;
+  std::vector<std::string> listed_in_nested;
+  auto& outer = world.add("outer", 3.0f);
+  world.add("doomed", 2.0f);
+  auto& low = world.add("low", 1.0f);
+  outer->action = [&](velkor::render::context_t& context) {
+    if (world.renders.pass_depth > 1) return;
+    world.owners.erase("doomed");
+    low->depth = 10.0f;
+    ++velkor::render::inserted_count;
+    const std::size_t before = world.log.size();
+    world.renders.render(context);
+    nested.assign(world.log.begin() + static_cast<std::ptrdiff_t>(before), world.log.end());
+    listed_in_nested = world.listed();
+  };
+  EXPECT_EQ(world.render(), (std::vector<std::string>{"outer", "outer", "low", "low"}));
+  EXPECT_EQ(nested, (std::vector<std::string>{"outer", "low"}));
+  EXPECT_EQ(listed_in_nested, (std::vector<std::string>{"outer", "(expired)", "low"}));
+  EXPECT_EQ(world.listed(), (std::vector<std::string>{"outer", "low"})) << "the outermost pass unlinks";
+  EXPECT_EQ(world.renders.pass_depth, 0);
+
+  outer->action = nullptr;
+  EXPECT_EQ(world.render(), (std::vector<std::string>{"low", "outer"})) << "the stamp raised inside still sorts";
+}
+
+TEST(RenderContainer, TheStampWrapsAfterItsLargestValue) {
+  velkor::render::inserted_count = 0xFFFFFFFFu;
+  RenderWorld world;
+  world.add("low", 1.0f);
+  EXPECT_EQ(velkor::render::inserted_count, 0u);
+  world.add("high", 2.0f);
+  EXPECT_EQ(world.render(), (std::vector<std::string>{"high", "low"}));
 }
 
 class TestInput : public velkor::inputter::node_t {

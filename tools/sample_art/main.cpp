@@ -5,11 +5,12 @@
 // (bmp/visual/room01.png, room02.png), the backlog's voice mark (sprite/voice), the message
 // window's art (tools/sample_art/message_art.h) and the title's pictures (bmp/title/bg.png,
 // buttons.png, buttons_hover.png, buttons_pressed.png, bmp/staff_stand.png) and the save and load
-// menus' pictures (tools/sample_art/save_menu_art.h) and the lantern spirit's atlas
-// (articulated/lantern.png).
+// menus' pictures (tools/sample_art/save_menu_art.h), the lantern spirit's atlas
+// (articulated/lantern.png) and the sample figure's texture (mesh/figure.png).
 #include <cstdio>
 #include <string>
 
+#include "tools/sample_art/figure_texture.h"
 #include "tools/sample_art/lantern_art.h"
 #include "tools/sample_art/link_sprites.h"
 #include "tools/sample_art/menu_art.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
       {"/bmp/title/buttons_pressed.png", sample_art::TitleButtons(2)},
       {"/bmp/staff_stand.png", sample_art::StaffStandingPicture()},
       {"/articulated/lantern.png", sample_art::LanternAtlas()},
+      {"/mesh/figure.png", sample_art::FigureTexture()},
   };
   for (const auto& picture : pictures) {
     if (!picture.canvas.write_png(root + picture.path, error)) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <sstream>
 
 #include "tests/platform/xfile/xfile_test_reading.h"
 #include "tools/xfile_writer/figure_tree.h"
@@ -36,30 +35,6 @@ event SWING 20 3 99
 set EMPTY
 keytable EMPTY 0
 )";
-
-std::vector<DescriptionLine> SplitDescription(const char* text) {
-  std::vector<DescriptionLine> lines;
-  std::istringstream in(text);
-  std::string row;
-  for (int number = 1; std::getline(in, row); ++number) {
-    DescriptionLine line{number, {}};
-    for (size_t at = 0; at < row.size();) {
-      if (row[at] == ' ') {
-        ++at;
-      } else if (row[at] == '"') {
-        const size_t end = row.find('"', at + 1);
-        line.words.push_back(row.substr(at + 1, end - at - 1));
-        at = end + 1;
-      } else {
-        const size_t end = std::min(row.find(' ', at), row.size());
-        line.words.push_back(row.substr(at, end - at));
-        at = end;
-      }
-    }
-    if (!line.words.empty()) lines.push_back(line);
-  }
-  return lines;
-}
 
 std::vector<uint8_t> WriteArm(XEncoding encoding) {
   xfile_writer::FigureDescription figure;

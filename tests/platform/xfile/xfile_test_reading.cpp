@@ -1,6 +1,8 @@
 #include "tests/platform/xfile/xfile_test_reading.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <sstream>
 
 namespace xfile_test {
 namespace {
@@ -69,5 +71,29 @@ std::string GuidText(const GUID& guid) {
 }
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+std::vector<DescriptionLine> SplitDescription(const char* text) {
+  std::vector<DescriptionLine> lines;
+  std::istringstream in(text);
+  std::string row;
+  for (int number = 1; std::getline(in, row); ++number) {
+    DescriptionLine line{number, {}};
+    for (size_t at = 0; at < row.size();) {
+      if (row[at] == ' ') {
+        ++at;
+      } else if (row[at] == '"') {
+        const size_t end = row.find('"', at + 1);
+        line.words.push_back(row.substr(at + 1, end - at - 1));
+        at = end + 1;
+      } else {
+        const size_t end = std::min(row.find(' ', at), row.size());
+        line.words.push_back(row.substr(at, end - at));
+        at = end;
+      }
+    }
+    if (!line.words.empty()) lines.push_back(line);
+  }
+  return lines;
+}
 
 }  // namespace xfile_test

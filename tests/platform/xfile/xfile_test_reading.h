@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gfx/xfile/xfile.h"
+#include "tools/data/description_lines.h"
 #include "tools/xfile_writer/figure_templates.h"
 
 namespace xfile_test {
@@ -18,5 +19,7 @@ HRESULT OpenXFile(ID3DXFile* file, const std::vector<uint8_t>& bytes, ComPtr<ID3
 std::string FlattenXFile(ID3DXFileEnumObject* enumObject);
 std::string GuidText(const GUID& guid);
 std::vector<uint8_t> Bytes(const std::string& text);
+// A model description given as text: words split at blanks, double-quoted words kept whole.
+std::vector<DescriptionLine> SplitDescription(const char* text);
 
 }  // namespace xfile_test

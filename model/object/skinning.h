@@ -1,0 +1,25 @@
+#pragma once
+// Software skinning of skinned mesh containers. For now every skin is applied at once on the
+// calling thread and nothing is ever pending; the drawing paths still use the barrier and the
+// lock so that a worker pool can take the jobs over behind these calls.
+#include <vector>
+
+#include "platform/gfx/math/d3dx_math.h"
+#include "platform/gfx/d3d9/hresult.h"
+#include "platform/sync/recursive_lock.h"
+
+struct D3DMesh;
+
+platform::sync::RecursiveLock& SkinningLock();
+bool SkinningJobsPending();
+// Waits until every queued skin is written.
+void FinishSkinningJobs();
+// FinishSkinningJobs when jobs are pending, else one pass through the skinning lock, so that
+// no skin is still being written when the caller reads a mesh.
+void SkinningBarrier();
+
+// The bone palette (offset x the combined matrix each bone slot points at) applied to the
+// bind-pose vertices, written into the working mesh. `palette` grows as needed.
+HRESULT SkinMeshContainer(D3DMesh* mesh, std::vector<D3DXMATRIX>& palette);
+// The same on the calling thread, with the shared palette; S_OK for a container without skin.
+HRESULT SkinMeshContainerNow(D3DMesh* mesh);
