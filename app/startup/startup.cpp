@@ -40,9 +40,11 @@
 #include "menu2/callback_menu.h"
 #include "menu2/callback_menu_links.h"
 #include "menu2/widgets.h"
+#include "model/skinning/skinning_pool.h"
 #include "save/import_source.h"
 #include "device/text/message_font.h"
 #include "device/graphics/application/d3d_application.h"
+#include "device/graphics/application/d3d_shutdown_hook.h"
 #include "device/sound/direct_sound.h"
 #include "device/graphics/drawing/graphic_settings.h"
 #include "device/graphics/resources/image_cache.h"
@@ -341,6 +343,8 @@ StartResult StartServicesToMainWindow(StartupWatchdog& watchdog) {
   }
 
   watchdog.step("Direct3D");
+  // The models' skinning workers stop, and their objects go, with the device.
+  SetD3DShutdownHook(&ShutdownModelObjects);
   if (!CreateDirect3D(ReadD3D9On12Setting(d3d9on12Available))) return StartResult::TearDown;
   watchdog.step("settings and fonts");
   ReadStartupSettings();

@@ -71,3 +71,18 @@ D3DObject* FindRegisteredModel(const std::string& key) {
   const auto found = Registry().names.lower_bound(key);
   return found == Registry().names.end() || found->first != key ? nullptr : found->second;
 }
+
+void ClearModelNames() {
+  platform::sync::LockGuard guard(ModelLock());
+  Registry().names.clear();
+}
+
+D3DObject* FirstModelObject() {
+  platform::sync::LockGuard guard(ModelLock());
+  return Registry().objects.empty() ? nullptr : Registry().objects.front();
+}
+
+D3DMesh* FirstModelMesh() {
+  platform::sync::LockGuard guard(ModelLock());
+  return Registry().meshes.empty() ? nullptr : Registry().meshes.front();
+}

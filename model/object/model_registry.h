@@ -21,3 +21,8 @@ void RegisterModelName(const std::string& key, D3DObject* object);
 // The entry of `key` whose value is `object`, if any.
 void UnregisterModelName(const std::string& key, D3DObject* object);
 D3DObject* FindRegisteredModel(const std::string& key);
+
+// For the shutdown, which destroys whatever is still listed.
+void ClearModelNames();
+D3DObject* FirstModelObject();
+D3DMesh* FirstModelMesh();

@@ -39,23 +39,6 @@ class VertexLock {
 
 }  // namespace
 
-platform::sync::RecursiveLock& SkinningLock() {
-  static platform::sync::RecursiveLock lock;
-  return lock;
-}
-
-bool SkinningJobsPending() { return false; }
-
-void FinishSkinningJobs() {}
-
-void SkinningBarrier() {
-  if (SkinningJobsPending()) {
-    FinishSkinningJobs();
-  } else {
-    platform::sync::LockGuard pass(SkinningLock());
-  }
-}
-
 HRESULT SkinMeshContainer(D3DMesh* mesh, std::vector<D3DXMATRIX>& palette) {
   ID3DXSkinInfo* skin = mesh->pSkinInfo;
   ID3DXMesh* working = mesh->MeshData.pMesh;

@@ -1,7 +1,6 @@
 #pragma once
-// Software skinning of skinned mesh containers. For now every skin is applied at once on the
-// calling thread and nothing is ever pending; the drawing paths still use the barrier and the
-// lock so that a worker pool can take the jobs over behind these calls.
+// Software skinning of skinned mesh containers, and what every reader of a skinned mesh does
+// first: wait for the skinning workers (model/skinning) while they have jobs pending.
 #include <vector>
 
 #include "platform/gfx/math/d3dx_math.h"
@@ -12,7 +11,7 @@ struct D3DMesh;
 
 platform::sync::RecursiveLock& SkinningLock();
 bool SkinningJobsPending();
-// Waits until every queued skin is written.
+// Wakes every worker and waits until every queued skin is written.
 void FinishSkinningJobs();
 // FinishSkinningJobs when jobs are pending, else one pass through the skinning lock, so that
 // no skin is still being written when the caller reads a mesh.

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "device/graphics/application/d3d_resource_registry.h"
+#include "device/graphics/application/d3d_shutdown_hook.h"
 #include "device/graphics/application/device_lock.h"
 #include "device/graphics/resources/image_cache.h"
 #include "vlib/text/error_text.h"
@@ -84,6 +85,7 @@ bool CreateDirect3D(bool prefer9On12, const Direct3DEntryPoints& entryPoints) {
 
 void DestroyD3DApplication(D3DApplication* app) {
   if (!app) return;
+  RunD3DShutdownHook();
   ClearImageCache();
   {
     DeviceLockGuard lock(g_DeviceLock);

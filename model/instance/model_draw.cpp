@@ -1,0 +1,60 @@
+// A model's frame: its clock and animation advanced, its frames placed, its skins queued and
+// its subsets' per-frame callbacks run.
+#include <algorithm>
+
+#include "model/instance/model.h"
+#include "model/instance/model_state.h"
+#include "model/object/d3d_mesh.h"
+#include "model/object/d3d_object.h"
+#include "model/object/mesh_container_walk.h"
+#include "model/skinning/skinning_pool.h"
+
+namespace {
+
+struct FrameWalk {
+  CModel* model;
+  HRESULT result = S_OK;
+};
+
+int UpdateContainer(void*, D3DXFRAME* frame, D3DMesh* mesh, void* parameter) {
+  auto& walk = *static_cast<FrameWalk*>(parameter);
+  const SModelVisit& visit = ModelLayerState().visit;
+  QueueSkinningJob(walk.model->object, mesh);
+  SModelSubset* records = SubsetsOf(mesh);
+  bool placed = false;
+  for (uint32_t i = 0; records && i < SubsetCountOf(mesh); ++i) {
+    SModelSubset& record = records[i];
+    if (record.vertices.empty() || !record.perFrame || !(record.passMask & visit.mask)) continue;
+    if (!placed) {
+      walk.result = D3DMesh::SetWorld(frame, mesh);
+      if (FAILED(walk.result)) return 0;
+      placed = true;
+    }
+    walk.result = record.perFrame(walk.model, frame, mesh, &record, visit.context, visit.frameTime);
+    if (FAILED(walk.result)) return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+HRESULT CModel::Draw(void* context, double dt) {
+  if (!object) return E_FAIL;
+  double step = dt;
+  if (flags & kFlagGlobalClock) {
+    const double previous = clock;
+    clock = ModelLayerState().globalClock;
+    step = std::max(0.0, clock - previous);
+  } else {
+    clock += dt * speed;
+  }
+  object->Advance(step);
+  PlaceFrames();
+  SModelVisit& visit = ModelLayerState().visit;
+  visit.context = context;
+  visit.mask = 0xFFFFFFFF;
+  visit.frameTime = step * speed;
+  FrameWalk walk{this};
+  ForEachMeshContainer(nullptr, object->rootFrame, UpdateContainer, &walk);
+  return walk.result;
+}

@@ -1,0 +1,115 @@
+// Drawing the models model by model for a draw group, sub-layer and pass mask.
+#include "model/instance/model_pass.h"
+
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "model/instance/cull_flip_guard.h"
+#include "model/instance/model.h"
+#include "model/object/d3d_frame.h"
+#include "model/object/d3d_mesh.h"
+#include "model/object/d3d_object.h"
+#include "model/object/mesh_container_walk.h"
+#include "model/object/model_log.h"
+#include "model/object/skinning.h"
+
+namespace {
+
+struct PassWalk {
+  CModel* model;
+  HRESULT result = S_OK;
+};
+
+bool TakesPart(const SModelSubset& record, const SModelPassState& pass) {
+  return !record.vertices.empty() && (record.passMask & pass.mask) && record.sublayer == pass.sublayer &&
+         record.group == pass.group;
+}
+
+int DrawContainerSubsets(void*, D3DXFRAME* frame, D3DMesh* mesh, void* parameter) {
+  auto& walk = *static_cast<PassWalk*>(parameter);
+  const SModelPassState& pass = ModelPassState();
+  SModelSubset* records = SubsetsOf(mesh);
+  bool placed = false;
+  for (uint32_t i = 0; records && i < SubsetCountOf(mesh); ++i) {
+    SModelSubset& record = records[i];
+    if (!TakesPart(record, pass)) continue;
+    if (!placed) {
+      walk.result = D3DMesh::SetWorld(frame, mesh);
+      if (FAILED(walk.result)) return 0;
+      placed = true;
+    }
+    if (record.draw && record.draw(walk.model, frame, mesh, &record, pass.context)) continue;
+    walk.result = DrawSubsetWithMaterial(mesh, i);
+    if (FAILED(walk.result)) return 0;
+  }
+  return 1;
+}
+
+HRESULT DrawFrameTree(CModel* model) {
+  PassWalk walk{model};
+  ForEachMeshContainer(nullptr, model->object->rootFrame, DrawContainerSubsets, &walk);
+  return walk.result;
+}
+
+}  // namespace
+
+SModelPassState& ModelPassState() {
+  static SModelPassState state;
+  return state;
+}
+
+HRESULT DrawSubsetWithMaterial(D3DMesh* mesh, uint32_t material) {
+  if (!g_D3DApplication || !g_D3DApplication->device || !mesh->MeshData.pMesh) return E_FAIL;
+  IDirect3DDevice9Ex* device = g_D3DApplication->device.get();
+  device->SetMaterial(&mesh->pMaterials[material].MatD3D);
+  D3DTexture* texture = material < mesh->textures.size() ? mesh->textures[material] : nullptr;
+  const HRESULT bound = device->SetTexture(0, texture ? texture->texture.get() : nullptr);
+  if (FAILED(bound)) LogModelFailure("D3D_SetTexture", bound);
+  return mesh->MeshData.pMesh->DrawSubset(material);
+}
+
+HRESULT CModel::DrawPass(int32_t group, int32_t sublayer, uint32_t mask, void* passContext) {
+  if (!IsVisible()) return 0;
+  SModelPassState& pass = ModelPassState();
+  pass = SModelPassState{group, sublayer, mask, passContext};
+  PlaceFrames();
+  SkinningBarrier();
+  if (passCallback && passCallback(this, 1, group, sublayer, mask, passContext, passUserData)) return 0;
+  HRESULT result = S_OK;
+  {
+    CullFlipGuard mirrored((flags & kFlagMirrored) != 0);
+    if (sublayer == kEverySublayer) {
+      const SModelInfo* info = object->modelInfo.get();
+      const int32_t highest = info && group >= 0 && group < kModelDrawGroups ? info->groupSublayerMax[group] : -1;
+      for (int32_t i = 0; i <= highest && SUCCEEDED(result); ++i) {
+        pass.sublayer = i;
+        result = DrawFrameTree(this);
+      }
+    } else {
+      result = DrawFrameTree(this);
+    }
+    if (passCallback) passCallback(this, 0, group, sublayer, mask, passContext, passUserData);
+  }
+  return result;
+}
+
+int DrawModelsPass(int32_t group, int32_t sublayer, uint32_t mask, void* passContext) {
+  SkinningBarrier();
+  const std::vector<CModel*>& models = ModelList();
+  auto drawAll = [&](int32_t layer) {
+    for (size_t i = 0; i < models.size(); ++i) {
+      if (models[i]->flags & CModel::kFlagPassDrawn) models[i]->DrawPass(group, layer, mask, passContext);
+    }
+  };
+  if (sublayer != kEverySublayer) {
+    drawAll(sublayer);
+    return 0;
+  }
+  const int32_t highest = GetGroupSublayerMax(group);
+  for (int32_t i = 0; i <= highest; ++i) drawAll(i);
+  return 0;
+}
+
+const SModelPassFunctions& ModelPassFunctions() {
+  static const SModelPassFunctions functions{&DrawModelsPass, &DrawModelsSorted, &GetGroupSublayerMax};
+  return functions;
+}

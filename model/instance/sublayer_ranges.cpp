@@ -1,0 +1,33 @@
+// The highest sub-layer of each draw group, per model object and over all models.
+#include "model/instance/model.h"
+#include "model/instance/model_state.h"
+#include "model/object/d3d_frame.h"
+#include "model/object/d3d_mesh.h"
+#include "model/object/d3d_object.h"
+#include "model/object/mesh_container_walk.h"
+
+namespace {
+
+int RaiseByRecords(void*, D3DXFRAME*, D3DMesh* mesh, void* parameter) {
+  auto& values = *static_cast<int32_t(*)[kModelDrawGroups]>(parameter);
+  const SModelSubset* subsets = SubsetsOf(mesh);
+  for (uint32_t i = 0; subsets && i < SubsetCountOf(mesh); ++i)
+    RaiseGroupSublayer(values, subsets[i].group, subsets[i].sublayer);
+  return 1;
+}
+
+}  // namespace
+
+void UpdateModelSublayerRanges() {
+  SModelLayerState& state = ModelLayerState();
+  if (state.suppressSublayerRanges) return;
+  ResetGroupSublayers(state.groupSublayerMax);
+  for (CModel* model : ModelList()) {
+    SModelInfo* info = model->object ? model->object->modelInfo.get() : nullptr;
+    if (!info) continue;
+    ResetGroupSublayers(info->groupSublayerMax);
+    ForEachMeshContainer(nullptr, model->object->rootFrame, RaiseByRecords, &info->groupSublayerMax);
+    for (int32_t group = 0; group < kModelDrawGroups; ++group)
+      RaiseGroupSublayer(state.groupSublayerMax, group, info->groupSublayerMax[group]);
+  }
+}

@@ -1,0 +1,43 @@
+#include "model/skinning/skinning_pool_state.h"
+
+#include "model/object/skinning.h"
+
+SkinningPool& TheSkinningPool() {
+  static SkinningPool pool{SkinningLock()};
+  return pool;
+}
+
+void SkinningPool::SetJob(D3DMesh* mesh, ObjectReference object) {
+  const JobMap::iterator queued = jobs.find(mesh);
+  if (queued != jobs.end()) {
+    queued->second = std::move(object);
+    return;
+  }
+  if (spareJobs_.empty()) {
+    jobs.emplace(mesh, std::move(object));
+    return;
+  }
+  JobMap::node_type node = std::move(spareJobs_.back());
+  spareJobs_.pop_back();
+  node.key() = mesh;
+  node.mapped() = std::move(object);
+  jobs.insert(std::move(node));
+}
+
+void SkinningPool::EraseJob(JobMap::iterator job) { spareJobs_.push_back(jobs.extract(job)); }
+
+void SkinningPool::MarkBusy(D3DMesh* mesh) {
+  if (spareBusy_.empty()) {
+    busy.insert(mesh);
+    return;
+  }
+  BusySet::node_type node = std::move(spareBusy_.back());
+  spareBusy_.pop_back();
+  node.value() = mesh;
+  busy.insert(std::move(node));
+}
+
+void SkinningPool::MarkDone(D3DMesh* mesh) {
+  const BusySet::iterator found = busy.find(mesh);
+  if (found != busy.end()) spareBusy_.push_back(busy.extract(found));
+}

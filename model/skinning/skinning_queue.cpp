@@ -1,0 +1,147 @@
+// Queueing skins for the workers, waking them round robin, and waiting for them.
+#include <algorithm>
+
+#include "model/object/d3d_mesh.h"
+#include "model/object/skinning.h"
+#include "model/skinning/skinning_pool_state.h"
+#include "platform/sysinfo/cpu_info.h"
+#include "vlib/log.h"
+
+namespace {
+
+using platform::sync::Event;
+using platform::sync::LockGuard;
+
+int ProcessorCount() {
+  static const int processors = platform::sysinfo::ReadCpuDescription().logical_threads;
+  return processors;
+}
+
+std::unique_ptr<platform::sync::Thread> StartPlatformThread(platform::sync::Thread::Routine routine,
+                                                            uint32_t argument) {
+  return platform::sync::Thread::Start(routine, argument);
+}
+
+// Under the lock. False when a thread could not be started; the ones that were stay listed for
+// the caller to stop outside the lock.
+bool StartWorkers(SkinningPool& pool) {
+  const uint32_t count = SkinningWorkerCountFor(ProcessorCount());
+  pool.idle.clear();
+  pool.go.clear();
+  for (uint32_t i = 0; i < count; ++i) {
+    pool.idle.push_back(std::make_unique<Event>(true, false));
+    pool.go.push_back(std::make_unique<Event>(false, true));
+  }
+  const SkinningThreadStarter start = pool.starter ? pool.starter : &StartPlatformThread;
+  for (uint32_t i = 0; i < count; ++i) {
+    std::unique_ptr<platform::sync::Thread> thread = start(&SkinningWorkerThread, i);
+    if (!thread) return false;
+    pool.workers.push_back(std::move(thread));
+    pool.startedIdle.push_back(pool.idle[i].get());
+  }
+  return true;
+}
+
+void Dispatch(SkinningPool& pool) {
+  const uint32_t count = static_cast<uint32_t>(pool.workers.size());
+  for (uint32_t tries = 0; tries < count; ++tries) {
+    pool.nextWorker = pool.nextWorker + 1 >= count ? 0 : pool.nextWorker + 1;
+    if (pool.idle[pool.nextWorker]->is_set()) {
+      pool.idle[pool.nextWorker]->reset();
+      pool.go[pool.nextWorker]->set();
+      return;
+    }
+  }
+}
+
+// Said once: the pool stays unavailable until the shutdown.
+void LogUnavailable() {
+  LogPrintf("%s: %s", "QueueSkinningJob", "the skinning workers cannot be started; skinning on the calling thread");
+}
+
+}  // namespace
+
+uint32_t SkinningWorkerCountFor(int processors) {
+  const int count = std::max(2, std::min(8, std::max(1, processors) - 1));
+  return static_cast<uint32_t>(count);
+}
+
+uint32_t SkinningWorkerCount() {
+  SkinningPool& pool = TheSkinningPool();
+  LockGuard guard(pool.lock);
+  return static_cast<uint32_t>(pool.workers.size());
+}
+
+platform::sync::RecursiveLock& SkinningLock() {
+  static platform::sync::RecursiveLock lock;
+  return lock;
+}
+
+bool SkinningJobsPending() { return TheSkinningPool().pending.load(); }
+
+HRESULT QueueSkinningJob(D3DObject* object, D3DMesh* mesh) {
+  if (!mesh || !mesh->pSkinInfo) return S_OK;
+  SkinningPool& pool = TheSkinningPool();
+  if (pool.batchDepth <= 0) return SkinMeshContainerNow(mesh);
+  bool failedNow = false;
+  {
+    LockGuard guard(pool.lock);
+    if (pool.workers.empty() && !pool.unavailable && !StartWorkers(pool)) {
+      pool.unavailable = true;
+      failedNow = true;
+    }
+    if (!pool.unavailable) {
+      pool.SetJob(mesh, ObjectReference(object));
+      pool.quit = false;
+      pool.pending = true;
+      Dispatch(pool);
+      return S_OK;
+    }
+  }
+  if (failedNow) {
+    StopSkinningWorkers();
+    LogUnavailable();
+  }
+  return SkinMeshContainerNow(mesh);
+}
+
+void WaitSkinningWorkersIdle() {
+  // Only the drawing thread starts and stops workers, so the list stands still meanwhile.
+  const std::vector<Event*>& events = TheSkinningPool().startedIdle;
+  if (!events.empty()) platform::sync::WaitForEvents(events, true, platform::sync::kInfinite);
+}
+
+void FinishSkinningJobs() {
+  SkinningPool& pool = TheSkinningPool();
+  {
+    LockGuard guard(pool.lock);
+    for (size_t i = 0; i < pool.workers.size(); ++i) {
+      pool.idle[i]->reset();
+      pool.go[i]->set();
+    }
+  }
+  WaitSkinningWorkersIdle();
+  pool.pending = false;
+}
+
+void SkinningBarrier() {
+  if (SkinningJobsPending()) {
+    FinishSkinningJobs();
+  } else {
+    LockGuard pass(SkinningLock());
+  }
+}
+
+SkinningBatch::SkinningBatch() { ++TheSkinningPool().batchDepth; }
+
+SkinningBatch::~SkinningBatch() {
+  if (--TheSkinningPool().batchDepth == 0 && SkinningJobsPending()) FinishSkinningJobs();
+}
+
+int32_t SkinningBatchDepth() { return TheSkinningPool().batchDepth; }
+
+SkinningThreadStarter ReplaceSkinningThreadStarter(SkinningThreadStarter starter) {
+  SkinningPool& pool = TheSkinningPool();
+  LockGuard guard(pool.lock);
+  return std::exchange(pool.starter, starter);
+}

@@ -1,0 +1,34 @@
+#include "platform/sync/thread.h"
+
+#include <chrono>
+#include <new>
+#include <system_error>
+
+namespace platform::sync {
+
+std::unique_ptr<Thread> Thread::Start(Routine routine, uint32_t argument) {
+  std::unique_ptr<Thread> thread(new (std::nothrow) Thread());
+  if (!thread || !routine) return nullptr;
+  try {
+    thread->thread_ = std::thread(routine, argument);
+  } catch (const std::system_error&) {
+    return nullptr;
+  }
+  return thread;
+}
+
+Thread::~Thread() { Join(); }
+
+void Thread::Join() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void SleepThread(uint32_t milliseconds) {
+  if (milliseconds == 0) {
+    std::this_thread::yield();
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  }
+}
+
+}  // namespace platform::sync
