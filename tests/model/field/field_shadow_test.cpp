@@ -43,7 +43,7 @@ TEST_F(FieldShadowTargets, AreAHalfFloatMapAndAD16DepthOfOneSize) {
   EXPECT_EQ(shadow->depth->width, 256u);
 }
 
-TEST_F(FieldShadowTargets, FailWithoutADevice) {
+TEST(FieldShadowWithoutDevice, MakesNoTargets) {
   ShadowPtr shadow = MakeShadow();
   EXPECT_TRUE(FAILED(shadow->CreateTargets(256, 256)));
   EXPECT_EQ(shadow->texture, nullptr);

@@ -84,20 +84,23 @@ TEST(FieldTargetBase, IsAtLeast256AndThePowerOfTwoReachingTheSmallerSide) {
   EXPECT_EQ(FieldTargetBaseFor(512, 512), 512u);
 }
 
-TEST_F(FieldRenderTest, DepthWithoutStencilClearsPoketAndClip) {
-  struct Case {
-    D3DFORMAT depth;
-    uint32_t left;
-  };
-  for (const Case& c : {Case{D3DFMT_D16, 0u}, Case{D3DFMT_D24S8, feature::kPoket | feature::kClip}}) {
-    ASSERT_NO_FATAL_FAILURE(CreateDevice(320, 240, c.depth));
-    FieldRenderState().features = feature::kPoket | feature::kClip;
-    PrepareFieldRender(SFieldSetting{}, nullptr);
-    EXPECT_EQ(FieldRenderState().features, c.left) << c.depth;
-    ReleaseFieldRenderResources();
-    HeadlessDeviceTest::TearDown();
-  }
+struct DepthCase {
+  D3DFORMAT depth;
+  uint32_t left;
+};
+
+class DepthFormats : public FieldRenderTest, public testing::WithParamInterface<DepthCase> {};
+
+TEST_P(DepthFormats, WithoutStencilPoketAndClipAreCleared) {
+  ASSERT_NO_FATAL_FAILURE(CreateDevice(320, 240, GetParam().depth));
+  FieldRenderState().features = feature::kPoket | feature::kClip;
+  PrepareFieldRender(SFieldSetting{}, nullptr);
+  EXPECT_EQ(FieldRenderState().features, GetParam().left);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, DepthFormats,
+                         testing::Values(DepthCase{D3DFMT_D16, 0u},
+                                         DepthCase{D3DFMT_D24S8, feature::kPoket | feature::kClip}));
 
 TEST_F(FieldRenderTest, ShadersOffClearTheShaderFeaturesAndDrawNoViews) {
   ASSERT_NO_FATAL_FAILURE(CreateDevice(640, 480, D3DFMT_D24S8));
