@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/extension/material_extend.h"
 #include "platform/gfx/d3d9/hresult.h"
 #include "platform/gfx/math/d3dx_math.h"
 #include "platform/gfx/mesh/d3dx_frame.h"
@@ -14,7 +15,6 @@
 class CModel;
 struct D3DMesh;
 struct SModelSubset;
-struct _SMaterialExtend;
 
 inline constexpr int32_t kModelDrawGroups = 32;
 
@@ -35,8 +35,8 @@ struct SModelSubset {
   SubsetFrameCallback perFrame;
   SubsetDrawCallback draw;
   D3DXVECTOR3 lightDirection{0.0f, 0.0f, 0.0f};
-  // Made by the material set-up, which gives the deleter that knows its type.
-  std::unique_ptr<_SMaterialExtend, void (*)(_SMaterialExtend*)> owned{nullptr, nullptr};
+  // The material set-up's options for the subset.
+  std::unique_ptr<_SMaterialExtend> owned;
 };
 
 // The records of a container's materials, one each, or none.

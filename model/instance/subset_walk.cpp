@@ -3,6 +3,7 @@
 #include "model/instance/model.h"
 #include "model/instance/model_state.h"
 #include "model/object/d3d_mesh.h"
+#include "model/object/frame_chain.h"
 
 namespace {
 
@@ -19,17 +20,21 @@ int VisitContainer(CModel* model, D3DXFRAME* frame, D3DMesh* mesh, const SModelV
 
 }  // namespace
 
+// Frames in the container walk's order (see FrameChain).
 int CModel::ForEachSubset(D3DXFRAME* frame) {
-  if (!frame) return 1;
   const SModelVisit& visit = ModelLayerState().visit;
   if (!visit.visitor) return 1;
-  const int answer = visit.visitor(this, frame, nullptr, nullptr, visit.context);
-  if (answer == 0) return 0;
-  if (answer > 0) {
-    for (D3DXMESHCONTAINER* mesh = frame->pMeshContainer; mesh; mesh = mesh->pNextMeshContainer) {
+  FrameChain chain;
+  for (; frame; frame = frame->pFrameSibling) {
+    const int answer = visit.visitor(this, frame, nullptr, nullptr, visit.context);
+    if (answer == 0) return 0;
+    for (D3DXMESHCONTAINER* mesh = frame->pMeshContainer; answer > 0 && mesh; mesh = mesh->pNextMeshContainer) {
       if (VisitContainer(this, frame, static_cast<D3DMesh*>(mesh), visit) == 0) return 0;
     }
+    chain.Push(frame);
   }
-  if (ForEachSubset(frame->pFrameSibling) == 0) return 0;
-  return ForEachSubset(frame->pFrameFirstChild);
+  for (size_t i = chain.Count(); i-- > 0;) {
+    if (ForEachSubset(chain.At(i)->pFrameFirstChild) == 0) return 0;
+  }
+  return 1;
 }

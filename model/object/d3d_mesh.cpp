@@ -119,6 +119,29 @@ HRESULT D3DMesh::ReadAttributeTable() {
 }
 
 D3DMesh* D3DMesh::Clone() const {
+  D3DMesh* head = nullptr;
+  D3DMesh* previous = nullptr;
+  for (const D3DMesh* source = this; source; source = static_cast<const D3DMesh*>(source->pNextMeshContainer)) {
+    D3DMesh* copy = source->CloneOne();
+    if (!copy) {
+      for (D3DMesh* done = head; done;) {
+        D3DMesh* next = static_cast<D3DMesh*>(done->pNextMeshContainer);
+        done->Release();
+        done = next;
+      }
+      return nullptr;
+    }
+    if (previous) {
+      previous->pNextMeshContainer = copy;
+    } else {
+      head = copy;
+    }
+    previous = copy;
+  }
+  return head;
+}
+
+D3DMesh* D3DMesh::CloneOne() const {
   auto* copy = new D3DMesh(Name);
   auto fail = [copy]() -> D3DMesh* {
     copy->Release();
@@ -145,11 +168,6 @@ D3DMesh* D3DMesh::Clone() const {
   if (copy->MeshData.pMesh && FAILED(copy->ReadAttributeTable())) return fail();
   copy->alpha = alpha;
   copy->savedColors = savedColors;
-  if (pNextMeshContainer) {
-    D3DMesh* next = static_cast<const D3DMesh*>(pNextMeshContainer)->Clone();
-    if (!next) return fail();
-    copy->pNextMeshContainer = next;
-  }
   return copy;
 }
 

@@ -65,6 +65,8 @@ struct D3DMesh : D3DXMESHCONTAINER {
 
  private:
   ~D3DMesh();
+  // A copy of this container alone.
+  D3DMesh* CloneOne() const;
 
   std::optional<std::string> nameText_;
   std::vector<D3DXMATERIAL> materials_;

@@ -10,26 +10,31 @@
 namespace {
 
 // The tree below `source` (its siblings and children included); false when any part fails, with
-// what was copied hanging from `*out` for the caller to destroy.
+// what was copied hanging from `*out` for the caller to destroy. Siblings are copied in a loop,
+// so that only the nesting of frames deepens the stack.
 bool CloneFrameHierarchy(const D3DFrame* source, D3DFrame** out) {
   *out = nullptr;
-  if (!source) return true;
-  auto* copy = new D3DFrame(source->Name);
-  *out = copy;
-  copy->TransformationMatrix = source->TransformationMatrix;
-  copy->combined = source->combined;
-  if (source->pMeshContainer) {
-    copy->pMeshContainer = static_cast<const D3DMesh*>(source->pMeshContainer)->Clone();
-    if (!copy->pMeshContainer) return false;
+  D3DFrame* previous = nullptr;
+  for (; source; source = static_cast<const D3DFrame*>(source->pFrameSibling)) {
+    auto* copy = new D3DFrame(source->Name);
+    if (previous) {
+      previous->pFrameSibling = copy;
+    } else {
+      *out = copy;
+    }
+    previous = copy;
+    copy->TransformationMatrix = source->TransformationMatrix;
+    copy->combined = source->combined;
+    if (source->pMeshContainer) {
+      copy->pMeshContainer = static_cast<const D3DMesh*>(source->pMeshContainer)->Clone();
+      if (!copy->pMeshContainer) return false;
+    }
+    D3DFrame* child = nullptr;
+    const bool childCopied = CloneFrameHierarchy(static_cast<const D3DFrame*>(source->pFrameFirstChild), &child);
+    copy->pFrameFirstChild = child;
+    if (!childCopied) return false;
   }
-  D3DFrame* sibling = nullptr;
-  const bool siblingCopied = CloneFrameHierarchy(static_cast<const D3DFrame*>(source->pFrameSibling), &sibling);
-  copy->pFrameSibling = sibling;
-  if (!siblingCopied) return false;
-  D3DFrame* child = nullptr;
-  const bool childCopied = CloneFrameHierarchy(static_cast<const D3DFrame*>(source->pFrameFirstChild), &child);
-  copy->pFrameFirstChild = child;
-  return childCopied;
+  return true;
 }
 
 HRESULT CloneController(ID3DXAnimationController* source, D3DFrame* frames, ID3DXAnimationController** out) {

@@ -1,19 +1,27 @@
 #include "model/object/mesh_container_walk.h"
 
 #include <string>
+#include <vector>
 
 #include "device/graphics/resources/d3d_texture.h"
 #include "model/object/d3d_mesh.h"
 #include "model/object/d3d_object.h"
+#include "model/object/frame_chain.h"
 #include "vlib/text/cp932_case.h"
 
+// The chain's containers in order, then the children of its frames, the last frame's first.
 int ForEachMeshContainer(void* context, D3DXFRAME* frame, MeshContainerVisitor visitor, void* parameter) {
-  if (!frame) return 1;
-  for (D3DXMESHCONTAINER* mesh = frame->pMeshContainer; mesh; mesh = mesh->pNextMeshContainer) {
-    if (visitor(context, frame, static_cast<D3DMesh*>(mesh), parameter) == 0) return 0;
+  FrameChain chain;
+  for (; frame; frame = frame->pFrameSibling) {
+    for (D3DXMESHCONTAINER* mesh = frame->pMeshContainer; mesh; mesh = mesh->pNextMeshContainer) {
+      if (visitor(context, frame, static_cast<D3DMesh*>(mesh), parameter) == 0) return 0;
+    }
+    chain.Push(frame);
   }
-  if (ForEachMeshContainer(context, frame->pFrameSibling, visitor, parameter) == 0) return 0;
-  return ForEachMeshContainer(context, frame->pFrameFirstChild, visitor, parameter);
+  for (size_t i = chain.Count(); i-- > 0;) {
+    if (ForEachMeshContainer(context, chain.At(i)->pFrameFirstChild, visitor, parameter) == 0) return 0;
+  }
+  return 1;
 }
 
 int FindMaterialVisitor(void*, D3DXFRAME*, D3DMesh* mesh, void* parameter) {
@@ -56,10 +64,14 @@ int SetAlphaVisitor(void* context, D3DXFRAME*, D3DMesh* mesh, void* parameter) {
 }
 
 D3DXFRAME* D3DObject::FindFrame(D3DXFRAME* frame, const char* suffix) {
-  if (!frame) return nullptr;
   const std::string wanted = LowerCaseCp932(suffix ? suffix : "");
-  const std::string name = LowerCaseCp932(frame->Name ? frame->Name : "");
-  if (name.ends_with(wanted)) return frame;
-  if (D3DXFRAME* found = FindFrame(frame->pFrameSibling, suffix)) return found;
-  return FindFrame(frame->pFrameFirstChild, suffix);
+  FrameChain chain;
+  for (; frame; frame = frame->pFrameSibling) {
+    if (LowerCaseCp932(frame->Name ? frame->Name : "").ends_with(wanted)) return frame;
+    chain.Push(frame);
+  }
+  for (size_t i = chain.Count(); i-- > 0;) {
+    if (D3DXFRAME* found = FindFrame(chain.At(i)->pFrameFirstChild, suffix)) return found;
+  }
+  return nullptr;
 }

@@ -12,7 +12,13 @@ namespace {
 using platform::sync::Event;
 using platform::sync::LockGuard;
 
+int& ProcessorOverride() {
+  static int processors = 0;
+  return processors;
+}
+
 int ProcessorCount() {
+  if (ProcessorOverride() > 0) return ProcessorOverride();
   static const int processors = platform::sysinfo::ReadCpuDescription().logical_threads;
   return processors;
 }
@@ -70,6 +76,11 @@ uint32_t SkinningWorkerCount() {
   SkinningPool& pool = TheSkinningPool();
   LockGuard guard(pool.lock);
   return static_cast<uint32_t>(pool.workers.size());
+}
+
+void OverrideSkinningProcessorCount(int processors) {
+  LockGuard guard(TheSkinningPool().lock);
+  ProcessorOverride() = processors;
 }
 
 platform::sync::RecursiveLock& SkinningLock() {

@@ -15,6 +15,7 @@ namespace velkor::puppet {
 class sound_t : public event_t {
  public:
   sound_t(velkor::string_t name, float volume) : name(std::move(name)), volume(volume) {}
+  void fire(puppet_t* handle, implement_t& puppet) const override;
   const velkor::string_t name;
   const float volume;
 };
@@ -22,6 +23,7 @@ class sound_t : public event_t {
 class callback_t : public event_t {
  public:
   callback_t(std::int32_t code, double value) : code(code), value(value) {}
+  void fire(puppet_t* handle, implement_t& puppet) const override;
   const std::int32_t code;
   const double value;
 };
@@ -30,6 +32,7 @@ class smoke_t : public event_t {
  public:
   smoke_t(std::int32_t locater, float size_factor, bool raised)
       : locater(locater), size_factor(size_factor), raised(raised) {}
+  void fire(puppet_t* handle, implement_t& puppet) const override;
   const std::int32_t locater;  // index into the figure's attach-point names; -1 none
   const float size_factor;
   const bool raised;
@@ -44,17 +47,20 @@ class sh_accessory_t : public event_t {
 class show_accessory_t : public sh_accessory_t {
  public:
   using sh_accessory_t::sh_accessory_t;
+  void fire(puppet_t* handle, implement_t& puppet) const override;
 };
 
 class hide_accessory_t : public sh_accessory_t {
  public:
   using sh_accessory_t::sh_accessory_t;
+  void fire(puppet_t* handle, implement_t& puppet) const override;
 };
 
 class begin_locus_t : public event_t {
  public:
   begin_locus_t(std::int32_t owner, std::shared_ptr<const implement_t::locus_param_t> param)
       : owner(owner), param(std::move(param)) {}
+  void fire(puppet_t* handle, implement_t& puppet) const override;
   const std::int32_t owner;  // -1 the figure itself, else an accessory slot
   const std::shared_ptr<const implement_t::locus_param_t> param;
 };

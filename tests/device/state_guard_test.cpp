@@ -62,3 +62,24 @@ TEST_F(StateGuard, UnreadableStatesMarkTheGuardAndRestoreNothing) {
   RestoreRenderState(orphan);
   EXPECT_EQ(Render(D3DRS_ZENABLE), D3DZB_TRUE);
 }
+
+TEST_F(StateGuard, TextureStageGuardChangesStageZeroAndSkipsWhatItCannotRead) {
+  ASSERT_EQ(device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD), D3D_OK);
+  const SavedTextureStageState saved = SaveAndSetTextureStageState(D3DTSS_COLOROP, D3DTOP_MODULATE2X);
+  EXPECT_EQ(Stage(0, D3DTSS_COLOROP), D3DTOP_MODULATE2X);
+  EXPECT_EQ(Stage(1, D3DTSS_COLOROP), D3DTOP_ADD);
+  RestoreTextureStageState(saved);
+  EXPECT_EQ(Stage(0, D3DTSS_COLOROP), D3DTOP_MODULATE);
+
+  const SavedTextureStageState unknown =
+      SaveAndSetTextureStageState(static_cast<D3DTEXTURESTAGESTATETYPE>(99), 1);
+  EXPECT_EQ(unknown.type, kUnchangedState);
+  RestoreTextureStageState(unknown);
+
+  ComPtr<IDirect3DDevice9Ex> device = std::move(g_D3DApplication->device);
+  const SavedTextureStageState orphan = SaveAndSetTextureStageState(D3DTSS_COLOROP, D3DTOP_DISABLE);
+  EXPECT_EQ(orphan.type, kUnchangedState);
+  g_D3DApplication->device = std::move(device);
+  RestoreTextureStageState(orphan);
+  EXPECT_EQ(Stage(0, D3DTSS_COLOROP), D3DTOP_MODULATE);
+}

@@ -85,6 +85,14 @@ const XMLElement* Key(const XMLElement* attribute, const std::string& frame) {
   return nullptr;
 }
 
+std::vector<float> CurvePoints(const XMLElement* key) {
+  std::vector<float> points;
+  if (const XMLElement* curve = key->FirstChildElement("curve"))
+    for (const char* point : {"startTime", "startValue", "endTime", "endValue"})
+      points.push_back(std::strtof(curve->Attribute(point) ? curve->Attribute(point) : "", nullptr));
+  return points;
+}
+
 class ArticulatedTool : public ::testing::Test {
  protected:
   test_support::ProgramRun Run(const std::vector<std::string>& args) const {
@@ -184,7 +192,7 @@ TEST_F(ArticulatedTool, TheLanternReadsBackAsItsDescriptionSays) {
       EXPECT_STREQ(key->Attribute("ipType"), words[4].c_str());
       size_t value = 5;
       if (words[4] == "hermite" || words[4] == "bezier") {
-        EXPECT_EQ(Numbers(Text(key, "curve").c_str()), Numbers(words, 5, 4));
+        EXPECT_EQ(CurvePoints(key), Numbers(words, 5, 4));
         value = 9;
       }
       ExpectValue(key->FirstChildElement("value"), words[2], {words.begin() + value, words.end()});
@@ -303,6 +311,7 @@ TEST_F(ArticulatedTool, ABadDescriptionFailsNamingItsLineAndWritesNothing) {
       {"anime B 0 30", "4: frames and fps must be positive"},
       {"anime A 5 30", "4: the animation is named twice"},
       {"anime B 5 30 depth", "4: an animation sorts by prio or z"},
+      {"anime B 2147483648 30", "4: an animation has at most 2147483647 frames"},
       {"key q POSX 0 none 1", "4: the key names an unknown part"},
       {"key p SPIN 0 none 1", "4: unknown tag 'SPIN'"},
       {"key p POSX 10 none 1", "4: the key lies past the animation's last frame"},
@@ -352,6 +361,17 @@ TEST_F(ArticulatedTool, TheDumpListsTheCellsAnimationsAndKeysOfTheDescription) {
     ++compared;
   }
   EXPECT_GT(compared, 40);
+}
+
+TEST_F(ArticulatedTool, AnInvalidKeyIsWrittenByNumberAndDumpedByName) {
+  const auto description = folder_.write("fig.txt", "image fig.png\ncell a 0 0 8 8 0 0\npart p - a\nanime A 10 30\n"
+                                                    "key p POSX 2 invalid 1.5\n");
+  WriteAndLoad(description.string(), "fig");
+  // The game reads interpolation kinds by name from "none" on, and "invalid" only as -1.
+  EXPECT_STREQ(Key(Attribute(PartAnime("A", "p"), "POSX"), "2")->Attribute("ipType"), "-1");
+  const auto dumped = Run({"articulated", "dump", Path("out/fig.sspj")});
+  ASSERT_EQ(dumped.exit_code, 0) << dumped.err;
+  EXPECT_THAT(dumped.out, HasSubstr("\nkey p POSX 2 invalid 1.5\n"));
 }
 
 TEST_F(ArticulatedTool, ADamagedProjectFailsToDumpWithOneLineNamingTheFile) {

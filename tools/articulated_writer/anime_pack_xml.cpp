@@ -1,6 +1,7 @@
 #include "tools/articulated_writer/anime_pack_xml.h"
 
 #include <algorithm>
+#include <string>
 
 #include "tools/articulated_writer/attribute_tags.h"
 #include "tools/articulated_writer/key_value_xml.h"
@@ -24,12 +25,20 @@ void AddPart(tinyxml2::XMLElement* partList, const FigurePart& part, size_t inde
   for (const char* tag : {"FLPH", "FLPV", "HIDE"}) AddText(rates, tag, "0");
 }
 
+// The loader knows the kinds by name from "none" on; "invalid" it reads by its number.
+std::string InterpolationText(int kind) {
+  return kind < 0 ? std::to_string(kind) : InterpolationName(kind);
+}
+
 void AddKey(tinyxml2::XMLElement* attribute, const FigureKey& key) {
   tinyxml2::XMLElement* element = attribute->InsertNewChildElement("key");
   element->SetAttribute("time", key.frame);
-  element->SetAttribute("ipType", InterpolationName(key.interpolation));
-  if (key.hasCurve)
-    AddText(element, "curve", RealPairText(key.curve[0], key.curve[1]) + " " + RealPairText(key.curve[2], key.curve[3]));
+  element->SetAttribute("ipType", InterpolationText(key.interpolation).c_str());
+  if (key.hasCurve) {
+    tinyxml2::XMLElement* curve = element->InsertNewChildElement("curve");
+    const char* points[] = {"startTime", "startValue", "endTime", "endValue"};
+    for (size_t i = 0; i < key.curve.size(); ++i) curve->SetAttribute(points[i], RealText(key.curve[i]).c_str());
+  }
   AddKeyValue(element, AttributeTagAt(key.tag).kind, key.value);
 }
 

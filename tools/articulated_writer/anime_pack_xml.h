@@ -1,6 +1,6 @@
 #pragma once
 // The animation pack of a described figure: its parts and its animations with their keys
-// (the layout is in tools/articulated_writer/figure_files.h).
+// (the layout is in model/articulated/ss_xml_reader.h).
 #include <string>
 
 #include "tools/articulated_writer/articulated_description.h"

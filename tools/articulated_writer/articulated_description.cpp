@@ -11,6 +11,8 @@ namespace {
 
 constexpr int kCellTag = 0;
 constexpr int kHideTag = 13;
+// The game reads frame numbers as ints.
+constexpr uint32_t kMostFrames = 2147483647;
 
 template <typename Named>
 int IndexOf(const std::vector<Named>& list, const std::string& name) {
@@ -104,6 +106,7 @@ class FigureLineReader {
     if (IndexOf(figure_.animations, animation.name) >= 0) return Fail("the animation is named twice");
     if (!Whole(2, animation.frameCount) || !Whole(3, animation.fps)) return false;
     if (animation.frameCount == 0 || animation.fps == 0) return Fail("frames and fps must be positive");
+    if (animation.frameCount > kMostFrames) return Fail("an animation has at most 2147483647 frames");
     if (count == 5) {
       if (!IsSortMode(Word(4))) return Fail("an animation sorts by prio or z");
       animation.sortMode = Word(4);

@@ -9,7 +9,6 @@ namespace {
 std::string ProjectText(const ArticulatedFigure& figure, const std::string& name) {
   tinyxml2::XMLDocument document;
   tinyxml2::XMLElement* project = StartDocument(document, "SpriteStudioProject");
-  AddText(project, "name", name);
   AddText(project->InsertNewChildElement("settings"), "imageBaseDirectory", figure.imageFolder);
   AddText(project->InsertNewChildElement("cellmapNames"), "value", name + kCellMapExtension);
   AddText(project->InsertNewChildElement("animepackNames"), "value", name + kAnimePackExtension);

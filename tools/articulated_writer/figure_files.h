@@ -1,26 +1,9 @@
 #pragma once
-// The XML files of a described figure, as the game's articulated-figure loader reads them.
-//
-// NAME.sspj, the project:
-//   <SpriteStudioProject> <name> <settings><imageBaseDirectory> </settings>
-//     <cellmapNames><value>NAME.ssce</value></cellmapNames>
-//     <animepackNames><value>NAME.ssae</value></animepackNames>
-// NAME.ssae, the animation pack:
-//   <SpriteStudioAnimePack> <name> <settings><sortMode>prio</sortMode></settings>
-//     <Model><partList> one <value> a part: <name> <arrayIndex> <parentIndex> (-1 for a root)
-//       <type> (null|normal) <inheritType>self <alphaBlendType> (mix|mul|add|sub) <show>1
-//       <ineheritRates> (<ALPH>1 <FLPH>0 <FLPV>0 <HIDE>0)
-//     <cellmapNames><value>NAME.ssce</value></cellmapNames>
-//     <animeList> one <anime> an animation: <name> <settings> (<fps> <frameCount> [<sortMode>])
-//       <partAnimes> one <partAnime> a part, in part order: <partName>
-//         <attributes> one <attribute tag="TAG"> a keyed tag, in tag-number order:
-//           one <key time="FRAME" ipType="KIND"> a key, in frame order: [<curve>ST SV ET EV</curve>]
-//             <value>: a number; 0 or 1; <mapId>0</mapId><name>CELL</name>;
-//             <target> <blendType> then <color> (whole) or <LT> <RT> <LB> <RB> (vertex), each
-//             <rgba>aarrggbb</rgba><rate>; or <LT>X Y</LT> <RT> <LB> <RB> (a deformation)
-// NAME.ssce, the cell map:
-//   <SpriteStudioCellMap> <name>NAME <imagePath>
-//     <cells> one <cell> a cell: <name> <pos>X Y</pos> <size>W H</size> <pivot>X Y</pivot> <rotated>
+// The XML files of a described figure, in the layout the game's loader reads (described once,
+// in model/articulated/ss_xml_reader.h): NAME.sspj, the project, naming NAME.ssae, the
+// animation pack, and NAME.ssce, the cell map, which the pack names too. Every part inherits
+// the alpha of its parent and nothing else ("inheritType" self), so each part hides and flips
+// by its own keys; attributes follow their tags' numbers, keys their frames.
 #include <string>
 #include <vector>
 

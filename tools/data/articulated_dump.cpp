@@ -1,20 +1,35 @@
 #include "tools/data/articulated_dump.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
 #include <tinyxml2.h>
 
+#include "tools/articulated_writer/attribute_tags.h"
 #include "tools/articulated_writer/relative_path.h"
 
 namespace {
 
 using tinyxml2::XMLElement;
 
+// A member is an attribute of its name or, failing that, its first child element of that name.
 std::string Text(const XMLElement* parent, const char* name) {
-  const XMLElement* child = parent ? parent->FirstChildElement(name) : nullptr;
+  if (!parent) return "";
+  if (const char* attribute = parent->Attribute(name)) return attribute;
+  const XMLElement* child = parent->FirstChildElement(name);
   return child && child->GetText() ? child->GetText() : "";
+}
+
+// Interpolation kinds in the description's words; the files may give them by number.
+std::string InterpolationWord(const std::string& text) {
+  if (text.empty()) return "none";
+  char* end = nullptr;
+  const long kind = std::strtol(text.c_str(), &end, 10);
+  if (*end != '\0' || kind < -1 || kind > 5) return text;
+  return articulated_writer::InterpolationName(static_cast<int>(kind));
 }
 
 std::vector<const XMLElement*> Items(const XMLElement* parent, const char* list) {
@@ -57,7 +72,7 @@ class ProjectDump {
     tinyxml2::XMLDocument document;
     if (!Load(document, path)) return false;
     const XMLElement* project = document.RootElement();
-    out_ += "project " + Text(project, "name") + " " +
+    out_ += "project " + std::filesystem::path(path).filename().string() + " " +
             Text(project->FirstChildElement("settings"), "imageBaseDirectory") + "\n";
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     for (const bool cellMaps : {true, false})
@@ -103,19 +118,23 @@ class ProjectDump {
               (sort.empty() ? "" : " " + sort) + "\n";
       for (const XMLElement* partAnime : Items(anime, "partAnimes"))
         for (const XMLElement* attribute : Items(partAnime, "attributes"))
-          for (const XMLElement* key = attribute->FirstChildElement("key"); key; key = key->NextSiblingElement("key"))
-            DumpKey(Text(partAnime, "partName"), attribute, key);
+          for (const XMLElement* key = attribute->FirstChildElement(); key; key = key->NextSiblingElement())
+            if (std::strcmp(key->Name(), "tag") != 0 && std::strcmp(key->Name(), "curve") != 0)
+              DumpKey(Text(partAnime, "partName"), attribute, key);
     }
   }
 
   void DumpKey(const std::string& part, const XMLElement* attribute, const XMLElement* key) {
-    const char* tag = attribute->Attribute("tag");
-    const char* time = key->Attribute("time");
-    const char* kind = key->Attribute("ipType");
-    out_ += "key " + part + " " + (tag ? tag : "?") + " " + (time ? time : "?") + " " + (kind ? kind : "?");
-    const std::string curve = Text(key, "curve");
-    if (!curve.empty()) out_ += " " + curve;
-    if (const XMLElement* value = key->FirstChildElement("value")) AddLeafTexts(value, out_);
+    out_ += "key " + part + " " + Text(attribute, "tag") + " " + Text(key, "time") + " " +
+            InterpolationWord(Text(key, "ipType"));
+    if (const XMLElement* curve = key->FirstChildElement("curve")) {
+      for (const char* point : {"startTime", "startValue", "endTime", "endValue"}) {
+        const std::string text = Text(curve, point);
+        out_ += " " + (text.empty() ? std::string("0") : text);
+      }
+    }
+    if (const char* value = key->Attribute("value")) out_ += " " + std::string(value);
+    else if (const XMLElement* element = key->FirstChildElement("value")) AddLeafTexts(element, out_);
     out_ += "\n";
   }
 

@@ -42,3 +42,19 @@ void RestoreSamplerState(const SavedSamplerState& saved) {
                             saved.value);
   }
 }
+
+SavedTextureStageState SaveAndSetTextureStageState(D3DTEXTURESTAGESTATETYPE type, uint32_t value) {
+  SavedTextureStageState saved;
+  IDirect3DDevice9Ex* device = Device();
+  if (device == nullptr || FAILED(device->GetTextureStageState(0, type, &saved.value))) return saved;
+  saved.type = type;
+  device->SetTextureStageState(0, type, value);
+  return saved;
+}
+
+void RestoreTextureStageState(const SavedTextureStageState& saved) {
+  if (saved.type == kUnchangedState) return;
+  if (IDirect3DDevice9Ex* device = Device()) {
+    device->SetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(saved.type), saved.value);
+  }
+}

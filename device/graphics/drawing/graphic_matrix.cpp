@@ -27,16 +27,16 @@ void set_world_matrix(const matrix_handle_t& matrix) {
   if (matrix) D3D_SetTransform(D3DTS_WORLD, matrix.get());
 }
 
-world_matrix_guard_t::world_matrix_guard_t() : saved_(std::make_shared<D3DXMATRIXA16>()) {
+world_matrix_guard_t::world_matrix_guard_t() {
   IDirect3DDevice9Ex* device = current_device();
-  if (device != nullptr && SUCCEEDED(device->GetTransform(D3DTS_WORLD, saved_.get()))) {
-    set_world_matrix(saved_);
+  if (device != nullptr && SUCCEEDED(device->GetTransform(D3DTS_WORLD, &saved_))) {
+    D3D_SetTransform(D3DTS_WORLD, &saved_);
     saved_flag_ = true;
   }
 }
 
 world_matrix_guard_t::~world_matrix_guard_t() {
-  if (saved_flag_) set_world_matrix(saved_);
+  if (saved_flag_) D3D_SetTransform(D3DTS_WORLD, &saved_);
 }
 
 }  // namespace velkor::graphic

@@ -19,7 +19,8 @@ void make_matrix_unique(matrix_handle_t& matrix);
 void set_world_matrix(const matrix_handle_t& matrix);
 
 // Keeps the device's world transform across a scope: read at construction (and recorded as the
-// cached world matrix), put back at the end when it could be read.
+// cached world matrix), put back at the end when it could be read. Held in place: the effect
+// layers draw inside one every frame.
 class world_matrix_guard_t {
  public:
   world_matrix_guard_t();
@@ -28,7 +29,7 @@ class world_matrix_guard_t {
   world_matrix_guard_t& operator=(const world_matrix_guard_t&) = delete;
 
  private:
-  matrix_handle_t saved_;
+  D3DXMATRIXA16 saved_;
   bool saved_flag_ = false;
 };
 

@@ -71,19 +71,26 @@ class AnimationController final : public ID3DXAnimationController {
     time_ += timeDelta;
     events_.Apply(time_, tracks_);
 
-    std::vector<std::pair<uint32_t, std::vector<void*>>> crossed;
+    // The crossed keys are gathered in buffers the controller keeps; they are taken out while
+    // the handler runs, so that a handler advancing this controller again works in its own.
+    std::vector<void*> fired = std::move(fired_);
+    std::vector<uint32_t> firedTracks = std::move(firedTracks_);
+    fired.clear();
+    firedTracks.clear();
     for (uint32_t i = 0; i < tracks_.size(); ++i) {
       Track& track = tracks_[i];
       if (!track.desc.Enable) continue;
       const double from = track.desc.Position;
       track.desc.Position += timeDelta * double(track.desc.Speed);
-      if (track.set)
-        crossed.emplace_back(i, CallbackKeysCrossed(track.set.get(), from, track.desc.Position));
+      if (!track.set) continue;
+      CallbackKeysCrossed(track.set.get(), from, track.desc.Position, scratch_, fired);
+      firedTracks.resize(fired.size(), i);
     }
     for (const AnimationOutput& output : outputs_) BlendOutput(output, tracks_);
-    if (!handler) return D3D_OK;
-    for (const auto& [track, keys] : crossed)
-      for (void* data : keys) handler->HandleCallback(track, data);
+    if (handler)
+      for (size_t k = 0; k < fired.size(); ++k) handler->HandleCallback(firedTracks[k], fired[k]);
+    fired_ = std::move(fired);
+    firedTracks_ = std::move(firedTracks);
     return D3D_OK;
   }
 
@@ -201,6 +208,9 @@ class AnimationController final : public ID3DXAnimationController {
   std::vector<Track> tracks_;
   TrackEvents events_;
   double time_ = 0.0;
+  CallbackScratch scratch_;
+  std::vector<void*> fired_;
+  std::vector<uint32_t> firedTracks_;
 };
 
 }  // namespace

@@ -17,6 +17,12 @@ struct Bone {
   std::vector<float> weights;
 };
 
+struct SkinningSums {
+  std::vector<D3DXVECTOR3> positions;
+  std::vector<D3DXVECTOR3> normals;
+  std::vector<uint8_t> moved;
+};
+
 class SkinInfo final : public ID3DXSkinInfo {
  public:
   SkinInfo(uint32_t vertices, uint32_t bones) : vertices_(vertices), bones_(bones) {
@@ -97,9 +103,15 @@ class SkinInfo final : public ID3DXSkinInfo {
     auto* to = static_cast<uint8_t*>(destination);
     if (from != to) std::memmove(to, from, size_t{vertices_} * stride);
 
-    std::vector<D3DXVECTOR3> positions(vertices_, D3DXVECTOR3(0, 0, 0));
-    std::vector<D3DXVECTOR3> normals(vertices_, D3DXVECTOR3(0, 0, 0));
-    std::vector<bool> moved(vertices_, false);
+    // Skinning runs every frame on the drawing thread and the skinning workers alike: each
+    // thread keeps its sums between calls so that a steady frame allocates nothing.
+    thread_local SkinningSums sums;
+    std::vector<D3DXVECTOR3>& positions = sums.positions;
+    std::vector<D3DXVECTOR3>& normals = sums.normals;
+    std::vector<uint8_t>& moved = sums.moved;
+    positions.assign(vertices_, D3DXVECTOR3(0, 0, 0));
+    normals.assign(vertices_, D3DXVECTOR3(0, 0, 0));
+    moved.assign(vertices_, 0);
     for (size_t b = 0; b < bones_.size(); ++b) {
       const Bone& bone = bones_[b];
       const D3DXMATRIX& matrix = boneTransforms[b];
@@ -118,7 +130,7 @@ class SkinInfo final : public ID3DXSkinInfo {
           D3DXVec3TransformNormal(&moved_n, &n, &normalMatrix);
           normals[v] += moved_n * weight;
         }
-        moved[v] = true;
+        moved[v] = 1;
       }
     }
     for (uint32_t v = 0; v < vertices_; ++v) {

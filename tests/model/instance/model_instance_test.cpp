@@ -253,8 +253,18 @@ TEST_F(ModelInstanceTest, SubLayerRangesFollowTheRecordsUnlessHeldBack) {
   EXPECT_EQ(GetGroupSublayerMax(3), -1);
 }
 
-TEST_F(ModelInstanceTest, SubsetRecordsLiveAsLongAsTheObject) {
+struct CountedExtend : _SMaterialExtend {
+  ~CountedExtend() override { ++deleted; }
+  static inline int deleted = 0;
+};
+
+TEST_F(ModelInstanceTest, SubsetRecordsAndTheirOptionsLiveAsLongAsTheObject) {
   ASSERT_NO_FATAL_FAILURE(OpenDevice(16, 16));
+  SetSetup([](CModel*, D3DXFRAME*, D3DMesh*, SModelSubset* subset, void*) {
+    subset->owned = std::make_unique<CountedExtend>();
+    return S_OK;
+  });
+  CountedExtend::deleted = 0;
   auto first = Loaded("mesh\\plain.x");
   auto second = Loaded("mesh\\plain.x");
   D3DObject* object = first->object;
@@ -264,7 +274,9 @@ TEST_F(ModelInstanceTest, SubsetRecordsLiveAsLongAsTheObject) {
   second.reset();
   // Still alive through the extra reference: its records go only with it.
   EXPECT_NE(object->modelInfo, nullptr);
+  EXPECT_EQ(CountedExtend::deleted, 0);
   object->Release();
+  EXPECT_EQ(CountedExtend::deleted, 2);
   EXPECT_EQ(D3DObject::Find("plain.x"), nullptr);
 }
 

@@ -57,6 +57,28 @@ TEST(MeshContainerWalk, VisitsFrameThenSiblingsThenChildren) {
   EXPECT_EQ(order, (std::vector<std::string>{"root", "other", "hand_R", "R_hand"}));
 }
 
+TEST(MeshContainerWalk, ALongSiblingChainIsWalkedFoundAndCopiedWithoutDeepening) {
+  // As many frames side by side as a damaged file may hold; only nesting may use the stack.
+  constexpr int kFrames = 200000;
+  auto object = NewObject();
+  object->rootFrame = NewFrame("first");
+  D3DXFRAME* last = object->rootFrame;
+  for (int i = 1; i < kFrames; ++i) {
+    last->pFrameSibling = NewFrame(i + 1 == kFrames ? "last_hand" : "frame");
+    last = last->pFrameSibling;
+  }
+  AllocateHierarchy hooks(object.get());
+  const ComPtr<ID3DXMesh> mesh = MakeCubeMesh(nullptr, D3DFVF_XYZ);
+  AddContainer(hooks, last, "last", mesh.get(), {Material(0xFFFFFFFF)});
+  std::vector<std::string> order;
+  EXPECT_EQ(ForEachMeshContainer(&order, object->rootFrame, RecordName, nullptr), 1);
+  EXPECT_EQ(order, std::vector<std::string>{"last"});
+  EXPECT_EQ(D3DObject::FindFrame(object->rootFrame, "hand"), last);
+  model_test::ObjectPtr copy(object->Duplicate());
+  ASSERT_TRUE(copy);
+  EXPECT_STREQ(D3DObject::FindFrame(copy->rootFrame, "hand")->Name, "last_hand");
+}
+
 TEST(MeshContainerWalk, FindFrameMatchesTheEndOfTheNameIgnoringCase) {
   SmallTree tree;
   EXPECT_EQ(D3DObject::FindFrame(tree.root, "hand"), tree.rHand);

@@ -1,0 +1,186 @@
+// Skinning a frame's figures: 100 sample figures walking (loaded from the sample archive) and 20
+// large skinned meshes of 20,000 vertices on a hip and a chest bone, every mesh skinned once a
+// frame through the placed models' per-frame drawing, on the skinning workers (2, 4 or 8 of
+// them, inside a drawing batch) or on the calling thread (batch depth 0), on the headless
+// device. Frames per second, and the allocations the drawing thread makes per frame after the
+// first (the workers' own are not counted).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "bench/support/bench_device.h"
+#include "bench/support/counted_frames.h"
+#include "model/instance/model.h"
+#include "model/object/allocate_hierarchy.h"
+#include "model/object/d3d_frame.h"
+#include "model/object/d3d_object.h"
+#include "model/skinning/skinning_pool.h"
+#include "platform/gfx/mesh/d3dx_mesh.h"
+#include "platform/gfx/mesh/d3dx_skin_info.h"
+#include "platform/sync/event.h"
+#include "vlib/files/pak_archive.h"
+
+namespace {
+
+constexpr uint32_t kFvf = D3DFVF_XYZ | D3DFVF_NORMAL;
+
+// A strip of quads `columns` wide rising along y, every vertex on both bones with weights that
+// shift from the hip to the chest as it rises.
+ComPtr<ID3DXMesh> StripMesh(uint32_t columns, uint32_t rows) {
+  const uint32_t vertices = (columns + 1) * (rows + 1);
+  const uint32_t faces = columns * rows * 2;
+  ComPtr<ID3DXMesh> mesh;
+  if (FAILED(D3DXCreateMeshFVF(faces, vertices, D3DXMESH_SYSTEMMEM, kFvf, nullptr, mesh.put()))) return mesh;
+  float* vertex = nullptr;
+  uint16_t* index = nullptr;
+  mesh->LockVertexBuffer(0, reinterpret_cast<void**>(&vertex));
+  for (uint32_t row = 0; row <= rows; ++row) {
+    for (uint32_t column = 0; column <= columns; ++column) {
+      const float at[6] = {static_cast<float>(column) / columns, 2.0f * row / rows, 0.0f, 0.0f, 0.0f, -1.0f};
+      for (float value : at) *vertex++ = value;
+    }
+  }
+  mesh->UnlockVertexBuffer();
+  mesh->LockIndexBuffer(0, reinterpret_cast<void**>(&index));
+  for (uint32_t row = 0; row < rows; ++row) {
+    for (uint32_t column = 0; column < columns; ++column) {
+      const auto corner = static_cast<uint16_t>(row * (columns + 1) + column);
+      const auto above = static_cast<uint16_t>(corner + columns + 1);
+      const uint16_t quad[6] = {corner, above, static_cast<uint16_t>(above + 1),
+                                corner, static_cast<uint16_t>(above + 1), static_cast<uint16_t>(corner + 1)};
+      for (uint16_t value : quad) *index++ = value;
+    }
+  }
+  mesh->UnlockIndexBuffer();
+  return mesh;
+}
+
+ComPtr<ID3DXSkinInfo> HipAndChest(uint32_t columns, uint32_t rows) {
+  const uint32_t count = (columns + 1) * (rows + 1);
+  ComPtr<ID3DXSkinInfo> skin;
+  if (FAILED(D3DXCreateSkinInfoFVF(count, kFvf, 2, skin.put()))) return skin;
+  std::vector<uint32_t> vertices(count);
+  std::vector<float> hip(count), chest(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    vertices[i] = i;
+    chest[i] = static_cast<float>(i / (columns + 1)) / rows;
+    hip[i] = 1.0f - chest[i];
+  }
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  const char* names[2] = {"hip", "chest"};
+  const std::vector<float>* weights[2] = {&hip, &chest};
+  for (uint32_t bone = 0; bone < 2; ++bone) {
+    skin->SetBoneName(bone, names[bone]);
+    skin->SetBoneOffsetMatrix(bone, &identity);
+    skin->SetBoneInfluence(bone, count, vertices.data(), weights[bone]->data());
+  }
+  return skin;
+}
+
+// A placed model holding a figure of root, hip and chest with one skinned strip.
+std::shared_ptr<CModel> SkinnedFigure(uint32_t columns, uint32_t rows) {
+  auto* object = new D3DObject();
+  AllocateHierarchy hooks(object);
+  D3DXFRAME* root = nullptr;
+  hooks.CreateFrame("root", &root);
+  hooks.CreateFrame("hip", &root->pFrameFirstChild);
+  hooks.CreateFrame("chest", &root->pFrameFirstChild->pFrameFirstChild);
+  const ComPtr<ID3DXMesh> mesh = StripMesh(columns, rows);
+  const ComPtr<ID3DXSkinInfo> skin = HipAndChest(columns, rows);
+  const D3DXMESHDATA data{D3DXMESHTYPE_MESH, mesh.get()};
+  D3DXMATERIAL material{};
+  hooks.CreateMeshContainer("body", &data, &material, nullptr, 1, nullptr, skin.get(), &root->pMeshContainer);
+  object->rootFrame = static_cast<D3DFrame*>(root);
+  object->LinkBones();
+  std::shared_ptr<CModel> model = MakeModel();
+  model->object = object;
+  return model;
+}
+
+// The chest bends a little more each frame, so every skin changes.
+void Bend(CModel& model, float angle) {
+  D3DXFRAME* chest = model.object->rootFrame->pFrameFirstChild->pFrameFirstChild;
+  D3DXMatrixRotationZ(&chest->TransformationMatrix, angle);
+  chest->TransformationMatrix._42 = 1.0f;
+}
+
+bool MountSampleArchive() {
+  static const bool mounted = [] {
+    platform::sync::Event ready(true, false);
+    const std::wstring path = std::filesystem::path(MARROWEN_SAMPLE_PAK).wstring();
+    if (!MountArchive(path.c_str(), &ready)) return false;
+    ready.wait(platform::sync::kInfinite);
+    return true;
+  }();
+  return mounted;
+}
+
+// A sample figure of its own, walking; null when it cannot be loaded or has no skin.
+std::shared_ptr<CModel> WalkingSampleFigure() {
+  std::shared_ptr<CModel> model = MakeModel();
+  if (FAILED(model->Load("mesh\\figure.x", 0, nullptr, nullptr, true, D3DXMESH_MANAGED))) return nullptr;
+  const D3DXMESHCONTAINER* body = model->object->rootFrame ? model->object->rootFrame->pMeshContainer : nullptr;
+  const D3DXFRAME* frame = model->object->rootFrame;
+  while (!body && frame) {
+    frame = frame->pFrameFirstChild;
+    body = frame ? frame->pMeshContainer : nullptr;
+  }
+  if (!body || !body->pSkinInfo) return nullptr;
+  model->SetAnimation(model->object->FindAnimation("WALK"), 0.0);
+  return model;
+}
+
+constexpr bench_support::DeviceSettings kDevice{64, 64, D3DFMT_D16, D3DPRESENT_INTERVAL_IMMEDIATE};
+
+// Argument: the workers (2, 4, 8), or 0 for no drawing batch.
+void BM_SkinFigures(benchmark::State& state) {
+  bench_support::ScopedDevice device(kDevice);
+  if (!device.ok() || !MountSampleArchive()) {
+    state.SkipWithError("no headless device or no sample archive");
+    return;
+  }
+  const int workers = static_cast<int>(state.range(0));
+  OverrideSkinningProcessorCount(workers + 1);
+  std::vector<std::shared_ptr<CModel>> figures;
+  for (int i = 0; i < 100; ++i) {
+    figures.push_back(WalkingSampleFigure());
+    if (!figures.back()) {
+      state.SkipWithError("the sample figure does not load skinned");
+      return;
+    }
+  }
+  std::vector<std::shared_ptr<CModel>> large;
+  for (int i = 0; i < 20; ++i) large.push_back(SkinnedFigure(99, 199));
+  std::vector<std::shared_ptr<CModel>> models = figures;
+  models.insert(models.end(), large.begin(), large.end());
+  float angle = 0.0f;
+  auto frame = [&] {
+    angle += 0.01f;
+    for (const auto& model : large) Bend(*model, angle);
+    if (workers == 0) {
+      for (const auto& model : models) model->Draw(nullptr, 1.0 / 60.0);
+      return;
+    }
+    SkinningBatch batch;
+    for (const auto& model : models) model->Draw(nullptr, 1.0 / 60.0);
+  };
+  frame();
+  if (workers != 0 && SkinningWorkerCount() != static_cast<uint32_t>(workers))
+    state.SkipWithError("the pool has another size");
+  const long frames = bench_support::RunCountedFrames(state, frame);
+  state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  models.clear();
+  figures.clear();
+  large.clear();
+  ShutdownModelObjects();
+  OverrideSkinningProcessorCount(0);
+}
+BENCHMARK(BM_SkinFigures)->Arg(0)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,233 @@
+// Drawing placed models in passes: culling by the sphere, the pass callback's phases, the order
+// of sub-layers and models, depth-sorted drawing and the culling swap of mirrored models.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "model/instance/model_pass.h"
+#include "model/object/d3d_mesh.h"
+#include "tests/model/instance/model_instance_fixture.h"
+#include "tests/support/back_buffer_pixels.h"
+
+namespace instance_test {
+namespace {
+
+struct Drawn {
+  CModel* model;
+  uint32_t material;
+  int32_t sublayer;
+  void* passContext;
+  uint32_t cullMode;
+  bool operator==(const Drawn&) const = default;
+};
+
+// What the records' draw callbacks and the models' pass callbacks saw.
+struct PassLog {
+  static inline std::vector<Drawn> drawn;
+  static inline std::vector<int> phases;
+  static inline int phaseOneAnswer = 0;
+
+  static int PassCallback(CModel*, int phase, int32_t, int32_t, uint32_t, void*, void*) {
+    phases.push_back(phase);
+    return phase == 1 ? phaseOneAnswer : 0;
+  }
+};
+
+uint32_t CurrentCullMode() {
+  uint32_t mode = 0;
+  g_D3DApplication->device->GetRenderState(D3DRS_CULLMODE, &mode);
+  return mode;
+}
+
+class ModelPassTest : public ModelInstanceTest {
+ protected:
+  void SetUp() override {
+    ModelInstanceTest::SetUp();
+    PassLog::drawn.clear();
+    PassLog::phases.clear();
+    PassLog::phaseOneAnswer = 0;
+  }
+
+  // Group 2; the material's index is its sub-layer; only the materials in `passMaterials` take
+  // part in pass 1; a draw callback that logs and draws itself, unless `defaultDraw`.
+  static void GroupTwo(uint32_t passMaterials, bool defaultDraw = false) {
+    SetSetup([passMaterials, defaultDraw](CModel*, D3DXFRAME*, D3DMesh*, SModelSubset* subset, void*) {
+      subset->group = 2;
+      subset->sublayer = static_cast<int32_t>(subset->index);
+      subset->passMask = (passMaterials >> subset->index) & 1;
+      subset->draw = [defaultDraw](CModel* model, D3DXFRAME*, D3DMesh*, SModelSubset* record, void* context) {
+        PassLog::drawn.push_back({model, record->index, record->sublayer, context, CurrentCullMode()});
+        return defaultDraw ? 0 : 1;
+      };
+      return S_OK;
+    });
+  }
+
+  std::shared_ptr<CModel> At(const char* path, float x, float y, float z) {
+    auto model = Loaded(path, true);
+    D3DXMATRIX placed;
+    D3DXMatrixTranslation(&placed, x, y, z);
+    model->SetTransform(placed);
+    model->passCallback = &PassLog::PassCallback;
+    return model;
+  }
+};
+
+TEST_F(ModelPassTest, AModelOutsideTheViewDrawsNothingAndCallsNoCallback) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(16, 16));
+  GroupTwo(0x1);
+  // Radius sqrt(3); near -10, far 10; 4 pixels a unit; the screen test allows the radius
+  // times (|look y| / 2 + 1) beyond each side.
+  const struct {
+    float x, y, z;
+    float fogEnd;  // 0: no fog
+    float lookY;
+    bool visible;
+  } cases[] = {
+      {0, 0, 0, 0, 0, true},        {0, 0, 11.5f, 0, 0, true},   {0, 0, 12, 0, 0, false},
+      {0, 0, -12, 0, 0, false},     {0, 0, 6, 5, 0, true},       {0, 0, 6, 4, 0, false},
+      {5.5f, 0, 0, 0, 0, true},     {6, 0, 0, 0, 0, false},      {6, 0, 0, 0, 2, true},
+      {0, 5.5f, 0, 0, 0, true},     {0, -6, 0, 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << " " << c.y << " " << c.z << " fog " << c.fogEnd << " look " << c.lookY);
+    const auto model = At("mesh\\plain.x", c.x, c.y, c.z);
+    device_->SetRenderState(D3DRS_FOGENABLE, c.fogEnd != 0);
+    uint32_t fogBits;
+    std::memcpy(&fogBits, &c.fogEnd, sizeof fogBits);
+    device_->SetRenderState(D3DRS_FOGEND, fogBits);
+    g_D3DApplication->lookDir = D3DXVECTOR3(0, c.lookY, 0);
+    EXPECT_EQ(model->IsVisible(), c.visible);
+    PassLog::drawn.clear();
+    PassLog::phases.clear();
+    EXPECT_EQ(model->DrawPass(2, 0, 1, nullptr), S_OK);
+    EXPECT_EQ(PassLog::drawn.size(), c.visible ? 1u : 0u);
+    EXPECT_EQ(PassLog::phases, (c.visible ? std::vector<int>{1, 0} : std::vector<int>{}));
+  }
+}
+
+TEST_F(ModelPassTest, ANonzeroFirstPhaseSkipsTheSubsetsAndTheSecondPhase) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(16, 16));
+  GroupTwo(0x3);
+  const auto model = At("mesh\\plain.x", 0, 0, 0);
+  PassLog::phaseOneAnswer = 1;
+  EXPECT_EQ(model->DrawPass(2, kEverySublayer, 1, nullptr), S_OK);
+  EXPECT_TRUE(PassLog::drawn.empty());
+  EXPECT_EQ(PassLog::phases, (std::vector<int>{1}));
+  PassLog::phaseOneAnswer = 0;
+  PassLog::phases.clear();
+  EXPECT_EQ(model->DrawPass(2, kEverySublayer, 1, nullptr), S_OK);
+  EXPECT_EQ(PassLog::drawn.size(), 2u);
+  EXPECT_EQ(PassLog::phases, (std::vector<int>{1, 0}));
+}
+
+TEST_F(ModelPassTest, EverySubLayerDrawsSubLayersOuterAndModelsInner) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(16, 16));
+  GroupTwo(0x3);
+  const auto a = At("mesh\\plain.x", 0, 0, 0);
+  const auto b = At("mesh\\plain.x", 1, 0, 0);
+  const auto left = At("mesh\\plain.x", -1, 0, 0);
+  left->flags &= static_cast<uint8_t>(~CModel::kFlagPassDrawn);
+  void* context = reinterpret_cast<void*>(0x77);
+  EXPECT_EQ(DrawModelsPass(2, kEverySublayer, 1, context), 0);
+  const uint32_t cull = CurrentCullMode();
+  EXPECT_EQ(PassLog::drawn, (std::vector<Drawn>{{a.get(), 0, 0, context, cull},
+                                                {b.get(), 0, 0, context, cull},
+                                                {a.get(), 1, 1, context, cull},
+                                                {b.get(), 1, 1, context, cull}}));
+  PassLog::drawn.clear();
+  EXPECT_EQ(DrawModelsPass(2, 1, 1, context), 0);
+  EXPECT_EQ(PassLog::drawn.size(), 2u);
+  // No model uses group 5.
+  PassLog::drawn.clear();
+  PassLog::phases.clear();
+  EXPECT_EQ(GetGroupSublayerMax(5), -1);
+  EXPECT_EQ(DrawModelsPass(5, kEverySublayer, 1, context), 0);
+  EXPECT_TRUE(PassLog::drawn.empty());
+  EXPECT_TRUE(PassLog::phases.empty());
+}
+
+TEST_F(ModelPassTest, SortedDrawingGoesByViewDepthAndKeepsTheListOrderOfEqualDepths) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(16, 16));
+  GroupTwo(0x1);
+  const auto first = At("mesh\\plain.x", 0, 0, 3);
+  const auto near = At("mesh\\plain.x", 0, 0, 1);
+  const auto second = At("mesh\\plain.x", 0, 0, 3);
+  const auto far = At("mesh\\plain.x", 0, 0, 5);
+  EXPECT_EQ(DrawModelsSorted(true, 2, 0, 1, nullptr), 0);
+  std::vector<CModel*> order;
+  for (const Drawn& d : PassLog::drawn) order.push_back(d.model);
+  EXPECT_EQ(order, (std::vector<CModel*>{far.get(), first.get(), second.get(), near.get()}));
+  // Phase 1 and 0 around every item.
+  EXPECT_EQ(PassLog::phases, (std::vector<int>{1, 0, 1, 0, 1, 0, 1, 0}));
+
+  PassLog::drawn.clear();
+  EXPECT_EQ(DrawModelsSorted(false, 2, kEverySublayer, 1, reinterpret_cast<void*>(0x55)), 0);
+  order.clear();
+  for (const Drawn& d : PassLog::drawn) order.push_back(d.model);
+  EXPECT_EQ(order, (std::vector<CModel*>{near.get(), second.get(), first.get(), far.get()}));
+  ASSERT_FALSE(PassLog::drawn.empty());
+  const auto* list = static_cast<const SModelPassList*>(PassLog::drawn[0].passContext);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->callerValue, reinterpret_cast<void*>(0x55));
+}
+
+TEST_F(ModelPassTest, ASkippedItemGetsNoSecondPhase) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(16, 16));
+  GroupTwo(0x1);
+  const auto model = At("mesh\\plain.x", 0, 0, 0);
+  PassLog::phaseOneAnswer = 1;
+  EXPECT_EQ(DrawModelsSorted(true, 2, 0, 1, nullptr), 0);
+  EXPECT_TRUE(PassLog::drawn.empty());
+  EXPECT_EQ(PassLog::phases, (std::vector<int>{1}));
+}
+
+TEST_F(ModelPassTest, AMirroredModelSwapsClockwiseAndCounterClockwiseCullingOnly) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(16, 16));
+  GroupTwo(0x1);
+  const struct {
+    uint32_t before;
+    bool mirrored;
+    uint32_t during;
+  } cases[] = {
+      {D3DCULL_CW, true, D3DCULL_CCW},
+      {D3DCULL_CCW, true, D3DCULL_CW},
+      {D3DCULL_NONE, true, D3DCULL_NONE},
+      {D3DCULL_CW, false, D3DCULL_CW},
+  };
+  const auto model = At("mesh\\plain.x", 0, 0, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.before << (c.mirrored ? " mirrored" : ""));
+    model->flags = static_cast<uint8_t>(c.mirrored ? model->flags | CModel::kFlagMirrored
+                                                   : model->flags & ~CModel::kFlagMirrored);
+    device_->SetRenderState(D3DRS_CULLMODE, c.before);
+    PassLog::drawn.clear();
+    EXPECT_EQ(model->DrawPass(2, 0, 1, nullptr), S_OK);
+    EXPECT_EQ(DrawModelsSorted(true, 2, 0, 1, nullptr), 0);
+    ASSERT_EQ(PassLog::drawn.size(), 2u);
+    EXPECT_EQ(PassLog::drawn[0].cullMode, c.during);
+    // The sorted drawing swaps only while it collects, not while it draws.
+    EXPECT_EQ(PassLog::drawn[1].cullMode, c.before);
+    EXPECT_EQ(CurrentCullMode(), c.before);
+  }
+}
+
+TEST_F(ModelPassTest, ASubsetItsCallbackLeavesIsDrawnWithItsMaterial) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(16, 16));
+  GroupTwo(0x1, true);
+  const auto model = At("mesh\\plain.x", 0, 0, 0);
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  EXPECT_EQ(DrawModelsPass(2, 0, 1, nullptr), 0);
+  ASSERT_EQ(device_->EndScene(), D3D_OK);
+  EXPECT_EQ(PassLog::drawn.size(), 1u);
+  // The -z side faces the camera; the cube spans the middle half of the screen.
+  EXPECT_EQ(test_support::BackBufferPixel(device_, 8, 8), kRed);
+  EXPECT_EQ(test_support::BackBufferPixel(device_, 1, 1), kBackground);
+}
+
+}  // namespace
+}  // namespace instance_test
