@@ -13,6 +13,8 @@
 #include "battle/debug/debug_text_writer.h"
 #include "battle/debug/floor_summary.h"
 #include "battle/debug/unit_ordering.h"
+#include "battle/stratum/floor_holder.h"
+#include "battle/stratum/stage_floor.h"
 #include "battle_records/devil_skills.h"
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"
@@ -213,8 +215,9 @@ void write_state_dump(system_t& system) {
   }
   write_line(writer, kRule);
   writer.flush();
-  // The floor grid dump of the stage, the floor's candidate tables and the battle log's text
-  // belong to parts not built yet; the dump keeps their frame.
+  if (system.stratum && system.stratum->structure) stratum::DumpStageGrid(*system.stratum->structure);
+  // The floor's candidate tables and the battle log's text belong to parts not built yet; the
+  // dump keeps their frame.
   write_line(writer, kRule);
   for (const char* table : {"item", "extra", "trap", "stopper"}) {
     write_line(writer, table);

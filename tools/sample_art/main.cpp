@@ -6,7 +6,8 @@
 // window's art (tools/sample_art/message_art.h) and the title's pictures (bmp/title/bg.png,
 // buttons.png, buttons_hover.png, buttons_pressed.png, bmp/staff_stand.png) and the save and load
 // menus' pictures (tools/sample_art/save_menu_art.h), the lantern spirit's atlas
-// (articulated/lantern.png) and the sample figure's texture (mesh/figure.png).
+// (articulated/lantern.png), the sample figure's texture (mesh/figure.png) and the sample stage's
+// textures (mesh/map/STAGE/smp01_floor.png, smp01_wall.png, smp01_path.png, smp01_water.png).
 #include <cstdio>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "tools/sample_art/menu_art.h"
 #include "tools/sample_art/save_menu_art.h"
 #include "tools/sample_art/stand_art.h"
+#include "tools/sample_art/stage_textures.h"
 #include "tools/sample_art/scene_art.h"
 #include "tools/sample_art/voice_mark_art.h"
 #include "tools/sample_art/message_art.h"
@@ -82,6 +84,10 @@ int main(int argc, char** argv) {
       {"/bmp/staff_stand.png", sample_art::StaffStandingPicture()},
       {"/articulated/lantern.png", sample_art::LanternAtlas()},
       {"/mesh/figure.png", sample_art::FigureTexture()},
+      {"/mesh/map/STAGE/smp01_floor.png", sample_art::StageFloorTexture()},
+      {"/mesh/map/STAGE/smp01_wall.png", sample_art::StageWallTexture()},
+      {"/mesh/map/STAGE/smp01_path.png", sample_art::StagePathTexture()},
+      {"/mesh/map/STAGE/smp01_water.png", sample_art::StageWaterTexture()},
   };
   for (const auto& picture : pictures) {
     if (!picture.canvas.write_png(root + picture.path, error)) {

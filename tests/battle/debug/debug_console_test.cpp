@@ -24,6 +24,7 @@
 #include "data/sections/latest_result.h"
 #include "data/sections/saving_switch.h"
 #include "tests/battle/io/battle_io_fixture.h"
+#include "vlib/log.h"
 
 namespace battle_debug_console_test {
 
@@ -310,6 +311,19 @@ TEST_F(DebugConsoleTest, DyingFlabbyAndHungryDrainThePlayerAndCureFillsEveryGaug
   EXPECT_EQ(unit::get_player_raw_dp(), 40.0f) << "32767 held to the highest devil value";
   EXPECT_EQ(lines_, (std::vector<std::string>{Summary("@CURE")}));
   EXPECT_EQ(fakes_.shell.effects, (std::vector<std::string>{"se001", "se001", "se001", "se001"}));
+}
+
+TEST_F(DebugConsoleTest, TheDumpWritesTheStageGridAfterTheUnits) {
+  ASSERT_TRUE(system_->stratum && system_->stratum->structure);
+  const auto& floor = *system_->stratum->structure;
+  const int saved_logging = loggingEnabled;
+  loggingEnabled = 1;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(Type("log"));
+  const std::string log = testing::internal::GetCapturedStderr();
+  loggingEnabled = saved_logging;
+  const std::string grid = "grid        (" + std::to_string(floor.width) + "," + std::to_string(floor.height) + ")";
+  EXPECT_NE(log.find(grid), std::string::npos) << log;
 }
 
 TEST_F(DebugConsoleTest, TheSummaryCountsTheTurnsTheEnemiesWereGiven) {

@@ -1,0 +1,65 @@
+#include "model/stage/stage_loader.h"
+
+#include <memory>
+
+#include "model/extension/field_extend.h"
+#include "model/extension/xfile_extend.h"
+#include "model/field_setting.h"
+#include "model/stage/stage_files.h"
+#include "model/stage/stage_layout.h"
+
+namespace {
+
+constexpr float kDefaultPitch = 0.87266463f;  // 50 degrees
+constexpr float kDefaultDistance = 70.0f;
+constexpr float kDefaultFov = 0.43633231f;  // 25 degrees
+
+bool LoadSettings(SFieldSetting& setting, const std::string& path) {
+  if (CFieldExtend::LoadFile(&setting, path.c_str())) return true;
+  setting = SFieldSetting();
+  setting.camera.pitch = kDefaultPitch;
+  setting.camera.distance = kDefaultDistance;
+  setting.perspective.fov = kDefaultFov;
+  return false;
+}
+
+D3DXMATRIX Translation(const SStagePart& part) {
+  D3DXMATRIX world;
+  D3DXMatrixTranslation(&world, part.x, part.y, part.z);
+  return world;
+}
+
+bool LoadWithExtension(IStagePartSink& sink, const std::string& path, const D3DXMATRIX& world) {
+  const std::unique_ptr<CXFileExtend> extend = LoadXFileExtend(path.c_str());
+  return sink.LoadPart(path.c_str(), extend.get(), world);
+}
+
+}  // namespace
+
+bool LoadStageModels(SStageWork& work, const SStageGrid& grid, const velkor::Xorshift::xorshift128_t& random,
+                     int32_t mode, const std::string& folder, const std::string& name, uint32_t field_options) {
+  bool complete = LoadSettings(*work.setting, StageSettingsPath(folder, name));
+  const SStageLayout layout = LayOutStage(grid, FindStageFiles(folder, name), random, mode, field_options);
+  complete = complete && layout.complete;
+
+  std::unique_ptr<CXFileExtend> water_extend;
+  std::string water_path;
+  for (const SStagePart& part : layout.parts) {
+    const D3DXMATRIX world = Translation(part);
+    if (part.piece == EStagePiece::Water) {
+      if (water_path.empty()) {
+        water_path = StagePartPath(folder, name, part.piece, part.number, part.letter);
+        water_extend = LoadXFileExtend(water_path.c_str());
+      }
+      work.parts->LoadPart(water_path.c_str(), water_extend.get(), world);
+      continue;
+    }
+    if (LoadWithExtension(*work.parts, StagePartPath(folder, name, part.piece, part.number, part.letter), world))
+      continue;
+    complete = false;
+    if (part.piece == EStagePiece::Passage)
+      LoadWithExtension(*work.parts, StagePartPath(folder, name, EStagePiece::Passage, kStagePassageFallback, 'a'),
+                        world);
+  }
+  return complete;
+}
