@@ -8,6 +8,9 @@ namespace velkor::puppet {
 // pi as a float.
 inline constexpr float kHalfTurn = 3.1415927f;
 
+// The view angle every holder starts with: one degree.
+inline constexpr float kDefaultViewAngle = 0.017453292f;
+
 // x brought into [0, 2 pi) with 2 pi as a float; not-a-number stays not-a-number.
 float wrap_angle(float x);
 

@@ -41,9 +41,6 @@ struct placement_t {
   std::uint32_t colour = 0;  // the alpha byte is the puppet's opacity
 };
 
-// The view angle every holder starts with: one degree.
-inline constexpr float kDefaultViewAngle = 0.017453292f;
-
 class holder_t : public velkor::noncopyable {
  public:
   virtual ~holder_t();
