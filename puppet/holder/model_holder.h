@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 
+#include "platform/gfx/mesh/d3dx_frame.h"
 #include "model/object/d3d_object.h"
 #include "puppet/holder/holder.h"
 
