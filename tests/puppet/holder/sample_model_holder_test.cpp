@@ -83,13 +83,16 @@ TEST_F(SampleModelHolder, FactoryLoadsTheFigureWithItsDrawFlagsCleared) {
 
 TEST_F(SampleModelHolder, CollectedModelKeepsTheObjectAfterTheHolderGoes) {
   auto holder = figure();
+  ASSERT_TRUE(holder->play_repeat("WALK", 0.0, 1));
   velkor::puppet::resource_list_t resources;
   holder->collect_resources(resources);
   CModel* model = holder->model();
   EXPECT_EQ(model->refCount, 2);
   holder.reset();
   EXPECT_EQ(model->refCount, 1);
-  EXPECT_NE(model->object, nullptr);
+  ASSERT_NE(model->object, nullptr);
+  EXPECT_EQ(model->object->eventCallback, nullptr);
+  model->Draw(nullptr, 3.0);  // past the end key: nothing calls the gone holder
 }
 
 TEST_F(SampleModelHolder, MotionReplacedWithinATenthRestoresTheOldestThatRanAQuarter) {
