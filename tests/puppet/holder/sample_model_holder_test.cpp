@@ -197,6 +197,17 @@ TEST_F(SampleModelHolder, PlacementTurnsHalfARoundAndOnlyRebuildsOnAChange) {
   EXPECT_EQ(holder->model()->world.m[3][0], 1.0f);
 }
 
+TEST_F(SampleModelHolder, FacingThatIsNotANumberLeavesTheWorldMatrixANumber) {
+  auto holder = figure();
+  holder->facing_angle = std::nanf("");
+  velkor::puppet::placement_t placement;
+  placement.size = {1.0f, 1.0f};
+  holder->place(placement);
+  holder->update(1.0 / 60.0);
+  EXPECT_EQ(holder->direction(), 0.0f);
+  for (int i = 0; i < 16; ++i) EXPECT_FALSE(std::isnan(holder->model()->world.m[i / 4][i % 4])) << i;
+}
+
 TEST_F(SampleModelHolder, RenderMarksThePassDrawingOnlyWhenVisible) {
   auto holder = figure();
   const velkor::puppet::render_pass_t pass{nullptr, 1, 0, 0};
