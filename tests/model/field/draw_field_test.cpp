@@ -60,6 +60,22 @@ class DrawFieldTest : public FieldFrameTest {
     FieldRenderState().features |= field_feature::kPoket | field_feature::kClip;
   }
 
+  // A white receiving ground (the field map's model) and a red casting block over it, lit from
+  // `direction`; the setting asks for shadows of strength 0.7.
+  SFieldSetting PlaceShadowScene(const D3DVECTOR& direction) {
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Direction = direction;
+    device_->SetLight(0, &light);
+    MakeFieldMap(Place("ground", Box{{-6, -0.5f, -6}, {6, 0, 6}, kWhite, 1, 0x1 | 0x2000}));
+    Place("block", Box{{-1, 2, -1}, {1, 2.5f, 1}, kRed, 1, 0x1 | 0x1000});
+    FieldRenderState().features |= field_feature::kShadows;
+    SFieldSetting setting = Plain();
+    setting.shadow_map_value1 = 0.7f;
+    setting.shadow_map_value2 = 0.001f;
+    return setting;
+  }
+
   void Frame(const SFieldSetting& setting) {
     DrawModels(nullptr, 0.0);
     DrawField(nullptr, &setting, nullptr, nullptr);
@@ -86,17 +102,8 @@ TEST_F(DrawFieldTest, HookSeesEveryStageInOrderAndAStopAtTheStartLeavesOnlyTheBa
 
 TEST_F(DrawFieldTest, HookStoppingInsideTheCasterPassStillEndsInTheDestination) {
   ASSERT_NO_FATAL_FAILURE(OpenDevice(64, D3DFMT_D16, {0, 6, -6}, {0, 0, 0}));
-  D3DLIGHT9 light{};
-  light.Type = D3DLIGHT_DIRECTIONAL;
-  light.Direction = {0.0f, -1.0f, 0.2f};
-  device_->SetLight(0, &light);
-  MakeFieldMap(Place("ground", Box{{-4, -0.5f, -4}, {4, 0, 4}, kWhite, 1, 0x1 | 0x2000}));
-  Place("block", Box{{-1, 1, -1}, {1, 2, 1}, kRed, 1, 0x1 | 0x1000});
-  FieldRenderState().features |= field_feature::kShadows;
+  const SFieldSetting setting = PlaceShadowScene({0.0f, -1.0f, 0.2f});
   FieldRenderState().hook = &HookLog::Hook;
-  SFieldSetting setting = Plain();
-  setting.shadow_map_value1 = 0.7f;
-  setting.shadow_map_value2 = 0.001f;
   ComPtr<IDirect3DSurface9> depth_before;
   device_->GetDepthStencilSurface(depth_before.put());
   // The second stage-1 call comes inside the caster pass, drawing into the shadow map.
@@ -150,16 +157,7 @@ TEST_F(DrawFieldTest, WaterShowsThePillarMirroredTheRightWayUp) {
 
 TEST_F(DrawFieldTest, ACasterDarkensTheReceiverBelowIt) {
   ASSERT_NO_FATAL_FAILURE(OpenDevice(128, D3DFMT_D16, {0, 8, -8}, {0, 0, 0}));
-  D3DLIGHT9 light{};
-  light.Type = D3DLIGHT_DIRECTIONAL;
-  light.Direction = {0.0f, -1.0f, 0.0f};
-  device_->SetLight(0, &light);
-  MakeFieldMap(Place("ground", Box{{-6, -0.5f, -6}, {6, 0, 6}, kWhite, 1, 0x1 | 0x2000}));
-  Place("block", Box{{-1, 2, -1}, {1, 2.5f, 1}, kRed, 1, 0x1 | 0x1000});
-  FieldRenderState().features |= field_feature::kShadows;
-  SFieldSetting setting = Plain();
-  setting.shadow_map_value1 = 0.7f;
-  setting.shadow_map_value2 = 0.001f;
+  const SFieldSetting setting = PlaceShadowScene({0.0f, -1.0f, 0.0f});
   Frame(setting);
   ASSERT_NE(FieldRenderState().shadow, nullptr);
 
