@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "device/graphics/application/d3d_application.h"
@@ -199,6 +200,28 @@ TEST_F(DrawFieldTest, GlareBrightensAroundABrightQuadOnly) {
   // Just beside it the enlarged copies have spread light; the far corner stays dark.
   EXPECT_GT(Red(Pixel(edge_x + 1, y)), 0);
   EXPECT_EQ(Pixel(0, 0), kBlack);
+}
+
+TEST_F(DrawFieldTest, FourGlareRingsStreakAlongTheDiagonalsOnly) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(64, D3DFMT_D16, {0, 0, -5}, {0, 0, 0}));
+  Place("lamp", Box{{-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0.5f}, kWhite});
+  SFieldSetting setting = Plain();
+  setting.bg_color = kBlack;
+  setting.glare_count1 = 4;
+  setting.glare_count2 = 1;
+  setting.glare_value1 = 1.0f;
+  setting.glare_value3 = 0.5f;
+  FieldRenderState().features |= field_feature::kGlare;
+  Frame(setting);
+
+  // Each ring moves one corner of the whole picture out by 32 pixels, so the lamp's copies
+  // sit 16 pixels off along the four diagonals.
+  for (const auto& [dx, dy] : {std::pair{14, 14}, std::pair{-14, 14}, std::pair{14, -14}, std::pair{-14, -14}}) {
+    EXPECT_GT(Red(Pixel(32 + dx, 32 + dy)), 0) << dx << " " << dy;
+  }
+  for (const auto& [dx, dy] : {std::pair{14, 0}, std::pair{-14, 0}, std::pair{0, 14}, std::pair{0, -14}}) {
+    EXPECT_EQ(Red(Pixel(32 + dx, 32 + dy)), 0) << dx << " " << dy;
+  }
 }
 
 TEST_F(DrawFieldTest, GroundPlaneBackgroundFillsOnlyBelowTheHorizon) {
