@@ -191,11 +191,13 @@ TEST_F(FieldRenderTest, ShadowsLoadTheirEffectAndBringTheFieldShader) {
   EXPECT_NE(FieldRenderState().shader, nullptr);
 }
 
-TEST_F(FieldRenderTest, NormalMapLoadsItsEffectIntoTheFieldShader) {
+TEST_F(FieldRenderTest, NormalMapKeepsAShaderOnTheBuiltInEffect) {
   ASSERT_NO_FATAL_FAILURE(CreateDevice(320, 240));
   FieldRenderState().features = feature::kNormalMap | feature::kWater;
+  testing::internal::CaptureStderr();
   PrepareFieldRender(SFieldSetting{}, nullptr);
-  EXPECT_EQ(FieldRenderState().features, feature::kNormalMap | feature::kWater);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(FieldRenderState().features, feature::kNormalMap | feature::kWater) << log;
   ASSERT_NE(FieldRenderState().shader, nullptr);
   EXPECT_NE(FieldRenderState().shader->effect, nullptr);
 }
