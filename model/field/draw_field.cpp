@@ -8,7 +8,6 @@
 #include "model/field/field_frame_parts.h"
 #include "model/field/field_map.h"
 #include "model/field/field_render_state.h"
-#include "model/field/field_shader.h"
 #include "model/field/prepare_field_render.h"
 #include "model/field_setting.h"
 
@@ -93,11 +92,6 @@ int DrawField(D3DTexture* destination, const SFieldSetting* setting, const platf
   IDirect3DDevice9Ex* device = g_D3DApplication->device.get();
   if (setting != nullptr) PrepareFieldRender(*setting, map);
   SFieldRenderState& state = FieldRenderState();
-  // The water's "Aspect": the reflection target's height over its width.
-  if (state.shader != nullptr && state.reflect_target != nullptr) {
-    state.shader->size[0] = state.reflect_target->imageWidth;
-    state.shader->size[1] = state.reflect_target->imageHeight;
-  }
 
   ComPtr<IDirect3DSurface9> kept_target;
   device->GetRenderTarget(0, kept_target.put());

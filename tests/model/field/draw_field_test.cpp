@@ -13,7 +13,6 @@
 #include "model/field/draw_field.h"
 #include "model/field/draw_models.h"
 #include "model/field/field_map.h"
-#include "model/field/field_shader.h"
 #include "model/field/field_shadow.h"
 #include "tests/model/field/field_frame_fixture.h"
 
@@ -132,14 +131,11 @@ TEST_F(DrawFieldTest, WaterShowsThePillarMirroredTheRightWayUp) {
   Place("top", Box{{-0.5f, 1, -0.5f}, {0.5f, 2, 0.5f}, kRed});
   Place("water", Box{{-6, -0.1f, -6}, {6, 0, 6}, kBlack, 1, 0x1 | kWaterMask});
   SFieldRenderState& state = FieldRenderState();
-  state.features |= field_feature::kReflect | field_feature::kNormalMap;
+  state.features |= field_feature::kReflect;
   state.water_normal = D3DXVECTOR3(0, 1, 0);
   state.water_plane = D3DXPLANE(0, 1, 0, 0);
   Frame(Plain());
   ASSERT_NE(state.reflect_target, nullptr);
-  ASSERT_NE(state.shader, nullptr);
-  EXPECT_EQ(state.shader->size[0], state.reflect_target->imageWidth);
-  EXPECT_EQ(state.shader->size[1], state.reflect_target->imageHeight);
 
   // The mirror images of a point low on the pillar and of one high on it.
   int x = 0, low_y = 0, high_y = 0;
