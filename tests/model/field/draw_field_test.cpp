@@ -15,6 +15,7 @@
 #include "model/field/field_map.h"
 #include "model/field/field_shadow.h"
 #include "tests/model/field/field_frame_fixture.h"
+#include "tests/support/back_buffer_pixels.h"
 
 namespace field_test {
 namespace {
@@ -98,6 +99,19 @@ TEST_F(DrawFieldTest, HookSeesEveryStageInOrderAndAStopAtTheStartLeavesOnlyTheBa
   Frame(setting);
   EXPECT_EQ(HookLog::stages, (std::vector<int>{32, 15}));
   EXPECT_EQ(Pixel(32, 32), 0xFF000040u);
+}
+
+TEST_F(DrawFieldTest, WithoutSettingsNothingIsPreparedOrCleared) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(64, D3DFMT_D16, {0, 0, -5}, {0, 0, 0}));
+  Place("wall", Box{{-1, -1, 0}, {1, 1, 0.5f}, kRed});
+  FieldRenderState().features |= field_feature::kGlare | field_feature::kReflect;
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF123456, 1.0f, 0);
+  DrawModels(nullptr, 0.0);
+  DrawField(nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(FieldRenderState().reflect_target, nullptr);
+  EXPECT_EQ(FieldRenderState().scene_target, nullptr);
+  EXPECT_EQ(Pixel(32, 32), kRed);
+  EXPECT_EQ(Pixel(1, 1), 0xFF123456u);
 }
 
 TEST_F(DrawFieldTest, HookStoppingInsideTheCasterPassStillEndsInTheDestination) {
@@ -196,6 +210,30 @@ TEST_F(DrawFieldTest, GlareBrightensAroundABrightQuadOnly) {
   // Just beside it the enlarged copies have spread light; the far corner stays dark.
   EXPECT_GT(Red(Pixel(edge_x + 1, y)), 0);
   EXPECT_EQ(Pixel(0, 0), kBlack);
+}
+
+TEST_F(DrawFieldTest, GlareOfNoStrengthCopiesTheScenePixelForPixelAt85Percent) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(64, D3DFMT_D16, {0, 0, -5}, {0, 0, 0}));
+  Place("lamp", Box{{-0.5f, -0.7f, 0}, {0.9f, 0.5f, 0.5f}, kWhite});
+  SFieldSetting setting = Plain();
+  setting.bg_color = 0xFF406080;
+  Frame(setting);
+  const std::vector<uint32_t> plain = test_support::OpaqueBackBufferPixels(device_);
+
+  setting.glare_count1 = 1;
+  setting.glare_count2 = 2;
+  setting.glare_value3 = 0.5f;
+  FieldRenderState().features |= field_feature::kGlare;
+  Frame(setting);
+  ASSERT_NE(FieldRenderState().glare_target, nullptr);
+  const std::vector<uint32_t> glared = test_support::OpaqueBackBufferPixels(device_);
+  ASSERT_EQ(plain.size(), glared.size());
+  for (size_t i = 0; i < plain.size(); ++i) {
+    for (int shift : {0, 8, 16}) {
+      const int expected = static_cast<int>(((plain[i] >> shift) & 0xFF) * 0xD9 + 127) / 255;
+      ASSERT_NEAR(static_cast<int>((glared[i] >> shift) & 0xFF), expected, 1) << "pixel " << i % 64 << ", " << i / 64;
+    }
+  }
 }
 
 TEST_F(DrawFieldTest, FourGlareRingsStreakAlongTheDiagonalsOnly) {
