@@ -174,6 +174,43 @@ TEST_F(FieldMaterialFrame, EachPassDrawsOnlyTheSubsetsItTakes) {
   }
 }
 
+TEST_F(FieldMaterialFrame, NormalMapIsLoadedOnTheFirstDrawDroppedWhenMissingAndReleasedWithoutBump) {
+  const struct {
+    const char* file;
+    bool bump;
+    bool loaded;
+    int32_t technique;
+  } cases[] = {
+      {"smp01_floor.png", true, true, 2},
+      {"missing.png", true, false, 0},
+      {"smp01_floor.png", false, false, 0},
+  };
+  for (const auto& c : cases) {
+    map_.reset();
+    ReleaseModels();
+    settings_.bump = c.bump;
+    CXFileExtend extend;
+    SMaterialExtendEntry entry(kExtendTextureBlock);
+    entry.name = "smp01_floor.png";
+    entry.flags = kMaterialSolid | kMaterialNormalMap;
+    entry.common.normal_map_file = c.file;
+    extend.entries.push_back(entry);
+    ASSERT_NO_FATAL_FAILURE(LoadFloor(&extend));
+    SModelSubset* subset = FirstSubset(map_->model);
+    ASSERT_NE(subset, nullptr);
+    const auto* e = dynamic_cast<const SFieldMaterialExtend*>(subset->owned.get());
+    ASSERT_NE(e, nullptr);
+    testing::internal::CaptureStderr();
+    const FrameRgb centre = Centre(false);
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(centre.r + centre.g + centre.b, 3 * 0x40) << c.file << c.bump;
+    EXPECT_EQ(e->normal_map != nullptr, c.loaded) << c.file << c.bump;
+    EXPECT_EQ(FieldRenderState().shader->technique, c.technique) << c.file << c.bump;
+    // Only a normal map that cannot be had takes the option away.
+    EXPECT_EQ((subset->passMask & kMaterialNormalMap) != 0, c.loaded || !c.bump) << c.file << c.bump;
+  }
+}
+
 TEST_F(FieldMaterialFrame, TileHidingTheFocusFadesToItsLowestInThreeTenthsAndBack) {
   CXFileExtend extend;
   SMaterialExtendEntry entry(kExtendTextureBlock);
