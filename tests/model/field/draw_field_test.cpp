@@ -187,6 +187,32 @@ TEST_F(DrawFieldTest, ACasterDarkensTheReceiverBelowIt) {
   EXPECT_EQ(Red(shaded), Blue(shaded));
 }
 
+TEST_F(DrawFieldTest, ReceiversAreDarkenedOnExactlyThePixelsTheyFirstCovered) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(64, D3DFMT_D16, {0.3f, 1.2f, -7}, {0, 0, 0}));
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Direction = {0.0f, -1.0f, 0.0f};
+  device_->SetLight(0, &light);
+  Place("ground", Box{{-2.3f, -0.5f, -2.1f}, {2.2f, 0, 2.4f}, kWhite, 1, 0x1 | 0x2000});
+  // The field's own model, a receiver too, so that the light's fit reaches up to it.
+  MakeFieldMap(Place("roof", Box{{-8, 2, -8}, {8, 2.5f, 8}, kRed, 1, 0x1 | 0x1000 | 0x2000}));
+  FieldRenderState().features |= field_feature::kShadows;
+  SFieldSetting setting = Plain();
+  setting.shadow_map_value1 = 0.7f;
+  setting.shadow_map_value2 = 0.001f;
+  Frame(setting);
+
+  // The ground is wholly in the roof's shadow: every grey pixel is shadowed ground, none
+  // left half-done at the ground's edges.
+  int shaded = 0;
+  for (uint32_t pixel : test_support::OpaqueBackBufferPixels(device_)) {
+    if (Green(pixel) == 0) continue;  // background and roof
+    ++shaded;
+    EXPECT_NEAR(Red(pixel), 77, 2) << std::hex << pixel;
+  }
+  EXPECT_GT(shaded, 100);
+}
+
 TEST_F(DrawFieldTest, GlareBrightensAroundABrightQuadOnly) {
   ASSERT_NO_FATAL_FAILURE(OpenDevice(64, D3DFMT_D16, {0, 0, -5}, {0, 0, 0}));
   Place("lamp", Box{{-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0.5f}, kWhite});
