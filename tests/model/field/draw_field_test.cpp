@@ -314,6 +314,34 @@ TEST_F(DrawFieldTest, GroundPlaneBackgroundFillsOnlyBelowTheHorizon) {
   EXPECT_EQ(DrawHorizonPlane(rect, state.background_texture, kWhite, setting), 0);
 }
 
+TEST_F(DrawFieldTest, GroundPlaneFogsTowardsTheHorizonThroughItsVertexFog) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(64, D3DFMT_D16, {0, 2, -10}, {0, 2, 0}));
+  SFieldRenderState& state = FieldRenderState();
+  ASSERT_EQ(CreateTexture(4, 4, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &state.background_texture), D3D_OK);
+  state.background_texture->ColorFill(nullptr, 0xFF00FF00);
+  state.features |= field_feature::kBackground;
+  SFieldSetting setting = Plain();
+  setting.bg_form = 3;
+  setting.bg_color = 0xFFFFFFFF;
+  setting.fog_enable = 1;
+  setting.fog_color = 0xFFFF0000;
+  setting.fog_start = 0.0f;
+  setting.fog_end = 50.0f;
+  setting.ApplyFog();
+  Frame(setting);
+
+  // Near the bottom the ground is close and nearly clear; its top row, just inside the fog
+  // end, is mostly fog.
+  int top = 0;
+  while (top < 63 && Pixel(32, top) == kWhite) ++top;
+  ASSERT_GT(top, 31);
+  const uint32_t near = Pixel(32, 63);
+  const uint32_t far = Pixel(32, top);
+  EXPECT_GT(Green(near), 0xC0);
+  EXPECT_LT(Red(near), 0x40);
+  EXPECT_GT(Red(far), 2 * Green(far));
+}
+
 TEST_F(DrawFieldTest, ClipMarksTheStencilWherePoketShows) {
   ASSERT_NO_FATAL_FAILURE(OpenDevice(64, D3DFMT_D24S8, {0, 0, -5}, {0, 0, 0}));
   PlacePoket();
