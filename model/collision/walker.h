@@ -25,5 +25,12 @@ struct SWalker {
 int32_t PlaceWalker(CollisionMesh* mesh, SWalker* walker, const D3DXVECTOR3& position);
 // One move by `delta`; the face the walker ends on, or -1.
 int32_t MoveWalker(CollisionMesh* mesh, SWalker* walker, const D3DXVECTOR3& delta);
-// `delta` in steps of 0.9 radius and the rest; a null mesh means the current one.
+// `delta` as full steps of 0.9 radius and the rest, which is moved even when it is 0.
+struct SWalkerSteps {
+  D3DXVECTOR3 step{0.0f, 0.0f, 0.0f};
+  uint64_t fullSteps = 0;
+  D3DXVECTOR3 rest{0.0f, 0.0f, 0.0f};
+};
+SWalkerSteps PlanWalkerSteps(float radius, const D3DXVECTOR3& delta);
+// The moves of PlanWalkerSteps, one after another; a null mesh means the current one.
 int32_t MoveWalkerStepped(CollisionMesh* mesh, SWalker* walker, const D3DXVECTOR3& delta);

@@ -239,18 +239,27 @@ int32_t PlaceWalker(CollisionMesh* mesh, SWalker* walker, const D3DXVECTOR3& pos
   return walker->face;
 }
 
+SWalkerSteps PlanWalkerSteps(float radius, const D3DXVECTOR3& delta) {
+  SWalkerSteps plan;
+  plan.rest = delta;
+  const float step = 0.9f * radius;
+  const float length = D3DXVec3Length(&delta);
+  // A walker without a usable radius cannot be stepped: it moves at once.
+  if (step >= length || !(step > 0.0f) || !std::isfinite(length)) return plan;
+  const float rest = std::fmod(length, step);
+  const float whole = (length - rest) / step;
+  if (!(whole < 9.2e18f)) return plan;
+  const D3DXVECTOR3 direction = Normalized(delta);
+  plan.step = direction * step;
+  plan.fullSteps = static_cast<uint64_t>(whole);
+  plan.rest = direction * rest;
+  return plan;
+}
+
 int32_t MoveWalkerStepped(CollisionMesh* mesh, SWalker* walker, const D3DXVECTOR3& delta) {
   if (!mesh) mesh = CurrentCollisionMesh();
   if (!mesh || !walker) return -1;
-  const float step = 0.9f * walker->radius;
-  const float length = D3DXVec3Length(&delta);
-  // A walker without a usable radius cannot be stepped: it moves at once.
-  if (step >= length || !(step > 0.0f) || !std::isfinite(length)) return MoveWalker(mesh, walker, delta);
-  const float rest = std::fmod(length, step);
-  const float whole = (length - rest) / step;
-  if (!(whole < 9.2e18f)) return MoveWalker(mesh, walker, delta);
-  const auto steps = static_cast<uint64_t>(whole);
-  const D3DXVECTOR3 direction = Normalized(delta);
-  for (uint64_t i = 0; i < steps; ++i) MoveWalker(mesh, walker, direction * step);
-  return MoveWalker(mesh, walker, direction * rest);
+  const SWalkerSteps plan = PlanWalkerSteps(walker->radius, delta);
+  for (uint64_t i = 0; i < plan.fullSteps; ++i) MoveWalker(mesh, walker, plan.step);
+  return MoveWalker(mesh, walker, plan.rest);
 }
