@@ -5,33 +5,19 @@
 // per frame, and the allocations a warm frame makes (none).
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/support/counted_frames.h"
+#include "bench/support/sample_archive.h"
 #include "model/collision/collision_load.h"
 #include "model/collision/walker.h"
-#include "platform/sync/event.h"
-#include "vlib/files/pak_archive.h"
 #include "vlib/files/resource_names.h"
-#include "vlib/log.h"
 
 namespace {
 
 constexpr int kWalkers = 1000;
-
-bool MountSampleArchive() {
-  static const bool mounted = [] {
-    platform::sync::Event ready(true, false);
-    const std::wstring path = std::filesystem::path(MARROWEN_SAMPLE_PAK).wstring();
-    if (!MountArchive(path.c_str(), &ready)) return false;
-    ready.wait(platform::sync::kInfinite);
-    return true;
-  }();
-  return mounted;
-}
 
 struct ReleaseCollision {
   void operator()(CollisionMesh* mesh) const { mesh->Release(); }
@@ -39,7 +25,8 @@ struct ReleaseCollision {
 
 void BM_MoveWalkersStepped(benchmark::State& state) {
   CollisionMesh* loaded = nullptr;
-  if (!MountSampleArchive() || FAILED(Collision_Load(&loaded, GetResourcePathA(20, "SMP01wayB")))) {
+  if (!bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK) ||
+      FAILED(Collision_Load(&loaded, GetResourcePathA(20, "SMP01wayB")))) {
     state.SkipWithError("the sample collision does not load");
     return;
   }
