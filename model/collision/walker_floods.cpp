@@ -109,6 +109,10 @@ SFaceHit FloodFloorPoint(CollisionMesh& mesh, const SWalkerWork& work, int32_t f
   return result;
 }
 
+SFaceHit FindFloorFrom(CollisionMesh& mesh, const SWalkerWork& work) {
+  return FloodFloorPoint(mesh, work, work.walker.face);
+}
+
 SEdgeHit FloodWallHit(CollisionMesh& mesh, const SWalkerWork& work, const D3DXVECTOR3& from, const D3DXVECTOR3& to,
                       const D3DXVECTOR3& directionXZ, int32_t face) {
   const float radius = work.walker.radius;

@@ -45,10 +45,10 @@ class WalkerMove {
     l_.walker.wallFace = -1;
     l_.walker.wallEdge = -1;
     if (!mesh_.IsFace(l_.walker.face)) {
-      const SFaceHit under = FindFloorVertical(mesh_, l_);
-      if (under.face < 0) return -1;
-      l_.walker.face = under.face;
-      l_.walker.position = mesh_.faceCentres[static_cast<size_t>(under.face)];
+      const int32_t under = FindFloorUnder(mesh_, l_);
+      if (under < 0) return -1;
+      l_.walker.face = under;
+      l_.walker.position = mesh_.faceCentres[static_cast<size_t>(under)];
     }
     PrepareWalkerMove(l_, l_.walker.position + delta);
     l_.walker.flags &= ~kWalkerAirborne;
@@ -166,7 +166,7 @@ class WalkerMove {
     else if (t > 1.0 && D3DXVec3Dot(&direction, &corner.outDir) >= 0.0f)
       newTarget = AlongSide(round, target, post + corner.normalOut * radius, corner.outDir);
     PrepareWalkerMove(l_, newTarget);
-    SnapTo(FloodFloorPoint(mesh_, l_, l_.walker.face));
+    SnapTo(FindFloorFrom(mesh_, l_));
   }
 
   // The rest of the move carried past the post along one of its walls, kept on that wall's

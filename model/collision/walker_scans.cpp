@@ -109,6 +109,8 @@ SFaceHit FindFloorVertical(const CollisionMesh& mesh, const SWalkerWork& work) {
   return best;
 }
 
+int32_t FindFloorUnder(const CollisionMesh& mesh, const SWalkerWork& work) { return FindFloorVertical(mesh, work).face; }
+
 SFaceHit FindNearestBorder(const CollisionMesh& mesh, const SWalkerWork& work) {
   const D3DXVECTOR3& position = work.walker.position;
   SFaceHit best;

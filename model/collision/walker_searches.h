@@ -51,7 +51,9 @@ bool VerticalHit(const CollisionMesh& mesh, uint32_t face, const D3DXVECTOR3& po
 void OffsetWall(const CollisionMesh& mesh, uint32_t face, uint32_t edge, float radius, D3DXVECTOR3* start,
                 D3DXVECTOR3* end);
 
-// Scans of every face, from the walker's position.
+// Scans of every face, from the walker's position: the floor face under (or over) it whose plane
+// lies nearest along the vertical, with that point.
+int32_t FindFloorUnder(const CollisionMesh& mesh, const SWalkerWork& work);
 SFaceHit FindFloorVertical(const CollisionMesh& mesh, const SWalkerWork& work);
 SFaceHit FindNearestBorder(const CollisionMesh& mesh, const SWalkerWork& work);
 SFaceHit ResolvePosition(const CollisionMesh& mesh, const SWalkerWork& work);
@@ -59,6 +61,8 @@ SFaceHit ResolvePosition(const CollisionMesh& mesh, const SWalkerWork& work);
 // Floods towards the move's target.
 int32_t FloodFloorNear(CollisionMesh& mesh, const SWalkerWork& work, int32_t face);
 SFaceHit FloodFloorPoint(CollisionMesh& mesh, const SWalkerWork& work, int32_t face);
+// FloodFloorPoint from the walker's face.
+SFaceHit FindFloorFrom(CollisionMesh& mesh, const SWalkerWork& work);
 SEdgeHit FloodWallHit(CollisionMesh& mesh, const SWalkerWork& work, const D3DXVECTOR3& from, const D3DXVECTOR3& to,
                       const D3DXVECTOR3& directionXZ, int32_t face);
 SEdgeHit FloodCornerHit(CollisionMesh& mesh, const SWalkerWork& work, const D3DXVECTOR3& from, const D3DXVECTOR3& to,

@@ -58,6 +58,28 @@ TEST_F(CollisionTest, SteppedMovesCrossAFloorAndStopOneRadiusBeforeItsEdge) {
   EXPECT_GE(walker.wallFace, 0);
 }
 
+TEST_F(CollisionTest, AMoveIntoAWallSlidesAlongItOneRadiusInside) {
+  const CollisionPtr mesh = Load("hall", std::string(kMaterials) + "quad 0 0 4 4 0 0\nquad 4 0 8 4 0 0\n");
+  ASSERT_TRUE(mesh);
+  const struct {
+    D3DXVECTOR3 delta;
+    D3DXVECTOR3 end;
+  } cases[] = {
+      {{1.0f, 0.0f, 1.0f}, {3.0f, 0.0f, 3.5f}},   // north-east into the north wall
+      {{1.0f, 0.0f, -3.0f}, {3.0f, 0.0f, 0.5f}},  // south-east into the south wall
+      {{0.0f, 0.0f, 2.0f}, {2.0f, 0.0f, 3.5f}},   // straight into the north wall
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.delta.z);
+    SWalker walker = Walker(0.5f);
+    ASSERT_GE(PlaceWalker(mesh.get(), &walker, D3DXVECTOR3(2.0f, 0.0f, 3.0f)), 0);
+    EXPECT_GE(MoveWalker(mesh.get(), &walker, c.delta), 0);
+    ExpectAt(walker, c.end.x, c.end.y, c.end.z);
+    EXPECT_GE(walker.wallFace, 0);
+    EXPECT_GE(walker.wallEdge, 0);
+  }
+}
+
 TEST_F(CollisionTest, PlacingPushesAWalkerOffTheWallsAndOntoTheFloor) {
   const CollisionPtr mesh = Load("room", std::string(kMaterials) + "quad 0 0 4 4 0 0\n");
   ASSERT_TRUE(mesh);
