@@ -24,7 +24,7 @@ double InFullTurn(double angle) {
 // Each channel as a byte, the way colours are stored.
 uint8_t ChannelByte(float channel) {
   if (channel >= 1.0f) return 255;
-  if (channel <= 0.0f) return 0;
+  if (!(channel > 0.0f)) return 0;
   return static_cast<uint8_t>(channel * 255.0f + 0.5f);
 }
 

@@ -166,6 +166,28 @@ TEST_F(CollisionTest, WalkersWithNoFloorToGoToStayAsTheyAre) {
   EXPECT_EQ(MoveWalker(mesh.get(), &lost, D3DXVECTOR3(0.1f, 0.0f, 0.0f)), -1);
   EXPECT_EQ(std::memcmp(&lost, &before, sizeof lost), 0);
 
+  // A closed box has no walls to fall back on: an airborne walker beside it keeps its place.
+  const CollisionPtr box = Load("box", std::string(kMaterials) + "box 0 0 0 1 1 1 0\n");
+  ASSERT_TRUE(box);
+  SWalker beside = Walker(0.1f);
+  beside.face = 0;
+  beside.position = {5.0f, 3.0f, 5.0f};
+  beside.flags = kWalkerAirborne;
+  const SWalker besideBefore = beside;
+  EXPECT_EQ(MoveWalker(box.get(), &beside, D3DXVECTOR3(0.0f, -0.5f, 0.0f)), -1);
+  EXPECT_EQ(std::memcmp(&beside, &besideBefore, sizeof beside), 0);
+
+  // A standing wall is floor that no vertical line meets: a move on it ends on no face, in place.
+  const CollisionPtr wall = Load("wall", std::string(kMaterials) + "triangle 0 0 0 0 1 0 1 0 0 0\n");
+  ASSERT_TRUE(wall);
+  EXPECT_EQ(wall->floorFacesByMaterial.at(0).size(), 1u);
+  SWalker leaning = Walker(0.1f);
+  leaning.face = 0;
+  leaning.position = {0.5f, 0.2f, 0.0f};
+  EXPECT_EQ(MoveWalker(wall.get(), &leaning, D3DXVECTOR3(0.1f, 0.0f, 0.0f)), -1);
+  EXPECT_EQ(leaning.face, -1);
+  ExpectAt(leaning, 0.5f, 0.2f, 0.0f);
+
   SWalker faceless = Walker(0.1f);
   faceless.position = {0.2f, 0.0f, 0.7f};
   EXPECT_GE(MoveWalker(mesh.get(), &faceless, D3DXVECTOR3(0.0f, 0.0f, 0.0f)), 0);
