@@ -59,17 +59,18 @@ void TraceOutline(CollisionMesh* c, uint32_t startFace, uint32_t startEdge) {
       LogCollision(kPointOperation, "warning: The outline has run out.");
       break;
     }
-    if (c->TestAndMarkEdge(static_cast<uint32_t>(found.face), static_cast<uint32_t>(found.edge))) {
+    const auto face = static_cast<uint32_t>(found.face), edge = static_cast<uint32_t>(found.edge);
+    if (c->TestAndMarkEdge(face, edge)) {
       if (b != start) LogCollision(kPointOperation, "warning: The outline is not going around.");
       break;
     }
-    const uint16_t near = CornerIndex(*c, static_cast<uint32_t>(found.face), static_cast<uint32_t>(found.edge));
-    const uint16_t far = near == b ? CornerIndex(*c, static_cast<uint32_t>(found.face), static_cast<uint32_t>(found.edge) + 1) : near;
+    const uint16_t nearEnd = CornerIndex(*c, face, edge);
+    const uint16_t farEnd = nearEnd == b ? CornerIndex(*c, face, edge + 1) : nearEnd;
     SPointInfo& point = c->pointInfos[b];
-    SetOutgoing(c, point, static_cast<uint32_t>(found.face), static_cast<uint32_t>(found.edge), b, far);
+    SetOutgoing(c, point, face, edge, b, farEnd);
     SetIncoming(point, c->pointInfos[a], a);
     a = b;
-    b = far;
+    b = farEnd;
     current = found;
   }
   SPointInfo& closed = c->pointInfos[start];
