@@ -31,6 +31,16 @@ class figure_holder_t : public velkor::puppet::holder_t {
   std::unique_ptr<locater_t> make_locater(std::weak_ptr<implement_t> owner, const char* name) override {
     return velkor::puppet::make_frame_locater(std::move(owner), figure_.get(), name);
   }
+  void collect_resources(velkor::puppet::resource_list_t&) override {}
+  double motion_length(const velkor::string_t&) override { return 0.0; }
+  double animation_length(const velkor::string_t&) override { return 0.0; }
+  bool play(const velkor::string_t&, bool) override { return false; }
+  bool play_at(const velkor::string_t&, double) override { return false; }
+  bool play_repeat(const velkor::string_t&, double, std::int32_t) override { return false; }
+  void stop() override {}
+  void update(double) override {}
+  void place(const velkor::puppet::placement_t&) override {}
+  void render(const velkor::puppet::render_pass_t&, std::uint32_t, const velkor::puppet::render_param_t&) override {}
 
  private:
   std::shared_ptr<D3DObject> figure_;

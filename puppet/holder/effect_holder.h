@@ -1,0 +1,46 @@
+#pragma once
+// The holder of a puppet that is only an effect: the effect runs while the puppet is visible
+// (alpha above 16) and starts again from its beginning after an invisible stretch.
+#include <cstdint>
+#include <memory>
+
+#include "puppet/effect_links.h"
+#include "puppet/holder/holder.h"
+
+namespace efEffect {
+class CEffect;
+}
+
+namespace velkor::puppet {
+
+class effect_t final : public holder_t {
+ public:
+  effect_t(std::uint32_t id, bool own_mask, std::int32_t parameter, float first_value, float second_value);
+  ~effect_t() override;
+
+  void collect_resources(resource_list_t&) override {}
+  double motion_length(const velkor::string_t&) override { return 0.0; }
+  double animation_length(const velkor::string_t&) override { return 0.0; }
+  bool play(const velkor::string_t&, bool) override { return false; }
+  bool play_at(const velkor::string_t&, double) override { return false; }
+  bool play_repeat(const velkor::string_t&, double, std::int32_t) override { return false; }
+  void stop() override {}
+  void update(double) override {}
+  void place(const placement_t& placement) override;
+  void render(const render_pass_t&, std::uint32_t, const render_param_t&) override {}
+
+  efEffect::CEffect* running() const { return effect_; }
+  std::uint32_t pending_id() const { return request_.id; }
+
+ private:
+  void start(const placement_t& placement);
+  void follow(const placement_t& placement);
+  void end();
+
+  SEffectRequest request_;
+  std::uint32_t saved_id_ = 0;
+  efEffect::CEffect* effect_ = nullptr;
+  bool own_mask_;
+};
+
+}  // namespace velkor::puppet
