@@ -10,6 +10,7 @@
 #include "puppet/holder/direction_selector.h"
 #include "puppet/implement.h"
 #include "puppet/locater/locater.h"
+#include "puppet/motion/holder_motions.h"
 #include "vlib/noncopyable.h"
 #include "vlib/text/basic_string.h"
 
@@ -41,7 +42,7 @@ struct placement_t {
   std::uint32_t colour = 0;  // the alpha byte is the puppet's opacity
 };
 
-class holder_t : public velkor::noncopyable {
+class holder_t : public velkor::noncopyable, public holder_motions_t {
  public:
   virtual ~holder_t();
 
