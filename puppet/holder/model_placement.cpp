@@ -25,7 +25,9 @@ bool model_t::placement_changed(const placement_t& placement) const {
 void model_t::build_world(const placement_t& placement) {
   D3DXMATRIX scaling, turning, world;
   D3DXMatrixScaling(&scaling, placement.size.x, placement.size.y, placement.size.x);
-  const float yaw = turned_angle_ + kHalfTurn;
+  // A facing that was never a number leaves the model at its reported angle.
+  const float angle = std::isnan(turned_angle_) ? reported_angle_ : turned_angle_;
+  const float yaw = angle + kHalfTurn;
   if (placement.rotation == 0.0f) {
     D3DXMatrixRotationYawPitchRoll(&turning, yaw, 0.0f, 0.0f);
     world = scaling * turning;
@@ -47,7 +49,7 @@ void model_t::build_world(const placement_t& placement) {
 void model_t::place(const placement_t& placement) {
   opacity_ = placement.colour >> 24;
   if (model_ == nullptr) return;
-  if (std::isnan(turned_angle_)) turned_angle_ = reported_angle_ = facing_angle;
+  if (std::isnan(turned_angle_) && !std::isnan(facing_angle)) turned_angle_ = reported_angle_ = facing_angle;
   if (!placement_changed(placement)) return;
   last_.position = placement.position;
   last_.size = placement.size;

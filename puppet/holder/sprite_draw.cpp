@@ -48,7 +48,9 @@ void set_state(D3DRENDERSTATETYPE state, std::uint32_t value) {
 
 // The union of the body's part rectangles, whole pixels, inside the viewport.
 bool body_rect(const ISprite& sprite, fog_cover_rect_t& rect) {
-  std::vector<SpriteScreenRect> parts;
+  // Kept between frames: the fog pass runs every frame for every faded sprite.
+  static std::vector<SpriteScreenRect> parts;
+  parts.clear();
   sprite.GetScreenRects3D(0, parts);
   sprite.GetScreenRects3D(1, parts);
   if (parts.empty() || g_D3DApplication == nullptr) return false;

@@ -88,30 +88,27 @@ bool sprite_t::start(const SpriteAnimation* entry, std::uint32_t flags, double a
   return true;
 }
 
-bool sprite_t::play(const velkor::string_t& key, bool random_start) {
-  const SpriteAnimation* entry = select_animation(key);
-  if (!entry) return false;
+bool sprite_t::loop_from(const SpriteAnimation* entry, double at) {
   playing = true;
   sprite_->endCallback = nullptr;
   sprite_->endUser = nullptr;
-  if (!start(entry, kLoopStart, random_start_offset(random_start, seconds(*entry)))) {
+  if (!entry || !start(entry, kLoopStart, at)) {
     stop();
     return false;
   }
   return true;
 }
 
+bool sprite_t::play(const velkor::string_t& key, bool random_start) {
+  const SpriteAnimation* entry = select_animation(key);
+  if (!entry) return false;
+  return loop_from(entry, random_start_offset(random_start, seconds(*entry)));
+}
+
 bool sprite_t::play_at(const velkor::string_t& key, double at) {
   const SpriteAnimation* entry = select_animation(key);
   if (!sprite_) return false;
-  playing = true;
-  sprite_->endCallback = nullptr;
-  sprite_->endUser = nullptr;
-  if (!entry || !start(entry, kLoopStart, loop_start(at, seconds(*entry)))) {
-    stop();
-    return false;
-  }
-  return true;
+  return loop_from(entry, entry ? loop_start(at, seconds(*entry)) : 0.0);
 }
 
 bool sprite_t::play_repeat(const velkor::string_t& key, double at, std::int32_t passes) {

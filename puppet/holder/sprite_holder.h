@@ -49,6 +49,8 @@ class sprite_t final : public holder_t {
   // A sprite sharing the animation data and the play state, with no end callback of ours.
   std::unique_ptr<ISprite> copy_sprite() const;
   bool start(const SpriteAnimation* entry, std::uint32_t flags, double at);
+  // Starts a looping motion; no entry or a refused start stops the holder.
+  bool loop_from(const SpriteAnimation* entry, double at);
   void show_new_direction();
 
   std::int32_t pattern_;

@@ -51,6 +51,19 @@ struct plain_params_t final : velkor::puppet::render_param_t {
   void alt_placement(D3DXVECTOR3*, D3DXVECTOR2*) const override {}
 };
 
+// Inverted, and moved one unit to the right when the puppet has an alternative placement.
+struct given_params_t final : velkor::puppet::render_param_t {
+  given_params_t(bool inverted, bool moved) : inverted(inverted), moved(moved) {}
+  bool is_inverted() const override { return inverted; }
+  bool has_alt_placement() const override { return moved; }
+  void alt_placement(D3DXVECTOR3* position, D3DXVECTOR2* size) const override {
+    *position = {1.0f, 0.0f, 0.0f};
+    *size = {1.0f, 1.0f};
+  }
+  bool inverted;
+  bool moved;
+};
+
 std::string solid_png(std::uint32_t colour) {
   std::vector<std::uint32_t> pixels(64, colour);
   std::vector<std::uint8_t> file;
@@ -96,13 +109,14 @@ class HolderFrame : public test_support::HeadlessDeviceTest {
 
   // A sprite of two 4 x 8 cells: red (drawn as the body) left of its position and grey (draw
   // type 3) right of it, one file pixel to 4 screen pixels at the origin.
-  std::unique_ptr<sprite_t> two_halves() {
+  std::unique_ptr<sprite_t> two_halves(std::int32_t right_blend = 3) {
     sprite_test::File file;
-    file.textures = {{"pic\\red.png", 0}, {"pic\\grey.png", 3}};
+    file.textures = {{"pic\\red.png", 0}, {"pic\\grey.png", right_blend}};
     file.cells = {{0, 1, 0, 0, 4, 8, -4, -4}, {1, 1, 0, 0, 4, 8, 0, -4}};
     file.animations = {{"STAND_0", "p1"}};
-    folder_.write("program/sprite/halves.spr", file.Bytes());
-    auto made = velkor::puppet::make_holder('S', "halves", false, 0, 0, nullptr);
+    const std::string name = "halves" + std::to_string(right_blend);
+    folder_.write("program/sprite/" + name + ".spr", file.Bytes());
+    auto made = velkor::puppet::make_holder('S', name.c_str(), false, 0, 0, nullptr);
     std::unique_ptr<sprite_t> holder(static_cast<sprite_t*>(made.release()));
     EXPECT_NE(holder->sprite(), nullptr);
     if (holder->sprite()) {
@@ -253,6 +267,34 @@ TEST_F(HolderFrame, SpriteInLinearFogFadesAndItsOpaquePartIsCoveredWithTheFogCol
   EXPECT_EQ(pixel(4, 4), kBlack);
   EXPECT_EQ(Render(D3DRS_FOGENABLE), 1u);
   EXPECT_EQ(Render(D3DRS_STENCILENABLE), 0u);
+}
+
+TEST_F(HolderFrame, InvertedBodyDrawsTheComplementColour) {
+  auto holder = two_halves();
+  ASSERT_NE(holder->sprite(), nullptr);
+  ASSERT_TRUE(holder->play("STAND", false));
+  holder->place(at({0.0f, 0.0f, 0.0f}));
+  ASSERT_NO_FATAL_FAILURE(
+      draw_frame([&] { holder->render(render_pass_t{nullptr, 1, 0, 0}, 255, given_params_t(true, false)); }));
+  EXPECT_EQ(pixel(24, 32), 0xFF00FFFFu);
+  ASSERT_NO_FATAL_FAILURE(draw_frame([&] { holder->render(render_pass_t{nullptr, 1, 0, 0}, 255, params_); }));
+  EXPECT_EQ(pixel(24, 32), kRed);
+}
+
+TEST_F(HolderFrame, AdditivePartIsDrawnInPassFiveAtTheAlternativePlacement) {
+  auto holder = two_halves(2);
+  ASSERT_NE(holder->sprite(), nullptr);
+  ASSERT_TRUE(holder->play("STAND", false));
+  holder->place(at({0.0f, 0.0f, 0.0f}));
+  ASSERT_NO_FATAL_FAILURE(draw_frame([&] { holder->render(render_pass_t{nullptr, 5, 0, 0}, 255, params_); }));
+  EXPECT_EQ(pixel(36, 32), kGrey);
+  EXPECT_EQ(pixel(52, 32), kBlack);
+  EXPECT_EQ(pixel(24, 32), kBlack);  // the body is not drawn late
+  ASSERT_NO_FATAL_FAILURE(
+      draw_frame([&] { holder->render(render_pass_t{nullptr, 5, 0, 0}, 255, given_params_t(false, true)); }));
+  EXPECT_EQ(pixel(36, 32), kBlack);  // one unit is 8 pixels at the origin
+  EXPECT_EQ(pixel(52, 32), kGrey);
+  EXPECT_EQ(holder->sprite()->x, 0.0f);
 }
 
 TEST(TwoPassAlpha, ReferenceIs247BelowFullAlphaAnd128AtIt) {

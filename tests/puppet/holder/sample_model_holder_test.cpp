@@ -83,13 +83,16 @@ TEST_F(SampleModelHolder, FactoryLoadsTheFigureWithItsDrawFlagsCleared) {
 
 TEST_F(SampleModelHolder, CollectedModelKeepsTheObjectAfterTheHolderGoes) {
   auto holder = figure();
+  ASSERT_TRUE(holder->play_repeat("WALK", 0.0, 1));
   velkor::puppet::resource_list_t resources;
   holder->collect_resources(resources);
   CModel* model = holder->model();
   EXPECT_EQ(model->refCount, 2);
   holder.reset();
   EXPECT_EQ(model->refCount, 1);
-  EXPECT_NE(model->object, nullptr);
+  ASSERT_NE(model->object, nullptr);
+  EXPECT_EQ(model->object->eventCallback, nullptr);
+  model->Draw(nullptr, 3.0);  // past the end key: nothing calls the gone holder
 }
 
 TEST_F(SampleModelHolder, MotionReplacedWithinATenthRestoresTheOldestThatRanAQuarter) {
@@ -192,6 +195,17 @@ TEST_F(SampleModelHolder, PlacementTurnsHalfARoundAndOnlyRebuildsOnAChange) {
   D3DXMatrixIdentity(&holder->model()->world);
   holder->place(placement);
   EXPECT_EQ(holder->model()->world.m[3][0], 1.0f);
+}
+
+TEST_F(SampleModelHolder, FacingThatIsNotANumberLeavesTheWorldMatrixANumber) {
+  auto holder = figure();
+  holder->facing_angle = std::nanf("");
+  velkor::puppet::placement_t placement;
+  placement.size = {1.0f, 1.0f};
+  holder->place(placement);
+  holder->update(1.0 / 60.0);
+  EXPECT_EQ(holder->direction(), 0.0f);
+  for (int i = 0; i < 16; ++i) EXPECT_FALSE(std::isnan(holder->model()->world.m[i / 4][i % 4])) << i;
 }
 
 TEST_F(SampleModelHolder, RenderMarksThePassDrawingOnlyWhenVisible) {

@@ -124,6 +124,9 @@ TEST_F(SpriteHolder, RepeatPlaysTheRestOfThePassThenTheWholePassesAndStops) {
   EXPECT_FALSE(sprites->playing);
   EXPECT_EQ(sprites->sprite()->endCallback, nullptr);
   EXPECT_EQ(sprites->sprite()->flags & (ISprite::kPlaying | ISprite::kLoop), 0u);
+  const int last = sprites->sprite()->frame;
+  step(*sprites, 0.5);
+  EXPECT_EQ(sprites->sprite()->frame, last);
 }
 
 TEST_F(SpriteHolder, RepeatWithNoPassLeftEndsAtOnce) {
