@@ -56,6 +56,16 @@ class PuppetBridgeView : public test_support::HeadlessDeviceTest {
     HeadlessDeviceTest::TearDown();
   }
 
+  // The sample's first floor with its enemies, its set-up played through the bridge view.
+  void start_battle() {
+    system_ = battle_test::StartSampleFirstFloor(kPlayer);
+    ASSERT_NE(system_, nullptr);
+    ASSERT_TRUE(system_->add_initial_enemies(0, static_cast<std::int32_t>(0x80000000u)));
+    battle::end_setup(*system_);
+    view_ = dynamic_cast<puppet_bridge_view_t*>(system_->view.get());
+    ASSERT_NE(view_, nullptr);
+  }
+
   static void advance(battle::system_t& system) {
     velkor::inputter::state_t state;
     state.dt = state.elapsed = 1.0 / 30.0;
@@ -73,19 +83,17 @@ class PuppetBridgeView : public test_support::HeadlessDeviceTest {
   }
 
   test_support::TempFolder folder_ = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
+  const scene_test::ScopedFakes fakes_;
+  battle::system_t* system_ = nullptr;
+  puppet_bridge_view_t* view_ = nullptr;
 };
 
 }  // namespace
 
 TEST_F(PuppetBridgeView, EveryUnitStandsAsAPuppetOfItsRacesFigureOnItsCell) {
-  const scene_test::ScopedFakes fakes;
-  battle::system_t* started = battle_test::StartSampleFirstFloor(kPlayer);
-  ASSERT_NE(started, nullptr);
-  battle::system_t& system = *started;
-  ASSERT_TRUE(system.add_initial_enemies(0, static_cast<std::int32_t>(0x80000000u)));
-  battle::end_setup(system);
-  auto* view = dynamic_cast<puppet_bridge_view_t*>(system.view.get());
-  ASSERT_NE(view, nullptr);
+  ASSERT_NO_FATAL_FAILURE(start_battle());
+  battle::system_t& system = *system_;
+  puppet_bridge_view_t* view = view_;
 
   ASSERT_GE(system.units.size(), 3u) << "the player and the floor's enemies";
   EXPECT_EQ(view->puppets.size(), system.units.size());
@@ -107,14 +115,9 @@ TEST_F(PuppetBridgeView, EveryUnitStandsAsAPuppetOfItsRacesFigureOnItsCell) {
 }
 
 TEST_F(PuppetBridgeView, PuppetsFollowTheirUnitsAndGoWhenTheUnitsLeave) {
-  const scene_test::ScopedFakes fakes;
-  battle::system_t* started = battle_test::StartSampleFirstFloor(kPlayer);
-  ASSERT_NE(started, nullptr);
-  battle::system_t& system = *started;
-  ASSERT_TRUE(system.add_initial_enemies(0, static_cast<std::int32_t>(0x80000000u)));
-  battle::end_setup(system);
-  auto* view = dynamic_cast<puppet_bridge_view_t*>(system.view.get());
-  ASSERT_NE(view, nullptr);
+  ASSERT_NO_FATAL_FAILURE(start_battle());
+  battle::system_t& system = *system_;
+  puppet_bridge_view_t* view = view_;
   const std::shared_ptr<battle::unit::unit_t> player = system.find_player_unit();
   ASSERT_NE(player, nullptr);
   const std::shared_ptr<velkor::puppet::puppet_t> puppet = view->puppets.at(player->serial);

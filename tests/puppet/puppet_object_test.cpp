@@ -220,3 +220,39 @@ TEST_F(PuppetPlacement, SecondScaleValueGivesAnAlternativePlacementWithItsOwnPul
   place(bare);
   EXPECT_FALSE(bare.puppet->has_alt_placement());
 }
+
+TEST(PuppetDuplicate, CopyKeepsLookAndScalesSharesTheRequestsAndStartsWithoutOwnerOrOrder) {
+  bare_puppet_t bare(0, 2.0f);
+  velkor::puppet::puppet_t handle;
+  implement_t& source = *bare.puppet;
+  source.owner = &handle;
+  source.priority = implement_t::kAdvanceOrder;
+  source.position = D3DXVECTOR3(1.0f, 2.0f, 3.0f);
+  source.offset.y = 0.5f;
+  source.set_scale(1.5f, 0.25f);
+  auto half = std::make_shared<double>(0.5);
+  velkor::puppet::merge_factors_into(source.alpha_factors, {half});
+  source.push_invert(std::make_shared<bool>(true));
+  source.add_standing_requests();
+
+  const std::shared_ptr<implement_t> copy = source.duplicate();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->owner, nullptr);
+  EXPECT_EQ(copy->priority, 0);
+  EXPECT_EQ(copy->inversion_changes, 0);
+  EXPECT_TRUE(copy->inversions.empty());
+  EXPECT_EQ(copy->position, source.position);
+  EXPECT_EQ(copy->offset, source.offset);
+  EXPECT_FLOAT_EQ(copy->display_scale, 1.5f);
+  EXPECT_FLOAT_EQ(copy->second_scale, 0.25f);
+  EXPECT_EQ(copy->stand_request, source.stand_request);
+  EXPECT_EQ(copy->current_passive.lock(), source.stand_request);
+  ASSERT_NE(copy->alpha_factors, nullptr);
+  // The copy's list is its own, its values stay the owners'.
+  half.reset();
+  EXPECT_NE(copy->alpha_factors, source.alpha_factors);
+  EXPECT_NE(copy->main_holder.get(), source.main_holder.get());
+
+  bare.puppet->main_holder.reset();
+  EXPECT_EQ(bare.puppet->duplicate(), nullptr);
+}

@@ -12,6 +12,7 @@
 #include "model/instance/model_pass.h"
 #include "model/instance/model_state.h"
 #include "model/instance/model_subset.h"
+#include "puppet/holder/effect_holder.h"
 #include "puppet/holder/model_holder.h"
 #include "puppet/player.h"
 #include "puppet/puppet.h"
@@ -175,4 +176,31 @@ TEST_F(SamplePuppetFrame, InvertedPuppetDrawsTheFigureInvertedUntilItsFlagIsRele
   inverted.reset();
   ASSERT_NO_FATAL_FAILURE(run_frame(0.0));
   EXPECT_EQ(torso(), plain);
+}
+
+TEST_F(SamplePuppetFrame, EffectPuppetIsOfCategoryENamedAfterItsEffectAndRequestsNoMotion) {
+  auto puppet = puppet_t::create_effect(scene_.get(), 7, false, 0, 0.0f, 0.0f, 1.0f, false);
+  ASSERT_NE(puppet, nullptr);
+  EXPECT_EQ(puppet->get()->category, 'E');
+  EXPECT_NE(dynamic_cast<velkor::puppet::effect_t*>(puppet->get()->main_holder.get()), nullptr);
+  EXPECT_EQ(puppet->get()->stand_request, nullptr);
+  EXPECT_EQ(puppet->get()->basic_request, nullptr);
+  EXPECT_EQ(puppet->get()->inversion_changes, 0);
+  EXPECT_EQ(puppet->get()->priority, velkor::puppet::implement_t::kAdvanceOrder);
+  EXPECT_EQ(puppet->get()->owner, puppet.get());
+}
+
+TEST_F(SamplePuppetFrame, HandleDuplicateIsRegisteredLikeItsSourceAndOwnedByItsNewHandle) {
+  auto puppet = puppet_t::create(scene_.get(), 'S', "NO_SUCH_SPRITE", 1.0f, false, false);
+  auto copy = puppet->duplicate();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->get()->owner, copy.get());
+  EXPECT_EQ(puppet->get()->owner, puppet.get());
+  bool listed = false;
+  scene_->renders->call_each([&](velkor::render::node_t& node) { listed |= &node == copy->get(); });
+  EXPECT_TRUE(listed);
+  velkor::puppet::implement_t* body = copy->get();
+  const std::shared_ptr<velkor::puppet::implement_t> kept = body->shared_from_this();
+  copy.reset();
+  EXPECT_EQ(body->owner, nullptr);
 }
