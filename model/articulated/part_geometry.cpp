@@ -9,7 +9,7 @@ namespace {
 
 constexpr float kFigureAlpha = 1.0f;
 
-D3DXMATRIX Scaling(float x, float y) {
+D3DXMATRIX FlatScaling(float x, float y) {
   D3DXMATRIX m;
   D3DXMatrixScaling(&m, x, y, 1.0f);
   return m;
@@ -48,7 +48,7 @@ PartSize SizeOf(const SPartPose& pose, const SsCell* cell) {
 }
 
 void ComposePoseMatrix(SPartPose& pose, const SPartPose* parent_pose) {
-  D3DXMATRIX m = Scaling(pose.scale[0], pose.scale[1]);
+  D3DXMATRIX m = FlatScaling(pose.scale[0], pose.scale[1]);
   D3DXMATRIX rotation;
   D3DXMatrixRotationYawPitchRoll(&rotation, pose.rotation[1], pose.rotation[0], pose.rotation[2]);
   Then(m, rotation);
@@ -65,12 +65,12 @@ void ComposeVertexMatrix(const SPartPose& pose, PartSize size, const SsCell* cel
   D3DXMatrixIdentity(&out);
   if (pose.imageFlipH) {
     Then(out, Translation(-w / 2.0f, 0.0f));
-    Then(out, Scaling(-1.0f, 1.0f));
+    Then(out, FlatScaling(-1.0f, 1.0f));
     Then(out, Translation(w / 2.0f, 0.0f));
   }
   if (pose.imageFlipV) {
     Then(out, Translation(0.0f, -h / 2.0f));
-    Then(out, Scaling(1.0f, -1.0f));
+    Then(out, FlatScaling(1.0f, -1.0f));
     Then(out, Translation(0.0f, h / 2.0f));
   }
   const float pivot_x = cell ? cell->pivot[0] : 0.0f;
@@ -78,8 +78,8 @@ void ComposeVertexMatrix(const SPartPose& pose, PartSize size, const SsCell* cel
   const float px = 0.5f + pivot_x + pose.pivot[0];
   const float py = 0.5f - pivot_y - pose.pivot[1];
   Then(out, Translation(-w * px, -h * py));
-  if (pose.flipH) Then(out, Scaling(-1.0f, 1.0f));
-  if (pose.flipV) Then(out, Scaling(1.0f, -1.0f));
+  if (pose.flipH) Then(out, FlatScaling(-1.0f, 1.0f));
+  if (pose.flipV) Then(out, FlatScaling(1.0f, -1.0f));
   Then(out, pose.matrix);
 }
 

@@ -1,13 +1,13 @@
 #include <memory>
 
 #include "device/sprite/sprite.h"
+#include "model/instance/model.h"
 #include "puppet/holder/articulated_holder.h"
 #include "puppet/holder/holder.h"
 #include "puppet/holder/load_puppet_model.h"
 #include "puppet/holder/model_holder.h"
 #include "puppet/holder/sprite_holder.h"
 #include "puppet/model_draw_callback.h"
-#include "model/instance/model.h"
 
 namespace velkor::puppet {
 
