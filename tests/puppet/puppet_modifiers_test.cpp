@@ -10,6 +10,7 @@
 
 #include "device/graphics/drawing/graphic_scope_guards.h"
 #include "puppet/implement.h"
+#include "puppet/load_accelerator.h"
 #include "puppet/look_factors.h"
 #include "puppet/model_draw_callback.h"
 #include "puppet/puppet.h"
@@ -201,4 +202,15 @@ TEST(PuppetModelDraw, RenderCallbackThatAnswersTrueTakesTheModelOver) {
   EXPECT_EQ(velkor::puppet::model_draw_callback(nullptr, 0, 3, 0, 1, nullptr, &puppet), 0);
   EXPECT_EQ(puppet.stage_guard, nullptr);
   EXPECT_EQ(groups, (std::vector<std::int32_t>{2, 3, -3}));
+}
+
+TEST(LoadAccelerator, OneStorageLivesWhileItsHolderKeepsIt) {
+  EXPECT_EQ(velkor::puppet::get_load_accelerator(), nullptr);
+  auto kept = velkor::puppet::acquire_load_accelerator();
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(velkor::puppet::acquire_load_accelerator(), kept);
+  EXPECT_EQ(velkor::puppet::get_load_accelerator(), kept);
+  EXPECT_FALSE(kept->used);
+  kept.reset();
+  EXPECT_EQ(velkor::puppet::get_load_accelerator(), nullptr);
 }

@@ -204,3 +204,18 @@ TEST_F(SamplePuppetFrame, HandleDuplicateIsRegisteredLikeItsSourceAndOwnedByItsN
   copy.reset();
   EXPECT_EQ(body->owner, nullptr);
 }
+
+TEST_F(SamplePuppetFrame, HandleUpdateAndPlaceLeavesTheMotionAndItsAlphaFactorsAct) {
+  auto puppet = figure(true);
+  ASSERT_NE(puppet->get()->player, nullptr);
+  const double clock = puppet->get()->player->clock;
+  std::shared_ptr<double> half = puppet->push_alpha(0.5);
+  set_camera();
+  puppet->update_and_place(0.1);
+  EXPECT_EQ(puppet->get()->player->clock, clock);
+  EXPECT_EQ(puppet->get()->alpha, 128u);
+  half.reset();
+  puppet->update_and_place(0.0);
+  EXPECT_EQ(puppet->get()->alpha, 255u);
+  EXPECT_EQ(puppet->get()->alpha_factors, nullptr);
+}
