@@ -11,6 +11,7 @@
 #include "puppet/player.h"
 #include "puppet/table/shared_table.h"
 #include "puppet/table/table_entry.h"
+#include "scene/core/core.h"
 
 namespace velkor::puppet {
 
@@ -40,6 +41,12 @@ implement_t::~implement_t() {
   // The player's parts and the holder's motions go before the holder they drive.
   player.reset();
   holder_motions = nullptr;
+  // Observers outlive the figure they followed: the core advances them from now on.
+  if (main_holder && main_holder->observers && core != nullptr && core->advancers) {
+    for (const auto& observer : *main_holder->observers) {
+      if (auto node = observer.lock()) core->advancers->insert(node);
+    }
+  }
 }
 
 void implement_t::attach_table(const velkor::string_t& name) {

@@ -143,8 +143,9 @@ class implement_t : public advancer::node_t,
 
   // Slot 0 of the advancer node: sub-steps of the holder's (or the live trail's) rate.
   void advance(const inputter::state_t& state) override;
-  // One update step: holder, face, accessories, trails. Negative steps count as 0.
-  void update(double step);
+  // One update step: holder, its observers (with `frame`, when there is one), face, accessories,
+  // trails. Negative steps count as 0.
+  void update(double step, const inputter::state_t* frame = nullptr);
   // The combined look, the scales, the order value, and the holder placed for this frame.
   void place_and_draw(const render::view_capture_t& view);
   void pre_render(const render::view_capture_t& view) override;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <memory>
+#include <vector>
 
 #include "puppet/holder/holder.h"
 #include "puppet/implement.h"
@@ -13,7 +15,7 @@ namespace velkor::puppet {
 void implement_t::advance(const inputter::state_t& state) {
   try {
     if (!state.running) {
-      update(0.0);
+      update(0.0, &state);
       return;
     }
     recompute_scale();
@@ -24,16 +26,29 @@ void implement_t::advance(const inputter::state_t& state) {
     const double step = dt / static_cast<double>(steps);
     for (std::int64_t i = 0; i < steps; ++i) {
       advance_motion(step);
-      update(step);
+      update(step, &state);
     }
   } catch (const std::exception& error) {
     LogPrintf("puppet:implement_t::advance: error. %s", error.what());
   }
 }
 
-void implement_t::update(double step) {
+void implement_t::update(double step, const inputter::state_t* frame) {
   if (!(step > 0.0)) step = 0.0;
-  if (main_holder) main_holder->update(step);
+  if (!main_holder) return;
+  main_holder->update(step);
+  if (frame != nullptr && main_holder && main_holder->observers) {
+    inputter::state_t observed = *frame;
+    observed.elapsed = step;
+    auto& observers = *main_holder->observers;
+    std::erase_if(observers, [](const std::weak_ptr<advancer::node_t>& node) { return node.expired(); });
+    // An observer's advance may change the list; the nodes of this step are taken first.
+    std::vector<std::shared_ptr<advancer::node_t>> live;
+    for (const auto& node : observers) {
+      if (auto held = node.lock()) live.push_back(std::move(held));
+    }
+    for (const auto& node : live) node->advance(observed);
+  }
   // Faces, accessories and trails step here once the puppet carries them.
 }
 

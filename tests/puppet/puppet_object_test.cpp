@@ -256,3 +256,32 @@ TEST(PuppetDuplicate, CopyKeepsLookAndScalesSharesTheRequestsAndStartsWithoutOwn
   bare.puppet->main_holder.reset();
   EXPECT_EQ(bare.puppet->duplicate(), nullptr);
 }
+
+namespace {
+
+class counting_node_t final : public velkor::advancer::node_t {
+ public:
+  void advance(const velkor::inputter::state_t& state) override { elapsed.push_back(state.elapsed); }
+  std::vector<double> elapsed;
+};
+
+}  // namespace
+
+TEST(PuppetAdvance, HolderObserversAreAdvancedWithEachStepAndForgottenWhenGone) {
+  bare_puppet_t bare(60);
+  auto kept = std::make_shared<counting_node_t>();
+  auto dropped = std::make_shared<counting_node_t>();
+  bare.holder->observers = std::make_unique<std::vector<std::weak_ptr<velkor::advancer::node_t>>>();
+  bare.holder->observers->push_back(kept);
+  bare.holder->observers->push_back(dropped);
+  dropped.reset();
+  bare.puppet->advance(frame_of(0.05));
+  ASSERT_EQ(kept->elapsed.size(), 3u);
+  EXPECT_DOUBLE_EQ(kept->elapsed.front(), 0.05 / 3.0);
+  EXPECT_EQ(bare.holder->observers->size(), 1u);
+  bare.puppet->advance(frame_of(0.05, false));
+  EXPECT_EQ(kept->elapsed.back(), 0.0);
+  // The handle's update has no frame record to hand on.
+  bare.puppet->update(0.1);
+  EXPECT_EQ(kept->elapsed.size(), 4u);
+}

@@ -219,3 +219,26 @@ TEST_F(SamplePuppetFrame, HandleUpdateAndPlaceLeavesTheMotionAndItsAlphaFactorsA
   EXPECT_EQ(puppet->get()->alpha, 255u);
   EXPECT_EQ(puppet->get()->alpha_factors, nullptr);
 }
+
+namespace {
+
+class observer_node_t final : public velkor::advancer::node_t {
+ public:
+  void advance(const velkor::inputter::state_t&) override { ++advances; }
+  int advances = 0;
+};
+
+}  // namespace
+
+TEST_F(SamplePuppetFrame, ObserversOfAGonePuppetAreAdvancedByTheCore) {
+  auto puppet = figure(false);
+  auto observer = std::make_shared<observer_node_t>();
+  auto& holder = *puppet->get()->main_holder;
+  holder.observers = std::make_unique<std::vector<std::weak_ptr<velkor::advancer::node_t>>>();
+  holder.observers->push_back(observer);
+  ASSERT_NO_FATAL_FAILURE(run_frame(0.05));
+  EXPECT_EQ(observer->advances, 3);  // one a step of the model's rate, by the puppet
+  puppet.reset();
+  ASSERT_NO_FATAL_FAILURE(run_frame(0.05));
+  EXPECT_EQ(observer->advances, 4);
+}
