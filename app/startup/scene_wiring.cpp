@@ -25,6 +25,7 @@
 #include "device/graphics/application/d3d_application.h"
 #include "device/graphics/drawing/graphic_defaults.h"
 #include "device/input/input_info.h"
+#include "interface/puppet_bridge_view.h"
 #include "model/field/field_render_links.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/messages.h"
@@ -136,6 +137,8 @@ void LinkSceneServices() {
   velkor::battle::npc::install_npc_turns();
   velkor::battle::install_command_actions();
   velkor::battle::install_debug_console();
+  // Units appear as puppets of their race's figure until the battle view's actors exist.
+  velkor::Interface::install_puppet_bridge_view();
   velkor::camp::install_camp_io();
 
   velkor::core::registry();
