@@ -59,6 +59,7 @@ class implement_t : public advancer::node_t,
   struct motion_store_t;
   struct accessory_t;
   struct passive_t;
+  class face_controller_t;
 
   // What the part callback answers the player (player_t::plaied, values in player.h).
   enum plaied : std::int32_t;
@@ -214,6 +215,8 @@ class implement_t : public advancer::node_t,
  private:
   void attach_table(const velkor::string_t& name);
   void set_holder(std::unique_ptr<holder_t> holder);
+  // Only for a model figure whose table entry has faces and whose model has their material.
+  void make_face_controller(const velkor::string_t& model_name);
   void pulled_placement(D3DXVECTOR3& at, float& horizontal, float& vertical, float lift) const;
 
   // Motions of a figure the table does not list are supplied into this entry.

@@ -8,6 +8,7 @@
 
 #include "puppet/holder/holder.h"
 #include "puppet/implement.h"
+#include "puppet/motion/motion_face.h"
 #include "vlib/log.h"
 
 namespace velkor::puppet {
@@ -49,7 +50,8 @@ void implement_t::update(double step, const inputter::state_t* frame) {
     }
     for (const auto& node : live) node->advance(observed);
   }
-  // Faces, accessories and trails step here once the puppet carries them.
+  if (face_controller) face_controller->step(step);
+  // Accessories and trails step here once the puppet carries them.
 }
 
 }  // namespace velkor::puppet
