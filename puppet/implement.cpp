@@ -1,4 +1,5 @@
 #include "puppet/implement.h"
+#include "puppet/locus.h"
 
 #include <utility>
 
