@@ -118,6 +118,10 @@ class implement_t : public advancer::node_t,
   void begin_locus(std::int32_t owner, std::shared_ptr<const locus_param_t> param);
   // Trail textures by upper-case name, shared while any trail holds them; none when it fails.
   static std::shared_ptr<D3DTexture> locus_texture(const velkor::string_t& name);
+  // Samples the current motion's trail, then steps every trail and drops the dead ones.
+  void step_loci(double step);
+  // The current motion's trail, when it still lives.
+  std::shared_ptr<locus_t> current_locus() const;
 
   // The motion for a name, compiled; supplied and cached when the figure has none. Never fails.
   anime_inf_t& get_anime_inf(const velkor::string_t& name, bool loop);
@@ -223,10 +227,6 @@ class implement_t : public advancer::node_t,
   void set_holder(std::unique_ptr<holder_t> holder);
   // Only for a model figure whose table entry has faces and whose model has their material.
   void make_face_controller(const velkor::string_t& model_name);
-  // Samples the current motion's trail, then steps every trail and drops the dead ones.
-  void step_loci(double step);
-  // The current motion's trail, when it still lives.
-  std::shared_ptr<locus_t> current_locus() const;
   void pulled_placement(D3DXVECTOR3& at, float& horizontal, float& vertical, float lift) const;
 
   // Motions of a figure the table does not list are supplied into this entry.
