@@ -36,7 +36,7 @@ std::shared_ptr<D3DTexture> implement_t::locus_texture(const velkor::string_t& n
   D3DTexture* loaded = nullptr;
   {
     MipLevelScope mip_levels(graphic::mipmap_enabled() ? 3 : 1);
-    LoadTexture(GetResourcePathA(kImageResourceKind, "%s", key.c_str()), 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+    LoadTexture(GetResourcePathA(kImageResourceKind, key.c_str()), 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
                 &loaded);
   }
   if (loaded == nullptr) return nullptr;

@@ -79,14 +79,16 @@ implement_t::face_controller_t::~face_controller_t() {
 implement_t::face_controller_t::texture_t implement_t::face_controller_t::load_image(const std::string& path) {
   MipLevelScope mip_levels(graphic::mipmap_enabled() ? 3 : 1);
   D3DTexture* texture = nullptr;
-  LoadTexture(GetResourcePathA(kModelResourceKind, "%s", path.c_str()), 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+  LoadTexture(GetResourcePathA(kModelResourceKind, path.c_str()), 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
               &texture);
   return hold(texture);
 }
 
 implement_t::face_controller_t::texture_t implement_t::face_controller_t::load_face_image(
     const velkor::string_t& name) const {
-  std::string path = image_folder_.to_std_string() + "\\" + name.to_std_string();
+  // A model at the top of the model folder has no folder to name.
+  std::string path = image_folder_.empty() ? name.to_std_string()
+                                           : image_folder_.to_std_string() + "\\" + name.to_std_string();
   if (!has_extension(path)) path += ".png";
   return loader_ ? loader_(path) : nullptr;
 }
