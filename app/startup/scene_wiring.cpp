@@ -25,6 +25,7 @@
 #include "device/graphics/application/d3d_application.h"
 #include "device/graphics/drawing/graphic_defaults.h"
 #include "device/input/input_info.h"
+#include "model/field/field_render_links.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/messages.h"
 #include "save/save_engine.h"
@@ -85,6 +86,16 @@ void LinkSceneServices() {
 
   // The scene objects' sprites load at the character texture reduction.
   brannit::SetCharReduceLink([] { return CharReduce; });
+
+  // Field drawing and the scene's model objects size their targets and textures by these.
+  velkor::field::render_settings_links_t field;
+  field.field_reduce = [] { return FieldReduce; };
+  field.reflect_level = [] { return ReflectLevel; };
+  field.bump_enable = [] { return BumpEnable != 0; };
+  field.shader_enable = [] { return ShaderEnable != 0; };
+  field.glare_enable = [] { return GlareEnable != 0; };
+  field.shadow_enable = [] { return ShadowEnable != 0; };
+  velkor::field::set_render_settings_links(std::move(field));
 
   // The list menus' buttons ask the core registry for the pointer's shape.
   velkor::widget::scene_links_t widgets;

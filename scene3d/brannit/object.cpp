@@ -8,7 +8,9 @@
 #include <typeinfo>
 
 #include "scene3d/brannit/camera_object.h"
+#include "scene3d/brannit/model_object.h"
 #include "scene3d/brannit/sprite_object.h"
+#include "model/instance/model.h"
 #include "vlib/log.h"
 
 namespace brannit {
@@ -95,13 +97,17 @@ std::shared_ptr<CObject> FindObjectById(int id) {
 
 std::shared_ptr<CObject> CreateObject(int kind, const char* name) {
   std::shared_ptr<CObject> object;
-  // Model objects (kind 3) join here once models exist.
   if (kind == kSpriteObject) object = std::make_shared<CSpriteObj>();
+  if (kind == kModelObject) object = std::make_shared<CModelObj>();
   if (!object) return nullptr;
   SObjectDesc desc;
   desc.kind = kind;
   object->Init(desc);
   if (!object->Load(name)) return nullptr;
+  // The object gives its model its own time.
+  if (CModel* model = kind == kModelObject ? static_cast<CModelObj&>(*object).Model() : nullptr) {
+    model->flags &= static_cast<uint8_t>(~CModel::kFlagGlobalClock);
+  }
   ObjectList().push_back(object);
   return object;
 }

@@ -100,7 +100,8 @@ std::vector<std::shared_ptr<CObject>>& ObjectList();
 
 std::shared_ptr<CObject> FindObject(const CObject* object);
 std::shared_ptr<CObject> FindObjectById(int id);
-// A sprite object loaded from `name`, listed; empty for other kinds or when loading fails.
+// A sprite (kind 2) or model (kind 3) object loaded from `name`, listed; empty for other kinds
+// or when loading fails.
 std::shared_ptr<CObject> CreateObject(int kind, const char* name);
 std::shared_ptr<CObject> CreateCamera();
 

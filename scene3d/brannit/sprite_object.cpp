@@ -7,6 +7,7 @@
 #include "device/graphics/resources/d3d_texture.h"
 #include "device/sprite/sprite.h"
 #include "model/field_setting.h"
+#include "scene3d/brannit/object_colour.h"
 #include "scene3d/brannit/sprite_direction.h"
 #include "vlib/text/cp932_lead_byte.h"
 
@@ -35,12 +36,6 @@ std::string cut_to_limit(const std::string& text) {
 
 bool same_prefix_ignoring_case(const std::string& a, const std::string& b, size_t length) {
   return a.size() >= length && b.size() >= length && strncasecmp(a.c_str(), b.c_str(), length) == 0;
-}
-
-uint32_t colour_byte(float c) {
-  if (c >= 1.0f) return 255;
-  if (c <= 0.0f) return 0;
-  return static_cast<uint32_t>(c * 255.0f + 0.5f);
 }
 
 // The global sprite advance passes over sprites their owner drives (advance group 1).
@@ -153,8 +148,7 @@ void CSpriteObj::Update(double dt) {
   sprite->z = position.z + offset.z;
   sprite->scaleX = scale.x * s;
   sprite->scaleY = scale.y * s;
-  sprite->colour = colour_byte(color.w) << 24 | colour_byte(color.x) << 16 | colour_byte(color.y) << 8 |
-                   colour_byte(color.z);
+  sprite->colour = PackObjectColour(color);
   sprite->rotation = rotation.z;
 }
 

@@ -1,0 +1,44 @@
+#pragma once
+// The shadow-map state of field drawing: the floating-point shadow texture "SHADOWMAP", its depth
+// surface "SHADOWDEPTH", the "ShadowMap" effect, strength and bias from the field settings, the
+// light, the receiver box and the light and pass matrices.
+#include "platform/gfx/d3d9/d3d9_types.h"
+#include "platform/gfx/d3d9/hresult.h"
+#include "platform/gfx/math/d3dx_math.h"
+
+class D3DEffect;
+class D3DSurface;
+class D3DTexture;
+
+struct alignas(16) SFieldShadow {
+  SFieldShadow();
+  SFieldShadow(const SFieldShadow&) = delete;
+  SFieldShadow& operator=(const SFieldShadow&) = delete;
+
+  // A new shadow object with its effect loaded from the "ShadowMap" shader resource; null when
+  // the effect cannot be had.
+  static SFieldShadow* Create();
+
+  // The shadow map (16-bit float red where the adapter renders to it, else 32-bit) and a D16
+  // depth surface, both width x height.
+  HRESULT CreateTargets(uint32_t width, uint32_t height);
+  // Releases the texture, the depth surface and the effect, and frees the object.
+  void Destroy();
+
+  D3DTexture* texture = nullptr;
+  D3DSurface* depth = nullptr;
+  D3DEffect* effect = nullptr;
+  float strength = 0.7f;
+  float bias = 0.01f;
+  D3DLIGHT9 light{};
+  D3DXVECTOR3 box_min{0.0f, 0.0f, 0.0f};
+  D3DXVECTOR3 box_max{0.0f, 0.0f, 0.0f};
+  D3DXMATRIX light_projection;
+  D3DXMATRIX light_view;
+  D3DXMATRIX view;
+  D3DXMATRIX projection;
+  D3DXMATRIX view_projection;
+
+ private:
+  ~SFieldShadow();
+};
