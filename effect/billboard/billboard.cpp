@@ -92,20 +92,17 @@ void CBillboard::RunTracks(uint32_t mask, bool untilLife) {
     keep(kTrackPosition, positionTrack.Run(out, start, elapsed, life));
     position = D3DXVECTOR3(out[0], out[1], out[2]);
   }
-  if (mask & kTrackSize) {
-    float out[2] = {width, height};
-    const float start[2] = {desc.width, desc.height};
-    keep(kTrackSize, sizeTrack.Run(out, start, elapsed, life));
-    width = out[0];
-    height = out[1];
-  }
-  if (mask & kTrackPivot) {
-    float out[2] = {pivotX, pivotY};
-    const float start[2] = {desc.pivotX, desc.pivotY};
-    keep(kTrackPivot, pivotTrack.Run(out, start, elapsed, life));
-    pivotX = out[0];
-    pivotY = out[1];
-  }
+  // The size and pivot tracks animate a pair of fields each.
+  const auto runPair = [&](uint32_t bit, const SBillboardTrack<2>& track, float& first, float& second,
+                           float startFirst, float startSecond) {
+    float out[2] = {first, second};
+    const float start[2] = {startFirst, startSecond};
+    keep(bit, track.Run(out, start, elapsed, life));
+    first = out[0];
+    second = out[1];
+  };
+  if (mask & kTrackSize) runPair(kTrackSize, sizeTrack, width, height, desc.width, desc.height);
+  if (mask & kTrackPivot) runPair(kTrackPivot, pivotTrack, pivotX, pivotY, desc.pivotX, desc.pivotY);
   if (mask & kTrackRotation) keep(kTrackRotation, rotationTrack.Run(&rotation, &desc.rotation, elapsed, life));
   if ((mask & kTrackColor) && !colorTrack.IsDefault()) {
     const velkor::color_t current = ColorOf(color);
