@@ -275,7 +275,7 @@ TEST_F(FieldMapTest, TheShadowReceiverBoxHoldsOnlyReceivingSubsetsOfTheOpaqueAnd
       subset->group = c.group;
       subset->passMask = c.mask;
       if (c.owned) {
-        subset->owned = {new SFieldMaterialExtend, [](_SMaterialExtend* extend) { delete extend; }};
+        subset->owned = std::make_unique<SFieldMaterialExtend>();
       }
       return S_OK;
     });
