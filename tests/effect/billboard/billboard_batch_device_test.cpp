@@ -189,4 +189,37 @@ TEST_F(BillboardBatchDevice, ABillboardBehindTheCameraGivesNoVertices) {
   EXPECT_EQ(ahead.BuildVertices(vertices), 4);
 }
 
+TEST_F(BillboardBatchDevice, WorldQuadsLieFlatTurnAboutTheirAxisLieAlongItOrFaceTheCamera) {
+  struct Case {
+    const char* name;
+    float rotation;
+    bool alignToAxis;
+    bool faceCamera;
+    D3DXVECTOR3 axis;
+    D3DXVECTOR3 firstCorner;  // the left-top corner (-1, 0, 1) about the position (1, 2, 3)
+  } cases[] = {
+      {"flat", 0.0f, false, false, {0.0f, 0.0f, 1.0f}, {0.0f, 2.0f, 4.0f}},
+      {"a quarter about y", 1.5707964f, false, false, {0.0f, 1.0f, 0.0f}, {2.0f, 2.0f, 4.0f}},
+      {"along -z", 0.0f, true, false, {0.0f, 0.0f, -1.0f}, {0.0f, 3.0f, 3.0f}},
+      {"facing the eye around y", 0.0f, false, true, {0.0f, 1.0f, 0.0f}, {0.0f, 3.0f, 3.0f}},
+  };
+  for (const Case& c : cases) {
+    SBillboardDesc desc = Desc(1.0f, 2.0f, 3.0f);
+    desc.rotation = c.rotation;
+    CPrimitive quad(desc, 0, c.alignToAxis, c.axis, 1.0);
+    quad.faceCameraAroundAxis = c.faceCamera;
+    if (c.faceCamera) {
+      const D3DXVECTOR3 eye(1.0f, 2.0f, -20.0f), at(1.0f, 2.0f, 3.0f), up(0.0f, 1.0f, 0.0f);
+      D3D_SetView(&eye, &at, &up);
+    }
+    SWorldVertex vertices[4];
+    ASSERT_EQ(quad.BuildVertices(vertices), 4) << c.name;
+    EXPECT_NEAR(vertices[0].x, c.firstCorner.x, 1e-5f) << c.name;
+    EXPECT_NEAR(vertices[0].y, c.firstCorner.y, 1e-5f) << c.name;
+    EXPECT_NEAR(vertices[0].z, c.firstCorner.z, 1e-5f) << c.name;
+    EXPECT_EQ(vertices[3].u, 1.0f) << c.name;
+    EXPECT_EQ(vertices[3].specular, 0u) << c.name;
+  }
+}
+
 }  // namespace
