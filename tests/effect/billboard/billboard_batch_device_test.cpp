@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -187,6 +188,36 @@ TEST_F(BillboardBatchDevice, ABillboardBehindTheCameraGivesNoVertices) {
   EXPECT_FALSE(behind.Draw());
   CBillboard ahead(Desc(0.0f, 0.0f, 0.0f), 0, 1.0);
   EXPECT_EQ(ahead.BuildVertices(vertices), 4);
+}
+
+TEST_F(BillboardBatchDevice, FogReachesBillboardsAndTrianglesAndLayerSixPremultiplies) {
+  SBillboardView& view = GetBillboardView();
+  view.fog.enabled = true;
+  view.fog.mode = D3DFOG_LINEAR;
+  view.fog.density = 0.0f;  // the start
+  view.fog.end = 40.0f;     // the billboards stand 20 away: factor 0.5
+  const uint32_t colour = 0x80FF8040;
+  SScreenVertex vertices[4];
+
+  CBillboard billboard(Desc(0.0f, 0.0f, 0.0f, colour), 6, 1.0);
+  ASSERT_EQ(billboard.BuildVertices(vertices), 4);
+  EXPECT_EQ(vertices[0].specular, 0x7F000000u);
+  EXPECT_EQ(vertices[0].diffuse, 0x80804020u);
+
+  CTriangle triangle(Desc(0.0f, 0.0f, 0.0f, colour), 2, 1.0);
+  triangle.corners[1] = D3DXVECTOR3(1.0f, 0.0f, 0.0f);
+  triangle.corners[2] = D3DXVECTOR3(0.0f, 1.0f, 0.0f);
+  triangle.cornerColor[0] = triangle.cornerColor[1] = triangle.cornerColor[2] = 0x80FFFFFF;
+  ASSERT_EQ(triangle.BuildVertices(vertices), 4);
+  EXPECT_EQ(vertices[0].specular, 0x7F000000u);
+  EXPECT_EQ(vertices[0].diffuse, 0x40FFFFFFu) << "the corner alpha times the colour's alpha";
+  EXPECT_EQ(std::memcmp(&vertices[3], &vertices[2], sizeof(SScreenVertex)), 0) << "the fourth repeats the third";
+
+  C2DPlane plane(Desc(10.0f, 10.0f, 0.5f, colour), 2, 1.0);
+  ASSERT_EQ(plane.BuildVertices(vertices), 4);
+  EXPECT_EQ(vertices[0].specular, 0u);
+  EXPECT_EQ(vertices[0].rhw, 1.0f);
+  EXPECT_EQ(vertices[0].diffuse, colour);
 }
 
 TEST_F(BillboardBatchDevice, WorldQuadsLieFlatTurnAboutTheirAxisLieAlongItOrFaceTheCamera) {
