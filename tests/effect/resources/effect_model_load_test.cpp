@@ -9,7 +9,7 @@
 
 namespace {
 
-class EffectModelTest : public instance_test::ModelInstanceTest {
+class EffectModelLoadTest : public instance_test::ModelInstanceTest {
  protected:
   void SetUp() override {
     ModelInstanceTest::SetUp();
@@ -20,7 +20,7 @@ class EffectModelTest : public instance_test::ModelInstanceTest {
   }
 };
 
-TEST_F(EffectModelTest, ObjectFolderFirstThenEnemyFolderAndAKeySharesTheModel) {
+TEST_F(EffectModelLoadTest, ObjectFolderFirstThenEnemyFolderAndAKeySharesTheModel) {
   SEffectResources resources;
   D3DObject* orb = nullptr;
   ASSERT_TRUE(LoadEffectModel(&orb, "orb", "effect orb"));
