@@ -1,5 +1,6 @@
 // One headless frame of holders: the sample figure's model taken by the pass drawing only while
-// its holder renders it visible; a mirrored sprite holder whose body is drawn in pass kind 1 and
+// its holder renders it visible, and drawn in its pass with the holder's opacity put on it by the
+// pass callback; a mirrored sprite holder whose body is drawn in pass kind 1 and
 // its subtractive part in pass kind 3; a late sprite drawn in pass kind 5 instead of 1; and a
 // sprite faded into linear vertex fog, its opaque part covered with the fog colour.
 #include <gtest/gtest.h>
@@ -17,10 +18,13 @@
 #include "device/sprite/sprite.h"
 #include "model/instance/model.h"
 #include "model/instance/model_pass.h"
+#include "model/instance/model_state.h"
+#include "model/instance/model_subset.h"
 #include "platform/image/image.h"
 #include "puppet/holder/model_holder.h"
 #include "puppet/holder/sprite_draw.h"
 #include "puppet/holder/sprite_holder.h"
+#include "puppet/render/render_callback_param.h"
 #include "puppet/render/render_param.h"
 #include "puppet/render/render_pass.h"
 #include "tests/device/sprite_test_file.h"
@@ -72,6 +76,31 @@ std::string solid_png(std::uint32_t colour) {
                                          file, error))
       << error;
   return std::string(file.begin(), file.end());
+}
+
+// A field material set-up that puts every subset of a model into draw group 1, sub-layer 0,
+// pass 1.
+HRESULT group_one_setup(CModel*, D3DXFRAME*, D3DMesh*, SModelSubset* subset, void*) {
+  subset->group = 1;
+  subset->sublayer = 0;
+  subset->passMask = 1;
+  return S_OK;
+}
+
+// What a puppet's model pass callback does with its holder: the holder's opacity goes onto the
+// model at every call; the records are what the battle view's render callback would be given.
+struct pass_calls_t {
+  velkor::puppet::model_t* holder = nullptr;
+  int answer_before = 0;
+  std::vector<velkor::puppet::model_render_callback_param_t> records;
+};
+
+int holder_pass_callback(CModel* model, int phase, std::int32_t group, std::int32_t sublayer, std::uint32_t mask,
+                         void*, void* user) {
+  auto& calls = *static_cast<pass_calls_t*>(user);
+  calls.holder->apply_opacity(model);
+  calls.records.emplace_back(nullptr, phase != 0, group, sublayer, mask);
+  return phase == 1 ? calls.answer_before : 0;
 }
 
 class HolderFrame : public test_support::HeadlessDeviceTest {
@@ -153,6 +182,14 @@ class HolderFrame : public test_support::HeadlessDeviceTest {
   }
 
   std::uint32_t pixel(int x, int y) { return test_support::BackBufferPixel(device_, x, y); }
+  // The red channels of the frame, summed.
+  int red_sum() {
+    int sum = 0;
+    for (std::uint32_t value : test_support::OpaqueBackBufferPixels(device_)) {
+      sum += static_cast<int>((value >> 16) & 0xFF);
+    }
+    return sum;
+  }
   int lit_pixels() {
     int count = 0;
     for (std::uint32_t value : test_support::OpaqueBackBufferPixels(device_)) count += value != kBlack;
@@ -237,6 +274,56 @@ TEST_F(HolderFrame, ModelIsTakenByThePassDrawingOnlyWhileItsHolderRendersItVisib
     DrawModelsPass(1, 0, 0xFFFFFFFF, nullptr);
   }));
   EXPECT_TRUE(phases.empty());
+  EXPECT_EQ(lit_pixels(), 0);
+}
+
+TEST_F(HolderFrame, ModelIsDrawnInItsPassWithTheHoldersOpacityAppliedThroughThePassCallback) {
+  ModelLayerState().fieldMaterialSetup = &group_one_setup;
+  auto made = velkor::puppet::make_holder('M', "figure", true, 1, 0, nullptr);
+  ModelLayerState().fieldMaterialSetup = nullptr;
+  auto* holder = static_cast<velkor::puppet::model_t*>(made.get());
+  ASSERT_NE(holder->model(), nullptr);
+  pass_calls_t calls;
+  calls.holder = holder;
+  holder->model()->passCallback = &holder_pass_callback;
+  holder->model()->passUserData = &calls;
+  ASSERT_TRUE(holder->play("STAND", false));
+  holder->update(1.0 / 60.0);
+  const auto frame = [&](std::uint32_t colour, std::uint32_t alpha) {
+    holder->place(at({0.0f, -1.0f, 0.0f}, colour));
+    draw_frame([&] {
+      device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+      device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+      device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+      holder->render(render_pass_t{nullptr, 1, 0, 0}, alpha, params_);
+      DrawModelsPass(1, 0, 1, nullptr);
+    });
+  };
+
+  ASSERT_NO_FATAL_FAILURE(frame(0xFFFFFFFF, 255));
+  const int opaque = red_sum();
+  EXPECT_GT(lit_pixels(), 20);
+  ASSERT_EQ(calls.records.size(), 2u);
+  EXPECT_TRUE(calls.records[0].before);
+  EXPECT_FALSE(calls.records[1].before);
+  for (const auto& record : calls.records) {
+    EXPECT_EQ(record.draw_group, 1);
+    EXPECT_EQ(record.sub_layer, 0);
+    EXPECT_EQ(record.pass_mask, 1u);
+  }
+
+  ASSERT_NO_FATAL_FAILURE(frame(0x80FFFFFF, 128));
+  EXPECT_NEAR(red_sum(), opaque / 2, opaque / 10) << "the vertices carry the holder's opacity";
+
+  calls.records.clear();
+  calls.answer_before = 1;
+  ASSERT_NO_FATAL_FAILURE(frame(0xFFFFFFFF, 255));
+  EXPECT_EQ(lit_pixels(), 0) << "a callback that draws the model itself keeps the subsets back";
+  EXPECT_EQ(calls.records.size(), 1u);
+
+  calls.records.clear();
+  ASSERT_NO_FATAL_FAILURE(frame(0xFFFFFFFF, 0));
+  EXPECT_TRUE(calls.records.empty());
   EXPECT_EQ(lit_pixels(), 0);
 }
 
