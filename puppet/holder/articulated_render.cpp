@@ -12,18 +12,19 @@ namespace velkor::puppet {
 
 namespace {
 
+// The figure's visible flag for a scope, and what it becomes when the scope ends.
 class shown_t {
  public:
-  shown_t(articulated::CArticulated& figure, bool visible) : figure_(figure), was_(figure.IsVisible()) {
+  shown_t(articulated::CArticulated& figure, bool visible, bool afterwards) : figure_(figure), afterwards_(afterwards) {
     figure_.SetVisible(visible);
   }
-  ~shown_t() { figure_.SetVisible(was_); }
+  ~shown_t() { figure_.SetVisible(afterwards_); }
   shown_t(const shown_t&) = delete;
   shown_t& operator=(const shown_t&) = delete;
 
  private:
   articulated::CArticulated& figure_;
-  bool was_;
+  bool afterwards_;
 };
 
 // Puts the figure's world anchor and size back after a draw at another placement.
@@ -49,7 +50,7 @@ class placed_elsewhere_t {
 }  // namespace
 
 void articulated_t::measure(const placement_t& placement) {
-  const shown_t shown(*figure_, (placement.colour >> 24) != 0);
+  const shown_t shown(*figure_, (placement.colour >> 24) != 0, figure_->IsVisible());
   const articulated::SCameraState camera = articulated::SCameraState::Capture();
   bounds_ = figure_->GetBounds(&camera, {});
 }
@@ -57,7 +58,7 @@ void articulated_t::measure(const placement_t& placement) {
 void articulated_t::render(const render_pass_t& pass, std::uint32_t alpha, const render_param_t& params) {
   if (alpha == 0 || !figure_) return;
   articulated::CArticulated& figure = *figure_;
-  const shown_t shown(figure, true);
+  const shown_t shown(figure, true, false);
   switch (pass.kind) {
     case 1:
       if (!drawn_late_ || pass.late_body != 0) draw_figure_body(figure, alpha, bounds_, params);
