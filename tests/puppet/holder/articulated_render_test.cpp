@@ -11,12 +11,12 @@
 #include <memory>
 #include <string>
 
-#include "device/graphics/application/d3d_application.h"
 #include "device/graphics/drawing/graphic_camera.h"
 #include "model/articulated/articulated.h"
 #include "puppet/holder/articulated_holder.h"
 #include "puppet/render/render_param.h"
 #include "puppet/render/render_pass.h"
+#include "tests/puppet/holder/holder_scene.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/run_program.h"
@@ -60,16 +60,7 @@ class FigureRender : public test_support::HeadlessDeviceTest {
     std::string error;
     ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder_.path(), &error))
         << error;
-    const D3DVIEWPORT9 viewport{0, 0, kSize, kSize, 0.0f, 1.0f};
-    D3D_SetViewport(&viewport);
-    // One world unit is 8 pixels at the origin.
-    ASSERT_EQ(D3D_SetPerspective(D3DX_PI / 2, 1.0f, 1.0f, 100.0f), D3D_OK);
-    const D3DXVECTOR3 eye(0, 0, -4), at(0, 0, 0), up(0, 1, 0);
-    D3D_SetView(&eye, &at, &up);
-    D3DXMATRIX identity;
-    D3DXMatrixIdentity(&identity);
-    D3D_SetTransform(D3DTS_WORLD, &identity);
-    D3D_UpdateScreenTransform();
+    ASSERT_NO_FATAL_FAILURE(holder_test::use_front_camera(kSize));
 
     auto made = velkor::puppet::make_holder('A', "lantern", false, 0, 0, nullptr);
     holder_.reset(static_cast<articulated_t*>(made.release()));
@@ -97,16 +88,7 @@ class FigureRender : public test_support::HeadlessDeviceTest {
 
   template <class Draw>
   lit_area_t draw_frame(Draw draw) {
-    EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, kBlack, 1.0f, 0),
-              D3D_OK);
-    EXPECT_EQ(device_->BeginScene(), D3D_OK);
-    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-    device_->SetRenderState(D3DRS_ZWRITEENABLE, 1);
-    device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
-    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
-    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    device_->SetRenderState(D3DRS_LIGHTING, 0);
+    holder_test::begin_holder_frame(device_);
     device_->SetRenderState(D3DRS_FOGENABLE, 1);
     draw();
     EXPECT_EQ(device_->EndScene(), D3D_OK);

@@ -28,6 +28,7 @@
 #include "puppet/render/render_param.h"
 #include "puppet/render/render_pass.h"
 #include "tests/device/sprite_test_file.h"
+#include "tests/puppet/holder/holder_scene.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/run_program.h"
@@ -118,15 +119,7 @@ class HolderFrame : public test_support::HeadlessDeviceTest {
     g_TextureMipLevels = 1;
     folder_.write("program/sprite/pic/red.png", solid_png(kRed));
     folder_.write("program/sprite/pic/grey.png", solid_png(kGrey));
-    const D3DVIEWPORT9 viewport{0, 0, kSize, kSize, 0.0f, 1.0f};
-    D3D_SetViewport(&viewport);
-    ASSERT_EQ(D3D_SetPerspective(D3DX_PI / 2, 1.0f, 1.0f, 100.0f), D3D_OK);
-    const D3DXVECTOR3 eye(0, 0, -4), at(0, 0, 0), up(0, 1, 0);
-    D3D_SetView(&eye, &at, &up);
-    D3DXMATRIX identity;
-    D3DXMatrixIdentity(&identity);
-    D3D_SetTransform(D3DTS_WORLD, &identity);
-    D3D_UpdateScreenTransform();
+    ASSERT_NO_FATAL_FAILURE(holder_test::use_front_camera(kSize));
   }
   void TearDown() override {
     ClearImageCache();
@@ -167,16 +160,7 @@ class HolderFrame : public test_support::HeadlessDeviceTest {
 
   template <class Draw>
   void draw_frame(Draw draw) {
-    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, kBlack, 1.0f, 0),
-              D3D_OK);
-    ASSERT_EQ(device_->BeginScene(), D3D_OK);
-    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-    device_->SetRenderState(D3DRS_ZWRITEENABLE, 1);
-    device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
-    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
-    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    device_->SetRenderState(D3DRS_LIGHTING, 0);
+    ASSERT_NO_FATAL_FAILURE(holder_test::begin_holder_frame(device_));
     draw();
     ASSERT_EQ(device_->EndScene(), D3D_OK);
   }

@@ -4,12 +4,13 @@
 // after every load, failed ones included.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "device/graphics/drawing/graphic_settings.h"
 #include "device/graphics/resources/d3d_texture.h"
-#include "device/sound/direct_sound.h"
 #include "model/field/field_load_context.h"
 #include "model/field/field_map.h"
 #include "model/field/field_render_state.h"
@@ -17,11 +18,7 @@
 #include "model/instance/model_state.h"
 #include "puppet/holder/load_puppet_model.h"
 #include "puppet/holder/model_load_cache.h"
-#include "tests/support/headless_device.h"
-#include "tests/support/run_program.h"
-#include "tests/support/temp_folder.h"
-#include "vlib/files/file_layer.h"
-#include "vlib/log.h"
+#include "tests/puppet/holder/sample_program_test.h"
 
 namespace {
 
@@ -49,16 +46,10 @@ struct model_releaser_t {
 };
 using model_ref_t = std::unique_ptr<CModel, model_releaser_t>;
 
-class LoadPuppetModel : public test_support::HeadlessDeviceTest {
+class LoadPuppetModel : public holder_test::SampleProgramTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(CreateDevice(64, 64));
-    test_support::UseTemporaryHomeOnce();
-    std::string error;
-    ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder_.path(), &error))
-        << error;
-    ASSERT_TRUE(SUCCEEDED(DirectSound::Initialize()));
-    loggingEnabled = 1;
+    ASSERT_NO_FATAL_FAILURE(SampleProgramTest::SetUp());
     g_setups.clear();
     ModelLayerState().fieldMaterialSetup = &recording_setup;
     g_TextureMipLevels = 7;
@@ -67,9 +58,7 @@ class LoadPuppetModel : public test_support::HeadlessDeviceTest {
     ModelLayerState().fieldMaterialSetup = nullptr;
     velkor::graphic::set_settings_links({});
     g_TextureMipLevels = 1;
-    DestroyDirectSound();
-    SetProgramFolder(L"");
-    HeadlessDeviceTest::TearDown();
+    SampleProgramTest::TearDown();
   }
 
   static void use_mipmaps(bool on) {
@@ -77,8 +66,6 @@ class LoadPuppetModel : public test_support::HeadlessDeviceTest {
     links.mipmap = [on] { return on; };
     velkor::graphic::set_settings_links(std::move(links));
   }
-
-  test_support::TempFolder folder_;
 };
 
 }  // namespace
