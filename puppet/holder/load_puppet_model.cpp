@@ -9,7 +9,7 @@
 #include "model/field/field_map.h"
 #include "model/field/field_render_state.h"
 #include "model/instance/model.h"
-#include "puppet/holder/model_load_cache.h"
+#include "puppet/load_accelerator.h"
 #include "vlib/files/resource_names.h"
 
 namespace velkor::puppet {
@@ -23,22 +23,22 @@ struct map_releaser_t {
 };
 using map_ref_t = std::unique_ptr<CFieldMap, map_releaser_t>;
 
-// The map a load goes through: the cache's, marked in use and emptied again on every way out,
+// The map a load goes through: the storage's, marked in use and emptied again on every way out,
 // or one of the load's own.
 class load_map_t {
  public:
-  explicit load_map_t(model_load_cache_t* cache) : cache_(cache) {
-    if (cache_ == nullptr) {
+  explicit load_map_t(load_accelerator_storage_t* storage) : storage_(storage) {
+    if (storage_ == nullptr) {
       own_.reset(CFieldMap::Create());
       return;
     }
-    cache_->used = true;
-    if (cache_->map == nullptr) cache_->map = CFieldMap::Create();
+    storage_->used = true;
+    if (storage_->map == nullptr) storage_->map = CFieldMap::Create();
   }
   ~load_map_t() {
-    if (cache_ == nullptr || !cache_->used) return;
-    cache_->used = false;
-    CFieldMap* map = cache_->map;
+    if (storage_ == nullptr || !storage_->used) return;
+    storage_->used = false;
+    CFieldMap* map = storage_->map;
     if (map == nullptr) return;
     map->name.clear();
     FieldRenderState().features = 0;
@@ -48,23 +48,19 @@ class load_map_t {
   load_map_t(const load_map_t&) = delete;
   load_map_t& operator=(const load_map_t&) = delete;
 
-  CFieldMap* get() const { return cache_ != nullptr ? cache_->map : own_.get(); }
+  CFieldMap* get() const { return storage_ != nullptr ? storage_->map : own_.get(); }
 
  private:
-  model_load_cache_t* cache_;
+  load_accelerator_storage_t* storage_;
   map_ref_t own_;
 };
 
 }  // namespace
 
-model_load_cache_t::~model_load_cache_t() {
-  if (map != nullptr) map->Release();
-}
-
 CModel* load_puppet_model(const char* name, std::int32_t option, std::uint32_t mesh_options,
-                          model_load_cache_t* cache) {
+                          load_accelerator_storage_t* storage) {
   const MipLevelScope texture_load_mode(velkor::graphic::mipmap_enabled() ? 3 : 1);
-  const load_map_t map(cache);
+  const load_map_t map(storage);
   if (map.get() == nullptr) return nullptr;
   // The path buffers rotate, and the load makes paths of its own.
   const std::string path = GetResourcePathA(kModelResourceKind, name);
@@ -77,7 +73,8 @@ CModel* load_puppet_model(const char* name, std::int32_t option, std::uint32_t m
 }
 
 CModel* load_puppet_model(const char* name, std::int32_t option, std::uint32_t mesh_options) {
-  return load_puppet_model(name, option, mesh_options, nullptr);
+  const std::shared_ptr<load_accelerator_storage_t> storage = get_load_accelerator();
+  return load_puppet_model(name, option, mesh_options, storage.get());
 }
 
 }  // namespace velkor::puppet

@@ -8,15 +8,16 @@ class CModel;
 
 namespace velkor::puppet {
 
-struct model_load_cache_t;
+struct load_accelerator_storage_t;
 
 inline constexpr std::uint32_t kPuppetMeshOptions = 0x110;
 
 // One reference for the caller, or null when the file does not load. Option 1 forces a
-// duplicate of an object already loaded. With a cache, its field map is used (made on first
+// duplicate of an object already loaded. With a storage, its field map is used (made on first
 // use) and emptied afterwards; without one, a map of the call's own.
 CModel* load_puppet_model(const char* name, std::int32_t option, std::uint32_t mesh_options,
-                          model_load_cache_t* cache);
+                          load_accelerator_storage_t* storage);
+// Through the live load accelerator storage, when there is one.
 CModel* load_puppet_model(const char* name, std::int32_t option, std::uint32_t mesh_options);
 
 }  // namespace velkor::puppet

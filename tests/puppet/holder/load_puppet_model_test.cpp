@@ -17,13 +17,14 @@
 #include "model/instance/model.h"
 #include "model/instance/model_state.h"
 #include "puppet/holder/load_puppet_model.h"
-#include "puppet/holder/model_load_cache.h"
+#include "puppet/holder/model_holder.h"
+#include "puppet/load_accelerator.h"
 #include "tests/puppet/holder/sample_program_test.h"
 
 namespace {
 
 using velkor::puppet::load_puppet_model;
-using velkor::puppet::model_load_cache_t;
+using velkor::puppet::load_accelerator_storage_t;
 
 // What the field material set-up saw of each subset it was given.
 struct setup_call_t {
@@ -96,32 +97,44 @@ TEST_F(LoadPuppetModel, WithoutACompanionFileTheSetUpGetsNoExtension) {
   EXPECT_FALSE(g_setups.front().had_extend);
 }
 
-TEST_F(LoadPuppetModel, TheCachedMapIsMadeOnceReusedAndEmptiedAfterEachLoad) {
-  model_load_cache_t cache;
-  const model_ref_t first(load_puppet_model("figure", 1, velkor::puppet::kPuppetMeshOptions, &cache));
+TEST_F(LoadPuppetModel, TheStoragesMapIsMadeOnceReusedAndEmptiedAfterEachLoad) {
+  load_accelerator_storage_t storage;
+  const model_ref_t first(load_puppet_model("figure", 1, velkor::puppet::kPuppetMeshOptions, &storage));
   ASSERT_NE(first, nullptr);
-  CFieldMap* map = cache.map;
+  CFieldMap* map = storage.map;
   ASSERT_NE(map, nullptr);
-  EXPECT_FALSE(cache.used);
+  EXPECT_FALSE(storage.used);
   EXPECT_EQ(map->model, nullptr);
   EXPECT_TRUE(map->name.empty());
   EXPECT_EQ(FieldRenderState().features, 0u) << "what the set-up found is not kept for a puppet";
   EXPECT_EQ(first->refCount, 1) << "the caller's reference is the only one";
 
-  const model_ref_t second(load_puppet_model("figure", 1, velkor::puppet::kPuppetMeshOptions, &cache));
+  const model_ref_t second(load_puppet_model("figure", 1, velkor::puppet::kPuppetMeshOptions, &storage));
   ASSERT_NE(second, nullptr);
   EXPECT_NE(second.get(), first.get());
-  EXPECT_EQ(cache.map, map);
+  EXPECT_EQ(storage.map, map);
   EXPECT_EQ(map->model, nullptr);
   EXPECT_EQ(map->refCount, 1);
 
   testing::internal::CaptureStderr();
-  EXPECT_EQ(load_puppet_model("absent", 1, velkor::puppet::kPuppetMeshOptions, &cache), nullptr);
+  EXPECT_EQ(load_puppet_model("absent", 1, velkor::puppet::kPuppetMeshOptions, &storage), nullptr);
   testing::internal::GetCapturedStderr();
-  EXPECT_FALSE(cache.used);
-  EXPECT_EQ(cache.map, map);
+  EXPECT_FALSE(storage.used);
+  EXPECT_EQ(storage.map, map);
   EXPECT_EQ(map->model, nullptr);
   EXPECT_EQ(g_TextureMipLevels, 7u);
+}
+
+TEST_F(LoadPuppetModel, HoldersLoadThroughTheLiveStorage) {
+  std::shared_ptr<load_accelerator_storage_t> storage = velkor::puppet::acquire_load_accelerator();
+  auto holder = velkor::puppet::make_holder('M', "figure", true, 1, 0, nullptr);
+  ASSERT_NE(static_cast<velkor::puppet::model_t*>(holder.get())->model(), nullptr);
+  ASSERT_NE(storage->map, nullptr);
+  EXPECT_EQ(storage->map->model, nullptr);
+  EXPECT_FALSE(storage->used);
+  const std::size_t maps = FieldMapList().size();
+  storage.reset();
+  EXPECT_EQ(FieldMapList().size(), maps - 1) << "the last reference to the storage releases its map";
 }
 
 TEST_F(LoadPuppetModel, AFileThatDoesNotLoadLeavesNoMapBehind) {
