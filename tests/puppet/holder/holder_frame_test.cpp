@@ -1,6 +1,6 @@
 // One headless frame of holders: the sample figure's model taken by the pass drawing only while
-// its holder renders it visible, and drawn in its pass with the holder's opacity put on it by the
-// pass callback; a mirrored sprite holder whose body is drawn in pass kind 1 and
+// its holder renders it visible, and drawn in its pass through the puppet's pass callback; a
+// mirrored sprite holder whose body is drawn in pass kind 1 and
 // its subtractive part in pass kind 3; a late sprite drawn in pass kind 5 instead of 1; and a
 // sprite faded into linear vertex fog, its opaque part covered with the fog colour.
 #include <gtest/gtest.h>
@@ -22,6 +22,8 @@
 #include "model/instance/model_subset.h"
 #include "platform/image/image.h"
 #include "puppet/holder/model_holder.h"
+#include "puppet/implement.h"
+#include "puppet/puppet.h"
 #include "puppet/holder/sprite_draw.h"
 #include "puppet/holder/sprite_holder.h"
 #include "puppet/render/render_callback_param.h"
@@ -86,22 +88,6 @@ HRESULT group_one_setup(CModel*, D3DXFRAME*, D3DMesh*, SModelSubset* subset, voi
   subset->sublayer = 0;
   subset->passMask = 1;
   return S_OK;
-}
-
-// What a puppet's model pass callback does with its holder: the holder's opacity goes onto the
-// model at every call; the records are what the battle view's render callback would be given.
-struct pass_calls_t {
-  velkor::puppet::model_t* holder = nullptr;
-  int answer_before = 0;
-  std::vector<velkor::puppet::model_render_callback_param_t> records;
-};
-
-int holder_pass_callback(CModel* model, int phase, std::int32_t group, std::int32_t sublayer, std::uint32_t mask,
-                         void*, void* user) {
-  auto& calls = *static_cast<pass_calls_t*>(user);
-  calls.holder->apply_opacity(model);
-  calls.records.emplace_back(nullptr, phase != 0, group, sublayer, mask);
-  return phase == 1 ? calls.answer_before : 0;
 }
 
 class HolderFrame : public test_support::HeadlessDeviceTest {
@@ -261,16 +247,26 @@ TEST_F(HolderFrame, ModelIsTakenByThePassDrawingOnlyWhileItsHolderRendersItVisib
   EXPECT_EQ(lit_pixels(), 0);
 }
 
-TEST_F(HolderFrame, ModelIsDrawnInItsPassWithTheHoldersOpacityAppliedThroughThePassCallback) {
+// The model of a puppet's holder drawn by the pass drawing through the puppet's pass callback:
+// with the holder's opacity, reporting the pass to the battle view's render callback, kept back
+// when that callback draws it, and in inverted colours while the puppet is inverted.
+TEST_F(HolderFrame, PuppetModelIsDrawnInItsPassThroughThePuppetsPassCallback) {
+  velkor::puppet::puppet_t handle;
+  velkor::puppet::implement_t puppet(1.0f);
+  puppet.owner = &handle;
   ModelLayerState().fieldMaterialSetup = &group_one_setup;
-  auto made = velkor::puppet::make_holder('M', "figure", true, 1, 0, nullptr);
+  puppet.main_holder = velkor::puppet::make_holder('M', "figure", true, 1, 0, &puppet);
   ModelLayerState().fieldMaterialSetup = nullptr;
-  auto* holder = static_cast<velkor::puppet::model_t*>(made.get());
+  auto* holder = static_cast<velkor::puppet::model_t*>(puppet.main_holder.get());
   ASSERT_NE(holder->model(), nullptr);
-  pass_calls_t calls;
-  calls.holder = holder;
-  holder->model()->passCallback = &holder_pass_callback;
-  holder->model()->passUserData = &calls;
+  std::vector<velkor::puppet::model_render_callback_param_t> records;
+  bool takes_over = false;
+  puppet.render_callback = [&](velkor::puppet::render_callback_param_t* param) {
+    auto* record = dynamic_cast<velkor::puppet::model_render_callback_param_t*>(param);
+    EXPECT_NE(record, nullptr);
+    if (record != nullptr) records.push_back(*record);
+    return takes_over;
+  };
   ASSERT_TRUE(holder->play("STAND", false));
   holder->update(1.0 / 60.0);
   const auto frame = [&](std::uint32_t colour, std::uint32_t alpha) {
@@ -286,11 +282,13 @@ TEST_F(HolderFrame, ModelIsDrawnInItsPassWithTheHoldersOpacityAppliedThroughTheP
 
   ASSERT_NO_FATAL_FAILURE(frame(0xFFFFFFFF, 255));
   const int opaque = red_sum();
+  const std::vector<std::uint32_t> plain = test_support::OpaqueBackBufferPixels(device_);
   EXPECT_GT(lit_pixels(), 20);
-  ASSERT_EQ(calls.records.size(), 2u);
-  EXPECT_TRUE(calls.records[0].before);
-  EXPECT_FALSE(calls.records[1].before);
-  for (const auto& record : calls.records) {
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_TRUE(records[0].before);
+  EXPECT_FALSE(records[1].before);
+  for (const auto& record : records) {
+    EXPECT_EQ(record.puppet, &handle);
     EXPECT_EQ(record.draw_group, 1);
     EXPECT_EQ(record.sub_layer, 0);
     EXPECT_EQ(record.pass_mask, 1u);
@@ -299,15 +297,30 @@ TEST_F(HolderFrame, ModelIsDrawnInItsPassWithTheHoldersOpacityAppliedThroughTheP
   ASSERT_NO_FATAL_FAILURE(frame(0x80FFFFFF, 128));
   EXPECT_NEAR(red_sum(), opaque / 2, opaque / 10) << "the vertices carry the holder's opacity";
 
-  calls.records.clear();
-  calls.answer_before = 1;
+  const auto inverted = std::make_shared<bool>(true);
+  puppet.push_invert(inverted);
   ASSERT_NO_FATAL_FAILURE(frame(0xFFFFFFFF, 255));
-  EXPECT_EQ(lit_pixels(), 0) << "a callback that draws the model itself keeps the subsets back";
-  EXPECT_EQ(calls.records.size(), 1u);
+  const std::vector<std::uint32_t> shown = test_support::OpaqueBackBufferPixels(device_);
+  ASSERT_EQ(shown.size(), plain.size());
+  int complements = 0;
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    if (plain[i] == kBlack) continue;
+    const std::uint32_t sum = (plain[i] & 0xFF) + (shown[i] & 0xFF);
+    complements += sum >= 250 && sum <= 260;
+  }
+  EXPECT_GT(complements, 20) << "the figure is drawn in inverted colours";
+  EXPECT_EQ(puppet.stage_guard, nullptr);
+  *inverted = false;
 
-  calls.records.clear();
+  records.clear();
+  takes_over = true;
+  ASSERT_NO_FATAL_FAILURE(frame(0xFFFFFFFF, 255));
+  EXPECT_EQ(lit_pixels(), 0) << "a render callback that draws the model itself keeps the subsets back";
+  EXPECT_EQ(records.size(), 1u);
+
+  records.clear();
   ASSERT_NO_FATAL_FAILURE(frame(0xFFFFFFFF, 0));
-  EXPECT_TRUE(calls.records.empty());
+  EXPECT_TRUE(records.empty());
   EXPECT_EQ(lit_pixels(), 0);
 }
 
