@@ -1,5 +1,7 @@
 #include "puppet/load_accelerator.h"
 
+#include "model/field/field_map.h"
+
 namespace velkor::puppet {
 namespace {
 
@@ -9,6 +11,10 @@ std::weak_ptr<load_accelerator_storage_t>& live_storage() {
 }
 
 }  // namespace
+
+load_accelerator_storage_t::~load_accelerator_storage_t() {
+  if (map != nullptr) map->Release();
+}
 
 std::shared_ptr<load_accelerator_storage_t> get_load_accelerator() { return live_storage().lock(); }
 

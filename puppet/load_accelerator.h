@@ -3,11 +3,20 @@
 // state; one live instance at most, reached through a process-wide weak reference.
 #include <memory>
 
+class CFieldMap;
+
 namespace velkor::puppet {
 
 struct load_accelerator_storage_t {
+  load_accelerator_storage_t() = default;
+  ~load_accelerator_storage_t();
+  load_accelerator_storage_t(const load_accelerator_storage_t&) = delete;
+  load_accelerator_storage_t& operator=(const load_accelerator_storage_t&) = delete;
+
   // Set by a model holder while it loads through the storage.
   bool used = false;
+  // The field map every model holder's load goes through, made by the first; one reference.
+  CFieldMap* map = nullptr;
 };
 
 // The live storage, or none.

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "effect/effect_globals.h"
 #include "puppet/accessory.h"
 #include "puppet/effect_links.h"
 #include "puppet/event/event_kinds.h"
@@ -114,21 +115,23 @@ struct spawned_puff {
   bool late;
   D3DXVECTOR3 position;
   float size;
-  std::uint8_t inherited_update;  // the engine's switch during the spawn
+  bool inherited_update;  // the engine's switch during the spawn
 };
 
 class SmokeEvents : public PuppetEvents {
  protected:
   void install_spawner() {
     velkor::puppet::effect_links_t links;
-    links.spawn_smoke_puff = [this](const D3DXVECTOR3& at, float size) { puffs.push_back({false, at, size, engine_switch}); };
-    links.spawn_smoke_puff_late = [this](const D3DXVECTOR3& at, float size) { puffs.push_back({true, at, size, engine_switch}); };
-    links.exchange_inherited_update = [this](std::uint8_t value) { return std::exchange(engine_switch, value); };
+    links.spawn_smoke_puff = [this](const D3DXVECTOR3& at, float size) {
+      puffs.push_back({false, at, size, efEffect::EffectInheritFlag});
+    };
+    links.spawn_smoke_puff_late = [this](const D3DXVECTOR3& at, float size) {
+      puffs.push_back({true, at, size, efEffect::EffectInheritFlag});
+    };
     velkor::puppet::install_effect_links(std::move(links));
   }
 
   std::vector<spawned_puff> puffs;
-  std::uint8_t engine_switch = 0;
 };
 
 TEST_F(SmokeEvents, APuffRisesAtTheAttachPointScaledByThePuppet) {
@@ -144,9 +147,9 @@ TEST_F(SmokeEvents, APuffRisesAtTheAttachPointScaledByThePuppet) {
   EXPECT_FLOAT_EQ(puffs[0].position.z, 3.0f);
   EXPECT_EQ(puffs[0].size, 1.5f);  // base scale 2 x (1.5 x 0.5)
   EXPECT_EQ(puffs[1].size, 0.75f);
-  EXPECT_EQ(puffs[0].inherited_update, 1);
-  EXPECT_EQ(puffs[1].inherited_update, 1);
-  EXPECT_EQ(engine_switch, 0) << "the switch is put back after the spawn";
+  EXPECT_TRUE(puffs[0].inherited_update);
+  EXPECT_TRUE(puffs[1].inherited_update);
+  EXPECT_FALSE(efEffect::EffectInheritFlag) << "the switch is put back after the spawn";
 }
 
 TEST_F(SmokeEvents, WithoutASpawnerOrAnAttachPointNothingStarts) {
@@ -161,7 +164,7 @@ TEST_F(SmokeEvents, WithoutASpawnerOrAnAttachPointNothingStarts) {
   puppet->main_holder.reset();
   velkor::puppet::smoke_t(1, 1.0f, true).fire(&handle, *puppet);
   EXPECT_TRUE(puffs.empty());
-  EXPECT_EQ(engine_switch, 0);
+  EXPECT_FALSE(efEffect::EffectInheritFlag);
 }
 
 using AccessoryEvents = PuppetEvents;

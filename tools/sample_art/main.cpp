@@ -6,11 +6,13 @@
 // window's art (tools/sample_art/message_art.h) and the title's pictures (bmp/title/bg.png,
 // buttons.png, buttons_hover.png, buttons_pressed.png, bmp/staff_stand.png) and the save and load
 // menus' pictures (tools/sample_art/save_menu_art.h), the lantern spirit's atlas
-// (articulated/lantern.png), the sample figure's texture (mesh/figure.png) and the sample stage's
-// textures (mesh/map/STAGE/smp01_floor.png, smp01_wall.png, smp01_path.png, smp01_water.png).
+// (articulated/lantern.png), the sample figure's texture (mesh/figure.png), the sample stage's
+// textures (mesh/map/STAGE/smp01_floor.png, smp01_wall.png, smp01_path.png, smp01_water.png) and
+// the effect images (tools/sample_art/effect_art.h).
 #include <cstdio>
 #include <string>
 
+#include "tools/sample_art/effect_art.h"
 #include "tools/sample_art/figure_texture.h"
 #include "tools/sample_art/puppet_face_art.h"
 #include "tools/sample_art/lantern_art.h"
@@ -47,6 +49,12 @@ int main(int argc, char** argv) {
   }
   for (const auto& [name, picture] : sample_art::SaveMenuPictures()) {
     if (!picture.write_png(root + "/bmp/" + name + ".png", error)) {
+      std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  for (const auto& [name, picture] : sample_art::EffectPictures()) {
+    if (!picture.write_png(root + "/bmp/effect/" + name + ".png", error)) {
       std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
       return 1;
     }
