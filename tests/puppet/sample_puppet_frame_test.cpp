@@ -12,6 +12,7 @@
 #include "model/instance/model_pass.h"
 #include "model/instance/model_state.h"
 #include "model/instance/model_subset.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "puppet/face_controller.h"
 #include "puppet/holder/effect_holder.h"
 #include "puppet/holder/model_holder.h"
@@ -265,4 +266,15 @@ TEST_F(SamplePuppetFrame, ThePlayersFigureShowsItsFacesAndLeavesATrailWhenItAtta
   const auto& trail = *player.loci->live.front();
   EXPECT_TRUE(trail.texture().texture) << "the table's trail texture";
   EXPECT_GE(trail.samples().size(), 6u) << "sampled at 60 per second at least";
+}
+
+TEST_F(SamplePuppetFrame, TrailTexturesAreSharedWhileHeldAndFailuresAreNotKept) {
+  auto first = implement_t::locus_texture("BATTLE\\TRAIL.PNG");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(implement_t::locus_texture("BATTLE\\TRAIL.PNG"), first);
+  first.reset();
+  auto again = implement_t::locus_texture("BATTLE\\TRAIL.PNG");
+  ASSERT_TRUE(again) << "a released texture loads again";
+  EXPECT_EQ(again.use_count(), 1);
+  EXPECT_FALSE(implement_t::locus_texture("BATTLE\\NO_SUCH_TRAIL.PNG"));
 }
