@@ -8,6 +8,7 @@
 #include "puppet/accessory.h"
 #include "puppet/holder/holder.h"
 #include "puppet/implement.h"
+#include "puppet/locus.h"
 #include "puppet/motion/motion_face.h"
 #include "puppet/motion/passive.h"
 #include "puppet/player.h"

@@ -1,4 +1,5 @@
 #include "puppet/implement.h"
+#include "puppet/locus.h"
 
 #include <utility>
 
@@ -25,6 +26,7 @@ implement_t::implement_t(puppet_t* owner, core::core_t* core, core::has_3d_t* ho
   const std::int32_t load_option = entry ? entry->load_option : 0;
   const std::int32_t pattern = entry ? entry->suffix_pattern : 0;
   set_holder(make_holder(category, name, turn, load_option, pattern, this));
+  make_face_controller(name);
   add_standing_requests();
 }
 

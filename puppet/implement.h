@@ -19,6 +19,7 @@
 #include "vlib/text/basic_string.h"
 
 class CModel;
+class D3DTexture;
 
 namespace velkor::core {
 class core_t;
@@ -59,6 +60,9 @@ class implement_t : public advancer::node_t,
   struct motion_store_t;
   struct accessory_t;
   struct passive_t;
+  class face_controller_t;
+  class locus_t;
+  struct locus_list_t;
 
   // What the part callback answers the player (player_t::plaied, values in player.h).
   enum plaied : std::int32_t;
@@ -112,6 +116,12 @@ class implement_t : public advancer::node_t,
   motion_store_t* motion_store();
   // Starts a trail along two attach points of the figure (owner -1) or of an accessory slot.
   void begin_locus(std::int32_t owner, std::shared_ptr<const locus_param_t> param);
+  // Trail textures by upper-case name, shared while any trail holds them; none when it fails.
+  static std::shared_ptr<D3DTexture> locus_texture(const velkor::string_t& name);
+  // Samples the current motion's trail, then steps every trail and drops the dead ones.
+  void step_loci(double step);
+  // The current motion's trail, when it still lives.
+  std::shared_ptr<locus_t> current_locus() const;
 
   // The motion for a name, compiled; supplied and cached when the figure has none. Never fails.
   anime_inf_t& get_anime_inf(const velkor::string_t& name, bool loop);
@@ -171,6 +181,7 @@ class implement_t : public advancer::node_t,
   holder_motions_t* holder_motions = nullptr;
   std::unique_ptr<accessory_list_t> accessories;
   std::unique_ptr<motion_face_t> face_controller;
+  std::unique_ptr<locus_list_t> loci;
   std::unique_ptr<player_t> player;
   std::weak_ptr<passive_t> current_passive;
   std::deque<std::weak_ptr<passive_t>> passives;
@@ -214,6 +225,8 @@ class implement_t : public advancer::node_t,
  private:
   void attach_table(const velkor::string_t& name);
   void set_holder(std::unique_ptr<holder_t> holder);
+  // Only for a model figure whose table entry has faces and whose model has their material.
+  void make_face_controller(const velkor::string_t& model_name);
   void pulled_placement(D3DXVECTOR3& at, float& horizontal, float& vertical, float lift) const;
 
   // Motions of a figure the table does not list are supplied into this entry.

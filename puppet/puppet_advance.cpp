@@ -8,6 +8,9 @@
 
 #include "puppet/holder/holder.h"
 #include "puppet/implement.h"
+#include "puppet/locus.h"
+#include "puppet/table/locus_records.h"
+#include "puppet/motion/motion_face.h"
 #include "vlib/log.h"
 
 namespace velkor::puppet {
@@ -19,7 +22,10 @@ void implement_t::advance(const inputter::state_t& state) {
       return;
     }
     recompute_scale();
-    const std::uint32_t rate = main_holder ? main_holder->update_rate() : 0;
+    std::uint32_t rate = main_holder ? main_holder->update_rate() : 0;
+    if (const auto trail = current_locus(); trail && trail->sampling()) {
+      rate = std::max(rate, static_cast<std::uint32_t>(trail->param().sampling_rate));
+    }
     const double dt = std::isfinite(state.elapsed) ? state.elapsed : 0.0;
     std::int64_t steps = 1;
     if (rate != 0 && 1.0 / rate < dt) steps = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(dt / (1.0 / rate))));
@@ -49,7 +55,9 @@ void implement_t::update(double step, const inputter::state_t* frame) {
     }
     for (const auto& node : live) node->advance(observed);
   }
-  // Faces, accessories and trails step here once the puppet carries them.
+  if (face_controller) face_controller->step(step);
+  // Accessories step here once the puppet carries them.
+  step_loci(step);
 }
 
 }  // namespace velkor::puppet

@@ -13,10 +13,13 @@
 #include "puppet/effect_links.h"
 #include "puppet/event/event_kinds.h"
 #include "puppet/holder/holder.h"
+#include "puppet/locus.h"
 #include "puppet/locater/frame_locater.h"
 #include "puppet/player.h"
 #include "puppet/puppet.h"
 #include "puppet/table/table_entry.h"
+#include "scene/core/core.h"
+#include "scene3d/has_3d.h"
 #include "tests/puppet/figure_fixture.h"
 
 namespace {
@@ -52,7 +55,7 @@ class PuppetEvents : public ::testing::Test {
   PuppetEvents() {
     entry.locaters = {"HEAD", "hand", "foot"};
     puppet->entry = &entry;
-    puppet->main_holder = std::make_unique<figure_holder_t>(puppet_test::make_figure());
+    puppet->main_holder = std::make_unique<figure_holder_t>(figure_);
   }
   ~PuppetEvents() override { velkor::puppet::install_effect_links({}); }
 
@@ -71,6 +74,7 @@ class PuppetEvents : public ::testing::Test {
 
   implement_t::anime_inf_t no_motion;
   implement_t::table_entry_t entry;
+  std::shared_ptr<D3DObject> figure_ = puppet_test::make_figure();
   std::shared_ptr<implement_t> puppet = std::make_shared<implement_t>(2.0f);
   puppet_t handle;
 };
@@ -236,6 +240,9 @@ TEST_F(AccessoryEvents, WithoutAPlayerOrAStoreNothingChanges) {
 }
 
 TEST_F(PuppetEvents, BeginningATrailNeedsParametersAPlayerAndTrailEnds) {
+  const auto core = velkor::pre_shared::make<velkor::core::core_t>(nullptr, nullptr);
+  velkor::core::has_3d_t host(core.get());
+  puppet->host = &host;
   const auto param = std::make_shared<const implement_t::locus_param_t>();
   velkor::puppet::begin_locus_t(-1, param).fire(&handle, *puppet);  // no player
 
@@ -243,10 +250,19 @@ TEST_F(PuppetEvents, BeginningATrailNeedsParametersAPlayerAndTrailEnds) {
   velkor::puppet::begin_locus_t(-1, param).fire(&handle, *puppet);  // the figure has no trail ends
   EXPECT_FALSE(puppet->player->store);
   entry.locus = std::make_unique<implement_t::locus_default_t>();
+  entry.locus->first_end = 1;
+  entry.locus->second_end = 7;  // beyond the attach-point names: the one end serves for both
   velkor::puppet::begin_locus_t(-1, nullptr).fire(&handle, *puppet);
   EXPECT_FALSE(puppet->player->store);
   velkor::puppet::begin_locus_t(-1, param).fire(&handle, *puppet);
-  EXPECT_TRUE(puppet->player->store) << "the trail is recorded in the motion's store";
+  ASSERT_TRUE(puppet->player->store);
+  const auto trail = puppet->player->store->locus.lock();
+  ASSERT_TRUE(trail) << "the trail is recorded in the motion's store";
+  puppet->step_loci(0.0);
+  ASSERT_EQ(trail->samples().size(), 1u);
+  const D3DFrame* hand = puppet_test::frame_named(*figure_, "R_HAND");
+  EXPECT_FLOAT_EQ(trail->coloured()[0].position.y, hand->combined._42);
+  puppet->host = nullptr;
 }
 
 }  // namespace

@@ -12,8 +12,11 @@
 #include "model/instance/model_pass.h"
 #include "model/instance/model_state.h"
 #include "model/instance/model_subset.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "puppet/face_controller.h"
 #include "puppet/holder/effect_holder.h"
 #include "puppet/holder/model_holder.h"
+#include "puppet/locus.h"
 #include "puppet/player.h"
 #include "puppet/puppet.h"
 #include "scene/core/core.h"
@@ -27,6 +30,7 @@
 
 namespace {
 
+using velkor::puppet::implement_t;
 using velkor::puppet::puppet_t;
 
 constexpr int kFrameSize = 64;
@@ -241,4 +245,36 @@ TEST_F(SamplePuppetFrame, ObserversOfAGonePuppetAreAdvancedByTheCore) {
   puppet.reset();
   ASSERT_NO_FATAL_FAILURE(run_frame(0.05));
   EXPECT_EQ(observer->advances, 4);
+}
+
+TEST_F(SamplePuppetFrame, ThePlayersFigureShowsItsFacesAndLeavesATrailWhenItAttacks) {
+  auto made = puppet_t::create(scene_.get(), 'M', "ENEMY\\UNIT0000000A", 1.0f, true, false);
+  implement_t& player = *made->get();
+  auto* faces = dynamic_cast<implement_t::face_controller_t*>(player.face_controller.get());
+  ASSERT_TRUE(faces) << "the figure's model has the faces' material";
+  ASSERT_EQ(faces->faces().size(), 6u);
+  for (int still : {0, 1, 2, 5}) EXPECT_TRUE(faces->faces()[still].texture) << "face " << still;
+  EXPECT_EQ(faces->faces()[3].kind, 1);
+  EXPECT_EQ(faces->current_face(), 5);
+
+  made->play("ATTACK01", 1, 0, 0, 0.0);
+  EXPECT_EQ(faces->current_face(), 1);
+  EXPECT_EQ(faces->applied_texture(), faces->faces()[1].texture);
+  for (int i = 0; i < 4; ++i) ASSERT_NO_FATAL_FAILURE(run_frame(0.05));
+  ASSERT_TRUE(player.loci);
+  ASSERT_EQ(player.loci->live.size(), 1u);
+  const auto& trail = *player.loci->live.front();
+  EXPECT_TRUE(trail.texture().texture) << "the table's trail texture";
+  EXPECT_GE(trail.samples().size(), 6u) << "sampled at 60 per second at least";
+}
+
+TEST_F(SamplePuppetFrame, TrailTexturesAreSharedWhileHeldAndFailuresAreNotKept) {
+  auto first = implement_t::locus_texture("BATTLE\\TRAIL.PNG");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(implement_t::locus_texture("BATTLE\\TRAIL.PNG"), first);
+  first.reset();
+  auto again = implement_t::locus_texture("BATTLE\\TRAIL.PNG");
+  ASSERT_TRUE(again) << "a released texture loads again";
+  EXPECT_EQ(again.use_count(), 1);
+  EXPECT_FALSE(implement_t::locus_texture("BATTLE\\NO_SUCH_TRAIL.PNG"));
 }

@@ -14,6 +14,7 @@
 
 #include "tools/sample_art/effect_art.h"
 #include "tools/sample_art/figure_texture.h"
+#include "tools/sample_art/puppet_face_art.h"
 #include "tools/sample_art/lantern_art.h"
 #include "tools/sample_art/link_sprites.h"
 #include "tools/sample_art/menu_art.h"
@@ -92,6 +93,10 @@ int main(int argc, char** argv) {
       {"/bmp/staff_stand.png", sample_art::StaffStandingPicture()},
       {"/articulated/lantern.png", sample_art::LanternAtlas()},
       {"/mesh/figure.png", sample_art::FigureTexture()},
+      {"/mesh/ENEMY/face_neutral.png", sample_art::PuppetFace(sample_art::FaceMood::kNeutral)},
+      {"/mesh/ENEMY/face_angry.png", sample_art::PuppetFace(sample_art::FaceMood::kAngry)},
+      {"/mesh/ENEMY/face_hurt.png", sample_art::PuppetFace(sample_art::FaceMood::kHurt)},
+      {"/bmp/battle/trail.png", sample_art::TrailTexture()},
       {"/mesh/map/STAGE/smp01_floor.png", sample_art::StageFloorTexture()},
       {"/mesh/map/STAGE/smp01_wall.png", sample_art::StageWallTexture()},
       {"/mesh/map/STAGE/smp01_path.png", sample_art::StagePathTexture()},
