@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "puppet/accessory.h"
 #include "puppet/holder/holder.h"
 #include "puppet/implement.h"
 #include "vlib/log.h"
@@ -50,6 +51,11 @@ void implement_t::update(double step, const inputter::state_t* frame) {
     for (const auto& node : live) node->advance(observed);
   }
   // Faces, accessories and trails step here once the puppet carries them.
+  if (accessories) {
+    for (const auto& accessory : *accessories) {
+      if (accessory) accessory->update();
+    }
+  }
 }
 
 }  // namespace velkor::puppet

@@ -6,7 +6,8 @@
 // window's art (tools/sample_art/message_art.h) and the title's pictures (bmp/title/bg.png,
 // buttons.png, buttons_hover.png, buttons_pressed.png, bmp/staff_stand.png) and the save and load
 // menus' pictures (tools/sample_art/save_menu_art.h), the lantern spirit's atlas
-// (articulated/lantern.png), the sample figure's texture (mesh/figure.png) and the sample stage's
+// (articulated/lantern.png), the battle figures' round shadow (bmp/battle/shadow.png), the sample
+// figure's texture (mesh/figure.png) and the sample stage's
 // textures (mesh/map/STAGE/smp01_floor.png, smp01_wall.png, smp01_path.png, smp01_water.png).
 #include <cstdio>
 #include <string>
@@ -19,6 +20,7 @@
 #include "tools/sample_art/stand_art.h"
 #include "tools/sample_art/stage_textures.h"
 #include "tools/sample_art/scene_art.h"
+#include "tools/sample_art/shadow_art.h"
 #include "tools/sample_art/voice_mark_art.h"
 #include "tools/sample_art/message_art.h"
 #include "tools/sample_art/title_art.h"
@@ -83,6 +85,7 @@ int main(int argc, char** argv) {
       {"/bmp/title/buttons_pressed.png", sample_art::TitleButtons(2)},
       {"/bmp/staff_stand.png", sample_art::StaffStandingPicture()},
       {"/articulated/lantern.png", sample_art::LanternAtlas()},
+      {"/bmp/battle/shadow.png", sample_art::ShadowImage()},
       {"/mesh/figure.png", sample_art::FigureTexture()},
       {"/mesh/map/STAGE/smp01_floor.png", sample_art::StageFloorTexture()},
       {"/mesh/map/STAGE/smp01_wall.png", sample_art::StageWallTexture()},
