@@ -21,6 +21,7 @@
 #include "scene3d/has_3d.h"
 #include "scene3d/render_view.h"
 #include "tests/puppet/figure_holder.h"
+#include "tests/puppet/front_view.h"
 #include "tests/puppet/motion/motion_fixture.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/run_program.h"
@@ -41,12 +42,7 @@ class PuppetAccessories : public test_support::HeadlessDeviceTest {
     std::string error;
     ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder_.path(), &error))
         << error;
-    const D3DVIEWPORT9 viewport{0, 0, 32, 32, 0.0f, 1.0f};
-    D3D_SetViewport(&viewport);
-    ASSERT_EQ(D3D_SetPerspective(D3DX_PI / 2, 1.0f, 1.0f, 100.0f), D3D_OK);
-    const D3DXVECTOR3 eye(0.0f, 1.0f, -10.0f), at(0.0f, 1.0f, 0.0f), up(0.0f, 1.0f, 0.0f);
-    D3D_SetView(&eye, &at, &up);
-    view_.capture();
+    ASSERT_TRUE(puppet_test::capture_front_view(view_));
 
     handle_ = puppet_t::create(&host_, 'M', "FIGURE", 1.0f, true, true);
     puppet_ = handle_->get();
