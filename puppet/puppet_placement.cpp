@@ -11,8 +11,8 @@
 #include "puppet/holder/holder.h"
 #include "puppet/implement.h"
 #include "puppet/look_factors.h"
-#include "puppet/shadow.h"
 #include "puppet/render/render_pass.h"
+#include "puppet/shadow.h"
 #include "scene3d/render_view.h"
 #include "vlib/log.h"
 

@@ -7,8 +7,8 @@
 // buttons.png, buttons_hover.png, buttons_pressed.png, bmp/staff_stand.png) and the save and load
 // menus' pictures (tools/sample_art/save_menu_art.h), the lantern spirit's atlas
 // (articulated/lantern.png), the battle figures' round shadow (bmp/battle/shadow.png), the sample
-// figure's texture (mesh/figure.png) and the sample stage's
-// textures (mesh/map/STAGE/smp01_floor.png, smp01_wall.png, smp01_path.png, smp01_water.png).
+// figure's texture (mesh/figure.png) and the sample stage's textures (mesh/map/STAGE/smp01_floor.png,
+// smp01_wall.png, smp01_path.png, smp01_water.png).
 #include <cstdio>
 #include <string>
 
