@@ -42,10 +42,12 @@ class PuppetShadowFrame : public test_support::HeadlessDeviceTest {
     HeadlessDeviceTest::TearDown();
   }
 
+  // A shadow 4 wide at 40 %: one pass of alpha 153, which takes the floor away at the image's
+  // centre and only partly towards its rim.
   std::shared_ptr<puppet_t> figure_at(float x) {
     auto made = puppet_t::create(scene_.get(), 'M', "FIGURE", 1.0f, true, false);
     made->get()->position = D3DXVECTOR3(x, 0.0f, 0.0f);
-    made->get()->set_shadow(4.0f, 100.0f, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    made->get()->set_shadow(4.0f, 40.0f, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
     return made;
   }
 
@@ -103,6 +105,10 @@ TEST_F(PuppetShadowFrame, TwoFiguresDarkenTheFloorUnderEachOfThemOnce) {
   }
   EXPECT_EQ(floor_at(0.0f), kFloor);
   EXPECT_EQ(floor_at(-9.0f), kFloor);
+  // The image fades towards the square's rim.
+  const std::uint32_t rim = floor_at(6.6f) & 0xff;
+  EXPECT_GT(rim, floor_at(5.0f) & 0xff);
+  EXPECT_LT(rim, kFloor & 0xff);
 
   // The next render draws each square again, once.
   ASSERT_NO_FATAL_FAILURE(render_shadows(2));
