@@ -15,6 +15,9 @@
 namespace velkor::Interface {
 namespace {
 
+// The model the player carries in accessory slot 0 until equipment chooses it.
+constexpr const char* kPlayerWeapon = "sword";
+
 class unit_follower_t final : public advancer::node_t {
  public:
   explicit unit_follower_t(puppet_bridge_view_t& view) : view_(view) {}
@@ -63,6 +66,8 @@ void puppet_bridge_view_t::make_puppet(std::int32_t serial) {
   if (unit == system_.units.end() || !unit->second) return;
   std::shared_ptr<puppet::puppet_t> made =
       puppet::puppet_t::create(&system_, 'M', race_figure_name(race_of(*unit->second)).c_str(), 1.0f, true, false);
+  made->get()->set_shadow(1.0f, 100.0f, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+  if (serial == system_.get_player_serial()) made->get()->set_accessory(0, kPlayerWeapon);
   stand_on_cell(*made->get(), *unit->second);
   puppets[serial] = std::move(made);
 }

@@ -12,6 +12,7 @@
 #include "puppet/motion/motion_face.h"
 #include "puppet/motion/passive.h"
 #include "puppet/player.h"
+#include "puppet/shadow.h"
 
 namespace velkor::puppet {
 namespace {
@@ -67,8 +68,22 @@ std::shared_ptr<implement_t> implement_t::duplicate() const {
   std::unique_ptr<holder_t> holder = main_holder->clone();
   if (!holder) return nullptr;
   std::shared_ptr<implement_t> copy(new implement_t(*this, std::move(holder)));
+  copy->copy_attachments(*this);
   copy->update_passive(true);
   return copy;
+}
+
+// The attach points are made on the copy's own holder only once the copy is shared: they observe it.
+void implement_t::copy_attachments(const implement_t& source) {
+  if (source.shadow) set_shadow(source.shadow->size, source.shadow->opacity_percent, source.shadow->offset);
+  if (!source.accessories) return;
+  accessories = std::make_unique<accessory_list_t>(source.accessories->size());
+  for (std::size_t slot = 0; slot < source.accessories->size(); ++slot) {
+    const std::shared_ptr<accessory_t>& original = (*source.accessories)[slot];
+    if (!original) continue;
+    (*accessories)[slot] = std::make_shared<accessory_t>(original->slot, original->name,
+                                                         original->attach ? original->attach->clone() : nullptr);
+  }
 }
 
 }  // namespace velkor::puppet

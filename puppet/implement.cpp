@@ -10,6 +10,7 @@
 #include "puppet/motion/motion_face.h"
 #include "puppet/motion/passive.h"
 #include "puppet/player.h"
+#include "puppet/shadow.h"
 #include "puppet/table/shared_table.h"
 #include "puppet/table/table_entry.h"
 #include "scene/core/core.h"

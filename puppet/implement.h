@@ -59,6 +59,7 @@ class implement_t : public advancer::node_t,
   struct player_t;
   struct motion_store_t;
   struct accessory_t;
+  struct shadow_t;
   struct passive_t;
   class face_controller_t;
   class locus_t;
@@ -114,6 +115,14 @@ class implement_t : public advancer::node_t,
   std::unique_ptr<locater_t> make_locater(const velkor::string_t& name);
   // The current player's store, made on first use; null without a current player.
   motion_store_t* motion_store();
+  // A size not above 0, or no host, leaves the puppet without shadow.
+  void set_shadow(float size, float opacity_percent, const D3DXVECTOR3& offset);
+  // An empty name, a slot beyond the figure's accessory slots or an attach point the figure lacks
+  // empties the slot.
+  void set_accessory(std::uint32_t slot, const velkor::string_t& name);
+  void remove_accessory(std::uint32_t slot);
+  // Keeps every accessory model loaded while the list holds it.
+  void collect_accessory_models(std::vector<std::shared_ptr<void>>& list) const;
   // Starts a trail along two attach points of the figure (owner -1) or of an accessory slot.
   void begin_locus(std::int32_t owner, std::shared_ptr<const locus_param_t> param);
   // Trail textures by upper-case name, shared while any trail holds them; none when it fails.
@@ -156,8 +165,9 @@ class implement_t : public advancer::node_t,
   // One update step: holder, its observers (with `frame`, when there is one), face, accessories,
   // trails. Negative steps count as 0.
   void update(double step, const inputter::state_t* frame = nullptr);
-  // The combined look, the scales, the order value, and the holder placed for this frame.
-  void place_and_draw(const render::view_capture_t& view);
+  // The combined look, the scales, the order value, and the holder placed for this frame; false
+  // when the puppet stays undrawn (transparent), so that its shadow and accessories are skipped.
+  bool place_and_draw(const render::view_capture_t& view);
   void pre_render(const render::view_capture_t& view) override;
   void render(render::context_t& context) override;
 
@@ -179,6 +189,7 @@ class implement_t : public advancer::node_t,
   std::unique_ptr<holder_t> main_holder;
   // The main holder's motion operations; without them no motion starts and lengths are 0.
   holder_motions_t* holder_motions = nullptr;
+  std::unique_ptr<shadow_t> shadow;
   std::unique_ptr<accessory_list_t> accessories;
   std::unique_ptr<motion_face_t> face_controller;
   std::unique_ptr<locus_list_t> loci;
@@ -228,6 +239,9 @@ class implement_t : public advancer::node_t,
   // Only for a model figure whose table entry has faces and whose model has their material.
   void make_face_controller(const velkor::string_t& model_name);
   void pulled_placement(D3DXVECTOR3& at, float& horizontal, float& vertical, float lift) const;
+  void render_shadow_and_accessories();
+  // The shadow and the accessories of `source`, made again on this copy.
+  void copy_attachments(const implement_t& source);
 
   // Motions of a figure the table does not list are supplied into this entry.
   table_entry_t& motion_entry();

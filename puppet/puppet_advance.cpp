@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "puppet/accessory.h"
 #include "puppet/holder/holder.h"
 #include "puppet/implement.h"
 #include "puppet/locus.h"
@@ -56,7 +57,11 @@ void implement_t::update(double step, const inputter::state_t* frame) {
     for (const auto& node : live) node->advance(observed);
   }
   if (face_controller) face_controller->step(step);
-  // Accessories step here once the puppet carries them.
+  if (accessories) {
+    for (const auto& accessory : *accessories) {
+      if (accessory) accessory->update();
+    }
+  }
   step_loci(step);
 }
 

@@ -6,11 +6,13 @@
 #include <exception>
 #include <utility>
 
+#include "puppet/accessory.h"
 #include "puppet/camera_pull.h"
 #include "puppet/holder/holder.h"
 #include "puppet/implement.h"
 #include "puppet/look_factors.h"
 #include "puppet/render/render_pass.h"
+#include "puppet/shadow.h"
 #include "scene3d/render_view.h"
 #include "vlib/log.h"
 
@@ -41,20 +43,20 @@ void implement_t::pulled_placement(D3DXVECTOR3& at, float& horizontal, float& ve
   }
 }
 
-void implement_t::place_and_draw(const render::view_capture_t& view) {
+bool implement_t::place_and_draw(const render::view_capture_t& view) {
   if (colour_factors) colour = combine_colours(colour_factors);
   if (brightness_factors) brightness = combine_brightness(brightness_factors);
   if (alpha_factors) opacity = combine_alpha(alpha_factors);
 
   if (!visible && !(opacity > 0.0f)) {
     alpha = 0;
-    return;
+    return false;
   }
   visible = opacity > 0.0f;
   std::uint32_t new_alpha = colour >> 24;
   if (opacity < 1.0f) new_alpha = byte_of(static_cast<float>(new_alpha) * opacity + 0.5f);
   const std::uint32_t previous = std::exchange(alpha, new_alpha);
-  if (new_alpha == 0 && previous == 0) return;
+  if (new_alpha == 0 && previous == 0) return false;
   const D3DCOLOR drawn = draw_colour(colour, brightness, new_alpha);
 
   horizontal_scale = base_scale * horizontal_factor;
@@ -86,11 +88,28 @@ void implement_t::place_and_draw(const render::view_capture_t& view) {
   placement.ground = ground;
   placement.colour = drawn;
   if (main_holder) main_holder->place(placement);
+  if (shadow) {
+    shadow->draw_position = placed;
+    shadow->draw_scale = horizontal_scale;
+  }
+  return true;
+}
+
+void implement_t::render_shadow_and_accessories() {
+  if (shadow) {
+    shadow->set_alpha(alpha);
+    if (alpha > 0) shadow->draw(shadow->draw_position, shadow->draw_scale);
+  }
+  if (accessories) {
+    for (const auto& accessory : *accessories) {
+      if (accessory) accessory->render(alpha);
+    }
+  }
 }
 
 void implement_t::pre_render(const render::view_capture_t& view) {
   try {
-    place_and_draw(view);
+    if (place_and_draw(view)) render_shadow_and_accessories();
   } catch (const std::exception& error) {
     LogPrintf("puppet:implement_t::pre_render: error. %s", error.what());
   }

@@ -18,7 +18,9 @@
 #include "interface/puppet_bridge_view.h"
 #include "model/instance/model.h"
 #include "puppet/holder/model_holder.h"
+#include "puppet/accessory.h"
 #include "puppet/puppet.h"
+#include "puppet/shadow.h"
 #include "tests/battle/sample_first_floor.h"
 #include "tests/scene/scene_fakes.h"
 #include "tests/support/headless_device.h"
@@ -111,6 +113,22 @@ TEST_F(PuppetBridgeView, EveryUnitStandsAsAPuppetOfItsRacesFigureOnItsCell) {
     expect_on_cell(puppet, *unit);
     EXPECT_FLOAT_EQ(holder->facing_angle,
                     battle::grid_vector_angle(battle::dir_step(static_cast<std::uint32_t>(unit->dir))));
+    const velkor::puppet::implement_t::shadow_t* shadow = puppet.get()->shadow.get();
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow->size, 1.0f);
+    EXPECT_EQ(shadow->opacity_percent, 100.0f);
+    EXPECT_FALSE(shadow->has_offset);
+    EXPECT_EQ(shadow->follow.size(), 2u) << "under the figure's feet";
+    const auto* accessories = puppet.get()->accessories.get();
+    if (serial != system.get_player_serial()) {
+      EXPECT_EQ(accessories, nullptr);
+      continue;
+    }
+    ASSERT_NE(accessories, nullptr);
+    ASSERT_EQ(accessories->size(), 1u);
+    ASSERT_NE((*accessories)[0], nullptr);
+    EXPECT_STREQ((*accessories)[0]->name.c_str(), "sword");
+    EXPECT_NE((*accessories)[0]->model, nullptr) << "mesh\\sword.x";
   }
 }
 
@@ -145,4 +163,17 @@ TEST_F(PuppetBridgeView, PuppetsFollowTheirUnitsAndGoWhenTheUnitsLeave) {
   EXPECT_EQ(view->puppets.count(enemy), 0u);
   EXPECT_TRUE(watched.expired());
   EXPECT_EQ(view->puppets.size(), system.units.size() - 1);
+}
+
+TEST_F(PuppetBridgeView, ThePlayersStandingMotionShowsTheSword) {
+  ASSERT_NO_FATAL_FAILURE(start_battle());
+  const std::shared_ptr<battle::unit::unit_t> player = system_->find_player_unit();
+  ASSERT_NE(player, nullptr);
+  velkor::puppet::implement_t& puppet = *view_->puppets.at(player->serial)->get();
+  ASSERT_NE(puppet.accessories, nullptr);
+  const velkor::puppet::implement_t::accessory_t& sword = *(*puppet.accessories)[0];
+  advance(*system_);
+  EXPECT_EQ(puppet.current_passive.lock(), puppet.stand_request);
+  ASSERT_FALSE(sword.show_requests.empty());
+  EXPECT_FALSE(sword.show_requests.back().expired());
 }

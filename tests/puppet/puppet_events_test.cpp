@@ -21,6 +21,7 @@
 #include "scene/core/core.h"
 #include "scene3d/has_3d.h"
 #include "tests/puppet/figure_fixture.h"
+#include "tests/puppet/figure_holder.h"
 
 namespace {
 
@@ -28,34 +29,12 @@ using velkor::puppet::implement_t;
 using velkor::puppet::locater_t;
 using velkor::puppet::puppet_t;
 
-// A model figure's holder, as far as attach points go.
-class figure_holder_t : public velkor::puppet::holder_t {
- public:
-  explicit figure_holder_t(std::shared_ptr<D3DObject> figure) : figure_(std::move(figure)) {}
-  std::unique_ptr<locater_t> make_locater(std::weak_ptr<implement_t> owner, const char* name) override {
-    return velkor::puppet::make_frame_locater(std::move(owner), figure_.get(), name);
-  }
-  void collect_resources(velkor::puppet::resource_list_t&) override {}
-  double motion_length(const velkor::string_t&) override { return 0.0; }
-  double animation_length(const velkor::string_t&) override { return 0.0; }
-  bool play(const velkor::string_t&, bool) override { return false; }
-  bool play_at(const velkor::string_t&, double) override { return false; }
-  bool play_repeat(const velkor::string_t&, double, std::int32_t) override { return false; }
-  void stop() override {}
-  void update(double) override {}
-  void place(const velkor::puppet::placement_t&) override {}
-  void render(const velkor::puppet::render_pass_t&, std::uint32_t, const velkor::puppet::render_param_t&) override {}
-
- private:
-  std::shared_ptr<D3DObject> figure_;
-};
-
 class PuppetEvents : public ::testing::Test {
  protected:
   PuppetEvents() {
     entry.locaters = {"HEAD", "hand", "foot"};
     puppet->entry = &entry;
-    puppet->main_holder = std::make_unique<figure_holder_t>(figure_);
+    puppet->main_holder = std::make_unique<puppet_test::figure_holder_t>(figure_);
   }
   ~PuppetEvents() override { velkor::puppet::install_effect_links({}); }
 

@@ -12,6 +12,7 @@
 #include "puppet/player.h"
 #include "scene3d/render_view.h"
 #include "tests/puppet/placing_holder.h"
+#include "tests/puppet/front_view.h"
 #include "tests/support/headless_device.h"
 
 namespace {
@@ -109,12 +110,7 @@ class PuppetPlacement : public test_support::HeadlessDeviceTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(CreateDevice(32, 32));
-    const D3DVIEWPORT9 viewport{0, 0, 32, 32, 0.0f, 1.0f};
-    D3D_SetViewport(&viewport);
-    ASSERT_EQ(D3D_SetPerspective(D3DX_PI / 2, 1.0f, 1.0f, 100.0f), D3D_OK);
-    const D3DXVECTOR3 eye(0.0f, 1.0f, -10.0f), at(0.0f, 1.0f, 0.0f), up(0.0f, 1.0f, 0.0f);
-    D3D_SetView(&eye, &at, &up);
-    view_.capture();
+    ASSERT_TRUE(puppet_test::capture_front_view(view_));
   }
 
   velkor::puppet::placement_t place(bare_puppet_t& bare) {
