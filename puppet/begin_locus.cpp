@@ -6,8 +6,10 @@
 #include "device/graphics/drawing/graphic_settings.h"
 #include "device/graphics/resources/d3d_texture.h"
 #include "device/graphics/resources/mip_level_scope.h"
+#include "model/instance/model.h"
 #include "puppet/accessory.h"
 #include "puppet/implement.h"
+#include "puppet/locater/frame_locater.h"
 #include "puppet/locater/locater.h"
 #include "puppet/locus.h"
 #include "puppet/player.h"
@@ -45,6 +47,13 @@ std::shared_ptr<D3DTexture> implement_t::locus_texture(const velkor::string_t& n
   return texture;
 }
 
+// The accessory in `slot` when it carries a loaded model.
+const implement_t::accessory_t* implement_t::accessory_in_slot(std::int32_t slot) const {
+  if (!accessories || slot < 0 || static_cast<std::size_t>(slot) >= accessories->size()) return nullptr;
+  const accessory_t* accessory = (*accessories)[slot].get();
+  return accessory && accessory->model && accessory->model->object ? accessory : nullptr;
+}
+
 // A trail samples only while it is the trail of the current motion, which the motion's store
 // records; a figure without trail ends in the table gets none.
 void implement_t::begin_locus(std::int32_t owner_index, std::shared_ptr<const locus_param_t> param) {
@@ -59,8 +68,12 @@ void implement_t::begin_locus(std::int32_t owner_index, std::shared_ptr<const lo
     if (index < 0 || static_cast<std::size_t>(index) >= entry->locaters.size()) continue;
     const velkor::string_t& name = entry->locaters[index];
     if (name.empty()) continue;
-    // Accessories carry no model to search yet: their trails have no ends.
-    if (owner_index == -1) ends[i] = make_locater(name);
+    if (owner_index == -1) {
+      ends[i] = make_locater(name);
+    } else if (const accessory_t* accessory = accessory_in_slot(owner_index)) {
+      // The ends follow the accessory's own model for as long as the accessory lives.
+      ends[i] = make_frame_locater((*accessories)[owner_index], accessory->model->object, name.c_str());
+    }
   }
 
   if (!loci) loci = std::make_unique<locus_list_t>();

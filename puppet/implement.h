@@ -239,6 +239,7 @@ class implement_t : public advancer::node_t,
   // Only for a model figure whose table entry has faces and whose model has their material.
   void make_face_controller(const velkor::string_t& model_name);
   void pulled_placement(D3DXVECTOR3& at, float& horizontal, float& vertical, float lift) const;
+  const accessory_t* accessory_in_slot(std::int32_t slot) const;
   void render_shadow_and_accessories();
   // The shadow and the accessories of `source`, made again on this copy.
   void copy_attachments(const implement_t& source);
