@@ -257,6 +257,8 @@ TEST_F(SamplePuppetFrame, ThePlayersFigureShowsItsFacesAndLeavesATrailWhenItAtta
   EXPECT_EQ(faces->faces()[3].kind, 1);
   EXPECT_EQ(faces->current_face(), 5);
 
+  // The swing's trail runs along the blade of the sword the player carries in slot 0.
+  player.set_accessory(0, "sword");
   made->play("ATTACK01", 1, 0, 0, 0.0);
   EXPECT_EQ(faces->current_face(), 1);
   EXPECT_EQ(faces->applied_texture(), faces->faces()[1].texture);
