@@ -252,6 +252,28 @@ TEST_F(GfxD3DXEffect, TransitionOffersUniversalAndSmooth) {
   }
 }
 
+TEST_F(GfxD3DXEffect, NormalMapBuildsItsEightTechniquesAndTakesLightAndMaterialRecords) {
+  ComPtr<ID3DXBuffer> errors;
+  ASSERT_EQ(D3DXCreateEffectFromResourceName(device_.get(), "shader\\NormalMap.fxo", 0, effect_.put(), errors.put()),
+            D3D_OK)
+      << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+  const char* const names[] = {"DefaultMap", "DefaultMap2", "NormalMap", "ParallaxMap",
+                               "ReflectMap", "WaterMap",    "UnderMap",  "WaterUnderMap"};
+  for (uint32_t i = 0; i < 8; ++i) {
+    EXPECT_EQ(effect_->GetTechnique(i), effect_->GetTechniqueByName(names[i])) << names[i];
+    EXPECT_NE(effect_->GetTechnique(i), nullptr) << names[i];
+  }
+  EXPECT_EQ(effect_->GetTechnique(8), nullptr);
+  const std::vector<uint8_t> lights(832, 0), material(68, 0);
+  EXPECT_EQ(effect_->SetValue(effect_->GetParameterByName(nullptr, "LightObj"), lights.data(), 832), D3D_OK);
+  EXPECT_EQ(effect_->SetValue(effect_->GetParameterByName(nullptr, "Material"), material.data(), 68), D3D_OK);
+  for (const char* name : {"mWV", "vEyePos", "AmbientColor", "LightSpecular", "Power", "vFog", "DecaleTex", "mTex0",
+                           "mTex1", "NormalMap", "WaterWave", "ReflectMap", "Aspect", "ReflectEnable", "CubeMap",
+                           "CubeEnable", "UnderMap", "UnderWave", "HeightScale"}) {
+    EXPECT_NE(effect_->GetParameterByName(nullptr, name), nullptr) << name;
+  }
+}
+
 TEST_F(GfxD3DXEffect, LookupsGiveNullForWhatTheEffectLacks) {
   CreateTestEffect();
   EXPECT_EQ(effect_->GetTechniqueByName("PAINT"), nullptr);  // names keep their case

@@ -8,4 +8,7 @@ namespace platform::gfx {
 // "transition", technique "universal": a scenario layer's picture revealed through a rule image.
 const EffectDefinition& TransitionEffect();
 
+// "NormalMap", techniques "DefaultMap" to "WaterUnderMap": the field material effect.
+const EffectDefinition& NormalMapEffect();
+
 }  // namespace platform::gfx

@@ -189,14 +189,15 @@ TEST_F(FieldRenderTest, ShadowsWithoutTheirEffectTurnThemselvesOff) {
   EXPECT_EQ(FieldRenderState().shadow, nullptr);
 }
 
-TEST_F(FieldRenderTest, NormalMapWithoutItsEffectIsDroppedAndNoShaderIsKept) {
+TEST_F(FieldRenderTest, NormalMapKeepsAShaderOnTheBuiltInEffect) {
   ASSERT_NO_FATAL_FAILURE(CreateDevice(320, 240));
   FieldRenderState().features = feature::kNormalMap | feature::kWater;
   testing::internal::CaptureStderr();
   PrepareFieldRender(SFieldSetting{}, nullptr);
-  testing::internal::GetCapturedStderr();
-  EXPECT_EQ(FieldRenderState().features, feature::kWater);
-  EXPECT_EQ(FieldRenderState().shader, nullptr);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(FieldRenderState().features, feature::kNormalMap | feature::kWater) << log;
+  ASSERT_NE(FieldRenderState().shader, nullptr);
+  EXPECT_NE(FieldRenderState().shader->effect, nullptr);
 }
 
 TEST_F(FieldRenderTest, TheLoadedNormalMapEffectIsSharedAndReleasedWhenBumpGoes) {
