@@ -8,4 +8,8 @@ namespace platform::gfx {
 // "transition", technique "universal": a scenario layer's picture revealed through a rule image.
 const EffectDefinition& TransitionEffect();
 
+// "ShadowMap", technique "RenderShadowScene": field shadow casters into a float depth map (pass
+// 0) and receivers darkened by it (pass 1).
+const EffectDefinition& ShadowMapEffect();
+
 }  // namespace platform::gfx

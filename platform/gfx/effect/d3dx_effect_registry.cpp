@@ -10,6 +10,7 @@ namespace {
 using DefinitionSource = const EffectDefinition& (*)();
 constexpr DefinitionSource kBuiltInEffects[] = {
     &TransitionEffect,
+    &ShadowMapEffect,
 };
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
