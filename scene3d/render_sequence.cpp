@@ -8,10 +8,11 @@
 #include "device/graphics/drawing/graphic_scope_guards.h"
 #include "device/graphics/drawing/graphic_settings.h"
 #include "device/graphics/drawing/graphic_state_guards.h"
+#include "model/field/draw_field.h"
 #include "scene3d/has_3d.h"
-#include "scene3d/field_frame.h"
 #include "scene3d/pass_states.h"
 #include "scene3d/render_view.h"
+#include "scene3d/screen_rect.h"
 #include "scene3d/world_guard.h"
 
 namespace velkor::core {
@@ -74,7 +75,7 @@ void has_3d_t::implement_t::render_sequence(const std::function<void()>& prepare
 }
 
 void has_3d_t::implement_t::render_with_field() {
-  draw_field_frame(nullptr, &render_state.data->current, &screen_rect(), field_map.get());
+  DrawField(nullptr, &render_state.data->current, &screen_rect(), field_map.get());
 }
 
 void has_3d_t::implement_t::render_without_field(const std::function<void(LAYER)>& layer_draw) {

@@ -113,4 +113,8 @@ struct _SMaterialExtend {
 // A subset's own copy of its entry's options.
 struct SFieldMaterialExtend : _SMaterialExtend, SCommonMaterialExtend {
   int32_t group = 1;  // the subset's draw group
+  // "@bump": the mesh's vertex colours as first seen, one ARGB value per vertex.
+  std::vector<uint32_t> saved_colours;
+  // Kept apart from the container's second texture, which an "@multi" layer holds.
+  std::shared_ptr<D3DTexture> normal_map;
 };

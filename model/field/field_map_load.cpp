@@ -6,6 +6,8 @@
 #include "model/extension/xfile_extend.h"
 #include "model/field/field_load_context.h"
 #include "model/field/field_render_state.h"
+#include "model/field/field_subset_setup.h"
+#include "model/instance/model_state.h"
 #include "model/instance/model.h"
 
 namespace {
@@ -27,6 +29,23 @@ class ExtensionRestore {
   std::optional<CXFileExtend> saved_;
 };
 
+// A field load sets its subsets up with the field material set-up unless another set-up has
+// been installed in its place.
+class FieldSetupInstalled {
+ public:
+  FieldSetupInstalled() : installed_(ModelLayerState().fieldMaterialSetup == nullptr) {
+    if (installed_) ModelLayerState().fieldMaterialSetup = SetupFieldSubset;
+  }
+  ~FieldSetupInstalled() {
+    if (installed_) ModelLayerState().fieldMaterialSetup = nullptr;
+  }
+  FieldSetupInstalled(const FieldSetupInstalled&) = delete;
+  FieldSetupInstalled& operator=(const FieldSetupInstalled&) = delete;
+
+ private:
+  bool installed_;
+};
+
 }  // namespace
 
 CModel* CFieldMap::Load(const char* path, CXFileExtend* extend, void* user, const D3DXMATRIX* world, bool own_copy,
@@ -41,6 +60,7 @@ CModel* CFieldMap::Load(const char* path, CXFileExtend* extend, void* user, cons
   model = nullptr;
   CModel* loaded = new (std::nothrow) CModel;
   if (loaded == nullptr) return nullptr;
+  const FieldSetupInstalled installed;
   if (FAILED(loaded->Load(path, 0, &context, world, own_copy, mesh_options))) {
     loaded->Release();
     return nullptr;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "device/graphics/application/d3d_application.h"
+
 namespace velkor::field {
 namespace {
 
@@ -26,6 +28,16 @@ bool bump_enable() { return read_or(links().bump_enable, true); }
 bool shader_enable() { return read_or(links().shader_enable, true); }
 bool glare_enable() { return read_or(links().glare_enable, true); }
 bool shadow_enable() { return read_or(links().shadow_enable, true); }
+
+bool can_use_vertex_shader2() {
+  if (links().vertex_shader2) return links().vertex_shader2();
+  return g_D3DApplication != nullptr && g_D3DApplication->caps.VertexShaderVersion >= 0xFFFE0200u;
+}
+
+bool can_use_pixel_shader2() {
+  if (links().pixel_shader2) return links().pixel_shader2();
+  return can_use_vertex_shader2() && shader_enable() && g_D3DApplication->caps.PixelShaderVersion >= 0xFFFF0200u;
+}
 
 unsigned field_reduce_divisor() {
   // The power is taken in double and truncated; a setting beyond the divisor's range (or a

@@ -12,6 +12,8 @@ struct render_settings_links_t {
   std::function<bool()> shader_enable; // "ShaderEnable"
   std::function<bool()> glare_enable;  // "GlareEnable"
   std::function<bool()> shadow_enable; // "ShadowEnable"
+  std::function<bool()> pixel_shader2;  // the device draws pixel shader 2.0 and "ShaderEnable"
+  std::function<bool()> vertex_shader2;
 };
 
 // Replaces the links; a link left empty reads the setting's default (FieldReduce 0,
@@ -24,6 +26,9 @@ bool bump_enable();
 bool shader_enable();
 bool glare_enable();
 bool shadow_enable();
+// Without a link: from the device's capabilities (and "ShaderEnable" for pixel shaders).
+bool can_use_pixel_shader2();
+bool can_use_vertex_shader2();
 
 // 2^"FieldReduce" as a texture divisor, at least 1.
 unsigned field_reduce_divisor();

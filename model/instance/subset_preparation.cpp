@@ -54,8 +54,9 @@ HRESULT WidenByContainer(SModelInfo& info, D3DXFRAME* frame, D3DMesh* mesh) {
 HRESULT SetUpRecords(CModel* model, D3DXFRAME* frame, D3DMesh* mesh) {
   const SModelLayerState& state = ModelLayerState();
   SModelSubset* records = mesh->subsets.get();
-  ID3DXMesh* working = mesh->MeshData.pMesh;
   for (uint32_t i = 0; i < mesh->NumMaterials; ++i) {
+    // The set-up of a subset may give the container a mesh of another layout.
+    ID3DXMesh* working = mesh->MeshData.pMesh;
     SModelSubset& record = records[i];
     record.index = i;
     record.vertices = working ? ReadSubsetVertices(working, mesh->attributeTable, i) : std::vector<uint16_t>();

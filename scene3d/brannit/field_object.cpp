@@ -20,7 +20,7 @@
 #include "model/field_setting.h"
 #include "model/instance/model.h"
 #include "model/object/d3d_object.h"
-#include "scene3d/field_frame.h"
+#include "model/field/draw_field.h"
 #include "vlib/files/resource_names.h"
 #include "vlib/log.h"
 
@@ -206,7 +206,7 @@ void CFieldObj::Render(const platform::win::RECT* rect, D3DTexture* target) {
     SFieldRenderState& field = FieldRenderState();
     field.hook = &field_object_hook;
     field.hook_context = this;
-    velkor::core::draw_field_frame(target, &setting, &area, nullptr);
+    DrawField(target, &setting, &area, nullptr);
   } else if (device != nullptr) {
     D3D_SetRenderTarget(nullptr);
     const D3DRECT clear{area.left, area.top, area.right, area.bottom};

@@ -189,26 +189,31 @@ class Has3dFieldDeviceTest : public test_support::HeadlessDeviceTest {
   scene_test::ScopedFakes fakes_;
 };
 
-TEST_F(Has3dFieldDeviceTest, NarrowDisplaysWidenTheLoadedFieldOfView) {
-  struct Case {
-    int width, height;
-    float factor;
-  };
-  for (const Case& c : {Case{640, 480, 4.0f / 3.0f}, Case{1280, 720, 1.0f}, Case{960, 400, 1.0f}}) {
-    ASSERT_NO_FATAL_FAILURE(CreateDevice(c.width, c.height));
-    auto node = velkor::core::make_implement();
-    node->load_field([](has_3d_t::loader_args_t& args) {
-      args.state->base.perspective.fov = 0.3f;
-      args.state->base.camera.distance = 55.0f;
-      return true;
-    });
-    const velkor::render_state_t::data_t& data = *node->render_state.data;
-    EXPECT_FLOAT_EQ(data.current.perspective.fov, 0.3f * c.factor) << c.width << "x" << c.height;
-    EXPECT_EQ(data.current.perspective.fov, data.base.perspective.fov);
-    EXPECT_EQ(data.target_perspective->fov, data.current.perspective.fov);
-    EXPECT_EQ(data.target_camera->distance, 55.0f);
-    HeadlessDeviceTest::TearDown();
-  }
+// The field of view a field loaded with 0.3 gets on the display in force.
+float LoadedFieldOfView() {
+  auto node = velkor::core::make_implement();
+  node->load_field([](has_3d_t::loader_args_t& args) {
+    args.state->base.perspective.fov = 0.3f;
+    args.state->base.camera.distance = 55.0f;
+    return true;
+  });
+  const velkor::render_state_t::data_t& data = *node->render_state.data;
+  EXPECT_EQ(data.current.perspective.fov, data.base.perspective.fov);
+  EXPECT_EQ(data.target_perspective->fov, data.current.perspective.fov);
+  EXPECT_EQ(data.target_camera->distance, 55.0f);
+  return data.current.perspective.fov;
+}
+
+TEST_F(Has3dFieldTest, TheDesignScreensShapeKeepsTheLoadedFieldOfView) { EXPECT_EQ(LoadedFieldOfView(), 0.3f); }
+
+TEST_F(Has3dFieldDeviceTest, AFourByThreeDisplayWidensTheLoadedFieldOfViewByAThird) {
+  ASSERT_NO_FATAL_FAILURE(CreateDevice(640, 480));
+  EXPECT_FLOAT_EQ(LoadedFieldOfView(), 0.4f);
+}
+
+TEST_F(Has3dFieldDeviceTest, ADisplayWiderThanSixteenByNineKeepsTheLoadedFieldOfView) {
+  ASSERT_NO_FATAL_FAILURE(CreateDevice(960, 400));
+  EXPECT_EQ(LoadedFieldOfView(), 0.3f);
 }
 
 TEST_F(Has3dFieldDeviceTest, TheInvertedSetUpCoversTheOpaqueAndBlendedGroupsOnly) {

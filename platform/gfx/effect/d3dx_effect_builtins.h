@@ -12,4 +12,7 @@ const EffectDefinition& TransitionEffect();
 // 0) and receivers darkened by it (pass 1).
 const EffectDefinition& ShadowMapEffect();
 
+// "NormalMap", techniques "DefaultMap" to "WaterUnderMap": the field material effect.
+const EffectDefinition& NormalMapEffect();
+
 }  // namespace platform::gfx

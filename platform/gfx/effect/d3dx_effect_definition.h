@@ -76,8 +76,11 @@ inline constexpr const char* kEffectScreenToClipUniform = "u_screenToClip";
 inline constexpr const char* kEffectPretransformedUniform = "u_pretransformed";
 // world x view x projection (mat4, multiplying a column vector: u * v),
 inline constexpr const char* kEffectWorldViewProjectionUniform = "u_worldViewProjection";
-// and the texture coordinate set each of stages 0-3 reads (int[4]).
+// the texture coordinate set each of stages 0-3 reads (int[4]),
 inline constexpr const char* kEffectStageCoordSetUniform = "u_stageCoordSet";
+// and the FOGCOLOR render state as red, green, blue, alpha in 0-1 (vec4): a program that shades
+// its own fog blends toward it, as the fixed-function fog would.
+inline constexpr const char* kEffectFogColorUniform = "u_fogColor";
 
 // The fixed-function vertex stage for pixel-only effects: positions pre-transformed or through
 // world x view x projection, the diffuse colour (white when the vertex has none), and per stage

@@ -206,6 +206,7 @@ std::unique_ptr<EffectPassProgram> EffectPassProgram::Build(const GlApi& gl,
   result->pretransformed_ = gl.GetUniformLocation(program, kEffectPretransformedUniform);
   result->worldViewProjection_ = gl.GetUniformLocation(program, kEffectWorldViewProjectionUniform);
   result->stageCoordSet_ = gl.GetUniformLocation(program, kEffectStageCoordSetUniform);
+  result->fogColor_ = gl.GetUniformLocation(program, kEffectFogColorUniform);
   return result;
 }
 
@@ -258,6 +259,13 @@ void EffectPassProgram::SetDeviceUniforms(const FixedFunctionDevice& device) {
     D3DXMatrixMultiply(&combined, &combined, &projection);
     // Direct3D's rows become OpenGL's columns, so the program's u * v is Direct3D's v * M.
     gl.UniformMatrix4fv(worldViewProjection_, 1, GL_FALSE, &combined.m[0][0]);
+  }
+  if (fogColor_ >= 0) {
+    uint32_t colour = 0;
+    context_->device->GetRenderState(D3DRS_FOGCOLOR, &colour);
+    const float value[4] = {((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f,
+                            ((colour >> 24) & 0xFF) / 255.0f};
+    gl.Uniform4fv(fogColor_, 1, value);
   }
   if (stageCoordSet_ >= 0) {
     GLint sets[4];

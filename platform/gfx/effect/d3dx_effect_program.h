@@ -73,6 +73,7 @@ class EffectPassProgram final : public GlProgramOverride {
   GLint pretransformed_ = -1;
   GLint worldViewProjection_ = -1;
   GLint stageCoordSet_ = -1;
+  GLint fogColor_ = -1;
 };
 
 }  // namespace platform::gfx

@@ -11,6 +11,7 @@ using DefinitionSource = const EffectDefinition& (*)();
 constexpr DefinitionSource kBuiltInEffects[] = {
     &TransitionEffect,
     &ShadowMapEffect,
+    &NormalMapEffect,
 };
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

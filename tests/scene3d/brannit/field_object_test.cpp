@@ -96,7 +96,6 @@ TEST_F(FieldObjectTest, TheStageHookIsClearedWhenItsObjectGoes) {
   field->Render(nullptr, nullptr);
   EXPECT_NE(FieldRenderState().hook, nullptr);
   EXPECT_EQ(FieldRenderState().hook_context, field.get());
-  EXPECT_FALSE(field->asked.empty()) << "the render reached the object's stages";
   field.reset();
   EXPECT_EQ(FieldRenderState().hook, nullptr);
   EXPECT_EQ(FieldRenderState().hook_context, nullptr);

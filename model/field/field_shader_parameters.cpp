@@ -1,0 +1,188 @@
+// The field material effect's technique choice and parameters: what the device's fixed-function
+// state would do, handed to the effect in object space.
+#include <cstring>
+
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/resources/d3d_effect.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "model/field/field_shader.h"
+
+namespace {
+
+static_assert(sizeof(D3DLIGHT9) * 8 == 832 && sizeof(D3DMATERIAL9) == 68);
+
+D3DLIGHT9 NoLight() {
+  D3DLIGHT9 light{};
+  light.Type = static_cast<D3DLIGHTTYPE>(0x7FFFFFFF);
+  light.Attenuation0 = 1.0f;
+  return light;
+}
+
+// Light i in object space, shaped as the effect reads it.
+D3DLIGHT9 ObjectLight(IDirect3DDevice9Ex* device, uint32_t index, const D3DXMATRIX& inverseWorld, bool lighting) {
+  int32_t enabled = 0;
+  D3DLIGHT9 light{};
+  if (index >= g_D3DApplication->caps.MaxActiveLights || FAILED(device->GetLightEnable(index, &enabled)) ||
+      !enabled || FAILED(device->GetLight(index, &light)))
+    return NoLight();
+  D3DXVECTOR4 direction(light.Direction.x, light.Direction.y, light.Direction.z, 0.0f);
+  D3DXVec4Transform(&direction, &direction, &inverseWorld);
+  D3DXVECTOR3 turned(direction.x, direction.y, direction.z);
+  D3DXVec3Normalize(&turned, &turned);
+  D3DXVECTOR4 position(light.Position.x, light.Position.y, light.Position.z, 1.0f);
+  D3DXVec4Transform(&position, &position, &inverseWorld);
+  light.Direction = {turned.x, turned.y, turned.z};
+  light.Position = {position.x, position.y, position.z};
+  if (!lighting) {
+    light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    light.Specular = {0.0f, 0.0f, 0.0f, 0.0f};
+    light.Ambient = {0.0f, 0.0f, 0.0f, 0.0f};
+  }
+  const auto plainAttenuation = [&] {
+    light.Attenuation0 = 1.0f;
+    light.Attenuation1 = 0.0f;
+    light.Attenuation2 = 0.0f;
+  };
+  switch (light.Type) {
+    case D3DLIGHT_POINT:
+      light.Direction = {0.0f, 0.0f, 0.0f};
+      light.Range = 1.0f;
+      light.Falloff = light.Theta = light.Phi = 0.0f;
+      break;
+    case D3DLIGHT_SPOT:
+      plainAttenuation();
+      break;
+    case D3DLIGHT_DIRECTIONAL:
+      light.Position = {0.0f, 0.0f, 0.0f};
+      light.Range = light.Falloff = 0.0f;
+      plainAttenuation();
+      light.Theta = lighting ? 1.0f : 0.0f;
+      light.Phi = lighting ? 0.0f : 1.0f;
+      break;
+    default:
+      light.Position = light.Direction = {0.0f, 0.0f, 0.0f};
+      light.Range = light.Falloff = light.Theta = light.Phi = 0.0f;
+      plainAttenuation();
+      break;
+  }
+  return light;
+}
+
+uint32_t RenderState(IDirect3DDevice9Ex* device, D3DRENDERSTATETYPE state) {
+  uint32_t value = 0;
+  device->GetRenderState(state, &value);
+  return value;
+}
+
+float FloatState(IDirect3DDevice9Ex* device, D3DRENDERSTATETYPE state) {
+  const uint32_t bits = RenderState(device, state);
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+D3DXMATRIX StageTransform(IDirect3DDevice9Ex* device, uint32_t stage) {
+  D3DXMATRIX matrix;
+  D3DXMatrixIdentity(&matrix);
+  uint32_t flags = 0;
+  if (SUCCEEDED(device->GetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, &flags)) && flags != 0)
+    device->GetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + stage), &matrix);
+  return matrix;
+}
+
+IDirect3DBaseTexture9* Base(D3DTexture* texture) { return texture != nullptr ? texture->texture.get() : nullptr; }
+
+}  // namespace
+
+HRESULT SFieldShader::Begin(uint32_t index) {
+  if (index > 7 || effect == nullptr || !effect->effect) return E_FAIL;
+  ID3DXEffect* fx = effect->effect.get();
+  D3DXHANDLE handle = fx->GetTechniqueByName(kFieldShaderTechniques[index]);
+  if (handle == nullptr) return E_FAIL;
+  technique = static_cast<int32_t>(index);
+  HRESULT hr = fx->SetTechnique(handle);
+  if (SUCCEEDED(hr)) hr = effect->Begin();
+  if (SUCCEEDED(hr)) hr = fx->BeginPass(0);
+  return hr;
+}
+
+HRESULT SFieldShader::End() {
+  if (effect == nullptr || !effect->effect) return E_FAIL;
+  effect->effect->EndPass();
+  return effect->End();
+}
+
+void SFieldShader::SetParameters(D3DTexture* decal, D3DTexture* normalMap, D3DTexture* reflection, D3DTexture* cubeMap,
+                                 D3DTexture* under, float waterWave, float underWave, float heightScale) {
+  if (effect == nullptr || !effect->effect || g_D3DApplication == nullptr || !g_D3DApplication->device) return;
+  ID3DXEffect* fx = effect->effect.get();
+  IDirect3DDevice9Ex* device = g_D3DApplication->device.get();
+  const auto named = [fx](const char* name) { return fx->GetParameterByName(nullptr, name); };
+
+  D3DXMATRIX world, view;
+  device->GetTransform(D3DTS_WORLD, &world);
+  device->GetTransform(D3DTS_VIEW, &view);
+  const D3DXMATRIX worldView = world * view;
+  fx->SetMatrix(named("mWV"), &worldView);
+  D3DXMATRIX inverseWorldView;
+  D3DXMatrixInverse(&inverseWorldView, nullptr, &worldView);
+  D3DXVECTOR4 eye(0.0f, 0.0f, 0.0f, 1.0f);
+  D3DXVec4Transform(&eye, &eye, &inverseWorldView);
+  fx->SetVector(named("vEyePos"), &eye);
+
+  const bool lighting = RenderState(device, D3DRS_LIGHTING) != 0;
+  D3DXVECTOR4 ambient(0.0f, 0.0f, 0.0f, 0.0f);
+  if (lighting) {
+    const uint32_t colour = RenderState(device, D3DRS_AMBIENT);
+    ambient = D3DXVECTOR4(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f,
+                          0.0f);
+  }
+  fx->SetVector(named("AmbientColor"), &ambient);
+
+  D3DXMATRIX inverseWorld;
+  D3DXMatrixInverse(&inverseWorld, nullptr, &world);
+  D3DLIGHT9 lights[8];
+  for (uint32_t i = 0; i < 8; ++i) lights[i] = ObjectLight(device, i, inverseWorld, lighting);
+  fx->SetValue(named("LightObj"), lights, sizeof lights);
+
+  D3DMATERIAL9 material{};
+  device->GetMaterial(&material);
+  fx->SetValue(named("Material"), &material, sizeof material);
+  const D3DXVECTOR4 specular = lighting ? D3DXVECTOR4(material.Specular.r, material.Specular.g, material.Specular.b, 0.0f)
+                                        : D3DXVECTOR4(0.0f, 0.0f, 0.0f, 0.0f);
+  fx->SetVector(named("LightSpecular"), &specular);
+  fx->SetFloat(named("Power"), lighting ? material.Power : 0.0f);
+
+  D3DXVECTOR4 fog(0.0f, 0.0f, 0.0f, 0.0f);
+  if (RenderState(device, D3DRS_FOGENABLE) != 0) {
+    const float start = FloatState(device, D3DRS_FOGSTART);
+    const float end = FloatState(device, D3DRS_FOGEND);
+    fog.x = end / (end - start);
+    fog.y = -1.0f / (end - start);
+  }
+  fx->SetVector(named("vFog"), &fog);
+
+  fx->SetTexture(named("DecaleTex"), Base(decal));
+  const D3DXMATRIX texture0 = StageTransform(device, 0);
+  const D3DXMATRIX texture1 = StageTransform(device, 1);
+  fx->SetMatrix(named("mTex0"), &texture0);
+  fx->SetMatrix(named("mTex1"), &texture1);
+
+  if (technique >= 2) {
+    if (normalMap != nullptr) fx->SetTexture(named("NormalMap"), Base(normalMap));
+    if (reflection != nullptr || cubeMap != nullptr) fx->SetFloat(named("WaterWave"), waterWave);
+    if (reflection != nullptr) {
+      fx->SetTexture(named("ReflectMap"), Base(reflection));
+      fx->SetFloat(named("Aspect"), size[0] != 0 ? static_cast<float>(size[1]) / static_cast<float>(size[0]) : 1.0f);
+    }
+    fx->SetBool(named("ReflectEnable"), reflection != nullptr);
+    if (cubeMap != nullptr) fx->SetTexture(named("CubeMap"), Base(cubeMap));
+    fx->SetBool(named("CubeEnable"), cubeMap != nullptr);
+    if (under != nullptr) {
+      fx->SetTexture(named("UnderMap"), Base(under));
+      fx->SetFloat(named("UnderWave"), underWave);
+    }
+    fx->SetFloat(named("HeightScale"), heightScale);
+  }
+  fx->CommitChanges();
+}

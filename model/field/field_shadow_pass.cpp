@@ -1,0 +1,19 @@
+#include "device/graphics/resources/d3d_effect.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "model/field/field_render_state.h"
+#include "model/field/field_shadow.h"
+#include "model/field/field_subset_drawing.h"
+
+void DrawShadowPass(const SFieldRenderState& state, uint32_t pass, uint32_t mask, const SCommonMaterialExtend& e,
+                    D3DTexture* decal, const SubsetDrawer& draw) {
+  const bool casting = (pass & field_pass::kShadowCast) != 0;
+  if (!(mask & (casting ? kMaterialCaster : kMaterialReceiver))) return;
+  SFieldShadow* shadow = state.shadow;
+  ID3DXEffect* fx = shadow != nullptr && shadow->effect != nullptr ? shadow->effect->effect.get() : nullptr;
+  if (fx != nullptr) {
+    fx->SetTexture(fx->GetParameterByName(nullptr, "SceneTex"), decal != nullptr ? decal->texture.get() : nullptr);
+    if (!casting) fx->SetFloat(fx->GetParameterByName(nullptr, "LightAmbient"), 1.0f - e.trans_current_alpha * shadow->strength);
+    fx->CommitChanges();
+  }
+  draw();
+}
