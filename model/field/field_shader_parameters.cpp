@@ -172,6 +172,8 @@ void SFieldShader::SetParameters(D3DTexture* decal, D3DTexture* normalMap, D3DTe
     if (normalMap != nullptr) fx->SetTexture(named("NormalMap"), Base(normalMap));
     if (reflection != nullptr || cubeMap != nullptr) fx->SetFloat(named("WaterWave"), waterWave);
     if (reflection != nullptr) {
+      size[0] = reflection->imageHeight;
+      size[1] = reflection->imageWidth;
       fx->SetTexture(named("ReflectMap"), Base(reflection));
       fx->SetFloat(named("Aspect"), size[0] != 0 ? static_cast<float>(size[1]) / static_cast<float>(size[0]) : 1.0f);
     }

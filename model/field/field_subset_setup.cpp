@@ -207,6 +207,20 @@ uint32_t FieldCapabilityMask(uint32_t mask, bool pixelShader2, bool vertexShader
   return mask;
 }
 
+namespace {
+
+// A file name's own '%' signs stay literal in the pattern.
+std::string EscapePercent(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    escaped += c;
+    if (c == '%') escaped += '%';
+  }
+  return escaped;
+}
+
+}  // namespace
+
 SAnimeFramePattern AnimeFramePattern(const char* fileName) {
   const SplitPath parts = SplitPathCp932(fileName);
   std::string base = parts.base;
@@ -218,9 +232,9 @@ SAnimeFramePattern AnimeFramePattern(const char* fileName) {
     const std::string number = base.substr(base.size() - digits);
     result.start = std::atoi(number.c_str());
     base.resize(base.size() - digits);
-    result.pattern = base + "%0" + std::to_string(digits) + "d" + parts.extension;
+    result.pattern = EscapePercent(base) + "%0" + std::to_string(digits) + "d" + EscapePercent(parts.extension);
   } else {
-    result.pattern = base + "%d" + parts.extension;
+    result.pattern = EscapePercent(base) + "%d" + EscapePercent(parts.extension);
   }
   return result;
 }

@@ -18,7 +18,7 @@ HRESULT SetupFieldSubset(CModel* model, D3DXFRAME* frame, D3DMesh* container, SM
 uint32_t FieldCapabilityMask(uint32_t mask, bool pixelShader2, bool vertexShader2, bool stencil);
 
 // The "@anime" file pattern of a texture file name: base + "%0<digits>d" + extension with the
-// trailing number as start, else base + "%d" + extension from 0.
+// trailing number as start, else base + "%d" + extension from 0. A '%' of the name is doubled.
 struct SAnimeFramePattern {
   std::string pattern;
   int start = 0;

@@ -55,7 +55,7 @@ HRESULT SetUpRecords(CModel* model, D3DXFRAME* frame, D3DMesh* mesh) {
   const SModelLayerState& state = ModelLayerState();
   SModelSubset* records = mesh->subsets.get();
   for (uint32_t i = 0; i < mesh->NumMaterials; ++i) {
-    // The set-up of a subset may give the container a mesh of another layout.
+    // A set-up may replace the container's mesh with one of another vertex layout.
     ID3DXMesh* working = mesh->MeshData.pMesh;
     SModelSubset& record = records[i];
     record.index = i;

@@ -323,7 +323,18 @@ TEST_F(GfxPipelineRenderStates, DepthBiasMovesDepthAndPointSizeWidensPoints) {
   EXPECT_EQ(drawAtClearedDepth(), kBlack);
   SetFloat(D3DRS_DEPTHBIAS, -0.01f);
   EXPECT_EQ(drawAtClearedDepth(), 0xFFFF0000u);
+  // An integer level (1 to 16) brings depth toward the viewer by that many buffer steps.
+  Set(D3DRS_DEPTHBIAS, 1);
+  EXPECT_EQ(drawAtClearedDepth(), 0xFFFF0000u);
+  Set(D3DRS_DEPTHBIAS, 17);
+  EXPECT_EQ(drawAtClearedDepth(), kBlack);
   SetFloat(D3DRS_DEPTHBIAS, 0.0f);
+  // Depth "with W" is depth tested like Z; only off lets the quad through.
+  Set(D3DRS_ZENABLE, D3DZB_USEW);
+  EXPECT_EQ(drawAtClearedDepth(), kBlack);
+  Set(D3DRS_ZENABLE, D3DZB_FALSE);
+  EXPECT_EQ(drawAtClearedDepth(), 0xFFFF0000u);
+  Set(D3DRS_ZENABLE, D3DZB_TRUE);
   Set(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
 
   SetFloat(D3DRS_POINTSIZE, 3.0f);

@@ -33,6 +33,8 @@ struct DrawCall {
 
 namespace {
 
+constexpr uint32_t kDepthBiasLevels = 16;
+
 // Vertices (or indices) a list of `count` primitives takes; 0 for unknown types.
 uint32_t VertexCount(D3DPRIMITIVETYPE type, uint32_t count) {
   switch (type) {
@@ -172,6 +174,10 @@ void AddDrawStates(const FixedFunctionDevice& pipeline, const GlDevice::TargetVi
   const int bits = DepthBits(target.depth);
   raster.offsetUnits = StateFloat(states, D3DRS_DEPTHBIAS) *
                        static_cast<float>(bits >= 32 ? 4294967296.0 : double(1ull << bits));
+  // Field materials give the bias as an integer level of 1 to 16, which as a float would be a
+  // denormal moving nothing: each level brings depth one buffer step toward the viewer.
+  const uint32_t level = states.render(D3DRS_DEPTHBIAS);
+  if (level >= 1 && level <= kDepthBiasLevels) raster.offsetUnits = -static_cast<float>(level);
   raster.offsetFactor = StateFloat(states, D3DRS_SLOPESCALEDEPTHBIAS);
   raster.clipPlane = clipPlane;
   const float size = StateFloat(states, D3DRS_POINTSIZE);

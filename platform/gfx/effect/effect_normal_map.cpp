@@ -120,18 +120,18 @@ void main() {
     vec3 toLight;
     float attenuation = 1.0;
     if (type == 3) {
-      toLight = -normalize(LightVector(i, 17));
+      toLight = -normalize(LightVector(i, 16));
       // A light handed over with LIGHTING off lights everything fully.
       if (LightWord(i, 25) == 1.0) {
         lit += LightVector(i, 1);
         continue;
       }
     } else {
-      vec3 offset = LightVector(i, 14) - v_position;
+      vec3 offset = LightVector(i, 13) - v_position;
       float distance = length(offset);
       toLight = offset / max(distance, 1e-6);
-      attenuation = 1.0 / max(LightWord(i, 22) + LightWord(i, 23) * distance +
-                              LightWord(i, 24) * distance * distance, 1e-6);
+      attenuation = 1.0 / max(LightWord(i, 21) + LightWord(i, 22) * distance +
+                              LightWord(i, 23) * distance * distance, 1e-6);
     }
     float facing = max(dot(normal, toLight), 0.0);
     lit += (LightVector(i, 1) * facing + LightVector(i, 9)) * attenuation;

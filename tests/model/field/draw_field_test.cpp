@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "device/graphics/application/d3d_application.h"
@@ -14,6 +15,7 @@
 #include "model/field/field_map.h"
 #include "model/field/field_shadow.h"
 #include "tests/model/field/field_frame_fixture.h"
+#include "tests/support/back_buffer_pixels.h"
 
 namespace field_test {
 namespace {
@@ -59,6 +61,22 @@ class DrawFieldTest : public FieldFrameTest {
     FieldRenderState().features |= field_feature::kPoket | field_feature::kClip;
   }
 
+  // A white receiving ground (the field map's model) and a red casting block over it, lit from
+  // `direction`; the setting asks for shadows of strength 0.7.
+  SFieldSetting PlaceShadowScene(const D3DVECTOR& direction) {
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Direction = direction;
+    device_->SetLight(0, &light);
+    MakeFieldMap(Place("ground", Box{{-6, -0.5f, -6}, {6, 0, 6}, kWhite, 1, 0x1 | 0x2000}));
+    Place("block", Box{{-1, 2, -1}, {1, 2.5f, 1}, kRed, 1, 0x1 | 0x1000});
+    FieldRenderState().features |= field_feature::kShadows;
+    SFieldSetting setting = Plain();
+    setting.shadow_map_value1 = 0.7f;
+    setting.shadow_map_value2 = 0.001f;
+    return setting;
+  }
+
   void Frame(const SFieldSetting& setting) {
     DrawModels(nullptr, 0.0);
     DrawField(nullptr, &setting, nullptr, nullptr);
@@ -83,19 +101,23 @@ TEST_F(DrawFieldTest, HookSeesEveryStageInOrderAndAStopAtTheStartLeavesOnlyTheBa
   EXPECT_EQ(Pixel(32, 32), 0xFF000040u);
 }
 
+TEST_F(DrawFieldTest, WithoutSettingsNothingIsPreparedOrCleared) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(64, D3DFMT_D16, {0, 0, -5}, {0, 0, 0}));
+  Place("wall", Box{{-1, -1, 0}, {1, 1, 0.5f}, kRed});
+  FieldRenderState().features |= field_feature::kGlare | field_feature::kReflect;
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF123456, 1.0f, 0);
+  DrawModels(nullptr, 0.0);
+  DrawField(nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(FieldRenderState().reflect_target, nullptr);
+  EXPECT_EQ(FieldRenderState().scene_target, nullptr);
+  EXPECT_EQ(Pixel(32, 32), kRed);
+  EXPECT_EQ(Pixel(1, 1), 0xFF123456u);
+}
+
 TEST_F(DrawFieldTest, HookStoppingInsideTheCasterPassStillEndsInTheDestination) {
   ASSERT_NO_FATAL_FAILURE(OpenDevice(64, D3DFMT_D16, {0, 6, -6}, {0, 0, 0}));
-  D3DLIGHT9 light{};
-  light.Type = D3DLIGHT_DIRECTIONAL;
-  light.Direction = {0.0f, -1.0f, 0.2f};
-  device_->SetLight(0, &light);
-  MakeFieldMap(Place("ground", Box{{-4, -0.5f, -4}, {4, 0, 4}, kWhite, 1, 0x1 | 0x2000}));
-  Place("block", Box{{-1, 1, -1}, {1, 2, 1}, kRed, 1, 0x1 | 0x1000});
-  FieldRenderState().features |= field_feature::kShadows;
+  const SFieldSetting setting = PlaceShadowScene({0.0f, -1.0f, 0.2f});
   FieldRenderState().hook = &HookLog::Hook;
-  SFieldSetting setting = Plain();
-  setting.shadow_map_value1 = 0.7f;
-  setting.shadow_map_value2 = 0.001f;
   ComPtr<IDirect3DSurface9> depth_before;
   device_->GetDepthStencilSurface(depth_before.put());
   // The second stage-1 call comes inside the caster pass, drawing into the shadow map.
@@ -146,16 +168,7 @@ TEST_F(DrawFieldTest, WaterShowsThePillarMirroredTheRightWayUp) {
 
 TEST_F(DrawFieldTest, ACasterDarkensTheReceiverBelowIt) {
   ASSERT_NO_FATAL_FAILURE(OpenDevice(128, D3DFMT_D16, {0, 8, -8}, {0, 0, 0}));
-  D3DLIGHT9 light{};
-  light.Type = D3DLIGHT_DIRECTIONAL;
-  light.Direction = {0.0f, -1.0f, 0.0f};
-  device_->SetLight(0, &light);
-  MakeFieldMap(Place("ground", Box{{-6, -0.5f, -6}, {6, 0, 6}, kWhite, 1, 0x1 | 0x2000}));
-  Place("block", Box{{-1, 2, -1}, {1, 2.5f, 1}, kRed, 1, 0x1 | 0x1000});
-  FieldRenderState().features |= field_feature::kShadows;
-  SFieldSetting setting = Plain();
-  setting.shadow_map_value1 = 0.7f;
-  setting.shadow_map_value2 = 0.001f;
+  const SFieldSetting setting = PlaceShadowScene({0.0f, -1.0f, 0.0f});
   Frame(setting);
   ASSERT_NE(FieldRenderState().shadow, nullptr);
 
@@ -197,6 +210,52 @@ TEST_F(DrawFieldTest, GlareBrightensAroundABrightQuadOnly) {
   // Just beside it the enlarged copies have spread light; the far corner stays dark.
   EXPECT_GT(Red(Pixel(edge_x + 1, y)), 0);
   EXPECT_EQ(Pixel(0, 0), kBlack);
+}
+
+TEST_F(DrawFieldTest, GlareOfNoStrengthCopiesTheScenePixelForPixelAt85Percent) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(64, D3DFMT_D16, {0, 0, -5}, {0, 0, 0}));
+  Place("lamp", Box{{-0.5f, -0.7f, 0}, {0.9f, 0.5f, 0.5f}, kWhite});
+  SFieldSetting setting = Plain();
+  setting.bg_color = 0xFF406080;
+  Frame(setting);
+  const std::vector<uint32_t> plain = test_support::OpaqueBackBufferPixels(device_);
+
+  setting.glare_count1 = 1;
+  setting.glare_count2 = 2;
+  setting.glare_value3 = 0.5f;
+  FieldRenderState().features |= field_feature::kGlare;
+  Frame(setting);
+  ASSERT_NE(FieldRenderState().glare_target, nullptr);
+  const std::vector<uint32_t> glared = test_support::OpaqueBackBufferPixels(device_);
+  ASSERT_EQ(plain.size(), glared.size());
+  for (size_t i = 0; i < plain.size(); ++i) {
+    for (int shift : {0, 8, 16}) {
+      const int expected = static_cast<int>(((plain[i] >> shift) & 0xFF) * 0xD9 + 127) / 255;
+      ASSERT_NEAR(static_cast<int>((glared[i] >> shift) & 0xFF), expected, 1) << "pixel " << i % 64 << ", " << i / 64;
+    }
+  }
+}
+
+TEST_F(DrawFieldTest, FourGlareRingsStreakAlongTheDiagonalsOnly) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(64, D3DFMT_D16, {0, 0, -5}, {0, 0, 0}));
+  Place("lamp", Box{{-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0.5f}, kWhite});
+  SFieldSetting setting = Plain();
+  setting.bg_color = kBlack;
+  setting.glare_count1 = 4;
+  setting.glare_count2 = 1;
+  setting.glare_value1 = 1.0f;
+  setting.glare_value3 = 0.5f;
+  FieldRenderState().features |= field_feature::kGlare;
+  Frame(setting);
+
+  // Each ring moves one corner of the whole picture out by 32 pixels, so the lamp's copies
+  // sit 16 pixels off along the four diagonals.
+  for (const auto& [dx, dy] : {std::pair{14, 14}, std::pair{-14, 14}, std::pair{14, -14}, std::pair{-14, -14}}) {
+    EXPECT_GT(Red(Pixel(32 + dx, 32 + dy)), 0) << dx << " " << dy;
+  }
+  for (const auto& [dx, dy] : {std::pair{14, 0}, std::pair{-14, 0}, std::pair{0, 14}, std::pair{0, -14}}) {
+    EXPECT_EQ(Red(Pixel(32 + dx, 32 + dy)), 0) << dx << " " << dy;
+  }
 }
 
 TEST_F(DrawFieldTest, GroundPlaneBackgroundFillsOnlyBelowTheHorizon) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "model/field/field_subset_draw.h"
@@ -45,12 +46,17 @@ TEST(AnimeFramePattern, TrailingDigitsGiveWidthAndStart) {
       {"wave.png", "wave%d.png", 0},
       {"w3ave120.bmp", "w3ave%03d.bmp", 120},
       {"12", "%02d", 12},
+      // A name's own '%' never reaches the formatting as a directive.
+      {"50%s.png", "50%%s%d.png", 0},
   };
   for (const Case& c : cases) {
     const SAnimeFramePattern made = AnimeFramePattern(c.file);
     EXPECT_EQ(made.pattern, c.pattern) << c.file;
     EXPECT_EQ(made.start, c.start) << c.file;
   }
+  char name[32];
+  std::snprintf(name, sizeof name, AnimeFramePattern("50%s.png").pattern.c_str(), 3);
+  EXPECT_STREQ(name, "50%s3.png");
 }
 
 TEST(AnimeFrameAt, FourFramesAtSpeedTwoShowEachForHalfASecond) {

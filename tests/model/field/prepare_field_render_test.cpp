@@ -10,6 +10,7 @@
 #include "device/graphics/resources/d3d_effect.h"
 #include "device/graphics/resources/d3d_texture.h"
 #include "model/field/field_shader.h"
+#include "model/field/field_shadow.h"
 #include "model/field/prepare_field_render.h"
 #include "model/field/sampler_filters.h"
 #include "tests/model/field/field_render_fixture.h"
@@ -176,27 +177,29 @@ TEST_F(FieldRenderTest, ShadowsAreOffWhileTheSettingsHaveNoStrength) {
   EXPECT_EQ(FieldRenderState().shadow, nullptr);
 }
 
-TEST_F(FieldRenderTest, ShadowsWithoutTheirEffectTurnThemselvesOff) {
+TEST_F(FieldRenderTest, ShadowsLoadTheirEffectAndBringTheFieldShader) {
   ASSERT_NO_FATAL_FAILURE(CreateDevice(320, 240));
   FieldRenderState().features = feature::kShadows;
   SFieldSetting setting;
   setting.shadow_map_value1 = 0.7f;
   setting.shadow_map_value2 = 0.01f;
-  testing::internal::CaptureStderr();
   PrepareFieldRender(setting, nullptr);
-  testing::internal::GetCapturedStderr();
-  EXPECT_EQ(FieldRenderState().features, 0u);
-  EXPECT_EQ(FieldRenderState().shadow, nullptr);
+  EXPECT_EQ(FieldRenderState().features, feature::kShadows);
+  ASSERT_NE(FieldRenderState().shadow, nullptr);
+  ASSERT_NE(FieldRenderState().shadow->effect, nullptr);
+  EXPECT_NE(FieldRenderState().shadow->effect->effect->GetTechniqueByName("RenderShadowScene"), nullptr);
+  EXPECT_NE(FieldRenderState().shader, nullptr);
 }
 
-TEST_F(FieldRenderTest, NormalMapWithoutItsEffectIsDroppedAndNoShaderIsKept) {
+TEST_F(FieldRenderTest, NormalMapKeepsAShaderOnTheBuiltInEffect) {
   ASSERT_NO_FATAL_FAILURE(CreateDevice(320, 240));
   FieldRenderState().features = feature::kNormalMap | feature::kWater;
   testing::internal::CaptureStderr();
   PrepareFieldRender(SFieldSetting{}, nullptr);
-  testing::internal::GetCapturedStderr();
-  EXPECT_EQ(FieldRenderState().features, feature::kWater);
-  EXPECT_EQ(FieldRenderState().shader, nullptr);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(FieldRenderState().features, feature::kNormalMap | feature::kWater) << log;
+  ASSERT_NE(FieldRenderState().shader, nullptr);
+  EXPECT_NE(FieldRenderState().shader->effect, nullptr);
 }
 
 TEST_F(FieldRenderTest, TheLoadedNormalMapEffectIsSharedAndReleasedWhenBumpGoes) {

@@ -1,0 +1,177 @@
+// Headless frames of the sample stage's floor tile loaded as a field map and drawn through the
+// pass drawing with the field material callbacks: lit and fogged by the field material effect,
+// "@fog_disable" keeping fog off, and see-through fading of a tile that hides the focus point.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
+
+#include "model/field/draw_models.h"
+#include "model/field/field_map.h"
+#include "model/field/field_render_state.h"
+#include "model/field/field_shader.h"
+#include "model/instance/model.h"
+#include "model/instance/model_pass.h"
+#include "model/object/d3d_mesh.h"
+#include "model/object/vertex_declaration_elements.h"
+#include "tests/model/field/field_material_fixture.h"
+#include "tests/support/back_buffer_pixels.h"
+
+namespace field_test {
+namespace {
+
+struct ReleaseFrameMap {
+  void operator()(CFieldMap* map) const { map->Release(); }
+};
+
+struct FrameRgb {
+  int r, g, b;
+};
+
+FrameRgb Split(uint32_t argb) {
+  return {static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF), static_cast<int>(argb & 0xFF)};
+}
+
+uint32_t FloatBits(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+class FieldMaterialFrame : public FieldMaterialTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(FieldMaterialTest::SetUp());
+    D3D_SetPerspective(0.8f, 1.0f, 1.0f, 100.0f);
+    const D3DXVECTOR3 eye(0.0f, 10.0f, 0.0f), at(0.0f, 0.0f, 0.0f), up(0.0f, 0.0f, 1.0f);
+    D3D_SetView(&eye, &at, &up);
+    D3DXMATRIX view, projection;
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    D3DXMatrixPerspectiveFovLH(&projection, 0.8f, 1.0f, 1.0f, 100.0f);
+    device_->SetTransform(D3DTS_VIEW, &view);
+    device_->SetTransform(D3DTS_PROJECTION, &projection);
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    light.Direction = {0.0f, -1.0f, 0.0f};
+    device_->SetLight(0, &light);
+    device_->LightEnable(0, 1);
+    device_->SetRenderState(D3DRS_LIGHTING, 1);
+    device_->SetRenderState(D3DRS_AMBIENT, 0);
+    device_->SetRenderState(D3DRS_FOGCOLOR, 0xFFFF0000u);
+    device_->SetRenderState(D3DRS_FOGSTART, FloatBits(0.0f));
+    device_->SetRenderState(D3DRS_FOGEND, FloatBits(20.0f));
+    device_->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+  }
+  void TearDown() override {
+    map_.reset();
+    FieldMaterialTest::TearDown();
+  }
+
+  void LoadFloor(CXFileExtend* extend) {
+    map_.reset(CFieldMap::Create());
+    ASSERT_NE(map_->Load(PartPath("05a").c_str(), extend, nullptr, nullptr, false, D3DXMESH_MANAGED), nullptr);
+    // The first field map starts the render state afresh, so the effect comes after it.
+    FieldRenderState().shader = CreateFieldShader();
+    ASSERT_NE(FieldRenderState().shader, nullptr);
+  }
+
+  // The centre of a frame drawn through the pass drawing with fog on or off.
+  FrameRgb Centre(bool fog) {
+    device_->SetRenderState(D3DRS_FOGENABLE, fog ? 1 : 0);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF404040u, 1.0f, 0);
+    device_->BeginScene();
+    DrawModels(map_.get(), 0.0);
+    FieldRenderState().pass = 0;
+    for (int32_t group = 0; group < kModelDrawGroups; ++group) DrawModelsPass(group, kEverySublayer, ~0u, nullptr);
+    device_->EndScene();
+    return Split(test_support::BackBufferPixel(device_, 32, 32));
+  }
+
+  void ExpectLitAndFogged();
+
+  std::unique_ptr<CFieldMap, ReleaseFrameMap> map_;
+};
+
+TEST_F(FieldMaterialFrame, FloorTileIsLitAndFoggedWithAndWithoutTheFieldShader) {
+  const std::unique_ptr<CXFileExtend> extend = LoadXFileExtend(PartPath("05a").c_str());
+  ASSERT_NO_FATAL_FAILURE(LoadFloor(extend.get()));
+  for (const bool shader : {true, false}) {
+    SCOPED_TRACE(shader ? "field shader" : "fixed function");
+    if (!shader) DestroyFieldShader(std::exchange(FieldRenderState().shader, nullptr));
+    device_->LightEnable(0, 1);
+    ExpectLitAndFogged();
+  }
+}
+
+void FieldMaterialFrame::ExpectLitAndFogged() {
+  const FrameRgb lit = Centre(false);
+  EXPECT_GT(lit.r + lit.g + lit.b, 120) << lit.r << " " << lit.g << " " << lit.b;
+  // The eye is 10 above the tile, halfway into fog from 0 to 20: halfway to red.
+  const FrameRgb fogged = Centre(true);
+  EXPECT_NEAR(fogged.r, (lit.r + 255) / 2, 6);
+  EXPECT_NEAR(fogged.g, lit.g / 2, 6);
+  EXPECT_NEAR(fogged.b, lit.b / 2, 6);
+  // Without its light the tile shows only what no light gives.
+  device_->LightEnable(0, 0);
+  const FrameRgb dark = Centre(false);
+  EXPECT_LT(dark.r + dark.g + dark.b, (lit.r + lit.g + lit.b) / 4);
+  // The fog and lighting switches are put back after the subset.
+  EXPECT_EQ(Render(D3DRS_LIGHTING), 1u);
+}
+
+TEST_F(FieldMaterialFrame, FogDisabledSubsetIsNotFoggedAndFogIsPutBack) {
+  CXFileExtend extend;
+  SMaterialExtendEntry entry(kExtendTextureBlock);
+  entry.name = "smp01_floor.png";
+  entry.flags = kMaterialDefaultFlags | kMaterialFogDisable;
+  extend.entries.push_back(entry);
+  ASSERT_NO_FATAL_FAILURE(LoadFloor(&extend));
+  const FrameRgb clear = Centre(false);
+  const FrameRgb fogged = Centre(true);
+  EXPECT_EQ(fogged.r, clear.r);
+  EXPECT_EQ(fogged.g, clear.g);
+  EXPECT_EQ(fogged.b, clear.b);
+  EXPECT_EQ(Render(D3DRS_FOGENABLE), 1u);
+}
+
+TEST_F(FieldMaterialFrame, TileHidingTheFocusFadesToItsLowestInThreeTenthsAndBack) {
+  CXFileExtend extend;
+  SMaterialExtendEntry entry(kExtendTextureBlock);
+  entry.name = "smp01_floor.png";
+  entry.flags = kMaterialTrans | kMaterialReceiver;
+  extend.entries.push_back(entry);
+  ASSERT_NO_FATAL_FAILURE(LoadFloor(&extend));
+  CModel* model = map_->model;
+  SModelSubset* subset = FirstSubset(model);
+  ASSERT_NE(subset, nullptr);
+  auto* e = dynamic_cast<SFieldMaterialExtend*>(subset->owned.get());
+  ASSERT_NE(e, nullptr);
+
+  FieldRenderState().focus_point = D3DXVECTOR3(0.0f, -5.0f, 0.0f);
+  for (int i = 0; i < 3; ++i) DrawModels(map_.get(), 0.1);
+  EXPECT_NEAR(e->trans_current_alpha, 0.4f, 1e-6f);
+  EXPECT_EQ(subset->group, kBlendAlpha);
+  ID3DXMesh* mesh = Container(model)->ColourMesh();
+  const int32_t colour = FindDeclElement(mesh, D3DDECLUSAGE_COLOR, 0);
+  ASSERT_GE(colour, 0);
+  void* data = nullptr;
+  ASSERT_EQ(mesh->LockVertexBuffer(D3DLOCK_READONLY, &data), S_OK);
+  uint32_t first;
+  std::memcpy(&first, static_cast<uint8_t*>(data) + subset->vertices[0] * mesh->GetNumBytesPerVertex() + colour,
+              sizeof first);
+  mesh->UnlockVertexBuffer();
+  EXPECT_EQ(first >> 24, static_cast<uint32_t>(e->trans_current_alpha * 255.0f));
+
+  // A faded tile still draws (blended) without touching the states it does not own.
+  const FrameRgb faded = Centre(false);
+  EXPECT_GT(faded.r + faded.g + faded.b, 0);
+
+  FieldRenderState().focus_point = D3DXVECTOR3(0.0f, 5.0f, 0.0f);
+  for (int i = 0; i < 3; ++i) DrawModels(map_.get(), 0.1);
+  EXPECT_EQ(e->trans_current_alpha, 1.0f);
+  EXPECT_EQ(subset->group, e->group);
+}
+
+}  // namespace
+}  // namespace field_test
