@@ -77,12 +77,12 @@ class FieldMaterialFrame : public FieldMaterialTest {
   }
 
   // The centre of a frame drawn through the pass drawing with fog on or off.
-  FrameRgb Centre(bool fog) {
+  FrameRgb Centre(bool fog, uint32_t pass = 0) {
     device_->SetRenderState(D3DRS_FOGENABLE, fog ? 1 : 0);
     device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF404040u, 1.0f, 0);
     device_->BeginScene();
     DrawModels(map_.get(), 0.0);
-    FieldRenderState().pass = 0;
+    FieldRenderState().pass = pass;
     for (int32_t group = 0; group < kModelDrawGroups; ++group) DrawModelsPass(group, kEverySublayer, ~0u, nullptr);
     device_->EndScene();
     return Split(test_support::BackBufferPixel(device_, 32, 32));
@@ -133,6 +133,82 @@ TEST_F(FieldMaterialFrame, FogDisabledSubsetIsNotFoggedAndFogIsPutBack) {
   EXPECT_EQ(fogged.g, clear.g);
   EXPECT_EQ(fogged.b, clear.b);
   EXPECT_EQ(Render(D3DRS_FOGENABLE), 1u);
+}
+
+TEST_F(FieldMaterialFrame, EachPassDrawsOnlyTheSubsetsItTakes) {
+  constexpr uint32_t kReflection = field_pass::kReflection;
+  constexpr uint32_t kUnderwater = field_pass::kUnderwater;
+  constexpr uint32_t kCast = field_pass::kShadowCast;
+  constexpr uint32_t kReceive = field_pass::kShadowReceive;
+  const struct {
+    uint32_t flags;
+    uint32_t pass;
+    bool drawn;
+  } cases[] = {
+      {kMaterialSolid | kMaterialNotReflected, 0, true},
+      {kMaterialSolid | kMaterialNotReflected, kReflection, false},
+      {kMaterialSolid | kMaterialReflectionOnly, 0, false},
+      {kMaterialSolid | kMaterialReflectionOnly, kReflection, true},
+      {kMaterialSolid | kMaterialReflect, 0, true},
+      {kMaterialSolid | kMaterialReflect, kReflection, false},
+      {kMaterialSolid | kMaterialReflect, kUnderwater, false},
+      {kMaterialSolid | kMaterialWater | kMaterialWaterUnderside, kUnderwater, false},
+      {kMaterialSolid, kUnderwater, true},
+      {kMaterialSolid | kMaterialReceiver, kCast, false},
+      {kMaterialSolid | kMaterialCaster, kCast, true},
+      {kMaterialSolid | kMaterialCaster, kReceive, false},
+      {kMaterialSolid | kMaterialReceiver, kReceive, true},
+  };
+  for (const auto& c : cases) {
+    map_.reset();
+    ReleaseModels();
+    CXFileExtend extend;
+    SMaterialExtendEntry entry(kExtendTextureBlock);
+    entry.name = "smp01_floor.png";
+    entry.flags = c.flags;
+    extend.entries.push_back(entry);
+    ASSERT_NO_FATAL_FAILURE(LoadFloor(&extend));
+    const FrameRgb centre = Centre(false, c.pass);
+    const bool drawn = centre.r != 0x40 || centre.g != 0x40 || centre.b != 0x40;
+    EXPECT_EQ(drawn, c.drawn) << std::hex << c.flags << " in pass " << c.pass;
+  }
+}
+
+TEST_F(FieldMaterialFrame, NormalMapIsLoadedOnTheFirstDrawDroppedWhenMissingAndReleasedWithoutBump) {
+  const struct {
+    const char* file;
+    bool bump;
+    bool loaded;
+    int32_t technique;
+  } cases[] = {
+      {"smp01_floor.png", true, true, 2},
+      {"missing.png", true, false, 0},
+      {"smp01_floor.png", false, false, 0},
+  };
+  for (const auto& c : cases) {
+    map_.reset();
+    ReleaseModels();
+    settings_.bump = c.bump;
+    CXFileExtend extend;
+    SMaterialExtendEntry entry(kExtendTextureBlock);
+    entry.name = "smp01_floor.png";
+    entry.flags = kMaterialSolid | kMaterialNormalMap;
+    entry.common.normal_map_file = c.file;
+    extend.entries.push_back(entry);
+    ASSERT_NO_FATAL_FAILURE(LoadFloor(&extend));
+    SModelSubset* subset = FirstSubset(map_->model);
+    ASSERT_NE(subset, nullptr);
+    const auto* e = dynamic_cast<const SFieldMaterialExtend*>(subset->owned.get());
+    ASSERT_NE(e, nullptr);
+    testing::internal::CaptureStderr();
+    const FrameRgb centre = Centre(false);
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(centre.r + centre.g + centre.b, 3 * 0x40) << c.file << c.bump;
+    EXPECT_EQ(e->normal_map != nullptr, c.loaded) << c.file << c.bump;
+    EXPECT_EQ(FieldRenderState().shader->technique, c.technique) << c.file << c.bump;
+    // Only a normal map that cannot be had takes the option away.
+    EXPECT_EQ((subset->passMask & kMaterialNormalMap) != 0, c.loaded || !c.bump) << c.file << c.bump;
+  }
 }
 
 TEST_F(FieldMaterialFrame, TileHidingTheFocusFadesToItsLowestInThreeTenthsAndBack) {
