@@ -25,6 +25,22 @@ struct alignas(16) SFieldShadow {
   // Releases the texture, the depth surface and the effect, and frees the object.
   void Destroy();
 
+  // Saves the eleven render states, selects "RenderShadowScene", fits the light's view and warp
+  // to what the camera sees of the receivers, and begins the effect.
+  HRESULT ComputeLightMatrices();
+  // Draws into the shadow map from the light (cleared to 0x00FFFFFF, depth 1.0) until
+  // EndCasterPass puts the saved target, depth surface and viewport back.
+  HRESULT BeginCasterPass();
+  HRESULT EndCasterPass();
+  // Multiplies the frame by the receivers' shading (ZERO/SRCCOLOR, no depth writes).
+  HRESULT BeginReceiverPass();
+  void EndReceiverPass();
+  // Writes the saved states back and ends the effect.
+  HRESULT End();
+  // Per drawn subset, after its world is set: "mWVP" (casters) or "mWV", with the light matrix
+  // "mLVP" (receivers), and "mTex0".
+  int SetObjectMatrices(bool view_projection_form, bool light_matrix);
+
   D3DTexture* texture = nullptr;
   D3DSurface* depth = nullptr;
   D3DEffect* effect = nullptr;

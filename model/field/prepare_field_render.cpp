@@ -6,6 +6,7 @@
 #include "device/graphics/application/d3d_application.h"
 #include "device/graphics/resources/d3d_texture.h"
 #include "model/extension/contained_path.h"
+#include "model/field/field_clear.h"
 #include "model/field/field_render_links.h"
 #include "model/field/field_render_state.h"
 #include "model/field/field_shader.h"
@@ -31,14 +32,6 @@ class TextureReduceScope {
   TextureReduceScope(const TextureReduceScope&) = delete;
   TextureReduceScope& operator=(const TextureReduceScope&) = delete;
 };
-
-bool HasStencil(IDirect3DDevice9Ex* device) {
-  ComPtr<IDirect3DSurface9> depth;
-  if (FAILED(device->GetDepthStencilSurface(depth.put())) || !depth) return false;
-  D3DSURFACE_DESC desc{};
-  if (FAILED(depth->GetDesc(&desc))) return false;
-  return desc.Format == D3DFMT_D15S1 || desc.Format == D3DFMT_D24S8 || desc.Format == D3DFMT_D24X4S4;
-}
 
 // A render target of the back buffer's format, kept while its size is right; false when a new
 // one cannot be made (the slot is then empty).
@@ -173,7 +166,7 @@ void PrepareFieldRender(const SFieldSetting& setting, CFieldMap* map) {
   const D3DCAPS9& caps = g_D3DApplication->caps;
   if (!shaders || caps.PixelShaderVersion < D3DPS_VERSION(2, 0)) state.features &= kWithoutPixelShader2;
   if (!shaders || caps.VertexShaderVersion < D3DVS_VERSION(2, 0)) state.features &= kWithoutVertexShader2;
-  if (!HasStencil(device)) state.features &= ~(feature::kPoket | feature::kClip);
+  if (!DepthHasStencil(device)) state.features &= ~(feature::kPoket | feature::kClip);
 
   const int level = velkor::field::bump_enable() ? velkor::field::reflect_level() : 0;
   PrepareReflection(setting, state, level, base, divisor);

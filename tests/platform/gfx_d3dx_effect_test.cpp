@@ -204,14 +204,14 @@ TEST(GfxD3DXEffectNames, EffectNameIsTheFilePartWithoutExtension) {
 TEST_F(GfxD3DXEffect, UnknownEffectFailsWithItsNameInTheErrorText) {
   ComPtr<ID3DXBuffer> errors;
   ID3DXEffect* effect = reinterpret_cast<ID3DXEffect*>(0x1);
-  EXPECT_EQ(D3DXCreateEffectFromResourceName(device_.get(), "shader\\ShadowMap.fxo",
+  EXPECT_EQ(D3DXCreateEffectFromResourceName(device_.get(), "shader\\Glow.fxo",
                                              D3DXFX_NOT_CLONEABLE | D3DXSHADER_SKIPVALIDATION,
                                              &effect, errors.put()),
             D3DERR_NOTAVAILABLE);
   EXPECT_EQ(effect, nullptr);
   ASSERT_TRUE(errors);
-  EXPECT_STREQ(static_cast<const char*>(errors->GetBufferPointer()), "unknown effect ShadowMap");
-  EXPECT_EQ(errors->GetBufferSize(), std::strlen("unknown effect ShadowMap") + 1);
+  EXPECT_STREQ(static_cast<const char*>(errors->GetBufferPointer()), "unknown effect Glow");
+  EXPECT_EQ(errors->GetBufferSize(), std::strlen("unknown effect Glow") + 1);
 
   // Without an error buffer the result is the same.
   EXPECT_EQ(D3DXCreateEffectFromResourceName(device_.get(), "nothing", 0, effect_.put(), nullptr),
@@ -220,6 +220,24 @@ TEST_F(GfxD3DXEffect, UnknownEffectFailsWithItsNameInTheErrorText) {
             D3DERR_INVALIDCALL);
   EXPECT_EQ(D3DXCreateEffectFromResourceName(device_.get(), nullptr, 0, effect_.put(), nullptr),
             D3DERR_INVALIDCALL);
+}
+
+TEST_F(GfxD3DXEffect, ShadowMapOffersTwoPassesAndTheFieldParameters) {
+  ComPtr<ID3DXBuffer> errors;
+  ASSERT_EQ(D3DXCreateEffectFromResourceName(device_.get(), "shader\\ShadowMap.fxo", 0, effect_.put(), errors.put()),
+            D3D_OK)
+      << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+  const D3DXHANDLE technique = effect_->GetTechniqueByName("RenderShadowScene");
+  ASSERT_NE(technique, nullptr);
+  EXPECT_EQ(effect_->ValidateTechnique(technique), D3D_OK);
+  for (const char* name : {"mWVP", "mWV", "mLVP", "mP", "mTex0", "ShadowTex", "TexSize", "Bias", "SceneTex",
+                           "LightAmbient"}) {
+    EXPECT_NE(effect_->GetParameterByName(nullptr, name), nullptr) << name;
+  }
+  uint32_t passes = 0;
+  ASSERT_EQ(effect_->Begin(&passes, 0), D3D_OK);
+  EXPECT_EQ(passes, 2u);
+  EXPECT_EQ(effect_->End(), D3D_OK);
 }
 
 TEST_F(GfxD3DXEffect, TransitionOffersUniversalAndSmooth) {

@@ -8,6 +8,10 @@ namespace platform::gfx {
 // "transition", technique "universal": a scenario layer's picture revealed through a rule image.
 const EffectDefinition& TransitionEffect();
 
+// "ShadowMap", technique "RenderShadowScene": field shadow casters into a float depth map (pass
+// 0) and receivers darkened by it (pass 1).
+const EffectDefinition& ShadowMapEffect();
+
 // "NormalMap", techniques "DefaultMap" to "WaterUnderMap": the field material effect.
 const EffectDefinition& NormalMapEffect();
 

@@ -10,6 +10,7 @@ namespace {
 using DefinitionSource = const EffectDefinition& (*)();
 constexpr DefinitionSource kBuiltInEffects[] = {
     &TransitionEffect,
+    &ShadowMapEffect,
     &NormalMapEffect,
 };
 

@@ -10,6 +10,7 @@
 #include "device/graphics/resources/d3d_effect.h"
 #include "device/graphics/resources/d3d_texture.h"
 #include "model/field/field_shader.h"
+#include "model/field/field_shadow.h"
 #include "model/field/prepare_field_render.h"
 #include "model/field/sampler_filters.h"
 #include "tests/model/field/field_render_fixture.h"
@@ -176,17 +177,18 @@ TEST_F(FieldRenderTest, ShadowsAreOffWhileTheSettingsHaveNoStrength) {
   EXPECT_EQ(FieldRenderState().shadow, nullptr);
 }
 
-TEST_F(FieldRenderTest, ShadowsWithoutTheirEffectTurnThemselvesOff) {
+TEST_F(FieldRenderTest, ShadowsLoadTheirEffectAndBringTheFieldShader) {
   ASSERT_NO_FATAL_FAILURE(CreateDevice(320, 240));
   FieldRenderState().features = feature::kShadows;
   SFieldSetting setting;
   setting.shadow_map_value1 = 0.7f;
   setting.shadow_map_value2 = 0.01f;
-  testing::internal::CaptureStderr();
   PrepareFieldRender(setting, nullptr);
-  testing::internal::GetCapturedStderr();
-  EXPECT_EQ(FieldRenderState().features, 0u);
-  EXPECT_EQ(FieldRenderState().shadow, nullptr);
+  EXPECT_EQ(FieldRenderState().features, feature::kShadows);
+  ASSERT_NE(FieldRenderState().shadow, nullptr);
+  ASSERT_NE(FieldRenderState().shadow->effect, nullptr);
+  EXPECT_NE(FieldRenderState().shadow->effect->effect->GetTechniqueByName("RenderShadowScene"), nullptr);
+  EXPECT_NE(FieldRenderState().shader, nullptr);
 }
 
 TEST_F(FieldRenderTest, NormalMapKeepsAShaderOnTheBuiltInEffect) {
