@@ -7,12 +7,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "bench/support/bench_device.h"
 #include "bench/support/counted_frames.h"
+#include "bench/support/sample_archive.h"
 #include "model/instance/model.h"
 #include "model/object/allocate_hierarchy.h"
 #include "model/object/d3d_frame.h"
@@ -20,8 +20,6 @@
 #include "model/skinning/skinning_pool.h"
 #include "platform/gfx/mesh/d3dx_mesh.h"
 #include "platform/gfx/mesh/d3dx_skin_info.h"
-#include "platform/sync/event.h"
-#include "vlib/files/pak_archive.h"
 
 namespace {
 
@@ -108,17 +106,6 @@ void Bend(CModel& model, float angle) {
   chest->TransformationMatrix._42 = 1.0f;
 }
 
-bool MountSampleArchive() {
-  static const bool mounted = [] {
-    platform::sync::Event ready(true, false);
-    const std::wstring path = std::filesystem::path(MARROWEN_SAMPLE_PAK).wstring();
-    if (!MountArchive(path.c_str(), &ready)) return false;
-    ready.wait(platform::sync::kInfinite);
-    return true;
-  }();
-  return mounted;
-}
-
 // A sample figure of its own, walking; null when it cannot be loaded or has no skin.
 std::shared_ptr<CModel> WalkingSampleFigure() {
   std::shared_ptr<CModel> model = MakeModel();
@@ -139,7 +126,7 @@ constexpr bench_support::DeviceSettings kDevice{64, 64, D3DFMT_D16, D3DPRESENT_I
 // Argument: the workers (2, 4, 8), or 0 for no drawing batch.
 void BM_SkinFigures(benchmark::State& state) {
   bench_support::ScopedDevice device(kDevice);
-  if (!device.ok() || !MountSampleArchive()) {
+  if (!device.ok() || !bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK)) {
     state.SkipWithError("no headless device or no sample archive");
     return;
   }

@@ -6,9 +6,12 @@
 // converted to float first; phase boundaries are compared in float.
 #include <cstdint>
 
+#include "vlib/math/ease_functions.h"
+
 namespace efEffect {
 
-using EaseFunc = double (*)(double);
+// The billboard layer's easings: double to float, the float widened where a curve uses it.
+using EaseFunc = EaseFn;
 // (out, start, elapsed, duration, ease, p, q) -> false only where a curve says so.
 using MotionSignature = bool(float* out, const float* start, double elapsed, double duration,
                              EaseFunc ease, const float* p, const float* q);

@@ -23,6 +23,8 @@ enum implement_t::plaied : std::int32_t {
 struct implement_t::motion_store_t {
   // Show requests of accessories watch these entries weakly.
   std::vector<std::shared_ptr<std::int32_t>> handles;
+  // The trail the motion samples: the newest begun.
+  std::weak_ptr<locus_t> locus;
 };
 
 // Runs one motion's compiled timeline: fires each event once per play and hands each part to the

@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "model/field/draw_models.h"
 #include "scene/core/core.h"
 #include "vlib/log.h"
 
@@ -78,12 +79,12 @@ has_3d_t::implement_t::implement_t() {
   inputter::node_t::priority = -2147483647;
 }
 
-// The field's models and the effects are dropped here once those layers exist.
-has_3d_t::implement_t::~implement_t() = default;
-
 void has_3d_t::implement_t::advance(const inputter::state_t& state) {
   render_state.update(state.held ? state.dt : state.elapsed);
-  // The effects, the field's models and the billboard view advance here once those layers exist.
+  // While the radar's freeze token lives the effects advance alone here, and the models stand;
+  // otherwise the effects advance after the models, and the billboard view is marked stale
+  // after both, once effects exist.
+  if (field_map) DrawModels(field_map.get(), state.elapsed);
 }
 
 const char* has_3d_t::implement_t::line(unsigned index) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,13 @@
 #include "scene/node/advancer.h"
 #include "scene/node/inputter.h"
 #include "scene/node/render.h"
+
+class CFieldMap;
+class CModel;
+
+namespace velkor::graphic {
+class stage_state_guard_t;
+}
 
 namespace velkor::core {
 
@@ -33,6 +41,14 @@ class has_3d_t {
   };
 
   class implement_t;
+
+  // What a field loader fills: the base setting of the render state, the field map through
+  // which it loads and the list that keeps every loaded model.
+  struct loader_args_t {
+    render_state_t::data_t* state;
+    CFieldMap* map;
+    std::vector<std::shared_ptr<CModel>>* models;
+  };
 
   explicit has_3d_t(core_t* core);
   ~has_3d_t();
@@ -63,11 +79,25 @@ class has_3d_t::implement_t : public advancer::node_t,
   implement_t();
   ~implement_t() override;
 
-  // Moves the camera with the frame's time (its raw time while the mode is held).
+  // Moves the camera with the frame's time (its raw time while the mode is held) and steps the
+  // field's models.
   void advance(const inputter::state_t& state) override;
   void input(const inputter::state_t&) override {}
   // Line 0 the camera, line 1 the perspective, null for any other index.
   const char* line(unsigned index) override;
+
+  // Drops the old models and field map, then lets `loader` fill a new field; false when the
+  // loader failed or is empty, the new field staying installed either way.
+  bool load_field(const std::function<bool(loader_args_t&)>& loader);
+  // Adds a map from each model object's name (the first model of a name wins) to one more
+  // reference of the object.
+  void publish_models(std::vector<std::shared_ptr<void>>& keep);
+  // The radar's model draw hook: the inverted texture set-up around the opaque and blended
+  // draw groups while `invert` lives. `context` is the node.
+  static int invert_model_hook(CModel* model, int draw, int32_t group, int32_t sublayer, uint32_t mask,
+                               void* pass_context, void* context);
+  // What the node draws at a stage of the field frame.
+  void draw_field_stage(int stage);
 
   // The render pass sequence.
   void render_sequence(const std::function<void()>& prepare, const std::function<void(LAYER)>& layer_draw);
@@ -78,6 +108,8 @@ class has_3d_t::implement_t : public advancer::node_t,
   void guarded_layer_pass(int preset, int pass, int effect_layer);
 
   core_t* core = nullptr;
+  std::shared_ptr<CFieldMap> field_map;
+  std::vector<std::shared_ptr<CModel>> models;
   // Whether fog was on when the render began; every pass context carries it.
   bool fog = false;
   std::string lines[2];
@@ -85,11 +117,14 @@ class has_3d_t::implement_t : public advancer::node_t,
   int stamp = 0;
   // The field draw stage of the opaque pass and the shadows: 1, or 5 for some floors.
   int opaque_stage = 1;
+  std::weak_ptr<std::optional<graphic::stage_state_guard_t>> invert;
   std::vector<std::weak_ptr<SHADOW::shadow_t>> shadows;
   render::container_t renders;
   render_state_t render_state;
 
  private:
+  void release_models();
+  void render_with_field();
   void render_without_field(const std::function<void(LAYER)>& layer_draw);
 };
 

@@ -8,20 +8,15 @@
 #include "device/graphics/drawing/graphic_scope_guards.h"
 #include "device/graphics/drawing/graphic_settings.h"
 #include "device/graphics/drawing/graphic_state_guards.h"
+#include "model/field/draw_field.h"
 #include "scene3d/has_3d.h"
+#include "scene3d/pass_states.h"
 #include "scene3d/render_view.h"
+#include "scene3d/screen_rect.h"
 #include "scene3d/world_guard.h"
 
 namespace velkor::core {
 namespace {
-
-void world_to_identity() { graphic::set_world_matrix(graphic::identity_matrix()); }
-
-void apply_blend(int preset) { graphic::blend_ex_preset(preset)->apply(); }
-
-void set_render_state(D3DRENDERSTATETYPE state, uint32_t value) {
-  if (IDirect3DDevice9Ex* device = graphic::current_device()) device->SetRenderState(state, value);
-}
 
 bool fog_enabled() {
   IDirect3DDevice9Ex* device = graphic::current_device();
@@ -68,11 +63,19 @@ void has_3d_t::implement_t::render_sequence(const std::function<void()>& prepare
   graphic::sampler_state_guard_t mip_filter_1(1, D3DSAMP_MIPFILTER, mip_filter);
   graphic::render_state_guard_t fog_switch(D3DRS_FOGENABLE);
   fog = fog_enabled();
-  // The billboard view and the effect point lights are refreshed here once effects exist, and a
-  // loaded field draws the passes at its own stages instead.
-  render_without_field(layer_draw);
+  // The billboard view and the effect point lights are refreshed here once effects exist.
+  if (field_map) {
+    this->layer_draw = layer_draw;
+    render_with_field();
+  } else {
+    render_without_field(layer_draw);
+  }
   layer_draw(LAYER_FRONT);
   // The overlay effects follow the front layer once effects exist.
+}
+
+void has_3d_t::implement_t::render_with_field() {
+  DrawField(nullptr, &render_state.data->current, &screen_rect(), field_map.get());
 }
 
 void has_3d_t::implement_t::render_without_field(const std::function<void(LAYER)>& layer_draw) {

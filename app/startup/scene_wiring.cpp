@@ -25,6 +25,8 @@
 #include "device/graphics/application/d3d_application.h"
 #include "device/graphics/drawing/graphic_defaults.h"
 #include "device/input/input_info.h"
+#include "effect/resources/effect_view_install.h"
+#include "interface/puppet_bridge_view.h"
 #include "model/field/field_render_links.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/messages.h"
@@ -96,6 +98,8 @@ void LinkSceneServices() {
   field.glare_enable = [] { return GlareEnable != 0; };
   field.shadow_enable = [] { return ShadowEnable != 0; };
   velkor::field::set_render_settings_links(std::move(field));
+  // The effect list moves the effect camera and refreshes the billboard view around its draws.
+  InstallEffectViewHooks();
 
   // The list menus' buttons ask the core registry for the pointer's shape.
   velkor::widget::scene_links_t widgets;
@@ -136,6 +140,8 @@ void LinkSceneServices() {
   velkor::battle::npc::install_npc_turns();
   velkor::battle::install_command_actions();
   velkor::battle::install_debug_console();
+  // Units appear as puppets of their race's figure until the battle view's actors exist.
+  velkor::Interface::install_puppet_bridge_view();
   velkor::camp::install_camp_io();
 
   velkor::core::registry();

@@ -8,6 +8,8 @@
 #include "battle/core/system.h"
 #include "battle_records/floor_records.h"
 #include "battle/stratum/generator/floor_builders.h"
+#include "battle/stratum/stage_floor.h"
+#include "model/stage/stage_field_parts.h"
 #include "data/sections/dungeon_values.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
@@ -209,12 +211,18 @@ bool system_t::create_random_stratum(std::int32_t x, std::int32_t z, const std::
   return attach_floor_field(name, ver, stage_flag);
 }
 
-bool system_t::attach_floor_field(const std::string& name, std::int32_t ver, bool stage_flag) {
-  // No stage loader yet: the floor's picture goes to the log in place of its models.
-  GetLogStream() << "battle\\btSystem(-1): floor field " << name << " ver " << ver << (stage_flag ? " stage" : "")
-                 << LOG::log_endl;
-  if (stratum->structure && stratum->structure->rogue_map) stratum->structure->rogue_map->Dump();
-  if (implement) implement->opaque_stage = 1;
+bool system_t::attach_floor_field(const std::string& name, std::int32_t ver, bool /*stage_flag*/) {
+  stratum::floor_structure_t* floor = stratum->structure.get();
+  if (implement && floor != nullptr) {
+    const Xorshift::xorshift128_t random{seeds[0], seeds[1], seeds[2], seeds[3]};
+    // A stage with parts missing still shows what loaded.
+    implement->load_field([&](loader_args_t& args) {
+      CStageFieldParts parts(*args.map, &args.state->base, *args.models);
+      SStageWork work{&args.state->base, &parts};
+      return stratum::LoadStageModels(*floor, work, random, ver, name.c_str());
+    });
+    implement->opaque_stage = (floor->field_info.stage_flags & 0x1) != 0 ? 5 : 1;
+  }
   stratum_desc->built = true;
   return true;
 }

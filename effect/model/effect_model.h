@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "effect/easing.h"
+#include "vlib/math/ease_functions.h"
 #include "effect/effect.h"
 #include "effect/effect_track.h"
 #include "effect/model/model_mesh.h"

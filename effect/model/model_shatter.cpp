@@ -2,7 +2,7 @@
 // centre, spins about a random axis and fades out over the last 30 % of its life.
 #include <vector>
 
-#include "effect/easing.h"
+#include "vlib/math/ease_functions.h"
 #include "effect/effect_random.h"
 #include "effect/model/buffer_lock.h"
 #include "effect/model/model_mesh.h"

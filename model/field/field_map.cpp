@@ -36,6 +36,12 @@ int32_t CFieldMap::Release() {
   return left;
 }
 
+std::shared_ptr<CFieldMap> MakeFieldMap() {
+  CFieldMap* made = CFieldMap::Create();
+  if (made == nullptr) return {};
+  return std::shared_ptr<CFieldMap>(made, [](CFieldMap* map) { map->Release(); });
+}
+
 const std::list<CFieldMap*>& FieldMapList() { return Maps(); }
 
 CFieldMap* FindFieldMapByModelPath(const char* path) {

@@ -4,6 +4,7 @@
 // what the state holds.
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 
 #include "platform/gfx/math/d3dx_math.h"
@@ -39,6 +40,9 @@ class CFieldMap {
   CFieldMap();
   virtual ~CFieldMap();
 };
+
+// A new map owned through a pointer that drops its reference; empty when it cannot be made.
+std::shared_ptr<CFieldMap> MakeFieldMap();
 
 // Every live field map, in construction order.
 const std::list<CFieldMap*>& FieldMapList();

@@ -39,6 +39,12 @@ std::shared_ptr<CModel> MakeModel() {
   return std::shared_ptr<CModel>(new CModel(), [](CModel* model) { model->Release(); });
 }
 
+std::shared_ptr<CModel> ShareModel(CModel* model) {
+  if (model == nullptr) return {};
+  model->AddRef();
+  return std::shared_ptr<CModel>(model, [](CModel* shared) { shared->Release(); });
+}
+
 const std::vector<CModel*>& ModelList() { return Models(); }
 
 void ForgetModelObjects() {

@@ -78,6 +78,8 @@ class alignas(16) CModel {
 
 // A new model owned through a pointer that drops its reference.
 std::shared_ptr<CModel> MakeModel();
+// One more reference of `model`, dropped by the pointer; empty for null.
+std::shared_ptr<CModel> ShareModel(CModel* model);
 
 // Every live model, in construction order.
 const std::vector<CModel*>& ModelList();

@@ -15,6 +15,7 @@
 #include "platform/gfx/animation/d3dx_animation_controller.h"
 #include "platform/gfx/math/d3dx_math.h"
 #include "platform/gfx/d3d9/hresult.h"
+#include "platform/gfx/mesh/d3dx_frame.h"
 
 struct D3DFrame;
 struct D3DMesh;

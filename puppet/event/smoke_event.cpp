@@ -3,31 +3,11 @@
 
 #include "puppet/effect_links.h"
 #include "puppet/event/event_kinds.h"
+#include "puppet/inherited_update_scope.h"
 #include "puppet/locater/locater.h"
 #include "puppet/table/table_entry.h"
 
 namespace velkor::puppet {
-
-namespace {
-
-// The puff is made under the engine's inherited update switch, as the puppet's own effects are.
-class inherited_update_scope_t {
- public:
-  explicit inherited_update_scope_t(const effect_links_t& links) : links_(links) {
-    if (links_.exchange_inherited_update) saved_ = links_.exchange_inherited_update(1);
-  }
-  ~inherited_update_scope_t() {
-    if (links_.exchange_inherited_update) links_.exchange_inherited_update(saved_);
-  }
-  inherited_update_scope_t(const inherited_update_scope_t&) = delete;
-  inherited_update_scope_t& operator=(const inherited_update_scope_t&) = delete;
-
- private:
-  const effect_links_t& links_;
-  std::uint8_t saved_ = 0;
-};
-
-}  // namespace
 
 void smoke_t::fire(puppet_t* /*handle*/, implement_t& puppet) const {
   const implement_t::table_entry_t* entry = puppet.entry;
@@ -38,7 +18,8 @@ void smoke_t::fire(puppet_t* /*handle*/, implement_t& puppet) const {
   const effect_links_t& links = effect_links();
   const auto& spawn = raised ? links.spawn_smoke_puff_late : links.spawn_smoke_puff;
   if (!spawn) return;
-  const inherited_update_scope_t scope(links);
+  // The puff is made under the inherited update switch, as the puppet's own effects are.
+  const inherited_update_scope_t scope(true);
   const float size = puppet.base_scale * (puppet.horizontal_factor * size_factor);
   spawn(*point->position(), size);
 }

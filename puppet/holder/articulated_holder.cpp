@@ -154,6 +154,7 @@ void articulated_t::place(const placement_t& placement) {
   figure.SetFlip(effective_mirror);
   figure.SetRotation(placement.rotation);
   figure.SetRotationPivot(placement.pivot);
+  if (placement.context != nullptr) measure(placement);
 }
 
 }  // namespace velkor::puppet

@@ -26,22 +26,26 @@ class articulated_t final : public holder_t {
   void stop() override;
   void update(double dt) override;
   void place(const placement_t& placement) override;
-  // The figure's draw with its part blend filters is not in the model library yet: nothing.
-  void render(const render_pass_t&, std::uint32_t, const render_param_t&) override {}
+  void render(const render_pass_t& pass, std::uint32_t alpha, const render_param_t& params) override;
 
   articulated::SAnimeRef select_animation(const velkor::string_t& key);
 
   articulated::CArticulated* figure() const { return figure_.get(); }
+  // The figure's screen rectangle at its last placement with a draw context: where its draws
+  // clear the stencil.
+  const articulated::SFigureBounds& screen_bounds() const { return bounds_; }
 
  private:
   void set_end_hook(articulated::CArticulated::Handler hook);
   void show_new_direction();
+  void measure(const placement_t& placement);
 
   std::int32_t pattern_;
   std::shared_ptr<articulated::CArticulated> figure_;
   articulated::SAnimeRef current_animation_;
   // The figure's end hook as the holder installed it, put aside across a direction switch.
   articulated::CArticulated::Handler end_hook_;
+  articulated::SFigureBounds bounds_;
   bool drawn_late_ = false;
 };
 

@@ -1,8 +1,10 @@
 #include "puppet/holder/effect_holder.h"
 
-#include <bit>
+#include <utility>
 
+#include "effect/dispatch/dispatch_effect.h"
 #include "effect/effect.h"
+#include "puppet/inherited_update_scope.h"
 
 namespace velkor::puppet {
 
@@ -16,12 +18,13 @@ bool same(const D3DXVECTOR3& left, const D3DXVECTOR3& right) {
 
 }  // namespace
 
-effect_t::effect_t(std::uint32_t id, bool own_mask, std::int32_t parameter, float first_value, float second_value)
+effect_t::effect_t(std::int32_t id, bool own_mask, std::int32_t parameter, float first_value, float second_value)
     : saved_id_(id), own_mask_(own_mask) {
   request_.id = id;
-  request_.parameter = parameter;
-  request_.first_value = first_value;
-  request_.second_value = second_value;
+  request_.scale = 0.0f;
+  request_.variant = parameter;
+  request_.param1 = efEffect::SEffectParam::FromFloat(first_value);
+  request_.param2 = efEffect::SEffectParam::FromFloat(second_value);
 }
 
 effect_t::~effect_t() { end(); }
@@ -49,12 +52,10 @@ void effect_t::start(const placement_t& placement) {
   saved_id_ = request_.id;
   request_.position = placement.position;
   request_.scale = placement.size.y;
-  request_.direction = std::bit_cast<std::uint32_t>(facing_angle);
-  const effect_links_t& links = effect_links();
-  if (links.dispatch_effect) {
-    const std::uint8_t inherited = links.exchange_inherited_update ? links.exchange_inherited_update(own_mask_ ? 0 : 1) : 0;
-    effect_ = links.dispatch_effect(request_);
-    if (links.exchange_inherited_update) links.exchange_inherited_update(inherited);
+  request_.direction.x = facing_angle;
+  {
+    const inherited_update_scope_t scope(!own_mask_);
+    effect_ = efEffect::DispatchEffect(&request_);
   }
   request_.id = 0;
   if (effect_ == nullptr) return;

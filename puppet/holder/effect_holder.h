@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "puppet/effect_links.h"
+#include "effect/dispatch/effect_request.h"
 #include "puppet/holder/holder.h"
 
 namespace efEffect {
@@ -15,7 +15,7 @@ namespace velkor::puppet {
 
 class effect_t final : public holder_t {
  public:
-  effect_t(std::uint32_t id, bool own_mask, std::int32_t parameter, float first_value, float second_value);
+  effect_t(std::int32_t id, bool own_mask, std::int32_t parameter, float first_value, float second_value);
   ~effect_t() override;
 
   void collect_resources(resource_list_t&) override {}
@@ -30,15 +30,15 @@ class effect_t final : public holder_t {
   void render(const render_pass_t&, std::uint32_t, const render_param_t&) override {}
 
   efEffect::CEffect* running() const { return effect_; }
-  std::uint32_t pending_id() const { return request_.id; }
+  std::int32_t pending_id() const { return request_.id; }
 
  private:
   void start(const placement_t& placement);
   void follow(const placement_t& placement);
   void end();
 
-  SEffectRequest request_;
-  std::uint32_t saved_id_ = 0;
+  efEffect::SEffectRequest request_;
+  std::int32_t saved_id_ = 0;
   efEffect::CEffect* effect_ = nullptr;
   bool own_mask_;
 };

@@ -10,6 +10,8 @@
 #include "puppet/holder/direction_selector.h"
 #include "puppet/implement.h"
 #include "puppet/locater/locater.h"
+#include "puppet/motion/holder_motions.h"
+#include "scene/node/advancer.h"
 #include "vlib/noncopyable.h"
 #include "vlib/text/basic_string.h"
 
@@ -41,7 +43,7 @@ struct placement_t {
   std::uint32_t colour = 0;  // the alpha byte is the puppet's opacity
 };
 
-class holder_t : public velkor::noncopyable {
+class holder_t : public velkor::noncopyable, public holder_motions_t {
  public:
   virtual ~holder_t();
 
@@ -74,7 +76,8 @@ class holder_t : public velkor::noncopyable {
   bool playing = false;
   direction_selector_t selector;
   velkor::string_t current_key;
-  std::unique_ptr<std::vector<std::weak_ptr<void>>> observers;
+  // Advanced by the puppet's update instead of by the core.
+  std::unique_ptr<std::vector<std::weak_ptr<advancer::node_t>>> observers;
   float facing_angle = 0.0f;
   float view_angle = kDefaultViewAngle;
   bool mirror_inversion = false;

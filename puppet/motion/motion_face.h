@@ -12,6 +12,8 @@ class motion_face_t {
   virtual bool face_hold() const = 0;
   // Stores both and selects the shown face again.
   virtual void set_motion_face(std::int32_t face, bool hold) = 0;
+  // One step of the puppet's update: face animations advance here.
+  virtual void step(double /*dt*/) {}
 };
 
 }  // namespace velkor::puppet

@@ -54,9 +54,7 @@ bool CModelObj::Load(const char* name) {
               name != nullptr ? name : "(NULL)");
     return false;
   }
-  std::shared_ptr<CFieldMap> holder(CFieldMap::Create(), [](CFieldMap* made) {
-    if (made != nullptr) made->Release();
-  });
+  std::shared_ptr<CFieldMap> holder = MakeFieldMap();
   if (!holder) return false;
   g_TextureReduce = std::max(1u, velkor::field::field_reduce_divisor());
   const char* path = GetResourcePathA(20, name);

@@ -12,8 +12,8 @@ namespace {
 using namespace efEffect;
 using values_t = std::array<float, 4>;
 
-double Identity(double x) { return x; }
-double Square(double x) { return x * x; }
+float Identity(double x) { return static_cast<float>(x); }
+float Square(double x) { return static_cast<float>(x * x); }
 
 struct MotionCase {
   const char* name;

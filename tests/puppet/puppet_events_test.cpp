@@ -8,15 +8,20 @@
 #include <utility>
 #include <vector>
 
+#include "effect/effect_globals.h"
 #include "puppet/accessory.h"
 #include "puppet/effect_links.h"
 #include "puppet/event/event_kinds.h"
 #include "puppet/holder/holder.h"
+#include "puppet/locus.h"
 #include "puppet/locater/frame_locater.h"
 #include "puppet/player.h"
 #include "puppet/puppet.h"
 #include "puppet/table/table_entry.h"
+#include "scene/core/core.h"
+#include "scene3d/has_3d.h"
 #include "tests/puppet/figure_fixture.h"
+#include "tests/puppet/figure_holder.h"
 
 namespace {
 
@@ -24,34 +29,12 @@ using velkor::puppet::implement_t;
 using velkor::puppet::locater_t;
 using velkor::puppet::puppet_t;
 
-// A model figure's holder, as far as attach points go.
-class figure_holder_t : public velkor::puppet::holder_t {
- public:
-  explicit figure_holder_t(std::shared_ptr<D3DObject> figure) : figure_(std::move(figure)) {}
-  std::unique_ptr<locater_t> make_locater(std::weak_ptr<implement_t> owner, const char* name) override {
-    return velkor::puppet::make_frame_locater(std::move(owner), figure_.get(), name);
-  }
-  void collect_resources(velkor::puppet::resource_list_t&) override {}
-  double motion_length(const velkor::string_t&) override { return 0.0; }
-  double animation_length(const velkor::string_t&) override { return 0.0; }
-  bool play(const velkor::string_t&, bool) override { return false; }
-  bool play_at(const velkor::string_t&, double) override { return false; }
-  bool play_repeat(const velkor::string_t&, double, std::int32_t) override { return false; }
-  void stop() override {}
-  void update(double) override {}
-  void place(const velkor::puppet::placement_t&) override {}
-  void render(const velkor::puppet::render_pass_t&, std::uint32_t, const velkor::puppet::render_param_t&) override {}
-
- private:
-  std::shared_ptr<D3DObject> figure_;
-};
-
 class PuppetEvents : public ::testing::Test {
  protected:
   PuppetEvents() {
     entry.locaters = {"HEAD", "hand", "foot"};
     puppet->entry = &entry;
-    puppet->main_holder = std::make_unique<figure_holder_t>(puppet_test::make_figure());
+    puppet->main_holder = std::make_unique<puppet_test::figure_holder_t>(figure_);
   }
   ~PuppetEvents() override { velkor::puppet::install_effect_links({}); }
 
@@ -70,6 +53,7 @@ class PuppetEvents : public ::testing::Test {
 
   implement_t::anime_inf_t no_motion;
   implement_t::table_entry_t entry;
+  std::shared_ptr<D3DObject> figure_ = puppet_test::make_figure();
   std::shared_ptr<implement_t> puppet = std::make_shared<implement_t>(2.0f);
   puppet_t handle;
 };
@@ -110,21 +94,23 @@ struct spawned_puff {
   bool late;
   D3DXVECTOR3 position;
   float size;
-  std::uint8_t inherited_update;  // the engine's switch during the spawn
+  bool inherited_update;  // the engine's switch during the spawn
 };
 
 class SmokeEvents : public PuppetEvents {
  protected:
   void install_spawner() {
     velkor::puppet::effect_links_t links;
-    links.spawn_smoke_puff = [this](const D3DXVECTOR3& at, float size) { puffs.push_back({false, at, size, engine_switch}); };
-    links.spawn_smoke_puff_late = [this](const D3DXVECTOR3& at, float size) { puffs.push_back({true, at, size, engine_switch}); };
-    links.exchange_inherited_update = [this](std::uint8_t value) { return std::exchange(engine_switch, value); };
+    links.spawn_smoke_puff = [this](const D3DXVECTOR3& at, float size) {
+      puffs.push_back({false, at, size, efEffect::EffectInheritFlag});
+    };
+    links.spawn_smoke_puff_late = [this](const D3DXVECTOR3& at, float size) {
+      puffs.push_back({true, at, size, efEffect::EffectInheritFlag});
+    };
     velkor::puppet::install_effect_links(std::move(links));
   }
 
   std::vector<spawned_puff> puffs;
-  std::uint8_t engine_switch = 0;
 };
 
 TEST_F(SmokeEvents, APuffRisesAtTheAttachPointScaledByThePuppet) {
@@ -140,9 +126,9 @@ TEST_F(SmokeEvents, APuffRisesAtTheAttachPointScaledByThePuppet) {
   EXPECT_FLOAT_EQ(puffs[0].position.z, 3.0f);
   EXPECT_EQ(puffs[0].size, 1.5f);  // base scale 2 x (1.5 x 0.5)
   EXPECT_EQ(puffs[1].size, 0.75f);
-  EXPECT_EQ(puffs[0].inherited_update, 1);
-  EXPECT_EQ(puffs[1].inherited_update, 1);
-  EXPECT_EQ(engine_switch, 0) << "the switch is put back after the spawn";
+  EXPECT_TRUE(puffs[0].inherited_update);
+  EXPECT_TRUE(puffs[1].inherited_update);
+  EXPECT_FALSE(efEffect::EffectInheritFlag) << "the switch is put back after the spawn";
 }
 
 TEST_F(SmokeEvents, WithoutASpawnerOrAnAttachPointNothingStarts) {
@@ -157,7 +143,7 @@ TEST_F(SmokeEvents, WithoutASpawnerOrAnAttachPointNothingStarts) {
   puppet->main_holder.reset();
   velkor::puppet::smoke_t(1, 1.0f, true).fire(&handle, *puppet);
   EXPECT_TRUE(puffs.empty());
-  EXPECT_EQ(engine_switch, 0);
+  EXPECT_FALSE(efEffect::EffectInheritFlag);
 }
 
 using AccessoryEvents = PuppetEvents;
@@ -233,6 +219,9 @@ TEST_F(AccessoryEvents, WithoutAPlayerOrAStoreNothingChanges) {
 }
 
 TEST_F(PuppetEvents, BeginningATrailNeedsParametersAPlayerAndTrailEnds) {
+  const auto core = velkor::pre_shared::make<velkor::core::core_t>(nullptr, nullptr);
+  velkor::core::has_3d_t host(core.get());
+  puppet->host = &host;
   const auto param = std::make_shared<const implement_t::locus_param_t>();
   velkor::puppet::begin_locus_t(-1, param).fire(&handle, *puppet);  // no player
 
@@ -240,10 +229,19 @@ TEST_F(PuppetEvents, BeginningATrailNeedsParametersAPlayerAndTrailEnds) {
   velkor::puppet::begin_locus_t(-1, param).fire(&handle, *puppet);  // the figure has no trail ends
   EXPECT_FALSE(puppet->player->store);
   entry.locus = std::make_unique<implement_t::locus_default_t>();
+  entry.locus->first_end = 1;
+  entry.locus->second_end = 7;  // beyond the attach-point names: the one end serves for both
   velkor::puppet::begin_locus_t(-1, nullptr).fire(&handle, *puppet);
   EXPECT_FALSE(puppet->player->store);
   velkor::puppet::begin_locus_t(-1, param).fire(&handle, *puppet);
-  EXPECT_TRUE(puppet->player->store) << "the trail is recorded in the motion's store";
+  ASSERT_TRUE(puppet->player->store);
+  const auto trail = puppet->player->store->locus.lock();
+  ASSERT_TRUE(trail) << "the trail is recorded in the motion's store";
+  puppet->step_loci(0.0);
+  ASSERT_EQ(trail->samples().size(), 1u);
+  const D3DFrame* hand = puppet_test::frame_named(*figure_, "R_HAND");
+  EXPECT_FLOAT_EQ(trail->coloured()[0].position.y, hand->combined._42);
+  puppet->host = nullptr;
 }
 
 }  // namespace

@@ -6,12 +6,16 @@
 // window's art (tools/sample_art/message_art.h) and the title's pictures (bmp/title/bg.png,
 // buttons.png, buttons_hover.png, buttons_pressed.png, bmp/staff_stand.png) and the save and load
 // menus' pictures (tools/sample_art/save_menu_art.h), the lantern spirit's atlas
-// (articulated/lantern.png), the sample figure's texture (mesh/figure.png) and the sample stage's
-// textures (mesh/map/STAGE/smp01_floor.png, smp01_wall.png, smp01_path.png, smp01_water.png).
+// (articulated/lantern.png), the battle figures' round shadow (bmp/battle/shadow.png), the sample
+// figure's texture (mesh/figure.png), the sample stage's textures (mesh/map/STAGE/smp01_floor.png,
+// smp01_wall.png, smp01_path.png, smp01_water.png), the effect images (tools/sample_art/effect_art.h)
+// and the player's faces and weapon trail (tools/sample_art/puppet_face_art.h).
 #include <cstdio>
 #include <string>
 
+#include "tools/sample_art/effect_art.h"
 #include "tools/sample_art/figure_texture.h"
+#include "tools/sample_art/puppet_face_art.h"
 #include "tools/sample_art/lantern_art.h"
 #include "tools/sample_art/link_sprites.h"
 #include "tools/sample_art/menu_art.h"
@@ -19,6 +23,7 @@
 #include "tools/sample_art/stand_art.h"
 #include "tools/sample_art/stage_textures.h"
 #include "tools/sample_art/scene_art.h"
+#include "tools/sample_art/shadow_art.h"
 #include "tools/sample_art/voice_mark_art.h"
 #include "tools/sample_art/message_art.h"
 #include "tools/sample_art/title_art.h"
@@ -46,6 +51,12 @@ int main(int argc, char** argv) {
   }
   for (const auto& [name, picture] : sample_art::SaveMenuPictures()) {
     if (!picture.write_png(root + "/bmp/" + name + ".png", error)) {
+      std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  for (const auto& [name, picture] : sample_art::EffectPictures()) {
+    if (!picture.write_png(root + "/bmp/effect/" + name + ".png", error)) {
       std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
       return 1;
     }
@@ -83,7 +94,12 @@ int main(int argc, char** argv) {
       {"/bmp/title/buttons_pressed.png", sample_art::TitleButtons(2)},
       {"/bmp/staff_stand.png", sample_art::StaffStandingPicture()},
       {"/articulated/lantern.png", sample_art::LanternAtlas()},
+      {"/bmp/battle/shadow.png", sample_art::ShadowImage()},
       {"/mesh/figure.png", sample_art::FigureTexture()},
+      {"/mesh/ENEMY/face_neutral.png", sample_art::PuppetFace(sample_art::FaceMood::kNeutral)},
+      {"/mesh/ENEMY/face_angry.png", sample_art::PuppetFace(sample_art::FaceMood::kAngry)},
+      {"/mesh/ENEMY/face_hurt.png", sample_art::PuppetFace(sample_art::FaceMood::kHurt)},
+      {"/bmp/battle/trail.png", sample_art::TrailTexture()},
       {"/mesh/map/STAGE/smp01_floor.png", sample_art::StageFloorTexture()},
       {"/mesh/map/STAGE/smp01_wall.png", sample_art::StageWallTexture()},
       {"/mesh/map/STAGE/smp01_path.png", sample_art::StagePathTexture()},

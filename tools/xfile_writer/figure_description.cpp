@@ -43,6 +43,7 @@ class FigureLineReader {
       return true;
     }
     if ((verb == "box" || verb == "cylinder") && count >= 8 && count <= 10) return ReadPart(verb == "cylinder", count);
+    if (verb == "triangle" && count == 11) return ReadTriangle();
     if (verb == "set" && count == 2) {
       figure_.sets.push_back({line.words[1], {}, false, 0, {}});
       return true;
@@ -132,6 +133,17 @@ class FigureLineReader {
     if (count == 10) part.topBone = (*words_)[9];
     for (const std::string* bone : {&part.bone, &part.topBone})
       if (!bone->empty() && !FindFrame(*bone)) return Fail("the bone names an unknown frame");
+    mesh.parts.push_back(part);
+    return true;
+  }
+
+  bool ReadTriangle() {
+    if (!NeedMesh()) return false;
+    FigurePart part;
+    part.triangle = true;
+    if (!Reals(1, part.corners.data(), 9) || !Whole(10, part.material)) return false;
+    FigureMesh& mesh = figure_.meshes.back();
+    if (part.material >= mesh.materials.size()) return Fail("the part's material is not declared yet");
     mesh.parts.push_back(part);
     return true;
   }

@@ -11,6 +11,10 @@
 //   cylinder CX CY CZ RADIUS HEIGHT SIDES MATERIAL [BONE [BONE2]]
 //                                           a part of the mesh; its vertices weigh 1 on BONE,
 //                                           or go from BONE at the bottom to BONE2 at the top
+//   triangle X0 Y0 Z0 X1 Y1 Z1 X2 Y2 Z2 MATERIAL
+//                                           one face, clockwise as seen from its front; corners
+//                                           at the place of an earlier triangle's corner share
+//                                           that vertex (walk collision meshes need shared corners)
 //   set NAME                                an animation set; keys below belong to it
 //   key FRAME rotation TIME W X Y Z | key FRAME scale|position TIME X Y Z
 //   keytable SET MODE                       the key table of a set (0 loop, 1 once, 2 ping-pong)
@@ -38,6 +42,8 @@ struct FigureMaterial {
 
 struct FigurePart {
   bool cylinder = false;
+  bool triangle = false;
+  std::array<float, 9> corners{};  // triangle only
   std::array<float, 3> center{};
   std::array<float, 3> size{};  // box: edges; cylinder: radius, height, sides
   uint32_t material = 0;

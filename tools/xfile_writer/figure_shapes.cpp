@@ -77,7 +77,30 @@ class PartBuilder {
     }
   }
 
+  void FreeTriangle() {
+    Vec3 corners[3];
+    for (int c = 0; c < 3; ++c) corners[c] = {part_.corners[3 * c], part_.corners[3 * c + 1], part_.corners[3 * c + 2]};
+    const Vec3 a{corners[1][0] - corners[0][0], corners[1][1] - corners[0][1], corners[1][2] - corners[0][2]};
+    const Vec3 b{corners[2][0] - corners[0][0], corners[2][1] - corners[0][1], corners[2][2] - corners[0][2]};
+    Vec3 normal{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    const float length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+    if (length > 0)
+      for (float& n : normal) n /= length;
+    uint32_t index[3];
+    for (int c = 0; c < 3; ++c) index[c] = SharedCorner(corners[c], normal);
+    Triangle(index[0], index[1], index[2]);
+  }
+
  private:
+  uint32_t SharedCorner(const Vec3& position, const Vec3& normal) {
+    for (uint32_t shared : geometry_.sharedCorners)
+      if (geometry_.positions[shared] == position) return shared;
+    const auto index = static_cast<uint32_t>(geometry_.positions.size());
+    Vertex(position, normal, {position[0], position[2]});
+    geometry_.sharedCorners.push_back(index);
+    return index;
+  }
+
   float Height() const { return part_.size[1]; }
 
   void Vertex(const Vec3& position, const Vec3& normal, std::array<float, 2> uv) {
@@ -108,7 +131,8 @@ class PartBuilder {
 
 void AppendFigurePart(const FigurePart& part, FigureGeometry& geometry) {
   PartBuilder builder(part, geometry);
-  if (part.cylinder) builder.Cylinder();
+  if (part.triangle) builder.FreeTriangle();
+  else if (part.cylinder) builder.Cylinder();
   else builder.Box();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Boxes and cylinders as triangle lists with UVs, flat normals per side and bone weights per
+// Boxes, cylinders and single triangles as triangle lists with UVs, flat normals per side and bone weights per
 // vertex, wound clockwise as seen from outside (Direct3D's front faces).
 #include <array>
 #include <string>
@@ -17,6 +17,8 @@ struct FigureGeometry {
   std::vector<std::vector<std::pair<std::string, float>>> weights;
   std::vector<std::array<uint32_t, 3>> triangles;
   std::vector<uint32_t> triangleMaterials;
+  // The vertices of triangle parts, which later triangles reuse at the same place.
+  std::vector<uint32_t> sharedCorners;
 };
 
 void AppendFigurePart(const FigurePart& part, FigureGeometry& geometry);

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "effect/easing.h"
+#include "vlib/math/ease_functions.h"
 #include "tests/effect/model/mesh_device_test.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "effect/easing.h"
+#include "vlib/math/ease_functions.h"
 #include "tests/effect/model/mesh_device_test.h"
 #include "vlib/random/random_engine.h"
 

@@ -6,6 +6,7 @@
 #include "platform/gfx/effect/d3dx_effect.h"
 #include "tests/platform/mesh_load/mesh_load_fixture.h"
 #include "tests/platform/mesh_load/mesh_load_objects.h"
+#include "tests/platform/xfile/xfile_test_reading.h"
 
 namespace {
 
@@ -102,6 +103,46 @@ TEST(JoinedMeshLoad, FileWithoutMeshesFails) {
   EXPECT_EQ(joined.Load(XTree{{}, {FrameObject("empty", Translation(0, 0, 0))}}), E_FAIL);
   EXPECT_FALSE(joined.mesh);
   EXPECT_FALSE(joined.materials);
+}
+
+}  // namespace
+
+namespace {
+
+// Two described triangles that meet along an edge: corners at the same place are one vertex, so
+// the faces are neighbours and keep the corners and winding the description gives.
+TEST(JoinedMeshLoad, DescribedTrianglesShareTheirCommonCorners) {
+  const std::vector<uint8_t> file = WriteFigure(
+      "frame root - 0 0 0\n"
+      "mesh ramp root\n"
+      "material stone 0.5 0.5 0.5 1\n"
+      "triangle 0 0 0 0 0 1 1 0.5 0 0\n"
+      "triangle 0 0 1 1 0.5 1 1 0.5 0 0\n",
+      XEncoding::Text);
+  Joined joined;
+  ComPtr<ID3DXMesh>& mesh = joined.mesh;
+  ASSERT_EQ(D3DXLoadMeshFromXInMemory(file.data(), static_cast<uint32_t>(file.size()), D3DXMESH_SYSTEMMEM, nullptr,
+                                      joined.adjacency.put(), nullptr, nullptr, nullptr, mesh.put()),
+            D3D_OK);
+  ASSERT_EQ(mesh->GetNumVertices(), 4u);
+  ASSERT_EQ(mesh->GetNumFaces(), 2u);
+  EXPECT_EQ(MeshIndices(mesh.get()), (std::vector<uint32_t>{0, 1, 2, 1, 3, 2}));
+  EXPECT_EQ(joined.Vertex(3).at(0), 1.0f);
+  EXPECT_EQ(joined.Vertex(3).at(1), 0.5f);
+  EXPECT_EQ(joined.Vertex(3).at(2), 1.0f);
+  const auto* adjacency = static_cast<const uint32_t*>(joined.adjacency->GetBufferPointer());
+  EXPECT_EQ(adjacency[1], 1u);  // (0 0 1)-(1 0.5 0) borders the second face
+  EXPECT_EQ(adjacency[5], 0u);
+}
+
+TEST(JoinedMeshLoad, ATriangleWithAnUndeclaredMaterialIsRefused) {
+  xfile_writer::FigureDescription figure;
+  std::string error;
+  EXPECT_FALSE(xfile_writer::ReadFigureDescription(
+      xfile_test::SplitDescription("frame root - 0 0 0\nmesh m root\nmaterial a 1 1 1 1\n"
+                                   "triangle 0 0 0 0 0 1 1 0 0 1\n"),
+      figure, error));
+  EXPECT_EQ(error, "4: the part's material is not declared yet");
 }
 
 }  // namespace

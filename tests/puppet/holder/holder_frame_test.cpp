@@ -1,5 +1,6 @@
 // One headless frame of holders: the sample figure's model taken by the pass drawing only while
-// its holder renders it visible; a mirrored sprite holder whose body is drawn in pass kind 1 and
+// its holder renders it visible, and drawn in its pass through the puppet's pass callback; a
+// mirrored sprite holder whose body is drawn in pass kind 1 and
 // its subtractive part in pass kind 3; a late sprite drawn in pass kind 5 instead of 1; and a
 // sprite faded into linear vertex fog, its opaque part covered with the fog colour.
 #include <gtest/gtest.h>
@@ -17,13 +18,19 @@
 #include "device/sprite/sprite.h"
 #include "model/instance/model.h"
 #include "model/instance/model_pass.h"
+#include "model/instance/model_state.h"
+#include "model/instance/model_subset.h"
 #include "platform/image/image.h"
 #include "puppet/holder/model_holder.h"
+#include "puppet/implement.h"
+#include "puppet/puppet.h"
 #include "puppet/holder/sprite_draw.h"
 #include "puppet/holder/sprite_holder.h"
+#include "puppet/render/render_callback_param.h"
 #include "puppet/render/render_param.h"
 #include "puppet/render/render_pass.h"
 #include "tests/device/sprite_test_file.h"
+#include "tests/puppet/holder/holder_scene.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/run_program.h"
@@ -74,6 +81,15 @@ std::string solid_png(std::uint32_t colour) {
   return std::string(file.begin(), file.end());
 }
 
+// A field material set-up that puts every subset of a model into draw group 1, sub-layer 0,
+// pass 1.
+HRESULT group_one_setup(CModel*, D3DXFRAME*, D3DMesh*, SModelSubset* subset, void*) {
+  subset->group = 1;
+  subset->sublayer = 0;
+  subset->passMask = 1;
+  return S_OK;
+}
+
 class HolderFrame : public test_support::HeadlessDeviceTest {
  protected:
   void SetUp() override {
@@ -89,15 +105,7 @@ class HolderFrame : public test_support::HeadlessDeviceTest {
     g_TextureMipLevels = 1;
     folder_.write("program/sprite/pic/red.png", solid_png(kRed));
     folder_.write("program/sprite/pic/grey.png", solid_png(kGrey));
-    const D3DVIEWPORT9 viewport{0, 0, kSize, kSize, 0.0f, 1.0f};
-    D3D_SetViewport(&viewport);
-    ASSERT_EQ(D3D_SetPerspective(D3DX_PI / 2, 1.0f, 1.0f, 100.0f), D3D_OK);
-    const D3DXVECTOR3 eye(0, 0, -4), at(0, 0, 0), up(0, 1, 0);
-    D3D_SetView(&eye, &at, &up);
-    D3DXMATRIX identity;
-    D3DXMatrixIdentity(&identity);
-    D3D_SetTransform(D3DTS_WORLD, &identity);
-    D3D_UpdateScreenTransform();
+    ASSERT_NO_FATAL_FAILURE(holder_test::use_front_camera(kSize));
   }
   void TearDown() override {
     ClearImageCache();
@@ -138,21 +146,20 @@ class HolderFrame : public test_support::HeadlessDeviceTest {
 
   template <class Draw>
   void draw_frame(Draw draw) {
-    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, kBlack, 1.0f, 0),
-              D3D_OK);
-    ASSERT_EQ(device_->BeginScene(), D3D_OK);
-    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-    device_->SetRenderState(D3DRS_ZWRITEENABLE, 1);
-    device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
-    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
-    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    device_->SetRenderState(D3DRS_LIGHTING, 0);
+    ASSERT_NO_FATAL_FAILURE(holder_test::begin_holder_frame(device_));
     draw();
     ASSERT_EQ(device_->EndScene(), D3D_OK);
   }
 
   std::uint32_t pixel(int x, int y) { return test_support::BackBufferPixel(device_, x, y); }
+  // The red channels of the frame, summed.
+  int red_sum() {
+    int sum = 0;
+    for (std::uint32_t value : test_support::OpaqueBackBufferPixels(device_)) {
+      sum += static_cast<int>((value >> 16) & 0xFF);
+    }
+    return sum;
+  }
   int lit_pixels() {
     int count = 0;
     for (std::uint32_t value : test_support::OpaqueBackBufferPixels(device_)) count += value != kBlack;
@@ -237,6 +244,83 @@ TEST_F(HolderFrame, ModelIsTakenByThePassDrawingOnlyWhileItsHolderRendersItVisib
     DrawModelsPass(1, 0, 0xFFFFFFFF, nullptr);
   }));
   EXPECT_TRUE(phases.empty());
+  EXPECT_EQ(lit_pixels(), 0);
+}
+
+// The model of a puppet's holder drawn by the pass drawing through the puppet's pass callback:
+// with the holder's opacity, reporting the pass to the battle view's render callback, kept back
+// when that callback draws it, and in inverted colours while the puppet is inverted.
+TEST_F(HolderFrame, PuppetModelIsDrawnInItsPassThroughThePuppetsPassCallback) {
+  velkor::puppet::puppet_t handle;
+  velkor::puppet::implement_t puppet(1.0f);
+  puppet.owner = &handle;
+  ModelLayerState().fieldMaterialSetup = &group_one_setup;
+  puppet.main_holder = velkor::puppet::make_holder('M', "figure", true, 1, 0, &puppet);
+  ModelLayerState().fieldMaterialSetup = nullptr;
+  auto* holder = static_cast<velkor::puppet::model_t*>(puppet.main_holder.get());
+  ASSERT_NE(holder->model(), nullptr);
+  std::vector<velkor::puppet::model_render_callback_param_t> records;
+  bool takes_over = false;
+  puppet.render_callback = [&](velkor::puppet::render_callback_param_t* param) {
+    auto* record = dynamic_cast<velkor::puppet::model_render_callback_param_t*>(param);
+    EXPECT_NE(record, nullptr);
+    if (record != nullptr) records.push_back(*record);
+    return takes_over;
+  };
+  ASSERT_TRUE(holder->play("STAND", false));
+  holder->update(1.0 / 60.0);
+  const auto frame = [&](std::uint32_t colour, std::uint32_t alpha) {
+    holder->place(at({0.0f, -1.0f, 0.0f}, colour));
+    draw_frame([&] {
+      device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+      device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+      device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+      holder->render(render_pass_t{nullptr, 1, 0, 0}, alpha, params_);
+      DrawModelsPass(1, 0, 1, nullptr);
+    });
+  };
+
+  ASSERT_NO_FATAL_FAILURE(frame(0xFFFFFFFF, 255));
+  const int opaque = red_sum();
+  const std::vector<std::uint32_t> plain = test_support::OpaqueBackBufferPixels(device_);
+  EXPECT_GT(lit_pixels(), 20);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_TRUE(records[0].before);
+  EXPECT_FALSE(records[1].before);
+  for (const auto& record : records) {
+    EXPECT_EQ(record.puppet, &handle);
+    EXPECT_EQ(record.draw_group, 1);
+    EXPECT_EQ(record.sub_layer, 0);
+    EXPECT_EQ(record.pass_mask, 1u);
+  }
+
+  ASSERT_NO_FATAL_FAILURE(frame(0x80FFFFFF, 128));
+  EXPECT_NEAR(red_sum(), opaque / 2, opaque / 10) << "the vertices carry the holder's opacity";
+
+  const auto inverted = std::make_shared<bool>(true);
+  puppet.push_invert(inverted);
+  ASSERT_NO_FATAL_FAILURE(frame(0xFFFFFFFF, 255));
+  const std::vector<std::uint32_t> shown = test_support::OpaqueBackBufferPixels(device_);
+  ASSERT_EQ(shown.size(), plain.size());
+  int complements = 0;
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    if (plain[i] == kBlack) continue;
+    const std::uint32_t sum = (plain[i] & 0xFF) + (shown[i] & 0xFF);
+    complements += sum >= 250 && sum <= 260;
+  }
+  EXPECT_GT(complements, 20) << "the figure is drawn in inverted colours";
+  EXPECT_EQ(puppet.stage_guard, nullptr);
+  *inverted = false;
+
+  records.clear();
+  takes_over = true;
+  ASSERT_NO_FATAL_FAILURE(frame(0xFFFFFFFF, 255));
+  EXPECT_EQ(lit_pixels(), 0) << "a render callback that draws the model itself keeps the subsets back";
+  EXPECT_EQ(records.size(), 1u);
+
+  records.clear();
+  ASSERT_NO_FATAL_FAILURE(frame(0xFFFFFFFF, 0));
+  EXPECT_TRUE(records.empty());
   EXPECT_EQ(lit_pixels(), 0);
 }
 

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "device/sound/direct_sound.h"
 #include "model/instance/model.h"
 #include "model/object/d3d_frame.h"
 #include "model/object/d3d_mesh.h"
@@ -16,11 +15,7 @@
 #include "puppet/holder/model_holder.h"
 #include "puppet/render/render_param.h"
 #include "puppet/render/render_pass.h"
-#include "tests/support/headless_device.h"
-#include "tests/support/run_program.h"
-#include "tests/support/temp_folder.h"
-#include "vlib/files/file_layer.h"
-#include "vlib/log.h"
+#include "tests/puppet/holder/sample_program_test.h"
 
 namespace {
 
@@ -32,23 +27,8 @@ struct plain_params_t final : velkor::puppet::render_param_t {
   void alt_placement(D3DXVECTOR3*, D3DXVECTOR2*) const override {}
 };
 
-class SampleModelHolder : public test_support::HeadlessDeviceTest {
+class SampleModelHolder : public holder_test::SampleProgramTest {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(CreateDevice(64, 64));
-    test_support::UseTemporaryHomeOnce();
-    std::string error;
-    ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder_.path(), &error))
-        << error;
-    ASSERT_TRUE(SUCCEEDED(DirectSound::Initialize()));
-    loggingEnabled = 1;
-  }
-  void TearDown() override {
-    DestroyDirectSound();
-    SetProgramFolder(L"");
-    HeadlessDeviceTest::TearDown();
-  }
-
   std::unique_ptr<model_t> figure(std::int32_t option = 1) {
     testing::internal::CaptureStderr();
     auto made = velkor::puppet::make_holder('M', "figure", true, option, 0, nullptr);
@@ -61,8 +41,6 @@ class SampleModelHolder : public test_support::HeadlessDeviceTest {
     D3DObject& object = *holder.model()->object;
     return object.GetAnimationPeriod(object.FindAnimation(name));
   }
-
-  test_support::TempFolder folder_;
 };
 
 }  // namespace

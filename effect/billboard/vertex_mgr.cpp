@@ -1,0 +1,180 @@
+#include "effect/billboard/vertex_mgr.h"
+
+#include "device/graphics/application/d3d_application.h"
+#include "device/graphics/drawing/d3d_state_guards.h"
+#include "device/graphics/drawing/graphic_device.h"
+#include "device/graphics/resources/d3d_texture.h"
+#include "effect/billboard/billboard.h"
+#include "effect/billboard/billboard_projection.h"
+#include "effect/effect_globals.h"
+#include "effect/resources/effect_texture.h"
+
+uint32_t g_billboardVertexCount = 0;
+uint32_t g_billboardDrawCalls = 0;
+
+namespace {
+
+CVertexMgr* g_vertexMgrs[kBillboardLayerCount] = {};
+alignas(16) unsigned char g_billboardVertices[kBillboardBatchVertices * kBillboardVertexBytes];
+uint16_t g_quadIndices[kBillboardBatchQuads * 6] = {0xFFFF};
+
+void BuildQuadIndices() {
+  for (uint32_t quad = 0; quad < kBillboardBatchQuads; ++quad) {
+    const uint16_t b = static_cast<uint16_t>(quad * 4);
+    uint16_t* q = &g_quadIndices[quad * 6];
+    q[0] = b;
+    q[1] = b + 1;
+    q[2] = b + 2;
+    q[3] = b + 2;
+    q[4] = b + 1;
+    q[5] = b + 3;
+  }
+}
+
+bool InLayerRange(int layer) { return layer >= 0 && layer < kBillboardLayerCount; }
+
+}  // namespace
+
+CVertexMgr::CVertexMgr(int layer)
+    : CEffect(layer, efEffect::kEffectAllGroups, efEffect::kEffectAllGroups, 0.0,
+              efEffect::kRegisterAppendOnOverlay) {}
+
+CVertexMgr* CVertexMgr::OfLayer(int layer) { return InLayerRange(layer) ? g_vertexMgrs[layer] : nullptr; }
+
+CBillboard* CVertexMgr::Add(CBillboard* billboard) {
+  if (billboard == nullptr || !InLayerRange(billboard->layer)) return nullptr;
+  CVertexMgr*& manager = g_vertexMgrs[billboard->layer];
+  if (manager == nullptr) {
+    manager = new CVertexMgr(billboard->layer);
+    if (g_quadIndices[0] == 0xFFFF) BuildQuadIndices();
+  }
+  if (billboard->flags & kBillboardRegistered) return billboard;
+  int32_t slot;
+  if (!manager->freeSlots_.empty()) {
+    slot = manager->freeSlots_.back();
+    manager->freeSlots_.pop_back();
+    manager->slots_[static_cast<size_t>(slot)] = billboard;
+  } else {
+    slot = static_cast<int32_t>(manager->slots_.size());
+    manager->slots_.push_back(billboard);
+  }
+  billboard->flags |= kBillboardRegistered;
+  billboard->index = slot;
+  return billboard;
+}
+
+CBillboard* CVertexMgr::AddWithTexture(const char* name, CBillboard* billboard) {
+  if (Add(billboard) == nullptr) return nullptr;
+  D3DTexture::ReleaseSlot(&billboard->texture);
+  LoadEffectTexture(&billboard->texture, name);
+  return billboard;
+}
+
+CVertexMgr::~CVertexMgr() {
+  for (CBillboard* billboard : slots_) {
+    if (billboard == nullptr) continue;
+    // A kept billboard goes back to its owner unregistered, so that it may be added again.
+    billboard->flags &= ~kBillboardRegistered;
+    if (!(billboard->flags & kBillboardKeepOnFinish)) delete billboard;
+  }
+  if (g_vertexMgrs[layer] == this) g_vertexMgrs[layer] = nullptr;
+}
+
+void CVertexMgr::Unregister(size_t index) {
+  CBillboard* billboard = slots_[index];
+  billboard->flags &= ~kBillboardRegistered;
+  slots_[index] = nullptr;
+  freeSlots_.push_back(static_cast<int32_t>(index));
+  if (billboard->flags & kBillboardKeepOnFinish) {
+    billboard->flags |= kBillboardUpdated;
+  } else {
+    delete billboard;
+  }
+}
+
+bool CVertexMgr::Update(double dt) {
+  // Billboards registered meanwhile (after-images) may grow the array: it is re-read each step.
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    CBillboard* billboard = slots_[i];
+    if (billboard == nullptr) continue;
+    double step = dt * billboard->timeScale;
+    if (billboard->elapsed < 0.0) {
+      billboard->elapsed += step;
+      if (billboard->elapsed < 0.0) continue;
+    }
+    if (!(billboard->flags & kBillboardUpdated) || !(billboard->updateMask & efEffect::EffectUpdateMask)) step = 0.0;
+    billboard->elapsed += step;
+    if (billboard->Update(step)) {
+      billboard->flags |= kBillboardUpdated;
+    } else {
+      Unregister(i);
+    }
+  }
+  return HasLiveBillboards();
+}
+
+void CVertexMgr::TakeBatchState(const CBillboard& billboard) {
+  batch_.texture = billboard.texture;
+  batch_.depthTest = billboard.depthTest;
+  batch_.fvf = billboard.GetFVF();
+  batch_.vertexSize = billboard.GetVertexSize();
+}
+
+bool CVertexMgr::Draw() {
+  if (!HasLiveBillboards()) return false;
+  const SavedSamplerState wrapU = SaveAndSetSamplerState(D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+  const SavedSamplerState wrapV = SaveAndSetSamplerState(D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+  const SavedRenderState depth = SaveAndSetRenderState(D3DRS_ZENABLE, 0);
+  const SavedRenderState lighting = SaveAndSetRenderState(D3DRS_LIGHTING, 0);
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  D3D_SetTransform(D3DTS_WORLD, &identity);
+  g_billboardVertexCount = 0;
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    if (slots_[i] != nullptr && (slots_[i]->drawMask & efEffect::EffectDrawMask)) {
+      DrawBatches(i);
+      break;
+    }
+  }
+  RestoreRenderState(lighting);
+  RestoreRenderState(depth);
+  RestoreSamplerState(wrapV);
+  RestoreSamplerState(wrapU);
+  return HasLiveBillboards();
+}
+
+void CVertexMgr::DrawBatches(size_t first) {
+  TakeBatchState(*slots_[first]);
+  for (size_t i = first; i < slots_.size(); ++i) {
+    CBillboard* billboard = slots_[i];
+    if (billboard == nullptr || billboard->elapsed < 0.0 || !(billboard->drawMask & efEffect::EffectDrawMask)) {
+      continue;
+    }
+    if (!(billboard->flags & kBillboardUpdated) && !billboard->Update(0.0)) {
+      Unregister(i);
+      continue;
+    }
+    if (billboard->texture != batch_.texture || billboard->depthTest != batch_.depthTest ||
+        billboard->GetFVF() != batch_.fvf ||
+        g_billboardVertexCount + kBillboardMaxVertices > kBillboardBatchVertices) {
+      if (g_billboardVertexCount != 0) Flush();
+      TakeBatchState(*billboard);
+    }
+    g_billboardVertexCount += static_cast<uint32_t>(
+        billboard->BuildVertices(g_billboardVertices + g_billboardVertexCount * batch_.vertexSize));
+  }
+  if (g_billboardVertexCount != 0) Flush();
+}
+
+void CVertexMgr::Flush() {
+  IDirect3DDevice9Ex* device = velkor::graphic::current_device();
+  if (device != nullptr) {
+    device->SetFVF(batch_.fvf);
+    BindBillboardTexture(device, batch_.texture);
+    device->SetRenderState(D3DRS_ZENABLE, batch_.depthTest ? 1u : 0u);
+    device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, g_billboardVertexCount, g_billboardVertexCount / 2,
+                                   g_quadIndices, D3DFMT_INDEX16, g_billboardVertices, batch_.vertexSize);
+    ++g_billboardDrawCalls;
+  }
+  g_billboardVertexCount = 0;
+}

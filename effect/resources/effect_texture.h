@@ -1,0 +1,7 @@
+#pragma once
+// An effect's texture by name: "bmp\effect\<name>.png" unless the name begins with a backslash.
+class D3DTexture;
+
+// Fills `slot` with one reference: the loaded texture of that path, else a new one made at the
+// field's reduced size. False (slot null) when it cannot be loaded.
+bool LoadEffectTexture(D3DTexture** slot, const char* name);
