@@ -81,6 +81,10 @@ inline constexpr const char* kEffectStageCoordSetUniform = "u_stageCoordSet";
 // and the FOGCOLOR render state as red, green, blue, alpha in 0-1 (vec4): a program that shades
 // its own fog blends toward it, as the fixed-function fog would.
 inline constexpr const char* kEffectFogColorUniform = "u_fogColor";
+// Half a pixel of the viewport in clip units (vec2), by which the generated programs move
+// transformed positions onto Direct3D's pixel centres: a pass that draws over a fixed-function
+// draw adds it to land on the same pixels and depths.
+inline constexpr const char* kEffectPixelOffsetUniform = "u_pixelOffset";
 
 // The fixed-function vertex stage for pixel-only effects: positions pre-transformed or through
 // world x view x projection, the diffuse colour (white when the vertex has none), and per stage

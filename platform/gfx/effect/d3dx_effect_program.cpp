@@ -207,6 +207,7 @@ std::unique_ptr<EffectPassProgram> EffectPassProgram::Build(const GlApi& gl,
   result->worldViewProjection_ = gl.GetUniformLocation(program, kEffectWorldViewProjectionUniform);
   result->stageCoordSet_ = gl.GetUniformLocation(program, kEffectStageCoordSetUniform);
   result->fogColor_ = gl.GetUniformLocation(program, kEffectFogColorUniform);
+  result->pixelOffset_ = gl.GetUniformLocation(program, kEffectPixelOffsetUniform);
   return result;
 }
 
@@ -259,6 +260,13 @@ void EffectPassProgram::SetDeviceUniforms(const FixedFunctionDevice& device) {
     D3DXMatrixMultiply(&combined, &combined, &projection);
     // Direct3D's rows become OpenGL's columns, so the program's u * v is Direct3D's v * M.
     gl.UniformMatrix4fv(worldViewProjection_, 1, GL_FALSE, &combined.m[0][0]);
+  }
+  if (pixelOffset_ >= 0) {
+    D3DVIEWPORT9 viewport{};
+    context_->device->GetViewport(&viewport);
+    const float value[2] = {1.0f / static_cast<float>(std::max<uint32_t>(viewport.Width, 1)),
+                            1.0f / static_cast<float>(std::max<uint32_t>(viewport.Height, 1))};
+    gl.Uniform2fv(pixelOffset_, 1, value);
   }
   if (fogColor_ >= 0) {
     uint32_t colour = 0;

@@ -74,6 +74,7 @@ class EffectPassProgram final : public GlProgramOverride {
   GLint worldViewProjection_ = -1;
   GLint stageCoordSet_ = -1;
   GLint fogColor_ = -1;
+  GLint pixelOffset_ = -1;
 };
 
 }  // namespace platform::gfx

@@ -8,7 +8,8 @@ namespace platform::gfx {
 namespace {
 
 // Row vectors times the effect's matrices (uploaded as given), so `m * v` is Direct3D's v x M.
-// Clip y turns over and depth runs from 0 to w, as for every program of this platform.
+// Clip y turns over and depth runs from 0 to w, as for every program of this platform; the
+// receivers, drawn again over their own fixed-function pixels, take the same half-pixel shift.
 constexpr const char* kCasterVertex = R"(#version 330 core
 in vec4 a_position;
 in vec4 a_texcoord0;
@@ -43,6 +44,7 @@ uniform mat4 mWV;
 uniform mat4 mP;
 uniform mat4 mLVP;
 uniform mat4 mTex0;
+uniform vec2 u_pixelOffset;
 out vec4 v_light;
 out vec2 v_uv;
 void main() {
@@ -50,7 +52,8 @@ void main() {
   vec4 clip = mP * (mWV * position);
   v_light = mLVP * position;
   v_uv = (mTex0 * vec4(a_texcoord0.xy, 1.0, 0.0)).xy;
-  gl_Position = vec4(clip.x, -clip.y, clip.z * 2.0 - clip.w, clip.w);
+  gl_Position = vec4(clip.x + clip.w * u_pixelOffset.x, -clip.y + clip.w * u_pixelOffset.y,
+                     clip.z * 2.0 - clip.w, clip.w);
 }
 )";
 

@@ -187,6 +187,32 @@ TEST_F(DrawFieldTest, ACasterDarkensTheReceiverBelowIt) {
   EXPECT_EQ(Red(shaded), Blue(shaded));
 }
 
+TEST_F(DrawFieldTest, ReceiversAreDarkenedOnExactlyThePixelsTheyFirstCovered) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(64, D3DFMT_D16, {0.3f, 1.2f, -7}, {0, 0, 0}));
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Direction = {0.0f, -1.0f, 0.0f};
+  device_->SetLight(0, &light);
+  Place("ground", Box{{-2.3f, -0.5f, -2.1f}, {2.2f, 0, 2.4f}, kWhite, 1, 0x1 | 0x2000});
+  // The field's own model, a receiver too, so that the light's fit reaches up to it.
+  MakeFieldMap(Place("roof", Box{{-8, 2, -8}, {8, 2.5f, 8}, kRed, 1, 0x1 | 0x1000 | 0x2000}));
+  FieldRenderState().features |= field_feature::kShadows;
+  SFieldSetting setting = Plain();
+  setting.shadow_map_value1 = 0.7f;
+  setting.shadow_map_value2 = 0.001f;
+  Frame(setting);
+
+  // The ground is wholly in the roof's shadow: every grey pixel is shadowed ground, none
+  // left half-done at the ground's edges.
+  int shaded = 0;
+  for (uint32_t pixel : test_support::OpaqueBackBufferPixels(device_)) {
+    if (Green(pixel) == 0) continue;  // background and roof
+    ++shaded;
+    EXPECT_NEAR(Red(pixel), 77, 2) << std::hex << pixel;
+  }
+  EXPECT_GT(shaded, 100);
+}
+
 TEST_F(DrawFieldTest, GlareBrightensAroundABrightQuadOnly) {
   ASSERT_NO_FATAL_FAILURE(OpenDevice(64, D3DFMT_D16, {0, 0, -5}, {0, 0, 0}));
   Place("lamp", Box{{-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0.5f}, kWhite});
@@ -286,6 +312,34 @@ TEST_F(DrawFieldTest, GroundPlaneBackgroundFillsOnlyBelowTheHorizon) {
   D3D_SetView(&eye, &up_at, &up);
   const platform::win::RECT rect{0, 0, 64, 64};
   EXPECT_EQ(DrawHorizonPlane(rect, state.background_texture, kWhite, setting), 0);
+}
+
+TEST_F(DrawFieldTest, GroundPlaneFogsTowardsTheHorizonThroughItsVertexFog) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(64, D3DFMT_D16, {0, 2, -10}, {0, 2, 0}));
+  SFieldRenderState& state = FieldRenderState();
+  ASSERT_EQ(CreateTexture(4, 4, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &state.background_texture), D3D_OK);
+  state.background_texture->ColorFill(nullptr, 0xFF00FF00);
+  state.features |= field_feature::kBackground;
+  SFieldSetting setting = Plain();
+  setting.bg_form = 3;
+  setting.bg_color = 0xFFFFFFFF;
+  setting.fog_enable = 1;
+  setting.fog_color = 0xFFFF0000;
+  setting.fog_start = 0.0f;
+  setting.fog_end = 50.0f;
+  setting.ApplyFog();
+  Frame(setting);
+
+  // Near the bottom the ground is close and nearly clear; its top row, just inside the fog
+  // end, is mostly fog.
+  int top = 0;
+  while (top < 63 && Pixel(32, top) == kWhite) ++top;
+  ASSERT_GT(top, 31);
+  const uint32_t near = Pixel(32, 63);
+  const uint32_t far = Pixel(32, top);
+  EXPECT_GT(Green(near), 0xC0);
+  EXPECT_LT(Red(near), 0x40);
+  EXPECT_GT(Red(far), 2 * Green(far));
 }
 
 TEST_F(DrawFieldTest, ClipMarksTheStencilWherePoketShows) {

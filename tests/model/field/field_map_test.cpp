@@ -19,6 +19,8 @@
 #include "model/field/shadow_receiver_bounds.h"
 #include "model/extension/material_extend.h"
 #include "model/instance/model_subset.h"
+#include "model/object/d3d_mesh.h"
+#include "model/object/d3d_frame.h"
 #include "model/object/d3d_object.h"
 #include "tests/model/instance/model_instance_fixture.h"
 
@@ -292,6 +294,38 @@ TEST_F(FieldMapTest, TheShadowReceiverBoxHoldsOnlyReceivingSubsetsOfTheOpaqueAnd
       EXPECT_EQ(shadow->box_max.y, -FLT_MAX);
     }
   }
+}
+
+TEST_F(FieldMapTest, ASkinnedReceiverWidensTheBoxByItsBindPoseNotItsAnimatedVertices) {
+  SetSetup([](CModel*, D3DXFRAME*, D3DMesh*, SModelSubset* subset, void*) {
+    subset->group = 1;
+    subset->passMask = kMaterialReceiver;
+    subset->owned = std::make_unique<SFieldMaterialExtend>();
+    return S_OK;
+  });
+  CFieldMap* map = Map();
+  CModel* model = map->Load("mesh\\skin.x", nullptr, nullptr, nullptr, true, D3DXMESH_SYSTEMMEM);
+  ASSERT_NE(model, nullptr);
+  D3DXFRAME* bone = D3DXFrameFind(model->object->rootFrame, "bone");
+  ASSERT_NE(bone, nullptr);
+  D3DXMatrixTranslation(&bone->TransformationMatrix, 5.0f, 0.0f, 0.0f);
+  ASSERT_EQ(model->Draw(nullptr, 0.0), S_OK);
+
+  // The skin has moved the working vertices along x.
+  const auto* mesh = static_cast<D3DMesh*>(model->object->rootFrame->pMeshContainer);
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_TRUE(mesh->IsSkinned());
+  void* data = nullptr;
+  ASSERT_EQ(mesh->MeshData.pMesh->LockVertexBuffer(D3DLOCK_READONLY, &data), D3D_OK);
+  const float moved_x = *static_cast<const float*>(data);
+  mesh->MeshData.pMesh->UnlockVertexBuffer();
+  ASSERT_GT(moved_x, 3.0f);
+
+  std::unique_ptr<SFieldShadow, void (*)(SFieldShadow*)> shadow(new SFieldShadow,
+                                                                 [](SFieldShadow* s) { s->Destroy(); });
+  ComputeShadowReceiverBox(*shadow, map);
+  ExpectVector(shadow->box_min, -1.0f, -1.0f, -1.0f);
+  ExpectVector(shadow->box_max, 1.0f, 1.0f, 1.0f);
 }
 
 }  // namespace
