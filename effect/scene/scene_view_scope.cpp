@@ -1,8 +1,7 @@
 #include "effect/scene/scene_view_scope.h"
 
 #include "device/graphics/application/d3d_application.h"
-#include "effect/effect_lights.h"
-#include "effect/resources/billboard_view.h"
+#include "effect/effect_screen_steps.h"
 #include "effect/scene/scene_info.h"
 
 namespace efEffect {
@@ -11,11 +10,6 @@ namespace {
 
 constexpr float kSceneNear = 1.0f;
 constexpr float kSceneFar = 2000.0f;
-
-void RefreshViewAndLights() {
-  GetBillboardView().Update();
-  CLight::ApplyLights();
-}
 
 float ScreenAspect(const D3DApplication& app) {
   const float height = static_cast<float>(app.present.BackBufferHeight);
@@ -58,7 +52,7 @@ CSceneViewScope::CSceneViewScope() {
     D3D_SetPerspective(camera.fov == 0.0f ? kSceneDefaultFov : camera.fov, ScreenAspect(*app), kSceneNear,
                        kSceneFar);
   }
-  RefreshViewAndLights();
+  PrepareEffectView();
 }
 
 CSceneViewScope::~CSceneViewScope() {
@@ -74,7 +68,7 @@ CSceneViewScope::~CSceneViewScope() {
     app->zNear = zNear_;
     app->zFar = zFar_;
   }
-  RefreshViewAndLights();
+  PrepareEffectView();
 }
 
 }  // namespace efEffect
