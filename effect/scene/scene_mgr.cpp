@@ -1,5 +1,6 @@
 #include "effect/scene/scene_mgr.h"
 
+#include <array>
 #include <cmath>
 
 #include "device/graphics/application/d3d_application.h"
@@ -7,6 +8,7 @@
 #include "device/graphics/resources/d3d_texture.h"
 #include "effect/billboard/billboard.h"
 #include "effect/billboard/billboard_projection.h"
+#include "effect/billboard/quad_indices.h"
 #include "effect/effect_globals.h"
 #include "effect/resources/effect_texture.h"
 #include "effect/scene/scene_info.h"
@@ -40,20 +42,11 @@ int PreRollSteps(int32_t type) {
 
 const uint16_t* SceneQuadIndices() {
   static const auto indices = [] {
-    static uint16_t list[kSceneBatchQuads * 6];
-    for (uint32_t quad = 0; quad < kSceneBatchQuads; ++quad) {
-      const auto b = static_cast<uint16_t>(quad * 4);
-      uint16_t* q = &list[quad * 6];
-      q[0] = b;
-      q[1] = b + 1;
-      q[2] = b + 2;
-      q[3] = b + 2;
-      q[4] = b + 1;
-      q[5] = b + 3;
-    }
+    std::array<uint16_t, kSceneBatchQuads * 6> list{};
+    WriteQuadIndices(list.data(), kSceneBatchQuads);
     return list;
   }();
-  return indices;
+  return indices.data();
 }
 
 D3DXVECTOR3 LookAtTarget() {
