@@ -125,15 +125,15 @@ void CSceneMgr::SpawnDue(double dt) {
 }
 
 void CSceneMgr::SpawnParticle() {
-  std::unique_ptr<CBillboard> made = MakeSceneParticle(GetSceneInfo(), LookAtTarget());
-  if (!made) return;
+  const SSceneInfo& info = GetSceneInfo();
+  if (!IsSceneKind(info.type)) return;
   for (scene_particle_t& particle : particles_) {
     if (!particle.dead) continue;
-    particle.billboard = std::move(made);
+    MakeSceneParticle(info, LookAtTarget(), particle.billboard);
     particle.dead = false;
     return;
   }
-  particles_.push_back({std::move(made), false});
+  MakeSceneParticle(info, LookAtTarget(), particles_.emplace_back().billboard);
 }
 
 bool CSceneMgr::Draw() {
@@ -157,7 +157,7 @@ void CSceneMgr::DrawParticles() {
                                    sizeof(SScreenVertex));
     pending = 0;
   };
-  for (const scene_particle_t& particle : particles_) {
+  for (scene_particle_t& particle : particles_) {
     if (particle.dead) continue;
     pending += static_cast<uint32_t>(particle.billboard->BuildVertices(&vertices[pending]));
     if (pending + kBillboardMaxVertices > kSceneBatchVertices) flush();

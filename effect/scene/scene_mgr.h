@@ -2,12 +2,12 @@
 // The ambient particle scene over the scenario and title pictures: one effect of the scenario
 // group on layer 5 that owns its particles (billboards no batcher knows) and looks at them
 // through the scene camera while it updates and draws them. At most one exists.
-#include <memory>
-#include <vector>
+#include <deque>
+#include <optional>
 
+#include "effect/billboard/billboard.h"
 #include "effect/effect.h"
 
-class CBillboard;
 class D3DTexture;
 
 namespace efEffect {
@@ -32,10 +32,10 @@ class CSceneMgr final : public CEffect {
   bool active = false;
   bool visible = false;
   struct scene_particle_t {
-    std::unique_ptr<CBillboard> billboard;
+    std::optional<CBillboard> billboard;
     bool dead = false;  // kept for reuse
   };
-  const std::vector<scene_particle_t>& Particles() const { return particles_; }
+  const std::deque<scene_particle_t>& Particles() const { return particles_; }
   size_t AliveParticles() const;
 
  private:
@@ -45,7 +45,7 @@ class CSceneMgr final : public CEffect {
   void DrawParticles();
 
   D3DTexture* texture_ = nullptr;  // one reference
-  std::vector<scene_particle_t> particles_;
+  std::deque<scene_particle_t> particles_;  // never moved: a particle is remade in place
   bool spawnRefusalLogged_ = false;
 };
 

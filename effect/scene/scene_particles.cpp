@@ -29,12 +29,12 @@ struct particle_start_t {
   double life;
 };
 
-std::unique_ptr<CBillboard> MakeBillboard(const particle_start_t& start) {
+CBillboard& MakeBillboard(std::optional<CBillboard>& slot, const particle_start_t& start) {
   SBillboardDesc desc;
   const float size[2] = {start.width, start.height};
   const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
   SetBillboardDesc(&desc, start.position, size, start.color, 0.0f, uv);
-  return std::make_unique<CBillboard>(desc, kSceneLayer, start.life);
+  return slot.emplace(desc, kSceneLayer, start.life);
 }
 
 // Down a spiral from the top of the area to below its bottom.
@@ -75,8 +75,8 @@ uint32_t SceneSpawnsDue(double elapsed, double dt, double interval) {
   return SceneSpawnCount(elapsed / interval) - SceneSpawnCount((elapsed - dt) / interval);
 }
 
-std::unique_ptr<CBillboard> MakeSceneParticle(const SSceneInfo& info, const D3DXVECTOR3& target) {
-  if (!IsSceneKind(info.type)) return nullptr;
+bool MakeSceneParticle(const SSceneInfo& info, const D3DXVECTOR3& target, std::optional<CBillboard>& slot) {
+  if (!IsSceneKind(info.type)) return false;
   const float x = target.x + (2.0f * R() - 1.0f) * info.halfWidthX;
   const float z = target.z + (2.0f * R() - 1.0f) * info.halfWidthZ;
   const float pace = (0.2f * R() + 0.8f) * info.speed;
@@ -86,42 +86,42 @@ std::unique_ptr<CBillboard> MakeSceneParticle(const SSceneInfo& info, const D3DX
   switch (info.type) {
     case kSceneFlakes: {
       const float s = (0.1f * R() + 0.1f) * info.size;
-      auto particle = MakeBillboard({{x, target.y + info.top, z}, s, s, WithAlpha(0xFFFFFFu, 102, 102), fallLife * 0.25});
-      FallAlongSpiral(*particle, {x, target.y + info.bottom - (s + 1.0f), z}, pace, info.speed,
+      CBillboard& particle = MakeBillboard(slot, {{x, target.y + info.top, z}, s, s, WithAlpha(0xFFFFFFu, 102, 102), fallLife * 0.25});
+      FallAlongSpiral(particle, {x, target.y + info.bottom - (s + 1.0f), z}, pace, info.speed,
                       info.size * info.size / (8.0f * s));
-      return particle;
+      return true;
     }
     case kSceneFireflies: {
       const float y = target.y + info.bottom + R() * span;
       const float s = (0.3f * R() + 0.3f) * info.size;
       const uint32_t color = WithAlpha(0xFFFFFFu, 160, 95);
       const double life = (2.0 * RandomUnit() + 2.0) / pace;
-      auto particle = MakeBillboard({{x, y, z}, s, s, color, life});
+      CBillboard& particle = MakeBillboard(slot, {{x, y, z}, s, s, color, life});
       const D3DXVECTOR3 d1 = RandomUnitVector();
       const D3DXVECTOR3 velocity = d1 * (info.speed * (0.6f * R() + 0.7f));
       const D3DXVECTOR3 d2 = RandomUnitVector();
       const D3DXVECTOR3 acceleration = d2 * (info.speed * (0.6f * R() + 1.0f));
-      particle->positionTrack = {MotionBallistic3, EaseLinear, {velocity.x, velocity.y, velocity.z},
+      particle.positionTrack = {MotionBallistic3, EaseLinear, {velocity.x, velocity.y, velocity.z},
                                  {acceleration.x, acceleration.y, acceleration.z}};
-      particle->alphaTrack = {MotionEnvelope1, EaseLinear, {0.3f}, {0.7f}};
-      return particle;
+      particle.alphaTrack = {MotionEnvelope1, EaseLinear, {0.3f}, {0.7f}};
+      return true;
     }
     case kSceneStreaks: {
       const float s = (0.2f * R() + 0.2f) * info.size;
       const float h = (0.4f * R() + 1.3f) * s;
-      auto particle = MakeBillboard({{x, target.y + info.top, z}, s, h, WithAlpha(0xC8C8C8u, 128, 127), fallLife * 0.1});
-      FallAlongSpiral(*particle, {x, target.y + info.bottom - (h + 1.0f), z}, pace, info.speed,
+      CBillboard& particle = MakeBillboard(slot, {{x, target.y + info.top, z}, s, h, WithAlpha(0xC8C8C8u, 128, 127), fallLife * 0.1});
+      FallAlongSpiral(particle, {x, target.y + info.bottom - (h + 1.0f), z}, pace, info.speed,
                       info.size * info.size / (6.0f * s));
-      return particle;
+      return true;
     }
     default: {
       const float s = (0.025f * R() + 0.025f) * info.size;
       const float h = (40.0f * R() + 40.0f) * s;
       const uint32_t rgb = info.type == kSceneBlueSparks ? 0x6464C8u : 0x64C832u;
-      auto particle = MakeBillboard({{x, target.y + info.top, z}, s, h, WithAlpha(rgb, 102, 102), fallLife * 0.01});
+      CBillboard& particle = MakeBillboard(slot, {{x, target.y + info.top, z}, s, h, WithAlpha(rgb, 102, 102), fallLife * 0.01});
       const float endY = target.y + info.bottom - (h + 1.0f);
-      particle->positionTrack = {MotionLerp3, EaseLinear, {x, endY, z}, {}};
-      return particle;
+      particle.positionTrack = {MotionLerp3, EaseLinear, {x, endY, z}, {}};
+      return true;
     }
   }
 }

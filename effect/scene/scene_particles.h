@@ -1,11 +1,10 @@
 #pragma once
 // The particles of the ambient scene: when they are due and what each kind starts as.
 #include <cstdint>
-#include <memory>
+#include <optional>
 
+#include "effect/billboard/billboard.h"
 #include "platform/gfx/math/d3dx_math.h"
-
-class CBillboard;
 
 namespace efEffect {
 
@@ -22,7 +21,8 @@ uint32_t SceneSpawnCount(double quotient);
 // The particles due in the step of `dt` ending at the scene's elapsed time, modulo 2^32.
 uint32_t SceneSpawnsDue(double elapsed, double dt, double interval);
 
-// A new particle of the info's kind around `target`, or null for a kind outside 0 to 4.
-std::unique_ptr<CBillboard> MakeSceneParticle(const SSceneInfo& info, const D3DXVECTOR3& target);
+// Makes a particle of the info's kind around `target` in `slot`, in place of what it held; false
+// (the slot untouched) for a kind outside 0 to 4.
+bool MakeSceneParticle(const SSceneInfo& info, const D3DXVECTOR3& target, std::optional<CBillboard>& slot);
 
 }  // namespace efEffect

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,8 +129,9 @@ TEST_F(SceneMgrTest, ParticlesStartInsideTheAreaAroundTheTarget) {
   info = GetSceneInfo();
   const D3DXVECTOR3 target(100.0f, 10.0f, -30.0f);
   for (int i = 0; i < 50; ++i) {
-    std::unique_ptr<CBillboard> particle = MakeSceneParticle(info, target);
-    ASSERT_NE(particle, nullptr);
+    std::optional<CBillboard> slot;
+    ASSERT_TRUE(MakeSceneParticle(info, target, slot));
+    const CBillboard* particle = &*slot;
     EXPECT_LE(std::fabs(particle->position.x - target.x), 50.0f);
     EXPECT_LE(std::fabs(particle->position.z - target.z), 50.0f);
     EXPECT_GE(particle->position.y, target.y - 20.0f);
@@ -139,7 +141,9 @@ TEST_F(SceneMgrTest, ParticlesStartInsideTheAreaAroundTheTarget) {
     EXPECT_GT(particle->life, 0.0);
   }
   info.type = 6;
-  EXPECT_EQ(MakeSceneParticle(info, target), nullptr);
+  std::optional<CBillboard> slot;
+  EXPECT_FALSE(MakeSceneParticle(info, target, slot));
+  EXPECT_FALSE(slot.has_value());
 }
 
 TEST_F(SceneMgrTest, RatesWithoutAUsableIntervalSpawnNothingAndLogOncePerScene) {
