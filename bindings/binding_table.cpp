@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "bindings/ambient_scene_bindings.h"
 #include "bindings/battle_camera_bindings.h"
 #include "bindings/battle_floor_bindings.h"
 #include "bindings/battle_initial_bindings.h"
@@ -210,16 +211,16 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "GetTitleMode", tolua_GetTitleMode},
     {B::FUNCTION, "GetTitlePage", tolua_GetTitlePage},
     {B::FUNCTION, "InterruptSkip", tolua_InterruptSkip},
-    {B::FUNCTION, "_SceneIsActive", nullptr},
-    {B::FUNCTION, "_SceneIsVisible", nullptr},
-    {B::FUNCTION, "_SceneSetActive", nullptr},
-    {B::FUNCTION, "_SceneSetVisible", nullptr},
-    {B::FUNCTION, "_SceneRelease", nullptr},
-    {B::FUNCTION, "_SceneExec", nullptr},
-    {B::FUNCTION, "_SceneSetInfo", nullptr},
-    {B::FUNCTION, "_SceneSetArea", nullptr},
-    {B::FUNCTION, "_SceneSetCamera", nullptr},
-    {B::FUNCTION, "_SceneSetFov", nullptr},
+    {B::FUNCTION, "_SceneIsActive", tolua__SceneIsActive},
+    {B::FUNCTION, "_SceneIsVisible", tolua__SceneIsVisible},
+    {B::FUNCTION, "_SceneSetActive", tolua__SceneSetActive},
+    {B::FUNCTION, "_SceneSetVisible", tolua__SceneSetVisible},
+    {B::FUNCTION, "_SceneRelease", tolua__SceneRelease},
+    {B::FUNCTION, "_SceneExec", tolua__SceneExec},
+    {B::FUNCTION, "_SceneSetInfo", tolua__SceneSetInfo},
+    {B::FUNCTION, "_SceneSetArea", tolua__SceneSetArea},
+    {B::FUNCTION, "_SceneSetCamera", tolua__SceneSetCamera},
+    {B::FUNCTION, "_SceneSetFov", tolua__SceneSetFov},
     {B::FUNCTION, "_BeginStaffroll", tolua__BeginStaffroll},
     {B::FUNCTION, "CheckTypeName", nullptr},
     {B::FUNCTION, "IsDebug", nullptr},

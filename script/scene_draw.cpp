@@ -8,6 +8,9 @@
 #include "device/graphics/resources/d3d_texture.h"
 #include "device/sprite/scene_layer_create.h"
 #include "device/sprite/scene_layers.h"
+#include "effect/effect_draw.h"
+#include "effect/effect_globals.h"
+#include "effect/effect_screen_steps.h"
 #include "scene/process/process.h"
 #include "scene/process/process_stack.h"
 #include "vlib/text/error_text.h"
@@ -16,6 +19,9 @@
 SceneCurtain g_SceneCurtain;
 
 namespace {
+
+// The effect layer of the effects shown over the scenario's pictures.
+constexpr int kScenarioEffectLayer = 5;
 
 void LogFailure(const char* operation, HRESULT hr) {
   if (FAILED(hr)) LogPrintf("%s: %s", operation, GetErrorText(static_cast<uint32_t>(hr)));
@@ -260,8 +266,11 @@ void DrawSceneLayers(float scale) {
       EndTransition(device, layer, colour);
     }
   }
-  // The billboard view, effect lights, the effects of effect layer 5 and the overlay widget
-  // queue draw here once their subsystems exist; until then this step draws nothing.
+  efEffect::PrepareEffectView();
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+  efEffect::DrawEffects(kScenarioEffectLayer, efEffect::kEffectScenarioGroup);
+  // The overlay widget queue steps here once the widgets exist.
   device->SetViewport(&whole);
   DrawCurtain(target);
 }

@@ -15,6 +15,7 @@
 #include "app/window/window_services.h"
 #include "device/input/input_bindings.h"
 #include "device/sprite/layer_pages.h"
+#include "effect/effect_list.h"
 #include "script/choices/links.h"
 #include "menu2/callback_menu.h"
 #include "platform/win/message_queue.h"
@@ -80,7 +81,7 @@ void LinkScriptProcess() {
     if (auto menu = velkor::save::FindScriptLoadMenu()) menu->close(true);
     velkor::save::CloseAllToplevelMenus();
   };
-  reset.clear_effects = [] { NotYetAvailable("ScenarioEffects"); };
+  reset.clear_effects = [] { efEffect::ClearEffects(); };
   LinkSaveEngine(reset);
   SetScenarioResetLinks(std::move(reset));
 }

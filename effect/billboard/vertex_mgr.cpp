@@ -6,6 +6,7 @@
 #include "device/graphics/resources/d3d_texture.h"
 #include "effect/billboard/billboard.h"
 #include "effect/billboard/billboard_projection.h"
+#include "effect/billboard/quad_indices.h"
 #include "effect/effect_globals.h"
 #include "effect/resources/effect_texture.h"
 
@@ -17,19 +18,6 @@ namespace {
 CVertexMgr* g_vertexMgrs[kBillboardLayerCount] = {};
 alignas(16) unsigned char g_billboardVertices[kBillboardBatchVertices * kBillboardVertexBytes];
 uint16_t g_quadIndices[kBillboardBatchQuads * 6] = {0xFFFF};
-
-void BuildQuadIndices() {
-  for (uint32_t quad = 0; quad < kBillboardBatchQuads; ++quad) {
-    const uint16_t b = static_cast<uint16_t>(quad * 4);
-    uint16_t* q = &g_quadIndices[quad * 6];
-    q[0] = b;
-    q[1] = b + 1;
-    q[2] = b + 2;
-    q[3] = b + 2;
-    q[4] = b + 1;
-    q[5] = b + 3;
-  }
-}
 
 bool InLayerRange(int layer) { return layer >= 0 && layer < kBillboardLayerCount; }
 
@@ -46,7 +34,7 @@ CBillboard* CVertexMgr::Add(CBillboard* billboard) {
   CVertexMgr*& manager = g_vertexMgrs[billboard->layer];
   if (manager == nullptr) {
     manager = new CVertexMgr(billboard->layer);
-    if (g_quadIndices[0] == 0xFFFF) BuildQuadIndices();
+    if (g_quadIndices[0] == 0xFFFF) WriteQuadIndices(g_quadIndices, kBillboardBatchQuads);
   }
   if (billboard->flags & kBillboardRegistered) return billboard;
   int32_t slot;

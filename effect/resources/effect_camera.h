@@ -11,6 +11,9 @@
 using SEffectCameraKey = efEffect::SKeyframeKey;
 
 struct SEffectCamera {
+  // Requests an effect makes of the screen for one frame; the scenario player clears them after
+  // its effect update whenever the first is set.
+  uint8_t frameRequests[2] = {0, 0};
   efEffect::SKeyframeCurve curve;
   SEffectCameraKey current;
   double duration = 0.0;  // 0: not moving

@@ -10,6 +10,9 @@
 #include "device/sound/ds_sound.h"
 #include "device/sprite/scene_layers.h"
 #include "device/sprite/sprite.h"
+#include "effect/effect_globals.h"
+#include "effect/effect_screen_steps.h"
+#include "effect/resources/effect_camera.h"
 #include "menu2/callback_menu.h"
 #include "platform/clock/elapsed_time.h"
 #include "scene/process/process_stack.h"
@@ -403,7 +406,13 @@ bool CScriptProcess::update(double dt) {
       }
     }
   }
-  // 3. The effect engine's frame waits for the effects subsystem.
+  // 3. The effects of the scenario group.
+  efEffect::PrepareEffectView();
+  efEffect::UpdateEffectGroups(dt, efEffect::kEffectScenarioGroup);
+  if (SEffectCamera& camera = GetEffectCamera(); camera.frameRequests[0] != 0) {
+    camera.frameRequests[0] = 0;
+    camera.frameRequests[1] = 0;
+  }
   // 4. Milliseconds of this frame.
   uint32_t ms = 0;
   if (dt > 0.0) {

@@ -7,6 +7,9 @@
 #include "device/graphics/resources/d3d_texture.h"
 #include "device/sprite/scene_layers.h"
 #include "device/text/balloon.h"
+#include "effect/effect_draw.h"
+#include "effect/effect_globals.h"
+#include "effect/effect_screen_steps.h"
 #include "script/title/title_curves.h"
 #include "script/title/title_links.h"
 #include "script/title/title_popup.h"
@@ -18,6 +21,18 @@ namespace win = platform::win;
 std::unique_ptr<CBalloon> TitleBalloon;
 
 namespace {
+
+// The item layer the effects of effect layer 5 are drawn beneath.
+constexpr int kTitleEffectItemLayer = 8;
+constexpr int kTitleEffectLayer = 5;
+
+void DrawTitleEffects(IDirect3DDevice9Ex* device) {
+  efEffect::PrepareEffectView();
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+  efEffect::DrawEffects(kTitleEffectLayer, efEffect::kEffectAllGroups);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  efEffect::MarkEffectViewStale();
+}
 
 constexpr float kTwoPi = 6.2831855f;
 
@@ -234,7 +249,7 @@ void DrawTitle() {
   const bool draw_selected = selected && HasImage(*selected, 2);
   const bool draw_hovered = hovered && HasImage(*hovered, 1) && !(hovered == selected && draw_selected);
   for (int layer = 0; layer < 16; ++layer) {
-    // The effects of the effect engine belong before layer 8 once it exists.
+    if (layer == kTitleEffectItemLayer) DrawTitleEffects(device);
     for (const auto& item : list.items) {
       if (item->layer != layer) continue;
       if (item.get() == hovered && HasImage(*item, 1)) continue;

@@ -5,6 +5,8 @@
 
 #include "device/sprite/scene_layer_create.h"
 #include "device/text/balloon.h"
+#include "effect/effect_screen_steps.h"
+#include "effect/effect_update.h"
 #include "menu2/callback_menu.h"
 #include "platform/win/cursor.h"
 #include "platform/win/messages.h"
@@ -117,6 +119,9 @@ bool CTitleProcess::update(double dt) {
   CTitleItems& list = *TitleItemsState;
   list.hover_time += step;
   AdvanceTitleTracks(list, step);
+  efEffect::PrepareEffectView();
+  efEffect::UpdateEffects(step);
+  efEffect::MarkEffectViewStale();
 
   if (list.exit_request) {
     draw();

@@ -16,6 +16,8 @@
 #include "platform/win/window_object.h"
 #include "device/sprite/scene_layers.h"
 #include "device/sprite/sprite.h"
+#include "effect/effect_list.h"
+#include "effect/scene/scene_mgr.h"
 #include "menu2/callback_menu.h"
 #include "scene/process/process_stack.h"
 #include "script/choices/choice_replay.h"
@@ -69,6 +71,7 @@ class Scene01Sample : public script_test::ScriptProcessTest {
     velkor::battle::battle_process().run_started = saved_run_started_;
     ResetGameData();  // the sample's tables were read
     ReleaseSaveThumbnail();  // its render target goes with the device
+    efEffect::ClearEffects();  // the fireflies' texture goes with the device
     if (g_D3DApplication) {
       DestroyD3DApplication(g_D3DApplication);
       g_D3DApplication = nullptr;
@@ -124,12 +127,15 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
   int inputs = 0, reveals = 0, choices = 0, links = 0, boxes = 0;
   sample_battle::player_t battle_player;
   bool night_room = false;
+  size_t fireflies = 0;
+  bool fireflies_at_choice = false;
   for (int frame = 0; frame < 4000 && ScriptProcessLeft(); ++frame) {
     PlayFrame();
     if (battle_player.Step()) continue;
     if (CMenu* menu = CMenu::Current(); menu && CMenu::IsListed(menu)) {
       if (dynamic_cast<CSelectMenu*>(menu)) {
         ++choices;
+        fireflies_at_choice = efEffect::CSceneMgr::Existing() != nullptr;
         menu->Notify(1, 0);  // the first answer
       } else {
         ++boxes;
@@ -145,6 +151,10 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
     if (g_PageWait.PageWait == 0) continue;
     // The save point after the choice starts the count again: the night page is its second.
     if (g_PageWait.page_counter == 2) night_room = FindLayerPlane("BG") != nullptr;
+    // The second page before the choice shows the fireflies; the choice releases them.
+    if (choices == 0 && g_PageWait.page_counter == 2 && efEffect::IsSceneVisible()) {
+      fireflies = efEffect::CSceneMgr::Existing()->AliveParticles();
+    }
     // The page waits for the reader: another frame does not end it.
     const uint32_t page = g_PageWait.page_counter;
     PlayFrame();
@@ -170,6 +180,8 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
   EXPECT_EQ(links, 1);
   EXPECT_EQ(boxes, 1);
   EXPECT_TRUE(night_room);
+  EXPECT_GT(fireflies, 0u);
+  EXPECT_FALSE(fireflies_at_choice);
   EXPECT_EQ(GetScriptVar("Result"), 0);
   EXPECT_EQ(GetScriptVar("Code"), 2);
   EXPECT_EQ(HoldCount, 0);

@@ -4,6 +4,9 @@
 
 #include "device/graphics/resources/d3d_texture.h"
 #include "device/sprite/scene_layers.h"
+#include "effect/effect_update.h"
+#include "effect/resources/billboard_view.h"
+#include "tests/effect/recording_effect.h"
 #include "script/title/title_draw.h"
 #include "script/title/title_items.h"
 #include "tests/support/back_buffer_pixels.h"
@@ -92,6 +95,30 @@ TEST_F(TitlePixels, ThePressedItemIsDrawnOnTopWithItsPressedImage) {
   Draw(0xFF000000);
   EXPECT_EQ(Pixel(15, 12), 0xFF0000FFu) << "above the later layer, in its pressed look";
   EXPECT_EQ(Pixel(11, 12), 0xFF00FF00u);
+}
+
+TEST_F(TitlePixels, EffectLayerFiveDrawsOverItemLayerSevenAndUnderItemLayerEight) {
+  effect_test::ResetEffectEngine();
+  Add(10, 10, 0xFFFF0000).layer = 7;
+  Add(30, 10, 0xFF0000FF).layer = 8;
+  effect_test::effect_log_t log;
+  auto* effect = effect_test::MakeEffect("sparks", &log, {.layer = 5, .draw_mask = 0x80000000u});
+  uint32_t under = 0, over = 0;
+  bool view_valid = false;
+  effect->on_draw = [&] {
+    under = Pixel(12, 12);
+    over = Pixel(32, 12);
+    view_valid = GetBillboardView().valid;
+  };
+  efEffect::UpdateEffects(0.0);
+  Draw(0xFF000000);
+  EXPECT_EQ(log.back(), "sparks drew in 5") << "every draw mask";
+  EXPECT_EQ(under, 0xFFFF0000u);
+  EXPECT_EQ(over, 0xFF000000u);
+  EXPECT_EQ(Pixel(32, 12), 0xFF0000FFu);
+  EXPECT_TRUE(view_valid);
+  EXPECT_FALSE(GetBillboardView().valid) << "marked stale after the effects";
+  effect_test::ResetEffectEngine();
 }
 
 }  // namespace

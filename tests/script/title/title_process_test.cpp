@@ -12,12 +12,15 @@
 #include "platform/win/cursor.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/messages.h"
+#include "effect/effect_lights.h"
+#include "effect/resources/billboard_view.h"
 #include "scene/process/process_stack.h"
 #include "lua/script_variables.h"
 #include "script/title/title_cursor.h"
 #include "script/title/title_flags.h"
 #include "script/title/title_items.h"
 #include "script/title/title_popup.h"
+#include "tests/effect/recording_effect.h"
 #include "tests/script/script_test_host.h"
 
 namespace {
@@ -172,6 +175,20 @@ TEST_F(TitleProcessTest, TheUpdateUsesUpThePendingChoiceEvenWhenTheCallFails) {
   EXPECT_DOUBLE_EQ(List().hover_time, 0.0) << "the call restarts the balloon's clock";
   TitleProcess->update(0.25);
   EXPECT_DOUBLE_EQ(List().hover_time, 0.25);
+}
+
+TEST_F(TitleProcessTest, TheUpdateAdvancesEveryEffectGroupAfterTheLightsAndLeavesTheViewStale) {
+  effect_test::ResetEffectEngine();
+  effect_test::effect_log_t log;
+  efEffect::CLight::SetApplyLightsHook([&] { log.push_back("lights"); });
+  auto* effect = effect_test::MakeEffect("sparks", &log, {.layer = 5});
+  TitleProcess->update(0.25);
+  TitleProcess->update(0.25);
+  EXPECT_EQ(log, (effect_test::effect_log_t{"lights", "sparks updated", "lights", "sparks updated"}));
+  EXPECT_EQ(effect->updates, (std::vector<double>{0.0, 0.25}));
+  EXPECT_FALSE(GetBillboardView().valid);
+  efEffect::CLight::SetApplyLightsHook({});
+  effect_test::ResetEffectEngine();
 }
 
 TEST_F(TitleProcessTest, ExitDrawsCapturesAndEndsTheProcessAndItsList) {
