@@ -24,24 +24,7 @@ uint32_t FadedColour(uint32_t argb, double h) {
 }
 
 SRibbonLook LookOfBeamPoint(void* owner, int index) {
-  const CEffectBeam& beam = *static_cast<const CEffectBeam*>(owner);
-  const double age = beam.ages[index];
-  const double lifetime = beam.pointLifetime;
-  SRibbonLook look;
-  look.u = beam.u[index];
-  if (beam.fade) {
-    double h = 0.0;
-    if (beam.elapsed < lifetime) {
-      h = (beam.elapsed - age) / lifetime;
-    } else if (age < lifetime) {
-      h = 1.0 - age / lifetime;
-    }
-    look.colour = FadedColour(beam.colour, h);
-  } else {
-    look.colour = beam.colour;
-    look.widthFactor = static_cast<float>(std::max(0.0, 1.0 - age / lifetime));
-  }
-  return look;
+  return static_cast<const CEffectBeam*>(owner)->LookOfPoint(index);
 }
 
 }  // namespace
@@ -57,6 +40,25 @@ CEffectBeam::CEffectBeam(uint32_t colour, bool fade, float width, double pointLi
 CEffectBeam::~CEffectBeam() {
   for (CBillboard* head : heads) delete head;
   D3DTexture::ReleaseSlot(&texture);
+}
+
+SRibbonLook CEffectBeam::LookOfPoint(int index) const {
+  const double age = ages[index];
+  SRibbonLook look;
+  look.u = u[index];
+  if (fade) {
+    double h = 0.0;
+    if (elapsed < pointLifetime) {
+      h = (elapsed - age) / pointLifetime;
+    } else if (age < pointLifetime) {
+      h = 1.0 - age / pointLifetime;
+    }
+    look.colour = FadedColour(colour, h);
+  } else {
+    look.colour = colour;
+    look.widthFactor = static_cast<float>(std::max(0.0, 1.0 - age / pointLifetime));
+  }
+  return look;
 }
 
 void CEffectBeam::ContinueU() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "effect/effect.h"
+#include "effect/lightning/screen_ribbon.h"
 #include "platform/gfx/math/d3dx_math.h"
 
 class CBillboard;
@@ -31,6 +32,8 @@ class CEffectBeam : public CEffect {
   // False once every point has expired and no head is left.
   bool Update(double dt) override;
   bool Draw() override;
+  // Colour, width factor and u the point is drawn with.
+  SRibbonLook LookOfPoint(int index) const;
 
   bool expired = false;
   int32_t last = -1;
