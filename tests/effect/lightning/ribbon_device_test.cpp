@@ -9,6 +9,7 @@
 #include "device/graphics/application/d3d_application.h"
 #include "device/graphics/resources/d3d_texture.h"
 #include "effect/beam/effect_beam.h"
+#include "effect/billboard/billboard.h"
 #include "effect/lightning/effect_thunder.h"
 #include "effect/resources/billboard_view.h"
 #include "tests/effect/recording_effect.h"
@@ -158,6 +159,33 @@ TEST_F(RibbonDevice, ABeamThinsWithAgeAndPutsItsDepthStateBack) {
   EXPECT_NEAR(LitRows(halfAged, 48), half, 1.5f);
   beam->ages[0] = beam->ages[1] = 1.0;
   EXPECT_EQ(LitCount(DrawAlone(*beam)), 0u);
+  delete beam;
+}
+
+TEST_F(RibbonDevice, HeadsDrawAtTheNewestPointWithABrightenedInnerCopy) {
+  auto* beam = new CEffectBeam(0xFF40FF40, true, 0.5f, 10.0, 0.0f);
+  beam->texture = white_;
+  white_->AddRef();
+  beam->AddPoint({-6.0f, 0.0f, 0.0f});
+  beam->AddPoint({6.0f, 0.0f, 0.0f});
+  SBillboardDesc desc;
+  desc.width = desc.height = 1.0f;
+  desc.color = 0xFF4040FF;
+  desc.uv[2] = desc.uv[3] = 1.0f;
+  auto* head = new CBillboard(desc, 5, 10.0);
+  head->texture = white_;
+  white_->AddRef();
+  beam->heads.push_back(head);
+  const uint32_t colourOp = Stage(0, D3DTSS_COLOROP);
+  const std::vector<uint32_t> pixels = DrawAlone(*beam);
+  const float unit = GetBillboardView().projectionScale / kDistance;
+  const int headX = static_cast<int>(std::lround(48.0f + 6.0f * unit));
+  EXPECT_EQ(pixels[32 * kWidth + headX], 0xFFFFFFFFu) << "four times the colour, clamped";
+  EXPECT_EQ(pixels[32 * kWidth + static_cast<int>(48.0f + 6.0f * unit + 0.9f * unit)], 0xFF4040FFu)
+      << "the outer copy's rim";
+  EXPECT_EQ(Stage(0, D3DTSS_COLOROP), colourOp);
+  EXPECT_EQ(head->width, 1.0f);
+  EXPECT_EQ(head->position, D3DXVECTOR3(6.0f, 0.0f, 0.0f));
   delete beam;
 }
 
