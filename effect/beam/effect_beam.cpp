@@ -7,6 +7,7 @@
 #include "device/graphics/drawing/d3d_state_guards.h"
 #include "device/graphics/resources/d3d_texture.h"
 #include "effect/billboard/billboard.h"
+#include "effect/effect_globals.h"
 #include "effect/lightning/screen_ribbon.h"
 
 namespace efEffect {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "device/graphics/resources/d3d_texture.h"
+#include "effect/effect_globals.h"
 #include "effect/effect_random.h"
 #include "effect/lightning/screen_ribbon.h"
 

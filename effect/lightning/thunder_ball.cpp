@@ -6,6 +6,7 @@
 
 #include "effect/billboard/billboard.h"
 #include "effect/billboard/vertex_mgr.h"
+#include "effect/effect_globals.h"
 #include "effect/effect_random.h"
 #include "effect/lightning/lightning_volt.h"
 #include "effect/motion.h"
