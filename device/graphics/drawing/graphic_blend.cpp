@@ -139,7 +139,9 @@ blend_handle_t capture_blend() {
                                                          static_cast<D3DBLENDOP>(op), -1});
 }
 
-blend_ex_handle_t capture_blend_ex() {
+blend_ex_handle_t capture_blend_ex() { return share_blend_ex(read_blend_ex()); }
+
+raw_blend_ex_t read_blend_ex() {
   raw_blend_ex_t blend;
   if (IDirect3DDevice9Ex* device = current_device()) {
     uint32_t separate = 0;
@@ -156,7 +158,7 @@ blend_ex_handle_t capture_blend_ex() {
       blend.*state.field = value;
     }
   }
-  return share_blend_ex(blend);
+  return blend;
 }
 
 blend_ex_handle_t share_blend_ex(const raw_blend_ex_t& blend) {

@@ -64,6 +64,8 @@ blend_ex_handle_t default_blend();
 blend_handle_t capture_blend();
 // The 16 states of the device, shared with a preset when one of 1 to 5 matches.
 blend_ex_handle_t capture_blend_ex();
+// The full blend in force as a plain value (the defaults without a device).
+raw_blend_ex_t read_blend_ex();
 // The first of presets 1 to 5 with the same 16 states, else a copy numbered -1.
 blend_ex_handle_t share_blend_ex(const raw_blend_ex_t& blend);
 

@@ -115,8 +115,6 @@ fvf_guard_t::~fvf_guard_t() {
   if (saved_ && device != nullptr) device->SetFVF(fvf_);
 }
 
-blend_guard_t::~blend_guard_t() {
-  if (saved_) saved_->apply();
-}
+blend_guard_t::~blend_guard_t() { saved_.apply(); }
 
 }  // namespace velkor::graphic

@@ -123,16 +123,16 @@ class fvf_guard_t {
   bool saved_ = false;
 };
 
-// The full blend in force (capture_blend_ex), applied again at the end.
+// The full blend in force, applied again at the end; kept by value, so a guard allocates nothing.
 class blend_guard_t {
  public:
-  blend_guard_t() : saved_(capture_blend_ex()) {}
+  blend_guard_t() : saved_(read_blend_ex()) {}
   ~blend_guard_t();
   blend_guard_t(const blend_guard_t&) = delete;
   blend_guard_t& operator=(const blend_guard_t&) = delete;
 
  private:
-  blend_ex_handle_t saved_;
+  raw_blend_ex_t saved_;
 };
 
 }  // namespace velkor::graphic
