@@ -133,6 +133,11 @@ void CSceneMgr::SpawnParticle() {
     particle.dead = false;
     return;
   }
+  if (particles_.size() >= kSceneMaxParticles) {
+    if (!fullLogged_) LogPrintf("CSceneMgr::Update: error. %zu particles alive; no more are spawned.", particles_.size());
+    fullLogged_ = true;
+    return;
+  }
   MakeSceneParticle(info, LookAtTarget(), particles_.emplace_back().billboard);
 }
 

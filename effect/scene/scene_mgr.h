@@ -14,6 +14,9 @@ namespace efEffect {
 
 // More spawns than this in one update are refused for that frame.
 inline constexpr uint32_t kSceneMaxSpawnsPerUpdate = 1000;
+// Particles a scene keeps at most; with a speed near 0 they live for ever, and a script could
+// otherwise fill memory with them.
+inline constexpr size_t kSceneMaxParticles = 8192;
 
 class CSceneMgr final : public CEffect {
  public:
@@ -47,6 +50,7 @@ class CSceneMgr final : public CEffect {
   D3DTexture* texture_ = nullptr;  // one reference
   std::deque<scene_particle_t> particles_;  // never moved: a particle is remade in place
   bool spawnRefusalLogged_ = false;
+  bool fullLogged_ = false;
 };
 
 // The script-facing operations: ExecScene makes the scene when there is none.

@@ -171,6 +171,17 @@ TEST_F(SceneMgrTest, RatesWithoutAUsableIntervalSpawnNothingAndLogOncePerScene) 
   }
 }
 
+TEST_F(SceneMgrTest, ParticlesThatNeverDieStopSpawningAtTheLimitWithOneLine) {
+  SetSceneInfo(kSceneFireflies, nullptr, 0.0f, 1.0f, 100.0);  // no speed: the fireflies never fade
+  testing::internal::CaptureStderr();
+  ExecScene(false);
+  for (int frame = 0; frame < 12; ++frame) UpdateEffects(1.0);  // 1,000 spawns due each time
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(CSceneMgr::Existing()->Particles().size(), kSceneMaxParticles);
+  EXPECT_NE(log.find("no more are spawned"), std::string::npos) << log;
+  EXPECT_EQ(log.find("CSceneMgr"), log.rfind("CSceneMgr")) << "one line per scene: " << log;
+}
+
 TEST_F(SceneMgrTest, SceneIsOneScenarioEffectOfLayerFiveThatClearEffectsEnds) {
   SetSceneInfo(kSceneFlakes, nullptr, 1.0f, 1.0f, 1.0);
   EXPECT_FALSE(IsSceneActive());
