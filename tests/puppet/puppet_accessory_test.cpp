@@ -39,9 +39,7 @@ class PuppetAccessories : public test_support::HeadlessDeviceTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(CreateDevice(32, 32));
     test_support::UseTemporaryHomeOnce();
-    std::string error;
-    ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder_.path(), &error))
-        << error;
+    ASSERT_NO_FATAL_FAILURE(test_support::UseExtractedArchive(MARROWEN_SAMPLE_PAK, folder_.path()));
     ASSERT_TRUE(puppet_test::capture_front_view(view_));
 
     handle_ = puppet_t::create(&host_, 'M', "FIGURE", 1.0f, true, true);

@@ -29,9 +29,7 @@ class PuppetShadowFrame : public test_support::HeadlessDeviceTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(CreateDevice(kFrameSize, kFrameSize));
     test_support::UseTemporaryHomeOnce();
-    std::string error;
-    ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder_.path(), &error))
-        << error;
+    ASSERT_NO_FATAL_FAILURE(test_support::UseExtractedArchive(MARROWEN_SAMPLE_PAK, folder_.path()));
     core_ = velkor::pre_shared::make<velkor::core::core_t>(nullptr, nullptr);
     scene_ = std::make_unique<velkor::core::has_3d_t>(core_.get());
   }

@@ -41,9 +41,7 @@ class SamplePuppetFrame : public test_support::HeadlessDeviceTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(CreateDevice(kFrameSize, kFrameSize, D3DFMT_D24S8));
     test_support::UseTemporaryHomeOnce();
-    std::string error;
-    ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder_.path(), &error))
-        << error;
+    ASSERT_NO_FATAL_FAILURE(test_support::UseExtractedArchive(MARROWEN_SAMPLE_PAK, folder_.path()));
     ASSERT_TRUE(SUCCEEDED(DirectSound::Initialize()));
     // Without the field material set-up no subset takes part in a pass: every subset joins
     // group 1 of pass 1 here.

@@ -1,13 +1,14 @@
 #include "tests/support/run_program.h"
 
-#include "vlib/files/file_layer.h"
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <fstream>
 #include <sstream>
+
+#include "vlib/files/file_layer.h"
 
 extern char** environ;
 
@@ -90,6 +91,11 @@ bool UseExtractedArchiveAsProgramFolder(const std::string& archive, const std::f
   }
   SetProgramFolder((folder / "program").wstring());
   return true;
+}
+
+void UseExtractedArchive(const std::string& archive, const std::filesystem::path& folder) {
+  std::string error;
+  ASSERT_TRUE(UseExtractedArchiveAsProgramFolder(archive, folder, &error)) << error;
 }
 
 }  // namespace test_support

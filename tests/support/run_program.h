@@ -26,5 +26,7 @@ ProgramRun RunDataTool(const std::vector<std::string>& arguments, const std::fil
 // false, with the tool's error in `error`, when the tool fails.
 bool UseExtractedArchiveAsProgramFolder(const std::string& archive, const std::filesystem::path& folder,
                                         std::string* error);
+// The same as a test step: a failure fails the calling test (call with ASSERT_NO_FATAL_FAILURE).
+void UseExtractedArchive(const std::string& archive, const std::filesystem::path& folder);
 
 }  // namespace test_support

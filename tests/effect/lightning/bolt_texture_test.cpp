@@ -28,9 +28,7 @@ class BoltTexture : public test_support::HeadlessDeviceTest {
   void SetUp() override {
     effect_test::ResetEffectEngine();
     ASSERT_NO_FATAL_FAILURE(CreateDevice(16, 16));
-    std::string error;
-    ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder_.path(), &error))
-        << error;
+    ASSERT_NO_FATAL_FAILURE(test_support::UseExtractedArchive(MARROWEN_SAMPLE_PAK, folder_.path()));
   }
   void TearDown() override {
     effect_test::ResetEffectEngine();

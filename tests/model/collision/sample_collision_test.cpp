@@ -19,8 +19,7 @@ namespace {
 class SampleCollision : public CollisionTest {
  protected:
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder_.path(), &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(test_support::UseExtractedArchive(MARROWEN_SAMPLE_PAK, folder_.path()));
     CollisionMesh* loaded = nullptr;
     testing::internal::CaptureStderr();
     const HRESULT result = Collision_Load(&loaded, GetResourcePathA(20, "SMP01wayB"));

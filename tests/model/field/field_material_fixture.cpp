@@ -17,8 +17,7 @@ namespace field_test {
 void FieldMaterialTest::SetUp() {
   FieldRenderTest::SetUp();
   ASSERT_NO_FATAL_FAILURE(CreateDevice(64, 64));
-  std::string error;
-  ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder_.path(), &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(test_support::UseExtractedArchive(MARROWEN_SAMPLE_PAK, folder_.path()));
   velkor::field::render_settings_links_t links;
   links.bump_enable = [this] { return settings_.bump; };
   links.shader_enable = [this] { return settings_.shader; };

@@ -31,8 +31,7 @@ class SampleFieldFrame : public FieldRenderTest {
   void SetUp() override {
     FieldRenderTest::SetUp();
     ASSERT_NO_FATAL_FAILURE(CreateDevice(128, 128));
-    std::string error;
-    ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder_.path(), &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(test_support::UseExtractedArchive(MARROWEN_SAMPLE_PAK, folder_.path()));
     loggingEnabled = 1;
   }
   void TearDown() override {

@@ -38,9 +38,7 @@ class SampleFigure : public testing::Test {
  protected:
   void SetUp() override {
     test_support::UseTemporaryHomeOnce();
-    std::string error;
-    ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder_.path(), &error))
-        << error;
+    ASSERT_NO_FATAL_FAILURE(test_support::UseExtractedArchive(MARROWEN_SAMPLE_PAK, folder_.path()));
     ASSERT_TRUE(SUCCEEDED(DirectSound::Initialize()));
     loggingEnabled = 1;
   }

@@ -33,8 +33,7 @@ class SampleStage : public test_support::HeadlessDeviceTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(CreateDevice(64, 64));
-    std::string error;
-    ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder_.path(), &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(test_support::UseExtractedArchive(MARROWEN_SAMPLE_PAK, folder_.path()));
     loggingEnabled = 1;
   }
   void TearDown() override {

@@ -22,9 +22,7 @@ class SampleFigureHolder : public test_support::HeadlessDeviceTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(CreateDevice(64, 64));
-    std::string error;
-    ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder_.path(), &error))
-        << error;
+    ASSERT_NO_FATAL_FAILURE(test_support::UseExtractedArchive(MARROWEN_SAMPLE_PAK, folder_.path()));
     auto made = velkor::puppet::make_holder('A', "lantern", false, 0, 0, nullptr);
     holder_.reset(static_cast<articulated_t*>(made.release()));
     ASSERT_NE(holder_->figure(), nullptr);

@@ -57,9 +57,7 @@ class FigureRender : public test_support::HeadlessDeviceTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(CreateDevice(kSize, kSize, D3DFMT_D24S8));
-    std::string error;
-    ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder_.path(), &error))
-        << error;
+    ASSERT_NO_FATAL_FAILURE(test_support::UseExtractedArchive(MARROWEN_SAMPLE_PAK, folder_.path()));
     ASSERT_NO_FATAL_FAILURE(holder_test::use_front_camera(kSize));
 
     auto made = velkor::puppet::make_holder('A', "lantern", false, 0, 0, nullptr);

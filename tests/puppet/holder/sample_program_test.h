@@ -20,9 +20,7 @@ class SampleProgramTest : public test_support::HeadlessDeviceTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(CreateDevice(64, 64));
     test_support::UseTemporaryHomeOnce();
-    std::string error;
-    ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder_.path(), &error))
-        << error;
+    ASSERT_NO_FATAL_FAILURE(test_support::UseExtractedArchive(MARROWEN_SAMPLE_PAK, folder_.path()));
     ASSERT_TRUE(SUCCEEDED(DirectSound::Initialize()));
     loggingEnabled = 1;
   }

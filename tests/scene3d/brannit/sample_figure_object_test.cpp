@@ -21,9 +21,7 @@ namespace {
 class SampleFigureObject : public test_support::HeadlessDeviceTest {
  protected:
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder_.path(), &error))
-        << error;
+    ASSERT_NO_FATAL_FAILURE(test_support::UseExtractedArchive(MARROWEN_SAMPLE_PAK, folder_.path()));
     ASSERT_TRUE(SUCCEEDED(DirectSound::Initialize()));
     ASSERT_NO_FATAL_FAILURE(CreateDevice(64, 64));
   }
