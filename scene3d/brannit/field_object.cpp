@@ -11,7 +11,6 @@
 #include "device/sprite/sprite.h"
 #include "effect/effect_draw.h"
 #include "effect/effect_globals.h"
-#include "effect/effect_lights.h"
 #include "effect/effect_screen_steps.h"
 #include "effect/effect_update.h"
 #include "effect/resources/billboard_view.h"
@@ -175,8 +174,7 @@ void CFieldObj::Update(double dt) {
   const double t = GetSpeed() * dt;
   GlobalFieldSetting().camera_shake = 0.0f;
   DrawModels(nullptr, t);
-  GetBillboardView().Update();
-  efEffect::CLight::ApplyLights();
+  efEffect::PrepareEffectView();
   efEffect::UpdateEffects(t);
   if (GetBillboardView().valid) efEffect::MarkEffectViewStale();
 }
