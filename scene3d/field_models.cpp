@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "device/graphics/drawing/graphic_scope_guards.h"
+#include "effect/effect_list.h"
 #include "model/field/field_map.h"
 #include "model/field/field_render_state.h"
 #include "model/field_setting.h"
@@ -42,7 +43,7 @@ bool is_inverted_group(int32_t group) { return (group >= 1 && group <= 3) || (gr
 has_3d_t::implement_t::~implement_t() {
   {
     const SkinningBatch batch;
-    // The effects of the global list are deleted here once effects exist.
+    efEffect::ClearEffects();
     release_models();
   }
   // The field renderer must not call a node that is gone.

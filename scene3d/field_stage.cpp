@@ -1,6 +1,9 @@
 // The scene node's passes threaded through the stages of the field frame.
 #include "device/graphics/drawing/graphic_state_guards.h"
+#include "effect/effect_draw.h"
+#include "effect/effect_globals.h"
 #include "model/field/field_render_state.h"
+#include "scene3d/effect_setting_guards.h"
 #include "scene3d/field_stage_hook.h"
 #include "scene3d/has_3d.h"
 #include "scene3d/pass_states.h"
@@ -14,7 +17,7 @@ int field_stage_hook(int stage, uint32_t pass, CFieldMap*) {
   if (pass != 0) return 1;
   auto* node = static_cast<has_3d_t::implement_t*>(FieldRenderState().hook_context);
   if (node == nullptr) return 1;
-  // The effects created meanwhile join group 2 here once effects exist.
+  effect_inherit_guard_t inherit;
   world_guard_t world;
   world_to_identity();
   node->draw_field_stage(stage);
@@ -36,7 +39,7 @@ void has_3d_t::implement_t::draw_field_stage(int stage) {
       set_render_state(D3DRS_ALPHABLENDENABLE, 0);
       world_to_identity();
       render_pass(1);
-      // Effect layer 0 is drawn here once effects exist.
+      efEffect::DrawEffects(0, efEffect::kEffectAllGroups);
       set_render_state(D3DRS_ALPHABLENDENABLE, 1);
       layer_draw(LAYER_BACK);
       return;

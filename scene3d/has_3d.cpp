@@ -4,14 +4,22 @@
 #include <exception>
 #include <utility>
 
+#include "effect/effect_screen_steps.h"
+#include "effect/effect_update.h"
+#include "effect/resources/billboard_view.h"
 #include "model/field/draw_models.h"
 #include "scene/core/core.h"
+#include "scene/process/process.h"
+#include "scene/process/process_stack.h"
+#include "scene3d/effect_setting_guards.h"
 #include "vlib/log.h"
 
 namespace velkor::core {
 namespace {
 
 constexpr float kDegrees = 57.29578f;
+// Every group but the scenario's own, which the scenario player advances itself.
+constexpr uint32_t kAllButScenarioGroups = 0x7FFFFFFFu;
 
 void attach(has_3d_t& node) { node.attach_to_core(); }
 
@@ -81,10 +89,32 @@ has_3d_t::implement_t::implement_t() {
 
 void has_3d_t::implement_t::advance(const inputter::state_t& state) {
   render_state.update(state.held ? state.dt : state.elapsed);
-  // While the radar's freeze token lives the effects advance alone here, and the models stand;
-  // otherwise the effects advance after the models, and the billboard view is marked stale
-  // after both, once effects exist.
-  if (field_map) DrawModels(field_map.get(), state.elapsed);
+  if (!freeze_token.expired()) {
+    efEffect::PrepareEffectView();
+    effect_update_narrowing_t frozen(efEffect::kEffectAttachedGroup);
+    efEffect::UpdateEffects(state.elapsed);
+  } else {
+    if (field_map) DrawModels(field_map.get(), state.elapsed);
+    advance_effects(state.elapsed);
+  }
+  // Nothing outside the node's own update and render may draw with this frame's view.
+  if (GetBillboardView().valid) efEffect::MarkEffectViewStale();
+}
+
+void has_3d_t::implement_t::advance_effects(double elapsed) {
+  std::optional<effect_update_narrowing_t> scenario;
+  if (scenario_on_top()) scenario.emplace(kAllButScenarioGroups);
+  efEffect::PrepareEffectView();
+  efEffect::UpdateEffects(elapsed);
+}
+
+// The scenario player over the mode keeps the effects moving while the mode's own time stands.
+bool has_3d_t::implement_t::scenario_on_top() const {
+  if (core == nullptr || core->process == nullptr) return false;
+  const auto& stack = ProcessStack();
+  if (stack.empty()) return false;
+  const CProcess* top = stack.back();
+  return top != core->process && top->is_named("Script");
 }
 
 const char* has_3d_t::implement_t::line(unsigned index) {

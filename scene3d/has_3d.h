@@ -79,8 +79,8 @@ class has_3d_t::implement_t : public advancer::node_t,
   implement_t();
   ~implement_t() override;
 
-  // Moves the camera with the frame's time (its raw time while the mode is held) and steps the
-  // field's models.
+  // Moves the camera with the frame's time (its raw time while the mode is held), steps the
+  // field's models and advances the effects.
   void advance(const inputter::state_t& state) override;
   void input(const inputter::state_t&) override {}
   // Line 0 the camera, line 1 the perspective, null for any other index.
@@ -117,6 +117,8 @@ class has_3d_t::implement_t : public advancer::node_t,
   int stamp = 0;
   // The field draw stage of the opaque pass and the shadows: 1, or 5 for some floors.
   int opaque_stage = 1;
+  // While anybody keeps the token alive only the attached effect group advances and the models stand.
+  std::weak_ptr<void> freeze_token;
   std::weak_ptr<std::optional<graphic::stage_state_guard_t>> invert;
   std::vector<std::weak_ptr<SHADOW::shadow_t>> shadows;
   render::container_t renders;
@@ -124,8 +126,11 @@ class has_3d_t::implement_t : public advancer::node_t,
 
  private:
   void release_models();
+  void advance_effects(double elapsed);
+  bool scenario_on_top() const;
   void render_with_field();
   void render_without_field(const std::function<void(LAYER)>& layer_draw);
+  void draw_overlay_effects();
 };
 
 std::shared_ptr<has_3d_t::implement_t> make_implement();

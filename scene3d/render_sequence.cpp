@@ -8,7 +8,11 @@
 #include "device/graphics/drawing/graphic_scope_guards.h"
 #include "device/graphics/drawing/graphic_settings.h"
 #include "device/graphics/drawing/graphic_state_guards.h"
+#include "effect/effect_draw.h"
+#include "effect/effect_globals.h"
+#include "effect/effect_screen_steps.h"
 #include "model/field/draw_field.h"
+#include "scene3d/effect_setting_guards.h"
 #include "scene3d/has_3d.h"
 #include "scene3d/pass_states.h"
 #include "scene3d/render_view.h"
@@ -31,11 +35,11 @@ void has_3d_t::implement_t::render_pass(int pass) {
   renders.render(context);
 }
 
-void has_3d_t::implement_t::layer_pass(int preset, int pass, int /*effect_layer*/) {
+void has_3d_t::implement_t::layer_pass(int preset, int pass, int effect_layer) {
   apply_blend(preset);
   world_to_identity();
   render_pass(pass);
-  // The effects of the layer are drawn here once effects exist.
+  efEffect::DrawEffects(effect_layer, efEffect::kEffectAllGroups);
 }
 
 void has_3d_t::implement_t::guarded_layer_pass(int preset, int pass, int effect_layer) {
@@ -45,6 +49,8 @@ void has_3d_t::implement_t::guarded_layer_pass(int preset, int pass, int effect_
 
 void has_3d_t::implement_t::render_sequence(const std::function<void()>& prepare,
                                            const std::function<void(LAYER)>& layer_draw) {
+  // Effects started while rendering belong to the attached group.
+  effect_inherit_guard_t inherit;
   graphic::scene_state_guard_t scene_state;
   graphic::blend_guard_t blend;
   render_state.apply();
@@ -63,7 +69,7 @@ void has_3d_t::implement_t::render_sequence(const std::function<void()>& prepare
   graphic::sampler_state_guard_t mip_filter_1(1, D3DSAMP_MIPFILTER, mip_filter);
   graphic::render_state_guard_t fog_switch(D3DRS_FOGENABLE);
   fog = fog_enabled();
-  // The billboard view and the effect point lights are refreshed here once effects exist.
+  efEffect::PrepareEffectView();
   if (field_map) {
     this->layer_draw = layer_draw;
     render_with_field();
@@ -71,7 +77,22 @@ void has_3d_t::implement_t::render_sequence(const std::function<void()>& prepare
     render_without_field(layer_draw);
   }
   layer_draw(LAYER_FRONT);
-  // The overlay effects follow the front layer once effects exist.
+  draw_overlay_effects();
+  efEffect::MarkEffectViewStale();
+}
+
+void has_3d_t::implement_t::draw_overlay_effects() {
+  graphic::render_state_guard_t alpha_test(D3DRS_ALPHATESTENABLE, 0);
+  graphic::render_state_guard_t alpha_blending(D3DRS_ALPHABLENDENABLE, 1);
+  graphic::render_state_guard_t source_blend(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  graphic::render_state_guard_t destination_blend(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  graphic::render_state_guard_t fog_state(D3DRS_FOGENABLE, 0);
+  graphic::render_state_guard_t lighting(D3DRS_LIGHTING, 0);
+  graphic::render_state_guard_t specular(D3DRS_SPECULARENABLE, 0);
+  graphic::render_state_guard_t z_test(D3DRS_ZENABLE, 0);
+  graphic::render_state_guard_t z_write(D3DRS_ZWRITEENABLE, 0);
+  world_to_identity();
+  efEffect::DrawEffects(8, efEffect::kEffectAllGroups);
 }
 
 void has_3d_t::implement_t::render_with_field() {

@@ -9,6 +9,11 @@
 #include "device/graphics/resources/d3d_render_target.h"
 #include "device/graphics/resources/d3d_texture.h"
 #include "device/sprite/sprite.h"
+#include "effect/effect_draw.h"
+#include "effect/effect_globals.h"
+#include "effect/effect_screen_steps.h"
+#include "effect/effect_update.h"
+#include "effect/resources/billboard_view.h"
 #include "model/extension/contained_path.h"
 #include "model/extension/field_extend.h"
 #include "model/extension/split_path.h"
@@ -64,6 +69,8 @@ void SetOverlayStates() {
   SetState(D3DRS_ZWRITEENABLE, 0);
 }
 
+void DrawEffectLayer(int layer) { efEffect::DrawEffects(layer, efEffect::kEffectAllGroups); }
+
 void DrawObjects(int pass, int group) {
   for (const std::shared_ptr<CObject>& object : ObjectList()) object->Draw(pass, group);
 }
@@ -79,7 +86,7 @@ void DrawStageNine() {
   SetState(D3DRS_ZENABLE, 1);
   SetState(D3DRS_ZWRITEENABLE, 1);
   SetState(D3DRS_ALPHATESTENABLE, 0);
-  // Effect layer 0 is drawn here once effects exist.
+  DrawEffectLayer(0);
   SetState(D3DRS_ALPHATESTENABLE, 1);
   SetState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
   SetState(D3DRS_ALPHAREF, 0x60);
@@ -91,7 +98,7 @@ void DrawStageNine() {
   SetState(D3DRS_ALPHATESTENABLE, alpha_test);
   SetState(D3DRS_ALPHAREF, alpha_ref);
   DrawObjects(1, 1);
-  // Effect layer 2 is drawn here once effects exist.
+  DrawEffectLayer(2);
   SetState(D3DRS_FOGENABLE, fog);
 }
 
@@ -167,7 +174,9 @@ void CFieldObj::Update(double dt) {
   const double t = GetSpeed() * dt;
   GlobalFieldSetting().camera_shake = 0.0f;
   DrawModels(nullptr, t);
-  // The billboard view, the effect lights and the effects advance here once effects exist.
+  efEffect::PrepareEffectView();
+  efEffect::UpdateEffects(t);
+  if (GetBillboardView().valid) efEffect::MarkEffectViewStale();
 }
 
 void CFieldObj::Render(const platform::win::RECT* rect, D3DTexture* target) {
@@ -202,11 +211,12 @@ void CFieldObj::Render(const platform::win::RECT* rect, D3DTexture* target) {
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
 
   if (!FieldMapList().empty()) {
-    // The billboard view and the effect lights are refreshed here once effects exist.
+    efEffect::PrepareEffectView();
     SFieldRenderState& field = FieldRenderState();
     field.hook = &field_object_hook;
     field.hook_context = this;
     DrawField(target, &setting, &area, nullptr);
+    if (GetBillboardView().valid) efEffect::MarkEffectViewStale();
   } else if (device != nullptr) {
     D3D_SetRenderTarget(nullptr);
     const D3DRECT clear{area.left, area.top, area.right, area.bottom};
@@ -227,22 +237,22 @@ bool CFieldObj::DrawLayer(int stage, uint32_t flags, int arg) {
     case 9: DrawStageNine(); break;
     case 13:
       DrawObjects(2, 1);
-      // Effect layer 5 is drawn here once effects exist.
+      DrawEffectLayer(5);
       break;
     case 14:
       for (const std::shared_ptr<CObject>& object : ObjectList()) {
         object->Draw(3, 1);
         object->DrawShadow();
       }
-      // Effect layer 6 is drawn here once effects exist.
+      DrawEffectLayer(6);
       break;
     case 15:
       SetOverlayStates();
-      // Effect layer 8 is drawn here once effects exist.
+      DrawEffectLayer(8);
       break;
-    default:
-      // Stages 8 and 12 draw effect layers 1 and 4 once effects exist.
-      break;
+    case 8: DrawEffectLayer(1); break;
+    case 12: DrawEffectLayer(4); break;
+    default: break;
   }
   RestoreStoredWorld();
   return true;

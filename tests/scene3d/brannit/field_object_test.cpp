@@ -1,16 +1,18 @@
 // The field object: kind 5, its environment read over the defaults, its stage hook gone with
-// it, and the stages at which it draws the listed objects.
+// it, and the stages at which it draws the listed objects and the effect layers.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "effect/effect_update.h"
 #include "model/field/field_map.h"
 #include "model/field/field_render_state.h"
 #include "model/field_setting.h"
 #include "scene3d/brannit/eff_field_object.h"
 #include "scene3d/brannit/field_object.h"
+#include "tests/effect/recording_effect.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/files/file_layer.h"
 
@@ -129,6 +131,55 @@ TEST_F(FieldObjectTest, TheStagesDrawTheListedObjectsInTheirPasses) {
     EXPECT_TRUE(field.DrawLayer(c.stage, c.flags, 0));
     EXPECT_EQ(recorder->calls, c.calls) << "stage " << c.stage << " flags " << c.flags;
     EXPECT_EQ(!field.asked.empty(), c.asked) << "stage " << c.stage << " flags " << c.flags;
+  }
+}
+
+// Logs its draws where the effects log theirs, so the two interleave in one list.
+class LoggedObject : public brannit::CObject {
+ public:
+  explicit LoggedObject(effect_test::effect_log_t* log) : log(log) {}
+  void Draw(int pass, int) override { log->push_back("object pass " + std::to_string(pass)); }
+  effect_test::effect_log_t* log;
+};
+
+class FieldObjectEffectsTest : public effect_test::EffectListTest {
+ protected:
+  void TearDown() override {
+    brannit::ObjectList().clear();
+    EffectListTest::TearDown();
+  }
+};
+
+TEST_F(FieldObjectEffectsTest, TheStagesDrawTheirEffectLayersAroundTheObjects) {
+  for (int layer = 0; layer <= 8; ++layer) {
+    effect_test::recording_setup_t setup;
+    setup.layer = layer;
+    effect_test::MakeEffect("layer " + std::to_string(layer), &log_, setup);
+  }
+  efEffect::UpdateEffects(0.0);
+  brannit::ObjectList().push_back(std::make_shared<LoggedObject>(&log_));
+  struct Case {
+    int stage;
+    bool answer;
+    effect_test::effect_log_t log;
+  };
+  const Case cases[] = {
+      {8, true, {"layer 1 drew in 1", "layer 1 drew in 1"}},
+      {9, true,
+       {"layer 0 drew in 0", "object pass 0", "object pass 1", "layer 2 drew in 2", "layer 3 drew in 3"}},
+      {12, true, {"layer 4 drew in 4", "layer 4 drew in 4"}},
+      {13, true, {"object pass 2", "layer 5 drew in 5", "layer 3 drew in 3"}},
+      {14, true, {"object pass 3", "layer 6 drew in 6"}},
+      {15, true, {"layer 8 drew in 8"}},
+      {10, true, {}},
+      {9, false, {}},
+  };
+  for (const Case& c : cases) {
+    AskedField field;
+    field.answer = c.answer;
+    log_.clear();
+    field.DrawLayer(c.stage, 0, 0);
+    EXPECT_EQ(log_, c.log) << "stage " << c.stage << (c.answer ? "" : ", refused");
   }
 }
 
