@@ -135,6 +135,7 @@ void ModelInstanceTest::SetUp() {
                                  [](CModel* model, D3DXFRAME* frame, D3DMesh* mesh, SModelSubset* subset,
                                     void* context) { return setup ? setup(model, frame, mesh, subset, context) : S_OK; });
   SkinApplications() = 0;
+  ModelLayerState().globalClock = 0.0;
 }
 
 void ModelInstanceTest::TearDown() {
