@@ -97,6 +97,8 @@ void LinkSceneServices() {
   field.shader_enable = [] { return ShaderEnable != 0; };
   field.glare_enable = [] { return GlareEnable != 0; };
   field.shadow_enable = [] { return ShadowEnable != 0; };
+  field.vertex_shader2 = [] { return CanUseVertexShader2(); };
+  field.pixel_shader2 = [] { return CanUsePixelShader2(); };
   velkor::field::set_render_settings_links(std::move(field));
   // The effect list moves the effect camera and refreshes the billboard view around its draws.
   InstallEffectViewHooks();
