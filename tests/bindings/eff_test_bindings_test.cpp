@@ -85,6 +85,8 @@ TEST_F(EffTestBindings, NamesThatLeaveTheProgramFolderAreRefused) {
   EXPECT_EQ(EffTestProcess(), nullptr) << "nothing is made for a refused name";
   EXPECT_EQ(Eval("tostring(EFFTEST_Create('NOFIELD', 'NOBODY'))"), "false");
   EXPECT_EQ(Eval("tostring(_EFFTEST_AddObject('\\\\etc\\\\part', 0, 0, 0, 1, 1, 1, 0, 0, 0))"), "false");
+  EXPECT_EQ(Eval("tostring(EFFTEST_Create(string.rep('a', 100000), string.rep('b', 100000)))"), "false")
+      << "names longer than any path make nothing load";
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("EFFTEST_Create: the name \"..\\..\\outside\" leaves the program folder."), std::string::npos)
       << log;
