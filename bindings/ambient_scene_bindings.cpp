@@ -6,8 +6,6 @@
 
 namespace {
 
-float SingleArgument(lua_State* L, int index) { return static_cast<float>(tolua_tonumber(L, index, 0)); }
-
 bool BooleanArgument(lua_State* L, int index) { return tolua_toboolean(L, index, 0) != 0; }
 
 #define NO_ARGS(binding) CHECK_ARGS(binding, tolua_isnoobj(L, 1, &tolua_err))

@@ -21,6 +21,9 @@ inline const char* TextArgument(lua_State* L, int index) {
   return text ? text : "";
 }
 
+// A number argument in single precision.
+inline float SingleArgument(lua_State* L, int index) { return static_cast<float>(tolua_tonumber(L, index, 0)); }
+
 inline int32_t IntegerArgument(lua_State* L, int index) {
   return ScriptNumberToInt32(tolua_tonumber(L, index, 0));
 }

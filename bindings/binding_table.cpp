@@ -14,6 +14,7 @@
 #include "bindings/battle_result_bindings.h"
 #include "bindings/battle_service_bindings.h"
 #include "bindings/choice_bindings.h"
+#include "bindings/eff_test_bindings.h"
 #include "bindings/game_data_bindings.h"
 #include "bindings/import_bindings.h"
 #include "bindings/message_window_bindings.h"
@@ -245,12 +246,12 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_GetSothmira", nullptr},
     {B::FUNCTION, "_GetMarrowen", nullptr},
     {B::CONSTANTS, nullptr, nullptr},
-    {B::FUNCTION, "EFFTEST_SetEnable", nullptr},
-    {B::FUNCTION, "EFFTEST_Release", nullptr},
-    {B::FUNCTION, "EFFTEST_Create", nullptr},
-    {B::FUNCTION, "_EFFTEST_AddObject", nullptr},
-    {B::FUNCTION, "EFFTEST_Capture", nullptr},
-    {B::FUNCTION, "EFFTEST_Begin", nullptr},
+    {B::FUNCTION, "EFFTEST_SetEnable", tolua_EFFTEST_SetEnable},
+    {B::FUNCTION, "EFFTEST_Release", tolua_EFFTEST_Release},
+    {B::FUNCTION, "EFFTEST_Create", tolua_EFFTEST_Create},
+    {B::FUNCTION, "_EFFTEST_AddObject", tolua__EFFTEST_AddObject},
+    {B::FUNCTION, "EFFTEST_Capture", tolua_EFFTEST_Capture},
+    {B::FUNCTION, "EFFTEST_Begin", tolua_EFFTEST_Begin},
     {B::QUIET_NAN, nullptr, nullptr},
     {B::FUNCTION, "BTL_SalvageImported", tolua_BTL_SalvageImported},
     {B::FUNCTION, "BTL_ApplyImported", tolua_BTL_ApplyImported},

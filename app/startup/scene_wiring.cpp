@@ -31,6 +31,7 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/messages.h"
 #include "save/save_engine.h"
+#include "scene3d/brannit/eff_test_links.h"
 #include "scene3d/brannit/game_main.h"
 #include "scene3d/brannit/sprite_object.h"
 #include "scene/core/core_registry.h"
@@ -71,6 +72,9 @@ void LinkSceneServices() {
   // The frame step reads the input object as it is.
   velkor::scene_links::set_input_links(velkor::scene_links::device_input_links());
   brannit::set_camera_input_links(brannit::device_camera_input_links());
+  brannit::eff_test_links_t eff_test = brannit::device_eff_test_links();
+  eff_test.requested_cursor = [] { return requestedCursorShape; };
+  brannit::set_eff_test_links(std::move(eff_test));
 
   // The scenario's SKIP state; the script host installs the rest of the script links.
   velkor::scene_links::script_links_t script;

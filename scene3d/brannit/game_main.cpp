@@ -61,6 +61,8 @@ camera_input_links_t device_camera_input_links() { return default_links(); }
 
 void restore_default_camera_input_links() { links() = default_links(); }
 
+const camera_input_links_t& camera_input_links() { return links(); }
+
 int CGameMain::OnMessage(HWND, uint32_t, uintptr_t, intptr_t) { return 1; }
 
 bool CGameMain::MouseCamera(double step) {

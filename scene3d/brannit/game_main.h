@@ -25,6 +25,8 @@ void set_camera_input_links(camera_input_links_t links);
 void restore_default_camera_input_links();
 // The input object's and the main window's answers (the defaults), for the start-up to install.
 camera_input_links_t device_camera_input_links();
+// The links in force.
+const camera_input_links_t& camera_input_links();
 
 class CGameMain {
  public:

@@ -17,7 +17,9 @@ void draw_hiding(CProcess* process, CProcess* host) {
 // up; the process considered right after the ordinary one is drawn first, then the ordinary one.
 // Without such a pair the ordinary process alone, else the remembered script.
 void DrawBackgroundProcess(CProcess* host, const std::string& name) {
-  const ProcessStackType stack = ProcessStack();
+  // Read in place: every draw below is followed by the return, so the walk never goes on over a
+  // stack a drawn process changed, and the frame makes no copy.
+  const ProcessStackType& stack = ProcessStack();
   if (stack.empty() || stack.back() == nullptr || !stack.back()->is_named(name.c_str())) return;
   CProcess* script = nullptr;
   CProcess* ordinary = nullptr;
