@@ -50,7 +50,7 @@ puppet_bridge_view_t::~puppet_bridge_view_t() = default;
 
 interface_t::command_t puppet_bridge_view_t::add_actor(where_t& where, std::int32_t serial) {
   return callback(where, "add_actor", serial, {}, [this, serial] {
-    auto actor = std::make_shared<actor_t>();
+    auto actor = std::make_shared<recorded_actor_t>();
     actor->serial = serial;
     actors[serial] = std::move(actor);
     make_puppet(serial);

@@ -78,9 +78,18 @@ driver::container_t& recording_view_t::container_of(const char* queue) {
   return *root_;
 }
 
-std::shared_ptr<actor_t> recording_view_t::find_actor(std::int32_t serial) {
+std::shared_ptr<recorded_actor_t> recording_view_t::find_actor(std::int32_t serial) {
   const auto found = actors.find(serial);
   return found == actors.end() ? nullptr : found->second;
+}
+
+void recording_view_t::attach(std::int32_t serial, std::shared_ptr<void> record) {
+  if (const std::shared_ptr<recorded_actor_t> actor = find_actor(serial)) actor->attachments.push_back(std::move(record));
+}
+
+bool recording_view_t::is_hidden(std::int32_t serial) {
+  const std::shared_ptr<recorded_actor_t> actor = find_actor(serial);
+  return actor && actor->hidden;
 }
 
 std::shared_ptr<driver::node_t> recording_view_t::command(const char* queue, std::string operation,
@@ -105,7 +114,7 @@ void recording_view_t::record_order(std::string operation, std::int32_t serial, 
 
 std::shared_ptr<driver::node_t> recording_view_t::add_actor(const char* queue, std::int32_t serial) {
   return this->queue(queue, "add_actor", serial, {}, {}, [this, serial] {
-    auto actor = std::make_shared<actor_t>();
+    auto actor = std::make_shared<recorded_actor_t>();
     actor->serial = serial;
     actors[serial] = std::move(actor);
   });
@@ -127,7 +136,7 @@ interface_t::command_t recording_view_t::push(where_t& where, std::string operat
 
 interface_t::command_t recording_view_t::add_actor(where_t& where, std::int32_t serial) {
   return push(where, "add_actor", serial, {}, {}, [this, serial] {
-    auto actor = std::make_shared<actor_t>();
+    auto actor = std::make_shared<recorded_actor_t>();
     actor->serial = serial;
     actors[serial] = std::move(actor);
   });

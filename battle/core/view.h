@@ -20,14 +20,6 @@ class tree_writer_t;
 
 namespace velkor::Interface {
 
-// A unit's on-screen actor: the records its unit hands it on every update.
-struct actor_t {
-  std::int32_t serial = 0;
-  std::vector<std::shared_ptr<void>> attachments;
-  // The newest live request on the actor's show/hide stack is a hide.
-  bool hidden = false;
-};
-
 // What the appearance part of an actor's parameters was asked for. The order builders compute
 // the appearance values from it; until they land the actor keeps its default look.
 struct actor_appearance_t {
@@ -66,12 +58,10 @@ class interface_t {
   virtual driver::container_t& second_driver() = 0;
   virtual driver::container_t& root() = 0;
 
-  virtual std::shared_ptr<actor_t> find_actor(std::int32_t serial) = 0;
+  // Hands the unit's actor a record to keep; nothing when the unit has no actor.
+  virtual void attach(std::int32_t serial, std::shared_ptr<void> record) = 0;
   // The unit's actor exists and is hidden.
-  bool is_hidden(std::int32_t serial) {
-    const std::shared_ptr<actor_t> actor = find_actor(serial);
-    return actor && actor->hidden;
-  }
+  virtual bool is_hidden(std::int32_t serial) = 0;
   // The length of a motion of the unit's figure; 0 when absent.
   virtual double anime_time(std::int32_t serial, const char* motion) = 0;
 
