@@ -177,8 +177,8 @@ class interface_t {
   virtual command_t show_dark(where_t& where, float level, std::int32_t key) = 0;
 
   // The marker set of unit serials, saved under "marker".
-  virtual void save_markers(tree_writer_t& document) = 0;
-  virtual std::set<std::int32_t> restore_markers(const packed_node_t& document) = 0;
+  virtual void save_markers(tree_writer_t& document);
+  virtual std::set<std::int32_t> restore_markers(const packed_node_t& document);
   std::set<std::int32_t> markers;
 };
 
