@@ -237,8 +237,6 @@ class recording_view_t : public interface_t {
     return push(where, "show_dark", 0, {level, static_cast<double>(key)});
   }
 
-  void save_markers(tree_writer_t& document) override;
-  std::set<std::int32_t> restore_markers(const packed_node_t& document) override;
 
   // A command node for a queue ("A", "B", "root"); pushed by the caller or by `queue`.
   std::shared_ptr<driver::node_t> command(const char* queue, std::string operation, std::int32_t serial,

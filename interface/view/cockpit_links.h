@@ -8,7 +8,7 @@
 
 namespace velkor::Interface {
 
-struct actor_t;
+class actor_t;
 
 struct spotlight_state_t {
   bool active = false;

@@ -19,6 +19,7 @@ implement_t::implement_t(const links_t& links, interface_t* facade)
       first_queue(std::make_shared<driver::container_t>(*links.core->advancers, first_queue_key)),
       second_queue(std::make_shared<driver::container_t>(*links.core->advancers, second_queue_key)),
       cockpit(std::make_shared<cockpit_links_t>()),
+      residua_owned(std::make_shared<residua_t>()),
       facade(facade),
       first(first_queue.get()),
       second(second_queue.get()),
@@ -47,6 +48,14 @@ std::shared_ptr<actor_t> implement_t::find_actor(std::int32_t id) {
   if (cache[0].id != 0) cache[1] = cache[0];
   cache[0] = {id, found->second};
   return found->second;
+}
+
+action_informer_t* implement_t::find_informer(std::int32_t id) {
+  if (id == 0) return nullptr;
+  if (const std::shared_ptr<actor_t> actor = find_actor(id)) return actor.get();
+  const auto found = residua->lower_bound(static_cast<gameid::UNIT_ID>(id));
+  if (found == residua->end() || found->first != static_cast<gameid::UNIT_ID>(id)) return nullptr;
+  return &found->second;
 }
 
 }  // namespace velkor::Interface

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "interface/actor/actor.h"
 #include "interface/view/cockpit_links.h"
 #include "platform/gfx/math/d3dx_math.h"
 #include "scene/node/advancer.h"
@@ -31,11 +32,8 @@ class puppet_t;
 
 namespace velkor::Interface {
 
-struct actor_t;
-struct residuum_t;
-struct action_informer_t;
-struct actor_init_t;
 class interface_t;
+struct actor_init_t;
 
 // A hidden figure of a race and its opacity factor.
 using race_puppet_t = std::pair<std::shared_ptr<puppet::puppet_t>, std::shared_ptr<double>>;
@@ -94,7 +92,7 @@ class implement_t : public advancer::node_t {
   std::shared_ptr<driver::container_t> first_queue;
   std::shared_ptr<driver::container_t> second_queue;
   std::shared_ptr<cockpit_links_t> cockpit;
-  std::shared_ptr<std::map<std::int32_t, residuum_t>> residua_owned;
+  std::shared_ptr<residua_t> residua_owned;
   interface_t* facade;
   driver::container_t* first;
   driver::container_t* second;
@@ -107,7 +105,7 @@ class implement_t : public advancer::node_t {
   std::int32_t record_valid = 0;
   std::int32_t display_flags = 0;
 
-  std::map<std::int32_t, residuum_t>* residua;
+  residua_t* residua;
   std::map<std::int32_t, std::shared_ptr<actor_t>> actors;
   cache_entry_t cache[2];
 

@@ -121,8 +121,6 @@ class view_facade_t : public interface_t {
   command_t log(where_t& where, const std::string& text, std::uint64_t counter) override;
   command_t show_floor_warning(where_t& where, std::int32_t stage, bool silent) override;
   command_t mp_drawer(where_t& where, std::int32_t shown, std::int32_t maximum, bool flag) override;
-  void save_markers(tree_writer_t& document) override;
-  std::set<std::int32_t> restore_markers(const packed_node_t& document) override;
 
   // Later work: each answers a finished dummy.
   command_t conditions(where_t& where, std::int32_t serial, const std::vector<std::int32_t>& ids,
