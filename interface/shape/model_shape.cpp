@@ -64,6 +64,7 @@ D3DXVECTOR3 unproject(const render::view_capture_t& view, float x, float y, floa
 model_shape_t::model_shape_t(const actorinf_t& record, const char* path)
     : size(record.size_factor * kModelScale), plane_height_(std::numeric_limits<float>::quiet_NaN()) {
   D3DXMatrixIdentity(&world);
+  if (path == nullptr || *path == '\0') return;  // a refused figure path
   const MipLevelScope texture_load_mode(graphic::mipmap_enabled() ? 3 : 1);
   CFieldMap* map = CFieldMap::Create();
   if (map == nullptr) return;
