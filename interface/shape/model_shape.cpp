@@ -34,7 +34,8 @@ constexpr float kTopPitch = -35.0f;
 constexpr float kPitchRange = 30.0f;
 constexpr float kUnprojectDepth = 0.9f;
 constexpr double kSecondPointDistance = 64.0;
-constexpr double kWidestNarrowAspect = 16.0 / 9.0;
+// In float, as the screen's aspect comes: an exact 16:9 screen rounds to the same value.
+constexpr float kWidestNarrowAspect = static_cast<float>(16.0 / 9.0);
 constexpr float kQuarterTurn = 0.78539819f;
 
 // The first of the animations the model has, each failure logged.

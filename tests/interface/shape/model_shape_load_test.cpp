@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -107,6 +108,59 @@ TEST_F(ShapeModelLoad, BeforeDrawingTheModelTakesItsPlacementAndAlpha) {
   EXPECT_EQ(shape.applied_opacity, 64u) << "applied only before the model draws";
   shape.pre_render(view);
   EXPECT_EQ(shape.applied_opacity, 255u);
+}
+
+}  // namespace
+
+namespace {
+
+// The plane distance that 64 pixels make under the screen point, measured upwards or leftwards.
+float FloorStep(const velkor::render::view_capture_t& view, float x, float y, float dx, float dy) {
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  const D3DXVECTOR3 screen(x, y, 0.9f), near_screen(x + dx, y + dy, 0.0f), far_screen(x + dx, y + dy, 1.0f);
+  D3DXVECTOR3 point, near_point, far_point, hit;
+  D3DXVec3Unproject(&point, &screen, &view.viewport, &view.projection, &view.view, &identity);
+  D3DXVec3Unproject(&near_point, &near_screen, &view.viewport, &view.projection, &view.view, &identity);
+  D3DXVec3Unproject(&far_point, &far_screen, &view.viewport, &view.projection, &view.view, &identity);
+  D3DXPLANE floor;
+  const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
+  D3DXPlaneFromPointNormal(&floor, &point, &up);
+  D3DXPlaneIntersectLine(&hit, &floor, &near_point, &far_point);
+  const D3DXVECTOR3 apart = point - hit;
+  return std::sqrt(apart.x * apart.x + apart.y * apart.y + apart.z * apart.z);
+}
+
+class ShapeModelAspect : public test_support::HeadlessDeviceTest {};
+
+// Up to 16:9 the figure's size is measured 64 pixels above its point, on wider screens 64
+// pixels to its left.
+TEST_F(ShapeModelAspect, TheSizeIsMeasuredUpwardsUpTo16To9AndLeftwardsBeyond) {
+  struct Case {
+    int width, height;
+    bool leftwards;
+  };
+  for (const Case& c : {Case{64, 64, false}, Case{160, 90, false}, Case{200, 50, true}}) {
+    if (sdl_ != nullptr) HeadlessDeviceTest::TearDown();
+    ASSERT_NO_FATAL_FAILURE(CreateDevice(c.width, c.height));
+    actorinf_t record;
+    std::memset(&record, 0, sizeof record);
+    record.size_factor = 1.0f / 0.75f;
+    model_shape_t shape(record, "");
+    const float x = c.width * 0.5f, y = c.height * 0.75f;
+    shape.set_position(x, y);
+    velkor::render::view_capture_t view;
+    view.viewport = {0, 0, static_cast<uint32_t>(c.width), static_cast<uint32_t>(c.height), 0.0f, 1.0f};
+    D3DXMatrixPerspectiveFovLH(&view.projection, 0.7853982f, static_cast<float>(c.width) / c.height, 1.0f, 100.0f);
+    const D3DXVECTOR3 eye(3.0f, 10.0f, -10.0f), at(0.0f, 0.0f, 0.0f), up(0.0f, 1.0f, 0.0f);
+    D3DXMatrixLookAtLH(&view.view, &eye, &at, &up);
+    D3DXMATRIX world;
+    ASSERT_TRUE(shape.placement(view, world));
+    const float expected = c.leftwards ? FloorStep(view, x, y, -64.0f, 0.0f) : FloorStep(view, x, y, 0.0f, -64.0f);
+    const float other = c.leftwards ? FloorStep(view, x, y, 0.0f, -64.0f) : FloorStep(view, x, y, -64.0f, 0.0f);
+    ASSERT_GT(std::fabs(expected - other), 0.01f * expected) << "the two ways must differ to tell them apart";
+    EXPECT_NEAR(std::hypot(world._11, world._12, world._13), expected, 1e-4f * expected) << c.width << "x" << c.height;
+  }
 }
 
 }  // namespace
