@@ -34,6 +34,9 @@ done
 mkdir -p "$seeds/fuzz_battle_tables"
 "$tool" tree encode sample/tables/btRange.json "$seeds/fuzz_battle_tables/range.dat"
 "$tool" tree encode sample/tables/btParam.json "$seeds/fuzz_battle_tables/param.dat"
+# The sample's actor information table.
+mkdir -p "$seeds/fuzz_fld"
+"$tool" fld pack btActor sample/tables/btActor.txt "$seeds/fuzz_fld/btActor.dat"
 # The sample's puppet table.
 mkdir -p "$seeds/fuzz_puppet_table"
 "$tool" tree encode sample/tables/btPuppet.json "$seeds/fuzz_puppet_table/sample.dat"

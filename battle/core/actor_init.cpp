@@ -10,12 +10,6 @@ namespace {
 
 constexpr std::int32_t kActorNoCategory = 0x21FFFFFF;
 
-// The order builders fill the appearance values; until they land the actor keeps its default
-// look and only the inputs are kept.
-void fill_actor_appearance(Interface::actor_appearance_t& appearance, const unit::unit_t&, bool inactive_form) {
-  appearance.inactive_form = inactive_form;
-}
-
 std::int32_t unit_actor_kind(const unit::unit_t& unit) {
   const auto type = static_cast<std::uint32_t>(unit.type);
   if ((type & 0xFF) != 0) return 12 + static_cast<std::int32_t>(type & 1);
@@ -46,36 +40,42 @@ double current_field_value(const system_t& system) {
 
 }  // namespace
 
+// The unit's appearance (race form, scale and opacity) comes with the order builders; until
+// then the figure is its base race's at scale 1 and full opacity.
 std::shared_ptr<Interface::unit_actor_init_t> system_t::make_unit_actor_init(const unit::unit_t& unit) const {
   auto init = std::make_shared<Interface::unit_actor_init_t>();
-  init->serial = unit.serial;
-  init->dir = unit.dir;
+  init->unit = static_cast<gameid::UNIT_ID>(unit.serial);
+  init->race = static_cast<gameid::RACE_ID>(unit.base_info ? unit.base_info->id : 0);
+  init->direction = unit.dir;
   init->size = unit::info_int(unit.info, 16);
-  init->area = {unit.area.x0, unit.area.z0, 0, 0};
+  init->cell[0] = unit.area.x0;
+  init->cell[1] = unit.area.z0;
   init->kind = unit_actor_kind(unit);
   if (init->kind == 8) {
-    init->scale_mode = 5;
-    std::tie(init->scale_x, init->scale_y) = unit.get_passive119_pair();
+    init->aura.kind = 5;
+    std::tie(init->aura.scale, init->aura.particle_size) = unit.get_passive119_pair();
   }
-  fill_actor_appearance(init->appearance, unit, unit.has_condition(unit::kInactiveCondition));
-  init->player = (unit.type & 1) != 0;
-  init->shown = true;
-  init->group = 256;
-  init->flag_a_bit3 = (unit::info_byte(unit.info, 0x46) & 0x08) != 0;
-  init->npc = (unit.type & 0xFF00) != 0;
-  init->field_value = current_field_value(*this);
+  init->footer_flag = (unit.type & 1) != 0;
+  init->flag12 = true;
+  init->flag_a = false;
+  init->flag_b = true;
+  init->figure_flag = (unit::info_byte(unit.info, 0x46) & 0x08) != 0;
+  init->pre_roll = (unit.type & 0xFF00) != 0;
+  init->shadow_param = current_field_value(*this);
   return init;
 }
 
 std::shared_ptr<Interface::unit_actor_init_t> system_t::make_lower_actor_init(const unit::lower_t& object) const {
   auto init = std::make_shared<Interface::unit_actor_init_t>();
-  init->serial = object.serial;
+  init->unit = static_cast<gameid::UNIT_ID>(object.serial);
   const std::int32_t category = unit::info_int(object.info, 8);
-  init->id = category == kActorNoCategory ? unit::info_int(object.info, 0) : category;
+  init->race = static_cast<gameid::RACE_ID>(category == kActorNoCategory ? unit::info_int(object.info, 0) : category);
   init->kind = lower_actor_kind(object.info);
-  init->area = object.get_area();
-  init->field_value = current_field_value(*this);
-  init->flag_b_bit0 = (unit::info_byte(object.info, 0x47) & 0x01) != 0;
+  const battle::grid_rect_t area = object.get_area();
+  init->cell[0] = area.x0;
+  init->cell[1] = area.z0;
+  init->shadow_param = current_field_value(*this);
+  init->flag_b = (unit::info_byte(object.info, 0x47) & 0x01) != 0;
   return init;
 }
 

@@ -5,8 +5,6 @@
 #include <utility>
 
 #include "vlib/log.h"
-#include "vlib/tree/packed_value.h"
-#include "vlib/tree/packed_writer.h"
 
 namespace velkor::Interface {
 
@@ -78,9 +76,18 @@ driver::container_t& recording_view_t::container_of(const char* queue) {
   return *root_;
 }
 
-std::shared_ptr<actor_t> recording_view_t::find_actor(std::int32_t serial) {
+std::shared_ptr<recorded_actor_t> recording_view_t::find_actor(std::int32_t serial) {
   const auto found = actors.find(serial);
   return found == actors.end() ? nullptr : found->second;
+}
+
+void recording_view_t::attach(std::int32_t serial, std::shared_ptr<void> record) {
+  if (const std::shared_ptr<recorded_actor_t> actor = find_actor(serial)) actor->attachments.push_back(std::move(record));
+}
+
+bool recording_view_t::is_hidden(std::int32_t serial) {
+  const std::shared_ptr<recorded_actor_t> actor = find_actor(serial);
+  return actor && actor->hidden;
 }
 
 std::shared_ptr<driver::node_t> recording_view_t::command(const char* queue, std::string operation,
@@ -105,7 +112,7 @@ void recording_view_t::record_order(std::string operation, std::int32_t serial, 
 
 std::shared_ptr<driver::node_t> recording_view_t::add_actor(const char* queue, std::int32_t serial) {
   return this->queue(queue, "add_actor", serial, {}, {}, [this, serial] {
-    auto actor = std::make_shared<actor_t>();
+    auto actor = std::make_shared<recorded_actor_t>();
     actor->serial = serial;
     actors[serial] = std::move(actor);
   });
@@ -127,7 +134,7 @@ interface_t::command_t recording_view_t::push(where_t& where, std::string operat
 
 interface_t::command_t recording_view_t::add_actor(where_t& where, std::int32_t serial) {
   return push(where, "add_actor", serial, {}, {}, [this, serial] {
-    auto actor = std::make_shared<actor_t>();
+    auto actor = std::make_shared<recorded_actor_t>();
     actor->serial = serial;
     actors[serial] = std::move(actor);
   });
@@ -247,29 +254,6 @@ std::shared_ptr<void> recording_view_t::log_history_popup(std::int32_t scroll) {
   play_log.push_back({"cockpit", "log_history", 0, {static_cast<double>(scroll)}, {}});
   open_boxes.push_back(std::make_shared<int>(0));
   return open_boxes.back();
-}
-
-void recording_view_t::save_markers(tree_writer_t& document) {
-  tree_array_writer_t array;
-  for (std::int32_t serial : markers) array.write_int(serial);
-  const std::vector<std::uint8_t> bytes = array.finish();
-  document.put_string("marker");
-  document.put_binary(bytes.data(), bytes.data() + bytes.size());
-}
-
-std::set<std::int32_t> recording_view_t::restore_markers(const packed_node_t& document) {
-  const auto [first, last] = document.find_binary_member("marker");
-  markers.clear();
-  if (first == nullptr || last == nullptr || first >= last) return markers;
-  const std::uint8_t* position = first;
-  const packed_node_t root = packed_node_t::read(position, last, false);
-  if (const packed_node_t::array_t* array = root.array()) {
-    for (const packed_node_t& element : *array) {
-      const packed_result_t<std::int32_t> serial = element.as_int();
-      if (serial.ok) markers.insert(serial.value);
-    }
-  }
-  return markers;
 }
 
 }  // namespace velkor::Interface

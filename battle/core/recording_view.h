@@ -17,6 +17,14 @@ class container_t;
 
 namespace velkor::Interface {
 
+// A unit's actor as the recording view keeps it: the records its unit hands it.
+struct recorded_actor_t {
+  std::int32_t serial = 0;
+  std::vector<std::shared_ptr<void>> attachments;
+  // The newest live request on the actor's show/hide stack is a hide.
+  bool hidden = false;
+};
+
 struct played_command_t {
   std::string queue;  // "A", "B" or "root"
   std::string operation;
@@ -36,7 +44,9 @@ class recording_view_t : public interface_t {
   driver::container_t& second_driver() override { return *second_; }
   driver::container_t& root() override { return *root_; }
 
-  std::shared_ptr<actor_t> find_actor(std::int32_t serial) override;
+  std::shared_ptr<recorded_actor_t> find_actor(std::int32_t serial);
+  void attach(std::int32_t serial, std::shared_ptr<void> record) override;
+  bool is_hidden(std::int32_t serial) override;
   double anime_time(std::int32_t, const char*) override { return 0.0; }
 
   command_t add_actor(where_t& where, std::int32_t serial) override;
@@ -227,8 +237,6 @@ class recording_view_t : public interface_t {
     return push(where, "show_dark", 0, {level, static_cast<double>(key)});
   }
 
-  void save_markers(tree_writer_t& document) override;
-  std::set<std::int32_t> restore_markers(const packed_node_t& document) override;
 
   // A command node for a queue ("A", "B", "root"); pushed by the caller or by `queue`.
   std::shared_ptr<driver::node_t> command(const char* queue, std::string operation, std::int32_t serial,
@@ -244,7 +252,7 @@ class recording_view_t : public interface_t {
   std::shared_ptr<driver::node_t> add_actor(const char* queue, std::int32_t serial);
 
   std::vector<played_command_t> play_log;
-  std::map<std::int32_t, std::shared_ptr<actor_t>> actors;
+  std::map<std::int32_t, std::shared_ptr<recorded_actor_t>> actors;
   // The hold of the floor caption shown last; the caption stays while it lives.
   std::weak_ptr<void> caption_hold;
   // The radar's display type, 0 until the radar is shown; the boxes and pop-ups opened, kept

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/core/actor_init.h"
 #include "battle/stratum/grid.h"
 #include "platform/gfx/d3d9/d3d9_types.h"
 #include "scene/driver/driver.h"
@@ -20,44 +21,6 @@ class tree_writer_t;
 
 namespace velkor::Interface {
 
-// A unit's on-screen actor: the records its unit hands it on every update.
-struct actor_t {
-  std::int32_t serial = 0;
-  std::vector<std::shared_ptr<void>> attachments;
-  // The newest live request on the actor's show/hide stack is a hide.
-  bool hidden = false;
-};
-
-// What the appearance part of an actor's parameters was asked for. The order builders compute
-// the appearance values from it; until they land the actor keeps its default look.
-struct actor_appearance_t {
-  bool inactive_form = false;
-};
-
-// The parameters from which the view builds the actor of a unit or a floor object.
-struct unit_actor_init_t {
-  std::int32_t serial = 0;
-  // Floor objects: the category id the figure is looked up by.
-  std::int32_t id = 0;
-  std::int32_t kind = 0;
-  std::int32_t dir = 0;
-  std::int32_t size = 0;
-  // Units fill only the corner (x0, z0); floor objects the whole area.
-  h_rect_t<int> area{0, 0, 0, 0};
-  std::int32_t scale_mode = 0;
-  float scale_x = 1.0f;
-  float scale_y = 1.0f;
-  actor_appearance_t appearance;
-  bool player = false;
-  bool shown = false;
-  std::int16_t group = 0;
-  bool flag_a_bit3 = false;
-  bool npc = false;
-  bool flag_b_bit0 = false;
-  // The field value of the current floor, copied unchanged.
-  double field_value = 0.0;
-};
-
 class interface_t {
  public:
   virtual ~interface_t() = default;
@@ -66,12 +29,10 @@ class interface_t {
   virtual driver::container_t& second_driver() = 0;
   virtual driver::container_t& root() = 0;
 
-  virtual std::shared_ptr<actor_t> find_actor(std::int32_t serial) = 0;
+  // Hands the unit's actor a record to keep; nothing when the unit has no actor.
+  virtual void attach(std::int32_t serial, std::shared_ptr<void> record) = 0;
   // The unit's actor exists and is hidden.
-  bool is_hidden(std::int32_t serial) {
-    const std::shared_ptr<actor_t> actor = find_actor(serial);
-    return actor && actor->hidden;
-  }
+  virtual bool is_hidden(std::int32_t serial) = 0;
   // The length of a motion of the unit's figure; 0 when absent.
   virtual double anime_time(std::int32_t serial, const char* motion) = 0;
 
@@ -142,6 +103,9 @@ class interface_t {
                                            const battle::world_point_t& /*end*/, float /*value*/) {
     return nullptr;
   }
+
+  // Stands the unit's actor at a world point at once; nothing when the unit has no actor.
+  virtual void set_actor_point(std::int32_t /*serial*/, const battle::world_point_t& /*point*/) {}
 
   // Starts loading a figure before a unit needs it: a puppet id, or a race's figure.
   virtual void preload_puppet(std::int32_t /*puppet_id*/) {}
@@ -216,8 +180,8 @@ class interface_t {
   virtual command_t show_dark(where_t& where, float level, std::int32_t key) = 0;
 
   // The marker set of unit serials, saved under "marker".
-  virtual void save_markers(tree_writer_t& document) = 0;
-  virtual std::set<std::int32_t> restore_markers(const packed_node_t& document) = 0;
+  virtual void save_markers(tree_writer_t& document);
+  virtual std::set<std::int32_t> restore_markers(const packed_node_t& document);
   std::set<std::int32_t> markers;
 };
 

@@ -88,8 +88,7 @@ bool object_t::is_active() const { return true; }
 
 void object_t::add_actor_entry(const std::shared_ptr<void>& record) const {
   if (!record || owner == nullptr || !owner->view) return;
-  const std::shared_ptr<Interface::actor_t> actor = owner->view->find_actor(serial);
-  if (actor) actor->attachments.push_back(record);
+  owner->view->attach(serial, record);
 }
 
 // has_seeds_t

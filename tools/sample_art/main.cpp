@@ -9,10 +9,12 @@
 // (articulated/lantern.png), the battle figures' round shadow (bmp/battle/shadow.png), the sample
 // figure's texture (mesh/figure.png), the sample stage's textures (mesh/map/STAGE/smp01_floor.png,
 // smp01_wall.png, smp01_path.png, smp01_water.png), the effect images (tools/sample_art/effect_art.h)
-// and the player's faces and weapon trail (tools/sample_art/puppet_face_art.h).
+// the player's faces and weapon trail (tools/sample_art/puppet_face_art.h) and the battle's
+// sprite figures (tools/sample_art/battle_sprite_art.h).
 #include <cstdio>
 #include <string>
 
+#include "tools/sample_art/battle_sprite_art.h"
 #include "tools/sample_art/effect_art.h"
 #include "tools/sample_art/figure_texture.h"
 #include "tools/sample_art/puppet_face_art.h"
@@ -71,6 +73,13 @@ int main(int argc, char** argv) {
     const std::string base = root + "/sprite/" + sprite.name;
     if (!sprite.strip.write_png(base + ".png", error) ||
         !sample_art::WriteFile(base + ".spr", sprite.animation_file, error)) {
+      std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  for (const sample_art::BattleSprite& sprite : sample_art::BattleSprites()) {
+    if (!sprite.strip.write_png(root + "/" + sprite.path + ".png", error) ||
+        !sample_art::WriteFile(root + "/" + sprite.path + ".spr", sprite.animation_file, error)) {
       std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
       return 1;
     }

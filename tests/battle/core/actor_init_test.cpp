@@ -71,14 +71,14 @@ TEST_F(ActorInitTest, UnitActorKindFollowsTheTypeWord) {
     const auto made = Unit(*c.info, c.type);
     const auto init = system_->make_unit_actor_init(*made);
     EXPECT_EQ(init->kind, c.kind) << std::hex << c.type;
-    EXPECT_EQ(init->player, (c.type & 1) != 0);
-    EXPECT_EQ(init->npc, (c.type & 0xFF00) != 0);
+    EXPECT_EQ(init->footer_flag, (c.type & 1) != 0);
+    EXPECT_EQ(init->pre_roll, (c.type & 0xFF00) != 0);
     if (c.kind == 8) {
-      EXPECT_EQ(init->scale_mode, 5);
-      EXPECT_EQ(std::make_pair(init->scale_x, init->scale_y), made->get_passive119_pair());
+      EXPECT_EQ(init->aura.kind, 5);
+      EXPECT_EQ(std::make_pair(init->aura.scale, init->aura.particle_size), made->get_passive119_pair());
     } else {
-      EXPECT_EQ(init->scale_mode, 0);
-      EXPECT_EQ(std::make_pair(init->scale_x, init->scale_y), std::make_pair(1.0f, 1.0f));
+      EXPECT_EQ(init->aura.kind, 0);
+      EXPECT_EQ(std::make_pair(init->aura.scale, init->aura.particle_size), std::make_pair(1.0f, 1.0f));
     }
   }
 }
@@ -89,16 +89,19 @@ TEST_F(ActorInitTest, UnitActorCarriesItsPlaceFlagsAndTheFloorsFieldValue) {
   const auto info = Record(0x21000001, 1, 0, 0x08, 0, 2);
   const auto made = Unit(info, 2);
   const auto init = system_->make_unit_actor_init(*made);
-  EXPECT_EQ(init->serial, made->serial);
-  EXPECT_EQ(init->dir, 6);
+  EXPECT_EQ(init->unit, made->serial);
+  EXPECT_EQ(init->race, made->base_info->id);
+  EXPECT_EQ(init->direction, 6);
   EXPECT_EQ(init->size, 2);
-  EXPECT_EQ(init->area.x0, 3);
-  EXPECT_EQ(init->area.z0, 4);
-  EXPECT_TRUE(init->shown);
-  EXPECT_EQ(init->group, 256);
-  EXPECT_TRUE(init->flag_a_bit3);
-  EXPECT_EQ(init->field_value, 2.75);
-  EXPECT_FALSE(init->appearance.inactive_form);
+  EXPECT_EQ(init->cell[0], 3);
+  EXPECT_EQ(init->cell[1], 4);
+  EXPECT_TRUE(init->flag12);
+  EXPECT_FALSE(init->flag_a);
+  EXPECT_TRUE(init->flag_b);
+  EXPECT_TRUE(init->figure_flag);
+  EXPECT_EQ(init->shadow_param, 2.75);
+  EXPECT_EQ(init->scale, 1.0f);
+  EXPECT_EQ(init->opacity, 1.0f);
 }
 
 TEST_F(ActorInitTest, FloorObjectActorTakesItsCategoryAndKind) {
@@ -127,12 +130,13 @@ TEST_F(ActorInitTest, FloorObjectActorTakesItsCategoryAndKind) {
     args.cell = {2, 0};
     const unit::lower_t object(args);
     const auto init = system_->make_lower_actor_init(object);
-    EXPECT_EQ(init->serial, object.serial);
-    EXPECT_EQ(init->id, c.id) << c.kind;
+    EXPECT_EQ(init->unit, object.serial);
+    EXPECT_EQ(init->race, c.id) << c.kind;
     EXPECT_EQ(init->kind, c.actor_kind) << c.kind;
-    EXPECT_EQ(init->area, (velkor::battle::grid_rect_t{2, 0, 3, 1}));
-    EXPECT_EQ(init->flag_b_bit0, c.flag_b != 0);
-    EXPECT_EQ(init->field_value, -1.5);
+    EXPECT_EQ(init->cell[0], 2);
+    EXPECT_EQ(init->cell[1], 0);
+    EXPECT_EQ(init->flag_b, c.flag_b != 0);
+    EXPECT_EQ(init->shadow_param, -1.5);
   }
 }
 

@@ -92,10 +92,10 @@ class NpcHidingTest : public rules_test::RulesTest {
     velkor::data::reserves().records.emplace(kind, std::move(record));
   }
   // The unit's actor on the recording view, made when missing.
-  velkor::Interface::actor_t& Actor(std::int32_t serial) {
+  velkor::Interface::recorded_actor_t& Actor(std::int32_t serial) {
     auto* view = dynamic_cast<velkor::Interface::recording_view_t*>(system_->view.get());
-    std::shared_ptr<velkor::Interface::actor_t>& actor = view->actors[serial];
-    if (!actor) actor = std::make_shared<velkor::Interface::actor_t>();
+    std::shared_ptr<velkor::Interface::recorded_actor_t>& actor = view->actors[serial];
+    if (!actor) actor = std::make_shared<velkor::Interface::recorded_actor_t>();
     actor->serial = serial;
     return *actor;
   }

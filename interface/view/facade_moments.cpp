@@ -1,0 +1,86 @@
+// The plain moment commands: releases, calls, sounds, script events, fast-forward blocks and the
+// reset of every actor's move carry.
+#include "battle_records/battle_links.h"
+#include "device/sound/sound_play.h"
+#include "interface/command/callback.h"
+#include "interface/view/view_facade.h"
+#include "scene/core/core.h"
+#include "scene/core/has_adv.h"
+
+namespace velkor::Interface {
+namespace {
+
+bool battle_skip_always() {
+  const auto& skip = battle::battle_links().skip_always;
+  return skip && skip();
+}
+
+void play_once(const char* name, float volume) {
+  if (name == nullptr || *name == '\0' || !(volume > 0.0f)) return;
+  sound::play(name, volume, 0.0f, nullptr);
+}
+
+}  // namespace
+
+interface_t::command_t view_facade_t::release(const std::shared_ptr<void>& held) {
+  return std::make_shared<callback_t>(view, [kept = held]() mutable { kept.reset(); });
+}
+
+interface_t::command_t view_facade_t::release(std::shared_ptr<void>&& held) {
+  return std::make_shared<callback_t>(view, [kept = std::move(held)]() mutable { kept.reset(); });
+}
+
+interface_t::command_t view_facade_t::release(where_t& where, std::shared_ptr<void> held) {
+  return where.push(release(std::move(held)));
+}
+
+interface_t::command_t view_facade_t::discard_objects(std::vector<std::shared_ptr<void>>&& objects) {
+  return std::make_shared<callback_t>(view, [kept = std::move(objects)]() mutable { kept.clear(); });
+}
+
+interface_t::command_t view_facade_t::block_boost(std::shared_ptr<void> object) {
+  return block_boost(battle_skip_always(), std::move(object));
+}
+
+interface_t::command_t view_facade_t::block_boost(bool skip, std::shared_ptr<void> object) {
+  return std::make_shared<callback_t>(view, [core = view->core, skip, watched = std::weak_ptr<void>(object)] {
+    if (!skip) core->state->add_boost_blocker(watched);
+  });
+}
+
+interface_t::command_t view_facade_t::script_event(const basic_string_t<char>& name, std::function<void()> before,
+                                                   std::function<void()> on_end) {
+  return std::make_shared<callback_t>(
+      view, [queue = view->script_events, name, before = std::move(before), on_end = std::move(on_end)] {
+        if (queue != nullptr) queue->steps.push_back({basic_string_t<char>(), name, before, on_end});
+      });
+}
+
+interface_t::command_t view_facade_t::call(std::function<void()> function) {
+  return std::make_shared<callback_t>(view, std::move(function));
+}
+
+interface_t::command_t view_facade_t::play_sound(const basic_string_t<char>& name, float volume) {
+  return std::make_shared<callback_t>(view, [name, volume] { play_once(name.c_str(), volume); });
+}
+
+interface_t::command_t view_facade_t::play_sound(const char* name, float volume) {
+  return play_sound(basic_string_t<char>(name != nullptr ? name : ""), volume);
+}
+
+interface_t::command_t view_facade_t::reset_move_carry() {
+  return std::make_shared<callback_t>(view, [owner = view] {
+    for (auto& [unit, actor] : owner->actors) {
+      if (actor) actor->run_time = 0.0;
+    }
+  });
+}
+
+interface_t::command_t view_facade_t::callback(where_t& where, const char*, std::int32_t, std::vector<double>,
+                                               std::function<void()> run) {
+  return where.push(call(std::move(run)));
+}
+
+interface_t::command_t view_facade_t::sound(where_t& where, const char* cue) { return where.push(play_sound(cue, 1.0f)); }
+
+}  // namespace velkor::Interface

@@ -1,0 +1,171 @@
+#pragma once
+// The battle view as battle code holds it: it shares ownership of the view state and makes the
+// commands battle code pushes into the view's queues. Operations whose commands belong to later
+// work answer a finished dummy; the HUD's moment commands keep the recording view's behaviour
+// until the HUD exists.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/core/recording_view.h"
+#include "battle/core/view.h"
+#include "interface/view/implement.h"
+#include "vlib/text/basic_string.h"
+
+namespace velkor::Interface {
+
+class view_facade_t : public interface_t {
+ public:
+  view_facade_t(const implement_t::links_t& links, advancer::container_t& advancers);
+  ~view_facade_t() override;
+
+  driver::container_t& first_driver() override;
+  driver::container_t& second_driver() override;
+  driver::container_t& root() override;
+
+  // Units' actors.
+  void attach(std::int32_t serial, std::shared_ptr<void> record) override;
+  bool is_hidden(std::int32_t serial) override;
+  double anime_time(std::int32_t serial, const char* motion) override;
+  command_t add_actor(where_t& where, std::int32_t serial) override;
+  command_t erase_actor(where_t& where, std::int32_t serial) override;
+
+  // Join handles over a queue for the pending commands of given units (0: none).
+  command_t select_actor_commands(std::int32_t unit);
+  command_t select_actor_commands_pair(std::int32_t a, std::int32_t b);
+  command_t select_actors_commands(const std::vector<std::int32_t>& units);
+  command_t select_driver_actor_commands(std::int32_t unit);
+  command_t select_driver_actor_commands_pair(std::int32_t a, std::int32_t b);
+
+  // Waits.
+  command_t wait_time(double seconds);
+  command_t wait_time(where_t& where, double seconds) override;
+  command_t wait_watch(where_t& where, std::weak_ptr<void> watched) override;
+  command_t odd(std::weak_ptr<void> watched);
+  command_t wait_drive(where_t& where, std::function<void()> step) override;
+  std::shared_ptr<void> wait_drive(std::function<void()> step);
+
+  // Plain moment commands.
+  command_t release(where_t& where, std::shared_ptr<void> held) override;
+  command_t release(const std::shared_ptr<void>& held);
+  command_t release(std::shared_ptr<void>&& held);
+  command_t discard_objects(where_t& where, const std::vector<std::int32_t>& serials) override;
+  command_t discard_objects(std::vector<std::shared_ptr<void>>&& objects);
+  command_t block_boost(std::shared_ptr<void> object);
+  command_t block_boost(bool skip, std::shared_ptr<void> object);
+  command_t script_event(const basic_string_t<char>& name, std::function<void()> before,
+                         std::function<void()> on_end);
+  command_t call(std::function<void()> function);
+  command_t play_sound(const basic_string_t<char>& name, float volume);
+  command_t play_sound(const char* name, float volume);
+  command_t reset_move_carry();
+  command_t callback(where_t& where, const char* name, std::int32_t serial, std::vector<double> numbers,
+                     std::function<void()> run) override;
+  command_t sound(where_t& where, const char* cue) override;
+
+  // Lights and camera.
+  command_t light(std::shared_ptr<void> holder, const D3DLIGHT9& light, double fade_in, double fade_out);
+  command_t regard(std::int32_t unit);
+  command_t end_regard();
+  command_t focus(std::int32_t unit);
+  command_t snap_camera();
+  command_t look_at(float x, float y, float z, float speed);
+  command_t look_at_cell(battle::float_point_t cell, float height);
+  command_t look_at_point(battle::grid_point_t point, float height);
+  command_t set_view(float first, float second, float distance, float time);
+  command_t set_view_vector(float first, float second, float distance, float speed);
+  command_t set_perspective(float first, float second, float time);
+  command_t set_perspective_first(float first, float time);
+  command_t shake(float strength, double duration);
+  command_t end_regard(where_t& where) override;
+  command_t look_at(where_t& where, float x, float y, float z, float lag) override;
+  command_t set_orbit(where_t& where, float yaw, float pitch, float distance, float lag) override;
+  command_t move_orbit(where_t& where, float yaw, float pitch, float distance, float lag) override;
+  command_t set_lens(where_t& where, float fov, float aspect, float lag) override;
+  command_t set_fov(where_t& where, float fov, float lag) override;
+  command_t held_light(where_t& where, std::shared_ptr<int> holder, const D3DLIGHT9& light, double fade_in,
+                       double fade_out) override;
+
+  // The HUD's moment commands, recorded as before.
+  command_t add_valet_cockpit(where_t& where, std::int32_t serial, std::int32_t info_id, std::int32_t level,
+                              double hp, double max_hp, std::uint32_t order, bool late) override;
+  command_t npc_status_command(where_t& where, std::int32_t serial, bool aura, double hp, double max_hp) override;
+  void setup_player_panel(std::int32_t info_id, std::int32_t level, std::int32_t best_level,
+                          std::int32_t experience, const std::vector<double>& current,
+                          const std::vector<double>& maxima, std::uint32_t mode_word) override;
+  command_t battle_conditions(where_t& where, std::uint32_t marks) override;
+  command_t radar_reveal(where_t& where, bool revealed) override;
+  command_t mp_display(where_t& where, std::int32_t mp) override;
+  command_t raise_mp(where_t& where, std::int32_t amount) override;
+  command_t dp_display(where_t& where, std::int32_t dp, std::int32_t value) override;
+  command_t gauge_follow_up(where_t& where) override;
+  command_t floor_caption(where_t& where, const std::string& name, std::weak_ptr<void> hold) override;
+  command_t alert_indicator(where_t& where, std::int32_t value) override;
+  command_t anacoustic_indicator(where_t& where, std::int32_t value) override;
+  command_t log_unless(where_t& where, std::int64_t serial, const std::string& text, std::weak_ptr<void> owner,
+                       std::shared_ptr<bool> cancel) override;
+  void show_radar(std::int32_t type) override;
+  std::int32_t radar_mode() override;
+  void squeeze_panel() override;
+  command_t menu_caption(where_t& where, const std::string& floor_name, const std::string& text,
+                         std::weak_ptr<void> owner) override;
+  std::shared_ptr<void> notice_box(const std::string& text, std::int32_t options) override;
+  std::shared_ptr<void> manual_popup() override;
+  std::shared_ptr<void> log_history_popup(std::int32_t scroll) override;
+  command_t show_pc_hp(where_t& where, double shown_hp, double max_hp, std::int32_t flag) override;
+  command_t show_tp(where_t& where, std::int32_t serial, std::int32_t tp, std::int32_t max_tp,
+                    std::int32_t zero) override;
+  command_t enemy_status(where_t& where, std::int32_t serial, const std::string& name, bool danger, double value,
+                         double max_hp) override;
+  command_t log(where_t& where, const std::string& text, std::uint64_t counter) override;
+  command_t show_floor_warning(where_t& where, std::int32_t stage, bool silent) override;
+  command_t mp_drawer(where_t& where, std::int32_t shown, std::int32_t maximum, bool flag) override;
+
+  // Later work: each answers a finished dummy.
+  command_t conditions(where_t& where, std::int32_t serial, const std::vector<std::int32_t>& ids,
+                       const std::vector<std::int32_t>& passive_ids) override;
+  command_t change_aura(where_t& where, std::int32_t serial, float first, float second) override;
+  command_t sign(where_t& where, std::int32_t serial, std::int32_t value, std::int32_t sign_id) override;
+  command_t fade(where_t& where, std::int32_t serial, bool shown, double seconds) override;
+  command_t footer_text(where_t& where, std::int32_t serial) override;
+  command_t hide(where_t& where, std::int32_t serial, bool hidden) override;
+  command_t marker(where_t& where, const std::vector<std::int32_t>& serials) override;
+  command_t unit_callback(where_t& where, std::int32_t serial) override;
+  command_t info_callback(where_t& where, std::int32_t info_id) override;
+  command_t hug_partner_callback(where_t& where, std::int32_t partner_serial, std::int32_t variant) override;
+  command_t player_swap_callback(where_t& where, std::int32_t old_serial, battle::float_point_t centre,
+                                 double seconds, std::shared_ptr<void> hold) override;
+  command_t hide_under(where_t& where, std::int32_t serial, std::shared_ptr<void> owner, std::int32_t count,
+                       double seconds) override;
+  command_t show_under(where_t& where, std::int32_t serial, std::shared_ptr<void> owner) override;
+  command_t place_actor(where_t& where, std::int32_t serial, bool flag, battle::float_point_t point,
+                        std::shared_ptr<void> hold, double seconds) override;
+  command_t modify_actor(where_t& where, std::int32_t serial, const unit_actor_init_t& init) override;
+  command_t speak(where_t& where, std::int32_t value, std::int32_t kind) override;
+  command_t set_height(where_t& where, std::int32_t serial, double height) override;
+  command_t subside(where_t& where, std::int32_t serial, double seconds) override;
+  command_t footer_label(where_t& where, std::int32_t serial, const std::string& text) override;
+  command_t effect(where_t& where, const char* name, double value) override;
+  command_t popup_kotodama(where_t& where, std::int32_t id, std::int32_t x, std::int32_t z) override;
+  command_t popup_youkon(where_t& where, std::int32_t count, std::int32_t x, std::int32_t z) override;
+  command_t begin_hug(where_t& where, std::int32_t serial, std::int32_t partner_serial, bool at_once) override;
+  command_t the_world(where_t& where, std::function<void(std::shared_ptr<const void>)> on_held) override;
+  command_t control_music(where_t& where, std::int32_t kind) override;
+  command_t show_loss(where_t& where, bool hide, bool immediate) override;
+  command_t show_dark(where_t& where, float level, std::int32_t key) override;
+
+  void set_actor_point(std::int32_t serial, const battle::world_point_t& point) override;
+
+  std::shared_ptr<implement_t> implement;
+  implement_t* view;
+
+ private:
+  // A command that finishes as soon as `where` reaches it.
+  command_t finished_dummy(where_t& where);
+
+  recording_view_t hud_;
+};
+
+}  // namespace velkor::Interface
