@@ -49,6 +49,12 @@ void node_t::start(detail::container_t& into) {
   const std::shared_ptr<detail::container_t> owner = into.shared_from_this();
   container = owner;
   const std::shared_ptr<node_t> self = shared_from_this();
+  // A node finished before its turn came has nothing left to run: entering the running list
+  // would keep the container from ever being done. Its followers start in its place.
+  if (finished) {
+    finish_steps(false);
+    return;
+  }
   if (auto hook = std::dynamic_pointer_cast<has_on_drive_t>(self)) into.hooks.insert(hook);
   if (into.nodes.pass_depth == 0) into.nodes.prune_ends();
   into.nodes.list.push_back(self);

@@ -143,6 +143,22 @@ TEST(DriverChain, JoinsOnAnIdleContainer) {
   EXPECT_LE(drives, 2);
 }
 
+TEST(DriverChain, ANodeFinishedBeforeItsTurnPassesItOnAndLeavesTheContainerDone) {
+  DriverWorld w;
+  auto a = w.step("a");
+  auto b = w.step("b");
+  auto c = w.step("c");
+  w.queue->push(a)->push(b)->push(c);
+  b->finish();
+  a->finish();
+  // b never runs again; c starts in its place.
+  EXPECT_EQ(w.log, (std::vector<std::string>{"a start", "b finish", "a finish", "c start"}));
+  c->finish();
+  EXPECT_TRUE(w.queue->inner->is_done());
+  EXPECT_FALSE(w.drive());
+  EXPECT_EQ(w.done_calls, 1);
+}
+
 TEST(DriverChain, DestroyedUnfinishedNodeStartsItsWaitingNodesWithBaseFinish) {
   DriverWorld w;
   auto a = w.step("a");
