@@ -8,9 +8,6 @@ interface_t::command_t view_facade_t::conditions(where_t& where, std::int32_t, c
                                                  const std::vector<std::int32_t>&) {
   return finished_dummy(where);
 }
-interface_t::command_t view_facade_t::change_aura(where_t& where, std::int32_t, float, float) {
-  return finished_dummy(where);
-}
 interface_t::command_t view_facade_t::sign(where_t& where, std::int32_t, std::int32_t, std::int32_t) {
   return finished_dummy(where);
 }
@@ -52,7 +49,6 @@ interface_t::command_t view_facade_t::subside(where_t& where, std::int32_t, doub
 interface_t::command_t view_facade_t::footer_label(where_t& where, std::int32_t, const std::string&) {
   return finished_dummy(where);
 }
-interface_t::command_t view_facade_t::effect(where_t& where, const char*, double) { return finished_dummy(where); }
 interface_t::command_t view_facade_t::popup_kotodama(where_t& where, std::int32_t, std::int32_t, std::int32_t) {
   return finished_dummy(where);
 }
