@@ -16,6 +16,7 @@
 #include "effect/effect_list.h"
 #include "interface/effect/effect_volume.h"
 #include "interface/effect/screen_objects.h"
+#include "scene/driver/driver.h"
 #include "tests/interface/actor/actor_fixture.h"
 
 namespace effect_view_test {
