@@ -75,7 +75,7 @@ actor_t::actor_t(std::weak_ptr<actor_t> self, const unit_actor_init_t& record, c
   pre_roll = (flags & actor_flag_no_variant) != 0 ? false : creation.pre_roll;
   if (info_record == nullptr) return;
 
-  shape_t shape = make_shape(scene_of(view), *info_record, pre_roll, scale, record.opacity, figure_flag, true);
+  actor_shape_t shape = make_shape(scene_of(view), *info_record, pre_roll, scale, record.opacity, figure_flag, true);
   puppet = std::move(shape.puppet);
   creation_opacity = std::move(shape.opacity);
 

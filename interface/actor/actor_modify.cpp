@@ -61,7 +61,7 @@ void actor_t::modify(gameid::RACE_ID new_race, float new_scale, float opacity, s
   if (info_record == nullptr || new_race != race || new_scale != scale) {
     const actorinf_t* record = find_actorinf(new_race);
     if (record == nullptr) return;
-    shape_t shape =
+    actor_shape_t shape =
         make_shape(view ? view->scene : nullptr, *record, pre_roll, new_scale, opacity, figure_flag, true);
     if (!shape.puppet) return;
     hand_over(*this, puppet.get(), *shape.puppet);

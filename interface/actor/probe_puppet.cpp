@@ -19,7 +19,7 @@ constexpr float kSmallestScale = 1.17549435e-38f;
 std::shared_ptr<race_puppet_t> implement_t::probe_puppet(std::int32_t race) {
   const actorinf_t* record = find_actorinf(static_cast<gameid::RACE_ID>(race));
   if (record == nullptr) return nullptr;
-  shape_t shape = make_shape(scene, *record, false, kSmallestScale, 0.0f, false, false);
+  actor_shape_t shape = make_shape(scene, *record, false, kSmallestScale, 0.0f, false, false);
   if (!shape.puppet) return nullptr;
   puppet_pose::set_display_point(shape.puppet.get(), {0.0f, -1000.0f, 0.0f});
   puppet_pose::restart_motion(shape.puppet.get());

@@ -40,9 +40,9 @@ std::shared_ptr<puppet::puppet_t> make_figure(core::has_3d_t* scene, const actor
 
 }  // namespace
 
-shape_t make_shape(core::has_3d_t* scene, const actorinf_t& record, bool pre_roll, float scale, float opacity,
+actor_shape_t make_shape(core::has_3d_t* scene, const actorinf_t& record, bool pre_roll, float scale, float opacity,
                    bool figure_flag, bool registered) {
-  shape_t shape;
+  actor_shape_t shape;
   if (record.figure_kind == figure_effect) {
     shape.puppet = puppet::puppet_t::create_effect(scene, static_cast<std::uint32_t>(record.image_number), pre_roll,
                                                    0, record.folder_selector, record.figure_parameter2,

@@ -13,14 +13,14 @@ namespace velkor::Interface {
 
 struct actorinf_t;
 
-struct shape_t {
+struct actor_shape_t {
   std::shared_ptr<puppet::puppet_t> puppet;
   // Set when the opacity asked for is not exactly 1.0 and a figure was made.
   std::shared_ptr<double> opacity;
 };
 
 // A registered figure enters the scene's draw and advance containers; an unregistered one does not.
-shape_t make_shape(core::has_3d_t* scene, const actorinf_t& record, bool pre_roll, float scale, float opacity,
+actor_shape_t make_shape(core::has_3d_t* scene, const actorinf_t& record, bool pre_roll, float scale, float opacity,
                    bool figure_flag, bool registered);
 
 }  // namespace velkor::Interface
