@@ -155,8 +155,7 @@ class view_facade_t : public interface_t {
   command_t show_loss(where_t& where, bool hide, bool immediate) override;
   command_t show_dark(where_t& where, float level, std::int32_t key) override;
 
-  // The unit's actor onto its current cell's world point.
-  void set_actor_point(std::int32_t serial, const battle::world_point_t& point);
+  void set_actor_point(std::int32_t serial, const battle::world_point_t& point) override;
 
   std::shared_ptr<implement_t> implement;
   implement_t* view;
