@@ -112,6 +112,7 @@ void LinkSceneServices() {
   velkor::battle::battle_links_t battle;
   battle.skip_always = [] { return BtlSkipEnable != 0; };
   battle.exclamation = [] { return BtlExclamation != 0; };
+  battle.text_visible = [] { return BtlTextVisible != 0; };
   battle.save_game = [](const char* caption, const char* label, bool commit, bool overwrite, int mode) {
     return velkor::save::SaveGame(caption, label, commit, overwrite, mode);
   };
