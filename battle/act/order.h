@@ -1,7 +1,8 @@
 #pragma once
 // Presentation orders: what the rules leave to be shown, played in vector order by a runner
 // made on the battle view. Until the presentation orders are built, playing an order writes
-// its kind and the serials it names into the recording view's play log.
+// its kind and the serials it names into the recording view's play log, and the actors of the
+// units it names stand on their units' cells at once.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +22,8 @@ class runner_t {
 
   // Appends {"order", kind, first serial, every serial} to a recording view's play log.
   void record(const std::string& kind, const std::vector<std::int32_t>& serials);
+  // Stands the actor of every named unit of the battle on the unit's current cell.
+  void place_units(const std::vector<std::int32_t>& serials);
 
   Interface::interface_t* iface;
 };

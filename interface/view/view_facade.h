@@ -159,8 +159,7 @@ class view_facade_t : public interface_t {
   void save_markers(tree_writer_t& document) override;
   std::set<std::int32_t> restore_markers(const packed_node_t& document) override;
 
-  // The unit's actor onto its current cell's world point.
-  void set_actor_point(std::int32_t serial, const battle::world_point_t& point);
+  void set_actor_point(std::int32_t serial, const battle::world_point_t& point) override;
 
   std::shared_ptr<implement_t> implement;
   implement_t* view;
