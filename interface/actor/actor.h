@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "battle/core/actor_init.h"
 #include "battle/core/game_ids.h"
 #include "platform/gfx/math/d3dx_math.h"
 #include "scene/node/pre_shared.h"
@@ -76,7 +77,7 @@ class residuum_t final : public action_informer_t {
   float lift_;
 };
 
-using residua_t = std::map<gameid::UNIT_ID, residuum_t>;
+using residua_t = std::map<std::int32_t, residuum_t>;
 
 // The floor-marker state of a unit.
 struct marker_t {
@@ -103,7 +104,6 @@ struct move_watch_t {
   bool moved = false;
 };
 
-struct unit_actor_init_t;
 
 // Everything the actor's constructor takes besides the creation record.
 struct actor_creation_t {
@@ -206,6 +206,10 @@ class actor_t final : public pre_shared::enable_pre_shared_from_this<actor_t>,
   std::shared_ptr<fader_t> fader;
   std::vector<std::weak_ptr<D3DXVECTOR3>> anchors;
   std::shared_ptr<const void> face;
+
+ private:
+  // What `size` last reported.
+  mutable std::array<float, 2> shown_size_{1.0f, 1.0f};
 };
 
 }  // namespace velkor::Interface

@@ -14,16 +14,7 @@ std::vector<uint8_t> AnimationFile(const std::string& texture, int width, int he
   SpriteFileParts parts;
   parts.textures = {texture};
   parts.texture_blend = 1;
-  for (int frame = 1; frame <= kFrames; ++frame) {
-    SpriteCell cell;
-    cell.frame = static_cast<uint16_t>(frame);
-    cell.left = static_cast<int16_t>((frame - 1) * width);
-    cell.width = static_cast<int16_t>(width);
-    cell.height = static_cast<int16_t>(height);
-    cell.x = static_cast<int16_t>(-width / 2);
-    cell.y = static_cast<int16_t>(-height);
-    parts.cells.push_back(cell);
-  }
+  parts.cells = StripCells(kFrames, width, height, -width / 2, -height);
   parts.animations = {{"STAND_1", "s500 p1,2"}, {"RUN_1", "s150 p1,3"}, {"BASIC_1", "s1000 p1"}};
   return SpriteFileBytes(parts);
 }

@@ -18,6 +18,21 @@ void PutField(std::vector<uint8_t>& out, const std::string& text, size_t size) {
 
 }  // namespace
 
+std::vector<SpriteCell> StripCells(int frames, int width, int height, int x, int y) {
+  std::vector<SpriteCell> cells;
+  for (int frame = 1; frame <= frames; ++frame) {
+    SpriteCell cell;
+    cell.frame = static_cast<uint16_t>(frame);
+    cell.left = static_cast<int16_t>((frame - 1) * width);
+    cell.width = static_cast<int16_t>(width);
+    cell.height = static_cast<int16_t>(height);
+    cell.x = static_cast<int16_t>(x);
+    cell.y = static_cast<int16_t>(y);
+    cells.push_back(cell);
+  }
+  return cells;
+}
+
 // "SPA2", four u16 counts (textures, cells, anchor lists 0, animations), 256-byte texture
 // records (252-byte name, i32 blend), 16-byte cells, 36-byte animation records (32-byte name,
 // u16 script offset from the file start, u16 script size), then the scripts.

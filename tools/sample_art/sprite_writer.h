@@ -26,6 +26,10 @@ struct SpriteFileParts {
   int32_t texture_blend = 0;  // every texture's blend mode (1: alpha blended)
 };
 
+// One cell per frame (1 to `frames`) of a strip of `width` x `height` pictures side by side,
+// each drawn from (x, y) off the sprite's position.
+std::vector<SpriteCell> StripCells(int frames, int width, int height, int x, int y);
+
 // The file's bytes; empty when a count or offset does not fit its field.
 std::vector<uint8_t> SpriteFileBytes(const SpriteFileParts& parts);
 
