@@ -13,10 +13,16 @@ void mark_in_sight(implement_t& view, const std::set<std::int32_t>& units) {
   }
 }
 
+// A marker revealed before is lit without joining the set again; those in sight join it here,
+// or the saved set would forget every unit revealed before this call.
 void apply_sight(implement_t& view, const std::set<std::int32_t>& units, bool reveal) {
   view.record_valid = 0;
   view.revealed.clear();
   mark_in_sight(view, units);
+  for (const auto& [unit, actor] : view.actors) {
+    if (actor && actor->marker.in_sight && actor->marker.revealed && revealed_by_sight(actor->marker.effective_kind))
+      view.revealed.insert(unit);
+  }
   refresh_markers(view, reveal);
 }
 

@@ -8,9 +8,9 @@ namespace {
 
 constexpr std::int32_t kAlwaysLitKind = 13;
 
-bool revealed_by_sight(std::int32_t effective_kind) { return effective_kind >= 1 && effective_kind <= 6; }
-
 }  // namespace
+
+bool revealed_by_sight(std::int32_t effective_kind) { return effective_kind >= 1 && effective_kind <= 6; }
 
 bool& markers_blind() {
   static bool blind = false;

@@ -14,6 +14,8 @@ class implement_t;
 // The program's single markers-blind switch: while it is set, sight lights no marker.
 bool& markers_blind();
 
+// Kinds 1 to 6 are revealed for good once seen.
+bool revealed_by_sight(std::int32_t effective_kind);
 // The display flag bit that lights markers of the kind; 0 for kinds without one.
 std::int32_t marker_display_bit(std::int32_t effective_kind);
 
