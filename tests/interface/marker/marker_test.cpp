@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 
+#include "interface/marker/marker_place.h"
 #include "interface/marker/marker_sight.h"
 #include "interface/marker/marker_update.h"
 #include "tests/interface/fade/fade_fixture.h"
@@ -162,6 +163,29 @@ TEST_F(MarkerTest, SightRebuildsTheRevealedSetFromWhatIsInSightNow) {
   EXPECT_FALSE(seen->marker.in_sight);
   EXPECT_TRUE(object->marker.in_sight);
   EXPECT_TRUE(object->marker.lit);
+}
+
+TEST_F(MarkerTest, ACellIsLookedUpOnlyWhenItChanges) {
+  const auto actor = AddWith(1, 1, false);
+  const std::int32_t same[2] = {actor->marker.cell[0], actor->marker.cell[1]};
+  actor->marker.room = 4;
+  EXPECT_EQ(velkor::Interface::set_cell(*actor, same), 4) << "the cached room";
+  const std::int32_t other[2] = {same[0], same[1] + 1};
+  EXPECT_EQ(velkor::Interface::set_cell(*actor, other), -1) << "no floor: in no room";
+  EXPECT_EQ(actor->marker.cell[1], other[1]);
+}
+
+TEST_F(MarkerTest, TheRadarPointIsTheNewestLiveAnchorElseTheDisplayPoint) {
+  const auto actor = AddWith(1, 1, false);
+  auto older = std::make_shared<D3DXVECTOR3>(1.0f, 2.0f, 3.0f);
+  auto newer = std::make_shared<D3DXVECTOR3>(4.0f, 5.0f, 6.0f);
+  actor->anchors = {older, newer};
+  EXPECT_EQ(velkor::Interface::radar_point(*actor).x, 4.0f);
+  newer.reset();
+  EXPECT_EQ(velkor::Interface::radar_point(*actor).x, 1.0f);
+  EXPECT_EQ(actor->anchors.size(), 1u);
+  older.reset();
+  EXPECT_EQ(velkor::Interface::radar_point(*actor).x, actor->display_point().x);
 }
 
 }  // namespace
