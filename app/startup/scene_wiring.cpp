@@ -26,7 +26,7 @@
 #include "device/graphics/drawing/graphic_defaults.h"
 #include "device/input/input_info.h"
 #include "effect/resources/effect_view_install.h"
-#include "interface/puppet_bridge_view.h"
+#include "interface/view/install_view.h"
 #include "model/field/field_render_links.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/messages.h"
@@ -142,8 +142,8 @@ void LinkSceneServices() {
   velkor::battle::npc::install_npc_turns();
   velkor::battle::install_command_actions();
   velkor::battle::install_debug_console();
-  // Units appear as puppets of their race's figure until the battle view's actors exist.
-  velkor::Interface::install_puppet_bridge_view();
+  // Every battle shows itself through the battle view.
+  velkor::Interface::install_battle_view();
   velkor::camp::install_camp_io();
 
   velkor::core::registry();

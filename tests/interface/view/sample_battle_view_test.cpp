@@ -1,0 +1,123 @@
+// The battle view as the start-up installs it, on the sample battle's first floor: the battle
+// shows itself through it, and after a turn's orders have played the named units' actors stand
+// on their units' new cells.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/act/order.h"
+#include "battle/core/controller_hooks.h"
+#include "battle/core/system.h"
+#include "battle/stratum/grid.h"
+#include "battle_records/bt_config.h"
+#include "data/sections/game_data_reset.h"
+#include "device/sound/direct_sound.h"
+#include "interface/actor/actor.h"
+#include "interface/view/install_view.h"
+#include "interface/view/view_facade.h"
+#include "puppet/puppet.h"
+#include "tests/battle/sample_first_floor.h"
+#include "tests/scene/scene_fakes.h"
+#include "tests/support/headless_device.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_folder.h"
+#include "vlib/files/file_layer.h"
+
+namespace {
+
+namespace battle = velkor::battle;
+using velkor::Interface::view_facade_t;
+
+constexpr std::int32_t kPlayer = 10;
+
+// An order that names units and shows nothing else.
+class NamingOrder : public battle::act::order_t {
+ public:
+  explicit NamingOrder(std::vector<std::int32_t> named) : named_(std::move(named)) {}
+  std::string kind() const override { return "naming"; }
+  std::vector<std::int32_t> serials() const override { return named_; }
+
+ private:
+  std::vector<std::int32_t> named_;
+};
+
+class ViewSampleBattle : public test_support::HeadlessDeviceTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(CreateDevice(64, 64));
+    ASSERT_NO_FATAL_FAILURE(test_support::UseExtractedArchive(MARROWEN_SAMPLE_PAK, folder_.path()));
+    ASSERT_TRUE(SUCCEEDED(DirectSound::Initialize()));
+    battle::config().reset();
+    ResetGameData();
+    velkor::Interface::install_battle_view();
+    system_ = battle_test::StartSampleFirstFloor(kPlayer);
+    ASSERT_NE(system_, nullptr);
+    ASSERT_TRUE(system_->add_initial_enemies(0, static_cast<std::int32_t>(0x80000000u)));
+    battle::end_setup(*system_);
+    view_ = dynamic_cast<view_facade_t*>(system_->view.get());
+    ASSERT_NE(view_, nullptr) << "the installed maker makes the battle view";
+    for (int frame = 0; frame < 10; ++frame) advance();
+  }
+  void TearDown() override {
+    battle::battle_process().release_body();
+    battle::install_view_maker({});
+    ResetGameData();
+    battle::config().reset();
+    DestroyDirectSound();
+    SetProgramFolder(L"");
+    HeadlessDeviceTest::TearDown();
+  }
+
+  void advance() {
+    velkor::inputter::state_t state;
+    state.dt = state.elapsed = 1.0 / 30.0;
+    state.running = true;
+    system_->advancers->advance_all(state);
+  }
+  static void expect_on_cell(const velkor::Interface::actor_t& actor, const battle::unit::unit_t& unit) {
+    const battle::world_point_t cell = battle::grid_point_to_world({unit.area.x0, unit.area.z0});
+    EXPECT_EQ(actor.position().x, cell.x);
+    EXPECT_EQ(actor.position().y, cell.y);
+    EXPECT_EQ(actor.position().z, cell.z);
+  }
+
+  test_support::TempFolder folder_ = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
+  const scene_test::ScopedFakes fakes_;
+  battle::system_t* system_ = nullptr;
+  view_facade_t* view_ = nullptr;
+};
+
+TEST_F(ViewSampleBattle, AfterTheOrdersPlayTheNamedUnitsStandOnTheirNewCells) {
+  const std::shared_ptr<battle::unit::unit_t> player = system_->find_player_unit();
+  ASSERT_NE(player, nullptr);
+  std::shared_ptr<battle::unit::unit_t> enemy;
+  for (const auto& [serial, unit] : system_->units) {
+    if (unit != player) enemy = unit;
+  }
+  ASSERT_NE(enemy, nullptr);
+  const auto player_actor = view_->view->find_actor(player->serial);
+  const auto enemy_actor = view_->view->find_actor(enemy->serial);
+  ASSERT_NE(player_actor, nullptr);
+  ASSERT_NE(enemy_actor, nullptr);
+  expect_on_cell(*player_actor, *player);
+
+  const D3DXVECTOR3 enemy_before = enemy_actor->position();
+  player->area = {player->area.x0 + 1, player->area.z0, player->area.x1 + 1, player->area.z1};
+  enemy->area = {enemy->area.x0, enemy->area.z0 + 1, enemy->area.x1, enemy->area.z1 + 1};
+  battle::act::play_orders(system_->view.get(), {std::make_shared<NamingOrder>(std::vector<std::int32_t>{
+                                                     player->serial, 0x7fffffff, 0})});
+  expect_on_cell(*player_actor, *player);
+  EXPECT_EQ(enemy_actor->position(), enemy_before) << "an order that does not name a unit leaves its actor";
+  advance();
+  EXPECT_EQ(player_actor->puppet->get()->position.x, player_actor->display_point().x);
+  EXPECT_EQ(player_actor->puppet->get()->position.z, player_actor->display_point().z);
+
+  battle::act::play_orders(system_->view.get(), {std::make_shared<NamingOrder>(std::vector<std::int32_t>{
+                                                     enemy->serial})});
+  expect_on_cell(*enemy_actor, *enemy);
+}
+
+}  // namespace
