@@ -41,7 +41,13 @@ void reapply_requests(actor_t& actor, puppet::puppet_t& figure) {
 
 void hand_over(actor_t& actor, puppet::puppet_t* old_figure, puppet::puppet_t& figure) {
   reapply_requests(actor, figure);
-  if (old_figure == nullptr) return;
+  if (old_figure == nullptr) {
+    // An actor whose first figure could not be made still knows where it stands.
+    puppet_pose::set_display_point(&figure, actor.display_point());
+    puppet_pose::set_yaw(&figure, actor.facing);
+    puppet_pose::refresh(&figure);
+    return;
+  }
   puppet::implement_t& from = *old_figure->get();
   puppet::implement_t& to = *figure.get();
   to.position = from.position;
