@@ -11,6 +11,7 @@
 #include "interface/actor/render_hook.h"
 #include "interface/actor/shape_factory.h"
 #include "interface/aura/aura_switch.h"
+#include "interface/fade/floating.h"
 #include "interface/view/implement.h"
 #include "puppet/factor_list.h"
 #include "puppet/puppet.h"
@@ -90,7 +91,7 @@ void actor_t::modify(gameid::RACE_ID new_race, float new_scale, float opacity, s
   } else {
     creation_opacity = add_opacity_factor(opacity);
   }
-  // Floating follows the record's flag once floating exists.
+  follow_floating_flag(*this);
   const std::int32_t effective = kind != 0 ? kind : marker.kind;
   marker.effective_kind = effective;
   if (effective >= 1 && effective <= kLastShownKind) return;
