@@ -26,6 +26,7 @@
 #include "device/graphics/drawing/graphic_defaults.h"
 #include "device/input/input_info.h"
 #include "effect/resources/effect_view_install.h"
+#include "interface/view/install_overlays.h"
 #include "interface/view/install_view.h"
 #include "model/field/field_render_links.h"
 #include "platform/win/message_queue.h"
@@ -145,6 +146,7 @@ void LinkSceneServices() {
   velkor::battle::install_debug_console();
   // Every battle shows itself through the battle view.
   velkor::Interface::install_battle_view();
+  velkor::Interface::install_actor_overlays();
   velkor::camp::install_camp_io();
 
   velkor::core::registry();
