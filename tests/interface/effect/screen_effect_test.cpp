@@ -194,14 +194,16 @@ TEST_F(ScreenEffect, SpecialIdsStartTheFlashAndTheFlyingItem) {
   Reach(Command(1, source, targets));
   Reach(Command(2, source, targets));
   Reach(Command(3, source, targets));
-  ASSERT_EQ(recorder_.flashes.size(), 2u);
-  EXPECT_EQ(recorder_.flashes[0].speed, 2);
-  EXPECT_EQ(recorder_.flashes[0].fade_out, 0.25);
-  EXPECT_EQ(recorder_.flashes[1].speed, 0);
-  ASSERT_EQ(recorder_.flights.size(), 1u);
-  EXPECT_EQ(recorder_.flights[0].position.x, velkor::battle::grid_axis_to_world(4.0f, 8, false));
-  EXPECT_EQ(recorder_.flights[0].target.x, velkor::battle::grid_axis_to_world(1.0f, 8, false));
-  EXPECT_EQ(recorder_.flights[0].param1.AsFloat(), 0.75f);
+  const auto flashes = Flashes();
+  ASSERT_EQ(flashes.size(), 2u);
+  EXPECT_EQ(flashes[0]->speed, velkor::Interface::screen_flash_instant);
+  EXPECT_EQ(flashes[0]->fade_out, 0.25);
+  EXPECT_EQ(flashes[1]->speed, velkor::Interface::screen_flash_slow);
+  const auto flights = Flights();
+  ASSERT_EQ(flights.size(), 1u);
+  EXPECT_EQ(flights[0]->start.x, velkor::battle::grid_axis_to_world(4.0f, 8, false));
+  EXPECT_EQ(flights[0]->end.x, velkor::battle::grid_axis_to_world(1.0f, 8, false));
+  EXPECT_DOUBLE_EQ(flights[0]->flight_time, 0.75);
   EXPECT_TRUE(recorder_.dispatched.empty());
   Reach(Command(4, source, targets));
   EXPECT_TRUE(recorder_.dispatched.empty()) << "an unknown key plays nothing";
@@ -292,8 +294,8 @@ TEST_F(ScreenEffect, FlashUnitPlaysAtTheDisplayPointOrNotAtAll) {
   EXPECT_FLOAT_EQ(recorder_.dispatched[0].request.position.y, actor->display_point().y + 2.0f);
   EXPECT_EQ(recorder_.dispatched[0].request.scale, 3.0f);
   Reach(velkor::Interface::flash_unit(*view_, 26, 21));
-  ASSERT_EQ(recorder_.flashes.size(), 1u);
-  EXPECT_EQ(recorder_.flashes[0].speed, 1);
+  ASSERT_EQ(Flashes().size(), 1u);
+  EXPECT_EQ(Flashes()[0]->speed, velkor::Interface::screen_flash_quick);
 }
 
 }  // namespace
