@@ -32,6 +32,11 @@ class ScreenEffect : public EffectViewFixture {
                                                   const effect_targets_t& targets) {
     return velkor::Interface::make_effect_command(*view_, key, source, targets, {});
   }
+  // Unit 21's sprite actor on cell (2, 2).
+  std::shared_ptr<velkor::Interface::actor_t> SpriteAt22() {
+    Write({actor_test::SpriteRecord(actor_test::kRace)});
+    return Add(21, 2, 2);
+  }
 };
 
 TEST_F(ScreenEffect, TravelMovesEveryTimingPointByTheDistanceInCells) {
@@ -239,8 +244,7 @@ TEST_F(ScreenEffect, NumberPopupsPickGainOrLossAndCarryTheAbsoluteValue) {
 // A unit on screen raises its pop-ups by its height (1.0 for a record without one) plus the
 // extra; a unit without an actor gets them on the floor, the extra dropped too.
 TEST_F(ScreenEffect, PopupsRiseByTheUnitsHeightOnlyWhenItHasAnActor) {
-  Write({actor_test::SpriteRecord(actor_test::kRace)});
-  ASSERT_NE(Add(21, 2, 2), nullptr);
+  ASSERT_NE(SpriteAt22(), nullptr);
   const grid_rect_t area{2, 2, 3, 3};
   Reach(velkor::Interface::pop_subject(*view_, area, 21, 0.5f));
   Reach(velkor::Interface::pop_subject(*view_, area, 22, 0.5f));
@@ -259,8 +263,7 @@ TEST_F(ScreenEffect, PopupsRiseByTheUnitsHeightOnlyWhenItHasAnActor) {
 
 // The effect size pair: from the actor's informer, else the defaults (2.5, 7.5).
 TEST_F(ScreenEffect, PlayEffectScalesByTheUnitsSizePair) {
-  Write({actor_test::SpriteRecord(actor_test::kRace)});
-  const auto actor = Add(21, 2, 2);
+  const auto actor = SpriteAt22();
   ASSERT_NE(actor, nullptr);
   velkor::Interface::singlyinf_t record = Singly(1, kPlainId);
   record.relative_height = 1.0f;
@@ -279,8 +282,7 @@ TEST_F(ScreenEffect, PlayEffectScalesByTheUnitsSizePair) {
 }
 
 TEST_F(ScreenEffect, FlashUnitPlaysAtTheDisplayPointOrNotAtAll) {
-  Write({actor_test::SpriteRecord(actor_test::kRace)});
-  const auto actor = Add(21, 2, 2);
+  const auto actor = SpriteAt22();
   ASSERT_NE(actor, nullptr);
   velkor::Interface::singlyinf_t record = Singly(25, kPlainId);
   record.height = 2.0f;
