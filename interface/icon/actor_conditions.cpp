@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "interface/actor/actor.h"
+#include "interface/aura/aura_switch.h"
 #include "interface/icon/conditions.h"
 #include "interface/view/implement.h"
 
@@ -13,9 +14,9 @@ constexpr std::int32_t kLastAuraKind = 21;
 
 }  // namespace
 
-condition_aura_map_t merge_condition_auras(const std::vector<condition_aura_t>& requests) {
+condition_aura_map_t merge_condition_auras(const std::vector<aura_param_t>& requests) {
   condition_aura_map_t merged;
-  for (const condition_aura_t& request : requests) {
+  for (const aura_param_t& request : requests) {
     std::pair<float, float>& entry = merged.try_emplace(request.kind, 0.0f, 0.0f).first->second;
     entry.first = std::max(entry.first, request.scale);
     entry.second = std::max(entry.second, request.particle_size);
@@ -35,8 +36,14 @@ void switch_condition_auras(actor_t& actor, const condition_aura_map_t& before, 
   }
 }
 
+aura_switch_t actor_aura_switch() {
+  return [](actor_t& actor, const aura_param_t& aura, bool on) {
+    set_aura(actor, actor.view != nullptr ? actor.view->core : nullptr, aura, on);
+  };
+}
+
 void set_conditions(actor_t& actor, const std::vector<std::int32_t>& image_ids,
-                    const std::vector<condition_aura_t>& auras, const aura_switch_t& switch_aura) {
+                    const std::vector<aura_param_t>& auras, const aura_switch_t& switch_aura) {
   if (image_ids.empty()) {
     actor.conditions.reset();
   } else if (actor.conditions) {

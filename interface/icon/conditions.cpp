@@ -1,6 +1,7 @@
 #include "interface/icon/conditions.h"
 
 #include "device/graphics/drawing/graphic_settings.h"
+#include "interface/aura/mark_aura.h"
 #include "scene/core/core.h"
 
 namespace velkor::Interface {
@@ -8,6 +9,8 @@ namespace {
 
 // The display scale factor with the icons' own 125 %.
 float icon_screen_factor() { return static_cast<float>(graphic::content_scale() * 125.0 / 100.0); }
+
+const bool mark_hooks_installed_at_start = (install_mark_hooks(), true);
 
 }  // namespace
 
@@ -53,6 +56,16 @@ std::shared_ptr<manpu_t> make_manpu(core::core_t& core, const std::shared_ptr<ac
   auto made = pre_shared::make<manpu_t>(&core, actor, std::move(image_ids), size);
   enter_containers(core, made);
   return made;
+}
+
+void install_mark_hooks() {
+  aura_mark_hooks_t& hooks = aura_mark_hooks();
+  hooks.make = [](core::core_t* core, const std::shared_ptr<actor_t>& actor, std::vector<std::int32_t> images,
+                  std::weak_ptr<const void>, float scale, float) -> std::shared_ptr<void> {
+    if (core == nullptr || images.empty()) return nullptr;
+    return make_manpu(*core, actor, std::move(images), scale);
+  };
+  hooks.set_size = [](void* mark, float size) { static_cast<manpu_t*>(mark)->size = size; };
 }
 
 }  // namespace velkor::Interface

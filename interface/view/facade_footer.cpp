@@ -1,16 +1,19 @@
 // The footer commands: a unit's or floor object's own label or hit points, a given label, and
-// the hit points of a computer-controlled unit's status (its alternate bar while it shows an
-// aura).
+// a computer-controlled unit's status: its hit points (the alternate bar while it shows its
+// sense aura) and the sense aura's end when it shows none.
 #include <optional>
 
 #include "battle/core/system.h"
 #include "battle/unit/object.h"
+#include "interface/aura/aura_switch.h"
 #include "interface/command/callback.h"
 #include "interface/footer/actor_footer.h"
 #include "interface/view/view_facade.h"
 
 namespace velkor::Interface {
 namespace {
+
+constexpr std::int32_t kStatusAuraKind = 2;
 
 struct footer_source_t {
   basic_string_t<char> text;
@@ -46,8 +49,11 @@ interface_t::command_t view_facade_t::footer_label(where_t& where, std::int32_t 
 
 interface_t::command_t view_facade_t::npc_status_command(where_t& where, std::int32_t serial, bool aura, double hp,
                                                          double max_hp) {
-  return where.push(std::make_shared<actor_callback_t>(
-      view, serial, [mode = aura ? 1 : 0, hp, max_hp](actor_t& actor) { footer_hp(actor, mode, max_hp, hp); }));
+  return where.push(
+      std::make_shared<actor_callback_t>(view, serial, [core = view->core, aura, hp, max_hp](actor_t& actor) {
+        if (!aura) set_aura(actor, core, {kStatusAuraKind, 1.0f, 1.0f}, false);
+        footer_hp(actor, aura ? 1 : 0, max_hp, hp);
+      }));
 }
 
 }  // namespace velkor::Interface

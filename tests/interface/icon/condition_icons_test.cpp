@@ -13,7 +13,7 @@
 
 namespace {
 
-using velkor::Interface::condition_aura_t;
+using velkor::Interface::aura_param_t;
 using velkor::Interface::set_conditions;
 
 class IconConditions : public footer_test::FooterFixture {
@@ -87,7 +87,7 @@ TEST_F(IconConditions, TheIconsStandOverTheHeadAndHideBehindTheCamera) {
 TEST_F(IconConditions, ConditionAurasMergeByKindAndDroppedKindsSwitchOff) {
   std::vector<std::tuple<std::int32_t, float, float, bool>> switched;
   const velkor::Interface::aura_switch_t record = [&switched](velkor::Interface::actor_t&,
-                                                              const condition_aura_t& aura, bool on) {
+                                                              const aura_param_t& aura, bool on) {
     switched.emplace_back(aura.kind, aura.scale, aura.particle_size, on);
   };
   set_conditions(*actor_, {3}, {{5, 1.0f, 2.0f}, {5, 1.5f, 0.5f}, {4, 0.5f, 0.5f}}, record);
