@@ -2,6 +2,7 @@
 // Mark auras: an emotion mark shown over the actor for as long as the aura lives. The mark draws
 // and animates itself; the aura only owns it and hands it its size.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,7 +15,16 @@ class core_t;
 
 namespace velkor::Interface {
 
-class manpu_t;
+// The emotion marks come with the condition icons, which install their maker and size setter here.
+struct aura_mark_hooks_t {
+  std::function<std::shared_ptr<void>(core::core_t* core, const std::shared_ptr<actor_t>& actor,
+                                      std::vector<std::int32_t> images, std::weak_ptr<const void> owner, float scale,
+                                      float particle_size)>
+      make;
+  std::function<void(void* mark, float size_factor)> set_size;
+};
+
+aura_mark_hooks_t& aura_mark_hooks();
 
 class manpu_aura_t : public aura_t, public pre_shared::enable_pre_shared_from_this<manpu_aura_t> {
  public:
@@ -24,7 +34,7 @@ class manpu_aura_t : public aura_t, public pre_shared::enable_pre_shared_from_th
   // Nothing when both values are the ones held (NaN never is).
   void set_params(float scale, float particle_size) override;
 
-  std::shared_ptr<manpu_t> mark;
+  std::shared_ptr<void> mark;
 };
 
 class angry_aura_t : public manpu_aura_t {

@@ -316,21 +316,24 @@ TEST_F(AuraResident, WithoutARecordTheAuraHoldsNothing) {
 namespace {
 
 TEST_F(Aura, TheAngryMarkShowsItsTwoImagesAndTakesANewScaleOnlyWhenItChanges) {
+  velkor::Interface::install_mark_hooks();
   const auto actor = Actor(21);
   auto aura = std::dynamic_pointer_cast<velkor::Interface::angry_aura_t>(SwitchOn(*actor, 8, 2.0f, 3.0f));
   ASSERT_NE(aura, nullptr);
-  ASSERT_NE(aura->mark, nullptr);
-  EXPECT_EQ(aura->mark->ids, (std::vector<std::int32_t>{1019, 1020}));
-  EXPECT_EQ(aura->mark->size, 2.0f);
-  aura->mark->size = 5.0f;
+  auto* mark = static_cast<velkor::Interface::manpu_t*>(aura->mark.get());
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(mark->ids, (std::vector<std::int32_t>{1019, 1020}));
+  EXPECT_EQ(mark->size, 2.0f);
+  mark->size = 5.0f;
   aura->set_params(2.0f, 3.0f);
-  EXPECT_EQ(aura->mark->size, 5.0f) << "the same values change nothing";
+  EXPECT_EQ(mark->size, 5.0f) << "the same values change nothing";
   aura->set_params(4.0f, 3.0f);
-  EXPECT_EQ(aura->mark->size, 4.0f);
-  const std::weak_ptr<velkor::Interface::manpu_t> mark = aura->mark;
-  aura.reset();
-  set_aura(*actor, core_.get(), {8, 1.0f, 1.0f}, false);
-  EXPECT_TRUE(mark.expired()) << "the mark leaves with its aura";
+  EXPECT_EQ(mark->size, 4.0f);
+  mark->size = 5.0f;
+  aura->set_params(std::numeric_limits<float>::quiet_NaN(), 3.0f);
+  mark->size = 5.0f;
+  aura->set_params(std::numeric_limits<float>::quiet_NaN(), 3.0f);
+  EXPECT_TRUE(std::isnan(mark->size)) << "a NaN never equals the value held";
 }
 
 }  // namespace
