@@ -16,6 +16,7 @@
 #include "interface/aura/mark_aura.h"
 #include "interface/aura/pulse_aura.h"
 #include "interface/aura/resident_aura.h"
+#include "interface/icon/conditions.h"
 #include "puppet/puppet.h"
 #include "tests/interface/effect/effect_fixture.h"
 
@@ -61,7 +62,6 @@ class AuraFixture : public EffectViewFixture {
   }
   void TearDown() override {
     velkor::Interface::aura_emitters() = {};
-    velkor::Interface::aura_mark_hooks() = {};
     velkor::Interface::aura_pre_roll_list().clear();
     EffectViewFixture::TearDown();
   }
@@ -316,27 +316,24 @@ TEST_F(AuraResident, WithoutARecordTheAuraHoldsNothing) {
 namespace {
 
 TEST_F(Aura, TheAngryMarkShowsItsTwoImagesAndTakesANewScaleOnlyWhenItChanges) {
-  std::vector<std::int32_t> images;
-  std::vector<float> sizes;
-  auto& hooks = velkor::Interface::aura_mark_hooks();
-  hooks.make = [&images](velkor::core::core_t*, const std::shared_ptr<actor_t>&, std::vector<std::int32_t> shown,
-                         std::weak_ptr<const void> owner, float, float) {
-    images = std::move(shown);
-    EXPECT_FALSE(owner.expired()) << "the mark's owner is the aura itself";
-    return std::make_shared<int>(0);
-  };
-  hooks.set_size = [&sizes](void*, float size) { sizes.push_back(size); };
+  velkor::Interface::install_mark_hooks();
   const auto actor = Actor(21);
-  const auto aura = SwitchOn(*actor, 8, 2.0f, 3.0f);
+  auto aura = std::dynamic_pointer_cast<velkor::Interface::angry_aura_t>(SwitchOn(*actor, 8, 2.0f, 3.0f));
   ASSERT_NE(aura, nullptr);
-  EXPECT_EQ(images, (std::vector<std::int32_t>{1019, 1020}));
+  auto* mark = static_cast<velkor::Interface::manpu_t*>(aura->mark.get());
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(mark->ids, (std::vector<std::int32_t>{1019, 1020}));
+  EXPECT_EQ(mark->size, 2.0f);
+  mark->size = 5.0f;
   aura->set_params(2.0f, 3.0f);
-  EXPECT_TRUE(sizes.empty());
+  EXPECT_EQ(mark->size, 5.0f) << "the same values change nothing";
   aura->set_params(4.0f, 3.0f);
+  EXPECT_EQ(mark->size, 4.0f);
+  mark->size = 5.0f;
   aura->set_params(std::numeric_limits<float>::quiet_NaN(), 3.0f);
+  mark->size = 5.0f;
   aura->set_params(std::numeric_limits<float>::quiet_NaN(), 3.0f);
-  ASSERT_EQ(sizes.size(), 3u) << "a NaN never equals the held value";
-  EXPECT_EQ(sizes[0], 4.0f);
+  EXPECT_TRUE(std::isnan(mark->size)) << "a NaN never equals the value held";
 }
 
 }  // namespace

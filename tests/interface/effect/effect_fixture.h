@@ -15,7 +15,8 @@
 #include "effect/effect_globals.h"
 #include "effect/effect_list.h"
 #include "interface/effect/effect_volume.h"
-#include "interface/effect/screen_objects.h"
+#include "interface/flash/fly_appearance.h"
+#include "interface/flash/screen_flash.h"
 #include "scene/driver/driver.h"
 #include "tests/interface/actor/actor_fixture.h"
 
@@ -27,15 +28,8 @@ struct dispatched_t {
   velkor::Interface::effect_volumes_t volumes;
 };
 
-struct flash_t {
-  std::int32_t speed;
-  double fade_out;
-};
-
 struct recorder_t {
   std::vector<dispatched_t> dispatched;
-  std::vector<flash_t> flashes;
-  std::vector<efEffect::SEffectRequest> flights;
   // What the held arms return: a listed effect, else one the caller must drive.
   bool held_listed = true;
   int held_alive = 0;
@@ -127,18 +121,10 @@ class EffectViewFixture : public actor_test::ActorFixture {
     velkor::fld_table<velkor::Interface::singlyinf_t>().unload();
     velkor::fld_table<velkor::Interface::effectinf_t>().unload();
     velkor::Interface::set_effect_volume_links({&sound_effect_volume_, &voice_volume_});
-    auto& hooks = velkor::Interface::screen_object_hooks();
-    hooks.white_flash = [this](velkor::Interface::implement_t&, std::int32_t speed, double fade_out) {
-      recorder_.flashes.push_back({speed, fade_out});
-    };
-    hooks.flying_item = [this](velkor::Interface::implement_t&, const efEffect::SEffectRequest& request) {
-      recorder_.flights.push_back(request);
-    };
   }
   void TearDown() override {
     efEffect::ClearEffects();
     efEffect::EffectInheritFlag = false;
-    velkor::Interface::screen_object_hooks() = {};
     velkor::Interface::set_effect_volume_links({});
     velkor::fld_table<velkor::Interface::singlyinf_t>().unload();
     velkor::fld_table<velkor::Interface::effectinf_t>().unload();
@@ -159,6 +145,22 @@ class EffectViewFixture : public actor_test::ActorFixture {
     ASSERT_NE(command, nullptr);
     view_->first->push(command);
     EXPECT_TRUE(command->finished);
+  }
+
+  // The screen flashes and flying items the core runs, in the order they started.
+  template <class Object>
+  std::vector<std::shared_ptr<Object>> Running() const {
+    std::vector<std::shared_ptr<Object>> found;
+    for (const auto& node : core_->owned->nodes) {
+      if (auto object = std::dynamic_pointer_cast<Object>(node)) found.push_back(object);
+    }
+    return found;
+  }
+  std::vector<std::shared_ptr<velkor::Interface::white_t>> Flashes() const {
+    return Running<velkor::Interface::white_t>();
+  }
+  std::vector<std::shared_ptr<velkor::Interface::fly_appearance_t>> Flights() const {
+    return Running<velkor::Interface::fly_appearance_t>();
   }
 
   recorder_t recorder_;

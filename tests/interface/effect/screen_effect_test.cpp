@@ -32,6 +32,11 @@ class ScreenEffect : public EffectViewFixture {
                                                   const effect_targets_t& targets) {
     return velkor::Interface::make_effect_command(*view_, key, source, targets, {});
   }
+  // Unit 21's sprite actor on cell (2, 2).
+  std::shared_ptr<velkor::Interface::actor_t> SpriteAt22() {
+    Write({actor_test::SpriteRecord(actor_test::kRace)});
+    return Add(21, 2, 2);
+  }
 };
 
 TEST_F(ScreenEffect, TravelMovesEveryTimingPointByTheDistanceInCells) {
@@ -194,14 +199,16 @@ TEST_F(ScreenEffect, SpecialIdsStartTheFlashAndTheFlyingItem) {
   Reach(Command(1, source, targets));
   Reach(Command(2, source, targets));
   Reach(Command(3, source, targets));
-  ASSERT_EQ(recorder_.flashes.size(), 2u);
-  EXPECT_EQ(recorder_.flashes[0].speed, 2);
-  EXPECT_EQ(recorder_.flashes[0].fade_out, 0.25);
-  EXPECT_EQ(recorder_.flashes[1].speed, 0);
-  ASSERT_EQ(recorder_.flights.size(), 1u);
-  EXPECT_EQ(recorder_.flights[0].position.x, velkor::battle::grid_axis_to_world(4.0f, 8, false));
-  EXPECT_EQ(recorder_.flights[0].target.x, velkor::battle::grid_axis_to_world(1.0f, 8, false));
-  EXPECT_EQ(recorder_.flights[0].param1.AsFloat(), 0.75f);
+  const auto flashes = Flashes();
+  ASSERT_EQ(flashes.size(), 2u);
+  EXPECT_EQ(flashes[0]->speed, velkor::Interface::screen_flash_instant);
+  EXPECT_EQ(flashes[0]->fade_out, 0.25);
+  EXPECT_EQ(flashes[1]->speed, velkor::Interface::screen_flash_slow);
+  const auto flights = Flights();
+  ASSERT_EQ(flights.size(), 1u);
+  EXPECT_EQ(flights[0]->start.x, velkor::battle::grid_axis_to_world(4.0f, 8, false));
+  EXPECT_EQ(flights[0]->end.x, velkor::battle::grid_axis_to_world(1.0f, 8, false));
+  EXPECT_DOUBLE_EQ(flights[0]->flight_time, 0.75);
   EXPECT_TRUE(recorder_.dispatched.empty());
   Reach(Command(4, source, targets));
   EXPECT_TRUE(recorder_.dispatched.empty()) << "an unknown key plays nothing";
@@ -237,8 +244,7 @@ TEST_F(ScreenEffect, NumberPopupsPickGainOrLossAndCarryTheAbsoluteValue) {
 // A unit on screen raises its pop-ups by its height (1.0 for a record without one) plus the
 // extra; a unit without an actor gets them on the floor, the extra dropped too.
 TEST_F(ScreenEffect, PopupsRiseByTheUnitsHeightOnlyWhenItHasAnActor) {
-  Write({actor_test::SpriteRecord(actor_test::kRace)});
-  ASSERT_NE(Add(21, 2, 2), nullptr);
+  ASSERT_NE(SpriteAt22(), nullptr);
   const grid_rect_t area{2, 2, 3, 3};
   Reach(velkor::Interface::pop_subject(*view_, area, 21, 0.5f));
   Reach(velkor::Interface::pop_subject(*view_, area, 22, 0.5f));
@@ -257,8 +263,7 @@ TEST_F(ScreenEffect, PopupsRiseByTheUnitsHeightOnlyWhenItHasAnActor) {
 
 // The effect size pair: from the actor's informer, else the defaults (2.5, 7.5).
 TEST_F(ScreenEffect, PlayEffectScalesByTheUnitsSizePair) {
-  Write({actor_test::SpriteRecord(actor_test::kRace)});
-  const auto actor = Add(21, 2, 2);
+  const auto actor = SpriteAt22();
   ASSERT_NE(actor, nullptr);
   velkor::Interface::singlyinf_t record = Singly(1, kPlainId);
   record.relative_height = 1.0f;
@@ -277,8 +282,7 @@ TEST_F(ScreenEffect, PlayEffectScalesByTheUnitsSizePair) {
 }
 
 TEST_F(ScreenEffect, FlashUnitPlaysAtTheDisplayPointOrNotAtAll) {
-  Write({actor_test::SpriteRecord(actor_test::kRace)});
-  const auto actor = Add(21, 2, 2);
+  const auto actor = SpriteAt22();
   ASSERT_NE(actor, nullptr);
   velkor::Interface::singlyinf_t record = Singly(25, kPlainId);
   record.height = 2.0f;
@@ -292,8 +296,8 @@ TEST_F(ScreenEffect, FlashUnitPlaysAtTheDisplayPointOrNotAtAll) {
   EXPECT_FLOAT_EQ(recorder_.dispatched[0].request.position.y, actor->display_point().y + 2.0f);
   EXPECT_EQ(recorder_.dispatched[0].request.scale, 3.0f);
   Reach(velkor::Interface::flash_unit(*view_, 26, 21));
-  ASSERT_EQ(recorder_.flashes.size(), 1u);
-  EXPECT_EQ(recorder_.flashes[0].speed, 1);
+  ASSERT_EQ(Flashes().size(), 1u);
+  EXPECT_EQ(Flashes()[0]->speed, velkor::Interface::screen_flash_quick);
 }
 
 }  // namespace

@@ -198,9 +198,9 @@ TEST_F(SinglyPlacement, FlashNothingAndMissingEntriesDispatchNothing) {
   two.count = 2;
   two.areas = areas;
   Reach(velkor::Interface::play_singly(view_.get(), 5, areas[0], two, {}));
-  ASSERT_EQ(recorder_.flashes.size(), 2u) << "one flash per target";
-  EXPECT_EQ(recorder_.flashes[0].speed, 1);
-  EXPECT_EQ(recorder_.flashes[0].fade_out, 0.3);
+  ASSERT_EQ(Flashes().size(), 2u) << "one flash per target";
+  EXPECT_EQ(Flashes()[0]->speed, velkor::Interface::screen_flash_quick);
+  EXPECT_EQ(Flashes()[0]->fade_out, 0.3);
   Reach(velkor::Interface::play_singly(view_.get(), 6, areas[0], two, {}));
   Reach(velkor::Interface::play_singly(view_.get(), 8, areas[0], two, {}));
   singly_targets_t none = two;
@@ -210,8 +210,8 @@ TEST_F(SinglyPlacement, FlashNothingAndMissingEntriesDispatchNothing) {
   none.areas = nullptr;
   Reach(velkor::Interface::play_singly(view_.get(), 7, areas[0], none, {}));
   EXPECT_TRUE(recorder_.dispatched.empty());
-  EXPECT_EQ(recorder_.flashes.size(), 2u);
-  EXPECT_TRUE(recorder_.flights.empty());
+  EXPECT_EQ(Flashes().size(), 2u);
+  EXPECT_TRUE(Flights().empty());
 }
 
 }  // namespace
