@@ -1,5 +1,4 @@
 // The facade's waits.
-#include "interface/command/callback.h"
 #include "interface/command/waits.h"
 #include "interface/view/view_facade.h"
 
@@ -21,10 +20,9 @@ std::shared_ptr<void> view_facade_t::wait_drive(std::function<void()> step) {
   return Interface::wait_drive(view, std::move(step));
 }
 
-// Battle code chains the wait: it is made when `where` reaches it.
+// Battle code's step runs when its chain reaches it.
 interface_t::command_t view_facade_t::wait_drive(where_t& where, std::function<void()> step) {
-  return where.push(std::make_shared<callback_t>(
-      view, [owner = view, step = std::move(step)]() mutable { Interface::wait_drive(owner, std::move(step)); }));
+  return where.push(call(std::move(step)));
 }
 
 }  // namespace velkor::Interface

@@ -126,18 +126,18 @@ TEST_F(WaitTest, ADriveWaitRunsOnceWhenTheFirstQueueIsDone) {
   EXPECT_TRUE(empty.expired());
 }
 
-TEST_F(WaitTest, ADriveWaitChainedByBattleCodeIsMadeWhenItsChainReachesIt) {
+TEST_F(WaitTest, BattleCodesChainedDriveStepRunsWhenItsChainReachesIt) {
   int runs = 0;
   auto hold = std::make_shared<int>(0);
   const auto gate = facade().wait_watch(facade().second_driver(), hold);
+  auto busy = std::make_shared<int>(0);
+  facade().wait_watch(facade().first_driver(), busy);
   facade().wait_drive(*gate, [&] { ++runs; });
-  frame(0.02);
   frame(0.02);
   EXPECT_EQ(runs, 0);
   hold.reset();
   frame(0.02);
-  frame(0.02);
-  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(runs, 1) << "whatever the first queue holds";
 }
 
 TEST_F(WaitTest, TimelineOffsetsShareTheirWaitUntilRestarted) {
