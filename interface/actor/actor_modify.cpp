@@ -10,6 +10,8 @@
 #include "interface/actor/puppet_pose.h"
 #include "interface/actor/render_hook.h"
 #include "interface/actor/shape_factory.h"
+#include "interface/aura/aura_switch.h"
+#include "interface/fade/floating.h"
 #include "interface/view/implement.h"
 #include "puppet/factor_list.h"
 #include "puppet/puppet.h"
@@ -83,13 +85,13 @@ void actor_t::modify(gameid::RACE_ID new_race, float new_scale, float opacity, s
     puppet = std::move(shape.puppet);
     scale_ratio = scale / base_scale_;
     puppet_pose::restart_motion(puppet.get());
-    // Auras are switched again on the new figure once auras exist.
+    remake_auras(*this);
   } else if (opacity == 1.0f) {
     creation_opacity.reset();
   } else {
     creation_opacity = add_opacity_factor(opacity);
   }
-  // Floating follows the record's flag once floating exists.
+  follow_floating_flag(*this);
   const std::int32_t effective = kind != 0 ? kind : marker.kind;
   marker.effective_kind = effective;
   if (effective >= 1 && effective <= kLastShownKind) return;
