@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "app/window/window_messages.h"
 #include "battle/core/system.h"
 #include "battle/main/main.h"
+#include "battle/unit/player.h"
 #include "battle/stratum/stage_floor.h"
 #include "device/graphics/application/d3d_application.h"
 #include "menu2/callback_menu.h"
@@ -83,6 +85,8 @@ TEST_F(RealStartup, TheSampleBattleShowsTheModelsOfItsStage) {
   std::vector<uint32_t> pixels;
   uint32_t width = 0;
   uint32_t background = 0;
+  D3DXVECTOR3 lookAt(NAN, NAN, NAN);
+  battle::world_point_t playerPoint{NAN, NAN, NAN};
   const auto close = [&] {
     done = true;
     win::PostMessage(mainWindow, kCloseNowMessage, 0, 0);
@@ -118,6 +122,8 @@ TEST_F(RealStartup, TheSampleBattleShowsTheModelsOfItsStage) {
     const SFieldSetting& current = system->implement->render_state.data->current;
     background = current.bg_color != 0 ? current.bg_color : current.fog_enable != 0 ? current.fog_color : 0xFF000000;
     pixels = FramePixels(&width);
+    lookAt = current.camera.target();
+    if (const auto player = system->get_player()) playerPoint = battle::rect_center_to_world(player->area);
     close();
   };
   int safetyQuit = -1;
@@ -127,6 +133,9 @@ TEST_F(RealStartup, TheSampleBattleShowsTheModelsOfItsStage) {
   ASSERT_FALSE(expected.empty()) << "the battle never waited for a command\n" << log;
 
   EXPECT_EQ(stageName, "STAGE\\SMP01");
+  // The battle's script frames the camera on the player when the floor is set up.
+  EXPECT_NEAR(lookAt.x, playerPoint.x, 0.01f);
+  EXPECT_NEAR(lookAt.z, playerPoint.z, 0.01f);
   ASSERT_EQ(loaded.size(), expected.size()) << "every part the layout places";
   for (std::size_t i = 0; i < expected.size(); ++i)
     ASSERT_EQ(loaded[i], expected[i]) << "part " << i << " in the layout's order";
