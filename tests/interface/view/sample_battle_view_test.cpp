@@ -1,6 +1,6 @@
-// The battle view as the start-up installs it, on the sample battle's first floor: the battle
-// shows itself through it, and after a turn's orders have played the named units' actors stand
-// on their units' new cells.
+// The battle view as the start-up installs it, on the sample battle's first floor: once its set-up
+// has played every unit stands as its actor on its cell's world point, and after a turn's orders
+// have played the named units' actors stand on their units' new cells.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -118,6 +118,24 @@ TEST_F(ViewSampleBattle, AfterTheOrdersPlayTheNamedUnitsStandOnTheirNewCells) {
   battle::act::play_orders(system_->view.get(), {std::make_shared<NamingOrder>(std::vector<std::int32_t>{
                                                      enemy->serial})});
   expect_on_cell(*enemy_actor, *enemy);
+}
+
+TEST_F(ViewSampleBattle, EveryUnitStandsAsItsActorOnItsCellsWorldPoint) {
+  for (int frame = 0; frame < 20; ++frame) advance();
+  ASSERT_GE(system_->units.size(), 3u) << "the player and the floor's enemies";
+  for (const auto& [serial, unit] : system_->units) {
+    SCOPED_TRACE(testing::Message() << "unit " << std::hex << serial << " race " << unit->base_info->id);
+    const std::shared_ptr<velkor::Interface::actor_t> actor = view_->view->find_actor(serial);
+    ASSERT_NE(actor, nullptr);
+    ASSERT_NE(actor->puppet, nullptr) << "the sample's actor table has the race";
+    const battle::world_point_t cell = battle::grid_point_to_world({unit->area.x0, unit->area.z0});
+    EXPECT_EQ(actor->position().x, cell.x);
+    EXPECT_EQ(actor->position().y, 0.0f);
+    EXPECT_EQ(actor->position().z, cell.z);
+    EXPECT_EQ(actor->puppet->get()->position.x, actor->display_point().x);
+    EXPECT_EQ(actor->puppet->get()->position.z, actor->display_point().z);
+    EXPECT_EQ(actor->puppet->get()->category, 'M');
+  }
 }
 
 }  // namespace
