@@ -1,0 +1,45 @@
+#include "interface/motion/fit_parabola3.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using velkor::Interface::fit_parabola3;
+using velkor::Interface::parabola3_t;
+
+TEST(FitParabola3Test, ArcThroughHalfwayPeakShiftsOnceAndPeaksAtHalf) {
+  for (const float h : {1.0f, 3.0f, 60.0f, -2.5f}) {
+    const parabola3_t arc = fit_parabola3(0.0f, 0.0f, 0.5f, h, 1.0f, 0.0f);
+    EXPECT_EQ(arc.s, 1.0f) << h;
+    EXPECT_FLOAT_EQ(arc.a, -4.0f * h) << h;
+    EXPECT_FLOAT_EQ(arc.b, 12.0f * h) << h;
+    EXPECT_FLOAT_EQ(arc.c, -8.0f * h) << h;
+    EXPECT_NEAR(arc.at(0.0f), 0.0f, 1e-5f * std::abs(h)) << h;
+    EXPECT_FLOAT_EQ(arc.at(0.5f), h) << h;
+    EXPECT_NEAR(arc.at(1.0f), 0.0f, 1e-5f * std::abs(h)) << h;
+  }
+}
+
+TEST(FitParabola3Test, ShiftSkipsEveryZeroOfTheFirstTwoPoints) {
+  struct shift_case_t {
+    float x0, x1, expected_shift;
+  };
+  const shift_case_t cases[] = {
+      {1.0f, 2.0f, 0.0f},    // nothing zero
+      {0.0f, 2.0f, 1.0f},    // first point at zero
+      {2.0f, 0.0f, 1.0f},    // second point at zero
+      {0.0f, -1.0f, 2.0f},   // the first shift puts the second point on zero
+      {-1.0f, 0.0f, 2.0f},   // the second point first, then the first
+  };
+  for (const auto& c : cases) {
+    const parabola3_t arc = fit_parabola3(c.x0, 1.0f, c.x1, 4.0f, 5.0f, 2.0f);
+    EXPECT_EQ(arc.s, c.expected_shift) << c.x0 << " " << c.x1;
+    EXPECT_NEAR(arc.at(c.x0), 1.0f, 1e-4f) << c.x0 << " " << c.x1;
+    EXPECT_NEAR(arc.at(c.x1), 4.0f, 1e-4f) << c.x0 << " " << c.x1;
+    EXPECT_NEAR(arc.at(5.0f), 2.0f, 1e-4f) << c.x0 << " " << c.x1;
+  }
+}
+
+}  // namespace
