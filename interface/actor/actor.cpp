@@ -9,6 +9,7 @@
 #include "interface/actor/render_hook.h"
 #include "interface/actor/room_index.h"
 #include "interface/actor/shape_factory.h"
+#include "interface/fade/floating.h"
 #include "interface/view/implement.h"
 #include "puppet/puppet.h"
 #include "vlib/random/random_draws.h"
@@ -113,7 +114,8 @@ actor_t::actor_t(std::weak_ptr<actor_t> self, const unit_actor_init_t& record, c
   lean = puppet_pose::lean(puppet.get());
   puppet_pose::refresh(puppet.get());
 
-  // Auras and floating come with their own commands; the record's requests wait for them.
+  // Auras come with their own command; the record's request waits for it.
+  follow_floating_flag(*this);
 
   if (creation.cell[0] != marker.cell[0] || creation.cell[1] != marker.cell[1]) {
     marker.cell[0] = creation.cell[0];
