@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "interface/effect/screen_objects.h"
-#include "interface/flash/fly_appearance.h"
-#include "interface/view/implement.h"
 #include "scene/core/core.h"
 #include "widget/solid_box.h"
 
@@ -74,25 +71,6 @@ std::weak_ptr<white_t> playScreenFlash(core::core_t& core, ScreenFlashSpeed spee
   core.advancers->insert(flash);
   core.owned->attach(flash);
   return flash;
-}
-
-ScreenFlashSpeed flash_speed_of(float first_parameter) {
-  if (first_parameter < -0.01f) return screen_flash_slow;
-  return first_parameter > 0.01f ? screen_flash_instant : screen_flash_quick;
-}
-
-void install_screen_object_hooks() {
-  screen_object_hooks_t& hooks = screen_object_hooks();
-  hooks.white_flash = [](implement_t& view, std::int32_t speed, double fade_out) {
-    if (view.core == nullptr) return;
-    const auto chosen = speed == screen_flash_slow || speed == screen_flash_instant ? static_cast<ScreenFlashSpeed>(speed)
-                                                                                    : screen_flash_quick;
-    playScreenFlash(*view.core, chosen, fade_out);
-  };
-  hooks.flying_item = [](implement_t& view, const efEffect::SEffectRequest& request) {
-    static const velkor::string_t item("ITEM005");
-    if (view.core != nullptr) start_fly_appearance(*view.core, view.scene, request, item);
-  };
 }
 
 }  // namespace velkor::Interface

@@ -1,13 +1,11 @@
 #include "interface/view/install_overlays.h"
 
-#include "interface/flash/screen_flash.h"
 #include "interface/icon/conditions.h"
 
 namespace velkor::Interface {
 
 void install_actor_overlays() {
   install_mark_hooks();
-  install_screen_object_hooks();
 }
 
 }  // namespace velkor::Interface

@@ -97,15 +97,6 @@ TEST_F(FlashCore, AFrameWhoseTimeStandsFreezesTheFlash) {
   EXPECT_EQ(flash.lock()->state, white_t::fading_in);
 }
 
-TEST(FlashSpeed, TheRequestsFirstParameterChoosesTheSpeed) {
-  using velkor::Interface::flash_speed_of;
-  EXPECT_EQ(flash_speed_of(-0.02f), velkor::Interface::screen_flash_slow);
-  EXPECT_EQ(flash_speed_of(-0.01f), velkor::Interface::screen_flash_quick);
-  EXPECT_EQ(flash_speed_of(0.0f), velkor::Interface::screen_flash_quick);
-  EXPECT_EQ(flash_speed_of(0.01f), velkor::Interface::screen_flash_quick);
-  EXPECT_EQ(flash_speed_of(0.02f), velkor::Interface::screen_flash_instant);
-}
-
 class FlashPixels : public screen_test::ScreenPixelsFixture {};
 
 TEST_F(FlashPixels, AtFullWhiteTheWholeScreenIsWhite) {
@@ -190,16 +181,9 @@ TEST_F(FlashFlight, AnArcRisesAboveTheMeanHeightAndNoFlightTimeLandsAtOnce) {
 
 namespace {
 
-class FlashHooks : public FlashFlight {
- protected:
-  void TearDown() override {
-    velkor::Interface::screen_object_hooks() = {};
-    FlashFlight::TearDown();
-  }
-};
+class FlashEntries : public FlashFlight {};
 
-TEST_F(FlashHooks, TheEffectEntriesStartTheFlashAndTheFlyingItemInTheViewsCore) {
-  velkor::Interface::install_screen_object_hooks();
+TEST_F(FlashEntries, TheEffectEntriesStartTheFlashAndTheFlyingItemInTheViewsCore) {
   const auto view = velkor::Interface::implement_t::create({core_.get(), host_.get(), nullptr, nullptr}, nullptr);
   const std::size_t before = core_->owned->size();
   velkor::Interface::start_white_flash(*view, 2, 0.2);
