@@ -31,7 +31,7 @@ horizontal_move_t::horizontal_move_t(implement_t* owner, std::int32_t unit, batt
                                      double duration, double exponent)
     : sustained_move_actor_command_t(owner, unit, true),
       target_cell(target),
-      start_position(world_of(target)),
+      start_position(unset_point()),
       target_position(world_of(target)),
       switch_time(std::abs(duration) * 0.5),
       duration(duration),

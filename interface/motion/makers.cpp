@@ -1,11 +1,16 @@
 #include "interface/motion/makers.h"
 
+#include "interface/death/dead.h"
 #include "interface/motion/dynamic.h"
+#include "interface/motion/fall.h"
 #include "interface/motion/horizontal_move.h"
-#include "interface/motion/maker_values.h"
+#include "interface/motion/stepback_facing.h"
 #include "interface/motion/move2.h"
 #include "interface/motion/recipro.h"
 #include "interface/motion/stepback.h"
+#include "interface/motion/toss.h"
+#include "interface/motion/vertical_move.h"
+#include "interface/speech/unit_wait.h"
 
 namespace velkor::Interface {
 
@@ -41,6 +46,30 @@ made_command_t make_dynamic(implement_t* owner, std::int32_t unit, std::int32_t 
                             float arc_height, double duration) {
   return std::make_shared<dynamic_t>(owner, unit, first, second, third, target_unit, attach_point, arc_height,
                                      duration);
+}
+
+made_command_t make_toss(implement_t* owner, std::int32_t unit, float height, double span, double duration) {
+  return std::make_shared<toss_t>(owner, unit, height, span, duration);
+}
+
+made_command_t make_launch(implement_t* owner, std::int32_t unit, double time_scale) {
+  return std::make_shared<launch_t>(owner, unit, time_scale);
+}
+
+made_command_t make_subside(implement_t* owner, std::int32_t unit, double time_scale) {
+  return std::make_shared<subside_t>(owner, unit, time_scale);
+}
+
+made_command_t make_drop(implement_t* owner, std::int32_t unit, double time_scale) {
+  return std::make_shared<drop_t>(owner, unit, time_scale);
+}
+
+made_command_t make_unit_wait(implement_t* owner, std::int32_t unit, std::weak_ptr<const void> watched) {
+  return std::make_shared<unit_wait_t>(owner, unit, std::move(watched));
+}
+
+made_command_t make_dead(implement_t* owner, std::int32_t unit, bool at_once) {
+  return std::make_shared<dead_t>(owner, unit, at_once);
 }
 
 }  // namespace velkor::Interface

@@ -27,4 +27,11 @@ made_command_t make_dynamic(implement_t* owner, std::int32_t unit, std::int32_t 
                             std::int32_t third, std::int32_t target_unit, std::uint32_t attach_point,
                             float arc_height, double duration);
 
+made_command_t make_toss(implement_t* owner, std::int32_t unit, float height, double span, double duration);
+made_command_t make_launch(implement_t* owner, std::int32_t unit, double time_scale);
+made_command_t make_subside(implement_t* owner, std::int32_t unit, double time_scale);
+made_command_t make_drop(implement_t* owner, std::int32_t unit, double time_scale);
+made_command_t make_unit_wait(implement_t* owner, std::int32_t unit, std::weak_ptr<const void> watched);
+made_command_t make_dead(implement_t* owner, std::int32_t unit, bool at_once);
+
 }  // namespace velkor::Interface

@@ -6,12 +6,17 @@
 #include <limits>
 #include <memory>
 
+#include "interface/death/dead.h"
+#include "interface/motion/fall.h"
 #include "interface/motion/horizontal_move.h"
-#include "interface/motion/maker_values.h"
+#include "interface/motion/stepback_facing.h"
 #include "interface/motion/makers.h"
 #include "interface/motion/move2.h"
 #include "interface/motion/recipro.h"
 #include "interface/motion/stepback.h"
+#include "interface/motion/toss.h"
+#include "interface/motion/vertical_move.h"
+#include "interface/speech/unit_wait.h"
 #include "tests/battle/grid_fixture.h"
 
 namespace {
@@ -27,38 +32,7 @@ std::shared_ptr<T> As(std::shared_ptr<velkor::driver::node_t> made) {
   return typed;
 }
 
-TEST(MakerValues, TheTossArcIsFittedThroughTheShiftedHalfwayPeak) {
-  struct case_t {
-    double h, a, b, c;
-  };
-  const case_t cases[] = {{2.0, -8.0, 24.0, -16.0}, {0.0, 0.0, 0.0, 0.0}, {60.0, -240.0, 720.0, -480.0}};
-  for (const case_t& c : cases) {
-    const velkor::Interface::toss_arc_t arc = velkor::Interface::fit_toss_arc(c.h);
-    EXPECT_DOUBLE_EQ(arc.a, c.a) << c.h;
-    EXPECT_DOUBLE_EQ(arc.b, c.b) << c.h;
-    EXPECT_DOUBLE_EQ(arc.c, c.c) << c.h;
-    EXPECT_EQ(arc.shift, 1.0) << c.h;
-    EXPECT_NEAR(arc.at(0.0), 0.0, 1e-12) << c.h;
-    EXPECT_NEAR(arc.at(0.5), c.h, 1e-12) << c.h;
-    EXPECT_NEAR(arc.at(1.0), 0.0, 1e-12) << c.h;
-  }
-}
-
-TEST(MakerValues, TheTimeScaleNeverStopsScaledTimeButKeepsNaN) {
-  struct case_t {
-    double k, stored;
-  };
-  const case_t cases[] = {{0.0, 2.220446049250313e-16},
-                          {-1.0, 2.220446049250313e-16},
-                          {-0.0, 2.220446049250313e-16},
-                          {1e-20, 2.220446049250313e-16},
-                          {0.5, 0.5},
-                          {3.0, 3.0}};
-  for (const case_t& c : cases) EXPECT_EQ(velkor::Interface::clamp_time_scale(c.k), c.stored) << c.k;
-  EXPECT_TRUE(std::isnan(velkor::Interface::clamp_time_scale(kNaN)));
-}
-
-TEST(MakerValues, TheStepBackFacingIsTheDirectionsAngleAndAQuarterTurn) {
+TEST(MakerStepBack, TheStepBackFacingIsTheDirectionsAngleAndAQuarterTurn) {
   for (std::int32_t direction = 0; direction < 8; ++direction) {
     const velkor::battle::grid_point_t step = velkor::battle::dir_step(static_cast<std::uint32_t>(direction));
     const auto expected = static_cast<float>(std::atan2(static_cast<double>(step.z), static_cast<double>(step.x))) +
@@ -75,6 +49,45 @@ class MakerCommands : public ::testing::Test {
   battle_test::GridSizeGuard grid_;
   implement_t* view_ = nullptr;  // the makers only store it
 };
+
+TEST_F(MakerCommands, TheTossArcIsFittedInDoubleThroughTheShiftedHalfwayPeak) {
+  struct case_t {
+    float h;
+    double a, b, c;
+  };
+  const case_t cases[] = {{2.0f, -8.0, 24.0, -16.0}, {0.0f, 0.0, 0.0, 0.0}, {60.0f, -240.0, 720.0, -480.0}};
+  for (const case_t& c : cases) {
+    const auto toss = As<velkor::Interface::toss_t>(velkor::Interface::make_toss(view_, 1, c.h, 1.0, 0.5));
+    EXPECT_DOUBLE_EQ(toss->a, c.a) << c.h;
+    EXPECT_DOUBLE_EQ(toss->b, c.b) << c.h;
+    EXPECT_DOUBLE_EQ(toss->c, c.c) << c.h;
+    EXPECT_EQ(toss->u0, 1.0) << c.h;
+    EXPECT_EQ(toss->duration, 0.5);
+    EXPECT_TRUE(toss->take_along);
+  }
+}
+
+TEST_F(MakerCommands, TheTimeScaleNeverStopsScaledTimeButKeepsNaN) {
+  struct case_t {
+    double k, stored;
+  };
+  const case_t cases[] = {{0.0, 2.220446049250313e-16},
+                          {-1.0, 2.220446049250313e-16},
+                          {-0.0, 2.220446049250313e-16},
+                          {1e-20, 2.220446049250313e-16},
+                          {0.5, 0.5},
+                          {3.0, 3.0}};
+  for (const case_t& c : cases) {
+    EXPECT_EQ(As<velkor::Interface::launch_t>(velkor::Interface::make_launch(view_, 1, c.k))->time_scale, c.stored);
+    EXPECT_EQ(As<velkor::Interface::subside_t>(velkor::Interface::make_subside(view_, 1, c.k))->time_scale, c.stored);
+    EXPECT_EQ(As<velkor::Interface::drop_t>(velkor::Interface::make_drop(view_, 1, c.k))->time_scale, c.stored);
+  }
+  EXPECT_TRUE(std::isnan(As<velkor::Interface::launch_t>(velkor::Interface::make_launch(view_, 1, kNaN))->time_scale));
+  EXPECT_TRUE(std::isnan(As<velkor::Interface::drop_t>(velkor::Interface::make_drop(view_, 1, kNaN))->time_scale));
+  EXPECT_EQ(As<velkor::Interface::drop_t>(velkor::Interface::make_drop(view_, 1, 1.0))->floor, -52.5f);
+  EXPECT_FALSE(As<velkor::Interface::subside_t>(velkor::Interface::make_subside(view_, 1, 1.0))->take_along);
+  EXPECT_TRUE(As<velkor::Interface::launch_t>(velkor::Interface::make_launch(view_, 1, 1.0))->take_along);
+}
 
 TEST_F(MakerCommands, ARunTurnsItsSpeedIntoNegativeSecondsPerCell) {
   EXPECT_EQ(As<velkor::Interface::run_t>(velkor::Interface::make_run(view_, 1, {2, 2}, 0.25))->duration, -0.25);
@@ -125,6 +138,17 @@ TEST_F(MakerCommands, AStepBackWithoutDirectionGetsANaNFinalFacing) {
   EXPECT_TRUE(std::isnan(back->final_facing));
   EXPECT_EQ(back->duration, 2.220446049250313e-16);
   EXPECT_TRUE(back->take_along);
+}
+
+TEST_F(MakerCommands, WaitsAndDeathsRunOnTheCoresClock) {
+  auto watched = std::make_shared<int>(0);
+  const auto wait = As<velkor::Interface::unit_wait_t>(velkor::Interface::make_unit_wait(view_, 3, watched));
+  EXPECT_FALSE(wait->take_along);
+  EXPECT_EQ(wait->unit, 3);
+  EXPECT_EQ(wait->watched.lock(), watched);
+  const auto dead = As<velkor::Interface::dead_t>(velkor::Interface::make_dead(view_, 4, true));
+  EXPECT_FALSE(dead->take_along);
+  EXPECT_TRUE(dead->at_once);
 }
 
 }  // namespace
