@@ -9,6 +9,7 @@
 #include "interface/motion/makers.h"
 #include "puppet/puppet.h"
 #include "tests/interface/motion/motion_fixture.h"
+#include "tests/support/counting/allocation_counter.h"
 
 namespace {
 
@@ -123,6 +124,21 @@ TEST_F(RunMove, AMoveWhoseActorIsGoneFinishesAtItsNextFrame) {
   ASSERT_TRUE(gone.expired());
   Frame(*move, 0.125);
   EXPECT_TRUE(move->finished);
+}
+
+TEST_F(RunMove, AFigureCarryingARunningMoveStepsWithoutAllocating) {
+  auto move = Start<fly_t>(make_fly(view(), kUnit, {5, 2}, 1000.0));
+  velkor::puppet::implement_t& figure = *actor_->puppet->get();
+  velkor::inputter::state_t frame;
+  frame.dt = frame.elapsed = 1.0 / 60.0;
+  frame.running = true;
+  figure.update(frame.elapsed, &frame);
+  const D3DXVECTOR3 before = actor_->position();
+  const test_support::AllocationCount allocations;
+  for (int i = 0; i < 10; ++i) figure.update(frame.elapsed, &frame);
+  EXPECT_EQ(allocations.count(), 0);
+  EXPECT_NE(actor_->position().x, before.x) << "the figure carried the move";
+  EXPECT_DOUBLE_EQ(move->elapsed, 11.0 / 60.0);
 }
 
 }  // namespace
