@@ -10,6 +10,8 @@
 #include "interface/actor/puppet_pose.h"
 #include "interface/actor/render_hook.h"
 #include "interface/actor/shape_factory.h"
+#include "interface/aura/aura_switch.h"
+#include "interface/fade/floating.h"
 #include "interface/view/implement.h"
 #include "puppet/factor_list.h"
 #include "puppet/puppet.h"
@@ -40,7 +42,13 @@ void reapply_requests(actor_t& actor, puppet::puppet_t& figure) {
 
 void hand_over(actor_t& actor, puppet::puppet_t* old_figure, puppet::puppet_t& figure) {
   reapply_requests(actor, figure);
-  if (old_figure == nullptr) return;
+  if (old_figure == nullptr) {
+    // An actor whose first figure could not be made still knows where it stands.
+    puppet_pose::set_display_point(&figure, actor.display_point());
+    puppet_pose::set_yaw(&figure, actor.facing);
+    puppet_pose::refresh(&figure);
+    return;
+  }
   puppet::implement_t& from = *old_figure->get();
   puppet::implement_t& to = *figure.get();
   to.position = from.position;
@@ -77,13 +85,13 @@ void actor_t::modify(gameid::RACE_ID new_race, float new_scale, float opacity, s
     puppet = std::move(shape.puppet);
     scale_ratio = scale / base_scale_;
     puppet_pose::restart_motion(puppet.get());
-    // Auras are switched again on the new figure once auras exist.
+    remake_auras(*this);
   } else if (opacity == 1.0f) {
     creation_opacity.reset();
   } else {
     creation_opacity = add_opacity_factor(opacity);
   }
-  // Floating follows the record's flag once floating exists.
+  follow_floating_flag(*this);
   const std::int32_t effective = kind != 0 ? kind : marker.kind;
   marker.effective_kind = effective;
   if (effective >= 1 && effective <= kLastShownKind) return;

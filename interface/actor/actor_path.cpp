@@ -1,6 +1,7 @@
 #include "interface/actor/actor_path.h"
 
 #include <cstring>
+#include <ios>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,8 +58,8 @@ velkor::string_t actor_path(const actorinf_t& record) {
   if (has_parent_part(path)) {
     std::string resolved;
     if (!canonicalise(path, resolved)) {
-      GetLogStream() << "battle\\btActor(" << record.key << "): figure name leaves the data folder: " << path
-                     << LOG::log_endl;
+      GetLogStream() << "battle\\btActor(" << std::hex << std::showbase << record.key << std::dec << std::noshowbase
+                     << "): figure name leaves the data folder: " << path << LOG::log_endl;
       return {};
     }
     path = std::move(resolved);

@@ -34,7 +34,8 @@ constexpr float kTopPitch = -35.0f;
 constexpr float kPitchRange = 30.0f;
 constexpr float kUnprojectDepth = 0.9f;
 constexpr double kSecondPointDistance = 64.0;
-constexpr double kWidestNarrowAspect = 16.0 / 9.0;
+// In float, as the screen's aspect comes: an exact 16:9 screen rounds to the same value.
+constexpr float kWidestNarrowAspect = static_cast<float>(16.0 / 9.0);
 constexpr float kQuarterTurn = 0.78539819f;
 
 // The first of the animations the model has, each failure logged.
@@ -64,6 +65,7 @@ D3DXVECTOR3 unproject(const render::view_capture_t& view, float x, float y, floa
 model_shape_t::model_shape_t(const actorinf_t& record, const char* path)
     : size(record.size_factor * kModelScale), plane_height_(std::numeric_limits<float>::quiet_NaN()) {
   D3DXMatrixIdentity(&world);
+  if (path == nullptr || *path == '\0') return;  // a refused figure path
   const MipLevelScope texture_load_mode(graphic::mipmap_enabled() ? 3 : 1);
   CFieldMap* map = CFieldMap::Create();
   if (map == nullptr) return;

@@ -4,23 +4,10 @@
 
 namespace velkor::Interface {
 
-interface_t::command_t view_facade_t::conditions(where_t& where, std::int32_t, const std::vector<std::int32_t>&,
-                                                 const std::vector<std::int32_t>&) {
-  return finished_dummy(where);
-}
-interface_t::command_t view_facade_t::change_aura(where_t& where, std::int32_t, float, float) {
-  return finished_dummy(where);
-}
 interface_t::command_t view_facade_t::sign(where_t& where, std::int32_t, std::int32_t, std::int32_t) {
   return finished_dummy(where);
 }
-interface_t::command_t view_facade_t::fade(where_t& where, std::int32_t, bool, double) { return finished_dummy(where); }
-interface_t::command_t view_facade_t::footer_text(where_t& where, std::int32_t) { return finished_dummy(where); }
-interface_t::command_t view_facade_t::hide(where_t& where, std::int32_t, bool) { return finished_dummy(where); }
 interface_t::command_t view_facade_t::discard_objects(where_t& where, const std::vector<std::int32_t>&) {
-  return finished_dummy(where);
-}
-interface_t::command_t view_facade_t::marker(where_t& where, const std::vector<std::int32_t>&) {
   return finished_dummy(where);
 }
 interface_t::command_t view_facade_t::unit_callback(where_t& where, std::int32_t) { return finished_dummy(where); }
@@ -30,13 +17,6 @@ interface_t::command_t view_facade_t::hug_partner_callback(where_t& where, std::
 }
 interface_t::command_t view_facade_t::player_swap_callback(where_t& where, std::int32_t, battle::float_point_t, double,
                                                            std::shared_ptr<void>) {
-  return finished_dummy(where);
-}
-interface_t::command_t view_facade_t::hide_under(where_t& where, std::int32_t, std::shared_ptr<void>, std::int32_t,
-                                                 double) {
-  return finished_dummy(where);
-}
-interface_t::command_t view_facade_t::show_under(where_t& where, std::int32_t, std::shared_ptr<void>) {
   return finished_dummy(where);
 }
 interface_t::command_t view_facade_t::place_actor(where_t& where, std::int32_t, bool, battle::float_point_t,
@@ -49,10 +29,6 @@ interface_t::command_t view_facade_t::modify_actor(where_t& where, std::int32_t,
 interface_t::command_t view_facade_t::speak(where_t& where, std::int32_t, std::int32_t) { return finished_dummy(where); }
 interface_t::command_t view_facade_t::set_height(where_t& where, std::int32_t, double) { return finished_dummy(where); }
 interface_t::command_t view_facade_t::subside(where_t& where, std::int32_t, double) { return finished_dummy(where); }
-interface_t::command_t view_facade_t::footer_label(where_t& where, std::int32_t, const std::string&) {
-  return finished_dummy(where);
-}
-interface_t::command_t view_facade_t::effect(where_t& where, const char*, double) { return finished_dummy(where); }
 interface_t::command_t view_facade_t::popup_kotodama(where_t& where, std::int32_t, std::int32_t, std::int32_t) {
   return finished_dummy(where);
 }

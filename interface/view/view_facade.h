@@ -155,6 +155,10 @@ class view_facade_t : public interface_t {
   command_t show_loss(where_t& where, bool hide, bool immediate) override;
   command_t show_dark(where_t& where, float level, std::int32_t key) override;
 
+  // The revealed floor markers in the battle save.
+  void save_markers(tree_writer_t& document) override;
+  std::set<std::int32_t> restore_markers(const packed_node_t& document) override;
+
   void set_actor_point(std::int32_t serial, const battle::world_point_t& point) override;
 
   std::shared_ptr<implement_t> implement;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -187,6 +188,26 @@ TEST_F(ActorCreation, ErasingHidesTheFigureAtOnceClearsTheCacheAndTellsTheCockpi
   view_->erase_actor(5);
   EXPECT_EQ(dropped, (std::vector<std::int32_t>{5, 5})) << "the second erase only tells the cockpit";
   EXPECT_EQ(actor->holds.size(), 1u);
+}
+
+TEST_F(ActorCreation, AFigureThatCannotBeMadeLeavesAnActorEveryOperationTolerates) {
+  auto escaping = SpriteRecord(kRace);
+  escaping.figure_kind = 'M';
+  std::memcpy(escaping.model_name, "..\\..\\x", 7);
+  Write({escaping, SpriteRecord(kOtherRace)});
+  const auto actor = Add(5);
+  ASSERT_NE(actor, nullptr);
+  EXPECT_EQ(actor->puppet, nullptr) << "a path leaving the data folder loads nothing";
+  actor->set_position(D3DXVECTOR3(1.0f, 25.0f, 1.0f));
+  EXPECT_EQ(actor->position().y, 25.0f);
+  actor->passive(1, true, false);
+  actor->invert(std::make_shared<int>(1), true);
+  actor->add_scale_factor(2.0f);
+  EXPECT_EQ(actor->width(), 5.0f);
+  actor->modify(static_cast<gameid::RACE_ID>(kOtherRace), 1.0f, 1.0f, 0);
+  ASSERT_NE(actor->puppet, nullptr) << "a rebuild with a figure that can be made";
+  EXPECT_EQ(actor->puppet->get()->position.y, 25.0f);
+  view_->erase_actor(5);
 }
 
 TEST_F(ActorCreation, AUnitWithoutActorHasTheNaNDisplayPoint) {
