@@ -1,7 +1,8 @@
 #pragma once
-// The parabola a·x² + b·x + c through three points. The points are shifted right by s so that no
-// early pivot of the elimination (which does not pivot) is zero. The HUD and the moves fit in
-// single precision; the toss fits in double.
+// The parabola a·x² + b·x + c through three points, in the precision of its arguments. The points
+// are shifted right by s so that no early pivot of the elimination (which does not pivot) is
+// zero. The moves fit in single precision, the toss in double; the flying item's single-precision
+// fit_parabola3 is in interface/flash/parabola.h.
 namespace velkor::Interface {
 
 template <class Real>
@@ -44,7 +45,5 @@ basic_parabola3_t<Real> fit_parabola(Real x0, Real y0, Real x1, Real y1, Real x2
   }
   return {rows[0][3], rows[1][3], rows[2][3], s};
 }
-
-parabola3_t fit_parabola3(float x0, float y0, float x1, float y1, float x2, float y2);
 
 }  // namespace velkor::Interface
