@@ -25,10 +25,10 @@ namespace puppet_pose = velkor::Interface::puppet_pose;
 constexpr std::int32_t kUnit = 0x20000001;
 constexpr float kBaseLift = 1.0f;
 
-class WarpTest : public actor_test::ActorFixture {
+class WarpTest : public fade_test::FadeFixture {
  protected:
   void SetUp() override {
-    ActorFixture::SetUp();
+    FadeFixture::SetUp();
     actorinf_t record = actor_test::SpriteRecord(actor_test::kRace);
     record.base_lift = kBaseLift;
     Write({record});
@@ -45,13 +45,6 @@ class WarpTest : public actor_test::ActorFixture {
     record->warping = path;
     record->return_back = true;
     return record;
-  }
-  void Frame(double seconds, bool running = true) {
-    velkor::inputter::state_t frame;
-    frame.dt = seconds;
-    frame.elapsed = running ? seconds : 0.0;
-    frame.running = running;
-    core_->advancers->advance_all(frame);
   }
   // The copies still shrinking.
   std::vector<scale_down_t*> Copies() const {
@@ -168,17 +161,17 @@ TEST_F(WarpTest, AHiddenUnitShowsWhileAwayAndItsCopyStaysUnseen) {
   auto hider = std::make_shared<int>(0);
   velkor::Interface::push_hide(*actor_, {hider, true, true, 0, 0.0});
   ASSERT_TRUE(velkor::Interface::is_hidden(*view_, kUnit));
-  ASSERT_EQ(Opacity(*actor_->puppet), 0.0);
+  ASSERT_EQ(FigureOpacity(*actor_), 0.0);
 
   auto executor = Record({6, 4}, 2)->execute(*actor_);
   ASSERT_EQ(Copies().size(), 1u);
   EXPECT_EQ(Opacity(*Copies()[0]->copy), 0.0) << "the copy left behind stays unseen";
-  EXPECT_EQ(Opacity(*actor_->puppet), 1.0) << "the unit shows at once";
+  EXPECT_EQ(FigureOpacity(*actor_), 1.0) << "the unit shows at once";
   Frame(0.3);
 
   executor.reset();
   Frame(0.01);
-  EXPECT_EQ(Opacity(*actor_->puppet), 0.0) << "hidden again once the warp ends";
+  EXPECT_EQ(FigureOpacity(*actor_), 0.0) << "hidden again once the warp ends";
 }
 
 TEST_F(WarpTest, AnExecutorWhoseActorIsGoneDoesNotJumpBack) {
