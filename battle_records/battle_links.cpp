@@ -19,6 +19,7 @@ void install_battle_links(battle_links_t links) {
   battle_links_t& to = installed_links();
   install("skip_always", to.skip_always, links.skip_always, std::function<bool()>([] { return false; }));
   install("exclamation", to.exclamation, links.exclamation, std::function<bool()>([] { return false; }));
+  install("text_visible", to.text_visible, links.text_visible, std::function<bool()>([] { return true; }));
   install("save_game", to.save_game, links.save_game,
           std::function<int(const char*, const char*, bool, bool, int)>(
               [](const char*, const char*, bool, bool, int) { return 0; }));
@@ -28,7 +29,7 @@ void install_battle_links(battle_links_t links) {
   install("visible_rect", to.visible_rect, links.visible_rect,
           std::function<window_rect_t()>([] { return window_rect_t{}; }));
 }
-static_assert(sizeof(battle_links_t) == 6 * sizeof(std::function<void()>), "every member is installed above");
+static_assert(sizeof(battle_links_t) == 7 * sizeof(std::function<void()>), "every member is installed above");
 
 const battle_links_t& battle_links() { return installed_links(); }
 

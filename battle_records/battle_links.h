@@ -19,6 +19,8 @@ struct battle_links_t {
   std::function<bool()> skip_always;
   // The settings dialog's "BtlExclamation": an enemy met for the first time shows a mark.
   std::function<bool()> exclamation;
+  // The settings dialog's "BtlTextVisible": the footer bars under the units always show.
+  std::function<bool()> text_visible;
   // The save engine's SaveGame (caption, label, commit, overwrite, mode) and its result.
   std::function<int(const char*, const char*, bool, bool, int)> save_game;
   // Asks the frame for a fresh save snapshot.

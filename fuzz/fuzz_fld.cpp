@@ -52,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RunTable<velkor::stratum::fieldinf_t>(data, size, with_header, velkor::stratum::fieldinf_t::presort_t());
     RunTable<velkor::sound::voiceinf_t>(data, size, with_header, none);
     RunTable<velkor::Interface::actorinf_t>(data, size, with_header, none);
+    RunTable<velkor::Interface::singlyinf_t>(data, size, with_header, none);
+    RunTable<velkor::Interface::effectinf_t>(data, size, with_header, none);
   }
   // Record sizes that no table uses, the zero size included.
   for (uint32_t record_size : {0u, 1u, 3u, 0xFFFFFFFFu}) {

@@ -37,6 +37,9 @@ mkdir -p "$seeds/fuzz_battle_tables"
 # The sample's actor information table.
 mkdir -p "$seeds/fuzz_fld"
 "$tool" fld pack btActor sample/tables/btActor.txt "$seeds/fuzz_fld/btActor.dat"
+# The sample's singly and effect tables.
+"$tool" fld pack btSingly sample/tables/btSingly.txt "$seeds/fuzz_fld/btSingly.dat"
+"$tool" fld pack btEffect sample/tables/btEffect.txt "$seeds/fuzz_fld/btEffect.dat"
 # The sample's puppet table.
 mkdir -p "$seeds/fuzz_puppet_table"
 "$tool" tree encode sample/tables/btPuppet.json "$seeds/fuzz_puppet_table/sample.dat"

@@ -26,6 +26,8 @@
 #include "device/graphics/drawing/graphic_defaults.h"
 #include "device/input/input_info.h"
 #include "effect/resources/effect_view_install.h"
+#include "interface/effect/effect_volume.h"
+#include "interface/view/install_overlays.h"
 #include "interface/view/install_view.h"
 #include "model/field/field_render_links.h"
 #include "platform/win/message_queue.h"
@@ -112,6 +114,7 @@ void LinkSceneServices() {
   velkor::battle::battle_links_t battle;
   battle.skip_always = [] { return BtlSkipEnable != 0; };
   battle.exclamation = [] { return BtlExclamation != 0; };
+  battle.text_visible = [] { return BtlTextVisible != 0; };
   battle.save_game = [](const char* caption, const char* label, bool commit, bool overwrite, int mode) {
     return velkor::save::SaveGame(caption, label, commit, overwrite, mode);
   };
@@ -144,6 +147,9 @@ void LinkSceneServices() {
   velkor::battle::install_debug_console();
   // Every battle shows itself through the battle view.
   velkor::Interface::install_battle_view();
+  velkor::Interface::install_actor_overlays();
+  // Muted and half-volume effects lower the effective volumes for the span of their play.
+  velkor::Interface::set_effect_volume_links({&EffectiveSoundVolume, &EffectiveVoiceVolume});
   velkor::camp::install_camp_io();
 
   velkor::core::registry();

@@ -9,6 +9,7 @@
 #include "interface/actor/render_hook.h"
 #include "interface/actor/room_index.h"
 #include "interface/actor/shape_factory.h"
+#include "interface/aura/aura_switch.h"
 #include "interface/fade/floating.h"
 #include "interface/view/implement.h"
 #include "puppet/puppet.h"
@@ -114,7 +115,7 @@ actor_t::actor_t(std::weak_ptr<actor_t> self, const unit_actor_init_t& record, c
   lean = puppet_pose::lean(puppet.get());
   puppet_pose::refresh(puppet.get());
 
-  // Auras come with their own command; the record's request waits for it.
+  switch_creation_auras(*this, record.aura);
   follow_floating_flag(*this);
 
   if (creation.cell[0] != marker.cell[0] || creation.cell[1] != marker.cell[1]) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "battle/core/actor_init.h"
@@ -171,7 +172,8 @@ class actor_t final : public pre_shared::enable_pre_shared_from_this<actor_t>,
   std::shared_ptr<footer_t> footer;
   std::array<std::shared_ptr<aura_t>, 22> auras;
   std::vector<std::shared_ptr<const void>> reserved_list;
-  std::map<std::int32_t, std::int32_t> condition_set;
+  // Aura kind to (scale, particle size): the auras the shown conditions imply.
+  std::map<std::int32_t, std::pair<float, float>> condition_set;
   float aura_params[2] = {1.0f, 1.0f};
   std::shared_ptr<floating_t> floating;
   gameid::RACE_ID race{};

@@ -10,6 +10,7 @@
 #include "interface/actor/puppet_pose.h"
 #include "interface/actor/render_hook.h"
 #include "interface/actor/shape_factory.h"
+#include "interface/aura/aura_switch.h"
 #include "interface/fade/floating.h"
 #include "interface/view/implement.h"
 #include "puppet/factor_list.h"
@@ -84,7 +85,7 @@ void actor_t::modify(gameid::RACE_ID new_race, float new_scale, float opacity, s
     puppet = std::move(shape.puppet);
     scale_ratio = scale / base_scale_;
     puppet_pose::restart_motion(puppet.get());
-    // Auras are switched again on the new figure once auras exist.
+    remake_auras(*this);
   } else if (opacity == 1.0f) {
     creation_opacity.reset();
   } else {

@@ -9,10 +9,6 @@ interface_t::command_t view_facade_t::add_valet_cockpit(where_t& where, std::int
                                                         std::uint32_t order, bool late) {
   return hud_.add_valet_cockpit(where, serial, info_id, level, hp, max_hp, order, late);
 }
-interface_t::command_t view_facade_t::npc_status_command(where_t& where, std::int32_t serial, bool aura, double hp,
-                                                         double max_hp) {
-  return hud_.npc_status_command(where, serial, aura, hp, max_hp);
-}
 void view_facade_t::setup_player_panel(std::int32_t info_id, std::int32_t level, std::int32_t best_level,
                                        std::int32_t experience, const std::vector<double>& current,
                                        const std::vector<double>& maxima, std::uint32_t mode_word) {

@@ -4,17 +4,9 @@
 
 namespace velkor::Interface {
 
-interface_t::command_t view_facade_t::conditions(where_t& where, std::int32_t, const std::vector<std::int32_t>&,
-                                                 const std::vector<std::int32_t>&) {
-  return finished_dummy(where);
-}
-interface_t::command_t view_facade_t::change_aura(where_t& where, std::int32_t, float, float) {
-  return finished_dummy(where);
-}
 interface_t::command_t view_facade_t::sign(where_t& where, std::int32_t, std::int32_t, std::int32_t) {
   return finished_dummy(where);
 }
-interface_t::command_t view_facade_t::footer_text(where_t& where, std::int32_t) { return finished_dummy(where); }
 interface_t::command_t view_facade_t::discard_objects(where_t& where, const std::vector<std::int32_t>&) {
   return finished_dummy(where);
 }
@@ -37,10 +29,6 @@ interface_t::command_t view_facade_t::modify_actor(where_t& where, std::int32_t,
 interface_t::command_t view_facade_t::speak(where_t& where, std::int32_t, std::int32_t) { return finished_dummy(where); }
 interface_t::command_t view_facade_t::set_height(where_t& where, std::int32_t, double) { return finished_dummy(where); }
 interface_t::command_t view_facade_t::subside(where_t& where, std::int32_t, double) { return finished_dummy(where); }
-interface_t::command_t view_facade_t::footer_label(where_t& where, std::int32_t, const std::string&) {
-  return finished_dummy(where);
-}
-interface_t::command_t view_facade_t::effect(where_t& where, const char*, double) { return finished_dummy(where); }
 interface_t::command_t view_facade_t::popup_kotodama(where_t& where, std::int32_t, std::int32_t, std::int32_t) {
   return finished_dummy(where);
 }

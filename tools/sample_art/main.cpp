@@ -10,10 +10,12 @@
 // figure's texture (mesh/figure.png), the sample stage's textures (mesh/map/STAGE/smp01_floor.png,
 // smp01_wall.png, smp01_path.png, smp01_water.png), the effect images (tools/sample_art/effect_art.h)
 // the player's faces and weapon trail (tools/sample_art/puppet_face_art.h) and the battle's
-// sprite figures (tools/sample_art/battle_sprite_art.h).
+// sprite figures (tools/sample_art/battle_sprite_art.h) and the battle view's footer bars and
+// marks (tools/sample_art/battle_hud_art.h).
 #include <cstdio>
 #include <string>
 
+#include "tools/sample_art/battle_hud_art.h"
 #include "tools/sample_art/battle_sprite_art.h"
 #include "tools/sample_art/effect_art.h"
 #include "tools/sample_art/figure_texture.h"
@@ -109,6 +111,8 @@ int main(int argc, char** argv) {
       {"/mesh/ENEMY/face_angry.png", sample_art::PuppetFace(sample_art::FaceMood::kAngry)},
       {"/mesh/ENEMY/face_hurt.png", sample_art::PuppetFace(sample_art::FaceMood::kHurt)},
       {"/bmp/battle/trail.png", sample_art::TrailTexture()},
+      {"/bmp/battle/footer.png", sample_art::FooterAtlas()},
+      {"/bmp/battle/marks.png", sample_art::MarksAtlas()},
       {"/mesh/map/STAGE/smp01_floor.png", sample_art::StageFloorTexture()},
       {"/mesh/map/STAGE/smp01_wall.png", sample_art::StageWallTexture()},
       {"/mesh/map/STAGE/smp01_path.png", sample_art::StagePathTexture()},

@@ -1,0 +1,15 @@
+#pragma once
+// The battle view's small pictures: the footer bars' frames and gauges (image ids 1212 to 1231,
+// bmp/battle/footer.png) and the marks over units' heads, the poison and sleep icons and the
+// two angry marks (1001, 1004, 1019, 1020, bmp/battle/marks.png).
+#include "tools/sample_art/canvas.h"
+
+namespace sample_art {
+
+// Rows of 8 pixels: ten frames 56 wide (five kinds, then the same five with the alternate
+// outline), then ten gauges 52 x 4 in the same order.
+Canvas FooterAtlas();
+// Four cells of 24 x 24 side by side: poison, sleep, angry, angry swollen.
+Canvas MarksAtlas();
+
+}  // namespace sample_art
