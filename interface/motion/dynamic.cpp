@@ -80,7 +80,7 @@ void dynamic_t::advance(const inputter::state_t& state) {
   elapsed += state.elapsed;
   if (elapsed < duration) {
     const auto t = static_cast<float>(std::min(elapsed / duration, 1.0));
-    actor.set_position({start_position.x + (landing.x - start_position.x) * t, arc.at(t),
+    actor.set_position({start_position.x + (landing.x - start_position.x) * t, arc(t),
                         start_position.z + (landing.z - start_position.z) * t});
     return;
   }

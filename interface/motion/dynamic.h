@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "interface/command/command.h"
-#include "interface/motion/fit_parabola3.h"
+#include "interface/flash/parabola.h"
 #include "platform/gfx/math/d3dx_math.h"
 #include "scene/node/advancer.h"
 
@@ -35,7 +35,7 @@ class dynamic_t : public sustained_actor_command_t, public advancer::node_t {
   D3DXVECTOR3 start_position{0.0f, 0.0f, 0.0f};
   D3DXVECTOR3 target_point{0.0f, 0.0f, 0.0f};
   D3DXVECTOR3 own_offset{0.0f, 0.0f, 0.0f};
-  parabola3_t arc{};
+  parabola_t arc{};
 
  private:
   void fit_arc();

@@ -42,7 +42,7 @@ void move2_t::advance(const inputter::state_t& state) {
     const auto f = static_cast<float>(t);
     D3DXVECTOR3 at = start_position + (target_position - start_position) * f;
     if (hop) {
-      at.y += hop->at(f);
+      at.y += (*hop)(f);
       actor.set_position(at);
       return;
     }

@@ -6,7 +6,7 @@
 
 #include "battle_records/grid_point.h"
 #include "interface/command/command.h"
-#include "interface/motion/fit_parabola3.h"
+#include "interface/flash/parabola.h"
 #include "platform/gfx/math/d3dx_math.h"
 #include "scene/node/advancer.h"
 
@@ -26,7 +26,7 @@ class move2_t : public sustained_actor_command_t, public advancer::node_t {
   D3DXVECTOR3 target_position;
   double elapsed = 0.0;
   double duration;
-  std::optional<parabola3_t> hop;
+  std::optional<parabola_t> hop;
   bool dust;
   double dust_timer = kDustInterval;
   std::int32_t final_direction;

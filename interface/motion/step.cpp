@@ -20,7 +20,7 @@ double positive_time(double value, double when_nan) {
 
 float height_or(float value, float when_nan) { return std::isnan(value) ? when_nan : std::max(value, 0.0f); }
 
-parabola3_t step_arc(float height) { return fit_parabola3(0.0f, 0.0f, 0.5f, height, 1.0f, 0.0f); }
+parabola_t step_arc(float height) { return fit_parabola3(0.0f, 0.0f, 0.5f, height, 1.0f, 0.0f); }
 
 battle::float_point_t lunge_point(const step_params_t& params) {
   if (params.target) return *params.target;
@@ -66,7 +66,7 @@ void step_t::advance(const inputter::state_t& state) {
       if (elapsed1 < t1) {
         const auto f = static_cast<float>(std::sqrt(elapsed1 / t1));
         D3DXVECTOR3 at = step_lerp(start_position, target_position, f);
-        at.y += arc1.at(f);
+        at.y += arc1(f);
         actor.set_position(at);
       } else {
         actor.set_position(target_position);
@@ -79,7 +79,7 @@ void step_t::advance(const inputter::state_t& state) {
     const auto s = static_cast<float>(elapsed2 / t2);
     const float k = 3.0f * s * s - 2.0f * s * s * s;
     D3DXVECTOR3 at = step_lerp(target_position, end_position, k);
-    at.y += arc2.at(s);
+    at.y += arc2(s);
     actor.set_position(at);
     return;
   }

@@ -7,7 +7,7 @@
 
 #include "battle/stratum/grid.h"
 #include "interface/command/command.h"
-#include "interface/motion/fit_parabola3.h"
+#include "interface/flash/parabola.h"
 #include "platform/gfx/math/d3dx_math.h"
 #include "scene/node/advancer.h"
 
@@ -58,8 +58,8 @@ class step_t : public sustained_actor_command_t, public advancer::node_t {
   double stay;
   float h1;
   float h2;
-  parabola3_t arc1;
-  parabola3_t arc2;
+  parabola_t arc1;
+  parabola_t arc2;
   std::shared_ptr<step_holder_t> holder;
   std::shared_ptr<const void> token;
 

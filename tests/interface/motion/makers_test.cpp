@@ -106,7 +106,7 @@ TEST_F(MakerCommands, TheDashStoresItsHopArcOnlyForAPositiveHeight) {
   EXPECT_FLOAT_EQ(hop->hop->a, -6.0f);
   EXPECT_FLOAT_EQ(hop->hop->b, 18.0f);
   EXPECT_FLOAT_EQ(hop->hop->c, -12.0f);
-  EXPECT_EQ(hop->hop->s, 1.0f);
+  EXPECT_EQ(hop->hop->shift, 1.0f);
   EXPECT_EQ(hop->dust_timer, 0.025);
   EXPECT_TRUE(std::isnan(hop->start_position.x));
 }

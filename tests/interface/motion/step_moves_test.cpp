@@ -54,7 +54,7 @@ TEST_F(StepMove, TheLungeGoesOutStaysAndComesBackOnItsArcs) {
     Frame(*step, 0.125);
     const float f = std::sqrt(0.5f);
     ExpectPoint(actor_->position(),
-                {home.x + (out.x - home.x) * f, step->arc1.at(f), home.z});
+                {home.x + (out.x - home.x) * f, step->arc1(f), home.z});
     Frame(*step, 0.125);
     ExpectPoint(actor_->position(), out);
     Frame(*step, 0.125);
