@@ -1,8 +1,10 @@
 #include "interface/motion/makers.h"
 
 #include "interface/death/dead.h"
+#include "interface/motion/blur.h"
 #include "interface/motion/dynamic.h"
 #include "interface/motion/fall.h"
+#include "interface/motion/hiscale.h"
 #include "interface/motion/horizontal_move.h"
 #include "interface/motion/stepback_facing.h"
 #include "interface/motion/move2.h"
@@ -46,6 +48,15 @@ made_command_t make_dynamic(implement_t* owner, std::int32_t unit, std::int32_t 
                             float arc_height, double duration) {
   return std::make_shared<dynamic_t>(owner, unit, first, second, third, target_unit, attach_point, arc_height,
                                      duration);
+}
+
+made_command_t make_blur(implement_t* owner, std::int32_t unit, std::weak_ptr<const void> watched) {
+  return std::make_shared<blur_t>(owner, unit, std::move(watched));
+}
+
+made_command_t make_hiscale(implement_t* owner, std::int32_t unit, std::weak_ptr<const void> watched,
+                            float reference_height, float end_scale) {
+  return std::make_shared<hiscale_t>(owner, unit, std::move(watched), reference_height, end_scale);
 }
 
 made_command_t make_toss(implement_t* owner, std::int32_t unit, float height, double span, double duration) {

@@ -27,6 +27,9 @@ made_command_t make_dynamic(implement_t* owner, std::int32_t unit, std::int32_t 
                             std::int32_t third, std::int32_t target_unit, std::uint32_t attach_point,
                             float arc_height, double duration);
 
+made_command_t make_blur(implement_t* owner, std::int32_t unit, std::weak_ptr<const void> watched);
+made_command_t make_hiscale(implement_t* owner, std::int32_t unit, std::weak_ptr<const void> watched,
+                            float reference_height, float end_scale);
 made_command_t make_toss(implement_t* owner, std::int32_t unit, float height, double span, double duration);
 made_command_t make_launch(implement_t* owner, std::int32_t unit, double time_scale);
 made_command_t make_subside(implement_t* owner, std::int32_t unit, double time_scale);

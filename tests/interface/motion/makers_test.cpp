@@ -7,7 +7,9 @@
 #include <memory>
 
 #include "interface/death/dead.h"
+#include "interface/motion/blur.h"
 #include "interface/motion/fall.h"
+#include "interface/motion/hiscale.h"
 #include "interface/motion/horizontal_move.h"
 #include "interface/motion/stepback_facing.h"
 #include "interface/motion/makers.h"
@@ -138,6 +140,29 @@ TEST_F(MakerCommands, AStepBackWithoutDirectionGetsANaNFinalFacing) {
   EXPECT_TRUE(std::isnan(back->final_facing));
   EXPECT_EQ(back->duration, 2.220446049250313e-16);
   EXPECT_TRUE(back->take_along);
+}
+
+TEST_F(MakerCommands, TheHeightScalingKeepsTheRootOfItsReferenceHeight) {
+  auto watched = std::make_shared<int>(0);
+  struct case_t {
+    float height;
+    float root;
+  };
+  const case_t cases[] = {{4.0f, 2.0f}, {2.0f, static_cast<float>(std::sqrt(2.0))}, {0.0f, 0.0f}};
+  for (const case_t& c : cases) {
+    const auto scaling =
+        As<velkor::Interface::hiscale_t>(velkor::Interface::make_hiscale(view_, 1, watched, c.height, 0.5f));
+    EXPECT_EQ(scaling->root_height, c.root) << c.height;
+    EXPECT_EQ(scaling->end_scale, 0.5f);
+    EXPECT_TRUE(scaling->take_along);
+  }
+  EXPECT_TRUE(std::isnan(
+      As<velkor::Interface::hiscale_t>(velkor::Interface::make_hiscale(view_, 1, watched, -1.0f, 1.0f))->root_height));
+  const auto blur = As<velkor::Interface::blur_t>(velkor::Interface::make_blur(view_, 1, watched));
+  EXPECT_FALSE(blur->take_along);
+  EXPECT_EQ(blur->interval, 0.025);
+  EXPECT_EQ(blur->countdown, 2.2250738585072014e-308);
+  EXPECT_EQ(blur->watched.lock(), watched);
 }
 
 TEST_F(MakerCommands, WaitsAndDeathsRunOnTheCoresClock) {
