@@ -3,22 +3,12 @@
 #include <cmath>
 #include <limits>
 
-#include "battle/core/system.h"
 #include "interface/actor/actor.h"
 #include "interface/actor/actor_info.h"
 #include "interface/actor/puppet_pose.h"
-#include "interface/actor/room_index.h"
-#include "interface/view/implement.h"
+#include "interface/command/command.h"
 
 namespace velkor::Interface {
-namespace {
-
-const stratum::floor_structure_t* floor_of(const implement_t* view) {
-  if (view == nullptr || view->display == nullptr || !view->display->stratum) return nullptr;
-  return view->display->stratum->structure.get();
-}
-
-}  // namespace
 
 D3DXVECTOR3 unset_point() {
   constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -47,11 +37,11 @@ float direction_angle(std::int32_t direction) {
   return static_cast<float>(direction) * 6.2831855f / 8.0f;
 }
 
-void store_cell(actor_t& actor, battle::grid_point_t cell) {
-  if (actor.marker.cell[0] == cell.x && actor.marker.cell[1] == cell.z) return;
-  actor.marker.cell[0] = cell.x;
-  actor.marker.cell[1] = cell.z;
-  actor.marker.room = room_index_at(floor_of(actor.view), actor.marker.cell);
+std::shared_ptr<actor_t> running_actor(sustained_actor_command_t& command, const inputter::state_t& state) {
+  if (!state.running) return nullptr;
+  std::shared_ptr<actor_t> found = command.current_actor();
+  if (!found) command.finish();
+  return found;
 }
 
 }  // namespace velkor::Interface

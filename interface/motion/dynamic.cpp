@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "interface/actor/actor.h"
+#include "interface/motion/actor_motion.h"
 #include "interface/view/implement.h"
 #include "puppet/locater/locater.h"
 #include "puppet/puppet.h"
@@ -56,12 +57,8 @@ void dynamic_t::start(actor_t& actor) {
 }
 
 void dynamic_t::advance(const inputter::state_t& state) {
-  if (!state.running) return;
-  const std::shared_ptr<actor_t> found = current_actor();
-  if (!found) {
-    finish();
-    return;
-  }
+  const std::shared_ptr<actor_t> found = running_actor(*this, state);
+  if (!found) return;
   actor_t& actor = *found;
   D3DXVECTOR3 now_target = target_point;
   if (const D3DXVECTOR3* point = where(target_locater)) {

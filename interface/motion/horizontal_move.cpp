@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "interface/actor/actor.h"
+#include "interface/marker/marker_place.h"
 #include "interface/motion/actor_motion.h"
 #include "interface/view/implement.h"
 #include "scene/core/core.h"
@@ -43,7 +44,8 @@ void horizontal_move_t::start(actor_t& actor) {
   actor.movers.push_back(made);
   hold = std::move(made);
 
-  store_cell(actor, target_cell);
+  const std::int32_t cell[2] = {target_cell.x, target_cell.z};
+  set_cell(actor, cell);
   start_position = actor.position();
   if (duration < 0.0) {
     const float dx = target_position.x - start_position.x;
@@ -63,12 +65,8 @@ void horizontal_move_t::start(actor_t& actor) {
 void horizontal_move_t::end(actor_t*) { hold.reset(); }
 
 void horizontal_move_t::advance(const inputter::state_t& state) {
-  if (!state.running) return;
-  const std::shared_ptr<actor_t> found = current_actor();
-  if (!found) {
-    finish();
-    return;
-  }
+  const std::shared_ptr<actor_t> found = running_actor(*this, state);
+  if (!found) return;
   step(*found, state.elapsed);
 }
 

@@ -25,12 +25,8 @@ move2_t::move2_t(implement_t* owner, std::int32_t unit, battle::grid_point_t tar
 }
 
 void move2_t::advance(const inputter::state_t& state) {
-  if (!state.running) return;
-  const std::shared_ptr<actor_t> found = current_actor();
-  if (!found) {
-    finish();
-    return;
-  }
+  const std::shared_ptr<actor_t> found = running_actor(*this, state);
+  if (!found) return;
   actor_t& actor = *found;
   if (is_unset(start_position)) {
     start_position = actor.position();

@@ -22,12 +22,8 @@ recipro_t::recipro_t(implement_t* owner, std::int32_t unit, battle::grid_point_t
       T3(t1 + d2 + d3) {}
 
 void recipro_t::advance(const inputter::state_t& frame) {
-  if (!frame.running) return;
-  const std::shared_ptr<actor_t> found = current_actor();
-  if (!found) {
-    finish();
-    return;
-  }
+  const std::shared_ptr<actor_t> found = running_actor(*this, frame);
+  if (!found) return;
   actor_t& actor = *found;
   if (is_unset(start_position)) start_position = actor.position();
   elapsed += frame.elapsed;

@@ -48,14 +48,11 @@ step_t::step_t(implement_t* owner, std::int32_t unit, const step_params_t& param
       arc2(step_arc(h2)),
       holder(params.holder) {}
 
+void step_t::end(actor_t*) { token.reset(); }
+
 void step_t::advance(const inputter::state_t& state) {
-  if (!state.running) return;
-  const std::shared_ptr<actor_t> found = current_actor();
-  if (!found) {
-    token.reset();
-    finish();
-    return;
-  }
+  const std::shared_ptr<actor_t> found = running_actor(*this, state);
+  if (!found) return;
   actor_t& actor = *found;
   if (is_unset(start_position)) first_frame(actor);
   const double dt = state.elapsed;
@@ -95,7 +92,6 @@ void step_t::first_frame(actor_t& actor) {
 
 void step_t::arrive(actor_t& actor) {
   actor.set_position(end_position);
-  token.reset();
   if (end_cell && end_cell->direction != -1) turn_actor(actor, direction_angle(end_cell->direction));
   finish();
 }

@@ -45,6 +45,8 @@ class step_t : public sustained_actor_command_t, public advancer::node_t {
  public:
   step_t(implement_t* owner, std::int32_t unit, const step_params_t& params);
 
+  // Releases the token, also when the actor went before the step ended.
+  void end(actor_t* actor) override;
   void advance(const inputter::state_t& state) override;
 
   std::optional<step_end_t> end_cell;

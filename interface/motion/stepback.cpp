@@ -23,12 +23,8 @@ stepback_t::stepback_t(implement_t* owner, std::int32_t unit, battle::float_poin
       duration(std::isnan(duration) ? kShortestStepBack : std::max(duration, kShortestStepBack)) {}
 
 void stepback_t::advance(const inputter::state_t& state) {
-  if (!state.running) return;
-  const std::shared_ptr<actor_t> found = current_actor();
-  if (!found) {
-    finish();
-    return;
-  }
+  const std::shared_ptr<actor_t> found = running_actor(*this, state);
+  if (!found) return;
   actor_t& actor = *found;
   if (is_unset(start_position)) {
     elapsed = 0.0;
