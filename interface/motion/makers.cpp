@@ -28,6 +28,14 @@ made_command_t make_step(implement_t* owner, std::int32_t unit, const step_param
   return std::make_shared<step_t>(owner, unit, params);
 }
 
+made_command_t make_step(implement_t* owner, std::int32_t unit, battle::float_point_t cell, std::int32_t direction,
+                         std::optional<step_end_t> end, float h1, float h2, double t1, double t2, float distance,
+                         std::shared_ptr<step_holder_t> holder, double t3,
+                         std::optional<battle::float_point_t> target) {
+  return make_step(owner, unit,
+                   step_params_t{cell, direction, end, h1, h2, t1, t2, distance, std::move(holder), t3, target});
+}
+
 made_command_t make_stepback(implement_t* owner, std::int32_t unit, battle::float_point_t target,
                              std::int32_t direction, float height, double duration) {
   return std::make_shared<stepback_t>(owner, unit, target, stepback_facing(direction), height, duration);

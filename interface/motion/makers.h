@@ -3,6 +3,7 @@
 // the arguments in the order the presentation orders pass them.
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "battle/stratum/grid.h"
 #include "interface/motion/step.h"
@@ -17,6 +18,10 @@ using made_command_t = std::shared_ptr<driver::node_t>;
 made_command_t make_run(implement_t* owner, std::int32_t unit, battle::grid_point_t target, double seconds_per_cell);
 made_command_t make_fly(implement_t* owner, std::int32_t unit, battle::grid_point_t target, double duration);
 made_command_t make_step(implement_t* owner, std::int32_t unit, const step_params_t& params);
+made_command_t make_step(implement_t* owner, std::int32_t unit, battle::float_point_t cell, std::int32_t direction,
+                         std::optional<step_end_t> end, float h1, float h2, double t1, double t2, float distance,
+                         std::shared_ptr<step_holder_t> holder, double t3,
+                         std::optional<battle::float_point_t> target);
 made_command_t make_stepback(implement_t* owner, std::int32_t unit, battle::float_point_t target,
                              std::int32_t direction, float height, double duration);
 made_command_t make_move2(implement_t* owner, std::int32_t unit, battle::grid_point_t target,

@@ -31,6 +31,8 @@ step_params_t Lunge(float h1, float h2, double t1, double t2, double stay) {
   return {{3.0f, 2.0f}, 2, std::nullopt, h1, h2, t1, t2, 1.0f, nullptr, stay, std::nullopt};
 }
 
+using velkor::Interface::make_step;
+
 class StepMove : public motion_test::MotionFixture {};
 
 TEST_F(StepMove, TheLungeGoesOutStaysAndComesBackOnItsArcs) {
@@ -78,6 +80,14 @@ TEST_F(StepMove, NaNOrZeroTimesBecomeTheSmallestNormalAndAMissingReturnTimeATent
       make_step(view(), kUnit, Lunge(kNaN, kNaN, 0.0, 0.0, kNaNTime)));
   EXPECT_EQ(zero->t1, 2.2250738585072014e-308);
   EXPECT_EQ(zero->t2, 2.2250738585072014e-308);
+}
+
+TEST_F(StepMove, AnExplicitTargetPointReplacesTheDirectionsLunge) {
+  auto step = Start<velkor::Interface::step_t>(make_step(view(), kUnit, {3.0f, 2.0f}, 2, std::nullopt, kNaN, kNaN,
+                                                         0.125, 0.125, 1.0f, nullptr, 0.25,
+                                                         velkor::battle::float_point_t{1.0f, 4.0f}));
+  Frame(*step, 0.125);
+  ExpectPoint(actor_->position(), World(1, 4));
 }
 
 TEST_F(StepMove, AStayShorterThanTheWayOutTurnsBackEarly) {
