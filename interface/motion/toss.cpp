@@ -4,7 +4,7 @@
 
 #include "interface/actor/actor.h"
 #include "interface/motion/frame_actor.h"
-#include "interface/motion/fit_parabola3.h"
+#include "interface/motion/fit_parabola.h"
 
 namespace velkor::Interface {
 
