@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "interface/actor/actor.h"
+#include "interface/motion/frame_actor.h"
 #include "interface/motion/vertical_move.h"
 #include "puppet/puppet.h"
 
@@ -13,12 +14,8 @@ fall_t::fall_t(implement_t* owner, std::int32_t unit, float floor, double time_s
     : height_command_t(owner, unit, false), floor(floor), time_scale(clamp_time_scale(time_scale)) {}
 
 void fall_t::advance(const inputter::state_t& state) {
-  if (!state.running) return;
-  const std::shared_ptr<actor_t> actor = current_actor();
-  if (!actor) {
-    finish();
-    return;
-  }
+  const std::shared_ptr<actor_t> actor = frame_actor(*this, state);
+  if (!actor) return;
   const double step = time_scale / 120.0;
   accumulated += time_scale * state.elapsed;
   float height = actor->position().y;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "interface/actor/actor.h"
+#include "interface/motion/frame_actor.h"
 
 namespace velkor::Interface {
 namespace {
@@ -23,12 +24,8 @@ hiscale_t::hiscale_t(implement_t* owner, std::int32_t unit, std::weak_ptr<const 
       end_scale(end_scale) {}
 
 void hiscale_t::advance(const inputter::state_t& state) {
-  if (!state.running) return;
-  const std::shared_ptr<actor_t> actor = current_actor();
-  if (!actor) {
-    finish();
-    return;
-  }
+  const std::shared_ptr<actor_t> actor = frame_actor(*this, state);
+  if (!actor) return;
   if (watched.expired()) {
     hiscale_set_target(*actor, 1.0f);
     finish();

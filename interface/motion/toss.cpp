@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "interface/actor/actor.h"
-#include "interface/motion/fit_parabola3.h"
+#include "interface/motion/frame_actor.h"
+#include "interface/motion/fit_parabola.h"
 
 namespace velkor::Interface {
 
@@ -17,12 +18,8 @@ toss_t::toss_t(implement_t* owner, std::int32_t unit, float height, double span,
 }
 
 void toss_t::advance(const inputter::state_t& state) {
-  if (!state.running) return;
-  const std::shared_ptr<actor_t> actor = current_actor();
-  if (!actor) {
-    finish();
-    return;
-  }
+  const std::shared_ptr<actor_t> actor = frame_actor(*this, state);
+  if (!actor) return;
   elapsed += state.elapsed;
   const double u = std::min(elapsed / duration, 1.0) * span + u0;
   move_to_height(*actor, static_cast<float>(a * u * u + b * u + c));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "interface/actor/actor.h"
+#include "interface/motion/frame_actor.h"
 
 namespace velkor::Interface {
 
@@ -19,12 +20,8 @@ vertical_move_t::vertical_move_t(implement_t* owner, std::int32_t unit, bool tak
       to(to) {}
 
 void vertical_move_t::advance(const inputter::state_t& state) {
-  if (!state.running) return;
-  const std::shared_ptr<actor_t> actor = current_actor();
-  if (!actor) {
-    finish();
-    return;
-  }
+  const std::shared_ptr<actor_t> actor = frame_actor(*this, state);
+  if (!actor) return;
   elapsed += time_scale * state.elapsed;
   const double eased = std::pow(std::min(elapsed / duration, 1.0), exponent);
   const float height = from == to ? from : static_cast<float>(from + (to - from) * eased);

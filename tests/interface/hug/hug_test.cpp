@@ -196,6 +196,36 @@ TEST_F(HugTest, SamePartnerKeepsTheHugAnotherEndsItAtOnce) {
   EXPECT_EQ(first->state, hug_t::finished);
 }
 
+TEST_F(HugTest, PartnerThatGoesLeavesTheHuggerWhereThePartnerWas) {
+  hugger_->hug_at_once(*partner_);
+  Frame(0.0);
+  partner_->set_position(D3DXVECTOR3(0.0f, 0.0f, 10.0f));
+  partner_.reset();
+  view_->erase_actor(5);
+  Frame(0.1);
+  ExpectFigureAt(D3DXVECTOR3(-5.0f, 2.5f, 5.0f), "the last pose taken");
+  EXPECT_TRUE(hugger_->is_hugged());
+}
+
+TEST_F(HugTest, ActorsWithoutFigureOrRecordHugWithoutHarm) {
+  velkor::Interface::actor_creation_t creation;
+  creation.view = view_.get();
+  const auto bare = velkor::pre_shared::make<actor_t>(*Init(8, 0x21000199, 5, 2), creation);
+  ASSERT_EQ(bare->puppet, nullptr) << "no record, no figure";
+  bare->hug_at_once(*partner_);
+  ASSERT_TRUE(bare->hug.lock());
+  EXPECT_EQ(bare->hug.lock()->hug_motion, nullptr);
+  EXPECT_TRUE(bare->anchors.empty());
+  hugger_->hug_at_once(*bare);
+  Frame(0.0);
+  EXPECT_EQ(Hug()->state, hug_t::attached);
+  ExpectFigureAt(bare->display_point(), "on the bare partner's point");
+  bare->hug.lock()->finish(false);
+  Frame(0.5);
+  Frame(0.0);
+  EXPECT_FALSE(bare->hug.lock());
+}
+
 TEST_F(HugTest, HuggerThatGoesEndsItsHug) {
   hugger_->hug_at_once(*partner_);
   Frame(0.0);

@@ -34,7 +34,9 @@ class BlurTest : public FigureCommandFixture {
   }
 };
 
-TEST_F(BlurTest, HeightScaleFollowsTheRootOfTheHeightWhileWatched) {
+class HiscaleTest : public FigureCommandFixture {};
+
+TEST_F(HiscaleTest, HeightScaleFollowsTheRootOfTheHeightWhileWatched) {
   struct scale_case_t {
     float reference;
     float end_scale;
@@ -81,6 +83,18 @@ TEST_F(BlurTest, FirstAfterimageInTheFirstFrameThenEveryInterval) {
   EXPECT_EQ(Afterimages(), 3);
   Frame(0.3);
   EXPECT_EQ(Afterimages(), 0) << "every afterimage fades out within 0.3 s";
+}
+
+TEST_F(BlurTest, TrailEndsWhenItsUnitHasNoFigureLeft) {
+  auto watched = std::make_shared<int>(0);
+  auto blur = Start(std::make_shared<blur_t>(view_.get(), kUnit, watched));
+  Frame(0.01);
+  view_->erase_actor(kUnit);
+  actor_.reset();
+  Frame(0.01);
+  EXPECT_FALSE(blur->finished) << "nothing to do before the next afterimage";
+  Frame(0.01);
+  EXPECT_TRUE(blur->finished);
 }
 
 TEST_F(BlurTest, AfterimageFadesFromLightToDeepBlue) {

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "battle/stratum/grid.h"
@@ -12,16 +11,14 @@
 #include "interface/actor/actor.h"
 #include "interface/motion/toss.h"
 #include "interface/view/implement.h"
-#include "model/instance/model.h"
 #include "model/instance/model_pass.h"
-#include "model/instance/model_state.h"
-#include "model/instance/model_subset.h"
 #include "puppet/puppet.h"
 #include "scene/core/core.h"
 #include "scene/driver/driver.h"
 #include "scene3d/has_3d.h"
 #include "scene3d/render_view.h"
 #include "tests/battle/grid_fixture.h"
+#include "tests/model/instance/pass_one_subsets.h"
 #include "tests/scene/scene_fakes.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
@@ -44,14 +41,6 @@ class TossFrames : public test_support::HeadlessDeviceTest {
     ASSERT_NO_FATAL_FAILURE(CreateDevice(kFrameSize, kFrameSize, D3DFMT_D24S8));
     ASSERT_NO_FATAL_FAILURE(test_support::UseExtractedArchive(MARROWEN_SAMPLE_PAK, folder_.path()));
     ASSERT_TRUE(SUCCEEDED(DirectSound::Initialize()));
-    // Without the field material set-up no subset takes part in a pass: every subset joins
-    // group 1 of pass 1 here.
-    saved_setup_ = std::exchange(ModelLayerState().fieldMaterialSetup,
-                                 [](CModel*, D3DXFRAME*, D3DMesh*, SModelSubset* subset, void*) -> HRESULT {
-                                   subset->group = 1;
-                                   subset->passMask = 1;
-                                   return S_OK;
-                                 });
     velkor::battle::set_grid_size(8, 6);
     core_ = velkor::pre_shared::make<velkor::core::core_t>(nullptr, nullptr);
     scene_ = std::make_unique<velkor::core::has_3d_t>(core_.get());
@@ -69,7 +58,6 @@ class TossFrames : public test_support::HeadlessDeviceTest {
     view_.reset();
     scene_.reset();
     core_.reset();
-    ModelLayerState().fieldMaterialSetup = saved_setup_;
     DestroyDirectSound();
     SetProgramFolder(L"");
     HeadlessDeviceTest::TearDown();
@@ -119,7 +107,7 @@ class TossFrames : public test_support::HeadlessDeviceTest {
   test_support::TempFolder folder_ = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
   const scene_test::ScopedFakes fakes_;
   battle_test::GridSizeGuard grid_;
-  SubsetSetupCallback saved_setup_ = nullptr;
+  const model_test::pass_one_subsets_t pass_one_;
   std::shared_ptr<velkor::core::core_t> core_;
   std::unique_ptr<velkor::core::has_3d_t> scene_;
   std::shared_ptr<int> life_;

@@ -1,4 +1,4 @@
-#include "interface/motion/fit_parabola3.h"
+#include "interface/motion/fit_parabola.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@ namespace {
 
 using velkor::Interface::basic_parabola3_t;
 using velkor::Interface::fit_parabola;
-using velkor::Interface::parabola3_t;
+using parabola3_t = velkor::Interface::basic_parabola3_t<float>;
 
-TEST(FitParabola3Test, ArcThroughHalfwayPeakShiftsOnceAndPeaksAtHalf) {
+TEST(FitParabolaTest, ArcThroughHalfwayPeakShiftsOnceAndPeaksAtHalf) {
   const basic_parabola3_t<double> toss = fit_parabola<double>(0.0, 0.0, 0.5, 2.0, 1.0, 0.0);
   EXPECT_EQ(toss.s, 1.0);
   EXPECT_DOUBLE_EQ(toss.a, -8.0);
@@ -28,7 +28,7 @@ TEST(FitParabola3Test, ArcThroughHalfwayPeakShiftsOnceAndPeaksAtHalf) {
   }
 }
 
-TEST(FitParabola3Test, ShiftSkipsEveryZeroOfTheFirstTwoPoints) {
+TEST(FitParabolaTest, ShiftSkipsEveryZeroOfTheFirstTwoPoints) {
   struct shift_case_t {
     float x0, x1, expected_shift;
   };

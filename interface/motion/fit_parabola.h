@@ -1,8 +1,8 @@
 #pragma once
-// The parabola a·x² + b·x + c through three points, in the precision of its arguments. The points
-// are shifted right by s so that no early pivot of the elimination (which does not pivot) is
-// zero. The moves fit in single precision, the toss in double; the flying item's single-precision
-// fit_parabola3 is in interface/flash/parabola.h.
+// The parabola a·x² + b·x + c through three points, in the precision of its arguments: the toss
+// fits its arc in double. The points are shifted right by s so that no early pivot of the
+// elimination (which does not pivot) is zero. The single-precision fit of the moves, the flying
+// item and the HUD is fit_parabola3 (interface/flash/parabola.h).
 namespace velkor::Interface {
 
 template <class Real>
@@ -17,8 +17,6 @@ struct basic_parabola3_t {
     return a * shifted * shifted + b * shifted + c;
   }
 };
-
-using parabola3_t = basic_parabola3_t<float>;
 
 template <class Real>
 basic_parabola3_t<Real> fit_parabola(Real x0, Real y0, Real x1, Real y1, Real x2, Real y2) {
