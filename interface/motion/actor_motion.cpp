@@ -6,7 +6,6 @@
 #include "interface/actor/actor.h"
 #include "interface/actor/actor_info.h"
 #include "interface/actor/puppet_pose.h"
-#include "interface/command/command.h"
 
 namespace velkor::Interface {
 
@@ -35,13 +34,6 @@ void turn_actor(actor_t& actor, float angle) {
 float direction_angle(std::int32_t direction) {
   if (static_cast<std::uint32_t>(direction) >= 8u) return std::numeric_limits<float>::quiet_NaN();
   return static_cast<float>(direction) * 6.2831855f / 8.0f;
-}
-
-std::shared_ptr<actor_t> running_actor(sustained_actor_command_t& command, const inputter::state_t& state) {
-  if (!state.running) return nullptr;
-  std::shared_ptr<actor_t> found = command.current_actor();
-  if (!found) command.finish();
-  return found;
 }
 
 }  // namespace velkor::Interface

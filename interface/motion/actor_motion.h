@@ -1,17 +1,14 @@
 #pragma once
 // What the movement commands do to an actor besides placing it: the world point of a grid point,
-// the turn to a facing, and the actor of a frame.
+// and the turn to a facing.
 #include <cstdint>
-#include <memory>
 
 #include "battle/stratum/grid.h"
 #include "platform/gfx/math/d3dx_math.h"
-#include "scene/node/frame_state.h"
 
 namespace velkor::Interface {
 
 class actor_t;
-class sustained_actor_command_t;
 
 inline constexpr float kQuarterTurn = 1.5707964f;
 
@@ -30,8 +27,5 @@ void turn_actor(actor_t& actor, float angle);
 // The angle of direction 0..7; NaN for any other.
 float direction_angle(std::int32_t direction);
 
-// The actor a command moves in a frame whose time runs; null when time stands, and null with the
-// command finished when its actor is gone.
-std::shared_ptr<actor_t> running_actor(sustained_actor_command_t& command, const inputter::state_t& state);
 
 }  // namespace velkor::Interface

@@ -4,6 +4,7 @@
 
 #include "interface/actor/actor.h"
 #include "interface/motion/actor_motion.h"
+#include "interface/motion/frame_actor.h"
 #include "interface/view/implement.h"
 #include "puppet/locater/locater.h"
 #include "puppet/puppet.h"
@@ -57,7 +58,7 @@ void dynamic_t::start(actor_t& actor) {
 }
 
 void dynamic_t::advance(const inputter::state_t& state) {
-  const std::shared_ptr<actor_t> found = running_actor(*this, state);
+  const std::shared_ptr<actor_t> found = frame_actor(*this, state);
   if (!found) return;
   actor_t& actor = *found;
   D3DXVECTOR3 now_target = target_point;

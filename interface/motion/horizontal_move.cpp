@@ -7,6 +7,7 @@
 #include "interface/actor/actor.h"
 #include "interface/marker/marker_place.h"
 #include "interface/motion/actor_motion.h"
+#include "interface/motion/frame_actor.h"
 #include "interface/view/implement.h"
 #include "scene/core/core.h"
 
@@ -65,7 +66,7 @@ void horizontal_move_t::start(actor_t& actor) {
 void horizontal_move_t::end(actor_t*) { hold.reset(); }
 
 void horizontal_move_t::advance(const inputter::state_t& state) {
-  const std::shared_ptr<actor_t> found = running_actor(*this, state);
+  const std::shared_ptr<actor_t> found = frame_actor(*this, state);
   if (!found) return;
   step(*found, state.elapsed);
 }

@@ -4,6 +4,7 @@
 
 #include "interface/actor/actor.h"
 #include "interface/motion/actor_motion.h"
+#include "interface/motion/frame_actor.h"
 #include "interface/motion/dust_puff.h"
 
 namespace velkor::Interface {
@@ -25,7 +26,7 @@ move2_t::move2_t(implement_t* owner, std::int32_t unit, battle::grid_point_t tar
 }
 
 void move2_t::advance(const inputter::state_t& state) {
-  const std::shared_ptr<actor_t> found = running_actor(*this, state);
+  const std::shared_ptr<actor_t> found = frame_actor(*this, state);
   if (!found) return;
   actor_t& actor = *found;
   if (is_unset(start_position)) {

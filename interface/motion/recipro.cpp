@@ -2,6 +2,7 @@
 
 #include "interface/actor/actor.h"
 #include "interface/motion/actor_motion.h"
+#include "interface/motion/frame_actor.h"
 
 namespace velkor::Interface {
 namespace {
@@ -22,7 +23,7 @@ recipro_t::recipro_t(implement_t* owner, std::int32_t unit, battle::grid_point_t
       T3(t1 + d2 + d3) {}
 
 void recipro_t::advance(const inputter::state_t& frame) {
-  const std::shared_ptr<actor_t> found = running_actor(*this, frame);
+  const std::shared_ptr<actor_t> found = frame_actor(*this, frame);
   if (!found) return;
   actor_t& actor = *found;
   if (is_unset(start_position)) start_position = actor.position();

@@ -5,6 +5,7 @@
 
 #include "interface/actor/actor.h"
 #include "interface/motion/actor_motion.h"
+#include "interface/motion/frame_actor.h"
 
 namespace velkor::Interface {
 namespace {
@@ -51,7 +52,7 @@ step_t::step_t(implement_t* owner, std::int32_t unit, const step_params_t& param
 void step_t::end(actor_t*) { token.reset(); }
 
 void step_t::advance(const inputter::state_t& state) {
-  const std::shared_ptr<actor_t> found = running_actor(*this, state);
+  const std::shared_ptr<actor_t> found = frame_actor(*this, state);
   if (!found) return;
   actor_t& actor = *found;
   if (is_unset(start_position)) first_frame(actor);

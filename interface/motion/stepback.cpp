@@ -5,6 +5,7 @@
 
 #include "interface/actor/actor.h"
 #include "interface/motion/actor_motion.h"
+#include "interface/motion/frame_actor.h"
 
 namespace velkor::Interface {
 namespace {
@@ -23,7 +24,7 @@ stepback_t::stepback_t(implement_t* owner, std::int32_t unit, battle::float_poin
       duration(std::isnan(duration) ? kShortestStepBack : std::max(duration, kShortestStepBack)) {}
 
 void stepback_t::advance(const inputter::state_t& state) {
-  const std::shared_ptr<actor_t> found = running_actor(*this, state);
+  const std::shared_ptr<actor_t> found = frame_actor(*this, state);
   if (!found) return;
   actor_t& actor = *found;
   if (is_unset(start_position)) {
