@@ -1,11 +1,12 @@
 #pragma once
 // A battle view with two sprite actors on the 8 by 6 grid, commands pushed into its second queue
-// and then advanced by hand with frames of fixed length.
+// and then advanced by hand with frames of fixed length. The other race's record fixes the pose.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
+#include "interface/actor/actor_info.h"
 #include "interface/motion/actor_motion.h"
 #include "interface/view/view_facade.h"
 #include "tests/interface/actor/actor_fixture.h"
@@ -19,7 +20,9 @@ class MotionFixture : public actor_test::ActorFixture {
  protected:
   void SetUp() override {
     ActorFixture::SetUp();
-    Write({actor_test::SpriteRecord(actor_test::kRace)});
+    actor_test::actorinf_t fixed = actor_test::SpriteRecord(actor_test::kOtherRace);
+    fixed.flags = velkor::Interface::actor_flag_fixed_pose;
+    Write({actor_test::SpriteRecord(actor_test::kRace), fixed});
     facade_ = std::make_unique<velkor::Interface::view_facade_t>(
         velkor::Interface::implement_t::links_t{core_.get(), host_.get(), nullptr, nullptr}, *core_->advancers);
     actor_ = AddTo(kUnit, 3, 2);

@@ -13,6 +13,7 @@
 #include "interface/motion/recipro.h"
 #include "interface/motion/step.h"
 #include "interface/motion/stepback.h"
+#include "interface/actor/puppet_pose.h"
 #include "puppet/effect_links.h"
 #include "tests/interface/motion/motion_fixture.h"
 
@@ -155,6 +156,29 @@ TEST_F(StepMove, AStepBackWithoutDirectionKeepsTheFacing) {
   Frame(*back, 0.125);
   EXPECT_TRUE(back->finished);
   EXPECT_EQ(actor_->facing, 1.0f);
+}
+
+TEST_F(StepMove, ATurnReachesTheFigureUnlessItsRecordFixesThePose) {
+  for (const bool fixed : {false, true}) {
+    SCOPED_TRACE(fixed ? "fixed pose" : "free pose");
+    const std::int32_t unit = fixed ? 8 : 7;
+    auto turning = view_->add_actor(Init(unit, fixed ? actor_test::kOtherRace : actor_test::kRace, 3, 2));
+    ASSERT_NE(turning, nullptr);
+    facade_->view->actors[unit] = turning;
+    const float yaw_before = velkor::Interface::puppet_pose::yaw(turning->puppet.get());
+    step_params_t params = Lunge(kNaN, kNaN, 0.125, 0.125, 0.25);
+    params.end = velkor::Interface::step_end_t{{3, 2}, 2};
+    auto step = Start<velkor::Interface::step_t>(make_step(view(), unit, params));
+    for (int i = 0; i < 3; ++i) Frame(*step, 0.125);
+    ASSERT_TRUE(step->finished);
+    EXPECT_FLOAT_EQ(turning->facing, 6.2831855f / 4.0f);
+    const float yaw = velkor::Interface::puppet_pose::yaw(turning->puppet.get());
+    if (fixed) {
+      EXPECT_EQ(yaw, yaw_before);
+    } else {
+      EXPECT_FLOAT_EQ(yaw, turning->facing + turning->facing_base);
+    }
+  }
 }
 
 class MoveDash : public motion_test::MotionFixture {
