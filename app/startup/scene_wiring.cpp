@@ -27,6 +27,7 @@
 #include "device/input/input_info.h"
 #include "effect/resources/effect_view_install.h"
 #include "interface/effect/effect_volume.h"
+#include "interface/view/install_overlays.h"
 #include "interface/view/install_view.h"
 #include "model/field/field_render_links.h"
 #include "platform/win/message_queue.h"
@@ -146,6 +147,7 @@ void LinkSceneServices() {
   velkor::battle::install_debug_console();
   // Every battle shows itself through the battle view.
   velkor::Interface::install_battle_view();
+  velkor::Interface::install_actor_overlays();
   // Muted and half-volume effects lower the effective volumes for the span of their play.
   velkor::Interface::set_effect_volume_links({&EffectiveSoundVolume, &EffectiveVoiceVolume});
   velkor::camp::install_camp_io();

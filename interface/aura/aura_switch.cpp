@@ -74,7 +74,7 @@ void set_aura(actor_t& actor, core::core_t* core, const aura_param_t& request, b
     static bool logged = false;
     if (!logged) {
       logged = true;
-      LogPrintf("set_aura: error. kind(%d)", request.kind);
+      LogPrintf("Interface:set_aura: error. kind(%d)", request.kind);
     }
     return;
   }

@@ -43,7 +43,7 @@ light_t::light_t(const std::shared_ptr<render_state_t>& states, std::weak_ptr<co
       has_slot_(slot_ >= 0) {
   if (fade_in_ > 0.0) {
     state_ = fading_in;
-    scale_colours(current_, light, 0.0);
+    current_.Diffuse = current_.Specular = current_.Ambient = D3DCOLORVALUE{0.0f, 0.0f, 0.0f, 0.0f};
   }
   if (has_slot_) {
     store(*states);

@@ -13,9 +13,9 @@ constexpr float kFlashDepth = 1.0f;
 constexpr float kLayoutWidth = 1280.0f;
 constexpr float kLayoutHeight = 720.0f;
 
-double fade_in_time(ScreenFlashSpeed speed) { return speed == screen_flash_instant ? 0.0 : 0.1; }
+double flash_fade_in_time(ScreenFlashSpeed speed) { return speed == screen_flash_instant ? 0.0 : 0.1; }
 
-double hold_time(ScreenFlashSpeed speed) {
+double flash_hold_time(ScreenFlashSpeed speed) {
   if (speed == screen_flash_slow) return 0.3;
   return speed == screen_flash_quick ? 0.1 : 0.0;
 }
@@ -37,14 +37,14 @@ void white_t::advance(const inputter::state_t& frame) {
   elapsed += frame.elapsed;
   switch (state) {
     case start:
-      duration = fade_in_time(speed);
+      duration = flash_fade_in_time(speed);
       elapsed = 0.0;
       state = fading_in;
       [[fallthrough]];
     case fading_in:
       box->set_alpha(duration == 0.0 ? 1.0 : std::clamp(elapsed / duration, 0.0, 1.0));
       if (duration > elapsed) return;
-      duration = hold_time(speed);
+      duration = flash_hold_time(speed);
       elapsed = 0.0;
       state = holding;
       [[fallthrough]];
@@ -71,11 +71,6 @@ std::weak_ptr<white_t> playScreenFlash(core::core_t& core, ScreenFlashSpeed spee
   core.advancers->insert(flash);
   core.owned->attach(flash);
   return flash;
-}
-
-ScreenFlashSpeed flash_speed_of(float first_parameter) {
-  if (first_parameter < -0.01f) return screen_flash_slow;
-  return first_parameter > 0.01f ? screen_flash_instant : screen_flash_quick;
 }
 
 }  // namespace velkor::Interface

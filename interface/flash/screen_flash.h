@@ -41,7 +41,4 @@ class white_t final : public suicider::node_t, public advancer::node_t {
 // only observes it.
 std::weak_ptr<white_t> playScreenFlash(core::core_t& core, ScreenFlashSpeed speed, double fade_out);
 
-// The speed an effect request's first parameter asks for.
-ScreenFlashSpeed flash_speed_of(float first_parameter);
-
 }  // namespace velkor::Interface

@@ -9,7 +9,7 @@
 namespace velkor::Interface {
 namespace {
 
-std::uint32_t info_flags(const actor_t& actor) { return actor.info_record ? actor.info_record->flags : 0; }
+std::uint32_t actor_info_flags(const actor_t& actor) { return actor.info_record ? actor.info_record->flags : 0; }
 
 footer_t* ensure_footer(actor_t& actor) {
   const std::int32_t kind = actor.marker.effective_kind;
@@ -27,16 +27,16 @@ void footer_text(actor_t& actor, const basic_string_t<char>& text) {
 }
 
 void footer_hp(actor_t& actor, std::int32_t mode, double max_hp, double hp) {
-  if (footer_t* bar = ensure_footer(actor)) bar->set_hp(info_flags(actor), mode, max_hp, hp);
+  if (footer_t* bar = ensure_footer(actor)) bar->set_hp(actor_info_flags(actor), mode, max_hp, hp);
 }
 
 void footer(actor_t& actor, const basic_string_t<char>& text, std::int32_t mode, double max_hp, double hp) {
   footer_t* bar = ensure_footer(actor);
   if (bar == nullptr) return;
-  if ((info_flags(actor) & actor_flag_marker_3) != 0) {
+  if ((actor_info_flags(actor) & actor_flag_marker_3) != 0) {
     bar->set_name_text(text);
   } else {
-    bar->set_hp(info_flags(actor), mode, max_hp, hp);
+    bar->set_hp(actor_info_flags(actor), mode, max_hp, hp);
   }
 }
 

@@ -29,7 +29,7 @@ constexpr float kGroundHeight = 0.05f;
 constexpr float kBelowOffset = 10.0f;
 constexpr float kAboveOffset = -4.0f;
 
-bool in_range(std::int32_t value, std::int32_t low, std::int32_t high) { return value >= low && value <= high; }
+bool footer_kind_in(std::int32_t value, std::int32_t low, std::int32_t high) { return value >= low && value <= high; }
 
 }  // namespace
 
@@ -38,8 +38,8 @@ footer_t::footer_t(core::core_t& core, const std::shared_ptr<actor_t>& actor, st
       actor(actor),
       flags_ref(actor && actor->view ? &actor->view->display_flags : nullptr),
       kind(kind),
-      below(in_range(kind, 6, 13)),
-      hp_text(in_range(kind, 6, 11)),
+      below(footer_kind_in(kind, 6, 13)),
+      hp_text(footer_kind_in(kind, 6, 11)),
       kind2(kind == 2),
       input(footer_input_of(core)),
       core(&core) {

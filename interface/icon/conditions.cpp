@@ -10,8 +10,6 @@ namespace {
 // The display scale factor with the icons' own 125 %.
 float icon_screen_factor() { return static_cast<float>(graphic::content_scale() * 125.0 / 100.0); }
 
-const bool mark_hooks_installed_at_start = (install_mark_hooks(), true);
-
 }  // namespace
 
 conditions_t::conditions_t(std::weak_ptr<patapata_images_t> self, core::core_t* containers,

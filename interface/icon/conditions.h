@@ -38,7 +38,7 @@ std::shared_ptr<conditions_t> make_conditions(core::core_t& core, const std::sha
 std::shared_ptr<manpu_t> make_manpu(core::core_t& core, const std::shared_ptr<actor_t>& actor,
                                     std::vector<std::int32_t> image_ids, float size);
 
-// Hands the mark auras the emotion-mark maker and size setter; done once at start-up.
+// Hands the mark auras the emotion-mark maker and size setter.
 void install_mark_hooks();
 
 }  // namespace velkor::Interface

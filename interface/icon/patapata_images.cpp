@@ -18,7 +18,7 @@ namespace {
 
 constexpr float kIconCellSize = 5.0f;
 
-bool inside_depth(float z) { return z > 0.0f && z < 1.0f; }
+bool depth_inside_view(float z) { return z > 0.0f && z < 1.0f; }
 
 }  // namespace
 
@@ -83,7 +83,7 @@ void patapata_images_t::prepare_content(const draw::bone_t&, const draw::bone_t&
     D3DXVECTOR3 screen[4];
     D3DXVec3ProjectArray(screen, sizeof(D3DXVECTOR3), points, sizeof(D3DXVECTOR3), &render::current_view.viewport,
                          nullptr, nullptr, &render::current_view.transform, 4);
-    if (!inside_depth(screen[1].z)) {
+    if (!depth_inside_view(screen[1].z)) {
       bone.alpha = 0.0;
     } else {
       if (draw::node_t::priority != key || depth != screen[1].z) set_order(key, screen[1].z);

@@ -10,8 +10,6 @@
 #include "device/sound/direct_sound.h"
 #include "model/instance/model.h"
 #include "model/instance/model_pass.h"
-#include "model/instance/model_state.h"
-#include "model/instance/model_subset.h"
 #include "device/graphics/resources/d3d_texture.h"
 #include "puppet/face_controller.h"
 #include "puppet/holder/effect_holder.h"
@@ -22,6 +20,7 @@
 #include "scene/core/core.h"
 #include "scene3d/has_3d.h"
 #include "scene3d/render_view.h"
+#include "tests/model/instance/pass_one_subsets.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/run_program.h"
@@ -43,14 +42,6 @@ class SamplePuppetFrame : public test_support::HeadlessDeviceTest {
     test_support::UseTemporaryHomeOnce();
     ASSERT_NO_FATAL_FAILURE(test_support::UseExtractedArchive(MARROWEN_SAMPLE_PAK, folder_.path()));
     ASSERT_TRUE(SUCCEEDED(DirectSound::Initialize()));
-    // Without the field material set-up no subset takes part in a pass: every subset joins
-    // group 1 of pass 1 here.
-    saved_setup_ = std::exchange(ModelLayerState().fieldMaterialSetup,
-                                 [](CModel*, D3DXFRAME*, D3DMesh*, SModelSubset* subset, void*) -> HRESULT {
-                                   subset->group = 1;
-                                   subset->passMask = 1;
-                                   return S_OK;
-                                 });
 
     core_ = velkor::pre_shared::make<velkor::core::core_t>(nullptr, nullptr);
     scene_ = std::make_unique<velkor::core::has_3d_t>(core_.get());
@@ -62,7 +53,6 @@ class SamplePuppetFrame : public test_support::HeadlessDeviceTest {
   void TearDown() override {
     scene_.reset();
     core_.reset();
-    ModelLayerState().fieldMaterialSetup = saved_setup_;
     DestroyDirectSound();
     SetProgramFolder(L"");
     HeadlessDeviceTest::TearDown();
@@ -117,7 +107,7 @@ class SamplePuppetFrame : public test_support::HeadlessDeviceTest {
   }
 
   test_support::TempFolder folder_;
-  SubsetSetupCallback saved_setup_ = nullptr;
+  const model_test::pass_one_subsets_t pass_one_;
   std::shared_ptr<velkor::core::core_t> core_;
   std::unique_ptr<velkor::core::has_3d_t> scene_;
   std::shared_ptr<int> life_;

@@ -67,7 +67,9 @@ TEST_F(ActorOperations, AboveHeightTenTheActorFadesOutUntilHeightThirty) {
   for (const Step& step : steps) {
     actor_->set_position(D3DXVECTOR3(0.0f, step.height, 0.0f));
     ASSERT_EQ(actor_->height_opacity != nullptr, step.factor) << step.height;
-    if (step.factor) EXPECT_EQ(*actor_->height_opacity, step.value) << step.height;
+    if (step.factor) {
+      EXPECT_EQ(*actor_->height_opacity, step.value) << step.height;
+    }
   }
 }
 

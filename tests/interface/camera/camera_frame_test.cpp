@@ -17,14 +17,13 @@
 #include "interface/actor/actor.h"
 #include "interface/view/view_facade.h"
 #include "model/instance/model_pass.h"
-#include "model/instance/model_state.h"
-#include "model/instance/model_subset.h"
 #include "puppet/puppet.h"
 #include "scene/core/core.h"
 #include "scene/driver/driver.h"
 #include "scene/node/pre_shared.h"
 #include "scene3d/has_3d.h"
 #include "scene3d/render_view.h"
+#include "tests/model/instance/pass_one_subsets.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/run_program.h"
@@ -66,13 +65,6 @@ class CameraFrameTest : public test_support::HeadlessDeviceTest {
     test_support::UseTemporaryHomeOnce();
     ASSERT_NO_FATAL_FAILURE(test_support::UseExtractedArchive(MARROWEN_SAMPLE_PAK, folder_.path()));
     ASSERT_TRUE(SUCCEEDED(DirectSound::Initialize()));
-    // Without the field's material set-up no subset takes part in a pass.
-    saved_setup_ = std::exchange(ModelLayerState().fieldMaterialSetup,
-                                 [](CModel*, D3DXFRAME*, D3DMesh*, SModelSubset* subset, void*) -> HRESULT {
-                                   subset->group = 1;
-                                   subset->passMask = 1;
-                                   return S_OK;
-                                 });
     saved_grid_ = velkor::battle::current_grid_size();
     velkor::battle::set_grid_size(8, 8);
 
@@ -99,7 +91,6 @@ class CameraFrameTest : public test_support::HeadlessDeviceTest {
     scene_.reset();
     core_.reset();
     velkor::battle::set_grid_size(saved_grid_.width, saved_grid_.height);
-    ModelLayerState().fieldMaterialSetup = saved_setup_;
     DestroyDirectSound();
     SetProgramFolder(L"");
     HeadlessDeviceTest::TearDown();
@@ -186,7 +177,7 @@ class CameraFrameTest : public test_support::HeadlessDeviceTest {
   }
 
   test_support::TempFolder folder_;
-  SubsetSetupCallback saved_setup_ = nullptr;
+  const model_test::pass_one_subsets_t pass_one_;
   velkor::battle::grid_size_t saved_grid_{};
   std::shared_ptr<velkor::core::core_t> core_;
   std::unique_ptr<velkor::core::has_3d_t> scene_;

@@ -7,7 +7,9 @@
 #include "effect/dispatch/effect_request.h"
 #include "interface/flash/fly_appearance.h"
 #include "interface/flash/parabola.h"
+#include "interface/effect/screen_objects.h"
 #include "interface/flash/screen_flash.h"
+#include "interface/view/implement.h"
 #include "puppet/puppet.h"
 #include "scene/core/core.h"
 #include "scene3d/has_3d.h"
@@ -95,15 +97,6 @@ TEST_F(FlashCore, AFrameWhoseTimeStandsFreezesTheFlash) {
   EXPECT_EQ(flash.lock()->state, white_t::fading_in);
 }
 
-TEST(FlashSpeed, TheRequestsFirstParameterChoosesTheSpeed) {
-  using velkor::Interface::flash_speed_of;
-  EXPECT_EQ(flash_speed_of(-0.02f), velkor::Interface::screen_flash_slow);
-  EXPECT_EQ(flash_speed_of(-0.01f), velkor::Interface::screen_flash_quick);
-  EXPECT_EQ(flash_speed_of(0.0f), velkor::Interface::screen_flash_quick);
-  EXPECT_EQ(flash_speed_of(0.01f), velkor::Interface::screen_flash_quick);
-  EXPECT_EQ(flash_speed_of(0.02f), velkor::Interface::screen_flash_instant);
-}
-
 class FlashPixels : public screen_test::ScreenPixelsFixture {};
 
 TEST_F(FlashPixels, AtFullWhiteTheWholeScreenIsWhite) {
@@ -182,6 +175,33 @@ TEST_F(FlashFlight, AnArcRisesAboveTheMeanHeightAndNoFlightTimeLandsAtOnce) {
   EXPECT_EQ(instant.lock()->flight_time, static_cast<double>(std::numeric_limits<float>::min()));
   Frame(0.02);
   EXPECT_TRUE(instant.expired()) << "landed in the first running frame";
+}
+
+}  // namespace
+
+namespace {
+
+class FlashEntries : public FlashFlight {};
+
+TEST_F(FlashEntries, TheEffectEntriesStartTheFlashAndTheFlyingItemInTheViewsCore) {
+  const auto view = velkor::Interface::implement_t::create({core_.get(), host_.get(), nullptr, nullptr}, nullptr);
+  const std::size_t before = core_->owned->size();
+  velkor::Interface::start_white_flash(*view, 2, 0.2);
+  ASSERT_EQ(core_->owned->size(), before + 1);
+  const auto* flash = dynamic_cast<white_t*>(core_->owned->nodes.back().get());
+  ASSERT_NE(flash, nullptr);
+  EXPECT_EQ(flash->speed, velkor::Interface::screen_flash_instant);
+  EXPECT_EQ(flash->fade_out, 0.2);
+
+  efEffect::SEffectRequest request;
+  request.target = D3DXVECTOR3(5.0f, 0.0f, 0.0f);
+  request.param1 = efEffect::SEffectParam::FromFloat(0.5f);
+  velkor::Interface::start_flying_item(*view, request);
+  ASSERT_EQ(core_->owned->size(), before + 2);
+  const auto* flight = dynamic_cast<velkor::Interface::fly_appearance_t*>(core_->owned->nodes.back().get());
+  ASSERT_NE(flight, nullptr);
+  EXPECT_EQ(flight->flight_time, 0.5);
+  EXPECT_EQ(flight->end, request.target);
 }
 
 }  // namespace

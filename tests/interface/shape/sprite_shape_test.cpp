@@ -15,6 +15,7 @@
 #include "scene/core/core.h"
 #include "scene/node/pre_shared.h"
 #include "tests/device/sprite_test_file.h"
+#include "tests/interface/actor/actor_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/files/file_layer.h"
 #include "vlib/records/fld_table_records.h"
@@ -28,10 +29,7 @@ using velkor::Interface::sprite_shape_t;
 constexpr std::int32_t kPopUpPriority = 0x7fff8006;
 
 actorinf_t SpriteRecord(int32_t image, float size) {
-  actorinf_t record;
-  std::memset(&record, 0, sizeof record);
-  record.figure_kind = 'S';
-  record.image_number = image;
+  actorinf_t record = actor_test::SpriteRecord(0, image);
   record.size_factor = size;
   return record;
 }
