@@ -2,6 +2,8 @@
 // death and warp. Each is made unstarted and pushed where the caller says.
 #include <cmath>
 
+#include "battle/core/system.h"
+#include "battle/unit/player.h"
 #include "interface/command/callback.h"
 #include "interface/death/warp.h"
 #include "interface/hug/hug.h"
@@ -57,6 +59,15 @@ interface_t::command_t view_facade_t::begin_hug_at_once(where_t& where, std::int
   return actor_moment(where, serial, [view = view, partner](actor_t& actor) {
     if (const std::shared_ptr<actor_t> other = view->find_actor(partner)) actor.hug_at_once(*other);
   });
+}
+
+// Variant 0: the battle's new player holds the partner of the hug it took over, at once. The
+// previous player's variant changes nothing: its figure circles out and goes.
+interface_t::command_t view_facade_t::hug_partner_callback(where_t& where, std::int32_t partner_serial,
+                                                           std::int32_t variant) {
+  const auto player = variant == 0 && view->display != nullptr ? view->display->get_player() : nullptr;
+  if (!player) return finished_dummy(where);
+  return begin_hug_at_once(where, player->serial, partner_serial);
 }
 
 interface_t::command_t view_facade_t::warp(where_t& where, std::int32_t serial, std::shared_ptr<warp_t> warp,

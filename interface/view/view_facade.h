@@ -132,7 +132,6 @@ class view_facade_t : public interface_t {
   command_t marker(where_t& where, const std::vector<std::int32_t>& serials) override;
   command_t unit_callback(where_t& where, std::int32_t serial) override;
   command_t info_callback(where_t& where, std::int32_t info_id) override;
-  command_t hug_partner_callback(where_t& where, std::int32_t partner_serial, std::int32_t variant) override;
   command_t effect(where_t& where, const char* name, double value) override;
   command_t popup_kotodama(where_t& where, std::int32_t id, std::int32_t x, std::int32_t z) override;
   command_t popup_youkon(where_t& where, std::int32_t count, std::int32_t x, std::int32_t z) override;
@@ -188,6 +187,7 @@ class view_facade_t : public interface_t {
   command_t watch_marker(where_t& where, std::int32_t serial, std::weak_ptr<const void> handle) override;
   command_t begin_hug(where_t& where, std::int32_t serial, std::int32_t partner, bool at_once) override;
   command_t begin_hug_at_once(where_t& where, std::int32_t serial, std::int32_t partner) override;
+  command_t hug_partner_callback(where_t& where, std::int32_t partner_serial, std::int32_t variant) override;
   command_t stop_motion(where_t& where, std::int32_t serial) override;
   command_t hold_footers(where_t& where, std::weak_ptr<const void> handle) override;
   command_t preload_puppets(where_t& where, std::vector<std::int32_t> races) override;
