@@ -9,6 +9,8 @@
 
 #include "interface/hug/hug.h"
 #include "interface/motion/swap.h"
+#include "interface/speech/speak.h"
+#include "interface/speech/voice_player.h"
 #include "tests/interface/state/state_fixture.h"
 
 namespace {
@@ -65,6 +67,45 @@ TEST_F(StateLasting, AFlyWithANegativeDurationArrivesInItsFirstFrame) {
     EXPECT_FALSE(std::isnan(actor->position().x)) << seconds;
     EXPECT_EQ(actor->position().x, (4.0f - 4.0f) * 5.0f) << seconds;
   }
+}
+
+// Hears every cue it is asked for.
+class HearingPlayer : public velkor::Interface::voice_player_t {
+ public:
+  velkor::sound::buffer_handle_t play(const velkor::sound::voice_t& cue) override {
+    heard.push_back(cue);
+    return std::make_shared<velkor::sound::buffer_t>();
+  }
+  velkor::sound::play_result_t play_one_of(const std::vector<velkor::sound::voice_t>& cues) override {
+    if (cues.empty()) return {};
+    return {play(cues.front()), cues.front().line, cues.front().sub, cues.front().group};
+  }
+  void set_volume_factor(const velkor::sound::buffer_handle_t&, float) override {}
+  void play_sound(const char*) override {}
+
+  std::vector<velkor::sound::voice_t> heard;
+};
+
+TEST_F(StateLasting, SpeechReachesTheVoicesWhenItsQueueDoes) {
+  HearingPlayer player;
+  velkor::Interface::set_voice_player(&player);
+  velkor::Interface::speech_busy_times().clear();
+  auto hold = std::make_shared<int>(1);
+  const auto waiting = facade_->wait_watch(Queue(), hold);
+  facade_->speak(*waiting, 10, 1, {});
+  facade_->se_speak(*waiting, std::shared_ptr<std::vector<velkor::sound::voice_t>>(), {});
+  facade_->se_speak(*waiting, std::vector<velkor::sound::voice_t>{{11, 0, 3}}, {});
+  EXPECT_TRUE(player.heard.empty()) << "nothing is said before the queue gets there";
+  hold.reset();
+  Frame();
+  Frame();
+  ASSERT_EQ(player.heard.size(), 2u);
+  EXPECT_EQ(player.heard[0].line, 10);
+  EXPECT_EQ(player.heard[0].sub, 0);
+  EXPECT_EQ(player.heard[0].group, 1);
+  EXPECT_EQ(player.heard[1].line, 11);
+  velkor::Interface::set_voice_player(nullptr);
+  velkor::Interface::speech_busy_times().clear();
 }
 
 }  // namespace
