@@ -9,14 +9,14 @@ namespace velkor::Interface {
 
 std::shared_ptr<driver::node_t> cached_wait_time(timeline_t& timeline, double seconds) {
   // NaN orders against nothing, so it cannot key the cache: such a wait is made each time.
-  if (std::isnan(seconds)) return timeline.facade->wait_time(*timeline.anchor, seconds);
+  if (std::isnan(seconds)) return timeline.anchor->push(timeline.facade->wait_time(seconds));
   std::shared_ptr<driver::node_t>& entry = timeline.cache[seconds];
-  if (!entry) entry = timeline.facade->wait_time(*timeline.anchor, seconds);
+  if (!entry) entry = timeline.anchor->push(timeline.facade->wait_time(seconds));
   return entry;
 }
 
 void restart_timelines(timeline_t& first, timeline_t& second, double seconds, view_facade_t& facade) {
-  for (timeline_t* timeline : {&second, &first}) timeline->anchor = facade.wait_time(*timeline->anchor, seconds);
+  for (timeline_t* timeline : {&second, &first}) timeline->anchor = timeline->anchor->push(facade.wait_time(seconds));
   first.cache.clear();
   second.cache.clear();
 }

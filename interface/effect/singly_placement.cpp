@@ -18,12 +18,12 @@ constexpr float kBesideDistance = 1.75f;
 constexpr std::uint8_t kMutedFlag = 0x01;
 constexpr std::uint8_t kHalfVolumeFlag = 0x02;
 
-enum class mode_t { relative, absolute, none };
+enum class placement_mode_t { relative, absolute, none };
 
-mode_t mode_of(float relative, float absolute) {
-  if (!std::isnan(relative)) return mode_t::relative;
-  if (!std::isnan(absolute)) return mode_t::absolute;
-  return mode_t::none;
+placement_mode_t mode_of(float relative, float absolute) {
+  if (!std::isnan(relative)) return placement_mode_t::relative;
+  if (!std::isnan(absolute)) return placement_mode_t::absolute;
+  return placement_mode_t::none;
 }
 
 float draw_between(float lo, float hi) {
@@ -82,8 +82,8 @@ xorshift32_t& singly_spread_generator() {
 
 std::vector<placement_t> place_singly(const singlyinf_t& record, const battle::grid_rect_t& origin,
                                       const singly_targets_t& targets, const size_provider_t& provider) {
-  const mode_t height_mode = mode_of(record.relative_height, record.height);
-  const mode_t size_mode = mode_of(record.relative_size, record.size);
+  const placement_mode_t height_mode = mode_of(record.relative_height, record.height);
+  const placement_mode_t size_mode = mode_of(record.relative_size, record.size);
   std::vector<placement_t> placements;
   if (targets.areas == nullptr || targets.count <= 0) return placements;
   placements.reserve(static_cast<std::size_t>(targets.count));
@@ -94,18 +94,18 @@ std::vector<placement_t> place_singly(const singlyinf_t& record, const battle::g
     const rs_volume_t pair = size_pair_of(provider, unit);
     placement_t entry{area_point(area), 1.0f};
     switch (height_mode) {
-      case mode_t::relative:
+      case placement_mode_t::relative:
         entry.point.y += pair.height * record.relative_height;
         break;
-      case mode_t::absolute:
+      case placement_mode_t::absolute:
         entry.point.y += record.height;
         break;
-      case mode_t::none:
+      case placement_mode_t::none:
         place_beside(entry.point, area, origin);
         break;
     }
-    if (size_mode == mode_t::absolute) entry.scale = record.size;
-    if (size_mode == mode_t::relative) entry.scale = pair.size * record.relative_size;
+    if (size_mode == placement_mode_t::absolute) entry.scale = record.size;
+    if (size_mode == placement_mode_t::relative) entry.scale = pair.size * record.relative_size;
     placements.push_back(entry);
   }
   return placements;
@@ -117,7 +117,7 @@ std::shared_ptr<driver::node_t> play_singly(implement_t* view, std::int32_t key,
   if (record == nullptr || targets.count <= 0 || targets.areas == nullptr) {
     return std::make_shared<callback_t>(view, nullptr);
   }
-  const bool scaled = mode_of(record->relative_size, record->size) != mode_t::none;
+  const bool scaled = mode_of(record->relative_size, record->size) != placement_mode_t::none;
   return std::make_shared<effect_player_t>(view, place_singly(*record, origin, targets, provider), record->effect_id,
                                            volume_of(*record), scaled);
 }

@@ -1,9 +1,9 @@
 // The plain moment commands: releases, calls, sounds, script events, fast-forward blocks and the
 // reset of every actor's move carry.
-#include "interface/command/callback.h"
-#include "interface/view/view_facade.h"
 #include "battle_records/battle_links.h"
 #include "device/sound/sound_play.h"
+#include "interface/command/callback.h"
+#include "interface/view/view_facade.h"
 #include "scene/core/core.h"
 #include "scene/core/has_adv.h"
 

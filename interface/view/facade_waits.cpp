@@ -4,8 +4,12 @@
 
 namespace velkor::Interface {
 
+interface_t::command_t view_facade_t::wait_time(double seconds) { return std::make_shared<wait_time_t>(view, seconds); }
+
+// Battle code's own pauses pass at once, as before: its flow stalls when they take running time
+// until the presentation orders pace the battle.
 interface_t::command_t view_facade_t::wait_time(where_t& where, double seconds) {
-  return where.push(std::make_shared<wait_time_t>(view, seconds));
+  return hud_.wait_time(where, seconds);
 }
 
 interface_t::command_t view_facade_t::wait_watch(where_t& where, std::weak_ptr<void> watched) {

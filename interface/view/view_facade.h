@@ -40,6 +40,7 @@ class view_facade_t : public interface_t {
   command_t select_driver_actor_commands_pair(std::int32_t a, std::int32_t b);
 
   // Waits.
+  command_t wait_time(double seconds);
   command_t wait_time(where_t& where, double seconds) override;
   command_t wait_watch(where_t& where, std::weak_ptr<void> watched) override;
   command_t odd(std::weak_ptr<void> watched);

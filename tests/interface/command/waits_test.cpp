@@ -48,12 +48,19 @@ TEST_F(WaitTest, ATimedWaitCountsOnlyFramesInWhichTimeRuns) {
       {nan, {{0.02, false}, {0.02, true}}, 1},
   };
   for (const Case& c : cases) {
-    const auto wait = facade().wait_time(facade().second_driver(), c.seconds);
+    const auto wait = facade().second_driver().push(facade().wait_time(c.seconds));
     EXPECT_FALSE(wait->finished) << c.seconds;
     EXPECT_EQ(finishing_frame(wait, c.frames), c.finishes_in) << c.seconds;
     wait->finish();
     frame(0.0);
   }
+}
+
+TEST_F(WaitTest, BattleCodesOwnPausesPassAtOnce) {
+  const auto pause = facade().wait_time(facade().second_driver(), 3.0);
+  frame(0.02);
+  EXPECT_TRUE(pause->finished);
+  EXPECT_TRUE(facade().second_driver().inner->is_done());
 }
 
 TEST_F(WaitTest, AWatchFinishesInTheFirstRunningFrameAfterItsObjectWent) {

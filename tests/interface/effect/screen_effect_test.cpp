@@ -182,6 +182,78 @@ TEST_F(ScreenEffect, PathsRiseSwapAndMirrorTheirParameters) {
   }
 }
 
+// Which ends the paths have: the source alone (8.4), the grid cells (9.4, an invalid one giving
+// NaN), the second list (9.5), a scatter by cells around each end, or a square end in world units
+// (9.3); the order's callback moves the source side, also after a swap.
+TEST_F(ScreenEffect, PathEndsFollowTheirFlags) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  effectinf_t single = Effect(1, kPlainId);
+  Set(single, 8, 4);
+  effectinf_t cells = Effect(2, kPlainId);
+  Set(cells, 9, 4);
+  effectinf_t second = Effect(3, kPlainId);
+  Set(second, 9, 5);
+  effectinf_t scatter = Effect(4, kPlainId);
+  scatter.end_radius = 2.0f;
+  scatter.start_radius = 1.0f;
+  scatter.start_angle = 1.5707964f;
+  effectinf_t square = Effect(5, kPlainId);
+  square.end_radius = 2.0f;
+  Set(square, 9, 3);
+  effectinf_t swapped = Effect(6, kPlainId);
+  Set(swapped, 8, 1);
+  WriteEffects({single, cells, second, scatter, square, swapped});
+  effect_source_t source;
+  source.point = {3.0f, 2.0f};
+  effect_targets_t targets;
+  targets.points = {{6.0f, 2.0f}, {0.0f, 2.0f}};
+  targets.second = {{5.0f, 5.0f}};
+  targets.cells = {{1, 1}, {velkor::battle::kInvalidCoordinate, 2}};
+  auto world_x = [](float grid_x) { return velkor::battle::grid_axis_to_world(grid_x, 8, false); };
+  auto world_z = [](float grid_z) { return velkor::battle::grid_axis_to_world(grid_z, 6, true); };
+  struct Case {
+    std::int32_t key;
+    std::vector<float> end_x;  // of the paths in firing order
+    float last_end_z;
+  };
+  const Case cases[] = {
+      {1, {world_x(3.0f)}, world_z(2.0f)},
+      {2, {nan, world_x(1.0f)}, world_z(1.0f)},
+      {3, {world_x(5.0f)}, world_z(5.0f)},
+      {4, {world_x(-2.0f), world_x(8.0f)}, world_z(2.0f)},
+      {5, {world_x(0.0f) - 2.0f, world_x(6.0f) + 2.0f}, world_z(2.0f)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    recorder_.dispatched.clear();
+    Reach(Command(c.key, source, targets));
+    ASSERT_EQ(recorder_.dispatched.size(), c.end_x.size());
+    for (std::size_t i = 0; i < c.end_x.size(); ++i) {
+      const float x = recorder_.dispatched[i].request.position.x;
+      if (std::isnan(c.end_x[i])) {
+        EXPECT_TRUE(std::isnan(x));
+      } else {
+        EXPECT_NEAR(x, c.end_x[i], 1e-4f);
+      }
+    }
+    EXPECT_NEAR(recorder_.dispatched.back().request.position.z, c.last_end_z, 1e-4f);
+  }
+  recorder_.dispatched.clear();
+  Reach(Command(4, source, targets));
+  EXPECT_NEAR(recorder_.dispatched.back().request.target.z, world_z(3.0f), 1e-4f) << "the start scattered a cell";
+
+  const auto lift_source = [](D3DXVECTOR3& point) { point.y += 100.0f; };
+  recorder_.dispatched.clear();
+  targets.points = {{6.0f, 2.0f}};
+  Reach(velkor::Interface::make_effect_command(*view_, 5, source, targets, lift_source));
+  Reach(velkor::Interface::make_effect_command(*view_, 6, source, targets, lift_source));
+  ASSERT_EQ(recorder_.dispatched.size(), 2u);
+  EXPECT_EQ(recorder_.dispatched[0].request.target.y, 100.0f);
+  EXPECT_EQ(recorder_.dispatched[0].request.position.y, 0.0f);
+  EXPECT_EQ(recorder_.dispatched[1].request.position.y, 100.0f) << "after a swap the source side is the end";
+  EXPECT_EQ(recorder_.dispatched[1].request.target.y, 0.0f);
+}
+
 TEST_F(ScreenEffect, SpecialIdsStartTheFlashAndTheFlyingItem) {
   effectinf_t flash = Effect(1, velkor::Interface::kWhiteFlashEffect);
   flash.param1 = 0.5f;
