@@ -364,10 +364,21 @@ class recording_view_t : public interface_t {
     return push(where, "recipro", serial,
                 {static_cast<double>(home_x), static_cast<double>(home_z), turn_point.x, turn_point.z, t1, d2, d3});
   }
-  command_t dynamic(where_t& where, std::int32_t serial, std::int32_t target, std::int32_t locator, float height,
-                    double seconds) override {
+  command_t step(where_t& where, std::int32_t serial, battle::float_point_t cell, std::int32_t direction,
+                 std::optional<std::pair<battle::grid_point_t, std::int32_t>> end, float h1, float h2, double t1,
+                 double t2, float distance, std::shared_ptr<step_holder_t> holder, double t3,
+                 std::optional<battle::float_point_t> target) override {
+    std::vector<double> numbers{cell.x, cell.z, static_cast<double>(direction), h1, h2, t1, t2, distance,
+                                holder ? 1.0 : 0.0, t3};
+    if (end) numbers.insert(numbers.end(), {double(end->first.x), double(end->first.z), double(end->second)});
+    if (target) numbers.insert(numbers.end(), {target->x, target->z});
+    return push(where, "step", serial, std::move(numbers));
+  }
+  command_t dynamic(where_t& where, std::int32_t serial, std::int32_t first, std::int32_t second, std::int32_t third,
+                    std::int32_t target, std::uint32_t locator, float height, double seconds) override {
     return push(where, "dynamic", serial,
-                {static_cast<double>(target), static_cast<double>(locator), height, seconds});
+                {static_cast<double>(first), static_cast<double>(second), static_cast<double>(third),
+                 static_cast<double>(target), static_cast<double>(locator), height, seconds});
   }
   command_t unit_wait(where_t& where, std::int32_t serial, std::weak_ptr<const void> watched) override;
   command_t dead(where_t& where, std::int32_t serial, bool at_once) override {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -26,6 +27,7 @@ class tree_writer_t;
 namespace velkor::Interface {
 
 class warp_t;
+class step_holder_t;
 
 // How a hide or show request moves the figure's opacity: a flag (true: at once; false: at the
 // default pace) or the seconds a full change takes.
@@ -256,8 +258,16 @@ class interface_t {
                           double seconds, bool dust, float hop) = 0;
   virtual command_t recipro(where_t& where, std::int32_t serial, std::int32_t home_x, std::int32_t home_z,
                             battle::float_point_t turn_point, double t1, double d2, double d3) = 0;
-  virtual command_t dynamic(where_t& where, std::int32_t serial, std::int32_t target, std::int32_t locator,
-                            float height, double seconds) = 0;
+  // The lunge of an attack: out to a point in grid units, a stay, and back to the unit's cell or
+  // to an end cell {cell, direction (-1: keep facing)}; the holder hands the unit a token meanwhile.
+  virtual command_t step(where_t& where, std::int32_t serial, battle::float_point_t cell, std::int32_t direction,
+                         std::optional<std::pair<battle::grid_point_t, std::int32_t>> end, float h1, float h2,
+                         double t1, double t2, float distance, std::shared_ptr<step_holder_t> holder, double t3,
+                         std::optional<battle::float_point_t> target) = 0;
+  // A jump onto another unit's attach point; the first three values are passed through unused.
+  virtual command_t dynamic(where_t& where, std::int32_t serial, std::int32_t first, std::int32_t second,
+                            std::int32_t third, std::int32_t target, std::uint32_t locator, float height,
+                            double seconds) = 0;
   // Holds the unit's later commands until `watched` is gone.
   virtual command_t unit_wait(where_t& where, std::int32_t serial, std::weak_ptr<const void> watched) = 0;
   virtual command_t dead(where_t& where, std::int32_t serial, bool at_once) = 0;

@@ -212,8 +212,12 @@ class view_facade_t : public interface_t {
                   double seconds, bool dust, float hop) override;
   command_t recipro(where_t& where, std::int32_t serial, std::int32_t home_x, std::int32_t home_z,
                     battle::float_point_t turn_point, double t1, double d2, double d3) override;
-  command_t dynamic(where_t& where, std::int32_t serial, std::int32_t target, std::int32_t locator, float height,
-                    double seconds) override;
+  command_t step(where_t& where, std::int32_t serial, battle::float_point_t cell, std::int32_t direction,
+                 std::optional<std::pair<battle::grid_point_t, std::int32_t>> end, float h1, float h2, double t1,
+                 double t2, float distance, std::shared_ptr<step_holder_t> holder, double t3,
+                 std::optional<battle::float_point_t> target) override;
+  command_t dynamic(where_t& where, std::int32_t serial, std::int32_t first, std::int32_t second, std::int32_t third,
+                    std::int32_t target, std::uint32_t locator, float height, double seconds) override;
   command_t unit_wait(where_t& where, std::int32_t serial, std::weak_ptr<const void> watched) override;
   command_t dead(where_t& where, std::int32_t serial, bool at_once) override;
 
