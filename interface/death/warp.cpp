@@ -59,8 +59,10 @@ void face(actor_t& actor, std::int32_t direction) {
   puppet_pose::set_yaw(actor.puppet.get(), facing + actor.facing_base);
 }
 
-std::shared_ptr<double> opacity_factor(puppet::puppet_t* figure, double value) {
-  return figure != nullptr ? figure->push_alpha(value) : std::make_shared<double>(value);
+// Pushes the wait into the view's second queue, and after it a release of `held`.
+void release_after(implement_t& view, std::shared_ptr<driver::node_t> wait, std::shared_ptr<void> held) {
+  view.second->push(wait)->push(
+      std::make_shared<callback_t>(&view, [kept = std::move(held)]() mutable { kept.reset(); }));
 }
 
 }  // namespace
@@ -73,7 +75,7 @@ warp_t::executor_t::executor_t(actor_t& actor, std::shared_ptr<warp_path_t> warp
   const std::shared_ptr<puppet::puppet_t> copy = jump(actor, world_point(to.point), to.facing, lift);
   if (!copy || !actor.fader || !actor.fader->front_is_hide()) return;
   // The copy left behind stays as unseen as the actor was; the actor shows while the warp lasts.
-  reveal = opacity_factor(copy.get(), 0.0);
+  reveal = copy->push_alpha(0.0);
   push_show(actor, {reveal, fade_spec_t{true}, fade_spec_t{true}, -2});
 }
 
@@ -84,9 +86,7 @@ warp_t::executor_t::~executor_t() {
     const std::shared_ptr<puppet::puppet_t> copy = jump(*warped, world_point(from.point), from.facing, 0.0f);
     implement_t* view = warped->view;
     if (copy && reveal && view != nullptr && view->second != nullptr) {
-      std::shared_ptr<double> shown = copy->push_alpha(1.0);
-      const std::shared_ptr<driver::node_t> wait = view->second->push(std::make_shared<wait_time_t>(view, kReturnRevealSeconds));
-      wait->push(std::make_shared<callback_t>(view, [shown = std::move(shown)]() mutable { shown.reset(); }));
+      release_after(*view, std::make_shared<wait_time_t>(view, kReturnRevealSeconds), copy->push_alpha(1.0));
     }
   }
   reveal.reset();
@@ -110,7 +110,9 @@ std::shared_ptr<puppet::puppet_t> warp_t::executor_t::jump(actor_t& actor, const
   if (view != nullptr) enter_scaling(*view, growth);
   actor.set_position(point);
   face(actor, direction);
-  if (actor.puppet && actor.info_record != nullptr) actor.puppet->get()->set_scale(actor.info_record->base_lift + lift, 1.0f);
+  if (actor.puppet && actor.info_record != nullptr) {
+    actor.puppet->get()->set_scale(actor.info_record->base_lift + lift, 1.0f);
+  }
   sound::play("sb036", 1.0f, 0.0f, nullptr);
   return copy;
 }
@@ -127,8 +129,7 @@ void run_warp(actor_t& actor, warp_t& record, std::weak_ptr<const void> watch) {
   std::shared_ptr<warp_t::executor_t> executor = record.execute(actor);
   implement_t* view = actor.view;
   if (!executor || view == nullptr || view->second == nullptr) return;
-  const std::shared_ptr<driver::node_t> wait = view->second->push(std::make_shared<wait_watch_t>(view, std::move(watch)));
-  wait->push(std::make_shared<callback_t>(view, [kept = std::move(executor)]() mutable { kept.reset(); }));
+  release_after(*view, std::make_shared<wait_watch_t>(view, std::move(watch)), std::move(executor));
 }
 
 }  // namespace velkor::Interface
