@@ -42,6 +42,9 @@ class puppet_t {
   // Updates the figure with `seconds` (the motion stands still) and places it.
   void update_and_place(double seconds);
   std::shared_ptr<double> push_alpha(double value);
+  // The figure's own alpha, made at 1.0 on first use: one value for the life of this handle, so
+  // that what one command leaves the next one finds.
+  std::shared_ptr<double> alpha_handle();
   void merge_colors(const std::vector<std::shared_ptr<D3DXCOLOR>>& colours);
   void merge_factors(const std::vector<std::shared_ptr<float>>& factors);
   void set_render_callback(implement_t::render_callback_t callback);
@@ -58,6 +61,7 @@ class puppet_t {
 
   std::shared_ptr<implement_t> shared_;
   implement_t* implement_ = nullptr;
+  std::shared_ptr<double> own_alpha_;
 };
 
 }  // namespace velkor::puppet

@@ -49,12 +49,17 @@ void implement_t::update(double step, const inputter::state_t* frame) {
     observed.elapsed = step;
     auto& observers = *main_holder->observers;
     std::erase_if(observers, [](const std::weak_ptr<advancer::node_t>& node) { return node.expired(); });
-    // An observer's advance may change the list; the nodes of this step are taken first.
-    std::vector<std::shared_ptr<advancer::node_t>> live;
+    // An observer's advance may change the list; the nodes of this step are taken first. The
+    // pass borrows the holder's room, so a steady step allocates nothing; a nested step of the
+    // same figure finds it taken and makes its own.
+    std::vector<std::shared_ptr<advancer::node_t>> live = std::move(main_holder->observer_pass);
+    live.clear();
     for (const auto& node : observers) {
       if (auto held = node.lock()) live.push_back(std::move(held));
     }
     for (const auto& node : live) node->advance(observed);
+    live.clear();
+    if (main_holder) main_holder->observer_pass = std::move(live);
   }
   if (face_controller) face_controller->step(step);
   if (accessories) {

@@ -77,6 +77,11 @@ std::shared_ptr<double> puppet_t::push_alpha(double value) {
   return shared;
 }
 
+std::shared_ptr<double> puppet_t::alpha_handle() {
+  if (!own_alpha_) own_alpha_ = push_alpha(1.0);
+  return own_alpha_;
+}
+
 void puppet_t::merge_colors(const std::vector<std::shared_ptr<D3DXCOLOR>>& colours) {
   merge_factors_into(implement_->colour_factors, colours);
 }

@@ -157,6 +157,8 @@ void turn_player(main_t& node, command_parts_t& parts, const facing_input_t& fac
   if (player && player->dir != facing.direction && facing.direction >= 0 && facing.direction < 8) {
     player->dir = facing.direction;
     refresh_turn_overlay(node, parts);
+    if (Interface::interface_t* view = node.system->view.get())
+      view->turn(view->first_driver(), player->serial, facing.direction, false, true);
     if (facing.from_pointer) parts.marker.cell.x = kInvalidCoordinate;
   }
   parts.marker.last_turn_x = node.pick->screen_x;

@@ -381,8 +381,8 @@ bool system_t::restore_data(const packed_node_t& document) {
         hugs.emplace_back(unit->serial, partner->serial);
     }
     if (view && unit->ai_inactive() && (unit->type & 1) == 0) {
-      const double seconds = ((unit->type >> 8) & 0xFF) != 0 ? 0.0 : 0.5;
-      view->fade(view->first_driver(), unit->serial, false, seconds);
+      const bool immediate = ((unit->type >> 8) & 0xFF) == 0;
+      view->fade(view->first_driver(), unit->serial, false, immediate);
     }
     if (view && (unit->type & 1) != 0) {
       const world_point_t centre = rect_center_to_world(unit->area);

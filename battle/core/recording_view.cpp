@@ -257,3 +257,60 @@ std::shared_ptr<void> recording_view_t::log_history_popup(std::int32_t scroll) {
 }
 
 }  // namespace velkor::Interface
+
+namespace velkor::Interface {
+namespace {
+
+double fade_number(const fade_spec_t& spec) {
+  if (const bool* flag = std::get_if<bool>(&spec)) return *flag ? 1.0 : 0.0;
+  return std::get<double>(spec);
+}
+
+}  // namespace
+
+interface_t::command_t recording_view_t::add_actor(where_t& where, std::shared_ptr<actor_init_t> init) {
+  const std::int32_t serial = init ? static_cast<std::int32_t>(init->unit) : 0;
+  return add_actor(where, serial);
+}
+
+interface_t::command_t recording_view_t::se_speak(where_t& where, std::shared_ptr<std::vector<sound::voice_t>> cues,
+                                                  follow_ups_t follow_ups) {
+  std::vector<double> numbers;
+  if (cues) {
+    for (const sound::voice_t& cue : *cues) {
+      numbers.insert(numbers.end(), {double(cue.line), double(cue.sub), double(cue.group)});
+    }
+  }
+  numbers.push_back(static_cast<double>(follow_ups.size()));
+  return push(where, "se_speak", 0, std::move(numbers));
+}
+
+interface_t::command_t recording_view_t::attach(where_t& where, std::int32_t serial,
+                                                std::shared_ptr<const void> object) {
+  return push(where, "attach", serial, {object ? 1.0 : 0.0}, {}, [this, serial, object = std::move(object)] {
+    if (object) attach(serial, std::const_pointer_cast<void>(object));
+  });
+}
+
+interface_t::command_t recording_view_t::show(where_t& where, std::int32_t serial, std::weak_ptr<const void> owner,
+                                              fade_spec_t fade, fade_spec_t release, std::int32_t order) {
+  return push(where, "show", serial,
+              {owner.expired() ? 0.0 : 1.0, fade_number(fade), fade_number(release), static_cast<double>(order)});
+}
+
+interface_t::command_t recording_view_t::hide(where_t& where, std::int32_t serial, std::weak_ptr<const void> owner,
+                                              fade_spec_t fade, fade_spec_t release, std::int32_t order,
+                                              double target) {
+  return push(where, "hide", serial,
+              {owner.expired() ? 0.0 : 1.0, fade_number(fade), fade_number(release), static_cast<double>(order),
+               target});
+}
+
+interface_t::command_t recording_view_t::unit_wait(where_t& where, std::int32_t serial,
+                                                   std::weak_ptr<const void> watched) {
+  return where.push(std::make_shared<watch_command_t>(
+      &play_log, played_command_t{queue_name(where), "unit_wait", serial, {}, {}},
+      std::weak_ptr<void>(std::const_pointer_cast<void>(watched.lock()))));
+}
+
+}  // namespace velkor::Interface

@@ -60,17 +60,11 @@ class recording_view_t : public interface_t {
   }
   command_t conditions(where_t& where, std::int32_t serial, const std::vector<std::int32_t>& ids,
                        const std::vector<std::int32_t>& passive_ids) override;
-  command_t change_aura(where_t& where, std::int32_t serial, float first, float second) override {
-    return push(where, "change_aura", serial, {first, second});
-  }
   command_t npc_status_command(where_t& where, std::int32_t serial, bool aura, double hp, double max_hp) override {
     return push(where, "npc_status", serial, {aura ? 1.0 : 0.0, hp, max_hp});
   }
   command_t sign(where_t& where, std::int32_t serial, std::int32_t value, std::int32_t sign_id) override {
     return push(where, "sign", serial, {static_cast<double>(value), static_cast<double>(sign_id)});
-  }
-  command_t fade(where_t& where, std::int32_t serial, bool shown, double seconds) override {
-    return push(where, "fade", serial, {shown ? 1.0 : 0.0, seconds});
   }
   command_t footer_text(where_t& where, std::int32_t serial) override { return push(where, "footer_text", serial); }
   command_t hide(where_t& where, std::int32_t serial, bool hidden) override {
@@ -137,27 +131,6 @@ class recording_view_t : public interface_t {
   command_t hug_partner_callback(where_t& where, std::int32_t partner_serial, std::int32_t variant) override {
     return push(where, "hug_partner_callback", partner_serial, {static_cast<double>(variant)});
   }
-  command_t player_swap_callback(where_t& where, std::int32_t old_serial, battle::float_point_t centre, double seconds,
-                                 std::shared_ptr<void> hold) override {
-    return push(where, "player_swap_callback", old_serial, {centre.x, centre.z, seconds, hold ? 1.0 : 0.0});
-  }
-  command_t hide_under(where_t& where, std::int32_t serial, std::shared_ptr<void> owner, std::int32_t count,
-                       double seconds) override {
-    return push(where, "hide_under", serial, {owner ? 1.0 : 0.0, static_cast<double>(count), seconds});
-  }
-  command_t show_under(where_t& where, std::int32_t serial, std::shared_ptr<void> owner) override {
-    return push(where, "show_under", serial, {owner ? 1.0 : 0.0});
-  }
-  command_t place_actor(where_t& where, std::int32_t serial, bool flag, battle::float_point_t point,
-                        std::shared_ptr<void> hold, double seconds) override {
-    return push(where, "place_actor", serial, {flag ? 1.0 : 0.0, point.x, point.z, hold ? 1.0 : 0.0, seconds});
-  }
-  command_t modify_actor(where_t& where, std::int32_t serial, const unit_actor_init_t& init) override {
-    return push(where, "modify_actor", serial, {static_cast<double>(init.kind)});
-  }
-  command_t speak(where_t& where, std::int32_t value, std::int32_t kind) override {
-    return push(where, "speak", 0, {static_cast<double>(value), static_cast<double>(kind)});
-  }
   command_t show_pc_hp(where_t& where, double shown_hp, double max_hp, std::int32_t flag) override {
     return push(where, "show_pc_hp", 0, {shown_hp, max_hp, static_cast<double>(flag)});
   }
@@ -171,15 +144,6 @@ class recording_view_t : public interface_t {
     return push(where, "enemy_status", serial, {danger ? 1.0 : 0.0, value, max_hp}, name);
   }
 
-  command_t set_height(where_t& where, std::int32_t serial, double height) override {
-    return push(where, "set_height", serial, {height});
-  }
-  command_t subside(where_t& where, std::int32_t serial, double seconds) override {
-    return push(where, "subside", serial, {seconds});
-  }
-  command_t footer_label(where_t& where, std::int32_t serial, const std::string& text) override {
-    return push(where, "footer_label", serial, {}, text);
-  }
 
   command_t log(where_t& where, const std::string& text, std::uint64_t counter) override {
     return push(where, "log", 0, {static_cast<double>(counter)}, text);
@@ -221,10 +185,6 @@ class recording_view_t : public interface_t {
                 {holder ? 1.0 : 0.0, light.Diffuse.r, light.Range, fade_in, fade_out});
   }
 
-  command_t begin_hug(where_t& where, std::int32_t serial, std::int32_t partner_serial,
-                      bool at_once) override {
-    return push(where, "begin_hug", serial, {static_cast<double>(partner_serial), at_once ? 1.0 : 0.0});
-  }
   // Hands a new holder to `on_held` when reached; the view keeps only a weak reference to it.
   command_t the_world(where_t& where, std::function<void(std::shared_ptr<const void>)> on_held) override;
   command_t control_music(where_t& where, std::int32_t kind) override {
@@ -235,6 +195,194 @@ class recording_view_t : public interface_t {
   }
   command_t show_dark(where_t& where, float level, std::int32_t key) override {
     return push(where, "show_dark", 0, {level, static_cast<double>(key)});
+  }
+
+  command_t add_actor(where_t& where, std::shared_ptr<actor_init_t> init) override;
+  command_t speak(where_t& where, std::int32_t speaker, std::int32_t kind, follow_ups_t follow_ups) override {
+    // The answers follow the kind: speaker and kind of each.
+    std::vector<double> numbers{static_cast<double>(speaker), static_cast<double>(kind)};
+    for (const auto& [answered, cue] : follow_ups) {
+      numbers.insert(numbers.end(), {double(answered), double(cue.first), double(cue.second)});
+    }
+    return push(where, "speak", 0, std::move(numbers));
+  }
+  using interface_t::se_speak;
+  command_t se_speak(where_t& where, std::shared_ptr<std::vector<sound::voice_t>> cues,
+                     follow_ups_t follow_ups) override;
+  using interface_t::attach;
+  command_t attach(where_t& where, std::int32_t serial, std::shared_ptr<const void> object) override;
+  using interface_t::footer_text;
+  command_t footer_text(where_t& where, std::int32_t serial, const std::string& text) override {
+    return push(where, "footer_text", serial, {}, text);
+  }
+  command_t footer_hp(where_t& where, std::int32_t serial, std::int32_t mode, double max_hp, double hp) override {
+    return push(where, "footer_hp", serial, {static_cast<double>(mode), max_hp, hp});
+  }
+  command_t footer(where_t& where, std::int32_t serial, const std::string& text, std::int32_t mode, double max_hp,
+                   double hp) override {
+    return push(where, "footer", serial, {static_cast<double>(mode), max_hp, hp}, text);
+  }
+  command_t alpha(where_t& where, std::int32_t serial, double target, double total, double ramp_in,
+                  double ramp_out) override {
+    return push(where, "alpha", serial, {target, total, ramp_in, ramp_out});
+  }
+  command_t set_passive(where_t& where, std::int32_t serial, std::uint32_t kind, bool on, bool restart) override {
+    return push(where, "set_passive", serial, {static_cast<double>(kind), on ? 1.0 : 0.0, restart ? 1.0 : 0.0});
+  }
+  command_t swap(where_t& where, std::int32_t serial, bool inward, battle::float_point_t point,
+                 std::weak_ptr<const void> wait, double seconds) override {
+    return push(where, "swap", serial, {inward ? 1.0 : 0.0, point.x, point.z, wait.expired() ? 0.0 : 1.0, seconds});
+  }
+  command_t reset_marker(where_t& where, const std::set<std::int32_t>& serials) override {
+    return push(where, "reset_marker", 0, std::vector<double>(serials.begin(), serials.end()));
+  }
+  command_t end_hug(where_t& where, std::int32_t serial) override { return push(where, "end_hug", serial); }
+  command_t show(where_t& where, std::int32_t serial, std::weak_ptr<const void> owner, fade_spec_t fade,
+                 fade_spec_t release, std::int32_t order) override;
+  using interface_t::hide;
+  command_t hide(where_t& where, std::int32_t serial, std::weak_ptr<const void> owner, fade_spec_t fade,
+                 fade_spec_t release, std::int32_t order, double target) override;
+  command_t turn(where_t& where, std::int32_t serial, std::int32_t direction, bool lean, bool refresh) override {
+    return push(where, "turn", serial, {static_cast<double>(direction), lean ? 1.0 : 0.0, refresh ? 1.0 : 0.0});
+  }
+  command_t warp(where_t& where, std::int32_t serial, std::shared_ptr<warp_t> warp,
+                 std::shared_ptr<const void> watch) override {
+    return push(where, "warp", serial, {warp ? 1.0 : 0.0, watch ? 1.0 : 0.0});
+  }
+  command_t anime(where_t& where, std::int32_t serial, std::uint32_t kind, std::weak_ptr<const void> watch, bool loop,
+                  std::shared_ptr<const void> keep) override {
+    return push(where, "anime", serial,
+                {static_cast<double>(kind), watch.expired() ? 0.0 : 1.0, loop ? 1.0 : 0.0, keep ? 1.0 : 0.0});
+  }
+  command_t anime(where_t& where, std::int32_t serial, const std::string& name, bool flag,
+                  std::shared_ptr<const void> keep, std::int32_t first, std::int32_t second, double length) override {
+    return push(where, "anime", serial,
+                {flag ? 1.0 : 0.0, keep ? 1.0 : 0.0, static_cast<double>(first), static_cast<double>(second), length},
+                name);
+  }
+  command_t change_face(where_t& where, std::int32_t serial, std::int32_t face) override {
+    return push(where, "change_face", serial, {static_cast<double>(face)});
+  }
+
+  command_t locate(where_t& where, std::int32_t serial, std::int32_t x, std::int32_t z) override {
+    return push(where, "locate", serial, {static_cast<double>(x), static_cast<double>(z)});
+  }
+  command_t locate_at_height(where_t& where, std::int32_t serial, std::int32_t x, std::int32_t z,
+                             float height) override {
+    return push(where, "locate_at_height", serial, {static_cast<double>(x), static_cast<double>(z), height});
+  }
+  command_t place_at(where_t& where, std::int32_t serial, float x, float z, float height) override {
+    return push(where, "place_at", serial, {x, z, height});
+  }
+  command_t set_height(where_t& where, std::int32_t serial, float height) override {
+    return push(where, "set_height", serial, {height});
+  }
+  command_t change_aura(where_t& where, std::int32_t serial, aura_param_t aura, bool on) override {
+    return push(where, "change_aura", serial,
+                {static_cast<double>(aura.kind), aura.scale, aura.particle_size, on ? 1.0 : 0.0});
+  }
+  command_t fade(where_t& where, std::int32_t serial, bool appear, bool immediate) override {
+    return push(where, "fade", serial, {appear ? 1.0 : 0.0, immediate ? 1.0 : 0.0});
+  }
+  command_t modify_actor(where_t& where, std::int32_t serial, std::int32_t race, float scale, float opacity,
+                         std::uint8_t /*unused*/, std::int32_t kind) override {
+    return push(where, "modify_actor", serial, {static_cast<double>(race), scale, opacity, static_cast<double>(kind)});
+  }
+  command_t scale(where_t& where, std::int32_t serial, float target, double seconds) override {
+    return push(where, "scale", serial, {target, seconds});
+  }
+  command_t vanish_puff(where_t& where, std::int32_t serial, std::int32_t size) override {
+    return push(where, "vanish_puff", serial, {static_cast<double>(size)});
+  }
+  command_t hide_marker(where_t& where, std::int32_t serial, std::weak_ptr<const void> handle) override {
+    return push(where, "hide_marker", serial, {handle.expired() ? 0.0 : 1.0});
+  }
+  command_t watch_marker(where_t& where, std::int32_t serial, std::weak_ptr<const void> handle) override {
+    return push(where, "watch_marker", serial, {handle.expired() ? 0.0 : 1.0});
+  }
+  command_t begin_hug(where_t& where, std::int32_t serial, std::int32_t partner, bool at_once) override {
+    return push(where, "begin_hug", serial, {static_cast<double>(partner), at_once ? 1.0 : 0.0});
+  }
+  command_t begin_hug_at_once(where_t& where, std::int32_t serial, std::int32_t partner) override {
+    return push(where, "begin_hug_at_once", serial, {static_cast<double>(partner)});
+  }
+  command_t stop_motion(where_t& where, std::int32_t serial) override { return push(where, "stop_motion", serial); }
+  command_t hold_footers(where_t& where, std::weak_ptr<const void> handle) override {
+    return push(where, "hold_footers", 0, {handle.expired() ? 0.0 : 1.0});
+  }
+  command_t preload_puppets(where_t& where, std::vector<std::int32_t> races) override {
+    return push(where, "preload_puppets", 0, std::vector<double>(races.begin(), races.end()));
+  }
+  command_t set_accessory(where_t& where, std::int32_t serial, std::int32_t slot, std::int32_t record) override {
+    return push(where, "set_accessory", serial, {static_cast<double>(slot), static_cast<double>(record)});
+  }
+  command_t marker_blind(where_t& where, bool blind) override {
+    return push(where, "marker_blind", 0, {blind ? 1.0 : 0.0});
+  }
+  command_t update_markers(where_t& where, bool reveal) override {
+    return push(where, "update_markers", 0, {reveal ? 1.0 : 0.0});
+  }
+
+  command_t run(where_t& where, std::int32_t serial, std::int32_t x, std::int32_t z,
+                double seconds_per_cell) override {
+    return push(where, "run", serial, {static_cast<double>(x), static_cast<double>(z), seconds_per_cell});
+  }
+  command_t fly(where_t& where, std::int32_t serial, std::int32_t x, std::int32_t z, double seconds) override {
+    return push(where, "fly", serial, {static_cast<double>(x), static_cast<double>(z), seconds});
+  }
+  command_t blur(where_t& where, std::int32_t serial, std::weak_ptr<const void> watched) override {
+    return push(where, "blur", serial, {watched.expired() ? 0.0 : 1.0});
+  }
+  command_t toss(where_t& where, std::int32_t serial, float height, double span, double seconds) override {
+    return push(where, "toss", serial, {height, span, seconds});
+  }
+  command_t hiscale(where_t& where, std::int32_t serial, std::weak_ptr<const void> watched, float height,
+                    float end_scale) override {
+    return push(where, "hiscale", serial, {watched.expired() ? 0.0 : 1.0, height, end_scale});
+  }
+  command_t launch(where_t& where, std::int32_t serial, double time_scale) override {
+    return push(where, "launch", serial, {time_scale});
+  }
+  command_t subside(where_t& where, std::int32_t serial, double time_scale) override {
+    return push(where, "subside", serial, {time_scale});
+  }
+  command_t drop(where_t& where, std::int32_t serial, double time_scale) override {
+    return push(where, "drop", serial, {time_scale});
+  }
+  command_t stepback(where_t& where, std::int32_t serial, battle::float_point_t point, std::int32_t direction,
+                     float height, double seconds) override {
+    return push(where, "stepback", serial, {point.x, point.z, static_cast<double>(direction), height, seconds});
+  }
+  command_t move2(where_t& where, std::int32_t serial, std::int32_t x, std::int32_t z, std::int32_t direction,
+                  double seconds, bool dust, float hop) override {
+    return push(where, "move2", serial,
+                {static_cast<double>(x), static_cast<double>(z), static_cast<double>(direction), seconds,
+                 dust ? 1.0 : 0.0, hop});
+  }
+  command_t recipro(where_t& where, std::int32_t serial, std::int32_t home_x, std::int32_t home_z,
+                    battle::float_point_t turn_point, double t1, double d2, double d3) override {
+    return push(where, "recipro", serial,
+                {static_cast<double>(home_x), static_cast<double>(home_z), turn_point.x, turn_point.z, t1, d2, d3});
+  }
+  command_t step(where_t& where, std::int32_t serial, battle::float_point_t cell, std::int32_t direction,
+                 std::optional<std::pair<battle::grid_point_t, std::int32_t>> end, float h1, float h2, double t1,
+                 double t2, float distance, std::shared_ptr<step_holder_t> holder, double t3,
+                 std::optional<battle::float_point_t> target) override {
+    std::vector<double> numbers{cell.x, cell.z, static_cast<double>(direction), h1, h2, t1, t2, distance,
+                                holder ? 1.0 : 0.0, t3};
+    if (end) numbers.insert(numbers.end(), {double(end->first.x), double(end->first.z), double(end->second)});
+    if (target) numbers.insert(numbers.end(), {target->x, target->z});
+    return push(where, "step", serial, std::move(numbers));
+  }
+  command_t dynamic(where_t& where, std::int32_t serial, std::int32_t first, std::int32_t second, std::int32_t third,
+                    std::int32_t target, std::uint32_t locator, float height, double seconds) override {
+    return push(where, "dynamic", serial,
+                {static_cast<double>(first), static_cast<double>(second), static_cast<double>(third),
+                 static_cast<double>(target), static_cast<double>(locator), height, seconds});
+  }
+  command_t unit_wait(where_t& where, std::int32_t serial, std::weak_ptr<const void> watched) override;
+  command_t dead(where_t& where, std::int32_t serial, bool at_once) override {
+    return push(where, "dead", serial, {at_once ? 1.0 : 0.0});
   }
 
 

@@ -13,6 +13,9 @@ namespace velkor::battle {
 
 namespace {
 
+// The aura a computer-controlled unit's mark shows.
+constexpr std::int32_t kSenseAuraKind = 2;
+
 std::int32_t sign_id(std::uint32_t tag, std::int32_t low) {
   return low == 0 ? 0 : static_cast<std::int32_t>(tag | static_cast<std::uint32_t>(low));
 }
@@ -78,7 +81,7 @@ void system_t::queue_valet_status(driver::has_push_t& driver, unit::unit_t& unit
   const bool aura = unit.get_controller().mark > 0;
   if (aura) {
     const auto [first, second] = unit.get_passive119_pair();
-    view->change_aura(driver, unit.serial, first, second);
+    view->change_aura(driver, unit.serial, {kSenseAuraKind, first, second}, true);
   }
   view->npc_status_command(driver, unit.serial, aura, unit.get_hp(), unit.get_max_hp());
   const std::int32_t info_id = unit::info_int(unit.info, 0);
@@ -105,7 +108,7 @@ void system_t::queue_lower_status(driver::has_push_t& driver, unit::lower_t& obj
   const bool flag0 = difficulty != nullptr && (difficulty->flags & 0x01) != 0;
   if (!flag0) {
     if (auto* trap = dynamic_cast<unit::ltrap_t*>(&object); trap != nullptr && (unit::info_byte(object.info, 0x47) & 1) != 0)
-      view->fade(driver, object.serial, !trap->ext, 1.0);
+      view->fade(driver, object.serial, !trap->ext, true);
   }
   view->footer_text(driver, object.serial);
   queue_visibility_marks(driver, mode);

@@ -4,13 +4,18 @@
 // floor markers. The view widgets implement it; until then the recording view does.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "battle/core/actor_init.h"
 #include "battle/stratum/grid.h"
+#include "device/sound/sound_voice.h"
 #include "platform/gfx/d3d9/d3d9_types.h"
 #include "scene/driver/driver.h"
 
@@ -20,6 +25,15 @@ class tree_writer_t;
 }
 
 namespace velkor::Interface {
+
+class warp_t;
+class step_holder_t;
+
+// How a hide or show request moves the figure's opacity: a flag (true: at once; false: at the
+// default pace) or the seconds a full change takes.
+using fade_spec_t = std::variant<bool, double>;
+// A voice kind's answer: the speaker and kind of the cue spoken right after it.
+using follow_ups_t = std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>>;
 
 class interface_t {
  public:
@@ -48,10 +62,8 @@ class interface_t {
                                       double hp, double max_hp, std::uint32_t order, bool late) = 0;
   virtual command_t conditions(where_t& where, std::int32_t serial, const std::vector<std::int32_t>& ids,
                                const std::vector<std::int32_t>& passive_ids) = 0;
-  virtual command_t change_aura(where_t& where, std::int32_t serial, float first, float second) = 0;
   virtual command_t npc_status_command(where_t& where, std::int32_t serial, bool aura, double hp, double max_hp) = 0;
   virtual command_t sign(where_t& where, std::int32_t serial, std::int32_t value, std::int32_t sign_id) = 0;
-  virtual command_t fade(where_t& where, std::int32_t serial, bool shown, double seconds) = 0;
   virtual command_t footer_text(where_t& where, std::int32_t serial) = 0;
   virtual command_t hide(where_t& where, std::int32_t serial, bool hidden) = 0;
   virtual command_t discard_objects(where_t& where, const std::vector<std::int32_t>& serials) = 0;
@@ -121,28 +133,12 @@ class interface_t {
   virtual command_t info_callback(where_t& where, std::int32_t info_id) = 0;
   // Variant 0 binds the new player's hug partner, variant 1 the previous player's.
   virtual command_t hug_partner_callback(where_t& where, std::int32_t partner_serial, std::int32_t variant) = 0;
-  virtual command_t player_swap_callback(where_t& where, std::int32_t old_serial, battle::float_point_t centre,
-                                         double seconds, std::shared_ptr<void> hold) = 0;
-  // Hiding and showing an actor under an owner handle.
-  virtual command_t hide_under(where_t& where, std::int32_t serial, std::shared_ptr<void> owner, std::int32_t count,
-                               double seconds) = 0;
-  virtual command_t show_under(where_t& where, std::int32_t serial, std::shared_ptr<void> owner) = 0;
-  virtual command_t place_actor(where_t& where, std::int32_t serial, bool flag, battle::float_point_t point,
-                                std::shared_ptr<void> hold, double seconds) = 0;
-  virtual command_t modify_actor(where_t& where, std::int32_t serial, const unit_actor_init_t& init) = 0;
-  virtual command_t speak(where_t& where, std::int32_t value, std::int32_t kind) = 0;
   virtual command_t show_pc_hp(where_t& where, double shown_hp, double max_hp, std::int32_t flag) = 0;
   virtual command_t show_tp(where_t& where, std::int32_t serial, std::int32_t tp, std::int32_t max_tp,
                             std::int32_t zero) = 0;
   // An enemy's status actor command: name, danger flag, status value and maximum HP.
   virtual command_t enemy_status(where_t& where, std::int32_t serial, const std::string& name, bool danger,
                                  double value, double max_hp) = 0;
-
-  // A dropped item's actor: raised to a height, lowered onto its cell over some seconds, and
-  // labelled with the item's name.
-  virtual command_t set_height(where_t& where, std::int32_t serial, double height) = 0;
-  virtual command_t subside(where_t& where, std::int32_t serial, double seconds) = 0;
-  virtual command_t footer_label(where_t& where, std::int32_t serial, const std::string& text) = 0;
 
   // A battle-log line with the log's message counter, and a turn-limit stage's presentation.
   virtual command_t log(where_t& where, const std::string& text, std::uint64_t counter) = 0;
@@ -166,9 +162,6 @@ class interface_t {
   virtual command_t held_light(where_t& where, std::shared_ptr<int> holder, const D3DLIGHT9& light, double fade_in,
                                double fade_out) = 0;
 
-  // Two actors bound in a hug; at once, the hug starts without its motion.
-  virtual command_t begin_hug(where_t& where, std::int32_t serial, std::int32_t partner_serial,
-                              bool at_once) = 0;
   // The stopped time: `on_held` is handed the stop's holder, and the stop lasts while a copy of
   // it lives. The music of a floor: 0 fades it out and remembers it, 1 stops it, 2 plays the
   // remembered one again.
@@ -178,6 +171,106 @@ class interface_t {
   // its key.
   virtual command_t show_loss(where_t& where, bool hide, bool immediate) = 0;
   virtual command_t show_dark(where_t& where, float level, std::int32_t key) = 0;
+
+  // Actor state commands. Each acts when its queue reaches it; a unit without an actor then is
+  // passed over. Unset cell coordinates are 0x80000000, unset heights and angles NaN.
+  virtual command_t add_actor(where_t& where, std::shared_ptr<actor_init_t> init) = 0;
+  // The cue {speaker, 0, kind} and the cues that answer given kinds.
+  virtual command_t speak(where_t& where, std::int32_t speaker, std::int32_t kind, follow_ups_t follow_ups) = 0;
+  virtual command_t se_speak(where_t& where, std::shared_ptr<std::vector<sound::voice_t>> cues,
+                             follow_ups_t follow_ups) = 0;
+  command_t se_speak(where_t& where, std::vector<sound::voice_t> cues, follow_ups_t follow_ups) {
+    return se_speak(where, std::make_shared<std::vector<sound::voice_t>>(std::move(cues)), std::move(follow_ups));
+  }
+  // The object lives as long as the unit's actor.
+  virtual command_t attach(where_t& where, std::int32_t serial, std::shared_ptr<const void> object) = 0;
+  virtual command_t footer_text(where_t& where, std::int32_t serial, const std::string& text) = 0;
+  virtual command_t footer_hp(where_t& where, std::int32_t serial, std::int32_t mode, double max_hp, double hp) = 0;
+  virtual command_t footer(where_t& where, std::int32_t serial, const std::string& text, std::int32_t mode,
+                           double max_hp, double hp) = 0;
+  // Dims the unit to `target` and back over `total` seconds, ramping in and out.
+  virtual command_t alpha(where_t& where, std::int32_t serial, double target, double total, double ramp_in,
+                          double ramp_out) = 0;
+  virtual command_t set_passive(where_t& where, std::int32_t serial, std::uint32_t kind, bool on, bool restart) = 0;
+  // The figure circles out of (inward false) or into its cell `point` once `wait` is gone.
+  virtual command_t swap(where_t& where, std::int32_t serial, bool inward, battle::float_point_t point,
+                         std::weak_ptr<const void> wait, double seconds) = 0;
+  virtual command_t reset_marker(where_t& where, const std::set<std::int32_t>& serials) = 0;
+  virtual command_t end_hug(where_t& where, std::int32_t serial) = 0;
+  // Requests on the unit's fader that last while their owner lives; the highest order wins.
+  virtual command_t show(where_t& where, std::int32_t serial, std::weak_ptr<const void> owner, fade_spec_t fade,
+                         fade_spec_t release, std::int32_t order) = 0;
+  virtual command_t hide(where_t& where, std::int32_t serial, std::weak_ptr<const void> owner, fade_spec_t fade,
+                         fade_spec_t release, std::int32_t order, double target) = 0;
+  // Direction 0 to 7; 8 or more only leans.
+  virtual command_t turn(where_t& where, std::int32_t serial, std::int32_t direction, bool lean, bool refresh) = 0;
+  // An empty warp gives a command that does nothing.
+  virtual command_t warp(where_t& where, std::int32_t serial, std::shared_ptr<warp_t> warp,
+                         std::shared_ptr<const void> watch) = 0;
+  // A motion of the actor motion table, kept while `watch` lives; the actor keeps `keep` until
+  // its next motion.
+  virtual command_t anime(where_t& where, std::int32_t serial, std::uint32_t kind, std::weak_ptr<const void> watch,
+                          bool loop, std::shared_ptr<const void> keep) = 0;
+  virtual command_t anime(where_t& where, std::int32_t serial, const std::string& name, bool flag,
+                          std::shared_ptr<const void> keep, std::int32_t first, std::int32_t second,
+                          double length) = 0;
+  virtual command_t change_face(where_t& where, std::int32_t serial, std::int32_t face) = 0;
+
+  // Appearance and placement.
+  virtual command_t locate(where_t& where, std::int32_t serial, std::int32_t x, std::int32_t z) = 0;
+  virtual command_t locate_at_height(where_t& where, std::int32_t serial, std::int32_t x, std::int32_t z,
+                                     float height) = 0;
+  virtual command_t place_at(where_t& where, std::int32_t serial, float x, float z, float height) = 0;
+  virtual command_t set_height(where_t& where, std::int32_t serial, float height) = 0;
+  virtual command_t change_aura(where_t& where, std::int32_t serial, aura_param_t aura, bool on) = 0;
+  virtual command_t fade(where_t& where, std::int32_t serial, bool appear, bool immediate) = 0;
+  virtual command_t modify_actor(where_t& where, std::int32_t serial, std::int32_t race, float scale, float opacity,
+                                 std::uint8_t unused, std::int32_t kind) = 0;
+  virtual command_t scale(where_t& where, std::int32_t serial, float target, double seconds) = 0;
+  virtual command_t vanish_puff(where_t& where, std::int32_t serial, std::int32_t size) = 0;
+  virtual command_t hide_marker(where_t& where, std::int32_t serial, std::weak_ptr<const void> handle) = 0;
+  virtual command_t watch_marker(where_t& where, std::int32_t serial, std::weak_ptr<const void> handle) = 0;
+  // At once, the hug starts without its approach.
+  virtual command_t begin_hug(where_t& where, std::int32_t serial, std::int32_t partner, bool at_once) = 0;
+  virtual command_t begin_hug_at_once(where_t& where, std::int32_t serial, std::int32_t partner) = 0;
+  virtual command_t stop_motion(where_t& where, std::int32_t serial) = 0;
+  virtual command_t hold_footers(where_t& where, std::weak_ptr<const void> handle) = 0;
+  virtual command_t preload_puppets(where_t& where, std::vector<std::int32_t> races) = 0;
+  virtual command_t set_accessory(where_t& where, std::int32_t serial, std::int32_t slot, std::int32_t record) = 0;
+  virtual command_t marker_blind(where_t& where, bool blind) = 0;
+  virtual command_t update_markers(where_t& where, bool reveal) = 0;
+
+  // Commands that last: moves, vertical moves, figure effects, waits and death.
+  virtual command_t run(where_t& where, std::int32_t serial, std::int32_t x, std::int32_t z,
+                        double seconds_per_cell) = 0;
+  // A negative duration counts as 0.
+  virtual command_t fly(where_t& where, std::int32_t serial, std::int32_t x, std::int32_t z, double seconds) = 0;
+  virtual command_t blur(where_t& where, std::int32_t serial, std::weak_ptr<const void> watched) = 0;
+  virtual command_t toss(where_t& where, std::int32_t serial, float height, double span, double seconds) = 0;
+  virtual command_t hiscale(where_t& where, std::int32_t serial, std::weak_ptr<const void> watched, float height,
+                            float end_scale) = 0;
+  virtual command_t launch(where_t& where, std::int32_t serial, double time_scale) = 0;
+  virtual command_t subside(where_t& where, std::int32_t serial, double time_scale) = 0;
+  virtual command_t drop(where_t& where, std::int32_t serial, double time_scale) = 0;
+  virtual command_t stepback(where_t& where, std::int32_t serial, battle::float_point_t point, std::int32_t direction,
+                             float height, double seconds) = 0;
+  virtual command_t move2(where_t& where, std::int32_t serial, std::int32_t x, std::int32_t z, std::int32_t direction,
+                          double seconds, bool dust, float hop) = 0;
+  virtual command_t recipro(where_t& where, std::int32_t serial, std::int32_t home_x, std::int32_t home_z,
+                            battle::float_point_t turn_point, double t1, double d2, double d3) = 0;
+  // The lunge of an attack: out to a point in grid units, a stay, and back to the unit's cell or
+  // to an end cell {cell, direction (-1: keep facing)}; the holder hands the unit a token meanwhile.
+  virtual command_t step(where_t& where, std::int32_t serial, battle::float_point_t cell, std::int32_t direction,
+                         std::optional<std::pair<battle::grid_point_t, std::int32_t>> end, float h1, float h2,
+                         double t1, double t2, float distance, std::shared_ptr<step_holder_t> holder, double t3,
+                         std::optional<battle::float_point_t> target) = 0;
+  // A jump onto another unit's attach point; the first three values are passed through unused.
+  virtual command_t dynamic(where_t& where, std::int32_t serial, std::int32_t first, std::int32_t second,
+                            std::int32_t third, std::int32_t target, std::uint32_t locator, float height,
+                            double seconds) = 0;
+  // Holds the unit's later commands until `watched` is gone.
+  virtual command_t unit_wait(where_t& where, std::int32_t serial, std::weak_ptr<const void> watched) = 0;
+  virtual command_t dead(where_t& where, std::int32_t serial, bool at_once) = 0;
 
   // The marker set of unit serials, saved under "marker".
   virtual void save_markers(tree_writer_t& document);

@@ -158,7 +158,7 @@ main_t::floor_outcome_t main_t::spring_floor_object(unit::ltrap_t& object, unit:
     chain = view->callback(view->second_driver(), "action", player.serial, {static_cast<double>(action)}, {});
   }
   outcome.chain = chain;
-  if (voice != 0) view->speak(after(chain), unit::info_int(player.info, 0), voice);
+  if (voice != 0) view->speak(after(chain), unit::info_int(player.info, 0), voice, {});
   if (effect != 0) {
     auto token = std::make_shared<int>(0);
     view->wait_watch(view->first_driver(), token);
@@ -177,7 +177,7 @@ main_t::floor_outcome_t main_t::spring_floor_object(unit::ltrap_t& object, unit:
     if (++system->floor_revision == 0) system->floor_revision = 1;
   } else if ((flags & kLowerReveal) != 0) {
     object.ext = false;
-    view->fade(after(chain), object.serial, true, 0.0);
+    view->fade(after(chain), object.serial, true, false);
   }
 
   switch (working) {

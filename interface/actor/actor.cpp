@@ -11,6 +11,7 @@
 #include "interface/actor/shape_factory.h"
 #include "interface/aura/aura_switch.h"
 #include "interface/fade/floating.h"
+#include "interface/hug/hug.h"
 #include "interface/view/implement.h"
 #include "puppet/puppet.h"
 #include "vlib/random/random_draws.h"
@@ -126,6 +127,7 @@ actor_t::actor_t(std::weak_ptr<actor_t> self, const unit_actor_init_t& record, c
 }
 
 actor_t::~actor_t() {
+  if (const std::shared_ptr<hug_t> live = hug.lock()) live->finish(false);
   if (const std::shared_ptr<residua_t> left = residua.lock()) left->try_emplace(unit, *this);
   while (!holds.empty()) holds.pop_back();
   if (puppet) puppet->set_render_callback({});

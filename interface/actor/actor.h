@@ -141,6 +141,9 @@ class actor_t final : public pre_shared::enable_pre_shared_from_this<actor_t>,
   void set_position(const D3DXVECTOR3& point);
   void update_display_point();
   bool is_hugged() const;
+  // This actor hugs the partner; a hug of the same partner goes on, any other ends at once.
+  void start_hug(actor_t& partner, bool at_once);
+  void hug_at_once(actor_t& partner);
   std::shared_ptr<float> add_scale_factor(float value);
   void update_scale();
   std::shared_ptr<double> add_opacity_factor(double value);

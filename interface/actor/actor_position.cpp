@@ -31,7 +31,4 @@ void actor_t::update_display_point() {
   if (!is_hugged()) puppet_pose::set_display_point(puppet.get(), display_point_);
 }
 
-// No hug holds an actor until hugs exist.
-bool actor_t::is_hugged() const { return false; }
-
 }  // namespace velkor::Interface

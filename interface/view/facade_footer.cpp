@@ -38,13 +38,27 @@ interface_t::command_t view_facade_t::footer_text(where_t& where, std::int32_t s
   std::optional<footer_source_t> source = footer_source(view->display, serial);
   if (!source) return finished_dummy(where);
   return where.push(std::make_shared<actor_callback_t>(view, serial, [shown = std::move(*source)](actor_t& actor) {
-    footer(actor, shown.text, 0, shown.max_hp, shown.hp);
+    Interface::footer(actor, shown.text, 0, shown.max_hp, shown.hp);
   }));
 }
 
-interface_t::command_t view_facade_t::footer_label(where_t& where, std::int32_t serial, const std::string& text) {
-  return where.push(std::make_shared<actor_callback_t>(
-      view, serial, [label = basic_string_t<char>(text.c_str())](actor_t& actor) { Interface::footer_text(actor, label); }));
+interface_t::command_t view_facade_t::footer_text(where_t& where, std::int32_t serial, const std::string& text) {
+  return actor_moment(where, serial, [label = basic_string_t<char>(text.c_str())](actor_t& actor) {
+    Interface::footer_text(actor, label);
+  });
+}
+
+interface_t::command_t view_facade_t::footer_hp(where_t& where, std::int32_t serial, std::int32_t mode, double max_hp,
+                                                double hp) {
+  return actor_moment(where, serial,
+                      [mode, max_hp, hp](actor_t& actor) { Interface::footer_hp(actor, mode, max_hp, hp); });
+}
+
+interface_t::command_t view_facade_t::footer(where_t& where, std::int32_t serial, const std::string& text,
+                                             std::int32_t mode, double max_hp, double hp) {
+  return actor_moment(where, serial, [label = basic_string_t<char>(text.c_str()), mode, max_hp, hp](actor_t& actor) {
+    Interface::footer(actor, label, mode, max_hp, hp);
+  });
 }
 
 interface_t::command_t view_facade_t::npc_status_command(where_t& where, std::int32_t serial, bool aura, double hp,
@@ -52,7 +66,7 @@ interface_t::command_t view_facade_t::npc_status_command(where_t& where, std::in
   return where.push(
       std::make_shared<actor_callback_t>(view, serial, [core = view->core, aura, hp, max_hp](actor_t& actor) {
         if (!aura) set_aura(actor, core, {kStatusAuraKind, 1.0f, 1.0f}, false);
-        footer_hp(actor, aura ? 1 : 0, max_hp, hp);
+        Interface::footer_hp(actor, aura ? 1 : 0, max_hp, hp);
       }));
 }
 

@@ -32,3 +32,16 @@ void view_facade_t::set_actor_point(std::int32_t serial, const battle::world_poi
 }
 
 }  // namespace velkor::Interface
+
+namespace velkor::Interface {
+
+interface_t::command_t view_facade_t::actor_moment(where_t& where, std::int32_t serial,
+                                                   std::function<void(actor_t&)> act) {
+  return where.push(std::make_shared<actor_callback_t>(view, serial, std::move(act)));
+}
+
+interface_t::command_t view_facade_t::view_moment(where_t& where, std::function<void()> run) {
+  return where.push(std::make_shared<callback_t>(view, std::move(run)));
+}
+
+}  // namespace velkor::Interface

@@ -126,35 +126,100 @@ class view_facade_t : public interface_t {
   // Later work: each answers a finished dummy.
   command_t conditions(where_t& where, std::int32_t serial, const std::vector<std::int32_t>& ids,
                        const std::vector<std::int32_t>& passive_ids) override;
-  command_t change_aura(where_t& where, std::int32_t serial, float first, float second) override;
   command_t sign(where_t& where, std::int32_t serial, std::int32_t value, std::int32_t sign_id) override;
-  command_t fade(where_t& where, std::int32_t serial, bool shown, double seconds) override;
   command_t footer_text(where_t& where, std::int32_t serial) override;
   command_t hide(where_t& where, std::int32_t serial, bool hidden) override;
   command_t marker(where_t& where, const std::vector<std::int32_t>& serials) override;
   command_t unit_callback(where_t& where, std::int32_t serial) override;
   command_t info_callback(where_t& where, std::int32_t info_id) override;
-  command_t hug_partner_callback(where_t& where, std::int32_t partner_serial, std::int32_t variant) override;
-  command_t player_swap_callback(where_t& where, std::int32_t old_serial, battle::float_point_t centre,
-                                 double seconds, std::shared_ptr<void> hold) override;
-  command_t hide_under(where_t& where, std::int32_t serial, std::shared_ptr<void> owner, std::int32_t count,
-                       double seconds) override;
-  command_t show_under(where_t& where, std::int32_t serial, std::shared_ptr<void> owner) override;
-  command_t place_actor(where_t& where, std::int32_t serial, bool flag, battle::float_point_t point,
-                        std::shared_ptr<void> hold, double seconds) override;
-  command_t modify_actor(where_t& where, std::int32_t serial, const unit_actor_init_t& init) override;
-  command_t speak(where_t& where, std::int32_t value, std::int32_t kind) override;
-  command_t set_height(where_t& where, std::int32_t serial, double height) override;
-  command_t subside(where_t& where, std::int32_t serial, double seconds) override;
-  command_t footer_label(where_t& where, std::int32_t serial, const std::string& text) override;
   command_t effect(where_t& where, const char* name, double value) override;
   command_t popup_kotodama(where_t& where, std::int32_t id, std::int32_t x, std::int32_t z) override;
   command_t popup_youkon(where_t& where, std::int32_t count, std::int32_t x, std::int32_t z) override;
-  command_t begin_hug(where_t& where, std::int32_t serial, std::int32_t partner_serial, bool at_once) override;
   command_t the_world(where_t& where, std::function<void(std::shared_ptr<const void>)> on_held) override;
   command_t control_music(where_t& where, std::int32_t kind) override;
   command_t show_loss(where_t& where, bool hide, bool immediate) override;
   command_t show_dark(where_t& where, float level, std::int32_t key) override;
+
+  // Actor state commands.
+  command_t add_actor(where_t& where, std::shared_ptr<actor_init_t> init) override;
+  command_t speak(where_t& where, std::int32_t speaker, std::int32_t kind, follow_ups_t follow_ups) override;
+  using interface_t::se_speak;
+  command_t se_speak(where_t& where, std::shared_ptr<std::vector<sound::voice_t>> cues,
+                     follow_ups_t follow_ups) override;
+  command_t attach(where_t& where, std::int32_t serial, std::shared_ptr<const void> object) override;
+  command_t footer_text(where_t& where, std::int32_t serial, const std::string& text) override;
+  command_t footer_hp(where_t& where, std::int32_t serial, std::int32_t mode, double max_hp, double hp) override;
+  command_t footer(where_t& where, std::int32_t serial, const std::string& text, std::int32_t mode, double max_hp,
+                   double hp) override;
+  command_t alpha(where_t& where, std::int32_t serial, double target, double total, double ramp_in,
+                  double ramp_out) override;
+  command_t set_passive(where_t& where, std::int32_t serial, std::uint32_t kind, bool on, bool restart) override;
+  command_t swap(where_t& where, std::int32_t serial, bool inward, battle::float_point_t point,
+                 std::weak_ptr<const void> wait, double seconds) override;
+  command_t reset_marker(where_t& where, const std::set<std::int32_t>& serials) override;
+  command_t end_hug(where_t& where, std::int32_t serial) override;
+  command_t show(where_t& where, std::int32_t serial, std::weak_ptr<const void> owner, fade_spec_t fade,
+                 fade_spec_t release, std::int32_t order) override;
+  command_t hide(where_t& where, std::int32_t serial, std::weak_ptr<const void> owner, fade_spec_t fade,
+                 fade_spec_t release, std::int32_t order, double target) override;
+  command_t turn(where_t& where, std::int32_t serial, std::int32_t direction, bool lean, bool refresh) override;
+  command_t warp(where_t& where, std::int32_t serial, std::shared_ptr<warp_t> warp,
+                 std::shared_ptr<const void> watch) override;
+  command_t anime(where_t& where, std::int32_t serial, std::uint32_t kind, std::weak_ptr<const void> watch, bool loop,
+                  std::shared_ptr<const void> keep) override;
+  command_t anime(where_t& where, std::int32_t serial, const std::string& name, bool flag,
+                  std::shared_ptr<const void> keep, std::int32_t first, std::int32_t second, double length) override;
+  command_t change_face(where_t& where, std::int32_t serial, std::int32_t face) override;
+
+  // Appearance and placement.
+  command_t locate(where_t& where, std::int32_t serial, std::int32_t x, std::int32_t z) override;
+  command_t locate_at_height(where_t& where, std::int32_t serial, std::int32_t x, std::int32_t z,
+                             float height) override;
+  command_t place_at(where_t& where, std::int32_t serial, float x, float z, float height) override;
+  command_t set_height(where_t& where, std::int32_t serial, float height) override;
+  command_t change_aura(where_t& where, std::int32_t serial, aura_param_t aura, bool on) override;
+  command_t fade(where_t& where, std::int32_t serial, bool appear, bool immediate) override;
+  command_t modify_actor(where_t& where, std::int32_t serial, std::int32_t race, float scale, float opacity,
+                         std::uint8_t unused, std::int32_t kind) override;
+  command_t scale(where_t& where, std::int32_t serial, float target, double seconds) override;
+  command_t vanish_puff(where_t& where, std::int32_t serial, std::int32_t size) override;
+  command_t hide_marker(where_t& where, std::int32_t serial, std::weak_ptr<const void> handle) override;
+  command_t watch_marker(where_t& where, std::int32_t serial, std::weak_ptr<const void> handle) override;
+  command_t begin_hug(where_t& where, std::int32_t serial, std::int32_t partner, bool at_once) override;
+  command_t begin_hug_at_once(where_t& where, std::int32_t serial, std::int32_t partner) override;
+  command_t hug_partner_callback(where_t& where, std::int32_t partner_serial, std::int32_t variant) override;
+  command_t stop_motion(where_t& where, std::int32_t serial) override;
+  command_t hold_footers(where_t& where, std::weak_ptr<const void> handle) override;
+  command_t preload_puppets(where_t& where, std::vector<std::int32_t> races) override;
+  command_t set_accessory(where_t& where, std::int32_t serial, std::int32_t slot, std::int32_t record) override;
+  command_t marker_blind(where_t& where, bool blind) override;
+  command_t update_markers(where_t& where, bool reveal) override;
+
+  // Commands that last.
+  command_t run(where_t& where, std::int32_t serial, std::int32_t x, std::int32_t z,
+                double seconds_per_cell) override;
+  command_t fly(where_t& where, std::int32_t serial, std::int32_t x, std::int32_t z, double seconds) override;
+  command_t blur(where_t& where, std::int32_t serial, std::weak_ptr<const void> watched) override;
+  command_t toss(where_t& where, std::int32_t serial, float height, double span, double seconds) override;
+  command_t hiscale(where_t& where, std::int32_t serial, std::weak_ptr<const void> watched, float height,
+                    float end_scale) override;
+  command_t launch(where_t& where, std::int32_t serial, double time_scale) override;
+  command_t subside(where_t& where, std::int32_t serial, double time_scale) override;
+  command_t drop(where_t& where, std::int32_t serial, double time_scale) override;
+  command_t stepback(where_t& where, std::int32_t serial, battle::float_point_t point, std::int32_t direction,
+                     float height, double seconds) override;
+  command_t move2(where_t& where, std::int32_t serial, std::int32_t x, std::int32_t z, std::int32_t direction,
+                  double seconds, bool dust, float hop) override;
+  command_t recipro(where_t& where, std::int32_t serial, std::int32_t home_x, std::int32_t home_z,
+                    battle::float_point_t turn_point, double t1, double d2, double d3) override;
+  command_t step(where_t& where, std::int32_t serial, battle::float_point_t cell, std::int32_t direction,
+                 std::optional<std::pair<battle::grid_point_t, std::int32_t>> end, float h1, float h2, double t1,
+                 double t2, float distance, std::shared_ptr<step_holder_t> holder, double t3,
+                 std::optional<battle::float_point_t> target) override;
+  command_t dynamic(where_t& where, std::int32_t serial, std::int32_t first, std::int32_t second, std::int32_t third,
+                    std::int32_t target, std::uint32_t locator, float height, double seconds) override;
+  command_t unit_wait(where_t& where, std::int32_t serial, std::weak_ptr<const void> watched) override;
+  command_t dead(where_t& where, std::int32_t serial, bool at_once) override;
 
   // The revealed floor markers in the battle save.
   void save_markers(tree_writer_t& document) override;
@@ -168,6 +233,10 @@ class view_facade_t : public interface_t {
  private:
   // A command that finishes as soon as `where` reaches it.
   command_t finished_dummy(where_t& where);
+  // A moment command that runs `act` on the unit's actor when reached.
+  command_t actor_moment(where_t& where, std::int32_t serial, std::function<void(actor_t&)> act);
+  // A moment command that runs `run` when reached.
+  command_t view_moment(where_t& where, std::function<void()> run);
 
   recording_view_t hud_;
 };

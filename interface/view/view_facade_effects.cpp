@@ -1,4 +1,4 @@
-// The facade's aura and effect commands: a unit's sense aura, and an effect asked for by name,
+// The facade's aura and effect commands: a unit's aura of a kind, and an effect asked for by name,
 // a singly entry's key over the battle's player or else a sound effect.
 #include <cctype>
 #include <cstdlib>
@@ -13,8 +13,6 @@
 namespace velkor::Interface {
 namespace {
 
-constexpr std::int32_t kSenseAuraKind = 2;
-
 bool is_entry_key(const char* name) {
   if (name == nullptr || *name == '\0') return false;
   for (const char* at = name; *at != '\0'; ++at) {
@@ -25,11 +23,9 @@ bool is_entry_key(const char* name) {
 
 }  // namespace
 
-interface_t::command_t view_facade_t::change_aura(where_t& where, std::int32_t serial, float first, float second) {
-  return where.push(
-      std::make_shared<actor_callback_t>(view, serial, [core = view->core, first, second](actor_t& actor) {
-        set_aura(actor, core, {kSenseAuraKind, first, second}, true);
-      }));
+interface_t::command_t view_facade_t::change_aura(where_t& where, std::int32_t serial, aura_param_t aura, bool on) {
+  return actor_moment(where, serial,
+                      [core = view->core, aura, on](actor_t& actor) { set_aura(actor, core, aura, on); });
 }
 
 interface_t::command_t view_facade_t::effect(where_t& where, const char* name, double value) {

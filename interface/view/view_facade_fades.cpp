@@ -14,27 +14,30 @@ interface_t::command_t view_facade_t::hide(where_t& where, std::int32_t serial, 
       view, serial, [hidden](actor_t& actor) { set_plainly_hidden(actor, hidden); }));
 }
 
-// The battle passes the request's order and its target opacity.
-interface_t::command_t view_facade_t::hide_under(where_t& where, std::int32_t serial, std::shared_ptr<void> owner,
-                                                 std::int32_t order, double target) {
+interface_t::command_t view_facade_t::hide(where_t& where, std::int32_t serial, std::weak_ptr<const void> owner,
+                                           fade_spec_t fade, fade_spec_t release, std::int32_t order, double target) {
   hide_request_t request;
-  request.owner = owner;
+  request.owner = std::move(owner);
+  request.fade = fade;
+  request.release = release;
   request.order = order;
   request.target = target;
   return where.push(make_hide(view, serial, std::move(request)));
 }
 
-interface_t::command_t view_facade_t::show_under(where_t& where, std::int32_t serial, std::shared_ptr<void> owner) {
+interface_t::command_t view_facade_t::show(where_t& where, std::int32_t serial, std::weak_ptr<const void> owner,
+                                           fade_spec_t fade, fade_spec_t release, std::int32_t order) {
   show_request_t request;
-  request.owner = owner;
+  request.owner = std::move(owner);
+  request.fade = fade;
+  request.release = release;
+  request.order = order;
   return where.push(make_show(view, serial, std::move(request)));
 }
 
-// The battle passes the immediate flag as a number: non-zero applies the change at once.
-interface_t::command_t view_facade_t::fade(where_t& where, std::int32_t serial, bool shown, double immediate) {
-  const bool at_once = immediate != 0.0;
-  return where.push(std::make_shared<actor_callback_t>(
-      view, serial, [shown, at_once](actor_t& actor) { Interface::fade(actor, shown, at_once); }));
+interface_t::command_t view_facade_t::fade(where_t& where, std::int32_t serial, bool appear, bool immediate) {
+  return actor_moment(where, serial,
+                      [appear, immediate](actor_t& actor) { Interface::fade(actor, appear, immediate); });
 }
 
 }  // namespace velkor::Interface

@@ -78,6 +78,8 @@ class holder_t : public velkor::noncopyable, public holder_motions_t {
   velkor::string_t current_key;
   // Advanced by the puppet's update instead of by the core.
   std::unique_ptr<std::vector<std::weak_ptr<advancer::node_t>>> observers;
+  // The observers a step advances, kept between steps for its room.
+  std::vector<std::shared_ptr<advancer::node_t>> observer_pass;
   float facing_angle = 0.0f;
   float view_angle = kDefaultViewAngle;
   bool mirror_inversion = false;

@@ -60,7 +60,8 @@ void maybe_hide(system_t& system, const placed_unit_t& placed) {
   unit.set_info(unit.info, (unit.type & 0x400) != 0 ? 1 : 0, unit.inactive, 0);
   unit.reset_caches();
   if (system.view) {
-    system.view->modify_actor(*placed.handle, unit.serial, *system.make_unit_actor_init(unit));
+    const auto init = system.make_unit_actor_init(unit);
+    system.view->modify_actor(*placed.handle, unit.serial, init->race, init->scale, init->opacity, 0, init->kind);
     system.view->footer_text(*placed.handle, unit.serial);
   }
 }

@@ -1,6 +1,7 @@
 // The player unit of a battle: finding it, placing it and bringing its party onto the floor.
 #include <algorithm>
 #include <cfloat>
+#include <limits>
 #include <unordered_set>
 
 #include "battle/core/rule_calls.h"
@@ -20,6 +21,8 @@ namespace velkor::battle {
 namespace {
 
 constexpr double kPlayerSwapSeconds = 1.0 / 6.0;
+// The new player stands on the floor.
+constexpr float kUnsetHeight = std::numeric_limits<float>::quiet_NaN();
 constexpr std::int32_t kShownConditions[3] = {0x24000011, 0x24000012, unit::kInactiveCondition};
 constexpr std::int32_t kConditionMarkers[3] = {0x24800001, 0x24800002, 0x24800003};
 
@@ -174,7 +177,8 @@ placed_unit_t system_t::place_player_unit(std::int32_t player_id, grid_point_t p
   if (view && (mode == 0 || mode == 1)) {
     hold = std::make_shared<int>(1);
     hold_wait = view->wait_watch(view->first_driver(), hold);
-    sequence.append([&](driver::has_push_t& at) { return view->hide_under(at, player->serial, hold, -1, 0.0); });
+    sequence.append(
+        [&](driver::has_push_t& at) { return view->hide(at, player->serial, hold, false, false, -1, 0.0); });
   }
   if (view) {
     sequence.append([&](driver::has_push_t& at) { return view->unit_callback(at, player->serial); });
@@ -187,7 +191,7 @@ placed_unit_t system_t::place_player_unit(std::int32_t player_id, grid_point_t p
     if (now > last_appear_speech_time() + limit) {
       last_appear_speaker() = info_id;
       last_appear_speech_time() = now;
-      if (view) sequence.append([&](driver::has_push_t& at) { return view->speak(at, info_id, 1); });
+      if (view) sequence.append([&](driver::has_push_t& at) { return view->speak(at, info_id, 1, {}); });
     }
   }
 
@@ -227,7 +231,9 @@ placed_unit_t system_t::place_player_unit(std::int32_t player_id, grid_point_t p
 
   const float_point_t centre = rect_center(player->area);
   if (hold) {
-    sequence.append([&](driver::has_push_t& at) { return view->place_actor(at, player->serial, false, centre, hold, kPlayerSwapSeconds); });
+    sequence.append([&](driver::has_push_t& at) {
+      return view->place_at(at, player->serial, centre.x, centre.z, kUnsetHeight);
+    });
     for (auto at = units.begin(); at != units.end();) {
       const std::shared_ptr<unit::unit_t> old = at->second;
       if (!old || old == player || (old->type & 1) == 0) {
@@ -240,7 +246,7 @@ placed_unit_t system_t::place_player_unit(std::int32_t player_id, grid_point_t p
           view->erase_actor(*waited, old->serial);
       }
       sequence.append([&](driver::has_push_t& where) {
-        return view->player_swap_callback(where, old->serial, centre, kPlayerSwapSeconds + 0.05, hold);
+        return view->swap(where, old->serial, false, centre, hold, kPlayerSwapSeconds + 0.05);
       });
     }
   } else if (sequence.tail) {
@@ -306,7 +312,10 @@ void system_t::refresh_unit(unit::unit_t& unit, const std::shared_ptr<driver::no
     if (apply_transformation_conditions(unit, purged.ids_before)) conditions_changed = true;
   }
   if (!view || !handle) return;
-  if (purged.form_changed) view->modify_actor(*handle, unit.serial, *make_unit_actor_init(unit));
+  if (purged.form_changed) {
+    const auto init = make_unit_actor_init(unit);
+    view->modify_actor(*handle, unit.serial, init->race, init->scale, init->opacity, 0, init->kind);
+  }
   if (conditions_changed) view->conditions(*handle, unit.serial, unit.get_condition_ids(), unit.get_passive32_ids());
 }
 

@@ -46,7 +46,7 @@ void finish_reward_item(system_t& system, const system_t::added_item_t& added) {
   data::finish_made_item(object.item, floor, system.rng_acq.data(), system.difficulty,
                          unit::info_int(object.item.info, 28));
   system.add_item_actor(added.handle, object, {}, 0.0);
-  if (system.view) system.view->footer_label(system.view->root(), object.serial, object.get_display_name().c_str());
+  if (system.view) system.view->footer_text(system.view->root(), object.serial, object.get_display_name().c_str());
 }
 
 // An identified bonus item on the first free cell near the point; false when none is free.

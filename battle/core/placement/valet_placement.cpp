@@ -72,8 +72,8 @@ placed_unit_t system_t::add_valet_unit(std::int32_t valet_id, std::int32_t store
 
   std::shared_ptr<driver::node_t> tail = queue_unit_appearance(*valet);
   if (view && tail && show_handle) {
-    tail = view->hide_under(*tail, valet->serial, show_handle, -1, 0.0);
-    tail = view->show_under(*tail, valet->serial, show_handle);
+    tail = view->hide(*tail, valet->serial, show_handle, false, false, -1, 0.0);
+    tail = view->show(*tail, valet->serial, show_handle, false, false, 0);
   }
   if (view && tail && cockpit_handle) {
     tail = view->wait_watch(*tail, cockpit_handle);

@@ -256,8 +256,14 @@ TEST_F(CommandActionsTest, AnUnchangedFacingOnlyRecordsThePointer) {
     parts_.marker.last_turn_y = -1.0f;
     node_->step_time = -1.0;
     const std::int32_t before = player->dir;
+    const auto turns = [this] {
+      const std::vector<std::string> played = Played();
+      return std::count(played.begin(), played.end(), "turn");
+    };
+    const auto turns_before = turns();
     battle::turn_player(*node_, parts_, {c.direction, c.from_pointer});
     EXPECT_EQ(player->dir, c.turned ? c.direction : before);
+    EXPECT_EQ(turns(), turns_before + (c.turned ? 1 : 0)) << "the figure turns with the unit";
     EXPECT_EQ(parts_.marker.cell.x == battle::kInvalidCoordinate, c.cell_reset);
     EXPECT_EQ(parts_.marker.last_turn_x, 120.5f);
     EXPECT_EQ(parts_.marker.last_turn_y, 64.5f);

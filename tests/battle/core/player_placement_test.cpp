@@ -234,8 +234,8 @@ TEST_F(PlayerPlacementTest, ASwapUnderAHoldWaitsBeforeTheOldActorGoes) {
   };
   EXPECT_LT(order("release"), order("wait_watch")) << "the hold's wait ends when the sequence lets go";
   EXPECT_LT(order("wait_watch"), order("erase_actor"));
-  EXPECT_EQ(Played("hide_under").size(), 1u);
-  EXPECT_EQ(Played("player_swap_callback").at(0).serial, old.unit->serial);
+  EXPECT_EQ(Played("hide").size(), 1u);
+  EXPECT_EQ(Played("swap").at(0).serial, old.unit->serial);
   EXPECT_EQ(Played("refresh_markers").size(), 2u);
 }
 
@@ -309,7 +309,7 @@ TEST_F(PlayerPlacementTest, ACompanionIsCalledOnceBesideThePlayerInOrder) {
   EXPECT_LE(std::max(std::abs(at.x - 2), std::abs(at.z - 1)), 1) << "beside the player";
 
   Drive();
-  EXPECT_EQ(Played("show_under").size(), 1u);
+  EXPECT_EQ(Played("show").size(), 1u);
   const std::size_t before = Played("add_valet_cockpit").size();
   cockpit.reset();
   Drive();

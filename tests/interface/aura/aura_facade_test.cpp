@@ -29,7 +29,7 @@ class AuraFacade : public effect_view_test::EffectViewFixture {
 TEST_F(AuraFacade, ChangeAuraSwitchesTheSenseAuraOnWhenTheQueueReachesIt) {
   const auto actor = facade_->view->add_actor(Init(21, actor_test::kRace, 3, 2));
   ASSERT_NE(actor, nullptr);
-  const auto command = facade_->change_aura(facade_->first_driver(), 21, 1.5f, 0.75f);
+  const auto command = facade_->change_aura(facade_->first_driver(), 21, {2, 1.5f, 0.75f}, true);
   ASSERT_NE(command, nullptr);
   EXPECT_TRUE(command->finished);
   const auto aura = std::dynamic_pointer_cast<velkor::Interface::watery_aura_t>(actor->auras[2]);
@@ -37,7 +37,8 @@ TEST_F(AuraFacade, ChangeAuraSwitchesTheSenseAuraOnWhenTheQueueReachesIt) {
   EXPECT_EQ(aura->scale, 1.5f);
   EXPECT_EQ(aura->particle_size, 0.75f);
   EXPECT_EQ(actor->aura_params[0], 1.5f);
-  EXPECT_TRUE(facade_->change_aura(facade_->first_driver(), 22, 1.0f, 1.0f)->finished) << "no actor: passed over";
+  EXPECT_TRUE(facade_->change_aura(facade_->first_driver(), 22, {2, 1.0f, 1.0f}, true)->finished)
+      << "no actor: passed over";
 }
 
 // Without a battle there is no player to play an entry over; a name that is not a key is a sound.

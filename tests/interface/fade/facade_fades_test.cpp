@@ -41,8 +41,8 @@ class FadeFacadeTest : public FadeFixture {
 TEST_F(FadeFacadeTest, AnOwnersHideLastsWhileTheOwnerLives) {
   const auto actor = AddToFacade(5, 8, false);
   auto owner = std::make_shared<int>(1);
-  facade_->hide_under(facade_->first_driver(), 5, owner, -1, 0.0);
-  facade_->show_under(facade_->first_driver(), 5, owner);
+  facade_->hide(facade_->first_driver(), 5, owner, false, false, -1, 0.0);
+  facade_->show(facade_->first_driver(), 5, owner, false, false, 0);
   EXPECT_TRUE(facade_->is_hidden(5)) << "the order -1 hide wins over the show";
   Frames(2, 0.125);
   EXPECT_EQ(Opacity(*actor), 0.0);
@@ -51,7 +51,7 @@ TEST_F(FadeFacadeTest, AnOwnersHideLastsWhileTheOwnerLives) {
   Frames(3, 0.125);
   EXPECT_EQ(actor->fader, nullptr);
 
-  facade_->hide_under(facade_->first_driver(), 5, nullptr, -1, 0.0);
+  facade_->hide(facade_->first_driver(), 5, {}, false, false, -1, 0.0);
   EXPECT_EQ(actor->fader, nullptr) << "no owner, no request";
   EXPECT_FALSE(facade_->is_hidden(6));
 }
@@ -64,10 +64,10 @@ TEST_F(FadeFacadeTest, ThePlainHideAndTheFadeSwitch) {
   facade_->hide(facade_->first_driver(), 5, false);
   EXPECT_FALSE(facade_->is_hidden(5));
 
-  facade_->fade(facade_->first_driver(), 5, false, 1.0);
+  facade_->fade(facade_->first_driver(), 5, false, true);
   ASSERT_NE(actor->fade_factor, nullptr);
   EXPECT_EQ(*actor->fade_factor, 0.0) << "non-zero: at once";
-  facade_->fade(facade_->first_driver(), 5, true, 0.0);
+  facade_->fade(facade_->first_driver(), 5, true, false);
   EXPECT_EQ(actor->fade_factor, nullptr);
   EXPECT_FALSE(actor->fade_node.expired()) << "zero: over half a second";
 }

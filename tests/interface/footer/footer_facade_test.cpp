@@ -45,13 +45,13 @@ class FooterFacade : public FooterFixture {
 };
 
 TEST_F(FooterFacade, TheLabelCommandNamesTheUnit) {
-  const auto command = facade_->footer_label(facade_->first_driver(), 7, "Old Marker");
+  const auto command = facade_->footer_text(facade_->first_driver(), 7, "Old Marker");
   ASSERT_NE(unit_->footer, nullptr);
   const auto* text = static_cast<const footer_text_t*>(unit_->footer->text_part.drawer.get());
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->text, "Old Marker");
   EXPECT_EQ(Gauge(), nullptr);
-  facade_->footer_label(facade_->first_driver(), 99, "nobody");
+  facade_->footer_text(facade_->first_driver(), 99, "nobody");
 }
 
 TEST_F(FooterFacade, TheStatusCommandShowsTheHitPointsAndEndsTheSenseAuraWhenItShowsNone) {
@@ -60,7 +60,7 @@ TEST_F(FooterFacade, TheStatusCommandShowsTheHitPointsAndEndsTheSenseAuraWhenItS
   EXPECT_TRUE(Gauge()->alternate) << "a unit with its aura shows the alternate bar";
   EXPECT_EQ(Gauge()->animator.target, 50);
 
-  facade_->change_aura(facade_->first_driver(), 7, 1.0f, 1.0f);
+  facade_->change_aura(facade_->first_driver(), 7, {2, 1.0f, 1.0f}, true);
   ASSERT_NE(unit_->auras[2], nullptr);
   facade_->npc_status_command(facade_->first_driver(), 7, false, 60.0, 60.0);
   EXPECT_EQ(unit_->auras[2], nullptr);

@@ -61,7 +61,7 @@ TEST_F(SampleFigure, LoadsWithItsNamesTablesAndBones) {
   EXPECT_EQ(*object_->name, "figure.x");
   EXPECT_EQ(D3DObject::Find("FIGURE.X"), raw);
   ASSERT_NE(object_->controller, nullptr);
-  EXPECT_EQ(object_->namedSetCount, 4u);
+  EXPECT_EQ(object_->namedSetCount, 9u);
   EXPECT_GE(object_->FindAnimation("Attack01"), 0);
   ASSERT_NE(D3DObject::FindFrame(object_->rootFrame, "CHEST"), nullptr);
   auto* body = static_cast<D3DMesh*>(object_->rootFrame->pMeshContainer);

@@ -214,7 +214,8 @@ TEST(HierarchyLoad, SampleFigureHasItsSetsBonesAndHooks) {
     loaded.controller->GetAnimationSet(i, set.put());
     sets.emplace_back(set->GetName());
   }
-  EXPECT_EQ(sets, (std::vector<std::string>{"STAND", "BASIC", "WALK", "ATTACK01"}));
+  EXPECT_EQ(sets, (std::vector<std::string>{"STAND", "BASIC", "WALK", "ATTACK01", "HUG", "HUG_OFF", "DAMAGE", "DEAD",
+                                            "RUN"}));
 
   const D3DXFRAME* root = D3DXFrameFind(loaded.root, "root");
   ASSERT_NE(root, nullptr);

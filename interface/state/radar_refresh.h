@@ -1,0 +1,11 @@
+#pragma once
+// The floor markers refreshed, and the radar following the view's reveal flag.
+namespace velkor::Interface {
+
+class implement_t;
+
+// Every actor's marker is updated. When bit 0 of the display flags changed since the last
+// refresh, the radar shows every cell (the bit set, or `reveal`) or only the cells seen.
+void refresh_markers_and_radar(implement_t& view, bool reveal);
+
+}  // namespace velkor::Interface
