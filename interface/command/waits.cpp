@@ -29,15 +29,31 @@ void wait_adv_t::advance(const inputter::state_t& state) {
   if (owner->script_events == nullptr || owner->script_events->steps.empty()) finish();
 }
 
+namespace {
+
+// Moves the step out before it runs, so that it runs once and what it holds goes with it.
+void run_once(std::function<void()>& function, std::shared_ptr<int>& life) {
+  std::function<void()> taken = std::move(function);
+  function = nullptr;
+  if (taken) taken();
+  life.reset();
+}
+
+}  // namespace
+
+std::shared_ptr<int> mode_life_token(implement_t& view) {
+  auto token = std::make_shared<int>(0);
+  view.core->life->tokens.push_back(token);
+  return token;
+}
+
 void wait_drive_t::advance(const inputter::state_t&) {
   if (!view->first_queue->inner->is_done()) return;
-  if (function) {
-    std::function<void()> taken = std::move(function);
-    function = nullptr;
-    taken();
-  }
+  run_once(function, life);
   suicide();
 }
+
+void drive_step_t::execute() { run_once(function, life); }
 
 std::shared_ptr<driver::node_t> waits_watch(implement_t* owner, std::vector<std::weak_ptr<const void>> watched) {
   return std::make_shared<waits_watch_t>(owner, std::move(watched));

@@ -58,10 +58,15 @@ class wait_adv_t : public sustained_command_t, public advancer::node_t {
 
 inline constexpr std::int32_t wait_drive_key = static_cast<std::int32_t>(0x80000004u);
 
+// A life token of the view's game mode: a drive step starts the mode's next work (the battle's
+// controller, for one), so the mode must not end while a step still waits to run.
+std::shared_ptr<int> mode_life_token(implement_t& view);
+
 // Runs its function once, in the first frame after both queues in which the first queue is done.
 class wait_drive_t : public suicider::node_t, public advancer::node_t {
  public:
-  wait_drive_t(implement_t* view, std::function<void()> function) : view(view), function(std::move(function)) {
+  wait_drive_t(implement_t* view, std::function<void()> function)
+      : view(view), function(std::move(function)), life(mode_life_token(*view)) {
     priority = wait_drive_key;
   }
 
@@ -69,6 +74,21 @@ class wait_drive_t : public suicider::node_t, public advancer::node_t {
 
   implement_t* view;
   std::function<void()> function;
+  // Released once the function has run, whoever still holds the node.
+  std::shared_ptr<int> life;
+};
+
+// Battle code's drive step: runs its function once when its chain reaches it.
+class drive_step_t : public moment_command_t {
+ public:
+  drive_step_t(implement_t* view, std::function<void()> function)
+      : moment_command_t(view), function(std::move(function)), life(mode_life_token(*view)) {}
+
+  void execute() override;
+
+  std::function<void()> function;
+  // Released once the function has run, whoever still holds the node.
+  std::shared_ptr<int> life;
 };
 
 std::shared_ptr<driver::node_t> waits_watch(implement_t* owner, std::vector<std::weak_ptr<const void>> watched);

@@ -6,10 +6,8 @@ namespace velkor::Interface {
 
 interface_t::command_t view_facade_t::wait_time(double seconds) { return std::make_shared<wait_time_t>(view, seconds); }
 
-// Battle code's own pauses pass at once, as before: its flow stalls when they take running time
-// until the presentation orders pace the battle.
 interface_t::command_t view_facade_t::wait_time(where_t& where, double seconds) {
-  return hud_.wait_time(where, seconds);
+  return where.push(wait_time(seconds));
 }
 
 interface_t::command_t view_facade_t::wait_watch(where_t& where, std::weak_ptr<void> watched) {
@@ -24,9 +22,8 @@ std::shared_ptr<void> view_facade_t::wait_drive(std::function<void()> step) {
   return Interface::wait_drive(view, std::move(step));
 }
 
-// Battle code's step runs when its chain reaches it.
 interface_t::command_t view_facade_t::wait_drive(where_t& where, std::function<void()> step) {
-  return where.push(call(std::move(step)));
+  return where.push(std::make_shared<drive_step_t>(view, std::move(step)));
 }
 
 }  // namespace velkor::Interface

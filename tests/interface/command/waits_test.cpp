@@ -9,6 +9,7 @@
 
 #include "interface/command/timeline.h"
 #include "interface/command/waits.h"
+#include "scene/process/process.h"
 #include "tests/interface/view/view_fixture.h"
 
 namespace {
@@ -48,19 +49,12 @@ TEST_F(WaitTest, ATimedWaitCountsOnlyFramesInWhichTimeRuns) {
       {nan, {{0.02, false}, {0.02, true}}, 1},
   };
   for (const Case& c : cases) {
-    const auto wait = facade().second_driver().push(facade().wait_time(c.seconds));
+    const auto wait = facade().wait_time(facade().second_driver(), c.seconds);
     EXPECT_FALSE(wait->finished) << c.seconds;
     EXPECT_EQ(finishing_frame(wait, c.frames), c.finishes_in) << c.seconds;
     wait->finish();
     frame(0.0);
   }
-}
-
-TEST_F(WaitTest, BattleCodesOwnPausesPassAtOnce) {
-  const auto pause = facade().wait_time(facade().second_driver(), 3.0);
-  frame(0.02);
-  EXPECT_TRUE(pause->finished);
-  EXPECT_TRUE(facade().second_driver().inner->is_done());
 }
 
 TEST_F(WaitTest, AWatchFinishesInTheFirstRunningFrameAfterItsObjectWent) {
@@ -145,6 +139,29 @@ TEST_F(WaitTest, BattleCodesChainedDriveStepRunsWhenItsChainReachesIt) {
   hold.reset();
   frame(0.02);
   EXPECT_EQ(runs, 1) << "whatever the first queue holds";
+}
+
+// The battle's run start: the floor caption's pause, then the step that makes the controller.
+// Nothing else keeps the mode alive meanwhile; a mode without a life token ends at its draw.
+TEST_F(WaitTest, PendingDriveStepsKeepTheModeAliveUntilTheyHaveRun) {
+  CProcess battle("Battle");
+  int runs = 0;
+  const auto pause = facade().wait_time(facade().second_driver(), 3.0);
+  const auto chained = facade().wait_drive(*pause, [&] { ++runs; });
+  auto busy = std::make_shared<int>(0);
+  facade().wait_watch(facade().first_driver(), busy);
+  const std::shared_ptr<void> free = facade().wait_drive([&] { ++runs; });
+  for (int second = 0; second < 3; ++second) {
+    EXPECT_TRUE(core_->draw_step(&battle)) << second;
+    frame(1.0);
+  }
+  EXPECT_EQ(runs, 1) << "the chained step ran when the pause ended";
+  EXPECT_TRUE(core_->draw_step(&battle)) << "the free step waits for the first queue";
+  busy.reset();
+  frame(1.0);
+  frame(1.0);
+  EXPECT_EQ(runs, 2);
+  EXPECT_FALSE(core_->draw_step(&battle)) << "both have run; their handles held here keep nothing alive";
 }
 
 TEST_F(WaitTest, TimelineOffsetsShareTheirWaitUntilRestarted) {
