@@ -2,9 +2,8 @@
 // The quadratic through three points, as the arcs of the battle view fit it.
 namespace velkor::Interface {
 
-// a·(x + shift)² + b·(x + shift) + c through the three points. The shift starts at 0 and grows by
-// 1.0 while the first or second x plus the shift is zero; the system is solved by Gauss-Jordan
-// elimination without pivoting.
+// a·(x + shift)² + b·(x + shift) + c through the three points, in single precision (see
+// fit_parabola in interface/motion/fit_parabola.h).
 struct parabola_t {
   float a = 0.0f;
   float b = 0.0f;

@@ -2,7 +2,7 @@
 // The parabola a·x² + b·x + c through three points, in the precision of its arguments: the toss
 // fits its arc in double. The points are shifted right by s so that no early pivot of the
 // elimination (which does not pivot) is zero. The single-precision fit of the moves, the flying
-// item and the HUD is fit_parabola3 (interface/flash/parabola.h).
+// item and the HUD, fit_parabola3 (interface/flash/parabola.h), is this fit in float.
 namespace velkor::Interface {
 
 template <class Real>
