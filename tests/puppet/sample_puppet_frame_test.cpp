@@ -22,6 +22,7 @@
 #include "scene3d/render_view.h"
 #include "tests/model/instance/pass_one_subsets.h"
 #include "tests/support/back_buffer_pixels.h"
+#include "tests/scene3d/scene_main_pass.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
@@ -89,11 +90,7 @@ class SamplePuppetFrame : public test_support::HeadlessDeviceTest {
     device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
     device_->SetRenderState(D3DRS_ZWRITEENABLE, 1);
     device_->SetRenderState(D3DRS_LIGHTING, 0);
-    velkor::render::current_view.refresh_view();
-    scene_->renders->pre_render_all(velkor::render::current_view.capture);
-    velkor::render::context_t context{&velkor::render::current_view.capture, 1, 0, false, false};
-    scene_->renders->render(context);
-    DrawModelsPass(1, 0, 1, nullptr);
+    test_support::DrawSceneMainPass(*scene_);
     ASSERT_EQ(device_->EndScene(), D3D_OK);
   }
 
