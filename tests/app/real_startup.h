@@ -18,6 +18,7 @@
 #include "app/startup/startup.h"
 #include "app/window/main_window.h"
 #include "app/window/window_procedure.h"
+#include "menu2/callback_menu.h"
 #include "platform/imgui/dialog_renderer.h"
 #include "platform/win/cursor.h"
 #include "platform/win/dialog.h"
@@ -27,6 +28,7 @@
 #include "platform/win/timers.h"
 #include "platform/win/window.h"
 #include "scene/process/process_stack.h"
+#include "script/choices/links.h"
 #include "script/message_window/page_wait_state.h"
 #include "script/title/title_process.h"
 #include "tests/support/sdl_events.h"
@@ -184,5 +186,23 @@ inline bool TitleOnTopAndAwake() {
 }
 
 inline bool PageWaitsForTheReader() { return !TitleOnTopAndAwake() && g_PageWait.PageWait != 0; }
+
+// "はじめから" on the title, then every page, choice, link and box taken with Enter: the way the
+// sample's scene leads into its battle. `lastInput` paces the presses.
+inline void TakeTheScenarioOnward(int call, int& lastInput) {
+  if (TitleOnTopAndAwake()) {
+    if (call - lastInput > 50) {
+      lastInput = call;
+      Player::click(640, 402);
+    }
+    return;
+  }
+  CMenu* menu = CMenu::Current();
+  const bool waits = g_PageWait.PageWait != 0 || (menu && CMenu::IsListed(menu)) || g_Links.mode != 0;
+  if (waits && call - lastInput > 10) {
+    lastInput = call;
+    Player::tap(SDL_SCANCODE_RETURN);
+  }
+}
 
 }  // namespace real_startup

@@ -120,20 +120,7 @@ TEST_F(RealStartup, TheSampleBattleIsAFightOfStrikesSkillsAndFalls) {
     battle::system_t* system = battle::current_system();
     if (system == nullptr) {
       if (battleSeen) return close();
-      // "はじめから" on the title, then every page, choice, link and box is taken with Enter.
-      if (real_startup::TitleOnTopAndAwake()) {
-        if (call - lastInput > 50) {
-          lastInput = call;
-          Player::click(640, 402);
-        }
-        return;
-      }
-      CMenu* menu = CMenu::Current();
-      const bool waits = g_PageWait.PageWait != 0 || (menu && CMenu::IsListed(menu)) || g_Links.mode != 0;
-      if (waits && call - lastInput > 10) {
-        lastInput = call;
-        Player::tap(SDL_SCANCODE_RETURN);
-      }
+      real_startup::TakeTheScenarioOnward(call, lastInput);
       return;
     }
     battleSeen = true;

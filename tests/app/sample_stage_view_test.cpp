@@ -95,19 +95,7 @@ TEST_F(RealStartup, TheSampleBattleShowsTheModelsOfItsStage) {
     if (done) return;
     battle::system_t* system = battle::current_system();
     if (system == nullptr) {
-      if (real_startup::TitleOnTopAndAwake()) {
-        if (call - lastInput > 50) {
-          lastInput = call;
-          Player::click(640, 402);
-        }
-        return;
-      }
-      CMenu* menu = CMenu::Current();
-      const bool waits = g_PageWait.PageWait != 0 || (menu && CMenu::IsListed(menu)) || g_Links.mode != 0;
-      if (waits && call - lastInput > 10) {
-        lastInput = call;
-        Player::tap(SDL_SCANCODE_RETURN);
-      }
+      real_startup::TakeTheScenarioOnward(call, lastInput);
       return;
     }
     const std::shared_ptr<battle::main_t> node = system->controller.lock();
