@@ -18,6 +18,7 @@
 #include "bindings/game_data_bindings.h"
 #include "bindings/import_bindings.h"
 #include "bindings/message_window_bindings.h"
+#include "bindings/registry_random_bindings.h"
 #include "bindings/save_bindings.h"
 #include "bindings/scenario_process_bindings.h"
 #include "bindings/scenario_text_bindings.h"
@@ -95,14 +96,14 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_stopsound", tolua__stopsound},
     {B::FUNCTION, "_fadesound", nullptr},
     {B::FUNCTION, "_volume", tolua__volume},
-    {B::FUNCTION, "_getregistry", nullptr},
-    {B::FUNCTION, "_setregistry", nullptr},
-    {B::FUNCTION, "_random", nullptr},
-    {B::FUNCTION, "_frandom", nullptr},
-    {B::FUNCTION, "_clearlot", nullptr},
-    {B::FUNCTION, "_setlot", nullptr},
-    {B::FUNCTION, "_totallot", nullptr},
-    {B::FUNCTION, "_getlot", nullptr},
+    {B::FUNCTION, "_getregistry", tolua__getregistry},
+    {B::FUNCTION, "_setregistry", tolua__setregistry},
+    {B::FUNCTION, "_random", tolua__random},
+    {B::FUNCTION, "_frandom", tolua__frandom},
+    {B::FUNCTION, "_clearlot", tolua__clearlot},
+    {B::FUNCTION, "_setlot", tolua__setlot},
+    {B::FUNCTION, "_totallot", tolua__totallot},
+    {B::FUNCTION, "_getlot", tolua__getlot},
     {B::FUNCTION, "_playvoice", tolua__playvoice},
     {B::FUNCTION, "_stopvoice", tolua__stopvoice},
     {B::FUNCTION, "_getvoicetime", tolua__getvoicetime},
@@ -119,8 +120,8 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "_abort_save_point", tolua__abort_save_point},
     {B::FUNCTION, "_curtain", tolua__curtain},
     {B::FUNCTION, "_playmovie", tolua__playmovie},
-    {B::FUNCTION, "_waitmovie", nullptr},
-    {B::FUNCTION, "_stopmovie", nullptr},
+    {B::FUNCTION, "_waitmovie", tolua__waitmovie},
+    {B::FUNCTION, "_stopmovie", tolua__stopmovie},
     {B::FUNCTION, "_is_exist_label", nullptr},
     {B::FUNCTION, "_is_exist", nullptr},
     {B::FUNCTION, "_request_snapshot_for_save", tolua__request_snapshot_for_save},
