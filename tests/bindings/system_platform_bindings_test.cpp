@@ -126,6 +126,10 @@ TEST_F(SystemPlatformBindings, TextMetricsFromTheBaseSize) {
   EXPECT_EQ(Eval("table.concat({_GetTextFontSizeBase(), _GetTextHeightBase(), _GetTextFontSize(), "
                  "_GetTextHeight()}, ',')"),
             "27,39,27,39");
+  shell_links_t larger;
+  larger.base_font_height = [] { return 50; };
+  set_shell_links(std::move(larger));
+  EXPECT_EQ(Eval("table.concat({_GetTextFontSizeBase(), _GetTextHeightBase(), _GetTextHeight()}, ',')"), "55,79,79");
 }
 
 TEST_F(SystemPlatformBindings, EditionAnswers) {
