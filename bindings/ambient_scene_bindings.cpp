@@ -8,8 +8,6 @@ namespace {
 
 bool BooleanArgument(lua_State* L, int index) { return tolua_toboolean(L, index, 0) != 0; }
 
-#define NO_ARGS(binding) CHECK_ARGS(binding, tolua_isnoobj(L, 1, &tolua_err))
-
 #define ONE_BOOLEAN(binding) \
   CHECK_ARGS(binding, tolua_isboolean(L, 1, 0, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err))
 

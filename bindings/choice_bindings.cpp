@@ -3,6 +3,7 @@
 #include <tolua++.h>
 
 #include "bindings/argument_checks.h"
+#include "bindings/resource_name_check.h"
 #include "device/sprite/scene_layers.h"
 #include "script/choices/choice_services.h"
 #include "script/choices/links.h"
@@ -10,8 +11,13 @@
 #include "script/choices/script_links.h"
 #include "script/choices/select_menu.h"
 #include "script/script_music.h"
+#include "script/script_stack.h"
+#include "vlib/files/resource_names.h"
+#include "vlib/log.h"
 
 namespace {
+
+constexpr int kScriptResourceKind = 6;
 
 bool AreStrings(lua_State* L, int first, int count, tolua_Error* error) {
   for (int i = 0; i < count; ++i) {
@@ -30,6 +36,30 @@ int tolua__select(lua_State* L) {
   for (int i = 0; i < kMaxChoiceTexts; ++i) texts[i] = TextArgument(L, 4 + i);
   OpenChoiceMenu(IntegerArgument(L, 3), tolua_toboolean(L, 2, 0), IntegerArgument(L, 1), texts);
   return 0;
+}
+
+int tolua__branch(lua_State* L) {
+  constexpr int kBranchLabels = 16;
+  CHECK_ARGS("_branch", tolua_isnumber(L, 1, 0, &tolua_err) && AreStrings(L, 2, kBranchLabels, &tolua_err) &&
+                            tolua_isnoobj(L, 2 + kBranchLabels, &tolua_err));
+  const int index = IntegerArgument(L, 1);
+  if (index < 0 || index >= kBranchLabels) {
+    LogPrintf("Branch(%d): error no. (%d)", kBranchLabels, index);
+    return 0;
+  }
+  const char* label = TextArgument(L, 2 + index);
+  if (*label != '\0') JumpScript(label);
+  return 0;
+}
+
+int tolua__is_exist_label(lua_State* L) {
+  CHECK_ARGS("_is_exist_label", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isstring(L, 2, 0, &tolua_err) &&
+                                    tolua_isnoobj(L, 3, &tolua_err));
+  const char* script = TextArgument(L, 1);
+  const char* label = TextArgument(L, 2);
+  if (script[0] == '*') return PushBoolean(L, IsScriptLabel(nullptr, label));
+  if (!IsScriptResourceName("_is_exist_label", script)) return PushBoolean(L, false);
+  return PushBoolean(L, IsScriptLabel(GetResourcePathA(kScriptResourceKind, script), label));
 }
 
 int tolua__param(lua_State* L) {

@@ -1,11 +1,10 @@
 #include "bindings/eff_test_bindings.h"
 
 #include "bindings/argument_checks.h"
+#include "bindings/resource_name_check.h"
 #include "device/sprite/scene_layer_create.h"
-#include "model/extension/contained_path.h"
 #include "scene/process/process_stack.h"
 #include "scene3d/brannit/eff_test_process.h"
-#include "vlib/log.h"
 
 namespace {
 
@@ -20,15 +19,6 @@ void ReleaseEffTestProcess() {
   if (process != nullptr) process->Release();
 }
 
-// Scripts name resources; a name that would reach outside the program folder is refused.
-bool IsResourceName(const char* binding, const char* name) {
-  if (IsContainedPath(name)) return true;
-  LogPrintf("%s: the name \"%s\" leaves the program folder.", binding, name);
-  return false;
-}
-
-#define NO_ARGS(binding) CHECK_ARGS(binding, tolua_isnoobj(L, 1, &tolua_err))
-
 }  // namespace
 
 int tolua_EFFTEST_Create(lua_State* L) {
@@ -36,7 +26,7 @@ int tolua_EFFTEST_Create(lua_State* L) {
                                    tolua_isnoobj(L, 3, &tolua_err));
   const char* field = TextArgument(L, 1);
   const char* character = TextArgument(L, 2);
-  if (!IsResourceName("EFFTEST_Create", field) || !IsResourceName("EFFTEST_Create", character)) {
+  if (!IsScriptResourceName("EFFTEST_Create", field) || !IsScriptResourceName("EFFTEST_Create", character)) {
     tolua_pushboolean(L, 0);
     return 1;
   }
@@ -58,7 +48,7 @@ int tolua__EFFTEST_AddObject(lua_State* L) {
   const char* name = TextArgument(L, 1);
   brannit::CEffTestProc* process = EffTestProcess();
   bool added = false;
-  if (process != nullptr && process->main && IsResourceName("_EFFTEST_AddObject", name)) {
+  if (process != nullptr && process->main && IsScriptResourceName("_EFFTEST_AddObject", name)) {
     added = process->main->AddObject(name, SingleArgument(L, 2), SingleArgument(L, 3), SingleArgument(L, 4),
                                      SingleArgument(L, 5), SingleArgument(L, 6), SingleArgument(L, 7),
                                      SingleArgument(L, 8), SingleArgument(L, 9), SingleArgument(L, 10));

@@ -7,6 +7,7 @@
 #include "bindings/argument_checks.h"
 #include "device/graphics/resources/d3d_texture.h"
 #include "script/message/message_log.h"
+#include "script/message/scenario_font.h"
 #include "script/message/text_runs.h"
 #include "script/message_window/global_words.h"
 #include "script/message_window/message_window.h"
@@ -54,6 +55,26 @@ int tolua__name(lua_State* L) {
 int tolua__face(lua_State* L) {
   CHECK_ARGS("_face", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
   ShowFace(TextArgument(L, 1));
+  return 0;
+}
+
+int tolua__font(lua_State* L) {
+  CHECK_ARGS("_font", tolua_isnumber(L, 1, 0, &tolua_err) && tolua_isnumber(L, 2, 0, &tolua_err) &&
+                          tolua_isboolean(L, 3, 0, &tolua_err) && tolua_isboolean(L, 4, 0, &tolua_err) &&
+                          tolua_isboolean(L, 5, 0, &tolua_err) && tolua_isstring(L, 6, 0, &tolua_err) &&
+                          tolua_isnumber(L, 7, 0, &tolua_err) && tolua_isnumber(L, 8, 0, &tolua_err) &&
+                          tolua_isnumber(L, 9, 0, &tolua_err) && tolua_isnoobj(L, 10, &tolua_err));
+  ScenarioFontRequest request;
+  request.scale = SingleArgument(L, 1);
+  request.weight = IntegerArgument(L, 2);
+  request.italic = tolua_toboolean(L, 3, 0) != 0;
+  request.underline = tolua_toboolean(L, 4, 0) != 0;
+  request.strike_out = tolua_toboolean(L, 5, 0) != 0;
+  request.face = TextArgument(L, 6);
+  request.red = IntegerArgument(L, 7);
+  request.green = IntegerArgument(L, 8);
+  request.blue = IntegerArgument(L, 9);
+  SetScenarioFont(request);
   return 0;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
-// The message window's bindings: the page (_text, _name, _face, _frame, _page), the system
+// The message window's bindings: the page (_text, _name, _face, _font, _frame, _page), the system
 // flags and debug message, the enter cursor and the text metrics of the layout.
 struct lua_State;
 
 int tolua__text(lua_State* L);
 int tolua__name(lua_State* L);
 int tolua__face(lua_State* L);
+int tolua__font(lua_State* L);
 int tolua__frame(lua_State* L);
 int tolua__page(lua_State* L);
 int tolua__SetSystemFlag(lua_State* L);

@@ -2,6 +2,7 @@
 
 #include <tolua++.h>
 
+#include <span>
 #include <vector>
 
 #include "bindings/argument_checks.h"
@@ -35,11 +36,29 @@ int BTL_AddValet(lua_State* L) {
 
 }  // namespace
 
+// The battle and camp family in the order it is registered; a name without its body yet is
+// skipped.
+const named_binding_t kNamedBindings[] = {
+    {"BTL_GetZakoLevel", nullptr},
+    {"_DAT_Camp", nullptr},
+    {"BTL_GetValets", nullptr},
+    {"BTL_GetBuildUpCost", nullptr},
+    {"BTL_ResetDisableZako", nullptr},
+    {"BTL_AddInitialStopSp", BTL_AddInitialStopSp},
+    {"BTL_AddValet", BTL_AddValet},
+    {"BTL_GetCannotImportItems", BTL_GetCannotImportItems},
+    {"_BTL_GetDungeonReminiscences", nullptr},
+    {"_BTL_GetReminiscenceNumbers", nullptr},
+    {"BTL_TrySetValetYourikiRank", nullptr},
+    {"BTL_TryAddValetYourikiRank", nullptr},
+};
+
+std::span<const named_binding_t> NamedBindings() { return kNamedBindings; }
+
 void RegisterNamedBindings(lua_State* L) {
-  lua_pushcfunction(L, BTL_AddValet);
-  lua_setfield(L, LUA_GLOBALSINDEX, "BTL_AddValet");
-  lua_pushcfunction(L, BTL_GetCannotImportItems);
-  lua_setfield(L, LUA_GLOBALSINDEX, "BTL_GetCannotImportItems");
-  lua_pushcfunction(L, BTL_AddInitialStopSp);
-  lua_setfield(L, LUA_GLOBALSINDEX, "BTL_AddInitialStopSp");
+  for (const named_binding_t& binding : kNamedBindings) {
+    if (binding.body == nullptr) continue;
+    lua_pushcfunction(L, binding.body);
+    lua_setfield(L, LUA_GLOBALSINDEX, binding.name);
+  }
 }

@@ -14,6 +14,19 @@ int tolua__wait(lua_State* L) {
   return 1;
 }
 
+int tolua__strict_wait(lua_State* L) {
+  CHECK_ARGS("_strict_wait", tolua_isnumber(L, 1, 0, &tolua_err) && tolua_isboolean(L, 2, 0, &tolua_err) &&
+                                 tolua_isnoobj(L, 3, &tolua_err));
+  StrictWaitForScript(tolua_tonumber(L, 1, 0), tolua_toboolean(L, 2, 0) != 0);
+  return 0;
+}
+
+int tolua__skip(lua_State* L) {
+  CHECK_ARGS("_skip", tolua_isnumber(L, 1, 0, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
+  SkipScene(tolua_tonumber(L, 1, 0));
+  return 0;
+}
+
 int tolua__curtain(lua_State* L) {
   CHECK_ARGS("_curtain", tolua_isboolean(L, 1, 0, &tolua_err) && tolua_isnumber(L, 2, 0, &tolua_err) &&
                              tolua_isnoobj(L, 3, &tolua_err));

@@ -4,6 +4,8 @@
 struct lua_State;
 
 int tolua__wait(lua_State* L);
+int tolua__strict_wait(lua_State* L);
+int tolua__skip(lua_State* L);
 int tolua__curtain(lua_State* L);
 int tolua__SetCancelLabel(lua_State* L);
 int tolua__GetCancelLabel(lua_State* L);

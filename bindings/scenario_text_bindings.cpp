@@ -12,7 +12,9 @@
 #include "script/system_flags.h"
 #include "script/variable_reset.h"
 #include "script/voice/back_voice_channel.h"
+#include "script/voice/speaker_table.h"
 #include "script/voice/voice_player.h"
+#include "vlib/registry_settings.h"
 
 namespace {
 
@@ -57,6 +59,25 @@ int tolua__getvoicevolume(lua_State* L) {
   CHECK_ARGS("_getvoicevolume", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
   tolua_pushnumber(L, GetVoiceVolume(Text(L, 1), false));
   return 1;
+}
+
+int tolua__is_onceplayvoice(lua_State* L) {
+  CHECK_ARGS("_is_onceplayvoice", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
+  // No speaker of this game is heard only once, so the answer is true whatever the setting says;
+  // the setting is still read as the speaker table names it.
+  const SpeakerRow& row = kSpeakerTable[FindSpeakerRow(TextArgument(L, 1))];
+  if (row.key != nullptr) {
+    uint32_t value = 0;
+    ReadSetting(L"voice", kUserSettingsRoot, row.key, &value, sizeof value, nullptr);
+  }
+  return PushBoolean(L, true);
+}
+
+int tolua__fadevoice(lua_State* L) {
+  CHECK_ARGS("_fadevoice", tolua_isnumber(L, 1, 0, &tolua_err) && tolua_isnumber(L, 2, 0, &tolua_err) &&
+                               tolua_isnoobj(L, 3, &tolua_err));
+  FadeVoices(IntegerArgument(L, 1), tolua_tonumber(L, 2, 0));
+  return 0;
 }
 
 int tolua__RecordLog(lua_State* L) {

@@ -3,7 +3,9 @@
 #include <tolua++.h>
 
 #include "bindings/argument_checks.h"
+#include "bindings/resource_name_check.h"
 #include "bindings/tolua_number.h"
+#include "device/graphics/resources/d3d_texture.h"
 #include "device/sprite/scene_layers.h"
 #include "script/frame_anime_commands.h"
 #include "script/layer_effect_command.h"
@@ -13,6 +15,7 @@
 #include "script/picture_layer_commands.h"
 #include "script/rule_transition_command.h"
 #include "script/sprite_layer_command.h"
+#include "vlib/files/file_layer.h"
 
 namespace {
 
@@ -50,6 +53,25 @@ void BlockThumbnail(const char* name, bool block) {
 }
 
 }  // namespace
+
+int tolua__is_exist(lua_State* L) {
+  CHECK_ARGS("_is_exist", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isnumber(L, 2, 0, &tolua_err) &&
+                              tolua_isnoobj(L, 3, &tolua_err));
+  const char* name = TextArgument(L, 1);
+  bool exists = false;
+  switch (IntegerArgument(L, 2)) {
+    case 1: {
+      FileFindDataA info{};
+      exists = IsScriptResourceName("_is_exist", name) && FindFileInfo(name, &info, nullptr);
+      break;
+    }
+    case 2: exists = D3DTexture::Find(name, false, D3DFMT_UNKNOWN) != nullptr; break;
+    case 3: exists = FindLayerPlane(name) != nullptr; break;
+    case 4: exists = FindLayerSprite(name) != nullptr; break;
+    default: break;
+  }
+  return PushBoolean(L, exists);
+}
 
 int tolua__capture(lua_State* L) {
   CHECK_ARGS("_capture", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isstring(L, 2, 0, &tolua_err) &&

@@ -5,6 +5,7 @@
 // _sprite.
 struct lua_State;
 
+int tolua__is_exist(lua_State* L);
 int tolua__capture(lua_State* L);
 int tolua__clear(lua_State* L);
 int tolua__rename(lua_State* L);

@@ -54,6 +54,13 @@ int tolua__stopsound(lua_State* L) {
   return 0;
 }
 
+int tolua__fadesound(lua_State* L) {
+  CHECK_ARGS("_fadesound", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isnumber(L, 2, 0, &tolua_err) &&
+                               tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnoobj(L, 4, &tolua_err));
+  FadeScriptSound(TextArgument(L, 1), IntegerArgument(L, 2), tolua_tonumber(L, 3, 0));
+  return 0;
+}
+
 int tolua__backvoice(lua_State* L) {
   CHECK_ARGS("_backvoice", tolua_isnumber(L, 1, 0, &tolua_err) && tolua_isboolean(L, 2, 0, &tolua_err) &&
                                tolua_isboolean(L, 3, 0, &tolua_err) && ArePairs(L, &tolua_err));

@@ -79,9 +79,6 @@ bool SetMemory(const char* name) {
   return Title::SetMeFlag(file.c_str(), true);
 }
 
-#define NO_ARGS(binding)                                  \
-  CHECK_ARGS(binding, tolua_isnoobj(L, 1, &tolua_err))
-
 #define ONE_STRING(binding) \
   CHECK_ARGS(binding, tolua_isstring(L, 1, 0, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err))
 

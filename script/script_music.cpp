@@ -5,6 +5,7 @@
 
 #include "device/sound/direct_sound.h"
 #include "device/sound/ds_sound.h"
+#include "device/sound/fade_time.h"
 #include "device/sound/music_player.h"
 #include "device/sound/sound_volume.h"
 #include "platform/sound/sound_codes.h"
@@ -113,9 +114,7 @@ void SetScriptMusicVolume(int32_t volume, double seconds) {
     return;
   }
   const int target = Percent(GetMusicVolume(), volume);
-  const double ms = seconds * 1000.0;
-  const uint32_t duration =
-      g_SystemFlags[kMsgSkipFlag] != 0 || !(ms > 0.0) ? 0u : (ms < 4294967295.0 ? static_cast<uint32_t>(ms) : 4294967295u);
+  const uint32_t duration = g_SystemFlags[kMsgSkipFlag] != 0 ? 0u : FadeMilliseconds(seconds);
   GetMusicPlayer().StartFade(duration, target);
 }
 
@@ -139,6 +138,13 @@ void PlayScriptSound(const char* file, const char* name, int32_t volume, int32_t
   }
   if (sound->buffer()) sound->buffer()->Play(0, 0, platform::sound::DSBPLAY_LOOPING);
   ScriptSoundList().push_back({volume, 1, soundName, file, sound});
+}
+
+void FadeScriptSound(const char* name, int32_t volume, double seconds) {
+  DSSound* sound = name ? FindEngineSound(name) : nullptr;
+  if (!sound) return;
+  sound->channelVolume = volume;
+  sound->FadeTo(Percent(SoundEffectLevel(), volume) - 10000, FadeMilliseconds(seconds));
 }
 
 void StopScriptSounds() {

@@ -30,6 +30,9 @@ void SetScriptMusicVolume(int32_t volume, double seconds);
 void PlayScriptSound(const char* file, const char* name, int32_t volume, int32_t loop);
 // An empty or null name stops every listed sound.
 void StopScriptSound(const char* name);
+// The named sound keeps `volume` as its percentage and fades to it over `seconds`; nothing
+// when no sound has that name.
+void FadeScriptSound(const char* name, int32_t volume, double seconds);
 // Stops and releases every listed sound and empties the list.
 void StopScriptSounds();
 

@@ -4,23 +4,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "app/network/http_client.h"
 #include "app/settings/server_settings.h"
 #include "app/settings/settings.h"
-#include "vlib/text/cp932_lead_byte.h"
+#include "vlib/log.h"
 
 namespace {
 
 constexpr size_t kInfoUrlBytes = 2088;
 
-
-void AppendEscape(std::string& out, unsigned char byte) {
-  static const char kHex[] = "0123456789ABCDEF";
-  out += '%';
-  out += kHex[byte >> 4];
-  out += kHex[byte & 0x0F];
-}
 
 char* NewBlock(const std::string& text) {
   auto* block = static_cast<char*>(std::malloc(text.size() + 1));
@@ -29,26 +23,6 @@ char* NewBlock(const std::string& text) {
 }
 
 }  // namespace
-
-std::string UrlEncodeText(std::string_view text) {
-  std::string out;
-  out.reserve((text.size() + 1) * 3);
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == '\0') break;
-    if (IsCp932LeadByte(c) && i + 1 < text.size() && text[i + 1] != '\0') {
-      AppendEscape(out, c);
-      AppendEscape(out, static_cast<unsigned char>(text[++i]));
-    } else if (std::strchr(";/?:@&=+,$#%<>\"", c)) {
-      AppendEscape(out, c);
-    } else if (static_cast<signed char>(c) > 0x20) {
-      out += static_cast<char>(c);
-    } else {
-      AppendEscape(out, c);
-    }
-  }
-  return out;
-}
 
 char* UrlEncode(const char* text, char* out, size_t max) {
   const std::string encoded = UrlEncodeText(text ? text : "");
@@ -63,47 +37,8 @@ char* UrlEncode(const char* text, char* out, size_t max) {
   return out;
 }
 
-std::string EncodeBase64Text(const void* data, size_t length, bool escape) {
-  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  std::string out;
-  const size_t characters = (length * 8 + 5) / 6;
-  out.reserve(characters * 3 + characters / 76 * 2 + 4);
-  size_t written = 0;
-  auto put = [&](unsigned value) {
-    const char c = kAlphabet[value & 0x3F];
-    if (escape && c == '+') out += "%2b";
-    else if (escape && c == '/') out += "%2f";
-    else out += c;
-    if (++written % 76 == 0) out += "\r\n";
-  };
-  size_t i = 0;
-  for (; i + 3 <= length; i += 3) {
-    const unsigned group = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-    put(group >> 18);
-    put(group >> 12);
-    put(group >> 6);
-    put(group);
-  }
-  if (length - i == 1) {
-    const unsigned group = bytes[i] << 16;
-    put(group >> 18);
-    put(group >> 12);
-  } else if (length - i == 2) {
-    const unsigned group = (bytes[i] << 16) | (bytes[i + 1] << 8);
-    put(group >> 18);
-    put(group >> 12);
-    put(group >> 6);
-  }
-  while (written % 4 != 0) {
-    out += '=';
-    ++written;
-  }
-  return out;
-}
-
 char* EncodeBase64(const void* data, size_t length, char* out, bool escape) {
-  const std::string encoded = EncodeBase64Text(data, data ? length : 0, escape);
+  const std::string encoded = EncodeBase64Text(data, data ? length : 0, escape, true);
   if (!out) return NewBlock(encoded);
   std::memcpy(out, encoded.c_str(), encoded.size() + 1);
   return out;
@@ -148,17 +83,25 @@ bool QueryInfoServer(const char* path, const char* extra, char* answer) {
   return ok;
 }
 
-std::string _RequestGameServer(const char* path, const char* extra) {
+std::string RequestInfoServer(const char* path, const char* query) {
+  // The server knows its players by their account record; the shell holds none, and a request
+  // without one is not sent.
+  const std::string& account = ShellAccountRecord();
+  if (!ConnectNetwork || account.empty()) return {};
+  std::string base;
+  if (!GetInfoServerUrl(base, "RequestInfoServer")) return {};
+  if (base.size() < 8 || strncasecmp(base.c_str(), "https://", 8) != 0) {
+    LogPrintf("RequestInfoServer: the information server is not an https address; the request is skipped.");
+    return {};
+  }
+  std::string extra = "account=" + EncodeBase64Text(account.data(), account.size(), true, false);
+  if (query && *query) extra += std::string("&") + query;
   char answer[kInfoAnswerBytes + 1];
-  if (!QueryInfoServer(path, extra, answer)) return {};
-  return answer;
+  if (!QueryInfoServer(path, extra.c_str(), answer)) return {};
+  return std::string(answer, std::min(std::strlen(answer), kInfoAnswerBytes - 1));
 }
 
-std::string _UrlEncode(const char* text) {
-  char encoded[4095];
-  return UrlEncode(text, encoded, sizeof encoded);
-}
-
-std::string _EncodeBase64(const char* text, bool escape) {
-  return EncodeBase64Text(text ? text : "", text ? std::strlen(text) : 0, escape);
+const std::string& ShellAccountRecord() {
+  static const std::string none;
+  return none;
 }

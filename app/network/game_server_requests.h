@@ -1,10 +1,11 @@
 #pragma once
-// Requests to the information server and the text encoders that build them: the product
-// query that identifies the game, the generic GET the scripts and the screenshot upload use,
-// URL encoding and base64, and the bodies of the script functions over them.
+// Requests to the information server: the product query that identifies the game, the generic
+// GET the scripts and the screenshot upload use, and the buffer forms of the web encodings.
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "vlib/text/web_encoding.h"
 
 struct FixedFileVersion;
 
@@ -13,20 +14,13 @@ inline constexpr const char* kBuildType = "release";
 inline constexpr size_t kProductQueryBytes = 2084;
 inline constexpr size_t kInfoAnswerBytes = 4096;  // an answer buffer holds one byte more
 
-// Encodes code page 932 text for a query: the characters ; / ? : @ & = + , $ # % < > " and every
-// byte that is not above 0x20 as a signed 8-bit value (controls, space, 0x80 and up, the
-// half-width katakana included) become %XX; a double-byte character becomes two escapes.
-std::string UrlEncodeText(std::string_view text);
-// The same into `out`: at most max - 1 characters and a terminator when max is not 0, else the
+// UrlEncodeText into `out`: at most max - 1 characters and a terminator when max is not 0, else the
 // whole text (the caller sized it). With `out` null a new block is returned, freed by the
 // caller with std::free.
 char* UrlEncode(const char* text, char* out, size_t max);
 
-// Base64 (RFC 4648 alphabet) with a CR LF after every 76th character and '=' padding to a
-// multiple of 4. With `escape`, '+' and '/' are written as %2b and %2f (each counted as one
-// character for the line breaks).
-std::string EncodeBase64Text(const void* data, size_t length, bool escape);
-// The same into `out` (sized by the caller), or into a new block freed with std::free.
+// EncodeBase64Text with its line breaks into `out` (sized by the caller), or into a new block
+// freed with std::free.
 char* EncodeBase64(const void* data, size_t length, char* out, bool escape);
 
 // "product=marrowen_1&type=release&major=%d&minor=%d&revision=%d" from the first three numbers
@@ -41,8 +35,10 @@ char* BuildProductQuery(char* buffer);
 // kInfoAnswerBytes + 1; on failure `answer` is left as it was.
 bool QueryInfoServer(const char* path, const char* extra, char* answer);
 
-// The script functions: the server's answer or "" on failure; the encoded text (at most 4,094
-// characters); the base64 text.
-std::string _RequestGameServer(const char* path, const char* extra);
-std::string _UrlEncode(const char* text);
-std::string _EncodeBase64(const char* text, bool escape);
+// The scripts' request: "" without network use or without the player's account record;
+// otherwise the account (base64 for the web) goes first in the extra query, the server must be
+// an https address (the account travels in the address), and at most 4,095 bytes of the answer
+// come back.
+std::string RequestInfoServer(const char* path, const char* query);
+// The player's account data the shell holds; empty when it holds none, as in this build.
+const std::string& ShellAccountRecord();

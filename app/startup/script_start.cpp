@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/frame/frame_clock.h"
+#include "app/startup/binding_shell_wiring.h"
 #include "app/window/text_input_request.h"
 #include "bindings/named_bindings.h"
 #include "bindings/register_script_bindings.h"
@@ -56,6 +57,7 @@ void InstallScenarioScriptLinks() {
   links.take_text_input = TakeScriptTextInput;
   links.register_named_bindings = RegisterNamedBindings;
   SetScriptHostLinks(links);
+  InstallBindingShellLinks();
 
   // The scene's step queue starts scripts and collects garbage through the host.
   velkor::scene_links::script_links_t scene;

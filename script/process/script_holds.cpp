@@ -6,6 +6,11 @@
 #include "device/sprite/scenario_layer.h"
 #include "device/sprite/scenario_layer_sprite.h"
 #include "device/sprite/scene_layers.h"
+#include "effect/effect_screen_steps.h"
+#include "effect/effect_update.h"
+#include "platform/clock/elapsed_time.h"
+#include "scene/process/process.h"
+#include "scene/process/process_stack.h"
 #include "script/choices/choice_replay.h"
 #include "script/message_window/page_wait_state.h"
 #include "script/message_window/play_modes.h"
@@ -54,8 +59,44 @@ int WaitForScript(const char* name, double seconds, bool clear_label) {
   return 0;
 }
 
+void StrictWaitForScript(double time, bool interruptible) {
+  CloseMessageWindow(true);
+  SetEnterCursorVisible(false);
+  double deadline = time;
+  if (FastForwarding()) {
+    deadline = 0.0;
+  } else if (g_SystemFlags[kMsgSkipFlag] != 0) {
+    deadline = GetElapsedTime() + 0.0001;
+  } else if (SystemFlagWord(kAdvEffectEnableFlag) == 0) {
+    deadline = 0.0;
+  }
+  if (!(deadline >= 0.0)) deadline = 0.0;
+  g_PageWait.StrictWaitEnd = deadline;
+  g_PageWait.StrictWaitId = !interruptible ? 0 : deadline != 0.0 ? 1 : -1;
+}
+
+void SkipScene(double seconds) {
+  if (!(seconds >= 0.0)) seconds = 0.0;
+  if (FastForwarding()) {
+    g_RequestedTimeTotal += seconds;
+    return;
+  }
+  efEffect::PrepareEffectView();
+  efEffect::UpdateEffects(seconds);
+  const ProcessStackType& stack = ProcessStack();
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+    CProcess* process = *it;
+    if (!process->active) break;
+    if (process->is_named("Script") || process->is_named("SystemMenu")) continue;
+    process->update(seconds);
+    break;
+  }
+  UpdateSceneLayers(seconds);
+}
+
 void StartCurtain(bool closed, double seconds) {
-  if (seconds < 0.0) seconds = 0.5;
+  // NaN as well as a negative time takes the default slide.
+  if (!(seconds >= 0.0)) seconds = 0.5;
   if (g_SceneGameArea.left > 0 || g_SceneGameArea.top > 0) {
     g_SceneCurtain.direction = closed ? 1 : 0;
     g_SceneCurtain.time = seconds;

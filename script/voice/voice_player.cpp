@@ -7,6 +7,7 @@
 
 #include "device/sound/direct_sound.h"
 #include "device/sound/ds_sound.h"
+#include "device/sound/fade_time.h"
 #include "device/sound/sound_volume.h"
 #include "platform/sound/sound_codes.h"
 #include "platform/sound/volume_scale.h"
@@ -98,6 +99,14 @@ bool PlayVoice(const char* name) {
   RestartAutoModeWait();
   PlayingVoices().push_back(sound);
   return true;
+}
+
+void FadeVoices(int32_t percent, double seconds) {
+  const int level = AttenuateVolume(velkor::sound::volume_settings().voice_level());
+  const int32_t target = static_cast<int32_t>(static_cast<int64_t>(level) * percent / 100) - 10000;
+  for (DSSound* sound : PlayingVoices()) {
+    if (sound) sound->FadeTo(target, FadeMilliseconds(seconds));
+  }
 }
 
 void StopAllVoices() {

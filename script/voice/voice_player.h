@@ -28,6 +28,8 @@ int GetVoiceVolume(const char* name, bool remember);
 HRESULT OpenVoice(const char* name, DSSound** sound, int* volume);
 bool PlayVoice(const char* name);
 void StopAllVoices();
+// Every playing voice fades to `percent` of the voice volume over `seconds`.
+void FadeVoices(int32_t percent, double seconds);
 void StopSpeakerVoices(const char* name);
 // With a name: that voice's length in seconds (0 when it cannot be opened). Without: the
 // longest remaining finite time among the playing voices (0 when none).

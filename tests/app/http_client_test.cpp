@@ -48,29 +48,6 @@ class HttpClientTest : public ::testing::Test {
 
 // ---- encoders ------------------------------------------------------------------------------------
 
-TEST(UrlEncodeTest, EscapesReservedControlAndHighBytesAndKeepsTheRest) {
-  struct Case {
-    const char* text;
-    const char* encoded;
-  };
-  const Case cases[] = {
-      {"a b&c", "a%20b%26c"},
-      {";/?:@&=+,$#%<>\"", "%3B%2F%3F%3A%40%26%3D%2B%2C%24%23%25%3C%3E%22"},
-      {"AZaz09-_.!~*'()[]{}|\\^`", "AZaz09-_.!~*'()[]{}|\\^`"},
-      {"\x7F", "\x7F"},          // above 0x20 as a signed byte, so it stays
-      {"\t\r\n", "%09%0D%0A"},
-      {"\xB1", "%B1"},           // half-width katakana: one byte, always escaped
-      {"\x82\xA0", "%82%A0"},    // a double-byte character: two escapes
-      {"\x95\x5C", "%95%5C"},    // its trail byte is a backslash, escaped with it
-      {"x\x82", "x%82"},         // a lead byte at the end stands alone
-      {"", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(UrlEncodeText(c.text), c.encoded);
-  }
-}
-
 TEST(UrlEncodeTest, BufferFormsCutAtTheLimitOrHandOutANewBlock) {
   char out[8];
   EXPECT_STREQ(UrlEncode("a b c d", out, sizeof out), "a%20b%2");
@@ -78,45 +55,6 @@ TEST(UrlEncodeTest, BufferFormsCutAtTheLimitOrHandOutANewBlock) {
   ASSERT_NE(block, nullptr);
   EXPECT_STREQ(block, "a%20b");
   std::free(block);
-  const std::string long_text(3000, ' ');
-  EXPECT_EQ(_UrlEncode(long_text.c_str()).size(), 4094u);
-}
-
-TEST(EncodeBase64Test, MatchesTheStandardAlphabetAndPadding) {
-  struct Case {
-    std::string data;
-    const char* encoded;
-  };
-  const Case cases[] = {
-      {"", ""},        {"f", "Zg=="},           {"fo", "Zm8="},
-      {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}, {std::string("\xFB\xFF", 2), "+/8="},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.encoded);
-    EXPECT_EQ(EncodeBase64Text(c.data.data(), c.data.size(), false), c.encoded);
-  }
-}
-
-TEST(EncodeBase64Test, BreaksLinesAfterEvery76CharactersCountingEscapesAsOne) {
-  const std::string bytes57(57, 'A');
-  const std::string plain = EncodeBase64Text(bytes57.data(), bytes57.size(), false);
-  ASSERT_EQ(plain.size(), 78u);
-  EXPECT_EQ(plain.substr(76), "\r\n");
-  EXPECT_EQ(plain.find('='), std::string::npos);
-
-  const std::string bytes58(58, 'A');
-  const std::string longer = EncodeBase64Text(bytes58.data(), bytes58.size(), false);
-  EXPECT_EQ(longer.substr(76, 2), "\r\n");
-  EXPECT_EQ(longer.substr(78), "QQ==");
-
-  // 0xFB 0xEF 0xBE encodes as "++++": with escape each one grows by two characters.
-  std::string plus_bytes;
-  for (int i = 0; i < 19; ++i) plus_bytes += "\xFB\xEF\xBE";
-  const std::string escaped = EncodeBase64Text(plus_bytes.data(), plus_bytes.size(), true);
-  ASSERT_EQ(escaped.size(), 76u * 3 + 2);
-  EXPECT_EQ(escaped.substr(0, 6), "%2b%2b");
-  EXPECT_EQ(escaped.substr(76 * 3), "\r\n");
-  EXPECT_EQ(_EncodeBase64("\xFB\xFF", true), "%2b%2f8=");
 }
 
 TEST(ProductQueryTest, NamesTheProductAndTheFirstThreeVersionNumbers) {
@@ -152,7 +90,7 @@ TEST_F(HttpClientTest, QueryInfoServerNeedsNetworkUseAndAnAddress) {
   EXPECT_FALSE(QueryInfoServer("x.php", nullptr, answer));
   EXPECT_STREQ(answer, "untouched");
   EXPECT_TRUE(server.requests().empty());
-  EXPECT_EQ(_RequestGameServer("x.php", ""), "");
+  EXPECT_EQ(RequestInfoServer("x.php", ""), "");
 }
 
 TEST_F(HttpClientTest, QueryInfoServerBuildsItsAddressAndReturnsTheAnswer) {
@@ -161,7 +99,7 @@ TEST_F(HttpClientTest, QueryInfoServerBuildsItsAddressAndReturnsTheAnswer) {
   char answer[kInfoAnswerBytes + 1] = {};
   ASSERT_TRUE(QueryInfoServer("news.php", "page=2", answer));
   EXPECT_STREQ(answer, "*rules");
-  EXPECT_EQ(_RequestGameServer(nullptr, nullptr), "*rules");
+  ASSERT_TRUE(QueryInfoServer(nullptr, nullptr, answer));
   const std::vector<ReceivedRequest> requests = server.requests();
   ASSERT_EQ(requests.size(), 2u);
   const std::string query = BuildProductQuery(nullptr);

@@ -9,9 +9,12 @@
 #include <string>
 
 #include "bindings/binding_table.h"
+#include "bindings/named_bindings.h"
 #include "device/text/user_icon.h"
 #include "lua/script_variables.h"
+#include "lua/global_utilities.h"
 #include "tests/bindings/binding_test_state.h"
+#include "tests/bindings/script_function_names.h"
 #include "tests/script/script_test_host.h"
 
 namespace {
@@ -58,7 +61,7 @@ TEST_F(ScriptBindings, AScriptSeesTheRegisteredVocabulary) {
       {"type(GetVar)", "function"},
       {"type(_include)", "function"},
       {"type(_RedefinitionMemoryVar)", "function"},
-      {"type(_l2d_motion)", "nil"},  // no body yet
+      {"type(DAT_ToName)", "nil"},  // no body yet
       {"type(_text)", "function"},
       {"type(USERICONINF)", "table"},
       {"type(tolua)", "table"},
@@ -155,6 +158,51 @@ TEST_F(ScriptBindings, IconRecordFieldsTakeNumbersTruncated) {
             std::string::npos)
       << error;
   Run("icon = nil collectgarbage()");  // the collector deletes the record (the sanitizer checks)
+}
+
+// The start-up script records what it sees at its top level, and every global set by field
+// assignment from then on, in order.
+constexpr const char* kRecordingGlobalScript =
+    "top_argc = type(_argc)\n"
+    "top_getvar = type(GetVar)\n"
+    "assigned = {}\n"
+    "setmetatable(_G, {__newindex = function(t, k, v) assigned[#assigned + 1] = k rawset(t, k, v) end})\n";
+
+class ScriptRegistration : public binding_test::BindingTest<script_test::ScriptHostTest> {};
+
+TEST_F(ScriptRegistration, TheStartUpScriptRunsBeforeTheUtilitiesAndAfterTheTable) {
+  StartWithBindings(kRecordingGlobalScript);
+  EXPECT_EQ(Eval("top_argc"), "nil");
+  EXPECT_EQ(Eval("top_getvar"), "function");
+}
+
+TEST_F(ScriptRegistration, EveryScriptFunctionHasItsBodyButThosePending) {
+  StartWithBindings();
+  for (const char* name : binding_test::kScriptFunctionNames) {
+    const bool pending = binding_test::kPendingScriptFunctions.count(name) != 0;
+    EXPECT_EQ(Eval(std::string("type(") + name + ")"), pending ? "nil" : "function") << name;
+  }
+}
+
+TEST_F(ScriptRegistration, TheUtilitiesComeEveryStartAndTheBattleFamilyOncePerStateInItsOrder) {
+  StartWithBindings(kRecordingGlobalScript);
+  std::string expected;
+  for (const char* utility : {"_find_file", "_find_dir", "_input_text", "_inputed_text", "_argc", "_argv", "_reduce",
+                              "_nil_coalescing", "_remove_no_print_char", "IsFinite", "IsInfinite", "IsNaN"}) {
+    expected += std::string(utility) + ",";
+  }
+  expected += "_velkor::bind_to_global_for_lua,";
+  for (const named_binding_t& binding : NamedBindings()) {
+    if (binding.body != nullptr) expected += std::string(binding.name) + ",";
+  }
+  EXPECT_EQ(Eval("table.concat(assigned, ',') .. ','"), expected);
+
+  // A second start on the same state sets the utilities again and leaves the family alone.
+  Run("assigned = {} rawset(_G, '_argc', nil) rawset(_G, 'BTL_AddValet', nil) "
+      "BTL_AddValet = 'replaced' _argc = 'replaced' assigned = {}");
+  ASSERT_TRUE(bind_to_global_for_lua());
+  EXPECT_EQ(Eval("type(_argc)"), "function");
+  EXPECT_EQ(Eval("BTL_AddValet"), "replaced");
 }
 
 }  // namespace

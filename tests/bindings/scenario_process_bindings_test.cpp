@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "device/sprite/scenario_layer.h"
 #include "device/sprite/scene_layers.h"
+#include "platform/clock/elapsed_time.h"
+#include "scene/process/process.h"
 #include "scene/process/process_stack.h"
 #include "script/choices/choice_replay.h"
 #include "script/message_window/page_wait_state.h"
@@ -19,6 +22,17 @@
 #include "tests/script/script_test_host.h"
 
 namespace {
+
+// A game mode that notes the frame times it is updated with.
+class RecordingProcess : public CProcess {
+ public:
+  explicit RecordingProcess(const char* name) : CProcess(name) {}
+  bool update(double dt) override {
+    steps.push_back(dt);
+    return true;
+  }
+  std::vector<double> steps;
+};
 
 class ScenarioProcessBindings : public binding_test::BindingTest<script_test::ScriptHostTest> {
  protected:
@@ -51,6 +65,8 @@ TEST_F(ScenarioProcessBindings, ArgumentChecks) {
       {"_SetCancelLabel({})", "error in function '_SetCancelLabel'.\n     argument #1 is 'table'; 'string' expected.\n"},
       {"_GetCancelLabel(1)", "error in function '_GetCancelLabel'.\n     argument #1 is 'number'; '[no object]' expected.\n"},
       {"_FromStartScript(1)", "error in function '_FromStartScript'.\n     argument #1 is 'number'; '[no object]' expected.\n"},
+      {"_strict_wait(1)", "error in function '_strict_wait'.\n     argument #2 is '[no object]'; 'boolean' expected.\n"},
+      {"_skip('x')", "error in function '_skip'.\n     argument #1 is 'string'; 'number' expected.\n"},
   });
 }
 
@@ -133,6 +149,69 @@ TEST_F(ScenarioProcessBindings, TheCurtainMovesOnlyWhenTheGameAreaHasMargins) {
   EXPECT_EQ(Run("_curtain(false, 2)"), "");
   EXPECT_EQ(g_SceneCurtain.time, 2.0);
   EXPECT_EQ(g_SceneCurtain.direction, 0);
+}
+
+TEST_F(ScenarioProcessBindings, AStrictWaitSetsItsDeadlineAndWhetherTheReaderMayCutIt) {
+  struct Case {
+    const char* name;
+    const char* call;
+    int32_t effects;
+    int32_t skip;
+    bool restoring;
+    double deadline;  // -1: now + 0.0001
+    int32_t mode;
+  };
+  const Case cases[] = {
+      {"plain", "_strict_wait(12.5, false)", 1, 0, false, 12.5, 0},
+      {"interruptible", "_strict_wait(12.5, true)", 1, 0, false, 12.5, 1},
+      {"no deadline, interruptible", "_strict_wait(0, true)", 1, 0, false, 0.0, -1},
+      {"effects off", "_strict_wait(12.5, true)", 0, 0, false, 0.0, -1},
+      {"restoring", "_strict_wait(12.5, true)", 1, 0, true, 0.0, -1},
+      {"negative", "_strict_wait(-4, false)", 1, 0, false, 0.0, 0},
+      {"NaN", "_strict_wait(0/0, true)", 1, 0, false, 0.0, -1},
+      {"skipping", "_strict_wait(12.5, true)", 0, 1, false, -1.0, 1},
+  };
+  for (const Case& c : cases) {
+    SystemFlagWord(kAdvEffectEnableFlag) = c.effects;
+    g_SystemFlags[kMsgSkipFlag] = c.skip;
+    g_ScenarioModes.restoring = c.restoring;
+    const double before = GetElapsedTime();
+    EXPECT_EQ(Run(c.call), "") << c.name;
+    if (c.deadline < 0.0) {
+      EXPECT_GE(g_PageWait.StrictWaitEnd, before + 0.0001) << c.name;
+      EXPECT_LE(g_PageWait.StrictWaitEnd, GetElapsedTime() + 0.0001) << c.name;
+    } else {
+      EXPECT_EQ(g_PageWait.StrictWaitEnd, c.deadline) << c.name;
+    }
+    EXPECT_EQ(g_PageWait.StrictWaitId, c.mode) << c.name;
+    EXPECT_EQ(Eval("_GetSystemFlag(22)"), c.mode == -1 ? "true" : "false") << c.name;
+  }
+}
+
+TEST_F(ScenarioProcessBindings, ACurtainOfNaNSecondsSlidesForTheDefaultTime) {
+  g_SceneGameArea = {160, 0, 1440, 720};
+  EXPECT_EQ(Run("_curtain(true, 0/0)"), "");
+  EXPECT_EQ(g_SceneCurtain.time, 0.5);
+}
+
+TEST_F(ScenarioProcessBindings, SkipStepsTheFirstActiveGameModeBelowTheScenarioOnce) {
+  RecordingProcess below("Battle");
+  RecordingProcess mode("Camp");
+  CScriptProcess script;
+  EXPECT_EQ(Run("_skip(0.75)"), "");
+  EXPECT_EQ(mode.steps, std::vector<double>{0.75});
+  EXPECT_TRUE(below.steps.empty());
+
+  mode.active = 0;  // the walk stops at an inactive mode
+  EXPECT_EQ(Run("_skip(0.5)"), "");
+  EXPECT_EQ(mode.steps.size(), 1u);
+  EXPECT_TRUE(below.steps.empty());
+
+  mode.active = 1;
+  g_ScenarioModes.restoring = true;
+  EXPECT_EQ(Run("_skip(2) _skip(-1)"), "");
+  EXPECT_EQ(mode.steps.size(), 1u);
+  EXPECT_DOUBLE_EQ(g_RequestedTimeTotal, 2.0);
 }
 
 TEST_F(ScenarioProcessBindings, RestartAndInterruptSetTheirRequests) {

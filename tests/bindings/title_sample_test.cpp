@@ -222,6 +222,9 @@ TEST_F(TitleSample, TheStartScriptOpensTheTitleAndItsEntriesLeadOnAndBack) {
   EXPECT_FALSE(TitleOnTopAndAwake());
   PlaySceneThrough();
   ASSERT_TRUE(TitleOnTopAndAwake());
+  // The scene's bindings tour wrote its answers through the debug output.
+  EXPECT_NE(LogText().find("tour: _EncodeBase64 = bWFycm93ZW4="), std::string::npos);
+  EXPECT_NE(LogText().find("tour: _GetSystemFlag(22) = "), std::string::npos);
   EXPECT_EQ(TitleFlagBytes[3], 3);
   EXPECT_TRUE(Title::FindFlag("room02"));
 

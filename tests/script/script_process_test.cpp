@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "device/sound/ds_sound.h"
+#include "platform/clock/elapsed_time.h"
 #include "platform/sound/sound_buffer.h"
 #include "scene/process/process_stack.h"
 #include "script/backlog/backlog_window.h"
@@ -18,6 +19,8 @@
 #include "script/message_window/page_wait_state.h"
 #include "script/message_window/window_planes.h"
 #include "script/process/scenario_wait_state.h"
+#include "script/process/script_holds.h"
+#include "script/message_window/system_flag_commands.h"
 #include "script/system_flags.h"
 #include "script/voice/voice_player.h"
 #include "tests/script/scenario_sound_fixture.h"
@@ -188,6 +191,22 @@ TEST_F(ScriptProcessTest, HoldsKeepTheScriptFromRunning) {
   EXPECT_EQ(ScriptRuns(), runs);
   Frame();
   EXPECT_EQ(ScriptRuns(), runs + 1);
+}
+
+TEST_F(ScriptProcessTest, AClickCutsOnlyAnInterruptibleStrictWaitShortAndFlag22Tells) {
+  ASSERT_NE(StartCountingScript(), nullptr);
+  Frame();
+  for (const bool interruptible : {false, true}) {
+    SCOPED_TRACE(interruptible);
+    const int runs = ScriptRuns();
+    StrictWaitForScript(GetElapsedTime() + 1000.0, interruptible);
+    Frame();
+    EXPECT_EQ(ScriptRuns(), runs);  // held by the deadline
+    Click(0);
+    EXPECT_EQ(ScriptRuns() > runs, interruptible);
+    EXPECT_EQ(GetSystemFlag(kStrictWaitSkipped), interruptible);
+    ResetScenarioWaitState();
+  }
 }
 
 TEST_F(ScriptProcessTest, SkipEndsPagesAndWaitsAndStopsAutoMode) {
