@@ -6,6 +6,7 @@
 
 #include "bindings/argument_checks.h"
 #include "bindings/battle_stop_bindings.h"
+#include "bindings/camp_bindings.h"
 #include "data/script_bodies/battle_status_bodies.h"
 #include "save/import_buffer.h"
 
@@ -42,4 +43,6 @@ void RegisterNamedBindings(lua_State* L) {
   lua_setfield(L, LUA_GLOBALSINDEX, "BTL_GetCannotImportItems");
   lua_pushcfunction(L, BTL_AddInitialStopSp);
   lua_setfield(L, LUA_GLOBALSINDEX, "BTL_AddInitialStopSp");
+  lua_pushcfunction(L, DAT_Camp);
+  lua_setfield(L, LUA_GLOBALSINDEX, "_DAT_Camp");
 }

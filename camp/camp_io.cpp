@@ -61,7 +61,7 @@ std::pair<int32_t, int32_t> camp_io_t::get_player_gauge14() {
 data::status_values_t camp_io_t::get_player_base_status() { return get_base_status(get_player_race()); }
 
 // No camp menu plugin exists in this build.
-bool camp_io_t::invoke_menu_plugin(const string_t&, std::shared_ptr<void>, bool) { return false; }
+bool camp_io_t::show_caption(const string_t&, std::shared_ptr<void>, bool) { return false; }
 
 camp_io_t::skill_list_t camp_io_t::get_player_skills() {
   return info::mastered_skills(get_player_race(), data::player_progress().highest, 0);

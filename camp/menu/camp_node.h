@@ -5,6 +5,7 @@
 #include <list>
 #include <memory>
 
+#include "scene/core/core.h"
 #include "scene/node/pre_shared.h"
 #include "scene/node/suicider.h"
 
@@ -30,6 +31,9 @@ class node_t {
   static int live_count;
 
   system_t* system;
+  // The system seen as its core: nodes outlive the camp part of the system while the core is
+  // being destroyed.
+  core::core_t* core;
 };
 
 }  // namespace detail
@@ -66,8 +70,5 @@ class on_switch_player_t {
   virtual void on_switch_player(int value) = 0;
   virtual bool answers_yes() { return true; }
 };
-
-// The time input stays ignored after the last camp node closed, in seconds of game time.
-constexpr double kInputHoldSeconds = 0.25;
 
 }  // namespace velkor::camp

@@ -3,6 +3,7 @@
 // key. Each start makes a new game-data interface and replaces the camp process body.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "vlib/text/basic_string.h"
 
@@ -32,11 +33,17 @@ bool open_barn(const basic_string_t<char>& bg_name);
 // empty (any other mode refuses with "se003").
 std::weak_ptr<core::core_t> open_from_battle(std::shared_ptr<data::io_t> io, int32_t mode, int32_t argument);
 
+// The scripts' facility kinds: 1 the camp, 2 a shop over `ids`, 3 the refinery, 4 the storage,
+// 5 the delivery box, 6 an exchange shop over `ids`, 7 the barn with the background `name`. True
+// for those kinds whatever the start answered; any other kind opens nothing and answers false.
+bool open_script_facility(int32_t kind, const std::vector<int32_t>& ids, const basic_string_t<char>& name);
+
 // The camp proper; once made, list menus know a camp existed.
 std::shared_ptr<camp_t> make_camp(int32_t mode);
 extern bool camp_mode_flag;
 
-// Installs the battle's camp menu maker, so its menu key opens the camp.
+// Installs the battle's camp menu maker, so its menu key opens the camp, and tells the battle
+// whether a camp runs and how its listeners hear of a player switch.
 void install_camp_opening();
 
 }  // namespace velkor::camp

@@ -34,11 +34,9 @@ class system_t : public core::core_t, public pre_system_t {
  public:
   using handle_list_t = std::list<std::shared_ptr<void>>;
 
-  system_t(std::weak_ptr<core::core_t> self, std::shared_ptr<facilitator_t> facility,
-           std::shared_ptr<data::io_t> io);
+  system_t(std::weak_ptr<system_t> self, std::shared_ptr<facilitator_t> facility, std::shared_ptr<data::io_t> io);
   ~system_t() override;
 
-  void activate() override;
   void on_boost(bool) override {}
   // The camp never runs faster.
   double boost_factor() override { return 1.0; }
