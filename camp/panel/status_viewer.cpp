@@ -183,13 +183,13 @@ void status_viewer_t::build_lower_rows(int32_t race) {
   lower_.clear();
   values_shown_ = io.is_input_free();
   highlighted_ = newest_remarkable_row();
-  preview_ = newest_preview();
-  shown_preview_serial_ = preview_ ? preview_->serial : 0;
+  const std::shared_ptr<equipment_t> preview = newest_preview();
+  shown_preview_serial_ = preview ? preview->serial : 0;
   float y = rounded_pixel(kLine * 3 + 8.0 + kLine * 0.5);
 
   status_record_t record;
-  if (preview_) {
-    record = preview_->record;
+  if (preview) {
+    record = preview->record;
   } else {
     const data::status_sheet_t sheet = io.get_status_sheet(race, nullptr, true, 0);
     for (int i = 0; i < 4; ++i) record.stats[i] = sheet.totals[i];
