@@ -104,7 +104,7 @@ menu_node_t::menu_ptr menu_node_t::open_menu(int kind, menu_point_t position, in
       return;
     }
     node->bring_to_focus();
-    if (node->system != nullptr && node->system->running && node->cursor.row != cursor_memory_t::kNoRow) node->build();
+    if (node->core != nullptr && node->core->running && node->cursor.row != cursor_memory_t::kNoRow) node->build();
   };
   menu.on_input_id = [node_of](const inputter::state_t&, menu2::CMenu2&, menu2::Input_ID& id, bool& is_repeat,
                                bool& by_pointer) {

@@ -55,7 +55,6 @@ class system_t : public core::core_t, public pre_system_t {
   const std::list<std::weak_ptr<on_switch_player_t>>& switch_listeners() const { return listeners_; }
 
   bool effects_used = false;
-  bool running = true;
 
  private:
   void hook_process_beneath();
