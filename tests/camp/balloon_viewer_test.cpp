@@ -86,6 +86,23 @@ TEST_F(CampBalloonTest, PartsAtTheirRowsAndColumns) {
   EXPECT_EQ(line.color(), 0xff4937ecu);
 }
 
+class InBattleIo : public camp::camp_io_t {
+ public:
+  bool in_battle() override { return true; }
+};
+
+TEST_F(CampBalloonTest, TextsInBattleAreOutlined) {
+  MakeSystem(nullptr, std::make_shared<InBattleIo>());
+  balloon_viewer_t& balloon = Balloon();
+  balloon_viewer_t::balloon_sheet_t sheet = balloon.begin_sheet();
+  balloon.add_left_text(sheet, 0, "in battle", false, false, 0.0);
+  Frames(2);
+  ASSERT_EQ(balloon.widgets().size(), 1u);
+  const auto& text = dynamic_cast<const velkor::widget::font_text_t&>(*balloon.widgets()[0]);
+  EXPECT_EQ(text.outline, 3);
+  EXPECT_EQ(text.outline_color, 0xfff0f1dau);
+}
+
 TEST_F(CampBalloonTest, OpenHandlesShareCloseOpacities) {
   WriteConfig({{223, 0.5}, {224, 0.505}});
   MakeSystem();
