@@ -91,7 +91,7 @@ class balloon_viewer_t : public base_viewer_t, public advancer::node_t {
 
   void append_part(const balloon_sheet_t& sheet, std::shared_ptr<part_t> part);
   void recompute_target();
-  void set_bokeh(bool on);
+  void set_box_shown(bool shown);
 
   double target_opacity_ = 1.0;
   bool just_shown_ = true;

@@ -11,6 +11,8 @@
 #include "scene/node/suicider.h"
 #include "vlib/text/basic_string.h"
 
+class D3DFont_UserIcon;
+
 namespace velkor::widget {
 class font_text_t;
 class gradation_box_t;
@@ -45,6 +47,8 @@ class captions_t : public captions_i,
  public:
   static constexpr float kLineHeight = 20.0f;
 
+  // A new panel entered into the system's advancer container and owner list.
+  static std::shared_ptr<captions_t> make(system_t& system);
   explicit captions_t(system_t& system);
   ~captions_t() override;
 
@@ -66,16 +70,14 @@ class captions_t : public captions_i,
     std::weak_ptr<void> owner;
   };
 
-  // Registers the object with the camp system's containers.
-  void enter(system_t& system);
   void pop_dead_entries();
   void rebuild();
   void remake_band(int32_t lines);
   void lay_out_line(const std::vector<caption_item_t>& items, float y);
 
-  std::weak_ptr<system_t> system_;
   std::shared_ptr<panel_root_t> root_;
   std::shared_ptr<widget::gradation_box_t> band_;
+  std::shared_ptr<D3DFont_UserIcon> icons_;
   std::vector<std::shared_ptr<widget::font_text_t>> texts_;
   std::vector<entry_t> entries_;
   int32_t shown_lines_ = 0;

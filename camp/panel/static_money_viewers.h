@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "camp/panel/money_viewer.h"
+#include "vlib/text/basic_string.h"
 
 namespace velkor::camp {
 

@@ -78,7 +78,6 @@ class status_viewer_t : public base_status_viewer_t, public on_switch_player_t, 
   std::vector<std::shared_ptr<widget::font_text_t>> rows_;
   std::vector<std::shared_ptr<draw::node_t>> lower_;
   std::shared_ptr<D3DFont_UserIcon> icons_;
-  std::shared_ptr<equipment_t> preview_;
   int32_t highlighted_ = kNoHighlight;
   bool values_shown_ = true;
   std::vector<std::weak_ptr<remarkable_t>> remarkables_;
