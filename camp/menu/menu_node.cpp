@@ -165,6 +165,16 @@ void menu_node_t::refresh() {
   build();
 }
 
+bool menu_node_t::open_child(const inputter::state_t& state,
+                             const std::function<std::shared_ptr<menu_node_t>()>& make) {
+  const cursor_memory_t captured = capture_cursor();
+  std::shared_ptr<menu_node_t> child = make ? make() : nullptr;
+  if (!child || !child->menu()) return false;
+  cursor = captured;
+  consume(state);
+  return true;
+}
+
 cursor_memory_t menu_node_t::capture_cursor() const {
   if (!menu_) return cursor_memory_t{std::numeric_limits<float>::quiet_NaN(), -1, 0, 1};
   cursor_memory_t captured;

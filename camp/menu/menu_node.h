@@ -84,6 +84,10 @@ class menu_node_t : public node_t, public on_switch_player_t, public suicider::h
   menu_ptr open_menu_at(int kind, menu_point_t position, int rows, float width, int option, const setup_t& setup);
   menu_ptr open_default_menu(const setup_t& setup);
 
+  // Opens the child `make` builds; true when the child has its menu widget: the cursor is then
+  // remembered for the rebuild after the child and the input is consumed.
+  bool open_child(const inputter::state_t& state, const std::function<std::shared_ptr<menu_node_t>()>& make);
+
   cursor_memory_t capture_cursor() const;
   const item_t* current_item() const;
   void on_cursor_moved(widget::menu::menu_t& menu, int row, int column);

@@ -8,6 +8,7 @@
 #include "camp/panel/status_viewer.h"
 #include "camp/system/process_advancer.h"
 #include "camp/system/sysmenu_care.h"
+#include "camp/weak_list.h"
 #include "effect/effect_list.h"
 #include "scene/links/scene_links.h"
 #include "scene/process/process.h"
@@ -88,7 +89,7 @@ void system_t::present_description(handle_list_t& held, description_t descriptio
 }
 
 void system_t::add_switch_listener(std::weak_ptr<on_switch_player_t> listener) {
-  listeners_.push_back(std::move(listener));
+  register_weak(listeners_, std::move(listener));
 }
 
 }  // namespace velkor::camp

@@ -11,6 +11,8 @@
 #include "battle/core/system.h"
 #include "bindings/named_bindings.h"
 #include "bindings/register_script_bindings.h"
+#include "camp/menu/menu_node.h"
+#include "camp/system/camp_process.h"
 #include "data/sections/game_data_reset.h"
 #include "device/graphics/application/d3d_application.h"
 #include "platform/win/window_object.h"
@@ -104,6 +106,19 @@ class Scene01Sample : public script_test::ScriptProcessTest {
   // The sample battle's first run marks the program's battles as started.
   const std::uint8_t saved_run_started_ = velkor::battle::battle_process().run_started;
 
+  // Cancels the focused camp menu, as the menu key does; false without a camp.
+  static bool CancelCamp() {
+    if (velkor::camp::running_camp_system() == nullptr) return false;
+    for (auto it = velkor::camp::focus_stack.rbegin(); it != velkor::camp::focus_stack.rend(); ++it) {
+      auto* node = dynamic_cast<velkor::camp::menu_node_t*>(it->lock().get());
+      if (node != nullptr && node->menu()) {
+        node->menu()->inject_cancel();
+        break;
+      }
+    }
+    return true;
+  }
+
   static bool ScriptProcessLeft() {
     for (CProcess* p : ProcessStack()) {
       if (p->is_named("Script")) return true;
@@ -124,7 +139,7 @@ class Scene01Sample : public script_test::ScriptProcessTest {
 
 TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
   ASSERT_TRUE(ExecScript(GetResourcePathA(6, "scene01"), "top"));
-  int inputs = 0, reveals = 0, choices = 0, links = 0, boxes = 0;
+  int inputs = 0, reveals = 0, choices = 0, links = 0, boxes = 0, camp_frames = 0;
   sample_battle::player_t battle_player;
   bool night_room = false;
   size_t fireflies = 0;
@@ -132,6 +147,10 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
   for (int frame = 0; frame < 4000 && ScriptProcessLeft(); ++frame) {
     PlayFrame();
     if (battle_player.Step()) continue;
+    if (CancelCamp()) {
+      ++camp_frames;
+      continue;
+    }
     if (CMenu* menu = CMenu::Current(); menu && CMenu::IsListed(menu)) {
       if (dynamic_cast<CSelectMenu*>(menu)) {
         ++choices;
@@ -179,6 +198,7 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
   EXPECT_EQ(choices, 1);
   EXPECT_EQ(links, 1);
   EXPECT_EQ(boxes, 1);
+  EXPECT_GT(camp_frames, 0);
   EXPECT_TRUE(night_room);
   EXPECT_GT(fireflies, 0u);
   EXPECT_FALSE(fireflies_at_choice);
@@ -209,6 +229,7 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
         "no message box can be opened yet for \"Go on to the next floor?\" \"The way leads deeper.\"",
         "battle01: BTL_GetLatestResult -> 4", "battle01: BTL_GetLatestValue -> 0x80000001",
         "battle01: _BTL_NextFloor -> true", "battle01: _BTL_Release -> done",
+        "scene01: _DAT_Camp(1) Result = 0", "scene01: _DAT_Camp(2) Result = 0",
         "scene01: 戦闘から戻りました。"})
     EXPECT_NE(log.find(line), std::string::npos) << line;
   EXPECT_EQ(log.find("battle01: _BTL_Run -> false"), log.rfind("battle01: _BTL_Run -> false")) << "released once";

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "camp/menu/command_menu.h"
+#include "camp/weak_list.h"
 #include "tests/camp/camp_fixture.h"
 
 namespace {
@@ -146,6 +147,67 @@ TEST_F(CampMenuTest, PlacementWithoutAMenuLeavesBothCoordinatesUnset) {
   EXPECT_EQ(child.y, velkor::camp::menu_point_t::kUnset);
   menu->build();
   EXPECT_EQ(menu->child_position().y, 133);
+}
+
+}  // namespace
+
+namespace {
+
+class ChildOpeningTest : public CampMenuTest {};
+
+TEST_F(ChildOpeningTest, ChildWithItsMenuRemembersTheCursorAndConsumesTheInput) {
+  system_t* system = camp();
+  tree_t tree = build_tree(system);
+  std::shared_ptr<TestMenu> parent = tree.levels[2].lock();
+  parent->menu()->grid->SetCursor(0, 1, false);
+  velkor::inputter::state_t state = fresh_state();
+  std::weak_ptr<TestMenu> child;
+  EXPECT_TRUE(parent->open_child(state, [&] {
+    auto made = velkor::pre_shared::make<TestMenu>(system, parent->path, 2);
+    made->build();
+    child = made;
+    return made;
+  }));
+  EXPECT_FALSE(child.expired());
+  EXPECT_FALSE(state.fresh);
+  EXPECT_EQ(parent->cursor.row, 1);
+}
+
+TEST_F(ChildOpeningTest, ChildWithoutAMenuLeavesTheInputAndIsReleased) {
+  system_t* system = camp();
+  tree_t tree = build_tree(system);
+  std::shared_ptr<TestMenu> parent = tree.levels[2].lock();
+  velkor::inputter::state_t state = fresh_state();
+  std::weak_ptr<TestMenu> child;
+  EXPECT_FALSE(parent->open_child(state, [&] {
+    auto made = velkor::pre_shared::make<TestMenu>(system, parent->path, 2);
+    child = made;
+    return made;
+  }));
+  EXPECT_TRUE(child.expired());
+  EXPECT_TRUE(state.fresh);
+  EXPECT_EQ(parent->cursor.row, velkor::camp::cursor_memory_t::kNoRow);
+}
+
+TEST(CampWeakListTest, RegisteringDropsTheExpiredEntriesAtTheFront) {
+  std::list<std::weak_ptr<int>> list;
+  auto kept = std::make_shared<int>(2);
+  {
+    auto first = std::make_shared<int>(0);
+    auto second = std::make_shared<int>(1);
+    velkor::camp::register_weak(list, first);
+    velkor::camp::register_weak(list, second);
+    velkor::camp::register_weak(list, kept);
+  }
+  auto middle_gone = std::make_shared<int>(3);
+  velkor::camp::register_weak(list, middle_gone);
+  middle_gone.reset();
+  auto last = std::make_shared<int>(4);
+  velkor::camp::register_weak(list, last);
+  // The two dead front entries went; the dead one behind a live entry stays until it is in front.
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list.front().lock(), kept);
+  EXPECT_EQ(list.back().lock(), last);
 }
 
 }  // namespace
