@@ -269,29 +269,34 @@ void menu_node_t::close() {
   suicide();
 }
 
-void menu_node_t::close_to_first_level() {
-  std::shared_ptr<node_t> keep = weak_this.lock();
-  close();
+namespace {
+
+// Closes the node, then the entries of its path from the end, each leaving the path after its
+// turn, until `stays` keeps one open (given the entry and the path before it).
+template <class Stays>
+void close_path_until(menu_node_t& node, Stays stays) {
+  std::shared_ptr<node_t> keep = node.weak_from_this().lock();
+  node.close();
+  node_t::path_t& path = node.path;
   while (!path.empty()) {
     std::shared_ptr<node_t> entry = path.back().lock();
     path.pop_back();
     if (!entry) continue;
-    const bool under_command_menu = !path.empty() && is_command_menu(path.back().lock());
-    if (is_command_menu(entry) || under_command_menu) break;
+    if (stays(entry, path)) break;
     close_node(entry);
   }
 }
 
+}  // namespace
+
+void menu_node_t::close_to_first_level() {
+  close_path_until(*this, [](const std::shared_ptr<node_t>& entry, const path_t& before) {
+    return is_command_menu(entry) || (!before.empty() && is_command_menu(before.back().lock()));
+  });
+}
+
 void menu_node_t::close_to_command_menu() {
-  std::shared_ptr<node_t> keep = weak_this.lock();
-  close();
-  while (!path.empty()) {
-    std::shared_ptr<node_t> entry = path.back().lock();
-    path.pop_back();
-    if (!entry) continue;
-    if (is_command_menu(entry)) break;
-    close_node(entry);
-  }
+  close_path_until(*this, [](const std::shared_ptr<node_t>& entry, const path_t&) { return is_command_menu(entry); });
 }
 
 void menu_node_t::close_all() {
