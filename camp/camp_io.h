@@ -19,6 +19,7 @@ class camp_io_t : public data::io_t {
   // The camp system that owns the interface; the 3D holder is made on its core.
   void set_core(system_t* core) { core_ = core; }
   system_t* core() const { return core_; }
+  holder3d_t* holder3d() const { return holder3d_.get(); }
 
   bool in_battle() override { return false; }
   tile_t get_player_tile() override { return {}; }

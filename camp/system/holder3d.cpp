@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "battle_records/bt_config.h"
+#include "camp/draw/device_state_guards.h"
 #include "camp/facility/facilitator.h"
 #include "camp/system/camp_system.h"
 #include "device/graphics/drawing/graphic_device.h"
@@ -10,6 +11,7 @@
 #include "device/graphics/resources/d3d_texture.h"
 #include "model/field_setting.h"
 #include "scene/links/scene_links.h"
+#include "vlib/files/resource_names.h"
 
 namespace velkor::camp {
 namespace {
@@ -22,6 +24,7 @@ constexpr double kDefaultCameraAngle = 0.6981317;
 constexpr double kDefaultCameraDistance = 70.0;
 constexpr float kNear = 1.0f;
 constexpr float kFar = 2000.0f;
+constexpr int kPictureKind = 17;  // bmp\ name .png, else .jpg
 
 }  // namespace
 
@@ -37,7 +40,9 @@ camp_io_t::holder3d_t::holder3d_t(core::core_t& core, facilitator_t* facility)
 void camp_io_t::holder3d_t::load_background(facilitator_t* facility) {
   auto* named = dynamic_cast<has_bg_name_t*>(facility);
   if (named == nullptr || named->bg_name.empty()) return;
-  auto picture = std::make_shared<graphic::file_texture_t>(named->bg_name.c_str(), 1);
+  const char* path = GetResourcePathA(kPictureKind, named->bg_name.c_str());
+  if (path == nullptr) return;
+  auto picture = std::make_shared<graphic::file_texture_t>(path, 1);
   D3DTexture* texture = picture->get();
   if (texture == nullptr || texture->texWidth == 0 || texture->texHeight == 0) return;
   picture_ = std::move(picture);
@@ -80,11 +85,8 @@ void camp_io_t::holder3d_t::draw_background(int layer) {
   if (layer != LAYER_BACK || !picture_) return;
   IDirect3DDevice9Ex* device = graphic::current_device();
   if (device == nullptr) return;
-  picture_->prepare();
-  if (!picture_->ready()) return;
-  graphic::texture_guard_t texture;
+  image_texture_guard_t texture(picture_.get());
   graphic::fvf_guard_t format(kVertexFormat);
-  device->SetTexture(0, picture_->device_texture());
   device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad_, sizeof(vertex_t));
 }
 
