@@ -43,7 +43,6 @@ camp_io_t::camp_io_t(system_t* core) : core_(core) {}
 camp_io_t::~camp_io_t() = default;
 
 // The 3D holder needs the camp system, which this build does not have yet.
-core::has_3d_t* camp_io_t::get_has_3d() { return nullptr; }
 
 float camp_io_t::get_config_real_81() { return ::get_config_float(81, 1.0f); }
 
