@@ -8,7 +8,7 @@ struct rule_offsets_t {
   int y = 0;
 };
 
-// The widget layer draws its lines centred on their points, so no shift is needed.
+// The line widget strokes centred on its points (a Direct3D line), so no shift is needed.
 inline rule_offsets_t rule_offsets() { return {}; }
 
 }  // namespace velkor::camp
