@@ -11,6 +11,7 @@
 #include "camp/camp_io.h"
 #include "camp/facility/money_facilitators.h"
 #include "camp/menu/menu_node.h"
+#include "camp/system/camp_opening.h"
 #include "camp/system/camp_process.h"
 #include "device/text/gdiplus_layer.h"
 #include "scene/process/process.h"

@@ -11,8 +11,6 @@
 #include "battle/core/system.h"
 #include "bindings/named_bindings.h"
 #include "bindings/register_script_bindings.h"
-#include "camp/menu/menu_node.h"
-#include "camp/system/camp_process.h"
 #include "data/sections/game_data_reset.h"
 #include "device/graphics/application/d3d_application.h"
 #include "platform/win/window_object.h"
@@ -33,6 +31,7 @@
 #include "script/message_window/page_wait_state.h"
 #include "script/save_thumbnail.h"
 #include "script/script_stack.h"
+#include "tests/bindings/camp_closer.h"
 #include "tests/bindings/sample_battle.h"
 #include "tests/script/script_process_fixture.h"
 #include "vlib/files/resource_names.h"
@@ -106,19 +105,6 @@ class Scene01Sample : public script_test::ScriptProcessTest {
   // The sample battle's first run marks the program's battles as started.
   const std::uint8_t saved_run_started_ = velkor::battle::battle_process().run_started;
 
-  // Cancels the focused camp menu, as the menu key does; false without a camp.
-  static bool CancelCamp() {
-    if (velkor::camp::running_camp_system() == nullptr) return false;
-    for (auto it = velkor::camp::focus_stack.rbegin(); it != velkor::camp::focus_stack.rend(); ++it) {
-      auto* node = dynamic_cast<velkor::camp::menu_node_t*>(it->lock().get());
-      if (node != nullptr && node->menu()) {
-        node->menu()->inject_cancel();
-        break;
-      }
-    }
-    return true;
-  }
-
   static bool ScriptProcessLeft() {
     for (CProcess* p : ProcessStack()) {
       if (p->is_named("Script")) return true;
@@ -147,7 +133,7 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
   for (int frame = 0; frame < 4000 && ScriptProcessLeft(); ++frame) {
     PlayFrame();
     if (battle_player.Step()) continue;
-    if (CancelCamp()) {
+    if (binding_test::CancelCamp()) {
       ++camp_frames;
       continue;
     }

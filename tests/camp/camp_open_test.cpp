@@ -5,6 +5,8 @@
 #include <memory>
 #include <typeinfo>
 
+#include "battle/command/command_actions.h"
+#include "battle/core/camp_hooks.h"
 #include "camp/facility/barn.h"
 #include "camp/facility/camp_facility.h"
 #include "camp/facility/refinery.h"
@@ -120,6 +122,42 @@ TEST_F(CampOpenTest, RefusedStartStillAnswersTrue) {
   EXPECT_NE(dynamic_cast<velkor::camp::storage_t*>(running_facility()), nullptr);
   held->Release();
   EXPECT_EQ(camp_body(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CampOpenTest, BattleHearsWhetherACampRunsAndSwitchesReachItsListeners) {
+  velkor::camp::install_camp_opening();
+  EXPECT_FALSE(velkor::battle::camp_runs());
+  velkor::camp::system_t* system = start(facility(true, false));
+  EXPECT_TRUE(velkor::battle::camp_runs());
+  struct listener_t : velkor::camp::on_switch_player_t {
+    void on_switch_player(int value) override { heard = value; }
+    int heard = 0;
+  };
+  auto listener = std::make_shared<listener_t>();
+  system->add_switch_listener(listener);
+  velkor::battle::camp_hooks().notify_switch_player(21);
+  EXPECT_EQ(listener->heard, 21);
+  velkor::camp::camp_process().release_body();
+  EXPECT_FALSE(velkor::battle::camp_runs());
+  velkor::battle::install_camp_hooks({});
+  velkor::battle::install_camp_menu_maker({});
+}
+
+TEST_F(CampOpenTest, BattleMenuMakerOpensTheBattlesCampAndHoldsItOnlyWeakly) {
+  velkor::camp::install_camp_opening();
+  std::shared_ptr<void> camp = velkor::battle::make_camp_menu(nullptr, 1, 0);
+  ASSERT_NE(camp, nullptr);
+  EXPECT_EQ(camp, std::static_pointer_cast<void>(velkor::camp::current_system.lock()));
+  std::weak_ptr<void> weak = camp;
+  camp.reset();
+  EXPECT_FALSE(weak.expired());  // the process body holds the camp
+  EXPECT_EQ(velkor::battle::make_camp_menu(nullptr, 4, 0), nullptr);
+  velkor::battle::install_camp_hooks({});
+  velkor::battle::install_camp_menu_maker({});
 }
 
 }  // namespace
