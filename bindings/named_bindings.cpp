@@ -7,6 +7,7 @@
 
 #include "bindings/argument_checks.h"
 #include "bindings/battle_stop_bindings.h"
+#include "bindings/camp_bindings.h"
 #include "data/script_bodies/battle_status_bodies.h"
 #include "save/import_buffer.h"
 
@@ -40,7 +41,7 @@ int BTL_AddValet(lua_State* L) {
 // skipped.
 const named_binding_t kNamedBindings[] = {
     {"BTL_GetZakoLevel", nullptr},
-    {"_DAT_Camp", nullptr},
+    {"_DAT_Camp", DAT_Camp},
     {"BTL_GetValets", nullptr},
     {"BTL_GetBuildUpCost", nullptr},
     {"BTL_ResetDisableZako", nullptr},

@@ -4,6 +4,7 @@
 
 #include "battle_records/bt_config.h"
 #include "battle_records/bt_text.h"
+#include "camp/panel/captions.h"
 #include "data/camp/camp_status.h"
 #include "data/io_factory.h"
 #include "data/items/equipment.h"
@@ -42,7 +43,6 @@ camp_io_t::camp_io_t(system_t* core) : core_(core) {}
 camp_io_t::~camp_io_t() = default;
 
 // The 3D holder needs the camp system, which this build does not have yet.
-core::has_3d_t* camp_io_t::get_has_3d() { return nullptr; }
 
 float camp_io_t::get_config_real_81() { return ::get_config_float(81, 1.0f); }
 
@@ -60,8 +60,13 @@ std::pair<int32_t, int32_t> camp_io_t::get_player_gauge14() {
 
 data::status_values_t camp_io_t::get_player_base_status() { return get_base_status(get_player_race()); }
 
-// No camp menu plugin exists in this build.
-bool camp_io_t::invoke_menu_plugin(const string_t&, std::shared_ptr<void>, bool) { return false; }
+// The caption panel of the running camp, made on first use; without a camp there is none.
+bool camp_io_t::show_caption(const string_t& text, std::shared_ptr<void> key, bool replace) {
+  std::shared_ptr<captions_i> captions = shared_captions();
+  if (!captions) return false;
+  captions->show_text(text, key, replace);
+  return true;
+}
 
 camp_io_t::skill_list_t camp_io_t::get_player_skills() {
   return info::mastered_skills(get_player_race(), data::player_progress().highest, 0);

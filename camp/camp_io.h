@@ -16,6 +16,11 @@ class camp_io_t : public data::io_t {
   explicit camp_io_t(system_t* core = nullptr);
   ~camp_io_t() override;
 
+  // The camp system that owns the interface; the 3D holder is made on its core.
+  void set_core(system_t* core) { core_ = core; }
+  system_t* core() const { return core_; }
+  holder3d_t* holder3d() const { return holder3d_.get(); }
+
   bool in_battle() override { return false; }
   tile_t get_player_tile() override { return {}; }
   bool is_input_free() override { return true; }
@@ -27,7 +32,7 @@ class camp_io_t : public data::io_t {
   std::vector<int32_t> get_valet_units() override { return {}; }
   std::vector<data::valet_entry_t> get_valets() override { return {}; }
   bool is_valet_present(int32_t) override { return false; }
-  bool invoke_menu_plugin(const string_t& text, std::shared_ptr<void> owner, bool reset) override;
+  bool show_caption(const string_t& text, std::shared_ptr<void> key, bool replace) override;
   skill_list_t get_player_skills() override;
   skill_list_t get_player_devil_skills() override { return {}; }
   skill_preview_t prepare_skill_use(const info::skillinf_t*) override { return {}; }

@@ -114,8 +114,9 @@ class io_t {
   virtual int32_t count_valet_units() { return 0; }
   virtual std::vector<data::valet_entry_t> get_valets() = 0;
   virtual bool is_valet_present(int32_t race) = 0;
-  // Battle: the caption stack of the menus (text, owning menu, reset). Camp: the menu plug-in.
-  virtual bool invoke_menu_plugin(const string_t& text, std::shared_ptr<void> owner, bool reset) = 0;
+  // Shows a caption text while the key lives; replace drops the captions shown before. Battle: the
+  // caption stack of the menus. Camp: the caption panel.
+  virtual bool show_caption(const string_t& text, std::shared_ptr<void> key, bool replace) = 0;
   virtual void refresh_player() {}
   virtual skill_list_t get_player_skills() = 0;
   virtual skill_list_t get_player_devil_skills() = 0;

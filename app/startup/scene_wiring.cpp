@@ -22,6 +22,8 @@
 #include "battle/sight/sight_wiring.h"
 #include "battle/turn/turn_wiring.h"
 #include "camp/camp_io.h"
+#include "camp/facility/facility_links.h"
+#include "camp/system/camp_opening.h"
 #include "device/graphics/application/d3d_application.h"
 #include "device/graphics/drawing/graphic_defaults.h"
 #include "device/input/input_info.h"
@@ -155,6 +157,11 @@ void LinkSceneServices() {
   // Muted and half-volume effects lower the effective volumes for the span of their play.
   velkor::Interface::set_effect_volume_links({&EffectiveSoundVolume, &EffectiveVoiceVolume});
   velkor::camp::install_camp_io();
+  // The battle's menu key and the scripts open the camp; its command list follows the scenario's
+  // save and load flags.
+  velkor::camp::install_camp_opening();
+  velkor::camp::set_facility_links({[] { return IsSystemFlagSet(kSaveEnable); },
+                                    [] { return IsSystemFlagSet(kLoadEnable); }});
 
   velkor::core::registry();
 }

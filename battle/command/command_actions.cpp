@@ -141,7 +141,7 @@ void open_battle_menu(main_t& node, inputter::state_t& frame) {
   const std::shared_ptr<void> menu = make_camp_menu(io, kBattleMenuKind, 0);
   if (!menu) return;
   if (io) {
-    io->invoke_menu_plugin(string_t(), menu, false);
+    io->show_caption(string_t(), menu, false);
   } else if (node.system->view) {
     Interface::interface_t& view = *node.system->view;
     const string_t floor_name = get_floor_name(data::get_signed(kFloorKeyVariable));

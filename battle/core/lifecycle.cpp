@@ -11,6 +11,7 @@ extern "C" {
 
 #include "battle_records/battle_links.h"
 #include "battle_records/bt_text.h"
+#include "battle/core/camp_hooks.h"
 #include "battle/core/controller_hooks.h"
 #include "battle/core/floor_info.h"
 #include "battle/core/system.h"
@@ -221,8 +222,10 @@ void save_interrupt_with_floor_label() {
 
 player_change_t set_active_player(std::int32_t id) {
   if (id == 0) return {};
-  // No camp process exists yet whose listeners would hear of the change.
-  return change_player_unit(1, false, id);
+  player_change_t changed = change_player_unit(1, false, id);
+  const camp_hooks_t& camp = camp_hooks();
+  if (changed.ok && camp_runs() && camp.notify_switch_player) camp.notify_switch_player(id);
+  return changed;
 }
 
 player_change_t change_player_unit(std::int32_t mode, bool force, std::int32_t id) {
@@ -231,8 +234,7 @@ player_change_t change_player_unit(std::int32_t mode, bool force, std::int32_t i
     data::set_ivalue(0, id);
     return {nullptr, true};
   }
-  // Without a camp process only a controller waiting for the player's input lets the change in.
-  if (!force && !controller_waits_for_input(*system)) return {};
+  if (!force && !controller_waits_for_input(*system) && !camp_runs()) return {};
   if (const std::shared_ptr<unit::unit_t> player = system->find_player_unit()) {
     const grid_point_t origin{player->area.x0, player->area.z0};
     placed_unit_t placed = system->place_player_unit(id, origin, player->dir, mode);

@@ -54,7 +54,7 @@ class io_t : public data::io_t {
   bool is_valet_present(int32_t race) override;
   // The battle view while a menu is open (view_hooks.cpp).
   std::shared_ptr<void const> squeeze_youkai() override;
-  bool invoke_menu_plugin(const string_t& text, std::shared_ptr<void> owner, bool reset) override;
+  bool show_caption(const string_t& text, std::shared_ptr<void> owner, bool reset) override;
   std::shared_ptr<void> mark_player_cell() override;
   void post_message(const string_t& text, int32_t options) override;
   void show_log_lines(const string_t& text) override;

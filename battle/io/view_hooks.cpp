@@ -63,7 +63,7 @@ std::shared_ptr<void const> io_t::squeeze_youkai() {
   return squeeze;
 }
 
-bool io_t::invoke_menu_plugin(const string_t& text, std::shared_ptr<void> owner, bool reset) {
+bool io_t::show_caption(const string_t& text, std::shared_ptr<void> owner, bool reset) {
   if (reset) captions.clear();
   if (!owner) return false;
   while (!captions.empty() && captions.back().owner.expired()) captions.pop_back();

@@ -128,6 +128,8 @@ class core_t : public pre_shared::enable_pre_shared_from_this<core_t>, public ve
   bool initial = true;
   bool again = false;
   bool overlay = false;
+  // Cleared when the mode stops; nodes that outlive it then build nothing new.
+  bool running = true;
   std::vector<std::shared_ptr<void>> deferred;
   std::vector<timed_t> timed;
   std::vector<std::shared_ptr<void>> kept;

@@ -197,6 +197,14 @@ inline void TakeTheScenarioOnward(int call, int& lastInput) {
     }
     return;
   }
+  // The scene's camp and shop close with the menu key.
+  if (IsTopProcess("Camp")) {
+    if (call - lastInput > 10) {
+      lastInput = call;
+      Player::tap(SDL_SCANCODE_ESCAPE);
+    }
+    return;
+  }
   CMenu* menu = CMenu::Current();
   const bool waits = g_PageWait.PageWait != 0 || (menu && CMenu::IsListed(menu)) || g_Links.mode != 0;
   if (waits && call - lastInput > 10) {

@@ -31,6 +31,7 @@
 #include "script/message_window/page_wait_state.h"
 #include "script/save_thumbnail.h"
 #include "script/script_stack.h"
+#include "tests/bindings/camp_closer.h"
 #include "tests/bindings/sample_battle.h"
 #include "tests/script/script_process_fixture.h"
 #include "vlib/files/resource_names.h"
@@ -124,7 +125,7 @@ class Scene01Sample : public script_test::ScriptProcessTest {
 
 TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
   ASSERT_TRUE(ExecScript(GetResourcePathA(6, "scene01"), "top"));
-  int inputs = 0, reveals = 0, choices = 0, links = 0, boxes = 0;
+  int inputs = 0, reveals = 0, choices = 0, links = 0, boxes = 0, camp_frames = 0;
   sample_battle::player_t battle_player;
   bool night_room = false;
   size_t fireflies = 0;
@@ -132,6 +133,10 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
   for (int frame = 0; frame < 4000 && ScriptProcessLeft(); ++frame) {
     PlayFrame();
     if (battle_player.Step()) continue;
+    if (binding_test::CancelCamp()) {
+      ++camp_frames;
+      continue;
+    }
     if (CMenu* menu = CMenu::Current(); menu && CMenu::IsListed(menu)) {
       if (dynamic_cast<CSelectMenu*>(menu)) {
         ++choices;
@@ -179,6 +184,7 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
   EXPECT_EQ(choices, 1);
   EXPECT_EQ(links, 1);
   EXPECT_EQ(boxes, 1);
+  EXPECT_GT(camp_frames, 0);
   EXPECT_TRUE(night_room);
   EXPECT_GT(fireflies, 0u);
   EXPECT_FALSE(fireflies_at_choice);
@@ -209,6 +215,7 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
         "no message box can be opened yet for \"Go on to the next floor?\" \"The way leads deeper.\"",
         "battle01: BTL_GetLatestResult -> 4", "battle01: BTL_GetLatestValue -> 0x80000001",
         "battle01: _BTL_NextFloor -> true", "battle01: _BTL_Release -> done",
+        "scene01: _DAT_Camp(1) Result = 0", "scene01: _DAT_Camp(2) Result = 0",
         "scene01: 戦闘から戻りました。"})
     EXPECT_NE(log.find(line), std::string::npos) << line;
   EXPECT_EQ(log.find("battle01: _BTL_Run -> false"), log.rfind("battle01: _BTL_Run -> false")) << "released once";

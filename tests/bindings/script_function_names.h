@@ -126,7 +126,7 @@ inline const std::set<std::string> kPendingScriptFunctions = {
     "BTL_GetDebugCameraAtX", "BTL_GetDebugCameraAtY", "BTL_GetDebugCameraAtZ", "BTL_SetDebugCameraAt",
     "BTL_IsOperationGuide", "_BTL_SetOperationGuide", "_BTL_GetInputKeyText", "BTL_IsStopTheWorld",
     "BTL_RequestRescue", "BTL_GetRescueID", "BTL_RescueIDtoEnemyRace", "BTL_CanRescue", "BTL_SucceedRescue",
-    "BTL_IsSucceedRescue", "BTL_GetZakoLevel", "_DAT_Camp", "BTL_GetValets", "BTL_GetBuildUpCost",
+    "BTL_IsSucceedRescue", "BTL_GetZakoLevel", "BTL_GetValets", "BTL_GetBuildUpCost",
     "BTL_ResetDisableZako", "_BTL_GetDungeonReminiscences", "_BTL_GetReminiscenceNumbers",
     "BTL_TrySetValetYourikiRank", "BTL_TryAddValetYourikiRank",
 };

@@ -55,6 +55,7 @@
 #include "save/menus/import_menu.h"
 #include "script/title/title_popup.h"
 #include "script/title/title_process.h"
+#include "tests/bindings/camp_closer.h"
 #include "tests/script/script_test_host.h"
 #include "tests/support/fld_file.h"
 #include "vlib/files/file_layer.h"
@@ -139,10 +140,11 @@ class TitleSample : public script_test::ScriptHostTest {
   }
 
   // The reader of the scene: every page ended, the choice and the link take their first
-  // answer, the message box closes; until the title is back on top.
+  // answer, the message box, the camp and the shop close; until the title is back on top.
   void PlaySceneThrough() {
     for (int frame = 0; frame < 4000 && !TitleOnTopAndAwake(); ++frame) {
       Frame();
+      if (binding_test::CancelCamp()) continue;
       if (CMenu* menu = CMenu::Current(); menu && CMenu::IsListed(menu)) {
         menu->Notify(dynamic_cast<CSelectMenu*>(menu) ? 1 : 10, dynamic_cast<CSelectMenu*>(menu) ? 0 : 1);
       } else if (g_Links.mode != 0) {

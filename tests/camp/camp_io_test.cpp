@@ -214,7 +214,7 @@ TEST_F(CampIoTest, PlayerQueriesAndCampDefaults) {
   EXPECT_FALSE(io_.player_has_condition_37());
   EXPECT_FALSE(io_.in_battle());
   EXPECT_EQ(io_.get_has_3d(), nullptr);
-  EXPECT_FALSE(io_.invoke_menu_plugin("title", nullptr, true));
+  EXPECT_FALSE(io_.show_caption("title", nullptr, true));
   EXPECT_EQ(io_.use_skill(nullptr, nullptr), io_t::refused);
   EXPECT_EQ(io_.throw_item(1, nullptr, 3), io_t::refused);
   EXPECT_TRUE(io_.get_valet_units().empty());

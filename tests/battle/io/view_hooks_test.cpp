@@ -50,11 +50,11 @@ TEST_F(ViewHooksTest, CaptionsStackByOwnerAndAnEmptyOwnerOnlyResets) {
   const auto io = Io();
   auto menu = std::make_shared<int>(1);
   auto sub = std::make_shared<int>(2);
-  EXPECT_TRUE(io->invoke_menu_plugin("Items", menu, false));
-  EXPECT_TRUE(io->invoke_menu_plugin("Use", sub, false));
+  EXPECT_TRUE(io->show_caption("Items", menu, false));
+  EXPECT_TRUE(io->show_caption("Use", sub, false));
   sub.reset();
-  EXPECT_TRUE(io->invoke_menu_plugin("", menu, false));
-  EXPECT_FALSE(io->invoke_menu_plugin("Lost", nullptr, true));
+  EXPECT_TRUE(io->show_caption("", menu, false));
+  EXPECT_FALSE(io->show_caption("Lost", nullptr, true));
   EXPECT_TRUE(io->captions.empty());
   Drain();
   std::vector<std::string> shown;

@@ -1,0 +1,65 @@
+// One camp frame on the headless device: a shop-like camp with its status panel, money panel and
+// balloon beside a command menu of 12 rows whose cursor moves every frame, over an empty
+// process beneath; milliseconds per frame of update + draw, and the allocations of a frame after
+// warm-up.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "bench/support/bench_device.h"
+#include "bench/support/counted_frames.h"
+#include "camp/camp_io.h"
+#include "camp/facility/money_facilitators.h"
+#include "camp/menu/menu_node.h"
+#include "camp/system/camp_opening.h"
+#include "camp/system/camp_process.h"
+#include "device/text/gdiplus_layer.h"
+#include "scene/process/process.h"
+
+namespace {
+
+class TwelveCommands : public velkor::camp::static_money_facilitator_t {
+ public:
+  void list_commands(velkor::data::io_t&, bool, const velkor::camp::command_adder_t& add) override {
+    for (int32_t id = 33; id < 45; ++id) add(id, id != 37, velkor::camp::kWhite);
+  }
+};
+
+bool OpenDevice() {
+  if (!bench_support::OpenDevice({1280, 720, D3DFMT_D24S8})) return false;
+  return GDIPLUS::IsStarted() || GDIPLUS::Initialize();
+}
+
+void CampFrame(benchmark::State& state) {
+  if (!OpenDevice()) return state.SkipWithError("no device");
+  CProcess beneath("Script");
+  if (velkor::camp::start_camp_process(std::make_shared<TwelveCommands>(),
+                                       std::make_shared<velkor::camp::camp_io_t>()) != 1) {
+    return state.SkipWithError("no camp");
+  }
+  IDirect3DDevice9Ex* device = g_D3DApplication->device.get();
+  long frame = 0;
+  auto run_frame = [&] {
+    ++frame;
+    CProcess* body = velkor::camp::camp_process().body;
+    if (body == nullptr) return;
+    if (!velkor::camp::focus_stack.empty()) {
+      auto* node = dynamic_cast<velkor::camp::menu_node_t*>(velkor::camp::focus_stack.back().lock().get());
+      if (node != nullptr && node->menu()) node->menu()->pending_cursor = static_cast<int>(frame % 12);
+    }
+    body->update(1.0 / 60.0);
+    device->BeginScene();
+    body->draw();
+    device->EndScene();
+    device->PresentEx(nullptr, nullptr, nullptr, nullptr, 0);
+  };
+  for (int i = 0; i < 60; ++i) run_frame();  // every row and panel text laid out once
+  bench_support::RunCountedFrames(state, run_frame);
+  state.counters["camp_open"] = velkor::camp::camp_process().body != nullptr ? 1 : 0;
+  velkor::camp::camp_process().release_body();
+}
+BENCHMARK(CampFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,24 @@
+#pragma once
+// The camp command menu: the root menu of every command facility, one row per command the
+// facility lists. Until the command menus exist it only lists them; back (41) closes the camp and
+// every other command is refused.
+#include <memory>
+
+#include "camp/menu/menu_node.h"
+
+namespace velkor::camp {
+
+class command_menu_t : public menu_node_t {
+ public:
+  static constexpr int32_t kBack = 41;
+
+  using menu_node_t::menu_node_t;
+
+  void build() override;
+  void decide(const item_t* item, const any::CAny& payload, const inputter::state_t& state, bool flag) override;
+};
+
+// A root command menu for the system; null when no menu could be built.
+std::shared_ptr<command_menu_t> make_command_menu(system_t& system);
+
+}  // namespace velkor::camp
