@@ -31,16 +31,16 @@ void cap_custom_count(goods_t& goods) {
 
 }  // namespace
 
-goods_t read_goods(int32_t mode, const std::vector<int32_t>& spec) {
+goods_t read_goods(int32_t mode, const std::vector<int32_t>& entries) {
   goods_t goods;
-  size_t count = spec.size();
+  size_t count = entries.size();
   if (count > kSpecLimit) {
     LogPrintf("camp:read_goods: error. goods list of %zu entries; the first %zu are read", count, kSpecLimit);
     count = kSpecLimit;
   }
   bool custom_seen = false;
   for (size_t at = 0; at < count; ++at) {
-    const int32_t value = spec[at];
+    const int32_t value = entries[at];
     const uint32_t kind = static_cast<uint32_t>(value) >> 24;
     if (kind == 0) {
       if (mode == 0)

@@ -22,6 +22,6 @@ inline constexpr int32_t kCustomGoodsId = 0x080200ff;
 // A custom count above the record's stack limit (99 without one) is cut to it.
 inline constexpr uint32_t kDefaultCustomLimit = 99;
 
-goods_t read_goods(int32_t mode, const std::vector<int32_t>& spec);
+goods_t read_goods(int32_t mode, const std::vector<int32_t>& entries);
 
 }  // namespace velkor::camp

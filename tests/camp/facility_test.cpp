@@ -216,7 +216,7 @@ TEST_F(CampFacilityGoodsTest, GroupsIdsAndCustomPieces) {
   struct Case {
     const char* what;
     int32_t mode;
-    std::vector<int32_t> spec;
+    std::vector<int32_t> entries;
     std::vector<int32_t> ids;
     uint32_t custom_count;
   };
@@ -231,7 +231,7 @@ TEST_F(CampFacilityGoodsTest, GroupsIdsAndCustomPieces) {
            Case{"custom count cut to the stack limit", 0, {-300}, {kCustom}, 20},
            Case{"no custom pieces outside mode 0", 2, {-3}, {}, 0},
        }) {
-    const camp::goods_t goods = camp::read_goods(c.mode, c.spec);
+    const camp::goods_t goods = camp::read_goods(c.mode, c.entries);
     EXPECT_EQ(Ids(goods), c.ids) << c.what;
     EXPECT_EQ(goods.custom_count, c.custom_count) << c.what;
     EXPECT_EQ(goods.custom_record != nullptr, c.custom_count != 0) << c.what;
@@ -242,9 +242,9 @@ TEST_F(CampFacilityGoodsTest, GroupsIdsAndCustomPieces) {
 }
 
 TEST_F(CampFacilityGoodsTest, LongListsAreCutAndShopsKeepTheirGoods) {
-  std::vector<int32_t> spec(1024, 0x06000099);
-  spec.push_back(kHerb);
-  EXPECT_TRUE(camp::read_goods(0, spec).records.empty()) << "entries past 1,024 are not read";
+  std::vector<int32_t> entries(1024, 0x06000099);
+  entries.push_back(kHerb);
+  EXPECT_TRUE(camp::read_goods(0, entries).records.empty()) << "entries past 1,024 are not read";
 
   camp::shop_t shop(0, {1, -4});
   EXPECT_EQ(Ids(shop.goods), (std::vector<int32_t>{kBread, kCustom, kHerb}));
