@@ -6,6 +6,10 @@
 
 namespace efEffect {
 
+// The balls alone: half sizes halfSizeBase + halfSizeSpan u, independent of the scale.
+void SpawnGlowBalls(const D3DXVECTOR3& position, uint32_t color, float scale, float halfSizeBase, float halfSizeSpan,
+                    double delay);
+
 // The balls, then an orange shine flash; both after the delay.
 void SpawnGlowBurst(const D3DXVECTOR3& position, uint32_t color, float scale, double delay);
 

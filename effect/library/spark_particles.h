@@ -12,7 +12,7 @@ namespace efEffect {
 // A "ball_03" streak on layer 2 that grows to the half size while it travels `distance` along
 // `direction`, turning about it towards the camera. Null when it could not be registered.
 CPrimitive* SpawnStreakPrimitive(const D3DXVECTOR3& position, uint32_t color, float halfWidth, float halfHeight,
-                                 const D3DXVECTOR3* direction, float distance, double lifetime);
+                                 const D3DXVECTOR3& direction, float distance, double lifetime);
 
 // The first frame of "spark_ball", pushed out from the position until its pivot reaches
 // (0, finalPivotY).
