@@ -54,13 +54,13 @@ bool CConcentrate::Update(double dt) {
 
 void CConcentrate::EmitStreak() {
   const double lifetime = 0.5 + 0.4 * DrawAmount();
-  const float rotation = kTwoPi * DrawAmount();
+  const float rotation = kFullTurn * DrawAmount();
   const uint32_t word = velkor::random_u32();
   const uint32_t alpha = (color >> 24) * (200 + word % 55) / 255;
   const float pivot = 1.1f + 0.7f * DrawAmount();
   const float fullWidth = (0.5f + 0.5f * DrawAmount()) * lineWidth;
   const float startWidth = DrawAmount() * fullWidth;
-  SBillboardDesc desc = BurstDesc(position, startWidth, 0.0f, (color & 0x00FFFFFFu) | (alpha << 24), rotation);
+  SBillboardDesc desc = WholeTextureDesc(position, startWidth, 0.0f, (color & 0x00FFFFFFu) | (alpha << 24), rotation);
   desc.pivotY = pivot;
   auto streak = std::make_unique<CBillboard>(desc, lineLayer, lifetime);
   const char* texture = (velkor::random_u32() & 1u) != 0 ? "ball_05" : "ball_03";
