@@ -39,6 +39,7 @@
 #include "device/text/balloon.h"
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/library/library_arms.h"
+#include "interface/aura/library_aura_emitters.h"
 #include "menu2/callback_menu.h"
 #include "menu2/callback_menu_links.h"
 #include "menu2/widgets.h"
@@ -420,6 +421,7 @@ bool StartServicesFromMainWindow() {
   // Once per process: a second start-up in the same process finds the arms in place.
   static const bool effectArmsRegistered = efEffect::RegisterEffectLibraryArms(efEffect::EffectArms());
   if (!effectArmsRegistered) return false;
+  velkor::Interface::install_library_aura_emitters();
   StartScenarioScripts();
   running = 1;
   return true;

@@ -27,7 +27,7 @@ CBBSprite* SpawnBloodSprite(const SBillboardDesc& desc, int32_t firstFrame, floa
   made->sheet.frameCount = 4;
   made->sheet.firstFrame = firstFrame;
   made->sheet.easing = EaseLinear;
-  CBBSprite* sprite = RegisterBurstParticle(std::move(made), "blood_00");
+  CBBSprite* sprite = RegisterWithTexture(std::move(made), "blood_00");
   if (sprite == nullptr) return nullptr;
   sprite->depthTest = false;
   SetSizeTrack(*sprite, EaseLinear, finalHalfSize, finalHalfSize);
@@ -39,7 +39,7 @@ CBBSprite* SpawnBloodSprite(const SBillboardDesc& desc, int32_t firstFrame, floa
 void SpawnDrops(const D3DXVECTOR3& position, float scale, int32_t (*rowOf)(int drop)) {
   for (int i = 0; i < kDropCount; ++i) {
     const float h = (0.3f + 0.3f * DrawAmount()) * scale;
-    SBillboardDesc desc = BurstDesc(position, h, h, 0xFFFFFFFF, kTwoPi * DrawAmount());
+    SBillboardDesc desc = WholeTextureDesc(position, h, h, 0xFFFFFFFF, kFullTurn * DrawAmount());
     desc.pivotY = 0.9f;
     CBBSprite* drop = SpawnBloodSprite(desc, rowOf(i), 2.0f * h);
     if (drop == nullptr) continue;
@@ -57,7 +57,7 @@ void SpawnBloodSplash(const D3DXVECTOR3& position, float scale) {
 void SpawnBloodBurst(const D3DXVECTOR3& position, float scale) {
   SpawnDrops(position, scale, [](int drop) { return drop % 2 == 0 ? kDropRowA : kDropRowB; });
   const float half = 0.9f * scale;
-  SpawnBloodSprite(BurstDesc(position, half, half, 0xFFFFFFFF), kCentreRow, 1.8f * scale);
+  SpawnBloodSprite(WholeTextureDesc(position, half, half, 0xFFFFFFFF, 0.0f), kCentreRow, 1.8f * scale);
 }
 
 }  // namespace efEffect

@@ -1,37 +1,20 @@
 #include "effect/library/burst_particle.h"
 
-#include "effect/billboard/vertex_mgr.h"
-#include "effect/effect_random.h"
+#include <memory>
+
 #include "effect/motion.h"
 
 namespace efEffect {
 
-float DrawAmount() { return velkor::draw_uniform_real(kEffectAmountRange); }
-
-float DrawAmountBelowOne() { return velkor::draw_uniform_real(kEffectAngleRange); }
-
-SBillboardDesc BurstDesc(const D3DXVECTOR3& position, float halfWidth, float halfHeight, uint32_t color,
-                         float rotation) {
-  SBillboardDesc desc;
-  const float size[2] = {halfWidth, halfHeight};
-  const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-  SetBillboardDesc(&desc, position, size, color, rotation, whole);
-  return desc;
-}
-
-CBillboard* RegisterWithTexture(CBillboard* particle, const char* texture) {
-  return CVertexMgr::AddWithTexture(texture, particle);
-}
-
 CBillboard* SpawnFlashQuad(const SBillboardDesc& desc, double lifetime, const char* texture) {
-  CBillboard* quad = RegisterBurstParticle(std::make_unique<CBillboard>(desc, kFlashLayer, lifetime), texture);
+  CBillboard* quad = RegisterWithTexture(std::make_unique<CBillboard>(desc, kFlashLayer, lifetime), texture);
   if (quad != nullptr) quad->depthTest = false;
   return quad;
 }
 
 CBillboard* SpawnGrowingGlow(const char* texture, const D3DXVECTOR3& position, uint32_t color, float rotation,
                              EaseFn ease, float width, float height, double lifetime, double delay) {
-  CBillboard* glow = SpawnFlashQuad(BurstDesc(position, 0.0f, 0.0f, color, rotation), lifetime, texture);
+  CBillboard* glow = SpawnFlashQuad(WholeTextureDesc(position, 0.0f, 0.0f, color, rotation), lifetime, texture);
   if (glow == nullptr) return nullptr;
   SetSizeTrack(*glow, ease, width, height);
   SetEnvelope(*glow, 0.0f, 0.7f);

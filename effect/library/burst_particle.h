@@ -1,37 +1,18 @@
 #pragma once
-// What the bursts share: their random amounts, a quad description over the whole texture, and
-// the registration that hands a particle to its layer's manager with its texture.
+// What the bursts share beyond the spawners' common steps (particle_making.h): their layers, the
+// flash quad drawn over the scene, the glow growing out of nothing, and the tracks they set.
 #include <cstdint>
-#include <memory>
 
 #include "effect/billboard/billboard.h"
-#include "effect/billboard/billboard_desc.h"
+#include "effect/library/particle_making.h"
 #include "platform/gfx/math/d3dx_math.h"
 
 namespace efEffect {
 
-inline constexpr float kTwoPi = 6.2831855f;
 inline constexpr int kFlashLayer = 5;
 inline constexpr int kSmokeLayer = 2;
 inline constexpr double kFlashLifetime = 0.2;  // seconds
 
-// u: an amount in [0, 1].
-float DrawAmount();
-// u': an amount below 1.
-float DrawAmountBelowOne();
-
-// A centred description over the whole texture.
-SBillboardDesc BurstDesc(const D3DXVECTOR3& position, float halfWidth, float halfHeight, uint32_t color,
-                         float rotation = 0.0f);
-
-// Registers the particle and loads its texture; null (the particle deleted) when it cannot be
-// registered.
-CBillboard* RegisterWithTexture(CBillboard* particle, const char* texture);
-template <class Particle>
-Particle* RegisterBurstParticle(std::unique_ptr<Particle> particle, const char* texture) {
-  if (RegisterWithTexture(particle.get(), texture) == nullptr) return nullptr;
-  return particle.release();
-}
 // A billboard on the flash layer drawn over the scene; null when it cannot be registered.
 CBillboard* SpawnFlashQuad(const SBillboardDesc& desc, double lifetime, const char* texture);
 

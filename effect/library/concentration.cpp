@@ -1,6 +1,5 @@
 #include "effect/library/concentration.h"
 
-#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -8,18 +7,13 @@
 #include "effect/billboard/vertex_mgr.h"
 #include "effect/effect_random.h"
 #include "effect/library/burst_particle.h"
+#include "effect/library/tick_count.h"
 #include "effect/resources/effect_texture.h"
 
 namespace efEffect {
 namespace {
 
 constexpr int kControllerLayer = 16;
-
-// trunc(value) as an unsigned count; negative, NaN and huge values give 0.
-uint64_t Boundaries(double value) {
-  if (!(value > 0.0) || value >= 1.8e19) return 0;
-  return static_cast<uint64_t>(value);
-}
 
 void Hold(SEffectResources& held, const char* name) {
   D3DTexture* texture = nullptr;
@@ -46,7 +40,7 @@ CConcentrate::~CConcentrate() { DestroyEffectResources(held); }
 
 bool CConcentrate::Update(double dt) {
   if (emitInterval != 0.0) {
-    const uint64_t due = Boundaries(elapsed / emitInterval) - Boundaries((elapsed - dt) / emitInterval);
+    const uint64_t due = TickCount(elapsed, dt, emitInterval);
     for (uint64_t i = 0; i < due; ++i) EmitStreak();
   }
   return elapsed < duration;
@@ -54,13 +48,13 @@ bool CConcentrate::Update(double dt) {
 
 void CConcentrate::EmitStreak() {
   const double lifetime = 0.5 + 0.4 * DrawAmount();
-  const float rotation = kTwoPi * DrawAmount();
+  const float rotation = kFullTurn * DrawAmount();
   const uint32_t word = velkor::random_u32();
   const uint32_t alpha = (color >> 24) * (200 + word % 55) / 255;
   const float pivot = 1.1f + 0.7f * DrawAmount();
   const float fullWidth = (0.5f + 0.5f * DrawAmount()) * lineWidth;
   const float startWidth = DrawAmount() * fullWidth;
-  SBillboardDesc desc = BurstDesc(position, startWidth, 0.0f, (color & 0x00FFFFFFu) | (alpha << 24), rotation);
+  SBillboardDesc desc = WholeTextureDesc(position, startWidth, 0.0f, (color & 0x00FFFFFFu) | (alpha << 24), rotation);
   desc.pivotY = pivot;
   auto streak = std::make_unique<CBillboard>(desc, lineLayer, lifetime);
   const char* texture = (velkor::random_u32() & 1u) != 0 ? "ball_05" : "ball_03";

@@ -27,7 +27,7 @@ void SpawnSlashStreaks(const D3DXVECTOR3& position, float scale, float rotation,
   const float streakScale = 1.5f * scale;
   const float w = 0.2f * streakScale * stretch;
   for (int i = 0; i < 2; ++i) {
-    SBillboardDesc desc = BurstDesc(position, w / 3.0f, streakScale, 0xC8C85032, rotation);
+    SBillboardDesc desc = WholeTextureDesc(position, w / 3.0f, streakScale, 0xC8C85032, rotation);
     desc.pivotY = -2.0f - 0.1f * static_cast<float>(i);
     CBillboard* streak = SpawnFlashQuad(desc, lifetime, "hit2");
     if (streak == nullptr) continue;

@@ -10,7 +10,7 @@ float EaseRoot4Early(double t) { return t < 0.3 ? EaseRoot4(t / 0.3) : 1.0f; }
 void SpawnCrossTarget(const D3DXVECTOR3& position, float scale) {
   for (int i = 0; i < 3; ++i) {
     const float half = 6.0f * scale;
-    CBillboard* cross = SpawnFlashQuad(BurstDesc(position, half, half, 0x78C85032), 1.2, "cross_01");
+    CBillboard* cross = SpawnFlashQuad(WholeTextureDesc(position, half, half, 0x78C85032, 0.0f), 1.2, "cross_01");
     if (cross == nullptr) continue;
     SetSizeTrack(*cross, EaseRoot4Early, scale, scale);
     SetEnvelope(*cross, 0.01f, 1.0f);

@@ -5,6 +5,7 @@
 #include "effect/dispatch/arm_sounds.h"
 #include "effect/dispatch/arm_values.h"
 #include "effect/dispatch/effect_arm_table.h"
+#include "effect/library/arm_list.h"
 #include "effect/library/billboard_spawners.h"
 #include "effect/library/blood_splash.h"
 #include "effect/library/burst_particle.h"
@@ -137,12 +138,7 @@ CEffect* CrossSlashArm(const SEffectRequest& request) {
   return nullptr;
 }
 
-struct element_arm_t {
-  int32_t id;
-  effect_arm_t arm;
-};
-
-constexpr element_arm_t kElementArms[] = {
+constexpr library_arm_t kElementArms[] = {
     {154, FlashVolleyArm},
     {173, BloodSplashArm},
     {174, BloodBurstArm},
@@ -166,10 +162,6 @@ constexpr element_arm_t kElementArms[] = {
 
 }  // namespace
 
-bool RegisterElementArms(CEffectArmTable& arms) {
-  bool registered = true;
-  for (const element_arm_t& entry : kElementArms) registered = arms.Register(entry.id, entry.arm) && registered;
-  return registered;
-}
+bool RegisterElementArms(CEffectArmTable& arms) { return RegisterArmList(arms, kElementArms); }
 
 }  // namespace efEffect

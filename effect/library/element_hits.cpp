@@ -49,7 +49,7 @@ void SpawnElementFlash(const SEffectRequest& request, double delay) {
   const float s = request.scale;
   const D3DXVECTOR3& position = request.position;
 
-  CBillboard* line = SpawnFlashQuad(BurstDesc(position, 0.25f * s, 0.0f, colors.core, a), kFlashLifetime, "ball_03");
+  CBillboard* line = SpawnFlashQuad(WholeTextureDesc(position, 0.25f * s, 0.0f, colors.core, a), kFlashLifetime, "ball_03");
   if (line != nullptr) {
     SetSizeTrack(*line, EaseLinear, 0.0f, 5.0f * s);
     SetEnvelope(*line, 0.1f, 0.7f);
@@ -58,7 +58,7 @@ void SpawnElementFlash(const SEffectRequest& request, double delay) {
   SpawnGrowingGlow("ball_02", position, colors.halo, a, EaseSqrt, 0.9f * s, 0.9f * s, kFlashLifetime, delay);
   SpawnGrowingGlow("hit1", position, colors.halo, a, EaseSqrt, 1.2f * s, 1.2f * s, kFlashLifetime, delay);
 
-  CBillboard* streak = SpawnFlashQuad(BurstDesc(position, 0.225f * s, 0.0f, colors.halo, a), kFlashLifetime, "hit2");
+  CBillboard* streak = SpawnFlashQuad(WholeTextureDesc(position, 0.225f * s, 0.0f, colors.halo, a), kFlashLifetime, "hit2");
   if (streak == nullptr) return;
   SetSizeTrack(*streak, EaseLinear, 0.075f * s, 1.5f * s);
   const D3DXVECTOR3 end = position + D3DXVECTOR3(std::sin(a), std::cos(a), 0.0f) * (4.0f * s);

@@ -23,10 +23,8 @@ void SpawnRings(const char* texture, const D3DXVECTOR3& position, double lifetim
 
 void SpawnShineFlash(const D3DXVECTOR3& position, uint32_t color, float scale, uint32_t endColor, double lifetime,
                      double delay) {
-  constexpr float kByte = 1.0f / 255.0f;
-  const float end[4] = {static_cast<float>((endColor >> 16) & 0xFF) * kByte,
-                        static_cast<float>((endColor >> 8) & 0xFF) * kByte, static_cast<float>(endColor & 0xFF) * kByte,
-                        static_cast<float>(endColor >> 24) * kByte};
+  const auto fraction = [endColor](int shift) { return static_cast<float>((endColor >> shift) & 0xFF) / 255.0f; };
+  const float end[4] = {fraction(16), fraction(8), fraction(0), fraction(24)};
   const struct {
     const char* texture;
     float size;
@@ -37,7 +35,7 @@ void SpawnShineFlash(const D3DXVECTOR3& position, uint32_t color, float scale, u
   for (const auto& layer : layers) {
     const float half = layer.size * scale;
     CBillboard* shine =
-        SpawnFlashQuad(BurstDesc(position, half, half, rgb | (layer.alpha << 24), layer.rotation), lifetime, layer.texture);
+        SpawnFlashQuad(WholeTextureDesc(position, half, half, rgb | (layer.alpha << 24), layer.rotation), lifetime, layer.texture);
     if (shine == nullptr) continue;
     shine->colorTrack = {MotionLerp4, EaseLinear, {end[0], end[1], end[2], end[3]}, {}};
     DelayParticle(*shine, delay);
@@ -71,7 +69,7 @@ void SpawnGlowFlash(const D3DXVECTOR3& position, uint32_t coreColor, float scale
                     uint32_t haloColor, float stretch, bool withStreaks, double delay) {
   const float widen = stretch > 1.0f ? 1.0f + 0.3f * (stretch - 1.0f) : 1.0f;
 
-  CBillboard* line = SpawnFlashQuad(BurstDesc(position, 0.3f * scale * stretch, 0.0f, coreColor, rotation),
+  CBillboard* line = SpawnFlashQuad(WholeTextureDesc(position, 0.3f * scale * stretch, 0.0f, coreColor, rotation),
                                     kFlashLifetime, "ball_03");
   if (line != nullptr) {
     SetSizeTrack(*line, EaseLinear, 0.0f, 5.0f * scale);
@@ -91,7 +89,7 @@ void SpawnGlowFlash(const D3DXVECTOR3& position, uint32_t coreColor, float scale
   if (!withStreaks) return;
   const float streakScale = 1.5f * scale;
   for (int i = 0; i < 2; ++i) {
-    SBillboardDesc desc = BurstDesc(position, 0.2f * streakScale * stretch, 0.0f, HalfAlpha(haloColor), rotation);
+    SBillboardDesc desc = WholeTextureDesc(position, 0.2f * streakScale * stretch, 0.0f, HalfAlpha(haloColor), rotation);
     desc.pivotY = 2.5f + 0.5f * static_cast<float>(i);
     CBillboard* streak = SpawnFlashQuad(desc, kFlashLifetime, "hit2");
     if (streak == nullptr) continue;

@@ -16,7 +16,7 @@ constexpr int kBallCount = 16;
 // and slow down at once.
 void SpawnThrownBall(const D3DXVECTOR3& position, float halfSize, uint32_t color, double lifetime,
                      const D3DXVECTOR3& velocity, float gravity, double delay) {
-  CBillboard* ball = SpawnFlashQuad(BurstDesc(position, halfSize, halfSize, color), lifetime, "ball_03");
+  CBillboard* ball = SpawnFlashQuad(WholeTextureDesc(position, halfSize, halfSize, color, 0.0f), lifetime, "ball_03");
   if (ball == nullptr) return;
   ball->positionTrack = {MotionBallistic3, EaseSqrt, {velocity.x, velocity.y, velocity.z}, {0.0f, -gravity, 0.0f}};
   SetEnvelope(*ball, 0.2f, 0.8f);

@@ -3,6 +3,8 @@
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/library/aura_rings.h"
 #include "effect/library/billboard_spawners.h"
+#include "effect/library/element_arms.h"
+#include "effect/library/spark_arms.h"
 
 namespace efEffect {
 
@@ -10,6 +12,8 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   bool registered = true;
   registered = RegisterBillboardSpawnerArms(arms) && registered;
   registered = RegisterAuraRingArms(arms) && registered;
+  registered = RegisterSparkArms(arms) && registered;
+  registered = RegisterElementArms(arms) && registered;
   return registered;
 }
 

@@ -12,8 +12,8 @@ namespace efEffect {
 CBillboard* SpawnSmokeBlob(const D3DXVECTOR3& position, uint32_t color, float scale, const D3DXVECTOR3* velocity) {
   const float h = (0.4f + 0.2f * DrawAmount()) * scale;
   const double lifetime = 0.7 + 0.2 * RandomUnit();
-  CBillboard* blob = RegisterBurstParticle(
-      std::make_unique<CBillboard>(BurstDesc(position, h, h, color), kSmokeLayer, lifetime), "smoke");
+  CBillboard* blob = RegisterWithTexture(
+      std::make_unique<CBillboard>(WholeTextureDesc(position, h, h, color, 0.0f), kSmokeLayer, lifetime), "smoke");
   if (blob == nullptr) return nullptr;
   if (velocity != nullptr) blob->positionTrack = {MotionRate3, EaseLinear, {velocity->x, velocity->y, velocity->z}, {}};
   SetSizeTrack(*blob, EaseLinear, 2.0f * h, 2.0f * h);
@@ -26,7 +26,7 @@ bool SpawnSmokeCluster(const D3DXVECTOR3& position, uint32_t color, float scale,
   const float y = position.y + 0.25f * scale;
   CBillboard* first = SpawnSmokeBlob(D3DXVECTOR3(position.x, y, position.z), color, scale, velocity);
   if (first != nullptr) first->elapsed = startElapsed;
-  const float a = kTwoPi * DrawAmountBelowOne();
+  const float a = kFullTurn * DrawBelowOne();
   const float k = 0.7f - 0.2f * DrawAmount();
   const float m = 0.5f + 0.2f * DrawAmount();
   const D3DXVECTOR3 beside(position.x + std::cos(a) * k * scale, y, position.z + std::sin(a) * k * scale);
@@ -37,16 +37,16 @@ bool SpawnSmokeCluster(const D3DXVECTOR3& position, uint32_t color, float scale,
 
 bool SpawnSmokePuffTrio(const D3DXVECTOR3& position, uint32_t color, float scale, const D3DXVECTOR3* drift,
                         double startElapsed, double speed) {
-  constexpr float kThirdTurn = kTwoPi / 3.0f;
+  constexpr float kThirdTurn = kFullTurn / 3.0f;
   constexpr float kQuarterPi = 0.7853982f;
   constexpr float kHalfPi = 1.5707964f;
-  const float base = kTwoPi * DrawAmount();
+  const float base = kFullTurn * DrawAmount();
   for (int i = 0; i < 3; ++i) {
     const float h = (0.4f + 0.2f * DrawAmount()) * scale;
-    const float spin = kTwoPi * DrawAmount();
+    const float spin = kFullTurn * DrawAmount();
     const double lifetime = (0.8 + 0.4 * RandomUnit()) / speed;
-    auto made = std::make_unique<CBillboard>(BurstDesc(position, h, h, color, spin), kSmokeLayer, lifetime);
-    CBillboard* puff = RegisterBurstParticle(std::move(made), "smoke_00");
+    auto made = std::make_unique<CBillboard>(WholeTextureDesc(position, h, h, color, spin), kSmokeLayer, lifetime);
+    CBillboard* puff = RegisterWithTexture(std::move(made), "smoke_00");
     if (puff == nullptr) continue;
     puff->depthTest = false;
     const float v = (DrawAmount() + 1.5f) * scale;

@@ -2,6 +2,7 @@
 
 #include "effect/dispatch/arm_sounds.h"
 #include "effect/dispatch/effect_arm_table.h"
+#include "effect/library/arm_list.h"
 #include "effect/effect_random.h"
 #include "effect/library/burst_particle.h"
 #include "effect/library/composite_hits.h"
@@ -104,11 +105,11 @@ CEffect* FlashSeriesArm(const SEffectRequest& request) {
     const double delay = 0.07 * k;
     D3DXVECTOR3 point = request.position;
     if (k >= 1) {
-      const float pitch = kTwoPi * DrawAmount();
-      const float yaw = kTwoPi * DrawAmount();
+      const float pitch = kFullTurn * DrawAmount();
+      const float yaw = kFullTurn * DrawAmount();
       point += UnitVectorOfAngles(pitch, yaw) * s;
     }
-    const float rotation = kTwoPi * DrawAmount();
+    const float rotation = kFullTurn * DrawAmount();
     SpawnGlowFlash(point, 0xA0C85032, s, rotation, 0xDCC85032, 1.2f, true, delay);
     SpawnGlowSparkBurst(point, 0x8CC86432, 0.15f, 1.1f * s, 8, 0.6, delay);
     SpawnCircleFlash(point, 0xDCC85032, s, 1, 1.0f, delay);
@@ -148,12 +149,7 @@ constexpr spark_shine_colors_t kBlueSparkShineRing = {0xC86464C8, 0x6464C8, 0x00
 constexpr spark_shine_colors_t kGreenSparkShine = {0xC832C832, 0x64FA14, 0x0032C832, 0, 0xF064FA14};
 constexpr spark_shine_colors_t kGreenSparkShineRing = {0xC864FA14, 0x64FA14, 0x0032C832, 0xF032C832, 0xF064FA14};
 
-struct spark_arm_t {
-  int32_t id;
-  effect_arm_t arm;
-};
-
-constexpr spark_arm_t kSparkArms[] = {
+constexpr library_arm_t kSparkArms[] = {
     {11, CompositeHitArm<SpawnGlowRingHit>},
     {12, CompositeHitArm<SpawnGlowRingSparkHit>},
     {161, CompositeHitArm<SpawnGlowRingSparkHit>},
@@ -185,10 +181,6 @@ constexpr spark_arm_t kSparkArms[] = {
 
 }  // namespace
 
-bool RegisterSparkArms(CEffectArmTable& arms) {
-  bool registered = true;
-  for (const spark_arm_t& entry : kSparkArms) registered = arms.Register(entry.id, entry.arm) && registered;
-  return registered;
-}
+bool RegisterSparkArms(CEffectArmTable& arms) { return RegisterArmList(arms, kSparkArms); }
 
 }  // namespace efEffect

@@ -16,7 +16,7 @@ constexpr float kSparkFrameMirrored[4] = {0.0f, 1.0f, 0.25f, 0.0f};
 
 SBillboardDesc SparkDesc(const D3DXVECTOR3& position, float halfWidth, float halfHeight, float pivotY,
                          float rotation, uint32_t color, const float (&frame)[4]) {
-  SBillboardDesc desc = BurstDesc(position, halfWidth, halfHeight, color, rotation);
+  SBillboardDesc desc = WholeTextureDesc(position, halfWidth, halfHeight, color, rotation);
   desc.pivotY = pivotY;
   for (int i = 0; i < 4; ++i) desc.uv[i] = frame[i];
   return desc;
@@ -26,8 +26,8 @@ SBillboardDesc SparkDesc(const D3DXVECTOR3& position, float halfWidth, float hal
 
 CPrimitive* SpawnStreakPrimitive(const D3DXVECTOR3& position, uint32_t color, float halfWidth, float halfHeight,
                                  const D3DXVECTOR3& direction, float distance, double lifetime) {
-  const SBillboardDesc desc = BurstDesc(position, 0.7f * halfWidth, 0.7f * halfHeight, color);
-  CPrimitive* streak = RegisterBurstParticle(
+  const SBillboardDesc desc = WholeTextureDesc(position, 0.7f * halfWidth, 0.7f * halfHeight, color, 0.0f);
+  CPrimitive* streak = RegisterWithTexture(
       std::make_unique<CPrimitive>(desc, kStreakLayer, false, D3DXVECTOR3(0.0f, 1.0f, 0.0f), lifetime), "ball_03");
   if (streak == nullptr) return nullptr;
   streak->axis = direction;

@@ -26,9 +26,9 @@ struct spark_shape_t {
 // it cannot be registered.
 CPrimitive* SpawnSparkStreak(const D3DXVECTOR3& position, uint32_t color, const spark_shape_t& shape,
                              double lifetime) {
-  const SBillboardDesc desc = BurstDesc(position, shape.startHalfWidth, 0.0f, color, shape.rotation);
+  const SBillboardDesc desc = WholeTextureDesc(position, shape.startHalfWidth, 0.0f, color, shape.rotation);
   auto made = std::make_unique<CPrimitive>(desc, kFlashLayer, false, D3DXVECTOR3(0.0f, 1.0f, 0.0f), 0.35 * lifetime);
-  CPrimitive* spark = RegisterBurstParticle(std::move(made), shape.texture);
+  CPrimitive* spark = RegisterWithTexture(std::move(made), shape.texture);
   if (spark == nullptr) return nullptr;
   spark->depthTest = false;
   spark->alignToAxis = true;
@@ -52,7 +52,7 @@ float DrawTravel(float scale) { return (-1.2f - 0.6f * DrawAmount()) * scale; }
 void SpawnRingSparks(const D3DXVECTOR3& position, uint32_t color, float scale, int count, float widthFactor,
                      double lifetime, double delay, bool upright) {
   for (int i = 0; i < count; ++i) {
-    const float a = kTwoPi * DrawAmount();
+    const float a = kFullTurn * DrawAmount();
     const float len = (0.8f + 0.4f * DrawAmount()) * scale;
     const spark_shape_t shape = {"hit2", a, 0.21f * len * widthFactor, 0.07f * len * widthFactor, len, 0.7f};
     CPrimitive* spark = SpawnSparkStreak(position, color, shape, lifetime);
@@ -75,7 +75,7 @@ struct burst_kind_t {
 void SpawnBurstSparks(const D3DXVECTOR3& position, uint32_t color, const burst_kind_t& kind, float widthFactor,
                       float lengthScale, int count, double lifetime, double delay) {
   for (int i = 0; i < count; ++i) {
-    const float a = kTwoPi * DrawAmount();
+    const float a = kFullTurn * DrawAmount();
     const float startWidth = kind.widthShare * (1.4f + 0.7f * DrawAmount()) * widthFactor;
     const float length = kind.lengthShare * (0.4f + 0.2f * DrawAmount()) * lengthScale;
     const spark_shape_t shape = {kind.texture, a, startWidth, startWidth / 3.0f, length, 0.8f};

@@ -64,6 +64,7 @@ class random_order_t {
   }
   double Unit() { return Draw([] { return efEffect::RandomUnit(); }); }
   double Real53(double lo, double hi) { return Draw([=] { return efEffect::RandomReal53(lo, hi); }); }
+  int Int(int32_t lo, int32_t hi) { return Draw([=] { return velkor::draw_uniform_int({lo, hi}); }); }
   uint32_t U32() { return Draw([] { return velkor::random_u32(); }); }
   D3DXVECTOR3 UnitVector() { return Draw([] { return efEffect::RandomUnitVector(); }); }
   // Reference draws the test does not look at.
