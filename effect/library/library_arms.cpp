@@ -5,6 +5,7 @@
 #include "effect/library/billboard_spawners.h"
 #include "effect/library/element_arms.h"
 #include "effect/library/spark_arms.h"
+#include "effect/library/wind_stone_arms.h"
 
 namespace efEffect {
 
@@ -14,6 +15,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterAuraRingArms(arms) && registered;
   registered = RegisterSparkArms(arms) && registered;
   registered = RegisterElementArms(arms) && registered;
+  registered = RegisterWindStoneArms(arms) && registered;
   return registered;
 }
 
