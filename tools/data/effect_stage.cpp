@@ -6,11 +6,13 @@
 #include <string>
 
 #include "device/graphics/application/d3d_application.h"
+#include "device/graphics/drawing/graphic_blend.h"
 #include "effect/billboard/vertex_mgr.h"
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/effect_draw.h"
 #include "effect/effect_globals.h"
 #include "effect/effect_list.h"
+#include "effect/effect_screen_steps.h"
 #include "effect/effect_update.h"
 #include "effect/library/library_arms.h"
 #include "effect/resources/effect_view_install.h"
@@ -82,12 +84,31 @@ bool effect_stage_t::Open(std::string& error) {
 
 void effect_stage_t::Step(double dt) { efEffect::UpdateEffects(dt); }
 
+// The battle scene's order of effect layers with the blend each pass draws with, then the late
+// layer over everything.
 uint32_t effect_stage_t::Draw() {
   IDirect3DDevice9Ex* device = g_D3DApplication->device.get();
   device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
   const uint32_t before = g_billboardDrawCalls;
   device->BeginScene();
-  for (int layer = 0; layer <= 8; ++layer) efEffect::DrawEffects(layer, efEffect::kEffectAllGroups);
+  device->SetRenderState(D3DRS_LIGHTING, 0);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device->SetRenderState(D3DRS_ZENABLE, 1);
+  device->SetRenderState(D3DRS_ZWRITEENABLE, 0);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+  efEffect::PrepareEffectView();
+  constexpr struct {
+    int blend;
+    int layer;
+  } kPasses[] = {{1, 0}, {3, 6}, {1, 2}, {2, 5}};
+  for (const auto& pass : kPasses) {
+    velkor::graphic::blend_ex_preset(pass.blend)->apply();
+    efEffect::DrawEffects(pass.layer, efEffect::kEffectAllGroups);
+  }
+  velkor::graphic::blend_ex_preset(0)->apply();
+  device->SetRenderState(D3DRS_ZENABLE, 0);
+  efEffect::DrawEffects(8, efEffect::kEffectAllGroups);
+  efEffect::MarkEffectViewStale();
   device->EndScene();
   return g_billboardDrawCalls - before;
 }
