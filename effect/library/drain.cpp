@@ -12,6 +12,7 @@
 #include "effect/effect_sound.h"
 #include "effect/library/controller_layer.h"
 #include "effect/library/particle_making.h"
+#include "effect/library/tick_count.h"
 #include "effect/motion.h"
 #include "effect/resources/effect_texture.h"
 
@@ -23,6 +24,13 @@ constexpr double kStreamSpacing = 0.1;
 constexpr double kUnitsPerSecond = 60.0;
 constexpr double kSparksPerUnit = 45.0;
 constexpr float kInitialSpeed = 0.6f;
+
+// Whole 1/perUnit steps of t passed since t - dt.
+uint64_t Crossings(double t, double dt, double perUnit) {
+  const uint64_t now = WholePeriods(t * perUnit, 1.0);
+  const uint64_t before = WholePeriods((t - dt) * perUnit, 1.0);
+  return now > before ? now - before : 0;
+}
 
 struct launch_t {
   float size;
@@ -114,8 +122,8 @@ bool CDrain::Update(double dt) {
     position = target;
   }
 
-  if (std::floor(t * kUnitsPerSecond) != std::floor((t - dt) * kUnitsPerSecond)) trail->AddPoint(position);
-  if (std::floor(t * kSparksPerUnit) != std::floor((t - dt) * kSparksPerUnit)) SpawnSpark();
+  for (uint64_t i = Crossings(t, dt, kUnitsPerSecond); i > 0; --i) trail->AddPoint(position);
+  for (uint64_t i = Crossings(t, dt, kSparksPerUnit); i > 0; --i) SpawnSpark();
   return !arrived;
 }
 
