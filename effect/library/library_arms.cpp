@@ -3,7 +3,9 @@
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/library/aura_rings.h"
 #include "effect/library/billboard_spawners.h"
+#include "effect/library/drain_upper_arms.h"
 #include "effect/library/element_arms.h"
+#include "effect/library/flame_arms.h"
 #include "effect/library/spark_arms.h"
 #include "effect/library/wind_stone_arms.h"
 
@@ -15,6 +17,8 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterAuraRingArms(arms) && registered;
   registered = RegisterSparkArms(arms) && registered;
   registered = RegisterElementArms(arms) && registered;
+  registered = RegisterDrainUpperArms(arms) && registered;
+  registered = RegisterFlameArms(arms) && registered;
   registered = RegisterWindStoneArms(arms) && registered;
   return registered;
 }
