@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "effect/billboard/primitive.h"
 #include "effect/dispatch/arm_sounds.h"
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/effect_random.h"

@@ -13,10 +13,10 @@
 #include "effect/library/gated_step.h"
 #include "effect/library/particle_making.h"
 #include "effect/library/puff_spawners.h"
+#include "effect/library/screen_rect.h"
 #include "effect/library/tick_count.h"
 #include "effect/library/upper.h"
 #include "effect/motion.h"
-#include "vlib/math/rounding.h"
 
 namespace efEffect {
 namespace {
@@ -24,15 +24,6 @@ namespace {
 constexpr int kFlameLayer = 5;
 constexpr double kPuffInterval = 0.03;
 constexpr uint32_t kPillarColor = 0xc8c85032;
-
-platform::win::RECT ToRect(const float r[4]) {
-  platform::win::RECT rect;
-  rect.left = velkor::truncate_to_int32(r[0]);
-  rect.top = velkor::truncate_to_int32(r[1]);
-  rect.right = velkor::truncate_to_int32(r[2]);
-  rect.bottom = velkor::truncate_to_int32(r[3]);
-  return rect;
-}
 
 // trunc(value) as a signed count within ±kMostGroundFlames; NaN is 0.
 int FlameCountOf(float value) {
@@ -122,7 +113,7 @@ void CGroundFlame::GetScreenRects(std::vector<platform::win::RECT>& rects) {
     if (rect == nullptr) continue;
     float r[4];
     rect->GetScreenRect(r);
-    rects.push_back(ToRect(r));
+    rects.push_back(ToScreenRect(r));
   }
 }
 

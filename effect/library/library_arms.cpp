@@ -3,6 +3,7 @@
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/library/aura_rings.h"
 #include "effect/library/billboard_spawners.h"
+#include "effect/library/bolt_arms.h"
 #include "effect/library/drain_upper_arms.h"
 #include "effect/library/element_arms.h"
 #include "effect/library/flame_arms.h"
@@ -19,6 +20,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterElementArms(arms) && registered;
   registered = RegisterDrainUpperArms(arms) && registered;
   registered = RegisterFlameArms(arms) && registered;
+  registered = RegisterBoltArms(arms) && registered;
   registered = RegisterWindStoneArms(arms) && registered;
   return registered;
 }
