@@ -1,9 +1,13 @@
 #include "effect/library/wind_stone_arms.h"
 
+#include "effect/dispatch/arm_sounds.h"
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/library/arm_list.h"
+#include "effect/library/crush.h"
+#include "effect/library/skill_hit_bursts.h"
 #include "effect/library/tornadoes.h"
 #include "effect/library/wind_sonic.h"
+#include "effect/resources/effect_model.h"
 
 namespace efEffect {
 namespace {
@@ -28,6 +32,18 @@ CEffect* WindSonicSwirlArm(const SEffectRequest& request) {
   return nullptr;
 }
 
+// A ball hit burst, then the rock "crush_break" pushed up through it.
+CEffect* CrushArm(const SEffectRequest& request) {
+  const float s = request.scale;
+  SpawnBallHitBurst(request.position, true, 0.4f * s, 0.8f * s, false, 0.3, 0.0);
+  const float k = s * 1.25f / 12.0f;
+  auto* crush = new CCrush(request.position - D3DXVECTOR3(0.0f, k, 0.0f), D3DXVECTOR3(2.0f * k, 4.0f * k, 2.0f * k));
+  LoadEffectModel(&crush->model, "crush_break", "crush_break");
+  PlayArmSound(request.id, "ef060");
+  PlayArmSound(request.id, "ef061");
+  return nullptr;
+}
+
 constexpr library_arm_t kWindStoneArms[] = {
     {57, WindSonicArm},
     {58, WindSonicSwirlArm},
@@ -35,6 +51,7 @@ constexpr library_arm_t kWindStoneArms[] = {
     {339, WindSonicArm},
     {340, WindSonicSwirlArm},
     {341, MovingTornadoArm},
+    {409, CrushArm},
 };
 
 }  // namespace

@@ -63,7 +63,9 @@ TEST_F(FxWindSonic, TwoWavesAndTheEndAtSixTenths) {
       alive = sonic->Update(dt);
       ++steps;
       if (sonic->elapsed == 0.3125) stageAtBurst = sonic->stage;
-      if (sonic->elapsed == 0.59375) EXPECT_EQ(sonic->stage, 2);
+      if (sonic->elapsed == 0.59375) {
+        EXPECT_EQ(sonic->stage, 2);
+      }
     }
     EXPECT_EQ(steps, 39);
     EXPECT_EQ(stageAtBurst, 1);
