@@ -4,7 +4,11 @@
 #include "effect/library/aura_rings.h"
 #include "effect/library/billboard_spawners.h"
 #include "effect/library/element_arms.h"
+#include "effect/library/explosion.h"
+#include "effect/library/magic_square.h"
+#include "effect/library/smoke_emitters.h"
 #include "effect/library/spark_arms.h"
+#include "effect/library/status_marks.h"
 
 namespace efEffect {
 
@@ -14,6 +18,10 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterAuraRingArms(arms) && registered;
   registered = RegisterSparkArms(arms) && registered;
   registered = RegisterElementArms(arms) && registered;
+  registered = RegisterSmokeEmitterArms(arms) && registered;
+  registered = RegisterExplosionArms(arms) && registered;
+  registered = RegisterStatusMarkArms(arms) && registered;
+  registered = RegisterMagicSquareArms(arms) && registered;
   return registered;
 }
 
