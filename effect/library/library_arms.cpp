@@ -6,8 +6,12 @@
 #include "effect/library/bolt_arms.h"
 #include "effect/library/drain_upper_arms.h"
 #include "effect/library/element_arms.h"
+#include "effect/library/explosion.h"
 #include "effect/library/flame_arms.h"
+#include "effect/library/magic_square.h"
+#include "effect/library/smoke_emitters.h"
 #include "effect/library/spark_arms.h"
+#include "effect/library/status_marks.h"
 #include "effect/library/wind_stone_arms.h"
 
 namespace efEffect {
@@ -18,6 +22,10 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterAuraRingArms(arms) && registered;
   registered = RegisterSparkArms(arms) && registered;
   registered = RegisterElementArms(arms) && registered;
+  registered = RegisterSmokeEmitterArms(arms) && registered;
+  registered = RegisterExplosionArms(arms) && registered;
+  registered = RegisterStatusMarkArms(arms) && registered;
+  registered = RegisterMagicSquareArms(arms) && registered;
   registered = RegisterDrainUpperArms(arms) && registered;
   registered = RegisterFlameArms(arms) && registered;
   registered = RegisterBoltArms(arms) && registered;
