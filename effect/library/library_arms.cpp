@@ -6,8 +6,12 @@
 #include "effect/library/bolt_arms.h"
 #include "effect/library/drain_upper_arms.h"
 #include "effect/library/element_arms.h"
+#include "effect/library/explosion.h"
 #include "effect/library/flame_arms.h"
+#include "effect/library/magic_square.h"
+#include "effect/library/smoke_emitters.h"
 #include "effect/library/spark_arms.h"
+#include "effect/library/status_marks.h"
 
 namespace efEffect {
 
@@ -20,6 +24,10 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterDrainUpperArms(arms) && registered;
   registered = RegisterFlameArms(arms) && registered;
   registered = RegisterBoltArms(arms) && registered;
+  registered = RegisterSmokeEmitterArms(arms) && registered;
+  registered = RegisterExplosionArms(arms) && registered;
+  registered = RegisterStatusMarkArms(arms) && registered;
+  registered = RegisterMagicSquareArms(arms) && registered;
   return registered;
 }
 

@@ -14,6 +14,7 @@
 #include "effect/effect_list.h"
 #include "effect/effect_update.h"
 #include "tests/effect/recording_effect.h"
+#include "tests/support/headless_device.h"
 #include "vlib/random/random_engine.h"
 
 namespace effect_census {
@@ -107,6 +108,20 @@ class EffectLibraryTest : public ::testing::Test {
     velkor::seed_global_random_engine(kSeed);
   }
   void TearDown() override { effect_test::ResetEffectEngine(); }
+};
+
+// The same on an 8 x 8 headless device.
+class EffectLibraryDeviceTest : public test_support::HeadlessDeviceTest {
+ protected:
+  void SetUp() override {
+    effect_test::ResetEffectEngine();
+    velkor::seed_global_random_engine(kSeed);
+    ASSERT_NO_FATAL_FAILURE(CreateDevice(8, 8));
+  }
+  void TearDown() override {
+    effect_test::ResetEffectEngine();
+    HeadlessDeviceTest::TearDown();
+  }
 };
 
 }  // namespace effect_census

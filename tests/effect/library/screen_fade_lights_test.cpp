@@ -10,7 +10,6 @@
 #include "effect/library/screen_fade_lights.h"
 #include "tests/effect/library/effect_census.h"
 #include "tests/support/back_buffer_pixels.h"
-#include "tests/support/headless_device.h"
 
 namespace {
 
@@ -124,17 +123,8 @@ TEST_F(FxLightCurve, LightWithoutFadeTimesStaysDarkUntilTheListIsCleared) {
   EXPECT_TRUE(CLight::Lights().empty());
 }
 
-class FxLightDevice : public test_support::HeadlessDeviceTest {
+class FxLightDevice : public effect_census::EffectLibraryDeviceTest {
  protected:
-  void SetUp() override {
-    effect_test::ResetEffectEngine();
-    ASSERT_NO_FATAL_FAILURE(CreateDevice(8, 8));
-  }
-  void TearDown() override {
-    effect_test::ResetEffectEngine();
-    HeadlessDeviceTest::TearDown();
-  }
-
   bool Enabled(uint32_t index) {
     int32_t enabled = 0;
     return device_->GetLightEnable(index, &enabled) == D3D_OK && enabled != 0;
