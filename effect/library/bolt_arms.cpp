@@ -5,6 +5,8 @@
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/library/arm_list.h"
 #include "effect/library/fire_bolt.h"
+#include "effect/library/fire_breath.h"
+#include "effect/library/fire_burst.h"
 #include "effect/library/fire_shoot.h"
 #include "effect/library/flashes.h"
 
@@ -39,6 +41,22 @@ CEffect* FlashShotArm(const SEffectRequest& request) {
   return LaunchFireShoot(request, ShotColor, Arc, GroundFlames);
 }
 
+template <uint32_t Color>
+CEffect* FireBurstArm(const SEffectRequest& request) {
+  return LaunchFireBurst(request, Color);
+}
+
+template <uint32_t Color>
+CEffect* BreathLineArm(const SEffectRequest& request) {
+  LaunchFireBreathLine(request, Color);
+  return nullptr;
+}
+
+CEffect* BreathFanArm(const SEffectRequest& request) {
+  LaunchFireBreathFan(request.position, request.target, request.scale, request.variant, request.param1.AsFloat());
+  return nullptr;
+}
+
 constexpr library_arm_t kBoltArms[] = {
     {96, FireShootFlashArm},
     {110, FireBallArm<0xc8c85032>},
@@ -54,6 +72,16 @@ constexpr library_arm_t kBoltArms[] = {
     {120, FireBreathArm<0xc8643296>},
     {142, FireShootFlashArm},
     {158, FlashShotArm<0xc86496, 0x643296, 0xc8643296, false, false>},
+    {121, FireBurstArm<0xc832c832>},
+    {122, FireBurstArm<0xc8c85032>},
+    {123, FireBurstArm<0xc86464c8>},
+    {124, FireBurstArm<0xc8969632>},
+    {125, FireBurstArm<0xc8643296>},
+    {216, BreathLineArm<0xc8c85032>},
+    {217, BreathLineArm<0xc86464c8>},
+    {218, BreathLineArm<0xc8969632>},
+    {219, BreathLineArm<0xc832c832>},
+    {462, BreathFanArm},
 };
 
 }  // namespace

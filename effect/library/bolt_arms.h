@@ -1,5 +1,5 @@
 #pragma once
-// The dispatcher's fire balls, breaths and fire shots.
+// The dispatcher's fire balls, fire shots, fire bursts and fire breaths.
 namespace efEffect {
 
 class CEffectArmTable;

@@ -19,14 +19,51 @@ namespace efEffect {
 namespace {
 
 constexpr int kBoltLayer = 5;
-constexpr double kPuffPeriod = 0.025;
-constexpr double kPuffLifetime = 0.4;
+constexpr double kBoltPuffLifetime = 0.4;
 constexpr float kBoltSpeed = 20.0f;
-constexpr uint32_t kOrange = 0xc8c85032;
+constexpr uint32_t kBoltOrange = 0xc8c85032;
 
 SBillboardTrack<3> StraightTo(const D3DXVECTOR3& end) { return {MotionLerp3, EaseLinear, {end.x, end.y, end.z}, {}}; }
 
 }  // namespace
+
+std::unique_ptr<CBillboard> MakeBoltCarrier(const D3DXVECTOR3& start, const SBillboardTrack<3>& path, float halfSize,
+                                            uint32_t carrierColor, uint32_t ballColor, double lifetime,
+                                            bool ballDepth) {
+  auto carrier = std::make_unique<CBillboard>(WholeTextureDesc(start, halfSize, halfSize, carrierColor, 0.0f),
+                                              kBoltLayer, lifetime);
+  carrier->positionTrack = path;
+  auto made = std::make_unique<CBBAfter>(WholeTextureDesc(start, halfSize, halfSize, ballColor, 0.0f), kBoltLayer,
+                                         lifetime);
+  if (CBBAfter* ball = RegisterWithTexture(std::move(made), "smoke")) {
+    ball->positionTrack = path;
+    ball->sizeTrack = {MotionLerp2, EaseLinear, {0.0f, 0.0f}, {}};
+    SetEnvelope(*ball, 0.1f, 1.0f);
+    ball->afterImageInterval = 0.033;
+    ball->afterImageLife = 0.3;
+    ball->depthTest = ballDepth;
+  }
+  return carrier;
+}
+
+void DropBoltPuffs(const D3DXVECTOR3& at, uint32_t color, float halfSize, uint64_t count, bool depthTest) {
+  for (uint64_t i = 0; i < count; ++i) {
+    const float size = halfSize * velkor::draw_uniform_real({0.7f, 0.8f});
+    if (CBillboard* puff = SpawnSmokeBillboard(at, color, size, nullptr, kBoltPuffLifetime)) puff->depthTest = depthTest;
+  }
+}
+
+void AppendShrunkRect(const CBillboard& carrier, std::vector<platform::win::RECT>& rects) {
+  float r[4];
+  carrier.GetScreenRect(r);
+  const float width = r[2] - r[0];
+  const float height = r[1] - r[3];
+  r[0] += 0.2f * width;
+  r[2] -= 0.2f * width;
+  r[1] -= 0.2f * height;
+  r[3] += 0.2f * height;
+  rects.push_back(ToScreenRect(r));
+}
 
 CFireBolt::CFireBolt(int layerIn, double elapsedIn, int registerKind, float halfSize, uint32_t colorIn)
     : CEffect(layerIn, kEffectBaseGroup, kEffectBaseGroup, elapsedIn, registerKind),
@@ -36,19 +73,7 @@ CFireBolt::CFireBolt(int layerIn, double elapsedIn, int registerKind, float half
 CFireBolt::~CFireBolt() = default;
 
 void CFireBolt::Build(const SBillboardTrack<3>& path, uint32_t carrierColor, bool smokeBallDepth) {
-  carrier = std::make_unique<CBillboard>(WholeTextureDesc(start, half_size, half_size, carrierColor, 0.0f),
-                                         kBoltLayer, duration);
-  carrier->positionTrack = path;
-  auto made = std::make_unique<CBBAfter>(WholeTextureDesc(start, half_size, half_size, color, 0.0f), kBoltLayer,
-                                         duration);
-  if (CBBAfter* ball = RegisterWithTexture(std::move(made), "smoke")) {
-    ball->positionTrack = path;
-    ball->sizeTrack = {MotionLerp2, EaseLinear, {0.0f, 0.0f}, {}};
-    SetEnvelope(*ball, 0.1f, 1.0f);
-    ball->afterImageInterval = 0.033;
-    ball->afterImageLife = 0.3;
-    ball->depthTest = smokeBallDepth;
-  }
+  carrier = MakeBoltCarrier(start, path, half_size, carrierColor, color, duration, smokeBallDepth);
   PlayEffectSound("ef064", 100);
   PlayEffectSound("ef063", 100);
 }
@@ -71,13 +96,7 @@ bool CFireBolt::AdvanceCarrier(double step) {
 }
 
 void CFireBolt::DropPuffs(double step, bool depthTest) {
-  const uint64_t puffs = TickCount(elapsed, step, kPuffPeriod);
-  for (uint64_t i = 0; i < puffs; ++i) {
-    const float size = half_size * velkor::draw_uniform_real({0.7f, 0.8f});
-    if (CBillboard* puff = SpawnSmokeBillboard(carrier->position, color, size, nullptr, kPuffLifetime)) {
-      puff->depthTest = depthTest;
-    }
-  }
+  DropBoltPuffs(carrier->position, color, half_size, TickCount(elapsed, step, kBoltPuffPeriod), depthTest);
 }
 
 bool CFireBolt::Update(double dt) {
@@ -89,16 +108,7 @@ bool CFireBolt::Update(double dt) {
 }
 
 void CFireBolt::GetScreenRects(std::vector<platform::win::RECT>& rects) {
-  if (carrier == nullptr) return;
-  float r[4];
-  carrier->GetScreenRect(r);
-  const float width = r[2] - r[0];
-  const float height = r[1] - r[3];
-  r[0] += 0.2f * width;
-  r[2] -= 0.2f * width;
-  r[1] -= 0.2f * height;
-  r[3] += 0.2f * height;
-  rects.push_back(ToScreenRect(r));
+  if (carrier != nullptr) AppendShrunkRect(*carrier, rects);
 }
 
 CFireBall::CFireBall(const D3DXVECTOR3& position, float directionX, float directionY, float halfSize,
@@ -116,7 +126,7 @@ CFireBreath2::CFireBreath2(const D3DXVECTOR3& position, float mirror, float angl
 }
 
 CRotateFireBall::CRotateFireBall(const D3DXVECTOR3& centre, float startTurn, float halfSize, double startTime)
-    : CFireBolt(kBoltLayer, startTime, kRegisterNone, halfSize, kOrange) {
+    : CFireBolt(kBoltLayer, startTime, kRegisterNone, halfSize, kBoltOrange) {
   start = centre;
   end = centre;
   duration = 3.0;
@@ -128,7 +138,7 @@ CRotateFireBall::CRotateFireBall(const D3DXVECTOR3& centre, float startTurn, flo
 }
 
 CSpFire::CSpFire(const D3DXVECTOR3& target, float halfSize, float angle, float distance, double flightTime)
-    : CFireBolt(kEffectControllerLayer, 0.0, kRegisterInsert, halfSize, kOrange) {
+    : CFireBolt(kEffectControllerLayer, 0.0, kRegisterInsert, halfSize, kBoltOrange) {
   end = D3DXVECTOR3(target.x, target.y, target.z - 1.0f);
   D3DXVECTOR3 away;
   const D3DXVECTOR3 raw(std::sin(angle), std::cos(angle), 0.0f);

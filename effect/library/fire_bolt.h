@@ -17,6 +17,18 @@ namespace efEffect {
 
 // pi in single precision.
 inline constexpr float kHalfTurn = 3.1415927f;
+// A bolt drops its smoke puffs every this many seconds of its time.
+inline constexpr double kBoltPuffPeriod = 0.025;
+
+// The unseen carrier of a bolt on `path`, and its smoke ball (when the manager takes it):
+// "smoke", shrinking to nothing, with after-images; `ballDepth` keeps its depth test.
+std::unique_ptr<CBillboard> MakeBoltCarrier(const D3DXVECTOR3& start, const SBillboardTrack<3>& path, float halfSize,
+                                            uint32_t carrierColor, uint32_t ballColor, double lifetime,
+                                            bool ballDepth);
+// `count` smoke puffs of a bolt at `at`, 0.7 to 0.8 of the half size.
+void DropBoltPuffs(const D3DXVECTOR3& at, uint32_t color, float halfSize, uint64_t count, bool depthTest);
+// The carrier's rectangle shrunk by a fifth on every side.
+void AppendShrunkRect(const CBillboard& carrier, std::vector<platform::win::RECT>& rects);
 
 class CFireBolt : public CEffect {
  public:

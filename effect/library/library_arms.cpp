@@ -22,13 +22,13 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterAuraRingArms(arms) && registered;
   registered = RegisterSparkArms(arms) && registered;
   registered = RegisterElementArms(arms) && registered;
+  registered = RegisterDrainUpperArms(arms) && registered;
+  registered = RegisterFlameArms(arms) && registered;
+  registered = RegisterBoltArms(arms) && registered;
   registered = RegisterSmokeEmitterArms(arms) && registered;
   registered = RegisterExplosionArms(arms) && registered;
   registered = RegisterStatusMarkArms(arms) && registered;
   registered = RegisterMagicSquareArms(arms) && registered;
-  registered = RegisterDrainUpperArms(arms) && registered;
-  registered = RegisterFlameArms(arms) && registered;
-  registered = RegisterBoltArms(arms) && registered;
   registered = RegisterWindStoneArms(arms) && registered;
   return registered;
 }
