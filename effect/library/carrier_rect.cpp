@@ -7,7 +7,7 @@ namespace efEffect {
 namespace {
 
 // Truncated towards zero; NaN gives 0 and values beyond 32 bits the nearest bound.
-int32_t ToCoordinate(float value) {
+int32_t RectCoordinate(float value) {
   if (!(value == value)) return 0;
   if (value >= 2147483520.0f) return INT32_MAX;
   if (value <= -2147483648.0f) return INT32_MIN;
@@ -22,10 +22,10 @@ void AppendCarrierRect(const CBillboard& carrier, float shrink, std::vector<plat
   const float dx = (r[2] - r[0]) * shrink;
   const float dy = (r[3] - r[1]) * shrink;
   platform::win::RECT rect;
-  rect.left = ToCoordinate(r[0] + dx);
-  rect.top = ToCoordinate(r[1] + dy);
-  rect.right = ToCoordinate(r[2] - dx);
-  rect.bottom = ToCoordinate(r[3] - dy);
+  rect.left = RectCoordinate(r[0] + dx);
+  rect.top = RectCoordinate(r[1] + dy);
+  rect.right = RectCoordinate(r[2] - dx);
+  rect.bottom = RectCoordinate(r[3] - dy);
   rects.push_back(rect);
 }
 

@@ -24,15 +24,15 @@ namespace {
 
 constexpr int kCrushLayer = 0;
 constexpr int kPieceLayer = 5;
-constexpr float kPi = 3.1415927f;
+constexpr float kTubeHalfTurn = 3.1415927f;
 constexpr double kBreakDelay = 0.8;
 constexpr double kFadeDelay = 1.8;
 constexpr double kReleaseDelay = 2.3;
 
 // A random angle in [0, 2 pi).
-float DrawAngle() { return kFullTurn * DrawBelowOne(); }
+float DrawCrushAngle() { return kFullTurn * DrawBelowOne(); }
 
-float DrawBetween(float lo, float hi) { return velkor::draw_uniform_real({lo, hi}); }
+float DrawCrushBetween(float lo, float hi) { return velkor::draw_uniform_real({lo, hi}); }
 
 }  // namespace
 
@@ -40,7 +40,7 @@ CCrush::CCrush(const D3DXVECTOR3& positionIn, const D3DXVECTOR3& sizeIn)
     : CEffect(kCrushLayer, kEffectBaseGroup, kEffectBaseGroup, 0.0, kRegisterInsert),
       position(positionIn),
       size(sizeIn),
-      yaw(DrawAngle()),
+      yaw(DrawCrushAngle()),
       sink_depth(-2.0f * sizeIn.y) {
   SpawnPrimitiveQuickGrow("circle_18", Base(), 1.5, 5.0f * size.x, 0xF0C86432, kPieceLayer);
   for (int i = 0; i < 3; ++i) SpawnTube(i);
@@ -53,7 +53,7 @@ CCrush::~CCrush() {
 
 void CCrush::SpawnTube(int index) {
   const float h = static_cast<float>(5 - index) / 5.0f * 9.0f * size.x;
-  const float phi = DrawAngle();
+  const float phi = DrawCrushAngle();
   SEffectModelDesc desc;
   desc.position = Base();
   desc.scale = D3DXVECTOR3(0.0f, h, 0.0f);
@@ -69,7 +69,7 @@ void CCrush::SpawnTube(int index) {
   LoadEffectTexture(&tube->texture, "effect09");
   tube->start.colourA &= 0x00FFFFFFu;  // a transparent top
   tube->scaleTrack = {MotionLerp3, EaseRoot4, {3.0f * size.x, 0.5f * h, 3.0f * size.x}, {}};
-  tube->angleTrack = {MotionLerp1, EaseLinear, {phi + kPi / 20.0f}, {}};
+  tube->angleTrack = {MotionLerp1, EaseLinear, {phi + kTubeHalfTurn / 20.0f}, {}};
   tube->alphaTrack = {MotionEnvelope1, EaseSquare, {0.2f}, {0.6f}};
   tube.release();  // the effect list owns it
 }
@@ -146,14 +146,14 @@ void CCrush::RenderModel(double e) {
 void CCrush::SpawnDebris(int count, bool pushedOut, float minRise, float maxRise) {
   const D3DXVECTOR3 base = Base();
   for (int i = 0; i < count; ++i) {
-    const float theta = DrawAngle();
-    const float r = DrawBetween(0.0f, 1.0f) * size.x;
+    const float theta = DrawCrushAngle();
+    const float r = DrawCrushBetween(0.0f, 1.0f) * size.x;
     D3DXVECTOR3 start = base + D3DXVECTOR3(r * std::cos(theta), 0.0f, r * std::sin(theta));
-    const float half = DrawBetween(0.15f, 0.5f) * size.x;
+    const float half = DrawCrushBetween(0.15f, 0.5f) * size.x;
     const uint32_t alpha = 140u + velkor::random_u32() % 115u;
     const double lifetime = 0.8 + 0.4 * RandomUnit();
     if (pushedOut) {
-      const float psi = DrawAngle();
+      const float psi = DrawCrushAngle();
       start += D3DXVECTOR3(std::cos(psi), 0.0f, std::sin(psi)) * (1.6f * size.x);
     }
     auto made = std::make_unique<CBillboard>(WholeTextureDesc(start, half, half, (alpha << 24) | 0xC86432u, 0.0f),
@@ -161,9 +161,9 @@ void CCrush::SpawnDebris(int count, bool pushedOut, float minRise, float maxRise
     CBillboard* piece = RegisterWithTexture(std::move(made), "ball_02");
     if (piece == nullptr) continue;
     const D3DXVECTOR3 d = RandomUnitVector();
-    const float w = DrawBetween(0.4f, 1.8f);
-    const float k = DrawBetween(1.0f, 2.0f);
-    const float m = DrawBetween(minRise, maxRise);
+    const float w = DrawCrushBetween(0.4f, 1.8f);
+    const float k = DrawCrushBetween(1.0f, 2.0f);
+    const float m = DrawCrushBetween(minRise, maxRise);
     piece->positionTrack = {MotionBallistic3, EaseLinear,
                             {size.x * (k * w * d.x), size.x * (m + w * d.y), size.x * (k * w * d.z)},
                             {0.0f, -30.0f, 0.0f}};

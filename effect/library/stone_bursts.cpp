@@ -19,7 +19,7 @@
 namespace efEffect {
 namespace {
 
-constexpr int kFieldMapKind = 20;
+constexpr int kStoneFieldMapKind = 20;
 
 }  // namespace
 
@@ -92,7 +92,7 @@ CCatasStone::CCatasStone(const char* fieldMapName, const D3DXVECTOR3& scaleIn, c
       yaw(start_yaw),
       spin(spinIn) {
   Register(kRegisterInsert);
-  if (LoadEffectFieldMap(&stage, fieldMapName, kFieldMapKind, false)) {
+  if (LoadEffectFieldMap(&stage, fieldMapName, kStoneFieldMapKind, false)) {
     const D3DXVECTOR3 hidden(0.0f, 0.0f, 0.0f);
     Place(hidden, nullptr);
   }

@@ -1,7 +1,7 @@
 #pragma once
 // Pieces of the meteor, fire and catastrophe effects: sprays of particles thrown out on ballistic
-// paths, a ground impact of flare, ring and either stones with an explosion or sparks, the
-// two-layer "explo_16" explosion picture, and a flying stone (a field map moved along a curve).
+// paths, the two-layer "explo_16" explosion picture, and a flying stone (a field map moved along
+// a curve).
 #include <cstdint>
 
 #include "effect/effect.h"
@@ -14,15 +14,10 @@ namespace efEffect {
 // count of 0 or less. Always true.
 bool SpawnParticleSpray(const char* texture, const D3DXVECTOR3& centre, float radius, float rise, float size,
                         uint32_t colour, int layer, int count, bool depthTest, double delay);
-// One ground impact. Always true.
-bool SpawnStoneBurst(const D3DXVECTOR3& position, bool stones, double lifetime, float size, float height,
-                     bool depthTest);
 // The 4 x 4 sheet "explo_16" played once on layers 2 and 5; a negative `startElapsed` delays it.
 // Always true.
 bool SpawnExplosionFlash(const D3DXVECTOR3& position, bool depthTest, double lifetime, float halfSize,
                          double startElapsed);
-// Twenty flashes going off outwards 0.006 s apart, three spherical explosions and their sounds.
-void SpawnExplosionBall(const D3DXVECTOR3& position, float scale);
 
 class CCatasStone : public CEffect {
  public:

@@ -12,7 +12,7 @@
 #include "effect/library/carrier_rect.h"
 #include "effect/library/controller_layer.h"
 #include "effect/library/gated_step.h"
-#include "effect/library/held_texture.h"
+#include "effect/resources/held_texture.h"
 #include "effect/library/particle_making.h"
 #include "effect/library/tick_count.h"
 #include "effect/motion.h"
@@ -20,7 +20,7 @@
 namespace efEffect {
 namespace {
 
-constexpr float kPi = 3.1415927f;
+constexpr float kSwirlHalfTurn = 3.1415927f;
 constexpr int kSwirlLayer = 2;
 constexpr uint32_t kSwirlColour = 0xA0FFFFFF;
 constexpr int kMovingColumnSwirls = 120;
@@ -47,7 +47,7 @@ void SetSwirlTracks(CBillboard& swirl, float endHalfSize, float turnsPerSecond, 
 }
 
 // trunc(value) as a count: NaN and negatives give 0.
-int32_t WholeCount(float value) {
+int32_t SwirlCountOf(float value) {
   if (!(value > 0.0f)) return 0;
   return value >= 2147483520.0f ? INT32_MAX : static_cast<int32_t>(value);
 }
@@ -60,7 +60,7 @@ bool SpawnTornadoSwirl(const D3DXVECTOR3& center, uint32_t colour, float startHa
   auto made = std::make_unique<CPrimitive>(SwirlDesc(center, startHalfSize, colour), layer, false, up, lifetime);
   CPrimitive* swirl = RegisterWithTexture(std::move(made), "wind_00");
   if (swirl == nullptr) return false;
-  const float sweep = phase + kPi * static_cast<float>(lifetime);
+  const float sweep = phase + kSwirlHalfTurn * static_cast<float>(lifetime);
   swirl->positionTrack = {OrbitTrack, EaseLinear, {phase, 0.0f, orbitRadius}, {sweep, 0.0f, orbitRadius}};
   SetSwirlTracks(*swirl, endHalfSize, 1.0f, lifetime);
   return true;
@@ -113,7 +113,7 @@ CTornado::CTornado(const D3DXVECTOR3& position, float radiusIn, float heightIn)
       center(position.x, position.y + heightIn / 2.0f, position.z),
       radius(radiusIn),
       height(heightIn),
-      swirl_count(WholeCount(6.0f * heightIn)) {
+      swirl_count(SwirlCountOf(6.0f * heightIn)) {
   HoldEffectTexture(held, "wind_00");
   HoldEffectTexture(held, "wind_03");
   PlayEffectSound("ef077", 100);
@@ -138,7 +138,7 @@ bool CTornado::Update(double dt) {
 
 void CTornado::SpawnSwirl() {
   const float f = static_cast<float>(spawned) / static_cast<float>(swirl_count);
-  const float w = std::sin(kPi * f);
+  const float w = std::sin(kSwirlHalfTurn * f);
   const float halfSize = radius * (0.9f + 0.2f * DrawAmount()) * (2.0f - w) / 2.0f;
   const double lifetime = (2.0 + 0.4 * DrawAmount()) / speed;
   const D3DXVECTOR3 at(base.x, base.y + height * f, base.z);

@@ -25,7 +25,7 @@ namespace {
 constexpr int kSonicLayer = 5;
 constexpr int32_t kBuildRings = 24;
 constexpr int32_t kLastStage = 3;
-constexpr uint32_t kBlue = 0x6464C8;
+constexpr uint32_t kSonicBlue = 0x6464C8;
 
 // The fraction as an alpha byte, truncated; outside 0 to 1 (NaN included) the nearer bound.
 int32_t AlphaOfFraction(float fraction) {
@@ -57,7 +57,7 @@ bool CWindSonic::Update(double dt) {
   if (rings_spawned < kBuildRings) {
     const uint64_t due = TickCount(elapsed, dt, build_time / 20.0);
     for (uint64_t i = 0; i < due && rings_spawned < kBuildRings; ++i) {
-      SpawnWindRing(position, 1.5f * size, 0.0f, Tint(200, kBlue), kSonicLayer, build_time);
+      SpawnWindRing(position, 1.5f * size, 0.0f, Tint(200, kSonicBlue), kSonicLayer, build_time);
       ++rings_spawned;
     }
   }
@@ -89,8 +89,8 @@ void CWindSonic::Burst() {
 }
 
 void CWindSonic::Wave() {
-  SpawnCylinderWaveNoZ(position, Tint(120, 0x64C832), 3.0f * size, Tint(150, kBlue), 1.0f, 0.6);
-  SpawnBillboardQuickGrow("circle_11", position, 0.7, 1.8f * size, Tint(150, kBlue), kSonicLayer);
+  SpawnCylinderWaveNoZ(position, Tint(120, 0x64C832), 3.0f * size, Tint(150, kSonicBlue), 1.0f, 0.6);
+  SpawnBillboardQuickGrow("circle_11", position, 0.7, 1.8f * size, Tint(150, kSonicBlue), kSonicLayer);
   PlayEffectSound("ef810", 100);
   PlayEffectSound("ef061", 100);
   if (extra_sound) PlayEffectSound("ef044", 100);
@@ -99,7 +99,7 @@ void CWindSonic::Wave() {
 void CWindSonic::SprayTwoSwirls() {
   for (int j = 0; j < 2; ++j) {
     const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
-    auto made = std::make_unique<CPrimitive>(WholeTextureDesc(position, 0.0f, 0.0f, Tint(200, kBlue), 0.0f),
+    auto made = std::make_unique<CPrimitive>(WholeTextureDesc(position, 0.0f, 0.0f, Tint(200, kSonicBlue), 0.0f),
                                              kSonicLayer, true, up, 0.5);
     CPrimitive* swirl = RegisterWithTexture(std::move(made), "wind_00");
     if (swirl == nullptr) continue;

@@ -5,6 +5,8 @@
 #include "effect/library/arm_list.h"
 #include "effect/library/crush.h"
 #include "effect/library/skill_hit_bursts.h"
+#include "effect/library/special_fire.h"
+#include "effect/library/stone_impact.h"
 #include "effect/library/tornadoes.h"
 #include "effect/library/wind_sonic.h"
 #include "effect/resources/effect_model.h"
@@ -44,14 +46,36 @@ CEffect* CrushArm(const SEffectRequest& request) {
   return nullptr;
 }
 
+CEffect* ExplosionBallArm(const SEffectRequest& request) {
+  SpawnExplosionBall(request.position, request.scale);
+  return nullptr;
+}
+
+CEffect* SpecialFireArm(const SEffectRequest& request) {
+  new CSpecialFire(request.position, request.param1.AsFloat());
+  return nullptr;
+}
+
+CEffect* SpecialFireAtCameraArm(const SEffectRequest& request) {
+  LaunchSpecialFireAtCamera(request);
+  return nullptr;
+}
+
+// The requester keeps the special fire (listed) that it is handed.
+CEffect* HeldSpecialFireAtCameraArm(const SEffectRequest& request) { return LaunchSpecialFireAtCamera(request); }
+
 constexpr library_arm_t kWindStoneArms[] = {
     {57, WindSonicArm},
     {58, WindSonicSwirlArm},
     {59, TornadoArm},
+    {98, HeldSpecialFireAtCameraArm},
     {339, WindSonicArm},
     {340, WindSonicSwirlArm},
     {341, MovingTornadoArm},
+    {382, SpecialFireAtCameraArm},
     {409, CrushArm},
+    {666, SpecialFireArm},
+    {684, ExplosionBallArm},
 };
 
 }  // namespace
