@@ -41,7 +41,7 @@ namespace efEffect {
 
 class CEffectArmTable;
 
-// Id 320, the ring waves of a burst.
+// Ids 320 and 373.
 bool RegisterBillboardSpawnerArms(CEffectArmTable& arms);
 
 }  // namespace efEffect

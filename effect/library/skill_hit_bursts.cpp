@@ -7,6 +7,9 @@
 #include "effect/billboard/primitive.h"
 #include "effect/effect_sound.h"
 #include "effect/library/billboard_spawners.h"
+#include "effect/library/composite_hits.h"
+#include "effect/library/flashes.h"
+#include "effect/library/sakura.h"
 #include "effect/library/particle_making.h"
 #include "effect/model/effect_model.h"
 #include "effect/motion.h"
@@ -84,6 +87,19 @@ void SpawnSmokeShockBurst(const D3DXVECTOR3& position, float scale) {
 void SpawnRotateBlowBurst(const D3DXVECTOR3& position, float scale) {
   SpawnBillboardQuickGrow("ball_05", position, 0.4, 2.0f * scale, 0xC8FFC864, kBurstLayer);
   SpawnCylinderWaveNoZ(position, 0x64C86432, 3.0f * scale, 0x00C86432, 1.0f, 0.5);
+}
+
+}  // namespace efEffect
+
+namespace efEffect {
+
+void SpawnMapleLeafHit(const D3DXVECTOR3& position, float size) {
+  SpawnSparkShineHit(position, 0.7f * size, 0.0f);
+  SpawnCircleFlash(position, 0xF0C85032, size, 1, 1.0f, 0.0);
+  constexpr uint32_t kLeafColours[] = {0xC8FFFFFF, 0xC8FFFFFF, 0xFFC83232, 0xFFC83232};
+  for (uint32_t colour : kLeafColours) {
+    new CSakura("maple", position, 0.3f * size, colour, 1.5f * size, 30, position.y - size, 2, true, 1.5, 0.0);
+  }
 }
 
 }  // namespace efEffect

@@ -14,5 +14,7 @@ void SpawnBallHitBurst(const D3DXVECTOR3& position, bool depthTest, float innerS
 void SpawnSmokeShockBurst(const D3DXVECTOR3& position, float scale);
 // A glow and a ring wave facing the camera.
 void SpawnRotateBlowBurst(const D3DXVECTOR3& position, float scale);
+// A spark-shine hit and a circle flash under four showers of "maple" leaves, two white, two red.
+void SpawnMapleLeafHit(const D3DXVECTOR3& position, float size);
 
 }  // namespace efEffect

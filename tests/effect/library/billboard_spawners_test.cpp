@@ -5,7 +5,11 @@
 
 #include "effect/billboard/billboard.h"
 #include "effect/billboard/primitive.h"
+#include "effect/dispatch/dispatch_effect.h"
+#include "effect/dispatch/effect_arm_table.h"
 #include "effect/library/billboard_spawners.h"
+#include "effect/library/library_arms.h"
+#include "tests/effect/library/random_order.h"
 #include "tests/effect/recording_effect.h"
 
 namespace {
@@ -95,6 +99,28 @@ TEST_F(FxBillboardSpawn, RingsNeedADeviceForTheirMeshAndOtherwiseLeaveNothing) {
   EXPECT_EQ(SpawnCylinderWave(D3DXVECTOR3(0.0f, 0.0f, 0.0f), 0xFFFFFFFF, 2.0f, 0xFFFFFFFF, 1.0f, 1.0), nullptr);
   EXPECT_EQ(SpawnCylinderWaveNoZ(D3DXVECTOR3(0.0f, 0.0f, 0.0f), 0xFFFFFFFF, 2.0f, 0xFFFFFFFF, 1.0f, 1.0), nullptr);
   for (size_t slot = 0; slot < efEffect::EffectSlotCount(); ++slot) EXPECT_EQ(efEffect::EffectSlot(slot), nullptr);
+}
+
+TEST_F(FxBillboardSpawn, Id373FansTwelveSparksUnderTwoGlowsAWhileApart) {
+  CEffectArmTable arms;
+  ASSERT_TRUE(RegisterEffectLibraryArms(arms));
+  SEffectRequest request;
+  request.id = 373;
+  request.scale = 2.0f;
+  EXPECT_EQ(DispatchEffect(&request, arms), nullptr);
+  std::vector<double> glowStarts;
+  size_t others = 0;
+  for (const CBillboard* made : fx_test::CollectMade().billboards) {
+    if (made->life == 0.32) {
+      glowStarts.push_back(made->elapsed);
+      EXPECT_EQ(made->sizeTrack.a[0], 3.6f);
+      EXPECT_EQ(made->desc.color, 0x64FFFFFFu);
+    } else {
+      ++others;
+    }
+  }
+  EXPECT_EQ(glowStarts, (std::vector<double>{0.0, -0.04}));
+  EXPECT_EQ(others, 12u);
 }
 
 }  // namespace

@@ -128,4 +128,20 @@ TEST_F(FxSharedBursts, EveryParticleOfABallHitBurstTakesTheDelayAndDepthFlag) {
   }
 }
 
+TEST_F(FxSharedBursts, AMapleLeafHitStartsFourShowersOfThirtyLeaves) {
+  SpawnMapleLeafHit(kAt, 2.0f);
+  int white = 0;
+  int red = 0;
+  for (efEffect::CEffect* effect : fx_test::CollectMade().effects) {
+    auto* shower = dynamic_cast<CSakura*>(effect);
+    if (shower == nullptr) continue;
+    EXPECT_EQ(shower->textureName, "maple");
+    EXPECT_EQ(shower->petalTotal, 30);
+    white += shower->color == 0xC8FFFFFF;
+    red += shower->color == 0xFFC83232;
+  }
+  EXPECT_EQ(white, 2);
+  EXPECT_EQ(red, 2);
+}
+
 }  // namespace
