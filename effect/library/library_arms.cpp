@@ -7,6 +7,7 @@
 #include "effect/library/drain_upper_arms.h"
 #include "effect/library/element_arms.h"
 #include "effect/library/explosion.h"
+#include "effect/library/fire_arms.h"
 #include "effect/library/flame_arms.h"
 #include "effect/library/magic_square.h"
 #include "effect/library/smoke_emitters.h"
@@ -25,6 +26,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterDrainUpperArms(arms) && registered;
   registered = RegisterFlameArms(arms) && registered;
   registered = RegisterBoltArms(arms) && registered;
+  registered = RegisterFireArms(arms) && registered;
   registered = RegisterSmokeEmitterArms(arms) && registered;
   registered = RegisterExplosionArms(arms) && registered;
   registered = RegisterStatusMarkArms(arms) && registered;
