@@ -3,6 +3,7 @@
 #include "effect/dispatch/arm_sounds.h"
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/library/arm_list.h"
+#include "effect/library/critical_hit.h"
 #include "effect/library/crush.h"
 #include "effect/library/skill_hit_bursts.h"
 #include "effect/library/special_fire.h"
@@ -64,6 +65,19 @@ CEffect* SpecialFireAtCameraArm(const SEffectRequest& request) {
 // The requester keeps the special fire (listed) that it is handed.
 CEffect* HeldSpecialFireAtCameraArm(const SEffectRequest& request) { return LaunchSpecialFireAtCamera(request); }
 
+CEffect* BlueCriticalHitArm(const SEffectRequest& request) {
+  PlayArmSound(request.id, "ef933");
+  new CCriticalHit(request.position, 1.0f, 0x7864B4DC, 0xA06464C8);
+  return nullptr;
+}
+
+CEffect* RedCriticalHitArm(const SEffectRequest& request) {
+  PlayArmSound(request.id, "sb023");
+  PlayArmSound(request.id, "sb024");
+  new CCriticalHit(request.position, 1.0f, 0x78C83232, 0xA0C83232);
+  return nullptr;
+}
+
 constexpr library_arm_t kWindStoneArms[] = {
     {57, WindSonicArm},
     {58, WindSonicSwirlArm},
@@ -74,6 +88,8 @@ constexpr library_arm_t kWindStoneArms[] = {
     {341, MovingTornadoArm},
     {382, SpecialFireAtCameraArm},
     {409, CrushArm},
+    {508, BlueCriticalHitArm},
+    {509, RedCriticalHitArm},
     {666, SpecialFireArm},
     {684, ExplosionBallArm},
 };
