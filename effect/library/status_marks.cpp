@@ -12,9 +12,9 @@
 #include "effect/library/ball_particles.h"
 #include "effect/library/controller_layer.h"
 #include "effect/library/particle_making.h"
-#include "effect/library/tick_count.h"
 #include "effect/library/smoke_emitters.h"
 #include "effect/library/smoke_puffs.h"
+#include "effect/library/tick_count.h"
 #include "effect/motion.h"
 #include "effect/resources/held_texture.h"
 
