@@ -12,6 +12,7 @@
 #include "effect/library/particle_making.h"
 #include "effect/library/puff_spawners.h"
 #include "effect/library/rising_sparkles.h"
+#include "effect/library/smoke_emitters.h"
 #include "effect/library/upper.h"
 
 namespace efEffect {
@@ -99,6 +100,14 @@ CEffect* UpperWhenFirstIsZeroArm(const SEffectRequest& request) {
   return UpperArm<Colour, 5>(request);
 }
 
+// A red and an orange pillar burst, then grey smoke twice.
+CEffect* RedOrangeUpperSmokeArm(const SEffectRequest& request) {
+  std::make_unique<CUpper>(request.position, request.scale, 0xc8c83232, 1.0f, false, 5).release();
+  std::make_unique<CUpper>(request.position, request.scale, 0xc8c85032, 1.0f, true, 5).release();
+  for (int i = 0; i < 2; ++i) SpawnSmokeEmitter(request.position, 0xa0f0f0f0, request.scale, nullptr, 0.0);
+  return nullptr;
+}
+
 constexpr library_arm_t kDrainUpperArms[] = {
     {41, UpperLauncherArm<SpawnUpperOrange>},
     {42, UpperLauncherArm<SpawnUpperRed>},
@@ -126,6 +135,7 @@ constexpr library_arm_t kDrainUpperArms[] = {
     {354, UpperWhenFirstIsZeroArm<0xc83232c8>},
     {403, SparklesArm<0xc8969632, 1>},
     {453, RedSparklesArm},
+    {458, RedOrangeUpperSmokeArm},
     {460, UpperLauncherArm<SpawnUpperDarkTriple>},
     {464, DarkSparkleSwirlArm},
     {567, DelayedStreamsArm<SpawnDrainStreamsDelayedGreen, 1>},
