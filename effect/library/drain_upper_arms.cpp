@@ -22,15 +22,15 @@ using streams_fn = void (*)(const D3DXVECTOR3& start, const D3DXVECTOR3& end, fl
 using delayed_streams_fn = void (*)(const D3DXVECTOR3& start, const D3DXVECTOR3& end, float scale, double delay);
 using upper_fn = void (*)(const D3DXVECTOR3& position, float scale);
 
-template <delayed_streams_fn Streams, int Divisor>
+template <delayed_streams_fn Spawn, int Divisor>
 CEffect* DelayedStreamsArm(const SEffectRequest& request) {
-  Streams(request.position, request.target, request.scale / Divisor, 0.0);
+  Spawn(request.position, request.target, request.scale / Divisor, 0.0);
   return nullptr;
 }
 
-template <streams_fn Streams, int Divisor>
+template <streams_fn Spawn, int Divisor>
 CEffect* StreamsArm(const SEffectRequest& request) {
-  Streams(request.position, request.target, request.scale / Divisor);
+  Spawn(request.position, request.target, request.scale / Divisor);
   return nullptr;
 }
 
