@@ -12,9 +12,9 @@
 #include "effect/library/ball_particles.h"
 #include "effect/library/controller_layer.h"
 #include "effect/library/particle_making.h"
-#include "effect/library/tick_count.h"
 #include "effect/library/smoke_emitters.h"
 #include "effect/library/smoke_puffs.h"
+#include "effect/library/tick_count.h"
 #include "effect/motion.h"
 #include "effect/resources/held_texture.h"
 
@@ -80,16 +80,8 @@ void CBatStatus::SpawnBubble() {
   const float half = 0.3f + 0.2f * DrawAmount();
   const SBillboardDesc desc = WholeTextureDesc(position + offset, half, half, bubble_color, 0.0f);
   auto made = std::make_unique<CBBSprite>(desc, bubble_layer, 1.0);
-  SSpriteSheet& sheet = made->sheet;
-  sheet.mode = SSpriteSheet::kHoldLast;
-  sheet.duration = 1.0;
-  sheet.cellWidth = 0.5f;
-  sheet.cellHeight = 0.5f;
-  sheet.columns = 2;
-  sheet.rows = 2;
-  sheet.frameCount = 4;
-  sheet.firstFrame = 0;
-  sheet.easing = EaseLinear;
+  // Four frames of 2 x 2 cells over its second of life, holding the last.
+  made->sheet = SSpriteSheet{SSpriteSheet::kHoldLast, 1.0, 0.5f, 0.5f, 2, 2, 4, 0, EaseLinear};
   CBBSprite* bubble = RegisterWithTexture(std::move(made), "bubble_00");
   if (bubble == nullptr) return;
   const D3DXVECTOR3 top = desc.position + D3DXVECTOR3(0.0f, 1.5f + DrawAmount(), 0.0f);
@@ -163,18 +155,9 @@ CEffect* LaunchStatusMark(const SEffectRequest& request) {
   return nullptr;
 }
 
-CEffect* LaunchDarkMark(const SEffectRequest& request) {
-  SpawnStatusMarkDark(request.position, request.scale);
-  return nullptr;
-}
-
-CEffect* LaunchYellowMark(const SEffectRequest& request) {
-  SpawnStatusMarkYellow(request.position, request.scale);
-  return nullptr;
-}
-
-CEffect* LaunchRainbowMark(const SEffectRequest& request) {
-  SpawnStatusMarkRainbow(request.position, request.scale);
+template <void (*SpawnMark)(const D3DXVECTOR3&, float)>
+CEffect* LaunchNamedMark(const SEffectRequest& request) {
+  SpawnMark(request.position, request.scale);
   return nullptr;
 }
 
@@ -190,9 +173,9 @@ CEffect* LaunchCurseMarks(const SEffectRequest& request) {
 bool RegisterStatusMarkArms(CEffectArmTable& table) {
   bool registered = true;
   for (const status_mark_t& mark : kStatusMarks) registered = table.Register(mark.id, LaunchStatusMark) && registered;
-  registered = table.Register(500, LaunchDarkMark) && registered;
-  registered = table.Register(501, LaunchYellowMark) && registered;
-  registered = table.Register(504, LaunchRainbowMark) && registered;
+  registered = table.Register(500, LaunchNamedMark<SpawnStatusMarkDark>) && registered;
+  registered = table.Register(501, LaunchNamedMark<SpawnStatusMarkYellow>) && registered;
+  registered = table.Register(504, LaunchNamedMark<SpawnStatusMarkRainbow>) && registered;
   registered = table.Register(584, LaunchCurseMarks) && registered;
   return registered;
 }
