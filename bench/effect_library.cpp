@@ -19,7 +19,9 @@
 #include "effect/effect_globals.h"
 #include "effect/effect_list.h"
 #include "effect/effect_update.h"
+#include "effect/library/drain.h"
 #include "effect/library/explosion.h"
+#include "effect/library/fire.h"
 #include "effect/library/library_arms.h"
 #include "effect/library/magic_square.h"
 #include "effect/library/smoke_emitters.h"
@@ -41,6 +43,13 @@ int LiveEffects() {
     efEffect::CEffect* effect = efEffect::EffectSlot(i);
     if (effect != nullptr && dynamic_cast<CVertexMgr*>(effect) == nullptr) ++live;
   }
+  return live;
+}
+
+template <class Effect>
+int LiveEffectsOf() {
+  int live = 0;
+  for (size_t i = 0; i < efEffect::EffectSlotCount(); ++i) live += dynamic_cast<Effect*>(efEffect::EffectSlot(i)) != nullptr;
   return live;
 }
 
@@ -171,6 +180,36 @@ void BM_BareBillboardsFrame(benchmark::State& state) {
   state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BareBillboardsFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Fires and drain streams at 1/60 s, started on a rolling schedule so that about 100 CFire
+// (half a second each) and 50 CDrain (about a second from start to arrival) stay alive.
+void BM_FireAndDrainFrame(benchmark::State& state) {
+  bench_support::ScopedDevice device(kDevice);
+  if (!device.ok() || !bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK)) {
+    state.SkipWithError("no headless device or sample archive");
+    return;
+  }
+  LibraryScene scene;
+  int frameIndex = 0;
+  auto frame = [&] {
+    const D3DXVECTOR3 at(static_cast<float>(frameIndex % 16) * 5.0f - 40.0f, 0.0f,
+                         static_cast<float>(frameIndex / 16 % 8) * 5.0f);
+    const int fires = frameIndex % 3 == 0 ? 4 : 3;
+    for (int i = 0; i < fires; ++i) {
+      new efEffect::CFire(at, 1.0f, 1.0f, 0.5f, 1.5f, 13, 0xA06464C8, 0xC83232C8, true, 0.035, 1.4);
+    }
+    new efEffect::CDrain(at, at + D3DXVECTOR3(10.0f, 0.0f, 0.0f), 0.3f, efEffect::kDrainBlue, true, 1.0, 0.0);
+    ++frameIndex;
+    UpdateAndDraw(device.device());
+  };
+  for (int i = 0; i < kWarmFrames; ++i) frame();
+  state.counters["live_fires"] = static_cast<double>(LiveEffectsOf<efEffect::CFire>());
+  state.counters["live_drains"] = static_cast<double>(LiveEffectsOf<efEffect::CDrain>());
+  state.counters["live_billboards"] = LiveBillboards();
+  const long frames = bench_support::RunCountedFrames(state, frame);
+  state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FireAndDrainFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -40,7 +40,7 @@ struct launch_t {
   int streams;
 };
 
-void Launch(const D3DXVECTOR3& start, const D3DXVECTOR3& end, const launch_t& launch, double delay) {
+void LaunchStreams(const D3DXVECTOR3& start, const D3DXVECTOR3& end, const launch_t& launch, double delay) {
   for (int i = 0; i < launch.streams; ++i) {
     const double streamDelay = kStreamSpacing * i + delay;
     std::make_unique<CDrain>(start, end, launch.size, *launch.colours, launch.cool, launch.time_scale, streamDelay)
@@ -54,7 +54,7 @@ void PlayArrivalSounds(double delay) {
   PlayEffectSound("ef103", 100, delay);
 }
 
-launch_t Streams(float scale, const drain_colours_t& colours, bool cool) {
+launch_t StreamSet(float scale, const drain_colours_t& colours, bool cool) {
   return {0.3f * scale, &colours, cool, 1.0, 3};
 }
 
@@ -142,34 +142,34 @@ void CDrain::SpawnSpark() {
 }
 
 void SpawnDrainStreams(const D3DXVECTOR3& start, const D3DXVECTOR3& end, float scale) {
-  Launch(start, end, Streams(scale, kDrainBlue, true), 0.0);
+  LaunchStreams(start, end, StreamSet(scale, kDrainBlue, true), 0.0);
   PlayEffectSound("ef104", 100);
 }
 
 void SpawnDrainStreamsPurple(const D3DXVECTOR3& start, const D3DXVECTOR3& end, float scale) {
-  Launch(start, end, Streams(scale, kDrainPurple, false), 0.0);
+  LaunchStreams(start, end, StreamSet(scale, kDrainPurple, false), 0.0);
   PlayEffectSound("ef104", 100);
 }
 
 void SpawnDrainStreamsDelayed(const D3DXVECTOR3& start, const D3DXVECTOR3& end, float scale, double delay) {
-  Launch(start, end, Streams(scale, kDrainBlue, true), delay);
+  LaunchStreams(start, end, StreamSet(scale, kDrainBlue, true), delay);
   PlayArrivalSounds(delay);
 }
 
 void SpawnDrainStreamsDelayedPurple(const D3DXVECTOR3& start, const D3DXVECTOR3& end, float scale, double delay) {
-  Launch(start, end, Streams(scale, kDrainPurple, false), delay);
+  LaunchStreams(start, end, StreamSet(scale, kDrainPurple, false), delay);
   PlayArrivalSounds(delay);
 }
 
 void SpawnDrainStreamsDelayedGreen(const D3DXVECTOR3& start, const D3DXVECTOR3& end, float scale, double delay) {
-  Launch(start, end, Streams(scale, kDrainGreen, true), delay);
+  LaunchStreams(start, end, StreamSet(scale, kDrainGreen, true), delay);
   PlayArrivalSounds(delay);
 }
 
 void SpawnDrainBurst(const SEffectRequest& request) {
   const D3DXVECTOR3 start = request.position + D3DXVECTOR3(request.param1.AsFloat() * request.direction.x,
                                                            request.param2.AsFloat(), 0.0f);
-  Launch(start, request.position, {0.15f * request.scale, &kDrainPurple, false, 2.0, 6}, 0.0);
+  LaunchStreams(start, request.position, {0.15f * request.scale, &kDrainPurple, false, 2.0, 6}, 0.0);
   PlayArrivalSounds(0.0);
 }
 

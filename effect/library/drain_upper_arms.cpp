@@ -12,6 +12,7 @@
 #include "effect/library/particle_making.h"
 #include "effect/library/puff_spawners.h"
 #include "effect/library/rising_sparkles.h"
+#include "effect/library/smoke_emitters.h"
 #include "effect/library/upper.h"
 
 namespace efEffect {
@@ -21,15 +22,15 @@ using streams_fn = void (*)(const D3DXVECTOR3& start, const D3DXVECTOR3& end, fl
 using delayed_streams_fn = void (*)(const D3DXVECTOR3& start, const D3DXVECTOR3& end, float scale, double delay);
 using upper_fn = void (*)(const D3DXVECTOR3& position, float scale);
 
-template <delayed_streams_fn Streams, int Divisor>
+template <delayed_streams_fn Spawn, int Divisor>
 CEffect* DelayedStreamsArm(const SEffectRequest& request) {
-  Streams(request.position, request.target, request.scale / Divisor, 0.0);
+  Spawn(request.position, request.target, request.scale / Divisor, 0.0);
   return nullptr;
 }
 
-template <streams_fn Streams, int Divisor>
+template <streams_fn Spawn, int Divisor>
 CEffect* StreamsArm(const SEffectRequest& request) {
-  Streams(request.position, request.target, request.scale / Divisor);
+  Spawn(request.position, request.target, request.scale / Divisor);
   return nullptr;
 }
 
@@ -99,6 +100,14 @@ CEffect* UpperWhenFirstIsZeroArm(const SEffectRequest& request) {
   return UpperArm<Colour, 5>(request);
 }
 
+// A red and an orange pillar burst, then grey smoke twice.
+CEffect* RedOrangeUpperSmokeArm(const SEffectRequest& request) {
+  std::make_unique<CUpper>(request.position, request.scale, 0xc8c83232, 1.0f, false, 5).release();
+  std::make_unique<CUpper>(request.position, request.scale, 0xc8c85032, 1.0f, true, 5).release();
+  for (int i = 0; i < 2; ++i) SpawnSmokeEmitter(request.position, 0xa0f0f0f0, request.scale, nullptr, 0.0);
+  return nullptr;
+}
+
 constexpr library_arm_t kDrainUpperArms[] = {
     {41, UpperLauncherArm<SpawnUpperOrange>},
     {42, UpperLauncherArm<SpawnUpperRed>},
@@ -126,6 +135,7 @@ constexpr library_arm_t kDrainUpperArms[] = {
     {354, UpperWhenFirstIsZeroArm<0xc83232c8>},
     {403, SparklesArm<0xc8969632, 1>},
     {453, RedSparklesArm},
+    {458, RedOrangeUpperSmokeArm},
     {460, UpperLauncherArm<SpawnUpperDarkTriple>},
     {464, DarkSparkleSwirlArm},
     {567, DelayedStreamsArm<SpawnDrainStreamsDelayedGreen, 1>},

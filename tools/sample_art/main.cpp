@@ -21,9 +21,8 @@
 #include "tools/sample_art/battle_sprite_art.h"
 #include "tools/sample_art/effect_art.h"
 #include "tools/sample_art/effect_library_art.h"
-#include "tools/sample_art/fire_effect_art.h"
-#include "tools/sample_art/wind_stone_effect_art.h"
 #include "tools/sample_art/figure_texture.h"
+#include "tools/sample_art/fire_effect_art.h"
 #include "tools/sample_art/puppet_face_art.h"
 #include "tools/sample_art/lantern_art.h"
 #include "tools/sample_art/link_sprites.h"
@@ -34,6 +33,7 @@
 #include "tools/sample_art/scene_art.h"
 #include "tools/sample_art/shadow_art.h"
 #include "tools/sample_art/voice_mark_art.h"
+#include "tools/sample_art/wind_stone_effect_art.h"
 #include "tools/sample_art/message_art.h"
 #include "tools/sample_art/title_art.h"
 
