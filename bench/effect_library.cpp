@@ -26,6 +26,7 @@
 #include "effect/library/magic_square.h"
 #include "effect/library/smoke_emitters.h"
 #include "effect/library/status_marks.h"
+#include "effect/library/tornadoes.h"
 #include "effect/resources/billboard_view.h"
 #include "vlib/random/random_engine.h"
 
@@ -210,6 +211,33 @@ void BM_FireAndDrainFrame(benchmark::State& state) {
   state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FireAndDrainFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Tornadoes at 1/60 s: one started a frame and an extra one every fifth, so that about 50 CTornado
+// of id 59 (0.68 s each: the column is whole at 0.59 s and ends past 1 / speed) stay alive among
+// the swirls they leave.
+void BM_TornadoFrame(benchmark::State& state) {
+  bench_support::ScopedDevice device(kDevice);
+  if (!device.ok() || !bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK)) {
+    state.SkipWithError("no headless device or sample archive");
+    return;
+  }
+  LibraryScene scene;
+  int frameIndex = 0;
+  auto frame = [&] {
+    const D3DXVECTOR3 at(static_cast<float>(frameIndex % 16) * 5.0f - 40.0f, 0.0f,
+                         static_cast<float>(frameIndex / 16 % 8) * 5.0f);
+    const int tornadoes = frameIndex % 5 == 0 ? 2 : 1;
+    for (int i = 0; i < tornadoes; ++i) new efEffect::CTornado(at, 10.8f, 36.0f);  // id 59's column
+    ++frameIndex;
+    UpdateAndDraw(device.device());
+  };
+  for (int i = 0; i < kWarmFrames; ++i) frame();
+  state.counters["live_tornadoes"] = static_cast<double>(LiveEffectsOf<efEffect::CTornado>());
+  state.counters["live_billboards"] = LiveBillboards();
+  const long frames = bench_support::RunCountedFrames(state, frame);
+  state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TornadoFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
