@@ -2,10 +2,13 @@
 // both waves to its end, the alpha fraction scales every colour, and swirls come only with the flag.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "effect/billboard/primitive.h"
 #include "effect/effect_list.h"
 #include "effect/library/wind_sonic.h"
 #include "tests/effect/library/effect_census.h"
+#include "tests/effect/library/random_order.h"
 
 namespace {
 
@@ -96,6 +99,33 @@ TEST_F(FxWindSonic, TheAlphaFractionScalesTheRingColour) {
 TEST_F(FxWindSonic, AStartDelayHoldsItBack) {
   auto* sonic = new CWindSonic(kAt, 1.0f, false, 1.0f, 0.25);
   EXPECT_EQ(sonic->elapsed, -0.25);
+}
+
+// Each sprayed swirl draws its yaw (u) before its pitch (u').
+TEST(FxWindSonicRandomOrder, ASwirlDrawsItsYawBeforeItsPitch) {
+  const fx_test::random_order_case_t row = {
+      "wind sonic swirls",
+      [] {
+        auto* sonic = new CWindSonic(kAt, 1.0f, true, 1.0f, 0.0);
+        sonic->rings_spawned = 24;
+        sonic->stage = 1;  // past the burst
+        sonic->elapsed = 0.3301;
+        sonic->Update(0.002);  // one 0.03 s boundary, no wave
+      },
+      [](fx_test::random_order_t& reference, const fx_test::made_t& made) {
+        ASSERT_EQ(made.billboards.size(), 2u);
+        const float twoPi = 6.2831855f;
+        for (const CBillboard* made_swirl : made.billboards) {
+          const auto& swirl = dynamic_cast<const CPrimitive&>(*made_swirl);
+          const float yaw = twoPi * reference.Uniform();
+          const float pitch = twoPi * reference.UniformBelowOne();
+          EXPECT_FLOAT_EQ(swirl.axis.x, std::cos(pitch) * std::cos(yaw));
+          EXPECT_FLOAT_EQ(swirl.axis.y, std::sin(pitch));
+          EXPECT_FLOAT_EQ(swirl.axis.z, std::cos(pitch) * std::sin(yaw));
+          EXPECT_TRUE(swirl.alignToAxis);
+        }
+      }};
+  fx_test::RunRandomOrderCase(row);
 }
 
 }  // namespace
