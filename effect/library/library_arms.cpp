@@ -9,6 +9,7 @@
 #include "effect/library/smoke_emitters.h"
 #include "effect/library/spark_arms.h"
 #include "effect/library/status_marks.h"
+#include "effect/library/thunder.h"
 
 namespace efEffect {
 
@@ -22,6 +23,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterExplosionArms(arms) && registered;
   registered = RegisterStatusMarkArms(arms) && registered;
   registered = RegisterMagicSquareArms(arms) && registered;
+  registered = RegisterThunderArms(arms) && registered;
   return registered;
 }
 
