@@ -6,6 +6,7 @@
 #include "effect/library/element_arms.h"
 #include "effect/library/explosion.h"
 #include "effect/library/magic_square.h"
+#include "effect/library/railgun.h"
 #include "effect/library/smoke_emitters.h"
 #include "effect/library/spark_arms.h"
 #include "effect/library/status_marks.h"
@@ -24,6 +25,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterStatusMarkArms(arms) && registered;
   registered = RegisterMagicSquareArms(arms) && registered;
   registered = RegisterThunderArms(arms) && registered;
+  registered = RegisterRailgunArms(arms) && registered;
   return registered;
 }
 
