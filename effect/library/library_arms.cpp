@@ -5,11 +5,13 @@
 #include "effect/library/billboard_spawners.h"
 #include "effect/library/element_arms.h"
 #include "effect/library/explosion.h"
+#include "effect/library/laser_curse.h"
 #include "effect/library/magic_square.h"
 #include "effect/library/railgun.h"
 #include "effect/library/smoke_emitters.h"
 #include "effect/library/spark_arms.h"
 #include "effect/library/status_marks.h"
+#include "effect/library/sword_skill.h"
 #include "effect/library/thunder.h"
 
 namespace efEffect {
@@ -26,6 +28,8 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterMagicSquareArms(arms) && registered;
   registered = RegisterThunderArms(arms) && registered;
   registered = RegisterRailgunArms(arms) && registered;
+  registered = RegisterLaserCurseArms(arms) && registered;
+  registered = RegisterSwordSkillArms(arms) && registered;
   return registered;
 }
 
