@@ -9,11 +9,15 @@
 #include "effect/library/explosion.h"
 #include "effect/library/fire_arms.h"
 #include "effect/library/flame_arms.h"
+#include "effect/library/laser_curse.h"
 #include "effect/library/magic_square.h"
+#include "effect/library/railgun.h"
 #include "effect/library/smoke_emitters.h"
 #include "effect/library/spark_arms.h"
 #include "effect/library/status_marks.h"
 #include "effect/library/wind_stone_arms.h"
+#include "effect/library/sword_skill.h"
+#include "effect/library/thunder.h"
 
 namespace efEffect {
 
@@ -32,6 +36,10 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterStatusMarkArms(arms) && registered;
   registered = RegisterMagicSquareArms(arms) && registered;
   registered = RegisterWindStoneArms(arms) && registered;
+  registered = RegisterThunderArms(arms) && registered;
+  registered = RegisterRailgunArms(arms) && registered;
+  registered = RegisterLaserCurseArms(arms) && registered;
+  registered = RegisterSwordSkillArms(arms) && registered;
   return registered;
 }
 
