@@ -5,6 +5,7 @@
 #include "effect/library/billboard_spawners.h"
 #include "effect/library/element_arms.h"
 #include "effect/library/explosion.h"
+#include "effect/library/ice_arms.h"
 #include "effect/library/laser_curse.h"
 #include "effect/library/magic_square.h"
 #include "effect/library/railgun.h"
@@ -30,6 +31,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterRailgunArms(arms) && registered;
   registered = RegisterLaserCurseArms(arms) && registered;
   registered = RegisterSwordSkillArms(arms) && registered;
+  registered = RegisterIceArms(arms) && registered;
   return registered;
 }
 
