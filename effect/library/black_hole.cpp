@@ -7,7 +7,6 @@
 #include "effect/library/carrier_steps.h"
 #include "effect/library/gated_step.h"
 #include "effect/library/particle_making.h"
-#include "effect/library/screen_rect.h"
 #include "effect/lightning/thunder_ball.h"
 #include "effect/motion.h"
 #include "effect/resources/billboard_view.h"
@@ -91,10 +90,7 @@ void CBlackHole::Burst() {
 }
 
 void CBlackHole::GetScreenRects(std::vector<platform::win::RECT>& rects) {
-  if (carrier == nullptr) return;
-  float r[4];
-  carrier->GetScreenRect(r);
-  rects.push_back(ToScreenRect(r));
+  if (carrier != nullptr) AppendCarrierRect(*carrier, 1.0f, 1.0f, rects);
 }
 
 float EaseRandomBlink(double) { return (velkor::random_u32() & 1u) == 0 ? 1.0f : 0.0f; }

@@ -9,7 +9,6 @@
 #include "effect/library/controller_layer.h"
 #include "effect/library/gated_step.h"
 #include "effect/library/particle_making.h"
-#include "effect/library/screen_rect.h"
 #include "effect/library/spark_particles.h"
 #include "effect/library/tick_count.h"
 #include "effect/model/effect_model.h"
@@ -165,10 +164,7 @@ void CBlizzard::Glow() {
 }
 
 void CBlizzard::GetScreenRects(std::vector<platform::win::RECT>& rects) {
-  if (carrier == nullptr) return;
-  float r[4];
-  carrier->GetScreenRect(r);
-  rects.push_back(ToScreenRect(r));
+  if (carrier != nullptr) AppendCarrierRect(*carrier, 1.0f, 1.0f, rects);
 }
 
 void MakeBlizzardSet(const D3DXVECTOR3& position, float scale, bool storm, bool ring) {

@@ -2,17 +2,16 @@
 
 #include <cmath>
 
-#include "effect/billboard/bb_after.h"
 #include "effect/billboard/billboard.h"
 #include "effect/dispatch/effect_request.h"
 #include "effect/effect_random.h"
 #include "effect/effect_sound.h"
+#include "effect/library/carrier_steps.h"
 #include "effect/library/direction_from_angles.h"
 #include "effect/library/gated_step.h"
 #include "effect/library/ice_model.h"
 #include "effect/library/particle_making.h"
 #include "effect/library/puff_spawners.h"
-#include "effect/library/screen_rect.h"
 #include "effect/library/thunder.h"
 #include "effect/library/tick_count.h"
 #include "effect/motion.h"
@@ -140,10 +139,7 @@ void CGlaciation::Crystal() {
 }
 
 void CGlaciation::GetScreenRects(std::vector<platform::win::RECT>& rects) {
-  if (carrier == nullptr || !(elapsed < duration)) return;
-  float r[4];
-  carrier->GetScreenRect(r);
-  rects.push_back(ToScreenRect(r));
+  if (carrier != nullptr && elapsed < duration) AppendCarrierRect(*carrier, 1.0f, 1.0f, rects);
 }
 
 bool ShatterIceCrystal(CEffectModel& crystal, uint32_t shardCount) {
@@ -158,10 +154,7 @@ bool ShatterIceCrystal(CEffectModel& crystal, uint32_t shardCount) {
     const uint32_t alphaByte = velkor::random_u32() % 100 + 80;
     const float pitch = kFullTurn * DrawBelowOne();
     const float yaw = kFullTurn * DrawBelowOne();
-    const D3DXVECTOR3 to = from + reach * DirectionFromAngles(yaw, pitch);
-    if (CBBAfter* streak = SpawnCrossStreak(from, halfSize, to, alphaByte * 0x1000000u + 0x6464C8u, life)) {
-      streak->afterImageLife = life / 3.0;
-    }
+    SpawnShatterStreak(from, halfSize, from + reach * DirectionFromAngles(yaw, pitch), alphaByte, life);
   }
   return false;
 }

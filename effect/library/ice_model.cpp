@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "device/graphics/resources/d3d_texture.h"
+#include "effect/billboard/bb_after.h"
 #include "effect/billboard/billboard.h"
 #include "effect/library/particle_making.h"
+#include "effect/library/puff_spawners.h"
 #include "effect/motion.h"
 #include "effect/resources/effect_texture.h"
 #include "vlib/random/random_engine.h"
@@ -71,6 +73,13 @@ CBillboard* SpawnIceGlow(const D3DXVECTOR3& position, float halfSize, uint32_t c
   glow->alphaTrack = {MotionEnvelope1, EaseLinear, {0.1f}, {0.9f}};
   glow->depthTest = false;
   return glow;
+}
+
+void SpawnShatterStreak(const D3DXVECTOR3& from, float halfSize, const D3DXVECTOR3& to, uint32_t alphaByte,
+                        double lifetime) {
+  if (CBBAfter* streak = SpawnCrossStreak(from, halfSize, to, alphaByte * 0x1000000u + 0x6464C8u, lifetime)) {
+    streak->afterImageLife = lifetime / 3.0;
+  }
 }
 
 void ShatterIceMesh(CEffectModel& crystal) {

@@ -38,6 +38,11 @@ void SetIceWindowDrift(CEffectModel& crystal, float u, float v);
 // drawn over the scene; null when it could not be registered.
 CBillboard* SpawnIceGlow(const D3DXVECTOR3& position, float halfSize, uint32_t colour, double lifetime);
 
+// A cross streak of a shatter flying from `from` to `to` in the ice blue at the alpha byte, its
+// after-images living a third of its life.
+void SpawnShatterStreak(const D3DXVECTOR3& from, float halfSize, const D3DXVECTOR3& to, uint32_t alphaByte,
+                        double lifetime);
+
 // Breaks the mesh into triangles textured as drawn, thrown at speed 13 for 1 s.
 void ShatterIceMesh(CEffectModel& crystal);
 

@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "effect/billboard/billboard.h"
-#include "effect/billboard/bb_after.h"
 #include "effect/dispatch/effect_request.h"
 #include "effect/effect_random.h"
 #include "effect/effect_sound.h"
@@ -37,14 +36,6 @@ std::unique_ptr<CBillboard> RectBillboard(const D3DXVECTOR3& at, float halfWidth
   auto rect = std::make_unique<CBillboard>(desc, kIceLayer, lifetime);
   rect->sizeTrack = {MotionLerp2, growth, {width, height}, {}};
   return rect;
-}
-
-// The cross streaks of a shatter: the caller draws each one's values in its own order.
-void SpawnShatterStreak(const D3DXVECTOR3& from, float halfSize, const D3DXVECTOR3& to, uint32_t alphaByte,
-                        double lifetime) {
-  if (CBBAfter* streak = SpawnCrossStreak(from, halfSize, to, alphaByte * 0x1000000u + 0x6464C8u, lifetime)) {
-    streak->afterImageLife = lifetime / 3.0;
-  }
 }
 
 }  // namespace
