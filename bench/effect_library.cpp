@@ -2,7 +2,8 @@
 // smoke emitters, explosions, status marks and magic squares started on a rolling schedule so
 // that about 300 of them stay alive, and the spark hits of ids 12 and 455 every frame, updated
 // and drawn at 1/60 s; beside it as many bare billboards as that frame holds, updated and drawn
-// by their layers' managers. Both report time and allocations per frame and the live counts.
+// by their layers' managers; and about 100 thunder volts alone. Each reports time and
+// allocations per frame and the live counts.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include "effect/library/magic_square.h"
 #include "effect/library/smoke_emitters.h"
 #include "effect/library/status_marks.h"
+#include "effect/library/thunder.h"
 #include "effect/resources/billboard_view.h"
 #include "vlib/random/random_engine.h"
 
@@ -171,6 +173,40 @@ void BM_BareBillboardsFrame(benchmark::State& state) {
   state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BareBillboardsFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Thunder volts at 1/60 s, five started every third frame across the grid, so that about 100
+// (a second each, with their bolts and balls) stay alive.
+void BM_ThunderVoltFrame(benchmark::State& state) {
+  bench_support::ScopedDevice device(kDevice);
+  if (!device.ok() || !bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK)) {
+    state.SkipWithError("no headless device or sample archive");
+    return;
+  }
+  LibraryScene scene;
+  int frameIndex = 0;
+  auto frame = [&] {
+    if (frameIndex % 3 == 0) {
+      for (int i = 0; i < 5; ++i) {
+        const int spot = frameIndex / 3 * 5 + i;
+        const D3DXVECTOR3 at(static_cast<float>(spot % 16) * 5.0f - 40.0f, 0.0f,
+                             static_cast<float>(spot / 16 % 8) * 5.0f);
+        new efEffect::CThunderVolt(at, i % 2 == 0, 0.0, 0.0, 2.0f);
+      }
+    }
+    ++frameIndex;
+    UpdateAndDraw(device.device());
+  };
+  for (int i = 0; i < kWarmFrames; ++i) frame();
+  int volts = 0;
+  for (size_t i = 0; i < efEffect::EffectSlotCount(); ++i)
+    volts += dynamic_cast<efEffect::CThunderVolt*>(efEffect::EffectSlot(i)) != nullptr;
+  state.counters["live_volts"] = volts;
+  state.counters["live_effects"] = LiveEffects();
+  state.counters["live_billboards"] = LiveBillboards();
+  const long frames = bench_support::RunCountedFrames(state, frame);
+  state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ThunderVoltFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "effect/billboard/billboard.h"
 #include "effect/billboard/primitive.h"
 #include "effect/dispatch/effect_request.h"
 #include "effect/effect_list.h"
+#include "effect/effect_sound.h"
 #include "effect/lightning/lightning_run.h"
 #include "effect/lightning/lightning_volt.h"
 #include "effect/lightning/thunder_ball.h"
@@ -162,6 +164,23 @@ TEST_F(FxThunderStorm, TwoStormsLieAlikeAndLeaveTheEngineAsItWas) {
     EXPECT_GT(first.staggers[i], -1.2);
     EXPECT_LE(std::hypot(first.points[i].x - kGround.x, first.points[i].z - kGround.z), 15.0f + 1e-4f);
   }
+}
+
+TEST_F(FxThunderStorm, TheEngineIsRestoredWhenTheListIsClearedOrTheBuildIsCutShort) {
+  const velkor::Xorshift::xorshift128_t before = velkor::global_random_engine();
+  int calls = 0;
+  set_effect_sound_observer([&](const char*, int, double) {
+    if (++calls == 3) ClearEffects();
+    if (calls == 9) throw std::runtime_error("cut short");
+  });
+  EXPECT_THROW(LaunchThunderStorm(kGround, 3.0f, 0.4), std::runtime_error);
+  set_effect_sound_observer({});
+  const velkor::Xorshift::xorshift128_t& after = velkor::global_random_engine();
+  EXPECT_EQ(after.x, before.x);
+  EXPECT_EQ(after.y, before.y);
+  EXPECT_EQ(after.z, before.z);
+  EXPECT_EQ(after.w, before.w);
+  EXPECT_LE(ListedEffects<CThunderVolt>().size(), 4u);
 }
 
 using FxThunderSweep = EffectLibraryTest;
