@@ -33,7 +33,7 @@ void GlaciationSwirls(const D3DXVECTOR3& at, double life, float b) {
 }
 
 CEffectModel* GrowCrystal(const D3DXVECTOR3& at, double life, float w, float s, const D3DXVECTOR3& axis, float h) {
-  const uint32_t shards = static_cast<uint32_t>(17.0f * s);
+  const uint32_t shards = ShardCountOf(17.0f * s);
   CEffectModel* crystal =
       MakeIceCrystal(IceCrystalDesc(at, D3DXVECTOR3(w, 0.0f, w), 2.0f), life, DrawCrystalSlices(), 2, -240,
                      [shards](CEffectModel& model) { return ShatterIceCrystal(model, shards); });

@@ -163,7 +163,7 @@ void CIce::Step() {
         axis = D3DXVECTOR3(2.0f * d.x, 5.0f, 2.0f * d.z);
       }
       crystal_recipe_t recipe{at, life, D3DXVECTOR3(h, 0.0f, h), DrawCrystalSlices()};
-      recipe.shards = static_cast<uint32_t>(17.0f * size);
+      recipe.shards = ShardCountOf(17.0f * size);
       recipe.target = &target;
       recipe.axis = &axis;
       GrowRecipeCrystal(recipe);
@@ -190,7 +190,7 @@ void SpawnIceCluster(const D3DXVECTOR3& position, int32_t count, float scale, bo
     const D3DXVECTOR3 target(h, height, h);
     const D3DXVECTOR3 axis = offset + D3DXVECTOR3(0.0f, 14.0f, 0.0f);
     crystal_recipe_t recipe{at, life, D3DXVECTOR3(h, 0.0f, h), DrawCrystalSlices()};
-    recipe.shards = static_cast<uint32_t>(17.0f * s);
+    recipe.shards = ShardCountOf(17.0f * s);
     recipe.target = &target;
     recipe.axis = &axis;
     GrowRecipeCrystal(recipe);
@@ -222,7 +222,7 @@ void SpawnFallingIceCluster(const D3DXVECTOR3& position, float scale, bool loud)
     const D3DXVECTOR3 start(landing.x, landing.y + drop, landing.z);
     crystal_recipe_t recipe{start, life, D3DXVECTOR3(0.0f, AngleDraw(), 0.0f), 5};
     recipe.bottomAlpha = 255;
-    recipe.shards = static_cast<uint32_t>(17.0f * s);
+    recipe.shards = ShardCountOf(17.0f * s);
     recipe.target = &target;
     recipe.landing = &landing;
     GrowRecipeCrystal(recipe);
@@ -252,7 +252,7 @@ void SpawnIceBall(const D3DXVECTOR3& position, float scale) {
     recipe.bottomAlpha = 255;
     recipe.windowRight = 3.0f;
     recipe.drift = false;
-    recipe.shards = static_cast<uint32_t>(2.0f * scale);
+    recipe.shards = ShardCountOf(2.0f * scale);
     recipe.angle = AngleDraw();
     if (CEffectModel* crystal = GrowRecipeCrystal(recipe)) {
       const float across = scale * (0.9f + 0.2f * DrawAmount());

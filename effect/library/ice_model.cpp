@@ -11,6 +11,7 @@
 #include "effect/library/puff_spawners.h"
 #include "effect/motion.h"
 #include "effect/resources/effect_texture.h"
+#include "vlib/math/rounding.h"
 #include "vlib/random/random_engine.h"
 
 namespace efEffect {
@@ -33,6 +34,8 @@ std::string TextureStem(const D3DTexture* texture) {
 }  // namespace
 
 float EaseOne(double) { return 1.0f; }
+
+uint32_t ShardCountOf(float value) { return static_cast<uint32_t>(velkor::truncate_to_int32(value)); }
 
 uint32_t DrawCrystalSlices() { return 3 + (velkor::random_u32() & 1u); }
 

@@ -18,6 +18,10 @@ inline constexpr uint32_t kIceSparkleColour = 0xFF6464C8;
 
 float EaseOne(double t);
 
+// A crystal's callback value from its float size: truncated as the processor converts, so a size
+// out of range (NaN included) still gives a defined count.
+uint32_t ShardCountOf(float value);
+
 // 3 or 4 by the lowest bit of the engine's next value.
 uint32_t DrawCrystalSlices();
 

@@ -53,7 +53,7 @@ void CIceNeedle2::Needle(uint64_t batchIndex) {
   const float z = size;
   const D3DXVECTOR3 p = position + 1.5f * z * static_cast<float>(k) * direction + D3DXVECTOR3(0.0f, 0.3f, 0.0f);
   const double age = elapsed - k * interval;
-  const uint32_t shards = static_cast<uint32_t>(2.0f * z);
+  const uint32_t shards = ShardCountOf(2.0f * z);
   for (int i = 0; i < 2; ++i) {
     CEffectModel* needle =
         MakeIceCrystal(IceCrystalDesc(p, D3DXVECTOR3(z, 0.0f, z), 2.0f), needle_lifetime, DrawCrystalSlices(), 2,

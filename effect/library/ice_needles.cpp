@@ -115,7 +115,7 @@ void CIceNeedle::Burst() {
   D3DXMatrixRotationZ(&tilt, -0.3f * aim);
   for (int i = 0; i < 5; ++i) {
     const SEffectModelDesc desc = IceCrystalDesc(p, D3DXVECTOR3(sz, 0.0f, sz), 2.0f);
-    const uint32_t shards = static_cast<uint32_t>(2.0f * sz);
+    const uint32_t shards = ShardCountOf(2.0f * sz);
     CEffectModel* needle =
         MakeIceCrystal(desc, needle_lifetime, DrawCrystalSlices(), 2, -240,
                        [shards](CEffectModel& model) { return ShatterIceNeedle(model, shards); });
