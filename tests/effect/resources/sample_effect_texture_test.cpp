@@ -42,6 +42,7 @@ TEST_F(SampleEffectTexture, EveryNamedEffectImageLoadsAndIsSharedByName) {
       {"hit2", 32, 128},       {"shine_00", 128, 128},  {"smoke", 64, 64},       {"smoke_00", 64, 64},
       {"spark_ball", 128, 64}, {"explo_00", 64, 64},    {"effect06", 64, 64},    {"effect09", 64, 64},
       {"blood_00", 256, 256},  {"bubble_00", 128, 128}, {"wind_00", 64, 64},     {"wind_03", 64, 64},
+      {"ice_00", 64, 64},      {"ice_01", 32, 32},      {"circle_19", 128, 128},
   };
   for (const auto& image : images) {
     D3DTexture* first = nullptr;
@@ -67,7 +68,8 @@ TEST_F(SampleEffectTexture, EveryEffectLibrarySoundIsInTheArchive) {
                                "sb024",  "sc015",  "ef014",  "ef044",  "ef048", "ef060",  "ef061",  "ef063",
                                "ef064",  "ef072",  "ef073",  "ef075",  "ef077c", "ef098", "ef103",  "ef107",
                                "ef109b", "ef703",  "ef704",  "ef70z2", "ef802", "ef803",  "ef805",  "ef807z",
-                               "ef908",  "ef909",  "ef933"};
+                               "ef908",  "ef909",  "ef933",  "ef051",  "ef095", "ef376",  "ef806",  "ef077b",
+                               "ef117c", "ef121",  "ef112",  "ef077",  "ef228", "ef075b"};
   for (const char* name : names) {
     EXPECT_TRUE(std::filesystem::exists(folder_.path() / "program" / "sound" / (std::string(name) + ".wav"))) << name;
   }
