@@ -185,6 +185,33 @@ TEST_F(FxBlizzard, SetsMakeTheirStreamsAndRingsThenTheirSounds) {
   }
 }
 
+TEST_F(FxBlizzard, FrostVortexPullsSixArmsOfPuffsInTurningTwiceAndRising) {
+  const float p[3] = {3.14159265f / 3.0f, 6.0f, 5.0f};
+  const float base[3] = {1.0f, 2.0f, 3.0f};
+  float out[3];
+  TrackSpiralIn(out, base, 0.0, 0.8, EaseLinear, p, nullptr);
+  EXPECT_NEAR(out[0], base[0] + 6.0f * std::sin(p[0]), 1e-5f);
+  EXPECT_FLOAT_EQ(out[1], base[1]);
+  EXPECT_NEAR(out[2], base[2] + 6.0f * std::cos(p[0]), 1e-5f);
+  TrackSpiralIn(out, base, 0.8, 0.8, EaseLinear, p, nullptr);
+  EXPECT_NEAR(out[0], base[0], 1e-6f);
+  EXPECT_FLOAT_EQ(out[1], base[1] + 5.0f);
+  EXPECT_NEAR(out[2], base[2], 1e-6f);
+
+  sound_log_t sounds;
+  LaunchFrostVortex(kGround, 1.0f);
+  EXPECT_EQ(ListedEffects<CEffectModel>().size(), 10u);
+  const std::vector<CBillboard*> puffs = Billboards(2);
+  ASSERT_EQ(puffs.size(), 300u);
+  EXPECT_DOUBLE_EQ(puffs[49]->elapsed, -0.98);
+  EXPECT_EQ(puffs[50]->positionTrack.callback, &TrackSpiralIn);
+  EXPECT_FLOAT_EQ(puffs[50]->positionTrack.a[0], 3.14159265f / 3.0f);
+  const std::vector<CBillboard*> sparkles = Billboards(5);
+  ASSERT_EQ(sparkles.size(), 25u);
+  EXPECT_DOUBLE_EQ(sparkles[24]->elapsed, -(0.4 + 0.04 * 24));
+  EXPECT_EQ(sounds.Names(), (std::vector<std::string>{"ef048", "ef075", "ef098", "ef112", "ef077"}));
+}
+
 using FxGlaciation = EffectLibraryTest;
 
 TEST_F(FxGlaciation, ShatterSoundsOnlyWhenEveryCrystalStandsBeforeTheDuration) {
