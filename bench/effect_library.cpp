@@ -2,8 +2,8 @@
 // smoke emitters, explosions, status marks and magic squares started on a rolling schedule so
 // that about 300 of them stay alive, and the spark hits of ids 12 and 455 every frame, updated
 // and drawn at 1/60 s; beside it as many bare billboards as that frame holds, updated and drawn
-// by their layers' managers; and about 100 thunder volts alone. Each reports time and
-// allocations per frame and the live counts.
+// by their layers' managers; about 100 thunder volts alone; and about 20 blizzard streams beside
+// 20 glaciations. Each reports time and allocations per frame and the live counts.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -20,9 +20,11 @@
 #include "effect/effect_globals.h"
 #include "effect/effect_list.h"
 #include "effect/effect_update.h"
+#include "effect/library/blizzard.h"
 #include "effect/library/drain.h"
 #include "effect/library/explosion.h"
 #include "effect/library/fire.h"
+#include "effect/library/glaciation.h"
 #include "effect/library/library_arms.h"
 #include "effect/library/magic_square.h"
 #include "effect/library/smoke_emitters.h"
@@ -270,6 +272,40 @@ void BM_ThunderVoltFrame(benchmark::State& state) {
   state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ThunderVoltFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Blizzard streams (3 s) and glaciations (3.2 s) at 1/60 s, one of each started every ninth and
+// every tenth frame, so that about 20 of each stay alive.
+void BM_IceFrame(benchmark::State& state) {
+  bench_support::ScopedDevice device(kDevice);
+  if (!device.ok() || !bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK)) {
+    state.SkipWithError("no headless device or sample archive");
+    return;
+  }
+  LibraryScene scene;
+  int frameIndex = 0;
+  auto frame = [&] {
+    const D3DXVECTOR3 at(static_cast<float>(frameIndex % 16) * 5.0f - 40.0f, 0.0f,
+                         static_cast<float>(frameIndex / 16 % 8) * 5.0f);
+    if (frameIndex % 9 == 0) new efEffect::CBlizzard(at, true, false, 3.0, 0.0, 4.0f, 6.0f);
+    if (frameIndex % 10 == 0) new efEffect::CGlaciation(at, 1.3, 0.0, 0.5f);
+    ++frameIndex;
+    UpdateAndDraw(device.device());
+  };
+  for (int i = 0; i < 200; ++i) frame();
+  int blizzards = 0;
+  int glaciations = 0;
+  for (size_t i = 0; i < efEffect::EffectSlotCount(); ++i) {
+    blizzards += dynamic_cast<efEffect::CBlizzard*>(efEffect::EffectSlot(i)) != nullptr;
+    glaciations += dynamic_cast<efEffect::CGlaciation*>(efEffect::EffectSlot(i)) != nullptr;
+  }
+  state.counters["live_blizzards"] = blizzards;
+  state.counters["live_glaciations"] = glaciations;
+  state.counters["live_effects"] = LiveEffects();
+  state.counters["live_billboards"] = LiveBillboards();
+  const long frames = bench_support::RunCountedFrames(state, frame);
+  state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_IceFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

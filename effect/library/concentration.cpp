@@ -5,6 +5,7 @@
 
 #include "effect/billboard/billboard.h"
 #include "effect/billboard/vertex_mgr.h"
+#include "effect/effect_globals.h"
 #include "effect/effect_random.h"
 #include "effect/library/burst_particle.h"
 #include "effect/library/tick_count.h"

@@ -2,6 +2,7 @@
 
 #include "effect/billboard/billboard.h"
 #include "effect/effect_random.h"
+#include "effect/effect_globals.h"
 #include "effect/effect_sound.h"
 #include "effect/library/billboard_spawners.h"
 #include "effect/library/burst_particle.h"

@@ -14,6 +14,8 @@ inline uint64_t WholePeriods(double time, double period) {
 }
 
 inline uint64_t TickCount(double elapsed, double dt, double period) {
+  // A period of zero (or less, or NaN) has no ticks: counted, it would tick without end.
+  if (!(period > 0.0)) return 0;
   const uint64_t now = WholePeriods(elapsed, period);
   const uint64_t before = WholePeriods(elapsed - dt, period);
   return now > before ? now - before : 0;
