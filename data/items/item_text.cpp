@@ -115,6 +115,20 @@ string_t format_data_text(const string_t& format, const char* text_argument, int
   return result;
 }
 
+string_t format_data_numbers(const string_t& format, int32_t first, int32_t second) {
+  const std::string checked = checked_format(format.c_str(), "dd");
+  if (checked.empty()) {
+    log_unformatted(format);
+    return format;
+  }
+  string_t result;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  result.format(checked.c_str(), first, second);
+#pragma GCC diagnostic pop
+  return result;
+}
+
 bool data_format_fits(const string_t& format, std::string_view conversions) {
   return !conversions.empty() && !checked_format(format.c_str(), conversions).empty();
 }
