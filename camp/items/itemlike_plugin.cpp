@@ -8,12 +8,6 @@
 #include "widget/list_menu.h"
 
 namespace velkor::camp {
-namespace {
-
-constexpr int kHeadingFlags = 26;
-
-}  // namespace
-
 bool itemlike_plugin_t::in_battle() { return system != nullptr && system->io() != nullptr && system->io()->in_battle(); }
 
 int32_t itemlike_plugin_t::on_decide(velkor::text_id, bool enabled, const inputter::state_t&, itemlike_menu_t&,
@@ -27,7 +21,7 @@ void add_item_row(widget::menu::menu_t& list, std::unique_ptr<itemlike_data_t> r
   const string_t label = row->label();
   const string_t side = row->count_text();
   const bool enabled = row->is_enabled();
-  const int flags = row->is_heading() ? kHeadingFlags : 0;
+  const int flags = row->is_heading() ? kHeadingItemFlags : 0;
   const uint32_t colour = row->text_colour(enabled);
   std::shared_ptr<const itemlike_data_t> shared(std::move(row));
   list.add_text_row(std::string(label.c_str()), std::string(side.c_str()),

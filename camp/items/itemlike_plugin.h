@@ -16,6 +16,8 @@ struct cursor_memory_t;
 
 // A plugin's way of giving no answer: the menu keeps its own result.
 inline constexpr int32_t kNoAnswer = -2;
+// Item flags of heading lines and titles: drawn, never chosen.
+inline constexpr int kHeadingItemFlags = 26;
 
 class itemlike_plugin_t {
  public:

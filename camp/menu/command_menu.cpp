@@ -2,6 +2,8 @@
 
 #include "battle_records/bt_text.h"
 #include "camp/facility/facilitator.h"
+#include "camp/items/itemlike_menu.h"
+#include "camp/items/stand_in_lists.h"
 #include "camp/system/camp_system.h"
 #include "camp/system/camp_sound.h"
 #include "scene/node/pre_shared.h"
@@ -25,9 +27,16 @@ void command_menu_t::build() {
 }
 
 void command_menu_t::decide(const item_t*, const any::CAny& payload, const inputter::state_t& state, bool flag) {
-  if (payload.int_value() == kBack) {
+  const int64_t id = payload.type() == any::CAny::int_type ? payload.int_value() : 0;
+  if (id == kBack) {
     cancel(state, flag);
     return;
+  }
+  if (id >= 1 && system != nullptr) {
+    if (std::unique_ptr<itemlike_plugin_t> list = make_stand_in_list(*system, static_cast<int32_t>(id))) {
+      open_item_list(*this, std::move(list), state);
+      return;
+    }
   }
   play_sound("se003");
 }
