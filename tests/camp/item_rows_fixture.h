@@ -1,11 +1,20 @@
 #pragma once
-// A bag row with the operations the camp menus' rows supply: always enabled, no cursor
-// description, a decide that answers a fixed result.
+// Item records of the test's tables, and a bag row with the operations the camp menus' rows
+// supply: always enabled, the automatic preview under the cursor, a decide that keeps the menu.
 #include <memory>
 
 #include "camp/items/item_data.h"
+#include "vlib/records/info_lookups.h"
 
 namespace camp_test {
+
+// An identified record of the kind the tables hold under id; a stack of count unless equipment.
+inline velkor::data::item_t MakeItem(int32_t id, int32_t count = 1) {
+  velkor::data::item_t item;
+  item.init(velkor::info::find_unitinf(id), 2);
+  if (!item.is_equipment()) item.stack_count = count;
+  return item;
+}
 
 class PlainBagRow : public velkor::camp::belongings_item_data_t {
  public:

@@ -39,12 +39,7 @@ class CampItemRowsTest : public game_tables::GameTablesTest {
     GameTablesTest::TearDown();
   }
 
-  static item_t Make(int32_t id, int32_t count = 1) {
-    item_t item;
-    item.init(velkor::info::find_unitinf(id), 2);
-    if (!item.is_equipment()) item.stack_count = count;
-    return item;
-  }
+  static item_t Make(int32_t id, int32_t count = 1) { return camp_test::MakeItem(id, count); }
 };
 
 TEST_F(CampItemRowsTest, CountColumnShowsStacksAndStackableSinglesOnly) {

@@ -68,12 +68,7 @@ class CampPagedItemsTest : public game_tables::GameTablesTest {
     GameTablesTest::TearDown();
   }
 
-  static item_t Make(int32_t id, int32_t count = 1) {
-    item_t item;
-    item.init(velkor::info::find_unitinf(id), 2);
-    if (!item.is_equipment()) item.stack_count = count;
-    return item;
-  }
+  static item_t Make(int32_t id, int32_t count = 1) { return camp_test::MakeItem(id, count); }
   static void Bag(size_t count) { data::bag().modify().assign(count, Make(kRing)); }
 };
 
