@@ -125,7 +125,7 @@ void itemlike_menu_t::build() {
 void itemlike_menu_t::fill(widget::menu::menu_t& list, cursor_memory_t& cursor, bool turned, bool show_organize) {
   if (turned) list.first_layout = false;
   list.set_icon_sheet("battle\\bt_icons16");
-  add_heading(list);
+  const bool heading = add_heading(list);
   const bool organize_line = show_organize && !organize_disabled_;
   if (organize_line)
     list.add_row(2, std::string(plugin_->command_prefix().c_str()) + text_of(kOrganize), any::CAny(kOrganize),
@@ -149,17 +149,23 @@ void itemlike_menu_t::fill(widget::menu::menu_t& list, cursor_memory_t& cursor, 
     }
   }
   int32_t row = plugin_->initial_row();
-  if (row == -1 && organize_line) row = 0;
-  if (cursor.row != cursor_memory_t::kNoRow) row = plugin_->resolve_row(*this, false, cursor.row);
+  if (row == -1 && organize_line) row = heading ? 1 : 0;
   if (row >= 0) list.pending_cursor = row;
+  // A rebuild puts the cursor back on the remembered row as the plugin finds it again.
+  if (cursor.row != cursor_memory_t::kNoRow) {
+    const int32_t wanted = cursor.row < 0 ? list.item_count() + cursor.row : cursor.row;
+    cursor.row = plugin_->resolve_row(*this, false, wanted);
+    if (cursor.row < 0) cursor.row = cursor_memory_t::kNoRow;
+  }
   plugin_->on_filled(*this, list, cursor);
 }
 
-void itemlike_menu_t::add_heading(widget::menu::menu_t& list) {
+bool itemlike_menu_t::add_heading(widget::menu::menu_t& list) {
   const string_t left = plugin_->header_left();
   const string_t right = plugin_->header_right();
-  if (left.empty() && right.empty()) return;
+  if (left.empty() && right.empty()) return false;
   list.add_text_row(left.c_str(), right.c_str(), any::CAny(), kHeadingColour, kHeadingItemFlags, kHeadingItemFlags);
+  return true;
 }
 
 void itemlike_menu_t::add_empty_line(widget::menu::menu_t& list, bool prefixed) {

@@ -48,7 +48,7 @@ class itemlike_menu_t : public menu_node_t, public organizable_t {
 
  private:
   void fill(widget::menu::menu_t& list, cursor_memory_t& cursor, bool turned, bool show_organize);
-  void add_heading(widget::menu::menu_t& list);
+  bool add_heading(widget::menu::menu_t& list);
   void add_empty_line(widget::menu::menu_t& list, bool prefixed);
   void set_title(widget::menu::menu_t& list);
   void set_page_arrows(widget::menu::menu_t& list);

@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "battle_records/bt_text.h"
+#include "camp/items/itemlike_menu.h"
 #include "camp/items/organize_order.h"
 #include "camp/system/camp_system.h"
 #include "data/game_data_io.h"
 #include "data/items/item_list.h"
 #include "data/items/item_text.h"
+#include "widget/list_menu.h"
 
 namespace velkor::camp {
 
@@ -75,6 +77,41 @@ void packed_itemlike_plugin_t::fill_page(const std::vector<data::item_t>& record
     end = std::min(records.size(), first + kPerPage);
   }
   for (size_t at = first; at < end; ++at) add(make_data(records[at], static_cast<int32_t>(at)));
+}
+
+int32_t packed_itemlike_plugin_t::resolve_row(itemlike_menu_t& menu, bool to_last, int32_t wanted) {
+  widget::menu::menu_t* list = menu.menu().get();
+  if (list == nullptr) return wanted;
+  if (!to_last && wanted < 0) return -1;
+  constexpr int kNeverChosen = 0x08;
+  int32_t last_data = -1;
+  int32_t organize_at = -1;
+  const int saved = list->grid->edit_line;
+  list->grid->SetEditLine(0);
+  const int count = list->grid->GetCurrentLineSize();
+  int32_t answer = -2;
+  for (int32_t line = 0; line < count && answer == -2; ++line) {
+    const menu2::CMenu2Item* item = list->grid->LineItem(static_cast<size_t>(line));
+    if (item == nullptr || (item->flags & kNeverChosen) != 0) continue;
+    const any::CAny* payload = list->row_payload(*item);
+    if (payload == nullptr) continue;
+    if (boxed<row_payload_t>(*payload) != nullptr) {
+      last_data = line;
+      if (!to_last && line == wanted) answer = wanted;
+    } else if (!to_last && line == wanted && payload->type() == any::CAny::int_type &&
+               payload->int_value() == itemlike_menu_t::kOrganize) {
+      organize_at = line;
+    }
+  }
+  list->grid->SetEditLine(saved);
+  if (answer != -2) return answer;
+  if (to_last) return last_data;
+  return organize_at >= 0 ? organize_at : last_data;
+}
+
+bool packed_itemlike_plugin_t::rebuild_on_switch(itemlike_menu_t& menu) {
+  if (organize_setting() != 3 || !menu.menu()) return false;
+  return !focus_stack.empty() && focus_stack.back().lock().get() == &menu;
 }
 
 bool packed_itemlike_plugin_t::turn_page(int8_t step, bool clamp) { return turn(step, clamp); }

@@ -48,6 +48,8 @@ class packed_itemlike_plugin_t : public virtual itemlike_plugin_t, public organi
   int32_t page_count() override { return static_cast<int32_t>(page_total); }
   bool turn_page(int8_t step, bool clamp) override;
   void set_organize_shown(bool shown) override { organize_shown = shown; }
+  int32_t resolve_row(itemlike_menu_t& menu, bool to_last, int32_t wanted) override;
+  bool rebuild_on_switch(itemlike_menu_t& menu) override;
 
   bool organize_disabled() override { return false; }
   std::vector<data::item_t>* items() override;

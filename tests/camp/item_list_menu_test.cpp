@@ -115,6 +115,36 @@ TEST_F(CampItemListMenuTest, ElevenItemsMakeTwoPagesAndTurningShowsTheSecond) {
   EXPECT_EQ(menu->plugin().current_page(), 0);
 }
 
+TEST_F(CampItemListMenuTest, ResolveRowFindsTheWantedDataOrOrganizeLineElseTheLastDataLine) {
+  Bag(11);
+  auto menu = OpenBagList();
+  ASSERT_TRUE(menu);
+  struct Case {
+    bool to_last;
+    int32_t wanted, row;
+  } cases[] = {
+      {true, 3, 10},    // the last data line
+      {false, -1, -1},  // no row wanted
+      {false, 0, 0},    // the organize line
+      {false, 5, 5},    // a data line
+      {false, 11, 10},  // the close line: the last data line
+      {false, 99, 10},  // past the end
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(menu->plugin().resolve_row(*menu, c.to_last, c.wanted), c.row) << c.to_last << " " << c.wanted;
+}
+
+TEST_F(CampItemListMenuTest, TurningToAShorterPageKeepsTheCursorOnItsLastItem) {
+  Bag(11);
+  auto menu = OpenBagList();
+  ASSERT_TRUE(menu);
+  menu->menu()->grid->SetCursor(0, 7, false);
+  menu->menu()->pending_cursor = 7;
+  ASSERT_EQ(menu->filter_input(4, false, false), -1);
+  ASSERT_TRUE(menu->menu());
+  EXPECT_EQ(menu->capture_cursor().row, 1) << "the one item of the second page";
+}
+
 TEST_F(CampItemListMenuTest, OnePageHasNoArrowsAndLeavesTheKeysToTheWidget) {
   Bag(10);
   auto menu = OpenBagList();
