@@ -14,6 +14,7 @@
 #include "camp/menu/command_menu.h"
 #include "data/items/item_list.h"
 #include "tests/camp/camp_fixture.h"
+#include "tests/camp/item_rows_fixture.h"
 #include "vlib/records/fld_table_records.h"
 
 namespace {
@@ -143,6 +144,38 @@ TEST_F(CampItemListMenuTest, TurningToAShorterPageKeepsTheCursorOnItsLastItem) {
   ASSERT_EQ(menu->filter_input(4, false, false), -1);
   ASSERT_TRUE(menu->menu());
   EXPECT_EQ(menu->capture_cursor().row, 1) << "the one item of the second page";
+}
+
+class OtherRow : public camp_test::PlainBagRow {
+  using PlainBagRow::PlainBagRow;
+};
+
+TEST_F(CampItemListMenuTest, RowOfTheWrongKindIsRefusedNotFollowed) {
+  Bag(3);
+  system_t_ = start(facility(true, false, false));
+  root_ = velkor::pre_shared::make<camp::command_menu_t>(system_t_, camp::node_t::path_t{});
+  root_->build();
+  int decided = 0;
+  auto menu = velkor::pre_shared::make<camp::itemlike_menu_t>(
+      system_t_, root_->path, camp::make_stand_in_list(*system_t_, 33),
+      [&decided](camp::itemlike_menu_t&, const camp::menu_node_t::item_t*, const camp::itemlike_data_t& row,
+                 const velkor::inputter::state_t&, bool) {
+        ++decided;
+        return dynamic_cast<const OtherRow&>(row).index >= 0 ? camp::result_close : camp::result_none;
+      });
+  menu->build();
+  ASSERT_TRUE(menu->menu());
+  const menu2::CMenu2Item* first = menu->menu()->grid->GetItem(menu2::CMenu2::Cell{0, 1});
+  ASSERT_NE(first, nullptr);
+  const any::CAny* payload = menu->menu()->row_payload(*first);
+  ASSERT_NE(payload, nullptr);
+  velkor::inputter::state_t state;
+  state.fresh = true;
+  menu->decide(first, *payload, state, false);
+  EXPECT_EQ(decided, 1);
+  EXPECT_TRUE(menu->menu()) << "the list stays open";
+  EXPECT_EQ(fakes_.shell.effects.back(), "se003");
+  menu.reset();
 }
 
 TEST_F(CampItemListMenuTest, OnePageHasNoArrowsAndLeavesTheKeysToTheWidget) {
