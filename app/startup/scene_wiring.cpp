@@ -158,10 +158,10 @@ void LinkSceneServices() {
   velkor::Interface::set_effect_volume_links({&EffectiveSoundVolume, &EffectiveVoiceVolume});
   velkor::camp::install_camp_io();
   // The battle's menu key and the scripts open the camp; its command list follows the scenario's
-  // save and load flags.
+  // save and load flags, its item lists the organize setting.
   velkor::camp::install_camp_opening();
   velkor::camp::set_facility_links({[] { return IsSystemFlagSet(kSaveEnable); },
-                                    [] { return IsSystemFlagSet(kLoadEnable); }});
+                                    [] { return IsSystemFlagSet(kLoadEnable); }, [] { return BtlSortMode; }});
 
   velkor::core::registry();
 }

@@ -2,6 +2,8 @@
 
 #include "battle_records/bt_text.h"
 #include "camp/facility/facilitator.h"
+#include "camp/items/itemlike_menu.h"
+#include "camp/items/stand_in_lists.h"
 #include "camp/system/camp_system.h"
 #include "camp/system/camp_sound.h"
 #include "scene/node/pre_shared.h"
@@ -9,25 +11,42 @@
 namespace velkor::camp {
 namespace {
 
-constexpr int kCommandRowFlags = 0x200;
+constexpr int kMenuKind = 25;
+constexpr int32_t kMenuLeft = 70;
+constexpr int32_t kMenuTop = 133;
 
 }  // namespace
 
 void command_menu_t::build() {
   auto* commands = dynamic_cast<command_facilitator_t*>(facility);
-  open_default_menu([this, commands](widget::menu::menu_t& menu, cursor_memory_t&) {
-    if (commands == nullptr || io == nullptr) return;
-    commands->list_commands(*io, false, [&menu](int32_t id, bool enabled, uint32_t colour) {
-      const int32_t payload = enabled ? id : -id;
-      menu.add_row(0, std::string(get_bt_text(0, id).c_str()), any::CAny(payload), colour, kCommandRowFlags);
-    });
-  });
+  open_menu_at(kMenuKind, menu_point_t{kMenuLeft, kMenuTop}, -1, -1.0f, 0,
+               [this, commands](widget::menu::menu_t& menu, cursor_memory_t&) {
+                 if (commands == nullptr || io == nullptr) return;
+                 const bool in_battle = io->in_battle();
+                 commands->list_commands(*io, false, [&menu, in_battle](int32_t id, bool enabled, uint32_t colour) {
+                   // In battle the list's close button stands for the back command.
+                   if (id == kBack && in_battle) {
+                     if (enabled) menu.make_close_button(any::CAny(kBack));
+                     return;
+                   }
+                   const int32_t payload = enabled ? id : -id;
+                   menu.add_row(0, std::string(get_bt_text(0, id).c_str()), any::CAny(payload),
+                                enabled ? colour : enabled_colour(false), 0);
+                 });
+               });
 }
 
 void command_menu_t::decide(const item_t*, const any::CAny& payload, const inputter::state_t& state, bool flag) {
-  if (payload.int_value() == kBack) {
+  const int64_t id = payload.type() == any::CAny::int_type ? payload.int_value() : 0;
+  if (id == kBack) {
     cancel(state, flag);
     return;
+  }
+  if (id >= 1 && system != nullptr) {
+    if (std::unique_ptr<itemlike_plugin_t> list = make_stand_in_list(*system, static_cast<int32_t>(id))) {
+      open_item_list(*this, std::move(list), state);
+      return;
+    }
   }
   play_sound("se003");
 }

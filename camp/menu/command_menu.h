@@ -1,7 +1,7 @@
 #pragma once
 // The camp command menu: the root menu of every command facility, one row per command the
-// facility lists. Until the command menus exist it only lists them; back (41) closes the camp and
-// every other command is refused.
+// facility lists. Back (41) closes the camp; the item commands open their lists (read-only
+// stand-ins until the camp menus exist); every other command is refused.
 #include <memory>
 
 #include "camp/menu/menu_node.h"

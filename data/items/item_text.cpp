@@ -82,9 +82,13 @@ void log_unformatted(const string_t& format) {
 
 }  // namespace
 
-string_t format_data_text(const string_t& format, char conversion, const char* text_argument,
-                          int32_t number_argument) {
-  const std::string checked = checked_format(format.c_str(), std::string_view(&conversion, 1));
+namespace {
+
+// The text formatted with the arguments when its conversions are exactly `kinds`; else the raw
+// text, logged.
+template <class... Arguments>
+string_t format_checked(const string_t& format, std::string_view kinds, Arguments... arguments) {
+  const std::string checked = checked_format(format.c_str(), kinds);
   if (checked.empty()) {
     log_unformatted(format);
     return format;
@@ -92,27 +96,27 @@ string_t format_data_text(const string_t& format, char conversion, const char* t
   string_t result;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  if (conversion == 's') {
-    result.format(checked.c_str(), text_argument);
-  } else {
-    result.format(checked.c_str(), number_argument);
-  }
+#pragma GCC diagnostic ignored "-Wformat-security"
+  result.format(checked.c_str(), arguments...);
 #pragma GCC diagnostic pop
   return result;
 }
 
+}  // namespace
+
+string_t format_data_text(const string_t& format, char conversion, const char* text_argument,
+                          int32_t number_argument) {
+  const std::string_view kinds(&conversion, 1);
+  return conversion == 's' ? format_checked(format, kinds, text_argument)
+                           : format_checked(format, kinds, number_argument);
+}
+
 string_t format_data_text(const string_t& format, const char* text_argument, int32_t number_argument) {
-  const std::string checked = checked_format(format.c_str(), "sd");
-  if (checked.empty()) {
-    log_unformatted(format);
-    return format;
-  }
-  string_t result;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  result.format(checked.c_str(), text_argument, number_argument);
-#pragma GCC diagnostic pop
-  return result;
+  return format_checked(format, "sd", text_argument, number_argument);
+}
+
+string_t format_data_numbers(const string_t& format, int32_t first, int32_t second) {
+  return format_checked(format, "dd", first, second);
 }
 
 bool data_format_fits(const string_t& format, std::string_view conversions) {

@@ -42,6 +42,8 @@ string_t format_data_text(const string_t& format, char conversion, const char* t
                           int32_t number_argument);
 // The same with a text then an integer ("%s" then "%d").
 string_t format_data_text(const string_t& format, const char* text_argument, int32_t number_argument);
+// The same with two integers ("%d" twice).
+string_t format_data_numbers(const string_t& format, int32_t first, int32_t second);
 // Whether the text holds exactly these conversions in this order ("s", "d", "sd").
 bool data_format_fits(const string_t& format, std::string_view conversions);
 

@@ -107,15 +107,19 @@ TEST_F(CampMenuTest, CancelPlaysTheCloseSoundConsumesTheInputAndCloses) {
   EXPECT_EQ(fakes_.shell.effects, (std::vector<std::string>{"se002"}));
 }
 
-TEST_F(CampMenuTest, CommandMenuStandInRefusesEveryCommandButBack) {
+TEST_F(CampMenuTest, CommandMenuOpensItemListsRefusesOtherCommandsAndClosesOnBack) {
   system_t* system = camp();
   auto root = velkor::pre_shared::make<velkor::camp::command_menu_t>(system, node_t::path_t{});
   root->build();
   velkor::inputter::state_t state = fresh_state();
+  root->decide(nullptr, any::CAny(int32_t{36}), state, false);
+  EXPECT_TRUE(state.fresh) << "no list for the skill command yet";
   root->decide(nullptr, any::CAny(int32_t{33}), state, false);
-  EXPECT_FALSE(root->menu() == nullptr);
+  EXPECT_FALSE(state.fresh) << "belongings opened its list";
+  EXPECT_NE(velkor::camp::focus_stack.back().lock(), root);
+  state = fresh_state();
   root->decide(nullptr, any::CAny(int32_t{velkor::camp::command_menu_t::kBack}), state, false);
-  EXPECT_EQ(fakes_.shell.effects, (std::vector<std::string>{"se003", "se002"}));
+  EXPECT_EQ(fakes_.shell.effects, (std::vector<std::string>{"se003", "se001", "se002"}));
   EXPECT_EQ(root->menu(), nullptr);
 }
 

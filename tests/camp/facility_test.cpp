@@ -74,7 +74,7 @@ class CampFacilityTest : public game_tables::GameTablesTest {
     GameTablesTest::TearDown();
   }
   static void Allow(bool save, bool load) {
-    camp::set_facility_links({[save] { return save; }, [load] { return load; }});
+    camp::set_facility_links({[save] { return save; }, [load] { return load; }, nullptr});
   }
 };
 

@@ -22,6 +22,7 @@
 #include "platform/image/image.h"
 #include "scene/node/pre_shared.h"
 #include "tests/support/back_buffer_pixels.h"
+#include "widget/balloon_box.h"
 #include "tests/support/fresh_rasteriser.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"

@@ -9,12 +9,11 @@
 // (articulated/lantern.png), the battle figures' round shadow (bmp/battle/shadow.png), the sample
 // figure's texture (mesh/figure.png), the sample stage's textures (mesh/map/STAGE/smp01_floor.png,
 // smp01_wall.png, smp01_path.png, smp01_water.png), the effect images (tools/sample_art/effect_art.h,
-// tools/sample_art/effect_library_art.h, tools/sample_art/fire_effect_art.h,
-// tools/sample_art/wind_stone_effect_art.h, tools/sample_art/thunder_effect_art.h,
-// tools/sample_art/ice_effect_art.h)
+// effect_library_art.h and one *_effect_art.h per family of effects),
 // the player's faces and weapon trail (tools/sample_art/puppet_face_art.h) and the battle's
 // sprite figures (tools/sample_art/battle_sprite_art.h) and the battle view's footer bars and
-// marks (tools/sample_art/battle_hud_art.h).
+// marks (tools/sample_art/battle_hud_art.h), and the item icons of item texts
+// (bmp/battle/bt_icons16.png).
 #include <cstdio>
 #include <string>
 
@@ -25,6 +24,7 @@
 #include "tools/sample_art/figure_texture.h"
 #include "tools/sample_art/fire_effect_art.h"
 #include "tools/sample_art/ice_effect_art.h"
+#include "tools/sample_art/item_icon_art.h"
 #include "tools/sample_art/puppet_face_art.h"
 #include "tools/sample_art/lantern_art.h"
 #include "tools/sample_art/link_sprites.h"
@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
       {"/bmp/battle/trail.png", sample_art::TrailTexture()},
       {"/bmp/battle/footer.png", sample_art::FooterAtlas()},
       {"/bmp/battle/marks.png", sample_art::MarksAtlas()},
+      {"/bmp/battle/bt_icons16.png", sample_art::ItemIconSheet()},
       {"/mesh/map/STAGE/smp01_floor.png", sample_art::StageFloorTexture()},
       {"/mesh/map/STAGE/smp01_wall.png", sample_art::StageWallTexture()},
       {"/mesh/map/STAGE/smp01_path.png", sample_art::StagePathTexture()},
