@@ -9,6 +9,7 @@
 #include "effect/library/explosion.h"
 #include "effect/library/fire_arms.h"
 #include "effect/library/flame_arms.h"
+#include "effect/library/hit_impact_arms.h"
 #include "effect/library/laser_curse.h"
 #include "effect/library/magic_square.h"
 #include "effect/library/railgun.h"
@@ -40,6 +41,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterRailgunArms(arms) && registered;
   registered = RegisterLaserCurseArms(arms) && registered;
   registered = RegisterSwordSkillArms(arms) && registered;
+  registered = RegisterHitImpactArms(arms) && registered;
   return registered;
 }
 
