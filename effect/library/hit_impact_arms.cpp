@@ -1,9 +1,14 @@
 #include "effect/library/hit_impact_arms.h"
 
+#include <cmath>
+#include <memory>
+
 #include "effect/dispatch/effect_arm_table.h"
+#include "effect/effect_sound.h"
 #include "effect/library/arm_list.h"
 #include "effect/library/hit_impact.h"
 #include "effect/library/hit_impact_extras.h"
+#include "effect/library/skill_hit_fountain.h"
 #include "effect/library/spark_streak_bursts.h"
 
 namespace efEffect {
@@ -107,6 +112,40 @@ CEffect* CrackleArm(const SEffectRequest& request) {
   return nullptr;
 }
 
+CEffect* FountainArm(const SEffectRequest& request) {
+  SpawnSkillHitFountain(request.position, request.scale, 0.0);
+  return nullptr;
+}
+
+CEffect* FountainWithRingsArm(const SEffectRequest& request) {
+  SpawnSkillHitFountain(request.position, request.scale, 0.0);
+  SpawnFountainGroundRings(request.position, request.scale);
+  return nullptr;
+}
+
+CEffect* FountainRingArm(const SEffectRequest& request) {
+  SpawnSkillHitFountainRing(request.position, request.scale);
+  return nullptr;
+}
+
+CEffect* FountainRowArm(const SEffectRequest& request) {
+  SpawnSkillHitFountainRow(request.position, request.scale);
+  return nullptr;
+}
+
+CEffect* FountainCircleArm(const SEffectRequest& request) {
+  const float s = request.scale;
+  SpawnSkillHitFountain(request.position, s, 0.0);
+  for (int m = 0; m < 6; ++m) {
+    const float a = static_cast<float>(m) * D3DX_PI / 3.0f;
+    const D3DXVECTOR3 at = request.position + 0.8f * s * D3DXVECTOR3(std::cos(a), 0.0f, std::sin(a));
+    std::make_unique<CSkillHit10>(at, D3DXVECTOR3(0.0f, 1.0f, 0.0f), true, 0.06f * s).release();
+  }
+  PlayEffectSound("ef078c", 100);
+  PlayEffectSound("ef079", 100);
+  return nullptr;
+}
+
 constexpr library_arm_t kHitImpactArms[] = {
     {321, HitImpactArm<kLightImpact>},
     {322, HitImpactArm<kHeavyImpact>},
@@ -133,6 +172,12 @@ constexpr library_arm_t kHitImpactArms[] = {
     {673, FireSwirlArm},
     {674, IceShardsArm},
     {675, CrackleArm},
+    {181, FountainArm},
+    {223, FountainWithRingsArm},
+    {224, FountainRingArm},
+    {374, FountainRingArm},
+    {433, FountainRowArm},
+    {184, FountainCircleArm},
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "effect/library/hit_impact_extras.h"
 #include "effect/library/library_arms.h"
 #include "effect/library/particle_making.h"
+#include "effect/library/skill_hit_fountain.h"
 #include "effect/library/spark_streak_bursts.h"
 #include "effect/lightning/lightning_run.h"
 #include "tests/effect/library/effect_census.h"
@@ -216,7 +217,7 @@ TEST(FxHitImpactRandomOrder, IceShardDrawsLifeSizeTurnReachAngleDelay) {
 class FxHitImpactArms : public effect_test::RecordingSoundTest {
  protected:
   void SetUp() override {
-    for (const char* name : {"ef909", "ef933", "ef082", "ef376", "sb005", "sb002", "sb006"}) {
+    for (const char* name : {"ef909", "ef933", "ef082", "ef376", "sb005", "sb002", "sb006", "ef078c", "ef079"}) {
       program_.write(std::string("sound/") + name + ".wav", effect_test::ToneWav());
     }
     RecordingSoundTest::SetUp();
@@ -271,6 +272,32 @@ TEST_F(FxHitImpactArms, EveryIdMakesItsStreaksArcsAndFirstSounds) {
     EXPECT_EQ(DispatchEffect(&request, arms_), nullptr);
     EXPECT_EQ(Streaks().size(), c.streaks);
     EXPECT_EQ(ListedEffects<CLightningRun>().size(), c.arcs);
+    std::vector<std::string> names = PlayedNames();
+    names.erase(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(playedBefore));
+    EXPECT_EQ(names, c.sounds);
+  }
+  effect_test::ResetEffectEngine();
+}
+
+TEST_F(FxHitImpactArms, FountainIdsStartTheirFountains) {
+  struct fountain_case_t {
+    int32_t id;
+    size_t fountains;
+    std::vector<std::string> sounds;
+  };
+  const fountain_case_t cases[] = {{181, 1, {}},  {223, 1, {}},  {224, 7, {"ef933"}}, {374, 7, {"ef933"}},
+                                   {433, 7, {"ef933"}}, {184, 7, {"ef078c", "ef079"}}};
+  for (const fountain_case_t& c : cases) {
+    SCOPED_TRACE(c.id);
+    effect_test::ResetEffectEngine();
+    ClearEffectSounds();
+    const size_t playedBefore = Played().size();
+    SEffectRequest request;
+    request.id = c.id;
+    request.position = kHitPoint;
+    request.scale = 2.0f;
+    EXPECT_EQ(DispatchEffect(&request, arms_), nullptr);
+    EXPECT_EQ(ListedEffects<CSkillHit10>().size(), c.fountains);
     std::vector<std::string> names = PlayedNames();
     names.erase(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(playedBefore));
     EXPECT_EQ(names, c.sounds);
