@@ -18,43 +18,43 @@
 namespace efEffect {
 namespace {
 
-constexpr double kAfterStreaks = 0.1;
-constexpr int kImpactLayer = 5;
+constexpr double kHitImpactAfterStreaks = 0.1;
+constexpr int kHitImpactLayer = 5;
 
-struct impact_colours_t {
+struct hit_impact_colours_t {
   uint32_t streak;
   uint32_t shockTop;
   uint32_t ring;
   uint32_t spark;
 };
 
-constexpr impact_colours_t kGreenImpact = {0xC832D732, 0x506464C8, 0x6432C832, 0xC864FA14};
-constexpr impact_colours_t kYellowImpact = {0xC8A0A032, 0x506464C8, 0x64969632, 0xC8FFD700};
-constexpr impact_colours_t kFireImpact = {0xC8DC4669, 0x50DC4669, 0x64C85032, 0xC8C86432};
-constexpr impact_colours_t kBlueFireImpact = {0xC86464C8, 0x506464C8, 0x643250C8, 0xC83264C8};
-constexpr impact_colours_t kIceImpact = {0xC85046F0, 0x506464C8, 0x643232C8, 0xC85A5AE6};
+constexpr hit_impact_colours_t kGreenImpact = {0xC832D732, 0x506464C8, 0x6432C832, 0xC864FA14};
+constexpr hit_impact_colours_t kYellowImpact = {0xC8A0A032, 0x506464C8, 0x64969632, 0xC8FFD700};
+constexpr hit_impact_colours_t kFireImpact = {0xC8DC4669, 0x50DC4669, 0x64C85032, 0xC8C86432};
+constexpr hit_impact_colours_t kBlueFireImpact = {0xC86464C8, 0x506464C8, 0x643250C8, 0xC83264C8};
+constexpr hit_impact_colours_t kIceImpact = {0xC85046F0, 0x506464C8, 0x643232C8, 0xC85A5AE6};
 
 // Each group's first sound plays at once, the rest when the impact proper starts.
-struct impact_sounds_t {
+struct hit_impact_sounds_t {
   std::initializer_list<const char*> base;
   std::initializer_list<const char*> heavy;
   std::initializer_list<const char*> ring;
   bool baseAllAtOnce;
 };
 
-const impact_sounds_t kCommonSounds = {
+const hit_impact_sounds_t kHitImpactSounds = {
     {"ef909", "ef060", "ef061"}, {"ef933", "ef063", "ef064"}, {"ef082", "ef703", "ef704"}, false};
-const impact_sounds_t kIceSounds = {{"ef909", "ef376"}, {"ef933", "ef095"}, {"ef082", "ef703", "ef806"}, true};
+const hit_impact_sounds_t kIceHitImpactSounds = {{"ef909", "ef376"}, {"ef933", "ef095"}, {"ef082", "ef703", "ef806"}, true};
 
-struct impact_t {
+struct hit_impact_t {
   D3DXVECTOR3 position;
   float scale;
   float spread;
-  const impact_colours_t& colours;
-  const impact_sounds_t& sounds;
+  const hit_impact_colours_t& colours;
+  const hit_impact_sounds_t& sounds;
 };
 
-void PlayGroup(std::initializer_list<const char*> group, bool allAtOnce, double later) {
+void PlayHitImpactGroup(std::initializer_list<const char*> group, bool allAtOnce, double later) {
   bool first = true;
   for (const char* sound : group) {
     PlayEffectSound(sound, 100, first || allAtOnce ? 0.0 : later);
@@ -62,7 +62,7 @@ void PlayGroup(std::initializer_list<const char*> group, bool allAtOnce, double 
   }
 }
 
-void SpawnStreaks(const impact_t& hit, const hit_direction_t& direction, double delay) {
+void SpawnHitImpactStreaks(const hit_impact_t& hit, const hit_direction_t& direction, double delay) {
   const float s = hit.scale;
   const float k = hit.spread;
   const D3DXVECTOR3 v = direction.screen * (1.5f * s);
@@ -80,7 +80,7 @@ void SpawnStreaks(const impact_t& hit, const hit_direction_t& direction, double 
   }
 }
 
-void SpawnImpactBody(const impact_t& hit, double start) {
+void SpawnHitImpactBody(const hit_impact_t& hit, double start) {
   const float s = hit.scale;
   for (int j = 0; j < 2; ++j) {
     CEffectModel* ring = SpawnCylinderWaveNoZ(hit.position, hit.colours.shockTop, 2.0f * s, hit.colours.ring, 1.0f, 0.4);
@@ -96,19 +96,19 @@ void SpawnImpactBody(const impact_t& hit, double start) {
   SpawnHitSparkBurst(hit.position, hit.colours.spark, 0.1f, 0.7f * s, 1.0, start);
 }
 
-void SpawnGroundRings(const impact_t& hit, double start) {
+void SpawnHitImpactGroundRings(const hit_impact_t& hit, double start) {
   for (int j = 0; j < 2; ++j) {
-    CBillboard* ring = SpawnBillboard("circle_11", hit.position, 0.4, 2.8f * hit.scale, hit.colours.ring, kImpactLayer);
+    CBillboard* ring = SpawnBillboard("circle_11", hit.position, 0.4, 2.8f * hit.scale, hit.colours.ring, kHitImpactLayer);
     if (ring != nullptr) DelayParticle(*ring, start + 0.08 * j);
   }
-  CBillboard* wide = SpawnBillboard("circle_04", hit.position, 0.4, 4.0f * hit.scale, 0x64FFFFFF, kImpactLayer);
+  CBillboard* wide = SpawnBillboard("circle_04", hit.position, 0.4, 4.0f * hit.scale, 0x64FFFFFF, kHitImpactLayer);
   if (wide != nullptr) DelayParticle(*wide, start);
 }
 
-void PlayImpactSounds(const impact_t& hit, bool heavySound, bool rings, double start) {
-  PlayGroup(hit.sounds.base, hit.sounds.baseAllAtOnce, start);
-  if (heavySound) PlayGroup(hit.sounds.heavy, false, start);
-  if (rings) PlayGroup(hit.sounds.ring, false, start);
+void PlayHitImpactSounds(const hit_impact_t& hit, bool heavySound, bool rings, double start) {
+  PlayHitImpactGroup(hit.sounds.base, hit.sounds.baseAllAtOnce, start);
+  if (heavySound) PlayHitImpactGroup(hit.sounds.heavy, false, start);
+  if (rings) PlayHitImpactGroup(hit.sounds.ring, false, start);
 }
 
 }  // namespace
@@ -127,34 +127,34 @@ hit_direction_t HitDirection(float angleDegrees, float facing) {
 
 void SpawnHitImpact(const D3DXVECTOR3& position, bool heavySound, float scale, float angle, float facing,
                     float spread, float crackle, bool rings, int colourSet, double delay) {
-  const impact_t hit{position, scale, spread, colourSet == 3 ? kGreenImpact : kYellowImpact, kCommonSounds};
-  if (angle != kNoHitAngle) SpawnStreaks(hit, HitDirection(angle, facing), delay);
-  const double start = delay + kAfterStreaks;
-  SpawnImpactBody(hit, start);
+  const hit_impact_t hit{position, scale, spread, colourSet == 3 ? kGreenImpact : kYellowImpact, kHitImpactSounds};
+  if (angle != kNoHitAngle) SpawnHitImpactStreaks(hit, HitDirection(angle, facing), delay);
+  const double start = delay + kHitImpactAfterStreaks;
+  SpawnHitImpactBody(hit, start);
   if (crackle > 0.0f) SpawnHitCrackle(position, scale, start, 0.1);
-  if (rings) SpawnGroundRings(hit, start);
-  PlayImpactSounds(hit, heavySound, rings, start);
+  if (rings) SpawnHitImpactGroundRings(hit, start);
+  PlayHitImpactSounds(hit, heavySound, rings, start);
 }
 
 void SpawnFireHitImpact(const D3DXVECTOR3& position, bool heavySound, float scale, float angle, float facing,
                         float spread, float swirl, bool rings, bool blue) {
-  const impact_t hit{position, scale, spread, blue ? kBlueFireImpact : kFireImpact, kCommonSounds};
+  const hit_impact_t hit{position, scale, spread, blue ? kBlueFireImpact : kFireImpact, kHitImpactSounds};
   const hit_direction_t direction = HitDirection(angle, facing);
-  SpawnStreaks(hit, direction, 0.0);
-  SpawnImpactBody(hit, kAfterStreaks);
-  if (swirl > 0.0f) SpawnFireSwirl(position, hit.colours.streak, scale, direction.radians, swirl, kAfterStreaks);
-  if (rings) SpawnGroundRings(hit, kAfterStreaks);
-  PlayImpactSounds(hit, heavySound, rings, kAfterStreaks);
+  SpawnHitImpactStreaks(hit, direction, 0.0);
+  SpawnHitImpactBody(hit, kHitImpactAfterStreaks);
+  if (swirl > 0.0f) SpawnFireSwirl(position, hit.colours.streak, scale, direction.radians, swirl, kHitImpactAfterStreaks);
+  if (rings) SpawnHitImpactGroundRings(hit, kHitImpactAfterStreaks);
+  PlayHitImpactSounds(hit, heavySound, rings, kHitImpactAfterStreaks);
 }
 
 void SpawnIceHitImpact(const D3DXVECTOR3& position, bool heavySound, float scale, float angle, float facing,
                        float spread, float shards, bool rings) {
-  const impact_t hit{position, scale, spread, kIceImpact, kIceSounds};
-  SpawnStreaks(hit, HitDirection(angle, facing), 0.0);
-  SpawnImpactBody(hit, kAfterStreaks);
+  const hit_impact_t hit{position, scale, spread, kIceImpact, kIceHitImpactSounds};
+  SpawnHitImpactStreaks(hit, HitDirection(angle, facing), 0.0);
+  SpawnHitImpactBody(hit, kHitImpactAfterStreaks);
   if (shards > 0.0f) SpawnIceShards(position, scale, 0.0);
-  if (rings) SpawnGroundRings(hit, kAfterStreaks);
-  PlayImpactSounds(hit, heavySound, rings, kAfterStreaks);
+  if (rings) SpawnHitImpactGroundRings(hit, kHitImpactAfterStreaks);
+  PlayHitImpactSounds(hit, heavySound, rings, kHitImpactAfterStreaks);
 }
 
 void SpawnFireHitLight(const D3DXVECTOR3& position, float scale, float angle, float facing) {

@@ -8,6 +8,8 @@
 #include "effect/library/arm_list.h"
 #include "effect/library/hit_impact.h"
 #include "effect/library/hit_impact_extras.h"
+#include "effect/library/machine_gun.h"
+#include "effect/library/skill_hit_flash.h"
 #include "effect/library/skill_hit_fountain.h"
 #include "effect/library/spark_streak_bursts.h"
 
@@ -146,6 +148,17 @@ CEffect* FountainCircleArm(const SEffectRequest& request) {
   return nullptr;
 }
 
+CEffect* SkillHitFlashArm(const SEffectRequest& request) {
+  const float s = request.scale;
+  SpawnHitSparkBurst(request.position, 0xC8C86432, 0.2f, s, 1.0, 0.0);
+  std::make_unique<CSkillHit1>(request.position, 0.15f * s).release();
+  PlayEffectSound("ef044", 100);
+  PlayEffectSound("ef073", 100);
+  return nullptr;
+}
+
+CEffect* MachineGunArm(const SEffectRequest& request) { return SpawnMachineGunShot(request); }
+
 constexpr library_arm_t kHitImpactArms[] = {
     {321, HitImpactArm<kLightImpact>},
     {322, HitImpactArm<kHeavyImpact>},
@@ -178,6 +191,8 @@ constexpr library_arm_t kHitImpactArms[] = {
     {374, FountainRingArm},
     {433, FountainRowArm},
     {184, FountainCircleArm},
+    {185, SkillHitFlashArm},
+    {209, MachineGunArm},
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// The dispatcher's arms of the hit impacts and the skill-hit fountain.
+// The dispatcher's arms of the hit impacts, the skill-hit fountain and flash, and the machine gun.
 namespace efEffect {
 
 class CEffectArmTable;

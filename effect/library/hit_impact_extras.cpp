@@ -19,29 +19,29 @@
 namespace efEffect {
 namespace {
 
-constexpr int kExtraLayer = 5;
+constexpr int kHitExtraLayer = 5;
 
-D3DXVECTOR3 DirectionOfTwoAngles() {
+D3DXVECTOR3 CrackleDirection() {
   const float yaw = kFullTurn * DrawBelowOne();
   const float pitch = kFullTurn * DrawBelowOne();
   return DirectionFromAngles(yaw, pitch);
 }
 
 // A turn about an axis of no length (a view not yet taken) is left out.
-void AppendTurn(D3DXQUATERNION& turn, const D3DXVECTOR3& axis, float angle) {
+void AppendSwirlTurn(D3DXQUATERNION& turn, const D3DXVECTOR3& axis, float angle) {
   if (D3DXVec3LengthSq(&axis) == 0.0f) return;
   D3DXQUATERNION step;
   D3DXQuaternionRotationAxis(&step, &axis, angle);
   D3DXQuaternionMultiply(&turn, &turn, &step);
 }
 
-D3DXMATRIX CameraFacingTurn() {
+D3DXMATRIX SwirlCameraTurn() {
   const SBillboardView& view = GetBillboardView();
   D3DXQUATERNION turn;
   D3DXQuaternionIdentity(&turn);
-  AppendTurn(turn, D3DXVECTOR3(0.0f, 1.0f, 0.0f), view.yaw);
-  AppendTurn(turn, view.right, view.pitch);
-  AppendTurn(turn, view.direction, view.roll);
+  AppendSwirlTurn(turn, D3DXVECTOR3(0.0f, 1.0f, 0.0f), view.yaw);
+  AppendSwirlTurn(turn, view.right, view.pitch);
+  AppendSwirlTurn(turn, view.direction, view.roll);
   D3DXMATRIX m;
   D3DXMatrixRotationQuaternion(&m, &turn);
   return m;
@@ -52,22 +52,22 @@ D3DXMATRIX CameraFacingTurn() {
 void SpawnHitCrackle(const D3DXVECTOR3& position, float size, double delay, double lead) {
   const double wait = std::max(0.0, delay - lead);
   for (int i = 0; i < 30; ++i) {
-    const float width = (0.04f + 0.04f * DrawAmount()) * size;
-    const float amplitude = (0.1f + 0.1f * DrawAmount()) * size;
-    const double lifetime = 0.15 + 0.1 * DrawAmount();
-    const D3DXVECTOR3 outer = position + 2.0f * size * DirectionOfTwoAngles();
-    const D3DXVECTOR3 d2 = DirectionOfTwoAngles();
-    const float m = size / 3.0f + DrawAmount() * (size / 4.0f - size / 3.0f);
+    const float width = (0.04f + 0.04f * DrawBelowOne()) * size;
+    const float amplitude = (0.1f + 0.1f * DrawBelowOne()) * size;
+    const double lifetime = 0.15 + 0.1 * DrawBelowOne();
+    const D3DXVECTOR3 outer = position + 2.0f * size * CrackleDirection();
+    const D3DXVECTOR3 d2 = CrackleDirection();
+    const float m = size / 3.0f + DrawBelowOne() * (size / 4.0f - size / 3.0f);
     const D3DXVECTOR3 middle = (outer + position) / 2.0f + m * d2;
     auto* run = new CLightningRun("thunder_04", position, middle, outer, width, amplitude, 15, lifetime, 0.5f);
     run->depthTest = false;
-    run->elapsed = -(0.3 * DrawAmount() + wait);
+    run->elapsed = -(0.3 * DrawBelowOne() + wait);
   }
 }
 
 void SpawnFireSwirl(const D3DXVECTOR3& position, uint32_t colour, float size, float angle, float length,
                     double delay) {
-  const D3DXMATRIX facing = CameraFacingTurn();
+  const D3DXMATRIX facing = SwirlCameraTurn();
   const D3DXMATRIX screen = ScreenPlaneTurn();
   const D3DXVECTOR3 hit(std::sin(angle), std::cos(angle), 0.0f);
   D3DXVECTOR3 onScreen;
@@ -81,7 +81,7 @@ void SpawnFireSwirl(const D3DXVECTOR3& position, uint32_t colour, float size, fl
       D3DXVECTOR3 w;
       D3DXVec3TransformNormal(&w, &arm, &facing);
       SpawnFireSmoke(position + t * length * w, colour, 0.3, 0.3f * size, false, -(0.5 * t + delay), 0.0f,
-                     kExtraLayer);
+                     kHitExtraLayer);
     }
   }
 }
@@ -92,7 +92,7 @@ void SpawnIceShards(const D3DXVECTOR3& position, float size, double delay) {
     const float half = (0.15f + 0.15f * DrawAmount()) * size;
     const float rotation = kFullTurn * DrawAmount();
     auto made = std::make_unique<CBillboard>(WholeTextureDesc(position, half, half, 0xC86464C8, rotation),
-                                             kExtraLayer, lifetime);
+                                             kHitExtraLayer, lifetime);
     CBillboard* shard = RegisterWithTexture(std::move(made), "ice_01");
     if (shard == nullptr) continue;
     const float reach = (1.4f + 0.7f * DrawAmount()) * size;
@@ -109,7 +109,7 @@ CBillboard* SpawnBallSpark(const D3DXVECTOR3& position, uint32_t colour, double 
                            float halfSize, bool depthTest) {
   const uint32_t alpha = 128u + velkor::random_u32() % 127u;
   auto made = std::make_unique<CBillboard>(
-      WholeTextureDesc(position, halfSize, halfSize, (alpha << 24) | (colour & 0x00FFFFFFu), 0.0f), kExtraLayer,
+      WholeTextureDesc(position, halfSize, halfSize, (alpha << 24) | (colour & 0x00FFFFFFu), 0.0f), kHitExtraLayer,
       lifetime);
   if (CVertexMgr::Add(made.get()) == nullptr) return nullptr;
   CBillboard* spark = made.release();

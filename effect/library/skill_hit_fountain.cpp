@@ -21,7 +21,7 @@
 namespace efEffect {
 namespace {
 
-constexpr double kDuration = 0.35;
+constexpr double kFountainDuration = 0.35;
 constexpr double kOpeningAt = 0.01;
 constexpr double kRingPeriod = 0.08;
 constexpr double kWindPeriod = 0.015;
@@ -30,17 +30,17 @@ constexpr double kTubePeriod = 0.08;
 constexpr double kTubesUntil = 0.3;
 constexpr double kSparkPeriod = 0.045;
 constexpr double kSparkProgressStep = 0.08;
-constexpr int kPartLayer = 5;
-constexpr float kQuarterTurn = 0.7853982f;
+constexpr int kFountainPartLayer = 5;
+constexpr float kFountainQuarterTurn = 0.7853982f;
 
 // Whole periods between the two times, each truncated towards zero.
-double TruncatedTicks(double from, double to, double period) {
+double FountainTicks(double from, double to, double period) {
   return std::max(0.0, std::trunc(to / period) - std::trunc(from / period));
 }
 
-float_color_t Rgb(float r, float g, float b) { return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f}; }
+float_color_t FountainRgb(float r, float g, float b) { return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f}; }
 
-struct cone_look_t {
+struct fountain_cone_t {
   uint32_t colour;
   float window[4];
   double lifetime;
@@ -53,15 +53,15 @@ struct cone_look_t {
   uint32_t bottomAlpha;
 };
 
-const cone_look_t kOpeningCone = {0x64C83232, {0.0f, 0.0f, 4.0f, 1.0f}, 0.42, 1.4f, 0.1f, "effect06",
-                                  Rgb(200, 50, 50), Rgb(255, 255, 255), 100, 50};
-const cone_look_t kRingCone = {0x641E91FF, {0.0f, 0.0f, 6.0f, 1.0f}, 0.37, 1.0f, 0.4f, "effect06",
-                               Rgb(30, 145, 255), Rgb(255, 255, 255), 100, 150};
-const cone_look_t kFootTube = {0x3287CDEB, {0.0f, 0.0f, 3.0f, 0.8f}, 0.29, 1.0f, 1.0f, "effect01",
-                               Rgb(135, 205, 235), Rgb(200, 80, 50), 50, 100};
+const fountain_cone_t kOpeningCone = {0x64C83232, {0.0f, 0.0f, 4.0f, 1.0f}, 0.42, 1.4f, 0.1f, "effect06",
+                                  FountainRgb(200, 50, 50), FountainRgb(255, 255, 255), 100, 50};
+const fountain_cone_t kRingCone = {0x641E91FF, {0.0f, 0.0f, 6.0f, 1.0f}, 0.37, 1.0f, 0.4f, "effect06",
+                               FountainRgb(30, 145, 255), FountainRgb(255, 255, 255), 100, 150};
+const fountain_cone_t kFootTube = {0x3287CDEB, {0.0f, 0.0f, 3.0f, 0.8f}, 0.29, 1.0f, 1.0f, "effect01",
+                               FountainRgb(135, 205, 235), FountainRgb(200, 80, 50), 50, 100};
 
 // A registered cone along `axis`; `built` says whether its mesh could be built.
-std::unique_ptr<CEffectModel> SpawnCone(const cone_look_t& look, const D3DXVECTOR3& at, const D3DXVECTOR3& scale, float angle,
+std::unique_ptr<CEffectModel> SpawnFountainCone(const fountain_cone_t& look, const D3DXVECTOR3& at, const D3DXVECTOR3& scale, float angle,
                         const D3DXVECTOR3& axis, bool* built) {
   SEffectModelDesc desc;
   desc.position = at;
@@ -69,7 +69,7 @@ std::unique_ptr<CEffectModel> SpawnCone(const cone_look_t& look, const D3DXVECTO
   desc.angle = angle;
   desc.colourA = desc.colourB = look.colour;
   std::copy(look.window, look.window + 4, desc.window);
-  auto cone = std::make_unique<CEffectModel>(desc, kPartLayer, look.lifetime);
+  auto cone = std::make_unique<CEffectModel>(desc, kFountainPartLayer, look.lifetime);
   cone->upAligned = true;
   cone->axis = axis;
   *built = cone->model.CreateCylinder(16, look.topRadius, look.bottomRadius);
@@ -81,9 +81,9 @@ std::unique_ptr<CEffectModel> SpawnCone(const cone_look_t& look, const D3DXVECTO
   return cone;
 }
 
-CPrimitive* SpawnAxisQuad(const char* texture, const D3DXVECTOR3& at, const D3DXVECTOR3& axis, uint32_t colour,
+CPrimitive* SpawnFountainQuad(const char* texture, const D3DXVECTOR3& at, const D3DXVECTOR3& axis, uint32_t colour,
                           float rotation, double lifetime) {
-  auto made = std::make_unique<CPrimitive>(WholeTextureDesc(at, 0.0f, 0.0f, colour, rotation), kPartLayer, true, axis,
+  auto made = std::make_unique<CPrimitive>(WholeTextureDesc(at, 0.0f, 0.0f, colour, rotation), kFountainPartLayer, true, axis,
                                            lifetime);
   return RegisterWithTexture(std::move(made), texture);
 }
@@ -106,23 +106,23 @@ D3DXVECTOR3 CSkillHit10::Reached(double progress) const {
 bool CSkillHit10::Update(double dt) {
   const double e = elapsed;
   const double e0 = e - dt;
-  const auto progress = [e0](double n, double step) { return std::min(kDuration, e0 + n * step) / kDuration; };
+  const auto progress = [e0](double n, double step) { return std::min(kFountainDuration, e0 + n * step) / kFountainDuration; };
   if (e >= kOpeningAt && e0 < kOpeningAt) SpawnOpeningCones();
-  const double rings = TruncatedTicks(e0, e, kRingPeriod);
+  const double rings = FountainTicks(e0, e, kRingPeriod);
   for (double n = 0.0; n < rings; n += 1.0) {
     if (!SpawnRisingRing(progress(n, kRingPeriod))) return false;
   }
-  const double winds = TruncatedTicks(e0, e, kWindPeriod);
+  const double winds = FountainTicks(e0, e, kWindPeriod);
   for (double n = 0.0; n < winds; n += 1.0) SpawnWindStreak(progress(n, kWindProgressStep));
   if (e < kTubesUntil) {
-    const double tubes = TruncatedTicks(e0, e, kTubePeriod);
+    const double tubes = FountainTicks(e0, e, kTubePeriod);
     for (double n = 0.0; n < tubes; n += 1.0) {
       if (!SpawnFootTube()) return false;
     }
   }
-  const double sparks = TruncatedTicks(e0, e, kSparkPeriod);
+  const double sparks = FountainTicks(e0, e, kSparkPeriod);
   for (double n = 0.0; n < sparks; n += 1.0) SpawnSparks(progress(n, kSparkProgressStep));
-  return e < kDuration;
+  return e < kFountainDuration;
 }
 
 void CSkillHit10::SpawnOpeningCones() {
@@ -131,8 +131,8 @@ void CSkillHit10::SpawnOpeningCones() {
     bool built = false;
     // Without its mesh the cone stays, drawing nothing.
     CEffectModel* cone =
-        SpawnCone(kOpeningCone, at, D3DXVECTOR3(0.0f, -2.0f, 0.0f), 0.0f, direction, &built).release();
-    const float turn = side * DrawAmount() * kQuarterTurn;
+        SpawnFountainCone(kOpeningCone, at, D3DXVECTOR3(0.0f, -2.0f, 0.0f), 0.0f, direction, &built).release();
+    const float turn = side * DrawBelowOne() * kFountainQuarterTurn;
     if (!built) continue;
     cone->scaleTrack = {MotionLerp3, EaseSqrt, {reach, -2.0f, reach}, {}};
     cone->angleTrack = {MotionLerp1, EaseLinear, {turn}, {}};
@@ -147,12 +147,12 @@ bool CSkillHit10::SpawnRisingRing(double progress) {
   const D3DXVECTOR3 at = Reached(progress);
   bool built = false;
   std::unique_ptr<CEffectModel> made =
-      SpawnCone(kRingCone, at, D3DXVECTOR3(0.0f, -1.0f, 0.0f), kFullTurn * DrawAmount(), direction, &built);
+      SpawnFountainCone(kRingCone, at, D3DXVECTOR3(0.0f, -1.0f, 0.0f), kFullTurn * DrawBelowOne(), direction, &built);
   if (!built) return false;
   CEffectModel* cone = made.release();
   cone->scaleTrack = {MotionLerp3, EaseSqrt, {g * reach, -1.0f, g * reach}, {}};
   cone->alphaTrack = {MotionEnvelope1, EaseLinear, {0.35f}, {0.4f}};
-  CPrimitive* ring = SpawnAxisQuad("circle_11", at - 0.2f * size * direction, direction, 0xC83232C8, 0.0f, 0.37);
+  CPrimitive* ring = SpawnFountainQuad("circle_11", at - 0.2f * size * direction, direction, 0xC83232C8, 0.0f, 0.37);
   if (ring == nullptr) return true;
   SetSizeTrack(*ring, EaseSqrt, 7.2f * g * size, 7.2f * g * size);
   SetEnvelope(*ring, 0.35f, 0.4f);
@@ -160,10 +160,10 @@ bool CSkillHit10::SpawnRisingRing(double progress) {
 }
 
 void CSkillHit10::SpawnWindStreak(double progress) {
-  const float rotation = kFullTurn * DrawAmount();
+  const float rotation = kFullTurn * DrawBelowOne();
   const uint32_t alpha = 100u + velkor::random_u32() % 50u;
-  const double lifetime = std::sqrt(1.0 - progress) * (0.3 + 0.7 * DrawAmount());
-  CPrimitive* wind = SpawnAxisQuad("wind_00", Reached(progress), direction, (alpha << 24) | 0xC83232u, rotation,
+  const double lifetime = std::sqrt(1.0 - progress) * (0.3 + 0.7 * DrawBelowOne());
+  CPrimitive* wind = SpawnFountainQuad("wind_00", Reached(progress), direction, (alpha << 24) | 0xC83232u, rotation,
                                    lifetime);
   if (wind == nullptr) return;
   SetSizeTrack(*wind, EaseSqrt, 0.75f * reach, 0.75f * reach);
@@ -174,13 +174,13 @@ bool CSkillHit10::SpawnFootTube() {
   const float wide = 0.35f * reach;
   bool built = false;
   std::unique_ptr<CEffectModel> made =
-      SpawnCone(kFootTube, position, D3DXVECTOR3(wide, 0.0f, wide), kFullTurn * DrawAmount(), direction, &built);
+      SpawnFountainCone(kFootTube, position, D3DXVECTOR3(wide, 0.0f, wide), kFullTurn * DrawBelowOne(), direction, &built);
   if (!built) return false;
   CEffectModel* tube = made.release();
   tube->scaleTrack = {MotionLerp3, EaseSqrt, {0.0f, 2.0f * reach, 0.0f}, {}};
   tube->windowTrack = {MotionLerp4, EaseSqrt, {0.0f, 0.0f, 1.0f, 1.0f}, {}};
   tube->alphaTrack = {MotionEnvelope1, EaseLinear, {0.3f}, {0.6f}};
-  CPrimitive* ring = SpawnAxisQuad("Circle_11", position, direction, 0x64C89664, 0.0f, 0.29);
+  CPrimitive* ring = SpawnFountainQuad("Circle_11", position, direction, 0x64C89664, 0.0f, 0.29);
   if (ring == nullptr) return true;
   SetSizeTrack(*ring, EaseSqrt, 0.4f * reach, 0.4f * reach);
   SetEnvelope(*ring, 0.2f, 0.3f);
@@ -190,8 +190,8 @@ bool CSkillHit10::SpawnFootTube() {
 void CSkillHit10::SpawnSparks(double progress) {
   const D3DXVECTOR3 at = Reached(progress);
   for (int i = 0; i < 8; ++i) {
-    const double lifetime = 0.2 + 0.15 * DrawAmount();
-    const float half = 0.25f + 0.1f * DrawAmount();
+    const double lifetime = 0.2 + 0.15 * DrawBelowOne();
+    const float half = 0.25f + 0.1f * DrawBelowOne();
     SpawnBallSpark(at, 0xFFC86432, lifetime, 0.5f * reach, half, true);
   }
 }
