@@ -2,7 +2,7 @@
 // smoke emitters, explosions, status marks and magic squares started on a rolling schedule so
 // that about 300 of them stay alive, and the spark hits of ids 12 and 455 every frame, updated
 // and drawn at 1/60 s; beside it as many bare billboards as that frame holds, updated and drawn
-// by their layers' managers; and about 100 thunder volts alone. Each reports time and
+// by their layers' managers; about 100 thunder volts alone; and about 200 heavy hits of id 322. Each reports time and
 // allocations per frame and the live counts.
 #include <benchmark/benchmark.h>
 
@@ -107,6 +107,15 @@ class LibraryScene {
       efEffect::DispatchEffect(&request, arms_);
     }
     ++frame_;
+  }
+
+  void Dispatch(int32_t id, const D3DXVECTOR3& at, float scale, float param1) {
+    efEffect::SEffectRequest request;
+    request.id = id;
+    request.position = at;
+    request.scale = scale;
+    request.param1 = efEffect::SEffectParam::FromFloat(param1);
+    efEffect::DispatchEffect(&request, arms_);
   }
 
  private:
@@ -270,6 +279,39 @@ void BM_ThunderVoltFrame(benchmark::State& state) {
   state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ThunderVoltFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Heavy hits of id 322 at 1/60 s, seven started every frame across the grid at turning angles,
+// so that about 200 (half a second each, with their streaks, rings, sparks and crackle) stay
+// alive.
+void BM_HitImpactFrame(benchmark::State& state) {
+  bench_support::ScopedDevice device(kDevice);
+  if (!device.ok() || !bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK)) {
+    state.SkipWithError("no headless device or sample archive");
+    return;
+  }
+  LibraryScene scene;
+  if (!scene.ok()) {
+    state.SkipWithError("the library's arms were refused");
+    return;
+  }
+  int frameIndex = 0;
+  auto frame = [&] {
+    for (int i = 0; i < 7; ++i) {
+      const int spot = frameIndex * 7 + i;
+      const D3DXVECTOR3 at(static_cast<float>(spot % 16) * 5.0f - 40.0f, 2.0f,
+                           static_cast<float>(spot / 16 % 8) * 5.0f);
+      scene.Dispatch(322, at, 2.0f, static_cast<float>(spot * 37 % 360));
+    }
+    ++frameIndex;
+    UpdateAndDraw(device.device());
+  };
+  for (int i = 0; i < kWarmFrames; ++i) frame();
+  state.counters["live_effects"] = LiveEffects();
+  state.counters["live_billboards"] = LiveBillboards();
+  const long frames = bench_support::RunCountedFrames(state, frame);
+  state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HitImpactFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
