@@ -19,6 +19,7 @@
 #include "effect/library/wind_stone_arms.h"
 #include "effect/library/sword_skill.h"
 #include "effect/library/thunder.h"
+#include "effect/library/upper_hit_arms.h"
 
 namespace efEffect {
 
@@ -42,6 +43,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterLaserCurseArms(arms) && registered;
   registered = RegisterSwordSkillArms(arms) && registered;
   registered = RegisterHitImpactArms(arms) && registered;
+  registered = RegisterUpperHitArms(arms) && registered;
   return registered;
 }
 
