@@ -18,6 +18,7 @@
 #include "effect/library/status_marks.h"
 #include "effect/library/wind_stone_arms.h"
 #include "effect/library/sword_skill.h"
+#include "effect/library/thrust_hit_arms.h"
 #include "effect/library/thunder.h"
 #include "effect/library/upper_hit_arms.h"
 
@@ -44,6 +45,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterSwordSkillArms(arms) && registered;
   registered = RegisterHitImpactArms(arms) && registered;
   registered = RegisterUpperHitArms(arms) && registered;
+  registered = RegisterThrustHitArms(arms) && registered;
   return registered;
 }
 
