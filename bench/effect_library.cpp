@@ -2,7 +2,7 @@
 // smoke emitters, explosions, status marks and magic squares started on a rolling schedule so
 // that about 300 of them stay alive, and the spark hits of ids 12 and 455 every frame, updated
 // and drawn at 1/60 s; beside it as many bare billboards as that frame holds, updated and drawn
-// by their layers' managers; about 100 thunder volts alone; and about 200 heavy hits of id 322. Each reports time and
+// by their layers' managers; about 100 thunder volts alone; and about 200 hits of ids 322 and 131. Each reports time and
 // allocations per frame and the live counts.
 #include <benchmark/benchmark.h>
 
@@ -109,11 +109,12 @@ class LibraryScene {
     ++frame_;
   }
 
-  void Dispatch(int32_t id, const D3DXVECTOR3& at, float scale, float param1) {
+  void Dispatch(int32_t id, const D3DXVECTOR3& at, float scale, float param1, float facing) {
     efEffect::SEffectRequest request;
     request.id = id;
     request.position = at;
     request.scale = scale;
+    request.direction.x = facing;
     request.param1 = efEffect::SEffectParam::FromFloat(param1);
     efEffect::DispatchEffect(&request, arms_);
   }
@@ -280,9 +281,10 @@ void BM_ThunderVoltFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ThunderVoltFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Heavy hits of id 322 at 1/60 s, seven started every frame across the grid at turning angles,
-// so that about 200 (half a second each, with their streaks, rings, sparks and crackle) stay
-// alive.
+// Heavy hits of id 322 and upper hits of id 131 at 1/60 s, seven started every frame across the
+// grid at turning angles and alternating facings, so that about 200 (half a second each, with
+// their streaks, rings, sparks, crackle and twinkle bombs) stay alive. The list ends the upper
+// hits that the dispatcher hands back.
 void BM_HitImpactFrame(benchmark::State& state) {
   bench_support::ScopedDevice device(kDevice);
   if (!device.ok() || !bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK)) {
@@ -300,7 +302,11 @@ void BM_HitImpactFrame(benchmark::State& state) {
       const int spot = frameIndex * 7 + i;
       const D3DXVECTOR3 at(static_cast<float>(spot % 16) * 5.0f - 40.0f, 2.0f,
                            static_cast<float>(spot / 16 % 8) * 5.0f);
-      scene.Dispatch(322, at, 2.0f, static_cast<float>(spot * 37 % 360));
+      if (spot % 2 == 0) {
+        scene.Dispatch(322, at, 2.0f, static_cast<float>(spot * 37 % 360), 1.0f);
+      } else {
+        scene.Dispatch(131, at, 2.0f, 0.0f, spot % 4 == 1 ? 1.0f : -1.0f);
+      }
     }
     ++frameIndex;
     UpdateAndDraw(device.device());
