@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "effect/billboard/billboard.h"
+#include "effect/billboard/primitive.h"
 #include "effect/dispatch/dispatch_effect.h"
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/effect_globals.h"
@@ -164,6 +165,22 @@ TEST_F(FxUpperHit, IdsStartTheirHitsAndHandBackTheUpperHits) {
     EXPECT_EQ(ListedEffects<CLightningRun>().size(), row.bolts);
     EXPECT_FALSE(Billboards(5).empty());
   }
+}
+
+TEST_F(FxUpperHit, WindStreakLiesFlatWithoutAVectorAndStandsAcrossOne) {
+  CPrimitive* flat = SpawnWindStreak(kAt, 0.5f, 2.0f, 0.3f, 0x80FFFFFF, nullptr, 0.4);
+  ASSERT_NE(flat, nullptr);
+  EXPECT_FALSE(flat->alignToAxis);
+  EXPECT_EQ(flat->axis, D3DXVECTOR3(0.0f, 1.0f, 0.0f));
+  EXPECT_FLOAT_EQ(flat->rotation, 0.3f);
+  EXPECT_TRUE(flat->depthTest);
+  EXPECT_EQ(flat->sizeTrack.parameter, EaseSquare);
+  EXPECT_FLOAT_EQ(flat->sizeTrack.a[0], 2.0f);
+  const D3DXVECTOR3 across(1.0f, 0.0f, 0.0f);
+  CPrimitive* standing = SpawnWindStreak(kAt, 0.5f, 2.0f, 0.3f, 0x80FFFFFF, &across, 0.4);
+  ASSERT_NE(standing, nullptr);
+  EXPECT_TRUE(standing->alignToAxis);
+  EXPECT_EQ(standing->axis, across);
 }
 
 }  // namespace
