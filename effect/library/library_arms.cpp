@@ -10,6 +10,7 @@
 #include "effect/library/fire_arms.h"
 #include "effect/library/flame_arms.h"
 #include "effect/library/ice_arms.h"
+#include "effect/library/hit_impact_arms.h"
 #include "effect/library/laser_curse.h"
 #include "effect/library/magic_square.h"
 #include "effect/library/railgun.h"
@@ -18,7 +19,9 @@
 #include "effect/library/status_marks.h"
 #include "effect/library/wind_stone_arms.h"
 #include "effect/library/sword_skill.h"
+#include "effect/library/thrust_hit_arms.h"
 #include "effect/library/thunder.h"
+#include "effect/library/upper_hit_arms.h"
 
 namespace efEffect {
 
@@ -42,6 +45,9 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterLaserCurseArms(arms) && registered;
   registered = RegisterSwordSkillArms(arms) && registered;
   registered = RegisterIceArms(arms) && registered;
+  registered = RegisterHitImpactArms(arms) && registered;
+  registered = RegisterUpperHitArms(arms) && registered;
+  registered = RegisterThrustHitArms(arms) && registered;
   return registered;
 }
 

@@ -22,6 +22,7 @@
 #include "tools/sample_art/effect_art.h"
 #include "tools/sample_art/effect_library_art.h"
 #include "tools/sample_art/figure_texture.h"
+#include "tools/sample_art/hit_effect_art.h"
 #include "tools/sample_art/fire_effect_art.h"
 #include "tools/sample_art/ice_effect_art.h"
 #include "tools/sample_art/item_icon_art.h"
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
   }
   for (const auto& pictures : {sample_art::EffectPictures(), sample_art::EffectLibraryPictures(),
                                 sample_art::FireEffectPictures(), sample_art::WindStoneEffectPictures(),
-                                sample_art::ThunderEffectPictures(), sample_art::IceEffectPictures()}) {
+                                sample_art::ThunderEffectPictures(), sample_art::IceEffectPictures(),
+                                sample_art::HitEffectPictures()}) {
     for (const auto& [name, picture] : pictures) {
       if (!picture.write_png(root + "/bmp/effect/" + name + ".png", error)) {
         std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
