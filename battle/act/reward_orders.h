@@ -77,9 +77,7 @@ class discard_object_t : public suborder_t {
 class discard_t : public toppable_t {
  public:
   explicit discard_t(std::vector<std::shared_ptr<void>>&& objects) : objects(std::move(objects)) {}
-  discard_t(std::int32_t subject, std::shared_ptr<void> object) : objects{std::move(object)} {
-    this->subject = subject;
-  }
+  discard_t(std::int32_t subject, std::shared_ptr<void> object) : toppable_t(subject), objects{std::move(object)} {}
   bool has_work() const override { return !objects.empty(); }
   node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "discard"; }

@@ -2,7 +2,8 @@
 // The common base of top-level orders: the unit it is about (or the units of a shared order),
 // whether it follows the unit's own chain in the batch, and whether it waits behind the pending
 // commands of its units. Its play step finds the node the order starts from; `execute` hangs the
-// order's commands on it.
+// order's commands on it. An order made for a subject waits behind it; one made without neither
+// follows a chain nor waits until a maker says so.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -20,6 +21,8 @@ class toppable_t : public base_t {
  public:
   using node_ptr = std::shared_ptr<driver::node_t>;
 
+  toppable_t() = default;
+  explicit toppable_t(std::int32_t subject) : subject(subject), barrier(1) {}
   ~toppable_t() override = default;
   void play(runner_t& runner) override;
   virtual bool has_work() const { return true; }
@@ -31,7 +34,7 @@ class toppable_t : public base_t {
   std::int32_t subject = 0;
   std::vector<std::int32_t> units;
   std::uint8_t chained = 0;
-  std::uint8_t barrier = 1;
+  std::uint8_t barrier = 0;
   std::int32_t queue = 0;
   runner_t* runner = nullptr;
   std::uint8_t pending = 1;
