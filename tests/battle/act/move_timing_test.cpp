@@ -11,13 +11,13 @@ namespace {
 using velkor::battle::act::move_t;
 using velkor::battle::act::step_parity;
 
-move_t Step(std::int32_t dir, double duration, bool pacing, std::int32_t speed = 0) {
+double StepSeconds(std::int32_t dir, double duration, bool pacing, std::int32_t speed) {
   move_t move;
   move.dir = dir;
   move.duration = duration;
   move.sets_pace = pacing ? 1 : 0;
   move.speed = speed;
-  return move;
+  return move.step_seconds();
 }
 
 TEST(MoveTiming, StepTimeByDurationKindSpeedAndParity) {
@@ -47,12 +47,19 @@ TEST(MoveTiming, StepTimeByDurationKindSpeedAndParity) {
   };
   for (const case_t& c : cases) {
     step_parity() = c.parity_before;
-    const double seconds = Step(c.dir, c.duration, c.pacing, c.speed).step_seconds();
+    const double seconds = StepSeconds(c.dir, c.duration, c.pacing, c.speed);
     const int row = static_cast<int>(&c - cases);
     EXPECT_DOUBLE_EQ(seconds, c.seconds) << "row " << row;
     EXPECT_EQ(step_parity(), c.parity_after) << "row " << row;
   }
   step_parity() = 0;
+}
+
+TEST(MoveTiming, StillRunsHalfItsRun2LengthWithinBounds) {
+  struct case_t {
+    double run2, seconds;
+  } cases[] = {{0.0, 0.0}, {0.3, 0.3}, {0.6, 0.375}, {0.75, 0.375}, {1.0, 0.5}, {2.4, 1.2}};
+  for (const case_t& c : cases) EXPECT_DOUBLE_EQ(velkor::battle::act::still_run_seconds(c.run2), c.seconds) << c.run2;
 }
 
 }  // namespace
