@@ -109,8 +109,7 @@ TEST_F(OrderTest, OnEnemyMakesTheEnemiesWaitForTheActionsStopper) {
   {
     act::runner_t runner(&view);
     runner.hold_used = 1;
-    auto stopper = std::make_shared<velkor::driver::stopper_t>(
-        std::vector<std::weak_ptr<void>>{std::weak_ptr<void>(gate)});
+    auto stopper = GatedStopper(gate);
     runner.step_stopper = stopper;
     act::on_enemy_t start;
     start.play(runner);
@@ -120,11 +119,7 @@ TEST_F(OrderTest, OnEnemyMakesTheEnemiesWaitForTheActionsStopper) {
     EXPECT_EQ(runner.step_stopper->watched.front().lock(), stopper);
     view.callback(*runner.note_move(kFive), "probe", kFive, {}, {});
   }
-  Drive(1.0);
-  EXPECT_TRUE(Only("probe").empty()) << "the enemy's step waits while the action's stopper stands";
-  gate.reset();
-  Drive(2.0);
-  EXPECT_EQ(Only("probe").size(), 1u);
+  EXPECT_TRUE(RanOnlyAfterTheGate(gate, "probe")) << "the enemy's step waits while the action's stopper stands";
 }
 
 TEST_F(OrderTest, HidesPassOverEntriesWhoseOwnerHasGone) {

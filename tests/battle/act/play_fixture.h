@@ -98,6 +98,20 @@ class PlayFixture : public ::testing::Test {
     }
   }
 
+  // A stopper that stands while `gate` lives.
+  static std::shared_ptr<velkor::driver::stopper_t> GatedStopper(const std::shared_ptr<int>& gate) {
+    return std::make_shared<velkor::driver::stopper_t>(std::vector<std::weak_ptr<void>>{std::weak_ptr<void>(gate)});
+  }
+
+  // Drives while `gate` lives, then lets it go: answers whether `command` ran only once it had.
+  bool RanOnlyAfterTheGate(std::shared_ptr<int>& gate, const std::string& command, double held_for = 1.0) {
+    Drive(held_for);
+    const bool held = Only(command).empty();
+    gate.reset();
+    Drive(view.now + 2.0);
+    return held && Only(command).size() == 1;
+  }
+
   // The noted commands of one kind.
   std::vector<played_t> Only(const std::string& command) const {
     std::vector<played_t> out;

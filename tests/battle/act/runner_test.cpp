@@ -206,17 +206,12 @@ TEST_F(RunnerTest, ASettledStepStopsBehindTheStepStopper) {
   auto gate = std::make_shared<int>(0);
   {
     act::runner_t runner(&view);
-    runner.step_stopper = std::make_shared<velkor::driver::stopper_t>(
-        std::vector<std::weak_ptr<void>>{std::weak_ptr<void>(gate)});
+    runner.step_stopper = GatedStopper(gate);
     const auto settled = runner.note_move(kFive);
     EXPECT_EQ(runner.last_nodes[kFive], settled);
     view.callback(*settled, "probe", kFive, {}, {});
   }
-  Drive(0.5);
-  EXPECT_TRUE(Only("probe").empty()) << "held while the stopper's watched object lives";
-  gate.reset();
-  Drive(2.0);
-  EXPECT_EQ(Only("probe").size(), 1u);
+  EXPECT_TRUE(RanOnlyAfterTheGate(gate, "probe", 0.5)) << "held while the stopper's watched object lives";
 }
 
 TEST_F(RunnerTest, ClosingWithARegardPendingLooksAtTheRegardAfterTheFirstQueue) {
