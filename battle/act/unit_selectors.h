@@ -1,0 +1,20 @@
+#pragma once
+// Which units a step, fade or scale part acts on, from its event's modifier bits: the user, and
+// the subjects of each class (plain, marked, hit).
+#include <cstdint>
+
+namespace velkor::battle::act {
+
+struct unit_selectors_t {
+  bool user = false;
+  bool plain = false;
+  bool marked = false;
+  bool hit = false;
+};
+
+// A step acts on the user unless bit 22 alone asks for subjects.
+unit_selectors_t step_selectors(std::uint32_t modifiers);
+// Fades and scales: with no selector bit, everyone.
+unit_selectors_t fade_selectors(std::uint32_t modifiers);
+
+}  // namespace velkor::battle::act
