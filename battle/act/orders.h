@@ -116,35 +116,6 @@ class dead_to_hide_t : public order_t {
   std::int32_t value = 0;
 };
 
-// The order of a wait command.
-class still_t : public order_t {
- public:
-  still_t(std::int32_t serial, std::int32_t bag_index) : serial(serial), bag_index(bag_index) {}
-  std::string kind() const override { return "still"; }
-  std::vector<std::int32_t> serials() const override { return {serial}; }
-
-  std::int32_t serial;
-  std::int32_t bag_index;
-};
-
-// Units placed at once, without a walk.
-class imm_move_t : public order_t {
- public:
-  struct move_t {
-    std::int32_t serial;
-    grid_point_t point;
-    std::int32_t facing;
-  };
-  std::string kind() const override { return "imm_move"; }
-  std::vector<std::int32_t> serials() const override {
-    std::vector<std::int32_t> out;
-    for (const move_t& move : moves) out.push_back(move.serial);
-    return out;
-  }
-
-  std::vector<move_t> moves;
-};
-
 class show_levelup_t : public suborder_t {
  public:
   std::string kind() const override { return "show_levelup"; }
