@@ -5,8 +5,8 @@
 namespace velkor::battle::act {
 
 const packed_node_t* part_items_t::next() {
-  if (current_ == nullptr || current_ == last_) return nullptr;
-  return current_++;
+  if (cursor_.current == cursor_.end) return nullptr;
+  return cursor_.current++;
 }
 
 std::int32_t part_items_t::next_int(std::int32_t fallback) {
@@ -26,10 +26,7 @@ double part_items_t::next_double(double fallback) {
   return item != nullptr ? item->as_double_or(fallback) : fallback;
 }
 
-bool part_items_t::next_bool(bool fallback) {
-  const packed_node_t* item = next();
-  return item != nullptr ? item->as_bool_or(fallback) : fallback;
-}
+bool part_items_t::next_bool(bool fallback) { return next_bool_or(cursor_, fallback); }
 
 string_t part_items_t::next_string() {
   const packed_node_t* item = next();

@@ -4,14 +4,13 @@
 #include <cstdint>
 
 #include "vlib/text/basic_string.h"
-
-class packed_node_t;
+#include "vlib/tree/packed_item_cursor.h"
 
 namespace velkor::battle::act {
 
 class part_items_t {
  public:
-  part_items_t(const packed_node_t* first, const packed_node_t* last) : current_(first), last_(last) {}
+  part_items_t(const packed_node_t* first, const packed_node_t* last) : cursor_{first, last} {}
 
   std::int32_t next_int(std::int32_t fallback);
   float next_float(float fallback);
@@ -23,8 +22,7 @@ class part_items_t {
  private:
   const packed_node_t* next();
 
-  const packed_node_t* current_;
-  const packed_node_t* last_;
+  packed_item_cursor_t cursor_;
 };
 
 }  // namespace velkor::battle::act
