@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/act/movement_orders.h"
 #include "battle/core/recording_view.h"
 #include "battle/logic/conditions/condition_actions.h"
 #include "battle/logic/floor/presentation_helpers.h"
