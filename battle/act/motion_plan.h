@@ -9,6 +9,7 @@
 namespace velkor::battle::act {
 
 struct timing_t;
+struct anchor_pair_t;
 
 // What of the action decides which lists play and how far the motion's end reaches.
 struct motion_choice_t {
@@ -30,5 +31,10 @@ void extend_to_motion_end(const motion_t& motion, const motion_choice_t& choice,
 // timing parts; then applies the end.
 void plan_motion(const motion_t& motion, const motion_choice_t& choice, runner_t& runner, action_t& action,
                  timing_t& timing);
+
+// Asks every part of the played lists to emit behind the chains' waits for its resolved time;
+// parts at 0 or before (or at no number) hang behind the chains' start nodes.
+void emit_motion(const motion_t& motion, const motion_choice_t& choice, anchor_pair_t& chains, runner_t& runner,
+                 action_t& action, const timing_t& timing, bool has_object_motion);
 
 }  // namespace velkor::battle::act

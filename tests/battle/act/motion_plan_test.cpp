@@ -3,14 +3,18 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "battle/act/action.h"
+#include "battle/act/anchor_chain.h"
+#include "battle/core/recording_view.h"
 #include "battle/act/motion_plan.h"
 #include "battle/act/motion_time.h"
 #include "battle/act/timing.h"
 #include "battle/act/unit_selectors.h"
+#include "scene/node/advancer.h"
 
 namespace {
 
@@ -178,6 +182,89 @@ TEST_F(MotionPlanPass, WithoutTimingPartsOnlyTheEndIsApplied) {
   EXPECT_EQ(timing.moments[3], 30.0);
   EXPECT_EQ(timing.moments[2], 30.0);
   EXPECT_EQ(timing.moments[8], 30.0);
+}
+
+// Notes every emit call: its tag, its time and the anchors it was given.
+class anchored_part_t : public act::part_t {
+ public:
+  struct note_t {
+    std::string tag;
+    double time;
+    act::anchor_nodes_t nodes;
+  };
+  anchored_part_t(std::vector<note_t>* notes, std::string tag) : notes_(notes), tag_(std::move(tag)) {}
+  void emit(const act::anchor_nodes_t& nodes, act::runner_t&, act::action_t&, double time, const act::timing_t&,
+            const act::motion_t&, bool) const override {
+    notes_->push_back({tag_, time, nodes});
+  }
+
+ private:
+  std::vector<note_t>* notes_;
+  std::string tag_;
+};
+
+class MotionPlanEmit : public testing::Test {
+ protected:
+  void File(act::part_list_t& list, std::uint32_t anchor, double time, const std::string& tag) {
+    list[anchor][time].push_back(std::make_shared<anchored_part_t>(&notes, tag));
+  }
+  const anchored_part_t::note_t& Note(const std::string& tag) const {
+    for (const auto& note : notes)
+      if (note.tag == tag) return note;
+    throw std::runtime_error("no emit of " + tag);
+  }
+  act::anchor_nodes_t Starts() const { return {chains.first.start, chains.second.start}; }
+  act::anchor_nodes_t Waits(double t) const { return {chains.first.anchors.at(t), chains.second.anchors.at(t)}; }
+
+  velkor::advancer::container_t advancers;
+  velkor::Interface::recording_view_t view{advancers};
+  act::anchor_pair_t chains{{&view, view.wait_time(view.first_driver(), 0.0)},
+                            {&view, view.wait_time(view.second_driver(), 0.0)}};
+  std::vector<anchored_part_t::note_t> notes;
+  act::runner_t runner{&view};
+  act::action_t action;
+};
+
+TEST_F(MotionPlanEmit, PartsOfOneResolvedTimeShareOneWaitPerChainAndEarlyPartsHangOnTheStarts) {
+  act::motion_t motion;
+  File(motion.parts, 0x100, 0.0, "zero");
+  File(motion.parts, 0x100, 0.5, "half");
+  File(motion.parts, 0x200, 0.0, "moment 0");       // moment 0 is 0.5 too
+  File(motion.parts, 0x400, -1.0, "before start");  // moment 1 - 1.0 is negative
+  File(motion.parts, 0x800, 0.25, "later");
+  File(motion.still_parts, 0x100, 0.5, "still");
+  File(motion.moved_parts, 0x100, 0.5, "moved");
+  act::timing_t timing;
+  timing.moments[0] = 0.5;
+  timing.moments[1] = 0.5;
+  timing.moments[6] = 1.0;
+  act::emit_motion(motion, {1, false, false}, chains, runner, action, timing, false);
+
+  ASSERT_EQ(notes.size(), 6u) << "moved_parts are not played";
+  EXPECT_EQ(Note("zero").nodes, Starts());
+  EXPECT_EQ(Note("half").nodes, Waits(0.5));
+  EXPECT_EQ(Note("moment 0").nodes, Waits(0.5));
+  EXPECT_EQ(Note("before start").time, -0.5);
+  EXPECT_EQ(Note("before start").nodes, Starts());
+  EXPECT_EQ(Note("later").nodes, Waits(1.25));
+  EXPECT_EQ(Note("still").nodes, Waits(0.5)) << "every list shares the chains' waits";
+  EXPECT_EQ(chains.first.anchors.size(), 2u);
+  EXPECT_EQ(chains.second.anchors.size(), 2u);
+  EXPECT_NE(Waits(0.5).first, Waits(0.5).second);
+}
+
+TEST_F(MotionPlanEmit, ATimeThatIsNotANumberHangsOnTheStartsAndKeysNoWait) {
+  act::motion_t motion;
+  File(motion.parts, 0x400, 0.5, "no number");
+  File(motion.parts, 0x800, 0.5, "after it");
+  act::timing_t timing;
+  timing.moments[1] = std::numeric_limits<double>::quiet_NaN();
+  timing.moments[6] = 1.0;
+  act::emit_motion(motion, {}, chains, runner, action, timing, false);
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(Note("no number").nodes, Starts());
+  EXPECT_EQ(Note("after it").nodes, Waits(1.5));
+  EXPECT_EQ(chains.first.anchors.size(), 1u);
 }
 
 TEST(MotionPlanSelectors, ModifierBitsPickTheUnitsOfStepsFadesAndScales) {
