@@ -1,5 +1,6 @@
 #include "battle/act/action.h"
 #include "battle/act/orders.h"
+#include "battle/act/runner.h"
 #include "battle/core/view.h"
 
 namespace velkor::battle::act {

@@ -58,7 +58,7 @@ class show_log_t : public show_log_t<0> {
 void play_log_lines(runner_t& runner, const suborders_t& suborders);
 
 // The battle-log order: lines, and the suborders that run while it is shown.
-class log_t : public order_t, public toppable_t {
+class log_t : public toppable_t {
  public:
   log_t(std::int64_t command_serial, std::string text, std::weak_ptr<void> owner = {})
       : command_serial(command_serial), owner(std::move(owner)) {
@@ -98,7 +98,7 @@ struct actor_condition_fields_t {
 };
 
 // A unit's condition display.
-class actor_condition_t : public order_t, public toppable_t, public actor_condition_fields_t {
+class actor_condition_t : public toppable_t, public actor_condition_fields_t {
  public:
   using actor_condition_fields_t::actor_condition_fields_t;
   std::string kind() const override { return "actor_condition"; }
@@ -144,7 +144,7 @@ class show_levelup_t : public suborder_t {
   bool flag = true;
 };
 
-class change_lv_t : public order_t, public toppable_t {
+class change_lv_t : public toppable_t {
  public:
   change_lv_t(std::int32_t serial, std::int32_t level) : serial(serial), level(level) {}
   std::string kind() const override { return "change_lv"; }
@@ -163,7 +163,7 @@ class change_lv_t : public order_t, public toppable_t {
   std::int32_t zero = 0;
 };
 
-class del_unit_actor_t : public order_t, public toppable_t {
+class del_unit_actor_t : public toppable_t {
  public:
   explicit del_unit_actor_t(std::int32_t serial) : serial(serial) {}
   std::string kind() const override { return "del_unit_actor"; }

@@ -27,7 +27,7 @@ class timing_suborder_t<0> : public suborder_t {
 
   // Reads the point's moment now, so the motion's planning is seen, and fires behind the second
   // chain's wait for it.
-  void run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& record);
+  void run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& record) override;
   // Pushes the suborder's command after `wait`.
   virtual void fire(Interface::interface_t& iface, const std::shared_ptr<driver::node_t>& wait) = 0;
 

@@ -52,6 +52,12 @@ interface_t::command_t view_facade_t::block_boost(bool skip, std::shared_ptr<voi
   });
 }
 
+interface_t::command_t view_facade_t::observe(where_t& where, std::weak_ptr<void> handle) {
+  return where.push(std::make_shared<callback_t>(view, [core = view->core, handle = std::move(handle)] {
+    if (!battle_skip_always()) core->state->add_boost_blocker(handle);
+  }));
+}
+
 interface_t::command_t view_facade_t::script_event(const basic_string_t<char>& name, std::function<void()> before,
                                                    std::function<void()> on_end) {
   return std::make_shared<callback_t>(
