@@ -7,21 +7,20 @@
 #include <vector>
 
 #include "battle/act/order.h"
+#include "battle/act/step_parity.h"
 #include "battle/act/toppable.h"
 #include "battle/stratum/grid.h"
 
 namespace velkor::battle::act {
 
-// +1 after a pacing diagonal step, -1 after a pacing straight one, 0 at start; it carries the
-// pace from one batch to the next until a turn end resets it.
-std::int32_t& step_parity();
-
-// Puts a unit on a cell at once, facing `dir`, and lets it down onto the floor.
-class imm_move_t : public order_t, public toppable_t {
+// Puts a unit on a cell at once, facing `dir`, and lets it down onto the floor; the unit's later
+// work does not wait for it.
+class imm_move_t : public toppable_t {
  public:
   imm_move_t(std::int32_t unit, grid_point_t cell, std::int32_t dir);
   std::string kind() const override { return "imm_move"; }
   std::vector<std::int32_t> serials() const override { return {unit}; }
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
 
   std::int32_t unit;
   grid_point_t cell;
@@ -29,7 +28,7 @@ class imm_move_t : public order_t, public toppable_t {
 };
 
 // One walking step of one unit.
-class move_t : public order_t {
+class move_t : public busiable_t {
  public:
   std::string kind() const override { return "move"; }
   std::vector<std::int32_t> serials() const override { return {unit}; }
@@ -57,7 +56,7 @@ class move_t : public order_t {
 };
 
 // A unit that waits its turn in place, running on the spot.
-class still_t : public order_t {
+class still_t : public busiable_t {
  public:
   still_t(std::int32_t unit, std::int32_t dir) : unit(unit), dir(dir) {}
   std::string kind() const override { return "still"; }
@@ -68,5 +67,9 @@ class still_t : public order_t {
   // -1 keeps the current facing.
   std::int32_t dir;
 };
+
+// How long a waiting unit runs in place after its turn: half its "RUN2" length, at least 0.375 s
+// and never more than the whole length.
+double still_run_seconds(double run2_length);
 
 }  // namespace velkor::battle::act
