@@ -12,6 +12,7 @@
 #include "battle/core/recording_view.h"
 #include "battle/act/motion_plan.h"
 #include "battle/act/motion_time.h"
+#include "battle/act/runner.h"
 #include "battle/act/timing.h"
 #include "battle/act/unit_selectors.h"
 #include "scene/node/advancer.h"

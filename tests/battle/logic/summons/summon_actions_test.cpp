@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/act/orders.h"
 #include "battle/logic/actions/action_factory.h"
 #include "battle/logic/summons/companion_joins.h"
 #include "battle/logic/execution/effect_evaluations.h"
