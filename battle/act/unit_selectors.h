@@ -12,6 +12,12 @@ struct unit_selectors_t {
   bool hit = false;
 };
 
+// A subject is hit when it was not missed and its level is 2 or more; otherwise marked when it has
+// a cue source; otherwise plain.
+enum class subject_class_t { plain, marked, hit };
+subject_class_t subject_class(bool missed, std::int32_t level, bool has_cue_source);
+bool selects(const unit_selectors_t& selectors, subject_class_t subject);
+
 // A step acts on the user unless bit 22 alone asks for subjects.
 unit_selectors_t step_selectors(std::uint32_t modifiers);
 // Fades and scales: with no selector bit, everyone.

@@ -291,4 +291,24 @@ TEST(MotionPlanSelectors, ModifierBitsPickTheUnitsOfStepsFadesAndScales) {
   }
 }
 
+TEST(MotionPlanSelectors, SubjectsAreHitMarkedOrPlainAndSelectedByTheirClass) {
+  using act::subject_class_t;
+  struct Case {
+    bool missed;
+    std::int32_t level;
+    bool cue_source;
+    subject_class_t expected;
+  } cases[] = {
+      {false, 2, false, subject_class_t::hit},   {false, 3, true, subject_class_t::hit},
+      {true, 3, true, subject_class_t::marked},  {false, 1, true, subject_class_t::marked},
+      {true, 2, false, subject_class_t::plain},  {false, 1, false, subject_class_t::plain},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(act::subject_class(c.missed, c.level, c.cue_source), c.expected) << c.missed << c.level << c.cue_source;
+  const act::unit_selectors_t only_marked{true, false, true, false};
+  EXPECT_TRUE(act::selects(only_marked, subject_class_t::marked));
+  EXPECT_FALSE(act::selects(only_marked, subject_class_t::hit));
+  EXPECT_FALSE(act::selects(only_marked, subject_class_t::plain));
+}
+
 }  // namespace
