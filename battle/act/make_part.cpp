@@ -4,7 +4,7 @@
 
 namespace velkor::battle::act {
 
-std::shared_ptr<part_t> make_part(std::int32_t kind, part_items_t& items, std::uint32_t modifiers) {
+std::shared_ptr<part_t> make_part(std::int32_t kind, value_cursor_t& items, std::uint32_t modifiers) {
   switch (kind) {
     case 1: return std::make_shared<step_t>(items, modifiers);
     case 2: return std::make_shared<damage_t>(items);

@@ -3,12 +3,15 @@
 #include <cstdint>
 #include <memory>
 
+namespace velkor {
+class value_cursor_t;
+}
+
 namespace velkor::battle::act {
 
 class part_t;
-class part_items_t;
 
 // Null for the kinds that make no part (0, 6, 7, 8, 10, 11, 13 and above 31).
-std::shared_ptr<part_t> make_part(std::int32_t kind, part_items_t& items, std::uint32_t modifiers);
+std::shared_ptr<part_t> make_part(std::int32_t kind, value_cursor_t& items, std::uint32_t modifiers);
 
 }  // namespace velkor::battle::act

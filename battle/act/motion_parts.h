@@ -8,9 +8,12 @@
 #include "battle/act/unit_selectors.h"
 #include "vlib/text/basic_string.h"
 
+namespace velkor {
+class value_cursor_t;
+}
+
 namespace velkor::battle::act {
 
-class part_items_t;
 
 // A part whose commands are not built yet.
 class stub_part_t : public part_t {
@@ -21,7 +24,7 @@ class stub_part_t : public part_t {
 
 class step_t : public stub_part_t {
  public:
-  step_t(part_items_t& items, std::uint32_t modifiers);
+  step_t(value_cursor_t& items, std::uint32_t modifiers);
   bool has_timing() const override { return true; }
   void plan(runner_t& runner, action_t& action, double time, timing_t& timing) const override;
 
@@ -39,7 +42,7 @@ class step_t : public stub_part_t {
 
 class damage_t : public stub_part_t {
  public:
-  explicit damage_t(part_items_t& items);
+  explicit damage_t(value_cursor_t& items);
   bool is_damage() const override { return true; }
 
   std::int32_t mode;
@@ -48,7 +51,7 @@ class damage_t : public stub_part_t {
 
 class se_t : public stub_part_t {
  public:
-  explicit se_t(part_items_t& items);
+  explicit se_t(value_cursor_t& items);
 
   string_t sound;
   float volume;
@@ -57,7 +60,7 @@ class se_t : public stub_part_t {
 
 class hitmark_t : public stub_part_t {
  public:
-  hitmark_t(part_items_t& items, std::uint32_t modifiers);
+  hitmark_t(value_cursor_t& items, std::uint32_t modifiers);
 
   std::int32_t effect;
   bool at_user;
@@ -65,7 +68,7 @@ class hitmark_t : public stub_part_t {
 
 class effect_t : public stub_part_t {
  public:
-  effect_t(part_items_t& items, std::uint32_t modifiers);
+  effect_t(value_cursor_t& items, std::uint32_t modifiers);
   bool has_timing() const override { return timed; }
 
   std::int32_t effect;
@@ -77,7 +80,7 @@ class effect_t : public stub_part_t {
 
 class shake_t : public stub_part_t {
  public:
-  explicit shake_t(part_items_t& items);
+  explicit shake_t(value_cursor_t& items);
 
   float strength;
   double length;
@@ -85,14 +88,14 @@ class shake_t : public stub_part_t {
 
 class warp_t : public stub_part_t {
  public:
-  explicit warp_t(part_items_t& items);
+  explicit warp_t(value_cursor_t& items);
 
   std::int32_t mode;
 };
 
 class user_move_t : public stub_part_t {
  public:
-  explicit user_move_t(part_items_t& items);
+  explicit user_move_t(value_cursor_t& items);
   bool has_timing() const override { return true; }
 
   std::int32_t end_at;
@@ -103,7 +106,7 @@ class user_move_t : public stub_part_t {
 
 class voice_t : public stub_part_t {
  public:
-  explicit voice_t(part_items_t& items);
+  explicit voice_t(value_cursor_t& items);
 
   std::int32_t voice;
   std::int32_t speaker;
@@ -111,7 +114,7 @@ class voice_t : public stub_part_t {
 
 class blow_t : public stub_part_t {
  public:
-  explicit blow_t(part_items_t& items);
+  explicit blow_t(value_cursor_t& items);
 
   double power;
   bool face_hit;
@@ -122,14 +125,14 @@ class blow_t : public stub_part_t {
 
 class singly_t : public stub_part_t {
  public:
-  explicit singly_t(part_items_t& items);
+  explicit singly_t(value_cursor_t& items);
 
   std::int32_t effect;
 };
 
 class alpha_t : public stub_part_t {
  public:
-  alpha_t(part_items_t& items, std::uint32_t modifiers);
+  alpha_t(value_cursor_t& items, std::uint32_t modifiers);
 
   unit_selectors_t selectors;
   double alpha;
@@ -145,7 +148,7 @@ class valets_flash_t : public stub_part_t {
 
 class recipro_t : public stub_part_t {
  public:
-  explicit recipro_t(part_items_t& items);
+  explicit recipro_t(value_cursor_t& items);
 
   std::int32_t mode;
   double out_time;
@@ -157,7 +160,7 @@ class recipro_t : public stub_part_t {
 
 class scale_t : public stub_part_t {
  public:
-  scale_t(part_items_t& items, std::uint32_t modifiers);
+  scale_t(value_cursor_t& items, std::uint32_t modifiers);
 
   unit_selectors_t selectors;
   float scale;
@@ -170,14 +173,14 @@ class end_regard_t : public stub_part_t {};
 
 class resume_music_t : public stub_part_t {
  public:
-  explicit resume_music_t(part_items_t& items);
+  explicit resume_music_t(value_cursor_t& items);
 
   std::int32_t mode;
 };
 
 class dark_t : public stub_part_t {
  public:
-  explicit dark_t(part_items_t& items);
+  explicit dark_t(value_cursor_t& items);
 
   double brightness;
   double hold;
@@ -187,7 +190,7 @@ class support_t : public stub_part_t {};
 
 class passive_anime_t : public stub_part_t {
  public:
-  explicit passive_anime_t(part_items_t& items);
+  explicit passive_anime_t(value_cursor_t& items);
 
   std::int32_t motion;
   double hold;
@@ -195,21 +198,21 @@ class passive_anime_t : public stub_part_t {
 
 class pause_bogey_t : public stub_part_t {
  public:
-  explicit pause_bogey_t(part_items_t& items);
+  explicit pause_bogey_t(value_cursor_t& items);
 
   double span;
 };
 
 class rise_t : public stub_part_t {
  public:
-  explicit rise_t(part_items_t& items);
+  explicit rise_t(value_cursor_t& items);
 
   double rate;
 };
 
 class fall_t : public stub_part_t {
  public:
-  explicit fall_t(part_items_t& items);
+  explicit fall_t(value_cursor_t& items);
 
   double drop_rate;
   double pause;
@@ -219,7 +222,7 @@ class fall_t : public stub_part_t {
 
 class toss_t : public stub_part_t {
  public:
-  explicit toss_t(part_items_t& items);
+  explicit toss_t(value_cursor_t& items);
 
   float height;
   double time;

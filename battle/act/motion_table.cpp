@@ -7,12 +7,12 @@
 #include "battle/act/make_part.h"
 #include "battle/act/modifier_bits.h"
 #include "battle/act/motion.h"
-#include "battle/act/part_items.h"
 #include "vlib/files/data_file.h"
 #include "vlib/files/file_layer.h"
 #include "vlib/files/resource_names.h"
 #include "vlib/log.h"
 #include "vlib/tree/packed_value.h"
+#include "vlib/tree/value_cursor.h"
 
 // "btMotion": one value tree.
 //   root      object: motion id as decimal text -> object
@@ -56,8 +56,7 @@ struct motion_reader_t {
   double time = 0.0;
 
   void add_part(part_list_t& list, std::int32_t kind, std::uint32_t modifiers, const packed_node_t& event) {
-    const packed_node_t::array_t& items = *event.array();
-    part_items_t cursor(items.data() + 1, items.data() + items.size());
+    value_cursor_t cursor(event.array(), 1);
     std::shared_ptr<part_t> part = make_part(kind, cursor, modifiers);
     if (!part) return;
     motion.has_timing = motion.has_timing || part->has_timing();
