@@ -18,8 +18,8 @@ constexpr double kStillRunWait = 0.27499999999999997;
 
 }  // namespace
 
-imm_move_t::imm_move_t(std::int32_t unit, grid_point_t cell, std::int32_t dir) : unit(unit), cell(cell), dir(dir) {
-  subject = unit;
+imm_move_t::imm_move_t(std::int32_t unit, grid_point_t cell, std::int32_t dir)
+    : toppable_t(unit), unit(unit), cell(cell), dir(dir) {
   queue = 1;
 }
 

@@ -4,11 +4,7 @@
 
 namespace velkor::battle::act {
 
-void order_t::play(runner_t& runner) {
-  const std::vector<std::int32_t> named = serials();
-  runner.record(kind(), named);
-  runner.place_units(named);
-}
+void order_t::play(runner_t& runner) { runner.record(kind(), serials()); }
 
 void suborder_t::run(Interface::interface_t*, anchor_pair_t&, const timing_t&) {}
 

@@ -23,7 +23,7 @@ class order_t {
  public:
   virtual ~order_t() = default;
   // Orders whose presentation is not built yet only note their kind and units in a recording
-  // view's play log, and stand their units' actors on their cells.
+  // view's play log.
   virtual void play(runner_t& runner);
   // The order's kind and the units it names, in its own order.
   virtual std::string kind() const = 0;

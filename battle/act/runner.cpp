@@ -5,8 +5,6 @@
 
 #include "battle/act/action.h"
 #include "battle/core/recording_view.h"
-#include "battle/core/system.h"
-#include "battle/unit/object.h"
 #include "battle/core/view.h"
 #include "scene/driver/driver.h"
 
@@ -142,16 +140,6 @@ void runner_t::record(const std::string& kind, const std::vector<std::int32_t>& 
   played.serial = serials.empty() ? 0 : serials.front();
   for (std::int32_t serial : serials) played.numbers.push_back(serial);
   view->play_log.push_back(std::move(played));
-}
-
-void runner_t::place_units(const std::vector<std::int32_t>& serials) {
-  system_t* system = current_system();
-  if (iface == nullptr || system == nullptr) return;
-  for (std::int32_t serial : serials) {
-    const auto unit = system->units.find(serial);
-    if (unit == system->units.end() || !unit->second) continue;
-    iface->set_actor_point(serial, grid_point_to_world({unit->second->area.x0, unit->second->area.z0}));
-  }
 }
 
 }  // namespace velkor::battle::act

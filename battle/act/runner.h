@@ -47,8 +47,6 @@ class runner_t : public velkor::noncopyable {
 
   // Appends {"order", kind, first serial, every serial} to a recording view's play log.
   void record(const std::string& kind, const std::vector<std::int32_t>& serials);
-  // Stands the actor of every named unit of the battle on the unit's current cell.
-  void place_units(const std::vector<std::int32_t>& serials);
 
   Interface::interface_t* iface;
   std::map<std::int32_t, node_ptr> last_nodes;

@@ -41,9 +41,7 @@ void toppable_t::play(runner_t& player) {
 }
 
 toppable_t::node_ptr toppable_t::execute(Interface::interface_t*, driver::has_push_t& previous) {
-  const std::vector<std::int32_t> named = serials();
-  runner->record(kind(), named);
-  runner->place_units(named);
+  runner->record(kind(), serials());
   return node_of(previous);
 }
 

@@ -117,9 +117,6 @@ class interface_t {
     return nullptr;
   }
 
-  // Stands the unit's actor at a world point at once; nothing when the unit has no actor.
-  virtual void set_actor_point(std::int32_t /*serial*/, const battle::world_point_t& /*point*/) {}
-
   // Starts loading a figure before a unit needs it: a puppet id, or a race's figure.
   virtual void preload_puppet(std::int32_t /*puppet_id*/) {}
   virtual void preload_race(std::int32_t /*race_id*/) {}

@@ -229,8 +229,6 @@ class view_facade_t : public interface_t {
   void save_markers(tree_writer_t& document) override;
   std::set<std::int32_t> restore_markers(const packed_node_t& document) override;
 
-  void set_actor_point(std::int32_t serial, const battle::world_point_t& point) override;
-
   std::shared_ptr<implement_t> implement;
   implement_t* view;
 
