@@ -6,39 +6,51 @@
 #include <vector>
 
 #include "battle/act/order.h"
+#include "battle/act/timing_suborder.h"
 #include "battle/act/toppable.h"
 #include "battle/stratum/grid.h"
 
 namespace velkor::battle::act {
 
-// A log line shown at a timing moment of a running order; the flag is shared with the line's
-// later replacements and set once one replaces it. The line keeps the event serial of the action
-// it was made in, however late it plays.
-class log_line_so : public suborder_t {
+template <int Timing>
+class show_log_t;
+
+// A battle-log line at a timing point of the running action. It keeps the log key of the action
+// it was made in, however late it plays; a set cancel flag (shared with the line's later
+// replacements, which set it) drops the line when it is reached, and so does an owner that has
+// gone.
+template <>
+class show_log_t<0> : public timing_suborder_t<0> {
  public:
   using text_t = std::shared_ptr<const std::string>;
-  log_line_so(text_t text, std::shared_ptr<bool> flag, std::weak_ptr<void> owner)
-      : sequence(event_serial()), text(std::move(text)), flag(std::move(flag)), owner(std::move(owner)) {}
+  explicit show_log_t(text_t text, std::int32_t timing = 0)
+      : timing_suborder_t<0>(timing), log_key(static_cast<std::uint64_t>(event_serial())), text(std::move(text)) {}
+  // The sharing form keeps the caller's text handle, the moving form empties it; both empty the
+  // caller's owner.
+  show_log_t(const text_t& text, std::weak_ptr<void>&& owner, std::int32_t timing = 0)
+      : show_log_t(text_t(text), timing) {
+    this->owner = std::move(owner);
+  }
+  show_log_t(text_t&& text, std::weak_ptr<void>&& owner, std::int32_t timing = 0)
+      : show_log_t(std::move(text), timing) {
+    this->owner = std::move(owner);
+  }
+  std::string kind() const override { return "show_log_" + std::to_string(timing); }
   std::vector<std::int32_t> serials() const override { return {}; }
+  void fire(Interface::interface_t& iface, const std::shared_ptr<driver::node_t>& wait) override;
 
-  std::int64_t sequence;
+  std::uint64_t log_key;
   text_t text;
-  std::shared_ptr<bool> flag;
   std::weak_ptr<void> owner;
-  std::int32_t first_word = 0;
-  std::int32_t second_word = 0;
+  std::shared_ptr<bool> cancel;
 };
 
 template <int Timing>
-class show_log_t : public log_line_so {
+class show_log_t : public show_log_t<0> {
  public:
-  explicit show_log_t(text_t text, std::shared_ptr<bool> flag = {})
-      : log_line_so(std::move(text), std::move(flag), {}) {}
-  // A line dropped when its owner has gone: the sharing form keeps the caller's text handle,
-  // the moving form empties it; both empty the caller's owner.
-  show_log_t(const text_t& text, std::weak_ptr<void>&& owner) : log_line_so(text, {}, std::move(owner)) {}
-  show_log_t(text_t&& text, std::weak_ptr<void>&& owner) : log_line_so(std::move(text), {}, std::move(owner)) {}
-  std::string kind() const override { return "show_log_" + std::to_string(Timing); }
+  explicit show_log_t(text_t text) : show_log_t<0>(std::move(text), Timing) {}
+  show_log_t(const text_t& text, std::weak_ptr<void>&& owner) : show_log_t<0>(text, std::move(owner), Timing) {}
+  show_log_t(text_t&& text, std::weak_ptr<void>&& owner) : show_log_t<0>(std::move(text), std::move(owner), Timing) {}
 };
 
 // Sends the log-line suborders among the given ones to the view's battle log, in their order; a

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/act/discard_suborders.h"
 #include "battle/act/effect_suborders.h"
 #include "battle/act/order.h"
 #include "battle/act/toppable.h"
@@ -60,17 +61,6 @@ class singly_od : public toppable_t, public singly_effect_t {
       : singly_effect_t{effect, serial, first, second, delay, flag} {}
   std::string kind() const override { return "singly_od"; }
   std::vector<std::int32_t> serials() const override { return {serial}; }
-};
-
-// An item dropped by a defeated unit; the value is shared with the item's presentation actor.
-template <int Timing>
-class discard_object_t : public suborder_t {
- public:
-  explicit discard_object_t(std::shared_ptr<void> value) : value(std::move(value)) {}
-  std::string kind() const override { return "discard_object_" + std::to_string(Timing); }
-  std::vector<std::int32_t> serials() const override { return {}; }
-
-  std::shared_ptr<void> value;
 };
 
 // Keeps objects alive until the discard point of its units, then drops them.

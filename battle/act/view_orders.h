@@ -11,6 +11,7 @@
 
 #include "battle/act/order.h"
 #include "battle/act/reward_orders.h"
+#include "battle/act/show_hide_suborders.h"
 #include "battle/act/toppable.h"
 
 namespace velkor::battle::act {
@@ -110,37 +111,6 @@ class marker_t : public toppable_t {
 
   std::set<std::int32_t> markers;
   std::size_t size;
-};
-
-// Hide requests at a timing point of the running action: (unit, opacity, owner) each.
-template <int Timing>
-class hides_so : public suborder_t {
- public:
-  using entry_t = std::tuple<std::int32_t, double, std::weak_ptr<void>>;
-  hides_so(std::vector<entry_t>&& items, std::uint8_t option_a, std::uint8_t option_b, std::int32_t level)
-      : items(std::move(items)), option_a(option_a), option_b(option_b), level(level) {}
-  std::string kind() const override { return "hides_" + std::to_string(Timing); }
-  std::vector<std::int32_t> serials() const override {
-    std::vector<std::int32_t> out;
-    for (const entry_t& item : items) out.push_back(std::get<0>(item));
-    return out;
-  }
-
-  std::vector<entry_t> items;
-  std::uint8_t option_a;
-  std::uint8_t option_b;
-  std::int32_t level;
-};
-
-// Held objects released together at a timing point of the running action.
-template <int Timing>
-class discard_objects_t : public suborder_t {
- public:
-  explicit discard_objects_t(std::vector<std::shared_ptr<void>>&& objects) : objects(std::move(objects)) {}
-  std::string kind() const override { return "discard_objects_" + std::to_string(Timing); }
-  std::vector<std::int32_t> serials() const override { return {}; }
-
-  std::vector<std::shared_ptr<void>> objects;
 };
 
 // The units whose floor markers change; early ones change at the motion's first moment.

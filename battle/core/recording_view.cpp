@@ -197,8 +197,9 @@ interface_t::command_t recording_view_t::conditions(where_t& where, std::int32_t
   return push(where, "conditions", serial, std::move(numbers));
 }
 
-interface_t::command_t recording_view_t::discard_objects(where_t& where, const std::vector<std::int32_t>& serials) {
-  return push(where, "discard_objects", 0, as_numbers(serials));
+interface_t::command_t recording_view_t::discard_objects(where_t& where, std::vector<std::shared_ptr<void>> objects) {
+  const double count = static_cast<double>(objects.size());
+  return push(where, "discard_objects", 0, {count}, {}, [kept = std::move(objects)]() mutable { kept.clear(); });
 }
 
 interface_t::command_t recording_view_t::marker(where_t& where, const std::vector<std::int32_t>& serials) {

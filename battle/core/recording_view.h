@@ -70,7 +70,7 @@ class recording_view_t : public interface_t {
   command_t hide(where_t& where, std::int32_t serial, bool hidden) override {
     return push(where, "hide", serial, {hidden ? 1.0 : 0.0});
   }
-  command_t discard_objects(where_t& where, const std::vector<std::int32_t>& serials) override;
+  command_t discard_objects(where_t& where, std::vector<std::shared_ptr<void>> objects) override;
   command_t marker(where_t& where, const std::vector<std::int32_t>& serials) override;
   void setup_player_panel(std::int32_t info_id, std::int32_t level, std::int32_t best_level, std::int32_t experience,
                           const std::vector<double>& current, const std::vector<double>& maxima,

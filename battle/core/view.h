@@ -66,7 +66,8 @@ class interface_t {
   virtual command_t sign(where_t& where, std::int32_t serial, std::int32_t value, std::int32_t sign_id) = 0;
   virtual command_t footer_text(where_t& where, std::int32_t serial) = 0;
   virtual command_t hide(where_t& where, std::int32_t serial, bool hidden) = 0;
-  virtual command_t discard_objects(where_t& where, const std::vector<std::int32_t>& serials) = 0;
+  // Drops every handle when reached.
+  virtual command_t discard_objects(where_t& where, std::vector<std::shared_ptr<void>> objects) = 0;
   virtual command_t marker(where_t& where, const std::vector<std::int32_t>& serials) = 0;
   // The player's panel: information id, level record, current and maximum gauges, mode word.
   virtual void setup_player_panel(std::int32_t info_id, std::int32_t level, std::int32_t best_level,

@@ -38,6 +38,10 @@ interface_t::command_t view_facade_t::discard_objects(std::vector<std::shared_pt
   return std::make_shared<callback_t>(view, [kept = std::move(objects)]() mutable { kept.clear(); });
 }
 
+interface_t::command_t view_facade_t::discard_objects(where_t& where, std::vector<std::shared_ptr<void>> objects) {
+  return where.push(discard_objects(std::move(objects)));
+}
+
 interface_t::command_t view_facade_t::block_boost(std::shared_ptr<void> object) {
   return block_boost(battle_skip_always(), std::move(object));
 }

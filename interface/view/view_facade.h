@@ -52,7 +52,7 @@ class view_facade_t : public interface_t {
   command_t release(where_t& where, std::shared_ptr<void> held) override;
   command_t release(const std::shared_ptr<void>& held);
   command_t release(std::shared_ptr<void>&& held);
-  command_t discard_objects(where_t& where, const std::vector<std::int32_t>& serials) override;
+  command_t discard_objects(where_t& where, std::vector<std::shared_ptr<void>> objects) override;
   command_t discard_objects(std::vector<std::shared_ptr<void>>&& objects);
   command_t block_boost(std::shared_ptr<void> object);
   command_t block_boost(bool skip, std::shared_ptr<void> object);
