@@ -43,6 +43,19 @@ mkdir -p "$seeds/fuzz_fld"
 # The sample's puppet table.
 mkdir -p "$seeds/fuzz_puppet_table"
 "$tool" tree encode sample/tables/btPuppet.json "$seeds/fuzz_puppet_table/sample.dat"
+# The sample's motion table, and one definition of every event kind with timing and end events.
+mkdir -p "$seeds/fuzz_motion_table"
+"$tool" tree encode sample/tables/btMotion.json "$seeds/fuzz_motion_table/sample.dat"
+cat >"$work/motions.json" <<'JSON'
+{"587202563": {"0": [1, "throw", [513, 0.25], [1, 0.5, 0.2, 0.1, 0.3, 0.25, 2, 0.45], [67174402, 3, 10],
+  [3, "se027", 0.8, true], [2097156, 52], [17039365, 7, 570425585, false], [1025], [9, 0.5, 0.5], [12, 1],
+  [14, 1, 0.1, 0.5, true], [15, 3, 5], [16, 0.2, true, false], [17, 9], [6291474, 0.5, 1.0, 0.2, 0.3],
+  [19], [20, 1, 0.1, 0.2, 0.3, 0.5, 0.5], [4194325, 1.5, 1.0, 0.25, 0.5], [22], [23, 2], [24, 0.5, 1.0],
+  [25], [26, 3, 0.5], [27, 0.1], [28, 1.0], [29, 1.0, 0.1, 0.5, 1.0], [30, 1.0, 1.0, 0.5, 0.0, 0.0], [31],
+  [1572867, "se001"], [131203]],
+  "12": [[3, "se002"]]}}
+JSON
+"$tool" tree encode "$work/motions.json" "$seeds/fuzz_motion_table/every_kind.dat"
 
 # Value trees by the data tool; the battle configuration is one array of values.
 mkdir -p "$seeds/fuzz_value_tree" "$seeds/fuzz_bt_config" "$seeds/fuzz_json_reader"

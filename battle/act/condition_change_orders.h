@@ -35,7 +35,7 @@ struct modify_actor_fields_t {
   footer_value_t footer;
 };
 
-class modify_actor_t : public order_t, public toppable_t, public modify_actor_fields_t {
+class modify_actor_t : public toppable_t, public modify_actor_fields_t {
  public:
   std::string kind() const override { return "modify_actor"; }
   std::vector<std::int32_t> serials() const override { return {serial}; }
@@ -61,7 +61,7 @@ struct change_aura_fields_t {
   bool on = false;
 };
 
-class change_aura_t : public order_t, public toppable_t, public change_aura_fields_t {
+class change_aura_t : public toppable_t, public change_aura_fields_t {
  public:
   std::string kind() const override { return "change_aura"; }
   std::vector<std::int32_t> serials() const override { return {serial}; }
@@ -80,7 +80,7 @@ struct tp_fields_t {
   bool set = true;
 };
 
-class change_tp_t : public order_t, public toppable_t, public tp_fields_t {
+class change_tp_t : public toppable_t, public tp_fields_t {
  public:
   std::string kind() const override { return "change_tp"; }
   std::vector<std::int32_t> serials() const override { return {serial}; }
@@ -100,7 +100,7 @@ struct end_hug_fields_t {
   std::int32_t dir = 0;
 };
 
-class end_hug_t : public order_t, public toppable_t, public end_hug_fields_t {
+class end_hug_t : public toppable_t, public end_hug_fields_t {
  public:
   std::string kind() const override { return "end_hug"; }
   std::vector<std::int32_t> serials() const override { return {partner}; }
@@ -118,7 +118,7 @@ struct face_fields_t {
   std::int32_t face = -1;
 };
 
-class change_face_t : public order_t, public toppable_t, public face_fields_t {
+class change_face_t : public toppable_t, public face_fields_t {
  public:
   std::string kind() const override { return "change_face"; }
   std::vector<std::int32_t> serials() const override { return {serial}; }
@@ -138,7 +138,7 @@ struct passive_mark_fields_t {
   std::uint8_t cleared = 0;
 };
 
-class set_passive_t : public order_t, public toppable_t, public passive_mark_fields_t {
+class set_passive_t : public toppable_t, public passive_mark_fields_t {
  public:
   std::string kind() const override { return "set_passive"; }
   std::vector<std::int32_t> serials() const override { return {serial}; }

@@ -1,6 +1,6 @@
 #pragma once
 // Suborders that change what the view shows of units while an action's motion runs: a marker,
-// an HP gauge, actors shown or erased, and a screen shake.
+// an HP gauge, actors shown (show_hide_suborders.h) or erased, and a screen shake.
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battle/act/order.h"
+#include "battle/act/show_hide_suborders.h"
 
 namespace velkor::battle::act {
 
@@ -48,23 +49,6 @@ class show_hp_t : public suborder_t {
   double max_hp = 0.0;
   std::int32_t danger = 0;
   std::uint8_t flag = 0;
-};
-
-template <int Timing>
-class shows_so : public suborder_t {
- public:
-  using entry_t = std::pair<std::int32_t, std::weak_ptr<void>>;
-  std::string kind() const override { return "shows_" + std::to_string(Timing); }
-  std::vector<std::int32_t> serials() const override {
-    std::vector<std::int32_t> out;
-    for (const entry_t& entry : units) out.push_back(entry.first);
-    return out;
-  }
-
-  std::vector<entry_t> units;
-  std::uint8_t first_flag = 0;
-  std::uint8_t second_flag = 0;
-  std::int32_t value = 0;
 };
 
 class erase_actors_t : public suborder_t {

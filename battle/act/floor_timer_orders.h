@@ -12,11 +12,11 @@ namespace velkor::battle::act {
 // The unit an order is addressed to, or the units it names; none for an order addressed to no
 // unit.
 inline std::vector<std::int32_t> addressed_serials(const toppable_t& order) {
-  return order.subject != 0 ? std::vector{order.subject} : order.subjects;
+  return order.subject != 0 ? std::vector{order.subject} : order.units;
 }
 
 // Time runs again.
-class restore_the_world_t : public order_t, public toppable_t {
+class restore_the_world_t : public toppable_t {
  public:
   std::string kind() const override { return "restore_the_world"; }
   std::vector<std::int32_t> serials() const override { return addressed_serials(*this); }
@@ -25,7 +25,7 @@ class restore_the_world_t : public order_t, public toppable_t {
 };
 
 // The loss state's view, shown or taken away (flag 0).
-class show_loss_t : public order_t, public toppable_t {
+class show_loss_t : public toppable_t {
  public:
   std::string kind() const override { return "show_loss"; }
   std::vector<std::int32_t> serials() const override { return addressed_serials(*this); }
@@ -34,7 +34,7 @@ class show_loss_t : public order_t, public toppable_t {
 };
 
 // The darkness view at a level; level 0 ends it.
-class show_dark_t : public order_t, public toppable_t {
+class show_dark_t : public toppable_t {
  public:
   show_dark_t(float level, std::int32_t key) : level(level), key(key) {}
   std::string kind() const override { return "show_dark"; }

@@ -1,5 +1,6 @@
 #include "battle/act/action.h"
 #include "battle/act/orders.h"
+#include "battle/act/runner.h"
 #include "battle/core/view.h"
 
 namespace velkor::battle::act {
@@ -7,9 +8,10 @@ namespace velkor::battle::act {
 void play_log_lines(runner_t& runner, const suborders_t& suborders) {
   if (runner.iface == nullptr) return;
   for (const std::shared_ptr<suborder_t>& suborder : suborders) {
-    const auto* line = dynamic_cast<const log_line_so*>(suborder.get());
+    const auto* line = dynamic_cast<const show_log_t<0>*>(suborder.get());
     if (line == nullptr || !line->text) continue;
-    runner.iface->log_unless(runner.iface->second_driver(), line->sequence, *line->text, line->owner, line->flag);
+    runner.iface->log_unless(runner.iface->second_driver(), static_cast<std::int64_t>(line->log_key), *line->text,
+                             line->owner, line->cancel);
   }
 }
 

@@ -6,39 +6,51 @@
 #include <vector>
 
 #include "battle/act/order.h"
+#include "battle/act/timing_suborder.h"
 #include "battle/act/toppable.h"
 #include "battle/stratum/grid.h"
 
 namespace velkor::battle::act {
 
-// A log line shown at a timing moment of a running order; the flag is shared with the line's
-// later replacements and set once one replaces it. The line keeps the event serial of the action
-// it was made in, however late it plays.
-class log_line_so : public suborder_t {
+template <int Timing>
+class show_log_t;
+
+// A battle-log line at a timing point of the running action. It keeps the log key of the action
+// it was made in, however late it plays; a set cancel flag (shared with the line's later
+// replacements, which set it) drops the line when it is reached, and so does an owner that has
+// gone.
+template <>
+class show_log_t<0> : public timing_suborder_t<0> {
  public:
   using text_t = std::shared_ptr<const std::string>;
-  log_line_so(text_t text, std::shared_ptr<bool> flag, std::weak_ptr<void> owner)
-      : sequence(event_serial()), text(std::move(text)), flag(std::move(flag)), owner(std::move(owner)) {}
+  explicit show_log_t(text_t text, std::int32_t timing = 0)
+      : timing_suborder_t<0>(timing), log_key(static_cast<std::uint64_t>(event_serial())), text(std::move(text)) {}
+  // The sharing form keeps the caller's text handle, the moving form empties it; both empty the
+  // caller's owner.
+  show_log_t(const text_t& text, std::weak_ptr<void>&& owner, std::int32_t timing = 0)
+      : show_log_t(text_t(text), timing) {
+    this->owner = std::move(owner);
+  }
+  show_log_t(text_t&& text, std::weak_ptr<void>&& owner, std::int32_t timing = 0)
+      : show_log_t(std::move(text), timing) {
+    this->owner = std::move(owner);
+  }
+  std::string kind() const override { return "show_log_" + std::to_string(timing); }
   std::vector<std::int32_t> serials() const override { return {}; }
+  void fire(Interface::interface_t& iface, const std::shared_ptr<driver::node_t>& wait) override;
 
-  std::int64_t sequence;
+  std::uint64_t log_key;
   text_t text;
-  std::shared_ptr<bool> flag;
   std::weak_ptr<void> owner;
-  std::int32_t first_word = 0;
-  std::int32_t second_word = 0;
+  std::shared_ptr<bool> cancel;
 };
 
 template <int Timing>
-class show_log_t : public log_line_so {
+class show_log_t : public show_log_t<0> {
  public:
-  explicit show_log_t(text_t text, std::shared_ptr<bool> flag = {})
-      : log_line_so(std::move(text), std::move(flag), {}) {}
-  // A line dropped when its owner has gone: the sharing form keeps the caller's text handle,
-  // the moving form empties it; both empty the caller's owner.
-  show_log_t(const text_t& text, std::weak_ptr<void>&& owner) : log_line_so(text, {}, std::move(owner)) {}
-  show_log_t(text_t&& text, std::weak_ptr<void>&& owner) : log_line_so(std::move(text), {}, std::move(owner)) {}
-  std::string kind() const override { return "show_log_" + std::to_string(Timing); }
+  explicit show_log_t(text_t text) : show_log_t<0>(std::move(text), Timing) {}
+  show_log_t(const text_t& text, std::weak_ptr<void>&& owner) : show_log_t<0>(text, std::move(owner), Timing) {}
+  show_log_t(text_t&& text, std::weak_ptr<void>&& owner) : show_log_t<0>(std::move(text), std::move(owner), Timing) {}
 };
 
 // Sends the log-line suborders among the given ones to the view's battle log, in their order; a
@@ -46,7 +58,7 @@ class show_log_t : public log_line_so {
 void play_log_lines(runner_t& runner, const suborders_t& suborders);
 
 // The battle-log order: lines, and the suborders that run while it is shown.
-class log_t : public order_t, public toppable_t {
+class log_t : public toppable_t {
  public:
   log_t(std::int64_t command_serial, std::string text, std::weak_ptr<void> owner = {})
       : command_serial(command_serial), owner(std::move(owner)) {
@@ -86,7 +98,7 @@ struct actor_condition_fields_t {
 };
 
 // A unit's condition display.
-class actor_condition_t : public order_t, public toppable_t, public actor_condition_fields_t {
+class actor_condition_t : public toppable_t, public actor_condition_fields_t {
  public:
   using actor_condition_fields_t::actor_condition_fields_t;
   std::string kind() const override { return "actor_condition"; }
@@ -116,35 +128,6 @@ class dead_to_hide_t : public order_t {
   std::int32_t value = 0;
 };
 
-// The order of a wait command.
-class still_t : public order_t {
- public:
-  still_t(std::int32_t serial, std::int32_t bag_index) : serial(serial), bag_index(bag_index) {}
-  std::string kind() const override { return "still"; }
-  std::vector<std::int32_t> serials() const override { return {serial}; }
-
-  std::int32_t serial;
-  std::int32_t bag_index;
-};
-
-// Units placed at once, without a walk.
-class imm_move_t : public order_t {
- public:
-  struct move_t {
-    std::int32_t serial;
-    grid_point_t point;
-    std::int32_t facing;
-  };
-  std::string kind() const override { return "imm_move"; }
-  std::vector<std::int32_t> serials() const override {
-    std::vector<std::int32_t> out;
-    for (const move_t& move : moves) out.push_back(move.serial);
-    return out;
-  }
-
-  std::vector<move_t> moves;
-};
-
 class show_levelup_t : public suborder_t {
  public:
   std::string kind() const override { return "show_levelup"; }
@@ -161,7 +144,7 @@ class show_levelup_t : public suborder_t {
   bool flag = true;
 };
 
-class change_lv_t : public order_t, public toppable_t {
+class change_lv_t : public toppable_t {
  public:
   change_lv_t(std::int32_t serial, std::int32_t level) : serial(serial), level(level) {}
   std::string kind() const override { return "change_lv"; }
@@ -180,7 +163,7 @@ class change_lv_t : public order_t, public toppable_t {
   std::int32_t zero = 0;
 };
 
-class del_unit_actor_t : public order_t, public toppable_t {
+class del_unit_actor_t : public toppable_t {
  public:
   explicit del_unit_actor_t(std::int32_t serial) : serial(serial) {}
   std::string kind() const override { return "del_unit_actor"; }

@@ -2,11 +2,13 @@
 // Copyable snapshots of a unit for the presentation: its identity and flags, the areas it moves
 // between and its voice cues; and the pile-up of a unit pushed into another.
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
 #include <vector>
 
+#include "battle/act/hp_ex.h"
 #include "battle_records/grid_point.h"
 
 namespace velkor::info {
@@ -55,6 +57,30 @@ struct pre_unit_t : detail::pre_unit_t {
   std::set<std::int32_t> voice_set;
   std::vector<std::int32_t> cue_choices;
   bool flag = false;
+};
+
+// A unit as an action shows it: the snapshot and the HP change to present.
+struct unit_t : pre_unit_t {
+  unit_t() = default;
+  explicit unit_t(const unit::unit_t& unit) : pre_unit_t(unit) {}
+
+  // A change recorded with a known HP before, or a positive value, has something to present.
+  bool has_hp_change() const { return hp != nullptr || hp_value > 0.0; }
+  // Records a change into `hp`; copies of the snapshot share it.
+  void record_hp(double before, double after, double max, double change, std::int32_t tag) {
+    record_hp_change(hp, before, after, max, change, tag);
+  }
+
+  // Builder-owned fields.
+  std::int32_t first_value = 0;
+  std::int32_t second_value = 0;
+  double builder_time = std::numeric_limits<double>::quiet_NaN();
+  std::int32_t third_value = 0;
+  std::shared_ptr<hp_ex> hp;
+  double hp_value = 0.0;
+  // Units moved together with this one: first and second cell.
+  std::map<std::int32_t, std::pair<grid_point_t, grid_point_t>> relocations;
+  std::uint8_t builder_flag = 0;
 };
 
 // A unit pushed along the line of a knockback, with what pushed it.

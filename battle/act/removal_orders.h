@@ -13,21 +13,22 @@
 namespace velkor::battle::act {
 
 // The unit's motion was started by the action that removed it: this only waits for it and
-// takes the actor off. Queue 1 names the unit alone, queue 2 the units of `subjects` too.
-class dead_to_hide_like_t : public order_t, public toppable_t {
+// takes the actor off. Queue 1 names the unit alone, queue 2 the units of `units` too.
+class dead_to_hide_like_t : public toppable_t {
  public:
   dead_to_hide_like_t(std::int32_t target, std::int32_t kind, std::int32_t queue, double delay)
-      : target(target), kind_id(kind), queue(queue), delay(delay) {}
+      : target(target), kind_id(kind), delay(delay) {
+    this->queue = queue;
+  }
   std::string kind() const override { return "dead_to_hide_like"; }
   std::vector<std::int32_t> serials() const override {
     std::vector<std::int32_t> out{target};
-    out.insert(out.end(), subjects.begin(), subjects.end());
+    out.insert(out.end(), units.begin(), units.end());
     return out;
   }
 
   std::int32_t target;
   std::int32_t kind_id;  // the unit's kind
-  std::int32_t queue;
   double delay;
   std::uint8_t animate = 0;
   std::uint8_t vanish = 1;
@@ -77,7 +78,7 @@ class add_valet_cockpit_so : public suborder_t, public valet_cockpit_fields_t {
   std::vector<std::int32_t> serials() const override { return {serial}; }
 };
 
-class add_valet_cockpit_t : public order_t, public toppable_t, public valet_cockpit_fields_t {
+class add_valet_cockpit_t : public toppable_t, public valet_cockpit_fields_t {
  public:
   explicit add_valet_cockpit_t(const valet_cockpit_fields_t& fields) : valet_cockpit_fields_t(fields) {}
   std::string kind() const override { return "add_valet_cockpit"; }

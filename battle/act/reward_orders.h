@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/act/discard_suborders.h"
 #include "battle/act/effect_suborders.h"
 #include "battle/act/order.h"
 #include "battle/act/toppable.h"
@@ -43,7 +44,7 @@ class flash_unit_so : public singly_so {
   std::string kind() const override { return "flash_unit_so"; }
 };
 
-class flash_unit_t : public order_t, public toppable_t {
+class flash_unit_t : public toppable_t {
  public:
   explicit flash_unit_t(std::int32_t serial) : serial(serial) {}
   std::string kind() const override { return "flash_unit"; }
@@ -53,7 +54,7 @@ class flash_unit_t : public order_t, public toppable_t {
 };
 
 // A one-shot effect at a unit as an order of its own.
-class singly_od : public order_t, public singly_effect_t, public toppable_t {
+class singly_od : public toppable_t, public singly_effect_t {
  public:
   singly_od(std::int32_t effect, std::int32_t serial, grid_rect_t first, grid_rect_t second, double delay,
             bool flag)
@@ -62,25 +63,17 @@ class singly_od : public order_t, public singly_effect_t, public toppable_t {
   std::vector<std::int32_t> serials() const override { return {serial}; }
 };
 
-// An item dropped by a defeated unit; the value is shared with the item's presentation actor.
-template <int Timing>
-class discard_object_t : public suborder_t {
+// Keeps objects alive until the discard point of its units, then drops them.
+class discard_t : public toppable_t {
  public:
-  explicit discard_object_t(std::shared_ptr<void> value) : value(std::move(value)) {}
-  std::string kind() const override { return "discard_object_" + std::to_string(Timing); }
-  std::vector<std::int32_t> serials() const override { return {}; }
-
-  std::shared_ptr<void> value;
-};
-
-class discard_t : public order_t, public toppable_t {
- public:
-  discard_t(std::int32_t serial, std::shared_ptr<void> value) : serial(serial), value(std::move(value)) {}
+  explicit discard_t(std::vector<std::shared_ptr<void>>&& objects) : objects(std::move(objects)) {}
+  discard_t(std::int32_t subject, std::shared_ptr<void> object) : toppable_t(subject), objects{std::move(object)} {}
+  bool has_work() const override { return !objects.empty(); }
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "discard"; }
-  std::vector<std::int32_t> serials() const override { return {serial}; }
+  std::vector<std::int32_t> serials() const override { return units.empty() ? std::vector{subject} : units; }
 
-  std::int32_t serial;
-  std::shared_ptr<void> value;
+  std::vector<std::shared_ptr<void>> objects;
 };
 
 // A companion's turn values changed by a defeat, shown while the action runs.

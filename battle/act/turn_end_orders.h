@@ -13,12 +13,12 @@
 namespace velkor::battle::act {
 
 // The speech entries are shared with the command that speaks them.
-class speak_t : public order_t, public toppable_t {
+class speak_t : public toppable_t {
  public:
   using lines_t = std::vector<unit::object_t::effect_source_t>;
   std::string kind() const override { return "speak"; }
   std::vector<std::int32_t> serials() const override {
-    return subjects.empty() ? std::vector{subject} : subjects;
+    return units.empty() ? std::vector{subject} : units;
   }
 
   std::shared_ptr<lines_t> lines;
@@ -41,17 +41,17 @@ class mirror_t : public target_order_t {
     return named;
   }
 
-  std::vector<std::int32_t> units;
   std::int32_t info_id = 0;
   grid_rect_t area{0, 0, 0, 0};
 };
 
-// Everything an enemy does after it waits for the player's action to finish playing.
-class on_enemy_t : public order_t, public toppable_t {
+// Everything the enemies do after it waits for the player's action to finish playing.
+class on_enemy_t : public toppable_t {
  public:
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "on_enemy"; }
   std::vector<std::int32_t> serials() const override {
-    return subjects.empty() ? std::vector{subject} : subjects;
+    return units.empty() ? std::vector{subject} : units;
   }
 };
 

@@ -9,7 +9,7 @@ add_unit_actor_t::add_unit_actor_t(const unit::unit_t* cause, std::shared_ptr<un
     : unit(std::move(unit)), flag(flag) {
   if (cause != nullptr) {
     subject = cause->serial;
-    stopper = 1;
+    barrier = 1;
   }
 }
 
@@ -21,7 +21,7 @@ std::vector<std::int32_t> add_unit_actor_t::serials() const {
 }
 
 indicator_order_t::indicator_order_t(const unit::unit_t* unit, bool shown) : shown(shown) {
-  stopper = 1;
+  barrier = 1;
   if (unit != nullptr) subject = unit->serial;
 }
 

@@ -16,11 +16,13 @@ class unit_t;
 
 namespace velkor::battle::act {
 
-// Always the last order of a turn: which of the two turn counters the turn advanced.
-class turnend_t : public order_t {
+// Always the last order of a turn: which of the two turn counters the turn advanced. A turn that
+// advanced the world's counter starts the next steps' pace afresh.
+class turnend_t : public base_t {
  public:
   turnend_t(bool player_counted, bool world_counted)
       : player_counted(player_counted), world_counted(world_counted) {}
+  void play(runner_t& runner) override;
   std::string kind() const override { return "turnend"; }
   std::vector<std::int32_t> serials() const override { return {}; }
 
@@ -29,7 +31,7 @@ class turnend_t : public order_t {
 };
 
 // The actor of a unit that joined the floor; the subject is the unit that caused it, if any.
-class add_unit_actor_t : public order_t, public toppable_t {
+class add_unit_actor_t : public toppable_t {
  public:
   add_unit_actor_t(const unit::unit_t* cause, std::shared_ptr<unit::unit_t> unit, std::int32_t flag);
   std::string kind() const override { return "add_unit_actor"; }
@@ -40,11 +42,11 @@ class add_unit_actor_t : public order_t, public toppable_t {
 };
 
 // Shows or hides one of the floor's state indicators.
-class indicator_order_t : public order_t, public toppable_t {
+class indicator_order_t : public toppable_t {
  public:
   indicator_order_t(const unit::unit_t* subject, bool shown);
   std::vector<std::int32_t> serials() const override {
-    return subject != 0 ? std::vector{subject} : subjects;
+    return subject != 0 ? std::vector{subject} : units;
   }
 
   bool shown;
@@ -63,7 +65,7 @@ class show_anacoustic_t : public indicator_order_t {
 };
 
 // The pop-up of an item at a grid position.
-class pop_item_t : public order_t, public toppable_t {
+class pop_item_t : public toppable_t {
  public:
   pop_item_t(std::int32_t serial, grid_point_t cell) : serial(serial), cell(cell) {}
   std::string kind() const override { return "pop_item"; }

@@ -17,11 +17,9 @@ namespace velkor::battle::act {
 using shared_text_t = std::shared_ptr<const std::string>;
 
 // An order about one target unit.
-class target_order_t : public order_t, public toppable_t {
+class target_order_t : public toppable_t, public has_target_t {
  public:
   std::vector<std::int32_t> serials() const override { return {target}; }
-
-  std::int32_t target = 0;
 };
 
 class footer_t : public target_order_t {
@@ -62,14 +60,16 @@ class pop_hp_t : public hp_display_t {
   std::string kind() const override { return "pop_hp"; }
 };
 
-class scope_t : public order_t, public toppable_t {
+// The darkened scope around the player, of `size`, held while `holder` lives.
+class scope_t : public toppable_t {
  public:
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "scope"; }
   std::vector<std::int32_t> serials() const override { return {subject}; }
 
-  std::int32_t value = 0;
-  std::weak_ptr<unsigned int> counter;
-  std::uint8_t flag = 0;
+  std::int32_t size = 0;
+  std::weak_ptr<unsigned int> holder;
+  std::uint8_t mode = 0;
 };
 
 // The player's sight hole changes inside the running action: the scope value and the shared
@@ -84,11 +84,11 @@ class scope_so : public suborder_t {
   std::uint8_t flag = 0;
 };
 
-class change_valet_turn_t : public order_t, public toppable_t {
+class change_valet_turn_t : public toppable_t {
  public:
   std::string kind() const override { return "change_valet_turn"; }
   std::vector<std::int32_t> serials() const override {
-    return subjects.empty() ? std::vector{subject} : subjects;
+    return units.empty() ? std::vector{subject} : units;
   }
 
   std::int32_t race = 0;
@@ -98,7 +98,7 @@ class change_valet_turn_t : public order_t, public toppable_t {
 };
 
 // A consumed value before and after; unset until the caller fills it, so the view shows no change.
-class show_consumed_t : public order_t, public toppable_t {
+class show_consumed_t : public toppable_t {
  public:
   struct values_t {
     double hp = std::numeric_limits<double>::quiet_NaN();

@@ -11,16 +11,18 @@
 
 #include "battle/act/order.h"
 #include "battle/act/reward_orders.h"
+#include "battle/act/show_hide_suborders.h"
 #include "battle/act/toppable.h"
 
 namespace velkor::battle::act {
 
 // Hides a unit's actor; the owner keys the request in the actor's show/hide stack.
-class hide_t : public order_t, public toppable_t {
+class hide_t : public toppable_t {
  public:
   hide_t(std::weak_ptr<void> owner, double duration, std::int32_t unit, std::int32_t mode,
          std::uint8_t option_a)
       : owner(std::move(owner)), duration(duration), unit(unit), mode(mode), option_a(option_a) {}
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "hide"; }
   std::vector<std::int32_t> serials() const override { return {unit}; }
 
@@ -32,10 +34,11 @@ class hide_t : public order_t, public toppable_t {
   std::uint8_t option_b = 0;
 };
 
-class show_t : public order_t, public toppable_t {
+class show_t : public toppable_t {
  public:
   show_t(std::weak_ptr<void> owner, std::int32_t unit, std::int32_t mode, std::uint8_t option_a)
       : owner(std::move(owner)), unit(unit), mode(mode), option_a(option_a) {}
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "show"; }
   std::vector<std::int32_t> serials() const override { return {unit}; }
 
@@ -46,18 +49,19 @@ class show_t : public order_t, public toppable_t {
   std::uint8_t option_b = 0;
 };
 
-// A discard that releases its object a while after the previous order.
+// A discard that releases its objects a while after the previous order.
 class waited_discard_t : public discard_t {
  public:
   waited_discard_t(std::int32_t serial, std::shared_ptr<void> value, double delay)
       : discard_t(serial, std::move(value)), delay(delay) {}
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "waited_discard"; }
 
   double delay;
 };
 
 // Sets the view's marker mode when asked, then re-evaluates the floor markers.
-class upd_marker_t : public order_t, public toppable_t {
+class upd_marker_t : public toppable_t {
  public:
   upd_marker_t(std::uint8_t set_state, std::int32_t state, std::uint8_t force)
       : set_state(set_state), state(state), force(force) {}
@@ -69,34 +73,26 @@ class upd_marker_t : public order_t, public toppable_t {
   std::uint8_t force;
 };
 
-// Hides the listed actors at once: (unit, opacity, owner) each; the owner keys each request.
-class hides_t : public order_t, public toppable_t {
+// Hides the listed actors: (unit, opacity, owner) each; the owner keys each request, and an
+// entry whose owner has gone is passed over.
+class hides_t : public toppable_t {
  public:
   using entry_t = std::tuple<std::int32_t, double, std::weak_ptr<void>>;
-  hides_t(std::vector<entry_t>&& items, std::uint8_t immediate)
-      : items(std::move(items)), immediate(immediate) {}
+  hides_t(std::vector<entry_t>&& entries, std::uint8_t immediate)
+      : entries(std::move(entries)), immediate(immediate) {}
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "hides"; }
   std::vector<std::int32_t> serials() const override {
     std::vector<std::int32_t> out;
-    for (const entry_t& item : items) out.push_back(std::get<0>(item));
+    for (const entry_t& entry : entries) out.push_back(std::get<0>(entry));
     return out;
   }
 
-  std::vector<entry_t> items;
+  std::vector<entry_t> entries;
   std::uint8_t immediate;
 };
 
-// Releases held objects together: hide requests end, the old sight value goes.
-class discard_list_t : public order_t, public toppable_t {
- public:
-  explicit discard_list_t(std::vector<std::shared_ptr<void>>&& objects) : objects(std::move(objects)) {}
-  std::string kind() const override { return "discards"; }
-  std::vector<std::int32_t> serials() const override { return {subject}; }
-
-  std::vector<std::shared_ptr<void>> objects;
-};
-
-class marker_blind_t : public order_t, public toppable_t {
+class marker_blind_t : public toppable_t {
  public:
   explicit marker_blind_t(std::uint8_t blind) : blind(blind) {}
   std::string kind() const override { return "marker_blind"; }
@@ -106,7 +102,7 @@ class marker_blind_t : public order_t, public toppable_t {
 };
 
 // The units and floor objects listed among the floor markers from now on.
-class marker_t : public order_t, public toppable_t {
+class marker_t : public toppable_t {
  public:
   explicit marker_t(std::set<std::int32_t>&& markers)
       : markers(std::move(markers)), size(this->markers.size()) {}
@@ -115,37 +111,6 @@ class marker_t : public order_t, public toppable_t {
 
   std::set<std::int32_t> markers;
   std::size_t size;
-};
-
-// Hide requests at a timing point of the running action: (unit, opacity, owner) each.
-template <int Timing>
-class hides_so : public suborder_t {
- public:
-  using entry_t = std::tuple<std::int32_t, double, std::weak_ptr<void>>;
-  hides_so(std::vector<entry_t>&& items, std::uint8_t option_a, std::uint8_t option_b, std::int32_t level)
-      : items(std::move(items)), option_a(option_a), option_b(option_b), level(level) {}
-  std::string kind() const override { return "hides_" + std::to_string(Timing); }
-  std::vector<std::int32_t> serials() const override {
-    std::vector<std::int32_t> out;
-    for (const entry_t& item : items) out.push_back(std::get<0>(item));
-    return out;
-  }
-
-  std::vector<entry_t> items;
-  std::uint8_t option_a;
-  std::uint8_t option_b;
-  std::int32_t level;
-};
-
-// Held objects released together at a timing point of the running action.
-template <int Timing>
-class discard_objects_t : public suborder_t {
- public:
-  explicit discard_objects_t(std::vector<std::shared_ptr<void>>&& objects) : objects(std::move(objects)) {}
-  std::string kind() const override { return "discard_objects_" + std::to_string(Timing); }
-  std::vector<std::int32_t> serials() const override { return {}; }
-
-  std::vector<std::shared_ptr<void>> objects;
 };
 
 // The units whose floor markers change; early ones change at the motion's first moment.

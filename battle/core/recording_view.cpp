@@ -1,5 +1,6 @@
 #include "battle/core/recording_view.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <utility>
@@ -12,17 +13,20 @@ namespace {
 
 class recorded_command_t : public driver::node_t {
  public:
-  recorded_command_t(std::vector<played_command_t>* log, played_command_t command, std::function<void()> callback)
-      : log_(log), command_(std::move(command)), callback_(std::move(callback)) {}
+  recorded_command_t(recording_view_t* view, played_command_t command, std::function<void()> callback)
+      : view_(view), command_(std::move(command)), callback_(std::move(callback)) {}
 
   void on_drive() override {
-    log_->push_back(command_);
+    view_->play_log.push_back(command_);
+    if (view_->on_played) view_->on_played(command_, *this);
     if (callback_) callback_();
     finish();
   }
 
+  std::int32_t serial() const { return command_.serial; }
+
  private:
-  std::vector<played_command_t>* log_;
+  recording_view_t* view_;
   played_command_t command_;
   std::function<void()> callback_;
 };
@@ -94,7 +98,7 @@ std::shared_ptr<driver::node_t> recording_view_t::command(const char* queue, std
                                                           std::int32_t serial, std::vector<double> numbers,
                                                           std::string text, std::function<void()> callback) {
   return std::make_shared<recorded_command_t>(
-      &play_log, played_command_t{queue, std::move(operation), serial, std::move(numbers), std::move(text)},
+      this, played_command_t{queue, std::move(operation), serial, std::move(numbers), std::move(text)},
       std::move(callback));
 }
 
@@ -157,6 +161,17 @@ class watch_command_t : public driver::stopper_t {
 
 }  // namespace
 
+interface_t::command_t recording_view_t::select_actor_commands(driver::container_t& queue,
+                                                               const std::vector<std::int32_t>& units) {
+  std::vector<std::int32_t> sorted = units;
+  std::sort(sorted.begin(), sorted.end());
+  return queue.join_if([sorted = std::move(sorted)](const driver::node_t& node) {
+    const auto* recorded = dynamic_cast<const recorded_command_t*>(&node);
+    return recorded != nullptr && !node.finished && recorded->serial() != 0 &&
+           std::binary_search(sorted.begin(), sorted.end(), recorded->serial());
+  });
+}
+
 interface_t::command_t recording_view_t::wait_watch(where_t& where, std::weak_ptr<void> watched) {
   return where.push(std::make_shared<watch_command_t>(&play_log, played_command_t{queue_name(where), "wait_watch", 0, {}, {}},
                                                       std::move(watched)));
@@ -182,8 +197,9 @@ interface_t::command_t recording_view_t::conditions(where_t& where, std::int32_t
   return push(where, "conditions", serial, std::move(numbers));
 }
 
-interface_t::command_t recording_view_t::discard_objects(where_t& where, const std::vector<std::int32_t>& serials) {
-  return push(where, "discard_objects", 0, as_numbers(serials));
+interface_t::command_t recording_view_t::discard_objects(where_t& where, std::vector<std::shared_ptr<void>> objects) {
+  const double count = static_cast<double>(objects.size());
+  return push(where, "discard_objects", 0, {count}, {}, [kept = std::move(objects)]() mutable { kept.clear(); });
 }
 
 interface_t::command_t recording_view_t::marker(where_t& where, const std::vector<std::int32_t>& serials) {

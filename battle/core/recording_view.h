@@ -70,7 +70,7 @@ class recording_view_t : public interface_t {
   command_t hide(where_t& where, std::int32_t serial, bool hidden) override {
     return push(where, "hide", serial, {hidden ? 1.0 : 0.0});
   }
-  command_t discard_objects(where_t& where, const std::vector<std::int32_t>& serials) override;
+  command_t discard_objects(where_t& where, std::vector<std::shared_ptr<void>> objects) override;
   command_t marker(where_t& where, const std::vector<std::int32_t>& serials) override;
   void setup_player_panel(std::int32_t info_id, std::int32_t level, std::int32_t best_level, std::int32_t experience,
                           const std::vector<double>& current, const std::vector<double>& maxima,
@@ -118,6 +118,11 @@ class recording_view_t : public interface_t {
 
   void preload_puppet(std::int32_t puppet_id) override { preloaded_puppets.push_back(puppet_id); }
   void preload_race(std::int32_t race_id) override { preloaded_races.push_back(race_id); }
+  // Matches the unfinished commands whose serial is one of the units.
+  command_t select_actor_commands(driver::container_t& queue, const std::vector<std::int32_t>& units) override;
+  command_t observe(where_t& where, std::weak_ptr<void> handle) override {
+    return push(where, "observe", 0, {handle.expired() ? 0.0 : 1.0});
+  }
   command_t wait_watch(where_t& where, std::weak_ptr<void> watched) override;
   command_t release(where_t& where, std::shared_ptr<void> held) override;
   command_t callback(where_t& where, const char* name, std::int32_t serial, std::vector<double> numbers,
@@ -166,6 +171,7 @@ class recording_view_t : public interface_t {
   }
 
   command_t end_regard(where_t& where) override { return push(where, "end_regard", 0); }
+  command_t regard(where_t& where, std::int32_t serial) override { return push(where, "regard", serial); }
   command_t look_at(where_t& where, float x, float y, float z, float lag) override {
     return push(where, "look_at", 0, {x, y, z, lag});
   }
@@ -195,6 +201,9 @@ class recording_view_t : public interface_t {
   }
   command_t show_dark(where_t& where, float level, std::int32_t key) override {
     return push(where, "show_dark", 0, {level, static_cast<double>(key)});
+  }
+  command_t show_scope(where_t& where, std::int32_t size, std::weak_ptr<void> holder, bool mode) override {
+    return push(where, "show_scope", 0, {static_cast<double>(size), holder.expired() ? 0.0 : 1.0, mode ? 1.0 : 0.0});
   }
 
   command_t add_actor(where_t& where, std::shared_ptr<actor_init_t> init) override;
@@ -400,6 +409,8 @@ class recording_view_t : public interface_t {
   std::shared_ptr<driver::node_t> add_actor(const char* queue, std::int32_t serial);
 
   std::vector<played_command_t> play_log;
+  // Told of each recorded command as its driver reaches it, with the command's node.
+  std::function<void(const played_command_t&, const driver::node_t&)> on_played;
   std::map<std::int32_t, std::shared_ptr<recorded_actor_t>> actors;
   // The hold of the floor caption shown last; the caption stays while it lives.
   std::weak_ptr<void> caption_hold;

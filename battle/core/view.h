@@ -66,7 +66,8 @@ class interface_t {
   virtual command_t sign(where_t& where, std::int32_t serial, std::int32_t value, std::int32_t sign_id) = 0;
   virtual command_t footer_text(where_t& where, std::int32_t serial) = 0;
   virtual command_t hide(where_t& where, std::int32_t serial, bool hidden) = 0;
-  virtual command_t discard_objects(where_t& where, const std::vector<std::int32_t>& serials) = 0;
+  // Drops every handle when reached.
+  virtual command_t discard_objects(where_t& where, std::vector<std::shared_ptr<void>> objects) = 0;
   virtual command_t marker(where_t& where, const std::vector<std::int32_t>& serials) = 0;
   // The player's panel: information id, level record, current and maximum gauges, mode word.
   virtual void setup_player_panel(std::int32_t info_id, std::int32_t level, std::int32_t best_level,
@@ -116,12 +117,16 @@ class interface_t {
     return nullptr;
   }
 
-  // Stands the unit's actor at a world point at once; nothing when the unit has no actor.
-  virtual void set_actor_point(std::int32_t /*serial*/, const battle::world_point_t& /*point*/) {}
-
   // Starts loading a figure before a unit needs it: a puppet id, or a race's figure.
   virtual void preload_puppet(std::int32_t /*puppet_id*/) {}
   virtual void preload_race(std::int32_t /*race_id*/) {}
+
+  // A handle over `queue` that finishes when every actor command of the units pending there now
+  // has finished; at once when none is pending.
+  virtual command_t select_actor_commands(driver::container_t& queue, const std::vector<std::int32_t>& units) = 0;
+
+  // The handle holds up fast-forwarding while it lives, unless the battle always skips.
+  virtual command_t observe(where_t& where, std::weak_ptr<void> handle) = 0;
 
   // Holds and callbacks of a placement sequence.
   virtual command_t wait_watch(where_t& where, std::weak_ptr<void> watched) = 0;
@@ -153,6 +158,8 @@ class interface_t {
   // Camera commands: NaN leaves a value (or returns an overridden one to its base); a NaN lag
   // is the camera's default lag.
   virtual command_t end_regard(where_t& where) = 0;
+  // The camera starts following the unit's actor.
+  virtual command_t regard(where_t& where, std::int32_t serial) = 0;
   virtual command_t look_at(where_t& where, float x, float y, float z, float lag) = 0;
   virtual command_t set_orbit(where_t& where, float yaw, float pitch, float distance, float lag) = 0;
   virtual command_t move_orbit(where_t& where, float yaw, float pitch, float distance, float lag) = 0;
@@ -171,6 +178,9 @@ class interface_t {
   // its key.
   virtual command_t show_loss(where_t& where, bool hide, bool immediate) = 0;
   virtual command_t show_dark(where_t& where, float level, std::int32_t key) = 0;
+  // The darkened scope around the player: the holder joins the scope of that size, or a new scope
+  // replaces the current one.
+  virtual command_t show_scope(where_t& where, std::int32_t size, std::weak_ptr<void> holder, bool mode) = 0;
 
   // Actor state commands. Each acts when its queue reaches it; a unit without an actor then is
   // passed over. Unset cell coordinates are 0x80000000, unset heights and angles NaN.

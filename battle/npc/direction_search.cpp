@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "battle/core/system.h"
+#include "battle/stratum/rect_intersects.h"
 #include "battle_records/flag_mask.h"
 #include "battle/logic/actions/action_order.h"
 #include "battle/logic/passives/passive_visitors.h"
@@ -43,7 +44,7 @@ bool entry_hits(const logic::skill_target_t& entry, const unit::unit_t& unit) {
                      [&unit](const unit_ptr_t& u) { return u.get() == &unit; });
 }
 
-bool areas_overlap(const grid_rect_t& a, const grid_rect_t& b) {
+bool rect_intersects(const grid_rect_t& a, const grid_rect_t& b) {
   return a.x0 < b.x1 && b.x0 < a.x1 && a.z0 < b.z1 && b.z0 < a.z1;
 }
 
@@ -364,7 +365,7 @@ aim_t aim_skill(skill_choice_t& choice, const info::skillinf_t& rec, evaluation_
       current = resolve(unit.dir);
       const bool own_area =
           std::any_of(current->targets.begin(), current->targets.end(),
-                      [&unit](const logic::skill_target_t& t) { return areas_overlap(t.rect, unit.area); });
+                      [&unit](const logic::skill_target_t& t) { return rect_intersects(t.rect, unit.area); });
       if (current->fixed_shape || own_area) move_facing_first(order, unit.dir);
     }
     search_t search{choice,  rec,      filter,   vision,   hide_check,

@@ -23,7 +23,7 @@ candidates_t::iterator find_marked_attack(candidates_t& candidates) {
 std::vector<grid_rect_t>::const_iterator find_overlapping_rect(const std::vector<grid_rect_t>& rects,
                                                                const grid_rect_t& area) {
   return std::find_if(rects.begin(), rects.end(),
-                      [&area](const grid_rect_t& rect) { return logic::areas_overlap(rect, area); });
+                      [&area](const grid_rect_t& rect) { return rect_intersects(rect, area); });
 }
 
 void move_facing_first(std::vector<std::int32_t>& directions, std::int32_t facing) {

@@ -25,7 +25,7 @@ constexpr std::uint64_t kZeroSeedReplacement = 0x0139408DCBBF7A44ull;
 constexpr std::int32_t kStepStreamGroup = -1;
 
 bool tactic_areas_touch(const grid_rect_t& a, const grid_rect_t& b) {
-  return logic::areas_overlap(logic::widened_area(a, 1), b);
+  return rect_intersects(logic::widened_area(a, 1), b);
 }
 
 // The largest chance among the unit's passives of the kind; 0 without one.

@@ -159,9 +159,9 @@ void append_scope(act::orders_t& orders, const unit::unit_t& unit, std::int32_t 
   }
   auto scope = std::make_shared<act::scope_t>();
   logic::set_single_subject(*scope, 0, 1);
-  scope->value = value;
-  scope->counter = sight;
-  scope->flag = 0;
+  scope->size = value;
+  scope->holder = sight;
+  scope->mode = 0;
   orders.push_back(std::move(scope));
 }
 

@@ -59,7 +59,7 @@ void queue_stepped_on(system_t& system, const unit::unit_t& unit) {
   for (const auto& [serial, other] : system.units) {
     if (!other || other.get() == &unit || (unit::info_byte(other->info, kInterruptByte) & kInterruptBit) == 0)
       continue;
-    if (!logic::areas_overlap(unit.area, other->area)) continue;
+    if (!rect_intersects(unit.area, other->area)) continue;
     if (!system.interrupts) system.interrupts = std::make_unique<std::deque<std::int32_t>>();
     system.interrupts->push_back(serial);
   }

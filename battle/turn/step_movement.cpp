@@ -83,7 +83,7 @@ bool disturb_step(const unit::unit_t& unit, std::int32_t& d) {
   return true;
 }
 
-bool areas_touch(const grid_rect_t& a, const grid_rect_t& b) { return areas_overlap(widened_area(a, 1), b); }
+bool areas_touch(const grid_rect_t& a, const grid_rect_t& b) { return rect_intersects(widened_area(a, 1), b); }
 
 // Passive 43: a sidestep to one of the two directions beside the requested one.
 void sidestep(unit::unit_t& unit, std::int32_t mode, std::int32_t avoid_stoppers, std::int32_t dir,
@@ -183,7 +183,7 @@ std::weak_ptr<unit::unit_t>& last_adjacent_foe() {
 
 bool foe_next_to(const grid_rect_t& grown, grid_point_t origin, const unit::unit_t& u) {
   if (!(u.get_raw_hp() >= 1.0)) return false;
-  if (!areas_overlap(u.area, grown)) return false;
+  if (!rect_intersects(u.area, grown)) return false;
   if (u.inactive || u.ai_inactive()) return false;
   return chebyshev_distance(origin, u.area) <= 1;
 }
@@ -237,23 +237,22 @@ bool move_unit_step(act::orders_t& orders, unit::unit_t& unit, std::int32_t mode
   unit.dir = d;
 
   auto order = std::make_shared<act::move_t>();
-  order->serial = unit.serial;
-  order->x = unit.area.x0;
-  order->z = unit.area.z0;
+  order->unit = unit.serial;
+  order->dest = {unit.area.x0, unit.area.z0};
   order->dir = d;
   const std::int32_t duration = unit::info_int(unit.info, kStepDurationOffset);
-  order->step_time = duration != 0 ? duration / 30.0 : std::numeric_limits<double>::quiet_NaN();
-  order->lead_unit = is_lead_unit(unit) ? 1 : 0;
-  order->role_bit1 = follows_player(unit) ? 1 : 0;
+  order->duration = duration != 0 ? duration / 30.0 : std::numeric_limits<double>::quiet_NaN();
+  order->sets_pace = is_lead_unit(unit) ? 1 : 0;
+  order->follows = follows_player(unit) ? 1 : 0;
   if (!is_lead_unit(unit)) {
-    order->pace = mode != 0 ? 1 : 0;
+    order->speed = mode != 0 ? 1 : 0;
   } else {
-    order->follow_serial = unit.serial;
+    order->regard = unit.serial;
     if (!skip_always() && unit.owner != nullptr)
-      order->stop = lead_unit_stops(*unit.owner, unit.area) ? 1 : 0;
+      order->hold = lead_unit_stops(*unit.owner, unit.area) ? 1 : 0;
     if (has_continuation(unit)) {
-      order->stop = 0;
-      order->pace = 2;
+      order->hold = 0;
+      order->speed = 2;
     }
   }
   orders.push_back(std::move(order));

@@ -5,6 +5,8 @@ namespace velkor::Interface {
 
 interface_t::command_t view_facade_t::end_regard(where_t& where) { return where.push(end_regard()); }
 
+interface_t::command_t view_facade_t::regard(where_t& where, std::int32_t serial) { return where.push(regard(serial)); }
+
 interface_t::command_t view_facade_t::look_at(where_t& where, float x, float y, float z, float lag) {
   return where.push(look_at(x, y, z, lag));
 }

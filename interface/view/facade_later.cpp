@@ -7,9 +7,6 @@ namespace velkor::Interface {
 interface_t::command_t view_facade_t::sign(where_t& where, std::int32_t, std::int32_t, std::int32_t) {
   return finished_dummy(where);
 }
-interface_t::command_t view_facade_t::discard_objects(where_t& where, const std::vector<std::int32_t>&) {
-  return finished_dummy(where);
-}
 interface_t::command_t view_facade_t::unit_callback(where_t& where, std::int32_t) { return finished_dummy(where); }
 interface_t::command_t view_facade_t::info_callback(where_t& where, std::int32_t) { return finished_dummy(where); }
 interface_t::command_t view_facade_t::popup_kotodama(where_t& where, std::int32_t, std::int32_t, std::int32_t) {
@@ -26,5 +23,8 @@ interface_t::command_t view_facade_t::the_world(where_t& where,
 interface_t::command_t view_facade_t::control_music(where_t& where, std::int32_t) { return finished_dummy(where); }
 interface_t::command_t view_facade_t::show_loss(where_t& where, bool, bool) { return finished_dummy(where); }
 interface_t::command_t view_facade_t::show_dark(where_t& where, float, std::int32_t) { return finished_dummy(where); }
+interface_t::command_t view_facade_t::show_scope(where_t& where, std::int32_t, std::weak_ptr<void>, bool) {
+  return finished_dummy(where);
+}
 
 }  // namespace velkor::Interface

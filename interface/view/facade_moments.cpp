@@ -38,6 +38,10 @@ interface_t::command_t view_facade_t::discard_objects(std::vector<std::shared_pt
   return std::make_shared<callback_t>(view, [kept = std::move(objects)]() mutable { kept.clear(); });
 }
 
+interface_t::command_t view_facade_t::discard_objects(where_t& where, std::vector<std::shared_ptr<void>> objects) {
+  return where.push(discard_objects(std::move(objects)));
+}
+
 interface_t::command_t view_facade_t::block_boost(std::shared_ptr<void> object) {
   return block_boost(battle_skip_always(), std::move(object));
 }
@@ -46,6 +50,12 @@ interface_t::command_t view_facade_t::block_boost(bool skip, std::shared_ptr<voi
   return std::make_shared<callback_t>(view, [core = view->core, skip, watched = std::weak_ptr<void>(object)] {
     if (!skip) core->state->add_boost_blocker(watched);
   });
+}
+
+interface_t::command_t view_facade_t::observe(where_t& where, std::weak_ptr<void> handle) {
+  return where.push(std::make_shared<callback_t>(view, [core = view->core, handle = std::move(handle)] {
+    if (!battle_skip_always()) core->state->add_boost_blocker(handle);
+  }));
 }
 
 interface_t::command_t view_facade_t::script_event(const basic_string_t<char>& name, std::function<void()> before,

@@ -26,3 +26,12 @@ interface_t::command_t view_facade_t::select_driver_actor_commands_pair(std::int
 }
 
 }  // namespace velkor::Interface
+
+namespace velkor::Interface {
+
+interface_t::command_t view_facade_t::select_actor_commands(driver::container_t& queue,
+                                                            const std::vector<std::int32_t>& units) {
+  return queue.join_if(is_actors_t(units));
+}
+
+}  // namespace velkor::Interface

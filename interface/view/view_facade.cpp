@@ -25,12 +25,6 @@ void view_facade_t::attach(std::int32_t serial, std::shared_ptr<void> record) {
   if (const std::shared_ptr<actor_t> actor = view->find_actor(serial)) actor->keep_alive.push_back(std::move(record));
 }
 
-void view_facade_t::set_actor_point(std::int32_t serial, const battle::world_point_t& point) {
-  if (const std::shared_ptr<actor_t> actor = view->find_actor(serial)) {
-    actor->set_position(D3DXVECTOR3{point.x, point.y, point.z});
-  }
-}
-
 }  // namespace velkor::Interface
 
 namespace velkor::Interface {

@@ -38,6 +38,7 @@ class view_facade_t : public interface_t {
   command_t select_actors_commands(const std::vector<std::int32_t>& units);
   command_t select_driver_actor_commands(std::int32_t unit);
   command_t select_driver_actor_commands_pair(std::int32_t a, std::int32_t b);
+  command_t select_actor_commands(driver::container_t& queue, const std::vector<std::int32_t>& units) override;
 
   // Waits.
   command_t wait_time(double seconds);
@@ -51,10 +52,11 @@ class view_facade_t : public interface_t {
   command_t release(where_t& where, std::shared_ptr<void> held) override;
   command_t release(const std::shared_ptr<void>& held);
   command_t release(std::shared_ptr<void>&& held);
-  command_t discard_objects(where_t& where, const std::vector<std::int32_t>& serials) override;
+  command_t discard_objects(where_t& where, std::vector<std::shared_ptr<void>> objects) override;
   command_t discard_objects(std::vector<std::shared_ptr<void>>&& objects);
   command_t block_boost(std::shared_ptr<void> object);
   command_t block_boost(bool skip, std::shared_ptr<void> object);
+  command_t observe(where_t& where, std::weak_ptr<void> handle) override;
   command_t script_event(const basic_string_t<char>& name, std::function<void()> before,
                          std::function<void()> on_end);
   command_t call(std::function<void()> function);
@@ -80,6 +82,7 @@ class view_facade_t : public interface_t {
   command_t set_perspective_first(float first, float time);
   command_t shake(float strength, double duration);
   command_t end_regard(where_t& where) override;
+  command_t regard(where_t& where, std::int32_t serial) override;
   command_t look_at(where_t& where, float x, float y, float z, float lag) override;
   command_t set_orbit(where_t& where, float yaw, float pitch, float distance, float lag) override;
   command_t move_orbit(where_t& where, float yaw, float pitch, float distance, float lag) override;
@@ -139,6 +142,7 @@ class view_facade_t : public interface_t {
   command_t control_music(where_t& where, std::int32_t kind) override;
   command_t show_loss(where_t& where, bool hide, bool immediate) override;
   command_t show_dark(where_t& where, float level, std::int32_t key) override;
+  command_t show_scope(where_t& where, std::int32_t size, std::weak_ptr<void> holder, bool mode) override;
 
   // Actor state commands.
   command_t add_actor(where_t& where, std::shared_ptr<actor_init_t> init) override;
@@ -224,8 +228,6 @@ class view_facade_t : public interface_t {
   // The revealed floor markers in the battle save.
   void save_markers(tree_writer_t& document) override;
   std::set<std::int32_t> restore_markers(const packed_node_t& document) override;
-
-  void set_actor_point(std::int32_t serial, const battle::world_point_t& point) override;
 
   std::shared_ptr<implement_t> implement;
   implement_t* view;

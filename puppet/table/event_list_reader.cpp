@@ -8,7 +8,7 @@
 
 #include "puppet/event/event_kinds.h"
 #include "puppet/table/locus_param_reader.h"
-#include "puppet/table/value_cursor.h"
+#include "vlib/tree/value_cursor.h"
 
 namespace velkor::puppet {
 namespace {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "puppet/table/value_cursor.h"
+#include "vlib/tree/value_cursor.h"
 
 namespace velkor::puppet {
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "puppet/table/locus_records.h"
-#include "puppet/table/value_cursor.h"
+#include "vlib/tree/value_cursor.h"
 
 namespace velkor::puppet {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "puppet/table/event_list_reader.h"
-#include "puppet/table/value_cursor.h"
+#include "vlib/tree/value_cursor.h"
 
 namespace velkor::puppet {
 namespace {

@@ -94,7 +94,7 @@ class order_sink_t {
   void paired_log(const log_text_t& text) {
     auto order = std::make_shared<act::log_t>(act::event_serial(), text ? *text : std::string());
     set_single_subject(*order, 0, 1);
-    order->subjects = {unit.serial, linked->serial};
+    order->units = {unit.serial, linked->serial};
     push_order(orders, std::move(order));
   }
 
@@ -178,7 +178,7 @@ void compose_change_orders(act::orders_t& orders, unit::unit_t& unit, const cond
     auto end = std::make_shared<act::end_hug_t>();
     fill_hug_end(*end, partner);
     act::end_hug_t& made = sink.bound(std::move(end));
-    if (!linked) made.stopper = 0;
+    if (!linked) made.barrier = 0;
   };
   hooks.aura = [&](bool on) {
     auto aura = std::make_shared<act::change_aura_t>();

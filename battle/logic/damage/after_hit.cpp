@@ -128,7 +128,7 @@ void counter_attack(action_t& action, target_entry_t& victim, target_entry_t& at
       for (const unit::unit_t* named : {&attacker_unit, victim.unit.get()}) {
         bt_message_t text = get_bt_message(message, 0);
         unit::fill_unit_name(text, *named);
-        append_show_log(*act, std::make_shared<const std::string>(to_narrow_text(text).c_str())).flag =
+        append_show_log(*act, std::make_shared<const std::string>(to_narrow_text(text).c_str())).cancel =
             std::make_shared<bool>(true);
       }
     }

@@ -282,7 +282,7 @@ bool apply_damage(action_t& action, act::subject_t& snapshot, target_entry_t& vi
       auto& line = append_show_log_move(*act, std::make_shared<const std::string>(text));
       if (victim.superseded) *victim.superseded = true;
       victim.superseded = std::make_shared<bool>(false);
-      line.flag = victim.superseded;
+      line.cancel = victim.superseded;
     }
   }
   if (act != nullptr) {

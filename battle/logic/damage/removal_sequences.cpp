@@ -200,7 +200,7 @@ void remove_fallen_units_orders(act::orders_t& orders, unit::unit_t& unit, doubl
     system->units.erase(enemy->serial);
     auto hide = std::make_shared<act::dead_to_hide_like_t>(enemy->serial, kind_id(*enemy),
                                                            serials.empty() ? 1 : 2, time);
-    hide->subjects = serials;
+    hide->units = serials;
     orders.push_back(std::move(hide));
   }
 }

@@ -111,7 +111,7 @@ visibility_apply_t& visibility_applier() {
 bool object_in_view(const unit::unit_t& viewer, const unit::object_t& object, std::int32_t margin) {
   const std::int32_t widen = std::max(margin, 0);
   const grid_rect_t& view = viewer.area;
-  return areas_overlap({view.x0 - widen, view.z0 - widen, view.x1 + widen, view.z1 + widen},
+  return rect_intersects({view.x0 - widen, view.z0 - widen, view.x1 + widen, view.z1 + widen},
                        object.get_area());
 }
 

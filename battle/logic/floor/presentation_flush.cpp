@@ -13,18 +13,18 @@ namespace {
 
 // How an order of the flush takes its place in the sequence.
 struct placing_t {
-  std::uint8_t wait;
-  std::uint8_t stopper;
+  std::uint8_t chained;
+  std::uint8_t barrier;
 };
 
-// Immediate orders wait for what runs before them; the others stop the sequence after them.
+// Immediate orders follow their unit's chain; the others wait behind their unit's pending work.
 placing_t placing_for(std::uint8_t immediate) { return immediate != 0 ? placing_t{1, 0} : placing_t{0, 1}; }
 
 template <class Order>
 void push_placed(act::orders_t& orders, std::shared_ptr<Order> order, std::int32_t subject,
                  placing_t placing) {
-  set_single_subject(*order, subject, placing.stopper);
-  order->wait = placing.wait;
+  set_single_subject(*order, subject, placing.barrier);
+  order->chained = placing.chained;
   orders.push_back(std::move(order));
 }
 
@@ -39,7 +39,7 @@ void flush_hides(act::orders_t& orders, pending_view_changes_t& pending, std::in
 void flush_discards(act::orders_t& orders, pending_view_changes_t& pending, std::int32_t subject,
                     placing_t placing) {
   if (pending.discards.empty()) return;
-  push_placed(orders, std::make_shared<act::discard_list_t>(std::move(pending.discards)), subject, placing);
+  push_placed(orders, std::make_shared<act::discard_t>(std::move(pending.discards)), subject, placing);
   pending.discards.clear();
 }
 
@@ -80,7 +80,7 @@ void flush_awareness_state(act::orders_t& orders, pending_view_changes_t& pendin
 void append_scope_order(act::orders_t& orders, const unit::unit_t& unit, std::int32_t value,
                         const std::shared_ptr<unsigned int>& counter, bool flag) {
   std::shared_ptr<act::scope_t> order = make_scope_order(unit, value, counter, flag ? 1 : 0);
-  if (!flag) order->stopper = 1;
+  if (!flag) order->barrier = 1;
   orders.push_back(std::move(order));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/act/movement_orders.h"
 #include "battle/core/placement/free_cell.h"
 #include "battle/core/system.h"
 #include "battle/logic/orders/effect_order_makers.h"
@@ -176,9 +177,7 @@ void return_user(act::action_t& act, std::int32_t serial) {
 }
 
 void queue_immediate_move(act::orders_t& orders, const unit::unit_t& unit) {
-  auto move = std::make_shared<act::imm_move_t>();
-  move->moves.push_back({unit.serial, {unit.area.x0, unit.area.z0}, unit.dir});
-  orders.push_back(move);
+  orders.push_back(std::make_shared<act::imm_move_t>(unit.serial, grid_point_t{unit.area.x0, unit.area.z0}, unit.dir));
 }
 
 void return_units(act::orders_t& orders, std::int32_t serial, system_t& world, unit::unit_t* second) {

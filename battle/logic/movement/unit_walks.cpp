@@ -40,7 +40,7 @@ bool any_unit_in_widened_area(system_t& system, const grid_rect_t& area, std::in
   const grid_rect_t near{unit::wrapping_add(area.x0, -margin), unit::wrapping_add(area.z0, -margin),
                          unit::wrapping_add(area.x1, margin), unit::wrapping_add(area.z1, margin)};
   return for_each_companion(system, [&near](const unit_ptr_t& unit) {
-    return is_active_unit(*unit) && areas_overlap(unit->area, near);
+    return is_active_unit(*unit) && rect_intersects(unit->area, near);
   });
 }
 

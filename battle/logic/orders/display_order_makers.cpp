@@ -78,9 +78,9 @@ std::unique_ptr<act::scope_t> make_scope_order(const unit::unit_t& unit, std::in
                                                std::uint8_t flag) {
   auto order = std::make_unique<act::scope_t>();
   set_single_subject(*order, unit.serial, 0);
-  order->value = value;
-  order->counter = counter;
-  order->flag = flag;
+  order->size = value;
+  order->holder = counter;
+  order->mode = flag;
   return order;
 }
 

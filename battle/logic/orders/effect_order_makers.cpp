@@ -72,7 +72,7 @@ act::singly_od& append_singly_od(act::orders_t& orders, const unit::unit_t& unit
   auto order =
       std::make_shared<act::singly_od>(effect, n, placement, placement, scope != nullptr ? 0.0 : 1.0, false);
   set_scope_subjects(*order, unit, scope);
-  order->stopper = 0;
+  order->barrier = 0;
   return push_order(orders, std::move(order));
 }
 

@@ -12,23 +12,23 @@ std::vector<std::int32_t> make_scope_subject_list(const unit::unit_t& unit, cons
   return subjects;
 }
 
-void set_single_subject(act::toppable_t& order, std::int32_t serial, std::uint8_t stopper) {
+void set_single_subject(act::toppable_t& order, std::int32_t serial, std::uint8_t barrier) {
   order.subject = serial;
-  order.subjects.clear();
-  order.wait = 0;
-  order.stopper = stopper;
+  order.units.clear();
+  order.chained = 0;
+  order.barrier = barrier;
 }
 
 void set_scope_subjects(act::toppable_t& order, const unit::unit_t& unit, const scope_serials_t* scope) {
   if (scope == nullptr) return set_single_subject(order, unit.serial, 1);
   set_single_subject(order, 0, 0);
-  order.subjects = make_scope_subject_list(unit, *scope);
+  order.units = make_scope_subject_list(unit, *scope);
 }
 
 void set_paired_subjects(act::toppable_t& order, const unit::unit_t& unit, const unit::unit_t* paired) {
   if (paired == nullptr) return set_single_subject(order, unit.serial, 1);
   set_single_subject(order, 0, 0);
-  order.subjects = {unit.serial, paired->serial};
+  order.units = {unit.serial, paired->serial};
 }
 
 }  // namespace velkor::battle::logic

@@ -1,7 +1,8 @@
 #pragma once
-// Who a top-level order is about, and whether it stops the sequence. Outside a scoped action an
-// order names its unit and stops the sequence after it; inside one it names the unit and every
-// unit of the scope and neither waits nor stops. A paired order names both units the same way.
+// Who a top-level order is about, and how it takes its place in the sequence. Outside a scoped
+// action an order names its unit and waits behind the unit's pending work; inside one it names
+// the unit and every unit of the scope and neither follows a chain nor waits. A paired order
+// names both units the same way.
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -20,7 +21,7 @@ namespace velkor::battle::logic {
 using scope_serials_t = std::vector<std::int32_t>;
 
 std::vector<std::int32_t> make_scope_subject_list(const unit::unit_t& unit, const scope_serials_t& scope);
-void set_single_subject(act::toppable_t& order, std::int32_t serial, std::uint8_t stopper);
+void set_single_subject(act::toppable_t& order, std::int32_t serial, std::uint8_t barrier);
 void set_scope_subjects(act::toppable_t& order, const unit::unit_t& unit, const scope_serials_t* scope);
 void set_paired_subjects(act::toppable_t& order, const unit::unit_t& unit, const unit::unit_t* paired);
 

@@ -23,12 +23,8 @@ act::show_hp_t& append_show_hp(act::action_t& action, const unit::unit_t& unit, 
 
 act::shows_so<3>& append_shows(act::action_t& action, std::vector<act::shows_so<3>::entry_t>&& units,
                                std::uint8_t first_flag, std::uint8_t second_flag, std::int32_t value) {
-  auto made = std::make_shared<act::shows_so<3>>();
-  made->units = std::move(units);
+  auto made = std::make_shared<act::shows_so<3>>(std::move(units), first_flag != 0, second_flag != 0, value);
   units.clear();
-  made->first_flag = first_flag;
-  made->second_flag = second_flag;
-  made->value = value;
   return append_suborder(action, std::move(made));
 }
 

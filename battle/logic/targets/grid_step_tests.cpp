@@ -36,7 +36,7 @@ bool passes_fixed_objects(const unit::unit_t& unit) { return (unit::info_byte(un
 template <class Blocks>
 bool any_other_blocks(const unit::unit_t& unit, const grid_rect_t& area, const Blocks& blocks) {
   for (const auto& [serial, other] : world_of(unit)->units)
-    if (other && other.get() != &unit && areas_overlap(other->area, area) && blocks(*other)) return true;
+    if (other && other.get() != &unit && rect_intersects(other->area, area) && blocks(*other)) return true;
   return false;
 }
 
@@ -97,7 +97,7 @@ bool occupiable(const unit::unit_t& unit, std::int32_t mode, const grid_rect_t& 
   if (mode == 2) return true;
   const auto other_blocks = [&unit, &area, &any_unit](const auto& blocks) {
     return any_unit([&](const unit::unit_t& other) {
-      return &other != &unit && areas_overlap(other.area, area) && blocks(other);
+      return &other != &unit && rect_intersects(other.area, area) && blocks(other);
     });
   };
   if (mode == 1) {
@@ -147,7 +147,7 @@ void collect_nearby_units(const unit::unit_t& unit, const grid_rect_t& near,
   const system_t* world = world_of(unit);
   if (world == nullptr) return;
   for (const auto& [serial, other] : world->units)
-    if (other && other.get() != &unit && areas_overlap(other->area, near)) nearby.push_back(other.get());
+    if (other && other.get() != &unit && rect_intersects(other->area, near)) nearby.push_back(other.get());
 }
 
 bool can_place_among(const unit::unit_t& unit, std::int32_t mode, grid_point_t point,

@@ -20,7 +20,7 @@ bool is_valid_member(const std::shared_ptr<unit::unit_t>& unit) {
 
 unit_refs_t::const_iterator find_unit_overlapping(const unit_refs_t& units, const grid_rect_t& rect) {
   return std::find_if(units.begin(), units.end(),
-                      [&rect](const auto& unit) { return unit && areas_overlap(unit->area, rect); });
+                      [&rect](const auto& unit) { return unit && rect_intersects(unit->area, rect); });
 }
 
 target_groups_t::iterator largest_target_group(target_groups_t& groups) {

@@ -33,7 +33,7 @@ bool corridor_cell(const stratum::floor_structure_t* floor, grid_point_t cell) {
 
 
 // Within one cell of each other: each grown by one on every side overlaps the other.
-bool in_contact(const grid_rect_t& a, const grid_rect_t& b) { return areas_overlap(widened_area(a, 1), b); }
+bool in_contact(const grid_rect_t& a, const grid_rect_t& b) { return rect_intersects(widened_area(a, 1), b); }
 
 std::int32_t direction_between(float_point_t from, float_point_t to) {
   const float dx = to.x - from.x;
@@ -253,12 +253,12 @@ bool is_within_scope(const unit::unit_t& a, const unit::unit_t& b, std::int32_t 
     const stratum::floor_structure_t* floor = floor_of(a);
     if (floor != nullptr && floor->room_index_at({b.area.x0, b.area.z0}) == room) return true;
   }
-  return areas_overlap(widened_area(a.area, scope.margin), b.area);
+  return rect_intersects(widened_area(a.area, scope.margin), b.area);
 }
 
 bool near_area(const unit::unit_t& a, const unit::object_t& object, std::int32_t margin) {
   const grid_rect_t near = widened_area(a.area, margin);
-  if (dynamic_cast<const unit::unit_t*>(&object) != nullptr) return areas_overlap(near, object.get_area());
+  if (dynamic_cast<const unit::unit_t*>(&object) != nullptr) return rect_intersects(near, object.get_area());
   const grid_rect_t at = object.get_area();
   return rect_contains(near, {at.x0, at.z0});
 }

@@ -26,7 +26,7 @@ bool still_to_come(const unit::unit_t& self, const unit::unit_t& unit) {
 }  // namespace
 
 bool blocks_placement(const unit::unit_t& self, const unit::unit_t& unit, const grid_rect_t& rect) {
-  return &unit != &self && !still_to_come(self, unit) && areas_overlap(unit.area, rect);
+  return &unit != &self && !still_to_come(self, unit) && rect_intersects(unit.area, rect);
 }
 
 unit_position_t find_blocking_unit(unit_position_t first, unit_position_t last, const unit::unit_t& self,

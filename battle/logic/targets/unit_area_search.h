@@ -8,16 +8,13 @@
 #include <memory>
 
 #include "battle_records/grid_point.h"
+#include "battle/stratum/rect_intersects.h"
 #include "battle/unit/object.h"
 
 namespace velkor::battle::logic {
 
 using unit_map_t = std::map<std::int32_t, std::shared_ptr<unit::unit_t>>;
 using unit_position_t = unit_map_t::const_iterator;
-
-inline bool areas_overlap(const grid_rect_t& a, const grid_rect_t& b) {
-  return a.x0 < b.x1 && b.x0 < a.x1 && a.z0 < b.z1 && b.z0 < a.z1;
-}
 
 // The area grown by the margin on every side; a negative margin counts as 0.
 inline grid_rect_t widened_area(const grid_rect_t& area, std::int32_t margin) {
@@ -44,7 +41,7 @@ unit_position_t find_unit_at_point_with_margin(unit_position_t first, unit_posit
                                                const grid_rect_t& user_area, std::int32_t margin) {
   const grid_rect_t near = widened_area(user_area, margin);
   return find_unit_at_point(
-      first, last, [&](const unit::unit_t& unit) { return areas_overlap(near, unit.area) && test(unit); });
+      first, last, [&](const unit::unit_t& unit) { return rect_intersects(near, unit.area) && test(unit); });
 }
 
 }  // namespace velkor::battle::logic

@@ -71,7 +71,7 @@ void test_awareness(unit::unit_t& unit, act::orders_t& orders) {
 }
 
 bool areas_touch(const unit::unit_t& a, const unit::unit_t& b) {
-  return areas_overlap(widened_area(a.area, 1), b.area);
+  return rect_intersects(widened_area(a.area, 1), b.area);
 }
 
 // Someone in the room or within the unit's sight: the player first, then the companions.

@@ -53,7 +53,9 @@ TEST(RecordingViewTest, AnActionPlaysItsLogLinesThenItsAttachedOrders) {
   auto line = [](const char* text) { return std::make_shared<const std::string>(text); };
   auto replaced = std::make_shared<bool>(true);
   auto action = std::make_shared<act::action_t>();
-  action->log_suborders.push_back(std::make_shared<act::show_log_t<4>>(line("Rat attacks."), replaced));
+  auto cancelled = std::make_shared<act::show_log_t<4>>(line("Rat attacks."));
+  cancelled->cancel = replaced;
+  action->log_suborders.push_back(std::move(cancelled));
   action->log_suborders.push_back(std::make_shared<act::show_log_t<4>>(line("Adventurer takes 3 damage.")));
   action->attached_orders.push_back(std::make_shared<act::log_t>(0, "MP 2 spent."));
   act::play_orders(&view, {action});

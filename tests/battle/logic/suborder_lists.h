@@ -23,8 +23,9 @@ std::vector<const Suborder*> SubordersOf(const velkor::battle::act::action_t& ac
 template <int Timing = 4>
 std::vector<std::string> LogLines(const velkor::battle::act::action_t& action) {
   std::vector<std::string> lines;
+  // Every timing's class derives from show_log_t<0>: the point tells them apart.
   for (const auto* line : SubordersOf<velkor::battle::act::show_log_t<Timing>>(action))
-    lines.push_back(*line->text);
+    if (line->timing == Timing) lines.push_back(*line->text);
   return lines;
 }
 

@@ -50,8 +50,8 @@ TEST_F(SightCoreTest, ACorridorOpensTheSightHoleAndShowsOnlyWhatLiesWithinIt) {
   EXPECT_EQ(Kinds(orders), (std::vector<std::string>{"scope", "hides", "marker_blind", "marker"}));
   const auto* scope = Find<act::scope_t>(orders);
   EXPECT_EQ(scope->subject, 0) << "no subject without the immediate flag";
-  EXPECT_EQ(scope->stopper, 1);
-  EXPECT_EQ(scope->counter.lock(), Pc().sight);
+  EXPECT_EQ(scope->barrier, 1);
+  EXPECT_EQ(scope->holder.lock(), Pc().sight);
   ASSERT_NE(Find<act::hides_t>(orders), nullptr);
   EXPECT_EQ(Find<act::hides_t>(orders)->serials(), (std::vector<std::int32_t>{far->serial}));
   ASSERT_NE(Find<act::marker_t>(orders), nullptr);
@@ -69,7 +69,7 @@ TEST_F(SightCoreTest, EnteringARoomGivesUpTheSightHoleAndRevealsTheRoom) {
   MoveTo(*player_, 9, 1);
   const act::orders_t orders = React({2, false});
   EXPECT_FALSE(Pc().sight);
-  const auto* discards = Find<act::discard_list_t>(orders);
+  const auto* discards = Find<act::discard_t>(orders);
   ASSERT_NE(discards, nullptr);
   EXPECT_NE(std::find(discards->objects.begin(), discards->objects.end(), hole), discards->objects.end())
       << "the old sight hole goes with the discards";
@@ -84,7 +84,7 @@ TEST_F(SightCoreTest, WithinARoomTheRoomIsRevealedAgainOnlyWhenAFlagAsks) {
   Player(1, 1);
   auto enemy = Enemy(2, 2);
   enemy->attachment = std::make_shared<int>(0);
-  EXPECT_EQ(Find<act::discard_list_t>(React({2, false})), nullptr);
+  EXPECT_EQ(Find<act::discard_t>(React({2, false})), nullptr);
   EXPECT_TRUE(enemy->attachment) << "no flag: the room is not walked";
   const act::orders_t forced = React({2, false}, false, true);
   EXPECT_FALSE(enemy->attachment);
@@ -100,8 +100,8 @@ TEST_F(SightCoreTest, AChangedVisionValueReplacesTheSightHole) {
   EXPECT_NE(Pc().sight, old_hole);
   EXPECT_EQ(*Pc().sight, 3u);
   EXPECT_NE(Find<act::scope_t>(orders), nullptr);
-  ASSERT_NE(Find<act::discard_list_t>(orders), nullptr);
-  EXPECT_EQ(Find<act::discard_list_t>(orders)->objects.front(), old_hole);
+  ASSERT_NE(Find<act::discard_t>(orders), nullptr);
+  EXPECT_EQ(Find<act::discard_t>(orders)->objects.front(), old_hole);
   EXPECT_EQ(Find<act::scope_t>(React({3, false})), nullptr) << "the same value keeps the hole";
 }
 
@@ -227,8 +227,8 @@ TEST_F(SightCoreTest, TheSenseAuraAndTheScopeOrdersStopOnlyWhenAsked) {
   EXPECT_EQ(stopping.serial, player_->serial);
   EXPECT_EQ(stopping.aura_kind, 2);
   EXPECT_TRUE(stopping.on);
-  EXPECT_EQ(stopping.stopper, 1);
-  EXPECT_EQ(dynamic_cast<const act::change_aura_t&>(*orders[1]).stopper, 0);
+  EXPECT_EQ(stopping.barrier, 1);
+  EXPECT_EQ(dynamic_cast<const act::change_aura_t&>(*orders[1]).barrier, 0);
 
   const auto hole = std::make_shared<unsigned int>(3);
   sight::append_scope(orders, *player_, 3, hole, false);
@@ -236,11 +236,11 @@ TEST_F(SightCoreTest, TheSenseAuraAndTheScopeOrdersStopOnlyWhenAsked) {
   const auto& plain = dynamic_cast<const act::scope_t&>(*orders[2]);
   const auto& subject = dynamic_cast<const act::scope_t&>(*orders[3]);
   EXPECT_EQ(plain.subject, 0);
-  EXPECT_EQ(plain.stopper, 1);
-  EXPECT_EQ(plain.flag, 0);
+  EXPECT_EQ(plain.barrier, 1);
+  EXPECT_EQ(plain.mode, 0);
   EXPECT_EQ(subject.subject, player_->serial);
-  EXPECT_EQ(subject.stopper, 0);
-  EXPECT_EQ(subject.counter.lock(), hole);
+  EXPECT_EQ(subject.barrier, 0);
+  EXPECT_EQ(subject.holder.lock(), hole);
 }
 
 }  // namespace sight_core_test

@@ -128,7 +128,7 @@ TEST_F(SightDispatchTest, TheMarkerRefreshPlaysTheSightAndAChangedMarkerWordAtOn
   sight::refresh_markers(*player_);
   std::vector<std::string> played;
   for (std::size_t i = before; i < view->play_log.size(); ++i) played.push_back(view->play_log[i].operation);
-  EXPECT_NE(std::find(played.begin(), played.end(), "scope"), played.end()) << "the corridor's sight hole";
+  EXPECT_NE(std::find(played.begin(), played.end(), "show_scope"), played.end()) << "the corridor's sight hole";
   ASSERT_FALSE(played.empty());
   EXPECT_EQ(played.back(), "upd_marker");
   EXPECT_EQ(std::find(played.begin(), played.end(), "log"), played.end()) << "a marker refresh writes no line";
@@ -212,7 +212,7 @@ TEST_F(SightTurnTest, ThePlayersStepIntoARoomDuringATurnGivesUpTheSightHoleAndSh
   EXPECT_EQ(Pc().history.front(), static_cast<logic::cell_t>(Cell(9, 1)));
   std::vector<std::string> kinds;
   for (const auto& order : orders) kinds.push_back(order->kind());
-  EXPECT_NE(std::find(kinds.begin(), kinds.end(), "discards"), kinds.end());
+  EXPECT_NE(std::find(kinds.begin(), kinds.end(), "discard"), kinds.end());
 }
 
 }  // namespace sight_turn_test

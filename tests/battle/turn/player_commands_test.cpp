@@ -169,8 +169,8 @@ TEST_F(PlayerCommandsTest, TheWaitShowsTheUnitFacingTheDirection) {
   ASSERT_EQ(orders.size(), 1u);
   auto* still = dynamic_cast<act::still_t*>(orders[0].get());
   ASSERT_NE(still, nullptr);
-  EXPECT_EQ(still->serial, unit->serial);
-  EXPECT_EQ(still->bag_index, 6);
+  EXPECT_EQ(still->unit, unit->serial);
+  EXPECT_EQ(still->dir, 6);
 }
 
 TEST_F(PlayerCommandsTest, ADoubleUseRetargetsBothSwingsMotionKeys) {

@@ -373,10 +373,10 @@ TEST_F(StepMovementTest, TheLeadUnitStopsNextToAShownObjectOrAnAwakeFoe) {
     act::move_t* move = Only(orders);
     ASSERT_NE(move, nullptr);
     const int row = static_cast<int>(&c - cases);
-    EXPECT_EQ(move->stop, c.stop) << "row " << row;
-    EXPECT_EQ(move->pace, c.pace) << "row " << row;
-    EXPECT_EQ(move->follow_serial, lead->serial) << "row " << row;
-    EXPECT_EQ(move->lead_unit, 1) << "row " << row;
+    EXPECT_EQ(move->hold, c.stop) << "row " << row;
+    EXPECT_EQ(move->speed, c.pace) << "row " << row;
+    EXPECT_EQ(move->regard, lead->serial) << "row " << row;
+    EXPECT_EQ(move->sets_pace, 1) << "row " << row;
     if (node_) node_->dash.reset();
     system_->controller.reset();
     node_.reset();
@@ -402,16 +402,15 @@ TEST_F(StepMovementTest, PaceFollowSerialAndStepTimeByRoleAndMode) {
     logic::move_unit_step(orders, *unit, c.mode, 0, 4, false);
     act::move_t* move = Only(orders);
     ASSERT_NE(move, nullptr);
-    EXPECT_EQ(move->pace, c.pace) << c.type << " " << c.mode;
-    EXPECT_EQ(move->role_bit1, c.role_bit1);
-    EXPECT_EQ(move->follow_serial, (c.type & 1) != 0 ? unit->serial : 0);
+    EXPECT_EQ(move->speed, c.pace) << c.type << " " << c.mode;
+    EXPECT_EQ(move->follows, c.role_bit1);
+    EXPECT_EQ(move->regard, (c.type & 1) != 0 ? unit->serial : 0);
     if (c.duration == 0) {
-      EXPECT_TRUE(std::isnan(move->step_time));
+      EXPECT_TRUE(std::isnan(move->duration));
     } else {
-      EXPECT_DOUBLE_EQ(move->step_time, c.duration / 30.0);
+      EXPECT_DOUBLE_EQ(move->duration, c.duration / 30.0);
     }
-    EXPECT_EQ(move->x, 2);
-    EXPECT_EQ(move->z, 3);
+    EXPECT_EQ(move->dest, (grid_point_t{2, 3}));
     EXPECT_EQ(unit->area, (grid_rect_t{2, 3, 3, 4}));
   }
 }

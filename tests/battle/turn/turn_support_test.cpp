@@ -45,7 +45,7 @@ TEST_F(FloorCountdownTest, AStateEndsWhenItsLastTurnIsCountedDown) {
   const auto& indicator = dynamic_cast<const act::show_alert_t&>(*orders[0]);
   EXPECT_FALSE(indicator.shown);
   EXPECT_EQ(indicator.subject, 0) << "no current actor, no subject";
-  EXPECT_EQ(indicator.stopper, 1);
+  EXPECT_EQ(indicator.barrier, 1);
   EXPECT_FALSE(turn::count_down_silence(context, slot)) << "an absent state";
   EXPECT_EQ(orders.size(), 2u);
 }

@@ -1,14 +1,13 @@
 // The battle view as the start-up installs it, on the sample battle's first floor: once its set-up
-// has played every unit stands as its actor on its cell's world point, and after a turn's orders
-// have played the named units' actors stand on their units' new cells.
+// has played every unit stands as its actor on its cell's world point, and a played step walks the
+// unit's actor onto its new cell.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
-#include <string>
-#include <vector>
 
-#include "battle/act/order.h"
+#include "battle/act/movement_orders.h"
 #include "battle/core/controller_hooks.h"
 #include "battle/core/system.h"
 #include "battle/stratum/grid.h"
@@ -32,17 +31,6 @@ namespace battle = velkor::battle;
 using velkor::Interface::view_facade_t;
 
 constexpr std::int32_t kPlayer = 10;
-
-// An order that names units and shows nothing else.
-class NamingOrder : public battle::act::order_t {
- public:
-  explicit NamingOrder(std::vector<std::int32_t> named) : named_(std::move(named)) {}
-  std::string kind() const override { return "naming"; }
-  std::vector<std::int32_t> serials() const override { return named_; }
-
- private:
-  std::vector<std::int32_t> named_;
-};
 
 class ViewSampleBattle : public test_support::HeadlessDeviceTest {
  protected:
@@ -90,34 +78,26 @@ class ViewSampleBattle : public test_support::HeadlessDeviceTest {
   view_facade_t* view_ = nullptr;
 };
 
-TEST_F(ViewSampleBattle, AfterTheOrdersPlayTheNamedUnitsStandOnTheirNewCells) {
+TEST_F(ViewSampleBattle, APlayedStepWalksTheActorOntoItsNewCellInAQuarterSecond) {
   const std::shared_ptr<battle::unit::unit_t> player = system_->find_player_unit();
   ASSERT_NE(player, nullptr);
-  std::shared_ptr<battle::unit::unit_t> enemy;
-  for (const auto& [serial, unit] : system_->units) {
-    if (unit != player) enemy = unit;
-  }
-  ASSERT_NE(enemy, nullptr);
-  const auto player_actor = view_->view->find_actor(player->serial);
-  const auto enemy_actor = view_->view->find_actor(enemy->serial);
-  ASSERT_NE(player_actor, nullptr);
-  ASSERT_NE(enemy_actor, nullptr);
-  expect_on_cell(*player_actor, *player);
-
-  const D3DXVECTOR3 enemy_before = enemy_actor->position();
+  const auto actor = view_->view->find_actor(player->serial);
+  ASSERT_NE(actor, nullptr);
+  expect_on_cell(*actor, *player);
+  const D3DXVECTOR3 before = actor->position();
   player->area = {player->area.x0 + 1, player->area.z0, player->area.x1 + 1, player->area.z1};
-  enemy->area = {enemy->area.x0, enemy->area.z0 + 1, enemy->area.x1, enemy->area.z1 + 1};
-  battle::act::play_orders(system_->view.get(), {std::make_shared<NamingOrder>(std::vector<std::int32_t>{
-                                                     player->serial, 0x7fffffff, 0})});
-  expect_on_cell(*player_actor, *player);
-  EXPECT_EQ(enemy_actor->position(), enemy_before) << "an order that does not name a unit leaves its actor";
-  advance();
-  EXPECT_EQ(player_actor->puppet->get()->position.x, player_actor->display_point().x);
-  EXPECT_EQ(player_actor->puppet->get()->position.z, player_actor->display_point().z);
-
-  battle::act::play_orders(system_->view.get(), {std::make_shared<NamingOrder>(std::vector<std::int32_t>{
-                                                     enemy->serial})});
-  expect_on_cell(*enemy_actor, *enemy);
+  auto step = std::make_shared<battle::act::move_t>();
+  step->unit = player->serial;
+  step->dest = {player->area.x0, player->area.z0};
+  step->dir = 2;
+  step->duration = std::numeric_limits<double>::quiet_NaN();
+  step->sets_pace = 1;
+  battle::act::play_orders(system_->view.get(), {step});
+  EXPECT_EQ(actor->position(), before) << "the step runs in the frames that follow";
+  for (int frame = 0; frame < 3; ++frame) advance();
+  EXPECT_NE(actor->position(), before) << "under way";
+  for (int frame = 0; frame < 12; ++frame) advance();
+  expect_on_cell(*actor, *player);
 }
 
 TEST_F(ViewSampleBattle, EveryUnitStandsAsItsActorOnItsCellsWorldPoint) {

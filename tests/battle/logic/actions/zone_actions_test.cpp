@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "battle/act/action.h"
+#include "battle/act/orders.h"
 #include "battle_records/bt_param.h"
 #include "battle_records/bt_text.h"
 #include "battle/core/system.h"

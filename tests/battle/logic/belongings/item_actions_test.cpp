@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/act/burn_item.h"
+#include "battle/act/orders.h"
 #include "battle_records/bt_text.h"
 #include "battle/unit/enemy.h"
 #include "data/items/item_list.h"

@@ -80,14 +80,14 @@ TEST_F(HookSetsTest, StandardOrdersNameTheUnitAloneOrTheUnitAndItsLinkedUnit) {
       const act::toppable_t& binding = Binding(order);
       if (with_link) {
         EXPECT_EQ(binding.subject, 0);
-        EXPECT_EQ(binding.subjects, (std::vector<std::int32_t>{unit->serial, linked->serial}));
-        EXPECT_EQ(binding.stopper, 0) << order->kind();
+        EXPECT_EQ(binding.units, (std::vector<std::int32_t>{unit->serial, linked->serial}));
+        EXPECT_EQ(binding.barrier, 0) << order->kind();
       } else {
         EXPECT_EQ(binding.subject, unit->serial);
-        EXPECT_TRUE(binding.subjects.empty());
-        EXPECT_EQ(binding.stopper, 1) << order->kind();
+        EXPECT_TRUE(binding.units.empty());
+        EXPECT_EQ(binding.barrier, 1) << order->kind();
       }
-      EXPECT_EQ(binding.wait, 0);
+      EXPECT_EQ(binding.chained, 0);
     }
     const auto& aura = dynamic_cast<const act::change_aura_t&>(*orders[2]);
     EXPECT_EQ(aura.aura_kind, 5);
@@ -101,9 +101,9 @@ TEST_F(HookSetsTest, APairedLineOfAnEnemyWithAPlayerSideLinkStillStops) {
   act::orders_t orders;
   logic::compose_change_orders(orders, *unit, {kPaired}, {}, {}, linked, 0);
   ASSERT_EQ(Kinds(orders), (std::vector<std::string>{"change_face", "log"}));
-  EXPECT_EQ(Binding(orders[1]).subjects, (std::vector<std::int32_t>{unit->serial, linked->serial}));
-  EXPECT_EQ(Binding(orders[1]).stopper, 1);
-  EXPECT_EQ(Binding(orders[0]).stopper, 0);
+  EXPECT_EQ(Binding(orders[1]).units, (std::vector<std::int32_t>{unit->serial, linked->serial}));
+  EXPECT_EQ(Binding(orders[1]).barrier, 1);
+  EXPECT_EQ(Binding(orders[0]).barrier, 0);
 }
 
 TEST_F(HookSetsTest, AnEndedHugNamesThePartnerWhereItIsSetDown) {
@@ -122,7 +122,7 @@ TEST_F(HookSetsTest, AnEndedHugNamesThePartnerWhereItIsSetDown) {
     EXPECT_EQ(end.partner, partner->serial);
     EXPECT_EQ(end.x, 2);
     EXPECT_EQ(end.z, 1);
-    EXPECT_EQ(end.stopper, 0);
+    EXPECT_EQ(end.barrier, 0);
     EXPECT_EQ(end.subject, with_link ? 0 : holder->serial);
   }
 }

@@ -278,8 +278,8 @@ TEST(ShowLogTest, LinesShareOrTakeTheirTextKeepTheirOrderAndTheActionsEventSeria
   EXPECT_EQ(action.log_suborders[0].get(), &first);
   EXPECT_EQ(action.log_suborders[1].get(), &second);
   EXPECT_EQ(*second.text, "second");
-  EXPECT_EQ(first.sequence, 17);
-  EXPECT_EQ(second.sequence, 17) << "the serial of the action the line was made in";
+  EXPECT_EQ(first.log_key, 17u);
+  EXPECT_EQ(second.log_key, 17u) << "the serial of the action the line was made in";
 }
 
 TEST_F(RulesTest, PassiveSumsSkipPassivesWhoseConditionTestFails) {

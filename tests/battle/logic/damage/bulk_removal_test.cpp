@@ -69,7 +69,7 @@ TEST_F(BulkRemovalTest, KindFourObjectsLeaveInListOrderAndTheRevisionSkipsZero) 
   EXPECT_EQ(Kinds(orders), (std::vector<std::string>{"del_unit_actor", "del_unit_actor"}));
   EXPECT_EQ(Named(orders, "del_unit_actor"), (std::vector<std::int32_t>{first, second}));
   const auto& deletion = dynamic_cast<const act::toppable_t&>(*orders.front());
-  EXPECT_EQ(std::make_tuple(deletion.subject, deletion.wait, deletion.stopper), std::make_tuple(0, 0, 1));
+  EXPECT_EQ(std::make_tuple(deletion.subject, deletion.chained, deletion.barrier), std::make_tuple(0, 0, 1));
   EXPECT_EQ(system_->floor_revision, 1u);
   std::vector<std::int32_t> left;
   for (const auto& entry : system_->lowers.entries) left.push_back(entry.object->serial);
@@ -97,7 +97,7 @@ TEST_F(BulkRemovalTest, EveryOrdinaryEnemyFallsBeforeTheFirstBossAndOthersStay) 
             (std::vector<std::int32_t>{ordinary->serial, plain->serial, boss->serial, second_boss->serial}));
   const auto& pose = dynamic_cast<const act::toppable_t&>(*orders[1]);
   EXPECT_EQ(orders[1]->kind(), "dead_anime");
-  EXPECT_EQ(std::make_tuple(pose.subject, pose.subjects.size(), pose.wait, pose.stopper),
+  EXPECT_EQ(std::make_tuple(pose.subject, pose.units.size(), pose.chained, pose.barrier),
             std::make_tuple(0, std::size_t{0}, 0, 0));
   EXPECT_EQ(system_->units.size(), 2u);
   EXPECT_TRUE(system_->units.contains(player->serial) && system_->units.contains(companion->serial));

@@ -423,7 +423,7 @@ TEST_F(DefeatTest, ACompanionTurnChangeIsShownForTheDefeatedUnitOnlyWithAFirstVa
   logic::order_set_hooks(system, orders, *foe, &scope, nullptr).companion_turn(kKin, 3, 7);
   ASSERT_EQ(OrderKinds(orders), std::vector<std::string>{"change_valet_turn"});
   const auto& turn = static_cast<const act::change_valet_turn_t&>(*orders.front());
-  EXPECT_EQ(turn.subjects, (std::vector<std::int32_t>{foe->serial, 91, 92}));
+  EXPECT_EQ(turn.units, (std::vector<std::int32_t>{foe->serial, 91, 92}));
   EXPECT_EQ(std::vector<std::int32_t>({turn.race, turn.zero, turn.first_value, turn.second_value}),
             (std::vector<std::int32_t>{kKin, 0, 3, 7}));
 
@@ -452,8 +452,8 @@ TEST_F(DefeatTest, OrderSetLinesNameTheDefeatedUnitAloneOrWithTheScope) {
     for (const auto& order : orders) {
       const auto& line = static_cast<const act::log_t&>(*order);
       EXPECT_EQ(line.subject, c.subject);
-      EXPECT_EQ(line.subjects, c.subjects);
-      EXPECT_EQ(line.stopper, c.stopper);
+      EXPECT_EQ(line.units, c.subjects);
+      EXPECT_EQ(line.barrier, c.stopper);
     }
   }
 }

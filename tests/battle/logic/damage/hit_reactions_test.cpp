@@ -191,8 +191,8 @@ TEST_F(HitReactionsTest, TheVictimStrikesBackWithItsCounterSkill) {
   for (int i = 0; i < 2; ++i) {
     auto* line = dynamic_cast<act::show_log_t<4>*>(act_.log_suborders[static_cast<std::size_t>(i)].get());
     ASSERT_NE(line, nullptr);
-    ASSERT_TRUE(line->flag);
-    EXPECT_TRUE(*line->flag);
+    ASSERT_TRUE(line->cancel);
+    EXPECT_TRUE(*line->cancel);
   }
   EXPECT_NE(victim->unit->ai->hit_flags & 0x0001, 0) << "the player's side flags";
   EXPECT_TRUE(user_entry_->killer.expired());

@@ -187,7 +187,7 @@ TEST_F(RemovalSequencesTest, TheHpChangePathErasesTheUnitsWithOrdersOfTheGivenTi
       EXPECT_EQ(hide.target, (i == 0 ? first : second)->serial) << c.what;
       EXPECT_EQ(hide.queue, c.queue) << c.what;
       EXPECT_EQ(hide.delay, 0.75) << c.what;
-      EXPECT_EQ(hide.subjects, c.serials) << c.what;
+      EXPECT_EQ(hide.units, c.serials) << c.what;
     }
     EXPECT_EQ(current_system()->units.count(first->serial), 0u) << c.what;
     EXPECT_EQ(current_system()->units.count(companion->serial), 1u) << c.what;

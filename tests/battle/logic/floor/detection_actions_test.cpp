@@ -285,7 +285,7 @@ TEST_F(DetectionActionsTest, RetreatSetsOnlyAMissingResultAndHoldsItsToken) {
     ASSERT_EQ(system.held_tokens.size(), 1u);
     const auto discards = rules_test::SubordersOf<act::discard_object_t<7>>(act_);
     ASSERT_EQ(discards.size(), 1u);
-    EXPECT_EQ(discards[0]->value, system.held_tokens[0]);
+    EXPECT_EQ(discards[0]->object, system.held_tokens[0]);
   }
   system.held_tokens.clear();
   result = saved;

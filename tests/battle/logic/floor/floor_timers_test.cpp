@@ -99,7 +99,7 @@ TEST_F(FloorTimersTest, TheTimeStopAndTheLossEndAtTheUpkeepTheirTurnsRunOut) {
     ASSERT_EQ(Kinds(orders), (std::vector<std::string>{c.world ? "restore_the_world" : "show_loss", "log"}));
     for (std::size_t i = 0; i < 2; ++i) {
       EXPECT_EQ(Top(orders, i).subject, c.partner ? partner->serial : 0);
-      EXPECT_TRUE(Top(orders, i).subjects.empty());
+      EXPECT_TRUE(Top(orders, i).units.empty());
     }
     act::orders_t after;
     logic::count_down_world(*player, after, addressed);
@@ -164,7 +164,7 @@ TEST_F(FloorTimersTest, TheTrapScheduleStartsEmptyPlacesWhenDueAndStopsWithThePa
   ASSERT_EQ(Kinds(orders), std::vector<std::string>{"discard"});
   const auto& discard = dynamic_cast<const act::discard_t&>(*orders[0]);
   EXPECT_EQ(discard.subject, partner->serial);
-  EXPECT_NE(discard.value, nullptr) << "the order holds the placements' cell";
+  EXPECT_EQ(discard.objects.size(), 1u) << "the order holds the placements' cell";
   EXPECT_EQ(TrapTurn(), 12);
 
   player->table = std::make_shared<velkor::data::passive_table_t>();
@@ -194,7 +194,7 @@ TEST_F(FloorTimersTest, TheDarknessEndsOnlyWhenNoUnitOfEitherSideKeepsIt) {
   EXPECT_EQ(dark.level, 0.0f);
   EXPECT_EQ(dark.key, 1);
   EXPECT_EQ(dark.subject, target->serial);
-  EXPECT_EQ(dark.stopper, 1);
+  EXPECT_EQ(dark.barrier, 1);
 
   logic::end_darkness(system, orders, nullptr, 0);
   logic::end_darkness_so(system, action);

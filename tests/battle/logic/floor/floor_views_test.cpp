@@ -214,11 +214,11 @@ TEST_F(FloorViewsTest, TheMarkerUpdateWritesTheNewKindsLineThenTheRefresh) {
       const auto* toppable = dynamic_cast<const act::toppable_t*>(order.get());
       ASSERT_NE(toppable, nullptr);
       if (c.with_link) {
-        EXPECT_EQ(toppable->subjects, (std::vector<std::int32_t>{unit->serial, linked->serial}));
-        EXPECT_EQ(toppable->stopper, 0);
+        EXPECT_EQ(toppable->units, (std::vector<std::int32_t>{unit->serial, linked->serial}));
+        EXPECT_EQ(toppable->barrier, 0);
       } else {
         EXPECT_EQ(toppable->subject, unit->serial);
-        EXPECT_EQ(toppable->stopper, 1);
+        EXPECT_EQ(toppable->barrier, 1);
       }
     }
   }
@@ -255,7 +255,7 @@ TEST_F(FloorViewsTest, ConditionMarksGoAsAnOrderOrASuborder) {
   ASSERT_EQ(Kinds(orders), (std::vector<std::string>{"actor_condition", "actor_condition"}));
   const auto& paired = static_cast<const act::actor_condition_t&>(*orders[0]);
   EXPECT_EQ(paired.serial, unit->serial);
-  EXPECT_EQ(paired.subjects, (std::vector<std::int32_t>{unit->serial, linked->serial}));
+  EXPECT_EQ(paired.units, (std::vector<std::int32_t>{unit->serial, linked->serial}));
   EXPECT_EQ(static_cast<const act::actor_condition_t&>(*orders[1]).subject, unit->serial);
   act::action_t action;
   logic::append_condition_marks_so(action, *unit);

@@ -20,12 +20,12 @@ namespace {
 using namespace velkor::battle;
 using rules_test::Kinds;
 
-// Subject, subject count, wait and stopper of a top-level order.
+// Subject, subject count, chained and barrier flags of a top-level order.
 using placed_t = std::tuple<std::int32_t, std::size_t, int, int>;
 
 placed_t PlacedOf(const act::order_t& order) {
   const auto& top = dynamic_cast<const act::toppable_t&>(order);
-  return {top.subject, top.subjects.size(), top.wait, top.stopper};
+  return {top.subject, top.units.size(), top.chained, top.barrier};
 }
 
 class PresentationFlushTest : public rules_test::RulesTest {
@@ -65,11 +65,11 @@ TEST_F(PresentationFlushTest, TheFullFlushAppendsHidesDiscardsBlindAndMarkersInT
     Fill(pending);
     act::orders_t orders;
     logic::flush_presentation_state(orders, pending, unit_->serial, c.immediate, c.blind, 0);
-    ASSERT_EQ(Kinds(orders), (std::vector<std::string>{"hides", "discards", "marker_blind", "marker"}));
+    ASSERT_EQ(Kinds(orders), (std::vector<std::string>{"hides", "discard", "marker_blind", "marker"}));
     for (std::size_t at = 0; at < orders.size(); ++at) EXPECT_EQ(PlacedOf(*orders[at]), c.placed[at]) << at;
     EXPECT_EQ(static_cast<act::hides_t&>(*orders[0]).immediate, c.hide_byte);
-    EXPECT_EQ(static_cast<act::hides_t&>(*orders[0]).items.size(), 1u);
-    EXPECT_EQ(static_cast<act::discard_list_t&>(*orders[1]).objects.front(), held_);
+    EXPECT_EQ(static_cast<act::hides_t&>(*orders[0]).entries.size(), 1u);
+    EXPECT_EQ(static_cast<act::discard_t&>(*orders[1]).objects.front(), held_);
     EXPECT_EQ(static_cast<act::marker_blind_t&>(*orders[2]).blind, c.blind_byte);
     EXPECT_EQ(static_cast<act::marker_t&>(*orders[3]).markers, (std::set<std::int32_t>{4, 7}));
     EXPECT_EQ(static_cast<act::marker_t&>(*orders[3]).size, 2u);
@@ -145,7 +145,7 @@ TEST_F(PresentationFlushTest, TheReducedFlushShowsNoBlindStateAndResetsIt) {
     Fill(pending);
     act::orders_t orders;
     logic::flush_awareness_state(orders, pending, *unit_, c.immediate);
-    ASSERT_EQ(Kinds(orders), (std::vector<std::string>{"hides", "discards", "marker"}));
+    ASSERT_EQ(Kinds(orders), (std::vector<std::string>{"hides", "discard", "marker"}));
     for (std::size_t at = 0; at < orders.size(); ++at) EXPECT_EQ(PlacedOf(*orders[at]), c.placed[at]) << at;
     EXPECT_EQ(static_cast<act::hides_t&>(*orders[0]).immediate, c.hide_byte);
     EXPECT_EQ(memory.blind, 0);
@@ -181,10 +181,10 @@ TEST_F(PresentationFlushTest, TheScopeOrderWaitsForNothingAndStopsOnlyWithoutThe
   const auto& without = static_cast<act::scope_t&>(*orders[1]);
   EXPECT_EQ(PlacedOf(with), (placed_t{unit_->serial, 0, 0, 0}));
   EXPECT_EQ(PlacedOf(without), (placed_t{unit_->serial, 0, 0, 1}));
-  EXPECT_EQ(std::make_tuple(with.value, int{with.flag}), std::make_tuple(3, 1));
-  EXPECT_EQ(std::make_tuple(without.value, int{without.flag}), std::make_tuple(5, 0));
-  EXPECT_EQ(with.counter.lock(), sight) << "the order holds the sight weakly";
-  EXPECT_TRUE(static_cast<act::scope_t&>(*orders[2]).counter.expired());
+  EXPECT_EQ(std::make_tuple(with.size, int{with.mode}), std::make_tuple(3, 1));
+  EXPECT_EQ(std::make_tuple(without.size, int{without.mode}), std::make_tuple(5, 0));
+  EXPECT_EQ(with.holder.lock(), sight) << "the order holds the sight weakly";
+  EXPECT_TRUE(static_cast<act::scope_t&>(*orders[2]).holder.expired());
 }
 
 }  // namespace

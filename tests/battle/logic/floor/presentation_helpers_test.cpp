@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/act/orders.h"
 #include "battle/core/recording_view.h"
 #include "battle/logic/conditions/condition_actions.h"
 #include "battle/logic/floor/presentation_helpers.h"
@@ -35,12 +36,12 @@ TEST_F(HelpersTest, PlayedOrdersWriteTheirKindAndSerialsIntoThePlayLog) {
   auto* view = dynamic_cast<velkor::Interface::recording_view_t*>(system.view.get());
   ASSERT_NE(view, nullptr);
   view->play_log.clear();
-  act::orders_t orders{std::make_shared<act::still_t>(0x20000005, 2), nullptr,
+  act::orders_t orders{std::make_shared<act::del_unit_actor_t>(0x20000005), nullptr,
                        std::make_shared<act::actor_condition_t>(0x20000006, std::vector<std::int32_t>{})};
   act::play_orders(view, orders);
   ASSERT_EQ(view->play_log.size(), 2u) << "a null order is skipped";
   EXPECT_EQ(view->play_log[0].queue, "order");
-  EXPECT_EQ(view->play_log[0].operation, "still");
+  EXPECT_EQ(view->play_log[0].operation, "del_unit_actor");
   EXPECT_EQ(view->play_log[0].serial, 0x20000005);
   EXPECT_EQ(view->play_log[1].operation, "actor_condition");
 }

@@ -55,7 +55,8 @@ class MoveTest : public rules_test::RulesTest {
   std::vector<std::string> Lines() const {
     std::vector<std::string> lines;
     for (const auto& suborder : act_.log_suborders)
-      if (auto* line = dynamic_cast<const velkor::battle::act::show_log_t<Timing>*>(suborder.get()))
+      if (auto* line = dynamic_cast<const velkor::battle::act::show_log_t<Timing>*>(suborder.get());
+          line != nullptr && line->timing == Timing)
         lines.push_back(line->text ? *line->text : std::string());
     return lines;
   }

@@ -23,13 +23,13 @@ using rules_test::Text;
 
 struct subjects_t {
   std::int32_t subject;
-  std::vector<std::int32_t> subjects;
-  int wait;
-  int stopper;
+  std::vector<std::int32_t> units;
+  int chained;
+  int barrier;
   friend bool operator==(const subjects_t&, const subjects_t&) = default;
 };
 subjects_t Of(const act::toppable_t& order) {
-  return {order.subject, order.subjects, order.wait, order.stopper};
+  return {order.subject, order.units, order.chained, order.barrier};
 }
 
 class OrderMakersTest : public rules_test::RulesTest {};
@@ -76,7 +76,7 @@ TEST_F(OrderMakersTest, OrdersThatNeverStopOrAlwaysStop) {
   EXPECT_EQ(Of(scoped), (subjects_t{0, {u, 7}, 0, 0}));
   EXPECT_EQ(unscoped.delay, 1.0);
   EXPECT_EQ(scoped.delay, 0.0);
-  EXPECT_EQ(logic::make_singly_od(*unit, 25, 3, {0, 0, 1, 1}, 0.5)->stopper, 1);
+  EXPECT_EQ(logic::make_singly_od(*unit, 25, 3, {0, 0, 1, 1}, 0.5)->barrier, 1);
   EXPECT_EQ(Of(*logic::make_del_unit_actor(9)), (subjects_t{0, {}, 0, 1}));
   EXPECT_EQ(Of(*logic::make_discard_order(*unit, nullptr)), (subjects_t{u, {}, 0, 1}));
   EXPECT_EQ(Of(*logic::make_scope_order(*unit, 2, nullptr, 1)), (subjects_t{u, {}, 0, 0}));

@@ -88,11 +88,11 @@ TEST(SuborderAppenders, ALineKeepsTheEventSerialOfTheActionItWasMadeIn) {
   auto& first = logic::append_show_log<3>(action, Text("a"));
   auto& second = logic::append_show_log_move<8>(action, Text("b"));
   ++act::event_serial();
-  EXPECT_EQ(first.sequence, 17);
-  EXPECT_EQ(second.sequence, 17);
+  EXPECT_EQ(first.log_key, 17u);
+  EXPECT_EQ(second.log_key, 17u);
   EXPECT_EQ(Kinds(action), (std::vector<std::string>{"show_log_3", "show_log_8"}))
       << "list order, not moments";
-  EXPECT_EQ(logic::make_show_log<0>(Text("c"))->sequence, 18);
+  EXPECT_EQ(logic::make_show_log<0>(Text("c"))->log_key, 18u);
 }
 
 TEST(SuborderAppenders, TheLineConstructorsShareOrTakeTheTextAndAlwaysTakeTheOwner) {
@@ -108,8 +108,6 @@ TEST(SuborderAppenders, TheLineConstructorsShareOrTakeTheTextAndAlwaysTakeTheOwn
   act::show_log_t<6> moved(std::move(text), std::move(weak3));
   EXPECT_EQ(text, nullptr);
   EXPECT_EQ(moved.owner.lock(), owner);
-  EXPECT_EQ(moved.first_word, 0);
-  EXPECT_EQ(moved.second_word, 0);
 }
 
 TEST(SuborderAppenders, HandlesAndListsAreMovedIn) {

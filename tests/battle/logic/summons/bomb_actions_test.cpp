@@ -13,6 +13,7 @@
 
 #include "battle/act/action.h"
 #include "battle/act/called_units.h"
+#include "battle/act/orders.h"
 #include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/actions/action_factory.h"

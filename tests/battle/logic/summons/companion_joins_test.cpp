@@ -164,7 +164,7 @@ TEST_F(CompanionJoinsTest, AJoinOutsideAUseIsAddressedToItsSourceOrToNoUnit) {
     const std::int32_t target = c.source != nullptr ? c.source->serial : 0;
     EXPECT_EQ(Kinds(orders), (std::vector<std::string>{"discard", "singly_od", "add_valet_cockpit", "log"}))
         << c.what;
-    EXPECT_EQ(dynamic_cast<const act::discard_t&>(*orders[0]).serial, target) << c.what;
+    EXPECT_EQ(dynamic_cast<const act::discard_t&>(*orders[0]).subject, target) << c.what;
     const auto& effect = dynamic_cast<const act::singly_od&>(*orders[1]);
     EXPECT_EQ(effect.effect, 35);
     EXPECT_EQ(effect.serial, target);

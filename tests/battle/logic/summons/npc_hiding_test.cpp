@@ -224,7 +224,7 @@ TEST_F(NpcHidingTest, TheFirstHideMakesTheTokenAndBindsTheOrderToItsTrigger) {
   EXPECT_EQ(hide.owner.lock(), unit->hide_token);
   EXPECT_EQ(hide.duration, 1.0);
   EXPECT_EQ(hide.mode, 2);
-  EXPECT_EQ(std::vector<int>({hide.subject, hide.stopper, hide.option_a}),
+  EXPECT_EQ(std::vector<int>({hide.subject, hide.barrier, hide.option_a}),
             std::vector<int>({unit->serial, 1, 0}));
 
   const std::shared_ptr<int> token = unit->hide_token;
@@ -244,7 +244,7 @@ TEST_F(NpcHidingTest, TheFirstHideMakesTheTokenAndBindsTheOrderToItsTrigger) {
     logic::append_hide_orders(*unit, triggered, trigger.get());
     ASSERT_EQ(triggered.size(), 1u);
     const auto& bound = static_cast<const act::hide_t&>(*triggered[0]);
-    EXPECT_EQ(std::vector<int>({bound.subject, bound.stopper, bound.option_a}),
+    EXPECT_EQ(std::vector<int>({bound.subject, bound.barrier, bound.option_a}),
               std::vector<int>({trigger->serial, c.stopper, c.flag}));
     EXPECT_EQ(unit->hide_token, token) << "a changed value keeps the token";
     EXPECT_EQ(unit->awareness_value, unit->value);
@@ -266,11 +266,11 @@ TEST_F(NpcHidingTest, ShowingAgainReleasesTheOldTokenAndOnlyAShownActorGetsARequ
   const auto& show = static_cast<const act::show_t&>(*orders[1]);
   const auto& wait = static_cast<const act::waited_discard_t&>(*orders[2]);
   const auto& discard = static_cast<const act::discard_t&>(*orders[3]);
-  EXPECT_EQ(show.owner.lock(), wait.value) << "the request lives until the wait ends";
-  EXPECT_EQ(std::vector<int>({show.subject, show.stopper, show.mode, show.option_a}),
+  EXPECT_EQ(show.owner.lock(), wait.objects.front()) << "the request lives until the wait ends";
+  EXPECT_EQ(std::vector<int>({show.subject, show.barrier, show.mode, show.option_a}),
             std::vector<int>({unit->serial, 1, 1, 1}));
   EXPECT_EQ(wait.delay, 0.1);
-  EXPECT_EQ(discard.value, old_token.lock());
+  EXPECT_EQ(discard.objects.front(), old_token.lock());
   EXPECT_EQ(discard.subject, unit->serial) << "a shown actor's discard is the unit's";
   EXPECT_FALSE(unit->hide_token);
   EXPECT_EQ(unit->awareness_value, 1.0);

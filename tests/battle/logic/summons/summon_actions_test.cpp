@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/act/orders.h"
 #include "battle/logic/actions/action_factory.h"
 #include "battle/logic/summons/companion_joins.h"
 #include "battle/logic/execution/effect_evaluations.h"
@@ -35,7 +36,8 @@ template <int Timing>
 std::vector<std::string> TextsAt(const act::action_t& action) {
   std::vector<std::string> texts;
   for (const auto& suborder : action.log_suborders)
-    if (const auto* line = dynamic_cast<const act::show_log_t<Timing>*>(suborder.get()))
+    if (const auto* line = dynamic_cast<const act::show_log_t<Timing>*>(suborder.get());
+        line != nullptr && line->timing == Timing)
       texts.push_back(*line->text);
   return texts;
 }

@@ -169,7 +169,7 @@ TEST_F(HpChangeTest, TheDeathOrdersFollowTheUnitsRecord) {
     ASSERT_EQ(Kinds(orders), c.kinds);
     for (const auto& order : orders) {
       const auto& binding = dynamic_cast<const act::toppable_t&>(*order);
-      EXPECT_EQ(binding.subjects, (std::vector<std::int32_t>{unit->serial, partner->serial}))
+      EXPECT_EQ(binding.units, (std::vector<std::int32_t>{unit->serial, partner->serial}))
           << order->kind();
     }
     const auto& pose = dynamic_cast<const act::dead_anime_t&>(*orders.back());

@@ -193,7 +193,7 @@ TEST_F(HpUpkeepTest, TheGroupsReportInTheirFixedOrderAndTheFirstLossNamesTheCaus
   EXPECT_EQ(mirror.units.size(), current_system()->units.size());
   for (const auto& order : orders) {
     const auto& binding = dynamic_cast<const act::toppable_t&>(*order);
-    EXPECT_EQ(binding.subjects, (std::vector<std::int32_t>{unit->serial, partner->serial})) << order->kind();
+    EXPECT_EQ(binding.units, (std::vector<std::int32_t>{unit->serial, partner->serial})) << order->kind();
   }
   for (const auto& order : orders)
     if (const auto* log = dynamic_cast<const act::log_t*>(order.get())) {

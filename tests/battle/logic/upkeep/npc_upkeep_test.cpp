@@ -218,7 +218,7 @@ TEST_F(NpcUpkeepTest, ASetBattleResultLeavesTheEnemyItsOrderAndTheCompanionNothi
   logic::upkeep_enemy(*enemy, orders, partner.get());
   ASSERT_EQ(Kinds(orders), std::vector<std::string>{"on_enemy"});
   const auto& start = dynamic_cast<const act::on_enemy_t&>(*orders.front());
-  EXPECT_EQ(start.subjects, (std::vector<std::int32_t>{enemy->serial, partner->serial}));
+  EXPECT_EQ(start.units, (std::vector<std::int32_t>{enemy->serial, partner->serial}));
   EXPECT_FALSE(enemy->get_ai()->started);
   orders.clear();
   logic::upkeep_valet(*companion, orders, nullptr, true);

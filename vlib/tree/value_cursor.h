@@ -8,7 +8,7 @@
 #include "vlib/text/basic_string.h"
 #include "vlib/tree/packed_value.h"
 
-namespace velkor::puppet {
+namespace velkor {
 
 class value_cursor_t {
  public:
@@ -22,7 +22,7 @@ class value_cursor_t {
   std::uint32_t read_uint(std::uint32_t fallback);
   double read_double(double fallback);
   float read_float(float fallback);
-  bool read_bool();
+  bool read_bool(bool fallback = false);
   // Only string values count; a value of any other kind gives the empty name.
   velkor::string_t read_string_only();
   // The text of any scalar; the empty text when it has none.
@@ -36,4 +36,4 @@ class value_cursor_t {
 // The text of any scalar, as the table's name readers take it: {empty, false} when it has none.
 packed_result_t<velkor::string_t> scalar_text(const packed_node_t& value);
 
-}  // namespace velkor::puppet
+}  // namespace velkor

@@ -1,6 +1,6 @@
-#include "puppet/table/value_cursor.h"
+#include "vlib/tree/value_cursor.h"
 
-namespace velkor::puppet {
+namespace velkor {
 
 const packed_node_t* value_cursor_t::next() {
   if (items_ == nullptr || next_ >= items_->size()) return nullptr;
@@ -29,9 +29,9 @@ float value_cursor_t::read_float(float fallback) {
   return result.ok ? result.value : fallback;
 }
 
-bool value_cursor_t::read_bool() {
+bool value_cursor_t::read_bool(bool fallback) {
   const packed_node_t* value = next();
-  return value != nullptr && value->as_bool_or(false);
+  return value != nullptr ? value->as_bool_or(fallback) : fallback;
 }
 
 velkor::string_t value_cursor_t::read_string_only() {
@@ -51,4 +51,4 @@ packed_result_t<velkor::string_t> scalar_text(const packed_node_t& value) {
   return text;
 }
 
-}  // namespace velkor::puppet
+}  // namespace velkor

@@ -1,0 +1,16 @@
+#include "battle/act/anchor_chain.h"
+
+#include <cmath>
+
+#include "battle/core/view.h"
+
+namespace velkor::battle::act {
+
+std::shared_ptr<driver::node_t> cached_wait_time(anchor_chain_t& chain, double seconds) {
+  if (std::isnan(seconds)) return chain.iface->wait_time(*chain.start, seconds);
+  std::shared_ptr<driver::node_t>& anchor = chain.anchors[seconds];
+  if (!anchor) anchor = chain.iface->wait_time(*chain.start, seconds);
+  return anchor;
+}
+
+}  // namespace velkor::battle::act
