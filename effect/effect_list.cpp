@@ -76,9 +76,19 @@ int EffectLayerCount(int layer) {
 
 void ClearEffects() {
   effect_list_t& list = List();
-  // A destructor may list or delete other effects, so the count is read again every time.
-  for (size_t i = 0; i < list.slots.size(); ++i) {
-    if (CEffect* effect = list.slots[i]) delete effect;
+  // A destructor may list or delete other effects, so the count is read again every time; an
+  // effect it lists in a slot already passed is met by the next pass (a few at most, so that
+  // destructors that keep listing new effects cannot hold the clear up for ever).
+  constexpr int kClearPasses = 8;
+  for (int pass = 0; pass < kClearPasses; ++pass) {
+    bool deleted = false;
+    for (size_t i = 0; i < list.slots.size(); ++i) {
+      if (CEffect* effect = list.slots[i]) {
+        delete effect;
+        deleted = true;
+      }
+    }
+    if (!deleted) break;
   }
   list.slots = {};
   list.free_slots = {};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "device/sound/direct_sound.h"
 #include "device/sound/sound_volume.h"
@@ -33,7 +34,14 @@ int32_t LevelOf(int32_t setting, int32_t volumePercent) {
   return std::clamp(scaled, 0, kFullLevel);
 }
 
+effect_sound_observer_t& SoundObserver() {
+  static effect_sound_observer_t observer;
+  return observer;
+}
+
 }  // namespace
+
+void set_effect_sound_observer(effect_sound_observer_t observer) { SoundObserver() = std::move(observer); }
 
 bool ClaimEffectSound(const char* name) {
   return RepeatMap().try_emplace(name, kRepeatGuardSeconds).second;
@@ -58,6 +66,7 @@ int PlayEffectSoundFile(const char* name, int volumePercent) {
 }
 
 int PlayEffectSound(const char* name, int volumePercent, double delay) {
+  if (SoundObserver()) SoundObserver()(name, volumePercent, delay);
   if (delay > 0.0) {
     // The effect list owns it from its construction.
     new CSoundEffect(name, volumePercent, delay);

@@ -2,8 +2,14 @@
 // Effect sounds: one call plays a named sound from "sound\" at once or after a delay, and a
 // name plays at most once in any 0.05 s of effect time.
 #include <cstdint>
+#include <functional>
 
 namespace efEffect {
+
+// Told of every PlayEffectSound call before it acts (the data tool's trace lists what an effect
+// asks for); empty by default.
+using effect_sound_observer_t = std::function<void(const char* name, int volumePercent, double delay)>;
+void set_effect_sound_observer(effect_sound_observer_t observer);
 
 // With a delay above 0 a CSoundEffect waits for it in the effect list (result 1). Otherwise
 // nothing plays and the result is 1 when the name is claimed already, the sound-effect volume

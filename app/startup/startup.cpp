@@ -37,6 +37,9 @@
 #include "app/overlay/cursor.h"
 #include "app/overlay/cursor_glide.h"
 #include "device/text/balloon.h"
+#include "effect/dispatch/effect_arm_table.h"
+#include "effect/library/library_arms.h"
+#include "interface/aura/library_aura_emitters.h"
 #include "menu2/callback_menu.h"
 #include "menu2/callback_menu_links.h"
 #include "menu2/widgets.h"
@@ -415,6 +418,10 @@ bool StartServicesFromMainWindow() {
   ReadVoiceSettings();
   ReadSpeakerVoiceStates();
   SetLastVoiceOfSpeakerSource(&GetLastVoiceOfSpeaker);
+  // Once per process: a second start-up in the same process finds the arms in place.
+  static const bool effectArmsRegistered = efEffect::RegisterEffectLibraryArms(efEffect::EffectArms());
+  if (!effectArmsRegistered) return false;
+  velkor::Interface::install_library_aura_emitters();
   StartScenarioScripts();
   running = 1;
   return true;

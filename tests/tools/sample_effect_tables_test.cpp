@@ -61,6 +61,8 @@ TEST(SampleEffectTables, EverySinglyEntryTheBattleAsksForIsThere) {
   ASSERT_EQ(singly.count(38), 1u);
   EXPECT_EQ(singly.at(38).effect_id, 709);
   EXPECT_EQ(singly.at(25).effect_id, 0x10000);
+  ASSERT_EQ(singly.count(52), 1u);
+  EXPECT_EQ(singly.at(52).effect_id, 12);  // the hit mark of a plain hit: the spark hit
   const std::map<std::int32_t, effectinf_t> effects = PackedRecords<effectinf_t>("btEffect");
   ASSERT_FALSE(effects.empty());
   for (const auto& [key, record] : effects) {

@@ -13,3 +13,4 @@ int RunFloorCommand(int argc, char** argv);
 int RunRangeCommand(int argc, char** argv);
 int RunXFileCommand(int argc, char** argv);
 int RunArticulatedCommand(int argc, char** argv);
+int RunEffectCommand(int argc, char** argv);

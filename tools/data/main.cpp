@@ -14,7 +14,7 @@ const Command kCommands[] = {
     {"pak", RunPakCommand}, {"cat", RunCatCommand}, {"tree", RunTreeCommand},
     {"zf", RunZfCommand},   {"fld", RunFldCommand}, {"wav", RunWavCommand}, {"records", RunRecordsCommand},
     {"save", RunSaveCommand}, {"floor", RunFloorCommand}, {"range", RunRangeCommand},
-    {"xfile", RunXFileCommand}, {"articulated", RunArticulatedCommand},
+    {"xfile", RunXFileCommand}, {"articulated", RunArticulatedCommand}, {"effect", RunEffectCommand},
 };
 
 int usage() {
@@ -37,7 +37,9 @@ int usage() {
       "       marrowen-data xfile write DESC OUT [--binary|--compressed]\n"
       "       marrowen-data xfile dump FILE\n"
       "       marrowen-data articulated write DESC OUTDIR\n"
-      "       marrowen-data articulated dump PROJECT\n",
+      "       marrowen-data articulated dump PROJECT\n"
+      "       marrowen-data effect render ID OUT.png [options]\n"
+      "       marrowen-data effect trace ID [options]\n",
       stderr);
   return 2;
 }

@@ -8,7 +8,9 @@
 // menus' pictures (tools/sample_art/save_menu_art.h), the lantern spirit's atlas
 // (articulated/lantern.png), the battle figures' round shadow (bmp/battle/shadow.png), the sample
 // figure's texture (mesh/figure.png), the sample stage's textures (mesh/map/STAGE/smp01_floor.png,
-// smp01_wall.png, smp01_path.png, smp01_water.png), the effect images (tools/sample_art/effect_art.h)
+// smp01_wall.png, smp01_path.png, smp01_water.png), the effect images (tools/sample_art/effect_art.h,
+// tools/sample_art/effect_library_art.h, tools/sample_art/fire_effect_art.h,
+// tools/sample_art/wind_stone_effect_art.h)
 // the player's faces and weapon trail (tools/sample_art/puppet_face_art.h) and the battle's
 // sprite figures (tools/sample_art/battle_sprite_art.h) and the battle view's footer bars and
 // marks (tools/sample_art/battle_hud_art.h).
@@ -18,7 +20,9 @@
 #include "tools/sample_art/battle_hud_art.h"
 #include "tools/sample_art/battle_sprite_art.h"
 #include "tools/sample_art/effect_art.h"
+#include "tools/sample_art/effect_library_art.h"
 #include "tools/sample_art/figure_texture.h"
+#include "tools/sample_art/fire_effect_art.h"
 #include "tools/sample_art/puppet_face_art.h"
 #include "tools/sample_art/lantern_art.h"
 #include "tools/sample_art/link_sprites.h"
@@ -29,6 +33,7 @@
 #include "tools/sample_art/scene_art.h"
 #include "tools/sample_art/shadow_art.h"
 #include "tools/sample_art/voice_mark_art.h"
+#include "tools/sample_art/wind_stone_effect_art.h"
 #include "tools/sample_art/message_art.h"
 #include "tools/sample_art/title_art.h"
 
@@ -59,10 +64,13 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  for (const auto& [name, picture] : sample_art::EffectPictures()) {
-    if (!picture.write_png(root + "/bmp/effect/" + name + ".png", error)) {
-      std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
-      return 1;
+  for (const auto& pictures : {sample_art::EffectPictures(), sample_art::EffectLibraryPictures(),
+                                sample_art::FireEffectPictures(), sample_art::WindStoneEffectPictures()}) {
+    for (const auto& [name, picture] : pictures) {
+      if (!picture.write_png(root + "/bmp/effect/" + name + ".png", error)) {
+        std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
+        return 1;
+      }
     }
   }
   for (const auto& [name, picture] : sample_art::StandPictures()) {

@@ -8,6 +8,7 @@
 #include "effect/resources/effect_resource_path.h"
 #include "effect/resources/fog_state.h"
 #include "effect/resources/texture_format_choice.h"
+#include "platform/gfx/d3d9/d3d9_states.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/files/file_layer.h"
 #include "vlib/log.h"

@@ -1,7 +1,9 @@
 // The effect images of the sample archive load through the effect texture loader under the names
-// the effects use, at their own size, and a second load shares the first texture.
+// the effects use, at their own size, and a second load shares the first texture; the effect
+// library's sounds are there under the names it plays.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "device/graphics/resources/d3d_texture.h"
@@ -33,7 +35,15 @@ TEST_F(SampleEffectTexture, EveryNamedEffectImageLoadsAndIsSharedByName) {
     uint32_t width;
     uint32_t height;
   } images[] = {
-      {"ball_02", 64, 64}, {"firefly", 32, 32}, {"thunder_00", 32, 128}, {"thunder_04", 32, 128}, {"thunder_10", 32, 128},
+      {"ball_02", 64, 64},    {"firefly", 32, 32},     {"thunder_00", 32, 128}, {"thunder_04", 32, 128},
+      {"thunder_10", 32, 128}, {"ball_03", 64, 64},     {"ball_05", 64, 64},     {"circle_02", 128, 128},
+      {"circle_04", 128, 128}, {"circle_11", 128, 128}, {"circle_18", 128, 128}, {"circle_30", 128, 128},
+      {"s_ring0", 128, 128},   {"cross_00", 64, 64},    {"cross_01", 64, 64},    {"hit1", 64, 64},
+      {"hit2", 32, 128},       {"shine_00", 128, 128},  {"smoke", 64, 64},       {"smoke_00", 64, 64},
+      {"spark_ball", 128, 64}, {"explo_00", 64, 64},    {"effect06", 64, 64},    {"effect09", 64, 64},
+      {"blood_00", 256, 256},  {"bubble_00", 128, 128}, {"wind_00", 64, 64},     {"wind_03", 64, 64},
+      {"explo_16", 256, 256},  {"stone_01", 32, 32},    {"recite_0", 128, 128},  {"circle_01", 128, 128},
+      {"circle_10", 128, 128},
   };
   for (const auto& image : images) {
     D3DTexture* first = nullptr;
@@ -52,6 +62,18 @@ TEST_F(SampleEffectTexture, EveryNamedEffectImageLoadsAndIsSharedByName) {
   D3DTexture* missing = reinterpret_cast<D3DTexture*>(0x1);
   EXPECT_FALSE(LoadEffectTexture(&missing, "no_such_effect"));
   EXPECT_EQ(missing, nullptr);
+}
+
+TEST_F(SampleEffectTexture, EveryEffectLibrarySoundIsInTheArchive) {
+  const char* const names[] = {"sb000",  "sb002",  "sb005",  "sb006",  "sb020", "sb021",  "sb022",  "sb023",
+                               "sb024",  "sc015",  "ef014",  "ef044",  "ef048", "ef060",  "ef061",  "ef063",
+                               "ef064",  "ef072",  "ef073",  "ef075",  "ef077c", "ef098", "ef103",  "ef107",
+                               "ef109b", "ef703",  "ef704",  "ef70z2", "ef802", "ef803",  "ef805",  "ef807z",
+                               "ef908",  "ef909",  "ef933",  "ef075b", "ef077", "ef121",  "ef147",  "ef148",
+                               "ef810",  "ef940"};
+  for (const char* name : names) {
+    EXPECT_TRUE(std::filesystem::exists(folder_.path() / "program" / "sound" / (std::string(name) + ".wav"))) << name;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,244 @@
+// The effect library's frame on the headless device, with the sample archive's effect textures:
+// smoke emitters, explosions, status marks and magic squares started on a rolling schedule so
+// that about 300 of them stay alive, and the spark hits of ids 12 and 455 every frame, updated
+// and drawn at 1/60 s; beside it as many bare billboards as that frame holds, updated and drawn
+// by their layers' managers. Both report time and allocations per frame and the live counts.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "bench/support/bench_device.h"
+#include "bench/support/counted_frames.h"
+#include "bench/support/sample_archive.h"
+#include "effect/billboard/billboard.h"
+#include "effect/billboard/vertex_mgr.h"
+#include "effect/dispatch/dispatch_effect.h"
+#include "effect/dispatch/effect_arm_table.h"
+#include "effect/effect.h"
+#include "effect/effect_draw.h"
+#include "effect/effect_globals.h"
+#include "effect/effect_list.h"
+#include "effect/effect_update.h"
+#include "effect/library/drain.h"
+#include "effect/library/explosion.h"
+#include "effect/library/fire.h"
+#include "effect/library/library_arms.h"
+#include "effect/library/magic_square.h"
+#include "effect/library/smoke_emitters.h"
+#include "effect/library/status_marks.h"
+#include "effect/library/tornadoes.h"
+#include "effect/resources/billboard_view.h"
+#include "vlib/random/random_engine.h"
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+constexpr bench_support::DeviceSettings kDevice{kWidth, kHeight, D3DFMT_D24S8, D3DPRESENT_INTERVAL_IMMEDIATE};
+constexpr double kFrameTime = 1.0 / 60.0;
+constexpr int kWarmFrames = 120;  // past the longest-lived effect, so the population is steady
+
+int LiveEffects() {
+  int live = 0;
+  for (size_t i = 0; i < efEffect::EffectSlotCount(); ++i) {
+    efEffect::CEffect* effect = efEffect::EffectSlot(i);
+    if (effect != nullptr && dynamic_cast<CVertexMgr*>(effect) == nullptr) ++live;
+  }
+  return live;
+}
+
+template <class Effect>
+int LiveEffectsOf() {
+  int live = 0;
+  for (size_t i = 0; i < efEffect::EffectSlotCount(); ++i) live += dynamic_cast<Effect*>(efEffect::EffectSlot(i)) != nullptr;
+  return live;
+}
+
+int LiveBillboards() {
+  int live = 0;
+  for (int layer = 0; layer < kBillboardLayerCount; ++layer) {
+    const CVertexMgr* manager = CVertexMgr::OfLayer(layer);
+    if (manager != nullptr) live += static_cast<int>(manager->SlotCount() - manager->FreeSlots().size());
+  }
+  return live;
+}
+
+class LibraryScene {
+ public:
+  LibraryScene() {
+    efEffect::ClearEffects();
+    velkor::seed_global_random_engine({1u, 2u, 3u, 4u});
+    const D3DVIEWPORT9 viewport = {0, 0, kWidth, kHeight, 0.0f, 1.0f};
+    D3D_SetViewport(&viewport);
+    D3D_SetPerspective(0.8f, static_cast<float>(kWidth) / kHeight, 1.0f, 500.0f);
+    const D3DXVECTOR3 eye(0, 30, -80), at(0, 0, 0), up(0, 1, 0);
+    D3D_SetView(&eye, &at, &up);
+    GetBillboardView().Update();
+    registered_ = efEffect::RegisterEffectLibraryArms(arms_);
+  }
+  ~LibraryScene() {
+    efEffect::ClearEffects();
+    GetBillboardView() = SBillboardView{};
+  }
+  LibraryScene(const LibraryScene&) = delete;
+  LibraryScene& operator=(const LibraryScene&) = delete;
+
+  bool ok() const { return registered_; }
+
+  // The frame's starts: five smoke emitters every frame, an explosion every second, a status
+  // mark and a pair of magic squares every fourth, and the two spark hits, over a grid.
+  void StartFrameEffects() {
+    const D3DXVECTOR3 at(static_cast<float>(frame_ % 16) * 5.0f - 40.0f, 0.0f,
+                         static_cast<float>(frame_ / 16 % 8) * 5.0f);
+    for (int i = 0; i < 5; ++i) efEffect::SpawnSmokeEmitter(at, 0xA0F0F0F0, 2.0f, nullptr, 0.0);
+    if (frame_ % 2 == 0) efEffect::SpawnExplosion(at, 0xC8C85032, 4.0f);
+    if (frame_ % 4 == 0) efEffect::SpawnStatusMark(at, 0xA032C832, 1.0f, 3.0f, 0x7832C832, 5);
+    if (frame_ % 4 == 2) {
+      new efEffect::CMagicSquare(at, 0x286464C8, -1.0f, 1.0, 3.0f);
+      new efEffect::CMagicSquare(at, 0x506464C8, 1.0f, 1.0, 2.0f);
+    }
+    for (int32_t id : {12, 455}) {
+      efEffect::SEffectRequest request;
+      request.id = id;
+      request.position = at;
+      request.scale = 2.0f;
+      efEffect::DispatchEffect(&request, arms_);
+    }
+    ++frame_;
+  }
+
+ private:
+  efEffect::CEffectArmTable arms_;
+  bool registered_ = false;
+  int frame_ = 0;
+};
+
+void UpdateAndDraw(IDirect3DDevice9Ex* device) {
+  efEffect::UpdateEffects(kFrameTime);
+  device->BeginScene();
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0);
+  for (int layer = 0; layer < efEffect::kEffectLayerCount; ++layer)
+    efEffect::DrawEffects(layer, efEffect::kEffectAllGroups);
+  device->EndScene();
+  device->PresentEx(nullptr, nullptr, nullptr, nullptr, 0);
+}
+
+void BM_EffectLibraryFrame(benchmark::State& state) {
+  bench_support::ScopedDevice device(kDevice);
+  if (!device.ok() || !bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK)) {
+    state.SkipWithError("no headless device or sample archive");
+    return;
+  }
+  LibraryScene scene;
+  if (!scene.ok()) {
+    state.SkipWithError("the library's arms were refused");
+    return;
+  }
+  auto frame = [&] {
+    scene.StartFrameEffects();
+    UpdateAndDraw(device.device());
+  };
+  for (int i = 0; i < kWarmFrames; ++i) frame();
+  state.counters["live_effects"] = LiveEffects();
+  state.counters["live_billboards"] = LiveBillboards();
+  const long frames = bench_support::RunCountedFrames(state, frame);
+  state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EffectLibraryFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same number of billboards as the library frame holds once steady, living on, on the
+// library's layers, with the "smoke" texture: the batcher's own cost of that frame.
+void BM_BareBillboardsFrame(benchmark::State& state) {
+  bench_support::ScopedDevice device(kDevice);
+  if (!device.ok() || !bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK)) {
+    state.SkipWithError("no headless device or sample archive");
+    return;
+  }
+  int count = 0;
+  {
+    LibraryScene scene;
+    for (int i = 0; i < kWarmFrames; ++i) {
+      scene.StartFrameEffects();
+      UpdateAndDraw(device.device());
+    }
+    count = LiveBillboards();
+  }
+  LibraryScene bare;
+  constexpr int kLayers[] = {2, 5, 6};
+  for (int i = 0; i < count; ++i) {
+    SBillboardDesc desc;
+    desc.position = D3DXVECTOR3(static_cast<float>(i % 40) * 2.0f - 40.0f, static_cast<float>(i / 40 % 10),
+                                static_cast<float>(i / 400) * 4.0f);
+    desc.width = desc.height = 0.8f;
+    desc.color = 0xA0F0F0F0;
+    desc.uv[2] = desc.uv[3] = 1.0f;
+    CVertexMgr::AddWithTexture("smoke", new CBillboard(desc, kLayers[i % 3], 1.0e9));
+  }
+  auto frame = [&] { UpdateAndDraw(device.device()); };
+  frame();
+  state.counters["live_billboards"] = LiveBillboards();
+  const long frames = bench_support::RunCountedFrames(state, frame);
+  state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BareBillboardsFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Fires and drain streams at 1/60 s, started on a rolling schedule so that about 100 CFire
+// (half a second each) and 50 CDrain (about a second from start to arrival) stay alive.
+void BM_FireAndDrainFrame(benchmark::State& state) {
+  bench_support::ScopedDevice device(kDevice);
+  if (!device.ok() || !bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK)) {
+    state.SkipWithError("no headless device or sample archive");
+    return;
+  }
+  LibraryScene scene;
+  int frameIndex = 0;
+  auto frame = [&] {
+    const D3DXVECTOR3 at(static_cast<float>(frameIndex % 16) * 5.0f - 40.0f, 0.0f,
+                         static_cast<float>(frameIndex / 16 % 8) * 5.0f);
+    const int fires = frameIndex % 3 == 0 ? 4 : 3;
+    for (int i = 0; i < fires; ++i) {
+      new efEffect::CFire(at, 1.0f, 1.0f, 0.5f, 1.5f, 13, 0xA06464C8, 0xC83232C8, true, 0.035, 1.4);
+    }
+    new efEffect::CDrain(at, at + D3DXVECTOR3(10.0f, 0.0f, 0.0f), 0.3f, efEffect::kDrainBlue, true, 1.0, 0.0);
+    ++frameIndex;
+    UpdateAndDraw(device.device());
+  };
+  for (int i = 0; i < kWarmFrames; ++i) frame();
+  state.counters["live_fires"] = static_cast<double>(LiveEffectsOf<efEffect::CFire>());
+  state.counters["live_drains"] = static_cast<double>(LiveEffectsOf<efEffect::CDrain>());
+  state.counters["live_billboards"] = LiveBillboards();
+  const long frames = bench_support::RunCountedFrames(state, frame);
+  state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FireAndDrainFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Tornadoes at 1/60 s: one started a frame and an extra one every fifth, so that about 50 CTornado
+// of id 59 (0.68 s each: the column is whole at 0.59 s and ends past 1 / speed) stay alive among
+// the swirls they leave.
+void BM_TornadoFrame(benchmark::State& state) {
+  bench_support::ScopedDevice device(kDevice);
+  if (!device.ok() || !bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK)) {
+    state.SkipWithError("no headless device or sample archive");
+    return;
+  }
+  LibraryScene scene;
+  int frameIndex = 0;
+  auto frame = [&] {
+    const D3DXVECTOR3 at(static_cast<float>(frameIndex % 16) * 5.0f - 40.0f, 0.0f,
+                         static_cast<float>(frameIndex / 16 % 8) * 5.0f);
+    const int tornadoes = frameIndex % 5 == 0 ? 2 : 1;
+    for (int i = 0; i < tornadoes; ++i) new efEffect::CTornado(at, 10.8f, 36.0f);  // id 59's column
+    ++frameIndex;
+    UpdateAndDraw(device.device());
+  };
+  for (int i = 0; i < kWarmFrames; ++i) frame();
+  state.counters["live_tornadoes"] = static_cast<double>(LiveEffectsOf<efEffect::CTornado>());
+  state.counters["live_billboards"] = LiveBillboards();
+  const long frames = bench_support::RunCountedFrames(state, frame);
+  state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TornadoFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,38 @@
+#include "effect/library/library_arms.h"
+
+#include "effect/dispatch/effect_arm_table.h"
+#include "effect/library/aura_rings.h"
+#include "effect/library/billboard_spawners.h"
+#include "effect/library/bolt_arms.h"
+#include "effect/library/drain_upper_arms.h"
+#include "effect/library/element_arms.h"
+#include "effect/library/explosion.h"
+#include "effect/library/fire_arms.h"
+#include "effect/library/flame_arms.h"
+#include "effect/library/magic_square.h"
+#include "effect/library/smoke_emitters.h"
+#include "effect/library/spark_arms.h"
+#include "effect/library/status_marks.h"
+#include "effect/library/wind_stone_arms.h"
+
+namespace efEffect {
+
+bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
+  bool registered = true;
+  registered = RegisterBillboardSpawnerArms(arms) && registered;
+  registered = RegisterAuraRingArms(arms) && registered;
+  registered = RegisterSparkArms(arms) && registered;
+  registered = RegisterElementArms(arms) && registered;
+  registered = RegisterDrainUpperArms(arms) && registered;
+  registered = RegisterFlameArms(arms) && registered;
+  registered = RegisterBoltArms(arms) && registered;
+  registered = RegisterFireArms(arms) && registered;
+  registered = RegisterSmokeEmitterArms(arms) && registered;
+  registered = RegisterExplosionArms(arms) && registered;
+  registered = RegisterStatusMarkArms(arms) && registered;
+  registered = RegisterMagicSquareArms(arms) && registered;
+  registered = RegisterWindStoneArms(arms) && registered;
+  return registered;
+}
+
+}  // namespace efEffect

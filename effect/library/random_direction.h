@@ -1,0 +1,16 @@
+#pragma once
+// The random direction of the stone sprays and sparks: two angle draws 2 pi u, u in [0, 1], the
+// pitch first.
+#include "effect/effect_random.h"
+#include "effect/library/particle_making.h"
+
+namespace efEffect {
+
+// (cos p cos y, sin p, cos p sin y).
+inline D3DXVECTOR3 DrawPitchFirstDirection() {
+  const float pitch = kFullTurn * DrawAmount();
+  const float yaw = kFullTurn * DrawAmount();
+  return UnitVectorOfAngles(pitch, yaw);
+}
+
+}  // namespace efEffect

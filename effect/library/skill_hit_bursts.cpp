@@ -1,0 +1,105 @@
+#include "effect/library/skill_hit_bursts.h"
+
+#include <cmath>
+#include <memory>
+
+#include "effect/billboard/billboard.h"
+#include "effect/billboard/primitive.h"
+#include "effect/effect_sound.h"
+#include "effect/library/billboard_spawners.h"
+#include "effect/library/composite_hits.h"
+#include "effect/library/flashes.h"
+#include "effect/library/sakura.h"
+#include "effect/library/particle_making.h"
+#include "effect/model/effect_model.h"
+#include "effect/motion.h"
+
+namespace efEffect {
+namespace {
+
+constexpr int kBurstLayer = 5;
+constexpr int kBurstSparks = 8;
+constexpr int kShockPuffs = 8;
+
+struct ball_burst_colours_t {
+  uint32_t glow;
+  uint32_t sparks;
+};
+
+// The sparks' colours have no alpha of their own: they are drawn opaque.
+constexpr ball_burst_colours_t kRedBurst = {0x64C83232, 0xFFC83232};
+constexpr ball_burst_colours_t kOrangeBurst = {0x64C86432, 0xFFC86432};
+
+template <class Particle>
+void Delay(Particle* particle, bool depthTest, double startElapsed) {
+  if (particle == nullptr) return;
+  particle->depthTest = depthTest;
+  particle->elapsed = startElapsed;
+}
+
+void SpawnFallingSpark(const D3DXVECTOR3& position, float outerSize, uint32_t colour, double lifetime, bool depthTest,
+                       double startElapsed) {
+  const float a = DrawBelowOne() * kFullTurn;
+  const float speed = outerSize * (0.5f + 0.5f * DrawAmount());
+  const float up = outerSize * (0.5f + DrawAmount());
+  const float size = outerSize * 0.1f;
+  CBillboard* spark = RegisterWithTexture(
+      std::make_unique<CBillboard>(WholeTextureDesc(position, size, size, colour, 0.0f), kBurstLayer, lifetime),
+      "ball_02");
+  if (spark == nullptr) return;
+  const auto l = static_cast<float>(lifetime);
+  spark->positionTrack = {MotionBallistic3,
+                          EaseLinear,
+                          {speed * std::cos(a) / l, up / l, speed * std::sin(a) / l},
+                          {0.0f, -4.0f * up / (l * l), 0.0f}};
+  spark->alphaTrack = {MotionEnvelope1, EaseLinear, {0.0f}, {0.5f}};
+  Delay(spark, depthTest, startElapsed);
+}
+
+}  // namespace
+
+void SpawnBallHitBurst(const D3DXVECTOR3& position, bool depthTest, float innerSize, float outerSize, bool redSet,
+                       double lifetime, double startElapsed) {
+  const ball_burst_colours_t& colours = redSet ? kRedBurst : kOrangeBurst;
+  Delay(SpawnBillboard("ball_05", position, lifetime, outerSize, colours.glow, kBurstLayer), depthTest, startElapsed);
+  Delay(SpawnPrimitive("circle_02", position, 1.2 * lifetime, 1.7f * innerSize, colours.glow, nullptr), depthTest,
+        startElapsed);
+  Delay(SpawnPrimitive("circle_04", position, 1.1 * lifetime, 1.2f * innerSize, colours.glow, nullptr), depthTest,
+        startElapsed);
+  if (!(lifetime > 0.0)) return;
+  for (int i = 0; i < kBurstSparks; ++i) {
+    SpawnFallingSpark(position, outerSize, colours.sparks, lifetime, depthTest, startElapsed);
+  }
+}
+
+void SpawnSmokeShockBurst(const D3DXVECTOR3& position, float scale) {
+  SpawnCylinderWave(position, 0x96FFFFFF, 4.0f * scale, 0x00FFFFFF, 1.0f, 0.6);
+  for (int i = 0; i < kShockPuffs; ++i) {
+    const float a = DrawBelowOne() * kFullTurn;
+    const float r = DrawAmount() * scale;
+    const D3DXVECTOR3 at(position.x + r * std::cos(a), position.y + 0.3f * scale, position.z + r * std::sin(a));
+    CBillboard* puff = SpawnBillboard("smoke_00", at, 0.8, 1.5f * scale, 0x96B4B4B4, kBurstLayer);
+    if (puff != nullptr) puff->elapsed = -0.02 * i;
+  }
+  for (const char* sound : {"ef048", "ef075", "ef063", "ef064", "ef704"}) PlayEffectSound(sound, 100);
+}
+
+void SpawnRotateBlowBurst(const D3DXVECTOR3& position, float scale) {
+  SpawnBillboardQuickGrow("ball_05", position, 0.4, 2.0f * scale, 0xC8FFC864, kBurstLayer);
+  SpawnCylinderWaveNoZ(position, 0x64C86432, 3.0f * scale, 0x00C86432, 1.0f, 0.5);
+}
+
+}  // namespace efEffect
+
+namespace efEffect {
+
+void SpawnMapleLeafHit(const D3DXVECTOR3& position, float size) {
+  SpawnSparkShineHit(position, 0.7f * size, 0.0f);
+  SpawnCircleFlash(position, 0xF0C85032, size, 1, 1.0f, 0.0);
+  constexpr uint32_t kLeafColours[] = {0xC8FFFFFF, 0xC8FFFFFF, 0xFFC83232, 0xFFC83232};
+  for (uint32_t colour : kLeafColours) {
+    new CSakura("maple", position, 0.3f * size, colour, 1.5f * size, 30, position.y - size, 2, true, 1.5, 0.0);
+  }
+}
+
+}  // namespace efEffect
