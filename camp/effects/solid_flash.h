@@ -10,7 +10,6 @@
 
 namespace velkor::camp {
 
-class system_t;
 
 class solid_flash_t : public advancer::node_t, public suicider::node_t, public has_toplevel_draw_t {
  public:

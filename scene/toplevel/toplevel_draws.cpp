@@ -35,7 +35,9 @@ bool UnregisterToplevelDraw(void* object) {
 
 void DrawToplevelEntries() {
   // A draw may remove entries (its own or others): walk a copy and skip the ones gone meanwhile.
-  const std::vector<entry_t> snapshot = entries();
+  // The copy's storage is kept, so a frame allocates nothing once the list has been this long.
+  static std::vector<entry_t> snapshot;
+  snapshot.assign(entries().begin(), entries().end());
   for (const entry_t& entry : snapshot) {
     const auto& list = entries();
     bool listed = std::any_of(list.begin(), list.end(), [&entry](const entry_t& live) {
