@@ -172,6 +172,11 @@ std::map<int32_t, string_t>& get_bt_text_group(int32_t group) {
   return store().groups[group].texts;
 }
 
+std::map<int32_t, std::vector<string_t>>& get_bt_text_arrays(int32_t group) {
+  load_bt_text();
+  return store().groups[group].text_arrays;
+}
+
 bt_message_t get_bt_message(int32_t id, int32_t index) {
   static const std::wregex wrapped(L"<w([^>]+)>");
   static const std::wregex markers(L"<[dswi][^>]?>");

@@ -27,6 +27,8 @@ const velkor::string_t& get_bt_text_at(int32_t group, int32_t id, int32_t index)
 int32_t get_bt_text_count(int32_t group, int32_t id);
 // The group's texts; an absent group is inserted empty.
 std::map<int32_t, velkor::string_t>& get_bt_text_group(int32_t group);
+// The group's text arrays; an absent group is inserted empty.
+std::map<int32_t, std::vector<velkor::string_t>>& get_bt_text_arrays(int32_t group);
 // Empties the store; the next lookup loads the resource again.
 void reset_bt_text();
 

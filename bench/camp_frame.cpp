@@ -1,7 +1,8 @@
 // One camp frame on the headless device: a shop-like camp with its status panel, money panel and
 // balloon beside a command menu of 12 rows whose cursor moves every frame, over an empty
 // process beneath; milliseconds per frame of update + draw, and the allocations of a frame after
-// warm-up.
+// warm-up. The second benchmark adds the effects node of a camp without a 3D scene, with two
+// rising lights kept alive by launching a new pair whenever the last pair has finished.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -9,11 +10,14 @@
 #include "bench/support/bench_device.h"
 #include "bench/support/counted_frames.h"
 #include "camp/camp_io.h"
+#include "camp/effects/buildup_effect.h"
+#include "camp/effects/effects_node.h"
 #include "camp/facility/money_facilitators.h"
 #include "camp/menu/menu_node.h"
 #include "camp/system/camp_opening.h"
 #include "camp/system/camp_process.h"
 #include "device/text/gdiplus_layer.h"
+#include "effect/effect_list.h"
 #include "scene/process/process.h"
 
 namespace {
@@ -23,6 +27,11 @@ class TwelveCommands : public velkor::camp::static_money_facilitator_t {
   void list_commands(velkor::data::io_t&, bool, const velkor::camp::command_adder_t& add) override {
     for (int32_t id = 33; id < 45; ++id) add(id, id != 37, velkor::camp::kWhite);
   }
+};
+
+class NoSceneIo : public velkor::camp::camp_io_t {
+ public:
+  velkor::core::has_3d_t* get_has_3d() override { return nullptr; }
 };
 
 bool OpenDevice() {
@@ -59,6 +68,38 @@ void CampFrame(benchmark::State& state) {
   velkor::camp::camp_process().release_body();
 }
 BENCHMARK(CampFrame)->Unit(benchmark::kMillisecond);
+
+void CampFrameWithEffects(benchmark::State& state) {
+  if (!OpenDevice()) return state.SkipWithError("no device");
+  CProcess beneath("Script");
+  if (velkor::camp::start_camp_process(std::make_shared<TwelveCommands>(), std::make_shared<NoSceneIo>()) != 1) {
+    return state.SkipWithError("no camp");
+  }
+  velkor::camp::system_t* system = velkor::camp::running_camp_system();
+  IDirect3DDevice9Ex* device = g_D3DApplication->device.get();
+  long launches = 0;
+  auto run_frame = [&] {
+    CProcess* body = velkor::camp::camp_process().body;
+    if (body == nullptr) return;
+    velkor::camp::ensure_effects_node(*system, 10.0);
+    if (efEffect::EffectSlotCount() == efEffect::FreeEffectSlots().size()) {
+      velkor::camp::launch_strengthening_effect(D3DXVECTOR3(0.0f, 0.0f, 0.0f), 0.3f);
+      ++launches;
+    }
+    body->update(1.0 / 60.0);
+    device->BeginScene();
+    body->draw();
+    device->EndScene();
+    device->PresentEx(nullptr, nullptr, nullptr, nullptr, 0);
+  };
+  for (int i = 0; i < 60; ++i) run_frame();
+  const long before = launches;
+  const long frames = bench_support::RunCountedFrames(state, run_frame);
+  state.counters["launches_per_frame"] = frames ? static_cast<double>(launches - before) / static_cast<double>(frames) : 0.0;
+  velkor::camp::camp_process().release_body();
+  efEffect::ClearEffects();
+}
+BENCHMARK(CampFrameWithEffects)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "lua/script_host.h"
 #include "app/system/not_yet_available.h"
 #include "vlib/links_record.h"
+#include "scene/toplevel/toplevel_draws.h"
 
 namespace frame_service {
 namespace {
@@ -142,7 +143,7 @@ void DrawMenuWidgets() {
   widgets.AdvanceDrawSerial();
 }
 void DrawBalloons() { DrawAllBalloons(); }
-void RunToplevelDrawHooks() { NotYetAvailable("RunToplevelDrawHooks"); }
+void RunToplevelDrawHooks() { DrawToplevelEntries(); }
 void DrawScenarioOverlay() { NotYetAvailable("DrawScenarioOverlay"); }
 
 bool ScriptRunning() { return LuaScript != nullptr && !LuaScript->stack.empty(); }

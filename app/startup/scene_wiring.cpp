@@ -23,6 +23,7 @@
 #include "battle/turn/turn_wiring.h"
 #include "camp/camp_io.h"
 #include "camp/facility/facility_links.h"
+#include "camp/report/notice_opener.h"
 #include "camp/system/camp_opening.h"
 #include "device/graphics/application/d3d_application.h"
 #include "device/graphics/drawing/graphic_defaults.h"
@@ -30,6 +31,9 @@
 #include "effect/resources/effect_view_install.h"
 #include "interface/effect/effect_volume.h"
 #include "interface/view/install_overlays.h"
+#include "platform/win/message_box.h"
+#include "save/menus/message_box.h"
+#include "save/menus/toplevel_links.h"
 #include "interface/view/install_view.h"
 #include "model/field/field_render_links.h"
 #include "platform/win/message_queue.h"
@@ -162,6 +166,15 @@ void LinkSceneServices() {
   velkor::camp::install_camp_opening();
   velkor::camp::set_facility_links({[] { return IsSystemFlagSet(kSaveEnable); },
                                     [] { return IsSystemFlagSet(kLoadEnable); }, [] { return BtlSortMode; }});
+  // The camp's reports show in the in-game message box; it centres itself, so the placement the
+  // menus ask for is not used.
+  velkor::camp::install_notice_opener([](const std::string& text, std::function<void()> on_close, double) {
+    return std::shared_ptr<void>(velkor::save::PushMessageBox(
+        false, text.c_str(), velkor::save::ToplevelLinks().file_description(), platform::win::MB_OK,
+        [on_close = std::move(on_close)](int) {
+          if (on_close) on_close();
+        }));
+  });
 
   velkor::core::registry();
 }
