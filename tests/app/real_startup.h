@@ -15,9 +15,11 @@
 
 #include "app/dialogs/dialog_layouts.h"
 #include "app/settings/settings.h"
+#include "app/window/window_messages.h"
 #include "app/startup/startup.h"
 #include "app/window/main_window.h"
 #include "app/window/window_procedure.h"
+#include "battle/core/system.h"
 #include "menu2/callback_menu.h"
 #include "platform/imgui/dialog_renderer.h"
 #include "platform/win/cursor.h"
@@ -212,5 +214,31 @@ inline void TakeTheScenarioOnward(int call, int& lastInput) {
     Player::tap(SDL_SCANCODE_RETURN);
   }
 }
+
+// The way into the sample battle that a battle test takes each loop call: the scenario led
+// onward until a battle runs, and the game closed on asking or once the battle seen has ended.
+struct BattleVisit {
+  // The running battle; null while the scenario leads there, and after the game was closed.
+  velkor::battle::system_t* battle(int call) {
+    if (done) return nullptr;
+    velkor::battle::system_t* system = velkor::battle::current_system();
+    if (system == nullptr) {
+      if (seen) close();
+      else TakeTheScenarioOnward(call, lastInput);
+      return nullptr;
+    }
+    seen = true;
+    return system;
+  }
+
+  void close() {
+    done = true;
+    win::PostMessage(mainWindow, kCloseNowMessage, 0, 0);
+  }
+
+  bool done = false;
+  bool seen = false;
+  int lastInput = -100;
+};
 
 }  // namespace real_startup

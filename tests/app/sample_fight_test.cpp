@@ -162,6 +162,7 @@ TEST_F(RealStartup, TheSampleBattleIsAFightOfStrikesSkillsAndFalls) {
   };
   int safetyQuit = -1;
   testing::internal::CaptureStderr();
+  // Every step now walks its quarter second before the next command is taken.
   EXPECT_TRUE(RunGame(&safetyQuit, 600));
   const std::string log = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(battleSeen) << "the sample scene never reached its battle";
