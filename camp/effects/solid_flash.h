@@ -8,8 +8,11 @@
 #include "scene/node/advancer.h"
 #include "scene/node/suicider.h"
 
-namespace velkor::camp {
+namespace velkor::core {
+class core_t;
+}
 
+namespace velkor::camp {
 
 class solid_flash_t : public advancer::node_t, public suicider::node_t, public has_toplevel_draw_t {
  public:
