@@ -12,6 +12,7 @@
 #include "effect/library/ice_arms.h"
 #include "effect/library/laser_curse.h"
 #include "effect/library/magic_square.h"
+#include "effect/library/poison_blood.h"
 #include "effect/library/railgun.h"
 #include "effect/library/smoke_emitters.h"
 #include "effect/library/spark_arms.h"
@@ -42,6 +43,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterLaserCurseArms(arms) && registered;
   registered = RegisterSwordSkillArms(arms) && registered;
   registered = RegisterIceArms(arms) && registered;
+  registered = RegisterPoisonBloodArms(arms) && registered;
   return registered;
 }
 
