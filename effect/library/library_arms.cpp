@@ -1,6 +1,7 @@
 #include "effect/library/library_arms.h"
 
 #include "effect/dispatch/effect_arm_table.h"
+#include "effect/library/arrow_arms.h"
 #include "effect/library/aura_rings.h"
 #include "effect/library/billboard_spawners.h"
 #include "effect/library/bolt_arms.h"
@@ -46,6 +47,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterIceArms(arms) && registered;
   registered = RegisterHitImpactArms(arms) && registered;
   registered = RegisterPoisonBloodArms(arms) && registered;
+  registered = RegisterArrowArms(arms) && registered;
   return registered;
 }
 
