@@ -39,15 +39,16 @@ CPrimitive* SpawnStreakPrimitive(const D3DXVECTOR3& position, uint32_t color, fl
   return streak;
 }
 
-void SpawnRadialSpark(const D3DXVECTOR3& position, uint32_t color, float halfWidth, float halfHeight,
-                      float rotation, float finalPivotY, double lifetime) {
+CBillboard* SpawnRadialSpark(const D3DXVECTOR3& position, uint32_t color, float halfWidth, float halfHeight,
+                             float rotation, float finalPivotY, double lifetime) {
   const SBillboardDesc desc =
       SparkDesc(position, 0.7f * halfWidth, 0.7f * halfHeight, 0.0f, rotation, color, kSparkFrame);
   CBillboard* spark = SpawnFlashQuad(desc, lifetime, "spark_ball");
-  if (spark == nullptr) return;
+  if (spark == nullptr) return nullptr;
   SetSizeTrack(*spark, EaseSqrt, halfWidth, halfHeight);
   spark->pivotTrack = {MotionLerp2, EaseSqrt, {0.0f, finalPivotY}, {}};
   SetEnvelope(*spark, 0.1f, 0.8f);
+  return spark;
 }
 
 void SpawnConvergingSpark(const D3DXVECTOR3& position, uint32_t color, float halfWidth, float halfHeight,

@@ -5,6 +5,7 @@
 
 #include "platform/gfx/math/d3dx_math.h"
 
+class CBillboard;
 class CPrimitive;
 
 namespace efEffect {
@@ -15,9 +16,9 @@ CPrimitive* SpawnStreakPrimitive(const D3DXVECTOR3& position, uint32_t color, fl
                                  const D3DXVECTOR3& direction, float distance, double lifetime);
 
 // The first frame of "spark_ball", pushed out from the position until its pivot reaches
-// (0, finalPivotY).
-void SpawnRadialSpark(const D3DXVECTOR3& position, uint32_t color, float halfWidth, float halfHeight,
-                      float rotation, float finalPivotY, double lifetime);
+// (0, finalPivotY). Null when it could not be registered.
+CBillboard* SpawnRadialSpark(const D3DXVECTOR3& position, uint32_t color, float halfWidth, float halfHeight,
+                             float rotation, float finalPivotY, double lifetime);
 
 // The same frame mirrored, starting at pivot (0, startPivotY) and drawn in while it shrinks.
 void SpawnConvergingSpark(const D3DXVECTOR3& position, uint32_t color, float halfWidth, float halfHeight,
