@@ -2,8 +2,9 @@
 // smoke emitters, explosions, status marks and magic squares started on a rolling schedule so
 // that about 300 of them stay alive, and the spark hits of ids 12 and 455 every frame, updated
 // and drawn at 1/60 s; beside it as many bare billboards as that frame holds, updated and drawn
-// by their layers' managers; about 100 thunder volts alone; and about 20 blizzard streams beside
-// 20 glaciations. Each reports time and allocations per frame and the live counts.
+// by their layers' managers; about 100 thunder volts alone; about 20 blizzard streams beside
+// 20 glaciations; and about 200 hits of ids 322 and 131. Each reports time and allocations per
+// frame and the live counts.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -109,6 +110,16 @@ class LibraryScene {
       efEffect::DispatchEffect(&request, arms_);
     }
     ++frame_;
+  }
+
+  void Dispatch(int32_t id, const D3DXVECTOR3& at, float scale, float param1, float facing) {
+    efEffect::SEffectRequest request;
+    request.id = id;
+    request.position = at;
+    request.scale = scale;
+    request.direction.x = facing;
+    request.param1 = efEffect::SEffectParam::FromFloat(param1);
+    efEffect::DispatchEffect(&request, arms_);
   }
 
  private:
@@ -306,6 +317,44 @@ void BM_IceFrame(benchmark::State& state) {
   state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_IceFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Heavy hits of id 322 and upper hits of id 131 at 1/60 s, seven started every frame across the
+// grid at turning angles and alternating facings, so that about 200 (half a second each, with
+// their streaks, rings, sparks, crackle and twinkle bombs) stay alive. The list ends the upper
+// hits that the dispatcher hands back.
+void BM_HitImpactFrame(benchmark::State& state) {
+  bench_support::ScopedDevice device(kDevice);
+  if (!device.ok() || !bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK)) {
+    state.SkipWithError("no headless device or sample archive");
+    return;
+  }
+  LibraryScene scene;
+  if (!scene.ok()) {
+    state.SkipWithError("the library's arms were refused");
+    return;
+  }
+  int frameIndex = 0;
+  auto frame = [&] {
+    for (int i = 0; i < 7; ++i) {
+      const int spot = frameIndex * 7 + i;
+      const D3DXVECTOR3 at(static_cast<float>(spot % 16) * 5.0f - 40.0f, 2.0f,
+                           static_cast<float>(spot / 16 % 8) * 5.0f);
+      if (spot % 2 == 0) {
+        scene.Dispatch(322, at, 2.0f, static_cast<float>(spot * 37 % 360), 1.0f);
+      } else {
+        scene.Dispatch(131, at, 2.0f, 0.0f, spot % 4 == 1 ? 1.0f : -1.0f);
+      }
+    }
+    ++frameIndex;
+    UpdateAndDraw(device.device());
+  };
+  for (int i = 0; i < kWarmFrames; ++i) frame();
+  state.counters["live_effects"] = LiveEffects();
+  state.counters["live_billboards"] = LiveBillboards();
+  const long frames = bench_support::RunCountedFrames(state, frame);
+  state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HitImpactFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

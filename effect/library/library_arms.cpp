@@ -11,7 +11,6 @@
 #include "effect/library/fire_arms.h"
 #include "effect/library/flame_arms.h"
 #include "effect/library/hit_impact_arms.h"
-#include "effect/library/thrust3_strikes.h"
 #include "effect/library/ice_arms.h"
 #include "effect/library/laser_curse.h"
 #include "effect/library/magic_square.h"
@@ -22,7 +21,10 @@
 #include "effect/library/status_marks.h"
 #include "effect/library/wind_stone_arms.h"
 #include "effect/library/sword_skill.h"
+#include "effect/library/thrust3_strikes.h"
+#include "effect/library/thrust_hit_arms.h"
 #include "effect/library/thunder.h"
+#include "effect/library/upper_hit_arms.h"
 
 namespace efEffect {
 
@@ -47,6 +49,8 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterSwordSkillArms(arms) && registered;
   registered = RegisterIceArms(arms) && registered;
   registered = RegisterHitImpactArms(arms) && registered;
+  registered = RegisterUpperHitArms(arms) && registered;
+  registered = RegisterThrustHitArms(arms) && registered;
   registered = RegisterPoisonBloodArms(arms) && registered;
   registered = RegisterArrowArms(arms) && registered;
   registered = RegisterHitThrust3Arms(arms) && registered;
