@@ -11,6 +11,7 @@
 #include "effect/library/fire_arms.h"
 #include "effect/library/flame_arms.h"
 #include "effect/library/hit_impact_arms.h"
+#include "effect/library/ibuki_skill.h"
 #include "effect/library/ice_arms.h"
 #include "effect/library/laser_curse.h"
 #include "effect/library/magic_square.h"
@@ -54,6 +55,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterPoisonBloodArms(arms) && registered;
   registered = RegisterArrowArms(arms) && registered;
   registered = RegisterHitThrust3Arms(arms) && registered;
+  registered = RegisterIbukiSkillArms(arms) && registered;
   return registered;
 }
 
