@@ -3,23 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/sample_art/intensity_paint.h"
+
 namespace sample_art {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
-
-// u, v in [-1, 1] across a cell of `size` pixels at (left, top); `alpha` gives 0 to 1.
-template <class Alpha>
-void PaintCell(Canvas& canvas, int left, int top, int size, int r, int g, int b, Alpha alpha) {
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      const double u = (x + 0.5) / size * 2.0 - 1.0;
-      const double v = (y + 0.5) / size * 2.0 - 1.0;
-      const double level = std::clamp(alpha(u, v), 0.0, 1.0);
-      canvas.set(left + x, top + y, Argb(static_cast<int>(255.0 * level + 0.5), r, g, b));
-    }
-  }
-}
 
 // A splash with eight drips round its edge, wider and fainter frame by frame.
 Canvas BigBloodSheet() {
@@ -30,7 +19,7 @@ Canvas BigBloodSheet() {
     const double size = 0.4 + 0.17 * frame;
     const double fade = 1.0 - 0.22 * frame;
     const double turn = (cell / 4) * 0.4;
-    PaintCell(canvas, (cell % 4) * kCell, (cell / 4) * kCell, kCell, 170, 10, 10, [=](double u, double v) {
+    Paint(canvas, (cell % 4) * kCell, (cell / 4) * kCell, kCell, kCell, 170, 10, 10, [=](double u, double v) {
       const double a = std::atan2(v, u) + turn;
       const double edge = size * (0.8 + 0.2 * std::pow(std::fabs(std::cos(4.0 * a)), 8.0));
       return (1.0 - std::hypot(u, v) / edge) * 4.0 * fade;
@@ -43,7 +32,7 @@ Canvas BigBloodSheet() {
 Canvas MapleLeaf() {
   constexpr int kSize = 64;
   Canvas canvas(kSize, kSize);
-  PaintCell(canvas, 0, 0, kSize, 255, 255, 255, [](double u, double v) {
+  Paint(canvas, 0, 0, kSize, kSize, 255, 255, 255, [](double u, double v) {
     const double a = std::atan2(-v, u) - kTwoPi / 4.0;
     const double lobes = 0.55 + 0.35 * std::pow(std::fabs(std::cos(2.5 * a)), 3.0);
     const double leaf = (1.0 - std::hypot(u, v) / lobes) * 6.0;

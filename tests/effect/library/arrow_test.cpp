@@ -16,6 +16,7 @@
 #include "effect/library/arrow_arms.h"
 #include "effect/library/arrow_path.h"
 #include "effect/library/explosion.h"
+#include "tests/effect/library/arm_registration.h"
 #include "tests/effect/library/effect_census.h"
 #include "tests/effect/library/ice_sounds.h"
 
@@ -169,10 +170,7 @@ using FxArrowArms = EffectLibraryTest;
 
 TEST_F(FxArrowArms, EveryIdBuildsItsArrowOfTheRightLevelAndPalette) {
   CEffectArmTable arms;
-  ASSERT_TRUE(RegisterArrowArms(arms));
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(RegisterArrowArms(arms));
-  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(fx_test::RegistersOnce(RegisterArrowArms, arms));
   const struct {
     int32_t id;
     int shot;

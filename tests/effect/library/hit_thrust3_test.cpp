@@ -14,6 +14,7 @@
 #include "effect/library/hit_thrust3.h"
 #include "effect/library/thrust3_strikes.h"
 #include "effect/model/effect_model.h"
+#include "tests/effect/library/arm_registration.h"
 #include "tests/effect/library/effect_census.h"
 #include "tests/effect/library/ice_sounds.h"
 #include "tests/effect/library/random_order.h"
@@ -121,10 +122,7 @@ using FxThrust3Arms = EffectLibraryDeviceTest;
 
 TEST_F(FxThrust3Arms, EveryIdStartsItsThrustAndTheWordsFromTheFacingAreADirection) {
   CEffectArmTable arms;
-  ASSERT_TRUE(RegisterHitThrust3Arms(arms));
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(RegisterHitThrust3Arms(arms));
-  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(fx_test::RegistersOnce(RegisterHitThrust3Arms, arms));
   const struct {
     int32_t id;
     size_t thrusts;

@@ -10,6 +10,7 @@
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/dispatch/effect_request.h"
 #include "effect/library/ibuki_skill.h"
+#include "tests/effect/library/arm_registration.h"
 #include "tests/effect/library/effect_census.h"
 
 namespace {
@@ -79,10 +80,7 @@ bool Contains(const std::vector<float>& sizes, float size) {
 
 TEST_F(FxIbukiArms, EveryIdStartsItsSlashLinesAndScaleZeroTakesTheDefaults) {
   CEffectArmTable arms;
-  ASSERT_TRUE(RegisterIbukiSkillArms(arms));
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(RegisterIbukiSkillArms(arms));
-  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(fx_test::RegistersOnce(RegisterIbukiSkillArms, arms));
   const struct {
     int32_t id;
     float scale;

@@ -13,6 +13,7 @@
 #include "effect/dispatch/effect_request.h"
 #include "effect/library/axis_angle_between.h"
 #include "effect/library/poison_blood.h"
+#include "tests/effect/library/arm_registration.h"
 #include "tests/effect/library/effect_census.h"
 #include "tests/effect/library/random_order.h"
 
@@ -183,10 +184,7 @@ using FxPoisonArms = EffectLibraryTest;
 
 TEST_F(FxPoisonArms, EveryIdIsTakenOnceAndStartsItsBubblesOrBlood) {
   CEffectArmTable arms;
-  ASSERT_TRUE(RegisterPoisonBloodArms(arms));
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(RegisterPoisonBloodArms(arms));
-  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(fx_test::RegistersOnce(RegisterPoisonBloodArms, arms));
   const float s = 9.0f;
   // The splash's half size: 2.8 of a third of the spray's scale.
   const struct {
