@@ -1,6 +1,5 @@
 #include "effect/library/ibuki_skill.h"
 
-#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -17,8 +16,8 @@
 #include "effect/library/flashes.h"
 #include "effect/library/glow_bursts.h"
 #include "effect/library/hit_impact.h"
-#include "effect/library/hit_recipes.h"
 #include "effect/library/particle_making.h"
+#include "effect/library/skill_sparkles.h"
 #include "effect/library/spark_streak_bursts.h"
 #include "effect/library/thrust_hits.h"
 #include "effect/library/tick_count.h"
@@ -98,14 +97,7 @@ void SpawnIbukiSkillHit(const D3DXVECTOR3& position, bool variant, float scale, 
     SpawnPinkFlashSparkHit(position, s, 0.0f);
     SpawnCircleFlash(position, 0xC8C86432, s, 2, 1.0f, 0.0);
   }
-  for (int i = 0; i < 32; ++i) {
-    const D3DXVECTOR3 direction = DrawHitDirection();
-    const float distance = std::sqrt(DrawAmount()) * 0.8f * s;
-    const float half = 0.15f + 1.05f * DrawAmount();
-    CBillboard* sparkle = SpawnSparkleBall(position, direction, distance, half, colours.sparkle, 0.4);
-    const double start = RandomReal53(-0.2, 0.0);
-    if (sparkle != nullptr) sparkle->elapsed = start;
-  }
+  SpawnSkillSparkles(position, s, colours.sparkle);
   new CIbukiSkill1(position, colours.slash, rotation, length);
 }
 

@@ -5,6 +5,7 @@
 #include "effect/library/aura_rings.h"
 #include "effect/library/billboard_spawners.h"
 #include "effect/library/bolt_arms.h"
+#include "effect/library/down_hit.h"
 #include "effect/library/drain_upper_arms.h"
 #include "effect/library/element_arms.h"
 #include "effect/library/explosion.h"
@@ -56,6 +57,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterArrowArms(arms) && registered;
   registered = RegisterHitThrust3Arms(arms) && registered;
   registered = RegisterIbukiSkillArms(arms) && registered;
+  registered = RegisterDownHitArms(arms) && registered;
   return registered;
 }
 
