@@ -2,7 +2,7 @@
 // smoke emitters, explosions, status marks and magic squares started on a rolling schedule so
 // that about 300 of them stay alive, and the spark hits of ids 12 and 455 every frame, updated
 // and drawn at 1/60 s; beside it as many bare billboards as that frame holds, updated and drawn
-// by their layers' managers; about 100 thunder volts alone; and about 20 blizzard streams beside
+// by their layers' managers; about 100 thunder volts alone; about 20 blizzard streams beside
 // 20 glaciations; and about 200 hits of ids 322 and 131. Each reports time and allocations per
 // frame and the live counts.
 #include <benchmark/benchmark.h>

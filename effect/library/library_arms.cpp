@@ -1,24 +1,29 @@
 #include "effect/library/library_arms.h"
 
 #include "effect/dispatch/effect_arm_table.h"
+#include "effect/library/arrow_arms.h"
 #include "effect/library/aura_rings.h"
 #include "effect/library/billboard_spawners.h"
 #include "effect/library/bolt_arms.h"
+#include "effect/library/down_hit.h"
 #include "effect/library/drain_upper_arms.h"
 #include "effect/library/element_arms.h"
 #include "effect/library/explosion.h"
 #include "effect/library/fire_arms.h"
 #include "effect/library/flame_arms.h"
-#include "effect/library/ice_arms.h"
 #include "effect/library/hit_impact_arms.h"
+#include "effect/library/ibuki_skill.h"
+#include "effect/library/ice_arms.h"
 #include "effect/library/laser_curse.h"
 #include "effect/library/magic_square.h"
+#include "effect/library/poison_blood.h"
 #include "effect/library/railgun.h"
 #include "effect/library/smoke_emitters.h"
 #include "effect/library/spark_arms.h"
 #include "effect/library/status_marks.h"
 #include "effect/library/wind_stone_arms.h"
 #include "effect/library/sword_skill.h"
+#include "effect/library/thrust3_strikes.h"
 #include "effect/library/thrust_hit_arms.h"
 #include "effect/library/thunder.h"
 #include "effect/library/upper_hit_arms.h"
@@ -48,6 +53,11 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterHitImpactArms(arms) && registered;
   registered = RegisterUpperHitArms(arms) && registered;
   registered = RegisterThrustHitArms(arms) && registered;
+  registered = RegisterPoisonBloodArms(arms) && registered;
+  registered = RegisterArrowArms(arms) && registered;
+  registered = RegisterHitThrust3Arms(arms) && registered;
+  registered = RegisterIbukiSkillArms(arms) && registered;
+  registered = RegisterDownHitArms(arms) && registered;
   return registered;
 }
 

@@ -4,25 +4,12 @@
 #include <cmath>
 #include <functional>
 
+#include "tools/sample_art/intensity_paint.h"
+
 namespace sample_art {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-// Fills a width x height picture from an intensity 0..1 at (u, v), both running -1..1 across
-// the picture, as the alpha over one colour.
-using intensity_fn = std::function<double(double u, double v)>;
-
-void Paint(Canvas& canvas, int left, int top, int width, int height, int r, int g, int b, const intensity_fn& at) {
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const double u = (x + 0.5) / width * 2.0 - 1.0;
-      const double v = (y + 0.5) / height * 2.0 - 1.0;
-      const double level = std::clamp(at(u, v), 0.0, 1.0);
-      canvas.set(left + x, top + y, Argb(static_cast<int>(255.0 * level + 0.5), r, g, b));
-    }
-  }
-}
 
 Canvas Picture(int width, int height, const intensity_fn& at, int r = 255, int g = 255, int b = 255) {
   Canvas canvas(width, height);

@@ -19,6 +19,7 @@
 
 #include "tools/sample_art/battle_hud_art.h"
 #include "tools/sample_art/battle_sprite_art.h"
+#include "tools/sample_art/arrow_blood_effect_art.h"
 #include "tools/sample_art/effect_art.h"
 #include "tools/sample_art/effect_library_art.h"
 #include "tools/sample_art/figure_texture.h"
@@ -70,8 +71,8 @@ int main(int argc, char** argv) {
   }
   for (const auto& pictures : {sample_art::EffectPictures(), sample_art::EffectLibraryPictures(),
                                 sample_art::FireEffectPictures(), sample_art::WindStoneEffectPictures(),
-                                sample_art::ThunderEffectPictures(), sample_art::IceEffectPictures(),
-                                sample_art::HitEffectPictures()}) {
+                                sample_art::ThunderEffectPictures(), sample_art::HitEffectPictures(),
+                                sample_art::IceEffectPictures(), sample_art::ArrowBloodEffectPictures()}) {
     for (const auto& [name, picture] : pictures) {
       if (!picture.write_png(root + "/bmp/effect/" + name + ".png", error)) {
         std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());

@@ -1,0 +1,36 @@
+#include "effect/library/arrow_path.h"
+
+namespace efEffect {
+namespace {
+
+struct arrow_curve_t {
+  D3DXVECTOR3 from;
+  D3DXVECTOR3 control;
+  D3DXVECTOR3 to;
+  float g;
+
+  D3DXVECTOR3 At(float t) const { return from + 2.0f * t * (control - from) + t * t * (from - 2.0f * control + to); }
+};
+
+arrow_curve_t CurveOf(const arrow_path_t& path, float f) {
+  const D3DXVECTOR3 quarter = (path.end - path.start) / 4.0f;
+  if (f < 0.5f) return {path.start, path.apex - quarter, path.apex, 2.0f * f};
+  return {path.apex, path.apex + quarter, path.end, 2.0f * f - 1.0f};
+}
+
+}  // namespace
+
+D3DXVECTOR3 arrow_path_t::PointAt(float f) const {
+  const arrow_curve_t curve = CurveOf(*this, f);
+  return curve.At(curve.g);
+}
+
+D3DXVECTOR3 arrow_path_t::DirectionAt(float f) const {
+  const arrow_curve_t curve = CurveOf(*this, f);
+  const D3DXVECTOR3 step = curve.At(curve.g + 0.1f) - curve.At(curve.g);
+  D3DXVECTOR3 d;
+  D3DXVec3Normalize(&d, &step);
+  return d;
+}
+
+}  // namespace efEffect
