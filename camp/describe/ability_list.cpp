@@ -54,7 +54,10 @@ class ability_builder_t {
     }
   }
   bool has(int32_t kind) const { return passives_.count(data::passive_kind(kind)) != 0; }
-  void add(const string_t& line) { add_ability_line(list, line); }
+  // A missing text would leave a bare separator in the list.
+  void add(const string_t& line) {
+    if (!line.empty()) add_ability_line(list, line);
+  }
   void add_each(int32_t kind, int32_t text_id) {
     each(kind, [&](const info::passiveinf_t&) { add(text0(text_id)); });
   }
