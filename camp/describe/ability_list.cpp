@@ -9,6 +9,7 @@
 #include "camp/describe/description_texts.h"
 #include "camp/describe/colour_tags.h"
 #include "data/items/item_text.h"
+#include "vlib/math/rounding.h"
 
 namespace velkor::camp {
 namespace {
@@ -38,7 +39,7 @@ string_t with_name(int32_t format, const string_t& name) {
   return data::format_data_text(text0(format), 's', name.c_str(), 0);
 }
 
-int32_t round_half_away(float value) { return static_cast<int32_t>(std::round(static_cast<double>(value))); }
+int32_t round_half_away(float value) { return truncate_to_int32(std::round(static_cast<double>(value))); }
 
 class ability_builder_t {
  public:

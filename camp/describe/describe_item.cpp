@@ -8,6 +8,7 @@
 #include "camp/describe/description_texts.h"
 #include "camp/describe/ability_list.h"
 #include "camp/describe/colour_tags.h"
+#include "camp/describe/describe_skill.h"
 #include "camp/panel/balloon_viewer.h"
 #include "data/game_data_io.h"
 #include "data/items/item_passives.h"
@@ -15,6 +16,8 @@
 #include "data/items/item_text.h"
 #include "data/items/item_values.h"
 #include "data/sections/game_sections.h"
+#include "vlib/records/info_lookups.h"
+#include "vlib/math/rounding.h"
 
 namespace velkor::camp {
 namespace {
@@ -24,7 +27,7 @@ constexpr uint32_t kUnsellableFlag = 0x02;
 constexpr uint32_t kWeaponLabelFlag = 0x10;
 constexpr int32_t kElementPassive = 5;
 
-std::string decimal(int32_t value) { return std::to_string(value); }
+std::string decimal(int64_t value) { return std::to_string(value); }
 
 string_t true_name(const data::item_t& item) {
   data::item_name_options_t options;
@@ -66,8 +69,8 @@ string_t weapon_or_armour_stat(data::io_t& io, const data::item_t& item, int32_t
   const data::status_values_t scales = io.get_player_base_status();
   double summary[4];
   data::value_summary(item, scales.data(), summary);
-  const int32_t level = static_cast<int32_t>(summary[0]);
-  const int32_t base = static_cast<int32_t>(summary[1] + summary[3]);
+  const int32_t level = truncate_to_int32(summary[0]);
+  const int32_t base = truncate_to_int32(summary[1] + summary[3]);
   const int32_t total = base + level;
   const int32_t kind = item.info->kind;
   const int32_t label = kind == 8 ? 206 : (item.info->flags1 & kWeaponLabelFlag) != 0 ? 207 : 205;
@@ -100,6 +103,19 @@ string_t shortcut_keys_text(data::io_t& io, int32_t id, int32_t level) {
   return data::format_data_text(text0(134), 's', keys.c_str(), 0);
 }
 
+string_t stat_line_text(data::io_t& io, const data::item_t& item, int32_t compare) {
+  const int32_t kind = item.info != nullptr ? item.info->kind : 0;
+  string_t stat;
+  if (kind == 7 || kind == 8) {
+    stat = weapon_or_armour_stat(io, item, compare, io.get_player_race());
+  } else if (kind == 6) {
+    stat.format("%s%d", text0(205).c_str(), truncate_to_int32(item.info->base[0]));
+  } else if (item.is_equipment()) {
+    stat = (std::string(format_bonus_summary(item, io.get_player_race()).view()) + " ").c_str();
+  }
+  return stat;
+}
+
 string_t format_bonus_summary(const data::item_t& item, int32_t race) {
   std::string out;
   if (item.info != nullptr) {
@@ -112,8 +128,8 @@ string_t format_bonus_summary(const data::item_t& item, int32_t race) {
       ((code & 0x4) != 0 ? rate : flat)[code & 0x3] += item.info->modifier_value(k);
     }
     for (int i = 0; i < 4; ++i) {
-      const int32_t f = static_cast<int32_t>(flat[i]);
-      const int32_t r = static_cast<int32_t>(rate[i] * 100.0);
+      const int32_t f = truncate_to_int32(flat[i]);
+      const int32_t r = truncate_to_int32(rate[i] * 100.0);
       if (f == 0 && r == 0) continue;
       out += get_bt_text(0, 285 + i).view();
       if (r != 0) out += (r >= 0 ? "+" : "") + decimal(r) + "%";
@@ -122,7 +138,7 @@ string_t format_bonus_summary(const data::item_t& item, int32_t race) {
     }
   }
   const bool stats_written = !out.empty();
-  int32_t element[3] = {0, 0, 0};
+  int64_t element[3] = {0, 0, 0};
   const data::passive_table_t passives = data::build_passives(item, race, false);
   auto [first, last] = passives.equal_range(data::passive_kind(kElementPassive));
   for (auto at = first; at != last; ++at) {
@@ -130,9 +146,9 @@ string_t format_bonus_summary(const data::item_t& item, int32_t race) {
     if (record == nullptr || record->value_id < 0 || record->value_id > 2) continue;
     int32_t sign = 0;
     std::memcpy(&sign, record->unknown_20, sizeof sign);
-    if (sign == 1) element[record->value_id] += static_cast<int32_t>(record->scale * 100.0f);
+    if (sign == 1) element[record->value_id] += truncate_to_int32(record->scale * 100.0f);
   }
-  auto element_part = [&out](int32_t sum) {
+  auto element_part = [&out](int64_t sum) {
     out += text0(208).view();
     out += (sum >= 0 ? "+" : "") + decimal(sum) + "% ";
   };
@@ -170,18 +186,12 @@ std::shared_ptr<void> describe_item(balloon_viewer_t& viewer, data::io_t& io, co
   }
   const string_t special = data::item_special_text(item);
   viewer.add_left_text(sheet, 5, special.empty() ? get_bt_text_at(1, item.id, 1) : special, true, false, 2.0);
+  if (item.info != nullptr && item.info->kind == 10)
+    if (const info::skillinf_t* skill = info::find_skillinf(item.id)) append_skill_effect_lines(viewer, sheet, *skill, false);
   append_price_line(viewer, sheet, item);
   const int32_t race = io.get_player_race();
   int32_t row = 13;
-  const int32_t kind = item.info != nullptr ? item.info->kind : 0;
-  string_t stat;
-  if (kind == 7 || kind == 8) {
-    stat = weapon_or_armour_stat(io, item, compare, race);
-  } else if (kind == 6) {
-    stat.format("%s%d", text0(205).c_str(), static_cast<int32_t>(item.info->base[0]));
-  } else if (item.is_equipment()) {
-    stat = (std::string(format_bonus_summary(item, race).view()) + " ").c_str();
-  }
+  const string_t stat = stat_line_text(io, item, compare);
   if (!stat.empty()) row = viewer.add_left_text(sheet, 13, stat, true, false, 2.0);
   if (!item.is_equipment()) {
     if (item.info != nullptr && item.info->stack_limit > 1) {
