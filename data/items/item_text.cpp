@@ -88,6 +88,7 @@ namespace {
 // text, logged.
 template <class... Arguments>
 string_t format_checked(const string_t& format, std::string_view kinds, Arguments... arguments) {
+  if (format.empty()) return format;
   const std::string checked = checked_format(format.c_str(), kinds);
   if (checked.empty()) {
     log_unformatted(format);
@@ -120,6 +121,7 @@ string_t format_data_numbers(const string_t& format, int32_t first, int32_t seco
 }
 
 string_t format_data_values(const string_t& format, std::initializer_list<data_value_t> values) {
+  if (format.empty()) return format;
   std::string kinds;
   for (const data_value_t& value : values) kinds += value.kind;
   const std::string checked = checked_format(format.c_str(), kinds);
