@@ -29,31 +29,23 @@ constexpr int32_t kElementPassive = 5;
 
 std::string decimal(int64_t value) { return std::to_string(value); }
 
+// The item's name with the name entry and the ability-word entries of item types 7 and 8.
+string_t item_name(const data::item_t& item, int32_t name, int32_t first7, int32_t first8, int32_t later7,
+                   int32_t later8) {
+  data::item_name_options_t options;
+  options.name_index = name;
+  options.first_ability_index[0] = first7;
+  options.first_ability_index[1] = first8;
+  options.later_ability_index[0] = later7;
+  options.later_ability_index[1] = later8;
+  return data::format_item_name(item, options);
+}
+
 string_t true_name(const data::item_t& item) {
-  data::item_name_options_t options;
-  options.name_index = item_special_text(item).empty() ? 2 : 3;
-  options.first_ability_index[0] = 6;
-  options.first_ability_index[1] = 11;
-  options.later_ability_index[0] = 4;
-  options.later_ability_index[1] = 9;
-  return data::format_item_name(item, options);
+  return item_name(item, data::item_special_text(item).empty() ? 2 : 3, 6, 11, 4, 9);
 }
 
-string_t display_name(const data::item_t& item) {
-  data::item_name_options_t options;
-  options.name_index = 0;
-  options.first_ability_index[0] = 5;
-  options.first_ability_index[1] = 10;
-  options.later_ability_index[0] = 3;
-  options.later_ability_index[1] = 8;
-  return data::format_item_name(item, options);
-}
-
-bool identified(const data::item_t& item) {
-  const uint32_t bits = item.flags & (data::item_t::kUnidentified | data::item_t::kIdentified);
-  if (bits != 0) return bits >= data::item_t::kIdentified;
-  return item.info != nullptr && (item.info->flags1 & info::unitinf_t::kIdentifiedByDefault) != 0;
-}
+string_t display_name(const data::item_t& item) { return item_name(item, 0, 5, 10, 3, 8); }
 
 void append_price_line(balloon_viewer_t& viewer, const balloon_viewer_t::balloon_sheet_t& sheet,
                        const data::item_t& item) {
@@ -170,7 +162,7 @@ string_t format_bonus_summary(const data::item_t& item, int32_t race) {
 std::shared_ptr<void> describe_item(balloon_viewer_t& viewer, data::io_t& io, const data::item_t& item,
                                     int32_t compare, int32_t hint) {
   const balloon_viewer_t::balloon_sheet_t sheet = viewer.begin_sheet();
-  const bool known = identified(item);
+  const bool known = item.is_identified();
   std::string name(display_name(item).view());
   if (known) {
     name += data::format_data_text(text0(135), 's', true_name(item).c_str(), 0).view();
