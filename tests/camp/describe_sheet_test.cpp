@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "camp/camp_io.h"
 #include "camp/describe/describe_item.h"
 #include "camp/panel/balloon_viewer.h"
+#include "data/sections/game_sections.h"
 #include "tests/camp/camp_panels_fixture.h"
 #include "tests/camp/item_rows_fixture.h"
 #include "widget/font_text.h"
@@ -78,6 +80,44 @@ TEST_F(CampDescribeSheetTest, RepeatedSkillEffectsShareOneCountedLine) {
   Write("btSkill", records);
   Text(0, 285, "Str");  // the tables' reload empties the texts
   EXPECT_THAT(Sheet(camp_test::MakeItem(kCharm)), Contains("([3f7f3f]Str[]x120%)x3"));
+}
+
+class RaceIo : public velkor::camp::camp_io_t {
+ public:
+  explicit RaceIo(int32_t race) : race_(race) {}
+  int32_t get_player_race() override { return race_; }
+
+ private:
+  int32_t race_;
+};
+
+TEST_F(CampDescribeSheetTest, ShortcutKeysListKeyTenAsZeroForRaceTenOnly) {
+  Text(0, 134, "[%s]");
+  auto slot = [](int32_t id, int32_t level) {
+    return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(level)) << 32) |
+                                static_cast<uint32_t>(id));
+  };
+  auto& slots = velkor::data::shortcuts_section().modify();
+  slots[1] = slot(kCharm, 0);
+  slots[3] = slot(kCharm, 2);
+  slots[9] = slot(kCharm, 0);
+  struct Case {
+    int32_t race;
+    int32_t id;
+    int32_t level;
+    const char* text;
+  };
+  for (const Case& c : {
+           Case{10, kCharm, 0, "[2, 0]"},
+           Case{10, kCharm, 2, "[4]"},
+           Case{10, kCharm, 1, ""},
+           Case{10, 0, 0, ""},
+           Case{20, kCharm, 0, ""},
+       }) {
+    RaceIo io(c.race);
+    EXPECT_EQ(std::string(velkor::camp::shortcut_keys_text(io, c.id, c.level).c_str()), c.text)
+        << c.race << " " << c.level;
+  }
 }
 
 }  // namespace
