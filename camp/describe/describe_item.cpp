@@ -63,17 +63,19 @@ string_t weapon_or_armour_stat(data::io_t& io, const data::item_t& item, int32_t
   data::value_summary(item, scales.data(), summary);
   const int32_t level = truncate_to_int32(summary[0]);
   const int32_t base = truncate_to_int32(summary[1] + summary[3]);
-  const int32_t total = base + level;
+  // Damaged tables may push the sums past the 32-bit range: they wrap as the original's did.
+  auto wrapped = [](int64_t value) { return static_cast<int32_t>(value); };
+  const int32_t total = wrapped(int64_t{base} + level);
   const int32_t kind = item.info->kind;
   const int32_t label = kind == 8 ? 206 : (item.info->flags1 & kWeaponLabelFlag) != 0 ? 207 : 205;
   std::string line(text0(label).view());
   if (compare == 0) {
-    line += data::format_data_values(text0(203), {total, base, level >= 0 ? "+" : "-", level < 0 ? -level : level})
-                .view();
+    const int32_t size = wrapped(level < 0 ? -int64_t{level} : level);
+    line += data::format_data_values(text0(203), {total, base, level >= 0 ? "+" : "-", size}).view();
   } else {
     const string_t tag = colour_tag(compare > 0 ? 0x3f7fff : 0xff3f3f);
-    line += data::format_data_values(text0(204), {tag.c_str(), total + compare, base, level, tag.c_str(), compare})
-                .view();
+    const int32_t compared = wrapped(int64_t{total} + compare);
+    line += data::format_data_values(text0(204), {tag.c_str(), compared, base, level, tag.c_str(), compare}).view();
   }
   line += format_bonus_summary(item, race).view();
   return line.c_str();
@@ -178,8 +180,9 @@ std::shared_ptr<void> describe_item(balloon_viewer_t& viewer, data::io_t& io, co
   }
   const string_t special = data::item_special_text(item);
   viewer.add_left_text(sheet, 5, special.empty() ? get_bt_text_at(1, item.id, 1) : special, true, false, 2.0);
-  if (item.info != nullptr && item.info->kind == 10)
-    if (const info::skillinf_t* skill = info::find_skillinf(item.id)) append_skill_effect_lines(viewer, sheet, *skill, false);
+  const bool bears_skill = item.info != nullptr && item.info->kind == 10;
+  const info::skillinf_t* skill = bears_skill ? info::find_skillinf(item.id) : nullptr;
+  if (skill != nullptr) append_skill_effect_lines(viewer, sheet, *skill, false);
   append_price_line(viewer, sheet, item);
   const int32_t race = io.get_player_race();
   int32_t row = 13;
