@@ -133,7 +133,7 @@ string_t format_bonus_summary(const data::item_t& item, int32_t race) {
   }
   const bool stats_written = !out.empty();
   int64_t element[3] = {0, 0, 0};
-  const data::passive_table_t passives = data::build_passives(item, race, false);
+  const data::passive_table_t passives = data::build_passives(item, race, true);
   auto [first, last] = passives.equal_range(data::passive_kind(kElementPassive));
   for (auto at = first; at != last; ++at) {
     const info::passiveinf_t* record = at->second.first.record;
@@ -195,7 +195,7 @@ std::shared_ptr<void> describe_item(balloon_viewer_t& viewer, data::io_t& io, co
                            true, false, 2.0);
     }
   } else {
-    const string_t abilities = join_ability_list(build_ability_list(item, data::build_passives(item, race, false)));
+    const string_t abilities = join_ability_list(build_ability_list(item, data::build_passives(item, race, true)));
     if (!abilities.empty()) viewer.add_left_text(sheet, row, abilities, true, false, 2.0);
   }
   hint_line();

@@ -24,6 +24,15 @@ using ::testing::Not;
 constexpr int32_t kPotion = 0x06000001;
 constexpr int32_t kCharm = 0x0a000001;
 
+class RaceIo : public velkor::camp::camp_io_t {
+ public:
+  explicit RaceIo(int32_t race) : race_(race) {}
+  int32_t get_player_race() override { return race_; }
+
+ private:
+  int32_t race_;
+};
+
 class CampDescribeSheetTest : public camp_panels::CampPanelsTest {
  protected:
   void SetUp() override {
@@ -82,14 +91,17 @@ TEST_F(CampDescribeSheetTest, RepeatedSkillEffectsShareOneCountedLine) {
   EXPECT_THAT(Sheet(camp_test::MakeItem(kCharm)), Contains("([3f7f3f]Str[]x120%)x3"));
 }
 
-class RaceIo : public velkor::camp::camp_io_t {
- public:
-  explicit RaceIo(int32_t race) : race_(race) {}
-  int32_t get_player_race() override { return race_; }
-
- private:
-  int32_t race_;
-};
+TEST_F(CampDescribeSheetTest, EquipmentInTheBagListsTheAbilitiesItWouldGive) {
+  constexpr int32_t kSword = 0x07000001;
+  Write<velkor::info::unitinf_t>("btUnit", {game_tables::Item(kSword, 7, 0x01, 0x01)});
+  Write<velkor::info::passiveinf_t>("btPassive", {game_tables::Passive(kSword, 21), game_tables::Passive(kSword, 21)});
+  Text(1, kSword, "Sword");
+  Text(0, 214, "<");
+  Text(0, 215, ",");
+  Text(0, 221, "pierces");
+  MakeSystem(nullptr, std::make_shared<RaceIo>(10));
+  EXPECT_THAT(Sheet(camp_test::MakeItem(kSword)), Contains("<pierces,pierces")) << "not worn by anyone";
+}
 
 TEST_F(CampDescribeSheetTest, ShortcutKeysListKeyTenAsZeroForRaceTenOnly) {
   Text(0, 134, "[%s]");
