@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "battle_records/bt_config.h"
+#include "camp/describe/describe_item.h"
+#include "camp/panel/balloon_viewer.h"
 #include "camp/panel/status_viewer.h"
 #include "camp/system/camp_system.h"
 #include "data/game_data_io.h"
@@ -94,6 +96,7 @@ void item_data_t::describe(held_handles_t& held, int32_t preview_mode) const {
       preview_equipment(held, race, preview_mode, where != nullptr && where->list == &data::bag());
     }
   }
+  if (system->balloon_viewer()) held.push_back(describe_item(*system->balloon_viewer(), io, item_, 0, 0));
 }
 
 void item_data_t::preview_equipment_boost(held_handles_t& held) const {
@@ -141,6 +144,8 @@ void item_data_t::preview_equipment(held_handles_t& held, int32_t race, int32_t 
       raised.level = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(item_.level) - effective, INT32_MAX));
       raised.wearer = 0;
       if (data::check_equip_by(raised, race) == 0) keep(camp::preview_equipment(*system, raised, true, 0));
+      if (system->balloon_viewer())
+        keep(describe_item(*system->balloon_viewer(), *system->io(), item_, -effective, 0));
       return;
     }
     effective = 1;

@@ -88,6 +88,7 @@ namespace {
 // text, logged.
 template <class... Arguments>
 string_t format_checked(const string_t& format, std::string_view kinds, Arguments... arguments) {
+  if (format.empty()) return format;
   const std::string checked = checked_format(format.c_str(), kinds);
   if (checked.empty()) {
     log_unformatted(format);
@@ -117,6 +118,47 @@ string_t format_data_text(const string_t& format, const char* text_argument, int
 
 string_t format_data_numbers(const string_t& format, int32_t first, int32_t second) {
   return format_checked(format, "dd", first, second);
+}
+
+string_t format_data_values(const string_t& format, std::initializer_list<data_value_t> values) {
+  if (format.empty()) return format;
+  std::string kinds;
+  for (const data_value_t& value : values) kinds += value.kind;
+  const std::string checked = checked_format(format.c_str(), kinds);
+  if (checked.empty()) {
+    log_unformatted(format);
+    return format;
+  }
+  // The checked format's conversions are "%[flags][width][.precision]d" or "...s": each is
+  // printed on its own with its value.
+  std::string out;
+  const data_value_t* value = values.begin();
+  for (size_t at = 0; at < checked.size(); ++at) {
+    if (checked[at] != '%') {
+      out += checked[at];
+      continue;
+    }
+    if (checked[at + 1] == '%') {
+      out += '%';
+      ++at;
+      continue;
+    }
+    const size_t end = checked.find_first_of("ds", at + 1);
+    const std::string spec = checked.substr(at, end - at + 1);
+    string_t piece;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+    if (value->kind == 'd')
+      piece.format(spec.c_str(), value->number);
+    else
+      piece.format(spec.c_str(), value->text != nullptr ? value->text : "");
+#pragma GCC diagnostic pop
+    out += piece.view();
+    ++value;
+    at = end;
+  }
+  return out.c_str();
 }
 
 bool data_format_fits(const string_t& format, std::string_view conversions) {

@@ -3,6 +3,7 @@
 // plus level, icon and curse colour; the special and description texts; the battle-log item
 // label; and the equipment name with its effect list.
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "data/items/item_record.h"
@@ -44,6 +45,16 @@ string_t format_data_text(const string_t& format, char conversion, const char* t
 string_t format_data_text(const string_t& format, const char* text_argument, int32_t number_argument);
 // The same with two integers ("%d" twice).
 string_t format_data_numbers(const string_t& format, int32_t first, int32_t second);
+// An argument of format_data_values: an integer ("%d") or a text ("%s").
+struct data_value_t {
+  data_value_t(int32_t value) : kind('d'), number(value) {}
+  data_value_t(const char* value) : kind('s'), text(value) {}
+  char kind;
+  int32_t number = 0;
+  const char* text = nullptr;
+};
+// The same with any sequence of integers and texts.
+string_t format_data_values(const string_t& format, std::initializer_list<data_value_t> values);
 // Whether the text holds exactly these conversions in this order ("s", "d", "sd").
 bool data_format_fits(const string_t& format, std::string_view conversions);
 
