@@ -8,6 +8,7 @@
 #include "camp/facility/facilitator.h"
 #include "camp/items/itemlike_menu.h"
 #include "camp/items/stand_in_lists.h"
+#include "camp/menu/itemlike_submenu.h"
 #include "camp/menu/menu_dialogs.h"
 #include "camp/menu/return_to_title.h"
 #include "camp/system/camp_system.h"
@@ -43,8 +44,7 @@ void command_menu_t::build() {
 }
 
 void command_menu_t::decide(const item_t*, const any::CAny& payload, const inputter::state_t& state, bool flag) {
-  const int64_t value = payload.type() == any::CAny::int_type ? payload.int_value() : 0;
-  const int32_t id = value >= INT32_MIN && value <= INT32_MAX ? static_cast<int32_t>(value) : 0;
+  const int32_t id = command_id_of(payload);
   if (id < 1) {
     play_sound("se003");
     explain_command(id);
