@@ -29,9 +29,7 @@ std::weak_ptr<menu_node_t> weak_menu(menu_node_t& menu) {
 void after_yes(const std::weak_ptr<menu_node_t>& weak) {
   battle::save_interrupt_with_floor_label();
   battle::save_pending() = false;
-  menu_dialog_links().notice(get_bt_text(0, 32).c_str(), [weak] {
-    if (std::shared_ptr<menu_node_t> menu = weak.lock()) leave_for_title(*menu);
-  });
+  menu_dialog_links().notice(get_bt_text(0, 32).c_str(), [weak] { leave_for_title(weak); });
 }
 
 }  // namespace
@@ -48,8 +46,8 @@ bool ask_return_to_title(menu_node_t& menu, const inputter::state_t& state) {
   return asked;
 }
 
-void leave_for_title(menu_node_t& menu) {
-  menu.close_all();
+void leave_for_title(const std::weak_ptr<menu_node_t>& weak) {
+  if (std::shared_ptr<menu_node_t> menu = weak.lock()) menu->close_all();
   const char* resource = GetResourcePathA(kScriptResourceKind, "battle");
   std::string script = resource != nullptr ? resource : "";
   InitScript();
