@@ -5,6 +5,7 @@
 
 #include "battle/core/lifecycle.h"
 #include "camp/facility/camp_facility.h"
+#include "camp/describe/describe_text.h"
 #include "camp/facility/facilitator.h"
 #include "camp/items/itemlike_menu.h"
 #include "camp/items/stand_in_lists.h"
@@ -76,6 +77,14 @@ void command_menu_t::decide(const item_t*, const any::CAny& payload, const input
     }
   }
   play_sound("se003");
+}
+
+void command_menu_t::describe(const item_t* item, held_list_t& held) {
+  if (item == nullptr || !menu() || facility == nullptr || !facility->shows_balloon()) return;
+  if (system == nullptr || !system->balloon_viewer()) return;
+  const any::CAny* payload = menu()->row_payload(*item);
+  const int32_t id = payload != nullptr ? command_id_of(*payload) : 0;
+  if (id != 0) held.push_back(describe_text_id(*system->balloon_viewer(), id));
 }
 
 void command_menu_t::load_or_save(int32_t camp_result, const inputter::state_t& state) {

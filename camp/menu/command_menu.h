@@ -21,6 +21,8 @@ class command_menu_t : public menu_node_t {
 
   void build() override;
   void decide(const item_t* item, const any::CAny& payload, const inputter::state_t& state, bool flag) override;
+  // The command's name and help in the balloon, where the facility shows one.
+  void describe(const item_t* item, held_list_t& held) override;
 
  private:
   // The scenario's camp ends with the result; elsewhere the load or save menu opens.
