@@ -1,5 +1,6 @@
 #include "app/startup/scene_wiring.h"
 
+#include <functional>
 #include <utility>
 
 #include "app/frame/frame_clock.h"
@@ -23,6 +24,7 @@
 #include "battle/turn/turn_wiring.h"
 #include "camp/camp_io.h"
 #include "camp/facility/facility_links.h"
+#include "camp/menu/menu_dialogs.h"
 #include "camp/report/notice_opener.h"
 #include "camp/system/camp_opening.h"
 #include "device/graphics/application/d3d_application.h"
@@ -31,13 +33,14 @@
 #include "effect/resources/effect_view_install.h"
 #include "interface/effect/effect_volume.h"
 #include "interface/view/install_overlays.h"
-#include "platform/win/message_box.h"
-#include "save/menus/message_box.h"
-#include "save/menus/toplevel_links.h"
 #include "interface/view/install_view.h"
 #include "model/field/field_render_links.h"
+#include "platform/win/message_box.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/messages.h"
+#include "save/menus/message_box.h"
+#include "save/menus/save_load_openers.h"
+#include "save/menus/toplevel_links.h"
 #include "save/save_engine.h"
 #include "scene3d/brannit/eff_test_links.h"
 #include "scene3d/brannit/game_main.h"
@@ -175,6 +178,24 @@ void LinkSceneServices() {
           if (on_close) on_close();
         }));
   });
+  // The camp's notices and questions are the in-game message boxes; its save and load commands
+  // open the script-side menus.
+  velkor::camp::menu_dialog_links_t dialogs;
+  dialogs.notice = [](const char* text, std::function<void()> closed) {
+    return velkor::save::PushMessageBox(false, text, velkor::save::ToplevelLinks().file_description(),
+                                        platform::win::MB_OK, [closed = std::move(closed)](int) {
+                                          if (closed) closed();
+                                        }) != nullptr;
+  };
+  dialogs.query = [](const char* text, const char* title, std::function<void(bool)> answered) {
+    return velkor::save::PushMessageBox(false, text, title, platform::win::MB_YESNO,
+                                        [answered = std::move(answered)](int answer) {
+                                          answered(answer == platform::win::IDYES);
+                                        }) != nullptr;
+  };
+  dialogs.open_load_menu = [] { return velkor::save::OpenLoadMenu(false); };
+  dialogs.open_save_menu = [] { return velkor::save::OpenSaveMenu(false, false); };
+  velkor::camp::set_menu_dialog_links(std::move(dialogs));
 
   velkor::core::registry();
 }

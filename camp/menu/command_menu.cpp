@@ -1,9 +1,17 @@
 #include "camp/menu/command_menu.h"
 
 #include "battle_records/bt_text.h"
+#include <cstdint>
+
+#include "battle/core/lifecycle.h"
+#include "camp/facility/camp_facility.h"
+#include "camp/describe/describe_text.h"
 #include "camp/facility/facilitator.h"
 #include "camp/items/itemlike_menu.h"
 #include "camp/items/stand_in_lists.h"
+#include "camp/menu/itemlike_submenu.h"
+#include "camp/menu/menu_dialogs.h"
+#include "camp/menu/return_to_title.h"
 #include "camp/system/camp_system.h"
 #include "camp/system/camp_sound.h"
 #include "scene/node/pre_shared.h"
@@ -37,18 +45,62 @@ void command_menu_t::build() {
 }
 
 void command_menu_t::decide(const item_t*, const any::CAny& payload, const inputter::state_t& state, bool flag) {
-  const int64_t id = payload.type() == any::CAny::int_type ? payload.int_value() : 0;
-  if (id == kBack) {
-    cancel(state, flag);
+  const int32_t id = command_id_of(payload);
+  if (id < 1) {
+    play_sound("se003");
+    explain_command(id);
     return;
   }
-  if (id >= 1 && system != nullptr) {
-    if (std::unique_ptr<itemlike_plugin_t> list = make_stand_in_list(*system, static_cast<int32_t>(id))) {
+  switch (id) {
+    case kBack:
+      cancel(state, flag);
+      return;
+    case kLoad:
+      load_or_save(camp_t::result_loaded, state);
+      return;
+    case kSave:
+      // Saved first where the battle allows it, so the save menu offers the state just left.
+      battle::save_battle_state(true, false, true);
+      load_or_save(camp_t::result_saved, state);
+      return;
+    case kReturnToTitle:
+      ask_return_to_title(*this, state);
+      return;
+    case kLowerMenu:
+    default:
+      break;
+  }
+  if (system != nullptr) {
+    if (std::unique_ptr<itemlike_plugin_t> list = make_stand_in_list(*system, id)) {
       open_item_list(*this, std::move(list), state);
       return;
     }
   }
   play_sound("se003");
+}
+
+void command_menu_t::describe(const item_t* item, held_list_t& held) {
+  if (item == nullptr || !menu() || facility == nullptr || !facility->shows_balloon()) return;
+  if (system == nullptr || !system->balloon_viewer()) return;
+  const any::CAny* payload = menu()->row_payload(*item);
+  const int32_t id = payload != nullptr ? command_id_of(*payload) : 0;
+  if (id != 0) held.push_back(describe_text_id(*system->balloon_viewer(), id));
+}
+
+void command_menu_t::load_or_save(int32_t camp_result, const inputter::state_t& state) {
+  auto* scenario_camp = dynamic_cast<camp_t*>(facility);
+  if (scenario_camp != nullptr && scenario_camp->no_battle_hook) {
+    // The scenario acts on the camp's result once the camp has ended.
+    scenario_camp->result = camp_result;
+    play_sound("se001");
+    apply_result(result_none, state);
+    close_all();
+    return;
+  }
+  const menu_dialog_links_t& dialogs = menu_dialog_links();
+  const bool opened = camp_result == camp_t::result_loaded ? dialogs.open_load_menu() : dialogs.open_save_menu();
+  if (opened) apply_result(result_none, state);
+  play_sound(opened ? "se001" : "se003");
 }
 
 std::shared_ptr<command_menu_t> make_command_menu(system_t& system) {
