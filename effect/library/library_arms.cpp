@@ -9,6 +9,7 @@
 #include "effect/library/explosion.h"
 #include "effect/library/fire_arms.h"
 #include "effect/library/flame_arms.h"
+#include "effect/library/heal.h"
 #include "effect/library/ice_arms.h"
 #include "effect/library/laser_curse.h"
 #include "effect/library/magic_square.h"
@@ -42,6 +43,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterLaserCurseArms(arms) && registered;
   registered = RegisterSwordSkillArms(arms) && registered;
   registered = RegisterIceArms(arms) && registered;
+  registered = RegisterHealArms(arms) && registered;
   return registered;
 }
 
