@@ -6,6 +6,7 @@
 #include "effect/library/bolt_arms.h"
 #include "effect/library/drain_upper_arms.h"
 #include "effect/library/element_arms.h"
+#include "effect/library/enchant.h"
 #include "effect/library/explosion.h"
 #include "effect/library/fire_arms.h"
 #include "effect/library/flame_arms.h"
@@ -44,6 +45,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterSwordSkillArms(arms) && registered;
   registered = RegisterIceArms(arms) && registered;
   registered = RegisterHealArms(arms) && registered;
+  registered = RegisterEnchantArms(arms) && registered;
   return registered;
 }
 
