@@ -12,6 +12,7 @@
 #include "effect/library/burst_particle.h"
 #include "effect/library/concentration.h"
 #include "effect/library/particle_making.h"
+#include "effect/library/streak_aim.h"
 #include "effect/library/tick_count.h"
 #include "effect/motion.h"
 
@@ -101,12 +102,7 @@ void SpawnEnchantSpark(const D3DXVECTOR3& p, uint32_t color, float reach, float 
   const D3DXVECTOR3 rimEnd(p.x + 1.25f * r * std::cos(a), p.y + (1.0f + 0.5f * DrawAmount()) * reach,
                            p.z + 1.25f * r * std::sin(a));
   const D3DXVECTOR3 end = rimEnd + (rimEnd - start) * 0.8f;
-  spark->positionTrack = {MotionLerp3, EaseLinear, {end.x, end.y, end.z}, {}};
-  D3DXVECTOR3 flight = end - start;
-  D3DXVec3Normalize(&flight, &flight);
-  spark->axis = flight;
-  spark->alignToAxis = true;
-  spark->faceCameraAroundAxis = true;
+  AimStreak(*spark, end);
   SetEnvelope(*spark, 0.3f, 0.7f);
 }
 

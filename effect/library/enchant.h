@@ -41,7 +41,7 @@ void SpawnSparkleFlash(const D3DXVECTOR3& position, uint32_t color, float size);
 // "ef906" and "ef802".
 void SpawnRingConcentrate(const D3DXVECTOR3& position, int kind);
 
-// Ids 177, 372, 407, 408, 560 to 564 and 687.
+// Ids 177, 372, 407, 408, 560 to 564 and 687; 671 comes with the combos.
 bool RegisterEnchantArms(CEffectArmTable& arms);
 
 }  // namespace efEffect

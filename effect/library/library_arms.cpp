@@ -4,6 +4,7 @@
 #include "effect/library/aura_rings.h"
 #include "effect/library/billboard_spawners.h"
 #include "effect/library/bolt_arms.h"
+#include "effect/library/combo.h"
 #include "effect/library/drain_upper_arms.h"
 #include "effect/library/element_arms.h"
 #include "effect/library/enchant.h"
@@ -46,6 +47,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterIceArms(arms) && registered;
   registered = RegisterHealArms(arms) && registered;
   registered = RegisterEnchantArms(arms) && registered;
+  registered = RegisterComboArms(arms) && registered;
   return registered;
 }
 
