@@ -1,6 +1,7 @@
 #include "effect/library/library_arms.h"
 
 #include "effect/dispatch/effect_arm_table.h"
+#include "effect/library/aria.h"
 #include "effect/library/aura_rings.h"
 #include "effect/library/billboard_spawners.h"
 #include "effect/library/bolt_arms.h"
@@ -48,6 +49,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterHealArms(arms) && registered;
   registered = RegisterEnchantArms(arms) && registered;
   registered = RegisterComboArms(arms) && registered;
+  registered = RegisterAriaArms(arms) && registered;
   return registered;
 }
 
