@@ -7,6 +7,7 @@
 
 #include "effect/effect.h"
 #include "platform/gfx/math/d3dx_math.h"
+#include "vlib/math/ease_functions.h"
 
 class CBillboard;
 

@@ -21,13 +21,13 @@
 namespace efEffect {
 namespace {
 
-constexpr double kStreakPeriod = 0.02;
-constexpr double kPillarPeriod = 0.1;
-constexpr double kRingPeriod = 0.07;
-constexpr int kPillars = 4;
-constexpr int kRings = 3;
+constexpr double kComboStreakPeriod = 0.02;
+constexpr double kComboPillarPeriod = 0.1;
+constexpr double kComboRingPeriod = 0.07;
+constexpr int kComboPillars = 4;
+constexpr int kComboRings = 3;
 constexpr float kTubeTurn = 0.15707964f;  // pi / 20
-const D3DXVECTOR3 kUp(0.0f, 1.0f, 0.0f);
+const D3DXVECTOR3 kComboFacing(0.0f, 1.0f, 0.0f);
 
 // The colour's RGB with its alpha scaled and rounded.
 uint32_t ScaledAlpha(uint32_t colour, float factor) {
@@ -35,7 +35,7 @@ uint32_t ScaledAlpha(uint32_t colour, float factor) {
   return (colour & 0x00FFFFFFu) | (static_cast<uint32_t>(alpha) << 24);
 }
 
-struct tube_t {
+struct combo_tube_t {
   D3DXVECTOR3 scale;
   D3DXVECTOR3 end_scale;
   uint32_t colour;
@@ -45,7 +45,7 @@ struct tube_t {
 };
 
 // A tube fading towards its top that turns by pi / 20 while its scale track reshapes it.
-void SpawnTube(const D3DXVECTOR3& position, const tube_t& tube, int layer, double lifetime) {
+void SpawnComboTube(const D3DXVECTOR3& position, const combo_tube_t& tube, int layer, double lifetime) {
   SEffectModelDesc desc;
   desc.position = position;
   desc.scale = tube.scale;
@@ -82,23 +82,23 @@ bool CCombo::Update(double dt) {
     SpawnDisc();
     if (announce) PlayEffectSound("ef802", 100);
   }
-  const uint64_t streaks = TickCount(elapsed, dt, kStreakPeriod);
+  const uint64_t streaks = TickCount(elapsed, dt, kComboStreakPeriod);
   for (uint64_t i = 0; i < streaks; ++i) SpawnStreak();
-  if (pillar_count < kPillars) {
-    const uint64_t pillars = TickCount(elapsed, dt, kPillarPeriod);
-    for (uint64_t i = 0; i < pillars && pillar_count < kPillars; ++i) SpawnPillar();
+  if (pillar_count < kComboPillars) {
+    const uint64_t pillars = TickCount(elapsed, dt, kComboPillarPeriod);
+    for (uint64_t i = 0; i < pillars && pillar_count < kComboPillars; ++i) SpawnPillar();
   }
-  if (ring_count < kRings) {
-    const uint64_t rings = TickCount(elapsed, dt, kRingPeriod);
-    for (uint64_t i = 0; i < rings && ring_count < kRings; ++i) SpawnRing();
+  if (ring_count < kComboRings) {
+    const uint64_t rings = TickCount(elapsed, dt, kComboRingPeriod);
+    for (uint64_t i = 0; i < rings && ring_count < kComboRings; ++i) SpawnRing();
   }
-  return pillar_count < kPillars;
+  return pillar_count < kComboPillars;
 }
 
 void CCombo::SpawnDisc() {
   const float half = 2.0f * size;
   auto made = std::make_unique<CPrimitive>(WholeTextureDesc(position, half, half, main_colour | 0xFF000000u, 0.0f),
-                                           particle_layer, false, kUp, 2.0 * duration);
+                                           particle_layer, false, kComboFacing, 2.0 * duration);
   if (CPrimitive* disc = RegisterWithTexture(std::move(made), "circle_02")) SetEnvelope(*disc, 0.1f, 0.7f);
 }
 
@@ -112,7 +112,7 @@ void CCombo::SpawnStreak() {
   const long alpha = std::lround((0.6f + 0.4f * DrawAmount()) * 255.0f);
   const uint32_t colour = (second_colour & 0x00FFFFFFu) | (static_cast<uint32_t>(alpha) << 24);
   auto made = std::make_unique<CPrimitive>(WholeTextureDesc(start, halfWidth, halfHeight, colour, 0.0f),
-                                           particle_layer, false, kUp, lifetime);
+                                           particle_layer, false, kComboFacing, lifetime);
   CPrimitive* streak = RegisterWithTexture(std::move(made), "effect06");
   if (streak == nullptr) return;
   const D3DXVECTOR3 end(position.x + 1.25f * r * size * std::cos(a), position.y + (2.0f + DrawAmount()) * size,
@@ -123,18 +123,18 @@ void CCombo::SpawnStreak() {
 
 void CCombo::SpawnPillar() {
   SpawnPrimitiveQuickGrow("circle_18", position, duration, 1.6f * size, main_colour, particle_layer);
-  const tube_t pillar = {D3DXVECTOR3(0.7f * size, 4.0f * size, 0.7f * size), D3DXVECTOR3(size, 0.0f, size),
+  const combo_tube_t pillar = {D3DXVECTOR3(0.7f * size, 4.0f * size, 0.7f * size), D3DXVECTOR3(size, 0.0f, size),
                          ScaledAlpha(main_colour, 0.8f), 3.0f, 12, 1.5f};
-  SpawnTube(position, pillar, particle_layer, duration);
+  SpawnComboTube(position, pillar, particle_layer, duration);
   ++pillar_count;
 }
 
 void CCombo::SpawnRing() {
   SpawnGroundCircle(position, duration, 1.248f * size, 4.16f * size, second_colour, particle_layer);
-  const tube_t ring = {D3DXVECTOR3(0.78f * size, 2.0f * size, 0.78f * size),
+  const combo_tube_t ring = {D3DXVECTOR3(0.78f * size, 2.0f * size, 0.78f * size),
                        D3DXVECTOR3(2.6f * size, 0.5f * size, 2.6f * size), ScaledAlpha(second_colour, 0.625f), 4.0f,
                        24, 1.3f};
-  SpawnTube(position, ring, particle_layer, duration);
+  SpawnComboTube(position, ring, particle_layer, duration);
   ++ring_count;
 }
 

@@ -11,6 +11,7 @@
 #include "effect/library/controller_layer.h"
 #include "effect/library/particle_making.h"
 #include "effect/library/puff_spawners.h"
+#include "effect/library/random_direction.h"
 #include "effect/library/thunder.h"
 #include "effect/library/tick_count.h"
 #include "effect/motion.h"
@@ -23,25 +24,12 @@ namespace {
 constexpr int kHealParticleLayer = 5;
 constexpr double kHelixPeriod = 0.02;
 constexpr double kHelixTime = 0.7;
-constexpr double kSparklePeriod = 0.05;
-constexpr double kRainPeriod = 0.01;
+constexpr double kHealSparklePeriod = 0.05;
+constexpr double kHealRainPeriod = 0.01;
 constexpr double kRainSparklePeriod = 0.1;
 constexpr double kSimpleHealTime = 0.4;
-constexpr int kBurstCrosses = 32;
-constexpr float kHalfTurnF = 3.1415927f;
-
-// Between about half and all of the alpha byte, as a fraction.
-float RandomAlpha(int alphaByte) {
-  const uint32_t level = (velkor::random_u32() % 127u + 128u) * static_cast<uint32_t>(alphaByte) / 255u;
-  return static_cast<float>(level) / 255.0f;
-}
-
-// An angle pair drawn in [0, 1) each, the pitch first.
-D3DXVECTOR3 DrawShellDirection() {
-  const float pitch = kFullTurn * DrawBelowOne();
-  const float yaw = kFullTurn * DrawBelowOne();
-  return UnitVectorOfAngles(pitch, yaw);
-}
+constexpr int kHealBurstCrosses = 32;
+constexpr float kHealHalfTurn = 3.1415927f;
 
 // The cross every heal throws: lifetime, half size and turn drawn in that order, still invisible.
 CBillboard* SpawnHealCross(const D3DXVECTOR3& point, uint32_t rgb, float particleSize) {
@@ -55,20 +43,27 @@ CBillboard* SpawnHealCross(const D3DXVECTOR3& point, uint32_t rgb, float particl
 
 // Five flickers up to a random share of the alpha byte.
 void FlickerIn(CBillboard& cross, int alphaByte) {
-  cross.alphaTrack = {MotionLerp1, EaseAbsSinFive, {RandomAlpha(alphaByte)}, {}};
-}
-
-void HoldTexture(SEffectResources& held, const char* name) {
-  D3DTexture* texture = nullptr;
-  if (LoadEffectTexture(&texture, name)) held.textures.push_back(texture);
+  cross.alphaTrack = {MotionLerp1, EaseAbsSinFive, {DrawSparkleAlpha(alphaByte)}, {}};
 }
 
 }  // namespace
 
+float DrawSparkleAlpha(int alphaByte) {
+  const uint32_t level = (velkor::random_u32() % 127u + 128u) * static_cast<uint32_t>(alphaByte) / 255u;
+  return static_cast<float>(level) / 255.0f;
+}
+
+void HoldHealTextures(SEffectResources& held) {
+  for (const char* name : {"cross_00", "cross_01", "circle_01"}) {
+    D3DTexture* texture = nullptr;
+    if (LoadEffectTexture(&texture, name)) held.textures.push_back(texture);
+  }
+}
+
 void SpawnHealSparklePair(const D3DXVECTOR3& feet, float spread, uint32_t rgb, float particleSize) {
   const D3DXVECTOR3 centre(feet.x, feet.y + 2.5f * spread, feet.z);
   for (int i = 0; i < 2; ++i) {
-    const D3DXVECTOR3 direction = DrawShellDirection();
+    const D3DXVECTOR3 direction = DrawPitchFirstDirectionBelowOne();
     const D3DXVECTOR3 point = centre + direction * (3.0f * spread * (0.7f + 0.8f * DrawAmount()));
     const double lifetime = 1.0f + 0.5f * DrawAmount();
     const float size = (0.8f + 0.4f * DrawAmount()) * (i == 0 ? 2.0f : 4.0f) * particleSize;
@@ -87,7 +82,7 @@ CHeal::CHeal(const D3DXVECTOR3& positionIn, uint32_t colorIn, int sparkleTicks, 
       alpha(static_cast<int>(colorIn >> 24)),
       sparkle_ticks(sparkleTicks),
       crosses(crossesIn) {
-  for (const char* name : {"cross_00", "cross_01", "circle_01"}) HoldTexture(held, name);
+  HoldHealTextures(held);
   PlayEffectSound("ef071", 100);
 }
 
@@ -139,14 +134,14 @@ void CHeal::SpawnHelixParticle(float x, float y, float z) {
   if (cross == nullptr) return;
   cross->positionTrack = {MotionRate3, EaseSquare, {0.0f, -0.5f - 0.5f * DrawAmount(), 0.0f}, {}};
   const float sign = (velkor::random_u32() & 1u) != 0 ? -1.0f : 1.0f;
-  const float turns = 2.0f * kHalfTurnF - kHalfTurnF * DrawAmount();
+  const float turns = 2.0f * kHealHalfTurn - kHealHalfTurn * DrawAmount();
   cross->rotationTrack = {MotionLerp1, EaseLinear, {cross->desc.rotation + sign * turns}, {}};
   FlickerIn(*cross, alpha);
 }
 
 void CHeal::Burst() {
   const D3DXVECTOR3 top(position.x, position.y + 5.0f * spread, position.z);
-  for (int i = 0; i < kBurstCrosses; ++i) {
+  for (int i = 0; i < kHealBurstCrosses; ++i) {
     CBillboard* cross = SpawnHealCross(top, rgb, particle_size);
     if (cross == nullptr) continue;
     const float a = kFullTurn * DrawBelowOne();
@@ -160,7 +155,7 @@ void CHeal::Burst() {
 
 bool CHeal::Sparkle(double dt) {
   if (sparkle_count >= sparkle_ticks) return true;
-  const uint64_t ticks = TickCount(elapsed, dt, kSparklePeriod);
+  const uint64_t ticks = TickCount(elapsed, dt, kHealSparklePeriod);
   for (uint64_t k = 0; k < ticks; ++k) {
     SpawnHealSparklePair(position, spread, rgb, particle_size);
     if (++sparkle_count >= sparkle_ticks) return false;
@@ -183,9 +178,9 @@ void CSimpleHeal::SetAlive(int level) { stopped = level == 0; }
 bool CSimpleHeal::Update(double dt) {
   if (stopped) return false;
   const D3DXVECTOR3 centre(position.x, position.y + 2.5f, position.z);
-  const uint64_t drops = TickCount(elapsed, dt, kRainPeriod);
+  const uint64_t drops = TickCount(elapsed, dt, kHealRainPeriod);
   for (uint64_t k = 0; k < drops; ++k) {
-    const D3DXVECTOR3 direction = DrawShellDirection();
+    const D3DXVECTOR3 direction = DrawPitchFirstDirectionBelowOne();
     D3DXVECTOR3 point = centre + direction * (3.0f * (0.5f + 0.7f * DrawAmount()));
     point.y += 2.0f;
     CBillboard* cross = SpawnHealCross(point, rgb, particle_size);

@@ -60,6 +60,11 @@ class CSimpleHeal : public CEffect {
   bool stopped = false;
 };
 
+// Between about half and all of the alpha byte (0..255), as a fraction: a sparkle's alpha peak.
+float DrawSparkleAlpha(int alphaByte);
+// Loads "cross_00", "cross_01" and "circle_01" into `held`.
+void HoldHealTextures(SEffectResources& held);
+
 // Two twinkling cross sparkles on a shell of `spread` round the point 2.5 × `spread` above the feet.
 void SpawnHealSparklePair(const D3DXVECTOR3& feet, float spread, uint32_t rgb, float particleSize);
 

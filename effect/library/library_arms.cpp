@@ -13,6 +13,7 @@
 #include "effect/library/fire_arms.h"
 #include "effect/library/flame_arms.h"
 #include "effect/library/heal.h"
+#include "effect/library/healing.h"
 #include "effect/library/ice_arms.h"
 #include "effect/library/laser_curse.h"
 #include "effect/library/magic_square.h"
@@ -50,6 +51,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterEnchantArms(arms) && registered;
   registered = RegisterComboArms(arms) && registered;
   registered = RegisterAriaArms(arms) && registered;
+  registered = RegisterHealingArms(arms) && registered;
   return registered;
 }
 
