@@ -11,6 +11,7 @@
 
 #include "effect/billboard/billboard.h"
 #include "effect/billboard/vertex_mgr.h"
+#include "effect/effect.h"
 #include "effect/effect_list.h"
 #include "effect/effect_update.h"
 #include "tests/effect/recording_effect.h"
@@ -42,6 +43,12 @@ std::vector<Particle*> Billboards(int layer) {
 // `count` frames of `dt` each.
 inline void RunFrames(int count, double dt) {
   for (int i = 0; i < count; ++i) efEffect::UpdateEffects(dt);
+}
+
+// One update of `effect` from `elapsed` − dt to `elapsed`, as the list would run it.
+inline bool UpdateAt(efEffect::CEffect& effect, double elapsed, double dt) {
+  effect.elapsed = elapsed;
+  return effect.Update(dt);
 }
 
 // Keeps every billboard of the watched layers and every listed effect of class Kept that it

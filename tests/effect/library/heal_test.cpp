@@ -26,6 +26,7 @@ using namespace efEffect;
 using effect_census::Billboards;
 using effect_census::EffectLibraryTest;
 using effect_census::ListedEffects;
+using effect_census::UpdateAt;
 using effect_census::RunFrames;
 
 constexpr int kParticleLayer = 5;
@@ -36,12 +37,6 @@ size_t SparkleParts() {
   size_t count = 0;
   for (const CBillboard* billboard : Billboards(kParticleLayer)) count += billboard->depthTest ? 0 : 1;
   return count;
-}
-
-// Runs one update of `effect` from `elapsed` − dt to `elapsed`, as the list would.
-bool UpdateAt(CEffect& effect, double elapsed, double dt) {
-  effect.elapsed = elapsed;
-  return effect.Update(dt);
 }
 
 using FxHeal = EffectLibraryTest;

@@ -26,14 +26,10 @@ using namespace efEffect;
 using effect_census::Billboards;
 using effect_census::EffectLibraryTest;
 using effect_census::ListedEffects;
+using effect_census::UpdateAt;
 
 constexpr int kLayer = 5;
 const D3DXVECTOR3 kFeet(1.0f, 0.0f, -1.0f);
-
-bool UpdateAt(CEffect& effect, double elapsed, double dt) {
-  effect.elapsed = elapsed;
-  return effect.Update(dt);
-}
 
 size_t OverTheScene() {
   size_t count = 0;

@@ -72,7 +72,7 @@ TEST_F(SampleEffectTexture, EveryEffectLibrarySoundIsInTheArchive) {
                                "ef109b", "ef703",  "ef704",  "ef70z2", "ef802", "ef803",  "ef805",  "ef807z",
                                "ef908",  "ef909",  "ef933",  "ef075b", "ef077", "ef121",  "ef147",  "ef148",
                                "ef810",  "ef940",  "ef051",  "ef095",  "ef376", "ef806",  "ef077b", "ef117c",
-                               "ef112",  "ef228"};
+                               "ef112",  "ef228",  "ef071",  "ef108",  "ef70z", "ef906",  "ef082",  "ef109"};
   for (const char* name : names) {
     EXPECT_TRUE(std::filesystem::exists(folder_.path() / "program" / "sound" / (std::string(name) + ".wav"))) << name;
   }
