@@ -12,6 +12,7 @@
 #include "effect/library/explosion.h"
 #include "effect/library/fire_arms.h"
 #include "effect/library/flame_arms.h"
+#include "effect/library/ground_fire.h"
 #include "effect/library/heal.h"
 #include "effect/library/healing.h"
 #include "effect/library/ice_arms.h"
@@ -52,6 +53,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterComboArms(arms) && registered;
   registered = RegisterAriaArms(arms) && registered;
   registered = RegisterHealingArms(arms) && registered;
+  registered = RegisterGroundFireArms(arms) && registered;
   return registered;
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "effect/billboard/billboard.h"
+#include "effect/effect_globals.h"
 #include "effect/lightning/lightning_run.h"
 #include "effect/library/billboard_spawners.h"
 #include "effect/library/burst_particle.h"
