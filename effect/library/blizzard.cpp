@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "effect/billboard/billboard.h"
+#include "effect/effect_globals.h"
 #include "effect/effect_random.h"
 #include "effect/effect_sound.h"
 #include "effect/library/carrier_steps.h"

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "effect/billboard/billboard.h"
+#include "effect/effect_globals.h"
 #include "effect/effect_random.h"
 #include "effect/effect_sound.h"
 #include "effect/library/burst_particle.h"

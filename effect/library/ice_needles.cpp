@@ -5,6 +5,7 @@
 
 #include "effect/billboard/billboard.h"
 #include "effect/dispatch/effect_request.h"
+#include "effect/effect_globals.h"
 #include "effect/effect_random.h"
 #include "effect/effect_sound.h"
 #include "effect/library/direction_from_angles.h"

@@ -5,6 +5,7 @@
 #include "effect/billboard/primitive.h"
 #include "effect/dispatch/arm_sounds.h"
 #include "effect/dispatch/effect_arm_table.h"
+#include "effect/effect_globals.h"
 #include "effect/library/arm_list.h"
 #include "effect/library/controller_layer.h"
 #include "effect/library/flashes.h"

@@ -5,6 +5,7 @@
 #include "effect/library/aura_rings.h"
 #include "effect/library/billboard_spawners.h"
 #include "effect/library/bolt_arms.h"
+#include "effect/library/bubbles.h"
 #include "effect/library/combo.h"
 #include "effect/library/drain_upper_arms.h"
 #include "effect/library/element_arms.h"
@@ -54,6 +55,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterAriaArms(arms) && registered;
   registered = RegisterHealingArms(arms) && registered;
   registered = RegisterGroundFireArms(arms) && registered;
+  registered = RegisterBubbleArms(arms) && registered;
   return registered;
 }
 

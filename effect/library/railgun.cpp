@@ -7,6 +7,7 @@
 #include "effect/billboard/billboard.h"
 #include "effect/billboard/primitive.h"
 #include "effect/dispatch/effect_request.h"
+#include "effect/effect_globals.h"
 #include "effect/effect_sound.h"
 #include "effect/lightning/lightning_run.h"
 #include "effect/library/carrier_steps.h"

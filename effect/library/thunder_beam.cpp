@@ -4,6 +4,7 @@
 
 #include "effect/beam/effect_beam.h"
 #include "effect/billboard/billboard.h"
+#include "effect/effect_globals.h"
 #include "effect/effect_random.h"
 #include "effect/lightning/lightning_volt.h"
 #include "effect/library/direction_from_angles.h"
