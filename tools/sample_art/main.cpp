@@ -11,7 +11,7 @@
 // smp01_wall.png, smp01_path.png, smp01_water.png), the effect images (tools/sample_art/effect_art.h,
 // tools/sample_art/effect_library_art.h, tools/sample_art/fire_effect_art.h,
 // tools/sample_art/wind_stone_effect_art.h, tools/sample_art/thunder_effect_art.h,
-// tools/sample_art/ice_effect_art.h)
+// tools/sample_art/ice_effect_art.h, tools/sample_art/heal_trap_effect_art.h)
 // the player's faces and weapon trail (tools/sample_art/puppet_face_art.h) and the battle's
 // sprite figures (tools/sample_art/battle_sprite_art.h) and the battle view's footer bars and
 // marks (tools/sample_art/battle_hud_art.h).
@@ -24,6 +24,7 @@
 #include "tools/sample_art/effect_library_art.h"
 #include "tools/sample_art/figure_texture.h"
 #include "tools/sample_art/fire_effect_art.h"
+#include "tools/sample_art/heal_trap_effect_art.h"
 #include "tools/sample_art/ice_effect_art.h"
 #include "tools/sample_art/puppet_face_art.h"
 #include "tools/sample_art/lantern_art.h"
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
   }
   for (const auto& pictures : {sample_art::EffectPictures(), sample_art::EffectLibraryPictures(),
                                 sample_art::FireEffectPictures(), sample_art::WindStoneEffectPictures(),
-                                sample_art::ThunderEffectPictures(), sample_art::IceEffectPictures()}) {
+                                sample_art::ThunderEffectPictures(), sample_art::IceEffectPictures(),
+                                sample_art::HealTrapEffectPictures()}) {
     for (const auto& [name, picture] : pictures) {
       if (!picture.write_png(root + "/bmp/effect/" + name + ".png", error)) {
         std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());

@@ -44,7 +44,7 @@ TEST_F(SampleEffectTexture, EveryNamedEffectImageLoadsAndIsSharedByName) {
       {"blood_00", 256, 256},  {"bubble_00", 128, 128}, {"wind_00", 64, 64},     {"wind_03", 64, 64},
       {"explo_16", 256, 256},  {"stone_01", 32, 32},    {"recite_0", 128, 128},  {"circle_01", 128, 128},
       {"circle_10", 128, 128},
-      {"ice_00", 64, 64},      {"ice_01", 32, 32},      {"circle_19", 128, 128},
+      {"ice_00", 64, 64},      {"ice_01", 32, 32},      {"circle_19", 128, 128},  {"Bubble_add", 32, 32},
   };
   for (const auto& image : images) {
     D3DTexture* first = nullptr;
