@@ -14,6 +14,7 @@
 #include "effect/library/billboard_spawners.h"
 #include "effect/library/burst_particle.h"
 #include "effect/library/direction_from_angles.h"
+#include "effect/library/held_sheet.h"
 #include "effect/library/particle_making.h"
 #include "vlib/random/random_engine.h"
 
@@ -92,15 +93,7 @@ void SpawnRisingBubble(const D3DXVECTOR3& p, float s) {
   const float z = (0.4f + 0.2f * DrawAmount()) * s;
   auto made = std::make_unique<CBBSprite>(WholeTextureDesc(p, 0.2f * z, 0.2f * z, 0xC8C86496, 0.0f), kBubbleLayer,
                                           kBubbleLife);
-  made->sheet.mode = SSpriteSheet::kHoldLast;
-  made->sheet.duration = kBubbleLife;
-  made->sheet.cellWidth = 0.5f;
-  made->sheet.cellHeight = 0.5f;
-  made->sheet.columns = 2;
-  made->sheet.rows = 2;
-  made->sheet.frameCount = 4;
-  made->sheet.firstFrame = 0;
-  made->sheet.easing = EaseCube;
+  made->sheet = HoldLastSheet(kBubbleLife, 2, 2, 4, 0, EaseCube);
   CBBSprite* bubble = RegisterWithTexture(std::move(made), "bubble_00");
   if (bubble == nullptr) return;
   const float sigma = velkor::draw_uniform_int({0, 2147483647}) % 2 == 0 ? -s : s;

@@ -40,6 +40,13 @@ std::vector<Particle*> Billboards(int layer) {
   return found;
 }
 
+// The billboards of a layer drawn over the scene (depth test off).
+inline size_t DrawnOverScene(int layer) {
+  size_t count = 0;
+  for (const CBillboard* billboard : Billboards(layer)) count += billboard->depthTest ? 0 : 1;
+  return count;
+}
+
 // `count` frames of `dt` each.
 inline void RunFrames(int count, double dt) {
   for (int i = 0; i < count; ++i) efEffect::UpdateEffects(dt);

@@ -33,11 +33,7 @@ constexpr int kParticleLayer = 5;
 const D3DXVECTOR3 kFeet(1.0f, 0.5f, -2.0f);
 
 // The billboards drawn over the scene: the sparkles' crosses and halos.
-size_t SparkleParts() {
-  size_t count = 0;
-  for (const CBillboard* billboard : Billboards(kParticleLayer)) count += billboard->depthTest ? 0 : 1;
-  return count;
-}
+size_t SparkleParts() { return effect_census::DrawnOverScene(kParticleLayer); }
 
 using FxHeal = EffectLibraryTest;
 

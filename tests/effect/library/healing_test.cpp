@@ -31,11 +31,7 @@ using effect_census::UpdateAt;
 constexpr int kLayer = 5;
 const D3DXVECTOR3 kFeet(1.0f, 0.0f, -1.0f);
 
-size_t OverTheScene() {
-  size_t count = 0;
-  for (const CBillboard* made : Billboards(kLayer)) count += made->depthTest ? 0 : 1;
-  return count;
-}
+size_t OverTheScene() { return effect_census::DrawnOverScene(kLayer); }
 
 using FxHealing = EffectLibraryTest;
 
