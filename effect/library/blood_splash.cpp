@@ -4,6 +4,7 @@
 
 #include "effect/billboard/sprite_billboards.h"
 #include "effect/library/burst_particle.h"
+#include "effect/library/held_sheet.h"
 #include "effect/motion.h"
 
 namespace efEffect {
@@ -18,15 +19,7 @@ constexpr int32_t kDropRowB = 12;
 
 CBBSprite* SpawnBloodSprite(const SBillboardDesc& desc, int32_t firstFrame, float finalHalfSize) {
   auto made = std::make_unique<CBBSprite>(desc, kSmokeLayer, kBloodLifetime);
-  made->sheet.mode = SSpriteSheet::kHoldLast;
-  made->sheet.duration = kBloodLifetime;
-  made->sheet.cellWidth = 0.25f;
-  made->sheet.cellHeight = 0.25f;
-  made->sheet.columns = 4;
-  made->sheet.rows = 4;
-  made->sheet.frameCount = 4;
-  made->sheet.firstFrame = firstFrame;
-  made->sheet.easing = EaseLinear;
+  made->sheet = HoldLastSheet(kBloodLifetime, 4, 4, 4, firstFrame, EaseLinear);
   CBBSprite* sprite = RegisterWithTexture(std::move(made), "blood_00");
   if (sprite == nullptr) return nullptr;
   sprite->depthTest = false;

@@ -1,16 +1,23 @@
 #include "effect/library/library_arms.h"
 
 #include "effect/dispatch/effect_arm_table.h"
+#include "effect/library/aria.h"
 #include "effect/library/arrow_arms.h"
 #include "effect/library/aura_rings.h"
 #include "effect/library/billboard_spawners.h"
 #include "effect/library/bolt_arms.h"
+#include "effect/library/bubbles.h"
+#include "effect/library/combo.h"
 #include "effect/library/down_hit.h"
 #include "effect/library/drain_upper_arms.h"
 #include "effect/library/element_arms.h"
+#include "effect/library/enchant.h"
 #include "effect/library/explosion.h"
 #include "effect/library/fire_arms.h"
 #include "effect/library/flame_arms.h"
+#include "effect/library/ground_fire.h"
+#include "effect/library/heal.h"
+#include "effect/library/healing.h"
 #include "effect/library/hit_impact_arms.h"
 #include "effect/library/ibuki_skill.h"
 #include "effect/library/ice_arms.h"
@@ -58,6 +65,13 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterHitThrust3Arms(arms) && registered;
   registered = RegisterIbukiSkillArms(arms) && registered;
   registered = RegisterDownHitArms(arms) && registered;
+  registered = RegisterHealArms(arms) && registered;
+  registered = RegisterEnchantArms(arms) && registered;
+  registered = RegisterComboArms(arms) && registered;
+  registered = RegisterAriaArms(arms) && registered;
+  registered = RegisterHealingArms(arms) && registered;
+  registered = RegisterGroundFireArms(arms) && registered;
+  registered = RegisterBubbleArms(arms) && registered;
   return registered;
 }
 

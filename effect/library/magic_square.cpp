@@ -139,14 +139,21 @@ void CSkill::SpawnPulse() {
   model->alphaTrack = {MotionEnvelope1, EaseSquare, {0.2f}, {0.6f}};
 }
 
-bool SpawnGroundRing(const D3DXVECTOR3& position, double lifetime, float startHalfSize, float endHalfSize,
-                     uint32_t color, int layer, bool depthFlag) {
+CPrimitive* SpawnGroundCircle(const D3DXVECTOR3& position, double lifetime, float startHalfSize, float endHalfSize,
+                              uint32_t color, int layer) {
   CPrimitive* ring = RegisterWithTexture(
       FlatQuad(position, startHalfSize, startHalfSize, 0.0f, color, layer, lifetime), "circle_18");
-  if (ring == nullptr) return false;
+  if (ring == nullptr) return nullptr;
   ring->sizeTrack = {MotionLerp2, EaseLinear, {endHalfSize, endHalfSize}, {}};
-  ring->depthTest = depthFlag;
   ring->alphaTrack = {MotionEnvelope1, EaseLinear, {0.0f}, {0.7f}};
+  return ring;
+}
+
+bool SpawnGroundRing(const D3DXVECTOR3& position, double lifetime, float startHalfSize, float endHalfSize,
+                     uint32_t color, int layer, bool depthFlag) {
+  CPrimitive* ring = SpawnGroundCircle(position, lifetime, startHalfSize, endHalfSize, color, layer);
+  if (ring == nullptr) return false;
+  ring->depthTest = depthFlag;
   return true;
 }
 

@@ -7,6 +7,8 @@
 #include "effect/resources/effect_resources.h"
 #include "platform/gfx/math/d3dx_math.h"
 
+class CPrimitive;
+
 namespace efEffect {
 
 class CEffectArmTable;
@@ -58,7 +60,11 @@ class CSkill : public CEffect {
   void SpawnPulse();
 };
 
-// A flat "circle_18" growing from `startHalfSize` to `endHalfSize`; false when not registered.
+// A flat depth-tested "circle_18" growing linearly from `startHalfSize` to `endHalfSize`, fading
+// over the last 30 %; null when not registered.
+CPrimitive* SpawnGroundCircle(const D3DXVECTOR3& position, double lifetime, float startHalfSize, float endHalfSize,
+                              uint32_t color, int layer);
+// The same with the depth test as asked; false when not registered.
 bool SpawnGroundRing(const D3DXVECTOR3& position, double lifetime, float startHalfSize, float endHalfSize,
                      uint32_t color, int layer, bool depthFlag);
 

@@ -13,4 +13,11 @@ inline D3DXVECTOR3 DrawPitchFirstDirection() {
   return UnitVectorOfAngles(pitch, yaw);
 }
 
+// The same from angles drawn in [0, 1) each.
+inline D3DXVECTOR3 DrawPitchFirstDirectionBelowOne() {
+  const float pitch = kFullTurn * DrawBelowOne();
+  const float yaw = kFullTurn * DrawBelowOne();
+  return UnitVectorOfAngles(pitch, yaw);
+}
+
 }  // namespace efEffect

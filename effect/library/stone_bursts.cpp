@@ -10,6 +10,7 @@
 #include "effect/effect_random.h"
 #include "effect/library/burst_particle.h"
 #include "effect/library/controller_layer.h"
+#include "effect/library/held_sheet.h"
 #include "effect/library/particle_making.h"
 #include "effect/library/random_direction.h"
 #include "effect/motion.h"
@@ -62,15 +63,7 @@ bool SpawnExplosionFlash(const D3DXVECTOR3& position, bool depthTest, double lif
   for (const layer_fade_t& picture : kPictures) {
     auto made = std::make_unique<CBBSprite>(WholeTextureDesc(position, halfSize, halfSize, 0xA0FFFFFF, 0.0f),
                                             picture.layer, lifetime);
-    made->sheet.mode = SSpriteSheet::kHoldLast;
-    made->sheet.duration = lifetime;
-    made->sheet.cellWidth = 0.25f;
-    made->sheet.cellHeight = 0.25f;
-    made->sheet.columns = 4;
-    made->sheet.rows = 4;
-    made->sheet.frameCount = 16;
-    made->sheet.firstFrame = 0;
-    made->sheet.easing = EaseLinear;
+    made->sheet = HoldLastSheet(lifetime, 4, 4, 16, 0, EaseLinear);
     CBBSprite* flash = RegisterWithTexture(std::move(made), "explo_16");
     if (flash == nullptr) continue;
     SetEnvelope(*flash, picture.fadeIn, picture.fadeOutFrom);

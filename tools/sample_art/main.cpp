@@ -17,30 +17,31 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/sample_art/arrow_blood_effect_art.h"
 #include "tools/sample_art/battle_hud_art.h"
 #include "tools/sample_art/battle_sprite_art.h"
-#include "tools/sample_art/arrow_blood_effect_art.h"
 #include "tools/sample_art/effect_art.h"
 #include "tools/sample_art/effect_library_art.h"
 #include "tools/sample_art/figure_texture.h"
-#include "tools/sample_art/hit_effect_art.h"
 #include "tools/sample_art/fire_effect_art.h"
+#include "tools/sample_art/heal_trap_effect_art.h"
+#include "tools/sample_art/hit_effect_art.h"
 #include "tools/sample_art/ice_effect_art.h"
 #include "tools/sample_art/item_icon_art.h"
-#include "tools/sample_art/puppet_face_art.h"
 #include "tools/sample_art/lantern_art.h"
 #include "tools/sample_art/link_sprites.h"
 #include "tools/sample_art/menu_art.h"
+#include "tools/sample_art/message_art.h"
+#include "tools/sample_art/puppet_face_art.h"
 #include "tools/sample_art/save_menu_art.h"
-#include "tools/sample_art/stand_art.h"
-#include "tools/sample_art/stage_textures.h"
 #include "tools/sample_art/scene_art.h"
 #include "tools/sample_art/shadow_art.h"
-#include "tools/sample_art/voice_mark_art.h"
-#include "tools/sample_art/wind_stone_effect_art.h"
-#include "tools/sample_art/message_art.h"
+#include "tools/sample_art/stage_textures.h"
+#include "tools/sample_art/stand_art.h"
 #include "tools/sample_art/thunder_effect_art.h"
 #include "tools/sample_art/title_art.h"
+#include "tools/sample_art/voice_mark_art.h"
+#include "tools/sample_art/wind_stone_effect_art.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -72,7 +73,8 @@ int main(int argc, char** argv) {
   for (const auto& pictures : {sample_art::EffectPictures(), sample_art::EffectLibraryPictures(),
                                 sample_art::FireEffectPictures(), sample_art::WindStoneEffectPictures(),
                                 sample_art::ThunderEffectPictures(), sample_art::HitEffectPictures(),
-                                sample_art::IceEffectPictures(), sample_art::ArrowBloodEffectPictures()}) {
+                                sample_art::IceEffectPictures(), sample_art::ArrowBloodEffectPictures(),
+                                sample_art::HealTrapEffectPictures()}) {
     for (const auto& [name, picture] : pictures) {
       if (!picture.write_png(root + "/bmp/effect/" + name + ".png", error)) {
         std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());

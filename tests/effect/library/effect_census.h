@@ -11,6 +11,7 @@
 
 #include "effect/billboard/billboard.h"
 #include "effect/billboard/vertex_mgr.h"
+#include "effect/effect.h"
 #include "effect/effect_list.h"
 #include "effect/effect_update.h"
 #include "tests/effect/recording_effect.h"
@@ -39,9 +40,22 @@ std::vector<Particle*> Billboards(int layer) {
   return found;
 }
 
+// The billboards of a layer drawn over the scene (depth test off).
+inline size_t DrawnOverScene(int layer) {
+  size_t count = 0;
+  for (const CBillboard* billboard : Billboards(layer)) count += billboard->depthTest ? 0 : 1;
+  return count;
+}
+
 // `count` frames of `dt` each.
 inline void RunFrames(int count, double dt) {
   for (int i = 0; i < count; ++i) efEffect::UpdateEffects(dt);
+}
+
+// One update of `effect` from `elapsed` − dt to `elapsed`, as the list would run it.
+inline bool UpdateAt(efEffect::CEffect& effect, double elapsed, double dt) {
+  effect.elapsed = elapsed;
+  return effect.Update(dt);
 }
 
 // Keeps every billboard of the watched layers and every listed effect of class Kept that it
