@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "effect/beam/effect_beam.h"
 #include "effect/billboard/billboard.h"
 #include "effect/billboard/primitive.h"
 #include "effect/dispatch/dispatch_effect.h"
