@@ -3,6 +3,7 @@
 // 90 degrees (they fly to the right).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,6 +18,12 @@ namespace {
 class FxHitImpactPixels : public ::testing::Test {
  protected:
   platform::image::Image Render(const std::string& angle) {
+    // The sanitizer's leak check at the tool's exit trips over a dynamic thread-local block that
+    // the drivers this render loads leave behind (its tracer faults reading it); the tool's
+    // leaks are checked by its own tests, so this run leaves the check out.
+    test_support::SavedEnvironment environment;
+    const char* given = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(given ? given : "") + ":detect_leaks=0").c_str(), 1);
     const std::string out = (folder_.path() / ("322_" + angle + ".png")).string();
     const auto run = test_support::RunDataTool(
         {"effect", "render", "322", out, "--time", "0.1", "--scale", "4", "--param1", angle}, folder_.path(),
