@@ -49,11 +49,13 @@ CEffect* BlizzardStreamsArm(const SEffectRequest& request) {
   return nullptr;
 }
 
-template <float Duration, float Scale>
-CEffect* FixedGlaciationArm(const SEffectRequest& request) {
-  new CGlaciation(request.position, Duration, 0.0, Scale);
+CEffect* FixedGlaciation(const SEffectRequest& request, float scale) {
+  new CGlaciation(request.position, 0.6f, 0.0, scale);
   return nullptr;
 }
+
+CEffect* FixedGlaciationArm(const SEffectRequest& request) { return FixedGlaciation(request, 1.0f); }
+CEffect* SmallFixedGlaciationArm(const SEffectRequest& request) { return FixedGlaciation(request, 0.5f); }
 
 CEffect* ScreenGlaciationArm(const SEffectRequest& request) {
   D3DXVECTOR3 lookAt(0.0f, 0.0f, 0.0f);
@@ -90,11 +92,14 @@ CEffect* IceClusterArm(const SEffectRequest& request) {
   return nullptr;
 }
 
-template <float Size, float Spacing>
-CEffect* IceMarchArm(const SEffectRequest& request) {
-  LaunchIce(request.position, request.direction.x, Size, Spacing);
+CEffect* IceMarch(const SEffectRequest& request, float size, float spacing) {
+  LaunchIce(request.position, request.direction.x, size, spacing);
   return nullptr;
 }
+
+CEffect* SmallIceMarchArm(const SEffectRequest& request) { return IceMarch(request, 0.45f, 4.5f); }
+CEffect* IceMarchArm(const SEffectRequest& request) { return IceMarch(request, 0.6f, 5.5f); }
+CEffect* LargeIceMarchArm(const SEffectRequest& request) { return IceMarch(request, 0.75f, 6.5f); }
 
 template <bool Loud>
 CEffect* FallingIceArm(const SEffectRequest& request) {
@@ -128,7 +133,7 @@ CEffect* GlowCircleArm(const SEffectRequest& request) {
 }
 
 constexpr library_arm_t kIceArms[] = {
-    {49, FixedGlaciationArm<0.6f, 1.0f>},
+    {49, FixedGlaciationArm},
     {99, IceNeedleArm},
     {100, OwnedBlizzardArm},
     {101, ScreenGlaciationArm},
@@ -143,10 +148,10 @@ constexpr library_arm_t kIceArms[] = {
     {337, IceClusterArm<9, true>},
     {338, ScaledGlaciationArm},
     {488, CrystalRowArm},
-    {535, IceMarchArm<0.45f, 4.5f>},
-    {536, IceMarchArm<0.6f, 5.5f>},
-    {537, IceMarchArm<0.75f, 6.5f>},
-    {565, FixedGlaciationArm<0.6f, 0.5f>},
+    {535, SmallIceMarchArm},
+    {536, IceMarchArm},
+    {537, LargeIceMarchArm},
+    {565, SmallFixedGlaciationArm},
     {667, FallingIceArm<false>},
     {668, FallingIceArm<true>},
     {669, IceRainArm},

@@ -134,16 +134,18 @@ bool CSwordSkill::Update(double dt) {
 
 namespace {
 
-template <float SlashFactor, bool WithLightning>
-CEffect* SwordSkillArm(const SEffectRequest& request) {
+CEffect* SwordSkill(const SEffectRequest& request, float slashFactor, bool withLightning) {
   const float s = request.scale;
-  new CSwordSkill(request.position, s, SlashFactor * s, request.direction.x, WithLightning);
+  new CSwordSkill(request.position, s, slashFactor * s, request.direction.x, withLightning);
   return nullptr;
 }
 
+CEffect* SwordSkillArm(const SEffectRequest& request) { return SwordSkill(request, 1.5f, false); }
+CEffect* LightningSwordSkillArm(const SEffectRequest& request) { return SwordSkill(request, 2.5f, true); }
+
 constexpr library_arm_t kSwordSkillArms[] = {
-    {194, SwordSkillArm<1.5f, false>},
-    {195, SwordSkillArm<2.5f, true>},
+    {194, SwordSkillArm},
+    {195, LightningSwordSkillArm},
 };
 
 }  // namespace

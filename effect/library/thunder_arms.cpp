@@ -9,13 +9,16 @@
 namespace efEffect {
 namespace {
 
-template <float BoltScale, float FlashScale, int SoundCount>
-CEffect* ThunderRainArm(const SEffectRequest& request) {
+CEffect* ThunderRain(const SEffectRequest& request, float boltScale, float flashScale, int soundCount) {
   const char* const sounds[] = {"ef153", "ef931", "ef930", "ef803"};
-  for (int i = 0; i < SoundCount; ++i) PlayArmSound(request.id, sounds[i]);
-  new CThunder(request.position, BoltScale, FlashScale, 40.0f);
+  for (int i = 0; i < soundCount; ++i) PlayArmSound(request.id, sounds[i]);
+  new CThunder(request.position, boltScale, flashScale, 40.0f);
   return nullptr;
 }
+
+CEffect* LightThunderRainArm(const SEffectRequest& request) { return ThunderRain(request, 0.65f, 0.65f, 2); }
+CEffect* ThunderRainArm(const SEffectRequest& request) { return ThunderRain(request, 0.9f, 0.95f, 3); }
+CEffect* HeavyThunderRainArm(const SEffectRequest& request) { return ThunderRain(request, 1.25f, 1.35f, 4); }
 
 CEffect* FixedThunderBallArm(const SEffectRequest& request) {
   SpawnThunderBall(request.position, 3.0f);
@@ -71,9 +74,9 @@ constexpr library_arm_t kThunderArms[] = {
     {343, HitVoltArm},
     {489, FixedThunderBallArm},
     {510, ThunderBallArm},
-    {538, ThunderRainArm<0.65f, 0.65f, 2>},
-    {539, ThunderRainArm<0.9f, 0.95f, 3>},
-    {540, ThunderRainArm<1.25f, 1.35f, 4>},
+    {538, LightThunderRainArm},
+    {539, ThunderRainArm},
+    {540, HeavyThunderRainArm},
     {677, ThunderStormArm},
 };
 
