@@ -197,132 +197,15 @@ void BM_BareBillboardsFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BareBillboardsFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Fires and drain streams at 1/60 s, started on a rolling schedule so that about 100 CFire
-// (half a second each) and 50 CDrain (about a second from start to arrival) stay alive.
-void BM_FireAndDrainFrame(benchmark::State& state) {
-  bench_support::ScopedDevice device(kDevice);
-  if (!device.ok() || !bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK)) {
-    state.SkipWithError("no headless device or sample archive");
-    return;
-  }
-  LibraryScene scene;
-  int frameIndex = 0;
-  auto frame = [&] {
-    const D3DXVECTOR3 at(static_cast<float>(frameIndex % 16) * 5.0f - 40.0f, 0.0f,
-                         static_cast<float>(frameIndex / 16 % 8) * 5.0f);
-    const int fires = frameIndex % 3 == 0 ? 4 : 3;
-    for (int i = 0; i < fires; ++i) {
-      new efEffect::CFire(at, 1.0f, 1.0f, 0.5f, 1.5f, 13, 0xA06464C8, 0xC83232C8, true, 0.035, 1.4);
-    }
-    new efEffect::CDrain(at, at + D3DXVECTOR3(10.0f, 0.0f, 0.0f), 0.3f, efEffect::kDrainBlue, true, 1.0, 0.0);
-    ++frameIndex;
-    UpdateAndDraw(device.device());
-  };
-  for (int i = 0; i < kWarmFrames; ++i) frame();
-  state.counters["live_fires"] = static_cast<double>(LiveEffectsOf<efEffect::CFire>());
-  state.counters["live_drains"] = static_cast<double>(LiveEffectsOf<efEffect::CDrain>());
-  state.counters["live_billboards"] = LiveBillboards();
-  const long frames = bench_support::RunCountedFrames(state, frame);
-  state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+// The grid point of a start spot: 16 columns of 5 units, 8 rows.
+D3DXVECTOR3 GridPoint(int spot, float height = 0.0f) {
+  return D3DXVECTOR3(static_cast<float>(spot % 16) * 5.0f - 40.0f, height, static_cast<float>(spot / 16 % 8) * 5.0f);
 }
-BENCHMARK(BM_FireAndDrainFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Tornadoes at 1/60 s: one started a frame and an extra one every fifth, so that about 50 CTornado
-// of id 59 (0.68 s each: the column is whole at 0.59 s and ends past 1 / speed) stay alive among
-// the swirls they leave.
-void BM_TornadoFrame(benchmark::State& state) {
-  bench_support::ScopedDevice device(kDevice);
-  if (!device.ok() || !bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK)) {
-    state.SkipWithError("no headless device or sample archive");
-    return;
-  }
-  LibraryScene scene;
-  int frameIndex = 0;
-  auto frame = [&] {
-    const D3DXVECTOR3 at(static_cast<float>(frameIndex % 16) * 5.0f - 40.0f, 0.0f,
-                         static_cast<float>(frameIndex / 16 % 8) * 5.0f);
-    const int tornadoes = frameIndex % 5 == 0 ? 2 : 1;
-    for (int i = 0; i < tornadoes; ++i) new efEffect::CTornado(at, 10.8f, 36.0f);  // id 59's column
-    ++frameIndex;
-    UpdateAndDraw(device.device());
-  };
-  for (int i = 0; i < kWarmFrames; ++i) frame();
-  state.counters["live_tornadoes"] = static_cast<double>(LiveEffectsOf<efEffect::CTornado>());
-  state.counters["live_billboards"] = LiveBillboards();
-  const long frames = bench_support::RunCountedFrames(state, frame);
-  state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_TornadoFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// Thunder volts at 1/60 s, five started every third frame across the grid, so that about 100
-// (a second each, with their bolts and balls) stay alive.
-void BM_ThunderVoltFrame(benchmark::State& state) {
-  bench_support::ScopedDevice device(kDevice);
-  if (!device.ok() || !bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK)) {
-    state.SkipWithError("no headless device or sample archive");
-    return;
-  }
-  LibraryScene scene;
-  int frameIndex = 0;
-  auto frame = [&] {
-    if (frameIndex % 3 == 0) {
-      for (int i = 0; i < 5; ++i) {
-        const int spot = frameIndex / 3 * 5 + i;
-        const D3DXVECTOR3 at(static_cast<float>(spot % 16) * 5.0f - 40.0f, 0.0f,
-                             static_cast<float>(spot / 16 % 8) * 5.0f);
-        new efEffect::CThunderVolt(at, i % 2 == 0, 0.0, 0.0, 2.0f);
-      }
-    }
-    ++frameIndex;
-    UpdateAndDraw(device.device());
-  };
-  for (int i = 0; i < kWarmFrames; ++i) frame();
-  state.counters["live_volts"] = static_cast<double>(LiveEffectsOf<efEffect::CThunderVolt>());
-  state.counters["live_billboards"] = LiveBillboards();
-  const long frames = bench_support::RunCountedFrames(state, frame);
-  state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_ThunderVoltFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// Blizzard streams (3 s) and glaciations (3.2 s) at 1/60 s, one of each started every ninth and
-// every tenth frame, so that about 20 of each stay alive.
-void BM_IceFrame(benchmark::State& state) {
-  bench_support::ScopedDevice device(kDevice);
-  if (!device.ok() || !bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK)) {
-    state.SkipWithError("no headless device or sample archive");
-    return;
-  }
-  LibraryScene scene;
-  int frameIndex = 0;
-  auto frame = [&] {
-    const D3DXVECTOR3 at(static_cast<float>(frameIndex % 16) * 5.0f - 40.0f, 0.0f,
-                         static_cast<float>(frameIndex / 16 % 8) * 5.0f);
-    if (frameIndex % 9 == 0) new efEffect::CBlizzard(at, true, false, 3.0, 0.0, 4.0f, 6.0f);
-    if (frameIndex % 10 == 0) new efEffect::CGlaciation(at, 1.3, 0.0, 0.5f);
-    ++frameIndex;
-    UpdateAndDraw(device.device());
-  };
-  for (int i = 0; i < 200; ++i) frame();
-  int blizzards = 0;
-  int glaciations = 0;
-  for (size_t i = 0; i < efEffect::EffectSlotCount(); ++i) {
-    blizzards += dynamic_cast<efEffect::CBlizzard*>(efEffect::EffectSlot(i)) != nullptr;
-    glaciations += dynamic_cast<efEffect::CGlaciation*>(efEffect::EffectSlot(i)) != nullptr;
-  }
-  state.counters["live_blizzards"] = blizzards;
-  state.counters["live_glaciations"] = glaciations;
-  state.counters["live_effects"] = LiveEffects();
-  state.counters["live_billboards"] = LiveBillboards();
-  const long frames = bench_support::RunCountedFrames(state, frame);
-  state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_IceFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// Heavy hits of id 322 and upper hits of id 131 at 1/60 s, seven started every frame across the
-// grid at turning angles and alternating facings, so that about 200 (half a second each, with
-// their streaks, rings, sparks, crackle and twinkle bombs) stay alive. The list ends the upper
-// hits that the dispatcher hands back.
-void BM_HitImpactFrame(benchmark::State& state) {
+// A frame that starts effects by `start(frameIndex, scene)` and then updates and draws, warmed up
+// for `warmFrames`, then measured; `countLive` names the live effects it cares about.
+template <class Start, class CountLive>
+void RunRollingFrames(benchmark::State& state, Start start, CountLive countLive, int warmFrames = kWarmFrames) {
   bench_support::ScopedDevice device(kDevice);
   if (!device.ok() || !bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK)) {
     state.SkipWithError("no headless device or sample archive");
@@ -335,24 +218,101 @@ void BM_HitImpactFrame(benchmark::State& state) {
   }
   int frameIndex = 0;
   auto frame = [&] {
-    for (int i = 0; i < 7; ++i) {
-      const int spot = frameIndex * 7 + i;
-      const D3DXVECTOR3 at(static_cast<float>(spot % 16) * 5.0f - 40.0f, 2.0f,
-                           static_cast<float>(spot / 16 % 8) * 5.0f);
-      if (spot % 2 == 0) {
-        scene.Dispatch(322, at, 2.0f, static_cast<float>(spot * 37 % 360), 1.0f);
-      } else {
-        scene.Dispatch(131, at, 2.0f, 0.0f, spot % 4 == 1 ? 1.0f : -1.0f);
-      }
-    }
+    start(frameIndex, scene);
     ++frameIndex;
     UpdateAndDraw(device.device());
   };
-  for (int i = 0; i < kWarmFrames; ++i) frame();
+  for (int i = 0; i < warmFrames; ++i) frame();
+  countLive(state);
   state.counters["live_effects"] = LiveEffects();
   state.counters["live_billboards"] = LiveBillboards();
   const long frames = bench_support::RunCountedFrames(state, frame);
   state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+
+// Fires and drain streams at 1/60 s, started on a rolling schedule so that about 100 CFire
+// (half a second each) and 50 CDrain (about a second from start to arrival) stay alive.
+void BM_FireAndDrainFrame(benchmark::State& state) {
+  RunRollingFrames(
+      state,
+      [](int frameIndex, LibraryScene&) {
+        const D3DXVECTOR3 at = GridPoint(frameIndex);
+        const int fires = frameIndex % 3 == 0 ? 4 : 3;
+        for (int i = 0; i < fires; ++i) {
+          new efEffect::CFire(at, 1.0f, 1.0f, 0.5f, 1.5f, 13, 0xA06464C8, 0xC83232C8, true, 0.035, 1.4);
+        }
+        new efEffect::CDrain(at, at + D3DXVECTOR3(10.0f, 0.0f, 0.0f), 0.3f, efEffect::kDrainBlue, true, 1.0, 0.0);
+      },
+      [](benchmark::State& s) {
+        s.counters["live_fires"] = static_cast<double>(LiveEffectsOf<efEffect::CFire>());
+        s.counters["live_drains"] = static_cast<double>(LiveEffectsOf<efEffect::CDrain>());
+      });
+}
+BENCHMARK(BM_FireAndDrainFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Tornadoes at 1/60 s: one started a frame and an extra one every fifth, so that about 50 CTornado
+// of id 59 (0.68 s each: the column is whole at 0.59 s and ends past 1 / speed) stay alive among
+// the swirls they leave.
+void BM_TornadoFrame(benchmark::State& state) {
+  RunRollingFrames(
+      state,
+      [](int frameIndex, LibraryScene&) {
+        const int tornadoes = frameIndex % 5 == 0 ? 2 : 1;
+        for (int i = 0; i < tornadoes; ++i) new efEffect::CTornado(GridPoint(frameIndex), 10.8f, 36.0f);  // id 59
+      },
+      [](benchmark::State& s) { s.counters["live_tornadoes"] = static_cast<double>(LiveEffectsOf<efEffect::CTornado>()); });
+}
+BENCHMARK(BM_TornadoFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Thunder volts at 1/60 s, five started every third frame across the grid, so that about 100
+// (a second each, with their bolts and balls) stay alive.
+void BM_ThunderVoltFrame(benchmark::State& state) {
+  RunRollingFrames(
+      state,
+      [](int frameIndex, LibraryScene&) {
+        if (frameIndex % 3 != 0) return;
+        for (int i = 0; i < 5; ++i) new efEffect::CThunderVolt(GridPoint(frameIndex / 3 * 5 + i), i % 2 == 0, 0.0, 0.0, 2.0f);
+      },
+      [](benchmark::State& s) { s.counters["live_volts"] = static_cast<double>(LiveEffectsOf<efEffect::CThunderVolt>()); });
+}
+BENCHMARK(BM_ThunderVoltFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Blizzard streams (3 s) and glaciations (3.2 s) at 1/60 s, one of each started every ninth and
+// every tenth frame, so that about 20 of each stay alive.
+void BM_IceFrame(benchmark::State& state) {
+  RunRollingFrames(
+      state,
+      [](int frameIndex, LibraryScene&) {
+        const D3DXVECTOR3 at = GridPoint(frameIndex);
+        if (frameIndex % 9 == 0) new efEffect::CBlizzard(at, true, false, 3.0, 0.0, 4.0f, 6.0f);
+        if (frameIndex % 10 == 0) new efEffect::CGlaciation(at, 1.3, 0.0, 0.5f);
+      },
+      [](benchmark::State& s) {
+        s.counters["live_blizzards"] = static_cast<double>(LiveEffectsOf<efEffect::CBlizzard>());
+        s.counters["live_glaciations"] = static_cast<double>(LiveEffectsOf<efEffect::CGlaciation>());
+      },
+      200);
+}
+BENCHMARK(BM_IceFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Heavy hits of id 322 and upper hits of id 131 at 1/60 s, seven started every frame across the
+// grid at turning angles and alternating facings, so that about 200 (half a second each, with
+// their streaks, rings, sparks, crackle and twinkle bombs) stay alive. The list ends the upper
+// hits that the dispatcher hands back.
+void BM_HitImpactFrame(benchmark::State& state) {
+  RunRollingFrames(
+      state,
+      [](int frameIndex, LibraryScene& scene) {
+        for (int i = 0; i < 7; ++i) {
+          const int spot = frameIndex * 7 + i;
+          if (spot % 2 == 0) {
+            scene.Dispatch(322, GridPoint(spot, 2.0f), 2.0f, static_cast<float>(spot * 37 % 360), 1.0f);
+          } else {
+            scene.Dispatch(131, GridPoint(spot, 2.0f), 2.0f, 0.0f, spot % 4 == 1 ? 1.0f : -1.0f);
+          }
+        }
+      },
+      [](benchmark::State&) {});
 }
 BENCHMARK(BM_HitImpactFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
