@@ -144,15 +144,15 @@ string_t format_data_values(const string_t& format, std::initializer_list<data_v
       continue;
     }
     const size_t end = checked.find_first_of("ds", at + 1);
-    const std::string spec = checked.substr(at, end - at + 1);
+    const std::string conversion = checked.substr(at, end - at + 1);
     string_t piece;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #pragma GCC diagnostic ignored "-Wformat-security"
     if (value->kind == 'd')
-      piece.format(spec.c_str(), value->number);
+      piece.format(conversion.c_str(), value->number);
     else
-      piece.format(spec.c_str(), value->text != nullptr ? value->text : "");
+      piece.format(conversion.c_str(), value->text != nullptr ? value->text : "");
 #pragma GCC diagnostic pop
     out += piece.view();
     ++value;
