@@ -69,6 +69,17 @@ class RecordingSoundTest : public ::testing::Test {
     return played;
   }
 
+  // The held sounds' file names without folder and extension, oldest first.
+  std::vector<std::string> PlayedNames() const {
+    std::vector<std::string> names;
+    for (const played_t& sound : Played()) {
+      const size_t slash = sound.path.rfind('\\');
+      const std::string file = sound.path.substr(slash + 1);
+      names.push_back(file.substr(0, file.size() - 4));
+    }
+    return names;
+  }
+
   test_support::TempFolder program_;
   int setting_ = 10000;
 };

@@ -37,16 +37,6 @@ class FxSparkArms : public effect_test::RecordingSoundTest {
     ASSERT_TRUE(RegisterEffectLibraryArms(arms_));
   }
 
-  std::vector<std::string> PlayedNames() const {
-    std::vector<std::string> names;
-    for (const effect_test::played_t& sound : Played()) {
-      const size_t slash = sound.path.rfind('\\');
-      const std::string file = sound.path.substr(slash + 1);
-      names.push_back(file.substr(0, file.size() - 4));
-    }
-    return names;
-  }
-
   CEffectArmTable arms_;
 };
 
