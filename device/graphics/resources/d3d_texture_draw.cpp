@@ -1,4 +1,5 @@
 #include "device/graphics/application/d3d_application.h"
+#include "device/graphics/drawing/d3d_state_guards.h"
 #include "device/graphics/resources/d3d_texture.h"
 #include "platform/gfx/math/d3dx_math.h"
 #include "vlib/text/error_text.h"
@@ -111,5 +112,12 @@ HRESULT D3DTexture::DrawRect(const platform::win::RECT* dest, const platform::wi
     srcF[2] = static_cast<float>(src->right);
     srcF[3] = static_cast<float>(src->bottom);
   }
-  return Draw(destF, srcF, color, angle);
+  if (src == nullptr || src->right >= src->left) return Draw(destF, srcF, color, angle);
+  // A negative width runs u from 0 into the negatives: read mirrored, those are the same
+  // columns from the other side, so a caller that also swaps the destination's edges gets the
+  // picture mirrored once, whatever addressing the pass left in force.
+  const SavedSamplerState addressU = SaveAndSetSamplerState(D3DSAMP_ADDRESSU, D3DTADDRESS_MIRROR);
+  const HRESULT hr = Draw(destF, srcF, color, angle);
+  RestoreSamplerState(addressU);
+  return hr;
 }
