@@ -43,7 +43,7 @@ class CCutIn : public CEffect {
   D3DTexture* first_picture = nullptr;   // one reference each
   D3DTexture* second_picture = nullptr;
   std::array<std::unique_ptr<C2DPlane>, 2> band_planes;
-  double trail_interval = static_cast<double>(1.0f / 15.0f);
+  double trail_interval = 0.06666666766;  // about 1/15 s
   int trail_length = 10;
   // Screen pixels from the screen centre, y downwards; slot 0 is the newest.
   std::array<D3DXVECTOR3, kTrailSlots> first_trail_pos{};
