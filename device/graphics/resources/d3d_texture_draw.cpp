@@ -1,5 +1,6 @@
+#include <utility>
+
 #include "device/graphics/application/d3d_application.h"
-#include "device/graphics/drawing/d3d_state_guards.h"
 #include "device/graphics/resources/d3d_texture.h"
 #include "platform/gfx/math/d3dx_math.h"
 #include "vlib/text/error_text.h"
@@ -99,8 +100,8 @@ HRESULT D3DTexture::Draw(const float* dest, const float* src, D3DCOLOR color, fl
 
 HRESULT D3DTexture::DrawRect(const platform::win::RECT* dest, const platform::win::RECT* src,
                              D3DCOLOR color, float angle) {
-  const float destF[4] = {static_cast<float>(dest->left), static_cast<float>(dest->top),
-                          static_cast<float>(dest->right), static_cast<float>(dest->bottom)};
+  float destF[4] = {static_cast<float>(dest->left), static_cast<float>(dest->top),
+                    static_cast<float>(dest->right), static_cast<float>(dest->bottom)};
   // The whole image in file pixels: Draw scales file pixels to a reduced image, so the image's
   // own (reduced) size here would pick only part of it.
   const uint32_t wholeWidth = sourceWidth != 0 ? sourceWidth : imageWidth;
@@ -112,12 +113,13 @@ HRESULT D3DTexture::DrawRect(const platform::win::RECT* dest, const platform::wi
     srcF[2] = static_cast<float>(src->right);
     srcF[3] = static_cast<float>(src->bottom);
   }
-  if (src == nullptr || src->right >= src->left) return Draw(destF, srcF, color, angle);
-  // A negative width runs u from 0 into the negatives: read mirrored, those are the same
-  // columns from the other side, so a caller that also swaps the destination's edges gets the
-  // picture mirrored once, whatever addressing the pass left in force.
-  const SavedSamplerState addressU = SaveAndSetSamplerState(D3DSAMP_ADDRESSU, D3DTADDRESS_MIRROR);
-  const HRESULT hr = Draw(destF, srcF, color, angle);
-  RestoreSamplerState(addressU);
-  return hr;
+  if (src != nullptr && src->right < src->left) {
+    // A negative width mirrors: the columns from left to left + |width| are read from right to
+    // left, into the destination with its edges in order, so that the quad faces the viewer
+    // whichever way round the caller gave them.
+    srcF[0] = static_cast<float>(src->left) + static_cast<float>(src->left) - static_cast<float>(src->right);
+    srcF[2] = static_cast<float>(src->left);
+    if (destF[0] > destF[2]) std::swap(destF[0], destF[2]);
+  }
+  return Draw(destF, srcF, color, angle);
 }
