@@ -22,6 +22,7 @@
 #include "effect/model/effect_model.h"
 #include "tests/effect/library/arm_registration.h"
 #include "tests/effect/library/effect_census.h"
+#include "tests/effect/library/random_order.h"
 
 namespace {
 
@@ -230,6 +231,31 @@ TEST_F(FxRotateHit, FacingIdsReadTheFacingAsAYaw) {
   ASSERT_EQ(cones.size(), 4u);
   for (const CEffectModel* cone : cones) EXPECT_EQ(cone->axis, D3DXVECTOR3(0.0f, 0.0f, 1.0f));
   EXPECT_EQ(ListedEffects<CRotateHit>().size(), 1u);
+}
+
+TEST(FxRotateHitRandomOrder, StreakDrawsItsEndSizeRotationAlphaAndLifetimeInThatOrder) {
+  using fx_test::made_t;
+  using fx_test::random_order_t;
+  const fx_test::random_order_case_t row = {
+      "streaks",
+      [] {
+        auto* hit = std::make_unique<CRotateHit>(kAt, 0xC86464C8, 0.3, 3.0f).release();
+        UpdateAt(*hit, 0.05, 0.05);
+      },
+      [](random_order_t& reference, const made_t& made) {
+        ASSERT_EQ(made.billboards.size(), 2u);
+        for (const CBillboard* streak : made.billboards) {
+          const float end = (0.8f + 0.9f * reference.Uniform()) * 3.0f;
+          const float rotation = 6.2831855f * reference.Uniform();
+          const uint32_t alpha = 100u + reference.U32() % 50u;
+          const double life = 0.35 + 0.15 * reference.Unit();
+          EXPECT_EQ(streak->sizeTrack.a[0], end);
+          EXPECT_EQ(streak->desc.rotation, rotation);
+          EXPECT_EQ(streak->desc.color, (alpha << 24) | 0xFFFFFFu);
+          EXPECT_EQ(streak->life, life);
+        }
+      }};
+  fx_test::RunRandomOrderCase(row);
 }
 
 TEST_F(FxRotateHit, ArmsRegisterOnce) {
