@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "device/graphics/application/d3d_application.h"
@@ -95,9 +96,11 @@ bool CCutIn::Draw() {
   float depth = g_Depth2D;
   if (const D3DApplication* app = g_D3DApplication) {
     const D3DXVECTOR3 target(app->at.x, app->at.y, plane_depth);
+    const D3DXMATRIX viewProjection = app->view * app->projection;
     D3DXVECTOR3 projected;
-    D3DXVec3TransformCoord(&projected, &target, &app->viewProj);
-    depth = projected.z;
+    D3DXVec3TransformCoord(&projected, &target, &viewProjection);
+    // Without a camera there is no depth to take; the pass's own serves, as nothing tests it.
+    if (std::isfinite(projected.z)) depth = projected.z;
   }
   depth_2d_guard_t depth2d(depth);
   colour_op_guard_t modulate(D3DTOP_MODULATE);

@@ -62,7 +62,8 @@ class FxCutInDevice : public test_support::HeadlessDeviceTest {
     velkor::graphic::set_settings_links({[scale] { return scale; }, {}, nullptr});
     g_D3DApplication->viewport = {0, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0.0f, 1.0f};
     // The camera target's depth 5 lands at 0.5.
-    D3DXMatrixScaling(&g_D3DApplication->viewProj, 0.1f, 0.1f, 0.1f);
+    D3DXMatrixIdentity(&g_D3DApplication->view);
+    D3DXMatrixScaling(&g_D3DApplication->projection, 0.1f, 0.1f, 0.1f);
     GetBillboardView().Update();
     folder_.write("bmp/effect/cut007.png", TestPicture(0xFF0000, 0x0000FF));
     folder_.write("bmp/effect/cut008.png", TestPicture(0xFFFFFF, 0xFFFFFF));
