@@ -41,7 +41,10 @@ HRESULT DrawStrip(IDirect3DBaseTexture9* texture, const char* name, uint32_t fvf
   IDirect3DDevice9Ex* device = g_D3DApplication ? g_D3DApplication->device.get() : nullptr;
   if (!device) return E_FAIL;
   HRESULT hr = device->SetTexture(0, texture);
-  if (FAILED(hr)) LogPrintf("%s: %s", "D3D_SetTexture", ErrorText(hr));
+  if (FAILED(hr)) {
+    LogPrintf("%s: %s", "D3D_SetTexture", ErrorText(hr));
+    return hr;
+  }
   hr = device->SetFVF(fvf);
   if (SUCCEEDED(hr)) hr = device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices, stride);
   if (FAILED(hr)) LogPrintf("%s: %s \"%s\"", "D3DTexture::DrawPrimitive", ErrorText(hr), name);
