@@ -1,6 +1,7 @@
 // Rotating hits, cone blasts and impacts: the wave impact's two rings, the directional impact's
 // spike rings and marching cones per long frame, the cone blast's delays, the burst variants'
-// colours, a rotating hit without streak time, id 582's delays and the yaw of the facing ids.
+// colours, a rotating hit without streak time, id 582's delays, the yaw of the facing ids and
+// the arrows' rotating hit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "effect/dispatch/dispatch_effect.h"
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/effect_sound.h"
+#include "effect/library/arrow_arrival.h"
 #include "effect/library/cone_blasts.h"
 #include "effect/library/impacts.h"
 #include "effect/library/library_arms.h"
@@ -231,6 +233,26 @@ TEST_F(FxRotateHit, FacingIdsReadTheFacingAsAYaw) {
   ASSERT_EQ(cones.size(), 4u);
   for (const CEffectModel* cone : cones) EXPECT_EQ(cone->axis, D3DXVECTOR3(0.0f, 0.0f, 1.0f));
   EXPECT_EQ(ListedEffects<CRotateHit>().size(), 1u);
+}
+
+TEST_F(FxRotateHit, ArrowsOfTheThirdHitLevelBurstIntoARotatingHit) {
+  const struct {
+    int level;
+    bool energy;
+    size_t hits;
+    uint32_t colour;
+  } rows[] = {{2, false, 0, 0}, {3, false, 1, 0xC8FF6446}, {3, true, 1, 0xC887CDEB}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.level);
+    effect_test::ResetEffectEngine();
+    SpawnArrowHitBurst(kAt, 1.5f, row.level, row.energy, false);
+    const std::vector<CRotateHit*> hits = ListedEffects<CRotateHit>();
+    ASSERT_EQ(hits.size(), row.hits);
+    if (row.hits == 0) continue;
+    EXPECT_EQ(hits[0]->color, row.colour);
+    EXPECT_EQ(hits[0]->size, 7.0f * 1.5f);
+    EXPECT_EQ(hits[0]->duration, 0.3);
+  }
 }
 
 TEST(FxRotateHitRandomOrder, StreakDrawsItsEndSizeRotationAlphaAndLifetimeInThatOrder) {
