@@ -52,7 +52,7 @@ void PlayCutInSounds(bool announce) {
   PlayEffectSound("ef907", 100, 0.9);
 }
 
-D3DXVECTOR3 Lerp(const D3DXVECTOR3& from, const D3DXVECTOR3& to, float k) { return from + (to - from) * k; }
+D3DXVECTOR3 LerpKey(const D3DXVECTOR3& from, const D3DXVECTOR3& to, float k) { return from + (to - from) * k; }
 
 }  // namespace
 
@@ -97,8 +97,8 @@ bool CCutIn::RunMotionScript() {
     }
     if (elapsed < start + duration) {
       const float t = static_cast<float>((elapsed - start) / duration);
-      first_trail_pos[0] = Lerp(key_first_pos[i], key_first_pos[i + 1], easing(t));
-      second_trail_pos[0] = Lerp(key_second_pos[i], key_second_pos[i + 1], easing(t));
+      first_trail_pos[0] = LerpKey(key_first_pos[i], key_first_pos[i + 1], easing(t));
+      second_trail_pos[0] = LerpKey(key_second_pos[i], key_second_pos[i + 1], easing(t));
       flash = key_flash[i] + (key_flash[i + 1] - key_flash[i]) * t;
       return true;
     }

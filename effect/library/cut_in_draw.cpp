@@ -41,7 +41,7 @@ class depth_2d_guard_t {
 
 int32_t PixelTrunc(float value) { return velkor::truncate_to_int32(value); }
 
-uint32_t AlphaByte(float value) {
+uint32_t CutInAlphaByte(float value) {
   const int32_t byte = PixelTrunc(value);
   return static_cast<uint32_t>(std::clamp(byte, 0, 255));
 }
@@ -80,12 +80,12 @@ void CCutIn::DrawPicture(D3DTexture* picture, const std::array<D3DXVECTOR3, kTra
     const float fade = static_cast<float>(length - i) / static_cast<float>(length);
     float level = 255.0f * fade * k * alpha;
     if (i != 0) level *= 0.4f;
-    const uint32_t a = AlphaByte(level) << 24;
+    const uint32_t a = CutInAlphaByte(level) << 24;
     picture->DrawRect(&rect, &source, a | 0x00FFFFFFu, 0.0f);
     if (flash > 0.0f) {
       colour_op_guard_t quadruple(D3DTOP_MODULATE4X);
       render_state_guard_t additive(D3DRS_DESTBLEND, D3DBLEND_ONE);
-      const uint32_t grey = AlphaByte(flash * 255.0f);
+      const uint32_t grey = CutInAlphaByte(flash * 255.0f);
       picture->DrawRect(&rect, &source, a | grey * 0x010101u, 0.0f);
     }
   }

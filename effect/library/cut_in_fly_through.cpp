@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kPlaneLayer = 5;
 constexpr double kPlaneLifetime = 1.1333333333;  // the three moving segments
-constexpr float kQuarterTurn = 1.5707963705f;
+constexpr float kCutInQuarterTurn = 1.5707963705f;
 
 struct band_look_t {
   uint32_t colour;
@@ -64,7 +64,7 @@ void CCutIn::MakeBandPlanes(const D3DXVECTOR2& centre, float diagonal, float rot
   }
   const float crossUv[4] = {0.1f, 0.6f, 0.4f, 1.4f};
   auto cross = std::make_unique<C2DPlane>(
-      PlaneDesc(D3DXVECTOR3(centre.x, centre.y, 0.0f), half, rotation + kQuarterTurn, 0x80FFFFFF, crossUv),
+      PlaneDesc(D3DXVECTOR3(centre.x, centre.y, 0.0f), half, rotation + kCutInQuarterTurn, 0x80FFFFFF, crossUv),
       kPlaneLayer, kPlaneLifetime);
   SetPlaneEnvelope(*cross, 0.25f);
   RegisterWithTexture(std::move(cross), "effect06");
@@ -96,7 +96,7 @@ void CCutIn::BuildFlyThrough(D3DXVECTOR3 a, D3DXVECTOR3 b) {
   first_trail_size.fill(D3DXVECTOR2(1.0f, 1.0f));
   second_trail_size.fill(D3DXVECTOR2(1.0f, 1.0f));
 
-  MakeBandPlanes(centre, diagonal, std::atan2(b.y, b.x) + kQuarterTurn);
+  MakeBandPlanes(centre, diagonal, std::atan2(b.y, b.x) + kCutInQuarterTurn);
 }
 
 }  // namespace efEffect

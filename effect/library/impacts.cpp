@@ -20,7 +20,7 @@
 namespace efEffect {
 namespace {
 
-constexpr int kImpactLayer = 5;
+constexpr int kDirImpactLayer = 5;
 constexpr double kSpikePeriod = 0.07;
 constexpr double kConePeriod = 0.04;
 constexpr int32_t kSpikeRings = 4;
@@ -75,7 +75,7 @@ bool CDirImpact::SpawnSpikeRing() {
   desc.colourA = desc.colourB = 0xFF6464C8;
   const float window[4] = {0.0f, 0.01f, 3.0f, 0.8f};
   std::copy(window, window + 4, desc.window);
-  auto ring = std::make_unique<CEffectModel>(desc, kImpactLayer, 0.4);
+  auto ring = std::make_unique<CEffectModel>(desc, kDirImpactLayer, 0.4);
   if (!ring->model.CreateCylinder(16, 1.0f, 1.0f)) return false;
   LoadEffectTexture(&ring->texture, "effect01");
   ring->scaleTrack = {MotionLerp3, EaseSqrt, {0.0f, 6.0f * h, 0.0f}, {}};
@@ -89,7 +89,7 @@ bool CDirImpact::SpawnSpikeRing() {
   ring->axis = direction;
   ring.release();
 
-  auto made = std::make_unique<CPrimitive>(WholeTextureDesc(centre, 0.0f, 0.0f, 0x646464C8, 0.0f), kImpactLayer,
+  auto made = std::make_unique<CPrimitive>(WholeTextureDesc(centre, 0.0f, 0.0f, 0x646464C8, 0.0f), kDirImpactLayer,
                                            true, direction, static_cast<double>(0.4f));
   if (CPrimitive* flat = RegisterWithTexture(std::move(made), "circle_11")) {
     SetSizeTrack(*flat, EaseSqrt, 1.3f * h, 1.3f * h);

@@ -27,7 +27,7 @@ CRotateHit* StartRotateHit(const D3DXVECTOR3& position, uint32_t colour, float s
 }
 
 // The facing read as a yaw: 0 along +z, pi/2 along +x.
-D3DXVECTOR3 YawDirection(const SEffectRequest& request) {
+D3DXVECTOR3 FacingYawDirection(const SEffectRequest& request) {
   const float yaw = request.direction.x;
   return D3DXVECTOR3(std::sin(yaw), 0.0f, std::cos(yaw));
 }
@@ -86,7 +86,7 @@ CEffect* RedRotateHitArm(const SEffectRequest& request) {
 }
 
 CEffect* ConeBlastArm(const SEffectRequest& request) {
-  SpawnConeBlast(request.position, YawDirection(request), 0.05);
+  SpawnConeBlast(request.position, FacingYawDirection(request), 0.05);
   SpawnRotateHitSmall(request.position);
   return nullptr;
 }
@@ -98,7 +98,7 @@ CEffect* WaveImpactArm(const SEffectRequest& request) {
 }
 
 CEffect* DirImpactArm(const SEffectRequest& request) {
-  std::make_unique<CDirImpact>(request.position, YawDirection(request), 15.0f).release();
+  std::make_unique<CDirImpact>(request.position, FacingYawDirection(request), 15.0f).release();
   return nullptr;
 }
 

@@ -20,8 +20,8 @@
 namespace efEffect {
 namespace {
 
-constexpr int kRingLayer = 5;
-constexpr double kStreakPeriod = 0.025;
+constexpr int kRotateRingLayer = 5;
+constexpr double kRotateStreakPeriod = 0.025;
 constexpr float kRingTurnRate = 0.94247780f;  // 0.3 pi radians a second
 
 void SpawnTurningRing(const D3DXVECTOR3& position, uint32_t colour, float size, float turnRate) {
@@ -32,7 +32,7 @@ void SpawnTurningRing(const D3DXVECTOR3& position, uint32_t colour, float size, 
   desc.colourA = desc.colourB = colour;
   const float window[4] = {0.0f, 0.01f, 6.0f, 1.0f};
   std::copy(window, window + 4, desc.window);
-  auto ring = std::make_unique<CEffectModel>(desc, kRingLayer, 0.6);
+  auto ring = std::make_unique<CEffectModel>(desc, kRotateRingLayer, 0.6);
   if (!ring->model.CreateCylinder(32, 1.2f, 0.65f)) return;
   LoadEffectTexture(&ring->texture, "effect01");
   ring->scaleTrack = {MotionLerp3, EaseLinear, {1.4f * size, 0.15f * size, 1.4f * size}, {}};
@@ -60,7 +60,7 @@ CRotateHit::CRotateHit(const D3DXVECTOR3& positionIn, uint32_t colour, double du
 }
 
 bool CRotateHit::Update(double dt) {
-  const uint64_t ticks = TickCount(elapsed, dt, kStreakPeriod);
+  const uint64_t ticks = TickCount(elapsed, dt, kRotateStreakPeriod);
   const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
   for (uint64_t i = 0; i < ticks; ++i) {
     const float endHalfSize = (0.8f + 0.9f * DrawAmount()) * size;
