@@ -90,16 +90,7 @@ void lower_menu_t::add_command(widget::menu::menu_t& menu, int32_t id, bool enab
 void lower_menu_t::fill(widget::menu::menu_t& menu) {
   data::io_t* io = system != nullptr ? system->io() : nullptr;
   if (io != nullptr && item) {
-    data::item_name_options_t options;
-    options.name_index = 0;
-    options.first_ability_index[0] = 5;
-    options.first_ability_index[1] = 10;
-    options.later_ability_index[0] = 3;
-    options.later_ability_index[1] = 8;
-    options.icon = true;
-    options.plus_level = true;
-    options.reveal = false;
-    menu.add_text_item(std::string(data::format_item_name(*item, options).c_str()), kHeadingColour);
+    menu.add_text_item(std::string(data::labelled_item_name(*item).c_str()), kHeadingColour);
     if (item->item_type() != 6) {
       if (item->is_equipment()) {
         add_command(menu, kLowerEquip, io->can_equip_floor_item(*item));

@@ -102,6 +102,13 @@ class CampLowerMenuTest : public CampTest {
     if (!camp::open_lower_menu(*root_, Fresh(), source)) return nullptr;
     return std::dynamic_pointer_cast<camp::lower_menu_t>(camp::focus_stack.back().lock());
   }
+  // Ends the camp, so that the next case opens its own.
+  void Close() {
+    root_.reset();
+    camp::camp_process().release_body();
+    camp::focus_stack.clear();
+    camp::current_system.reset();
+  }
   camp::floor_lists_t Items(const velkor::info::unitinf_t* kind) {
     camp::floor_lists_t source;
     data::item_t item;
@@ -160,10 +167,7 @@ TEST_F(CampLowerMenuTest, ListsTheCommandsOfWhatLiesUnderfoot) {
     EXPECT_EQ(Payloads(*menu), row.payloads);
     EXPECT_EQ(fakes_.shell.effects, (std::vector<std::string>{"se001"}));
     menu.reset();
-    root_.reset();
-    camp::camp_process().release_body();
-    camp::focus_stack.clear();
-    camp::current_system.reset();
+    Close();
   }
 }
 
@@ -193,10 +197,7 @@ TEST_F(CampLowerMenuTest, EachCommandRunsItsOperationSavesAndCloses) {
     EXPECT_EQ(menu->menu(), nullptr) << "done closes the menu";
     EXPECT_TRUE(notices.empty());
     menu.reset();
-    root_.reset();
-    camp::camp_process().release_body();
-    camp::focus_stack.clear();
-    camp::current_system.reset();
+    Close();
   }
 }
 
@@ -227,10 +228,7 @@ TEST_F(CampLowerMenuTest, PickingUpAndSteppingOnPlayNoSoundOfTheirOwn) {
   EXPECT_EQ(io_->calls, (std::vector<std::string>{"pick:167772161"}));
   EXPECT_TRUE(fakes_.shell.effects.empty()) << "the interface cleared the done flag";
   menu.reset();
-  root_.reset();
-  camp::camp_process().release_body();
-  camp::focus_stack.clear();
-  camp::current_system.reset();
+  Close();
 
   camp::floor_lists_t object_only;
   object_only.objects.push_back(&trap);
@@ -268,10 +266,7 @@ TEST_F(CampLowerMenuTest, APlayerSwitchRebuildsOnlyForEquipment) {
     EXPECT_EQ(menu->menu().get() != before, kind == &sword);
     EXPECT_EQ(menu->not_equipment, kind == &potion);
     menu.reset();
-    root_.reset();
-    camp::camp_process().release_body();
-    camp::focus_stack.clear();
-    camp::current_system.reset();
+    Close();
   }
 }
 
