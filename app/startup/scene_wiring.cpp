@@ -25,7 +25,7 @@
 #include "camp/camp_io.h"
 #include "camp/facility/facility_links.h"
 #include "camp/menu/menu_dialogs.h"
-#include "camp/report/notice_opener.h"
+#include "camp/menu/notice_opener.h"
 #include "camp/system/camp_opening.h"
 #include "device/graphics/application/d3d_application.h"
 #include "device/graphics/drawing/graphic_defaults.h"
@@ -169,8 +169,8 @@ void LinkSceneServices() {
   velkor::camp::install_camp_opening();
   velkor::camp::set_facility_links({[] { return IsSystemFlagSet(kSaveEnable); },
                                     [] { return IsSystemFlagSet(kLoadEnable); }, [] { return BtlSortMode; }});
-  // The camp's reports show in the in-game message box; it centres itself, so the placement the
-  // menus ask for is not used.
+  // The camp's notices and reports show in the in-game message box; it centres itself, so the
+  // placement the menus ask for is not used.
   velkor::camp::install_notice_opener([](const std::string& text, std::function<void()> on_close, double) {
     return std::shared_ptr<void>(velkor::save::PushMessageBox(
         false, text.c_str(), velkor::save::ToplevelLinks().file_description(), platform::win::MB_OK,
@@ -178,15 +178,9 @@ void LinkSceneServices() {
           if (on_close) on_close();
         }));
   });
-  // The camp's notices and questions are the in-game message boxes; its save and load commands
-  // open the script-side menus.
+  // The camp's questions are the in-game message boxes; its save and load commands open the
+  // script-side menus.
   velkor::camp::menu_dialog_links_t dialogs;
-  dialogs.notice = [](const char* text, std::function<void()> closed) {
-    return velkor::save::PushMessageBox(false, text, velkor::save::ToplevelLinks().file_description(),
-                                        platform::win::MB_OK, [closed = std::move(closed)](int) {
-                                          if (closed) closed();
-                                        }) != nullptr;
-  };
   dialogs.query = [](const char* text, const char* title, std::function<void(bool)> answered) {
     return velkor::save::PushMessageBox(false, text, title, platform::win::MB_YESNO,
                                         [answered = std::move(answered)](int answer) {

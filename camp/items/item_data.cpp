@@ -90,35 +90,13 @@ void item_data_t::describe(held_handles_t& held, int32_t preview_mode) const {
       if (const info::skillinf_t* skill = info::find_skillinf(item_.id))
         hold_skill_preview(held, io.prepare_skill_use(skill));
     }
-    preview_equipment_boost(held);
+    camp::preview_equipment_boost(*system, item_, held);
     if (system->status_viewer() && data::is_equipment_type(type)) {
       const holding_t* where = holding();
       preview_equipment(held, race, preview_mode, where != nullptr && where->list == &data::bag());
     }
   }
   if (system->balloon_viewer()) held.push_back(describe_item(*system->balloon_viewer(), io, item_, 0, 0));
-}
-
-void item_data_t::preview_equipment_boost(held_handles_t& held) const {
-  if (!system->status_viewer() || !item_.is_identified() || item_.is_equipment()) return;
-  if (info::find_skillinf(item_.id) == nullptr) return;
-  const info::skillinf_t* effect = first_plus_level_effect(item_.id);
-  if (effect == nullptr) return;
-  const int32_t slot = effect->params[0];
-  if (slot != 7 && slot != 8) return;
-  data::item_list_t& bag = data::bag();
-  const int32_t at = data::find_worn_in_slot(bag, system->io()->get_player_race(), slot - 7);
-  if (!bag.valid_position(at)) return;
-  const data::item_t& worn = bag.records()[static_cast<size_t>(at)];
-  const int32_t cap = plus_level_cap();
-  const int64_t raised = static_cast<int64_t>(worn.level) + effect->params[1];
-  const int32_t level = static_cast<int32_t>(std::clamp<int64_t>(raised, -cap, cap));
-  const int32_t change = level - worn.level;
-  if (change == 0) return;
-  data::item_t copy = worn;
-  copy.wearer = 0;
-  copy.level = level;
-  if (auto handle = camp::preview_equipment(*system, copy, true, change)) held.push_back(std::move(handle));
 }
 
 void item_data_t::preview_equipment(held_handles_t& held, int32_t race, int32_t mode, bool bag_row) const {
@@ -187,6 +165,28 @@ std::shared_ptr<void> preview_equipment(system_t& system, const data::item_t& it
   }
   for (int i = 0; i < 3; ++i) record.equipment[i] = sheet.equipment[i];
   return system.status_viewer()->preview_equipment(record);
+}
+
+void preview_equipment_boost(system_t& system, const data::item_t& item, held_handles_t& held) {
+  if (!system.status_viewer() || !item.is_identified() || item.is_equipment()) return;
+  if (info::find_skillinf(item.id) == nullptr) return;
+  const info::skillinf_t* effect = first_plus_level_effect(item.id);
+  if (effect == nullptr) return;
+  const int32_t slot = effect->params[0];
+  if (slot != 7 && slot != 8) return;
+  data::item_list_t& bag = data::bag();
+  const int32_t at = data::find_worn_in_slot(bag, system.io()->get_player_race(), slot - 7);
+  if (!bag.valid_position(at)) return;
+  const data::item_t& worn = bag.records()[static_cast<size_t>(at)];
+  const int32_t cap = plus_level_cap();
+  const int64_t raised = static_cast<int64_t>(worn.level) + effect->params[1];
+  const int32_t level = static_cast<int32_t>(std::clamp<int64_t>(raised, -cap, cap));
+  const int32_t change = level - worn.level;
+  if (change == 0) return;
+  data::item_t copy = worn;
+  copy.wearer = 0;
+  copy.level = level;
+  if (auto handle = camp::preview_equipment(system, copy, true, change)) held.push_back(std::move(handle));
 }
 
 }  // namespace velkor::camp

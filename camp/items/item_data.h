@@ -38,7 +38,6 @@ class item_data_t : public itemlike_data_t {
   item_data_t(const item_data_t&) = default;
 
  private:
-  void preview_equipment_boost(held_handles_t& held) const;
   void preview_equipment(held_handles_t& held, int32_t race, int32_t mode, bool bag_row) const;
   const holding_t* holding() const { return dynamic_cast<const holding_t*>(this); }
 
@@ -65,6 +64,9 @@ struct bag_locator_t {
 
 // Finds an item again after the bag changed: {found, index}.
 std::pair<bool, int32_t> locate_in_bag(const bag_locator_t& locator);
+
+// The status viewer's preview of the worn piece a plus-level item would raise.
+void preview_equipment_boost(system_t& system, const data::item_t& item, held_handles_t& held);
 
 // A status-viewer preview of the record for the player, worn (wear) or taken off, coloured by the
 // sign of change; empty without a status viewer.

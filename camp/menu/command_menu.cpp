@@ -10,6 +10,7 @@
 #include "camp/items/itemlike_menu.h"
 #include "camp/items/stand_in_lists.h"
 #include "camp/menu/itemlike_submenu.h"
+#include "camp/menu/lower_menu.h"
 #include "camp/menu/menu_dialogs.h"
 #include "camp/menu/return_to_title.h"
 #include "camp/system/camp_system.h"
@@ -67,6 +68,12 @@ void command_menu_t::decide(const item_t*, const any::CAny& payload, const input
       ask_return_to_title(*this, state);
       return;
     case kLowerMenu:
+      if (floor_lists_t* source = commands_facility() != nullptr ? commands_facility()->lower_source() : nullptr) {
+        open_lower_menu(*this, state, *source);
+      } else {
+        play_sound("se003");
+      }
+      return;
     default:
       break;
   }
@@ -77,6 +84,10 @@ void command_menu_t::decide(const item_t*, const any::CAny& payload, const input
     }
   }
   play_sound("se003");
+}
+
+command_facilitator_t* command_menu_t::commands_facility() const {
+  return dynamic_cast<command_facilitator_t*>(facility);
 }
 
 void command_menu_t::describe(const item_t* item, held_list_t& held) {

@@ -9,6 +9,8 @@
 
 namespace velkor::camp {
 
+class command_facilitator_t;
+
 class command_menu_t : public menu_node_t {
  public:
   static constexpr int32_t kLowerMenu = 35;
@@ -25,6 +27,7 @@ class command_menu_t : public menu_node_t {
   void describe(const item_t* item, held_list_t& held) override;
 
  private:
+  command_facilitator_t* commands_facility() const;
   // The scenario's camp ends with the result; elsewhere the load or save menu opens.
   void load_or_save(int32_t camp_result, const inputter::state_t& state);
 };

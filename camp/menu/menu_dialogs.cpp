@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "battle_records/bt_text.h"
+#include "camp/menu/notice_opener.h"
 
 namespace velkor::camp {
 
@@ -11,7 +12,6 @@ namespace {
 
 menu_dialog_links_t default_dialog_links() {
   menu_dialog_links_t made;
-  made.notice = [](const char*, std::function<void()>) { return false; };
   made.query = [](const char*, const char*, std::function<void(bool)>) { return false; };
   made.open_load_menu = [] { return false; };
   made.open_save_menu = [] { return false; };
@@ -27,7 +27,6 @@ menu_dialog_links_t& installed_dialog_links() {
 
 void set_menu_dialog_links(menu_dialog_links_t links) {
   menu_dialog_links_t& installed = installed_dialog_links();
-  if (links.notice) installed.notice = std::move(links.notice);
   if (links.query) installed.query = std::move(links.query);
   if (links.open_load_menu) installed.open_load_menu = std::move(links.open_load_menu);
   if (links.open_save_menu) installed.open_save_menu = std::move(links.open_save_menu);
@@ -39,7 +38,7 @@ void restore_menu_dialog_links() { installed_dialog_links() = default_dialog_lin
 
 void explain_command(int32_t id) {
   const int32_t text_id = id < 0 ? -id : id;
-  menu_dialog_links().notice(get_bt_text_at(0, text_id, 3).c_str(), nullptr);
+  open_notice(get_bt_text_at(0, text_id, 3).c_str(), nullptr, 0.0);
 }
 
 }  // namespace velkor::camp

@@ -1,14 +1,12 @@
 #pragma once
-// What the camp menus open over themselves from the shell above: the in-game notice and query
-// boxes and the save and load menus. The start-up installs them; until then nothing opens and
-// every opener answers false.
+// What the camp menus open over themselves from the shell above: the in-game query box and the
+// save and load menus (notices go through the notice opener). The start-up installs them; until
+// then nothing opens and every opener answers false.
 #include <functional>
 
 namespace velkor::camp {
 
 struct menu_dialog_links_t {
-  // A notice box with the text; `closed` runs when it closes. True when the box was made.
-  std::function<bool(const char* text, std::function<void()> closed)> notice;
   // A yes/no box with the text and title; `answered` hears whether yes was chosen.
   std::function<bool(const char* text, const char* title, std::function<void(bool yes)> answered)> query;
   std::function<bool()> open_load_menu;

@@ -7,6 +7,7 @@
 #include "battle_records/bt_text.h"
 #include "camp/menu/menu_dialogs.h"
 #include "camp/menu/menu_node.h"
+#include "camp/menu/notice_opener.h"
 #include "camp/system/camp_sound.h"
 #include "lua/script_host.h"
 #include "platform/win/message_queue.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr int kScriptResourceKind = 6;
 // The main window's "return to the title screen" command.
-constexpr platform::win::WPARAM kReturnToTitleCommand = 41036;
+constexpr platform::win::WPARAM kTitleScreenWindowCommand = 41036;
 
 std::weak_ptr<menu_node_t> weak_menu(menu_node_t& menu) {
   return std::dynamic_pointer_cast<menu_node_t>(menu.weak_from_this().lock());
@@ -29,7 +30,7 @@ std::weak_ptr<menu_node_t> weak_menu(menu_node_t& menu) {
 void after_yes(const std::weak_ptr<menu_node_t>& weak) {
   battle::save_interrupt_with_floor_label();
   battle::save_pending() = false;
-  menu_dialog_links().notice(get_bt_text(0, 32).c_str(), [weak] { leave_for_title(weak); });
+  open_notice(get_bt_text(0, 32).c_str(), [weak] { leave_for_title(weak); }, 0.0);
 }
 
 }  // namespace
@@ -54,7 +55,7 @@ void leave_for_title(const std::weak_ptr<menu_node_t>& weak) {
   if (script.empty()) script = scene_links::script().default_step_script().c_str();
   if (!script.empty() && scene_links::script().call_script(script.c_str(), "return_title")) return;
   // Posted, not sent: a send would run the window's handler inside this menu's frame.
-  platform::win::PostMessage(scene_links::shell().main_window(), platform::win::WM_COMMAND, kReturnToTitleCommand, 0);
+  platform::win::PostMessage(scene_links::shell().main_window(), platform::win::WM_COMMAND, kTitleScreenWindowCommand, 0);
 }
 
 }  // namespace velkor::camp

@@ -3,7 +3,7 @@
 // the youkon milestones passed and the skills newly mastered.
 #include <memory>
 
-#include "camp/report/notice_opener.h"
+#include "camp/menu/notice_opener.h"
 #include "camp/report/valet_snapshot.h"
 
 namespace velkor::camp {

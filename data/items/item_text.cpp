@@ -271,7 +271,7 @@ string_t item_description_text(const item_t& item) {
   return !special.empty() ? special : text(1, item.id, 1);
 }
 
-void format_item_label(bt_message_t& message, const item_t& item) {
+string_t labelled_item_name(const item_t& item) {
   item_name_options_t options;
   options.first_ability_index[0] = 5;
   options.first_ability_index[1] = 10;
@@ -279,7 +279,11 @@ void format_item_label(bt_message_t& message, const item_t& item) {
   options.later_ability_index[1] = 8;
   options.icon = true;
   options.plus_level = true;
-  string_t label = format_item_name(item, options);
+  return format_item_name(item, options);
+}
+
+void format_item_label(bt_message_t& message, const item_t& item) {
+  string_t label = labelled_item_name(item);
   if (!item.is_equipment() && item.stack_count != 1) label.append_format(" x%d", item.stack_count);
   const std::wstring wide = to_wstring(label);
   fill_tag(message, tag_item, wide.c_str(), L"[ffff40]");

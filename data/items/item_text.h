@@ -25,6 +25,8 @@ struct item_name_options_t {
 // The empty string for an item with id 0.
 string_t format_item_name(const item_t& item, const item_name_options_t& options);
 string_t short_item_name(const item_t& item);
+// The name with its icon and plus level, as log lines and the floor-item menu show it.
+string_t labelled_item_name(const item_t& item);
 string_t long_item_name(const item_t& item);
 string_t item_special_text(const item_t& item);
 string_t item_description_text(const item_t& item);

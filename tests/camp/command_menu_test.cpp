@@ -12,6 +12,7 @@
 #include "camp/facility/camp_facility.h"
 #include "camp/menu/command_menu.h"
 #include "camp/menu/menu_dialogs.h"
+#include "camp/menu/notice_opener.h"
 #include "camp/system/camp_opening.h"
 #include "camp/system/camp_system.h"
 #include "lua/script_host.h"
@@ -31,12 +32,12 @@ class CampCommandTest : public CampTest {
     CampTest::SetUp();
     get_bt_text_group(0)[30] = "question";
     get_bt_text_group(0)[32] = "notice";
-    camp::menu_dialog_links_t dialogs;
-    dialogs.notice = [this](const char* text, std::function<void()> closed) {
+    camp::install_notice_opener([this](const std::string& text, std::function<void()> closed, double) {
       notices.emplace_back(text);
       notice_closed = std::move(closed);
-      return true;
-    };
+      return std::make_shared<int>(0);
+    });
+    camp::menu_dialog_links_t dialogs;
     dialogs.query = [this](const char* text, const char*, std::function<void(bool)> answered) {
       queries.emplace_back(text);
       answer = std::move(answered);
@@ -49,6 +50,7 @@ class CampCommandTest : public CampTest {
   void TearDown() override {
     root_.reset();
     camp::restore_menu_dialog_links();
+    camp::install_notice_opener(nullptr);
     get_bt_text_group(0).erase(30);
     get_bt_text_group(0).erase(32);
     platform::win::MSG message;

@@ -11,6 +11,7 @@
 #include "camp/menu/command_menu.h"
 #include "camp/menu/itemlike_submenu.h"
 #include "camp/menu/menu_dialogs.h"
+#include "camp/menu/notice_opener.h"
 #include "tests/camp/camp_fixture.h"
 #include "tests/camp/item_rows_fixture.h"
 
@@ -45,14 +46,15 @@ class CampSubmenuTest : public CampTest {
   void SetUp() override {
     CampTest::SetUp();
     get_bt_text_group(0)[7] = "";
-    camp::menu_dialog_links_t dialogs;
-    dialogs.notice = [this](const char* text, std::function<void()>) { return notices.emplace_back(text), true; };
-    camp::set_menu_dialog_links(std::move(dialogs));
+    camp::install_notice_opener([this](const std::string& text, std::function<void()>, double) {
+      notices.emplace_back(text);
+      return std::make_shared<int>(0);
+    });
     pending_before_ = velkor::battle::save_pending();
   }
   void TearDown() override {
     velkor::battle::save_pending() = pending_before_;
-    camp::restore_menu_dialog_links();
+    camp::install_notice_opener(nullptr);
     get_bt_text_group(0).erase(7);
     CampTest::TearDown();
   }

@@ -178,21 +178,12 @@ void clear_pending_tag_fills() { pending_fills().clear(); }
 
 void register_item_name_fill(const data::item_t& item, std::int32_t item_id, std::int32_t race) {
   if (item.info == nullptr) return;
-  data::item_name_options_t options;
-  options.name_index = 0;
-  options.first_ability_index[0] = 5;
-  options.first_ability_index[1] = 10;
-  options.later_ability_index[0] = 3;
-  options.later_ability_index[1] = 8;
-  options.icon = true;
-  options.plus_level = true;
-  options.reveal = false;
   pending_tag_fill_t entry;
   entry.owner = race;
   entry.subject = item_id;
   entry.tag = tag_item;
   entry.colour = L"[ffff40]";
-  entry.text = data::format_item_name(item, options);
+  entry.text = data::labelled_item_name(item);
   insert_pending_tag_fill(GetElapsedTime(), std::move(entry));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The notice box the camp shows its reports in. The box belongs to the toplevel overlay, which
-// lies above the camp and installs the opener at start-up; without one the text goes to the log
-// and the box counts as closed at once.
+// The notice box the camp shows its notices and reports in. The box belongs to the toplevel
+// overlay, which lies above the camp and installs the opener at start-up; without one the text
+// goes to the log and the box counts as closed at once.
 #include <functional>
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "camp/report/notice_opener.h"
+#include "camp/menu/notice_opener.h"
 
 #include "vlib/log.h"
 
