@@ -3,8 +3,8 @@
 // that about 300 of them stay alive, and the spark hits of ids 12 and 455 every frame, updated
 // and drawn at 1/60 s; beside it as many bare billboards as that frame holds, updated and drawn
 // by their layers' managers; about 100 thunder volts alone; about 20 blizzard streams beside
-// 20 glaciations; and about 200 hits of ids 322 and 131. Each reports time and allocations per
-// frame and the live counts.
+// 20 glaciations; about 200 hits of ids 322 and 131; two cut-ins; and about 150 cones and rings
+// of rotating hits and impacts. Each reports time and allocations per frame and the live counts.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -21,13 +21,16 @@
 #include "effect/effect_globals.h"
 #include "effect/effect_list.h"
 #include "effect/effect_update.h"
+#include "effect/model/effect_model.h"
 #include "effect/library/blizzard.h"
+#include "effect/library/cut_in.h"
 #include "effect/library/drain.h"
 #include "effect/library/explosion.h"
 #include "effect/library/fire.h"
 #include "effect/library/glaciation.h"
 #include "effect/library/library_arms.h"
 #include "effect/library/magic_square.h"
+#include "effect/library/rotate_hits.h"
 #include "effect/library/smoke_emitters.h"
 #include "effect/library/status_marks.h"
 #include "effect/library/thunder.h"
@@ -315,6 +318,37 @@ void BM_HitImpactFrame(benchmark::State& state) {
       [](benchmark::State&) {});
 }
 BENCHMARK(BM_HitImpactFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Two cut-ins at 1/60 s: the still variant picture of id 406 started once and kept, and the
+// fly-through of id 557 started again whenever the last one has run its 1.8 s, with its two
+// speed-line bands and its cross plane.
+void BM_CutInFrame(benchmark::State& state) {
+  RunRollingFrames(
+      state,
+      [](int frameIndex, LibraryScene& scene) {
+        if (frameIndex == 0) scene.Dispatch(406, D3DXVECTOR3(0.0f, 0.0f, 0.0f), 0.6f, 1.0f, 1.0f);
+        if (frameIndex % 109 == 0) scene.Dispatch(557, D3DXVECTOR3(0.0f, 0.0f, 0.0f), 1.0f, 0.0f, 0.0f);
+      },
+      [](benchmark::State& s) { s.counters["live_cut_ins"] = static_cast<double>(LiveEffectsOf<efEffect::CCutIn>()); });
+}
+BENCHMARK(BM_CutInFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Rotating hits, cone blasts, wave and directional impacts at 1/60 s: one of ids 544, 551, 552,
+// 553 and 554 started every frame in turn across the grid, so that about 150 cones and rings
+// (0.25 to 0.6 s each) stay alive among ten rotating hits and their streaks.
+void BM_RotateHitFrame(benchmark::State& state) {
+  RunRollingFrames(
+      state,
+      [](int frameIndex, LibraryScene& scene) {
+        constexpr int32_t kIds[] = {544, 551, 552, 553, 554};
+        scene.Dispatch(kIds[frameIndex % 5], GridPoint(frameIndex), 2.0f, 0.0f, 0.3f * static_cast<float>(frameIndex));
+      },
+      [](benchmark::State& s) {
+        s.counters["live_rotate_hits"] = static_cast<double>(LiveEffectsOf<efEffect::CRotateHit>());
+        s.counters["live_models"] = static_cast<double>(LiveEffectsOf<efEffect::CEffectModel>());
+      });
+}
+BENCHMARK(BM_RotateHitFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "effect/library/arrow_arrival.h"
 
 #include <cstdint>
+#include <memory>
 
 #include "effect/effect_sound.h"
 #include "effect/library/arrow_sparks.h"
@@ -8,6 +9,7 @@
 #include "effect/library/explosion.h"
 #include "effect/library/flashes.h"
 #include "effect/library/hit_impact.h"
+#include "effect/library/rotate_hits.h"
 #include "effect/library/skill_hit_bursts.h"
 #include "effect/library/spark_streak_bursts.h"
 
@@ -28,7 +30,7 @@ void SpawnArrowHitBurst(const D3DXVECTOR3& position, float size, int hitLevel, b
     PlayEffectSound("ef060", 100);
   }
   if (hitLevel >= 3) {
-    // The rotating hit of this level comes with the rotating blows' family.
+    std::make_unique<CRotateHit>(position, energy ? 0xC887CDEB : 0xC8FF6446, 0.3, 7.0f * s).release();
     PlayEffectSound("ef803", 100);
   }
   if (leafBurst) SpawnMapleLeafHit(position, 5.0f * s);

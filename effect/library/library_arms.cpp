@@ -8,6 +8,7 @@
 #include "effect/library/bolt_arms.h"
 #include "effect/library/bubbles.h"
 #include "effect/library/combo.h"
+#include "effect/library/cut_in.h"
 #include "effect/library/down_hit.h"
 #include "effect/library/drain_upper_arms.h"
 #include "effect/library/element_arms.h"
@@ -25,6 +26,7 @@
 #include "effect/library/magic_square.h"
 #include "effect/library/poison_blood.h"
 #include "effect/library/railgun.h"
+#include "effect/library/rotate_hit_arms.h"
 #include "effect/library/smoke_emitters.h"
 #include "effect/library/spark_arms.h"
 #include "effect/library/status_marks.h"
@@ -72,6 +74,8 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterHealingArms(arms) && registered;
   registered = RegisterGroundFireArms(arms) && registered;
   registered = RegisterBubbleArms(arms) && registered;
+  registered = RegisterCutInArms(arms) && registered;
+  registered = RegisterRotateHitArms(arms) && registered;
   return registered;
 }
 

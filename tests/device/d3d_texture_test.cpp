@@ -307,6 +307,21 @@ TEST_F(D3DTextureTest, DrawWithAnAngleRotatesAboutTheRectangleCentre) {
   EXPECT_EQ(BackBufferPixel(8, 32), kBlack);
 }
 
+TEST_F(D3DTextureTest, DrawRectWithANegativeSourceWidthMirrorsWhicheverWayTheDestinationRuns) {
+  Write("lr.png", QuadrantPng(8, 8, {kRed, kBlue, kRed, kBlue}));
+  TextureRef texture;
+  ASSERT_EQ(LoadTexture("lr.png", 0, 0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, texture.put()), S_OK);
+  const RECT mirrored{0, 0, -8, 8};
+  for (const RECT& dest : {RECT{16, 16, 48, 48}, RECT{48, 16, 16, 48}}) {
+    SCOPED_TRACE(dest.left);
+    DrawScene([&] { EXPECT_EQ(texture->DrawRect(&dest, &mirrored, kWhite, 0.0f), D3D_OK); });
+    EXPECT_EQ(BackBufferPixel(17, 32), kBlue);
+    EXPECT_EQ(BackBufferPixel(46, 32), kRed);
+    EXPECT_EQ(BackBufferPixel(15, 32), kBlack);
+    EXPECT_EQ(BackBufferPixel(48, 32), kBlack);
+  }
+}
+
 TEST_F(D3DTextureTest, RefusedFormatsFallBackAlongTheChain) {
   Write("alpha.png", SolidPng(4, 4, 0x80FF0000, true));
   struct Case {

@@ -9,7 +9,7 @@
 // (articulated/lantern.png), the battle figures' round shadow (bmp/battle/shadow.png), the sample
 // figure's texture (mesh/figure.png), the sample stage's textures (mesh/map/STAGE/smp01_floor.png,
 // smp01_wall.png, smp01_path.png, smp01_water.png), the effect images (tools/sample_art/effect_art.h,
-// effect_library_art.h and one *_effect_art.h per family of effects),
+// effect_library_art.h and one *_effect_art.h per family of effects, the cut-in pictures among them),
 // the player's faces and weapon trail (tools/sample_art/puppet_face_art.h) and the battle's
 // sprite figures (tools/sample_art/battle_sprite_art.h) and the battle view's footer bars and
 // marks (tools/sample_art/battle_hud_art.h), and the item icons of item texts
@@ -20,6 +20,7 @@
 #include "tools/sample_art/arrow_blood_effect_art.h"
 #include "tools/sample_art/battle_hud_art.h"
 #include "tools/sample_art/battle_sprite_art.h"
+#include "tools/sample_art/cut_in_effect_art.h"
 #include "tools/sample_art/effect_art.h"
 #include "tools/sample_art/effect_library_art.h"
 #include "tools/sample_art/figure_texture.h"
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
                                 sample_art::FireEffectPictures(), sample_art::WindStoneEffectPictures(),
                                 sample_art::ThunderEffectPictures(), sample_art::HitEffectPictures(),
                                 sample_art::IceEffectPictures(), sample_art::ArrowBloodEffectPictures(),
-                                sample_art::HealTrapEffectPictures()}) {
+                                sample_art::HealTrapEffectPictures(), sample_art::CutInEffectPictures()}) {
     for (const auto& [name, picture] : pictures) {
       if (!picture.write_png(root + "/bmp/effect/" + name + ".png", error)) {
         std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());

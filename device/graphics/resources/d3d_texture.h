@@ -89,7 +89,8 @@ class D3DTexture final : public D3DDeviceResource {
   // is the whole texture, else a rectangle in the image file's pixels. `angle` rotates about
   // the rectangle's centre, in radians.
   HRESULT Draw(const float* dest, const float* src, D3DCOLOR color, float angle);
-  // `src` null means the whole image.
+  // `src` null means the whole image. A source of negative width draws those columns mirrored
+  // left-right, into `dest` with its edges in order.
   HRESULT DrawRect(const platform::win::RECT* dest, const platform::win::RECT* src,
                    D3DCOLOR color, float angle);
 

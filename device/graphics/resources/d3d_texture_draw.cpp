@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "device/graphics/application/d3d_application.h"
 #include "device/graphics/resources/d3d_texture.h"
 #include "platform/gfx/math/d3dx_math.h"
@@ -39,7 +41,10 @@ HRESULT DrawStrip(IDirect3DBaseTexture9* texture, const char* name, uint32_t fvf
   IDirect3DDevice9Ex* device = g_D3DApplication ? g_D3DApplication->device.get() : nullptr;
   if (!device) return E_FAIL;
   HRESULT hr = device->SetTexture(0, texture);
-  if (FAILED(hr)) LogPrintf("%s: %s", "D3D_SetTexture", ErrorText(hr));
+  if (FAILED(hr)) {
+    LogPrintf("%s: %s", "D3D_SetTexture", ErrorText(hr));
+    return hr;
+  }
   hr = device->SetFVF(fvf);
   if (SUCCEEDED(hr)) hr = device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices, stride);
   if (FAILED(hr)) LogPrintf("%s: %s \"%s\"", "D3DTexture::DrawPrimitive", ErrorText(hr), name);
@@ -98,8 +103,8 @@ HRESULT D3DTexture::Draw(const float* dest, const float* src, D3DCOLOR color, fl
 
 HRESULT D3DTexture::DrawRect(const platform::win::RECT* dest, const platform::win::RECT* src,
                              D3DCOLOR color, float angle) {
-  const float destF[4] = {static_cast<float>(dest->left), static_cast<float>(dest->top),
-                          static_cast<float>(dest->right), static_cast<float>(dest->bottom)};
+  float destF[4] = {static_cast<float>(dest->left), static_cast<float>(dest->top),
+                    static_cast<float>(dest->right), static_cast<float>(dest->bottom)};
   // The whole image in file pixels: Draw scales file pixels to a reduced image, so the image's
   // own (reduced) size here would pick only part of it.
   const uint32_t wholeWidth = sourceWidth != 0 ? sourceWidth : imageWidth;
@@ -110,6 +115,14 @@ HRESULT D3DTexture::DrawRect(const platform::win::RECT* dest, const platform::wi
     srcF[1] = static_cast<float>(src->top);
     srcF[2] = static_cast<float>(src->right);
     srcF[3] = static_cast<float>(src->bottom);
+  }
+  if (src != nullptr && src->right < src->left) {
+    // A negative width mirrors: the columns from left to left + |width| are read from right to
+    // left, into the destination with its edges in order, so that the quad faces the viewer
+    // whichever way round the caller gave them.
+    srcF[0] = static_cast<float>(src->left) + static_cast<float>(src->left) - static_cast<float>(src->right);
+    srcF[2] = static_cast<float>(src->left);
+    if (destF[0] > destF[2]) std::swap(destF[0], destF[2]);
   }
   return Draw(destF, srcF, color, angle);
 }
