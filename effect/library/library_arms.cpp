@@ -34,6 +34,9 @@
 #include "effect/library/thrust_hit_arms.h"
 #include "effect/library/thunder.h"
 #include "effect/library/upper_hit_arms.h"
+#include "effect/library/markers.h"
+#include "effect/library/trap_arms.h"
+#include "effect/library/light_launch_arms.h"
 
 namespace efEffect {
 
@@ -72,6 +75,9 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterHealingArms(arms) && registered;
   registered = RegisterGroundFireArms(arms) && registered;
   registered = RegisterBubbleArms(arms) && registered;
+  registered = RegisterMarkerArms(arms) && registered;
+  registered = RegisterTrapArms(arms) && registered;
+  registered = RegisterLightLaunchArms(arms) && registered;
   return registered;
 }
 
