@@ -47,6 +47,7 @@ TEST_F(SampleEffectTexture, EveryNamedEffectImageLoadsAndIsSharedByName) {
       {"ice_00", 64, 64},      {"ice_01", 32, 32},      {"circle_19", 128, 128},
       {"blood_01", 256, 256},  {"maple", 64, 64},
       {"Bubble_add", 32, 32},
+      {"s_spiderweb", 128, 128}, {"musical01", 256, 256}, {"shikigami", 64, 128}, {"mag_deff", 128, 128},
   };
   for (const auto& image : images) {
     D3DTexture* first = nullptr;
@@ -75,7 +76,8 @@ TEST_F(SampleEffectTexture, EveryEffectLibrarySoundIsInTheArchive) {
                                "ef908",  "ef909",  "ef933",  "ef075b", "ef077", "ef121",  "ef147",  "ef148",
                                "ef810",  "ef940",  "ef051",  "ef095",  "ef376", "ef806",  "ef077b", "ef117c",
                                "ef112",  "ef228",  "se910",  "se911",  "ef078c", "ef082", "ef079",  "se089",
-                               "ef037",  "ef071",  "ef108",  "ef70z",  "ef906", "ef109"};
+                               "ef037",  "ef071",  "ef108",  "ef70z",  "ef906", "ef109",
+                               "ef600",  "ef105"};
   for (const char* name : names) {
     EXPECT_TRUE(std::filesystem::exists(folder_.path() / "program" / "sound" / (std::string(name) + ".wav"))) << name;
   }
