@@ -6,12 +6,10 @@
 #include "effect/billboard/billboard.h"
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/dispatch/effect_request.h"
-#include "effect/effect_globals.h"
 #include "effect/effect_random.h"
 #include "effect/library/arm_list.h"
 #include "effect/library/aura_rings.h"
 #include "effect/library/burst_particle.h"
-#include "effect/library/controller_layer.h"
 #include "effect/library/gated_step.h"
 #include "effect/library/particle_making.h"
 #include "effect/library/puff_spawners.h"
@@ -30,8 +28,6 @@ constexpr double kSmokePeriod = 0.06;
 constexpr double kBubblePeriod = 0.3;
 constexpr int kSteadyBubbles = 60;
 
-float MarkerBetween(float lo, float hi) { return velkor::draw_uniform_real({lo, hi}); }
-
 }  // namespace
 
 CTwinkle::CTwinkle(const D3DXVECTOR3& positionIn, float scaleIn)
@@ -41,8 +37,8 @@ bool CTwinkle::Update(double dt) {
   if (intensity == 0) return true;
   const uint64_t ticks = TickCount(elapsed, GatedStep(*this, dt), kTwinklePeriod);
   for (uint64_t i = 0; i < ticks; ++i) {
-    const double lifetime = 2.2f * MarkerBetween(0.5f, 0.8f);
-    const float half = MarkerBetween(0.3f, 0.6f) * scale;
+    const double lifetime = 2.2f * velkor::draw_uniform_real({0.5f, 0.8f});
+    const float half = velkor::draw_uniform_real({0.3f, 0.6f}) * scale;
     const float rho = kFullTurn * DrawBelowOne();
     const float phi = kFullTurn * DrawBelowOne();
     const float r = DrawAmount() * scale;
@@ -51,9 +47,9 @@ bool CTwinkle::Update(double dt) {
         std::make_unique<CBillboard>(WholeTextureDesc(at, half, half, 0x505050, rho), kMarkerParticleLayer, lifetime),
         "cross_00");
     if (sparkle == nullptr) continue;
-    const float rise = MarkerBetween(2.0f, 2.5f) * scale;
+    const float rise = velkor::draw_uniform_real({2.0f, 2.5f}) * scale;
     sparkle->positionTrack = {MotionLerp3, EaseLinear, {at.x, at.y + rise, at.z}, {}};
-    sparkle->rotationTrack = {MotionLerp1, EaseLinear, {rho + MarkerBetween(-kFullTurn, kFullTurn)}, {}};
+    sparkle->rotationTrack = {MotionLerp1, EaseLinear, {rho + velkor::draw_uniform_real({-kFullTurn, kFullTurn})}, {}};
     const uint32_t peak = (180 + velkor::random_u32() % 75) * IntensityAlpha(color, intensity) / 255;
     sparkle->alphaTrack = {MotionLerp1, EaseAbsSinFive, {static_cast<float>(peak) / 255.0f}, {}};
   }
@@ -73,20 +69,16 @@ bool CSmokeTest::Update(double dt) {
     const float distance = 3.0f * scale + DrawAmount() * (1.0f - 3.0f * scale);
     const D3DXVECTOR3 at = position + d * distance;
     const float size = (1.0f + DrawAmount()) * scale;
-    const D3DXVECTOR3 drift(-0.5f * distance * d.x, MarkerBetween(3.0f, 5.0f), -0.5f * distance * d.z);
+    const D3DXVECTOR3 drift(-0.5f * distance * d.x, velkor::draw_uniform_real({3.0f, 5.0f}), -0.5f * distance * d.z);
     SpawnSmokePuffTrio(at, puffColor, size, &drift, 0.0, rate);
   }
   return true;
 }
 
 CEncount::CEncount(const D3DXVECTOR3& positionIn, float scaleIn)
-    : CEffect(kEffectControllerLayer, kEffectBaseGroup, kEffectBaseGroup, 0.0, kRegisterNone),
-      position(positionIn),
-      scale(scaleIn) {}
+    : CSteeredEmitter(positionIn, scaleIn, 0, nullptr) {}
 
-void CEncount::SetPosition(const D3DXVECTOR3& value) { position = value; }
-void CEncount::SetScale(float value) { scale = value; }
-void CEncount::SetAlive(int level) { intensity = level; }
+void CEncount::SetColor(uint32_t) {}
 
 bool CEncount::Update(double dt) {
   struct ring_t {
@@ -105,14 +97,7 @@ bool CEncount::Update(double dt) {
 }
 
 CMagicBarrier::CMagicBarrier(const D3DXVECTOR3& positionIn, float scaleIn)
-    : CEffect(kEffectControllerLayer, kEffectBaseGroup, kEffectBaseGroup, 0.0, kRegisterNone),
-      position(positionIn),
-      scale(scaleIn) {}
-
-void CMagicBarrier::SetPosition(const D3DXVECTOR3& value) { position = value; }
-void CMagicBarrier::SetScale(float value) { scale = value; }
-void CMagicBarrier::SetColor(uint32_t argb) { color = argb; }
-void CMagicBarrier::SetAlive(int level) { intensity = level; }
+    : CSteeredEmitter(positionIn, scaleIn, 0xC8C85032, nullptr) {}
 
 bool CMagicBarrier::Update(double dt) {
   if (intensity == 0) return true;

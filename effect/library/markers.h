@@ -5,7 +5,6 @@
 // (a puppet's effect holder) lists them, keeps them and deletes them.
 #include <cstdint>
 
-#include "effect/effect.h"
 #include "effect/library/steered_emitter.h"
 #include "platform/gfx/math/d3dx_math.h"
 
@@ -30,36 +29,21 @@ class CSmokeTest : public CSteeredEmitter {
 };
 
 // Four stacked rings of smoke puffs; the intensity is kept but not consulted.
-class CEncount : public CEffect {
+class CEncount : public CSteeredEmitter {
  public:
   CEncount(const D3DXVECTOR3& position, float scale);
 
-  void SetPosition(const D3DXVECTOR3& position) override;
-  void SetScale(float scale) override;
-  void SetAlive(int level) override;
+  // The rings keep their own colours: nothing is stored.
+  void SetColor(uint32_t argb) override;
   bool Update(double dt) override;
-
-  D3DXVECTOR3 position;
-  float scale;
-  int intensity = 255;
 };
 
 // "mag_deff" bubbles swelling above the point, one per 0.3 s, 1.6 s each.
-class CMagicBarrier : public CEffect {
+class CMagicBarrier : public CSteeredEmitter {
  public:
   // Without bubbles; the id's arm adds the steady state.
   CMagicBarrier(const D3DXVECTOR3& position, float scale);
-
-  void SetPosition(const D3DXVECTOR3& position) override;
-  void SetScale(float scale) override;
-  void SetColor(uint32_t argb) override;
-  void SetAlive(int level) override;
   bool Update(double dt) override;
-
-  D3DXVECTOR3 position;
-  float scale;
-  uint32_t color = 0xC8C85032;
-  int intensity = 255;
 };
 
 // New unlisted markers; the caller owns them.

@@ -8,6 +8,7 @@
 #include "effect/effect_random.h"
 #include "effect/effect_sound.h"
 #include "effect/library/burst_particle.h"
+#include "effect/library/flat_quad.h"
 #include "effect/library/particle_making.h"
 #include "effect/motion.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int kColumnLayer = 5;
 constexpr float kColumnHeight = 9.0f;  // whatever the scale
-const D3DXVECTOR3 kColumnFacing(0.0f, 1.0f, 0.0f);
 
 void PlayColumnSounds() {
   PlayEffectSound("ef805", 100);
@@ -36,10 +36,7 @@ void SpawnRingStack(const D3DXVECTOR3& position, const char* texture, float half
   for (int i = 0; i < 10; ++i) {
     const float turn = 0.06f * static_cast<float>(i);
     const D3DXVECTOR3 at(position.x, position.y + height * static_cast<float>(i) / 10.0f, position.z);
-    CPrimitive* ring = RegisterWithTexture(
-        std::make_unique<CPrimitive>(WholeTextureDesc(at, halfSize, halfSize, 0x502828C8, turn), kColumnLayer, false,
-                                     kColumnFacing, 1.4),
-        texture);
+    CPrimitive* ring = SpawnFlatQuad(at, halfSize, 0x502828C8, turn, kColumnLayer, 1.4, texture);
     if (ring == nullptr) continue;
     ring->rotationTrack = {MotionLerp1, EaseLinear, {turn + 0.4f}, {}};
     SetEnvelope(*ring, 0.1f, 0.7f);

@@ -8,6 +8,7 @@
 #include "effect/effect_globals.h"
 #include "effect/effect_sound.h"
 #include "effect/library/burst_particle.h"
+#include "effect/library/flat_quad.h"
 #include "effect/library/gated_step.h"
 #include "effect/library/particle_making.h"
 #include "effect/motion.h"
@@ -28,10 +29,7 @@ uint32_t FadedColor(uint32_t argb, double k) {
 }
 
 void SpawnTrapFlash(const D3DXVECTOR3& position, const char* texture, float half) {
-  CPrimitive* flash = RegisterWithTexture(
-      std::make_unique<CPrimitive>(WholeTextureDesc(position, half, half, 0xC86464C8, 0.0f), kTrapLayer, false,
-                                   kGroundFacing, 1.0),
-      texture);
+  CPrimitive* flash = SpawnFlatQuad(position, half, 0xC86464C8, 0.0f, kTrapLayer, 1.0, texture);
   if (flash == nullptr) return;
   SetEnvelope(*flash, 0.4f, 0.6f);
   DelayParticle(*flash, 1.0);

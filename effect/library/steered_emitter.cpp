@@ -14,7 +14,7 @@ CSteeredEmitter::CSteeredEmitter(const D3DXVECTOR3& positionIn, float scaleIn, u
       position(positionIn),
       scale(scaleIn),
       color(colorIn) {
-  HoldEffectTexture(held, heldTexture);
+  if (heldTexture != nullptr) HoldEffectTexture(held, heldTexture);
 }
 
 CSteeredEmitter::~CSteeredEmitter() { DestroyEffectResources(held); }

@@ -1,8 +1,8 @@
 #pragma once
-// The base of the lasting emitters that a requester steers through the setters (trap circle,
-// twinkle, smoke emitter): each setter only stores its value, which shapes what the following
-// updates spawn; intensity 0 stops the spawning without ending the effect. Built unlisted on
-// the controller layer; the requester lists it, keeps it and deletes it.
+// The base of the lasting markers that a requester steers through the setters: each setter only
+// stores its value, which shapes what the following updates spawn; intensity 0 stops the
+// spawning without ending the effect. Built unlisted on the controller layer; the requester
+// lists it, keeps it and deletes it.
 #include <cstdint>
 
 #include "effect/effect.h"
@@ -13,7 +13,7 @@ namespace efEffect {
 
 class CSteeredEmitter : public CEffect {
  public:
-  // Keeps `heldTexture` loaded while the emitter lives.
+  // Keeps `heldTexture` (none when null) loaded while the emitter lives.
   CSteeredEmitter(const D3DXVECTOR3& position, float scale, uint32_t color, const char* heldTexture);
   ~CSteeredEmitter() override;
 

@@ -6,6 +6,7 @@
 #include "effect/billboard/billboard.h"
 #include "effect/billboard/primitive.h"
 #include "effect/library/burst_particle.h"
+#include "effect/library/flat_quad.h"
 #include "effect/library/gated_step.h"
 #include "effect/library/particle_making.h"
 #include "effect/library/tick_count.h"
@@ -19,7 +20,6 @@ constexpr double kShadowPeriod = 0.2;
 constexpr double kSigilPeriod = 0.1;
 constexpr double kFlashPeriod = 0.6;
 constexpr double kPreRoll = 1.0;
-const D3DXVECTOR3 kFloorFacing(0.0f, 1.0f, 0.0f);
 
 uint32_t WithAlpha(uint32_t rgb, float alpha) {
   return (rgb & 0x00FFFFFFu) | (static_cast<uint32_t>(alpha) << 24);
@@ -29,10 +29,7 @@ uint32_t WithAlpha(uint32_t rgb, float alpha) {
 // and out from 70 %, started `age` seconds into it.
 CBillboard* SpawnFloorQuad(const D3DXVECTOR3& at, float half, uint32_t color, float rotation, int layer,
                            double lifetime, const char* texture, double age) {
-  CPrimitive* quad = RegisterWithTexture(
-      std::make_unique<CPrimitive>(WholeTextureDesc(at, half, half, color, rotation), layer, false, kFloorFacing,
-                                   lifetime),
-      texture);
+  CPrimitive* quad = SpawnFlatQuad(at, half, color, rotation, layer, lifetime, texture);
   if (quad == nullptr) return nullptr;
   SetEnvelope(*quad, 0.1f, 0.7f);
   quad->elapsed = age;

@@ -8,6 +8,7 @@
 #include "effect/effect_sound.h"
 #include "effect/library/burst_particle.h"
 #include "effect/library/direction_from_angles.h"
+#include "effect/library/flat_quad.h"
 #include "effect/library/particle_making.h"
 #include "effect/library/puff_spawners.h"
 #include "effect/library/request_count.h"
@@ -20,14 +21,6 @@ namespace {
 constexpr int kWebLayer = 5;
 constexpr uint32_t kWebColor = 0xC86464C8;
 constexpr int kFountainSparks = 20;
-const D3DXVECTOR3 kWebFacing(0.0f, 1.0f, 0.0f);
-
-CPrimitive* SpawnWebQuad(const D3DXVECTOR3& position, const char* texture, float half, uint32_t color,
-                         float rotation, double lifetime) {
-  return RegisterWithTexture(std::make_unique<CPrimitive>(WholeTextureDesc(position, half, half, color, rotation),
-                                                          kWebLayer, false, kWebFacing, lifetime),
-                             texture);
-}
 
 void SpawnFountainSpark(const D3DXVECTOR3& position, float k) {
   const float half = 0.1f + 0.4f * DrawAmount();
@@ -52,10 +45,12 @@ void SpawnFountainSpark(const D3DXVECTOR3& position, float k) {
 
 void SpawnSpiderwebBurst(const D3DXVECTOR3& position, float scale) {
   for (const auto& [texture, half] : {std::pair{"s_spiderweb", 0.8f * scale}, std::pair{"circle_17", 1.2f * scale}}) {
-    if (CPrimitive* flash = SpawnWebQuad(position, texture, half, kWebColor, 0.0f, 1.2)) SetEnvelope(*flash, 0.4f, 0.6f);
+    if (CPrimitive* flash = SpawnFlatQuad(position, half, kWebColor, 0.0f, kWebLayer, 1.2, texture)) {
+      SetEnvelope(*flash, 0.4f, 0.6f);
+    }
   }
   for (int i = 0; i < 6; ++i) {
-    CPrimitive* web = SpawnWebQuad(position, "s_spiderweb", 0.0f, 0x646464C8, kFullTurn * DrawBelowOne(), 0.6);
+    CPrimitive* web = SpawnFlatQuad(position, 0.0f, 0x646464C8, kFullTurn * DrawBelowOne(), kWebLayer, 0.6, "s_spiderweb");
     if (web == nullptr) continue;
     SetSizeTrack(*web, EaseSqrt, 1.5f * scale, 1.5f * scale);
     SetEnvelope(*web, 0.0f, 0.6f);

@@ -44,9 +44,7 @@ bool IsListed(const CEffect* effect) {
 
 // Where the effect spawns from now.
 D3DXVECTOR3 SpawnPoint(CEffect* effect) {
-  if (auto* emitter = dynamic_cast<CSteeredEmitter*>(effect)) return emitter->position;
-  if (auto* encount = dynamic_cast<CEncount*>(effect)) return encount->position;
-  if (auto* barrier = dynamic_cast<CMagicBarrier*>(effect)) return barrier->position;
+  if (auto* marker = dynamic_cast<CSteeredEmitter*>(effect)) return marker->position;
   if (auto* trap = dynamic_cast<CSetTrap*>(effect)) return trap->quads[0]->position;
   ADD_FAILURE() << "not a held marker";
   return {};

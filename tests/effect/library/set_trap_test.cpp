@@ -11,7 +11,6 @@
 #include <tuple>
 #include <vector>
 
-#include "device/graphics/application/d3d_application.h"
 #include "effect/billboard/billboard.h"
 #include "effect/billboard/primitive.h"
 #include "effect/dispatch/dispatch_effect.h"
@@ -213,22 +212,12 @@ TEST(FxSetTrapRandomOrder, RisingStreakDrawsItsSpreadBeforeItsDistance) {
   fx_test::RunRandomOrderCase(row);
 }
 
-// Seen from above on a 16 x 16 target, the ground at depth 0.5 (as the ring wave tests see it).
+// Seen from above on a 16 x 16 target.
 class FxSetTrapDevice : public effect_test::MeshDeviceTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(MeshDeviceTest::SetUp());
-    D3DXMATRIX view;
-    D3DXMatrixIdentity(&view);
-    view._22 = 0.0f;
-    view._23 = 0.1f;
-    view._32 = 1.0f;
-    view._33 = 0.0f;
-    view._43 = 0.5f;
-    D3DXMATRIX identity;
-    D3DXMatrixIdentity(&identity);
-    D3D_SetTransform(D3DTS_VIEW, &view);
-    D3D_SetTransform(D3DTS_PROJECTION, &identity);
+    LookStraightDown();
   }
 };
 
