@@ -20,6 +20,7 @@
 #include "effect/library/library_arms.h"
 #include "effect/library/ring_columns.h"
 #include "effect/library/set_trap.h"
+#include "effect/library/web_bursts.h"
 #include "tests/effect/library/effect_census.h"
 #include "tests/effect/library/random_order.h"
 #include "tests/effect/model/mesh_device_test.h"
@@ -186,6 +187,57 @@ TEST_F(FxSetTrap, ArmsPlayTheirSounds) {
     EXPECT_EQ(sounds, heard);
   }
   set_effect_sound_observer({});
+}
+
+TEST_F(FxSetTrap, WebBurstFlashesWebAndRingWhileSixWebsSpinOpenOneAfterAnother) {
+  SpawnSpiderwebBurst(kGround, 2.0f);
+  const std::vector<CPrimitive*> quads = Billboards<CPrimitive>(5);
+  ASSERT_EQ(quads.size(), 8u);
+  const float flashes[] = {1.6f, 2.4f};
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(quads[i]->desc.width, flashes[i]);
+    EXPECT_EQ(quads[i]->life, 1.2);
+    EXPECT_EQ(quads[i]->elapsed, 0.0);
+    EXPECT_EQ(quads[i]->desc.color, 0xC86464C8u);
+  }
+  for (size_t i = 0; i < 6; ++i) {
+    const CPrimitive& web = *quads[2 + i];
+    EXPECT_EQ(web.desc.width, 0.0f);
+    EXPECT_EQ(web.sizeTrack.a[0], 3.0f);
+    EXPECT_EQ(web.life, 0.6);
+    EXPECT_DOUBLE_EQ(web.elapsed, -0.1 * static_cast<double>(i));
+    EXPECT_EQ(web.axis, D3DXVECTOR3(0.0f, 1.0f, 0.0f));
+  }
+}
+
+TEST(FxSetTrapRandomOrder, FountainSparkScalesAllButItsUpwardSpeed) {
+  using fx_test::made_t;
+  using fx_test::random_order_t;
+  const fx_test::random_order_case_t row = {
+      "fountain spark", [] { SpawnSwirlSparkFountain(kGround, 16.0f, 0.0); },
+      [](random_order_t& reference, const made_t& made) {
+        ASSERT_EQ(made.billboards.size(), 20u);
+        const CBillboard& spark = *made.billboards[0];
+        const float k = 2.0f;
+        const float half = 0.1f + 0.4f * reference.Uniform();
+        const uint32_t alpha = 140 + reference.U32() % 115;
+        const double lifetime = 0.6 + 0.3 * reference.Unit();
+        const double yaw = 6.2831855f * reference.UniformBelowOne();
+        const double pitch = 6.2831855f * reference.UniformBelowOne();
+        const D3DXVECTOR3 v(static_cast<float>(std::cos(pitch) * std::cos(yaw)), static_cast<float>(std::sin(pitch)),
+                            static_cast<float>(std::cos(pitch) * std::sin(yaw)));
+        const float m = 5.0f - 4.0f * reference.Uniform();
+        const float q = (1.0f + reference.Uniform()) * k;
+        const float up = (15.0f * reference.Uniform() + 15.0f) * k + m * v.y;
+        reference.Skip(19 * 9);
+        EXPECT_EQ(spark.desc.width, half);
+        EXPECT_EQ(spark.desc.color, (alpha << 24) | 0x6464C8u);
+        EXPECT_EQ(spark.life, lifetime);
+        EXPECT_EQ(spark.positionTrack.a[0], m * v.x * q);
+        EXPECT_EQ(spark.positionTrack.a[1], up);
+        EXPECT_EQ(spark.positionTrack.a[2], m * v.z * q);
+      }};
+  fx_test::RunRandomOrderCase(row);
 }
 
 TEST(FxSetTrapRandomOrder, RisingStreakDrawsItsSpreadBeforeItsDistance) {
