@@ -10,6 +10,7 @@
 #include "effect/library/gated_step.h"
 #include "effect/library/particle_making.h"
 #include "effect/library/tick_count.h"
+#include "effect/model/float_color.h"
 #include "effect/motion.h"
 
 namespace efEffect {
@@ -21,8 +22,9 @@ constexpr double kSigilPeriod = 0.1;
 constexpr double kFlashPeriod = 0.6;
 constexpr double kPreRoll = 1.0;
 
-uint32_t WithAlpha(uint32_t rgb, float alpha) {
-  return (rgb & 0x00FFFFFFu) | (static_cast<uint32_t>(alpha) << 24);
+// The colour with alpha trunc(fraction × a); a is at most 255.
+uint32_t ScaledTrapAlpha(uint32_t rgb, float fraction, float a) {
+  return WithAlpha(rgb, static_cast<uint8_t>(fraction * a));
 }
 
 // A quad lying on the floor at the circle's centre, fading in over the first tenth of its life
@@ -63,18 +65,18 @@ void PulseTrapCircle(const D3DXVECTOR3& position, uint32_t color, float scale, i
   const uint64_t sigils = TickCount(t, dt, kSigilPeriod);
   const float turn = static_cast<float>(t);
   for (uint64_t k = 0; k < sigils; ++k) {
-    CBillboard* ring = SpawnFloorQuad(position, 0.9f * scale, WithAlpha(color, 0.6f * a), turn, layer, 0.5,
+    CBillboard* ring = SpawnFloorQuad(position, 0.9f * scale, ScaledTrapAlpha(color, 0.6f, a), turn, layer, 0.5,
                                       "s_ring0", dt - static_cast<double>(k) * kSigilPeriod);
     if (ring != nullptr) ring->rotationTrack = {MotionLerp1, EaseLinear, {turn + 0.2f}, {}};
   }
   const uint64_t flashes = TickCount(t, dt, kFlashPeriod);
   for (uint64_t k = 0; k < flashes; ++k) {
-    CBillboard* flash = SpawnFloorQuad(position, 0.0f, WithAlpha(color, 0.7f * a), 0.0f, layer, 1.6, "circle_04",
+    CBillboard* flash = SpawnFloorQuad(position, 0.0f, ScaledTrapAlpha(color, 0.7f, a), 0.0f, layer, 1.6, "circle_04",
                                        dt - static_cast<double>(k) * kFlashPeriod);
     if (flash != nullptr) SetSizeTrack(*flash, EaseSqrt, 1.4f * scale, 1.4f * scale);
   }
   for (uint64_t k = 0; k < sigils; ++k) {
-    SpawnRisingGlow(position, WithAlpha(color, 0.6f * a), scale, layer, dt - static_cast<double>(k) * kSigilPeriod);
+    SpawnRisingGlow(position, ScaledTrapAlpha(color, 0.6f, a), scale, layer, dt - static_cast<double>(k) * kSigilPeriod);
   }
 }
 
