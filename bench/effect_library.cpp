@@ -4,10 +4,12 @@
 // and drawn at 1/60 s; beside it as many bare billboards as that frame holds, updated and drawn
 // by their layers' managers; about 100 thunder volts alone; about 20 blizzard streams beside
 // 20 glaciations; about 200 hits of ids 322 and 131; two cut-ins; and about 150 cones and rings
-// of rotating hits and impacts. Each reports time and allocations per frame and the live counts.
+// of rotating hits and impacts; and 50 set traps beside 20 trap circles and 10 magic barriers.
+// Each reports time and allocations per frame and the live counts.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "bench/support/bench_device.h"
 #include "bench/support/counted_frames.h"
@@ -31,10 +33,13 @@
 #include "effect/library/library_arms.h"
 #include "effect/library/magic_square.h"
 #include "effect/library/rotate_hits.h"
+#include "effect/library/markers.h"
+#include "effect/library/set_trap.h"
 #include "effect/library/smoke_emitters.h"
 #include "effect/library/status_marks.h"
 #include "effect/library/thunder.h"
 #include "effect/library/tornadoes.h"
+#include "effect/library/trap_circle.h"
 #include "effect/resources/billboard_view.h"
 #include "vlib/random/random_engine.h"
 
@@ -349,6 +354,36 @@ void BM_RotateHitFrame(benchmark::State& state) {
       });
 }
 BENCHMARK(BM_RotateHitFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Traps at 1/60 s: 50 set traps on the ground, every tenth frame the oldest told to end (it fades
+// in 0.5 s) and a new one laid, beside 20 trap circles and 10 magic barriers listed as their
+// holders list them; the list clears them all at the end.
+void BM_TrapFrame(benchmark::State& state) {
+  std::vector<efEffect::CSetTrap*> traps;
+  RunRollingFrames(
+      state,
+      [&traps](int frameIndex, LibraryScene&) {
+        if (frameIndex == 0) {
+          for (int i = 0; i < 50; ++i) traps.push_back(new efEffect::CSetTrap(GridPoint(i), 2.0f));
+          for (int i = 0; i < 30; ++i) {
+            efEffect::CEffect* marker = i < 20 ? static_cast<efEffect::CEffect*>(new efEffect::CCircleTrap(GridPoint(50 + i), 2.0f))
+                                               : new efEffect::CMagicBarrier(GridPoint(50 + i), 2.0f);
+            marker->Register(efEffect::kRegisterInsert);
+          }
+          return;
+        }
+        if (frameIndex % 10 != 0) return;
+        // The list deletes a trap once its fade is over, half a second after it is told to end.
+        traps.front()->SetAlive(0);
+        traps.erase(traps.begin());
+        traps.push_back(new efEffect::CSetTrap(GridPoint(frameIndex / 10), 2.0f));
+      },
+      [](benchmark::State& s) {
+        s.counters["live_traps"] = static_cast<double>(LiveEffectsOf<efEffect::CSetTrap>());
+        s.counters["live_circles"] = static_cast<double>(LiveEffectsOf<efEffect::CCircleTrap>());
+      });
+}
+BENCHMARK(BM_TrapFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -40,6 +40,7 @@
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/library/library_arms.h"
 #include "interface/aura/library_aura_emitters.h"
+#include "interface/effect/library_smoke_links.h"
 #include "menu2/callback_menu.h"
 #include "menu2/callback_menu_links.h"
 #include "menu2/widgets.h"
@@ -422,6 +423,7 @@ bool StartServicesFromMainWindow() {
   static const bool effectArmsRegistered = efEffect::RegisterEffectLibraryArms(efEffect::EffectArms());
   if (!effectArmsRegistered) return false;
   velkor::Interface::install_library_aura_emitters();
+  velkor::Interface::install_library_smoke_links();
   StartScenarioScripts();
   running = 1;
   return true;

@@ -1,18 +1,16 @@
 #include "effect/dispatch/dispatch_effect.h"
 
-#include <memory>
-
 #include "effect/dispatch/effect_arm_table.h"
-#include "effect/dispatch/smoke_emitter.h"
 #include "effect/effect.h"
+#include "vlib/log.h"
 
 namespace efEffect {
 namespace {
 
-// The emitter is made as the default arm always made it, unlisted and returned to no one, so it
-// never shows; it is deleted at once instead of being left behind.
+// An id without an arm shows nothing: an emitter made here would be listed and returned to no
+// one, so it could never show and would only be left behind.
 CEffect* DefaultEffectArm(const SEffectRequest& request) {
-  std::unique_ptr<CEffect> unseen(LaunchSmokeTest(request.position, request.scale));
+  LogPrintf("efEffect:DispatchEffect: effect id %d has no effect.", request.id);
   return nullptr;
 }
 

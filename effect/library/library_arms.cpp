@@ -36,6 +36,9 @@
 #include "effect/library/thrust_hit_arms.h"
 #include "effect/library/thunder.h"
 #include "effect/library/upper_hit_arms.h"
+#include "effect/library/markers.h"
+#include "effect/library/trap_arms.h"
+#include "effect/library/light_launch_arms.h"
 
 namespace efEffect {
 
@@ -76,6 +79,9 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterBubbleArms(arms) && registered;
   registered = RegisterCutInArms(arms) && registered;
   registered = RegisterRotateHitArms(arms) && registered;
+  registered = RegisterMarkerArms(arms) && registered;
+  registered = RegisterTrapArms(arms) && registered;
+  registered = RegisterLightLaunchArms(arms) && registered;
   return registered;
 }
 

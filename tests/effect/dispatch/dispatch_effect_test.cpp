@@ -4,13 +4,12 @@
 
 #include <climits>
 #include <memory>
+#include <string>
 
 #include "effect/dispatch/dispatch_effect.h"
 #include "effect/dispatch/effect_arm_table.h"
-#include "effect/dispatch/smoke_emitter.h"
 #include "effect/effect_list.h"
 #include "tests/effect/recording_effect.h"
-#include "tests/support/heap_in_use.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -53,7 +52,7 @@ class DispatchEffectTest : public EffectListTest {
 
 }  // namespace
 
-TEST_F(DispatchEffectTest, IdsWithoutAnArmShowTheDefaultEffectAndReturnNothing) {
+TEST_F(DispatchEffectTest, IdsWithoutAnArmBuildNothingAndLogOneLineEach) {
   CEffectArmTable arms;
   for (int32_t id : {1, 105, 107, 110, 728, 729}) ASSERT_TRUE(arms.Register(id, RecordingArm));
   for (int32_t id : {0, -1, 730, INT_MIN, INT_MAX, 106, 108, 109, 2, 500}) {
@@ -61,19 +60,13 @@ TEST_F(DispatchEffectTest, IdsWithoutAnArmShowTheDefaultEffectAndReturnNothing) 
     SEffectRequest request;
     request.id = id;
     request.position = D3DXVECTOR3(1.0f, 2.0f, 3.0f);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(DispatchEffect(&request, arms), nullptr);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "efEffect:DispatchEffect: effect id " + std::to_string(id) + " has no effect.\r\n");
     EXPECT_EQ(EffectSlotCount(), 0u);
   }
   EXPECT_EQ(g_calls, 0);
-}
-
-TEST_F(DispatchEffectTest, TheDefaultArmLeavesNoEmitterBehind) {
-  SEffectRequest request;
-  request.id = 106;
-  DispatchEffect(&request);  // the first call may set up what lasts, such as the table
-  const size_t before = test_support::HeapBytesInUse();
-  for (int i = 0; i < 1000; ++i) DispatchEffect(&request);
-  EXPECT_LT(test_support::HeapBytesInUse(), before + 1000 * sizeof(CSmokeTest) / 2);
 }
 
 TEST_F(DispatchEffectTest, AnArmReceivesTheRequestAndItsHeldEffectIsReturned) {
@@ -157,35 +150,4 @@ TEST_F(DispatchEffectTest, ThePlayOperationsFillTheRestOfTheRequestWithZeros) {
     EXPECT_EQ(g_received.param1.bits, 0u);
     EXPECT_EQ(g_received.param2.bits, 0u);
   }
-}
-
-TEST_F(DispatchEffectTest, TheSmokeEmitterIsMadeUnlistedWithItsStartValuesAndStoresWhatItIsGiven) {
-  for (bool inheriting : {false, true}) {
-    SCOPED_TRACE(inheriting);
-    EffectInheritFlag = inheriting;
-    std::unique_ptr<CSmokeTest> emitter(LaunchSmokeTest(D3DXVECTOR3(1.0f, 2.0f, 3.0f), 2.0f));
-    EffectInheritFlag = false;
-    EXPECT_EQ(emitter->listIndex, -1);
-    EXPECT_EQ(emitter->flags, 0u);
-    EXPECT_EQ(emitter->layer, 16);
-    EXPECT_EQ(emitter->updateMask, inheriting ? kEffectAttachedGroup : kEffectBaseGroup);
-    EXPECT_EQ(emitter->drawMask, kEffectBaseGroup);
-    EXPECT_EQ(emitter->position, D3DXVECTOR3(1.0f, 2.0f, 3.0f));
-    EXPECT_EQ(emitter->scale, 2.0f);
-    EXPECT_EQ(emitter->color, 0x80808080u);
-    EXPECT_EQ(emitter->intensity, 255);
-    EXPECT_EQ(emitter->rate, 1.0);
-    EXPECT_EQ(EffectSlotCount(), 0u);
-  }
-  CSmokeTest emitter(D3DXVECTOR3(0.0f, 0.0f, 0.0f), 1.0f);
-  CEffect& steered = emitter;
-  steered.SetPosition(D3DXVECTOR3(7.0f, 8.0f, 9.0f));
-  steered.SetScale(0.5f);
-  steered.SetColor(0x11223344);
-  steered.SetAlive(0);
-  EXPECT_EQ(emitter.position, D3DXVECTOR3(7.0f, 8.0f, 9.0f));
-  EXPECT_EQ(emitter.scale, 0.5f);
-  EXPECT_EQ(emitter.color, 0x11223344u);
-  EXPECT_EQ(emitter.intensity, 0);
-  EXPECT_TRUE(steered.Update(1.0));
 }

@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "device/graphics/application/d3d_application.h"
 #include "effect/dispatch/dispatch_effect.h"
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/effect_list.h"
@@ -27,19 +26,7 @@ class FxBillboardRing : public effect_test::MeshDeviceTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(MeshDeviceTest::SetUp());
-    // Seen from above: x across the screen, z up the screen, height towards the eye; the
-    // ground lies at depth 0.5.
-    D3DXMATRIX view;
-    D3DXMatrixIdentity(&view);
-    view._22 = 0.0f;
-    view._23 = 0.1f;
-    view._32 = 1.0f;
-    view._33 = 0.0f;
-    view._43 = 0.5f;
-    D3DXMATRIX identity;
-    D3DXMatrixIdentity(&identity);
-    D3D_SetTransform(D3DTS_VIEW, &view);
-    D3D_SetTransform(D3DTS_PROJECTION, &identity);
+    LookStraightDown();
     set_billboard_camera_direction_source([] { return D3DXVECTOR3(0.0f, -1.0f, 0.0f); });
   }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "device/graphics/application/d3d_application.h"
 #include "effect/model/buffer_lock.h"
 #include "effect/model/billboard_camera.h"
 #include "effect/model/model_mesh.h"
@@ -24,6 +25,22 @@ class MeshDeviceTest : public test_support::HeadlessDeviceTest {
   void TearDown() override {
     ResetMeshHooks();
     HeadlessDeviceTest::TearDown();
+  }
+
+  // Seen from above: x across the screen, z up the screen, height towards the eye; the ground
+  // lies at depth 0.5.
+  static void LookStraightDown() {
+    D3DXMATRIX view;
+    D3DXMatrixIdentity(&view);
+    view._22 = 0.0f;
+    view._23 = 0.1f;
+    view._32 = 1.0f;
+    view._33 = 0.0f;
+    view._43 = 0.5f;
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    D3D_SetTransform(D3DTS_VIEW, &view);
+    D3D_SetTransform(D3DTS_PROJECTION, &identity);
   }
 
   static void ResetMeshHooks() {

@@ -48,6 +48,7 @@ TEST_F(SampleEffectTexture, EveryNamedEffectImageLoadsAndIsSharedByName) {
       {"blood_01", 256, 256},  {"maple", 64, 64},
       {"Bubble_add", 32, 32},
       {"cut010", 256, 512},    {"cutin01a", 256, 512},  {"cutin", 128, 128},
+      {"s_spiderweb", 128, 128}, {"musical01", 256, 256}, {"shikigami", 64, 128}, {"mag_deff", 128, 128},
   };
   for (const auto& image : images) {
     D3DTexture* first = nullptr;
@@ -77,7 +78,7 @@ TEST_F(SampleEffectTexture, EveryEffectLibrarySoundIsInTheArchive) {
                                "ef810",  "ef940",  "ef051",  "ef095",  "ef376", "ef806",  "ef077b", "ef117c",
                                "ef112",  "ef228",  "se910",  "se911",  "ef078c", "ef082", "ef079",  "se089",
                                "ef037",  "ef071",  "ef108",  "ef70z",  "ef906", "ef109",
-                               "ef720",  "ef907"};
+                               "ef720",  "ef907",  "ef600",  "ef105"};
   for (const char* name : names) {
     EXPECT_TRUE(std::filesystem::exists(folder_.path() / "program" / "sound" / (std::string(name) + ".wav"))) << name;
   }
