@@ -12,9 +12,11 @@ struct listener_t {
   uint32_t visit;
 };
 
+// Never destroyed: a game ended by exit() (a lost display) destroys bodies held by other statics
+// after this file's statics, and their destructors still unregister.
 std::list<listener_t>& listeners() {
-  static std::list<listener_t> list;
-  return list;
+  static auto* list = new std::list<listener_t>;
+  return *list;
 }
 uint32_t visit_counter = 0;
 bool list_changed = false;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,23 @@ TEST(ToplevelListeners, ListChangesDuringANotificationCallEveryEntryOnce) {
   log.clear();
   NotifyToplevelListeners(true, false);
   EXPECT_TRUE(log.empty());
+}
+
+// A body held by a static made before the list unregisters while exit() destroys statics.
+TEST(ToplevelListeners, AListenerRemovedDuringExitFindsTheListStillThere) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        struct holder_t {
+          ~holder_t() { RemoveToplevelListener(Record, nullptr); }
+        };
+        static holder_t holder;
+        AddToplevelListener(Record, nullptr);
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(3), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace
