@@ -19,6 +19,7 @@
 #include "effect/model/effect_model.h"
 #include "model/field/field_map.h"
 #include "model/field/field_render_state.h"
+#include "model/object/d3d_object.h"
 #include "tests/effect/library/arm_registration.h"
 #include "tests/effect/library/effect_census.h"
 #include "tests/effect/recording_effect.h"
@@ -82,6 +83,8 @@ TEST_F(FxOstrelanStrike, FallsSquashesAndTurnsByTheFacing) {
   const D3DXVECTOR3 at = kAt + D3DXVECTOR3(0.0f, 12.5f, 0.0f);
   D3DXMatrixTransformation(&expected, nullptr, nullptr, &scaling, nullptr, &turn, &at);
   EXPECT_EQ(World(*strike), expected);
+  // The matrix the model renderer draws the object with.
+  EXPECT_EQ(strike->stage.map->model->object->worldMatrix._42, at.y);
   ASSERT_TRUE(UpdateAt(*strike, 0.75, 0.5));
   const D3DXVECTOR3 squashed(4.0f, 1.0f, 4.0f);
   D3DXMatrixTransformation(&expected, nullptr, nullptr, &squashed, nullptr, &turn, &kAt);
