@@ -22,6 +22,7 @@
 #include "effect/library/spark_streak_bursts.h"
 #include "tests/effect/library/arm_registration.h"
 #include "tests/effect/library/effect_census.h"
+#include "tests/effect/library/skill_effect_fixture.h"
 #include "vlib/random/random_between.h"
 #include "vlib/random/random_engine.h"
 
@@ -34,21 +35,10 @@ using effect_census::UpdateAt;
 
 const D3DXVECTOR3 kAt(1.0f, 2.0f, 3.0f);
 
-class FxKnifeSkill : public effect_census::EffectLibraryDeviceTest {
+class FxKnifeSkill : public fx_test::SkillEffectTest {
  protected:
-  void SetUp() override {
-    EffectLibraryDeviceTest::SetUp();
-    ASSERT_TRUE(RegisterEffectLibraryArms(arms_));
-  }
-
   void Dispatch(int32_t id, float scale, float param1 = 0.0f, float facing = 0.0f) {
-    SEffectRequest request;
-    request.id = id;
-    request.position = kAt;
-    request.scale = scale;
-    request.param1 = SEffectParam::FromFloat(param1);
-    request.direction.x = facing;
-    EXPECT_EQ(DispatchEffect(&request, arms_), nullptr);
+    SkillEffectTest::Dispatch(id, kAt, scale, param1, facing);
   }
 
   static CKnifeSkill* OnlyKnifeSkill() {
@@ -56,8 +46,6 @@ class FxKnifeSkill : public effect_census::EffectLibraryDeviceTest {
     EXPECT_EQ(skills.size(), 1u);
     return skills.empty() ? nullptr : skills[0];
   }
-
-  CEffectArmTable arms_;
 };
 
 TEST_F(FxKnifeSkill, StreaksComeEveryFourHundredthsAndTheThirdEndsIt) {

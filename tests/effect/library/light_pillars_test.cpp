@@ -22,6 +22,7 @@
 #include "effect/resources/billboard_view.h"
 #include "tests/effect/library/arm_registration.h"
 #include "tests/effect/library/effect_census.h"
+#include "tests/effect/library/skill_effect_fixture.h"
 #include "vlib/random/random_engine.h"
 
 namespace {
@@ -33,24 +34,8 @@ using effect_census::UpdateAt;
 
 const D3DXVECTOR3 kAt(1.0f, 2.0f, 3.0f);
 
-template <class Effect>
-std::vector<Effect*> OfLifetime(double lifetime) {
-  std::vector<Effect*> found;
-  for (Effect* effect : ListedEffects<Effect>()) {
-    if (effect->lifetime == lifetime) found.push_back(effect);
-  }
-  return found;
-}
-
-std::vector<CBillboard*> ParticlesOfLife(double life) {
-  std::vector<CBillboard*> found;
-  for (int layer = 0; layer < kBillboardLayerCount; ++layer) {
-    for (CBillboard* particle : Billboards(layer)) {
-      if (particle->life == life) found.push_back(particle);
-    }
-  }
-  return found;
-}
+using fx_test::OfLifetime;
+using fx_test::ParticlesOfLife;
 
 // The pillar: the one quad turned to the camera about the vertical.
 CPrimitive* Pillar() {
@@ -60,27 +45,14 @@ CPrimitive* Pillar() {
   return nullptr;
 }
 
-class FxLightPillar : public effect_census::EffectLibraryDeviceTest {
+class FxLightPillar : public fx_test::SkillEffectTest {
  protected:
-  void SetUp() override {
-    EffectLibraryDeviceTest::SetUp();
-    ASSERT_TRUE(RegisterEffectLibraryArms(arms_));
-  }
   void TearDown() override {
     GetBillboardView() = SBillboardView{};
-    EffectLibraryDeviceTest::TearDown();
+    SkillEffectTest::TearDown();
   }
 
-  void Dispatch(int32_t id, float scale, float param1 = 0.0f) {
-    SEffectRequest request;
-    request.id = id;
-    request.position = kAt;
-    request.scale = scale;
-    request.param1 = SEffectParam::FromFloat(param1);
-    EXPECT_EQ(DispatchEffect(&request, arms_), nullptr);
-  }
-
-  CEffectArmTable arms_;
+  void Dispatch(int32_t id, float scale, float param1 = 0.0f) { SkillEffectTest::Dispatch(id, kAt, scale, param1); }
 };
 
 TEST(FxFlashEnvelope, RisesHoldsAndFallsAtItsCorners) {

@@ -22,6 +22,7 @@
 #include "model/object/d3d_object.h"
 #include "tests/effect/library/arm_registration.h"
 #include "tests/effect/library/effect_census.h"
+#include "tests/effect/library/skill_effect_fixture.h"
 #include "tests/effect/recording_effect.h"
 #include "tests/model/instance/model_instance_fixture.h"
 
@@ -34,13 +35,7 @@ using effect_census::UpdateAt;
 
 const D3DXVECTOR3 kAt(1.0f, 2.0f, 3.0f);
 
-std::vector<CEffectModel*> ModelsOfLife(double lifetime) {
-  std::vector<CEffectModel*> found;
-  for (CEffectModel* model : ListedEffects<CEffectModel>()) {
-    if (model->lifetime == lifetime) found.push_back(model);
-  }
-  return found;
-}
+std::vector<CEffectModel*> ModelsOfLife(double lifetime) { return fx_test::OfLifetime<CEffectModel>(lifetime); }
 
 class FxOstrelanStrike : public instance_test::ModelInstanceTest {
  protected:

@@ -16,6 +16,7 @@
 #include "effect/model/effect_model.h"
 #include "tests/effect/library/arm_registration.h"
 #include "tests/effect/library/effect_census.h"
+#include "tests/effect/library/skill_effect_fixture.h"
 
 namespace {
 
@@ -26,13 +27,7 @@ using effect_census::UpdateAt;
 
 const D3DXVECTOR3 kAt(1.0f, 2.0f, 3.0f);
 
-std::vector<CEffectModel*> ModelsOfLife(double lifetime) {
-  std::vector<CEffectModel*> found;
-  for (CEffectModel* model : ListedEffects<CEffectModel>()) {
-    if (model->lifetime == lifetime) found.push_back(model);
-  }
-  return found;
-}
+std::vector<CEffectModel*> ModelsOfLife(double lifetime) { return fx_test::OfLifetime<CEffectModel>(lifetime); }
 
 size_t QuadsOfLife(double low, double high) {
   size_t count = 0;
@@ -51,23 +46,7 @@ size_t SparkBursts() {
   return sparks / 12;
 }
 
-class FxRotateAttack : public effect_census::EffectLibraryDeviceTest {
- protected:
-  void SetUp() override {
-    EffectLibraryDeviceTest::SetUp();
-    ASSERT_TRUE(RegisterEffectLibraryArms(arms_));
-  }
-
-  void Dispatch(int32_t id, float scale) {
-    SEffectRequest request;
-    request.id = id;
-    request.position = kAt;
-    request.scale = scale;
-    EXPECT_EQ(DispatchEffect(&request, arms_), nullptr);
-  }
-
-  CEffectArmTable arms_;
-};
+class FxRotateAttack : public fx_test::SkillEffectTest {};
 
 TEST_F(FxRotateAttack, BurstsEveryTenthUntilItEndsThreeTenthsBeforeItsCones) {
   auto* attack = std::make_unique<CRotateAttack>(kAt, 0xC8C83232, 0xC8C84132, 0xC8C83232, 1.3, 2.0f, 6.0f).release();
@@ -142,7 +121,7 @@ TEST_F(FxRotateAttack, IdsAddTheirSecondAttackThunderBeamOrBurst) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.id);
     effect_test::ResetEffectEngine();
-    Dispatch(row.id, 3.0f);
+    Dispatch(row.id, kAt, 3.0f);
     EXPECT_EQ(ListedEffects<CRotateAttack>().size(), row.attacks);
     EXPECT_EQ(ListedEffects<CThunderBeam>().size(), row.beams);
     const std::vector<CRotateBlow*> blows = ListedEffects<CRotateBlow>();
