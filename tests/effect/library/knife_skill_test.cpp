@@ -64,9 +64,13 @@ TEST_F(FxKnifeSkill, StreaksComeEveryFourHundredthsAndTheThirdEndsIt) {
     SCOPED_TRACE(row.name);
     effect_test::ResetEffectEngine();
     auto* skill = std::make_unique<CKnifeSkill>(kAt, 6.0f, 0x78643296, 0.5f, 2.0f).release();
+    const auto before = velkor::global_random_engine();
     bool alive = true;
     for (const auto& [elapsed, dt] : row.frames) alive = UpdateAt(*skill, elapsed, dt);
     EXPECT_EQ(alive, row.alive);
+    // The streaks take no random draw.
+    const auto& after = velkor::global_random_engine();
+    EXPECT_TRUE(after.x == before.x && after.y == before.y && after.z == before.z && after.w == before.w);
     const std::vector<CBillboard*> streaks = Billboards(5);
     ASSERT_EQ(streaks.size(), row.streaks);
     for (const CBillboard* streak : streaks) {
