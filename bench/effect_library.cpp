@@ -4,8 +4,8 @@
 // and drawn at 1/60 s; beside it as many bare billboards as that frame holds, updated and drawn
 // by their layers' managers; about 100 thunder volts alone; about 20 blizzard streams beside
 // 20 glaciations; about 200 hits of ids 322 and 131; two cut-ins; and about 150 cones and rings
-// of rotating hits and impacts; and 50 set traps beside 20 trap circles and 10 magic barriers.
-// Each reports time and allocations per frame and the live counts.
+// of rotating hits and impacts; 50 set traps beside 20 trap circles and 10 magic barriers; and
+// about 50 light-pillar strikes. Each reports time and allocations per frame and the live counts.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -30,6 +30,7 @@
 #include "effect/library/explosion.h"
 #include "effect/library/fire.h"
 #include "effect/library/glaciation.h"
+#include "effect/library/light_pillars.h"
 #include "effect/library/library_arms.h"
 #include "effect/library/magic_square.h"
 #include "effect/library/rotate_hits.h"
@@ -384,6 +385,20 @@ void BM_TrapFrame(benchmark::State& state) {
       });
 }
 BENCHMARK(BM_TrapFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Light-pillar strikes at 1/60 s: two started every frame across the grid and a third every
+// twelfth, so that about 50 CHoumeizan (0.4 s of bolts and sparkles each; their pillars and bolts
+// live a second) stay alive.
+void BM_HoumeizanFrame(benchmark::State& state) {
+  RunRollingFrames(
+      state,
+      [](int frameIndex, LibraryScene&) {
+        const int strikes = frameIndex % 12 == 0 ? 3 : 2;
+        for (int i = 0; i < strikes; ++i) new efEffect::CHoumeizan(GridPoint(frameIndex * 3 + i), 1.0f);
+      },
+      [](benchmark::State& s) { s.counters["live_houmeizan"] = static_cast<double>(LiveEffectsOf<efEffect::CHoumeizan>()); });
+}
+BENCHMARK(BM_HoumeizanFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -27,6 +27,10 @@
 #include "effect/library/poison_blood.h"
 #include "effect/library/railgun.h"
 #include "effect/library/rotate_hit_arms.h"
+#include "effect/library/knife_skill.h"
+#include "effect/library/light_pillars.h"
+#include "effect/library/rotate_attacks.h"
+#include "effect/library/ostrelan_strike.h"
 #include "effect/library/smoke_emitters.h"
 #include "effect/library/spark_arms.h"
 #include "effect/library/status_marks.h"
@@ -82,6 +86,10 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterMarkerArms(arms) && registered;
   registered = RegisterTrapArms(arms) && registered;
   registered = RegisterLightLaunchArms(arms) && registered;
+  registered = RegisterKnifeSkillArms(arms) && registered;
+  registered = RegisterLightPillarArms(arms) && registered;
+  registered = RegisterRotateAttackArms(arms) && registered;
+  registered = RegisterFallingStrikeArms(arms) && registered;
   return registered;
 }
 
