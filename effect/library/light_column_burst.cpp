@@ -13,7 +13,7 @@
 namespace efEffect {
 namespace {
 
-constexpr int kColumnLayer = 5;
+constexpr int kLightColumnLayer = 5;
 const D3DXVECTOR3 kColumnUp(0.0f, 1.0f, 0.0f);
 
 constexpr float ColumnByte(int value) { return static_cast<float>(value) / 255.0f; }
@@ -27,7 +27,7 @@ void SpawnLightColumn(const D3DXVECTOR3& p, float s, double delay) {
   desc.colourA = desc.colourB = 0x3287CDEB;
   desc.window[2] = 3.0f;
   desc.window[3] = 0.8f;
-  auto column = std::make_unique<CEffectModel>(desc, kColumnLayer, 0.4);
+  auto column = std::make_unique<CEffectModel>(desc, kLightColumnLayer, 0.4);
   if (!column->model.CreateCylinder(16, 1.0f, 1.0f)) return;
   LoadEffectTexture(&column->texture, "effect01");
   column->scaleTrack = {MotionLerp3, EaseLinear, {0.4f * s, 0.2f * s, 0.4f * s}, {}};
@@ -45,7 +45,7 @@ void SpawnLightColumn(const D3DXVECTOR3& p, float s, double delay) {
 }
 
 void SpawnColumnFoot(const D3DXVECTOR3& p, float s, double delay) {
-  auto made = std::make_unique<CPrimitive>(WholeTextureDesc(p, 0.0f, 0.0f, 0x64C89664, 0.0f), kColumnLayer, true,
+  auto made = std::make_unique<CPrimitive>(WholeTextureDesc(p, 0.0f, 0.0f, 0x64C89664, 0.0f), kLightColumnLayer, true,
                                            kColumnUp, 0.29);
   CPrimitive* foot = RegisterWithTexture(std::move(made), "Circle_11");
   if (foot == nullptr) return;
