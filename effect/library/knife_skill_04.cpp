@@ -8,12 +8,12 @@
 #include "effect/billboard/primitive.h"
 #include "effect/effect_random.h"
 #include "effect/effect_sound.h"
-#include "effect/library/billboard_spawners.h"
 #include "effect/library/burst_particle.h"
 #include "effect/library/controller_layer.h"
 #include "effect/library/direction_from_angles.h"
 #include "effect/library/glow_bursts.h"
 #include "effect/library/particle_making.h"
+#include "effect/library/ring_trios.h"
 #include "effect/library/spark_streak_bursts.h"
 #include "effect/resources/effect_texture.h"
 
@@ -24,10 +24,7 @@ constexpr int kKnife04Layer = 5;
 
 void SpawnRingsAfter(const char* texture, const D3DXVECTOR3& at, double lifetime, float halfSize, uint32_t colour,
                      std::initializer_list<double> delays) {
-  for (const double delay : delays) {
-    CBillboard* ring = SpawnBillboard(texture, at, lifetime, halfSize, colour, kKnife04Layer);
-    if (ring != nullptr) DelayParticle(*ring, delay);
-  }
+  for (const double delay : delays) SpawnBillboardAfter(texture, at, lifetime, halfSize, colour, kKnife04Layer, delay);
 }
 
 void SpawnFlyingGlow(const D3DXVECTOR3& c, float s) {

@@ -27,6 +27,10 @@
 #include "effect/library/poison_blood.h"
 #include "effect/library/railgun.h"
 #include "effect/library/rotate_hit_arms.h"
+#include "effect/library/knife_skill.h"
+#include "effect/library/light_pillars.h"
+#include "effect/library/rotate_attacks.h"
+#include "effect/library/ostrelan_strike.h"
 #include "effect/library/smoke_emitters.h"
 #include "effect/library/spark_arms.h"
 #include "effect/library/status_marks.h"
@@ -44,6 +48,7 @@
 #include "effect/library/fire_storm.h"
 #include "effect/library/god_power.h"
 #include "effect/library/skill_strike_arms.h"
+#include "effect/library/knife_slash_series.h"
 
 namespace efEffect {
 
@@ -92,6 +97,11 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterFireStormArms(arms) && registered;
   registered = RegisterGodPowerArms(arms) && registered;
   registered = RegisterSkillStrikeArms(arms) && registered;
+  registered = RegisterKnifeSlashSeriesArms(arms) && registered;
+  registered = RegisterKnifeSkillArms(arms) && registered;
+  registered = RegisterLightPillarArms(arms) && registered;
+  registered = RegisterRotateAttackArms(arms) && registered;
+  registered = RegisterFallingStrikeArms(arms) && registered;
   return registered;
 }
 

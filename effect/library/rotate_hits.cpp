@@ -24,7 +24,13 @@ constexpr int kRotateRingLayer = 5;
 constexpr double kRotateStreakPeriod = 0.025;
 constexpr float kRingTurnRate = 0.94247780f;  // 0.3 pi radians a second
 
-void SpawnTurningRing(const D3DXVECTOR3& position, uint32_t colour, float size, float turnRate) {
+// The rim of a square of half side 5, walked round from +x.
+constexpr float kBurstSquare[8][2] = {{5.0f, 0.0f},   {5.0f, -5.0f}, {0.0f, -5.0f}, {-5.0f, -5.0f},
+                                      {-5.0f, 0.0f}, {-5.0f, 5.0f}, {0.0f, 5.0f},  {5.0f, 5.0f}};
+
+}  // namespace
+
+void SpawnTurningRing(const D3DXVECTOR3& position, uint32_t colour, float size, float widen, float turnRate) {
   SEffectModelDesc desc;
   desc.position = position;
   desc.scale = D3DXVECTOR3(0.0f, 0.15f * size, 0.0f);
@@ -35,7 +41,7 @@ void SpawnTurningRing(const D3DXVECTOR3& position, uint32_t colour, float size, 
   auto ring = std::make_unique<CEffectModel>(desc, kRotateRingLayer, 0.6);
   if (!ring->model.CreateCylinder(32, 1.2f, 0.65f)) return;
   LoadEffectTexture(&ring->texture, "effect01");
-  ring->scaleTrack = {MotionLerp3, EaseLinear, {1.4f * size, 0.15f * size, 1.4f * size}, {}};
+  ring->scaleTrack = {MotionLerp3, EaseLinear, {widen * size, 0.15f * size, widen * size}, {}};
   ring->alphaTrack = {MotionEnvelope1, EaseLinear, {0.0f}, {0.35f}};
   ring->angleTrack = {MotionRate1, EaseLinear, {turnRate}, {}};
   ring->start.colourA = WithAlpha(ring->start.colourA, 255);
@@ -43,20 +49,14 @@ void SpawnTurningRing(const D3DXVECTOR3& position, uint32_t colour, float size, 
   ring.release();
 }
 
-// The rim of a square of half side 5, walked round from +x.
-constexpr float kBurstSquare[8][2] = {{5.0f, 0.0f},   {5.0f, -5.0f}, {0.0f, -5.0f}, {-5.0f, -5.0f},
-                                      {-5.0f, 0.0f}, {-5.0f, 5.0f}, {0.0f, 5.0f},  {5.0f, 5.0f}};
-
-}  // namespace
-
 CRotateHit::CRotateHit(const D3DXVECTOR3& positionIn, uint32_t colour, double durationIn, float sizeIn)
     : CEffect(kEffectControllerLayer, kEffectBaseGroup, kEffectBaseGroup, 0.0, kRegisterInsert),
       position(positionIn),
       size(sizeIn),
       color(colour),
       duration(durationIn) {
-  SpawnTurningRing(position, color, size, kRingTurnRate);
-  SpawnTurningRing(position, color, size, -kRingTurnRate);
+  SpawnTurningRing(position, color, size, 1.4f, kRingTurnRate);
+  SpawnTurningRing(position, color, size, 1.4f, -kRingTurnRate);
 }
 
 bool CRotateHit::Update(double dt) {

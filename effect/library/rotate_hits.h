@@ -22,6 +22,10 @@ class CRotateHit : public CEffect {
   double duration;
 };
 
+// A flat "effect01" ring turning at `turnRate` radians a second while it widens from nothing to
+// `widen` x size in 0.6 s; nothing when its mesh cannot be built.
+void SpawnTurningRing(const D3DXVECTOR3& position, uint32_t colour, float size, float widen, float turnRate);
+
 // A red rotating hit of size 9 with its two sounds.
 void SpawnRotateHitSmall(const D3DXVECTOR3& position);
 // Sixteen ball hit bursts 0.02 s apart twice round a square of half side 5, then a rotating hit of

@@ -19,6 +19,7 @@
 #include "effect/library/fire.h"
 #include "effect/library/flashes.h"
 #include "effect/library/particle_making.h"
+#include "effect/library/ring_trios.h"
 #include "effect/library/spark_streak_bursts.h"
 #include "effect/library/stone_bursts.h"
 #include "effect/library/thrust3_strikes.h"
@@ -103,9 +104,7 @@ void SpawnShearBlast(const D3DXVECTOR3& p, float s, bool strong) {
   for (int i = 0; i < 3; ++i) {
     new CExplode(p, s * k, true, kShearFireball, kEffectBaseGroup, false, 0.7, 0.3f * s * k, 0.0f);
   }
-  SpawnBillboard("circle_11", p, 0.4, 2.0f * s, 0x64C83232, 5);
-  if (CBillboard* late = SpawnBillboard("circle_11", p, 0.4, 2.0f * s, 0x64C83232, 5)) DelayParticle(*late, 0.08);
-  SpawnBillboard("circle_04", p, 0.4, 4.0f * s, 0x64FFFFFF, 5);
+  SpawnRingTrio(p, 2.0f * s, 0x64C83232, false);
   PlayShearSounds({"ef073", "ef060", "ef061", "ef704", "ef803", "ef703", "ef078c"});
 }
 

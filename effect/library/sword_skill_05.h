@@ -23,4 +23,9 @@ class CSwordSkill05 : public CEffect {
   int32_t puff_count = 0;
 };
 
+// Ground rings, a rotating attack, the fire spiral and six ground waves 0.2 s apart.
+void SpawnSwordSkill05(const D3DXVECTOR3& position, float scale);
+// The same rings and rotating attack in blue with a thunder ball and thirty lightning arcs.
+void SpawnThunderSword(const D3DXVECTOR3& position, float scale);
+
 }  // namespace efEffect
