@@ -20,12 +20,15 @@
 #include "effect/library/explosion.h"
 #include "effect/library/fire_storm.h"
 #include "effect/library/god_power.h"
+#include "effect/library/knife_skill.h"
 #include "effect/library/knife_skill_04.h"
+#include "effect/library/knife_slash_series.h"
 #include "effect/library/library_arms.h"
 #include "effect/library/particle_making.h"
 #include "effect/library/rising_smoke.h"
 #include "effect/library/shear_hits.h"
 #include "effect/library/stone_thrust.h"
+#include "effect/library/sword_skill_04.h"
 #include "effect/library/sword_skill_05.h"
 #include "effect/library/thrust_hits.h"
 #include "effect/model/effect_model.h"
@@ -263,6 +266,110 @@ TEST_F(FxSkillStrikes, FireSpiralSwordPuffsTwoHundredPairsInOneSecondFromHalfThe
   EXPECT_EQ(sword->puff_count, 200);
 }
 
+TEST_F(FxSkillStrikeModels, FlamingColumnQuarterSecondFrameMakesTwoTubesAndTwentyFiveTonguesAndEndsOnTheSixthTube) {
+  std::unique_ptr<CSwordSkill04> column(new CSwordSkill04(kAt, 2.0f));
+  const std::vector<CPrimitive*> opening = Billboards<CPrimitive>(5);
+  ASSERT_EQ(opening.size(), 4u);  // the pillar and three glows
+  EXPECT_EQ(opening[0]->desc.uv[3], 10.0f);
+  EXPECT_EQ(opening[0]->desc.pivotY, 1.0f);
+  EXPECT_TRUE(UpdateAt(*column, 0.25, 0.25));
+  EXPECT_EQ(column->tube_count, 2);
+  EXPECT_EQ(ListedEffects<CEffectModel>().size(), 2u);
+  size_t tongues = 0;
+  for (const CBillboard* made : Billboards(5)) tongues += made->desc.color == 0x64C83232 ? 1 : 0;
+  EXPECT_EQ(tongues, 25u);
+  EXPECT_TRUE(UpdateAt(*column, 0.55, 0.3));
+  EXPECT_EQ(column->tube_count, 5);
+  const size_t before = Billboards(5).size();
+  EXPECT_FALSE(UpdateAt(*column, 0.65, 0.1));
+  EXPECT_EQ(column->tube_count, 6);
+  EXPECT_EQ(Billboards(5).size(), before);  // no smoke in the ending frame
+}
+
+TEST_F(FxSkillStrikes, FlamingColumnOfScaleZeroHasNoTextureRepeatsAndStillEndsOnTime) {
+  std::unique_ptr<CSwordSkill04> column(new CSwordSkill04(kAt, 0.0f));
+  const std::vector<CPrimitive*> opening = Billboards<CPrimitive>(5);
+  ASSERT_FALSE(opening.empty());
+  EXPECT_EQ(opening[0]->desc.uv[3], 0.0f);
+  double e = 0.0;
+  bool alive = true;
+  int frames = 0;
+  while (alive && frames < 100) alive = UpdateAt(*column, e += 1.0 / 60.0, 1.0 / 60.0), ++frames;
+  EXPECT_FALSE(alive);
+  EXPECT_NEAR(e, 0.6, 1.0 / 60.0);
+}
+
+TEST_F(FxSkillStrikes, SlashSeriesFallsBackToTwoSlashesAFifthApartAndTurnsAQuarterPerSlash) {
+  const struct {
+    int count;
+    double interval;
+    std::vector<float> rotations;
+    std::vector<double> delays;
+  } cases[] = {{0, 0.0, {0.7853982f, 2.3561945f}, {0.0, 0.2}},
+               {4, 0.1, {0.7853982f, 2.3561945f, 3.9269907f, 5.4977875f}, {0.0, 0.1, 0.2, 0.3}},
+               {-3, std::numeric_limits<double>::infinity(), {0.7853982f, 2.3561945f}, {0.0, 0.2}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    effect_test::ResetEffectEngine();
+    SpawnKnifeSlashSeries(kAt, c.count, 2.0f, c.interval);
+    const std::vector<CKnifeSkill*> streaks = ListedEffects<CKnifeSkill>();
+    ASSERT_EQ(streaks.size(), c.rotations.size());
+    for (size_t i = 0; i < streaks.size(); ++i) {
+      EXPECT_NEAR(streaks[i]->rotation, c.rotations[i], 1e-6f) << i;
+      EXPECT_NEAR(streaks[i]->elapsed, -c.delays[i], 1e-12) << i;
+      EXPECT_EQ(streaks[i]->colour, 0x786464C8u);
+      EXPECT_EQ(streaks[i]->length, 15.0f);
+      EXPECT_EQ(streaks[i]->thickness, 0.7f);
+      EXPECT_EQ(streaks[i]->position, kAt);
+    }
+  }
+}
+
+TEST_F(FxSkillStrikes, ScatteredSlashStreaksTakeThreeQuartersOfTheAlpha) {
+  const std::tuple<uint32_t, uint32_t> cases[] = {{0xA06464C8, 0x786464C8}, {0x016464C8, 0x006464C8}};
+  for (const auto& [colour, streak] : cases) {
+    effect_test::ResetEffectEngine();
+    SpawnKnifeSlashScatter(kAt, 3, 2.0f, false, colour, 0.05);
+    const std::vector<CKnifeSkill*> streaks = ListedEffects<CKnifeSkill>();
+    ASSERT_EQ(streaks.size(), 3u);
+    for (const CKnifeSkill* made : streaks) {
+      EXPECT_EQ(made->colour, streak);
+      EXPECT_FLOAT_EQ(made->position.y, kAt.y + 1.4f);
+      EXPECT_NEAR(std::hypot(made->position.x - kAt.x, made->position.z - kAt.z), 2.8f, 1e-5f);
+    }
+  }
+}
+
+TEST_F(FxSkillStrikes, SlashCountsFromTheRequestAreCappedAndNaNFallsBackToThePreset) {
+  CEffectArmTable arms;
+  ASSERT_TRUE(RegisterEffectLibraryArms(arms));
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    int32_t id;
+    float count, interval;
+    size_t slashes;
+    double last_delay;
+  } cases[] = {{228, 3.7f, 0.1f, 3, 0.2},     {228, nan, 0.0f, 2, 0.2},     {228, 1.0e12f, 0.01f, 256, 2.55},
+               {229, 0.0f, -1.0f, 6, 0.3},    {229, nan, nan, 6, 0.3},      {246, 2.0f, 0.5f, 2, 0.5},
+               {230, -5.0f, 0.0f, 16, 0.45},  {378, inf, 0.001f, 256, 0.255}, {207, 3.0f, 1.0f, 16, 0.45}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id << " " << c.count << " " << c.interval);
+    effect_test::ResetEffectEngine();
+    SEffectRequest request;
+    request.id = c.id;
+    request.position = kAt;
+    request.param1 = SEffectParam::FromFloat(c.count);
+    request.param2 = SEffectParam::FromFloat(c.interval);
+    EXPECT_EQ(DispatchEffect(&request, arms), nullptr);
+    const std::vector<CKnifeSkill*> streaks = ListedEffects<CKnifeSkill>();
+    ASSERT_EQ(streaks.size(), c.slashes);
+    EXPECT_NEAR(streaks.back()->elapsed, -c.last_delay, 1e-6);
+  }
+  EXPECT_EQ(SlashCountFromRequest(255.9f), 255);
+  EXPECT_EQ(SlashCountFromRequest(0.99f), 0);
+}
+
 // The draws of SpawnRadialSparkBurst, which these strikes call, taken from the reference.
 void SkipRadialSparkBurst(fx_test::random_order_t& reference) {
   for (int i = 0; i < 24; ++i) {
@@ -363,8 +470,9 @@ TEST(FxSkillStrikeDraws, RisingSmokeGodPowerSparksAndStoneThrustDrawInOrder) {
 TEST_F(FxSkillStrikes, EveryIdPlaysThroughTheDispatcherAndOnlyTheHeldStormComesBack) {
   CEffectArmTable arms;
   ASSERT_TRUE(RegisterEffectLibraryArms(arms));
-  const int32_t ids[] = {47,  61,  62,  67,  175, 176, 183, 186, 187, 192, 193, 206, 210,
-                         244, 277, 375, 386, 451, 452, 465, 569, 577, 620, 621, 622};
+  const int32_t ids[] = {47,  61,  62,  66,  67,  175, 176, 183, 186, 187, 188, 192, 193, 197, 198, 202, 206,
+                         207, 210, 228, 229, 230, 244, 246, 253, 254, 258, 277, 375, 378, 386, 389, 451, 452,
+                         465, 569, 577, 620, 621, 622};
   for (const int32_t id : ids) {
     SCOPED_TRACE(id);
     effect_test::ResetEffectEngine();
