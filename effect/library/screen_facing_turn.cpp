@@ -21,4 +21,11 @@ D3DXMATRIX ScreenFacingTurn() {
   return facing;
 }
 
+D3DXVECTOR3 FlatViewDirection() {
+  D3DXVECTOR3 view = GetBillboardView().direction;
+  view.y = 0.0f;
+  D3DXVec3Normalize(&view, &view);
+  return view;
+}
+
 }  // namespace efEffect

@@ -7,5 +7,7 @@
 namespace efEffect {
 
 D3DXMATRIX ScreenFacingTurn();
+// The direction the camera looks along, flattened onto the ground (0 when it looks straight down).
+D3DXVECTOR3 FlatViewDirection();
 
 }  // namespace efEffect

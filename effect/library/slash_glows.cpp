@@ -12,7 +12,6 @@
 #include "effect/library/skill_hit_fountain.h"
 #include "effect/library/smoke_emitters.h"
 #include "effect/library/spark_streak_bursts.h"
-#include "effect/resources/billboard_view.h"
 
 namespace efEffect {
 namespace {
@@ -21,9 +20,7 @@ constexpr double kTrioBurstDelay = 0.025;
 
 // The turn about the vertical that takes +z onto the camera's viewing direction on the ground.
 D3DXMATRIX FlatViewTurn() {
-  D3DXVECTOR3 view = GetBillboardView().direction;
-  view.y = 0.0f;
-  D3DXVec3Normalize(&view, &view);
+  const D3DXVECTOR3 view = FlatViewDirection();
   D3DXMATRIX turn;
   D3DXMatrixRotationY(&turn, std::atan2(view.x, view.z));
   return turn;

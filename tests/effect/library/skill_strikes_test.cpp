@@ -383,6 +383,14 @@ void SkipRadialSparkBurst(fx_test::random_order_t& reference) {
   }
 }
 
+void ExpectStone(const CBillboard& stone, float halfSize, double life, float rotation, double delay) {
+  EXPECT_EQ(stone.desc.width, halfSize);
+  EXPECT_EQ(stone.desc.height, halfSize);
+  EXPECT_EQ(stone.life, life);
+  EXPECT_EQ(stone.desc.rotation, rotation);
+  EXPECT_EQ(stone.elapsed, -delay);
+}
+
 TEST(FxSkillStrikeDraws, RisingSmokeGodPowerSparksAndStoneThrustDrawInOrder) {
   const D3DXVECTOR3 p = kAt;
   const fx_test::random_order_case_t cases[] = {
@@ -432,10 +440,7 @@ TEST(FxSkillStrikeDraws, RisingSmokeGodPowerSparksAndStoneThrustDrawInOrder) {
            const float k = 1.2f * reference.Uniform() + 1.2f;
            const double delay = 0.2 * reference.Unit();
            const CBillboard* stone = stones[i];
-           EXPECT_EQ(stone->desc.width, z);
-           EXPECT_EQ(stone->life, life);
-           EXPECT_EQ(stone->desc.rotation, rotation);
-           EXPECT_EQ(stone->elapsed, -delay);
+           ExpectStone(*stone, z, life, rotation, delay);
            const D3DXVECTOR3 o = stone->desc.position - p;
            EXPECT_NEAR(o.x, 0.0f, 1e-5f);  // across the thrust along +x
            EXPECT_NEAR(D3DXVec3Length(&o), 0.6f * s, 1e-5f);
@@ -451,10 +456,7 @@ TEST(FxSkillStrikeDraws, RisingSmokeGodPowerSparksAndStoneThrustDrawInOrder) {
            const float k = 0.4f * reference.Uniform() + 0.8f;
            const double delay = 0.2 * reference.Unit();
            const CBillboard* stone = stones[i];
-           EXPECT_EQ(stone->desc.width, z);
-           EXPECT_EQ(stone->life, life);
-           EXPECT_EQ(stone->desc.rotation, rotation);
-           EXPECT_EQ(stone->elapsed, -delay);
+           ExpectStone(*stone, z, life, rotation, delay);
            EXPECT_EQ(stone->desc.position, p);
            EXPECT_NEAR(stone->positionTrack.a[0], p.x + k * s * std::sin(phi), 1e-5f);
            EXPECT_NEAR(stone->positionTrack.a[1], p.y + k * s * std::cos(phi), 1e-5f);
