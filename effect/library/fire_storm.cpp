@@ -71,8 +71,7 @@ void CFireStorm::SpawnSwirlStep() {
   const float phase = 2.0f * kFullTurn * f;
   const double lifetimes[3] = {0.33 * life, 0.66 * life, life};
   for (int layer = 0; layer < 3; ++layer) {
-    SpawnTornadoSwirl(centre, colours.swirls[layer], r, 2.0f * r, radius / 20.0f, phase, kStormLayer,
-                      lifetimes[layer]);
+    SpawnTornadoSwirl(centre, colours.swirls[layer], r, 2.0f * r, radius / 20.0f, phase, kStormLayer, lifetimes[layer]);
   }
   ++swirl_count;
 }
@@ -81,8 +80,8 @@ void CFireStorm::SpawnSmokeTongue() const {
   const float q = (0.1f * DrawAmount() + 0.4f) * radius;
   const float a = DrawStormAngle();
   const float d = velkor::draw_uniform_real({q / 2.0f, q});
-  SpawnRisingSmoke(position + D3DXVECTOR3(d * std::cos(a), 0.0f, d * std::sin(a)), StormColours(cool_colors).smoke,
-                   0.4, q / 3.0f, height, 4.0f);
+  SpawnRisingSmoke(position + D3DXVECTOR3(d * std::cos(a), 0.0f, d * std::sin(a)), StormColours(cool_colors).smoke, 0.4,
+                   q / 3.0f, height, 4.0f);
 }
 
 void CFireStorm::SpawnBurst() const {
@@ -142,7 +141,8 @@ void SpawnFlameBurst(const D3DXVECTOR3& q, bool cool, float w1, float w2, double
     const float m = 5.0f - 4.0f * DrawAmount();
     const float n = (1.0f + DrawAmount()) * k;
     const float lift = (20.0f * DrawAmount() + 20.0f) * k;
-    spark->positionTrack = {MotionBallistic3, EaseLinear, {m * v.x * n, lift + m * v.y, m * v.z * n}, {0.0f, -30.0f, 0.0f}};
+    spark->positionTrack = {
+        MotionBallistic3, EaseLinear, {m * v.x * n, lift + m * v.y, m * v.z * n}, {0.0f, -30.0f, 0.0f}};
     SetEnvelope(*spark, 0.0f, 0.7f);
   }
 }

@@ -66,9 +66,10 @@ CGodPower::CGodPower(const D3DXVECTOR3& positionIn, const D3DXVECTOR3& direction
   const float s = scale;
   for (int32_t i = 0; i < coneCount; ++i) {
     const double wait = 0.15 * i;
-    CEffectModel* cone = SpawnGodTube({position, D3DXVECTOR3(3.6f * s, -2.0f, 3.6f * s), position + 0.6f * s * direction,
-                                       D3DXVECTOR3(0.6f * s, -8.0f, 0.6f * s), 0.3, EaseSqrt},
-                                      direction);
+    CEffectModel* cone =
+        SpawnGodTube({position, D3DXVECTOR3(3.6f * s, -2.0f, 3.6f * s), position + 0.6f * s * direction,
+                      D3DXVECTOR3(0.6f * s, -8.0f, 0.6f * s), 0.3, EaseSqrt},
+                     direction);
     if (cone != nullptr) cone->elapsed = -wait;
     PlayEffectSound("ef109", 100, wait);
     PlayEffectSound("ef70z", 100, wait);
@@ -95,9 +96,9 @@ void CGodPower::SpawnSpark() const {
 void CGodPower::SpawnTube() const {
   const float s = scale;
   const D3DXVECTOR3 from = direction.y == 1.0f ? position : position + 0.8f * s * direction;
-  SpawnGodTube({from, D3DXVECTOR3(0.8f * s, -8.0f, 0.8f * s), position, D3DXVECTOR3(4.8f * s, -2.0f, 4.8f * s), 0.4,
-                EaseSquare},
-               direction);
+  SpawnGodTube(
+      {from, D3DXVECTOR3(0.8f * s, -8.0f, 0.8f * s), position, D3DXVECTOR3(4.8f * s, -2.0f, 4.8f * s), 0.4, EaseSquare},
+      direction);
 }
 
 bool CGodPower::Update(double dt) {

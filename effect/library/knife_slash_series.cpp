@@ -31,7 +31,8 @@ struct knife_slash_t {
 template <class Rotation>
 void SpawnSeriesSlash(const knife_slash_t& slash, Rotation rotation) {
   const float s = slash.scale;
-  for (const double late : {0.0, 0.05}) SpawnBillboardAfter("hit1", slash.at, 0.2, 2.0f * s, slash.flash, 5, slash.delay + late);
+  for (const double late : {0.0, 0.05})
+    SpawnBillboardAfter("hit1", slash.at, 0.2, 2.0f * s, slash.flash, 5, slash.delay + late);
   SpawnHitSparkBurst(slash.at, 0xC8C86432, 0.1f, s, 1.0, slash.delay);
   if (slash.rings) SpawnHitSparksAround(slash.at, slash.streak, 0.8f * s, 16, 0.7f, 0.8, slash.delay);
   auto* streak = new CKnifeSkill(slash.at, 7.5f * s, slash.streak, rotation(), 0.7f);
@@ -123,8 +124,8 @@ CEffect* RingedScatterArm(const SEffectRequest& request) {
 }
 
 constexpr library_arm_t kKnifeSlashSeriesArms[] = {
-    {66, WideScatterArm},   {207, QuickScatterArm}, {228, SlashSeriesArm}, {229, SlowScatterArm},
-    {230, FastScatterArm},  {246, SlowScatterArm},  {378, FastScatterArm}, {389, RingedScatterArm},
+    {66, WideScatterArm},  {207, QuickScatterArm}, {228, SlashSeriesArm}, {229, SlowScatterArm},
+    {230, FastScatterArm}, {246, SlowScatterArm},  {378, FastScatterArm}, {389, RingedScatterArm},
 };
 
 }  // namespace

@@ -55,8 +55,8 @@ CEffect* KnifeSkill04Arm(const SEffectRequest& request) {
 }
 
 constexpr library_arm_t kSkillStrikeArms[] = {
-    {62, FixedStoneThrustArm},  {188, RisingLightBurstArm}, {192, StoneThrustArm},      {197, SwordSkill04Arm},
-    {198, LoudSwordSkill05Arm}, {202, ThunderSwordArm},     {206, KnifeSkill04Arm},     {253, SwordSkill05Arm},
+    {62, FixedStoneThrustArm},  {188, RisingLightBurstArm}, {192, StoneThrustArm},  {197, SwordSkill04Arm},
+    {198, LoudSwordSkill05Arm}, {202, ThunderSwordArm},     {206, KnifeSkill04Arm}, {253, SwordSkill05Arm},
     {254, SwordSkill05Arm},     {258, RisingLightBurstArm},
 };
 

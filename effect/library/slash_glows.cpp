@@ -118,9 +118,9 @@ CEffect* FountainSmokeArm(const SEffectRequest& request) {
 }
 
 constexpr library_arm_t kSlashGlowArms[] = {
-    {61, FixedFountainSmokeArm}, {175, SlashGlowArm<0>}, {176, SlashGlowArm<1>}, {183, FountainSmokeArm},
-    {451, SlashGlowArm<2>},      {452, SlashGlowArm<3>}, {620, SlashGlowArm<4>}, {621, SlashGlowArm<5>},
-    {622, FlameSpiralSlashArm},
+    {61, FixedFountainSmokeArm}, {175, SlashGlowArm<0>}, {176, SlashGlowArm<1>},
+    {183, FountainSmokeArm},     {451, SlashGlowArm<2>}, {452, SlashGlowArm<3>},
+    {620, SlashGlowArm<4>},      {621, SlashGlowArm<5>}, {622, FlameSpiralSlashArm},
 };
 
 }  // namespace

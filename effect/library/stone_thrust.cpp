@@ -20,8 +20,8 @@ namespace {
 
 constexpr uint32_t kThrustStoneColour = 0xC8F08C46;
 
-void SpawnThrustStone(const D3DXVECTOR3& from, float halfSize, double lifetime, float rotation,
-                      const D3DXVECTOR3& to, double delay) {
+void SpawnThrustStone(const D3DXVECTOR3& from, float halfSize, double lifetime, float rotation, const D3DXVECTOR3& to,
+                      double delay) {
   const SBillboardDesc desc = WholeTextureDesc(from, halfSize, halfSize, kThrustStoneColour, rotation);
   CBillboard* stone = RegisterWithTexture(std::make_unique<CBillboard>(desc, 5, lifetime), "stone_01");
   if (stone == nullptr) return;

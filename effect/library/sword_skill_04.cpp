@@ -9,8 +9,8 @@
 #include "effect/library/controller_layer.h"
 #include "effect/library/flash_envelope.h"
 #include "effect/library/particle_making.h"
-#include "effect/library/rising_smoke.h"
 #include "effect/library/ring_trios.h"
+#include "effect/library/rising_smoke.h"
 #include "effect/library/tick_count.h"
 #include "effect/model/effect_model.h"
 #include "effect/motion.h"
@@ -20,31 +20,31 @@
 namespace efEffect {
 namespace {
 
-constexpr int kColumnLayer = 5;
-constexpr int32_t kColumnTubes = 6;
-constexpr float kColumnPillarHalfHeight = 40.0f;
-const D3DXVECTOR3 kColumnUp(0.0f, 1.0f, 0.0f);
+constexpr int kFlameColumnLayer = 5;
+constexpr int32_t kFlameColumnTubes = 6;
+constexpr float kFlameColumnPillarHalfHeight = 40.0f;
+const D3DXVECTOR3 kFlameColumnUp(0.0f, 1.0f, 0.0f);
 
 void SpawnColumnPillar(const D3DXVECTOR3& p, float s) {
   // A scale of 0 gives the texture no repeats rather than a division by zero.
   const float repeats = s != 0.0f ? 20.0f / s : 0.0f;
   SBillboardDesc desc;
-  const float size[2] = {0.0f, kColumnPillarHalfHeight};
+  const float size[2] = {0.0f, kFlameColumnPillarHalfHeight};
   const float window[4] = {0.25f, 0.0f, 0.5f, repeats};
   SetBillboardDesc(&desc, p, size, 0xA0FFFFFF, 0.0f, window);
   desc.pivotY = 1.0f;
-  auto made = std::make_unique<CPrimitive>(desc, kColumnLayer, false, kColumnUp, 1.0);
+  auto made = std::make_unique<CPrimitive>(desc, kFlameColumnLayer, false, kFlameColumnUp, 1.0);
   made->faceCameraAroundAxis = true;
   CPrimitive* pillar = RegisterWithTexture(std::move(made), "beam_02");
   if (pillar == nullptr) return;
-  pillar->sizeTrack = {MotionLerp2, EaseFlashEnvelope, {0.25f * s, kColumnPillarHalfHeight}, {}};
+  pillar->sizeTrack = {MotionLerp2, EaseFlashEnvelope, {0.25f * s, kFlameColumnPillarHalfHeight}, {}};
   pillar->uvTrack = {MotionRate4, EaseLinear, {0.0f, -5.0f, 0.0f, -5.0f}, {}};
 }
 
 void SpawnColumnGlow(const D3DXVECTOR3& p, float g) {
   const SBillboardDesc desc = WholeTextureDesc(p, 0.0f, 0.0f, 0xA0C85032, 0.0f);
   CPrimitive* glow =
-      RegisterWithTexture(std::make_unique<CPrimitive>(desc, kColumnLayer, false, kColumnUp, 1.0), "ball_02");
+      RegisterWithTexture(std::make_unique<CPrimitive>(desc, kFlameColumnLayer, false, kFlameColumnUp, 1.0), "ball_02");
   if (glow != nullptr) glow->sizeTrack = {MotionLerp2, EaseFlashEnvelope, {g, g}, {}};
 }
 
@@ -70,7 +70,7 @@ void CSwordSkill04::SpawnTube() const {
   desc.angle = angle;
   desc.colourA = desc.colourB = 0x78C85032;
   desc.window[2] = 2.0f;
-  auto tube = std::make_unique<CEffectModel>(desc, kColumnLayer, 0.4);
+  auto tube = std::make_unique<CEffectModel>(desc, kFlameColumnLayer, 0.4);
   if (!tube->model.CreateCylinder(12, 1.5f, 1.0f)) return;
   LoadEffectTexture(&tube->texture, "effect09");
   tube->start.colourA &= 0x00FFFFFFu;
@@ -93,7 +93,7 @@ bool CSwordSkill04::Update(double dt) {
   const uint64_t tubes = TickCount(elapsed, dt, 0.1);
   for (uint64_t i = 0; i < tubes; ++i) {
     SpawnTube();
-    if (++tube_count >= kColumnTubes) return false;
+    if (++tube_count >= kFlameColumnTubes) return false;
   }
   const uint64_t tongues = TickCount(elapsed, dt, 0.01);
   for (uint64_t i = 0; i < tongues; ++i) SpawnTongue();

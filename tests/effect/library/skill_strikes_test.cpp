@@ -199,7 +199,8 @@ TEST_F(FxSkillStrikes, ShearQuadsAreThreeQuartersOfTheCutAndSizeZeroStaysInvisib
       double life;
       uint32_t colour;
       float left, half;
-    } expected[] = {{5, 0.4, 0xA0C83232, 0.5f, 7.5f}, {5, 0.28, 0xA0C83232, 0.0f, 12.0f}, {6, 0.4, 0x3CFFFFFF, 0.5f, 12.0f}};
+    } expected[] = {
+        {5, 0.4, 0xA0C83232, 0.5f, 7.5f}, {5, 0.28, 0xA0C83232, 0.0f, 12.0f}, {6, 0.4, 0x3CFFFFFF, 0.5f, 12.0f}};
     for (size_t i = 0; i < 3; ++i) {
       EXPECT_EQ(quads[i]->layer, expected[i].layer);
       EXPECT_EQ(quads[i]->life, expected[i].life);
@@ -350,9 +351,9 @@ TEST_F(FxSkillStrikes, SlashCountsFromTheRequestAreCappedAndNaNFallsBackToThePre
     float count, interval;
     size_t slashes;
     double last_delay;
-  } cases[] = {{228, 3.7f, 0.1f, 3, 0.2},     {228, nan, 0.0f, 2, 0.2},     {228, 1.0e12f, 0.01f, 256, 2.55},
-               {229, 0.0f, -1.0f, 6, 0.3},    {229, nan, nan, 6, 0.3},      {246, 2.0f, 0.5f, 2, 0.5},
-               {230, -5.0f, 0.0f, 16, 0.45},  {378, inf, 0.001f, 256, 0.255}, {207, 3.0f, 1.0f, 16, 0.45}};
+  } cases[] = {{228, 3.7f, 0.1f, 3, 0.2},    {228, nan, 0.0f, 2, 0.2},       {228, 1.0e12f, 0.01f, 256, 2.55},
+               {229, 0.0f, -1.0f, 6, 0.3},   {229, nan, nan, 6, 0.3},        {246, 2.0f, 0.5f, 2, 0.5},
+               {230, -5.0f, 0.0f, 16, 0.45}, {378, inf, 0.001f, 256, 0.255}, {207, 3.0f, 1.0f, 16, 0.45}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.id << " " << c.count << " " << c.interval);
     effect_test::ResetEffectEngine();
@@ -472,9 +473,9 @@ TEST(FxSkillStrikeDraws, RisingSmokeGodPowerSparksAndStoneThrustDrawInOrder) {
 TEST_F(FxSkillStrikes, EveryIdPlaysThroughTheDispatcherAndOnlyTheHeldStormComesBack) {
   CEffectArmTable arms;
   ASSERT_TRUE(RegisterEffectLibraryArms(arms));
-  const int32_t ids[] = {47,  61,  62,  66,  67,  175, 176, 183, 186, 187, 188, 192, 193, 197, 198, 202, 206,
-                         207, 210, 228, 229, 230, 244, 246, 253, 254, 258, 277, 375, 378, 386, 389, 451, 452,
-                         465, 569, 577, 620, 621, 622};
+  const int32_t ids[] = {47,  61,  62,  66,  67,  175, 176, 183, 186, 187, 188, 192, 193, 197,
+                         198, 202, 206, 207, 210, 228, 229, 230, 244, 246, 253, 254, 258, 277,
+                         375, 378, 386, 389, 451, 452, 465, 569, 577, 620, 621, 622};
   for (const int32_t id : ids) {
     SCOPED_TRACE(id);
     effect_test::ResetEffectEngine();
