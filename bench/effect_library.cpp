@@ -4,8 +4,9 @@
 // and drawn at 1/60 s; beside it as many bare billboards as that frame holds, updated and drawn
 // by their layers' managers; about 100 thunder volts alone; about 20 blizzard streams beside
 // 20 glaciations; about 200 hits of ids 322 and 131; two cut-ins; and about 150 cones and rings
-// of rotating hits and impacts; 50 set traps beside 20 trap circles and 10 magic barriers; and
-// about 50 light-pillar strikes. Each reports time and allocations per frame and the live counts.
+// of rotating hits and impacts; 50 set traps beside 20 trap circles and 10 magic barriers; about
+// 50 light-pillar strikes; 50 fire-spiral sword techniques; and 50 fire storms. Each reports time
+// and allocations per frame and the live counts.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -28,6 +29,7 @@
 #include "effect/library/cut_in.h"
 #include "effect/library/drain.h"
 #include "effect/library/explosion.h"
+#include "effect/library/fire_storm.h"
 #include "effect/library/fire.h"
 #include "effect/library/glaciation.h"
 #include "effect/library/light_pillars.h"
@@ -38,6 +40,7 @@
 #include "effect/library/set_trap.h"
 #include "effect/library/smoke_emitters.h"
 #include "effect/library/status_marks.h"
+#include "effect/library/sword_skill_05.h"
 #include "effect/library/thunder.h"
 #include "effect/library/tornadoes.h"
 #include "effect/library/trap_circle.h"
@@ -399,6 +402,35 @@ void BM_HoumeizanFrame(benchmark::State& state) {
       [](benchmark::State& s) { s.counters["live_houmeizan"] = static_cast<double>(LiveEffectsOf<efEffect::CHoumeizan>()); });
 }
 BENCHMARK(BM_HoumeizanFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Fire-spiral sword techniques at 1/60 s: one started in five frames of six, so that about 50
+// (a second each, with the fire puffs they leave) stay alive.
+void BM_SwordSkill05Frame(benchmark::State& state) {
+  RunRollingFrames(
+      state,
+      [](int frameIndex, LibraryScene&) {
+        if (frameIndex % 6 != 5) new efEffect::CSwordSkill05(GridPoint(frameIndex), 2.0f);
+      },
+      [](benchmark::State& s) {
+        s.counters["live_swords"] = static_cast<double>(LiveEffectsOf<efEffect::CSwordSkill05>());
+      });
+}
+BENCHMARK(BM_SwordSkill05Frame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Fire storms of scale 1 at 1/60 s: three started every second frame, so that about 50 (0.544 s
+// each, with their swirls, smoke tongues and flame bursts) stay alive.
+void BM_FireStormFrame(benchmark::State& state) {
+  RunRollingFrames(
+      state,
+      [](int frameIndex, LibraryScene&) {
+        if (frameIndex % 2 != 0) return;
+        for (int i = 0; i < 3; ++i) new efEffect::CFireStorm(GridPoint(frameIndex * 3 + i), i == 2, 1.0f);
+      },
+      [](benchmark::State& s) {
+        s.counters["live_storms"] = static_cast<double>(LiveEffectsOf<efEffect::CFireStorm>());
+      });
+}
+BENCHMARK(BM_FireStormFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -24,16 +24,6 @@ namespace {
 
 constexpr int kArrowSparkLayer = 5;
 
-// The rotation turning the up axis onto `direction`.
-D3DXMATRIX TurnUpOnto(const D3DXVECTOR3& direction) {
-  D3DXVECTOR3 axis;
-  float angle = 0.0f;
-  AxisAngleBetween(&axis, &angle, D3DXVECTOR3(0.0f, 1.0f, 0.0f), direction);
-  D3DXMATRIX turn;
-  D3DXMatrixRotationAxis(&turn, &axis, angle);
-  return turn;
-}
-
 D3DXVECTOR3 Turned(const D3DXMATRIX& turn, const D3DXVECTOR3& v) {
   D3DXVECTOR3 out;
   D3DXVec3TransformNormal(&out, &v, &turn);

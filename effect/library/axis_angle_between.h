@@ -28,4 +28,14 @@ inline D3DXVECTOR3 AxisAngleBetween(D3DXVECTOR3* axis, float* angle, const D3DXV
   return *axis;
 }
 
+// The rotation turning the up axis onto `direction`.
+inline D3DXMATRIX TurnUpOnto(const D3DXVECTOR3& direction) {
+  D3DXVECTOR3 axis;
+  float angle = 0.0f;
+  AxisAngleBetween(&axis, &angle, D3DXVECTOR3(0.0f, 1.0f, 0.0f), direction);
+  D3DXMATRIX turn;
+  D3DXMatrixRotationAxis(&turn, &axis, angle);
+  return turn;
+}
+
 }  // namespace efEffect

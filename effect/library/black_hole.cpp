@@ -8,9 +8,9 @@
 #include "effect/library/carrier_steps.h"
 #include "effect/library/gated_step.h"
 #include "effect/library/particle_making.h"
+#include "effect/library/screen_facing_turn.h"
 #include "effect/lightning/thunder_ball.h"
 #include "effect/motion.h"
-#include "effect/resources/billboard_view.h"
 #include "vlib/random/random_engine.h"
 
 namespace efEffect {
@@ -118,19 +118,7 @@ void LaunchGlowSphere(const D3DXVECTOR3& p, int32_t colourType, float s) {
 
 void LaunchGlowCircle(const D3DXVECTOR3& p, int32_t colourType, float s) {
   const uint32_t colour = GlowColour(colourType, true);
-  const SBillboardView& view = GetBillboardView();
-  const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
-  D3DXQUATERNION yaw;
-  D3DXQUATERNION pitch;
-  D3DXQUATERNION roll;
-  D3DXQuaternionRotationAxis(&yaw, &up, view.yaw);
-  D3DXQuaternionRotationAxis(&pitch, &view.right, view.pitch);
-  D3DXQuaternionRotationAxis(&roll, &view.direction, view.roll);
-  D3DXQUATERNION turn;
-  D3DXQuaternionMultiply(&turn, &yaw, &pitch);
-  D3DXQuaternionMultiply(&turn, &turn, &roll);
-  D3DXMATRIX facing;
-  D3DXMatrixRotationQuaternion(&facing, &turn);
+  const D3DXMATRIX facing = ScreenFacingTurn();
   for (int i = 0; i < 60; ++i) {
     const double a = 2.0 * kHolePi * i / 60.0;
     const D3DXVECTOR3 flat(static_cast<float>(std::sin(a)), static_cast<float>(std::cos(a)), 0.0f);

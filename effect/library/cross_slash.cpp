@@ -5,21 +5,13 @@
 #include "effect/library/burst_particle.h"
 #include "effect/library/flashes.h"
 #include "effect/library/spark_streak_bursts.h"
-#include "effect/resources/billboard_view.h"
+#include "effect/library/screen_facing_turn.h"
 #include "model/geometry_helpers.h"
 
 namespace efEffect {
 namespace {
 
 constexpr double kAfterSlash = 0.2;
-
-// The direction the camera looks along, flattened onto the ground.
-D3DXVECTOR3 FlatViewDirection() {
-  D3DXVECTOR3 view = GetBillboardView().direction;
-  view.y = 0.0f;
-  D3DXVec3Normalize(&view, &view);
-  return view;
-}
 
 }  // namespace
 

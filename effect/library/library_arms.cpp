@@ -43,6 +43,12 @@
 #include "effect/library/markers.h"
 #include "effect/library/trap_arms.h"
 #include "effect/library/light_launch_arms.h"
+#include "effect/library/shear_hits.h"
+#include "effect/library/slash_glows.h"
+#include "effect/library/fire_storm.h"
+#include "effect/library/god_power.h"
+#include "effect/library/skill_strike_arms.h"
+#include "effect/library/knife_slash_series.h"
 
 namespace efEffect {
 
@@ -86,6 +92,12 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterMarkerArms(arms) && registered;
   registered = RegisterTrapArms(arms) && registered;
   registered = RegisterLightLaunchArms(arms) && registered;
+  registered = RegisterShearHitArms(arms) && registered;
+  registered = RegisterSlashGlowArms(arms) && registered;
+  registered = RegisterFireStormArms(arms) && registered;
+  registered = RegisterGodPowerArms(arms) && registered;
+  registered = RegisterSkillStrikeArms(arms) && registered;
+  registered = RegisterKnifeSlashSeriesArms(arms) && registered;
   registered = RegisterKnifeSkillArms(arms) && registered;
   registered = RegisterLightPillarArms(arms) && registered;
   registered = RegisterRotateAttackArms(arms) && registered;

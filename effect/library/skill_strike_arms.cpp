@@ -1,0 +1,67 @@
+#include "effect/library/skill_strike_arms.h"
+
+#include "effect/dispatch/effect_arm_table.h"
+#include "effect/dispatch/effect_request.h"
+#include "effect/effect_sound.h"
+#include "effect/library/arm_list.h"
+#include "effect/library/knife_skill_04.h"
+#include "effect/library/rising_light_burst.h"
+#include "effect/library/stone_thrust.h"
+#include "effect/library/sword_skill_04.h"
+#include "effect/library/sword_skill_05.h"
+
+namespace efEffect {
+namespace {
+
+CEffect* FixedStoneThrustArm(const SEffectRequest& request) {
+  SpawnStoneThrust(request.position, 15.0f, request.direction.x);
+  return nullptr;
+}
+
+CEffect* StoneThrustArm(const SEffectRequest& request) {
+  SpawnStoneThrust(request.position, request.scale, request.direction.x);
+  return nullptr;
+}
+
+CEffect* SwordSkill04Arm(const SEffectRequest& request) {
+  LaunchSwordSkill04(request.position, request.scale);
+  return nullptr;
+}
+
+CEffect* SwordSkill05Arm(const SEffectRequest& request) {
+  SpawnSwordSkill05(request.position, request.scale);
+  return nullptr;
+}
+
+CEffect* LoudSwordSkill05Arm(const SEffectRequest& request) {
+  SpawnSwordSkill05(request.position, request.scale);
+  PlayEffectSound("ef077", 100);
+  return nullptr;
+}
+
+CEffect* ThunderSwordArm(const SEffectRequest& request) {
+  SpawnThunderSword(request.position, request.scale);
+  return nullptr;
+}
+
+CEffect* RisingLightBurstArm(const SEffectRequest& request) {
+  SpawnRisingLightBurst(request.position, request.scale);
+  return nullptr;
+}
+
+CEffect* KnifeSkill04Arm(const SEffectRequest& request) {
+  SpawnKnifeSkill04(request.position, request.scale, request.direction.x);
+  return nullptr;
+}
+
+constexpr library_arm_t kSkillStrikeArms[] = {
+    {62, FixedStoneThrustArm},  {188, RisingLightBurstArm}, {192, StoneThrustArm},  {197, SwordSkill04Arm},
+    {198, LoudSwordSkill05Arm}, {202, ThunderSwordArm},     {206, KnifeSkill04Arm}, {253, SwordSkill05Arm},
+    {254, SwordSkill05Arm},     {258, RisingLightBurstArm},
+};
+
+}  // namespace
+
+bool RegisterSkillStrikeArms(CEffectArmTable& arms) { return RegisterArmList(arms, kSkillStrikeArms); }
+
+}  // namespace efEffect
