@@ -12,6 +12,7 @@
 #include "effect/effect_globals.h"
 #include "effect/effect_list.h"
 #include "effect/effect_view_hooks.h"
+#include "effect/resources/billboard_view.h"
 
 namespace effect_test {
 
@@ -69,6 +70,8 @@ inline void ResetEffectEngine() {
   efEffect::EffectDrawLayer = 16;
   efEffect::EffectDrawMask = efEffect::kEffectAllGroups;
   efEffect::EffectInheritFlag = false;
+  // The camera a drawn frame left behind would turn the next test's camera-facing effects.
+  GetBillboardView() = SBillboardView{};
 }
 
 class EffectListTest : public ::testing::Test {

@@ -64,12 +64,12 @@ class FxCutInDevice : public test_support::HeadlessDeviceTest {
     // The camera target's depth 5 lands at 0.5.
     D3DXMatrixIdentity(&g_D3DApplication->view);
     D3DXMatrixScaling(&g_D3DApplication->projection, 0.1f, 0.1f, 0.1f);
+    effect_test::ResetEffectEngine();
     GetBillboardView().Update();
     folder_.write("bmp/effect/cut007.png", TestPicture(0xFF0000, 0x0000FF));
     folder_.write("bmp/effect/cut008.png", TestPicture(0xFFFFFF, 0xFFFFFF));
     folder_.write("bmp/effect/cut010.png", TestPicture(0x404040, 0x404040));
     SetProgramFolder(folder_.path().wstring());
-    effect_test::ResetEffectEngine();
     width_ = width;
   }
 
