@@ -1,52 +1,13 @@
 #include "battle/act/motion_parts.h"
 
 #include <cfloat>
-#include <cmath>
 
 #include "vlib/tree/value_cursor.h"
-#include "battle/act/timing.h"
 
 namespace velkor::battle::act {
 
-namespace {
-
-constexpr bool bit_set(std::uint32_t modifiers, int bit) { return (modifiers >> bit) & 1u; }
-
-}  // namespace
-
 void stub_part_t::emit(const anchor_nodes_t& /*nodes*/, runner_t& /*runner*/, action_t& /*action*/, double /*time*/,
                        const timing_t& /*timing*/, const motion_t& /*motion*/, bool /*has_object_motion*/) const {}
-
-step_t::step_t(value_cursor_t& items, std::uint32_t modifiers)
-    : arc_a(items.read_float(0.0f)),
-      arc_b(items.read_float(NAN)),
-      go_time(items.read_double(0.1)),
-      back_time(items.read_double(NAN)),
-      hold_time(items.read_double(0.25)),
-      return_at(items.read_int(1)),
-      distance(items.read_float(0.45f)),
-      selectors(step_selectors(modifiers)),
-      approach(bit_set(modifiers, 23)),
-      keep_size(bit_set(modifiers, 27)) {}
-
-void step_t::plan(runner_t& /*runner*/, action_t& /*action*/, double /*time*/, timing_t& timing) const {
-  timing.step = true;
-}
-
-damage_t::damage_t(value_cursor_t& items) : mode(items.read_int(3)), hurt(items.read_int(0)) {}
-
-se_t::se_t(value_cursor_t& items)
-    : sound(items.read_string_only()), volume(items.read_float(1.0f)), swappable(items.read_bool(false)) {}
-
-hitmark_t::hitmark_t(value_cursor_t& items, std::uint32_t modifiers)
-    : effect(items.read_int(0)), at_user(bit_set(modifiers, 21)) {}
-
-effect_t::effect_t(value_cursor_t& items, std::uint32_t modifiers)
-    : effect(items.read_int(0)),
-      shape(items.read_int(0x220000F1)),
-      timed(items.read_bool(true)),
-      from_start(bit_set(modifiers, 18)),
-      follow(bit_set(modifiers, 24)) {}
 
 shake_t::shake_t(value_cursor_t& items) : strength(items.read_float(0.5f)), length(items.read_double(0.5)) {}
 
@@ -58,12 +19,8 @@ user_move_t::user_move_t(value_cursor_t& items)
       hop(items.read_float(0.0f)),
       puffs(items.read_bool(false)) {}
 
-voice_t::voice_t(value_cursor_t& items) : voice(items.read_int(0)), speaker(items.read_int(0)) {}
-
 blow_t::blow_t(value_cursor_t& items)
     : power(items.read_float(0.0f)), face_hit(items.read_bool(false)), cube(items.read_bool(false)) {}
-
-singly_t::singly_t(value_cursor_t& items) : effect(items.read_int(0)) {}
 
 alpha_t::alpha_t(value_cursor_t& items, std::uint32_t modifiers)
     : selectors(fade_selectors(modifiers)),
@@ -86,8 +43,6 @@ scale_t::scale_t(value_cursor_t& items, std::uint32_t modifiers)
       span(items.read_float(0.0f)),
       grow(items.read_float(0.0f)),
       shrink(items.read_float(0.0f)) {}
-
-resume_music_t::resume_music_t(value_cursor_t& items) : mode(items.read_int(0)) {}
 
 dark_t::dark_t(value_cursor_t& items) : brightness(items.read_float(0.5f)), hold(items.read_float(0.0f)) {}
 

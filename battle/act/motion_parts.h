@@ -4,7 +4,11 @@
 // nothing.
 #include <cstdint>
 
+#include "battle/act/damage_part.h"
+#include "battle/act/effect_parts.h"
 #include "battle/act/part.h"
+#include "battle/act/sound_parts.h"
+#include "battle/act/step_part.h"
 #include "battle/act/unit_selectors.h"
 #include "vlib/text/basic_string.h"
 
@@ -20,62 +24,6 @@ class stub_part_t : public part_t {
  public:
   void emit(const anchor_nodes_t& nodes, runner_t& runner, action_t& action, double time, const timing_t& timing,
             const motion_t& motion, bool has_object_motion) const override;
-};
-
-class step_t : public stub_part_t {
- public:
-  step_t(value_cursor_t& items, std::uint32_t modifiers);
-  bool has_timing() const override { return true; }
-  void plan(runner_t& runner, action_t& action, double time, timing_t& timing) const override;
-
-  float arc_a;
-  float arc_b;
-  double go_time;
-  double back_time;
-  double hold_time;
-  std::int32_t return_at;
-  float distance;
-  unit_selectors_t selectors;
-  bool approach;
-  bool keep_size;
-};
-
-class damage_t : public stub_part_t {
- public:
-  explicit damage_t(value_cursor_t& items);
-  bool is_damage() const override { return true; }
-
-  std::int32_t mode;
-  std::int32_t hurt;
-};
-
-class se_t : public stub_part_t {
- public:
-  explicit se_t(value_cursor_t& items);
-
-  string_t sound;
-  float volume;
-  bool swappable;
-};
-
-class hitmark_t : public stub_part_t {
- public:
-  hitmark_t(value_cursor_t& items, std::uint32_t modifiers);
-
-  std::int32_t effect;
-  bool at_user;
-};
-
-class effect_t : public stub_part_t {
- public:
-  effect_t(value_cursor_t& items, std::uint32_t modifiers);
-  bool has_timing() const override { return timed; }
-
-  std::int32_t effect;
-  std::int32_t shape;
-  bool timed;
-  bool from_start;
-  bool follow;
 };
 
 class shake_t : public stub_part_t {
@@ -104,14 +52,6 @@ class user_move_t : public stub_part_t {
   bool puffs;
 };
 
-class voice_t : public stub_part_t {
- public:
-  explicit voice_t(value_cursor_t& items);
-
-  std::int32_t voice;
-  std::int32_t speaker;
-};
-
 class blow_t : public stub_part_t {
  public:
   explicit blow_t(value_cursor_t& items);
@@ -121,13 +61,6 @@ class blow_t : public stub_part_t {
   bool cube;
   float lift = 0.9f;
   double tail = 0.15;
-};
-
-class singly_t : public stub_part_t {
- public:
-  explicit singly_t(value_cursor_t& items);
-
-  std::int32_t effect;
 };
 
 class alpha_t : public stub_part_t {
@@ -170,13 +103,6 @@ class scale_t : public stub_part_t {
 };
 
 class end_regard_t : public stub_part_t {};
-
-class resume_music_t : public stub_part_t {
- public:
-  explicit resume_music_t(value_cursor_t& items);
-
-  std::int32_t mode;
-};
 
 class dark_t : public stub_part_t {
  public:
@@ -228,7 +154,5 @@ class toss_t : public stub_part_t {
   double time;
   double share;
 };
-
-class preload_t : public stub_part_t {};
 
 }  // namespace velkor::battle::act

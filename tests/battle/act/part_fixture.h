@@ -42,9 +42,21 @@ class PartFixture : public PlayFixture {
   PartFixture() {
     view.on_played = [this](const velkor::Interface::played_command_t& command, const velkor::driver::node_t& node) {
       view.note(command.operation, command.serial, node);
-      commands.push_back(
-          {view.queue_of(node), command.operation, command.serial, command.numbers, command.text, view.now});
+      commands.push_back({view.queue_of(node), command.operation, command.serial, command.numbers, command.text,
+                          view.now - origin_ - kFrame});
     };
+    Restart();
+  }
+
+  // Fresh chains starting now, and no commands noted: for the next case of a table. Times are
+  // noted from the chains' start, which their start nodes reach one frame after they are made.
+  void Restart() {
+    commands.clear();
+    origin_ = view.now;
+    chains = std::make_unique<velkor::battle::act::anchor_pair_t>(velkor::battle::act::anchor_pair_t{
+        {&view, view.wait_time(view.first_driver(), 0.0)},
+        {&view, view.wait_time(view.second_driver(), 0.0)},
+    });
   }
 
   // A part made from its event's items (none: every item takes its default) and modifier bits.
@@ -56,10 +68,11 @@ class PartFixture : public PlayFixture {
 
   // Hangs the part's commands at `time` as the motion's emit pass does, and drives both chains.
   void Emit(const velkor::battle::act::part_t& part, double time, bool has_object_motion = false) {
-    const velkor::battle::act::anchor_nodes_t nodes =
-        time > 0.0 ? velkor::battle::act::anchor_nodes_t{velkor::battle::act::cached_wait_time(chains.first, time),
-                                                         velkor::battle::act::cached_wait_time(chains.second, time)}
-                   : velkor::battle::act::anchor_nodes_t{chains.first.start, chains.second.start};
+    namespace act = velkor::battle::act;
+    const act::anchor_nodes_t nodes =
+        time > 0.0 ? act::anchor_nodes_t{act::cached_wait_time(chains->first, time),
+                                         act::cached_wait_time(chains->second, time)}
+                   : act::anchor_nodes_t{chains->first.start, chains->second.start};
     part.emit(nodes, runner, action, time, timing, motion, has_object_motion);
     Drive();
   }
@@ -81,14 +94,14 @@ class PartFixture : public PlayFixture {
   }
 
   velkor::battle::act::runner_t runner{&view};
-  velkor::battle::act::anchor_pair_t chains{
-      {&view, view.wait_time(view.first_driver(), 0.0)},
-      {&view, view.wait_time(view.second_driver(), 0.0)},
-  };
+  std::unique_ptr<velkor::battle::act::anchor_pair_t> chains;
   velkor::battle::act::action_t action;
   velkor::battle::act::timing_t timing;
   velkor::battle::act::motion_t motion;
   std::vector<part_command_t> commands;
+
+ private:
+  double origin_ = 0.0;
 };
 
 }  // namespace act_test
