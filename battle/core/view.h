@@ -335,6 +335,18 @@ class interface_t {
   virtual command_t preload_effects(where_t& where, std::vector<std::int32_t> effects) {
     return callback(where, "preload_effects", 0, std::vector<double>(effects.begin(), effects.end()), {});
   }
+  // The camera frames a sphere around a world point; a NaN radius keeps its distance.
+  virtual command_t look_at_sphere(where_t& where, std::int32_t serial, float x, float y, float z, float radius) {
+    return callback(where, "look_at_sphere", serial, {x, y, z, radius}, {});
+  }
+  // A camera shake entry of that strength, fading out evenly over `length` seconds.
+  virtual command_t shake(where_t& where, float strength, double length) {
+    return callback(where, "shake", 0, {strength, length}, {});
+  }
+  // Effect 11 on a valet's actor.
+  virtual command_t valet_flash(where_t& where, std::int32_t valet) {
+    return callback(where, "valet_flash", valet, {}, {});
+  }
 
   // The marker set of unit serials, saved under "marker".
   virtual void save_markers(tree_writer_t& document);

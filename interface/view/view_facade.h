@@ -237,6 +237,9 @@ class view_facade_t : public interface_t {
   command_t play_effect(where_t& where, std::int32_t effect, const battle::grid_rect_t& origin, std::int32_t unit,
                         const battle::grid_rect_t& area) override;
   command_t play_sound(where_t& where, const std::string& name, float volume) override;
+  command_t look_at_sphere(where_t& where, std::int32_t serial, float x, float y, float z, float radius) override;
+  command_t shake(where_t& where, float strength, double length) override;
+  command_t valet_flash(where_t& where, std::int32_t valet) override;
 
   // The revealed floor markers in the battle save.
   void save_markers(tree_writer_t& document) override;
