@@ -85,6 +85,7 @@ TEST_F(MovementPartTest, UserWalkMovesWalkersAndFollowsAHudUser) {
   action.user.side_word = 1;
   action.walkers = {{kCarried, {7, 3}}, {kOther, {6, 3}}};
   auto part = MakePart<act::user_move_t>();
+  part.end_at = 2;
   part.hop = 1.5f;
   part.puffs = true;
   Emit(part, 0.25);

@@ -16,6 +16,9 @@ constexpr std::uint32_t kSubjectsBit = 1u << 22;
 constexpr std::uint32_t kMarkedBit = 1u << 26;
 constexpr std::uint32_t kHitBit = 1u << 16;
 
+// A wait on the chains ends on a frame, and never on the frame it starts.
+double WaitEnd(double seconds) { return seconds < act_test::kFrame ? act_test::kFrame : seconds; }
+
 class ScreenPartTest : public act_test::PartFixture {
  protected:
   ScreenPartTest() {
@@ -107,7 +110,7 @@ TEST_F(ScreenPartTest, ScaleTimesNegativeAsShareOfSpanAndWaitsNotBelowZero) {
     EXPECT_EQ(scaled[0].numbers, (std::vector<double>{1.5, c.grow_time})) << c.span << " " << c.grow;
     EXPECT_EQ(scaled[0].start, 0.25);
     EXPECT_EQ(scaled[1].numbers, (std::vector<double>{1.0, c.shrink_time})) << c.span << " " << c.shrink;
-    EXPECT_EQ(scaled[1].start, 0.25 + c.shrink_start) << c.span << " " << c.shrink;
+    EXPECT_EQ(scaled[1].start, 0.25 + WaitEnd(c.shrink_start)) << c.span << " " << c.shrink;
     EXPECT_EQ(scaled[1].queue, "B");
   }
 }
@@ -132,7 +135,7 @@ TEST_F(ScreenPartTest, DarknessIsAskedAndWithdrawnAfterItsHold) {
     EXPECT_EQ(darkness[0].numbers, (std::vector<double>{c.level, 0.0})) << c.brightness;
     EXPECT_EQ(darkness[0].start, 0.5);
     EXPECT_EQ(darkness[1].numbers, (std::vector<double>{0.0, 0.0}));
-    EXPECT_EQ(darkness[1].start, 0.5 + c.hold) << c.hold;
+    EXPECT_EQ(darkness[1].start, 0.5 + WaitEnd(c.hold)) << c.hold;
   }
   EXPECT_EQ(MakePart<act::dark_t>().brightness, 0.5);
 }
