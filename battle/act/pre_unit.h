@@ -92,6 +92,8 @@ struct pileup_t : pre_unit_t {
   std::int32_t value = 0;
   std::map<std::int32_t, std::pair<grid_point_t, grid_point_t>> relocations;
   double scale = 1.0;
+  // Non-zero when the pushed unit leaves play with the use; 1 it went down.
+  std::int32_t gone = 0;
 };
 
 }  // namespace velkor::battle::act

@@ -2,8 +2,10 @@
 // The battle view as the battle core sees it: two command drivers and a root container through
 // which all presentation runs, the actors of units, the battle log's message counter and the
 // floor markers. The view widgets implement it; until then the recording view does.
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -281,6 +283,31 @@ class interface_t {
   // Holds the unit's later commands until `watched` is gone.
   virtual command_t unit_wait(where_t& where, std::int32_t serial, std::weak_ptr<const void> watched) = 0;
   virtual command_t dead(where_t& where, std::int32_t serial, bool at_once) = 0;
+
+  // What an action's presentation asks of a unit's figure: the five key times of a named motion
+  // (of the race's figure for a unit without actor; zeros when absent) and the figure's width and
+  // height plus `extra` (zeros without actor).
+  virtual std::array<double, 5> motion_times(std::int32_t /*serial*/, const std::string& /*motion*/) { return {}; }
+  virtual std::array<double, 5> race_motion_times(std::int32_t /*race*/, const std::string& /*motion*/) {
+    return {};
+  }
+  virtual bool has_actor(std::int32_t /*serial*/) { return false; }
+  virtual std::array<float, 2> actor_size(std::int32_t /*serial*/, float /*extra*/) { return {}; }
+  // A named motion of the figure; `until` 0 lets it run its course.
+  virtual command_t play_motion(where_t& where, std::int32_t serial, const std::string& name,
+                                std::int32_t /*kind*/, bool loop, double until, std::weak_ptr<const void> /*handle*/) {
+    return anime(where, serial, name, loop, nullptr, 0, 0, until);
+  }
+  // An effect of the effect engine by id at `source`, for the unit at its area.
+  virtual command_t play_effect(where_t& where, std::int32_t id, const battle::grid_rect_t& /*source*/,
+                                std::int32_t serial, const battle::grid_rect_t& /*area*/) {
+    return callback(where, "play_effect", serial, {static_cast<double>(id)}, {});
+  }
+  // Frames a sphere in world units.
+  virtual command_t look_at_sphere(where_t& where, std::int32_t /*serial*/, float x, float y, float z,
+                                   float /*radius*/) {
+    return look_at(where, x, y, z, std::numeric_limits<float>::quiet_NaN());
+  }
 
   // The marker set of unit serials, saved under "marker".
   virtual void save_markers(tree_writer_t& document);
