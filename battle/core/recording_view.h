@@ -2,6 +2,7 @@
 // The battle view until the view widgets exist: every command is a driver node that, when its
 // driver reaches it, appends what it was asked to the play log and runs its callback. Actors
 // that add-actor commands make are kept; motions last 0 seconds.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -393,6 +394,20 @@ class recording_view_t : public interface_t {
   command_t dead(where_t& where, std::int32_t serial, bool at_once) override {
     return push(where, "dead", serial, {at_once ? 1.0 : 0.0});
   }
+  std::array<double, 4> effect_timing(std::int32_t effect, const battle::grid_rect_t& /*area*/,
+                                      battle::float_point_t /*origin*/) override {
+    const auto found = effect_timings.find(effect);
+    return found != effect_timings.end() ? found->second : std::array<double, 4>{};
+  }
+  command_t play_motion(where_t& where, std::int32_t serial, const std::string& name, std::int32_t kind, bool loop,
+                        double until, std::weak_ptr<const void> /*watch*/) override {
+    return push(where, "play_motion", serial, {double(kind), loop ? 1.0 : 0.0, until}, name);
+  }
+  command_t play_sound(where_t& where, const std::string& name, float volume) override {
+    return push(where, "play_sound", 0, {volume}, name);
+  }
+  // The timing answers of effects by id; others have none.
+  std::map<std::int32_t, std::array<double, 4>> effect_timings;
 
 
   // A command node for a queue ("A", "B", "root"); pushed by the caller or by `queue`.

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -293,20 +292,69 @@ class interface_t {
   }
   virtual bool has_actor(std::int32_t /*serial*/) { return false; }
   virtual std::array<float, 2> actor_size(std::int32_t /*serial*/, float /*extra*/) { return {}; }
-  // A named motion of the figure; `until` 0 lets it run its course.
-  virtual command_t play_motion(where_t& where, std::int32_t serial, const std::string& name,
-                                std::int32_t /*kind*/, bool loop, double until, std::weak_ptr<const void> /*handle*/) {
-    return anime(where, serial, name, loop, nullptr, 0, 0, until);
+  // The motion parts' commands. Until the view plays them, each is a moment command named after
+  // what it does.
+  using unit_areas_t = std::vector<std::pair<std::int32_t, battle::grid_rect_t>>;
+  // The effect's travel time and its three timing points towards `area` from `origin`; zeros for
+  // an effect without a record.
+  virtual std::array<double, 4> effect_timing(std::int32_t /*effect*/, const battle::grid_rect_t& /*area*/,
+                                              battle::float_point_t /*origin*/) {
+    return {};
   }
-  // An effect of the effect engine by id at `source`, for the unit at its area.
-  virtual command_t play_effect(where_t& where, std::int32_t id, const battle::grid_rect_t& /*source*/,
-                                std::int32_t serial, const battle::grid_rect_t& /*area*/) {
-    return callback(where, "play_effect", serial, {static_cast<double>(id)}, {});
+  // An effect from the user's area towards target points with hit points; `follow` makes it
+  // follow the user's figure.
+  virtual command_t directed_effect(where_t& where, std::int32_t effect, const battle::grid_rect_t& /*origin*/,
+                                    std::int32_t user, std::int32_t direction,
+                                    std::vector<battle::float_point_t> targets,
+                                    std::vector<battle::float_point_t> hits, bool follow) {
+    return callback(where, "directed_effect", user,
+                    {double(effect), double(direction), double(targets.size()), double(hits.size()),
+                     follow ? 1.0 : 0.0},
+                    {});
   }
-  // Frames a sphere in world units.
-  virtual command_t look_at_sphere(where_t& where, std::int32_t /*serial*/, float x, float y, float z,
-                                   float /*radius*/) {
-    return look_at(where, x, y, z, std::numeric_limits<float>::quiet_NaN());
+  // An effect over each listed unit, and over one unit.
+  virtual command_t effect_over_units(where_t& where, std::int32_t effect, const battle::grid_rect_t& /*origin*/,
+                                      unit_areas_t units) {
+    std::vector<double> numbers{double(effect)};
+    for (const auto& [unit, area] : units) numbers.insert(numbers.end(), {double(unit), double(area.x0), double(area.z0)});
+    return callback(where, "effect_over_units", 0, std::move(numbers), {});
+  }
+  virtual command_t play_effect(where_t& where, std::int32_t effect, const battle::grid_rect_t& /*origin*/,
+                                std::int32_t unit, const battle::grid_rect_t& area) {
+    return callback(where, "play_effect", unit, {double(effect), double(area.x0), double(area.z0)}, {});
+  }
+  // The motion of that kind with no watch; the hurt motion's end; a motion by name.
+  virtual command_t anime_plain(where_t& where, std::int32_t serial, std::uint32_t kind) {
+    return callback(where, "anime_plain", serial, {double(kind)}, {});
+  }
+  virtual command_t hurt_end(where_t& where, std::int32_t serial, double seconds) {
+    return callback(where, "hurt_end", serial, {seconds}, {});
+  }
+  virtual command_t play_motion(where_t& where, std::int32_t serial, const std::string& /*name*/, std::int32_t kind,
+                                bool loop, double until, std::weak_ptr<const void> /*watch*/) {
+    return callback(where, "play_motion", serial, {double(kind), loop ? 1.0 : 0.0, until}, {});
+  }
+  // A sound by name; a unit kind's voice; the listed effects loaded ahead.
+  virtual command_t play_sound(where_t& where, const std::string& /*name*/, float volume) {
+    return callback(where, "play_sound", 0, {volume}, {});
+  }
+  virtual command_t voice(where_t& where, std::int32_t voice, std::int32_t speaker) {
+    return callback(where, "voice", speaker, {double(voice)}, {});
+  }
+  virtual command_t preload_effects(where_t& where, std::vector<std::int32_t> effects) {
+    return callback(where, "preload_effects", 0, std::vector<double>(effects.begin(), effects.end()), {});
+  }
+  // The camera frames a sphere around a world point; a NaN radius keeps its distance.
+  virtual command_t look_at_sphere(where_t& where, std::int32_t serial, float x, float y, float z, float radius) {
+    return callback(where, "look_at_sphere", serial, {x, y, z, radius}, {});
+  }
+  // A camera shake entry of that strength, fading out evenly over `length` seconds.
+  virtual command_t shake(where_t& where, float strength, double length) {
+    return callback(where, "shake", 0, {strength, length}, {});
+  }
+  // Effect 11 on a valet's actor.
+  virtual command_t valet_flash(where_t& where, std::int32_t valet) {
+    return callback(where, "valet_flash", valet, {}, {});
   }
 
   // The marker set of unit serials, saved under "marker".

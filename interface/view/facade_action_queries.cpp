@@ -1,7 +1,6 @@
-// What an action's presentation asks of the facade: key times and sizes of figures, and effects
-// by id.
+// What an action's presentation asks of the facade: key times and sizes of figures, and a named
+// motion played to a given end.
 #include "interface/actor/actor_queries.h"
-#include "interface/effect/unit_effects.h"
 #include "interface/view/view_facade.h"
 
 namespace velkor::Interface {
@@ -29,11 +28,10 @@ std::array<float, 2> view_facade_t::actor_size(std::int32_t serial, float extra)
   return Interface::actor_size(*view, serial, extra);
 }
 
-interface_t::command_t view_facade_t::play_effect(where_t& where, std::int32_t id, const battle::grid_rect_t& source,
-                                                  std::int32_t serial, const battle::grid_rect_t& area) {
-  std::shared_ptr<driver::node_t> effect = Interface::play_effect(*view, id, source, serial, area);
-  if (!effect) return finished_dummy(where);
-  return where.push(std::move(effect));
+interface_t::command_t view_facade_t::play_motion(where_t& where, std::int32_t serial, const std::string& name,
+                                                  std::int32_t, bool loop, double until,
+                                                  std::weak_ptr<const void>) {
+  return anime(where, serial, name, loop, nullptr, 0, 0, until);
 }
 
 }  // namespace velkor::Interface

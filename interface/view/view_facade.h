@@ -3,6 +3,7 @@
 // commands battle code pushes into the view's queues. Operations whose commands belong to later
 // work answer a finished dummy; the HUD's moment commands keep the recording view's behaviour
 // until the HUD exists.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,8 +34,8 @@ class view_facade_t : public interface_t {
   std::array<double, 5> race_motion_times(std::int32_t race, const std::string& motion) override;
   bool has_actor(std::int32_t serial) override;
   std::array<float, 2> actor_size(std::int32_t serial, float extra) override;
-  command_t play_effect(where_t& where, std::int32_t id, const battle::grid_rect_t& source, std::int32_t serial,
-                        const battle::grid_rect_t& area) override;
+  command_t play_motion(where_t& where, std::int32_t serial, const std::string& name, std::int32_t kind, bool loop,
+                        double until, std::weak_ptr<const void> watch) override;
   command_t add_actor(where_t& where, std::int32_t serial) override;
   command_t erase_actor(where_t& where, std::int32_t serial) override;
 
@@ -230,6 +231,21 @@ class view_facade_t : public interface_t {
                     std::int32_t target, std::uint32_t locator, float height, double seconds) override;
   command_t unit_wait(where_t& where, std::int32_t serial, std::weak_ptr<const void> watched) override;
   command_t dead(where_t& where, std::int32_t serial, bool at_once) override;
+
+  // The motion parts' effects and sounds.
+  std::array<double, 4> effect_timing(std::int32_t effect, const battle::grid_rect_t& area,
+                                      battle::float_point_t origin) override;
+  command_t directed_effect(where_t& where, std::int32_t effect, const battle::grid_rect_t& origin, std::int32_t user,
+                            std::int32_t direction, std::vector<battle::float_point_t> targets,
+                            std::vector<battle::float_point_t> hits, bool follow) override;
+  command_t effect_over_units(where_t& where, std::int32_t effect, const battle::grid_rect_t& origin,
+                              unit_areas_t units) override;
+  command_t play_effect(where_t& where, std::int32_t effect, const battle::grid_rect_t& origin, std::int32_t unit,
+                        const battle::grid_rect_t& area) override;
+  command_t play_sound(where_t& where, const std::string& name, float volume) override;
+  command_t look_at_sphere(where_t& where, std::int32_t serial, float x, float y, float z, float radius) override;
+  command_t shake(where_t& where, float strength, double length) override;
+  command_t valet_flash(where_t& where, std::int32_t valet) override;
 
   // The revealed floor markers in the battle save.
   void save_markers(tree_writer_t& document) override;
