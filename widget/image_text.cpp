@@ -44,6 +44,11 @@ image_text_t* image_text_t::set_prefix_code_10() {
   return this;
 }
 
+image_text_t* image_text_t::set_suffix_code_10() {
+  detail::store_if_changed(number().suffix, int32_t{10}, value_revision);
+  return this;
+}
+
 void image_text_t::rebuild_glyphs() {
   codes_.clear();
   if (number_) {

@@ -32,6 +32,7 @@ class image_text_t : public draw::node_t,
   image_text_t* set_number(uint32_t value);
   // Code 10: what it shows is the font's choice.
   image_text_t* set_prefix_code_10();
+  image_text_t* set_suffix_code_10();
 
   void prepare(const draw::bone_t& context) override;
   void draw(const draw::bone_t& context) override;

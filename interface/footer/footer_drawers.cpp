@@ -89,14 +89,14 @@ bool footer_hp_t::build(footer_t& footer, std::int32_t kind) {
     footer.children.insert(gauge);
     made = true;
   }
-  const double shown = std::trunc(animator.current);
+  const double shown = std::trunc(animator.shown);
   if (!std::isnan(shown) && gauge->value() != shown) gauge->set_value(shown);
   return made;
 }
 
 void footer_hp_t::advance(const inputter::state_t& state) {
   if (!state.running) return;
-  if (animator.advance(state.elapsed)) dirty = true;
+  if (animator.step(state.elapsed)) dirty = true;
 }
 
 }  // namespace velkor::Interface

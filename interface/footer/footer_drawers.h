@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "interface/footer/gauge_animator.h"
+#include "interface/hud/eased_int.h"
 #include "platform/gfx/d3d9/d3d9_types.h"
 #include "scene/node/advancer.h"
 #include "vlib/text/basic_string.h"
@@ -56,7 +56,7 @@ class footer_hp_t final : public footer_drawer_t, public advancer::node_t {
   bool build(footer_t& footer, std::int32_t kind) override;
   void advance(const inputter::state_t& state) override;
 
-  gauge_animator_t animator;
+  eased_int_t animator;
   // The request's mode was 1: the second frame and gauge pictures.
   bool alternate;
   std::shared_ptr<widget::image_box_t> frame;

@@ -133,10 +133,7 @@ std::int32_t run_phases(use_t& use) {
 
   for (target_entry_t* target : use.targets) {
     act::subject_t& subject = act.subjects.emplace_back();
-    subject.serial = target->unit->serial;
-    subject.side_word = target->unit->type;
-    subject.info = target->unit->info;
-    subject.area = target->unit->area;
+    act::take_snapshot(subject, *target->unit);
     if (user_on_trap) {
       target->kind5_trap = target->unit->area == use.user->unit->area ? 0 : 1;
     } else {

@@ -50,11 +50,10 @@ std::shared_ptr<act::action_t> make_action_order(unit::unit_t& user, bool preset
   order->skill = record;
   order->value = value;
   order->options = options;
-  order->user.serial = user.serial;
-  order->user.area = user.area;
-  order->user.info = user.info;
+  act::take_snapshot(order->user, user);
   order->warp = warp;
   order->user_area = user.area;
+  order->look_area = user.area;
   order->preset = preset;
   order->wait = false;
   order->show = true;
@@ -62,6 +61,9 @@ std::shared_ptr<act::action_t> make_action_order(unit::unit_t& user, bool preset
   if ((view.hidden || view.decided) && (record.flags_86 & 0x06) != 0 && player &&
       player->has_passive(kPassiveBlind))
     order->show = false;
+  constexpr std::int32_t kHudOrFramed = 0x201;
+  if ((user.type & kHudOrFramed) != 0 && (record.flags_86 & 0x06) != 0 && player && player->has_passive(kPassiveBlind))
+    order->frame_camera = 0;
   if ((record.flags_81 & 0x10) != 0 && world != nullptr) collect_living_units(*world, *order);
   return order;
 }

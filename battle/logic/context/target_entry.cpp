@@ -89,10 +89,7 @@ act::subject_t& target_record_for(act::action_t& action, const unit::unit_t& uni
   for (act::subject_t& subject : action.subjects)
     if (subject.serial == unit.serial) return subject;
   act::subject_t& made = action.subjects.emplace_back();
-  made.serial = unit.serial;
-  made.side_word = unit.type;
-  made.area = unit.area;
-  made.info = unit.info;
+  act::take_snapshot(made, unit);
   return made;
 }
 

@@ -149,7 +149,10 @@ void counter_attack(action_t& action, target_entry_t& victim, target_entry_t& at
         set_value(attacker, 23, now);
         if (act != nullptr) {
           record_hp_change(act->user, attacker, now, -result, before);
-          if (now < 1.0) act->user.dead = true;
+          if (now < 1.0) {
+            act->user.dead = true;
+            act->user.gone = 1;
+          }
         }
         if (result > 0.0 && !counter_attacker_is_player(*victim.unit) && victim.unit->ai)
           victim.unit->ai->hit_flags |= static_cast<std::uint32_t>(attacker_unit.type);

@@ -225,6 +225,7 @@ bool apply_damage(action_t& action, act::subject_t& snapshot, target_entry_t& vi
   if (is_subduable(victim_unit) && r < 1.0) {
     if (source.unit == victim.unit) {
       snapshot.dead = true;
+      snapshot.gone = 1;
       return true;
     }
     subdued = true;
@@ -247,7 +248,10 @@ bool apply_damage(action_t& action, act::subject_t& snapshot, target_entry_t& vi
   }
   set_value(victim, 23, r);
   record_hp_change(snapshot, victim, r, -hit.amount, hit.victim_hp);
-  if (r < 1.0) snapshot.dead = true;
+  if (r < 1.0) {
+    snapshot.dead = true;
+    snapshot.gone = 1;
+  }
   if (subdued && snapshot.hp.set) snapshot.hp.subdued = true;
   if (hit.amount > 0.0 && source.unit) {
     if (ai_t* controller = npc_controller(victim_unit))

@@ -194,10 +194,7 @@ void add_tp_t::after_compute(const targets_t& targets, std::int32_t) {
     if (use_targets != nullptr) use_targets->push_back(entry);
     if (act != nullptr) {
       act::subject_t& made = act->subjects.emplace_back();
-      made.serial = player->serial;
-      made.side_word = player->type;
-      made.info = player->info;
-      made.area = player->area;
+      act::take_snapshot(made, *player);
       snapshot = &made;
     }
   } else if (act != nullptr && index < act->subjects.size()) {

@@ -88,10 +88,7 @@ void remove_hug_with_orders(act::orders_t& orders, unit::unit_t& unit) { end_hug
 void remove_hug_with_subjects(std::vector<act::subject_t>& subjects, unit::unit_t& unit) {
   if (!unit.remove_condition(kHugId).changed) return;
   act::subject_t subject;
-  subject.serial = unit.serial;
-  subject.side_word = unit.type;
-  subject.area = unit.area;
-  subject.info = unit.info;
+  act::take_snapshot(subject, unit);
   subjects.push_back(subject);
 }
 

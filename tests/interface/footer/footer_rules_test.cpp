@@ -6,12 +6,10 @@
 
 #include "interface/footer/footer_drawers.h"
 #include "interface/footer/footer_hp_rule.h"
-#include "interface/footer/gauge_animator.h"
 
 namespace {
 
 using velkor::Interface::footer_hp_shown;
-using velkor::Interface::gauge_animator_t;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -53,41 +51,6 @@ TEST(FooterHitPoints, FrameAndGaugePicturesByKind) {
     EXPECT_EQ(footer_gauge_image(c.kind, false), c.frame + 10) << c.kind;
     EXPECT_EQ(footer_gauge_image(c.kind, true), c.frame + 15) << c.kind;
   }
-}
-
-TEST(FooterGauge, AFirstTargetIsTakenAtOnceWithoutRunning) {
-  gauge_animator_t gauge;
-  gauge.set(40, false);
-  EXPECT_EQ(gauge.current, 40.0);
-  EXPECT_FALSE(gauge.animating);
-  EXPECT_FALSE(gauge.advance(0.1));
-}
-
-TEST(FooterGauge, TheValueRunsFastWhileFarAndSnapsTheLastUnit) {
-  gauge_animator_t gauge;
-  gauge.set(100, false);
-  gauge.set(20, false);
-  ASSERT_TRUE(gauge.animating);
-  // |d| = 80: 80^0.75 * 15 * 0.1 = 40.1...
-  EXPECT_TRUE(gauge.advance(0.1));
-  EXPECT_DOUBLE_EQ(gauge.current, 100.0 - std::pow(80.0, 0.75) * 1.5);
-  EXPECT_FALSE(gauge.advance(0.0)) << "no change of the integer part";
-  for (int frame = 0; frame < 100 && gauge.animating; ++frame) gauge.advance(0.1);
-  EXPECT_EQ(gauge.current, 20.0);
-  EXPECT_FALSE(gauge.animating);
-
-  gauge.set(20, true);
-  EXPECT_TRUE(gauge.animating) << "a set at once still reports one snap";
-  EXPECT_TRUE(gauge.advance(0.0));
-  EXPECT_FALSE(gauge.animating);
-}
-
-TEST(FooterGauge, ALongFrameStopsAtTheTarget) {
-  gauge_animator_t gauge;
-  gauge.set(0, false);
-  gauge.set(90, false);
-  EXPECT_TRUE(gauge.advance(10.0));
-  EXPECT_EQ(gauge.current, 90.0) << "the step never passes the target";
 }
 
 }  // namespace

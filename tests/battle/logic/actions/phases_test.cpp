@@ -154,7 +154,7 @@ TEST_F(PhasesTest, TheBeforeComputePhaseSetsTheOutcomeOnlyWhenItWantsTo) {
   const auto record = Effect(0x10800050, 7);
   for (const Case& c : cases) {
     use_.actions.clear();
-    act_ = {};
+    act_.clear();
     FakeBefore& before = Add<FakeBefore>(record);
     before.wants = c.wants;
     before.answer = c.answer;
@@ -191,7 +191,7 @@ TEST_F(PhasesTest, AnArmedConditionOnlyTrapThatAddedNothingEndsBlocked) {
   EXPECT_TRUE(act_.subjects[0].disarmed_trap);
   EXPECT_EQ(act_.outcome, 1);
 
-  act_ = {};
+  act_.clear();
   entry.condition_added = 1;
   use_.targets = {&entry};
   Run();

@@ -89,7 +89,7 @@ class HitAreaTest : public rules_test::UseTest {
   void NewUse(grid_point_t user_cell) {
     user_ = Place(user_cell, 0x0001);
     user_entry_ = std::make_unique<logic::target_entry_t>(user_);
-    act_ = {};
+    act_.clear();
     use_ = {};
     use_.act = &act_;
     use_.user = user_entry_.get();

@@ -129,7 +129,7 @@ TEST_F(CombineActionsTest, AMergeHasTheFlooredSumOfTheMembersHitPointsAndAtLeast
     EXPECT_EQ(current_system()->units.count(leader->serial), 0u);
     EXPECT_EQ(current_system()->units.count(partner->serial), 0u);
     EXPECT_EQ(leader->get_ai()->link_serial, -1) << "the user never combines alone again";
-    act_ = act::action_t();
+    act_.clear();
     EndBattle();
   }
 }
@@ -324,7 +324,7 @@ TEST_F(CombineActionsTest, AGatheringMovesThePartnerTwoStepsBeyondTheLeaderOrLea
                                                         "m167 [ff8000]Leader[]"}))
         << c.name;
     EXPECT_EQ(current_system()->units.count(partner->serial), 1u) << "a gathering erases nobody";
-    act_ = act::action_t();
+    act_.clear();
     EndBattle();
   }
 }

@@ -165,7 +165,7 @@ TEST_F(KnockbackTest, ACollisionThatKillsRecordsTheDeathCodeBySide) {
     std::int32_t entry;
   } cases[] = {{0x0100, 0, 17}, {0x0002, 5, 16}};
   for (const Case& c : cases) {
-    act_ = {};
+    act_.clear();
     Floor({"11#111"});
     auto user = Place({0, 0}, 0x0001);
     auto struck = Place({1, 0}, c.side);
@@ -203,7 +203,7 @@ TEST_F(KnockbackTest, TheEvaluationOfAnOrdinaryUserIsZeroAndPutsEverybodyBack) {
 TEST_F(KnockbackTest, TwoRunsFromTheSameFloorGiveTheSamePositions) {
   std::vector<grid_point_t> runs[2];
   for (auto& run : runs) {
-    act_ = {};
+    act_.clear();
     Floor({"111111111", "111111111"});
     auto user = Place({0, 0}, 0x0001);
     auto target = Place({1, 0}, 0x0100, 2);

@@ -132,7 +132,7 @@ TEST_F(SummonActionsTest, ASubstitutionThatCannotBringAnyoneLeavesThePresentComp
   for (const Case& c : {Case{"race 0", 0, false}, Case{"an empty deliverable list", -1, false},
                         Case{"a floor that forbids summoning", kHawk, true}}) {
     SCOPED_TRACE(c.what);
-    act_ = {};
+    act_.clear();
     game_mode_state().floor_flag = c.forbidden;
     const auto bat = Join(kBat);
     ASSERT_TRUE(bat);
@@ -196,7 +196,7 @@ TEST_F(SummonActionsTest, TheNewcomerTakesThePlayersOrTheReplacedCompanionsLevel
   for (const Case& c :
        {Case{0, 5, "Bat brought [80ffff]Imp[]."}, Case{1, 6, "Bat: [80ffff]Imp[] came back."}}) {
     SCOPED_TRACE(c.player_level_flag);
-    act_ = {};
+    act_.clear();
     velkor::data::player_progress_for_write().level = 6;
     velkor::data::add_valet(kBat, 1).record->set_level(5, 0);
     const auto bat = Join(kBat);

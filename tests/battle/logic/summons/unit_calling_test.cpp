@@ -55,7 +55,7 @@ class UnitCallingTest : public SummonTest {
   void TakeCalledUnitsAway() {
     for (const auto* arrival : Suborders<act::add_actor_t>()) system_->units.erase(arrival->serial);
     logic::new_units().clear();
-    act_ = {};
+    act_.clear();
   }
 
   std::deque<velkor::info::skillinf_t> records_;
