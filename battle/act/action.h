@@ -2,6 +2,7 @@
 // The act record of one skill use: where the rules write its results, played as one order.
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -35,7 +36,7 @@ struct cue_source_t;
 struct fling_t;
 
 // Two units of a knock-on: the one pushed and the one it pushed in turn, from `start` seconds.
-struct pileup_link_t : crash_timing_t {
+struct pileup_link_t {
   std::shared_ptr<pileup_t> first;
   std::shared_ptr<pileup_t> second;
   double start = 0.0;
@@ -101,6 +102,10 @@ struct subject_t {
   std::uint8_t silent = 0;  // no miss effect and no miss voice
   std::uint8_t no_react = 0;
   std::uint8_t effect_hit = 0;
+  // When the hit lands, in seconds after moment 8; NaN when the use gives no time. Reacted: the
+  // unit has played a hurt motion in this action.
+  double hit_time = std::numeric_limits<double>::quiet_NaN();
+  std::uint8_t reacted = 0;
   // Non-zero when the unit leaves play with the use: 1 it went down; kTakenOff no log line.
   std::int32_t gone = 0;
   std::int32_t gone_kind = 0;

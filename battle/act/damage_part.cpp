@@ -22,6 +22,9 @@ constexpr double kLinkReactionDelay = 1.0 / 15.0;
 
 using node_ptr = std::shared_ptr<driver::node_t>;
 
+std::int32_t unit_of(const subject_t& snapshot) { return snapshot.serial; }
+std::int32_t unit_of(const pileup_t& snapshot) { return snapshot.unit; }
+
 // The working data of one emit: the reaction window, which grows with the knocks that links
 // pass on, and the handles that keep shown units and looping hurt motions alive.
 class reactions_t {
@@ -44,39 +47,42 @@ class reactions_t {
       return;
     }
     std::set<std::int32_t> downed;
-    if (subject.gone == 1) downed.insert(subject.unit);
+    if (subject.gone == 1) downed.insert(subject.serial);
     if (subject.pileup && subject.pileup->gone == 1) downed.insert(subject.pileup->unit);
     for (const pileup_link_t& link : subject.links)
       for (const pileup_t* pushed : {link.first.get(), link.second.get()})
         if (pushed != nullptr && pushed->gone == 1) downed.insert(pushed->unit);
-    react(*anchor_, subject, downed.count(subject.unit) != 0, true, subject.hit_time);
+    react(*anchor_, subject, downed.count(subject.serial) != 0, true, subject.hit_time);
     for (pileup_link_t& link : subject.links) {
-      window_ = std::max(window_, link.reach_time() + window_);
+      // The link's knock is timed on the unit it pushed.
       if (!link.first) continue;
-      const node_ptr wait = iface_.wait_time(*anchor_, link.reach_time() + kLinkReactionDelay);
-      react(*wait, *link.first, downed.count(link.first->unit) != 0, true, 0.0);
+      pileup_t& pushed = *link.first;
+      window_ = std::max(window_, pushed.reach_time + window_);
+      const node_ptr wait = iface_.wait_time(*anchor_, pushed.reach_time + kLinkReactionDelay);
+      react(*wait, pushed, downed.count(pushed.unit) != 0, true, 0.0);
     }
   }
 
   void marked_subject(subject_t& subject) {
     if ((part_.mode & damage_t::kTurn) != 0 && subject.hit_dir != -1)
-      iface_.turn(*anchor_, subject.unit, subject.hit_dir, false, false);
+      iface_.turn(*anchor_, subject.serial, subject.hit_dir, false, false);
     if ((part_.mode & damage_t::kPlayMotions) == 0) return;
     const double hit_end = std::isnan(subject.hit_time) ? moments_[2] : moments_[8] + subject.hit_time;
     const double burn = std::max(hit_end - moments_[1], 0.625);
-    iface_.play_motion(*anchor_, subject.unit, "FIRE", 3, true, 0.0, {});
+    iface_.play_motion(*anchor_, subject.serial, "FIRE", 3, true, 0.0, {});
     const std::int32_t away =
         subject.hit_dir >= 0 && subject.hit_dir < 8 ? (subject.hit_dir + 4) % 8 : -1;
-    iface_.step(*anchor_, subject.unit, grid_point_to_float({subject.to_area.x0, subject.to_area.z0}), away,
+    iface_.step(*anchor_, subject.serial, grid_point_to_float({subject.to_area.x0, subject.to_area.z0}), away,
                 std::nullopt, 0.0f, NAN, 0.1, 0.2, 0.3f, nullptr, burn, std::nullopt);
   }
 
   // The inactive unit is shown again a little before moment 3.
-  void show_inactive(const pre_unit_t& snapshot) {
+  template <typename Snapshot>
+  void show_inactive(const Snapshot& snapshot) {
     if (snapshot.ai_inactive == 0 && snapshot.inactive_flag == 0) return;
     if (!owner_) owner_ = std::make_shared<int>(0);
     const node_ptr wait = iface_.wait_time(*anchor_, moments_[3] - time_ - 0.25);
-    iface_.show(*wait, snapshot.unit, owner_, false, false, 0);
+    iface_.show(*wait, unit_of(snapshot), owner_, false, false, 0);
   }
 
   // The handles go when the window and the hurt motions are over.
@@ -92,13 +98,13 @@ class reactions_t {
  private:
   template <typename Snapshot>
   void react(driver::node_t& where, Snapshot& snapshot, bool dead, bool hit, double hit_time) {
-    const std::int32_t unit = snapshot.unit;
+    const std::int32_t unit = unit_of(snapshot);
     if ((part_.mode & damage_t::kTurn) != 0 && snapshot.hit_dir != -1)
       iface_.turn(where, unit, snapshot.hit_dir, false, false);
     if ((part_.mode & damage_t::kPlayMotions) != 0 && (dead || hit)) {
       const std::uint32_t kind = hurt_motion_kind(part_.hurt);
       const double end = std::isnan(hit_time) ? window_ : std::max(moments_[8] + hit_time, window_);
-      if (unit == action_.user.unit) {
+      if (unit == action_.user.serial) {
         const node_ptr plain = iface_.anime_plain(where, unit, kind);
         iface_.hurt_end(*iface_.wait_time(*plain, end), unit, end);
       } else {

@@ -25,7 +25,7 @@ constexpr std::int32_t kStrongMark = 50;
 bool bit_set(std::uint32_t modifiers, std::uint32_t bit) { return (modifiers & bit) != 0; }
 
 float_point_t effect_origin(const action_t& action, bool from_start) {
-  return rect_center(from_start ? action.look_area : action.user.from_area);
+  return rect_center(from_start ? action.look_area : action.user.area);
 }
 
 // Shapes that hit where the hits are: the effect needs no target list.
@@ -51,14 +51,14 @@ std::vector<float_point_t> range_points(std::int32_t skill, const grid_rect_t& o
 std::vector<float_point_t> target_points(const action_t& action, std::int32_t shape, float_point_t origin) {
   std::vector<float_point_t> points;
   if (shape == kEverySubject) {
-    for (const subject_t& subject : action.subjects) points.push_back(rect_center(subject.from_area));
+    for (const subject_t& subject : action.subjects) points.push_back(rect_center(subject.area));
   } else if (shape == 0x220000F8 || shape == 0x220000FC) {
     for (const subject_t* subject : action.hit_subjects)
-      if ((subject->traits & 0x2) != 0) points.push_back(rect_center(subject->from_area));
+      if ((subject->side_word & 0x2) != 0) points.push_back(rect_center(subject->area));
   } else if (shape == 0 || shape == 0x220000F1) {
     points.push_back(origin);
   } else {
-    points = range_points(shape, action.user.from_area, action.user.direction);
+    points = range_points(shape, action.user.area, action.user.direction);
   }
   return points;
 }
@@ -66,7 +66,7 @@ std::vector<float_point_t> target_points(const action_t& action, std::int32_t sh
 Interface::interface_t::unit_areas_t mark_entries(const action_t& action, bool at_user, bool (*takes)(std::int32_t)) {
   Interface::interface_t::unit_areas_t entries;
   for (const subject_t* subject : action.hit_subjects)
-    if (takes(subject->level)) entries.emplace_back(subject->unit, at_user ? action.user.to_area : subject->to_area);
+    if (takes(subject->hit_level)) entries.emplace_back(subject->serial, at_user ? action.user.to_area : subject->to_area);
   return entries;
 }
 
@@ -88,7 +88,7 @@ effect_t::effect_t(value_cursor_t& items, std::uint32_t modifiers)
 void effect_t::plan(runner_t& runner, action_t& action, double time, timing_t& timing) const {
   if (!timed) return;
   const auto [travel, a, b, c] =
-      runner.iface->effect_timing(effect, action.user.from_area, effect_origin(action, from_start));
+      runner.iface->effect_timing(effect, action.user.area, effect_origin(action, from_start));
   auto& moments = timing.moments;
   moments[1] = time + a;
   // At the very start the hit waits half a second past b; later a non-negative b is taken as a
@@ -103,10 +103,10 @@ void effect_t::emit(const anchor_nodes_t& nodes, runner_t& runner, action_t& act
   if (action.move != nullptr && action.move->outcome != 1) return;
   for (subject_t& subject : action.subjects) subject.effect_hit = 0;
   std::vector<float_point_t> hits;
-  for (const subject_t* subject : action.hit_subjects) hits.push_back(rect_center(subject->from_area));
+  for (const subject_t* subject : action.hit_subjects) hits.push_back(rect_center(subject->area));
   const float_point_t origin = effect_origin(action, from_start);
   std::vector<float_point_t> targets = aims_at_hits(shape) ? hits : target_points(action, shape, origin);
-  runner.iface->directed_effect(*nodes.second, effect, action.user.from_area, action.user.unit,
+  runner.iface->directed_effect(*nodes.second, effect, action.user.area, action.user.serial,
                                 action.user.direction, std::move(targets), std::move(hits), follow);
 }
 
@@ -120,19 +120,19 @@ void hitmark_t::emit(const anchor_nodes_t& nodes, runner_t& runner, action_t& ac
   const bool to_user = at_user || action.area_source != 0;
   if (action.hit_subjects.size() == 1 && !to_user) {
     const subject_t& subject = *action.hit_subjects.front();
-    iface.play_effect(*nodes.second, single_hitmark(effect, subject.heavy != 0, subject.level),
-                      action.user.from_area, subject.unit, subject.from_area);
+    iface.play_effect(*nodes.second, single_hitmark(effect, subject.heavy != 0, subject.hit_level),
+                      action.user.area, subject.serial, subject.area);
     return;
   }
   if (effect != kStandardMark) {
-    iface.effect_over_units(*nodes.second, effect, action.user.from_area,
+    iface.effect_over_units(*nodes.second, effect, action.user.area,
                             mark_entries(action, to_user, [](std::int32_t) { return true; }));
     return;
   }
   auto light = mark_entries(action, to_user, [](std::int32_t level) { return level < 3; });
   auto strong = mark_entries(action, to_user, [](std::int32_t level) { return level >= 3; });
-  if (!light.empty()) iface.effect_over_units(*nodes.second, kStandardMark, action.user.from_area, std::move(light));
-  if (!strong.empty()) iface.effect_over_units(*nodes.second, kStrongMark, action.user.from_area, std::move(strong));
+  if (!light.empty()) iface.effect_over_units(*nodes.second, kStandardMark, action.user.area, std::move(light));
+  if (!strong.empty()) iface.effect_over_units(*nodes.second, kStrongMark, action.user.area, std::move(strong));
 }
 
 singly_t::singly_t(value_cursor_t& items) : effect(items.read_int(0)) {}
@@ -140,7 +140,7 @@ singly_t::singly_t(value_cursor_t& items) : effect(items.read_int(0)) {}
 void singly_t::emit(const anchor_nodes_t& nodes, runner_t& runner, action_t& action, double /*time*/,
                     const timing_t& /*timing*/, const motion_t& /*motion*/, bool /*has_object_motion*/) const {
   if (effect == 0) return;
-  runner.iface->play_effect(*nodes.second, effect, action.user.from_area, action.user.unit, action.user.from_area);
+  runner.iface->play_effect(*nodes.second, effect, action.user.area, action.user.serial, action.user.area);
 }
 
 }  // namespace velkor::battle::act

@@ -15,7 +15,7 @@ namespace {
 // Whether a strong or heavy hit among the hit subjects swaps a swappable sound.
 bool has_strong_hit(const action_t& action) {
   for (const subject_t* subject : action.hit_subjects)
-    if (subject->level > 2 || subject->heavy != 0) return true;
+    if (subject->hit_level > 2 || subject->heavy != 0) return true;
   return false;
 }
 
@@ -36,7 +36,7 @@ se_t::se_t(value_cursor_t& items)
 void se_t::emit(const anchor_nodes_t& nodes, runner_t& runner, action_t& action, double /*time*/,
                 const timing_t& /*timing*/, const motion_t& /*motion*/, bool /*has_object_motion*/) const {
   if (swappable && has_strong_hit(action)) {
-    const char* heavy = (action.user.traits & 0xFF) != 0 ? "sb022" : "ef073";
+    const char* heavy = (action.user.side_word & 0xFF) != 0 ? "sb022" : "ef073";
     runner.iface->play_sound(*nodes.second, heavy, 1.0f);
     return;
   }
@@ -63,7 +63,7 @@ void resume_music_t::emit(const anchor_nodes_t& nodes, runner_t& runner, action_
 void preload_t::emit(const anchor_nodes_t& nodes, runner_t& runner, action_t& action, double /*time*/,
                      const timing_t& /*timing*/, const motion_t& /*motion*/, bool /*has_object_motion*/) const {
   if (!action.preloads) return;
-  std::vector<std::int32_t> effects = std::move(*action.preloads);
+  std::vector<std::int32_t> effects = *action.preloads;
   action.preloads.reset();
   runner.iface->preload_effects(*nodes.second, std::move(effects));
 }

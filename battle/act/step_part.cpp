@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "battle/act/action.h"
-#include "battle/act/modifier_bits.h"
 #include "battle/act/runner.h"
 #include "battle/act/timing.h"
 #include "battle/core/view.h"
@@ -22,7 +21,7 @@ constexpr std::uint32_t kKeepSize = 1u << 27;
 // Units whose figures stand tall hop higher.
 constexpr std::int32_t kTallTraits = 0x40C;
 
-std::int32_t size_in_cells(const detail::pre_unit_t& snapshot) {
+std::int32_t size_in_cells(const subject_t& snapshot) {
   return snapshot.info != nullptr ? unit::info_int(snapshot.info, 0x10) : 1;
 }
 
@@ -70,16 +69,14 @@ void step_t::emit(const anchor_nodes_t& nodes, runner_t& runner, action_t& actio
   const double duration = step_duration(timing, return_at, hold_time, time);
   const std::int32_t user_direction = action.user.direction;
 
-  const auto make_step = [&](const pre_unit_t& snapshot, std::int32_t direction,
-                             std::shared_ptr<Interface::step_holder_t> warp,
-                             std::optional<float_point_t> point) {
+  const auto make_step = [&](const subject_t& snapshot, std::int32_t direction, std::optional<float_point_t> point) {
     const std::int32_t size = size_in_cells(snapshot);
     float a = arc_a;
     float b = arc_b;
     if (size >= 2) {
       a *= std::sqrt(static_cast<float>(size));
       b *= std::sqrt(static_cast<float>(size));
-    } else if ((snapshot.traits & kTallTraits) != 0) {
+    } else if ((snapshot.side_word & kTallTraits) != 0) {
       a *= std::sqrt(2.0f);
       b *= std::sqrt(2.0f);
     }
@@ -92,12 +89,12 @@ void step_t::emit(const anchor_nodes_t& nodes, runner_t& runner, action_t& actio
     } else {
       length = step_length(distance, size, keep_size, user_direction);
     }
-    return iface.step(*nodes.first, snapshot.unit, cell, direction, std::nullopt, a, b, go_time, back_time, length,
-                      std::move(warp), duration, target);
+    return iface.step(*nodes.first, snapshot.serial, cell, direction, std::nullopt, a, b, go_time, back_time, length,
+                      nullptr, duration, target);
   };
 
   if (selectors.user) {
-    const auto step = make_step(action.user, user_direction, step_warp(action), std::nullopt);
+    const auto step = make_step(action.user, user_direction, std::nullopt);
     iface.wait_time(*step, 0.1);
   }
   if (!selectors.plain && !selectors.marked && !selectors.hit) return;
@@ -106,14 +103,14 @@ void step_t::emit(const anchor_nodes_t& nodes, runner_t& runner, action_t& actio
   const std::int32_t away = user_direction >= 0 && user_direction < 8 ? (user_direction + 4) % 8 : -1;
   const std::int32_t user_size = size_in_cells(action.user);
   for (const subject_t& subject : action.subjects) {
-    if (!selects(selectors, subject_class(subject.missed != 0, subject.level, subject.cue_source != nullptr))) continue;
+    if (!selects(selectors, subject_class(subject.missed != 0, subject.hit_level, subject.cue_source != nullptr))) continue;
     const std::int32_t size = size_in_cells(subject);
     if (!approach_point || size == user_size) {
-      make_step(subject, away, nullptr, std::nullopt);
+      make_step(subject, away, std::nullopt);
       continue;
     }
     const float k = static_cast<float>(size - user_size) * 0.5f;
-    make_step(subject, away, nullptr, float_point_t{approach_point->x - k, approach_point->z - k});
+    make_step(subject, away, float_point_t{approach_point->x - k, approach_point->z - k});
   }
 }
 

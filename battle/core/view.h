@@ -294,7 +294,7 @@ class interface_t {
   }
   // An effect from the user's area towards target points with hit points; `follow` makes it
   // follow the user's figure.
-  virtual command_t directed_effect(where_t& where, std::int32_t effect, const battle::grid_rect_t& origin,
+  virtual command_t directed_effect(where_t& where, std::int32_t effect, const battle::grid_rect_t& /*origin*/,
                                     std::int32_t user, std::int32_t direction,
                                     std::vector<battle::float_point_t> targets,
                                     std::vector<battle::float_point_t> hits, bool follow) {

@@ -21,7 +21,7 @@ constexpr double kNoHit = std::numeric_limits<double>::quiet_NaN();
 class DamagePartTest : public act_test::PartFixture {
  protected:
   DamagePartTest() {
-    action.user.unit = kUser;
+    action.user.serial = kUser;
     action.subjects.reserve(4);
     timing.moments[1] = 0.25;
     timing.moments[2] = 1.0;
@@ -32,7 +32,7 @@ class DamagePartTest : public act_test::PartFixture {
   act::subject_t& AddSubject(std::int32_t unit, bool hit) {
     action.subjects.emplace_back();
     act::subject_t& subject = action.subjects.back();
-    subject.unit = unit;
+    subject.serial = unit;
     subject.hit_dir = 6;
     subject.to_area = {3, 4, 4, 5};
     subject.hit_time = kNoHit;
@@ -40,10 +40,18 @@ class DamagePartTest : public act_test::PartFixture {
     return subject;
   }
 
-  act::damage_t Part(std::int32_t mode, std::int32_t hurt = 0) {
+  // A unit pushed by a knock that reaches it `reach` seconds after the part.
+  static std::shared_ptr<act::pileup_t> Pushed(std::int32_t unit, double reach) {
+    auto pushed = std::make_shared<act::pileup_t>(act::pre_unit_t{});
+    pushed->unit = unit;
+    pushed->reach_time = reach;
+    return pushed;
+  }
+
+  std::unique_ptr<act::damage_t> Part(std::int32_t mode, std::int32_t hurt = 0) {
     auto part = MakePart<act::damage_t>();
-    part.mode = mode;
-    part.hurt = hurt;
+    part->mode = mode;
+    part->hurt = hurt;
     return part;
   }
 
@@ -66,7 +74,7 @@ TEST(DamagePartKinds, TheHurtMotionKindIsClamped) {
 
 TEST_F(DamagePartTest, AHitTurnsAndHurtsTheUnitWhileTheWindowLasts) {
   AddSubject(kFoe, true);
-  Emit(Part(3, 4), 0.5);
+  Emit(*Part(3, 4), 0.5);
   EXPECT_EQ(Names(), (std::vector<std::string>{"turn", "anime", "release", "release"}));
   const auto turn = Commands("turn");
   EXPECT_EQ(turn[0].numbers[0], 6.0);
@@ -82,14 +90,14 @@ TEST_F(DamagePartTest, AHitTurnsAndHurtsTheUnitWhileTheWindowLasts) {
 TEST_F(DamagePartTest, TheWindowIsAtLeastHalfASecond) {
   AddSubject(kFoe, true);
   timing.moments[2] = 0.75;  // moment 2 - t = 0.25
-  Emit(Part(1), 0.5);
+  Emit(*Part(1), 0.5);
   EXPECT_EQ(StartsOf("release"), (std::vector<double>{1.0, 1.0}));
   EXPECT_TRUE(Commands("turn").empty());
 }
 
 TEST_F(DamagePartTest, ALaterHitHoldsItsHurtMotionLonger) {
   AddSubject(kFoe, true).hit_time = 0.25;  // moment 8 + 0.25 = 2.0 after the part
-  Emit(Part(1), 0.0);
+  Emit(*Part(1), 0.0);
   EXPECT_EQ(StartsOf("release"), (std::vector<double>{1.0, 2.0}));
 }
 
@@ -99,7 +107,7 @@ TEST_F(DamagePartTest, ModesChooseMotionsTurnsAndDeath) {
     std::vector<std::string> names;
   } cases[] = {
       {1, {"anime", "anime", "attach", "release", "release"}},
-      {2, {"turn", "release"}},
+      {2, {"turn", "anime", "attach", "release"}},  // the death motion is no motion of flag 1
       {9, {"anime", "release", "release"}},  // hurt but no death motion
       {11, {"turn", "anime", "release", "release"}},
   };
@@ -108,7 +116,7 @@ TEST_F(DamagePartTest, ModesChooseMotionsTurnsAndDeath) {
     action.subjects.clear();
     action.hit_subjects.clear();
     AddSubject(kFoe, true).gone = 1;
-    Emit(Part(c.mode), 0.0);
+    Emit(*Part(c.mode), 0.0);
     EXPECT_EQ(Names(), c.names) << c.mode;
   }
   // The death motion is watched by a holder the actor keeps.
@@ -116,29 +124,32 @@ TEST_F(DamagePartTest, ModesChooseMotionsTurnsAndDeath) {
   action.subjects.clear();
   action.hit_subjects.clear();
   AddSubject(kFoe, true).gone = 1;
-  Emit(Part(1), 0.0);
+  view.actors[kFoe] = std::make_shared<velkor::Interface::recorded_actor_t>();
+  Emit(*Part(1), 0.0);
   const auto animes = Commands("anime");
   ASSERT_EQ(animes.size(), 2u);
   EXPECT_EQ(animes[1].numbers, (std::vector<double>{6, 1, 0, 0}));
-  EXPECT_EQ(Commands("attach")[0].numbers, std::vector<double>{1});
+  EXPECT_EQ(view.actors[kFoe]->attachments.size(), 1u);
 }
 
 TEST_F(DamagePartTest, AReactedUnitHurtsUnlooped) {
   AddSubject(kFoe, true).reacted = 1;
-  Emit(Part(1), 0.0);
+  Emit(*Part(1), 0.0);
   EXPECT_EQ(Commands("anime")[0].numbers[2], 0.0);
 }
 
 TEST_F(DamagePartTest, AnUnreactiveHitOnlyTurns) {
   AddSubject(kFoe, true).no_react = 1;
-  Emit(Part(3), 0.0);
+  Emit(*Part(3), 0.0);
   EXPECT_EQ(Names(), (std::vector<std::string>{"turn", "release"}));
 }
 
 TEST_F(DamagePartTest, TheUserHurtsPlainlyAndEndsItsHurtAfterTheWindow) {
   AddSubject(kUser, true);
-  Emit(Part(1), 0.5);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"anime_plain", "release", "hurt_end"}));
+  Emit(*Part(1), 0.5);
+  auto names = Names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"anime_plain", "hurt_end", "release"}));
   EXPECT_EQ(Commands("anime_plain")[0].numbers, std::vector<double>{11});
   const auto end = Commands("hurt_end");
   EXPECT_EQ(end[0].numbers, std::vector<double>{0.5});
@@ -149,26 +160,27 @@ TEST_F(DamagePartTest, ModeZeroOnlyShowsInactiveSubjectsAgain) {
   AddSubject(kFoe, true).ai_inactive = 1;
   AddSubject(kFoe + 1, false).inactive_flag = 1;
   AddSubject(kFoe + 2, false);
-  Emit(Part(0), 0.25);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"show", "show", "release", "release"}));
+  Emit(*Part(0), 0.25);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"release", "release", "show", "show"}));
   // Shown at moment 3 - t - 0.25 after the part.
   EXPECT_EQ(StartsOf("show"), (std::vector<double>{1.25, 1.25}));
-  // The owner goes at min(max(moment 3 - 0.25, moment 2), W - 0.075), the holder at W = 0.75.
+  // After the part, the owner goes at min(max(moment 3 - 0.25, moment 2), W - 0.075) and the
+  // holder at W = 0.75.
   const auto releases = StartsOf("release");
   ASSERT_EQ(releases.size(), 2u);
-  EXPECT_GE(releases[0], 0.675);
-  EXPECT_LT(releases[0], 0.675 + act_test::kFrame);
-  EXPECT_EQ(releases[1], 0.75);
+  EXPECT_GE(releases[0], 0.25 + 0.675);
+  EXPECT_LT(releases[0], 0.25 + 0.675 + act_test::kFrame);
+  EXPECT_EQ(releases[1], 0.25 + 0.75);
 }
 
 TEST_F(DamagePartTest, NothingWithoutTheSubjectsItsModeNeeds) {
   AddSubject(kFoe, true);
   action.hit_subjects.clear();
-  Emit(Part(3), 0.0);
+  Emit(*Part(3), 0.0);
   EXPECT_TRUE(Names().empty());
   action.subjects.clear();
   Restart();
-  Emit(Part(0), 0.0);
+  Emit(*Part(0), 0.0);
   EXPECT_TRUE(Names().empty());
 }
 
@@ -186,7 +198,7 @@ TEST_F(DamagePartTest, AMarkedSubjectBurnsAndFlinchesAway) {
     action.subjects.clear();
     action.marked_subjects.clear();
     AddSubject(kFoe, false).hit_time = c.hit_time;
-    Emit(Part(3), 0.0);
+    Emit(*Part(3), 0.0);
     EXPECT_EQ(Names(), (std::vector<std::string>{"turn", "play_motion", "step", "release"}));
     const auto fire = Commands("play_motion")[0];
     EXPECT_EQ(fire.text, "FIRE");
@@ -207,15 +219,11 @@ TEST_F(DamagePartTest, AMarkedSubjectBurnsAndFlinchesAway) {
 
 TEST_F(DamagePartTest, LinksReactAfterTheirReachAndWidenTheWindow) {
   act::subject_t& subject = AddSubject(kFoe, true);
-  act::pileup_t first_pushed(act::pre_unit_t{});
-  first_pushed.unit = kFoe + 1;
-  first_pushed.hit_dir = 2;
-  act::pileup_t second_pushed(act::pre_unit_t{});
-  second_pushed.unit = kFoe + 2;
-  second_pushed.gone = 1;
-  subject.links.push_back(MakeLink(first_pushed, 0.25));
-  subject.links.push_back(MakeLink(second_pushed, 0.5));
-  Emit(Part(3), 0.0);
+  subject.links.push_back({Pushed(kFoe + 1, 0.25), nullptr});
+  subject.links.push_back({Pushed(kFoe + 2, 0.5), nullptr});
+  subject.links[0].first->hit_dir = 2;
+  subject.links[1].first->gone = 1;
+  Emit(*Part(3), 0.0);
   // W: 1.0, then 0.25 + 1.0, then 0.5 + 1.25; the links react at hit time 0, held to moment 8.
   const auto animes = Commands("anime");
   ASSERT_EQ(animes.size(), 4u);

@@ -17,8 +17,8 @@ constexpr std::int32_t kUser = 0x20000001;
 class EffectPartTest : public act_test::PartFixture {
  protected:
   EffectPartTest() {
-    action.user.unit = kUser;
-    action.user.from_area = {2, 2, 3, 3};
+    action.user.serial = kUser;
+    action.user.area = {2, 2, 3, 3};
     action.user.to_area = {3, 2, 4, 3};
     action.subjects.reserve(8);
   }
@@ -26,18 +26,18 @@ class EffectPartTest : public act_test::PartFixture {
   act::subject_t& AddHit(std::int32_t unit, std::int32_t level, bool heavy = false) {
     action.subjects.emplace_back();
     act::subject_t& subject = action.subjects.back();
-    subject.unit = unit;
-    subject.level = level;
+    subject.serial = unit;
+    subject.hit_level = level;
     subject.heavy = heavy ? 1 : 0;
-    subject.from_area = {unit & 0xF, 5, (unit & 0xF) + 1, 6};
+    subject.area = {unit & 0xF, 5, (unit & 0xF) + 1, 6};
     subject.to_area = {unit & 0xF, 7, (unit & 0xF) + 1, 8};
     action.hit_subjects.push_back(&subject);
     return subject;
   }
 
-  act::effect_t TimedEffect(std::int32_t id) {
+  std::unique_ptr<act::effect_t> TimedEffect(std::int32_t id) {
     auto part = MakePart<act::effect_t>(0u);
-    part.effect = id;
+    part->effect = id;
     return part;
   }
 };
@@ -49,8 +49,8 @@ TEST_F(EffectPartTest, TheEffectsTimingSetsTheHitMomentsEvenANegativeSecond) {
   } cases[] = {
       {0.0, 0.25, 0.2, 1.0, 0.25, 0.7, 1.0},
       {0.1, 0.25, 0.2, 1.0, 0.35, -0.2, 1.1},  // kept negative: the builder raises it later
-      {0.0, 0.25, -0.3, 0.5, 0.25, 0.3, 0.75}, // moment 3 stays when it is later
-      {-1.0, 0.0, -0.3, 0.5, -1.0, -0.2, 0.75},// t + 1 is 0: b + 0.5
+      {0.0, 0.25, -0.3, 0.5, 0.25, 0.3, 0.75},  // moment 3 stays when it is later
+      {-1.0, 0.0, -0.3, 0.5, -1.0, 0.2, 0.75},  // t + 1 is 0: b + 0.5
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.time << " " << c.b);
@@ -58,7 +58,7 @@ TEST_F(EffectPartTest, TheEffectsTimingSetsTheHitMomentsEvenANegativeSecond) {
     timing = {};
     timing.moments[3] = 0.75;
     timing.moments[8] = 0.5;
-    Plan(TimedEffect(30), c.time);
+    Plan(*TimedEffect(30), c.time);
     EXPECT_DOUBLE_EQ(timing.moments[1], c.moment1);
     EXPECT_DOUBLE_EQ(timing.moments[2], c.moment2);
     EXPECT_DOUBLE_EQ(timing.moments[3], c.moment3);
@@ -69,15 +69,15 @@ TEST_F(EffectPartTest, TheEffectsTimingSetsTheHitMomentsEvenANegativeSecond) {
 TEST_F(EffectPartTest, AnUntimedEffectLeavesTheRecordAlone) {
   view.effect_timings[30] = {0.0, 0.25, 0.2, 1.0};
   auto part = TimedEffect(30);
-  part.timed = false;
-  EXPECT_FALSE(part.has_timing());
-  Plan(part, 0.0);
+  part->timed = false;
+  EXPECT_FALSE(part->has_timing());
+  Plan(*part, 0.0);
   EXPECT_EQ(timing.moments, act::timing_t{}.moments);
-  EXPECT_TRUE(TimedEffect(30).has_timing());
+  EXPECT_TRUE(TimedEffect(30)->has_timing());
 }
 
 TEST_F(EffectPartTest, ShapesChooseTheTargetPoints) {
-  AddHit(0x20000004, 2).traits = 0x2;
+  AddHit(0x20000004, 2).side_word = 0x2;
   AddHit(0x20000006, 2);
   action.subjects.emplace_back();  // a subject that was not hit
   struct Case {
@@ -95,9 +95,9 @@ TEST_F(EffectPartTest, ShapesChooseTheTargetPoints) {
   for (const auto& c : cases) {
     Restart();
     auto part = TimedEffect(30);
-    part.shape = c.shape;
-    part.follow = c.shape == 0;
-    Emit(part, 0.25);
+    part->shape = c.shape;
+    part->follow = c.shape == 0;
+    Emit(*part, 0.25);
     const auto effects = Commands("directed_effect");
     ASSERT_EQ(effects.size(), 1u) << std::hex << c.shape;
     EXPECT_EQ(effects[0].unit, kUser);
@@ -112,14 +112,14 @@ TEST_F(EffectPartTest, ShapesChooseTheTargetPoints) {
 TEST_F(EffectPartTest, AFailedMoveShowsNoEffectAndEmitClearsEffectHits) {
   AddHit(0x20000004, 2).effect_hit = 1;
   auto move = std::make_shared<act::move_record_t>();
-  action.move = move.get();
+  action.move = move;
   move->outcome = 2;
-  Emit(TimedEffect(30), 0.0);
+  Emit(*TimedEffect(30), 0.0);
   EXPECT_TRUE(Commands("directed_effect").empty());
   EXPECT_EQ(action.subjects[0].effect_hit, 1);
   Restart();
   move->outcome = 1;
-  Emit(TimedEffect(30), 0.0);
+  Emit(*TimedEffect(30), 0.0);
   EXPECT_EQ(Commands("directed_effect").size(), 1u);
   EXPECT_EQ(action.subjects[0].effect_hit, 0);
 }
@@ -137,8 +137,8 @@ TEST_F(EffectPartTest, TheHitMarkIdDependsOnTheSingleHitsWeight) {
   }
   AddHit(0x20000004, 3);
   auto part = MakePart<act::hitmark_t>(0u);
-  part.effect = 52;
-  Emit(part, 0.5);
+  part->effect = 52;
+  Emit(*part, 0.5);
   const auto marks = Commands("play_effect");
   ASSERT_EQ(marks.size(), 1u);
   EXPECT_EQ(marks[0].unit, 0x20000004);
@@ -165,8 +165,8 @@ TEST_F(EffectPartTest, SeveralHitsOrTheUserSpotShareOneMarkPerWeight) {
     Restart();
     action.area_source = c.area_source ? 1 : 0;
     auto part = MakePart<act::hitmark_t>(c.at_user ? act::modifier::kUser : 0u);
-    part.effect = c.effect;
-    Emit(part, 0.0);
+    part->effect = c.effect;
+    Emit(*part, 0.0);
     std::vector<std::vector<double>> played;
     for (const auto& command : Commands("effect_over_units")) played.push_back(command.numbers);
     EXPECT_EQ(played, c.commands) << c.effect << " " << c.at_user << c.area_source;
@@ -176,8 +176,8 @@ TEST_F(EffectPartTest, SeveralHitsOrTheUserSpotShareOneMarkPerWeight) {
 TEST_F(EffectPartTest, ASingleAtUserSpotStillSplitsByWeight) {
   AddHit(0x20000006, 3);
   auto part = MakePart<act::hitmark_t>(act::modifier::kUser);
-  part.effect = 52;
-  Emit(part, 0.0);
+  part->effect = 52;
+  Emit(*part, 0.0);
   const auto marks = Commands("effect_over_units");
   ASSERT_EQ(marks.size(), 1u);
   EXPECT_EQ(marks[0].numbers, (std::vector<double>{50, 0x20000006, 3, 2}));
@@ -185,13 +185,13 @@ TEST_F(EffectPartTest, ASingleAtUserSpotStillSplitsByWeight) {
 
 TEST_F(EffectPartTest, IdZeroMarksAndSinglesPlayNothing) {
   AddHit(0x20000004, 3);
-  Emit(MakePart<act::hitmark_t>(0u), 0.0);
-  Emit(MakePart<act::singly_t>(), 0.0);
+  Emit(*MakePart<act::hitmark_t>(0u), 0.0);
+  Emit(*MakePart<act::singly_t>(), 0.0);
   EXPECT_TRUE(Names().empty());
   Restart();
   auto singly = MakePart<act::singly_t>();
-  singly.effect = 45;
-  Emit(singly, 0.125);
+  singly->effect = 45;
+  Emit(*singly, 0.125);
   const auto effects = Commands("play_effect");
   ASSERT_EQ(effects.size(), 1u);
   EXPECT_EQ(effects[0].unit, kUser);

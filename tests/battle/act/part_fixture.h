@@ -61,9 +61,9 @@ class PartFixture : public PlayFixture {
 
   // A part made from its event's items (none: every item takes its default) and modifier bits.
   template <typename Part, typename... Modifiers>
-  static Part MakePart(Modifiers... modifiers) {
+  static std::unique_ptr<Part> MakePart(Modifiers... modifiers) {
     velkor::value_cursor_t items(nullptr);
-    return Part(items, modifiers...);
+    return std::make_unique<Part>(items, modifiers...);
   }
 
   // Hangs the part's commands at `time` as the motion's emit pass does, and drives both chains.

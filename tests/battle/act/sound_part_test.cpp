@@ -15,7 +15,7 @@ class SoundPartTest : public act_test::PartFixture {
   act::subject_t& AddSubject(std::int32_t unit, std::int32_t kind) {
     action.subjects.emplace_back();
     act::subject_t& subject = action.subjects.back();
-    subject.unit = unit;
+    subject.serial = unit;
     subject.kind = kind;
     return subject;
   }
@@ -41,16 +41,16 @@ TEST_F(SoundPartTest, AStrongOrHeavyHitSwapsASwappableSound) {
     action.subjects.clear();
     action.hit_subjects.clear();
     Restart();
-    action.user.traits = c.user_traits;
+    action.user.side_word = c.user_traits;
     act::subject_t& subject = AddSubject(0x20000002, 7);
-    subject.level = c.level;
+    subject.hit_level = c.level;
     subject.heavy = c.heavy ? 1 : 0;
     action.hit_subjects.push_back(&subject);
     auto part = MakePart<act::se_t>();
-    part.sound = "se027";
-    part.volume = 0.5f;
-    part.swappable = c.swappable;
-    Emit(part, 0.25);
+    part->sound = "se027";
+    part->volume = 0.5f;
+    part->swappable = c.swappable;
+    Emit(*part, 0.25);
     const auto sounds = Commands("play_sound");
     ASSERT_EQ(sounds.size(), 1u);
     EXPECT_EQ(sounds[0].text, c.played);
@@ -62,16 +62,16 @@ TEST_F(SoundPartTest, AStrongOrHeavyHitSwapsASwappableSound) {
 
 TEST_F(SoundPartTest, ASwappableSoundWithoutHitSubjectsPlaysItself) {
   auto part = MakePart<act::se_t>();
-  part.sound = "se027";
-  part.swappable = true;
-  AddSubject(0x20000002, 7).level = 3;  // not among the hit subjects
-  Emit(part, 0.0);
+  part->sound = "se027";
+  part->swappable = true;
+  AddSubject(0x20000002, 7).hit_level = 3;  // not among the hit subjects
+  Emit(*part, 0.0);
   ASSERT_EQ(Commands("play_sound").size(), 1u);
   EXPECT_EQ(Commands("play_sound")[0].text, "se027");
 }
 
 TEST_F(SoundPartTest, ANullSoundPlaysTheEmptyName) {
-  Emit(MakePart<act::se_t>(), 0.0);
+  Emit(*MakePart<act::se_t>(), 0.0);
   ASSERT_EQ(Commands("play_sound").size(), 1u);
   EXPECT_EQ(Commands("play_sound")[0].text, "");
 }
@@ -99,9 +99,9 @@ TEST_F(SoundPartTest, AVoiceSpeaksUnlessItsSpeakerIsHeldOrSilent) {
     AddSubject(0x20000002, 7).held = c.first_held ? 1 : 0;
     AddSubject(0x20000003, 7).held = c.second_held ? 1 : 0;
     auto part = MakePart<act::voice_t>();
-    part.voice = 12;
-    part.speaker = c.speaker;
-    Emit(part, 0.5);
+    part->voice = 12;
+    part->speaker = c.speaker;
+    Emit(*part, 0.5);
     const auto voices = Commands("voice");
     if (c.spoken == 0) {
       EXPECT_TRUE(voices.empty());
@@ -118,8 +118,8 @@ TEST_F(SoundPartTest, TheMusicFadesOrStopsOnlyForItsTwoModes) {
   for (const std::int32_t mode : {0, 1, 2, 3}) {
     Restart();
     auto part = MakePart<act::resume_music_t>();
-    part.mode = mode;
-    Emit(part, 0.0);
+    part->mode = mode;
+    Emit(*part, 0.0);
     const auto music = Commands("control_music");
     if (mode != 1 && mode != 2) {
       EXPECT_TRUE(music.empty()) << mode;
@@ -131,7 +131,7 @@ TEST_F(SoundPartTest, TheMusicFadesOrStopsOnlyForItsTwoModes) {
 }
 
 TEST_F(SoundPartTest, OnlyTheFirstPreloadFindsTheList) {
-  action.preloads = std::make_unique<std::vector<std::int32_t>>(std::vector<std::int32_t>{41, 700});
+  action.preloads = std::make_shared<const std::vector<std::int32_t>>(std::vector<std::int32_t>{41, 700});
   const act::preload_t part;
   Emit(part, 0.0);
   Emit(part, 0.0);

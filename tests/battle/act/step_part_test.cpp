@@ -6,6 +6,7 @@
 
 #include "battle/act/modifier_bits.h"
 #include "battle/act/step_part.h"
+#include "battle/stratum/grid.h"
 #include "tests/battle/act/part_fixture.h"
 #include "vlib/records/fld_table_records.h"
 
@@ -44,7 +45,7 @@ struct step_numbers_t {
 class StepPartTest : public act_test::PartFixture {
  protected:
   StepPartTest() {
-    action.user.unit = kUser;
+    action.user.serial = kUser;
     action.user.to_area = {4, 6, 5, 7};
     action.user.direction = 2;
     timing.moments[8] = 2.0;
@@ -53,16 +54,16 @@ class StepPartTest : public act_test::PartFixture {
   act::subject_t& AddSubject(std::int32_t unit, std::int32_t level, const velkor::battle::grid_rect_t& area) {
     action.subjects.emplace_back();
     act::subject_t& subject = action.subjects.back();
-    subject.unit = unit;
-    subject.level = level;
+    subject.serial = unit;
+    subject.hit_level = level;
     subject.to_area = area;
     return subject;
   }
 
-  act::step_t Part(std::uint32_t modifiers) {
+  std::unique_ptr<act::step_t> Part(std::uint32_t modifiers) {
     auto part = MakePart<act::step_t>(modifiers);
-    part.arc_a = 1.0f;
-    part.arc_b = 0.5f;
+    part->arc_a = 1.0f;
+    part->arc_b = 0.5f;
     return part;
   }
 
@@ -93,7 +94,7 @@ TEST_F(StepPartTest, ModifierBitsChooseTheSteppingUnits) {
   };
   for (const auto& c : cases) {
     Restart();
-    Emit(Part(c.modifiers), 0.0);
+    Emit(*Part(c.modifiers), 0.0);
     EXPECT_EQ(SteppedUnits(), c.stepped) << std::hex << c.modifiers;
   }
 }
@@ -120,11 +121,11 @@ TEST_F(StepPartTest, SizeAndTraitsScaleTheLengthAndTheArcs) {
     SCOPED_TRACE(testing::Message() << c.traits << " " << c.direction << " " << c.distance);
     Restart();
     action.user.info = c.info;
-    action.user.traits = c.traits;
+    action.user.side_word = c.traits;
     action.user.direction = c.direction;
     auto part = Part(c.modifiers);
-    part.distance = c.distance;
-    Emit(part, 0.0);
+    part->distance = c.distance;
+    Emit(*part, 0.0);
     ASSERT_EQ(Commands("step").size(), 1u);
     const step_numbers_t step(Commands("step")[0].numbers);
     EXPECT_FLOAT_EQ(static_cast<float>(step.length), static_cast<float>(c.length));
@@ -161,11 +162,12 @@ TEST_F(StepPartTest, TheStepLastsUntilItsReturnMomentPlusTheHold) {
 
 TEST_F(StepPartTest, TheUserWaitsATenthAfterItsStepOnTheFirstChain) {
   auto part = Part(0);
-  part.go_time = 0.125;
-  part.back_time = 0.25;
-  Emit(part, 0.5);
+  part->return_at = 4;  // moment 8
+  part->go_time = 0.125;
+  part->back_time = 0.25;
+  Emit(*part, 0.5);
   ASSERT_EQ(Commands("step").size(), 1u);
-  const auto& step = Commands("step")[0];
+  const auto step = Commands("step")[0];
   EXPECT_EQ(step.queue, "A");
   EXPECT_EQ(step.start, 0.5);
   const step_numbers_t numbers(step.numbers);
@@ -187,7 +189,7 @@ TEST_F(StepPartTest, SubjectsStepAwayFromTheUser) {
   for (const auto& c : cases) {
     Restart();
     action.user.direction = c.user_direction;
-    Emit(Part(act::modifier::kSubjects), 0.0);
+    Emit(*Part(act::modifier::kSubjects), 0.0);
     ASSERT_EQ(Commands("step").size(), 1u);
     EXPECT_EQ(step_numbers_t(Commands("step")[0].numbers).direction, c.subject_direction) << c.user_direction;
   }
@@ -199,13 +201,16 @@ TEST_F(StepPartTest, AnApproachAimsAtTheUsersSpotShiftedBySizeDifference) {
   AddSubject(kPlain, 0, {8, 6, 10, 8}).info = &size2;
   AddSubject(kPlain + 1, 0, {4, 8, 5, 9});
   auto part = Part(act::modifier::kSubjects | kApproach);
-  part.distance = 0.5f;
-  Emit(part, 0.0);
+  part->distance = 0.5f;
+  Emit(*part, 0.0);
   const auto steps = Commands("step");
   ASSERT_EQ(steps.size(), 2u);
-  // The user's centre is (4.5, 6.5); the size-2 subject aims at (4, 6) from its centre (9, 7).
+  // The size-2 subject aims half a cell short of the user's centre in both coordinates.
+  const velkor::battle::float_point_t user = velkor::battle::rect_center(action.user.to_area);
+  const velkor::battle::float_point_t from = velkor::battle::rect_center({8, 6, 10, 8});
   const step_numbers_t big(steps[0].numbers);
-  EXPECT_EQ(big.target, (std::vector<double>{9.0 + 0.5 * (4.0 - 9.0), 7.0 + 0.5 * (6.0 - 7.0)}));
+  EXPECT_EQ(big.target, (std::vector<double>{from.x + 0.5f * (user.x - 0.5f - from.x),
+                                             from.z + 0.5f * (user.z - 0.5f - from.z)}));
   EXPECT_EQ(big.length, 1.0);
   // Of the user's size: the plain step.
   const step_numbers_t same(steps[1].numbers);
@@ -216,10 +221,10 @@ TEST_F(StepPartTest, AnApproachAimsAtTheUsersSpotShiftedBySizeDifference) {
 TEST_F(StepPartTest, AnObjectMotionStepsNobodyButThePlanStillMarksTheStep) {
   AddSubject(kPlain, 0, {6, 6, 7, 7});
   const auto part = Part(act::modifier::kSubjects | act::modifier::kUser);
-  Emit(part, 0.0, true);
+  Emit(*part, 0.0, true);
   EXPECT_TRUE(Commands("step").empty());
   EXPECT_FALSE(timing.step);
-  Plan(part, 0.0);
+  Plan(*part, 0.0);
   EXPECT_TRUE(timing.step);
 }
 
