@@ -36,7 +36,7 @@ struct cue_source_t;
 struct fling_t;
 
 // Two units of a knock-on: the one pushed and the one it pushed in turn, from `start` seconds.
-struct pileup_link_t {
+struct pileup_link_t : crash_timing_t {
   std::shared_ptr<pileup_t> first;
   std::shared_ptr<pileup_t> second;
   double start = 0.0;

@@ -64,15 +64,15 @@ void blow_t::plan(runner_t& /*runner*/, action_t& action, double /*time*/, timin
       }
     } else {
       double elapsed = 0.0;
-      for (const pileup_link_t& link : subject.links) {
-        pileup_t* pushed = link.first.get();
+      for (pileup_link_t& link : subject.links) {
+        const pileup_t* pushed = link.first.get();
         if (pushed == nullptr) continue;
         const flight_t reach = flight(from, to, held, top_left(pushed->from_area));
-        pushed->flight_time = reach.time;
-        pushed->factor = reach.factor;
-        pushed->reach_time = elapsed + reach.time * reach.factor;
-        pushed->delay = pushed->reach_time + tail - reach.time * 0.05;
-        elapsed = pushed->reach_time + tail;
+        link.flight_time = reach.time;
+        link.factor = reach.factor;
+        link.reach_time = elapsed + reach.time * reach.factor;
+        link.delay = link.reach_time + tail - reach.time * 0.05;
+        elapsed = link.reach_time + tail;
         from = top_left(pushed->from_area);
         to = top_left(pushed->to_area);
         held = link.second.get();
@@ -126,11 +126,11 @@ void blow_t::emit(const anchor_nodes_t& nodes, runner_t& runner, action_t& actio
     for (const pileup_link_t& link : subject.links) {
       const pileup_t* pushed = link.first.get();
       if (pushed == nullptr) continue;
-      if (!(pushed->delay > DBL_EPSILON)) {
+      if (!(link.delay > DBL_EPSILON)) {
         knock(anchor, pushed->unit, pushed->hit_dir, pushed->from_area, pushed->to_area, link.second.get());
         continue;
       }
-      const command_t waited = iface.wait_time(anchor, pushed->delay);
+      const command_t waited = iface.wait_time(anchor, link.delay);
       const command_t thud = iface.play_sound(*waited, "sb005", 1.0f);
       knock(*thud, pushed->unit, pushed->hit_dir, pushed->from_area, pushed->to_area, link.second.get());
     }

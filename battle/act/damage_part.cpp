@@ -54,12 +54,10 @@ class reactions_t {
         if (pushed != nullptr && pushed->gone == 1) downed.insert(pushed->unit);
     react(*anchor_, subject, downed.count(subject.serial) != 0, true, subject.hit_time);
     for (pileup_link_t& link : subject.links) {
-      // The link's knock is timed on the unit it pushed.
+      window_ = std::max(window_, link.reach_time + window_);
       if (!link.first) continue;
-      pileup_t& pushed = *link.first;
-      window_ = std::max(window_, pushed.reach_time + window_);
-      const node_ptr wait = iface_.wait_time(*anchor_, pushed.reach_time + kLinkReactionDelay);
-      react(*wait, pushed, downed.count(pushed.unit) != 0, true, 0.0);
+      const node_ptr wait = iface_.wait_time(*anchor_, link.reach_time + kLinkReactionDelay);
+      react(*wait, *link.first, downed.count(link.first->unit) != 0, true, 0.0);
     }
   }
 

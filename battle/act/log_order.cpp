@@ -1,4 +1,5 @@
 #include "battle/act/action.h"
+#include "battle/act/action_sequence.h"
 #include "battle/act/orders.h"
 #include "battle/act/runner.h"
 #include "battle/core/view.h"
@@ -25,7 +26,7 @@ void log_t::play(runner_t& runner) {
 
 void action_t::play(runner_t& runner) {
   order_t::play(runner);
-  play_log_lines(runner, log_suborders);
+  if (runner.iface != nullptr) build_action_sequence(*this, runner);
   for (const std::shared_ptr<order_t>& attached : attached_orders)
     if (attached) attached->play(runner);
 }

@@ -28,4 +28,9 @@ void emit_motion(const motion_t& motion, const motion_choice_t& choice, anchor_p
   }
 }
 
+void emit_motion(const motion_t& motion, anchor_pair_t& chains, runner_t& runner, action_t& action,
+                 const timing_t& timing, bool has_object_motion) {
+  emit_motion(motion, motion_choice(action), chains, runner, action, timing, has_object_motion);
+}
+
 }  // namespace velkor::battle::act

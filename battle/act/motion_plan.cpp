@@ -1,5 +1,6 @@
 #include "battle/act/motion_plan.h"
 
+#include "battle/act/action.h"
 #include "battle/act/modifier_bits.h"
 #include "battle/act/motion_time.h"
 #include "battle/act/timing.h"
@@ -38,6 +39,19 @@ void plan_motion(const motion_t& motion, const motion_choice_t& choice, runner_t
         }
   }
   extend_to_motion_end(motion, choice, timing);
+}
+
+motion_choice_t motion_choice(const action_t& action) {
+  const user_t& user = action.user;
+  motion_choice_t choice;
+  choice.stage = action.stage;
+  choice.has_marked_subjects = !action.marked_subjects.empty();
+  choice.user_moved = user.pileup != nullptr || user.area.x0 != user.to_area.x0 || user.area.z0 != user.to_area.z0;
+  return choice;
+}
+
+void plan_motion(const motion_t& motion, runner_t& runner, action_t& action, timing_t& timing) {
+  plan_motion(motion, motion_choice(action), runner, action, timing);
 }
 
 }  // namespace velkor::battle::act

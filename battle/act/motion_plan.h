@@ -32,6 +32,12 @@ void extend_to_motion_end(const motion_t& motion, const motion_choice_t& choice,
 void plan_motion(const motion_t& motion, const motion_choice_t& choice, runner_t& runner, action_t& action,
                  timing_t& timing);
 
+// The choice an action makes: its stage, its marked subjects, whether its user moved.
+motion_choice_t motion_choice(const action_t& action);
+void plan_motion(const motion_t& motion, runner_t& runner, action_t& action, timing_t& timing);
+void emit_motion(const motion_t& motion, anchor_pair_t& chains, runner_t& runner, action_t& action,
+                 const timing_t& timing, bool has_object_motion);
+
 // Asks every part of the played lists to emit behind the chains' waits for its resolved time;
 // parts at 0 or before (or at no number) hang behind the chains' start nodes.
 void emit_motion(const motion_t& motion, const motion_choice_t& choice, anchor_pair_t& chains, runner_t& runner,

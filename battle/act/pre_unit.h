@@ -83,7 +83,7 @@ struct unit_t : pre_unit_t {
   std::uint8_t builder_flag = 0;
 };
 
-// The timing of a knock passed on to a pushed unit, filled while the blow is planned.
+// How a knock-on reaches the unit it pushes: filled when the knock-back is planned.
 struct crash_timing_t {
   double flight_time = 0.0;
   double factor = 1.0;
@@ -92,7 +92,7 @@ struct crash_timing_t {
 };
 
 // A unit pushed along the line of a knockback, with what pushed it.
-struct pileup_t : pre_unit_t, crash_timing_t {
+struct pileup_t : pre_unit_t {
   explicit pileup_t(const pre_unit_t& snapshot) : pre_unit_t(snapshot) {}
   bool is_acting() const override { return !parts.empty(); }
 
@@ -100,13 +100,13 @@ struct pileup_t : pre_unit_t, crash_timing_t {
   std::int32_t value = 0;
   std::map<std::int32_t, std::pair<grid_point_t, grid_point_t>> relocations;
   double scale = 1.0;
+  // The pusher does not share its flight with this unit: it bounces off instead of sliding on.
+  std::uint8_t no_share = 0;
   // How the pushed unit reacts: the direction the knock came from (-1 none), whether it went
   // down (1), and whether it has already reacted once.
   std::int32_t hit_dir = -1;
   std::int32_t gone = 0;
   std::uint8_t reacted = 0;
-  // The pusher does not share its flight with this unit: it bounces off instead of sliding on.
-  std::uint8_t no_share = 0;
 };
 
 }  // namespace velkor::battle::act

@@ -283,6 +283,15 @@ class interface_t {
   virtual command_t unit_wait(where_t& where, std::int32_t serial, std::weak_ptr<const void> watched) = 0;
   virtual command_t dead(where_t& where, std::int32_t serial, bool at_once) = 0;
 
+  // What an action's presentation asks of a unit's figure: the five key times of a named motion
+  // (of the race's figure for a unit without actor; zeros when absent) and the figure's width and
+  // height plus `extra` (zeros without actor).
+  virtual std::array<double, 5> motion_times(std::int32_t /*serial*/, const std::string& /*motion*/) { return {}; }
+  virtual std::array<double, 5> race_motion_times(std::int32_t /*race*/, const std::string& /*motion*/) {
+    return {};
+  }
+  virtual bool has_actor(std::int32_t /*serial*/) { return false; }
+  virtual std::array<float, 2> actor_size(std::int32_t /*serial*/, float /*extra*/) { return {}; }
   // The motion parts' commands. Until the view plays them, each is a moment command named after
   // what it does.
   using unit_areas_t = std::vector<std::pair<std::int32_t, battle::grid_rect_t>>;

@@ -30,6 +30,12 @@ class view_facade_t : public interface_t {
   void attach(std::int32_t serial, std::shared_ptr<void> record) override;
   bool is_hidden(std::int32_t serial) override;
   double anime_time(std::int32_t serial, const char* motion) override;
+  std::array<double, 5> motion_times(std::int32_t serial, const std::string& motion) override;
+  std::array<double, 5> race_motion_times(std::int32_t race, const std::string& motion) override;
+  bool has_actor(std::int32_t serial) override;
+  std::array<float, 2> actor_size(std::int32_t serial, float extra) override;
+  command_t play_motion(where_t& where, std::int32_t serial, const std::string& name, std::int32_t kind, bool loop,
+                        double until, std::weak_ptr<const void> watch) override;
   command_t add_actor(where_t& where, std::int32_t serial) override;
   command_t erase_actor(where_t& where, std::int32_t serial) override;
 

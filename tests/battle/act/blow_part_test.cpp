@@ -40,7 +40,7 @@ class BlowPartTest : public act_test::PartFixture {
   }
 
   // The part under test, as its event's defaults make it.
-  std::unique_ptr<act::blow_t> part = MakePart<act::blow_t>();
+  std::unique_ptr<act::blow_t> part = NewPart<act::blow_t>();
 
   static constexpr std::int32_t kFirst = 0x20000002;
   static constexpr std::int32_t kSecond = 0x20000003;
@@ -117,16 +117,16 @@ TEST_F(BlowPartTest, EachSubjectsFlightPushesMoments3And8Later) {
 
 TEST_F(BlowPartTest, LinksPassTheKnockOnWithTheirTimes) {
   act::subject_t& subject = AddSubject(kFirst, Cell(0, 0), Cell(1, 0));
-  subject.links.push_back({Pileup(kSecond, Cell(1, 0), Cell(3, 0)), nullptr, 0.0});
-  subject.links.push_back({Pileup(kThird, Cell(3, 0), Cell(4, 0)), nullptr, 0.0});
+  subject.links.push_back({{}, Pileup(kSecond, Cell(1, 0), Cell(3, 0)), nullptr, 0.0});
+  subject.links.push_back({{}, Pileup(kThird, Cell(3, 0), Cell(4, 0)), nullptr, 0.0});
   part->power = 0.5;
   Plan(*part, 0.0);
-  const act::pileup_t& first = *subject.links[0].first;
+  const act::pileup_link_t& first = subject.links[0];
   EXPECT_EQ(first.flight_time, 0.5);
   EXPECT_EQ(first.factor, 1.0);
   EXPECT_EQ(first.reach_time, 0.5);
   EXPECT_EQ(first.delay, 0.5 + 0.15 - 0.5 * 0.05);
-  const act::pileup_t& second = *subject.links[1].first;
+  const act::pileup_link_t& second = subject.links[1];
   EXPECT_EQ(second.flight_time, 1.0);  // the second unit's two cells
   EXPECT_EQ(second.factor, 1.0);
   EXPECT_EQ(second.reach_time, 0.5 + 0.15 + 1.0);
@@ -179,10 +179,10 @@ TEST_F(BlowPartTest, AHeldFlightOvershootsAndBouncesBack) {
 
 TEST_F(BlowPartTest, LaterLinksWaitAndThudBeforeTheyMove) {
   act::subject_t& subject = AddSubject(kFirst, Cell(0, 0), Cell(1, 0));
-  subject.links.push_back({Pileup(kSecond, Cell(1, 0), Cell(2, 0)), nullptr, 0.0});
-  subject.links.push_back({Pileup(kThird, Cell(2, 0), Cell(3, 0)), nullptr, 0.0});
-  subject.links[0].first->delay = 0.0;
-  subject.links[1].first->delay = 0.25;
+  subject.links.push_back({{}, Pileup(kSecond, Cell(1, 0), Cell(2, 0)), nullptr, 0.0});
+  subject.links.push_back({{}, Pileup(kThird, Cell(2, 0), Cell(3, 0)), nullptr, 0.0});
+  subject.links[0].delay = 0.0;
+  subject.links[1].delay = 0.25;
   part->power = 0.25;
   Emit(*part, 0.25);
   EXPECT_EQ(Names(), (std::vector<std::string>{"move2", "move2", "play_sound", "move2"}));

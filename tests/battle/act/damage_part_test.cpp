@@ -40,16 +40,17 @@ class DamagePartTest : public act_test::PartFixture {
     return subject;
   }
 
-  // A unit pushed by a knock that reaches it `reach` seconds after the part.
-  static std::shared_ptr<act::pileup_t> Pushed(std::int32_t unit, double reach) {
-    auto pushed = std::make_shared<act::pileup_t>(act::pre_unit_t{});
-    pushed->unit = unit;
-    pushed->reach_time = reach;
-    return pushed;
+  // A knock-on that reaches the unit `reach` seconds after the part.
+  static act::pileup_link_t Link(std::int32_t unit, double reach) {
+    act::pileup_link_t link;
+    link.first = std::make_shared<act::pileup_t>(act::pre_unit_t{});
+    link.first->unit = unit;
+    link.reach_time = reach;
+    return link;
   }
 
   std::unique_ptr<act::damage_t> Part(std::int32_t mode, std::int32_t hurt = 0) {
-    auto part = MakePart<act::damage_t>();
+    auto part = NewPart<act::damage_t>();
     part->mode = mode;
     part->hurt = hurt;
     return part;
@@ -219,8 +220,8 @@ TEST_F(DamagePartTest, AMarkedSubjectBurnsAndFlinchesAway) {
 
 TEST_F(DamagePartTest, LinksReactAfterTheirReachAndWidenTheWindow) {
   act::subject_t& subject = AddSubject(kFoe, true);
-  subject.links.push_back({Pushed(kFoe + 1, 0.25), nullptr});
-  subject.links.push_back({Pushed(kFoe + 2, 0.5), nullptr});
+  subject.links.push_back(Link(kFoe + 1, 0.25));
+  subject.links.push_back(Link(kFoe + 2, 0.5));
   subject.links[0].first->hit_dir = 2;
   subject.links[1].first->gone = 1;
   Emit(*Part(3), 0.0);

@@ -36,7 +36,7 @@ class EffectPartTest : public act_test::PartFixture {
   }
 
   std::unique_ptr<act::effect_t> TimedEffect(std::int32_t id) {
-    auto part = MakePart<act::effect_t>(0u);
+    auto part = NewPart<act::effect_t>(0u);
     part->effect = id;
     return part;
   }
@@ -136,7 +136,7 @@ TEST_F(EffectPartTest, TheHitMarkIdDependsOnTheSingleHitsWeight) {
     EXPECT_EQ(act::single_hitmark(c.effect, c.heavy, c.level), c.played) << c.effect << c.level << c.heavy;
   }
   AddHit(0x20000004, 3);
-  auto part = MakePart<act::hitmark_t>(0u);
+  auto part = NewPart<act::hitmark_t>(0u);
   part->effect = 52;
   Emit(*part, 0.5);
   const auto marks = Commands("play_effect");
@@ -164,7 +164,7 @@ TEST_F(EffectPartTest, SeveralHitsOrTheUserSpotShareOneMarkPerWeight) {
   for (const auto& c : cases) {
     Restart();
     action.area_source = c.area_source ? 1 : 0;
-    auto part = MakePart<act::hitmark_t>(c.at_user ? act::modifier::kUser : 0u);
+    auto part = NewPart<act::hitmark_t>(c.at_user ? act::modifier::kUser : 0u);
     part->effect = c.effect;
     Emit(*part, 0.0);
     std::vector<std::vector<double>> played;
@@ -175,7 +175,7 @@ TEST_F(EffectPartTest, SeveralHitsOrTheUserSpotShareOneMarkPerWeight) {
 
 TEST_F(EffectPartTest, ASingleAtUserSpotStillSplitsByWeight) {
   AddHit(0x20000006, 3);
-  auto part = MakePart<act::hitmark_t>(act::modifier::kUser);
+  auto part = NewPart<act::hitmark_t>(act::modifier::kUser);
   part->effect = 52;
   Emit(*part, 0.0);
   const auto marks = Commands("effect_over_units");
@@ -185,11 +185,11 @@ TEST_F(EffectPartTest, ASingleAtUserSpotStillSplitsByWeight) {
 
 TEST_F(EffectPartTest, IdZeroMarksAndSinglesPlayNothing) {
   AddHit(0x20000004, 3);
-  Emit(*MakePart<act::hitmark_t>(0u), 0.0);
-  Emit(*MakePart<act::singly_t>(), 0.0);
+  Emit(*NewPart<act::hitmark_t>(0u), 0.0);
+  Emit(*NewPart<act::singly_t>(), 0.0);
   EXPECT_TRUE(Names().empty());
   Restart();
-  auto singly = MakePart<act::singly_t>();
+  auto singly = NewPart<act::singly_t>();
   singly->effect = 45;
   Emit(*singly, 0.125);
   const auto effects = Commands("play_effect");

@@ -372,16 +372,33 @@ TEST(MotionTableBadInput, AMissingOrDamagedFileGivesAnEmptyTable) {
 
 class MotionTableSample : public battle_test::SampleArchiveTest {};
 
-TEST_F(MotionTableSample, ThePlainAttackHasItsSoundAtTheHitAndItsEnd) {
+TEST_F(MotionTableSample, ThePlainAttackLungesStrikesAndSoundsAtTheBlow) {
   const act::motion_map_t motions = act::read_motion_file(GetResourcePathA(4, "btMotion"));
   const act::motion_t* attack = act::find_motion(motions, kAttack, 0);
   ASSERT_NE(attack, nullptr);
   EXPECT_EQ(attack->name, "ATTACK01");
-  const auto* sound = OnlyPart<act::se_t>(attack->parts, 0x200, 0.0);
+  ASSERT_EQ(attack->parts.at(0x200).at(0.0).size(), 1u);
+  EXPECT_NE(dynamic_cast<const act::step_t*>(attack->parts.at(0x200).at(0.0)[0].get()), nullptr);
+  EXPECT_TRUE(attack->has_timing);
+  EXPECT_TRUE(attack->has_damage);
+  const auto& blow = attack->parts.at(0x400).at(0.0);
+  ASSERT_EQ(blow.size(), 3u);
+  EXPECT_NE(dynamic_cast<const act::damage_t*>(blow[0].get()), nullptr);
+  EXPECT_NE(dynamic_cast<const act::hitmark_t*>(blow[1].get()), nullptr);
+  const auto* sound = dynamic_cast<const act::se_t*>(blow[2].get());
   ASSERT_NE(sound, nullptr);
   EXPECT_EQ(sound->sound, "sb001");
+  EXPECT_TRUE(sound->swappable);
   EXPECT_EQ(attack->end_anchor, 0x100u);
   EXPECT_EQ(attack->end_time, 0.5);
+
+  const act::motion_t* knock = act::find_motion(motions, kAttack + 1, 0);
+  ASSERT_NE(knock, nullptr);
+  bool has_blow = false;
+  for (const auto& part : knock->parts.at(0x400).at(0.0))
+    has_blow = has_blow || dynamic_cast<const act::blow_t*>(part.get()) != nullptr;
+  EXPECT_TRUE(has_blow);
+  EXPECT_NE(act::find_motion(motions, 0x23000008, 0), nullptr) << "the throw's object motion";
 }
 
 }  // namespace

@@ -61,7 +61,13 @@ class PartFixture : public PlayFixture {
 
   // A part made from its event's items (none: every item takes its default) and modifier bits.
   template <typename Part, typename... Modifiers>
-  static std::unique_ptr<Part> MakePart(Modifiers... modifiers) {
+  static Part MakePart(Modifiers... modifiers) {
+    velkor::value_cursor_t items(nullptr);
+    return Part(items, modifiers...);
+  }
+  // The same on the heap, for helpers that set fields before handing the part on.
+  template <typename Part, typename... Modifiers>
+  static std::unique_ptr<Part> NewPart(Modifiers... modifiers) {
     velkor::value_cursor_t items(nullptr);
     return std::make_unique<Part>(items, modifiers...);
   }

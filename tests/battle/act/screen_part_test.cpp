@@ -64,17 +64,17 @@ TEST_F(ScreenPartTest, FadesAndScalesChooseTheirUnitsByModifierBits) {
   };
   for (const auto& c : cases) {
     Restart();
-    Emit(*MakePart<act::alpha_t>(c.modifiers), 0.25);
+    Emit(*NewPart<act::alpha_t>(c.modifiers), 0.25);
     EXPECT_EQ(UnitsOf("alpha"), c.units) << std::hex << c.modifiers;
     Restart();
-    Emit(*MakePart<act::scale_t>(c.modifiers), 0.25);
+    Emit(*NewPart<act::scale_t>(c.modifiers), 0.25);
     const auto scaled = UnitsOf("scale");
     EXPECT_EQ(scaled.size(), c.units.size() * 2) << std::hex << c.modifiers;
   }
 }
 
 TEST_F(ScreenPartTest, AlphaHandsItsTimesToTheActorsFadeOnTheSecondChain) {
-  auto part = MakePart<act::alpha_t>(kUserBit);
+  auto part = NewPart<act::alpha_t>(kUserBit);
   part->alpha = 0.0;
   part->span = 1.0;
   part->fade = 0.2;
@@ -99,7 +99,7 @@ TEST_F(ScreenPartTest, ScaleTimesNegativeAsShareOfSpanAndWaitsNotBelowZero) {
   };
   for (const auto& c : cases) {
     Restart();
-    auto part = MakePart<act::scale_t>(kUserBit);
+    auto part = NewPart<act::scale_t>(kUserBit);
     part->scale = 1.5f;
     part->span = c.span;
     part->grow = c.grow;
@@ -126,7 +126,7 @@ TEST_F(ScreenPartTest, DarknessIsAskedAndWithdrawnAfterItsHold) {
   };
   for (const auto& c : cases) {
     Restart();
-    auto part = MakePart<act::dark_t>();
+    auto part = NewPart<act::dark_t>();
     part->brightness = c.brightness;
     part->hold = c.hold;
     Emit(*part, 0.5);
@@ -137,11 +137,11 @@ TEST_F(ScreenPartTest, DarknessIsAskedAndWithdrawnAfterItsHold) {
     EXPECT_EQ(darkness[1].numbers, (std::vector<double>{0.0, 0.0}));
     EXPECT_EQ(darkness[1].start, 0.5 + WaitEnd(c.hold)) << c.hold;
   }
-  EXPECT_EQ(MakePart<act::dark_t>()->brightness, 0.5);
+  EXPECT_EQ(NewPart<act::dark_t>()->brightness, 0.5);
 }
 
 TEST_F(ScreenPartTest, ShakeAddsOneCameraEntryAtItsTime) {
-  Emit(*MakePart<act::shake_t>(), 0.75);
+  Emit(*NewPart<act::shake_t>(), 0.75);
   const auto shakes = Commands("shake");
   ASSERT_EQ(shakes.size(), 1u);
   EXPECT_EQ(shakes[0].queue, "B");
@@ -159,11 +159,11 @@ TEST_F(ScreenPartTest, ValetsFlashInOrderAndMarkTheMotion) {
 }
 
 TEST_F(ScreenPartTest, PassiveMotionIsHeldOnTheUserForItsHold) {
-  Emit(*MakePart<act::passive_anime_t>(), 0.25);
+  Emit(*NewPart<act::passive_anime_t>(), 0.25);
   EXPECT_TRUE(commands.empty()) << "motion 0 plays nothing";
 
   Restart();
-  auto part = MakePart<act::passive_anime_t>();
+  auto part = NewPart<act::passive_anime_t>();
   part->motion = 7;
   part->hold = 0.5;
   Emit(*part, 0.25);
@@ -198,7 +198,7 @@ TEST_F(ScreenPartTest, EndRegardLooksAtTheFirstHudSubjectAndNeedsOne) {
 
 TEST_F(ScreenPartTest, SupportAndPauseBogeyShowNothing) {
   Emit(act::support_t(), 0.25);
-  const auto bogey = MakePart<act::pause_bogey_t>();
+  const auto bogey = NewPart<act::pause_bogey_t>();
   EXPECT_EQ(bogey->span, 2.2250738585072014e-308);
   Emit(*bogey, 0.25);
   EXPECT_TRUE(commands.empty());

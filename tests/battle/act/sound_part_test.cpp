@@ -46,7 +46,7 @@ TEST_F(SoundPartTest, AStrongOrHeavyHitSwapsASwappableSound) {
     subject.hit_level = c.level;
     subject.heavy = c.heavy ? 1 : 0;
     action.hit_subjects.push_back(&subject);
-    auto part = MakePart<act::se_t>();
+    auto part = NewPart<act::se_t>();
     part->sound = "se027";
     part->volume = 0.5f;
     part->swappable = c.swappable;
@@ -61,7 +61,7 @@ TEST_F(SoundPartTest, AStrongOrHeavyHitSwapsASwappableSound) {
 }
 
 TEST_F(SoundPartTest, ASwappableSoundWithoutHitSubjectsPlaysItself) {
-  auto part = MakePart<act::se_t>();
+  auto part = NewPart<act::se_t>();
   part->sound = "se027";
   part->swappable = true;
   AddSubject(0x20000002, 7).hit_level = 3;  // not among the hit subjects
@@ -71,7 +71,7 @@ TEST_F(SoundPartTest, ASwappableSoundWithoutHitSubjectsPlaysItself) {
 }
 
 TEST_F(SoundPartTest, ANullSoundPlaysTheEmptyName) {
-  Emit(*MakePart<act::se_t>(), 0.0);
+  Emit(*NewPart<act::se_t>(), 0.0);
   ASSERT_EQ(Commands("play_sound").size(), 1u);
   EXPECT_EQ(Commands("play_sound")[0].text, "");
 }
@@ -98,7 +98,7 @@ TEST_F(SoundPartTest, AVoiceSpeaksUnlessItsSpeakerIsHeldOrSilent) {
     action.user.held = c.user_held ? 1 : 0;
     AddSubject(0x20000002, 7).held = c.first_held ? 1 : 0;
     AddSubject(0x20000003, 7).held = c.second_held ? 1 : 0;
-    auto part = MakePart<act::voice_t>();
+    auto part = NewPart<act::voice_t>();
     part->voice = 12;
     part->speaker = c.speaker;
     Emit(*part, 0.5);
@@ -117,7 +117,7 @@ TEST_F(SoundPartTest, AVoiceSpeaksUnlessItsSpeakerIsHeldOrSilent) {
 TEST_F(SoundPartTest, TheMusicFadesOrStopsOnlyForItsTwoModes) {
   for (const std::int32_t mode : {0, 1, 2, 3}) {
     Restart();
-    auto part = MakePart<act::resume_music_t>();
+    auto part = NewPart<act::resume_music_t>();
     part->mode = mode;
     Emit(*part, 0.0);
     const auto music = Commands("control_music");

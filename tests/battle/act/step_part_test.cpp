@@ -61,7 +61,7 @@ class StepPartTest : public act_test::PartFixture {
   }
 
   std::unique_ptr<act::step_t> Part(std::uint32_t modifiers) {
-    auto part = MakePart<act::step_t>(modifiers);
+    auto part = NewPart<act::step_t>(modifiers);
     part->arc_a = 1.0f;
     part->arc_b = 0.5f;
     return part;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,9 +45,9 @@ TEST(RecordingViewTest, AddActorCommandsMakeActorsThatKeepTheirAttachments) {
   EXPECT_EQ(view.play_log.back().queue, "order");
 }
 
-// A use's lines reach the battle log when its order plays, a replaced line excepted, and the
-// orders it attached play after it.
-TEST(RecordingViewTest, AnActionPlaysItsLogLinesThenItsAttachedOrders) {
+// A use's lines reach the battle log as its presentation runs, a replaced line excepted, and the
+// orders it attached play too.
+TEST(RecordingViewTest, AnActionPlaysItsLogLinesAndItsAttachedOrders) {
   using namespace velkor::battle;
   velkor::advancer::container_t advancers;
   recording_view_t view(advancers);
@@ -59,10 +60,14 @@ TEST(RecordingViewTest, AnActionPlaysItsLogLinesThenItsAttachedOrders) {
   action->log_suborders.push_back(std::make_shared<act::show_log_t<4>>(line("Adventurer takes 3 damage.")));
   action->attached_orders.push_back(std::make_shared<act::log_t>(0, "MP 2 spent."));
   act::play_orders(&view, {action});
-  std::vector<std::string> lines;
+  for (int frame = 0; frame < 64; ++frame) {
+    view.first_driver().drive(1.0 / 64.0);
+    view.second_driver().drive(1.0 / 64.0);
+  }
+  std::multiset<std::string> lines;
   for (const played_command_t& command : view.play_log)
-    if (command.queue != "order" && command.operation == "log") lines.push_back(command.text);
-  EXPECT_EQ(lines, (std::vector<std::string>{"Adventurer takes 3 damage.", "MP 2 spent."}));
+    if (command.queue != "order" && command.operation == "log") lines.insert(command.text);
+  EXPECT_EQ(lines, (std::multiset<std::string>{"Adventurer takes 3 damage.", "MP 2 spent."}));
 }
 
 TEST(RecordingViewTest, MarkersSurviveASaveAndRestore) {
