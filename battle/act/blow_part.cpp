@@ -95,10 +95,9 @@ void blow_t::emit(const anchor_nodes_t& nodes, runner_t& runner, action_t& actio
       if (!subject.owner) subject.owner = std::make_shared<int>(0);
       owner = subject.owner;
     }
-    const std::int32_t hit_dir = subject.hit_dir;
     // One unit's slide from `from_area` to `to_area`, or its overshoot and bounce back.
-    const auto knock = [&](driver::node_t& after, std::int32_t unit, const grid_rect_t& from_area,
-                           const grid_rect_t& to_area, const pileup_t* pileup) {
+    const auto knock = [&](driver::node_t& after, std::int32_t unit, std::int32_t hit_dir,
+                           const grid_rect_t& from_area, const grid_rect_t& to_area, const pileup_t* pileup) {
       command_t start;
       if (owner) start = iface.show(after, unit, std::weak_ptr<const void>(owner), false, false, 0);
       driver::node_t& where = start ? *start : after;
@@ -120,20 +119,20 @@ void blow_t::emit(const anchor_nodes_t& nodes, runner_t& runner, action_t& actio
     };
 
     if (subject.pileup == nullptr && top_left(subject.area) == top_left(subject.to_area))
-      iface.turn(anchor, subject.serial, hit_dir, false, false);
+      iface.turn(anchor, subject.serial, subject.hit_dir, false, false);
     else
-      knock(anchor, subject.serial, subject.area, subject.to_area, subject.pileup.get());
+      knock(anchor, subject.serial, subject.hit_dir, subject.area, subject.to_area, subject.pileup.get());
 
     for (const pileup_link_t& link : subject.links) {
       const pileup_t* pushed = link.first.get();
       if (pushed == nullptr) continue;
       if (!(link.delay > DBL_EPSILON)) {
-        knock(anchor, pushed->unit, pushed->from_area, pushed->to_area, link.second.get());
+        knock(anchor, pushed->unit, pushed->hit_dir, pushed->from_area, pushed->to_area, link.second.get());
         continue;
       }
       const command_t waited = iface.wait_time(anchor, link.delay);
       const command_t thud = iface.play_sound(*waited, "sb005", 1.0f);
-      knock(*thud, pushed->unit, pushed->from_area, pushed->to_area, link.second.get());
+      knock(*thud, pushed->unit, pushed->hit_dir, pushed->from_area, pushed->to_area, link.second.get());
     }
   }
 }

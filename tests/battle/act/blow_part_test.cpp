@@ -40,7 +40,7 @@ class BlowPartTest : public act_test::PartFixture {
   }
 
   // The part under test, as its event's defaults make it.
-  act::blow_t part = MakePart<act::blow_t>();
+  std::unique_ptr<act::blow_t> part = NewPart<act::blow_t>();
 
   static constexpr std::int32_t kFirst = 0x20000002;
   static constexpr std::int32_t kSecond = 0x20000003;
@@ -50,11 +50,11 @@ class BlowPartTest : public act_test::PartFixture {
 };
 
 TEST_F(BlowPartTest, ReadsItsItemsAndKeepsItsFixedValues) {
-  EXPECT_EQ(part.power, 0.0);
-  EXPECT_FALSE(part.face_hit);
-  EXPECT_FALSE(part.cube);
-  EXPECT_EQ(part.lift, 0.9f);
-  EXPECT_EQ(part.tail, 0.15);
+  EXPECT_EQ(part->power, 0.0);
+  EXPECT_FALSE(part->face_hit);
+  EXPECT_FALSE(part->cube);
+  EXPECT_EQ(part->lift, 0.9f);
+  EXPECT_EQ(part->tail, 0.15);
 }
 
 TEST_F(BlowPartTest, FlightTimeGrowsWithTheDistanceOrItsCubeRoot) {
@@ -70,14 +70,14 @@ TEST_F(BlowPartTest, FlightTimeGrowsWithTheDistanceOrItsCubeRoot) {
       {0.5, false, {2, 2}, {2, 2}, 0.0},
   };
   for (const auto& c : cases) {
-    part.power = c.power;
-    part.cube = c.cube;
-    EXPECT_EQ(part.blow_time(c.from, c.to), c.time) << c.power << " " << c.cube;
+    part->power = c.power;
+    part->cube = c.cube;
+    EXPECT_EQ(part->blow_time(c.from, c.to), c.time) << c.power << " " << c.cube;
   }
 }
 
 TEST_F(BlowPartTest, FlightFactorSharesTheWayToTheCollisionUnlessTheFlightIsHeld) {
-  part.power = 0.5;
+  part->power = 0.5;
   const auto shared = Pileup(kThird, Cell(3, 0), Cell(4, 0));
   const auto held = Pileup(kThird, Cell(3, 0), Cell(4, 0), true);
   struct Case {
@@ -93,7 +93,7 @@ TEST_F(BlowPartTest, FlightFactorSharesTheWayToTheCollisionUnlessTheFlightIsHeld
       {shared.get(), {2, 0}, {2, 0}, {3, 0}, 1.0, kLiftTime},  // not moved: the flight is held
   };
   for (const auto& c : cases) {
-    const auto flight = part.flight(c.from, c.to, c.pileup, c.at);
+    const auto flight = part->flight(c.from, c.to, c.pileup, c.at);
     EXPECT_EQ(flight.factor, c.factor) << c.at.x;
     EXPECT_EQ(flight.time, c.time) << c.at.x;
   }
@@ -106,8 +106,8 @@ TEST_F(BlowPartTest, EachSubjectsFlightPushesMoments3And8Later) {
   AddSubject(kThird, Cell(0, 5), Cell(4, 5)).pileup = Pileup(kFirst, Cell(4, 5), Cell(4, 5));
   timing.moments[3] = 1.0;
   timing.moments[8] = 2.0;
-  part.power = 0.175;
-  Plan(part, 0.0);
+  part->power = 0.175;
+  Plan(*part, 0.0);
   const double first = 2 * 0.175 + 0.15;
   const double second = 4 * 0.175 + 0.15;
   EXPECT_EQ(timing.moments[3], 1.0 + first + second);
@@ -119,8 +119,8 @@ TEST_F(BlowPartTest, LinksPassTheKnockOnWithTheirTimes) {
   act::subject_t& subject = AddSubject(kFirst, Cell(0, 0), Cell(1, 0));
   subject.links.push_back({{}, Pileup(kSecond, Cell(1, 0), Cell(3, 0)), nullptr, 0.0});
   subject.links.push_back({{}, Pileup(kThird, Cell(3, 0), Cell(4, 0)), nullptr, 0.0});
-  part.power = 0.5;
-  Plan(part, 0.0);
+  part->power = 0.5;
+  Plan(*part, 0.0);
   const act::pileup_link_t& first = subject.links[0];
   EXPECT_EQ(first.flight_time, 0.5);
   EXPECT_EQ(first.factor, 1.0);
@@ -137,8 +137,8 @@ TEST_F(BlowPartTest, LinksPassTheKnockOnWithTheirTimes) {
 
 TEST_F(BlowPartTest, AnUnmovedSubjectOnlyTurnsToItsHit) {
   AddSubject(kFirst, Cell(1, 1), Cell(1, 1));
-  part.power = 0.5;
-  Emit(part, 0.25);
+  part->power = 0.5;
+  Emit(*part, 0.25);
   EXPECT_EQ(Names(), (std::vector<std::string>{"turn"}));
   EXPECT_EQ(commands[0].numbers[0], 6.0);
   EXPECT_EQ(commands[0].queue, "A");
@@ -148,9 +148,9 @@ TEST_F(BlowPartTest, AKnockedSubjectSlidesToItsNewCell) {
   AddSubject(kFirst, Cell(1, 1), Cell(4, 1));
   for (const bool face_hit : {false, true}) {
     Restart();
-    part.power = 0.25;
-    part.face_hit = face_hit;
-    Emit(part, 0.25);
+    part->power = 0.25;
+    part->face_hit = face_hit;
+    Emit(*part, 0.25);
     const auto moves = Commands("move2");
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves[0].start, 0.25);
@@ -162,9 +162,9 @@ TEST_F(BlowPartTest, AHeldFlightOvershootsAndBouncesBack) {
   AddSubject(kFirst, Cell(1, 1), Cell(3, 1)).pileup = Pileup(kSecond, Cell(4, 1), Cell(4, 1), true);
   for (const bool face_hit : {false, true}) {
     Restart();
-    part.power = 0.25;
-    part.face_hit = face_hit;
-    Emit(part, 0.25);
+    part->power = 0.25;
+    part->face_hit = face_hit;
+    Emit(*part, 0.25);
     const std::vector<std::string> expected =
         face_hit ? std::vector<std::string>{"turn", "step"} : std::vector<std::string>{"step"};
     EXPECT_EQ(Names(), expected);
@@ -183,8 +183,8 @@ TEST_F(BlowPartTest, LaterLinksWaitAndThudBeforeTheyMove) {
   subject.links.push_back({{}, Pileup(kThird, Cell(2, 0), Cell(3, 0)), nullptr, 0.0});
   subject.links[0].delay = 0.0;
   subject.links[1].delay = 0.25;
-  part.power = 0.25;
-  Emit(part, 0.25);
+  part->power = 0.25;
+  Emit(*part, 0.25);
   EXPECT_EQ(Names(), (std::vector<std::string>{"move2", "move2", "play_sound", "move2"}));
   const auto moves = Commands("move2");
   ASSERT_EQ(moves.size(), 3u);
@@ -200,14 +200,14 @@ TEST_F(BlowPartTest, LaterLinksWaitAndThudBeforeTheyMove) {
 
 TEST_F(BlowPartTest, InactiveSubjectsAreShownUnlessTheMotionSaysNot) {
   AddSubject(kFirst, Cell(0, 0), Cell(2, 0)).ai_inactive = 1;
-  part.power = 0.25;
-  Emit(part, 0.25);
+  part->power = 0.25;
+  Emit(*part, 0.25);
   EXPECT_EQ(Names(), (std::vector<std::string>{"show", "move2"}));
   EXPECT_TRUE(action.subjects[0].owner);
 
   Restart();
   motion.number = 1;
-  Emit(part, 0.25);
+  Emit(*part, 0.25);
   EXPECT_EQ(Names(), (std::vector<std::string>{"move2"}));
 }
 

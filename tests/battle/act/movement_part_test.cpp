@@ -34,7 +34,7 @@ class MovementPartTest : public act_test::PartFixture {
 
 TEST_F(MovementPartTest, UserWalkDelaysTheActionByATenthOfASecondPerCell) {
   const auto before = timing.moments;
-  Plan(MakePart<act::user_move_t>(), 0.0);
+  Plan(*NewPart<act::user_move_t>(), 0.0);
   const double walk = 3.0 / 5.0 * 0.5;  // 3 cells
   EXPECT_DOUBLE_EQ(timing.moments[10], walk);
   EXPECT_EQ(timing.moments[5], before[0]);
@@ -50,7 +50,7 @@ TEST_F(MovementPartTest, UserWalkDelaysTheActionByATenthOfASecondPerCell) {
 TEST_F(MovementPartTest, UserWalkWithoutDistancePlansNothing) {
   action.user.to_area = action.user.area;
   const auto before = timing.moments;
-  Plan(MakePart<act::user_move_t>(), 0.0);
+  Plan(*NewPart<act::user_move_t>(), 0.0);
   EXPECT_EQ(timing.moments, before);
   EXPECT_FALSE(timing.delay);
 }
@@ -71,10 +71,10 @@ TEST_F(MovementPartTest, UserWalkLastsUntilItsEndMomentAndMargin) {
   };
   for (const auto& c : cases) {
     Restart();
-    auto part = MakePart<act::user_move_t>();
-    part.end_at = c.end_at;
-    part.margin = c.margin;
-    Emit(part, 0.25);
+    auto part = NewPart<act::user_move_t>();
+    part->end_at = c.end_at;
+    part->margin = c.margin;
+    Emit(*part, 0.25);
     const auto moves = Commands("move2");
     ASSERT_EQ(moves.size(), 1u) << c.end_at;
     EXPECT_EQ(moves[0].numbers[3], c.duration) << c.end_at << " " << c.margin;
@@ -84,11 +84,11 @@ TEST_F(MovementPartTest, UserWalkLastsUntilItsEndMomentAndMargin) {
 TEST_F(MovementPartTest, UserWalkMovesWalkersAndFollowsAHudUser) {
   action.user.side_word = 1;
   action.walkers = {{kCarried, {7, 3}}, {kOther, {6, 3}}};
-  auto part = MakePart<act::user_move_t>();
-  part.end_at = 2;
-  part.hop = 1.5f;
-  part.puffs = true;
-  Emit(part, 0.25);
+  auto part = NewPart<act::user_move_t>();
+  part->end_at = 2;
+  part->hop = 1.5f;
+  part->puffs = true;
+  Emit(*part, 0.25);
   EXPECT_EQ(Names(), (std::vector<std::string>{"regard", "move2", "move2", "move2", "end_regard", "look_at_sphere"}));
   const auto moves = Commands("move2");
   ASSERT_EQ(moves.size(), 3u);
@@ -106,8 +106,8 @@ TEST_F(MovementPartTest, UserWalkMovesWalkersAndFollowsAHudUser) {
 }
 
 TEST_F(MovementPartTest, WalksAndOutAndBacksGiveWayToAnObjectMotion) {
-  Emit(MakePart<act::user_move_t>(), 0.25, true);
-  Emit(MakePart<act::recipro_t>(), 0.25, true);
+  Emit(*NewPart<act::user_move_t>(), 0.25, true);
+  Emit(*NewPart<act::recipro_t>(), 0.25, true);
   EXPECT_TRUE(commands.empty());
 }
 
@@ -125,14 +125,14 @@ TEST_F(MovementPartTest, OutAndBackGoesToItsPointPlusTheShift) {
   };
   for (const auto& c : cases) {
     Restart();
-    auto part = MakePart<act::recipro_t>();
-    part.mode = c.mode;
-    part.shift_x = c.shift_x;
-    part.shift_y = c.shift_y;
-    part.out_time = 0.25;
-    part.stay_time = 0.5;
-    part.back_time = 0.125;
-    Emit(part, 0.25);
+    auto part = NewPart<act::recipro_t>();
+    part->mode = c.mode;
+    part->shift_x = c.shift_x;
+    part->shift_y = c.shift_y;
+    part->out_time = 0.25;
+    part->stay_time = 0.5;
+    part->back_time = 0.125;
+    Emit(*part, 0.25);
     const auto recipro = Commands("recipro");
     ASSERT_EQ(recipro.size(), 1u);
     EXPECT_EQ(recipro[0].queue, "A");
@@ -141,14 +141,14 @@ TEST_F(MovementPartTest, OutAndBackGoesToItsPointPlusTheShift) {
 }
 
 TEST_F(MovementPartTest, TossHandsHeightShareAndTimeToTheArc) {
-  auto part = MakePart<act::toss_t>();
-  EXPECT_EQ(part.height, 1.0f);
-  EXPECT_EQ(part.time, 1.0);
-  EXPECT_EQ(part.share, 1.0);
-  part.height = 3.0f;
-  part.share = 0.5;
-  part.time = 0.75;
-  Emit(part, 0.25, true);
+  auto part = NewPart<act::toss_t>();
+  EXPECT_EQ(part->height, 1.0f);
+  EXPECT_EQ(part->time, 1.0);
+  EXPECT_EQ(part->share, 1.0);
+  part->height = 3.0f;
+  part->share = 0.5;
+  part->time = 0.75;
+  Emit(*part, 0.25, true);
   const auto tossed = Commands("toss");
   ASSERT_EQ(tossed.size(), 1u);
   EXPECT_EQ(tossed[0].queue, "B");
@@ -159,9 +159,9 @@ TEST_F(MovementPartTest, TossHandsHeightShareAndTimeToTheArc) {
 
 TEST_F(MovementPartTest, RiseLocatesTheCarriedThenLightsAndLifts) {
   action.user.relocations = {{kCarried, {{1, 1}, {8, 8}}}};
-  auto part = MakePart<act::rise_t>();
-  part.rate = 2.0;
-  Emit(part, 0.25);
+  auto part = NewPart<act::rise_t>();
+  part->rate = 2.0;
+  Emit(*part, 0.25);
   EXPECT_EQ(Names(), (std::vector<std::string>{"locate", "play_effect", "launch"}));
   EXPECT_EQ(commands[0].unit, kCarried);
   EXPECT_EQ(commands[0].numbers, (std::vector<double>{1, 1}));
@@ -174,12 +174,12 @@ TEST_F(MovementPartTest, RiseLocatesTheCarriedThenLightsAndLifts) {
 TEST_F(MovementPartTest, FallDropsLandsPausesAndStepsBackInOrder) {
   action.look_area = {8, 4, 9, 5};
   action.user.relocations = {{kCarried, {{1, 1}, {8, 8}}}};
-  auto part = MakePart<act::fall_t>();
-  part.drop_rate = 3.0;
-  part.pause = 0.25;
-  part.land_time = 0.5;
-  part.land_height = 2.0f;
-  Emit(part, 0.5);
+  auto part = NewPart<act::fall_t>();
+  part->drop_rate = 3.0;
+  part->pause = 0.25;
+  part->land_time = 0.5;
+  part->land_height = 2.0f;
+  Emit(*part, 0.5);
   EXPECT_EQ(Names(), (std::vector<std::string>{"locate", "place_at", "subside", "play_effect", "play_effect",
                                                "stepback", "play_effect"}));
   EXPECT_EQ(Commands("place_at")[0].numbers, (std::vector<double>{8, 4, 60}));
@@ -204,7 +204,7 @@ TEST_F(MovementPartTest, FallPointsMoveBackByHalfTheUserSize) {
   action.user.info = &info;
   action.user.to_area = {5, 2, 7, 4};
   action.look_area = {8, 4, 10, 6};
-  Emit(MakePart<act::fall_t>(), 0.25);
+  Emit(*NewPart<act::fall_t>(), 0.25);
   EXPECT_EQ(Commands("place_at")[0].numbers, (std::vector<double>{7.5, 3.5, 60}));
   const auto stepped = Commands("stepback");
   EXPECT_EQ(stepped[0].numbers[0], 4.5);
@@ -223,9 +223,9 @@ class WarpPartTest : public MovementPartTest {
   }
 
   void EmitWarp(std::int32_t mode) {
-    auto part = MakePart<act::warp_t>();
-    part.mode = mode;
-    Emit(part, 0.25);
+    auto part = NewPart<act::warp_t>();
+    part->mode = mode;
+    Emit(*part, 0.25);
   }
 };
 

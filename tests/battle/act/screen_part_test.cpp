@@ -64,22 +64,22 @@ TEST_F(ScreenPartTest, FadesAndScalesChooseTheirUnitsByModifierBits) {
   };
   for (const auto& c : cases) {
     Restart();
-    Emit(MakePart<act::alpha_t>(c.modifiers), 0.25);
+    Emit(*NewPart<act::alpha_t>(c.modifiers), 0.25);
     EXPECT_EQ(UnitsOf("alpha"), c.units) << std::hex << c.modifiers;
     Restart();
-    Emit(MakePart<act::scale_t>(c.modifiers), 0.25);
+    Emit(*NewPart<act::scale_t>(c.modifiers), 0.25);
     const auto scaled = UnitsOf("scale");
     EXPECT_EQ(scaled.size(), c.units.size() * 2) << std::hex << c.modifiers;
   }
 }
 
 TEST_F(ScreenPartTest, AlphaHandsItsTimesToTheActorsFadeOnTheSecondChain) {
-  auto part = MakePart<act::alpha_t>(kUserBit);
-  part.alpha = 0.0;
-  part.span = 1.0;
-  part.fade = 0.2;
-  part.recover = 0.3;
-  Emit(part, 0.5);
+  auto part = NewPart<act::alpha_t>(kUserBit);
+  part->alpha = 0.0;
+  part->span = 1.0;
+  part->fade = 0.2;
+  part->recover = 0.3;
+  Emit(*part, 0.5);
   const auto faded = Commands("alpha");
   ASSERT_EQ(faded.size(), 1u);
   EXPECT_EQ(faded[0].queue, "B");
@@ -99,12 +99,12 @@ TEST_F(ScreenPartTest, ScaleTimesNegativeAsShareOfSpanAndWaitsNotBelowZero) {
   };
   for (const auto& c : cases) {
     Restart();
-    auto part = MakePart<act::scale_t>(kUserBit);
-    part.scale = 1.5f;
-    part.span = c.span;
-    part.grow = c.grow;
-    part.shrink = c.shrink;
-    Emit(part, 0.25);
+    auto part = NewPart<act::scale_t>(kUserBit);
+    part->scale = 1.5f;
+    part->span = c.span;
+    part->grow = c.grow;
+    part->shrink = c.shrink;
+    Emit(*part, 0.25);
     const auto scaled = Commands("scale");
     ASSERT_EQ(scaled.size(), 2u);
     EXPECT_EQ(scaled[0].numbers, (std::vector<double>{1.5, c.grow_time})) << c.span << " " << c.grow;
@@ -126,10 +126,10 @@ TEST_F(ScreenPartTest, DarknessIsAskedAndWithdrawnAfterItsHold) {
   };
   for (const auto& c : cases) {
     Restart();
-    auto part = MakePart<act::dark_t>();
-    part.brightness = c.brightness;
-    part.hold = c.hold;
-    Emit(part, 0.5);
+    auto part = NewPart<act::dark_t>();
+    part->brightness = c.brightness;
+    part->hold = c.hold;
+    Emit(*part, 0.5);
     const auto darkness = Commands("show_dark");
     ASSERT_EQ(darkness.size(), 2u);
     EXPECT_EQ(darkness[0].numbers, (std::vector<double>{c.level, 0.0})) << c.brightness;
@@ -137,11 +137,11 @@ TEST_F(ScreenPartTest, DarknessIsAskedAndWithdrawnAfterItsHold) {
     EXPECT_EQ(darkness[1].numbers, (std::vector<double>{0.0, 0.0}));
     EXPECT_EQ(darkness[1].start, 0.5 + WaitEnd(c.hold)) << c.hold;
   }
-  EXPECT_EQ(MakePart<act::dark_t>().brightness, 0.5);
+  EXPECT_EQ(NewPart<act::dark_t>()->brightness, 0.5);
 }
 
 TEST_F(ScreenPartTest, ShakeAddsOneCameraEntryAtItsTime) {
-  Emit(MakePart<act::shake_t>(), 0.75);
+  Emit(*NewPart<act::shake_t>(), 0.75);
   const auto shakes = Commands("shake");
   ASSERT_EQ(shakes.size(), 1u);
   EXPECT_EQ(shakes[0].queue, "B");
@@ -151,7 +151,7 @@ TEST_F(ScreenPartTest, ShakeAddsOneCameraEntryAtItsTime) {
 
 TEST_F(ScreenPartTest, ValetsFlashInOrderAndMarkTheMotion) {
   action.valets = {0x20000031, 0x20000030};
-  const auto part = act::valets_flash_t();
+  const act::valets_flash_t part;
   EXPECT_TRUE(part.is_valets_flash());
   Emit(part, 0.25);
   EXPECT_EQ(UnitsOf("valet_flash"), (std::vector<std::int32_t>{0x20000031, 0x20000030}));
@@ -159,14 +159,14 @@ TEST_F(ScreenPartTest, ValetsFlashInOrderAndMarkTheMotion) {
 }
 
 TEST_F(ScreenPartTest, PassiveMotionIsHeldOnTheUserForItsHold) {
-  Emit(MakePart<act::passive_anime_t>(), 0.25);
+  Emit(*NewPart<act::passive_anime_t>(), 0.25);
   EXPECT_TRUE(commands.empty()) << "motion 0 plays nothing";
 
   Restart();
-  auto part = MakePart<act::passive_anime_t>();
-  part.motion = 7;
-  part.hold = 0.5;
-  Emit(part, 0.25);
+  auto part = NewPart<act::passive_anime_t>();
+  part->motion = 7;
+  part->hold = 0.5;
+  Emit(*part, 0.25);
   const auto played = Commands("anime");
   ASSERT_EQ(played.size(), 1u);
   EXPECT_EQ(played[0].unit, kUser);
@@ -198,9 +198,9 @@ TEST_F(ScreenPartTest, EndRegardLooksAtTheFirstHudSubjectAndNeedsOne) {
 
 TEST_F(ScreenPartTest, SupportAndPauseBogeyShowNothing) {
   Emit(act::support_t(), 0.25);
-  const auto bogey = MakePart<act::pause_bogey_t>();
-  EXPECT_EQ(bogey.span, 2.2250738585072014e-308);
-  Emit(bogey, 0.25);
+  const auto bogey = NewPart<act::pause_bogey_t>();
+  EXPECT_EQ(bogey->span, 2.2250738585072014e-308);
+  Emit(*bogey, 0.25);
   EXPECT_TRUE(commands.empty());
 }
 
