@@ -148,7 +148,34 @@ class recording_view_t : public interface_t {
                          double max_hp) override {
     return push(where, "enemy_status", serial, {danger ? 1.0 : 0.0, value, max_hp}, name);
   }
-
+  command_t show_pc_level(where_t& where, std::int32_t level) override {
+    return push(where, "show_pc_level", 0, {static_cast<double>(level)});
+  }
+  command_t show_valet_hp(where_t& where, std::int32_t serial, double hp, double max_hp) override {
+    return push(where, "show_valet_hp", serial, {hp, max_hp});
+  }
+  command_t show_valet_level(where_t& where, std::int32_t serial, std::int32_t level) override {
+    return push(where, "show_valet_level", serial, {static_cast<double>(level)});
+  }
+  command_t show_dp(where_t& where, std::int32_t dp, bool immediate) override {
+    return push(where, "show_dp", 0, {static_cast<double>(dp), immediate ? 1.0 : 0.0});
+  }
+  // The areas are recorded as x0, z0, x1, z1.
+  command_t pop_hp_number(where_t& where, const battle::grid_rect_t& area, std::int32_t serial, double value,
+                          bool negative) override {
+    return push(where, "pop_hp_number", serial,
+                {double(area.x0), double(area.z0), double(area.x1), double(area.z1), value, negative ? 1.0 : 0.0});
+  }
+  command_t pop_level_up(where_t& where, const battle::grid_rect_t& area, std::int32_t serial, bool sound) override {
+    return push(where, "pop_level_up", serial,
+                {double(area.x0), double(area.z0), double(area.x1), double(area.z1), sound ? 1.0 : 0.0});
+  }
+  command_t play_effect(where_t& where, std::int32_t effect, const battle::grid_rect_t& area, std::int32_t serial,
+                        const battle::grid_rect_t& unit_area) override {
+    return push(where, "play_effect", serial,
+                {static_cast<double>(effect), double(area.x0), double(area.z0), double(area.x1), double(area.z1),
+                 double(unit_area.x0), double(unit_area.z0), double(unit_area.x1), double(unit_area.z1)});
+  }
 
   command_t log(where_t& where, const std::string& text, std::uint64_t counter) override {
     return push(where, "log", 0, {static_cast<double>(counter)}, text);

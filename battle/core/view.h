@@ -145,6 +145,22 @@ class interface_t {
   virtual command_t enemy_status(where_t& where, std::int32_t serial, const std::string& name, bool danger,
                                  double value, double max_hp) = 0;
 
+  // The HUD gauges the gauge orders update: the player's level, a companion's HP and level by
+  // its actor serial, and the devil points.
+  virtual command_t show_pc_level(where_t& where, std::int32_t level) = 0;
+  virtual command_t show_valet_hp(where_t& where, std::int32_t serial, double hp, double max_hp) = 0;
+  virtual command_t show_valet_level(where_t& where, std::int32_t serial, std::int32_t level) = 0;
+  virtual command_t show_dp(where_t& where, std::int32_t dp, bool immediate) = 0;
+  // Pop-ups over a unit's area at its actor's height: the HP number (705 for a loss, or for 0
+  // with `negative`; else 704) and the level mark (701, with "se076" when `sound`); and an effect
+  // of the singly table over a unit.
+  virtual command_t pop_hp_number(where_t& where, const battle::grid_rect_t& area, std::int32_t serial, double value,
+                                  bool negative) = 0;
+  virtual command_t pop_level_up(where_t& where, const battle::grid_rect_t& area, std::int32_t serial,
+                                 bool sound) = 0;
+  virtual command_t play_effect(where_t& where, std::int32_t effect, const battle::grid_rect_t& area,
+                                std::int32_t serial, const battle::grid_rect_t& unit_area) = 0;
+
   // A battle-log line with the log's message counter, and a turn-limit stage's presentation.
   virtual command_t log(where_t& where, const std::string& text, std::uint64_t counter) = 0;
   virtual command_t show_floor_warning(where_t& where, std::int32_t stage, bool silent) = 0;

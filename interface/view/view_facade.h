@@ -122,6 +122,15 @@ class view_facade_t : public interface_t {
                     std::int32_t zero) override;
   command_t enemy_status(where_t& where, std::int32_t serial, const std::string& name, bool danger, double value,
                          double max_hp) override;
+  command_t show_pc_level(where_t& where, std::int32_t level) override;
+  command_t show_valet_hp(where_t& where, std::int32_t serial, double hp, double max_hp) override;
+  command_t show_valet_level(where_t& where, std::int32_t serial, std::int32_t level) override;
+  command_t show_dp(where_t& where, std::int32_t dp, bool immediate) override;
+  command_t pop_hp_number(where_t& where, const battle::grid_rect_t& area, std::int32_t serial, double value,
+                          bool negative) override;
+  command_t pop_level_up(where_t& where, const battle::grid_rect_t& area, std::int32_t serial, bool sound) override;
+  command_t play_effect(where_t& where, std::int32_t effect, const battle::grid_rect_t& area, std::int32_t serial,
+                        const battle::grid_rect_t& unit_area) override;
   command_t log(where_t& where, const std::string& text, std::uint64_t counter) override;
   command_t show_floor_warning(where_t& where, std::int32_t stage, bool silent) override;
   command_t mp_drawer(where_t& where, std::int32_t shown, std::int32_t maximum, bool flag) override;
