@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "battle/act/hp_ex.h"
+#include "battle/act/order_delay.h"
 #include "battle/core/view.h"
 
 namespace velkor::battle::act {
@@ -12,16 +13,6 @@ constexpr std::int32_t kLevelEffect = 81;
 constexpr double kLookPause = 0.5;
 constexpr double kLevelEffectPause = 0.75;
 
-// The node the order's commands hang behind: a wait of `delay` when it is positive.
-toppable_t::node_ptr after_delay(Interface::interface_t& iface, driver::has_push_t& previous, double delay,
-                                 driver::has_push_t*& where) {
-  where = &previous;
-  if (!(delay > 0.0)) return nullptr;
-  toppable_t::node_ptr wait = iface.wait_time(previous, delay);
-  where = wait.get();
-  return wait;
-}
-
 }  // namespace
 
 std::int32_t displayed_amount(const hp_change_t& hp) {
@@ -29,22 +20,22 @@ std::int32_t displayed_amount(const hp_change_t& hp) {
 }
 
 toppable_t::node_ptr pop_hp_t::execute(Interface::interface_t* iface, driver::has_push_t& previous) {
-  driver::has_push_t* where = nullptr;
-  const node_ptr wait = after_delay(*iface, previous, delay, where);
-  iface->pop_hp_number(*where, area, target, displayed_amount(hp), negative != 0);
+  node_ptr wait;
+  driver::has_push_t& where = behind_delay(*iface, previous, delay, wait);
+  iface->pop_hp_number(where, area, target, displayed_amount(hp), negative != 0);
   return node_of(previous);
 }
 
 toppable_t::node_ptr change_hp_t::execute(Interface::interface_t* iface, driver::has_push_t& previous) {
-  driver::has_push_t* where = nullptr;
-  const node_ptr wait = after_delay(*iface, previous, delay, where);
+  node_ptr wait;
+  driver::has_push_t& where = behind_delay(*iface, previous, delay, wait);
   if (is_pc != 0)
-    iface->show_pc_hp(*where, hp.hp, hp.max_hp, 0);
+    iface->show_pc_hp(where, hp.hp, hp.max_hp, 0);
   else if (is_valet != 0)
-    iface->show_valet_hp(*where, target, hp.hp, hp.max_hp);
-  iface->footer_hp(*where, target, tag, hp.max_hp, hp.hp);
+    iface->show_valet_hp(where, target, hp.hp, hp.max_hp);
+  iface->footer_hp(where, target, tag, hp.max_hp, hp.hp);
   const std::int32_t amount = displayed_amount(hp);
-  if (pop != 0 && amount != 0) iface->pop_hp_number(*where, area, target, amount, hp.change < 0.0);
+  if (pop != 0 && amount != 0) iface->pop_hp_number(where, area, target, amount, hp.change < 0.0);
   return node_of(previous);
 }
 

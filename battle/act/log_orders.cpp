@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "battle/act/action.h"
+#include "battle/act/order_delay.h"
 #include "battle/act/orders.h"
 #include "battle/act/runner.h"
 #include "battle/core/view.h"
@@ -37,16 +38,10 @@ std::unique_ptr<log_t> make_log(std::vector<std::int32_t> units, std::string tex
 }
 
 toppable_t::node_ptr log_t::execute(Interface::interface_t* iface, driver::has_push_t& previous) {
-  driver::has_push_t* where = &previous;
   node_ptr wait;
-  // Only a positive delay waits; NaN and negatives write at once.
-  if (delay > 0.0) {
-    wait = iface->wait_time(previous, delay);
-    where = wait.get();
-  }
-  for (const std::string& line : lines)
-    iface->log_unless(*where, static_cast<std::int64_t>(log_key), line, pin, {});
-  play_log_lines(*iface, *where, suborders);
+  driver::has_push_t& where = behind_delay(*iface, previous, delay, wait);
+  for (const std::string& line : lines) iface->log_unless(where, static_cast<std::int64_t>(log_key), line, pin, {});
+  play_log_lines(*iface, where, suborders);
   return node_of(previous);
 }
 

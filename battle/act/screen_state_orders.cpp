@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "battle/act/floor_timer_orders.h"
+#include "battle/act/order_delay.h"
 #include "battle/act/reward_orders.h"
 #include "battle/act/turn_end_orders.h"
 #include "battle/act/turn_orders.h"
@@ -36,13 +37,8 @@ toppable_t::node_ptr se_speak_t::execute(Interface::interface_t* iface, driver::
 }
 
 toppable_t::node_ptr singly_od::execute(Interface::interface_t* iface, driver::has_push_t& previous) {
-  driver::has_push_t* where = &previous;
   node_ptr wait;
-  if (delay > 0.0) {
-    wait = iface->wait_time(previous, delay);
-    where = wait.get();
-  }
-  iface->play_effect(*where, effect, first, serial, second);
+  iface->play_effect(behind_delay(*iface, previous, delay, wait), effect, first, serial, second);
   return node_of(previous);
 }
 
