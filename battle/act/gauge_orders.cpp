@@ -30,7 +30,7 @@ toppable_t::node_ptr change_hp_t::execute(Interface::interface_t* iface, driver:
   node_ptr wait;
   driver::has_push_t& where = behind_delay(*iface, previous, delay, wait);
   if (is_pc != 0)
-    iface->show_pc_hp(where, hp.hp, hp.max_hp, 0);
+    iface->show_pc_hp(where, hp.hp, hp.max_hp, false);
   else if (is_valet != 0)
     iface->show_valet_hp(where, target, hp.hp, hp.max_hp);
   iface->footer_hp(where, target, tag, hp.max_hp, hp.hp);
@@ -40,7 +40,7 @@ toppable_t::node_ptr change_hp_t::execute(Interface::interface_t* iface, driver:
 }
 
 toppable_t::node_ptr change_tp_t::execute(Interface::interface_t* iface, driver::has_push_t& previous) {
-  iface->show_tp(previous, serial, tp, max_tp, set ? 1 : 0);
+  iface->show_tp(previous, serial, tp, max_tp, set);
   return node_of(previous);
 }
 
@@ -59,7 +59,7 @@ toppable_t::node_ptr change_lv_t::execute(Interface::interface_t* iface, driver:
   bool looked = false;
   if (is_pc != 0 || is_valet != 0) {
     const node_ptr shown = is_pc != 0 ? iface->show_pc_level(*r, level) : iface->show_valet_level(*r, target, level);
-    running = is_pc != 0 ? iface->show_pc_hp(*shown, hp_after, hp_max, 0)
+    running = is_pc != 0 ? iface->show_pc_hp(*shown, hp_after, hp_max, false)
                          : iface->show_valet_hp(*shown, target, hp_after, hp_max);
     r = running.get();
     if (gained > 0) iface->pop_level_up(*r, area, target, sound != 0);

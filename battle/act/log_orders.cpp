@@ -40,7 +40,8 @@ std::unique_ptr<log_t> make_log(std::vector<std::int32_t> units, std::string tex
 toppable_t::node_ptr log_t::execute(Interface::interface_t* iface, driver::has_push_t& previous) {
   node_ptr wait;
   driver::has_push_t& where = behind_delay(*iface, previous, delay, wait);
-  for (const std::string& line : lines) iface->log_unless(where, static_cast<std::int64_t>(log_key), line, pin, {});
+  const log_key_halves_t key = split_log_key(log_key);
+  for (const std::string& line : lines) iface->log_unless(where, key.low, key.high, line, pin, {});
   play_log_lines(*iface, where, suborders);
   return node_of(previous);
 }
@@ -49,7 +50,8 @@ void play_log_lines(Interface::interface_t& iface, driver::has_push_t& where, co
   for (const std::shared_ptr<suborder_t>& suborder : suborders) {
     const auto* line = dynamic_cast<const show_log_t<0>*>(suborder.get());
     if (line == nullptr || !line->text) continue;
-    iface.log_unless(where, static_cast<std::int64_t>(line->log_key), *line->text, line->owner, line->cancel);
+    const log_key_halves_t key = split_log_key(line->log_key);
+    iface.log_unless(where, key.low, key.high, *line->text, line->owner, line->cancel);
   }
 }
 

@@ -14,9 +14,4 @@ void play_orders(Interface::interface_t* iface, const orders_t& orders) {
     if (order) order->play(runner);
 }
 
-std::int64_t& event_serial() {
-  static std::int64_t serial = 0;
-  return serial;
-}
-
 }  // namespace velkor::battle::act

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/core/event_serial.h"
 #include "vlib/noncopyable.h"
 
 namespace velkor::Interface {
@@ -56,8 +57,5 @@ using suborders_t = std::vector<std::shared_ptr<suborder_t>>;
 
 // Plays every non-null order in vector order on one runner, then closes the runner.
 void play_orders(Interface::interface_t* iface, const orders_t& orders);
-
-// The process-wide event serial that log orders carry; the turn machine raises it.
-std::int64_t& event_serial();
 
 }  // namespace velkor::battle::act

@@ -48,12 +48,12 @@ toppable_t::node_ptr footer_t::execute(Interface::interface_t* iface, driver::ha
 }
 
 toppable_t::node_ptr show_alert_t::execute(Interface::interface_t* iface, driver::has_push_t& previous) {
-  iface->alert_indicator(previous, shown ? 1 : 0);
+  iface->show_alert(previous, shown);
   return node_of(previous);
 }
 
 toppable_t::node_ptr show_anacoustic_t::execute(Interface::interface_t* iface, driver::has_push_t& previous) {
-  iface->anacoustic_indicator(previous, shown ? 1 : 0);
+  iface->show_anacoustic(previous, shown);
   return node_of(previous);
 }
 

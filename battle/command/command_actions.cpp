@@ -145,7 +145,7 @@ void open_battle_menu(main_t& node, inputter::state_t& frame) {
   } else if (node.system->view) {
     Interface::interface_t& view = *node.system->view;
     const string_t floor_name = get_floor_name(data::get_signed(kFloorKeyVariable));
-    view.menu_caption(view.second_driver(), floor_name.c_str(), std::string(), menu);
+    view.show_caption(view.second_driver(), floor_name, basic_string_t<char>(), menu);
   }
   open_modal_from_command(node, frame, menu);
 }

@@ -85,7 +85,7 @@ void open_log_history(main_t& main, inputter::state_t& state) {
   }
   if (scroll == 0) return;
   main.menu_latch = false;
-  if (main.view != nullptr) open_modal_from_command(main, state, main.view->log_history_popup(scroll));
+  if (main.view != nullptr) open_modal_from_command(main, state, main.view->open_log_history(scroll, {}).lock());
 }
 
 void step_radar_mode(main_t& main, inputter::state_t& state) {

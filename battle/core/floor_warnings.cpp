@@ -3,6 +3,7 @@
 #include "battle_records/bt_config.h"
 #include "battle_records/bt_text.h"
 #include "battle/core/floor_change.h"
+#include "battle/core/event_serial.h"
 #include "battle/core/system.h"
 
 namespace velkor::battle {
@@ -47,9 +48,10 @@ void system_t::fire_floor_warning(std::int32_t stage, bool silent, std::uint32_t
   next_warning_turns = 0;
   warned_turns = static_cast<std::int32_t>(elapsed);
   if (view) {
-    if (!silent)
-      view->log(view->second_driver(), to_narrow_text(get_bt_message(179 + stage, 0)).c_str(),
-                Interface::battle_log_message_counter());
+    if (!silent) {
+      const act::log_key_halves_t key = act::split_log_key(static_cast<std::uint64_t>(act::event_serial()));
+      view->log(view->second_driver(), key.low, key.high, to_narrow_text(get_bt_message(179 + stage, 0)));
+    }
     view->show_floor_warning(view->second_driver(), stage, silent);
   }
   warning_stage = stage;

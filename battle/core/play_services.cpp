@@ -9,6 +9,7 @@
 
 #include "battle_records/bt_config.h"
 #include "battle_records/bt_text.h"
+#include "battle/core/event_serial.h"
 #include "battle/core/system.h"
 #include "battle_records/devil_skills.h"
 #include "battle/unit/enemy.h"
@@ -81,7 +82,8 @@ void drop_devil_skill_cache() {
 }
 
 void queue_log(Interface::interface_t& view, driver::has_push_t& where, const bt_message_t& message) {
-  view.log(where, to_narrow_text(message).c_str(), Interface::battle_log_message_counter());
+  const act::log_key_halves_t key = act::split_log_key(static_cast<std::uint64_t>(act::event_serial()));
+  view.log(where, key.low, key.high, to_narrow_text(message));
 }
 
 }  // namespace
@@ -177,8 +179,8 @@ void system_t::show_mp() {
   const std::int32_t mp = data::player_status().get().mp;
   const std::int32_t shown = mp > maximum ? maximum : std::max(mp, 0);
   const std::shared_ptr<driver::node_t> joined = view->root().join_all();
-  if (joined) view->mp_drawer(*joined, shown, maximum, false);
-  else view->mp_drawer(view->root(), shown, maximum, false);
+  if (joined) view->show_mp(*joined, shown, maximum);
+  else view->show_mp(view->root(), shown, maximum);
 }
 
 const info::devil_skills_t& system_t::get_devil_skills() {
@@ -214,7 +216,7 @@ void system_t::announce_new_devil_skills() {
 
 void system_t::popup_kotodama(std::int32_t id, bool with_log, const grid_rect_t& area) {
   if (!view) return;
-  view->popup_kotodama(view->second_driver(), id, area.x0, area.z0);
+  view->pop_kind_mark(view->second_driver(), id, {area.x0, area.z0});
   if (!with_log || id == 0) return;
   view->wait_time(view->second_driver(), 0.25);
   bt_message_t message = get_bt_message(206, 0);
@@ -224,7 +226,7 @@ void system_t::popup_kotodama(std::int32_t id, bool with_log, const grid_rect_t&
 
 void system_t::popup_youkon(std::int32_t count, bool with_log, const grid_rect_t& area) {
   if (!view) return;
-  view->popup_youkon(view->second_driver(), count, area.x0, area.z0);
+  view->pop_mark(view->second_driver(), {area.x0, area.z0});
   if (!with_log || count <= 0) return;
   bt_message_t message = get_bt_message(count == 1 ? 207 : 208, 0);
   if (count != 1) fill_num(message, count);

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <utility>
 
-#include "vlib/log.h"
 
 namespace velkor::Interface {
 
@@ -31,40 +30,43 @@ class recorded_command_t : public driver::node_t {
   std::function<void()> callback_;
 };
 
-// A battle-log line: recorded and written to the program log unless cancelled when reached.
+// A battle-log line: recorded unless cancelled when reached.
 class log_command_t : public driver::node_t {
  public:
-  log_command_t(std::vector<played_command_t>* log, played_command_t command, std::weak_ptr<void> owner,
-                std::shared_ptr<bool> cancel)
-      : log_(log), command_(std::move(command)), owner_(std::move(owner)), cancel_(std::move(cancel)) {}
+  log_command_t(std::vector<played_command_t>* log, played_command_t command, std::weak_ptr<const void> pin,
+                std::shared_ptr<bool> cancelled)
+      : log_(log), command_(std::move(command)), pin_(std::move(pin)), cancelled_(std::move(cancelled)) {}
 
   void on_drive() override {
-    if (!cancel_ || !*cancel_) {
-      log_->push_back(command_);
-      LogWriteA(("battle log: " + command_.text + "\r\n").c_str());
-    }
+    if (!cancelled_ || !*cancelled_) log_->push_back(command_);
     finish();
   }
 
  private:
   std::vector<played_command_t>* log_;
   played_command_t command_;
-  std::weak_ptr<void> owner_;
-  std::shared_ptr<bool> cancel_;
+  std::weak_ptr<const void> pin_;
+  std::shared_ptr<bool> cancelled_;
 };
+
+double log_key_number(std::int32_t key_low, std::int32_t key_high) {
+  return static_cast<double>(static_cast<std::uint64_t>(static_cast<std::uint32_t>(key_high)) << 32 |
+                             static_cast<std::uint32_t>(key_low));
+}
 
 }  // namespace
 
-interface_t::command_t recording_view_t::log_unless(where_t& where, std::int64_t serial, const std::string& text,
-                                                    std::weak_ptr<void> owner, std::shared_ptr<bool> cancel) {
-  return where.push(std::make_shared<log_command_t>(
-      &play_log, played_command_t{queue_name(where), "log", 0, {static_cast<double>(serial)}, text}, std::move(owner),
-      std::move(cancel)));
+interface_t::command_t recording_view_t::log(where_t& where, std::int32_t key_low, std::int32_t key_high,
+                                             const basic_string_t<char>& text) {
+  return log_unless(where, key_low, key_high, text, {}, nullptr);
 }
 
-std::uint64_t& battle_log_message_counter() {
-  static std::uint64_t counter = 1;
-  return counter;
+interface_t::command_t recording_view_t::log_unless(where_t& where, std::int32_t key_low, std::int32_t key_high,
+                                                    const basic_string_t<char>& text, std::weak_ptr<const void> pin,
+                                                    std::shared_ptr<bool> cancelled) {
+  return where.push(std::make_shared<log_command_t>(
+      &play_log, played_command_t{queue_name(where), "log", 0, {log_key_number(key_low, key_high)}, text.to_std_string()},
+      std::move(pin), std::move(cancelled)));
 }
 
 recording_view_t::recording_view_t(advancer::container_t& advancers)
@@ -206,20 +208,25 @@ interface_t::command_t recording_view_t::marker(where_t& where, const std::vecto
   return push(where, "marker", 0, as_numbers(serials));
 }
 
-void recording_view_t::setup_player_panel(std::int32_t info_id, std::int32_t level, std::int32_t best_level,
-                                          std::int32_t experience, const std::vector<double>& current,
-                                          const std::vector<double>& maxima, std::uint32_t mode_word) {
-  std::vector<double> numbers{static_cast<double>(level), static_cast<double>(best_level),
-                              static_cast<double>(experience)};
-  numbers.insert(numbers.end(), current.begin(), current.end());
-  numbers.insert(numbers.end(), maxima.begin(), maxima.end());
-  numbers.push_back(mode_word);
-  play_log.push_back({"panel", "player_panel", info_id, std::move(numbers), {}});
+void recording_view_t::build_cockpit(std::int32_t first, std::int32_t second, const status_record_t& record_a,
+                                     const status_record_t& record_b, std::uint16_t floor) {
+  play_log.push_back({"cockpit", "build", first,
+                      {static_cast<double>(second), record_a.hp, record_a.mp, record_a.tp, record_a.dp, record_b.hp,
+                       record_b.mp, record_b.tp, record_b.dp, static_cast<double>(floor)},
+                      {}});
 }
 
-interface_t::command_t recording_view_t::floor_caption(where_t& where, const std::string& name,
-                                                       std::weak_ptr<void> hold) {
-  return push(where, "floor_caption", 0, {}, name, [this, hold = std::move(hold)] { caption_hold = hold; });
+interface_t::command_t recording_view_t::show_caption(where_t& where, const basic_string_t<char>& text,
+                                                      std::shared_ptr<const void> holder, bool wide) {
+  return push(where, "show_caption", 0, {wide ? 1.0 : 0.0}, text.to_std_string(),
+              [this, holder = std::move(holder)] { caption_hold = holder; });
+}
+
+interface_t::command_t recording_view_t::show_caption(where_t& where, const basic_string_t<char>& text,
+                                                      const basic_string_t<char>& sub_text,
+                                                      std::shared_ptr<const void> holder) {
+  return push(where, "show_caption", 0, {1.0}, text.to_std_string() + "|" + sub_text.to_std_string(),
+              [this, holder = std::move(holder)] { caption_hold = holder; });
 }
 
 interface_t::command_t recording_view_t::the_world(where_t& where,
@@ -231,21 +238,19 @@ interface_t::command_t recording_view_t::the_world(where_t& where,
   });
 }
 
-void recording_view_t::show_radar(std::int32_t type) {
-  const std::int32_t mode = type == 0 ? 2 : type;
-  play_log.push_back({"cockpit", "show_radar", 0, {static_cast<double>(mode)}, {}});
-  radar_display_mode = mode;
+void recording_view_t::show_radar(std::int32_t mode) {
+  const std::int32_t shown = mode == 0 ? 2 : mode;
+  play_log.push_back({"cockpit", "show_radar", 0, {static_cast<double>(shown)}, {}});
+  radar_display_mode = shown;
 }
 
-void recording_view_t::squeeze_panel() {
-  play_log.push_back({"cockpit", "squeeze_panel", 0, {1060.0, 1084.0}, {}});
-}
-
-recording_view_t::command_t recording_view_t::menu_caption(where_t& where, const std::string& floor_name,
-                                                           const std::string& text,
-                                                           std::weak_ptr<void> owner) {
-  (void)owner;
-  return push(where, "menu_caption", 0, {}, floor_name + "|" + text);
+// One token for every squeeze while any lives; the first narrows the running log.
+std::shared_ptr<const void> recording_view_t::squeeze_log() {
+  if (std::shared_ptr<const void> token = squeeze.lock()) return token;
+  play_log.push_back({"cockpit", "squeeze_log", 0, {1060.0, 1084.0}, {}});
+  std::shared_ptr<const void> token = std::make_shared<const int>(0);
+  squeeze = token;
+  return token;
 }
 
 std::shared_ptr<void> recording_view_t::notice_box(const std::string& text, std::int32_t options) {
@@ -266,8 +271,8 @@ std::shared_ptr<void> recording_view_t::manual_popup() {
   return open_boxes.back();
 }
 
-std::shared_ptr<void> recording_view_t::log_history_popup(std::int32_t scroll) {
-  play_log.push_back({"cockpit", "log_history", 0, {static_cast<double>(scroll)}, {}});
+std::weak_ptr<void> recording_view_t::open_log_history(std::int32_t initial, std::function<void()>) {
+  play_log.push_back({"cockpit", "log_history", 0, {static_cast<double>(initial)}, {}});
   open_boxes.push_back(std::make_shared<int>(0));
   return open_boxes.back();
 }

@@ -52,12 +52,6 @@ class recording_view_t : public interface_t {
   command_t add_actor(where_t& where, std::int32_t serial) override;
   command_t erase_actor(where_t& where, std::int32_t serial) override { return push(where, "erase_actor", serial); }
   command_t wait_time(where_t& where, double seconds) override { return push(where, "wait_time", 0, {seconds}); }
-  command_t add_valet_cockpit(where_t& where, std::int32_t serial, std::int32_t info_id, std::int32_t level, double hp,
-                              double max_hp, std::uint32_t order, bool late) override {
-    return push(where, "add_valet_cockpit", serial,
-                {static_cast<double>(info_id), static_cast<double>(level), hp, max_hp, static_cast<double>(order),
-                 late ? 1.0 : 0.0});
-  }
   command_t conditions(where_t& where, std::int32_t serial, const std::vector<std::int32_t>& ids,
                        const std::vector<std::int32_t>& passive_ids) override;
   command_t npc_status_command(where_t& where, std::int32_t serial, bool aura, double hp, double max_hp) override {
@@ -72,47 +66,138 @@ class recording_view_t : public interface_t {
   }
   command_t discard_objects(where_t& where, std::vector<std::shared_ptr<void>> objects) override;
   command_t marker(where_t& where, const std::vector<std::int32_t>& serials) override;
-  void setup_player_panel(std::int32_t info_id, std::int32_t level, std::int32_t best_level, std::int32_t experience,
-                          const std::vector<double>& current, const std::vector<double>& maxima,
-                          std::uint32_t mode_word) override;
   command_t battle_conditions(where_t& where, std::uint32_t marks) override {
     return push(where, "battle_conditions", 0, {static_cast<double>(marks)});
   }
   command_t radar_reveal(where_t& where, bool revealed) override {
     return push(where, "radar_reveal", 0, {revealed ? 1.0 : 0.0});
   }
-  command_t mp_display(where_t& where, std::int32_t mp) override {
-    return push(where, "mp_display", 0, {static_cast<double>(mp)});
-  }
-  command_t raise_mp(where_t& where, std::int32_t amount) override {
-    return push(where, "raise_mp", 0, {static_cast<double>(amount)});
-  }
   command_t sound(where_t& where, const char* cue) override { return push(where, "sound", 0, {}, cue); }
-  command_t dp_display(where_t& where, std::int32_t dp, std::int32_t value) override {
-    return push(where, "dp_display", 0, {static_cast<double>(dp), static_cast<double>(value)});
-  }
   command_t gauge_follow_up(where_t& where) override { return push(where, "gauge_follow_up", 0); }
-  command_t floor_caption(where_t& where, const std::string& name, std::weak_ptr<void> hold) override;
-  command_t alert_indicator(where_t& where, std::int32_t value) override {
-    return push(where, "alert_indicator", 0, {static_cast<double>(value)});
-  }
-  command_t anacoustic_indicator(where_t& where, std::int32_t value) override {
-    return push(where, "anacoustic_indicator", 0, {static_cast<double>(value)});
-  }
   command_t wait_drive(where_t& where, std::function<void()> step) override {
     return push(where, "wait_drive", 0, {}, {}, std::move(step));
   }
-  // Until the battle log exists, each line also goes to the program log.
-  command_t log_unless(where_t& where, std::int64_t serial, const std::string& text, std::weak_ptr<void> owner,
-                       std::shared_ptr<bool> cancel) override;
-  void show_radar(std::int32_t type) override;
+  // The head-up display, recorded: the cockpit's own operations at once, its commands when
+  // reached.
+  void build_cockpit(std::int32_t first, std::int32_t second, const status_record_t& record_a,
+                     const status_record_t& record_b, std::uint16_t floor) override;
+  void show_radar(std::int32_t mode) override;
   std::int32_t radar_mode() override { return radar_display_mode == 0 ? 1 : radar_display_mode; }
-  void squeeze_panel() override;
-  command_t menu_caption(where_t& where, const std::string& floor_name, const std::string& text,
-                         std::weak_ptr<void> owner) override;
+  std::shared_ptr<const void> squeeze_log() override;
+  std::weak_ptr<void> open_log_history(std::int32_t initial, std::function<void()> on_closed) override;
+  command_t log(where_t& where, std::int32_t key_low, std::int32_t key_high,
+                const basic_string_t<char>& text) override;
+  command_t log_unless(where_t& where, std::int32_t key_low, std::int32_t key_high, const basic_string_t<char>& text,
+                       std::weak_ptr<const void> pin, std::shared_ptr<bool> cancelled) override;
+  command_t show_pc_hp(where_t& where, double hp, double max_hp, bool immediate) override {
+    return push(where, "show_pc_hp", 0, {hp, max_hp, immediate ? 1.0 : 0.0});
+  }
+  command_t show_pc_level(where_t& where, std::int32_t level) override {
+    return push(where, "show_pc_level", 0, {static_cast<double>(level)});
+  }
+  command_t show_pc_face(where_t& where, std::int32_t unit) override { return push(where, "show_pc_face", unit); }
+  command_t show_mp(where_t& where, std::int32_t mp, std::int32_t max_mp) override {
+    return push(where, "show_mp", 0, {static_cast<double>(mp), static_cast<double>(max_mp)});
+  }
+  command_t flash_mp(where_t& where, std::int32_t pip) override {
+    return push(where, "flash_mp", 0, {static_cast<double>(pip)});
+  }
+  command_t show_tp(where_t& where, std::int32_t unit, std::int32_t tp, std::int32_t max_tp, bool restart) override {
+    return push(where, "show_tp", unit, {static_cast<double>(tp), static_cast<double>(max_tp), restart ? 1.0 : 0.0});
+  }
+  command_t show_dp(where_t& where, std::int32_t dp, bool immediate) override {
+    return push(where, "show_dp", 0, {static_cast<double>(dp), immediate ? 1.0 : 0.0});
+  }
+  command_t add_valet_cockpit(where_t& where, std::int32_t serial, std::int32_t valet, std::int32_t level, double hp,
+                              double max_hp, valet_turn_t turn) override {
+    return push(where, "add_valet_cockpit", serial,
+                {static_cast<double>(valet), static_cast<double>(level), hp, max_hp, static_cast<double>(turn.key),
+                 turn.flag ? 1.0 : 0.0});
+  }
+  command_t show_valet_hp(where_t& where, std::int32_t serial, double hp, double max_hp) override {
+    return push(where, "show_valet_hp", serial, {hp, max_hp});
+  }
+  command_t show_valet_level(where_t& where, std::int32_t serial, std::int32_t level) override {
+    return push(where, "show_valet_level", serial, {static_cast<double>(level)});
+  }
+  command_t show_valet_level_by_key(where_t& where, std::int32_t valet, std::int32_t level) override {
+    return push(where, "show_valet_level_by_key", 0, {static_cast<double>(valet), static_cast<double>(level)});
+  }
+  command_t relocate_valets(where_t& where) override { return push(where, "relocate_valets", 0); }
+  // The caption stays while its holder lives: the view keeps a weak reference to the last one.
+  command_t show_caption(where_t& where, const basic_string_t<char>& text, std::shared_ptr<const void> holder,
+                         bool wide) override;
+  command_t show_caption(where_t& where, const basic_string_t<char>& text, const basic_string_t<char>& sub_text,
+                         std::shared_ptr<const void> holder) override;
+  command_t show_scope(where_t& where, std::int32_t size, std::weak_ptr<void> holder, bool mode) override {
+    return push(where, "show_scope", 0, {static_cast<double>(size), holder.expired() ? 0.0 : 1.0, mode ? 1.0 : 0.0});
+  }
+  command_t show_loss(where_t& where, bool hide, bool immediate) override {
+    return push(where, "show_loss", 0, {hide ? 1.0 : 0.0, immediate ? 1.0 : 0.0});
+  }
+  command_t show_dark(where_t& where, float level, std::int32_t key) override {
+    return push(where, "show_dark", 0, {level, static_cast<double>(key)});
+  }
+  command_t show_alert(where_t& where, bool on) override { return push(where, "show_alert", 0, {on ? 1.0 : 0.0}); }
+  command_t show_anacoustic(where_t& where, bool on) override {
+    return push(where, "show_anacoustic", 0, {on ? 1.0 : 0.0});
+  }
+  command_t set_miasma(where_t& where, std::int32_t level, bool immediate) override {
+    return push(where, "set_miasma", 0, {static_cast<double>(level), immediate ? 1.0 : 0.0});
+  }
+  // Hands a new holder to `on_held` when reached; the view keeps only a weak reference to it.
+  command_t the_world(where_t& where, std::function<void(std::shared_ptr<const void>)> on_held) override;
+  command_t control_music(where_t& where, std::int32_t kind) override {
+    return push(where, "control_music", 0, {static_cast<double>(kind)});
+  }
+  command_t pop_exclamation(where_t& where, horizontal_t<int> cell) override {
+    return push(where, "pop_exclamation", 0, {static_cast<double>(cell.x), static_cast<double>(cell.z)});
+  }
+  command_t pop_item(where_t& where, std::int32_t item, horizontal_t<int> cell, std::int32_t kind) override {
+    return push(where, "pop_item", 0,
+                {static_cast<double>(item), static_cast<double>(cell.x), static_cast<double>(cell.z),
+                 static_cast<double>(kind)});
+  }
+  command_t pop_mark(where_t& where, horizontal_t<int> position) override {
+    return push(where, "pop_mark", 0, {static_cast<double>(position.x), static_cast<double>(position.z)});
+  }
+  command_t pop_kind_mark(where_t& where, std::int32_t id, horizontal_t<int> position) override {
+    return push(where, "pop_kind_mark", 0,
+                {static_cast<double>(id), static_cast<double>(position.x), static_cast<double>(position.z)});
+  }
+  command_t pop_shape(where_t& where, std::int32_t race, horizontal_t<int> position) override {
+    return push(where, "pop_shape", 0,
+                {static_cast<double>(race), static_cast<double>(position.x), static_cast<double>(position.z)});
+  }
+  // The areas are recorded as x0, z0, x1, z1.
+  command_t pop_hp_number(where_t& where, const battle::grid_rect_t& area, std::int32_t serial, double value,
+                          bool negative) override {
+    return push(where, "pop_hp_number", serial,
+                {double(area.x0), double(area.z0), double(area.x1), double(area.z1), value, negative ? 1.0 : 0.0});
+  }
+  command_t pop_level_up(where_t& where, const battle::grid_rect_t& area, std::int32_t serial, bool sound) override {
+    return push(where, "pop_level_up", serial,
+                {double(area.x0), double(area.z0), double(area.x1), double(area.z1), sound ? 1.0 : 0.0});
+  }
+  command_t play_effect(where_t& where, std::int32_t effect, const battle::grid_rect_t& area, std::int32_t serial,
+                        const battle::grid_rect_t& unit_area) override {
+    return push(where, "play_effect", serial,
+                {static_cast<double>(effect), double(area.x0), double(area.z0), double(area.x1), double(area.z1),
+                 double(unit_area.x0), double(unit_area.z0), double(unit_area.x1), double(unit_area.z1)});
+  }
+  command_t set_marker_mode(where_t& where, std::int32_t mode) override {
+    return push(where, "set_marker_mode", 0, {static_cast<double>(mode)});
+  }
+  command_t touch_radar(where_t& where, std::vector<std::uint32_t> cells) override {
+    return push(where, "touch_radar", 0, std::vector<double>(cells.begin(), cells.end()));
+  }
+  command_t take_along(where_t& where, std::int32_t unit, std::shared_ptr<const void> held) override {
+    return push(where, "take_along", unit, {held ? 1.0 : 0.0});
+  }
+  command_t settle_effects(where_t& where) override { return push(where, "settle_effects", 0); }
+
   std::shared_ptr<void> notice_box(const std::string& text, std::int32_t options) override;
   std::shared_ptr<void> manual_popup() override;
-  std::shared_ptr<void> log_history_popup(std::int32_t scroll) override;
   std::shared_ptr<void> make_arrow(const battle::world_point_t& start, const battle::world_point_t& end,
                                    float value) override;
 
@@ -136,49 +221,9 @@ class recording_view_t : public interface_t {
   command_t hug_partner_callback(where_t& where, std::int32_t partner_serial, std::int32_t variant) override {
     return push(where, "hug_partner_callback", partner_serial, {static_cast<double>(variant)});
   }
-  command_t show_pc_hp(where_t& where, double shown_hp, double max_hp, std::int32_t flag) override {
-    return push(where, "show_pc_hp", 0, {shown_hp, max_hp, static_cast<double>(flag)});
-  }
-  command_t show_tp(where_t& where, std::int32_t serial, std::int32_t tp, std::int32_t max_tp,
-                    std::int32_t zero) override {
-    return push(where, "show_tp", serial,
-                {static_cast<double>(tp), static_cast<double>(max_tp), static_cast<double>(zero)});
-  }
   command_t enemy_status(where_t& where, std::int32_t serial, const std::string& name, bool danger, double value,
                          double max_hp) override {
     return push(where, "enemy_status", serial, {danger ? 1.0 : 0.0, value, max_hp}, name);
-  }
-  command_t show_pc_level(where_t& where, std::int32_t level) override {
-    return push(where, "show_pc_level", 0, {static_cast<double>(level)});
-  }
-  command_t show_valet_hp(where_t& where, std::int32_t serial, double hp, double max_hp) override {
-    return push(where, "show_valet_hp", serial, {hp, max_hp});
-  }
-  command_t show_valet_level(where_t& where, std::int32_t serial, std::int32_t level) override {
-    return push(where, "show_valet_level", serial, {static_cast<double>(level)});
-  }
-  command_t show_dp(where_t& where, std::int32_t dp, bool immediate) override {
-    return push(where, "show_dp", 0, {static_cast<double>(dp), immediate ? 1.0 : 0.0});
-  }
-  // The areas are recorded as x0, z0, x1, z1.
-  command_t pop_hp_number(where_t& where, const battle::grid_rect_t& area, std::int32_t serial, double value,
-                          bool negative) override {
-    return push(where, "pop_hp_number", serial,
-                {double(area.x0), double(area.z0), double(area.x1), double(area.z1), value, negative ? 1.0 : 0.0});
-  }
-  command_t pop_level_up(where_t& where, const battle::grid_rect_t& area, std::int32_t serial, bool sound) override {
-    return push(where, "pop_level_up", serial,
-                {double(area.x0), double(area.z0), double(area.x1), double(area.z1), sound ? 1.0 : 0.0});
-  }
-  command_t play_effect(where_t& where, std::int32_t effect, const battle::grid_rect_t& area, std::int32_t serial,
-                        const battle::grid_rect_t& unit_area) override {
-    return push(where, "play_effect", serial,
-                {static_cast<double>(effect), double(area.x0), double(area.z0), double(area.x1), double(area.z1),
-                 double(unit_area.x0), double(unit_area.z0), double(unit_area.x1), double(unit_area.z1)});
-  }
-
-  command_t log(where_t& where, const std::string& text, std::uint64_t counter) override {
-    return push(where, "log", 0, {static_cast<double>(counter)}, text);
   }
   command_t show_floor_warning(where_t& where, std::int32_t stage, bool silent) override {
     return push(where, "show_floor_warning", 0, {static_cast<double>(stage), silent ? 1.0 : 0.0});
@@ -186,15 +231,6 @@ class recording_view_t : public interface_t {
 
   command_t effect(where_t& where, const char* name, double value) override {
     return push(where, "effect", 0, {value}, name);
-  }
-  command_t popup_kotodama(where_t& where, std::int32_t id, std::int32_t x, std::int32_t z) override {
-    return push(where, "popup_kotodama", 0, {static_cast<double>(id), static_cast<double>(x), static_cast<double>(z)});
-  }
-  command_t popup_youkon(where_t& where, std::int32_t count, std::int32_t x, std::int32_t z) override {
-    return push(where, "popup_youkon", 0, {static_cast<double>(count), static_cast<double>(x), static_cast<double>(z)});
-  }
-  command_t mp_drawer(where_t& where, std::int32_t shown, std::int32_t maximum, bool flag) override {
-    return push(where, "mp_drawer", 0, {static_cast<double>(shown), static_cast<double>(maximum), flag ? 1.0 : 0.0});
   }
 
   command_t end_regard(where_t& where) override { return push(where, "end_regard", 0); }
@@ -218,20 +254,6 @@ class recording_view_t : public interface_t {
                 {holder ? 1.0 : 0.0, light.Diffuse.r, light.Range, fade_in, fade_out});
   }
 
-  // Hands a new holder to `on_held` when reached; the view keeps only a weak reference to it.
-  command_t the_world(where_t& where, std::function<void(std::shared_ptr<const void>)> on_held) override;
-  command_t control_music(where_t& where, std::int32_t kind) override {
-    return push(where, "control_music", 0, {static_cast<double>(kind)});
-  }
-  command_t show_loss(where_t& where, bool hide, bool immediate) override {
-    return push(where, "show_loss", 0, {hide ? 1.0 : 0.0, immediate ? 1.0 : 0.0});
-  }
-  command_t show_dark(where_t& where, float level, std::int32_t key) override {
-    return push(where, "show_dark", 0, {level, static_cast<double>(key)});
-  }
-  command_t show_scope(where_t& where, std::int32_t size, std::weak_ptr<void> holder, bool mode) override {
-    return push(where, "show_scope", 0, {static_cast<double>(size), holder.expired() ? 0.0 : 1.0, mode ? 1.0 : 0.0});
-  }
 
   command_t add_actor(where_t& where, std::shared_ptr<actor_init_t> init) override;
   command_t speak(where_t& where, std::int32_t speaker, std::int32_t kind, follow_ups_t follow_ups) override {
@@ -440,11 +462,12 @@ class recording_view_t : public interface_t {
   std::function<void(const played_command_t&, const driver::node_t&)> on_played;
   std::map<std::int32_t, std::shared_ptr<recorded_actor_t>> actors;
   // The hold of the floor caption shown last; the caption stays while it lives.
-  std::weak_ptr<void> caption_hold;
+  std::weak_ptr<const void> caption_hold;
   // The radar's display type, 0 until the radar is shown; the boxes and pop-ups opened, kept
-  // until a test closes them.
+  // until a test closes them; the running log's squeeze, while a menu keeps it.
   std::int32_t radar_display_mode = 0;
   std::vector<std::shared_ptr<void>> open_boxes;
+  std::weak_ptr<const void> squeeze;
   std::vector<std::int32_t> preloaded_puppets;
   std::vector<std::int32_t> preloaded_races;
   // The holder of the running time stop.

@@ -50,11 +50,11 @@ void system_t::begin_run() {
     auto hold = std::make_shared<int>(0);
     const string_t name = get_floor_name(data::get_signed(7));
     const Interface::interface_t::command_t caption =
-        shown.floor_caption(queue, std::string(name.c_str(), name.length()), hold);
+        shown.show_caption(queue, name, hold, false);
     const Interface::interface_t::command_t waited = shown.wait_time(*caption, kFloorCaptionSeconds);
     const Interface::interface_t::command_t released = shown.release(*waited, std::move(hold));
-    if (conditions.alert) shown.alert_indicator(queue, 1);
-    if (conditions.anacoustic) shown.anacoustic_indicator(queue, 1);
+    if (conditions.alert) shown.show_alert(queue, true);
+    if (conditions.anacoustic) shown.show_anacoustic(queue, true);
     shown.show_radar(data::get_signed(5));
     shown.wait_drive(*released, controller_start(core::core_t::weak_from_this(), player));
     save_pending() = true;

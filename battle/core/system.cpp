@@ -1,3 +1,4 @@
+#include "battle/core/event_serial.h"
 #include "battle/core/system.h"
 
 #include "battle/core/unit_walk.h"
@@ -117,7 +118,7 @@ system_t::system_t(std::weak_ptr<core::core_t> self, bool refresh_player, bool g
       stop_weight_scale(std::numeric_limits<double>::quiet_NaN()),
       longest_appear_time(std::numeric_limits<double>::quiet_NaN()) {
   view = view_maker() ? view_maker()(*this) : std::make_unique<Interface::recording_view_t>(*advancers);
-  Interface::battle_log_message_counter() = 1;
+  act::event_serial() = 1;
   // A new battle: the weighted picks' memories forget the choices of the last one.
   raise_choice_stamp();
 

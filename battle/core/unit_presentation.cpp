@@ -37,18 +37,18 @@ void system_t::show_floor_start_status(const std::shared_ptr<unit::player_unit_t
   const std::int32_t shown_mp = raised ? current.mp - 1 : current.mp;
   mp_gained = false;
   const info::level_record_t& progress = data::player_progress();
-  view->setup_player_panel(unit::info_int(player->info, 0), progress.level, progress.highest, progress.experience,
-                           {current.hp, static_cast<double>(shown_mp), static_cast<double>(current.tp), current.dp},
-                           {maxima.hp, static_cast<double>(maxima.mp), static_cast<double>(maxima.tp), maxima.dp},
-                           floor_state ? floor_state->mode_word & 0xFFFF : 0);
+  view->build_cockpit(unit::info_int(player->info, 0), progress.level,
+                      {current.hp, static_cast<double>(shown_mp), static_cast<double>(current.tp), current.dp},
+                      {maxima.hp, static_cast<double>(maxima.mp), static_cast<double>(maxima.tp), maxima.dp},
+                      static_cast<std::uint16_t>(floor_state ? floor_state->mode_word & 0xFFFF : 0));
   driver::container_t& first = view->first_driver();
   view->battle_conditions(first, conditions.values ? (*conditions.values)[0] : 0);
   view->radar_reveal(first, (data::floor_flag_word(data::dungeon_state()) & 1) != 0);
   if (raised) {
     driver::container_t& second = view->second_driver();
     view->wait_time(second, 0.0);
-    view->mp_display(second, shown_mp);
-    view->raise_mp(second, 1);
+    view->show_mp(second, current.mp, maxima.mp);
+    view->flash_mp(second, shown_mp);
     view->sound(second, "sc299");
   }
   show_dp_gauge(first);
@@ -59,7 +59,7 @@ void system_t::show_dp_gauge(driver::has_push_t& driver) {
   if (find_player_unit()) {
     const float dp = data::player_status().get().dp;
     const std::int32_t shown = dp >= -2147483648.0f && dp < 2147483648.0f ? static_cast<std::int32_t>(dp) : 0;
-    const std::shared_ptr<driver::node_t> display = view->dp_display(driver, shown, 1);
+    const std::shared_ptr<driver::node_t> display = view->show_dp(driver, shown, true);
     if (display) view->gauge_follow_up(*display);
     return;
   }
@@ -71,7 +71,8 @@ void system_t::queue_valet_status(driver::has_push_t& driver, unit::unit_t& unit
   if (mode != 2) {
     if (auto* valet = dynamic_cast<unit::valet_unit_t*>(&unit)) {
       view->add_valet_cockpit(driver, unit.serial, unit::info_int(unit.info, 0), valet->get_data()->level,
-                              unit.get_raw_hp(), unit.get_max_hp(), valet->order_key.order, valet->order_key.late);
+                              unit.get_raw_hp(), unit.get_max_hp(),
+                              {static_cast<std::int32_t>(valet->order_key.order), valet->order_key.late});
     }
   }
   const std::vector<std::int32_t> passive_ids = unit.get_passive32_ids();

@@ -1,7 +1,6 @@
 #pragma once
 // The battle view as the battle core sees it: two command drivers and a root container through
-// which all presentation runs, the actors of units, the battle log's message counter and the
-// floor markers. The view widgets implement it; until then the recording view does.
+// which all presentation runs, the actors of units, the head-up display and the floor markers. The view widgets implement it; until then the recording view does.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -14,10 +13,13 @@
 #include <vector>
 
 #include "battle/core/actor_init.h"
+#include "battle/core/hud_records.h"
 #include "battle/stratum/grid.h"
+#include "battle_records/grid_point.h"
 #include "device/sound/sound_voice.h"
 #include "platform/gfx/d3d9/d3d9_types.h"
 #include "scene/driver/driver.h"
+#include "vlib/text/basic_string.h"
 
 class packed_node_t;
 namespace velkor {
@@ -58,8 +60,6 @@ class interface_t {
   virtual command_t add_actor(where_t& where, std::int32_t serial) = 0;
   virtual command_t erase_actor(where_t& where, std::int32_t serial) = 0;
   virtual command_t wait_time(where_t& where, double seconds) = 0;
-  virtual command_t add_valet_cockpit(where_t& where, std::int32_t serial, std::int32_t info_id, std::int32_t level,
-                                      double hp, double max_hp, std::uint32_t order, bool late) = 0;
   virtual command_t conditions(where_t& where, std::int32_t serial, const std::vector<std::int32_t>& ids,
                                const std::vector<std::int32_t>& passive_ids) = 0;
   virtual command_t npc_status_command(where_t& where, std::int32_t serial, bool aura, double hp, double max_hp) = 0;
@@ -69,48 +69,98 @@ class interface_t {
   // Drops every handle when reached.
   virtual command_t discard_objects(where_t& where, std::vector<std::shared_ptr<void>> objects) = 0;
   virtual command_t marker(where_t& where, const std::vector<std::int32_t>& serials) = 0;
-  // The player's panel: information id, level record, current and maximum gauges, mode word.
-  virtual void setup_player_panel(std::int32_t info_id, std::int32_t level, std::int32_t best_level,
-                                  std::int32_t experience, const std::vector<double>& current,
-                                  const std::vector<double>& maxima, std::uint32_t mode_word) = 0;
   virtual command_t battle_conditions(where_t& where, std::uint32_t marks) = 0;
   virtual command_t radar_reveal(where_t& where, bool revealed) = 0;
-  virtual command_t mp_display(where_t& where, std::int32_t mp) = 0;
-  virtual command_t raise_mp(where_t& where, std::int32_t amount) = 0;
   virtual command_t sound(where_t& where, const char* cue) = 0;
-  virtual command_t dp_display(where_t& where, std::int32_t dp, std::int32_t value) = 0;
   virtual command_t gauge_follow_up(where_t& where) = 0;
-  // The start of a run: the floor's name shown while `hold` lives, the battle-wide alert and
-  // anacoustic indicators, and a step that runs `step` once when its driver reaches it (an empty
-  // one runs nothing).
-  virtual command_t floor_caption(where_t& where, const std::string& name, std::weak_ptr<void> hold) = 0;
-  virtual command_t alert_indicator(where_t& where, std::int32_t value) = 0;
-  virtual command_t anacoustic_indicator(where_t& where, std::int32_t value) = 0;
+  // A step that runs `step` once when its driver reaches it (an empty one runs nothing).
   virtual command_t wait_drive(where_t& where, std::function<void()> step) = 0;
-  // A moment command that adds a battle-log line unless `cancel` is set when it runs; an empty
-  // cancel flag never cancels. The owner is kept with the command.
-  virtual command_t log_unless(where_t& where, std::int64_t serial, const std::string& text, std::weak_ptr<void> owner,
-                               std::shared_ptr<bool> cancel) = 0;
-  // The cockpit's radar in a display type (0 means 2), made on first use.
-  virtual void show_radar(std::int32_t type) = 0;
-  // The radar's display type; 1 while the cockpit has no radar widget.
-  virtual std::int32_t radar_mode() { return 1; }
-  // The side panel pulled aside for a menu while the squeeze lasts.
-  virtual void squeeze_panel() {}
-  // A menu's caption with the floor's name, shown for its owner.
-  virtual command_t menu_caption(where_t& /*where*/, const std::string& /*floor_name*/,
-                                 const std::string& /*text*/, std::weak_ptr<void> /*owner*/) {
-    return nullptr;
-  }
+  // The head-up display. The cockpit is built when the player is placed: the player's unit id and
+  // level, the current and maximum gauges and the floor number.
+  virtual void build_cockpit(std::int32_t first, std::int32_t second, const status_record_t& record_a,
+                             const status_record_t& record_b, std::uint16_t floor) = 0;
+  // The radar in a mode (0 means 2), made on first use; its mode, 1 while there is none.
+  virtual void show_radar(std::int32_t mode) = 0;
+  virtual std::int32_t radar_mode() = 0;
+  // The running log stays narrow while a copy of the token lives.
+  virtual std::shared_ptr<const void> squeeze_log() = 0;
+  // The log history window; empty when there is no line yet.
+  virtual std::weak_ptr<void> open_log_history(std::int32_t initial, std::function<void()> on_closed) = 0;
+
+  // HUD commands: each does its whole work when its driver reaches it, and does nothing where
+  // its widget is missing then. A log line's key is the 64-bit log key, low half first.
+  virtual command_t log(where_t& where, std::int32_t key_low, std::int32_t key_high,
+                        const basic_string_t<char>& text) = 0;
+  // Writes nothing when `cancelled` is set by the time the line is reached.
+  virtual command_t log_unless(where_t& where, std::int32_t key_low, std::int32_t key_high,
+                               const basic_string_t<char>& text, std::weak_ptr<const void> pin,
+                               std::shared_ptr<bool> cancelled) = 0;
+  virtual command_t show_pc_hp(where_t& where, double hp, double max_hp, bool immediate) = 0;
+  virtual command_t show_pc_level(where_t& where, std::int32_t level) = 0;
+  virtual command_t show_pc_face(where_t& where, std::int32_t unit) = 0;
+  virtual command_t show_mp(where_t& where, std::int32_t mp, std::int32_t max_mp) = 0;
+  virtual command_t flash_mp(where_t& where, std::int32_t pip) = 0;
+  // The TP drawer and the unit's hunger mark; `restart` restarts the mark's motion.
+  virtual command_t show_tp(where_t& where, std::int32_t unit, std::int32_t tp, std::int32_t max_tp,
+                            bool restart) = 0;
+  virtual command_t show_dp(where_t& where, std::int32_t dp, bool immediate) = 0;
+  // A companion's panel made or updated, then given its turn.
+  virtual command_t add_valet_cockpit(where_t& where, std::int32_t serial, std::int32_t valet, std::int32_t level,
+                                      double hp, double max_hp, valet_turn_t turn) = 0;
+  virtual command_t show_valet_hp(where_t& where, std::int32_t serial, double hp, double max_hp) = 0;
+  virtual command_t show_valet_level(where_t& where, std::int32_t serial, std::int32_t level) = 0;
+  virtual command_t show_valet_level_by_key(where_t& where, std::int32_t valet, std::int32_t level) = 0;
+  // The companion column laid out at once.
+  virtual command_t relocate_valets(where_t& where) = 0;
+  // A caption shown while `holder` lives: the narrow band, or the wide one with a second line.
+  virtual command_t show_caption(where_t& where, const basic_string_t<char>& text, std::shared_ptr<const void> holder,
+                                 bool wide) = 0;
+  virtual command_t show_caption(where_t& where, const basic_string_t<char>& text,
+                                 const basic_string_t<char>& sub_text, std::shared_ptr<const void> holder) = 0;
+  // The darkened scope around the player: the holder joins the scope of that size, or a new scope
+  // replaces the current one.
+  virtual command_t show_scope(where_t& where, std::int32_t size, std::weak_ptr<void> holder, bool mode) = 0;
+  // The battle-wide loss and darkness displays; a darkness request replaces the earlier one of
+  // its key.
+  virtual command_t show_loss(where_t& where, bool hide, bool immediate) = 0;
+  virtual command_t show_dark(where_t& where, float level, std::int32_t key) = 0;
+  virtual command_t show_alert(where_t& where, bool on) = 0;
+  virtual command_t show_anacoustic(where_t& where, bool on) = 0;
+  virtual command_t set_miasma(where_t& where, std::int32_t level, bool immediate) = 0;
+  // The stopped time: `on_held` is handed the stop's holder, and the stop lasts while a copy of
+  // it lives. The music of a floor: 0 fades it out and remembers it, 1 stops it, 2 plays the
+  // remembered one again.
+  virtual command_t the_world(where_t& where, std::function<void(std::shared_ptr<const void>)> on_held) = 0;
+  virtual command_t control_music(where_t& where, std::int32_t kind) = 0;
+  // Pop-ups over a floor cell.
+  virtual command_t pop_exclamation(where_t& where, horizontal_t<int> cell) = 0;
+  virtual command_t pop_item(where_t& where, std::int32_t item, horizontal_t<int> cell, std::int32_t kind) = 0;
+  virtual command_t pop_mark(where_t& where, horizontal_t<int> position) = 0;
+  virtual command_t pop_kind_mark(where_t& where, std::int32_t id, horizontal_t<int> position) = 0;
+  virtual command_t pop_shape(where_t& where, std::int32_t race, horizontal_t<int> position) = 0;
+  // Pop-ups over a unit's area at its actor's height: the HP number (705 for a loss, or for 0
+  // with `negative`; else 704) and the level mark (701, with "se076" when `sound`); and an effect
+  // of the singly table over a unit.
+  virtual command_t pop_hp_number(where_t& where, const battle::grid_rect_t& area, std::int32_t serial, double value,
+                                  bool negative) = 0;
+  virtual command_t pop_level_up(where_t& where, const battle::grid_rect_t& area, std::int32_t serial,
+                                 bool sound) = 0;
+  virtual command_t play_effect(where_t& where, std::int32_t effect, const battle::grid_rect_t& area,
+                                std::int32_t serial, const battle::grid_rect_t& unit_area) = 0;
+  virtual command_t set_marker_mode(where_t& where, std::int32_t mode) = 0;
+  // Cell indices x + width * z of the floor grid overlay.
+  virtual command_t touch_radar(where_t& where, std::vector<std::uint32_t> cells) = 0;
+  // The unit's actor keeps `held` while it takes part in held effects.
+  virtual command_t take_along(where_t& where, std::int32_t unit, std::shared_ptr<const void> held) = 0;
+  // The effects run thirty steps of a thirtieth of a second at once.
+  virtual command_t settle_effects(where_t& where) = 0;
+
   // A notice box that stays until the player closes it; null when the view makes none.
   virtual std::shared_ptr<void> notice_box(const std::string& /*text*/, std::int32_t /*options*/) {
     return nullptr;
   }
   // The battle manual pop-up; null when the view makes none.
   virtual std::shared_ptr<void> manual_popup() { return nullptr; }
-  // The battle log's history window scrolled by `scroll` lines (negative: back); null when the
-  // view makes none.
-  virtual std::shared_ptr<void> log_history_popup(std::int32_t /*scroll*/) { return nullptr; }
   // The aiming arrow of a shot's preview between two world points; null when the view makes none.
   virtual std::shared_ptr<void> make_arrow(const battle::world_point_t& /*start*/,
                                            const battle::world_point_t& /*end*/, float /*value*/) {
@@ -138,38 +188,15 @@ class interface_t {
   virtual command_t info_callback(where_t& where, std::int32_t info_id) = 0;
   // Variant 0 binds the new player's hug partner, variant 1 the previous player's.
   virtual command_t hug_partner_callback(where_t& where, std::int32_t partner_serial, std::int32_t variant) = 0;
-  virtual command_t show_pc_hp(where_t& where, double shown_hp, double max_hp, std::int32_t flag) = 0;
-  virtual command_t show_tp(where_t& where, std::int32_t serial, std::int32_t tp, std::int32_t max_tp,
-                            std::int32_t zero) = 0;
   // An enemy's status actor command: name, danger flag, status value and maximum HP.
   virtual command_t enemy_status(where_t& where, std::int32_t serial, const std::string& name, bool danger,
                                  double value, double max_hp) = 0;
 
-  // The HUD gauges the gauge orders update: the player's level, a companion's HP and level by
-  // its actor serial, and the devil points.
-  virtual command_t show_pc_level(where_t& where, std::int32_t level) = 0;
-  virtual command_t show_valet_hp(where_t& where, std::int32_t serial, double hp, double max_hp) = 0;
-  virtual command_t show_valet_level(where_t& where, std::int32_t serial, std::int32_t level) = 0;
-  virtual command_t show_dp(where_t& where, std::int32_t dp, bool immediate) = 0;
-  // Pop-ups over a unit's area at its actor's height: the HP number (705 for a loss, or for 0
-  // with `negative`; else 704) and the level mark (701, with "se076" when `sound`); and an effect
-  // of the singly table over a unit.
-  virtual command_t pop_hp_number(where_t& where, const battle::grid_rect_t& area, std::int32_t serial, double value,
-                                  bool negative) = 0;
-  virtual command_t pop_level_up(where_t& where, const battle::grid_rect_t& area, std::int32_t serial,
-                                 bool sound) = 0;
-  virtual command_t play_effect(where_t& where, std::int32_t effect, const battle::grid_rect_t& area,
-                                std::int32_t serial, const battle::grid_rect_t& unit_area) = 0;
-
-  // A battle-log line with the log's message counter, and a turn-limit stage's presentation.
-  virtual command_t log(where_t& where, const std::string& text, std::uint64_t counter) = 0;
+  // A turn-limit stage's presentation.
   virtual command_t show_floor_warning(where_t& where, std::int32_t stage, bool silent) = 0;
 
-  // An effect by name, the spirit pop-ups at a cell and the MP drawer's update.
+  // An effect by name.
   virtual command_t effect(where_t& where, const char* name, double value) = 0;
-  virtual command_t popup_kotodama(where_t& where, std::int32_t id, std::int32_t x, std::int32_t z) = 0;
-  virtual command_t popup_youkon(where_t& where, std::int32_t count, std::int32_t x, std::int32_t z) = 0;
-  virtual command_t mp_drawer(where_t& where, std::int32_t shown, std::int32_t maximum, bool flag) = 0;
 
   // Camera commands: NaN leaves a value (or returns an overridden one to its base); a NaN lag
   // is the camera's default lag.
@@ -185,18 +212,6 @@ class interface_t {
   virtual command_t held_light(where_t& where, std::shared_ptr<int> holder, const D3DLIGHT9& light, double fade_in,
                                double fade_out) = 0;
 
-  // The stopped time: `on_held` is handed the stop's holder, and the stop lasts while a copy of
-  // it lives. The music of a floor: 0 fades it out and remembers it, 1 stops it, 2 plays the
-  // remembered one again.
-  virtual command_t the_world(where_t& where, std::function<void(std::shared_ptr<const void>)> on_held) = 0;
-  virtual command_t control_music(where_t& where, std::int32_t kind) = 0;
-  // The battle-wide loss and darkness displays; a darkness request replaces the earlier one of
-  // its key.
-  virtual command_t show_loss(where_t& where, bool hide, bool immediate) = 0;
-  virtual command_t show_dark(where_t& where, float level, std::int32_t key) = 0;
-  // The darkened scope around the player: the holder joins the scope of that size, or a new scope
-  // replaces the current one.
-  virtual command_t show_scope(where_t& where, std::int32_t size, std::weak_ptr<void> holder, bool mode) = 0;
 
   // Actor state commands. Each acts when its queue reaches it; a unit without an actor then is
   // passed over. Unset cell coordinates are 0x80000000, unset heights and angles NaN.
@@ -303,8 +318,5 @@ class interface_t {
   virtual std::set<std::int32_t> restore_markers(const packed_node_t& document);
   std::set<std::int32_t> markers;
 };
-
-// The battle log's process-wide message counter.
-std::uint64_t& battle_log_message_counter();
 
 }  // namespace velkor::Interface

@@ -26,7 +26,7 @@ void show_companion_hp(system_t& system, unit::valet_unit_t& valet) {
   const auto footer = view.callback(view.second_driver(), "footer_hp", valet.serial,
                                     {hp, maximum, valet.is_in_danger() ? 1.0 : 0.0}, {});
   driver::has_push_t& after = footer ? static_cast<driver::has_push_t&>(*footer) : view.second_driver();
-  view.callback(after, "show_valet_hp", valet.serial, {hp, maximum}, {});
+  view.show_valet_hp(after, valet.serial, hp, maximum);
 }
 
 }  // namespace
@@ -60,8 +60,7 @@ void raise_companion_level(system_t& system, unit::valet_unit_t& valet, driver::
                           record->level.level > kFullLevel ? 1 : 0);
   if (result.kind == 2) valet.reset_caches();
   if (result.kind != 0 && system.view) {
-    system.view->callback(where, "show_valet_level", valet.serial,
-                          {static_cast<double>(result.from), static_cast<double>(result.to)}, {});
+    system.view->show_valet_level(where, valet.serial, result.to);
   }
 }
 

@@ -119,25 +119,23 @@ struct console_t {
     const auto unit = player();
     if (!unit || !system.view) return;
     Interface::interface_t& view = *system.view;
-    view.show_pc_hp(view.second_driver(), unit->get_hp(), unit->get_max_hp(), 0);
+    view.show_pc_hp(view.second_driver(), unit->get_hp(), unit->get_max_hp(), false);
     view.callback(view.second_driver(), "footer_hp", unit->serial,
                   {unit->get_hp(), unit->get_max_hp(), unit->is_in_danger() ? 1.0 : 0.0}, {});
   }
   void show_mp() {
     if (system.view)
-      system.view->mp_drawer(system.view->second_driver(), unit::get_player_mp(), unit::get_player_max_mp(),
-                             false);
+      system.view->show_mp(system.view->second_driver(), unit::get_player_mp(), unit::get_player_max_mp());
   }
   void show_tp() {
     const auto unit = player();
     if (unit && system.view)
       system.view->show_tp(system.view->second_driver(), unit->serial, unit::get_player_tp(),
-                           unit::get_player_max_tp(), 0);
+                           unit::get_player_max_tp(), false);
   }
   void show_dp() {
     if (system.view)
-      system.view->dp_display(system.view->second_driver(), static_cast<std::int32_t>(unit::get_player_dp()),
-                              static_cast<std::int32_t>(unit::get_player_max_dp()));
+      system.view->show_dp(system.view->second_driver(), static_cast<std::int32_t>(unit::get_player_dp()), false);
   }
   void show_level(const info::level_result_t& result) {
     const auto unit = player();
@@ -366,8 +364,8 @@ void console_t::apply_cure() {
     if (const auto valet = system.find_valet_by_id(race, false)) {
       valet->set_hp(valet->get_max_hp(), true, valet->get_max_hp());
       if (system.view) {
-        system.view->callback(system.view->second_driver(), "show_valet_hp", valet->serial,
-                              {valet->get_raw_hp(), valet->get_max_hp()}, {});
+        system.view->show_valet_hp(system.view->second_driver(), valet->serial, valet->get_raw_hp(),
+                                   valet->get_max_hp());
       }
     }
   }

@@ -47,7 +47,7 @@ std::shared_ptr<void> push_item_message(system_t& system, std::int32_t id, const
 
 void refresh_hp_gauge(system_t& system, unit::unit_t& player) {
   if (!system.view) return;
-  system.view->show_pc_hp(system.view->second_driver(), player.get_hp(), player.get_max_hp(), 0);
+  system.view->show_pc_hp(system.view->second_driver(), player.get_hp(), player.get_max_hp(), false);
 }
 
 void run_use(main_t& main, const std::shared_ptr<unit::unit_t>& player, logic::use_context_t& use) {

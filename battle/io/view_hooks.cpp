@@ -23,14 +23,10 @@ constexpr std::int32_t kNormalRadar = 2;
 constexpr std::uint32_t kFloorKeyVariable = 7;
 constexpr std::uint32_t kPlayerCellColour = 0xFFFFFF00u;
 
-// One token for every squeeze while any lives; the first request pulls the side panel aside.
-std::shared_ptr<int> squeeze_token(system_t& system) {
-  static std::weak_ptr<int> shared;
-  if (std::shared_ptr<int> token = shared.lock()) return token;
-  auto token = std::make_shared<int>(0);
-  shared = token;
-  if (system.view) system.view->squeeze_panel();
-  return token;
+// The running log stays narrow while the token lives.
+std::shared_ptr<const void> squeeze_token(system_t& system) {
+  if (system.view) return system.view->squeeze_log();
+  return nullptr;
 }
 
 class auto_radar_t {
@@ -51,7 +47,7 @@ class auto_radar_t {
   system_t* system;
   std::int32_t saved_mode;
   bool restore;
-  std::shared_ptr<int> token;
+  std::shared_ptr<const void> token;
 };
 
 }  // namespace
@@ -70,8 +66,8 @@ bool io_t::show_caption(const string_t& text, std::shared_ptr<void> owner, bool 
   if (reset || !text.empty()) captions.push_back({text, owner});
   if (system->view) {
     const string_t shown = captions.empty() ? text : captions.back().text;
-    const std::string floor_name = get_floor_name(data::get_signed(kFloorKeyVariable)).c_str();
-    system->view->menu_caption(system->view->second_driver(), floor_name, shown.c_str(), owner);
+    const string_t floor_name = get_floor_name(data::get_signed(kFloorKeyVariable));
+    system->view->show_caption(system->view->second_driver(), floor_name, shown, owner);
   }
   return true;
 }
@@ -93,10 +89,10 @@ void io_t::post_message(const string_t& text, int32_t options) {
 void io_t::show_log_lines(const string_t& text) {
   if (!system->view) return;
   Interface::interface_t& view = *system->view;
-  const std::int64_t serial = act::event_serial();
+  const act::log_key_halves_t key = act::split_log_key(static_cast<std::uint64_t>(act::event_serial()));
   const std::shared_ptr<driver::node_t> joined = view.root().join_all();
   driver::has_push_t& where = joined ? static_cast<driver::has_push_t&>(*joined) : view.root();
-  view.log_unless(where, serial, text.c_str(), {}, {});
+  view.log_unless(where, key.low, key.high, text, {}, {});
 }
 
 int32_t io_t::open_manual(frame_t frame, int32_t) {

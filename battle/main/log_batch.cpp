@@ -60,8 +60,9 @@ void log_batch_t::drop_last_description() {
 log_batch_t::node_ptr log_batch_t::play(node_ptr start, const std::weak_ptr<void>& owner) {
   if (lines.empty() || view == nullptr || !start) return start;
   node_ptr at = std::move(start);
+  const act::log_key_halves_t key = act::split_log_key(static_cast<std::uint64_t>(serial));
   for (const line_t& line : lines) {
-    at = view->log_unless(*at, serial, std::string(line.text.c_str(), line.text.size()), owner, {});
+    at = view->log_unless(*at, key.low, key.high, line.text, owner, {});
     added = true;
   }
   lines.clear();
@@ -72,9 +73,10 @@ log_batch_t::node_ptr log_batch_t::play_after(node_ptr start, const std::weak_pt
   if (!start && view != nullptr && !lines.empty()) {
     // The view's second queue stands first in the chain; its pushes return the command nodes.
     node_ptr at;
+    const act::log_key_halves_t key = act::split_log_key(static_cast<std::uint64_t>(serial));
     for (const line_t& line : lines) {
       driver::has_push_t& where = at ? static_cast<driver::has_push_t&>(*at) : view->second_driver();
-      at = view->log_unless(where, serial, std::string(line.text.c_str(), line.text.size()), owner, {});
+      at = view->log_unless(where, key.low, key.high, line.text, owner, {});
       added = true;
     }
     lines.clear();

@@ -101,7 +101,8 @@ main_t::main_t(std::weak_ptr<main_t> weak_self, system_t* system, std::uint32_t*
   if (floor_kind_byte(*system) == 1 && view != nullptr) {
     const basic_string_t<char> narrow = to_narrow_text(get_bt_message(6, 0));
     const std::string notice(narrow.c_str(), narrow.size());
-    view->log_unless(view->second_driver(), act::event_serial(), notice, {}, {});
+    const act::log_key_halves_t key = act::split_log_key(static_cast<std::uint64_t>(act::event_serial()));
+    view->log_unless(view->second_driver(), key.low, key.high, notice, {}, {});
     if (std::shared_ptr<void> box = open_notice_box(notice)) message_boxes.push_back(std::move(box));
   }
 }

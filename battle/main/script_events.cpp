@@ -23,6 +23,11 @@ std::string first_line(bt_message_t& message) {
   return std::string(text.c_str(), text.size());
 }
 
+horizontal_t<int> cell_point(std::int32_t cell) {
+  const grid_point_t point = from_grid_no(static_cast<stratum::grid_no>(cell));
+  return {point.x, point.z};
+}
+
 }  // namespace
 
 std::shared_ptr<driver::node_t> post_request(system_t& system, driver::has_push_t& where, const char* name,
@@ -69,10 +74,9 @@ bool post_youkon_events(system_t& system) {
       }
       Interface::interface_t& shown = *target->view;
       const auto wait = shown.wait_time(shown.second_driver(), 0.25);
-      shown.log_unless(*wait, act::event_serial(), first_line(message), {}, {});
-      const grid_point_t point = from_grid_no(static_cast<stratum::grid_no>(cell));
-      shown.callback(shown.second_driver(), "popup_image", 0,
-                     {1014.0, static_cast<double>(point.x), static_cast<double>(point.z)}, {});
+      const act::log_key_halves_t key = act::split_log_key(static_cast<std::uint64_t>(act::event_serial()));
+      shown.log_unless(*wait, key.low, key.high, first_line(message), {}, {});
+      shown.pop_mark(shown.second_driver(), cell_point(cell));
       SetScriptVar("BtlArg1", static_cast<std::int32_t>(count));
     }, {});
   }
@@ -98,11 +102,6 @@ bool post_groups(system_t& system, gain_list_t& list, Queue queue) {
   }
   if (const std::shared_ptr<main_t> node = system.controller.lock()) node->message_boxes.push_back(counter);
   return true;
-}
-
-std::vector<double> cell_numbers(std::int32_t cell) {
-  const grid_point_t point = from_grid_no(static_cast<stratum::grid_no>(cell));
-  return {static_cast<double>(point.x), static_cast<double>(point.z)};
 }
 
 }  // namespace
@@ -133,8 +132,9 @@ bool post_capture_events(system_t& system, gain_list_t& captures) {
                        const auto wait = view.wait_time(chain, 0.0);
                        return post_request(*target, *wait, "capture", [target, id, cell, counter] {
                          Interface::interface_t& shown = *target->view;
-                         std::vector<double> numbers = cell_numbers(cell);
-                         numbers.insert(numbers.begin(), static_cast<double>(id));
+                         const horizontal_t<int> point = cell_point(cell);
+                         std::vector<double> numbers{static_cast<double>(id), static_cast<double>(point.x),
+                                                     static_cast<double>(point.z)};
                          shown.callback(shown.second_driver(), "capture_popup", 0, std::move(numbers), {});
                          SetScriptVar("BtlArg0", id);
                        }, {});
@@ -150,11 +150,11 @@ bool post_kotodama_events(system_t& system, gain_list_t& kotodama) {
                          fill_id_name(message, id);
                          Interface::interface_t& shown = *target->view;
                          const auto wait = shown.wait_time(shown.second_driver(), 0.25);
-                         shown.log_unless(*wait, act::event_serial(), first_line(message), {}, {});
+                         const act::log_key_halves_t key =
+                             act::split_log_key(static_cast<std::uint64_t>(act::event_serial()));
+                         shown.log_unless(*wait, key.low, key.high, first_line(message), {}, {});
                          const std::int32_t level = (id >> 20) & 0xF;
-                         std::vector<double> numbers = cell_numbers(cell);
-                         numbers.insert(numbers.begin(), 1015.0 + level);
-                         shown.callback(shown.second_driver(), "popup_image", 0, std::move(numbers), {});
+                         shown.pop_kind_mark(shown.second_driver(), id, cell_point(cell));
                          SetScriptVar("BtlArg0", id & 0xFFFF);
                          SetScriptVar("BtlArg1", level);
                        }, {});

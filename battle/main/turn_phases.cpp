@@ -225,7 +225,8 @@ void main_t::start_player_turn() {
       unit::fill_unit_name(message, *player);
       const basic_string_t<char> line = to_narrow_text(message);
       if (line.empty() || view == nullptr) continue;
-      view->log_unless(view->second_driver(), act::event_serial(), std::string(line.c_str(), line.size()), {}, {});
+      const act::log_key_halves_t key = act::split_log_key(static_cast<std::uint64_t>(act::event_serial()));
+      view->log_unless(view->second_driver(), key.low, key.high, line, {}, {});
     }
   }
   if (state != 0) run_turn_without_command(player, dash, false);

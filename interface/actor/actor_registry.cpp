@@ -43,13 +43,18 @@ std::shared_ptr<actor_t> implement_t::add_actor(std::shared_ptr<actor_init_t> in
   creation.pre_roll = record->pre_roll;
   std::shared_ptr<actor_t> actor = pre_shared::make<actor_t>(*record, creation);
 
-  if (actor->pre_roll && cockpit_ptr != nullptr && cockpit_ptr->pre_roll_handoff) {
-    cockpit_ptr->pre_roll_handoff(*actor);
+  if (actor->pre_roll && cockpit_links_ptr != nullptr && cockpit_links_ptr->pre_roll_handoff) {
+    cockpit_links_ptr->pre_roll_handoff(*actor);
   }
+  join_time_stop(*actor);
   actors[record->unit] = actor;
   if (cache[0].id != 0) cache[1] = cache[0];
   cache[0] = {record->unit, actor};
   return actor;
+}
+
+void implement_t::join_time_stop(actor_t& actor) {
+  if (const std::shared_ptr<const void> holder = time_stop.lock()) actor.invert(holder, true);
 }
 
 void implement_t::erase_actor(std::int32_t unit) {
@@ -63,7 +68,7 @@ void implement_t::erase_actor(std::int32_t unit) {
   for (cache_entry_t& entry : cache) {
     if (entry.id == unit) entry.id = 0;
   }
-  if (cockpit_ptr != nullptr && cockpit_ptr->drop_unit) cockpit_ptr->drop_unit(unit);
+  if (cockpit_links_ptr != nullptr && cockpit_links_ptr->drop_unit) cockpit_links_ptr->drop_unit(unit);
 }
 
 const D3DXVECTOR3& implement_t::display_point(std::int32_t unit) {

@@ -9,10 +9,11 @@ namespace velkor::Interface {
 namespace {
 
 spotlight_state_t spotlight_of(const actor_t& actor) {
-  if (actor.view == nullptr || actor.view->cockpit_ptr == nullptr || !actor.view->cockpit_ptr->spotlight_state) {
+  if (actor.view == nullptr || actor.view->cockpit_links_ptr == nullptr ||
+      !actor.view->cockpit_links_ptr->spotlight_state) {
     return {};
   }
-  return actor.view->cockpit_ptr->spotlight_state();
+  return actor.view->cockpit_links_ptr->spotlight_state();
 }
 
 void before_draw(actor_t& actor, IDirect3DDevice9Ex& device) {

@@ -35,5 +35,7 @@ void cockpit_t::set_miasma(std::int32_t, bool) {}
 
 void cockpit_t::pop_item(std::int32_t, horizontal_t<int>, std::int32_t) {}
 void cockpit_t::pop_exclamation(horizontal_t<int>) {}
+void cockpit_t::pop_image(std::int32_t, horizontal_t<int>) {}
+void cockpit_t::pop_shape(std::int32_t, horizontal_t<int>) {}
 
 }  // namespace velkor::Interface

@@ -116,6 +116,9 @@ class cockpit_t : public std::enable_shared_from_this<cockpit_t> {
   // Pop-ups over the field.
   void pop_item(std::int32_t item, horizontal_t<int> cell, std::int32_t kind);
   void pop_exclamation(horizontal_t<int> cell);
+  void pop_image(std::int32_t image, horizontal_t<int> cell);
+  // A monster's or a sprite's figure; other races pop nothing.
+  void pop_shape(std::int32_t race, horizontal_t<int> cell);
 
   implement_t* owner;
   core::core_t* core;

@@ -3,14 +3,14 @@
 #include "interface/hud/cockpit.h"
 #include "interface/hud/dynamic_log.h"
 #include "interface/hud/log_dump.h"
-#include "interface/hud/log_text_trim.h"
 #include "interface/hud/stable_log.h"
+#include "vlib/text/cp932_trim.h"
 
 namespace velkor::Interface {
 
 void cockpit_t::add_log_line(std::int32_t key_low, std::int32_t key_high, const basic_string_t<char>& text,
                              std::weak_ptr<const void> pin) {
-  const basic_string_t<char> trimmed = trim_log_text(text);
+  const basic_string_t<char> trimmed = trim_cp932(text);
   if (trimmed.empty() && pin.expired()) return;
   basic_string_t<char> interned;
   if (!trimmed.empty()) {

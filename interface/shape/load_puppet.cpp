@@ -22,7 +22,7 @@ constexpr std::int32_t kRadarSmallMode = 1;
 
 cockpit_links_t* cockpit_of(interface_t* view) {
   auto* facade = dynamic_cast<view_facade_t*>(view);
-  return facade != nullptr && facade->view != nullptr ? facade->view->cockpit_ptr : nullptr;
+  return facade != nullptr && facade->view != nullptr ? facade->view->cockpit_links_ptr : nullptr;
 }
 
 // A model figure; while it lives a radar shown in mode 2 is shown in mode 1.

@@ -1,22 +1,9 @@
-// The facade's gauge commands and the pop-ups over units that the gauge orders place.
+// The pop-ups over units and the single effects that the gauge orders place.
 #include "interface/effect/popups.h"
 #include "interface/effect/unit_effects.h"
 #include "interface/view/view_facade.h"
 
 namespace velkor::Interface {
-
-interface_t::command_t view_facade_t::show_pc_level(where_t& where, std::int32_t level) {
-  return hud_.show_pc_level(where, level);
-}
-interface_t::command_t view_facade_t::show_valet_hp(where_t& where, std::int32_t serial, double hp, double max_hp) {
-  return hud_.show_valet_hp(where, serial, hp, max_hp);
-}
-interface_t::command_t view_facade_t::show_valet_level(where_t& where, std::int32_t serial, std::int32_t level) {
-  return hud_.show_valet_level(where, serial, level);
-}
-interface_t::command_t view_facade_t::show_dp(where_t& where, std::int32_t dp, bool immediate) {
-  return hud_.show_dp(where, dp, immediate);
-}
 
 interface_t::command_t view_facade_t::pop_hp_number(where_t& where, const battle::grid_rect_t& area,
                                                     std::int32_t serial, double value, bool negative) {

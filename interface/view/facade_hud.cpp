@@ -1,77 +1,120 @@
-// The HUD's moment commands: until the cockpit exists they are recorded as the recording view
-// records them, and the battle log's lines go to the program log.
+// The head-up display as battle code reaches it: the cockpit's own operations at once, and the
+// HUD commands, each a moment command that finds the cockpit only when its driver reaches it.
+#include "battle_records/bt_config.h"
+#include "interface/command/callback.h"
+#include "interface/hud/cockpit.h"
+#include "interface/hud/gauge_rules.h"
 #include "interface/view/view_facade.h"
 
 namespace velkor::Interface {
+namespace {
 
-interface_t::command_t view_facade_t::add_valet_cockpit(where_t& where, std::int32_t serial, std::int32_t info_id,
+// Battle configuration 27: the fraction of a full stomach at which the hunger mark shows.
+constexpr std::int32_t kHungerConfig = 27;
+constexpr std::uint32_t kHungerPassive = 3;
+
+}  // namespace
+
+void view_facade_t::build_cockpit(std::int32_t first, std::int32_t second, const status_record_t& record_a,
+                                  const status_record_t& record_b, std::uint16_t floor) {
+  view->cockpit_ptr->build(first, second, record_a, record_b, floor);
+}
+void view_facade_t::show_radar(std::int32_t mode) { view->cockpit_ptr->show_radar(mode); }
+std::int32_t view_facade_t::radar_mode() { return view->cockpit_ptr->radar_mode(); }
+std::shared_ptr<const void> view_facade_t::squeeze_log() { return view->cockpit_ptr->squeeze_log(); }
+std::weak_ptr<void> view_facade_t::open_log_history(std::int32_t initial, std::function<void()> on_closed) {
+  return view->cockpit_ptr->open_log_history(initial, std::move(on_closed));
+}
+
+interface_t::command_t view_facade_t::hud_moment(where_t& where, std::function<void(cockpit_t&)> run) {
+  return view_moment(where, [view = view, run = std::move(run)] { run(*view->cockpit_ptr); });
+}
+
+interface_t::command_t view_facade_t::log(where_t& where, std::int32_t key_low, std::int32_t key_high,
+                                          const basic_string_t<char>& text) {
+  return log_unless(where, key_low, key_high, text, {}, nullptr);
+}
+interface_t::command_t view_facade_t::log_unless(where_t& where, std::int32_t key_low, std::int32_t key_high,
+                                                 const basic_string_t<char>& text, std::weak_ptr<const void> pin,
+                                                 std::shared_ptr<bool> cancelled) {
+  return hud_moment(where, [key_low, key_high, text, pin = std::move(pin),
+                            cancelled = std::move(cancelled)](cockpit_t& cockpit) {
+    if (cancelled && *cancelled) return;
+    cockpit.add_log_line(key_low, key_high, text, pin);
+  });
+}
+
+interface_t::command_t view_facade_t::show_pc_hp(where_t& where, double hp, double max_hp, bool immediate) {
+  return hud_moment(where, [hp, max_hp, immediate](cockpit_t& cockpit) { cockpit.show_pc_hp(hp, max_hp, immediate); });
+}
+interface_t::command_t view_facade_t::show_pc_level(where_t& where, std::int32_t level) {
+  return hud_moment(where, [level](cockpit_t& cockpit) { cockpit.show_pc_level(level); });
+}
+interface_t::command_t view_facade_t::show_pc_face(where_t& where, std::int32_t unit) {
+  return hud_moment(where, [unit](cockpit_t& cockpit) { cockpit.show_pc_face(unit); });
+}
+interface_t::command_t view_facade_t::show_mp(where_t& where, std::int32_t mp, std::int32_t max_mp) {
+  return hud_moment(where, [mp, max_mp](cockpit_t& cockpit) { cockpit.show_mp(mp, max_mp, false); });
+}
+interface_t::command_t view_facade_t::flash_mp(where_t& where, std::int32_t pip) {
+  return hud_moment(where, [pip](cockpit_t& cockpit) { cockpit.flash_mp(pip); });
+}
+interface_t::command_t view_facade_t::show_tp(where_t& where, std::int32_t unit, std::int32_t tp, std::int32_t max_tp,
+                                              bool restart) {
+  return hud_moment(where, [view = view, unit, tp, max_tp, restart](cockpit_t& cockpit) {
+    cockpit.show_tp(tp, max_tp);
+    const std::shared_ptr<actor_t> actor = view->find_actor(unit);
+    if (!actor) return;
+    actor->passive(kHungerPassive, is_hungry(tp, get_config_float(kHungerConfig, 0.0f)), restart);
+  });
+}
+interface_t::command_t view_facade_t::show_dp(where_t& where, std::int32_t dp, bool immediate) {
+  return hud_moment(where, [dp, immediate](cockpit_t& cockpit) { cockpit.show_dp(dp, immediate); });
+}
+
+interface_t::command_t view_facade_t::add_valet_cockpit(where_t& where, std::int32_t serial, std::int32_t valet,
                                                         std::int32_t level, double hp, double max_hp,
-                                                        std::uint32_t order, bool late) {
-  return hud_.add_valet_cockpit(where, serial, info_id, level, hp, max_hp, order, late);
+                                                        valet_turn_t turn) {
+  return hud_moment(where, [serial, valet, level, hp, max_hp, turn](cockpit_t& cockpit) {
+    cockpit.show_valet_hp(valet, level, false, hp, max_hp);
+    std::int32_t key = valet;
+    cockpit.set_valet_turn(serial, turn, key, false);
+  });
 }
-void view_facade_t::setup_player_panel(std::int32_t info_id, std::int32_t level, std::int32_t best_level,
-                                       std::int32_t experience, const std::vector<double>& current,
-                                       const std::vector<double>& maxima, std::uint32_t mode_word) {
-  hud_.setup_player_panel(info_id, level, best_level, experience, current, maxima, mode_word);
+interface_t::command_t view_facade_t::show_valet_hp(where_t& where, std::int32_t serial, double hp, double max_hp) {
+  return hud_moment(where, [serial, hp, max_hp](cockpit_t& cockpit) { cockpit.show_valet_hp_by_serial(serial, hp, max_hp); });
 }
+interface_t::command_t view_facade_t::show_valet_level(where_t& where, std::int32_t serial, std::int32_t level) {
+  return hud_moment(where, [serial, level](cockpit_t& cockpit) { cockpit.show_valet_level(serial, level); });
+}
+interface_t::command_t view_facade_t::show_valet_level_by_key(where_t& where, std::int32_t valet, std::int32_t level) {
+  return hud_moment(where, [valet, level](cockpit_t& cockpit) { cockpit.show_valet_level_by_key(valet, level); });
+}
+interface_t::command_t view_facade_t::relocate_valets(where_t& where) {
+  return hud_moment(where, [](cockpit_t& cockpit) {
+    cockpit.request_relocation(true);
+    cockpit.finish_relocation();
+  });
+}
+
+// Still recorded until their widgets exist.
 interface_t::command_t view_facade_t::battle_conditions(where_t& where, std::uint32_t marks) {
   return hud_.battle_conditions(where, marks);
 }
 interface_t::command_t view_facade_t::radar_reveal(where_t& where, bool revealed) {
   return hud_.radar_reveal(where, revealed);
 }
-interface_t::command_t view_facade_t::mp_display(where_t& where, std::int32_t mp) { return hud_.mp_display(where, mp); }
-interface_t::command_t view_facade_t::raise_mp(where_t& where, std::int32_t amount) {
-  return hud_.raise_mp(where, amount);
-}
-interface_t::command_t view_facade_t::dp_display(where_t& where, std::int32_t dp, std::int32_t value) {
-  return hud_.dp_display(where, dp, value);
-}
 interface_t::command_t view_facade_t::gauge_follow_up(where_t& where) { return hud_.gauge_follow_up(where); }
-interface_t::command_t view_facade_t::floor_caption(where_t& where, const std::string& name, std::weak_ptr<void> hold) {
-  return hud_.floor_caption(where, name, std::move(hold));
-}
-interface_t::command_t view_facade_t::alert_indicator(where_t& where, std::int32_t value) {
-  return hud_.alert_indicator(where, value);
-}
-interface_t::command_t view_facade_t::anacoustic_indicator(where_t& where, std::int32_t value) {
-  return hud_.anacoustic_indicator(where, value);
-}
-interface_t::command_t view_facade_t::log_unless(where_t& where, std::int64_t serial, const std::string& text,
-                                                 std::weak_ptr<void> owner, std::shared_ptr<bool> cancel) {
-  return hud_.log_unless(where, serial, text, std::move(owner), std::move(cancel));
-}
-void view_facade_t::show_radar(std::int32_t type) { hud_.show_radar(type); }
-std::int32_t view_facade_t::radar_mode() { return hud_.radar_mode(); }
-void view_facade_t::squeeze_panel() { hud_.squeeze_panel(); }
-interface_t::command_t view_facade_t::menu_caption(where_t& where, const std::string& floor_name,
-                                                   const std::string& text, std::weak_ptr<void> owner) {
-  return hud_.menu_caption(where, floor_name, text, std::move(owner));
-}
 std::shared_ptr<void> view_facade_t::notice_box(const std::string& text, std::int32_t options) {
   return hud_.notice_box(text, options);
 }
 std::shared_ptr<void> view_facade_t::manual_popup() { return hud_.manual_popup(); }
-std::shared_ptr<void> view_facade_t::log_history_popup(std::int32_t scroll) { return hud_.log_history_popup(scroll); }
-interface_t::command_t view_facade_t::show_pc_hp(where_t& where, double shown_hp, double max_hp, std::int32_t flag) {
-  return hud_.show_pc_hp(where, shown_hp, max_hp, flag);
-}
-interface_t::command_t view_facade_t::show_tp(where_t& where, std::int32_t serial, std::int32_t tp, std::int32_t max_tp,
-                                              std::int32_t zero) {
-  return hud_.show_tp(where, serial, tp, max_tp, zero);
-}
 interface_t::command_t view_facade_t::enemy_status(where_t& where, std::int32_t serial, const std::string& name,
                                                    bool danger, double value, double max_hp) {
   return hud_.enemy_status(where, serial, name, danger, value, max_hp);
 }
-interface_t::command_t view_facade_t::log(where_t& where, const std::string& text, std::uint64_t counter) {
-  return hud_.log(where, text, counter);
-}
 interface_t::command_t view_facade_t::show_floor_warning(where_t& where, std::int32_t stage, bool silent) {
   return hud_.show_floor_warning(where, stage, silent);
-}
-interface_t::command_t view_facade_t::mp_drawer(where_t& where, std::int32_t shown, std::int32_t maximum, bool flag) {
-  return hud_.mp_drawer(where, shown, maximum, flag);
 }
 
 }  // namespace velkor::Interface

@@ -1,5 +1,6 @@
 #include "interface/view/implement.h"
 
+#include "interface/hud/cockpit.h"
 #include "scene/core/core.h"
 #include "scene/driver/driver.h"
 
@@ -18,14 +19,20 @@ implement_t::implement_t(const links_t& links, interface_t* facade)
       display(links.display),
       first_queue(std::make_shared<driver::container_t>(*links.core->advancers, first_queue_key)),
       second_queue(std::make_shared<driver::container_t>(*links.core->advancers, second_queue_key)),
-      cockpit(std::make_shared<cockpit_links_t>()),
+      cockpit(std::make_shared<cockpit_t>(this)),
+      cockpit_links(std::make_shared<cockpit_links_t>()),
       residua_owned(std::make_shared<residua_t>()),
       facade(facade),
       first(first_queue.get()),
       second(second_queue.get()),
       cockpit_ptr(cockpit.get()),
+      cockpit_links_ptr(cockpit_links.get()),
       residua(residua_owned.get()) {
   priority = view_advance_key;
+  cockpit_t* hud = cockpit_ptr;
+  cockpit_links->spotlight_state = [hud] { return hud->dark_state(); };
+  cockpit_links->show_radar = [hud](std::int32_t mode) { hud->show_radar(mode); };
+  cockpit_links->radar_mode = [hud] { return hud->radar_mode(); };
 }
 
 implement_t::~implement_t() = default;

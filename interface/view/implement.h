@@ -33,6 +33,7 @@ class puppet_t;
 namespace velkor::Interface {
 
 class interface_t;
+class cockpit_t;
 struct actor_init_t;
 
 // A hidden figure of a race and its opacity factor.
@@ -70,6 +71,8 @@ class implement_t : public advancer::node_t {
 
   // Actors: made, registered and erased (a residuum stays under the unit's id).
   std::shared_ptr<actor_t> add_actor(std::shared_ptr<actor_init_t> init);
+  // The actor keeps the running time stop's holder, if one lives.
+  void join_time_stop(actor_t& actor);
   void erase_actor(std::int32_t unit);
   // The unit's actor's display point; a point of three NaN when it has no actor.
   const D3DXVECTOR3& display_point(std::int32_t unit);
@@ -91,12 +94,15 @@ class implement_t : public advancer::node_t {
   battle::system_t* display;
   std::shared_ptr<driver::container_t> first_queue;
   std::shared_ptr<driver::container_t> second_queue;
-  std::shared_ptr<cockpit_links_t> cockpit;
+  std::shared_ptr<cockpit_t> cockpit;
+  // What the actors and figures ask of the head-up display; the cockpit answers.
+  std::shared_ptr<cockpit_links_t> cockpit_links;
   std::shared_ptr<residua_t> residua_owned;
   interface_t* facade;
   driver::container_t* first;
   driver::container_t* second;
-  cockpit_links_t* cockpit_ptr;
+  cockpit_t* cockpit_ptr;
+  cockpit_links_t* cockpit_links_ptr;
 
   // The units whose floor markers were revealed, and their save form.
   std::set<std::int32_t> revealed;
@@ -120,6 +126,8 @@ class implement_t : public advancer::node_t {
   std::vector<std::weak_ptr<void>> regard_holds;
   std::unique_ptr<std::map<std::int32_t, std::shared_ptr<race_puppet_t>>> puppet_cache;
   bool radar_revealed = false;
+  // The newest time stop's holder; an actor made while it lives joins the stop.
+  std::weak_ptr<const void> time_stop;
   // First angle, second angle, distance, first and second perspective value.
   bool view_overrides[5] = {false, false, false, false, false};
 };

@@ -1,8 +1,7 @@
 #pragma once
 // The battle view as battle code holds it: it shares ownership of the view state and makes the
 // commands battle code pushes into the view's queues. Operations whose commands belong to later
-// work answer a finished dummy; the HUD's moment commands keep the recording view's behaviour
-// until the HUD exists.
+// work answer a finished dummy; the HUD commands reach the widgets through the cockpit.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,6 +14,8 @@
 #include "vlib/text/basic_string.h"
 
 namespace velkor::Interface {
+
+class cockpit_t;
 
 class view_facade_t : public interface_t {
  public:
@@ -91,49 +92,67 @@ class view_facade_t : public interface_t {
   command_t held_light(where_t& where, std::shared_ptr<int> holder, const D3DLIGHT9& light, double fade_in,
                        double fade_out) override;
 
-  // The HUD's moment commands, recorded as before.
-  command_t add_valet_cockpit(where_t& where, std::int32_t serial, std::int32_t info_id, std::int32_t level,
-                              double hp, double max_hp, std::uint32_t order, bool late) override;
+  // The HUD commands that are still recorded as before.
   command_t npc_status_command(where_t& where, std::int32_t serial, bool aura, double hp, double max_hp) override;
-  void setup_player_panel(std::int32_t info_id, std::int32_t level, std::int32_t best_level,
-                          std::int32_t experience, const std::vector<double>& current,
-                          const std::vector<double>& maxima, std::uint32_t mode_word) override;
   command_t battle_conditions(where_t& where, std::uint32_t marks) override;
   command_t radar_reveal(where_t& where, bool revealed) override;
-  command_t mp_display(where_t& where, std::int32_t mp) override;
-  command_t raise_mp(where_t& where, std::int32_t amount) override;
-  command_t dp_display(where_t& where, std::int32_t dp, std::int32_t value) override;
   command_t gauge_follow_up(where_t& where) override;
-  command_t floor_caption(where_t& where, const std::string& name, std::weak_ptr<void> hold) override;
-  command_t alert_indicator(where_t& where, std::int32_t value) override;
-  command_t anacoustic_indicator(where_t& where, std::int32_t value) override;
-  command_t log_unless(where_t& where, std::int64_t serial, const std::string& text, std::weak_ptr<void> owner,
-                       std::shared_ptr<bool> cancel) override;
-  void show_radar(std::int32_t type) override;
-  std::int32_t radar_mode() override;
-  void squeeze_panel() override;
-  command_t menu_caption(where_t& where, const std::string& floor_name, const std::string& text,
-                         std::weak_ptr<void> owner) override;
   std::shared_ptr<void> notice_box(const std::string& text, std::int32_t options) override;
   std::shared_ptr<void> manual_popup() override;
-  std::shared_ptr<void> log_history_popup(std::int32_t scroll) override;
-  command_t show_pc_hp(where_t& where, double shown_hp, double max_hp, std::int32_t flag) override;
-  command_t show_tp(where_t& where, std::int32_t serial, std::int32_t tp, std::int32_t max_tp,
-                    std::int32_t zero) override;
   command_t enemy_status(where_t& where, std::int32_t serial, const std::string& name, bool danger, double value,
                          double max_hp) override;
+  command_t show_floor_warning(where_t& where, std::int32_t stage, bool silent) override;
+
+  // The head-up display through the cockpit.
+  void build_cockpit(std::int32_t first, std::int32_t second, const status_record_t& record_a,
+                     const status_record_t& record_b, std::uint16_t floor) override;
+  void show_radar(std::int32_t mode) override;
+  std::int32_t radar_mode() override;
+  std::shared_ptr<const void> squeeze_log() override;
+  std::weak_ptr<void> open_log_history(std::int32_t initial, std::function<void()> on_closed) override;
+  command_t log(where_t& where, std::int32_t key_low, std::int32_t key_high,
+                const basic_string_t<char>& text) override;
+  command_t log_unless(where_t& where, std::int32_t key_low, std::int32_t key_high, const basic_string_t<char>& text,
+                       std::weak_ptr<const void> pin, std::shared_ptr<bool> cancelled) override;
+  command_t show_pc_hp(where_t& where, double hp, double max_hp, bool immediate) override;
   command_t show_pc_level(where_t& where, std::int32_t level) override;
+  command_t show_pc_face(where_t& where, std::int32_t unit) override;
+  command_t show_mp(where_t& where, std::int32_t mp, std::int32_t max_mp) override;
+  command_t flash_mp(where_t& where, std::int32_t pip) override;
+  command_t show_tp(where_t& where, std::int32_t unit, std::int32_t tp, std::int32_t max_tp, bool restart) override;
+  command_t show_dp(where_t& where, std::int32_t dp, bool immediate) override;
+  command_t add_valet_cockpit(where_t& where, std::int32_t serial, std::int32_t valet, std::int32_t level, double hp,
+                              double max_hp, valet_turn_t turn) override;
   command_t show_valet_hp(where_t& where, std::int32_t serial, double hp, double max_hp) override;
   command_t show_valet_level(where_t& where, std::int32_t serial, std::int32_t level) override;
-  command_t show_dp(where_t& where, std::int32_t dp, bool immediate) override;
+  command_t show_valet_level_by_key(where_t& where, std::int32_t valet, std::int32_t level) override;
+  command_t relocate_valets(where_t& where) override;
+  command_t show_caption(where_t& where, const basic_string_t<char>& text, std::shared_ptr<const void> holder,
+                         bool wide) override;
+  command_t show_caption(where_t& where, const basic_string_t<char>& text, const basic_string_t<char>& sub_text,
+                         std::shared_ptr<const void> holder) override;
+  command_t show_scope(where_t& where, std::int32_t size, std::weak_ptr<void> holder, bool mode) override;
+  command_t show_loss(where_t& where, bool hide, bool immediate) override;
+  command_t show_dark(where_t& where, float level, std::int32_t key) override;
+  command_t show_alert(where_t& where, bool on) override;
+  command_t show_anacoustic(where_t& where, bool on) override;
+  command_t set_miasma(where_t& where, std::int32_t level, bool immediate) override;
+  command_t the_world(where_t& where, std::function<void(std::shared_ptr<const void>)> on_held) override;
+  command_t control_music(where_t& where, std::int32_t kind) override;
+  command_t pop_exclamation(where_t& where, horizontal_t<int> cell) override;
+  command_t pop_item(where_t& where, std::int32_t item, horizontal_t<int> cell, std::int32_t kind) override;
+  command_t pop_mark(where_t& where, horizontal_t<int> position) override;
+  command_t pop_kind_mark(where_t& where, std::int32_t id, horizontal_t<int> position) override;
+  command_t pop_shape(where_t& where, std::int32_t race, horizontal_t<int> position) override;
   command_t pop_hp_number(where_t& where, const battle::grid_rect_t& area, std::int32_t serial, double value,
                           bool negative) override;
   command_t pop_level_up(where_t& where, const battle::grid_rect_t& area, std::int32_t serial, bool sound) override;
   command_t play_effect(where_t& where, std::int32_t effect, const battle::grid_rect_t& area, std::int32_t serial,
                         const battle::grid_rect_t& unit_area) override;
-  command_t log(where_t& where, const std::string& text, std::uint64_t counter) override;
-  command_t show_floor_warning(where_t& where, std::int32_t stage, bool silent) override;
-  command_t mp_drawer(where_t& where, std::int32_t shown, std::int32_t maximum, bool flag) override;
+  command_t set_marker_mode(where_t& where, std::int32_t mode) override;
+  command_t touch_radar(where_t& where, std::vector<std::uint32_t> cells) override;
+  command_t take_along(where_t& where, std::int32_t unit, std::shared_ptr<const void> held) override;
+  command_t settle_effects(where_t& where) override;
 
   // Later work: each answers a finished dummy.
   command_t conditions(where_t& where, std::int32_t serial, const std::vector<std::int32_t>& ids,
@@ -145,13 +164,6 @@ class view_facade_t : public interface_t {
   command_t unit_callback(where_t& where, std::int32_t serial) override;
   command_t info_callback(where_t& where, std::int32_t info_id) override;
   command_t effect(where_t& where, const char* name, double value) override;
-  command_t popup_kotodama(where_t& where, std::int32_t id, std::int32_t x, std::int32_t z) override;
-  command_t popup_youkon(where_t& where, std::int32_t count, std::int32_t x, std::int32_t z) override;
-  command_t the_world(where_t& where, std::function<void(std::shared_ptr<const void>)> on_held) override;
-  command_t control_music(where_t& where, std::int32_t kind) override;
-  command_t show_loss(where_t& where, bool hide, bool immediate) override;
-  command_t show_dark(where_t& where, float level, std::int32_t key) override;
-  command_t show_scope(where_t& where, std::int32_t size, std::weak_ptr<void> holder, bool mode) override;
 
   // Actor state commands.
   command_t add_actor(where_t& where, std::shared_ptr<actor_init_t> init) override;
@@ -248,6 +260,8 @@ class view_facade_t : public interface_t {
   command_t actor_moment(where_t& where, std::int32_t serial, std::function<void(actor_t&)> act);
   // A moment command that runs `run` when reached.
   command_t view_moment(where_t& where, std::function<void()> run);
+  // A moment command that runs `run` on the cockpit when reached.
+  command_t hud_moment(where_t& where, std::function<void(cockpit_t&)> run);
 
   recording_view_t hud_;
 };

@@ -30,6 +30,8 @@
 #include "battle/main/turn_logic.h"
 #include "battle/unit/object.h"
 #include "data/sections/latest_result.h"
+#include "interface/hud/cockpit.h"
+#include "interface/view/view_facade.h"
 #include "menu2/callback_menu.h"
 #include "script/choices/links.h"
 #include "tests/app/real_startup.h"
@@ -59,14 +61,13 @@ constexpr const char* kPlayer = "[80ffff]Adventurer[]";
 constexpr const char* kEnemyColour = "[ff8000]";
 constexpr const char* kPartyColour = "[80ffff]";
 
-std::vector<std::string> BattleLogLines(const std::string& log) {
+// The lines of the battle's log history in their order of arrival.
+std::vector<std::string> BattleLogLines(velkor::battle::system_t& system) {
   std::vector<std::string> lines;
-  const std::string prefix = "battle log: ";
-  for (std::size_t at = log.find(prefix); at != std::string::npos; at = log.find(prefix, at)) {
-    at += prefix.size();
-    const std::size_t end = log.find_first_of("\r\n", at);
-    lines.push_back(log.substr(at, end - at));
-  }
+  const auto* view = dynamic_cast<velkor::Interface::view_facade_t*>(system.view.get());
+  if (view == nullptr) return lines;
+  for (const velkor::Interface::log_entry_t& entry : view->view->cockpit_ptr->history)
+    lines.push_back(entry.text.to_std_string());
   return lines;
 }
 
@@ -111,6 +112,7 @@ TEST_F(RealStartup, TheSampleBattleIsAFightOfStrikesSkillsAndFalls) {
   std::map<std::int32_t, std::string> enemies;  // serial to name, of the enemies on the floor
   std::set<std::string> removed;  // names of enemies that left the floor
   std::ostringstream trace;
+  std::vector<std::string> lines;
   const auto close = [&] {
     done = true;
     win::PostMessage(mainWindow, kCloseNowMessage, 0, 0);
@@ -124,6 +126,7 @@ TEST_F(RealStartup, TheSampleBattleIsAFightOfStrikesSkillsAndFalls) {
       return;
     }
     battleSeen = true;
+    lines = BattleLogLines(*system);
     const std::shared_ptr<battle::unit::unit_t> player = system->find_player_unit();
     std::map<std::int32_t, std::string> now;
     for (const auto& [serial, unit] : system->units)
@@ -161,14 +164,11 @@ TEST_F(RealStartup, TheSampleBattleIsAFightOfStrikesSkillsAndFalls) {
     }
   };
   int safetyQuit = -1;
-  testing::internal::CaptureStderr();
   // Every step now walks its quarter second before the next command is taken.
   EXPECT_TRUE(RunGame(&safetyQuit, 600));
-  const std::string log = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(battleSeen) << "the sample scene never reached its battle";
   EXPECT_EQ(next, commands.size()) << "the battle ended before the commands did";
 
-  const std::vector<std::string> lines = BattleLogLines(log);
   std::string text;
   for (const std::string& line : lines) text += line + '\n';
   SCOPED_TRACE("the battle log:\n" + text + "the floor before each command:\n" + trace.str());

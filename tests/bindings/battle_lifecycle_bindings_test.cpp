@@ -359,16 +359,16 @@ TEST_F(BattleWithPlayer, ARunShowsTheFloorsNameThenHasTheControllerMadeForThePla
   played.erase(played.begin(), played.begin() + static_cast<std::ptrdiff_t>(before));
   std::vector<std::string> run;
   for (const std::string& command : played) {
-    if (command.find("floor_caption") != std::string::npos || command.find("wait_time") != std::string::npos ||
-        command.find("release") != std::string::npos || command.find("indicator") != std::string::npos ||
+    if (command.find("show_caption") != std::string::npos || command.find("wait_time") != std::string::npos ||
+        command.find("release") != std::string::npos || command.find("show_alert") != std::string::npos ||
         command.find("show_radar") != std::string::npos || command.find("wait_drive") != std::string::npos)
       run.push_back(command);
   }
   // The caption, its wait and the hold's release run in turn; the controller's step follows them.
-  EXPECT_EQ(run, (std::vector<std::string>{"B:floor_caption", "after:wait_time", "after:release", "B:alert_indicator",
+  EXPECT_EQ(run, (std::vector<std::string>{"B:show_caption", "after:wait_time", "after:release", "B:show_alert",
                                            "cockpit:show_radar", "after:wait_drive"}));
   for (const auto& command : View().play_log) {
-    if (command.operation == "floor_caption") {
+    if (command.operation == "show_caption") {
       EXPECT_EQ(command.text, "Cave");
     }
     if (command.operation == "wait_time" && command.queue == "after") {

@@ -264,8 +264,8 @@ placed_unit_t system_t::place_player_unit(std::int32_t player_id, grid_point_t p
     const double shown_hp = raw_hp < 1.0 ? 0.0 : std::min(raw_hp, max_hp);
     const std::int32_t max_tp = unit::get_player_max_tp();
     const std::int32_t tp = std::clamp(data::player_status().get().tp, 0, std::max(max_tp, 0));
-    sequence.append([&](driver::has_push_t& at) { return view->show_pc_hp(at, shown_hp, max_hp, 1); });
-    sequence.append([&](driver::has_push_t& at) { return view->show_tp(at, player->serial, tp, max_tp, 0); });
+    sequence.append([&](driver::has_push_t& at) { return view->show_pc_hp(at, shown_hp, max_hp, true); });
+    sequence.append([&](driver::has_push_t& at) { return view->show_tp(at, player->serial, tp, max_tp, false); });
     if (hold) {
       sequence.append([&](driver::has_push_t& at) { return view->release(at, std::move(hold)); });
     }

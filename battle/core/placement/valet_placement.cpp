@@ -78,8 +78,8 @@ placed_unit_t system_t::add_valet_unit(std::int32_t valet_id, std::int32_t store
   if (view && tail && cockpit_handle) {
     tail = view->wait_watch(*tail, cockpit_handle);
     tail = view->add_valet_cockpit(*tail, valet->serial, unit::info_int(valet->info, 0), valet->get_data()->level,
-                                   valet->get_raw_hp(), valet->get_max_hp(), valet->order_key.order,
-                                   valet->order_key.late);
+                                   valet->get_raw_hp(), valet->get_max_hp(),
+                                   {static_cast<std::int32_t>(valet->order_key.order), valet->order_key.late});
   }
   valet->add_actor_entry(valet->attachment);
   return {valet, tail};

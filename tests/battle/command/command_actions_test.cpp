@@ -209,7 +209,7 @@ TEST_F(CommandActionsTest, TheBattleMenuOpensAsAPopUpOfTheCommandWait) {
   Drain();
   const std::vector<std::string> played = Played();
   EXPECT_EQ(std::count_if(played.begin(), played.end(),
-                          [](const std::string& entry) { return entry.rfind("menu_caption", 0) == 0; }),
+                          [](const std::string& entry) { return entry.rfind("show_caption", 0) == 0; }),
             1)
       << "the floor caption, shown for the menu";
   menu.reset();
@@ -232,7 +232,7 @@ TEST_F(CommandActionsTest, WithoutAnInterfaceTheMenuGetsTheFloorCaptionDirectly)
   EXPECT_TRUE(node_->is_busy());
   Drain();
   const std::string caption =
-      std::string("menu_caption:") + battle::get_floor_name(0x25000003).c_str() + "|";
+      std::string("show_caption:") + battle::get_floor_name(0x25000003).c_str() + "|";
   const std::vector<std::string> played = Played();
   EXPECT_EQ(std::count(played.begin(), played.end(), caption), 1);
 }

@@ -6,6 +6,7 @@
 
 #include "battle_records/battle_links.h"
 #include "battle_records/battle_presence.h"
+#include "battle/core/event_serial.h"
 #include "battle/core/recording_view.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
@@ -53,7 +54,7 @@ TEST_F(BattleSystemTest, TheSystemLivesAsTheBattleProcessAndAnswersForTheRunning
   EXPECT_TRUE(system.refresh_player_pending == false);
   EXPECT_EQ(GetTopProcess(), velkor::battle::battle_process().body);
   EXPECT_NE(dynamic_cast<velkor::Interface::recording_view_t*>(system.view.get()), nullptr);
-  EXPECT_EQ(velkor::Interface::battle_log_message_counter(), 1u);
+  EXPECT_EQ(velkor::battle::act::event_serial(), 1) << "the log key starts anew with each battle";
 
   EndBattle();
   EXPECT_FALSE(velkor::battle::is_battle_running());

@@ -68,8 +68,8 @@ TEST_F(PlayServicesTest, PopUpsShowAtTheAreaAndLogOnlyWhenAsked) {
   Start();
   const velkor::battle::grid_rect_t area{3, 2, 4, 3};
   system_->popup_kotodama(0x08200078, false, area);
-  ASSERT_EQ(Played("popup_kotodama").size(), 1u);
-  EXPECT_EQ(Played("popup_kotodama")[0].numbers, (std::vector<double>{0x08200078, 3, 2}));
+  ASSERT_EQ(Played("pop_kind_mark").size(), 1u);
+  EXPECT_EQ(Played("pop_kind_mark")[0].numbers, (std::vector<double>{0x08200078, 3, 2}));
   EXPECT_TRUE(Played("log").empty());
   system_->popup_kotodama(0, true, area);
   EXPECT_TRUE(Played("log").empty()) << "id 0 writes no line";
@@ -80,7 +80,7 @@ TEST_F(PlayServicesTest, PopUpsShowAtTheAreaAndLogOnlyWhenAsked) {
   system_->popup_youkon(1, true, area);
   system_->popup_youkon(3, true, area);
   system_->popup_youkon(3, false, area);
-  EXPECT_EQ(Played("popup_youkon").size(), 3u);
+  EXPECT_EQ(Played("pop_mark").size(), 3u);
   EXPECT_EQ(Played("log").size(), 2u);
 }
 

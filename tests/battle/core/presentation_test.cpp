@@ -75,17 +75,19 @@ TEST_F(PresentationTest, TheFloorStartShowsTheMpGainOnce) {
   system_->show_floor_start_status(player);
   ASSERT_FALSE(View().play_log.empty());
   const played_command_t& panel = View().play_log[0];
-  EXPECT_EQ(panel.operation, "player_panel");
-  EXPECT_EQ(panel.numbers[4], 3.0) << "the MP shown one lower";
-  EXPECT_EQ(Operations("A"), (std::vector<std::string>{"battle_conditions", "radar_reveal", "dp_display"}));
-  EXPECT_EQ(Operations("B"), (std::vector<std::string>{"wait_time", "mp_display", "raise_mp", "sound"}));
+  EXPECT_EQ(panel.operation, "build");
+  EXPECT_EQ(panel.numbers[2], 3.0) << "the MP built one lower";
+  EXPECT_EQ(Operations("A"), (std::vector<std::string>{"battle_conditions", "radar_reveal", "show_dp"}));
+  EXPECT_EQ(Operations("B"), (std::vector<std::string>{"wait_time", "show_mp", "flash_mp", "sound"}));
   EXPECT_EQ(View().play_log.back().operation, "gauge_follow_up");
   for (const played_command_t& command : View().play_log) {
     if (command.operation == "sound") {
       EXPECT_EQ(command.text, "sc299");
-    } else if (command.operation == "mp_display") {
-      EXPECT_EQ(command.numbers, (std::vector<double>{3.0}));
-    } else if (command.operation == "dp_display") {
+    } else if (command.operation == "show_mp") {
+      EXPECT_EQ(command.numbers[0], 4.0) << "the MP rises by one";
+    } else if (command.operation == "flash_mp") {
+      EXPECT_EQ(command.numbers, (std::vector<double>{3.0})) << "the new pip flashes";
+    } else if (command.operation == "show_dp") {
       EXPECT_EQ(command.numbers, (std::vector<double>{7.0, 1.0}));
     }
   }
@@ -94,7 +96,7 @@ TEST_F(PresentationTest, TheFloorStartShowsTheMpGainOnce) {
   View().play_log.clear();
   system_->show_floor_start_status(player);
   EXPECT_TRUE(Operations("B").empty());
-  EXPECT_EQ(View().play_log[0].numbers[4], 4.0);
+  EXPECT_EQ(View().play_log[0].numbers[2], 4.0);
 }
 
 TEST_F(PresentationTest, TheDpGaugeWithoutAPlayerFollowsTheCompanionList) {

@@ -32,7 +32,7 @@ TEST_F(ViewHooksTest, TwoMenusShareOneSqueezeAndTheRadarComesBackWithTheLast) {
   second.reset();
   EXPECT_EQ(View().radar_mode(), 2);
   std::int32_t panels = 0;
-  for (const auto& command : View().play_log) panels += command.operation == "squeeze_panel" ? 1 : 0;
+  for (const auto& command : View().play_log) panels += command.operation == "squeeze_log" ? 1 : 0;
   EXPECT_EQ(panels, 1) << "one token while any squeeze lives";
 }
 
@@ -59,9 +59,9 @@ TEST_F(ViewHooksTest, CaptionsStackByOwnerAndAnEmptyOwnerOnlyResets) {
   Drain();
   std::vector<std::string> shown;
   for (const auto& entry : Played())
-    if (entry.rfind("menu_caption", 0) == 0) shown.push_back(entry);
+    if (entry.rfind("show_caption", 0) == 0) shown.push_back(entry);
   EXPECT_EQ(shown,
-            (std::vector<std::string>{"menu_caption:|Items", "menu_caption:|Use", "menu_caption:|Items"}));
+            (std::vector<std::string>{"show_caption:|Items", "show_caption:|Use", "show_caption:|Items"}));
 }
 
 TEST_F(ViewHooksTest, ThePlayerCellMarkIsSharedWhileHeld) {

@@ -62,8 +62,8 @@ TEST_F(ScriptEventsTest, YoukonPointsAreGroupedByCellAndServedInOrder) {
   ASSERT_EQ(Serve(), (std::vector<std::string>{"youkon", "youkon"}));
   Drain();
   EXPECT_EQ(Played(), (std::vector<std::string>{"wait_time:0.0", "youkon", "youkon", "wait_time:0.2",
-                                                 "log:3 youkon.", "popup_image", "wait_time:0.2", "log:A youkon.",
-                                                 "popup_image"}));
+                                                 "log:3 youkon.", "pop_mark", "wait_time:0.2", "log:A youkon.",
+                                                 "pop_mark"}));
   EXPECT_EQ(GetScriptVar("BtlArg1"), 1) << "the last event's count";
   EXPECT_TRUE(node_->is_ready()) << "every event was served";
   node_->input(state_);
@@ -82,8 +82,8 @@ TEST_F(ScriptEventsTest, KotodamaEventsGroupEqualGainsAndPassTheIdsParts) {
   EXPECT_EQ(GetScriptVar("BtlArg1"), 3);
   std::vector<double> popup;
   for (const auto& command : View().play_log)
-    if (command.operation == "popup_image") popup = command.numbers;
-  EXPECT_EQ(popup, (std::vector<double>{1018.0, 4.0, 0.0})) << "image 1015 plus the level, at the cell";
+    if (command.operation == "pop_kind_mark") popup = command.numbers;
+  EXPECT_EQ(popup, (std::vector<double>{static_cast<double>(id), 4.0, 0.0})) << "the id, at the cell";
   EXPECT_FALSE(velkor::battle::post_kotodama_events(*system_, gains));
 }
 

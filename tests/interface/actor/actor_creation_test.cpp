@@ -175,7 +175,7 @@ TEST_F(ActorCreation, ASecondActorReplacesTheFirstWhichLeavesItsResiduumWhenRele
 
 TEST_F(ActorCreation, ErasingHidesTheFigureAtOnceClearsTheCacheAndTellsTheCockpit) {
   std::vector<std::int32_t> dropped;
-  view_->cockpit->drop_unit = [&dropped](std::int32_t unit) { dropped.push_back(unit); };
+  view_->cockpit_links->drop_unit = [&dropped](std::int32_t unit) { dropped.push_back(unit); };
   const auto actor = Add(5);
   Add(6);
   ASSERT_EQ(view_->find_actor(5), actor);

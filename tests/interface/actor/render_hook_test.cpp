@@ -57,7 +57,7 @@ class ActorRenderHook : public test_support::HeadlessDeviceTest {
 };
 
 TEST_F(ActorRenderHook, TheSpotlightsLightAndAmbientApplyOnlyWhileTheModelDraws) {
-  view_->cockpit->spotlight_state = [] { return spotlight_state_t{true, 2, 0xff203040u}; };
+  view_->cockpit_links->spotlight_state = [] { return spotlight_state_t{true, 2, 0xff203040u}; };
   device_->LightEnable(2, 1);
   device_->SetRenderState(D3DRS_AMBIENT, 0xff000000u);
 
@@ -77,7 +77,7 @@ TEST_F(ActorRenderHook, AnOffSpotlightOrAnUnlitSlotLeavesTheDeviceAlone) {
   Draw(true);
   EXPECT_EQ(Render(D3DRS_AMBIENT), 0xff000000u) << "no cockpit spotlight";
 
-  view_->cockpit->spotlight_state = [] { return spotlight_state_t{true, 3, 0xff000000u}; };
+  view_->cockpit_links->spotlight_state = [] { return spotlight_state_t{true, 3, 0xff000000u}; };
   Draw(true);
   Draw(false);
   EXPECT_FALSE(LightOn(3)) << "a light that was off is not switched on after";

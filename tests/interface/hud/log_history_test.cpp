@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "interface/hud/log_dump.h"
-#include "interface/hud/log_text_trim.h"
 #include "interface/hud/stable_log.h"
 #include "tests/interface/hud/log_fixture.h"
 #include "widget/list_menu.h"
@@ -57,19 +56,6 @@ TEST_F(LogHistoryTest, EqualTextsShareOneStringAndSpacesAreTrimmed) {
   EXPECT_EQ(cockpit_->history[0].text, "same");
   EXPECT_EQ(cockpit_->history[0].text.c_str(), cockpit_->history[1].text.c_str()) << "interned";
   EXPECT_EQ(cockpit_->text_table.size(), 1u);
-}
-
-TEST_F(LogHistoryTest, TheTrimKnowsDoubleByteCharacters) {
-  struct case_t {
-    const char* text;
-    const char* trimmed;
-  };
-  for (const case_t c : {case_t{"\x81\x40 a \x81\x40", "a"}, case_t{" \t\r\n", ""},
-                         // 0x82 0x40 is one character whose trail byte is not a space
-                         case_t{"\x82\x40", "\x82\x40"}, case_t{"\x83\x81\x40", "\x83\x81\x40"}}) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(velkor::Interface::trim_log_text(c.text), basic_string_t<char>(c.trimmed));
-  }
 }
 
 TEST_F(LogHistoryTest, AnEmptyHistoryOpensNoWindow) {

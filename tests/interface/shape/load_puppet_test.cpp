@@ -112,8 +112,8 @@ TEST_F(ShapeLoadPuppet, AModelFigureShowsARadarInMode2InMode1WhileItLives) {
   velkor::Interface::view_facade_t view(links, *core_->advancers);
   std::vector<int32_t> shown;
   int32_t mode = 2;
-  view.view->cockpit_ptr->radar_mode = [&] { return mode; };
-  view.view->cockpit_ptr->show_radar = [&](int32_t to) { shown.push_back(to); };
+  view.view->cockpit_links_ptr->radar_mode = [&] { return mode; };
+  view.view->cockpit_links_ptr->show_radar = [&](int32_t to) { shown.push_back(to); };
   const D3DXVECTOR2 at(0.0f, 0.0f);
 
   auto figure = load_puppet(*core_, scene_.get(), &view, 2, at, 1.0f, 0, 1.0);
@@ -127,7 +127,7 @@ TEST_F(ShapeLoadPuppet, AModelFigureShowsARadarInMode2InMode1WhileItLives) {
   figure = load_puppet(*core_, scene_.get(), &view, 2, at, 1.0f, 0, 1.0);
   figure.reset();
   EXPECT_TRUE(shown.empty()) << "other modes stay";
-  view.view->cockpit_ptr->radar_mode = nullptr;
+  view.view->cockpit_links_ptr->radar_mode = nullptr;
   figure = load_puppet(*core_, scene_.get(), &view, 2, at, 1.0f, 0, 1.0);
   figure.reset();
   EXPECT_TRUE(shown.empty()) << "no radar counts as mode 1";

@@ -84,8 +84,8 @@ TEST_F(OrderMakersTest, OrdersThatNeverStopOrAlwaysStop) {
 
 TEST_F(OrderMakersTest, LogOrdersCarryTheEventSerialOfTheirMaking) {
   EventSerialGuard guard;
-  act::event_serial() = 17;
   Start();
+  act::event_serial() = 17;
   auto unit = Place({0, 0});
   act::orders_t orders;
   auto& line = logic::append_unit_log_order(orders, *unit, nullptr, Text("hit"));
