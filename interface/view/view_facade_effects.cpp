@@ -33,7 +33,7 @@ interface_t::command_t view_facade_t::effect(where_t& where, const char* name, d
   const auto key = static_cast<std::int32_t>(std::strtol(name, nullptr, 10));
   const auto player = view->display != nullptr ? view->display->get_player() : nullptr;
   if (!player) return finished_dummy(where);
-  return where.push(play_effect(*view, key, player->area, player->serial, player->area));
+  return play_effect(where, key, player->area, player->serial, player->area);
 }
 
 }  // namespace velkor::Interface
