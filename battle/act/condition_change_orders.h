@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/act/gauge_orders.h"
 #include "battle/act/order.h"
 #include "battle/act/toppable.h"
 #include "battle/stratum/grid.h"
@@ -70,19 +71,6 @@ class change_aura_t : public toppable_t, public change_aura_fields_t {
 class change_aura_so : public suborder_t, public change_aura_fields_t {
  public:
   std::string kind() const override { return "change_aura_so"; }
-  std::vector<std::int32_t> serials() const override { return {serial}; }
-};
-
-struct tp_fields_t {
-  std::int32_t serial = 0;
-  std::int32_t tp = 0;
-  std::int32_t max_tp = 0;
-  bool set = true;
-};
-
-class change_tp_t : public toppable_t, public tp_fields_t {
- public:
-  std::string kind() const override { return "change_tp"; }
   std::vector<std::int32_t> serials() const override { return {serial}; }
 };
 

@@ -18,6 +18,7 @@ inline std::vector<std::int32_t> addressed_serials(const toppable_t& order) {
 // Time runs again.
 class restore_the_world_t : public toppable_t {
  public:
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "restore_the_world"; }
   std::vector<std::int32_t> serials() const override { return addressed_serials(*this); }
 
@@ -27,16 +28,18 @@ class restore_the_world_t : public toppable_t {
 // The loss state's view, shown or taken away (flag 0).
 class show_loss_t : public toppable_t {
  public:
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "show_loss"; }
   std::vector<std::int32_t> serials() const override { return addressed_serials(*this); }
 
-  std::uint8_t flag = 0;
+  std::uint8_t hide = 0;
 };
 
 // The darkness view at a level; level 0 ends it.
 class show_dark_t : public toppable_t {
  public:
   show_dark_t(float level, std::int32_t key) : level(level), key(key) {}
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "show_dark"; }
   std::vector<std::int32_t> serials() const override { return addressed_serials(*this); }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/act/gauge_orders.h"
+#include "battle/act/log_orders.h"
 #include "battle/act/order.h"
 #include "battle/act/timing_suborder.h"
 #include "battle/act/toppable.h"
@@ -51,36 +53,6 @@ class show_log_t : public show_log_t<0> {
   explicit show_log_t(text_t text) : show_log_t<0>(std::move(text), Timing) {}
   show_log_t(const text_t& text, std::weak_ptr<void>&& owner) : show_log_t<0>(text, std::move(owner), Timing) {}
   show_log_t(text_t&& text, std::weak_ptr<void>&& owner) : show_log_t<0>(std::move(text), std::move(owner), Timing) {}
-};
-
-// Sends the log-line suborders among the given ones to the view's battle log, in their order; a
-// line whose flag a later replacement has set is dropped when reached.
-void play_log_lines(runner_t& runner, const suborders_t& suborders);
-
-// The battle-log order: lines, and the suborders that run while it is shown.
-class log_t : public toppable_t {
- public:
-  log_t(std::int64_t command_serial, std::string text, std::weak_ptr<void> owner = {})
-      : command_serial(command_serial), owner(std::move(owner)) {
-    if (!text.empty()) lines.push_back(std::move(text));
-  }
-  std::string kind() const override { return "log"; }
-  std::vector<std::int32_t> serials() const override { return {}; }
-  // Recorded like any order; its lines go to the view's battle log behind what runs.
-  void play(runner_t& runner) override;
-
-  void append(std::shared_ptr<suborder_t> suborder) { suborders.push_back(std::move(suborder)); }
-  void append_line(std::string line) {
-    if (!closed) lines.push_back(std::move(line));
-  }
-  void close_lines() { closed = true; }
-
-  std::int64_t command_serial;
-  std::weak_ptr<void> owner;
-  std::vector<std::string> lines;
-  suborders_t suborders;
-  bool closed = false;
-  double time = 0.0;
 };
 
 // What a unit's condition display shows, played as an order or as a suborder.
@@ -142,25 +114,6 @@ class show_levelup_t : public suborder_t {
   bool danger = false;
   std::int32_t value = -1;
   bool flag = true;
-};
-
-class change_lv_t : public toppable_t {
- public:
-  change_lv_t(std::int32_t serial, std::int32_t level) : serial(serial), level(level) {}
-  std::string kind() const override { return "change_lv"; }
-  std::vector<std::int32_t> serials() const override { return {serial}; }
-
-  std::int32_t serial;
-  std::int32_t level;
-  double hp = 0.0;
-  double max_hp = 0.0;
-  std::int32_t result_kind = 0;  // the first value of the level result
-  grid_rect_t area{0, 0, 0, 0};
-  std::int32_t danger = 0;
-  std::uint8_t player_side = 0;
-  std::uint8_t companion_side = 0;
-  std::uint8_t flag = 0;
-  std::int32_t zero = 0;
 };
 
 class del_unit_actor_t : public toppable_t {

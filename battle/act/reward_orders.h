@@ -8,6 +8,7 @@
 
 #include "battle/act/discard_suborders.h"
 #include "battle/act/effect_suborders.h"
+#include "battle/act/gauge_orders.h"
 #include "battle/act/order.h"
 #include "battle/act/toppable.h"
 #include "battle/stratum/grid.h"
@@ -21,20 +22,6 @@ class show_dp_t : public suborder_t {
   std::vector<std::int32_t> serials() const override { return {}; }
 
   std::int32_t dp;
-};
-
-class change_dp_t : public order_t {
- public:
-  std::string kind() const override { return "change_dp"; }
-  std::vector<std::int32_t> serials() const override {
-    return subjects.empty() ? std::vector{target} : subjects;
-  }
-
-  // Two units named, flags 0; or one target, flags 256.
-  std::vector<std::int32_t> subjects;
-  std::int32_t target = 0;
-  std::uint32_t flags = 256;
-  std::int32_t dp = 0;
 };
 
 // Effect 25 flashed on a unit while a log order runs.
@@ -59,6 +46,7 @@ class singly_od : public toppable_t, public singly_effect_t {
   singly_od(std::int32_t effect, std::int32_t serial, grid_rect_t first, grid_rect_t second, double delay,
             bool flag)
       : singly_effect_t{effect, serial, first, second, delay, flag} {}
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "singly_od"; }
   std::vector<std::int32_t> serials() const override { return {serial}; }
 };

@@ -16,6 +16,7 @@ namespace velkor::battle::act {
 class speak_t : public toppable_t {
  public:
   using lines_t = std::vector<unit::object_t::effect_source_t>;
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "speak"; }
   std::vector<std::int32_t> serials() const override {
     return units.empty() ? std::vector{subject} : units;

@@ -55,12 +55,14 @@ class indicator_order_t : public toppable_t {
 class show_alert_t : public indicator_order_t {
  public:
   using indicator_order_t::indicator_order_t;
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "show_alert"; }
 };
 
 class show_anacoustic_t : public indicator_order_t {
  public:
   using indicator_order_t::indicator_order_t;
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "show_anacoustic"; }
 };
 

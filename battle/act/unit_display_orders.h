@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/act/action.h"
+#include "battle/act/gauge_orders.h"
 #include "battle/act/order.h"
 #include "battle/act/toppable.h"
 #include "battle/stratum/grid.h"
@@ -24,6 +25,7 @@ class target_order_t : public toppable_t, public has_target_t {
 
 class footer_t : public target_order_t {
  public:
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "footer"; }
 
   shared_text_t text;
@@ -31,33 +33,11 @@ class footer_t : public target_order_t {
 
 class se_speak_t : public target_order_t {
  public:
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "se_speak"; }
 
   shared_text_t sound;
   std::vector<std::int32_t> cues;
-};
-
-// What the HP gauge and the HP pop-up show of a unit.
-class hp_display_t : public target_order_t {
- public:
-  hp_change_t record;
-  grid_rect_t area{0, 0, 0, 0};
-  std::uint8_t flag = 0;
-  double time = 0.0;
-};
-
-// The side bits are the player and companion bits of the unit's side flags.
-class change_hp_t : public hp_display_t {
- public:
-  std::string kind() const override { return "change_hp"; }
-
-  std::uint8_t player_side = 0;
-  std::uint8_t companion_side = 0;
-};
-
-class pop_hp_t : public hp_display_t {
- public:
-  std::string kind() const override { return "pop_hp"; }
 };
 
 // The darkened scope around the player, of `size`, held while `holder` lives.
@@ -82,19 +62,6 @@ class scope_so : public suborder_t {
   std::int32_t value = 0;
   std::weak_ptr<unsigned int> counter;
   std::uint8_t flag = 0;
-};
-
-class change_valet_turn_t : public toppable_t {
- public:
-  std::string kind() const override { return "change_valet_turn"; }
-  std::vector<std::int32_t> serials() const override {
-    return units.empty() ? std::vector{subject} : units;
-  }
-
-  std::int32_t race = 0;
-  std::int32_t zero = 0;
-  std::int32_t first_value = 0;
-  std::int32_t second_value = 0;
 };
 
 // A consumed value before and after; unset until the caller fills it, so the view shows no change.

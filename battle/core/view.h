@@ -139,6 +139,15 @@ class interface_t {
   virtual command_t pop_mark(where_t& where, horizontal_t<int> position) = 0;
   virtual command_t pop_kind_mark(where_t& where, std::int32_t id, horizontal_t<int> position) = 0;
   virtual command_t pop_shape(where_t& where, std::int32_t race, horizontal_t<int> position) = 0;
+  // Pop-ups over a unit's area at its actor's height: the HP number (705 for a loss, or for 0
+  // with `negative`; else 704) and the level mark (701, with "se076" when `sound`); and an effect
+  // of the singly table over a unit.
+  virtual command_t pop_hp_number(where_t& where, const battle::grid_rect_t& area, std::int32_t serial, double value,
+                                  bool negative) = 0;
+  virtual command_t pop_level_up(where_t& where, const battle::grid_rect_t& area, std::int32_t serial,
+                                 bool sound) = 0;
+  virtual command_t play_effect(where_t& where, std::int32_t effect, const battle::grid_rect_t& area,
+                                std::int32_t serial, const battle::grid_rect_t& unit_area) = 0;
   virtual command_t set_marker_mode(where_t& where, std::int32_t mode) = 0;
   // Cell indices x + width * z of the floor grid overlay.
   virtual command_t touch_radar(where_t& where, std::vector<std::uint32_t> cells) = 0;

@@ -192,17 +192,17 @@ void compose_change_orders(act::orders_t& orders, unit::unit_t& unit, const cond
   };
   hooks.level = [&](std::int32_t kind, const log_text_t& text) {
     auto order = std::make_shared<act::change_lv_t>(unit.serial, unit.get_level());
-    order->hp = unit.get_raw_hp();
-    order->max_hp = unit.get_max_hp();
-    order->result_kind = kind;
+    order->hp_after = unit.get_raw_hp();
+    order->hp_max = unit.get_max_hp();
+    order->gained = kind;
     order->area = unit.area;
-    order->danger = unit.is_in_danger() ? 1 : 0;
-    order->player_side = static_cast<std::uint8_t>(unit.type & 1);
-    order->companion_side = static_cast<std::uint8_t>((unit.type >> 1) & 1);
-    order->flag = 1;
+    order->tag = unit.is_in_danger() ? 1 : 0;
+    order->is_pc = static_cast<std::uint8_t>(unit.type & 1);
+    order->is_valet = static_cast<std::uint8_t>((unit.type >> 1) & 1);
+    order->sound = 1;
     if (unit.owner != nullptr)
       if (const std::shared_ptr<unit::player_unit_t> player = unit.owner->get_player())
-        order->zero = player->serial;
+        order->regard = player->serial;
     sink.bound(std::move(order));
     sink.log(text);
   };

@@ -135,11 +135,10 @@ void make_change_dp_order(const unit::unit_t& unit, act::orders_t& orders, std::
                           const unit::unit_t* second) {
   auto order = std::make_shared<act::change_dp_t>();
   if (second != nullptr) {
-    order->subjects = {unit.serial, second->serial};
-    order->flags = 0;
+    order->units = {unit.serial, second->serial};
   } else {
-    order->target = unit.serial;
-    order->flags = 256;
+    order->subject = unit.serial;
+    order->barrier = 1;
   }
   order->dp = std::max(dp, 0);
   orders.push_back(order);

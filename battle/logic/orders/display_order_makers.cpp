@@ -17,14 +17,12 @@ Order& push_paired(act::orders_t& orders, const unit::unit_t& unit, const unit::
 }
 
 template <class Order>
-std::shared_ptr<Order> make_hp_display(const unit::unit_t& target, const act::hp_change_t& record,
-                                       std::uint8_t flag, double time) {
+std::shared_ptr<Order> make_hp_display(const unit::unit_t& target, const act::hp_change_t& record, double delay) {
   auto order = std::make_shared<Order>();
   order->target = target.serial;
-  order->record = record;
+  order->hp = record;
   order->area = target.area;
-  order->flag = flag;
-  order->time = time;
+  order->delay = delay;
   return order;
 }
 
@@ -61,16 +59,19 @@ act::se_speak_t& make_se_speak_order(act::orders_t& orders, const unit::unit_t& 
 act::change_hp_t& make_change_hp_order(act::orders_t& orders, const unit::unit_t& unit,
                                        const unit::unit_t* paired, const unit::unit_t& target,
                                        const act::hp_change_t& record, std::uint8_t flag, double time) {
-  auto order = make_hp_display<act::change_hp_t>(target, record, flag, time);
-  order->player_side = static_cast<std::uint8_t>(target.type & 1);
-  order->companion_side = static_cast<std::uint8_t>((target.type >> 1) & 1);
+  auto order = make_hp_display<act::change_hp_t>(target, record, time);
+  order->pop = flag;
+  order->is_pc = static_cast<std::uint8_t>(target.type & 1);
+  order->is_valet = static_cast<std::uint8_t>((target.type >> 1) & 1);
   return push_paired(orders, unit, paired, std::move(order));
 }
 
 act::pop_hp_t& make_pop_hp_order(act::orders_t& orders, const unit::unit_t& unit, const unit::unit_t* paired,
                                  const unit::unit_t& target, const act::hp_change_t& record,
                                  std::uint8_t flag, double time) {
-  return push_paired(orders, unit, paired, make_hp_display<act::pop_hp_t>(target, record, flag, time));
+  auto order = make_hp_display<act::pop_hp_t>(target, record, time);
+  order->negative = flag;
+  return push_paired(orders, unit, paired, std::move(order));
 }
 
 std::unique_ptr<act::scope_t> make_scope_order(const unit::unit_t& unit, std::int32_t value,

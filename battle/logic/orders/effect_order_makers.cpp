@@ -55,14 +55,14 @@ act::change_lv_t& append_change_lv(act::orders_t& orders, const unit::unit_t& un
                                    bool danger, std::uint8_t flag, const info::level_result_t& result) {
   auto order = std::make_shared<act::change_lv_t>(unit.serial, level);
   set_scope_subjects(*order, unit, scope);
-  order->hp = hp;
-  order->max_hp = max_hp;
-  order->result_kind = result.kind;
+  order->hp_after = hp;
+  order->hp_max = max_hp;
+  order->gained = result.kind;
   order->area = unit.area;
-  order->danger = danger ? 1 : 0;
-  order->player_side = static_cast<std::uint8_t>(unit.type & 1);
-  order->companion_side = static_cast<std::uint8_t>((unit.type >> 1) & 1);
-  order->flag = flag;
+  order->tag = danger ? 1 : 0;
+  order->is_pc = static_cast<std::uint8_t>(unit.type & 1);
+  order->is_valet = static_cast<std::uint8_t>((unit.type >> 1) & 1);
+  order->sound = flag;
   return push_order(orders, std::move(order));
 }
 

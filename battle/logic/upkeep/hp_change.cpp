@@ -52,7 +52,7 @@ void append_death_orders(act::orders_t& orders, unit::unit_t& unit, const hp_cha
     std::shared_ptr<act::log_t> line =
         make_log_order(std::make_shared<const std::string>(to_narrow_text(text).c_str()));
     set_paired_subjects(*line, unit, partner);
-    line->time = record.log_delay;
+    line->delay = record.log_delay;
     orders.push_back(std::move(line));
   }
   if ((unit::info_byte(unit.info, 0x46) & 0x20) != 0) {

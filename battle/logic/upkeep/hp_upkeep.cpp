@@ -271,7 +271,7 @@ void append_hp_line(act::orders_t& orders, unit::unit_t& unit, unit::unit_t* par
                     const hp_change_t& record, std::string&& text) {
   auto line = std::make_shared<act::log_t>(act::event_serial(), std::move(text));
   set_paired_subjects(*line, unit, partner);
-  line->time = record.log_delay;
+  line->delay = record.log_delay;
   orders.push_back(std::move(line));
 }
 

@@ -307,7 +307,7 @@ TEST_F(FloorTrapsTest, ASkillWithANegativeResultDropsTheRestAndRestartsThePhases
   node_->input(state_);
   Drain();
   EXPECT_EQ(skills_, 1) << "the second trap was dropped; the unchanged cell collects nothing";
-  EXPECT_EQ(Played(), (std::vector<std::string>{"turn", "radar_reveal", "log", "log:A trap lies here.", "skill",
+  EXPECT_EQ(Played(), (std::vector<std::string>{"turn", "radar_reveal", "log:A trap lies here.", "skill",
                                                 "wait_time:0.5", "radar_reveal", "radar_reveal"}))
       << "the pending line goes in front of the skill's orders as a log order that writes it, the pause "
          "after them; phase 0 runs again (its radar refresh), then phase 3";

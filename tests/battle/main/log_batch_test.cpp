@@ -116,8 +116,8 @@ TEST_F(LogBatchTest, MovedLinesGoInFrontOfTheOrdersAndArmThePause) {
   ASSERT_TRUE(first && second);
   EXPECT_EQ(first->lines, std::vector<std::string>{"[40ff40]Pit[] is here."});
   EXPECT_EQ(second->lines, std::vector<std::string>{"You step on [40ff40]Pit[]."});
-  EXPECT_EQ(first->command_serial, 7);
-  EXPECT_EQ(first->owner.lock(), owner);
+  EXPECT_EQ(first->log_key, 7u);
+  EXPECT_EQ(first->pin.lock(), owner);
   EXPECT_TRUE(batch.lines.empty());
   EXPECT_TRUE(batch.added);
   batch.move_into_orders(orders, owner);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "interface/hud/cockpit.h"
+#include "interface/hud/pc_drawer.h"
+#include "interface/hud/vl_drawer.h"
 #include "tests/interface/view/view_fixture.h"
 #include "widget/screen_box.h"
 
@@ -70,7 +72,6 @@ TEST_F(HudCommandTest, StatusCommandsWithoutDrawersChangeNothingButTheDpValue) {
   facade().show_mp(queue, 7, 5);
   facade().flash_mp(queue, 4);
   facade().show_tp(queue, 12, 29, 100, false);
-  facade().add_valet_cockpit(queue, 12, 21, 4, 30.0, 40.0, {2, true});
   facade().show_valet_hp(queue, 12, 10.0, 40.0);
   facade().show_valet_level(queue, 12, 5);
   facade().show_valet_level_by_key(queue, 21, 5);
@@ -127,6 +128,47 @@ TEST_F(HudCommandTest, EachTimeStopMakesItsOwnHolderThatTheViewWatches) {
   EXPECT_EQ(view().time_stop.lock(), held[1]);
   held.clear();
   EXPECT_TRUE(view().time_stop.expired()) << "the stop lasts while a copy of its holder lives";
+}
+
+TEST_F(HudCommandTest, ASecondBuildReplacesThePermanentDrawers) {
+  facade().build_cockpit(0, 3, {50.0, 2.0, 40.0, 0.0}, {80.0, 5.0, 100.0, 0.0}, 1);
+  const std::shared_ptr<velkor::Interface::pc_drawer_t> first = cockpit().pc_drawer;
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->level, 3);
+  facade().build_cockpit(0, 4, {50.0, 2.0, 40.0, 0.0}, {80.0, 5.0, 100.0, 0.0}, 1);
+  ASSERT_TRUE(cockpit().pc_drawer);
+  EXPECT_NE(cockpit().pc_drawer, first);
+  EXPECT_EQ(cockpit().pc_drawer->level, 4);
+}
+
+TEST_F(HudCommandTest, PlayerCommandsReachTheBuiltDrawerWhenReached) {
+  facade().build_cockpit(0, 3, {50.0, 2.0, 40.0, 0.0}, {80.0, 5.0, 100.0, 0.0}, 1);
+  velkor::Interface::pc_drawer_t& drawer = *cockpit().pc_drawer;
+  const auto waiting = gate();
+  facade().show_pc_level(*waiting, 7);
+  facade().show_pc_face(*waiting, 12);
+  facade().show_pc_hp(*waiting, 30.0, 90.0, true);
+  EXPECT_EQ(drawer.level, 3);
+  open();
+  EXPECT_EQ(drawer.level, 7);
+  EXPECT_EQ(drawer.unit_id, 12);
+  EXPECT_EQ(drawer.maximum, 90);
+}
+
+TEST_F(HudCommandTest, ACompanionPanelIsFoundByItsSerialAndByItsKey) {
+  velkor::driver::container_t& queue = facade().second_driver();
+  facade().add_valet_cockpit(queue, 12, 21, 4, 30.0, 40.0, {2, true});
+  frame(0.02);
+  const std::shared_ptr<velkor::Interface::vl_drawer_t> panel = cockpit().find_valet(21);
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(cockpit().find_valet_by_serial(12), panel);
+  facade().show_valet_level(queue, 12, 6);
+  frame(0.02);
+  EXPECT_EQ(panel->level, 6);
+  facade().show_valet_level_by_key(queue, 21, 8);
+  facade().show_valet_level(queue, 99, 1);
+  frame(0.02);
+  EXPECT_EQ(panel->level, 8) << "an unknown serial reaches no panel";
 }
 
 TEST_F(HudCommandTest, TheCockpitGoesWithItsViewWhileTokensItHandedOutLiveOn) {

@@ -219,9 +219,15 @@ TEST_F(HookSetsTest, TheCoreComposesTheChangeAtOnceAndPlaysItsOrdersLater) {
   view->play_log.clear();
   ASSERT_TRUE(play);
   play();
+  for (int i = 0; i < 4; ++i) {
+    view->first_driver().drive(0.5);
+    view->second_driver().drive(0.5);
+  }
   std::vector<std::string> played;
-  for (const auto& entry : view->play_log) played.push_back(entry.operation);
-  EXPECT_EQ(played, (std::vector<std::string>{"change_hp", "modify_actor", "change_aura", "change_face"}));
+  for (const auto& entry : view->play_log)
+    if (entry.operation != "release" && entry.operation != "wait_watch") played.push_back(entry.operation);
+  EXPECT_EQ(played, (std::vector<std::string>{"modify_actor", "change_aura", "change_face", "footer_hp"}))
+      << "the HP order plays as the footer's command once its unit's work is done";
   install_rule_calls(saved);
 }
 

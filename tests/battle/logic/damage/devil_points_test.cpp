@@ -128,16 +128,16 @@ TEST_F(DevilPointsTest, AGainIsShownOnTheLogOrAsOrders) {
   logic::emit_dp_gain_to_orders(*player_, orders, 1, other.get());
   ASSERT_EQ(orders.size(), 4u) << "change_dp, the skill's log, two flashes";
   auto& change = dynamic_cast<act::change_dp_t&>(*orders[0]);
-  EXPECT_EQ(change.subjects, (std::vector<std::int32_t>{player_->serial, other->serial}));
-  EXPECT_EQ(change.flags, 0u);
+  EXPECT_EQ(change.units, (std::vector<std::int32_t>{player_->serial, other->serial}));
+  EXPECT_EQ(change.barrier, 0);
   EXPECT_EQ(orders[1]->kind(), "log");
   EXPECT_EQ(orders[2]->kind(), "flash_unit");
 
   orders.clear();
   logic::make_change_dp_order(*player_, orders, -3, nullptr);
   auto& single = dynamic_cast<act::change_dp_t&>(*orders[0]);
-  EXPECT_EQ(single.target, player_->serial);
-  EXPECT_EQ(single.flags, 256u);
+  EXPECT_EQ(single.subject, player_->serial);
+  EXPECT_EQ(single.barrier, 1);
   EXPECT_EQ(single.dp, 0) << "never below 0";
 }
 

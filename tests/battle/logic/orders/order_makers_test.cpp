@@ -92,9 +92,9 @@ TEST_F(OrderMakersTest, LogOrdersCarryTheEventSerialOfTheirMaking) {
   auto& stamped = logic::append_unit_log_order_stamped(orders, *unit, nullptr, 5, Text("hit"));
   auto made = logic::make_log_order(Text("later"));
   ++act::event_serial();
-  EXPECT_EQ(line.command_serial, 17);
-  EXPECT_EQ(stamped.command_serial, 5);
-  EXPECT_EQ(made->command_serial, 17);
+  EXPECT_EQ(line.log_key, 17u);
+  EXPECT_EQ(stamped.log_key, 5u);
+  EXPECT_EQ(made->log_key, 17u);
   EXPECT_EQ(line.lines, (std::vector<std::string>{"hit"}));
   EXPECT_TRUE(logic::make_free_log_order(nullptr)->lines.empty());
 }
@@ -107,12 +107,12 @@ TEST_F(OrderMakersTest, ChangeLvCopiesTheSideBitsOfTheMoment) {
   result.kind = 6;
   auto& order = logic::append_change_lv(orders, *unit, nullptr, 4, 10.0, 30.0, true, 1, result);
   unit->type = 0x0100;
-  EXPECT_EQ(order.player_side, 1);
-  EXPECT_EQ(order.companion_side, 1);
-  EXPECT_EQ(order.serial, unit->serial);
+  EXPECT_EQ(order.is_pc, 1);
+  EXPECT_EQ(order.is_valet, 1);
+  EXPECT_EQ(order.target, unit->serial);
   EXPECT_EQ(order.level, 4);
-  EXPECT_EQ(order.result_kind, 6);
-  EXPECT_EQ(order.danger, 1);
+  EXPECT_EQ(order.gained, 6);
+  EXPECT_EQ(order.tag, 1);
   EXPECT_EQ(order.area, (grid_rect_t{2, 1, 3, 2}));
 }
 
@@ -139,8 +139,8 @@ TEST_F(OrderMakersTest, PairedMakersNameBothUnitsWithoutWaitingOrStopping) {
               expected);
     auto& hp = logic::make_change_hp_order(orders, *unit, paired, *unit, {}, 1, 0.5);
     EXPECT_EQ(Of(hp), expected);
-    EXPECT_EQ(hp.player_side, 1);
-    EXPECT_EQ(hp.companion_side, 0);
+    EXPECT_EQ(hp.is_pc, 1);
+    EXPECT_EQ(hp.is_valet, 0);
     EXPECT_EQ(Of(logic::make_pop_hp_order(orders, *unit, paired, *unit, {}, 0, 1.5)), expected);
     EXPECT_EQ(orders.size(), 5u);
   }

@@ -334,7 +334,10 @@ TEST_F(CompanionJoinsTest, TheMainNodeBringsAKeptCompanionBackNextToWhereItStood
   auto& view = static_cast<velkor::Interface::recording_view_t&>(*current_system()->view);
   view.play_log.clear();
   play_orders(*current_system(), orders);
-  for (int i = 0; i < 4; ++i) view.second_driver().drive(0.5);
+  for (int i = 0; i < 4; ++i) {
+    view.first_driver().drive(0.5);
+    view.second_driver().drive(0.5);
+  }
   std::vector<std::string> lines;
   for (const auto& command : view.play_log)
     if (command.operation == "log" && !command.text.empty()) lines.push_back(command.text);

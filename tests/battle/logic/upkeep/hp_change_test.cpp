@@ -92,17 +92,17 @@ TEST_F(HpChangeTest, TheTotalSetsTheHpOnceAndEveryAmountPopsUpAtItsOwnTime) {
     const std::vector<const act::pop_hp_t*> pops = Pops(orders);
     ASSERT_EQ(pops.size(), c.amounts.size());
     for (std::size_t i = 0; i < pops.size(); ++i) {
-      EXPECT_DOUBLE_EQ(pops[i]->time, c.log_delay + c.popup_delay + 0.25 * static_cast<double>(i));
-      EXPECT_DOUBLE_EQ(pops[i]->record.change, c.amounts[i]);
-      EXPECT_EQ(pops[i]->flag, c.amounts[i] <= 0 ? 1 : 0);
+      EXPECT_DOUBLE_EQ(pops[i]->delay, c.log_delay + c.popup_delay + 0.25 * static_cast<double>(i));
+      EXPECT_DOUBLE_EQ(pops[i]->hp.change, c.amounts[i]);
+      EXPECT_EQ(pops[i]->negative, c.amounts[i] <= 0 ? 1 : 0);
       EXPECT_EQ(pops[i]->subject, unit->serial);
     }
     if (c.kinds.front() == "change_hp") {
       const auto& gauge = dynamic_cast<const act::change_hp_t&>(*orders.front());
-      EXPECT_DOUBLE_EQ(gauge.record.before, 30.0);
-      EXPECT_DOUBLE_EQ(gauge.record.hp, c.hp_after);
-      EXPECT_DOUBLE_EQ(gauge.record.change, c.hp_after - 30.0);
-      EXPECT_DOUBLE_EQ(gauge.time, c.log_delay);
+      EXPECT_DOUBLE_EQ(gauge.hp.before, 30.0);
+      EXPECT_DOUBLE_EQ(gauge.hp.hp, c.hp_after);
+      EXPECT_DOUBLE_EQ(gauge.hp.change, c.hp_after - 30.0);
+      EXPECT_DOUBLE_EQ(gauge.delay, c.log_delay);
     }
   }
 }
@@ -125,7 +125,7 @@ TEST_F(HpChangeTest, ThePlayersSideStopsAtOneUnderTheDifficultyFlag) {
     EXPECT_EQ(logic::apply_hp_change(orders, *unit, record, nullptr), c.died);
     const std::vector<const act::pop_hp_t*> pops = Pops(orders);
     ASSERT_EQ(pops.size(), 1u);
-    EXPECT_DOUBLE_EQ(pops[0]->record.change, -10.0) << "the amounts are not rewritten";
+    EXPECT_DOUBLE_EQ(pops[0]->hp.change, -10.0) << "the amounts are not rewritten";
     if (!c.died) {
       EXPECT_EQ(record.total, -2);
       EXPECT_DOUBLE_EQ(unit->raw_hp, 1.0);
@@ -179,7 +179,7 @@ TEST_F(HpChangeTest, TheDeathOrdersFollowTheUnitsRecord) {
       const auto& line = dynamic_cast<const act::log_t&>(*orders[2]);
       ASSERT_EQ(line.lines.size(), 1u);
       EXPECT_NE(line.lines[0].find(c.line), std::string::npos) << line.lines[0];
-      EXPECT_DOUBLE_EQ(line.time, 0.5);
+      EXPECT_DOUBLE_EQ(line.delay, 0.5);
     }
   }
 }

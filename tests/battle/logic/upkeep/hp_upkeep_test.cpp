@@ -197,7 +197,7 @@ TEST_F(HpUpkeepTest, TheGroupsReportInTheirFixedOrderAndTheFirstLossNamesTheCaus
   }
   for (const auto& order : orders)
     if (const auto* log = dynamic_cast<const act::log_t*>(order.get())) {
-      EXPECT_DOUBLE_EQ(log->time, 0.5);
+      EXPECT_DOUBLE_EQ(log->delay, 0.5);
     }
 }
 

@@ -273,7 +273,7 @@ TEST_F(PlayerUpkeepTest, WholePointsComeOutOnceAndTheDrainCapKeepsOne) {
     EXPECT_DOUBLE_EQ(player->raw_hp, capped ? 49.0 : 47.0);
     const auto pops = OrdersOf<act::pop_hp_t>(orders);
     ASSERT_EQ(pops.size(), 1u);
-    EXPECT_DOUBLE_EQ(pops[0]->record.change, capped ? -1.0 : -3.0);
+    EXPECT_DOUBLE_EQ(pops[0]->hp.change, capped ? -1.0 : -3.0);
     current_system()->difficulty = nullptr;
   }
 }
@@ -317,7 +317,7 @@ TEST_F(PlayerUpkeepTest, TheNoRecoveryMarkAndPassive82AllowNoNetGain) {
     EXPECT_DOUBLE_EQ(player->raw_hp, 40.0);
     const auto pops = OrdersOf<act::pop_hp_t>(orders);
     ASSERT_EQ(pops.size(), 1u) << "the poison's pop-up still shows";
-    EXPECT_DOUBLE_EQ(pops[0]->record.change, -2.0);
+    EXPECT_DOUBLE_EQ(pops[0]->hp.change, -2.0);
 
     player->remove_condition(kPoison);
     player->general = 50000;

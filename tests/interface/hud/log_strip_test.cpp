@@ -1,0 +1,137 @@
+// The running log strip's rows over time: entry, drift, fade, pins, holds and removal.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "tests/interface/hud/log_fixture.h"
+#include "widget/font_text.h"
+
+namespace {
+
+class LogStripTest : public ::testing::Test, protected log_test::LogFixture {};
+
+TEST_F(LogStripTest, SixLinesWithinTwoSecondsLeaveTheNewestFiveInRowsOneToFive) {
+  for (const char* text : {"one", "two", "three", "four", "five", "six"}) {
+    Line(text);
+    Pass(0.25);
+  }
+  const auto log = Log();
+  ASSERT_TRUE(log);
+  EXPECT_EQ(Slots(), (std::vector<double>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(log->lines().front().text->text(), "two") << "the oldest went when the sixth came";
+  int texts = 0;
+  log->children.call_each([&texts](velkor::draw::node_t&) { ++texts; });
+  EXPECT_EQ(texts, 5) << "its text left the strip with it";
+}
+
+TEST_F(LogStripTest, ANewLineShowsAtOnceInTheBottomRowWhileTheStripFadesIn) {
+  Line("first");
+  const auto log = Log();
+  ASSERT_TRUE(log);
+  EXPECT_EQ(Slots(), std::vector<double>{5});
+  EXPECT_EQ(log->bone.alpha, 0.0);
+  Frame(0.125);
+  EXPECT_DOUBLE_EQ(log->bone.alpha, 0.625) << "five per second";
+  Frame(0.125);
+  EXPECT_DOUBLE_EQ(log->bone.alpha, 1.0);
+}
+
+TEST_F(LogStripTest, AfterTwoSecondsTheRowsDriftUpOneRowASecond) {
+  Line("a");
+  Line("b");
+  Pass(1.875);
+  EXPECT_EQ(Slots(), (std::vector<double>{4, 5}));
+  Pass(0.375);  // the rest ends in the first of these frames, which already moves
+  EXPECT_EQ(Slots(), (std::vector<double>{3.625, 4.625}));
+  Pass(2.0);
+  EXPECT_EQ(Slots(), (std::vector<double>{1.625, 2.625}));
+}
+
+TEST_F(LogStripTest, TheTopLineFadesOutInTheBandThenTheStripFollowsItsLastLineAndEnds) {
+  Line("only");
+  Pass(1.875);
+  const std::weak_ptr<velkor::Interface::dynamic_log_t> weak = Log();
+  Pass(4.0);  // slots 5 to 1
+  ASSERT_FALSE(weak.expired());
+  EXPECT_EQ(Slots(), std::vector<double>{1});
+  Pass(0.5);
+  auto log = weak.lock();
+  ASSERT_TRUE(log);
+  EXPECT_DOUBLE_EQ(log->lines().front().slot, 0.5);
+  EXPECT_DOUBLE_EQ(log->lines().front().text->alpha(), 0.5);
+  EXPECT_NEAR(log->bone.alpha, 1.0, 1e-12) << "twice the line's opacity, at most 1";
+  Frame(0.25);
+  EXPECT_DOUBLE_EQ(log->lines().front().text->alpha(), 0.25);
+  EXPECT_DOUBLE_EQ(log->bone.alpha, 0.5) << "falls at 2 per second towards twice the line's opacity";
+  Pass(0.5);
+  EXPECT_TRUE(log->lines().empty());
+  EXPECT_EQ(log->owner, nullptr) << "it removed itself from the core";
+  const velkor::Interface::dynamic_log_t* ended = log.get();
+  log.reset();
+  EXPECT_TRUE(cockpit_->running_log.expired());
+  Line("again");
+  EXPECT_TRUE(Log() && Log().get() != ended) << "the next line makes a new strip";
+}
+
+TEST_F(LogStripTest, APinnedLineNeverDriftsAndTheLinesAfterItStayRightUnderIt) {
+  auto pin = std::make_shared<int>(0);
+  Line("pinned", 1, pin);
+  Line("after");
+  Pass(6.0);
+  EXPECT_EQ(Slots(), (std::vector<double>{4, 5}));
+  pin.reset();
+  Pass(0.5);
+  EXPECT_EQ(Slots(), (std::vector<double>{3.5, 4.5}));
+}
+
+TEST_F(LogStripTest, AnEmptyTextKeepsARowOnlyWhileItsPinLives) {
+  Line("   ");
+  EXPECT_FALSE(Log()) << "spaces only, no pin: nothing";
+  EXPECT_TRUE(cockpit_->history.empty());
+  auto pin = std::make_shared<int>(0);
+  Line("\x81\x40 ", 1, pin);
+  ASSERT_TRUE(Log());
+  EXPECT_EQ(Slots(), std::vector<double>{5});
+  EXPECT_TRUE(cockpit_->history.empty()) << "an empty row writes no history";
+}
+
+TEST_F(LogStripTest, AHeldLogKeepsItsTimersAndFadesOutUntilReleased) {
+  Line("held");
+  Pass(0.25);
+  const auto log = Log();
+  auto hold = log->hold();
+  EXPECT_EQ(log->hold(), hold) << "one token while it lives";
+  Pass(3.0);
+  EXPECT_EQ(Slots(), std::vector<double>{5});
+  EXPECT_EQ(log->bone.alpha, 0.0);
+  hold.reset();
+  Frame(0.125);
+  EXPECT_DOUBLE_EQ(log->bone.alpha, 0.625);
+  Pass(1.5);
+  EXPECT_EQ(Slots(), std::vector<double>{5}) << "the rest resumed where it stood";
+  Pass(0.25);
+  EXPECT_LT(Slots().at(0), 5.0);
+}
+
+TEST_F(LogStripTest, ALogMadeWhileLogsAreNotFreeIsHeldByTheCockpit) {
+  cockpit_->logs_free = false;
+  Line("frozen");
+  ASSERT_EQ(cockpit_->hold_tokens.size(), 1u);
+  EXPECT_TRUE(Log()->held());
+  cockpit_->hold_tokens.clear();
+  EXPECT_FALSE(Log()->held());
+}
+
+TEST_F(LogStripTest, TheSqueezeNarrowsAtOnceAndALogMadeDuringItStartsNarrow) {
+  Line("wide");
+  auto token = cockpit_->squeeze_log();
+  EXPECT_TRUE(Log()->narrow());
+  EXPECT_EQ(cockpit_->squeeze_log(), token);
+  Pass(8.0);
+  ASSERT_FALSE(Log());
+  Line("next");
+  EXPECT_TRUE(Log()->narrow());
+}
+
+}  // namespace
