@@ -146,8 +146,6 @@ class interface_t {
                                   bool negative) = 0;
   virtual command_t pop_level_up(where_t& where, const battle::grid_rect_t& area, std::int32_t serial,
                                  bool sound) = 0;
-  virtual command_t play_effect(where_t& where, std::int32_t effect, const battle::grid_rect_t& area,
-                                std::int32_t serial, const battle::grid_rect_t& unit_area) = 0;
   virtual command_t set_marker_mode(where_t& where, std::int32_t mode) = 0;
   // Cell indices x + width * z of the floor grid overlay.
   virtual command_t touch_radar(where_t& where, std::vector<std::uint32_t> cells) = 0;

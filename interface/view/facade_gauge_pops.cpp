@@ -13,9 +13,5 @@ interface_t::command_t view_facade_t::pop_level_up(where_t& where, const battle:
                                                    std::int32_t serial, bool sound) {
   return where.push(pop_level(*view, area, serial, sound));
 }
-interface_t::command_t view_facade_t::play_effect(where_t& where, std::int32_t effect, const battle::grid_rect_t& area,
-                                                  std::int32_t serial, const battle::grid_rect_t& unit_area) {
-  return where.push(Interface::play_effect(*view, effect, area, serial, unit_area));
-}
 
 }  // namespace velkor::Interface

@@ -154,8 +154,6 @@ class view_facade_t : public interface_t {
   command_t pop_hp_number(where_t& where, const battle::grid_rect_t& area, std::int32_t serial, double value,
                           bool negative) override;
   command_t pop_level_up(where_t& where, const battle::grid_rect_t& area, std::int32_t serial, bool sound) override;
-  command_t play_effect(where_t& where, std::int32_t effect, const battle::grid_rect_t& area, std::int32_t serial,
-                        const battle::grid_rect_t& unit_area) override;
   command_t set_marker_mode(where_t& where, std::int32_t mode) override;
   command_t touch_radar(where_t& where, std::vector<std::uint32_t> cells) override;
   command_t take_along(where_t& where, std::int32_t unit, std::shared_ptr<const void> held) override;
