@@ -36,7 +36,8 @@ struct storage_t {
 
 }  // namespace detail
 
-// Builds T(weak self, args...) in shared storage.
+// Builds T(weak self, args...) in shared storage. A constructor that throws leaves nothing behind
+// only when it hands itself to its containers and owners last, after every step that can throw.
 template <class T, class... Args>
 std::shared_ptr<T> make(Args&&... args) {
   auto storage = std::make_shared<detail::storage_t<T>>();

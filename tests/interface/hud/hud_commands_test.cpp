@@ -17,23 +17,12 @@ using velkor::Interface::cockpit_t;
 
 class HudCommandTest : public view_test::ViewFixture {
  protected:
-  // Holds every command pushed after it until `open` is called.
-  std::shared_ptr<velkor::driver::node_t> gate() {
-    gate_hold_ = std::make_shared<int>(0);
-    return facade().wait_watch(facade().second_driver(), gate_hold_);
-  }
-  void open() {
-    gate_hold_.reset();
-    frame(0.02);
-  }
   cockpit_t& cockpit() { return *view().cockpit_ptr; }
   std::vector<std::string> history() {
     std::vector<std::string> texts;
     for (const auto& entry : cockpit().history) texts.push_back(entry.text.to_std_string());
     return texts;
   }
-
-  std::shared_ptr<int> gate_hold_;
 };
 
 TEST_F(HudCommandTest, TheViewMakesItsCockpitAndTheHudFlagIsSet) {
@@ -138,6 +127,17 @@ TEST_F(HudCommandTest, EachTimeStopMakesItsOwnHolderThatTheViewWatches) {
   EXPECT_EQ(view().time_stop.lock(), held[1]);
   held.clear();
   EXPECT_TRUE(view().time_stop.expired()) << "the stop lasts while a copy of its holder lives";
+}
+
+TEST_F(HudCommandTest, TheCockpitGoesWithItsViewWhileTokensItHandedOutLiveOn) {
+  facade().log(facade().second_driver(), 1, 0, "line");
+  frame(0.02);
+  const std::weak_ptr<cockpit_t> weak = view().cockpit;
+  std::shared_ptr<const void> squeeze = facade().squeeze_log();
+  ASSERT_TRUE(squeeze);
+  facade_.reset();
+  EXPECT_TRUE(weak.expired());
+  EXPECT_EQ(squeeze.use_count(), 1) << "the menu's token is the menu's own";
 }
 
 }  // namespace

@@ -10,20 +10,7 @@
 
 namespace {
 
-class ViewPlainCommandTest : public view_test::ViewFixture {
- protected:
-  // Holds every command pushed after it until `open` is called.
-  std::shared_ptr<velkor::driver::node_t> gate() {
-    gate_hold_ = std::make_shared<int>(0);
-    return facade().wait_watch(facade().second_driver(), gate_hold_);
-  }
-  void open() {
-    gate_hold_.reset();
-    frame(0.02);
-  }
-
-  std::shared_ptr<int> gate_hold_;
-};
+using ViewPlainCommandTest = view_test::ViewFixture;
 
 TEST_F(ViewPlainCommandTest, AReleaseDropsOnlyItsOwnReferenceWhenReached) {
   auto object = std::make_shared<int>(1);

@@ -33,6 +33,16 @@ class ViewFixture : public ::testing::Test {
     core_->advancers->advance_all(state);
   }
 
+  // Holds every command pushed after it until `open` is called.
+  std::shared_ptr<velkor::driver::node_t> gate() {
+    gate_hold_ = std::make_shared<int>(0);
+    return facade().wait_watch(facade().second_driver(), gate_hold_);
+  }
+  void open() {
+    gate_hold_.reset();
+    frame(0.02);
+  }
+
   velkor::Interface::view_facade_t& facade() { return *facade_; }
   velkor::Interface::implement_t& view() { return *facade_->view; }
 
@@ -40,6 +50,7 @@ class ViewFixture : public ::testing::Test {
   std::shared_ptr<velkor::core::core_t> core_;
   velkor::core::has_adv_t script_events_;
   std::unique_ptr<velkor::Interface::view_facade_t> facade_;
+  std::shared_ptr<int> gate_hold_;
 };
 
 }  // namespace view_test
