@@ -8,6 +8,7 @@
 #include "battle_records/bt_config.h"
 #include "device/graphics/drawing/graphic_settings.h"
 #include "interface/actor/actor_info.h"
+#include "vlib/math/next_up.h"
 #include "widget/image_box.h"
 #include "widget/image_text.h"
 
@@ -56,8 +57,7 @@ D3DCOLOR bar_colour(const hp_layout_t& layout, double shown, std::int32_t maximu
 }
 
 widget::rect_t backing_rect(const widget::rect_t& bar) {
-  const float grow = std::nextafter(static_cast<float>(1.0 / graphic::content_scale()),
-                                    std::numeric_limits<float>::infinity());
+  const float grow = next_float_up(static_cast<float>(1.0 / graphic::content_scale()));
   return {bar.left - grow, bar.top - grow, bar.right + grow, bar.bottom + grow};
 }
 
