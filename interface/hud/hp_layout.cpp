@@ -8,9 +8,11 @@
 #include "battle_records/bt_config.h"
 #include "device/graphics/drawing/graphic_settings.h"
 #include "interface/actor/actor_info.h"
+#include "interface/hud/eased_int.h"
 #include "vlib/math/next_up.h"
 #include "widget/image_box.h"
 #include "widget/image_text.h"
+#include "widget/solid_box.h"
 
 namespace velkor::Interface {
 
@@ -49,6 +51,30 @@ hp_shown_t clamp_hp(double hp, double maximum) {
   std::int32_t mi = truncate_to_int(m);
   if (mi <= 0) mi = 1;
   return {std::clamp(truncate_to_int(h), 0, mi), mi};
+}
+
+bool store_hp(eased_int_t& hp, std::int32_t& maximum, double hp_value, double max_hp, bool immediate) {
+  const hp_shown_t value = clamp_hp(hp_value, max_hp);
+  const bool changed = value.hp != hp.target || value.maximum != maximum;
+  hp.set(value.hp, immediate);
+  maximum = value.maximum;
+  return changed;
+}
+
+void show_rolled_hp(const hp_readouts_t& readouts, const hp_layout_t& layout, double shown, std::int32_t maximum) {
+  const double number = std::trunc(shown);
+  readouts.current_text.set_number(static_cast<std::uint32_t>(number));
+  readouts.bar.set_value(number);
+  readouts.bar.set_color(bar_colour(layout, shown, maximum));
+}
+
+void fade_hp_readouts(const hp_readouts_t& readouts, const hp_layout_t& layout, double shown, std::int32_t maximum,
+                      double hud_opacity) {
+  readouts.maximum_text.set_number(static_cast<std::uint32_t>(maximum))->set_alpha(hud_opacity);
+  readouts.current_text.set_alpha(hud_opacity);
+  readouts.bar.set_range(0.0, maximum);
+  readouts.bar.set_color(bar_colour(layout, shown, maximum))->set_alpha(hud_opacity);
+  readouts.backing.set_alpha(hud_opacity);
 }
 
 D3DCOLOR bar_colour(const hp_layout_t& layout, double shown, std::int32_t maximum) {
