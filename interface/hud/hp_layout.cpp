@@ -8,8 +8,11 @@
 #include "battle_records/bt_config.h"
 #include "device/graphics/drawing/graphic_settings.h"
 #include "interface/actor/actor_info.h"
+#include "interface/hud/eased_int.h"
+#include "vlib/math/next_up.h"
 #include "widget/image_box.h"
 #include "widget/image_text.h"
+#include "widget/solid_box.h"
 
 namespace velkor::Interface {
 
@@ -50,14 +53,37 @@ hp_shown_t clamp_hp(double hp, double maximum) {
   return {std::clamp(truncate_to_int(h), 0, mi), mi};
 }
 
+bool store_hp(eased_int_t& hp, std::int32_t& maximum, double hp_value, double max_hp, bool immediate) {
+  const hp_shown_t value = clamp_hp(hp_value, max_hp);
+  const bool changed = value.hp != hp.target || value.maximum != maximum;
+  hp.set(value.hp, immediate);
+  maximum = value.maximum;
+  return changed;
+}
+
+void show_rolled_hp(const hp_readouts_t& readouts, const hp_layout_t& layout, double shown, std::int32_t maximum) {
+  const double number = std::trunc(shown);
+  readouts.current_text.set_number(static_cast<std::uint32_t>(number));
+  readouts.bar.set_value(number);
+  readouts.bar.set_color(bar_colour(layout, shown, maximum));
+}
+
+void fade_hp_readouts(const hp_readouts_t& readouts, const hp_layout_t& layout, double shown, std::int32_t maximum,
+                      double hud_opacity) {
+  readouts.maximum_text.set_number(static_cast<std::uint32_t>(maximum))->set_alpha(hud_opacity);
+  readouts.current_text.set_alpha(hud_opacity);
+  readouts.bar.set_range(0.0, maximum);
+  readouts.bar.set_color(bar_colour(layout, shown, maximum))->set_alpha(hud_opacity);
+  readouts.backing.set_alpha(hud_opacity);
+}
+
 D3DCOLOR bar_colour(const hp_layout_t& layout, double shown, std::int32_t maximum) {
   const float ratio = static_cast<float>(truncate_to_int(shown)) / static_cast<float>(maximum);
   return ratio < get_config_float(26, 0.0f) ? layout.low_colour : layout.normal_colour;
 }
 
 widget::rect_t backing_rect(const widget::rect_t& bar) {
-  const float grow = std::nextafter(static_cast<float>(1.0 / graphic::content_scale()),
-                                    std::numeric_limits<float>::infinity());
+  const float grow = next_float_up(static_cast<float>(1.0 / graphic::content_scale()));
   return {bar.left - grow, bar.top - grow, bar.right + grow, bar.bottom + grow};
 }
 

@@ -17,6 +17,8 @@ class solid_gauge_t;
 
 namespace velkor::Interface {
 
+struct eased_int_t;
+
 struct hp_layout_t {
   std::int32_t frame_image;
   std::int32_t level_font;
@@ -47,6 +49,21 @@ D3DCOLOR bar_colour(const hp_layout_t& layout, double shown, std::int32_t maximu
 
 // The black box behind the bar, one screen pixel wider on every side.
 widget::rect_t backing_rect(const widget::rect_t& bar);
+
+// Stores what a set of HP values becomes; true when the HP's target or the maximum changed.
+bool store_hp(eased_int_t& hp, std::int32_t& maximum, double hp_value, double max_hp, bool immediate);
+
+// The readouts a block shows of its HP and maximum: the rolled number on the current text and
+// the bar, and the HUD opacity on the numbers, the bar and its backing box.
+struct hp_readouts_t {
+  widget::image_text_t& maximum_text;
+  widget::image_text_t& current_text;
+  widget::solid_gauge_t& bar;
+  widget::solid_box_t& backing;
+};
+void show_rolled_hp(const hp_readouts_t& readouts, const hp_layout_t& layout, double shown, std::int32_t maximum);
+void fade_hp_readouts(const hp_readouts_t& readouts, const hp_layout_t& layout, double shown, std::int32_t maximum,
+                      double hud_opacity);
 
 // The readout widgets of a block.
 std::shared_ptr<widget::image_text_t> make_maximum_text(const hp_layout_t& layout);

@@ -1,7 +1,5 @@
 #include "interface/hud/pc_drawer.h"
 
-#include <cmath>
-
 #include "interface/hud/child_group.h"
 #include "interface/hud/hp_layout.h"
 #include "widget/image_box.h"
@@ -37,30 +35,19 @@ pc_drawer_t::pc_drawer_t(std::weak_ptr<widgets_drawer_t> self, core::core_t& cor
   if (!show_now) return;
   set_face();
   set_level();
-  const double shown = std::trunc(hp.shown);
-  current_text->set_number(static_cast<std::uint32_t>(shown));
-  bar->set_value(shown);
-  bar->set_color(bar_colour(*layout, hp.shown, maximum));
+  show_rolled_hp(readouts(), *layout, hp.shown, maximum);
   refresh();
 }
 
 pc_drawer_t::~pc_drawer_t() = default;
 
 bool pc_drawer_t::set_value(double hp_value, double max_hp, bool immediate) {
-  const hp_shown_t value = clamp_hp(hp_value, max_hp);
-  const bool changed = value.hp != hp.target || value.maximum != maximum;
-  hp.set(value.hp, immediate);
-  maximum = value.maximum;
-  return changed;
+  return store_hp(hp, maximum, hp_value, max_hp, immediate);
 }
 
-void pc_drawer_t::update_loss() {
-  maximum_text->set_number(static_cast<std::uint32_t>(maximum))->set_alpha(hud_opacity);
-  current_text->set_alpha(hud_opacity);
-  bar->set_range(0.0, maximum);
-  bar->set_color(bar_colour(*layout, hp.shown, maximum))->set_alpha(hud_opacity);
-  backing->set_alpha(hud_opacity);
-}
+hp_readouts_t pc_drawer_t::readouts() const { return {*maximum_text, *current_text, *bar, *backing}; }
+
+void pc_drawer_t::update_loss() { fade_hp_readouts(readouts(), *layout, hp.shown, maximum, hud_opacity); }
 
 void pc_drawer_t::set_level() {
   badge->set_alpha(1.0);
@@ -75,12 +62,7 @@ void pc_drawer_t::set_face() {
 }
 
 void pc_drawer_t::advance(const inputter::state_t& state) {
-  if (state.running && hp.step(state.elapsed)) {
-    const double shown = std::trunc(hp.shown);
-    current_text->set_number(static_cast<std::uint32_t>(shown));
-    bar->set_value(shown);
-    bar->set_color(bar_colour(*layout, hp.shown, maximum));
-  }
+  if (state.running && hp.step(state.elapsed)) show_rolled_hp(readouts(), *layout, hp.shown, maximum);
   slide_step(state);
 }
 

@@ -19,6 +19,7 @@ namespace velkor::Interface {
 
 class child_group_t;
 struct hp_layout_t;
+struct hp_readouts_t;
 
 class pc_drawer_t final : public movable_widgets_drawer_t, public base_hp_drawer_t {
  public:
@@ -51,6 +52,9 @@ class pc_drawer_t final : public movable_widgets_drawer_t, public base_hp_drawer
   std::shared_ptr<widget::solid_gauge_t> bar;
   std::shared_ptr<widget::image_text_t> current_text;
   eased_int_t hp;
+
+ private:
+  hp_readouts_t readouts() const;
 };
 
 }  // namespace velkor::Interface

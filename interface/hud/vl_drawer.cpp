@@ -45,12 +45,10 @@ vl_drawer_t::vl_drawer_t(std::weak_ptr<widgets_drawer_t> self, core::core_t& cor
 vl_drawer_t::~vl_drawer_t() = default;
 
 bool vl_drawer_t::set_value(double hp_value, double max_hp, bool immediate) {
-  const hp_shown_t value = clamp_hp(hp_value, max_hp);
-  const bool changed = value.hp != hp.target || value.maximum != maximum;
-  hp.set(value.hp, immediate);
-  maximum = value.maximum;
-  return changed;
+  return store_hp(hp, maximum, hp_value, max_hp, immediate);
 }
+
+hp_readouts_t vl_drawer_t::readouts() const { return {*maximum_text, *current_text, *bar, *backing}; }
 
 void vl_drawer_t::refresh(bool rebuild) {
   const double shown = std::trunc(hp.shown);
@@ -68,11 +66,7 @@ void vl_drawer_t::refresh(bool rebuild) {
     add_to(*hp_group, backing);
     add_to(*hp_group, bar);
   }
-  maximum_text->set_number(static_cast<std::uint32_t>(maximum))->set_alpha(hud_opacity);
-  current_text->set_alpha(hud_opacity);
-  bar->set_range(0.0, maximum);
-  bar->set_color(bar_colour(*layout, hp.shown, maximum))->set_alpha(hud_opacity);
-  backing->set_alpha(hud_opacity);
+  fade_hp_readouts(readouts(), *layout, hp.shown, maximum, hud_opacity);
 }
 
 void vl_drawer_t::set_level(bool rebuild) {
@@ -106,12 +100,7 @@ void vl_drawer_t::relocate(std::int32_t row, bool immediate) {
 }
 
 void vl_drawer_t::advance(const inputter::state_t& state) {
-  if (state.running && hp.step(state.elapsed) && bar) {
-    const double shown = std::trunc(hp.shown);
-    current_text->set_number(static_cast<std::uint32_t>(shown));
-    bar->set_value(shown);
-    bar->set_color(bar_colour(*layout, hp.shown, maximum));
-  }
+  if (state.running && hp.step(state.elapsed) && bar) show_rolled_hp(readouts(), *layout, hp.shown, maximum);
   slide_step(state);
 }
 

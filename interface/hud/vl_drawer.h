@@ -19,6 +19,7 @@ namespace velkor::Interface {
 
 class child_group_t;
 struct hp_layout_t;
+struct hp_readouts_t;
 
 class vl_drawer_t final : public movable_widgets_drawer_t, public base_hp_drawer_t {
  public:
@@ -57,6 +58,9 @@ class vl_drawer_t final : public movable_widgets_drawer_t, public base_hp_drawer
   bool active = true;
   std::int32_t turn_key = -1;
   bool turn_flag = false;
+
+ private:
+  hp_readouts_t readouts() const;
 };
 
 }  // namespace velkor::Interface

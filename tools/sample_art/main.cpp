@@ -12,13 +12,15 @@
 // effect_library_art.h and one *_effect_art.h per family of effects, the cut-in pictures among them),
 // the player's faces and weapon trail (tools/sample_art/puppet_face_art.h) and the battle's
 // sprite figures (tools/sample_art/battle_sprite_art.h) and the battle view's footer bars and
-// marks (tools/sample_art/battle_hud_art.h), and the item icons of item texts
+// marks (tools/sample_art/battle_hud_art.h), the HUD's status blocks and battle faces
+// (tools/sample_art/battle_hud_drawer_art.h), and the item icons of item texts
 // (bmp/battle/bt_icons16.png).
 #include <cstdio>
 #include <string>
 
 #include "tools/sample_art/arrow_blood_effect_art.h"
 #include "tools/sample_art/battle_hud_art.h"
+#include "tools/sample_art/battle_hud_drawer_art.h"
 #include "tools/sample_art/battle_sprite_art.h"
 #include "tools/sample_art/cut_in_effect_art.h"
 #include "tools/sample_art/effect_art.h"
@@ -131,6 +133,7 @@ int main(int argc, char** argv) {
       {"/bmp/battle/trail.png", sample_art::TrailTexture()},
       {"/bmp/battle/footer.png", sample_art::FooterAtlas()},
       {"/bmp/battle/marks.png", sample_art::MarksAtlas()},
+      {"/bmp/battle/hud_status.png", sample_art::HudStatusAtlas()},
       {"/bmp/battle/bt_icons16.png", sample_art::ItemIconSheet()},
       {"/mesh/map/STAGE/smp01_floor.png", sample_art::StageFloorTexture()},
       {"/mesh/map/STAGE/smp01_wall.png", sample_art::StageWallTexture()},
@@ -139,6 +142,12 @@ int main(int argc, char** argv) {
   };
   for (const auto& picture : pictures) {
     if (!picture.canvas.write_png(root + picture.path, error)) {
+      std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  for (const auto& [name, face] : sample_art::BattleFaces()) {
+    if (!face.write_png(root + "/bmp/battle/" + name + ".png", error)) {
       std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
       return 1;
     }

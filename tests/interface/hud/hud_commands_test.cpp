@@ -9,6 +9,7 @@
 #include "interface/hud/cockpit.h"
 #include "interface/hud/pc_drawer.h"
 #include "interface/hud/vl_drawer.h"
+#include "interface/hud/dp_drawer.h"
 #include "tests/interface/view/view_fixture.h"
 #include "widget/screen_box.h"
 
@@ -85,7 +86,8 @@ TEST_F(HudCommandTest, StatusCommandsWithoutDrawersChangeNothingButTheDpValue) {
   EXPECT_FALSE(cockpit().pc_drawer);
   EXPECT_FALSE(cockpit().mp_drawer);
   EXPECT_FALSE(cockpit().tp_drawer);
-  EXPECT_TRUE(cockpit().dp_drawer.expired());
+  ASSERT_FALSE(cockpit().dp_drawer.expired()) << "the companion's row brings the DP block";
+  EXPECT_EQ(cockpit().dp_drawer.lock()->dp.target, std::min(37, cockpit().dp_drawer.lock()->maximum));
 }
 
 TEST_F(HudCommandTest, ScreenCommandsWithoutTheirWidgetsDoNothing) {
