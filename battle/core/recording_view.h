@@ -180,12 +180,6 @@ class recording_view_t : public interface_t {
     return push(where, "pop_level_up", serial,
                 {double(area.x0), double(area.z0), double(area.x1), double(area.z1), sound ? 1.0 : 0.0});
   }
-  command_t play_effect(where_t& where, std::int32_t effect, const battle::grid_rect_t& area, std::int32_t serial,
-                        const battle::grid_rect_t& unit_area) override {
-    return push(where, "play_effect", serial,
-                {static_cast<double>(effect), double(area.x0), double(area.z0), double(area.x1), double(area.z1),
-                 double(unit_area.x0), double(unit_area.z0), double(unit_area.x1), double(unit_area.z1)});
-  }
   command_t set_marker_mode(where_t& where, std::int32_t mode) override {
     return push(where, "set_marker_mode", 0, {static_cast<double>(mode)});
   }

@@ -73,6 +73,7 @@ TEST_F(HudCommandTest, StatusCommandsWithoutDrawersChangeNothingButTheDpValue) {
   facade().show_mp(queue, 7, 5);
   facade().flash_mp(queue, 4);
   facade().show_tp(queue, 12, 29, 100, false);
+  facade().add_valet_cockpit(queue, 12, 21, 4, 30.0, 40.0, {2, true});
   facade().show_valet_hp(queue, 12, 10.0, 40.0);
   facade().show_valet_level(queue, 12, 5);
   facade().show_valet_level_by_key(queue, 21, 5);
