@@ -45,16 +45,12 @@ double cockpit_t::current_hud_opacity() const {
   return fade && fade->suicider::node_t::owner != nullptr ? fade->opacity : 1.0;
 }
 
-// The radar, the manual page, the captions, the overlays and the pop-ups come
+// The radar, the manual page, the overlays and the pop-ups come
 // with their widgets; until then a request does nothing.
 void cockpit_t::show_radar(std::int32_t) {}
 std::int32_t cockpit_t::radar_mode() const { return 1; }
 
 std::weak_ptr<manual_t> cockpit_t::open_manual(std::function<void()>) { return {}; }
-
-
-void cockpit_t::caption(const basic_string_t<char>&, const basic_string_t<char>&, std::shared_ptr<const void>,
-                        std::int32_t) {}
 
 void cockpit_t::scope(std::int32_t, std::weak_ptr<const void>, bool) {}
 void cockpit_t::show_dark(std::int32_t, float) {}

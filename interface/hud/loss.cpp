@@ -9,7 +9,9 @@
 #include "interface/hud/cockpit.h"
 #include "interface/hud/dp_drawer.h"
 #include "interface/hud/has_update_loss.h"
+#include "interface/hud/mp_drawer.h"
 #include "interface/hud/pc_drawer.h"
+#include "interface/hud/tp_drawer.h"
 #include "interface/hud/vl_drawer.h"
 #include "scene/core/core.h"
 
@@ -50,7 +52,8 @@ void loss_t::apply() {
   const std::shared_ptr<cockpit_t> target = cockpit.lock();
   if (!target) return;
   fade_drawer(target->pc_drawer.get(), opacity);
-  // The MP and TP drawers take part once they carry the HUD opacity.
+  fade_drawer(target->mp_drawer.get(), opacity);
+  fade_drawer(target->tp_drawer.get(), opacity);
   fade_drawer(target->dp_drawer.lock().get(), opacity);
   for (const auto& [valet, entry] : target->valets) fade_drawer(entry.lock().get(), opacity);
 }

@@ -1,4 +1,4 @@
-// The HUD opacity: the readouts of the player's, companions' and DP blocks fade out while the
+// The HUD opacity: the readouts of the player's, companions', MP, TP and DP blocks fade out while the
 // battle hides them and come back, at once or at 2 per second.
 #include <gtest/gtest.h>
 
@@ -8,7 +8,9 @@
 
 #include "interface/hud/dp_drawer.h"
 #include "interface/hud/loss.h"
+#include "interface/hud/mp_drawer.h"
 #include "interface/hud/pc_drawer.h"
+#include "interface/hud/tp_drawer.h"
 #include "interface/hud/vl_drawer.h"
 #include "tests/interface/hud/drawer_fixture.h"
 #include "widget/image_text.h"
@@ -32,6 +34,10 @@ class HudOpacity : public ::testing::Test, protected drawer_test::DrawerFixture 
   void ExpectDrawersAt(double opacity) {
     EXPECT_EQ(cockpit_->pc_drawer->hud_opacity, opacity);
     EXPECT_EQ(cockpit_->pc_drawer->current_text->alpha(), opacity);
+    ASSERT_NE(cockpit_->mp_drawer, nullptr);
+    EXPECT_EQ(cockpit_->mp_drawer->hud_opacity, opacity);
+    ASSERT_NE(cockpit_->tp_drawer, nullptr);
+    EXPECT_EQ(cockpit_->tp_drawer->hud_opacity, opacity);
     ASSERT_NE(cockpit_->find_valet(7), nullptr);
     EXPECT_EQ(cockpit_->find_valet(7)->hud_opacity, opacity);
     ASSERT_NE(cockpit_->dp_drawer.lock(), nullptr);
