@@ -207,8 +207,7 @@ struct action_record_t {
   bool user_facing_changed = false;
   suborders_t log_suborders;
   suborders_t extra_suborders;
-  // Orders of their own that the use attaches, played after it: the deferred announcement line
-  // and the consumed MP, TP and DP.
+  // Orders of their own that the use attaches, played after it: the deferred announcement line.
   std::vector<std::shared_ptr<order_t>> attached_orders;
   std::map<std::int32_t, grid_rect_t> moved_areas;
   bool evaded = false;

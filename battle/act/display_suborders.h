@@ -38,17 +38,20 @@ class footer_so : public suborder_t {
   std::shared_ptr<const std::string> text;
 };
 
+// A unit's HP at moment 8, or at once: the player's gauge (bit 0 of `target`, which wins) or a
+// companion's panel (bit 1), and the unit's footer either way with `extra`.
 class show_hp_t : public suborder_t {
  public:
+  void run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& timing) override;
   std::string kind() const override { return "show_hp"; }
   std::vector<std::int32_t> serials() const override { return {serial}; }
 
-  std::int32_t side_flags = 0;
+  std::uint8_t target = 0;
   std::int32_t serial = 0;
   double hp = 0.0;
   double max_hp = 0.0;
-  std::int32_t danger = 0;
-  std::uint8_t flag = 0;
+  std::int32_t extra = 0;
+  std::uint8_t immediate = 0;
 };
 
 class erase_actors_t : public suborder_t {

@@ -100,20 +100,25 @@ class dead_to_hide_t : public order_t {
   std::int32_t value = 0;
 };
 
+// A new level and HP on the player's gauge (bit 0 of `target`) or a companion's panel (bit 1) at
+// moment 8, with the level mark over the unit when levels were gained.
 class show_levelup_t : public suborder_t {
  public:
+  void run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& timing) override;
   std::string kind() const override { return "show_levelup"; }
   std::vector<std::int32_t> serials() const override { return {serial}; }
 
-  std::int32_t side_flags = 0;
+  std::uint8_t target = 0;
   std::int32_t serial = 0;
   grid_rect_t area{0, 0, 0, 0};
   std::int32_t level = 0;
   double hp = 0.0;
   double max_hp = 0.0;
   bool danger = false;
-  std::int32_t value = -1;
-  bool flag = true;
+  // The level result: above 0 when levels were gained.
+  std::int32_t gain = -1;
+  // With "se076".
+  std::uint8_t sound = 1;
 };
 
 class del_unit_actor_t : public toppable_t {

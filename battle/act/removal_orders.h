@@ -74,6 +74,8 @@ struct valet_cockpit_fields_t {
 class add_valet_cockpit_so : public suborder_t, public valet_cockpit_fields_t {
  public:
   explicit add_valet_cockpit_so(const valet_cockpit_fields_t& fields) : valet_cockpit_fields_t(fields) {}
+  // At moment 6.
+  void run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& timing) override;
   std::string kind() const override { return "add_valet_cockpit_so"; }
   std::vector<std::int32_t> serials() const override { return {serial}; }
 };
@@ -81,6 +83,7 @@ class add_valet_cockpit_so : public suborder_t, public valet_cockpit_fields_t {
 class add_valet_cockpit_t : public toppable_t, public valet_cockpit_fields_t {
  public:
   explicit add_valet_cockpit_t(const valet_cockpit_fields_t& fields) : valet_cockpit_fields_t(fields) {}
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "add_valet_cockpit"; }
   std::vector<std::int32_t> serials() const override { return {serial}; }
 

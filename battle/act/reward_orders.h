@@ -69,6 +69,8 @@ class show_valet_turn_t : public suborder_t {
  public:
   show_valet_turn_t(std::int32_t race, std::int32_t first_value, std::int32_t second_value)
       : race(race), first_value(first_value), second_value(second_value) {}
+  // The panel's turn comes with the column's own relocation: nothing is pushed.
+  void run(Interface::interface_t*, anchor_pair_t&, const timing_t&) override {}
   std::string kind() const override { return "show_valet_turn"; }
   std::vector<std::int32_t> serials() const override { return {}; }
 

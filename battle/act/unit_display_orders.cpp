@@ -2,8 +2,8 @@
 
 namespace velkor::battle::act {
 
-std::unique_ptr<show_consumed_t> make_show_consumed(std::int32_t id) {
-  return std::make_unique<show_consumed_t>(id);
+std::unique_ptr<show_consumed_t> make_show_consumed(std::int32_t unit) {
+  return std::make_unique<show_consumed_t>(unit);
 }
 
 }  // namespace velkor::battle::act

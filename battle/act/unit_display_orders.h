@@ -12,6 +12,7 @@
 #include "battle/act/order.h"
 #include "battle/act/toppable.h"
 #include "battle/stratum/grid.h"
+#include "device/sound/sound_voice.h"
 
 namespace velkor::battle::act {
 
@@ -64,25 +65,29 @@ class scope_so : public suborder_t {
   std::uint8_t flag = 0;
 };
 
-// A consumed value before and after; unset until the caller fills it, so the view shows no change.
-class show_consumed_t : public toppable_t {
+// What a use consumed, shown at the action's moment 0: each value only when set (NaN or the
+// smallest int means unset), and the cues it raised a quarter second after moment 3.
+class show_consumed_t : public suborder_t {
  public:
-  struct values_t {
-    double hp = std::numeric_limits<double>::quiet_NaN();
-    std::int32_t mp = std::numeric_limits<std::int32_t>::min();
-    std::int32_t tp = std::numeric_limits<std::int32_t>::min();
-    float dp = std::numeric_limits<float>::quiet_NaN();
-  };
-  explicit show_consumed_t(std::int32_t id) : id(id) {}
+  explicit show_consumed_t(std::int32_t unit) : unit(unit) {}
+  void run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& timing) override;
   std::string kind() const override { return "show_consumed"; }
-  std::vector<std::int32_t> serials() const override { return {}; }
+  std::vector<std::int32_t> serials() const override { return {unit}; }
 
-  std::int32_t id;
-  values_t before;
-  values_t after;
-  std::shared_ptr<void> holder;
+  static constexpr std::int32_t unset = std::numeric_limits<std::int32_t>::min();
+
+  std::int32_t unit;
+  double hp = std::numeric_limits<double>::quiet_NaN();
+  std::int32_t mp = unset;
+  std::int32_t tp = unset;
+  float dp = std::numeric_limits<float>::quiet_NaN();
+  double max_hp = std::numeric_limits<double>::quiet_NaN();
+  std::int32_t max_mp = unset;
+  std::int32_t max_tp = unset;
+  float max_dp = std::numeric_limits<float>::quiet_NaN();
+  std::shared_ptr<std::vector<sound::voice_t>> cues;
 };
 
-std::unique_ptr<show_consumed_t> make_show_consumed(std::int32_t id);
+std::unique_ptr<show_consumed_t> make_show_consumed(std::int32_t unit);
 
 }  // namespace velkor::battle::act

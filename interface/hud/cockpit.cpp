@@ -1,6 +1,8 @@
 #include "interface/hud/cockpit.h"
 
+#include "interface/hud/loss.h"
 #include "interface/view/implement.h"
+#include "scene/node/pre_shared.h"
 #include "widget/screen_box.h"
 
 namespace velkor::Interface {
@@ -13,18 +15,42 @@ cockpit_t::cockpit_t(implement_t* owner) : owner(owner), core(owner ? owner->cor
 // drawers after them, the log's history last.
 cockpit_t::~cockpit_t() = default;
 
-// The radar, the manual page, the HUD opacity, the captions, the overlays and the pop-ups come
+namespace {
+
+// The cockpit's fade while it is still attached to the core; an ended one counts as none.
+std::shared_ptr<loss_t> live_loss(std::weak_ptr<loss_t>& slot) {
+  std::shared_ptr<loss_t> fade = slot.lock();
+  if (fade && fade->suicider::node_t::owner != nullptr) return fade;
+  slot.reset();
+  return nullptr;
+}
+
+}  // namespace
+
+void cockpit_t::show_loss(bool hide, bool immediate) {
+  std::shared_ptr<loss_t> fade = live_loss(loss);
+  if (hide) {
+    if (!fade) {
+      fade = pre_shared::make<loss_t>(weak_from_this());
+      loss = fade;
+    }
+    fade->set(false, immediate);
+  } else if (fade) {
+    fade->set(true, immediate);
+  }
+}
+
+double cockpit_t::current_hud_opacity() const {
+  const std::shared_ptr<loss_t> fade = loss.lock();
+  return fade && fade->suicider::node_t::owner != nullptr ? fade->opacity : 1.0;
+}
+
+// The radar, the manual page, the overlays and the pop-ups come
 // with their widgets; until then a request does nothing.
 void cockpit_t::show_radar(std::int32_t) {}
 std::int32_t cockpit_t::radar_mode() const { return 1; }
 
 std::weak_ptr<manual_t> cockpit_t::open_manual(std::function<void()>) { return {}; }
-
-void cockpit_t::show_loss(bool, bool) {}
-double cockpit_t::current_hud_opacity() const { return 1.0; }
-
-void cockpit_t::caption(const basic_string_t<char>&, const basic_string_t<char>&, std::shared_ptr<const void>,
-                        std::int32_t) {}
 
 void cockpit_t::scope(std::int32_t, std::weak_ptr<const void>, bool) {}
 void cockpit_t::show_dark(std::int32_t, float) {}

@@ -1,6 +1,9 @@
 #include "interface/hud/cockpit.h"
 #include "interface/hud/dp_drawer.h"
+#include "interface/hud/gauge_rules.h"
+#include "interface/hud/mp_drawer.h"
 #include "interface/hud/pc_drawer.h"
+#include "interface/hud/tp_drawer.h"
 #include "interface/hud/vl_drawer.h"
 
 namespace velkor::Interface {
@@ -28,10 +31,26 @@ void cockpit_t::show_pc_face(std::int32_t unit) {
   pc_drawer->unit_id = unit;
   pc_drawer->set_face();
 }
-// The MP and TP drawers come with their own widgets; until then their slots stay empty.
-void cockpit_t::show_mp(std::int32_t, std::int32_t, bool) {}
-void cockpit_t::flash_mp(std::int32_t) {}
-void cockpit_t::show_tp(std::int32_t, std::int32_t) {}
+// The number is set every time; the pips are rebuilt only when a value changed.
+void cockpit_t::show_mp(std::int32_t mp, std::int32_t max_mp, bool immediate) {
+  if (!mp_drawer) return;
+  const shown_gauge_t shown = clamp_mp(mp, max_mp);
+  const bool changed = shown.value != mp_drawer->current || shown.maximum != mp_drawer->maximum;
+  mp_drawer->current = shown.value;
+  mp_drawer->maximum = shown.maximum;
+  mp_drawer->mp.set(shown.value, immediate);
+  if (changed) mp_drawer->show();
+}
+void cockpit_t::flash_mp(std::int32_t pip) {
+  if (mp_drawer) mp_drawer->mp_flash(pip, *core);
+}
+void cockpit_t::show_tp(std::int32_t tp, std::int32_t max_tp) {
+  if (!tp_drawer) return;
+  const std::int32_t shown = clamp_tp(tp, max_tp);
+  const std::int32_t before = tp_drawer->tp.target;
+  tp_drawer->tp.set(shown, false);
+  if (shown != before) tp_drawer->show();
+}
 void cockpit_t::show_dp(std::int32_t dp, bool immediate) {
   dp_value = dp;
   if (const std::shared_ptr<dp_drawer_t> drawer = dp_drawer.lock()) drawer->set_dp(dp_value, immediate);

@@ -12,6 +12,8 @@ struct eased_int_t {
   bool set(std::int32_t new_target, bool immediate);
   // True when the truncated shown value changed or the value has just arrived.
   bool step(double dt);
+  // What a readout shows, once set.
+  std::int32_t truncated() const { return static_cast<std::int32_t>(shown); }
 
   std::int32_t target = std::numeric_limits<std::int32_t>::min();
   double shown = std::numeric_limits<double>::quiet_NaN();

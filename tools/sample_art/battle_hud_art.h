@@ -1,7 +1,7 @@
 #pragma once
 // The battle view's small pictures: the footer bars' frames and gauges (image ids 1212 to 1231,
 // bmp/battle/footer.png) and the marks over units' heads, the poison and sleep icons and the
-// two angry marks (1001, 1004, 1019, 1020, bmp/battle/marks.png).
+// two angry marks (1001, 1021, 1019, 1020, bmp/battle/marks.png); 1004 is the MP pip.
 #include "tools/sample_art/canvas.h"
 
 namespace sample_art {

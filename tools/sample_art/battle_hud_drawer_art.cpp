@@ -44,6 +44,22 @@ void Frames(Canvas& canvas) {
   RoundedBox(canvas, 0, 66, 140, 93, 5.0, 1.5, kPanel, Argb(255, 200, 120, 220));
 }
 
+// The MP frame leaves room for twenty pips right of its number; the TP and floor frames stand left
+// of the screen's right edge.
+void ReadoutFrames(Canvas& canvas) {
+  RoundedBox(canvas, 0, 150, 336, 186, 6.0, 1.5, kPanel, Argb(255, 90, 150, 240));
+  RoundedBox(canvas, 8, 160, 44, 176, 3.0, 0.0, Argb(255, 40, 70, 150), Argb(255, 40, 70, 150));
+  RoundedBox(canvas, 0, 190, 110, 226, 6.0, 1.5, kPanel, Argb(255, 240, 170, 70));
+  RoundedBox(canvas, 8, 200, 30, 216, 3.0, 0.0, Argb(255, 150, 100, 40), Argb(255, 150, 100, 40));
+  RoundedBox(canvas, 120, 190, 230, 226, 6.0, 1.5, kPanel, Argb(255, 110, 200, 130));
+  RoundedBox(canvas, 128, 200, 150, 216, 3.0, 0.0, Argb(255, 50, 120, 70), Argb(255, 50, 120, 70));
+}
+
+void Pips(Canvas& canvas) {
+  RoundedBox(canvas, 0, 230, 10, 240, 5.0, 1.0, Argb(255, 90, 170, 255), Argb(255, 220, 240, 255));
+  RoundedBox(canvas, 12, 230, 22, 240, 5.0, 1.0, Argb(255, 30, 36, 60), Argb(255, 90, 110, 150));
+}
+
 void Badge(Canvas& canvas) {
   RoundedBox(canvas, 160, 40, 182, 52, 3.0, 1.0, Argb(255, 60, 90, 160), kEdge);
   // "L" and "v" in two strokes each.
@@ -78,8 +94,10 @@ Canvas Face(uint32_t skin, uint32_t hair) {
 }  // namespace
 
 Canvas HudStatusAtlas() {
-  Canvas canvas(320, 150, 0);
+  Canvas canvas(340, 242, 0);
   Frames(canvas);
+  ReadoutFrames(canvas);
+  Pips(canvas);
   Badge(canvas);
   Cards(canvas);
   Digits(canvas);

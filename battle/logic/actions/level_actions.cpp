@@ -88,7 +88,7 @@ bool level_t::apply(act::subject_t& subject, target_entry_t& target) {
   level_change_t change = change_level(unit, delta_for(unit));
   if (change.changed && act != nullptr) {
     auto levelup = std::make_shared<act::show_levelup_t>();
-    levelup->side_flags = unit.type;
+    levelup->target = static_cast<std::uint8_t>(unit.type & 0xff);
     levelup->serial = unit.serial;
     levelup->area = unit.area;
     levelup->level = change.to;

@@ -259,15 +259,15 @@ void compose_change_suborders(act::action_t& action, unit::unit_t& unit, const c
   hooks.release = [] { return false; };
   hooks.level = [&](std::int32_t kind, const log_text_t& text) {
     auto shown = std::make_shared<act::show_levelup_t>();
-    shown->side_flags = unit.type & 0xffff;
+    shown->target = static_cast<std::uint8_t>(unit.type & 0xff);
     shown->serial = unit.serial;
     shown->area = unit.area;
     shown->level = unit.get_level();
     shown->hp = unit.get_raw_hp();
     shown->max_hp = unit.get_max_hp();
     shown->danger = unit.is_in_danger();
-    shown->value = kind;
-    shown->flag = true;
+    shown->gain = kind;
+    shown->sound = 1;
     append_suborder(action, std::move(shown));
     if (text && !text->empty()) append_show_log<8>(action, text);
   };

@@ -62,15 +62,15 @@ void emit_level_up_to_log(act::log_t& log, const unit::unit_t& unit, const info:
                           std::int32_t level_before, bool flag) {
   if (result.kind == 0) return;
   auto levelup = std::make_shared<act::show_levelup_t>();
-  levelup->side_flags = unit.type;
+  levelup->target = static_cast<std::uint8_t>(unit.type & 0xff);
   levelup->serial = unit.serial;
   levelup->area = unit.area;
   levelup->level = unit.get_level();
   levelup->hp = unit.get_raw_hp();
   levelup->max_hp = unit.get_max_hp();
   levelup->danger = unit.is_in_danger();
-  levelup->value = result.kind;
-  levelup->flag = flag;
+  levelup->gain = result.kind;
+  levelup->sound = flag ? 1 : 0;
   log.append(levelup);
   const level_texts_t texts = compose_level_texts(result, unit, level_before);
   for (const std::wstring& line : texts.lines)

@@ -32,9 +32,11 @@ void add_tp_sources(act::show_consumed_t& shown, const unit::unit_t& unit, std::
                     std::int32_t new_tp) {
   const std::int32_t kind = tp_source_kind(old_tp, new_tp);
   if (kind == 0) return;
-  auto sources =
+  const auto sources =
       std::make_shared<std::vector<unit::object_t::effect_source_t>>(unit.collect_effect_sources(kind));
-  shown.holder = std::move(sources);
+  shown.cues = std::make_shared<std::vector<sound::voice_t>>();
+  for (const unit::object_t::effect_source_t& source : *sources)
+    shown.cues->push_back(sound::voice_t{source.source_id, source.zero, source.kind});
 }
 
 bool difficulty_waives(const system_t* world, std::uint8_t mask) {
@@ -181,10 +183,10 @@ bool pay_use_costs(act::action_t& action, unit::unit_t& user, payer_t payer, con
     const std::int32_t new_tp = at_least_zero(old_tp - tp_cost, "TP");
     unit::valet_unit_t::set_tp(new_tp);
     auto shown = act::make_show_consumed(user.serial);
-    shown->before.tp = old_tp;
-    shown->after.tp = new_tp;
+    shown->tp = new_tp;
+    shown->max_tp = unit::get_player_max_tp();
     add_tp_sources(*shown, user, old_tp, new_tp);
-    action.attached_orders.push_back(std::shared_ptr<act::show_consumed_t>(std::move(shown)));
+    action.extra_suborders.push_back(std::shared_ptr<act::show_consumed_t>(std::move(shown)));
     return true;
   }
   auto shown = act::make_show_consumed(user.serial);
@@ -192,27 +194,27 @@ bool pay_use_costs(act::action_t& action, unit::unit_t& user, payer_t payer, con
   const std::int32_t mp_cost = resolve_mp_cost(base.mp_cost, unit::get_player_mp());
   if (mp_cost > 0 && !difficulty_waives(world, 0x02)) {
     qualifies = true;
-    shown->before.mp = unit::get_player_mp();
-    shown->after.mp = at_least_zero(shown->before.mp - mp_cost, "MP");
-    unit::set_player_mp(shown->after.mp);
+    shown->mp = at_least_zero(unit::get_player_mp() - mp_cost, "MP");
+    shown->max_mp = unit::get_player_max_mp();
+    unit::set_player_mp(shown->mp);
   }
   if (base.dp_cost > 0 && (base.flags_80 & 0x20) == 0) {
     qualifies = true;
-    shown->before.dp = unit::get_player_dp();
-    shown->after.dp = at_least_zero(shown->before.dp - static_cast<float>(base.dp_cost), "DP");
-    unit::set_player_dp(shown->after.dp);
+    shown->dp = at_least_zero(unit::get_player_dp() - static_cast<float>(base.dp_cost), "DP");
+    unit::set_player_dp(shown->dp);
   }
   if (tp_cost > 0 && !difficulty_waives(world, 0x20)) {
     qualifies = true;
     if (!tp_kept) {
-      shown->before.tp = unit::get_player_tp();
-      shown->after.tp = at_least_zero(shown->before.tp - tp_cost, "TP");
-      unit::set_player_tp(shown->after.tp);
-      add_tp_sources(*shown, user, shown->before.tp, shown->after.tp);
+      const std::int32_t old_tp = unit::get_player_tp();
+      shown->tp = at_least_zero(old_tp - tp_cost, "TP");
+      shown->max_tp = unit::get_player_max_tp();
+      unit::set_player_tp(shown->tp);
+      add_tp_sources(*shown, user, old_tp, shown->tp);
     }
   }
   if (!qualifies) return false;
-  action.attached_orders.push_back(std::shared_ptr<act::show_consumed_t>(std::move(shown)));
+  action.extra_suborders.push_back(std::shared_ptr<act::show_consumed_t>(std::move(shown)));
   return true;
 }
 

@@ -12,12 +12,12 @@ act::update_marker_t& append_update_marker(act::action_t& action, std::int32_t s
 act::show_hp_t& append_show_hp(act::action_t& action, const unit::unit_t& unit, double hp, double max_hp,
                                bool danger, std::uint8_t flag) {
   auto made = std::make_shared<act::show_hp_t>();
-  made->side_flags = unit.type & 0xFFFF;
+  made->target = static_cast<std::uint8_t>(unit.type & 0xFF);
   made->serial = unit.serial;
   made->hp = hp;
   made->max_hp = max_hp;
-  made->danger = danger ? 1 : 0;
-  made->flag = flag;
+  made->extra = danger ? 1 : 0;
+  made->immediate = flag;
   return append_suborder(action, std::move(made));
 }
 

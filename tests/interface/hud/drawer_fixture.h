@@ -67,11 +67,15 @@ class DrawerFixture {
     velkor::battle::config().reset();
   }
 
-  // A one-colour picture bmp\<name>.png under image id `id`, its top-left corner on its position.
-  void Picture(std::int32_t id, const char* name, std::uint32_t width, std::uint32_t height, std::uint32_t argb) {
+  // A one-colour picture bmp\<name>.png under image id `id`, its top-left corner `anchor_x`,
+  // `anchor_y` from its position.
+  void Picture(std::int32_t id, const char* name, std::uint32_t width, std::uint32_t height, std::uint32_t argb,
+               float anchor_x = 0.0f, float anchor_y = 0.0f) {
     velkor::imageinf_t record;
     std::memset(&record, 0, sizeof record);
     record.id = id;
+    record.anchor_x = anchor_x;
+    record.anchor_y = anchor_y;
     record.right = static_cast<float>(width);
     record.bottom = static_cast<float>(height);
     std::strncpy(record.name, name, sizeof record.name - 1);

@@ -3,60 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 
-#include "device/graphics/drawing/graphic_matrix.h"
-#include "device/graphics/drawing/graphic_scope_guards.h"
-#include "device/graphics/resources/d3d_texture.h"
-#include "device/graphics/resources/image_cache.h"
 #include "interface/hud/pc_drawer.h"
-#include "tests/interface/hud/drawer_fixture.h"
-#include "tests/support/back_buffer_pixels.h"
-#include "tests/support/headless_device.h"
+#include "tests/interface/hud/drawer_pixels_fixture.h"
 
 namespace {
 
+using drawer_test::kWhite;
 constexpr std::uint32_t kFrame = 0xFF4060A0u;
 constexpr std::uint32_t kGreen = 0xFF36C100u;
 constexpr std::uint32_t kBlack = 0xFF000000u;
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
-class PcDrawerPixels : public test_support::HeadlessDeviceTest, protected drawer_test::DrawerFixture {
+class PcDrawerPixels : public drawer_test::DrawerPixels {
  protected:
-  void SetUp() override {
-    ClearImageCache();
-    SetImageCacheEnabled(false);
-    saved_mip_levels_ = g_TextureMipLevels;
-    g_TextureMipLevels = 1;
-  }
-  void TearDown() override {
-    // The widgets' textures go before the device does.
-    block_.reset();
-    cockpit_.reset();
-    core_.reset();
-    ClearImageCache();
-    SetImageCacheEnabled(true);
-    g_TextureMipLevels = saved_mip_levels_;
-    HeadlessDeviceTest::TearDown();
-  }
-  // The HUD's 1280 x 720 scaled by `scale` and moved down by `top` pixels, over white.
-  void Draw(float scale, float top) {
-    auto matrix = std::make_shared<D3DXMATRIXA16>();
-    D3DXMatrixScaling(matrix.get(), scale, scale, 1.0f);
-    D3DXMATRIX move;
-    D3DXMatrixTranslation(&move, 0.0f, top, 0.0f);
-    D3DXMatrixMultiply(matrix.get(), matrix.get(), &move);
-    velkor::draw::bone_t root(matrix, 1, 1, -1, 1, true, 1.0);
-    core_->draws->prepare_all(root);
-    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, kWhite, 1.0f, 0), D3D_OK);
-    ASSERT_EQ(device_->BeginScene(), D3D_OK);
-    {
-      const velkor::graphic::screen_state_guard_t screen;
-      root.apply_guards();
-      core_->draws->draw_sorted(root);
-    }
-    ASSERT_EQ(device_->EndScene(), D3D_OK);
-  }
-  std::uint32_t Pixel(int x, int y) { return test_support::BackBufferPixel(device_, x, y); }
+  void ReleaseDrawers() override { block_.reset(); }
 
   // The frame covers the block's 260 x 40 pixels; at HP 50 of 100 the bar (136, 23)-(252, 27)
   // is green up to x 194.
@@ -66,7 +27,6 @@ class PcDrawerPixels : public test_support::HeadlessDeviceTest, protected drawer
   }
 
   std::shared_ptr<velkor::Interface::pc_drawer_t> block_;
-  std::uint32_t saved_mip_levels_ = 1;
 };
 
 TEST_F(PcDrawerPixels, TheBlockStandsInTheTopLeftCornerWithItsBarFilledToTheHp) {

@@ -85,7 +85,7 @@ TEST_F(LevelActionsTest, LevelsMoveWithinOneAndTheCapAndTheHpFollowsTheGauge) {
   auto* shown = dynamic_cast<act::show_levelup_t*>(act_.extra_suborders[0].get());
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->level, 1);
-  EXPECT_EQ(shown->value, -1);
+  EXPECT_EQ(shown->gain, -1);
   EXPECT_EQ(act_.log_suborders.size(), 1u);
   logic::target_entry_t again(low);
   auto fresh = Make<logic::level_t>(level);

@@ -168,7 +168,7 @@ TEST_F(DevilPointsTest, LevelChangesShowTheirLinesAndTheSkillsCompanionsLearned)
   logic::emit_level_up_to_log(log, *companion, {1, 5, 6}, 5, true);
   EXPECT_EQ(Kinds(log.suborders), (std::vector<std::string>{"show_levelup", "show_log_8"}))
       << "no new skill: no effect 345";
-  EXPECT_EQ(dynamic_cast<act::show_levelup_t&>(*log.suborders[0]).value, 1);
+  EXPECT_EQ(dynamic_cast<act::show_levelup_t&>(*log.suborders[0]).gain, 1);
 
   log.suborders.clear();
   logic::emit_level_up_to_log(log, *companion, {1, 4, 6}, 4, false);

@@ -51,8 +51,8 @@ class UseCostsTest : public rules_test::RulesTest {
     return record;
   }
   const act::show_consumed_t* Shown() const {
-    if (act_.attached_orders.empty()) return nullptr;
-    return dynamic_cast<const act::show_consumed_t*>(act_.attached_orders.back().get());
+    if (act_.extra_suborders.empty()) return nullptr;
+    return dynamic_cast<const act::show_consumed_t*>(act_.extra_suborders.back().get());
   }
 
   act::action_t act_;
@@ -78,14 +78,15 @@ TEST_F(UseCostsTest, ThePlayerPaysTpDownToTheTable) {
   };
   for (const Case& c : {Case{25, 10, 15}, Case{12, 7, 5}, Case{3, 3, 0}, Case{30, 8, 22}}) {
     SCOPED_TRACE(c.from);
-    act_.attached_orders.clear();
+    act_.extra_suborders.clear();
     unit::set_player_tp(c.from);
     const skillinf_t record = Costing(0, c.cost);
     ASSERT_TRUE(logic::pay_use_costs(act_, *user_, payer_t::player, record, record, 0));
     EXPECT_EQ(unit::get_player_tp(), c.to);
     ASSERT_NE(Shown(), nullptr);
-    EXPECT_EQ(Shown()->before.tp, c.from);
-    EXPECT_EQ(Shown()->after.tp, c.to);
+    EXPECT_EQ(Shown()->tp, c.to);
+    EXPECT_EQ(Shown()->max_tp, unit::get_player_max_tp());
+    EXPECT_EQ(Shown()->mp, act::show_consumed_t::unset) << "no MP was paid";
   }
 }
 
@@ -96,7 +97,8 @@ TEST_F(UseCostsTest, AllMpTakesWhatIsLeftAndNothingGoesBelowZero) {
   EXPECT_EQ(logic::resolve_mp_cost(127, 0), 1);
   ASSERT_TRUE(logic::pay_use_costs(act_, *user_, payer_t::player, everything, everything, 0));
   EXPECT_EQ(unit::get_player_mp(), 0);
-  EXPECT_EQ(Shown()->after.mp, 0);
+  EXPECT_EQ(Shown()->mp, 0);
+  EXPECT_EQ(Shown()->max_mp, unit::get_player_max_mp());
 
   // An unaffordable cost is stored as 0, never below.
   unit::set_player_mp(2);
@@ -120,7 +122,7 @@ TEST_F(UseCostsTest, WaivedUsesPayNothing) {
   EXPECT_FALSE(logic::pay_use_costs(act_, *user_, payer_t::player, on_hit, on_hit, 0));
   EXPECT_EQ(unit::get_player_mp(), 50);
   EXPECT_EQ(unit::get_player_tp(), 50);
-  EXPECT_TRUE(act_.attached_orders.empty());
+  EXPECT_TRUE(act_.extra_suborders.empty());
   act_.outcome = 2;
   EXPECT_TRUE(logic::pay_use_costs(act_, *user_, payer_t::player, on_hit, on_hit, 0x01));
   EXPECT_EQ(unit::get_player_mp(), 40);
@@ -151,7 +153,7 @@ TEST_F(UseCostsTest, ACompanionSpendsThePartyTp) {
   ASSERT_TRUE(logic::pay_use_costs(act_, *user_, payer_t::companion, record, record, 0));
   EXPECT_EQ(unit::get_player_tp(), 18);
   EXPECT_EQ(unit::get_player_mp(), 30) << "companions pay no MP";
-  EXPECT_EQ(Shown()->after.tp, 18);
+  EXPECT_EQ(Shown()->tp, 18);
 }
 
 TEST_F(UseCostsTest, TheReserveNotesGoIntoThePositionMemory) {

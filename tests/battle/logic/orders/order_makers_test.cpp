@@ -148,14 +148,14 @@ TEST_F(OrderMakersTest, PairedMakersNameBothUnitsWithoutWaitingOrStopping) {
 
 TEST_F(OrderMakersTest, TheConsumedDisplayStartsUnset) {
   auto order = act::make_show_consumed(3);
-  EXPECT_EQ(order->id, 3);
-  for (const auto* values : {&order->before, &order->after}) {
-    EXPECT_TRUE(std::isnan(values->hp));
-    EXPECT_EQ(values->mp, INT_MIN);
-    EXPECT_EQ(values->tp, INT_MIN);
-    EXPECT_TRUE(std::isnan(values->dp));
-  }
-  EXPECT_EQ(order->holder, nullptr);
+  EXPECT_EQ(order->unit, 3);
+  EXPECT_TRUE(std::isnan(order->hp) && std::isnan(order->max_hp));
+  EXPECT_EQ(order->mp, INT_MIN);
+  EXPECT_EQ(order->max_mp, INT_MIN);
+  EXPECT_EQ(order->tp, INT_MIN);
+  EXPECT_EQ(order->max_tp, INT_MIN);
+  EXPECT_TRUE(std::isnan(order->dp) && std::isnan(order->max_dp));
+  EXPECT_EQ(order->cues, nullptr);
 }
 
 TEST_F(OrderMakersTest, TheRefreshMakesOneConditionOrderPerUnitEveryTime) {

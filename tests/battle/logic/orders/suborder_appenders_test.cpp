@@ -170,17 +170,17 @@ TEST(SuborderAppenders, PrependPutsTheSuborderFirst) {
 
 class SuborderAppenderUnits : public rules_test::RulesTest {};
 
-TEST_F(SuborderAppenderUnits, TheHpGaugeTakesTheUnitsSideWordAndSerial) {
+TEST_F(SuborderAppenderUnits, TheHpGaugeTakesTheUnitsSideBitsAndSerial) {
   Start();
   auto unit = Place({1, 1}, 0x12302);
   act::action_t action;
   auto& hp = logic::append_show_hp(action, *unit, 12.0, 40.0, true, 1);
-  EXPECT_EQ(hp.side_flags, 0x2302);
+  EXPECT_EQ(hp.target, 0x02) << "the low byte of the side word";
   EXPECT_EQ(hp.serial, unit->serial);
   EXPECT_EQ(hp.hp, 12.0);
   EXPECT_EQ(hp.max_hp, 40.0);
-  EXPECT_EQ(hp.danger, 1);
-  EXPECT_EQ(hp.flag, 1);
+  EXPECT_EQ(hp.extra, 1);
+  EXPECT_EQ(hp.immediate, 1);
 }
 
 }  // namespace
