@@ -16,6 +16,7 @@
 #include "battle/act/timing.h"
 #include "battle/act/unit_display_orders.h"
 #include "battle/core/recording_view.h"
+#include "tests/battle/act/suborder_chains_fixture.h"
 #include "scene/node/advancer.h"
 
 namespace {
@@ -27,42 +28,15 @@ constexpr std::int32_t kUnit = 9;
 constexpr velkor::battle::grid_rect_t kArea{2, 3, 3, 4};
 
 // Moment i is at 1 + i / 2 seconds; Played() names each command with the last wait before it.
-class GaugeSuborderTest : public testing::Test {
+class GaugeSuborderTest : public act_test::SuborderChainsTest {
  protected:
-  GaugeSuborderTest() {
-    for (std::size_t i = 0; i < timing.moments.size(); ++i) timing.moments[i] = 1.0 + 0.5 * static_cast<double>(i);
-  }
-
-  void Run(act::suborder_t& suborder) { suborder.run(&view, chains, timing); }
-  void Start() {
-    for (const auto& start : {first_start, second_start}) start->finish();
-    for (int frame = 0; frame < 4; ++frame) {
-      view.first_driver().drive(0.0);
-      view.second_driver().drive(0.0);
-    }
-  }
   std::vector<std::string> Played() const {
-    std::vector<std::string> out;
-    double wait = -1.0;
-    for (const played_command_t& command : view.play_log) {
-      if (command.operation == "wait_time") {
-        wait = command.numbers.at(0);
-        continue;
-      }
+    return PlayedAfterWaits([](const played_command_t& command, double wait) {
       std::string line = command.operation + " " + std::to_string(command.serial);
       for (double number : command.numbers) line += " " + std::to_string(number);
-      out.push_back(line + " @" + std::to_string(wait));
-    }
-    return out;
+      return line + " @" + std::to_string(wait);
+    });
   }
-
-  velkor::advancer::container_t advancers;
-  velkor::Interface::recording_view_t view{advancers};
-  std::shared_ptr<velkor::driver::node_t> first_start = std::make_shared<velkor::driver::node_t>();
-  std::shared_ptr<velkor::driver::node_t> second_start = std::make_shared<velkor::driver::node_t>();
-  act::anchor_pair_t chains{{&view, view.first_driver().push(first_start)},
-                            {&view, view.second_driver().push(second_start)}};
-  act::timing_t timing;
 };
 
 std::string At(double seconds) { return " @" + std::to_string(seconds); }

@@ -12,6 +12,7 @@
 #include "battle/act/show_hide_suborders.h"
 #include "battle/act/timing.h"
 #include "battle/core/recording_view.h"
+#include "tests/battle/act/suborder_chains_fixture.h"
 #include "scene/node/advancer.h"
 
 namespace {
@@ -19,45 +20,15 @@ namespace {
 namespace act = velkor::battle::act;
 using velkor::Interface::played_command_t;
 
-// Timed suborders run on an action's chains whose start nodes finish when Start() is called;
-// every command then plays at once behind its wait, and Played() names each with the wait it
-// came after.
-class TimedSuborderTest : public testing::Test {
+// Played() names each command with the wait it came after.
+class TimedSuborderTest : public act_test::SuborderChainsTest {
  protected:
-  TimedSuborderTest() {
-    for (std::size_t i = 0; i < timing.moments.size(); ++i) timing.moments[i] = 1.0 + 0.5 * static_cast<double>(i);
-  }
-
-  void Run(act::timing_suborder_t<0>& suborder) { suborder.run(&view, chains, timing); }
-  void Start() {
-    for (const auto& start : {first_start, second_start}) start->finish();
-    for (int frame = 0; frame < 4; ++frame) {
-      view.first_driver().drive(0.0);
-      view.second_driver().drive(0.0);
-    }
-  }
-  // "operation serial @ wait seconds" for every command after a wait of the second chain.
   std::vector<std::string> Played() const {
-    std::vector<std::string> out;
-    double wait = -1.0;
-    for (const played_command_t& command : view.play_log) {
-      if (command.operation == "wait_time") {
-        wait = command.numbers.at(0);
-        continue;
-      }
-      out.push_back(command.operation + " " + std::to_string(command.serial) + " " + command.text + "@" +
-                    std::to_string(wait));
-    }
-    return out;
+    return PlayedAfterWaits([](const played_command_t& command, double wait) {
+      return command.operation + " " + std::to_string(command.serial) + " " + command.text + "@" +
+             std::to_string(wait);
+    });
   }
-
-  velkor::advancer::container_t advancers;
-  velkor::Interface::recording_view_t view{advancers};
-  std::shared_ptr<velkor::driver::node_t> first_start = std::make_shared<velkor::driver::node_t>();
-  std::shared_ptr<velkor::driver::node_t> second_start = std::make_shared<velkor::driver::node_t>();
-  act::anchor_pair_t chains{{&view, view.first_driver().push(first_start)},
-                            {&view, view.second_driver().push(second_start)}};
-  act::timing_t timing;
 };
 
 std::shared_ptr<const std::string> Text(const char* text) { return std::make_shared<const std::string>(text); }
