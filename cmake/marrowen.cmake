@@ -30,7 +30,7 @@ endfunction()
 # shard, not once per test. The shuffle seed is GoogleTest's own (GTEST_RANDOM_SEED, else the
 # clock); every shard prints it, and a failing shard prints the commands that rerun it in the same
 # order and each failed test alone. The tests an ALONE filter selects run the game's whole main,
-# which a process runs once: each runs in a process of its own, under one ctest entry per filter.
+# which a process runs once: each runs in a process of its own, as a ctest entry of its own.
 # With MARROWEN_TEST_EACH_ALONE every test runs in its own process, for chasing a crash.
 # With MARROWEN_UNITY the test sources compile in batches (marrowen_batch_tests).
 function(marrowen_test name dir)
@@ -65,11 +65,12 @@ function(marrowen_test name dir)
   if(ARG_ALONE)
     list(JOIN ARG_ALONE ":" alone_filter)
     list(APPEND shard_arguments "--gtest_filter=-${alone_filter}")
+    # Each such test is a ctest entry of its own: they run side by side, and each has the
+    # whole time limit to itself rather than sharing it with the others of its filter.
     foreach(filter ${ARG_ALONE})
-      string(REGEX REPLACE "[^A-Za-z0-9]+" "" entry "${filter}")
-      add_test(NAME ${name}.alone.${entry}
-               COMMAND ${CMAKE_SOURCE_DIR}/cmake/run_each_alone.sh $<TARGET_FILE:${name}> ${filter})
-      set_tests_properties(${name}.alone.${entry} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen" LABELS ${name})
+      gtest_discover_tests(${name} TEST_FILTER ${filter} TEST_PREFIX "${name}.alone." NO_PRETTY_VALUES
+                           DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                           PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen" LABELS ${name})
     endforeach()
   endif()
   math(EXPR last "${shards} - 1")

@@ -102,6 +102,10 @@ bool IsCompanion(const std::string& name) { return name.rfind(kPartyColour, 0) =
 TEST_F(RealStartup, TheSampleBattleIsAFightOfStrikesSkillsAndFalls) {
   std::filesystem::copy_file(MARROWEN_SAMPLE_PAK, program.path() / "sample.pak",
                              std::filesystem::copy_options::overwrite_existing);
+  // The fight is about who strikes whom: a small window keeps the software rasteriser's frames,
+  // and with them the battle's clock, near real time.
+  WriteSettingDword(640, kMainSettingsKey, "ScreenWidth");
+  WriteSettingDword(360, kMainSettingsKey, "ScreenHeight");
   const std::string commands = kCommands;
   std::size_t next = 0;
   int lastInput = -100;
