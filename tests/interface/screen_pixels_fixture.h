@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,13 +14,13 @@
 #include "device/graphics/drawing/graphic_matrix.h"
 #include "device/graphics/resources/d3d_texture.h"
 #include "device/graphics/resources/image_cache.h"
-#include "platform/image/image.h"
 #include "scene/core/core.h"
 #include "scene/node/pre_shared.h"
 #include "scene3d/render_view.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/fld_file.h"
 #include "tests/support/headless_device.h"
+#include "tests/support/picture_table.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/files/file_layer.h"
 #include "vlib/records/fld_table_list.h"
@@ -57,23 +58,8 @@ class ScreenPixelsFixture : public test_support::HeadlessDeviceTest {
 
   // A one-colour picture bmp\<name>.png under image id `id`, centred on its position.
   void Picture(std::int32_t id, const char* name, std::uint32_t width, std::uint32_t height, std::uint32_t argb) {
-    velkor::imageinf_t record;
-    std::memset(&record, 0, sizeof record);
-    record.id = id;
-    record.anchor_x = record.anchor_y = std::numeric_limits<float>::quiet_NaN();
-    record.right = static_cast<float>(width);
-    record.bottom = static_cast<float>(height);
-    std::strncpy(record.name, name, sizeof record.name - 1);
-    images_.push_back(record);
-    velkor::fld_table<velkor::imageinf_t>().unload();
-    program_.write("data/btImage.dat", test_support::FldFile(images_));
-    const std::vector<std::uint32_t> pixels(std::size_t{width} * height, argb);
-    std::vector<std::uint8_t> file;
-    std::string error;
-    ASSERT_TRUE(platform::image::EncodePng({width, height, width * 4, reinterpret_cast<const std::uint8_t*>(pixels.data())},
-                                           true, file, error))
-        << error;
-    program_.write(std::string("bmp/") + name + ".png", std::string(file.begin(), file.end()));
+    const float centred = std::numeric_limits<float>::quiet_NaN();
+    ASSERT_TRUE(pictures_.add(program_, id, name, width, height, argb, centred, centred));
   }
 
   // Prepares and draws the core's 2D nodes over opaque black.
@@ -88,7 +74,7 @@ class ScreenPixelsFixture : public test_support::HeadlessDeviceTest {
   std::uint32_t Pixel(int x, int y) { return test_support::BackBufferPixel(device_, x, y); }
 
   test_support::TempFolder program_ = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
-  std::vector<velkor::imageinf_t> images_;
+  test_support::PictureTable pictures_;
   std::shared_ptr<velkor::core::core_t> core_;
   std::shared_ptr<int> life_;
   velkor::render::view_t saved_view_;

@@ -17,11 +17,11 @@
 #include "device/graphics/resources/image_cache.h"
 #include "interface/actor/actor_info.h"
 #include "interface/hud/cockpit.h"
-#include "platform/image/image.h"
 #include "scene/core/core.h"
 #include "scene/node/frame_state.h"
 #include "scene/node/pre_shared.h"
 #include "tests/support/fld_file.h"
+#include "tests/support/picture_table.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/files/file_layer.h"
 #include "vlib/records/fld_table_list.h"
@@ -71,24 +71,7 @@ class DrawerFixture {
   // `anchor_y` from its position.
   void Picture(std::int32_t id, const char* name, std::uint32_t width, std::uint32_t height, std::uint32_t argb,
                float anchor_x = 0.0f, float anchor_y = 0.0f) {
-    velkor::imageinf_t record;
-    std::memset(&record, 0, sizeof record);
-    record.id = id;
-    record.anchor_x = anchor_x;
-    record.anchor_y = anchor_y;
-    record.right = static_cast<float>(width);
-    record.bottom = static_cast<float>(height);
-    std::strncpy(record.name, name, sizeof record.name - 1);
-    images_.push_back(record);
-    velkor::fld_table<velkor::imageinf_t>().unload();
-    program_.write("data/btImage.dat", test_support::FldFile(images_));
-    const std::vector<std::uint32_t> pixels(std::size_t{width} * height, argb);
-    std::vector<std::uint8_t> file;
-    std::string error;
-    ASSERT_TRUE(platform::image::EncodePng(
-        {width, height, width * 4, reinterpret_cast<const std::uint8_t*>(pixels.data())}, true, file, error))
-        << error;
-    program_.write(std::string("bmp/") + name + ".png", std::string(file.begin(), file.end()));
+    ASSERT_TRUE(pictures_.add(program_, id, name, width, height, argb, anchor_x, anchor_y));
   }
 
   // One frame of the core's advancers.
@@ -110,7 +93,7 @@ class DrawerFixture {
 
   bool saved_screen_flag_ = velkor::widget::game_screen_flag;
   test_support::TempFolder program_;
-  std::vector<velkor::imageinf_t> images_;
+  test_support::PictureTable pictures_;
   std::shared_ptr<velkor::core::core_t> core_;
   std::shared_ptr<velkor::Interface::cockpit_t> cockpit_;
 };
