@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "battle_records/bt_config.h"
+#include "interface/hud/override_image.h"
 #include "scene/core/core.h"
 #include "widget/image_box.h"
 
@@ -34,11 +35,9 @@ std::int32_t miasma_opacity(std::int32_t level) {
 
 miasma_t::miasma_t(std::weak_ptr<miasma_t> self, core::core_t& core)
     : pre_shared::enable_pre_shared_from_this<miasma_t>(std::move(self)),
-      picture(std::make_shared<widget::image_box_t>(image, D3DXVECTOR2(640.0f, 360.0f), 1.0f, 0.0)) {
+      picture(make_screen_picture(core, image, priority, 0.0)) {
   opacity.set(0, false);
-  picture->set_order(priority, 1.0f);
   const std::shared_ptr<miasma_t> shared = shared_from_this();
-  core.draws->insert(std::static_pointer_cast<draw::node_t>(picture));
   core.advancers->insert(std::static_pointer_cast<advancer::node_t>(shared));
   core.owned->attach(shared);
 }

@@ -5,14 +5,20 @@
 
 namespace velkor::Interface {
 
+std::shared_ptr<widget::image_box_t> make_screen_picture(core::core_t& core, std::int32_t image, std::int32_t priority,
+                                                         double alpha) {
+  auto picture = std::make_shared<widget::image_box_t>(image, D3DXVECTOR2(640.0f, 360.0f), 1.0f, 1.0);
+  picture->set_order(priority, 1.0f);
+  picture->set_alpha(alpha);
+  core.draws->insert(std::static_pointer_cast<draw::node_t>(picture));
+  return picture;
+}
+
 override_image_t::override_image_t(std::weak_ptr<override_image_t> self, core::core_t& core, std::int32_t image,
                                    std::int32_t priority)
     : pre_shared::enable_pre_shared_from_this<override_image_t>(std::move(self)),
-      picture(std::make_shared<widget::image_box_t>(image, D3DXVECTOR2(640.0f, 360.0f), 1.0f, 1.0)) {
-  picture->set_order(priority, 1.0f);
-  picture->set_alpha(alpha);
+      picture(make_screen_picture(core, image, priority, alpha)) {
   const std::shared_ptr<override_image_t> shared = shared_from_this();
-  core.draws->insert(std::static_pointer_cast<draw::node_t>(picture));
   core.advancers->insert(std::static_pointer_cast<advancer::node_t>(shared));
   core.owned->attach(shared);
 }

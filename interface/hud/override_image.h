@@ -49,6 +49,11 @@ class override_image_t : public suicider::node_t,
   std::shared_ptr<widget::image_box_t> picture;
 };
 
+// A full-screen picture at the screen's centre, at an alpha and draw priority, drawn by the core
+// while the caller holds it.
+std::shared_ptr<widget::image_box_t> make_screen_picture(core::core_t& core, std::int32_t image, std::int32_t priority,
+                                                         double alpha);
+
 // The slot's overlay, made anew when it is missing or has ended; shows it unless it is shown.
 template <class Overlay>
 std::shared_ptr<Overlay> show_override_image(std::weak_ptr<Overlay>& slot, core::core_t& core) {
