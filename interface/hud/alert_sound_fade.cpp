@@ -36,11 +36,13 @@ double gain_of(std::int32_t volume) {
   return std::min(1.0, std::pow(10.0, volume / 3320.0));
 }
 
-bool live(const DSSound* sound) { return sound != nullptr && g_DirectSound != nullptr && g_DirectSound->IsLive(sound); }
+bool live_sound(const DSSound* sound) {
+  return sound != nullptr && g_DirectSound != nullptr && g_DirectSound->IsLive(sound);
+}
 
 // One tick of one sound; false when it leaves the queue (its reference released if it is live).
 bool fade_one(DSSound* sound) {
-  if (!live(sound)) return false;
+  if (!live_sound(sound)) return false;
   std::int32_t next = 0;
   if ((sound->GetStatus() & platform::sound::DSBSTATUS_PLAYING) == 0) {
     sound->Release();
@@ -75,14 +77,15 @@ void fade_tick(HWND, platform::win::UINT, uintptr_t, uint32_t) {
 bool faded_volume(std::int32_t volume, std::int32_t& next) {
   const double gain = gain_of(volume) - kGainStep;
   if (!(gain > 0.0)) return false;
-  next = gain >= 1.0 ? 0 : static_cast<std::int32_t>(std::clamp(std::trunc(kAttenuationScale * std::log10(gain)), -10000.0, 0.0));
+  const double attenuation = std::trunc(kAttenuationScale * std::log10(gain));
+  next = gain >= 1.0 ? 0 : static_cast<std::int32_t>(std::clamp(attenuation, -10000.0, 0.0));
   return true;
 }
 
 void release_sounds(sound::keep_list_t& sounds) {
   SoundLockGuard guard(g_SoundLock);
   for (DSSound* sound : sounds)
-    if (live(sound)) sound->Release();
+    if (live_sound(sound)) sound->Release();
   sounds.clear();
 }
 
