@@ -2,6 +2,7 @@
 // The alarm overlay of the battle's alert state: its picture pulses while shown, "ef026" sounds
 // once 0.1 s after a show and the alarm "sc700" 2 s after it and then every 12 s. The alarm's
 // sounds fade out when the overlay is hidden or ends.
+#include <cstdint>
 #include <limits>
 #include <memory>
 

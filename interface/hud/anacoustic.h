@@ -1,6 +1,7 @@
 #pragma once
 // The silence overlay of the battle's anacoustic state: its picture pulses while shown, and the
 // game's sound stays ducked while it holds a mute token.
+#include <cstdint>
 #include <memory>
 
 #include "interface/hud/override_image.h"

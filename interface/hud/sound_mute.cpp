@@ -15,12 +15,13 @@ std::weak_ptr<sound_mute_t>& current_controller() {
   return controller;
 }
 
-}  // namespace
-
+// The music plays at its level lowered by the current ducking.
 void apply_music_duck() {
   MusicPlayer& player = GetMusicPlayer();
   if (player.exists()) player.SetVolume(GetMusicVolume());
 }
+
+}  // namespace
 
 sound_mute_t::sound_mute_t(std::weak_ptr<sound_mute_t> self, core::core_t& core)
     : pre_shared::enable_pre_shared_from_this<sound_mute_t>(std::move(self)) {

@@ -35,7 +35,4 @@ class sound_mute_t : public advancer::node_t,
   sound::volume_duck_t others{1.0, sound::duck_group_t::others};
 };
 
-// The music plays at its level lowered by the current ducking.
-void apply_music_duck();
-
 }  // namespace velkor::Interface
