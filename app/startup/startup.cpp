@@ -1,6 +1,7 @@
 #include "app/startup/startup.h"
 #include "app/window/content_rect.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/startup/device_services.h"
@@ -36,6 +37,7 @@
 #include "battle_records/bt_config.h"
 #include "app/overlay/cursor.h"
 #include "app/overlay/cursor_glide.h"
+#include "device/sound/volume_duck.h"
 #include "device/text/balloon.h"
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/library/library_arms.h"
@@ -168,8 +170,13 @@ void LinkSoundSettings() {
   links.sound_level = [] { return EffectiveSoundVolume; };
   links.voice_level = [] { return EffectiveVoiceVolume; };
   links.music_level = [] { return EffectiveMusicVolume; };
-  links.music_factor = [] { return GetMusicReductionFactor(); };
-  links.other_factor = [] { return GetOtherReductionFactor(); };
+  // The settings' own requests and the battle's ducking lower the same two groups.
+  links.music_factor = [] {
+    return std::min(GetMusicReductionFactor(), velkor::sound::duck_factor(velkor::sound::duck_group_t::music));
+  };
+  links.other_factor = [] {
+    return std::min(GetOtherReductionFactor(), velkor::sound::duck_factor(velkor::sound::duck_group_t::others));
+  };
   links.voice_power = [] { return VoicePower != 0; };
   links.voice_power_gain = [] { return VoiceBoostFactor; };
   links.voice_volume = [](const char* name, int speaker_flag) { return GetVoiceVolume(name, speaker_flag != 0); };

@@ -50,6 +50,8 @@ class show_dark_t : public toppable_t {
 class show_dark_so : public suborder_t {
  public:
   show_dark_so(float level, std::int32_t key) : level(level), key(key) {}
+  // At moment 1; a later request of the same key replaces this one's level.
+  void run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& timing) override;
   std::string kind() const override { return "show_dark_so"; }
   std::vector<std::int32_t> serials() const override { return {}; }
 

@@ -38,6 +38,7 @@
 #include "tools/sample_art/puppet_face_art.h"
 #include "tools/sample_art/save_menu_art.h"
 #include "tools/sample_art/scene_art.h"
+#include "tools/sample_art/screen_overlay_art.h"
 #include "tools/sample_art/shadow_art.h"
 #include "tools/sample_art/stage_textures.h"
 #include "tools/sample_art/stand_art.h"
@@ -135,6 +136,9 @@ int main(int argc, char** argv) {
       {"/bmp/battle/marks.png", sample_art::MarksAtlas()},
       {"/bmp/battle/hud_status.png", sample_art::HudStatusAtlas()},
       {"/bmp/battle/bt_icons16.png", sample_art::ItemIconSheet()},
+      {"/bmp/battle/alert.png", sample_art::AlertOverlay()},
+      {"/bmp/battle/miasma.png", sample_art::MiasmaOverlay()},
+      {"/bmp/battle/silence.png", sample_art::SilenceOverlay()},
       {"/mesh/map/STAGE/smp01_floor.png", sample_art::StageFloorTexture()},
       {"/mesh/map/STAGE/smp01_wall.png", sample_art::StageWallTexture()},
       {"/mesh/map/STAGE/smp01_path.png", sample_art::StagePathTexture()},
