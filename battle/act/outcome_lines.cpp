@@ -16,7 +16,7 @@ namespace {
 
 constexpr const wchar_t* kPartyColour = L"[80ffff]";
 constexpr const wchar_t* kOtherColour = L"[ff8000]";
-constexpr std::int32_t kNoLine = static_cast<std::int32_t>(0x80000000u);
+constexpr std::int32_t kUnloggedRemoval = static_cast<std::int32_t>(0x80000000u);
 constexpr std::int32_t kFellTemplate = 105;
 constexpr std::int32_t kDefeatedTemplate = 106;
 constexpr std::int32_t kBeatenTemplate = 107;
@@ -72,7 +72,7 @@ void write_fate_line(Interface::interface_t& iface, const std::shared_ptr<driver
     write(iface, *at, action, named_line(kFellTemplate, fate.kind, kPartyColour));
     return;
   }
-  if (fate.fate != 0 || fate.gone == kNoLine) return;
+  if (fate.fate != 0 || fate.gone == kUnloggedRemoval) return;
   if (!unit_bit(fate.info, 0x45, 6)) write(iface, *at, action, other_line(action, fate));
   if (fate.kind == kSpecialKind) play_special_sound(iface, at, fate);
 }

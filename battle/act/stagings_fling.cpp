@@ -17,15 +17,15 @@ constexpr float kStandHeight = 3.0f;
 constexpr float kBlastHeight = 5.0f;
 constexpr double kStillDistance = 0.1;
 
-struct flight_t {
+struct fling_flight_t {
   double duration = 0.0;
   float height = 0.0f;
 };
 
 // The draws come in this order: the duration's two, then the height's.
-flight_t draw_flight(double distance) {
+fling_flight_t draw_flight(double distance) {
   seed_fling_generator_once();
-  flight_t flight;
+  fling_flight_t flight;
   const double spread = uniform_real(0.1, 0.3);
   flight.duration = spread * std::pow(distance, 0.8) + uniform_real(0.0, 0.2);
   const float rise = 2.0f * std::pow(static_cast<float>(distance), 0.8f);
@@ -48,7 +48,7 @@ void stage_entry(const fling_entry_t& entry, float_point_t centre, Interface::in
     node = iface.set_height(*node, entry.unit, kStandHeight);
     node = iface.subside(*node, entry.unit, 1.0);
   } else {
-    const flight_t flight = draw_flight(distance);
+    const fling_flight_t flight = draw_flight(distance);
     node = iface.place_at(*node, entry.unit, centre.x, centre.z, kBlastHeight);
     node = iface.hiscale(*node, entry.unit, std::weak_ptr<const void>(token), flight.height, airborne_scale(dx, dz));
     node = iface.toss(*node, entry.unit, flight.height, 1.0, flight.duration);

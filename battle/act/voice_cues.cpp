@@ -26,12 +26,12 @@ void sort_unique(std::vector<std::int32_t>& values) {
   values.erase(std::unique(values.begin(), values.end()), values.end());
 }
 
-bool contains(const std::vector<std::int32_t>& cues, std::int32_t cue) {
+bool holds_cue(const std::vector<std::int32_t>& cues, std::int32_t cue) {
   return std::find(cues.begin(), cues.end(), cue) != cues.end();
 }
 
 // Takes `cue` out of the list; answers whether it was there.
-bool take(std::vector<std::int32_t>& cues, std::int32_t cue) {
+bool take_cue(std::vector<std::int32_t>& cues, std::int32_t cue) {
   const auto found = std::find(cues.begin(), cues.end(), cue);
   if (found == cues.end()) return false;
   cues.erase(found);
@@ -56,7 +56,7 @@ std::vector<std::int32_t> settle_cues(std::vector<std::int32_t> cues, std::vecto
   }
   sort_unique(cues);
   for (const auto& [present, dropped] : kExclusions)
-    if (contains(cues, present)) take(cues, dropped);
+    if (holds_cue(cues, present)) take_cue(cues, dropped);
   return cues;
 }
 
@@ -75,10 +75,10 @@ void push_voice_cues(const voice_context_t& context, const voice_speaker_t& spea
   };
   if ((context.action.flags & 0x01) != 0)
     for (const std::int32_t cue : {12, 13})
-      if (take(cues, cue)) speak_at(t + moments[1], cue);
+      if (take_cue(cues, cue)) speak_at(t + moments[1], cue);
   if ((context.action.flags & 0x02) != 0)
     for (const std::int32_t cue : {33, 34})
-      if (take(cues, cue)) speak_at(moments[8], cue);
+      if (take_cue(cues, cue)) speak_at(moments[8], cue);
   for (const std::int32_t cue : cues) speak_at(moments[3], cue);
 }
 
