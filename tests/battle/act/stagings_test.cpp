@@ -121,11 +121,15 @@ TEST_F(StagingsTest, AMoveLiftsFliesThenLandsCrashesOrVanishesByItsOutcome) {
     const played_command_t* fly = Find("fly", kUnit);
     ASSERT_NE(fly, nullptr);
     EXPECT_EQ(fly->numbers, (std::vector<double>{double(row.to.x), double(row.to.z), timing.moments[10]}));
-    if (const played_command_t* toss = Find("toss", kUnit))
+    if (const played_command_t* toss = Find("toss", kUnit)) {
       EXPECT_EQ(toss->numbers, (std::vector<double>{row.arc, row.bounce, timing.moments[10]}));
-    if (const played_command_t* scale = Find("hiscale", kUnit))
+    }
+    if (const played_command_t* scale = Find("hiscale", kUnit)) {
       EXPECT_EQ(scale->numbers, (std::vector<double>{1.0, row.arc, 1.125}));
-    if (const played_command_t* put = Find("locate", kUnit)) EXPECT_EQ(put->numbers, (std::vector<double>{6, 3}));
+    }
+    if (const played_command_t* put = Find("locate", kUnit)) {
+      EXPECT_EQ(put->numbers, (std::vector<double>{6, 3}));
+    }
     EXPECT_EQ(Find("set_height", kUnit)->numbers, std::vector<double>{3.0});
   }
 }
