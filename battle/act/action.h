@@ -14,6 +14,7 @@
 #include "battle/act/pre_unit.h"
 #include "battle/stratum/grid.h"
 #include "vlib/records/fld_table_records.h"
+#include "vlib/text/basic_string.h"
 
 namespace velkor::battle {
 class system_t;
@@ -42,13 +43,22 @@ struct pileup_link_t : crash_timing_t {
   double start = 0.0;
 };
 
-// The flight of the user knocked away by its own use.
+// One unit knocked through the air to another cell, where it lands (outcome 0), crashes (3) or
+// vanishes (any other outcome).
 struct move_record_t {
   std::int32_t unit = 0;
   float count = 0.0f;
+  grid_point_t from_cell{0, 0};
+  grid_point_t to_cell{0, 0};
+  grid_point_t landing_cell{0, 0};
+  // Keeps something of the unit alive until the flight starts.
+  std::shared_ptr<void> handle;
+  float arc = 0.0f;  // no flight at 0.01 or below
   float step_time = 0.0f;
+  double bounce = 1.0;  // below 0.99 the unit sinks after landing
   std::int32_t outcome = 0;
   std::uint8_t thrown = 0;
+  basic_string_t<char> text;  // the battle-log line; empty when none
 };
 
 // Three groups (MP, TP, DP) of first value, new value, maximum and delta sum.
@@ -134,6 +144,8 @@ struct subject_t {
   bool moved = false;
   bool pending = false;
   std::vector<std::int32_t> cues;
+  // Candidate cues of which one is spoken.
+  std::vector<std::int32_t> cue_choices;
   std::vector<std::int32_t> codes;
   const info::unitinf_t* info = nullptr;
   // kTakenOff when the unit left the floor with the use (removed, split or changed).

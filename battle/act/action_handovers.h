@@ -25,7 +25,7 @@ struct subject_t;
 struct timing_t;
 
 // The subjects' voice cues at 0, each pile-up link's at its start, then the user's.
-void speak_action_cues(Interface::interface_t& iface, anchor_pair_t& chains, action_t& action);
+void speak_action_cues(Interface::interface_t& iface, anchor_pair_t& chains, action_t& action, const timing_t& timing);
 // The move record, the fling record and the pop-up values, in that order.
 void stage_records(Interface::interface_t& iface, anchor_pair_t& chains, action_t& action, const timing_t& timing);
 // A snapshot's own hit, number and reaction; answers whether it presented a hit.

@@ -96,7 +96,7 @@ std::shared_ptr<driver::node_t> build_action_sequence(action_t& action, runner_t
     emit_motion(*sequence.base_motion, sequence.chains, runner, action, sequence.timing, sequence.has_object_motion);
   skill_camera_at_blow(sequence);
   shout(sequence);
-  speak_action_cues(sequence.iface, sequence.chains, action);
+  speak_action_cues(sequence.iface, sequence.chains, action, sequence.timing);
   stage_records(sequence.iface, sequence.chains, action, sequence.timing);
   push_snapshots(sequence);
   run_suborders(sequence);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/act/action.h"
 #include "battle/core/system.h"
 #include "battle/logic/execution/execution_targets.h"
 #include "battle/logic/context/record_fields.h"
@@ -276,10 +277,7 @@ void resolve_target(target_pass_t& pass, target_entry_t& target) {
   use_t& use = *pass.use;
   act::action_t& act = *use.act;
   act::subject_t& made = act.subjects.emplace_back();
-  made.serial = target.unit->serial;
-  made.side_word = target.unit->type;
-  made.info = target.unit->info;
-  made.area = target.unit->area;
+  act::take_snapshot(made, *target.unit);
   // Later appends may move the records: index it.
   const std::size_t index = act.subjects.size() - 1;
   act.subjects[index].hit_level = decide_hit_level(pass, act.subjects[index], target);

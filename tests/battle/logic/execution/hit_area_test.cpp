@@ -211,6 +211,20 @@ TEST_F(HitAreaTest, ATrapsConditionOnlyUseThatAddedNoConditionLeavesItsTargetUnt
   context_.floor_object_record = nullptr;
 }
 
+TEST_F(HitAreaTest, ATargetsSnapshotCarriesItsKindAndBothAreasForItsOutcomeLine) {
+  NewUse({0, 0});
+  Add<Checked>(plain_);
+  const auto target = Place({2, 1}, 0x0100);
+  logic::target_entry_t& entry = Target(target);
+  logic::resolve_target(pass_, entry);
+  ASSERT_EQ(act_.subjects.size(), 1u);
+  const act::subject_t& subject = act_.subjects[0];
+  ASSERT_NE(target->info, nullptr);
+  EXPECT_EQ(subject.kind, target->info->id) << "the log line names the unit by its kind";
+  EXPECT_EQ(subject.area, target->area);
+  EXPECT_EQ(subject.to_area, target->area) << "the death plays where the unit stands";
+}
+
 TEST_F(HitAreaTest, TheFollowUpsOfATargetRunInTheirOrder) {
   NewUse({0, 0});
   auto target = Place({3, 0}, 0x0300);  // an enemy, breakable
