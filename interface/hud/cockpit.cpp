@@ -52,7 +52,6 @@ std::int32_t cockpit_t::radar_mode() const { return 1; }
 
 std::weak_ptr<manual_t> cockpit_t::open_manual(std::function<void()>) { return {}; }
 
-void cockpit_t::scope(std::int32_t, std::weak_ptr<const void>, bool) {}
 void cockpit_t::show_dark(std::int32_t, float) {}
 spotlight_state_t cockpit_t::dark_state() const { return {false, -1, 0}; }
 void cockpit_t::show_alert(bool) {}

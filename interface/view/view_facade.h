@@ -106,6 +106,9 @@ class view_facade_t : public interface_t {
   command_t gauge_follow_up(where_t& where) override;
   std::shared_ptr<void> notice_box(const std::string& text, std::int32_t options) override;
   std::shared_ptr<void> manual_popup() override;
+  // The red arrow of a shot's preview, drawn while the caller keeps it.
+  std::shared_ptr<void> make_arrow(const battle::world_point_t& start, const battle::world_point_t& end,
+                                   float value) override;
   command_t enemy_status(where_t& where, std::int32_t serial, const std::string& name, bool danger, double value,
                          double max_hp) override;
   command_t show_floor_warning(where_t& where, std::int32_t stage, bool silent) override;
