@@ -38,6 +38,7 @@
 #include "tools/sample_art/puppet_face_art.h"
 #include "tools/sample_art/save_menu_art.h"
 #include "tools/sample_art/scene_art.h"
+#include "tools/sample_art/scope_hole_art.h"
 #include "tools/sample_art/shadow_art.h"
 #include "tools/sample_art/stage_textures.h"
 #include "tools/sample_art/stand_art.h"
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
       {"/bmp/staff_stand.png", sample_art::StaffStandingPicture()},
       {"/articulated/lantern.png", sample_art::LanternAtlas()},
       {"/bmp/battle/shadow.png", sample_art::ShadowImage()},
+      {"/bmp/battle/hole.png", sample_art::ScopeHoleImage()},
       {"/mesh/figure.png", sample_art::FigureTexture()},
       {"/mesh/ENEMY/face_neutral.png", sample_art::PuppetFace(sample_art::FaceMood::kNeutral)},
       {"/mesh/ENEMY/face_angry.png", sample_art::PuppetFace(sample_art::FaceMood::kAngry)},
