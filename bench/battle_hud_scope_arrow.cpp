@@ -1,7 +1,7 @@
-// A battle HUD frame with the scope overlay at full strength around a moved opening and a target
-// arrow drawn in its pass, on the headless device with the sample's opening picture: time per
-// frame and the allocations of a warm frame (none expected). The arrow's one-off construction is
-// timed apart.
+// A battle HUD frame with the scope overlay at full strength around a moved opening (argument
+// bit 1) and a target arrow drawn in its pass (bit 2), beside the same frame without them, on the
+// headless device with the sample's opening picture: time per frame and the allocations of a
+// warm frame (none expected). The arrow's one-off construction is timed apart.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -45,10 +45,14 @@ void ScopeAndArrowFrame(benchmark::State& state) {
   auto core = velkor::pre_shared::make<velkor::core::core_t>(nullptr, nullptr);
   auto cockpit = std::make_shared<velkor::Interface::cockpit_t>(nullptr);
   cockpit->core = core.get();
+  const bool with_scope = (state.range(0) & 1) != 0;
+  const bool with_arrow = (state.range(0) & 2) != 0;
   auto holder = std::make_shared<int>(0);
-  cockpit->scope(2, holder, true);
-  // A held camera with the focus actor off centre: the moved copy is laid out every frame.
-  cockpit->scope_overlay.lock()->focus = {[] { return false; }, [] { return D3DXVECTOR2(40.0f, -12.0f); }};
+  if (with_scope) {
+    cockpit->scope(2, holder, true);
+    // A held camera with the focus actor off centre: the moved copy is laid out every frame.
+    cockpit->scope_overlay.lock()->focus = {[] { return false; }, [] { return D3DXVECTOR2(40.0f, -12.0f); }};
+  }
   velkor::Interface::arrow_t arrow(velkor::Interface::kArrowRed, {-15.0f, 0.0f, 0.0f}, {20.0f, 0.0f, 10.0f}, 5.0f);
 
   velkor::inputter::state_t frame_state;
@@ -61,7 +65,7 @@ void ScopeAndArrowFrame(benchmark::State& state) {
     core->advancers->advance_all(frame_state);
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF406080, 1.0f, 0);
     device->BeginScene();
-    arrow.render(pass);
+    if (with_arrow) arrow.render(pass);
     core->draws->prepare_all(root);
     {
       const velkor::graphic::screen_state_guard_t screen;
@@ -75,7 +79,7 @@ void ScopeAndArrowFrame(benchmark::State& state) {
   bench_support::RunCountedFrames(state, run_frame);
   state.counters["arrow_triangles"] = static_cast<double>(arrow.geometry.indices.size() / 3);
 }
-BENCHMARK(ScopeAndArrowFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScopeAndArrowFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 void ArrowConstruction(benchmark::State& state) {
   SetCamera();
