@@ -7,9 +7,16 @@
 namespace velkor::Interface {
 namespace {
 
-scope_focus_t view_focus(implement_t* view) {
-  if (view == nullptr) return {};
-  return {[view] { return view->is_regarding(); }, [view] { return view->focus_offset(); }};
+// The scope may outlive the view that asked for it; it then stays on the look-at point.
+scope_focus_t view_focus(const std::weak_ptr<cockpit_t>& cockpit) {
+  return {[cockpit] {
+            const std::shared_ptr<cockpit_t> hud = cockpit.lock();
+            return hud == nullptr || hud->owner == nullptr || hud->owner->is_regarding();
+          },
+          [cockpit] {
+            const std::shared_ptr<cockpit_t> hud = cockpit.lock();
+            return hud != nullptr && hud->owner != nullptr ? hud->owner->focus_offset() : D3DXVECTOR2(0.0f, 0.0f);
+          }};
 }
 
 }  // namespace
@@ -23,7 +30,7 @@ void cockpit_t::scope(std::int32_t size, std::weak_ptr<const void> holder, bool 
   }
   if (current) current->holders.clear();
   if (core == nullptr) return;
-  const std::shared_ptr<scope_t> made = scope_t::create(*core, view_focus(owner), size, show_now);
+  const std::shared_ptr<scope_t> made = scope_t::create(*core, view_focus(weak_from_this()), size, show_now);
   made->holders.push_back(std::move(holder));
   scope_overlay = made;
 }

@@ -116,6 +116,17 @@ TEST_F(ScopeRequests, SizeOneOnTheFullScreenPutsTheOpeningAtItsSnappedEdges) {
   }
 }
 
+TEST_F(ScopeRequests, AScopeThatOutlivesItsCockpitStaysOnTheLookAtPoint) {
+  auto holder = std::make_shared<int>(0);
+  cockpit_->scope(1, holder, true);
+  const std::shared_ptr<scope_t> scope = Current();
+  ASSERT_NE(scope, nullptr);
+  cockpit_.reset();
+  EXPECT_TRUE(scope->focus.camera_free());
+  EXPECT_EQ(scope->focus.offset().x, 0.0f);
+  EXPECT_EQ(scope->focus.offset().y, 0.0f);
+}
+
 TEST(ScopeColour, TheDarknessScalesWithOpacityAndVanishesAtZero) {
   EXPECT_EQ(velkor::Interface::scope_colour(1.0), 0x60000000u);
   EXPECT_EQ(velkor::Interface::scope_colour(0.5), 0x30000000u);
