@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include "device/graphics/application/d3d_reset_callbacks.h"
 #include "interface/hud/arrow.h"
 #include "interface/motion/fit_parabola.h"
 #include "scene3d/render_view.h"
@@ -196,6 +197,18 @@ TEST_F(ArrowPixels, AZeroLengthArrowDrawsNothing) {
   velkor::Interface::arrow_t arrow(kArrowRed, {1.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 1.0f}, 5.0f);
   RenderPass(arrow, 7);
   EXPECT_EQ(Reddened(), 0);
+}
+
+TEST_F(ArrowPixels, ADeviceResetReachesTheOutlineOnlyWhileTheArrowLives) {
+  {
+    velkor::Interface::arrow_t arrow(kArrowRed, {-15.0f, 0.0f, 0.0f}, {15.0f, 0.0f, 0.0f}, 5.0f);
+    RunD3DResetCallbacks(0, 0);
+    RunD3DResetCallbacks(1, 1);
+    RenderPass(arrow, 7);
+    EXPECT_GT(Reddened(), 100);
+  }
+  RunD3DResetCallbacks(0, 0);
+  RunD3DResetCallbacks(1, 1);
 }
 
 }  // namespace
