@@ -138,6 +138,10 @@ class interface_t {
   virtual command_t pop_item(where_t& where, std::int32_t item, horizontal_t<int> cell, std::int32_t kind) = 0;
   virtual command_t pop_mark(where_t& where, horizontal_t<int> position) = 0;
   virtual command_t pop_kind_mark(where_t& where, std::int32_t id, horizontal_t<int> position) = 0;
+  // radar: when reached, the kind's radar pings start again (nothing while there is no radar).
+  virtual command_t reset_radar_pings(where_t& where, std::int32_t kind) {
+    return callback(where, "reset_ping", 0, {static_cast<double>(kind)}, {});
+  }
   virtual command_t pop_shape(where_t& where, std::int32_t race, horizontal_t<int> position) = 0;
   // Pop-ups over a unit's area at its actor's height: the HP number (705 for a loss, or for 0
   // with `negative`; else 704) and the level mark (701, with "se076" when `sound`); and an effect

@@ -113,6 +113,8 @@ class implement_t : public advancer::node_t {
 
   residua_t* residua;
   std::map<std::int32_t, std::shared_ptr<actor_t>> actors;
+  // Moves on every add and erase of `actors`; the radar rebuilds its list when it moved.
+  std::uint32_t actors_version = 0;
   cache_entry_t cache[2];
 
   std::weak_ptr<actor_t> focus_actor;

@@ -151,6 +151,7 @@ class view_facade_t : public interface_t {
   command_t pop_mark(where_t& where, horizontal_t<int> position) override;
   command_t pop_kind_mark(where_t& where, std::int32_t id, horizontal_t<int> position) override;
   command_t pop_shape(where_t& where, std::int32_t race, horizontal_t<int> position) override;
+  command_t reset_radar_pings(where_t& where, std::int32_t kind) override;
   command_t pop_hp_number(where_t& where, const battle::grid_rect_t& area, std::int32_t serial, double value,
                           bool negative) override;
   command_t pop_level_up(where_t& where, const battle::grid_rect_t& area, std::int32_t serial, bool sound) override;
