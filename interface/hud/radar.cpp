@@ -124,6 +124,8 @@ void radar_t::draw(const draw::bone_t&) {
   if (mode == 1 || !drawable()) return;
   stratum::radar_map_t& map = structure_of(floor)->radar;
   const bool centred = mode == 3;
+  // The map's own draw leaves its vertex format behind; the radar puts the caller's back.
+  const graphic::fvf_guard_t format(kRadarFvf);
   map.DrawRadarMap(zoom, centred ? 1 : 0);
   if (view != nullptr && (!listed || view->actors_version != seen_version)) rebuild_actor_list();
   const bool tick = tick_timer >= 1.0;
