@@ -180,25 +180,26 @@ void radar_t::build(float x0, float y0, float cp, bool tick) {
   }
 
   const bool full_map = mode == 3;
-  for (auto it = pings.begin(); it != pings.end();) {
-    if (it->age >= 1.0) {
-      it = pings.erase(it);
-      continue;
-    }
-    const double t = it->age;
-    if (const std::shared_ptr<actor_t> actor = it->actor.lock()) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < pings.size(); ++i) {
+    ping_t& ping = pings[i];
+    if (ping.age >= 1.0) continue;
+    const double t = ping.age;
+    if (const std::shared_ptr<actor_t> actor = ping.actor.lock()) {
       const D3DXVECTOR3 point = radar_point(*actor);
-      if (present(point)) it->position = point;
+      if (present(point)) ping.position = point;
     }
-    const std::uint32_t colour = with_alpha(it->style->colour, 192.0 - 160.0 * t * t);
-    const double half = (t * 3.4 + 1.1) * it->style->size * 0.5 * cp;
-    const D3DXVECTOR2 c = centre(it->position);
+    const std::uint32_t colour = with_alpha(ping.style->colour, 192.0 - 160.0 * t * t);
+    const double half = (t * 3.4 + 1.1) * ping.style->size * 0.5 * cp;
+    const D3DXVECTOR2 c = centre(ping.position);
     const auto far_edge = [full_map](double v) { return full_map ? std::ceil(v) : std::floor(v); };
     quad(static_cast<float>(std::floor(c.x - half) - 0.5), static_cast<float>(std::floor(c.y - half) - 0.5),
          static_cast<float>(far_edge(c.x + half) - 0.5), static_cast<float>(far_edge(c.y + half) - 0.5),
          radar_icon::ring, colour);
-    ++it;
+    if (kept != i) pings[kept] = std::move(ping);
+    ++kept;
   }
+  pings.erase(pings.begin() + static_cast<std::ptrdiff_t>(kept), pings.end());
 }
 
 void radar_t::submit() {

@@ -5,7 +5,6 @@
 // in one indexed draw.
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -75,7 +74,8 @@ class radar_t final : public draw::node_t, public advancer::node_t, public nonco
   std::uint32_t seen_version = 0;
   bool listed = false;
   std::vector<std::weak_ptr<actor_t>> actors;
-  std::deque<ping_t> pings;
+  // Oldest first; a vector, so the steady state of pings born and ended allocates nothing.
+  std::vector<ping_t> pings;
   std::vector<radar_vertex_t> vertices;
   std::vector<std::uint16_t> indices;
 
