@@ -385,6 +385,23 @@ class interface_t {
   virtual command_t shake(where_t& where, float strength, double length) {
     return callback(where, "shake", 0, {strength, length}, {});
   }
+  // The floor's detection marks follow the marker mode when it changed (as a whole word) since
+  // they last did, or when forced: all marked again when the mode is set or forced, else none.
+  virtual command_t refresh_floor_marks(where_t& where, bool force) {
+    return callback(where, "refresh_floor_marks", 0, {force ? 1.0 : 0.0}, {});
+  }
+  // A directed effect whose targets also name the grid cells they stand on; recorded as the
+  // effect, the direction, then each target's x and z and each cell's x and z.
+  virtual command_t directed_effect_to_cells(where_t& where, std::int32_t effect,
+                                             const battle::grid_rect_t& /*origin*/, std::int32_t unit,
+                                             std::int32_t direction, std::vector<battle::float_point_t> targets,
+                                             std::vector<battle::float_point_t> /*hits*/,
+                                             std::vector<battle::grid_point_t> cells) {
+    std::vector<double> numbers{double(effect), double(direction)};
+    for (const battle::float_point_t& point : targets) numbers.insert(numbers.end(), {point.x, point.z});
+    for (const battle::grid_point_t& cell : cells) numbers.insert(numbers.end(), {double(cell.x), double(cell.z)});
+    return callback(where, "directed_effect_to_cells", unit, std::move(numbers), {});
+  }
   // Effect 11 on a valet's actor.
   virtual command_t valet_flash(where_t& where, std::int32_t valet) {
     return callback(where, "valet_flash", valet, {}, {});

@@ -128,6 +128,8 @@ class implement_t : public advancer::node_t {
   std::vector<std::weak_ptr<void>> regard_holds;
   std::unique_ptr<std::map<std::int32_t, std::shared_ptr<race_puppet_t>>> puppet_cache;
   bool radar_revealed = false;
+  // The marker mode (as a whole word) the floor's detection marks were last applied for.
+  bool floor_marks_applied = false;
   // The newest time stop's holder; an actor made while it lives joins the stop.
   std::weak_ptr<const void> time_stop;
   // First angle, second angle, distance, first and second perspective value.

@@ -225,6 +225,7 @@ class view_facade_t : public interface_t {
   command_t set_accessory(where_t& where, std::int32_t serial, std::int32_t slot, std::int32_t record) override;
   command_t marker_blind(where_t& where, bool blind) override;
   command_t update_markers(where_t& where, bool reveal) override;
+  command_t refresh_floor_marks(where_t& where, bool force) override;
 
   // Commands that last.
   command_t run(where_t& where, std::int32_t serial, std::int32_t x, std::int32_t z,
@@ -258,6 +259,11 @@ class view_facade_t : public interface_t {
   command_t directed_effect(where_t& where, std::int32_t effect, const battle::grid_rect_t& origin, std::int32_t user,
                             std::int32_t direction, std::vector<battle::float_point_t> targets,
                             std::vector<battle::float_point_t> hits, bool follow) override;
+  command_t directed_effect_to_cells(where_t& where, std::int32_t effect, const battle::grid_rect_t& origin,
+                                     std::int32_t unit, std::int32_t direction,
+                                     std::vector<battle::float_point_t> targets,
+                                     std::vector<battle::float_point_t> hits,
+                                     std::vector<battle::grid_point_t> cells) override;
   command_t effect_over_units(where_t& where, std::int32_t effect, const battle::grid_rect_t& origin,
                               unit_areas_t units) override;
   command_t play_effect(where_t& where, std::int32_t effect, const battle::grid_rect_t& origin, std::int32_t unit,
