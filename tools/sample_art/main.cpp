@@ -14,7 +14,8 @@
 // sprite figures (tools/sample_art/battle_sprite_art.h) and the battle view's footer bars and
 // marks (tools/sample_art/battle_hud_art.h), the HUD's status blocks and battle faces
 // (tools/sample_art/battle_hud_drawer_art.h), and the item icons of item texts
-// (bmp/battle/bt_icons16.png).
+// (bmp/battle/bt_icons16.png), the radar's markers and the exclamation mark
+// (tools/sample_art/radar_art.h).
 #include <cstdio>
 #include <string>
 
@@ -36,6 +37,7 @@
 #include "tools/sample_art/menu_art.h"
 #include "tools/sample_art/message_art.h"
 #include "tools/sample_art/puppet_face_art.h"
+#include "tools/sample_art/radar_art.h"
 #include "tools/sample_art/save_menu_art.h"
 #include "tools/sample_art/scene_art.h"
 #include "tools/sample_art/scope_hole_art.h"
@@ -137,6 +139,8 @@ int main(int argc, char** argv) {
       {"/bmp/battle/marks.png", sample_art::MarksAtlas()},
       {"/bmp/battle/hud_status.png", sample_art::HudStatusAtlas()},
       {"/bmp/battle/bt_icons16.png", sample_art::ItemIconSheet()},
+      {"/bmp/battle/radar.png", sample_art::RadarAtlas()},
+      {"/bmp/battle/exclamation.png", sample_art::ExclamationImage()},
       {"/mesh/map/STAGE/smp01_floor.png", sample_art::StageFloorTexture()},
       {"/mesh/map/STAGE/smp01_wall.png", sample_art::StageWallTexture()},
       {"/mesh/map/STAGE/smp01_path.png", sample_art::StagePathTexture()},
