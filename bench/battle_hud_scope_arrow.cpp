@@ -1,10 +1,13 @@
 // A battle HUD frame with the scope overlay at full strength around a moved opening (argument
-// bit 1) and a target arrow drawn in its pass (bit 2), beside the same frame without them, on the
+// bit 1), a target arrow drawn in its pass (bit 2) and ten pop-ups of the exclamation picture
+// held in the middle of their motion (bit 4), beside the same frame without them, on the
 // headless device with the sample's opening picture: time per frame and the allocations of a
 // warm frame (none expected). The arrow's one-off construction is timed apart.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "bench/support/bench_device.h"
 #include "bench/support/counted_frames.h"
@@ -14,6 +17,8 @@
 #include "device/graphics/drawing/graphic_scope_guards.h"
 #include "interface/hud/arrow.h"
 #include "interface/hud/cockpit.h"
+#include "interface/hud/pop_any.h"
+#include "interface/hud/shapes.h"
 #include "interface/hud/scope.h"
 #include "scene/core/core.h"
 #include "scene/node/frame_state.h"
@@ -21,6 +26,10 @@
 #include "scene3d/render_view.h"
 
 namespace {
+
+constexpr std::int32_t kPopPicture = 1011;
+constexpr int kPops = 10;
+constexpr double kPopAge = 1.0;
 
 constexpr bench_support::DeviceSettings kDevice{1280, 720, D3DFMT_D24S8, D3DPRESENT_INTERVAL_IMMEDIATE};
 
@@ -37,7 +46,7 @@ void SetCamera() {
   }
 }
 
-void ScopeAndArrowFrame(benchmark::State& state) {
+void PopsScopeAndArrowFrame(benchmark::State& state) {
   if (!bench_support::OpenDevice(kDevice)) return state.SkipWithError("no device");
   if (!bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK)) return state.SkipWithError("no sample archive");
   IDirect3DDevice9Ex* device = velkor::graphic::current_device();
@@ -47,6 +56,7 @@ void ScopeAndArrowFrame(benchmark::State& state) {
   cockpit->core = core.get();
   const bool with_scope = (state.range(0) & 1) != 0;
   const bool with_arrow = (state.range(0) & 2) != 0;
+  const bool with_pops = (state.range(0) & 4) != 0;
   auto holder = std::make_shared<int>(0);
   if (with_scope) {
     cockpit->scope(2, holder, true);
@@ -55,6 +65,11 @@ void ScopeAndArrowFrame(benchmark::State& state) {
   }
   velkor::Interface::arrow_t arrow(velkor::Interface::kArrowRed, {-15.0f, 0.0f, 0.0f}, {20.0f, 0.0f, 10.0f}, 5.0f);
 
+  std::vector<std::shared_ptr<velkor::Interface::POP_ANY::pop_any_t>> pops;
+  for (int i = 0; with_pops && i < kPops; ++i) {
+    pops.push_back(velkor::Interface::POP_ANY::make_pop_image(
+        *core, {i % 5, i / 5}, std::make_shared<velkor::Interface::POP_ANY::image_shape_t>(*core, kPopPicture)));
+  }
   velkor::inputter::state_t frame_state;
   frame_state.running = true;
   frame_state.dt = frame_state.elapsed = 1.0 / 60.0;
@@ -62,6 +77,7 @@ void ScopeAndArrowFrame(benchmark::State& state) {
   velkor::render::context_t pass{&velkor::render::current_view.capture, velkor::Interface::arrow_t::drawn_pass, 0,
                                  false, false};
   auto run_frame = [&] {
+    for (const auto& pop : pops) pop->age = kPopAge;
     core->advancers->advance_all(frame_state);
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF406080, 1.0f, 0);
     device->BeginScene();
@@ -78,8 +94,9 @@ void ScopeAndArrowFrame(benchmark::State& state) {
   for (int warm = 0; warm < 30; ++warm) run_frame();
   bench_support::RunCountedFrames(state, run_frame);
   state.counters["arrow_triangles"] = static_cast<double>(arrow.geometry.indices.size() / 3);
+  state.counters["pops"] = static_cast<double>(pops.size());
 }
-BENCHMARK(ScopeAndArrowFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(PopsScopeAndArrowFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(7)->Unit(benchmark::kMillisecond);
 
 void ArrowConstruction(benchmark::State& state) {
   SetCamera();
