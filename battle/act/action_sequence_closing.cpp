@@ -66,7 +66,7 @@ void close_sequence(sequence_t& sequence) {
   if (skill_bit(action, 0x52, 3) &&
       std::any_of(action.hit_subjects.begin(), action.hit_subjects.end(),
                   [](const subject_t* subject) { return (subject->side_word & 1) != 0; }))
-    iface.callback(*released, "reset_ping", 0, {static_cast<double>(kRadarPingKind)}, {});
+    iface.reset_radar_pings(*released, kRadarPingKind);
 
   if (!action.hit_subjects.empty() && m[2] > m[8]) {
     auto guard = std::make_shared<int>(0);

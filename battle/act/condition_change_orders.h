@@ -88,8 +88,10 @@ struct end_hug_fields_t {
   std::int32_t dir = 0;
 };
 
+// Puts `partner` (the unit that ends its hug) on its cell, turns it, then ends the hug.
 class end_hug_t : public toppable_t, public end_hug_fields_t {
  public:
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "end_hug"; }
   std::vector<std::int32_t> serials() const override { return {partner}; }
 };

@@ -13,16 +13,19 @@
 
 namespace velkor::battle::act {
 
+// The floor's detection marks brought up to the marker mode: `serial` is the mode word, stored
+// first when `shown` is set; `flag` forces the marks to be applied again. The refresh runs at
+// moment 1, or `time` seconds after moment 8 when a time is given.
 class update_marker_t : public suborder_t {
  public:
   update_marker_t(std::int32_t serial, std::uint8_t flag) : serial(serial), flag(flag) {}
+  void run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& timing) override;
   std::string kind() const override { return "update_marker"; }
   std::vector<std::int32_t> serials() const override { return {serial}; }
 
   std::uint8_t shown = 1;
   std::int32_t serial;
   std::uint8_t flag;
-  // No caller times a marker: the view starts it at once.
   double time = std::numeric_limits<double>::quiet_NaN();
 };
 
@@ -31,6 +34,7 @@ class footer_so : public suborder_t {
  public:
   footer_so(std::int32_t serial, std::shared_ptr<const std::string> text)
       : serial(serial), text(std::move(text)) {}
+  void run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& timing) override;
   std::string kind() const override { return "footer_so"; }
   std::vector<std::int32_t> serials() const override { return {serial}; }
 
@@ -65,16 +69,20 @@ class erase_actors_t : public suborder_t {
   std::int32_t value = 0;
 };
 
+// A camera shake of `length` seconds from moment 6 (`flag` set) or moment 1, started `lead`
+// lengths early.
 class shake_so : public suborder_t {
  public:
   shake_so(double strength, std::uint8_t flag, double length)
       : strength(strength), flag(flag), length(length) {}
+  void run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& timing) override;
   std::string kind() const override { return "shake"; }
   std::vector<std::int32_t> serials() const override { return {}; }
 
   double strength;
   std::uint8_t flag;
   double length;
+  double lead = 0.0;
 };
 
 }  // namespace velkor::battle::act

@@ -52,6 +52,7 @@ class sound_so : public suborder_t {
  public:
   sound_so(std::shared_ptr<const std::string> sound, float volume, std::uint8_t late)
       : sound(std::move(sound)), volume(volume), late(late) {}
+  void run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& timing) override;
   std::string kind() const override { return "sound_so"; }
   std::vector<std::int32_t> serials() const override { return {}; }
 

@@ -9,8 +9,10 @@
 
 namespace velkor::battle::act {
 
+// Hands the cells to the floor grid overlay just before moment 2.
 class touch_ladar_so : public suborder_t {
  public:
+  void run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& timing) override;
   std::string kind() const override { return "touch_ladar"; }
   std::vector<std::int32_t> serials() const override { return {}; }
 

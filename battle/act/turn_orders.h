@@ -66,15 +66,18 @@ class show_anacoustic_t : public indicator_order_t {
   std::string kind() const override { return "show_anacoustic"; }
 };
 
-// The pop-up of an item at a grid position.
+// The pop-up of an item's icon over a cell, beside what the next order starts: the short motion
+// for an item a unit uses or takes up, the longer one otherwise.
 class pop_item_t : public toppable_t {
  public:
-  pop_item_t(std::int32_t serial, grid_point_t cell) : serial(serial), cell(cell) {}
+  pop_item_t(std::int32_t item, grid_point_t cell, bool by_unit) : item(item), cell(cell), by_unit(by_unit) {}
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "pop_item"; }
-  std::vector<std::int32_t> serials() const override { return {serial}; }
+  std::vector<std::int32_t> serials() const override { return {}; }
 
-  std::int32_t serial;
+  std::int32_t item;
   grid_point_t cell;
+  std::uint8_t by_unit;
 };
 
 }  // namespace velkor::battle::act

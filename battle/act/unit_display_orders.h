@@ -57,6 +57,8 @@ class scope_t : public toppable_t {
 // sight value it belongs to.
 class scope_so : public suborder_t {
  public:
+  // At moment 6.
+  void run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& timing) override;
   std::string kind() const override { return "scope_so"; }
   std::vector<std::int32_t> serials() const override { return {}; }
 

@@ -65,6 +65,7 @@ class upd_marker_t : public toppable_t {
  public:
   upd_marker_t(std::uint8_t set_state, std::int32_t state, std::uint8_t force)
       : set_state(set_state), state(state), force(force) {}
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "upd_marker"; }
   std::vector<std::int32_t> serials() const override { return {subject}; }
 
@@ -95,6 +96,7 @@ class hides_t : public toppable_t {
 class marker_blind_t : public toppable_t {
  public:
   explicit marker_blind_t(std::uint8_t blind) : blind(blind) {}
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "marker_blind"; }
   std::vector<std::int32_t> serials() const override { return {subject}; }
 
@@ -106,6 +108,7 @@ class marker_t : public toppable_t {
  public:
   explicit marker_t(std::set<std::int32_t>&& markers)
       : markers(std::move(markers)), size(this->markers.size()) {}
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "marker"; }
   std::vector<std::int32_t> serials() const override { return {markers.begin(), markers.end()}; }
 
@@ -118,6 +121,8 @@ class marker_so : public suborder_t {
  public:
   marker_so(std::set<std::int32_t>&& markers, std::uint8_t early)
       : markers(std::move(markers)), early(early) {}
+  // At moment 1 when early, else at moment 6.
+  void run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& timing) override;
   std::string kind() const override { return "marker_so"; }
   std::vector<std::int32_t> serials() const override { return {markers.begin(), markers.end()}; }
 
@@ -128,6 +133,8 @@ class marker_so : public suborder_t {
 class marker_blind_so : public suborder_t {
  public:
   explicit marker_blind_so(std::uint8_t blind) : blind(blind) {}
+  // At moment 6.
+  void run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& timing) override;
   std::string kind() const override { return "marker_blind_so"; }
   std::vector<std::int32_t> serials() const override { return {}; }
 

@@ -138,6 +138,10 @@ class interface_t {
   virtual command_t pop_item(where_t& where, std::int32_t item, horizontal_t<int> cell, std::int32_t kind) = 0;
   virtual command_t pop_mark(where_t& where, horizontal_t<int> position) = 0;
   virtual command_t pop_kind_mark(where_t& where, std::int32_t id, horizontal_t<int> position) = 0;
+  // radar: when reached, the kind's radar pings start again (nothing while there is no radar).
+  virtual command_t reset_radar_pings(where_t& where, std::int32_t kind) {
+    return callback(where, "reset_ping", 0, {static_cast<double>(kind)}, {});
+  }
   virtual command_t pop_shape(where_t& where, std::int32_t race, horizontal_t<int> position) = 0;
   // Pop-ups over a unit's area at its actor's height: the HP number (705 for a loss, or for 0
   // with `negative`; else 704) and the level mark (701, with "se076" when `sound`); and an effect
@@ -380,6 +384,23 @@ class interface_t {
   // A camera shake entry of that strength, fading out evenly over `length` seconds.
   virtual command_t shake(where_t& where, float strength, double length) {
     return callback(where, "shake", 0, {strength, length}, {});
+  }
+  // The floor's detection marks follow the marker mode when it changed (as a whole word) since
+  // they last did, or when forced: all marked again when the mode is set or forced, else none.
+  virtual command_t refresh_floor_marks(where_t& where, bool force) {
+    return callback(where, "refresh_floor_marks", 0, {force ? 1.0 : 0.0}, {});
+  }
+  // A directed effect whose targets also name the grid cells they stand on; recorded as the
+  // effect, the direction, then each target's x and z and each cell's x and z.
+  virtual command_t directed_effect_to_cells(where_t& where, std::int32_t effect,
+                                             const battle::grid_rect_t& /*origin*/, std::int32_t unit,
+                                             std::int32_t direction, std::vector<battle::float_point_t> targets,
+                                             std::vector<battle::float_point_t> /*hits*/,
+                                             std::vector<battle::grid_point_t> cells) {
+    std::vector<double> numbers{double(effect), double(direction)};
+    for (const battle::float_point_t& point : targets) numbers.insert(numbers.end(), {point.x, point.z});
+    for (const battle::grid_point_t& cell : cells) numbers.insert(numbers.end(), {double(cell.x), double(cell.z)});
+    return callback(where, "directed_effect_to_cells", unit, std::move(numbers), {});
   }
   // Effect 11 on a valet's actor.
   virtual command_t valet_flash(where_t& where, std::int32_t valet) {

@@ -85,7 +85,7 @@ bool pick_up_at_player(act::orders_t& orders, unit::unit_t& player) {
   const move_pickup_t pickup = pick_up_items_on_move(player);
   const grid_rect_t area = unit::current_area(player);
   for (const auto& item : pickup.picked) {
-    orders.push_back(std::make_shared<act::pop_item_t>(item->serial, grid_point_t{area.x0, area.z0}));
+    orders.push_back(std::make_shared<act::pop_item_t>(item->item.id, grid_point_t{area.x0, area.z0}, true));
     orders.push_back(logic::make_del_unit_actor(item->serial));
     logic::make_se_speak_order(orders, player, nullptr, player, std::make_shared<const std::string>("sb050"),
                                {});

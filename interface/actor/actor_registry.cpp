@@ -48,6 +48,7 @@ std::shared_ptr<actor_t> implement_t::add_actor(std::shared_ptr<actor_init_t> in
   }
   join_time_stop(*actor);
   actors[record->unit] = actor;
+  ++actors_version;
   if (cache[0].id != 0) cache[1] = cache[0];
   cache[0] = {record->unit, actor};
   return actor;
@@ -64,6 +65,7 @@ void implement_t::erase_actor(std::int32_t unit) {
       actor->holds.push_back(actor->add_opacity_factor(0.0));
     }
     actors.erase(found);
+    ++actors_version;
   }
   for (cache_entry_t& entry : cache) {
     if (entry.id == unit) entry.id = 0;

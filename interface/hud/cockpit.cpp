@@ -45,18 +45,7 @@ double cockpit_t::current_hud_opacity() const {
   return fade && fade->suicider::node_t::owner != nullptr ? fade->opacity : 1.0;
 }
 
-// The radar, the manual page, the scope and the pop-ups come
-// with their widgets; until then a request does nothing.
-void cockpit_t::show_radar(std::int32_t) {}
-std::int32_t cockpit_t::radar_mode() const { return 1; }
-
+// The manual page comes with its widget; until then a request does nothing.
 std::weak_ptr<manual_t> cockpit_t::open_manual(std::function<void()>) { return {}; }
-
-void cockpit_t::scope(std::int32_t, std::weak_ptr<const void>, bool) {}
-
-void cockpit_t::pop_item(std::int32_t, horizontal_t<int>, std::int32_t) {}
-void cockpit_t::pop_exclamation(horizontal_t<int>) {}
-void cockpit_t::pop_image(std::int32_t, horizontal_t<int>) {}
-void cockpit_t::pop_shape(std::int32_t, horizontal_t<int>) {}
 
 }  // namespace velkor::Interface

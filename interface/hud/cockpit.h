@@ -72,6 +72,8 @@ class cockpit_t : public std::enable_shared_from_this<cockpit_t> {
   // The radar in a mode (0 means 2), made on first use; its mode, 1 while there is none.
   void show_radar(std::int32_t mode);
   std::int32_t radar_mode() const;
+  // The kind's radar pings start again; nothing without a radar.
+  void reset_radar_pings(std::int32_t kind);
 
   // The player's drawers; each does nothing while its drawer is missing.
   void show_pc_hp(double hp, double max_hp, bool immediate);

@@ -32,4 +32,11 @@ void refresh_markers_and_radar(implement_t& view, bool reveal) {
   if (stratum::floor_structure_t* floor = floor_of(view)) show_radar_cells(*floor, view.radar_revealed || reveal);
 }
 
+void refresh_floor_marks(implement_t& view, bool force) {
+  const bool applied = view.display_flags != 0;
+  if (applied == view.floor_marks_applied && !force) return;
+  view.floor_marks_applied = applied;
+  if (stratum::floor_structure_t* floor = floor_of(view)) show_radar_cells(*floor, applied || force);
+}
+
 }  // namespace velkor::Interface

@@ -7,5 +7,9 @@ class implement_t;
 // Every actor's marker is updated. When bit 0 of the display flags changed since the last
 // refresh, the radar shows every cell (the bit set, or `reveal`) or only the cells seen.
 void refresh_markers_and_radar(implement_t& view, bool reveal);
+// The floor's detection marks follow the display flags when they changed (as a whole word) since
+// the last application, or when forced: every cell marked when the flags are set or `force` is,
+// else the mark cleared on every cell; then the radar is redrawn.
+void refresh_floor_marks(implement_t& view, bool force);
 
 }  // namespace velkor::Interface

@@ -22,14 +22,22 @@ interface_t::command_t view_facade_t::directed_effect(where_t& where, std::int32
                                                       std::int32_t direction,
                                                       std::vector<battle::float_point_t> targets,
                                                       std::vector<battle::float_point_t> hits, bool /*follow*/) {
+  return directed_effect_to_cells(where, effect, origin, user, direction, std::move(targets), std::move(hits), {});
+}
+
+interface_t::command_t view_facade_t::directed_effect_to_cells(
+    where_t& where, std::int32_t effect, const battle::grid_rect_t& origin, std::int32_t unit, std::int32_t direction,
+    std::vector<battle::float_point_t> targets, std::vector<battle::float_point_t> hits,
+    std::vector<battle::grid_point_t> cells) {
   effect_source_t source;
   source.point = battle::rect_center(origin);
   source.area = origin;
   source.facing = direction;
-  source.unit = user;
+  source.unit = unit;
   effect_targets_t paths;
   paths.points = std::move(targets);
   paths.second = std::move(hits);
+  paths.cells = std::move(cells);
   return where.push(make_effect_command(*view, effect, source, paths, {}));
 }
 

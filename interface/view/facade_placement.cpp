@@ -90,4 +90,8 @@ interface_t::command_t view_facade_t::update_markers(where_t& where, bool reveal
   return view_moment(where, [view = view, reveal] { refresh_markers_and_radar(*view, reveal); });
 }
 
+interface_t::command_t view_facade_t::refresh_floor_marks(where_t& where, bool force) {
+  return view_moment(where, [view = view, force] { Interface::refresh_floor_marks(*view, force); });
+}
+
 }  // namespace velkor::Interface

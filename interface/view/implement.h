@@ -113,6 +113,8 @@ class implement_t : public advancer::node_t {
 
   residua_t* residua;
   std::map<std::int32_t, std::shared_ptr<actor_t>> actors;
+  // Moves on every add and erase of `actors`; the radar rebuilds its list when it moved.
+  std::uint32_t actors_version = 0;
   cache_entry_t cache[2];
 
   std::weak_ptr<actor_t> focus_actor;
@@ -126,6 +128,8 @@ class implement_t : public advancer::node_t {
   std::vector<std::weak_ptr<void>> regard_holds;
   std::unique_ptr<std::map<std::int32_t, std::shared_ptr<race_puppet_t>>> puppet_cache;
   bool radar_revealed = false;
+  // The marker mode (as a whole word) the floor's detection marks were last applied for.
+  bool floor_marks_applied = false;
   // The newest time stop's holder; an actor made while it lives joins the stop.
   std::weak_ptr<const void> time_stop;
   // First angle, second angle, distance, first and second perspective value.

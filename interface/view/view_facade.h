@@ -106,6 +106,9 @@ class view_facade_t : public interface_t {
   command_t gauge_follow_up(where_t& where) override;
   std::shared_ptr<void> notice_box(const std::string& text, std::int32_t options) override;
   std::shared_ptr<void> manual_popup() override;
+  // The red arrow of a shot's preview, drawn while the caller keeps it.
+  std::shared_ptr<void> make_arrow(const battle::world_point_t& start, const battle::world_point_t& end,
+                                   float value) override;
   command_t enemy_status(where_t& where, std::int32_t serial, const std::string& name, bool danger, double value,
                          double max_hp) override;
   command_t show_floor_warning(where_t& where, std::int32_t stage, bool silent) override;
@@ -151,6 +154,7 @@ class view_facade_t : public interface_t {
   command_t pop_mark(where_t& where, horizontal_t<int> position) override;
   command_t pop_kind_mark(where_t& where, std::int32_t id, horizontal_t<int> position) override;
   command_t pop_shape(where_t& where, std::int32_t race, horizontal_t<int> position) override;
+  command_t reset_radar_pings(where_t& where, std::int32_t kind) override;
   command_t pop_hp_number(where_t& where, const battle::grid_rect_t& area, std::int32_t serial, double value,
                           bool negative) override;
   command_t pop_level_up(where_t& where, const battle::grid_rect_t& area, std::int32_t serial, bool sound) override;
@@ -224,6 +228,7 @@ class view_facade_t : public interface_t {
   command_t set_accessory(where_t& where, std::int32_t serial, std::int32_t slot, std::int32_t record) override;
   command_t marker_blind(where_t& where, bool blind) override;
   command_t update_markers(where_t& where, bool reveal) override;
+  command_t refresh_floor_marks(where_t& where, bool force) override;
 
   // Commands that last.
   command_t run(where_t& where, std::int32_t serial, std::int32_t x, std::int32_t z,
@@ -257,6 +262,11 @@ class view_facade_t : public interface_t {
   command_t directed_effect(where_t& where, std::int32_t effect, const battle::grid_rect_t& origin, std::int32_t user,
                             std::int32_t direction, std::vector<battle::float_point_t> targets,
                             std::vector<battle::float_point_t> hits, bool follow) override;
+  command_t directed_effect_to_cells(where_t& where, std::int32_t effect, const battle::grid_rect_t& origin,
+                                     std::int32_t unit, std::int32_t direction,
+                                     std::vector<battle::float_point_t> targets,
+                                     std::vector<battle::float_point_t> hits,
+                                     std::vector<battle::grid_point_t> cells) override;
   command_t effect_over_units(where_t& where, std::int32_t effect, const battle::grid_rect_t& origin,
                               unit_areas_t units) override;
   command_t play_effect(where_t& where, std::int32_t effect, const battle::grid_rect_t& origin, std::int32_t unit,

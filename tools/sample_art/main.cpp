@@ -14,7 +14,8 @@
 // sprite figures (tools/sample_art/battle_sprite_art.h) and the battle view's footer bars and
 // marks (tools/sample_art/battle_hud_art.h), the HUD's status blocks and battle faces
 // (tools/sample_art/battle_hud_drawer_art.h), and the item icons of item texts
-// (bmp/battle/bt_icons16.png).
+// (bmp/battle/bt_icons16.png), the radar's markers and the exclamation mark
+// (tools/sample_art/radar_art.h).
 #include <cstdio>
 #include <string>
 
@@ -36,9 +37,11 @@
 #include "tools/sample_art/menu_art.h"
 #include "tools/sample_art/message_art.h"
 #include "tools/sample_art/puppet_face_art.h"
+#include "tools/sample_art/radar_art.h"
 #include "tools/sample_art/save_menu_art.h"
 #include "tools/sample_art/scene_art.h"
 #include "tools/sample_art/screen_overlay_art.h"
+#include "tools/sample_art/scope_hole_art.h"
 #include "tools/sample_art/shadow_art.h"
 #include "tools/sample_art/stage_textures.h"
 #include "tools/sample_art/stand_art.h"
@@ -127,6 +130,7 @@ int main(int argc, char** argv) {
       {"/bmp/staff_stand.png", sample_art::StaffStandingPicture()},
       {"/articulated/lantern.png", sample_art::LanternAtlas()},
       {"/bmp/battle/shadow.png", sample_art::ShadowImage()},
+      {"/bmp/battle/hole.png", sample_art::ScopeHoleImage()},
       {"/mesh/figure.png", sample_art::FigureTexture()},
       {"/mesh/ENEMY/face_neutral.png", sample_art::PuppetFace(sample_art::FaceMood::kNeutral)},
       {"/mesh/ENEMY/face_angry.png", sample_art::PuppetFace(sample_art::FaceMood::kAngry)},
@@ -139,6 +143,8 @@ int main(int argc, char** argv) {
       {"/bmp/battle/alert.png", sample_art::AlertOverlay()},
       {"/bmp/battle/miasma.png", sample_art::MiasmaOverlay()},
       {"/bmp/battle/silence.png", sample_art::SilenceOverlay()},
+      {"/bmp/battle/radar.png", sample_art::RadarAtlas()},
+      {"/bmp/battle/exclamation.png", sample_art::ExclamationImage()},
       {"/mesh/map/STAGE/smp01_floor.png", sample_art::StageFloorTexture()},
       {"/mesh/map/STAGE/smp01_wall.png", sample_art::StageWallTexture()},
       {"/mesh/map/STAGE/smp01_path.png", sample_art::StagePathTexture()},

@@ -126,17 +126,27 @@ TEST_F(SightDispatchTest, TheMarkerRefreshPlaysTheSightAndAChangedMarkerWordAtOn
   system_->conditions.update();
   const std::size_t before = view->play_log.size();
   sight::refresh_markers(*player_);
+  // The marker order's commands run when the view's queues reach them.
+  for (int frame = 0; frame < 4; ++frame) {
+    view->first_driver().drive(0.0);
+    view->second_driver().drive(0.0);
+  }
   std::vector<std::string> played;
   for (std::size_t i = before; i < view->play_log.size(); ++i) played.push_back(view->play_log[i].operation);
   EXPECT_NE(std::find(played.begin(), played.end(), "show_scope"), played.end()) << "the corridor's sight hole";
   ASSERT_FALSE(played.empty());
-  EXPECT_EQ(played.back(), "upd_marker");
+  EXPECT_NE(std::find(played.begin(), played.end(), "update_markers"), played.end())
+      << "the marker order stores the word and refreshes the markers";
   EXPECT_EQ(std::find(played.begin(), played.end(), "log"), played.end()) << "a marker refresh writes no line";
   EXPECT_EQ((*system_->conditions.values)[4], 0u) << "the player's marker value (no passive 16)";
   const std::size_t again = view->play_log.size();
   sight::refresh_markers(*player_);
+  for (int frame = 0; frame < 4; ++frame) {
+    view->first_driver().drive(0.0);
+    view->second_driver().drive(0.0);
+  }
   for (std::size_t i = again; i < view->play_log.size(); ++i)
-    EXPECT_NE(view->play_log[i].operation, "upd_marker") << "an unchanged word makes no marker update";
+    EXPECT_NE(view->play_log[i].operation, "update_markers") << "an unchanged word makes no marker update";
 }
 
 }  // namespace sight_dispatch_test

@@ -7,6 +7,7 @@
 #include "interface/hud/pc_drawer.h"
 #include "interface/hud/vl_drawer.h"
 #include "tests/interface/hud/drawer_fixture.h"
+#include "widget/image_box.h"
 
 namespace {
 
