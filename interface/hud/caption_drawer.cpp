@@ -1,6 +1,7 @@
 #include "interface/hud/caption_drawer.h"
 
 #include "interface/hud/child_group.h"
+#include "scene/core/core.h"
 #include "widget/font_text.h"
 #include "widget/gradation_box.h"
 #include "widget/user_icon_sheet.h"
