@@ -54,8 +54,11 @@ class show_hp_t : public suborder_t {
   std::uint8_t immediate = 0;
 };
 
+// Every target's actor goes once the hold is dropped, at moment 6 when `flag` (late) is set, else at
+// moment 1; `value` is the size of a smoke puff before each, 0 for none.
 class erase_actors_t : public suborder_t {
  public:
+  void run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& timing) override;
   std::string kind() const override { return "erase_actors"; }
   std::vector<std::int32_t> serials() const override { return targets; }
 
@@ -63,6 +66,20 @@ class erase_actors_t : public suborder_t {
   std::shared_ptr<void> hold;
   std::uint8_t flag = 0;
   std::int32_t value = 0;
+};
+
+// One actor erased at moment 6 when late, else at moment 1; with a positive fade it is hidden first
+// and erased `fade` seconds later.
+class erase_actor_t : public suborder_t {
+ public:
+  erase_actor_t(std::int32_t unit, double fade, bool late) : unit(unit), fade(fade), late(late) {}
+  void run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& timing) override;
+  std::string kind() const override { return "erase_actor"; }
+  std::vector<std::int32_t> serials() const override { return {unit}; }
+
+  std::int32_t unit;
+  double fade;
+  std::uint8_t late;
 };
 
 class shake_so : public suborder_t {
