@@ -24,23 +24,13 @@ std::string At(double seconds) { return " @" + std::to_string(seconds); }
 // Moment i is at 1 + i / 2 seconds: moment 1 at 1.5, 3 at 2.5, 6 at 4.0, 8 at 5.0.
 class ActorStateSuborderTest : public act_test::SuborderChainsTest {
  protected:
-  std::vector<std::string> Played() const {
-    return PlayedAfterWaits([](const played_command_t& command, double wait) {
-      std::string line = command.operation + " " + std::to_string(command.serial);
-      for (double number : command.numbers) line += " " + std::to_string(number);
-      if (!command.text.empty()) line += " " + command.text;
-      return line + At(wait);
-    });
-  }
   // Runs on fresh chains and names the chain whose wait was used.
   std::vector<std::string> RunFresh(act::suborder_t& suborder, const char** chain) {
-    view.play_log.clear();
-    chains.first.anchors.clear();
-    chains.second.anchors.clear();
+    Fresh();
     suborder.run(&view, chains, timing);
     *chain = !chains.first.anchors.empty() ? "first" : !chains.second.anchors.empty() ? "second" : "none";
     Start();
-    return Played();
+    return PlayedLines();
   }
 };
 

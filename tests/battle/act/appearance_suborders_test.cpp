@@ -23,28 +23,9 @@ using velkor::battle::grid_rect_t;
 
 std::string At(double seconds) { return " @" + std::to_string(seconds); }
 
-// Moment i is at 1 + i / 2 seconds: moment 1 at 1.5, moment 6 at 4.0. Each command is named with
-// its unit, its numbers and text, and the last wait before it.
+// Moment i is at 1 + i / 2 seconds: moment 1 at 1.5, moment 6 at 4.0.
 class AppearanceSuborderTest : public act_test::SuborderChainsTest {
  protected:
-  std::vector<std::string> Played() const {
-    return PlayedAfterWaits([](const played_command_t& command, double wait) {
-      std::string line = command.operation + " " + std::to_string(command.serial);
-      for (double number : command.numbers) line += " " + std::to_string(number);
-      if (!command.text.empty()) line += " " + command.text;
-      return line + At(wait);
-    });
-  }
-  // New chains whose starts have not finished, and an empty play log.
-  void Fresh() {
-    view.play_log.clear();
-    first_start = std::make_shared<velkor::driver::node_t>();
-    second_start = std::make_shared<velkor::driver::node_t>();
-    chains.first.anchors.clear();
-    chains.second.anchors.clear();
-    chains.first.start = view.first_driver().push(first_start);
-    chains.second.start = view.second_driver().push(second_start);
-  }
   void StartAndSettle() {
     Start();
     for (int frame = 0; frame < 8; ++frame) {
@@ -83,7 +64,7 @@ TEST_F(AppearanceSuborderTest, ErasingManyDropsTheHoldFirstAndPuffsBeforeEachEra
     EXPECT_FALSE(watched.expired());
     StartAndSettle();
     EXPECT_TRUE(watched.expired());
-    EXPECT_EQ(Played(), c.expected);
+    EXPECT_EQ(PlayedLines(), c.expected);
   }
 }
 
@@ -108,7 +89,7 @@ TEST_F(AppearanceSuborderTest, OneErasedActorFadesOnlyForAPositiveTime) {
     act::erase_actor_t erase(7, c.fade, c.late);
     Run(erase);
     StartAndSettle();
-    EXPECT_EQ(Played(), c.expected);
+    EXPECT_EQ(PlayedLines(), c.expected);
   }
 }
 
@@ -212,7 +193,7 @@ TEST_F(AddActorSuborderTest, TheHiddenEntryShowsOneSecondAfterTheActorWasMade) {
   auto arrival = MakeArrival(4, nullptr);
   Run(*arrival);
   StartAndSettle();
-  EXPECT_EQ(Played(),
+  EXPECT_EQ(PlayedLines(),
             (std::vector<std::string>{"release 0" + At(1.5), "add_actor " + std::to_string(unit_->serial) + At(1.5),
                                       "hide " + std::to_string(unit_->serial) +
                                           " 1.000000 1.000000 0.000000 -1.000000 0.000000" + At(1.5),
@@ -291,7 +272,7 @@ TEST_F(AppearanceSuborderTest, HidingAnActorRenewsItsOwnerAsATokenTheActorKeeps)
     }
     Run(hide);
     StartAndSettle();
-    EXPECT_EQ(Played(), c.expected);
+    EXPECT_EQ(PlayedLines(), c.expected);
   }
 }
 
@@ -305,7 +286,7 @@ TEST_F(AppearanceSuborderTest, DroppedItemsRiseBehindTheirAppearanceAndSettleOnc
   Run(drop);
   StartAndSettle();
   // Item 11 waits for its appearance; item 12 has none and rises behind the counter's release.
-  EXPECT_EQ(Played(), (std::vector<std::string>{"release 0" + At(4.0), "set_height 12 1.500000" + At(4.0),
+  EXPECT_EQ(PlayedLines(), (std::vector<std::string>{"release 0" + At(4.0), "set_height 12 1.500000" + At(4.0),
                                                 "subside 12 1.000000" + At(4.0)}));
   EXPECT_TRUE(watched.expired());
   appearance->finish();
@@ -313,7 +294,7 @@ TEST_F(AppearanceSuborderTest, DroppedItemsRiseBehindTheirAppearanceAndSettleOnc
     view.first_driver().drive(0.0);
     view.second_driver().drive(0.0);
   }
-  EXPECT_EQ(Played(), (std::vector<std::string>{"release 0" + At(4.0), "set_height 12 1.500000" + At(4.0),
+  EXPECT_EQ(PlayedLines(), (std::vector<std::string>{"release 0" + At(4.0), "set_height 12 1.500000" + At(4.0),
                                                 "subside 12 1.000000" + At(4.0), "set_height 11 1.500000" + At(4.0),
                                                 "subside 11 1.000000" + At(4.0)}));
 }
@@ -335,7 +316,7 @@ TEST_F(AppearanceSuborderTest, AnObjectFadingOutNeverPlaysTheIgnitionSound) {
     act::ignite_actor_t ignite(3, c.fade_in, c.sound);
     Run(ignite);
     StartAndSettle();
-    EXPECT_EQ(Played(), c.expected);
+    EXPECT_EQ(PlayedLines(), c.expected);
   }
 }
 
