@@ -17,6 +17,7 @@
 #include "battle/act/detection_suborders.h"
 #include "battle/act/display_suborders.h"
 #include "battle/act/drop_orders.h"
+#include "battle/act/erase_actor.h"
 #include "battle/act/orders.h"
 #include "battle/act/timing.h"
 #include "battle/core/recording_view.h"

@@ -11,6 +11,7 @@
 #include "battle/act/detection_suborders.h"
 #include "battle/act/display_suborders.h"
 #include "battle/act/drop_orders.h"
+#include "battle/act/erase_actor.h"
 #include "battle/core/recording_view.h"
 #include "tests/battle/act/suborder_chains_fixture.h"
 #include "tests/battle/test_unit.h"
