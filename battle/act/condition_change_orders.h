@@ -45,8 +45,11 @@ class modify_actor_t : public toppable_t, public modify_actor_fields_t {
   bool cleared = false;
 };
 
+// The new look on the first chain, at its start when `immediate`, else at moment 1; then the
+// footer: the form's name when there is one, else the HP.
 class modify_actor_s : public suborder_t, public modify_actor_fields_t {
  public:
+  void run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& timing) override;
   std::string kind() const override { return "modify_actor_s"; }
   std::vector<std::int32_t> serials() const override { return {serial}; }
 
@@ -68,8 +71,10 @@ class change_aura_t : public toppable_t, public change_aura_fields_t {
   std::vector<std::int32_t> serials() const override { return {serial}; }
 };
 
+// At moment 6.
 class change_aura_so : public suborder_t, public change_aura_fields_t {
  public:
+  void run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& timing) override;
   std::string kind() const override { return "change_aura_so"; }
   std::vector<std::int32_t> serials() const override { return {serial}; }
 };
@@ -96,8 +101,10 @@ class end_hug_t : public toppable_t, public end_hug_fields_t {
   std::vector<std::int32_t> serials() const override { return {partner}; }
 };
 
+// On the first chain at moment 1 the partner is put back on its cell and faced, then let go.
 class end_hug_so : public suborder_t, public end_hug_fields_t {
  public:
+  void run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& timing) override;
   std::string kind() const override { return "end_hug_so"; }
   std::vector<std::int32_t> serials() const override { return {partner}; }
 };
@@ -114,8 +121,10 @@ class change_face_t : public toppable_t, public face_fields_t {
   std::vector<std::int32_t> serials() const override { return {serial}; }
 };
 
+// At moment 3.
 class change_face_so : public suborder_t, public face_fields_t {
  public:
+  void run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& timing) override;
   std::string kind() const override { return "change_face_so"; }
   std::vector<std::int32_t> serials() const override { return {serial}; }
 };
@@ -134,8 +143,10 @@ class set_passive_t : public toppable_t, public passive_mark_fields_t {
   std::vector<std::int32_t> serials() const override { return {serial}; }
 };
 
+// At moment 1.
 class set_pasive_so : public suborder_t, public passive_mark_fields_t {
  public:
+  void run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& timing) override;
   std::string kind() const override { return "set_pasive_so"; }
   std::vector<std::int32_t> serials() const override { return {serial}; }
 };

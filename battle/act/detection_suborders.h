@@ -37,9 +37,11 @@ class reset_marker_t : public suborder_t {
   std::vector<std::int32_t> objects;
 };
 
+// A lying object fades in (with "sb050" when `sound`) or out at moment 1.
 class ignite_actor_t : public suborder_t {
  public:
   ignite_actor_t(std::int32_t unit, bool fade_in, bool sound) : unit(unit), fade_in(fade_in), sound(sound) {}
+  void run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& timing) override;
   std::string kind() const override { return "ignite_actor"; }
   std::vector<std::int32_t> serials() const override { return {unit}; }
 
@@ -48,9 +50,12 @@ class ignite_actor_t : public suborder_t {
   std::uint8_t sound;
 };
 
+// A unit's actor hidden at moment 1 under `owner`; with `renew` the owner is a new token the actor
+// itself keeps, so the actor stays hidden as long as it lives.
 class hide_actor_t : public suborder_t {
  public:
   explicit hide_actor_t(std::int32_t unit) : unit(unit) {}
+  void run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& timing) override;
   std::string kind() const override { return "hide_actor"; }
   std::vector<std::int32_t> serials() const override { return {unit}; }
 

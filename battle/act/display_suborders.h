@@ -58,8 +58,11 @@ class show_hp_t : public suborder_t {
   std::uint8_t immediate = 0;
 };
 
+// Every target's actor goes once the hold is dropped, at moment 6 when `flag` (late) is set, else at
+// moment 1; `value` is the size of a smoke puff before each, 0 for none.
 class erase_actors_t : public suborder_t {
  public:
+  void run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& timing) override;
   std::string kind() const override { return "erase_actors"; }
   std::vector<std::int32_t> serials() const override { return targets; }
 

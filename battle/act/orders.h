@@ -77,9 +77,12 @@ class actor_condition_t : public toppable_t, public actor_condition_fields_t {
   std::vector<std::int32_t> serials() const override { return {serial}; }
 };
 
+// The condition marks at moment 8 when `second` (final), else at moment 3 when `first` (early),
+// else at moment 6.
 class actor_condition_so : public suborder_t, public actor_condition_fields_t {
  public:
   using actor_condition_fields_t::actor_condition_fields_t;
+  void run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& timing) override;
   std::string kind() const override { return "actor_condition_so"; }
   std::vector<std::int32_t> serials() const override { return {serial}; }
 };
@@ -131,14 +134,18 @@ class del_unit_actor_t : public toppable_t {
   std::int64_t zero = 0;
 };
 
+// The hug starts at moment 1, or at the chain's start when moment 1 lies before it.
 class begin_hug_so : public suborder_t {
  public:
   begin_hug_so(std::int32_t holder, std::int32_t partner) : holder(holder), partner(partner) {}
+  void run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& timing) override;
   std::string kind() const override { return "begin_hug"; }
   std::vector<std::int32_t> serials() const override { return {holder, partner}; }
 
   std::int32_t holder;
   std::int32_t partner;
+  // The hug starts without its approach.
+  std::uint8_t at_once = 0;
 };
 
 }  // namespace velkor::battle::act

@@ -308,7 +308,9 @@ interface_t::command_t recording_view_t::se_speak(where_t& where, std::shared_pt
 
 interface_t::command_t recording_view_t::attach(where_t& where, std::int32_t serial,
                                                 std::shared_ptr<const void> object) {
-  return push(where, "attach", serial, {object ? 1.0 : 0.0}, {}, [this, serial, object = std::move(object)] {
+  // Noted before the callback takes the object: argument order is not fixed.
+  const double present = object ? 1.0 : 0.0;
+  return push(where, "attach", serial, {present}, {}, [this, serial, object = std::move(object)] {
     if (object) attach(serial, std::const_pointer_cast<void>(object));
   });
 }

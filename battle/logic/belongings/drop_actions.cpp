@@ -188,6 +188,7 @@ bool drop_equip_t::before_compute(const targets_t& targets) {
   std::vector<candidate_t> cells;
   bool built = false;
   std::vector<std::int32_t> placed;
+  std::vector<std::weak_ptr<driver::node_t>> appearances;
   std::vector<log_text_t> lines;
   auto counter = std::make_shared<int>(0);
   std::vector<data::item_t>& records = data::bag().modify();
@@ -230,12 +231,13 @@ bool drop_equip_t::before_compute(const targets_t& targets) {
     if (!lying) continue;
     data::invalidate_player_passives();
     placed.push_back(lying->serial);
+    appearances.push_back(handle);
     lines.push_back(item_line(message, taken));
     records.erase(records.begin() + index);
     cells.erase(cell);
   }
   if (placed.empty() || act == nullptr) return true;
-  append_suborder(*act, std::make_shared<act::drop_items_t>(std::move(placed), counter));
+  append_suborder(*act, std::make_shared<act::drop_items_t>(std::move(placed), counter, std::move(appearances)));
   unit.reset_caches();
   for (log_text_t& line : lines) append_show_log_move(*act, std::move(line));
   append_discard_object<4>(*act, std::shared_ptr<void>(counter));

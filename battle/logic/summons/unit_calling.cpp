@@ -221,18 +221,12 @@ bool base_call_t::present_called_units(const called_units_t& units, bool keep_ai
       if (!keep_ai_state) ai.acted = ai.idle = ai.waited = ai.halted = true;
       ai.interrupted = true;
     }
-    auto arrival = std::make_shared<act::add_actor_t>();
-    arrival->unit = unit;
-    arrival->serial = unit->serial;
-    arrival->max_hp = unit->get_max_hp();
-    arrival->hp = unit->cap_by_hp(arrival->max_hp);
-    arrival->passive32_ids = unit->get_passive32_ids();
-    arrival->marks = unit->get_passive95_skills();
+    const double max_hp = unit->get_max_hp();
     const auto found = noted.find(unit.get());
-    arrival->timing = found != noted.end() ? kArrivalTiming : timing;
+    auto arrival = act::make_add_actor(unit, unit->serial, unit->cap_by_hp(max_hp), max_hp, unit->get_passive32_ids(),
+                                       unit->get_passive95_skills(),
+                                       found != noted.end() ? kArrivalTiming : timing, actor_flag, hold);
     if (found != noted.end()) arrival->noted = found->second;
-    arrival->actor_flag = actor_flag;
-    arrival->hold = hold;
     append_suborder(*act, std::move(arrival));
     act->called_races.push_back(unit::info_int(unit->base_info, 0));
     new_units().push_back(unit);

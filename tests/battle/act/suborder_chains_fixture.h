@@ -47,6 +47,27 @@ class SuborderChainsTest : public testing::Test {
     return out;
   }
 
+  // Each played command but the waits: its operation, unit, numbers and text, and " @" the last wait
+  // before it.
+  std::vector<std::string> PlayedLines() const {
+    return PlayedAfterWaits([](const velkor::Interface::played_command_t& command, double wait) {
+      std::string line = command.operation + " " + std::to_string(command.serial);
+      for (double number : command.numbers) line += " " + std::to_string(number);
+      if (!command.text.empty()) line += " " + command.text;
+      return line + " @" + std::to_string(wait);
+    });
+  }
+  // New chains whose starts have not finished, and an empty play log.
+  void Fresh() {
+    view.play_log.clear();
+    first_start = std::make_shared<velkor::driver::node_t>();
+    second_start = std::make_shared<velkor::driver::node_t>();
+    chains.first.anchors.clear();
+    chains.second.anchors.clear();
+    chains.first.start = view.first_driver().push(first_start);
+    chains.second.start = view.second_driver().push(second_start);
+  }
+
   velkor::advancer::container_t advancers;
   velkor::Interface::recording_view_t view{advancers};
   std::shared_ptr<velkor::driver::node_t> first_start = std::make_shared<velkor::driver::node_t>();

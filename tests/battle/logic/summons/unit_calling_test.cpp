@@ -202,6 +202,9 @@ TEST_F(UnitCallingTest, HelpersComeRoundTheCallerFromItsFrontLeftBeforeRight) {
                                                     {8, 6, 2, kCalled}}));
   for (const auto* arrival : Suborders<act::add_actor_t>()) {
     EXPECT_EQ(arrival->timing, 2);
+    EXPECT_EQ(arrival->cell, (grid_point_t{arrival->unit->area.x0, arrival->unit->area.z0}))
+        << "the actor enters where the unit was placed";
+    EXPECT_EQ(arrival->direction, arrival->unit->dir);
     EXPECT_TRUE(arrival->unit->has_condition(kMark));
     EXPECT_EQ(logic::target_record_for(act_, *arrival->unit).hit_level, 2);
     EXPECT_FALSE(arrival->unit->ai->acted) << "the helpers keep their AI state";
