@@ -279,6 +279,7 @@ void resolve_target(target_pass_t& pass, target_entry_t& target) {
   made.serial = target.unit->serial;
   made.side_word = target.unit->type;
   made.info = target.unit->info;
+  made.kind = target.unit->info != nullptr ? target.unit->info->id : 0;
   made.area = target.unit->area;
   // Later appends may move the records: index it.
   const std::size_t index = act.subjects.size() - 1;
