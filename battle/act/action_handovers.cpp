@@ -8,11 +8,6 @@ bool push_timing(Interface::interface_t&, anchor_pair_t&, const timing_t&, actio
   return snapshot.hit_level >= 2;
 }
 
-std::shared_ptr<driver::node_t> stage_fate(Interface::interface_t&, std::shared_ptr<driver::node_t> running,
-                                           const fate_staging_t&) {
-  return running;
-}
-
 std::shared_ptr<driver::node_t> play_effect_on_units(Interface::interface_t&,
                                                      const std::shared_ptr<driver::node_t>& at, std::int32_t,
                                                      const grid_rect_t&,

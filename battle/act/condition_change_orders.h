@@ -31,6 +31,7 @@ struct modify_actor_fields_t {
   float form_scale = 1.0f;
   float size_scale = 1.0f;
   bool special_form = false;
+  // The new look at once, without the changing effects.
   bool quiet = false;
   std::int32_t marker = 0;
   footer_value_t footer;
@@ -38,10 +39,13 @@ struct modify_actor_fields_t {
 
 class modify_actor_t : public toppable_t, public modify_actor_fields_t {
  public:
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "modify_actor"; }
   std::vector<std::int32_t> serials() const override { return {serial}; }
 
+  // Forces the changing effects on a hidden actor.
   bool set = true;
+  // A minimal wait after the footer instead of 0.3 s.
   bool cleared = false;
 };
 
@@ -67,6 +71,7 @@ struct change_aura_fields_t {
 
 class change_aura_t : public toppable_t, public change_aura_fields_t {
  public:
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "change_aura"; }
   std::vector<std::int32_t> serials() const override { return {serial}; }
 };
@@ -117,6 +122,7 @@ struct face_fields_t {
 
 class change_face_t : public toppable_t, public face_fields_t {
  public:
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "change_face"; }
   std::vector<std::int32_t> serials() const override { return {serial}; }
 };
@@ -139,6 +145,7 @@ struct passive_mark_fields_t {
 
 class set_passive_t : public toppable_t, public passive_mark_fields_t {
  public:
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "set_passive"; }
   std::vector<std::int32_t> serials() const override { return {serial}; }
 };

@@ -73,6 +73,7 @@ struct actor_condition_fields_t {
 class actor_condition_t : public toppable_t, public actor_condition_fields_t {
  public:
   using actor_condition_fields_t::actor_condition_fields_t;
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "actor_condition"; }
   std::vector<std::int32_t> serials() const override { return {serial}; }
 };
@@ -87,19 +88,23 @@ class actor_condition_so : public suborder_t, public actor_condition_fields_t {
   std::vector<std::int32_t> serials() const override { return {serial}; }
 };
 
-class dead_to_hide_t : public order_t {
+// A defeated or seized unit's death: its death motion, the battle script's "kill" or "seize"
+// event, and the actor taken off. It waits behind the unit's pending commands.
+class dead_to_hide_t : public toppable_t, public has_target_t {
  public:
+  explicit dead_to_hide_t(std::int32_t unit) : toppable_t(unit) { target = unit; }
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "dead_to_hide"; }
   std::vector<std::int32_t> serials() const override { return {target}; }
 
-  std::int32_t target = 0;
-  std::uint32_t flags = 256;
-  std::int32_t serial = 0;
-  std::int32_t race = 0;
+  std::int32_t race = 0;  // the unit's kind
   grid_rect_t area{0, 0, 0, 0};
+  // A player-side unit raises no script event.
   std::uint8_t player_side = 0;
+  // The "kill" event's script result.
   std::uint8_t second_mutation = 0;
-  std::uint8_t zero = 0;
+  std::uint8_t vanish = 0;
+  // 0 or less a kill, 1 to 5 the seize variants.
   std::int32_t value = 0;
 };
 
@@ -124,14 +129,16 @@ class show_levelup_t : public suborder_t {
   std::uint8_t sound = 1;
 };
 
+// The unit's actor erased, after a fade of `fade` seconds when positive.
 class del_unit_actor_t : public toppable_t {
  public:
   explicit del_unit_actor_t(std::int32_t serial) : serial(serial) {}
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "del_unit_actor"; }
   std::vector<std::int32_t> serials() const override { return {serial}; }
 
   std::int32_t serial;
-  std::int64_t zero = 0;
+  double fade = 0.0;
 };
 
 // The hug starts at moment 1, or at the chain's start when moment 1 lies before it.

@@ -12,14 +12,17 @@
 
 namespace velkor::battle::act {
 
-// The unit's motion was started by the action that removed it: this only waits for it and
-// takes the actor off. Queue 1 names the unit alone, queue 2 the units of `units` too.
-class dead_to_hide_like_t : public toppable_t {
+// The unit's motion was started by the action that removed it: this only waits for it (after
+// `delay`) and takes the actor off. Queue 1 names the unit alone, queue 2 the units of `units`
+// too; either way the order waits behind their pending commands.
+class dead_to_hide_like_t : public toppable_t, public has_target_t {
  public:
   dead_to_hide_like_t(std::int32_t target, std::int32_t kind, std::int32_t queue, double delay)
-      : target(target), kind_id(kind), delay(delay) {
+      : toppable_t(target), kind_id(kind), delay(delay) {
+    this->target = target;
     this->queue = queue;
   }
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "dead_to_hide_like"; }
   std::vector<std::int32_t> serials() const override {
     std::vector<std::int32_t> out{target};
@@ -27,17 +30,19 @@ class dead_to_hide_like_t : public toppable_t {
     return out;
   }
 
-  std::int32_t target;
   std::int32_t kind_id;  // the unit's kind
   double delay;
   std::uint8_t animate = 0;
   std::uint8_t vanish = 1;
 };
 
+// Inside an action, at its moment 8 on the second chain: the death motion (when `animate`), then
+// the actor taken off.
 class dead_to_hide_like_so : public suborder_t {
  public:
   dead_to_hide_like_so(std::int32_t unit, std::int32_t kind, std::uint8_t animate, std::uint8_t vanish)
       : unit(unit), kind_id(kind), animate(animate), vanish(vanish) {}
+  void run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& timing) override;
   std::string kind() const override { return "dead_to_hide_like_so"; }
   std::vector<std::int32_t> serials() const override { return {unit}; }
 

@@ -31,9 +31,11 @@ class flash_unit_so : public singly_so {
   std::string kind() const override { return "flash_unit_so"; }
 };
 
+// Single-shot record 25 over the unit.
 class flash_unit_t : public toppable_t {
  public:
   explicit flash_unit_t(std::int32_t serial) : serial(serial) {}
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "flash_unit"; }
   std::vector<std::int32_t> serials() const override { return {serial}; }
 

@@ -25,16 +25,20 @@ class speak_t : public toppable_t {
   std::shared_ptr<lines_t> lines;
 };
 
+// The death pose, kept as long as the actor.
 class dead_anime_t : public target_order_t {
  public:
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "dead_anime"; }
 
   double delay = 0.0;
 };
 
 // Every unit of the floor takes part: the flash holds up the whole turn.
+// Answers a node half a second after its previous one.
 class mirror_t : public target_order_t {
  public:
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "mirror"; }
   std::vector<std::int32_t> serials() const override {
     std::vector<std::int32_t> named{target};

@@ -4,19 +4,24 @@
 
 namespace velkor::battle::act {
 
-add_unit_actor_t::add_unit_actor_t(const unit::unit_t* cause, std::shared_ptr<unit::unit_t> unit,
+add_unit_actor_t::add_unit_actor_t(const unit::unit_t* cause, const std::shared_ptr<unit::unit_t>& unit,
                                    std::int32_t flag)
-    : unit(std::move(unit)), flag(flag) {
+    : unit(unit), flag(flag) {
   if (cause != nullptr) {
     subject = cause->serial;
     barrier = 1;
+  }
+  if (unit) {
+    serial = unit->serial;
+    cell = {unit->area.x0, unit->area.z0};
+    dir = unit->dir;
   }
 }
 
 std::vector<std::int32_t> add_unit_actor_t::serials() const {
   std::vector<std::int32_t> named;
   if (subject != 0) named.push_back(subject);
-  if (unit) named.push_back(unit->serial);
+  if (serial != 0) named.push_back(serial);
   return named;
 }
 

@@ -30,14 +30,19 @@ class turnend_t : public base_t {
   bool world_counted;
 };
 
-// The actor of a unit that joined the floor; the subject is the unit that caused it, if any.
+// The actor of a unit that joined the floor, built where the unit stood when the order was made;
+// the subject is the unit that caused it, if any. Flag 1: the unit drops in from above.
 class add_unit_actor_t : public toppable_t {
  public:
-  add_unit_actor_t(const unit::unit_t* cause, std::shared_ptr<unit::unit_t> unit, std::int32_t flag);
+  add_unit_actor_t(const unit::unit_t* cause, const std::shared_ptr<unit::unit_t>& unit, std::int32_t flag);
+  node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "add_unit_actor"; }
   std::vector<std::int32_t> serials() const override;
 
-  std::shared_ptr<unit::unit_t> unit;
+  std::weak_ptr<unit::unit_t> unit;
+  std::int32_t serial = 0;
+  grid_point_t cell{0, 0};
+  std::int32_t dir = 0;
   std::int32_t flag;
 };
 

@@ -48,7 +48,6 @@ class recording_view_t : public interface_t {
   std::shared_ptr<recorded_actor_t> find_actor(std::int32_t serial);
   void attach(std::int32_t serial, std::shared_ptr<void> record) override;
   bool is_hidden(std::int32_t serial) override;
-  double anime_time(std::int32_t, const char*) override { return 0.0; }
 
   command_t add_actor(where_t& where, std::int32_t serial) override;
   command_t erase_actor(where_t& where, std::int32_t serial) override { return push(where, "erase_actor", serial); }
@@ -449,6 +448,18 @@ class recording_view_t : public interface_t {
   command_t play_sound(where_t& where, const std::string& name, float volume) override {
     return push(where, "play_sound", 0, {volume}, name);
   }
+  // The event's name is its text; `before` runs when the event is reached. The wait for it
+  // passes at once.
+  command_t raise_event(where_t& where, const std::string& name, std::function<void()> before) override {
+    return push(where, "raise_event", 0, {}, name, std::move(before));
+  }
+  command_t wait_event(where_t& where) override { return push(where, "wait_event", 0); }
+  // Motion lengths by unit and name; absent ones are 0.
+  double anime_time(std::int32_t serial, const char* motion) override {
+    const auto found = motion_lengths.find({serial, motion != nullptr ? motion : ""});
+    return found != motion_lengths.end() ? found->second : 0.0;
+  }
+  std::map<std::pair<std::int32_t, std::string>, double> motion_lengths;
   // The timing answers of effects by id; others have none.
   std::map<std::int32_t, std::array<double, 4>> effect_timings;
 

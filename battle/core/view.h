@@ -407,6 +407,16 @@ class interface_t {
     return callback(where, "valet_flash", valet, {}, {});
   }
 
+  // Battle script events and single-shot effects. `raise_event` queues the named event when
+  // reached, `before` setting its script variables just before the event's script runs;
+  // `wait_event` holds its chain until no event is queued or running. `singly` plays the
+  // single-shot record over the unit's actor.
+  virtual command_t raise_event(where_t& where, const std::string& name, std::function<void()> before) = 0;
+  virtual command_t wait_event(where_t& where) = 0;
+  virtual command_t singly(where_t& where, std::int32_t serial, std::int32_t record) {
+    return callback(where, "singly", serial, {double(record)}, {});
+  }
+
   // The marker set of unit serials, saved under "marker".
   virtual void save_markers(tree_writer_t& document);
   virtual std::set<std::int32_t> restore_markers(const packed_node_t& document);

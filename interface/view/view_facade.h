@@ -276,6 +276,11 @@ class view_facade_t : public interface_t {
   command_t shake(where_t& where, float strength, double length) override;
   command_t valet_flash(where_t& where, std::int32_t valet) override;
 
+  // Battle script events and single-shot effects over a unit.
+  command_t raise_event(where_t& where, const std::string& name, std::function<void()> before) override;
+  command_t wait_event(where_t& where) override;
+  command_t singly(where_t& where, std::int32_t serial, std::int32_t record) override;
+
   // The revealed floor markers in the battle save.
   void save_markers(tree_writer_t& document) override;
   std::set<std::int32_t> restore_markers(const packed_node_t& document) override;

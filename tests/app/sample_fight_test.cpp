@@ -3,7 +3,8 @@
 // in the battle it calls. The player walks from the first room down the corridor into the room of
 // a Tunnel Rat and strikes west, where the rat comes. Within those turns the enemy strikes the
 // player, a companion strikes back, a skill is used, HP falls and an enemy falls and leaves the
-// floor, and the battle log says each of these.
+// floor, and the battle log says each of these; the sample's "kill" handler writes its line to the
+// program log.
 //
 // The battle is the same every run (its seeds come from the script's integers), so the list
 // meets the same fight. A change of the floor or of the units' turns may send the rat elsewhere:
@@ -14,6 +15,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -94,6 +97,16 @@ std::vector<use_t> UsesOf(const std::vector<std::string>& lines) {
     }
   }
   return uses;
+}
+
+// The ASCII text of the program log, which is UTF-16LE.
+std::string ProgramLogText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+    if (bytes[i + 1] == 0) text.push_back(bytes[i]);
+  return text;
 }
 
 bool IsEnemy(const std::string& name) { return name.rfind(kEnemyColour, 0) == 0; }
@@ -201,6 +214,9 @@ TEST_F(RealStartup, TheSampleBattleIsAFightOfStrikesSkillsAndFalls) {
   for (const std::string& name : removed)
     fell = fell || text.find("Defeated [ff8000]" + name + "[]: ") != std::string::npos;
   EXPECT_TRUE(fell) << "an enemy is defeated and leaves the floor";
+  const std::string log = ProgramLogText(home.path() / "data/Ostrelan/marrowen_1/marrowen_1.log");
+  EXPECT_NE(log.find("battle01: kill BtlParam = 0x21"), std::string::npos)
+      << "the sample's kill handler runs with the defeated unit's kind";
 }
 
 }  // namespace

@@ -127,9 +127,7 @@ void hide_dead_unit(act::orders_t& orders, unit::unit_t& unit, std::int32_t valu
   system_t* system = unit.owner != nullptr ? unit.owner : current_system();
   // What the unit reserved ends with it.
   if (system != nullptr) end_reservations_of(*system, unit, orders);
-  auto hide = std::make_shared<act::dead_to_hide_t>();
-  hide->target = unit.serial;
-  hide->serial = unit.serial;
+  auto hide = std::make_shared<act::dead_to_hide_t>(unit.serial);
   hide->race = unit.base_info != nullptr ? unit.base_info->id : 0;
   hide->area = unit.area;
   hide->player_side = side_byte_a(unit) != 0 ? 1 : 0;

@@ -23,13 +23,6 @@ constexpr velkor::battle::grid_rect_t kArea{2, 3, 3, 4};
 
 class GaugeAndLogOrderTest : public act_test::PlayFixture {
  protected:
-  // The recorded commands of one operation, in the order they ran.
-  std::vector<played_command_t> Logged(const std::string& operation) const {
-    std::vector<played_command_t> out;
-    for (const played_command_t& command : view.play_log)
-      if (command.operation == operation) out.push_back(command);
-    return out;
-  }
   // The operations that ran, without the waits.
   std::vector<std::string> Operations() const {
     std::vector<std::string> out;

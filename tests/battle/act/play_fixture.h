@@ -112,6 +112,14 @@ class PlayFixture : public ::testing::Test {
     return held && Only(command).size() == 1;
   }
 
+  // The recorded commands of one operation, with their numbers and texts, in the order they ran.
+  std::vector<velkor::Interface::played_command_t> Logged(const std::string& operation) const {
+    std::vector<velkor::Interface::played_command_t> out;
+    for (const velkor::Interface::played_command_t& command : view.play_log)
+      if (command.operation == operation) out.push_back(command);
+    return out;
+  }
+
   // The noted commands of one kind.
   std::vector<played_t> Only(const std::string& command) const {
     std::vector<played_t> out;

@@ -219,15 +219,17 @@ TEST_F(HookSetsTest, TheCoreComposesTheChangeAtOnceAndPlaysItsOrdersLater) {
   view->play_log.clear();
   ASSERT_TRUE(play);
   play();
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 16; ++i) {
     view->first_driver().drive(0.5);
     view->second_driver().drive(0.5);
   }
   std::vector<std::string> played;
   for (const auto& entry : view->play_log)
     if (entry.operation != "release" && entry.operation != "wait_watch") played.push_back(entry.operation);
-  EXPECT_EQ(played, (std::vector<std::string>{"modify_actor", "change_aura", "change_face", "footer_hp"}))
-      << "the HP order plays as the footer's command once its unit's work is done";
+  // The HP order's footer first; then the new look with its own footer and the wait after it,
+  // which the aura and the face, waiting behind their unit's pending commands, follow.
+  EXPECT_EQ(played, (std::vector<std::string>{"footer_hp", "modify_actor", "footer_hp", "wait_time", "change_aura",
+                                              "change_face"}));
   install_rule_calls(saved);
 }
 

@@ -176,6 +176,7 @@ TEST_F(HitAreaTest, HitLevelEdgeCases) {
     logic::target_entry_t& entry = Target(target);
     logic::resolve_target(pass_, entry);
     ASSERT_EQ(act_.subjects.size(), 1u);
+    EXPECT_EQ(act_.subjects[0].kind, target->info->id) << "the kind its death event names";
     EXPECT_EQ(act_.subjects[0].hit_level, c.level);
     EXPECT_EQ(act_.subjects[0].disarmed_trap, c.disarmed);
     for (const auto& action : use_.actions)

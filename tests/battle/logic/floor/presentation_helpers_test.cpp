@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/act/orders.h"
@@ -31,7 +32,7 @@ struct HooksGuard {
 
 class HelpersTest : public rules_test::RulesTest {};
 
-TEST_F(HelpersTest, PlayedOrdersWriteTheirKindAndSerialsIntoThePlayLog) {
+TEST_F(HelpersTest, PlayedOrdersReachTheViewInVectorOrderPastANullOne) {
   system_t& system = Start();
   auto* view = dynamic_cast<velkor::Interface::recording_view_t*>(system.view.get());
   ASSERT_NE(view, nullptr);
@@ -39,11 +40,16 @@ TEST_F(HelpersTest, PlayedOrdersWriteTheirKindAndSerialsIntoThePlayLog) {
   act::orders_t orders{std::make_shared<act::del_unit_actor_t>(0x20000005), nullptr,
                        std::make_shared<act::actor_condition_t>(0x20000006, std::vector<std::int32_t>{})};
   act::play_orders(view, orders);
-  ASSERT_EQ(view->play_log.size(), 2u) << "a null order is skipped";
-  EXPECT_EQ(view->play_log[0].queue, "order");
-  EXPECT_EQ(view->play_log[0].operation, "del_unit_actor");
-  EXPECT_EQ(view->play_log[0].serial, 0x20000005);
-  EXPECT_EQ(view->play_log[1].operation, "actor_condition");
+  for (int frame = 0; frame < 8; ++frame) {
+    view->first_driver().drive(1.0 / 64.0);
+    view->second_driver().drive(1.0 / 64.0);
+  }
+  std::vector<std::pair<std::string, std::int32_t>> played;
+  for (const velkor::Interface::played_command_t& command : view->play_log)
+    if (command.operation == "erase_actor" || command.operation == "conditions")
+      played.emplace_back(command.operation, command.serial);
+  EXPECT_EQ(played, (std::vector<std::pair<std::string, std::int32_t>>{{"erase_actor", 0x20000005},
+                                                                        {"conditions", 0x20000006}}));
 }
 
 TEST_F(HelpersTest, ReleasingAHugWhoseHolderIsGoneFreesTheUnitOnly) {
@@ -86,8 +92,10 @@ TEST_F(HelpersTest, DeadUnitsAreHiddenAndTheMoveRecordTurnsItsUnit) {
   ASSERT_EQ(orders.size(), 1u);
   auto* hide = dynamic_cast<act::dead_to_hide_t*>(orders[0].get());
   ASSERT_NE(hide, nullptr);
-  EXPECT_EQ(hide->flags, 256u);
-  EXPECT_EQ(hide->serial, enemy->serial);
+  EXPECT_EQ(hide->barrier, 1);
+  EXPECT_EQ(hide->chained, 0);
+  EXPECT_EQ(hide->subject, enemy->serial);
+  EXPECT_EQ(hide->target, enemy->serial);
   EXPECT_EQ(hide->second_mutation, 1);
   EXPECT_EQ(hide->player_side, 0);
   EXPECT_EQ(hide->value, 7);
