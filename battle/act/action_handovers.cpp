@@ -8,22 +8,11 @@ void speak_action_cues(Interface::interface_t&, anchor_pair_t&, action_t&) {}
 
 void stage_records(Interface::interface_t&, anchor_pair_t&, action_t&, const timing_t&) {}
 
-bool push_timing(Interface::interface_t&, anchor_pair_t&, const timing_t&, action_t&, subject_t& snapshot) {
-  return snapshot.hit_level >= 2;
-}
-
 void write_fate_line(Interface::interface_t&, const std::shared_ptr<driver::node_t>&, const action_t&, const fate_t&) {}
 
 std::shared_ptr<driver::node_t> stage_fate(Interface::interface_t&, std::shared_ptr<driver::node_t> running,
                                            const fate_staging_t&) {
   return running;
-}
-
-std::shared_ptr<driver::node_t> play_effect_on_units(Interface::interface_t&,
-                                                     const std::shared_ptr<driver::node_t>& at, std::int32_t,
-                                                     const grid_rect_t&,
-                                                     const std::map<std::int32_t, std::array<std::int32_t, 4>>&) {
-  return at;
 }
 
 }  // namespace velkor::battle::act
