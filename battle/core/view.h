@@ -402,6 +402,16 @@ class interface_t {
     for (const battle::grid_point_t& cell : cells) numbers.insert(numbers.end(), {double(cell.x), double(cell.z)});
     return callback(where, "directed_effect_to_cells", unit, std::move(numbers), {});
   }
+  // The length of the unit's motion of a motion kind; 0 when the unit or the motion is missing.
+  virtual double anime_kind_time(std::int32_t /*serial*/, std::uint32_t /*kind*/) { return 0.0; }
+  // The motion of a kind played over `seconds`.
+  virtual command_t anime_timed(where_t& where, std::int32_t serial, std::uint32_t kind, double seconds) {
+    return callback(where, "anime_timed", serial, {double(kind), seconds}, {});
+  }
+  // Effect 700 over the centre of a unit's area, raised by `height` above its actor.
+  virtual command_t pop_miss(where_t& where, const battle::grid_rect_t& area, std::int32_t unit, float height) {
+    return callback(where, "pop_miss", unit, {double(area.x0), double(area.z0), height}, {});
+  }
   // Effect 11 on a valet's actor.
   virtual command_t valet_flash(where_t& where, std::int32_t valet) {
     return callback(where, "valet_flash", valet, {}, {});

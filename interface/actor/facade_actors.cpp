@@ -38,4 +38,8 @@ double view_facade_t::anime_time(std::int32_t serial, const char* motion) {
   return Interface::anime_time(*view, serial, velkor::string_t(motion));
 }
 
+double view_facade_t::anime_kind_time(std::int32_t serial, std::uint32_t kind) {
+  return Interface::anime_time(*view, serial, kind);
+}
+
 }  // namespace velkor::Interface

@@ -14,4 +14,9 @@ interface_t::command_t view_facade_t::pop_level_up(where_t& where, const battle:
   return where.push(pop_level(*view, area, serial, sound));
 }
 
+interface_t::command_t view_facade_t::pop_miss(where_t& where, const battle::grid_rect_t& area, std::int32_t unit,
+                                               float height) {
+  return where.push(pop_subject(*view, area, unit, height));
+}
+
 }  // namespace velkor::Interface

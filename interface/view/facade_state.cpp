@@ -66,6 +66,13 @@ interface_t::command_t view_facade_t::anime(where_t& where, std::int32_t serial,
                        length](actor_t& actor) { play_motion_named(actor, name, flag, keep, first, second, length); });
 }
 
+interface_t::command_t view_facade_t::anime_timed(where_t& where, std::int32_t serial, std::uint32_t kind,
+                                                  double seconds) {
+  return actor_moment(where, serial, [motion = motion_of(kind), seconds](actor_t& actor) {
+    play_motion_named(actor, motion.name, motion.flag, nullptr, motion.number, 0, seconds);
+  });
+}
+
 interface_t::command_t view_facade_t::change_face(where_t& where, std::int32_t serial, std::int32_t face) {
   return actor_moment(where, serial, [face](actor_t& actor) { Interface::change_face(actor, face); });
 }

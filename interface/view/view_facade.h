@@ -229,6 +229,9 @@ class view_facade_t : public interface_t {
   command_t marker_blind(where_t& where, bool blind) override;
   command_t update_markers(where_t& where, bool reveal) override;
   command_t refresh_floor_marks(where_t& where, bool force) override;
+  double anime_kind_time(std::int32_t serial, std::uint32_t kind) override;
+  command_t anime_timed(where_t& where, std::int32_t serial, std::uint32_t kind, double seconds) override;
+  command_t pop_miss(where_t& where, const battle::grid_rect_t& area, std::int32_t unit, float height) override;
 
   // Commands that last.
   command_t run(where_t& where, std::int32_t serial, std::int32_t x, std::int32_t z,

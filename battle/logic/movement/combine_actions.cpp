@@ -79,6 +79,24 @@ std::optional<act::combine_t::move_t> gather_member(system_t& system, const unit
   return act::combine_t::move_t{member.serial, old_area, member.area, member.dir};
 }
 
+// The combiner faces the target from where it stood; without a merge both stand where the
+// gathering left them.
+void fill_combine_motion(act::combine_t& suborder, const unit::unit_t& member, const unit::unit_t& target) {
+  const auto moved = std::find_if(suborder.moves.begin(), suborder.moves.end(),
+                                  [&](const act::combine_t::move_t& move) { return move.serial == member.serial; });
+  const grid_rect_t& from = moved != suborder.moves.end() ? moved->from : member.area;
+  const std::int32_t toward = direction_between_centres(from, target.area);
+  suborder.face = toward >= 0 ? toward : member.dir;
+  suborder.back = target.dir;
+  if (suborder.merged != 0) return;
+  auto result = std::make_unique<act::combine_t::outcome_t>();
+  result->cell = {member.area.x0, member.area.z0};
+  result->dir = member.dir;
+  result->target_cell = {target.area.x0, target.area.z0};
+  result->target_dir = target.dir;
+  suborder.result = std::move(result);
+}
+
 bool merge_carries_conditions(const unit::unit_t& unit) {
   for (std::int32_t id : unit.get_condition_ids())
     if (id != kMergeDroppedCondition && info::find_conditioninf(id) != nullptr) return true;
@@ -194,6 +212,7 @@ bool combine_t::apply(act::subject_t& subject, target_entry_t& target) {
     suborder->target = centre.serial;
     suborder->merged = made ? made->serial : 0;
     suborder->moves = moves;
+    fill_combine_motion(*suborder, *partner, centre);
     append_suborder(*act, std::move(suborder));
   }
   auto marker = std::make_shared<act::update_marker_t>(
