@@ -1,7 +1,6 @@
 #pragma once
 // What the action-sequence builder hands to the voice cues, the move, fling and pop-up stagings,
-// the outcome lines, the death sequence and the snapshots' own timed work. Until those are built
-// they push nothing.
+// the outcome lines, the death sequence and the snapshots' own timed work.
 #include <array>
 #include <cstdint>
 #include <map>
