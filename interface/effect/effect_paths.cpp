@@ -14,6 +14,7 @@
 #include "interface/command/callback.h"
 #include "interface/effect/effect_tables.h"
 #include "interface/effect/quiet_play_guard.h"
+#include "interface/effect/returned_effect.h"
 #include "interface/effect/screen_objects.h"
 #include "interface/view/implement.h"
 #include "puppet/camera_pull.h"
@@ -240,7 +241,7 @@ void effect_command_t::fire(const effect_path_t& path) {
     return;
   }
   core::effect_inherit_guard_t inherit;
-  efEffect::DispatchEffect(&request);
+  list_returned_effect(efEffect::DispatchEffect(&request));
 }
 
 std::shared_ptr<driver::node_t> make_effect_command(implement_t& view, std::int32_t key, const effect_source_t& source,

@@ -6,6 +6,7 @@
 #include "effect/dispatch/dispatch_effect.h"
 #include "interface/effect/effect_tables.h"
 #include "interface/effect/quiet_play_guard.h"
+#include "interface/effect/returned_effect.h"
 #include "interface/effect/screen_objects.h"
 #include "scene3d/effect_setting_guards.h"
 
@@ -35,9 +36,9 @@ void effect_player_t::execute() {
     } else if (effect_id != kSpecialEffect) {
       core::effect_inherit_guard_t inherit;
       if (scaled) {
-        efEffect::PlayEffect(effect_id, &entry.point, entry.scale, nullptr);
+        list_returned_effect(efEffect::PlayEffect(effect_id, &entry.point, entry.scale, nullptr));
       } else {
-        efEffect::PlayEffectAt(effect_id, &entry.point);
+        list_returned_effect(efEffect::PlayEffectAt(effect_id, &entry.point));
       }
     }
   }

@@ -5,6 +5,7 @@
 #include "interface/effect/effect_player.h"
 #include "interface/effect/effect_size_pair.h"
 #include "interface/effect/effect_tables.h"
+#include "interface/effect/returned_effect.h"
 #include "interface/effect/singly_placement.h"
 #include "interface/view/implement.h"
 #include "scene3d/effect_setting_guards.h"
@@ -37,7 +38,7 @@ std::shared_ptr<driver::node_t> flash_unit(implement_t& view, std::int32_t key, 
     D3DXVECTOR3 point = informer->display_point();
     point.y += record->height;
     core::effect_inherit_guard_t inherit;
-    efEffect::PlayEffect(record->effect_id, &point, record->size, nullptr);
+    list_returned_effect(efEffect::PlayEffect(record->effect_id, &point, record->size, nullptr));
   });
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "effect/effect_update.h"
 #include "interface/effect/effect_paths.h"
 #include "interface/effect/effect_tables.h"
 #include "interface/effect/popups.h"
@@ -15,6 +16,7 @@ namespace {
 
 using effect_view_test::Effect;
 using effect_view_test::EffectViewFixture;
+using effect_view_test::kHeldId;
 using effect_view_test::kPlainId;
 using effect_view_test::Singly;
 using velkor::Interface::effect_source_t;
@@ -370,6 +372,29 @@ TEST_F(ScreenEffect, FlashUnitPlaysAtTheDisplayPointOrNotAtAll) {
   Reach(velkor::Interface::flash_unit(*view_, 26, 21));
   ASSERT_EQ(Flashes().size(), 1u);
   EXPECT_EQ(Flashes()[0]->speed, velkor::Interface::screen_flash_quick);
+}
+
+// An effect handed back unlisted (a fire ball, a ground flame) by a path, a unit effect or a unit
+// flash is run by the effect list to its end and freed there, not dropped unseen and leaked.
+TEST_F(ScreenEffect, AnEffectHandedBackUnlistedIsRunByTheListAndFreedAtItsEnd) {
+  const auto actor = SpriteAt22();
+  ASSERT_NE(actor, nullptr);
+  recorder_.held_listed = false;
+  WriteEffects({Effect(1, kHeldId)});
+  WriteSingly({Singly(1, kHeldId)});
+  effect_source_t source;
+  effect_targets_t targets;
+  targets.points.push_back({2.0f, 2.0f});
+  const grid_rect_t area{2, 2, 3, 3};
+  Reach(Command(1, source, targets));
+  Reach(velkor::Interface::play_effect(*view_, 1, area, 21, area));
+  Reach(velkor::Interface::flash_unit(*view_, 1, 21));
+  ASSERT_EQ(recorder_.held_alive, 3);
+  efEffect::UpdateEffects(0.1);
+  EXPECT_EQ(recorder_.held_updates, 3) << "each is listed and runs with the others";
+  recorder_.held_finishes = true;
+  efEffect::UpdateEffects(0.1);
+  EXPECT_EQ(recorder_.held_alive, 0);
 }
 
 }  // namespace
