@@ -16,6 +16,7 @@
 #include "device/graphics/resources/image_cache.h"
 #include "interface/actor/actor.h"
 #include "interface/actor/actor_info.h"
+#include "interface/hud/cockpit.h"
 #include "interface/hud/radar.h"
 #include "interface/hud/radar_styles.h"
 #include "interface/view/implement.h"
@@ -301,6 +302,25 @@ TEST_F(RadarTest, ANonPositiveZoomDrawsNoRadarAndSaysSoOnce) {
   const std::string line = "radar_t::draw: error. floor 20 x 15, zoom 0";
   ASSERT_NE(log.find(line), std::string::npos) << log;
   EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << "once";
+}
+
+TEST(CockpitRadar, TheFirstRequestMakesTheRadarAndZeroMeansTheCorner) {
+  auto core = velkor::pre_shared::make<velkor::core::core_t>(nullptr, nullptr);
+  auto cockpit = std::make_shared<velkor::Interface::cockpit_t>(nullptr);
+  cockpit->core = core.get();
+  EXPECT_EQ(cockpit->radar_mode(), 1) << "no radar yet";
+  cockpit->reset_radar_pings(13);
+  cockpit->show_radar(0);
+  ASSERT_NE(cockpit->radar, nullptr);
+  EXPECT_EQ(cockpit->radar_mode(), 2);
+  EXPECT_EQ(cockpit->radar->velkor::draw::node_t::priority, radar_t::draw_key);
+  cockpit->radar->ping_counters[13] = 4;
+  cockpit->reset_radar_pings(13);
+  EXPECT_EQ(cockpit->radar->ping_counters[13], 0);
+  const radar_t* made = cockpit->radar.get();
+  cockpit->show_radar(3);
+  EXPECT_EQ(cockpit->radar.get(), made);
+  EXPECT_EQ(cockpit->radar_mode(), 3);
 }
 
 }  // namespace
