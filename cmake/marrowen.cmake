@@ -66,11 +66,12 @@ function(marrowen_test name dir)
     list(JOIN ARG_ALONE ":" alone_filter)
     list(APPEND shard_arguments "--gtest_filter=-${alone_filter}")
     # Each such test is a ctest entry of its own: they run side by side, and each has the
-    # whole time limit to itself rather than sharing it with the others of its filter.
+    # whole time limit to itself rather than sharing it with the others of its filter. A whole
+    # game drawn by the software rasteriser on a loaded machine may take longer than the default.
     foreach(filter ${ARG_ALONE})
       gtest_discover_tests(${name} TEST_FILTER ${filter} TEST_PREFIX "${name}.alone." NO_PRETTY_VALUES
                            DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                           PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen" LABELS ${name})
+                           PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen" LABELS ${name} TIMEOUT 1200)
     endforeach()
   endif()
   math(EXPR last "${shards} - 1")

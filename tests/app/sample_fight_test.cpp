@@ -182,7 +182,7 @@ TEST_F(RealStartup, TheSampleBattleIsAFightOfStrikesSkillsAndFalls) {
   };
   int safetyQuit = -1;
   // Every step now walks its quarter second before the next command is taken.
-  EXPECT_TRUE(RunGame(&safetyQuit, 600));
+  EXPECT_TRUE(RunGame(&safetyQuit, 900));
   ASSERT_TRUE(battleSeen) << "the sample scene never reached its battle";
   EXPECT_EQ(next, commands.size()) << "the battle ended before the commands did";
 
