@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +35,7 @@
 #include "battle/unit/object.h"
 #include "data/sections/latest_result.h"
 #include "interface/hud/cockpit.h"
+#include "interface/hud/pc_drawer.h"
 #include "interface/view/view_facade.h"
 #include "menu2/callback_menu.h"
 #include "script/choices/links.h"
@@ -126,6 +128,7 @@ TEST_F(RealStartup, TheSampleBattleIsAFightOfStrikesSkillsAndFalls) {
   bool done = false;
   double playerStartHp = 0.0;
   double playerLowestHp = 0.0;
+  std::int32_t lowestShownHp = std::numeric_limits<std::int32_t>::max();  // the player's HP block
   std::map<std::int32_t, std::string> enemies;  // serial to name, of the enemies on the floor
   std::set<std::string> removed;  // names of enemies that left the floor
   std::ostringstream trace;
@@ -154,6 +157,9 @@ TEST_F(RealStartup, TheSampleBattleIsAFightOfStrikesSkillsAndFalls) {
     if (player) {
       if (playerStartHp == 0.0) playerStartHp = playerLowestHp = player->get_raw_hp();
       playerLowestHp = std::min(playerLowestHp, player->get_raw_hp());
+      const auto* view = dynamic_cast<velkor::Interface::view_facade_t*>(system->view.get());
+      const velkor::Interface::pc_drawer_t* block = view != nullptr ? view->view->cockpit_ptr->pc_drawer.get() : nullptr;
+      if (block != nullptr && !std::isnan(block->hp.shown)) lowestShownHp = std::min(lowestShownHp, block->hp.truncated());
     }
 
     const std::shared_ptr<battle::main_t> node = system->controller.lock();
@@ -210,6 +216,7 @@ TEST_F(RealStartup, TheSampleBattleIsAFightOfStrikesSkillsAndFalls) {
     }
   EXPECT_GT(smallestBlow, 0) << "the player takes damage";
   EXPECT_GE(playerStartHp - playerLowestHp, smallestBlow) << "the player's HP falls";
+  EXPECT_LT(lowestShownHp, static_cast<std::int32_t>(playerStartHp)) << "the player's HP block shows the fall";
   bool fell = false;
   for (const std::string& name : removed)
     fell = fell || text.find("Defeated [ff8000]" + name + "[]: ") != std::string::npos;
