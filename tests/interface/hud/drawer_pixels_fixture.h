@@ -12,6 +12,7 @@
 #include "device/graphics/resources/image_cache.h"
 #include "tests/interface/hud/drawer_fixture.h"
 #include "tests/support/back_buffer_pixels.h"
+#include "tests/interface/hud/hud_frame_draw.h"
 #include "tests/support/headless_device.h"
 
 namespace drawer_test {
@@ -39,21 +40,7 @@ class DrawerPixels : public test_support::HeadlessDeviceTest, protected DrawerFi
   virtual void ReleaseDrawers() {}
 
   void Draw(float scale, float top) {
-    auto matrix = std::make_shared<D3DXMATRIXA16>();
-    D3DXMatrixScaling(matrix.get(), scale, scale, 1.0f);
-    D3DXMATRIX move;
-    D3DXMatrixTranslation(&move, 0.0f, top, 0.0f);
-    D3DXMatrixMultiply(matrix.get(), matrix.get(), &move);
-    velkor::draw::bone_t root(matrix, 1, 1, -1, 1, true, 1.0);
-    core_->draws->prepare_all(root);
-    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, kWhite, 1.0f, 0), D3D_OK);
-    ASSERT_EQ(device_->BeginScene(), D3D_OK);
-    {
-      const velkor::graphic::screen_state_guard_t screen;
-      root.apply_guards();
-      core_->draws->draw_sorted(root);
-    }
-    ASSERT_EQ(device_->EndScene(), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(hud_test::DrawHudFrame(device_, *core_, scale, top, kWhite));
   }
   std::uint32_t Pixel(int x, int y) { return test_support::BackBufferPixel(device_, x, y); }
 

@@ -8,6 +8,7 @@
 #include "device/graphics/drawing/graphic_scope_guards.h"
 #include "tests/interface/hud/log_fixture.h"
 #include "tests/support/back_buffer_pixels.h"
+#include "tests/interface/hud/hud_frame_draw.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
 
@@ -17,22 +18,7 @@ class LogStripPixels : public test_support::HeadlessDeviceTest, protected log_te
  protected:
   // The HUD's 1280 x 720 scaled by `scale` and moved down by `top` pixels.
   void Draw(float scale, float top) {
-    auto matrix = std::make_shared<D3DXMATRIXA16>();
-    D3DXMatrixScaling(matrix.get(), scale, scale, 1.0f);
-    D3DXMATRIX move;
-    D3DXMatrixTranslation(&move, 0.0f, top, 0.0f);
-    D3DXMatrixMultiply(matrix.get(), matrix.get(), &move);
-    velkor::draw::bone_t root(matrix, 1, 1, -1, 1, true, 1.0);
-    core_->draws->prepare_all(root);
-    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0), D3D_OK);
-    ASSERT_EQ(device_->BeginScene(), D3D_OK);
-    {
-      // As the battle core draws its 2D layer.
-      const velkor::graphic::screen_state_guard_t screen;
-      root.apply_guards();
-      core_->draws->draw_sorted(root);
-    }
-    ASSERT_EQ(device_->EndScene(), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(hud_test::DrawHudFrame(device_, *core_, scale, top, 0xFFFFFFFF));
   }
   // The green channel: 255 on the white ground, about 127 under the half-black band.
   int Green(int x, int y) { return static_cast<int>((test_support::BackBufferPixel(device_, x, y) >> 8) & 0xff); }
