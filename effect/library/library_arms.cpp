@@ -49,6 +49,8 @@
 #include "effect/library/god_power.h"
 #include "effect/library/skill_strike_arms.h"
 #include "effect/library/knife_slash_series.h"
+#include "effect/library/hit_flashes.h"
+#include "effect/library/popup.h"
 
 namespace efEffect {
 
@@ -102,6 +104,8 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterLightPillarArms(arms) && registered;
   registered = RegisterRotateAttackArms(arms) && registered;
   registered = RegisterFallingStrikeArms(arms) && registered;
+  registered = RegisterHitFlashArms(arms) && registered;
+  registered = RegisterPopupArms(arms) && registered;
   return registered;
 }
 
