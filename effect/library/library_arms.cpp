@@ -51,6 +51,8 @@
 #include "effect/library/knife_slash_series.h"
 #include "effect/library/hit_flashes.h"
 #include "effect/library/popup.h"
+#include "effect/library/cure_revival.h"
+#include "effect/library/area_healing.h"
 
 namespace efEffect {
 
@@ -106,6 +108,8 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterFallingStrikeArms(arms) && registered;
   registered = RegisterHitFlashArms(arms) && registered;
   registered = RegisterPopupArms(arms) && registered;
+  registered = RegisterCureRevivalArms(arms) && registered;
+  registered = RegisterAreaHealingArms(arms) && registered;
   return registered;
 }
 
