@@ -53,6 +53,7 @@
 #include "effect/library/popup.h"
 #include "effect/library/cure_revival.h"
 #include "effect/library/area_healing.h"
+#include "effect/library/elemental_explosion.h"
 
 namespace efEffect {
 
@@ -110,6 +111,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterPopupArms(arms) && registered;
   registered = RegisterCureRevivalArms(arms) && registered;
   registered = RegisterAreaHealingArms(arms) && registered;
+  registered = RegisterElementalExplosionArms(arms) && registered;
   return registered;
 }
 
