@@ -217,7 +217,7 @@ CEffect* BlastArm(const SEffectRequest& request) {
     PlayBlastSounds({"sb002", "sb005", "ef061"});
   } else {
     SpawnRingFlash(p, 0xC8C85032, 0.8f * s, 0.0);
-    SpawnExplosionSmoke(p - D3DXVECTOR3(0.0f, 0.15f * s, 0.0f), 0.3f * s, 0.5 * s, 0.3);
+    SpawnExplosionSmoke(p - D3DXVECTOR3(0.0f, 0.15f * s, 0.0f), 0.3f * s, 0.5, 0.3);
     SpawnExplosionSparks(p, 0.6f * s);
     PlayBlastSounds({"sb002", "sb005", "ef064"});
   }

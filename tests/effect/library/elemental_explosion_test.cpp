@@ -166,6 +166,16 @@ TEST_F(FxElementalExplosion, ArmsPlayTheirSoundsAndStartTheirPieces) {
     const std::vector<CExplosion*> explosions = ListedEffects<CExplosion>();
     ASSERT_EQ(explosions.size(), c.explosions);
     EXPECT_EQ(ListedEffects<CExplode>().size(), c.explodes);
+    if (c.id == 285) {
+      size_t puffs = 0;
+      for (const CBillboard* made : Billboards(5)) {
+        if (made->desc.color != 0xA0C85032u || made->life != 0.5) continue;
+        ++puffs;
+        EXPECT_DOUBLE_EQ(made->elapsed, 0.3 - 0.4) << "held back 0.1 s";
+        EXPECT_FLOAT_EQ(made->desc.position.y, kCentre.y - 0.15f * 2.0f);
+      }
+      EXPECT_EQ(puffs, 20u);
+    }
     if (!explosions.empty()) {
       EXPECT_TRUE(explosions[0]->sound_on);
       EXPECT_EQ(explosions[0]->element, 1);

@@ -10,6 +10,7 @@
 #include "effect/dispatch/dispatch_effect.h"
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/effect_globals.h"
+#include "effect/effect_random.h"
 #include "effect/library/combo.h"
 #include "effect/library/down_hit.h"
 #include "effect/library/hit_flashes.h"
@@ -142,6 +143,32 @@ TEST_F(FxHitFlashes, RotatingHitRingsEightBlueFlashesAtHalfSize) {
   std::sort(expected.begin(), expected.end());
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, expected);
+}
+
+// Each of the eight flashes takes one draw more than id 13 (the rotating hit's turn of its
+// flash), in the same place in the order: the engine ends where eight such flashes leave it.
+TEST_F(FxHitFlashes, RotatingHitTakesOneExtraDrawPerFlash) {
+  const float s = 2.0f;
+  SEffectRequest request;
+  request.id = 84;
+  request.position = kAt;
+  request.scale = s;
+  velkor::seed_global_random_engine(effect_census::kSeed);
+  DispatchEffect(&request, arms_);
+  const auto afterRing = velkor::global_random_engine();
+  const size_t ringMade = fx_test::CollectMade().billboards.size();
+  effect_test::ResetEffectEngine();
+  velkor::seed_global_random_engine(effect_census::kSeed);
+  constexpr float kPoints[8][2] = {{5.0f, 5.0f},  {5.0f, 0.0f},  {5.0f, -5.0f}, {-5.0f, 5.0f},
+                                   {-5.0f, 0.0f}, {-5.0f, -5.0f}, {0.0f, 5.0f}, {0.0f, -5.0f}};
+  for (const auto& xz : kPoints) {
+    velkor::draw_uniform_real(kEffectAmountRange);
+    PlayHitFlashBlue(kAt + D3DXVECTOR3(xz[0], 0.25f * s, xz[1]), 0.5f * s);
+  }
+  const auto afterFlashes = velkor::global_random_engine();
+  EXPECT_EQ(fx_test::CollectMade().billboards.size(), ringMade);
+  EXPECT_TRUE(afterRing.x == afterFlashes.x && afterRing.y == afterFlashes.y && afterRing.z == afterFlashes.z &&
+              afterRing.w == afterFlashes.w);
 }
 
 TEST_F(FxHitFlashes, RegisterOnce) {
