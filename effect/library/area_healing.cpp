@@ -29,7 +29,7 @@ namespace {
 constexpr int kAreaLayer = 5;
 constexpr double kRiseTime = 7.0 / 15.0;
 constexpr double kRisePeriod = 1.0 / 150.0;
-constexpr double kSparklePeriod = 0.05;
+constexpr double kAreaSparklePeriod = 0.05;
 constexpr float kAreaHalfTurn = 3.1415927f;
 constexpr float kAreaEighthTurn = 0.7853982f;
 const D3DXVECTOR3 kAreaUp(0.0f, 1.0f, 0.0f);
@@ -72,7 +72,7 @@ bool CAreaHealing::Update(double dt) {
   }
   if (elapsed < kRiseTime) return true;
   sparkle_timer += dt;
-  const uint64_t pairs = TickCount(sparkle_timer, dt, kSparklePeriod);
+  const uint64_t pairs = TickCount(sparkle_timer, dt, kAreaSparklePeriod);
   for (uint64_t i = 0; i < pairs; ++i) {
     SpawnSparklePair();
     if (++sparkle_count >= sparkle_total) return false;

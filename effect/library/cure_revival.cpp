@@ -31,9 +31,9 @@ constexpr float kCureQuarterTurn = 0.7853982f;
 constexpr double kCrossPeriod = 0.02;
 constexpr double kCrossesUntil = 1.0;
 constexpr double kRevivalBurstAt = 1.2;
-constexpr double kWindPeriod = 0.1;
+constexpr double kRevivalWindPeriod = 0.1;
 constexpr int kWindWaves = 10;
-const D3DXVECTOR3 kUp(0.0f, 1.0f, 0.0f);
+const D3DXVECTOR3 kRevivalUp(0.0f, 1.0f, 0.0f);
 
 float CureTurnSign() { return (velkor::random_u32() & 1u) != 0 ? -1.0f : 1.0f; }
 
@@ -111,7 +111,7 @@ void CRevival::SpawnColumn(float scroll) {
   desc.pivotY = 1.0f;
   desc.uv[1] = 0.01f;
   CPrimitive* column =
-      RegisterWithTexture(std::make_unique<CPrimitive>(desc, kCureLayer, false, kUp, 1.8), "effect01");
+      RegisterWithTexture(std::make_unique<CPrimitive>(desc, kCureLayer, false, kRevivalUp, 1.8), "effect01");
   if (column == nullptr) return;
   SetSizeTrack(*column, EaseRoot4, 1.2f * size, -6.0f * size);
   column->uvTrack = {MotionRate4, EaseLinear, {scroll, 0.0f, scroll, 0.0f}, {}};
@@ -129,8 +129,8 @@ bool CRevival::Update(double dt) {
   if (elapsed >= kRevivalBurstAt && elapsed - dt < kRevivalBurstAt) Burst();
   if (elapsed >= kRevivalBurstAt) {
     // Only the boundaries from 1.2 s on lay waves, however long the frame that reaches it.
-    const double from = std::max(elapsed - dt, kRevivalBurstAt - kWindPeriod / 2.0);
-    const uint64_t waves = TickCount(elapsed, elapsed - from, kWindPeriod);
+    const double from = std::max(elapsed - dt, kRevivalBurstAt - kRevivalWindPeriod / 2.0);
+    const uint64_t waves = TickCount(elapsed, elapsed - from, kRevivalWindPeriod);
     for (uint64_t i = 0; i < waves; ++i) {
       SpawnWindWave();
       if (++wind_waves >= kWindWaves) return false;
@@ -203,7 +203,7 @@ void PlayCureShower(const D3DXVECTOR3& position, float scale) {
     const float w = (DrawAmount() * 0.02f + 0.02f) * s;
     const D3DXVECTOR3 top = ground + D3DXVECTOR3(0.0f, h, 0.0f);
     CPrimitive* drop = RegisterWithTexture(
-        std::make_unique<CPrimitive>(WholeTextureDesc(top, w, 2.0f * w, 0x786464C8, 0.0f), kCureLayer, false, kUp,
+        std::make_unique<CPrimitive>(WholeTextureDesc(top, w, 2.0f * w, 0x786464C8, 0.0f), kCureLayer, false, kRevivalUp,
                                      0.7),
         "ball_02");
     if (drop == nullptr) continue;

@@ -38,7 +38,7 @@ constexpr double kWispPeriod = 0.1;
 constexpr double kShellLife = 1.5;
 const D3DXVECTOR3 kBlastUp(0.0f, 1.0f, 0.0f);
 
-uint32_t AlphaOf(float brightness, float full) {
+uint32_t ExplosionAlpha(float brightness, float full) {
   return static_cast<uint32_t>(std::min(brightness, 1.0f) * full) << 24;
 }
 
@@ -85,9 +85,9 @@ bool CExplosion::Update(double dt) {
     RaiseColumns(colors);
     if (flash > 0.0f) {
       const uint32_t rgb = colors.base & 0x00FFFFFFu;
-      SpawnBillboard("circle_11", centre, 1.0499999999999998, 1.6500001f * size, AlphaOf(flash, 255.0f) | rgb,
+      SpawnBillboard("circle_11", centre, 1.0499999999999998, 1.6500001f * size, ExplosionAlpha(flash, 255.0f) | rgb,
                      kBlastLayer);
-      SpawnCylinderWaveNoZ(centre, AlphaOf(flash, 255.0f) | rgb, 3.3000002f * size, AlphaOf(flash, 60.0f) | 0x6464C8,
+      SpawnCylinderWaveNoZ(centre, ExplosionAlpha(flash, 255.0f) | rgb, 3.3000002f * size, ExplosionAlpha(flash, 60.0f) | 0x6464C8,
                            1.0f, 0.89999999999999991);
     }
     if (sound_on) {
