@@ -14,6 +14,7 @@
 #include "bindings/battle_result_bindings.h"
 #include "bindings/battle_service_bindings.h"
 #include "bindings/choice_bindings.h"
+#include "bindings/companion_bindings.h"
 #include "bindings/eff_test_bindings.h"
 #include "bindings/figure_animation_bindings.h"
 #include "bindings/game_data_bindings.h"
@@ -34,6 +35,7 @@
 #include "bindings/text_metrics_bindings.h"
 #include "bindings/title_bindings.h"
 #include "bindings/variable_bindings.h"
+#include "bindings/youkon_youriki_bindings.h"
 
 namespace {
 
@@ -299,46 +301,46 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "BTL_SetPlayerExp", tolua_BTL_SetPlayerExp},
     {B::FUNCTION, "_BTL_SetBogy", tolua__BTL_SetBogy},
     {B::FUNCTION, "_BTL_IsValetAlive", tolua__BTL_IsValetAlive},
-    {B::FUNCTION, "BTL_IsValetExist", nullptr},
-    {B::FUNCTION, "BTL_IsValetActive", nullptr},
-    {B::FUNCTION, "BTL_GetValetLevel", nullptr},
-    {B::FUNCTION, "BTL_GetValetMinLevel", nullptr},
+    {B::FUNCTION, "BTL_IsValetExist", tolua_BTL_IsValetExist},
+    {B::FUNCTION, "BTL_IsValetActive", tolua_BTL_IsValetActive},
+    {B::FUNCTION, "BTL_GetValetLevel", tolua_BTL_GetValetLevel},
+    {B::FUNCTION, "BTL_GetValetMinLevel", tolua_BTL_GetValetMinLevel},
     {B::FUNCTION, "_BTL_GetValetMaxLevel", tolua__BTL_GetValetMaxLevel},
-    {B::FUNCTION, "BTL_GetValetExp", nullptr},
+    {B::FUNCTION, "BTL_GetValetExp", tolua_BTL_GetValetExp},
     {B::FUNCTION, "BTL_GetRemainExp", tolua_BTL_GetRemainExp},
-    {B::FUNCTION, "BTL_GetTenderExp", nullptr},
-    {B::FUNCTION, "BTL_GetValetCount", nullptr},
+    {B::FUNCTION, "BTL_GetTenderExp", tolua_BTL_GetTenderExp},
+    {B::FUNCTION, "BTL_GetValetCount", tolua_BTL_GetValetCount},
     {B::FUNCTION, "BTL_SetValetActive", tolua_BTL_SetValetActive},
     {B::FUNCTION, "BTL_SetValetLevel", tolua_BTL_SetValetLevel},
     {B::FUNCTION, "BTL_SetValetExp", tolua_BTL_SetValetExp},
     {B::FUNCTION, "BTL_AddValetExp", tolua_BTL_AddValetExp},
     {B::FUNCTION, "BTL_BuildUpValet", tolua_BTL_BuildUpValet},
-    {B::FUNCTION, "BTL_EraseValet", nullptr},
+    {B::FUNCTION, "BTL_EraseValet", tolua_BTL_EraseValet},
     {B::FUNCTION, "BTL_ResetActiveValets", tolua_BTL_ResetActiveValets},
     {B::FUNCTION, "BTL_NormalizeSpoofer", tolua_BTL_NormalizeSpoofer},
     {B::FUNCTION, "BTL_OnChangeMP", tolua_BTL_OnChangeMP},
     {B::FUNCTION, "BTL_OnInitializedFloor", tolua_BTL_OnInitializedFloor},
-    {B::FUNCTION, "BTL_GetYoukon", nullptr},
-    {B::FUNCTION, "BTL_GetYoukonLimit", nullptr},
+    {B::FUNCTION, "BTL_GetYoukon", tolua_BTL_GetYoukon},
+    {B::FUNCTION, "BTL_GetYoukonLimit", tolua_BTL_GetYoukonLimit},
     {B::FUNCTION, "BTL_SetYoukon", tolua_BTL_SetYoukon},
     {B::FUNCTION, "BTL_AddYoukon", tolua_BTL_AddYoukon},
     {B::FUNCTION, "_BTL_GetValetYoukon", tolua__BTL_GetValetYoukon},
     {B::FUNCTION, "_BTL_GetValetYoukonLimit", tolua__BTL_GetValetYoukonLimit},
-    {B::FUNCTION, "BTL_SetValetYoukon", nullptr},
+    {B::FUNCTION, "BTL_SetValetYoukon", tolua_BTL_SetValetYoukon},
     {B::FUNCTION, "BTL_AddValetYoukon", tolua_BTL_AddValetYoukon},
-    {B::FUNCTION, "BTL_ComputeSetYoukonCost", nullptr},
+    {B::FUNCTION, "BTL_ComputeSetYoukonCost", tolua_BTL_ComputeSetYoukonCost},
     {B::FUNCTION, "BTL_ComputeAddYoukonCost", tolua_BTL_ComputeAddYoukonCost},
     {B::FUNCTION, "BTL_GetValetYourikiLimit", tolua_BTL_GetValetYourikiLimit},
     {B::FUNCTION, "BTL_GetValetYouriki", tolua_BTL_GetValetYouriki},
     {B::FUNCTION, "BTL_SetValetYouriki", tolua_BTL_SetValetYouriki},
     {B::FUNCTION, "BTL_AddValetYouriki", tolua_BTL_AddValetYouriki},
-    {B::FUNCTION, "_BTL_IsActiveYouriki", nullptr},
-    {B::FUNCTION, "BTL_CheckYouriki", nullptr},
-    {B::FUNCTION, "BTL_ActivateYouriki", nullptr},
-    {B::FUNCTION, "BTL_InactivateYouriki", nullptr},
+    {B::FUNCTION, "_BTL_IsActiveYouriki", tolua__BTL_IsActiveYouriki},
+    {B::FUNCTION, "BTL_CheckYouriki", tolua_BTL_CheckYouriki},
+    {B::FUNCTION, "BTL_ActivateYouriki", tolua_BTL_ActivateYouriki},
+    {B::FUNCTION, "BTL_InactivateYouriki", tolua_BTL_InactivateYouriki},
     {B::FUNCTION, "BTL_GetValetYourikiRank", tolua_BTL_GetValetYourikiRank},
     {B::FUNCTION, "BTL_GetValetYourikiRankLimit", tolua_BTL_GetValetYourikiRankLimit},
-    {B::FUNCTION, "BTL_GetValetYourikiRankSkill", nullptr},
+    {B::FUNCTION, "BTL_GetValetYourikiRankSkill", tolua_BTL_GetValetYourikiRankSkill},
     {B::FUNCTION, "BTL_SetValetYourikiRank", tolua_BTL_SetValetYourikiRank},
     {B::FUNCTION, "BTL_AddValetYourikiRank", tolua_BTL_AddValetYourikiRank},
     {B::FUNCTION, "_BTL_SetShortcut", tolua__BTL_SetShortcut},
