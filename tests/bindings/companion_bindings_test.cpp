@@ -132,18 +132,29 @@ TEST_F(CompanionBindings, TheNamedFamilyListsCompanionsAndDropsSurplusArguments)
   for (const Row& row : rows) EXPECT_EQ(Eval(row.expression), row.result) << row.expression;
 }
 
+// The default table: T[99] is the top price, T[98] the top price plus 91 (the addend's sum
+// truncated to tens), each lower entry 100 more than the one above.
+int32_t DefaultStepPrice(int32_t level) { return level == 99 ? 999999 : 1000090 + 100 * (98 - level); }
+
 TEST_F(CompanionBindings, BuildUpPricesFollowTheDefaultTable) {
-  Join(kWolf, 97);
-  data::set_ivalue(3, 1500000);
+  // The companion level limit is read once per program run, from whichever table came first.
+  const int32_t limit = data::get_valet_level_limit();
+  ASSERT_GE(limit, 3);
+  ASSERT_LE(limit, 99);
+  Join(kWolf, limit - 2);
+  const int32_t one = DefaultStepPrice(limit - 1);
+  const std::string only = std::to_string(one);
+  const std::string both = only + "," + std::to_string(one + DefaultStepPrice(limit));
+  data::set_ivalue(3, one + DefaultStepPrice(limit) - 1);
   const Row rows[] = {
-      {Race("table.concat(BTL_GetBuildUpCost(%d), ',')", kWolf), "1000090,2000089"},
-      {Race("table.concat(BTL_GetBuildUpCost(%d, 1), ',')", kWolf), "1000090"},  // Lua truth: 1 is true
-      {Race("table.concat(BTL_GetBuildUpCost(%d, false), ',')", kWolf), "1000090,2000089"},
+      {Race("table.concat(BTL_GetBuildUpCost(%d), ',')", kWolf), both.c_str()},
+      {Race("table.concat(BTL_GetBuildUpCost(%d, 1), ',')", kWolf), only.c_str()},
+      {Race("table.concat(BTL_GetBuildUpCost(%d, false), ',')", kWolf), both.c_str()},
       {"#BTL_GetBuildUpCost(0)", "0"},
       {Race("#BTL_GetBuildUpCost(%d)", kCrow), "0"},
   };
   for (const Row& row : rows) EXPECT_EQ(Eval(row.expression), row.result) << row.expression;
-  Join(kCrow, 99);
+  Join(kCrow, limit);
   EXPECT_EQ(Eval(Race("#BTL_GetBuildUpCost(%d)", kCrow)), "0") << "at the level limit";
 }
 
