@@ -18,6 +18,8 @@
 namespace {
 
 namespace data = velkor::data;
+using binding_test::Call;
+using binding_test::Row;
 
 constexpr int32_t kWolf = 0x01000021;   // a companion kind, minimum level 4
 constexpr int32_t kCrow = 0x01000022;
@@ -55,17 +57,6 @@ class CompanionBindings : public binding_test::GameDataScriptTest {
   }
 };
 
-struct Row {
-  std::string expression;
-  const char* result;
-};
-
-std::string Race(const char* format, int32_t race) {
-  char text[128];
-  std::snprintf(text, sizeof text, format, race);
-  return text;
-}
-
 TEST_F(CompanionBindings, ArgumentsAreChecked) {
   ExpectArgumentErrors({
       {"BTL_IsValetExist()", "error in function 'BTL_IsValetExist'.\n     argument #1 is '[no object]'; 'number' expected.\n"},
@@ -81,34 +72,34 @@ TEST_F(CompanionBindings, QueriesAnswerZeroForRaceZeroAndAbsentCompanions) {
   data::active_valets_section().modify().insert(kWolf);
   const Row rows[] = {
       {"BTL_GetValetCount()", "1"},
-      {Race("BTL_IsValetExist(%d)", kWolf), "true"},
-      {Race("BTL_IsValetExist(%d)", kCrow), "false"},
+      {Call("BTL_IsValetExist(%d)", kWolf), "true"},
+      {Call("BTL_IsValetExist(%d)", kCrow), "false"},
       {"BTL_IsValetExist(0)", "false"},
-      {Race("BTL_IsValetActive(%d)", kWolf), "true"},
+      {Call("BTL_IsValetActive(%d)", kWolf), "true"},
       {"BTL_IsValetActive(0)", "false"},
-      {Race("BTL_GetValetLevel(%d)", kWolf), "5"},
-      {Race("BTL_GetValetLevel(%d)", kCrow), "0"},
-      {Race("BTL_GetValetExp(%d)", kWolf), "57"},
+      {Call("BTL_GetValetLevel(%d)", kWolf), "5"},
+      {Call("BTL_GetValetLevel(%d)", kCrow), "0"},
+      {Call("BTL_GetValetExp(%d)", kWolf), "57"},
       {"BTL_GetValetExp(0)", "0"},
-      {Race("BTL_GetValetMinLevel(%d)", kWolf), "4"},
-      {Race("BTL_GetValetMinLevel(%d)", kStone), "0"},  // not a companion kind
-      {Race("BTL_GetTenderExp(%d)", kWolf), "10"},     // 60 - 50
+      {Call("BTL_GetValetMinLevel(%d)", kWolf), "4"},
+      {Call("BTL_GetValetMinLevel(%d)", kStone), "0"},  // not a companion kind
+      {Call("BTL_GetTenderExp(%d)", kWolf), "10"},     // 60 - 50
       {"BTL_GetTenderExp(0)", "20"},                    // level 1's band: 20 - 0
   };
   for (const Row& row : rows) EXPECT_EQ(Eval(row.expression), row.result) << row.expression;
   Join(kCrow, 1).level.level = 100;
-  EXPECT_EQ(Eval(Race("BTL_GetTenderExp(%d)", kCrow)), "0") << "the next level is past the table";
+  EXPECT_EQ(Eval(Call("BTL_GetTenderExp(%d)", kCrow)), "0") << "the next level is past the table";
 }
 
 TEST_F(CompanionBindings, ErasingRemovesTheActiveMarkTheHpEntryAndTheRecord) {
   Join(kWolf, 5);
   data::active_valets_section().modify().insert(kWolf);
   data::set_valet_hp(kWolf, 12.0);
-  EXPECT_EQ(Eval(Race("BTL_EraseValet(%d)", kWolf)), "true");
+  EXPECT_EQ(Eval(Call("BTL_EraseValet(%d)", kWolf)), "true");
   EXPECT_FALSE(data::has_valet(kWolf));
   EXPECT_EQ(data::active_valets().count(kWolf), 0u);
   EXPECT_EQ(data::player_status().valets.count(kWolf), 0u);
-  EXPECT_EQ(Eval(Race("BTL_EraseValet(%d)", kWolf)), "true") << "also when absent";
+  EXPECT_EQ(Eval(Call("BTL_EraseValet(%d)", kWolf)), "true") << "also when absent";
   EXPECT_EQ(Eval("BTL_EraseValet(0)"), "false");
 }
 
@@ -126,8 +117,8 @@ TEST_F(CompanionBindings, TheNamedFamilyListsCompanionsAndDropsSurplusArguments)
   Join(kWolf, 5);
   const Row rows[] = {
       {"table.concat(BTL_GetValets(nil), ',')", "16777249,16777250"},
-      {Race("table.concat(BTL_GetValets('%d'), ',')", kCrow), "16777250"},
-      {Race("#BTL_GetValets(%d)", kStone), "0"},
+      {Call("table.concat(BTL_GetValets('%d'), ',')", kCrow), "16777250"},
+      {Call("#BTL_GetValets(%d)", kStone), "0"},
   };
   for (const Row& row : rows) EXPECT_EQ(Eval(row.expression), row.result) << row.expression;
 }
@@ -147,15 +138,15 @@ TEST_F(CompanionBindings, BuildUpPricesFollowTheDefaultTable) {
   const std::string both = only + "," + std::to_string(one + DefaultStepPrice(limit));
   data::set_ivalue(3, one + DefaultStepPrice(limit) - 1);
   const Row rows[] = {
-      {Race("table.concat(BTL_GetBuildUpCost(%d), ',')", kWolf), both.c_str()},
-      {Race("table.concat(BTL_GetBuildUpCost(%d, 1), ',')", kWolf), only.c_str()},
-      {Race("table.concat(BTL_GetBuildUpCost(%d, false), ',')", kWolf), both.c_str()},
+      {Call("table.concat(BTL_GetBuildUpCost(%d), ',')", kWolf), both.c_str()},
+      {Call("table.concat(BTL_GetBuildUpCost(%d, 1), ',')", kWolf), only.c_str()},
+      {Call("table.concat(BTL_GetBuildUpCost(%d, false), ',')", kWolf), both.c_str()},
       {"#BTL_GetBuildUpCost(0)", "0"},
-      {Race("#BTL_GetBuildUpCost(%d)", kCrow), "0"},
+      {Call("#BTL_GetBuildUpCost(%d)", kCrow), "0"},
   };
   for (const Row& row : rows) EXPECT_EQ(Eval(row.expression), row.result) << row.expression;
   Join(kCrow, limit);
-  EXPECT_EQ(Eval(Race("#BTL_GetBuildUpCost(%d)", kCrow)), "0") << "at the level limit";
+  EXPECT_EQ(Eval(Call("#BTL_GetBuildUpCost(%d)", kCrow)), "0") << "at the level limit";
 }
 
 TEST_F(CompanionBindings, RefusedBuildUpsChangeNothing) {
@@ -164,7 +155,7 @@ TEST_F(CompanionBindings, RefusedBuildUpsChangeNothing) {
   data::set_ivalue(3, 2000);
   for (const char* call : {"BTL_BuildUpValet(%d, 0)", "BTL_BuildUpValet(%d, 90)", "BTL_BuildUpValet(%d, 3)"}) {
     data::set_ivalue(3, 200);
-    EXPECT_EQ(Eval(Race(call, kWolf)), "0") << call;
+    EXPECT_EQ(Eval(Call(call, kWolf)), "0") << call;
     EXPECT_EQ(data::get_signed(3), 200) << call;
     EXPECT_EQ(data::peek_valet(kWolf)->level.experience, 105) << call;
   }
@@ -178,10 +169,10 @@ TEST_F(CompanionBindings, ABuildUpRaisesTheBestLevelAndLeavesTheCurrentOne) {
   const std::vector<int32_t> prices = data::get_buildup_cost(kWolf, false);
   ASSERT_GT(prices.size(), 2u);
   data::set_ivalue(3, prices[2] + 7);
-  EXPECT_EQ(Eval(Race("BTL_BuildUpValet(%d, 2)", kWolf)), "2");
+  EXPECT_EQ(Eval(Call("BTL_BuildUpValet(%d, 2)", kWolf)), "2");
   EXPECT_EQ(data::get_signed(3), 7);
-  EXPECT_EQ(Eval(Race("BTL_GetValetLevel(%d)", kWolf)), "10");
-  EXPECT_EQ(Eval(Race("BTL_GetValetExp(%d)", kWolf)), "105");
+  EXPECT_EQ(Eval(Call("BTL_GetValetLevel(%d)", kWolf)), "10");
+  EXPECT_EQ(Eval(Call("BTL_GetValetExp(%d)", kWolf)), "105");
   EXPECT_EQ(data::get_valet_peak_level(kWolf), 12);
 }
 

@@ -16,6 +16,9 @@ namespace {
 
 namespace data = velkor::data;
 using data::item_t;
+using binding_test::Call;
+using binding_test::IdentifiedItem;
+using binding_test::Row;
 using game_tables::Item;
 
 constexpr int32_t kRace = 0x01000010;
@@ -39,14 +42,8 @@ class ItemListBindings : public binding_test::GameDataScriptTest {
                                                    Item(kArmour, 8, 0x01, 0), Item(kHelm, 8, 0x101, 0)});
     data::storage().set_limit(50);
   }
-  static item_t Make(int32_t id, int32_t count = 1) {
-    item_t item;
-    item.init(velkor::info::find_unitinf(id), 2);
-    if (!item.is_equipment()) item.stack_count = count;
-    return item;
-  }
   static item_t Worn(int32_t id, bool cursed = false) {
-    item_t item = Make(id);
+    item_t item = IdentifiedItem(id);
     item.wearer = kRace;
     if (cursed) item.flags |= item_t::kCursed;
     return item;
@@ -56,16 +53,6 @@ class ItemListBindings : public binding_test::GameDataScriptTest {
     for (const item_t& item : data::bag().records()) ids.push_back(item.id);
     return ids;
   }
-  static std::string Call(const char* format, int32_t value) {
-    char text[96];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-  }
-};
-
-struct Row {
-  std::string expression;
-  const char* result;
 };
 
 TEST_F(ItemListBindings, ArgumentsAreChecked) {
@@ -78,8 +65,8 @@ TEST_F(ItemListBindings, ArgumentsAreChecked) {
 }
 
 TEST_F(ItemListBindings, PresenceLimitsAndCountsByStorageMode) {
-  data::bag().modify() = {Make(kHerb, 2), Worn(kSword), Worn(kArmour, true), Make(kOrb)};
-  data::storage().modify() = {Make(kOrb)};
+  data::bag().modify() = {IdentifiedItem(kHerb, 2), Worn(kSword), Worn(kArmour, true), IdentifiedItem(kOrb)};
+  data::storage().modify() = {IdentifiedItem(kOrb)};
   const Row rows[] = {
       {Call("DAT_HasItem(%d)", kHerb), "true"},
       {Call("DAT_HasStorage(%d)", kHerb), "false"},
@@ -98,7 +85,7 @@ TEST_F(ItemListBindings, PresenceLimitsAndCountsByStorageMode) {
 }
 
 TEST_F(ItemListBindings, ErasingTakesOnePieceAndDropsTheSelectionWithTheRecord) {
-  data::bag().modify() = {Make(kHerb, 3), Make(kHerb, 1), Worn(kArmour, true)};
+  data::bag().modify() = {IdentifiedItem(kHerb, 3), IdentifiedItem(kHerb, 1), Worn(kArmour, true)};
   const Row rows[] = {
       {"DAT_CanEraseItem()", "2"},
       {"_DAT_MakeItem(" + std::to_string(kHerb) + ", 1, 0, 0) and DAT_CanEraseItem()", "3"},
@@ -116,7 +103,7 @@ TEST_F(ItemListBindings, ErasingTakesOnePieceAndDropsTheSelectionWithTheRecord) 
 }
 
 TEST_F(ItemListBindings, StalePositionsAreReportedAndChangeNothing) {
-  data::bag().modify() = {Make(kHerb, 3), Worn(kArmour)};
+  data::bag().modify() = {IdentifiedItem(kHerb, 3), Worn(kArmour)};
   ASSERT_EQ(Eval("DAT_SelectItem(2)"), "true");
   data::bag().modify().pop_back();
   EXPECT_EQ(Eval("DAT_CanEraseItem()"), "4");
@@ -132,8 +119,8 @@ TEST_F(ItemListBindings, StalePositionsAreReportedAndChangeNothing) {
 }
 
 TEST_F(ItemListBindings, EquipChecksByRaceKindAndCurse) {
-  data::bag().modify() = {Make(kSword), Make(kClub), Make(kHerb), Make(kArmour), Worn(kHelm, true)};
-  data::storage().modify() = {Make(kSword)};
+  data::bag().modify() = {IdentifiedItem(kSword), IdentifiedItem(kClub), IdentifiedItem(kHerb), IdentifiedItem(kArmour), Worn(kHelm, true)};
+  data::storage().modify() = {IdentifiedItem(kSword)};
   const Row rows[] = {
       {Call("DAT_CanEquip(%d)", kRace), "2"},
       {Call("DAT_SelectStorage(1) and DAT_CanEquip(%d)", kRace), "3"},
@@ -151,7 +138,7 @@ TEST_F(ItemListBindings, EquipChecksByRaceKindAndCurse) {
 }
 
 TEST_F(ItemListBindings, EquipSwapsTheWornPieceAndUnequipIgnoresTheCurse) {
-  item_t marked = Make(kArmour);
+  item_t marked = IdentifiedItem(kArmour);
   marked.flags |= item_t::kCursed;
   data::bag().modify() = {Worn(kArmour), marked, Worn(kHelm, true)};
   ASSERT_EQ(Eval(Call("DAT_SelectItem(2) and DAT_Equip(%d)", kRace)), "true");
@@ -169,7 +156,7 @@ TEST_F(ItemListBindings, LostItemsFollowTheKindAndTheSacrifice) {
   item_t unknown;
   unknown.id = 0x06999999;
   unknown.stack_count = 1;
-  const std::vector<item_t> start = {Make(kOrb), Worn(kHelm), Make(kHerb), Make(kHelm), unknown};
+  const std::vector<item_t> start = {IdentifiedItem(kOrb), Worn(kHelm), IdentifiedItem(kHerb), IdentifiedItem(kHelm), unknown};
   struct Case {
     bool sacrifice;
     const char* call;

@@ -20,6 +20,7 @@ namespace {
 
 namespace data = velkor::data;
 using data::item_t;
+using binding_test::Row;
 using game_tables::Item;
 
 constexpr int32_t kPlayer = 10;
@@ -41,11 +42,6 @@ class PlayerStatusBindings : public binding_test::GameDataScriptTest {
     WriteTable<velkor::info::unitinf_t>("btUnit", {Item(kHerb, 6, 0x00, 5), Item(kSword, 7, 0x00, 0),
                                                    Item(kArmour, 8, 0x00, 0)});
   }
-};
-
-struct Row {
-  std::string expression;
-  const char* result;
 };
 
 TEST_F(PlayerStatusBindings, ArgumentsAreChecked) {

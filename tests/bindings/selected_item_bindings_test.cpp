@@ -15,6 +15,8 @@
 namespace {
 
 namespace data = velkor::data;
+using binding_test::IdentifiedItem;
+using binding_test::Row;
 using game_tables::Item;
 
 constexpr int32_t kHerb = 0x06000001;    // stack limit 9, initial stack 3
@@ -30,12 +32,6 @@ class SelectedItemBindings : public binding_test::GameDataScriptTest {
     std::memcpy(herb.unknown_28, &initial, sizeof initial);
     WriteTable<velkor::info::unitinf_t>("btUnit", {herb, Item(kSword, 7, 0x09, 1), Item(kArmour, 8, 0x01, 1)});
   }
-  static data::item_t Make(int32_t id, int32_t count = 1) {
-    data::item_t item;
-    item.init(velkor::info::find_unitinf(id), 2);
-    if (!item.is_equipment()) item.stack_count = count;
-    return item;
-  }
 };
 
 TEST_F(SelectedItemBindings, ArgumentsAreChecked) {
@@ -46,11 +42,6 @@ TEST_F(SelectedItemBindings, ArgumentsAreChecked) {
       {"_DAT_MakeItem(1, 2, 3)", "error in function '_DAT_MakeItem'.\n     argument #4 is '[no object]'; 'number' expected.\n"},
   });
 }
-
-struct Row {
-  std::string expression;
-  const char* result;
-};
 
 TEST_F(SelectedItemBindings, AMadeWeaponIsHeldWithItsLevelAndAbility) {
   ASSERT_EQ(Eval("_DAT_MakeItem(" + std::to_string(kSword) + ", 5, 3, 0x110)"), "true");
@@ -89,7 +80,7 @@ TEST_F(SelectedItemBindings, MakingTakesTheIdentificationFromFlagBitsThreeAndFou
 }
 
 TEST_F(SelectedItemBindings, StackAndRotChangesKeepTheirLimits) {
-  data::bag().modify() = {Make(kHerb, 2), Make(kArmour)};
+  data::bag().modify() = {IdentifiedItem(kHerb, 2), IdentifiedItem(kArmour)};
   const Row rows[] = {
       {"DAT_SelectItem(1)", "true"},
       {"DAT_GetSelectItemIndex()", "1"},
@@ -145,13 +136,13 @@ TEST_F(SelectedItemBindings, KindQueriesByType) {
 // Other code may shorten a list under the selection: the position then reads as nothing
 // selected and the selection goes, without reading past the list.
 TEST_F(SelectedItemBindings, APositionPastTheListsEndReadsAsNothingSelected) {
-  data::bag().modify() = {Make(kHerb, 2), Make(kHerb, 4)};
+  data::bag().modify() = {IdentifiedItem(kHerb, 2), IdentifiedItem(kHerb, 4)};
   ASSERT_EQ(Eval("DAT_SelectItem(2)"), "true");
   data::bag().modify().pop_back();
   EXPECT_EQ(Eval("DAT_GetSelectItemStack()"), "0");
   EXPECT_EQ(Eval("DAT_HasSelectItem()"), "false");
   EXPECT_EQ(Eval("DAT_GetSelectItemGroup()"), "0");
-  data::bag().modify().push_back(Make(kHerb, 4));
+  data::bag().modify().push_back(IdentifiedItem(kHerb, 4));
   EXPECT_EQ(Eval("DAT_GetSelectItemIndex()"), "0") << "the stale selection was dropped";
 }
 

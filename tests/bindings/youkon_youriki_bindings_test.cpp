@@ -15,6 +15,8 @@
 namespace {
 
 namespace data = velkor::data;
+using binding_test::Call;
+using binding_test::Row;
 
 constexpr int32_t kFox = 0x01000031;
 constexpr int32_t kMoth = 0x01000032;  // grows: its youriki is not active
@@ -38,16 +40,6 @@ class YoukonYourikiBindings : public binding_test::GameDataScriptTest {
                  {199, 20}, {200, 200}, {201, 30}, {202, 300}});
     data::add_valet(kFox, 1);
   }
-  static std::string Call(const char* format, int32_t a = 0) {
-    char text[128];
-    std::snprintf(text, sizeof text, format, a);
-    return text;
-  }
-};
-
-struct Row {
-  std::string expression;
-  const char* result;
 };
 
 TEST_F(YoukonYourikiBindings, ArgumentsAreChecked) {
