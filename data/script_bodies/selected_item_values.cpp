@@ -118,7 +118,8 @@ bool set_selected_stack(int32_t count) {
   const item_t* peek = selected_record();
   if (peek == nullptr || count <= 0 || peek->is_equipment()) return false;
   item_t* record = record_to_change();
-  const int32_t limit = record->info != nullptr ? record->info->stack_limit : 1;
+  // A kind whose limit is below 1 holds one piece, as the lists' own adds count it.
+  const int32_t limit = record->info != nullptr ? std::max(record->info->stack_limit, 1) : 1;
   record->stack_count = std::min(count, limit);
   return true;
 }

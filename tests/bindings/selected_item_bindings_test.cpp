@@ -22,6 +22,7 @@ using game_tables::Item;
 constexpr int32_t kHerb = 0x06000001;    // stack limit 9, initial stack 3
 constexpr int32_t kSword = 0x07000001;   // two ability slots
 constexpr int32_t kArmour = 0x08000001;  // one ability slot
+constexpr int32_t kPebble = 0x06000002;  // a stack limit of 0 in its record
 
 class SelectedItemBindings : public binding_test::GameDataScriptTest {
  protected:
@@ -30,7 +31,8 @@ class SelectedItemBindings : public binding_test::GameDataScriptTest {
     velkor::info::unitinf_t herb = Item(kHerb, 6, 0x01, 9);
     const int32_t initial = 3;
     std::memcpy(herb.unknown_28, &initial, sizeof initial);
-    WriteTable<velkor::info::unitinf_t>("btUnit", {herb, Item(kSword, 7, 0x09, 1), Item(kArmour, 8, 0x01, 1)});
+    WriteTable<velkor::info::unitinf_t>("btUnit", {herb, Item(kPebble, 6, 0x01, 0), Item(kSword, 7, 0x09, 1),
+                                                   Item(kArmour, 8, 0x01, 1)});
   }
 };
 
@@ -58,6 +60,7 @@ TEST_F(SelectedItemBindings, AMadeWeaponIsHeldWithItsLevelAndAbility) {
       {"DAT_GetSelectItemOwner()", "0"},
       {"_DAT_GetSelectItemAppendsLimit(-2147483648)", "2"},
       {"_DAT_GetSelectItemStackLimit(-2147483648)", "1"},
+      {"_DAT_GetSelectItemStaticFlags(-2147483648)", "17"},  // the selected kind: equipment, identified
       {"DAT_SetSelectItemStack(2)", "false"},
       {"DAT_SetSelectItemRot(1)", "false"},
       {"DAT_SetSelectItemLevel(-4)", "true"},
@@ -101,6 +104,8 @@ TEST_F(SelectedItemBindings, StackAndRotChangesKeepTheirLimits) {
   };
   for (const Row& row : rows) EXPECT_EQ(Eval(row.expression), row.result) << row.expression;
   EXPECT_EQ(data::bag().records()[0].stack_count, 9);
+  ASSERT_EQ(Eval("_DAT_MakeItem(" + std::to_string(kPebble) + ", 1, 0, 0)"), "true");
+  EXPECT_EQ(Eval("DAT_SetSelectItemStack(5) and DAT_GetSelectItemStack()"), "1") << "never an empty stack";
 }
 
 TEST_F(SelectedItemBindings, NothingSelectedReadsAsZeroAndTheEmptyText) {
