@@ -175,6 +175,23 @@ TEST_F(ItemListBindings, LostItemsFollowTheKindAndTheSacrifice) {
   }
 }
 
+TEST_F(ItemListBindings, MoveChecksNameTheSameListAndAFullDestination) {
+  data::bag().modify() = {IdentifiedItem(kHerb, 3), IdentifiedItem(kOrb, 2)};
+  data::storage().modify() = {IdentifiedItem(kHerb, 4)};
+  data::storage().set_limit(1);
+  const Row rows[] = {
+      {"DAT_SelectItem(1) and DAT_CanAddItem()", "6"},
+      {"DAT_CanAddStorage()", "0"},  // joins the storage's stack of 4
+      {"DAT_SelectItem(2) and DAT_CanAddStorage()", "5"},
+      {"DAT_CanAddDelivery()", "0"},
+      {"DAT_AddDelivery()", "true"},
+      {"DAT_GetSelectItemGroup()", "3"},
+      {"DAT_GetSelectItemStack()", "1"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(Eval(row.expression), row.result) << row.expression;
+  EXPECT_EQ(data::bag().records()[1].stack_count, 1) << "one piece moved";
+}
+
 TEST_F(ItemListBindings, AMadeItemGoesIntoTheDeliveryBox) {
   ASSERT_EQ(Eval("_DAT_MakeItem(" + std::to_string(kHerb) + ", 2, 0, 0x10) and DAT_CanAddDelivery()"), "0");
   EXPECT_EQ(Eval("DAT_AddDelivery()"), "true");
