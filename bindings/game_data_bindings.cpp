@@ -3,6 +3,9 @@
 #include <tolua++.h>
 
 #include "bindings/argument_checks.h"
+#include "bindings/binding_shapes.h"
+#include "battle_records/bt_text.h"
+#include "data/items/item_text.h"
 #include "data/script_bodies/variable_bodies.h"
 
 namespace data = velkor::data;
@@ -75,6 +78,21 @@ int tolua_DAT_GetMazeRank(lua_State* L) {
   return 1;
 }
 
+int tolua_DAT_ToName(lua_State* L) {
+  CHECK_ARGS("DAT_ToName", tolua_isnumber(L, 1, 0, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
+  const velkor::string_t& text = get_bt_text(1, IntegerArgument(L, 1));
+  return PushText(L, {text.c_str(), static_cast<size_t>(text.length())});
+}
+
+int tolua__DAT_GetEquipName(lua_State* L) {
+  CHECK_ARGS("_DAT_GetEquipName", tolua_isnumber(L, 1, 0, &tolua_err) && tolua_isnumber(L, 2, 0, &tolua_err) &&
+                                      tolua_isboolean(L, 3, 0, &tolua_err) && tolua_isboolean(L, 4, 0, &tolua_err) &&
+                                      tolua_isnoobj(L, 5, &tolua_err));
+  const velkor::string_t name = data::get_equip_name(IntegerArgument(L, 2), IntegerArgument(L, 1),
+                                                     tolua_toboolean(L, 3, 0) != 0, tolua_toboolean(L, 4, 0) != 0);
+  return PushText(L, {name.c_str(), static_cast<size_t>(name.length())});
+}
+
 // The companion, player, dungeon-run and selected-item bindings.
 #include <cfloat>
 #include <cmath>
@@ -90,98 +108,14 @@ int tolua_DAT_GetMazeRank(lua_State* L) {
 #include "vlib/records/fld_table_records.h"
 #include "vlib/records/info_lookups.h"
 
-#define NUMBER_ARG(i) tolua_isnumber(L, i, 0, &tolua_err)
-#define NO_MORE_ARGS(i) tolua_isnoobj(L, i, &tolua_err)
-
-// Bindings of the shape (numbers...) -> number, with the body taking the integers in order.
-#define INT_BINDING_0(name, body)                  \
-  int tolua_##name(lua_State* L) {                 \
-    CHECK_ARGS(#name, NO_MORE_ARGS(1));            \
-    tolua_pushnumber(L, static_cast<double>(body)); \
-    return 1;                                      \
-  }
-#define INT_BINDING_1(name, body)                                          \
-  int tolua_##name(lua_State* L) {                                         \
-    CHECK_ARGS(#name, NUMBER_ARG(1) && NO_MORE_ARGS(2));                   \
-    const int32_t a1 = IntegerArgument(L, 1);                              \
-    tolua_pushnumber(L, static_cast<double>(body));                        \
-    return 1;                                                              \
-  }
-#define INT_BINDING_2(name, body)                                          \
-  int tolua_##name(lua_State* L) {                                         \
-    CHECK_ARGS(#name, NUMBER_ARG(1) && NUMBER_ARG(2) && NO_MORE_ARGS(3));  \
-    const int32_t a1 = IntegerArgument(L, 1);                              \
-    const int32_t a2 = IntegerArgument(L, 2);                              \
-    tolua_pushnumber(L, static_cast<double>(body));                        \
-    return 1;                                                              \
-  }
-#define INT_BINDING_3(name, body)                                                         \
-  int tolua_##name(lua_State* L) {                                                        \
-    CHECK_ARGS(#name, NUMBER_ARG(1) && NUMBER_ARG(2) && NUMBER_ARG(3) && NO_MORE_ARGS(4)); \
-    const int32_t a1 = IntegerArgument(L, 1);                                             \
-    const int32_t a2 = IntegerArgument(L, 2);                                             \
-    const int32_t a3 = IntegerArgument(L, 3);                                             \
-    tolua_pushnumber(L, static_cast<double>(body));                                       \
-    return 1;                                                                             \
-  }
-#define BOOL_BINDING_0(name, body)       \
-  int tolua_##name(lua_State* L) {       \
-    CHECK_ARGS(#name, NO_MORE_ARGS(1));  \
-    tolua_pushboolean(L, (body) ? 1 : 0); \
-    return 1;                            \
-  }
-#define BOOL_BINDING_1(name, body)                        \
-  int tolua_##name(lua_State* L) {                        \
-    CHECK_ARGS(#name, NUMBER_ARG(1) && NO_MORE_ARGS(2));  \
-    const int32_t a1 = IntegerArgument(L, 1);             \
-    tolua_pushboolean(L, (body) ? 1 : 0);                 \
-    return 1;                                             \
-  }
-#define BOOL_BINDING_2(name, body)                                         \
-  int tolua_##name(lua_State* L) {                                         \
-    CHECK_ARGS(#name, NUMBER_ARG(1) && NUMBER_ARG(2) && NO_MORE_ARGS(3));  \
-    const int32_t a1 = IntegerArgument(L, 1);                              \
-    const int32_t a2 = IntegerArgument(L, 2);                              \
-    tolua_pushboolean(L, (body) ? 1 : 0);                                  \
-    return 1;                                                              \
-  }
-#define VOID_BINDING_0(name, body)      \
-  int tolua_##name(lua_State* L) {      \
-    CHECK_ARGS(#name, NO_MORE_ARGS(1)); \
-    body;                               \
-    return 0;                           \
-  }
-#define VOID_BINDING_1(name, body)                       \
-  int tolua_##name(lua_State* L) {                       \
-    CHECK_ARGS(#name, NUMBER_ARG(1) && NO_MORE_ARGS(2)); \
-    const int32_t a1 = IntegerArgument(L, 1);            \
-    body;                                                \
-    return 0;                                            \
-  }
-#define VOID_BINDING_2(name, body)                                        \
-  int tolua_##name(lua_State* L) {                                        \
-    CHECK_ARGS(#name, NUMBER_ARG(1) && NUMBER_ARG(2) && NO_MORE_ARGS(3)); \
-    const int32_t a1 = IntegerArgument(L, 1);                             \
-    const int32_t a2 = IntegerArgument(L, 2);                             \
-    body;                                                                 \
-    return 0;                                                             \
-  }
-
-namespace {
-
-const velkor::info::unitinf_t* KindArgument(lua_State* L, int index) {
-  return velkor::info::find_unitinf(IntegerArgument(L, index));
-}
-
-}  // namespace
 
 // Player and companions.
 INT_BINDING_1(BTL_GetRemainExp, data::get_valet_remain_exp(a1))
 INT_BINDING_0(_BTL_GetValetMaxLevel, data::get_valet_level_limit())
-VOID_BINDING_2(BTL_SetValetLevel, data::BTL_SetValetLevel(a1, a2))
-VOID_BINDING_2(BTL_SetValetExp, data::BTL_SetValetExp(a1, a2))
-VOID_BINDING_2(BTL_AddValetExp, data::BTL_AddValetExp(a1, a2))
-BOOL_BINDING_2(BTL_BuildUpValet, data::BTL_BuildUpValet(a1, a2))
+INT_BINDING_2(BTL_SetValetLevel, data::BTL_SetValetLevel(a1, a2))
+INT_BINDING_2(BTL_SetValetExp, data::BTL_SetValetExp(a1, a2))
+INT_BINDING_2(BTL_AddValetExp, data::BTL_AddValetExp(a1, a2))
+INT_BINDING_2(BTL_BuildUpValet, data::BTL_BuildUpValet(a1, a2))
 INT_BINDING_1(BTL_GetValetYouriki, data::get_valet_youriki(a1))
 INT_BINDING_0(BTL_GetValetYourikiLimit, data::get_valet_youriki_limit())
 INT_BINDING_2(BTL_SetValetYouriki, data::BTL_SetValetYouriki(a1, a2))
@@ -199,10 +133,10 @@ INT_BINDING_1(BTL_AddYoukon, data::BTL_AddYoukon(a1))
 INT_BINDING_0(BTL_GetPlayerLevel, data::player_progress().level)
 INT_BINDING_0(BTL_GetPlayerBestLevel, data::player_progress().highest)
 INT_BINDING_0(BTL_GetPlayerExp, data::player_progress().experience)
-VOID_BINDING_1(BTL_SetPlayerLevel, data::BTL_SetPlayerLevel(a1))
-VOID_BINDING_1(BTL_SetPlayerExp, data::BTL_SetPlayerExp(a1))
-VOID_BINDING_1(BTL_EnterPlayer, data::BTL_EnterPlayer(a1))
-VOID_BINDING_1(BTL_LeavePlayer, data::BTL_LeavePlayer(a1))
+INT_BINDING_1(BTL_SetPlayerLevel, data::BTL_SetPlayerLevel(a1))
+INT_BINDING_1(BTL_SetPlayerExp, data::BTL_SetPlayerExp(a1))
+BOOL_BINDING_1(BTL_EnterPlayer, data::BTL_EnterPlayer(a1))
+BOOL_BINDING_1(BTL_LeavePlayer, data::BTL_LeavePlayer(a1))
 BOOL_BINDING_1(_BTL_IsValetAlive, data::BTL_IsValetAlive(a1))
 BOOL_BINDING_1(BTL_IsExistPlayer, data::BTL_IsExistPlayer(a1))
 VOID_BINDING_0(BTL_ResetActiveValets, data::BTL_ResetActiveValets())
@@ -247,12 +181,7 @@ int tolua__DAT_GetSelectItemStackLimit(lua_State* L) {
 
 int tolua_DAT_SetSelectItemFlags(lua_State* L) {
   CHECK_ARGS("DAT_SetSelectItemFlags", NUMBER_ARG(1) && NO_MORE_ARGS(2));
-  // A flag word: the script's number taken as its low 32 bits, so bits above 0x7fffffff reach it.
-  const double number = tolua_tonumber(L, 1, 0);
-  const uint32_t flags = std::isfinite(number) && number > -9.2e18 && number < 9.2e18
-                             ? static_cast<uint32_t>(static_cast<int64_t>(number))
-                             : 0u;
-  tolua_pushboolean(L, data::DAT_SetSelectItemFlags(flags) ? 1 : 0);
+  tolua_pushboolean(L, data::DAT_SetSelectItemFlags(FlagWordArgument(L, 1)) ? 1 : 0);
   return 1;
 }
 BOOL_BINDING_1(DAT_SelectItem, data::select_item(data::bag(), a1))

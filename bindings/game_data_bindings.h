@@ -13,6 +13,8 @@ int tolua_DAT_GetString(lua_State* L);
 int tolua_DAT_SetString(lua_State* L);
 int tolua_DAT_IsMazeLike(lua_State* L);
 int tolua_DAT_GetMazeRank(lua_State* L);
+int tolua_DAT_ToName(lua_State* L);
+int tolua__DAT_GetEquipName(lua_State* L);
 
 int tolua_BTL_GetRemainExp(lua_State* L);
 int tolua__BTL_GetValetMaxLevel(lua_State* L);

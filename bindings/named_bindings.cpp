@@ -8,6 +8,7 @@
 #include "bindings/argument_checks.h"
 #include "bindings/battle_stop_bindings.h"
 #include "bindings/camp_bindings.h"
+#include "bindings/companion_bindings.h"
 #include "data/script_bodies/battle_status_bodies.h"
 #include "save/import_buffer.h"
 
@@ -40,18 +41,18 @@ int BTL_AddValet(lua_State* L) {
 // The battle and camp family in the order it is registered; a name without its body yet is
 // skipped.
 const named_binding_t kNamedBindings[] = {
-    {"BTL_GetZakoLevel", nullptr},
+    {"BTL_GetZakoLevel", BTL_GetZakoLevel},
     {"_DAT_Camp", DAT_Camp},
-    {"BTL_GetValets", nullptr},
-    {"BTL_GetBuildUpCost", nullptr},
-    {"BTL_ResetDisableZako", nullptr},
+    {"BTL_GetValets", BTL_GetValets},
+    {"BTL_GetBuildUpCost", BTL_GetBuildUpCost},
+    {"BTL_ResetDisableZako", BTL_ResetDisableZako},
     {"BTL_AddInitialStopSp", BTL_AddInitialStopSp},
     {"BTL_AddValet", BTL_AddValet},
     {"BTL_GetCannotImportItems", BTL_GetCannotImportItems},
-    {"_BTL_GetDungeonReminiscences", nullptr},
-    {"_BTL_GetReminiscenceNumbers", nullptr},
-    {"BTL_TrySetValetYourikiRank", nullptr},
-    {"BTL_TryAddValetYourikiRank", nullptr},
+    {"_BTL_GetDungeonReminiscences", BTL_GetZakoLevel},
+    {"_BTL_GetReminiscenceNumbers", _BTL_GetReminiscenceNumbers},
+    {"BTL_TrySetValetYourikiRank", BTL_TrySetValetYourikiRank},
+    {"BTL_TryAddValetYourikiRank", BTL_TryAddValetYourikiRank},
 };
 
 std::span<const named_binding_t> NamedBindings() { return kNamedBindings; }

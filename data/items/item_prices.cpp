@@ -56,6 +56,14 @@ int32_t step_price(int32_t level) {
   return price;
 }
 
+int32_t item_point_price(const info::unitinf_t* info) {
+  if (info == nullptr) return 0;
+  // An arithmetic shift on every compiler: the sign is spread by hand.
+  const uint32_t word = static_cast<uint32_t>(info->price_word);
+  const uint32_t high = word >> 21;
+  return static_cast<int32_t>((word & 0x80000000u) != 0 ? (high | 0xFFFFF800u) : high);
+}
+
 int32_t item_value(const info::unitinf_t* info, const item_t* item) {
   if (info == nullptr) return 0;
   const int32_t type = info->kind;

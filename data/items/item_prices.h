@@ -13,6 +13,9 @@ namespace velkor::data {
 int32_t step_price(int32_t level);
 int32_t item_value(const info::unitinf_t* info, const item_t* item);
 int32_t item_shop_price(const info::unitinf_t* info, const item_t* item);
+// The points a point shop asks: the price word's bits above the money price (shifted right by 21,
+// the sign kept); 0 without a record.
+int32_t item_point_price(const info::unitinf_t* info);
 // The number of consecutive expansion flags from bit 12 of integer variable 17, or -1 when the
 // expansion table has no entry for it.
 int32_t expansion_level();

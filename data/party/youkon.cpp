@@ -68,6 +68,21 @@ int32_t add_valet_youkon(int32_t race, int32_t index, int32_t amount) {
   return clamp32(int64_t{updated} - old);
 }
 
+int32_t set_valet_youkon(int32_t race, int32_t index, int32_t value) {
+  if (race == 0) return 0;
+  valet_record_t* record = find_valet(race);
+  if (record == nullptr || !stored_index(index)) return 0;
+  const int32_t old = record->youkon[index];
+  record->youkon[index] = clamp32(clamp_to_limit(value, youkon_limit(*record, index)));
+  return clamp32(int64_t{record->youkon[index]} - old);
+}
+
+int32_t compute_youkon_cost(int32_t race, int32_t index, int32_t value) {
+  if (race == 0) return 0;
+  const valet_record_t* record = peek_valet(race);
+  return record != nullptr ? record->youkon_price(index, value) : 0;
+}
+
 int32_t compute_add_youkon_cost(int32_t race, int32_t index, int32_t amount) {
   if (race == 0 || amount == 0) return 0;
   const valet_record_t* record = peek_valet(race);
@@ -75,8 +90,10 @@ int32_t compute_add_youkon_cost(int32_t race, int32_t index, int32_t amount) {
   return record->youkon_price(index, clamp32(int64_t{record->youkon[index]} + amount));
 }
 
+int32_t get_player_youkon_limit() { return std::max(::get_config_int(185, 999), 0); }
+
 int32_t set_player_youkon(int32_t value) {
-  const int32_t limit = std::max(::get_config_int(185, 999), 0);
+  const int32_t limit = get_player_youkon_limit();
   const int32_t updated = value > limit ? limit : std::max(value, 0);
   const int32_t old = get_signed(kPlayerYoukon);
   set_ivalue(kPlayerYoukon, updated);

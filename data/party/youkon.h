@@ -15,7 +15,13 @@ const int32_t* get_valet_youkons(int32_t race);
 int32_t get_valet_youkon_limit(int32_t race, int32_t index);
 // Adds within the limit (never below 0); the change made. An index outside 0 to 3 changes nothing.
 int32_t add_valet_youkon(int32_t race, int32_t index, int32_t amount);
+// Sets within the limit (never below 0); the change made. An index outside 0 to 3 changes nothing.
+int32_t set_valet_youkon(int32_t race, int32_t index, int32_t value);
+// The price of setting value index to value within its limit; 0 for a lowering.
+int32_t compute_youkon_cost(int32_t race, int32_t index, int32_t value);
 int32_t compute_add_youkon_cost(int32_t race, int32_t index, int32_t amount);
+// Configuration 185 (default 999), never below 0.
+int32_t get_player_youkon_limit();
 // Sets integer variable 4 within [0, configuration 185]; the change made.
 int32_t set_player_youkon(int32_t value);
 

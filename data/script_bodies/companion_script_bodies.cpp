@@ -21,32 +21,35 @@ int32_t saturated_sum(int32_t a, int32_t b) {
 
 }  // namespace
 
-void BTL_SetValetLevel(int32_t race, int32_t level) {
-  valet_record_t* record = find_valet(race);
-  if (record == nullptr) return;
-  (void)record->set_level(level, 0);
+int32_t BTL_SetValetLevel(int32_t race, int32_t level) {
+  valet_record_t* record = race != 0 ? find_valet(race) : nullptr;
+  if (record == nullptr) return 0;
+  const int32_t kind = record->set_level(level, 0).kind;
   raise_valet_best_exp(race);
+  return kind;
 }
 
-void BTL_SetValetExp(int32_t race, int32_t experience) {
-  valet_record_t* record = find_valet(race);
-  if (record == nullptr) return;
-  info::level_result_t ignored;
-  record->level.set_experience(ignored, experience, get_valet_level_limit());
+int32_t BTL_SetValetExp(int32_t race, int32_t experience) {
+  valet_record_t* record = race != 0 ? find_valet(race) : nullptr;
+  if (record == nullptr) return 0;
+  info::level_result_t result;
+  record->level.set_experience(result, experience, get_valet_level_limit());
   raise_valet_best_exp(race);
+  return result.kind;
 }
 
-void BTL_AddValetExp(int32_t race, int32_t amount) {
-  valet_record_t* record = find_valet(race);
-  if (record == nullptr) return;
-  (void)record->add_exp(amount);
+int32_t BTL_AddValetExp(int32_t race, int32_t amount) {
+  valet_record_t* record = race != 0 ? find_valet(race) : nullptr;
+  if (record == nullptr) return 0;
+  const int32_t kind = record->add_exp(amount).kind;
   raise_valet_best_exp(race);
+  return kind;
 }
 
-bool BTL_BuildUpValet(int32_t race, int32_t steps) {
-  const bool done = build_up_valet(race, steps).done;
+int32_t BTL_BuildUpValet(int32_t race, int32_t steps) {
+  const buildup_result_t result = build_up_valet(race, steps);
   raise_valet_best_exp(race);
-  return done;
+  return result.done ? result.change.kind : 0;
 }
 
 int32_t BTL_SetValetYouriki(int32_t race, int32_t amount) {
@@ -66,18 +69,35 @@ int32_t BTL_AddValetYourikiRank(int32_t race, int32_t amount) {
 
 int32_t BTL_AddYoukon(int32_t amount) { return set_player_youkon(saturated_sum(get_signed(4), amount)); }
 
-void BTL_SetPlayerLevel(int32_t level) {
-  info::level_result_t ignored;
-  player_progress_for_write().set_level(ignored, level, info::level_cap(0), 0);
+int32_t BTL_SetPlayerLevel(int32_t level) {
+  info::level_result_t result;
+  info::level_record_t& progress = player_progress_for_write();
+  if (level <= 0) {
+    progress.set_level(result, 1, info::level_cap(0), 0);
+    progress.experience = 0;
+    return result.kind;
+  }
+  progress.set_level(result, level, info::level_cap(0), 0);
+  return result.kind;
 }
 
-void BTL_SetPlayerExp(int32_t experience) {
-  info::level_result_t ignored;
-  player_progress_for_write().set_experience(ignored, experience, info::level_cap(0));
+int32_t BTL_SetPlayerExp(int32_t experience) {
+  info::level_result_t result;
+  player_progress_for_write().set_experience(result, experience, info::level_cap(0));
+  return result.kind;
 }
 
-void BTL_EnterPlayer(int32_t race) { entered_players_section().modify().insert(race); }
-void BTL_LeavePlayer(int32_t race) { entered_players_section().modify().erase(race); }
+bool BTL_EnterPlayer(int32_t race) {
+  if (race == 0) return false;
+  entered_players_section().modify().insert(race);
+  return true;
+}
+
+bool BTL_LeavePlayer(int32_t race) {
+  if (race == 0) return false;
+  entered_players_section().modify().erase(race);
+  return true;
+}
 
 bool BTL_IsValetAlive(int32_t race) { return get_valet_hp(race) > 0.0; }
 

@@ -146,7 +146,8 @@ uint32_t DAT_GetSelectItemStaticFlags(const info::unitinf_t* kind) {
 }
 
 int32_t DAT_GetSelectItemStackLimit(const info::unitinf_t* kind) {
-  if (kind == nullptr || kind->kind < 6 || kind->kind > 11 || is_equipment_type(kind->kind)) return 1;
+  if (kind == nullptr) return 0;
+  if (kind->kind < 6 || kind->kind > 11 || is_equipment_type(kind->kind)) return 1;
   return kind->stack_limit;
 }
 

@@ -61,7 +61,7 @@ TEST_F(ScriptBindings, AScriptSeesTheRegisteredVocabulary) {
       {"type(GetVar)", "function"},
       {"type(_include)", "function"},
       {"type(_RedefinitionMemoryVar)", "function"},
-      {"type(DAT_ToName)", "nil"},  // no body yet
+      {"type(DAT_ToName)", "function"},
       {"type(_text)", "function"},
       {"type(USERICONINF)", "table"},
       {"type(tolua)", "table"},

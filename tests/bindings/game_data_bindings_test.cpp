@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "battle_records/bt_text.h"
 #include "battle_records/game_mode_state.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
@@ -163,6 +164,17 @@ TEST_F(GameDataBindings, CompanionsJoinAndLeaveTheActiveSet) {
   EXPECT_EQ(data::valets().count(77), 0u);
   data::valets_section() = {};
   data::active_valets_section() = {};
+}
+
+TEST_F(GameDataBindings, NamesAreTheTextOfGroupOneOrEmpty) {
+  get_bt_text_group(1)[0x21000005] = velkor::make_basic_string("Fox");
+  EXPECT_EQ(Eval("DAT_ToName(0x21000005)"), "Fox");
+  EXPECT_EQ(Eval("DAT_ToName(0x21000006) == ''"), "true");
+  data::bag().modify().clear();
+  EXPECT_EQ(Eval("_DAT_GetEquipName(7, 10, true, false) == ''"), "true") << "nothing worn";
+  EXPECT_EQ(Run("_DAT_GetEquipName(7, 10, true)"),
+            "test:1: error in function '_DAT_GetEquipName'.\n     argument #4 is '[no object]'; 'boolean' expected.\n");
+  reset_bt_text();
 }
 
 }  // namespace

@@ -215,6 +215,12 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
         "battle01: BTL_GetLatestResult -> 4", "battle01: BTL_GetLatestValue -> 0x80000001",
         "battle01: _BTL_NextFloor -> true", "battle01: _BTL_Release -> done",
         "scene01: _DAT_Camp(1) Result = 0", "scene01: _DAT_Camp(2) Result = 0",
+        // The camp page after the battle: a companion built up for one level keeps its level,
+        // a made item lands in the bag, and the storage opens.
+        "scene01: camp page: BTL_GetValets() -> {20, 21}", "scene01: camp page: BTL_BuildUpValet(20, 1) -> 1",
+        "scene01: camp page: BTL_GetValetLevel(20) -> 5",
+        "scene01: camp page: BTL_TrySetValetYourikiRank(20, 1) -> 0, 1, 10, 100",
+        "scene01: camp page: DAT_AddItem() -> true, group 1, stack 2", "scene01: camp page: _DAT_Camp(4) -> true",
         "scene01: 戦闘から戻りました。"})
     EXPECT_NE(log.find(line), std::string::npos) << line;
   EXPECT_EQ(log.find("battle01: _BTL_Run -> false"), log.rfind("battle01: _BTL_Run -> false")) << "released once";

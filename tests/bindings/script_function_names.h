@@ -102,21 +102,6 @@ inline const char* const kScriptFunctionNames[] = {
 };
 
 inline const std::set<std::string> kPendingScriptFunctions = {
-    "DAT_ToName", "_DAT_GetEquipName", "BTL_ResetItem", "BTL_TestLatestValetLevel", "_BTL_TestStatus2",
-    "_BTL_TestPoint", "BTL_IsPlayerAlive", "BTL_IsBossAlive", "_BTL_SetBogy", "BTL_IsValetExist",
-    "BTL_IsValetActive", "BTL_GetValetLevel", "BTL_GetValetMinLevel", "BTL_GetValetExp", "BTL_GetTenderExp",
-    "BTL_GetValetCount", "BTL_EraseValet", "BTL_NormalizeSpoofer", "BTL_GetYoukon", "BTL_GetYoukonLimit",
-    "BTL_SetValetYoukon", "BTL_ComputeSetYoukonCost", "_BTL_IsActiveYouriki", "BTL_CheckYouriki",
-    "BTL_ActivateYouriki", "BTL_InactivateYouriki", "BTL_GetValetYourikiRankSkill", "_BTL_SetShortcut",
-    "BTL_IsDemoMode", "DAT_HasSelectItem", "DAT_UnselectItem", "DAT_GetSelectItemID",
-    "DAT_GetSelectItemIndex", "_DAT_GetSelectItemShortName", "_DAT_GetSelectItemLongName",
-    "DAT_GetSelectItemFlags", "DAT_GetSelectItemType", "_DAT_GetSelectItemStackInit",
-    "DAT_GetSelectItemStack", "DAT_GetSelectItemRot", "DAT_GetSelectItemLevel", "DAT_GetSelectItemOwner",
-    "_DAT_GetSelectItemAppendsLimit", "DAT_GetSelectItemAppends", "DAT_SetSelectItemStack",
-    "DAT_SetSelectItemRot", "DAT_SetSelectItemLevel", "DAT_LostItem", "_DAT_MakeItem", "DAT_GetItemLimit",
-    "DAT_GetStorageLimit", "DAT_SetItemLimit", "DAT_SetStorageLimit", "_DAT_GetItemCount",
-    "DAT_GetStorageCount", "DAT_GetDeliveryCount", "DAT_HasItem", "DAT_HasStorage", "DAT_HasDelivery",
-    "DAT_CanEraseItem", "DAT_EraseItem", "DAT_CanEquip", "DAT_Equip", "DAT_CanUnequip", "DAT_Unequip",
     "BTL_GetReminiscence", "_BTL_CarryReminiscence", "_BTL_DropReminiscence", "_BTL_ClearReminiscence",
     "_BTL_GetStageID", "BTL_FindBossFloorSerial", "_BTL_GetFloorNo", "_BTL_GetFloorLevel",
     "BTL_IsAccelHungry", "BTL_IsSnowFloor", "BTL_IsRainFloor", "BTL_GetDeadTime", "BTL_GetRoomSizeX",
@@ -126,9 +111,7 @@ inline const std::set<std::string> kPendingScriptFunctions = {
     "BTL_GetDebugCameraAtX", "BTL_GetDebugCameraAtY", "BTL_GetDebugCameraAtZ", "BTL_SetDebugCameraAt",
     "BTL_IsOperationGuide", "_BTL_SetOperationGuide", "_BTL_GetInputKeyText", "BTL_IsStopTheWorld",
     "BTL_RequestRescue", "BTL_GetRescueID", "BTL_RescueIDtoEnemyRace", "BTL_CanRescue", "BTL_SucceedRescue",
-    "BTL_IsSucceedRescue", "BTL_GetZakoLevel", "BTL_GetValets", "BTL_GetBuildUpCost",
-    "BTL_ResetDisableZako", "_BTL_GetDungeonReminiscences", "_BTL_GetReminiscenceNumbers",
-    "BTL_TrySetValetYourikiRank", "BTL_TryAddValetYourikiRank",
+    "BTL_IsSucceedRescue",
 };
 
 }  // namespace binding_test

@@ -64,7 +64,7 @@ void GameTablesTest::TearDown() {
   SetProgramFolder(L"");
 }
 
-void GameTablesTest::WriteConfig(const std::map<int32_t, ConfigValue>& values) {
+std::vector<uint8_t> ConfigFile(const std::map<int32_t, ConfigValue>& values) {
   velkor::tree_array_writer_t writer;
   const int32_t last = values.empty() ? -1 : values.rbegin()->first;
   for (int32_t id = 0; id <= last; ++id) {
@@ -77,8 +77,11 @@ void GameTablesTest::WriteConfig(const std::map<int32_t, ConfigValue>& values) {
       writer.write_double(std::get<double>(found->second));
     }
   }
-  const std::vector<uint8_t> bytes = writer.finish();
-  WriteFile("data/btConfig.dat", bytes);
+  return writer.finish();
+}
+
+void GameTablesTest::WriteConfig(const std::map<int32_t, ConfigValue>& values) {
+  WriteFile("data/btConfig.dat", ConfigFile(values));
   Reload();
 }
 

@@ -36,6 +36,9 @@ velkor::info::passiveinf_t Passive(int32_t owner, int32_t kind, int32_t value_id
 
 using ConfigValue = std::variant<int32_t, double>;
 
+// The bytes of a configuration "btConfig" with these ids; ids between them read as integer 0.
+std::vector<uint8_t> ConfigFile(const std::map<int32_t, ConfigValue>& values);
+
 class GameTablesTest : public ::testing::Test {
  protected:
   GameTablesTest();

@@ -38,6 +38,19 @@ TEST_F(ItemPricesTest, StepPriceRunsDownFromTheTop) {
   EXPECT_EQ(data::step_price(40000), 50);
 }
 
+TEST(ItemPointPrice, TheBitsAboveTheMoneyPriceWithTheirSign) {
+  const struct {
+    uint32_t word;
+    int32_t points;
+  } cases[] = {{50, 0}, {(7u << 21) | 50, 7}, {0x7FE00000u | 0x1FFFFF, 1023}, {0xFFE00000u, -1}, {0x80000000u, -1024}};
+  for (const auto& c : cases) {
+    info::unitinf_t kind = Item(kSword, 7, 0x01, 1);
+    kind.price_word = static_cast<int32_t>(c.word);
+    EXPECT_EQ(data::item_point_price(&kind), c.points) << std::hex << c.word;
+  }
+  EXPECT_EQ(data::item_point_price(nullptr), 0);
+}
+
 TEST_F(ItemPricesTest, ValuesAndShopPrices) {
   WriteConfig({{10, 99}, {11, 999999}, {12, 1.0}, {13, 100}, {14, 0.1}, {15, 0.1}, {16, 1.5}});
   info::unitinf_t sword = Item(kSword, 7, 0x09, 1);
