@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "device/input/input_application.h"
@@ -34,14 +35,7 @@ class PressFixture : public ::testing::Test {
   }
   void TearDown() override {
     core_.reset();
-    if (pad_ != nullptr) {
-      const SDL_JoystickID id = SDL_JoystickInstanceID(pad_);
-      SDL_JoystickClose(pad_);
-      for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-        if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
-      }
-      pad_ = nullptr;
-    }
+    if (pad_ != nullptr) test_support::CloseController(std::exchange(pad_, nullptr));
     DIApplication::Terminate();
     platform::input::SetRawInputRefused(false);
     DIApplication::SetActiveWindowQuery(nullptr);
