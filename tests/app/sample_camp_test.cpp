@@ -1,7 +1,7 @@
 // The camp as a player meets it, on the built sample archive and through the real start-up: the
 // sample scene opens the camp and a shop and reads their "Result" once the menu key closed them;
 // in the sample battle the menu key opens the battle's camp over the running battle and closes it
-// again.
+// again; a refused command of that camp explains itself in a notice box that Enter closes.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +12,8 @@
 #include "battle/main/main.h"
 #include "camp/facility/camp_facility.h"
 #include "camp/system/camp_process.h"
+#include "interface/hud/msgbox_notice.h"
+#include "widget/list_menu.h"
 #include "tests/app/real_startup.h"
 
 namespace {
@@ -22,15 +24,28 @@ using real_startup::Player;
 using real_startup::RealStartup;
 using real_startup::whileRunning;
 
+// The notice box the camp shows now, if any.
+velkor::Interface::notice_msgbox_t* OpenNotice() {
+  velkor::camp::system_t* camp = velkor::camp::running_camp_system();
+  if (camp == nullptr) return nullptr;
+  for (const auto& node : camp->owned->nodes) {
+    if (auto* notice = dynamic_cast<velkor::Interface::notice_msgbox_t*>(node.get())) return notice;
+  }
+  return nullptr;
+}
+
 TEST_F(RealStartup, MenuKeyOpensTheCampOverTheSampleBattleAndClosesIt) {
   std::filesystem::copy_file(MARROWEN_SAMPLE_PAK, program.path() / "sample.pak",
                              std::filesystem::copy_options::overwrite_existing);
-  enum class phase_t { scene, opening, open, closing, done };
+  enum class phase_t { scene, opening, open, refusing, noticed, closing, done };
   phase_t phase = phase_t::scene;
   int lastInput = -100;
   bool battle_camp = false;
   bool battle_beneath = false;
   bool closed_over_battle = false;
+  std::string notice_text;
+  bool notice_closed = false;
+  bool pressed = false;
   whileRunning = [&](int call) {
     if (phase == phase_t::done) return;
     battle::system_t* system = battle::current_system();
@@ -60,7 +75,34 @@ TEST_F(RealStartup, MenuKeyOpensTheCampOverTheSampleBattleAndClosesIt) {
         }
         return;
       case phase_t::open:
+        // "At your feet", refused on an empty cell.
         if (call - lastInput < 20) return;
+        lastInput = call;
+        Player::tap(SDL_SCANCODE_DOWN);
+        phase = phase_t::refusing;
+        return;
+      case phase_t::refusing:
+        if (!pressed && call - lastInput >= 20) {
+          pressed = true;
+          Player::tap(SDL_SCANCODE_RETURN);
+        }
+        if (const velkor::Interface::notice_msgbox_t* notice = OpenNotice()) {
+          if (notice->menu && notice->menu->item_count() > 0)
+            notice_text = notice->menu->grid->GetItem({0, 0})->text;
+          phase = phase_t::noticed;
+          pressed = false;
+          lastInput = call;
+        } else if (call - lastInput > 120) {
+          phase = phase_t::noticed;
+        }
+        return;
+      case phase_t::noticed:
+        if (!pressed && call - lastInput >= 40) {
+          pressed = true;
+          Player::tap(SDL_SCANCODE_RETURN);
+        }
+        if (call - lastInput < 80) return;
+        notice_closed = OpenNotice() == nullptr && IsTopProcess("Camp");
         lastInput = call;
         Player::tap(SDL_SCANCODE_ESCAPE);
         phase = phase_t::closing;
@@ -86,6 +128,8 @@ TEST_F(RealStartup, MenuKeyOpensTheCampOverTheSampleBattleAndClosesIt) {
   EXPECT_NE(log.find("scene01: _DAT_Camp(2) Result = 0"), std::string::npos) << "the scene's shop closed";
   EXPECT_TRUE(battle_camp) << "the menu key opened the battle's camp";
   EXPECT_TRUE(battle_beneath);
+  EXPECT_NE(notice_text.find("nothing at your feet"), std::string::npos) << notice_text;
+  EXPECT_TRUE(notice_closed) << "Enter closed the notice and left the camp open";
   EXPECT_TRUE(closed_over_battle) << "the menu key closed the camp and the battle went on";
 }
 
