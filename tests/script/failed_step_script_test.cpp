@@ -11,6 +11,7 @@
 #include "script/call_script.h"
 #include "script/script_process.h"
 #include "script/script_stack.h"
+#include "tests/script/script_process_fixture.h"
 #include "tests/script/script_test_host.h"
 #include "vlib/files/resource_names.h"
 
@@ -90,6 +91,21 @@ TEST_F(FailedStepScript, AScriptThatRunsWellIsNotDropped) {
   EXPECT_FALSE(DropFailedStepScript());
   EXPECT_EQ(LuaScript->stack.size(), 2u);
   EXPECT_TRUE(GetTopProcess()->is_named("Script"));
+}
+
+// The same through the scenario player's own frame, as the battle meets it.
+class FailedStepScriptFrame : public script_test::ScriptProcessTest {};
+
+TEST_F(FailedStepScriptFrame, TheHandlersPlayerGoesInItsFirstFrame) {
+  ASSERT_NE(StartCountingScript(), nullptr);
+  WriteScript("battle", kBattle);
+  CProcess* battle = new CProcess("Battle");  // the process stack owns it
+  ASSERT_TRUE(CallScript(Path("battle").c_str(), "kill"));
+  ASSERT_TRUE(GetTopProcess()->is_named("Script"));
+  Frame();
+  EXPECT_EQ(GetTopProcess(), battle);
+  ASSERT_EQ(LuaScript->stack.size(), 1u);
+  EXPECT_STREQ(GetScriptStackFile(0), "count");
 }
 
 }  // namespace
