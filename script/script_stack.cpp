@@ -32,11 +32,6 @@ void LogScriptCallStack() {
   LogPrintf("--");
 }
 
-void PopTop() {
-  LuaScript->stack.pop_back();
-  LuaScript->send_event(SCRIPT_EVENT_POP, 0);
-}
-
 // Clears events_enabled for the duration of one nested operation.
 class EventsPaused {
  public:
@@ -96,6 +91,11 @@ std::string ScriptIdent(const std::string& file_title) {
     }
   }
   return ident;
+}
+
+void PopTop() {
+  LuaScript->stack.pop_back();
+  LuaScript->send_event(SCRIPT_EVENT_POP, 0);
 }
 
 bool PushScript(const char* name, const char* label, const char* where) {

@@ -12,6 +12,8 @@ std::string ScriptFileTitle(const char* name);
 // that is not a letter, digit or "_" becomes "_".
 std::string ScriptIdent(const std::string& file_title);
 
+// Takes the top entry off the stack, and its scenario player off the process stack.
+void PopTop();
 bool PushScript(const char* name, const char* label, const char* where);
 bool ExecScript(const char* name, const char* label);
 bool JumpScript(const char* label);

@@ -1,6 +1,7 @@
 #include "interface/actor/actor_queries.h"
 
 #include "interface/actor/actor.h"
+#include "interface/actor/motion_key_times.h"
 #include "interface/actor/motion_table.h"
 #include "interface/view/implement.h"
 #include "puppet/puppet.h"
@@ -42,6 +43,18 @@ motion_timing_t motion_info(implement_t& view, std::int32_t race, const velkor::
   const std::shared_ptr<race_puppet_t> probe = view.probe_puppet(race);
   if (!probe || !probe->first) return no_timing();
   return probe->first->get()->get_anime_inf(motion, false).marks;
+}
+
+std::array<double, 5> unit_motion_key_times(implement_t& view, std::int32_t unit, const velkor::string_t& motion) {
+  puppet::puppet_t* figure = figure_of(view.find_actor(unit));
+  if (figure == nullptr) return {};
+  return motion_key_times(figure->get()->get_anime_inf(motion, false));
+}
+
+std::array<double, 5> race_motion_key_times(implement_t& view, std::int32_t race, const velkor::string_t& motion) {
+  const std::shared_ptr<race_puppet_t> probe = view.probe_puppet(race);
+  if (!probe || !probe->first) return {};
+  return motion_key_times(probe->first->get()->get_anime_inf(motion, false));
 }
 
 }  // namespace velkor::Interface

@@ -21,5 +21,9 @@ double anime_time(implement_t& view, std::int32_t unit, std::uint32_t motion_kin
 const motion_timing_t* motion_timing(implement_t& view, std::int32_t unit, const velkor::string_t& motion);
 // Read from a fresh hidden figure of the race; zeros when none can be made.
 motion_timing_t motion_info(implement_t& view, std::int32_t race, const velkor::string_t& motion);
+// The key times an action reads (motion_key_times): of the unit's figure, zeros without actor; of a
+// fresh hidden figure of the race, zeros when none can be made.
+std::array<double, 5> unit_motion_key_times(implement_t& view, std::int32_t unit, const velkor::string_t& motion);
+std::array<double, 5> race_motion_key_times(implement_t& view, std::int32_t race, const velkor::string_t& motion);
 
 }  // namespace velkor::Interface

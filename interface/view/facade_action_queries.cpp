@@ -4,22 +4,13 @@
 #include "interface/view/view_facade.h"
 
 namespace velkor::Interface {
-namespace {
-
-// The start, the blow, the end of the hit, the end of the motion and its length.
-std::array<double, 5> key_times(const motion_timing_t& marks) {
-  return {marks.L, marks.H, marks.D, marks.length, marks.length};
-}
-
-}  // namespace
 
 std::array<double, 5> view_facade_t::motion_times(std::int32_t serial, const std::string& motion) {
-  const motion_timing_t* marks = motion_timing(*view, serial, velkor::string_t(motion.c_str()));
-  return marks != nullptr ? key_times(*marks) : std::array<double, 5>{};
+  return unit_motion_key_times(*view, serial, velkor::string_t(motion.c_str()));
 }
 
 std::array<double, 5> view_facade_t::race_motion_times(std::int32_t race, const std::string& motion) {
-  return key_times(motion_info(*view, race, velkor::string_t(motion.c_str())));
+  return race_motion_key_times(*view, race, velkor::string_t(motion.c_str()));
 }
 
 bool view_facade_t::has_actor(std::int32_t serial) { return view->find_actor(serial) != nullptr; }

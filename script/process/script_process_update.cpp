@@ -20,6 +20,7 @@
 #include "script/choices/links.h"
 #include "script/choices/scenario_hold_state.h"
 #include "script/choices/select_menu.h"
+#include "script/failed_step_script.h"
 #include "lua/script_host.h"
 #include "script/message/text_runs.h"
 #include "script/message_window/button_bar.h"
@@ -473,7 +474,7 @@ bool CScriptProcess::update(double dt) {
     // 19. Hide, close and mode stop.
     TakeHide(in, pointer, busy);
     // 20. Waits and the script loop.
-    if (EndWaits(dt, ms) && LuaScript) RunScript();
+    if (EndWaits(dt, ms) && LuaScript && !RunScript()) DropFailedStepScript();
   }
   // 21. End of the frame.
   EndFrame(dt);

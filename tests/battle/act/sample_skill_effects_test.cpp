@@ -1,0 +1,135 @@
+// The sample battle shows the effect library in play through its own data: every effect below is
+// asked for by the motion of a skill that a sample unit uses (its mastered skills, the weapon's
+// two swings), through the hit mark, the effect over the user or the effect table, each entry of
+// which must name the effect.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "battle/act/effect_parts.h"
+#include "battle/act/motion.h"
+#include "tests/battle/sample_archive_fixture.h"
+#include "vlib/files/resource_names.h"
+#include "vlib/records/fld_table_records.h"
+#include "vlib/records/info_lookups.h"
+
+namespace sample_skill_effects_test {
+
+namespace act = velkor::battle::act;
+namespace info = velkor::info;
+
+constexpr std::int32_t kOwnMotion = 0x23ffffff;
+constexpr std::int32_t kPlayer = 10;
+constexpr std::int32_t kWeapon = 0x07000001;
+constexpr std::int32_t kWeaponAttackPassive = 58;
+constexpr std::int32_t kFirstSwingMotion = 0x23020001;
+constexpr std::int32_t kSecondSwingMotion = 0x23020002;
+// The player, the two companions and the enemies of the sample's floors.
+constexpr std::int32_t kSampleRaces[] = {kPlayer,     20,          21,          0x21000101, 0x21000102,
+                                         0x21000103, 0x21000104, 0x21000140, 0x21000180};
+
+// A motion that a unit plays: its race and the motion key the battle looks up.
+struct carrier_t {
+  std::int32_t race;
+  std::int32_t motion;
+  std::string what;
+};
+
+std::string Hex(std::int32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
+  return text;
+}
+
+std::int32_t MotionOf(const info::skillinf_t& skill) {
+  return skill.motion_key == kOwnMotion ? skill.id : skill.motion_key;
+}
+
+std::vector<carrier_t> SampleCarriers() {
+  std::vector<carrier_t> carriers;
+  for (const std::int32_t race : kSampleRaces) {
+    const info::masterinf_t* mastery = info::find_masterinf(race);
+    if (mastery == nullptr) continue;
+    for (const info::masterinf_t::entry_t& entry : mastery->entries) {
+      const info::skillinf_t* skill = entry.skill_id != 0 ? info::find_skillinf(entry.skill_id) : nullptr;
+      if (skill != nullptr) carriers.push_back({race, MotionOf(*skill), Hex(race) + " skill " + Hex(skill->id)});
+    }
+  }
+  // The weapon's attack record swings twice: the battle plays its two swings' own motions.
+  for (const info::passiveinf_t& record : info::equal_range_passiveinf(kWeapon)) {
+    if (record.kind != kWeaponAttackPassive) continue;
+    for (const std::int32_t swing : {kFirstSwingMotion, kSecondSwingMotion})
+      carriers.push_back({kPlayer, swing, "weapon swing " + Hex(swing)});
+  }
+  return carriers;
+}
+
+// Library effect ids that one motion asks for, through the singly and effect tables.
+std::set<std::int32_t> RequestedEffects(const act::motion_t& motion) {
+  std::set<std::int32_t> ids;
+  const auto singly = [&ids](std::int32_t key) {
+    if (const auto* record = velkor::find_by_key<velkor::Interface::singlyinf_t>(key)) ids.insert(record->effect_id);
+  };
+  for (const act::part_list_t* list : {&motion.parts, &motion.staged_parts, &motion.marked_parts,
+                                       &motion.unmarked_parts, &motion.moved_parts, &motion.still_parts})
+    for (const auto& [anchor, times] : *list)
+      for (const auto& [time, group] : times)
+        for (const auto& part : group) {
+          if (const auto* mark = dynamic_cast<const act::hitmark_t*>(part.get())) singly(mark->effect);
+          if (const auto* over = dynamic_cast<const act::singly_t*>(part.get())) singly(over->effect);
+          if (const auto* path = dynamic_cast<const act::effect_t*>(part.get())) {
+            if (const auto* record = velkor::find_by_key<velkor::Interface::effectinf_t>(path->effect))
+              ids.insert(record->effect_id);
+          }
+        }
+  return ids;
+}
+
+class SampleSkillEffects : public battle_test::SampleArchiveTest {
+ protected:
+  // The effect ids that each carrier's motion asks for.
+  std::vector<std::pair<std::string, std::set<std::int32_t>>> Requests() {
+    const act::motion_map_t motions = act::read_motion_file(GetResourcePathA(4, "btMotion"));
+    std::vector<std::pair<std::string, std::set<std::int32_t>>> requests;
+    for (const carrier_t& carrier : SampleCarriers()) {
+      const act::motion_t* motion = act::find_motion(motions, static_cast<std::uint32_t>(carrier.motion),
+                                                     static_cast<std::uint32_t>(carrier.race));
+      if (motion != nullptr) requests.emplace_back(carrier.what, RequestedEffects(*motion));
+    }
+    return requests;
+  }
+};
+
+TEST_F(SampleSkillEffects, EveryShowcasedEffectIsAskedForByASkillOfASampleUnit) {
+  std::set<std::int32_t> found;
+  for (const auto& [what, ids] : Requests()) found.insert(ids.begin(), ids.end());
+  struct wanted_t {
+    std::int32_t id;
+    const char* what;
+  };
+  const wanted_t wanted[] = {
+      {12, "plain hit"},        {493, "status cloud"},    {481, "explosion"},         {110, "fire ball"},
+      {97, "ground flames"},    {59, "tornado"},          {508, "critical hit"},      {102, "thunder"},
+      {190, "ice needles"},     {194, "sword skill"},     {322, "heavy impact"},      {69, "arrow"},
+      {578, "poison bubbles"},  {557, "cut-in"},          {348, "heal"},              {278, "set trap"},
+      {203, "knife slash"},     {196, "light pillar"},    {244, "fire storm"},        {208, "falling strike"},
+  };
+  for (const wanted_t& effect : wanted)
+    EXPECT_EQ(found.count(effect.id), 1u) << "no sample skill asks for effect " << effect.id << " (" << effect.what
+                                          << ")";
+}
+
+// The fire skill's ball lands in flames: one motion asks for both.
+TEST_F(SampleSkillEffects, TheFireBallAndItsFlamesComeFromOneMotion) {
+  bool both = false;
+  for (const auto& [what, ids] : Requests()) both = both || (ids.count(110) != 0 && ids.count(97) != 0);
+  EXPECT_TRUE(both);
+}
+
+}  // namespace sample_skill_effects_test
