@@ -10,6 +10,7 @@
 #include "scene/node/advancer.h"
 
 namespace velkor::core {
+class core_t;
 class has_3d_t;
 }
 
@@ -19,7 +20,7 @@ class system_t;
 
 // Loads a race's figure at a layout point and scale; the result keeps it on screen. The battle
 // view lies above the camp, so the start-up installs the loader.
-using figure_loader_t = std::function<std::shared_ptr<void>(system_t& system, core::has_3d_t* scene, void* battle_view,
+using figure_loader_t = std::function<std::shared_ptr<void>(core::core_t& core, core::has_3d_t* scene, void* battle_view,
                                                              int32_t race, const D3DXVECTOR2& point, float scale)>;
 void install_figure_loader(figure_loader_t loader);
 

@@ -147,7 +147,7 @@ TEST_F(CampValetPanelsTest, NoPanelWithoutACompanion) {
 TEST_F(CampValetPanelsTest, FigureAppearsAfterTheRestAndIsReused) {
   MakeSystem();
   int loads = 0;
-  camp::install_figure_loader([&loads](camp::system_t&, velkor::core::has_3d_t*, void*, int32_t race,
+  camp::install_figure_loader([&loads](velkor::core::core_t&, velkor::core::has_3d_t*, void*, int32_t race,
                                        const D3DXVECTOR2& point, float) {
     ++loads;
     EXPECT_EQ(race, kValet);
