@@ -307,13 +307,22 @@ std::shared_ptr<void> describe_valet_shown(balloon_viewer_t& viewer, data::io_t&
   return describe_valet(viewer, io, system, options);
 }
 
-std::shared_ptr<void> describe_valet_plain(balloon_viewer_t& viewer, data::io_t& io, system_t* system, int32_t race,
-                                           int32_t rule) {
+namespace {
+
+// The options every bundle with a figure starts from.
+valet_sheet_options_t figure_options(int32_t race, int32_t rule) {
   valet_sheet_options_t options;
   options.race = race;
   options.figure = true;
   options.rule = rule;
-  return describe_valet_shown(viewer, io, system, options);
+  return options;
+}
+
+}  // namespace
+
+std::shared_ptr<void> describe_valet_plain(balloon_viewer_t& viewer, data::io_t& io, system_t* system, int32_t race,
+                                           int32_t rule) {
+  return describe_valet_shown(viewer, io, system, figure_options(race, rule));
 }
 
 std::shared_ptr<void> describe_valet_bare(balloon_viewer_t& viewer, data::io_t& io, int32_t race) {
@@ -324,51 +333,37 @@ std::shared_ptr<void> describe_valet_bare(balloon_viewer_t& viewer, data::io_t& 
 
 std::shared_ptr<void> describe_valet_shortcut(balloon_viewer_t& viewer, data::io_t& io, system_t* system, int32_t race,
                                               int32_t shortcut_level) {
-  valet_sheet_options_t options;
-  options.race = race;
+  valet_sheet_options_t options = figure_options(race, 0);
   options.shortcut_level = shortcut_level;
-  options.figure = true;
   return describe_valet_shown(viewer, io, system, options);
 }
 
 std::shared_ptr<void> describe_valet_level_step(balloon_viewer_t& viewer, data::io_t& io, system_t* system,
                                                 int32_t race, int32_t level_delta, int32_t rule) {
-  valet_sheet_options_t options;
-  options.race = race;
+  valet_sheet_options_t options = figure_options(race, rule);
   options.level_delta = level_delta;
-  options.figure = true;
-  options.rule = rule;
   return describe_valet_shown(viewer, io, system, options);
 }
 
 std::shared_ptr<void> describe_valet_youriki_rank(balloon_viewer_t& viewer, data::io_t& io, system_t* system,
                                                   int32_t race, int32_t rank_delta, int32_t rule) {
-  valet_sheet_options_t options;
-  options.race = race;
+  valet_sheet_options_t options = figure_options(race, rule);
   options.youriki = valet_sheet_options_t::youriki_preview_t{rank_delta, 0};
-  options.figure = true;
-  options.rule = rule;
   return describe_valet_shown(viewer, io, system, options);
 }
 
 std::shared_ptr<void> describe_valet_youkon_step(balloon_viewer_t& viewer, data::io_t& io, system_t* system,
                                                  int32_t race, const std::array<int32_t, 4>& deltas,
                                                  int32_t last_step_index, int32_t last_step_amount) {
-  valet_sheet_options_t options;
-  options.race = race;
+  valet_sheet_options_t options = figure_options(race, 2);
   options.youkon = valet_sheet_options_t::youkon_preview_t{deltas, last_step_index, last_step_amount, false};
-  options.figure = true;
-  options.rule = 2;
   return describe_valet_shown(viewer, io, system, options);
 }
 
 std::shared_ptr<void> describe_valet_youkon_total(balloon_viewer_t& viewer, data::io_t& io, system_t* system,
                                                   int32_t race, const std::array<int32_t, 4>& deltas, int32_t rule) {
-  valet_sheet_options_t options;
-  options.race = race;
+  valet_sheet_options_t options = figure_options(race, rule);
   options.youkon = valet_sheet_options_t::youkon_preview_t{deltas, 0, 0, true};
-  options.figure = true;
-  options.rule = rule;
   return describe_valet_shown(viewer, io, system, options);
 }
 
