@@ -13,6 +13,7 @@
 #include "camp/describe/valet_resistance.h"
 #include "camp/describe/valet_skills.h"
 #include "camp/panel/balloon_viewer.h"
+#include "camp/panel/valet_figure.h"
 #include "data/party/valet_records.h"
 #include "data/party/youriki.h"
 #include "lua/script_variables.h"
@@ -217,6 +218,28 @@ TEST_F(CampDescribeValetTest, OpenBuildUpFlagShowsTheStoredExperience) {
   const std::vector<std::string> shut = Texts(camp::describe_valet_plain(Viewer(), *system_->io(), nullptr, kValet, 0));
   EXPECT_THAT(shut, Contains("100"));
   EXPECT_THAT(shut, Not(Contains("300")));
+}
+
+TEST_F(CampDescribeValetTest, SheetWithAFigureKeepsItUntilReleased) {
+  std::vector<int32_t> loaded;
+  std::weak_ptr<int> figure;
+  camp::install_figure_loader([&loaded, &figure](velkor::core::core_t&, velkor::core::has_3d_t*, void*, int32_t race,
+                                                 const D3DXVECTOR2&, float) {
+    loaded.push_back(race);
+    auto made = std::make_shared<int>(race);
+    figure = made;
+    return std::shared_ptr<void>(made);
+  });
+  std::shared_ptr<void> sheet = camp::describe_valet_plain(Viewer(), *system_->io(), system_.get(), kValet, 0);
+  Frames(100, 0.01);
+  EXPECT_EQ(loaded, std::vector<int32_t>{kValet});
+  EXPECT_FALSE(figure.expired()) << "the sheet's handle keeps the figure";
+  sheet.reset();
+  EXPECT_TRUE(figure.expired()) << "released with the sheet";
+  std::shared_ptr<void> bare = camp::describe_valet_bare(Viewer(), *system_->io(), kValet);
+  Frames(100, 0.01);
+  EXPECT_EQ(loaded.size(), 1u) << "the bare bundle shows no figure";
+  camp::install_figure_loader(nullptr);
 }
 
 }  // namespace
