@@ -29,8 +29,11 @@ constexpr uint32_t kYoukonPoolVariable = 4;
 device_view_t device_view_t::defaults() {
   device_view_t view{};
   const platform::win::RECT screen = menu2::MenuBackBufferRect();
-  view.viewport = D3DVIEWPORT9{0, 0, static_cast<uint32_t>(std::max(0L, static_cast<long>(screen.right - screen.left))),
-                               static_cast<uint32_t>(std::max(0L, static_cast<long>(screen.bottom - screen.top))), 0.0f,
+  view.viewport = D3DVIEWPORT9{0,
+                               0,
+                               static_cast<uint32_t>(std::max(0L, static_cast<long>(screen.right - screen.left))),
+                               static_cast<uint32_t>(std::max(0L, static_cast<long>(screen.bottom - screen.top))),
+                               0.0f,
                                1.0f};
   D3DXMatrixIdentity(&view.projection);
   D3DXMatrixIdentity(&view.view);
@@ -86,7 +89,8 @@ int32_t youkon_pool_after(int64_t pool, int64_t total) {
 void commit_distribution(int32_t race, std::array<int32_t, 4>& pending, int32_t cost, int32_t money_before) {
   const int64_t total = int64_t{pending[1]} + pending[2] + pending[3];
   for (int32_t index = 1; index <= 3; ++index) {
-    if (pending[static_cast<size_t>(index)] != 0) data::add_valet_youkon(race, index, pending[static_cast<size_t>(index)]);
+    if (pending[static_cast<size_t>(index)] != 0)
+      data::add_valet_youkon(race, index, pending[static_cast<size_t>(index)]);
   }
   if (total != 0) {
     const std::vector<int32_t>& values = data::ivalues();
@@ -138,7 +142,8 @@ std::function<void(menu2::CMenu2&)> make_distribute_frame_hook(std::function<flo
   };
 }
 
-std::function<int(menu2::CMenu2&, int, bool, bool, bool)> make_distribute_input_hook(std::weak_ptr<distribute_input_t> menu) {
+std::function<int(menu2::CMenu2&, int, bool, bool, bool)> make_distribute_input_hook(
+    std::weak_ptr<distribute_input_t> menu) {
   return [menu = std::move(menu)](menu2::CMenu2&, int input_id, bool is_repeat, bool by_pointer, bool handled) {
     const std::shared_ptr<distribute_input_t> held = menu.lock();
     return held ? held->input(input_id, is_repeat, by_pointer, handled) : 0;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "camp/callbacks/key_binding_callbacks.h"
-#include "platform/gfx/d3d9/d3d9_types.h"
 #include "menu2/grid_menu.h"
+#include "platform/gfx/d3d9/d3d9_types.h"
 #include "platform/gfx/math/d3dx_math.h"
 
 class IDirect3DDevice9Ex;
@@ -84,7 +84,8 @@ class distribute_input_t {
   virtual ~distribute_input_t() = default;
   virtual int input(int input_id, bool is_repeat, bool by_pointer, bool handled) = 0;
 };
-std::function<int(menu2::CMenu2&, int, bool, bool, bool)> make_distribute_input_hook(std::weak_ptr<distribute_input_t> menu);
+std::function<int(menu2::CMenu2&, int, bool, bool, bool)> make_distribute_input_hook(
+    std::weak_ptr<distribute_input_t> menu);
 
 // The shortcut list's decide: -1 stays -1, anything else schedules the action (6).
 int32_t shortcut_decide_result(int32_t row_result);

@@ -54,7 +54,8 @@ answer_callback_t make_key_binding_answer(kc_targets_steps_t& menu) {
 action_callback_t make_key_binding_follow_up(menu_node_t& menu, std::function<bool()> cursor_auto_move) {
   return [&menu, cursor_auto_move = std::move(cursor_auto_move)] {
     menu.reannounce_cursor();
-    if (cursor_auto_move && cursor_auto_move() && menu.menu() && menu.menu()->grid) menu.menu()->grid->hover_request = 1;
+    if (cursor_auto_move && cursor_auto_move() && menu.menu() && menu.menu()->grid)
+      menu.menu()->grid->hover_request = 1;
   };
 }
 

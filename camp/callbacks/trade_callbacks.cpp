@@ -83,7 +83,8 @@ trade_page_t trade_page(std::size_t entries, int32_t page, bool paging) {
   return window;
 }
 
-std::vector<std::pair<data::item_t, int32_t>> sell_rows(const std::vector<sell_entry_t>& entries, const trade_page_t& page) {
+std::vector<std::pair<data::item_t, int32_t>> sell_rows(const std::vector<sell_entry_t>& entries,
+                                                        const trade_page_t& page) {
   std::vector<std::pair<data::item_t, int32_t>> rows;
   for (std::size_t at = page.first; at < page.last && at < entries.size(); ++at) {
     data::item_t item;

@@ -45,7 +45,8 @@ struct sell_entry_t {
   int32_t price;
 };
 // Sell rows: the item made from its id (mode 2) and the price.
-std::vector<std::pair<data::item_t, int32_t>> sell_rows(const std::vector<sell_entry_t>& entries, const trade_page_t& page);
+std::vector<std::pair<data::item_t, int32_t>> sell_rows(const std::vector<sell_entry_t>& entries,
+                                                        const trade_page_t& page);
 
 struct buy_row_t {
   const data::item_t* goods;

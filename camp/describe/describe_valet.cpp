@@ -70,7 +70,9 @@ struct sheet_writer_t {
   balloon_viewer_t& viewer;
   balloon_viewer_t::balloon_sheet_t sheet;
 
-  void left(int32_t row, const string_t& text, double x) const { viewer.add_left_text(sheet, row, text, false, false, x); }
+  void left(int32_t row, const string_t& text, double x) const {
+    viewer.add_left_text(sheet, row, text, false, false, x);
+  }
   void right(int32_t row, const string_t& text, double x) const { viewer.add_right_text(sheet, row, text, false, x); }
 };
 
@@ -177,8 +179,9 @@ int32_t shown_stat(double value, int32_t index) {
   return index == 0 && whole < 1 ? 1 : whole;
 }
 
-void write_stats(const sheet_writer_t& out, data::io_t& io, const data::valet_record_t& record, const info::unitinf_t& unit,
-                 int32_t rank, int32_t preview_level, int32_t preview_rank, const valet_sheet_options_t& options) {
+void write_stats(const sheet_writer_t& out, data::io_t& io, const data::valet_record_t& record,
+                 const info::unitinf_t& unit, int32_t rank, int32_t preview_level, int32_t preview_rank,
+                 const valet_sheet_options_t& options) {
   const bool values_shown = io.is_input_free();
   const valet_sheet_options_t::youkon_preview_t none;
   const valet_sheet_options_t::youkon_preview_t& preview = options.youkon ? *options.youkon : none;
@@ -257,7 +260,8 @@ std::shared_ptr<void> describe_valet(balloon_viewer_t& viewer, data::io_t& io, s
 
   out.left(1, get_bt_text(1, record.unit_id), 0.0);
   if (options.shortcut_level != 0) {
-    viewer.add_left_text(out.sheet, 1, shortcut_keys_text(io, record.unit_id, options.shortcut_level), true, false, 30.0);
+    viewer.add_left_text(out.sheet, 1, shortcut_keys_text(io, record.unit_id, options.shortcut_level), true, false,
+                         30.0);
   }
   if (unit != nullptr) {
     const int32_t* youkon = record.youkon;
@@ -280,7 +284,8 @@ std::shared_ptr<void> describe_valet(balloon_viewer_t& viewer, data::io_t& io, s
   {
     const data::best_exp_scope_t up_to_date(race, false);
     const data::valet_record_t* current = data::peek_valet(race);
-    if (current != nullptr) write_skills(out, *current, options.level_delta ? preview_level : current->level.level, preview_rank);
+    if (current != nullptr)
+      write_skills(out, *current, options.level_delta ? preview_level : current->level.level, preview_rank);
   }
 
   auto handle = std::make_shared<valet_sheet_handle_t>();

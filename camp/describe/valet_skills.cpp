@@ -49,7 +49,8 @@ struct passive_summary_t {
 bool passes_summary_filter(const info::passiveinf_t& record, const mastered_list_t& full) {
   if (record.required_id == 0) return true;
   const info::masterinf_t::entry_t* granting = find_mastered(full, record.required_id);
-  if ((record.flags & kPassiveWhenNotHeld) == 0) return granting != nullptr && granting->from != kFixedSlotClass && granting->from <= 1;
+  if ((record.flags & kPassiveWhenNotHeld) == 0)
+    return granting != nullptr && granting->from != kFixedSlotClass && granting->from <= 1;
   return granting == nullptr;
 }
 
@@ -98,9 +99,7 @@ std::string summary_text(const passive_summary_t& summary) {
 
 }  // namespace
 
-int32_t valet_skill_entry_t::fixed_slot() const {
-  return skill != nullptr && is_fixed_slot(*skill, 9) ? skill->to : 0;
-}
+int32_t valet_skill_entry_t::fixed_slot() const { return skill != nullptr && is_fixed_slot(*skill, 9) ? skill->to : 0; }
 
 bool is_devil_type_skill(int32_t skill_id) {
   const info::skillinf_t* record = info::find_skillinf(skill_id);

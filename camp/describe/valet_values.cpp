@@ -50,14 +50,15 @@ std::vector<const info::passiveinf_t*> valet_passives(int32_t race, int32_t leve
   return records;
 }
 
-data::status_values_t valet_status(const info::unitinf_t& unit, int32_t level, const std::vector<info::skill_ref_t>& skills,
-                                   const int32_t youkon[4]) {
+data::status_values_t valet_status(const info::unitinf_t& unit, int32_t level,
+                                   const std::vector<info::skill_ref_t>& skills, const int32_t youkon[4]) {
   data::passive_table_t table;
   data::fill_unit_passives(table, unit.id, skills);
   std::vector<const info::passiveinf_t*> youkon_records;
   append_youkon_passives(youkon_records, youkon);
   for (const info::passiveinf_t* record : youkon_records) {
-    table.append(static_cast<info::passive>(record->kind), {data::passive_t{record->owner_id, record->selector, record}, 1u});
+    table.append(static_cast<info::passive>(record->kind),
+                 {data::passive_t{record->owner_id, record->selector, record}, 1u});
   }
   const data::status_values_t base = data::base_status_at_level(unit, level, false, false, false);
   return data::apply_status_passives(table, base);

@@ -23,8 +23,8 @@ std::vector<const info::passiveinf_t*> own_passives(int32_t race);
 
 // Four statistics from the unit record at the level, raised by the status passives of the
 // skills given and of the youkon values.
-data::status_values_t valet_status(const info::unitinf_t& unit, int32_t level, const std::vector<info::skill_ref_t>& skills,
-                                   const int32_t youkon[4]);
+data::status_values_t valet_status(const info::unitinf_t& unit, int32_t level,
+                                   const std::vector<info::skill_ref_t>& skills, const int32_t youkon[4]);
 
 // The experience table's value for level + 1 less the record's experience, at least 0; 0 once
 // the level has reached the companion level limit or the table ends.

@@ -24,7 +24,8 @@ int32_t text_width(D3DFont* font, const string_t& text) {
   if (font == nullptr || text.empty()) return 0;
   TextSize size;
   const char* begin = text.c_str();
-  if (FAILED(font->GetTextExtent(&size, begin, begin + std::strlen(begin), 0, nullptr, font->iconSheet.get()))) return 0;
+  if (FAILED(font->GetTextExtent(&size, begin, begin + std::strlen(begin), 0, nullptr, font->iconSheet.get())))
+    return 0;
   return size.cx;
 }
 

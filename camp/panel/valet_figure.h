@@ -12,7 +12,7 @@
 namespace velkor::core {
 class core_t;
 class has_3d_t;
-}
+}  // namespace velkor::core
 
 namespace velkor::camp {
 
@@ -20,8 +20,8 @@ class system_t;
 
 // Loads a race's figure at a layout point and scale; the result keeps it on screen. The battle
 // view lies above the camp, so the start-up installs the loader.
-using figure_loader_t = std::function<std::shared_ptr<void>(core::core_t& core, core::has_3d_t* scene, void* battle_view,
-                                                             int32_t race, const D3DXVECTOR2& point, float scale)>;
+using figure_loader_t = std::function<std::shared_ptr<void>(
+    core::core_t& core, core::has_3d_t* scene, void* battle_view, int32_t race, const D3DXVECTOR2& point, float scale)>;
 void install_figure_loader(figure_loader_t loader);
 
 class valet_figure_t : public advancer::node_t {

@@ -1,5 +1,7 @@
 // The companion sheet: resistance grades, the skill list with its devil-type summary, and the
 // sheet's rows for a tiny companion written by the test, through the option bundles.
+#include "camp/describe/describe_valet.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "camp/camp_io.h"
-#include "camp/describe/describe_valet.h"
 #include "camp/describe/valet_resistance.h"
 #include "camp/describe/valet_skills.h"
 #include "camp/panel/balloon_viewer.h"
@@ -40,9 +41,9 @@ TEST(RateResistance, EveryThreshold) {
     uint32_t colour;
   };
   const case_t cases[] = {
-      {1.0f, 0.0f, 3, 0xff000000u},   {0.995f, 0.0f, 3, 0xff000000u}, {0.8f, 0.0f, 2, 0xff0000f0u},
-      {0.79f, 0.0f, 1, 0xff0090f0u},  {0.005f, 0.0f, 1, 0xff0090f0u}, {0.004f, 0.0f, 0, 0xffa0a0a0u},
-      {0.0f, -0.8f, -2, 0xfff09000u}, {0.0f, -0.79f, -1, 0xfff00000u}, {0.0f, -0.01f, -1, 0xfff00000u},
+      {1.0f, 0.0f, 3, 0xff000000u},    {0.995f, 0.0f, 3, 0xff000000u},  {0.8f, 0.0f, 2, 0xff0000f0u},
+      {0.79f, 0.0f, 1, 0xff0090f0u},   {0.005f, 0.0f, 1, 0xff0090f0u},  {0.004f, 0.0f, 0, 0xffa0a0a0u},
+      {0.0f, -0.8f, -2, 0xfff09000u},  {0.0f, -0.79f, -1, 0xfff00000u}, {0.0f, -0.01f, -1, 0xfff00000u},
       {0.0f, -0.004f, 0, 0xffa0a0a0u}, {0.5f, -0.9f, 1, 0xff0090f0u},
   };
   for (const case_t& c : cases) {
@@ -54,7 +55,7 @@ TEST(RateResistance, EveryThreshold) {
 
 TEST(CollectResistanceExtremes, KeepsTheBestAndWorstPerConditionAndElement) {
   std::vector<info::passiveinf_t> records = {
-      game_tables::Passive(1, 3, 7, 0, 0.5f), game_tables::Passive(1, 3, 7, 0, 0.25f),
+      game_tables::Passive(1, 3, 7, 0, 0.5f),   game_tables::Passive(1, 3, 7, 0, 0.25f),
       game_tables::Passive(1, 3, 7, 0, -0.25f), game_tables::Passive(1, 5, 2, 0, -0.5f),
       game_tables::Passive(1, 5, 2, 0, -0.75f), game_tables::Passive(1, 4, 9, 0, 1.0f)};
   std::vector<const info::passiveinf_t*> passives;
@@ -183,21 +184,26 @@ TEST_F(CampDescribeValetTest, PreviewsColourTheirChanges) {
   camp::balloon_viewer_t& viewer = Viewer();
   velkor::data::io_t& io = *system_->io();
   const case_t cases[] = {
-      {"level step up", [&] { return camp::describe_valet_level_step(viewer, io, nullptr, kValet, 2, 1); }, "[3f7fff]4"},
+      {"level step up", [&] { return camp::describe_valet_level_step(viewer, io, nullptr, kValet, 2, 1); },
+       "[3f7fff]4"},
       {"level step down", [&] { return camp::describe_valet_level_step(viewer, io, nullptr, kValet, -1, 1); },
        "[ff3f3f]1"},
       {"youkon step whose deltas cancel",
-       [&] { return camp::describe_valet_youkon_step(viewer, io, nullptr, kValet, {0, 1, -1, 0}, 2, -1); },
+       [&] {
+         return camp::describe_valet_youkon_step(viewer, io, nullptr, kValet, {0, 1, -1, 0}, 2, -1);
+       },
        "[ff3f3f]0[] / 40"},
-      {"youkon total", [&] { return camp::describe_valet_youkon_total(viewer, io, nullptr, kValet, {0, 3, 0, 0}, 2); },
+      {"youkon total",
+       [&] {
+         return camp::describe_valet_youkon_total(viewer, io, nullptr, kValet, {0, 3, 0, 0}, 2);
+       },
        "3[] / 40"},
   };
   for (const case_t& c : cases) {
     std::shared_ptr<void> sheet = c.open();
     EXPECT_THAT(Texts(sheet), Contains(c.expected)) << c.name;
   }
-  EXPECT_THAT(Texts(camp::describe_valet_level_step(viewer, io, nullptr, kValet, 0, 1)),
-              Not(Contains("[3f7fff]g4")))
+  EXPECT_THAT(Texts(camp::describe_valet_level_step(viewer, io, nullptr, kValet, 0, 1)), Not(Contains("[3f7fff]g4")))
       << "a level delta that changes nothing shows no arrow";
 }
 

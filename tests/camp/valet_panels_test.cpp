@@ -1,5 +1,7 @@
 // The companion menus' floating panels: their metrics at two display scales, their screen
 // points, the rows of the skill-slot and youkon panels, and the delayed companion figure.
+#include "camp/panel/valet_panels.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,7 +12,6 @@
 #include "camp/describe/valet_values.h"
 #include "camp/panel/text_table.h"
 #include "camp/panel/valet_figure.h"
-#include "camp/panel/valet_panels.h"
 #include "data/party/valet_records.h"
 #include "data/party/youkon.h"
 #include "tests/camp/camp_panels_fixture.h"
@@ -27,8 +28,8 @@ TEST(TextTableMetrics, FollowTheDisplayScale) {
     float scale;
     int32_t font_size, unit_height, width, pad, gap;
   };
-  for (const case_t& c : {case_t{1.0f, 20, 24, 240, 0, 5}, case_t{1.5f, 30, 36, 360, 4, 7},
-                          case_t{0.5f, 10, 12, 120, -4, 2}}) {
+  for (const case_t& c :
+       {case_t{1.0f, 20, 24, 240, 0, 5}, case_t{1.5f, 30, 36, 360, 4, 7}, case_t{0.5f, 10, 12, 120, -4, 2}}) {
     const camp::text_table_metrics_t m = camp::text_table_metrics_t::at_scale(c.scale);
     EXPECT_EQ(m.font_size, c.font_size) << c.scale;
     EXPECT_EQ(m.unit_height, c.unit_height) << c.scale;
@@ -68,7 +69,8 @@ class CampValetPanelsTest : public camp_panels::CampPanelsTest {
     for (int32_t id = 1; id <= 3; ++id) Text(1, 0x13000000 + id, ("skill" + std::to_string(id)).c_str());
     for (int32_t k = 1; k <= 3; ++k)
       for (int32_t n = 1; n <= 4; ++n)
-        if (!(k == 1 && n == 3)) get_bt_text_arrays(1)[camp::youkon_ability_id(k, n)] = {"", "a" + std::to_string(k * 10 + n)};
+        if (!(k == 1 && n == 3))
+          get_bt_text_arrays(1)[camp::youkon_ability_id(k, n)] = {"", "a" + std::to_string(k * 10 + n)};
     ASSERT_TRUE(velkor::data::add_valet(kValet, 1).created);
     velkor::data::find_valet(kValet)->youkon[1] = 2;
     velkor::data::find_valet(kValet)->youkon[2] = 1;
@@ -134,8 +136,8 @@ TEST_F(CampValetPanelsTest, YoukonOfAllKindsPreviewsTheDeltas) {
   camp::fill_youkon(table, kValet, 0, deltas, 0);
   EXPECT_EQ(LastTexts(table), (std::vector<std::string>{"Kind k1", "a11", "a12", "Kind k2", "a21", "a22", "a23"}));
   const uint32_t head = camp::kDisabledRowColour;
-  EXPECT_EQ(Colours(table), (std::vector<uint32_t>{head, 0xff000000u, 0xffff3f3fu, head, 0xff000000u, 0xff3f7fffu,
-                                                   0xff3f7fffu}));
+  EXPECT_EQ(Colours(table),
+            (std::vector<uint32_t>{head, 0xff000000u, 0xffff3f3fu, head, 0xff000000u, 0xff3f7fffu, 0xff3f7fffu}));
   EXPECT_EQ(table.rows[2].value, 24 + 24 * 2 / 5) << "a kind after another starts lower";
 }
 
@@ -147,13 +149,13 @@ TEST_F(CampValetPanelsTest, NoPanelWithoutACompanion) {
 TEST_F(CampValetPanelsTest, FigureAppearsAfterTheRestAndIsReused) {
   MakeSystem();
   int loads = 0;
-  camp::install_figure_loader([&loads](velkor::core::core_t&, velkor::core::has_3d_t*, void*, int32_t race,
-                                       const D3DXVECTOR2& point, float) {
-    ++loads;
-    EXPECT_EQ(race, kValet);
-    EXPECT_EQ(point.x, 1184.0f);
-    return std::make_shared<int>(race);
-  });
+  camp::install_figure_loader(
+      [&loads](velkor::core::core_t&, velkor::core::has_3d_t*, void*, int32_t race, const D3DXVECTOR2& point, float) {
+        ++loads;
+        EXPECT_EQ(race, kValet);
+        EXPECT_EQ(point.x, 1184.0f);
+        return std::make_shared<int>(race);
+      });
   std::shared_ptr<camp::valet_figure_t> figure = camp::find_or_show_figure(*system_, kValet);
   Frames(30, 0.01);
   EXPECT_FALSE(figure->loaded()) << "0.3 s of a 0.6 s wait";

@@ -1,5 +1,7 @@
 // The key-binding menus' callbacks: which commands the list offers per device, how the list
 // rows read, the input filter while a key is captured, and the record visitors.
+#include "camp/callbacks/key_binding_callbacks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +12,6 @@
 #include "battle_records/bt_text.h"
 #include "camp/callbacks/bindable_actions.h"
 #include "camp/callbacks/binding_record_visitors.h"
-#include "camp/callbacks/key_binding_callbacks.h"
 #include "data/keys/key_config.h"
 #include "widget/list_menu.h"
 

@@ -108,7 +108,7 @@ TEST(TradePage, PagesOfTenWithTheRequestClamped) {
     std::size_t first, last;
   };
   const case_t cases[] = {
-      {31, 7, true, 4, 3, 30, 31}, {31, 0, true, 4, 0, 0, 10}, {31, -2, true, 4, 0, 0, 10},
+      {31, 7, true, 4, 3, 30, 31}, {31, 0, true, 4, 0, 0, 10},  {31, -2, true, 4, 0, 0, 10},
       {0, 3, true, 1, 0, 0, 0},    {20, 1, true, 2, 1, 10, 20}, {31, 2, false, 1, 0, 0, 31},
   };
   for (const case_t& c : cases) {
@@ -147,10 +147,9 @@ TEST(GuardedCallbacks, AnEmptyCallbackIsRefused) {
   EXPECT_FALSE(camp::run_guarded(camp::action_callback_t(), "test"));
   EXPECT_FALSE(camp::run_guarded(camp::make_device_capture(nullptr), "test")) << "no placement to run";
   bool placed = false;
-  EXPECT_TRUE(camp::run_guarded(camp::make_device_capture([&placed](const camp::device_view_t& view) {
-                                  placed = view.viewport.MaxZ == 1.0f;
-                                }),
-                                "test"));
+  EXPECT_TRUE(camp::run_guarded(
+      camp::make_device_capture([&placed](const camp::device_view_t& view) { placed = view.viewport.MaxZ == 1.0f; }),
+      "test"));
   EXPECT_TRUE(placed) << "without a device the defaults are used";
 }
 
@@ -194,7 +193,8 @@ TEST_F(DistributeCommit, PoolIsClampedAtBothEnds) {
     int64_t pool, total;
     int32_t left;
   };
-  for (const case_t& c : {case_t{5, 10, 0}, case_t{1200 + 7, 7, 999}, case_t{500, 100, 400}, case_t{INT32_MAX, -INT32_MAX, 999}})
+  for (const case_t& c :
+       {case_t{5, 10, 0}, case_t{1200 + 7, 7, 999}, case_t{500, 100, 400}, case_t{INT32_MAX, -INT32_MAX, 999}})
     EXPECT_EQ(camp::youkon_pool_after(c.pool, c.total), c.left) << c.pool << " " << c.total;
 }
 
