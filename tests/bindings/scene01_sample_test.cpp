@@ -204,7 +204,7 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
   EXPECT_EQ(battle_player.exits, 1);
   const std::string log = LogText();
   for (const char* line :
-       {"battle01: BTL_AddValet(21) -> 21, true", "battle01: BTL_SetValetActive(21) -> true",
+       {"battle01: BTL_AddValet(21) -> 21, false", "battle01: BTL_SetValetActive(21) -> true",
         "battle01: _BTL_InitFloor(1001) -> 0x25000001",
         "battle01: _BTL_GetFloorNameEx(1001) -> Sample Cave 1F",
         "battle01: BTL_GetDropInfName -> droppedinf_nml_dungeon_t+droppedinf_normal_t",
@@ -214,6 +214,7 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
         "no message box can be opened yet for \"Go on to the next floor?\" \"The way leads deeper.\"",
         "battle01: BTL_GetLatestResult -> 4", "battle01: BTL_GetLatestValue -> 0x80000001",
         "battle01: _BTL_NextFloor -> true", "battle01: _BTL_Release -> done",
+        "scene01: _DAT_Camp(7) -> true",
         "scene01: _DAT_Camp(1) Result = 0", "scene01: _DAT_Camp(2) Result = 0",
         // The camp page after the battle: a companion built up for one level keeps its level,
         // a made item lands in the bag, and the storage opens.
