@@ -108,7 +108,7 @@ interface_t::command_t view_facade_t::gauge_follow_up(where_t& where) { return h
 std::shared_ptr<void> view_facade_t::notice_box(const std::string& text, std::int32_t options) {
   return hud_.notice_box(text, options);
 }
-std::shared_ptr<void> view_facade_t::manual_popup() { return hud_.manual_popup(); }
+std::shared_ptr<void> view_facade_t::manual_popup() { return view->cockpit_ptr->open_manual({}).lock(); }
 interface_t::command_t view_facade_t::enemy_status(where_t& where, std::int32_t serial, const std::string& name,
                                                    bool danger, double value, double max_hp) {
   return hud_.enemy_status(where, serial, name, danger, value, max_hp);
