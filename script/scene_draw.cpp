@@ -208,6 +208,8 @@ bool CurtainShadeAt(double time, int32_t direction, CurtainShade* shade) {
   return true;
 }
 
+void StepSceneOverlays() { StepOverlayWidgets(GetElapsedTime(), IsSkipKeyDown() ? 5.0 : 1.0); }
+
 void DrawSceneLayers(float scale) {
   if (!g_D3DApplication || !g_D3DApplication->device) return;
   IDirect3DDevice9Ex* device = g_D3DApplication->device.get();
@@ -273,7 +275,7 @@ void DrawSceneLayers(float scale) {
   device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
   device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
   efEffect::DrawEffects(kScenarioEffectLayer, efEffect::kEffectScenarioGroup);
-  StepOverlayWidgets(GetElapsedTime(), IsSkipKeyDown() ? 5.0 : 1.0);
+  StepSceneOverlays();
   device->SetViewport(&whole);
   DrawCurtain(target);
 }
