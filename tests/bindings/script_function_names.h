@@ -109,7 +109,7 @@ inline const std::set<std::string> kPendingScriptFunctions = {
     "_BTL_AddRescuedItem", "BTL_PreLoad", "BTL_GetEnemyCount", "BTL_GetCurseRate", "BTL_SetCurseRate",
     "BTL_GetMutantRate", "BTL_SetMutantRate", "BTL_GetMutantLevel", "BTL_SetMutantLevel",
     "BTL_GetDebugCameraAtX", "BTL_GetDebugCameraAtY", "BTL_GetDebugCameraAtZ", "BTL_SetDebugCameraAt",
-    "BTL_IsOperationGuide", "_BTL_SetOperationGuide", "_BTL_GetInputKeyText", "BTL_IsStopTheWorld",
+    "BTL_IsStopTheWorld",
     "BTL_RequestRescue", "BTL_GetRescueID", "BTL_RescueIDtoEnemyRace", "BTL_CanRescue", "BTL_SucceedRescue",
     "BTL_IsSucceedRescue",
 };
