@@ -12,6 +12,7 @@
 #include "battle_records/bt_text.h"
 #include "camp/camp_io.h"
 #include "camp/facility/camp_facility.h"
+#include "camp/menu/command_menu.h"
 #include "camp/options/any_config_menu.h"
 #include "camp/options/config_menu.h"
 #include "camp/options/option_settings.h"
@@ -157,6 +158,18 @@ TEST_F(CampOptionsMenus, ListsItsRowsWithTheCloseRowInTheCampAndTheCloseButtonIn
   menu = Open(true);
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(Payloads(*menu), (std::vector<int64_t>{61, 66, 80, 72}));
+}
+
+TEST_F(CampOptionsMenus, TheCommandMenusOptionsRowOpensTheOptionsMenu) {
+  io_->battle = true;
+  base_ = std::make_shared<camp::camp_t>(1);
+  ASSERT_EQ(camp::start_camp_process(base_, io_), 1);
+  std::shared_ptr<camp::command_menu_t> commands = camp::make_command_menu(*camp::running_camp_system());
+  ASSERT_NE(commands, nullptr);
+  fakes_.shell.effects.clear();
+  commands->decide(nullptr, any::CAny(int64_t{camp::command_menu_t::kOptions}), Fresh(), false);
+  EXPECT_NE(std::dynamic_pointer_cast<camp::config_menu_t>(camp::focus_stack.back().lock()), nullptr);
+  EXPECT_EQ(fakes_.shell.effects, (std::vector<std::string>{"se001"}));
 }
 
 TEST_F(CampOptionsMenus, LeavingTheBaseCampSetsItsResultAndClosesEveryMenu) {
