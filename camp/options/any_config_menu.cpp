@@ -60,6 +60,11 @@ void any_config_menu_t::build() {
   const bool in_battle = io != nullptr && io->in_battle();
   open_menu_at(kOptionsListStyle, position, in_battle ? kBattleRows : kCampRows, kListWidth, 0,
                [this, in_battle](widget::menu::menu_t& menu, cursor_memory_t&) { fill(menu, in_battle); });
+  if (settings_token || core == nullptr) return;
+  std::weak_ptr<camp::node_t> weak = weak_this;
+  settings_token = core->add_settings_callback([weak] {
+    if (std::shared_ptr<camp::node_t> node = weak.lock()) node->refresh();
+  });
 }
 
 void any_config_menu_t::fill(widget::menu::menu_t& menu, bool in_battle) {
@@ -96,6 +101,7 @@ void any_config_menu_t::decide(const item_t*, const any::CAny& payload, const in
     return;
   }
   if (code == kCloseRow) {
+    settings_token.reset();
     cancel(state, flag);
     return;
   }

@@ -32,6 +32,8 @@ class any_config_menu_t : public menu_node_t {
 
   std::shared_ptr<void> balloon;
   menu_point_t position;
+  // While it lives, settings changed elsewhere (the settings dialog) rebuild the rows.
+  std::shared_ptr<int> settings_token;
 
  private:
   void fill(widget::menu::menu_t& menu, bool in_battle);

@@ -251,6 +251,29 @@ TEST_F(CampOptionsMenus, SettingsAreWrittenOnlyOnceStoredOrAwayFromTheirDefault)
   EXPECT_NE(list->menu(), nullptr) << "changes rebuild the list in place";
 }
 
+TEST_F(CampOptionsMenus, SettingsChangedElsewhereRebuildTheOpenList) {
+  std::shared_ptr<camp::any_config_menu_t> list = OpenGameOptions(false);
+  ASSERT_NE(list, nullptr);
+  auto first_label = [&list] {
+    std::string label;
+    list->menu()->for_each_row([&label](const any::CAny&, auto& main, auto*) {
+      label = main.text;
+      return false;
+    });
+    return label;
+  };
+  EXPECT_EQ(first_label().find("`{20}"), std::string::npos);
+  settings_["BtlSkipEnable"] = 1;
+  constexpr uint32_t kSettingsChanged = 0x416;
+  list->core->on_message(nullptr, kSettingsChanged, 0, 0);
+  EXPECT_NE(first_label().find("`{20}"), std::string::npos);
+
+  list->decide(nullptr, any::CAny(int64_t{41}), Fresh(), false);
+  settings_["BtlSkipEnable"] = 0;
+  list->core->on_message(nullptr, kSettingsChanged, 0, 0);
+  EXPECT_EQ(list->menu(), nullptr) << "a closed list is not rebuilt";
+}
+
 TEST_F(CampOptionsMenus, InBattleTheListHoldsEightRowsAndClosesByItsButton) {
   std::shared_ptr<camp::any_config_menu_t> list = OpenGameOptions(true);
   ASSERT_NE(list, nullptr);
