@@ -182,8 +182,6 @@ class io_t {
   virtual void post_message(const string_t& /*text*/, int32_t /*options*/) {}
   virtual void show_log_lines(const string_t& /*text*/) {}
   virtual int32_t open_manual(frame_t /*frame*/, int32_t /*ignored*/) { return refused; }
-  // The options menu's leave command outside the base camp; a result of the menu framework.
-  virtual int32_t post_command(frame_t /*frame*/, bool /*flag*/) { return refused; }
 };
 
 }  // namespace velkor::camp

@@ -90,7 +90,9 @@ void config_menu_t::leave(const inputter::state_t& state, bool flag) {
     apply_result(result_close_all, state);
     return;
   }
-  const int32_t result = io != nullptr ? io->post_command(&state, flag) : data::io_t::refused;
+  // Outside the base camp the command goes to the interface: the battle hands it to the player's
+  // controller through the slot that opens the manual, the camp refuses it.
+  const int32_t result = io != nullptr ? io->open_manual(&state, flag ? 1 : 0) : data::io_t::refused;
   if (result == data::io_t::refused) {
     play_sound("se003");
     return;

@@ -68,7 +68,7 @@ TEST(CampOptionLabel, MarksTheChosenValueInAColumnOfItsOwn) {
 class OptionsIo : public camp::camp_io_t {
  public:
   bool in_battle() override { return battle; }
-  int32_t post_command(frame_t, bool) override {
+  int32_t open_manual(frame_t, int32_t) override {
     ++posted;
     return answer;
   }
