@@ -28,6 +28,7 @@
 #include "camp/menu/menu_dialogs.h"
 #include "camp/menu/notice_opener.h"
 #include "camp/options/option_settings.h"
+#include "camp/panel/valet_figure.h"
 #include "camp/system/camp_opening.h"
 #include "device/graphics/application/d3d_application.h"
 #include "device/graphics/drawing/graphic_defaults.h"
@@ -35,6 +36,7 @@
 #include "device/input/input_info.h"
 #include "effect/resources/effect_view_install.h"
 #include "interface/effect/effect_volume.h"
+#include "interface/shape/load_puppet.h"
 #include "interface/view/install_overlays.h"
 #include "interface/view/install_view.h"
 #include "model/field/field_render_links.h"
@@ -207,6 +209,12 @@ void LinkSceneServices() {
   dialogs.open_load_menu = [] { return velkor::save::OpenLoadMenu(false); };
   dialogs.open_save_menu = [] { return velkor::save::OpenSaveMenu(false, false); };
   velkor::camp::set_menu_dialog_links(std::move(dialogs));
+  // The companion menus' figure is a flat figure of the battle view's kind.
+  velkor::camp::install_figure_loader([](velkor::core::core_t& core, velkor::core::has_3d_t* scene,
+                                         void* battle_view, int32_t race, const D3DXVECTOR2& point, float scale) {
+    return std::shared_ptr<void>(velkor::Interface::load_puppet(
+        core, scene, static_cast<velkor::Interface::interface_t*>(battle_view), race, point, scale, 0, 1.0));
+  });
 
   velkor::core::registry();
 }

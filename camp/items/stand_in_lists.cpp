@@ -1,6 +1,7 @@
 #include "camp/items/stand_in_lists.h"
 
 #include "camp/items/item_data.h"
+#include "camp/items/valet_list.h"
 #include "camp/system/camp_sound.h"
 #include "data/items/item_list.h"
 
@@ -46,7 +47,7 @@ std::unique_ptr<itemlike_data_t> stand_in_list_plugin_t::make_data(const data::i
 
 std::unique_ptr<itemlike_plugin_t> make_stand_in_list(system_t& system, int32_t command_id) {
   data::item_list_t* list = list_for_command(command_id);
-  if (list == nullptr) return nullptr;
+  if (list == nullptr) return make_valet_list(system, command_id);
   return std::make_unique<stand_in_list_plugin_t>(&system, list, command_id);
 }
 

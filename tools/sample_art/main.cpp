@@ -15,11 +15,12 @@
 // marks (tools/sample_art/battle_hud_art.h), the HUD's status blocks and battle faces
 // (tools/sample_art/battle_hud_drawer_art.h), and the item icons of item texts
 // (bmp/battle/bt_icons16.png), the radar's markers and the exclamation mark
-// (tools/sample_art/radar_art.h).
+// (tools/sample_art/radar_art.h) and the barn's background (bmp/bg_barn.png).
 #include <cstdio>
 #include <string>
 
 #include "tools/sample_art/arrow_blood_effect_art.h"
+#include "tools/sample_art/barn_art.h"
 #include "tools/sample_art/battle_hud_art.h"
 #include "tools/sample_art/battle_hud_drawer_art.h"
 #include "tools/sample_art/battle_sprite_art.h"
@@ -124,6 +125,7 @@ int main(int argc, char** argv) {
     sample_art::Canvas canvas;
   } pictures[] = {
       {"/bmp/title/bg.png", sample_art::TitleBackground()},
+      {"/bmp/bg_barn.png", sample_art::BarnBackground()},
       {"/bmp/title/buttons.png", sample_art::TitleButtons(0)},
       {"/bmp/title/buttons_hover.png", sample_art::TitleButtons(1)},
       {"/bmp/title/buttons_pressed.png", sample_art::TitleButtons(2)},
