@@ -1,6 +1,7 @@
 #include "camp/options/any_config_menu.h"
 
 #include "battle_records/bt_text.h"
+#include "camp/callbacks/key_binding_callbacks.h"
 #include "camp/describe/describe_text.h"
 #include "camp/menu/itemlike_submenu.h"
 #include "camp/options/config_menu.h"
@@ -23,7 +24,7 @@ constexpr uint32_t kSortCaptionColour = 0xff8cff8cu;
 // A caption the cursor passes over.
 constexpr int kPassedCaptionFlags = 0x1a;
 constexpr int kSideColumnRows = -1;
-constexpr int32_t kCloseRow = 41;
+constexpr int32_t kOptionsCloseRow = 41;
 
 struct toggle_t {
   int32_t row;
@@ -59,7 +60,7 @@ any_config_menu_t::any_config_menu_t(std::weak_ptr<node_t> self, system_t* syste
 void any_config_menu_t::build() {
   const bool in_battle = io != nullptr && io->in_battle();
   open_menu_at(kOptionsListStyle, position, in_battle ? kBattleRows : kCampRows, kListWidth, 0,
-               [this, in_battle](widget::menu::menu_t& menu, cursor_memory_t&) { fill(menu, in_battle); });
+               make_any_config_menu_setup(*this));
   if (settings_token || core == nullptr) return;
   std::weak_ptr<camp::node_t> weak = weak_this;
   settings_token = core->add_settings_callback([weak] {
@@ -67,7 +68,8 @@ void any_config_menu_t::build() {
   });
 }
 
-void any_config_menu_t::fill(widget::menu::menu_t& menu, bool in_battle) {
+void any_config_menu_t::build_group_rows(widget::menu::menu_t& menu, cursor_memory_t&) {
+  const bool in_battle = io != nullptr && io->in_battle();
   menu.add_text_item(option_text(kOptionsCaption), kOptionCaptionColour);
   for (const toggle_t& toggle : kToggles) {
     const bool on = option_value(toggle.name, toggle.default_value) != 0;
@@ -81,10 +83,10 @@ void any_config_menu_t::fill(widget::menu::menu_t& menu, bool in_battle) {
     menu.add_row(kSideColumnRows, format_option_label(sort_choice_name(choice), mode == choice, true),
                  any::CAny(int64_t{-1 - choice}), kOptionRowColour, 0);
   if (in_battle) {
-    menu.make_close_button(any::CAny(int64_t{kCloseRow}));
+    menu.make_close_button(any::CAny(int64_t{kOptionsCloseRow}));
   } else {
-    menu.add_row(kSideColumnRows, format_option_label(option_text(kCloseRow), false, false),
-                 any::CAny(int64_t{kCloseRow}), kOptionRowColour, 0);
+    menu.add_row(kSideColumnRows, format_option_label(option_text(kOptionsCloseRow), false, false),
+                 any::CAny(int64_t{kOptionsCloseRow}), kOptionRowColour, 0);
   }
 }
 
@@ -100,7 +102,7 @@ void any_config_menu_t::decide(const item_t*, const any::CAny& payload, const in
     changed(choose_sort_mode(-1 - code));
     return;
   }
-  if (code == kCloseRow) {
+  if (code == kOptionsCloseRow) {
     settings_token.reset();
     cancel(state, flag);
     return;

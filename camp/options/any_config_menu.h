@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "camp/callbacks/key_binding_callbacks.h"
 #include "camp/menu/menu_node.h"
 
 namespace velkor::camp {
@@ -22,13 +23,14 @@ enum any_config_row_id : int32_t {
 // of its own with the mark "{20}".
 std::string format_option_label(const std::string& text, bool on, bool indent);
 
-class any_config_menu_t : public menu_node_t {
+class any_config_menu_t : public menu_node_t, public any_config_menu_steps_t {
  public:
   any_config_menu_t(std::weak_ptr<node_t> self, system_t* system, const path_t& parent_path);
 
   void build() override;
   void decide(const item_t* item, const any::CAny& payload, const inputter::state_t& state, bool flag) override;
   void describe(const item_t* item, held_list_t& held) override;
+  void build_group_rows(widget::menu::menu_t& menu, cursor_memory_t& cursor) override;
 
   std::shared_ptr<void> balloon;
   menu_point_t position;
@@ -36,7 +38,6 @@ class any_config_menu_t : public menu_node_t {
   std::shared_ptr<int> settings_token;
 
  private:
-  void fill(widget::menu::menu_t& menu, bool in_battle);
   void changed(bool stored);
 };
 

@@ -31,18 +31,18 @@ config_menu_t::config_menu_t(std::weak_ptr<node_t> self, system_t* system, const
   position = child_position();
 }
 
-void config_menu_t::build() {
-  open_menu_at(kOptionsMenuStyle, position, -1, -1.0f, 0, [this](widget::menu::menu_t& menu, cursor_memory_t&) {
-    menu.add_text_item(std::string(get_bt_text(0, kConfigCaption).c_str()), kOptionCaptionColour);
-    for (const int32_t id : {kConfigKeys, kConfigGameOptions, kConfigSystemMenu, kConfigLeave})
-      menu.add_row(0, std::string(get_bt_text(0, id).c_str()), any::CAny(int64_t{id}), kOptionRowColour, 0);
-    if (io != nullptr && io->in_battle()) {
-      menu.make_close_button(any::CAny(int64_t{kConfigClose}));
-    } else {
-      menu.add_row(0, std::string(get_bt_text(0, kConfigClose).c_str()), any::CAny(int64_t{kConfigClose}),
-                   kOptionRowColour, 0);
-    }
-  });
+void config_menu_t::build() { open_menu_at(kOptionsMenuStyle, position, -1, -1.0f, 0, make_config_menu_setup(*this)); }
+
+void config_menu_t::build_option_rows(widget::menu::menu_t& menu, cursor_memory_t&) {
+  menu.add_text_item(std::string(get_bt_text(0, kConfigCaption).c_str()), kOptionCaptionColour);
+  for (const int32_t id : {kConfigKeys, kConfigGameOptions, kConfigSystemMenu, kConfigLeave})
+    menu.add_row(0, std::string(get_bt_text(0, id).c_str()), any::CAny(int64_t{id}), kOptionRowColour, 0);
+  if (io != nullptr && io->in_battle()) {
+    menu.make_close_button(any::CAny(int64_t{kConfigClose}));
+  } else {
+    menu.add_row(0, std::string(get_bt_text(0, kConfigClose).c_str()), any::CAny(int64_t{kConfigClose}),
+                 kOptionRowColour, 0);
+  }
 }
 
 void config_menu_t::decide(const item_t*, const any::CAny& payload, const inputter::state_t& state, bool flag) {

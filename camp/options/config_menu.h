@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "camp/callbacks/key_binding_callbacks.h"
 #include "camp/menu/menu_node.h"
 
 namespace velkor::camp {
@@ -17,13 +18,14 @@ enum config_row_id : int32_t {
   kConfigSystemMenu = 80,
 };
 
-class config_menu_t : public menu_node_t {
+class config_menu_t : public menu_node_t, public config_menu_steps_t {
  public:
   config_menu_t(std::weak_ptr<node_t> self, system_t* system, const path_t& parent_path);
 
   void build() override;
   void decide(const item_t* item, const any::CAny& payload, const inputter::state_t& state, bool flag) override;
   void describe(const item_t* item, held_list_t& held) override;
+  void build_option_rows(widget::menu::menu_t& menu, cursor_memory_t& cursor) override;
 
   std::shared_ptr<void> balloon;
   menu_point_t position;

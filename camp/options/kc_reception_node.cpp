@@ -55,29 +55,31 @@ kc_reception_node_t::kc_reception_node_t(std::weak_ptr<camp::node_t> self, syste
 }
 
 void kc_reception_node_t::build() {
-  open_menu_at(kDialogStyle, menu_point_t{}, -1, -1.0f, 0, [this](widget::menu::menu_t& menu, cursor_memory_t&) {
-    const int32_t caption = kind == kPadDevice ? kPadCaptionText : kKeyboardCaptionText;
-    menu.add_text_item(
-        std::string(
-            format_panel_text(get_bt_text(0, caption), "s", get_bt_text(kCommandNameGroup, command).c_str()).c_str()),
-        kOptionCaptionColour);
-    const bool bound = has_binding(*config, kind, command);
-    menu.add_row(0, std::string(get_bt_text(0, kClearText).c_str()),
-                 any::CAny(int64_t{bound ? kReceptionClear : -kReceptionClear}),
-                 bound ? kOptionRowColour : kOptionGreyColour, 0);
-    menu.add_row(0, std::string(get_bt_text(0, kCancelText).c_str()), any::CAny(int64_t{kReceptionCancel}),
-                 kOptionRowColour, 0);
-  });
+  open_menu_at(kDialogStyle, menu_point_t{}, -1, -1.0f, 0, make_kc_reception_setup(*this));
   capture_links().sync();
   opened = true;
 }
 
+void kc_reception_node_t::build_capture_prompt(widget::menu::menu_t& menu, cursor_memory_t&) {
+  const int32_t caption = kind == kPadDevice ? kPadCaptionText : kKeyboardCaptionText;
+  menu.add_text_item(
+      std::string(
+          format_panel_text(get_bt_text(0, caption), "s", get_bt_text(kCommandNameGroup, command).c_str()).c_str()),
+      kOptionCaptionColour);
+  const bool bound = has_binding(*config, kind, command);
+  menu.add_row(0, std::string(get_bt_text(0, kClearText).c_str()),
+               any::CAny(int64_t{bound ? kReceptionClear : -kReceptionClear}),
+               bound ? kOptionRowColour : kOptionGreyColour, 0);
+  menu.add_row(0, std::string(get_bt_text(0, kCancelText).c_str()), any::CAny(int64_t{kReceptionCancel}),
+               kOptionRowColour, 0);
+}
+
 int kc_reception_node_t::filter_input(int input_id, bool, bool by_pointer) {
-  // Keys being captured never move the dialog's cursor; the pointer still
-  // chooses its rows.
-  if (kind != kKeyboardDevice || by_pointer) return 0;
-  if (input_id == menu2::INPUT_CANCEL && held_down(capture_links().read().keys[kCaptureEscape])) return 0;
-  return kNoInput;
+  // Keys being captured never move the dialog's cursor; the pointer still chooses its rows.
+  if (kind != kKeyboardDevice) return 0;
+  auto id = static_cast<menu2::Input_ID>(input_id);
+  const bool escape_down = held_down(capture_links().read().keys[kCaptureEscape]);
+  return filter_captured_input(id, by_pointer, escape_down) ? kNoInput : 0;
 }
 
 void kc_reception_node_t::decide(const item_t*, const any::CAny& payload, const inputter::state_t& state, bool flag) {

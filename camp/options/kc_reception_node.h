@@ -21,7 +21,7 @@ enum reception_row_id : int32_t {
   kClearText = 303,
 };
 
-class kc_reception_node_t : public key_config_base_t, public inputter::node_t {
+class kc_reception_node_t : public key_config_base_t, public kc_reception_steps_t, public inputter::node_t {
  public:
   static constexpr int32_t kInputPriority = static_cast<int32_t>(0x80000004u);
 
@@ -29,6 +29,7 @@ class kc_reception_node_t : public key_config_base_t, public inputter::node_t {
                       int command);
 
   void build() override;
+  void build_capture_prompt(widget::menu::menu_t& menu, cursor_memory_t& cursor) override;
   int filter_input(int input_id, bool is_repeat, bool by_pointer) override;
   void decide(const item_t* item, const any::CAny& payload, const inputter::state_t& state, bool flag) override;
   void describe(const item_t* item, held_list_t& held) override;

@@ -1,6 +1,7 @@
 #include "camp/options/key_binding_edits.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "data/keys/key_config.h"
 
@@ -87,13 +88,6 @@ bool restore_device_defaults(data::KEYCFG& config, int device) {
   if (device == kKeyboardDevice) config.direction_sets() = defaults.direction_sets();
   config.rebuild_overlaps();
   return true;
-}
-
-const std::vector<int>& listed_commands(int device) {
-  static const std::vector<int> keyboard = {2, 3,  4,  51, 50, 53, 52,  54,  57,  56,  55,  1,   5,   6,   7,   8,
-                                            9, 10, 11, 12, 13, 14, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109};
-  static const std::vector<int> pad = {2, 3, 4, 1, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
-  return device == kPadDevice ? pad : keyboard;
 }
 
 }  // namespace velkor::camp

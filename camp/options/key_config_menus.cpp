@@ -64,12 +64,14 @@ bool save_bindings(const data::KEYCFG& config) {
 const char* device_text(int kind) { return get_bt_text(0, kind == kPadDevice ? kPadText : kKeyboardText).c_str(); }
 
 void key_config_menu_t::build() {
-  open_menu_at(kKeyMenuStyle, position, -1, -1.0f, 0, [this](widget::menu::menu_t& menu, cursor_memory_t&) {
-    menu.add_text_item(key_menu_text(kKeyConfigCaption), kOptionCaptionColour);
-    menu.add_row(0, key_menu_text(kKeyboardText), any::CAny(int64_t{kKeyboardDevice}), kOptionRowColour, 0);
-    menu.add_row(0, key_menu_text(kPadText), any::CAny(int64_t{kPadDevice}), kOptionRowColour, 0);
-    add_close(menu, io, -1);
-  });
+  open_menu_at(kKeyMenuStyle, position, -1, -1.0f, 0, make_key_config_menu_setup(*this));
+}
+
+void key_config_menu_t::build_device_rows(widget::menu::menu_t& menu, cursor_memory_t&) {
+  menu.add_text_item(key_menu_text(kKeyConfigCaption), kOptionCaptionColour);
+  menu.add_row(0, key_menu_text(kKeyboardText), any::CAny(int64_t{kKeyboardDevice}), kOptionRowColour, 0);
+  menu.add_row(0, key_menu_text(kPadText), any::CAny(int64_t{kPadDevice}), kOptionRowColour, 0);
+  add_close(menu, io, -1);
 }
 
 void key_config_menu_t::decide(const item_t*, const any::CAny& payload, const inputter::state_t& state, bool flag) {
@@ -96,21 +98,12 @@ kc_targets_menu_t::kc_targets_menu_t(std::weak_ptr<node_t> self, system_t* syste
     : key_config_base_t(std::move(self), system, parent_path), kind(kind) {}
 
 void kc_targets_menu_t::build() {
-  open_menu_at(kKeyMenuStyle, position, kCommandListRows, kCommandListWidth, kValueColumn,
-               [this](widget::menu::menu_t& menu, cursor_memory_t&) {
-                 menu.add_text_item(device_text(kind), kOptionCaptionColour);
-                 const int side_flag = kind == kKeyboardDevice ? kKeyboardSideFlag : 0;
-                 for (const int command : listed_commands(kind)) {
-                   std::string side(config->key_text(kind, command, [](int) { return true; }).c_str());
-                   if (side.empty()) side = key_menu_text(kNoKeyText);
-                   menu.add_text_row(std::string(get_bt_text(kCommandNameGroup, command).c_str()), side,
-                                     any::CAny(int64_t{command}), kOptionRowColour, 0, side_flag);
-                 }
-                 menu.add_row(0, key_menu_text(kRestoreDefaultsText), any::CAny(kRestoreDefaultsRow), kOptionRowColour,
-                              0);
-                 add_close(menu, io, 0);
-               });
+  open_menu_at(
+      kKeyMenuStyle, position, kCommandListRows, kCommandListWidth, kValueColumn,
+      make_key_binding_list_setup(kind == kKeyboardDevice, *this, kind == kKeyboardDevice ? kKeyboardSideFlag : 0));
 }
+
+bool kc_targets_menu_t::in_battle() const { return io != nullptr && io->in_battle(); }
 
 void kc_targets_menu_t::decide(const item_t*, const any::CAny& payload, const inputter::state_t& state, bool flag) {
   const bool integer = payload.type() == any::CAny::int_type;
@@ -124,9 +117,10 @@ void kc_targets_menu_t::decide(const item_t*, const any::CAny& payload, const in
     if (system != nullptr && system->balloon_viewer())
       held.push_back(describe_text_id(*system->balloon_viewer(), kRestoreDefaultsText));
     const string_t question = format_panel_text(get_bt_text(0, kRestoreQuestionText), "s", device_text(kind));
+    // The box may outlive the list (the camp ending under it): the answer goes only to a live list.
     std::weak_ptr<node_t> weak = weak_this;
     const bool asked = menu_dialog_links().query(question.c_str(), "", [weak](bool yes) {
-      if (auto self = std::dynamic_pointer_cast<kc_targets_menu_t>(weak.lock())) self->restore_defaults(yes);
+      if (auto self = std::dynamic_pointer_cast<kc_targets_menu_t>(weak.lock())) make_key_binding_answer (*self)(yes);
     });
     if (asked) apply_result(result_none, state);
     return;
@@ -139,9 +133,9 @@ void kc_targets_menu_t::decide(const item_t*, const any::CAny& payload, const in
   play_sound(opened ? "se001" : "se003");
 }
 
-void kc_targets_menu_t::restore_defaults(bool yes) {
+void kc_targets_menu_t::answer_binding(bool yes) {
   if (!yes) {
-    reannounce_cursor();
+    make_key_binding_follow_up(*this, nullptr)();
     return;
   }
   if (!restore_device_defaults(*config, kind)) {

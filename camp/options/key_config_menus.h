@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "camp/callbacks/key_binding_callbacks.h"
 #include "camp/menu/menu_node.h"
 #include "camp/options/key_binding_edits.h"
 
@@ -27,7 +28,7 @@ enum key_config_text_id : int32_t {
   kSelectHelpBoundText = 305,
 };
 
-inline constexpr int64_t kRestoreDefaultsRow = -2147483648LL;
+inline constexpr int64_t kRestoreDefaultsRow = kKeyBindingExtraRow;
 
 // What every key-configuration node holds: the bindings it edits and the help
 // balloon, kept up while any of them is open.
@@ -40,16 +41,17 @@ class key_config_base_t : public menu_node_t {
   menu_point_t position;
 };
 
-class key_config_menu_t : public key_config_base_t {
+class key_config_menu_t : public key_config_base_t, public key_config_menu_steps_t {
  public:
   using key_config_base_t::key_config_base_t;
 
   void build() override;
+  void build_device_rows(widget::menu::menu_t& menu, cursor_memory_t& cursor) override;
   void decide(const item_t* item, const any::CAny& payload, const inputter::state_t& state, bool flag) override;
   void describe(const item_t* item, held_list_t& held) override;
 };
 
-class kc_targets_menu_t : public key_config_base_t {
+class kc_targets_menu_t : public key_config_base_t, public kc_targets_steps_t {
  public:
   kc_targets_menu_t(std::weak_ptr<node_t> self, system_t* system, const path_t& parent_path, int kind);
 
@@ -57,8 +59,11 @@ class kc_targets_menu_t : public key_config_base_t {
   void decide(const item_t* item, const any::CAny& payload, const inputter::state_t& state, bool flag) override;
   void describe(const item_t* item, held_list_t& held) override;
 
+  int device_kind() const override { return kind; }
+  const data::KEYCFG& binding_set() const override { return *config; }
+  bool in_battle() const override;
   // The answer of the restore question.
-  void restore_defaults(bool yes);
+  void answer_binding(bool yes) override;
 
   int kind;
 };
