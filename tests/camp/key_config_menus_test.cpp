@@ -21,9 +21,7 @@
 #include "camp/system/camp_system.h"
 #include "data/keys/input_names.h"
 #include "data/keys/key_config.h"
-#include "tests/camp/camp_fixture.h"
-#include "tests/support/temp_folder.h"
-#include "vlib/files/file_layer.h"
+#include "tests/camp/options_fixture.h"
 
 namespace {
 
@@ -103,13 +101,10 @@ TEST(CampKeyBindingEdits, UnbindingFollowsTheDeviceAndReportsUnknownCommands) {
   EXPECT_FALSE(camp::unbind(config, camp::kKeyboardDevice, 99));
 }
 
-class CampKeyConfigMenus : public camp_test::CampTest {
+class CampKeyConfigMenus : public camp_test::OptionsMenuTest {
  protected:
   void SetUp() override {
-    CampTest::SetUp();
-    test_support::UseTemporaryHome(home_.path());
-    InitResourceTables(L"Ostrelan\\marrowen_1", L"");
-    ForgetRootFolders();
+    OptionsMenuTest::SetUp();
     KEYCFG::instance().assign(Defaults());
     get_bt_text_group(0)[298] = "%s refused";
     get_bt_text_group(0)[296] = "Key for %s";
@@ -125,27 +120,13 @@ class CampKeyConfigMenus : public camp_test::CampTest {
     camp::install_notice_opener(nullptr);
     KEYCFG::instance().assign(Defaults());
     reset_bt_text();
-    ForgetRootFolders();
-    CampTest::TearDown();
+    OptionsMenuTest::TearDown();
   }
 
   void StartCamp() {
     ASSERT_EQ(camp::start_camp_process(facility(true, false, false), io_), 1);
     root_ = velkor::pre_shared::make<camp_test::TestMenu>(camp::running_camp_system(), camp::node_t::path_t{}, 2);
     root_->build();
-  }
-  static std::vector<int64_t> Payloads(camp::menu_node_t& menu) {
-    std::vector<int64_t> payloads;
-    menu.menu()->for_each_row([&payloads](const any::CAny& payload, auto&, auto*) {
-      if (payload.type() == any::CAny::int_type) payloads.push_back(payload.int_value());
-      return true;
-    });
-    return payloads;
-  }
-  static velkor::inputter::state_t Fresh() {
-    velkor::inputter::state_t state;
-    state.fresh = true;
-    return state;
   }
   // One frame of the capture: `held` are down now, what was down before stays
   // in the previous table.
@@ -156,8 +137,6 @@ class CampKeyConfigMenus : public camp_test::CampTest {
     node.input(Fresh());
   }
 
-  test_support::SavedEnvironment environment_;
-  test_support::TempFolder home_;
   std::shared_ptr<camp::camp_io_t> io_ = std::make_shared<camp::camp_io_t>();
   std::shared_ptr<camp_test::TestMenu> root_;
   camp::capture_tables_t tables_;

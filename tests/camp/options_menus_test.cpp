@@ -19,9 +19,7 @@
 #include "camp/options/sort_choice_help.h"
 #include "camp/system/camp_opening.h"
 #include "camp/system/camp_system.h"
-#include "tests/camp/camp_fixture.h"
-#include "tests/support/temp_folder.h"
-#include "vlib/files/file_layer.h"
+#include "tests/camp/options_fixture.h"
 #include "vlib/registry_settings.h"
 
 namespace {
@@ -77,13 +75,10 @@ class OptionsIo : public camp::camp_io_t {
   int32_t answer = refused;
 };
 
-class CampOptionsMenus : public camp_test::CampTest {
+class CampOptionsMenus : public camp_test::OptionsMenuTest {
  protected:
   void SetUp() override {
-    CampTest::SetUp();
-    test_support::UseTemporaryHome(home_.path());
-    InitResourceTables(L"Ostrelan\\marrowen_1", L"");
-    ForgetRootFolders();
+    OptionsMenuTest::SetUp();
     for (int32_t id : {41, 61, 66, 67, 68, 69, 70, 72, 80, 173}) get_bt_text_group(0)[id] = "text" + std::to_string(id);
     camp::set_option_links({[this](const char* name) -> int* {
                               auto found = settings_.find(name);
@@ -95,8 +90,7 @@ class CampOptionsMenus : public camp_test::CampTest {
     root_.reset();
     camp::set_option_links({[](const char*) -> int* { return nullptr; }, [] { return false; }});
     reset_bt_text();
-    ForgetRootFolders();
-    CampTest::TearDown();
+    OptionsMenuTest::TearDown();
   }
 
   // The options menu over a plain menu of a camp opened from the scenario (mode
@@ -110,15 +104,6 @@ class CampOptionsMenus : public camp_test::CampTest {
     if (!camp::open_config_menu(*root_, Fresh())) return nullptr;
     return std::dynamic_pointer_cast<camp::config_menu_t>(camp::focus_stack.back().lock());
   }
-  template <class Menu>
-  static std::vector<int64_t> Payloads(Menu& menu) {
-    std::vector<int64_t> payloads;
-    menu.menu()->for_each_row([&payloads](const any::CAny& payload, auto&, auto*) {
-      payloads.push_back(payload.type() == any::CAny::int_type ? payload.int_value() : 0);
-      return true;
-    });
-    return payloads;
-  }
   // The game-options list opened from the options menu.
   std::shared_ptr<camp::any_config_menu_t> OpenGameOptions(bool battle) {
     std::shared_ptr<camp::config_menu_t> options = Open(battle);
@@ -126,17 +111,10 @@ class CampOptionsMenus : public camp_test::CampTest {
     options->decide(nullptr, any::CAny(int64_t{camp::kConfigGameOptions}), Fresh(), false);
     return std::dynamic_pointer_cast<camp::any_config_menu_t>(camp::focus_stack.back().lock());
   }
-  static velkor::inputter::state_t Fresh() {
-    velkor::inputter::state_t state;
-    state.fresh = true;
-    return state;
-  }
   static bool Stored(const char* name, uint32_t* value) {
     return ReadSetting(L"main", kUserSettingsRoot, name, value, 4, nullptr);
   }
 
-  test_support::SavedEnvironment environment_;
-  test_support::TempFolder home_;
   std::map<std::string, int> settings_ = {
       {"BtlSkipEnable", 0}, {"BtlTextVisible", 1}, {"BtlExclamation", 1}, {"BtlSortMode", 2}};
   std::shared_ptr<OptionsIo> io_ = std::make_shared<OptionsIo>();
