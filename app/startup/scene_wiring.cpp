@@ -19,6 +19,7 @@
 #include "battle/io/battle_io.h"
 #include "battle/logic/summons/npc_hiding.h"
 #include "battle/main/main.h"
+#include "battle/main/message_boxes.h"
 #include "battle/npc/npc_turn.h"
 #include "battle/sight/object_view.h"
 #include "battle/sight/sight_wiring.h"
@@ -30,12 +31,16 @@
 #include "camp/options/option_settings.h"
 #include "camp/panel/valet_figure.h"
 #include "camp/system/camp_opening.h"
+#include "camp/system/camp_system.h"
 #include "device/graphics/application/d3d_application.h"
 #include "device/graphics/drawing/graphic_defaults.h"
 #include "device/input/input_application.h"
 #include "device/input/input_info.h"
 #include "effect/resources/effect_view_install.h"
 #include "interface/effect/effect_volume.h"
+#include "interface/hud/msgbox_notice.h"
+#include "interface/hud/msgbox_openers.h"
+#include "interface/hud/msgbox_query.h"
 #include "interface/shape/load_puppet.h"
 #include "interface/view/install_overlays.h"
 #include "interface/view/install_view.h"
@@ -165,6 +170,9 @@ void LinkSceneServices() {
   velkor::battle::install_debug_console();
   // Every battle shows itself through the battle view.
   velkor::Interface::install_battle_view();
+  // The battle's notices and questions show as boxes on the running battle's core.
+  velkor::battle::install_notice_box(&velkor::Interface::open_battle_notice);
+  velkor::battle::install_question_box(&velkor::Interface::open_battle_question);
   velkor::Interface::install_actor_overlays();
   // Muted and half-volume effects lower the effective volumes for the span of their play.
   velkor::Interface::set_effect_volume_links({&EffectiveSoundVolume, &EffectiveVoiceVolume});
@@ -188,9 +196,13 @@ void LinkSceneServices() {
                                     const DIApplication* input = DIApplication::Instance();
                                     return input != nullptr && input->has_pad_device();
                                   }});
-  // The camp's notices and reports show in the in-game message box; it centres itself, so the
-  // placement the menus ask for is not used.
-  velkor::camp::install_notice_opener([](const std::string& text, std::function<void()> on_close, double) {
+  // The camp's notices and reports show as notice boxes on the camp's core; the placement moves
+  // the box sideways. Without a camp they fall back to the in-game message box.
+  velkor::camp::install_notice_opener([](const std::string& text, std::function<void()> on_close, double placement) {
+    if (const std::shared_ptr<velkor::camp::system_t> camp = velkor::camp::current_system.lock(); camp && camp->running) {
+      return std::shared_ptr<void>(velkor::Interface::notice_msgbox_t::create(
+          camp.get(), velkor::basic_string_t<char>(text), std::move(on_close), static_cast<float>(placement)));
+    }
     return std::shared_ptr<void>(velkor::save::PushMessageBox(
         false, text.c_str(), velkor::save::ToplevelLinks().file_description(), platform::win::MB_OK,
         [on_close = std::move(on_close)](int) {
@@ -201,6 +213,10 @@ void LinkSceneServices() {
   // script-side menus.
   velkor::camp::menu_dialog_links_t dialogs;
   dialogs.query = [](const char* text, const char* title, std::function<void(bool)> answered) {
+    if (const std::shared_ptr<velkor::camp::system_t> camp = velkor::camp::current_system.lock(); camp && camp->running) {
+      return velkor::Interface::query_msgbox_t::create(camp.get(), velkor::basic_string_t<char>(text),
+                                                       std::move(answered), true) != nullptr;
+    }
     return velkor::save::PushMessageBox(false, text, title, platform::win::MB_YESNO,
                                         [answered = std::move(answered)](int answer) {
                                           answered(answer == platform::win::IDYES);

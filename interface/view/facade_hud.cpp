@@ -105,9 +105,6 @@ interface_t::command_t view_facade_t::radar_reveal(where_t& where, bool revealed
   return hud_.radar_reveal(where, revealed);
 }
 interface_t::command_t view_facade_t::gauge_follow_up(where_t& where) { return hud_.gauge_follow_up(where); }
-std::shared_ptr<void> view_facade_t::notice_box(const std::string& text, std::int32_t options) {
-  return hud_.notice_box(text, options);
-}
 std::shared_ptr<void> view_facade_t::manual_popup() { return hud_.manual_popup(); }
 interface_t::command_t view_facade_t::enemy_status(where_t& where, std::int32_t serial, const std::string& name,
                                                    bool danger, double value, double max_hp) {

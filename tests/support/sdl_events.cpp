@@ -48,4 +48,12 @@ int AttachController(const char* name) {
 
 SDL_Joystick* OpenController(const char* name) { return SDL_JoystickOpen(AttachController(name)); }
 
+void CloseController(SDL_Joystick* pad) {
+  const SDL_JoystickID id = SDL_JoystickInstanceID(pad);
+  SDL_JoystickClose(pad);
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+    if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+  }
+}
+
 }  // namespace test_support

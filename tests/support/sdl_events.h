@@ -16,5 +16,7 @@ void PushWheel(float y, float x = 0.0f, bool flipped = false);
 int AttachController(const char* name = "test controller");
 // A new virtual controller, opened.
 SDL_Joystick* OpenController(const char* name = "test controller");
+// Closes a controller of OpenController and detaches its virtual device.
+void CloseController(SDL_Joystick* pad);
 
 }  // namespace test_support
