@@ -6,6 +6,7 @@
 //   values    signed integers: the binding value of the entry
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "data/keys/key_config.h"
@@ -64,6 +65,21 @@ key_file_read_t read_key_config_file(const wstring_t& path, KEYCFG::stored_codes
     codes.emplace(std::make_pair(id, (*subs)[i].as_uint_or(0)), (*values)[i].as_int_or(0));
   }
   return key_file_read_t::read;
+}
+
+// A file from outside may bind only some commands; the others stay unbound, and one line says
+// which.
+void log_unbound_entries(const KEYCFG::stored_codes_t& codes) {
+  std::string unbound;
+  auto check = [&](std::int32_t id) {
+    if (codes.find({id, 0}) == codes.end()) unbound += " " + std::to_string(id);
+  };
+  check(kFirstDirectionsId);
+  check(kSecondDirectionsId);
+  for (std::int32_t id = 1; id <= 14; ++id) check(id);
+  for (std::int32_t id = 100; id <= 109; ++id) check(id);
+  if (!unbound.empty())
+    LogPrintf("KEYCFG:load: save%03d.dat binds nothing to:%s", kKeyConfigFileNumber, unbound.c_str());
 }
 
 }  // namespace
@@ -129,6 +145,7 @@ bool KEYCFG::load() {
   });
   apply_stored_codes(codes);
   rebuild_overlaps();
+  log_unbound_entries(codes);
   return true;
 }
 
