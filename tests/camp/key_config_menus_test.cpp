@@ -13,6 +13,7 @@
 
 #include "battle_records/bt_text.h"
 #include "camp/camp_io.h"
+#include "camp/menu/menu_dialogs.h"
 #include "camp/menu/notice_opener.h"
 #include "camp/options/capture_tables.h"
 #include "camp/options/kc_reception_node.h"
@@ -118,6 +119,7 @@ class CampKeyConfigMenus : public camp_test::OptionsMenuTest {
     root_.reset();
     camp::set_capture_links({});
     camp::install_notice_opener(nullptr);
+    camp::restore_menu_dialog_links();
     KEYCFG::instance().assign(Defaults());
     reset_bt_text();
     OptionsMenuTest::TearDown();
@@ -142,6 +144,50 @@ class CampKeyConfigMenus : public camp_test::OptionsMenuTest {
   camp::capture_tables_t tables_;
   std::vector<std::string> notices_;
 };
+
+TEST_F(CampKeyConfigMenus, TheDeviceChoiceOpensTheDevicesListAndItsBackRowCloses) {
+  StartCamp();
+  std::shared_ptr<camp::menu_node_t> devices = camp::make_key_config_menu(*root_);
+  ASSERT_NE(devices->menu(), nullptr);
+  EXPECT_EQ(Payloads(*devices), (std::vector<int64_t>{camp::kKeyboardDevice, camp::kPadDevice, -1}));
+  fakes_.shell.effects.clear();
+  devices->decide(nullptr, any::CAny(int64_t{camp::kPadDevice}), Fresh(), false);
+  auto pad = std::dynamic_pointer_cast<camp::kc_targets_menu_t>(camp::focus_stack.back().lock());
+  ASSERT_NE(pad, nullptr);
+  EXPECT_EQ(pad->kind, camp::kPadDevice);
+  devices->decide(nullptr, any::CAny(int64_t{-1}), Fresh(), false);
+  EXPECT_EQ(fakes_.shell.effects, (std::vector<std::string>{"se001", "se002"}));
+  EXPECT_EQ(devices->menu(), nullptr);
+}
+
+TEST_F(CampKeyConfigMenus, RestoringThePadDefaultsAsksFirstAndKeepsTheKeys) {
+  StartCamp();
+  get_bt_text_group(0)[63] = "Pad";
+  get_bt_text_group(0)[300] = "Restore %s?";
+  get_bt_text_group(0)[301] = "%s restored";
+  std::vector<std::string> questions;
+  std::function<void(bool)> answer;
+  camp::menu_dialog_links_t dialogs;
+  dialogs.query = [&](const char* text, const char*, std::function<void(bool)> answered) {
+    questions.push_back(text);
+    answer = std::move(answered);
+    return true;
+  };
+  camp::set_menu_dialog_links(std::move(dialogs));
+  KEYCFG& keys = KEYCFG::instance();
+  keys.set_key(2, kKeyQ);
+  keys.set_pad(2, 9);
+  auto list = std::dynamic_pointer_cast<camp::kc_targets_menu_t>(camp::make_kc_targets_menu(*root_, camp::kPadDevice));
+  ASSERT_NE(list, nullptr);
+  list->decide(nullptr, any::CAny(camp::kRestoreDefaultsRow), Fresh(), false);
+  ASSERT_EQ(questions, (std::vector<std::string>{"Restore Pad?"}));
+  answer(false);
+  EXPECT_EQ(keys.primary(2)->pad_button, 10) << "no keeps every binding";
+  answer(true);
+  EXPECT_EQ(keys.primary(2)->pad_button, Defaults().primary(2)->pad_button);
+  EXPECT_EQ(keys.primary(2)->key, kKeyQ);
+  EXPECT_EQ(notices_, (std::vector<std::string>{"Pad restored"}));
+}
 
 TEST_F(CampKeyConfigMenus, TheKeyboardListsAllThirtyTwoCommandsAndThePadFourteen) {
   StartCamp();
