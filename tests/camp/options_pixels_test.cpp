@@ -8,16 +8,13 @@
 
 #include "battle_records/bt_text.h"
 #include "camp/camp_io.h"
-#include "camp/facility/facilitator.h"
 #include "camp/options/config_menu.h"
 #include "camp/system/camp_system.h"
 #include "data/sections/game_data_reset.h"
-#include "device/graphics/drawing/graphic_matrix.h"
-#include "device/graphics/drawing/graphic_scope_guards.h"
 #include "device/graphics/resources/image_cache.h"
 #include "device/text/d3d_font.h"
 #include "scene/node/pre_shared.h"
-#include "tests/support/back_buffer_pixels.h"
+#include "tests/camp/camp_screen_draw.h"
 #include "tests/support/fresh_rasteriser.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
@@ -26,12 +23,6 @@
 namespace {
 
 namespace camp = velkor::camp;
-
-class NoMenuFacility : public camp::facilitator_t {
- public:
-  NoMenuFacility() : facilitator_t(true, false) {}
-  void open(camp::system_t&) override {}
-};
 
 class CampOptionsPixelsTest : public test_support::HeadlessDeviceTest {
  protected:
@@ -59,21 +50,8 @@ class CampOptionsPixelsTest : public test_support::HeadlessDeviceTest {
   }
 
   void Draw() {
-    auto matrix = std::make_shared<D3DXMATRIXA16>();
-    D3DXMatrixIdentity(matrix.get());
-    velkor::draw::bone_t root(matrix, 0, 2, -1, 1, false, 1.0);
-    system_->draws->prepare_all(root);
-    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), D3D_OK);
-    device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-    ASSERT_EQ(device_->BeginScene(), D3D_OK);
-    {
-      velkor::graphic::screen_state_guard_t screen;
-      root.apply_guards();
-      system_->draws->draw_sorted(root);
-    }
-    ASSERT_EQ(device_->EndScene(), D3D_OK);
-    pixels_ = test_support::OpaqueBackBufferPixels(device_);
+    pixels_ = camp_test::DrawCampScreen(device_, *system_, 1.0);
+    ASSERT_FALSE(pixels_.empty());
   }
   int Count(uint32_t colour) const {
     int count = 0;
@@ -90,7 +68,7 @@ class CampOptionsPixelsTest : public test_support::HeadlessDeviceTest {
 
 TEST_F(CampOptionsPixelsTest, CaptionInCyanAndTheChosenRowInHighlightGreen) {
   system_ =
-      velkor::pre_shared::make<camp::system_t>(std::make_shared<NoMenuFacility>(), std::make_shared<camp::camp_io_t>());
+      velkor::pre_shared::make<camp::system_t>(std::make_shared<camp_test::NoMenuFacility>(), std::make_shared<camp::camp_io_t>());
   menu_ = velkor::pre_shared::make<camp::config_menu_t>(system_.get(), camp::node_t::path_t{});
   menu_->build();
   ASSERT_NE(menu_->menu(), nullptr);
