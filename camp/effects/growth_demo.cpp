@@ -15,13 +15,18 @@ namespace {
 constexpr int32_t kLevelsGained = 2;
 constexpr int32_t kRaisedYoukon = 1;
 
-// Waits for the first frame in which the camp's time runs: the flash fades only then.
+// The camp's scene camera eases into place over its first frames, and the flash fades only while
+// time runs: the demo waits half a second of running time.
+constexpr double kDelaySeconds = 0.5;
+
 class growth_demo_t : public advancer::node_t, public suicider::node_t {
  public:
   growth_demo_t(system_t& system, int32_t race) : system_(system), race_(race) {}
 
   void advance(const inputter::state_t& state) override {
     if (!state.running) return;
+    waited_ += state.elapsed;
+    if (waited_ < kDelaySeconds) return;
     run_growth_demo(system_, race_);
     suicide();
   }
@@ -29,6 +34,7 @@ class growth_demo_t : public advancer::node_t, public suicider::node_t {
  private:
   system_t& system_;
   int32_t race_;
+  double waited_ = 0.0;
 };
 
 }  // namespace

@@ -12,7 +12,7 @@ class system_t;
 
 inline constexpr const char* kGrowthDemoVariable = "GrowthDemo";
 
-// Takes the request (clearing it) and runs it on the system's first running frame.
+// Takes the request (clearing it) and runs it after half a second of the system's running time.
 void schedule_requested_growth_demo(system_t* system);
 
 // Runs it now for `race`: the report's box, or null when nothing grew.
