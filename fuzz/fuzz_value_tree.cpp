@@ -1,11 +1,12 @@
 // Reads arbitrary bytes as a value tree (with and without lower-cased keys), decodes every
 // scalar through every accessor, dumps the tree, and writes it again: what the writer makes
-// must always read back as a complete tree.
+// must always read back as a complete tree. The same bytes then go through the key file's reader.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
 
+#include "data/keys/key_config.h"
 #include "vlib/log.h"
 #include "vlib/tree/packed_value.h"
 #include "vlib/tree/packed_writer.h"
@@ -69,6 +70,7 @@ void write_value(velkor::tree_writer_t& writer, const packed_node_t& node) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   loggingEnabled = 0;
+  velkor::data::KEYCFG().load_bytes(data, size);
   for (const bool lower_keys : {false, true}) {
     const std::uint8_t* position = data;
     const packed_node_t root = packed_node_t::read(position, data + size, lower_keys);

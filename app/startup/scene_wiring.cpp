@@ -1,6 +1,7 @@
 #include "app/startup/scene_wiring.h"
 
 #include <functional>
+#include <string_view>
 #include <utility>
 
 #include "app/frame/frame_clock.h"
@@ -27,11 +28,13 @@
 #include "camp/facility/facility_links.h"
 #include "camp/menu/menu_dialogs.h"
 #include "camp/menu/notice_opener.h"
+#include "camp/options/option_settings.h"
 #include "camp/panel/valet_figure.h"
 #include "camp/system/camp_opening.h"
 #include "camp/system/camp_system.h"
 #include "device/graphics/application/d3d_application.h"
 #include "device/graphics/drawing/graphic_defaults.h"
+#include "device/input/input_application.h"
 #include "device/input/input_info.h"
 #include "effect/resources/effect_view_install.h"
 #include "interface/effect/effect_volume.h"
@@ -179,6 +182,20 @@ void LinkSceneServices() {
   velkor::camp::install_camp_opening();
   velkor::camp::set_facility_links({[] { return IsSystemFlagSet(kSaveEnable); },
                                     [] { return IsSystemFlagSet(kLoadEnable); }, [] { return BtlSortMode; }});
+  // The game-options list edits the battle settings the shell read at start-up; the key
+  // configuration asks for the device only when a pad is there.
+  velkor::camp::set_option_links({[](const char* name) -> int* {
+                                    const std::string_view key(name);
+                                    if (key == "BtlSkipEnable") return &BtlSkipEnable;
+                                    if (key == "BtlTextVisible") return &BtlTextVisible;
+                                    if (key == "BtlExclamation") return &BtlExclamation;
+                                    if (key == "BtlSortMode") return &BtlSortMode;
+                                    return nullptr;
+                                  },
+                                  [] {
+                                    const DIApplication* input = DIApplication::Instance();
+                                    return input != nullptr && input->has_pad_device();
+                                  }});
   // The camp's notices and reports show as notice boxes on the camp's core; the placement moves
   // the box sideways. Without a camp they fall back to the in-game message box.
   velkor::camp::install_notice_opener([](const std::string& text, std::function<void()> on_close, double placement) {

@@ -1,6 +1,7 @@
 #include "camp/effects/buildup_effect.h"
 
 #include "battle_records/bt_config.h"
+#include "camp/draw/device_state_guards.h"
 #include "camp/effects/effect_camera.h"
 #include "camp/effects/effects_node.h"
 #include "camp/effects/solid_flash.h"
@@ -11,6 +12,8 @@
 #include "device/graphics/drawing/graphic_device.h"
 #include "device/sprite/scene_layers.h"
 #include "effect/library/upper.h"
+#include "scene3d/has_3d.h"
+#include "scene3d/render_state.h"
 
 namespace velkor::camp {
 namespace {
@@ -68,7 +71,13 @@ void buildup_effect_t::play(system_t& scene) {
   }
   const float size = size_base() * 0.15f;
   D3DXVECTOR3 position(0.0f, 0.0f, 0.0f);
-  if (io != nullptr && io->get_has_3d() != nullptr) {
+  if (core::has_3d_t* holder = io != nullptr ? io->get_has_3d() : nullptr) {
+    // The camp's own camera: its scene draws and updates the effects.
+    viewport_guard_t viewport_saved;
+    transform_guard_t projection_saved(D3DTS_PROJECTION);
+    transform_guard_t view_saved(D3DTS_VIEW);
+    transform_guard_t world_saved(D3DTS_WORLD);
+    if (holder->state != nullptr && graphic::current_device() != nullptr) holder->state->apply();
     if (unproject_with_device(position)) launch_strengthening_effect(position, size);
     return;
   }

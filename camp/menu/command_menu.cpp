@@ -13,6 +13,7 @@
 #include "camp/menu/lower_menu.h"
 #include "camp/menu/menu_dialogs.h"
 #include "camp/menu/return_to_title.h"
+#include "camp/options/config_menu.h"
 #include "camp/system/camp_system.h"
 #include "camp/system/camp_sound.h"
 #include "scene/node/pre_shared.h"
@@ -66,6 +67,9 @@ void command_menu_t::decide(const item_t*, const any::CAny& payload, const input
       return;
     case kReturnToTitle:
       ask_return_to_title(*this, state);
+      return;
+    case kOptions:
+      open_config_menu(*this, state);
       return;
     case kLowerMenu:
       if (floor_lists_t* source = commands_facility() != nullptr ? commands_facility()->lower_source() : nullptr) {

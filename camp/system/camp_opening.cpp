@@ -4,6 +4,7 @@
 #include "battle/core/camp_hooks.h"
 #include "battle/io/battle_io.h"
 #include "camp/camp_io.h"
+#include "camp/effects/growth_demo.h"
 #include "camp/facility/barn.h"
 #include "camp/facility/camp_facility.h"
 #include "camp/facility/refinery.h"
@@ -60,7 +61,11 @@ bool open_facility(std::shared_ptr<facilitator_t> facility) {
   return start_camp_process(std::move(facility), std::move(io)) != 0;
 }
 
-bool open_barn(const basic_string_t<char>& bg_name) { return open_facility(std::make_shared<barn_t>(bg_name)); }
+bool open_barn(const basic_string_t<char>& bg_name) {
+  if (!open_facility(std::make_shared<barn_t>(bg_name))) return false;
+  schedule_requested_growth_demo(running_camp_system());
+  return true;
+}
 
 std::weak_ptr<core::core_t> open_from_battle(std::shared_ptr<data::io_t> io, int32_t mode, int32_t argument) {
   if (!io) io = std::make_shared<camp_io_t>();

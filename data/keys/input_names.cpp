@@ -13,8 +13,10 @@ namespace {
 
 constexpr unsigned kThreadCodePage = 3;
 
+// The classic locale's \s knows only ASCII white space; key names in code page 932 may hold the
+// full-width space, which the key configuration's names lose as well.
 const std::wregex& white_space_pattern() {
-  static const std::wregex pattern(L"\\s");
+  static const std::wregex pattern(L"[\\s\\u3000]");
   return pattern;
 }
 
@@ -48,8 +50,9 @@ const char* table_entry(const std::array<const char*, N>& names, int button) {
 
 }  // namespace
 
-std::string get_key_display_name(unsigned key) {
-  const std::string name = DIApplication::GetKeyName(key);
+std::string get_key_display_name(unsigned key) { return join_key_name_words(DIApplication::GetKeyName(key)); }
+
+std::string join_key_name_words(const std::string& name) {
   const std::wstring wide =
       MultiByteToWideString(name.c_str(), static_cast<std::ptrdiff_t>(name.size()), kThreadCodePage);
   const std::wstring joined = std::regex_replace(wide, white_space_pattern(), L"");

@@ -34,6 +34,7 @@ std::uint8_t canonical_vk(unsigned key) {
 }
 
 KEYCFG& KEYCFG::instance() {
+  // The first use may come from any thread; a function-local static is built exactly once.
   static KEYCFG config = [] {
     KEYCFG loaded;
     loaded.load();

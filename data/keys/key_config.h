@@ -113,6 +113,8 @@ class KEYCFG {
   // Replaces this configuration by the file's, or by the defaults when the file is missing or
   // malformed (true when the file was used). The file is never rewritten here.
   bool load();
+  // The same over the bytes of a key file.
+  bool load_bytes(const std::uint8_t* data, std::size_t size);
   // Whether the file was written.
   bool save() const;
   // Empty when the path service gives none.

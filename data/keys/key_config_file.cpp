@@ -6,6 +6,7 @@
 //   values    signed integers: the binding value of the entry
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "data/keys/key_config.h"
@@ -39,16 +40,9 @@ void unpack_direction_keys(input_info::direction_keys_t& set, std::int32_t value
 
 enum class key_file_read_t { missing, malformed, read };
 
-// The entries of the file, a repeated (id, sub-key) keeping its first value.
-key_file_read_t read_key_config_file(const wstring_t& path, KEYCFG::stored_codes_t& codes) {
-  FileFindData found{};
-  if (path.empty() || !FindFileInfoW(path.c_str(), &found, nullptr)) return key_file_read_t::missing;
-  std::uint32_t size = 0;
-  std::unique_ptr<void, decltype(&std::free)> data(LoadWholeFile(path.c_str(), &size, kKeyConfigReadLimit),
-                                                   &std::free);
-  if (!data) return key_file_read_t::malformed;
-  const auto* position = static_cast<const std::uint8_t*>(data.get());
-  const std::uint8_t* const end = position + size;
+// The entries of a key file's bytes, a repeated (id, sub-key) keeping its first value.
+key_file_read_t parse_key_config(const std::uint8_t* position, const std::uint8_t* end,
+                                 KEYCFG::stored_codes_t& codes) {
   bool complete = false;
   const packed_node_t root = packed_node_t::read(position, end, false, &complete);
   const packed_node_t::array_t* parts = root.array();
@@ -64,6 +58,32 @@ key_file_read_t read_key_config_file(const wstring_t& path, KEYCFG::stored_codes
     codes.emplace(std::make_pair(id, (*subs)[i].as_uint_or(0)), (*values)[i].as_int_or(0));
   }
   return key_file_read_t::read;
+}
+
+key_file_read_t read_key_config_file(const wstring_t& path, KEYCFG::stored_codes_t& codes) {
+  FileFindData found{};
+  if (path.empty() || !FindFileInfoW(path.c_str(), &found, nullptr)) return key_file_read_t::missing;
+  std::uint32_t size = 0;
+  std::unique_ptr<void, decltype(&std::free)> data(LoadWholeFile(path.c_str(), &size, kKeyConfigReadLimit),
+                                                   &std::free);
+  if (!data) return key_file_read_t::malformed;
+  const auto* position = static_cast<const std::uint8_t*>(data.get());
+  return parse_key_config(position, position + size, codes);
+}
+
+// A file from outside may bind only some commands; the others stay unbound, and one line says
+// which.
+void log_unbound_entries(const KEYCFG::stored_codes_t& codes) {
+  std::string unbound;
+  auto check = [&](std::int32_t id) {
+    if (codes.find({id, 0}) == codes.end()) unbound += " " + std::to_string(id);
+  };
+  check(kFirstDirectionsId);
+  check(kSecondDirectionsId);
+  for (std::int32_t id = 1; id <= 14; ++id) check(id);
+  for (std::int32_t id = 100; id <= 109; ++id) check(id);
+  if (!unbound.empty())
+    LogPrintf("KEYCFG:load: save%03d.dat binds nothing to:%s", kKeyConfigFileNumber, unbound.c_str());
 }
 
 }  // namespace
@@ -102,34 +122,50 @@ bool KEYCFG::save() const {
   return SaveFile(path.c_str(), StandardWriter(bytes.data(), static_cast<std::uint32_t>(bytes.size())), true);
 }
 
-bool KEYCFG::load() {
-  stored_codes_t codes;
-  const key_file_read_t read = read_key_config_file(file_path(), codes);
+namespace {
+
+// The file's bindings, or the defaults when it is missing or malformed (true when it was used).
+bool take_key_file(KEYCFG& config, key_file_read_t read, const KEYCFG::stored_codes_t& codes) {
   if (read != key_file_read_t::read) {
     if (read == key_file_read_t::malformed) {
-      LogPrintf("KEYCFG:load: error. save%03d.dat is damaged; the default keys are used.",
-                kKeyConfigFileNumber);
+      LogPrintf("KEYCFG:load: error. save%03d.dat is damaged; the default keys are used.", kKeyConfigFileNumber);
     }
     KEYCFG defaults;
     defaults.set_defaults();
-    assign(std::move(defaults));
-    rebuild_overlaps();
+    config.assign(std::move(defaults));
+    config.rebuild_overlaps();
     return false;
   }
-  assign(KEYCFG());
+  config.assign(KEYCFG());
   auto stored = [&codes](std::int32_t id) -> const std::int32_t* {
     const auto found = codes.find({id, 0});
     return found != codes.end() ? &found->second : nullptr;
   };
-  if (const std::int32_t* value = stored(kFirstDirectionsId)) unpack_direction_keys(directions_[0], *value);
-  if (const std::int32_t* value = stored(kSecondDirectionsId)) unpack_direction_keys(directions_[1], *value);
-  walk_group_one([&stored](int number, overlapable_t& binding) {
+  if (const std::int32_t* value = stored(kFirstDirectionsId)) unpack_direction_keys(config.direction_sets()[0], *value);
+  if (const std::int32_t* value = stored(kSecondDirectionsId))
+    unpack_direction_keys(config.direction_sets()[1], *value);
+  config.walk_group_one([&stored](int number, KEYCFG::overlapable_t& binding) {
     if (const std::int32_t* value = stored(number)) binding.set_value(static_cast<std::uint32_t>(*value));
     return false;
   });
-  apply_stored_codes(codes);
-  rebuild_overlaps();
+  config.apply_stored_codes(codes);
+  config.rebuild_overlaps();
+  log_unbound_entries(codes);
   return true;
+}
+
+}  // namespace
+
+bool KEYCFG::load() {
+  stored_codes_t codes;
+  const key_file_read_t read = read_key_config_file(file_path(), codes);
+  return take_key_file(*this, read, codes);
+}
+
+bool KEYCFG::load_bytes(const std::uint8_t* data, std::size_t size) {
+  stored_codes_t codes;
+  const key_file_read_t read = parse_key_config(data, data + size, codes);
+  return take_key_file(*this, read, codes);
 }
 
 }  // namespace velkor::data

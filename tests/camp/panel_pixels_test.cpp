@@ -21,7 +21,7 @@
 #include "device/text/d3d_font.h"
 #include "platform/image/image.h"
 #include "scene/node/pre_shared.h"
-#include "tests/support/back_buffer_pixels.h"
+#include "tests/camp/camp_screen_draw.h"
 #include "widget/balloon_box.h"
 #include "tests/support/fresh_rasteriser.h"
 #include "tests/support/headless_device.h"
@@ -41,12 +41,6 @@ std::string SolidPng(uint32_t size, uint32_t colour) {
       << error;
   return std::string(file.begin(), file.end());
 }
-
-class NoMenuFacility : public camp::facilitator_t {
- public:
-  NoMenuFacility() : facilitator_t(true, false) {}
-  void open(camp::system_t&) override {}
-};
 
 class CampPanelPixelsTest : public test_support::HeadlessDeviceTest, public ::testing::WithParamInterface<double> {
  protected:
@@ -85,7 +79,7 @@ class CampPanelPixelsTest : public test_support::HeadlessDeviceTest, public ::te
   }
 
   void MakeSystem() {
-    system_ = velkor::pre_shared::make<camp::system_t>(std::make_shared<NoMenuFacility>(),
+    system_ = velkor::pre_shared::make<camp::system_t>(std::make_shared<camp_test::NoMenuFacility>(),
                                                        std::make_shared<camp::camp_io_t>());
   }
   void Advance(int frames) {
@@ -96,22 +90,7 @@ class CampPanelPixelsTest : public test_support::HeadlessDeviceTest, public ::te
   }
   // Draws the camp's 2D nodes under the screen scale over opaque black.
   void Draw() {
-    auto matrix = std::make_shared<D3DXMATRIXA16>();
-    D3DXMatrixScaling(matrix.get(), static_cast<float>(scale_), static_cast<float>(scale_), 1.0f);
-    velkor::draw::bone_t root(matrix, 0, 2, -1, 1, false, 1.0);
-    system_->draws->prepare_all(root);
-    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), D3D_OK);
-    // The texture stages as the game's device set-up leaves them.
-    device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-    ASSERT_EQ(device_->BeginScene(), D3D_OK);
-    {
-      velkor::graphic::screen_state_guard_t screen;
-      root.apply_guards();
-      system_->draws->draw_sorted(root);
-    }
-    ASSERT_EQ(device_->EndScene(), D3D_OK);
-    pixels_ = test_support::OpaqueBackBufferPixels(device_);
+    pixels_ = camp_test::DrawCampScreen(device_, *system_, scale_);
     ASSERT_EQ(pixels_.size(), size_t(width_) * height_);
   }
   // The pixel at a point of the 1280 x 720 layout.

@@ -58,3 +58,13 @@ TEST_F(InputNamesWithPads, KeyNamesLoseTheirWhiteSpace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InputNames, KeyNameWordsLoseAsciiAndFullWidthSpaces) {
+  EXPECT_EQ(velkor::data::join_key_name_words("Page Up"), "PageUp");
+  EXPECT_EQ(velkor::data::join_key_name_words("テンキー　の\t+ "), "テンキーの+");
+  EXPECT_EQ(velkor::data::join_key_name_words(""), "");
+}
+
+}  // namespace

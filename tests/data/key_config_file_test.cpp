@@ -192,7 +192,9 @@ TEST_F(KeyConfigFile, LoadRulesForRepeatedShortAndStrangeEntries) {
     KEYCFG config;
     std::string log;
     EXPECT_TRUE(Load(config, &log)) << c.name;
-    EXPECT_EQ(log, "") << c.name;
+    EXPECT_EQ(log.find("error"), std::string::npos) << c.name;
+    // At most the one line naming the commands the file leaves unbound.
+    EXPECT_EQ(log.find("KEYCFG:load"), log.rfind("KEYCFG:load")) << c.name;
     KEYCFG expected;
     for (const auto& [record, value] : c.bound) {
       if (record >= 50 && record <= 57) {
@@ -205,6 +207,18 @@ TEST_F(KeyConfigFile, LoadRulesForRepeatedShortAndStrangeEntries) {
     }
     EXPECT_EQ(Bindings(config), Bindings(expected)) << c.name;
   }
+}
+
+TEST_F(KeyConfigFile, AFileBindingSomeCommandsNamesTheOnesItLeavesUnbound) {
+  WriteFile(KeyFile({{2, 0, 0x0D}, {-1, 0, 0x26252827}, {100, 0, 0x31}}));
+  KEYCFG config;
+  std::string log;
+  EXPECT_TRUE(Load(config, &log));
+  EXPECT_NE(log.find("save910.dat binds nothing to: -2 1 3 4 5 6 7 8 9 10 11 12 13 14 101 102 103 104 105 106 107 "
+                     "108 109"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(config.primary(3)->key, 0);
 }
 
 TEST_F(KeyConfigFile, MissingOrDamagedFileGivesTheDefaultsAndIsLeftAsItWas) {

@@ -38,6 +38,15 @@ void WornMark(Canvas& c, int x, int y) {
   c.fill_rect(x + 8, y + 8, x + 12, y + 12, Argb(0xFF, 0xFF, 0xFF, 0xFF));
 }
 
+// The mark of the chosen value in the options lists.
+void CheckMark(Canvas& c, int x, int y) {
+  const uint32_t green = Argb(0xFF, 0x60, 0xF0, 0x80);
+  FillTriangle(c, x + 3, y + 10, x + 6, y + 8, x + 9, y + 16, green);
+  FillTriangle(c, x + 6, y + 8, x + 9, y + 12, x + 9, y + 16, green);
+  FillTriangle(c, x + 9, y + 12, x + 17, y + 3, x + 9, y + 16, green);
+  FillTriangle(c, x + 17, y + 3, x + 18, y + 5, x + 9, y + 16, green);
+}
+
 }  // namespace
 
 Canvas ItemIconSheet() {
@@ -46,6 +55,7 @@ Canvas ItemIconSheet() {
   void (*const drawers[])(Canvas&, int, int) = {Flask, Blade, Shield, Ring, Scroll};
   for (int i = 0; i < 5; ++i) drawers[i](c, (i + 1) * kItemIconCell, 0);
   WornMark(c, 0, kItemIconCell);
+  CheckMark(c, 0, 2 * kItemIconCell);
   return c;
 }
 
