@@ -49,6 +49,8 @@
 #include "effect/library/god_power.h"
 #include "effect/library/skill_strike_arms.h"
 #include "effect/library/knife_slash_series.h"
+// fx99b
+#include "effect/library/petal_showers.h"
 
 namespace efEffect {
 
@@ -102,6 +104,8 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterLightPillarArms(arms) && registered;
   registered = RegisterRotateAttackArms(arms) && registered;
   registered = RegisterFallingStrikeArms(arms) && registered;
+  // fx99b
+  registered = RegisterPetalShowerArms(arms) && registered;
   return registered;
 }
 
