@@ -51,6 +51,7 @@
 #include "effect/library/knife_slash_series.h"
 // fx99b
 #include "effect/library/petal_showers.h"
+#include "effect/library/projectile.h"
 
 namespace efEffect {
 
@@ -106,6 +107,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterFallingStrikeArms(arms) && registered;
   // fx99b
   registered = RegisterPetalShowerArms(arms) && registered;
+  registered = RegisterProjectileArms(arms) && registered;
   return registered;
 }
 
