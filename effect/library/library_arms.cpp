@@ -52,6 +52,7 @@
 // fx99b
 #include "effect/library/petal_showers.h"
 #include "effect/library/projectile.h"
+#include "effect/library/talismans.h"
 
 namespace efEffect {
 
@@ -108,6 +109,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   // fx99b
   registered = RegisterPetalShowerArms(arms) && registered;
   registered = RegisterProjectileArms(arms) && registered;
+  registered = RegisterTalismanArms(arms) && registered;
   return registered;
 }
 
