@@ -30,6 +30,9 @@ MotionSignature MotionLerp4;
 // held; a fraction of 0 or less holds P from the start.
 MotionSignature MotionLerp1Until;
 MotionSignature MotionLerp2Until;
+// A pivot swung on an arc: angle lerp(S[0], S[1], t), radius lerp(P[0], P[1], t); the pivot is
+// (radius sin angle, -radius cos angle).
+MotionSignature MotionPivotArc2;
 // S + P u; the duration is ignored.
 MotionSignature MotionRate1;
 MotionSignature MotionRate3;

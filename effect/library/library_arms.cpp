@@ -53,6 +53,7 @@
 #include "effect/library/petal_showers.h"
 #include "effect/library/projectile.h"
 #include "effect/library/talismans.h"
+#include "effect/library/reppa.h"
 
 namespace efEffect {
 
@@ -110,6 +111,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterPetalShowerArms(arms) && registered;
   registered = RegisterProjectileArms(arms) && registered;
   registered = RegisterTalismanArms(arms) && registered;
+  registered = RegisterReppaArms(arms) && registered;
   return registered;
 }
 
