@@ -30,6 +30,7 @@
 #include "tools/sample_art/fire_effect_art.h"
 #include "tools/sample_art/heal_trap_effect_art.h"
 #include "tools/sample_art/hit_effect_art.h"
+#include "tools/sample_art/petal_talisman_effect_art.h"
 #include "tools/sample_art/ice_effect_art.h"
 #include "tools/sample_art/item_icon_art.h"
 #include "tools/sample_art/lantern_art.h"
@@ -81,7 +82,9 @@ int main(int argc, char** argv) {
                                 sample_art::FireEffectPictures(), sample_art::WindStoneEffectPictures(),
                                 sample_art::ThunderEffectPictures(), sample_art::HitEffectPictures(),
                                 sample_art::IceEffectPictures(), sample_art::ArrowBloodEffectPictures(),
-                                sample_art::HealTrapEffectPictures(), sample_art::CutInEffectPictures()}) {
+                                sample_art::HealTrapEffectPictures(), sample_art::CutInEffectPictures(),
+                                // fx99b
+                                sample_art::PetalTalismanEffectPictures()}) {
     for (const auto& [name, picture] : pictures) {
       if (!picture.write_png(root + "/bmp/effect/" + name + ".png", error)) {
         std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
