@@ -49,6 +49,11 @@
 #include "effect/library/god_power.h"
 #include "effect/library/skill_strike_arms.h"
 #include "effect/library/knife_slash_series.h"
+#include "effect/library/hit_flashes.h"
+#include "effect/library/popup.h"
+#include "effect/library/cure_revival.h"
+#include "effect/library/area_healing.h"
+#include "effect/library/elemental_explosion.h"
 // fx99b
 #include "effect/library/petal_showers.h"
 #include "effect/library/projectile.h"
@@ -107,6 +112,11 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterLightPillarArms(arms) && registered;
   registered = RegisterRotateAttackArms(arms) && registered;
   registered = RegisterFallingStrikeArms(arms) && registered;
+  registered = RegisterHitFlashArms(arms) && registered;
+  registered = RegisterPopupArms(arms) && registered;
+  registered = RegisterCureRevivalArms(arms) && registered;
+  registered = RegisterAreaHealingArms(arms) && registered;
+  registered = RegisterElementalExplosionArms(arms) && registered;
   // fx99b
   registered = RegisterPetalShowerArms(arms) && registered;
   registered = RegisterProjectileArms(arms) && registered;

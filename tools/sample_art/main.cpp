@@ -32,6 +32,7 @@
 #include "tools/sample_art/hit_effect_art.h"
 #include "tools/sample_art/petal_talisman_effect_art.h"
 #include "tools/sample_art/ice_effect_art.h"
+#include "tools/sample_art/popup_effect_art.h"
 #include "tools/sample_art/item_icon_art.h"
 #include "tools/sample_art/lantern_art.h"
 #include "tools/sample_art/link_sprites.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
                                 sample_art::ThunderEffectPictures(), sample_art::HitEffectPictures(),
                                 sample_art::IceEffectPictures(), sample_art::ArrowBloodEffectPictures(),
                                 sample_art::HealTrapEffectPictures(), sample_art::CutInEffectPictures(),
+                                sample_art::PopupEffectPictures(),
                                 // fx99b
                                 sample_art::PetalTalismanEffectPictures()}) {
     for (const auto& [name, picture] : pictures) {

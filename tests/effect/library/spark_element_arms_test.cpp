@@ -110,8 +110,8 @@ TEST_F(FxSparkArms, EveryIdMakesItsPartsAndPlaysItsSounds) {
   }
 }
 
-TEST_F(FxSparkArms, TheLargeBurstsWaitForTheirFireSmokeAndBallSpray) {
-  for (const int32_t id : {285, 286}) EXPECT_EQ(arms_.Find(id), nullptr) << id;
+TEST_F(FxSparkArms, TheLargeBurstsComeWithTheExplosionBlasts) {
+  for (const int32_t id : {285, 286}) EXPECT_NE(arms_.Find(id), nullptr) << id;
 }
 
 }  // namespace
