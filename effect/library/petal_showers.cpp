@@ -2,6 +2,7 @@
 
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/dispatch/effect_request.h"
+#include "effect/library/area_healing.h"
 #include "effect/library/arm_list.h"
 #include "effect/library/sakura.h"
 
@@ -29,7 +30,31 @@ CEffect* ShowerArm(const SEffectRequest& request) {
   return nullptr;
 }
 
+// Leaf showers that settle on the healed point's height.
+void SpawnLeafShowers(const D3DXVECTOR3& position, float rise, float spread, int32_t total, int count) {
+  const D3DXVECTOR3 center = position + D3DXVECTOR3(0.0f, rise, 0.0f);
+  for (int i = 0; i < count; ++i) {
+    new CSakura("leaf00", center, 0.5f, 0xD2FFFFFF, spread, total, position.y, 2, true, 3.0, 0.2 * i);
+  }
+}
+
+// The second value is the height of the healing.
+CEffect* LeafHealingBlueArm(const SEffectRequest& request) {
+  const float s = request.scale;
+  const float h = request.param1.AsFloat();
+  PlayHealingBlue(request.position, s, h);
+  SpawnLeafShowers(request.position, h, 1.3f * s * 1.4f, static_cast<int32_t>(13.0f * s), 2);
+  return nullptr;
+}
+
+CEffect* LeafHealingArm(const SEffectRequest& request) {
+  PlayLeafHealing(request.position, request.scale, request.param1.AsFloat());
+  return nullptr;
+}
+
 constexpr library_arm_t kPetalShowerArms[] = {
+    {392, LeafHealingBlueArm},
+    {393, LeafHealingArm},
     {714, ShowerArm<shower_kind_t::sakura>},
     {715, ShowerArm<shower_kind_t::maple>},
     {716, ShowerArm<shower_kind_t::ginkgo>},
@@ -51,6 +76,11 @@ CSakura* SpawnPetalShower(const char* texture, const D3DXVECTOR3& center, float 
                           float spread, int32_t total, float groundY, int32_t layer, int32_t /*unused*/,
                           double petalLife, double delay) {
   return new CSakura(texture, center, petalSize, colour, spread, total, groundY, layer, false, petalLife, delay);
+}
+
+void PlayLeafHealing(const D3DXVECTOR3& position, float scale, float height) {
+  new CAreaHealing(position, scale, height, 1.0f, 1.2f * scale);
+  SpawnLeafShowers(position, 0.7f * height, 1.4f * 0.9f * scale, static_cast<int32_t>(9.0f * scale), 3);
 }
 
 bool RegisterPetalShowerArms(CEffectArmTable& arms) { return RegisterArmList(arms, kPetalShowerArms); }

@@ -23,7 +23,10 @@ CSakura* SpawnPetalShower(const char* texture, const D3DXVECTOR3& center, float 
                           float spread, int32_t total, float groundY, int32_t layer, int32_t unused,
                           double petalLife, double delay);
 
-// Ids 714 to 717.
+// An area healing of radius `scale` at `position`, then three leaf showers from 0.7 `height`.
+void PlayLeafHealing(const D3DXVECTOR3& position, float scale, float height);
+
+// Ids 392, 393 and 714 to 717.
 bool RegisterPetalShowerArms(CEffectArmTable& arms);
 
 }  // namespace efEffect

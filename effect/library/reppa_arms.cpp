@@ -1,3 +1,4 @@
+#include "effect/billboard/primitive.h"
 #include "effect/dispatch/arm_values.h"
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/dispatch/effect_request.h"

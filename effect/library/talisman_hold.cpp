@@ -1,4 +1,6 @@
 #include "effect/effect_sound.h"
+#include "effect/library/fire.h"
+#include "vlib/random/random_engine.h"
 #include "effect/library/owned_card.h"
 #include "effect/library/smoke_emitters.h"
 #include "effect/library/talisman_burst_quad.h"
@@ -36,6 +38,10 @@ void CHakutoHold::Burst() const {
   SpawnBurstQuad({"ball_05", 0.0f, 2.0f * s, 0xF0C86432, 5, burstTime, 0.5f, 0.9f}, endPoint, 0.0);
   for (int j = 0; j < 3; ++j) {
     SpawnBurstQuad({"circle_11", s, 1.6f * s, 0x28C86432, 5, 0.6, 0.0f, 0.7f}, endPoint, d + 0.15 * j);
+  }
+  for (int j = 0; j < 60; ++j) {
+    const float k = velkor::draw_uniform_real({0.8f, 1.2f}) * s;
+    SpawnFireSmoke(endPoint, j % 2 != 0 ? 0xA0C86432 : 0xA0969632, 0.6, k, false, -(d + 0.01 * j), 5.0f, 2);
   }
   auto* smoke = new CSmoke(endPoint, 2.0f * s, 0xC8969632, nullptr, 0.015, 1.0f, 0.0f);
   smoke->elapsed = -d;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "effect/dispatch/dispatch_effect.h"
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/dispatch/effect_request.h"
+#include "effect/library/area_healing.h"
 #include "effect/library/petal_showers.h"
 #include "effect/library/sakura.h"
 #include "effect/motion.h"
@@ -72,6 +74,48 @@ TEST_F(FxPetalShowers, TheStrikeShowerKeepsFallingAndIgnoresItsSpareValue) {
   EXPECT_EQ(shower->endHeight, -1.0f);
   EXPECT_EQ(shower->lifetime, 1.5);
   EXPECT_EQ(shower->elapsed, -0.3);
+}
+
+TEST_F(FxPetalShowers, LeafHealingsAddStaggeredLeafShowersSizedByTheScale) {
+  CEffectArmTable arms;
+  ASSERT_TRUE(RegisterPetalShowerArms(arms));
+  const struct {
+    int32_t id;
+    float scale;
+    size_t healings;  // area healings
+    std::vector<double> delays;
+    int32_t total;
+    float spread;
+    float rise;  // of the centre, with a height of 2
+  } cases[] = {
+      {393, 2.0f, 1, {0.0, 0.2, 0.4}, 18, 1.4f * 0.9f * 2.0f, 1.4f},
+      {393, 0.1f, 1, {0.0, 0.2, 0.4}, 0, 1.4f * 0.9f * 0.1f, 1.4f},
+      {392, 2.0f, 0, {0.0, 0.2}, 26, 1.3f * 2.0f * 1.4f, 2.0f},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(testing::Message() << row.id << " at " << row.scale);
+    effect_test::ResetEffectEngine();
+    SEffectRequest request;
+    request.id = row.id;
+    request.position = D3DXVECTOR3(1.0f, 3.0f, 0.0f);
+    request.scale = row.scale;
+    request.param1 = SEffectParam::FromFloat(2.0f);
+    EXPECT_EQ(DispatchEffect(&request, arms), nullptr);
+    EXPECT_EQ(ListedEffects<CAreaHealing>().size(), row.healings);
+    std::vector<double> delays;
+    for (const CSakura* shower : ListedEffects<CSakura>()) {
+      EXPECT_EQ(shower->textureName, "leaf00");
+      EXPECT_EQ(shower->petalTotal, row.total);
+      EXPECT_EQ(shower->throwDistance, row.spread);
+      EXPECT_EQ(shower->center.y, 3.0f + row.rise);
+      EXPECT_EQ(shower->endHeight, 3.0f);
+      EXPECT_EQ(shower->lifetime, 3.0);
+      delays.push_back(-shower->elapsed);
+    }
+    std::sort(delays.begin(), delays.end());
+    ASSERT_EQ(delays.size(), row.delays.size());
+    for (size_t i = 0; i < delays.size(); ++i) EXPECT_DOUBLE_EQ(delays[i], row.delays[i]);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "effect/library/reppa.h"
 #include "effect/library/rotate_attacks.h"
 #include "effect/library/sakura.h"
+#include "effect/motion.h"
 #include "tests/effect/library/arm_registration.h"
 #include "tests/effect/library/effect_census.h"
 #include "tests/effect/library/ice_sounds.h"

@@ -139,6 +139,7 @@ TEST_F(FxTalisman, AHoldCharmSpinsOnItsFlightAndBurstsOnceOnArrival) {
   EXPECT_EQ(charm->card->position, D3DXVECTOR3(6.0f, 3.0f, 0.0f));
   EXPECT_EQ(Billboards(6).size(), 1u);
   EXPECT_EQ(Billboards(5).size(), 4u);
+  EXPECT_EQ(Billboards(2).size(), 60u);  // the smoke puffs
   ASSERT_EQ(ListedEffects<CSmoke>().size(), 1u);
   EXPECT_DOUBLE_EQ(ListedEffects<CSmoke>()[0]->elapsed, -1.2);
   EXPECT_TRUE(UpdateAt(*charm, 0.6, 0.1));
