@@ -59,6 +59,7 @@
 #include "effect/library/projectile.h"
 #include "effect/library/talismans.h"
 #include "effect/library/reppa.h"
+#include "effect/library/fire_spear.h"
 
 namespace efEffect {
 
@@ -122,6 +123,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterProjectileArms(arms) && registered;
   registered = RegisterTalismanArms(arms) && registered;
   registered = RegisterReppaArms(arms) && registered;
+  registered = RegisterFireSpearArms(arms) && registered;
   return registered;
 }
 
