@@ -60,6 +60,7 @@
 #include "effect/library/talismans.h"
 #include "effect/library/reppa.h"
 #include "effect/library/fire_spear.h"
+#include "effect/library/petal_blades.h"
 
 namespace efEffect {
 
@@ -124,6 +125,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterTalismanArms(arms) && registered;
   registered = RegisterReppaArms(arms) && registered;
   registered = RegisterFireSpearArms(arms) && registered;
+  registered = RegisterPetalBladeArms(arms) && registered;
   return registered;
 }
 
