@@ -45,7 +45,7 @@ class CFireSpear : public CEffect {
   void Impact() const;
 };
 
-// Ids 436, 438, 439, 440, 448 and 449.
+// Ids 436, 438, 439, 440, 448 and 449, and the blade burst 444.
 bool RegisterFireSpearArms(CEffectArmTable& arms);
 
 }  // namespace efEffect

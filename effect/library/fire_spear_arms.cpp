@@ -4,6 +4,7 @@
 #include "effect/dispatch/effect_request.h"
 #include "effect/effect_sound.h"
 #include "effect/library/arm_list.h"
+#include "effect/library/blade_burst.h"
 #include "effect/library/fire_spear.h"
 #include "effect/library/particle_making.h"
 
@@ -114,7 +115,14 @@ CEffect* SwordRainAtTargetArm(const SEffectRequest& request) {
   return nullptr;
 }
 
+// The first value is the burst's height.
+CEffect* BladeBurstArm(const SEffectRequest& request) {
+  PlayBladeBurst(request.position, request.param1.AsFloat(), request.scale);
+  return nullptr;
+}
+
 constexpr library_arm_t kFireSpearArms[] = {
+    {444, BladeBurstArm},
     {436, ShoulderSpearArm}, {438, SwordRainArm},          {439, SpearFanArm},
     {440, SwordRainAtTargetArm}, {448, SingleSpearArm<false>}, {449, SingleSpearArm<true>},
 };

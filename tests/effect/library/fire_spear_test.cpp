@@ -12,6 +12,7 @@
 #include "effect/dispatch/dispatch_effect.h"
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/dispatch/effect_request.h"
+#include "effect/library/concentration.h"
 #include "effect/library/fire.h"
 #include "effect/library/fire_spear.h"
 #include "tests/effect/library/arm_registration.h"
@@ -171,6 +172,23 @@ TEST_F(FxFireSpear, TheLaunchersBuildTheirBlades) {
       EXPECT_DOUBLE_EQ(rain[i]->elapsed, -0.01 * static_cast<double>(i));
     }
   }
+}
+
+TEST_F(FxFireSpear, TheBladeBurstGathersLightAtItsHeight) {
+  CEffectArmTable arms;
+  ASSERT_TRUE(RegisterFireSpearArms(arms));
+  fx_test::sound_log_t sounds;
+  SEffectRequest request;
+  request.id = 444;
+  request.position = D3DXVECTOR3(1.0f, 0.0f, 2.0f);
+  request.scale = 2.0f;
+  request.param1 = SEffectParam::FromFloat(6.0f);
+  EXPECT_EQ(DispatchEffect(&request, arms), nullptr);
+  const std::vector<CConcentrate*> glows = ListedEffects<CConcentrate>();
+  ASSERT_EQ(glows.size(), 2u);
+  std::vector<std::string> heard = sounds.Names();
+  std::sort(heard.begin(), heard.end());
+  EXPECT_EQ(heard, (std::vector<std::string>{"ef044", "ef061", "ef703", "ef908", "ef933"}));
 }
 
 }  // namespace

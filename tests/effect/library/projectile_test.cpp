@@ -17,28 +17,20 @@
 #include "effect/library/explosion.h"
 #include "tests/effect/library/arm_registration.h"
 #include "tests/effect/library/effect_census.h"
+#include "tests/effect/library/vector_expect.h"
 #include "tests/effect/library/ice_sounds.h"
 
 namespace {
 
 using namespace efEffect;
+using fx_test::ExpectNear3;
+using fx_test::Mapped;
 using effect_census::Billboards;
 using effect_census::EffectLibraryTest;
 using effect_census::ListedEffects;
 
 using FxProjectile = EffectLibraryTest;
 
-void ExpectNear3(const D3DXVECTOR3& actual, const D3DXVECTOR3& expected, float tolerance = 1e-4f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-D3DXVECTOR3 Mapped(const D3DXMATRIX& m, const D3DXVECTOR3& v) {
-  D3DXVECTOR3 out;
-  D3DXVec3TransformNormal(&out, &v, &m);
-  return out;
-}
 
 bool AllFinite(const D3DXMATRIX& m) {
   for (const auto& row : m.m) {
@@ -69,8 +61,8 @@ TEST_F(FxProjectile, AHalfSecondFlightTurnsTheArrowSixteenTimes) {
                       row.flight);
     arrow.elapsed = row.at;
     ASSERT_TRUE(arrow.Update(0.001));
-    ExpectNear3(Mapped(arrow.worldMatrix, {1.0f, 0.0f, 0.0f}), row.x_axis);
-    ExpectNear3(Mapped(arrow.worldMatrix, {0.0f, 1.0f, 0.0f}), {0.0f, 1.0f, 0.0f});
+    ExpectNear3(Mapped(arrow.worldMatrix, {1.0f, 0.0f, 0.0f}), row.x_axis, 1e-4f);
+    ExpectNear3(Mapped(arrow.worldMatrix, {0.0f, 1.0f, 0.0f}), {0.0f, 1.0f, 0.0f}, 1e-4f);
   }
 }
 
