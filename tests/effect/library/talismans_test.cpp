@@ -13,6 +13,7 @@
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/dispatch/effect_request.h"
 #include "effect/effect_globals.h"
+#include "effect/library/direction_from_angles.h"
 #include "effect/library/owned_card.h"
 #include "effect/library/smoke_emitters.h"
 #include "effect/library/talismans.h"
@@ -21,6 +22,7 @@
 #include "tests/effect/library/arm_registration.h"
 #include "tests/effect/library/effect_census.h"
 #include "tests/effect/library/ice_sounds.h"
+#include "tests/effect/library/random_order.h"
 #include "tests/effect/model/mesh_device_test.h"
 #include "tests/support/back_buffer_pixels.h"
 
@@ -194,6 +196,34 @@ TEST_F(FxTalisman, EachIdSendsItsCharmsToTheirPoints) {
   size_t hearts = 0;
   for (const CBillboard* b : Billboards(5)) hearts += b->life == 0.4 ? 1 : 0;
   EXPECT_EQ(hearts, 480u);
+}
+
+TEST(FxTalismanRandomOrder, EachHeartDrawsItsSizeTurnThenItsTwoAngles) {
+  const D3DXVECTOR3 centre(1.0f, 0.0f, 2.0f);
+  const fx_test::random_order_case_t row = {
+      "charming hearts", [&] { LaunchHakutoSexy(centre, 3.0f); },
+      [&](fx_test::random_order_t& r, const fx_test::made_t& made) {
+        std::vector<const CBillboard*> hearts;
+        for (const CBillboard* b : made.billboards) {
+          if (b->life == 0.4 && b->desc.color == 0xC8C86496u) hearts.push_back(b);
+        }
+        ASSERT_EQ(hearts.size(), 480u);
+        for (size_t k = 0; k < hearts.size(); ++k) {
+          const float h = r.Uniform() * 0.2f + 0.4f;
+          const float rotation = r.Uniform() * 0.4f - 0.2f;
+          const float elevation = r.UniformBelowOne() * 6.2831855f;
+          const float azimuth = r.UniformBelowOne() * 6.2831855f;
+          const CBillboard& heart = *hearts[k];
+          EXPECT_EQ(heart.desc.width, h);
+          EXPECT_EQ(heart.desc.rotation, rotation);
+          const D3DXVECTOR3 to = heart.desc.position + 6.0f * DirectionFromAngles(elevation, azimuth);
+          EXPECT_EQ(heart.positionTrack.a[0], to.x);
+          EXPECT_EQ(heart.positionTrack.a[1], to.y);
+          EXPECT_DOUBLE_EQ(heart.elapsed, -(0.3 + 0.02 * static_cast<double>(k / 6)));
+          if (::testing::Test::HasFailure()) return;
+        }
+      }};
+  fx_test::RunRandomOrderCase(row);
 }
 
 // Seen from above on a 16 x 16 target.
