@@ -26,6 +26,7 @@
 #include "effect/effect_update.h"
 #include "effect/model/effect_model.h"
 #include "effect/library/blizzard.h"
+#include "effect/library/cure_revival.h"
 #include "effect/library/cut_in.h"
 #include "effect/library/drain.h"
 #include "effect/library/explosion.h"
@@ -36,7 +37,9 @@
 #include "effect/library/library_arms.h"
 #include "effect/library/magic_square.h"
 #include "effect/library/rotate_hits.h"
+#include "effect/library/sakura.h"
 #include "effect/library/markers.h"
+#include "effect/library/popup.h"
 #include "effect/library/set_trap.h"
 #include "effect/library/smoke_emitters.h"
 #include "effect/library/status_marks.h"
@@ -133,6 +136,7 @@ class LibraryScene {
     request.param1 = efEffect::SEffectParam::FromFloat(param1);
     efEffect::DispatchEffect(&request, arms_);
   }
+  void Dispatch(const efEffect::SEffectRequest& request) { efEffect::DispatchEffect(&request, arms_); }
 
  private:
   efEffect::CEffectArmTable arms_;
@@ -431,6 +435,32 @@ void BM_FireStormFrame(benchmark::State& state) {
       });
 }
 BENCHMARK(BM_FireStormFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// fx99b
+// Each second at 1/60 s: 20 petal showers (id 714), 50 damage numbers (ids 704 and 705) and 10
+// revivals, on a rolling schedule.
+void BM_ShowersNumbersRevivalsFrame(benchmark::State& state) {
+  RunRollingFrames(
+      state,
+      [](int frameIndex, LibraryScene& scene) {
+        const D3DXVECTOR3 at = GridPoint(frameIndex);
+        if (frameIndex % 3 == 0) scene.Dispatch(714, at, 1.0f, 0.0f, 0.0f);
+        const int numbers = frameIndex % 6 == 0 ? 0 : 1;  // 5 of 6 frames: 50 a second
+        for (int i = 0; i < numbers; ++i) {
+          efEffect::SEffectRequest request;
+          request.id = frameIndex % 2 == 0 ? 704 : 705;
+          request.position = at;
+          request.param1 = efEffect::SEffectParam::FromInt(frameIndex * 37 % 1000);
+          scene.Dispatch(request);
+        }
+        if (frameIndex % 6 == 3) new efEffect::CRevival(at, 1, 1.0f, true, 2.0f);
+      },
+      [](benchmark::State& s) {
+        s.counters["live_showers"] = static_cast<double>(LiveEffectsOf<efEffect::CSakura>());
+        s.counters["live_revivals"] = static_cast<double>(LiveEffectsOf<efEffect::CRevival>());
+      });
+}
+BENCHMARK(BM_ShowersNumbersRevivalsFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

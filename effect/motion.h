@@ -26,6 +26,13 @@ MotionSignature MotionLerp1;
 MotionSignature MotionLerp2;
 MotionSignature MotionLerp3;
 MotionSignature MotionLerp4;
+// lerp(S, P, min(1, ease(n / Q[0]))): the end value by the fraction Q[0] of the duration, then
+// held; a fraction of 0 or less holds P from the start.
+MotionSignature MotionLerp1Until;
+MotionSignature MotionLerp2Until;
+// A pivot swung on an arc: angle lerp(S[0], S[1], t), radius lerp(P[0], P[1], t); the pivot is
+// (radius sin angle, -radius cos angle).
+MotionSignature MotionPivotArc2;
 // S + P u; the duration is ignored.
 MotionSignature MotionRate1;
 MotionSignature MotionRate3;

@@ -11,6 +11,7 @@
 #include "effect/effect_globals.h"
 #include "effect/effect_sound.h"
 #include "effect/library/arrow_arrival.h"
+#include "effect/library/arrow_head.h"
 #include "effect/library/arrow_sparks.h"
 #include "effect/library/axis_angle_between.h"
 #include "effect/library/burst_particle.h"
@@ -30,15 +31,6 @@ constexpr double kHeadTick = 0.02;
 constexpr double kRestAfterArrival = 0.2;
 constexpr double kLaunchSoundAt = 0.01;
 constexpr uint32_t kBlueGlow = 0xFF6464C8;
-constexpr uint32_t kHeadColour = 0xC86464C8;
-
-// An owned billboard that no vertex manager holds: the arrow or its trail draws it.
-CBillboard* MakeUnlistedGlow(const D3DXVECTOR3& at, float half, uint32_t colour, double lifetime,
-                             const char* texture) {
-  auto glow = std::make_unique<CBillboard>(WholeTextureDesc(at, half, half, colour, 0.0f), kArrowLayer, lifetime);
-  LoadEffectTexture(&glow->texture, texture);
-  return glow.release();
-}
 
 }  // namespace
 
@@ -91,27 +83,8 @@ float CArrow::FlightFraction(double time) const {
 }
 
 D3DXMATRIX CArrow::WorldAt(float f) const {
-  const D3DXVECTOR3 d = path.DirectionAt(f);
-  D3DXVECTOR3 axis;
-  float angle = 0.0f;
-  AxisAngleBetween(&axis, &angle, D3DXVECTOR3(0.0f, 1.0f, 0.0f), d);
-  D3DXQUATERNION alignment;
-  D3DXQuaternionRotationAxis(&alignment, &axis, angle);
-  const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
-  const float halfTurns = static_cast<float>(std::trunc(64.0 * flight_time));
-  D3DXQUATERNION spin;
-  D3DXQuaternionRotationAxis(&spin, &up, halfTurns * D3DX_PI * f);
-  D3DXQUATERNION turn;
-  D3DXQuaternionMultiply(&turn, &spin, &alignment);
-  D3DXMATRIX ahead;
-  D3DXMatrixTranslation(&ahead, 0.0f, 3.0f * (1.0f - 0.8f * f), 0.0f);
-  const D3DXVECTOR3 scaling(size, size, size);
-  const D3DXVECTOR3 at = path.PointAt(f);
-  D3DXMATRIX placed;
-  D3DXMatrixTransformation(&placed, nullptr, nullptr, &scaling, nullptr, &turn, &at);
-  D3DXMATRIX out;
-  D3DXMatrixMultiply(&out, &ahead, &placed);
-  return out;
+  return ArrowWorldAt(path.PointAt(f), path.DirectionAt(f), static_cast<float>(std::trunc(64.0 * flight_time)), size,
+                      3.0f, f);
 }
 
 bool CArrow::TrailAlive() const { return trail != nullptr && (!trail->expired || !trail->heads.empty()); }
@@ -185,30 +158,7 @@ void CArrow::SpawnHead(const D3DXVECTOR3& direction) {
   const D3DXVECTOR3 origin(0.0f, 0.0f, 0.0f);
   D3DXVECTOR3 tip;
   D3DXVec3TransformCoord(&tip, &origin, &world);
-  const float headHalf = 1.2f * size;
-  auto madeHead = std::make_unique<CBillboard>(WholeTextureDesc(tip, headHalf, headHalf, kHeadColour, 0.0f),
-                                               kArrowLayer, 0.7);
-  if (CBillboard* head = RegisterWithTexture(std::move(madeHead), "ball_02")) {
-    SetSizeTrack(*head, EaseLinear, 0.0f, 0.0f);
-    head->depthTest = false;
-  }
-  for (int i = 0; i < 2; ++i) {
-    const double lifetime = 0.8 + 0.2 * DrawAmount();
-    const float half = (0.3f + 0.3f * DrawAmount()) * size;
-    const float theta = kFullTurn * DrawBelowOne();
-    const float a = 8.0f - 4.0f * DrawAmount();
-    const float y = 8.0f * DrawAmount() - 4.0f;
-    auto made =
-        std::make_unique<CBillboard>(WholeTextureDesc(tip, half, half, kHeadColour, 0.0f), kArrowLayer, lifetime);
-    CBillboard* cross = RegisterWithTexture(std::move(made), "cross_00");
-    if (cross == nullptr) continue;
-    cross->positionTrack = {MotionBallistic3, EaseLinear,
-                            {size * (a * std::cos(theta) + 6.0f * direction.x), size * (y + 6.0f * direction.y),
-                             size * (a * std::sin(theta) + 6.0f * direction.z)},
-                            {0.0f, -30.0f, 0.0f}};
-    cross->alphaTrack = {MotionLerp1, EaseFlicker, {0.0f}, {}};
-    cross->depthTest = false;
-  }
+  SpawnArrowHeadGlows(tip, direction, size, 0.7, 0.2);
 }
 
 bool CArrow::Draw() {

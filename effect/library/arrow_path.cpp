@@ -1,5 +1,7 @@
 #include "effect/library/arrow_path.h"
 
+#include "effect/library/axis_angle_between.h"
+
 namespace efEffect {
 namespace {
 
@@ -31,6 +33,28 @@ D3DXVECTOR3 arrow_path_t::DirectionAt(float f) const {
   D3DXVECTOR3 d;
   D3DXVec3Normalize(&d, &step);
   return d;
+}
+
+D3DXMATRIX ArrowWorldAt(const D3DXVECTOR3& at, const D3DXVECTOR3& direction, float halfTurns, float size,
+                        float axisOffset, float f) {
+  D3DXVECTOR3 axis;
+  float angle = 0.0f;
+  AxisAngleBetween(&axis, &angle, D3DXVECTOR3(0.0f, 1.0f, 0.0f), direction);
+  D3DXQUATERNION alignment;
+  D3DXQuaternionRotationAxis(&alignment, &axis, angle);
+  const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
+  D3DXQUATERNION spin;
+  D3DXQuaternionRotationAxis(&spin, &up, halfTurns * D3DX_PI * f);
+  D3DXQUATERNION turn;
+  D3DXQuaternionMultiply(&turn, &spin, &alignment);
+  D3DXMATRIX ahead;
+  D3DXMatrixTranslation(&ahead, 0.0f, axisOffset * (1.0f - 0.8f * f), 0.0f);
+  const D3DXVECTOR3 scaling(size, size, size);
+  D3DXMATRIX placed;
+  D3DXMatrixTransformation(&placed, nullptr, nullptr, &scaling, nullptr, &turn, &at);
+  D3DXMATRIX out;
+  D3DXMatrixMultiply(&out, &ahead, &placed);
+  return out;
 }
 
 }  // namespace efEffect

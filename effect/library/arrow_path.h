@@ -18,4 +18,10 @@ struct arrow_path_t {
   D3DXVECTOR3 DirectionAt(float f) const;
 };
 
+// The world matrix of an arrow model at flight fraction f: shifted `axisOffset` x (1 - 0.8 f)
+// along its own axis, scaled, spun `halfTurns` x pi x f about that axis, turned from up onto
+// `direction` and placed at `at`.
+D3DXMATRIX ArrowWorldAt(const D3DXVECTOR3& at, const D3DXVECTOR3& direction, float halfTurns, float size,
+                        float axisOffset, float f);
+
 }  // namespace efEffect

@@ -54,6 +54,13 @@
 #include "effect/library/cure_revival.h"
 #include "effect/library/area_healing.h"
 #include "effect/library/elemental_explosion.h"
+// fx99b
+#include "effect/library/petal_showers.h"
+#include "effect/library/projectile.h"
+#include "effect/library/talismans.h"
+#include "effect/library/reppa.h"
+#include "effect/library/fire_spear.h"
+#include "effect/library/petal_blades.h"
 
 namespace efEffect {
 
@@ -112,6 +119,13 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterCureRevivalArms(arms) && registered;
   registered = RegisterAreaHealingArms(arms) && registered;
   registered = RegisterElementalExplosionArms(arms) && registered;
+  // fx99b
+  registered = RegisterPetalShowerArms(arms) && registered;
+  registered = RegisterProjectileArms(arms) && registered;
+  registered = RegisterTalismanArms(arms) && registered;
+  registered = RegisterReppaArms(arms) && registered;
+  registered = RegisterFireSpearArms(arms) && registered;
+  registered = RegisterPetalBladeArms(arms) && registered;
   return registered;
 }
 

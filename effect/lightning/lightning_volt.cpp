@@ -12,7 +12,7 @@ constexpr float kVoltRegenInterval = 0.03f;
 constexpr int kPremultipliedLayer = 6;
 constexpr float kFreezeAfter = 0.8f;
 
-uint32_t WithAlpha(uint32_t argb, uint32_t alpha) { return (argb & 0x00FFFFFFu) | (alpha << 24); }
+uint32_t VoltWithAlpha(uint32_t argb, uint32_t alpha) { return (argb & 0x00FFFFFFu) | (alpha << 24); }
 
 // trunc((1 - k) 255) as the low byte of the conversion; k stays within [0, 1] while the bolt lives.
 uint32_t FadeAlpha(float k) {
@@ -39,8 +39,8 @@ bool CLightningVolt::Update(double dt) {
   if (texture == nullptr) LoadEffectTexture(&texture, layer == kPremultipliedLayer ? "thunder_10" : "thunder_00");
   const auto k = static_cast<float>(elapsed / lifetime);
   const uint32_t alpha = FadeAlpha(k);
-  bodyColour = WithAlpha(bodyColour, alpha);
-  tipColour = WithAlpha(tipColour, alpha);
+  bodyColour = VoltWithAlpha(bodyColour, alpha);
+  tipColour = VoltWithAlpha(tipColour, alpha);
   if (k > kFreezeAfter) regenInterval = 0.0;
   return true;
 }

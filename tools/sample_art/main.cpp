@@ -31,6 +31,7 @@
 #include "tools/sample_art/fire_effect_art.h"
 #include "tools/sample_art/heal_trap_effect_art.h"
 #include "tools/sample_art/hit_effect_art.h"
+#include "tools/sample_art/petal_talisman_effect_art.h"
 #include "tools/sample_art/ice_effect_art.h"
 #include "tools/sample_art/popup_effect_art.h"
 #include "tools/sample_art/item_icon_art.h"
@@ -84,7 +85,9 @@ int main(int argc, char** argv) {
                                 sample_art::ThunderEffectPictures(), sample_art::HitEffectPictures(),
                                 sample_art::IceEffectPictures(), sample_art::ArrowBloodEffectPictures(),
                                 sample_art::HealTrapEffectPictures(), sample_art::CutInEffectPictures(),
-                                sample_art::PopupEffectPictures()}) {
+                                sample_art::PopupEffectPictures(),
+                                // fx99b
+                                sample_art::PetalTalismanEffectPictures()}) {
     for (const auto& [name, picture] : pictures) {
       if (!picture.write_png(root + "/bmp/effect/" + name + ".png", error)) {
         std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());

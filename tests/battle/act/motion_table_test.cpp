@@ -382,10 +382,15 @@ TEST_F(MotionTableSample, ThePlainAttackLungesStrikesAndSoundsAtTheBlow) {
   EXPECT_TRUE(attack->has_timing);
   EXPECT_TRUE(attack->has_damage);
   const auto& blow = attack->parts.at(0x400).at(0.0);
-  ASSERT_EQ(blow.size(), 3u);
+  ASSERT_EQ(blow.size(), 4u);
   EXPECT_NE(dynamic_cast<const act::damage_t*>(blow[0].get()), nullptr);
   EXPECT_NE(dynamic_cast<const act::hitmark_t*>(blow[1].get()), nullptr);
-  const auto* sound = dynamic_cast<const act::se_t*>(blow[2].get());
+  // The blue flash at the struck unit, outside the blow's timing.
+  const auto* flash = dynamic_cast<const act::effect_t*>(blow[2].get());
+  ASSERT_NE(flash, nullptr);
+  EXPECT_EQ(flash->effect, 12);
+  EXPECT_FALSE(flash->timed);
+  const auto* sound = dynamic_cast<const act::se_t*>(blow[3].get());
   ASSERT_NE(sound, nullptr);
   EXPECT_EQ(sound->sound, "sb001");
   EXPECT_TRUE(sound->swappable);

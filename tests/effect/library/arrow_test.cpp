@@ -19,11 +19,14 @@
 #include "effect/library/explosion.h"
 #include "tests/effect/library/arm_registration.h"
 #include "tests/effect/library/effect_census.h"
+#include "tests/effect/library/vector_expect.h"
 #include "tests/effect/library/ice_sounds.h"
 
 namespace {
 
 using namespace efEffect;
+using fx_test::ExpectNear3;
+using fx_test::Mapped;
 using effect_census::Billboards;
 using effect_census::EffectLibraryTest;
 using effect_census::ListedEffects;
@@ -31,17 +34,6 @@ using effect_census::RunFrames;
 
 constexpr float kPi = 3.14159265f;
 
-void ExpectNear3(const D3DXVECTOR3& actual, const D3DXVECTOR3& expected, float tolerance = 1e-5f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-D3DXVECTOR3 Mapped(const D3DXMATRIX& m, const D3DXVECTOR3& v) {
-  D3DXVECTOR3 out;
-  D3DXVec3TransformNormal(&out, &v, &m);
-  return out;
-}
 
 TEST(FxArrowPath, TwoCurvesMeetAtTheApexWithControlPointsAQuarterOfTheFlightAway) {
   const arrow_path_t path{{0.0f, 0.0f, 0.0f}, {4.0f, 4.0f, 0.0f}, {8.0f, 0.0f, 0.0f}};
