@@ -61,6 +61,8 @@
 #include "effect/library/reppa.h"
 #include "effect/library/fire_spear.h"
 #include "effect/library/petal_blades.h"
+// fx101
+#include "effect/library/ground_seals.h"
 
 namespace efEffect {
 
@@ -126,6 +128,8 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterReppaArms(arms) && registered;
   registered = RegisterFireSpearArms(arms) && registered;
   registered = RegisterPetalBladeArms(arms) && registered;
+  // fx101
+  registered = RegisterHeldSealArms(arms) && registered;
   return registered;
 }
 
