@@ -63,6 +63,7 @@
 #include "effect/library/petal_blades.h"
 // fx101
 #include "effect/library/ground_seals.h"
+#include "effect/library/trap_marker.h"
 
 namespace efEffect {
 
@@ -130,6 +131,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterPetalBladeArms(arms) && registered;
   // fx101
   registered = RegisterHeldSealArms(arms) && registered;
+  registered = RegisterTrapMarkerArms(arms) && registered;
   return registered;
 }
 

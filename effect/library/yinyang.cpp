@@ -17,10 +17,10 @@
 namespace efEffect {
 namespace {
 
-constexpr double kSymbolPeriod = 0.03;
-constexpr double kRingPeriod = 0.7;
-constexpr double kStreakPeriod = 0.05;
-constexpr double kMotePeriod = 0.05;
+constexpr double kSealSymbolPeriod = 0.03;
+constexpr double kPulseRingPeriod = 0.7;
+constexpr double kSealStreakPeriod = 0.05;
+constexpr double kSealMotePeriod = 0.05;
 
 uint32_t GreyWithAlpha(uint32_t alpha) { return alpha << 24 | 0x808080u; }
 
@@ -55,19 +55,19 @@ bool CYinyang::Update(double dt) {
   const double step = GatedStep(*this, dt);
   const float s = scale;
 
-  const uint64_t symbols = TickCount(elapsed, step, kSymbolPeriod);
+  const uint64_t symbols = TickCount(elapsed, step, kSealSymbolPeriod);
   for (uint64_t k = 0; k < symbols; ++k) {
-    const auto rotation = static_cast<float>(((elapsed - step) + kSymbolPeriod * static_cast<double>(k)) * 0.5);
+    const auto rotation = static_cast<float>(((elapsed - step) + kSealSymbolPeriod * static_cast<double>(k)) * 0.5);
     SpawnSymbol(centre, s, rotation);
   }
 
-  const uint64_t rings = TickCount(elapsed, step, kRingPeriod);
+  const uint64_t rings = TickCount(elapsed, step, kPulseRingPeriod);
   for (uint64_t k = 0; k < rings; ++k) {
     SpawnPulseRing(centre, s, ringToggle ? 112u : 224u, ringToggle ? 5 : 6);
     ringToggle = !ringToggle;
   }
 
-  const uint64_t streaks = TickCount(elapsed, step, kStreakPeriod);
+  const uint64_t streaks = TickCount(elapsed, step, kSealStreakPeriod);
   for (uint64_t k = 0; k < streaks; ++k) {
     const uint32_t colour = GreyWithAlpha(streakToggle ? 96u : 240u);
     const int layer = streakToggle ? 5 : 6;
@@ -75,7 +75,7 @@ bool CYinyang::Update(double dt) {
     SpawnSealStreak(centre, s, colour, layer);
   }
 
-  const uint64_t motes = TickCount(elapsed, step, kMotePeriod);
+  const uint64_t motes = TickCount(elapsed, step, kSealMotePeriod);
   for (uint64_t k = 0; k < motes; ++k) {
     const uint32_t colour = GreyWithAlpha(moteToggle ? 60u : 90u);
     const float a = DrawBelowOne() * kFullTurn;
