@@ -64,6 +64,7 @@
 // fx101
 #include "effect/library/ground_seals.h"
 #include "effect/library/trap_marker.h"
+#include "effect/library/poison_cloud.h"
 
 namespace efEffect {
 
@@ -132,6 +133,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   // fx101
   registered = RegisterHeldSealArms(arms) && registered;
   registered = RegisterTrapMarkerArms(arms) && registered;
+  registered = RegisterPoisonCloudArms(arms) && registered;
   return registered;
 }
 
