@@ -65,6 +65,7 @@
 #include "effect/library/ground_seals.h"
 #include "effect/library/trap_marker.h"
 #include "effect/library/poison_cloud.h"
+#include "effect/library/whirlwind.h"
 
 namespace efEffect {
 
@@ -134,6 +135,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterHeldSealArms(arms) && registered;
   registered = RegisterTrapMarkerArms(arms) && registered;
   registered = RegisterPoisonCloudArms(arms) && registered;
+  registered = RegisterWhirlwindArms(arms) && registered;
   return registered;
 }
 
