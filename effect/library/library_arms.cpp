@@ -66,6 +66,7 @@
 #include "effect/library/trap_marker.h"
 #include "effect/library/poison_cloud.h"
 #include "effect/library/whirlwind.h"
+#include "effect/library/status_smoke.h"
 
 namespace efEffect {
 
@@ -136,6 +137,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterTrapMarkerArms(arms) && registered;
   registered = RegisterPoisonCloudArms(arms) && registered;
   registered = RegisterWhirlwindArms(arms) && registered;
+  registered = RegisterStatusSmokeArms(arms) && registered;
   return registered;
 }
 

@@ -140,14 +140,10 @@ bool CBatPoison::Update(double dt) {
   const float f = riseFactor;
   const bool smokePhase = elapsed < kSmokePhaseEnd;
   for (uint64_t k = TickCount(elapsed, GatedStep(*this, dt), kPoisonPeriod); k > 0; --k) {
-    const D3DXVECTOR3 w = DrawThrowDirection();
     if (smokePhase) {
-      const float reach = 3.0f - 2.0f * DrawAmount();
-      const D3DXVECTOR3 v(s * reach * w.x, s * ((reach * w.y + 5.0f) * f), s * reach * w.z);
-      const float puff = (DrawAmount() + 1.0f) * s;
-      const D3DXVECTOR3 drift(-v.x / 2.0f, (-3.0f - 2.0f * DrawAmount()) * f, -v.z / 2.0f);
-      SpawnSmokePuffTrio(centre + v, smokeColour, puff, &drift, 0.0, 1.0);
+      ThrowSmokeTrio(centre, s, f, smokeColour);
     } else {
+      const D3DXVECTOR3 w = DrawThrowDirection();
       const float reach = 6.0f - 4.0f * DrawAmount();
       const D3DXVECTOR3 o(s * reach * w.x, s * ((reach * w.y + 2.5f) * f), s * reach * w.z);
       const float half = (DrawAmount() * 0.199999988f + 0.3f) * s;
@@ -156,6 +152,15 @@ bool CBatPoison::Update(double dt) {
     }
   }
   return elapsed < kPoisonCloudEnd;
+}
+
+void ThrowSmokeTrio(const D3DXVECTOR3& centre, float s, float f, uint32_t colour) {
+  const D3DXVECTOR3 w = DrawThrowDirection();
+  const float reach = 3.0f - 2.0f * DrawAmount();
+  const D3DXVECTOR3 v(s * reach * w.x, s * ((reach * w.y + 5.0f) * f), s * reach * w.z);
+  const float puff = (DrawAmount() + 1.0f) * s;
+  const D3DXVECTOR3 drift(-v.x / 2.0f, (-3.0f - 2.0f * DrawAmount()) * f, -v.z / 2.0f);
+  SpawnSmokePuffTrio(centre + v, colour, puff, &drift, 0.0, 1.0);
 }
 
 void SpawnPoisonBubbles(const D3DXVECTOR3& position, uint32_t colour, float z, int count) {

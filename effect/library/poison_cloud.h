@@ -32,6 +32,10 @@ class CBatPoison : public CEffect {
   int layer;
 };
 
+// A smoke trio thrown up and out from `centre` (s the size, f the vertical factor), drifting back
+// and down as it rises.
+void ThrowSmokeTrio(const D3DXVECTOR3& centre, float s, float f, uint32_t colour);
+
 // The most bubbles one field makes; a larger count is held to it.
 inline constexpr int kMostPoisonBubbles = 60;
 
