@@ -67,6 +67,8 @@
 #include "effect/library/poison_cloud.h"
 #include "effect/library/whirlwind.h"
 #include "effect/library/status_smoke.h"
+#include "effect/library/smoke_spiral.h"
+#include "effect/library/ring_marks.h"
 
 namespace efEffect {
 
@@ -138,6 +140,8 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterPoisonCloudArms(arms) && registered;
   registered = RegisterWhirlwindArms(arms) && registered;
   registered = RegisterStatusSmokeArms(arms) && registered;
+  registered = RegisterSmokeSpiralArms(arms) && registered;
+  registered = RegisterRingMarkArms(arms) && registered;
   return registered;
 }
 
