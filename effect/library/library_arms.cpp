@@ -69,6 +69,7 @@
 #include "effect/library/status_smoke.h"
 #include "effect/library/smoke_spiral.h"
 #include "effect/library/ring_marks.h"
+#include "effect/library/kyper.h"
 
 namespace efEffect {
 
@@ -142,6 +143,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterStatusSmokeArms(arms) && registered;
   registered = RegisterSmokeSpiralArms(arms) && registered;
   registered = RegisterRingMarkArms(arms) && registered;
+  registered = RegisterKyperArms(arms) && registered;
   return registered;
 }
 
