@@ -70,6 +70,7 @@
 #include "effect/library/smoke_spiral.h"
 #include "effect/library/ring_marks.h"
 #include "effect/library/kyper.h"
+#include "effect/library/fireball.h"
 
 namespace efEffect {
 
@@ -144,6 +145,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterSmokeSpiralArms(arms) && registered;
   registered = RegisterRingMarkArms(arms) && registered;
   registered = RegisterKyperArms(arms) && registered;
+  registered = RegisterFireballArms(arms) && registered;
   return registered;
 }
 
