@@ -47,6 +47,9 @@
 #include "effect/library/thunder.h"
 #include "effect/library/tornadoes.h"
 #include "effect/library/trap_circle.h"
+// fx101
+#include "effect/library/trap_marker.h"
+#include "effect/library/whirlwind.h"
 #include "effect/resources/billboard_view.h"
 #include "vlib/random/random_engine.h"
 
@@ -461,6 +464,25 @@ void BM_ShowersNumbersRevivalsFrame(benchmark::State& state) {
       });
 }
 BENCHMARK(BM_ShowersNumbersRevivalsFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// fx101
+// At 1/60 s: 50 trap markers listed as their holders list them (a third with twinkles, a fifth
+// with domes) and 10 whirlwinds a second across the grid.
+void BM_TrapMarkersWhirlwindsFrame(benchmark::State& state) {
+  RunRollingFrames(
+      state,
+      [](int frameIndex, LibraryScene&) {
+        if (frameIndex == 0) {
+          for (int i = 0; i < 50; ++i) {
+            auto* marker = new efEffect::CTrap(GridPoint(i), 0xB4F01414, i % 3 == 0, i % 5 == 0, 1.5f);
+            marker->Register(efEffect::kRegisterInsert);
+          }
+        }
+        if (frameIndex % 6 == 0) efEffect::PlayWhirlwind(GridPoint(frameIndex), 1.0f, 4.4f, 0.0);
+      },
+      [](benchmark::State& s) { s.counters["live_markers"] = static_cast<double>(LiveEffectsOf<efEffect::CTrap>()); });
+}
+BENCHMARK(BM_TrapMarkersWhirlwindsFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -61,6 +61,16 @@
 #include "effect/library/reppa.h"
 #include "effect/library/fire_spear.h"
 #include "effect/library/petal_blades.h"
+// fx101
+#include "effect/library/ground_seals.h"
+#include "effect/library/trap_marker.h"
+#include "effect/library/poison_cloud.h"
+#include "effect/library/whirlwind.h"
+#include "effect/library/status_smoke.h"
+#include "effect/library/smoke_spiral.h"
+#include "effect/library/ring_marks.h"
+#include "effect/library/kyper.h"
+#include "effect/library/fireball.h"
 
 namespace efEffect {
 
@@ -126,6 +136,16 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterReppaArms(arms) && registered;
   registered = RegisterFireSpearArms(arms) && registered;
   registered = RegisterPetalBladeArms(arms) && registered;
+  // fx101
+  registered = RegisterHeldSealArms(arms) && registered;
+  registered = RegisterTrapMarkerArms(arms) && registered;
+  registered = RegisterPoisonCloudArms(arms) && registered;
+  registered = RegisterWhirlwindArms(arms) && registered;
+  registered = RegisterStatusSmokeArms(arms) && registered;
+  registered = RegisterSmokeSpiralArms(arms) && registered;
+  registered = RegisterRingMarkArms(arms) && registered;
+  registered = RegisterKyperArms(arms) && registered;
+  registered = RegisterFireballArms(arms) && registered;
   return registered;
 }
 

@@ -32,6 +32,8 @@
 #include "tools/sample_art/heal_trap_effect_art.h"
 #include "tools/sample_art/hit_effect_art.h"
 #include "tools/sample_art/petal_talisman_effect_art.h"
+// fx101
+#include "tools/sample_art/seal_effect_art.h"
 #include "tools/sample_art/ice_effect_art.h"
 #include "tools/sample_art/popup_effect_art.h"
 #include "tools/sample_art/item_icon_art.h"
@@ -87,7 +89,9 @@ int main(int argc, char** argv) {
                                 sample_art::HealTrapEffectPictures(), sample_art::CutInEffectPictures(),
                                 sample_art::PopupEffectPictures(),
                                 // fx99b
-                                sample_art::PetalTalismanEffectPictures()}) {
+                                sample_art::PetalTalismanEffectPictures(),
+                                // fx101
+                                sample_art::SealEffectPictures()}) {
     for (const auto& [name, picture] : pictures) {
       if (!picture.write_png(root + "/bmp/effect/" + name + ".png", error)) {
         std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());

@@ -6,11 +6,13 @@
 #include <memory>
 
 #include "device/sprite/sprite.h"
+#include "effect/library/trap_marker.h"
 #include "interface/actor/actor_info.h"
 #include "interface/shape/load_puppet.h"
 #include "interface/shape/puppet_ex.h"
 #include "interface/shape/sprite_shape.h"
 #include "interface/view/implement.h"
+#include "puppet/holder/effect_holder.h"
 #include "puppet/holder/sprite_holder.h"
 #include "puppet/puppet.h"
 #include "scene/core/core.h"
@@ -78,6 +80,17 @@ TEST_F(ShapeSampleFigures, AFloorObjectShowsFlat) {
   ASSERT_NE(shape, nullptr);
   ASSERT_NE(shape->sprite, nullptr);
   EXPECT_EQ(shape->sprite->animationName, "STAND_1");
+}
+
+// The sample floor's snare stands as a trap marker, which its holder starts once the figure shows.
+TEST_F(ShapeSampleFigures, TheSnareStandsAsATrapMarker) {
+  constexpr std::int32_t kSnareFigure = 0x21000090;
+  const auto figure = view_->probe_puppet(kSnareFigure);
+  ASSERT_NE(figure, nullptr);
+  ASSERT_NE(figure->first, nullptr);
+  auto* holder = dynamic_cast<velkor::puppet::effect_t*>(figure->first->get()->main_holder.get());
+  ASSERT_NE(holder, nullptr);
+  EXPECT_TRUE(holder->pending_id() == 469 || dynamic_cast<efEffect::CTrap*>(holder->running()) != nullptr);
 }
 
 }  // namespace
