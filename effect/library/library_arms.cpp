@@ -54,6 +54,7 @@
 #include "effect/library/cure_revival.h"
 #include "effect/library/area_healing.h"
 #include "effect/library/elemental_explosion.h"
+#include "effect/library/impact_field_arms.h"
 
 namespace efEffect {
 
@@ -112,6 +113,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterCureRevivalArms(arms) && registered;
   registered = RegisterAreaHealingArms(arms) && registered;
   registered = RegisterElementalExplosionArms(arms) && registered;
+  registered = RegisterImpactFieldArms(arms) && registered;
   return registered;
 }
 
