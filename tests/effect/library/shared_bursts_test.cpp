@@ -5,8 +5,8 @@
 
 #include "effect/billboard/primitive.h"
 #include "effect/library/ball_particles.h"
-#include "effect/library/sakura.h"
 #include "effect/library/crush_dust.h"
+#include "effect/library/sakura.h"
 #include "effect/library/skill_hit_bursts.h"
 #include "effect/motion.h"
 #include "tests/effect/library/random_order.h"
