@@ -22,11 +22,11 @@ struct crush_field_t {
   double delay;
 };
 
-void PlayCrushSounds(std::initializer_list<const char *> names) {
-  for (const char *name : names) PlayEffectSound(name, 100);
+void PlayCrushSounds(std::initializer_list<const char*> names) {
+  for (const char* name : names) PlayEffectSound(name, 100);
 }
 
-void LayCrushField(const D3DXVECTOR3 &position, const crush_field_t &field) {
+void LayCrushField(const D3DXVECTOR3& position, const crush_field_t& field) {
   for (int i = -field.reach; i <= field.reach; ++i) {
     for (int j = -field.reach; j <= field.reach; ++j) {
       const int m = std::abs(i) + std::abs(j);
@@ -43,30 +43,30 @@ void LayCrushField(const D3DXVECTOR3 &position, const crush_field_t &field) {
 
 }  // namespace
 
-CCrush *RaiseGroundCrush(const D3DXVECTOR3 &cell, float groundY, float k) {
-  auto *crush =
+CCrush* RaiseGroundCrush(const D3DXVECTOR3& cell, float groundY, float k) {
+  auto* crush =
       std::make_unique<CCrush>(D3DXVECTOR3(cell.x, groundY - k, cell.z), D3DXVECTOR3(2.0f * k, 4.0f * k, 2.0f * k))
           .release();
   LoadEffectModel(&crush->model, "crush_break", "crush_break");
   return crush;
 }
 
-void PlayRockSmash(const D3DXVECTOR3 &position, float scale) {
+void PlayRockSmash(const D3DXVECTOR3& position, float scale) {
   SpawnCrushGrid(position, 3, scale, 0.0);
   std::make_unique<CRotateHit>(position, 0xC8C85032, 0.3, 1.2f * scale).release();
   PlayCrushSounds({"ef060", "ef061", "ef073", "ef810"});
 }
 
-void PlayCrushCross(const D3DXVECTOR3 &position, float scale, double delay) {
+void PlayCrushCross(const D3DXVECTOR3& position, float scale, double delay) {
   LayCrushField(position, {1, scale / 10.0f, 1.5f, scale / 12.0f, true, delay});
 }
 
-void PlayCrushDiamond(const D3DXVECTOR3 &position, float scale) {
+void PlayCrushDiamond(const D3DXVECTOR3& position, float scale) {
   LayCrushField(position, {2, scale / 10.0f, 1.5f, scale / 10.0f, false, 0.0});
   PlayCrushSounds({"ef073", "ef810", "ef803", "ef806"});
 }
 
-void PlayCrushWideDiamond(const D3DXVECTOR3 &position, float scale) {
+void PlayCrushWideDiamond(const D3DXVECTOR3& position, float scale) {
   LayCrushField(position, {3, scale / 12.0f, 2.0f, scale / 12.0f, false, 0.0});
   PlayEffectSound("ef077", 90);
   PlayCrushSounds({"ef073", "ef810", "ef803", "ef806"});

@@ -26,28 +26,28 @@ namespace {
 constexpr int kEnergyLayer = 5;
 constexpr int kEnergyInvertedLayer = 6;
 
-void PlayBurstSounds(std::initializer_list<const char *> names, double delay = 0.0) {
-  for (const char *name : names) PlayEffectSound(name, 100, delay);
+void PlayBurstSounds(std::initializer_list<const char*> names, double delay = 0.0) {
+  for (const char* name : names) PlayEffectSound(name, 100, delay);
 }
 
-void SpawnDelayedBillboard(const char *texture, const D3DXVECTOR3 &position, double lifetime, float size,
+void SpawnDelayedBillboard(const char* texture, const D3DXVECTOR3& position, double lifetime, float size,
                            uint32_t colour, int layer, double delay) {
-  if (CBillboard *billboard = SpawnBillboard(texture, position, lifetime, size, colour, layer)) {
+  if (CBillboard* billboard = SpawnBillboard(texture, position, lifetime, size, colour, layer)) {
     DelayParticle(*billboard, delay);
   }
 }
 
-void StartConcentrate(const D3DXVECTOR3 &position, uint32_t colour, float size, double delay) {
-  auto *lines = std::make_unique<CConcentrate>(&position, colour, kEnergyLayer, 0.15, 0.005, size, 0.2f).release();
+void StartConcentrate(const D3DXVECTOR3& position, uint32_t colour, float size, double delay) {
+  auto* lines = std::make_unique<CConcentrate>(&position, colour, kEnergyLayer, 0.15, 0.005, size, 0.2f).release();
   lines->elapsed = -delay;
 }
 
-void SpawnEnergySpark(const D3DXVECTOR3 &position, float scale) {
+void SpawnEnergySpark(const D3DXVECTOR3& position, float scale) {
   const D3DXVECTOR3 w = RandomUnitVector();
   const float r = 0.8f * scale * std::sqrt(DrawAmount());
   const float q = 0.15f + 1.05f * DrawAmount();
   const SBillboardDesc desc = WholeTextureDesc(position + w * (0.5f * r), 0.5f * q, 0.5f * q, 0xC8C85032, 0.0f);
-  CBillboard *spark = RegisterWithTexture(std::make_unique<CBillboard>(desc, kEnergyLayer, 0.4), "ball_02");
+  CBillboard* spark = RegisterWithTexture(std::make_unique<CBillboard>(desc, kEnergyLayer, 0.4), "ball_02");
   if (spark == nullptr) return;
   const D3DXVECTOR3 end = position + w * (0.9f * r);
   spark->positionTrack = {MotionLerp3, EaseLinear, {end.x, end.y, end.z}, {}};
@@ -57,11 +57,11 @@ void SpawnEnergySpark(const D3DXVECTOR3 &position, float scale) {
   spark->depthTest = false;
 }
 
-void SpawnLightStreak(const D3DXVECTOR3 &position, float reach, uint32_t colour, bool upright, double delay) {
+void SpawnLightStreak(const D3DXVECTOR3& position, float reach, uint32_t colour, bool upright, double delay) {
   const float thin = reach / 20.0f;
   const SBillboardDesc desc = upright ? WholeTextureDesc(position, thin, 0.0f, colour, -0.1f)
                                       : WholeTextureDesc(position, 0.0f, thin, colour, -0.1f);
-  CBillboard *streak = RegisterWithTexture(std::make_unique<CBillboard>(desc, kEnergyLayer, 0.2), "ball_03");
+  CBillboard* streak = RegisterWithTexture(std::make_unique<CBillboard>(desc, kEnergyLayer, 0.2), "ball_03");
   if (streak == nullptr) return;
   SetEnvelope(*streak, 0.1f, 0.7f);
   streak->depthTest = false;
@@ -73,12 +73,12 @@ void SpawnLightStreak(const D3DXVECTOR3 &position, float reach, uint32_t colour,
   }
 }
 
-void SpawnBlueSlashSpark(const D3DXVECTOR3 &position, float scale, double delay) {
+void SpawnBlueSlashSpark(const D3DXVECTOR3& position, float scale, double delay) {
   const float k = (1.5f + 0.6f * DrawAmount()) * scale;
   const float theta = DrawAmount() * kFullTurn;
   const float g = (0.8f + 0.4f * DrawAmount()) * k;
   const SBillboardDesc desc = WholeTextureDesc(position, 0.147f * g, 0.0f, 0xF03232C8, theta);
-  CPrimitive *spark = RegisterWithTexture(
+  CPrimitive* spark = RegisterWithTexture(
       std::make_unique<CPrimitive>(desc, kEnergyLayer, false, D3DXVECTOR3(0.0f, 1.0f, 0.0f), 0.28), "hit2");
   if (spark == nullptr) return;
   SetSizeTrack(*spark, EaseLinear, 0.049f * g, g);
@@ -96,7 +96,7 @@ void SpawnBlueSlashSpark(const D3DXVECTOR3 &position, float scale, double delay)
 
 // The opening of the grand bursts: two wide flashes and the white
 // concentration.
-void SpawnGrandOpening(const D3DXVECTOR3 &position, float scale) {
+void SpawnGrandOpening(const D3DXVECTOR3& position, float scale) {
   for (double delay : {0.0, 0.08}) {
     SpawnDelayedBillboard("circle_04", position, 0.4, 3.8f * scale, 0x50FF6446, kEnergyLayer, delay);
   }
@@ -104,7 +104,7 @@ void SpawnGrandOpening(const D3DXVECTOR3 &position, float scale) {
 
 }  // namespace
 
-void PlayEnergyBurst(const D3DXVECTOR3 &position, bool strong, float scale, bool upright) {
+void PlayEnergyBurst(const D3DXVECTOR3& position, bool strong, float scale, bool upright) {
   const int m = strong ? 2 : 1;
   for (double delay : {0.0, 0.08}) {
     SpawnDelayedBillboard("circle_04", position, 0.4, 5.2f * scale, 0x50FFFFFF, kEnergyLayer, delay);
@@ -126,7 +126,7 @@ void PlayEnergyBurst(const D3DXVECTOR3 &position, bool strong, float scale, bool
   PlayBurstSounds({"ef909", "ef933", "ef044", "ef703", "sb022"});
 }
 
-void PlayGrandEnergyBurst(const D3DXVECTOR3 &position, float scale, bool upright) {
+void PlayGrandEnergyBurst(const D3DXVECTOR3& position, float scale, bool upright) {
   SpawnGrandOpening(position, scale);
   StartConcentrate(position, 0x78FFFFFF, 9.0f * scale, 0.0);
   SpawnHitSparksAround(position, 0xF0502814, 1.5f * scale, 16, 0.7f, 0.8, 0.0);
@@ -134,7 +134,7 @@ void PlayGrandEnergyBurst(const D3DXVECTOR3 &position, float scale, bool upright
   PlayEnergyBurst(position, true, scale, upright);
 }
 
-void PlayInvertedEnergyBurst(const D3DXVECTOR3 &position, float scale) {
+void PlayInvertedEnergyBurst(const D3DXVECTOR3& position, float scale) {
   SpawnGrandOpening(position, scale);
   for (int i = 0; i < 4; ++i) {
     SpawnDelayedBillboard("circle_02", position, 0.4, 3.0f * scale, 0x80808080, kEnergyInvertedLayer, 0.05 * i);
@@ -147,7 +147,7 @@ void PlayInvertedEnergyBurst(const D3DXVECTOR3 &position, float scale) {
   PlayEnergyBurst(position, true, scale, true);
 }
 
-void SpawnBlueSlashBurst(const D3DXVECTOR3 &position, float scale, double delay) {
+void SpawnBlueSlashBurst(const D3DXVECTOR3& position, float scale, double delay) {
   for (int i = 0; i < 2; ++i) {
     SpawnDelayedBillboard("circle_04", position, 0.4, 3.8f * scale, 0x5087CDEB, kEnergyLayer, delay + 0.08 * i);
     SpawnDelayedBillboard("circle_04", position, 0.4, 5.2f * scale, 0x50FFFFFF, kEnergyLayer, delay + 0.08 * i);
@@ -157,13 +157,13 @@ void SpawnBlueSlashBurst(const D3DXVECTOR3 &position, float scale, double delay)
   for (int i = 0; i < 16; ++i) SpawnBlueSlashSpark(position, scale, delay);
 }
 
-void PlayBlueSlashFlurry(const D3DXVECTOR3 &position, bool hard, float scale) {
+void PlayBlueSlashFlurry(const D3DXVECTOR3& position, bool hard, float scale) {
   for (int i = 0; i < 8; ++i) SpawnBlueSlashBurst(position, scale, 0.1 * i);
   PlayEffectSound("ef026", 95);
   if (hard) PlayEffectSound("ef300", 100);
 }
 
-void PlayCrushStrike(const D3DXVECTOR3 &position, float scale) {
+void PlayCrushStrike(const D3DXVECTOR3& position, float scale) {
   SpawnKnifeStrike(position, 0xDCC85032, 0.6f * scale, 1.5707964f);
   for (int r = -1; r <= 1; ++r) {
     for (int c = -1; c <= 1; ++c) {

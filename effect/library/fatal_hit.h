@@ -10,7 +10,7 @@ namespace efEffect {
 
 class CFatalHit : public CEffect {
  public:
-  CFatalHit(const D3DXVECTOR3 &centre, float length, uint32_t colour, float angleOffset, float thickness);
+  CFatalHit(const D3DXVECTOR3& centre, float length, uint32_t colour, float angleOffset, float thickness);
 
   // A pair of streaks per 0.04 s boundary crossed; false with the third pair,
   // at once.
@@ -37,6 +37,6 @@ struct fatal_hit_colours_t {
 };
 fatal_hit_colours_t FatalHitColours(uint32_t argb);
 
-void PlayFatalHit(const D3DXVECTOR3 &position, uint32_t colour, float scale);
+void PlayFatalHit(const D3DXVECTOR3& position, uint32_t colour, float scale);
 
 }  // namespace efEffect

@@ -10,6 +10,7 @@
 #include "effect/library/arm_list.h"
 #include "effect/library/crush_dust.h"
 #include "effect/library/crush_fields.h"
+#include "effect/library/crush_storm.h"
 #include "effect/library/energy_bursts.h"
 #include "effect/library/fatal_hit.h"
 #include "effect/library/rotate_hits.h"
@@ -18,16 +19,16 @@
 namespace efEffect {
 namespace {
 
-void PlayImpactSounds(std::initializer_list<const char *> names, double delay = 0.0) {
-  for (const char *name : names) PlayEffectSound(name, 100, delay);
+void PlayImpactSounds(std::initializer_list<const char*> names, double delay = 0.0) {
+  for (const char* name : names) PlayEffectSound(name, 100, delay);
 }
 
-CEffect *RedFatalHitArm(const SEffectRequest &request) {
+CEffect* RedFatalHitArm(const SEffectRequest& request) {
   PlayFatalHit(request.position, 0xC8C83232, request.scale);
   return nullptr;
 }
 
-CEffect *ThunderFatalHitArm(const SEffectRequest &request) {
+CEffect* ThunderFatalHitArm(const SEffectRequest& request) {
   const float s = request.scale;
   PlayFatalHit(request.position, 0xC8969632, s);
   CThunderBall::Create(request.position, 1.1f * s + 7.0f, 0.7f, true, 0.5);
@@ -35,15 +36,15 @@ CEffect *ThunderFatalHitArm(const SEffectRequest &request) {
   return nullptr;
 }
 
-CEffect *RockSmashArm(const SEffectRequest &request) {
+CEffect* RockSmashArm(const SEffectRequest& request) {
   PlayRockSmash(request.position, request.scale);
   return nullptr;
 }
 
 // The energy burst over a dust diamond, its rotating hit and sounds 0.2 s late.
 template <bool Grand>
-CEffect *CrushBurstArm(const SEffectRequest &request) {
-  const D3DXVECTOR3 &p = request.position;
+CEffect* CrushBurstArm(const SEffectRequest& request) {
+  const D3DXVECTOR3& p = request.position;
   const float s = request.scale;
   if (Grand) {
     PlayGrandEnergyBurst(p, 7.0f, false);
@@ -57,50 +58,55 @@ CEffect *CrushBurstArm(const SEffectRequest &request) {
   return nullptr;
 }
 
-CEffect *DustPairArm(const SEffectRequest &request) {
+CEffect* DustPairArm(const SEffectRequest& request) {
   for (int i = 0; i < 2; ++i) SpawnCrushDust(request.position, false, 3.0f, 6.0f, false, 0.3, -0.02 * i);
   return nullptr;
 }
 
-CEffect *CrushCrossArm(const SEffectRequest &request) {
+CEffect* CrushCrossArm(const SEffectRequest& request) {
   PlayCrushCross(request.position, request.scale, 0.0);
   PlayImpactSounds({"ef073", "ef810", "ef803", "ef806"});
   return nullptr;
 }
 
-CEffect *CrushDiamondArm(const SEffectRequest &request) {
+CEffect* CrushDiamondArm(const SEffectRequest& request) {
   PlayCrushDiamond(request.position, request.scale);
   return nullptr;
 }
 
-CEffect *CrushWideDiamondArm(const SEffectRequest &request) {
+CEffect* CrushWideDiamondArm(const SEffectRequest& request) {
   PlayCrushWideDiamond(request.position, request.scale);
   return nullptr;
 }
 
-CEffect *EnergyBurstArm(const SEffectRequest &request) {
+CEffect* CrushStormArm(const SEffectRequest& request) {
+  PlayCrushStorm(request.position);
+  return nullptr;
+}
+
+CEffect* EnergyBurstArm(const SEffectRequest& request) {
   PlayEnergyBurst(request.position, false, ScaleForZero(request.id, request.scale), false);
   return nullptr;
 }
 
 template <bool Upright>
-CEffect *GrandEnergyBurstArm(const SEffectRequest &request) {
+CEffect* GrandEnergyBurstArm(const SEffectRequest& request) {
   PlayGrandEnergyBurst(request.position, ScaleForZero(request.id, request.scale), Upright);
   return nullptr;
 }
 
-CEffect *InvertedEnergyBurstArm(const SEffectRequest &request) {
+CEffect* InvertedEnergyBurstArm(const SEffectRequest& request) {
   PlayInvertedEnergyBurst(request.position, ScaleForZero(request.id, request.scale));
   return nullptr;
 }
 
 template <bool Hard>
-CEffect *BlueSlashFlurryArm(const SEffectRequest &request) {
+CEffect* BlueSlashFlurryArm(const SEffectRequest& request) {
   PlayBlueSlashFlurry(request.position, Hard, request.scale);
   return nullptr;
 }
 
-CEffect *CrushStrikeArm(const SEffectRequest &request) {
+CEffect* CrushStrikeArm(const SEffectRequest& request) {
   PlayCrushStrike(request.position, request.scale);
   return nullptr;
 }
@@ -109,6 +115,7 @@ constexpr library_arm_t kImpactFieldArms[] = {
     {55, RockSmashArm},
     {56, CrushWideDiamondArm},
     {87, EnergyBurstArm},
+    {88, CrushStormArm},
     {330, RedFatalHitArm},
     {380, CrushWideDiamondArm},
     {381, RockSmashArm},
@@ -128,6 +135,6 @@ constexpr library_arm_t kImpactFieldArms[] = {
 
 }  // namespace
 
-bool RegisterImpactFieldArms(CEffectArmTable &arms) { return RegisterArmList(arms, kImpactFieldArms); }
+bool RegisterImpactFieldArms(CEffectArmTable& arms) { return RegisterArmList(arms, kImpactFieldArms); }
 
 }  // namespace efEffect

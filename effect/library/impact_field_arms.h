@@ -6,8 +6,8 @@ namespace efEffect {
 
 class CEffectArmTable;
 
-// Ids 55, 56, 87, 330, 380, 381, 387, 394, 410, 411, 456, 457, 492, 545, 566,
+// Ids 55, 56, 87, 88, 330, 380, 381, 387, 394, 410, 411, 456, 457, 492, 545, 566,
 // 602, 632 and 721.
-bool RegisterImpactFieldArms(CEffectArmTable &arms);
+bool RegisterImpactFieldArms(CEffectArmTable& arms);
 
 }  // namespace efEffect

@@ -1,6 +1,8 @@
 // Energy bursts, blue slash flurries and the crushing strike: the sizes of a zero scale per id,
 // the sparks that keep their size whatever the scale, the streaks' shapes, the flurry's delays and
 // the strike's late dust rows.
+#include "effect/library/energy_bursts.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include "effect/dispatch/dispatch_effect.h"
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/library/concentration.h"
-#include "effect/library/energy_bursts.h"
 #include "effect/library/library_arms.h"
 #include "effect/library/rotate_hits.h"
 #include "tests/effect/library/effect_census.h"

@@ -78,36 +78,35 @@ TEST_F(FxImpactFields, FatalHitThrowsAPairPerBoundaryAndEndsWithTheThird) {
 }
 
 TEST_F(FxImpactFields, CrushDustDrawsEachGrainInOrder) {
-  fx_test::RunRandomOrderCase(
-      {"crush dust", [] { SpawnCrushDust(kAt, true, 2.0f, 9.0f, true, 0.3, -0.1); },
-       [](fx_test::random_order_t& r, const fx_test::made_t& made) {
-         std::vector<CBillboard*> grains;
-         for (CBillboard* particle : made.billboards) {
-           if (particle->positionTrack.callback == MotionBallistic3) grains.push_back(particle);
-         }
-         ASSERT_EQ(grains.size(), 8u);
-         ASSERT_EQ(made.billboards.size(), 11u);
-         for (CBillboard* grain : grains) {
-           const float k = (r.Uniform() * 0.4f + 0.1f) * 2.0f;
-           const uint32_t alpha = r.U32() % 115u + 140u;
-           const double life = 0.8 + 0.4 * r.Unit();
-           const D3DXVECTOR3 v = r.UnitVector();
-           const float m = 5.0f - 4.0f * r.Uniform();
-           const float radius = (r.Uniform() + 1.0f) * 9.0f / 18.0f;
-           const float up = (r.Uniform() * 20.0f + 20.0f) * 9.0f / 18.0f;
-           EXPECT_EQ(grain->desc.width, k);
-           EXPECT_EQ(grain->desc.color, (alpha << 24) | 0xC83232u);
-           EXPECT_EQ(grain->life, life);
-           EXPECT_EQ(grain->positionTrack.a[0], m * v.x * radius);
-           EXPECT_EQ(grain->positionTrack.a[1], up + m * v.y);
-           EXPECT_EQ(grain->positionTrack.a[2], m * v.z * radius);
-           EXPECT_EQ(grain->positionTrack.b[1], -10.0f);
-         }
-         for (CBillboard* particle : made.billboards) {
-           EXPECT_EQ(particle->elapsed, -0.1);
-           EXPECT_TRUE(particle->depthTest);
-         }
-       }});
+  fx_test::RunRandomOrderCase({"crush dust", [] { SpawnCrushDust(kAt, true, 2.0f, 9.0f, true, 0.3, -0.1); },
+                               [](fx_test::random_order_t& r, const fx_test::made_t& made) {
+                                 std::vector<CBillboard*> grains;
+                                 for (CBillboard* particle : made.billboards) {
+                                   if (particle->positionTrack.callback == MotionBallistic3) grains.push_back(particle);
+                                 }
+                                 ASSERT_EQ(grains.size(), 8u);
+                                 ASSERT_EQ(made.billboards.size(), 11u);
+                                 for (CBillboard* grain : grains) {
+                                   const float k = (r.Uniform() * 0.4f + 0.1f) * 2.0f;
+                                   const uint32_t alpha = r.U32() % 115u + 140u;
+                                   const double life = 0.8 + 0.4 * r.Unit();
+                                   const D3DXVECTOR3 v = r.UnitVector();
+                                   const float m = 5.0f - 4.0f * r.Uniform();
+                                   const float radius = (r.Uniform() + 1.0f) * 9.0f / 18.0f;
+                                   const float up = (r.Uniform() * 20.0f + 20.0f) * 9.0f / 18.0f;
+                                   EXPECT_EQ(grain->desc.width, k);
+                                   EXPECT_EQ(grain->desc.color, (alpha << 24) | 0xC83232u);
+                                   EXPECT_EQ(grain->life, life);
+                                   EXPECT_EQ(grain->positionTrack.a[0], m * v.x * radius);
+                                   EXPECT_EQ(grain->positionTrack.a[1], up + m * v.y);
+                                   EXPECT_EQ(grain->positionTrack.a[2], m * v.z * radius);
+                                   EXPECT_EQ(grain->positionTrack.b[1], -10.0f);
+                                 }
+                                 for (CBillboard* particle : made.billboards) {
+                                   EXPECT_EQ(particle->elapsed, -0.1);
+                                   EXPECT_TRUE(particle->depthTest);
+                                 }
+                               }});
 }
 
 TEST_F(FxImpactFields, CrushGridLaysADiamondOfRowsStaggeredFromLowestZ) {
@@ -139,7 +138,8 @@ TEST_F(FxImpactFields, CrushFieldsRaiseOneCrushPerCellShrinkingOutwards) {
     float centreK;
     float ringK;  // at the outermost ring
   } rows[] = {
-      {"cross", [](const D3DXVECTOR3& p, float s) { PlayCrushCross(p, s, 0.0); }, 5, 1.5f * 12.0f / 12.0f, 12.0f / 12.0f},
+      {"cross", [](const D3DXVECTOR3& p, float s) { PlayCrushCross(p, s, 0.0); }, 5, 1.5f * 12.0f / 12.0f,
+       12.0f / 12.0f},
       {"diamond", PlayCrushDiamond, 13, 1.5f * 1.2f, 0.5f * 1.2f},
       {"wide diamond", PlayCrushWideDiamond, 25, 2.0f, 0.5f},
   };
@@ -185,8 +185,8 @@ made_snapshot_t Snapshot() {
   made_snapshot_t snapshot;
   for (const CBillboard* particle : fx_test::CollectMade().billboards) {
     snapshot.particles.push_back(particle->desc.position);
-    snapshot.particles.push_back(D3DXVECTOR3(particle->desc.width, particle->positionTrack.a[1],
-                                             static_cast<float>(particle->life)));
+    snapshot.particles.push_back(
+        D3DXVECTOR3(particle->desc.width, particle->positionTrack.a[1], static_cast<float>(particle->life)));
   }
   for (const CCrush* crush : ListedEffects<CCrush>()) {
     snapshot.crushSizes.push_back(crush->position);
