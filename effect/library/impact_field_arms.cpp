@@ -14,6 +14,7 @@
 #include "effect/library/energy_bursts.h"
 #include "effect/library/fatal_hit.h"
 #include "effect/library/rotate_hits.h"
+#include "effect/library/thunder_field.h"
 #include "effect/lightning/thunder_ball.h"
 
 namespace efEffect {
@@ -111,7 +112,45 @@ CEffect* CrushStrikeArm(const SEffectRequest& request) {
   return nullptr;
 }
 
+CEffect* ThunderStrikeArm(const SEffectRequest& request) {
+  PlayThunderStrike(request.position, 3, 1.6f, true);
+  return nullptr;
+}
+
+CEffect* ThunderStrikeHeavyArm(const SEffectRequest& request) {
+  PlayThunderStrikeHeavy(request.position, 3, 2.0f, true);
+  return nullptr;
+}
+
+// The count and shape come with the request.
+template <bool Heavy>
+CEffect* AskedThunderStrikeArm(const SEffectRequest& request) {
+  const int32_t count = WholeParam(request.param1);
+  const bool diamond = request.param2.AsFloat() != 0.0f;
+  if (Heavy) {
+    PlayThunderStrikeHeavy(request.position, count, request.scale, diamond);
+  } else {
+    PlayThunderStrike(request.position, count, request.scale, diamond);
+  }
+  return nullptr;
+}
+
+template <int32_t Count>
+CEffect* BlueThunderDiamondArm(const SEffectRequest& request) {
+  PlayThunderField(request.position, {Count, 1.6f, true, true, 0.5f, 5.0f, false, 0.0});
+  PlayImpactSounds({"ef153", "ef931"});
+  if (Count == 4) {
+    PlayEffectSound("ef930b", 95);
+    PlayEffectSound("ef803", 100);
+  }
+  return nullptr;
+}
+
 constexpr library_arm_t kImpactFieldArms[] = {
+    {51, ThunderStrikeArm},
+    {52, AskedThunderStrikeArm<false>},
+    {53, ThunderStrikeHeavyArm},
+    {54, AskedThunderStrikeArm<true>},
     {55, RockSmashArm},
     {56, CrushWideDiamondArm},
     {87, EnergyBurstArm},
@@ -123,6 +162,8 @@ constexpr library_arm_t kImpactFieldArms[] = {
     {394, ThunderFatalHitArm},
     {410, CrushCrossArm},
     {411, CrushDiamondArm},
+    {412, BlueThunderDiamondArm<2>},
+    {413, BlueThunderDiamondArm<4>},
     {456, CrushBurstArm<false>},
     {457, CrushBurstArm<true>},
     {492, BlueSlashFlurryArm<false>},

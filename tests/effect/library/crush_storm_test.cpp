@@ -1,5 +1,7 @@
 // The crush storm: which cells of its diamond get crushes, strikes or nothing, what waits 0.3 s,
 // and its sounds.
+#include "effect/library/crush_storm.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include "effect/dispatch/dispatch_effect.h"
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/library/crush.h"
-#include "effect/library/crush_storm.h"
 #include "effect/library/fire_storm.h"
 #include "effect/library/glaciation.h"
 #include "effect/library/library_arms.h"
@@ -89,9 +90,9 @@ TEST_F(FxCrushStorm, SwirlsComeAFifthApartAndTheChordWaits) {
       chord.push_back(call);
     }
   }
-  const std::vector<std::pair<std::string, double>> expected = {
-      {"ef153", 0.3}, {"ef931", 0.3}, {"ef930", 0.3}, {"ef803", 0.3}, {"ef073", 0.3},
-      {"ef810", 0.3}, {"ef806", 0.3}, {"ef077", 0.0}, {"ef121", 0.0}};
+  const std::vector<std::pair<std::string, double>> expected = {{"ef153", 0.3}, {"ef931", 0.3}, {"ef930", 0.3},
+                                                                {"ef803", 0.3}, {"ef073", 0.3}, {"ef810", 0.3},
+                                                                {"ef806", 0.3}, {"ef077", 0.0}, {"ef121", 0.0}};
   EXPECT_EQ(chord, expected);
 }
 
