@@ -1,5 +1,6 @@
 #include "effect/library/impact_field_arms.h"
 
+#include <cmath>
 #include <initializer_list>
 #include <memory>
 
@@ -13,6 +14,7 @@
 #include "effect/library/crush_storm.h"
 #include "effect/library/energy_bursts.h"
 #include "effect/library/fatal_hit.h"
+#include "effect/library/ice_crystal_field.h"
 #include "effect/library/rotate_hits.h"
 #include "effect/library/thunder_field.h"
 #include "effect/lightning/thunder_ball.h"
@@ -146,7 +148,35 @@ CEffect* BlueThunderDiamondArm(const SEffectRequest& request) {
   return nullptr;
 }
 
+constexpr ice_field_t kCrystalCluster = {0.6f, 0.9f, 0.0f, 1.0f, 4.0f, 0.0};
+
+CEffect* IceCrystalFieldArm(const SEffectRequest& request) {
+  PlayIceCrystalField(request.position, kCrystalCluster);
+  return nullptr;
+}
+
+// The cluster ringed by eight small ones 10 units out.
+CEffect* IceCrystalRingArm(const SEffectRequest& request) {
+  PlayIceCrystalField(request.position, kCrystalCluster);
+  ice_field_t small = kCrystalCluster;
+  small.size = 0.3f;
+  for (int i = 0; i < 8; ++i) {
+    const float angle = static_cast<float>(i) * 3.1415927f / 4.0f;
+    PlayIceCrystalField(request.position + D3DXVECTOR3(10.0f * std::cos(angle), 0.0f, 10.0f * std::sin(angle)), small);
+  }
+  PlayImpactSounds({"ef806", "ef803"});
+  PlayImpactSounds({"ef095", "ef376", "ef806", "ef803"}, 0.8);
+  return nullptr;
+}
+
+CEffect* IceCrystalTowerArm(const SEffectRequest& request) {
+  PlayIceCrystalTower(request.position, 1.0f, 0.0);
+  return nullptr;
+}
+
 constexpr library_arm_t kImpactFieldArms[] = {
+    {48, IceCrystalFieldArm},
+    {50, IceCrystalTowerArm},
     {51, ThunderStrikeArm},
     {52, AskedThunderStrikeArm<false>},
     {53, ThunderStrikeHeavyArm},
@@ -164,6 +194,7 @@ constexpr library_arm_t kImpactFieldArms[] = {
     {411, CrushDiamondArm},
     {412, BlueThunderDiamondArm<2>},
     {413, BlueThunderDiamondArm<4>},
+    {414, IceCrystalRingArm},
     {456, CrushBurstArm<false>},
     {457, CrushBurstArm<true>},
     {492, BlueSlashFlurryArm<false>},
