@@ -15,6 +15,7 @@
 #include "effect/library/energy_bursts.h"
 #include "effect/library/fatal_hit.h"
 #include "effect/library/ice_crystal_field.h"
+#include "effect/library/lime_bomb.h"
 #include "effect/library/rotate_hits.h"
 #include "effect/library/thunder_field.h"
 #include "effect/lightning/thunder_ball.h"
@@ -174,6 +175,11 @@ CEffect* IceCrystalTowerArm(const SEffectRequest& request) {
   return nullptr;
 }
 
+CEffect* LimeBombArm(const SEffectRequest& request) {
+  LaunchLimeBomb(request.position);
+  return nullptr;
+}
+
 constexpr library_arm_t kImpactFieldArms[] = {
     {48, IceCrystalFieldArm},
     {50, IceCrystalTowerArm},
@@ -185,6 +191,7 @@ constexpr library_arm_t kImpactFieldArms[] = {
     {56, CrushWideDiamondArm},
     {87, EnergyBurstArm},
     {88, CrushStormArm},
+    {211, LimeBombArm},
     {330, RedFatalHitArm},
     {380, CrushWideDiamondArm},
     {381, RockSmashArm},
