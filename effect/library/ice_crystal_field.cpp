@@ -11,6 +11,7 @@
 #include "effect/library/ice_model.h"
 #include "effect/library/particle_making.h"
 #include "effect/library/puff_spawners.h"
+#include "effect/library/sound_chord.h"
 #include "effect/library/thunder.h"
 #include "effect/model/effect_model.h"
 #include "effect/motion.h"
@@ -100,10 +101,8 @@ double PlayIceCrystalField(const D3DXVECTOR3& position, const ice_field_t& field
     SpawnCrossSparkle(base + D3DXVECTOR3(0.0f, k, 0.0f), kIceSparkleColour, sparkleLife, sparkleSize, 0.78539819f,
                       field.delay);
   }
-  PlayEffectSound("ef376", 100, field.delay);
-  PlayEffectSound("ef051", 100, field.delay);
-  PlayEffectSound("ef095", 100, field.delay + 0.8);
-  PlayEffectSound("ef376", 100, field.delay + 0.8);
+  PlaySoundChord({"ef376", "ef051"}, field.delay);
+  PlaySoundChord({"ef095", "ef376"}, field.delay + 0.8);
   return 0.8;
 }
 
@@ -120,8 +119,7 @@ void PlayIceCrystalTower(const D3DXVECTOR3& position, float size, double delay) 
       SpawnFrostPair(level, frostLife, reach, -(levelDelay + 0.1 * i));
     }
     if (bottom) {
-      PlayEffectSound("ef806", 100, shatter + delay);
-      PlayEffectSound("ef803", 100, shatter + delay);
+      PlaySoundChord({"ef806", "ef803"}, shatter + delay);
     }
   }
 }

@@ -17,15 +17,12 @@
 #include "effect/library/ice_crystal_field.h"
 #include "effect/library/lime_bomb.h"
 #include "effect/library/rotate_hits.h"
+#include "effect/library/sound_chord.h"
 #include "effect/library/thunder_field.h"
 #include "effect/lightning/thunder_ball.h"
 
 namespace efEffect {
 namespace {
-
-void PlayImpactSounds(std::initializer_list<const char*> names, double delay = 0.0) {
-  for (const char* name : names) PlayEffectSound(name, 100, delay);
-}
 
 CEffect* RedFatalHitArm(const SEffectRequest& request) {
   PlayFatalHit(request.position, 0xC8C83232, request.scale);
@@ -36,7 +33,7 @@ CEffect* ThunderFatalHitArm(const SEffectRequest& request) {
   const float s = request.scale;
   PlayFatalHit(request.position, 0xC8969632, s);
   CThunderBall::Create(request.position, 1.1f * s + 7.0f, 0.7f, true, 0.5);
-  PlayImpactSounds({"ef153", "ef098"});
+  PlaySoundChord({"ef153", "ef098"});
   return nullptr;
 }
 
@@ -57,8 +54,8 @@ CEffect* CrushBurstArm(const SEffectRequest& request) {
   }
   SpawnCrushGrid(p, Grand ? 4 : 3, s, 0.2);
   std::make_unique<CRotateHit>(p, 0xC8C85032, 0.3, 1.2f * s).release()->elapsed = -0.2;
-  PlayImpactSounds({"ef060", "ef061", "ef073", "ef810"}, 0.2);
-  if (Grand) PlayImpactSounds({"ef803", "ef806"}, 0.2);
+  PlaySoundChord({"ef060", "ef061", "ef073", "ef810"}, 0.2);
+  if (Grand) PlaySoundChord({"ef803", "ef806"}, 0.2);
   return nullptr;
 }
 
@@ -69,7 +66,7 @@ CEffect* DustPairArm(const SEffectRequest& request) {
 
 CEffect* CrushCrossArm(const SEffectRequest& request) {
   PlayCrushCross(request.position, request.scale, 0.0);
-  PlayImpactSounds({"ef073", "ef810", "ef803", "ef806"});
+  PlaySoundChord({"ef073", "ef810", "ef803", "ef806"});
   return nullptr;
 }
 
@@ -141,7 +138,7 @@ CEffect* AskedThunderStrikeArm(const SEffectRequest& request) {
 template <int32_t Count>
 CEffect* BlueThunderDiamondArm(const SEffectRequest& request) {
   PlayThunderField(request.position, {Count, 1.6f, true, true, 0.5f, 5.0f, false, 0.0});
-  PlayImpactSounds({"ef153", "ef931"});
+  PlaySoundChord({"ef153", "ef931"});
   if (Count == 4) {
     PlayEffectSound("ef930b", 95);
     PlayEffectSound("ef803", 100);
@@ -165,8 +162,8 @@ CEffect* IceCrystalRingArm(const SEffectRequest& request) {
     const float angle = static_cast<float>(i) * 3.1415927f / 4.0f;
     PlayIceCrystalField(request.position + D3DXVECTOR3(10.0f * std::cos(angle), 0.0f, 10.0f * std::sin(angle)), small);
   }
-  PlayImpactSounds({"ef806", "ef803"});
-  PlayImpactSounds({"ef095", "ef376", "ef806", "ef803"}, 0.8);
+  PlaySoundChord({"ef806", "ef803"});
+  PlaySoundChord({"ef095", "ef376", "ef806", "ef803"}, 0.8);
   return nullptr;
 }
 

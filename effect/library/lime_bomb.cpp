@@ -18,6 +18,7 @@
 #include "effect/library/explosion.h"
 #include "effect/library/lime_bomb_sparks.h"
 #include "effect/library/particle_making.h"
+#include "effect/library/sound_chord.h"
 #include "effect/library/stone_bursts.h"
 #include "effect/library/tick_count.h"
 #include "effect/motion.h"
@@ -83,7 +84,7 @@ void CLimeBomb::ReleaseFires() {
     std::make_unique<CLimeBombFire>(innerBurst, centre + out / 2.0f, 0.1f * size, false, false).release();
   }
   std::make_unique<CLimeBombFire>(0.8 * duration, centre, 0.3f * size, true, true).release();
-  for (const char* name : {"ef063", "ef064", "ef077"}) PlayEffectSound(name, 100);
+  PlaySoundChord({"ef063", "ef064", "ef077"});
 }
 
 CLimeBombFire::CLimeBombFire(double burstTimeIn, const D3DXVECTOR3& centreIn, float sizeIn, bool quietIn, bool loudIn)
