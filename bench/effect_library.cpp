@@ -47,7 +47,6 @@
 #include "effect/library/thunder.h"
 #include "effect/library/tornadoes.h"
 #include "effect/library/trap_circle.h"
-// fx101
 #include "effect/library/trap_marker.h"
 #include "effect/library/whirlwind.h"
 #include "effect/resources/billboard_view.h"
@@ -439,7 +438,6 @@ void BM_FireStormFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FireStormFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// fx99b
 // Each second at 1/60 s: 20 petal showers (id 714), 50 damage numbers (ids 704 and 705) and 10
 // revivals, on a rolling schedule.
 void BM_ShowersNumbersRevivalsFrame(benchmark::State& state) {
@@ -465,7 +463,6 @@ void BM_ShowersNumbersRevivalsFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowersNumbersRevivalsFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// fx101
 // At 1/60 s: 50 trap markers listed as their holders list them (a third with twinkles, a fifth
 // with domes) and 10 whirlwinds a second across the grid.
 void BM_TrapMarkersWhirlwindsFrame(benchmark::State& state) {

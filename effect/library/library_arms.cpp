@@ -54,14 +54,12 @@
 #include "effect/library/cure_revival.h"
 #include "effect/library/area_healing.h"
 #include "effect/library/elemental_explosion.h"
-// fx99b
 #include "effect/library/petal_showers.h"
 #include "effect/library/projectile.h"
 #include "effect/library/talismans.h"
 #include "effect/library/reppa.h"
 #include "effect/library/fire_spear.h"
 #include "effect/library/petal_blades.h"
-// fx101
 #include "effect/library/ground_seals.h"
 #include "effect/library/trap_marker.h"
 #include "effect/library/poison_cloud.h"
@@ -71,6 +69,7 @@
 #include "effect/library/ring_marks.h"
 #include "effect/library/kyper.h"
 #include "effect/library/fireball.h"
+#include "effect/library/impact_field_arms.h"
 
 namespace efEffect {
 
@@ -129,14 +128,12 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterCureRevivalArms(arms) && registered;
   registered = RegisterAreaHealingArms(arms) && registered;
   registered = RegisterElementalExplosionArms(arms) && registered;
-  // fx99b
   registered = RegisterPetalShowerArms(arms) && registered;
   registered = RegisterProjectileArms(arms) && registered;
   registered = RegisterTalismanArms(arms) && registered;
   registered = RegisterReppaArms(arms) && registered;
   registered = RegisterFireSpearArms(arms) && registered;
   registered = RegisterPetalBladeArms(arms) && registered;
-  // fx101
   registered = RegisterHeldSealArms(arms) && registered;
   registered = RegisterTrapMarkerArms(arms) && registered;
   registered = RegisterPoisonCloudArms(arms) && registered;
@@ -146,6 +143,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterRingMarkArms(arms) && registered;
   registered = RegisterKyperArms(arms) && registered;
   registered = RegisterFireballArms(arms) && registered;
+  registered = RegisterImpactFieldArms(arms) && registered;
   return registered;
 }
 

@@ -65,7 +65,7 @@ TEST(SampleEffectTables, EverySinglyEntryTheBattleAsksForIsThere) {
   EXPECT_EQ(singly.at(52).effect_id, 12);  // the hit mark of a plain hit: the spark hit
   const std::map<std::int32_t, effectinf_t> effects = PackedRecords<effectinf_t>("btEffect");
   ASSERT_FALSE(effects.empty());
-  // fx99b: the blue flash of the plain swing, at the struck unit (the path's end).
+  // The blue flash of the plain swing, at the struck unit (the path's end).
   ASSERT_EQ(effects.count(12), 1u);
   EXPECT_EQ(effects.at(12).effect_id, 13);
   for (const auto& [key, record] : effects) {

@@ -32,7 +32,6 @@
 #include "tools/sample_art/heal_trap_effect_art.h"
 #include "tools/sample_art/hit_effect_art.h"
 #include "tools/sample_art/petal_talisman_effect_art.h"
-// fx101
 #include "tools/sample_art/seal_effect_art.h"
 #include "tools/sample_art/ice_effect_art.h"
 #include "tools/sample_art/popup_effect_art.h"
@@ -88,9 +87,7 @@ int main(int argc, char** argv) {
                                 sample_art::IceEffectPictures(), sample_art::ArrowBloodEffectPictures(),
                                 sample_art::HealTrapEffectPictures(), sample_art::CutInEffectPictures(),
                                 sample_art::PopupEffectPictures(),
-                                // fx99b
                                 sample_art::PetalTalismanEffectPictures(),
-                                // fx101
                                 sample_art::SealEffectPictures()}) {
     for (const auto& [name, picture] : pictures) {
       if (!picture.write_png(root + "/bmp/effect/" + name + ".png", error)) {
