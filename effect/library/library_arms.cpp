@@ -54,6 +54,8 @@
 #include "effect/library/cure_revival.h"
 #include "effect/library/area_healing.h"
 #include "effect/library/elemental_explosion.h"
+// Frying pan, element rows, capture rings and resonance.
+#include "effect/library/morning_shot.h"
 
 namespace efEffect {
 
@@ -112,6 +114,8 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterCureRevivalArms(arms) && registered;
   registered = RegisterAreaHealingArms(arms) && registered;
   registered = RegisterElementalExplosionArms(arms) && registered;
+  // Frying pan, element rows, capture rings and resonance.
+  registered = RegisterMorningShotArms(arms) && registered;
   return registered;
 }
 
