@@ -7,6 +7,7 @@
 #include "effect/billboard/primitive.h"
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/dispatch/effect_request.h"
+#include "effect/effect_globals.h"
 #include "effect/effect_sound.h"
 #include "effect/library/arm_list.h"
 #include "effect/library/burst_particle.h"

@@ -56,6 +56,8 @@
 #include "effect/library/elemental_explosion.h"
 // Frying pan, element rows, capture rings and resonance.
 #include "effect/library/morning_shot.h"
+#include "effect/library/capture_rings.h"
+#include "effect/library/resonance.h"
 
 namespace efEffect {
 
@@ -116,6 +118,8 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterElementalExplosionArms(arms) && registered;
   // Frying pan, element rows, capture rings and resonance.
   registered = RegisterMorningShotArms(arms) && registered;
+  registered = RegisterCaptureArms(arms) && registered;
+  registered = RegisterResonanceArms(arms) && registered;
   return registered;
 }
 
