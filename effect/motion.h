@@ -26,6 +26,10 @@ MotionSignature MotionLerp1;
 MotionSignature MotionLerp2;
 MotionSignature MotionLerp3;
 MotionSignature MotionLerp4;
+// lerp(S, P, min(1, ease(n / Q[0]))): the end value by the fraction Q[0] of the duration, then
+// held; a fraction of 0 or less holds P from the start.
+MotionSignature MotionLerp1Until;
+MotionSignature MotionLerp2Until;
 // S + P u; the duration is ignored.
 MotionSignature MotionRate1;
 MotionSignature MotionRate3;
