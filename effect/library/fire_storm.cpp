@@ -6,6 +6,7 @@
 #include "effect/billboard/billboard.h"
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/dispatch/effect_request.h"
+#include "effect/effect_globals.h"
 #include "effect/effect_random.h"
 #include "effect/effect_sound.h"
 #include "effect/library/arm_list.h"

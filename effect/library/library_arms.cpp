@@ -58,6 +58,7 @@
 #include "effect/library/morning_shot.h"
 #include "effect/library/capture_rings.h"
 #include "effect/library/resonance.h"
+#include "effect/library/galaxy_ball.h"
 
 namespace efEffect {
 
@@ -120,6 +121,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterMorningShotArms(arms) && registered;
   registered = RegisterCaptureArms(arms) && registered;
   registered = RegisterResonanceArms(arms) && registered;
+  registered = RegisterGalaxyBallArms(arms) && registered;
   return registered;
 }
 

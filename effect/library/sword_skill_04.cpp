@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "effect/billboard/primitive.h"
+#include "effect/effect_globals.h"
 #include "effect/effect_sound.h"
 #include "effect/library/burst_particle.h"
 #include "effect/library/controller_layer.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "effect/effect_globals.h"
 #include "effect/effect_random.h"
 #include "effect/effect_sound.h"
 #include "effect/library/billboard_spawners.h"
