@@ -59,6 +59,7 @@
 #include "effect/library/capture_rings.h"
 #include "effect/library/resonance.h"
 #include "effect/library/galaxy_ball.h"
+#include "effect/library/byako.h"
 
 namespace efEffect {
 
@@ -122,6 +123,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterCaptureArms(arms) && registered;
   registered = RegisterResonanceArms(arms) && registered;
   registered = RegisterGalaxyBallArms(arms) && registered;
+  registered = RegisterByakoArms(arms) && registered;
   return registered;
 }
 
