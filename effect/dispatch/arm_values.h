@@ -9,7 +9,7 @@
 namespace efEffect {
 
 // Ids 63, 64 and 633 take 5 for a scale of exactly 0; 601, 629 and 630 take 6; 602 and 632
-// take 7; 672 takes 3. Every other scale and id passes unchanged.
+// take 7, as do 87 and 387; 672 takes 3. Every other scale and id passes unchanged.
 float ScaleForZero(int32_t id, float scale);
 
 // A float parameter as the count or selector it stands for (truncated toward zero; NaN and

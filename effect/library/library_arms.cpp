@@ -54,7 +54,8 @@
 #include "effect/library/cure_revival.h"
 #include "effect/library/area_healing.h"
 #include "effect/library/elemental_explosion.h"
-// Frying pan, element rows, capture rings and resonance.
+#include "effect/library/impact_field_arms.h"
+// Frying pan, galaxy ball, element beams, capture rings and resonance.
 #include "effect/library/morning_shot.h"
 #include "effect/library/capture_rings.h"
 #include "effect/library/resonance.h"
@@ -118,7 +119,8 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterCureRevivalArms(arms) && registered;
   registered = RegisterAreaHealingArms(arms) && registered;
   registered = RegisterElementalExplosionArms(arms) && registered;
-  // Frying pan, element rows, capture rings and resonance.
+  registered = RegisterImpactFieldArms(arms) && registered;
+  // Frying pan, galaxy ball, element beams, capture rings and resonance.
   registered = RegisterMorningShotArms(arms) && registered;
   registered = RegisterCaptureArms(arms) && registered;
   registered = RegisterResonanceArms(arms) && registered;

@@ -13,7 +13,7 @@
 #include "effect/library/particle_making.h"
 #include "effect/library/rotate_hit_arms.h"
 #include "effect/library/rotate_hits.h"
-#include "effect/library/skill_hit_bursts.h"
+#include "effect/library/crush_dust.h"
 
 namespace efEffect {
 namespace {
@@ -44,17 +44,6 @@ CEffect* FlashRingRotateHitArm(const SEffectRequest& request) {
     SpawnCircleFlash(point, 0xC85A5AE6, 0.5f * s, 1, 1.0f, 0.0);
   }
   PlaySounds({"ef810", "ef061", "ef014"});
-  return nullptr;
-}
-
-// The two bursts that open these hits belong to another family; the late rotating hit and its
-// sounds are here.
-template <bool Heavy>
-CEffect* LateRotateHitArm(const SEffectRequest& request) {
-  CRotateHit* hit = StartRotateHit(request.position, 0xC8C85032, 1.2f * request.scale);
-  hit->elapsed = -0.2;
-  PlaySounds({"ef060", "ef061", "ef073", "ef810"}, 0.2);
-  if (Heavy) PlaySounds({"ef803", "ef806"}, 0.2);
   return nullptr;
 }
 
@@ -115,7 +104,7 @@ CEffect* WideBurstRotateHitArm(const SEffectRequest& request) {
                                  {0.0f, 10.0f},    {5.0f, 10.0f},   {10.0f, 10.0f},  {10.0f, 5.0f}};
   for (int i = 0; i < 32; ++i) {
     const float* at = kRim[i % 16];
-    SpawnBallHitBurst(request.position + D3DXVECTOR3(at[0], 0.0f, at[1]), false, 3.0f, 6.0f, false, 0.3,
+    SpawnCrushDust(request.position + D3DXVECTOR3(at[0], 0.0f, at[1]), false, 3.0f, 6.0f, false, 0.3,
                       -(0.04 + 0.016 * i));
   }
   SpawnRotateBurstHit(request.position, false);
@@ -123,8 +112,8 @@ CEffect* WideBurstRotateHitArm(const SEffectRequest& request) {
 }
 
 constexpr library_arm_t kRotateHitArms[] = {
-    {84, FlashRingRotateHitArm},   {456, LateRotateHitArm<false>}, {457, LateRotateHitArm<true>},
-    {544, BurstRotateHitArm},      {546, BlueRotateHitArm},        {549, SmallRotateHitArm},
+    {84, FlashRingRotateHitArm},   {544, BurstRotateHitArm},       {546, BlueRotateHitArm},
+    {549, SmallRotateHitArm},
     {550, RedRotateHitArm},        {551, ConeBlastArm},            {552, WaveImpactArm},
     {553, DirImpactArm},           {554, ConeWaveArm},             {582, WideBurstRotateHitArm},
     {600, RedBurstRotateHitArm},

@@ -9,7 +9,7 @@
 #include "effect/library/controller_layer.h"
 #include "effect/library/hit_recipes.h"
 #include "effect/library/particle_making.h"
-#include "effect/library/skill_hit_bursts.h"
+#include "effect/library/crush_dust.h"
 #include "effect/library/tick_count.h"
 #include "effect/model/effect_model.h"
 #include "effect/model/float_color.h"
@@ -81,7 +81,7 @@ void SpawnRotateHitSmall(const D3DXVECTOR3& position) {
 void SpawnRotateBurstHit(const D3DXVECTOR3& position, bool variant) {
   for (int i = 0; i < 16; ++i) {
     const float* at = kBurstSquare[i % 8];
-    SpawnBallHitBurst(position + D3DXVECTOR3(at[0], 0.0f, at[1]), false, 3.0f, 6.0f, variant, 0.3, -0.02 * i);
+    SpawnCrushDust(position + D3DXVECTOR3(at[0], 0.0f, at[1]), false, 3.0f, 6.0f, variant, 0.3, -0.02 * i);
   }
   for (const char* sound : {"ef060", "ef061", "ef073", "ef810"}) PlayEffectSound(sound, 100);
   std::make_unique<CRotateHit>(position, variant ? 0xC8C86432 : 0xC86464C8, 0.3, 12.0f).release();

@@ -18,59 +18,9 @@ namespace efEffect {
 namespace {
 
 constexpr int kBurstLayer = 5;
-constexpr int kBurstSparks = 8;
 constexpr int kShockPuffs = 8;
 
-struct ball_burst_colours_t {
-  uint32_t glow;
-  uint32_t sparks;
-};
-
-// The sparks' colours have no alpha of their own: they are drawn opaque.
-constexpr ball_burst_colours_t kRedBurst = {0x64C83232, 0xFFC83232};
-constexpr ball_burst_colours_t kOrangeBurst = {0x64C86432, 0xFFC86432};
-
-template <class Particle>
-void Delay(Particle* particle, bool depthTest, double startElapsed) {
-  if (particle == nullptr) return;
-  particle->depthTest = depthTest;
-  particle->elapsed = startElapsed;
-}
-
-void SpawnFallingSpark(const D3DXVECTOR3& position, float outerSize, uint32_t colour, double lifetime, bool depthTest,
-                       double startElapsed) {
-  const float a = DrawBelowOne() * kFullTurn;
-  const float speed = outerSize * (0.5f + 0.5f * DrawAmount());
-  const float up = outerSize * (0.5f + DrawAmount());
-  const float size = outerSize * 0.1f;
-  CBillboard* spark = RegisterWithTexture(
-      std::make_unique<CBillboard>(WholeTextureDesc(position, size, size, colour, 0.0f), kBurstLayer, lifetime),
-      "ball_02");
-  if (spark == nullptr) return;
-  const auto l = static_cast<float>(lifetime);
-  spark->positionTrack = {MotionBallistic3,
-                          EaseLinear,
-                          {speed * std::cos(a) / l, up / l, speed * std::sin(a) / l},
-                          {0.0f, -4.0f * up / (l * l), 0.0f}};
-  spark->alphaTrack = {MotionEnvelope1, EaseLinear, {0.0f}, {0.5f}};
-  Delay(spark, depthTest, startElapsed);
-}
-
 }  // namespace
-
-void SpawnBallHitBurst(const D3DXVECTOR3& position, bool depthTest, float innerSize, float outerSize, bool redSet,
-                       double lifetime, double startElapsed) {
-  const ball_burst_colours_t& colours = redSet ? kRedBurst : kOrangeBurst;
-  Delay(SpawnBillboard("ball_05", position, lifetime, outerSize, colours.glow, kBurstLayer), depthTest, startElapsed);
-  Delay(SpawnPrimitive("circle_02", position, 1.2 * lifetime, 1.7f * innerSize, colours.glow, nullptr), depthTest,
-        startElapsed);
-  Delay(SpawnPrimitive("circle_04", position, 1.1 * lifetime, 1.2f * innerSize, colours.glow, nullptr), depthTest,
-        startElapsed);
-  if (!(lifetime > 0.0)) return;
-  for (int i = 0; i < kBurstSparks; ++i) {
-    SpawnFallingSpark(position, outerSize, colours.sparks, lifetime, depthTest, startElapsed);
-  }
-}
 
 void SpawnSmokeShockBurst(const D3DXVECTOR3& position, float scale) {
   SpawnCylinderWave(position, 0x96FFFFFF, 4.0f * scale, 0x00FFFFFF, 1.0f, 0.6);

@@ -5,7 +5,8 @@
 #include "effect/library/arm_list.h"
 #include "effect/library/critical_hit.h"
 #include "effect/library/crush.h"
-#include "effect/library/skill_hit_bursts.h"
+#include "effect/library/crush_dust.h"
+#include "effect/library/crush_fields.h"
 #include "effect/library/special_fire.h"
 #include "effect/library/stone_impact.h"
 #include "effect/library/tornadoes.h"
@@ -35,13 +36,11 @@ CEffect* WindSonicSwirlArm(const SEffectRequest& request) {
   return nullptr;
 }
 
-// A ball hit burst, then the rock "crush_break" pushed up through it.
+// A dust puff, then the rock "crush_break" pushed up through it.
 CEffect* CrushArm(const SEffectRequest& request) {
   const float s = request.scale;
-  SpawnBallHitBurst(request.position, true, 0.4f * s, 0.8f * s, false, 0.3, 0.0);
-  const float k = s * 1.25f / 12.0f;
-  auto* crush = new CCrush(request.position - D3DXVECTOR3(0.0f, k, 0.0f), D3DXVECTOR3(2.0f * k, 4.0f * k, 2.0f * k));
-  LoadEffectModel(&crush->model, "crush_break", "crush_break");
+  SpawnCrushDust(request.position, true, 0.4f * s, 0.8f * s, false, 0.3, 0.0);
+  RaiseGroundCrush(request.position, request.position.y, s * 1.25f / 12.0f);
   PlayArmSound(request.id, "ef060");
   PlayArmSound(request.id, "ef061");
   return nullptr;

@@ -5,6 +5,7 @@
 
 #include "effect/billboard/primitive.h"
 #include "effect/library/ball_particles.h"
+#include "effect/library/crush_dust.h"
 #include "effect/library/sakura.h"
 #include "effect/library/skill_hit_bursts.h"
 #include "effect/motion.h"
@@ -118,8 +119,8 @@ TEST_F(FxSharedBursts, PetalsAndMotesDrawInOrder) {
   for (const auto& row : rows) fx_test::RunRandomOrderCase(row);
 }
 
-TEST_F(FxSharedBursts, EveryParticleOfABallHitBurstTakesTheDelayAndDepthFlag) {
-  SpawnBallHitBurst(kAt, false, 3.0f, 6.0f, true, 0.3, -0.2);
+TEST_F(FxSharedBursts, EveryPieceOfACrushDustPuffTakesTheDelayAndDepthFlag) {
+  SpawnCrushDust(kAt, false, 3.0f, 6.0f, true, 0.3, -0.2);
   const made_t made = fx_test::CollectMade();
   ASSERT_EQ(made.billboards.size(), 11u);
   for (const CBillboard* particle : made.billboards) {
