@@ -32,6 +32,7 @@
 #include "tools/sample_art/heal_trap_effect_art.h"
 #include "tools/sample_art/hit_effect_art.h"
 #include "tools/sample_art/ice_effect_art.h"
+#include "tools/sample_art/pan_galaxy_effect_art.h"
 #include "tools/sample_art/popup_effect_art.h"
 #include "tools/sample_art/item_icon_art.h"
 #include "tools/sample_art/lantern_art.h"
@@ -84,7 +85,9 @@ int main(int argc, char** argv) {
                                 sample_art::ThunderEffectPictures(), sample_art::HitEffectPictures(),
                                 sample_art::IceEffectPictures(), sample_art::ArrowBloodEffectPictures(),
                                 sample_art::HealTrapEffectPictures(), sample_art::CutInEffectPictures(),
-                                sample_art::PopupEffectPictures()}) {
+                                sample_art::PopupEffectPictures(),
+                                // The frying pan and the galaxy ball.
+                                sample_art::PanGalaxyEffectPictures()}) {
     for (const auto& [name, picture] : pictures) {
       if (!picture.write_png(root + "/bmp/effect/" + name + ".png", error)) {
         std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
