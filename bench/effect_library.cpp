@@ -144,6 +144,13 @@ class LibraryScene {
   int frame_ = 0;
 };
 
+// False, with the reason given to the benchmark, without the device or the sample archive.
+bool DeviceReadyOrSkip(benchmark::State& state, const bench_support::ScopedDevice& device) {
+  if (device.ok() && bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK)) return true;
+  state.SkipWithError("no headless device or sample archive");
+  return false;
+}
+
 void UpdateAndDraw(IDirect3DDevice9Ex* device) {
   efEffect::UpdateEffects(kFrameTime);
   device->BeginScene();
@@ -156,15 +163,9 @@ void UpdateAndDraw(IDirect3DDevice9Ex* device) {
 
 void BM_EffectLibraryFrame(benchmark::State& state) {
   bench_support::ScopedDevice device(kDevice);
-  if (!device.ok() || !bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK)) {
-    state.SkipWithError("no headless device or sample archive");
-    return;
-  }
+  if (!DeviceReadyOrSkip(state, device)) return;
   LibraryScene scene;
-  if (!scene.ok()) {
-    state.SkipWithError("the library's arms were refused");
-    return;
-  }
+  if (!scene.ok()) return state.SkipWithError("the library's arms were refused");
   auto frame = [&] {
     scene.StartFrameEffects();
     UpdateAndDraw(device.device());
@@ -223,15 +224,9 @@ D3DXVECTOR3 GridPoint(int spot, float height = 0.0f) {
 template <class Start, class CountLive>
 void RunRollingFrames(benchmark::State& state, Start start, CountLive countLive, int warmFrames = kWarmFrames) {
   bench_support::ScopedDevice device(kDevice);
-  if (!device.ok() || !bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK)) {
-    state.SkipWithError("no headless device or sample archive");
-    return;
-  }
+  if (!DeviceReadyOrSkip(state, device)) return;
   LibraryScene scene;
-  if (!scene.ok()) {
-    state.SkipWithError("the library's arms were refused");
-    return;
-  }
+  if (!scene.ok()) return state.SkipWithError("the library's arms were refused");
   int frameIndex = 0;
   auto frame = [&] {
     start(frameIndex, scene);
@@ -442,15 +437,9 @@ BENCHMARK(BM_FireStormFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 // so every frame makes particles.
 void BM_CrushStormAndGalaxyBall(benchmark::State& state) {
   bench_support::ScopedDevice device(kDevice);
-  if (!device.ok() || !bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK)) {
-    state.SkipWithError("no headless device or sample archive");
-    return;
-  }
+  if (!DeviceReadyOrSkip(state, device)) return;
   LibraryScene scene;
-  if (!scene.ok()) {
-    state.SkipWithError("the library's arms were refused");
-    return;
-  }
+  if (!scene.ok()) return state.SkipWithError("the library's arms were refused");
   constexpr int kRunFrames = 120;
   int peakBillboards = 0;
   int peakEffects = 0;
