@@ -61,6 +61,7 @@
 #include "effect/library/resonance.h"
 #include "effect/library/galaxy_ball.h"
 #include "effect/library/byako.h"
+#include "effect/library/element_rows.h"
 
 namespace efEffect {
 
@@ -126,6 +127,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterResonanceArms(arms) && registered;
   registered = RegisterGalaxyBallArms(arms) && registered;
   registered = RegisterByakoArms(arms) && registered;
+  registered = RegisterElementRowArms(arms) && registered;
   return registered;
 }
 
