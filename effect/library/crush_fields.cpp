@@ -8,6 +8,7 @@
 #include "effect/library/crush.h"
 #include "effect/library/crush_dust.h"
 #include "effect/library/rotate_hits.h"
+#include "effect/library/sound_chord.h"
 #include "effect/resources/effect_model.h"
 
 namespace efEffect {
@@ -21,10 +22,6 @@ struct crush_field_t {
   bool withDust;
   double delay;
 };
-
-void PlayCrushSounds(std::initializer_list<const char*> names) {
-  for (const char* name : names) PlayEffectSound(name, 100);
-}
 
 void LayCrushField(const D3DXVECTOR3& position, const crush_field_t& field) {
   for (int i = -field.reach; i <= field.reach; ++i) {
@@ -54,7 +51,7 @@ CCrush* RaiseGroundCrush(const D3DXVECTOR3& cell, float groundY, float k) {
 void PlayRockSmash(const D3DXVECTOR3& position, float scale) {
   SpawnCrushGrid(position, 3, scale, 0.0);
   std::make_unique<CRotateHit>(position, 0xC8C85032, 0.3, 1.2f * scale).release();
-  PlayCrushSounds({"ef060", "ef061", "ef073", "ef810"});
+  PlaySoundChord({"ef060", "ef061", "ef073", "ef810"});
 }
 
 void PlayCrushCross(const D3DXVECTOR3& position, float scale, double delay) {
@@ -63,13 +60,13 @@ void PlayCrushCross(const D3DXVECTOR3& position, float scale, double delay) {
 
 void PlayCrushDiamond(const D3DXVECTOR3& position, float scale) {
   LayCrushField(position, {2, scale / 10.0f, 1.5f, scale / 10.0f, false, 0.0});
-  PlayCrushSounds({"ef073", "ef810", "ef803", "ef806"});
+  PlaySoundChord({"ef073", "ef810", "ef803", "ef806"});
 }
 
 void PlayCrushWideDiamond(const D3DXVECTOR3& position, float scale) {
   LayCrushField(position, {3, scale / 12.0f, 2.0f, scale / 12.0f, false, 0.0});
   PlayEffectSound("ef077", 90);
-  PlayCrushSounds({"ef073", "ef810", "ef803", "ef806"});
+  PlaySoundChord({"ef073", "ef810", "ef803", "ef806"});
 }
 
 }  // namespace efEffect

@@ -13,6 +13,7 @@
 #include "effect/library/fire_storm.h"
 #include "effect/library/glaciation.h"
 #include "effect/library/particle_making.h"
+#include "effect/library/sound_chord.h"
 #include "effect/library/tornadoes.h"
 #include "effect/lightning/lightning_volt.h"
 #include "effect/lightning/thunder_ball.h"
@@ -68,11 +69,8 @@ void PlayCrushStorm(const D3DXVECTOR3& position) {
     const double lifetime = DrawAmount() * 0.399999976f + 1.6f;
     if (CBillboard* swirl = SpawnWindSwirl(position, 0x64FFFFFF, 30.0f, 2, lifetime)) DelayParticle(*swirl, 0.2 * i);
   }
-  for (const char* name : {"ef153", "ef931", "ef930", "ef803", "ef073", "ef810", "ef806"}) {
-    PlayEffectSound(name, 100, kStormDelay);
-  }
-  PlayEffectSound("ef077", 100);
-  PlayEffectSound("ef121", 100);
+  PlaySoundChord({"ef153", "ef931", "ef930", "ef803", "ef073", "ef810", "ef806"}, kStormDelay);
+  PlaySoundChord({"ef077", "ef121"});
 }
 
 }  // namespace efEffect

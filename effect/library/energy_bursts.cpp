@@ -16,6 +16,7 @@
 #include "effect/library/knife_skill.h"
 #include "effect/library/particle_making.h"
 #include "effect/library/rotate_hits.h"
+#include "effect/library/sound_chord.h"
 #include "effect/library/spark_streak_bursts.h"
 #include "effect/motion.h"
 #include "vlib/random/random_between.h"
@@ -25,10 +26,6 @@ namespace {
 
 constexpr int kEnergyLayer = 5;
 constexpr int kEnergyInvertedLayer = 6;
-
-void PlayBurstSounds(std::initializer_list<const char*> names, double delay = 0.0) {
-  for (const char* name : names) PlayEffectSound(name, 100, delay);
-}
 
 void SpawnDelayedBillboard(const char* texture, const D3DXVECTOR3& position, double lifetime, float size,
                            uint32_t colour, int layer, double delay) {
@@ -123,7 +120,7 @@ void PlayEnergyBurst(const D3DXVECTOR3& position, bool strong, float scale, bool
   for (int i = 0; i < 3; ++i) {
     for (int n = 0; n < m; ++n) SpawnLightStreak(position, reach, streakColour, upright, 0.04 * (i + 1));
   }
-  PlayBurstSounds({"ef909", "ef933", "ef044", "ef703", "sb022"});
+  PlaySoundChord({"ef909", "ef933", "ef044", "ef703", "sb022"});
 }
 
 void PlayGrandEnergyBurst(const D3DXVECTOR3& position, float scale, bool upright) {
@@ -172,7 +169,7 @@ void PlayCrushStrike(const D3DXVECTOR3& position, float scale) {
     }
   }
   std::make_unique<CRotateHit>(position, 0xF0C83232, 0.3, 1.2f * scale).release()->elapsed = -0.2;
-  PlayBurstSounds({"ef060", "ef061", "ef073", "ef810"}, 0.2);
+  PlaySoundChord({"ef060", "ef061", "ef073", "ef810"}, 0.2);
 }
 
 }  // namespace efEffect

@@ -1,5 +1,6 @@
 #include "effect/library/impact_field_arms.h"
 
+#include <cmath>
 #include <initializer_list>
 #include <memory>
 
@@ -13,16 +14,15 @@
 #include "effect/library/crush_storm.h"
 #include "effect/library/energy_bursts.h"
 #include "effect/library/fatal_hit.h"
+#include "effect/library/ice_crystal_field.h"
+#include "effect/library/lime_bomb.h"
 #include "effect/library/rotate_hits.h"
+#include "effect/library/sound_chord.h"
 #include "effect/library/thunder_field.h"
 #include "effect/lightning/thunder_ball.h"
 
 namespace efEffect {
 namespace {
-
-void PlayImpactSounds(std::initializer_list<const char*> names, double delay = 0.0) {
-  for (const char* name : names) PlayEffectSound(name, 100, delay);
-}
 
 CEffect* RedFatalHitArm(const SEffectRequest& request) {
   PlayFatalHit(request.position, 0xC8C83232, request.scale);
@@ -33,7 +33,7 @@ CEffect* ThunderFatalHitArm(const SEffectRequest& request) {
   const float s = request.scale;
   PlayFatalHit(request.position, 0xC8969632, s);
   CThunderBall::Create(request.position, 1.1f * s + 7.0f, 0.7f, true, 0.5);
-  PlayImpactSounds({"ef153", "ef098"});
+  PlaySoundChord({"ef153", "ef098"});
   return nullptr;
 }
 
@@ -54,8 +54,8 @@ CEffect* CrushBurstArm(const SEffectRequest& request) {
   }
   SpawnCrushGrid(p, Grand ? 4 : 3, s, 0.2);
   std::make_unique<CRotateHit>(p, 0xC8C85032, 0.3, 1.2f * s).release()->elapsed = -0.2;
-  PlayImpactSounds({"ef060", "ef061", "ef073", "ef810"}, 0.2);
-  if (Grand) PlayImpactSounds({"ef803", "ef806"}, 0.2);
+  PlaySoundChord({"ef060", "ef061", "ef073", "ef810"}, 0.2);
+  if (Grand) PlaySoundChord({"ef803", "ef806"}, 0.2);
   return nullptr;
 }
 
@@ -66,7 +66,7 @@ CEffect* DustPairArm(const SEffectRequest& request) {
 
 CEffect* CrushCrossArm(const SEffectRequest& request) {
   PlayCrushCross(request.position, request.scale, 0.0);
-  PlayImpactSounds({"ef073", "ef810", "ef803", "ef806"});
+  PlaySoundChord({"ef073", "ef810", "ef803", "ef806"});
   return nullptr;
 }
 
@@ -138,7 +138,7 @@ CEffect* AskedThunderStrikeArm(const SEffectRequest& request) {
 template <int32_t Count>
 CEffect* BlueThunderDiamondArm(const SEffectRequest& request) {
   PlayThunderField(request.position, {Count, 1.6f, true, true, 0.5f, 5.0f, false, 0.0});
-  PlayImpactSounds({"ef153", "ef931"});
+  PlaySoundChord({"ef153", "ef931"});
   if (Count == 4) {
     PlayEffectSound("ef930b", 95);
     PlayEffectSound("ef803", 100);
@@ -146,7 +146,40 @@ CEffect* BlueThunderDiamondArm(const SEffectRequest& request) {
   return nullptr;
 }
 
+constexpr ice_field_t kCrystalCluster = {0.6f, 0.9f, 0.0f, 1.0f, 4.0f, 0.0};
+
+CEffect* IceCrystalFieldArm(const SEffectRequest& request) {
+  PlayIceCrystalField(request.position, kCrystalCluster);
+  return nullptr;
+}
+
+// The cluster ringed by eight small ones 10 units out.
+CEffect* IceCrystalRingArm(const SEffectRequest& request) {
+  PlayIceCrystalField(request.position, kCrystalCluster);
+  ice_field_t small = kCrystalCluster;
+  small.size = 0.3f;
+  for (int i = 0; i < 8; ++i) {
+    const float angle = static_cast<float>(i) * 3.1415927f / 4.0f;
+    PlayIceCrystalField(request.position + D3DXVECTOR3(10.0f * std::cos(angle), 0.0f, 10.0f * std::sin(angle)), small);
+  }
+  PlaySoundChord({"ef806", "ef803"});
+  PlaySoundChord({"ef095", "ef376", "ef806", "ef803"}, 0.8);
+  return nullptr;
+}
+
+CEffect* IceCrystalTowerArm(const SEffectRequest& request) {
+  PlayIceCrystalTower(request.position, 1.0f, 0.0);
+  return nullptr;
+}
+
+CEffect* LimeBombArm(const SEffectRequest& request) {
+  LaunchLimeBomb(request.position);
+  return nullptr;
+}
+
 constexpr library_arm_t kImpactFieldArms[] = {
+    {48, IceCrystalFieldArm},
+    {50, IceCrystalTowerArm},
     {51, ThunderStrikeArm},
     {52, AskedThunderStrikeArm<false>},
     {53, ThunderStrikeHeavyArm},
@@ -155,6 +188,7 @@ constexpr library_arm_t kImpactFieldArms[] = {
     {56, CrushWideDiamondArm},
     {87, EnergyBurstArm},
     {88, CrushStormArm},
+    {211, LimeBombArm},
     {330, RedFatalHitArm},
     {380, CrushWideDiamondArm},
     {381, RockSmashArm},
@@ -164,6 +198,7 @@ constexpr library_arm_t kImpactFieldArms[] = {
     {411, CrushDiamondArm},
     {412, BlueThunderDiamondArm<2>},
     {413, BlueThunderDiamondArm<4>},
+    {414, IceCrystalRingArm},
     {456, CrushBurstArm<false>},
     {457, CrushBurstArm<true>},
     {492, BlueSlashFlurryArm<false>},

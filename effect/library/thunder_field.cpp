@@ -8,6 +8,7 @@
 #include "effect/effect_sound.h"
 #include "effect/library/billboard_spawners.h"
 #include "effect/library/burst_particle.h"
+#include "effect/library/sound_chord.h"
 #include "effect/lightning/lightning_volt.h"
 #include "effect/lightning/thunder_ball.h"
 #include "effect/resources/effect_texture.h"
@@ -68,14 +69,13 @@ void PlayThunderField(const D3DXVECTOR3& position, const thunder_field_t& asked)
 
 void PlayThunderStrike(const D3DXVECTOR3& position, int32_t count, float size, bool diamond) {
   PlayThunderField(position, {count, size, true, diamond, 0.5f, 5.0f, false, 0.0});
-  PlayEffectSound("ef153", 100);
-  PlayEffectSound("ef931", 100);
+  PlaySoundChord({"ef153", "ef931"});
   PlayEffectSound("ef930b", 95);
 }
 
 void PlayThunderStrikeHeavy(const D3DXVECTOR3& position, int32_t count, float size, bool diamond) {
   PlayThunderField(position, {count, size, true, diamond, 0.5f, 5.0f, false, 0.0});
-  for (const char* name : {"ef153", "ef931", "ef930", "ef803"}) PlayEffectSound(name, 100);
+  PlaySoundChord({"ef153", "ef931", "ef930", "ef803"});
 }
 
 }  // namespace efEffect

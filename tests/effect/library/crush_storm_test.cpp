@@ -11,13 +11,16 @@
 #include "effect/dispatch/dispatch_effect.h"
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/library/crush.h"
+#include "effect/library/crush_fields.h"
 #include "effect/library/fire_storm.h"
 #include "effect/library/glaciation.h"
 #include "effect/library/library_arms.h"
 #include "effect/lightning/lightning_volt.h"
 #include "effect/lightning/thunder_ball.h"
+#include "effect/model/effect_model.h"
 #include "tests/effect/library/effect_census.h"
 #include "tests/effect/library/ice_sounds.h"
+#include "tests/effect/library/random_order.h"
 
 namespace {
 
@@ -28,6 +31,8 @@ using effect_census::ListedEffects;
 const D3DXVECTOR3 kAt(10.0f, 2.0f, -4.0f);
 
 class FxCrushStorm : public effect_census::EffectLibraryTest {};
+// The crush's columns are meshes: they are built only on a device.
+class FxCrushStormDevice : public effect_census::EffectLibraryDeviceTest {};
 
 int RingOf(const D3DXVECTOR3& point) {
   return static_cast<int>(std::lround(std::fabs(point.x - kAt.x) / 5.0f + std::fabs(point.z - kAt.z) / 5.0f));
@@ -94,6 +99,19 @@ TEST_F(FxCrushStorm, SwirlsComeAFifthApartAndTheChordWaits) {
                                                                 {"ef803", 0.3}, {"ef073", 0.3}, {"ef810", 0.3},
                                                                 {"ef806", 0.3}, {"ef077", 0.0}, {"ef121", 0.0}};
   EXPECT_EQ(chord, expected);
+}
+
+TEST_F(FxCrushStormDevice, ACrushDrawsItsTurnThenItsThreeColumnAngles) {
+  fx_test::RunRandomOrderCase(
+      {"storm crush", [] { RaiseGroundCrush(kAt, kAt.y, 1.2f)->elapsed = -0.3; },
+       [](fx_test::random_order_t& r, const fx_test::made_t&) {
+         const std::vector<CCrush*> crushes = ListedEffects<CCrush>();
+         ASSERT_EQ(crushes.size(), 1u);
+         EXPECT_EQ(crushes[0]->yaw, 6.2831855f * r.UniformBelowOne());
+         const std::vector<CEffectModel*> columns = ListedEffects<CEffectModel>();
+         ASSERT_EQ(columns.size(), 3u);
+         for (const CEffectModel* column : columns) EXPECT_EQ(column->start.angle, 6.2831855f * r.UniformBelowOne());
+       }});
 }
 
 }  // namespace
