@@ -9,6 +9,7 @@
 #include "effect/library/arm_list.h"
 #include "effect/library/crush_fields.h"
 #include "effect/library/fire.h"
+#include "effect/library/ice_crystal_field.h"
 #include "effect/library/thunder_field.h"
 #include "effect/library/wind_sonic.h"
 
@@ -32,6 +33,7 @@ constexpr element_row_t kElementRows[] = {
     {3, SpawnWindBurst, {{"ef121", 100}}, {{"ef077", 90}}},
     {4, SpawnThunderBurst, {{"ef153", 100}, {"ef931", 100}, {"ef930b", 95}}, {{"ef803", 100}}},
     {6, SpawnEarthBurst, {{"ef073", 100}, {"ef810", 100}, {"ef803", 100}, {"ef806", 100}}, {{"ef077", 90}}},
+    {7, SpawnIceBurst, {{"ef806", 100}, {"ef803", 100}}, {{"ef382", 90}}},
 };
 
 const element_row_t* RowOf(int element) {
@@ -87,6 +89,11 @@ void SpawnEarthBurst(const D3DXVECTOR3& position, float size, double delay) {
   PlayEffectSound("ef061", 100, delay);
 }
 
+void SpawnIceBurst(const D3DXVECTOR3& position, float size, double delay) {
+  const float s1 = 0.2f * size + 0.1f;
+  PlayIceCrystalField(position, {0.6f * s1, 0.9f * s1, 0.0f, 1.0f, 4.0f * s1, delay});
+}
+
 element_burst_fn ElementBurst(int element) {
   const element_row_t* row = RowOf(element);
   return row != nullptr ? row->burst : nullptr;
@@ -126,6 +133,7 @@ constexpr library_arm_t kElementRowArms[] = {
     {642, ElementRowArm<4, 1>}, {643, ElementRowArm<4, 2>}, {644, ElementRowArm<4, 3>},
     {645, ElementRowArm<6, 1>}, {646, ElementRowArm<6, 2>}, {647, ElementRowArm<6, 3>},
     {648, ElementRowArm<3, 1>}, {649, ElementRowArm<3, 2>}, {650, ElementRowArm<3, 3>},
+    {639, ElementRowArm<7, 1>}, {640, ElementRowArm<7, 2>}, {641, ElementRowArm<7, 3>},
 };
 
 }  // namespace

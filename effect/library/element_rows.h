@@ -13,6 +13,7 @@ void SpawnFireBurst(const D3DXVECTOR3& position, float size, double delay);
 void SpawnWindBurst(const D3DXVECTOR3& position, float size, double delay);
 void SpawnThunderBurst(const D3DXVECTOR3& position, float size, double delay);
 void SpawnEarthBurst(const D3DXVECTOR3& position, float size, double delay);
+void SpawnIceBurst(const D3DXVECTOR3& position, float size, double delay);
 
 // The burst of an element; null for those without one.
 element_burst_fn ElementBurst(int element);
@@ -21,7 +22,7 @@ element_burst_fn ElementBurst(int element);
 // without a burst.
 void SpawnElementRow(const D3DXVECTOR3& position, int element, float size, int count);
 
-// Ids 636-638 (fire), 642-644 (thunder), 645-647 (earth) and 648-650 (wind).
+// Ids 636-638 (fire), 639-641 (ice), 642-644 (thunder), 645-647 (earth) and 648-650 (wind).
 bool RegisterElementRowArms(CEffectArmTable& arms);
 
 }  // namespace efEffect

@@ -86,6 +86,16 @@ TEST_F(FxElementRow, RowSoundsFollowTheCount) {
   }
 }
 
+TEST_F(FxElementRow, IceRowAddsOnlyTheRowSoundsToItsFields) {
+  fx_test::sound_log_t sounds;
+  SpawnElementRow(kAt, 7, 2.0f, 3);
+  const std::vector<std::string> names = sounds.Names();
+  ASSERT_EQ(names.size(), 7u * 4u + 3u);  // each of the seven fields plays its own four
+  EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()),
+            (std::vector<std::string>{"ef806", "ef803", "ef382"}));
+  EXPECT_EQ(sounds.Count("ef806"), 1u);
+}
+
 TEST_F(FxElementRow, ElementWithoutABurstMakesNothing) {
   for (int element : {5, 0, 8, -1}) {
     for (int count : {1, 2, 3}) {
