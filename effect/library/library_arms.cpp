@@ -62,6 +62,7 @@
 #include "effect/library/galaxy_ball.h"
 #include "effect/library/byako.h"
 #include "effect/library/element_rows.h"
+#include "effect/library/sheena_bomb.h"
 
 namespace efEffect {
 
@@ -128,6 +129,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterGalaxyBallArms(arms) && registered;
   registered = RegisterByakoArms(arms) && registered;
   registered = RegisterElementRowArms(arms) && registered;
+  registered = RegisterSheenaBombArms(arms) && registered;
   return registered;
 }
 
