@@ -6,9 +6,11 @@
 // 20 glaciations; about 200 hits of ids 322 and 131; two cut-ins; and about 150 cones and rings
 // of rotating hits and impacts; 50 set traps beside 20 trap circles and 10 magic barriers; about
 // 50 light-pillar strikes; 50 fire-spiral sword techniques; and 50 fire storms. Each reports time
-// and allocations per frame and the live counts.
+// and allocations per frame and the live counts. Apart from them, a crush storm and a galaxy ball
+// started in one frame and run for the next 2 s, with the peak of live billboards.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -30,7 +32,9 @@
 #include "effect/library/cut_in.h"
 #include "effect/library/drain.h"
 #include "effect/library/explosion.h"
+#include "effect/library/crush_storm.h"
 #include "effect/library/fire_storm.h"
+#include "effect/library/galaxy_ball.h"
 #include "effect/library/fire.h"
 #include "effect/library/glaciation.h"
 #include "effect/library/light_pillars.h"
@@ -146,6 +150,13 @@ class LibraryScene {
   int frame_ = 0;
 };
 
+// False, with the reason given to the benchmark, without the device or the sample archive.
+bool DeviceReadyOrSkip(benchmark::State& state, const bench_support::ScopedDevice& device) {
+  if (device.ok() && bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK)) return true;
+  state.SkipWithError("no headless device or sample archive");
+  return false;
+}
+
 void UpdateAndDraw(IDirect3DDevice9Ex* device) {
   efEffect::UpdateEffects(kFrameTime);
   device->BeginScene();
@@ -158,15 +169,9 @@ void UpdateAndDraw(IDirect3DDevice9Ex* device) {
 
 void BM_EffectLibraryFrame(benchmark::State& state) {
   bench_support::ScopedDevice device(kDevice);
-  if (!device.ok() || !bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK)) {
-    state.SkipWithError("no headless device or sample archive");
-    return;
-  }
+  if (!DeviceReadyOrSkip(state, device)) return;
   LibraryScene scene;
-  if (!scene.ok()) {
-    state.SkipWithError("the library's arms were refused");
-    return;
-  }
+  if (!scene.ok()) return state.SkipWithError("the library's arms were refused");
   auto frame = [&] {
     scene.StartFrameEffects();
     UpdateAndDraw(device.device());
@@ -225,15 +230,9 @@ D3DXVECTOR3 GridPoint(int spot, float height = 0.0f) {
 template <class Start, class CountLive>
 void RunRollingFrames(benchmark::State& state, Start start, CountLive countLive, int warmFrames = kWarmFrames) {
   bench_support::ScopedDevice device(kDevice);
-  if (!device.ok() || !bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK)) {
-    state.SkipWithError("no headless device or sample archive");
-    return;
-  }
+  if (!DeviceReadyOrSkip(state, device)) return;
   LibraryScene scene;
-  if (!scene.ok()) {
-    state.SkipWithError("the library's arms were refused");
-    return;
-  }
+  if (!scene.ok()) return state.SkipWithError("the library's arms were refused");
   int frameIndex = 0;
   auto frame = [&] {
     start(frameIndex, scene);
@@ -480,6 +479,39 @@ void BM_TrapMarkersWhirlwindsFrame(benchmark::State& state) {
       [](benchmark::State& s) { s.counters["live_markers"] = static_cast<double>(LiveEffectsOf<efEffect::CTrap>()); });
 }
 BENCHMARK(BM_TrapMarkersWhirlwindsFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A crush storm and a blue galaxy ball started together, then 2 s of frames at 1/60 s: one
+// iteration is the whole run. Reports the peak of live billboards and effects and the time and
+// allocations per frame; both keep spawning through the run (the ball crackles until 3.4 s),
+// so every frame makes particles.
+void BM_CrushStormAndGalaxyBall(benchmark::State& state) {
+  bench_support::ScopedDevice device(kDevice);
+  if (!DeviceReadyOrSkip(state, device)) return;
+  LibraryScene scene;
+  if (!scene.ok()) return state.SkipWithError("the library's arms were refused");
+  constexpr int kRunFrames = 120;
+  int peakBillboards = 0;
+  int peakEffects = 0;
+  long frames = 0;
+  const test_support::AllocationCount allocations;
+  for (auto _ : state) {
+    efEffect::ClearEffects();
+    efEffect::PlayCrushStorm(D3DXVECTOR3(-10.0f, 0.0f, 0.0f));
+    efEffect::LaunchGalaxyBall(D3DXVECTOR3(10.0f, 0.0f, 0.0f), true, 1.0f, 3.0);
+    for (int i = 0; i < kRunFrames; ++i) {
+      UpdateAndDraw(device.device());
+      peakBillboards = std::max(peakBillboards, LiveBillboards());
+      peakEffects = std::max(peakEffects, LiveEffects());
+      ++frames;
+    }
+  }
+  efEffect::ClearEffects();
+  state.counters["peak_live_billboards"] = peakBillboards;
+  state.counters["peak_live_effects"] = peakEffects;
+  state.counters["allocations_per_frame"] = frames ? static_cast<double>(allocations.count()) / static_cast<double>(frames) : 0.0;
+  state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CrushStormAndGalaxyBall)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -25,7 +25,7 @@ constexpr uint32_t kCurseMist = 0xC8141450;
 constexpr float kCurseHalfTurn = 3.1415927f;
 
 // True when the clock passes `mark` in this frame.
-bool Reaches(double clock, double clockBefore, double mark) { return clock >= mark && clockBefore < mark; }
+bool ReachesMark(double clock, double clockBefore, double mark) { return clock >= mark && clockBefore < mark; }
 
 // A dark "ball_02" or "ball_03" quad on the curse's layer drawn over the scene; null when it
 // could not be registered.
@@ -58,7 +58,7 @@ void CLastCurse::Gather(double clock, double clockBefore) {
       SetEnvelope(*mote, 0.2f, 0.9f);
     }
   }
-  if (phase == 0 && Reaches(clock, clockBefore, 0.5)) {
+  if (phase == 0 && ReachesMark(clock, clockBefore, 0.5)) {
     for (const float grown : {5.0f * k, 10.0f * k}) {
       if (CBillboard* glow = SpawnDarkQuad("ball_03", position, 0.0f, 0.0f, kCurseDark, 4.2)) {
         SetSizeTrack(*glow, EaseSqrt, grown, grown);
@@ -66,7 +66,7 @@ void CLastCurse::Gather(double clock, double clockBefore) {
       }
     }
   }
-  if (Reaches(clock, clockBefore, 1.0)) phase = 1;
+  if (ReachesMark(clock, clockBefore, 1.0)) phase = 1;
   if (phase == 1) {
     const auto g = static_cast<float>(((clock - 1.0) / 6.0 + k) * 2.5);
     const D3DXVECTOR3 base = position - D3DXVECTOR3(0.0f, 2.0f * k, 0.0f);
@@ -85,7 +85,7 @@ void CLastCurse::Gather(double clock, double clockBefore) {
       }
     }
   }
-  if (Reaches(clock, clockBefore, 1.0) || Reaches(clock, clockBefore, 2.0)) PlayEffectSound("ef104", 100);
+  if (ReachesMark(clock, clockBefore, 1.0) || ReachesMark(clock, clockBefore, 2.0)) PlayEffectSound("ef104", 100);
 }
 
 void CLastCurse::CollapseRing() const {
@@ -138,12 +138,12 @@ bool CLastCurse::Update(double dt) {
     Gather(clock, clockBefore);
     return true;
   }
-  if (Reaches(clock, clockBefore, 3.8) || Reaches(clock, clockBefore, 3.9) || Reaches(clock, clockBefore, 4.0)) {
+  if (ReachesMark(clock, clockBefore, 3.8) || ReachesMark(clock, clockBefore, 3.9) || ReachesMark(clock, clockBefore, 4.0)) {
     CollapseRing();
     PlayEffectSound("ef082", 100);
-  } else if (Reaches(clock, clockBefore, 4.5)) {
+  } else if (ReachesMark(clock, clockBefore, 4.5)) {
     Burst();
-  } else if (Reaches(clock, clockBefore, 5.5)) {
+  } else if (ReachesMark(clock, clockBefore, 5.5)) {
     SpawnScreenFade(0xFF000000, 1.5, 0.333, 0.666);
   } else if (clock >= 6.5) {
     return false;

@@ -70,6 +70,14 @@
 #include "effect/library/kyper.h"
 #include "effect/library/fireball.h"
 #include "effect/library/impact_field_arms.h"
+// Frying pan, galaxy ball, element beams, capture rings and resonance.
+#include "effect/library/morning_shot.h"
+#include "effect/library/capture_rings.h"
+#include "effect/library/resonance.h"
+#include "effect/library/galaxy_ball.h"
+#include "effect/library/byako.h"
+#include "effect/library/element_rows.h"
+#include "effect/library/sheena_bomb.h"
 
 namespace efEffect {
 
@@ -144,6 +152,14 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterKyperArms(arms) && registered;
   registered = RegisterFireballArms(arms) && registered;
   registered = RegisterImpactFieldArms(arms) && registered;
+  // Frying pan, galaxy ball, element beams, capture rings and resonance.
+  registered = RegisterMorningShotArms(arms) && registered;
+  registered = RegisterCaptureArms(arms) && registered;
+  registered = RegisterResonanceArms(arms) && registered;
+  registered = RegisterGalaxyBallArms(arms) && registered;
+  registered = RegisterByakoArms(arms) && registered;
+  registered = RegisterElementRowArms(arms) && registered;
+  registered = RegisterSheenaBombArms(arms) && registered;
   return registered;
 }
 

@@ -6,7 +6,6 @@
 #include "effect/library/arm_list.h"
 #include "effect/library/railgun.h"
 #include "effect/library/rotate_attacks.h"
-#include "effect/library/skill_hit_bursts.h"
 
 namespace efEffect {
 namespace {
@@ -34,16 +33,10 @@ CEffect* RotateBlowArm(const SEffectRequest& request) {
   return nullptr;
 }
 
-CEffect* BurstRotateBlowArm(const SEffectRequest& request) {
-  SpawnRotateBlowBurst(request.position, request.scale);
-  SpawnRotateBlow(request.position, 0.5f * request.scale);
-  return nullptr;
-}
-
 constexpr library_arm_t kRotateAttackArms[] = {
     {182, RotateAttackArm},        {205, RotateBlowArm}, {240, RotateAttackArm},
     {241, RotateAttackDoubleArm},  {242, ThunderRotateAttackArm}, {256, RotateBlowArm},
-    {257, RotateBlowArm},          {568, BurstRotateBlowArm},
+    {257, RotateBlowArm},
 };
 
 }  // namespace

@@ -56,7 +56,7 @@ void SpawnRotateBlow(const D3DXVECTOR3& position, float scale);
 
 class CEffectArmTable;
 
-// Ids 182, 205, 240, 241, 242, 256, 257 and 568.
+// Ids 182, 205, 240, 241, 242, 256 and 257.
 bool RegisterRotateAttackArms(CEffectArmTable& arms);
 
 }  // namespace efEffect

@@ -34,6 +34,7 @@
 #include "tools/sample_art/petal_talisman_effect_art.h"
 #include "tools/sample_art/seal_effect_art.h"
 #include "tools/sample_art/ice_effect_art.h"
+#include "tools/sample_art/pan_galaxy_effect_art.h"
 #include "tools/sample_art/popup_effect_art.h"
 #include "tools/sample_art/item_icon_art.h"
 #include "tools/sample_art/lantern_art.h"
@@ -88,7 +89,8 @@ int main(int argc, char** argv) {
                                 sample_art::HealTrapEffectPictures(), sample_art::CutInEffectPictures(),
                                 sample_art::PopupEffectPictures(),
                                 sample_art::PetalTalismanEffectPictures(),
-                                sample_art::SealEffectPictures()}) {
+                                sample_art::SealEffectPictures(),
+                                sample_art::PanGalaxyEffectPictures()}) {
     for (const auto& [name, picture] : pictures) {
       if (!picture.write_png(root + "/bmp/effect/" + name + ".png", error)) {
         std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());
