@@ -23,6 +23,7 @@
 #include "bindings/inert_battle_bindings.h"
 #include "bindings/item_list_bindings.h"
 #include "bindings/message_window_bindings.h"
+#include "bindings/operation_guide_bindings.h"
 #include "bindings/platform_bindings.h"
 #include "bindings/player_status_bindings.h"
 #include "bindings/registry_random_bindings.h"
@@ -486,9 +487,9 @@ const script_binding_t kTable[] = {
     {B::FUNCTION, "BTL_SetLatestFlags", tolua_BTL_SetLatestFlags},
     {B::FUNCTION, "_BTL_ReserveWinEvent", tolua__BTL_ReserveWinEvent},
     {B::FUNCTION, "_BTL_Release", tolua__BTL_Release},
-    {B::FUNCTION, "BTL_IsOperationGuide", nullptr},
-    {B::FUNCTION, "_BTL_SetOperationGuide", nullptr},
-    {B::FUNCTION, "_BTL_GetInputKeyText", nullptr},
+    {B::FUNCTION, "BTL_IsOperationGuide", tolua_BTL_IsOperationGuide},
+    {B::FUNCTION, "_BTL_SetOperationGuide", tolua__BTL_SetOperationGuide},
+    {B::FUNCTION, "_BTL_GetInputKeyText", tolua__BTL_GetInputKeyText},
     {B::FUNCTION, "BTL_AddedSummons", tolua_BTL_AddedSummons},
     {B::FUNCTION, "BTL_IsStopTheWorld", tolua_BTL_IsStopTheWorld},
     {B::FUNCTION, "_BTL_StoreMusicNo", tolua__BTL_StoreMusicNo},

@@ -8,7 +8,10 @@
 #include "device/graphics/resources/d3d_texture.h"
 #include "device/sprite/scene_layer_create.h"
 #include "device/sprite/scene_layers.h"
+#include "device/input/input_bindings.h"
+#include "device/sprite/overlay_widgets.h"
 #include "effect/effect_draw.h"
+#include "platform/clock/elapsed_time.h"
 #include "effect/effect_globals.h"
 #include "effect/effect_screen_steps.h"
 #include "scene/process/process.h"
@@ -205,6 +208,8 @@ bool CurtainShadeAt(double time, int32_t direction, CurtainShade* shade) {
   return true;
 }
 
+void StepSceneOverlays() { StepOverlayWidgets(GetElapsedTime(), IsSkipKeyDown() ? 5.0 : 1.0); }
+
 void DrawSceneLayers(float scale) {
   if (!g_D3DApplication || !g_D3DApplication->device) return;
   IDirect3DDevice9Ex* device = g_D3DApplication->device.get();
@@ -270,7 +275,7 @@ void DrawSceneLayers(float scale) {
   device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
   device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
   efEffect::DrawEffects(kScenarioEffectLayer, efEffect::kEffectScenarioGroup);
-  // The overlay widget queue steps here once the widgets exist.
+  StepSceneOverlays();
   device->SetViewport(&whole);
   DrawCurtain(target);
 }

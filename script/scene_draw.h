@@ -22,3 +22,7 @@ bool CurtainShadeAt(double time, int32_t direction, CurtainShade* shade);
 
 // Between BeginScene and EndScene; `scale` multiplies the game-area viewport.
 void DrawSceneLayers(float scale);
+
+// One frame of the fading widgets shown over the game (the battle's operation guide): the scene
+// drawing steps them, and the frame does while another process than the scenario's is on top.
+void StepSceneOverlays();

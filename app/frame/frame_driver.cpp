@@ -3,6 +3,7 @@
 #include "app/frame/frame_services.h"
 #include "scene/process/process.h"
 #include "scene/process/process_stack.h"
+#include "script/scene_draw.h"
 #include "platform/gfx/d3d9/hresult.h"
 #include "vlib/text/error_text.h"
 #include "vlib/log.h"
@@ -91,7 +92,10 @@ void Draw(FrameDevice& device, double dt, double now) {
   if (!frame_service::ScriptRunning()) {
     device.clear_to_black();
   } else if (CProcess* top = GetTopProcess(); top != nullptr && top->visible) {
+    // A process may end itself while it draws.
+    const bool scenario_on_top = top->is_named("Script");
     top->draw();
+    if (!scenario_on_top) StepSceneOverlays();
   }
   device.set_overlay_states();
   {

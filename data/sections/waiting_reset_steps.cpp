@@ -2,6 +2,7 @@
 
 #include "battle_records/bt_param.h"
 #include "battle_records/range_table.h"
+#include "device/sprite/overlay_widgets.h"
 
 namespace velkor::data::waiting_reset {
 
@@ -17,8 +18,8 @@ void release_camp_and_battle_processes() {
   if (battle_process_release != nullptr) battle_process_release();
 }
 // The battle's operation guide and its pending entries.
-void hide_operation_guide() {}
-void clear_operation_guide_queue() {}
+void hide_operation_guide() { HideOverlayWidgets(0.0); }
+void clear_operation_guide_queue() { OverlayWidgetQueue().clear(); }
 void install_party_scale_drop(void (*drop)()) { party_scale_drop = drop; }
 // The battle system's cached party-scale record and its generation stamp: the list points into
 // the devil-skill table that the reset unloads.

@@ -1,6 +1,9 @@
 #include "interface/hud/cockpit.h"
 
+#include <utility>
+
 #include "interface/hud/loss.h"
+#include "interface/hud/manual.h"
 #include "interface/view/implement.h"
 #include "scene/node/pre_shared.h"
 #include "widget/screen_box.h"
@@ -45,7 +48,9 @@ double cockpit_t::current_hud_opacity() const {
   return fade && fade->suicider::node_t::owner != nullptr ? fade->opacity : 1.0;
 }
 
-// The manual page comes with its widget; until then a request does nothing.
-std::weak_ptr<manual_t> cockpit_t::open_manual(std::function<void()>) { return {}; }
+std::weak_ptr<manual_t> cockpit_t::open_manual(std::function<void()> on_finish) {
+  if (core == nullptr) return {};
+  return pre_shared::make<manual_t>(core, std::move(on_finish));
+}
 
 }  // namespace velkor::Interface

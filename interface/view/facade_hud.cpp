@@ -105,7 +105,7 @@ interface_t::command_t view_facade_t::radar_reveal(where_t& where, bool revealed
   return hud_.radar_reveal(where, revealed);
 }
 interface_t::command_t view_facade_t::gauge_follow_up(where_t& where) { return hud_.gauge_follow_up(where); }
-std::shared_ptr<void> view_facade_t::manual_popup() { return hud_.manual_popup(); }
+std::shared_ptr<void> view_facade_t::manual_popup() { return view->cockpit_ptr->open_manual({}).lock(); }
 interface_t::command_t view_facade_t::enemy_status(where_t& where, std::int32_t serial, const std::string& name,
                                                    bool danger, double value, double max_hp) {
   return hud_.enemy_status(where, serial, name, danger, value, max_hp);

@@ -224,6 +224,10 @@ TEST_F(RealStartup, TheSampleBattleIsAFightOfStrikesSkillsAndFalls) {
   const std::string log = ProgramLogText(home.path() / "data/Ostrelan/marrowen_1/marrowen_1.log");
   EXPECT_NE(log.find("battle01: kill BtlParam = 0x21"), std::string::npos)
       << "the sample's kill handler runs with the defeated unit's kind";
+  EXPECT_NE(log.find("battle01: BTL_IsOperationGuide -> true"), std::string::npos)
+      << "the operation guide shows as the fight starts";
+  EXPECT_NE(log.find("battle01: _BTL_SetOperationGuide(false) -> done"), std::string::npos)
+      << "the first battle event hides the guide";
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #pragma once
-// Every script function name, family by family, and the names whose bodies come with the
-// operation guide's bindings.
+// Every script function name, family by family, and the names still without a body (none).
 #include <set>
 #include <string>
 
@@ -103,7 +102,6 @@ inline const char* const kScriptFunctionNames[] = {
 };
 
 inline const std::set<std::string> kPendingScriptFunctions = {
-    "BTL_IsOperationGuide", "_BTL_SetOperationGuide", "_BTL_GetInputKeyText",
 };
 
 }  // namespace binding_test
