@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,8 +13,8 @@
 #include "battle/core/system.h"
 #include "battle/unit/object.h"
 #include "battle_records/bt_config.h"
-#include "data/sections/game_data_reset.h"
 #include "tests/bindings/battle_binding_test.h"
+#include "tests/bindings/sample_first_floor.h"
 #include "tests/support/fld_file.h"
 #include "vlib/records/fld_table_list.h"
 #include "vlib/records/fld_table_records.h"
@@ -94,28 +93,13 @@ TEST_F(BattleQueryFloors, ArgumentsAreCheckedWithTheBindingsName) {
   });
 }
 
-class BattleQueries : public binding_test::BattleBindingTest {
+class BattleQueries : public binding_test::SampleFirstFloorTest {
  protected:
-  void TearDown() override {
-    BattleBindingTest::TearDown();
-    ResetGameData();  // the sample's tables were read
-  }
-  // The sample's first floor with the player and both companions as the sample battle places
-  // them, and three enemies of the floor's kinds.
+  // The sample's first floor with three enemies of the floor's kinds.
   battle::system_t& StartSampleBattle() {
-    std::filesystem::copy(MARROWEN_SAMPLE_TABLES, program_.path() / "data",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    ResetGameData();
-    EXPECT_EQ(Run("BTL_EnterPlayer(10)\n"
-                  "for _, race in ipairs({20, 21}) do BTL_AddValet(race); BTL_SetValetActive(race, true) end\n"
-                  "_BTL_SetActivePlayer(10)\n"
-                  "_BTL_Initialize(true)\n"
-                  "_BTL_InitFloor(1001, 0, 0, false)\n"
-                  "_BTL_LoadStratum(false)\n"),
-              "");
-    EXPECT_EQ(Eval("_BTL_SetPlayer(47, 17, 2)"), "true");
+    StartSampleFirstFloor();
     EXPECT_EQ(Eval("_BTL_AddInitialEnemy(0, 3)"), "true");
-    return *battle::current_system();
+    return System();
   }
 };
 
