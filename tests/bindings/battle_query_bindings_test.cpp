@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "battle/core/recording_view.h"
 #include "battle/core/system.h"
 #include "battle/unit/object.h"
 #include "battle_records/bt_config.h"
 #include "tests/bindings/battle_binding_test.h"
 #include "tests/bindings/sample_first_floor.h"
+#include "tests/bindings/player_record.h"
 #include "tests/support/fld_file.h"
 #include "vlib/records/fld_table_list.h"
 #include "vlib/records/fld_table_records.h"
@@ -154,6 +156,31 @@ TEST_F(BattleQueries, EnemiesStayDuringTheFirstTurnThenWhileOneLives) {
   EXPECT_EQ(Eval("BTL_GetEnemyCount()"), "3") << "fallen enemies still count until they leave the map";
   system.turn.turn_count = 1;
   EXPECT_EQ(Eval("BTL_IsStayEnemy()"), "true") << "the first turn answers before the enemies are asked";
+}
+
+class BattlePreLoad : public binding_test::BattleBindingTest {
+ protected:
+  void TearDown() override {
+    BattleBindingTest::TearDown();
+    velkor::fld_table<velkor::info::unitinf_t>().unload();
+  }
+};
+
+TEST_F(BattlePreLoad, TheRecordsFigureIsLoadedOrTheRecordItselfWhenItNamesNone) {
+  velkor::info::unitinf_t named = binding_test::PlayerRecord(0x21000101);
+  named.price_word = 0x21000050;  // a unit record's figure
+  velkor::info::unitinf_t unnamed = binding_test::PlayerRecord(0x21000140);
+  unnamed.price_word = 0x21FFFFFF;
+  program_.write("data/btUnit.dat", test_support::FldFile(std::vector{named, unnamed}));
+  velkor::fld_table<velkor::info::unitinf_t>().unload();
+  battle::battle_process().start([] { return battle::make_system(true, false); });
+  auto& view = static_cast<velkor::Interface::recording_view_t&>(*battle::current_system()->view);
+
+  Run("BTL_PreLoad(0x21000101) BTL_PreLoad(0x21000140) BTL_PreLoad(0x21000999)");
+  std::vector<std::vector<double>> loaded;
+  for (const auto& command : view.play_log)
+    if (command.operation == "preload_puppets") loaded.push_back(command.numbers);
+  EXPECT_EQ(loaded, (std::vector<std::vector<double>>{{0x21000050}, {0x21000140}})) << "no record: nothing";
 }
 
 }  // namespace
