@@ -2,9 +2,11 @@
 
 #include <tolua++.h>
 
+#include "battle/core/battle_queries.h"
 #include "battle/core/placement/script_cells.h"
 #include "battle/core/system.h"
 #include "bindings/argument_checks.h"
+#include "bindings/binding_shapes.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
 #include "vlib/records/info_lookups.h"
@@ -55,3 +57,7 @@ int tolua__BTL_SetPlayer(lua_State* L) {
   tolua_pushboolean(L, placed);
   return 1;
 }
+
+INT_BINDING_0(BTL_GetPlayerX, battle::player_script_x(battle::current_system()))
+INT_BINDING_0(BTL_GetPlayerZ, battle::player_script_z(battle::current_system()))
+INT_BINDING_0(BTL_GetPlayerDir, battle::player_direction(battle::current_system()))

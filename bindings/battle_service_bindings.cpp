@@ -3,9 +3,12 @@
 #include <tolua++.h>
 
 #include "battle/core/system.h"
+#include "battle/core/view.h"
+#include "battle/unit/object.h"
 #include "battle/unit/player.h"
 #include "bindings/argument_checks.h"
 #include "data/sections/dungeon_state.h"
+#include "vlib/records/info_lookups.h"
 
 namespace battle = velkor::battle;
 
@@ -53,5 +56,16 @@ int tolua__BTL_PopupYoukon(lua_State* L) {
 int tolua__BTL_StoreMusicNo(lua_State* L) {
   CHECK_ARGS("_BTL_StoreMusicNo", tolua_isnumber(L, 1, 0, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
   velkor::data::store_music_number(tolua_tonumber(L, 1, 0));
+  return 0;
+}
+
+// The record names the figure; a record without a figure of its own is its own figure.
+int tolua_BTL_PreLoad(lua_State* L) {
+  CHECK_ARGS("BTL_PreLoad", tolua_isnumber(L, 1, 0, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
+  battle::system_t* system = battle::current_system();
+  const velkor::info::unitinf_t* record = velkor::info::find_unitinf(IntegerArgument(L, 1));
+  if (system == nullptr || !system->view || record == nullptr) return 0;
+  const std::int32_t figure = battle::unit::info_int(record, 4);
+  system->view->preload_puppets(system->view->first_driver(), {figure == 0x21FFFFFF ? record->id : figure});
   return 0;
 }

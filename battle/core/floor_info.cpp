@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "battle_records/bt_text.h"
 #include "battle/core/floor_change.h"
@@ -10,6 +11,7 @@
 #include "battle_records/game_mode_state.h"
 #include "data/items/item_text.h"
 #include "data/sections/game_variables.h"
+#include "vlib/records/fld_table_list.h"
 #include "vlib/records/info_lookups.h"
 #include "vlib/log.h"
 
@@ -18,6 +20,8 @@ namespace velkor::battle {
 namespace {
 
 bool is_stage_id(std::int32_t id) { return (static_cast<std::uint32_t>(id) >> 24) == 0x25; }
+
+constexpr std::uint16_t kBossFloorKind = 3;
 
 std::int32_t special_mode(std::int32_t stage) {
   if (stage == 0x25100008 || stage == 0x25100009) return 1;
@@ -74,6 +78,21 @@ std::int32_t find_entry_floor(std::int32_t id) {
     id = record->floor_id;
     if (!is_stage_id(id)) return 0;
   }
+  return 0;
+}
+
+std::int32_t find_stage_id(std::int32_t floor) {
+  const info::floorinf_t* record = info::find_floorinf_by_id(floor);
+  return record != nullptr ? record->floor_id : 0;
+}
+
+std::int32_t find_boss_floor(std::int32_t floor) {
+  const info::floorinf_t* found = info::find_floorinf_by_id(floor);
+  if (found == nullptr) return 0;
+  const std::span<info::floorinf_t> records = fld_table<info::floorinf_t>().records();
+  for (auto at = records.begin() + (found - records.data()); at != records.end() && at->floor_id == found->floor_id;
+       ++at)
+    if ((at->floor_flags & 0xFF) == kBossFloorKind) return at->id;
   return 0;
 }
 

@@ -24,6 +24,11 @@ std::size_t special_stage_column(const info::floorinf_t* record);
 std::int32_t init_floor(std::int32_t floor, std::int32_t use_mode, std::int32_t value, bool flag);
 // The key of the first floor of the stage of `id` (a key or a stage id); 0 when none.
 std::int32_t find_entry_floor(std::int32_t id);
+// The stage id of the record `floor` finds (a key or a stage id); 0 when none.
+std::int32_t find_stage_id(std::int32_t floor);
+// The key of the first boss floor (progression kind 3) from the record `floor` finds through the
+// records that follow it with its stage id; 0 when none.
+std::int32_t find_boss_floor(std::int32_t floor);
 std::int32_t get_terrain_id(std::int32_t key);
 // The stage name, in the named-floor format for floors flagged so; empty without a name.
 string_t get_floor_name(std::int32_t key);

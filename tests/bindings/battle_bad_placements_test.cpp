@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -14,8 +13,7 @@
 
 #include "battle/core/system.h"
 #include "data/items/item_list.h"
-#include "data/sections/game_data_reset.h"
-#include "tests/bindings/battle_binding_test.h"
+#include "tests/bindings/sample_first_floor.h"
 #include "vlib/records/info_lookups.h"
 
 namespace {
@@ -32,30 +30,18 @@ std::string ScriptCell(battle::grid_point_t grid) {
   return std::to_string(grid.x - 2) + ", " + std::to_string(grid.z - 2);
 }
 
-class BattleBadPlacements : public binding_test::BattleBindingTest {
+class BattleBadPlacements : public binding_test::SampleFirstFloorTest {
  protected:
   void SetUp() override {
-    BattleBindingTest::SetUp();
-    std::filesystem::copy(MARROWEN_SAMPLE_TABLES, program_.path() / "data",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    ResetGameData();
-    ASSERT_EQ(Run("BTL_EnterPlayer(10)\n"
-                  "for _, race in ipairs({20, 21}) do BTL_AddValet(race); BTL_SetValetActive(race, true) end\n"
-                  "_BTL_SetActivePlayer(10)\n"
-                  "_BTL_Initialize(true)\n"
-                  "_BTL_InitFloor(1001, 0, 0, false)\n"
-                  "_BTL_LoadStratum(false)\n"),
-              "");
-    ASSERT_EQ(Eval("_BTL_SetPlayer(47, 17, 2)"), "true");
+    SampleFirstFloorTest::SetUp();
+    StartSampleFirstFloor();
     ASSERT_EQ(System().units.size(), 3u) << "the player and both companions";
   }
   void TearDown() override {
     velkor::data::selected_item_cursor().reset();
-    BattleBindingTest::TearDown();
-    ResetGameData();  // the sample's tables were read
+    SampleFirstFloorTest::TearDown();
   }
 
-  static battle::system_t& System() { return *battle::current_system(); }
   static bool IsFloor(battle::grid_point_t cell) { return System().stratum->structure->is_walkable(cell); }
 
   // Where every unit and floor object stands.

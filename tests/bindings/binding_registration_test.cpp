@@ -53,6 +53,17 @@ TEST(BindingTable, HoldsEveryNameOnceInOrderWithTheOtherEntriesAtTheirPlaces) {
   EXPECT_STREQ(table[count - 1].name, "RequestGameServer");
 }
 
+TEST(BindingTable, EveryEntryAndEveryNamedBindingHasABodyButThosePending) {
+  size_t count = 0;
+  const script_binding_t* table = ScriptBindingTable(&count);
+  for (size_t i = 0; i < count; ++i) {
+    if (table[i].kind != script_binding_t::FUNCTION) continue;
+    const bool pending = binding_test::kPendingScriptFunctions.count(table[i].name) != 0;
+    EXPECT_EQ(table[i].body == nullptr, pending) << table[i].name;
+  }
+  for (const named_binding_t& binding : NamedBindings()) EXPECT_NE(binding.body, nullptr) << binding.name;
+}
+
 TEST_F(ScriptBindings, AScriptSeesTheRegisteredVocabulary) {
   struct Row {
     const char* expression;

@@ -1,6 +1,5 @@
 #pragma once
-// Every script function name, family by family, and the names whose bodies come with the
-// game-data, item, companion and battle-query bindings.
+// Every script function name, family by family, and the names still without a body (none).
 #include <set>
 #include <string>
 
@@ -41,7 +40,8 @@ inline const char* const kScriptFunctionNames[] = {
     "_ExportMenu", "_IsAvailableExport", "_SetImportSource", "_IsAvailableImport", "_ApplyImportData",
     "_ResetImportData", "BTL_SalvageImported", "BTL_ApplyImported", "BTL_ResetCannotImportItems",
     "_SceneSetInfo", "_SceneSetArea", "_SceneSetCamera", "_SceneSetFov", "_SceneExec", "_SceneIsActive",
-    "_SceneIsVisible", "_SceneSetActive", "_SceneSetVisible", "_SceneRelease", "_EFFTEST_AddObject",
+    "_SceneIsVisible", "_SceneSetActive", "_SceneSetVisible", "_SceneRelease", "EFFTEST_SetEnable", "EFFTEST_Release",
+    "EFFTEST_Create", "_EFFTEST_AddObject", "EFFTEST_Capture", "EFFTEST_Begin",
     "CheckTypeName", "IsDebug", "IsLeague", "IsStreaming", "IsSkipBattle", "IsSkipTrain", "IsEntryRanking",
     "_IsSteam", "set_btlskipmode_id", "get_btlskipmode_id", "get_btlskipmode_text", "_GetPellarin",
     "_GetQuostin", "_GetRindavel", "_GetSothmira", "_GetMarrowen", "_QueryName", "_ShowWebSite",
@@ -85,7 +85,7 @@ inline const char* const kScriptFunctionNames[] = {
     "BTL_GetMutantRate", "BTL_SetMutantRate", "BTL_GetMutantLevel", "BTL_SetMutantLevel",
     "BTL_GetDebugCameraAtX", "BTL_GetDebugCameraAtY", "BTL_GetDebugCameraAtZ", "BTL_SetDebugCameraAt",
     "BTL_RequestRescue", "BTL_GetRescueID", "BTL_RescueIDtoEnemyRace", "BTL_CanRescue", "BTL_SucceedRescue",
-    "BTL_IsSucceedRescue", "DAT_HasSelectItem", "DAT_UnselectItem", "DAT_GetSelectItemGroup",
+    "BTL_IsSucceedRescue", "BTL_CollectRescue", "DAT_HasSelectItem", "DAT_UnselectItem", "DAT_GetSelectItemGroup",
     "DAT_GetSelectItemIndex", "DAT_GetSelectItemID", "DAT_GetSelectItemType", "DAT_GetSelectItemStack",
     "DAT_GetSelectItemRot", "DAT_GetSelectItemLevel", "DAT_GetSelectItemOwner", "DAT_GetSelectItemAppends",
     "DAT_GetSelectItemFlags", "_DAT_GetSelectItemShortName", "_DAT_GetSelectItemLongName",
@@ -102,16 +102,6 @@ inline const char* const kScriptFunctionNames[] = {
 };
 
 inline const std::set<std::string> kPendingScriptFunctions = {
-    "BTL_GetReminiscence", "_BTL_CarryReminiscence", "_BTL_DropReminiscence", "_BTL_ClearReminiscence",
-    "_BTL_GetStageID", "BTL_FindBossFloorSerial", "_BTL_GetFloorNo", "_BTL_GetFloorLevel",
-    "BTL_IsAccelHungry", "BTL_IsSnowFloor", "BTL_IsRainFloor", "BTL_GetDeadTime", "BTL_GetRoomSizeX",
-    "BTL_GetRoomSizeZ", "BTL_IsStayEnemy", "BTL_GetPlayerX", "BTL_GetPlayerZ", "BTL_GetPlayerDir",
-    "_BTL_AddRescuedItem", "BTL_PreLoad", "BTL_GetEnemyCount", "BTL_GetCurseRate", "BTL_SetCurseRate",
-    "BTL_GetMutantRate", "BTL_SetMutantRate", "BTL_GetMutantLevel", "BTL_SetMutantLevel",
-    "BTL_GetDebugCameraAtX", "BTL_GetDebugCameraAtY", "BTL_GetDebugCameraAtZ", "BTL_SetDebugCameraAt",
-    "BTL_IsStopTheWorld",
-    "BTL_RequestRescue", "BTL_GetRescueID", "BTL_RescueIDtoEnemyRace", "BTL_CanRescue", "BTL_SucceedRescue",
-    "BTL_IsSucceedRescue",
 };
 
 }  // namespace binding_test
