@@ -1,0 +1,265 @@
+#include "camp/menu/belongings_menu.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "battle_records/bt_text.h"
+#include "camp/describe/describe_item.h"
+#include "camp/describe/describe_skill.h"
+#include "camp/items/itemlike_menu.h"
+#include "camp/items/stand_in_lists.h"
+#include "camp/menu/target_lists.h"
+#include "camp/system/camp_sound.h"
+#include "camp/system/camp_system.h"
+#include "data/game_data_io.h"
+#include "data/items/item_list.h"
+#include "data/items/item_text.h"
+#include "scene/node/pre_shared.h"
+#include "vlib/records/fld_table_records.h"
+#include "vlib/records/info_lookups.h"
+
+namespace velkor::camp {
+namespace {
+
+constexpr int kCommandMenuKind = 20;
+constexpr uint32_t kCaptionColour = 0xff00ffffu;
+constexpr int32_t kActionInfoKind = 6;
+constexpr float kLastPagePosition = 14.0f;
+constexpr float kEntryHeight = 24.0f;
+
+// The action skills whose range the three throws preview.
+int32_t throw_skill(int32_t command) {
+  switch (command) {
+    case belongings_menu_t::kThrow:
+      return 0x10000020;
+    case belongings_menu_t::kThrowMode1:
+      return 0x10000029;
+    case belongings_menu_t::kThrowMode2:
+      return 0x1000002a;
+    default:
+      return 0;
+  }
+}
+
+struct row_place_t {
+  int32_t on_page = 0;   // the data rows (rows carrying an item) above the row
+  int32_t menu_row = 0;  // every row above it
+};
+
+row_place_t place_of(widget::menu::menu_t& list, const menu2::CMenu2Item* chosen) {
+  row_place_t place;
+  bool found = false;
+  list.for_each_row([&](const any::CAny& payload, menu2::CMenu2Item& main, menu2::CMenu2Item*) {
+    if (&main == chosen) {
+      found = true;
+      return false;
+    }
+    if (boxed<row_payload_t>(payload) != nullptr) ++place.on_page;
+    ++place.menu_row;
+    return true;
+  });
+  return found ? place : row_place_t{};
+}
+
+void highlight(widget::menu::menu_t& list, const menu2::CMenu2Item* chosen) {
+  list.for_each_row([chosen](const any::CAny&, menu2::CMenu2Item& main, menu2::CMenu2Item* side) {
+    if (&main != chosen) return true;
+    main.SetHighlightColor();
+    if (side != nullptr) side->SetHighlightColor();
+    return false;
+  });
+}
+
+}  // namespace
+
+int32_t command_menu_lift(int32_t page_position, int32_t entry_count) {
+  if (entry_count <= 1) return 0;
+  const float span = -static_cast<float>(entry_count - 1) * kEntryHeight;
+  const float lift = static_cast<float>(page_position) / kLastPagePosition * span;
+  return static_cast<int32_t>(std::clamp(lift, span, 0.0f));
+}
+
+belongings_plugin_t::belongings_plugin_t(system_t* system, int32_t command_id)
+    : itemlike_plugin_t(system), packed_itemlike_plugin_t(system, &data::bag()), command_id(command_id) {}
+
+belongings_menu_t::plugin_t::plugin_t(system_t* system, int32_t command_id)
+    : itemlike_plugin_t(system), belongings_plugin_t(system, command_id) {
+  if (system != nullptr && system->io() != nullptr) system->io()->refresh_player();
+}
+
+std::unique_ptr<itemlike_data_t> belongings_menu_t::plugin_t::make_data(const data::item_t& item, int32_t index) {
+  return std::make_unique<data_t>(system, item, index);
+}
+
+int32_t belongings_menu_t::data_t::decide(itemlike_menu_t& menu, const menu2::CMenu2Item* item,
+                                          const inputter::state_t& state, bool) const {
+  if (!menu.menu()) return -1;
+  const row_place_t place = place_of(*menu.menu(), item);
+  const int32_t visible_row = place.menu_row - menu.menu()->grid->first_visible.index;
+  const menu_point_t row_point = menu.row_position(0.0f, visible_row);
+  const bool opened = menu.open_child(state, [this, &menu, place, row_point]() -> std::shared_ptr<menu_node_t> {
+    auto commands = pre_shared::make<belongings_menu_t>(menu.system, menu.path, *this, place.on_page, row_point);
+    commands->build();
+    return commands;
+  });
+  if (!opened) {
+    play_sound("se003");
+    return -1;
+  }
+  highlight(*menu.menu(), item);
+  play_sound("se001");
+  return 0;
+}
+
+belongings_menu_t::belongings_menu_t(std::weak_ptr<node_t> self, system_t* system, const path_t& parent_path,
+                                     const data_t& row, int32_t page_position, menu_point_t row_point)
+    : itemlike_submenu_ex(std::move(self), system, parent_path, row),
+      page_position(page_position),
+      position(row_point) {
+  if (system != nullptr && system->balloon_viewer() && system->io() != nullptr) {
+    balloon_viewer_t& viewer = *system->balloon_viewer();
+    balloon = viewer.open(0);
+    balloon_shown = viewer.show();
+    description = describe_item(viewer, *system->io(), row.item(), 0, 0);
+  }
+}
+
+std::vector<belongings_menu_t::entry_t> belongings_menu_t::collect_entries() {
+  default_entry = kNoDefault;
+  std::vector<entry_t> entries;
+  if (io == nullptr) return entries;
+  const data::item_t& item = bag_row().item();
+  const int32_t index = bag_row().index;
+  const bool battle = io->in_battle();
+  const bool action_item = item.info != nullptr && item.info->kind == kActionInfoKind;
+  const auto add = [&entries, this](int32_t id, bool enabled, default_entry_t when_enabled) {
+    entries.push_back({id, enabled});
+    if (enabled && when_enabled != kNoDefault) default_entry = when_enabled;
+  };
+  if (!(battle && action_item)) {
+    if (!item.is_equipment()) {
+      add(kUse, io->can_use_item(index), kDefaultUse);
+    } else if (item.wearer == 0 || item.wearer != io->get_player_race()) {
+      add(kEquip, io->equip_check(index, false), kDefaultEquip);
+    } else {
+      add(kTakeOff, io->can_unequip(index, false), kDefaultTakeOff);
+    }
+  }
+  if (battle) {
+    for (const int32_t id : {kThrow, kThrowMode2, kThrowMode1}) add(id, io->drop_item(index, false), kNoDefault);
+    add(kPutDown, io->use_equipment_item(index), kNoDefault);
+  } else {
+    add(kClose, true, kNoDefault);
+  }
+  return entries;
+}
+
+void belongings_menu_t::build() {
+  const std::vector<entry_t> entries = collect_entries();
+  menu_point_t at = position;
+  if (!entries.empty() && at.y != menu_point_t::kUnset)
+    at.y += command_menu_lift(page_position, static_cast<int32_t>(entries.size()));
+  const bool battle = io != nullptr && io->in_battle();
+  const data::item_t item = bag_row().item();
+  open_menu_at(kCommandMenuKind, at, -1, -1.0f, 0,
+               [&entries, &item, battle](widget::menu::menu_t& menu, cursor_memory_t&) {
+                 menu.add_text_item(std::string(data::labelled_item_name(item).c_str()), kCaptionColour);
+                 for (const entry_t& entry : entries) {
+                   menu.add_row(0, std::string(get_bt_text(0, entry.id).c_str()),
+                                any::CAny(entry.enabled ? entry.id : -entry.id), enabled_colour(entry.enabled), 0);
+                 }
+                 if (battle) menu.make_close_button(any::CAny(int32_t{kClose}));
+               });
+}
+
+int32_t belongings_menu_t::run_command(int32_t command_id, const inputter::state_t& state, bool) {
+  if (command_id == kClose) {
+    play_sound("se002");
+    return result_close;
+  }
+  const int32_t index = bag_row().index;
+  const std::vector<data::item_t>& bag = data::bag().records();
+  // The bag may have changed under the menu; a row whose record left its place acts on nothing.
+  const bool still_there = index >= 0 && static_cast<size_t>(index) < bag.size() &&
+                           bag[static_cast<size_t>(index)].id == bag_row().item().id;
+  bool keep_open = true;
+  int32_t answer = io_t::refused;
+  if (io != nullptr && still_there) {
+    const data::item_t item = bag[static_cast<size_t>(index)];
+    switch (command_id) {
+      case kUse:
+        if (system != nullptr && opens_target_list(item, io->in_battle())) {
+          // The list plays its own sound.
+          return open_item_list(*this, make_target_list(*system, item, index), state) ? result_none
+                                                                                      : io_t::refused;
+        }
+        answer = io->consume_item(index, &state, nullptr, nullptr);
+        break;
+      case kEquip:
+        answer = io->equip_item(index, &state);
+        break;
+      case kTakeOff:
+        answer = io->unequip_item(index);
+        break;
+      case kThrow:
+        answer = io->throw_item(index, &state, 0);
+        break;
+      case kThrowMode1:
+        answer = io->throw_item(index, &state, 1);
+        break;
+      case kThrowMode2:
+        answer = io->throw_item(index, &state, 2);
+        break;
+      case kPutDown:
+        answer = io->unequip_item_in_battle(index, &keep_open);
+        break;
+      default:
+        break;
+    }
+  }
+  if (keep_open) play_sound(answer != io_t::refused ? "se001" : "se003");
+  return answer;
+}
+
+void belongings_menu_t::command_help(int32_t command_id, held_list_t& held) {
+  if (command_id == 0 || system == nullptr || io == nullptr) return;
+  const int32_t id = command_id < 0 ? -command_id : command_id;
+  const data::item_t& item = bag_row().item();
+  switch (id) {
+    case kUse:
+      bag_row().describe(held, 3);
+      break;
+    case kEquip:
+      if (default_entry == kDefaultEquip) bag_row().describe(held, 1);
+      break;
+    case kTakeOff:
+      if (default_entry == kDefaultTakeOff) bag_row().describe(held, 2);
+      break;
+    case kThrow:
+    case kThrowMode1:
+    case kThrowMode2:
+      if (const info::skillinf_t* action = info::find_skillinf(throw_skill(id))) {
+        const bool own_skill = !item.is_equipment() && item.is_identified();
+        const info::skillinf_t* extra = own_skill ? info::find_skillinf(item.id) : nullptr;
+        if (std::shared_ptr<void> plan = io->prepare_skill_use_ex(action, extra).plan) held.push_back(std::move(plan));
+      }
+      break;
+    default:
+      break;
+  }
+  if (system->balloon_viewer() && get_bt_text_count(0, id) > 1)
+    held.push_back(describe_command(*system->balloon_viewer(), *system->io(), id, &item));
+}
+
+std::unique_ptr<itemlike_plugin_t> make_camp_item_list(system_t& system, int32_t command_id) {
+  switch (command_id) {
+    case 33:
+    case 34:
+      return std::make_unique<belongings_menu_t::plugin_t>(&system, command_id);
+    default:
+      return make_stand_in_list(system, command_id);
+  }
+}
+
+}  // namespace velkor::camp
