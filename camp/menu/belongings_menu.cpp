@@ -14,7 +14,6 @@
 #include "camp/system/camp_system.h"
 #include "data/game_data_io.h"
 #include "data/items/item_list.h"
-#include "data/items/item_text.h"
 #include "scene/node/pre_shared.h"
 #include "vlib/records/fld_table_records.h"
 #include "vlib/records/info_lookups.h"
@@ -23,7 +22,6 @@ namespace velkor::camp {
 namespace {
 
 constexpr int kCommandMenuKind = 20;
-constexpr uint32_t kCaptionColour = 0xff00ffffu;
 constexpr int32_t kActionInfoKind = 6;
 constexpr float kLastPagePosition = 14.0f;
 constexpr float kEntryHeight = 24.0f;
@@ -161,16 +159,7 @@ void belongings_menu_t::build() {
   if (!entries.empty() && at.y != menu_point_t::kUnset)
     at.y += command_menu_lift(page_position, static_cast<int32_t>(entries.size()));
   const bool battle = io != nullptr && io->in_battle();
-  const data::item_t item = bag_row().item();
-  open_menu_at(kCommandMenuKind, at, -1, -1.0f, 0,
-               [&entries, &item, battle](widget::menu::menu_t& menu, cursor_memory_t&) {
-                 menu.add_text_item(std::string(data::labelled_item_name(item).c_str()), kCaptionColour);
-                 for (const entry_t& entry : entries) {
-                   menu.add_row(0, std::string(get_bt_text(0, entry.id).c_str()),
-                                any::CAny(entry.enabled ? entry.id : -entry.id), enabled_colour(entry.enabled), 0);
-                 }
-                 if (battle) menu.make_close_button(any::CAny(int32_t{kClose}));
-               });
+  open_menu_at(kCommandMenuKind, at, -1, -1.0f, 0, make_belongings_setup(bag_row().item(), entries, battle));
 }
 
 int32_t belongings_menu_t::run_command(int32_t command_id, const inputter::state_t& state, bool) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "camp/callbacks/trade_callbacks.h"
 #include "camp/items/item_data.h"
 #include "camp/items/packed_itemlike_plugin.h"
 #include "camp/menu/itemlike_submenu.h"
@@ -58,10 +59,7 @@ class belongings_menu_t : public itemlike_submenu_ex {
     std::unique_ptr<itemlike_data_t> clone() const override { return std::make_unique<data_t>(*this); }
   };
 
-  struct entry_t {
-    int32_t id;
-    bool enabled;
-  };
+  using entry_t = belongings_command_t;
 
   belongings_menu_t(std::weak_ptr<node_t> self, system_t* system, const path_t& parent_path, const data_t& row,
                     int32_t page_position, menu_point_t row_point);
