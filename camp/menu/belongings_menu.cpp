@@ -9,7 +9,9 @@
 #include "camp/describe/describe_skill.h"
 #include "camp/items/itemlike_menu.h"
 #include "camp/items/stand_in_lists.h"
+#include "camp/menu/row_menus.h"
 #include "camp/menu/target_lists.h"
+#include "camp/menu/trade_menu.h"
 #include "camp/system/camp_sound.h"
 #include "camp/system/camp_system.h"
 #include "data/game_data_io.h"
@@ -40,35 +42,6 @@ int32_t throw_skill(int32_t command) {
   }
 }
 
-struct row_place_t {
-  int32_t on_page = 0;   // the data rows (rows carrying an item) above the row
-  int32_t menu_row = 0;  // every row above it
-};
-
-row_place_t place_of(widget::menu::menu_t& list, const menu2::CMenu2Item* chosen) {
-  row_place_t place;
-  bool found = false;
-  list.for_each_row([&](const any::CAny& payload, menu2::CMenu2Item& main, menu2::CMenu2Item*) {
-    if (&main == chosen) {
-      found = true;
-      return false;
-    }
-    if (boxed<row_payload_t>(payload) != nullptr) ++place.on_page;
-    ++place.menu_row;
-    return true;
-  });
-  return found ? place : row_place_t{};
-}
-
-void highlight(widget::menu::menu_t& list, const menu2::CMenu2Item* chosen) {
-  list.for_each_row([chosen](const any::CAny&, menu2::CMenu2Item& main, menu2::CMenu2Item* side) {
-    if (&main != chosen) return true;
-    main.SetHighlightColor();
-    if (side != nullptr) side->SetHighlightColor();
-    return false;
-  });
-}
-
 }  // namespace
 
 int32_t command_menu_lift(int32_t page_position, int32_t entry_count) {
@@ -92,22 +65,13 @@ std::unique_ptr<itemlike_data_t> belongings_menu_t::plugin_t::make_data(const da
 
 int32_t belongings_menu_t::data_t::decide(itemlike_menu_t& menu, const menu2::CMenu2Item* item,
                                           const inputter::state_t& state, bool) const {
-  if (!menu.menu()) return -1;
-  const row_place_t place = place_of(*menu.menu(), item);
-  const int32_t visible_row = place.menu_row - menu.menu()->grid->first_visible.index;
-  const menu_point_t row_point = menu.row_position(0.0f, visible_row);
-  const bool opened = menu.open_child(state, [this, &menu, place, row_point]() -> std::shared_ptr<menu_node_t> {
-    auto commands = pre_shared::make<belongings_menu_t>(menu.system, menu.path, *this, place.on_page, row_point);
+  const bool opened = open_row_menu(menu, item, state, [this, &menu](const row_place_t& place) {
+    auto commands = pre_shared::make<belongings_menu_t>(menu.system, menu.path, *this, place.on_page, place.point);
     commands->build();
-    return commands;
+    return std::static_pointer_cast<menu_node_t>(commands);
   });
-  if (!opened) {
-    play_sound("se003");
-    return -1;
-  }
-  highlight(*menu.menu(), item);
-  play_sound("se001");
-  return 0;
+  play_sound(opened ? "se001" : "se003");
+  return opened ? 0 : -1;
 }
 
 belongings_menu_t::belongings_menu_t(std::weak_ptr<node_t> self, system_t* system, const path_t& parent_path,
@@ -246,6 +210,12 @@ std::unique_ptr<itemlike_plugin_t> make_camp_item_list(system_t& system, int32_t
     case 33:
     case 34:
       return std::make_unique<belongings_menu_t::plugin_t>(&system, command_id);
+    case 43:
+      return std::make_unique<sell_menu_t::plugin_t>(&system, 0);
+    case 51:
+      return std::make_unique<sell_menu_t::plugin_t>(&system, 2);
+    case 44:
+      return std::make_unique<buy_menu_t::plugin_t>(&system);
     default:
       return make_stand_in_list(system, command_id);
   }
