@@ -10,6 +10,7 @@
 #include "camp/items/itemlike_menu.h"
 #include "camp/items/stand_in_lists.h"
 #include "camp/menu/row_menus.h"
+#include "camp/menu/storage_menus.h"
 #include "camp/menu/target_lists.h"
 #include "camp/menu/trade_menu.h"
 #include "camp/system/camp_sound.h"
@@ -216,6 +217,10 @@ std::unique_ptr<itemlike_plugin_t> make_camp_item_list(system_t& system, int32_t
       return std::make_unique<sell_menu_t::plugin_t>(&system, 2);
     case 44:
       return std::make_unique<buy_menu_t::plugin_t>(&system);
+    case 45:
+    case 46:
+    case 47:
+      return make_storage_list(system, command_id);
     default:
       return make_stand_in_list(system, command_id);
   }

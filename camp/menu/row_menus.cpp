@@ -1,5 +1,7 @@
 #include "camp/menu/row_menus.h"
 
+#include <cmath>
+
 #include "camp/items/itemlike_data.h"
 #include "camp/items/itemlike_menu.h"
 #include "platform/win/key_state.h"
@@ -40,6 +42,11 @@ bool open_row_menu(itemlike_menu_t& list, const menu2::CMenu2Item* chosen, const
     return false;
   });
   return true;
+}
+
+menu_point_t centred_list_position(int width) {
+  // Rounded half to even, as the current rounding mode does.
+  return {static_cast<int32_t>(std::nearbyint((1280.0f - static_cast<float>(width)) * 0.5f - 50.0f)), 133};
 }
 
 bool ctrl_held() {

@@ -25,6 +25,9 @@ row_place_t place_of_row(itemlike_menu_t& list, const menu2::CMenu2Item* chosen)
 bool open_row_menu(itemlike_menu_t& list, const menu2::CMenu2Item* chosen, const inputter::state_t& state,
                    const std::function<std::shared_ptr<menu_node_t>(const row_place_t&)>& make);
 
+// Where the trade and storage lists open: centred less 50 on the 1280-wide screen, y 133.
+menu_point_t centred_list_position(int width);
+
 // Either Ctrl key is down.
 bool ctrl_held();
 

@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kQuantityRows = 10;
 constexpr int32_t kCloseText = 41;
-constexpr int32_t kListTop = 133;
 constexpr int kInputLeft = 3;
 constexpr int kInputRight = 4;
 constexpr int kPageBack = 10;
@@ -55,9 +54,8 @@ trade_menu_t::plugin_t::plugin_t(system_t* system, int32_t title_id, int32_t hin
       list_width(list_width) {}
 
 void trade_menu_t::plugin_t::adjust_position(position_t& position) {
-  // Rounded half to even, as the current rounding mode does.
-  position.x = static_cast<int32_t>(std::nearbyint((1280.0f - static_cast<float>(list_width)) * 0.5f - 50.0f));
-  position.y = kListTop;
+  const menu_point_t centred = centred_list_position(list_width);
+  position = {centred.x, centred.y};
 }
 
 string_t trade_menu_t::plugin_t::header_left() { return get_bt_text(0, hint_id); }
