@@ -68,10 +68,7 @@ class CampStorageMenusTest : public CampTest {
   void TearDown() override {
     platform::win::ClearKeyStates();
     answer = nullptr;
-    root_.reset();
-    camp::camp_process().release_body();
-    camp::focus_stack.clear();
-    camp::current_system.reset();
+    EndCamp();
     camp::set_menu_dialog_links(links_before_);
     camp::install_notice_opener(nullptr);
     reset_bt_text();
@@ -84,6 +81,13 @@ class CampStorageMenusTest : public CampTest {
     CampTest::TearDown();
   }
 
+  // Ends the camp, so that the next case opens its own.
+  void EndCamp() {
+    root_.reset();
+    camp::camp_process().release_body();
+    camp::focus_stack.clear();
+    camp::current_system.reset();
+  }
   static void Fill(data::item_list_t& list, int32_t limit, const std::vector<data::item_t>& records) {
     list.set_limit(limit);
     list.modify() = records;
@@ -159,10 +163,7 @@ TEST_F(CampStorageMenusTest, EntrustingMovesOnePieceOrWithCtrlTheStack) {
       EXPECT_EQ(data::storage().records()[0].stack_count, 1);
     }
     list.reset();
-    root_.reset();
-    camp::camp_process().release_body();
-    camp::focus_stack.clear();
-    camp::current_system.reset();
+    EndCamp();
   }
 }
 
@@ -210,10 +211,7 @@ TEST_F(CampStorageMenusTest, ReceiveAllIsGreyedWhenNothingCanMove) {
     EXPECT_EQ(questions.size(), c.enabled ? 1u : 0u);
     answer = nullptr;
     list.reset();
-    root_.reset();
-    camp::camp_process().release_body();
-    camp::focus_stack.clear();
-    camp::current_system.reset();
+    EndCamp();
   }
 }
 

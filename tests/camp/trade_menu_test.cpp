@@ -52,10 +52,7 @@ class CampTradeMenuTest : public CampTest {
     get_bt_text_group(0)[116] = "sell %d";
   }
   void TearDown() override {
-    root_.reset();
-    camp::camp_process().release_body();
-    camp::focus_stack.clear();
-    camp::current_system.reset();
+    EndCamp();
     reset_bt_text();
     data::bag().modify() = saved_bag_;
     data::bag().set_limit(saved_limit_);
@@ -74,6 +71,13 @@ class CampTradeMenuTest : public CampTest {
     root_ = velkor::pre_shared::make<camp_test::TestMenu>(system_, camp::node_t::path_t{}, 1);
     root_->build();
     return made;
+  }
+  // Ends the camp, so that the next case opens its own.
+  void EndCamp() {
+    root_.reset();
+    camp::camp_process().release_body();
+    camp::focus_stack.clear();
+    camp::current_system.reset();
   }
   static void Bag(int32_t limit, const std::vector<data::item_t>& records) {
     data::bag().set_limit(limit);
@@ -143,10 +147,7 @@ TEST_F(CampTradeMenuTest, PurchaseCountsFollowTheMoneyAndTheRoom) {
     EXPECT_EQ(Labels(*menu), c.labels);
     EXPECT_EQ(camp::quantity_list_flag(), c.labels.back() == "text41");
     menu.reset();
-    root_.reset();
-    camp::camp_process().release_body();
-    camp::focus_stack.clear();
-    camp::current_system.reset();
+    EndCamp();
   }
 }
 
@@ -207,10 +208,7 @@ TEST_F(CampTradeMenuTest, SaleRefusalsAndTheSingleEquipmentRow) {
     auto menu = Quantities<camp::buy_menu_t>(camp::buy_menu_t::data_t(system_, c.item, 40, 0));
     EXPECT_EQ(Labels(*menu), c.labels);
     menu.reset();
-    root_.reset();
-    camp::camp_process().release_body();
-    camp::focus_stack.clear();
-    camp::current_system.reset();
+    EndCamp();
   }
 }
 
@@ -236,10 +234,7 @@ TEST_F(CampTradeMenuTest, TheSalesListOffersTheStockAndGreysFreeGoods) {
     const std::vector<std::pair<int32_t, bool>> expected = {{potion.id, true}, {gift.id, false}, {expansion.id, false}};
     EXPECT_EQ(rows, expected);
     list.reset();
-    root_.reset();
-    camp::camp_process().release_body();
-    camp::focus_stack.clear();
-    camp::current_system.reset();
+    EndCamp();
   }
 }
 
