@@ -9,6 +9,7 @@
 #include "camp/describe/describe_skill.h"
 #include "camp/items/itemlike_menu.h"
 #include "camp/items/stand_in_lists.h"
+#include "camp/menu/refine_menu.h"
 #include "camp/menu/row_menus.h"
 #include "camp/menu/storage_menus.h"
 #include "camp/menu/target_lists.h"
@@ -217,6 +218,8 @@ std::unique_ptr<itemlike_plugin_t> make_camp_item_list(system_t& system, int32_t
       return std::make_unique<sell_menu_t::plugin_t>(&system, 2);
     case 44:
       return std::make_unique<buy_menu_t::plugin_t>(&system);
+    case 42:
+      return std::make_unique<refine_menu_t::plugin_t>(&system);
     case 45:
     case 46:
     case 47:

@@ -49,6 +49,14 @@ menu_point_t centred_list_position(int width) {
   return {static_cast<int32_t>(std::nearbyint((1280.0f - static_cast<float>(width)) * 0.5f - 50.0f)), 133};
 }
 
+int quantity_menu_input(int input_id) {
+  constexpr int kInputLeft = 3;
+  constexpr int kInputRight = 4;
+  if (input_id == kInputLeft) return 10;
+  if (input_id == kInputRight) return 9;
+  return 0;
+}
+
 bool ctrl_held() {
   return platform::win::GetKeyState(platform::win::VK_LCONTROL) < 0 ||
          platform::win::GetKeyState(platform::win::VK_RCONTROL) < 0;

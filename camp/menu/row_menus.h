@@ -28,6 +28,9 @@ bool open_row_menu(itemlike_menu_t& list, const menu2::CMenu2Item* chosen, const
 // Where the trade and storage lists open: centred less 50 on the 1280-wide screen, y 133.
 menu_point_t centred_list_position(int width);
 
+// The quantity menus page with left and right: the widget's answers 10 and 9, else none.
+int quantity_menu_input(int input_id);
+
 // Either Ctrl key is down.
 bool ctrl_held();
 

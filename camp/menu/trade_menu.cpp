@@ -25,10 +25,6 @@ namespace {
 
 constexpr int kQuantityRows = 10;
 constexpr int32_t kCloseText = 41;
-constexpr int kInputLeft = 3;
-constexpr int kInputRight = 4;
-constexpr int kPageBack = 10;
-constexpr int kPageOn = 9;
 
 }  // namespace
 
@@ -73,11 +69,7 @@ void trade_menu_t::data_t::describe_count(held_handles_t& held, int32_t mode, in
   item_data_t::describe(held, mode);
 }
 
-int trade_menu_t::filter_input(int input_id, bool, bool) {
-  if (input_id == kInputLeft) return kPageBack;
-  if (input_id == kInputRight) return kPageOn;
-  return 0;
-}
+int trade_menu_t::filter_input(int input_id, bool, bool) { return quantity_menu_input(input_id); }
 
 int32_t trade_menu_t::count_of(const any::CAny& payload) {
   if (payload.type() != any::CAny::int_type) return 0;
