@@ -9,6 +9,7 @@
 #include "camp/describe/describe_skill.h"
 #include "camp/items/itemlike_menu.h"
 #include "camp/items/stand_in_lists.h"
+#include "camp/items/summon_list.h"
 #include "camp/menu/refine_menu.h"
 #include "camp/menu/row_menus.h"
 #include "camp/menu/storage_menus.h"
@@ -224,6 +225,8 @@ std::unique_ptr<itemlike_plugin_t> make_camp_item_list(system_t& system, int32_t
     case 46:
     case 47:
       return make_storage_list(system, command_id);
+    case 91:
+      return make_summon_list(system, command_id);
     default:
       return make_stand_in_list(system, command_id);
   }
