@@ -16,6 +16,7 @@
 #include "data/party/valet_buildup.h"
 #include "data/sections/game_variables.h"
 #include "tests/camp/camp_fixture.h"
+#include "tests/camp/camp_menus_fixture.h"
 #include "vlib/records/fld_table_records.h"
 
 namespace {
@@ -26,20 +27,9 @@ using camp_test::CampTest;
 
 constexpr int32_t kMoneyVariable = 3;
 
-velkor::info::unitinf_t Kind(int32_t id, int32_t kind) {
-  velkor::info::unitinf_t made{};
-  made.id = id;
-  made.kind = kind;
-  made.flags1 = velkor::info::unitinf_t::kIdentifiedByDefault;
-  return made;
-}
+velkor::info::unitinf_t Kind(int32_t id, int32_t kind) { return camp_test::ItemKind(id, kind); }
 
-data::item_t Weapon(const velkor::info::unitinf_t& kind, int32_t level) {
-  data::item_t item;
-  item.init(&kind, 2);
-  item.level = level;
-  return item;
-}
+data::item_t Weapon(const velkor::info::unitinf_t& kind, int32_t level) { return camp_test::PieceOf(kind, level); }
 
 // The raise the game data answers, recorded.
 class RefineIo : public camp::camp_io_t {
@@ -120,16 +110,7 @@ class CampRefineMenuTest : public CampTest {
     menu_->build();
     return menu_;
   }
-  static std::vector<std::string> Labels(camp::menu_node_t& menu) {
-    std::vector<std::string> labels;
-    menu.menu()->for_each_row([&labels](const any::CAny&, menu2::CMenu2Item& main, menu2::CMenu2Item*) {
-      const size_t first = main.text.find_first_not_of(' ');
-      const size_t last = main.text.find_last_not_of(' ');
-      labels.push_back(first == std::string::npos ? std::string() : main.text.substr(first, last - first + 1));
-      return true;
-    });
-    return labels;
-  }
+  static std::vector<std::string> Labels(camp::menu_node_t& menu) { return camp_test::RowLabels(menu); }
   static velkor::inputter::state_t Fresh() {
     velkor::inputter::state_t state;
     state.fresh = true;

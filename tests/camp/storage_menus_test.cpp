@@ -21,6 +21,7 @@
 #include "platform/win/key_state.h"
 #include "platform/win/virtual_keys.h"
 #include "tests/camp/camp_fixture.h"
+#include "tests/camp/camp_menus_fixture.h"
 #include "vlib/records/fld_table_records.h"
 
 namespace {
@@ -29,21 +30,9 @@ namespace camp = velkor::camp;
 namespace data = velkor::data;
 using camp_test::CampTest;
 
-velkor::info::unitinf_t Kind(int32_t id, int32_t stack_limit) {
-  velkor::info::unitinf_t made{};
-  made.id = id;
-  made.kind = 10;
-  made.stack_limit = stack_limit;
-  made.flags1 = velkor::info::unitinf_t::kIdentifiedByDefault;
-  return made;
-}
+velkor::info::unitinf_t Kind(int32_t id, int32_t stack_limit) { return camp_test::ItemKind(id, 10, stack_limit); }
 
-data::item_t Piece(const velkor::info::unitinf_t& kind, int32_t count) {
-  data::item_t item;
-  item.init(&kind, 2);
-  item.stack_count = count;
-  return item;
-}
+data::item_t Piece(const velkor::info::unitinf_t& kind, int32_t count) { return camp_test::PieceOf(kind, count); }
 
 class CampStorageMenusTest : public CampTest {
  protected:

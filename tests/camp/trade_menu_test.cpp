@@ -20,6 +20,7 @@
 #include "data/items/item_list.h"
 #include "data/sections/game_variables.h"
 #include "tests/camp/camp_fixture.h"
+#include "tests/camp/camp_menus_fixture.h"
 #include "vlib/records/fld_table_records.h"
 
 namespace {
@@ -31,13 +32,7 @@ using camp_test::CampTest;
 constexpr int32_t kMoneyVariable = 3;
 
 velkor::info::unitinf_t Kind(int32_t id, int32_t kind, int32_t stack_limit, int32_t price_tens) {
-  velkor::info::unitinf_t made{};
-  made.id = id;
-  made.kind = kind;
-  made.stack_limit = stack_limit;
-  made.price_word = price_tens;
-  made.flags1 = velkor::info::unitinf_t::kIdentifiedByDefault;
-  return made;
+  return camp_test::ItemKind(id, kind, stack_limit, price_tens);
 }
 
 class CampTradeMenuTest : public CampTest {
@@ -84,10 +79,7 @@ class CampTradeMenuTest : public CampTest {
     data::bag().modify() = records;
   }
   static data::item_t Piece(const velkor::info::unitinf_t& kind, int32_t count) {
-    data::item_t item;
-    item.init(&kind, 2);
-    if (!item.is_equipment()) item.stack_count = count;
-    return item;
+    return camp_test::PieceOf(kind, kind.kind == 7 ? 0 : count);
   }
   template <class Menu, class Row>
   std::shared_ptr<Menu> Quantities(const Row& row) {
@@ -95,16 +87,7 @@ class CampTradeMenuTest : public CampTest {
     menu->build();
     return menu;
   }
-  static std::vector<std::string> Labels(camp::menu_node_t& menu) {
-    std::vector<std::string> labels;
-    menu.menu()->for_each_row([&labels](const any::CAny&, menu2::CMenu2Item& main, menu2::CMenu2Item*) {
-      const size_t first = main.text.find_first_not_of(' ');
-      const size_t last = main.text.find_last_not_of(' ');
-      labels.push_back(first == std::string::npos ? std::string() : main.text.substr(first, last - first + 1));
-      return true;
-    });
-    return labels;
-  }
+  static std::vector<std::string> Labels(camp::menu_node_t& menu) { return camp_test::RowLabels(menu); }
   static velkor::inputter::state_t Fresh() {
     velkor::inputter::state_t state;
     state.fresh = true;
