@@ -152,6 +152,11 @@ class io_t {
   virtual bool equip_check(int32_t index, bool accept_cursed) = 0;
   virtual bool equip_check_alias(int32_t index, bool accept_cursed) { return equip_check(index, accept_cursed); }
   virtual bool can_unequip(int32_t index, bool accept_cursed) = 0;
+  // The checks and action behind the bag's battle-only commands: the throws and putting an item
+  // down. keep_open is cleared when the action plays its own sound.
+  virtual bool drop_item(int32_t index, bool strict) { return can_throw_item(index, strict); }
+  virtual bool use_equipment_item(int32_t index) { return has_usable_item(index); }
+  virtual int32_t unequip_item_in_battle(int32_t index, bool* keep_open) { return put_item_down(index, keep_open); }
   virtual bool can_put_item_down(int32_t /*index*/) { return false; }
   virtual int32_t consume_item(int32_t index, frame_t frame, data::item_t* item_a, data::item_t* item_b) = 0;
   virtual int32_t throw_item(int32_t /*index*/, frame_t /*frame*/, int32_t /*mode*/) { return refused; }

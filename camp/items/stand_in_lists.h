@@ -1,7 +1,7 @@
 #pragma once
-// Read-only lists over the bag, storage and delivery box that the command menu opens while the
-// camp menus proper (belongings, entrust, withdraw, delivery, refine, appraise, transfer) do not
-// exist: the items are shown, paged, described and organized; choosing one does nothing.
+// Read-only lists over the bag, storage and delivery box: the item's own target lists (appraise,
+// transfer) open these until they exist; the items are shown, paged, described and organized;
+// choosing one does nothing.
 #include <cstdint>
 #include <memory>
 

@@ -5,10 +5,10 @@
 
 #include "battle/core/lifecycle.h"
 #include "camp/facility/camp_facility.h"
+#include "camp/menu/belongings_menu.h"
 #include "camp/describe/describe_text.h"
 #include "camp/facility/facilitator.h"
 #include "camp/items/itemlike_menu.h"
-#include "camp/items/stand_in_lists.h"
 #include "camp/menu/itemlike_submenu.h"
 #include "camp/menu/lower_menu.h"
 #include "camp/menu/menu_dialogs.h"
@@ -82,7 +82,7 @@ void command_menu_t::decide(const item_t*, const any::CAny& payload, const input
       break;
   }
   if (system != nullptr) {
-    if (std::unique_ptr<itemlike_plugin_t> list = make_stand_in_list(*system, id)) {
+    if (std::unique_ptr<itemlike_plugin_t> list = make_camp_item_list(*system, id)) {
       open_item_list(*this, std::move(list), state);
       return;
     }

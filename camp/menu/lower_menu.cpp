@@ -14,9 +14,9 @@
 #include "camp/facility/floor_lists.h"
 #include "camp/items/item_data.h"
 #include "camp/items/itemlike_menu.h"
-#include "camp/items/stand_in_lists.h"
 #include "camp/menu/itemlike_submenu.h"
 #include "camp/menu/menu_dialogs.h"
+#include "camp/menu/target_lists.h"
 #include "camp/system/camp_sound.h"
 #include "camp/system/camp_system.h"
 #include "data/game_data_io.h"
@@ -31,27 +31,7 @@ constexpr uint32_t kHeadingColour = 0xff00ffffu;
 // The action whose preview the three throws show.
 constexpr int32_t kThrowActionSkill = 0x10000020;
 
-// The list a use opens over the bag, by the item's use kind: the appraisal and transfer lists are
-// the command menu's stand-ins until the camp menus give the held item its own lists; the
-// enhancement and exchange lists do not exist yet and refuse.
-std::unique_ptr<itemlike_plugin_t> make_use_list(system_t& system, int32_t use_kind) {
-  constexpr int32_t kAppraiseCommand = 90;
-  constexpr int32_t kTransferCommand = 92;
-  if (use_kind == 1) return make_stand_in_list(system, kAppraiseCommand);
-  if (use_kind == 6) return make_stand_in_list(system, kTransferCommand);
-  return nullptr;
-}
-
 bool identified_usable(const data::item_t& item) { return !item.is_equipment() && item.is_identified(); }
-
-// The list a use opens for items that work on another item of the bag, by the item's use kind.
-bool opens_item_list(const data::item_t& item) {
-  if (item.info == nullptr) return false;
-  const int32_t kind = item.info->kind;
-  if (kind != 6 && kind != 10 && kind != 11) return false;
-  const int32_t use = item.info->value_switch;
-  return use == 1 || use == 3 || use == 6;
-}
 
 }  // namespace
 
@@ -121,9 +101,9 @@ int32_t lower_menu_t::run_command(int32_t id, const inputter::state_t& state, bo
   if (!item) return data::io_t::refused;
   switch (id) {
     case kLowerUse:
-      if (opens_item_list(*item)) {
+      if (opens_target_list(*item, true)) {
         opened_list = true;
-        open_item_list(*this, make_use_list(*system, item->info->value_switch), state);
+        open_item_list(*this, make_target_list(*system, *item, -1), state);
         return data::io_t::refused;
       }
       return io->use_floor_item(*item, &state, nullptr, nullptr);
