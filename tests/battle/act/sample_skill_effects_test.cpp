@@ -119,10 +119,45 @@ TEST_F(SampleSkillEffects, EveryShowcasedEffectIsAskedForByASkillOfASampleUnit) 
       {190, "ice needles"},     {194, "sword skill"},     {322, "heavy impact"},      {69, "arrow"},
       {578, "poison bubbles"},  {557, "cut-in"},          {348, "heal"},              {278, "set trap"},
       {203, "knife slash"},     {196, "light pillar"},    {244, "fire storm"},        {208, "falling strike"},
+      {13, "blue flash"},       {264, "fire explosion"},  {23, "area healing"},       {445, "talisman hold"},
+      {19, "bow arrow"},        {29, "green poison"},     {78, "fireball"},           {388, "ring spiral"},
   };
   for (const wanted_t& effect : wanted)
     EXPECT_EQ(found.count(effect.id), 1u) << "no sample skill asks for effect " << effect.id << " (" << effect.what
                                           << ")";
+}
+
+// The showcased effects belong to the units meant to show them: the player's weapon, the healer
+// companion, and two different enemies.
+TEST_F(SampleSkillEffects, EachUnitAsksForTheEffectsItShows) {
+  const std::string weapon = "weapon swing";
+  const std::string healer = Hex(21) + " ";
+  const std::string cave_rat = Hex(0x21000101) + " ";
+  const std::string cave_bat = Hex(0x21000180) + " ";
+  const std::pair<std::int32_t, const std::string*> owners[] = {
+      {13, &weapon}, {264, &weapon}, {445, &weapon},  {388, &weapon},
+      {19, &healer}, {23, &healer},  {29, &cave_rat}, {78, &cave_bat},
+  };
+  const auto requests = Requests();
+  for (const auto& [id, owner] : owners) {
+    bool asked = false;
+    for (const auto& [what, ids] : requests) asked = asked || (what.rfind(*owner, 0) == 0 && ids.count(id) != 0);
+    EXPECT_TRUE(asked) << "\"" << *owner << "\" asks for no effect " << id;
+  }
+}
+
+// The companion's bow flies for a set time along an arc: its row gives both, or the arrow would land
+// at once along the ground.
+TEST_F(SampleSkillEffects, TheBowRowGivesTheFlightTimeAndTheArc) {
+  bool found = false;
+  for (std::int32_t key = 0; key < 256; ++key) {
+    const auto* record = velkor::find_by_key<velkor::Interface::effectinf_t>(key);
+    if (record == nullptr || record->effect_id != 19) continue;
+    found = true;
+    EXPECT_GT(record->param1, 0.0f) << "bow row " << key;
+    EXPECT_GT(record->param2, 0.0f) << "bow row " << key;
+  }
+  EXPECT_TRUE(found);
 }
 
 // The fire skill's ball lands in flames: one motion asks for both.
