@@ -77,8 +77,8 @@ TEST(SampleActorTable, ThePackedTableDumpsBackToItsText) {
 }
 
 // Units show their race's model "ENEMY\UNIT<race>", items the item figure, floor objects a
-// character sprite: the race of an item or floor object is its category, or its own id when
-// the category is 0x21FFFFFF.
+// character sprite or an effect: the race of an item or floor object is its category, or its
+// own id when the category is 0x21FFFFFF.
 TEST(SampleActorTable, EveryFigureOfTheSampleBattleHasItsRecordAndFiles) {
   const std::map<int32_t, actorinf_t> records = PackedRecords();
   ASSERT_FALSE(records.empty()) << kPackedTable;
@@ -102,6 +102,10 @@ TEST(SampleActorTable, EveryFigureOfTheSampleBattleHasItsRecordAndFiles) {
       ++items;
       EXPECT_EQ(record.figure_kind, 'S') << Hex8(race);
       EXPECT_EQ(record.image_number, -1) << "the item figure for " << Hex8(race);
+    } else if (record.figure_kind == 'E') {
+      // A floor object shown as an effect (the snare's trap marker): its number is the effect id.
+      ++objects;
+      EXPECT_GT(record.image_number, 0) << Hex8(race);
     } else {
       ++objects;
       EXPECT_EQ(record.figure_kind, 'S') << Hex8(race);
