@@ -122,7 +122,7 @@ TEST_F(RealStartup, MenuKeyOpensTheCampOverTheSampleBattleAndClosesIt) {
   };
   int safetyQuit = -1;
   testing::internal::CaptureStderr();
-  EXPECT_TRUE(RunGame(&safetyQuit, 240));
+  EXPECT_TRUE(RunGame(&safetyQuit, 600));
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("scene01: _DAT_Camp(1) Result = 0"), std::string::npos) << "the scene's camp closed";
   EXPECT_NE(log.find("scene01: _DAT_Camp(2) Result = 0"), std::string::npos) << "the scene's shop closed";

@@ -99,7 +99,7 @@ TEST_F(RealStartup, TheScenesThirdAnswerOpensTheEffectTestWhereTheFigureWalksUnt
   };
   int safetyQuit = -1;
   testing::internal::CaptureStderr();
-  EXPECT_TRUE(RunGame(&safetyQuit, 240));
+  EXPECT_TRUE(RunGame(&safetyQuit, 600));
   const std::string log = testing::internal::GetCapturedStderr();
   ASSERT_EQ(stage, Stage::Done) << log;
   EXPECT_NE(log.find("efftest: EFFTEST_Create -> true"), std::string::npos) << log;

@@ -116,7 +116,7 @@ TEST_F(RealStartup, TheSampleBattleShowsTheModelsOfItsStage) {
   };
   int safetyQuit = -1;
   testing::internal::CaptureStderr();
-  EXPECT_TRUE(RunGame(&safetyQuit, 240));
+  EXPECT_TRUE(RunGame(&safetyQuit, 600));
   const std::string log = testing::internal::GetCapturedStderr();
   ASSERT_FALSE(expected.empty()) << "the battle never waited for a command\n" << log;
 

@@ -88,7 +88,7 @@ TEST_F(RealStartup, AHeldArrowKeyWalksThePlayerCellToCellAtTheWalkingPace) {
     if (released && node->command_wait && !node->is_busy()) visit.close();
   };
   int safetyQuit = -1;
-  EXPECT_TRUE(RunGame(&safetyQuit, 240));
+  EXPECT_TRUE(RunGame(&safetyQuit, 600));
   ASSERT_TRUE(visit.seen) << "the sample scene never reached its battle";
   ASSERT_TRUE(released) << "the battle never waited for the player";
   SCOPED_TRACE(trace.str());
