@@ -22,6 +22,7 @@
 #include "data/game_data_io.h"
 #include "data/items/item_text.h"
 #include "scene/node/pre_shared.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::camp {
 namespace {
@@ -103,7 +104,7 @@ int32_t lower_menu_t::run_command(int32_t id, const inputter::state_t& state, bo
     case kLowerUse:
       if (opens_target_list(*item, true)) {
         opened_list = true;
-        open_item_list(*this, make_target_list(*system, *item, -1), state);
+        open_item_list(*this, make_target_list(*system, *item, -1, item), state);
         return data::io_t::refused;
       }
       return io->use_floor_item(*item, &state, nullptr, nullptr);
