@@ -167,7 +167,7 @@ TEST_F(CampItemTargetListsTest, TheToolIsFoundFromItsHintThenFromTheStart) {
 TEST(ItemTargetColourTags, DisabledNamesHaveTheirColourTagsDimmed) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"[ff8040]Sword[ffffff]", "[884020]Sword[888888]"},
-      {"{07}[FFaa01]x", "{07}[8851]x"},
+      {"{07}[FFaa01]x", "{07}[885501]x"},
       {"[ff", "[ff"},
       {"[]ff]", "[]ff]"},
       {"[zz]", "[zz]"},
