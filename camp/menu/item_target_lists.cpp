@@ -5,6 +5,7 @@
 
 #include "battle_records/bt_config.h"
 #include "battle_records/bt_text.h"
+#include "camp/camp_records.h"
 #include "camp/system/camp_sound.h"
 #include "camp/system/camp_system.h"
 #include "data/game_data_io.h"
@@ -246,6 +247,48 @@ int32_t transfer_menu_t::data_t::decide(itemlike_menu_t&, const menu2::CMenu2Ite
     default:
       return answer_sound(io_t::refused);
   }
+}
+
+string_t food2sweets_menu_t::plugin_t::title() { return get_bt_text(1, skill_id); }
+
+std::unique_ptr<itemlike_data_t> food2sweets_menu_t::plugin_t::make_data(const data::item_t& item, int32_t index) {
+  return std::make_unique<data_t>(system, item, index, skill);
+}
+
+bool food2sweets_menu_t::data_t::is_enabled() const {
+  return item().info != nullptr && is_unit_60(*item().info);
+}
+
+int32_t food2sweets_menu_t::data_t::decide(itemlike_menu_t&, const menu2::CMenu2Item*,
+                                           const inputter::state_t& state, bool) const {
+  io_t* io = system != nullptr ? system->io() : nullptr;
+  if (skill == nullptr || io == nullptr || !data::bag().valid_position(index)) return answer_sound(io_t::refused);
+  return answer_sound(io->use_bag_item(skill, index, &state));
+}
+
+swap_menu_t::plugin_t::plugin_t(system_t* system, std::shared_ptr<data::item_t> held)
+    : itemlike_plugin_t(system), belongings_plugin_t(system, 0), held(std::move(held)) {
+  if (this->held) held_name = get_bt_text(1, this->held->id);
+}
+
+std::unique_ptr<itemlike_data_t> swap_menu_t::plugin_t::make_data(const data::item_t& item, int32_t index) {
+  return std::make_unique<data_t>(system, item, index, held);
+}
+
+bool swap_menu_t::data_t::is_enabled() const {
+  io_t* io = system != nullptr ? system->io() : nullptr;
+  return io != nullptr && io->has_usable_item(index);
+}
+
+int32_t swap_menu_t::data_t::decide(itemlike_menu_t&, const menu2::CMenu2Item*, const inputter::state_t&,
+                                    bool) const {
+  io_t* io = system != nullptr ? system->io() : nullptr;
+  if (io == nullptr || !held) return answer_sound(io_t::refused);
+  bool keep = true;
+  const int32_t answer = io->swap_item(*held, &keep, index);
+  // The interface clears keep when it plays its own sound.
+  if (keep) play_sound(answer != io_t::refused ? "se001" : "se003");
+  return answer;
 }
 
 }  // namespace velkor::camp

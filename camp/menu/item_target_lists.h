@@ -123,4 +123,59 @@ class transfer_menu_t {
   };
 };
 
+// Cooking: a skill turns a piece of food of the bag into sweets.
+class food2sweets_menu_t {
+ public:
+  class plugin_t : public belongings_plugin_t {
+   public:
+    plugin_t(system_t* system, int32_t skill_id, const info::skillinf_t* skill)
+        : itemlike_plugin_t(system), belongings_plugin_t(system, 0), skill_id(skill_id), skill(skill) {}
+    string_t title() override;
+    std::unique_ptr<itemlike_data_t> make_data(const data::item_t& item, int32_t index) override;
+
+    int32_t skill_id;
+    const info::skillinf_t* skill;
+  };
+
+  class data_t : public belongings_item_data_t {
+   public:
+    data_t(system_t* system, const data::item_t& item, int32_t index, const info::skillinf_t* skill)
+        : belongings_item_data_t(system, item, index), skill(skill) {}
+    bool is_enabled() const override;
+    void describe_for_cursor(held_handles_t& held) const override { describe(held, 1); }
+    int32_t decide(itemlike_menu_t& menu, const menu2::CMenu2Item* item, const inputter::state_t& state,
+                   bool flag) const override;
+    std::unique_ptr<itemlike_data_t> clone() const override { return std::make_unique<data_t>(*this); }
+
+    const info::skillinf_t* skill;
+  };
+};
+
+// Exchange: a held item record changes places with a bag item.
+class swap_menu_t {
+ public:
+  class plugin_t : public belongings_plugin_t {
+   public:
+    plugin_t(system_t* system, std::shared_ptr<data::item_t> held);
+    string_t title() override { return held_name; }
+    std::unique_ptr<itemlike_data_t> make_data(const data::item_t& item, int32_t index) override;
+
+    std::shared_ptr<data::item_t> held;
+    string_t held_name;
+  };
+
+  class data_t : public belongings_item_data_t {
+   public:
+    data_t(system_t* system, const data::item_t& item, int32_t index, std::shared_ptr<data::item_t> held)
+        : belongings_item_data_t(system, item, index), held(std::move(held)) {}
+    bool is_enabled() const override;
+    void describe_for_cursor(held_handles_t& held_handles) const override { describe(held_handles, 3); }
+    int32_t decide(itemlike_menu_t& menu, const menu2::CMenu2Item* item, const inputter::state_t& state,
+                   bool flag) const override;
+    std::unique_ptr<itemlike_data_t> clone() const override { return std::make_unique<data_t>(*this); }
+
+    std::shared_ptr<data::item_t> held;
+  };
+};
+
 }  // namespace velkor::camp

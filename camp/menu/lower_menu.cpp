@@ -14,6 +14,7 @@
 #include "camp/facility/floor_lists.h"
 #include "camp/items/item_data.h"
 #include "camp/items/itemlike_menu.h"
+#include "camp/menu/item_target_lists.h"
 #include "camp/menu/itemlike_submenu.h"
 #include "camp/menu/menu_dialogs.h"
 #include "camp/menu/target_lists.h"
@@ -120,7 +121,7 @@ int32_t lower_menu_t::run_command(int32_t id, const inputter::state_t& state, bo
       return io->pick_up_item(*item, &done);
     case kLowerSwap:
       opened_list = true;
-      open_item_list(*this, nullptr, state);
+      open_item_list(*this, std::make_unique<swap_menu_t::plugin_t>(system, item), state);
       return data::io_t::refused;
     default:
       return data::io_t::refused;

@@ -49,6 +49,16 @@ class TargetIo : public camp::camp_io_t {
     uses.push_back({-1 - item.id, -1000, after != nullptr ? *after : data::item_t()});
     return use_answer;
   }
+  bool has_usable_item(int32_t index) override { return index != 1; }
+  int32_t swap_item(const data::item_t& held, bool* keep, int32_t index) override {
+    uses.push_back({index, -1000, held});
+    if (swap_sounds_itself) *keep = false;
+    return use_answer;
+  }
+  int32_t use_bag_item(const velkor::info::skillinf_t*, int32_t index, frame_t) override {
+    uses.push_back({index, -1000, data::item_t()});
+    return use_answer;
+  }
   void post_message(const velkor::string_t& text, int32_t) override { posted.push_back(text.c_str()); }
   void show_log_lines(const velkor::string_t& text) override { logged.push_back(text.c_str()); }
 
@@ -60,6 +70,7 @@ class TargetIo : public camp::camp_io_t {
   bool battle = true;
   bool raisable = true;
   bool raise_accepted = true;
+  bool swap_sounds_itself = false;
   int32_t use_answer = done;
   std::vector<use_t> uses;
   std::vector<std::string> posted;
@@ -357,6 +368,41 @@ TEST_F(CampItemTargetListsTest, TransferRefusalsFollowTheStoragesAnswer) {
     EXPECT_EQ(data::bag().records().size(), 2u);
     EXPECT_EQ(Sounds(), (std::vector<std::string>{c.sound}));
   }
+}
+
+TEST_F(CampItemTargetListsTest, CookingTakesFoodAndExchangeAsksTheGameData) {
+  Open();
+  velkor::info::unitinf_t food = camp_test::ItemKind(0x06000020, 6, 9);
+  food.family_id = 0x21000060;
+  data::bag().modify() = {PieceOf(food, 1), PieceOf(herb_, 1)};
+  const camp::food2sweets_menu_t::data_t cake(camp::running_camp_system(), data::bag().records()[0], 0, &skill_);
+  const camp::food2sweets_menu_t::data_t herb(camp::running_camp_system(), data::bag().records()[1], 1, &skill_);
+  EXPECT_TRUE(cake.is_enabled());
+  EXPECT_FALSE(herb.is_enabled());
+  io_->use_answer = -1;
+  EXPECT_EQ(cake.decide(*list_, nullptr, Fresh(), false), -1) << "the camp refuses the skill";
+  EXPECT_EQ(Sounds(), (std::vector<std::string>{"se003"}));
+
+  struct case_t {
+    bool sounds_itself;
+    int32_t answer;
+    std::vector<std::string> sounds;
+  };
+  auto held = std::make_shared<data::item_t>(PieceOf(sword_, 3));
+  for (const case_t& c : {case_t{false, camp::camp_io_t::swapped, {"se001"}}, case_t{false, -1, {"se003"}},
+                          case_t{true, camp::camp_io_t::swapped, {}}}) {
+    io_->uses.clear();
+    fakes_.shell.effects.clear();
+    io_->swap_sounds_itself = c.sounds_itself;
+    io_->use_answer = c.answer;
+    const camp::swap_menu_t::data_t row(camp::running_camp_system(), data::bag().records()[0], 0, held);
+    EXPECT_TRUE(row.is_enabled());
+    EXPECT_EQ(row.decide(*list_, nullptr, Fresh(), false), c.answer);
+    ASSERT_EQ(io_->uses.size(), 1u);
+    EXPECT_EQ(io_->uses[0].after.id, kSword);
+    EXPECT_EQ(Sounds(), c.sounds) << c.sounds_itself << " " << c.answer;
+  }
+  EXPECT_FALSE(camp::swap_menu_t::data_t(camp::running_camp_system(), data::bag().records()[1], 1, held).is_enabled());
 }
 
 }  // namespace
