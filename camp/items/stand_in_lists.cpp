@@ -27,8 +27,6 @@ data::item_list_t* list_for_command(int32_t id) {
     case 34:
     case 42:  // refine
     case 45:  // entrust
-    case 90:  // appraise
-    case 92:  // transfer
       return &data::bag();
     case 46:  // withdraw
       return &data::storage();

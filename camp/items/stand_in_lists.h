@@ -1,7 +1,6 @@
 #pragma once
-// Read-only lists over the bag, storage and delivery box: the item's own target lists (appraise,
-// transfer) open these until they exist; the items are shown, paged, described and organized;
-// choosing one does nothing.
+// Read-only lists over the bag, storage and delivery box for commands without a list of their
+// own; the items are shown, paged, described and organized; choosing one does nothing.
 #include <cstdint>
 #include <memory>
 

@@ -227,6 +227,9 @@ std::unique_ptr<itemlike_plugin_t> make_camp_item_list(system_t& system, int32_t
       return make_storage_list(system, command_id);
     case 91:
       return make_summon_list(system, command_id);
+    case 90:
+    case 92:
+      return make_command_target_list(system, command_id);
     default:
       return make_stand_in_list(system, command_id);
   }

@@ -14,6 +14,7 @@
 #include "camp/facility/floor_lists.h"
 #include "camp/items/item_data.h"
 #include "camp/items/itemlike_menu.h"
+#include "camp/menu/item_target_lists.h"
 #include "camp/menu/itemlike_submenu.h"
 #include "camp/menu/menu_dialogs.h"
 #include "camp/menu/target_lists.h"
@@ -22,6 +23,7 @@
 #include "data/game_data_io.h"
 #include "data/items/item_text.h"
 #include "scene/node/pre_shared.h"
+#include "vlib/records/info_lookups.h"
 
 namespace velkor::camp {
 namespace {
@@ -103,7 +105,7 @@ int32_t lower_menu_t::run_command(int32_t id, const inputter::state_t& state, bo
     case kLowerUse:
       if (opens_target_list(*item, true)) {
         opened_list = true;
-        open_item_list(*this, make_target_list(*system, *item, -1), state);
+        open_item_list(*this, make_target_list(*system, *item, -1, item), state);
         return data::io_t::refused;
       }
       return io->use_floor_item(*item, &state, nullptr, nullptr);
@@ -119,7 +121,7 @@ int32_t lower_menu_t::run_command(int32_t id, const inputter::state_t& state, bo
       return io->pick_up_item(*item, &done);
     case kLowerSwap:
       opened_list = true;
-      open_item_list(*this, nullptr, state);
+      open_item_list(*this, std::make_unique<swap_menu_t::plugin_t>(system, item), state);
       return data::io_t::refused;
     default:
       return data::io_t::refused;

@@ -1,7 +1,9 @@
 #include "camp/menu/target_lists.h"
 
+#include <utility>
+
 #include "camp/items/itemlike_plugin.h"
-#include "camp/items/stand_in_lists.h"
+#include "camp/menu/item_target_lists.h"
 #include "vlib/records/fld_table_records.h"
 
 namespace velkor::camp {
@@ -22,18 +24,39 @@ bool opens_target_list(const data::item_t& item, bool in_battle) {
   }
 }
 
-std::unique_ptr<itemlike_plugin_t> make_target_list(system_t& system, const data::item_t& item, int32_t index) {
-  constexpr int32_t kAppraiseCommand = 90;
-  constexpr int32_t kTransferCommand = 92;
-  (void)index;
+std::unique_ptr<itemlike_plugin_t> make_target_list(system_t& system, const data::item_t& item, int32_t index,
+                                                    std::shared_ptr<data::item_t> held) {
   if (item.info == nullptr) return nullptr;
-  // The appraisal and transfer lists are the command menu's read-only lists until the held item
-  // has its own; the enhancement list does not exist yet and refuses.
+  item_user_t user;
+  if (held) {
+    user.held = std::move(held);
+  } else {
+    user.item_id = item.id;
+    user.index_hint = index;
+  }
   switch (item.info->value_switch) {
     case 1:
-      return make_stand_in_list(system, kAppraiseCommand);
+      return std::make_unique<appraise_menu_t::plugin_t>(&system, std::move(user));
+    case 3:
+    case 4:
+      return std::make_unique<extra_menu_t::plugin_t>(&system, std::move(user));
     case 6:
-      return make_stand_in_list(system, kTransferCommand);
+      return std::make_unique<transfer_menu_t::plugin_t>(&system, std::move(user));
+    default:
+      return nullptr;
+  }
+}
+
+std::unique_ptr<itemlike_plugin_t> make_command_target_list(system_t& system, int32_t command_id) {
+  constexpr int32_t kAppraiseCommand = 90;
+  constexpr int32_t kTransferCommand = 92;
+  constexpr int32_t kAppraiseTool = 0x6200008;
+  constexpr int32_t kTransferTool = 0x620001f;
+  switch (command_id) {
+    case kAppraiseCommand:
+      return std::make_unique<appraise_menu_t::plugin_t>(&system, item_user_t{kAppraiseTool, 0, nullptr});
+    case kTransferCommand:
+      return std::make_unique<transfer_menu_t::plugin_t>(&system, item_user_t{kTransferTool, 0, nullptr});
     default:
       return nullptr;
   }

@@ -20,7 +20,7 @@ capture_tables_t read_device_tables() {
   return tables;
 }
 
-capture_links_t& links() {
+capture_links_t& installed_capture_links() {
   static capture_links_t installed;
   return installed;
 }
@@ -28,13 +28,13 @@ capture_links_t& links() {
 }  // namespace
 
 void set_capture_links(capture_links_t given) {
-  links().read = given.read ? std::move(given.read) : read_device_tables;
-  links().sync = given.sync ? std::move(given.sync) : [] { DIApplication::SyncKeyState(false); };
+  installed_capture_links().read = given.read ? std::move(given.read) : read_device_tables;
+  installed_capture_links().sync = given.sync ? std::move(given.sync) : [] { DIApplication::SyncKeyState(false); };
 }
 
 const capture_links_t& capture_links() {
-  if (!links().read) set_capture_links({});
-  return links();
+  if (!installed_capture_links().read) set_capture_links({});
+  return installed_capture_links();
 }
 
 }  // namespace velkor::camp
