@@ -80,6 +80,7 @@
 #include "effect/library/sheena_bomb.h"
 // Iceberg, catastrophe and tempest, magma pool and energy ball.
 #include "effect/library/iceberg.h"
+#include "effect/library/catastrophe.h"
 
 namespace efEffect {
 
@@ -164,6 +165,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterSheenaBombArms(arms) && registered;
   // Iceberg, catastrophe and tempest, magma pool and energy ball.
   registered = RegisterIcebergArms(arms) && registered;
+  registered = RegisterCatastropheArms(arms) && registered;
   return registered;
 }
 
