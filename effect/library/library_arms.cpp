@@ -81,6 +81,7 @@
 // Iceberg, catastrophe and tempest, magma pool and energy ball.
 #include "effect/library/iceberg.h"
 #include "effect/library/catastrophe.h"
+#include "effect/library/magma_pool.h"
 
 namespace efEffect {
 
@@ -166,6 +167,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   // Iceberg, catastrophe and tempest, magma pool and energy ball.
   registered = RegisterIcebergArms(arms) && registered;
   registered = RegisterCatastropheArms(arms) && registered;
+  registered = RegisterMagmaPoolArms(arms) && registered;
   return registered;
 }
 
