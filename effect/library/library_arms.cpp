@@ -78,6 +78,10 @@
 #include "effect/library/byako.h"
 #include "effect/library/element_rows.h"
 #include "effect/library/sheena_bomb.h"
+// Iceberg, catastrophe and tempest, magma pool and energy ball.
+#include "effect/library/iceberg.h"
+#include "effect/library/catastrophe.h"
+#include "effect/library/magma_pool.h"
 
 namespace efEffect {
 
@@ -160,6 +164,10 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterByakoArms(arms) && registered;
   registered = RegisterElementRowArms(arms) && registered;
   registered = RegisterSheenaBombArms(arms) && registered;
+  // Iceberg, catastrophe and tempest, magma pool and energy ball.
+  registered = RegisterIcebergArms(arms) && registered;
+  registered = RegisterCatastropheArms(arms) && registered;
+  registered = RegisterMagmaPoolArms(arms) && registered;
   return registered;
 }
 

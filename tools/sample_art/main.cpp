@@ -35,6 +35,7 @@
 #include "tools/sample_art/seal_effect_art.h"
 #include "tools/sample_art/ice_effect_art.h"
 #include "tools/sample_art/pan_galaxy_effect_art.h"
+#include "tools/sample_art/grand_spell_effect_art.h"
 #include "tools/sample_art/popup_effect_art.h"
 #include "tools/sample_art/item_icon_art.h"
 #include "tools/sample_art/lantern_art.h"
@@ -90,7 +91,8 @@ int main(int argc, char** argv) {
                                 sample_art::PopupEffectPictures(),
                                 sample_art::PetalTalismanEffectPictures(),
                                 sample_art::SealEffectPictures(),
-                                sample_art::PanGalaxyEffectPictures()}) {
+                                sample_art::PanGalaxyEffectPictures(),
+                                sample_art::GrandSpellEffectPictures()}) {
     for (const auto& [name, picture] : pictures) {
       if (!picture.write_png(root + "/bmp/effect/" + name + ".png", error)) {
         std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());

@@ -50,6 +50,7 @@ TEST_F(SampleEffectTexture, EveryNamedEffectImageLoadsAndIsSharedByName) {
       {"cut010", 256, 512},    {"cutin01a", 256, 512},  {"cutin", 128, 128},
       {"s_spiderweb", 128, 128}, {"musical01", 256, 256}, {"shikigami", 64, 128}, {"mag_deff", 128, 128},
       {"frypan", 64, 64},      {"galaxy01", 128, 128},
+      {"ice_04", 64, 64},      {"ice_05", 64, 64},      {"magic_01", 128, 128},  {"magic_02", 128, 128},
   };
   for (const auto& image : images) {
     D3DTexture* first = nullptr;
@@ -80,7 +81,8 @@ TEST_F(SampleEffectTexture, EveryEffectLibrarySoundIsInTheArchive) {
                                "ef112",  "ef228",  "se910",  "se911",  "ef078c", "ef082", "ef079",  "se089",
                                "ef037",  "ef071",  "ef108",  "ef70z",  "ef906", "ef109",
                                "ef720",  "ef907",  "ef600",  "ef105",
-                               "ef930b", "ef078b"};
+                               "ef930b", "ef078b",
+                               "ef005",  "ef382",  "ef117b", "ef940b", "ef096b"};
   for (const char* name : names) {
     EXPECT_TRUE(std::filesystem::exists(folder_.path() / "program" / "sound" / (std::string(name) + ".wav"))) << name;
   }
