@@ -78,6 +78,8 @@
 #include "effect/library/byako.h"
 #include "effect/library/element_rows.h"
 #include "effect/library/sheena_bomb.h"
+#include "effect/library/riser_circle.h"
+#include "effect/library/wind_whorls.h"
 
 namespace efEffect {
 
@@ -160,6 +162,8 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterByakoArms(arms) && registered;
   registered = RegisterElementRowArms(arms) && registered;
   registered = RegisterSheenaBombArms(arms) && registered;
+  registered = RegisterRiserCircleArms(arms) && registered;
+  registered = RegisterWindWhorlArms(arms) && registered;
   return registered;
 }
 
