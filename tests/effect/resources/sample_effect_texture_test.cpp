@@ -50,6 +50,7 @@ TEST_F(SampleEffectTexture, EveryNamedEffectImageLoadsAndIsSharedByName) {
       {"cut010", 256, 512},    {"cutin01a", 256, 512},  {"cutin", 128, 128},
       {"s_spiderweb", 128, 128}, {"musical01", 256, 256}, {"shikigami", 64, 128}, {"mag_deff", 128, 128},
       {"frypan", 64, 64},      {"galaxy01", 128, 128},
+      {"magic_00", 128, 128},
   };
   for (const auto& image : images) {
     D3DTexture* first = nullptr;
