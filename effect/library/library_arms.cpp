@@ -78,6 +78,10 @@
 #include "effect/library/byako.h"
 #include "effect/library/element_rows.h"
 #include "effect/library/sheena_bomb.h"
+// Iceberg, catastrophe and tempest, magma pool and energy ball.
+#include "effect/library/iceberg.h"
+#include "effect/library/catastrophe.h"
+// Riser circle, fire rings and wind whorls.
 #include "effect/library/riser_circle.h"
 #include "effect/library/wind_whorls.h"
 
@@ -162,6 +166,10 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterByakoArms(arms) && registered;
   registered = RegisterElementRowArms(arms) && registered;
   registered = RegisterSheenaBombArms(arms) && registered;
+  // Iceberg, catastrophe and tempest, magma pool and energy ball.
+  registered = RegisterIcebergArms(arms) && registered;
+  registered = RegisterCatastropheArms(arms) && registered;
+  // Riser circle, fire rings and wind whorls.
   registered = RegisterRiserCircleArms(arms) && registered;
   registered = RegisterWindWhorlArms(arms) && registered;
   return registered;

@@ -10,6 +10,7 @@
 #include "effect/library/arm_list.h"
 #include "effect/library/burst_particle.h"
 #include "effect/library/fire.h"
+#include "effect/library/flame_spiral.h"
 #include "effect/library/particle_making.h"
 #include "effect/library/upper.h"
 #include "effect/model/float_color.h"
@@ -86,6 +87,7 @@ void SpawnUpperCircle(const D3DXVECTOR3& P, float s) {
 }
 
 void SpawnFireRings(const D3DXVECTOR3& P, float s) {
+  SpawnFlameSpiral(P, s, 2.0f);
   for (int j = 1; j <= 3; ++j) {
     const float radius = 6.0f * s * static_cast<float>(j);
     for (int i = 0; i < 8; ++i) {

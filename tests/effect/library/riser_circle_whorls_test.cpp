@@ -128,7 +128,11 @@ TEST_F(FxRiserCircle, UpperCircleSends157RisersOutAlongSpokesAndAroundTheRim) {
 
 TEST_F(FxRiserCircle, FireRingsPlaceThreeRingsOfEightWithTheMiddleRingTurnedHalfAStep) {
   SpawnFireRings(kAt, 1.0f);
-  const std::vector<CFire*> fires = ListedEffects<CFire>();
+  // The flame spiral's fires come first; the rings' are the ones of 24 flames.
+  std::vector<CFire*> fires;
+  for (CFire* fire : ListedEffects<CFire>()) {
+    if (fire->flame_max == 24) fires.push_back(fire);
+  }
   ASSERT_EQ(fires.size(), 24u);
   int perRing[3] = {};
   bool sawTurnedFirst = false;
@@ -217,7 +221,8 @@ TEST_F(FxRiserCircle, ArmsSpawnTheirPiecesAndPlayTheirSoundsAfterwardsInOrder) {
       {441, {"sb021", "ef908", "ef909", "ef044"}},
       {442, {"sb022", "ef908", "ef909", "ef933", "ef044", "ef703"}},
       {443, {"sb021", "ef908", "ef909", "ef044"}},
-      {680, {"ef078b", "ef079"}},
+      {680, {"ef063", "ef064", "ef704", "ef703", "ef077b", "ef078b", "ef929b", "ef082", "ef077", "ef147", "ef148",
+             "ef077", "ef147", "ef148", "ef078b", "ef079"}},
   };
   CEffectArmTable arms;
   ASSERT_TRUE(RegisterEffectLibraryArms(arms));
@@ -235,7 +240,7 @@ TEST_F(FxRiserCircle, ArmsSpawnTheirPiecesAndPlayTheirSoundsAfterwardsInOrder) {
       EXPECT_EQ(ListedEffects<CUpper>().size(), 157u);
     }
     if (row.id == 680) {
-      EXPECT_EQ(ListedEffects<CFire>().size(), 24u);
+      EXPECT_EQ(ListedEffects<CFire>().size(), 24u + 102u);  // the rings and the spiral's pairs
     }
     if (row.id == 442) {
       ASSERT_EQ(ListedEffects<CConcentrate>().size(), 1u);
