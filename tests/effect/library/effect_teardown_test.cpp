@@ -11,11 +11,13 @@
 #include "effect/dispatch/effect_request.h"
 #include "effect/effect_list.h"
 #include "effect/effect_update.h"
+#include "effect/library/catastrophe.h"
 #include "effect/library/concentration.h"
 #include "effect/library/critical_hit.h"
 #include "effect/library/crush.h"
 #include "effect/library/cure_revival.h"
 #include "effect/library/fire.h"
+#include "effect/library/iceberg.h"
 #include "effect/library/ice_needle_row.h"
 #include "effect/library/library_arms.h"
 #include "effect/library/markers.h"
@@ -23,8 +25,10 @@
 #include "effect/library/poison_cloud.h"
 #include "effect/library/set_trap.h"
 #include "effect/library/stone_bursts.h"
+#include "effect/library/tempest.h"
 #include "effect/library/trap_marker.h"
 #include "effect/library/upper.h"
+#include "effect/resources/effect_camera.h"
 #include "tests/effect/library/effect_census.h"
 
 namespace {
@@ -38,6 +42,7 @@ using FxTeardown = effect_census::EffectLibraryTest;
 struct teardown_case_t {
   const char* name;
   std::function<CEffect*()> make;
+  int startedOnDelete = 0;  // the large spells light the field again through a fade effect
 };
 
 const teardown_case_t kTeardownCases[] = {
@@ -55,6 +60,9 @@ const teardown_case_t kTeardownCases[] = {
     {"resources (needles)", [] { return new CIceNeedle2(kAt, {1.0f, 0.0f, 0.0f}, 1.0f, 4); }},
     {"nothing of its own (twinkle)", [] { return new CTwinkle(kAt, 1.0f); }},
     {"owned effects (set trap)", [] { return new CSetTrap(kAt, 1.0f); }},
+    {"effect camera and held model (iceberg)", [] { return new CIceberg(kAt, {1.0f, 1.0f, 1.0f}, 1.0f); }, 1},
+    {"effect camera and resources (catastrophe)", [] { return new CCatastrophe(kAt, 1.0f); }, 1},
+    {"effect camera and held model (tempest)", [] { return new CTempest(kAt, 1.0f); }, 1},
     {"plain (riser)", [] { return new CUpper(kAt, 1.0f, 0xFFFFFFFF, 1.0f, false, 5); }},
 };
 
@@ -72,13 +80,18 @@ TEST_F(FxTeardown, DeletingAListedEffectFreesItsEntryAndItsLayersCount) {
     const int32_t index = effect->listIndex;
     const int32_t layer = effect->layer;
     const int countBefore = EffectLayerCount(layer);
+    const int32_t cameraUsers = GetEffectCamera().users;
     ASSERT_EQ(EffectSlot(static_cast<size_t>(index)), effect);
     delete effect;
-    EXPECT_EQ(EffectSlot(static_cast<size_t>(index)), nullptr);
-    EXPECT_EQ(EffectLayerCount(layer), countBefore - 1);
-    // The freed entry is taken again by the next effect listed.
-    auto next = std::make_unique<CUpper>(kAt, 1.0f, 0xFFFFFFFF, 1.0f, false, 5);
-    EXPECT_EQ(next->listIndex, index);
+    EXPECT_NE(EffectSlot(static_cast<size_t>(index)), effect);
+    EXPECT_EQ(EffectLayerCount(layer), countBefore - 1 + c.startedOnDelete);
+    EXPECT_EQ(GetEffectCamera().users, c.startedOnDelete != 0 ? cameraUsers - 1 : cameraUsers);
+    if (c.startedOnDelete == 0) {
+      EXPECT_EQ(EffectSlot(static_cast<size_t>(index)), nullptr);
+      // The freed entry is taken again by the next effect listed.
+      auto next = std::make_unique<CUpper>(kAt, 1.0f, 0xFFFFFFFF, 1.0f, false, 5);
+      EXPECT_EQ(next->listIndex, index);
+    }
   }
 }
 
