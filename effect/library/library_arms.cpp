@@ -82,6 +82,8 @@
 #include "effect/library/iceberg.h"
 #include "effect/library/catastrophe.h"
 #include "effect/library/magma_pool.h"
+#include "effect/library/riser_circle.h"
+#include "effect/library/wind_whorls.h"
 
 namespace efEffect {
 
@@ -168,6 +170,8 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterIcebergArms(arms) && registered;
   registered = RegisterCatastropheArms(arms) && registered;
   registered = RegisterMagmaPoolArms(arms) && registered;
+  registered = RegisterRiserCircleArms(arms) && registered;
+  registered = RegisterWindWhorlArms(arms) && registered;
   return registered;
 }
 

@@ -55,6 +55,7 @@
 #include "tools/sample_art/title_art.h"
 #include "tools/sample_art/voice_mark_art.h"
 #include "tools/sample_art/wind_stone_effect_art.h"
+#include "tools/sample_art/riser_circle_effect_art.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -92,7 +93,8 @@ int main(int argc, char** argv) {
                                 sample_art::PetalTalismanEffectPictures(),
                                 sample_art::SealEffectPictures(),
                                 sample_art::PanGalaxyEffectPictures(),
-                                sample_art::GrandSpellEffectPictures()}) {
+                                sample_art::GrandSpellEffectPictures(),
+                                sample_art::RiserCircleEffectPictures()}) {
     for (const auto& [name, picture] : pictures) {
       if (!picture.write_png(root + "/bmp/effect/" + name + ".png", error)) {
         std::fprintf(stderr, "marrowen-sample-art: %s\n", error.c_str());

@@ -51,6 +51,7 @@ TEST_F(SampleEffectTexture, EveryNamedEffectImageLoadsAndIsSharedByName) {
       {"s_spiderweb", 128, 128}, {"musical01", 256, 256}, {"shikigami", 64, 128}, {"mag_deff", 128, 128},
       {"frypan", 64, 64},      {"galaxy01", 128, 128},
       {"ice_04", 64, 64},      {"ice_05", 64, 64},      {"magic_01", 128, 128},  {"magic_02", 128, 128},
+      {"magic_00", 128, 128},
   };
   for (const auto& image : images) {
     D3DTexture* first = nullptr;
