@@ -78,6 +78,8 @@
 #include "effect/library/byako.h"
 #include "effect/library/element_rows.h"
 #include "effect/library/sheena_bomb.h"
+// Beam skill, fortune and star burst, dark magic.
+#include "effect/library/azusa_skill.h"
 
 namespace efEffect {
 
@@ -160,6 +162,8 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterByakoArms(arms) && registered;
   registered = RegisterElementRowArms(arms) && registered;
   registered = RegisterSheenaBombArms(arms) && registered;
+  // Beam skill, fortune and star burst, dark magic.
+  registered = RegisterAzusaSkillArms(arms) && registered;
   return registered;
 }
 
