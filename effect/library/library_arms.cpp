@@ -80,6 +80,7 @@
 #include "effect/library/sheena_bomb.h"
 // Beam skill, fortune and star burst, dark magic.
 #include "effect/library/azusa_skill.h"
+#include "effect/library/fortune.h"
 
 namespace efEffect {
 
@@ -164,6 +165,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterSheenaBombArms(arms) && registered;
   // Beam skill, fortune and star burst, dark magic.
   registered = RegisterAzusaSkillArms(arms) && registered;
+  registered = RegisterFortuneArms(arms) && registered;
   return registered;
 }
 
