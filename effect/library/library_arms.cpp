@@ -81,6 +81,7 @@
 // Beam skill, fortune and star burst, dark magic.
 #include "effect/library/azusa_skill.h"
 #include "effect/library/fortune.h"
+#include "effect/library/dark_magic.h"
 
 namespace efEffect {
 
@@ -166,6 +167,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   // Beam skill, fortune and star burst, dark magic.
   registered = RegisterAzusaSkillArms(arms) && registered;
   registered = RegisterFortuneArms(arms) && registered;
+  registered = RegisterDarkMagicArms(arms) && registered;
   return registered;
 }
 
