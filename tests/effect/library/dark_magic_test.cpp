@@ -76,7 +76,7 @@ TEST_F(FxDarkMagic, EachIdGathersThenBurstsInTheFrameCrossingItsTime) {
       EXPECT_GE(hole->size, 0.3f * 5.0f);
       EXPECT_LE(hole->size, 0.4f * 5.0f + 1e-5f);
     }
-    spell.Unregister();
+    delete &spell;
   }
 }
 
