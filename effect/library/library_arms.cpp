@@ -84,6 +84,10 @@
 #include "effect/library/magma_pool.h"
 #include "effect/library/riser_circle.h"
 #include "effect/library/wind_whorls.h"
+// Beam skill, fortune and star burst, dark magic.
+#include "effect/library/azusa_skill.h"
+#include "effect/library/fortune.h"
+#include "effect/library/dark_magic.h"
 
 namespace efEffect {
 
@@ -172,6 +176,10 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterMagmaPoolArms(arms) && registered;
   registered = RegisterRiserCircleArms(arms) && registered;
   registered = RegisterWindWhorlArms(arms) && registered;
+  // Beam skill, fortune and star burst, dark magic.
+  registered = RegisterAzusaSkillArms(arms) && registered;
+  registered = RegisterFortuneArms(arms) && registered;
+  registered = RegisterDarkMagicArms(arms) && registered;
   return registered;
 }
 

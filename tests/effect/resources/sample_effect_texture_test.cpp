@@ -83,7 +83,8 @@ TEST_F(SampleEffectTexture, EveryEffectLibrarySoundIsInTheArchive) {
                                "ef037",  "ef071",  "ef108",  "ef70z",  "ef906", "ef109",
                                "ef720",  "ef907",  "ef600",  "ef105",
                                "ef930b", "ef078b",
-                               "ef005",  "ef382",  "ef117b", "ef940b", "ef096b"};
+                               "ef005",  "ef382",  "ef117b", "ef940b", "ef096b",
+                               "se070",  "ef104",  "ef153",  "ef931"};
   for (const char* name : names) {
     EXPECT_TRUE(std::filesystem::exists(folder_.path() / "program" / "sound" / (std::string(name) + ".wav"))) << name;
   }
