@@ -3,14 +3,11 @@
 // 90 degrees (they fly to the right).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/image/image.h"
-#include "tests/support/run_program.h"
+#include "tests/effect/library/effect_render_support.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -18,23 +15,8 @@ namespace {
 class FxHitImpactPixels : public ::testing::Test {
  protected:
   platform::image::Image Render(const std::string& angle) {
-    // The sanitizer's leak check at the tool's exit trips over a dynamic thread-local block that
-    // the drivers this render loads leave behind (its tracer faults reading it); the tool's
-    // leaks are checked by its own tests, so this run leaves the check out.
-    test_support::SavedEnvironment environment;
-    const char* given = std::getenv("ASAN_OPTIONS");
-    setenv("ASAN_OPTIONS", (std::string(given ? given : "") + ":detect_leaks=0").c_str(), 1);
-    const std::string out = (folder_.path() / ("322_" + angle + ".png")).string();
-    const auto run = test_support::RunDataTool(
-        {"effect", "render", "322", out, "--time", "0.1", "--scale", "4", "--param1", angle}, folder_.path(),
-        folder_.path() / "home");
-    EXPECT_EQ(run.exit_code, 0) << run.err;
-    std::ifstream file(out, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    platform::image::Image image;
-    std::string error;
-    EXPECT_TRUE(platform::image::DecodeImage(bytes, image, error)) << error;
-    return image;
+    return effect_render::Render(folder_, "322", "322_" + angle + ".png",
+                                 {"--time", "0.1", "--scale", "4", "--param1", angle}, effect_render::leak_check_t::off);
   }
 
   // Pixels of the rectangle where red and green stand well above blue (the streaks' yellow, not

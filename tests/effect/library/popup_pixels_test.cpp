@@ -2,15 +2,12 @@
 // white on the position, and of two digits the ones digit lies on the right.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/image/image.h"
-#include "tests/support/run_program.h"
+#include "tests/effect/library/effect_render_support.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -20,22 +17,8 @@ class FxPopupPixels : public ::testing::Test {
   // The tool reads param1 as a float and the pop-up reads its bits as the number, so the
   // number is given as the denormal float with those bits.
   platform::image::Image Render(const std::string& name, const std::string& numberBits, const std::string& time) {
-    // The tool's exit leak check trips over the drivers' thread-local block (see the other
-    // pixel tests); its own tests check its leaks.
-    test_support::SavedEnvironment environment;
-    const char* given = std::getenv("ASAN_OPTIONS");
-    setenv("ASAN_OPTIONS", (std::string(given ? given : "") + ":detect_leaks=0").c_str(), 1);
-    const std::string out = (folder_.path() / (name + ".png")).string();
-    const auto run = test_support::RunDataTool(
-        {"effect", "render", "704", out, "--time", time, "--param1", numberBits}, folder_.path(),
-        folder_.path() / "home");
-    EXPECT_EQ(run.exit_code, 0) << run.err;
-    std::ifstream file(out, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    platform::image::Image image;
-    std::string error;
-    EXPECT_TRUE(platform::image::DecodeImage(bytes, image, error)) << error;
-    return image;
+    return effect_render::Render(folder_, "704", name + ".png", {"--time", time, "--param1", numberBits},
+                                 effect_render::leak_check_t::off);
   }
 
   // Pixels of the rectangle that are near white (the first row of the sheet is white).

@@ -3,13 +3,11 @@
 // covers the whole screen in black at 3.5 s.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/image/image.h"
-#include "tests/support/run_program.h"
+#include "tests/effect/library/effect_render_support.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -18,31 +16,16 @@ class FxThunderPixels : public ::testing::Test {
  protected:
   // The picture of `id` at `time` s; empty on failure (reported).
   platform::image::Image Render(const std::string& id, const std::string& time) {
-    const std::string out = (folder_.path() / (id + ".png")).string();
-    const auto run = test_support::RunDataTool({"effect", "render", id, out, "--time", time}, folder_.path(),
-                                               folder_.path() / "home");
-    EXPECT_EQ(run.exit_code, 0) << run.err;
-    std::ifstream file(out, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    platform::image::Image image;
-    std::string error;
-    EXPECT_TRUE(platform::image::DecodeImage(bytes, image, error)) << error;
-    return image;
+    return effect_render::Render(folder_, id, id + ".png", {"--time", time});
   }
 
-  // Red, green and blue summed; A8R8G8B8 words, little-endian.
-  static int Brightness(const platform::image::Image& image, int x, int y) {
-    const platform::image::ImageLevel& level = image.Level(0, 0);
-    const size_t at = static_cast<size_t>(y) * level.pitch + static_cast<size_t>(x) * 4;
-    return level.bytes[at] + level.bytes[at + 1] + level.bytes[at + 2];
-  }
 
   // Pixels of the band x 260..380, rows top..bottom, well above the background's brightness.
   static int BrightPixels(const platform::image::Image& image, int top, int bottom) {
-    const int background = Brightness(image, 5, 5);
+    const int background = effect_render::Brightness(image, 5, 5);
     int bright = 0;
     for (int y = top; y < bottom; ++y) {
-      for (int x = 260; x < 380; ++x) bright += Brightness(image, x, y) > background + 150;
+      for (int x = 260; x < 380; ++x) bright += effect_render::Brightness(image, x, y) > background + 150;
     }
     return bright;
   }
@@ -67,7 +50,7 @@ TEST_F(FxThunderPixels, LastCurseIsBlackOverTheWholeScreenAtThreeAndAHalf) {
   ASSERT_EQ(dark.info.height, 360u);
   int lit = 0;
   for (int y = 0; y < 360; ++y) {
-    for (int x = 0; x < 640; ++x) lit += Brightness(dark, x, y) != 0;
+    for (int x = 0; x < 640; ++x) lit += effect_render::Brightness(dark, x, y) != 0;
   }
   EXPECT_EQ(lit, 0);
 }

@@ -3,41 +3,23 @@
 // on the subtracting layer, darkens the floor without tinting it.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/image/image.h"
-#include "tests/support/run_program.h"
+#include "tests/effect/library/effect_render_support.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-struct rgb_t {
-  int r, g, b;
-};
+using effect_render::rgb_t;
 
 class FxTrapMarkerPixels : public ::testing::Test {
  protected:
   platform::image::Image Render(const std::string& id, const std::string& time) {
-    const std::string out = (folder_.path() / (id + ".png")).string();
-    const auto run = test_support::RunDataTool({"effect", "render", id, out, "--time", time, "--scale", "3"},
-                                               folder_.path(), folder_.path() / "home");
-    EXPECT_EQ(run.exit_code, 0) << run.err;
-    std::ifstream file(out, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    platform::image::Image image;
-    std::string error;
-    EXPECT_TRUE(platform::image::DecodeImage(bytes, image, error)) << error;
-    return image;
+    return effect_render::Render(folder_, id, id + ".png", {"--time", time, "--scale", "3"});
   }
 
-  static rgb_t At(const platform::image::Image& image, int x, int y) {
-    const platform::image::ImageLevel& level = image.Level(0, 0);
-    const size_t at = static_cast<size_t>(y) * level.pitch + static_cast<size_t>(x) * 4;
-    return {level.bytes[at + 2], level.bytes[at + 1], level.bytes[at]};
-  }
 
   // Pixels round the marker's point (near (320, 215)) for which `test` holds of the marker's
   // colour against the empty stage's.
@@ -45,7 +27,7 @@ class FxTrapMarkerPixels : public ::testing::Test {
   static int Count(const platform::image::Image& marked, const platform::image::Image& empty, Test test) {
     int count = 0;
     for (int y = 150; y < 280; ++y) {
-      for (int x = 200; x < 440; ++x) count += test(At(marked, x, y), At(empty, x, y)) ? 1 : 0;
+      for (int x = 200; x < 440; ++x) count += test(effect_render::PixelAt(marked, x, y), effect_render::PixelAt(empty, x, y)) ? 1 : 0;
     }
     return count;
   }
