@@ -78,6 +78,8 @@
 #include "effect/library/byako.h"
 #include "effect/library/element_rows.h"
 #include "effect/library/sheena_bomb.h"
+#include "effect/library/fire_pillar.h"
+#include "effect/library/curse_rain.h"
 
 namespace efEffect {
 
@@ -160,6 +162,8 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterByakoArms(arms) && registered;
   registered = RegisterElementRowArms(arms) && registered;
   registered = RegisterSheenaBombArms(arms) && registered;
+  registered = RegisterFirePillarArms(arms) && registered;
+  registered = RegisterCurseRainArms(arms) && registered;
   return registered;
 }
 
