@@ -80,6 +80,7 @@
 #include "effect/library/sheena_bomb.h"
 #include "effect/library/fire_pillar.h"
 #include "effect/library/curse_rain.h"
+#include "effect/library/world_end.h"
 
 namespace efEffect {
 
@@ -164,6 +165,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterSheenaBombArms(arms) && registered;
   registered = RegisterFirePillarArms(arms) && registered;
   registered = RegisterCurseRainArms(arms) && registered;
+  registered = RegisterWorldEndArms(arms) && registered;
   return registered;
 }
 
