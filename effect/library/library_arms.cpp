@@ -81,6 +81,7 @@
 #include "effect/library/fire_pillar.h"
 #include "effect/library/curse_rain.h"
 #include "effect/library/world_end.h"
+#include "effect/library/wind_column.h"
 
 namespace efEffect {
 
@@ -166,6 +167,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterFirePillarArms(arms) && registered;
   registered = RegisterCurseRainArms(arms) && registered;
   registered = RegisterWorldEndArms(arms) && registered;
+  registered = RegisterWindColumnArms(arms) && registered;
   return registered;
 }
 
