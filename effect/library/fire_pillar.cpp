@@ -27,9 +27,9 @@
 namespace efEffect {
 namespace {
 
-constexpr int kPillarLayer = 5;
+constexpr int kFirePillarLayer = 5;
 constexpr int kCloudLayer = 2;
-constexpr float kPi = 3.14159274f;
+constexpr float kFirePillarPi = 3.14159274f;
 
 void SpawnClosingRing(const D3DXVECTOR3& position, float s, int j) {
   SEffectModelDesc desc;
@@ -39,7 +39,7 @@ void SpawnClosingRing(const D3DXVECTOR3& position, float s, int j) {
   desc.colourB = 0x78C83232;
   desc.window[2] = 8.0f;
   desc.window[3] = 1.0f;
-  CEffectModel* ring = std::make_unique<CEffectModel>(desc, kPillarLayer, 0.7).release();
+  CEffectModel* ring = std::make_unique<CEffectModel>(desc, kFirePillarLayer, 0.7).release();
   // A tube that cannot be built stays listed, empty, for its lifetime.
   if (!ring->model.CreateCylinder(32, 0.5f, 1.0f)) return;
   LoadEffectTexture(&ring->texture, "effect06");
@@ -54,7 +54,7 @@ void SpawnSpiralPuff(const D3DXVECTOR3& position, float s, float phase, int j) {
   const float k = (DrawAmount() * 0.15f + 0.3f) * s;
   const float rotation = DrawAmount() * kFullTurn;
   CBillboard* puff = RegisterWithTexture(
-      std::make_unique<CBillboard>(WholeTextureDesc(position, k, k, 0x64C85032, rotation), kPillarLayer, 0.8),
+      std::make_unique<CBillboard>(WholeTextureDesc(position, k, k, 0x64C85032, rotation), kFirePillarLayer, 0.8),
       "smoke_00");
   if (puff == nullptr) return;
   puff->positionTrack = {MotionSpiralRise3, EaseLinear, {phase, 0.9f * s, 5.0f * s}, {}};
@@ -84,7 +84,7 @@ void SpawnCloudPuff(const D3DXVECTOR3& position, const D3DXMATRIX& facing, float
   puff->positionTrack = {MotionBallistic3, EaseLinear, {5.0f * m * std::cos(b), 0.0f, 5.0f * m * std::sin(b)},
                          {0.0f, lift, 0.0f}};
   SetSizeTrack(*puff, EaseLinear, 2.4f * k, 2.4f * k);
-  const float turn = DrawAmount() * kPi / 2.0f - kPi / 4.0f;
+  const float turn = DrawAmount() * kFirePillarPi / 2.0f - kFirePillarPi / 4.0f;
   puff->rotationTrack = {MotionLerp1, EaseLinear, {w + turn}, {}};
   SetEnvelope(*puff, 0.2f, 0.7f);
   // Nothing shows until the delay is over and the alpha track takes over.
@@ -104,11 +104,11 @@ void StartFireDrops(const D3DXVECTOR3& position, uint32_t flameColour, uint32_t 
 CEffect* FirePillarBurstArm(const SEffectRequest& request) {
   const D3DXVECTOR3& p = request.position;
   const float s = ScaleForZero(request.id, request.scale);
-  SpawnBillboard("circle_11", p, 0.4, 3.0f * s, 0x64C86432, kPillarLayer);
-  if (CBillboard* late = SpawnBillboard("circle_11", p, 0.4, 3.0f * s, 0x64C86432, kPillarLayer)) {
+  SpawnBillboard("circle_11", p, 0.4, 3.0f * s, 0x64C86432, kFirePillarLayer);
+  if (CBillboard* late = SpawnBillboard("circle_11", p, 0.4, 3.0f * s, 0x64C86432, kFirePillarLayer)) {
     DelayParticle(*late, 0.08);
   }
-  SpawnBillboard("circle_04", p, 0.4, 6.0f * s, 0x64FFFFFF, kPillarLayer);
+  SpawnBillboard("circle_04", p, 0.4, 6.0f * s, 0x64FFFFFF, kFirePillarLayer);
   std::make_unique<CYayoiSkill7>(p, 1.5f * s, false, 0.0).release();
   PlayFirePillar(p, s);
   return nullptr;
@@ -139,7 +139,7 @@ bool MotionSpiralRise3(float* out, const float* start, double elapsed, double du
                        const float* p, const float*) {
   const auto u = static_cast<float>(ease(elapsed / duration));
   const float q = u * u;
-  const float g = 3.0f * kPi * q + p[0];
+  const float g = 3.0f * kFirePillarPi * q + p[0];
   out[0] = start[0] + p[1] * std::sin(g);
   out[1] = start[1] + p[2] * q;
   out[2] = start[2] + p[1] * std::cos(g);
@@ -149,7 +149,7 @@ bool MotionSpiralRise3(float* out, const float* start, double elapsed, double du
 void PlayFirePillar(const D3DXVECTOR3& position, float size) {
   for (int j = 0; j < 5; ++j) SpawnClosingRing(position, size, j);
   for (int i = 0; i < 3; ++i) {
-    const float phase = 2.0f * kPi * static_cast<float>(i) / 3.0f;
+    const float phase = 2.0f * kFirePillarPi * static_cast<float>(i) / 3.0f;
     for (int j = 0; j < 20; ++j) SpawnSpiralPuff(position, size, phase, j);
   }
   PlayEffectSound("ef048", 100);

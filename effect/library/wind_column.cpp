@@ -37,7 +37,7 @@ void SpawnColumnRing(const D3DXVECTOR3& at, float r, double delay) {
   SetEnvelope(*ring, 0.2f, 0.6f);
 }
 
-void SpawnFallingCross(const D3DXVECTOR3& position, float baseAngle, float radius, int k, int m) {
+void SpawnStreamCross(const D3DXVECTOR3& position, float baseAngle, float radius, int k, int m) {
   const float h = (0.007f * static_cast<float>(m) + 0.05f * static_cast<float>(k)) / 1.7f;
   const float angle = baseAngle + (0.003f * static_cast<float>(m) / 1.7f) * 9.42477798f;
   D3DXVECTOR3 offset(radius * std::cos(angle), 0.0f, radius * std::sin(angle));
@@ -64,12 +64,12 @@ void SpawnFallingCross(const D3DXVECTOR3& position, float baseAngle, float radiu
   cross->alphaTrack = {MotionLerp1, EaseFlicker, {static_cast<float>(target) / 255.0f}, {}};
 }
 
-CEffect* WhirlwindArm(const SEffectRequest& request) {
+CEffect* WindColumnArm(const SEffectRequest& request) {
   SpawnWhirlwind(request.position, request.scale);
   return nullptr;
 }
 
-constexpr library_arm_t kWindColumnArms[] = {{421, WhirlwindArm}};
+constexpr library_arm_t kWindColumnArms[] = {{421, WindColumnArm}};
 
 }  // namespace
 
@@ -84,7 +84,7 @@ void SpawnWhirlwind(const D3DXVECTOR3& position, float size) {
   for (int k = 0; k < 30; ++k) {
     const float baseAngle = DrawAmount() * kColumnTurn;
     const float radius = (0.400000036f * DrawAmount() + 0.8f) * 11.0f;
-    for (int m = 0; m < 50; ++m) SpawnFallingCross(position, baseAngle, radius, k, m);
+    for (int m = 0; m < 50; ++m) SpawnStreamCross(position, baseAngle, radius, k, m);
   }
   for (int i = 0; i < 2; ++i) {
     auto* cure = std::make_unique<CCureBadStatus>(position + D3DXVECTOR3(0.0f, 3.6f * static_cast<float>(i), 0.0f),

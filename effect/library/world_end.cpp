@@ -24,7 +24,7 @@ namespace efEffect {
 namespace {
 
 constexpr int kWorldEndLayer = 2;
-constexpr float kHalfTurn = 3.14159274f;
+constexpr float kWorldEndHalfTurn = 3.14159274f;
 constexpr float kWorldEndSize = 1.5f;
 
 uint32_t Opaque(uint32_t argb) { return argb | 0xFF000000u; }
@@ -34,7 +34,7 @@ int64_t PeriodsCrossed(double clock, double previous, double period) {
   return static_cast<int64_t>(std::floor(clock / period)) - static_cast<int64_t>(std::floor(previous / period));
 }
 
-bool Crosses(double clock, double previous, double mark) { return clock >= mark && previous < mark; }
+bool ClockCrosses(double clock, double previous, double mark) { return clock >= mark && previous < mark; }
 
 // A camera-facing quad on the spell's layer drawn over the scene.
 CBillboard* SpawnWorldEndQuad(const char* texture, const D3DXVECTOR3& at, float halfWidth, float halfHeight,
@@ -82,21 +82,21 @@ bool CWorldEnd::Update(double dt) {
   previousClock = t;
   if (prev < 3.0) {
     for (int64_t n = PeriodsCrossed(t, prev, 0.03); n > 0; --n) SpawnGatheringMote();
-    if (phase == 0 && Crosses(t, prev, 0.5)) SpawnGlows();
-    if (phase == 0 && Crosses(t, prev, 1.0)) phase = 1;
+    if (phase == 0 && ClockCrosses(t, prev, 0.5)) SpawnGlows();
+    if (phase == 0 && ClockCrosses(t, prev, 1.0)) phase = 1;
     if (phase == 1) {
       const int64_t streaks = 2 * PeriodsCrossed(t, prev, 0.3);
       for (int64_t i = 0; i < streaks; ++i) SpawnStreak(static_cast<float>(t), static_cast<int>(i % 2));
     }
-    if (Crosses(t, prev, 1.0) || Crosses(t, prev, 2.0)) PlayEffectSound("ef104", 100);
+    if (ClockCrosses(t, prev, 1.0) || ClockCrosses(t, prev, 2.0)) PlayEffectSound("ef104", 100);
     return true;
   }
-  if (Crosses(t, prev, 3.8) || Crosses(t, prev, 4.0) || Crosses(t, prev, 4.2)) {
+  if (ClockCrosses(t, prev, 3.8) || ClockCrosses(t, prev, 4.0) || ClockCrosses(t, prev, 4.2)) {
     SpawnImplodingRing();
     PlayEffectSound("ef082", 100);
-  } else if (Crosses(t, prev, 4.5)) {
+  } else if (ClockCrosses(t, prev, 4.5)) {
     SpawnExplosion();
-  } else if (Crosses(t, prev, 5.5)) {
+  } else if (ClockCrosses(t, prev, 5.5)) {
     std::make_unique<CScreenFade>(Opaque(colourB), 1.5, 0.333f, 0.666f).release();
   } else if (t >= 6.5) {
     return false;
@@ -135,7 +135,7 @@ void CWorldEnd::SpawnStreak(float clock, int index) const {
   streak->desc.pivotY = -1.0f;
   streak->pivotY = -1.0f;
   SetSizeTrack(*streak, EaseLinear, 1.25f * w, 5.0f * w);
-  streak->rotationTrack = {MotionLerp1, EaseSqrt, {index % 2 != 0 ? kHalfTurn : -kHalfTurn}, {}};
+  streak->rotationTrack = {MotionLerp1, EaseSqrt, {index % 2 != 0 ? kWorldEndHalfTurn : -kWorldEndHalfTurn}, {}};
   SetEnvelope(*streak, 0.4f, 0.9f);
 }
 
