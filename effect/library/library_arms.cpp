@@ -82,6 +82,7 @@
 #include "effect/library/curse_rain.h"
 #include "effect/library/world_end.h"
 #include "effect/library/wind_column.h"
+#include "effect/library/maple_storm.h"
 
 namespace efEffect {
 
@@ -168,6 +169,7 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterCurseRainArms(arms) && registered;
   registered = RegisterWorldEndArms(arms) && registered;
   registered = RegisterWindColumnArms(arms) && registered;
+  registered = RegisterMapleStormArms(arms) && registered;
   return registered;
 }
 
