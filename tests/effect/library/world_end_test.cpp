@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "effect/dispatch/effect_arm_table.h"
+#include "effect/effect_draw.h"
+#include "effect/effect_globals.h"
 #include "effect/library/screen_fade_lights.h"
 #include "effect/library/world_end.h"
 #include "effect/model/effect_model.h"
@@ -14,6 +17,7 @@
 #include "tests/effect/library/effect_census.h"
 #include "tests/effect/library/ice_sounds.h"
 #include "tests/effect/library/skill_effect_fixture.h"
+#include "tests/support/back_buffer_pixels.h"
 
 namespace {
 
@@ -70,6 +74,33 @@ TEST_F(FxWorldEnd, FinalFadeIsOpaqueInTheSecondColour) {
     ASSERT_EQ(fades.size(), 1u);
     EXPECT_EQ(fades[0]->color, row.fade);
     EXPECT_EQ(fades[0]->duration, 1.5);
+  }
+}
+
+TEST_F(FxWorldEnd, FinalFadeCoversTheWindowInTheSecondColour) {
+  const struct {
+    int32_t id;
+    uint32_t backdrop;
+    uint32_t covered;
+  } rows[] = {{419, 0xFF000000u, 0xFFFFFFu}, {420, 0xFFFFFFFFu, 0x000000u}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.id);
+    effect_test::ResetEffectEngine();
+    Dispatch(row.id, kAt, 1.0f);
+    CWorldEnd* spell = ListedEffects<CWorldEnd>().front();
+    spell->previousClock = 5.4;
+    ASSERT_TRUE(UpdateAt(*spell, 5.45, 0.05));
+    ASSERT_EQ(ListedEffects<CScreenFade>().size(), 1u);
+    effect_census::RunFrames(1, 0.0);
+    ListedEffects<CScreenFade>().front()->elapsed = 0.75;  // between its rise and its fall
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, row.backdrop, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 1), D3D_OK);
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    DrawEffects(8, kEffectAllGroups);
+    ASSERT_EQ(device_->EndScene(), D3D_OK);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{7, 7}, std::pair{3, 4}}) {
+      EXPECT_EQ(test_support::BackBufferPixel(device_, x, y) & 0xFFFFFFu, row.covered);
+    }
   }
 }
 
