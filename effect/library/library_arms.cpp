@@ -88,6 +88,11 @@
 #include "effect/library/azusa_skill.h"
 #include "effect/library/fortune.h"
 #include "effect/library/dark_magic.h"
+#include "effect/library/fire_pillar.h"
+#include "effect/library/curse_rain.h"
+#include "effect/library/world_end.h"
+#include "effect/library/wind_column.h"
+#include "effect/library/maple_storm.h"
 
 namespace efEffect {
 
@@ -180,6 +185,11 @@ bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   registered = RegisterAzusaSkillArms(arms) && registered;
   registered = RegisterFortuneArms(arms) && registered;
   registered = RegisterDarkMagicArms(arms) && registered;
+  registered = RegisterFirePillarArms(arms) && registered;
+  registered = RegisterCurseRainArms(arms) && registered;
+  registered = RegisterWorldEndArms(arms) && registered;
+  registered = RegisterWindColumnArms(arms) && registered;
+  registered = RegisterMapleStormArms(arms) && registered;
   return registered;
 }
 

@@ -9,7 +9,6 @@
 #include "effect/library/light_pillars.h"
 #include "effect/library/particle_making.h"
 #include "effect/library/ring_trios.h"
-#include "effect/library/skill_hit_bursts.h"
 
 namespace efEffect {
 namespace {
@@ -46,14 +45,6 @@ CEffect* PillarCircleArm(const SEffectRequest& request) {
   return nullptr;
 }
 
-CEffect* OrangePillarBurstArm(const SEffectRequest& request) {
-  const float s = ScaleForZero(request.id, request.scale);
-  SpawnRingTrio(request.position, 3.0f * s, 0x64C86432, false);
-  std::make_unique<CYayoiSkill7>(request.position, 1.5f * s, false, 0.0).release();
-  SpawnSmokeShockBurst(request.position, s);
-  return nullptr;
-}
-
 // Five pillars round the point 0.2 s late, and a large one on it.
 CEffect* OrangePillarRingArm(const SEffectRequest& request) {
   const D3DXVECTOR3& p = request.position;
@@ -80,7 +71,7 @@ CEffect* HoumeizanArm(const SEffectRequest& request) {
 
 constexpr library_arm_t kLightPillarArms[] = {
     {196, BluePillarArm},        {344, DelayedOrangePillarArm}, {463, PillarCircleArm}, {548, HoumeizanLargeArm},
-    {601, OrangePillarBurstArm}, {629, HoumeizanArm},           {630, OrangePillarRingArm},
+    {629, HoumeizanArm}, {630, OrangePillarRingArm},
 };
 
 }  // namespace
