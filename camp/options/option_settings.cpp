@@ -10,7 +10,7 @@ namespace {
 
 constexpr wchar_t kSettingsKey[] = L"main";
 
-option_links_t& links() {
+option_links_t& installed_option_links() {
   static option_links_t installed{[](const char*) -> int* { return nullptr; }, [] { return false; }};
   return installed;
 }
@@ -27,19 +27,19 @@ bool write(const char* name, int value) {
 }  // namespace
 
 void set_option_links(option_links_t given) {
-  if (given.variable) links().variable = std::move(given.variable);
-  if (given.pad_usable) links().pad_usable = std::move(given.pad_usable);
+  if (given.variable) installed_option_links().variable = std::move(given.variable);
+  if (given.pad_usable) installed_option_links().pad_usable = std::move(given.pad_usable);
 }
 
-const option_links_t& option_links() { return links(); }
+const option_links_t& option_links() { return installed_option_links(); }
 
 int option_value(const char* name, int fallback) {
-  const int* variable = links().variable(name);
+  const int* variable = installed_option_links().variable(name);
   return variable != nullptr ? *variable : fallback;
 }
 
 bool toggle_setting(const char* name, int default_value) {
-  int* variable = links().variable(name);
+  int* variable = installed_option_links().variable(name);
   const int now = option_value(name, default_value) == 0 ? 1 : 0;
   if (variable != nullptr) *variable = now;
   if (now != default_value || stored(name)) return write(name, now);
@@ -48,7 +48,7 @@ bool toggle_setting(const char* name, int default_value) {
 
 bool choose_sort_mode(int mode) {
   constexpr const char* kName = "BtlSortMode";
-  if (int* variable = links().variable(kName)) *variable = mode;
+  if (int* variable = installed_option_links().variable(kName)) *variable = mode;
   if (mode == 2 && !stored(kName)) return true;
   return write(kName, mode);
 }
