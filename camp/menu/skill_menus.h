@@ -30,6 +30,7 @@ class skill_menu_t {
     string_t label() const override;
     string_t count_text() const override;
     bool is_enabled() const override;
+    bool is_shortcut_target() const override { return true; }
     void describe(held_handles_t&, int32_t) const override {}
     void describe_for_cursor(held_handles_t& held) const override;
     int32_t decide(itemlike_menu_t& menu, const menu2::CMenu2Item* item, const inputter::state_t& state,
@@ -74,6 +75,7 @@ class devil_menu_t {
     string_t label() const override;
     string_t count_text() const override;
     bool is_enabled() const override;
+    bool is_shortcut_target() const override { return true; }
     void describe(held_handles_t&, int32_t) const override {}
     void describe_for_cursor(held_handles_t& held) const override;
     int32_t decide(itemlike_menu_t& menu, const menu2::CMenu2Item* item, const inputter::state_t& state,
@@ -113,6 +115,7 @@ class repos_menu_t {
     string_t label() const override;
     string_t count_text() const override { return string_t(); }
     bool is_enabled() const override;
+    bool is_shortcut_target() const override { return true; }
     void describe(held_handles_t&, int32_t) const override {}
     void describe_for_cursor(held_handles_t& held) const override;
     int32_t decide(itemlike_menu_t& menu, const menu2::CMenu2Item* item, const inputter::state_t& state,
