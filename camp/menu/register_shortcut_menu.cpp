@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "battle_records/bt_text.h"
+#include "camp/menu/shortcut_panel.h"
 #include "camp/system/camp_sound.h"
 #include "camp/system/camp_system.h"
 #include "data/game_data_io.h"
@@ -90,6 +91,12 @@ void register_shortcut_menu_t::decide(const item_t*, const any::CAny& payload, c
   }
   play_sound("se001");
   apply_result(result_close, state);
+}
+
+void register_shortcut_menu_t::describe(const item_t* item, held_list_t& held) {
+  const any::CAny* payload = item != nullptr && menu() ? menu()->row_payload(*item) : nullptr;
+  const int32_t request = payload != nullptr ? request_of(*payload) : 0;
+  if (std::shared_ptr<CBalloon> panel = show_shortcut_panel(slot, key, request)) held.push_back(std::move(panel));
 }
 
 bool register_shortcut_menu_t::frame_input(const inputter::state_t&) {

@@ -17,6 +17,8 @@ class register_shortcut_menu_t : public menu_node_t {
   void build() override;
   void decide(const item_t* item, const any::CAny& payload, const inputter::state_t& state, bool flag) override;
   bool frame_input(const inputter::state_t& state) override;
+  // The slot panel previews what the row under the cursor would leave in the slot.
+  void describe(const item_t* item, held_list_t& held) override;
 
   // The register (76) or remove (77) request a row payload makes; 0 for a grey row and others.
   int32_t request_of(const any::CAny& payload) const;

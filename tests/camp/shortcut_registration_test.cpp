@@ -10,6 +10,7 @@
 
 #include "battle_records/bt_text.h"
 #include "camp/camp_io.h"
+#include "camp/menu/shortcut_panel.h"
 #include "camp/menu/shortcut_slots.h"
 #include "camp/system/camp_opening.h"
 #include "camp/system/camp_system.h"
@@ -204,6 +205,28 @@ TEST_F(CampShortcutRegistrationTest, CloseRowClosesWithoutWriting) {
   EXPECT_EQ(fakes_.shell.effects, (std::vector<std::string>{"se002"}));
   EXPECT_EQ(menu_->menu(), nullptr);
   EXPECT_EQ(data::shortcuts()[0], 0);
+}
+
+TEST_F(CampShortcutRegistrationTest, PanelListsTheSlotsAndPreviewsTheTargetSlot) {
+  get_bt_text_group(0)[189] = "Slots";
+  get_bt_text_group(0)[102] = "-";
+  data::shortcut_slots_t slots{};
+  slots[0] = camp::slot_value({kHeal, 0});
+  slots[9] = camp::slot_value({kHeal, 0});
+  using line_t = camp::shortcut_line_t;
+  constexpr uint32_t kBlack = 0xff000000u;
+  constexpr uint32_t kOrange = camp::kShortcutPreviewColour;
+  const std::vector<line_t> as_is = camp::shortcut_panel_lines(slots, 9, {kHeal, 0}, 0);
+  ASSERT_EQ(as_is.size(), 11u);
+  EXPECT_EQ(as_is[0], (line_t{0, "Slots", 0xff3f7f3fu}));
+  EXPECT_EQ(as_is[1], (line_t{1, "1 Heal", kBlack}));
+  EXPECT_EQ(as_is[2], (line_t{2, "2 -", kBlack}));
+  EXPECT_EQ(as_is[10], (line_t{10, "0 Heal", kBlack})) << "slot 9 is the digit 0";
+
+  EXPECT_EQ(camp::shortcut_panel_lines(slots, 9, {kHeal, 0}, camp::kRemoveRow)[10], (line_t{10, "0 -", kOrange}));
+  EXPECT_EQ(camp::shortcut_panel_lines(slots, 1, {kHeal, 0}, camp::kRegisterRow)[2], (line_t{2, "2 Heal", kOrange}));
+  EXPECT_EQ(camp::shortcut_panel_lines(slots, 1, {kHeal, 0}, camp::kRegisterRow)[10], (line_t{10, "0 Heal", kBlack}))
+      << "the other slots show what they hold";
 }
 
 }  // namespace
