@@ -319,9 +319,25 @@ void itemlike_menu_t::describe(const item_t* item, held_list_t& list) {
 }
 
 bool itemlike_menu_t::frame_input(const inputter::state_t& state) {
-  if (!plugin_->digit_registers_shortcut()) return false;
+  const bool picks = plugin_->digit_picks_row();
+  if (!picks && !plugin_->digit_registers_shortcut()) return false;
   const int32_t slot = shortcut_key_index();
   if (slot < 0) return false;
+  if (picks) {
+    // The slot key decides the slot's row as if it had been chosen.
+    const item_t* chosen = nullptr;
+    any::CAny payload;
+    int32_t index = 0;
+    menu()->for_each_row([&](const any::CAny& row, item_t& main, item_t*) {
+      if (boxed<row_payload_t>(row) == nullptr) return true;
+      if (index++ != slot) return true;
+      chosen = &main;
+      payload = row;
+      return false;
+    });
+    if (chosen != nullptr) decide(chosen, payload, state, false);
+    return true;
+  }
   const item_t* current = menu() ? current_item() : nullptr;
   const any::CAny* payload = current != nullptr ? menu()->row_payload(*current) : nullptr;
   const row_payload_t* row = payload != nullptr ? boxed<row_payload_t>(*payload) : nullptr;
