@@ -11,6 +11,7 @@
 
 #include "battle_records/bt_text.h"
 #include "camp/camp_io.h"
+#include "camp/items/itemlike_menu.h"
 #include "camp/menu/shortcut_slots.h"
 #include "camp/menu/skill_menus.h"
 #include "camp/system/camp_opening.h"
@@ -140,6 +141,15 @@ TEST_F(CampShortcutsMenuTest, TheStartRowIsTakenOnce) {
   camp::shortcuts_menu_t::plugin_t plugin(Start(), 4);
   EXPECT_EQ(plugin.initial_row(), 4);
   EXPECT_EQ(plugin.initial_row(), -1);
+}
+
+TEST_F(CampShortcutsMenuTest, TheBattlesShortcutFacilityOpensTheListOnItsSlot) {
+  ASSERT_FALSE(camp::open_from_battle(io_, 10, 4).expired());
+  auto list = std::dynamic_pointer_cast<camp::itemlike_menu_t>(camp::focus_stack.back().lock());
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list->menu(), nullptr);
+  EXPECT_NE(dynamic_cast<camp::shortcuts_menu_t::plugin_t*>(&list->plugin()), nullptr);
+  EXPECT_EQ(list->menu()->pending_cursor, 4) << "the cursor starts on the slot with digit 5";
 }
 
 }  // namespace
