@@ -128,6 +128,8 @@ class menu_t : public draw::node_t,  // not copyable through it
   std::deque<injected_t> injected;
 
   InputIdHandler on_input_id;
+  // Asked once per fresh input before the list reads it; true takes the input.
+  std::function<bool(const inputter::state_t&)> on_frame;
   std::function<void(Grid&)> on_layout;
   std::function<void(Grid&, int& line, int& index)> on_place_cursor;
   RowHandler on_decide;

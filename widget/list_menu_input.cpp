@@ -91,6 +91,14 @@ void menu_t::input(const inputter::state_t& state) {
     events.clear();
     return;
   }
+  if (on_frame) {
+    // The hook may rebuild the node's menu, dropping this widget.
+    std::shared_ptr<void> keep = shared_from_this();
+    if (on_frame(state)) {
+      shared_state.fresh = false;
+      return;
+    }
+  }
   if (!actions.empty()) {
     reset_button_states();
     bool handled = dispatch_events(state);

@@ -40,6 +40,8 @@ class itemlike_data_t {
   virtual bool is_enabled() const = 0;
   virtual bool is_heading() const { return false; }
   virtual bool is_identified_item() const { return false; }
+  // Whether a slot key may put this row's key into a shortcut slot.
+  virtual bool is_shortcut_target() const { return false; }
   virtual uint32_t text_colour(bool enabled) const { return enabled ? 0xffffffffu : 0xff808080u; }
   virtual void describe(held_handles_t& held, int32_t preview_mode) const = 0;
   virtual void describe_for_cursor(held_handles_t& held) const = 0;

@@ -8,6 +8,8 @@
 #include "camp/facility/facility_links.h"
 #include "camp/items/organize_order.h"
 #include "camp/items/packed_itemlike_plugin.h"
+#include "camp/menu/register_shortcut_menu.h"
+#include "camp/menu/shortcut_slots.h"
 #include "camp/panel/balloon_viewer.h"
 #include "camp/system/camp_sound.h"
 #include "camp/system/camp_system.h"
@@ -314,6 +316,36 @@ void itemlike_menu_t::describe(const item_t* item, held_list_t& list) {
   } else if (payload->type() == any::CAny::int_type && payload->int_value() != 0) {
     list.push_back(describe_text_id(*system->balloon_viewer(), static_cast<int32_t>(payload->int_value())));
   }
+}
+
+bool itemlike_menu_t::frame_input(const inputter::state_t& state) {
+  const bool picks = plugin_->digit_picks_row();
+  if (!picks && !plugin_->digit_registers_shortcut()) return false;
+  const int32_t slot = shortcut_key_index();
+  if (slot < 0) return false;
+  if (picks) {
+    // The slot key decides the slot's row as if it had been chosen.
+    const item_t* chosen = nullptr;
+    any::CAny payload;
+    int32_t index = 0;
+    menu()->for_each_row([&](const any::CAny& row, item_t& main, item_t*) {
+      if (boxed<row_payload_t>(row) == nullptr) return true;
+      if (index++ != slot) return true;
+      chosen = &main;
+      payload = row;
+      return false;
+    });
+    if (chosen != nullptr) decide(chosen, payload, state, false);
+    return true;
+  }
+  const item_t* current = menu() ? current_item() : nullptr;
+  const any::CAny* payload = current != nullptr ? menu()->row_payload(*current) : nullptr;
+  const row_payload_t* row = payload != nullptr ? boxed<row_payload_t>(*payload) : nullptr;
+  const bool registrable = row != nullptr && row->first->key().first != 0 && row->first->is_shortcut_target();
+  const bool opened = registrable && open_register_shortcut(*this, slot, row->first->key(), state);
+  play_sound(opened ? "se001" : "se003");
+  const_cast<inputter::state_t&>(state).fresh = false;
+  return true;
 }
 
 void itemlike_menu_t::after_open(menu_node_t&, widget::menu::menu_t& list) { plugin_->after_open(*this, list); }

@@ -34,6 +34,8 @@ class itemlike_menu_t : public menu_node_t, public organizable_t {
   void cancel(const inputter::state_t& state, bool flag) override;
   void describe(const item_t* item, held_list_t& held) override;
   void after_open(menu_node_t& node, widget::menu::menu_t& menu) override;
+  // A slot key over a registrable row opens the registration menu for that slot.
+  bool frame_input(const inputter::state_t& state) override;
   void on_switch_player(int value) override;
 
   bool organize_disabled() override { return organize_disabled_; }

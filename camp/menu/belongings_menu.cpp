@@ -12,6 +12,8 @@
 #include "camp/items/summon_list.h"
 #include "camp/menu/refine_menu.h"
 #include "camp/menu/row_menus.h"
+#include "camp/menu/shortcuts_menu.h"
+#include "camp/menu/skill_menus.h"
 #include "camp/menu/storage_menus.h"
 #include "camp/menu/target_lists.h"
 #include "camp/menu/trade_menu.h"
@@ -230,6 +232,12 @@ std::unique_ptr<itemlike_plugin_t> make_camp_item_list(system_t& system, int32_t
     case 90:
     case 92:
       return make_command_target_list(system, command_id);
+    case 36:
+    case 37:
+    case 58:
+      return make_skill_list(system, command_id);
+    case 48:
+      return make_shortcuts_list(system, command_id);
     default:
       return make_stand_in_list(system, command_id);
   }

@@ -106,6 +106,10 @@ menu_node_t::menu_ptr menu_node_t::open_menu(int kind, menu_point_t position, in
     node->bring_to_focus();
     if (node->core != nullptr && node->core->running && node->cursor.row != cursor_memory_t::kNoRow) node->build();
   };
+  menu.on_frame = [node_of](const inputter::state_t& state) {
+    std::shared_ptr<menu_node_t> node = node_of();
+    return node && node->frame_input(state);
+  };
   menu.on_input_id = [node_of](const inputter::state_t&, menu2::CMenu2&, menu2::Input_ID& id, bool& is_repeat,
                                bool& by_pointer) {
     std::shared_ptr<menu_node_t> node = node_of();

@@ -75,6 +75,8 @@ class menu_node_t : public node_t, public on_switch_player_t, public suicider::h
   virtual void cancel(const inputter::state_t& state, bool flag);
   virtual void describe(const item_t* item, held_list_t& held) { (void)item, (void)held; }
   virtual void after_open(menu_node_t& node, widget::menu::menu_t& menu) { (void)node, (void)menu; }
+  // Asked once per fresh input while the menu has the input; true takes it.
+  virtual bool frame_input(const inputter::state_t& state) { (void)state; return false; }
 
   void on_switch_player(int) override { reannounce_cursor(); }
   void on_suicide(bool by_owner) override;

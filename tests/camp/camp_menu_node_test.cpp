@@ -112,8 +112,8 @@ TEST_F(CampMenuTest, CommandMenuOpensItemListsRefusesOtherCommandsAndClosesOnBac
   auto root = velkor::pre_shared::make<velkor::camp::command_menu_t>(system, node_t::path_t{});
   root->build();
   velkor::inputter::state_t state = fresh_state();
-  root->decide(nullptr, any::CAny(int32_t{36}), state, false);
-  EXPECT_TRUE(state.fresh) << "no list for the skill command yet";
+  root->decide(nullptr, any::CAny(int32_t{35}), state, false);
+  EXPECT_TRUE(state.fresh) << "command 35 has no list";
   root->decide(nullptr, any::CAny(int32_t{33}), state, false);
   EXPECT_FALSE(state.fresh) << "belongings opened its list";
   EXPECT_NE(velkor::camp::focus_stack.back().lock(), root);

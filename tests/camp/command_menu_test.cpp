@@ -98,8 +98,8 @@ TEST_F(CampCommandTest, CommandIdsOpenTheirListsOrBuzz) {
     bool opens;
   };
   const row_t rows[] = {{33, true},  {34, true},  {45, true},  {46, true},  {47, true},  {42, true},
-                        {36, false}, {37, false}, {43, true},  {44, true},  {48, false}, {51, true},
-                        {52, true},  {54, true},  {58, false}, {59, true},  {91, true}, {35, false},
+                        {36, true}, {37, true}, {43, true},  {44, true},  {48, true}, {51, true},
+                        {52, true},  {54, true},  {58, true}, {59, true},  {91, true}, {35, false},
                         {99, false}, {0x7fffffff, false}};
   for (const row_t& row : rows) {
     SCOPED_TRACE(row.id);
