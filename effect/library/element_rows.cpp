@@ -11,6 +11,7 @@
 #include "effect/library/fire.h"
 #include "effect/library/ice_crystal_field.h"
 #include "effect/library/thunder_field.h"
+#include "effect/library/tube_burst.h"
 #include "effect/library/wind_sonic.h"
 
 namespace efEffect {
@@ -30,6 +31,7 @@ struct element_row_t {
 
 constexpr element_row_t kElementRows[] = {
     {1, SpawnFireBurst, {{"ef704", 100}}, {{"ef703", 100}, {"ef077", 90}}},
+    {2, SpawnWaterBurst, {{"ef933", 100}}, {{"ef060", 100}, {"ef061", 100}, {"ef082", 100}, {"ef077", 90}}},
     {3, SpawnWindBurst, {{"ef121", 100}}, {{"ef077", 90}}},
     {4, SpawnThunderBurst, {{"ef153", 100}, {"ef931", 100}, {"ef930b", 95}}, {{"ef803", 100}}},
     {6, SpawnEarthBurst, {{"ef073", 100}, {"ef810", 100}, {"ef803", 100}, {"ef806", 100}}, {{"ef077", 90}}},
@@ -59,6 +61,15 @@ void SpawnFireBurst(const D3DXVECTOR3& position, float size, double delay) {
   fire.release();
   PlayEffectSound("ef063", 100, delay);
   PlayEffectSound("ef064", 100, delay);
+}
+
+// Three water splashes (tubes shooting up, spray and rings) 0.09 s apart.
+void SpawnWaterBurst(const D3DXVECTOR3& position, float size, double delay) {
+  const float s1 = size + 0.1f;
+  for (int i = 0; i < 3; ++i) {
+    SpawnTubeBurst(position, s1, delay + 0.09 * i);
+    PlayEffectSound("ef105", 100, delay + 0.09 * i);
+  }
 }
 
 void SpawnWindBurst(const D3DXVECTOR3& position, float size, double delay) {
@@ -133,6 +144,7 @@ constexpr library_arm_t kElementRowArms[] = {
     {642, ElementRowArm<4, 1>}, {643, ElementRowArm<4, 2>}, {644, ElementRowArm<4, 3>},
     {645, ElementRowArm<6, 1>}, {646, ElementRowArm<6, 2>}, {647, ElementRowArm<6, 3>},
     {648, ElementRowArm<3, 1>}, {649, ElementRowArm<3, 2>}, {650, ElementRowArm<3, 3>},
+    {610, ElementRowArm<2, 1>}, {611, ElementRowArm<2, 2>}, {612, ElementRowArm<2, 3>},
     {639, ElementRowArm<7, 1>}, {640, ElementRowArm<7, 2>}, {641, ElementRowArm<7, 3>},
 };
 

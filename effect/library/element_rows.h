@@ -10,6 +10,7 @@ class CEffectArmTable;
 using element_burst_fn = void (*)(const D3DXVECTOR3& position, float size, double delay);
 
 void SpawnFireBurst(const D3DXVECTOR3& position, float size, double delay);
+void SpawnWaterBurst(const D3DXVECTOR3& position, float size, double delay);
 void SpawnWindBurst(const D3DXVECTOR3& position, float size, double delay);
 void SpawnThunderBurst(const D3DXVECTOR3& position, float size, double delay);
 void SpawnEarthBurst(const D3DXVECTOR3& position, float size, double delay);
@@ -22,7 +23,7 @@ element_burst_fn ElementBurst(int element);
 // without a burst.
 void SpawnElementRow(const D3DXVECTOR3& position, int element, float size, int count);
 
-// Ids 636-638 (fire), 639-641 (ice), 642-644 (thunder), 645-647 (earth) and 648-650 (wind).
+// Ids 610-612 (water), 636-638 (fire), 639-641 (ice), 642-644 (thunder), 645-647 (earth) and 648-650 (wind).
 bool RegisterElementRowArms(CEffectArmTable& arms);
 
 }  // namespace efEffect

@@ -12,8 +12,10 @@
 #include "effect/library/billboard_spawners.h"
 #include "effect/library/burst_particle.h"
 #include "effect/library/controller_layer.h"
+#include "effect/library/hit_impact_extras.h"
 #include "effect/library/magic_square.h"
 #include "effect/library/particle_making.h"
+#include "effect/library/spark_streak_bursts.h"
 #include "effect/library/tick_count.h"
 #include "effect/model/effect_model.h"
 #include "effect/model/float_color.h"
@@ -101,7 +103,33 @@ void SpawnTripleFlash(const D3DXVECTOR3& position, float size) {
   }
 }
 
+void SpawnResonanceBurst(const D3DXVECTOR3& position, float size, double startDelay) {
+  const double d = startDelay + 0.1;
+  for (int i = 0; i < 2; ++i) {
+    CEffectModel* wave = SpawnCylinderWaveNoZ(position, 0x506464C8, 2.0f * size, 0x64969632, 1.0f, 0.4);
+    if (wave != nullptr) wave->elapsed = -(d + 0.07 * i);
+  }
+  for (int i = 0; i < 2; ++i) {
+    CBillboard* flash = SpawnFlashQuad(WholeTextureDesc(position, 0.0f, 0.0f, 0xC8A0A032, 0.0f), 0.2, "hit1");
+    if (flash == nullptr) continue;
+    SetSizeTrack(*flash, EaseSqrt, 1.4f * size, 1.4f * size);
+    SetEnvelope(*flash, 0.0f, 0.7f);
+    DelayParticle(*flash, d + 0.05 * i);
+  }
+  SpawnHitSparkBurst(position, 0xC8FFD700, 0.1f, 0.7f * size, 1.0, d);
+  // The lightning ball: thirty short arcs thrown around the point.
+  SpawnHitCrackle(position, 0.6f * size, d, 0.1);
+  PlayEffectSound("ef044", 100, d);
+  PlayEffectSound("ef048", 100, d);
+}
+
 namespace {
+
+CEffect* ResonanceBurstArm(const SEffectRequest& request) {
+  SpawnResonanceBurst(request.position, request.scale, 0.0);
+  SpawnResonanceBurst(request.position, request.scale, 0.15);
+  return nullptr;
+}
 
 CEffect* TripleFlashArm(const SEffectRequest& request) {
   SpawnTripleFlash(request.position, request.scale);
@@ -119,7 +147,7 @@ CEffect* ResonanceArm(const SEffectRequest& request) {
   return nullptr;
 }
 
-constexpr library_arm_t kResonanceArms[] = {{581, TripleFlashArm}, {585, ResonanceArm}};
+constexpr library_arm_t kResonanceArms[] = {{581, TripleFlashArm}, {585, ResonanceArm}, {586, ResonanceBurstArm}};
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
 // The resonance: seven ground pulses, each a ring and a widening tube turning from one colour
-// of a seven-colour palette to the next; and the quick triple flash.
+// of a seven-colour palette to the next; the resonance burst; and the quick triple flash.
 #include <cstdint>
 
 #include "effect/effect.h"
@@ -29,7 +29,11 @@ uint32_t ResonanceColour(int index);
 // Three white flashes and three rings behind them, none growing.
 void SpawnTripleFlash(const D3DXVECTOR3& position, float size);
 
-// Ids 581 and 585.
+// Cylinder waves, two growing flashes, a spark burst and a ball of lightning arcs, starting
+// `startDelay` + 0.1 seconds late.
+void SpawnResonanceBurst(const D3DXVECTOR3& position, float size, double startDelay);
+
+// Ids 581, 585 and 586.
 bool RegisterResonanceArms(CEffectArmTable& arms);
 
 }  // namespace efEffect

@@ -8,6 +8,7 @@
 
 #include "effect/billboard/billboard.h"
 #include "effect/billboard/primitive.h"
+#include "effect/lightning/lightning_run.h"
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/library/capture_rings.h"
 #include "effect/library/resonance.h"
@@ -150,6 +151,28 @@ TEST_F(FxCaptureResonance, ResonanceArmAddsItsGroundFlashesAndSounds) {
   EXPECT_EQ(ListedEffects<CResonance>().size(), 1u);
   EXPECT_EQ(RingsOn(5), 2u);
   EXPECT_EQ(sounds.Names(), (std::vector<std::string>{"ef109", "ef805", "se910", "se911", "ef060", "ef073"}));
+}
+
+TEST_F(FxCaptureResonance, ResonanceBurstPairStartsATenthLateAndThrowsLightning) {
+  fx_test::sound_log_t sounds;
+  Dispatch(586, kAt, 2.0f);
+  EXPECT_EQ(sounds.calls, (std::vector<std::pair<std::string, double>>{
+                              {"ef044", 0.1}, {"ef048", 0.1}, {"ef044", 0.25}, {"ef048", 0.25}}));
+  const auto arcs = ListedEffects<CLightningRun>();
+  ASSERT_EQ(arcs.size(), 60u);
+  for (size_t i = 0; i < arcs.size(); ++i) {
+    // Each arc waits up to 0.3 s after its burst's start less the lead of 0.1 s.
+    const double floor = i < 30 ? 0.0 : 0.15;
+    EXPECT_GE(-arcs[i]->elapsed, floor) << i;
+    EXPECT_LT(-arcs[i]->elapsed, floor + 0.3) << i;
+  }
+  size_t flashes = 0;
+  for (const CBillboard* quad : Billboards(5)) {
+    if (quad->desc.width != 0.0f || quad->life != 0.2) continue;
+    ++flashes;
+    EXPECT_FALSE(quad->depthTest);
+  }
+  EXPECT_EQ(flashes, 4u);
 }
 
 TEST_F(FxCaptureResonance, ArmsRegisterOnce) {

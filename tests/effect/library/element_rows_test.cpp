@@ -96,6 +96,32 @@ TEST_F(FxElementRow, IceRowAddsOnlyTheRowSoundsToItsFields) {
   EXPECT_EQ(sounds.Count("ef806"), 1u);
 }
 
+TEST_F(FxElementRow, WaterRowSplashesThreeTimesPerBurst) {
+  const struct {
+    int32_t id;
+    size_t bursts;
+    std::vector<std::string> rowSounds;
+  } rows[] = {
+      {610, 1, {}},
+      {611, 5, {"ef933"}},
+      {612, 7, {"ef933", "ef060", "ef061", "ef082", "ef077"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.id);
+    effect_test::ResetEffectEngine();
+    fx_test::sound_log_t sounds;
+    Dispatch(row.id, kAt, 2.0f);
+    ASSERT_EQ(sounds.Count("ef105"), 3 * row.bursts);
+    // The centre burst's splashes come 0.09 s apart from the start.
+    for (size_t i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(sounds.calls[i].second, 0.09 * static_cast<double>(i)) << i;
+    std::vector<std::string> rest;
+    for (const std::string& name : sounds.Names()) {
+      if (name != "ef105") rest.push_back(name);
+    }
+    EXPECT_EQ(rest, row.rowSounds);
+  }
+}
+
 TEST_F(FxElementRow, ElementWithoutABurstMakesNothing) {
   for (int element : {5, 0, 8, -1}) {
     for (int count : {1, 2, 3}) {
