@@ -5,6 +5,7 @@
 #include "effect/effect_sound.h"
 #include "effect/library/arm_list.h"
 #include "effect/library/burst_particle.h"
+#include "effect/library/drain.h"
 #include "effect/library/billboard_spawners.h"
 #include "effect/library/petal_showers.h"
 #include "effect/library/reppa.h"
@@ -36,6 +37,14 @@ CEffect* PetalStrikeArm(const SEffectRequest& request) {
   return nullptr;
 }
 
+// The blade, then purple streams drawn from where it lands back to the caster.
+CEffect* DrainStrikeArm(const SEffectRequest& request) {
+  const double delay = StrikeDelay(request);
+  PlayReppaStrike(request.position, request.target, 5.0f, false, false, delay);
+  SpawnDrainStreamsDelayedPurple(request.target, request.position, 1.0f, delay);
+  return nullptr;
+}
+
 CEffect* TripleBladeArm(const SEffectRequest& request) {
   const float s = ScaleForZero(request.id, request.scale);
   const double delay = StrikeDelay(request);
@@ -58,7 +67,7 @@ CEffect* SakuraBurstArm(const SEffectRequest& request) {
 }
 
 constexpr library_arm_t kReppaArms[] = {
-    {63, PaleStrikeArm}, {64, TripleBladeArm},  {587, PetalStrikeArm},
+    {63, PaleStrikeArm}, {64, TripleBladeArm},  {399, DrainStrikeArm}, {587, PetalStrikeArm},
     {588, SakuraBurstArm}, {625, ImpactStrikeArm}, {633, BurstArm},
 };
 

@@ -10,6 +10,7 @@
 #include "effect/dispatch/dispatch_effect.h"
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/dispatch/effect_request.h"
+#include "effect/library/drain.h"
 #include "effect/library/reppa.h"
 #include "effect/library/rotate_attacks.h"
 #include "effect/library/sakura.h"
@@ -138,6 +139,18 @@ TEST_F(FxReppa, EachIdOpensItsBurstWithItsBladesAndSizes) {
   EXPECT_EQ(shower.petalTotal, 100);
   EXPECT_EQ(shower.endHeight, -4.0f);
   EXPECT_EQ(shower.elapsed, -0.5);
+
+  dispatch(399, 2.0f);  // size 5 whatever the scale, then three purple streams back to the caster
+  EXPECT_EQ(ringsOfHalf(2.8f * 5.0f), 2);
+  const std::vector<CDrain*> streams = ListedEffects<CDrain>();
+  ASSERT_EQ(streams.size(), 3u);
+  for (size_t i = 0; i < streams.size(); ++i) {
+    EXPECT_EQ(streams[i]->position, t);
+    EXPECT_EQ(streams[i]->target, p);
+    EXPECT_EQ(streams[i]->size, 0.3f);
+    EXPECT_EQ(streams[i]->trail_color, kDrainPurple.trail);
+    EXPECT_DOUBLE_EQ(streams[i]->elapsed, -(0.5 + 0.1 * static_cast<double>(i)));
+  }
 
   dispatch(588, 1.0f);
   EXPECT_EQ(ListedEffects<CSakura>().size(), 8u);
