@@ -140,7 +140,7 @@ void CFireSpear::SpawnRings(double delay, uint32_t colour) const {
 void CFireSpear::Impact() const {
   const float i = impactSize;
   if (hasTrail) {
-    new CFire(targetPoint, 0.45f * i / 6.0f, 9.0f * i / 6.0f, 3.0f * i / 6.0f, 3.0f * i / 6.0f, 13, 0xA0C85032,
+    new CFire(targetPoint, 3.0f * i / 6.0f, 3.0f * i / 6.0f, 0.45f * i / 6.0f, 9.0f * i / 6.0f, 13, 0xA0C85032,
               0xC8F0321F, true, 0.035, 1.4);
     SpawnBillboardQuickGrow("circle_11", targetPoint + D3DXVECTOR3(0.0f, 0.5f * i, 0.0f), 0.7, 2.5f * i, 0x64C85032,
                             kSpearLayer);

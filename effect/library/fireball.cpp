@@ -67,7 +67,7 @@ D3DXVECTOR3 Unit(const D3DXVECTOR3& v) {
 }
 
 void LightArrivalFire(const D3DXVECTOR3& at, const fireball_colours_t& colours, float k, int count, double delay) {
-  auto* fire = new CFire(at, 0.5f, 12.0f, k, k, count, colours.fireA, colours.fireB, false, 0.03, 1.6);
+  auto* fire = new CFire(at, k, k, 0.5f, 12.0f, count, colours.fireA, colours.fireB, false, 0.03, 1.6);
   fire->elapsed = -delay;
 }
 

@@ -23,10 +23,10 @@ constexpr uint32_t kSpiralSmoke = 0xA0C85032;
 constexpr uint32_t kSpiralFlame = 0xC8F0321F;
 
 void LightSpiralFire(const D3DXVECTOR3& at, bool centre, float k, double delay) {
-  CFire* fire = centre ? std::make_unique<CFire>(at, 0.6f, 13.5f, 5.0f * k, 5.0f * k, 36, kSpiralSmoke, kSpiralFlame,
+  CFire* fire = centre ? std::make_unique<CFire>(at, 5.0f * k, 5.0f * k, 0.6f, 13.5f, 36, kSpiralSmoke, kSpiralFlame,
                                                  false, 0.04, 1.6)
                              .release()
-                       : std::make_unique<CFire>(at, 0.0f, 0.0f, 1.2f * k, 1.5f * k, 0, kSpiralSmoke, kSpiralFlame,
+                       : std::make_unique<CFire>(at, 1.2f * k, 1.5f * k, 0.0f, 0.0f, 0, kSpiralSmoke, kSpiralFlame,
                                                  false, 0.04, 0.7)
                              .release();
   fire->elapsed = -delay;

@@ -174,6 +174,16 @@ TEST_F(FxGrandSpell, FlameSpiralLightsItsLastPairAtTheCentreByItsTempo) {
     for (CFire* fire : centre) {
       EXPECT_EQ(fire->position, kAt);
       EXPECT_DOUBLE_EQ(fire->elapsed, -row.lastPairAt);
+      EXPECT_EQ(fire->flame_size, 0.6f);
+      EXPECT_EQ(fire->flame_spread, 13.5f);
+      EXPECT_EQ(fire->smoke_scale, fire->wave_size);
+    }
+    // The small fires have no flames: they show by their smoke and heat waves alone.
+    for (CFire* fire : fires) {
+      if (fire->flame_max == 36) continue;
+      EXPECT_EQ(fire->flame_size, 0.0f);
+      EXPECT_GT(fire->smoke_scale, 0.0f);
+      EXPECT_FLOAT_EQ(fire->wave_size, 1.25f * fire->smoke_scale);
     }
     double earliest = 0.0;
     for (CFire* fire : fires) earliest = std::max(earliest, fire->elapsed);

@@ -109,6 +109,12 @@ TEST_F(FxFireSpear, TheThrowRingsAndTheImpactComeOnceEvenOverOneLongFrame) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(heard, expected);
     EXPECT_EQ(ListedEffects<CFire>().size(), row.trail >= 0.0 && row.impact > 0.0 ? 1u : 0u);
+    for (const CFire* fire : ListedEffects<CFire>()) {
+      EXPECT_EQ(fire->smoke_scale, row.impact / 2.0f);
+      EXPECT_EQ(fire->wave_size, row.impact / 2.0f);
+      EXPECT_EQ(fire->flame_size, 0.45f * row.impact / 6.0f);
+      EXPECT_EQ(fire->flame_spread, 9.0f * row.impact / 6.0f);
+    }
   }
 }
 

@@ -104,6 +104,16 @@ TEST_F(FxFireball, IdsPickTheirColoursAndSize) {
     EXPECT_EQ(balls[0]->colour, c.ball);
     EXPECT_EQ(balls[0]->size, c.size);
     EXPECT_EQ(balls[0]->flightTime, static_cast<double>(0.8f));
+    // Five fires at the target, the first with flames; every one smokes at its size.
+    const std::vector<CFire*> fires = ListedEffects<CFire>();
+    ASSERT_EQ(fires.size(), 5u);
+    for (const CFire* fire : fires) {
+      EXPECT_EQ(fire->flame_size, 0.5f);
+      EXPECT_EQ(fire->flame_spread, 12.0f);
+      EXPECT_EQ(fire->wave_size, fire->smoke_scale);
+    }
+    EXPECT_EQ(fires[0]->flame_max, 18);
+    EXPECT_FLOAT_EQ(fires[0]->smoke_scale, 4.0f * c.size / 3.0f);
   }
 }
 
