@@ -36,7 +36,7 @@ class CCombo : public CEffect {
   void SpawnRing();
 };
 
-// Ids 7, 8, 10, 178, 179 and 671.
+// Ids 6, 7, 8, 10, 178, 179, 331 and 671.
 bool RegisterComboArms(CEffectArmTable& arms);
 
 }  // namespace efEffect

@@ -25,9 +25,13 @@ void SpawnGlowRingHit(const D3DXVECTOR3& position, float scale, float) {
 }
 
 void SpawnGlowRingSparkHit(const D3DXVECTOR3& position, float scale, float) {
-  SpawnSmallGlowBurst(position, 0xC8C86432, scale);
-  SpawnCircleFlash(position, 0xF0C83232, scale, 2, 1.4f, 0.0);
-  SpawnHitSparksAround(position, 0xF0C83232, 1.2f * scale, 12, 1.0f, 0.8, 0.0);
+  SpawnColouredGlowRingSparkHit(position, scale, 0xC8C86432, 0xF0C83232);
+}
+
+void SpawnColouredGlowRingSparkHit(const D3DXVECTOR3& position, float scale, uint32_t glow, uint32_t flash) {
+  SpawnSmallGlowBurst(position, glow, scale);
+  SpawnCircleFlash(position, flash, scale, 2, 1.4f, 0.0);
+  SpawnHitSparksAround(position, flash, 1.2f * scale, 12, 1.0f, 0.8, 0.0);
 }
 
 void SpawnSparkShineHit(const D3DXVECTOR3& position, float scale, float) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "effect/billboard/billboard.h"
 #include "effect/dispatch/arm_sounds.h"
@@ -101,7 +102,17 @@ void SpawnExplosion(const D3DXVECTOR3& position, uint32_t color, float scale) {
   PlayEffectSound("ef061", 100);
 }
 
+CExplode* SpawnExplodeFlash(const D3DXVECTOR3& position, float size) {
+  return std::make_unique<CExplode>(position, 3.0f * size, true, 0x8CC85032, 1, false, 0.5, 0.9f * size, 0.0f)
+      .release();
+}
+
 namespace {
+
+CEffect* ExplodeFlashArm(const SEffectRequest& request) {
+  SpawnExplodeFlash(request.position, std::max(1.3f, 0.3f * request.scale));
+  return nullptr;
+}
 
 struct explosion_arm_t {
   int32_t id;
@@ -129,7 +140,7 @@ CEffect* LaunchExplosion(const SEffectRequest& request) {
 }  // namespace
 
 bool RegisterExplosionArms(CEffectArmTable& table) {
-  bool registered = true;
+  bool registered = table.Register(1, ExplodeFlashArm);
   for (const explosion_arm_t& arm : kExplosionArms) registered = table.Register(arm.id, LaunchExplosion) && registered;
   return registered;
 }

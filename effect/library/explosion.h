@@ -39,7 +39,10 @@ class CExplode : public CEffect {
 
 void SpawnExplosion(const D3DXVECTOR3& position, uint32_t color, float scale);
 
-// Ids 481 to 487, 490 and 491.
+// A half-second orange ball of fireballs of `size`, opening out to three times it.
+CExplode* SpawnExplodeFlash(const D3DXVECTOR3& position, float size);
+
+// Ids 1, 481 to 487, 490 and 491.
 bool RegisterExplosionArms(CEffectArmTable& table);
 
 }  // namespace efEffect

@@ -29,11 +29,19 @@ CEffect* RedFatalHitArm(const SEffectRequest& request) {
   return nullptr;
 }
 
-CEffect* ThunderFatalHitArm(const SEffectRequest& request) {
-  const float s = request.scale;
-  PlayFatalHit(request.position, 0xC8969632, s);
-  CThunderBall::Create(request.position, 1.1f * s + 7.0f, 0.7f, true, 0.5);
+void StartThunderBall(const D3DXVECTOR3& position, float s) {
+  CThunderBall::Create(position, 1.1f * s + 7.0f, 0.7f, true, 0.5);
   PlaySoundChord({"ef153", "ef098"});
+}
+
+CEffect* ThunderBallArm(const SEffectRequest& request) {
+  StartThunderBall(request.position, request.scale);
+  return nullptr;
+}
+
+CEffect* ThunderFatalHitArm(const SEffectRequest& request) {
+  PlayFatalHit(request.position, 0xC8969632, request.scale);
+  StartThunderBall(request.position, request.scale);
   return nullptr;
 }
 
@@ -178,6 +186,7 @@ CEffect* LimeBombArm(const SEffectRequest& request) {
 }
 
 constexpr library_arm_t kImpactFieldArms[] = {
+    {36, ThunderBallArm},
     {48, IceCrystalFieldArm},
     {50, IceCrystalTowerArm},
     {51, ThunderStrikeArm},

@@ -6,7 +6,7 @@ namespace efEffect {
 
 class CEffectArmTable;
 
-// Ids 48, 50 to 56, 87, 88, 211, 330, 380, 381, 387, 394, 410 to 414, 456, 457, 492, 545, 566, 602, 632
+// Ids 36, 48, 50 to 56, 87, 88, 211, 330, 380, 381, 387, 394, 410 to 414, 456, 457, 492, 545, 566, 602, 632
 // and 721.
 bool RegisterImpactFieldArms(CEffectArmTable& arms);
 

@@ -166,7 +166,7 @@ void CLimeBombMeteo::Impact() {
     std::make_unique<CExplosion>(g, loud, 1.0f, 1, 5.0f * size).release();
     return;
   }
-  std::make_unique<CExplode>(g, 3.0f * size, true, 0x8CC85032, 1, false, 0.5, 0.9f * size, 0.0f).release();
+  SpawnExplodeFlash(g, size);
   SpawnParticleSpray("stone_01", g, 3.0f * size, 12.0f * size, size, 0xFFFFDCC8, 2, 2, true, 0.0);
   if (loud) {
     PlayEffectSound("ef060", 100);

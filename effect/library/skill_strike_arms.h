@@ -5,7 +5,7 @@ namespace efEffect {
 
 class CEffectArmTable;
 
-// Ids 62, 188, 192, 197, 198, 202, 206, 253, 254 and 258.
+// Ids 62, 188, 192, 197, 198, 202, 206, 253 to 255 and 258.
 bool RegisterSkillStrikeArms(CEffectArmTable& arms);
 
 }  // namespace efEffect

@@ -1,6 +1,7 @@
 #include "effect/library/spark_arms.h"
 
 #include "effect/dispatch/arm_sounds.h"
+#include "effect/dispatch/arm_values.h"
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/library/arm_list.h"
 #include "effect/effect_random.h"
@@ -149,6 +150,15 @@ constexpr spark_shine_colors_t kBlueSparkShineRing = {0xC86464C8, 0x6464C8, 0x00
 constexpr spark_shine_colors_t kGreenSparkShine = {0xC832C832, 0x64FA14, 0x0032C832, 0, 0xF064FA14};
 constexpr spark_shine_colors_t kGreenSparkShineRing = {0xC864FA14, 0x64FA14, 0x0032C832, 0xF032C832, 0xF064FA14};
 
+// The glow-ring spark hit coloured by the request's variant.
+CEffect* VariantGlowRingSparkArm(const SEffectRequest& request) {
+  constexpr uint32_t kGlows[] = {0xC8C85032, 0xC86464C8, 0xC864FA14, 0xC8969632, 0xC8643296};
+  constexpr uint32_t kFlashes[] = {0xF0C83232, 0xF03232C8, 0xF0145014, 0xF03C3C14, 0xF050283C, 0xF0C85032};
+  SpawnColouredGlowRingSparkHit(request.position, request.scale, PickVariant(request.variant, kGlows, 0xC8C86432u),
+                                PickVariant(request.variant, kFlashes, 0xF0C83232u));
+  return nullptr;
+}
+
 constexpr library_arm_t kSparkArms[] = {
     {11, CompositeHitArm<SpawnGlowRingHit>},
     {12, CompositeHitArm<SpawnGlowRingSparkHit>},
@@ -169,6 +179,7 @@ constexpr library_arm_t kSparkArms[] = {
     {172, GlowBurstArm<0xC8C86432>},
     {437, PurpleSparkShineArm},
     {454, GreenFlashArm},
+    {461, VariantGlowRingSparkArm},
     {455, FlashSeriesArm},
     {505, GlowBurstArm<0xC86464C8>},
     {506, GlowBurstSparkRingsArm<0xC8C86432>},
