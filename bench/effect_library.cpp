@@ -7,7 +7,8 @@
 // of rotating hits and impacts; 50 set traps beside 20 trap circles and 10 magic barriers; about
 // 50 light-pillar strikes; 50 fire-spiral sword techniques; and 50 fire storms. Each reports time
 // and allocations per frame and the live counts. Apart from them, a crush storm and a galaxy ball
-// started in one frame and run for the next 2 s, with the peak of live billboards.
+// started in one frame and run for the next 2 s, with the peak of live billboards; and the curse rain at its peak beside
+// the world end.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,6 +34,7 @@
 #include "effect/library/drain.h"
 #include "effect/library/explosion.h"
 #include "effect/library/crush_storm.h"
+#include "effect/library/curse_rain.h"
 #include "effect/library/fire_storm.h"
 #include "effect/library/galaxy_ball.h"
 #include "effect/library/fire.h"
@@ -512,6 +514,38 @@ void BM_CrushStormAndGalaxyBall(benchmark::State& state) {
   state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CrushStormAndGalaxyBall)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The curse rain and the world end (id 419) started in one frame; after the first second, the
+// rain at its peak: time and allocations per frame over the next second.
+void BM_CurseRainAndWorldEnd(benchmark::State& state) {
+  bench_support::ScopedDevice device(kDevice);
+  if (!DeviceReadyOrSkip(state, device)) return;
+  LibraryScene scene;
+  if (!scene.ok()) return state.SkipWithError("the library's arms were refused");
+  constexpr int kWarmRunFrames = 60;
+  constexpr int kPeakFrames = 60;
+  int peakBillboards = 0;
+  long frames = 0;
+  long allocationsAtPeak = 0;
+  for (auto _ : state) {
+    efEffect::ClearEffects();
+    efEffect::LaunchCurseRain(D3DXVECTOR3(0.0f, 0.0f, 0.0f), 1.0f);
+    scene.Dispatch(419, D3DXVECTOR3(0.0f, 0.0f, 0.0f), 1.0f, 0.0f, 0.0f);
+    for (int i = 0; i < kWarmRunFrames; ++i) UpdateAndDraw(device.device());
+    const test_support::AllocationCount allocations;
+    for (int i = 0; i < kPeakFrames; ++i) {
+      UpdateAndDraw(device.device());
+      peakBillboards = std::max(peakBillboards, LiveBillboards());
+      ++frames;
+    }
+    allocationsAtPeak += allocations.count();
+  }
+  efEffect::ClearEffects();
+  state.counters["peak_live_billboards"] = peakBillboards;
+  state.counters["allocations_per_frame"] = frames ? static_cast<double>(allocationsAtPeak) / static_cast<double>(frames) : 0.0;
+  state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CurseRainAndWorldEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
