@@ -19,8 +19,10 @@
 #include "effect/library/gated_step.h"
 #include "effect/library/held_sheet.h"
 #include "effect/library/particle_making.h"
+#include "effect/library/slash_glows.h"
 #include "effect/library/smoke_emitters.h"
 #include "effect/library/smoke_puffs.h"
+#include "effect/library/spark_streak_bursts.h"
 #include "effect/library/tick_count.h"
 #include "effect/motion.h"
 #include "effect/resources/held_texture.h"
@@ -78,13 +80,30 @@ CEffect* PoisonMotesArm(const SEffectRequest& request) {
   return nullptr;
 }
 
+void PlayPoisonSmoke(const D3DXVECTOR3& position, float scale) {
+  const float k = 0.6f * scale + 2.0f;
+  PlayPoisonGreen(position, k);
+  SpawnBallParticles(position, kGreenBubble, 0.6f * k, 5, 0.0);
+  PlayPoisonSounds({"ef098"});
+  SpawnSmokeEmitter(position, kGreenSmoke, k, nullptr, 0.4);
+  PlayPoisonSounds({"ef098"});
+}
+
 CEffect* PoisonSmokeArm(const SEffectRequest& request) {
-  const float k = 0.6f * request.scale + 2.0f;
-  PlayPoisonGreen(request.position, k);
-  SpawnBallParticles(request.position, kGreenBubble, 0.6f * k, 5, 0.0);
-  PlayPoisonSounds({"ef098"});
-  SpawnSmokeEmitter(request.position, kGreenSmoke, k, nullptr, 0.4);
-  PlayPoisonSounds({"ef098"});
+  PlayPoisonSmoke(request.position, request.scale);
+  return nullptr;
+}
+
+// A green slash above the point, its sparks after the slash's glows, then the poison smoke.
+CEffect* PoisonSlashArm(const SEffectRequest& request) {
+  const float h = 1.4f * request.scale;
+  const D3DXVECTOR3 q = request.position + D3DXVECTOR3(0.0f, h, 0.0f);
+  SpawnSlashGlowTrio(q, 0x8C64FA14, h, 3.92699099f, 0xC864FA14);
+  const double d = 0.025;  // the trio's step: the sparks come with its second glow
+  SpawnGlowSparkBurst(q, 0x8C32C832, 0.15f, 1.1f * h, 8, 0.6, d);
+  SpawnHitSparks(q, 0xF0145014, 1.2f * h, 12, 0.5f, 0.8, d);
+  PlayPoisonSounds({"sb020", "sb023"});
+  PlayPoisonSmoke(request.position, request.scale);
   return nullptr;
 }
 
@@ -116,7 +135,7 @@ CEffect* GreenBubblesArm(const SEffectRequest& request) {
 constexpr library_arm_t kPoisonCloudArms[] = {
     {29, PoisonGreenArm},    {360, PoisonGreenArm},   {30, PoisonMotesArm},      {361, PoisonMotesArm},
     {31, GreenBubblesArm},   {362, GreenBubblesArm},  {32, PoisonSmokeArm},      {33, PoisonSmokeArm},
-    {34, PurpleCloudArm},    {92, PoisonDrainArm},    {363, PurpleBubblesArm},   {583, DarkCloudArm},
+    {34, PurpleCloudArm},    {92, PoisonDrainArm},    {363, PurpleBubblesArm},   {583, DarkCloudArm}, {395, PoisonSlashArm},
 };
 
 }  // namespace

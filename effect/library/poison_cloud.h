@@ -46,7 +46,7 @@ void SpawnPoisonBubbles(const D3DXVECTOR3& position, uint32_t colour, float z, i
 // The green cloud of size k / 3 with its sounds.
 void PlayPoisonGreen(const D3DXVECTOR3& position, float k);
 
-// Ids 29 to 34, 92, 360 to 363 and 583.
+// Ids 29 to 34, 92, 360 to 363, 395 and 583.
 bool RegisterPoisonCloudArms(CEffectArmTable& arms);
 
 }  // namespace efEffect

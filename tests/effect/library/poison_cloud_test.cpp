@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "effect/billboard/billboard.h"
@@ -15,6 +16,7 @@
 #include "effect/library/poison_cloud.h"
 #include "effect/library/smoke_emitters.h"
 #include "tests/effect/library/effect_census.h"
+#include "tests/effect/library/ice_sounds.h"
 
 namespace {
 
@@ -98,6 +100,32 @@ TEST_F(FxPoisonCloud, NegativeBubbleCountMakesOnlyTheSmoke) {
   SpawnPoisonBubbles(kAt, 0xA032C832, 1.0f, -5);
   EXPECT_EQ(BubblesOn(5), 0u);
   EXPECT_EQ(ListedEffects<CSmoke>().size(), 4u);
+}
+
+TEST_F(FxPoisonCloud, PoisonSlashOpensAboveThePointThenLaysThePoisonSmoke) {
+  CEffectArmTable arms;
+  ASSERT_TRUE(RegisterEffectLibraryArms(arms));
+  fx_test::sound_log_t sounds;
+  SEffectRequest request;
+  request.id = 395;
+  request.position = kAt;
+  request.scale = 2.0f;
+  EXPECT_EQ(DispatchEffect(&request, arms), nullptr);
+  EXPECT_EQ(sounds.Names(), (std::vector<std::string>{"sb020", "sb023", "ef072", "ef807z", "ef098", "ef098"}));
+  // The cloud of the poison smoke at k = 0.6 s + 2, the smoke column at the point.
+  const std::vector<CBatPoison*> clouds = ListedEffects<CBatPoison>();
+  ASSERT_EQ(clouds.size(), 1u);
+  EXPECT_FLOAT_EQ(clouds[0]->size, (0.6f * 2.0f + 2.0f) / 3.0f);
+  EXPECT_EQ(ListedEffects<CSmoke>().size(), 1u);
+  // The slash's sparks wait for its second glow and stand 1.4 s above the point.
+  size_t sparks = 0;
+  for (const CBillboard* quad : Billboards(5)) {
+    if (quad->desc.color != 0xF0145014) continue;
+    ++sparks;
+    EXPECT_LE(quad->elapsed, -0.025);
+    EXPECT_FLOAT_EQ(quad->desc.position.y, kAt.y + 2.8f);
+  }
+  EXPECT_EQ(sparks, 12u);
 }
 
 }  // namespace
