@@ -119,7 +119,7 @@ TEST(SampleDataTest, CampTradesFindTheirGoodsToolsSkillsAndTexts) {
     int32_t id;
     int32_t use_kind;
   };
-  for (const tool_t& tool : {tool_t{0x06200008, 1}, tool_t{0x06200010, 3}, tool_t{0x0620001f, 6}}) {
+  for (const tool_t& tool : {tool_t{0x06200008, 1}, tool_t{0x06200010, 4}, tool_t{0x0620001f, 6}}) {
     const info::unitinf_t* record = info::find_unitinf(tool.id);
     ASSERT_NE(record, nullptr) << std::hex << tool.id;
     EXPECT_EQ(record->kind, 6) << std::hex << tool.id;
