@@ -29,6 +29,8 @@ summon2_menu_t::plugin_t::plugin_t(system_t* system, int32_t skill_id, const inf
   if (system != nullptr && system->io() != nullptr) held_state = system->io()->squeeze_youkai();
 }
 
+float summon2_menu_t::plugin_t::offset_x(float left, float, float) { return left + 68.0f; }
+
 string_t summon2_menu_t::plugin_t::title() { return get_bt_text(1, skill_id); }
 
 string_t summon2_menu_t::plugin_t::title_right() { return get_bt_text(0, 125); }
@@ -37,7 +39,9 @@ void summon2_menu_t::plugin_t::fill(widget::menu::menu_t& list, itemlike_menu_t&
   data::io_t* io = system != nullptr ? system->io() : nullptr;
   if (in_battle()) data::valets_section().modify();
   const info::skillinf_t* usable = io != nullptr && skill != nullptr && io->can_use_skill(skill) ? skill : nullptr;
-  for (const auto& [race, record] : data::valets()) add_item_row(list, std::make_unique<data_t>(system, race, usable));
+  // A transient companion cannot be called back, so it has no row.
+  for (const auto& [race, record] : data::valets())
+    if (!record.grows) add_item_row(list, std::make_unique<data_t>(system, race, usable));
 }
 
 std::pair<int32_t, int32_t> summon2_menu_t::data_t::key() const {

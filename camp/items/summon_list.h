@@ -18,6 +18,7 @@ class summon2_menu_t {
    public:
     plugin_t(system_t* system, int32_t skill_id, const info::skillinf_t* skill);
 
+    float offset_x(float left, float width, float offset) override;
     string_t title() override;
     string_t title_right() override;
     bool has_close_line() override { return true; }

@@ -24,6 +24,7 @@ constexpr int32_t kAddedAbility = 15;
 constexpr int32_t kWeaponKind = 7;
 constexpr uint32_t kNoTransfer = 0x02;
 constexpr int32_t kTransferAnnouncement = 222;
+constexpr float kNextMenuOffset = 68.0f;
 
 // The tool's skill record of exactly this id; null when the table has none.
 const info::skillinf_t* tool_skill(int32_t id) {
@@ -92,6 +93,10 @@ string_t dim_colour_tags(const string_t& text) {
 target_list_plugin_t::target_list_plugin_t(system_t* system, item_user_t user)
     : itemlike_plugin_t(system), belongings_plugin_t(system, 0), user(std::move(user)) {
   if (system != nullptr && system->io() != nullptr) system->io()->refresh_player();
+}
+
+float target_list_plugin_t::offset_x(float left, float width, float offset) {
+  return user.held ? left + width + offset : left + kNextMenuOffset;
 }
 
 string_t target_list_plugin_t::title() { return get_bt_text(1, user.held ? user.held->id : user.item_id); }
@@ -248,6 +253,8 @@ int32_t transfer_menu_t::data_t::decide(itemlike_menu_t&, const menu2::CMenu2Ite
       return answer_sound(io_t::refused);
   }
 }
+
+float food2sweets_menu_t::plugin_t::offset_x(float left, float, float) { return left + kNextMenuOffset; }
 
 string_t food2sweets_menu_t::plugin_t::title() { return get_bt_text(1, skill_id); }
 

@@ -33,7 +33,11 @@ class target_list_plugin_t : public belongings_plugin_t {
  public:
   target_list_plugin_t(system_t* system, item_user_t user);
 
+  // A bag tool's list opens its next menu at a fixed offset; a held tool's beside the list.
+  float offset_x(float left, float width, float offset) override;
   string_t title() override;
+  // Sorting would move the tool the list was opened for.
+  bool organize_disabled() override { return true; }
 
   item_user_t user;
 };
@@ -130,7 +134,9 @@ class food2sweets_menu_t {
    public:
     plugin_t(system_t* system, int32_t skill_id, const info::skillinf_t* skill)
         : itemlike_plugin_t(system), belongings_plugin_t(system, 0), skill_id(skill_id), skill(skill) {}
+    float offset_x(float left, float width, float offset) override;
     string_t title() override;
+    bool organize_disabled() override { return true; }
     std::unique_ptr<itemlike_data_t> make_data(const data::item_t& item, int32_t index) override;
 
     int32_t skill_id;

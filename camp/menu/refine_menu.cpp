@@ -5,6 +5,7 @@
 
 #include "battle_records/bt_text.h"
 #include "camp/callbacks/trade_callbacks.h"
+#include "camp/describe/describe_item.h"
 #include "camp/describe/describe_text.h"
 #include "camp/facility/refinery.h"
 #include "camp/items/itemlike_menu.h"
@@ -86,12 +87,27 @@ bool refine_menu_t::data_t::refinable() const {
 uint32_t refine_menu_t::data_t::text_colour(bool enabled) const { return enabled_colour(enabled && refinable()); }
 
 void refine_menu_t::data_t::describe_for_cursor(held_handles_t& held) const {
-  if (refinable() && system->money_viewer()) {
-    const refine_options_t steps = refine_options(data::buildup_cost_table(), item(), money_now(system), true);
-    const auto first = steps.by_steps.find(1);
-    if (first != steps.by_steps.end()) held.push_back(system->money_viewer()->change(first->second.cost));
+  if (!previews_raise()) {
+    describe(held, 3);
+    return;
   }
-  describe(held, 3);
+  describe_raised(held, 1);
+  if (!system->money_viewer()) return;
+  const refine_options_t steps = refine_options(data::buildup_cost_table(), item(), money_now(system), true);
+  const auto first = steps.by_steps.find(1);
+  if (first != steps.by_steps.end()) held.push_back(system->money_viewer()->change(first->second.cost));
+}
+
+bool refine_menu_t::data_t::previews_raise() const {
+  return system != nullptr && system->status_viewer() && refinable();
+}
+
+void refine_menu_t::data_t::describe_raised(held_handles_t& held, int32_t steps) const {
+  data::item_t raised = item();
+  raised.level = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(raised.level) + steps, INT32_MIN, INT32_MAX));
+  raised.wearer = 0;
+  if (auto preview = camp::preview_equipment(*system, raised, true, 0)) held.push_back(std::move(preview));
+  if (system->balloon_viewer()) held.push_back(describe_item(*system->balloon_viewer(), *system->io(), item(), steps, 0));
 }
 
 int32_t refine_menu_t::data_t::decide(itemlike_menu_t& menu, const menu2::CMenu2Item* item,
@@ -196,7 +212,10 @@ void refine_menu_t::describe(const item_t* item, held_list_t& held) {
     return;
   }
   if (system->money_viewer()) held.push_back(system->money_viewer()->change(option->second.cost));
-  refine_row().describe(held, 1);
+  if (refine_row().previews_raise())
+    refine_row().describe_raised(held, option->first);
+  else
+    refine_row().describe(held, 1);
 }
 
 }  // namespace velkor::camp

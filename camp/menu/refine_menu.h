@@ -50,6 +50,10 @@ class refine_menu_t : public itemlike_submenu_t {
 
     // The item can rise by one level.
     bool refinable() const;
+    // Raising it is previewed on the status panel (a refinable item with the panel up).
+    bool previews_raise() const;
+    // The status panel and the balloon compare the item as it would be steps levels higher.
+    void describe_raised(held_handles_t& held, int32_t steps) const;
   };
 
   refine_menu_t(std::weak_ptr<node_t> self, system_t* system, const path_t& parent_path, const data_t& row,

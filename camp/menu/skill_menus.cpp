@@ -9,6 +9,7 @@
 #include "camp/facility/command_ids.h"
 #include "camp/items/itemlike_menu.h"
 #include "camp/items/summon_list.h"
+#include "camp/menu/item_target_lists.h"
 #include "camp/system/camp_sound.h"
 #include "camp/system/camp_system.h"
 #include "data/sections/game_sections.h"
@@ -132,8 +133,7 @@ int32_t skill_menu_t::data_t::decide(itemlike_menu_t& menu, const menu2::CMenu2I
     return 0;
   }
   if (skill != nullptr && skill->id == kFoodSkill) {
-    // The food list over the bag does not exist yet: the use is refused like a list that cannot open.
-    play_sound("se003");
+    open_item_list(menu, std::make_unique<food2sweets_menu_t::plugin_t>(system, skill->id, skill), state);
     return 0;
   }
   data::io_t* io = io_of(system);

@@ -179,7 +179,7 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
   }
   EXPECT_FALSE(ScriptProcessLeft());
   EXPECT_EQ(GetScriptStackFile(0), nullptr);
-  EXPECT_EQ(g_PageWait.page_counter, 2u);
+  EXPECT_EQ(g_PageWait.page_counter, 3u);
   EXPECT_GE(inputs, 4);
   EXPECT_EQ(choices, 1);
   EXPECT_EQ(links, 1);
@@ -192,10 +192,12 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
   EXPECT_EQ(GetScriptVar("Code"), 2);
   EXPECT_EQ(HoldCount, 0);
   EXPECT_GE(reveals, 1);  // an input on a revealing page showed it whole first
-  // The backlog holds the four pages by their speakers, the choice and the box.
+  // The backlog holds the four pages by their speakers, the choice and the box; the delivery box's
+  // notice after them is the scene's last text and stays the window's current entry.
   std::string names;
   for (const CMessageEntry& entry : GetMessageWindow().log) names += entry.name + "|";
   EXPECT_EQ(names, "ヴェルタ|ヴェルタ|選択|ヴェルタ||侍女|");
+  EXPECT_EQ(GetMessageWindow().current.name, "侍女");
   // After the last page the sample battle was set up on the sample's first floor with the player
   // and two companions (the enemies' serials follow theirs), the exit and the snare. It waited for
   // the player's command; a youkon point gathered there ran the script's "youkon" label; the
@@ -226,6 +228,11 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
         "scene01: camp page: BTL_GetValetLevel(20) -> 5",
         "scene01: camp page: BTL_TrySetValetYourikiRank(20, 1) -> 0, 1, 10, 100",
         "scene01: camp page: DAT_AddItem() -> true, group 1, stack 2", "scene01: camp page: _DAT_Camp(4) -> true",
+        // Then the tools, food and a sword to appraise go into the bag, a potion and a shield into
+        // the storage, a ring and potions into the delivery box; the refinery, the point shop
+        // and the delivery box open and close.
+        "scene01: stock: bag true true true true true, storage true true, delivery true true",
+        "scene01: _DAT_Camp(3) Result = 0", "scene01: _DAT_Camp(6) Result = 0", "scene01: _DAT_Camp(5) -> true",
         "scene01: 戦闘から戻りました。"})
     EXPECT_NE(log.find(line), std::string::npos) << line;
   EXPECT_EQ(log.find("battle01: _BTL_Run -> false"), log.rfind("battle01: _BTL_Run -> false")) << "released once";

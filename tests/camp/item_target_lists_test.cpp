@@ -2,6 +2,7 @@
 // enhancement preview, and what deciding a row asks of the game data, with its sounds.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -403,6 +404,44 @@ TEST_F(CampItemTargetListsTest, CookingTakesFoodAndExchangeAsksTheGameData) {
     EXPECT_EQ(Sounds(), c.sounds) << c.sounds_itself << " " << c.answer;
   }
   EXPECT_FALSE(camp::swap_menu_t::data_t(camp::running_camp_system(), data::bag().records()[1], 1, held).is_enabled());
+}
+
+TEST_F(CampItemTargetListsTest, ListsOfferSortingAndPlaceTheirNextMenuByKind) {
+  Open();
+  camp::system_t* system = camp::running_camp_system();
+  data::bag().modify() = {PieceOf(tool_, 1), PieceOf(sword_, 0)};
+  auto held = std::make_shared<data::item_t>(PieceOf(sword_, 3));
+  struct case_t {
+    const char* what;
+    std::function<std::unique_ptr<camp::itemlike_plugin_t>()> make;
+    bool sorting_offered;
+    float next_menu_x;  // for a list at 100, 337 wide, child gap 8
+  };
+  const std::vector<case_t> cases = {
+      {"appraisal by a bag tool", [&] { return std::make_unique<camp::appraise_menu_t::plugin_t>(system, User(0)); },
+       false, 168.0f},
+      {"transfer by a held tool",
+       [&] { return std::make_unique<camp::transfer_menu_t::plugin_t>(system, camp::item_user_t{0, 0, held}); },
+       false, 445.0f},
+      {"cooking", [&] { return std::make_unique<camp::food2sweets_menu_t::plugin_t>(system, 0x10050008, &skill_); },
+       false, 168.0f},
+      {"exchange", [&] { return std::make_unique<camp::swap_menu_t::plugin_t>(system, held); }, true, 445.0f},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<camp::itemlike_plugin_t> plugin = c.make();
+    EXPECT_EQ(plugin->offset_x(100.0f, 337.0f, 8.0f), c.next_menu_x);
+    camp::open_item_list(*root_, std::move(plugin), Fresh());
+    auto opened = std::dynamic_pointer_cast<camp::itemlike_menu_t>(camp::focus_stack.back().lock());
+    ASSERT_NE(opened, nullptr);
+    bool sorting = false;
+    opened->menu()->for_each_row([&sorting](const any::CAny& payload, menu2::CMenu2Item&, menu2::CMenu2Item*) {
+      sorting = sorting || (payload.type() == any::CAny::int_type && payload.int_value() == 49);
+      return true;
+    });
+    EXPECT_EQ(sorting, c.sorting_offered);
+    opened->close();
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,13 +35,20 @@ data::item_t Weapon(const velkor::info::unitinf_t& kind, int32_t level) { return
 // The raise the game data answers, recorded.
 class RefineIo : public camp::camp_io_t {
  public:
-  bool config_item_op_a(data::item_list_t*, int32_t, int32_t) override { return true; }
+  bool config_item_op_a(data::item_list_t*, int32_t, int32_t) override { return raisable; }
   count_result_t config_item_op_b(data::item_list_t*, int32_t index, int32_t delta) override {
     raises.push_back({index, delta});
     return {answer, delta};
   }
+  data::status_sheet_t get_status_sheet(int32_t race, const data::item_t* candidate, bool compare,
+                                        int32_t colour) override {
+    if (candidate != nullptr) compared_levels.push_back(candidate->level);
+    return camp::camp_io_t::get_status_sheet(race, candidate, compare, colour);
+  }
 
+  bool raisable = true;
   int32_t answer = done;
+  std::vector<int32_t> compared_levels;
   std::vector<std::pair<int32_t, int32_t>> raises;
 };
 
@@ -111,6 +119,8 @@ class CampRefineMenuTest : public CampTest {
     return menu_;
   }
   static std::vector<std::string> Labels(camp::menu_node_t& menu) { return camp_test::RowLabels(menu); }
+  // The levels of the items the status panel was asked to compare.
+  std::set<int32_t> Levels() const { return {io_->compared_levels.begin(), io_->compared_levels.end()}; }
   static velkor::inputter::state_t Fresh() {
     velkor::inputter::state_t state;
     state.fresh = true;
@@ -177,6 +187,35 @@ TEST_F(CampRefineMenuTest, ARaisePaysItsStepsAndARefusalPaysNothing) {
   EXPECT_TRUE(refinery_->refined);
   EXPECT_EQ(fakes_.shell.effects, (std::vector<std::string>{"ef014", "ef228"}));
   EXPECT_EQ(menu->menu(), nullptr) << "done closes the steps";
+}
+
+TEST_F(CampRefineMenuTest, TheRowAndEachStepCompareTheItemAsItWouldBeRaised) {
+  const velkor::info::unitinf_t sword = Kind(0x07000001, 7);
+  const std::vector<int32_t>& table = data::buildup_cost_table();
+  ASSERT_GT(table.size(), 5u);
+  std::shared_ptr<camp::refine_menu_t> menu = Open(Weapon(sword, 2), table[3] + table[4]);
+  ASSERT_TRUE(camp::running_camp_system()->status_viewer()) << "the refinery shows the status panel";
+
+  camp::held_handles_t row_held;
+  menu->refine_row().describe_for_cursor(row_held);
+  EXPECT_EQ(Levels(), std::set<int32_t>{3}) << "the row: one level higher";
+
+  const menu2::CMenu2Item* second_step = nullptr;
+  menu->menu()->for_each_row([&second_step](const any::CAny& payload, menu2::CMenu2Item& main, menu2::CMenu2Item*) {
+    if (payload.type() == any::CAny::int_type && payload.int_value() == 2) second_step = &main;
+    return second_step == nullptr;
+  });
+  ASSERT_NE(second_step, nullptr);
+  io_->compared_levels.clear();
+  camp::menu_node_t::held_list_t step_held;
+  menu->describe(second_step, step_held);
+  EXPECT_EQ(Levels(), std::set<int32_t>{4}) << "the step +2: two levels higher";
+
+  io_->raisable = false;
+  io_->compared_levels.clear();
+  camp::held_handles_t plain_held;
+  menu->refine_row().describe_for_cursor(plain_held);
+  EXPECT_EQ(Levels().count(3), 0u) << "a row that cannot rise previews nothing raised";
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ using camp_test::CampTest;
 constexpr int32_t kCallable = 0x100;
 constexpr int32_t kOut = 0x200;
 constexpr int32_t kBusy = 0x300;
+constexpr int32_t kTransient = 0x250;
 
 class SummonIo : public camp::camp_io_t {
  public:
@@ -53,7 +54,10 @@ class CampSummonListTest : public CampTest {
   void SetUp() override {
     CampTest::SetUp();
     saved_ = data::valets();
-    data::valets_section().modify() = {{kCallable, {}}, {kOut, {}}, {kBusy, {}}};
+    data::valet_record_t transient;
+    transient.grows = true;
+    // The transient companion sits between the others in race order and never gets a row.
+    data::valets_section().modify() = {{kCallable, {}}, {kOut, {}}, {kTransient, transient}, {kBusy, {}}};
     get_bt_text_group(0)[126] = "Lv %d";
     skill_.id = 0x1000002c;
   }

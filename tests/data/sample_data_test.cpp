@@ -97,6 +97,71 @@ TEST(SampleDataTest, ItemTablesAndTextsLoadWithoutErrors) {
   SetProgramFolder(L"");
 }
 
+// What the camp's shop, point shop, refinery and item lists need of the sample: the storage
+// expansion the shop sells, a tool for each list over the bag with the use kind that opens it,
+// food for cooking, a point-priced charm, the summoning and cooking skills, a cost table, and
+// the menus' texts.
+TEST(SampleDataTest, CampTradesFindTheirGoodsToolsSkillsAndTexts) {
+  namespace info = velkor::info;
+  test_support::TempFolder folder = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
+  std::string error;
+  ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder.path(), &error)) << error;
+  loggingEnabled = 1;
+
+  testing::internal::CaptureStderr();
+  ResetGameData();
+  const info::unitinf_t* expansion = info::find_unitinf(0x080200ff);
+  ASSERT_NE(expansion, nullptr);
+  EXPECT_EQ(expansion->kind, 11);
+  EXPECT_EQ(expansion->value_switch, 7) << "a storage expansion";
+  EXPECT_EQ(expansion->stack_limit, 2) << "the shop sells two at most";
+  struct tool_t {
+    int32_t id;
+    int32_t use_kind;
+  };
+  for (const tool_t& tool : {tool_t{0x06200008, 1}, tool_t{0x06200010, 4}, tool_t{0x0620001f, 6}}) {
+    const info::unitinf_t* record = info::find_unitinf(tool.id);
+    ASSERT_NE(record, nullptr) << std::hex << tool.id;
+    EXPECT_EQ(record->kind, 6) << std::hex << tool.id;
+    EXPECT_EQ(record->value_switch, tool.use_kind) << std::hex << tool.id;
+  }
+  const info::skillinf_t* whetting = info::find_skillinf(0x06200010);
+  ASSERT_NE(whetting, nullptr);
+  EXPECT_EQ(whetting->id, 0x06200010);
+  EXPECT_EQ(whetting->effect_kind, 14) << "a plus-level change";
+  EXPECT_EQ(whetting->params[0], 7) << "on weapons";
+  EXPECT_EQ(whetting->params[1], 1);
+  ASSERT_NE(info::find_unitinf(0x06200020), nullptr);
+  EXPECT_EQ(info::find_unitinf(0x06200020)->family_id, 0x21000060) << "food";
+  EXPECT_NE(velkor::find_imageinf(0x21000060), nullptr);
+
+  const auto& groups = velkor::fld_table<info::exchangeinf_t>().records();
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0].id, 2);
+  EXPECT_EQ(groups[0].unit_ids[0], 0x09000011);
+  EXPECT_EQ(velkor::data::item_point_price(info::find_unitinf(0x09000011)), 4);
+  EXPECT_EQ(velkor::data::item_point_price(info::find_unitinf(0x06200008)), 0) << "the lens has no point price";
+
+  for (int32_t id : {0x1000002c, 0x10050008}) {
+    ASSERT_NE(info::find_skillinf(id), nullptr) << std::hex << id;
+    EXPECT_EQ(info::find_skillinf(id)->id, id) << std::hex << id;
+  }
+  EXPECT_GT(velkor::data::buildup_cost_table().size(), 2u) << "the refinery's steps";
+
+  for (int32_t id : {33, 34, 41, 42, 43, 44, 45, 46, 47, 50, 51, 81, 82, 83, 84, 85, 86, 87, 109, 110, 111, 112, 113,
+                     114, 115, 116, 117, 118, 125, 126, 127, 129, 130, 131, 140, 141, 162, 165, 171, 172, 174, 175,
+                     176, 177, 178, 179, 180, 191, 192})
+    EXPECT_FALSE(get_bt_text(0, id).empty()) << id;
+  for (int32_t id : {0x080200ff, 0x06200008, 0x06200010, 0x0620001f, 0x06200020, 0x09000011, 0x1000002c, 0x10050008})
+    EXPECT_FALSE(get_bt_text(1, id).empty()) << std::hex << id;
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_THAT(log, Not(HasSubstr("error")));
+  EXPECT_THAT(log, Not(HasSubstr("warning")));
+
+  ResetGameData();
+  SetProgramFolder(L"");
+}
+
 TEST(SampleDataTest, CompanionsJoinAndGrowFromTheSampleTables) {
   namespace data = velkor::data;
   const test_support::FreshKeptTables kept_tables;  // the race numbers are the sample's
