@@ -16,12 +16,10 @@ INT_BINDING_1(BTL_FindBossFloorSerial, battle::find_boss_floor(a1))
 INT_BINDING_1(_BTL_GetFloorNo, battle::floor_number(a1))
 INT_BINDING_1(_BTL_GetFloorLevel, battle::floor_level(a1))
 
-// The floors carry no weather and no time limit of their own: every battle answers as a clear
-// floor without one.
-BOOL_BINDING_0(BTL_IsAccelHungry, false)
-BOOL_BINDING_0(BTL_IsSnowFloor, false)
-BOOL_BINDING_0(BTL_IsRainFloor, false)
-INT_BINDING_0(BTL_GetDeadTime, 0)
+BOOL_BINDING_0(BTL_IsAccelHungry, battle::is_hunger_accelerated(battle::current_system()))
+BOOL_BINDING_0(BTL_IsSnowFloor, battle::is_snow_floor(battle::current_system()))
+BOOL_BINDING_0(BTL_IsRainFloor, battle::is_rain_floor(battle::current_system()))
+INT_BINDING_0(BTL_GetDeadTime, battle::dead_time_of(battle::current_system()))
 
 INT_BINDING_0(BTL_GetRoomSizeX, battle::room_size_x(battle::current_system()))
 INT_BINDING_0(BTL_GetRoomSizeZ, battle::room_size_z(battle::current_system()))

@@ -88,4 +88,7 @@ class shake_so : public suborder_t {
   double lead = 0.0;
 };
 
+// The order builders' form: the values in the order the shake keeps them.
+std::shared_ptr<shake_so> make_shake_so(double strength, double length, std::uint8_t late, double lead);
+
 }  // namespace velkor::battle::act

@@ -27,6 +27,12 @@ void shake_so::run(Interface::interface_t* iface, anchor_pair_t& chains, const t
   iface->shake(*cached_wait_time(chains.second, at), static_cast<float>(strength), length);
 }
 
+std::shared_ptr<shake_so> make_shake_so(double strength, double length, std::uint8_t late, double lead) {
+  auto made = std::make_shared<shake_so>(strength, late, length);
+  made->lead = lead;
+  return made;
+}
+
 void singly_so::run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& timing) {
   if (iface == nullptr) return;
   iface->play_effect(*cached_wait_time(chains.second, moment_8_or_1(timing, flag) + delay), effect, first, serial,

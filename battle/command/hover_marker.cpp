@@ -66,7 +66,7 @@ sight_context_t sight_context(const unit::unit_t& unit) {
   const system_t* system = unit.owner;
   if (system != nullptr && system->stratum && system->stratum->structure) {
     const stratum::floor_structure_t& floor = *system->stratum->structure;
-    if (floor.is_corridor_cell(floor.floor_cell_at({unit.area.x0, unit.area.z0}))) context.flag = true;
+    if (floor.is_open_cell({unit.area.x0, unit.area.z0})) context.flag = true;
   }
   return context;
 }

@@ -1,5 +1,6 @@
 #include "battle/core/battle_queries.h"
 
+#include <cmath>
 #include <memory>
 
 #include "battle/core/system.h"
@@ -67,5 +68,15 @@ bool enemy_stays(const system_t* system) {
 }
 
 bool is_world_stopped(const system_t* system) { return system != nullptr && system->conditions.stw != nullptr; }
+
+bool is_hunger_accelerated(const system_t* system) { return system != nullptr && (system->weather[1] & 0x4) != 0; }
+
+bool is_snow_floor(const system_t* system) { return system != nullptr && system->weather[0] == 2; }
+
+bool is_rain_floor(const system_t* system) { return system != nullptr && system->weather[0] == 1; }
+
+double dead_time_of(const system_t* system) {
+  return system != nullptr && std::isfinite(system->dead_time) ? system->dead_time : 0.0;
+}
 
 }  // namespace velkor::battle

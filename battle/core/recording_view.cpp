@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <utility>
 
 
@@ -275,6 +277,13 @@ std::weak_ptr<void> recording_view_t::open_log_history(std::int32_t initial, std
   play_log.push_back({"cockpit", "log_history", 0, {static_cast<double>(initial)}, {}});
   open_boxes.push_back(std::make_shared<int>(0));
   return open_boxes.back();
+}
+
+void recording_view_t::write_log_history(std::ostream& stream) {
+  for (const played_command_t& command : play_log) {
+    if (command.operation != "log" || command.numbers.empty()) continue;
+    stream << static_cast<std::uint64_t>(command.numbers.front()) << ": " << command.text << "\r\n";
+  }
 }
 
 }  // namespace velkor::Interface

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -623,6 +624,11 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::int32_t tp_step_accumulator = 0;
   bool tp_step_option = false;
   std::array<std::uint8_t, 2> turn_end_flags{0, 0};
+  // The current floor's weather: byte 0 the sky (1 rain, 2 snow), byte 1 bit 2 hunger growing
+  // faster. Clear until something sets it.
+  std::array<std::uint8_t, 2> weather{0, 0};
+  // The time the battle has left; not finite while no limit is set.
+  double dead_time = std::numeric_limits<double>::quiet_NaN();
   // The turns' working memory (battle/core/turn_memory.h), made on first use.
   std::unique_ptr<turn_memory_t> turn_memory;
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <optional>
@@ -87,6 +88,8 @@ class interface_t {
   virtual std::shared_ptr<const void> squeeze_log() = 0;
   // The log history window; empty when there is no line yet.
   virtual std::weak_ptr<void> open_log_history(std::int32_t initial, std::function<void()> on_closed) = 0;
+  // Every line of the history in key order as "key: text" with CR LF, the mark-up removed.
+  virtual void write_log_history(std::ostream& stream) = 0;
 
   // HUD commands: each does its whole work when its driver reaches it, and does nothing where
   // its widget is missing then. A log line's key is the 64-bit log key, low half first.

@@ -216,13 +216,13 @@ void write_state_dump(system_t& system) {
   write_line(writer, kRule);
   writer.flush();
   if (system.stratum && system.stratum->structure) stratum::DumpStageGrid(*system.stratum->structure);
-  // The floor's candidate tables and the battle log's text belong to parts not built yet; the
-  // dump keeps their frame.
+  // The floor's candidate tables belong to parts not built yet; the dump keeps their frame.
   write_line(writer, kRule);
   for (const char* table : {"item", "extra", "trap", "stopper"}) {
     write_line(writer, table);
     write_line(writer, "");
   }
+  if (system.view) system.view->write_log_history(writer.stream());
   write_line(writer, kRule);
   writer.flush();
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "battle/act/action_sequence.h"
 #include "battle_records/bt_config.h"
 #include "battle_records/bt_text.h"
 #include "battle/core/system.h"
@@ -32,7 +33,7 @@ constexpr std::int32_t kReturnExit2 = static_cast<std::int32_t>(0x80000007u);
 // The voice cues and the motion a trap plays on the player.
 constexpr std::int32_t kVoiceAvoided = 13;
 constexpr std::int32_t kVoiceSaved = 14;
-constexpr double kMotionWaiting = 11.0;
+constexpr std::uint32_t kMotionWaiting = 11;
 
 using node_ptr = std::shared_ptr<driver::node_t>;
 
@@ -154,20 +155,14 @@ main_t::floor_outcome_t main_t::spring_floor_object(unit::ltrap_t& object, unit:
 
   // The action sequence stands first; everything later starts a branch after it.
   node_ptr chain;
-  if (action != 0) {
-    chain = view->callback(view->second_driver(), "action", player.serial, {static_cast<double>(action)}, {});
-  }
+  if (action != 0) chain = act::schedule_action(view, action, player);
   outcome.chain = chain;
   if (voice != 0) view->speak(after(chain), unit::info_int(player.info, 0), voice, {});
   if (effect != 0) {
     auto token = std::make_shared<int>(0);
     view->wait_watch(view->first_driver(), token);
     const grid_rect_t area = unit::current_area(player);
-    const node_ptr shown = view->callback(
-        after(chain), "effect", player.serial,
-        {static_cast<double>(effect), static_cast<double>(area.x0), static_cast<double>(area.z0),
-         static_cast<double>(area.x1), static_cast<double>(area.z1)},
-        {});
+    const node_ptr shown = view->play_effect(after(chain), effect, area, player.serial, area);
     const node_ptr waited = view->wait_time(*shown, wait);
     view->release(*waited, std::move(token));
   }
@@ -192,7 +187,7 @@ main_t::floor_outcome_t main_t::spring_floor_object(unit::ltrap_t& object, unit:
       if (working != 2) {
         view->end_regard(after(chain));
         view->sound(after(chain), "sc183");
-        view->callback(after(chain), "drop", player.serial, {0.5}, {});
+        view->drop(after(chain), player.serial, 0.5);
       }
       outcome.watch = ask_exit(chain, object, player, batch);
       break;
@@ -262,7 +257,7 @@ void main_t::play_waiting_motion(const node_ptr& chain, std::int32_t player_seri
                                  const std::weak_ptr<void>& box) {
   if (player_serial == 0) return;
   auto token = std::make_shared<int>(0);
-  view->callback(after(chain), "motion", player_serial, {kMotionWaiting, 1.0}, {});
+  view->anime(after(chain), player_serial, kMotionWaiting, token, true, {});
   const node_ptr running = view->second_driver().join_all();
   if (!box.expired()) {
     view->release(*view->wait_watch(*running, box), std::move(token));
@@ -274,7 +269,7 @@ void main_t::play_waiting_motion(const node_ptr& chain, std::int32_t player_seri
 void main_t::take_exit(const node_ptr& chain, const exit_t& exit) {
   if (exit.named && exit.player_serial != 0) {
     auto token = std::make_shared<int>(0);
-    const node_ptr motion = view->callback(after(chain), "motion", exit.player_serial, {kMotionWaiting}, {});
+    const node_ptr motion = view->anime(after(chain), exit.player_serial, kMotionWaiting, token, false, {});
     if (system->life) system->life->tokens.push_back(token);
     view->release(*motion, std::move(token));
   }

@@ -148,8 +148,7 @@ stratum::grid_no first_corridor_cell(const stratum::floor_structure_t& floor, st
   if (route.size() > floor.cell_count) route.resize(floor.cell_count);
   for (const stratum::grid_no cell : route) {
     if (cell == start) continue;
-    const auto& tip = floor.floor_cell_at(from_grid_no(cell));
-    if (tip.kind != ROGUE::CRogueMap::kWall && tip.room <= 0) return cell;
+    if (floor.is_open_cell(from_grid_no(cell))) return cell;
   }
   return stratum::outside_grid;
 }

@@ -72,7 +72,7 @@ bool time_stopped(const system_t& world) { return world.conditions.stw != nullpt
 // across a row or a column.
 bool on_open_cell(const unit::unit_t& unit) {
   const stratum::floor_structure_t* floor = floor_of(unit);
-  return floor != nullptr && floor->is_corridor_cell(floor->floor_cell_at(area_origin(unit.area)));
+  return floor != nullptr && floor->is_open_cell(area_origin(unit.area));
 }
 
 bool next_to(const unit::unit_t& a, const unit::unit_t& b, bool open) {

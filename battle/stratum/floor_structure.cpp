@@ -248,6 +248,14 @@ bool floor_structure_t::is_corridor_cell(const ROGUE::CRogueMap::Tip& cell) cons
   return cell.kind != ROGUE::CRogueMap::kWall && cell.room <= 0;
 }
 
+bool floor_structure_t::is_open_cell(battle::grid_point_t point) const {
+  return is_corridor_cell(floor_cell_at(point));
+}
+
+bool floor_structure_t::is_closed_cell(battle::grid_point_t point) const {
+  return floor_cell_at(point).kind == ROGUE::CRogueMap::kWall;
+}
+
 bool floor_structure_t::is_walkable(battle::grid_point_t point) const {
   return room_index_at(point) >= 0 || is_corridor_cell(floor_cell_at(point));
 }

@@ -90,6 +90,10 @@ class floor_structure_t {
   std::int32_t room_index_at(battle::grid_point_t point) const;
   // Room tiles and corridor tiles; not walls of no valid room.
   bool is_walkable(battle::grid_point_t point) const;
+  // A corridor tile: not a wall and in no room. Outside the map neither.
+  bool is_open_cell(battle::grid_point_t point) const;
+  // A wall tile; outside the map too.
+  bool is_closed_cell(battle::grid_point_t point) const;
 
   std::unique_ptr<ROGUE::CRogueMap> rogue_map;
   fieldinf_t field_info{};

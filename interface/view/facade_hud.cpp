@@ -4,6 +4,7 @@
 #include "interface/command/callback.h"
 #include "interface/hud/cockpit.h"
 #include "interface/hud/gauge_rules.h"
+#include "interface/hud/log_dump.h"
 #include "interface/view/view_facade.h"
 
 namespace velkor::Interface {
@@ -24,6 +25,9 @@ std::int32_t view_facade_t::radar_mode() { return view->cockpit_ptr->radar_mode(
 std::shared_ptr<const void> view_facade_t::squeeze_log() { return view->cockpit_ptr->squeeze_log(); }
 std::weak_ptr<void> view_facade_t::open_log_history(std::int32_t initial, std::function<void()> on_closed) {
   return view->cockpit_ptr->open_log_history(initial, std::move(on_closed));
+}
+void view_facade_t::write_log_history(std::ostream& stream) {
+  Interface::write_log_history(stream, *view->cockpit_ptr);
 }
 
 interface_t::command_t view_facade_t::hud_moment(where_t& where, std::function<void(cockpit_t&)> run) {

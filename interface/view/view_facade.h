@@ -120,6 +120,7 @@ class view_facade_t : public interface_t {
   std::int32_t radar_mode() override;
   std::shared_ptr<const void> squeeze_log() override;
   std::weak_ptr<void> open_log_history(std::int32_t initial, std::function<void()> on_closed) override;
+  void write_log_history(std::ostream& stream) override;
   command_t log(where_t& where, std::int32_t key_low, std::int32_t key_high,
                 const basic_string_t<char>& text) override;
   command_t log_unless(where_t& where, std::int32_t key_low, std::int32_t key_high, const basic_string_t<char>& text,

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -156,6 +158,33 @@ TEST_F(BattleQueries, EnemiesStayDuringTheFirstTurnThenWhileOneLives) {
   EXPECT_EQ(Eval("BTL_GetEnemyCount()"), "3") << "fallen enemies still count until they leave the map";
   system.turn.turn_count = 1;
   EXPECT_EQ(Eval("BTL_IsStayEnemy()"), "true") << "the first turn answers before the enemies are asked";
+}
+
+TEST_F(BattleQueries, TheFloorsWeatherAndTheTimeLeftAreReadFromTheBattle) {
+  battle::system_t& system = StartSampleBattle();
+  EXPECT_EQ(Eval("BTL_GetDeadTime()"), "0") << "no limit set";
+  struct Row {
+    std::uint8_t sky;
+    std::uint8_t flags;
+    const char* hungry;
+    const char* snow;
+    const char* rain;
+  } rows[] = {
+      {0, 0x00, "false", "false", "false"}, {1, 0x00, "false", "false", "true"},
+      {2, 0x04, "true", "true", "false"},   {3, 0xFB, "false", "false", "false"},
+      {0, 0xFF, "true", "false", "false"},
+  };
+  for (const Row& row : rows) {
+    system.weather = {row.sky, row.flags};
+    const std::string label = "sky " + std::to_string(row.sky) + " flags " + std::to_string(row.flags);
+    EXPECT_EQ(Eval("BTL_IsAccelHungry()"), row.hungry) << label;
+    EXPECT_EQ(Eval("BTL_IsSnowFloor()"), row.snow) << label;
+    EXPECT_EQ(Eval("BTL_IsRainFloor()"), row.rain) << label;
+  }
+  system.dead_time = 12.5;
+  EXPECT_EQ(Eval("BTL_GetDeadTime()"), "12.5");
+  system.dead_time = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(Eval("BTL_GetDeadTime()"), "0") << "an endless limit is none";
 }
 
 class BattlePreLoad : public binding_test::BattleBindingTest {

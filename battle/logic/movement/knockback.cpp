@@ -41,7 +41,7 @@ bool hits_wall(system_t& world, const grid_rect_t& area) {
   const stratum::floor_structure_t* floor = world.stratum ? world.stratum->structure.get() : nullptr;
   for (std::int32_t z = area.z0; z < area.z1; ++z)
     for (std::int32_t x = area.x0; x < area.x1; ++x)
-      if (floor == nullptr || floor->floor_cell_at({x, z}).kind == ROGUE::CRogueMap::kWall) return true;
+      if (floor == nullptr || floor->is_closed_cell({x, z})) return true;
   return false;
 }
 

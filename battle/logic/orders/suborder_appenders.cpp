@@ -57,7 +57,7 @@ act::actor_condition_so& append_actor_condition(act::action_t& action, std::int3
 }
 
 act::shake_so& append_shake(act::action_t& action, double strength, std::uint8_t flag, double length) {
-  return append_suborder(action, std::make_shared<act::shake_so>(strength, flag, length));
+  return append_suborder(action, act::make_shake_so(strength, length, flag, 0.0));
 }
 
 void prepend_suborder(act::action_t& action, std::shared_ptr<act::suborder_t> suborder) {

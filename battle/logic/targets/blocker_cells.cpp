@@ -27,4 +27,8 @@ std::vector<std::shared_ptr<blocker_cells_t>> blocker_cell_registry::live() cons
   return sets;
 }
 
+std::shared_ptr<blocker_cells_t> make_meddling_cells(const std::deque<stratum::grid_no>& cells) {
+  return blocker_cell_registry::instance().add(1, std::set<std::int32_t>(cells.begin(), cells.end()));
+}
+
 }  // namespace velkor::battle::logic

@@ -2,9 +2,12 @@
 // Cell sets that range queries treat as blocked while someone holds them: each registration is
 // a shared {value, cells} the caller keeps; the registry only watches it.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <set>
 #include <vector>
+
+#include "battle/stratum/grid.h"
 
 namespace velkor::battle::logic {
 
@@ -26,5 +29,8 @@ class blocker_cell_registry {
  private:
   std::vector<std::weak_ptr<blocker_cells_t>> entries_;
 };
+
+// The order builders' meddling cells: the cells registered with value 1.
+std::shared_ptr<blocker_cells_t> make_meddling_cells(const std::deque<stratum::grid_no>& cells);
 
 }  // namespace velkor::battle::logic

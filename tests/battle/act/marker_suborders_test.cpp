@@ -154,8 +154,8 @@ TEST_F(MarkerSuborderTest, EffectShakeSoundAndFooterSuborderTimes) {
   };
   auto early_shake = std::make_shared<act::shake_so>(0.75, 0, 0.4);
   early_shake->lead = 0.5;
-  auto late_shake = std::make_shared<act::shake_so>(0.75, 1, 0.4);
-  late_shake->lead = 0.5;
+  // The builders' maker takes the values in the shake's own order: strength, length, late, lead.
+  auto late_shake = act::make_shake_so(0.75, 0.4, 1, 0.5);
   auto late_effect = std::make_shared<act::effect_so>(31, 0x21000111, 2, 6, velkor::battle::grid_rect_t{2, 2, 3, 3});
   late_effect->late = 1;
   late_effect->offset = 0.25;

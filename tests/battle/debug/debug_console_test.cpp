@@ -327,6 +327,18 @@ TEST_F(DebugConsoleTest, TheDumpWritesTheStageGridAfterTheUnits) {
   EXPECT_NE(log.find(grid), std::string::npos) << log;
 }
 
+TEST_F(DebugConsoleTest, TheDumpCarriesTheBattleLogBeforeItsLastRule) {
+  View().log(View().root(), 7, 0, velkor::basic_string_t<char>("The rat bites."));
+  View().log(View().root(), 8, 1, velkor::basic_string_t<char>("Adventurer struck!"));
+  Drain();
+  EXPECT_FALSE(Type("log"));
+  ASSERT_FALSE(lines_.empty());
+  const std::string& last = lines_.back();
+  EXPECT_NE(last.find("7: The rat bites.\r\n4294967304: Adventurer struck!\r\n-------------------------"),
+            std::string::npos)
+      << last;
+}
+
 TEST_F(DebugConsoleTest, TheSummaryCountsTheTurnsTheEnemiesWereGiven) {
   velkor::battle::act::orders_t orders;
   for (bool enemies_act : {true, true, false}) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "battle/act/order.h"
@@ -163,6 +164,19 @@ TEST_F(BattleIoTest, BlockerCellsLiveOnlyInTheReturnedHandle) {
   const std::weak_ptr<void> watch = handle;
   handle.reset();
   EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(BattleIoTest, MeddlingCellsJoinTheSameRegistryAsTreatmentOneWhileHeld) {
+  using velkor::stratum::grid_no;
+  auto& registry = velkor::battle::logic::blocker_cell_registry::instance();
+  auto cells = velkor::battle::logic::make_meddling_cells({grid_no{9}, grid_no{4}, grid_no{9}});
+  ASSERT_FALSE(registry.live().empty());
+  EXPECT_EQ(registry.live().back(), cells);
+  EXPECT_EQ(cells->value, 1);
+  EXPECT_EQ(cells->cells, (std::set<std::int32_t>{4, 9}));
+  const std::weak_ptr<void> watch = cells;
+  cells.reset();
+  EXPECT_TRUE(watch.expired()) << "the registry only watches";
 }
 
 }  // namespace battle_io_test

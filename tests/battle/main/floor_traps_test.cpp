@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -221,7 +223,7 @@ TEST_F(FloorTrapsTest, ANamedFallDropsThePlayerAsksWithTheNameAndAlwaysLeaves) {
     weak.lock()->spring_floor_object(*object, *player_, batch, false);
     Drain();
     EXPECT_EQ(questions_, std::vector<std::string>{"Fall into Dart?|There is no way back."});
-    std::vector<std::string> fall{"end_regard", "sound:sc183", "drop", "motion", "release"};
+    std::vector<std::string> fall{"end_regard", "sound:sc183", "drop", "anime", "release"};
     if (mode == 4) fall.insert(fall.begin(), "skill");
     EXPECT_EQ(Played(), fall) << "mode " << mode;
     EXPECT_EQ(skills_, mode == 4 ? 1 : 0);
@@ -247,10 +249,21 @@ TEST_F(FloorTrapsTest, AKindFourTrapCaughtWithTheSavingItemUsesOneUpAndSkipsTheS
   EXPECT_EQ(velkor::data::bag().records().at(0).stack_count, 1);
   EXPECT_EQ(skills_, 0) << "the item saved the player from the skill";
   EXPECT_FALSE(outcome.restart);
-  EXPECT_EQ(Played(),
-            (std::vector<std::string>{"action", "speak", "effect", "wait_time:0.0", "release", "wait_watch"}))
-      << "the action and the effect still play; the first queue waits for the effect";
-  EXPECT_EQ(View().play_log.at(1).numbers.at(1), 14.0) << "voice 14";
+  // The action and the effect still play: the player's own action sequence first (motion 12 has
+  // no record, so the plain attack motion), then the voice cue and the effect after it.
+  const std::vector<std::string> played = Played();
+  const auto at = [&played](const std::string& entry) {
+    return std::find(played.begin(), played.end(), entry) - played.begin();
+  };
+  ASSERT_LT(at("play_motion:ATTACK0"), static_cast<std::ptrdiff_t>(played.size())) << testing::PrintToString(played);
+  EXPECT_LT(at("play_motion:ATTACK0"), at("speak"));
+  EXPECT_LT(at("speak"), at("play_effect"));
+  const auto& speak = View().play_log.at(static_cast<std::size_t>(at("speak")));
+  EXPECT_EQ(speak.numbers.at(1), 14.0) << "voice 14";
+  const auto& effect = View().play_log.at(static_cast<std::size_t>(at("play_effect")));
+  EXPECT_EQ(effect.serial, player_->serial);
+  EXPECT_EQ(effect.numbers, (std::vector<double>{34, 2, 1})) << "effect 34 over the player's cell";
+  EXPECT_EQ(played.at(static_cast<std::size_t>(at("play_effect")) + 1), "wait_time:0.0");
 }
 
 TEST_F(FloorTrapsTest, AKindFourTrapAvoidedOrNotSteppedOnActsNoFurther) {

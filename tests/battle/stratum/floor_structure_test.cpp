@@ -136,6 +136,30 @@ TEST_F(FloorStructureTest, RoomNumbersOutsideTheRoomCountAreImpassable) {
   EXPECT_EQ(floor->floor_cell_at({9, 0}).room, -1);
 }
 
+TEST_F(FloorStructureTest, OpenCellsAreCorridorTilesAndClosedCellsAreWallsOrOffTheMap) {
+  auto floor = maps_.Build({
+      "11..x..22",
+      "11#####22",
+  });
+  const struct {
+    int x, z;
+    bool open, closed;
+    const char* what;
+  } rows[] = {
+      {2, 0, true, false, "a corridor tile"},
+      {0, 0, false, false, "a room tile"},
+      {4, 0, false, true, "a solid tile numbered past the room count"},
+      {3, 1, false, true, "a wall"},
+      {9, 0, false, true, "one past the width: the solid cell"},
+      {-1, 0, false, true, "left of the map"},
+      {0, 2, false, true, "below the map"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(floor->is_open_cell({row.x, row.z}), row.open) << row.what;
+    EXPECT_EQ(floor->is_closed_cell({row.x, row.z}), row.closed) << row.what;
+  }
+}
+
 TEST_F(FloorStructureTest, AnEmptyBuilderFails) {
   EXPECT_THROW(velkor::stratum::floor_structure_t(velkor::battle::seed_block_t{}, maps_.draws, maps_.advancers,
                                                   velkor::stratum::floor_structure_t::configure_t()),

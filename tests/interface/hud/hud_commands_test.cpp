@@ -185,4 +185,22 @@ TEST_F(HudCommandTest, TheCockpitGoesWithItsViewWhileTokensItHandedOutLiveOn) {
   EXPECT_EQ(squeeze.use_count(), 1) << "the menu's token is the menu's own";
 }
 
+TEST_F(HudCommandTest, OverlaysShownWhenTheViewGoesFrameOnWithoutTheirCockpit) {
+  auto& queue = facade().second_driver();
+  facade().show_alert(queue, true);
+  facade().show_anacoustic(queue, true);
+  facade().set_miasma(queue, 2, true);
+  facade().show_dark(queue, 0.6f, 1);
+  facade().log(queue, 1, 0, "line");
+  for (int i = 0; i < 10; ++i) frame(1.0 / 30);
+  ASSERT_FALSE(cockpit().alert.expired());
+  ASSERT_FALSE(cockpit().anacoustic.expired());
+  ASSERT_FALSE(cockpit().running_log.expired());
+  const std::weak_ptr<cockpit_t> weak = view().cockpit;
+  facade_.reset();
+  EXPECT_TRUE(weak.expired());
+  // Whatever the core still advances must not reach the cockpit that is gone.
+  for (int i = 0; i < 120; ++i) frame(1.0 / 30);
+}
+
 }  // namespace
