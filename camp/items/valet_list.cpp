@@ -7,6 +7,7 @@
 #include "camp/describe/describe_valet.h"
 #include "camp/facility/command_ids.h"
 #include "camp/menu/youkon_menu.h"
+#include "camp/menu/youriki_menu.h"
 #include "camp/panel/valet_panels.h"
 #include "camp/system/camp_sound.h"
 #include "camp/system/camp_system.h"
@@ -58,8 +59,9 @@ std::unique_ptr<itemlike_plugin_t> make_valet_list(system_t& system, int32_t com
   switch (command_id) {
     case kYoukonCommand:
       return std::make_unique<youkon_menu_t::plugin_t>(&system);
-    case kBuildUpCommand:
     case kYourikiCommand:
+      return std::make_unique<youriki_menu_t::plugin_t>(&system);
+    case kBuildUpCommand:
     case kRecordsCommand:
       return std::make_unique<valet_list_plugin_t>(&system, command_id);
     default:

@@ -7,6 +7,7 @@
 #include "battle_records/bt_text.h"
 #include "camp/describe/describe_valet.h"
 #include "camp/menu/row_menus.h"
+#include "camp/panel/valet_panels.h"
 #include "camp/system/camp_system.h"
 #include "data/party/valet_records.h"
 #include "vlib/records/fld_table_records.h"
@@ -37,6 +38,12 @@ void append_valet_sheet(held_handles_t& held, system_t* system, int32_t race, in
   if (system == nullptr || !system->balloon_viewer() || system->io() == nullptr) return;
   if (std::shared_ptr<void> sheet = describe_valet_plain(*system->balloon_viewer(), *system->io(), system, race, mode))
     held.push_back(std::move(sheet));
+}
+
+void append_youkon_bonuses(held_handles_t& held, int32_t race) {
+  constexpr int32_t kAllKinds = 4;
+  if (std::shared_ptr<CBalloon> bonuses = show_youkon_panel(race, kAllKinds, nullptr, 0))
+    held.push_back(std::move(bonuses));
 }
 
 string_t valetslike_menu_t::data_t::label() const { return get_bt_text(1, race); }

@@ -68,5 +68,7 @@ string_t valet_number_text(int32_t value);
 
 // The companion sheet in the row's rule, when the camp shows a balloon.
 void append_valet_sheet(held_handles_t& held, system_t* system, int32_t race, int32_t mode);
+// The panel of the companion's youkon bonuses of all three kinds.
+void append_youkon_bonuses(held_handles_t& held, int32_t race);
 
 }  // namespace velkor::camp

@@ -9,7 +9,6 @@
 #include "camp/menu/menu_dialogs.h"
 #include "camp/menu/menu_node.h"
 #include "camp/panel/panel_format.h"
-#include "camp/panel/valet_panels.h"
 #include "camp/report/valet_growth_report.h"
 #include "camp/system/camp_sound.h"
 #include "camp/system/camp_system.h"
@@ -18,19 +17,17 @@
 namespace velkor::camp {
 namespace {
 
-constexpr int32_t kSheetRule = 2;
-constexpr int32_t kAllYoukonKinds = 4;
+constexpr int32_t kChangedSheetRule = 2;
 
 void on_yes(menu_node_t& node, int32_t race, const std::function<void()>& action, bool close_after) {
   valet_snapshot_t snapshot;
   snapshot.race = race;
   snapshot.capture(race);
   if (action) action();
-  held_handles_t sheets;
-  append_valet_sheet(sheets, node.system, race, kSheetRule);
-  for (std::shared_ptr<void>& sheet : sheets) snapshot.keep_alive.push_back(std::move(sheet));
-  if (std::shared_ptr<CBalloon> bonuses = show_youkon_panel(race, kAllYoukonKinds, nullptr, 0))
-    snapshot.keep_alive.push_back(std::move(bonuses));
+  held_handles_t entries;
+  append_valet_sheet(entries, node.system, race, kChangedSheetRule);
+  append_youkon_bonuses(entries, race);
+  for (std::shared_ptr<void>& entry : entries) snapshot.keep_alive.push_back(std::move(entry));
   notice_options_t options;
   if (!close_after) {
     std::weak_ptr<node_t> weak = node.weak_from_this();

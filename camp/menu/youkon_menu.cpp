@@ -8,7 +8,6 @@
 #include "camp/menu/row_menus.h"
 #include "camp/menu/youkon_sub_menu.h"
 #include "camp/panel/dynamic_youkon_viewer.h"
-#include "camp/panel/valet_panels.h"
 #include "camp/system/camp_sound.h"
 #include "camp/system/camp_system.h"
 #include "data/party/youkon.h"
@@ -16,9 +15,8 @@
 namespace velkor::camp {
 namespace {
 
-constexpr int32_t kCaption = 54;
-constexpr int32_t kSecondCaption = 144;
-constexpr int32_t kAllKinds = 4;
+constexpr int32_t kYoukonListCaption = 54;
+constexpr int32_t kYoukonListSecondCaption = 144;
 
 }  // namespace
 
@@ -30,8 +28,7 @@ void append_youkon_entries(held_handles_t& held, system_t* system, int32_t race,
                                                                   race, shown, youkon_menu_t::data_t::kMode))
       held.push_back(std::move(sheet));
   }
-  if (std::shared_ptr<CBalloon> bonuses = show_youkon_panel(race, kAllKinds, nullptr, 0))
-    held.push_back(std::move(bonuses));
+  append_youkon_bonuses(held, race);
 }
 
 string_t youkon_menu_t::data_t::count_text() const {
@@ -59,9 +56,9 @@ youkon_menu_t::plugin_t::plugin_t(system_t* system) : base_valets_menu_t::plugin
     watch_ = viewer->push_target(std::make_shared<int32_t>(dynamic_youkon_viewer_t::kPoolTarget), true);
 }
 
-string_t youkon_menu_t::plugin_t::title() { return get_bt_text(0, kCaption); }
+string_t youkon_menu_t::plugin_t::title() { return get_bt_text(0, kYoukonListCaption); }
 
-string_t youkon_menu_t::plugin_t::title_right() { return get_bt_text(0, kSecondCaption); }
+string_t youkon_menu_t::plugin_t::title_right() { return get_bt_text(0, kYoukonListSecondCaption); }
 
 std::unique_ptr<itemlike_data_t> youkon_menu_t::plugin_t::make_row(itemlike_menu_t&, int32_t race) {
   return std::make_unique<data_t>(system, race);

@@ -27,14 +27,12 @@ constexpr int32_t kShiftLeft = -40;
 constexpr uint32_t kDistributeColour = 0xffffff00u;
 constexpr int32_t kWithdrawQuestion = 148;
 constexpr int32_t kNothingToWithdraw = 152;
-constexpr int32_t kAllYoukonNone = 4;
+constexpr int32_t kNoLastYoukonStep = 4;
 constexpr uint32_t kYoukonStockVariable = 4;
 
-std::string text_of(int32_t id) { return get_bt_text(0, id).c_str(); }
+std::string youkon_command_text(int32_t id) { return get_bt_text(0, id).c_str(); }
 
-void consume(const inputter::state_t& state) { const_cast<inputter::state_t&>(state).fresh = false; }
-
-void highlight(const menu2::CMenu2Item* item) {
+void mark_decided_row(const menu2::CMenu2Item* item) {
   if (item != nullptr) const_cast<menu2::CMenu2Item*>(item)->SetHighlightColor();
 }
 
@@ -49,10 +47,10 @@ youkon_sub_menu_t::youkon_sub_menu_t(std::weak_ptr<node_t> self, system_t* syste
 
 void youkon_sub_menu_t::build() {
   open_menu_at(kCommandMenuKind, position, -1, -1.0f, 0, [this](widget::menu::menu_t& menu, cursor_memory_t&) {
-    menu.add_row(0, text_of(kDistribute), any::CAny(kDistribute), kDistributeColour, 0);
-    menu.add_row(0, text_of(kWithdraw), any::CAny(kWithdraw),
+    menu.add_row(0, youkon_command_text(kDistribute), any::CAny(kDistribute), kDistributeColour, 0);
+    menu.add_row(0, youkon_command_text(kWithdraw), any::CAny(kWithdraw),
                  enabled_colour(data::get_valet_youkon(race, data::kYoukonSum) > 0), 0);
-    menu.add_row(0, text_of(kClose), any::CAny(kClose), 0xffffffffu, 0);
+    menu.add_row(0, youkon_command_text(kClose), any::CAny(kClose), 0xffffffffu, 0);
   });
 }
 
@@ -73,7 +71,7 @@ void youkon_sub_menu_t::describe_payload(int32_t payload, held_list_t& held) {
     if (system->balloon_viewer() && system->io() != nullptr) {
       const std::array<int32_t, 4> taken = {-values[0], -values[1], -values[2], -values[3]};
       if (std::shared_ptr<void> sheet = describe_valet_youkon_step(*system->balloon_viewer(), *system->io(), system,
-                                                                   race, taken, kAllYoukonNone, 0))
+                                                                   race, taken, kNoLastYoukonStep, 0))
         held.push_back(std::move(sheet));
     }
   } else if (payload == kDistribute) {
@@ -88,15 +86,15 @@ void youkon_sub_menu_t::decide(const item_t* item, const any::CAny& payload, con
   switch (id) {
     case kClose: {
       play_sound("se002");
-      consume(state);
+      apply_result(result_none, state);
       close();
       return;
     }
     case kDistribute:
       if (open_distribute(state)) {
-        highlight(item);
+        mark_decided_row(item);
         play_sound("se001");
-        consume(state);
+        apply_result(result_none, state);
       } else {
         play_sound("se003");
       }
@@ -112,7 +110,7 @@ void youkon_sub_menu_t::decide(const item_t* item, const any::CAny& payload, con
 
 void youkon_sub_menu_t::ask_withdrawal(const item_t* item) {
   if (data::get_valet_youkon(race, data::kYoukonSum) > 0) {
-    highlight(item);
+    mark_decided_row(item);
     std::weak_ptr<node_t> weak = weak_this;
     confirm_valet_change(*this, race, kWithdrawQuestion, [weak] {
       if (auto alive = std::dynamic_pointer_cast<youkon_sub_menu_t>(weak.lock())) alive->withdraw_youkon();
@@ -120,7 +118,7 @@ void youkon_sub_menu_t::ask_withdrawal(const item_t* item) {
     return;
   }
   std::weak_ptr<node_t> weak = weak_this;
-  open_notice(text_of(kNothingToWithdraw), [weak] {
+  open_notice(youkon_command_text(kNothingToWithdraw), [weak] {
     if (std::shared_ptr<node_t> alive = weak.lock()) alive->refresh();
   }, 0.0);
   play_sound("se003");
