@@ -6,6 +6,7 @@
 #include "battle_records/bt_text.h"
 #include "camp/describe/describe_valet.h"
 #include "camp/facility/command_ids.h"
+#include "camp/menu/buildup_menu.h"
 #include "camp/menu/youkon_menu.h"
 #include "camp/menu/youriki_menu.h"
 #include "camp/panel/valet_panels.h"
@@ -62,6 +63,7 @@ std::unique_ptr<itemlike_plugin_t> make_valet_list(system_t& system, int32_t com
     case kYourikiCommand:
       return std::make_unique<youriki_menu_t::plugin_t>(&system);
     case kBuildUpCommand:
+      return std::make_unique<buildup_menu_t::plugin_t>(&system);
     case kRecordsCommand:
       return std::make_unique<valet_list_plugin_t>(&system, command_id);
     default:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +71,14 @@ class ValetMenusTest : public game_tables::GameTablesTest {
     record.grows = transient;
     record.level.level = record.level.highest = level;
     return record;
+  }
+  // The configuration with these ids and the level caps at their defaults (ids left out below the
+  // highest read 0; the companion level limit, id 7, is read once per process).
+  void WriteValetConfig(std::map<int32_t, game_tables::ConfigValue> values) {
+    values.emplace(6, 100);
+    values.emplace(7, 99);
+    values.emplace(8, 100);
+    WriteConfig(values);
   }
   static void Text(int32_t group, int32_t id, const std::string& text) { get_bt_text_group(group)[id] = text; }
 

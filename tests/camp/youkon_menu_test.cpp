@@ -25,7 +25,7 @@ class CampYoukonMenuTest : public ValetMenusTest {
     // Bran stands before Mira in the unit table, though his race number is higher.
     Write<velkor::info::unitinf_t>("btUnit", {game_tables::Race(kBran, 1), game_tables::Race(kMira, 1),
                                               game_tables::Race(kGuest, 1)});
-    WriteConfig({{185, 20}});
+    WriteValetConfig({{185, 20}});
     Text(0, 41, "Close");
     Text(0, 56, "Withdraw");
     Text(0, 57, "Distribute");

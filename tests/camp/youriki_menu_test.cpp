@@ -28,7 +28,7 @@ class CampYourikiMenuTest : public ValetMenusTest {
     for (int16_t rank = 1; rank <= 3; ++rank) master.entries[rank - 1] = {kSkill + rank, 0x7fff, rank, 1.0f};
     Write<velkor::info::masterinf_t>("btMaster", {master});
     // Rank r needs 10 r youriki and costs 100 r.
-    WriteConfig({{196, 3}, {197, 10}, {198, 100}, {199, 20}, {200, 200}, {201, 30}, {202, 300}});
+    WriteValetConfig({{196, 3}, {197, 10}, {198, 100}, {199, 20}, {200, 200}, {201, 30}, {202, 300}});
     Text(0, 41, "Close");
     Text(0, 60, "Reset");
     Text(0, 110, "Not enough money");
@@ -144,6 +144,7 @@ TEST_F(CampYourikiMenuTest, ShortYourikiIsRefusedAndNoRanksLeaveOnlyResetAndClos
   EXPECT_EQ(notices, (std::vector<std::string>{"Not enough youriki"}));
   EXPECT_EQ(data::get_valet_youriki_rank(kMira), 0);
   EXPECT_EQ(ranks->menu()->pending_cursor, 0) << "rank 1 is the last open one";
+  ranks.reset();
   Close();
 
   auto plain = OpenRanks(kPlain);
