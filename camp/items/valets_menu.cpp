@@ -6,8 +6,10 @@
 
 #include "battle_records/bt_text.h"
 #include "camp/describe/describe_valet.h"
+#include "camp/items/itemlike_menu.h"
 #include "camp/menu/row_menus.h"
 #include "camp/panel/valet_panels.h"
+#include "camp/system/camp_sound.h"
 #include "camp/system/camp_system.h"
 #include "data/party/valet_records.h"
 #include "vlib/records/fld_table_records.h"
@@ -26,6 +28,13 @@ std::vector<int32_t> listed_valet_races() {
   races.reserve(by_order.size());
   for (const auto& [order, race] : by_order) races.push_back(race);
   return races;
+}
+
+int32_t open_valet_row_menu(itemlike_menu_t& list, const menu2::CMenu2Item* item, const inputter::state_t& state,
+                            const std::function<std::shared_ptr<menu_node_t>(menu_point_t row)>& make) {
+  const bool opened = open_row_menu(list, item, state, [&make](const row_place_t& place) { return make(place.point); });
+  play_sound(opened ? "se001" : "se003");
+  return opened ? 0 : -1;
 }
 
 string_t valet_number_text(int32_t value) {
@@ -60,6 +69,10 @@ string_t base_valets_menu_t::data_t::count_text() const {
 void base_valets_menu_t::data_t::append_balloon(held_handles_t& held, balloon_viewer_t* viewer) const {
   if (viewer != nullptr) append_valet_sheet(held, system, race, mode);
 }
+
+string_t base_valets_menu_t::plugin_t::title() { return get_bt_text(0, caption); }
+
+string_t base_valets_menu_t::plugin_t::title_right() { return get_bt_text(0, second_caption); }
 
 void base_valets_menu_t::plugin_t::adjust_position(position_t& position) {
   const menu_point_t centred = centred_list_position(width());

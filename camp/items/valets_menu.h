@@ -3,10 +3,12 @@
 // its race and described by its sheet, and a policy that lists the companions in the unit
 // table's order, leaving out those that stay only for one expedition.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "camp/items/itemlike_plugin.h"
+#include "camp/menu/menu_node.h"
 
 namespace velkor::camp {
 
@@ -49,19 +51,31 @@ class base_valets_menu_t {
 
   class plugin_t : public itemlike_plugin_t {
    public:
-    using itemlike_plugin_t::itemlike_plugin_t;
+    // The captions are texts of group 0.
+    plugin_t(system_t* system, int32_t caption, int32_t second_caption)
+        : itemlike_plugin_t(system), caption(caption), second_caption(second_caption) {}
 
+    string_t title() override;
+    string_t title_right() override;
     void adjust_position(position_t& position) override;
     int32_t empty_text_id() override { return 128; }
     bool has_close_line() override { return true; }
     void fill(widget::menu::menu_t& list, itemlike_menu_t& menu) override;
     virtual std::unique_ptr<itemlike_data_t> make_row(itemlike_menu_t& menu, int32_t race) = 0;
+
+    int32_t caption;
+    int32_t second_caption;
   };
 };
 
 // The races the companion lists show, in order: by the unit record's list order (no record last),
 // ties by race; companions that leave after one expedition are left out.
 std::vector<int32_t> listed_valet_races();
+
+// Opens the menu `make` builds beside the chosen row of the list, marking the row: "se001" and 0
+// when it opened, else "se003" and -1.
+int32_t open_valet_row_menu(itemlike_menu_t& list, const menu2::CMenu2Item* item, const inputter::state_t& state,
+                            const std::function<std::shared_ptr<menu_node_t>(menu_point_t row)>& make);
 
 // A decimal number as the companion rows show it.
 string_t valet_number_text(int32_t value);

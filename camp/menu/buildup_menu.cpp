@@ -8,7 +8,6 @@
 #include "camp/describe/describe_text.h"
 #include "camp/describe/describe_valet.h"
 #include "camp/items/itemlike_menu.h"
-#include "camp/menu/row_menus.h"
 #include "camp/panel/money_viewer.h"
 #include "camp/panel/panel_format.h"
 #include "camp/report/valet_growth_report.h"
@@ -55,21 +54,16 @@ void buildup_menu_t::data_t::append_balloon(held_handles_t& held, balloon_viewer
 int32_t buildup_menu_t::data_t::decide(itemlike_menu_t& menu, const menu2::CMenu2Item* item,
                                        const inputter::state_t& state, bool) const {
   const data_t& row = *this;
-  const bool opened = open_row_menu(menu, item, state, [&menu, &row](const row_place_t& place) {
-    return make_buildup_menu(menu, row, place.point);
+  return open_valet_row_menu(menu, item, state, [&menu, &row](menu_point_t point) {
+    return make_buildup_menu(menu, row, point);
   });
-  play_sound(opened ? "se001" : "se003");
-  return opened ? 0 : -1;
 }
 
 buildup_menu_t::plugin_t::plugin_t(system_t* system)
-    : base_valets_menu_t::plugin_t(system), describe_stored_(std::make_shared<bool>(true)) {
+    : base_valets_menu_t::plugin_t(system, kBuildUpListCaption, kBuildUpListSecondCaption),
+      describe_stored_(std::make_shared<bool>(true)) {
   open_buildup_flags().push_back(describe_stored_);
 }
-
-string_t buildup_menu_t::plugin_t::title() { return get_bt_text(0, kBuildUpListCaption); }
-
-string_t buildup_menu_t::plugin_t::title_right() { return get_bt_text(0, kBuildUpListSecondCaption); }
 
 std::unique_ptr<itemlike_data_t> buildup_menu_t::plugin_t::make_row(itemlike_menu_t&, int32_t race) {
   return std::make_unique<data_t>(system, race);

@@ -38,8 +38,6 @@ class buildup_menu_t : public menu_node_t, public buildup_effect_t {
    public:
     explicit plugin_t(system_t* system);
 
-    string_t title() override;
-    string_t title_right() override;
     std::unique_ptr<itemlike_data_t> make_row(itemlike_menu_t& menu, int32_t race) override;
 
    private:

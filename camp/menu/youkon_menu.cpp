@@ -5,10 +5,8 @@
 #include "battle_records/bt_text.h"
 #include "camp/describe/describe_valet.h"
 #include "camp/items/itemlike_menu.h"
-#include "camp/menu/row_menus.h"
 #include "camp/menu/youkon_sub_menu.h"
 #include "camp/panel/dynamic_youkon_viewer.h"
-#include "camp/system/camp_sound.h"
 #include "camp/system/camp_system.h"
 #include "data/party/youkon.h"
 
@@ -43,22 +41,17 @@ void youkon_menu_t::data_t::append_balloon(held_handles_t& held, balloon_viewer_
 int32_t youkon_menu_t::data_t::decide(itemlike_menu_t& menu, const menu2::CMenu2Item* item,
                                       const inputter::state_t& state, bool) const {
   const int32_t youkon_race = race;
-  const bool opened = open_row_menu(menu, item, state, [&menu, youkon_race](const row_place_t& place) {
-    return make_youkon_sub_menu(menu, youkon_race, place.point);
+  return open_valet_row_menu(menu, item, state, [&menu, youkon_race](menu_point_t row) {
+    return make_youkon_sub_menu(menu, youkon_race, row);
   });
-  play_sound(opened ? "se001" : "se003");
-  return opened ? 0 : -1;
 }
 
-youkon_menu_t::plugin_t::plugin_t(system_t* system) : base_valets_menu_t::plugin_t(system) {
+youkon_menu_t::plugin_t::plugin_t(system_t* system)
+    : base_valets_menu_t::plugin_t(system, kYoukonListCaption, kYoukonListSecondCaption) {
   auto* viewer = system != nullptr ? dynamic_cast<dynamic_youkon_viewer_t*>(system->money_viewer().get()) : nullptr;
   if (viewer != nullptr)
     watch_ = viewer->push_target(std::make_shared<int32_t>(dynamic_youkon_viewer_t::kPoolTarget), true);
 }
-
-string_t youkon_menu_t::plugin_t::title() { return get_bt_text(0, kYoukonListCaption); }
-
-string_t youkon_menu_t::plugin_t::title_right() { return get_bt_text(0, kYoukonListSecondCaption); }
 
 std::unique_ptr<itemlike_data_t> youkon_menu_t::plugin_t::make_row(itemlike_menu_t&, int32_t race) {
   return std::make_unique<data_t>(system, race);

@@ -9,7 +9,6 @@
 #include "camp/items/itemlike_menu.h"
 #include "camp/menu/menu_dialogs.h"
 #include "camp/menu/notice_opener.h"
-#include "camp/menu/row_menus.h"
 #include "camp/panel/dynamic_youkon_viewer.h"
 #include "camp/panel/panel_format.h"
 #include "camp/panel/valet_panels.h"
@@ -129,16 +128,11 @@ void youriki_menu_t::data_t::append_balloon(held_handles_t& held, balloon_viewer
 int32_t youriki_menu_t::data_t::decide(itemlike_menu_t& menu, const menu2::CMenu2Item* item,
                                        const inputter::state_t& state, bool) const {
   const data_t& row = *this;
-  const bool opened = open_row_menu(menu, item, state, [&menu, &row](const row_place_t&) {
-    return make_youriki_menu(menu, row);
-  });
-  play_sound(opened ? "se001" : "se003");
-  return opened ? 0 : -1;
+  return open_valet_row_menu(menu, item, state, [&menu, &row](menu_point_t) { return make_youriki_menu(menu, row); });
 }
 
-string_t youriki_menu_t::plugin_t::title() { return get_bt_text(0, kYourikiListCaption); }
-
-string_t youriki_menu_t::plugin_t::title_right() { return get_bt_text(0, kYourikiListSecondCaption); }
+youriki_menu_t::plugin_t::plugin_t(system_t* system)
+    : base_valets_menu_t::plugin_t(system, kYourikiListCaption, kYourikiListSecondCaption) {}
 
 std::unique_ptr<itemlike_data_t> youriki_menu_t::plugin_t::make_row(itemlike_menu_t&, int32_t race) {
   return std::make_unique<data_t>(system, race);

@@ -60,10 +60,8 @@ class youriki_menu_t : public menu_node_t, public buildup_effect_t {
 
   class plugin_t : public base_valets_menu_t::plugin_t {
    public:
-    using base_valets_menu_t::plugin_t::plugin_t;
+    explicit plugin_t(system_t* system);
 
-    string_t title() override;
-    string_t title_right() override;
     std::unique_ptr<itemlike_data_t> make_row(itemlike_menu_t& menu, int32_t race) override;
   };
 
