@@ -159,3 +159,17 @@ TEST_F(CampYoukonMenuTest, NoKeepsTheYoukonAndNothingToWithdrawIsRefusedWithANot
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CampValetListsPosition, CentredLessFiftyRoundedHalfToEven) {
+  // (1280 - 337) / 2 - 50 = 421.5, which rounds to the even 422.
+  camp::youkon_menu_t::plugin_t plugin(nullptr);
+  camp::itemlike_plugin_t::position_t position{0, 0};
+  plugin.adjust_position(position);
+  EXPECT_EQ(plugin.width(), 337);
+  EXPECT_EQ(position.x, 422);
+  EXPECT_EQ(position.y, 133);
+}
+
+}  // namespace
