@@ -21,7 +21,7 @@ namespace {
 
 constexpr int32_t kLevelChange = 14;
 constexpr int32_t kAddedAbility = 15;
-constexpr int32_t kWeaponKind = 7;
+constexpr int32_t kTargetWeaponKind = 7;
 constexpr uint32_t kNoTransfer = 0x02;
 constexpr int32_t kTransferAnnouncement = 222;
 constexpr float kNextMenuOffset = 68.0f;
@@ -148,7 +148,7 @@ bool extra_menu_t::data_t::is_enabled() const {
              io->config_item_op_a(&data::bag(), index, skill_amount(*skill));
     case kAddedAbility: {
       data::item_t trial = *record;
-      return info_kind(trial) == kWeaponKind && data::can_add_ability(trial, skill_amount(*skill));
+      return info_kind(trial) == kTargetWeaponKind && data::can_add_ability(trial, skill_amount(*skill));
     }
     default:
       return false;
@@ -218,7 +218,7 @@ int32_t transfer_menu_t::data_t::transfer(data::item_t& record, const inputter::
   io_t* io = system != nullptr ? system->io() : nullptr;
   const data::item_t copy = record;
   bt_message_t message = get_bt_message(kTransferAnnouncement, 0);
-  if (info_kind(copy) == kWeaponKind) {
+  if (info_kind(copy) == kTargetWeaponKind) {
     data::format_item_label(message, copy);
   } else {
     fill_id_name(message, copy.id);
