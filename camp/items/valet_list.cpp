@@ -6,6 +6,7 @@
 #include "battle_records/bt_text.h"
 #include "camp/describe/describe_valet.h"
 #include "camp/facility/command_ids.h"
+#include "camp/menu/youkon_menu.h"
 #include "camp/panel/valet_panels.h"
 #include "camp/system/camp_sound.h"
 #include "camp/system/camp_system.h"
@@ -55,8 +56,9 @@ void valet_list_plugin_t::fill(widget::menu::menu_t& list, itemlike_menu_t&) {
 
 std::unique_ptr<itemlike_plugin_t> make_valet_list(system_t& system, int32_t command_id) {
   switch (command_id) {
-    case kBuildUpCommand:
     case kYoukonCommand:
+      return std::make_unique<youkon_menu_t::plugin_t>(&system);
+    case kBuildUpCommand:
     case kYourikiCommand:
     case kRecordsCommand:
       return std::make_unique<valet_list_plugin_t>(&system, command_id);

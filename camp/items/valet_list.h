@@ -1,7 +1,7 @@
 #pragma once
-// The read-only list of the companions that the barn's companion commands open while their own
-// menus do not exist: the cursor shows the companion sheet, the skill-slot and youkon panels and
-// the figure; choosing a companion does nothing.
+// The lists the barn's companion commands open. The record book still opens a read-only list of
+// the companions: the cursor shows the companion sheet, the skill-slot and youkon panels and the
+// figure; choosing a companion does nothing.
 #include <cstdint>
 #include <memory>
 
