@@ -9,6 +9,7 @@
 #include "camp/describe/describe_valet.h"
 #include "camp/items/valets_menu.h"
 #include "camp/menu/confirm_valet_change.h"
+#include "camp/menu/distribute_menu.h"
 #include "camp/menu/notice_opener.h"
 #include "camp/menu/youkon_menu.h"
 #include "camp/panel/dynamic_youkon_viewer.h"
@@ -37,9 +38,6 @@ void consume(const inputter::state_t& state) { const_cast<inputter::state_t&>(st
 void highlight(const menu2::CMenu2Item* item) {
   if (item != nullptr) const_cast<menu2::CMenu2Item*>(item)->SetHighlightColor();
 }
-
-// The distribution grid of the race, attached; null while it cannot open.
-std::shared_ptr<menu_node_t> make_distribute_menu(menu_node_t&, int32_t) { return nullptr; }
 
 }  // namespace
 
