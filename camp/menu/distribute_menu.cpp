@@ -459,24 +459,26 @@ void distribute_menu_t::apply(int32_t money, int32_t price) {
   commit_distribution(race_, pending_, price, money);
 }
 
+void distribute_menu_t::CCursorAppearance::Layout() {
+  CStandardCursorAppearance::Layout();
+  if (full_row || cell_item < 0 || cell_item >= kKindRows) return;
+  int middle = -1;
+  if (cell_line >= kAddMiddle - 1 && cell_line <= kAddMiddle + 1) middle = kAddMiddle;
+  if (cell_line >= kRemoveMiddle - 1 && cell_line <= kRemoveMiddle + 1) middle = kRemoveMiddle;
+  if (middle < 0) return;
+  const float w = static_cast<float>(static_cast<int>(width + 0.5f));
+  const float shift = static_cast<float>(middle - cell_line) * w;
+  const float left = round_half_even(shift - 0.5f - w / 2.0f);
+  const float right = round_half_even((w - 0.5f) + shift + w / 2.0f);
+  positions[0].x = positions[3].x = left;
+  positions[1].x = positions[2].x = right;
+}
+
 void distribute_menu_t::CCursorAppearance::Draw(const menu2::SAppearanceParam& param) {
   if (cell_line != laid_out_line_ || cell_item != laid_out_item_) {
     laid_out_line_ = cell_line;
     laid_out_item_ = cell_item;
-    if (!full_row) {
-      Layout();
-      const float w = static_cast<float>(static_cast<int>(width + 0.5f));
-      int middle = -1;
-      if (cell_line >= kAddMiddle - 1 && cell_line <= kAddMiddle + 1) middle = kAddMiddle;
-      if (cell_line >= kRemoveMiddle - 1 && cell_line <= kRemoveMiddle + 1) middle = kRemoveMiddle;
-      if (middle >= 0 && cell_item < kKindRows) {
-        const float shift = static_cast<float>(middle - cell_line) * w;
-        const float left = round_half_even(shift - 0.5f - w / 2.0f);
-        const float right = round_half_even((w - 0.5f) + shift + w / 2.0f);
-        positions[0].x = positions[3].x = left;
-        positions[1].x = positions[2].x = right;
-      }
-    }
+    if (!full_row) Layout();
   }
   CStandardCursorAppearance::Draw(param);
 }

@@ -44,6 +44,7 @@ class distribute_menu_t : public menu_node_t, public buildup_effect_t {
   class CCursorAppearance : public menu2::CStandardCursorAppearance {
    public:
     using CStandardCursorAppearance::CStandardCursorAppearance;
+    void Layout() override;
     void Draw(const menu2::SAppearanceParam& param) override;
 
    private:
