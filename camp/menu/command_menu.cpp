@@ -12,6 +12,7 @@
 #include "camp/menu/itemlike_submenu.h"
 #include "camp/menu/lower_menu.h"
 #include "camp/menu/menu_dialogs.h"
+#include "camp/menu/record_menu.h"
 #include "camp/menu/return_to_title.h"
 #include "camp/options/config_menu.h"
 #include "camp/system/camp_system.h"
@@ -70,6 +71,9 @@ void command_menu_t::decide(const item_t*, const any::CAny& payload, const input
       return;
     case kOptions:
       open_config_menu(*this, state);
+      return;
+    case kRecords:
+      open_record_menu(*this, state);
       return;
     case kLowerMenu:
       if (floor_lists_t* source = commands_facility() != nullptr ? commands_facility()->lower_source() : nullptr) {

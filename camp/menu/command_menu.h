@@ -19,6 +19,7 @@ class command_menu_t : public menu_node_t {
   static constexpr int32_t kReturnToTitle = 40;
   static constexpr int32_t kBack = 41;
   static constexpr int32_t kOptions = 67;
+  static constexpr int32_t kRecords = 73;
 
   using menu_node_t::menu_node_t;
 

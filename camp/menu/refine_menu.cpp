@@ -26,7 +26,7 @@ namespace {
 
 constexpr int kRefineMenuKind = 20;
 constexpr int kRefineRows = 10;
-constexpr int32_t kWeaponKind = 7;
+constexpr int32_t kRefinableKind = 7;
 constexpr int32_t kRefineCloseText = 41;
 
 int32_t as_cost(int64_t total) { return static_cast<int32_t>(-std::min<int64_t>(total, INT32_MAX)); }
@@ -80,7 +80,7 @@ std::unique_ptr<itemlike_data_t> refine_menu_t::plugin_t::make_data(const data::
 
 bool refine_menu_t::data_t::refinable() const {
   data::io_t* io = system != nullptr ? system->io() : nullptr;
-  return item().info != nullptr && item().info->kind == kWeaponKind && io != nullptr &&
+  return item().info != nullptr && item().info->kind == kRefinableKind && io != nullptr &&
          io->config_item_op_a(list, index, 1);
 }
 
@@ -133,7 +133,7 @@ void refine_menu_t::build() {
   options = refine_options_t{};
   if (item.info == nullptr) {
     message = 113;
-  } else if (item.info->kind == kWeaponKind) {
+  } else if (item.info->kind == kRefinableKind) {
     options = refine_options(data::buildup_cost_table(), item, money_now(system), false);
     if (!options.raisable)
       message = 114;

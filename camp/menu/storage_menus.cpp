@@ -12,6 +12,7 @@
 #include "data/game_data_io.h"
 #include "data/items/item_list.h"
 #include "data/items/item_text.h"
+#include "vlib/log.h"
 #include "widget/list_menu.h"
 
 namespace velkor::camp {

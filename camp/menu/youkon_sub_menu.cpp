@@ -9,6 +9,7 @@
 #include "camp/describe/describe_valet.h"
 #include "camp/items/valets_menu.h"
 #include "camp/menu/confirm_valet_change.h"
+#include "camp/menu/distribute_menu.h"
 #include "camp/menu/notice_opener.h"
 #include "camp/menu/youkon_menu.h"
 #include "camp/panel/dynamic_youkon_viewer.h"
@@ -35,9 +36,6 @@ std::string youkon_command_text(int32_t id) { return get_bt_text(0, id).c_str();
 void mark_decided_row(const menu2::CMenu2Item* item) {
   if (item != nullptr) const_cast<menu2::CMenu2Item*>(item)->SetHighlightColor();
 }
-
-// The distribution grid of the race, attached; null while it cannot open.
-std::shared_ptr<menu_node_t> make_distribute_menu(menu_node_t&, int32_t) { return nullptr; }
 
 }  // namespace
 

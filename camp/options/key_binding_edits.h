@@ -3,6 +3,7 @@
 // or pad button taken by a command (and given up by the commands that may not
 // share it), a command unbound, and one device's defaults restored. The caller
 // saves.
+#include <vector>
 
 namespace velkor::data {
 class KEYCFG;

@@ -2,68 +2,32 @@
 // highlight green.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
-#include <optional>
-#include <vector>
 
 #include "battle_records/bt_text.h"
 #include "camp/camp_io.h"
 #include "camp/options/config_menu.h"
 #include "camp/system/camp_system.h"
-#include "data/sections/game_data_reset.h"
-#include "device/graphics/resources/image_cache.h"
-#include "device/text/d3d_font.h"
 #include "scene/node/pre_shared.h"
-#include "tests/camp/camp_screen_draw.h"
-#include "tests/support/fresh_rasteriser.h"
-#include "tests/support/headless_device.h"
-#include "tests/support/temp_folder.h"
-#include "vlib/files/file_layer.h"
+#include "tests/camp/camp_pixels_fixture.h"
 
 namespace {
 
 namespace camp = velkor::camp;
 
-class CampOptionsPixelsTest : public test_support::HeadlessDeviceTest {
+class CampOptionsPixelsTest : public camp_test::CampPixelsTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(CreateDevice(1280, 720));
-    rasteriser_.emplace();
-    SetProgramFolder(program_.path().wstring());
-    ClearImageCache();
-    SetImageCacheEnabled(false);
-    ResetGameData();
-    load_bt_text();
+    ASSERT_NO_FATAL_FAILURE(CampPixelsTest::SetUp());
     for (int32_t id : {41, 61, 66, 67, 72, 80}) get_bt_text_group(0)[id] = "MMMMMMMM";
   }
   void TearDown() override {
     menu_.reset();
-    system_.reset();
-    reset_bt_text();
-    ResetGameData();
-    DestroyAllFonts();
-    rasteriser_.reset();
-    ClearImageCache();
-    SetImageCacheEnabled(true);
-    SetProgramFolder(L"");
-    HeadlessDeviceTest::TearDown();
+    CampPixelsTest::TearDown();
   }
 
-  void Draw() {
-    pixels_ = camp_test::DrawCampScreen(device_, *system_, 1.0);
-    ASSERT_FALSE(pixels_.empty());
-  }
-  int Count(uint32_t colour) const {
-    int count = 0;
-    for (uint32_t pixel : pixels_) count += (pixel & 0xffffff) == (colour & 0xffffff) ? 1 : 0;
-    return count;
-  }
-
-  std::optional<test_support::FreshRasteriser> rasteriser_;
-  test_support::TempFolder program_ = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
-  std::shared_ptr<camp::system_t> system_;
   std::shared_ptr<camp::config_menu_t> menu_;
-  std::vector<uint32_t> pixels_;
 };
 
 TEST_F(CampOptionsPixelsTest, CaptionInCyanAndTheChosenRowInHighlightGreen) {
