@@ -52,7 +52,7 @@ constexpr int32_t kYoukonCapConfig = 186;
 constexpr int32_t kYoukonCapDefault = 50;
 constexpr uint32_t kMoneyVariable = 3;
 constexpr uint32_t kYoukonStockVariable = 4;
-constexpr uint32_t kCaptionColour = 0xff00ffffu;
+constexpr uint32_t kGridCaptionColour = 0xff00ffffu;
 constexpr uint32_t kCaptionOutline = 0xff000000u;
 constexpr uint32_t kCellWhite = 0xffffffffu;
 constexpr uint32_t kCellGrey = 0xff808080u;
@@ -108,7 +108,7 @@ menu2::CMenu2* distribute_menu_t::grid() const { return menu() ? menu()->grid.ge
 void distribute_menu_t::build_grid(widget::menu::menu_t& list) {
   menu2::CMenu2& grid = *list.grid;
   if (grid.LineCount() != kGridLines) grid.SetLineCount(kGridLines);
-  menu2::CMenu2Item caption(kCaptionFlags, get_bt_text(1, race_).c_str(), kCaptionColour, any::CAny());
+  menu2::CMenu2Item caption(kCaptionFlags, get_bt_text(1, race_).c_str(), kGridCaptionColour, any::CAny());
   caption.outline_colour = kCaptionOutline;
   grid.SetLineHeader(std::move(caption), 0);
   const float cell[2] = {0.0f, 0.0f};
@@ -180,7 +180,7 @@ void distribute_menu_t::update_grid(bool describe) {
 
   char text[48];
   std::snprintf(text, sizeof text, "%lld / %lld", static_cast<long long>(total), static_cast<long long>(cap));
-  menu2::CMenu2Item caption(kLastCaptionFlags, text, kCaptionColour, any::CAny());
+  menu2::CMenu2Item caption(kLastCaptionFlags, text, kGridCaptionColour, any::CAny());
   caption.outline_colour = kCaptionOutline;
   g->SetLineHeader(std::move(caption), kGridLines - 1);
 
