@@ -88,6 +88,40 @@ TEST_F(CampBackgroundTest, BarnPictureCoversTheWindow) {
     EXPECT_EQ(test_support::BackBufferPixel(device_, x, y), 0xffc02010u) << x << "," << y;
 }
 
+// The picture lies at depth 0: written to the depth buffer it hid every figure and effect the
+// scene draws after it.
+TEST_F(CampBackgroundTest, ThePictureHidesNothingDrawnAfterIt) {
+  program_.write("bmp/bg_yard.png", SolidPng(64, 64, 0xffc02010));
+  auto io = std::make_shared<camp::camp_io_t>();
+  system_ = velkor::pre_shared::make<camp::system_t>(std::make_shared<QuietBarn>("bg_yard"), io);
+  ASSERT_NE(io->get_has_3d(), nullptr);
+  ASSERT_TRUE(io->holder3d()->has_background());
+
+  struct Vertex {
+    float x, y, z, rhw;
+    uint32_t diffuse;
+  };
+  const Vertex square[4] = {{99.5f, 99.5f, 0.5f, 1.0f, 0xff20c040u},
+                            {199.5f, 99.5f, 0.5f, 1.0f, 0xff20c040u},
+                            {199.5f, 199.5f, 0.5f, 1.0f, 0xff20c040u},
+                            {99.5f, 199.5f, 0.5f, 1.0f, 0xff20c040u}};
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0);
+  device_->SetRenderState(D3DRS_ZENABLE, 1);
+  device_->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+  device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+  device_->BeginScene();
+  io->holder3d()->draw_background(0);
+  device_->SetTexture(0, nullptr);
+  device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+  device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, square, sizeof(Vertex));
+  device_->EndScene();
+  EXPECT_EQ(test_support::BackBufferPixel(device_, 150, 150), 0xff20c040u) << "drawn at depth 0.5 after the picture";
+  EXPECT_EQ(test_support::BackBufferPixel(device_, 50, 50), 0xffc02010u);
+  uint32_t z_write = 0;
+  device_->GetRenderState(D3DRS_ZWRITEENABLE, &z_write);
+  EXPECT_EQ(z_write, 1u) << "put back";
+}
+
 TEST_F(CampBackgroundTest, MissingPictureLeavesNoBackground) {
   auto io = std::make_shared<camp::camp_io_t>();
   system_ = velkor::pre_shared::make<camp::system_t>(std::make_shared<QuietBarn>("bg_missing"), io);
