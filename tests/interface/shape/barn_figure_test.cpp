@@ -18,6 +18,7 @@
 #include "platform/image/image.h"
 #include "scene/node/pre_shared.h"
 #include "tests/camp/camp_screen_draw.h"
+#include "tests/camp/quiet_barn.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
@@ -31,21 +32,6 @@ using velkor::Interface::actorinf_t;
 
 constexpr uint32_t kBarnColour = 0xffc02010u;
 
-class QuietBarn : public camp::barn_t {
- public:
-  using barn_t::barn_t;
-  void open(camp::system_t&) override {}
-};
-
-std::string SolidPng(uint32_t width, uint32_t height, uint32_t colour) {
-  const std::vector<uint32_t> pixels(size_t{width} * height, colour);
-  std::vector<uint8_t> file;
-  std::string error;
-  EXPECT_TRUE(platform::image::EncodePng(
-      {width, height, width * 4, reinterpret_cast<const uint8_t*>(pixels.data())}, true, file, error))
-      << error;
-  return std::string(file.begin(), file.end());
-}
 
 class BarnFigureTest : public test_support::HeadlessDeviceTest {
  protected:
@@ -55,7 +41,7 @@ class BarnFigureTest : public test_support::HeadlessDeviceTest {
     ClearImageCache();
     SetImageCacheEnabled(false);
     ResetGameData();
-    program_.write("bmp/bg_barn.png", SolidPng(64, 64, kBarnColour));
+    program_.write("bmp/bg_barn.png", camp_test::SolidPng(64, 64, kBarnColour));
     program_.write("box.txt",
                    "ticks 4800\nframe root - 0 0 0\nmesh body root\nmaterial skin 1 1 1 1\nmaterialname skin\n"
                    "box 0 0.5 0 1 1 1 0 root\n");
@@ -65,7 +51,7 @@ class BarnFigureTest : public test_support::HeadlessDeviceTest {
         program_.path());
     ASSERT_EQ(run.exit_code, 0) << run.err;
     io_ = std::make_shared<camp::camp_io_t>();
-    system_ = velkor::pre_shared::make<camp::system_t>(std::make_shared<QuietBarn>("bg_barn"), io_);
+    system_ = velkor::pre_shared::make<camp::system_t>(std::make_shared<camp_test::QuietBarn>("bg_barn"), io_);
   }
   void TearDown() override {
     figure_.reset();
