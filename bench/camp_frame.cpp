@@ -9,6 +9,7 @@
 
 #include "bench/support/bench_device.h"
 #include "bench/support/counted_frames.h"
+#include "bench/support/sample_archive.h"
 #include "camp/camp_io.h"
 #include "camp/effects/buildup_effect.h"
 #include "camp/effects/effects_node.h"
@@ -71,6 +72,8 @@ BENCHMARK(CampFrame)->Unit(benchmark::kMillisecond);
 
 void CampFrameWithEffects(benchmark::State& state) {
   if (!OpenDevice()) return state.SkipWithError("no device");
+  // Without the pillars' and streaks' pictures every new streak would look for them again.
+  if (!bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK)) return state.SkipWithError("no sample archive");
   CProcess beneath("Script");
   if (velkor::camp::start_camp_process(std::make_shared<TwelveCommands>(), std::make_shared<NoSceneIo>()) != 1) {
     return state.SkipWithError("no camp");

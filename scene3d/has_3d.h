@@ -62,6 +62,10 @@ class has_3d_t {
   void render(const std::function<void()>& prepare, const std::function<void(LAYER)>& layer_draw);
   // Runs `function` once after the next render; an empty function is ignored.
   void after_render(const std::function<void()>& function);
+  // Draws the models of the render nodes that are figures (core::scene_figure_t) over what is
+  // drawn so far, on a cleared depth buffer. Nothing else draws them in a scene without a
+  // field; a scene with a field must not call it (the field draws every model).
+  void draw_figures();
 
   std::shared_ptr<implement_t> implement;
   implement_t* implement_ptr;

@@ -60,6 +60,8 @@ void kc_reception_node_t::build() {
   opened = true;
 }
 
+void kc_reception_node_t::after_open(menu_node_t&, widget::menu::menu_t& menu) { menu.font_flag = 1; }
+
 void kc_reception_node_t::build_capture_prompt(widget::menu::menu_t& menu, cursor_memory_t&) {
   const int32_t caption = kind == kPadDevice ? kPadCaptionText : kKeyboardCaptionText;
   menu.add_text_item(

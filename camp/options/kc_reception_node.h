@@ -33,6 +33,9 @@ class kc_reception_node_t : public key_config_base_t, public kc_reception_steps_
   int filter_input(int input_id, bool is_repeat, bool by_pointer) override;
   void decide(const item_t* item, const any::CAny& payload, const inputter::state_t& state, bool flag) override;
   void describe(const item_t* item, held_list_t& held) override;
+  // The dialog's fonts read transform tags, as the command list's do: the caption names the
+  // command as that list shows it.
+  void after_open(menu_node_t& node, widget::menu::menu_t& menu) override;
   // The capture, every frame while the input is unconsumed and the dialog is
   // up.
   void input(const inputter::state_t& state) override;

@@ -73,7 +73,7 @@ void camp_io_t::holder3d_t::place_camera() {
 }
 
 void camp_io_t::holder3d_t::draw(const draw::bone_t&) {
-  render([] {}, [this](LAYER layer) { draw_background(layer); });
+  render([] {}, [this](LAYER layer) { draw_layer(layer); });
   if (IDirect3DDevice9Ex* device = graphic::current_device()) {
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
@@ -81,10 +81,20 @@ void camp_io_t::holder3d_t::draw(const draw::bone_t&) {
   }
 }
 
+void camp_io_t::holder3d_t::draw_layer(int layer) {
+  if (layer != LAYER_BACK) return;
+  draw_background(layer);
+  // The camp has no field, whose renderer would draw the figures' models.
+  draw_figures();
+}
+
 void camp_io_t::holder3d_t::draw_background(int layer) {
   if (layer != LAYER_BACK || !picture_) return;
   IDirect3DDevice9Ex* device = graphic::current_device();
   if (device == nullptr) return;
+  // A backdrop: at depth 0 it would hide every figure and effect drawn after it.
+  graphic::render_state_guard_t z_test(D3DRS_ZENABLE, 0);
+  graphic::render_state_guard_t z_write(D3DRS_ZWRITEENABLE, 0);
   image_texture_guard_t texture(picture_.get());
   graphic::fvf_guard_t format(kVertexFormat);
   device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad_, sizeof(vertex_t));

@@ -26,6 +26,8 @@ class camp_io_t::holder3d_t : public draw::node_t, public core::has_3d_t {
   holder3d_t(core::core_t& core, facilitator_t* facility);
 
   void draw(const draw::bone_t& parent) override;
+  // The background, then the figures over it.
+  void draw_layer(int layer);
   void draw_background(int layer);
 
   bool has_background() const { return picture_ != nullptr; }

@@ -94,6 +94,8 @@ void model_shape_t::set_position(float new_x, float new_y) {
   pitch = ((y - top) * factor * kPitchRange + kTopPitch) * kDegree;
 }
 
+CModel* model_shape_t::figure_model() const { return model != nullptr ? model->model : nullptr; }
+
 void model_shape_t::set_scale(float new_scale) { scale = new_scale; }
 
 void model_shape_t::set_opacity(double new_opacity) { opacity = alpha_byte(new_opacity); }

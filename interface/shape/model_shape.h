@@ -9,6 +9,7 @@
 #include "interface/shape/shape.h"
 #include "platform/gfx/math/d3dx_math.h"
 #include "scene/node/render.h"
+#include "scene3d/scene_figure.h"
 
 class CFieldMap;
 
@@ -20,7 +21,7 @@ namespace velkor::Interface {
 
 struct actorinf_t;
 
-class model_shape_t : public render::node_t, public shape_t {
+class model_shape_t : public render::node_t, public shape_t, public core::scene_figure_t {
  public:
   // `path` is the model's path inside the model folder ("ENEMY\UNIT0000000A").
   model_shape_t(const actorinf_t& record, const char* path);
@@ -28,6 +29,7 @@ class model_shape_t : public render::node_t, public shape_t {
 
   void pre_render(const render::view_capture_t& view) override;
   void render(render::context_t&) override {}
+  CModel* figure_model() const override;
 
   void set_position(float x, float y) override;
   void set_scale(float scale) override;

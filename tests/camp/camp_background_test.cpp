@@ -15,6 +15,7 @@
 #include "platform/image/image.h"
 #include "scene/node/pre_shared.h"
 #include "tests/support/back_buffer_pixels.h"
+#include "tests/camp/quiet_barn.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/files/file_layer.h"
@@ -23,15 +24,6 @@ namespace {
 
 namespace camp = velkor::camp;
 
-std::string SolidPng(uint32_t width, uint32_t height, uint32_t colour) {
-  const std::vector<uint32_t> pixels(size_t{width} * height, colour);
-  std::vector<uint8_t> file;
-  std::string error;
-  EXPECT_TRUE(platform::image::EncodePng(
-      {width, height, width * 4, reinterpret_cast<const uint8_t*>(pixels.data())}, true, file, error))
-      << error;
-  return std::string(file.begin(), file.end());
-}
 
 class CampBackgroundTest : public test_support::HeadlessDeviceTest {
  protected:
@@ -56,17 +48,10 @@ class CampBackgroundTest : public test_support::HeadlessDeviceTest {
   test_support::TempFolder program_;
 };
 
-// A barn that opens no menu, so only its background is drawn.
-class QuietBarn : public camp::barn_t {
- public:
-  using barn_t::barn_t;
-  void open(camp::system_t&) override {}
-};
-
 TEST_F(CampBackgroundTest, BarnPictureCoversTheWindow) {
-  program_.write("bmp/bg_yard.png", SolidPng(300, 200, 0xffc02010));
+  program_.write("bmp/bg_yard.png", camp_test::SolidPng(300, 200, 0xffc02010));
   auto io = std::make_shared<camp::camp_io_t>();
-  system_ = velkor::pre_shared::make<camp::system_t>(std::make_shared<QuietBarn>("bg_yard"), io);
+  system_ = velkor::pre_shared::make<camp::system_t>(std::make_shared<camp_test::QuietBarn>("bg_yard"), io);
   ASSERT_NE(io->get_has_3d(), nullptr);
   camp::camp_io_t::holder3d_t* holder = io->holder3d();
   ASSERT_TRUE(holder->has_background());
@@ -88,9 +73,43 @@ TEST_F(CampBackgroundTest, BarnPictureCoversTheWindow) {
     EXPECT_EQ(test_support::BackBufferPixel(device_, x, y), 0xffc02010u) << x << "," << y;
 }
 
+// The picture lies at depth 0: written to the depth buffer it hid every figure and effect the
+// scene draws after it.
+TEST_F(CampBackgroundTest, ThePictureHidesNothingDrawnAfterIt) {
+  program_.write("bmp/bg_yard.png", camp_test::SolidPng(64, 64, 0xffc02010));
+  auto io = std::make_shared<camp::camp_io_t>();
+  system_ = velkor::pre_shared::make<camp::system_t>(std::make_shared<camp_test::QuietBarn>("bg_yard"), io);
+  ASSERT_NE(io->get_has_3d(), nullptr);
+  ASSERT_TRUE(io->holder3d()->has_background());
+
+  struct Vertex {
+    float x, y, z, rhw;
+    uint32_t diffuse;
+  };
+  const Vertex square[4] = {{99.5f, 99.5f, 0.5f, 1.0f, 0xff20c040u},
+                            {199.5f, 99.5f, 0.5f, 1.0f, 0xff20c040u},
+                            {199.5f, 199.5f, 0.5f, 1.0f, 0xff20c040u},
+                            {99.5f, 199.5f, 0.5f, 1.0f, 0xff20c040u}};
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0);
+  device_->SetRenderState(D3DRS_ZENABLE, 1);
+  device_->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+  device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+  device_->BeginScene();
+  io->holder3d()->draw_background(0);
+  device_->SetTexture(0, nullptr);
+  device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+  device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, square, sizeof(Vertex));
+  device_->EndScene();
+  EXPECT_EQ(test_support::BackBufferPixel(device_, 150, 150), 0xff20c040u) << "drawn at depth 0.5 after the picture";
+  EXPECT_EQ(test_support::BackBufferPixel(device_, 50, 50), 0xffc02010u);
+  uint32_t z_write = 0;
+  device_->GetRenderState(D3DRS_ZWRITEENABLE, &z_write);
+  EXPECT_EQ(z_write, 1u) << "put back";
+}
+
 TEST_F(CampBackgroundTest, MissingPictureLeavesNoBackground) {
   auto io = std::make_shared<camp::camp_io_t>();
-  system_ = velkor::pre_shared::make<camp::system_t>(std::make_shared<QuietBarn>("bg_missing"), io);
+  system_ = velkor::pre_shared::make<camp::system_t>(std::make_shared<camp_test::QuietBarn>("bg_missing"), io);
   ASSERT_NE(io->get_has_3d(), nullptr);
   EXPECT_FALSE(io->holder3d()->has_background());
   EXPECT_EQ(camp::camp_io_t().get_has_3d(), nullptr);  // no owning camp
