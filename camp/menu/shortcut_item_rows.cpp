@@ -22,7 +22,6 @@
 namespace velkor::camp {
 namespace {
 
-constexpr int32_t kSlotWearerIconBase = 0x21100000;
 constexpr int32_t kThrowActions[3] = {0x10000020, 0x10000029, 0x1000002a};
 // Kinds of tools whose use kind opens a list of the bag.
 constexpr int32_t kToolKinds[3] = {6, 10, 11};
@@ -123,22 +122,7 @@ shortcuts_menu_t::have_data_t::have_data_t(system_t* system, int32_t digit, cons
     : item_data_t(system, item), item_data_t::holding_t(&data::bag(), index), digit_(digit) {}
 
 string_t shortcuts_menu_t::have_data_t::label() const {
-  data::item_name_options_t options;
-  options.name_index = 0;
-  options.first_ability_index[0] = 5;
-  options.first_ability_index[1] = 10;
-  options.later_ability_index[0] = 3;
-  options.later_ability_index[1] = 8;
-  options.icon = true;
-  options.plus_level = true;
-  options.reveal = false;
-  const data::item_t& record = item();
-  int32_t icon = 0;
-  if (record.is_equipment() && record.wearer != 0) {
-    if (const imageinf_t* image = find_imageinf(kSlotWearerIconBase | (record.wearer & 0xfffff)))
-      icon = image->icon_number;
-  }
-  return digit_label(digit_, icon, strip_icon_codes(data::format_item_name(record, options)));
+  return digit_label(digit_, wearer_icon(item()), strip_icon_codes(data::titled_item_name(item())));
 }
 
 int32_t shortcuts_menu_t::have_data_t::use_state() const {

@@ -109,6 +109,17 @@ class CampShortcutKeysTest : public game_tables::GameTablesTest {
       if (auto widget = menu.lock()) widget->input(state);
     }
   }
+  // The registration menu for slot 0 over a plain menu.
+  void OpenRegistration() {
+    StartCamp();
+    root_ = velkor::pre_shared::make<camp_test::TestMenu>(camp::running_camp_system(), camp::node_t::path_t{}, 1);
+    root_->build();
+    velkor::inputter::state_t state;
+    state.fresh = true;
+    ASSERT_TRUE(camp::open_register_shortcut(*root_, 0, {kHeal, 0}, state));
+    menu_ = std::dynamic_pointer_cast<camp::register_shortcut_menu_t>(camp::focus_stack.back().lock());
+    ASSERT_NE(menu_, nullptr);
+  }
   void StartCamp() {
     auto facility = std::make_shared<camp_test::TestFacility>(true, false, &log_);
     facility->opens_node = false;
@@ -134,14 +145,7 @@ TEST_F(CampShortcutKeysTest, NumberKeysPickTheirSlotsThroughTheKeyConfiguration)
 }
 
 TEST_F(CampShortcutKeysTest, RegistrationMenuMovesToAnotherSlotKeyAndIgnoresItsOwn) {
-  StartCamp();
-  root_ = velkor::pre_shared::make<camp_test::TestMenu>(camp::running_camp_system(), camp::node_t::path_t{}, 1);
-  root_->build();
-  velkor::inputter::state_t state;
-  state.fresh = true;
-  ASSERT_TRUE(camp::open_register_shortcut(*root_, 0, {kHeal, 0}, state));
-  menu_ = std::dynamic_pointer_cast<camp::register_shortcut_menu_t>(camp::focus_stack.back().lock());
-  ASSERT_NE(menu_, nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenRegistration());
   fakes_.shell.effects.clear();
 
   PressInto(menu_->menu(), '1');
@@ -155,14 +159,7 @@ TEST_F(CampShortcutKeysTest, RegistrationMenuMovesToAnotherSlotKeyAndIgnoresItsO
 }
 
 TEST_F(CampShortcutKeysTest, RegistrationMenuTakesTheLongPressCancelBackWhileNoTriggerIsHeld) {
-  StartCamp();
-  root_ = velkor::pre_shared::make<camp_test::TestMenu>(camp::running_camp_system(), camp::node_t::path_t{}, 1);
-  root_->build();
-  velkor::inputter::state_t state;
-  state.fresh = true;
-  ASSERT_TRUE(camp::open_register_shortcut(*root_, 0, {kHeal, 0}, state));
-  menu_ = std::dynamic_pointer_cast<camp::register_shortcut_menu_t>(camp::focus_stack.back().lock());
-  ASSERT_NE(menu_, nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenRegistration());
   menu_->menu()->grid->long_cancel.reset();
   ASSERT_FALSE(menu_->menu()->grid->AcceptsLongCancel());
   velkor::inputter::state_t next;
