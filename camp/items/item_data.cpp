@@ -53,13 +53,8 @@ string_t item_data_t::label() const {
   options.reveal = false;
   const string_t name = data::format_item_name(item_, options);
   if (name.empty()) return string_t();
-  int32_t icon = 0;
-  if (item_.is_equipment() && item_.wearer != 0) {
-    const imageinf_t* image = find_imageinf(kWearerIconBase | (item_.wearer & 0xfffff));
-    if (image != nullptr) icon = image->icon_number;
-  }
   string_t text;
-  text.format("{%02x}%s", static_cast<unsigned>(icon) & 0xffu, name.c_str());
+  text.format("{%02x}%s", static_cast<unsigned>(wearer_icon(item_)) & 0xffu, name.c_str());
   return text;
 }
 
@@ -135,6 +130,12 @@ void item_data_t::preview_equipment(held_handles_t& held, int32_t race, int32_t 
   } else if (effective == 2 && held_in_bag) {
     keep(camp::preview_equipment(*system, bag.records()[static_cast<size_t>(where->index)], false, 0));
   }
+}
+
+int32_t wearer_icon(const data::item_t& item) {
+  if (!item.is_equipment() || item.wearer == 0) return 0;
+  const imageinf_t* image = find_imageinf(kWearerIconBase | (item.wearer & 0xfffff));
+  return image != nullptr ? image->icon_number : 0;
 }
 
 belongings_item_data_t::belongings_item_data_t(system_t* system, const data::item_t& item, int32_t index)

@@ -56,6 +56,9 @@ class belongings_item_data_t : public packed_items_item_data_t {
   belongings_item_data_t(system_t* system, const data::item_t& item, int32_t index);
 };
 
+// The icon number of the image record of equipment's wearer; 0 for an item nobody wears.
+int32_t wearer_icon(const data::item_t& item);
+
 struct bag_locator_t {
   int32_t id = 0;
   uint32_t index_hint = 0;

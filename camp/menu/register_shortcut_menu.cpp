@@ -5,12 +5,16 @@
 #include <utility>
 
 #include "battle_records/bt_text.h"
+#include "camp/describe/describe_text.h"
 #include "camp/menu/shortcut_panel.h"
+#include "camp/panel/balloon_viewer.h"
 #include "camp/system/camp_sound.h"
 #include "camp/system/camp_system.h"
 #include "data/game_data_io.h"
 #include "data/sections/game_sections.h"
+#include "device/input/input_application.h"
 #include "scene/node/pre_shared.h"
+#include "widget/list_menu.h"
 
 namespace velkor::camp {
 namespace {
@@ -95,11 +99,18 @@ void register_shortcut_menu_t::decide(const item_t*, const any::CAny& payload, c
 
 void register_shortcut_menu_t::describe(const item_t* item, held_list_t& held) {
   const any::CAny* payload = item != nullptr && menu() ? menu()->row_payload(*item) : nullptr;
+  const bool close_row = payload != nullptr && payload->type() == any::CAny::int_type && payload->int_value() == kCloseRow;
+  if (close_row && system != nullptr && system->balloon_viewer())
+    held.push_back(describe_text_id(*system->balloon_viewer(), kCloseRow));
   const int32_t request = payload != nullptr ? request_of(*payload) : 0;
   if (std::shared_ptr<CBalloon> panel = show_shortcut_panel(slot, key, request)) held.push_back(std::move(panel));
 }
 
 bool register_shortcut_menu_t::frame_input(const inputter::state_t&) {
+  // As the widget does when it is made: a list without the long-press cancel gets it back, but
+  // not while a pad trigger is held for a slot key.
+  if (menu() && menu()->grid && !menu()->grid->long_cancel && DIApplication::GetTriggerState() == 0)
+    menu2::CWidget::AcquireLongCancel(menu()->grid->long_cancel, true);
   const int32_t pressed = shortcut_key_index();
   if (pressed < 0 || pressed == slot) return false;
   slot = pressed;

@@ -1,7 +1,6 @@
 #include "camp/menu/shortcuts_menu.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,14 +48,13 @@ class slot_skill_row_t : public Row {
   bool found_;
 };
 
-// An empty slot, or an item that is not in the bag: its name, never chosen.
-class slot_name_row_t : public itemlike_data_t {
+// An empty slot, or one whose id no table knows: text 102, never chosen.
+class empty_slot_row_t : public itemlike_data_t {
  public:
-  slot_name_row_t(system_t* system, int32_t digit, shortcut_key_t key, string_t name)
-      : itemlike_data_t(system), digit_(digit), key_(key), name_(std::move(name)) {}
+  empty_slot_row_t(system_t* system, int32_t digit) : itemlike_data_t(system), digit_(digit) {}
 
-  std::pair<int32_t, int32_t> key() const override { return key_; }
-  string_t label() const override { return slot_label(digit_, name_); }
+  std::pair<int32_t, int32_t> key() const override { return {0, 0}; }
+  string_t label() const override { return slot_label(digit_, get_bt_text(0, kEmptySlotName)); }
   string_t count_text() const override { return string_t(); }
   bool is_enabled() const override { return false; }
   void describe(held_handles_t&, int32_t) const override {}
@@ -64,12 +62,10 @@ class slot_name_row_t : public itemlike_data_t {
   int32_t decide(itemlike_menu_t&, const menu2::CMenu2Item*, const inputter::state_t&, bool) const override {
     return -1;
   }
-  std::unique_ptr<itemlike_data_t> clone() const override { return std::make_unique<slot_name_row_t>(*this); }
+  std::unique_ptr<itemlike_data_t> clone() const override { return std::make_unique<empty_slot_row_t>(*this); }
 
  private:
   int32_t digit_;
-  shortcut_key_t key_;
-  string_t name_;
 };
 
 const info::skillinf_t* exact_skill_record(int32_t id) {
@@ -83,7 +79,7 @@ bool lists_skill(const data::io_t::skill_list_t& list, int32_t id) {
 }
 
 std::unique_ptr<itemlike_data_t> empty_row(system_t* system, int32_t digit) {
-  return std::make_unique<slot_name_row_t>(system, digit, shortcut_key_t{0, 0}, get_bt_text(0, kEmptySlotName));
+  return std::make_unique<empty_slot_row_t>(system, digit);
 }
 
 std::unique_ptr<itemlike_data_t> skill_slot_row(system_t* system, int32_t digit, shortcut_key_t key,
@@ -118,14 +114,8 @@ std::unique_ptr<itemlike_data_t> devil_slot_row(system_t* system, int32_t digit,
 }
 
 std::unique_ptr<itemlike_data_t> item_slot_row(system_t* system, int32_t digit, shortcut_key_t key) {
-  if (key.first == 0 || info::find_unitinf(key.first) == nullptr) return empty_row(system, digit);
-  std::string name(get_bt_text(1, key.first).view());
-  if ((static_cast<uint32_t>(key.first) >> 24) == 0x02 && key.second != 0) {
-    char level[16];
-    std::snprintf(level, sizeof level, " %+d", key.second);
-    name += level;
-  }
-  return std::make_unique<slot_name_row_t>(system, digit, key, string_t(name.c_str()));
+  std::unique_ptr<itemlike_data_t> row = make_item_slot_row(system, digit, key.first, key.second);
+  return row ? std::move(row) : empty_row(system, digit);
 }
 
 }  // namespace

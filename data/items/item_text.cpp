@@ -240,6 +240,19 @@ string_t short_item_name(const item_t& item) {
   return format_item_name(item, options);
 }
 
+string_t titled_item_name(const item_t& item) {
+  item_name_options_t options;
+  options.name_index = 0;
+  options.first_ability_index[0] = 5;
+  options.first_ability_index[1] = 10;
+  options.later_ability_index[0] = 3;
+  options.later_ability_index[1] = 8;
+  options.icon = true;
+  options.plus_level = true;
+  options.reveal = false;
+  return format_item_name(item, options);
+}
+
 string_t long_item_name(const item_t& item) {
   item_name_options_t options;
   options.name_index = item_special_text(item).empty() ? 2 : 3;

@@ -27,6 +27,8 @@ string_t format_item_name(const item_t& item, const item_name_options_t& options
 string_t short_item_name(const item_t& item);
 // The name with its icon and plus level, as log lines and the floor-item menu show it.
 string_t labelled_item_name(const item_t& item);
+// The short form's name with its icon and plus level, as menu titles and shortcut rows show it.
+string_t titled_item_name(const item_t& item);
 string_t long_item_name(const item_t& item);
 string_t item_special_text(const item_t& item);
 string_t item_description_text(const item_t& item);

@@ -10,6 +10,7 @@
 
 #include "battle_records/bt_text.h"
 #include "camp/camp_io.h"
+#include "camp/facility/facilitator.h"
 #include "camp/menu/shortcut_panel.h"
 #include "camp/menu/shortcut_slots.h"
 #include "camp/system/camp_opening.h"
@@ -83,9 +84,19 @@ class CampShortcutRegistrationTest : public game_tables::GameTablesTest {
     get_bt_text_group(1)[kHeal] = "Heal";
   }
 
+  // A facility whose camp shows balloon help.
+  class BalloonFacility : public camp_test::TestFacility {
+   public:
+    using TestFacility::TestFacility;
+    std::shared_ptr<camp::balloon_viewer_t> make_balloon_viewer(camp::system_t& system) override {
+      return camp::facilitator_t::make_balloon_viewer(system);
+    }
+  };
+
   // The registration menu for the slot, opened over a plain command menu.
-  std::shared_ptr<camp::register_shortcut_menu_t> Open(int32_t slot, key_t key) {
-    auto facility = std::make_shared<camp_test::TestFacility>(true, false, &log_);
+  std::shared_ptr<camp::register_shortcut_menu_t> Open(int32_t slot, key_t key, bool balloon = false) {
+    auto facility = balloon ? std::make_shared<BalloonFacility>(true, false, &log_)
+                            : std::make_shared<camp_test::TestFacility>(true, false, &log_);
     facility->opens_node = false;
     EXPECT_EQ(camp::start_camp_process(facility, std::make_shared<camp::camp_io_t>()), 1);
     root_ = velkor::pre_shared::make<camp_test::TestMenu>(camp::running_camp_system(), camp::node_t::path_t{}, 1);
@@ -205,6 +216,25 @@ TEST_F(CampShortcutRegistrationTest, CloseRowClosesWithoutWriting) {
   EXPECT_EQ(fakes_.shell.effects, (std::vector<std::string>{"se002"}));
   EXPECT_EQ(menu_->menu(), nullptr);
   EXPECT_EQ(data::shortcuts()[0], 0);
+}
+
+TEST_F(CampShortcutRegistrationTest, CloseRowAddsItsBalloonHelpToThePanel) {
+  ASSERT_NE(Open(0, {kHeal, 0}, true), nullptr);
+  ASSERT_TRUE(camp::running_camp_system()->balloon_viewer());
+  const camp::menu_node_t::item_t* register_row = nullptr;
+  const camp::menu_node_t::item_t* close_row = nullptr;
+  menu_->menu()->for_each_row([&](const any::CAny& payload, menu2::CMenu2Item& main, menu2::CMenu2Item*) {
+    if (payload.type() == any::CAny::int_type && payload.int_value() == 41) close_row = &main;
+    if (register_row == nullptr && payload.type() == any::CAny::box_type) register_row = &main;
+    return true;
+  });
+  ASSERT_NE(close_row, nullptr);
+  ASSERT_NE(register_row, nullptr);
+  camp::menu_node_t::held_list_t over_register;
+  menu_->describe(register_row, over_register);
+  camp::menu_node_t::held_list_t over_close;
+  menu_->describe(close_row, over_close);
+  EXPECT_EQ(over_close.size(), over_register.size() + 1) << "the close row's help comes with the slot panel";
 }
 
 TEST_F(CampShortcutRegistrationTest, PanelListsTheSlotsAndPreviewsTheTargetSlot) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "battle_records/bt_config.h"
 #include "battle_records/bt_text.h"
@@ -252,6 +253,41 @@ TEST(SampleDataTest, TheTurnEndUpkeepReadsItsDefaultsAndThePoisonAndRegeneration
   for (const velkor::info::passiveinf_t& entry : velkor::info::equal_range_passiveinf(0x24000004))
     regeneration |= entry.kind == 92 && entry.addend > 0.0f;
   EXPECT_TRUE(regeneration) << "the regeneration condition's kind-92 bonus";
+  ResetGameData();
+  SetProgramFolder(L"");
+}
+
+// The player's skill list and the shortcut menus read these from the sample.
+TEST(SampleDataTest, PlayerSkillsAndShortcutTextsForTheSkillAndShortcutLists) {
+  namespace info = velkor::info;
+  test_support::TempFolder folder = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
+  std::string error;
+  ASSERT_TRUE(test_support::UseExtractedArchiveAsProgramFolder(MARROWEN_SAMPLE_PAK, folder.path(), &error)) << error;
+  ResetGameData();
+  constexpr int32_t kFirstAid = 0x10000611;
+  constexpr int32_t kBlaze = 0x10000612;
+  const info::masterinf_t* mastery = info::find_masterinf(10);
+  ASSERT_NE(mastery, nullptr);
+  std::vector<int32_t> learned;
+  for (const info::masterinf_t::entry_t& entry : mastery->entries)
+    if (entry.skill_id != 0) learned.push_back(entry.skill_id);
+  EXPECT_THAT(learned, ::testing::ElementsAre(0x10000001, kFirstAid, kBlaze));
+  const info::skillinf_t* aid = info::find_skillinf(kFirstAid);
+  const info::skillinf_t* blaze = info::find_skillinf(kBlaze);
+  ASSERT_TRUE(aid != nullptr && aid->id == kFirstAid);
+  ASSERT_TRUE(blaze != nullptr && blaze->id == kBlaze);
+  EXPECT_EQ(aid->mp_cost, 2);
+  EXPECT_EQ(blaze->mp_cost, 127) << "the all-MP cost shows text 164";
+  EXPECT_FALSE(info::equal_range_skillinf(kFirstAid | 0x800000).empty()) << "the heal's effect record";
+  EXPECT_FALSE(info::equal_range_skillinf(kBlaze | 0x800000).empty()) << "the attack's effect record";
+  EXPECT_EQ(get_bt_text(1, kFirstAid), "First Aid");
+  EXPECT_EQ(get_bt_text(1, kBlaze), "Blaze");
+  for (int32_t id : {36, 37, 41, 48, 58, 76, 77, 102, 124, 127, 133, 164, 189})
+    EXPECT_FALSE(get_bt_text(0, id).empty()) << id;
+  for (int32_t id : {76, 77}) {
+    const std::string row(get_bt_text(0, id).view());
+    EXPECT_EQ(row.find("%s"), row.rfind('%')) << "one %s for the owner's name: " << row;
+  }
   ResetGameData();
   SetProgramFolder(L"");
 }
