@@ -555,11 +555,12 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // Tokens the battle keeps alive for whoever watches them, such as the one a retreat leaves.
   std::vector<std::shared_ptr<void>> held_tokens;
   // The object views' enemy notices, kept while the "BtlExclamation" setting is on: the enemies
-  // hidden from the player, those noticed, and the exclamation every first notice shows (made on
-  // first use). They go with the battle.
+  // hidden from the player, those noticed, and the guard of the exclamation they wait for. The
+  // orders that show the noticed enemies hold the guard; once they have played it expires and
+  // the controller pops the exclamation. They go with the battle.
   std::set<std::int32_t> hidden_enemies;
   std::set<std::int32_t> noticed_enemies;
-  std::shared_ptr<void> exclamation;
+  std::weak_ptr<void> exclamation;
   // 37-38.
   std::vector<std::weak_ptr<unit::unit_t>> second_table_units;
   std::shared_ptr<int> framing_light;

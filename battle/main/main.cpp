@@ -197,6 +197,7 @@ void main_t::input(const inputter::state_t& given) {
   if (debug_console() && debug_console()(*this, state)) return;
   run_queued_work(state);
   if (is_input_ready(state)) run_script_events(state);
+  run_alert_mark();
   run_win_flow(state);
   if (hooks.pick_cell) hooks.pick_cell(*this, state);
   if (command_wait) run_upkeep(state);

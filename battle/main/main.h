@@ -117,6 +117,9 @@ class main_t : public suicider::node_t,
   void update_phase(const inputter::state_t& state);
   // The end-of-turn script events: captures, then youkon, then kotodama while the node stays ready.
   void run_script_events(const inputter::state_t& state);
+  // Once the orders that showed newly noticed enemies have played, the exclamation pops over the
+  // player standing in a corridor and holds the next command back a moment (alert_mark.cpp).
+  void run_alert_mark();
   // The watch for the battle's end: defeat, the reserved victory check (win_flow.cpp).
   void run_win_flow(const inputter::state_t& state);
   // The turn stamp equals the system's {turn_count, resolved_count}.

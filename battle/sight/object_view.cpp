@@ -36,8 +36,12 @@ void note_shown(logic::pending_view_changes_t& state, system_t& system, const un
   const bool was_hidden = system.hidden_enemies.erase(object.serial) != 0;
   if (shown_unnoticed(*enemy) || was_hidden) return;
   system.noticed_enemies.insert(object.serial);
-  if (!system.exclamation) system.exclamation = std::make_shared<int>(0);
-  state.discards.push_back(system.exclamation);
+  std::shared_ptr<void> guard = system.exclamation.lock();
+  if (!guard) {
+    guard = std::make_shared<int>(0);
+    system.exclamation = guard;
+  }
+  state.discards.push_back(std::move(guard));
 }
 
 void note_hidden(system_t& system, const unit::object_t& object) {

@@ -6,6 +6,7 @@
 #include "battle/stratum/grid.h"
 #include "interface/actor/actor.h"
 #include "interface/actor/actor_info.h"
+#include "interface/actor/player_weapon.h"
 #include "interface/view/implement.h"
 
 namespace velkor::Interface {
@@ -47,6 +48,7 @@ std::shared_ptr<actor_t> implement_t::add_actor(std::shared_ptr<actor_init_t> in
     cockpit_links_ptr->pre_roll_handoff(*actor);
   }
   join_time_stop(*actor);
+  give_player_weapon(*this, *actor);
   actors[record->unit] = actor;
   ++actors_version;
   if (cache[0].id != 0) cache[1] = cache[0];

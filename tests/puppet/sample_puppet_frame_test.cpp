@@ -242,11 +242,13 @@ TEST_F(SamplePuppetFrame, ThePlayersFigureShowsItsFacesAndLeavesATrailWhenItAtta
   EXPECT_EQ(faces->faces()[3].kind, 1);
   EXPECT_EQ(faces->current_face(), 5);
 
-  // The swing's trail runs along the blade of the sword the player carries in slot 0.
+  // The swing's trail runs along the blade of the sword the player carries in slot 0; the battle
+  // view plays an action's motion with face 0, the sample's angry face.
   player.set_accessory(0, "sword");
-  made->play("ATTACK01", 1, 0, 0, 0.0);
-  EXPECT_EQ(faces->current_face(), 1);
-  EXPECT_EQ(faces->applied_texture(), faces->faces()[1].texture);
+  made->play("ATTACK01", 0, 0, 0, 0.0);
+  EXPECT_EQ(faces->current_face(), 0);
+  EXPECT_EQ(faces->applied_texture(), faces->faces()[0].texture);
+  EXPECT_NE(faces->applied_texture(), faces->faces()[5].texture) << "not the standing face";
   for (int i = 0; i < 4; ++i) ASSERT_NO_FATAL_FAILURE(run_frame(0.05));
   ASSERT_TRUE(player.loci);
   ASSERT_EQ(player.loci->live.size(), 1u);

@@ -227,8 +227,9 @@ TEST_F(ObjectViewTest, AnEnemyShownForTheFirstTimeGetsTheExclamation) {
   sight::set_object_view(first, *enemy, true, true);
   sight::set_object_view(first, *boss, true, true);
   sight::set_object_view(first, *fixture, true, true);
-  ASSERT_NE(system_->exclamation, nullptr);
-  EXPECT_EQ(first.discards, (std::vector<std::shared_ptr<void>>{system_->exclamation, system_->exclamation}));
+  std::shared_ptr<void> guard = system_->exclamation.lock();
+  ASSERT_NE(guard, nullptr) << "the discards hold the guard";
+  EXPECT_EQ(first.discards, (std::vector<std::shared_ptr<void>>{guard, guard}));
   EXPECT_EQ(system_->noticed_enemies, (std::set<std::int32_t>{enemy->serial, boss->serial}))
       << "a fixed object is no enemy to notice";
 
@@ -241,9 +242,19 @@ TEST_F(ObjectViewTest, AnEnemyShownForTheFirstTimeGetsTheExclamation) {
   logic::pending_view_changes_t again(memory_);
   sight::set_object_view(again, *enemy, true, true);
   ASSERT_EQ(again.discards.size(), 1u) << "only its hide holder: seen before, so no exclamation";
-  EXPECT_NE(again.discards.front(), system_->exclamation);
+  EXPECT_NE(again.discards.front(), guard);
   EXPECT_TRUE(system_->hidden_enemies.empty());
   EXPECT_EQ(system_->noticed_enemies, std::set<std::int32_t>{boss->serial});
+
+  first.discards.clear();
+  hidden.discards.clear();
+  again.discards.clear();
+  guard.reset();
+  EXPECT_TRUE(system_->exclamation.expired()) << "played orders let the guard go";
+  logic::pending_view_changes_t later(memory_);
+  sight::set_object_view(later, *Enemy({3, 3}), true, true);
+  ASSERT_EQ(later.discards.size(), 1u);
+  EXPECT_EQ(later.discards.front(), system_->exclamation.lock()) << "a new guard for the next notice";
 }
 
 TEST_F(ObjectViewTest, AnEnemyThatHidesItselfIsShownWithoutANotice) {

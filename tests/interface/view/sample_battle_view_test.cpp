@@ -17,7 +17,9 @@
 #include "interface/actor/actor.h"
 #include "interface/view/install_view.h"
 #include "interface/view/view_facade.h"
+#include "puppet/accessory.h"
 #include "puppet/puppet.h"
+#include "puppet/shadow.h"
 #include "tests/battle/sample_first_floor.h"
 #include "tests/scene/scene_fakes.h"
 #include "tests/support/headless_device.h"
@@ -115,6 +117,27 @@ TEST_F(ViewSampleBattle, EveryUnitStandsAsItsActorOnItsCellsWorldPoint) {
     EXPECT_EQ(actor->puppet->get()->position.x, actor->display_point().x);
     EXPECT_EQ(actor->puppet->get()->position.z, actor->display_point().z);
     EXPECT_EQ(actor->puppet->get()->category, 'M');
+  }
+}
+
+// The floor's field value is the shadows' opacity percent: at 1 % a fully opaque figure's shadow
+// stayed below the alpha a shadow needs to be drawn at all.
+TEST_F(ViewSampleBattle, EveryUnitCastsAVisibleShadowAndOnlyThePlayerCarriesTheSword) {
+  const std::shared_ptr<battle::unit::unit_t> player = system_->find_player_unit();
+  ASSERT_NE(player, nullptr);
+  for (const auto& [serial, unit] : system_->units) {
+    SCOPED_TRACE(testing::Message() << "unit " << std::hex << serial);
+    const std::shared_ptr<velkor::Interface::actor_t> actor = view_->view->find_actor(serial);
+    ASSERT_NE(actor, nullptr);
+    velkor::puppet::implement_t* figure = actor->puppet->get();
+    ASSERT_NE(figure->shadow, nullptr);
+    figure->shadow->set_alpha(255);
+    figure->shadow->draw(figure->position, 1.0f);
+    EXPECT_GT(figure->shadow->vertex_colour >> 24, 8u);
+
+    const bool carries = figure->accessories && !figure->accessories->empty() && figure->accessories->front() &&
+                         figure->accessories->front()->model != nullptr;
+    EXPECT_EQ(carries, serial == player->serial);
   }
 }
 
