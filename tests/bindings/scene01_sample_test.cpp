@@ -213,10 +213,12 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
         "battle01: BTL_GetDropInfName -> droppedinf_nml_dungeon_t+droppedinf_normal_t",
         "battle01: _BTL_LoadStratum -> true",
         "battle01: _BTL_SetPlayer -> true", "battle01: _BTL_AddAnyUnit(Cave Bat) -> 0x20000006",
+        // The two casters stand on their own cells beside the player's start.
+        "battle01: _BTL_AddAnyUnit(Alchemist Imp) -> 0x2000000", "battle01: _BTL_AddAnyUnit(Frost Sage) -> 0x2000000",
         "battle01: _BTL_Run -> true", "battle01: youkon BtlArg0 = 0, BtlArg1 = 1",
         // As the battle starts the script asks about the floor, the enemies and the player.
         "battle01: _BTL_GetFloorNo(1001) -> 1", "battle01: _BTL_GetFloorLevel(1001) -> 1",
-        "battle01: BTL_FindBossFloorSerial(1001) -> 0", "battle01: BTL_GetEnemyCount -> 10",
+        "battle01: BTL_FindBossFloorSerial(1001) -> 0", "battle01: BTL_GetEnemyCount -> 12",
         "battle01: _BTL_AddAnyUnit(Stone Boar) -> 0x2000", "battle01: _BTL_AddAnyUnit(Watchful Bat) -> 0x2000",
         "battle01: _BTL_AddAnyUnit(Warden of the Deep) -> 0x2000",
         "battle01: BTL_GetPlayerX, Z, Dir -> 47, 15, 2",

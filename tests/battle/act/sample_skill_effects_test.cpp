@@ -167,4 +167,30 @@ TEST_F(SampleSkillEffects, TheFireBallAndItsFlamesComeFromOneMotion) {
   EXPECT_TRUE(both);
 }
 
+// The two casters placed beside the player's start carry the bombs, the storm and the great
+// spells: each of their skills asks for its own effect, so all six are met in the first fight.
+TEST_F(SampleSkillEffects, TheCastersAskForTheBombsTheStormAndTheGreatSpells) {
+  const act::motion_map_t motions = act::read_motion_file(GetResourcePathA(4, "btMotion"));
+  const std::pair<std::int32_t, std::set<std::int32_t>> casters[] = {
+      {0x21000105, {211, 212, 88}},   // lime bomb, sheena bomb, crush storm
+      {0x21000106, {425, 424, 345}},  // iceberg, galaxy ball, dark magic
+  };
+  for (const auto& [race, wanted] : casters) {
+    const info::masterinf_t* mastery = info::find_masterinf(race);
+    ASSERT_NE(mastery, nullptr) << Hex(race);
+    std::set<std::int32_t> found;
+    for (const info::masterinf_t::entry_t& entry : mastery->entries) {
+      const info::skillinf_t* skill = entry.skill_id != 0 ? info::find_skillinf(entry.skill_id) : nullptr;
+      if (skill == nullptr) continue;
+      const act::motion_t* motion =
+          act::find_motion(motions, static_cast<std::uint32_t>(MotionOf(*skill)), static_cast<std::uint32_t>(race));
+      if (motion != nullptr) {
+        const std::set<std::int32_t> ids = RequestedEffects(*motion);
+        found.insert(ids.begin(), ids.end());
+      }
+    }
+    EXPECT_EQ(found, wanted) << Hex(race);
+  }
+}
+
 }  // namespace sample_skill_effects_test
