@@ -131,6 +131,17 @@ struct CopyRowsCase {
   size_t destPitch, srcPitch, rowBytes;
 };
 
+using GraphicDefaultViewport = test_support::HeadlessDeviceTest;
+
+TEST_F(GraphicDefaultViewport, CoversTheBackBufferOfTheDeviceInUse) {
+  ASSERT_NO_FATAL_FAILURE(CreateDevice(16, 16));
+  EXPECT_EQ(velkor::graphic::default_viewport()->Width, 16u);
+  HeadlessDeviceTest::TearDown();
+  ASSERT_NO_FATAL_FAILURE(CreateDevice(40, 24));
+  EXPECT_EQ(velkor::graphic::default_viewport()->Width, 40u);
+  EXPECT_EQ(velkor::graphic::default_viewport()->Height, 24u);
+}
+
 TEST(GraphicCopyRows, EachRowGetsWhatFitsAndZerosForTheRest) {
   const CopyRowsCase cases[] = {
       {"equal pitches", 8, 8, 8},

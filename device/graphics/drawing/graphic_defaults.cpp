@@ -14,14 +14,13 @@ std::shared_ptr<const D3DMATERIAL9> default_material() {
 }
 
 std::shared_ptr<const D3DVIEWPORT9> default_viewport() {
-  static const D3DVIEWPORT9 viewport = [] {
-    D3DVIEWPORT9 result{0, 0, 1280, 720, 0.0f, 1.0f};
-    if (g_D3DApplication != nullptr && g_D3DApplication->device) {
-      result.Width = g_D3DApplication->present.BackBufferWidth;
-      result.Height = g_D3DApplication->present.BackBufferHeight;
-    }
-    return result;
-  }();
+  // The whole back buffer of the device in use: a device made again at another size (another
+  // display mode) must not keep the first one's.
+  static D3DVIEWPORT9 viewport{0, 0, 1280, 720, 0.0f, 1.0f};
+  if (g_D3DApplication != nullptr && g_D3DApplication->device) {
+    viewport.Width = g_D3DApplication->present.BackBufferWidth;
+    viewport.Height = g_D3DApplication->present.BackBufferHeight;
+  }
   static const std::shared_ptr<const D3DVIEWPORT9> handle =
       smart_ptr::share_constant<const D3DVIEWPORT9>(viewport);
   return handle;
