@@ -25,16 +25,7 @@ std::string group0(int32_t id) { return std::string(get_bt_text(0, id).c_str());
 menu_node_t::setup_t make_belongings_setup(const data::item_t& item, std::vector<belongings_command_t> commands,
                                            bool in_battle) {
   return [item, commands = std::move(commands), in_battle](widget::menu::menu_t& menu, cursor_memory_t&) {
-    data::item_name_options_t options;
-    options.name_index = 0;
-    options.first_ability_index[0] = 5;
-    options.first_ability_index[1] = 10;
-    options.later_ability_index[0] = 3;
-    options.later_ability_index[1] = 8;
-    options.icon = true;
-    options.plus_level = true;
-    options.reveal = false;
-    menu.add_text_item(data::format_item_name(item, options).c_str(), kBelongingsTitleColour);
+    menu.add_text_item(data::titled_item_name(item).c_str(), kBelongingsTitleColour);
     for (const belongings_command_t& command : commands) {
       const int64_t payload = command.enabled ? command.text_id : -int64_t{command.text_id};
       menu.add_row(0, group0(command.text_id), any::CAny(payload), enabled_colour(command.enabled), 0);

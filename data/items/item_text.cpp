@@ -229,24 +229,29 @@ string_t format_item_name(const item_t& item, const item_name_options_t& options
   return string_t(out);
 }
 
-string_t short_item_name(const item_t& item) {
+namespace {
+
+// The name with its first abilities by their short names and the later ones by their shorter.
+item_name_options_t listed_name_options() {
   item_name_options_t options;
   options.name_index = 0;
   options.first_ability_index[0] = 5;
   options.first_ability_index[1] = 10;
   options.later_ability_index[0] = 3;
   options.later_ability_index[1] = 8;
+  return options;
+}
+
+}  // namespace
+
+string_t short_item_name(const item_t& item) {
+  item_name_options_t options = listed_name_options();
   options.reveal = true;
   return format_item_name(item, options);
 }
 
 string_t titled_item_name(const item_t& item) {
-  item_name_options_t options;
-  options.name_index = 0;
-  options.first_ability_index[0] = 5;
-  options.first_ability_index[1] = 10;
-  options.later_ability_index[0] = 3;
-  options.later_ability_index[1] = 8;
+  item_name_options_t options = listed_name_options();
   options.icon = true;
   options.plus_level = true;
   options.reveal = false;

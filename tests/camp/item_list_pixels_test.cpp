@@ -18,6 +18,7 @@
 #include "scene/node/pre_shared.h"
 #include "tests/camp/camp_fixture.h"
 #include "tests/camp/camp_menus_fixture.h"
+#include "tests/camp/camp_pixels_fixture.h"
 #include "tests/camp/camp_screen_draw.h"
 #include "tests/support/fresh_rasteriser.h"
 #include "tests/support/headless_device.h"
@@ -32,16 +33,10 @@ namespace data = velkor::data;
 constexpr uint32_t kGrey = 0xff808080u;
 constexpr uint32_t kHighlight = 0xff40ff80u;
 
-class CampItemListPixelsTest : public test_support::HeadlessDeviceTest {
+class CampItemListPixelsTest : public camp_test::CampPixelsTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(CreateDevice(1280, 720));
-    rasteriser_.emplace();
-    SetProgramFolder(program_.path().wstring());
-    ClearImageCache();
-    SetImageCacheEnabled(false);
-    ResetGameData();
-    load_bt_text();
+    ASSERT_NO_FATAL_FAILURE(CampPixelsTest::SetUp());
     get_bt_text_group(0)[42] = "MMMM";
     get_bt_text_group(0)[110] = "MMMMMMMM";
     get_bt_text_group(1)[sword_.id] = "MMMMMMMM";
@@ -51,16 +46,8 @@ class CampItemListPixelsTest : public test_support::HeadlessDeviceTest {
     list_.reset();
     root_.reset();
     camp::focus_stack.clear();
-    system_.reset();
     data::bag().modify().clear();
-    reset_bt_text();
-    ResetGameData();
-    DestroyAllFonts();
-    rasteriser_.reset();
-    ClearImageCache();
-    SetImageCacheEnabled(true);
-    SetProgramFolder(L"");
-    HeadlessDeviceTest::TearDown();
+    CampPixelsTest::TearDown();
   }
 
   // The refinery's list over a bag of these records.
@@ -76,11 +63,8 @@ class CampItemListPixelsTest : public test_support::HeadlessDeviceTest {
     ASSERT_NE(list_, nullptr);
   }
   int CountAfterDraw(uint32_t colour) {
-    const std::vector<uint32_t> pixels = camp_test::DrawCampScreen(device_, *system_, 1.0);
-    EXPECT_FALSE(pixels.empty());
-    int count = 0;
-    for (uint32_t pixel : pixels) count += (pixel & 0xffffff) == (colour & 0xffffff) ? 1 : 0;
-    return count;
+    Draw();
+    return Count(colour);
   }
   void CloseAll() {
     list_.reset();
@@ -94,11 +78,8 @@ class CampItemListPixelsTest : public test_support::HeadlessDeviceTest {
     return state;
   }
 
-  std::optional<test_support::FreshRasteriser> rasteriser_;
-  test_support::TempFolder program_ = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
   velkor::info::unitinf_t sword_ = camp_test::ItemKind(0x07000001, 7);
   velkor::info::unitinf_t potion_ = camp_test::ItemKind(0x06000001, 6, 9);
-  std::shared_ptr<camp::system_t> system_;
   std::shared_ptr<camp_test::TestMenu> root_;
   std::shared_ptr<camp::itemlike_menu_t> list_;
 };

@@ -17,6 +17,7 @@
 #include "device/graphics/resources/image_cache.h"
 #include "device/text/d3d_font.h"
 #include "scene/node/pre_shared.h"
+#include "tests/camp/camp_pixels_fixture.h"
 #include "tests/camp/camp_screen_draw.h"
 #include "tests/support/fresh_rasteriser.h"
 #include "tests/support/headless_device.h"
@@ -35,16 +36,10 @@ class OwnerIo : public camp::camp_io_t {
   int32_t get_player_race() override { return camp::kShortcutOwnerRace; }
 };
 
-class CampShortcutsMenuPixelsTest : public test_support::HeadlessDeviceTest {
+class CampShortcutsMenuPixelsTest : public camp_test::CampPixelsTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(CreateDevice(1280, 720));
-    rasteriser_.emplace();
-    SetProgramFolder(program_.path().wstring());
-    ClearImageCache();
-    SetImageCacheEnabled(false);
-    ResetGameData();
-    load_bt_text();
+    ASSERT_NO_FATAL_FAILURE(CampPixelsTest::SetUp());
     get_bt_text_group(0)[48] = "MMMM";
     get_bt_text_group(0)[102] = "MMMMMMMM";
     get_bt_text_group(0)[41] = "MMMMMMMM";
@@ -52,16 +47,8 @@ class CampShortcutsMenuPixelsTest : public test_support::HeadlessDeviceTest {
   }
   void TearDown() override {
     menu_.reset();
-    system_.reset();
     velkor::data::shortcuts_section().modify().fill(0);
-    reset_bt_text();
-    ResetGameData();
-    DestroyAllFonts();
-    rasteriser_.reset();
-    ClearImageCache();
-    SetImageCacheEnabled(true);
-    SetProgramFolder(L"");
-    HeadlessDeviceTest::TearDown();
+    CampPixelsTest::TearDown();
   }
   // The rows (y) whose pixels are exactly the colour.
   std::vector<int> RowsOf(uint32_t colour) const {
@@ -71,11 +58,7 @@ class CampShortcutsMenuPixelsTest : public test_support::HeadlessDeviceTest {
     return rows;
   }
 
-  std::optional<test_support::FreshRasteriser> rasteriser_;
-  test_support::TempFolder program_ = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
-  std::shared_ptr<camp::system_t> system_;
   std::shared_ptr<camp::itemlike_menu_t> menu_;
-  std::vector<uint32_t> pixels_;
 };
 
 TEST_F(CampShortcutsMenuPixelsTest, EmptySlotsAreGreyAboveTheWhiteCloseRow) {

@@ -15,6 +15,7 @@
 #include "device/graphics/resources/image_cache.h"
 #include "device/text/d3d_font.h"
 #include "scene/node/pre_shared.h"
+#include "tests/camp/camp_pixels_fixture.h"
 #include "tests/camp/camp_screen_draw.h"
 #include "tests/support/fresh_rasteriser.h"
 #include "tests/support/headless_device.h"
@@ -28,29 +29,15 @@ namespace camp = velkor::camp;
 constexpr int32_t kValet = 0x31;
 constexpr uint32_t kYellow = 0xffffff00u;
 
-class CampValetListPixelsTest : public test_support::HeadlessDeviceTest {
+class CampValetListPixelsTest : public camp_test::CampPixelsTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(CreateDevice(1280, 720));
-    rasteriser_.emplace();
-    SetProgramFolder(program_.path().wstring());
-    ClearImageCache();
-    SetImageCacheEnabled(false);
-    ResetGameData();
-    load_bt_text();
+    ASSERT_NO_FATAL_FAILURE(CampPixelsTest::SetUp());
     get_bt_text_group(1)[kValet] = "MMMMMMMM";
   }
   void TearDown() override {
     list_.reset();
-    system_.reset();
-    reset_bt_text();
-    ResetGameData();
-    DestroyAllFonts();
-    rasteriser_.reset();
-    ClearImageCache();
-    SetImageCacheEnabled(true);
-    SetProgramFolder(L"");
-    HeadlessDeviceTest::TearDown();
+    CampPixelsTest::TearDown();
   }
 
   int YellowPixels() {
@@ -73,9 +60,6 @@ class CampValetListPixelsTest : public test_support::HeadlessDeviceTest {
     return count;
   }
 
-  std::optional<test_support::FreshRasteriser> rasteriser_;
-  test_support::TempFolder program_ = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
-  std::shared_ptr<camp::system_t> system_;
   std::shared_ptr<camp::itemlike_menu_t> list_;
 };
 

@@ -25,8 +25,10 @@
 #include "scene3d/render_view.h"
 #include "tests/model/instance/pass_one_subsets.h"
 #include "tests/support/back_buffer_pixels.h"
+#include "interface/actor/actor_info.h"
 #include "tests/scene3d/scene_main_pass.h"
 #include "tests/support/headless_device.h"
+#include "tests/support/kept_tables.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/files/file_layer.h"
@@ -173,6 +175,8 @@ class CameraFrameTest : public test_support::HeadlessDeviceTest {
     return test_support::BackBufferPixel(device_, static_cast<int>(screen.x), static_cast<int>(screen.y));
   }
 
+  // The figure's table is read from this test's own archive, not one an earlier test loaded.
+  const test_support::FreshTables<velkor::Interface::actorinf_t> fresh_actor_table_;
   test_support::TempFolder folder_;
   const model_test::pass_one_subsets_t pass_one_;
   velkor::battle::grid_size_t saved_grid_{};
