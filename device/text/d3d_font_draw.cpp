@@ -122,6 +122,7 @@ HRESULT D3DFont::Draw(float x, float y, const float* offsets, int offsetCount, c
           const float down = everyOffset ? 0.85f * static_cast<float>(font.baselineOffset) : 0.0f;
           const D3DCOLOR tint = MarkupIconTint(color, (drawFlags & kMarkupGreyIcons) != 0);
           const int copies = everyOffset ? offsetCount : 1;
+          drawer.UseConstantColour(false);
           for (int i = 0; i < copies; ++i) {
             const float dx = everyOffset ? offsets[i * 2] : 0.0f;
             const float dy = everyOffset ? offsets[i * 2 + 1] : 0.0f;

@@ -30,11 +30,14 @@ class GlyphQuadDrawer {
   HRESULT Draw(D3DTexture* texture, const platform::win::RECT& src, const GlyphQuad* quads,
                int count, float angle, D3DCOLOR color);
 
+  // The white stage constant on (A8 glyphs) or back off; a picture drawn between glyphs, as an
+  // inline icon, turns it off so that its own colours show.
+  void UseConstantColour(bool on);
+
   // The most quads one call draws (16-bit indices).
   static constexpr int kMaxQuads = 0x3FFF;
 
  private:
-  void UseConstantColour(bool on);
 
   bool linear_ = false;
   bool constantColour_ = false;

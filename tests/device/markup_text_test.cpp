@@ -268,6 +268,15 @@ TEST_F(MarkupTextTest, IconTagsDrawTheirCellOfTheSheet) {
   EXPECT_EQ(pixels[static_cast<size_t>(top + side) * kWidth + 20 + 16 + side], 0x00FF00u);
   EXPECT_EQ(Lit(pixels, 52, 0, kWidth, kHeight), 0);
 
+  // An icon after a glyph keeps the sheet's colours, not the glyphs' white stage constant.
+  const std::string after_glyph = "A{0a}";
+  const int pen = 20 + 2 * Measure(font, "A", 0).cx;
+  const auto coloured = Frame([&] {
+    font->Draw(20.0f, 20.0f, nullptr, 0, after_glyph.data(), after_glyph.data() + after_glyph.size(), scale, 0,
+               0xFFFFFFFF, nullptr, nullptr, nullptr);
+  });
+  EXPECT_EQ(coloured[static_cast<size_t>(top + side) * kWidth + pen + side], 0x00FF00u);
+
   // Hidden icons still move the pen.
   const std::string hidden = "{0a}";
   D3DCOLOR current = 0;

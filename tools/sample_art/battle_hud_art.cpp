@@ -11,6 +11,7 @@ namespace {
 constexpr int kRow = 8;
 constexpr int kKinds = 5;
 constexpr int kMark = 24;
+constexpr int kArrowWidth = 16;
 
 // Kinds 13, 12, any other, 8, and 9 to 11, in the order of their ids.
 uint32_t KindColour(int kind_index) {
@@ -78,6 +79,20 @@ void DrawAngry(Canvas& canvas, int left, bool swollen) {
   }
 }
 
+// A page arrow in a 16 x 24 cell on the second row: look 0 normal, 1 hovered (brighter),
+// 2 pressed (darker and one pixel lower, as if pushed in).
+void DrawPageArrow(Canvas& canvas, int left, bool right, int look) {
+  const uint32_t fill = look == 1 ? Argb(255, 255, 224, 96) : look == 2 ? Argb(255, 176, 150, 60)
+                                                                          : Argb(255, 230, 230, 236);
+  const uint32_t edge = Argb(255, 30, 30, 40);
+  const double top = kMark + 5 + (look == 2 ? 1 : 0);
+  const double tip = right ? left + 13 : left + 3;
+  const double base = right ? left + 4 : left + 12;
+  FillTriangle(canvas, base - (right ? 1 : -1), top - 1.5, base - (right ? 1 : -1), top + 15.5,
+               tip + (right ? 1.5 : -1.5), top + 7, edge);
+  FillTriangle(canvas, base, top, base, top + 14, tip, top + 7, fill);
+}
+
 }  // namespace
 
 Canvas FooterAtlas() {
@@ -93,11 +108,15 @@ Canvas FooterAtlas() {
 }
 
 Canvas MarksAtlas() {
-  Canvas canvas(4 * kMark, kMark, 0);
+  Canvas canvas(4 * kMark, 2 * kMark, 0);
   DrawDrop(canvas, 0);
   DrawSleep(canvas, kMark);
   DrawAngry(canvas, 2 * kMark, false);
   DrawAngry(canvas, 3 * kMark, true);
+  for (int look = 0; look < 3; ++look) {
+    DrawPageArrow(canvas, look * kArrowWidth, false, look);
+    DrawPageArrow(canvas, (3 + look) * kArrowWidth, true, look);
+  }
   return canvas;
 }
 
