@@ -8,6 +8,7 @@
 
 #include "battle_records/bt_config.h"
 #include "battle_records/bt_text.h"
+#include "battle_records/devil_skills.h"
 #include "battle_records/difficulty_records.h"
 #include "battle_records/drop_records.h"
 #include "battle_records/floor_records.h"
@@ -288,6 +289,18 @@ TEST(SampleDataTest, PlayerSkillsAndShortcutTextsForTheSkillAndShortcutLists) {
     const std::string row(get_bt_text(0, id).view());
     EXPECT_EQ(row.find("%s"), row.rfind('%')) << "one %s for the owner's name: " << row;
   }
+  // The reposition list shows every record flagged as a companion skill; kind 55 previews a copy.
+  std::vector<int32_t> companion_skills;
+  for (const info::skillinf_t& record : velkor::fld_table<info::skillinf_t>().records())
+    if ((record.flags_82 & 0x20) != 0) companion_skills.push_back(record.id);
+  ASSERT_EQ(companion_skills, std::vector<int32_t>{0x10000701});
+  const info::skillinf_t* gather = info::find_skillinf(0x10000701);
+  EXPECT_EQ(gather->effect_kind, 55);
+  EXPECT_EQ(get_bt_text(1, 0x10000701), "Gather");
+  // The sample party has two companions, which opens the first deviltry entry.
+  const info::devil_skills_t devil(2);
+  ASSERT_EQ(devil.skills.size(), 1u);
+  EXPECT_EQ(devil.skills[0].entry->skill_id, 0x10000102);
   ResetGameData();
   SetProgramFolder(L"");
 }
