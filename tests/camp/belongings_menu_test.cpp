@@ -18,6 +18,7 @@
 #include "camp/system/camp_system.h"
 #include "data/items/item_list.h"
 #include "tests/camp/camp_fixture.h"
+#include "tests/camp/camp_menus_fixture.h"
 #include "vlib/records/fld_table_records.h"
 
 namespace {
@@ -123,18 +124,12 @@ class CampBelongingsMenuTest : public CampTest {
   std::shared_ptr<camp::belongings_menu_t> OpenCommands() {
     list_ = OpenList();
     if (!list_) return nullptr;
-    const menu2::CMenu2Item* chosen = nullptr;
-    any::CAny payload;
-    list_->menu()->for_each_row([&](const any::CAny& row, menu2::CMenu2Item& main, menu2::CMenu2Item*) {
-      if (camp::boxed<camp::row_payload_t>(row) == nullptr) return true;
-      chosen = &main;
-      payload = row;
-      return false;
-    });
-    if (chosen == nullptr) return nullptr;
+    const camp_test::FoundRow row =
+        camp_test::FindRow(*list_, [](const any::CAny& payload) { return camp::boxed<camp::row_payload_t>(payload) != nullptr; });
+    if (row.item == nullptr) return nullptr;
     fakes_.shell.effects.clear();
-    list_->decide(chosen, payload, Fresh(), false);
-    chosen_ = chosen;
+    list_->decide(row.item, row.payload, Fresh(), false);
+    chosen_ = row.item;
     return std::dynamic_pointer_cast<camp::belongings_menu_t>(camp::focus_stack.back().lock());
   }
   void Close() {

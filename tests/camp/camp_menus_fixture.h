@@ -1,6 +1,7 @@
 #pragma once
 // What the tests of the bag, trade, storage and refine menus share: an identified item kind of
-// the test's own, a piece of it, and the labels of a menu's rows without their padding.
+// the test's own, a piece of it, the labels of a menu's rows without their padding and the first
+// row that passes a test.
 #include <string>
 #include <vector>
 
@@ -40,6 +41,23 @@ inline std::vector<std::string> RowLabels(velkor::camp::menu_node_t& menu) {
     return true;
   });
   return labels;
+}
+
+// The first row whose payload passes the test, with that payload; no item when none does.
+struct FoundRow {
+  const menu2::CMenu2Item* item = nullptr;
+  any::CAny payload;
+};
+
+template <class Test>
+FoundRow FindRow(velkor::camp::menu_node_t& menu, Test test) {
+  FoundRow found;
+  menu.menu()->for_each_row([&](const any::CAny& row, menu2::CMenu2Item& main, menu2::CMenu2Item*) {
+    if (!test(row)) return true;
+    found = {&main, row};
+    return false;
+  });
+  return found;
 }
 
 }  // namespace camp_test

@@ -92,17 +92,10 @@ class CampStorageMenusTest : public CampTest {
   // Decides the first row whose payload passes the test.
   template <class Test>
   bool DecideRow(camp::itemlike_menu_t& list, Test test) {
-    const menu2::CMenu2Item* chosen = nullptr;
-    any::CAny payload;
-    list.menu()->for_each_row([&](const any::CAny& row, menu2::CMenu2Item& main, menu2::CMenu2Item*) {
-      if (!test(row)) return true;
-      chosen = &main;
-      payload = row;
-      return false;
-    });
-    if (chosen == nullptr) return false;
+    const camp_test::FoundRow row = camp_test::FindRow(list, test);
+    if (row.item == nullptr) return false;
     fakes_.shell.effects.clear();
-    list.decide(chosen, payload, Fresh(), false);
+    list.decide(row.item, row.payload, Fresh(), false);
     return true;
   }
   static bool IsItem(const any::CAny& row) { return camp::boxed<camp::row_payload_t>(row) != nullptr; }

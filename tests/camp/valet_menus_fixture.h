@@ -117,17 +117,10 @@ class ValetMenusTest : public game_tables::GameTablesTest {
   // Decides the first row whose payload passes the test; false when there is none.
   template <class Test>
   bool Decide(camp::menu_node_t& menu, Test test) {
-    const menu2::CMenu2Item* chosen = nullptr;
-    any::CAny payload;
-    menu.menu()->for_each_row([&](const any::CAny& row, menu2::CMenu2Item& main, menu2::CMenu2Item*) {
-      if (!test(row)) return true;
-      chosen = &main;
-      payload = row;
-      return false;
-    });
-    if (chosen == nullptr) return false;
+    const camp_test::FoundRow row = camp_test::FindRow(menu, test);
+    if (row.item == nullptr) return false;
     fakes_.shell.effects.clear();
-    menu.decide(chosen, payload, Fresh(), false);
+    menu.decide(row.item, row.payload, Fresh(), false);
     return true;
   }
   bool DecideRace(int32_t race) {
