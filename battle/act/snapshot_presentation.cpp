@@ -68,11 +68,11 @@ void present_pileups(Interface::interface_t& iface, const std::shared_ptr<driver
 
 bool present_hp(Interface::interface_t& iface, const std::shared_ptr<driver::node_t>& anchor, const action_t& action,
                 const subject_t& snapshot) {
-  if (!snapshot.hp.set) return false;
+  if (!snapshot.hp.set && !(snapshot.hp_value > 0.0)) return false;
   const hp_ex record = shown_record(snapshot.hp);
   const grid_rect_t& area = shown_area(action, snapshot);
   present_hp_change(iface, anchor, snapshot.serial, static_cast<std::uint32_t>(snapshot.side_word), area, area,
-                    &record, action.skill.is_offensive(), 0.0);
+                    snapshot.hp.set ? &record : nullptr, action.skill.is_offensive(), snapshot.hp_value);
   return true;
 }
 

@@ -101,6 +101,19 @@ TEST_F(SnapshotPresentationTest, ASubjectNothingReachedShowsTheMissMarkUnlessSil
   EXPECT_EQ(Played(), (std::vector<std::string>{"show_mp 0 8.000 30.00 @4.00"}));
 }
 
+TEST_F(SnapshotPresentationTest, AValueShownOnItsOwnIsAPresentationWithoutTheMissMark) {
+  Subject().hp_value = 12.0;
+  EXPECT_TRUE(Push(Subject()));
+  EXPECT_EQ(Played(), (std::vector<std::string>{"pop_hp_number 21 4.000 5.000 5.000 6.000 12.00 0.000 @0.40"}));
+
+  Reset();
+  Subject().hp = {true, 10.0, false, 20.0, 6.0, 4.0, false};
+  Subject().hp_value = 6.2;
+  EXPECT_TRUE(Push(Subject()));
+  EXPECT_EQ(Played().back(), "pop_hp_number 21 4.000 5.000 5.000 6.000 6.200 0.000 @0.40")
+      << "the number less the value is under half a point: only the value pops";
+}
+
 TEST_F(SnapshotPresentationTest, TheUserShowsOnlyItsHpChange) {
   action.user.hp = {true, 7.0, false, 10.0, 2.0, 5.0, false};
   action.user.side_word = 2;
