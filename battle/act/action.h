@@ -137,6 +137,8 @@ struct subject_t {
   bool disarmed_trap = false;
   hide_mark_t hide_mark;
   hp_change_t hp;
+  // A value popped on its own 0.4 s after the HP change, and taken out of its number.
+  double hp_value = 0.0;
   gauge_change_t gauges;
   std::int32_t facing = -1;  // -1: not turned
   // The use left the unit untouched and the presentation passes it over.

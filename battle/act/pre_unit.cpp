@@ -17,7 +17,8 @@ detail::pre_unit_t::pre_unit_t(const unit::unit_t& source)
       ai_inactive(source.ai_inactive() ? 1 : 0),
       ai_inactive_copy(ai_inactive),
       inactive_flag(source.inactive ? 1 : 0),
-      inactive(inactive_flag != 0 || ai_inactive != 0 ? 1 : 0) {}
+      inactive(inactive_flag != 0 || ai_inactive != 0 ? 1 : 0),
+      facing(source.dir) {}
 
 pre_unit_t::pre_unit_t(const unit::unit_t& source)
     : detail::pre_unit_t(source), from_area(source.area), to_area(source.area) {}

@@ -37,6 +37,8 @@ struct pre_unit_t {
   std::uint8_t ai_inactive_copy = 0;
   std::uint8_t inactive_flag = 0;
   std::uint8_t inactive = 0;
+  // The direction the unit faced (0..7); a pile-up that did not move shows one step behind it.
+  std::int32_t facing = -1;
 };
 
 }  // namespace detail
@@ -107,6 +109,8 @@ struct pileup_t : pre_unit_t {
   std::int32_t hit_dir = -1;
   std::int32_t gone = 0;
   std::uint8_t reacted = 0;
+  // The HP change the push caused, shown where the pile-up is presented; null when none.
+  std::shared_ptr<hp_ex> hp;
 };
 
 }  // namespace velkor::battle::act

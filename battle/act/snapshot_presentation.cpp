@@ -35,13 +35,44 @@ const grid_rect_t& shown_area(const action_t& action, const subject_t& snapshot)
   return skill_bit(action, 0x51, 0) ? source.area : source.to_area;
 }
 
+// A pile-up's HP change at `area`, `delay` seconds behind the anchor.
+void present_pileup(Interface::interface_t& iface, const std::shared_ptr<driver::node_t>& anchor,
+                    const action_t& action, const subject_t& subject, const pileup_t& pileup,
+                    const grid_rect_t& area, double delay) {
+  if (!pileup.hp) return;
+  const double wait = pileup_delay(pileup.unit == subject.serial, delay);
+  const std::shared_ptr<driver::node_t> at = wait > 0.0 ? iface.wait_time(*anchor, wait) : anchor;
+  present_hp_change(iface, at, pileup.unit, static_cast<std::uint32_t>(pileup.traits), area, area, pileup.hp.get(),
+                    action.skill.is_offensive(), 0.0);
+}
+
+// The pile-up the subject caused, then each knock-on link: the pushed unit where it ended (one
+// step behind its facing when it did not move), the unit it pushed where it stood.
+void present_pileups(Interface::interface_t& iface, const std::shared_ptr<driver::node_t>& anchor,
+                     const action_t& action, const subject_t& subject) {
+  if (subject.pileup) {
+    const pileup_t& caused = *subject.pileup;
+    const grid_rect_t& area = skill_bit(action, 0x51, 0) ? caused.from_area : caused.to_area;
+    present_pileup(iface, anchor, action, subject, caused, area, 0.0);
+  }
+  for (const pileup_link_t& link : subject.links) {
+    if (link.first) {
+      const pileup_t& pushed = *link.first;
+      present_pileup(iface, anchor, action, subject, pushed,
+                     pileup_shown_area(pushed.from_area, pushed.to_area, pushed.facing), link.delay);
+    }
+    if (link.second)
+      present_pileup(iface, anchor, action, subject, *link.second, link.second->from_area, link.delay);
+  }
+}
+
 bool present_hp(Interface::interface_t& iface, const std::shared_ptr<driver::node_t>& anchor, const action_t& action,
                 const subject_t& snapshot) {
-  if (!snapshot.hp.set) return false;
+  if (!snapshot.hp.set && !(snapshot.hp_value > 0.0)) return false;
   const hp_ex record = shown_record(snapshot.hp);
   const grid_rect_t& area = shown_area(action, snapshot);
   present_hp_change(iface, anchor, snapshot.serial, static_cast<std::uint32_t>(snapshot.side_word), area, area,
-                    &record, action.skill.is_offensive(), 0.0);
+                    snapshot.hp.set ? &record : nullptr, action.skill.is_offensive(), snapshot.hp_value);
   return true;
 }
 
@@ -80,9 +111,10 @@ bool push_timing(Interface::interface_t& iface, anchor_pair_t& chains, const tim
   const auto& moments = timing.moments;
   const double offset = presentation_offset(action.skill.flags_83, moments[0], moments[6]);
   const std::shared_ptr<driver::node_t> anchor = cached_wait_time(chains.second, moments[6] - offset);
-  const bool shown = present_hp(iface, anchor, action, snapshot);
   // The user and the further units only show their HP.
-  if (!is_subject_of(action, snapshot)) return shown;
+  if (!is_subject_of(action, snapshot)) return present_hp(iface, anchor, action, snapshot);
+  present_pileups(iface, anchor, action, snapshot);
+  const bool shown = present_hp(iface, anchor, action, snapshot);
   bool no_effect = !shown && snapshot.hit_level < 2;
   if (present_gauges(iface, *anchor, snapshot)) no_effect = false;
   if (no_effect && snapshot.silent == 0)

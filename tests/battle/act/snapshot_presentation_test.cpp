@@ -2,6 +2,7 @@
 // gauges, the miss mark and the effect over the area-effect units.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -10,6 +11,8 @@
 
 #include "battle/act/action.h"
 #include "battle/act/action_handovers.h"
+#include "battle/act/hp_ex.h"
+#include "battle/act/pre_unit.h"
 #include "tests/battle/act/suborder_chains_fixture.h"
 
 namespace {
@@ -98,6 +101,19 @@ TEST_F(SnapshotPresentationTest, ASubjectNothingReachedShowsTheMissMarkUnlessSil
   EXPECT_EQ(Played(), (std::vector<std::string>{"show_mp 0 8.000 30.00 @4.00"}));
 }
 
+TEST_F(SnapshotPresentationTest, AValueShownOnItsOwnIsAPresentationWithoutTheMissMark) {
+  Subject().hp_value = 12.0;
+  EXPECT_TRUE(Push(Subject()));
+  EXPECT_EQ(Played(), (std::vector<std::string>{"pop_hp_number 21 4.000 5.000 5.000 6.000 12.00 0.000 @0.40"}));
+
+  Reset();
+  Subject().hp = {true, 10.0, false, 20.0, 6.0, 4.0, false};
+  Subject().hp_value = 6.2;
+  EXPECT_TRUE(Push(Subject()));
+  EXPECT_EQ(Played().back(), "pop_hp_number 21 4.000 5.000 5.000 6.000 6.200 0.000 @0.40")
+      << "the number less the value is under half a point: only the value pops";
+}
+
 TEST_F(SnapshotPresentationTest, TheUserShowsOnlyItsHpChange) {
   action.user.hp = {true, 7.0, false, 10.0, 2.0, 5.0, false};
   action.user.side_word = 2;
@@ -109,6 +125,73 @@ TEST_F(SnapshotPresentationTest, TheUserShowsOnlyItsHpChange) {
   action.user.hp.set = false;
   EXPECT_FALSE(Push(action.user)) << "no miss mark for the user";
   EXPECT_TRUE(Played().empty());
+}
+
+// A pushed unit that lost 3 of its 12 HP, standing at `from` and ending at `to`.
+std::shared_ptr<act::pileup_t> Pushed(std::int32_t unit, const velkor::battle::grid_rect_t& from,
+                                      const velkor::battle::grid_rect_t& to, std::int32_t facing) {
+  act::pre_unit_t snapshot;
+  snapshot.unit = unit;
+  snapshot.facing = facing;
+  auto pileup = std::make_shared<act::pileup_t>(snapshot);
+  pileup->from_area = from;
+  pileup->to_area = to;
+  act::record_hp_change(pileup->hp, 12.0, 9.0, 12.0, -3.0, 0);
+  return pileup;
+}
+
+TEST_F(SnapshotPresentationTest, PileUpsShowBeforeTheSubjectWhereEachUnitWasPushed) {
+  Subject().hp = {true, 4.0, false, 20.0, -6.0, 10.0, false};
+  Subject().pileup = Pushed(30, {6, 5, 7, 6}, {7, 5, 8, 6}, 2);
+  act::pileup_link_t blocked;
+  blocked.first = Pushed(31, {8, 5, 9, 6}, {8, 5, 9, 6}, 2);  // did not move: one step back from facing east
+  blocked.second = Pushed(32, {9, 5, 10, 6}, {9, 5, 10, 6}, 2);
+  blocked.delay = 0.25;
+  Subject().links.push_back(blocked);
+  act::pileup_link_t unmoved_twin;
+  unmoved_twin.first = Pushed(33, {2, 2, 3, 3}, {2, 2, 3, 3}, 9);  // no facing: stays
+  unmoved_twin.first->hp.reset();
+  unmoved_twin.second = Pushed(34, {3, 3, 4, 4}, {3, 4, 4, 5}, 0);
+  Subject().links.push_back(unmoved_twin);
+
+  EXPECT_TRUE(Push(Subject()));
+  std::vector<std::string> numbers;
+  for (const std::string& line : Played())
+    if (line.rfind("pop_hp_number", 0) == 0) numbers.push_back(line.substr(0, line.find(" @")));
+  ASSERT_EQ(numbers.size(), 5u) << "a pile-up without an HP change shows nothing";
+  EXPECT_EQ(numbers.back(), "pop_hp_number 21 4.000 5.000 5.000 6.000 -6.00 0.000") << "the subject comes last";
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_EQ(numbers, (std::vector<std::string>{
+                         "pop_hp_number 21 4.000 5.000 5.000 6.000 -6.00 0.000",
+                         "pop_hp_number 30 7.000 5.000 8.000 6.000 -3.00 0.000",  // where it ended
+                         "pop_hp_number 31 7.000 5.000 8.000 6.000 -3.00 0.000",  // a step behind, east
+                         "pop_hp_number 32 9.000 5.000 10.00 6.000 -3.00 0.000",
+                         "pop_hp_number 34 3.000 3.000 4.000 4.000 -3.00 0.000",  // where it stood
+                     }));
+}
+
+TEST_F(SnapshotPresentationTest, APileUpOfTheSubjectsOwnUnitWaitsAFrameAndMoreThanTheOthers) {
+  const struct {
+    std::int32_t unit;
+    double delay;
+    std::string at;
+  } cases[] = {{kSubject, 0.0, "@0.05"}, {kSubject, -0.2, "@0.01"}, {kSubject, 0.25, "@0.30"},
+               {40, 0.0, "@4.00"},       {40, -0.2, "@4.00"},       {40, 0.25, "@0.25"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.unit) + " " + std::to_string(c.delay));
+    Fresh();
+    Subject().links.clear();
+    act::pileup_link_t link;
+    link.first = Pushed(c.unit, {6, 5, 7, 6}, {7, 5, 8, 6}, 2);
+    link.delay = c.delay;
+    Subject().links.push_back(link);
+    Push(Subject());
+    std::string number;
+    for (const std::string& line : Played())
+      if (line.rfind("pop_hp_number 40", 0) == 0 || line.rfind("pop_hp_number 21 7", 0) == 0) number = line;
+    ASSERT_FALSE(number.empty());
+    EXPECT_EQ(number.substr(number.size() - c.at.size()), c.at) << number;
+  }
 }
 
 TEST_F(SnapshotPresentationTest, TheAreaEffectPlaysOverEveryListedUnitWithItsOwnArea) {

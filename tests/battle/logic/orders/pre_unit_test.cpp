@@ -20,6 +20,7 @@ TEST_F(PileupMakerTest, ThePileupCopiesTheSnapshotAndHoldsAtMostThePartGiven) {
   Start();
   auto unit = Place({1, 1}, 0x0102);
   unit->inactive = true;
+  unit->dir = 6;
   act::pre_unit_t snapshot(*unit);
   snapshot.cues = {7};
   EXPECT_EQ(snapshot.unit, unit->serial);
@@ -30,6 +31,7 @@ TEST_F(PileupMakerTest, ThePileupCopiesTheSnapshotAndHoldsAtMostThePartGiven) {
   auto part = std::make_shared<const act::pre_unit_t>(snapshot);
   const auto pileup = logic::make_pileup(snapshot, {1, 1, 2, 2}, {3, 1, 4, 2}, part, 9);
   EXPECT_EQ(pileup->unit, unit->serial);
+  EXPECT_EQ(pileup->facing, 6) << "a pile-up that did not move shows one step behind its facing";
   EXPECT_EQ(pileup->cues, (std::vector<std::int32_t>{7}));
   EXPECT_EQ(pileup->from_area, (grid_rect_t{1, 1, 2, 2}));
   EXPECT_EQ(pileup->to_area, (grid_rect_t{3, 1, 4, 2}));
