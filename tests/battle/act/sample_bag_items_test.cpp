@@ -1,0 +1,104 @@
+// The sample battle's bag items that show the head-up display in play: a thrown stone whose bag
+// row aims the throw (the red arrow), a bell that raises the floor's alert (the pulsing overlay)
+// and a charm whose motion darkens the scene. Each needs its rows to agree with the rules that
+// read them, or nothing shows.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "battle/act/motion.h"
+#include "battle/act/screen_parts.h"
+#include "battle_records/bt_text.h"
+#include "tests/battle/sample_archive_fixture.h"
+#include "vlib/files/resource_names.h"
+#include "vlib/records/fld_table_records.h"
+#include "vlib/records/info_lookups.h"
+
+namespace sample_bag_items_test {
+
+namespace act = velkor::battle::act;
+namespace info = velkor::info;
+
+constexpr std::int32_t kThrowingStone = 0x06000031;
+constexpr std::int32_t kAlarmBell = 0x06000051;
+constexpr std::int32_t kDuskCharm = 0x06000052;
+// The bag row of a kind-6 item describes the throw action, not the item's own skill.
+constexpr std::int32_t kThrowAction = 0x10000020;
+constexpr std::int32_t kShotKind = 1;
+constexpr std::int32_t kAlertKind = 31;
+constexpr std::int32_t kOwnMotion = 0x23ffffff;
+constexpr std::int32_t kTraitsMessage = static_cast<std::int32_t>(0x80000000u);
+constexpr std::int32_t kAlertRaised = 143;
+constexpr std::int32_t kAlertRunOut = 144;
+
+using SampleBagItems = battle_test::SampleArchiveTest;
+
+// The stone is an action item, so its bag row aims the throw action; the action is a shot with a
+// reach and a range, so the preview draws a full arrow rather than nothing or the smallest one.
+TEST_F(SampleBagItems, TheStoneAimsTheThrowActionAsAShot) {
+  const info::unitinf_t* stone = info::find_unitinf(kThrowingStone);
+  ASSERT_NE(stone, nullptr);
+  EXPECT_EQ(stone->kind, 6);
+  EXPECT_NE(stone->flags1 & info::unitinf_t::kIdentifiedByDefault, 0u) << "an unidentified row describes nothing";
+  const info::skillinf_t* action = info::find_skillinf(kThrowAction);
+  ASSERT_TRUE(action != nullptr && action->id == kThrowAction);
+  EXPECT_EQ(action->effect_kind, kShotKind);
+  EXPECT_GT(action->params[0], 1) << "the arrow's length in cells";
+  EXPECT_GT(action->factors[0], 0.0f) << "a reach of zero or less draws the smallest arrow";
+  EXPECT_FALSE(get_bt_text(1, kThrowingStone).empty());
+}
+
+// Kind-6 items have no use command in the battle's bag, so the bell and the charm are of a
+// usable kind, each with its own skill head and a motion of its own in the motion table.
+TEST_F(SampleBagItems, TheBellAndTheCharmAreUsableFromTheBattleBag) {
+  const act::motion_map_t motions = act::read_motion_file(GetResourcePathA(4, "btMotion"));
+  for (const std::int32_t id : {kAlarmBell, kDuskCharm}) {
+    SCOPED_TRACE(id);
+    const info::unitinf_t* item = info::find_unitinf(id);
+    ASSERT_NE(item, nullptr);
+    EXPECT_GE(item->kind, 7);
+    EXPECT_LE(item->kind, 10);
+    const info::skillinf_t* head = info::find_skillinf(id);
+    ASSERT_TRUE(head != nullptr && head->id == id);
+    EXPECT_EQ(head->motion_key, kOwnMotion);
+    EXPECT_NE(act::find_motion(motions, static_cast<std::uint32_t>(id), 10u), nullptr) << "no motion to play";
+    EXPECT_FALSE(get_bt_text(1, id).empty());
+  }
+}
+
+// The bell raises the alert for some turns and names it with the alert's own lines, which the
+// sample's texts hold.
+TEST_F(SampleBagItems, TheBellRaisesTheAlertForSomeTurns) {
+  bool raises = false;
+  for (const info::skillinf_t& effect : info::equal_range_skillinf(kAlarmBell | 0x800000)) {
+    if (effect.effect_kind != kAlertKind) continue;
+    raises = true;
+    EXPECT_GT(effect.params[0], 0) << "the alert's turns";
+    EXPECT_EQ(effect.params[2], kTraitsMessage);
+  }
+  EXPECT_TRUE(raises);
+  for (const std::int32_t message : {kAlertRaised, kAlertRunOut})
+    EXPECT_FALSE(get_bt_message(message, 0).text.empty()) << message;
+}
+
+// The charm's motion darkens the scene and lets it come back: a darkness part that asks for a
+// positive level and holds it a while.
+TEST_F(SampleBagItems, TheCharmsMotionDarkensTheSceneForAWhile) {
+  const act::motion_map_t motions = act::read_motion_file(GetResourcePathA(4, "btMotion"));
+  const act::motion_t* motion = act::find_motion(motions, static_cast<std::uint32_t>(kDuskCharm), 10u);
+  ASSERT_NE(motion, nullptr);
+  int darkenings = 0;
+  for (const auto& [anchor, times] : motion->parts)
+    for (const auto& [time, group] : times)
+      for (const auto& part : group)
+        if (const auto* dark = dynamic_cast<const act::dark_t*>(part.get())) {
+          ++darkenings;
+          EXPECT_GT(1.0 - dark->brightness, 0.0);
+          EXPECT_LE(1.0 - dark->brightness, 1.0);
+          EXPECT_GT(dark->hold, 0.0);
+        }
+  EXPECT_EQ(darkenings, 1);
+}
+
+}  // namespace sample_bag_items_test
