@@ -128,6 +128,11 @@ class CampItemTargetListsTest : public CampTest {
                   std::move(user), extra...);
     return row.decide(*list_, nullptr, Fresh(), false);
   }
+  // A bag of the tool and a sword; a second sword held outside the bag.
+  std::shared_ptr<data::item_t> ToolAndSwordBag() {
+    data::bag().modify() = {PieceOf(tool_, 1), PieceOf(sword_, 0)};
+    return std::make_shared<data::item_t>(PieceOf(sword_, 3));
+  }
   static camp::item_user_t User(int32_t hint) { return {kTool, hint, nullptr}; }
   static velkor::inputter::state_t Fresh() {
     velkor::inputter::state_t state;
@@ -410,10 +415,8 @@ TEST_F(CampItemTargetListsTest, CookingTakesFoodAndExchangeAsksTheGameData) {
 }
 
 TEST_F(CampItemTargetListsTest, ListsOfferSortingAndPlaceTheirNextMenuByKind) {
-  Open();
-  camp::system_t* system = camp::running_camp_system();
-  data::bag().modify() = {PieceOf(tool_, 1), PieceOf(sword_, 0)};
-  auto held = std::make_shared<data::item_t>(PieceOf(sword_, 3));
+  camp::system_t* system = Open();
+  auto held = ToolAndSwordBag();
   struct case_t {
     const char* what;
     std::function<std::unique_ptr<camp::itemlike_plugin_t>()> make;
@@ -448,10 +451,8 @@ TEST_F(CampItemTargetListsTest, ListsOfferSortingAndPlaceTheirNextMenuByKind) {
 }
 
 TEST_F(CampItemTargetListsTest, ToolListsAndTheSummonListStopALongCancelBeingTimed) {
-  Open();
-  camp::system_t* system = camp::running_camp_system();
-  data::bag().modify() = {PieceOf(tool_, 1), PieceOf(sword_, 0)};
-  auto held = std::make_shared<data::item_t>(PieceOf(sword_, 3));
+  camp::system_t* system = Open();
+  auto held = ToolAndSwordBag();
   struct case_t {
     const char* what;
     std::function<std::unique_ptr<camp::itemlike_plugin_t>()> make;
