@@ -8,6 +8,7 @@
 #include "data/items/item_text.h"
 #include "data/party/valet_records.h"
 #include "vlib/records/info_lookups.h"
+#include "widget/list_menu_shared_state.h"
 
 namespace velkor::camp {
 namespace {
@@ -30,6 +31,10 @@ summon2_menu_t::plugin_t::plugin_t(system_t* system, int32_t skill_id, const inf
 }
 
 float summon2_menu_t::plugin_t::offset_x(float left, float, float) { return left + 68.0f; }
+
+void summon2_menu_t::plugin_t::after_open(itemlike_menu_t&, widget::menu::menu_t&) {
+  widget::menu::reset_shared_state();
+}
 
 string_t summon2_menu_t::plugin_t::title() { return get_bt_text(1, skill_id); }
 

@@ -19,6 +19,8 @@ class summon2_menu_t {
     plugin_t(system_t* system, int32_t skill_id, const info::skillinf_t* skill);
 
     float offset_x(float left, float width, float offset) override;
+    // A cancel still held from the menu that opened the list does not close it by a long press.
+    void after_open(itemlike_menu_t& menu, widget::menu::menu_t& list) override;
     string_t title() override;
     string_t title_right() override;
     bool has_close_line() override { return true; }

@@ -15,6 +15,7 @@
 #include "data/sections/game_variables.h"
 #include "vlib/records/fld_table_records.h"
 #include "vlib/records/info_lookups.h"
+#include "widget/list_menu_shared_state.h"
 
 namespace velkor::camp {
 namespace {
@@ -98,6 +99,8 @@ target_list_plugin_t::target_list_plugin_t(system_t* system, item_user_t user)
 float target_list_plugin_t::offset_x(float left, float width, float offset) {
   return user.held ? left + width + offset : left + kNextMenuOffset;
 }
+
+void target_list_plugin_t::after_open(itemlike_menu_t&, widget::menu::menu_t&) { widget::menu::reset_shared_state(); }
 
 string_t target_list_plugin_t::title() { return get_bt_text(1, user.held ? user.held->id : user.item_id); }
 

@@ -35,6 +35,8 @@ class target_list_plugin_t : public belongings_plugin_t {
 
   // A bag tool's list opens its next menu at a fixed offset; a held tool's beside the list.
   float offset_x(float left, float width, float offset) override;
+  // A cancel still held from the pop-up that opened the list does not close it by a long press.
+  void after_open(itemlike_menu_t& menu, widget::menu::menu_t& list) override;
   string_t title() override;
   // Sorting would move the tool the list was opened for.
   bool organize_disabled() override { return true; }

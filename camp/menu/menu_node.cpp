@@ -110,13 +110,17 @@ menu_node_t::menu_ptr menu_node_t::open_menu(int kind, menu_point_t position, in
     std::shared_ptr<menu_node_t> node = node_of();
     return node && node->frame_input(state);
   };
-  menu.on_input_id = [node_of](const inputter::state_t&, menu2::CMenu2&, menu2::Input_ID& id, bool& is_repeat,
-                               bool& by_pointer) {
-    std::shared_ptr<menu_node_t> node = node_of();
-    if (!node) return false;
-    const int filtered = node->filter_input(static_cast<int>(id), is_repeat, by_pointer);
-    if (filtered != 0) id = static_cast<menu2::Input_ID>(filtered);
-    return false;
+  // The node sees the key as pressed: the grid's own translation, which makes Left and Right of a
+  // one-column list page up and down, comes only when the node leaves the key alone.
+  menu.grid->translate_input = [node_of, fallback = menu.grid->translate_input](
+                                   menu2::CMenu2& grid, menu2::Input_ID id, bool is_repeat, bool by_pointer,
+                                   bool& handled) {
+    if (handled) return menu2::INPUT_NONE;
+    if (std::shared_ptr<menu_node_t> node = node_of()) {
+      const int filtered = node->filter_input(static_cast<int>(id), is_repeat, by_pointer);
+      if (filtered != 0) return static_cast<menu2::Input_ID>(filtered);
+    }
+    return fallback ? fallback(grid, id, is_repeat, by_pointer, handled) : menu2::INPUT_NONE;
   };
   menu.on_decide = [node_of](const inputter::state_t& state, const item_t* item, const any::CAny* payload,
                              bool by_pointer) {

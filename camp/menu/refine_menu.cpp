@@ -11,6 +11,7 @@
 #include "camp/items/itemlike_menu.h"
 #include "camp/menu/row_menus.h"
 #include "camp/panel/money_viewer.h"
+#include "camp/panel/status_viewer.h"
 #include "camp/system/camp_sound.h"
 #include "camp/system/camp_system.h"
 #include "data/game_data_io.h"
@@ -19,6 +20,7 @@
 #include "data/party/valet_buildup.h"
 #include "scene/node/pre_shared.h"
 #include "vlib/records/fld_table_records.h"
+#include "vlib/records/info_lookups.h"
 #include "widget/list_menu.h"
 
 namespace velkor::camp {
@@ -28,6 +30,11 @@ constexpr int kRefineMenuKind = 20;
 constexpr int kRefineRows = 10;
 constexpr int32_t kRefinableKind = 7;
 constexpr int32_t kRefineCloseText = 41;
+// The race record's second flag byte (the byte after the weapon categories): bit 6 moves the
+// refinery's mark on the status panel from stat row 1 to row 3.
+constexpr uint32_t kThirdStatRowMark = 0x40u << 8;
+constexpr int32_t kMarkedRow = 1;
+constexpr int32_t kOtherMarkedRow = 3;
 
 int32_t as_cost(int64_t total) { return static_cast<int32_t>(-std::min<int64_t>(total, INT32_MAX)); }
 
@@ -66,7 +73,12 @@ refine_options_t refine_options(const std::vector<int32_t>& table, const data::i
 
 refine_menu_t::plugin_t::plugin_t(system_t* system)
     : itemlike_plugin_t(system), packed_itemlike_plugin_t(system, &data::bag()) {
-  if (system != nullptr && system->io() != nullptr) system->io()->refresh_player();
+  if (system == nullptr || system->io() == nullptr) return;
+  system->io()->refresh_player();
+  const info::unitinf_t* race = info::find_unitinf(system->io()->get_player_race());
+  if (race == nullptr || !system->status_viewer()) return;
+  const bool third = (static_cast<uint32_t>(race->race_mask) & kThirdStatRowMark) != 0;
+  status_highlight = system->status_viewer()->add_remarkable(third ? kOtherMarkedRow : kMarkedRow);
 }
 
 void refine_menu_t::plugin_t::adjust_position(position_t& position) {

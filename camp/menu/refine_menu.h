@@ -35,6 +35,10 @@ class refine_menu_t : public itemlike_submenu_t {
     void adjust_position(position_t& position) override;
     bool has_close_line() override { return true; }
     std::unique_ptr<itemlike_data_t> make_data(const data::item_t& item, int32_t index) override;
+
+    // Keeps the status panel's attack row (or row 3 for a race whose record asks for it) marked
+    // while the list lives.
+    std::shared_ptr<void> status_highlight;
   };
 
   class data_t : public belongings_item_data_t {

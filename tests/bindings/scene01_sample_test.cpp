@@ -227,6 +227,8 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
         "battle01: _BTL_NextFloor -> true", "battle01: _BTL_Release -> done",
         "scene01: _DAT_Camp(7) -> true",
         "scene01: _DAT_Camp(1) Result = 0", "scene01: _DAT_Camp(2) Result = 0",
+        // Twelve things go into the bag for the battle, which is then full.
+        "scene01: battle bag: 12 added, 12 of 12",
         // The camp page after the battle: a companion built up for one level keeps its level,
         // a made item lands in the bag, and the storage opens.
         "scene01: camp page: BTL_GetValets() -> {20, 21}", "scene01: camp page: BTL_BuildUpValet(20, 1) -> 1",

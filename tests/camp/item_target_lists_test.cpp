@@ -2,6 +2,7 @@
 // enhancement preview, and what deciding a row asks of the game data, with its sounds.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,11 +11,13 @@
 #include "battle_records/bt_text.h"
 #include "camp/camp_io.h"
 #include "camp/items/itemlike_menu.h"
+#include "camp/items/summon_list.h"
 #include "camp/menu/item_target_lists.h"
 #include "camp/system/camp_opening.h"
 #include "camp/system/camp_system.h"
 #include "data/items/item_list.h"
 #include "data/sections/game_variables.h"
+#include "menu2/widgets.h"
 #include "tests/camp/camp_fixture.h"
 #include "tests/camp/camp_menus_fixture.h"
 #include "vlib/records/fld_table_records.h"
@@ -124,6 +127,11 @@ class CampItemTargetListsTest : public CampTest {
     const Row row(camp::running_camp_system(), data::bag().records()[static_cast<size_t>(index)], index,
                   std::move(user), extra...);
     return row.decide(*list_, nullptr, Fresh(), false);
+  }
+  // A bag of the tool and a sword; a second sword held outside the bag.
+  std::shared_ptr<data::item_t> ToolAndSwordBag() {
+    data::bag().modify() = {PieceOf(tool_, 1), PieceOf(sword_, 0)};
+    return std::make_shared<data::item_t>(PieceOf(sword_, 3));
   }
   static camp::item_user_t User(int32_t hint) { return {kTool, hint, nullptr}; }
   static velkor::inputter::state_t Fresh() {
@@ -407,10 +415,8 @@ TEST_F(CampItemTargetListsTest, CookingTakesFoodAndExchangeAsksTheGameData) {
 }
 
 TEST_F(CampItemTargetListsTest, ListsOfferSortingAndPlaceTheirNextMenuByKind) {
-  Open();
-  camp::system_t* system = camp::running_camp_system();
-  data::bag().modify() = {PieceOf(tool_, 1), PieceOf(sword_, 0)};
-  auto held = std::make_shared<data::item_t>(PieceOf(sword_, 3));
+  camp::system_t* system = Open();
+  auto held = ToolAndSwordBag();
   struct case_t {
     const char* what;
     std::function<std::unique_ptr<camp::itemlike_plugin_t>()> make;
@@ -440,6 +446,40 @@ TEST_F(CampItemTargetListsTest, ListsOfferSortingAndPlaceTheirNextMenuByKind) {
       return true;
     });
     EXPECT_EQ(sorting, c.sorting_offered);
+    opened->close();
+  }
+}
+
+TEST_F(CampItemTargetListsTest, ToolListsAndTheSummonListStopALongCancelBeingTimed) {
+  camp::system_t* system = Open();
+  auto held = ToolAndSwordBag();
+  struct case_t {
+    const char* what;
+    std::function<std::unique_ptr<camp::itemlike_plugin_t>()> make;
+    bool disarms;
+  };
+  const std::vector<case_t> cases = {
+      {"appraisal", [&] { return std::make_unique<camp::appraise_menu_t::plugin_t>(system, User(0)); }, true},
+      {"enhancement", [&] { return std::make_unique<camp::extra_menu_t::plugin_t>(system, User(0)); }, true},
+      {"transfer by a held tool",
+       [&] { return std::make_unique<camp::transfer_menu_t::plugin_t>(system, camp::item_user_t{0, 0, held}); }, true},
+      {"summon", [&] { return std::make_unique<camp::summon2_menu_t::plugin_t>(system, 0x1000002c, &skill_); }, true},
+      {"cooking", [&] { return std::make_unique<camp::food2sweets_menu_t::plugin_t>(system, 0x10050008, &skill_); },
+       false},
+      {"exchange", [&] { return std::make_unique<camp::swap_menu_t::plugin_t>(system, held); }, false},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The cancel key went down 0.2 s ago in the menu that opens the list.
+    std::shared_ptr<menu2::CWidget::CLongCancel> shared = menu2::CWidget::LockLongCancel();
+    ASSERT_NE(shared, nullptr) << "the open lists share it";
+    shared->state = 1;
+    shared->deadline = 0.3;
+    camp::open_item_list(*root_, c.make(), Fresh());
+    auto opened = std::dynamic_pointer_cast<camp::itemlike_menu_t>(camp::focus_stack.back().lock());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(shared->state, 1);
+    EXPECT_EQ(std::isinf(shared->deadline), c.disarms) << shared->deadline;
     opened->close();
   }
 }

@@ -1,5 +1,6 @@
 // The refinery's steps: what k steps cost from below level 0 and above it, what the money
-// affords, the messages in place of steps, and paying only for a raise that happened.
+// affords, the messages in place of steps, paying only for a raise that happened, and the stat
+// row the refinery marks on the status panel.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include "camp/camp_io.h"
 #include "camp/facility/refinery.h"
 #include "camp/menu/refine_menu.h"
+#include "camp/panel/status_viewer.h"
 #include "camp/system/camp_opening.h"
 #include "camp/system/camp_system.h"
 #include "data/items/item_list.h"
@@ -18,6 +20,7 @@
 #include "data/sections/game_variables.h"
 #include "tests/camp/camp_fixture.h"
 #include "tests/camp/camp_menus_fixture.h"
+#include "tests/data/game_tables_fixture.h"
 #include "vlib/records/fld_table_records.h"
 
 namespace {
@@ -216,6 +219,51 @@ TEST_F(CampRefineMenuTest, TheRowAndEachStepCompareTheItemAsItWouldBeRaised) {
   camp::held_handles_t plain_held;
   menu->refine_row().describe_for_cursor(plain_held);
   EXPECT_EQ(Levels().count(3), 0u) << "a row that cannot rise previews nothing raised";
+}
+
+class MarkIo : public camp::camp_io_t {
+ public:
+  int32_t get_player_race() override { return kRace; }
+  static constexpr int32_t kRace = 10;
+};
+
+class CampRefineStatusMarkTest : public game_tables::GameTablesTest {
+ protected:
+  void TearDown() override {
+    camp::camp_process().release_body();
+    camp::focus_stack.clear();
+    camp::current_system.reset();
+    GameTablesTest::TearDown();
+  }
+  scene_test::ScopedFakes fakes_;
+};
+
+TEST_F(CampRefineStatusMarkTest, TheListMarksTheAttackRowOrRowThreeWhileItLives) {
+  struct case_t {
+    const char* what;
+    int32_t race_mask;
+    int32_t marked;
+  };
+  const case_t cases[] = {
+      {"a plain race", 0x01, 1},
+      {"bit 6 of the second flag byte", 0x4001, 3},
+      {"bit 6 of the first flag byte is not it", 0x40, 1},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write<velkor::info::unitinf_t>("btUnit", {game_tables::Race(MarkIo::kRace, c.race_mask)});
+    ASSERT_EQ(camp::start_camp_process(std::make_shared<camp::refinery_t>(), std::make_shared<MarkIo>()), 1);
+    camp::system_t* system = camp::running_camp_system();
+    ASSERT_TRUE(system->status_viewer());
+    EXPECT_EQ(system->status_viewer()->highlighted_row(), camp::status_viewer_t::kNoHighlight);
+    auto list = std::make_unique<camp::refine_menu_t::plugin_t>(system);
+    EXPECT_EQ(system->status_viewer()->highlighted_row(), c.marked);
+    list.reset();
+    EXPECT_EQ(system->status_viewer()->highlighted_row(), camp::status_viewer_t::kNoHighlight) << "gone with the list";
+    camp::camp_process().release_body();
+    camp::focus_stack.clear();
+    camp::current_system.reset();
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The belongings list over the sample's own items, drawn headless at scale 1.0: the first item
-// row shows its icon and its name in the row's colour, and the page arrows show only when the
-// bag holds a second page.
+// row shows its icon and its name in the row's colour, the page arrows show only when the bag
+// holds a second page, and the arrow keys turn its pages.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,10 +16,15 @@
 #include "camp/system/camp_system.h"
 #include "data/items/item_list.h"
 #include "data/sections/game_data_reset.h"
+#include "device/input/input_application.h"
 #include "device/text/d3d_font.h"
+#include "menu2/widgets.h"
+#include "platform/input/raw_input.h"
+#include "platform/win/messages.h"
 #include "scene/node/pre_shared.h"
 #include "tests/camp/camp_fixture.h"
 #include "tests/camp/camp_pixels_fixture.h"
+#include "tests/support/fake_window.h"
 #include "tests/support/kept_tables.h"
 #include "tests/support/run_program.h"
 #include "vlib/records/info_lookups.h"
@@ -51,6 +56,13 @@ class CampSampleBagPagesPixelsTest : public camp_test::CampPixelsTest {
     root_.reset();
     camp::focus_stack.clear();
     data::bag().modify().clear();
+    if (DIApplication::Instance() != nullptr) {
+      DIApplication::Terminate();
+      platform::input::SetRawInputRefused(false);
+      DIApplication::SetActiveWindowQuery(nullptr);
+    }
+    menu2::CWidgets::GetInstance().reset_pending = 1;
+    menu2::CWidgets::GetInstance().ResetInput();
     CampPixelsTest::TearDown();
   }
 
@@ -85,6 +97,38 @@ class CampSampleBagPagesPixelsTest : public camp_test::CampPixelsTest {
     }
     return -1;
   }
+  // One frame with the key pressed or let go (none: no key message): the list drawn, the input
+  // polled, the widgets' input, then the list's own input node. The list that shows afterwards.
+  void KeyFrame(uint32_t key = 0, bool down = false) {
+    ASSERT_NO_FATAL_FAILURE(Draw());
+    menu2::CWidgets& widgets = menu2::CWidgets::GetInstance();
+    widgets.AdvanceDrawSerial();
+    if (key != 0) DIApplication::HandleMessage(down ? platform::win::WM_KEYDOWN : platform::win::WM_KEYUP, key, 0);
+    DIApplication::Poll();
+    widgets.Update(1.0 / 60);
+    list_ = std::dynamic_pointer_cast<camp::itemlike_menu_t>(camp::focus_stack.back().lock());
+    ASSERT_NE(list_, nullptr);
+    velkor::inputter::state_t state;
+    state.fresh = true;
+    list_->menu()->input(state);
+    list_ = std::dynamic_pointer_cast<camp::itemlike_menu_t>(camp::focus_stack.back().lock());
+    ASSERT_NE(list_, nullptr);
+  }
+  void Tap(uint32_t key) {
+    ASSERT_NO_FATAL_FAILURE(KeyFrame(key, true));
+    ASSERT_NO_FATAL_FAILURE(KeyFrame(key, false));
+  }
+  // The payload of the line under the cursor: 41, 49 or 127, or the bag index of a row plus 1000.
+  int64_t CursorLine() {
+    const any::CAny* payload = list_->menu()->row_payload(list_->menu()->grid->GetCursor().index);
+    if (payload == nullptr) return -1;
+    if (const auto* row = camp::boxed<camp::row_payload_t>(*payload)) {
+      const auto* held = dynamic_cast<const camp::item_data_t::holding_t*>(row->first.get());
+      return held != nullptr ? 1000 + held->index : -2;
+    }
+    return payload->type() == any::CAny::int_type ? payload->int_value() : -3;
+  }
+
   uint32_t At(int x, int y) const { return pixels_[static_cast<size_t>(y) * 1280 + static_cast<size_t>(x)] | 0xff000000u; }
   int CountIn(uint32_t colour, int left, int top, int right, int bottom) const {
     int count = 0;
@@ -151,6 +195,40 @@ TEST_F(CampSampleBagPagesPixelsTest, TenItemsMakeOnePageAndShowNoArrows) {
   ASSERT_NO_FATAL_FAILURE(Draw());
   EXPECT_EQ(list_->menu()->left_button, nullptr);
   EXPECT_EQ(CountIn(kArrowFill, 0, 0, 1280, 720), 0);
+}
+
+TEST_F(CampSampleBagPagesPixelsTest, TheArrowKeysTurnThePagesAndUpDownStillMoveTheCursor) {
+  constexpr uint32_t kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28;
+  ASSERT_TRUE(test_support::StartInputOnFakeWindow());
+  ASSERT_NO_FATAL_FAILURE(OpenBelongings(11));
+  ASSERT_EQ(list_->plugin().current_page(), 0);
+  // The widgets learn which keys are up in their first frame.
+  ASSERT_NO_FATAL_FAILURE(KeyFrame());
+  ASSERT_NO_FATAL_FAILURE(Tap(kDown));
+  const int64_t first_page_row = CursorLine();
+  EXPECT_GE(first_page_row, 1000) << "Down moves onto an item";
+
+  struct step_t {
+    uint32_t key;
+    int32_t page;
+    const char* what;
+  } steps[] = {
+      {kRight, 1, "Right turns to the second page"},
+      {kRight, 0, "Right on the last page wraps to the first"},
+      {kLeft, 1, "Left wraps back to the last page"},
+      {kLeft, 0, "Left turns to the first page"},
+  };
+  for (const step_t& step : steps) {
+    ASSERT_NO_FATAL_FAILURE(Tap(step.key));
+    EXPECT_EQ(list_->plugin().current_page(), step.page) << step.what;
+    const int64_t line = CursorLine();
+    EXPECT_NE(line, 41) << step.what << ": the cursor did not jump to the close line";
+    EXPECT_NE(line, 49) << step.what << ": the cursor did not jump to the organize line";
+  }
+  EXPECT_EQ(CursorLine(), first_page_row) << "back on the first page, on the same row";
+  ASSERT_NO_FATAL_FAILURE(Tap(kUp));
+  EXPECT_EQ(list_->plugin().current_page(), 0);
+  EXPECT_NE(CursorLine(), first_page_row) << "Up still moves the cursor";
 }
 
 }  // namespace

@@ -149,12 +149,21 @@ TEST(SampleDataTest, CampTradesFindTheirGoodsToolsSkillsAndTexts) {
     EXPECT_EQ(info::find_skillinf(id)->id, id) << std::hex << id;
   }
   EXPECT_GT(velkor::data::buildup_cost_table().size(), 2u) << "the refinery's steps";
+  // The draught the player drinks from the battle's bag: in a fight an item of kind 6 can only be
+  // thrown or put down.
+  const info::unitinf_t* draught = info::find_unitinf(0x0a000001);
+  ASSERT_NE(draught, nullptr);
+  EXPECT_EQ(draught->kind, 10);
+  ASSERT_NE(info::find_skillinf(0x0a000001), nullptr);
+  EXPECT_EQ(info::find_skillinf(0x0a000001)->id, 0x0a000001) << "its use";
+  EXPECT_FALSE(info::equal_range_skillinf(0x0a800001).empty()) << "its healing effect";
 
   for (int32_t id : {33, 34, 41, 42, 43, 44, 45, 46, 47, 50, 51, 81, 82, 83, 84, 85, 86, 87, 109, 110, 111, 112, 113,
                      114, 115, 116, 117, 118, 125, 126, 127, 129, 130, 131, 140, 141, 162, 165, 171, 172, 174, 175,
                      176, 177, 178, 179, 180, 191, 192})
     EXPECT_FALSE(get_bt_text(0, id).empty()) << id;
-  for (int32_t id : {0x080200ff, 0x06200008, 0x06200010, 0x0620001f, 0x06200020, 0x09000011, 0x1000002c, 0x10050008})
+  for (int32_t id :
+       {0x080200ff, 0x06200008, 0x06200010, 0x0620001f, 0x06200020, 0x09000011, 0x1000002c, 0x10050008, 0x0a000001})
     EXPECT_FALSE(get_bt_text(1, id).empty()) << std::hex << id;
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_THAT(log, Not(HasSubstr("error")));
@@ -272,7 +281,8 @@ TEST(SampleDataTest, PlayerSkillsAndShortcutTextsForTheSkillAndShortcutLists) {
   std::vector<int32_t> learned;
   for (const info::masterinf_t::entry_t& entry : mastery->entries)
     if (entry.skill_id != 0) learned.push_back(entry.skill_id);
-  EXPECT_THAT(learned, ::testing::ElementsAre(0x10000001, kFirstAid, kBlaze));
+  // The summoning and cooking skills open the summon and food lists from the camp's skill list.
+  EXPECT_THAT(learned, ::testing::ElementsAre(0x10000001, kFirstAid, kBlaze, 0x1000002c, 0x10050008));
   const info::skillinf_t* aid = info::find_skillinf(kFirstAid);
   const info::skillinf_t* blaze = info::find_skillinf(kBlaze);
   ASSERT_TRUE(aid != nullptr && aid->id == kFirstAid);
