@@ -172,8 +172,10 @@ bool land_thrown_object(system_t& world, act::action_t& action, const unit::unit
                       object->info->kind >= 6 && object->info->kind <= 10;
   const bool shatters = kind61 && vanish_test && vanish_test(*object);
   if (shatters) append_show_log(action, std::make_shared<const std::string>(vanishing_line(object->item)));
-  action.move = thrown_flight(base, object, from, {action.aim_area.x0, action.aim_area.z0},
-                              shatters ? kShatters : kVanishes);
+  // It goes where the throw aimed; a use without an aim lets it go where it was thrown from.
+  const grid_rect_t& aim = action.aim_area;
+  const grid_point_t to = aim.x1 > aim.x0 && aim.z1 > aim.z0 ? grid_point_t{aim.x0, aim.z0} : from;
+  action.move = thrown_flight(base, object, from, to, shatters ? kShatters : kVanishes);
   return false;
 }
 

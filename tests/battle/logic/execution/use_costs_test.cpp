@@ -376,6 +376,11 @@ TEST_F(ThrownObjectTest, AThrownObjectFliesToTheFoundCellOrVanishesAtTheFocus) {
     EXPECT_FLOAT_EQ(act.move->step_time * std::max(1.0f, act.move->count), 1.0f) << "no arc: one second";
     EXPECT_EQ(act.log_suborders.size(), c.lines);
   }
+  act::action_t unaimed;
+  auto dropped = Lay({1, 2}, 1);
+  EXPECT_FALSE(logic::land_thrown_object(world, unaimed, *user_, throw_, dropped, nowhere, shattering));
+  ASSERT_NE(unaimed.move, nullptr);
+  EXPECT_EQ(unaimed.move->to_cell, from) << "no aim: it vanishes where it was thrown from";
   // Not a throw: nothing happens to the object.
   act::action_t untouched;
   auto kept = Lay({0, 3}, 1);
