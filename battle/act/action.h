@@ -118,6 +118,8 @@ struct subject_t {
   std::uint8_t reacted = 0;
   // Non-zero when the unit leaves play with the use: 1 it went down; kTakenOff no log line.
   std::int32_t gone = 0;
+  // The defeat's reason as its log line tells it: 2 the use itself defeated the unit (the line
+  // credits the user), above 2 it fell otherwise, else it was simply beaten.
   std::int32_t gone_kind = 0;
   // The death sequence's mode: 0 or less a kill, 1 to 5 a seizure.
   std::int32_t fate = 0;
@@ -152,7 +154,7 @@ struct subject_t {
   const info::unitinf_t* info = nullptr;
   // kTakenOff when the unit left the floor with the use (removed, split or changed).
   std::int32_t result_value = 0;
-  // Why a defeated unit fell, for the defeat's presentation (0, 5 or 6 from the record's outcome).
+  // Why a defeated unit fell (0, 2, 5 or 6); the rules copy it into `gone_kind`.
   std::int32_t dead_reason = 0;
   // The damage amount; a capture writes its kind here (1 new companion, 2 known companion,
   // 3 a companion taken back, 4 a defeated unit joined).

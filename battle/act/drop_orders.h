@@ -1,6 +1,6 @@
 #pragma once
-// Items leaving the player during a use: the list of dropped items with their flights and
-// breakages, and the stripped equipment landing.
+// Stripped equipment landing around the player during a use (scattered bag items fly as the
+// action's fling).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,31 +15,6 @@ class node_t;
 }
 
 namespace velkor::battle::act {
-
-// Kept once per action among its extra suborders, from the centre of the dropping unit.
-class drop_list_t : public suborder_t {
- public:
-  enum kind_t : std::int32_t { flight = 0, destroyed = 1, partly_broken = 2 };
-  struct entry_t {
-    std::int32_t kind;
-    std::int32_t serial;  // the floor item; 0 when it is gone
-    grid_point_t cell;
-    std::int32_t item_id;
-    std::shared_ptr<const std::string> text;
-  };
-  drop_list_t(float x, float z) : x(x), z(z) {}
-  std::string kind() const override { return "drop_list_t"; }
-  std::vector<std::int32_t> serials() const override {
-    std::vector<std::int32_t> list;
-    for (const entry_t& entry : entries)
-      if (entry.serial != 0) list.push_back(entry.serial);
-    return list;
-  }
-
-  float x;
-  float z;
-  std::vector<entry_t> entries;
-};
 
 // Played in the action's line, before the lines that name the items. At moment 6 the counter is
 // dropped; each item's actor rises to height 1.5 behind its appearance (its node, or the counter's

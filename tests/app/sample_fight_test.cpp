@@ -3,7 +3,7 @@
 // in the battle it calls. The player walks from the first room down the corridor into the room of
 // a Tunnel Rat and strikes west, where the rat comes. Within those turns the enemy strikes the
 // player, a companion strikes back, a skill is used, HP falls and an enemy falls and leaves the
-// floor, and the battle log says each of these; the sample's "kill" handler writes its line to the
+// floor, and the battle log says each of these (the fall naming who defeated it); the sample's "kill" handler writes its line to the
 // program log.
 //
 // The battle is the same every run (its seeds come from the script's integers), so the list
@@ -221,6 +221,10 @@ TEST_F(RealStartup, TheSampleBattleIsAFightOfStrikesSkillsAndFalls) {
   for (const std::string& name : removed)
     fell = fell || text.find("Defeated [ff8000]" + name + "[]: ") != std::string::npos;
   EXPECT_TRUE(fell) << "an enemy is defeated and leaves the floor";
+  bool credited = false;
+  for (const std::string& name : removed)
+    credited = credited || text.find("[] defeated [ff8000]" + name + "[].") != std::string::npos;
+  EXPECT_TRUE(credited) << "the defeat line names, in colour, who defeated the enemy";
   const std::string log = ProgramLogText(home.path() / "data/Ostrelan/marrowen_1/marrowen_1.log");
   EXPECT_NE(log.find("battle01: kill BtlParam = 0x21"), std::string::npos)
       << "the sample's kill handler runs with the defeated unit's kind";

@@ -74,6 +74,17 @@ bool hit_result_code(defeat_context_t& context, act::action_t& action, std::int3
   return true;
 }
 
+bool classify_target_record(defeat_context_t& context, act::action_t& action, act::subject_t& record,
+                            unit::unit_t* user, const std::shared_ptr<unit::unit_t>& target) {
+  const std::int32_t doa =
+      record.result_value == act::subject_t::kTakenOff ? record.result_value : (record.dead ? 1 : 0);
+  if (doa == 0 || !target || context.world == nullptr || context.world->units.count(record.serial) == 0)
+    return false;
+  const bool booked = hit_result_code(context, action, doa, record.dead_reason, user, *target, false, target);
+  record.gone_kind = record.dead_reason;
+  return booked;
+}
+
 void hit_result_code_of_record(defeat_context_t& context, act::action_t& action, act::subject_t* record,
                                unit::unit_t* user, bool flag) {
   if (record == nullptr || context.world == nullptr) return;
@@ -82,6 +93,7 @@ void hit_result_code_of_record(defeat_context_t& context, act::action_t& action,
   if (record->result_value == 0) return;
   const std::int32_t reason = defeat_reason(context, record->result_value, user, flag);
   record->dead_reason = reason;
+  record->gone_kind = reason;
   const std::shared_ptr<unit::unit_t> target = found->second;
   register_defeat(context, action, user, *target, reason, context.reward);
 }

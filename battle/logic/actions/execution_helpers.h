@@ -42,6 +42,11 @@ struct defeat_context_t {
 bool hit_result_code(defeat_context_t& context, act::action_t& action, std::int32_t doa,
                      std::int32_t& dead_reason, unit::unit_t* user, unit::unit_t& target, bool flag,
                      const std::shared_ptr<unit::unit_t>& shared);
+// A target record of the running use: defeated when it died or was taken off, and still in the
+// unit map; the use itself defeated it, so a plain kill is code 2, which credits the user in the
+// log line (`gone_kind`).
+bool classify_target_record(defeat_context_t& context, act::action_t& action, act::subject_t& record,
+                            unit::unit_t* user, const std::shared_ptr<unit::unit_t>& target);
 // The same for a target record whose `result_value` is the outcome (no code 2).
 void hit_result_code_of_record(defeat_context_t& context, act::action_t& action, act::subject_t* record,
                                unit::unit_t* user, bool flag);

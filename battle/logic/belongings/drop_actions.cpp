@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "battle/act/action.h"
 #include "battle/act/drop_orders.h"
+#include "battle/act/stagings.h"
 #include "battle_records/bt_text.h"
 #include "battle/core/placement/free_cell.h"
 #include "battle/core/system.h"
@@ -61,16 +63,23 @@ struct dropped_t {
   std::shared_ptr<unit::litem_t> floor_item;
   grid_point_t cell;
   data::item_t item;
+  // The item's appearance on the floor, which its flight waits for.
+  system_t::command_handle_t appearance;
 };
 
-act::drop_list_t& drop_list_of(act::action_t& action, const grid_rect_t& area) {
-  for (const auto& suborder : action.extra_suborders)
-    if (auto* list = dynamic_cast<act::drop_list_t*>(suborder.get())) return *list;
-  const float_point_t centre = rect_center(area);
-  auto list = std::make_shared<act::drop_list_t>(centre.x, centre.z);
-  act::drop_list_t& made = *list;
-  action.extra_suborders.push_back(std::move(list));
-  return made;
+// How a scattered item's flight ends (the fling's outcomes): it lies intact, it broke whole and
+// goes, or some pieces of its stack broke and the rest lies.
+constexpr std::int32_t kLiesIntact = 0;
+constexpr std::int32_t kBrokeWhole = 1;
+constexpr std::int32_t kPartlyBroken = 2;
+
+// The items fly from the centre of the dropping unit's area; a later drop of the same use joins
+// the same fling.
+act::fling_t fling_of(const act::action_t& action, const grid_rect_t& area) {
+  if (action.fling) return *action.fling;
+  act::fling_t fling;
+  fling.centre = rect_center(area);
+  return fling;
 }
 
 // Fragile pieces break on landing: one unit per piece, shuffled on a copy of the drop stream.
@@ -133,13 +142,13 @@ bool drop_items_t::apply(act::subject_t& subject, target_entry_t& target) {
     const free_cell_t cell = find_free_grid_near({unit.area.x0, unit.area.z0}, unit.dir,
                                                  item_placement_query(*world, *item.info), 1);
     std::shared_ptr<unit::litem_t> placed;
+    system_t::command_handle_t appearance;
     if (cell.found) {
-      system_t::command_handle_t counter;
-      placed = world->add_item(*item.info, {cell.x, cell.z}, kPlacedItemMode, item, &counter).item;
+      placed = world->add_item(*item.info, {cell.x, cell.z}, kPlacedItemMode, item, &appearance).item;
     }
     // An item that finds no cell or no floor item stays in the bag.
     if (!placed) continue;
-    drops.push_back({0, placed, {cell.x, cell.z}, item});
+    drops.push_back({0, placed, {cell.x, cell.z}, item, std::move(appearance)});
     records.erase(records.begin() + index);
     for (std::size_t later = next + 1; later < order.size(); ++later)
       if (order[later] > index) --order[later];
@@ -151,20 +160,25 @@ bool drop_items_t::apply(act::subject_t& subject, target_entry_t& target) {
     subject.codes.push_back(13);
   break_fragile(*world, drops);
   if (act != nullptr && !drops.empty()) {
-    act::drop_list_t& list = drop_list_of(*act, unit.area);
+    act::fling_t fling = fling_of(*act, unit.area);
     for (const dropped_t& drop : drops) {
-      const std::int32_t serial = drop.broken > 0 ? 0 : drop.floor_item->serial;
-      if (drop.broken == 0) {
-        list.entries.push_back({act::drop_list_t::flight, serial, drop.cell, drop.item.id, nullptr});
-        continue;
+      act::fling_entry_t entry;
+      entry.unit = drop.floor_item->serial;
+      entry.busy = drop.appearance;
+      entry.target_cell = drop.cell;
+      if (drop.broken != 0) {
+        const std::int32_t count = std::abs(drop.broken);
+        bt_message_t text = get_bt_message(count < 2 ? 246 : 247, 0);
+        data::format_item_label(text, drop.item);
+        if (count >= 2) fill_num(text, count);
+        entry.outcome = drop.broken > 0 ? kBrokeWhole : kPartlyBroken;
+        entry.text = to_narrow_text(text);
+      } else {
+        entry.outcome = kLiesIntact;
       }
-      const std::int32_t count = std::abs(drop.broken);
-      bt_message_t text = get_bt_message(count < 2 ? 246 : 247, 0);
-      data::format_item_label(text, drop.item);
-      if (count >= 2) fill_num(text, count);
-      list.entries.push_back({drop.broken > 0 ? act::drop_list_t::destroyed : act::drop_list_t::partly_broken,
-                              serial, drop.cell, drop.item.id, message_line(text)});
+      fling.entries.push_back(std::move(entry));
     }
+    act->fling = std::make_shared<const act::fling_t>(std::move(fling));
   }
   unit.reset_caches();
   if (act != nullptr) append_show_log(*act, message_line(get_bt_message(104, 0)));

@@ -249,10 +249,7 @@ std::int32_t execute_skill(act::orders_t& orders, std::shared_ptr<act::action_t>
     };
     wire_presentation_hooks(hooks, *order, worded);
     hooks.classify = [&](act::subject_t& record, target_entry_t& target) {
-      const std::int32_t doa =
-          record.result_value == act::subject_t::kTakenOff ? record.result_value : (record.dead ? 1 : 0);
-      if (doa == 0 || world == nullptr || world->units.count(record.serial) == 0) return false;
-      return hit_result_code(defeats, *order, doa, record.dead_reason, &user, *target.unit, false, nullptr);
+      return classify_target_record(defeats, *order, record, &user, target.unit);
     };
     hooks.queue_removal = [&](const std::shared_ptr<unit::unit_t>& unit) {
       if (world != nullptr) world->units.erase(unit->serial);

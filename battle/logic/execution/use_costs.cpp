@@ -5,7 +5,6 @@
 
 #include "battle/act/action.h"
 #include "battle/act/shot_path.h"
-#include "battle/act/throw_orders.h"
 #include "battle/act/unit_display_orders.h"
 #include "battle/core/system.h"
 #include "battle/logic/context/record_fields.h"
@@ -26,6 +25,34 @@ Value at_least_zero(Value value, const char* pool) {
   if (value >= Value{0}) return value;
   LogPrintf("pay_use_costs: error. %s would fall below 0; stored as 0.", pool);
   return Value{0};
+}
+
+// How a thrown object's flight ends: on its cell, shattered with a crash, or simply gone.
+constexpr std::int32_t kLands = 0;
+constexpr std::int32_t kVanishes = 1;
+constexpr std::int32_t kShatters = 3;
+
+// The thrown object flies from the thrower's cell along the throw's arc (the float at offset 52;
+// none at 0.01 or below), bouncing by the float at offset 56. The flight time spreads over the
+// cells flown, so the presentation's lead grows with the distance.
+std::shared_ptr<act::move_record_t> thrown_flight(const info::skillinf_t& base,
+                                                  const std::shared_ptr<unit::litem_t>& object,
+                                                  grid_point_t from, grid_point_t to, std::int32_t outcome) {
+  auto flight = std::make_shared<act::move_record_t>();
+  const double distance = std::hypot(static_cast<double>(to.x) - from.x, static_cast<double>(to.z) - from.z);
+  const double time = throw_flight_time(base, distance);
+  flight->unit = object->serial;
+  flight->count = static_cast<float>(distance);
+  flight->from_cell = from;
+  flight->to_cell = to;
+  flight->landing_cell = to;
+  flight->handle = object;
+  flight->arc = base.factors[0];
+  flight->step_time = static_cast<float>(distance > 1.0 ? time / distance : time);
+  flight->bounce = base.factors[1];
+  flight->outcome = outcome;
+  flight->thrown = 1;
+  return flight;
 }
 
 void add_tp_sources(act::show_consumed_t& shown, const unit::unit_t& unit, std::int32_t old_tp,
@@ -133,29 +160,22 @@ bool land_thrown_object(system_t& world, act::action_t& action, const unit::unit
   const grid_point_t from{user.area.x0, user.area.z0};
   const std::optional<grid_point_t> cell = search ? search(user, *object) : std::nullopt;
   if (cell) {
-    auto landing = std::make_shared<act::land_object_so>();
-    landing->serial = object->serial;
-    landing->from = from;
-    landing->to = *cell;
-    landing->flight_time = throw_flight_time(base, std::hypot(cell->x - from.x, cell->z - from.z));
-    action.extra_suborders.push_back(std::move(landing));
+    action.move = thrown_flight(base, object, from, *cell, kLands);
     object->point = *cell;
     world.lowers.touch();
     action.moved_areas[object->serial] = object->get_area();
     return true;
   }
-  auto vanishing = std::make_shared<act::vanish_object_so>();
-  vanishing->serial = object->serial;
-  vanishing->from = from;
   world.lowers.erase_serial(object->serial);
   // The kind-61 objects: items (kinds 6 to 10) of category 0x21000061.
   const bool kind61 = object->info != nullptr && object->info->family_id == 0x21000061 &&
                       object->info->kind >= 6 && object->info->kind <= 10;
-  if (kind61 && vanish_test && vanish_test(*object)) {
-    vanishing->vanish_kind = act::vanish_object_so::kWithLine;
-    append_show_log(action, std::make_shared<const std::string>(vanishing_line(object->item)));
-  }
-  action.extra_suborders.push_back(std::move(vanishing));
+  const bool shatters = kind61 && vanish_test && vanish_test(*object);
+  if (shatters) append_show_log(action, std::make_shared<const std::string>(vanishing_line(object->item)));
+  // It goes where the throw aimed; a use without an aim lets it go where it was thrown from.
+  const grid_rect_t& aim = action.aim_area;
+  const grid_point_t to = aim.x1 > aim.x0 && aim.z1 > aim.z0 ? grid_point_t{aim.x0, aim.z0} : from;
+  action.move = thrown_flight(base, object, from, to, shatters ? kShatters : kVanishes);
   return false;
 }
 

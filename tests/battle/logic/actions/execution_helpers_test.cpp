@@ -94,6 +94,42 @@ TEST_F(ExecutionHelpersTest, ARecordIsBookedOnlyForAUnitStillInTheMapWithAnOutco
   EXPECT_EQ(context.defeated.size(), 1u) << "gone from the unit map";
 }
 
+// The use's own kill credits the user (kind 2, the log's template 244); a unit taken off the floor
+// is kind 6; a record whose unit already left the map, or that neither died nor left, is untouched.
+TEST_F(ExecutionHelpersTest, AUsesOwnKillIsCreditedToTheUserInTheRecordsGoneKind) {
+  struct case_t {
+    const char* why;
+    bool dead;
+    std::int32_t result_value;
+    bool in_map;
+    bool booked;
+    std::int32_t gone_kind;
+  } cases[] = {
+      {"killed by the use", true, 0, true, true, 2},
+      {"taken off the floor", false, act::subject_t::kTakenOff, true, true, 6},
+      {"already out of the map", true, 0, false, false, -1},
+      {"alive", false, 0, true, false, -1},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.why);
+    system_t& world = Start();
+    auto user = Place({0, 0}, 0x0001);
+    auto target = Place({1, 0}, 0x0100);
+    if (!c.in_map) world.units.erase(target->serial);
+    logic::defeat_context_t context;
+    context.world = &world;
+    act::action_t order;
+    act::subject_t record;
+    record.serial = target->serial;
+    record.dead = c.dead;
+    record.result_value = c.result_value;
+    record.gone_kind = -1;
+    EXPECT_EQ(logic::classify_target_record(context, order, record, user.get(), target), c.booked);
+    EXPECT_EQ(record.gone_kind, c.gone_kind);
+    EXPECT_EQ(context.defeated.size(), c.booked ? 1u : 0u);
+  }
+}
+
 TEST_F(ExecutionHelpersTest, AUnitFacesTheHolderOrTurnsAroundOnTheSameArea) {
   Start();
   auto holder = Place({2, 2}, 0x0100);

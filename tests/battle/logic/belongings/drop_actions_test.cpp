@@ -2,6 +2,7 @@
 // the floor or taken off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -10,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "battle/act/action.h"
 #include "battle/act/drop_orders.h"
+#include "battle/act/stagings.h"
 #include "battle_records/bt_text.h"
 #include "battle/logic/belongings/drop_actions.h"
 #include "battle/unit/player.h"
@@ -133,12 +136,31 @@ TEST_F(DropActionsTest, ALimitOfTwoPlacesTwoItemsAndKeepsTheRest) {
   ASSERT_TRUE(action.apply(subject, *target_));
   EXPECT_EQ(Bag().size(), 3u);
   EXPECT_EQ(FloorItems(), 2u);
-  const auto& extra = act_.extra_suborders;
-  ASSERT_EQ(extra.size(), 1u);
-  const auto* list = dynamic_cast<const act::drop_list_t*>(extra[0].get());
-  ASSERT_NE(list, nullptr);
-  EXPECT_EQ(list->entries.size(), 2u);
-  EXPECT_EQ(list->entries[0].kind, act::drop_list_t::flight);
+  // The two placed items fly from the centre of the player's area to their cells and lie there.
+  ASSERT_NE(act_.fling, nullptr);
+  const act::fling_t& fling = *act_.fling;
+  EXPECT_EQ(fling.centre.x, 2.0f) << "the player's own cell";
+  EXPECT_EQ(fling.centre.z, 1.0f);
+  ASSERT_EQ(fling.entries.size(), 2u);
+  const auto lying = current_system()->lowers.collect_in_area({0, 0, 6, 4});
+  for (const act::fling_entry_t& entry : fling.entries) {
+    EXPECT_EQ(entry.outcome, 0) << "kept, landing with a thud";
+    EXPECT_FALSE(entry.text.has_value());
+    const auto item = std::find_if(lying.begin(), lying.end(), [&](const auto& object) {
+      return object->serial == entry.unit;
+    });
+    ASSERT_NE(item, lying.end()) << "the entry names a floor item";
+    EXPECT_EQ((*item)->point, entry.target_cell) << "it comes down where the item lies";
+  }
+  EXPECT_NE(fling.entries[0].unit, fling.entries[1].unit);
+  EXPECT_TRUE(act_.extra_suborders.empty()) << "the fling is the only record of the flights";
+
+  // A second drop in the same use joins the same fling.
+  Bag() = {Item(kHerb)};
+  auto again = Hit();
+  ASSERT_TRUE(action.apply(again, *target_));
+  ASSERT_NE(act_.fling, nullptr);
+  EXPECT_EQ(act_.fling->entries.size(), 3u);
 }
 
 TEST_F(DropActionsTest, ATheftProofPlayerKeepsItsBag) {
@@ -163,12 +185,12 @@ TEST_F(DropActionsTest, AFragileStackOfThreeBreaksWhole) {
   ASSERT_TRUE(action.apply(subject, *target_));
   EXPECT_TRUE(Bag().empty());
   EXPECT_EQ(FloorItems(), 0u) << "all three broke";
-  const auto* list = dynamic_cast<const act::drop_list_t*>(act_.extra_suborders.at(0).get());
-  ASSERT_NE(list, nullptr);
-  ASSERT_EQ(list->entries.size(), 1u);
-  EXPECT_EQ(list->entries[0].kind, act::drop_list_t::destroyed);
-  ASSERT_NE(list->entries[0].text, nullptr);
-  EXPECT_NE(list->entries[0].text->find("broke: 3."), std::string::npos) << *list->entries[0].text;
+  ASSERT_NE(act_.fling, nullptr);
+  ASSERT_EQ(act_.fling->entries.size(), 1u);
+  const act::fling_entry_t& entry = act_.fling->entries[0];
+  EXPECT_EQ(entry.outcome, 1) << "it crashes and goes";
+  ASSERT_TRUE(entry.text.has_value());
+  EXPECT_NE(std::string(entry.text->c_str()).find("broke: 3."), std::string::npos) << entry.text->c_str();
 }
 
 TEST_F(SingleBreakageTest, OneBrokenPieceLeavesTheRestOfTheStackLying) {
@@ -180,11 +202,13 @@ TEST_F(SingleBreakageTest, OneBrokenPieceLeavesTheRestOfTheStackLying) {
   const auto lying = current_system()->lowers.collect_in_area({0, 0, 6, 4});
   ASSERT_EQ(lying.size(), 1u);
   EXPECT_EQ(std::dynamic_pointer_cast<unit::litem_t>(lying[0])->item.stack_count, 2);
-  const auto* list = dynamic_cast<const act::drop_list_t*>(act_.extra_suborders.at(0).get());
-  ASSERT_NE(list, nullptr);
-  ASSERT_EQ(list->entries.size(), 1u);
-  EXPECT_EQ(list->entries[0].kind, act::drop_list_t::partly_broken);
-  EXPECT_NE(list->entries[0].text->find("shattered"), std::string::npos) << *list->entries[0].text;
+  ASSERT_NE(act_.fling, nullptr);
+  ASSERT_EQ(act_.fling->entries.size(), 1u);
+  const act::fling_entry_t& entry = act_.fling->entries[0];
+  EXPECT_EQ(entry.outcome, 2) << "it crashes and the rest lies";
+  EXPECT_EQ(entry.unit, lying[0]->serial);
+  ASSERT_TRUE(entry.text.has_value());
+  EXPECT_NE(std::string(entry.text->c_str()).find("shattered"), std::string::npos) << entry.text->c_str();
 }
 
 TEST_F(DropActionsTest, StrippedEquipmentInPlaceNeedsAFreeCell) {

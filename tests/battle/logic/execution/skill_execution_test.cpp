@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "battle/act/throw_orders.h"
 #include "battle/logic/conditions/conditions.h"
 #include "battle/logic/execution/skill_execution.h"
 #include "battle/logic/targets/skill_targets.h"
@@ -287,7 +286,7 @@ TEST_F(SkillExecutionTest, APerformedItemUseNotesItsBagSlotInTheActOrder) {
 
 // A throw shows its flight whether or not the use was performed: its object lands near the
 // focus, or vanishes when no cell takes it, and the act order carrying that is appended once.
-TEST_F(SkillExecutionTest, AThrowAppendsItsActOrderWithTheLandingOrTheVanishing) {
+TEST_F(SkillExecutionTest, AThrowAppendsItsActOrderWithTheObjectsFlight) {
   skillinf_t head = Head(kSkill);
   head.effect_kind = 1;
   Begin({head});
@@ -322,22 +321,12 @@ TEST_F(SkillExecutionTest, AThrowAppendsItsActOrderWithTheLandingOrTheVanishing)
               c.result);
     ASSERT_EQ(orders_.size(), 1u) << "appended once either way";
     EXPECT_EQ(orders_[0], act_);
-    std::vector<const act::land_object_so*> landings;
-    std::vector<const act::vanish_object_so*> vanishings;
-    for (const auto& suborder : act_->extra_suborders) {
-      if (const auto* landing = dynamic_cast<const act::land_object_so*>(suborder.get()))
-        landings.push_back(landing);
-      if (const auto* gone = dynamic_cast<const act::vanish_object_so*>(suborder.get()))
-        vanishings.push_back(gone);
-    }
-    ASSERT_EQ(landings.size(), c.placeable ? 1u : 0u);
-    ASSERT_EQ(vanishings.size(), c.placeable ? 0u : 1u);
+    ASSERT_NE(act_->move, nullptr) << "the object's flight";
+    EXPECT_EQ(act_->move->unit, object->serial);
+    EXPECT_EQ(act_->move->outcome, c.placeable ? 0 : 1);
     if (c.placeable) {
-      EXPECT_EQ(landings[0]->serial, object->serial);
-      EXPECT_EQ(landings[0]->to, object->point);
+      EXPECT_EQ(act_->move->landing_cell, object->point);
       EXPECT_LE(std::abs(object->point.x - 3) + std::abs(object->point.z - 1), 2) << "beside the focus";
-    } else {
-      EXPECT_EQ(vanishings[0]->serial, object->serial);
     }
   }
 }

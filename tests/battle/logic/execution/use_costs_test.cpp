@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -12,7 +13,6 @@
 
 #include "battle/act/action.h"
 #include "battle/act/shot_path.h"
-#include "battle/act/throw_orders.h"
 #include "battle/act/unit_display_orders.h"
 #include "battle/unit/object.h"
 #include "battle/unit/player.h"
@@ -311,57 +311,82 @@ class ThrownObjectTest : public UseCostsTest {
   }();
 };
 
-TEST_F(ThrownObjectTest, AThrownObjectLandsOnTheFoundCellOrVanishes) {
+// The object's flight is the act order's move record: from the thrower's cell to the found cell
+// along the throw's arc, or toward the focus when no cell takes it, where it vanishes, or
+// shatters with message 246 when it is a fragile item.
+TEST_F(ThrownObjectTest, AThrownObjectFliesToTheFoundCellOrVanishesAtTheFocus) {
   system_t& world = *current_system();
   auto object = Lay({1, 2}, 1);
   const auto found = [](const unit::unit_t&, const unit::litem_t&) {
-    return std::optional<grid_point_t>{{3, 2}};
+    return std::optional<grid_point_t>{{4, 2}};
   };
   skillinf_t fast = throw_;
   fast.params[0] = 4;        // speed
-  fast.factors[0] = 0.5f;    // the speed counts
+  fast.factors[0] = 0.5f;    // the arc; above 0.01 the speed counts
+  fast.factors[1] = 0.25f;   // the bounce
+  const grid_point_t from{user_->area.x0, user_->area.z0};
   EXPECT_TRUE(logic::land_thrown_object(world, act_, *user_, fast, object, found, {}));
-  ASSERT_EQ(act_.extra_suborders.size(), 1u);
-  const auto* landing = dynamic_cast<const act::land_object_so*>(act_.extra_suborders[0].get());
-  ASSERT_NE(landing, nullptr);
-  EXPECT_EQ(landing->serial, object->serial);
-  EXPECT_EQ(landing->from, (grid_point_t{user_->area.x0, user_->area.z0}));
-  EXPECT_EQ(landing->to, (grid_point_t{3, 2}));
-  EXPECT_DOUBLE_EQ(landing->flight_time, std::hypot(3.0 - user_->area.x0, 2.0 - user_->area.z0) / 4.0)
-      << "the distance from the thrower's cell over the speed";
-  EXPECT_EQ(object->point, (grid_point_t{3, 2}));
+  ASSERT_NE(act_.move, nullptr);
+  const act::move_record_t& flight = *act_.move;
+  EXPECT_EQ(flight.unit, object->serial);
+  EXPECT_EQ(flight.from_cell, from);
+  EXPECT_EQ(flight.to_cell, (grid_point_t{4, 2}));
+  EXPECT_EQ(flight.landing_cell, (grid_point_t{4, 2}));
+  EXPECT_EQ(flight.outcome, 0) << "it lands";
+  EXPECT_EQ(flight.thrown, 1) << "blurred in flight";
+  EXPECT_EQ(flight.arc, 0.5f);
+  EXPECT_EQ(flight.bounce, 0.25);
+  const double distance = std::hypot(4.0 - from.x, 2.0 - from.z);
+  EXPECT_FLOAT_EQ(flight.count, static_cast<float>(distance));
+  EXPECT_FLOAT_EQ(flight.step_time * flight.count, static_cast<float>(distance / 4.0))
+      << "the distance over the speed, spread over the cells";
+  EXPECT_EQ(flight.handle, object) << "the object lives until it flies";
+  EXPECT_EQ(object->point, (grid_point_t{4, 2}));
   EXPECT_TRUE(OnFloor(*object));
   EXPECT_EQ(act_.moved_areas.count(object->serial), 1u);
   EXPECT_EQ(act_.log_suborders.size(), 1u) << "the throw's own message";
+  EXPECT_TRUE(act_.extra_suborders.empty()) << "the flight is the move record alone";
 
   const auto nowhere = [](const unit::unit_t&, const unit::litem_t&) {
     return std::optional<grid_point_t>{};
   };
   const auto shattering = [](const unit::litem_t&) { return true; };
-  EXPECT_FALSE(logic::land_thrown_object(world, act_, *user_, throw_, object, nowhere, shattering));
-  EXPECT_FALSE(OnFloor(*object));
-  EXPECT_EQ(act_.log_suborders.size(), 2u) << "an ordinary object vanishes without message 246";
-  auto fragile = Lay({1, 2}, 1, 10, 0x21000061);
-  EXPECT_FALSE(logic::land_thrown_object(world, act_, *user_, throw_, fragile, nowhere, shattering));
-  EXPECT_EQ(act_.log_suborders.size(), 4u);
-  // Kind 61 is the category of items; neither another kind nor another category is one.
-  for (const auto& [kind, category] :
-       {std::pair{11, 0x21000061}, std::pair{6, 0x21000060}, std::pair{61, 0}}) {
-    auto plain = Lay({1, 2}, 1, kind, category);
-    EXPECT_FALSE(logic::land_thrown_object(world, act_, *user_, throw_, plain, nowhere, shattering));
+  struct case_t {
+    const char* why;
+    std::int32_t kind;
+    std::int32_t category;
+    std::int32_t outcome;
+    std::size_t lines;
+  } cases[] = {
+      {"an ordinary object vanishes without message 246", 6, 0, 1, 1},
+      {"a fragile item shatters with message 246", 10, 0x21000061, 3, 2},
+      {"kind 11 is no item", 11, 0x21000061, 1, 1},
+      {"another category", 6, 0x21000060, 1, 1},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.why);
+    act::action_t act;
+    act.aim_area = {6, 3, 7, 4};
+    auto thrown = Lay({1, 2}, 1, c.kind, c.category);
+    EXPECT_FALSE(logic::land_thrown_object(world, act, *user_, throw_, thrown, nowhere, shattering));
+    EXPECT_FALSE(OnFloor(*thrown));
+    ASSERT_NE(act.move, nullptr);
+    EXPECT_EQ(act.move->outcome, c.outcome);
+    EXPECT_EQ(act.move->to_cell, (grid_point_t{6, 3})) << "toward the focus";
+    EXPECT_FLOAT_EQ(act.move->step_time * std::max(1.0f, act.move->count), 1.0f) << "no arc: one second";
+    EXPECT_EQ(act.log_suborders.size(), c.lines);
   }
-  EXPECT_EQ(act_.log_suborders.size(), 7u) << "their throw messages only";
-  std::vector<std::int32_t> vanish_kinds;
-  for (const auto& suborder : act_.extra_suborders)
-    if (const auto* vanishing = dynamic_cast<const act::vanish_object_so*>(suborder.get()))
-      vanish_kinds.push_back(vanishing->vanish_kind);
-  constexpr std::int32_t kPlain = act::vanish_object_so::kPlain;
-  EXPECT_EQ(vanish_kinds,
-            (std::vector<std::int32_t>{kPlain, act::vanish_object_so::kWithLine, kPlain, kPlain, kPlain}));
+  act::action_t unaimed;
+  auto dropped = Lay({1, 2}, 1);
+  EXPECT_FALSE(logic::land_thrown_object(world, unaimed, *user_, throw_, dropped, nowhere, shattering));
+  ASSERT_NE(unaimed.move, nullptr);
+  EXPECT_EQ(unaimed.move->to_cell, from) << "no aim: it vanishes where it was thrown from";
   // Not a throw: nothing happens to the object.
+  act::action_t untouched;
   auto kept = Lay({0, 3}, 1);
-  EXPECT_FALSE(logic::land_thrown_object(world, act_, *user_, Costing(0, 0), kept, found, shattering));
+  EXPECT_FALSE(logic::land_thrown_object(world, untouched, *user_, Costing(0, 0), kept, found, shattering));
   EXPECT_TRUE(OnFloor(*kept));
+  EXPECT_EQ(untouched.move, nullptr);
 }
 
 TEST_F(ThrownObjectTest, TheActOrderNotesTheFirstUsedItemSlotOnly) {
