@@ -234,8 +234,9 @@ bool item_taker_t::operator()(const data::item_t& item) {
                     (item.flags & data::item_t::kCursed) != 0 && item.wearer != 0;
   if (worn) return false;
   taken.push_back(item.id);
-  const auto index = static_cast<std::size_t>(&item - records.data());
-  data::bag().modify().erase(data::bag().modify().begin() + static_cast<std::ptrdiff_t>(index));
+  // One piece of a stack is used up; the record goes only with its last piece.
+  const auto index = static_cast<std::int32_t>(&item - records.data());
+  data::bag().erase(index, false);
   holder = false;
   return true;
 }

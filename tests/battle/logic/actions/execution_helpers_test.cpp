@@ -238,4 +238,26 @@ TEST_F(ExecutionHelpersTest, TheBagTakerTakesOneLooseItemAndLeavesAWornCursedOne
   bag.modify() = saved;
 }
 
+TEST_F(ExecutionHelpersTest, TheBagTakerUsesUpOnePieceOfAStack) {
+  Start();
+  auto& bag = velkor::data::bag();
+  const std::vector<velkor::data::item_t> saved = bag.records();
+  velkor::data::item_t stack;
+  stack.id = 0x06000001;
+  stack.stack_count = 3;
+  bag.modify() = {stack};
+  for (const int left : {2, 1}) {
+    logic::item_taker_t taker;
+    taker.wanted = stack.id;
+    ASSERT_TRUE(taker(bag.records()[0]));
+    ASSERT_EQ(bag.records().size(), 1u);
+    EXPECT_EQ(bag.records()[0].stack_count, left);
+  }
+  logic::item_taker_t last;
+  last.wanted = stack.id;
+  EXPECT_TRUE(last(bag.records()[0]));
+  EXPECT_TRUE(bag.records().empty()) << "the last piece takes the record with it";
+  bag.modify() = saved;
+}
+
 }  // namespace execution_helpers_test
