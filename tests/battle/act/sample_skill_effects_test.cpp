@@ -175,9 +175,12 @@ TEST_F(SampleSkillEffects, TheCastersAskForTheBombsTheStormAndTheGreatSpells) {
   const std::pair<std::int32_t, std::set<std::int32_t>> casters[] = {
       {0x21000105, {211, 212, 88}},   // lime bomb, sheena bomb, crush storm
       {0x21000106, {425, 424, 345}},  // iceberg, galaxy ball, dark magic
-      // red flurry, curse rain, fortune, star burst, kyper whirl, binding rings
-      {0x21000172, {722, 422, 726, 590, 466, 604}},
-      {0x21000173, {727, 728, 387}},  // fire pillar, fire rain, grand energy burst
+      // red flurry, curse rain, fortune, star burst, kyper whirl, binding rings, whirlwind, fatal hit,
+      // frying pan, ring stack
+      {0x21000172, {722, 422, 726, 590, 466, 604, 35, 330, 95, 651}},
+      // fire pillar, fire rain, grand energy burst, smoke cloud, smoke blast, fire rings, crush
+      // diamond, riser circle
+      {0x21000173, {727, 728, 387, 4, 285, 680, 411, 423}},
   };
   for (const auto& [race, wanted] : casters) {
     const info::masterinf_t* mastery = info::find_masterinf(race);
