@@ -1,11 +1,13 @@
 // The sample's sprite figures through the sample's actor table: floor objects and items stand as
-// their sprites with the three standing motions, and a floor object shows flat too.
+// their sprites with the three standing motions, and a floor object shows flat too; the snare and
+// the Magma Heart stand as the held effects their holders keep.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
 
 #include "device/sprite/sprite.h"
+#include "effect/library/magma_pool.h"
 #include "effect/library/trap_marker.h"
 #include "interface/actor/actor_info.h"
 #include "interface/shape/load_puppet.h"
@@ -91,6 +93,18 @@ TEST_F(ShapeSampleFigures, TheSnareStandsAsATrapMarker) {
   auto* holder = dynamic_cast<velkor::puppet::effect_t*>(figure->first->get()->main_holder.get());
   ASSERT_NE(holder, nullptr);
   EXPECT_TRUE(holder->pending_id() == 469 || dynamic_cast<efEffect::CTrap*>(holder->running()) != nullptr);
+}
+
+// The Magma Heart's figure is the lava pool: a held effect, so its holder keeps it and deletes it
+// with the figure.
+TEST_F(ShapeSampleFigures, TheMagmaHeartStandsAsTheHeldLavaPool) {
+  constexpr std::int32_t kMagmaHeart = 0x21000173;
+  const auto figure = view_->probe_puppet(kMagmaHeart);
+  ASSERT_NE(figure, nullptr);
+  ASSERT_NE(figure->first, nullptr);
+  auto* holder = dynamic_cast<velkor::puppet::effect_t*>(figure->first->get()->main_holder.get());
+  ASSERT_NE(holder, nullptr);
+  EXPECT_TRUE(holder->pending_id() == 685 || dynamic_cast<efEffect::CMagma*>(holder->running()) != nullptr);
 }
 
 }  // namespace
