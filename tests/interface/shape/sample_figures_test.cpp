@@ -44,6 +44,7 @@ class ShapeSampleFigures : public test_support::HeadlessDeviceTest {
     view_ = velkor::Interface::implement_t::create({core_.get(), scene_.get(), nullptr, nullptr}, nullptr);
   }
   void TearDown() override {
+    figure_.reset();
     view_.reset();
     scene_.reset();
     core_.reset();
@@ -52,10 +53,18 @@ class ShapeSampleFigures : public test_support::HeadlessDeviceTest {
     HeadlessDeviceTest::TearDown();
   }
 
+  // The effect holder of the race's figure (kept while the test runs); null when there is none.
+  velkor::puppet::effect_t* EffectHolderOf(std::int32_t race) {
+    figure_ = view_->probe_puppet(race);
+    if (figure_ == nullptr || figure_->first == nullptr) return nullptr;
+    return dynamic_cast<velkor::puppet::effect_t*>(figure_->first->get()->main_holder.get());
+  }
+
   test_support::TempFolder folder_ = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
   std::shared_ptr<velkor::core::core_t> core_;
   std::unique_ptr<velkor::core::has_3d_t> scene_;
   std::shared_ptr<velkor::Interface::implement_t> view_;
+  std::shared_ptr<velkor::Interface::race_puppet_t> figure_;
 };
 
 TEST_F(ShapeSampleFigures, FloorObjectsAndItemsStandAsTheirSprites) {
@@ -86,11 +95,7 @@ TEST_F(ShapeSampleFigures, AFloorObjectShowsFlat) {
 
 // The sample floor's snare stands as a trap marker, which its holder starts once the figure shows.
 TEST_F(ShapeSampleFigures, TheSnareStandsAsATrapMarker) {
-  constexpr std::int32_t kSnareFigure = 0x21000090;
-  const auto figure = view_->probe_puppet(kSnareFigure);
-  ASSERT_NE(figure, nullptr);
-  ASSERT_NE(figure->first, nullptr);
-  auto* holder = dynamic_cast<velkor::puppet::effect_t*>(figure->first->get()->main_holder.get());
+  velkor::puppet::effect_t* const holder = EffectHolderOf(0x21000090);
   ASSERT_NE(holder, nullptr);
   EXPECT_TRUE(holder->pending_id() == 469 || dynamic_cast<efEffect::CTrap*>(holder->running()) != nullptr);
 }
@@ -98,11 +103,7 @@ TEST_F(ShapeSampleFigures, TheSnareStandsAsATrapMarker) {
 // The Magma Heart's figure is the lava pool: a held effect, so its holder keeps it and deletes it
 // with the figure.
 TEST_F(ShapeSampleFigures, TheMagmaHeartStandsAsTheHeldLavaPool) {
-  constexpr std::int32_t kMagmaHeart = 0x21000173;
-  const auto figure = view_->probe_puppet(kMagmaHeart);
-  ASSERT_NE(figure, nullptr);
-  ASSERT_NE(figure->first, nullptr);
-  auto* holder = dynamic_cast<velkor::puppet::effect_t*>(figure->first->get()->main_holder.get());
+  velkor::puppet::effect_t* const holder = EffectHolderOf(0x21000173);
   ASSERT_NE(holder, nullptr);
   EXPECT_TRUE(holder->pending_id() == 685 || dynamic_cast<efEffect::CMagma*>(holder->running()) != nullptr);
 }
