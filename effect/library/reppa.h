@@ -37,7 +37,11 @@ void PlayReppaImpact(const D3DXVECTOR3& from, const D3DXVECTOR3& to, float size,
 // Rings, a rotating blow and eight petal showers stacked above `position`.
 void PlaySakuraBurst(const D3DXVECTOR3& position);
 
-// Ids 63, 64, 587, 588, 625 and 633.
+// Twenty-four red slashes scattered round `position` at size 8, 0.03 s apart, each ringed with
+// sparks: the blue scatter of the knife techniques in red.
+void PlayRedHitFlurry(const D3DXVECTOR3& position);
+
+// Ids 63, 64, 399, 587, 588, 625, 633 and 722.
 bool RegisterReppaArms(CEffectArmTable& arms);
 
 }  // namespace efEffect

@@ -6,6 +6,7 @@
 #include "effect/library/arm_list.h"
 #include "effect/library/burst_particle.h"
 #include "effect/library/drain.h"
+#include "effect/library/knife_slash_series.h"
 #include "effect/library/billboard_spawners.h"
 #include "effect/library/petal_showers.h"
 #include "effect/library/reppa.h"
@@ -66,9 +67,14 @@ CEffect* SakuraBurstArm(const SEffectRequest& request) {
   return nullptr;
 }
 
+CEffect* RedHitFlurryArm(const SEffectRequest& request) {
+  PlayRedHitFlurry(request.position);
+  return nullptr;
+}
+
 constexpr library_arm_t kReppaArms[] = {
     {63, PaleStrikeArm}, {64, TripleBladeArm},  {399, DrainStrikeArm}, {587, PetalStrikeArm},
-    {588, SakuraBurstArm}, {625, ImpactStrikeArm}, {633, BurstArm},
+    {588, SakuraBurstArm}, {625, ImpactStrikeArm}, {633, BurstArm},        {722, RedHitFlurryArm},
 };
 
 }  // namespace
@@ -87,6 +93,10 @@ void PlaySakuraBurst(const D3DXVECTOR3& position) {
   }
   for (const char* name : {"ef909", "ef933", "ef044", "ef703", "ef061", "ef810"}) PlayEffectSound(name, 100);
   PlayEffectSound("ef810", 100, 0.3);
+}
+
+void PlayRedHitFlurry(const D3DXVECTOR3& position) {
+  SpawnKnifeSlashScatter(position, 24, 8.0f, true, 0xC8C83232, 0.03);
 }
 
 bool RegisterReppaArms(CEffectArmTable& arms) { return RegisterArmList(arms, kReppaArms); }

@@ -200,7 +200,8 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
   EXPECT_EQ(GetMessageWindow().current.name, "侍女");
   // After the last page the sample battle was set up on the sample's first floor with the player
   // and two companions (the enemies' serials follow theirs), the exit and the snare; three units
-  // of the deeper floors stand near the player's start (placed, not refused: serial 0x2000....). It waited for
+  // of the deeper floors and the two showcase casters stand somewhere on the floor (placed, not
+  // refused: serial 0x2000....). It waited for
   // the player's command; a youkon point gathered there ran the script's "youkon" label; the
   // player walked onto the exit, which ended the battle with result 4 and the exit's value. The
   // script built the next floor, released the battle and the scene went on.
@@ -218,9 +219,10 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
         "battle01: _BTL_Run -> true", "battle01: youkon BtlArg0 = 0, BtlArg1 = 1",
         // As the battle starts the script asks about the floor, the enemies and the player.
         "battle01: _BTL_GetFloorNo(1001) -> 1", "battle01: _BTL_GetFloorLevel(1001) -> 1",
-        "battle01: BTL_FindBossFloorSerial(1001) -> 0", "battle01: BTL_GetEnemyCount -> 12",
+        "battle01: BTL_FindBossFloorSerial(1001) -> 0", "battle01: BTL_GetEnemyCount -> 14",
         "battle01: _BTL_AddAnyUnit(Stone Boar) -> 0x2000", "battle01: _BTL_AddAnyUnit(Watchful Bat) -> 0x2000",
         "battle01: _BTL_AddAnyUnit(Warden of the Deep) -> 0x2000",
+        "battle01: _BTL_AddAnyUnit(Storm Witch) -> 0x2000", "battle01: _BTL_AddAnyUnit(Magma Heart) -> 0x2000",
         "battle01: BTL_GetPlayerX, Z, Dir -> 47, 15, 2",
         "no message box can be opened yet for \"Go on to the next floor?\" \"The way leads deeper.\"",
         "battle01: BTL_GetLatestResult -> 4", "battle01: BTL_GetLatestValue -> 0x80000001",

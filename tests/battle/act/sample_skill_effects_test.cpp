@@ -167,13 +167,20 @@ TEST_F(SampleSkillEffects, TheFireBallAndItsFlamesComeFromOneMotion) {
   EXPECT_TRUE(both);
 }
 
-// The two casters placed beside the player's start carry the bombs, the storm and the great
-// spells: each of their skills asks for its own effect, so all six are met in the first fight.
+// The casters placed on the first floor carry the bombs, the storm, the great spells and the
+// showcase's spells: each of their skills asks for its own effect, so all are met in the first
+// fight.
 TEST_F(SampleSkillEffects, TheCastersAskForTheBombsTheStormAndTheGreatSpells) {
   const act::motion_map_t motions = act::read_motion_file(GetResourcePathA(4, "btMotion"));
   const std::pair<std::int32_t, std::set<std::int32_t>> casters[] = {
       {0x21000105, {211, 212, 88}},   // lime bomb, sheena bomb, crush storm
       {0x21000106, {425, 424, 345}},  // iceberg, galaxy ball, dark magic
+      // red flurry, curse rain, fortune, star burst, kyper whirl, binding rings, whirlwind, fatal hit,
+      // frying pan, ring stack
+      {0x21000172, {722, 422, 726, 590, 466, 604, 35, 330, 95, 651}},
+      // fire pillar, fire rain, grand energy burst, smoke cloud, smoke blast, fire rings, crush
+      // diamond, riser circle
+      {0x21000173, {727, 728, 387, 4, 285, 680, 411, 423}},
   };
   for (const auto& [race, wanted] : casters) {
     const info::masterinf_t* mastery = info::find_masterinf(race);
@@ -191,6 +198,16 @@ TEST_F(SampleSkillEffects, TheCastersAskForTheBombsTheStormAndTheGreatSpells) {
     }
     EXPECT_EQ(found, wanted) << Hex(race);
   }
+}
+
+// The Magma Heart's figure is the lava pool itself: an effect figure of the held id 685, which
+// the figure's holder keeps, moves with the unit and deletes with it.
+TEST_F(SampleSkillEffects, TheMagmaHeartsFigureIsTheHeldLavaPool) {
+  const auto* actor = velkor::find_by_key<velkor::Interface::actorinf_t>(0x21000173);
+  ASSERT_NE(actor, nullptr);
+  EXPECT_EQ(actor->figure_kind, 'E');
+  EXPECT_EQ(actor->image_number, 685);
+  EXPECT_GT(actor->size_factor, 0.0f);
 }
 
 }  // namespace sample_skill_effects_test

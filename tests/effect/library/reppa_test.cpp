@@ -1,8 +1,10 @@
 // Reppa strikes: the burst made whole in one update, the wind blade's flight and its flight of
-// no time, and each id through its arm (sizes for a scale of 0, colours, blades and showers).
+// no time, each id through its arm (sizes for a scale of 0, colours, blades and showers), and
+// the red flurry's scattered slashes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "effect/billboard/billboard.h"
@@ -11,6 +13,8 @@
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/dispatch/effect_request.h"
 #include "effect/library/drain.h"
+#include "effect/library/knife_skill.h"
+#include "effect/library/library_arms.h"
 #include "effect/library/reppa.h"
 #include "effect/library/rotate_attacks.h"
 #include "effect/library/sakura.h"
@@ -18,6 +22,7 @@
 #include "tests/effect/library/arm_registration.h"
 #include "tests/effect/library/effect_census.h"
 #include "tests/effect/library/ice_sounds.h"
+#include "vlib/random/random_engine.h"
 
 namespace {
 
@@ -155,6 +160,46 @@ TEST_F(FxReppa, EachIdOpensItsBurstWithItsBladesAndSizes) {
   dispatch(588, 1.0f);
   EXPECT_EQ(ListedEffects<CSakura>().size(), 8u);
   EXPECT_EQ(ListedEffects<CRotateBlow>().size(), 1u);
+}
+
+// Id 722 is the ringed scatter of id 389 in red: the same pieces, counted over every layer, and
+// 24 streaks at three quarters of the red's alpha, each 0.03 s after the last, 11.2 out and 5.6
+// up from the point; nothing of the request but the point is read.
+TEST_F(FxReppa, TheRedFlurryIsTheRingedScatterInRed) {
+  CEffectArmTable arms;
+  ASSERT_TRUE(RegisterEffectLibraryArms(arms));
+  const D3DXVECTOR3 p(1.0f, 2.0f, 3.0f);
+  const auto dispatch = [&](int32_t id) {
+    effect_test::ResetEffectEngine();
+    velkor::seed_global_random_engine(effect_census::kSeed);
+    SEffectRequest r;
+    r.id = id;
+    r.position = p;
+    r.target = D3DXVECTOR3(10.0f, 0.0f, 0.0f);
+    r.scale = 3.0f;
+    r.param1 = SEffectParam::FromFloat(0.5f);
+    EXPECT_EQ(DispatchEffect(&r, arms), nullptr);
+    size_t pieces = 0;
+    for (int layer = 0; layer < 16; ++layer) pieces += Billboards(layer).size();
+    return pieces;
+  };
+  const size_t blue = dispatch(389);
+  const size_t red = dispatch(722);
+  EXPECT_EQ(red, blue);
+  const std::vector<CKnifeSkill*> streaks = ListedEffects<CKnifeSkill>();
+  ASSERT_EQ(streaks.size(), 24u);
+  for (size_t i = 0; i < streaks.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(streaks[i]->colour, 0x96C83232u);
+    EXPECT_EQ(streaks[i]->length, 60.0f);
+    EXPECT_NEAR(streaks[i]->elapsed, -0.03 * static_cast<double>(i), 1e-12);
+    EXPECT_FLOAT_EQ(streaks[i]->position.y, p.y + 5.6f);
+    EXPECT_NEAR(std::hypot(streaks[i]->position.x - p.x, streaks[i]->position.z - p.z), 11.2f, 1e-4f);
+  }
+  const std::vector<CBillboard*> quads = Billboards(5);
+  EXPECT_EQ(std::count_if(quads.begin(), quads.end(),
+                          [](const CBillboard* b) { return b->desc.color == 0xC8C83232u && b->life == 0.2; }),
+            48);
 }
 
 }  // namespace

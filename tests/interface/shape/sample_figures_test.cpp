@@ -1,11 +1,13 @@
 // The sample's sprite figures through the sample's actor table: floor objects and items stand as
-// their sprites with the three standing motions, and a floor object shows flat too.
+// their sprites with the three standing motions, and a floor object shows flat too; the snare and
+// the Magma Heart stand as the held effects their holders keep.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
 
 #include "device/sprite/sprite.h"
+#include "effect/library/magma_pool.h"
 #include "effect/library/trap_marker.h"
 #include "interface/actor/actor_info.h"
 #include "interface/shape/load_puppet.h"
@@ -42,6 +44,7 @@ class ShapeSampleFigures : public test_support::HeadlessDeviceTest {
     view_ = velkor::Interface::implement_t::create({core_.get(), scene_.get(), nullptr, nullptr}, nullptr);
   }
   void TearDown() override {
+    figure_.reset();
     view_.reset();
     scene_.reset();
     core_.reset();
@@ -50,10 +53,18 @@ class ShapeSampleFigures : public test_support::HeadlessDeviceTest {
     HeadlessDeviceTest::TearDown();
   }
 
+  // The effect holder of the race's figure (kept while the test runs); null when there is none.
+  velkor::puppet::effect_t* EffectHolderOf(std::int32_t race) {
+    figure_ = view_->probe_puppet(race);
+    if (figure_ == nullptr || figure_->first == nullptr) return nullptr;
+    return dynamic_cast<velkor::puppet::effect_t*>(figure_->first->get()->main_holder.get());
+  }
+
   test_support::TempFolder folder_ = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
   std::shared_ptr<velkor::core::core_t> core_;
   std::unique_ptr<velkor::core::has_3d_t> scene_;
   std::shared_ptr<velkor::Interface::implement_t> view_;
+  std::shared_ptr<velkor::Interface::race_puppet_t> figure_;
 };
 
 TEST_F(ShapeSampleFigures, FloorObjectsAndItemsStandAsTheirSprites) {
@@ -84,13 +95,17 @@ TEST_F(ShapeSampleFigures, AFloorObjectShowsFlat) {
 
 // The sample floor's snare stands as a trap marker, which its holder starts once the figure shows.
 TEST_F(ShapeSampleFigures, TheSnareStandsAsATrapMarker) {
-  constexpr std::int32_t kSnareFigure = 0x21000090;
-  const auto figure = view_->probe_puppet(kSnareFigure);
-  ASSERT_NE(figure, nullptr);
-  ASSERT_NE(figure->first, nullptr);
-  auto* holder = dynamic_cast<velkor::puppet::effect_t*>(figure->first->get()->main_holder.get());
+  velkor::puppet::effect_t* const holder = EffectHolderOf(0x21000090);
   ASSERT_NE(holder, nullptr);
   EXPECT_TRUE(holder->pending_id() == 469 || dynamic_cast<efEffect::CTrap*>(holder->running()) != nullptr);
+}
+
+// The Magma Heart's figure is the lava pool: a held effect, so its holder keeps it and deletes it
+// with the figure.
+TEST_F(ShapeSampleFigures, TheMagmaHeartStandsAsTheHeldLavaPool) {
+  velkor::puppet::effect_t* const holder = EffectHolderOf(0x21000173);
+  ASSERT_NE(holder, nullptr);
+  EXPECT_TRUE(holder->pending_id() == 685 || dynamic_cast<efEffect::CMagma*>(holder->running()) != nullptr);
 }
 
 }  // namespace
