@@ -228,10 +228,10 @@ TEST_F(RealStartup, TheSampleBattleIsAFightOfStrikesSkillsAndFalls) {
   const std::string log = ProgramLogText(home.path() / "data/Ostrelan/marrowen_1/marrowen_1.log");
   EXPECT_NE(log.find("battle01: kill BtlParam = 0x21"), std::string::npos)
       << "the sample's kill handler runs with the defeated unit's kind";
-  EXPECT_NE(log.find("battle01: BTL_IsOperationGuide -> true"), std::string::npos)
-      << "the operation guide shows as the fight starts";
-  EXPECT_NE(log.find("battle01: _BTL_SetOperationGuide(false) -> done"), std::string::npos)
-      << "the first battle event hides the guide";
+  EXPECT_NE(log.find("scene01: BTL_IsOperationGuide -> true"), std::string::npos)
+      << "the operation guide shows over the page before the fight";
+  EXPECT_NE(log.find("scene01: BTL_IsOperationGuide after hiding -> false"), std::string::npos)
+      << "advancing that page hides the guide, so it never covers the fight";
 }
 
 }  // namespace

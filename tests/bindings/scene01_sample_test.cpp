@@ -18,6 +18,7 @@
 #include "device/sprite/sprite.h"
 #include "effect/effect_list.h"
 #include "effect/scene/scene_mgr.h"
+#include "interface/hud/operation_guide.h"
 #include "menu2/callback_menu.h"
 #include "scene/process/process_stack.h"
 #include "script/choices/choice_replay.h"
@@ -130,9 +131,13 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
   bool night_room = false;
   size_t fireflies = 0;
   bool fireflies_at_choice = false;
+  bool guide_over_its_page = false, guide_in_battle = false;
   for (int frame = 0; frame < 4000 && ScriptProcessLeft(); ++frame) {
     PlayFrame();
-    if (battle_player.Step()) continue;
+    if (battle_player.Step()) {
+      guide_in_battle = guide_in_battle || velkor::Interface::is_operation_guide_shown();
+      continue;
+    }
     if (binding_test::CancelCamp()) {
       ++camp_frames;
       continue;
@@ -154,6 +159,8 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
       continue;
     }
     if (g_PageWait.PageWait == 0) continue;
+    // The maid's second page lies over the table of the battle's controls; advancing it hides the table.
+    if (g_PageWait.page_counter == 3) guide_over_its_page = velkor::Interface::is_operation_guide_shown();
     // The save point after the choice starts the count again: the night page is its second.
     if (g_PageWait.page_counter == 2) night_room = FindLayerPlane("BG") != nullptr;
     // The second page before the choice shows the fireflies; the choice releases them.
@@ -179,7 +186,7 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
   }
   EXPECT_FALSE(ScriptProcessLeft());
   EXPECT_EQ(GetScriptStackFile(0), nullptr);
-  EXPECT_EQ(g_PageWait.page_counter, 3u);
+  EXPECT_EQ(g_PageWait.page_counter, 4u);
   EXPECT_GE(inputs, 4);
   EXPECT_EQ(choices, 1);
   EXPECT_EQ(links, 1);
@@ -192,11 +199,14 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
   EXPECT_EQ(GetScriptVar("Code"), 2);
   EXPECT_EQ(HoldCount, 0);
   EXPECT_GE(reveals, 1);  // an input on a revealing page showed it whole first
-  // The backlog holds the four pages by their speakers, the choice and the box; the delivery box's
+  EXPECT_TRUE(guide_over_its_page);
+  EXPECT_FALSE(guide_in_battle) << "the table of controls no longer covers the battle";
+  // The backlog holds the five pages by their speakers (the maid's second over the table of the
+  // battle's controls), the choice and the box; the delivery box's
   // notice after them is the scene's last text and stays the window's current entry.
   std::string names;
   for (const CMessageEntry& entry : GetMessageWindow().log) names += entry.name + "|";
-  EXPECT_EQ(names, "ヴェルタ|ヴェルタ|選択|ヴェルタ||侍女|");
+  EXPECT_EQ(names, "ヴェルタ|ヴェルタ|選択|ヴェルタ||侍女|侍女|");
   EXPECT_EQ(GetMessageWindow().current.name, "侍女");
   // After the last page the sample battle was set up on the sample's first floor with the player
   // and two companions (the enemies' serials follow theirs), the exit and the snare; three units

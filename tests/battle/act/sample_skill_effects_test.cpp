@@ -210,4 +210,22 @@ TEST_F(SampleSkillEffects, TheMagmaHeartsFigureIsTheHeldLavaPool) {
   EXPECT_GT(actor->size_factor, 0.0f);
 }
 
+// The weapon's two swing motions play only when the player's plain attack swings twice: a skill
+// whose byte 0x54 has bit 7 set swings twice for a unit holding passive 64, which the sample
+// sword gives its wearer; the plain swing's motion is the one the two swings replace.
+TEST_F(SampleSkillEffects, ThePlayersPlainAttackSwingsTwiceWithTheSampleSword) {
+  constexpr std::int32_t kDoubleSwingPassive = 64;
+  constexpr std::int32_t kPlainSwingMotion = 0x23000001;
+  const info::masterinf_t* mastery = info::find_masterinf(kPlayer);
+  ASSERT_NE(mastery, nullptr);
+  const info::skillinf_t* attack = info::find_skillinf(mastery->entries[0].skill_id);
+  ASSERT_NE(attack, nullptr);
+  EXPECT_NE(attack->flags_84 & 0x80, 0) << "the plain attack may swing twice";
+  EXPECT_EQ(MotionOf(*attack), kPlainSwingMotion);
+  bool doubled = false;
+  for (const info::passiveinf_t& record : info::equal_range_passiveinf(kWeapon))
+    doubled = doubled || (record.kind == kDoubleSwingPassive && record.required_id == 0);
+  EXPECT_TRUE(doubled) << "the sample sword lets its wearer swing twice";
+}
+
 }  // namespace sample_skill_effects_test
