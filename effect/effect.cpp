@@ -1,5 +1,6 @@
 #include "effect/effect.h"
 
+#include "effect/effect_block_pool.h"
 #include "effect/effect_globals.h"
 #include "effect/effect_list.h"
 
@@ -17,6 +18,9 @@ CEffect::CEffect(int layer, uint32_t updateMask, uint32_t drawMask, double elaps
 }
 
 CEffect::~CEffect() { Unregister(); }
+
+void* CEffect::operator new(std::size_t size) { return AllocateEffectBlock(size); }
+void CEffect::operator delete(void* block, std::size_t size) noexcept { FreeEffectBlock(block, size); }
 
 void CEffect::SetPosition(const D3DXVECTOR3&) {}
 void CEffect::SetScale(float) {}

@@ -3,6 +3,7 @@
 // (effect_list.h), which deletes it when its Update answers false, unless keep on finish is set:
 // then whoever set the flag owns it and the list only takes it off. An effect constructed with
 // register kind 0 is not listed; its creator owns and drives it.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +36,10 @@ class CEffect {
   virtual ~CEffect();
   CEffect(const CEffect&) = delete;
   CEffect& operator=(const CEffect&) = delete;
+
+  // Effects come and go by the hundred a frame: their memory is recycled (effect_block_pool.h).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size) noexcept;
 
   virtual void SetPosition(const D3DXVECTOR3& position);
   virtual void SetScale(float scale);

@@ -1,9 +1,9 @@
 #include "effect/effect_sound.h"
 
 #include <algorithm>
-#include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "device/sound/direct_sound.h"
 #include "device/sound/sound_volume.h"
@@ -19,9 +19,20 @@ constexpr int kSoundEffectResourceKind = 8;  // "sound\%s" .ogg, falling back to
 constexpr uint32_t kEffectSoundBufferFlags = 192;
 constexpr int kFullLevel = 10000;
 
-std::map<std::string, double>& RepeatMap() {
-  static std::map<std::string, double> seconds_left;
-  return seconds_left;
+// The names claimed in the last 0.05 s; the first `live` entries count, the rest keep their
+// storage for the next claims.
+struct sound_claims_t {
+  struct claim_t {
+    std::string name;
+    double secondsLeft = 0.0;
+  };
+  std::vector<claim_t> entries;
+  size_t live = 0;
+};
+
+sound_claims_t& Claims() {
+  static sound_claims_t claims;
+  return claims;
 }
 
 // The level is worked out in 32-bit integers as the game does, overflow wrapping round.
@@ -44,18 +55,31 @@ effect_sound_observer_t& SoundObserver() {
 void set_effect_sound_observer(effect_sound_observer_t observer) { SoundObserver() = std::move(observer); }
 
 bool ClaimEffectSound(const char* name) {
-  return RepeatMap().try_emplace(name, kRepeatGuardSeconds).second;
+  sound_claims_t& claims = Claims();
+  for (size_t i = 0; i < claims.live; ++i) {
+    if (claims.entries[i].name == name) return false;
+  }
+  if (claims.live == claims.entries.size()) claims.entries.emplace_back();
+  sound_claims_t::claim_t& claim = claims.entries[claims.live++];
+  claim.name.assign(name);
+  claim.secondsLeft = kRepeatGuardSeconds;
+  return true;
 }
 
 void AgeEffectSounds(double dt) {
-  std::map<std::string, double>& map = RepeatMap();
-  for (auto entry = map.begin(); entry != map.end();) {
-    entry->second -= dt;
-    entry = entry->second <= 0.0 ? map.erase(entry) : std::next(entry);
+  sound_claims_t& claims = Claims();
+  for (size_t i = 0; i < claims.live;) {
+    sound_claims_t::claim_t& claim = claims.entries[i];
+    claim.secondsLeft -= dt;
+    if (claim.secondsLeft <= 0.0) {
+      std::swap(claim, claims.entries[--claims.live]);
+    } else {
+      ++i;
+    }
   }
 }
 
-void ClearEffectSounds() { RepeatMap().clear(); }
+void ClearEffectSounds() { Claims().live = 0; }
 
 int EffectSoundSetting() { return AttenuateVolume(velkor::sound::volume_settings().sound_level()); }
 

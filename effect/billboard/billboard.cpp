@@ -6,6 +6,7 @@
 #include "device/graphics/drawing/graphic_device.h"
 #include "device/graphics/resources/d3d_texture.h"
 #include "effect/billboard/billboard_projection.h"
+#include "effect/effect_block_pool.h"
 #include "effect/effect_globals.h"
 #include "effect/resources/billboard_view.h"
 #include "vlib/math/colour.h"
@@ -80,6 +81,9 @@ CBillboard::CBillboard(const CBillboard& other, double copyLife)
 }
 
 CBillboard::~CBillboard() { D3DTexture::ReleaseSlot(&texture); }
+
+void* CBillboard::operator new(std::size_t size) { return efEffect::AllocateEffectBlock(size); }
+void CBillboard::operator delete(void* block, std::size_t size) noexcept { efEffect::FreeEffectBlock(block, size); }
 
 void CBillboard::RunTracks(uint32_t mask, bool untilLife) {
   const auto keep = [&](uint32_t bit, bool running) {

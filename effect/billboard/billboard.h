@@ -3,6 +3,7 @@
 // pivot, rotation, colour and texture rectangle that seven tracks animate over its life. Its
 // head mirrors an effect's (slot, layer, flags, masks, elapsed time) so that its layer's
 // CVertexMgr advances, draws and deletes it by the same rules as the effect list does effects.
+#include <cstddef>
 #include <cstdint>
 
 #include "effect/billboard/billboard_desc.h"
@@ -55,6 +56,10 @@ class CBillboard {
   virtual ~CBillboard();
   CBillboard(const CBillboard&) = delete;
   CBillboard& operator=(const CBillboard&) = delete;
+
+  // Particles come and go by the thousand a second: their memory is recycled.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size) noexcept;
 
   // Runs the tracks (the batcher has advanced `elapsed` already); false when the billboard ends.
   virtual bool Update(double dt);

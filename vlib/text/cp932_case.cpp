@@ -3,8 +3,7 @@
 namespace {
 
 template <class ChangeLetter>
-std::string ChangeCase(std::string_view text, ChangeLetter change) {
-  std::string result(text);
+void ChangeCaseInPlace(std::string& result, ChangeLetter change) {
   for (size_t i = 0; i < result.size(); ++i) {
     const auto byte = static_cast<unsigned char>(result[i]);
     if (IsCp932LeadByte(byte)) {
@@ -13,15 +12,26 @@ std::string ChangeCase(std::string_view text, ChangeLetter change) {
     }
     result[i] = static_cast<char>(change(byte));
   }
-  return result;
 }
+
+unsigned char UpperAsciiLetter(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 0x20 : c; }
+unsigned char LowerAsciiLetter(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 0x20 : c; }
 
 }  // namespace
 
 std::string UpperCaseCp932(std::string_view text) {
-  return ChangeCase(text, [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 0x20 : c; });
+  std::string result(text);
+  ChangeCaseInPlace(result, UpperAsciiLetter);
+  return result;
+}
+
+void UpperCaseCp932Into(std::string_view text, std::string& out) {
+  out.assign(text);
+  ChangeCaseInPlace(out, UpperAsciiLetter);
 }
 
 std::string LowerCaseCp932(std::string_view text) {
-  return ChangeCase(text, [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 0x20 : c; });
+  std::string result(text);
+  ChangeCaseInPlace(result, LowerAsciiLetter);
+  return result;
 }

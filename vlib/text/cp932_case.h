@@ -7,4 +7,6 @@
 #include "vlib/text/cp932_lead_byte.h"
 
 std::string UpperCaseCp932(std::string_view text);
+// The same into `out`, whose storage is reused.
+void UpperCaseCp932Into(std::string_view text, std::string& out);
 std::string LowerCaseCp932(std::string_view text);

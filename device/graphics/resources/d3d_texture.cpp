@@ -48,7 +48,9 @@ D3DTexture::~D3DTexture() {
 
 D3DTexture* D3DTexture::Find(const char* name, bool skipPrivate, D3DFORMAT format) {
   if (!name || !*name) return nullptr;
-  const std::string wanted = UpperCaseCp932(name);
+  // Effects look textures up by the thousand a second: the key's storage is kept per thread.
+  thread_local std::string wanted;
+  UpperCaseCp932Into(name, wanted);
   DeviceLockGuard lock(g_DeviceLock);
   auto [first, last] = TextureNameIndex().equal_range(wanted);
   for (auto it = first; it != last; ++it) {

@@ -1,14 +1,17 @@
 // The effects' resource helpers away from the device: the texture format each back buffer
-// takes, the fog factor of every fog mode, and where an effect's resource name may lead.
+// takes, the fog factor of every fog mode, and where an effect's resource name may lead (and the
+// texture paths kept by name while the program folder stays).
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
 #include "effect/resources/effect_resource_path.h"
+#include "effect/resources/effect_texture_paths.h"
 #include "effect/resources/fog_state.h"
 #include "effect/resources/texture_format_choice.h"
 #include "platform/gfx/d3d9/d3d9_states.h"
+#include "tests/support/counting/allocation_counter.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/files/file_layer.h"
 #include "vlib/log.h"
@@ -128,6 +131,34 @@ TEST_F(EffectResourcePathTest, NamesLeadIntoTheKindFolderOrTheProgramFolderAndNo
   }
   EXPECT_EQ(EffectResourcePath("LoadEffectTexture", 19, nullptr), std::nullopt);
   EXPECT_EQ(EffectResourcePath("LoadEffectTexture", 19, ""), std::nullopt);
+}
+
+TEST_F(EffectResourcePathTest, TexturePathsAreKeptByNameUntilTheProgramFolderChanges) {
+  const std::string program = WideToAnsi(GetProgramFolder());
+  const char* first = EffectTexturePath("ball_02");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(std::string(first), program + "bmp\\effect\\ball_02.png");
+  {
+    const test_support::AllocationCount allocations;
+    const char* again = EffectTexturePath("ball_02");
+    EXPECT_EQ(allocations.count(), 0);
+    EXPECT_EQ(std::string(again), program + "bmp\\effect\\ball_02.png");
+  }
+
+  const test_support::TempFolder elsewhere;
+  SetProgramFolder(elsewhere.path().wstring());
+  const std::string moved = WideToAnsi(GetProgramFolder());
+  ASSERT_NE(moved, program);
+  EXPECT_EQ(std::string(EffectTexturePath("ball_02")), moved + "bmp\\effect\\ball_02.png");
+
+  // A refused name is looked at (and logged) every time.
+  loggingEnabled = 1;
+  for (int i = 0; i < 2; ++i) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(EffectTexturePath("..\\secret"), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("the path leaves the program folder"), std::string::npos) << i;
+  }
+  EXPECT_EQ(EffectTexturePath(nullptr), nullptr);
 }
 
 }  // namespace

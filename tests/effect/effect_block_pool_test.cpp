@@ -1,0 +1,103 @@
+// The recycled memory of effects and particles: a steady stream of them asks the heap for nothing
+// once the busiest moment has passed, a kept block is poisoned until it is handed out again, and
+// blocks too large to keep go back to the heap.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "effect/billboard/billboard.h"
+#include "effect/billboard/vertex_mgr.h"
+#include "effect/effect_block_pool.h"
+#include "effect/effect_update.h"
+#include "tests/effect/recording_effect.h"
+#include "tests/support/counting/allocation_counter.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace {
+
+using namespace efEffect;
+using effect_test::EffectListTest;
+
+// Lives three frames and throws four particles of 0.1 s every update, as the library's emitters do.
+class ParticleEmitter final : public CEffect {
+ public:
+  ParticleEmitter() : CEffect(3, kEffectAllGroups, kEffectAllGroups, 0.0, kRegisterInsert) {}
+
+  bool Update(double) override {
+    for (int i = 0; i < 4; ++i) {
+      SBillboardDesc desc;
+      desc.width = desc.height = 0.5f;
+      desc.color = 0x80FFFFFF;
+      CVertexMgr::Add(new CBillboard(desc, 5, 0.1));
+    }
+    return elapsed < 0.04;
+  }
+};
+
+SBillboardDesc SmallQuad() {
+  SBillboardDesc desc;
+  desc.width = desc.height = 1.0f;
+  return desc;
+}
+
+}  // namespace
+
+TEST_F(EffectListTest, ARollingStreamOfEffectsAndParticlesAllocatesNothingOnceWarm) {
+  constexpr double kFrame = 1.0 / 60.0;
+  auto frame = [] {
+    new ParticleEmitter();
+    new ParticleEmitter();
+    UpdateEffects(kFrame);
+  };
+  for (int i = 0; i < 30; ++i) frame();  // past the particles' life: as many end as start
+  const test_support::AllocationCount allocations;
+  for (int i = 0; i < 60; ++i) frame();
+  EXPECT_EQ(allocations.count(), 0);
+  EXPECT_GT(CVertexMgr::OfLayer(5)->SlotCount(), CVertexMgr::OfLayer(5)->FreeSlots().size());
+}
+
+TEST(EffectBlockPool, AKeptBlockIsPoisonedUntilTheNextParticleOfItsSizeTakesIt) {
+#if defined(__SANITIZE_ADDRESS__)
+  auto* first = new CBillboard(SmallQuad(), 5, 1.0);
+  void* const block = first;
+  delete first;
+  EXPECT_TRUE(__asan_address_is_poisoned(block));
+  EXPECT_TRUE(__asan_address_is_poisoned(static_cast<char*>(block) + sizeof(CBillboard) - 1));
+  auto* second = new CBillboard(SmallQuad(), 5, 1.0);
+  EXPECT_EQ(static_cast<void*>(second), block);
+  EXPECT_FALSE(__asan_address_is_poisoned(block));
+  EXPECT_EQ(second->life, 1.0);
+  delete second;
+#else
+  GTEST_SKIP() << "only the address sanitizer poisons";
+#endif
+}
+
+TEST(EffectBlockPool, BlocksAreKeptBySizeUpTo4096BytesAndLargerOnesGoBackToTheHeap) {
+  struct Case {
+    std::size_t size;
+    bool kept;
+  } cases[] = {{1, true}, {24, true}, {200, true}, {4096, true}, {4097, false}, {20000, false}};
+  for (const Case& c : cases) {
+    void* block = AllocateEffectBlock(c.size);
+    const std::size_t keptBefore = KeptEffectBlocks();
+    FreeEffectBlock(block, c.size);
+    EXPECT_EQ(KeptEffectBlocks(), keptBefore + (c.kept ? 1 : 0)) << c.size;
+    if (!c.kept) continue;
+    // Another size never takes it; the same size does, without the heap.
+    void* other = AllocateEffectBlock(c.size + 64);
+    EXPECT_NE(other, block) << c.size;
+    const std::size_t keptBetween = KeptEffectBlocks();
+    const test_support::AllocationCount allocations;
+    void* again = AllocateEffectBlock(c.size);
+    EXPECT_EQ(allocations.count(), 0) << c.size;
+    EXPECT_EQ(again, block) << c.size;
+    EXPECT_EQ(KeptEffectBlocks(), keptBetween - 1) << c.size;
+    FreeEffectBlock(again, c.size);
+    FreeEffectBlock(other, c.size + 64);
+  }
+}
