@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "device/text/font_table.h"
+#include "platform/text/face_names.h"
 #include "vlib/log.h"
 
 namespace menu2 {
@@ -18,7 +19,9 @@ std::mutex& FactoryLock() {
 
 }  // namespace
 
-bool MenuFontDescription(const SFontRequest& r, D3DFont::SDescription* out) {
+bool IsMenuFaceInstalled(const char* cp932_face) { return platform::text::IsFaceInstalledAsItself(cp932_face); }
+
+bool MenuFontDescription(const SFontRequest& r, D3DFont::SDescription* out, face_check_t installed) {
   if (r.family < 0 || r.family > 3) return false;
   const int variant = (r.first_set ? 0 : 2) | (r.bold ? 1 : 0);
   D3DFont::SDescription d = velkor::text::font_table()[kFamilySets[r.family]][variant];
@@ -26,7 +29,8 @@ bool MenuFontDescription(const SFontRequest& r, D3DFont::SDescription* out) {
   d.flags = (d.flags & 3u) | static_cast<uint32_t>(r.extra_flags);
   if (!std::isnan(r.vertical_adjust)) {
     d.verticalRatio = r.vertical_adjust;
-  } else if (r.family == 2) {
+  } else if (r.family == 2 && installed(d.logFont.lfFaceName)) {
+    // Meiryo's own placement of its glyphs; a stand-in face sits them as the reference face does.
     d.verticalRatio = 0.35f;
   }
   *out = d;

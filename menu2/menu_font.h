@@ -18,8 +18,13 @@ struct SFontRequest {
   int extra_flags = 0;
 };
 
+// Whether a face (code page 932) draws as itself rather than through a stand-in.
+using face_check_t = bool (*)(const char* cp932_face);
+bool IsMenuFaceInstalled(const char* cp932_face);
+
 // The description a request makes; false for a family outside 0..3.
-bool MenuFontDescription(const SFontRequest& r, D3DFont::SDescription* out);
+bool MenuFontDescription(const SFontRequest& r, D3DFont::SDescription* out,
+                         face_check_t installed = IsMenuFaceInstalled);
 
 // Empty when the font cannot be made (a family outside 0..3 is logged).
 std::shared_ptr<D3DFont> CreateMenuFont(const SFontRequest& r);

@@ -162,7 +162,9 @@ void fall_t::emit(const anchor_nodes_t& nodes, runner_t& runner, action_t& actio
   float_point_t stand = rect_center(user.to_area);
   float_point_t fall = rect_center(action.look_area);
   if (user.info != nullptr) {
-    const float half = static_cast<float>(unit::info_int(user.info, 0x10)) * 0.5f;
+    // A centre lies half a cell past the top-left cell for each cell beyond the first; the unit
+    // stands on its top-left cell.
+    const float half = (static_cast<float>(unit::info_int(user.info, 0x10)) - 1.0f) * 0.5f;
     stand = {stand.x - half, stand.z - half};
     fall = {fall.x - half, fall.z - half};
   }

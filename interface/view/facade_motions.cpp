@@ -26,6 +26,11 @@ interface_t::command_t view_facade_t::speak(where_t& where, std::int32_t speaker
                              follow_ups = std::move(follow_ups)] { speak_one(core, cue, follow_ups); });
 }
 
+// The speaker is a unit kind: its lines are spaced like every other line of that speaker.
+interface_t::command_t view_facade_t::voice(where_t& where, std::int32_t voice, std::int32_t speaker) {
+  return speak(where, speaker, voice, {});
+}
+
 interface_t::command_t view_facade_t::se_speak(where_t& where, std::shared_ptr<std::vector<sound::voice_t>> cues,
                                                follow_ups_t follow_ups) {
   return view_moment(where, [core = view->core, cues = std::move(cues), follow_ups = std::move(follow_ups)] {

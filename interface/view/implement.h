@@ -4,6 +4,7 @@
 // regard and the race puppet cache. It advances after every other node of a frame, so the camera
 // follows where the actors stood at the end of it. Battle code reaches it only through the facade.
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -81,6 +82,8 @@ class implement_t : public advancer::node_t {
   std::shared_ptr<race_puppet_t> probe_puppet(std::int32_t race);
   std::shared_ptr<race_puppet_t>& puppet(std::int32_t race);
   void preload_puppets(const std::vector<std::int32_t>& races);
+  // Reads the records of every listed effect id the view has not loaded yet.
+  void preload_effects(const std::vector<std::int32_t>& effects);
 
   // The camera regard: its target, whether it follows, one follow step, the spotlight offset.
   void regard(std::int32_t unit);
@@ -127,6 +130,11 @@ class implement_t : public advancer::node_t {
   // While any of these lives the camera does not follow.
   std::vector<std::weak_ptr<void>> regard_holds;
   std::unique_ptr<std::map<std::int32_t, std::shared_ptr<race_puppet_t>>> puppet_cache;
+  // The effect ids loaded ahead of their first play.
+  std::set<std::int32_t> effect_cache;
+  // Per unit, oldest first, the motions that plain motion commands started and no hurt end has
+  // ended yet; the actor's keep list holds them.
+  std::map<std::int32_t, std::deque<std::weak_ptr<const void>>> plain_motions;
   bool radar_revealed = false;
   // The marker mode (as a whole word) the floor's detection marks were last applied for.
   bool floor_marks_applied = false;

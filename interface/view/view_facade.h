@@ -37,6 +37,8 @@ class view_facade_t : public interface_t {
   std::array<float, 2> actor_size(std::int32_t serial, float extra) override;
   command_t play_motion(where_t& where, std::int32_t serial, const std::string& name, std::int32_t kind, bool loop,
                         double until, std::weak_ptr<const void> watch) override;
+  command_t anime_plain(where_t& where, std::int32_t serial, std::uint32_t kind) override;
+  command_t hurt_end(where_t& where, std::int32_t serial, double seconds) override;
   command_t add_actor(where_t& where, std::int32_t serial) override;
   command_t erase_actor(where_t& where, std::int32_t serial) override;
 
@@ -276,6 +278,8 @@ class view_facade_t : public interface_t {
   command_t play_effect(where_t& where, std::int32_t effect, const battle::grid_rect_t& origin, std::int32_t unit,
                         const battle::grid_rect_t& area) override;
   command_t play_sound(where_t& where, const std::string& name, float volume) override;
+  command_t voice(where_t& where, std::int32_t voice, std::int32_t speaker) override;
+  command_t preload_effects(where_t& where, std::vector<std::int32_t> effects) override;
   command_t look_at_sphere(where_t& where, std::int32_t serial, float x, float y, float z, float radius) override;
   command_t shake(where_t& where, float strength, double length) override;
   command_t valet_flash(where_t& where, std::int32_t valet) override;

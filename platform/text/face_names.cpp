@@ -174,4 +174,9 @@ bool IsFaceAvailable(const std::string& cp932Name) {
   return !FindInstalledFor(utf8Name).empty();
 }
 
+bool IsFaceInstalledAsItself(const std::string& cp932Name) {
+  const std::string utf8Name = ToUtf8(cp932Name);
+  return !utf8Name.empty() && IsFamilyInstalled(utf8Name);
+}
+
 }  // namespace platform::text

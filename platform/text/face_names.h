@@ -35,4 +35,7 @@ ResolvedFace ResolveFaceName(const std::string& cp932Name);
 // an installed family.
 bool IsFaceAvailable(const std::string& cp932Name);
 
+// True when the name is itself an installed family, so that no stand-in draws it.
+bool IsFaceInstalledAsItself(const std::string& cp932Name);
+
 }  // namespace platform::text

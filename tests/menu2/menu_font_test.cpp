@@ -17,9 +17,12 @@ TEST(MenuFontDescription, NaNAdjustmentIsMeiryosOwnValueElseTheFamilys) {
   r.vertical_adjust = nan;
   D3DFont::SDescription d{};
   r.family = 2;
-  ASSERT_TRUE(MenuFontDescription(r, &d));
+  ASSERT_TRUE(MenuFontDescription(r, &d, [](const char*) { return true; }));
   EXPECT_EQ(d.verticalRatio, 0.35f);
   EXPECT_EQ(d.logFont.lfHeight, 31);
+  // Drawn by a stand-in, Meiryo's adjustment would move the stand-in's glyphs.
+  ASSERT_TRUE(MenuFontDescription(r, &d, [](const char*) { return false; }));
+  EXPECT_EQ(d.verticalRatio, velkor::text::font_table()[3][0].verticalRatio);
   r.family = 1;
   ASSERT_TRUE(MenuFontDescription(r, &d));
   EXPECT_EQ(d.verticalRatio, velkor::text::font_table()[1][0].verticalRatio);

@@ -197,18 +197,21 @@ TEST_F(MovementPartTest, FallDropsLandsPausesAndStepsBackInOrder) {
   EXPECT_EQ(stepped[0].numbers, (std::vector<double>{5, 2, 6, 2.0, 0.5}));
 }
 
-TEST_F(MovementPartTest, FallPointsMoveBackByHalfTheUserSize) {
-  velkor::info::unitinf_t info{};
-  const std::int32_t size = 2;
-  std::memcpy(info.unknown_16, &size, sizeof size);
-  action.user.info = &info;
-  action.user.to_area = {5, 2, 7, 4};
-  action.look_area = {8, 4, 10, 6};
-  Emit(*NewPart<act::fall_t>(), 0.25);
-  EXPECT_EQ(Commands("place_at")[0].numbers, (std::vector<double>{7.5, 3.5, 60}));
-  const auto stepped = Commands("stepback");
-  EXPECT_EQ(stepped[0].numbers[0], 4.5);
-  EXPECT_EQ(stepped[0].numbers[1], 1.5);
+// The user lands on, and steps back to, the top-left cells of its areas, whatever its size.
+TEST_F(MovementPartTest, FallPointsAreTheTopLeftCellsOfTheUsersAreas) {
+  for (const std::int32_t size : {1, 2}) {
+    commands.clear();
+    velkor::info::unitinf_t info{};
+    std::memcpy(info.unknown_16, &size, sizeof size);
+    action.user.info = &info;
+    action.user.to_area = {5, 2, 5 + size, 2 + size};
+    action.look_area = {8, 4, 8 + size, 4 + size};
+    Emit(*NewPart<act::fall_t>(), 0.25);
+    EXPECT_EQ(Commands("place_at")[0].numbers, (std::vector<double>{8, 4, 60})) << size;
+    const auto stepped = Commands("stepback");
+    EXPECT_EQ(stepped[0].numbers[0], 5) << size;
+    EXPECT_EQ(stepped[0].numbers[1], 2) << size;
+  }
 }
 
 class WarpPartTest : public MovementPartTest {
