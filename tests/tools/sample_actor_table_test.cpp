@@ -92,7 +92,10 @@ TEST(SampleActorTable, EveryFigureOfTheSampleBattleHasItsRecordAndFiles) {
     ASSERT_NE(found, records.end()) << "race " << Hex8(race) << " of " << Hex8(unit[0]);
     const actorinf_t& record = found->second;
     EXPECT_GT(record.size_factor, 0.0f) << Hex8(race);
-    if (is_unit) {
+    if (is_unit && record.figure_kind == 'E') {
+      ++units;  // a unit that stands as a held effect, as the Magma Heart's lava pool
+      EXPECT_GT(record.image_number, 0) << "the effect of " << Hex8(race);
+    } else if (is_unit) {
       ++units;
       EXPECT_EQ(record.figure_kind, 'M') << Hex8(race);
       EXPECT_GE(record.folder_selector, 0.0f) << "folder ENEMY for " << Hex8(race);
