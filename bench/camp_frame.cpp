@@ -1,10 +1,14 @@
 // One camp frame on the headless device: a shop-like camp with its status panel, money panel and
-// balloon beside a command menu of 12 rows whose cursor moves every frame, over an empty
-// process beneath; milliseconds per frame of update + draw, and the allocations of a frame after
-// warm-up. The second benchmark adds the effects node of a camp without a 3D scene, with two
-// rising lights kept alive by launching a new pair whenever the last pair has finished.
+// balloon beside a command menu of 12 rows, over an empty process beneath; milliseconds per frame
+// of update + draw, and the allocations of a frame after warm-up. The steady frame leaves the
+// cursor where the warm-up (which visits every row) left it: a player does not move it every
+// frame, and each move rebuilds the row's balloon (a few frames later), which the cursor
+// benchmark measures apart.
+// The effects benchmark adds the effects node of a camp without a 3D scene, with two rising
+// lights kept alive by launching a new pair whenever the last pair has finished.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "bench/support/bench_device.h"
@@ -40,7 +44,9 @@ bool OpenDevice() {
   return GDIPLUS::IsStarted() || GDIPLUS::Initialize();
 }
 
-void CampFrame(benchmark::State& state) {
+// Runs the camp with its cursor put on row `row_of(frame)` before each frame.
+template <typename RowOf>
+void RunCamp(benchmark::State& state, RowOf&& row_of) {
   if (!OpenDevice()) return state.SkipWithError("no device");
   CProcess beneath("Script");
   if (velkor::camp::start_camp_process(std::make_shared<TwelveCommands>(),
@@ -55,7 +61,7 @@ void CampFrame(benchmark::State& state) {
     if (body == nullptr) return;
     if (!velkor::camp::focus_stack.empty()) {
       auto* node = dynamic_cast<velkor::camp::menu_node_t*>(velkor::camp::focus_stack.back().lock().get());
-      if (node != nullptr && node->menu()) node->menu()->pending_cursor = static_cast<int>(frame % 12);
+      if (node != nullptr && node->menu()) node->menu()->pending_cursor = row_of(frame);
     }
     body->update(1.0 / 60.0);
     device->BeginScene();
@@ -63,12 +69,23 @@ void CampFrame(benchmark::State& state) {
     device->EndScene();
     device->PresentEx(nullptr, nullptr, nullptr, nullptr, 0);
   };
-  for (int i = 0; i < 60; ++i) run_frame();  // every row and panel text laid out once
+  constexpr long kWarmFrames = 60;  // every row and panel text laid out once
+  while (frame < kWarmFrames) run_frame();
   bench_support::RunCountedFrames(state, run_frame);
   state.counters["camp_open"] = velkor::camp::camp_process().body != nullptr ? 1 : 0;
   velkor::camp::camp_process().release_body();
 }
+
+int RowOfFrame(long frame) { return static_cast<int>(frame % 12); }
+
+void CampFrame(benchmark::State& state) {
+  // Still for the last warm frames, so the balloon of the last row is built before counting.
+  RunCamp(state, [](long frame) { return RowOfFrame(std::min(frame, 48L)); });
+}
 BENCHMARK(CampFrame)->Unit(benchmark::kMillisecond);
+
+void CampFrameCursorMoving(benchmark::State& state) { RunCamp(state, RowOfFrame); }
+BENCHMARK(CampFrameCursorMoving)->Unit(benchmark::kMillisecond);
 
 void CampFrameWithEffects(benchmark::State& state) {
   if (!OpenDevice()) return state.SkipWithError("no device");

@@ -1,5 +1,6 @@
 // Building draw contexts: matrix sharing, the filter choice and blend inheritance.
 #include <memory>
+#include <vector>
 
 #include "scene/node/draw.h"
 #include "scene/node/matrix_decompose.h"
@@ -17,6 +18,17 @@ bool is_identity(const D3DXMATRIX& m) {
     }
   }
   return true;
+}
+
+// Every pass combines the matrices of every node again. A combined matrix nobody holds any more
+// is written over rather than a new one allocated; one still held elsewhere is never touched.
+graphic::matrix_handle_t free_combined_matrix() {
+  thread_local std::vector<graphic::matrix_handle_t> combined;
+  for (const graphic::matrix_handle_t& handle : combined) {
+    if (handle.use_count() == 1) return handle;
+  }
+  combined.push_back(std::make_shared<D3DXMATRIXA16>());
+  return combined.back();
 }
 
 }  // namespace
@@ -63,7 +75,7 @@ bone_t::bone_t(const bone_t& parent, const bone_state_t& local) {
   } else if (own == identity) {
     matrix = above;
   } else {
-    auto combined = std::make_shared<D3DXMATRIXA16>();
+    graphic::matrix_handle_t combined = free_combined_matrix();
     D3DXMatrixMultiply(combined.get(), own.get(), above.get());
     matrix = std::move(combined);
   }

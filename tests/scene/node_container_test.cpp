@@ -505,4 +505,34 @@ TEST(DrawContext, SharesMatricesAndInheritsFilterBlendAndAlpha) {
   EXPECT_EQ(under_identity.matrix, own.matrix);
 }
 
+// Combined matrices are written over once released, so a frame's passes stop allocating; one
+// still held (by a live child context or by anyone who kept the handle) must keep its value.
+TEST(DrawContext, CombinedMatricesAreReusedOnlyOnceNothingHoldsThem) {
+  auto scale = std::make_shared<D3DXMATRIXA16>();
+  D3DXMatrixScaling(scale.get(), 2.0f, 2.0f, 1.0f);
+  const velkor::draw::bone_t root(scale, 0, 2, -1, 1, false, 1.0);
+  velkor::draw::bone_state_t shifted;
+  shifted.matrix = std::make_shared<D3DXMATRIXA16>();
+  D3DXMatrixTranslation(shifted.matrix.get(), 10.0f, 0.0f, 0.0f);
+
+  const D3DXMATRIXA16* released = nullptr;
+  velkor::graphic::matrix_handle_t kept;
+  {
+    const velkor::draw::bone_t outer(root, shifted);
+    const velkor::draw::bone_t inner(outer, shifted);
+    EXPECT_NE(inner.matrix, outer.matrix);
+    EXPECT_FLOAT_EQ(outer.matrix->_41, 20.0f);
+    EXPECT_FLOAT_EQ(inner.matrix->_41, 40.0f);
+    released = outer.matrix.get();
+    kept = inner.matrix;
+  }
+  const velkor::draw::bone_t again(root, shifted);
+  EXPECT_EQ(again.matrix.get(), released);
+  EXPECT_FLOAT_EQ(again.matrix->_41, 20.0f);
+  const velkor::draw::bone_t beside(root, shifted);
+  EXPECT_NE(beside.matrix, kept);
+  EXPECT_FLOAT_EQ(kept->_41, 40.0f);
+  EXPECT_FLOAT_EQ(kept->_11, 2.0f);
+}
+
 }  // namespace
