@@ -74,8 +74,13 @@ class RealStartup : public ::testing::Test {
     WriteSettingDword(0, kMainSettingsKey, "AutoUpdate");
     answerDialog = StartLauncherShowOthers;
     win::SetModalDialogLoop(DialogLoop);
-    win::SetTimer(nullptr, 0, 20, Tick);
+    timer_ = win::SetTimer(nullptr, 0, 20, Tick);
     win::ResetEndSession();
+  }
+  // The next test's game must not call this test's steps, whose captures are gone.
+  void TearDown() override {
+    win::KillTimer(static_cast<HWND>(nullptr), timer_);
+    whileRunning = nullptr;
   }
 
   // Runs the game to its end; false when it did not end within `seconds` (a loaded test machine
@@ -102,6 +107,7 @@ class RealStartup : public ::testing::Test {
   test_support::SavedEnvironment environment;
   test_support::TempFolder home;
   test_support::TempFolder program;
+  uintptr_t timer_ = 0;
 };
 
 // A player at the keyboard and mouse: each step gives its input (again every `retry` loop calls
