@@ -229,10 +229,12 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
         "battle01: _BTL_Run -> true", "battle01: youkon BtlArg0 = 0, BtlArg1 = 1",
         // As the battle starts the script asks about the floor, the enemies and the player.
         "battle01: _BTL_GetFloorNo(1001) -> 1", "battle01: _BTL_GetFloorLevel(1001) -> 1",
-        "battle01: BTL_FindBossFloorSerial(1001) -> 0", "battle01: BTL_GetEnemyCount -> 14",
+        "battle01: BTL_FindBossFloorSerial(1001) -> 0", "battle01: BTL_GetEnemyCount -> 15",
         "battle01: _BTL_AddAnyUnit(Stone Boar) -> 0x2000", "battle01: _BTL_AddAnyUnit(Watchful Bat) -> 0x2000",
         "battle01: _BTL_AddAnyUnit(Warden of the Deep) -> 0x2000",
         "battle01: _BTL_AddAnyUnit(Storm Witch) -> 0x2000", "battle01: _BTL_AddAnyUnit(Magma Heart) -> 0x2000",
+        // The sentry rat takes its post beyond the start room's west doorway.
+        "battle01: _BTL_AddAnyUnit(Sentry Rat) -> 0x2000",
         "battle01: BTL_GetPlayerX, Z, Dir -> 47, 15, 2",
         "no message box can be opened yet for \"Go on to the next floor?\" \"The way leads deeper.\"",
         "battle01: BTL_GetLatestResult -> 4", "battle01: BTL_GetLatestValue -> 0x80000001",

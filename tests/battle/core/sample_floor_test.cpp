@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <set>
 
 #include "battle_records/bt_config.h"
 #include "battle/core/floor_info.h"
 #include "battle/core/system.h"
+#include "battle/logic/passives/usability_checks.h"
 #include "battle/stratum/floor_structure.h"
+#include "battle/stratum/grid.h"
 #include "data/sections/game_data_reset.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
@@ -20,6 +23,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/files/file_layer.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 
@@ -29,6 +33,11 @@ constexpr std::int32_t kPlayer = 10;
 constexpr std::int32_t kPotion = 0x06000001;
 constexpr std::int32_t kCharm = 0x06000011;
 constexpr std::int32_t kCaveBat = 0x21000180;
+constexpr std::int32_t kSentryRat = 0x21000107;
+// The sample battle's start cell and its sentry's post, eight west and one south of it (grid
+// cells; the script's coordinates are two less).
+constexpr battle::grid_point_t kSampleStart{49, 17};
+constexpr battle::grid_point_t kSentryPost{41, 18};
 
 // The sample archive extracted as the program folder, the game data fresh; the battle is
 // released afterwards.
@@ -113,6 +122,37 @@ TEST_F(SampleFloorTest, TheSecondFloorIsTwoRoomsJoinedByACorridor) {
     const velkor::stratum::grid_no from = floor.room_exit_list(0).front();
     EXPECT_FALSE(floor.find_route(from, floor.room_exit_list(1).front(), {}).empty())
         << "the corridor joins the two rooms";
+  }
+}
+
+// The exclamation mark springs when the player steps from a room into a corridor with an enemy
+// within sight that was never hidden: the sample's sentry must hold a corridor cell next to a
+// doorway of the start room, never walk away from it, and still count as an enemy to notice.
+TEST_F(SampleFloorTest, TheSentryHoldsTheCorridorCellBeyondTheStartRoomsWestDoorway) {
+  {
+    const scene_test::ScopedFakes fakes;
+    battle::system_t* started = battle_test::StartSampleFirstFloor(kPlayer);
+    ASSERT_NE(started, nullptr);
+    const velkor::stratum::floor_structure_t& floor = *started->stratum->structure;
+    const std::int32_t room = floor.room_index_at(kSampleStart);
+    ASSERT_GE(room, 0) << "the sample battle starts in a room";
+    EXPECT_TRUE(floor.is_corridor_cell(floor.floor_cell_at(kSentryPost)));
+    bool doorway_beside = false;
+    for (const velkor::stratum::grid_no exit : floor.room_exit_list(room)) {
+      const battle::grid_point_t door = battle::from_grid_no(exit);
+      doorway_beside = doorway_beside || (std::abs(door.x - kSentryPost.x) + std::abs(door.z - kSentryPost.z) == 1 &&
+                                          floor.room_index_at({door.x + 1, door.z}) == room);
+    }
+    EXPECT_TRUE(doorway_beside) << "one step from the doorway into the start room";
+
+    const velkor::info::unitinf_t* record = velkor::info::find_unitinf(kSentryRat);
+    ASSERT_NE(record, nullptr);
+    const battle::placed_unit_t sentry = started->add_npc_unit(*record, kSentryPost, 2, 1, 1, false, false, true, nullptr, 0, 0);
+    ASSERT_NE(sentry.unit, nullptr);
+    EXPECT_STREQ(sentry.unit->get_name().c_str(), "Sentry Rat");
+    EXPECT_FALSE(battle::logic::may_move(*sentry.unit)) << "its seal keeps it at its post";
+    EXPECT_TRUE(battle::logic::may_act(*sentry.unit)) << "it still strikes whoever comes";
+    EXPECT_FALSE(battle::logic::is_fixture(*sentry.unit)) << "a fixture would never be noticed";
   }
 }
 
