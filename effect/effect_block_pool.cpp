@@ -35,7 +35,7 @@ struct free_lists_t {
       const std::size_t rounded = (c + 1) * kGrain;
       for (void* block : blocks[c]) {
         EFFECT_UNPOISON(block, rounded);
-        ::operator delete(block, rounded);
+        ::operator delete(block);
       }
     }
   }
@@ -72,7 +72,7 @@ void FreeEffectBlock(void* block, std::size_t size) noexcept {
   if (block == nullptr) return;
   const std::size_t rounded = RoundedSize(size);
   if (!Kept(rounded)) {
-    ::operator delete(block, rounded);
+    ::operator delete(block);
     return;
   }
   free_lists_t& lists = Lists();
@@ -80,7 +80,7 @@ void FreeEffectBlock(void* block, std::size_t size) noexcept {
   try {
     free.push_back(block);
   } catch (const std::bad_alloc&) {
-    ::operator delete(block, rounded);
+    ::operator delete(block);
     return;
   }
   ++lists.kept;

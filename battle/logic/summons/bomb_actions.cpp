@@ -104,8 +104,9 @@ bool take_bomb_t::before_compute(const targets_t&) {
   bomb_cells_t forbidden;
   for (const auto& [serial, unit] : world->units) {
     if (!unit || unit->get_raw_hp() < 1.0) continue;
+    const grid_rect_t& area = unit->area;
     for (auto& [distance, cells] : buckets)
-      std::erase_if(cells, [&](const grid_point_t& cell) { return bomb_cell_in(unit->area, cell); });
+      std::erase_if(cells, [&area](const grid_point_t& cell) { return bomb_cell_in(area, cell); });
     add_bomb_cells(is_special_unit(*unit) ? bomb_margin(unit->area) : unit->area, forbidden);
   }
   for (auto& [distance, cells] : buckets) std::sort(cells.begin(), cells.end(), bomb_row_order);
