@@ -1,16 +1,27 @@
 // The sample battle's bag items that show the head-up display in play: a thrown stone whose bag
 // row aims the throw (the red arrow), a bell that raises the floor's alert (the pulsing overlay)
-// and a charm whose motion darkens the scene. Each needs its rows to agree with the rules that
-// read them, or nothing shows.
+// and a charm whose motion darkens the scene; and the healing draught, drunk from the camp menu's
+// belongings. Each needs its rows to agree with the rules that read them, or nothing shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "battle/act/motion.h"
+#include "battle/act/orders.h"
 #include "battle/act/screen_parts.h"
+#include "battle/logic/context/use_context.h"
+#include "battle/turn/player_commands.h"
+#include "battle/unit/player.h"
 #include "battle_records/bt_text.h"
+#include "data/items/item_list.h"
 #include "tests/battle/sample_archive_fixture.h"
+#include "tests/battle/sample_first_floor.h"
+#include "tests/scene/scene_fakes.h"
 #include "vlib/files/resource_names.h"
 #include "vlib/records/fld_table_records.h"
 #include "vlib/records/info_lookups.h"
@@ -23,6 +34,8 @@ namespace info = velkor::info;
 constexpr std::int32_t kThrowingStone = 0x06000031;
 constexpr std::int32_t kAlarmBell = 0x06000051;
 constexpr std::int32_t kDuskCharm = 0x06000052;
+constexpr std::int32_t kHealingDraught = 0x0A000001;
+constexpr std::int32_t kPlayer = 10;
 // The bag row of a kind-6 item describes the throw action, not the item's own skill.
 constexpr std::int32_t kThrowAction = 0x10000020;
 constexpr std::int32_t kShotKind = 1;
@@ -99,6 +112,74 @@ TEST_F(SampleBagItems, TheCharmsMotionDarkensTheSceneForAWhile) {
           EXPECT_GT(dark->hold, 0.0);
         }
   EXPECT_EQ(darkenings, 1);
+}
+
+// The sample's first floor with its player, who carries two draughts at 1 HP; the battle is
+// released afterwards and the act commands run without a turn step of their own.
+class SampleDraughtUse : public battle_test::SampleArchiveTest {
+ protected:
+  void SetUp() override {
+    battle_test::SampleArchiveTest::SetUp();
+    if (HasFatalFailure()) return;
+    saved_runner_ = velkor::battle::logic::install_turn_runner({});
+    velkor::battle::system_t* system = battle_test::StartSampleFirstFloor(kPlayer);
+    ASSERT_NE(system, nullptr);
+    player_ = system->get_player();
+    ASSERT_NE(player_, nullptr);
+    player_->store_hp(1.0);
+    velkor::data::item_t draughts;
+    draughts.id = kHealingDraught;
+    draughts.info = info::find_unitinf(kHealingDraught);
+    draughts.flags = velkor::data::item_t::kIdentified;
+    draughts.stack_count = 2;
+    velkor::data::bag().clear();
+    velkor::data::bag().modify().push_back(draughts);
+  }
+  void TearDown() override {
+    player_.reset();
+    velkor::battle::battle_process().release_body();
+    velkor::battle::logic::install_turn_runner(std::move(saved_runner_));
+    battle_test::SampleArchiveTest::TearDown();
+  }
+
+  static std::vector<std::string> LogLines(const act::orders_t& orders) {
+    std::vector<std::string> lines;
+    for (const auto& order : orders)
+      if (const auto* action = dynamic_cast<const act::action_t*>(order.get()))
+        for (const auto& suborder : action->log_suborders)
+          if (const auto* line = dynamic_cast<const act::show_log_t<0>*>(suborder.get()); line && line->text)
+            lines.push_back(*line->text);
+    return lines;
+  }
+
+  scene_test::ScopedFakes fakes_;
+  velkor::battle::logic::turn_runner_t saved_runner_;
+  std::shared_ptr<velkor::battle::unit::player_unit_t> player_;
+};
+
+// The belongings menu's "Use" acts with the context the battle's game-data interface makes for
+// the bag row: the draught is announced, heals the one who drinks it, and one is gone.
+TEST_F(SampleDraughtUse, DrinkingADraughtFromTheBagHealsTheUserAndSaysSo) {
+  const info::skillinf_t* head = info::find_skillinf(kHealingDraught);
+  ASSERT_TRUE(head != nullptr && head->id == kHealingDraught);
+  ASSERT_FALSE(get_bt_text(1, kHealingDraught).empty());
+  const double max_hp = player_->get_gauge_max_hp();
+  ASSERT_GT(max_hp, 2.0);
+
+  velkor::battle::logic::use_context_t use(0, head, 0);
+  const act::orders_t orders = velkor::battle::logic::act_with_context(*player_, false, use);
+
+  EXPECT_GT(player_->get_raw_hp(), 1.0) << "the draught heals its user";
+  EXPECT_LE(player_->get_raw_hp(), max_hp);
+  const std::vector<std::string> lines = LogLines(orders);
+  const bool announced = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.find("used") != std::string::npos && line.find("Healing Draught") != std::string::npos;
+  });
+  std::string shown;
+  for (const std::string& line : lines) shown += "\n  " + line;
+  EXPECT_TRUE(announced) << "no line names the draught's use among:" << shown;
+  ASSERT_EQ(velkor::data::bag().records().size(), 1u);
+  EXPECT_EQ(velkor::data::bag().records()[0].stack_count, 1);
 }
 
 }  // namespace sample_bag_items_test
