@@ -483,7 +483,7 @@ void BM_TrapMarkersWhirlwindsFrame(benchmark::State& state) {
 BENCHMARK(BM_TrapMarkersWhirlwindsFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A crush storm and a blue galaxy ball started together, then 2 s of frames at 1/60 s: one
-// iteration is the whole run. Reports the peak of live billboards and effects and the time and
+// iteration is the whole run, measured after a first run has warmed the pools. Reports the peak of live billboards and effects and the time and
 // allocations per frame; both keep spawning through the run (the ball crackles until 3.4 s),
 // so every frame makes particles.
 void BM_CrushStormAndGalaxyBall(benchmark::State& state) {
@@ -495,8 +495,7 @@ void BM_CrushStormAndGalaxyBall(benchmark::State& state) {
   int peakBillboards = 0;
   int peakEffects = 0;
   long frames = 0;
-  const test_support::AllocationCount allocations;
-  for (auto _ : state) {
+  auto run = [&] {
     efEffect::ClearEffects();
     efEffect::PlayCrushStorm(D3DXVECTOR3(-10.0f, 0.0f, 0.0f));
     efEffect::LaunchGalaxyBall(D3DXVECTOR3(10.0f, 0.0f, 0.0f), true, 1.0f, 3.0);
@@ -506,7 +505,12 @@ void BM_CrushStormAndGalaxyBall(benchmark::State& state) {
       peakEffects = std::max(peakEffects, LiveEffects());
       ++frames;
     }
-  }
+  };
+  // A first run fills the pools and caches; the measured runs are the ones a game sees after.
+  run();
+  frames = 0;
+  const test_support::AllocationCount allocations;
+  for (auto _ : state) run();
   efEffect::ClearEffects();
   state.counters["peak_live_billboards"] = peakBillboards;
   state.counters["peak_live_effects"] = peakEffects;

@@ -8,14 +8,13 @@
 #include "device/sound/direct_sound.h"
 #include "device/sound/sound_volume.h"
 #include "effect/effect_globals.h"
+#include "effect/effect_sound_cache.h"
 #include "effect/sound_effect.h"
-#include "vlib/files/resource_names.h"
 
 namespace efEffect {
 namespace {
 
 constexpr double kRepeatGuardSeconds = 0.05;
-constexpr int kSoundEffectResourceKind = 8;  // "sound\%s" .ogg, falling back to .wav
 constexpr uint32_t kEffectSoundBufferFlags = 192;
 constexpr int kFullLevel = 10000;
 
@@ -85,8 +84,12 @@ int EffectSoundSetting() { return AttenuateVolume(velkor::sound::volume_settings
 
 int PlayEffectSoundFile(const char* name, int volumePercent) {
   const int32_t level = LevelOf(EffectSoundSetting(), volumePercent);
-  return PlaySoundFile(GetResourcePathA(kSoundEffectResourceKind, name), level - kFullLevel,
-                       kEffectSoundBufferFlags, 1.0f);
+  // Without an engine nothing could play: the file is not looked for.
+  if (g_DirectSound == nullptr) return E_FAIL;
+  const cached_effect_sound_t* sound = FindOrLoadEffectSound(name);
+  if (sound == nullptr) return E_FAIL;
+  return PlaySoundSamples(sound->path.c_str(), sound->format, sound->samples.get(), sound->bytes, level - kFullLevel,
+                          kEffectSoundBufferFlags);
 }
 
 int PlayEffectSound(const char* name, int volumePercent, double delay) {

@@ -198,6 +198,18 @@ HRESULT PlaySoundFile(const char* fileName, int32_t volume, uint32_t flags, floa
   return hr;
 }
 
+HRESULT PlaySoundSamples(const char* fileName, const ps::WaveFormat& format, const void* data, uint32_t bytes,
+                         int32_t volume, uint32_t flags) {
+  if (!g_DirectSound) return E_FAIL;
+  DSSound* sound = nullptr;
+  const HRESULT hr = g_DirectSound->CreateBuffer(&sound, flags, &format, data, bytes);
+  if (FAILED(hr)) return hr;
+  sound->SetName(fileName);
+  sound->SetVolume(volume);
+  sound->PlayAndDelete();
+  return hr;
+}
+
 void SetSoundMasterCeiling(int32_t ceiling) {
   SoundLockGuard guard(g_SoundLock);
   if (!g_DirectSound) {

@@ -88,6 +88,10 @@ const std::vector<SoundDriverInfo>& GetSoundDriverList();
 
 // Plays a file once at a DirectSound volume and forgets it (interface sounds).
 HRESULT PlaySoundFile(const char* fileName, int32_t volume, uint32_t flags, float gain);
+// The same for samples decoded already (kept by the caller): a sound named `fileName` holding a
+// copy of `bytes` bytes of `data`.
+HRESULT PlaySoundSamples(const char* fileName, const platform::sound::WaveFormat& format, const void* data,
+                         uint32_t bytes, int32_t volume, uint32_t flags);
 
 // Gives the engine (or, without one, the stored ceiling) a new master ceiling, and every live
 // sound whose ceiling differs that ceiling, applying the resulting volume.

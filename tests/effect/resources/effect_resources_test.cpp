@@ -1,12 +1,14 @@
 // The effects' resource helpers away from the device: the texture format each back buffer
 // takes, the fog factor of every fog mode, and where an effect's resource name may lead (and the
-// texture paths kept by name while the program folder stays).
+// texture paths kept by name while the program folder stays), and the storage of the lists of what
+// an effect holds, recycled from one effect to the next.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
 #include "effect/resources/effect_resource_path.h"
+#include "effect/resources/effect_resources.h"
 #include "effect/resources/effect_texture_paths.h"
 #include "effect/resources/fog_state.h"
 #include "effect/resources/texture_format_choice.h"
@@ -162,3 +164,22 @@ TEST_F(EffectResourcePathTest, TexturePathsAreKeptByNameUntilTheProgramFolderCha
 }
 
 }  // namespace
+
+TEST(EffectResourceLists, EffectsStartedAndEndedInTurnReuseTheirListsStorage) {
+  // An effect holds a texture or three and a model; the next effect of the stream takes the
+  // storage the last one gave back.
+  auto oneEffect = [](size_t textures) {
+    SEffectResources held;
+    for (size_t i = 0; i < textures; ++i) held.textures.push_back(nullptr);
+    held.models.push_back(nullptr);
+    const bool kept = held.textures.size() == textures && held.models.size() == 1;
+    DestroyEffectResources(held);
+    return kept && held.textures.empty() && held.models.empty();
+  };
+  for (size_t textures = 1; textures <= 3; ++textures) ASSERT_TRUE(oneEffect(textures));
+  const test_support::AllocationCount allocations;
+  for (int round = 0; round < 20; ++round) {
+    for (size_t textures = 1; textures <= 3; ++textures) EXPECT_TRUE(oneEffect(textures));
+  }
+  EXPECT_EQ(allocations.count(), 0);
+}
