@@ -60,6 +60,20 @@ TEST_F(EffectListTest, ARollingStreamOfEffectsAndParticlesAllocatesNothingOnceWa
   EXPECT_GT(CVertexMgr::OfLayer(5)->SlotCount(), CVertexMgr::OfLayer(5)->FreeSlots().size());
 }
 
+TEST_F(EffectListTest, ALayerWhoseBillboardsAllEndAndStartAgainAllocatesNothingOnceWarm) {
+  constexpr double kFrame = 1.0 / 60.0;
+  // A burst of 40 particles of 0.05 s, run until its layer's manager is gone with them.
+  auto burst = [] {
+    for (int i = 0; i < 40; ++i) CVertexMgr::Add(new CBillboard(SmallQuad(), 6, 0.05));
+    for (int frame = 0; frame < 10 && CVertexMgr::OfLayer(6) != nullptr; ++frame) UpdateEffects(kFrame);
+    EXPECT_EQ(CVertexMgr::OfLayer(6), nullptr);
+  };
+  burst();
+  const test_support::AllocationCount allocations;
+  for (int i = 0; i < 5; ++i) burst();
+  EXPECT_EQ(allocations.count(), 0);
+}
+
 TEST(EffectBlockPool, AKeptBlockIsPoisonedUntilTheNextParticleOfItsSizeTakesIt) {
 #if defined(__SANITIZE_ADDRESS__)
   auto* first = new CBillboard(SmallQuad(), 5, 1.0);
