@@ -10,6 +10,9 @@ namespace {
 
 constexpr uint32_t kSmallestPooledLength = 64;
 
+// The pools are gone (the program is ending); buffers still held then are simply released.
+constinit bool g_poolsClosed = false;
+
 template <class T>
 HRESULT CreateBuffer(IDirect3DDevice9Ex* device, uint32_t length, uint32_t format, ComPtr<T>& made) {
   if constexpr (std::is_same_v<T, IDirect3DVertexBuffer9>) {
@@ -31,12 +34,12 @@ uint32_t PooledBufferLength(uint32_t length) {
 
 template <class T>
 ComPtr<T> RecycledBufferPool<T>::Take(IDirect3DDevice9Ex* device, uint32_t length, uint32_t format,
-                              BufferOrigin* origin) {
+                                       BufferOrigin* origin) {
   ComPtr<T> taken;
   if (device == nullptr || length == 0) return taken;
   const uint32_t pooled = PooledBufferLength(length);
   const uint64_t generation = DeviceGeneration();
-  {
+  if (!g_poolsClosed) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (size_t i = count_; i-- > 0;) {
       const BufferOrigin& kept = entries_[i].origin;
@@ -61,7 +64,8 @@ ComPtr<T> RecycledBufferPool<T>::Take(IDirect3DDevice9Ex* device, uint32_t lengt
 
 template <class T>
 void RecycledBufferPool<T>::Give(ComPtr<T> buffer, const BufferOrigin& origin) {
-  if (!buffer || origin.length > kLargestKept || origin.length != PooledBufferLength(origin.length)) {
+  if (g_poolsClosed || !buffer || origin.length > kLargestKept ||
+      origin.length != PooledBufferLength(origin.length)) {
     return;
   }
   std::lock_guard<std::mutex> lock(mutex_);
@@ -71,6 +75,12 @@ void RecycledBufferPool<T>::Give(ComPtr<T> buffer, const BufferOrigin& origin) {
   }
   entries_[count_++] = Entry{std::move(buffer), origin};
   bytes_ += origin.length;
+}
+
+template <class T>
+RecycledBufferPool<T>::~RecycledBufferPool() {
+  g_poolsClosed = true;
+  Clear();
 }
 
 template <class T>

@@ -36,6 +36,8 @@ class RecycledBufferPool {
   static constexpr uint32_t kLargestKept = 1u << 20;
 
   RecycledBufferPool() = default;
+  // At exit: the kept buffers are released, and buffers given back later are released at once.
+  ~RecycledBufferPool();
   RecycledBufferPool(const RecycledBufferPool&) = delete;
   RecycledBufferPool& operator=(const RecycledBufferPool&) = delete;
 
