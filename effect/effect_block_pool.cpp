@@ -1,5 +1,6 @@
 #include "effect/effect_block_pool.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
 #include <vector>
@@ -26,6 +27,7 @@ constinit bool g_closed = false;  // the program is ending
 // stay poisoned while kept, so that leak checkers still see them as reachable.
 struct free_lists_t {
   std::array<std::vector<void*>, kSizeClasses> blocks;
+  std::array<std::size_t, kSizeClasses> made{};  // blocks of each class taken from the heap
   std::size_t kept = 0;
 
   // Gives every kept block back to the heap at exit.
@@ -53,14 +55,39 @@ bool Kept(std::size_t rounded) { return rounded <= kLargestKept && !g_closed; }
 
 std::size_t ClassOf(std::size_t rounded) { return rounded / kGrain - 1; }
 
+// A new high of the class: besides the block asked for, an eighth more are kept at once, and the
+// list gets room for every block of the class, so that a population creeping upwards stops
+// asking the heap after a few steps instead of at each new high, and giving back never does.
+void* Grow(free_lists_t& lists, std::size_t c, std::size_t rounded) {
+  void* block = ::operator new(rounded);
+  ++lists.made[c];
+  std::vector<void*>& free = lists.blocks[c];
+  try {
+    const std::size_t extra = lists.made[c] / 8;
+    const std::size_t room = lists.made[c] + extra;
+    if (free.capacity() < room) free.reserve(std::max(room, 2 * free.capacity()));
+    for (std::size_t i = 0; i < extra; ++i) {
+      void* spare = ::operator new(rounded);
+      ++lists.made[c];
+      free.push_back(spare);
+      ++lists.kept;
+      EFFECT_POISON(spare, rounded);
+    }
+  } catch (const std::bad_alloc&) {
+    // Fewer spares; the block asked for is there.
+  }
+  return block;
+}
+
 }  // namespace
 
 void* AllocateEffectBlock(std::size_t size) {
   const std::size_t rounded = RoundedSize(size);
   if (!Kept(rounded)) return ::operator new(rounded);
   free_lists_t& lists = Lists();
-  std::vector<void*>& free = lists.blocks[ClassOf(rounded)];
-  if (free.empty()) return ::operator new(rounded);
+  const std::size_t c = ClassOf(rounded);
+  std::vector<void*>& free = lists.blocks[c];
+  if (free.empty()) return Grow(lists, c, rounded);
   void* block = free.back();
   free.pop_back();
   --lists.kept;

@@ -21,11 +21,24 @@ uint16_t g_quadIndices[kBillboardBatchQuads * 6] = {0xFFFF};
 
 bool InLayerRange(int layer) { return layer >= 0 && layer < kBillboardLayerCount; }
 
+// The emptied lists of a layer's last manager, handed to its next one: a layer whose billboards
+// keep ending and starting again does not grow its lists anew each time.
+struct SpareLists {
+  std::vector<int32_t> freeSlots;
+  std::vector<CBillboard*> slots;
+};
+SpareLists g_spareLists[kBillboardLayerCount];
+
 }  // namespace
 
 CVertexMgr::CVertexMgr(int layer)
     : CEffect(layer, efEffect::kEffectAllGroups, efEffect::kEffectAllGroups, 0.0,
-              efEffect::kRegisterAppendOnOverlay) {}
+              efEffect::kRegisterAppendOnOverlay) {
+  if (InLayerRange(layer)) {
+    freeSlots_.swap(g_spareLists[layer].freeSlots);
+    slots_.swap(g_spareLists[layer].slots);
+  }
+}
 
 CVertexMgr* CVertexMgr::OfLayer(int layer) { return InLayerRange(layer) ? g_vertexMgrs[layer] : nullptr; }
 
@@ -45,6 +58,8 @@ CBillboard* CVertexMgr::Add(CBillboard* billboard) {
   } else {
     slot = static_cast<int32_t>(manager->slots_.size());
     manager->slots_.push_back(billboard);
+    // Every slot may come free in one frame: the free list grows with the slots, not then.
+    manager->freeSlots_.reserve(manager->slots_.capacity());
   }
   billboard->flags |= kBillboardRegistered;
   billboard->index = slot;
@@ -66,6 +81,12 @@ CVertexMgr::~CVertexMgr() {
     if (!(billboard->flags & kBillboardKeepOnFinish)) delete billboard;
   }
   if (g_vertexMgrs[layer] == this) g_vertexMgrs[layer] = nullptr;
+  if (InLayerRange(layer) && slots_.capacity() > g_spareLists[layer].slots.capacity()) {
+    slots_.clear();
+    freeSlots_.clear();
+    g_spareLists[layer].slots.swap(slots_);
+    g_spareLists[layer].freeSlots.swap(freeSlots_);
+  }
 }
 
 void CVertexMgr::Unregister(size_t index) {

@@ -1,6 +1,7 @@
 // The recycled memory of effects and particles: a steady stream of them asks the heap for nothing
-// once the busiest moment has passed, a kept block is poisoned until it is handed out again, and
-// blocks too large to keep go back to the heap.
+// once the busiest moment has passed, a population creeping upwards asks it only now and then, a
+// kept block is poisoned until it is handed out again, and blocks too large to keep go back to
+// the heap.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -60,6 +61,20 @@ TEST_F(EffectListTest, ARollingStreamOfEffectsAndParticlesAllocatesNothingOnceWa
   EXPECT_GT(CVertexMgr::OfLayer(5)->SlotCount(), CVertexMgr::OfLayer(5)->FreeSlots().size());
 }
 
+TEST_F(EffectListTest, ALayerWhoseBillboardsAllEndAndStartAgainAllocatesNothingOnceWarm) {
+  constexpr double kFrame = 1.0 / 60.0;
+  // A burst of 40 particles of 0.05 s, run until its layer's manager is gone with them.
+  auto burst = [] {
+    for (int i = 0; i < 40; ++i) CVertexMgr::Add(new CBillboard(SmallQuad(), 6, 0.05));
+    for (int frame = 0; frame < 10 && CVertexMgr::OfLayer(6) != nullptr; ++frame) UpdateEffects(kFrame);
+    EXPECT_EQ(CVertexMgr::OfLayer(6), nullptr);
+  };
+  burst();
+  const test_support::AllocationCount allocations;
+  for (int i = 0; i < 5; ++i) burst();
+  EXPECT_EQ(allocations.count(), 0);
+}
+
 TEST(EffectBlockPool, AKeptBlockIsPoisonedUntilTheNextParticleOfItsSizeTakesIt) {
 #if defined(__SANITIZE_ADDRESS__)
   auto* first = new CBillboard(SmallQuad(), 5, 1.0);
@@ -100,4 +115,21 @@ TEST(EffectBlockPool, BlocksAreKeptBySizeUpTo4096BytesAndLargerOnesGoBackToTheHe
     FreeEffectBlock(again, c.size);
     FreeEffectBlock(other, c.size + 64);
   }
+}
+
+TEST(EffectBlockPool, APopulationCreepingUpwardsAsksTheHeapInFewOfItsStepsAndNeverToGiveBack) {
+  constexpr std::size_t kSize = 3008;  // a size no other test keeps
+  std::vector<void*> live;
+  live.reserve(128);
+  for (int i = 0; i < 64; ++i) live.push_back(AllocateEffectBlock(kSize));
+  int stepsAllocating = 0;
+  for (int i = 0; i < 64; ++i) {
+    const test_support::AllocationCount allocations;
+    live.push_back(AllocateEffectBlock(kSize));
+    stepsAllocating += allocations.count() != 0 ? 1 : 0;
+  }
+  EXPECT_LE(stepsAllocating, 8);
+  const test_support::AllocationCount givingBack;
+  for (void* block : live) FreeEffectBlock(block, kSize);
+  EXPECT_EQ(givingBack.count(), 0);
 }

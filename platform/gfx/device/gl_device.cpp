@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/gfx/device/device_generation.h"
 #include "platform/gfx/resources/surface_ref.h"
 #include "platform/win/window_object.h"
 
@@ -62,6 +63,7 @@ GlDevice::GlDevice(IDirect3D9Ex* parent, const AdapterModes& adapter,
       adapter_(adapter),
       context_(std::move(context)),
       textureMemory_(TextureMemory()) {
+  AdvanceDeviceGeneration();
   const GlApi& gl = context_->gl();
   cache_ = std::make_unique<GlStateCache>(gl);
   pipeline_ = std::make_unique<FixedFunctionDevice>(gl);
@@ -76,6 +78,8 @@ GlDevice::GlDevice(IDirect3D9Ex* parent, const AdapterModes& adapter,
 }
 
 GlDevice::~GlDevice() {
+  // Kept buffers go first, while their names can still be deleted with the context.
+  AdvanceDeviceGeneration();
   SDL_DelEventWatch(&GlDevice::WatchWindow, this);
   platform::win::ClearWindowRepresenter(platform::win::WindowFromSdl(context_->window()), this);
   if (targets_->backBuffer) targets_->backBuffer->Detach();
@@ -174,6 +178,7 @@ HRESULT GlDevice::TestCooperativeLevel() {
 HRESULT GlDevice::ResetEx(D3DPRESENT_PARAMETERS* params, D3DDISPLAYMODEEX* fullscreenMode) {
   if (!params || !context_->MakeCurrent()) return D3DERR_INVALIDCALL;
   if (displayLost_ && minimized_) return D3DERR_DEVICELOST;
+  AdvanceDeviceGeneration();
   ResolvedPresentation presentation;
   HRESULT hr = ResolvePresentation(adapter_, focusWindow_, *params, fullscreenMode, &presentation);
   if (SUCCEEDED(hr) && (presentation.window != context_->window() || SwapChainHeldElsewhere())) {

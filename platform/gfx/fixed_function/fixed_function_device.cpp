@@ -46,12 +46,15 @@ void FixedFunctionDevice::Abandon() {
 }
 
 void FixedFunctionDevice::DeleteReleasedBuffers() {
-  std::vector<GLuint> names;
+  // The two lists trade places, so that neither gives up its capacity between frames.
   {
     std::lock_guard<std::mutex> lock(graveyard->mutex);
-    names.swap(graveyard->buffers);
+    deletingBuffers.swap(graveyard->buffers);
   }
-  if (!names.empty()) gl.DeleteBuffers(static_cast<GLsizei>(names.size()), names.data());
+  if (!deletingBuffers.empty()) {
+    gl.DeleteBuffers(static_cast<GLsizei>(deletingBuffers.size()), deletingBuffers.data());
+    deletingBuffers.clear();
+  }
 }
 
 void FixedFunctionDevice::Reset(bool depthBuffer) {

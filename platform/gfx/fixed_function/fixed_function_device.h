@@ -3,6 +3,7 @@
 // to the stages, the vertex input and the generated programs.
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "platform/gfx/d3d9/d3d9_types.h"
 #include "platform/gfx/gl/gl_api.h"
@@ -42,6 +43,7 @@ struct FixedFunctionDevice {
   std::unique_ptr<ShaderCache> shaders;
   std::unique_ptr<GlSamplers> samplers;
   std::shared_ptr<GlNameGraveyard> graveyard;
+  std::vector<GLuint> deletingBuffers;  // DeleteReleasedBuffers' list between calls, kept empty
   GLuint vertexArray = 0;
   GLuint vertexBuffer = 0;  // vertices of the user-pointer draws
   GLuint indexBuffer = 0;   // indices of the user-pointer draws
