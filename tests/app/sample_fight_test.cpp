@@ -6,7 +6,8 @@
 // floor, and the battle log says each of these (the fall naming who defeated it); the sample's "kill" handler writes its line to the
 // program log.
 // The player fights wearing the sample sword and steps onto a hidden snare on the way: the effect
-// ids the battle asks the effect library for show the sword's two swings and the snare.
+// ids the battle asks the effect library for show the sword's two swings, the snare and the
+// tunnel rat's Rend.
 //
 // The battle is the same every run (its seeds come from the script's integers), so the list
 // meets the same fight. A change of the floor or of the units' turns may send the rat elsewhere:
@@ -269,7 +270,7 @@ TEST_F(RealStartup, TheSampleBattleIsAFightOfStrikesSkillsAndFalls) {
   for (const std::string& name : removed)
     credited = credited || text.find("[] defeated [ff8000]" + name + "[].") != std::string::npos;
   EXPECT_TRUE(credited) << "the defeat line names, in colour, who defeated the enemy";
-  // The fight shows its effects: the worn sword's two swings and the snare on the route.
+  // The fight shows its effects: the worn sword's two swings, the snares and the tunnel rat's Rend.
   ASSERT_TRUE(effects.has_value());
   std::string dispatched;
   for (const std::int32_t id : effects->ids()) dispatched += ' ' + std::to_string(id);
@@ -281,7 +282,8 @@ TEST_F(RealStartup, TheSampleBattleIsAFightOfStrikesSkillsAndFalls) {
   };
   const shown_t shown[] = {
       {13, "the sword's first swing"}, {264, "the sword's fire explosion"}, {445, "the sword's talisman hold"},
-      {388, "the sword's ring spiral"}, {469, "the spike snare"},
+      {388, "the sword's ring spiral"}, {194, "the sword skill"}, {469, "the spike snare"},
+      {508, "a tunnel rat's critical hit"}, {557, "a tunnel rat's cut-in"},
   };
   for (const shown_t& effect : shown)
     EXPECT_EQ(effects->ids().count(effect.id), 1u) << "effect " << effect.id << " (" << effect.what << ") never shows";
