@@ -5,6 +5,9 @@
 // player, a companion strikes back, a skill is used, HP falls and an enemy falls and leaves the
 // floor, and the battle log says each of these (the fall naming who defeated it); the sample's "kill" handler writes its line to the
 // program log.
+// The player fights wearing the sample sword and steps onto a hidden snare on the way: the effect
+// ids the battle asks the effect library for show the sword's two swings, the snare and the
+// tunnel rat's Rend.
 //
 // The battle is the same every run (its seeds come from the script's integers), so the list
 // meets the same fight. A change of the floor or of the units' turns may send the rat elsewhere:
@@ -21,6 +24,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -34,6 +38,7 @@
 #include "battle/main/turn_logic.h"
 #include "battle/unit/object.h"
 #include "data/sections/latest_result.h"
+#include "effect/dispatch/effect_arm_table.h"
 #include "interface/hud/cockpit.h"
 #include "interface/hud/pc_drawer.h"
 #include "interface/view/view_facade.h"
@@ -111,6 +116,40 @@ std::string ProgramLogText(const std::filesystem::path& file) {
   return text;
 }
 
+// While it lives, every registered effect arm is replaced by one that notes the id asked for while
+// a battle runs and runs the arm it replaced; the table is put back as it was when it goes.
+class EffectIdRecorder {
+ public:
+  EffectIdRecorder() : saved_(efEffect::EffectArms()) {
+    originals_ = &saved_;
+    seen_ = &ids_;
+    efEffect::CEffectArmTable recording;
+    for (std::int32_t id = 1; id <= efEffect::kEffectIdCount; ++id)
+      if (saved_.Find(id) != nullptr) recording.Register(id, &Record);
+    efEffect::EffectArms() = recording;
+  }
+  ~EffectIdRecorder() {
+    efEffect::EffectArms() = saved_;
+    originals_ = nullptr;
+    seen_ = nullptr;
+  }
+  EffectIdRecorder(const EffectIdRecorder&) = delete;
+  EffectIdRecorder& operator=(const EffectIdRecorder&) = delete;
+
+  const std::set<std::int32_t>& ids() const { return ids_; }
+
+ private:
+  static efEffect::CEffect* Record(const efEffect::SEffectRequest& request) {
+    if (battle::current_system() != nullptr) seen_->insert(request.id);
+    return originals_->Find(request.id)(request);
+  }
+
+  static inline const efEffect::CEffectArmTable* originals_ = nullptr;
+  static inline std::set<std::int32_t>* seen_ = nullptr;
+  efEffect::CEffectArmTable saved_;
+  std::set<std::int32_t> ids_;
+};
+
 bool IsEnemy(const std::string& name) { return name.rfind(kEnemyColour, 0) == 0; }
 bool IsCompanion(const std::string& name) { return name.rfind(kPartyColour, 0) == 0 && name != kPlayer; }
 
@@ -133,12 +172,16 @@ TEST_F(RealStartup, TheSampleBattleIsAFightOfStrikesSkillsAndFalls) {
   std::set<std::string> removed;  // names of enemies that left the floor
   std::ostringstream trace;
   std::vector<std::string> lines;
+  // Installed on the first frame: the start-up registers the library's arms before it, and the
+  // battle's set-up makes the figures of the units it places.
+  std::optional<EffectIdRecorder> effects;
   const auto close = [&] {
     done = true;
     win::PostMessage(mainWindow, kCloseNowMessage, 0, 0);
   };
   whileRunning = [&](int call) {
     if (done) return;
+    if (!effects) effects.emplace();
     battle::system_t* system = battle::current_system();
     if (system == nullptr) {
       if (battleSeen) return close();
@@ -154,6 +197,8 @@ TEST_F(RealStartup, TheSampleBattleIsAFightOfStrikesSkillsAndFalls) {
     for (const auto& [serial, name] : enemies)
       if (now.count(serial) == 0) removed.insert(name);
     enemies = std::move(now);
+    // A fallen player ends the fight: nothing is left for the commands to do.
+    if (player && player->get_raw_hp() < 1.0) return close();
     if (player) {
       if (playerStartHp == 0.0) playerStartHp = playerLowestHp = player->get_raw_hp();
       playerLowestHp = std::min(playerLowestHp, player->get_raw_hp());
@@ -225,6 +270,23 @@ TEST_F(RealStartup, TheSampleBattleIsAFightOfStrikesSkillsAndFalls) {
   for (const std::string& name : removed)
     credited = credited || text.find("[] defeated [ff8000]" + name + "[].") != std::string::npos;
   EXPECT_TRUE(credited) << "the defeat line names, in colour, who defeated the enemy";
+  // The fight shows its effects: the worn sword's two swings, the snares and the tunnel rat's Rend.
+  ASSERT_TRUE(effects.has_value());
+  std::string dispatched;
+  for (const std::int32_t id : effects->ids()) dispatched += ' ' + std::to_string(id);
+  SCOPED_TRACE("the effect ids dispatched:" + dispatched);
+  RecordProperty("dispatched_effect_ids", dispatched);
+  struct shown_t {
+    std::int32_t id;
+    const char* what;
+  };
+  const shown_t shown[] = {
+      {13, "the sword's first swing"}, {264, "the sword's fire explosion"}, {445, "the sword's talisman hold"},
+      {388, "the sword's ring spiral"}, {194, "the sword skill"}, {469, "the spike snare"},
+      {508, "a tunnel rat's critical hit"}, {557, "a tunnel rat's cut-in"},
+  };
+  for (const shown_t& effect : shown)
+    EXPECT_EQ(effects->ids().count(effect.id), 1u) << "effect " << effect.id << " (" << effect.what << ") never shows";
   const std::string log = ProgramLogText(home.path() / "data/Ostrelan/marrowen_1/marrowen_1.log");
   EXPECT_NE(log.find("battle01: kill BtlParam = 0x21"), std::string::npos)
       << "the sample's kill handler runs with the defeated unit's kind";

@@ -235,6 +235,10 @@ TEST_F(Scene01Sample, PlaysPageByPageWaitingForTheReaderToItsEnd) {
         "battle01: _BTL_AddAnyUnit(Storm Witch) -> 0x2000", "battle01: _BTL_AddAnyUnit(Magma Heart) -> 0x2000",
         // The sentry rat takes its post beyond the start room's west doorway.
         "battle01: _BTL_AddAnyUnit(Sentry Rat) -> 0x2000",
+        // The player wears the bag's sword, and a second snare lies on the way south, placed
+        // after the sentry.
+        "battle01: DAT_CanEquip(10) -> 0", "battle01: DAT_Equip(10) -> true",
+        "battle01: _BTL_AddAnyUnit(Spike Snare) -> 0x2000003b",
         "battle01: BTL_GetPlayerX, Z, Dir -> 47, 15, 2",
         "no message box can be opened yet for \"Go on to the next floor?\" \"The way leads deeper.\"",
         "battle01: BTL_GetLatestResult -> 4", "battle01: BTL_GetLatestValue -> 0x80000001",
