@@ -281,8 +281,10 @@ TEST(SampleDataTest, PlayerSkillsAndShortcutTextsForTheSkillAndShortcutLists) {
   std::vector<int32_t> learned;
   for (const info::masterinf_t::entry_t& entry : mastery->entries)
     if (entry.skill_id != 0) learned.push_back(entry.skill_id);
-  // The summoning and cooking skills open the summon and food lists from the camp's skill list.
-  EXPECT_THAT(learned, ::testing::ElementsAre(0x10000001, kFirstAid, kBlaze, 0x1000002c, 0x10050008));
+  // The summoning and cooking skills open the summon and food lists from the camp's skill list;
+  // the iceberg, the curse rain and the binding ring are the player's spells.
+  EXPECT_THAT(learned, ::testing::ElementsAre(0x10000001, kFirstAid, kBlaze, 0x1000002c, 0x10050008, 0x10000113,
+                                              0x10000131, 0x10000142));
   const info::skillinf_t* aid = info::find_skillinf(kFirstAid);
   const info::skillinf_t* blaze = info::find_skillinf(kBlaze);
   ASSERT_TRUE(aid != nullptr && aid->id == kFirstAid);

@@ -1,7 +1,8 @@
 // The sample battle's bag items that show the head-up display in play: a thrown stone whose bag
-// row aims the throw (the red arrow), a bell that raises the floor's alert (the pulsing overlay)
-// and a charm whose motion darkens the scene; and the healing draught, drunk from the camp menu's
-// belongings. Each needs its rows to agree with the rules that read them, or nothing shows.
+// row aims the throw (the red arrow), a bell that raises the floor's alert (the pulsing overlay),
+// a charm whose motion darkens the scene, a bomb that bursts over the foe it hits, and the healing
+// draught, drunk from the camp menu's belongings. Each needs its rows to agree with the rules that
+// read them, or nothing shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/act/effect_parts.h"
 #include "battle/act/motion.h"
 #include "battle/act/orders.h"
 #include "battle/act/screen_parts.h"
@@ -19,6 +21,7 @@
 #include "battle/unit/player.h"
 #include "battle_records/bt_text.h"
 #include "data/items/item_list.h"
+#include "battle/logic/actions/action.h"
 #include "tests/battle/sample_archive_fixture.h"
 #include "tests/battle/sample_first_floor.h"
 #include "tests/scene/scene_fakes.h"
@@ -36,6 +39,7 @@ constexpr std::int32_t kAlarmBell = 0x06000051;
 constexpr std::int32_t kDuskCharm = 0x06000052;
 constexpr std::int32_t kHealingDraught = 0x0A000001;
 constexpr std::int32_t kPlayer = 10;
+constexpr std::int32_t kLimeBomb = 0x06000053;
 // The bag row of a kind-6 item describes the throw action, not the item's own skill.
 constexpr std::int32_t kThrowAction = 0x10000020;
 constexpr std::int32_t kShotKind = 1;
@@ -62,11 +66,11 @@ TEST_F(SampleBagItems, TheStoneAimsTheThrowActionAsAShot) {
   EXPECT_FALSE(get_bt_text(1, kThrowingStone).empty());
 }
 
-// Kind-6 items have no use command in the battle's bag, so the bell and the charm are of a
-// usable kind, each with its own skill head and a motion of its own in the motion table.
-TEST_F(SampleBagItems, TheBellAndTheCharmAreUsableFromTheBattleBag) {
+// Kind-6 items have no use command in the battle's bag, so the bell, the charm and the bomb are
+// of a usable kind, each with its own skill head and a motion of its own in the motion table.
+TEST_F(SampleBagItems, TheBellTheCharmAndTheBombAreUsableFromTheBattleBag) {
   const act::motion_map_t motions = act::read_motion_file(GetResourcePathA(4, "btMotion"));
-  for (const std::int32_t id : {kAlarmBell, kDuskCharm}) {
+  for (const std::int32_t id : {kAlarmBell, kDuskCharm, kLimeBomb}) {
     SCOPED_TRACE(id);
     const info::unitinf_t* item = info::find_unitinf(id);
     ASSERT_NE(item, nullptr);
@@ -180,6 +184,32 @@ TEST_F(SampleDraughtUse, DrinkingADraughtFromTheBagHealsTheUserAndSaysSo) {
   EXPECT_TRUE(announced) << "no line names the draught's use among:" << shown;
   ASSERT_EQ(velkor::data::bag().records().size(), 1u);
   EXPECT_EQ(velkor::data::bag().records()[0].stack_count, 1);
+}
+
+// The bomb bursts over the foe it hits: its motion marks the hit with the lime bomb (effect 211)
+// through the singly table, and its one effect is damage that must hit first, so the burst shows
+// only where the damage lands.
+TEST_F(SampleBagItems, TheBombMarksItsHitWithTheLimeBomb) {
+  constexpr std::int32_t kLimeBombEffect = 211;
+  constexpr std::int32_t kDamageKind = 2;
+  const act::motion_map_t motions = act::read_motion_file(GetResourcePathA(4, "btMotion"));
+  const act::motion_t* motion = act::find_motion(motions, static_cast<std::uint32_t>(kLimeBomb), 10u);
+  ASSERT_NE(motion, nullptr);
+  std::vector<std::int32_t> marks;
+  for (const auto& [anchor, times] : motion->parts)
+    for (const auto& [time, group] : times)
+      for (const auto& part : group)
+        if (const auto* mark = dynamic_cast<const act::hitmark_t*>(part.get())) {
+          const auto* singly = velkor::find_by_key<velkor::Interface::singlyinf_t>(mark->effect);
+          marks.push_back(singly != nullptr ? singly->effect_id : -1);
+        }
+  EXPECT_EQ(marks, std::vector<std::int32_t>{kLimeBombEffect});
+
+  const auto effects = info::equal_range_skillinf(kLimeBomb | 0x800000);
+  ASSERT_EQ(effects.size(), 1u);
+  EXPECT_EQ(effects[0].effect_kind, kDamageKind);
+  EXPECT_TRUE(velkor::battle::logic::needs_hit_check(effects[0]));
+  EXPECT_NE(info::find_skillinf(kLimeBomb)->attack_id, 0x22000007) << "a range over the user hits no foe";
 }
 
 }  // namespace sample_bag_items_test

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <cstdio>
+#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -15,6 +16,9 @@
 #include "battle/act/effect_parts.h"
 #include "battle/act/motion.h"
 #include "battle/npc/skill_choice.h"
+#include "battle/logic/actions/action.h"
+#include "battle/logic/summons/capture_actions.h"
+#include "battle_records/bt_text.h"
 #include "tests/battle/sample_archive_fixture.h"
 #include "vlib/files/resource_names.h"
 #include "vlib/records/fld_table_records.h"
@@ -24,6 +28,7 @@ namespace sample_skill_effects_test {
 
 namespace act = velkor::battle::act;
 namespace info = velkor::info;
+namespace logic = velkor::battle::logic;
 
 constexpr std::int32_t kOwnMotion = 0x23ffffff;
 constexpr std::int32_t kPlayer = 10;
@@ -31,6 +36,9 @@ constexpr std::int32_t kWeapon = 0x07000001;
 constexpr std::int32_t kWeaponAttackPassive = 58;
 constexpr std::int32_t kFirstSwingMotion = 0x23020001;
 constexpr std::int32_t kSecondSwingMotion = 0x23020002;
+constexpr std::int32_t kIceberg = 0x10000113;
+constexpr std::int32_t kCurseRain = 0x10000131;
+constexpr std::int32_t kBindingRing = 0x10000142;
 // The player, the two companions and the enemies of the sample's floors.
 constexpr std::int32_t kSampleRaces[] = {kPlayer,     20,          21,          0x21000101, 0x21000102,
                                          0x21000103, 0x21000104, 0x21000140, 0x21000180};
@@ -128,16 +136,17 @@ TEST_F(SampleSkillEffects, EveryShowcasedEffectIsAskedForByASkillOfASampleUnit) 
                                           << ")";
 }
 
-// The showcased effects belong to the units meant to show them: the player's weapon, the healer
-// companion, and two different enemies.
+// The showcased effects belong to the units meant to show them: the player's weapon and spells
+// (iceberg, curse rain, the capture's sparks), the healer companion, and two different enemies.
 TEST_F(SampleSkillEffects, EachUnitAsksForTheEffectsItShows) {
   const std::string weapon = "weapon swing";
+  const std::string player = Hex(kPlayer) + " ";
   const std::string healer = Hex(21) + " ";
   const std::string cave_rat = Hex(0x21000101) + " ";
   const std::string cave_bat = Hex(0x21000180) + " ";
   const std::pair<std::int32_t, const std::string*> owners[] = {
-      {13, &weapon}, {264, &weapon}, {445, &weapon},  {388, &weapon},
-      {19, &healer}, {23, &healer},  {29, &cave_rat}, {78, &cave_bat},
+      {13, &weapon},  {264, &weapon}, {445, &weapon},  {388, &weapon},   {425, &player}, {422, &player},
+      {604, &player}, {19, &healer},  {23, &healer},   {29, &cave_rat}, {78, &cave_bat},
   };
   const auto requests = Requests();
   for (const auto& [id, owner] : owners) {
@@ -219,6 +228,55 @@ TEST_F(SampleSkillEffects, TheSpellCastersTryTheirShowcasedSpellFirst) {
     }
     EXPECT_EQ(tried_first, std::vector<std::int32_t>{showcased}) << Hex(race);
   }
+}
+
+// The player casts the iceberg, the curse rain and the capture from the battle's camp: each is a
+// spell of the player's own mastery whose MP the player has at the start, and whose motion
+// the player's race finds, or the skill would play nothing.
+TEST_F(SampleSkillEffects, ThePlayersSpellsAreCastableAndFindTheirMotions) {
+  constexpr std::int32_t kStartingMp = 20;
+  const act::motion_map_t motions = act::read_motion_file(GetResourcePathA(4, "btMotion"));
+  const info::masterinf_t* mastery = info::find_masterinf(kPlayer);
+  ASSERT_NE(mastery, nullptr);
+  for (const std::int32_t id : {kIceberg, kCurseRain, kBindingRing}) {
+    SCOPED_TRACE(Hex(id));
+    bool learned = false;
+    for (const info::masterinf_t::entry_t& entry : mastery->entries)
+      learned = learned || (entry.skill_id == id && entry.from <= 1 && entry.to >= 1);
+    EXPECT_TRUE(learned) << "not learned from the first level";
+    const info::skillinf_t* skill = info::find_skillinf(id);
+    ASSERT_TRUE(skill != nullptr && skill->id == id);
+    EXPECT_GT(skill->mp_cost, 0);
+    EXPECT_LE(skill->mp_cost, kStartingMp);
+    EXPECT_NE(skill->flags_85 & 0x01, 0) << "a spell, which silence seals";
+    EXPECT_NE(act::find_motion(motions, static_cast<std::uint32_t>(MotionOf(*skill)), static_cast<std::uint32_t>(kPlayer)),
+              nullptr);
+    EXPECT_FALSE(info::equal_range_skillinf(id | 0x800000).empty()) << "no effect record";
+    EXPECT_FALSE(get_bt_text(1, id).empty());
+  }
+}
+
+// The Binding Ring captures the Cave Rat: the rat's capture record yields a race that can join,
+// the ring's effect is a capture whose hit check is the roll itself, so its mark, the capture
+// sparks, plays only over a rat it captured, and a weakened rat is the likelier catch.
+TEST_F(SampleSkillEffects, TheBindingRingCapturesAWeakenedCaveRatUnderItsSparks) {
+  constexpr std::int32_t kCaveRat = 0x21000101;
+  constexpr std::int32_t kCaptureKind = 11;
+  const auto effects = info::equal_range_skillinf(kBindingRing | 0x800000);
+  ASSERT_EQ(std::distance(effects.begin(), effects.end()), 1);
+  EXPECT_EQ(effects.begin()->effect_kind, kCaptureKind);
+  EXPECT_TRUE(logic::needs_hit_check(*effects.begin())) << "without it the sparks play over a rat that got away";
+
+  const info::captureinf_t* record = info::find_captureinf(kCaveRat);
+  ASSERT_NE(record, nullptr);
+  const logic::capture_values_t values = logic::capture_values(*record);
+  EXPECT_NE(info::find_unitinf(values.race), nullptr) << "the yielded race " << Hex(values.race) << " cannot join";
+  EXPECT_GE(values.certain, 1);
+  const double weakened = logic::capture_chance(*record, 1, 1.0, 10.0);
+  const double healthy = logic::capture_chance(*record, 1, 10.0, 10.0);
+  EXPECT_GT(healthy, 0.0);
+  EXPECT_GT(weakened, healthy);
+  EXPECT_LT(weakened, 1.0) << "a capture is sure only after some attempts";
 }
 
 // The Magma Heart's figure is the lava pool itself: an effect figure of the held id 685, which
