@@ -210,6 +210,8 @@ TEST_F(SampleBagItems, TheBombMarksItsHitWithTheLimeBomb) {
   EXPECT_EQ(effects[0].effect_kind, kDamageKind);
   EXPECT_TRUE(velkor::battle::logic::needs_hit_check(effects[0]));
   EXPECT_NE(info::find_skillinf(kLimeBomb)->attack_id, 0x22000007) << "a range over the user hits no foe";
+  // Without the foe bit the target search allows nobody: the bomb would be used up on no one.
+  EXPECT_NE(info::find_skillinf(kLimeBomb)->flags_84 & 0x20, 0) << "the bomb may reach foes";
 }
 
 }  // namespace sample_bag_items_test
