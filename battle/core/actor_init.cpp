@@ -75,7 +75,11 @@ std::shared_ptr<Interface::unit_actor_init_t> system_t::make_lower_actor_init(co
   init->cell[0] = area.x0;
   init->cell[1] = area.z0;
   init->shadow_param = current_field_value(*this);
-  init->flag_b = (unit::info_byte(object.info, 0x47) & 0x01) != 0;
+  // A trap that lies hidden must be able to fade out: the view lets an actor disappear only
+  // when it was made with flag_a.
+  const bool hides = (unit::info_byte(object.info, 0x47) & 0x01) != 0;
+  init->flag_a = hides;
+  init->flag_b = hides;
   return init;
 }
 

@@ -136,6 +136,7 @@ TEST_F(ActorInitTest, FloorObjectActorTakesItsCategoryAndKind) {
     EXPECT_EQ(init->cell[0], 2);
     EXPECT_EQ(init->cell[1], 0);
     EXPECT_EQ(init->flag_b, c.flag_b != 0);
+    EXPECT_EQ(init->flag_a, c.flag_b != 0) << "a hidden object's actor may fade out";
     EXPECT_EQ(init->shadow_param, -1.5);
   }
 }

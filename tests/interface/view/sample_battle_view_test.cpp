@@ -18,6 +18,7 @@
 #include "interface/view/install_view.h"
 #include "interface/view/view_facade.h"
 #include "puppet/accessory.h"
+#include "puppet/factor_list.h"
 #include "puppet/puppet.h"
 #include "puppet/shadow.h"
 #include "tests/battle/sample_first_floor.h"
@@ -26,6 +27,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/files/file_layer.h"
+#include "vlib/records/info_lookups.h"
 
 namespace {
 
@@ -66,6 +68,13 @@ class ViewSampleBattle : public test_support::HeadlessDeviceTest {
     state.dt = state.elapsed = 1.0 / 30.0;
     state.running = true;
     system_->advancers->advance_all(state);
+  }
+  // The product of the live opacity factors on the actor's figure.
+  static double figure_opacity(const velkor::Interface::actor_t& actor) {
+    double product = 1.0;
+    for (const auto& factor : velkor::puppet::snapshot_live(actor.puppet->get()->alpha_factors.get()))
+      product *= *factor;
+    return product;
   }
   static void expect_on_cell(const velkor::Interface::actor_t& actor, const battle::unit::unit_t& unit) {
     const battle::world_point_t cell = battle::grid_point_to_world({unit.area.x0, unit.area.z0});
@@ -138,6 +147,36 @@ TEST_F(ViewSampleBattle, EveryUnitCastsAVisibleShadowAndOnlyThePlayerCarriesTheS
     const bool carries = figure->accessories && !figure->accessories->empty() && figure->accessories->front() &&
                          figure->accessories->front()->model != nullptr;
     EXPECT_EQ(carries, serial == player->serial);
+  }
+}
+
+// The sample's spike snare lies hidden unless its placement reveals it; its figure is an effect
+// that played from the first frame because the view never let the hidden trap's actor fade out.
+TEST_F(ViewSampleBattle, AHiddenTrapsFigureStaysInvisibleUntilTheTrapIsRevealed) {
+  const velkor::info::unitinf_t* snare = velkor::info::find_unitinf(0x01000012);
+  ASSERT_NE(snare, nullptr);
+  const std::shared_ptr<battle::unit::unit_t> player = system_->find_player_unit();
+  ASSERT_NE(player, nullptr);
+  struct Case {
+    std::int32_t reveal;
+    double opacity;
+  };
+  for (const Case c : {Case{0, 0.0}, Case{1, 1.0}}) {
+    SCOPED_TRACE(testing::Message() << "reveal " << c.reveal);
+    const battle::system_t::added_lower_t added =
+        system_->add_lower(*snare, {player->area.x0, player->area.z0}, 0, c.reveal, nullptr);
+    ASSERT_NE(added.object, nullptr);
+    for (int frame = 0; frame < 10; ++frame) advance();
+    const std::shared_ptr<velkor::Interface::actor_t> actor = view_->view->find_actor(added.object->serial);
+    ASSERT_NE(actor, nullptr);
+    ASSERT_NE(actor->puppet, nullptr);
+    EXPECT_EQ(actor->puppet->get()->category, 'E');
+    EXPECT_EQ(figure_opacity(*actor), c.opacity);
+    if (c.reveal != 0) continue;
+
+    system_->view->fade(system_->view->second_driver(), added.object->serial, true, false);
+    for (int frame = 0; frame < 30; ++frame) advance();
+    EXPECT_EQ(figure_opacity(*actor), 1.0) << "found, the trap shows";
   }
 }
 
