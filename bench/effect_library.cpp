@@ -520,7 +520,8 @@ void BM_CrushStormAndGalaxyBall(benchmark::State& state) {
 BENCHMARK(BM_CrushStormAndGalaxyBall)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The curse rain and the world end (id 419) started in one frame; after the first second, the
-// rain at its peak: time and allocations per frame over the next second.
+// rain at its peak: time and allocations per frame over the next second. A first run before the
+// measured ones compiles the draw states and fills the pools, as a game's second cast would find.
 void BM_CurseRainAndWorldEnd(benchmark::State& state) {
   bench_support::ScopedDevice device(kDevice);
   if (!DeviceReadyOrSkip(state, device)) return;
@@ -531,7 +532,7 @@ void BM_CurseRainAndWorldEnd(benchmark::State& state) {
   int peakBillboards = 0;
   long frames = 0;
   long allocationsAtPeak = 0;
-  for (auto _ : state) {
+  auto run = [&] {
     efEffect::ClearEffects();
     efEffect::LaunchCurseRain(D3DXVECTOR3(0.0f, 0.0f, 0.0f), 1.0f);
     scene.Dispatch(419, D3DXVECTOR3(0.0f, 0.0f, 0.0f), 1.0f, 0.0f, 0.0f);
@@ -543,7 +544,11 @@ void BM_CurseRainAndWorldEnd(benchmark::State& state) {
       ++frames;
     }
     allocationsAtPeak += allocations.count();
-  }
+  };
+  run();
+  frames = 0;
+  allocationsAtPeak = 0;
+  for (auto _ : state) run();
   efEffect::ClearEffects();
   state.counters["peak_live_billboards"] = peakBillboards;
   state.counters["allocations_per_frame"] = frames ? static_cast<double>(allocationsAtPeak) / static_cast<double>(frames) : 0.0;

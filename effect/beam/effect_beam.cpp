@@ -9,6 +9,7 @@
 #include "effect/billboard/billboard.h"
 #include "effect/effect_globals.h"
 #include "effect/lightning/screen_ribbon.h"
+#include "effect/resources/effect_texture.h"
 
 namespace efEffect {
 namespace {
@@ -40,7 +41,7 @@ CEffectBeam::CEffectBeam(uint32_t colour, bool fade, float width, double pointLi
 
 CEffectBeam::~CEffectBeam() {
   for (CBillboard* head : heads) delete head;
-  D3DTexture::ReleaseSlot(&texture);
+  ReleaseEffectTexture(&texture);
 }
 
 SRibbonLook CEffectBeam::LookOfPoint(int index) const {

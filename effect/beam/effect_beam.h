@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "effect/effect.h"
+#include "effect/effect_block_allocator.h"
 #include "effect/lightning/screen_ribbon.h"
 #include "platform/gfx/math/d3dx_math.h"
 
@@ -41,7 +42,7 @@ class CEffectBeam : public CEffect {
   D3DXVECTOR3 points[kBeamMostPoints] = {};
   uint32_t colour;
   float u[kBeamMostPoints] = {};
-  std::vector<CBillboard*> heads;  // owned; the creator fills it
+  std::vector<CBillboard*, effect_block_allocator_t<CBillboard*>> heads;  // owned; the creator fills it
   D3DTexture* texture = nullptr;   // one reference
   float vTop = 0.0f;
   float vBottom = 1.0f;

@@ -10,6 +10,7 @@
 #include "effect/effect_globals.h"
 #include "effect/resources/billboard_view.h"
 #include "vlib/math/colour.h"
+#include "effect/resources/effect_texture.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ CBillboard::CBillboard(const CBillboard& other, double copyLife)
   std::memcpy(uv, other.uv, sizeof uv);
 }
 
-CBillboard::~CBillboard() { D3DTexture::ReleaseSlot(&texture); }
+CBillboard::~CBillboard() { ReleaseEffectTexture(&texture); }
 
 void* CBillboard::operator new(std::size_t size) { return efEffect::AllocateEffectBlock(size); }
 void CBillboard::operator delete(void* block, std::size_t size) noexcept { efEffect::FreeEffectBlock(block, size); }

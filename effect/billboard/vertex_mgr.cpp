@@ -68,7 +68,7 @@ CBillboard* CVertexMgr::Add(CBillboard* billboard) {
 
 CBillboard* CVertexMgr::AddWithTexture(const char* name, CBillboard* billboard) {
   if (Add(billboard) == nullptr) return nullptr;
-  D3DTexture::ReleaseSlot(&billboard->texture);
+  ReleaseEffectTexture(&billboard->texture);
   LoadEffectTexture(&billboard->texture, name);
   return billboard;
 }

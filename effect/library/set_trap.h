@@ -8,6 +8,7 @@
 
 #include "effect/billboard/primitive.h"
 #include "effect/effect.h"
+#include "effect/effect_block_allocator.h"
 #include "platform/gfx/math/d3dx_math.h"
 
 namespace efEffect {
@@ -28,7 +29,8 @@ class CSetTrap : public CEffect {
   // layer's other particles do.
   bool Draw() override;
 
-  std::vector<std::unique_ptr<CPrimitive>> quads;  // disc, web, ring; never registered
+  // disc, web, ring; never registered
+  std::vector<std::unique_ptr<CPrimitive>, effect_block_allocator_t<std::unique_ptr<CPrimitive>>> quads;
   double fade_duration = 0.0;
   double fade_elapsed = 0.0;
   uint32_t shadow_color = 0x64FFFFFF;

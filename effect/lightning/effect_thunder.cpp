@@ -7,6 +7,7 @@
 #include "effect/effect_globals.h"
 #include "effect/effect_random.h"
 #include "effect/lightning/screen_ribbon.h"
+#include "effect/resources/effect_texture.h"
 
 namespace efEffect {
 namespace {
@@ -52,7 +53,7 @@ CEffectThunder::CEffectThunder(const D3DXVECTOR3& a, const D3DXVECTOR3& b, const
       jitter(jitter),
       regenInterval(regenInterval) {}
 
-CEffectThunder::~CEffectThunder() { D3DTexture::ReleaseSlot(&texture); }
+CEffectThunder::~CEffectThunder() { ReleaseEffectTexture(&texture); }
 
 bool CEffectThunder::make_path() {
   const int n = std::clamp(pointCount, 1, kThunderMostSegments);

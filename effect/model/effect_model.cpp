@@ -6,6 +6,7 @@
 #include "effect/effect_globals.h"
 #include "effect/model/float_color.h"
 #include "vlib/math/rounding.h"
+#include "effect/resources/effect_texture.h"
 
 namespace efEffect {
 namespace {
@@ -27,7 +28,7 @@ CEffectModel::CEffectModel(const SEffectModelDesc& desc, int layer, double lifet
   std::copy(std::begin(desc.window), std::end(desc.window), window);
 }
 
-CEffectModel::~CEffectModel() { D3DTexture::ReleaseSlot(&texture); }
+CEffectModel::~CEffectModel() { ReleaseEffectTexture(&texture); }
 
 bool CEffectModel::Update(double) {
   if (lifetime <= elapsed) return onFinish ? onFinish(*this) : false;

@@ -60,7 +60,7 @@ CSceneMgr::CSceneMgr()
 
 CSceneMgr::~CSceneMgr() {
   particles_.clear();
-  D3DTexture::ReleaseSlot(&texture_);
+  ReleaseEffectTexture(&texture_);
   if (g_sceneMgr == this) g_sceneMgr = nullptr;
 }
 
@@ -78,7 +78,7 @@ size_t CSceneMgr::AliveParticles() const {
 }
 
 void CSceneMgr::Exec(bool preRoll) {
-  D3DTexture::ReleaseSlot(&texture_);
+  ReleaseEffectTexture(&texture_);
   const SSceneInfo& info = GetSceneInfo();
   if (!info.textureName.empty()) LoadEffectTexture(&texture_, info.textureName.c_str());
   active = true;

@@ -6,6 +6,7 @@
 #include "device/graphics/application/d3d_shutdown_hook.h"
 #include "device/graphics/application/device_lock.h"
 #include "device/graphics/resources/image_cache.h"
+#include "device/graphics/resources/kept_textures.h"
 #include "vlib/text/error_text.h"
 #include "vlib/log.h"
 
@@ -87,6 +88,8 @@ void DestroyD3DApplication(D3DApplication* app) {
   if (!app) return;
   RunD3DShutdownHook();
   ClearImageCache();
+  // Before the teardown below destroys every texture, kept or not.
+  ClearKeptTextures();
   {
     DeviceLockGuard lock(g_DeviceLock);
     DestroyAll(D3DEffectSet());
