@@ -180,7 +180,8 @@ bool scope_gate(skill_choice_t& choice) {
   const bool reaching =
       std::any_of(choice.candidates.begin(), choice.candidates.end(), [&unit](const auto& c) {
         const info::skillinf_t* record = candidate_record(c);
-        if (record == nullptr) return false;
+        // A standard attack is the yardstick itself, whichever range id its record names.
+        if (record == nullptr || is_standard_attack(*record)) return false;
         const std::int32_t invoked = record->attack_id == logic::kStandardAttackRange
                                          ? unit.get_normal_attack().attack_id
                                          : record->attack_id;

@@ -32,7 +32,7 @@ class TestUnit : public velkor::battle::unit::npc_unit_t {
     raw_hp += value;
     return true;
   }
-  velkor::battle::unit::vision_t get_vision() const override { return {}; }
+  velkor::battle::unit::vision_t get_vision() const override { return vision; }
   velkor::battle::unit::status_t compute_equipment_bonus(const velkor::battle::unit::status_t&) const override {
     return {};
   }
@@ -46,6 +46,7 @@ class TestUnit : public velkor::battle::unit::npc_unit_t {
   void AddPassivesOf(std::int32_t owner_id);
 
   std::int32_t level = 1;
+  velkor::battle::unit::vision_t vision{};
   double raw_hp = 50.0;
   velkor::data::shared_passive_table_t table = std::make_shared<velkor::data::passive_table_t>();
   velkor::data::condition_map_t conditions;

@@ -24,6 +24,7 @@ namespace unit = velkor::battle::unit;
 namespace info = velkor::info;
 
 constexpr std::uint8_t kStandardAttack = 0x80;  // byte 84
+constexpr std::uint8_t kAiFirst = 0x10;         // byte 84
 constexpr std::uint8_t kAiUsable = 0x20;        // byte 84
 constexpr std::uint8_t kNamedUse = 0x01;        // byte 85: "<unit> used <skill>!"
 constexpr std::uint8_t kAttackSubstitute = 0x40;  // byte 80
@@ -91,7 +92,8 @@ TEST_F(SampleFightRecordsTest, EveryRaceStrikesAndEveryEnemyHasASkillOfItsOwn) {
     for (const info::skill_ref_t& skill : fighter->get_skill_list()->skills) {
       const info::skillinf_t* record = info::find_skillinf(skill.entry->skill_id);
       if (record == nullptr || record == attack || (record->flags_84 & kStandardAttack) != 0) continue;
-      const bool pickable = (record->flags_84 & kAiUsable) != 0 || (record->flags_80 & kAttackSubstitute) != 0;
+      const bool pickable = (record->flags_84 & (kAiFirst | kAiUsable)) != 0 ||
+                            (record->flags_80 & kAttackSubstitute) != 0;
       if (!pickable || EffectKinds(record->id).empty()) continue;
       EXPECT_NE(record->flags_85 & kNamedUse, 0) << record->id << " is named in the log";
       EXPECT_FALSE(get_bt_text(1, record->id).empty()) << record->id;

@@ -244,6 +244,27 @@ TEST_F(SkillCandidatesTest, AnEnemyOutOfEveryonesReachStopsUnlessItIsABossWithPr
   EXPECT_TRUE(go_on);
 }
 
+// A unit that sees nobody may still strike beside it: its standard attack never counts as a
+// skill reaching past the standard attack, whatever range id its record names; any other skill
+// with that range still needs sight.
+class BlindEnemyBesideItsFoe : public SkillCandidatesTest {
+ protected:
+  bool GoesOn(const std::vector<masterinf_t::entry_t>& mastery) {
+    Tables({Skill(kA, kAiUsable | kStandard), Skill(kB, kAiUsable)}, mastery);
+    auto enemy = Npc({3, 3}, 0x100, false, kKeepOrder);  // beside the companion
+    enemy->vision = {0, true};
+    bool go_on = false;
+    Candidates(*enemy, &go_on);
+    return go_on;
+  }
+};
+
+TEST_F(BlindEnemyBesideItsFoe, KeepsItsStandardAttack) { EXPECT_TRUE(GoesOn({{kA, 0, 100, 50.0f}})); }
+
+TEST_F(BlindEnemyBesideItsFoe, StopsWithASkillReachingPastIt) {
+  EXPECT_FALSE(GoesOn({{kA, 0, 100, 50.0f}, {kB, 0, 100, 50.0f}}));
+}
+
 TEST_F(SkillCandidatesTest, APlayersAttackLockTakesItsCompanionsAttackingSkills) {
   constexpr std::int32_t kPlayerRace = 0x21000f00;
   Write<velkor::info::unitinf_t>("btUnit", {battle_test::UnitInfo(kPlayerRace)});
