@@ -19,6 +19,7 @@
 #include "battle/logic/actions/action.h"
 #include "battle/logic/summons/capture_actions.h"
 #include "battle_records/bt_text.h"
+#include "tests/battle/act/motion_effect_ids.h"
 #include "tests/battle/sample_archive_fixture.h"
 #include "vlib/files/resource_names.h"
 #include "vlib/records/fld_table_records.h"
@@ -80,25 +81,7 @@ std::vector<carrier_t> SampleCarriers() {
 }
 
 // Library effect ids that one motion asks for, through the singly and effect tables.
-std::set<std::int32_t> RequestedEffects(const act::motion_t& motion) {
-  std::set<std::int32_t> ids;
-  const auto singly = [&ids](std::int32_t key) {
-    if (const auto* record = velkor::find_by_key<velkor::Interface::singlyinf_t>(key)) ids.insert(record->effect_id);
-  };
-  for (const act::part_list_t* list : {&motion.parts, &motion.staged_parts, &motion.marked_parts,
-                                       &motion.unmarked_parts, &motion.moved_parts, &motion.still_parts})
-    for (const auto& [anchor, times] : *list)
-      for (const auto& [time, group] : times)
-        for (const auto& part : group) {
-          if (const auto* mark = dynamic_cast<const act::hitmark_t*>(part.get())) singly(mark->effect);
-          if (const auto* over = dynamic_cast<const act::singly_t*>(part.get())) singly(over->effect);
-          if (const auto* path = dynamic_cast<const act::effect_t*>(part.get())) {
-            if (const auto* record = velkor::find_by_key<velkor::Interface::effectinf_t>(path->effect))
-              ids.insert(record->effect_id);
-          }
-        }
-  return ids;
-}
+std::set<std::int32_t> RequestedEffects(const act::motion_t& motion) { return battle_test::MotionEffectIds(motion); }
 
 class SampleSkillEffects : public battle_test::SampleArchiveTest {
  protected:

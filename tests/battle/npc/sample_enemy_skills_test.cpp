@@ -24,6 +24,7 @@
 #include "battle/turn/turn_services.h"
 #include "data/sections/game_data_reset.h"
 #include "data/sections/game_sections.h"
+#include "tests/battle/act/motion_effect_ids.h"
 #include "tests/battle/sample_first_floor.h"
 #include "tests/scene/scene_fakes.h"
 #include "tests/support/run_program.h"
@@ -55,24 +56,7 @@ std::set<std::int32_t> RequestedEffects(std::int32_t race, const info::skillinf_
   const act::motion_map_t motions = act::read_motion_file(GetResourcePathA(4, "btMotion"));
   const std::int32_t key = skill.motion_key == 0x23ffffff ? skill.id : skill.motion_key;
   const act::motion_t* motion = act::find_motion(motions, static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(race));
-  std::set<std::int32_t> ids;
-  if (motion == nullptr) return ids;
-  const auto singly = [&ids](std::int32_t id) {
-    if (const auto* record = velkor::find_by_key<velkor::Interface::singlyinf_t>(id)) ids.insert(record->effect_id);
-  };
-  for (const act::part_list_t* list : {&motion->parts, &motion->staged_parts, &motion->marked_parts,
-                                       &motion->unmarked_parts, &motion->moved_parts, &motion->still_parts})
-    for (const auto& [anchor, times] : *list)
-      for (const auto& [time, group] : times)
-        for (const auto& part : group) {
-          if (const auto* mark = dynamic_cast<const act::hitmark_t*>(part.get())) singly(mark->effect);
-          if (const auto* over = dynamic_cast<const act::singly_t*>(part.get())) singly(over->effect);
-          if (const auto* path = dynamic_cast<const act::effect_t*>(part.get())) {
-            if (const auto* record = velkor::find_by_key<velkor::Interface::effectinf_t>(path->effect))
-              ids.insert(record->effect_id);
-          }
-        }
-  return ids;
+  return motion != nullptr ? battle_test::MotionEffectIds(*motion) : std::set<std::int32_t>{};
 }
 
 class SampleEnemySkills : public ::testing::Test {
