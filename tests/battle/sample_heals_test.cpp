@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -124,6 +125,7 @@ class SampleHeals : public battle_test::SampleArchiveTest {
   void TearDown() override {
     player_.reset();
     companions_.clear();
+    foe_.reset();
     battle::battle_process().release_body();
     battle::npc::npc_skill_executor() = saved_executor_;
     logic::install_turn_runner(saved_runner_);
@@ -154,15 +156,19 @@ class SampleHeals : public battle_test::SampleArchiveTest {
     ADD_FAILURE() << "race " << RaceOf(unit) << " does not stand next to the player";
   }
 
-  // A cave rat on a free cell next to the unit.
+  // A cave rat on a free cell next to the unit, unless one placed before still stands there.
   void PlaceFoeBeside(const battle::unit::unit_t& unit) {
+    if (foe_ && foe_->get_raw_hp() >= 1.0 && system_->units.count(foe_->serial) != 0 &&
+        std::max(std::abs(foe_->area.x0 - unit.area.x0), std::abs(foe_->area.z0 - unit.area.z0)) == 1)
+      return;
     const info::unitinf_t* rat = info::find_unitinf(kCaveRat);
     ASSERT_NE(rat, nullptr);
     for (std::int32_t dir = 0; dir < 8; ++dir) {
       const battle::grid_point_t& step = battle::dir_step(static_cast<std::uint32_t>(dir));
       const battle::grid_point_t cell{unit.area.x0 + step.x, unit.area.z0 + step.z};
       if (!system_->can_enter(cell, rat->id, 1, rat->kind, false)) continue;
-      ASSERT_NE(system_->add_npc_unit(*rat, cell, 6, 1, 1, false, false, true, nullptr, 0, 0).unit, nullptr);
+      foe_ = system_->add_npc_unit(*rat, cell, 6, 1, 1, false, false, true, nullptr, 0, 0).unit;
+      ASSERT_NE(foe_, nullptr);
       return;
     }
     FAIL() << "no free cell beside race " << RaceOf(unit);
@@ -179,6 +185,7 @@ class SampleHeals : public battle_test::SampleArchiveTest {
   battle::system_t* system_ = nullptr;
   std::shared_ptr<battle::unit::player_unit_t> player_;
   std::map<std::int32_t, std::shared_ptr<battle::unit::valet_unit_t>> companions_;
+  std::shared_ptr<battle::unit::unit_t> foe_;
   battle::turn::turn_services_t saved_services_;
   logic::turn_runner_t saved_runner_;
   battle::npc::skill_executor_t saved_executor_;
@@ -228,9 +235,9 @@ TEST_F(SampleHeals, TheHealerHealsTheHurtPartyInAFightWithinAFewTurns) {
       {"the fighter hurt", false, true},
       {"both hurt", true, true},
   };
-  ASSERT_NO_FATAL_FAILURE(PlaceFoeBeside(*companions_[kHealer]));
   for (const case_t& c : cases) {
     SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(PlaceFoeBeside(*companions_[kHealer]));
     uses_.clear();
     battle::unit::valet_unit_t& fighter = *companions_[kFighter];
     player_->store_hp(player_->get_max_hp());
