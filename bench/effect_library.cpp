@@ -512,9 +512,11 @@ void BM_CrushStormAndGalaxyBall(benchmark::State& state) {
   const test_support::AllocationCount allocations;
   for (auto _ : state) run();
   efEffect::ClearEffects();
+  // Read before the counters below, whose names the heap holds.
+  const long allocated = allocations.count();
   state.counters["peak_live_billboards"] = peakBillboards;
   state.counters["peak_live_effects"] = peakEffects;
-  state.counters["allocations_per_frame"] = frames ? static_cast<double>(allocations.count()) / static_cast<double>(frames) : 0.0;
+  state.counters["allocations_per_frame"] = frames ? static_cast<double>(allocated) / static_cast<double>(frames) : 0.0;
   state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CrushStormAndGalaxyBall)->Unit(benchmark::kMillisecond)->UseRealTime();
