@@ -64,7 +64,9 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr bench_support::DeviceSettings kDevice{kWidth, kHeight, D3DFMT_D24S8, D3DPRESENT_INTERVAL_IMMEDIATE};
 constexpr double kFrameTime = 1.0 / 60.0;
-constexpr int kWarmFrames = 120;  // past the longest-lived effect, so the population is steady
+// Past the longest chain of effects and the particles they leave, so that the population is
+// steady: the library frame's particles still reach new highs up to about frame 125.
+constexpr int kWarmFrames = 180;
 
 int LiveEffects() {
   int live = 0;
