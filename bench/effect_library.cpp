@@ -64,7 +64,9 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr bench_support::DeviceSettings kDevice{kWidth, kHeight, D3DFMT_D24S8, D3DPRESENT_INTERVAL_IMMEDIATE};
 constexpr double kFrameTime = 1.0 / 60.0;
-constexpr int kWarmFrames = 120;  // past the longest-lived effect, so the population is steady
+// Past the longest chain of effects and the particles they leave, so that the population is
+// steady: the library frame's particles still reach new highs up to about frame 125.
+constexpr int kWarmFrames = 180;
 
 int LiveEffects() {
   int live = 0;
@@ -512,9 +514,11 @@ void BM_CrushStormAndGalaxyBall(benchmark::State& state) {
   const test_support::AllocationCount allocations;
   for (auto _ : state) run();
   efEffect::ClearEffects();
+  // Read before the counters below, whose names the heap holds.
+  const long allocated = allocations.count();
   state.counters["peak_live_billboards"] = peakBillboards;
   state.counters["peak_live_effects"] = peakEffects;
-  state.counters["allocations_per_frame"] = frames ? static_cast<double>(allocations.count()) / static_cast<double>(frames) : 0.0;
+  state.counters["allocations_per_frame"] = frames ? static_cast<double>(allocated) / static_cast<double>(frames) : 0.0;
   state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CrushStormAndGalaxyBall)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -73,7 +73,7 @@ CArrow::CArrow(const D3DXVECTOR3& start, const D3DXVECTOR3& apex, const D3DXVECT
 CArrow::~CArrow() {
   delete glow;
   delete trail;
-  if (model != nullptr) model->Release();
+  ReleaseEffectModel(&model);
 }
 
 float CArrow::FlightFraction(double time) const {

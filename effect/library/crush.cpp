@@ -14,6 +14,7 @@
 #include "effect/library/particle_making.h"
 #include "effect/model/effect_model.h"
 #include "effect/motion.h"
+#include "effect/resources/effect_model.h"
 #include "effect/resources/effect_texture.h"
 #include "model/object/d3d_frame.h"
 #include "model/object/d3d_object.h"
@@ -176,8 +177,7 @@ void CCrush::ApplyAlpha(uint32_t alpha) {
 }
 
 void CCrush::ReleaseModel() {
-  if (model != nullptr) model->Release();
-  model = nullptr;
+  ReleaseEffectModel(&model);
 }
 
 }  // namespace efEffect

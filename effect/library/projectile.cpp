@@ -44,7 +44,7 @@ CProjectile::CProjectile(projectile_kind_t kindIn, const D3DXVECTOR3& start, con
 
 CProjectile::~CProjectile() {
   delete glow;
-  if (model != nullptr) model->Release();
+  ReleaseEffectModel(&model);
 }
 
 float CProjectile::FlightFraction(double time) const {

@@ -1,5 +1,6 @@
 // Shattering a mesh: every face becomes a triangle billboard that flies away from the mesh's
 // centre, spins about a random axis and fades out over the last 30 % of its life.
+#include <cstddef>
 #include <vector>
 
 #include "vlib/math/ease_functions.h"
@@ -21,10 +22,19 @@ struct shatter_corner_t {
   uint32_t colour;
 };
 
-std::vector<shatter_corner_t> ShatterCorners(const SModelVertex* vertices, uint32_t count,
-                                             const D3DXMATRIX* positionMatrix,
-                                             const D3DXMATRIX* texcoordMatrix) {
-  std::vector<shatter_corner_t> corners(count);
+// The corners of the mesh being broken, kept from one shatter to the next: a running effect
+// breaks up crystals every few frames and should not ask the heap each time. A scratch grown
+// past kKeptCorners by an unusually large mesh is let go afterwards.
+constexpr size_t kKeptCorners = 4096;
+
+std::vector<shatter_corner_t>& CornerScratch() {
+  static std::vector<shatter_corner_t> corners;
+  return corners;
+}
+
+void ShatterCorners(const SModelVertex* vertices, uint32_t count, const D3DXMATRIX* positionMatrix,
+                    const D3DXMATRIX* texcoordMatrix, std::vector<shatter_corner_t>& corners) {
+  corners.resize(count);
   for (uint32_t i = 0; i < count; ++i) {
     const SModelVertex& v = vertices[i];
     shatter_corner_t& corner = corners[i];
@@ -34,7 +44,10 @@ std::vector<shatter_corner_t> ShatterCorners(const SModelVertex* vertices, uint3
     if (positionMatrix) D3DXVec3TransformCoord(&corner.position, &corner.position, positionMatrix);
     if (texcoordMatrix) D3DXVec2TransformCoord(&corner.texcoord, &corner.texcoord, texcoordMatrix);
   }
-  return corners;
+}
+
+void ReleaseOversizedScratch(std::vector<shatter_corner_t>& corners) {
+  if (corners.capacity() > kKeptCorners) std::vector<shatter_corner_t>().swap(corners);
 }
 
 D3DXVECTOR3 Centroid(const std::vector<shatter_corner_t>& corners) {
@@ -69,8 +82,8 @@ void C3DModel::Shatter(const char* texture, int layer, const D3DXMATRIX* positio
   if (!vertexLock.locked() || !indexLock.locked()) return;
 
   const uint32_t vertexCount = buffers->vertices.count;
-  const std::vector<shatter_corner_t> corners =
-      ShatterCorners(vertexLock.as<SModelVertex>(), vertexCount, positionMatrix, texcoordMatrix);
+  std::vector<shatter_corner_t>& corners = CornerScratch();
+  ShatterCorners(vertexLock.as<SModelVertex>(), vertexCount, positionMatrix, texcoordMatrix, corners);
   const D3DXVECTOR3 meshCentre = Centroid(corners);
   const uint16_t* indices = indexLock.as<uint16_t>();
   const shatter_shard_maker_t& maker = shatter_shard_maker();
@@ -99,6 +112,7 @@ void C3DModel::Shatter(const char* texture, int layer, const D3DXMATRIX* positio
     if (!fly) continue;
     fly(ShardFlight(shard.centre, meshCentre, speed));
   }
+  ReleaseOversizedScratch(corners);
 }
 
 }  // namespace efEffect

@@ -2,10 +2,12 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "effect/resources/effect_resource_path.h"
 #include "effect/resources/effect_texture_reduce.h"
 #include "model/object/d3d_object.h"
+#include "model/object/kept_models.h"
 #include "platform/gfx/mesh/d3dx_mesh.h"
 #include "vlib/files/file_layer.h"
 
@@ -28,6 +30,7 @@ std::optional<std::string> ModelPath(const char* name) {
 bool LoadEffectModel(D3DObject** slot, const char* name, const char* key) {
   if (slot == nullptr) return false;
   *slot = nullptr;
+  ForgetKeptModelsOfOldDevices();
   if (key != nullptr) {
     if (D3DObject* loaded = D3DObject::Find(key)) {
       loaded->AddRef();
@@ -41,4 +44,9 @@ bool LoadEffectModel(D3DObject** slot, const char* name, const char* key) {
   const bool loaded = SUCCEEDED(D3DObject::Create(slot, path->c_str(), D3DXMESH_MANAGED));
   if (loaded && key != nullptr) (*slot)->SetName(key);
   return loaded;
+}
+
+void ReleaseEffectModel(D3DObject** slot) {
+  if (slot == nullptr) return;
+  ReleaseKeepingModel(std::exchange(*slot, nullptr));
 }

@@ -2,6 +2,7 @@
 // Sorting a figure's draw list by a key per entry, keeping the list order of equal keys. Written
 // out here (insertion for short lists, a merge sort for long ones) so the order is the same
 // with every standard library, even for keys that do not order (NaN).
+#include <cstddef>
 #include <vector>
 
 namespace articulated {

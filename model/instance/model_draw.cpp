@@ -4,6 +4,7 @@
 
 #include "model/instance/model.h"
 #include "model/instance/model_state.h"
+#include "model/object/d3d_frame.h"
 #include "model/object/d3d_mesh.h"
 #include "model/object/d3d_object.h"
 #include "model/object/mesh_container_walk.h"

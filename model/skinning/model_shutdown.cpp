@@ -3,6 +3,7 @@
 #include "model/instance/model.h"
 #include "model/object/d3d_mesh.h"
 #include "model/object/d3d_object.h"
+#include "model/object/kept_models.h"
 #include "model/object/model_registry.h"
 #include "model/skinning/skinning_pool_state.h"
 
@@ -33,6 +34,8 @@ void ShutdownModelObjects() {
   StopSkinningWorkers();
   TheSkinningPool().unavailable = false;
   platform::sync::LockGuard guard(ModelLock());
+  // The kept references first, so that the releases below end every model exactly once.
+  ClearKeptModels();
   // Placed models may outlive this; they must not release what is destroyed here.
   ForgetModelObjects();
   ClearModelNames();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/device/device_generation.h"
@@ -151,8 +152,13 @@ TEST_F(GfxRecycledBufferPool, ThePoolKeepsAtMostItsCountAndBytesAndNothingTooLon
   {
     std::vector<Held> many;
     for (size_t i = 0; i < VertexPool::kKeptBuffers + 8; ++i) many.push_back(Take(64));
+    ::testing::internal::CaptureStderr();
     for (const Held& held : many) GiveCopy(held);
+    const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(VertexBufferPool().kept(), VertexPool::kKeptBuffers);
+    // Eight refused, one line said.
+    EXPECT_NE(log.find("pool full"), std::string::npos) << log;
+    EXPECT_EQ(log.find("pool full"), log.rfind("pool full")) << log;
     VertexBufferPool().Clear();
   }
   {

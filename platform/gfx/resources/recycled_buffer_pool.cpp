@@ -1,5 +1,6 @@
 #include "platform/gfx/resources/recycled_buffer_pool.h"
 
+#include <cstdio>
 #include <type_traits>
 #include <utility>
 
@@ -69,8 +70,15 @@ void RecycledBufferPool<T>::Give(ComPtr<T> buffer, const BufferOrigin& origin) {
     return;
   }
   std::lock_guard<std::mutex> lock(mutex_);
-  if (origin.generation != DeviceGeneration() || count_ == kKeptBuffers ||
-      bytes_ + origin.length > kKeptBytes) {
+  if (origin.generation != DeviceGeneration()) return;
+  if (count_ == kKeptBuffers || bytes_ + origin.length > kKeptBytes) {
+    // Said once: a pool that fills up means a peak larger than it was sized for, and buffers
+    // made again on the next one.
+    if (!loggedFull_) {
+      std::fprintf(stderr, "gfx: recycled buffer pool full (%zu buffers, %llu bytes); releasing instead\n",
+                   count_, static_cast<unsigned long long>(bytes_));
+      loggedFull_ = true;
+    }
     return;
   }
   entries_[count_++] = Entry{std::move(buffer), origin};
@@ -89,6 +97,7 @@ void RecycledBufferPool<T>::Clear() {
   for (size_t i = 0; i < count_; ++i) entries_[i] = Entry{};
   count_ = 0;
   bytes_ = 0;
+  loggedFull_ = false;
 }
 
 template <class T>

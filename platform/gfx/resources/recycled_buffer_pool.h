@@ -3,7 +3,9 @@
 // frame) give back instead of releasing, handed to the next request of the same device, format
 // and length class. A new buffer is made at the full length of its class, so that any later
 // request of the class can take it. The pool is bounded: at most kKeptBuffers buffers and
-// kKeptBytes bytes, none longer than kLargestKept. A buffer is only ever handed out in the
+// kKeptBytes bytes, none longer than kLargestKept; the count is sized for the meshes live at the
+// effect library's largest measured peak (about 1,700 in the first two seconds of a curse rain),
+// and a pool that still fills up says so once. A buffer is only ever handed out in the
 // device generation it was made in; the pool empties whenever the generation moves on.
 #include <array>
 #include <cstddef>
@@ -31,7 +33,7 @@ uint32_t PooledBufferLength(uint32_t length);
 template <class T>
 class RecycledBufferPool {
  public:
-  static constexpr size_t kKeptBuffers = 256;
+  static constexpr size_t kKeptBuffers = 4096;
   static constexpr uint64_t kKeptBytes = uint64_t{16} << 20;
   static constexpr uint32_t kLargestKept = 1u << 20;
 
@@ -63,6 +65,7 @@ class RecycledBufferPool {
   std::array<Entry, kKeptBuffers> entries_;
   size_t count_ = 0;
   uint64_t bytes_ = 0;
+  bool loggedFull_ = false;  // until the next Clear
 };
 
 RecycledBufferPool<IDirect3DVertexBuffer9>& VertexBufferPool();

@@ -1,6 +1,6 @@
 // The buffers of generated meshes come from the device's recycled buffer pools: a buffer taken
 // again reads as a new one would, and a rolling stream of meshed effects and particles, drawn
-// every frame, asks the heap for nothing once warm.
+// every frame and broken up as it is made, asks the heap for nothing once warm.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -102,6 +102,7 @@ TEST_F(ModelBufferRecyclingTest, ARollingStreamOfMeshedEffectsAndParticlesAlloca
       case 1: EXPECT_TRUE(model->model.CreateSphere(16, 8, 0.0f, kPi / 2)); break;
       default: EXPECT_TRUE(model->model.CreateCylinder(12, 1.0f, 0.5f)); break;
     }
+    model->model.Shatter("smoke", 5, nullptr, nullptr, 0.1, 1.0f);
     new Sparkler();
     UpdateEffects(kFrame);
     ASSERT_EQ(device_->BeginScene(), D3D_OK);

@@ -146,3 +146,26 @@ TEST_F(ModelShatterTest, WithoutABillboardLayerEveryFaceIsRefused) {
   for (int i = 0; i < 6; ++i) engine.next();
   EXPECT_EQ(velkor::random_u32(), engine.next());
 }
+
+// The corners are kept from one shatter to the next: a mesh broken after a larger one elsewhere
+// still flies from its own centre.
+TEST_F(ModelShatterTest, AMeshBrokenAfterALargerOneFliesFromItsOwnCentre) {
+  C3DModel large;
+  ASSERT_TRUE(large.CreateSphere(16, 8, 0.0f, D3DX_PI));
+  D3DXMATRIX far;
+  D3DXMatrixTranslation(&far, 100.0f, 100.0f, 100.0f);
+  InstallMaker();
+  large.Shatter("chip", 6, &far, nullptr, 1.0, 1.0f);
+  made_.clear();
+
+  C3DModel model;
+  ASSERT_NO_FATAL_FAILURE(BuildSquare(model));
+  velkor::seed_global_random_engine(kKnownState);
+  model.Shatter("chip", 6, nullptr, nullptr, 2.0, 4.0f);
+
+  ASSERT_EQ(made_.size(), 2u);
+  ASSERT_TRUE(made_[0].flown);
+  EXPECT_NEAR(made_[0].flight.position.p[0], -3.2526912f, 1e-5f);
+  EXPECT_NEAR(made_[0].flight.position.p[1], -3.2526912f, 1e-5f);
+  EXPECT_EQ(made_[0].flight.position.p[2], 0.0f);
+}
