@@ -159,9 +159,11 @@ put_back_t find_and_put_back(system_t& world, std::int32_t serial, const grid_re
 void park_user(act::action_t& act, target_entry_t& entry) {
   if (!entry.unit || act.world == nullptr || act.world->units.count(entry.unit->serial) == 0) return;
   end_hug(&act, entry.unit.get(), 5);
-  set_area(*entry.unit, -100, -100);
+  // The action keeps where the unit stood, not where it is parked: what the presentation plays
+  // over the user (a burrow's blast) belongs to the cell it left.
   act.user.facing = entry.unit->dir;
   act.user.area = entry.unit->area;
+  set_area(*entry.unit, -100, -100);
 }
 
 void return_user(act::action_t& act, std::int32_t serial) {

@@ -169,6 +169,8 @@ TEST_F(TimedReservationsTest, AWithdrawnOwnerLeavesTheFloorAndComesBackWhenItEnd
     EXPECT_EQ(record.second_value, 1);
     EXPECT_EQ(user_->area.x0, -100);
     EXPECT_EQ(user_->area.z0, -100);
+    // What the action shows over its user (a burrow's blast) plays where the owner stood.
+    EXPECT_EQ((grid_point_t{act_.user.area.x0, act_.user.area.z0}), (grid_point_t{2, 1}));
     act::orders_t orders;
     if (cancel)
       ASSERT_TRUE(Use(89, 2, -1));
