@@ -1,5 +1,6 @@
 #include "effect/library/library_arms.h"
 
+#include "effect/billboard/shatter_triangles.h"
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/library/aria.h"
 #include "effect/library/arrow_arms.h"
@@ -97,6 +98,8 @@
 namespace efEffect {
 
 bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
+  // The ice crystals break into flying triangles.
+  InstallShatterTriangles();
   bool registered = true;
   registered = RegisterBillboardSpawnerArms(arms) && registered;
   registered = RegisterAuraRingArms(arms) && registered;

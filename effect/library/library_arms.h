@@ -5,7 +5,8 @@ namespace efEffect {
 
 class CEffectArmTable;
 
-// Registers every family's arms into `arms`; false (each refusal logged) when any id is refused.
+// Registers every family's arms into `arms`, and makes shattered meshes break into triangle
+// billboards as the families' effects expect; false (each refusal logged) when any id is refused.
 bool RegisterEffectLibraryArms(CEffectArmTable& arms);
 
 }  // namespace efEffect
