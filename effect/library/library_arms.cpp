@@ -1,6 +1,8 @@
 #include "effect/library/library_arms.h"
 
 #include "effect/billboard/shatter_triangles.h"
+#include "effect/model/billboard_camera.h"
+#include "effect/resources/billboard_view.h"
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/library/aria.h"
 #include "effect/library/arrow_arms.h"
@@ -100,6 +102,8 @@ namespace efEffect {
 bool RegisterEffectLibraryArms(CEffectArmTable& arms) {
   // The ice crystals break into flying triangles.
   InstallShatterTriangles();
+  // Models that face the camera (world end's ring) turn with the camera the billboards see.
+  efEffect::set_billboard_camera_direction_source([] { return GetBillboardView().direction; });
   bool registered = true;
   registered = RegisterBillboardSpawnerArms(arms) && registered;
   registered = RegisterAuraRingArms(arms) && registered;

@@ -12,6 +12,7 @@
 #include "effect/effect_globals.h"
 #include "effect/effect_list.h"
 #include "effect/effect_view_hooks.h"
+#include "effect/model/billboard_camera.h"
 #include "effect/model/shatter_shard.h"
 #include "effect/resources/billboard_view.h"
 
@@ -67,6 +68,7 @@ inline void ResetEffectEngine() {
   efEffect::set_effect_view_hooks({});
   // Registering the effect library installs the triangle maker; a test starts without it.
   efEffect::set_shatter_shard_maker({});
+  efEffect::set_billboard_camera_direction_source({});
   efEffect::ClearEffects();
   efEffect::EffectFrameTime = 0.0;
   efEffect::EffectUpdateMask = efEffect::kEffectAllGroups;

@@ -5,6 +5,9 @@
 
 #include "effect/effect_list.h"
 #include "effect/effect_update.h"
+#include "effect/dispatch/effect_arm_table.h"
+#include "effect/library/library_arms.h"
+#include "effect/resources/billboard_view.h"
 #include "effect/model/effect_model.h"
 #include "tests/effect/model/mesh_device_test.h"
 
@@ -145,6 +148,20 @@ TEST_F(EffectModelTest, TheAlphaTrackScalesEachStartAlphaAndLeavesTheColoursAlon
   model->alphaTrack = {MotionLerp1, EaseLinear, {0.0f}, {}};
   Step(1.0 - 1e-9);  // both near 0: one alpha everywhere
   EXPECT_THAT(Colours(model->model), Each(0x00020304u));
+}
+
+// The program's effect set-up hands camera-facing models the camera the billboards are drawn
+// with; without it world end's ring would lie flat whatever the camera does.
+TEST_F(EffectModelTest, TheLibrarySetUpTurnsCameraFacingModelsWithTheBillboardCamera) {
+  CEffectArmTable arms;
+  ASSERT_TRUE(RegisterEffectLibraryArms(arms));
+  GetBillboardView().direction = D3DXVECTOR3(1.0f, 0.0f, 0.0f);
+  SEffectModelDesc desc;
+  desc.scale = D3DXVECTOR3(2.0f, 2.0f, 2.0f);
+  CEffectModel model(desc, 5, 1.0);
+  model.axis = D3DXVECTOR3(0.0f, 1.0f, 0.0f);
+  model.faceCamera = true;
+  ExpectNear(Transformed(model.ComputeWorld(), 0.0f, 1.0f, 0.0f), -2.0f, 0.0f, 0.0f);
 }
 
 TEST_F(EffectModelTest, TheWorldScalesThenTurnsThenMoves) {
