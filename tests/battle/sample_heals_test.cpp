@@ -100,9 +100,10 @@ class SampleHeals : public battle_test::SampleArchiveTest {
     saved_executor_ = battle::npc::npc_skill_executor();
     battle::npc::npc_skill_executor() = [this](battle::npc::skill_execution_t& call) {
       const std::vector<double> before = PartyHp();
+      const double foe_before = FoeHp();
       const std::int32_t result = saved_executor_(call);
       if (result != 0 && call.context.skill != nullptr)
-        uses_.push_back({RaceOf(call.unit), call.context.skill->id, before, PartyHp()});
+        uses_.push_back({RaceOf(call.unit), call.context.skill->id, before, PartyHp(), foe_before, FoeHp()});
       return result;
     };
     for (const std::int32_t race : {kFighter, kHealer}) {
@@ -144,6 +145,8 @@ class SampleHeals : public battle_test::SampleArchiveTest {
     return hp;
   }
 
+  double FoeHp() const { return foe_ ? foe_->get_raw_hp() : 0.0; }
+
   // Turns the player to face the unit, which must stand next to it.
   void Face(const battle::unit::unit_t& unit) {
     for (std::int32_t dir = 0; dir < 8; ++dir) {
@@ -179,6 +182,8 @@ class SampleHeals : public battle_test::SampleArchiveTest {
     std::int32_t skill;
     std::vector<double> hp_before;
     std::vector<double> hp_after;
+    double foe_before;
+    double foe_after;
   };
 
   scene_test::ScopedFakes fakes_;
@@ -263,6 +268,30 @@ TEST_F(SampleHeals, TheHealerHealsTheHurtPartyInAFightWithinAFewTurns) {
         << ", " << used->hp_after[1];
   }
   EXPECT_EQ(RequestedEffects(kHealer, kAreaHeal).count(kAreaHealEffect), 1u);
+}
+
+// The healer's heal is for its side: with the party unhurt and a hurt foe in front of it for
+// several turns, it never heals the foe.
+TEST_F(SampleHeals, TheHealerNeverHealsAFoe) {
+  ASSERT_NO_FATAL_FAILURE(PlaceFoeBeside(*companions_[kHealer]));
+  battle::unit::valet_unit_t& healer = *companions_[kHealer];
+  for (int turn = 0; turn < kTurns; ++turn) {
+    player_->store_hp(player_->get_max_hp());
+    for (const std::int32_t race : {kFighter, kHealer}) companions_[race]->store_valet_hp(companions_[race]->get_max_hp());
+    ASSERT_NO_FATAL_FAILURE(PlaceFoeBeside(healer));
+    foe_->set_hp(std::max(1.0, foe_->get_max_hp() / 4.0), false, 0.0);
+    for (std::int32_t dir = 0; dir < 8; ++dir) {
+      const battle::grid_point_t& step = battle::dir_step(static_cast<std::uint32_t>(dir));
+      if (healer.area.x0 + step.x == foe_->area.x0 && healer.area.z0 + step.z == foe_->area.z0) healer.dir = dir;
+    }
+    system_->companions_pending = true;
+    system_->enemies_pending = true;
+    std::int32_t facing = player_->dir;
+    battle::turn::step_turn(*player_, logic::stay(*player_, &facing), false, false);
+  }
+  for (const use_t& use : uses_)
+    if (use.race == kHealer && use.skill == kAreaHeal)
+      EXPECT_LE(use.foe_after, use.foe_before) << "the heal raised the foe's HP";
 }
 
 }  // namespace sample_heals_test
