@@ -144,6 +144,7 @@ INSTANTIATE_TEST_SUITE_P(SampleEnemies, SampleEnemySkillUse,
                          ::testing::Values(enemy_case_t{0x21000101, 1, 0x10000108, "Cave Rat's poison cloud", {29, 493, 578}},
                                            enemy_case_t{0x21000180, 1, 0x1000010B, "Cave Bat's fireball", {78, 244}},
                                            enemy_case_t{0x21000102, 1, 0x10000102, "Stone Boar's tornado", {59}},
+                                           enemy_case_t{0x21000102, 1, 0x10000101, "Stone Boar's ice needles", {190}},
                                            enemy_case_t{0x21000103, 1, 0x10000109, "Warden's explosion", {481}},
                                            enemy_case_t{0x21000140, 1, 0x10000104, "Tunnel Rat's trap", {278}}));
 
