@@ -73,7 +73,8 @@ TEST_F(SampleUnitsTest, TheSampleEnemiesLoadWithTheirNamesSkillsAndPassives) {
   EXPECT_EQ(rat->get_normal_attack().attack_id, 0x22000101);
   auto boar = Enemy(0x21000102, 6, counter);
   EXPECT_EQ(boar->size, 2);
-  EXPECT_EQ(SkillIds(*boar), (std::vector<std::int32_t>{0x10000102})) << "the remover drops the superseded skill";
+  EXPECT_EQ(SkillIds(*boar), (std::vector<std::int32_t>{0x10000101, 0x10000102}))
+      << "the Boar keeps its ice needles beside its tornado";
   auto bat = Enemy(0x21000104, 1, counter);
   EXPECT_TRUE(bat->aware_enabled);
   EXPECT_TRUE(bat->has_passive(84));
@@ -93,7 +94,9 @@ TEST_F(SampleUnitsTest, TheSampleEnemiesLoadWithTheirNamesSkillsAndPassives) {
             (std::vector<velkor::battle::grid_point_t>{{0, 1}}));
   EXPECT_EQ(velkor::battle::param_number(velkor::battle::find_bt_param(0x10000101), "area-ratio", 0.25), 0.4);
   // The second companion strikes with the plain attack (the list's first skill is its standard
-  // attack) and heals with Mend: tried first by the NPC skill choice, its repair effect weighed.
+  // attack) and heals with Mend: tried first by the NPC skill choice, on its own side only (the
+  // repair's weighing looks at the HP alone, so a relation reaching foes would heal them), its
+  // repair effect weighed.
   const velkor::info::masterinf_t* companion = velkor::info::find_masterinf(0x15);
   ASSERT_NE(companion, nullptr);
   EXPECT_EQ(companion->entries[0].skill_id, 0x10000001);
@@ -102,7 +105,7 @@ TEST_F(SampleUnitsTest, TheSampleEnemiesLoadWithTheirNamesSkillsAndPassives) {
   const velkor::info::skillinf_t* repair = velkor::info::find_skillinf(0x10800601);
   ASSERT_NE(heal, nullptr);
   ASSERT_NE(repair, nullptr);
-  EXPECT_EQ(heal->flags_84 & 0x30, 0x30) << "ai_first and ai_usable";
+  EXPECT_EQ(heal->flags_84 & 0x30, 0x10) << "ai_first, and a relation that reaches its own side only";
   EXPECT_EQ(repair->effect_kind, 3);
   EXPECT_NE(repair->flags_85 & 0x10, 0) << "ai_evaluated";
   EXPECT_TRUE(velkor::battle::logic::evaluation_for_kind(3));
