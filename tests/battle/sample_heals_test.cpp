@@ -33,6 +33,7 @@
 #include "data/script_bodies/battle_status_bodies.h"
 #include "data/script_bodies/companion_script_bodies.h"
 #include "data/sections/game_sections.h"
+#include "tests/battle/act/action_log_lines.h"
 #include "tests/battle/act/motion_effect_ids.h"
 #include "tests/battle/sample_archive_fixture.h"
 #include "tests/battle/sample_first_floor.h"
@@ -67,25 +68,10 @@ std::string Hex(std::int32_t value) {
 // Library effect ids the skill's motion asks for when a unit of `race` plays it.
 std::set<std::int32_t> RequestedEffects(std::int32_t race, std::int32_t skill_id) {
   const info::skillinf_t* skill = info::find_skillinf(skill_id);
-  if (skill == nullptr) return {};
-  const act::motion_map_t motions = act::read_motion_file(GetResourcePathA(4, "btMotion"));
-  const std::int32_t key = skill->motion_key == 0x23ffffff ? skill->id : skill->motion_key;
-  const act::motion_t* motion =
-      act::find_motion(motions, static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(race));
-  return motion != nullptr ? battle_test::MotionEffectIds(*motion) : std::set<std::int32_t>{};
+  return skill != nullptr ? battle_test::SkillEffectIds(race, *skill) : std::set<std::int32_t>{};
 }
 
 std::int32_t RaceOf(const battle::unit::unit_t& unit) { return unit.info != nullptr ? unit.info->id : 0; }
-
-std::vector<std::string> LogLines(const act::orders_t& orders) {
-  std::vector<std::string> lines;
-  for (const auto& order : orders)
-    if (const auto* action = dynamic_cast<const act::action_t*>(order.get()))
-      for (const auto& suborder : action->log_suborders)
-        if (const auto* line = dynamic_cast<const act::show_log_t<0>*>(suborder.get()); line && line->text)
-          lines.push_back(*line->text);
-  return lines;
-}
 
 // The sample's first floor as its battle script sets it up: the player with both companions,
 // placed next to the player. The battle is released afterwards.
@@ -216,7 +202,7 @@ TEST_F(SampleHeals, FirstAidHealsTheHurtCompanionInFrontAndSaysSo) {
   EXPECT_GT(fighter.get_raw_hp(), 1.0) << "the companion in front is not healed";
   EXPECT_EQ(healer.get_raw_hp(), 1.0) << "the companion beside the player is out of range";
   EXPECT_LT(battle::unit::get_player_mp(), mp) << "the skill's MP is paid";
-  const std::vector<std::string> lines = LogLines(orders);
+  const std::vector<std::string> lines = battle_test::ActionLogLines(orders);
   std::string shown;
   for (const std::string& line : lines) shown += "\n  " + line;
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),

@@ -6,6 +6,7 @@
 
 #include "battle/act/effect_parts.h"
 #include "battle/act/motion.h"
+#include "vlib/files/resource_names.h"
 #include "vlib/records/fld_table_records.h"
 #include "vlib/records/info_lookups.h"
 
@@ -30,6 +31,17 @@ inline std::set<std::int32_t> MotionEffectIds(const velkor::battle::act::motion_
           }
         }
   return ids;
+}
+
+// The ids the skill's motion asks for when a unit of `race` plays it, read from the mounted
+// game data's motion file; none when the race has no motion for the skill.
+inline std::set<std::int32_t> SkillEffectIds(std::int32_t race, const velkor::info::skillinf_t& skill) {
+  namespace act = velkor::battle::act;
+  const act::motion_map_t motions = act::read_motion_file(GetResourcePathA(4, "btMotion"));
+  const std::int32_t key = skill.motion_key == 0x23ffffff ? skill.id : skill.motion_key;
+  const act::motion_t* motion =
+      act::find_motion(motions, static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(race));
+  return motion != nullptr ? MotionEffectIds(*motion) : std::set<std::int32_t>{};
 }
 
 }  // namespace battle_test

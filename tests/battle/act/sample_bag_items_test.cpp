@@ -22,6 +22,7 @@
 #include "battle_records/bt_text.h"
 #include "data/items/item_list.h"
 #include "battle/logic/actions/action.h"
+#include "tests/battle/act/action_log_lines.h"
 #include "tests/battle/sample_archive_fixture.h"
 #include "tests/battle/sample_first_floor.h"
 #include "tests/scene/scene_fakes.h"
@@ -146,15 +147,6 @@ class SampleDraughtUse : public battle_test::SampleArchiveTest {
     battle_test::SampleArchiveTest::TearDown();
   }
 
-  static std::vector<std::string> LogLines(const act::orders_t& orders) {
-    std::vector<std::string> lines;
-    for (const auto& order : orders)
-      if (const auto* action = dynamic_cast<const act::action_t*>(order.get()))
-        for (const auto& suborder : action->log_suborders)
-          if (const auto* line = dynamic_cast<const act::show_log_t<0>*>(suborder.get()); line && line->text)
-            lines.push_back(*line->text);
-    return lines;
-  }
 
   scene_test::ScopedFakes fakes_;
   velkor::battle::logic::turn_runner_t saved_runner_;
@@ -175,7 +167,7 @@ TEST_F(SampleDraughtUse, DrinkingADraughtFromTheBagHealsTheUserAndSaysSo) {
 
   EXPECT_GT(player_->get_raw_hp(), 1.0) << "the draught heals its user";
   EXPECT_LE(player_->get_raw_hp(), max_hp);
-  const std::vector<std::string> lines = LogLines(orders);
+  const std::vector<std::string> lines = battle_test::ActionLogLines(orders);
   const bool announced = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
     return line.find("used") != std::string::npos && line.find("Healing Draught") != std::string::npos;
   });

@@ -49,16 +49,6 @@ std::string Hex(std::int32_t value) {
   return text;
 }
 
-// Library effect ids that a skill's motion for a race asks for, through the singly and effect
-// tables.
-std::set<std::int32_t> RequestedEffects(std::int32_t race, const info::skillinf_t& skill) {
-  namespace act = battle::act;
-  const act::motion_map_t motions = act::read_motion_file(GetResourcePathA(4, "btMotion"));
-  const std::int32_t key = skill.motion_key == 0x23ffffff ? skill.id : skill.motion_key;
-  const act::motion_t* motion = act::find_motion(motions, static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(race));
-  return motion != nullptr ? battle_test::MotionEffectIds(*motion) : std::set<std::int32_t>{};
-}
-
 class SampleEnemySkills : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -136,7 +126,7 @@ TEST_P(SampleEnemySkillUse, TheEnemyUsesItsSkillOnThePlayerWithinAFewTurns) {
   EXPECT_NE(std::find(used.begin(), used.end(), c.skill), used.end()) << c.what << "; used: " << seen;
   const info::skillinf_t* skill = info::find_skillinf(c.skill);
   ASSERT_NE(skill, nullptr) << c.what;
-  const std::set<std::int32_t> requested = RequestedEffects(c.race, *skill);
+  const std::set<std::int32_t> requested = battle_test::SkillEffectIds(c.race, *skill);
   for (const std::int32_t effect : c.effects) EXPECT_EQ(requested.count(effect), 1u) << c.what << ": effect " << effect;
 }
 
