@@ -19,6 +19,21 @@ Canvas Picture(int width, int height, const intensity_fn& at, int r = 255, int g
 
 double Ramp(double value) { return std::max(0.0, value); }
 
+// Grey as deep as it is opaque: a picture that the subtractive layers (destination times one minus
+// the source colour) also draw, where a white picture would darken its whole square.
+Canvas PictureOnBlack(int width, int height, const intensity_fn& at) {
+  Canvas canvas(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const double u = (x + 0.5) / width * 2.0 - 1.0;
+      const double v = (y + 0.5) / height * 2.0 - 1.0;
+      const int level = static_cast<int>(255.0 * std::clamp(at(u, v), 0.0, 1.0) + 0.5);
+      canvas.set(x, y, Argb(level, level, level, level));
+    }
+  }
+  return canvas;
+}
+
 // A soft glow with a hot core: `hardness` sharpens the falloff.
 intensity_fn Glow(double hardness) {
   return [hardness](double u, double v) {
@@ -143,7 +158,7 @@ std::vector<std::pair<std::string, Canvas>> EffectLibraryPictures() {
   std::vector<std::pair<std::string, Canvas>> pictures;
   pictures.emplace_back("ball_03", Picture(64, 64, Glow(1.5)));
   pictures.emplace_back("ball_05", Picture(64, 64, Glow(3.0)));
-  pictures.emplace_back("circle_02", Picture(128, 128, Ring(0.85, 0.12)));
+  pictures.emplace_back("circle_02", PictureOnBlack(128, 128, Ring(0.85, 0.12)));
   pictures.emplace_back("circle_04", Picture(128, 128, Ring(0.8, 0.2)));
   pictures.emplace_back("circle_11", Picture(128, 128, Ring(0.9, 0.08)));
   pictures.emplace_back("circle_18", Picture(128, 128, [](double u, double v) {

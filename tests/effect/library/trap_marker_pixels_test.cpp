@@ -1,6 +1,7 @@
 // Trap markers rendered by the data tool on its stage (the camera above and in front of the
 // origin): the snare's marker lies red round its point, and the marker without RGB, drawn white
-// on the subtracting layer, darkens the floor without tinting it.
+// on the subtracting layer, darkens the floor without tinting it; a set trap's shadow disc, also
+// on that layer, darkens its ring and not the square around it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,6 +50,17 @@ TEST_F(FxTrapMarkerPixels, SnareMarkerTintsItsCellRedAndTheColourlessMarkerDarke
   EXPECT_GT(darkened, 200);
   const int tinted = Count(dark, empty, [](rgb_t m, rgb_t e) { return m.r > e.r + 10 || m.g > e.g + 10 || m.b > e.b + 10; });
   EXPECT_EQ(tinted, 0);
+}
+
+TEST_F(FxTrapMarkerPixels, SetTrapShadowDarkensItsRingNotItsSquare) {
+  const platform::image::Image empty = Render("278", "0");
+  const platform::image::Image trap = Render("278", "1.0");
+  ASSERT_EQ(trap.info.width, 640u);
+  const int blackened =
+      Count(trap, empty, [](rgb_t m, rgb_t e) { return m.r * 3 < e.r && m.g * 3 < e.g && m.b * 3 < e.b; });
+  EXPECT_LT(blackened, 100) << "the disc's transparent corners blacken the floor";
+  const int shown = Count(trap, empty, [](rgb_t m, rgb_t e) { return m.r != e.r || m.g != e.g || m.b != e.b; });
+  EXPECT_GT(shown, 200);
 }
 
 }  // namespace
