@@ -19,18 +19,10 @@ Canvas Picture(int width, int height, const intensity_fn& at, int r = 255, int g
 
 double Ramp(double value) { return std::max(0.0, value); }
 
-// Grey as deep as it is opaque: a picture that the subtractive layers (destination times one minus
-// the source colour) also draw, where a white picture would darken its whole square.
+// A grey picture: see PaintGrey.
 Canvas PictureOnBlack(int width, int height, const intensity_fn& at) {
   Canvas canvas(width, height);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const double u = (x + 0.5) / width * 2.0 - 1.0;
-      const double v = (y + 0.5) / height * 2.0 - 1.0;
-      const int level = static_cast<int>(255.0 * std::clamp(at(u, v), 0.0, 1.0) + 0.5);
-      canvas.set(x, y, Argb(level, level, level, level));
-    }
-  }
+  PaintGrey(canvas, 0, 0, width, height, at);
   return canvas;
 }
 
