@@ -156,6 +156,17 @@ void StopScriptSounds() {
   }
 }
 
+void PauseScriptSounds(bool paused) {
+  for (const ScriptSound& record : ScriptSoundList()) {
+    if (!record.sound || !record.sound->buffer()) continue;
+    if (paused) {
+      record.sound->buffer()->Stop();
+    } else {
+      record.sound->buffer()->Play(0, 0, platform::sound::DSBPLAY_LOOPING);
+    }
+  }
+}
+
 void StopScriptSound(const char* name) {
   if (!name || *name == '\0') {
     StopScriptSounds();

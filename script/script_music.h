@@ -35,6 +35,9 @@ void StopScriptSound(const char* name);
 void FadeScriptSound(const char* name, int32_t volume, double seconds);
 // Stops and releases every listed sound and empties the list.
 void StopScriptSounds();
+// Stops every listed sound while the game is paused in the background, and plays each looped
+// again when it resumes; the list keeps them.
+void PauseScriptSounds(bool paused);
 
 struct ScriptSound {
   int32_t volume = 100;

@@ -8,8 +8,8 @@
 #include "device/input/input_application.h"
 #include "device/sound/music_player.h"
 #include "device/sound/sound_play.h"
-#include "app/system/not_yet_available.h"
 #include "platform/win/display.h"
+#include "script/script_music.h"
 #include "script/voice/voice_player.h"
 
 bool DeviceDisplayService::application_exists() { return g_D3DApplication != nullptr; }
@@ -78,7 +78,7 @@ void DeviceSoundService::play_effect(const char* name) { velkor::sound::play(nam
 
 void DeviceSoundService::pause_music(bool paused) { PauseMusic(paused ? 1 : 0); }
 
-void DeviceSoundService::pause_looping_sounds(bool) { NotYetAvailable("PauseLoopingSounds"); }
+void DeviceSoundService::pause_looping_sounds(bool paused) { PauseScriptSounds(paused); }
 
 void DeviceSoundService::stop_all_voices() { StopAllVoices(); }
 

@@ -99,6 +99,24 @@ TEST_F(ScriptMusicTest, NamedLoopsAreListedReplacedAndStoppedByName) {
   EXPECT_EQ(EngineSounds(), before);
 }
 
+TEST_F(ScriptMusicTest, APauseStopsTheListedLoopsAndTheResumePlaysThemLoopedAgain) {
+  PlayScriptSound("door", "rain", 100, -1);
+  PlayScriptSound("door", "wind", 100, 1);
+  ASSERT_EQ(ScriptSoundList().size(), 2u);
+  constexpr uint32_t kLooping = platform::sound::DSBSTATUS_PLAYING | platform::sound::DSBSTATUS_LOOPING;
+  const auto status_of = [](const ScriptSound& record) { return record.sound->GetStatus() & kLooping; };
+  for (const ScriptSound& record : ScriptSoundList())
+    EXPECT_EQ(status_of(record), kLooping) << record.name;
+
+  PauseScriptSounds(true);
+  ASSERT_EQ(ScriptSoundList().size(), 2u) << "a pause keeps the sounds for the resume";
+  for (const ScriptSound& record : ScriptSoundList()) EXPECT_EQ(status_of(record), 0u) << record.name;
+
+  PauseScriptSounds(false);
+  for (const ScriptSound& record : ScriptSoundList())
+    EXPECT_EQ(status_of(record), kLooping) << record.name;
+}
+
 TEST_F(ScriptMusicTest, MutedEffectsOneShotsInAFastForwardAndNamesOutsideTheDataPlayNothing) {
   const size_t before = EngineSounds();
   PlayScriptSound("door", "", 100, -1);  // unnamed: once
