@@ -8,6 +8,8 @@
 #include "battle/core/system.h"
 #include "battle_records/flag_mask.h"
 #include "battle/logic/damage/defeat.h"
+#include "battle/logic/floor/floor_timers.h"
+#include "battle/logic/floor/presentation_helpers.h"
 #include "battle/logic/passives/passive_visitors.h"
 #include "battle/logic/actions/rule_hooks.h"
 #include "battle/logic/context/rule_streams.h"
@@ -16,6 +18,7 @@
 #include "battle/logic/movement/unit_moves.h"
 #include "battle/unit/object.h"
 #include "battle/unit/player.h"
+#include "battle/unit/valet.h"
 #include "battle_records/weighted_choice.h"
 #include "data/items/item_list.h"
 #include "data/passives/condition_map.h"
@@ -109,6 +112,13 @@ void register_defeat(defeat_context_t& context, act::action_t& action, unit::uni
   if (dynamic_cast<unit::player_unit_t*>(&target) != nullptr) {
     if (context.world != nullptr)
       record_player_defeat(*context.world, user, user != nullptr ? user->info : nullptr, reason);
+    return;
+  }
+  if (dynamic_cast<unit::valet_unit_t*>(&target) != nullptr) {
+    // A companion falls with the blow, as the player does; the party earns nothing for its own.
+    const bool darkness = target.has_passive(131);
+    keep_companion_memory(target);
+    if (darkness && context.world != nullptr) end_darkness_so(*context.world, action);
     return;
   }
   auto log = std::make_shared<act::log_t>(act::event_serial(), "");

@@ -50,6 +50,8 @@ bool classify_target_record(defeat_context_t& context, act::action_t& action, ac
 // The same for a target record whose `result_value` is the outcome (no code 2).
 void hit_result_code_of_record(defeat_context_t& context, act::action_t& action, act::subject_t* record,
                                unit::unit_t* user, bool flag);
+// Books a defeated target once per action: the player's defeat is recorded, a companion falls
+// without earning anyone anything, an enemy is settled into a log order of its own.
 void register_defeat(defeat_context_t& context, act::action_t& action, unit::unit_t* user,
                      unit::unit_t& target, std::int32_t reason, std::int32_t value);
 

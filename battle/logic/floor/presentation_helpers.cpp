@@ -112,18 +112,22 @@ void release_hug(std::vector<act::subject_t>& subjects, unit::unit_t& unit) {
   release_hug_into(subjects, unit, remove_hug_with_subjects, nullptr);
 }
 
+void keep_companion_memory(const unit::unit_t& unit) {
+  const auto* companion = dynamic_cast<const unit::valet_unit_t*>(&unit);
+  if (companion == nullptr || !unit.has_passive(134)) return;
+  auto kept = std::make_unique<data::kept_valet_t>();
+  kept->point_x = unit.area.x0;
+  kept->point_z = unit.area.z0;
+  kept->direction = unit.dir;
+  if (const info::level_record_t* data = companion->get_data()) kept->level = *data;
+  kept->race = unit.base_info != nullptr ? unit.base_info->id : 0;
+  kept->further = companion->valet_id;
+  data::dungeon_state_for_write().kept_valet = std::move(kept);
+}
+
 void hide_dead_unit(act::orders_t& orders, unit::unit_t& unit, std::int32_t value) {
   const bool darkness = unit.has_passive(131);
-  if (auto* companion = dynamic_cast<unit::valet_unit_t*>(&unit); companion != nullptr && unit.has_passive(134)) {
-    auto kept = std::make_unique<data::kept_valet_t>();
-    kept->point_x = unit.area.x0;
-    kept->point_z = unit.area.z0;
-    kept->direction = unit.dir;
-    if (const info::level_record_t* data = companion->get_data()) kept->level = *data;
-    kept->race = unit.base_info != nullptr ? unit.base_info->id : 0;
-    kept->further = companion->valet_id;
-    data::dungeon_state_for_write().kept_valet = std::move(kept);
-  }
+  keep_companion_memory(unit);
   system_t* system = unit.owner != nullptr ? unit.owner : current_system();
   // What the unit reserved ends with it.
   if (system != nullptr) end_reservations_of(*system, unit, orders);

@@ -27,6 +27,9 @@ void release_hug(act::orders_t& orders, unit::unit_t& unit);
 // The twin that leaves the changes as act-record subjects.
 void release_hug(std::vector<act::subject_t>& subjects, unit::unit_t& unit);
 
+// A fallen companion with passive 134 leaves its cell, facing, level and race in the dungeon
+// state, replacing what an earlier one left; any other unit leaves nothing.
+void keep_companion_memory(const unit::unit_t& unit);
 // The last step of the defeat front end that writes orders.
 void hide_dead_unit(act::orders_t& orders, unit::unit_t& unit, std::int32_t value);
 
