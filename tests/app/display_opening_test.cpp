@@ -39,7 +39,7 @@ TEST(DisplayOpening, AFewAttemptsAreMadeAFifthOfASecondApart) {
     EXPECT_EQ(opened, c.opened) << c.what;
     EXPECT_EQ(attempts, c.attempts) << c.what;
     EXPECT_EQ(clock.milliseconds(), static_cast<uint32_t>(200 * (c.attempts - 1))) << c.what;
-    if (!c.opened) EXPECT_EQ(reason, "attempt 5 failed") << c.what;
+    if (!c.opened) { EXPECT_EQ(reason, "attempt 5 failed") << c.what; }
   }
 }
 

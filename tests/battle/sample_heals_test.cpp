@@ -276,8 +276,9 @@ TEST_F(SampleHeals, TheHealerNeverHealsAFoe) {
     battle::turn::step_turn(*player_, logic::stay(*player_, &facing), false, false);
   }
   for (const use_t& use : uses_)
-    if (use.race == kHealer && use.skill == kAreaHeal)
+    if (use.race == kHealer && use.skill == kAreaHeal) {
       EXPECT_LE(use.foe_after, use.foe_before) << "the heal raised the foe's HP";
+    }
 }
 
 }  // namespace sample_heals_test

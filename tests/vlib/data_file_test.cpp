@@ -87,7 +87,7 @@ TEST(FldHeaderCheck, RecordsFoundAndFindingsLoggedForEachHeaderShape) {
       EXPECT_EQ(image.first, static_cast<std::byte*>(image.block.get()) + header);
       EXPECT_EQ(static_cast<size_t>(image.end - image.first), c.expected_records * c.record_size);
     }
-    if (c.expected_log.empty()) EXPECT_THAT(log, Not(HasSubstr("vdlFLD")));
+    if (c.expected_log.empty()) { EXPECT_THAT(log, Not(HasSubstr("vdlFLD"))); }
     else EXPECT_THAT(log, HasSubstr(c.expected_log));
   }
 }

@@ -113,7 +113,7 @@ TEST_F(DeathTest, TheModeChoosesTheEventItsResultTheMotionAndTheSeizeEffect) {
     EXPECT_EQ(GetScriptVar("BtlResult"), c.script_result);
     EXPECT_EQ(First("anime") != nullptr, c.poses);
     EXPECT_EQ(First("play_effect") != nullptr, c.effect);
-    if (c.effect) EXPECT_EQ(First("play_effect")->numbers[0], 31.0);
+    if (c.effect) { EXPECT_EQ(First("play_effect")->numbers[0], 31.0); }
     EXPECT_NE(First("dead"), nullptr);
   }
 }

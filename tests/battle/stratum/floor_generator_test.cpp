@@ -231,7 +231,7 @@ TEST_F(FloorGeneratorTest, RoomInfoLookupSplitsAtThousand) {
       EXPECT_EQ(found, nullptr) << c.key;
     } else {
       ASSERT_NE(found, nullptr) << c.key;
-      if (c.key != 6 && c.key != 999) EXPECT_EQ(found->plain_width, c.tag) << c.key;
+      if (c.key != 6 && c.key != 999) { EXPECT_EQ(found->plain_width, c.tag) << c.key; }
       else EXPECT_EQ(found->key, 8u) << c.key;
     }
   }
@@ -327,12 +327,12 @@ TEST_F(FloorGeneratorTest, ARoomCellWithoutRoomForItsRoomBecomesAPassage) {
   ASSERT_GE(lines.size(), 7u);
   EXPECT_EQ(lines[6], "-+-   -+-   ") << "the second row of cells: two passages";
   for (const Map::Cell& cell : map.cells) {
-    if (cell.kind == Map::kRoom) EXPECT_GE(cell.room, 1) << "every room cell has its room";
+    if (cell.kind == Map::kRoom) { EXPECT_GE(cell.room, 1) << "every room cell has its room"; }
   }
   for (int y = 0; y < map.tile_rows; ++y) {
     for (int x = 0; x < map.tile_columns; ++x) {
       const bool border = x == 0 || y == 0 || x == map.tile_columns - 1 || y == map.tile_rows - 1;
-      if (border) EXPECT_EQ(map.TileAt(x, y).kind, Map::kWall) << x << "," << y;
+      if (border) { EXPECT_EQ(map.TileAt(x, y).kind, Map::kWall) << x << "," << y; }
     }
   }
   int walkable = 0;

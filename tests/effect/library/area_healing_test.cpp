@@ -130,7 +130,7 @@ TEST_F(FxAreaHealing, NoRingPlaysTheOtherChimeAndLevelDimsLaterCrosses) {
   UpdateAt(*healing, 0.5, 0.5);
   EXPECT_EQ(sounds, (std::vector<std::string>{"ef071", "ef108"}));
   for (const CBillboard* cross : Billboards(5)) {
-    if (cross->desc.color == 0x006464C8u) EXPECT_EQ(cross->alphaTrack.a[0], 0.0f);
+    if (cross->desc.color == 0x006464C8u) { EXPECT_EQ(cross->alphaTrack.a[0], 0.0f); }
   }
   healing->SetAlive(-5);
   EXPECT_EQ(healing->level, 0);

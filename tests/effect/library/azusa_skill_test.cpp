@@ -86,7 +86,7 @@ TEST_F(FxAzusaSkill, RingsMarchOutwardThickThenThin) {
     // Each ring slides back by 0.4 of the beam to its centre.
     const float centre = ring->start.position.x - 4.0f - kAt.x;
     (ring->start.scale.x == 0.2f * 10.0f * 0.7f ? thick : thin).push_back(centre);
-    if (ring->start.scale.x != 0.2f * 10.0f * 0.7f) EXPECT_FLOAT_EQ(ring->start.scale.x, 0.2f * 10.0f * 0.35f);
+    if (ring->start.scale.x != 0.2f * 10.0f * 0.7f) { EXPECT_FLOAT_EQ(ring->start.scale.x, 0.2f * 10.0f * 0.35f); }
   }
   ASSERT_EQ(thick.size(), 9u);
   ASSERT_EQ(thin.size(), 9u);

@@ -145,7 +145,7 @@ TEST_F(FxBreathArms, BurstsComeBackHeldAndBreathsGoToTheList) {
     request.param1 = SEffectParam::FromFloat(0.6f);
     std::unique_ptr<CEffect> held(DispatchEffect(&request, arms_));
     EXPECT_EQ(dynamic_cast<CFireBurst*>(held.get()) != nullptr, row.held);
-    if (held != nullptr) EXPECT_EQ(held->listIndex, -1);
+    if (held != nullptr) { EXPECT_EQ(held->listIndex, -1); }
     EXPECT_EQ(ListedEffects<CFireBreath>().size(), row.breaths);
   }
 }

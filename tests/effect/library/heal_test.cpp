@@ -244,7 +244,7 @@ TEST_F(FxHeal, ArmsGiveColourFormSpreadTicksAndWhoHoldsTheHeal) {
     ASSERT_EQ(listed.size(), 1u);
     const CHeal& heal = *listed[0];
     EXPECT_EQ(held != nullptr, c.held);
-    if (held != nullptr) EXPECT_EQ(held, &heal);
+    if (held != nullptr) { EXPECT_EQ(held, &heal); }
     EXPECT_EQ(heal.color, c.color);
     EXPECT_EQ(heal.alpha, 200);
     EXPECT_EQ(heal.rgb, c.color & 0x00FFFFFFu);

@@ -45,7 +45,7 @@ class FxPopup : public fx_test::BurstTest {
     EXPECT_EQ(DispatchEffect(&request, arms_), nullptr);
     std::vector<CPopup*> popups = ListedEffects<CPopup>();
     EXPECT_EQ(popups.size(), 1u);
-    if (popups.size() == 1) EXPECT_FALSE(popups[0]->Update(0.0)) << "ends after its first update";
+    if (popups.size() == 1) { EXPECT_FALSE(popups[0]->Update(0.0)) << "ends after its first update"; }
     return Billboards(8);
   }
   CEffectArmTable arms_;

@@ -126,7 +126,7 @@ TEST_F(FxRotateAttack, IdsAddTheirSecondAttackThunderBeamOrBurst) {
     EXPECT_EQ(ListedEffects<CThunderBeam>().size(), row.beams);
     const std::vector<CRotateBlow*> blows = ListedEffects<CRotateBlow>();
     ASSERT_EQ(blows.size(), row.blows);
-    if (!blows.empty()) EXPECT_EQ(blows[0]->radius, row.id == 568 ? 1.5f : 3.0f);
+    if (!blows.empty()) { EXPECT_EQ(blows[0]->radius, row.id == 568 ? 1.5f : 3.0f); }
   }
 }
 

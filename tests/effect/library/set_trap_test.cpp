@@ -158,7 +158,7 @@ TEST_F(FxSetTrap, SwirlCountComesFromTheWidenedParamAndIsCapped) {
     }
     EXPECT_EQ(sparks, 20u);
     ASSERT_EQ(made_swirls.size(), swirls);
-    if (swirls != 0) EXPECT_NEAR(made_swirls.back()->elapsed, -0.1 * static_cast<double>(swirls - 1), 1e-12);
+    if (swirls != 0) { EXPECT_NEAR(made_swirls.back()->elapsed, -0.1 * static_cast<double>(swirls - 1), 1e-12); }
   }
 }
 

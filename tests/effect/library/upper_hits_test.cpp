@@ -160,7 +160,7 @@ TEST_F(FxUpperHit, IdsStartTheirHitsAndHandBackTheUpperHits) {
     request.param1 = SEffectParam::FromFloat(8.0f);
     std::unique_ptr<CEffect> held(DispatchEffect(&request, arms));
     EXPECT_EQ(held != nullptr, row.handsBack);
-    if (row.handsBack) EXPECT_NE(dynamic_cast<CUpperHitEx*>(held.get()), nullptr);
+    if (row.handsBack) { EXPECT_NE(dynamic_cast<CUpperHitEx*>(held.get()), nullptr); }
     EXPECT_EQ(ListedEffects<CUpperHitEx2>().size(), row.upper2);
     EXPECT_EQ(ListedEffects<CLightningRun>().size(), row.bolts);
     EXPECT_FALSE(Billboards(5).empty());

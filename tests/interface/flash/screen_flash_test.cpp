@@ -79,7 +79,7 @@ TEST_F(FlashCore, EachSpeedFadesInHoldsAndFadesOutWithoutCarryingAPhasesLastFram
     for (const Step& step : c.steps) {
       Frame(step.seconds);
       ASSERT_EQ(!flash.expired(), step.alive) << c.speed << " step " << index;
-      if (step.alive) EXPECT_NEAR(box.lock()->alpha(), step.alpha, 1e-9) << c.speed << " step " << index;
+      if (step.alive) { EXPECT_NEAR(box.lock()->alpha(), step.alpha, 1e-9) << c.speed << " step " << index; }
       ++index;
     }
     EXPECT_TRUE(box.expired()) << "the box goes with the flash";

@@ -107,7 +107,7 @@ TEST(ArrowGeometry, PairsOfArrowsAlongZAreOrderedByWorldX) {
     const arrow_geometry_t arrow = build_arrow_geometry(kArrowRed, {0.0f, 0.0f, -z}, {0.0f, 0.0f, z}, 4.0f, Camera());
     ASSERT_EQ(arrow.fill.size(), 64u);
     for (std::size_t i = 0; i < 64; i += 2) {
-      if (forward) EXPECT_LE(arrow.fill[i].x, arrow.fill[i + 1].x) << i;
+      if (forward) { EXPECT_LE(arrow.fill[i].x, arrow.fill[i + 1].x) << i; }
       else EXPECT_GE(arrow.fill[i].x, arrow.fill[i + 1].x) << i;
     }
   }

@@ -63,7 +63,7 @@ TEST_F(ManualPageTest, EachClosingKeyPlaysItsCue) {
     EXPECT_EQ(Shown(*page), c.cue == nullptr);
     EXPECT_EQ(finished_, c.cue == nullptr ? 0 : 1);
     EXPECT_EQ(cues_, c.cue == nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.cue});
-    if (c.cue != nullptr) EXPECT_TRUE(HeldOff());
+    if (c.cue != nullptr) { EXPECT_TRUE(HeldOff()); }
     core_->owned->clear();
   }
 }

@@ -203,7 +203,7 @@ TEST_F(MsgboxTest, YAndNQueueADecideOnTheYesRowOrACancelOnlyWhileTheBoxIsActive)
       EXPECT_EQ(box->menu->injected[i].id, c.queued[i].id);
       EXPECT_EQ(box->menu->injected[i].cursor, c.queued[i].cursor);
     }
-    if (!c.queued.empty()) EXPECT_FALSE(velkor::inputter::key_pushed(c.keys[0])) << "the press is taken";
+    if (!c.queued.empty()) { EXPECT_FALSE(velkor::inputter::key_pushed(c.keys[0])) << "the press is taken"; }
     for (std::uint32_t key : c.keys) Key(key, false);
     DIApplication::Poll();
     core_->owned->clear();

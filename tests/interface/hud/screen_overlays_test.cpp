@@ -201,7 +201,7 @@ TEST(AlarmFadeVolumes, EachTickTakesATenthOfTheGain) {
     SCOPED_TRACE(c.volume);
     std::int32_t next = 0;
     EXPECT_EQ(velkor::Interface::faded_volume(c.volume, next), c.audible);
-    if (c.audible) EXPECT_EQ(next, c.next);
+    if (c.audible) { EXPECT_EQ(next, c.next); }
   }
 }
 

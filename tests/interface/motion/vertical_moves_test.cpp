@@ -128,7 +128,7 @@ TEST_F(SubsideTest, DropSinksThroughTheFloorWithOneLiftRequestWithdrawnAtTheEnd)
   EXPECT_EQ(Figure().display_scale, 0.0f);
   for (int frame = 0; frame < 20 && !drop->finished; ++frame) {
     Frame(0.05);
-    if (!drop->finished) EXPECT_EQ(drop->height_request, request) << "the request is made once";
+    if (!drop->finished) { EXPECT_EQ(drop->height_request, request) << "the request is made once"; }
   }
   EXPECT_TRUE(drop->finished);
   EXPECT_EQ(Height(), drop_t::kFloor);

@@ -34,7 +34,7 @@ TEST(WalkerSteps, ADeltaIsCutIntoStepsOfNineTenthsOfTheRadiusAndTheRest) {
     SCOPED_TRACE(c.length);
     const SWalkerSteps plan = PlanWalkerSteps(0.625f, D3DXVECTOR3(0.0f, 0.0f, -c.length));
     EXPECT_EQ(plan.fullSteps, c.fullSteps);
-    if (c.fullSteps) EXPECT_EQ(plan.step.z, -0.5625f);
+    if (c.fullSteps) { EXPECT_EQ(plan.step.z, -0.5625f); }
     EXPECT_EQ(plan.rest.z, -c.rest);
     EXPECT_EQ(plan.rest.x, 0.0f);
   }

@@ -60,8 +60,8 @@ TEST_P(TargetSizes, FollowTheSmallerBackBufferSideAndTheSettings) {
   // A view that is not drawn keeps its feature bit; only the target goes.
   EXPECT_EQ(state.features, feature::kReflect | feature::kUnderwater | feature::kGlare);
   EXPECT_EQ(g_TextureReduce, 1u);
-  if (state.reflect_target != nullptr) EXPECT_STREQ(state.reflect_target->NameForLog(), "REFLECT");
-  if (state.under_target != nullptr) EXPECT_STREQ(state.under_target->NameForLog(), "UNDER");
+  if (state.reflect_target != nullptr) { EXPECT_STREQ(state.reflect_target->NameForLog(), "REFLECT"); }
+  if (state.under_target != nullptr) { EXPECT_STREQ(state.under_target->NameForLog(), "UNDER"); }
   EXPECT_STREQ(state.glare_target->NameForLog(), "GLARE");
   EXPECT_STREQ(state.scene_target->NameForLog(), "SCENE");
 }

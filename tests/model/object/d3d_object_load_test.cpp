@@ -221,7 +221,7 @@ TEST(TextureFileNames, AHashSplitsTheTextureFromTheMaterialName) {
     const TextureFileName split = SplitTextureFileName(c.file);
     EXPECT_EQ(split.texture, c.texture) << c.file;
     EXPECT_EQ(split.materialName.has_value(), c.name != nullptr) << c.file;
-    if (c.name) EXPECT_EQ(*split.materialName, c.name) << c.file;
+    if (c.name) { EXPECT_EQ(*split.materialName, c.name) << c.file; }
   }
 }
 

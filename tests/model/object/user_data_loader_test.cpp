@@ -149,7 +149,7 @@ TEST(TopLevelBlocks, KeyTablesAreTakenOnlyWhenTheirEntriesFitTheBlock) {
         << c.what;
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(object->keyTables != nullptr && object->keyTables->contains("Walk"), c.registered) << c.what;
-    if (c.logged) EXPECT_THAT(log, HasSubstr(c.logged)) << c.what;
+    if (c.logged) { EXPECT_THAT(log, HasSubstr(c.logged)) << c.what; }
   }
 }
 

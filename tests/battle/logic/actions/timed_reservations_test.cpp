@@ -172,10 +172,11 @@ TEST_F(TimedReservationsTest, AWithdrawnOwnerLeavesTheFloorAndComesBackWhenItEnd
     // What the action shows over its user (a burrow's blast) plays where the owner stood.
     EXPECT_EQ((grid_point_t{act_.user.area.x0, act_.user.area.z0}), (grid_point_t{2, 1}));
     act::orders_t orders;
-    if (cancel)
+    if (cancel) {
       ASSERT_TRUE(Use(89, 2, -1));
-    else
+    } else {
       CountDown(1, &orders);
+    }
     EXPECT_TRUE(Records().empty());
     EXPECT_GE(user_->area.x0, 0) << "back on the floor";
     EXPECT_GE(user_->area.z0, 0);

@@ -283,7 +283,7 @@ TEST_F(ItemActionsTest, TheItemStreamsKeepSeedWordsOfTheirOwn) {
     state.generator2.set_state(0);
     word(stream) = 1u;
     for (int other = 0; other <= kLast; ++other)
-      if (other != stream) EXPECT_EQ(word(other), 0u) << stream << " shares its word with " << other;
+      if (other != stream) { EXPECT_EQ(word(other), 0u) << stream << " shares its word with " << other; }
     EXPECT_EQ(state.generator1.state() | state.generator2.state(), 0u) << "the floor's generators stay apart";
   }
   state.seeds = saved;

@@ -173,8 +173,9 @@ TEST_F(HitReactionsTest, TheHugPartnersPassive73LetsGoByTheVictimsCategory) {
     if (c.broken) expected.push_back(partner->serial);
     EXPECT_EQ(presented, expected) << "the victim's change, then the partner's";
     EXPECT_EQ(entry.changed, own_break ? 1 : 0) << "the partner's release leaves the entry";
-    if (!c.broken)
+    if (!c.broken) {
       EXPECT_EQ(StreamWord(rule_stream_t::condition_break), stream) << "a chance of 0 draws nothing";
+    }
   }
 }
 

@@ -328,7 +328,7 @@ TEST_F(RemovalSequencesTest, TheChangeSoundGrowsWithTheTargetsSize) {
     EXPECT_EQ(*sounds[0]->sound, "sc012");
     EXPECT_EQ(sounds[0]->volume, c.volume) << size;
     ASSERT_EQ(All<act::shake_so>(action).size(), c.shakes) << size;
-    if (c.shakes != 0) EXPECT_EQ(All<act::shake_so>(action)[0]->strength, c.strength);
+    if (c.shakes != 0) { EXPECT_EQ(All<act::shake_so>(action)[0]->strength, c.strength); }
     current_system()->units.clear();
   }
 }

@@ -151,7 +151,7 @@ TEST_F(SacrificeActionsTest, RefusalsAndTheCueCode) {
     auto target = Target(c.hp, c.byte_70);
     auto subject = Hit(*target, c.level);
     EXPECT_EQ(Make<logic::sacrifice_t>(record)->apply(subject, *target), c.applies) << c.hp << " " << c.level;
-    if (!c.applies) EXPECT_EQ(target->unit->get_raw_hp(), c.hp);
+    if (!c.applies) { EXPECT_EQ(target->unit->get_raw_hp(), c.hp); }
   }
   // Code 12 needs a reacting unit, the action's bit 0 and the record's byte 81 bit 5 clear.
   act_.flags = 0x01;

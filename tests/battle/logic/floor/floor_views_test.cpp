@@ -148,8 +148,9 @@ TEST_F(FloorViewsTest, TheFlushAppendsHidesDiscardsBlindAndMarkersInThatOrder) {
     EXPECT_TRUE(pending.hides.empty() && pending.discards.empty() && pending.markers.empty()) << c.name;
     EXPECT_FALSE(pending.markers_dirty) << c.name;
     for (const auto& suborder : action.log_suborders) {
-      if (auto* blind = dynamic_cast<act::marker_blind_so*>(suborder.get()))
+      if (auto* blind = dynamic_cast<act::marker_blind_so*>(suborder.get())) {
         EXPECT_EQ(blind->blind, c.blind == 1 ? 1 : 0) << c.name;
+      }
       if (auto* markers = dynamic_cast<act::marker_so*>(suborder.get())) {
         EXPECT_EQ(markers->markers, c.markers) << c.name;
         EXPECT_EQ(markers->early, 1) << c.name;

@@ -110,8 +110,9 @@ TEST_F(PresentationFlushTest, TheBlindStateAndTheMarkersGoOutOnlyWhenTheyChangeO
     EXPECT_EQ(Kinds(orders), c.kinds) << c.name;
     EXPECT_EQ(memory.blind, c.blind) << c.name;
     EXPECT_EQ(memory.markers, c.shown_after) << c.name;
-    if (!orders.empty() && orders.back()->kind() == "marker")
+    if (!orders.empty() && orders.back()->kind() == "marker") {
       EXPECT_EQ(static_cast<act::marker_t&>(*orders.back()).markers, c.markers) << c.name;
+    }
     EXPECT_TRUE(pending.markers.empty()) << c.name;
   }
 }

@@ -266,9 +266,10 @@ TEST_F(CompanionJoinsTest, DismissingAHuggingCompanionShowsTheHugsEndBeforeItLea
     EXPECT_EQ(*dynamic_cast<const act::show_log_t<4>&>(*action.log_suborders[0]).text,
               "hug ends " + std::to_string(foe->serial))
         << "the holder's change first, as a hug release shows it";
-    if (!quiet)
+    if (!quiet) {
       EXPECT_EQ(*dynamic_cast<const act::show_log_t<3>&>(*action.log_suborders[2]).text,
                 "[80ffff]Imp[] left.");
+    }
     EXPECT_FALSE(foe->has_condition(kHug));
     EXPECT_TRUE(imp->get_condition_ids().empty());
     EXPECT_LT(imp->get_raw_hp(), 1.0);

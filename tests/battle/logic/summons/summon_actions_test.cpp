@@ -268,7 +268,7 @@ TEST_F(SummonActionsTest, TheFactoryMakesTheSummonAndCallingKindsAndTheAiJudgesT
     ASSERT_TRUE(action) << kind;
     const auto* summon = dynamic_cast<logic::companion_summon_t*>(action.get());
     EXPECT_EQ(summon != nullptr, kind == 12 || kind == 71 || kind == 75) << kind;
-    if (summon != nullptr) EXPECT_EQ(summon->use_targets, &use.targets) << kind;
+    if (summon != nullptr) { EXPECT_EQ(summon->use_targets, &use.targets) << kind; }
     EXPECT_EQ(dynamic_cast<logic::base_call_t*>(action.get()) != nullptr, summon == nullptr) << kind;
   }
   EXPECT_EQ(logic::evaluation_for_kind(41), &logic::e_summon_t::ai_check);

@@ -437,10 +437,11 @@ TEST_F(PlayerUpkeepTest, DpDecaysWhileDevilBoundUnitsLiveAndOtherwiseGainsByTheL
     unit::set_player_tp(50);
     unit::set_player_dp(3.0f);
     const act::orders_t orders = Upkeep(*player);
-    if (c.dp < 0.0f)
+    if (c.dp < 0.0f) {
       EXPECT_GT(unit::get_player_raw_dp(), 3.0f + 2.0f * 1.9f) << "two points at the rate 2";
-    else
+    } else {
       EXPECT_EQ(unit::get_player_raw_dp(), c.dp);
+    }
     std::size_t gauges = 0;
     for (const auto& order : orders) gauges += order->kind() == "change_dp" ? 1 : 0;
     EXPECT_EQ(gauges, c.dp == 3.0f ? 0u : 1u);
