@@ -11,7 +11,6 @@
 #include "platform/gfx/math/d3dx_math.h"
 #include "scene/node/advancer.h"
 #include "scene/node/draw.h"
-#include "vlib/noncopyable.h"
 
 namespace velkor::graphic {
 class file_texture_t;
@@ -34,7 +33,7 @@ struct radar_vertex_t {
 };
 static_assert(sizeof(radar_vertex_t) == 28);
 
-class radar_t final : public draw::node_t, public advancer::node_t, public noncopyable {
+class radar_t final : public draw::node_t, public advancer::node_t {
  public:
   static constexpr std::int32_t draw_key = 0x7fff8009;
 

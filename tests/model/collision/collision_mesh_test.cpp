@@ -174,7 +174,7 @@ TEST_F(CollisionTest, ALongMessageIsCutBeforeTheCharacterThatDoesNotFit) {
   LogPrintfBuffered("%s", text.c_str());
   const std::string logged = testing::internal::GetCapturedStderr();
   std::string expected = "xx";
-  for (int i = 0; i < (kCollisionLogCapacity - 2) / 2 - 1; ++i) expected += "\xe8\xa1\xa8";  // 表 in UTF-8
+  for (unsigned i = 0; i < (kCollisionLogCapacity - 2) / 2 - 1; ++i) expected += "\xe8\xa1\xa8";  // 表 in UTF-8
   EXPECT_EQ(logged.substr(0, logged.find_first_of("\r\n")), expected);
 }
 

@@ -132,7 +132,7 @@ TEST_F(HitAreaTest, HitLevelEdgeCases) {
     std::int32_t level;
     std::int32_t user_passives = 0;
     std::int32_t filter_a = 2, filter_b = 2;
-    std::vector<std::int32_t> held;
+    std::vector<std::int32_t> held{};
     bool user_on_barrier = false, target_on_barrier = false, immune = false, disarmed = false;
   };
   const Case cases[] = {

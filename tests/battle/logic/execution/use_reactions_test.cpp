@@ -222,12 +222,12 @@ TEST_F(UseReactionsTest, AnNpcRemembersTheLastFourAttackerCells) {
       logic::make_reaction_use(user_, reflectable, reflectable, context_, false, true);
   user_->area = {0, 0, 2, 2};
   logic::queue_target_reactions(*world_, use, target_, false, 0);
-  const std::deque<logic::cell_t> four{to_grid_no({1, 1}), to_grid_no({0, 1}), to_grid_no({1, 0}),
-                                       to_grid_no({0, 0})};
+  const auto cell = [](grid_point_t p) { return static_cast<logic::cell_t>(to_grid_no(p)); };
+  const std::deque<logic::cell_t> four{cell({1, 1}), cell({0, 1}), cell({1, 0}), cell({0, 0})};
   EXPECT_EQ(target_->get_ai()->attacker_cells, four);
   logic::remember_attacker_cells(*target_->get_ai(), {7, 8});
   EXPECT_EQ(target_->get_ai()->attacker_cells,
-            (std::deque<logic::cell_t>{8, 7, to_grid_no({1, 1}), to_grid_no({0, 1})}));
+            (std::deque<logic::cell_t>{8, 7, cell({1, 1}), cell({0, 1})}));
   // An inactive user leaves no memory.
   auto other = Place({3, 3}, 0x0300);
   logic::reaction_use_t idle =
