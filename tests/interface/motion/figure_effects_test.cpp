@@ -104,11 +104,15 @@ TEST_F(BlurTest, AfterimageFadesFromLightToDeepBlue) {
   EXPECT_EQ(*image.alpha, 0.75);
   EXPECT_EQ(image.colour->r, 128.0f / 255.0f);
   EXPECT_EQ(image.colour->b, 1.0f);
-  image.advance({0.0, 0.15, false, false, true});
+  velkor::inputter::state_t step;
+  step.running = true;
+  step.elapsed = 0.15;
+  image.advance(step);
   EXPECT_DOUBLE_EQ(*image.alpha, 0.375);
   EXPECT_EQ(image.colour->g, 88.0f / 255.0f);
   const std::shared_ptr<D3DXCOLOR> colour = image.colour;
-  image.advance({0.0, 0.2, false, false, true});
+  step.elapsed = 0.2;
+  image.advance(step);
   EXPECT_EQ(colour->r, 48.0f / 255.0f) << "deep blue at the end";
   EXPECT_EQ(image.colour, nullptr) << "the afterimage lets its colour go";
 }
