@@ -21,7 +21,6 @@
 #include "battle/unit/valet.h"
 #include "data/party/valet_records.h"
 #include "data/script_bodies/battle_status_bodies.h"
-#include "data/script_bodies/companion_script_bodies.h"
 #include "data/sections/game_sections.h"
 #include "tests/battle/sample_archive_fixture.h"
 #include "tests/battle/sample_first_floor.h"
@@ -41,8 +40,6 @@ constexpr std::int32_t kHealer = 21;
 constexpr std::int32_t kTunnelRat = 0x21000140;
 // An attack may miss: the blow is tried this often before the test gives up.
 constexpr int kSwings = 30;
-
-std::int32_t RaceOf(const battle::unit::unit_t& unit) { return unit.info != nullptr ? unit.info->id : 0; }
 
 // The party's experience: the player's, then each companion record's.
 struct experience_t {
@@ -85,17 +82,11 @@ class SampleCompanionDefeat : public battle_test::SampleArchiveTest {
   void SetUp() override {
     battle_test::SampleArchiveTest::SetUp();
     if (HasFatalFailure()) return;
-    for (const std::int32_t race : {kFighter, kHealer}) {
-      velkor::data::BTL_AddValet(race);
-      ASSERT_TRUE(velkor::data::BTL_SetValetActive(race, true)) << race;
-    }
-    system_ = battle_test::StartSampleFirstFloor(kPlayer);
+    system_ = battle_test::StartSampleFirstFloorWithCompanions(kPlayer, {kFighter, kHealer});
     ASSERT_NE(system_, nullptr);
-    for (auto companion = system_->first_companion(true); companion;
-         companion = system_->next_companion(dynamic_cast<battle::unit::valet_unit_t&>(*companion), true)) {
-      if (RaceOf(*companion) == kHealer) healer_ = std::dynamic_pointer_cast<battle::unit::valet_unit_t>(companion);
-      if (RaceOf(*companion) == kFighter) fighter_ = std::dynamic_pointer_cast<battle::unit::valet_unit_t>(companion);
-    }
+    auto companions = battle_test::CompanionsByRace(*system_);
+    healer_ = companions[kHealer];
+    fighter_ = companions[kFighter];
     ASSERT_NE(healer_, nullptr) << "the healer is not placed";
     ASSERT_NE(fighter_, nullptr) << "the fighter is not placed";
     ASSERT_NO_FATAL_FAILURE(PlaceRatBesideHealer());

@@ -5,9 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <memory>
 
 #include "battle/core/floor_info.h"
 #include "battle/core/system.h"
+#include "battle/unit/valet.h"
+#include "data/script_bodies/battle_status_bodies.h"
+#include "data/script_bodies/companion_script_bodies.h"
 #include "data/sections/game_sections.h"
 #include "data/sections/game_variables.h"
 
@@ -29,6 +35,32 @@ inline velkor::battle::system_t* StartSampleFirstFloor(std::int32_t player) {
     return nullptr;
   }
   return &system;
+}
+
+// The same with the companions of `races` joined and made active first, as the battle script
+// adds them; they appear beside the player.
+inline velkor::battle::system_t* StartSampleFirstFloorWithCompanions(std::int32_t player,
+                                                                     std::initializer_list<std::int32_t> races) {
+  for (const std::int32_t race : races) {
+    velkor::data::BTL_AddValet(race);
+    if (!velkor::data::BTL_SetValetActive(race, true)) {
+      ADD_FAILURE() << "companion " << race << " cannot be made active";
+      return nullptr;
+    }
+  }
+  return StartSampleFirstFloor(player);
+}
+
+// The companions on the floor by race.
+inline std::map<std::int32_t, std::shared_ptr<velkor::battle::unit::valet_unit_t>> CompanionsByRace(
+    velkor::battle::system_t& system) {
+  namespace unit = velkor::battle::unit;
+  std::map<std::int32_t, std::shared_ptr<unit::valet_unit_t>> companions;
+  for (auto companion = system.first_companion(true); companion;
+       companion = system.next_companion(dynamic_cast<unit::valet_unit_t&>(*companion), true))
+    if (companion->info != nullptr)
+      companions[companion->info->id] = std::dynamic_pointer_cast<unit::valet_unit_t>(companion);
+  return companions;
 }
 
 }  // namespace battle_test

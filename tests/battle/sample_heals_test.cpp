@@ -31,7 +31,6 @@
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"
 #include "data/script_bodies/battle_status_bodies.h"
-#include "data/script_bodies/companion_script_bodies.h"
 #include "data/sections/game_sections.h"
 #include "tests/battle/act/action_log_lines.h"
 #include "tests/battle/act/motion_effect_ids.h"
@@ -92,17 +91,11 @@ class SampleHeals : public battle_test::SampleArchiveTest {
         uses_.push_back({RaceOf(call.unit), call.context.skill->id, before, PartyHp(), foe_before, FoeHp()});
       return result;
     };
-    for (const std::int32_t race : {kFighter, kHealer}) {
-      velkor::data::BTL_AddValet(race);
-      ASSERT_TRUE(velkor::data::BTL_SetValetActive(race, true)) << race;
-    }
-    system_ = battle_test::StartSampleFirstFloor(kPlayer);
+    system_ = battle_test::StartSampleFirstFloorWithCompanions(kPlayer, {kFighter, kHealer});
     ASSERT_NE(system_, nullptr);
     player_ = system_->get_player();
     ASSERT_NE(player_, nullptr);
-    for (auto companion = system_->first_companion(true); companion;
-         companion = system_->next_companion(dynamic_cast<battle::unit::valet_unit_t&>(*companion), true))
-      companions_[RaceOf(*companion)] = std::dynamic_pointer_cast<battle::unit::valet_unit_t>(companion);
+    companions_ = battle_test::CompanionsByRace(*system_);
     ASSERT_NE(companions_[kFighter], nullptr) << "the fighter is not placed";
     ASSERT_NE(companions_[kHealer], nullptr) << "the healer is not placed";
     battle::turn::install_turn_services({});

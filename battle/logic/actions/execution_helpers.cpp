@@ -114,11 +114,10 @@ void register_defeat(defeat_context_t& context, act::action_t& action, unit::uni
       record_player_defeat(*context.world, user, user != nullptr ? user->info : nullptr, reason);
     return;
   }
-  if (dynamic_cast<unit::valet_unit_t*>(&target) != nullptr) {
+  if (const auto* companion = dynamic_cast<const unit::valet_unit_t*>(&target)) {
     // A companion falls with the blow, as the player does; the party earns nothing for its own.
-    const bool darkness = target.has_passive(131);
-    keep_companion_memory(target);
-    if (darkness && context.world != nullptr) end_darkness_so(*context.world, action);
+    keep_companion_memory(*companion);
+    if (target.has_passive(131) && context.world != nullptr) end_darkness_so(*context.world, action);
     return;
   }
   auto log = std::make_shared<act::log_t>(act::event_serial(), "");

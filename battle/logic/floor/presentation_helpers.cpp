@@ -112,22 +112,21 @@ void release_hug(std::vector<act::subject_t>& subjects, unit::unit_t& unit) {
   release_hug_into(subjects, unit, remove_hug_with_subjects, nullptr);
 }
 
-void keep_companion_memory(const unit::unit_t& unit) {
-  const auto* companion = dynamic_cast<const unit::valet_unit_t*>(&unit);
-  if (companion == nullptr || !unit.has_passive(134)) return;
+void keep_companion_memory(const unit::valet_unit_t& companion) {
+  if (!companion.has_passive(134)) return;
   auto kept = std::make_unique<data::kept_valet_t>();
-  kept->point_x = unit.area.x0;
-  kept->point_z = unit.area.z0;
-  kept->direction = unit.dir;
-  if (const info::level_record_t* data = companion->get_data()) kept->level = *data;
-  kept->race = unit.base_info != nullptr ? unit.base_info->id : 0;
-  kept->further = companion->valet_id;
+  kept->point_x = companion.area.x0;
+  kept->point_z = companion.area.z0;
+  kept->direction = companion.dir;
+  if (const info::level_record_t* data = companion.get_data()) kept->level = *data;
+  kept->race = companion.base_info != nullptr ? companion.base_info->id : 0;
+  kept->further = companion.valet_id;
   data::dungeon_state_for_write().kept_valet = std::move(kept);
 }
 
 void hide_dead_unit(act::orders_t& orders, unit::unit_t& unit, std::int32_t value) {
   const bool darkness = unit.has_passive(131);
-  keep_companion_memory(unit);
+  if (const auto* companion = dynamic_cast<const unit::valet_unit_t*>(&unit)) keep_companion_memory(*companion);
   system_t* system = unit.owner != nullptr ? unit.owner : current_system();
   // What the unit reserved ends with it.
   if (system != nullptr) end_reservations_of(*system, unit, orders);

@@ -11,6 +11,10 @@
 #include "battle/stratum/grid.h"
 #include "battle/unit/object.h"
 
+namespace velkor::battle::unit {
+class valet_unit_t;
+}
+
 namespace velkor::battle::logic {
 
 void report_conditions_to_suborders(act::log_t& log, const unit::unit_t* source, const unit::unit_t& unit,
@@ -28,8 +32,8 @@ void release_hug(act::orders_t& orders, unit::unit_t& unit);
 void release_hug(std::vector<act::subject_t>& subjects, unit::unit_t& unit);
 
 // A fallen companion with passive 134 leaves its cell, facing, level and race in the dungeon
-// state, replacing what an earlier one left; any other unit leaves nothing.
-void keep_companion_memory(const unit::unit_t& unit);
+// state, replacing what an earlier one left.
+void keep_companion_memory(const unit::valet_unit_t& companion);
 // The last step of the defeat front end that writes orders.
 void hide_dead_unit(act::orders_t& orders, unit::unit_t& unit, std::int32_t value);
 
