@@ -23,16 +23,16 @@ constexpr double kDefaultTicksPerSecond = 4800.0;
 constexpr uint32_t kControllerTracks = 2;
 constexpr uint32_t kControllerEvents = 30;
 
-void AppendSibling(D3DXFRAME*& first, D3DXFRAME* frame) {
-  D3DXFRAME** slot = &first;
-  while (*slot) slot = &(*slot)->pFrameSibling;
+// Frames and containers are appended at the end of their chains through the slot that ends
+// each chain, so that a file of many siblings builds in time linear in their number.
+void Append(D3DXFRAME**& slot, D3DXFRAME* frame) {
   *slot = frame;
+  slot = &frame->pFrameSibling;
 }
 
-void AppendContainer(D3DXFRAME* frame, D3DXMESHCONTAINER* container) {
-  D3DXMESHCONTAINER** slot = &frame->pMeshContainer;
-  while (*slot) slot = &(*slot)->pNextMeshContainer;
+void Append(D3DXMESHCONTAINER**& slot, D3DXMESHCONTAINER* container) {
   *slot = container;
+  slot = &container->pNextMeshContainer;
 }
 
 class HierarchyLoader {
@@ -75,14 +75,15 @@ class HierarchyLoader {
     const GUID type = DataType(object);
     if (type == kFrameId) {
       D3DXFRAME* frame = nullptr;
-      return LoadFrame(object, root_, frame);
+      return LoadFrame(object, topSlot_, frame);
     }
     if (type == kMeshId) {
       if (!meshFrame_) {
-        const HRESULT hr = CreateFrame("", root_, meshFrame_);
+        const HRESULT hr = CreateFrame("", topSlot_, meshFrame_);
         if (FAILED(hr)) return hr;
+        meshFrameSlot_ = &meshFrame_->pMeshContainer;
       }
-      return LoadMesh(object, meshFrame_);
+      return LoadMesh(object, meshFrameSlot_);
     }
     if (type == kAnimationSetId) {
       animationSets_.push_back(ComPtr<ID3DXFileData>::Share(object));
@@ -92,7 +93,7 @@ class HierarchyLoader {
     return userData_ ? userData_->LoadTopLevelData(object) : D3D_OK;
   }
 
-  HRESULT CreateFrame(const char* name, D3DXFRAME*& siblings, D3DXFRAME*& frame) {
+  HRESULT CreateFrame(const char* name, D3DXFRAME**& siblings, D3DXFRAME*& frame) {
     frame = nullptr;
     HRESULT hr = allocator_->CreateFrame(name, &frame);
     if (FAILED(hr)) return hr;
@@ -101,14 +102,16 @@ class HierarchyLoader {
     frame->pMeshContainer = nullptr;
     frame->pFrameSibling = nullptr;
     frame->pFrameFirstChild = nullptr;
-    AppendSibling(siblings, frame);
+    Append(siblings, frame);
     ++frameCount_;
     return D3D_OK;
   }
 
-  HRESULT LoadFrame(ID3DXFileData* object, D3DXFRAME*& siblings, D3DXFRAME*& frame) {
+  HRESULT LoadFrame(ID3DXFileData* object, D3DXFRAME**& siblings, D3DXFRAME*& frame) {
     HRESULT hr = CreateFrame(DataName(object).c_str(), siblings, frame);
     if (FAILED(hr)) return hr;
+    D3DXFRAME** children = &frame->pFrameFirstChild;
+    D3DXMESHCONTAINER** containers = &frame->pMeshContainer;
     size_t count = 0;
     if (FAILED(hr = object->GetChildren(&count))) return hr;
     for (size_t i = 0; i < count; ++i) {
@@ -118,9 +121,9 @@ class HierarchyLoader {
       const GUID type = DataType(child.get());
       if (type == kFrameId) {
         D3DXFRAME* childFrame = nullptr;
-        hr = LoadFrame(child.get(), frame->pFrameFirstChild, childFrame);
+        hr = LoadFrame(child.get(), children, childFrame);
       } else if (type == kMeshId) {
-        hr = LoadMesh(child.get(), frame);
+        hr = LoadMesh(child.get(), containers);
       } else if (type == kFrameTransformMatrixId) {
         hr = ReadTransform(child.get(), frame);
       } else if (userData_) {
@@ -140,7 +143,7 @@ class HierarchyLoader {
     return D3D_OK;
   }
 
-  HRESULT LoadMesh(ID3DXFileData* object, D3DXFRAME* frame) {
+  HRESULT LoadMesh(ID3DXFileData* object, D3DXMESHCONTAINER**& containers) {
     XMeshData data;
     if (!ReadXMesh(object, data)) return D3DXFERR_BADFILE;
     BuiltMesh built;
@@ -155,7 +158,7 @@ class HierarchyLoader {
     if (FAILED(hr)) return hr;
     if (!container) return E_FAIL;
     container->pNextMeshContainer = nullptr;
-    AppendContainer(frame, container);
+    Append(containers, container);
     for (const auto& child : data.otherChildren) {
       if (!userData_) break;
       if (FAILED(hr = userData_->LoadMeshChildData(container, child.get()))) return hr;
@@ -195,7 +198,9 @@ class HierarchyLoader {
   ID3DXAllocateHierarchy* allocator_;
   ID3DXLoadUserData* userData_;
   D3DXFRAME* root_ = nullptr;
+  D3DXFRAME** topSlot_ = &root_;
   D3DXFRAME* meshFrame_ = nullptr;
+  D3DXMESHCONTAINER** meshFrameSlot_ = nullptr;
   uint32_t frameCount_ = 0;
   double ticksPerSecond_ = kDefaultTicksPerSecond;
   std::vector<ComPtr<ID3DXFileData>> animationSets_;

@@ -40,97 +40,111 @@ char MarkOfToken(uint16_t code) {
   return code >= 10 && code <= 20 ? kMarks[code - 10] : 0;
 }
 
-class BinaryTokenReader {
+class BinaryTokenSource final : public XTokenSource {
  public:
-  BinaryTokenReader(std::span<const uint8_t> body, int floatBytes, std::vector<XToken>& tokens, std::string& error,
-                    size_t origin)
-      : body_(body), floatBytes_(floatBytes), tokens_(tokens), error_(error), origin_(origin) {}
+  BinaryTokenSource(std::span<const uint8_t> body, int floatBytes, size_t origin)
+      : body_(body), floatBytes_(floatBytes), origin_(origin) {}
 
-  bool Run() {
-    while (at_ < body_.size()) {
-      if (!Need(2, "token")) return false;
+  bool Next(XToken& token, std::string& error) override {
+    for (;;) {
+      if (listLeft_ > 0) return ListValue(token);
+      if (at_ >= body_.size()) {
+        error.clear();
+        return false;
+      }
+      if (!Need(2, "token", error)) return false;
       const uint16_t code = static_cast<uint16_t>(body_[at_] | body_[at_ + 1] << 8);
       const size_t tokenAt = at_;
       at_ += 2;
-      if (!ReadToken(code, tokenAt)) return false;
+      if (code == 6 || code == 7) {
+        if (!StartList(code == 7, error)) return false;
+        continue;
+      }
+      token = XToken{};
+      token.at = origin_ + tokenAt;
+      return ReadToken(code, tokenAt, token, error);
     }
-    return true;
   }
+  size_t BytesLeft() const override { return body_.size() - at_; }
 
  private:
-  bool Need(size_t bytes, const char* what) {
+  bool Need(size_t bytes, const char* what, std::string& error) const {
     if (bytes > body_.size() - at_)
-      return XFail(error_, "%s at %zu needs %zu bytes, %zu left", what, origin_ + at_, bytes, body_.size() - at_);
+      return XFail(error, "%s at %zu needs %zu bytes, %zu left", what, origin_ + at_, bytes, body_.size() - at_);
     return true;
   }
-  bool ReadU32(uint32_t& value, const char* what) {
-    if (!Need(4, what)) return false;
+  bool ReadU32(uint32_t& value, const char* what, std::string& error) {
+    if (!Need(4, what, error)) return false;
     value = BinaryU32(&body_[at_]);
     at_ += 4;
     return true;
   }
-  bool ReadText(TokenKind kind) {
+  bool ReadText(XToken& token, std::string& error) {
     uint32_t length = 0;
-    if (!ReadU32(length, "name length")) return false;
-    if (!Need(length, "name")) return false;
-    XToken token;
-    token.kind = kind;
+    if (!ReadU32(length, "name length", error)) return false;
+    if (!Need(length, "name", error)) return false;
     token.text.assign(reinterpret_cast<const char*>(&body_[at_]), length);
     at_ += length;
-    tokens_.push_back(std::move(token));
     return true;
   }
-  bool ReadList(bool floats) {
+  // A list's values are handed out one token each, straight from the bytes.
+  bool StartList(bool floats, std::string& error) {
     uint32_t count = 0;
-    if (!ReadU32(count, "list count")) return false;
+    if (!ReadU32(count, "list count", error)) return false;
     const size_t width = floats ? static_cast<size_t>(floatBytes_) : 4;
     if (count > (body_.size() - at_) / width)
-      return XFail(error_, "list of %u values at %zu is past the end", count, origin_ + at_);
-    for (uint32_t i = 0; i < count; ++i, at_ += width) {
-      XToken token;
-      token.kind = floats ? TokenKind::Float : TokenKind::Integer;
-      if (!floats) {
-        token.integer = BinaryU32(&body_[at_]);
-        token.real = token.integer;
-      } else if (width == 4) {
-        float value;
-        std::memcpy(&value, &body_[at_], 4);
-        token.real = value;
-      } else {
-        std::memcpy(&token.real, &body_[at_], 8);
-      }
-      tokens_.push_back(token);
-    }
+      return XFail(error, "list of %u values at %zu is past the end", count, origin_ + at_);
+    listLeft_ = count;
+    listFloats_ = floats;
     return true;
   }
-  bool ReadToken(uint16_t code, size_t tokenAt) {
-    XToken token;
+  bool ListValue(XToken& token) {
+    token = XToken{};
+    token.at = origin_ + at_;
+    if (!listFloats_) {
+      token.kind = TokenKind::Integer;
+      token.integer = BinaryU32(&body_[at_]);
+      token.real = token.integer;
+      at_ += 4;
+    } else if (floatBytes_ == 4) {
+      token.kind = TokenKind::Float;
+      float value;
+      std::memcpy(&value, &body_[at_], 4);
+      token.real = value;
+      at_ += 4;
+    } else {
+      token.kind = TokenKind::Float;
+      std::memcpy(&token.real, &body_[at_], 8);
+      at_ += 8;
+    }
+    --listLeft_;
+    return true;
+  }
+  bool ReadToken(uint16_t code, size_t tokenAt, XToken& token, std::string& error) {
     switch (code) {
       case 1:
-        return ReadText(TokenKind::Name);
+        token.kind = TokenKind::Name;
+        return ReadText(token, error);
       case 2: {
-        if (!ReadText(TokenKind::String)) return false;
+        token.kind = TokenKind::String;
+        if (!ReadText(token, error)) return false;
         uint32_t terminator = 0;
-        return ReadU32(terminator, "string terminator");
+        return ReadU32(terminator, "string terminator", error);
       }
       case 3:
         token.kind = TokenKind::Integer;
-        if (!ReadU32(token.integer, "integer")) return false;
+        if (!ReadU32(token.integer, "integer", error)) return false;
         token.real = token.integer;
-        break;
+        return true;
       case 5:
-        if (!Need(16, "GUID")) return false;
+        if (!Need(16, "GUID", error)) return false;
         token.kind = TokenKind::Guid;
         token.guid.Data1 = BinaryU32(&body_[at_]);
         token.guid.Data2 = static_cast<uint16_t>(body_[at_ + 4] | body_[at_ + 5] << 8);
         token.guid.Data3 = static_cast<uint16_t>(body_[at_ + 6] | body_[at_ + 7] << 8);
         std::memcpy(token.guid.Data4, &body_[at_ + 8], 8);
         at_ += 16;
-        break;
-      case 6:
-        return ReadList(false);
-      case 7:
-        return ReadList(true);
+        return true;
       default:
         if (const char* keyword = KeywordOfToken(code)) {
           token.kind = TokenKind::Name;
@@ -138,26 +152,24 @@ class BinaryTokenReader {
         } else if (const char mark = MarkOfToken(code)) {
           token.punct = mark;
         } else {
-          return XFail(error_, "unknown token %u at %zu", code, origin_ + tokenAt);
+          return XFail(error, "unknown token %u at %zu", code, origin_ + tokenAt);
         }
+        return true;
     }
-    tokens_.push_back(std::move(token));
-    return true;
   }
 
   std::span<const uint8_t> body_;
   int floatBytes_;
-  std::vector<XToken>& tokens_;
-  std::string& error_;
   size_t origin_;
   size_t at_ = 0;
+  uint32_t listLeft_ = 0;
+  bool listFloats_ = false;
 };
 
 }  // namespace
 
-bool TokenizeXBinary(std::span<const uint8_t> body, int floatBytes, std::vector<XToken>& tokens,
-                     std::string& error, size_t origin) {
-  return BinaryTokenReader(body, floatBytes, tokens, error, origin).Run();
+std::unique_ptr<XTokenSource> BinaryTokens(std::span<const uint8_t> body, int floatBytes, size_t origin) {
+  return std::make_unique<BinaryTokenSource>(body, floatBytes, origin);
 }
 
 }  // namespace platform::xfile

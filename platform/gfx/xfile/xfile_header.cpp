@@ -19,7 +19,8 @@ bool XFail(std::string& error, const char* format, ...) {
   return false;
 }
 
-bool TokenizeXFile(std::span<const uint8_t> file, std::vector<XToken>& tokens, std::string& error) {
+bool OpenXTokens(std::span<const uint8_t> file, std::vector<uint8_t>& inflated,
+                 std::unique_ptr<XTokenSource>& tokens, std::string& error) {
   constexpr size_t kHeaderBytes = 16;
   if (file.size() < kHeaderBytes) return XFail(error, "file of %zu bytes is shorter than its header", file.size());
   const char* header = reinterpret_cast<const char*>(file.data());
@@ -33,15 +34,18 @@ bool TokenizeXFile(std::span<const uint8_t> file, std::vector<XToken>& tokens, s
 
   const std::string_view encoding(header + 8, 4);
   const auto body = file.subspan(kHeaderBytes);
-  if (encoding == "txt ") return TokenizeXText(body, tokens, error, kHeaderBytes);
-  if (encoding == "bin ") return TokenizeXBinary(body, floatBytes, tokens, error, kHeaderBytes);
-  if (encoding == "tzip" || encoding == "bzip") {
-    std::vector<uint8_t> inflated;
+  if (encoding == "txt ") {
+    tokens = TextTokens(body, kHeaderBytes);
+  } else if (encoding == "bin ") {
+    tokens = BinaryTokens(body, floatBytes, kHeaderBytes);
+  } else if (encoding == "tzip" || encoding == "bzip") {
     if (!InflateMszip(body, kHeaderBytes, inflated, error)) return false;
-    if (encoding == "tzip") return TokenizeXText(inflated, tokens, error, kHeaderBytes);
-    return TokenizeXBinary(inflated, floatBytes, tokens, error, kHeaderBytes);
+    if (encoding == "tzip") tokens = TextTokens(inflated, kHeaderBytes);
+    else tokens = BinaryTokens(inflated, floatBytes, kHeaderBytes);
+  } else {
+    return XFail(error, "unknown encoding \"%.4s\"", header + 8);
   }
-  return XFail(error, "unknown encoding \"%.4s\"", header + 8);
+  return true;
 }
 
 }  // namespace platform::xfile

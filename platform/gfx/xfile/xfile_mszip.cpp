@@ -2,6 +2,7 @@
 // block's output, so each block is inflated with up to 32 KiB of that output as its dictionary.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gfx/xfile/xfile_tokens.h"
@@ -45,6 +46,15 @@ bool InflateMszip(std::span<const uint8_t> packed, size_t headerBytes, std::vect
                          static_cast<uint32_t>(packed[3]) << 24;
   if (total < headerBytes) return XFail(error, "inflated size %u is smaller than the header", total);
   const size_t wanted = total - headerBytes;
+  // The blocks' own sizes, added up before any is inflated, so the body is allocated once.
+  size_t declared = 0;
+  for (size_t at = 4; packed.size() - at >= 4 && declared < wanted;) {
+    const size_t storedSize = MszipU16(&packed[at + 2]);
+    declared += MszipU16(&packed[at]);
+    if (storedSize > packed.size() - at - 4) break;
+    at += 4 + storedSize;
+  }
+  body.reserve(std::min(declared, wanted));
   size_t at = 4;
   while (body.size() < wanted) {
     if (packed.size() - at < 4) return XFail(error, "compressed block header at %zu is past the end", at);

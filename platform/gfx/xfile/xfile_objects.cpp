@@ -1,6 +1,7 @@
 // The reference-counted objects over a parsed document: each holds the document alive.
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "platform/gfx/xfile/xfile_document.h"
 
@@ -109,9 +110,16 @@ class XFileObject final : public ID3DXFile {
   static HRESULT ParseInto(const D3DXF_FILELOADMEMORY& memory, XTemplateSet& templates, XDocument& document) {
     std::string error;
     const std::span<const uint8_t> bytes(static_cast<const uint8_t*>(memory.lpMemory), memory.dSize);
-    if (ParseXFile(bytes, templates, document, error)) return S_OK;
+    HRESULT result = D3DXFERR_BADFILE;
+    try {
+      if (ParseXFile(bytes, templates, document, error)) return S_OK;
+    } catch (const std::bad_alloc&) {
+      document = XDocument{};
+      error = "out of memory reading " + std::to_string(memory.dSize) + " bytes";
+      result = E_OUTOFMEMORY;
+    }
     std::fprintf(stderr, "X file %s: %s\n", memory.name ? memory.name : "(memory)", error.c_str());
-    return D3DXFERR_BADFILE;
+    return result;
   }
 
   XTemplateSet templates_;

@@ -2,8 +2,14 @@
 //   template Name { <GUID> members [restriction] }   member: [array] Type name {[dim]} ;
 // Data objects:
 //   Type [name] [<GUID>] { member values, then child objects and { references } }
-// Separators between values are optional, so the text and binary forms read alike.
+// Separators between values are optional, so the text and binary forms read alike. References
+// are resolved once the whole file is read; a file whose references would make a walk that
+// follows them loop, nest beyond bounds or visit far more objects than the file holds is refused.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <tuple>
+#include <unordered_map>
 
 #include "platform/gfx/xfile/xfile_document.h"
 #include "platform/gfx/xfile/xfile_tokens.h"
@@ -31,6 +37,12 @@ Primitive PrimitiveOf(const std::string& type) {
 
 constexpr int kMaxObjectDepth = 64;
 constexpr int kMaxTemplateDepth = 16;
+// Through references a walk may go deeper than the file nests its objects, but not without end.
+constexpr uint32_t kMaxWalkDepth = 4 * kMaxObjectDepth;
+// A walk following every reference visits the objects it names again; it may visit this many
+// times the objects and references of the file, plus a margin for small files.
+constexpr uint64_t kWalkVisitsPerObject = 16;
+constexpr uint64_t kWalkVisitsMargin = 65536;
 
 struct PendingReference {
   XDataNode* owner;
@@ -41,13 +53,14 @@ struct PendingReference {
 
 class XParser {
  public:
-  XParser(std::vector<XToken>& tokens, XTemplateSet& templates, XDocument& document, std::string& error)
+  XParser(XTokenSource& tokens, XTemplateSet& templates, XDocument& document, std::string& error)
       : tokens_(tokens), templates_(templates), document_(document), error_(error) {}
 
   bool Run() {
-    while (pos_ < tokens_.size()) {
+    if (!Advance()) return false;
+    while (!atEnd_) {
       if (IsPunct(';') || IsPunct(',')) {
-        ++pos_;
+        if (!Advance()) return false;
       } else if (IsName("template")) {
         if (!ParseTemplate()) return false;
       } else {
@@ -56,58 +69,85 @@ class XParser {
         document_.topLevel.push_back(node);
       }
     }
-    return ResolveReferences();
+    return ResolveReferences() && CheckWalks();
   }
 
  private:
-  bool IsPunct(char mark) const {
-    return pos_ < tokens_.size() && tokens_[pos_].kind == TokenKind::Punct && tokens_[pos_].punct == mark;
-  }
-  bool IsName(const char* text) const {
-    return pos_ < tokens_.size() && tokens_[pos_].kind == TokenKind::Name && tokens_[pos_].text == text;
-  }
-  bool Is(TokenKind kind) const { return pos_ < tokens_.size() && tokens_[pos_].kind == kind; }
-  bool Expect(char mark, const char* where) {
-    if (!IsPunct(mark)) return XFail(error_, "expected '%c' %s at token %zu", mark, where, pos_);
-    ++pos_;
+  // Reads the next token into `token_`; at the end `atEnd_` is set and the result is still true.
+  bool Advance() {
+    if (tokens_.Next(token_, error_)) return true;
+    if (!error_.empty()) return false;
+    atEnd_ = true;
+    token_ = XToken{};
+    token_.kind = TokenKind::Punct;
+    token_.at = SIZE_MAX;
     return true;
+  }
+  bool IsPunct(char mark) const { return !atEnd_ && token_.kind == TokenKind::Punct && token_.punct == mark; }
+  bool IsName(const char* text) const { return !atEnd_ && token_.kind == TokenKind::Name && token_.text == text; }
+  bool Is(TokenKind kind) const { return !atEnd_ && token_.kind == kind; }
+  bool Expect(char mark, const char* where) {
+    if (!IsPunct(mark)) return Unexpected("'", mark, where);
+    return Advance();
+  }
+  bool Unexpected(const char* quote, char mark, const char* where) {
+    if (atEnd_) return XFail(error_, "expected %s%c%s %s at the end of the file", quote, mark, quote, where);
+    return XFail(error_, "expected %s%c%s %s at %zu", quote, mark, quote, where, token_.at);
   }
   bool TakeName(std::string& name, const char* what) {
-    if (!Is(TokenKind::Name)) return XFail(error_, "expected %s at token %zu", what, pos_);
-    name = std::move(tokens_[pos_++].text);
+    if (!Is(TokenKind::Name)) {
+      if (atEnd_) return XFail(error_, "expected %s at the end of the file", what);
+      return XFail(error_, "expected %s at %zu", what, token_.at);
+    }
+    name = std::move(token_.text);
+    return Advance();
+  }
+  bool SkipSeparators() {
+    while (IsPunct(';') || IsPunct(',')) {
+      if (!Advance()) return false;
+    }
     return true;
   }
-  void SkipSeparators() {
-    while (IsPunct(';') || IsPunct(',')) ++pos_;
-  }
-  size_t TokensLeft() const { return tokens_.size() - pos_; }
+  // No value, nor element of an array, takes less than one byte of the file.
+  uint64_t ValuesLeft() const { return atEnd_ ? 0 : uint64_t{tokens_.BytesLeft()} + 1; }
 
   bool ParseTemplate() {
-    ++pos_;
+    if (!Advance()) return false;
     XTemplate declared;
     if (!TakeName(declared.name, "template name") || !Expect('{', "after the template name")) return false;
-    if (Is(TokenKind::Guid)) declared.guid = tokens_[pos_++].guid;
+    if (Is(TokenKind::Guid)) {
+      declared.guid = token_.guid;
+      if (!Advance()) return false;
+    }
     while (!IsPunct('}')) {
-      if (pos_ >= tokens_.size()) return XFail(error_, "template %s has no end", declared.name.c_str());
+      if (atEnd_) return XFail(error_, "template %s has no end", declared.name.c_str());
       if (IsPunct('[')) {
         while (!IsPunct(']')) {
-          if (++pos_ >= tokens_.size()) return XFail(error_, "restriction of %s has no end", declared.name.c_str());
+          if (!Advance()) return false;
+          if (atEnd_) return XFail(error_, "restriction of %s has no end", declared.name.c_str());
         }
-        ++pos_;
+        if (!Advance()) return false;
         continue;
       }
       XTemplateMember member;
       if (IsName("array")) {
         member.isArray = true;
-        ++pos_;
+        if (!Advance()) return false;
       }
       if (!TakeName(member.type, "member type")) return false;
-      if (Is(TokenKind::Name)) member.name = std::move(tokens_[pos_++].text);
+      if (Is(TokenKind::Name)) {
+        member.name = std::move(token_.text);
+        if (!Advance()) return false;
+      }
       while (member.isArray && IsPunct('[')) {
-        ++pos_;
+        if (!Advance()) return false;
         XTemplateMember::Dimension dimension;
-        if (Is(TokenKind::Integer)) dimension.count = tokens_[pos_++].integer;
-        else if (!TakeName(dimension.member, "array size")) return false;
+        if (Is(TokenKind::Integer)) {
+          dimension.count = token_.integer;
+          if (!Advance()) return false;
+        } else if (!TakeName(dimension.member, "array size")) {
+          return false;
+        }
         if (!Expect(']', "after an array size")) return false;
         member.dimensions.push_back(std::move(dimension));
       }
@@ -116,29 +156,27 @@ class XParser {
       if (!Expect(';', "after a member")) return false;
       declared.members.push_back(std::move(member));
     }
-    ++pos_;
     std::string name = declared.name;
     templates_[name] = std::move(declared);
-    return true;
+    return Advance();
   }
 
   bool ReadPrimitive(Primitive kind, std::vector<uint8_t>& out, uint32_t& integer) {
-    SkipSeparators();
-    if (pos_ >= tokens_.size()) return XFail(error_, "data ends inside an object");
-    const XToken& token = tokens_[pos_];
+    if (!SkipSeparators()) return false;
+    if (atEnd_) return XFail(error_, "data ends inside an object");
+    const XToken& token = token_;
     if (kind == Primitive::String) {
-      if (token.kind != TokenKind::String) return XFail(error_, "expected a string at token %zu", pos_);
-      if (token.text.find('\0') != std::string::npos) return XFail(error_, "string at token %zu holds a NUL", pos_);
+      if (token.kind != TokenKind::String) return XFail(error_, "expected a string at %zu", token.at);
+      if (token.text.find('\0') != std::string::npos) return XFail(error_, "string at %zu holds a NUL", token.at);
       out.insert(out.end(), token.text.begin(), token.text.end());
       out.push_back(0);
-      ++pos_;
-      return true;
+      return Advance();
     }
     if (token.kind != TokenKind::Integer && token.kind != TokenKind::Float)
-      return XFail(error_, "expected a number at token %zu", pos_);
+      return XFail(error_, "expected a number at %zu", token.at);
     const bool real = token.kind == TokenKind::Float;
     if (real && kind != Primitive::Float && kind != Primitive::Double)
-      return XFail(error_, "expected an integer at token %zu, found %g", pos_, token.real);
+      return XFail(error_, "expected an integer at %zu, found %g", token.at, token.real);
     integer = token.integer;
     auto append = [&out](const void* bytes, size_t size) {
       const auto* p = static_cast<const uint8_t*>(bytes);
@@ -168,13 +206,13 @@ class XParser {
       default:
         append(&integer, 4);
     }
-    ++pos_;
-    return true;
+    return Advance();
   }
 
   bool ElementCount(const XTemplate& owner, const XTemplateMember& member,
                     const std::map<std::string, uint32_t>& scope, uint64_t& count) {
     count = 1;
+    const uint64_t left = ValuesLeft();
     for (const auto& dimension : member.dimensions) {
       uint64_t size = dimension.count;
       if (!dimension.member.empty()) {
@@ -184,11 +222,12 @@ class XParser {
                        owner.name.c_str(), dimension.member.c_str());
         size = found->second;
       }
-      if (size != 0 && count > TokensLeft() / size) count = UINT64_MAX;
+      if (size != 0 && count > left / size) count = UINT64_MAX;
       else count *= size;
-      if (count > TokensLeft())
-        return XFail(error_, "array %s of %s sized %llu holds more than the %zu tokens left", member.name.c_str(),
-                     owner.name.c_str(), static_cast<unsigned long long>(size), TokensLeft());
+      if (count > left)
+        return XFail(error_, "array %s of %s sized %llu needs more than the %llu bytes left", member.name.c_str(),
+                     owner.name.c_str(), static_cast<unsigned long long>(size),
+                     static_cast<unsigned long long>(left));
     }
     return true;
   }
@@ -213,9 +252,10 @@ class XParser {
       if (member.isArray && !ElementCount(layout, member, scope, count)) return false;
       uint32_t value = 0;
       for (uint64_t i = 0; i < count; ++i) {
-        const size_t before = pos_;
+        const size_t before = atEnd_ ? SIZE_MAX : tokens_.BytesLeft();
+        const size_t beforeAt = token_.at;
         if (nested ? !ReadStruct(*nested, depth + 1, out) : !ReadPrimitive(primitive, out, value)) return false;
-        if (pos_ == before)
+        if (!atEnd_ && tokens_.BytesLeft() == before && token_.at == beforeAt)
           return XFail(error_, "member %s of %s holds no data", member.name.c_str(), layout.name.c_str());
       }
       if (!member.isArray && primitive != Primitive::None && !member.name.empty()) scope[member.name] = value;
@@ -224,11 +264,18 @@ class XParser {
   }
 
   bool ParseReference(XDataNode& owner) {
-    ++pos_;
+    const size_t at = token_.at;
+    if (!Advance()) return false;
     PendingReference reference{&owner, owner.children.size(), {}, std::nullopt};
-    if (Is(TokenKind::Name)) reference.name = std::move(tokens_[pos_++].text);
-    if (Is(TokenKind::Guid)) reference.id = tokens_[pos_++].guid;
-    if (reference.name.empty() && !reference.id) return XFail(error_, "empty reference at token %zu", pos_);
+    if (Is(TokenKind::Name)) {
+      reference.name = std::move(token_.text);
+      if (!Advance()) return false;
+    }
+    if (Is(TokenKind::Guid)) {
+      reference.id = token_.guid;
+      if (!Advance()) return false;
+    }
+    if (reference.name.empty() && !reference.id) return XFail(error_, "empty reference at %zu", at);
     if (!Expect('}', "after a reference")) return false;
     owner.children.push_back({nullptr, true});
     references_.push_back(std::move(reference));
@@ -243,18 +290,22 @@ class XParser {
     if (layout == templates_.end()) return XFail(error_, "data object of unknown template %s", type.c_str());
     auto node = std::make_unique<XDataNode>();
     node->type = layout->second.guid;
-    if (Is(TokenKind::Name)) node->name = std::move(tokens_[pos_++].text);
+    if (Is(TokenKind::Name)) {
+      node->name = std::move(token_.text);
+      if (!Advance()) return false;
+    }
     if (Is(TokenKind::Guid)) {
-      node->id = tokens_[pos_++].guid;
+      node->id = token_.guid;
       node->hasId = true;
+      if (!Advance()) return false;
     }
     if (!Expect('{', "opening a data object")) return false;
     if (!ReadStruct(layout->second, 0, node->data)) return false;
     XDataNode* owner = node.get();
     document_.nodes.push_back(std::move(node));
     for (;;) {
-      SkipSeparators();
-      if (pos_ >= tokens_.size()) return XFail(error_, "data object %s has no end", owner->name.c_str());
+      if (!SkipSeparators()) return false;
+      if (atEnd_) return XFail(error_, "data object %s has no end", owner->name.c_str());
       if (IsPunct('}')) break;
       if (IsPunct('{')) {
         if (!ParseReference(*owner)) return false;
@@ -264,42 +315,120 @@ class XParser {
         owner->children.push_back({child, false});
       }
     }
-    ++pos_;
     parsed = owner;
-    return true;
+    return Advance();
   }
 
+  // A reference names the first object of that name (or GUID) in the file.
   bool ResolveReferences() {
+    if (references_.empty()) return true;
+    std::unordered_map<std::string_view, const XDataNode*> byName;
+    std::map<std::tuple<uint32_t, uint16_t, uint16_t, uint64_t>, const XDataNode*> byId;
+    for (const auto& node : document_.nodes) {
+      byName.emplace(node->name, node.get());
+      if (node->hasId) byId.emplace(GuidKey(node->id), node.get());
+    }
     for (const auto& reference : references_) {
       const XDataNode* target = nullptr;
-      for (const auto& node : document_.nodes) {
-        const bool match = reference.id ? node->hasId && node->id == *reference.id : node->name == reference.name;
-        if (match) {
-          target = node.get();
-          break;
-        }
+      if (reference.id) {
+        const auto found = byId.find(GuidKey(*reference.id));
+        if (found != byId.end()) target = found->second;
+      } else {
+        const auto found = byName.find(reference.name);
+        if (found != byName.end()) target = found->second;
       }
       if (!target) return XFail(error_, "reference to unknown object \"%s\"", reference.name.c_str());
       reference.owner->children[reference.child].node = target;
     }
     return true;
   }
+  static std::tuple<uint32_t, uint16_t, uint16_t, uint64_t> GuidKey(const GUID& guid) {
+    uint64_t tail = 0;
+    for (uint8_t byte : guid.Data4) tail = tail << 8 | byte;
+    return {guid.Data1, guid.Data2, guid.Data3, tail};
+  }
 
-  std::vector<XToken>& tokens_;
+  // Every walk from the top through children and references, measured once per object: a
+  // reference back into its own branch, a path deeper than a walker's stack may go, or more
+  // visits than the file's size allows refuses the file.
+  bool CheckWalks() {
+    if (references_.empty()) return true;
+    struct Measure {
+      uint8_t state = 0;  // 0 not seen, 1 on the path, 2 measured
+      uint32_t depth = 0;
+      uint64_t visits = 0;
+    };
+    const uint64_t visitLimit =
+        kWalkVisitsPerObject * (document_.nodes.size() + references_.size()) + kWalkVisitsMargin;
+    std::unordered_map<const XDataNode*, Measure> measures;
+    measures.reserve(document_.nodes.size());
+    struct Step {
+      const XDataNode* node;
+      size_t child;
+    };
+    std::vector<Step> path;
+    uint64_t visits = 0;
+    for (const XDataNode* top : document_.topLevel) {
+      if (measures[top].state == 0) {
+        measures[top].state = 1;
+        path.push_back({top, 0});
+      }
+      while (!path.empty()) {
+        Step& step = path.back();
+        if (step.child < step.node->children.size()) {
+          const XDataNode* child = step.node->children[step.child++].node;
+          Measure& measure = measures[child];
+          if (measure.state == 1)
+            return XFail(error_, "a reference to \"%s\" leads back into its own branch", child->name.c_str());
+          if (measure.state == 0) {
+            if (path.size() >= kMaxWalkDepth)
+              return XFail(error_, "references lead deeper than %u objects below \"%s\"", kMaxWalkDepth,
+                           path.front().node->name.c_str());
+            measure.state = 1;
+            path.push_back({child, 0});
+          }
+          continue;
+        }
+        Measure& done = measures[step.node];
+        done.state = 2;
+        done.depth = 1;
+        done.visits = 1;
+        for (const auto& child : step.node->children) {
+          const Measure& below = measures[child.node];
+          done.depth = std::max(done.depth, below.depth + 1);
+          done.visits = std::min(done.visits + below.visits, visitLimit + 1);
+        }
+        path.pop_back();
+      }
+      if (measures[top].depth > kMaxWalkDepth)
+        return XFail(error_, "references lead deeper than %u objects below \"%s\"", kMaxWalkDepth,
+                     top->name.c_str());
+      visits = std::min(visits + measures[top].visits, visitLimit + 1);
+      if (visits > visitLimit)
+        return XFail(error_, "references make a walk of the file visit more than %llu objects",
+                     static_cast<unsigned long long>(visitLimit));
+    }
+    return true;
+  }
+
+  XTokenSource& tokens_;
   XTemplateSet& templates_;
   XDocument& document_;
   std::string& error_;
-  size_t pos_ = 0;
+  XToken token_;
+  bool atEnd_ = false;
   std::vector<PendingReference> references_;
 };
 
 }  // namespace
 
 bool ParseXFile(std::span<const uint8_t> file, XTemplateSet& templates, XDocument& document, std::string& error) {
-  std::vector<XToken> tokens;
+  std::vector<uint8_t> inflated;
+  std::unique_ptr<XTokenSource> tokens;
+  if (!OpenXTokens(file, inflated, tokens, error)) return false;
   XTemplateSet extended = templates;
   XDocument parsed;
-  if (!TokenizeXFile(file, tokens, error) || !XParser(tokens, extended, parsed, error).Run()) return false;
+  if (!XParser(*tokens, extended, parsed, error).Run()) return false;
   templates = std::move(extended);
   document = std::move(parsed);
   return true;

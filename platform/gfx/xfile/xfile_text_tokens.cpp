@@ -82,52 +82,77 @@ bool ParseGuidText(std::string_view text, GUID& guid) {
   return true;
 }
 
-bool TokenizeXText(std::span<const uint8_t> body, std::vector<XToken>& tokens, std::string& error, size_t origin) {
-  const std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
-  size_t at = 0;
-  while (at < text.size()) {
-    const uint8_t c = static_cast<uint8_t>(text[at]);
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0) {
-      ++at;
-    } else if (c == '#' || (c == '/' && at + 1 < text.size() && text[at + 1] == '/')) {
-      while (at < text.size() && text[at] != '\n') ++at;
-    } else if (std::strchr("{}[];,.", c)) {
-      XToken token;
-      token.punct = static_cast<char>(c);
-      tokens.push_back(token);
-      ++at;
-    } else if (c == '"') {
-      const size_t close = text.find('"', at + 1);
-      if (close == std::string_view::npos) return XFail(error, "string at %zu has no end", origin + at);
-      XToken token;
-      token.kind = TokenKind::String;
-      token.text = text.substr(at + 1, close - at - 1);
-      tokens.push_back(std::move(token));
-      at = close + 1;
-    } else if (c == '<') {
-      const size_t close = text.find('>', at + 1);
-      XToken token;
-      token.kind = TokenKind::Guid;
-      if (close == std::string_view::npos || !ParseGuidText(text.substr(at + 1, close - at - 1), token.guid))
-        return XFail(error, "bad GUID at %zu", origin + at);
-      tokens.push_back(token);
-      at = close + 1;
-    } else if (IsDigit(c) || c == '-' || c == '+') {
-      XToken token;
-      if (!ReadNumber(text, at, origin, token, error)) return false;
-      tokens.push_back(token);
-    } else if (IsNameStart(c)) {
-      const size_t start = at;
-      while (at < text.size() && IsNameChar(static_cast<uint8_t>(text[at]))) ++at;
-      XToken token;
-      token.kind = TokenKind::Name;
-      token.text = text.substr(start, at - start);
-      tokens.push_back(std::move(token));
-    } else {
-      return XFail(error, "unexpected byte 0x%02X at %zu", c, origin + at);
+namespace {
+
+class TextTokenSource final : public XTokenSource {
+ public:
+  TextTokenSource(std::span<const uint8_t> body, size_t origin)
+      : text_(reinterpret_cast<const char*>(body.data()), body.size()), origin_(origin) {}
+
+  bool Next(XToken& token, std::string& error) override {
+    while (at_ < text_.size()) {
+      const uint8_t c = static_cast<uint8_t>(text_[at_]);
+      if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0) {
+        ++at_;
+      } else if (c == '#' || (c == '/' && at_ + 1 < text_.size() && text_[at_ + 1] == '/')) {
+        while (at_ < text_.size() && text_[at_] != '\n') ++at_;
+      } else {
+        return Read(c, token, error);
+      }
     }
+    error.clear();
+    return false;
   }
-  return true;
+  size_t BytesLeft() const override { return text_.size() - at_; }
+
+ private:
+  bool Read(uint8_t c, XToken& token, std::string& error) {
+    token = XToken{};
+    token.at = origin_ + at_;
+    if (std::strchr("{}[];,.", c)) {
+      token.punct = static_cast<char>(c);
+      ++at_;
+    } else if (c == '"') {
+      const size_t close = text_.find('"', at_ + 1);
+      if (close == std::string_view::npos) return XFail(error, "string at %zu has no end", origin_ + at_);
+      token.kind = TokenKind::String;
+      token.text = text_.substr(at_ + 1, close - at_ - 1);
+      at_ = close + 1;
+    } else if (c == '<') {
+      const size_t close = text_.find('>', at_ + 1);
+      token.kind = TokenKind::Guid;
+      if (close == std::string_view::npos || !ParseGuidText(text_.substr(at_ + 1, close - at_ - 1), token.guid))
+        return XFail(error, "bad GUID at %zu", origin_ + at_);
+      at_ = close + 1;
+    } else if (IsDigit(c) || c == '-' || c == '+') {
+      if (!ReadNumber(text_, at_, origin_, token, error)) return false;
+    } else if (IsNameStart(c)) {
+      const size_t start = at_;
+      while (at_ < text_.size() && IsNameChar(static_cast<uint8_t>(text_[at_]))) ++at_;
+      token.kind = TokenKind::Name;
+      token.text = text_.substr(start, at_ - start);
+    } else {
+      return XFail(error, "unexpected byte 0x%02X at %zu", c, origin_ + at_);
+    }
+    return true;
+  }
+
+  std::string_view text_;
+  size_t origin_;
+  size_t at_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<XTokenSource> TextTokens(std::span<const uint8_t> body, size_t origin) {
+  return std::make_unique<TextTokenSource>(body, origin);
+}
+
+bool TokenizeXText(std::span<const uint8_t> body, std::vector<XToken>& tokens, std::string& error, size_t origin) {
+  TextTokenSource source(body, origin);
+  XToken token;
+  while (source.Next(token, error)) tokens.push_back(std::move(token));
+  return error.empty();
 }
 
 }  // namespace platform::xfile

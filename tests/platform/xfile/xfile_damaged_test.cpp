@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "tests/platform/xfile/xfile_test_reading.h"
+#include "tests/support/hostile_xfiles.h"
 #include "tools/xfile_writer/xfile_tree.h"
 
 namespace {
@@ -45,6 +46,25 @@ std::string NestedFrames(int depth) {
   return text + std::string(static_cast<size_t>(depth), '}');
 }
 
+// Each of `levels` frames names the next one twice, so a walk that follows references would
+// visit the last one 2^levels times.
+std::string DoublingReferences(int levels) {
+  std::string text = "xof 0303txt 0032\n";
+  for (int i = 0; i < levels; ++i) {
+    const std::string next = "d" + std::to_string(i + 1);
+    text += "Frame d" + std::to_string(i) + " { {" + next + "} {" + next + "} }\n";
+  }
+  return text + "Frame d" + std::to_string(levels) + " {}\n";
+}
+
+// Each of `length` frames names the next one once: a walk that follows them goes `length` deep.
+std::string ChainedReferences(int length) {
+  std::string text = "xof 0303txt 0032\n";
+  for (int i = 0; i < length; ++i)
+    text += "Frame c" + std::to_string(i) + " { {c" + std::to_string(i + 1) + "} }\n";
+  return text + "Frame c" + std::to_string(length) + " {}\n";
+}
+
 struct DamagedCase {
   const char* fault;
   std::vector<uint8_t> file;
@@ -54,12 +74,20 @@ struct DamagedCase {
 std::vector<DamagedCase> DamagedCases() {
   const auto binaryHeader = Bytes("xof 0303bin 0032");
   const auto zipHeader = Bytes("xof 0303bzip0032");
+  const auto wideHeader = Bytes("xof 0303bin 0064");
   return {
       {"bad signature", Bytes("xog 0303txt 0032Frame {}"), "xog"},
       {"shorter than the header", Bytes("xof 0303"), "8"},
       {"unknown encoding", Bytes("xof 0303zzz 0032"), "zzz"},
       {"huge vertex count in text", Bytes("xof 0303txt 0032\nMesh m { 4000000000; 0;0;0;; 0;; }"), "4000000000"},
       {"huge list count in binary", Join({binaryHeader, {6, 0}, Le32(0x7FFFFFFF), Le32(1)}), "2147483647"},
+      // 1000 floats fit the 6000 bytes left at 4 bytes each, not at the 8 this file gives them.
+      {"double float list past the end", Join({wideHeader, {7, 0}, Le32(1000), std::vector<uint8_t>(6000)}),
+       "list of 1000"},
+      {"reference back into its own branch", Bytes(test_support::ReferenceCycleXFile()), "\"A\""},
+      {"frame naming itself", Bytes("xof 0303txt 0032\nFrame a { {a} }"), "\"a\""},
+      {"references leading deeper than a walk may go", Bytes(ChainedReferences(300)), "256"},
+      {"references that double a walk at every level", Bytes(DoublingReferences(40)), "visit more than"},
       {"name length past the end", Join({binaryHeader, {1, 0}, Le32(1000), Bytes("Frame")}), "1000"},
       {"unterminated string", Bytes("xof 0303txt 0032\nTextureFilename { \"abc; }"), "35"},
       {"unknown template", Bytes("xof 0303txt 0032\nWidget w { 1; }"), "Widget"},
