@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "battle/act/action.h"
-#include "battle/act/action_sequence.h"
-#include "battle/act/motion.h"
+#include "battle/act/sequence/action_sequence.h"
+#include "battle/act/motion/motion.h"
 #include "battle/act/orders.h"
 #include "battle/act/runner.h"
 #include "battle/core/recording_view.h"

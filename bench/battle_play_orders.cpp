@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "battle/act/movement_orders.h"
-#include "battle/act/reward_orders.h"
-#include "battle/act/view_orders.h"
+#include "battle/act/orders/actors/movement_orders.h"
+#include "battle/act/orders/deaths/reward_orders.h"
+#include "battle/act/orders/views/view_orders.h"
 #include "battle/core/recording_view.h"
 #include "scene/node/advancer.h"
 #include "tests/support/counting/allocation_counter.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "battle/act/anchor_chain.h"
-#include "battle/act/stagings.h"
-#include "battle/act/stagings_random.h"
+#include "battle/act/stagings/stagings.h"
+#include "battle/act/stagings/stagings_random.h"
 #include "battle/act/timing.h"
 #include "battle/core/recording_view.h"
 #include "scene/driver/driver.h"

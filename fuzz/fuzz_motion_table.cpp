@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "battle/act/motion.h"
+#include "battle/act/motion/motion.h"
 #include "vlib/log.h"
 #include "vlib/tree/packed_value.h"
 

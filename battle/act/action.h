@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "battle/act/collision_damage.h"
+#include "battle/act/snapshots/collision_damage.h"
 #include "battle/act/order.h"
-#include "battle/act/pre_unit.h"
+#include "battle/act/snapshots/pre_unit.h"
 #include "battle/stratum/grid.h"
 #include "vlib/records/fld_table_records.h"
 #include "vlib/text/basic_string.h"

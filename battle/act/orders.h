@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/act/gauge_orders.h"
-#include "battle/act/log_orders.h"
+#include "battle/act/orders/gauges/gauge_orders.h"
+#include "battle/act/orders/logs/log_orders.h"
 #include "battle/act/order.h"
 #include "battle/act/timing_suborder.h"
 #include "battle/act/toppable.h"

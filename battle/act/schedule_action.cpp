@@ -1,5 +1,5 @@
 #include "battle/act/action.h"
-#include "battle/act/action_sequence.h"
+#include "battle/act/sequence/action_sequence.h"
 #include "battle/act/runner.h"
 
 namespace velkor::battle::act {

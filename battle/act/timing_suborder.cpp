@@ -1,7 +1,7 @@
 #include "battle/act/timing_suborder.h"
 
 #include "battle/act/anchor_chain.h"
-#include "battle/act/motion_time.h"
+#include "battle/act/motion/motion_time.h"
 
 namespace velkor::battle::act {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle/act/movement_orders.h"
+#include "battle/act/orders/actors/movement_orders.h"
 #include "battle/act/orders.h"
 #include "battle_records/bt_text.h"
 #include "battle/core/lifecycle.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "battle/act/action_sequence.h"
+#include "battle/act/sequence/action_sequence.h"
 #include "battle_records/bt_config.h"
 #include "battle_records/bt_text.h"
 #include "battle/core/system.h"

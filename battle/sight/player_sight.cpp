@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "battle/act/unit_display_orders.h"
-#include "battle/act/view_orders.h"
+#include "battle/act/orders/gauges/unit_display_orders.h"
+#include "battle/act/orders/views/view_orders.h"
 #include "battle/core/system.h"
 #include "battle/logic/orders/display_order_makers.h"
 #include "battle/logic/floor/floor_views.h"

@@ -3,7 +3,7 @@
 #include <tuple>
 #include <utility>
 
-#include "battle/act/condition_change_orders.h"
+#include "battle/act/orders/actors/condition_change_orders.h"
 #include "battle/core/system.h"
 #include "battle/logic/targets/floor_object_tests.h"
 #include "battle/logic/orders/order_subjects.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "battle/act/unit_display_orders.h"
+#include "battle/act/orders/gauges/unit_display_orders.h"
 #include "battle/logic/conditions/change_hooks.h"
 #include "battle/logic/floor/presentation_flush.h"
 #include "battle/logic/orders/show_log.h"

@@ -1,6 +1,6 @@
 #include "battle/turn/floor_countdowns.h"
 
-#include "battle/act/turn_orders.h"
+#include "battle/act/orders/turns/turn_orders.h"
 #include "battle_records/bt_text.h"
 #include "battle/logic/orders/display_order_makers.h"
 #include "battle/logic/orders/effect_order_makers.h"

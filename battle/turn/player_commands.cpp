@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "battle/act/movement_orders.h"
+#include "battle/act/orders/actors/movement_orders.h"
 #include "battle/act/orders.h"
 #include "battle/logic/context/use_context.h"
 #include "battle/logic/context/use_flags.h"

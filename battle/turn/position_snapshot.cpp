@@ -3,8 +3,8 @@
 #include <string>
 
 #include "battle/act/orders.h"
-#include "battle/act/turn_orders.h"
-#include "battle/act/unit_display_orders.h"
+#include "battle/act/orders/turns/turn_orders.h"
+#include "battle/act/orders/gauges/unit_display_orders.h"
 #include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/orders/display_order_makers.h"

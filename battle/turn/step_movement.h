@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/act/movement_orders.h"
+#include "battle/act/orders/actors/movement_orders.h"
 
 namespace velkor::battle::unit {
 class unit_t;

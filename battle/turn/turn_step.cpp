@@ -7,7 +7,7 @@
 #include <set>
 #include <span>
 
-#include "battle/act/turn_orders.h"
+#include "battle/act/orders/turns/turn_orders.h"
 #include "battle/core/system.h"
 #include "battle/core/turn_memory.h"
 #include "battle/logic/actions/action.h"

@@ -11,7 +11,7 @@
 #include "device/graphics/application/d3d_application.h"
 #include "device/graphics/drawing/graphic_device.h"
 #include "device/sprite/scene_layers.h"
-#include "effect/library/upper.h"
+#include "effect/library/auras/upper.h"
 #include "scene3d/has_3d.h"
 #include "scene3d/render_state.h"
 

@@ -1,6 +1,6 @@
 #include "interface/aura/library_aura_emitters.h"
 
-#include "effect/library/aura_rings.h"
+#include "effect/library/auras/aura_rings.h"
 #include "interface/aura/aura_emitters.h"
 
 namespace velkor::Interface {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "effect/library/shikigami_notes.h"
+#include "effect/library/bursts/shikigami_notes.h"
 #include "puppet/effect_links.h"
 
 namespace velkor::Interface {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "battle/act/action.h"
-#include "battle/act/log_orders.h"
+#include "battle/act/orders/logs/log_orders.h"
 #include "battle/act/orders.h"
 #include "battle/core/system.h"
 #include "battle/logic/context/use_context.h"

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "battle/act/action.h"
-#include "battle/act/motion.h"
+#include "battle/act/motion/motion.h"
 #include "battle/act/orders.h"
-#include "battle/act/screen_parts.h"
+#include "battle/act/motion/screen_parts.h"
 #include "battle/core/system.h"
 #include "battle/logic/context/use_context.h"
 #include "battle/npc/npc_turn.h"

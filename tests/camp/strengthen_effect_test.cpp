@@ -14,7 +14,7 @@
 #include "camp/system/camp_system.h"
 #include "device/sprite/scene_layers.h"
 #include "effect/effect_list.h"
-#include "effect/library/upper.h"
+#include "effect/library/auras/upper.h"
 #include "scene/node/pre_shared.h"
 #include "scene/toplevel/toplevel_draws.h"
 #include "tests/scene/scene_fakes.h"

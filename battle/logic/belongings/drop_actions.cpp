@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "battle/act/action.h"
-#include "battle/act/drop_orders.h"
-#include "battle/act/stagings.h"
+#include "battle/act/orders/items/drop_orders.h"
+#include "battle/act/stagings/stagings.h"
 #include "battle_records/bt_text.h"
 #include "battle/core/placement/free_cell.h"
 #include "battle/core/system.h"

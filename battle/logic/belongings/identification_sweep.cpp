@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "battle/act/display_suborders.h"
+#include "battle/act/orders/views/display_suborders.h"
 #include "battle/core/system.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/object.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle/act/burn_item.h"
+#include "battle/act/orders/items/burn_item.h"
 #include "battle_records/bt_config.h"
 #include "battle_records/bt_text.h"
 #include "battle/logic/actions/action_order.h"

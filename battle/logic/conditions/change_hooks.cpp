@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "battle/act/display_suborders.h"
+#include "battle/act/orders/views/display_suborders.h"
 #include "battle/act/orders.h"
 #include "battle/core/rule_calls.h"
 #include "battle/core/system.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle/act/condition_change_orders.h"
+#include "battle/act/orders/actors/condition_change_orders.h"
 #include "battle/logic/orders/show_log.h"
 
 namespace velkor::info {

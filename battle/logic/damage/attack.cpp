@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "battle/act/effect_suborders.h"
+#include "battle/act/orders/actors/effect_suborders.h"
 #include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/damage/after_hit.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "battle/act/turn_end_orders.h"
+#include "battle/act/orders/turns/turn_end_orders.h"
 #include "battle/core/system.h"
 #include "battle/logic/damage/defeat.h"
 #include "battle/logic/orders/effect_order_makers.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "battle/act/action.h"
-#include "battle/act/reward_orders.h"
+#include "battle/act/orders/deaths/reward_orders.h"
 #include "battle_records/bt_config.h"
 #include "battle_records/bt_text.h"
 #include "battle/logic/damage/defeat.h"

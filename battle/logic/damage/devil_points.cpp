@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/act/reward_orders.h"
+#include "battle/act/orders/deaths/reward_orders.h"
 #include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle_records/devil_skills.h"

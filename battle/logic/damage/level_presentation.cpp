@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "battle/act/effect_suborders.h"
-#include "battle/act/reward_orders.h"
+#include "battle/act/orders/actors/effect_suborders.h"
+#include "battle/act/orders/deaths/reward_orders.h"
 #include "battle_records/bt_text.h"
 #include "battle/logic/actions/rule_hooks.h"
 #include "battle_records/mastered_skills.h"

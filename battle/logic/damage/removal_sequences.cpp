@@ -6,7 +6,7 @@
 #include <limits>
 #include <unordered_set>
 
-#include "battle/act/removal_orders.h"
+#include "battle/act/orders/deaths/removal_orders.h"
 #include "battle_records/bt_text.h"
 #include "battle/core/placement/free_cell.h"
 #include "battle/core/system.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "battle/act/action.h"
-#include "battle/act/shot_path.h"
-#include "battle/act/unit_display_orders.h"
+#include "battle/act/orders/markers/shot_path.h"
+#include "battle/act/orders/gauges/unit_display_orders.h"
 #include "battle/core/system.h"
 #include "battle/logic/context/record_fields.h"
 #include "battle/logic/orders/show_log.h"

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "battle/act/detection_suborders.h"
-#include "battle/act/display_suborders.h"
-#include "battle/act/reward_orders.h"
+#include "battle/act/orders/markers/detection_suborders.h"
+#include "battle/act/orders/views/display_suborders.h"
+#include "battle/act/orders/deaths/reward_orders.h"
 #include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/conditions/change_hooks.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "battle/act/floor_effect_suborders.h"
-#include "battle/act/floor_timer_orders.h"
+#include "battle/act/orders/overlays/floor_effect_suborders.h"
+#include "battle/act/orders/overlays/floor_timer_orders.h"
 #include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/orders/effect_walks.h"

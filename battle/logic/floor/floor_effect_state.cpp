@@ -1,6 +1,6 @@
 #include "battle/logic/floor/floor_effect_state.h"
 
-#include "battle/act/floor_effect_suborders.h"
+#include "battle/act/orders/overlays/floor_effect_suborders.h"
 #include "battle/core/system.h"
 
 namespace velkor::battle::logic {

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "battle/act/floor_timer_orders.h"
-#include "battle/act/reward_orders.h"
+#include "battle/act/orders/overlays/floor_timer_orders.h"
+#include "battle/act/orders/deaths/reward_orders.h"
 #include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/orders/effect_order_makers.h"

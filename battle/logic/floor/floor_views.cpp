@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "battle/act/view_orders.h"
+#include "battle/act/orders/views/view_orders.h"
 #include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/orders/display_order_makers.h"

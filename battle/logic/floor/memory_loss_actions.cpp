@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle/act/detection_suborders.h"
+#include "battle/act/orders/markers/detection_suborders.h"
 #include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/conditions/change_hooks.h"

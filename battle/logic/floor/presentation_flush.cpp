@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "battle/act/unit_display_orders.h"
-#include "battle/act/view_orders.h"
+#include "battle/act/orders/gauges/unit_display_orders.h"
+#include "battle/act/orders/views/view_orders.h"
 #include "battle/logic/orders/display_order_makers.h"
 #include "battle/logic/orders/order_subjects.h"
 #include "battle/unit/object.h"

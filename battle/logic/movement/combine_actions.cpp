@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/act/combine_suborder.h"
+#include "battle/act/orders/actors/combine_suborder.h"
 #include "battle/core/placement/free_cell.h"
 #include "battle/core/system.h"
 #include "battle/logic/actions/level_actions.h"

@@ -6,7 +6,7 @@
 #include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/core/unit_walk.h"
-#include "battle/act/dash_actor.h"
+#include "battle/act/orders/actors/dash_actor.h"
 #include "battle/logic/targets/grid_step_tests.h"
 #include "battle/logic/movement/moved_units.h"
 #include "battle/logic/orders/show_log.h"

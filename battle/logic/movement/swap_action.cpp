@@ -1,6 +1,6 @@
 #include "battle/logic/movement/swap_action.h"
 
-#include "battle/act/dash_actor.h"
+#include "battle/act/orders/actors/dash_actor.h"
 #include "battle/core/system.h"
 #include "battle/logic/movement/move_actions.h"
 #include "battle/logic/movement/moved_units.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "battle/act/movement_orders.h"
+#include "battle/act/orders/actors/movement_orders.h"
 #include "battle/core/placement/free_cell.h"
 #include "battle/core/system.h"
 #include "battle/logic/orders/effect_order_makers.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "battle/act/orders.h"
-#include "battle/act/unit_display_orders.h"
+#include "battle/act/orders/gauges/unit_display_orders.h"
 #include "battle/logic/orders/order_subjects.h"
 #include "battle/logic/orders/show_log.h"
 

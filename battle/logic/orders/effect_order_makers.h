@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "battle/act/collision_damage.h"
+#include "battle/act/snapshots/collision_damage.h"
 #include "battle/act/orders.h"
-#include "battle/act/pre_unit.h"
-#include "battle/act/reward_orders.h"
-#include "battle/act/unit_display_orders.h"
+#include "battle/act/snapshots/pre_unit.h"
+#include "battle/act/orders/deaths/reward_orders.h"
+#include "battle/act/orders/gauges/unit_display_orders.h"
 #include "battle/logic/orders/order_subjects.h"
 #include "battle/logic/orders/show_log.h"
 #include "vlib/records/game_records_level.h"

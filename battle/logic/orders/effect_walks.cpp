@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "battle/act/reward_orders.h"
+#include "battle/act/orders/deaths/reward_orders.h"
 #include "battle/core/unit_walk.h"
 #include "battle/logic/orders/display_order_makers.h"
 #include "battle/logic/orders/suborder_appenders.h"

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "battle/act/display_suborders.h"
+#include "battle/act/orders/views/display_suborders.h"
 #include "battle/act/orders.h"
-#include "battle/act/reward_orders.h"
+#include "battle/act/orders/deaths/reward_orders.h"
 #include "battle/logic/orders/show_log.h"
 
 namespace velkor::battle::unit {

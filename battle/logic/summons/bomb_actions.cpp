@@ -6,7 +6,7 @@
 #include <map>
 #include <optional>
 
-#include "battle/act/called_units.h"
+#include "battle/act/orders/actors/called_units.h"
 #include "battle_records/bt_text.h"
 #include "battle/core/placement/free_cell.h"
 #include "battle/core/system.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "battle/act/removal_orders.h"
+#include "battle/act/orders/deaths/removal_orders.h"
 #include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/damage/defeat.h"

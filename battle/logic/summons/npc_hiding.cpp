@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle/act/view_orders.h"
+#include "battle/act/orders/views/view_orders.h"
 #include "battle/core/rule_calls.h"
 #include "battle/core/system.h"
 #include "battle/logic/orders/effect_order_makers.h"

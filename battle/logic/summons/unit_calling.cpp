@@ -4,7 +4,7 @@
 #include <cmath>
 #include <map>
 
-#include "battle/act/called_units.h"
+#include "battle/act/orders/actors/called_units.h"
 #include "battle_records/bt_config.h"
 #include "battle_records/bt_param.h"
 #include "battle_records/bt_text.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "battle/act/turn_end_orders.h"
+#include "battle/act/orders/turns/turn_end_orders.h"
 #include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/orders/display_order_makers.h"

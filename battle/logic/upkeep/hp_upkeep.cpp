@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle/act/turn_end_orders.h"
+#include "battle/act/orders/turns/turn_end_orders.h"
 #include "battle_records/battle_links.h"
 #include "battle_records/bt_text.h"
 #include "battle/core/system.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "battle/act/turn_end_orders.h"
+#include "battle/act/orders/turns/turn_end_orders.h"
 #include "battle/core/system.h"
 #include "battle/core/unit_walk.h"
 #include "battle/logic/conditions/condition_step.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <utility>
 
-#include "battle/act/condition_change_orders.h"
-#include "battle/act/turn_end_orders.h"
+#include "battle/act/orders/actors/condition_change_orders.h"
+#include "battle/act/orders/turns/turn_end_orders.h"
 #include "battle_records/bt_config.h"
 #include "battle/core/system.h"
 #include "battle/core/unit_walk.h"

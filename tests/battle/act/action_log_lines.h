@@ -5,7 +5,7 @@
 
 #include "battle/act/action.h"
 #include "battle/act/orders.h"
-#include "battle/act/screen_parts.h"
+#include "battle/act/motion/screen_parts.h"
 
 namespace battle_test {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <set>
 
-#include "battle/act/effect_parts.h"
-#include "battle/act/motion.h"
+#include "battle/act/motion/effect_parts.h"
+#include "battle/act/motion/motion.h"
 #include "vlib/files/resource_names.h"
 #include "vlib/records/fld_table_records.h"
 #include "vlib/records/info_lookups.h"

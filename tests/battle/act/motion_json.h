@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "battle/act/motion.h"
+#include "battle/act/motion/motion.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 

@@ -12,8 +12,8 @@
 
 #include "battle/act/action.h"
 #include "battle/act/anchor_chain.h"
-#include "battle/act/motion.h"
-#include "battle/act/part.h"
+#include "battle/act/motion/motion.h"
+#include "battle/act/motion/part.h"
 #include "battle/act/runner.h"
 #include "battle/act/timing.h"
 #include "tests/battle/act/play_fixture.h"

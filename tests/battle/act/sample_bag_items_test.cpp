@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "battle/act/effect_parts.h"
-#include "battle/act/motion.h"
+#include "battle/act/motion/effect_parts.h"
+#include "battle/act/motion/motion.h"
 #include "battle/act/orders.h"
-#include "battle/act/screen_parts.h"
+#include "battle/act/motion/screen_parts.h"
 #include "battle/logic/context/use_context.h"
 #include "battle/turn/player_commands.h"
 #include "battle/unit/player.h"

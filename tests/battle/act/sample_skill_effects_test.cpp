@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "battle/act/effect_parts.h"
-#include "battle/act/motion.h"
+#include "battle/act/motion/effect_parts.h"
+#include "battle/act/motion/motion.h"
 #include "battle/npc/skill_choice.h"
 #include "battle/logic/actions/action.h"
 #include "battle/logic/summons/capture_actions.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "battle/act/anchor_chain.h"
-#include "battle/act/discard_suborders.h"
+#include "battle/act/orders/items/discard_suborders.h"
 #include "battle/act/orders.h"
-#include "battle/act/show_hide_suborders.h"
+#include "battle/act/orders/views/show_hide_suborders.h"
 #include "battle/act/timing.h"
 #include "battle/core/recording_view.h"
 #include "tests/battle/act/suborder_chains_fixture.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/act/movement_orders.h"
+#include "battle/act/orders/actors/movement_orders.h"
 #include "battle/act/orders.h"
 #include "battle_records/devil_skills.h"
 #include "battle/debug/floor_summary.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/act/turn_orders.h"
+#include "battle/act/orders/turns/turn_orders.h"
 #include "battle/core/system.h"
 #include "battle/turn/turn_step.h"
 #include "data/items/item_list.h"

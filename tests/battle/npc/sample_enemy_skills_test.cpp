@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/act/effect_parts.h"
-#include "battle/act/motion.h"
+#include "battle/act/motion/effect_parts.h"
+#include "battle/act/motion/motion.h"
 #include "battle/act/order.h"
 #include "battle/core/system.h"
 #include "battle/npc/enemy_turn.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "battle/act/condition_change_orders.h"
-#include "battle/act/unit_display_orders.h"
-#include "battle/act/view_orders.h"
+#include "battle/act/orders/actors/condition_change_orders.h"
+#include "battle/act/orders/gauges/unit_display_orders.h"
+#include "battle/act/orders/views/view_orders.h"
 #include "battle/sight/player_sight.h"
 #include "battle/sight/sense_aura.h"
 #include "battle/sight/step_followup.h"

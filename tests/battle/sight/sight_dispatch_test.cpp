@@ -12,8 +12,8 @@
 #include <tuple>
 #include <vector>
 
-#include "battle/act/condition_change_orders.h"
-#include "battle/act/unit_display_orders.h"
+#include "battle/act/orders/actors/condition_change_orders.h"
+#include "battle/act/orders/gauges/unit_display_orders.h"
 #include "battle/core/recording_view.h"
 #include "battle/logic/execution/execution_targets.h"
 #include "battle/logic/actions/rule_hooks.h"

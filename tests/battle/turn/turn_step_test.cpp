@@ -14,7 +14,7 @@
 #include <tuple>
 #include <vector>
 
-#include "battle/act/turn_orders.h"
+#include "battle/act/orders/turns/turn_orders.h"
 #include "battle/core/system.h"
 #include "battle/logic/upkeep/player_upkeep.h"
 #include "battle/logic/actions/rule_hooks.h"

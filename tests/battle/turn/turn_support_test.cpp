@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "battle/act/orders.h"
-#include "battle/act/turn_orders.h"
+#include "battle/act/orders/turns/turn_orders.h"
 #include "battle/core/system.h"
 #include "battle/logic/movement/moved_units.h"
 #include "battle/turn/floor_countdowns.h"

@@ -4,10 +4,10 @@
 
 #include "effect/dispatch/dispatch_effect.h"
 #include "effect/dispatch/effect_arm_table.h"
-#include "effect/library/explosion.h"
-#include "effect/library/magic_square.h"
-#include "effect/library/smoke_emitters.h"
-#include "effect/library/status_marks.h"
+#include "effect/library/bursts/explosion.h"
+#include "effect/library/auras/magic_square.h"
+#include "effect/library/spawners/smoke_emitters.h"
+#include "effect/library/status/status_marks.h"
 #include "tests/effect/library/effect_census.h"
 
 namespace {

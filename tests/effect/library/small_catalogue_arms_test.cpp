@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "effect/billboard/billboard.h"
-#include "effect/library/burst_particle.h"
-#include "effect/library/combo.h"
-#include "effect/library/concentration.h"
-#include "effect/library/explosion.h"
-#include "effect/library/sword_skill_05.h"
+#include "effect/library/spawners/burst_particle.h"
+#include "effect/library/bursts/combo.h"
+#include "effect/library/spawners/concentration.h"
+#include "effect/library/bursts/explosion.h"
+#include "effect/library/character_skills/sword_skill_05.h"
 #include "effect/lightning/thunder_ball.h"
 #include "tests/effect/library/effect_census.h"
 #include "tests/effect/library/ice_sounds.h"

@@ -4,7 +4,7 @@
 
 #include "effect/billboard/vertex_mgr.h"
 #include "effect/effect_list.h"
-#include "effect/library/smoke_emitters.h"
+#include "effect/library/spawners/smoke_emitters.h"
 #include "interface/effect/library_smoke_links.h"
 #include "puppet/effect_links.h"
 #include "tests/effect/recording_effect.h"

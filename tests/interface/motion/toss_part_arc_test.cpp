@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "battle/act/action.h"
-#include "battle/act/motion.h"
-#include "battle/act/movement_parts.h"
+#include "battle/act/motion/motion.h"
+#include "battle/act/motion/movement_parts.h"
 #include "battle/act/runner.h"
 #include "battle/act/timing.h"
 #include "tests/interface/motion/motion_fixture.h"

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "device/sprite/sprite.h"
-#include "effect/library/magma_pool.h"
-#include "effect/library/trap_marker.h"
+#include "effect/library/large_spells/magma_pool.h"
+#include "effect/library/trap/trap_marker.h"
 #include "interface/actor/actor_info.h"
 #include "interface/shape/load_puppet.h"
 #include "interface/shape/puppet_ex.h"

@@ -7,7 +7,7 @@
 #include <limits>
 #include <memory>
 
-#include "battle/act/movement_orders.h"
+#include "battle/act/orders/actors/movement_orders.h"
 #include "battle/core/controller_hooks.h"
 #include "battle/core/system.h"
 #include "battle/stratum/grid.h"

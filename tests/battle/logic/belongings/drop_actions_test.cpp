@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "battle/act/action.h"
-#include "battle/act/drop_orders.h"
-#include "battle/act/stagings.h"
+#include "battle/act/orders/items/drop_orders.h"
+#include "battle/act/stagings/stagings.h"
 #include "battle_records/bt_text.h"
 #include "battle/logic/belongings/drop_actions.h"
 #include "battle/unit/player.h"

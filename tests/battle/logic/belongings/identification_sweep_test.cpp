@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/act/display_suborders.h"
+#include "battle/act/orders/views/display_suborders.h"
 #include "battle/logic/actions/action_order.h"
 #include "data/items/item_list.h"
 #include "tests/battle/logic/npc_units.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/act/burn_item.h"
+#include "battle/act/orders/items/burn_item.h"
 #include "battle/act/orders.h"
 #include "battle_records/bt_text.h"
 #include "battle/unit/enemy.h"

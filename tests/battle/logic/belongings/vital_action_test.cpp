@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "battle/act/display_suborders.h"
+#include "battle/act/orders/views/display_suborders.h"
 #include "data/sections/dungeon_values.h"
 #include "tests/battle/logic/belongings_fixture.h"
 

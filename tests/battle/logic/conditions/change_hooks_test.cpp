@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/act/condition_change_orders.h"
+#include "battle/act/orders/actors/condition_change_orders.h"
 #include "battle/act/orders.h"
 #include "battle/core/recording_view.h"
 #include "battle/core/rule_calls.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "battle/act/effect_suborders.h"
+#include "battle/act/orders/actors/effect_suborders.h"
 #include "battle/logic/actions/action_factory.h"
 #include "battle/logic/damage/attack.h"
 #include "battle/logic/actions/rule_hooks.h"

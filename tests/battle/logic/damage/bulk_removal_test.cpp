@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "battle/act/orders.h"
-#include "battle/act/turn_end_orders.h"
+#include "battle/act/orders/turns/turn_end_orders.h"
 #include "battle/logic/actions/rule_hooks.h"
 #include "tests/battle/logic/npc_units.h"
 #include "tests/battle/logic/order_kinds.h"

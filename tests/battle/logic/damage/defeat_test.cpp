@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/act/reward_orders.h"
-#include "battle/act/unit_display_orders.h"
+#include "battle/act/orders/deaths/reward_orders.h"
+#include "battle/act/orders/gauges/unit_display_orders.h"
 #include "battle/core/recording_view.h"
 #include "battle/logic/damage/defeat.h"
 #include "battle/logic/context/floor_settings.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/act/reward_orders.h"
+#include "battle/act/orders/deaths/reward_orders.h"
 #include "battle/logic/damage/attack.h"
 #include "battle/logic/damage/defeat.h"
 #include "battle/logic/context/floor_settings.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "battle/act/effect_suborders.h"
-#include "battle/act/reward_orders.h"
+#include "battle/act/orders/actors/effect_suborders.h"
+#include "battle/act/orders/deaths/reward_orders.h"
 #include "battle/logic/damage/devil_points.h"
 #include "battle/logic/context/kept_settings.h"
 #include "battle/logic/damage/level_presentation.h"

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "battle/act/action.h"
-#include "battle/act/display_suborders.h"
+#include "battle/act/orders/views/display_suborders.h"
 #include "battle/act/orders.h"
-#include "battle/act/removal_orders.h"
-#include "battle/act/reward_orders.h"
+#include "battle/act/orders/deaths/removal_orders.h"
+#include "battle/act/orders/deaths/reward_orders.h"
 #include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/unit/enemy.h"

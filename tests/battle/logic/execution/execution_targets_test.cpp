@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/act/reward_orders.h"
+#include "battle/act/orders/deaths/reward_orders.h"
 #include "tests/battle/logic/rules_fixture.h"
 
 namespace execution_targets_test {

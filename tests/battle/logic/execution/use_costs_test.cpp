@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "battle/act/action.h"
-#include "battle/act/shot_path.h"
-#include "battle/act/unit_display_orders.h"
+#include "battle/act/orders/markers/shot_path.h"
+#include "battle/act/orders/gauges/unit_display_orders.h"
 #include "battle/unit/object.h"
 #include "battle/unit/player.h"
 #include "data/items/item_record.h"

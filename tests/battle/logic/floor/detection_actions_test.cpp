@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "battle/act/detection_suborders.h"
-#include "battle/act/display_suborders.h"
+#include "battle/act/orders/markers/detection_suborders.h"
+#include "battle/act/orders/views/display_suborders.h"
 #include "battle/act/orders.h"
-#include "battle/act/reward_orders.h"
+#include "battle/act/orders/deaths/reward_orders.h"
 #include "battle_records/bt_text.h"
 #include "battle/logic/actions/action_factory.h"
 #include "battle/logic/floor/detection_actions.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/act/floor_effect_suborders.h"
-#include "battle/act/floor_timer_orders.h"
+#include "battle/act/orders/overlays/floor_effect_suborders.h"
+#include "battle/act/orders/overlays/floor_timer_orders.h"
 #include "battle/act/orders.h"
 #include "battle_records/bt_text.h"
 #include "battle/logic/actions/action_factory.h"

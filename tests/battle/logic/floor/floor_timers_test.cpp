@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "battle/act/floor_timer_orders.h"
+#include "battle/act/orders/overlays/floor_timer_orders.h"
 #include "battle/act/orders.h"
-#include "battle/act/reward_orders.h"
+#include "battle/act/orders/deaths/reward_orders.h"
 #include "battle/core/system.h"
 #include "battle/logic/floor/floor_timers.h"
 #include "battle/logic/floor/presentation_helpers.h"

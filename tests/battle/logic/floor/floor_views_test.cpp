@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "battle/act/orders.h"
-#include "battle/act/view_orders.h"
+#include "battle/act/orders/views/view_orders.h"
 #include "battle_records/bt_text.h"
 #include "data/sections/dungeon_values.h"
 #include "tests/battle/logic/npc_units.h"

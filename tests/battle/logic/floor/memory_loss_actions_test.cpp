@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/act/detection_suborders.h"
+#include "battle/act/orders/markers/detection_suborders.h"
 #include "battle/act/orders.h"
 #include "battle_records/bt_text.h"
 #include "battle/logic/actions/action_factory.h"

@@ -10,8 +10,8 @@
 #include <tuple>
 #include <vector>
 
-#include "battle/act/unit_display_orders.h"
-#include "battle/act/view_orders.h"
+#include "battle/act/orders/gauges/unit_display_orders.h"
+#include "battle/act/orders/views/view_orders.h"
 #include "tests/battle/logic/order_kinds.h"
 #include "tests/battle/logic/rules_fixture.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "battle/act/action.h"
-#include "battle/act/combine_suborder.h"
-#include "battle/act/display_suborders.h"
+#include "battle/act/orders/actors/combine_suborder.h"
+#include "battle/act/orders/views/display_suborders.h"
 #include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/unit/controllers.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "battle/act/dash_actor.h"
+#include "battle/act/orders/actors/dash_actor.h"
 #include "battle/core/system.h"
 #include "battle/logic/movement/move_actions.h"
 #include "tests/battle/logic/movement/move_actions_fixture.h"

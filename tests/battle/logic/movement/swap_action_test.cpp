@@ -2,7 +2,7 @@
 // and the exchange with its facings, records and dash suborder.
 #include <gtest/gtest.h>
 
-#include "battle/act/dash_actor.h"
+#include "battle/act/orders/actors/dash_actor.h"
 #include "battle/core/system.h"
 #include "battle/logic/movement/swap_action.h"
 #include "tests/battle/logic/movement/move_actions_fixture.h"

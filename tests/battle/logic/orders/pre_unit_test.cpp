@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/act/pre_unit.h"
+#include "battle/act/snapshots/pre_unit.h"
 #include "battle/logic/orders/effect_order_makers.h"
 #include "tests/battle/logic/rules_fixture.h"
 

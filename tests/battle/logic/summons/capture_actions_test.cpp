@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "battle/act/action.h"
-#include "battle/act/floor_timer_orders.h"
+#include "battle/act/orders/overlays/floor_timer_orders.h"
 #include "battle/act/orders.h"
 #include "battle_records/bt_text.h"
 #include "battle/core/system.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "battle/act/effect_suborders.h"
+#include "battle/act/orders/actors/effect_suborders.h"
 #include "battle/act/orders.h"
-#include "battle/act/removal_orders.h"
-#include "battle/act/reward_orders.h"
+#include "battle/act/orders/deaths/removal_orders.h"
+#include "battle/act/orders/deaths/reward_orders.h"
 #include "battle_records/bt_text.h"
 #include "battle/core/recording_view.h"
 #include "battle/core/system.h"

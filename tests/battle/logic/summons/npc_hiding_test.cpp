@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/act/view_orders.h"
+#include "battle/act/orders/views/view_orders.h"
 #include "battle/core/controller_hooks.h"
 #include "battle/core/recording_view.h"
 #include "battle/core/rule_calls.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "battle/act/action.h"
-#include "battle/act/called_units.h"
+#include "battle/act/orders/actors/called_units.h"
 #include "battle/act/orders.h"
 #include "battle_records/bt_param.h"
 #include "battle_records/bt_text.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "battle/act/orders.h"
-#include "battle/act/turn_end_orders.h"
-#include "battle/act/unit_display_orders.h"
+#include "battle/act/orders/turns/turn_end_orders.h"
+#include "battle/act/orders/gauges/unit_display_orders.h"
 #include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/logic/damage/hp_lines.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "battle/act/orders.h"
-#include "battle/act/turn_end_orders.h"
+#include "battle/act/orders/turns/turn_end_orders.h"
 #include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/unit/controllers.h"

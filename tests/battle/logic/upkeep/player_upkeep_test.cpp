@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "battle/act/condition_change_orders.h"
+#include "battle/act/orders/actors/condition_change_orders.h"
 #include "battle/act/orders.h"
-#include "battle/act/turn_end_orders.h"
-#include "battle/act/unit_display_orders.h"
+#include "battle/act/orders/turns/turn_end_orders.h"
+#include "battle/act/orders/gauges/unit_display_orders.h"
 #include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/unit/player.h"
