@@ -1,21 +1,25 @@
-// The camp's bag list over 100 items on the headless device: milliseconds per build of the list
-// (ten rows of the current page, organize and close lines, title and page arrows), and per
-// cursor step over rows whose descriptions are already built, with the allocations of a step.
+// The camp's bag list over 100 of the sample's items on the headless device, with the sample
+// archive's texts and frames: milliseconds per build of the list (ten rows of the current page,
+// organize and close lines, title and page arrows), and per cursor step over rows whose
+// descriptions are already built, with the allocations of a step.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "bench/support/bench_device.h"
 #include "bench/support/counted_frames.h"
+#include "bench/support/sample_archive.h"
+#include "battle_records/bt_text.h"
 #include "camp/camp_io.h"
 #include "camp/facility/money_facilitators.h"
 #include "camp/items/itemlike_menu.h"
-#include "camp/items/stand_in_lists.h"
+#include "camp/menu/belongings_menu.h"
 #include "camp/menu/menu_node.h"
 #include "camp/system/camp_opening.h"
 #include "camp/system/camp_process.h"
 #include "camp/system/camp_system.h"
 #include "data/items/item_list.h"
+#include "vlib/records/info_lookups.h"
 #include "device/text/gdiplus_layer.h"
 #include "scene/process/process.h"
 
@@ -31,18 +35,28 @@ class BagCommand : public velkor::camp::static_money_facilitator_t {
 
 bool OpenDevice() {
   if (!bench_support::OpenDevice({1280, 720, D3DFMT_D24S8})) return false;
-  return GDIPLUS::IsStarted() || GDIPLUS::Initialize();
+  if (!GDIPLUS::IsStarted() && !GDIPLUS::Initialize()) return false;
+  if (!bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK)) return false;
+  load_bt_text();
+  return true;
 }
 
+// The sample's items with names and descriptions in its text table.
+constexpr int32_t kSampleItems[] = {0x06000001, 0x06000007, 0x07000001, 0x08000001, 0x09000001, 0x06000011,
+                                    0x06200008, 0x06200010, 0x0620001f, 0x06200020, 0x09000011};
+
 void FillBag() {
-  std::vector<velkor::data::item_t>& records = velkor::data::bag().modify();
-  records.clear();
+  std::vector<velkor::data::item_t> records;
   for (int i = 0; i < 100; ++i) {
+    const velkor::info::unitinf_t* kind = velkor::info::find_unitinf(kSampleItems[i % std::size(kSampleItems)]);
+    if (kind == nullptr) continue;
     velkor::data::item_t item;
-    item.id = 0x06000001 + i;
-    item.stack_count = 1 + i % 3;
+    item.init(kind, 2);
+    if (!item.is_equipment()) item.stack_count = 1 + i % 3;
     records.push_back(item);
   }
+  velkor::data::bag().set_limit(100);
+  velkor::data::bag().modify() = std::move(records);
 }
 
 // The bag list opened over a camp, or null.
@@ -54,14 +68,15 @@ std::shared_ptr<velkor::camp::itemlike_menu_t> OpenBagList() {
   if (!root || !system) return nullptr;
   velkor::inputter::state_t input;
   input.fresh = true;
-  if (!velkor::camp::open_item_list(*root, velkor::camp::make_stand_in_list(*system, 33), input)) return nullptr;
+  if (!velkor::camp::open_item_list(*root, velkor::camp::make_camp_item_list(*system, 33), input)) return nullptr;
   return std::dynamic_pointer_cast<velkor::camp::itemlike_menu_t>(velkor::camp::focus_stack.back().lock());
 }
 
 template <typename Body>
 void WithBagList(benchmark::State& state, Body&& body) {
-  if (!OpenDevice()) return state.SkipWithError("no device");
+  if (!OpenDevice()) return state.SkipWithError("no device or no sample archive");
   FillBag();
+  if (velkor::data::bag().records().size() != 100) return state.SkipWithError("no sample items");
   CProcess beneath("Script");
   if (velkor::camp::start_camp_process(std::make_shared<BagCommand>(),
                                        std::make_shared<velkor::camp::camp_io_t>()) != 1) {

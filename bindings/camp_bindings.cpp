@@ -3,6 +3,7 @@
 #include <lauxlib.h>
 #include <lua.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "camp/system/camp_opening.h"
@@ -30,7 +31,8 @@ std::vector<int32_t> read_ids(lua_State* L, int index) {
 }  // namespace
 
 int DAT_Camp(lua_State* L) {
-  const int32_t kind = static_cast<int32_t>(luaL_optinteger(L, 1, 0));
+  // The whole number: a kind cut to 32 bits would turn 4294967297 into the camp.
+  const int64_t kind = luaL_optinteger(L, 1, 0);
   const std::vector<int32_t> ids = read_ids(L, 2);
   // A number is taken as its text; anything else gives no name.
   velkor::basic_string_t<char> name;

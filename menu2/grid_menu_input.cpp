@@ -254,6 +254,9 @@ SInputResult CMenu2::Input(const SInputEvent& e, SInputResult previous) {
     return e.id == INPUT_POINTER_MOVE ? previous : consume;
   }
   if (e.id == INPUT_POINTER_MOVE) {
+    // A menu in front has the pointer over it already: one that lies beneath (a list under its
+    // pop-up) neither moves its cursor nor raises itself to the front.
+    if ((previous & RESULT_POINTER_OVER) && !synthetic) return previous;
     DropDragIfNotFront();
     if (drag && drag->hit.line == -2) return ThumbDrag(e, previous);
     Cell h = HitTest(point, false);

@@ -6,8 +6,6 @@
 #include "battle_records/bt_text.h"
 #include "camp/callbacks/bindable_actions.h"
 #include "data/keys/key_config.h"
-#include "device/input/input_application.h"
-#include "device/input/input_snapshot.h"
 #include "vlib/any.h"
 
 namespace velkor::camp {
@@ -19,7 +17,6 @@ constexpr int32_t kNoKey = 15;
 constexpr int32_t kExtraRow = 65;
 constexpr int32_t kCloseRow = 41;
 constexpr int32_t kActionNameGroup = 4;
-constexpr std::size_t kCaptureHeldKey = 0x3B;
 constexpr uint32_t kPlainColour = 0xffffffffu;
 
 std::string text_of(int32_t group, int32_t id) { return std::string(get_bt_text(group, id).c_str()); }
@@ -64,14 +61,6 @@ bool filter_captured_input(menu2::Input_ID& id, bool already_handled, bool key_3
   if (id == menu2::INPUT_CANCEL && key_3b_down) return false;
   id = static_cast<menu2::Input_ID>(-1);
   return true;
-}
-
-widget::menu::menu_t::InputIdHandler make_key_capture_filter() {
-  return [](const inputter::state_t&, menu2::CMenu2&, menu2::Input_ID& id, bool&, bool& already_handled) {
-    const DIApplication* input = DIApplication::Instance();
-    const bool held = input != nullptr && (input->snapshot().keys[kCaptureHeldKey] & kInputDown) != 0;
-    return filter_captured_input(id, already_handled, held);
-  };
 }
 
 menu_node_t::setup_t make_config_menu_setup(config_menu_steps_t& menu) {

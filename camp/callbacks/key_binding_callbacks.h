@@ -48,8 +48,6 @@ action_callback_t make_key_binding_follow_up(menu_node_t& menu, std::function<bo
 // except input that is already handled and a cancel while the key-state entry 0x3B is down.
 // True when the input was swallowed.
 bool filter_captured_input(menu2::Input_ID& id, bool already_handled, bool key_3b_down);
-// The filter as the list menu's input handler, reading the key state of the input service.
-widget::menu::menu_t::InputIdHandler make_key_capture_filter();
 
 // The callbacks that run one step of the option menus.
 class config_menu_steps_t {

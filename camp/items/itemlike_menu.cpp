@@ -57,9 +57,10 @@ int32_t organize_setting() {
   return links.sort_mode ? links.sort_mode() : 2;
 }
 
-itemlike_menu_t::itemlike_menu_t(std::weak_ptr<node_t> self, system_t* system, const path_t& parent_path,
+itemlike_menu_t::itemlike_menu_t(std::weak_ptr<camp::node_t> self, system_t* system, const path_t& parent_path,
                                  std::unique_ptr<itemlike_plugin_t> plugin, decide_t decide)
     : menu_node_t(std::move(self), system, parent_path), plugin_(std::move(plugin)), decide_(std::move(decide)) {
+  priority = kInputPriority;
   if (plugin_->uses_balloon() && system != nullptr && system->balloon_viewer()) {
     balloon_viewer_t& viewer = *system->balloon_viewer();
     if (plugin_->in_battle()) {
@@ -72,7 +73,7 @@ itemlike_menu_t::itemlike_menu_t(std::weak_ptr<node_t> self, system_t* system, c
   }
   if (organizable_t* organizable = organizable_plugin()) organize_disabled_ = organizable->organize_disabled();
   if (auto* paged = dynamic_cast<paged_item_plugin_t*>(plugin_.get())) {
-    std::weak_ptr<node_t> weak = weak_this;
+    std::weak_ptr<camp::node_t> weak = weak_this;
     paged->refresh_owner = [weak] {
       if (auto node = std::dynamic_pointer_cast<itemlike_menu_t>(weak.lock())) node->page_turned();
     };
@@ -222,7 +223,7 @@ void itemlike_menu_t::set_page_arrows(widget::menu::menu_t& list) {
                        std::make_unique<widget::menu::left_traits_t>(left_store));
   list.make_aux_button(2, 0x405, 0x406, 0x407, area(-4.75f, -1.25f), any::CAny(1), nullptr,
                        std::make_unique<widget::menu::right_traits_t>(right_store));
-  std::weak_ptr<node_t> weak = weak_this;
+  std::weak_ptr<camp::node_t> weak = weak_this;
   auto turn = [weak](const any::CAny* payload, bool fired) {
     auto node = std::dynamic_pointer_cast<itemlike_menu_t>(weak.lock());
     if (!node || payload == nullptr || payload->type() != any::CAny::int_type) return false;
@@ -253,7 +254,7 @@ int32_t itemlike_menu_t::closing_result(int32_t result, const inputter::state_t&
 
 void itemlike_menu_t::decide(const item_t* item, const any::CAny& payload, const inputter::state_t& state, bool flag) {
   if (!decide_) return;
-  std::shared_ptr<node_t> keep = weak_this.lock();
+  std::shared_ptr<camp::node_t> keep = weak_this.lock();
   if (payload.type() == any::CAny::int_type) {
     const int64_t id = payload.int_value();
     if (id == kClose || id == kEmpty) {
@@ -297,7 +298,7 @@ void itemlike_menu_t::decide(const item_t* item, const any::CAny& payload, const
 void itemlike_menu_t::cancel(const inputter::state_t& state, bool) {
   play_sound("se002");
   const_cast<inputter::state_t&>(state).fresh = false;
-  std::shared_ptr<node_t> keep = weak_this.lock();
+  std::shared_ptr<camp::node_t> keep = weak_this.lock();
   const int32_t answer = plugin_->on_close(state);
   apply_result(answer != kNoAnswer ? answer : result_close, state);
 }
@@ -318,11 +319,24 @@ void itemlike_menu_t::describe(const item_t* item, held_list_t& list) {
   }
 }
 
-bool itemlike_menu_t::frame_input(const inputter::state_t& state) {
+void itemlike_menu_t::attach(bool first) {
+  if (first && core != nullptr) {
+    if (std::shared_ptr<camp::node_t> self = weak_this.lock()) {
+      inputter::node_t::owner = self;
+      core->inputs->insert(std::shared_ptr<inputter::node_t>(self, static_cast<inputter::node_t*>(this)));
+    }
+  }
+  menu_node_t::attach(first);
+}
+
+void itemlike_menu_t::input(const inputter::state_t& state) {
+  if (!state.fresh || !menu() || !menu()->grid->IsFront()) return;
   const bool picks = plugin_->digit_picks_row();
-  if (!picks && !plugin_->digit_registers_shortcut()) return false;
+  if (!picks && !plugin_->digit_registers_shortcut()) return;
   const int32_t slot = shortcut_key_index();
-  if (slot < 0) return false;
+  if (slot < 0) return;
+  const_cast<inputter::state_t&>(state).fresh = false;
+  std::shared_ptr<camp::node_t> keep = weak_this.lock();
   if (picks) {
     // The slot key decides the slot's row as if it had been chosen.
     const item_t* chosen = nullptr;
@@ -335,17 +349,19 @@ bool itemlike_menu_t::frame_input(const inputter::state_t& state) {
       payload = row;
       return false;
     });
-    if (chosen != nullptr) decide(chosen, payload, state, false);
-    return true;
+    if (chosen != nullptr) {
+      decide(chosen, payload, state, false);
+    } else {
+      play_sound("se003");
+    }
+    return;
   }
-  const item_t* current = menu() ? current_item() : nullptr;
+  const item_t* current = current_item();
   const any::CAny* payload = current != nullptr ? menu()->row_payload(*current) : nullptr;
   const row_payload_t* row = payload != nullptr ? boxed<row_payload_t>(*payload) : nullptr;
   const bool registrable = row != nullptr && row->first->key().first != 0 && row->first->is_shortcut_target();
   const bool opened = registrable && open_register_shortcut(*this, slot, row->first->key(), state);
   play_sound(opened ? "se001" : "se003");
-  const_cast<inputter::state_t&>(state).fresh = false;
-  return true;
 }
 
 void itemlike_menu_t::after_open(menu_node_t&, widget::menu::menu_t& list) { plugin_->after_open(*this, list); }

@@ -9,11 +9,13 @@
 #include "camp/items/itemlike_plugin.h"
 #include "camp/items/organizable.h"
 #include "camp/menu/menu_node.h"
+#include "scene/node/inputter.h"
 
 namespace velkor::camp {
 
-class itemlike_menu_t : public menu_node_t, public organizable_t {
+class itemlike_menu_t : public menu_node_t, public inputter::node_t, public organizable_t {
  public:
+  static constexpr int32_t kInputPriority = static_cast<int32_t>(0x80000007u);
   static constexpr int32_t kClose = 41;
   static constexpr int32_t kOrganize = 49;
   static constexpr int32_t kEmpty = 127;
@@ -23,7 +25,7 @@ class itemlike_menu_t : public menu_node_t, public organizable_t {
   using decide_t = std::function<int32_t(itemlike_menu_t& menu, const item_t* item, const itemlike_data_t& row,
                                          const inputter::state_t& state, bool flag)>;
 
-  itemlike_menu_t(std::weak_ptr<node_t> self, system_t* system, const path_t& parent_path,
+  itemlike_menu_t(std::weak_ptr<camp::node_t> self, system_t* system, const path_t& parent_path,
                   std::unique_ptr<itemlike_plugin_t> plugin, decide_t decide);
   ~itemlike_menu_t() override;
 
@@ -34,8 +36,11 @@ class itemlike_menu_t : public menu_node_t, public organizable_t {
   void cancel(const inputter::state_t& state, bool flag) override;
   void describe(const item_t* item, held_list_t& held) override;
   void after_open(menu_node_t& node, widget::menu::menu_t& menu) override;
-  // A slot key over a registrable row opens the registration menu for that slot.
-  bool frame_input(const inputter::state_t& state) override;
+  // Registered with the camp's input the first time the menu is attached.
+  void attach(bool first) override;
+  // The list's own input, ahead of its widget's, while the list is shown in front: a slot key
+  // over a registrable row opens the registration menu for that slot, or picks the slot's row.
+  void input(const inputter::state_t& state) override;
   void on_switch_player(int value) override;
 
   bool organize_disabled() override { return organize_disabled_; }

@@ -8,7 +8,7 @@
 #include "camp/describe/describe_item.h"
 #include "camp/describe/describe_skill.h"
 #include "camp/items/itemlike_menu.h"
-#include "camp/items/stand_in_lists.h"
+#include "camp/items/valet_list.h"
 #include "camp/items/summon_list.h"
 #include "camp/menu/refine_menu.h"
 #include "camp/menu/row_menus.h"
@@ -239,7 +239,7 @@ std::unique_ptr<itemlike_plugin_t> make_camp_item_list(system_t& system, int32_t
     case 48:
       return make_shortcuts_list(system, command_id);
     default:
-      return make_stand_in_list(system, command_id);
+      return make_valet_list(system, command_id);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "camp/menu/record_menu.h"
 #include "camp/menu/return_to_title.h"
 #include "camp/options/config_menu.h"
+#include "camp/panel/balloon_viewer.h"
 #include "camp/system/camp_system.h"
 #include "camp/system/camp_sound.h"
 #include "scene/node/pre_shared.h"
@@ -27,6 +28,12 @@ constexpr int32_t kMenuLeft = 70;
 constexpr int32_t kMenuTop = 133;
 
 }  // namespace
+
+command_menu_t::command_menu_t(std::weak_ptr<node_t> self, system_t* system, const path_t& parent_path)
+    : menu_node_t(std::move(self), system, parent_path) {
+  if (facility != nullptr && facility->shows_balloon() && system != nullptr && system->balloon_viewer())
+    balloon_ = system->balloon_viewer()->show();
+}
 
 void command_menu_t::build() {
   auto* commands = dynamic_cast<command_facilitator_t*>(facility);

@@ -21,7 +21,7 @@ class command_menu_t : public menu_node_t {
   static constexpr int32_t kOptions = 67;
   static constexpr int32_t kRecords = 73;
 
-  using menu_node_t::menu_node_t;
+  command_menu_t(std::weak_ptr<node_t> self, system_t* system, const path_t& parent_path);
 
   void build() override;
   void decide(const item_t* item, const any::CAny& payload, const inputter::state_t& state, bool flag) override;
@@ -32,6 +32,9 @@ class command_menu_t : public menu_node_t {
   command_facilitator_t* commands_facility() const;
   // The scenario's camp ends with the result; elsewhere the load or save menu opens.
   void load_or_save(int32_t camp_result, const inputter::state_t& state);
+
+  // Keeps the description balloon up while the menu lives, where the facility shows one.
+  std::shared_ptr<void> balloon_;
 };
 
 // A root command menu for the system; null when no menu could be built.

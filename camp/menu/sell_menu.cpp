@@ -105,7 +105,8 @@ void sell_menu_t::decide(const item_t*, const any::CAny& payload, const inputter
     if (++bought >= wanted) break;
   }
   if (money != before) {
-    viewer->set_amount(static_cast<int32_t>(std::clamp<int64_t>(money, 0, money_cap())));
+    // A purchase only takes money away: money above the cap stays as it was, less the price.
+    viewer->set_amount(static_cast<int32_t>(std::clamp<int64_t>(money, 0, before)));
     viewer->show();
     if (auto* shop = dynamic_cast<shop_t*>(facility)) shop->sold = true;
   }

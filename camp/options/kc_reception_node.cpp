@@ -111,7 +111,9 @@ void kc_reception_node_t::describe(const item_t* item, held_list_t& held) {
 }
 
 void kc_reception_node_t::input(const inputter::state_t& state) {
-  if (!state.fresh || !menu()) return;
+  // Only while the dialog's list is in front: a key that answers a notice over it (the refusal
+  // of a key) is never captured.
+  if (!state.fresh || !menu() || !menu()->grid->IsFront()) return;
   if (kind == kKeyboardDevice) {
     capture_keys(state);
   } else {
@@ -165,7 +167,20 @@ void kc_reception_node_t::capture_buttons(const inputter::state_t& state) {
 
 void kc_reception_node_t::done(const inputter::state_t& state) {
   play_sound(save_bindings(*config) ? "se001" : "se003");
+  // The list beneath names every command's keys, and a capture may have taken this key from
+  // other commands: its rows are built again once the dialog is gone.
+  std::shared_ptr<camp::node_t> self = weak_this.lock();
+  std::shared_ptr<camp::node_t> list;
+  for (auto entry = path.rbegin(); entry != path.rend(); ++entry) {
+    std::shared_ptr<camp::node_t> node = entry->lock();
+    if (node && node.get() != this) {
+      list = std::move(node);
+      break;
+    }
+  }
   apply_result(result_close, state);
+  if (auto* targets = dynamic_cast<kc_targets_menu_t*>(list.get()); targets != nullptr && targets->menu())
+    targets->refresh();
 }
 
 std::shared_ptr<menu_node_t> make_kc_reception_node(menu_node_t& parent, int kind, int command) {

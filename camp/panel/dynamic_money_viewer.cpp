@@ -1,5 +1,7 @@
 #include "camp/panel/dynamic_money_viewer.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "battle_records/bt_text.h"
@@ -27,6 +29,11 @@ string_t change_text(int32_t delta) {
   string_t text;
   text.format("[%06x]%d", colour, delta < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(delta)) : delta);
   return text;
+}
+
+int32_t previewed_amount(int32_t amount, int32_t delta) {
+  // What the change would leave: the stored amount never goes below 0.
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{amount} + delta, 0, INT32_MAX));
 }
 
 string_t result_text(int32_t value) {
@@ -89,7 +96,7 @@ void dynamic_money_viewer_t::build_rows() {
   if (!changes_.empty()) {
     if (std::shared_ptr<money_t> newest = changes_.back().lock()) {
       change = change_text(newest->delta);
-      result = result_text(static_cast<int32_t>(static_cast<uint32_t>(amount) + static_cast<uint32_t>(newest->delta)));
+      result = result_text(previewed_amount(amount, newest->delta));
     }
   }
   rows_[0][1] = caption_item_t{value, kValueWidth, 1};

@@ -17,6 +17,8 @@ namespace velkor::camp {
 string_t change_text(int32_t delta);
 // "[ffffc060]n" of the value after the change.
 string_t result_text(int32_t value);
+// The amount a change would leave, never below 0.
+int32_t previewed_amount(int32_t amount, int32_t delta);
 
 class dynamic_money_viewer_t : public money_viewer_t, public advancer::node_t {
  public:

@@ -91,7 +91,7 @@ void dynamic_youkon_viewer_t::build_rows() {
   string_t change, result;
   if (std::shared_ptr<modify_t> found = find_change(*target)) {
     change = change_text(found->delta);
-    result = result_text(static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(found->delta)));
+    result = result_text(previewed_amount(value, found->delta));
     has_change_ = true;
     shown_change_ = found;
   } else {

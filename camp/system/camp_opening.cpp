@@ -25,22 +25,19 @@ namespace {
 constexpr int32_t kBattleCampMode = 1;
 constexpr int32_t kShortcutMode = 10;
 
-// Drops the opener's reference; a body still held elsewhere stays in the slot until it ends.
-void release_opener_reference(camp_process_t& slot) {
-  process::common::process_t::body_t* body = slot.body;
-  if (body == nullptr) return;
-  if (body->refCount > 1) {
-    --body->refCount;
-  } else {
-    slot.release_body();
-  }
-}
+// A body held beyond the slot's own reference is in use (its update is running): dropping the
+// slot's reference then would let the holder's release destroy the camp inside its own update.
+bool body_in_use(const camp_process_t& slot) { return slot.body != nullptr && slot.body->refCount > 1; }
 
 }  // namespace
 
 int start_camp_process(std::shared_ptr<facilitator_t> facility, std::shared_ptr<data::io_t> io) {
   camp_process_t& slot = camp_process();
-  release_opener_reference(slot);
+  if (body_in_use(slot)) {
+    LogPrintf("camp: start refused, a body still exists\n");
+    return -1;
+  }
+  slot.release_body();
   const int answer = slot.start([facility, io] {
     return std::static_pointer_cast<system_t>(make_camp_system(facility, io));
   });
@@ -58,7 +55,7 @@ std::shared_ptr<core::core_t> make_camp_system(std::shared_ptr<facilitator_t> fa
 bool open_facility(std::shared_ptr<facilitator_t> facility) {
   std::shared_ptr<data::io_t> io = battle::io_t::create();
   if (!io) io = std::make_shared<camp_io_t>();
-  return start_camp_process(std::move(facility), std::move(io)) != 0;
+  return start_camp_process(std::move(facility), std::move(io)) > 0;
 }
 
 bool open_barn(const basic_string_t<char>& bg_name) {
@@ -82,29 +79,22 @@ std::weak_ptr<core::core_t> open_from_battle(std::shared_ptr<data::io_t> io, int
   return slot.body->system;
 }
 
-bool open_script_facility(int32_t kind, const std::vector<int32_t>& ids, const basic_string_t<char>& name) {
+bool open_script_facility(int64_t kind, const std::vector<int32_t>& ids, const basic_string_t<char>& name) {
   switch (kind) {
     case 1:
-      open_facility(make_camp(0));
-      return true;
+      return open_facility(make_camp(0));
     case 2:
-      open_facility(std::make_shared<shop_t>(0, ids));
-      return true;
+      return open_facility(std::make_shared<shop_t>(0, ids));
     case 3:
-      open_facility(std::make_shared<refinery_t>());
-      return true;
+      return open_facility(std::make_shared<refinery_t>());
     case 4:
-      open_facility(std::make_shared<storage_t>());
-      return true;
+      return open_facility(std::make_shared<storage_t>());
     case 5:
-      open_facility(std::make_shared<delivery_t>());
-      return true;
+      return open_facility(std::make_shared<delivery_t>());
     case 6:
-      open_facility(std::make_shared<shop_t>(2, ids));
-      return true;
+      return open_facility(std::make_shared<shop_t>(2, ids));
     case 7:
-      open_barn(name);
-      return true;
+      return open_barn(name);
     default:
       return false;
   }

@@ -37,8 +37,8 @@ class CampOpenBindings : public binding_test::BindingTest<script_test::ScriptHos
 
 TEST_F(CampOpenBindings, KindsOutsideOneToSevenAnswerFalseAndOpenNothing) {
   EXPECT_EQ(Eval("tostring(_DAT_Camp()) .. tostring(_DAT_Camp(0)) .. tostring(_DAT_Camp(8)) .. "
-                 "tostring(_DAT_Camp(-1)) .. tostring(_DAT_Camp(nil, 3))"),
-            "falsefalsefalsefalsefalse");
+                 "tostring(_DAT_Camp(-1)) .. tostring(_DAT_Camp(nil, 3)) .. tostring(_DAT_Camp(4294967297))"),
+            "falsefalsefalsefalsefalsefalse");
   EXPECT_EQ(velkor::camp::camp_process().body, nullptr);
 }
 
@@ -73,15 +73,15 @@ TEST_F(CampOpenBindings, BarnTakesAStringOrANumberAsItsBackgroundName) {
   }
 }
 
-TEST_F(CampOpenBindings, StartRefusedWhileACampIsHeldStillAnswersTrue) {
+TEST_F(CampOpenBindings, StartRefusedWhileACampIsHeldAnswersFalseAndKeepsIt) {
   EXPECT_EQ(Eval("tostring(_DAT_Camp(4))"), "true");
   CProcess* held = velkor::camp::camp_process().body;
   ASSERT_NE(held, nullptr);
   ++held->refCount;
-  EXPECT_EQ(Eval("tostring(_DAT_Camp(5))"), "true");
+  EXPECT_EQ(Eval("tostring(_DAT_Camp(5))"), "false");
   EXPECT_NE(running<velkor::camp::storage_t>(), nullptr);
   held->Release();
-  EXPECT_EQ(velkor::camp::camp_process().body, nullptr);
+  EXPECT_EQ(velkor::camp::camp_process().body, held);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <typeinfo>
 
 #include "battle/command/command_actions.h"
@@ -58,12 +59,13 @@ TEST_F(CampOpenTest, BattleModesOpenTheCampOrTheShortcutsAndGiveTheNewCore) {
 
 TEST_F(CampOpenTest, ScriptKindsMakeTheirFacilities) {
   struct row_t {
-    int32_t kind;
+    int64_t kind;
     bool answer;
     const std::type_info* facility;
   };
   const row_t rows[] = {
       {0, false, nullptr},
+      {4294967297, false, nullptr},
       {8, false, nullptr},
       {-1, false, nullptr},
       {1, true, &typeid(velkor::camp::camp_t)},
@@ -113,15 +115,40 @@ TEST_F(CampOpenTest, SecondOpeningInOneFrameReplacesTheFirstCamp) {
   EXPECT_EQ(ProcessStack().size(), 1u);
 }
 
-TEST_F(CampOpenTest, RefusedStartStillAnswersTrue) {
+TEST_F(CampOpenTest, RefusedStartAnswersFalseAndKeepsTheHeldCamp) {
   velkor::camp::open_script_facility(4, {}, "");
   CProcess* held = camp_body();
   ++held->refCount;
-  EXPECT_TRUE(velkor::camp::open_script_facility(5, {}, ""));
+  EXPECT_FALSE(velkor::camp::open_script_facility(5, {}, ""));
   EXPECT_EQ(camp_body(), held);
+  EXPECT_EQ(held->refCount, 2) << "the slot keeps its reference";
   EXPECT_NE(dynamic_cast<velkor::camp::storage_t*>(running_facility()), nullptr);
   held->Release();
+  EXPECT_EQ(camp_body(), held);
+  velkor::camp::camp_process().release_body();
   EXPECT_EQ(camp_body(), nullptr);
+}
+
+// The scenario beneath a camp asks for another camp from its own update: the camp's update holds
+// the body then, so the start is refused, and the camp lives on through the frames that follow.
+TEST_F(CampOpenTest, AScenarioUnderTheCampThatAsksForASecondCampIsRefusedAndTheCampRunsOn) {
+  camp_test::ProbeProcess script("Script");
+  int answers = 0;
+  bool answer = true;
+  script.during_update = [&] {
+    if (answers++ == 0) answer = velkor::camp::open_script_facility(2, {0x06000001}, "");
+  };
+  testing::internal::CaptureStderr();
+  start(facility(true, true));
+  CProcess* body = camp_body();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(frame());
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(answer);
+  EXPECT_NE(log.find("camp: start refused, a body still exists"), std::string::npos) << log;
+  EXPECT_EQ(camp_body(), body);
+  EXPECT_EQ(body->refCount, 1);
+  EXPECT_EQ(dynamic_cast<velkor::camp::shop_t*>(running_facility()), nullptr);
+  EXPECT_EQ(script.updates, 3);
 }
 
 }  // namespace

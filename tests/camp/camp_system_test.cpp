@@ -113,7 +113,7 @@ TEST_F(CampSystemTest, SecondStartReplacesAnUnheldCamp) {
   EXPECT_EQ(ProcessStack().size(), 1u);
 }
 
-TEST_F(CampSystemTest, StartWhileTheBodyIsHeldIsRefusedAndTheHeldCampEndsOnRelease) {
+TEST_F(CampSystemTest, StartWhileTheBodyIsHeldIsRefusedAndChangesNothing) {
   camp_test::FacilityLog second;
   start(facility(true, false));
   CProcess* held = camp_body();
@@ -124,7 +124,10 @@ TEST_F(CampSystemTest, StartWhileTheBodyIsHeldIsRefusedAndTheHeldCampEndsOnRelea
   EXPECT_FALSE(log_.destroyed);
   EXPECT_EQ(camp_body(), held);
   held->Release();
-  EXPECT_EQ(camp_body(), nullptr);
+  EXPECT_EQ(camp_body(), held) << "the slot's reference was kept";
+  EXPECT_FALSE(log_.destroyed);
+  EXPECT_TRUE(frame());
+  velkor::camp::camp_process().release_body();
   EXPECT_TRUE(log_.destroyed);
   EXPECT_TRUE(ProcessStack().empty());
 }

@@ -10,7 +10,7 @@
 #include "camp/facility/facility_links.h"
 #include "camp/items/item_data.h"
 #include "camp/items/itemlike_menu.h"
-#include "camp/items/stand_in_lists.h"
+#include "camp/menu/belongings_menu.h"
 #include "camp/menu/command_menu.h"
 #include "data/items/item_list.h"
 #include "tests/camp/camp_fixture.h"
@@ -76,7 +76,7 @@ class CampItemListMenuTest : public CampTest {
     root_->build();
     velkor::inputter::state_t state;
     state.fresh = true;
-    EXPECT_TRUE(camp::open_item_list(*root_, camp::make_stand_in_list(*system_t_, 33), state));
+    EXPECT_TRUE(camp::open_item_list(*root_, camp::make_camp_item_list(*system_t_, 33), state));
     return std::dynamic_pointer_cast<camp::itemlike_menu_t>(camp::focus_stack.back().lock());
   }
 
@@ -157,7 +157,7 @@ TEST_F(CampItemListMenuTest, RowOfTheWrongKindIsRefusedNotFollowed) {
   root_->build();
   int decided = 0;
   auto menu = velkor::pre_shared::make<camp::itemlike_menu_t>(
-      system_t_, root_->path, camp::make_stand_in_list(*system_t_, 33),
+      system_t_, root_->path, camp::make_camp_item_list(*system_t_, 33),
       [&decided](camp::itemlike_menu_t&, const camp::menu_node_t::item_t*, const camp::itemlike_data_t& row,
                  const velkor::inputter::state_t&, bool) {
         ++decided;

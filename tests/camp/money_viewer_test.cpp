@@ -72,6 +72,14 @@ TEST_F(CampMoneyViewerTest, NewestLivePreviewIsShown) {
   EXPECT_EQ(data::get_signed(3), 380);
 }
 
+// The stored amount never goes below 0, so neither does the amount a preview promises.
+TEST_F(CampMoneyViewerTest, APreviewedLossBeyondTheMoneyShowsZero) {
+  data::set_ivalue(3, 0);
+  auto viewer = velkor::pre_shared::make<camp::dynamic_money_viewer_t>(*system_, camp::money_from_ivalue, true);
+  std::shared_ptr<void> loss = viewer->change(-50);
+  EXPECT_EQ(Column(viewer->rows(), 1), (std::vector<std::string>{"0", "[ffff796a]50", "[ffffc060]0"}));
+}
+
 TEST_F(CampMoneyViewerTest, YoukonColumnFollowsTheNewestTarget) {
   auto viewer = velkor::pre_shared::make<camp::dynamic_youkon_viewer_t>(*system_);
   for (const auto& [line, row] : viewer->rows()) {

@@ -109,6 +109,16 @@ class CampShortcutKeysTest : public game_tables::GameTablesTest {
       if (auto widget = menu.lock()) widget->input(state);
     }
   }
+  // Presses and lets go of the key with the camp's input nodes taking input in each frame, the
+  // lists' own nodes ahead of their widgets.
+  static void PressIntoCamp(uint32_t key) {
+    for (bool down : {true, false}) {
+      Key(key, down);
+      velkor::inputter::state_t state;
+      state.fresh = true;
+      if (camp::system_t* system = camp::running_camp_system()) system->inputs->input(state);
+    }
+  }
   // The registration menu for slot 0 over a plain menu.
   void OpenRegistration() {
     StartCamp();
@@ -178,9 +188,9 @@ TEST_F(CampShortcutKeysTest, ShortcutListUsesTheSlotWhoseKeyWasPressed) {
   ASSERT_NE(list_, nullptr);
   const std::weak_ptr<velkor::widget::menu::menu_t> widget = list_->menu();
   ASSERT_FALSE(widget.expired());
-  PressInto(widget, '3');
+  PressIntoCamp('3');
   EXPECT_TRUE(io_->used.empty()) << "slot 2 is empty";
-  PressInto(widget, '4');
+  PressIntoCamp('4');
   EXPECT_EQ(io_->used, (std::vector<int32_t>{0}));
   EXPECT_EQ(list_->menu(), nullptr) << "using the item closed the menus";
 }

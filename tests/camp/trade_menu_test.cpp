@@ -167,6 +167,34 @@ TEST_F(CampTradeMenuTest, SellingFiveTakesAStackAndPartOfTheNext) {
   EXPECT_TRUE(shop.bought);
 }
 
+// Money one price below the cap: the sale goes through and leaves the money at the cap exactly.
+TEST_F(CampTradeMenuTest, ASaleThatReachesTheCapExactlyIsMade) {
+  const velkor::info::unitinf_t potion = Kind(0x0A000001, 10, 5, 10);
+  const int32_t cap = get_config_int(9, 99999999);
+  data::set_ivalue(kMoneyVariable, cap - 40);
+  Bag(10, {Piece(potion, 1)});
+  OpenShop();
+  auto menu = Quantities<camp::buy_menu_t>(camp::buy_menu_t::data_t(system_, Piece(potion, 1), 40, 0));
+  EXPECT_EQ(Labels(*menu).front(), "sell 1");
+  fakes_.shell.effects.clear();
+  menu->decide(nullptr, any::CAny(int64_t{1}), Fresh(), false);
+  EXPECT_EQ(data::get_signed(kMoneyVariable), cap);
+  EXPECT_TRUE(data::bag().records().empty());
+  EXPECT_EQ(fakes_.shell.effects, (std::vector<std::string>{"se087"}));
+}
+
+// Money above the cap (a script may set any amount): a purchase takes the price and nothing more.
+TEST_F(CampTradeMenuTest, APurchaseWithMoneyAboveTheCapTakesOnlyThePrice) {
+  const velkor::info::unitinf_t potion = Kind(0x0A000001, 10, 5, 10);
+  data::set_ivalue(kMoneyVariable, 2147483647);
+  Bag(10, {});
+  OpenShop();
+  auto menu = Quantities<camp::sell_menu_t>(camp::sell_menu_t::data_t(system_, Piece(potion, 1), -100));
+  menu->decide(nullptr, any::CAny(int64_t{1}), Fresh(), false);
+  EXPECT_EQ(data::bag().records().size(), 1u);
+  EXPECT_EQ(data::get_signed(kMoneyVariable), 2147483547);
+}
+
 TEST_F(CampTradeMenuTest, SaleRefusalsAndTheSingleEquipmentRow) {
   const velkor::info::unitinf_t potion = Kind(0x0A000001, 10, 5, 10);
   const velkor::info::unitinf_t sword = Kind(0x07000001, 7, 0, 10);
