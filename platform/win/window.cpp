@@ -98,6 +98,8 @@ bool EnsureVideo(std::string* error) {
   return true;
 }
 
+void PreferHeadlessVideo() { SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0); }
+
 void ShutdownWindowSystem() {
   Registry& registry = Windows();
   std::lock_guard guard(registry.lock);

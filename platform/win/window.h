@@ -134,6 +134,10 @@ bool EndPaint(HWND window, const PAINTSTRUCT* paint);
 // when SDL_VIDEODRIVER names it: without a display there is no video.
 bool EnsureVideo(std::string* error);
 
+// Before the video starts: asks for the offscreen driver unless SDL_VIDEODRIVER names a driver
+// already, so a tool draws headless whether or not a display is open.
+void PreferHeadlessVideo();
+
 // Once no window is left: forgets the foreground window and the window thread, so that the next
 // window may belong to another thread. SDL's video stays loaded for the rest of the process.
 void ShutdownWindowSystem();

@@ -3,8 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,6 +71,32 @@ TEST_F(FxSharedEffectTool, ARenderWritesAPictureOfTheStage) {
   ASSERT_TRUE(platform::image::DecodeImage(bytes, image, error)) << error;
   EXPECT_EQ(image.info.width, 640u);
   EXPECT_EQ(image.info.height, 360u);
+}
+
+// Takes a variable out of the environment the tool inherits, and puts it back afterwards.
+class WithoutVariable {
+ public:
+  explicit WithoutVariable(const char* name) : name_(name) {
+    if (const char* value = std::getenv(name)) saved_ = value;
+    unsetenv(name);
+  }
+  ~WithoutVariable() {
+    if (saved_) setenv(name_, saved_->c_str(), 1);
+  }
+  WithoutVariable(const WithoutVariable&) = delete;
+  WithoutVariable& operator=(const WithoutVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+TEST_F(FxSharedEffectTool, ARenderNeedsNeitherADisplayNorANamedVideoDriver) {
+  const WithoutVariable driver("SDL_VIDEODRIVER"), display("DISPLAY"), wayland("WAYLAND_DISPLAY");
+  const std::filesystem::path out = folder_.path() / "headless.png";
+  const auto run = Run({"effect", "render", "320", out.string(), "--time", "0.1"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_GT(std::filesystem::file_size(out), 0u);
 }
 
 TEST_F(FxSharedEffectTool, BadOptionsFailWithALine) {

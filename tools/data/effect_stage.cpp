@@ -1,7 +1,5 @@
 #include "tools/data/effect_stage.h"
 
-#include <SDL.h>
-
 #include <cstring>
 #include <string>
 
@@ -16,6 +14,7 @@
 #include "effect/effect_update.h"
 #include "effect/library/library_arms.h"
 #include "effect/resources/effect_view_install.h"
+#include "platform/win/window.h"
 #include "vlib/files/file_layer.h"
 #include "vlib/files/pak_archive.h"
 
@@ -23,6 +22,7 @@ namespace {
 
 constexpr uint32_t kBackground = 0xFF303840;
 constexpr uint32_t kArchiveWaitMs = 10000;
+constexpr char kStageWindowClass[] = "effect-stage";
 
 void MountProgramArchives() {
   const std::wstring pattern = GetProgramFolder() + L"*.pak";
@@ -46,17 +46,19 @@ effect_stage_t::~effect_stage_t() {
     DestroyD3DApplication(g_D3DApplication);
     g_D3DApplication = nullptr;
   }
-  if (sdl_ != nullptr) SDL_DestroyWindow(sdl_);
-  if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (window_ != nullptr) platform::win::DestroyWindow(window_);
 }
 
 bool effect_stage_t::Open(std::string& error) {
-  SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  video_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  if (video_) sdl_ = SDL_CreateWindow("effect", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  window_.sdl = sdl_;
-  if (sdl_ == nullptr || !CreateDirect3D(false)) {
-    error = std::string("no display for the headless device: ") + SDL_GetError();
+  platform::win::PreferHeadlessVideo();
+  platform::win::RegisterClassExA({0, platform::win::DefWindowProc, kStageWindowClass});
+  window_ = platform::win::CreateWindowExA(0, kStageWindowClass, "effect", 0, 0, 0, kWidth, kHeight, nullptr, nullptr);
+  if (window_ == nullptr) {
+    error = "no display for the headless device: " + platform::win::GetLastWindowError();
+    return false;
+  }
+  if (!CreateDirect3D(false)) {
+    error = "no display for the headless device: the Direct3D object cannot be created";
     return false;
   }
   D3DPRESENT_PARAMETERS params{};
@@ -68,7 +70,7 @@ bool effect_stage_t::Open(std::string& error) {
   params.EnableAutoDepthStencil = 1;
   params.AutoDepthStencilFormat = D3DFMT_D16;
   params.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-  if (FAILED(D3DApp::SetDevice(&params, D3DDEVTYPE_HAL, 0, &window_))) {
+  if (FAILED(D3DApp::SetDevice(&params, D3DDEVTYPE_HAL, 0, window_))) {
     error = "the headless device cannot be created";
     return false;
   }

@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/window_object.h"
-
-struct SDL_Window;
+#include "platform/win/window_handle.h"
 
 class effect_stage_t {
  public:
@@ -31,7 +29,5 @@ class effect_stage_t {
   std::vector<uint32_t> Pixels() const;
 
  private:
-  bool video_ = false;
-  SDL_Window* sdl_ = nullptr;
-  platform::win::Window window_;
+  HWND window_ = nullptr;
 };
