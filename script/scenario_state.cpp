@@ -1,12 +1,9 @@
 #include "script/scenario_state.h"
 
-#include <set>
-#include <string>
 #include <utility>
 
 #include "device/sprite/scenario_layer.h"
 #include "script/system_flags.h"
-#include "vlib/log.h"
 #include "vlib/links_record.h"
 
 namespace {
@@ -68,11 +65,6 @@ void RestartAutoModeWait() {
   g_AutoModeWait.timer_word = 0;
   g_AutoModeWait.elapsed = 0.0;
   if (g_AutoModeWait.pending_marker != -1) g_AutoModeWait.pending_marker = -1;
-}
-
-void ScenarioServiceMissing(const char* what) {
-  static std::set<std::string> said;
-  if (said.insert(what).second) LogPrintf("%s: not available yet", what);
 }
 
 void LinkLayerCommandsToSkipFlag() {

@@ -48,11 +48,9 @@ struct ScenarioModes {
   bool frozen = false;     // the scenario is frozen
   bool skip_held = false;  // the stored answer of IsSkipHeld
   bool restoring = false;  // a load is re-running the scenario up to its saved position
+  bool name_plate = false;  // cleared while the backlog is open, restored when it closes
 };
 extern ScenarioModes g_ScenarioModes;
-
-// Logs "<what>: not available yet" once per name, for services whose subsystem is still missing.
-void ScenarioServiceMissing(const char* what);
 
 // Points the layer commands at the scenario's skip flag (once, at start-up).
 void LinkLayerCommandsToSkipFlag();

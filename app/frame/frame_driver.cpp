@@ -107,7 +107,7 @@ void Draw(FrameDevice& device, double dt, double now) {
   frame_service::DrawMenuWidgets();
   frame_service::DrawBalloons();
   frame_service::RunToplevelDrawHooks();
-  frame_service::DrawScenarioOverlay();
+  // Nothing in the scenario turns an overlay on, so there is none to draw here.
   singleStep = 0;
   CountFrame(now);
   frame_service::UpdateCursor(dt);

@@ -11,7 +11,6 @@
 #include "device/sprite/sprite.h"
 #include "platform/win/message_queue.h"
 #include "lua/script_host.h"
-#include "app/system/not_yet_available.h"
 #include "vlib/links_record.h"
 #include "scene/toplevel/toplevel_draws.h"
 
@@ -144,7 +143,6 @@ void DrawMenuWidgets() {
 }
 void DrawBalloons() { DrawAllBalloons(); }
 void RunToplevelDrawHooks() { DrawToplevelEntries(); }
-void DrawScenarioOverlay() { NotYetAvailable("DrawScenarioOverlay"); }
 
 bool ScriptRunning() { return LuaScript != nullptr && !LuaScript->stack.empty(); }
 

@@ -40,7 +40,6 @@ void DrawOldMenus();
 void DrawMenuWidgets();  // also moves the widgets' frame number on
 void DrawBalloons();
 void RunToplevelDrawHooks();
-void DrawScenarioOverlay();  // when the overlay is on
 
 // Scenario player.
 bool ScriptRunning();

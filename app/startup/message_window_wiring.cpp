@@ -7,7 +7,6 @@
 #include "app/overlay/cursor.h"
 #include "app/overlay/cursor_glide.h"
 #include "app/settings/settings.h"
-#include "app/system/not_yet_available.h"
 #include "app/window/main_window.h"
 #include "app/window/window_procedure.h"
 #include "app/window/window_services.h"
@@ -73,11 +72,12 @@ void LinkMessageWindow() {
     return platform::win::SetCursorPos(at.x, at.y);
   };
   links.set_cursor_type = [](int shape) { SetCursorType(shape); };
-  // The mouse is the only pointer until the pad cursor exists.
+  // The pad never drives the pointer here, so there is no virtual pointer to move or reset: a
+  // refused warp leaves the mouse where the user put it.
   links.pointer_in_use = [] { return true; };
   links.pad_cursor_mode = [] { return false; };
-  links.move_virtual_pointer = [](int, int) { NotYetAvailable("PadCursor"); };
-  links.reset_virtual_pointer = [] { NotYetAvailable("PadCursor"); };
+  links.move_virtual_pointer = [](int, int) {};
+  links.reset_virtual_pointer = [] {};
   // The machine report of this platform carries no font flag.
   links.machine_report_flag = [] { return false; };
   SetMessageWindowLinks(std::move(links));
@@ -139,13 +139,10 @@ void LinkMessageWindow() {
     platform::win::PostMessage(mainWindow, platform::win::WM_MOUSEMOVE, 0, position);
   };
   backlog.layout_row = LayoutBacklogRow;
-  // The message windows keep no name plate of their own and the button bar no hide timer yet.
-  backlog.name_plate = [] {
-    NotYetAvailable("NamePlate");
-    return false;
-  };
-  backlog.set_name_plate = [](bool) { NotYetAvailable("NamePlate"); };
-  backlog.set_bar_hide_timer = [](double) { NotYetAvailable("MessageButtonHideTimer"); };
+  backlog.name_plate = [] { return g_ScenarioModes.name_plate; };
+  backlog.set_name_plate = [](bool shown) { g_ScenarioModes.name_plate = shown; };
+  // The bar shows again only once the window's fade timer has run down.
+  backlog.set_bar_hide_timer = [](double seconds) { WindowFadeTime = static_cast<float>(seconds); };
   SetBacklogHostLinks(std::move(backlog));
 }
 

@@ -7,7 +7,6 @@
 #include "app/overlay/cursor.h"
 #include "app/startup/save_wiring.h"
 #include "app/settings/settings.h"
-#include "app/system/not_yet_available.h"
 #include "save/menus/save_load_flows.h"
 #include "app/window/content_rect.h"
 #include "app/window/main_window.h"
@@ -18,6 +17,7 @@
 #include "effect/effect_list.h"
 #include "script/choices/links.h"
 #include "menu2/callback_menu.h"
+#include "model/object/skinning.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/messages.h"
 #include "platform/win/window.h"
@@ -74,8 +74,10 @@ void LinkScriptProcess() {
     return Services().menus->toplevel_menu_count() > 0 || Services().menus->save_load_menu_open();
   };
   reset.run_script = [] { RunScript(); };
-  // The loader pool and the scenario's effects are other subsystems.
-  reset.wait_for_loaders = [] { NotYetAvailable("LoaderPool"); };
+  // Models load on the calling thread; only the skinning workers may still be writing a mesh.
+  reset.wait_for_loaders = [] {
+    if (SkinningJobsPending()) FinishSkinningJobs();
+  };
   reset.close_toplevel_menus = [] {
     if (auto menu = velkor::save::FindScriptSaveMenu()) menu->close(true);
     if (auto menu = velkor::save::FindScriptLoadMenu()) menu->close(true);

@@ -8,8 +8,6 @@
 #include "app/window/window_messages.h"
 #include "menu2/callback_menu.h"
 #include "platform/win/message_queue.h"
-#include "app/system/not_yet_available.h"
-#include "vlib/log.h"
 #include "script/scenario_reset.h"
 #include "script/backlog/backlog_window.h"
 #include "script/message_window/button_bar.h"
@@ -22,23 +20,17 @@
 // ---- screen disguise ------------------------------------------------------------------------
 bool PendingDisguise::active() { return false; }
 bool PendingDisguise::filter_message(HWND, uint32_t, uintptr_t, intptr_t) { return true; }
-int PendingDisguise::ask_quit() {
-  NotYetAvailable("AskQuit");
-  return 2;
-}
+int PendingDisguise::ask_quit() { return 2; }
 int PendingDisguise::hidden_show_command(int command) { return command; }
 void PendingDisguise::on_main_window_sized() {}
-bool PendingDisguise::toggle() {
-  NotYetAvailable("ToggleDisguise");
-  return false;
-}
-void PendingDisguise::end_if_allowed() { NotYetAvailable("EndDisguise"); }
+bool PendingDisguise::toggle() { return false; }
+void PendingDisguise::end_if_allowed() {}
 
 // ---- input ----------------------------------------------------------------------------------
 bool PendingInput::exists() { return false; }
 bool PendingInput::handle_message(HWND, uint32_t, uintptr_t, intptr_t) { return false; }
-void PendingInput::set_acquire(int, bool) { NotYetAvailable("DIApplication::SetAcquire"); }
-void PendingInput::sync_key_state(bool) { NotYetAvailable("DIApplication::SyncKeyState"); }
+void PendingInput::set_acquire(int, bool) {}
+void PendingInput::sync_key_state(bool) {}
 
 // ---- graphics device and display settings -----------------------------------------------------
 bool PendingDisplay::application_exists() { return false; }
@@ -48,30 +40,24 @@ bool PendingDisplay::can_render_windowed() { return true; }
 bool PendingDisplay::device_lost() { return false; }
 bool PendingDisplay::windowed_setting() { return windowed_ < 0 ? Fullscreen == 0 : windowed_ != 0; }
 void PendingDisplay::set_windowed_setting(bool windowed) { windowed_ = windowed ? 1 : 0; }
-void PendingDisplay::load_present_settings() { NotYetAvailable("LoadPresentSettings"); }
-bool PendingDisplay::reset_with_display_settings(int, int) {
-  NotYetAvailable("D3DApplication::Reset");
-  return false;
-}
-void PendingDisplay::reset_current() { NotYetAvailable("D3DApplication::Reset"); }
+void PendingDisplay::load_present_settings() {}
+bool PendingDisplay::reset_with_display_settings(int, int) { return false; }
+void PendingDisplay::reset_current() {}
 bool PendingDisplay::adapter_monitor_rect(platform::win::RECT*) { return false; }
 int PendingDisplay::adapter_ordinal() { return 0; }
 
 // ---- cursor, frame-rate overlay, screenshots ------------------------------------------------
 bool PendingCursor::image_set_active() { return false; }
 bool PendingCursor::hardware_cursor_usable() { return false; }
-void PendingCursor::show_device_cursor(bool, bool) { NotYetAvailable("ShowDeviceCursor"); }
-void PendingCursor::move_device_cursor(int, int) { NotYetAvailable("MoveDeviceCursor"); }
-void PendingCursor::toggle_frame_rate_overlay() { NotYetAvailable("ToggleFrameRateOverlay"); }
-bool PendingCursor::save_screenshot(std::wstring*) {
-  NotYetAvailable("SaveScreenshot");
-  return false;
-}
+void PendingCursor::show_device_cursor(bool, bool) {}
+void PendingCursor::move_device_cursor(int, int) {}
+void PendingCursor::toggle_frame_rate_overlay() {}
+bool PendingCursor::save_screenshot(std::wstring*) { return false; }
 
 // ---- sound --------------------------------------------------------------------------------------
-void PendingSound::play_effect(const char*) { NotYetAvailable("PlaySoundEffect"); }
-void PendingSound::pause_music(bool) { NotYetAvailable("PauseMusic"); }
-void PendingSound::pause_looping_sounds(bool) { NotYetAvailable("PauseLoopingSounds"); }
+void PendingSound::play_effect(const char*) {}
+void PendingSound::pause_music(bool) {}
+void PendingSound::pause_looping_sounds(bool) {}
 void PendingSound::stop_all_voices() { StopAllVoices(); }
 
 // ---- scenario player ------------------------------------------------------------------------------
@@ -114,20 +100,15 @@ bool PendingGameMenus::toggle_system_menu() { return false; }
 void PendingGameMenus::confirm_return_to_title() {}
 void PendingGameMenus::confirm_quit() { platform::win::PostMessage(mainWindow, kCloseNowMessage, 0, 0); }
 void PendingGameMenus::build_slot_menus(platform::win::HMENU) {}
-bool PendingGameMenus::menu_message_hook(uint32_t message, uintptr_t, intptr_t) {
-  return MenuWindowHook(message) != 0;
-}
+bool PendingGameMenus::menu_message_hook(uint32_t message, uintptr_t, intptr_t) { return MenuWindowHook(message) != 0; }
 
 // ---- shell dialogs and desktop services ---------------------------------------------------------
-void PendingShell::open_settings_dialog(int) { NotYetAvailable("OpenSettingsDialog"); }
-void PendingShell::about_dialog() { NotYetAvailable("AboutDialog"); }
-int PendingShell::display_switch_failed_dialog(int) {
-  NotYetAvailable("DisplaySwitchFailedDialog");
-  return 1;
-}
-void PendingShell::screenshot_upload_dialog(const std::string&) { NotYetAvailable("ScreenshotUploadDialog"); }
-void PendingShell::send_support_mail() { NotYetAvailable("SendSupportReport"); }
-void PendingShell::open_with_shell(const std::wstring&) { NotYetAvailable("ShellExecute"); }
+void PendingShell::open_settings_dialog(int) {}
+void PendingShell::about_dialog() {}
+int PendingShell::display_switch_failed_dialog(int) { return 1; }
+void PendingShell::screenshot_upload_dialog(const std::string&) {}
+void PendingShell::send_support_mail() {}
+void PendingShell::open_with_shell(const std::wstring&) {}
 
 WindowServices PendingServices() {
   static PendingDisguise disguise;

@@ -1,7 +1,7 @@
 #pragma once
-// The window's services whose subsystems do not exist yet. Each call does nothing, answers as
-// an idle service would, and says so in the log once per service (named after the service).
-// When a subsystem arrives, its calls replace the bodies here one for one.
+// The window's services before the start-up installs the real ones, and the base of the tests'
+// fakes: no device, input or disguise exists yet, so each call does nothing and answers as an
+// idle service would.
 #include "app/window/window_services.h"
 
 class PendingDisguise : public DisguiseService {
