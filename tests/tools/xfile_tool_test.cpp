@@ -2,6 +2,7 @@
 // and that text says again what the description says; bad input fails with one clear line.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/description_words.h"
+#include "tests/support/hostile_xfiles.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 
@@ -100,6 +102,42 @@ TEST_F(XFileTool, ADamagedFileFailsToDumpWithOneLine) {
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   EXPECT_THAT(run.err, HasSubstr("damaged.x"));
   EXPECT_THAT(run.err, HasSubstr("70000"));
+}
+
+double Now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+TEST_F(XFileTool, FilesMadeToHurtFailWithOneLineOrDumpInSeconds) {
+  const std::vector<uint8_t> zeros = test_support::CompressedZerosXFile(10'000'000);
+  folder_.write("zeros.x", std::string(zeros.begin(), zeros.end()));
+  folder_.write("cycle.x", test_support::ReferenceCycleXFile());
+  folder_.write("references.x", test_support::ManyReferencesXFile(80'000));
+  const struct {
+    const char* file;
+    int exit_code;
+    const char* said;  // in the one error line, or in the dump
+  } cases[] = {
+      {"zeros.x", 1, "zeros.x"},
+      {"cycle.x", 1, "\"A\""},
+      {"references.x", 0, "frame f79999"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const double start = Now();
+    const auto run = Run({"xfile", "dump", Path(c.file)});
+    // Minutes before references resolved through one look-up and counts were bounded by the bytes.
+    EXPECT_LT(Now() - start, 20.0);
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    if (c.exit_code == 0) {
+      EXPECT_THAT(run.out, HasSubstr(c.said));
+    } else {
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+      EXPECT_THAT(run.err, HasSubstr(c.said));
+    }
+  }
 }
 
 TEST_F(XFileTool, AnUnknownEncodingIsAUsageError) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,7 @@ int WriteXFileCommand(const char* description, const char* outPath, xfile_writer
   return 0;
 }
 
-int DumpXFileCommand(const char* path) {
+int ReadAndDumpXFile(const char* path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "marrowen-data: cannot read '%s'\n", path);
@@ -59,6 +60,16 @@ int DumpXFileCommand(const char* path) {
   if (!DumpXFile(file, path, text)) return 1;
   std::fputs(text.c_str(), stdout);
   return 0;
+}
+
+int DumpXFileCommand(const char* path) {
+  // A file may ask for more memory than there is; that is its fault, told like any other.
+  try {
+    return ReadAndDumpXFile(path);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "marrowen-data: '%s' needs more memory than there is\n", path);
+    return 1;
+  }
 }
 
 }  // namespace
