@@ -24,17 +24,20 @@ function(marrowen_library name dirs)
   endif()
 endfunction()
 
-# marrowen_test(NAME DIR [SHARDS n] [ALONE filter...] [DEPS ...]): one GoogleTest program from
-# every test source of DIR. ctest runs it as SHARDS processes (default 1) side by side, each
-# running its share of the tests shuffled: start-up and the leak scan at exit are paid once per
-# shard, not once per test. The shuffle seed is GoogleTest's own (GTEST_RANDOM_SEED, else the
-# clock); every shard prints it, and a failing shard prints the commands that rerun it in the same
-# order and each failed test alone. The tests an ALONE filter selects run the game's whole main,
+# marrowen_test(NAME DIR [SECONDS s | SHARDS n] [ALONE filter...] [DEPS ...]): one GoogleTest
+# program from every test source of DIR. ctest runs it as a few processes (shards, default 1) side
+# by side, each running its share of the tests shuffled: start-up and the leak scan at exit are
+# paid once per shard, not once per test. SECONDS is the program's measured time as one process
+# (the sum of its tests' times in a run of the whole suite); it gives as many shards as keep each
+# near MARROWEN_SHARD_SECONDS, so that shards follow the time the tests take, not their number.
+# GoogleTest deals the tests out in turn, so a suite's slow cases spread over the shards. The
+# shuffle seed is GoogleTest's own (GTEST_RANDOM_SEED, else the clock); every shard prints it, and
+# a failing shard prints the commands that rerun it in the same order and each failed test alone. The tests an ALONE filter selects run the game's whole main,
 # which a process runs once: each runs in a process of its own, as a ctest entry of its own.
 # With MARROWEN_TEST_EACH_ALONE every test runs in its own process, for chasing a crash.
 # With MARROWEN_UNITY the test sources compile in batches (marrowen_batch_tests).
 function(marrowen_test name dir)
-  cmake_parse_arguments(ARG "" "SHARDS" "DEPS;ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;SECONDS" "DEPS;ALONE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT sources)
     return()
@@ -60,6 +63,8 @@ function(marrowen_test name dir)
   set(shards 1)
   if(ARG_SHARDS)
     set(shards ${ARG_SHARDS})
+  elseif(ARG_SECONDS)
+    math(EXPR shards "(${ARG_SECONDS} + ${MARROWEN_SHARD_SECONDS} - 1) / ${MARROWEN_SHARD_SECONDS}")
   endif()
   set(shard_arguments --gtest_shuffle)
   if(ARG_ALONE)
