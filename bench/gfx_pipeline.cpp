@@ -171,7 +171,6 @@ void BM_TexturedQuadFrame(benchmark::State& state) {
       state.SetLabel(scene.textured() ? "textured" : "untextured (no textures from the device yet)");
     }
   }
-  bench_support::StopVideo();
 }
 BENCHMARK(BM_TexturedQuadFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -244,7 +243,7 @@ GLuint ReferenceTexture(const platform::gfx::GlApi& gl, uint32_t a, uint32_t b) 
 class ReferenceScene {
  public:
   ReferenceScene() {
-    context_ = window_.ok() ? platform::gfx::GlContext::Create(window_.sdl()) : nullptr;
+    context_ = window_.ok() ? platform::gfx::GlContext::Create(window_.window()) : nullptr;
     if (!context_ || !context_->MakeCurrent()) return;
     const platform::gfx::GlApi& gl = context_->gl();
     program_ = CompileReference(gl);
@@ -333,7 +332,7 @@ class ReferenceScene {
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     gl.BlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    SDL_GL_SwapWindow(window_.sdl());
+    context_->Swap();
   }
 
  private:
@@ -359,7 +358,6 @@ void BM_PlainGlReferenceFrame(benchmark::State& state) {
       state.SetItemsProcessed(state.iterations());
     }
   }
-  bench_support::StopVideo();
 }
 BENCHMARK(BM_PlainGlReferenceFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -376,21 +374,20 @@ void BM_DeviceAgainstPlainGl(benchmark::State& state) {
   if (!StartVideo(state)) return;
   {
     DeviceScene device;
-    SDL_Window* deviceWindow = SDL_GL_GetCurrentWindow();
-    SDL_GLContext deviceContext = SDL_GL_GetCurrentContext();
+    const platform::gfx::CurrentContextKeeper deviceContext;
     ReferenceScene reference;
     if (!device.ok() || !reference.ok()) {
       state.SkipWithError("no device or no reference context");
     } else {
       double deviceTime = 0, plainTime = 0;
       for (int warm = 0; warm < 2; ++warm) {
-        SDL_GL_MakeCurrent(deviceWindow, deviceContext);
+        deviceContext.Restore();
         device.Frame();
         reference.MakeCurrent();
         reference.Frame();
       }
       for (auto _ : state) {
-        SDL_GL_MakeCurrent(deviceWindow, deviceContext);
+        deviceContext.Restore();
         double start = ThreadCpuMilliseconds();
         device.Frame();
         deviceTime += ThreadCpuMilliseconds() - start;
@@ -405,7 +402,6 @@ void BM_DeviceAgainstPlainGl(benchmark::State& state) {
       state.counters["ratio"] = plainTime > 0 ? deviceTime / plainTime : 0;
     }
   }
-  bench_support::StopVideo();
 }
 BENCHMARK(BM_DeviceAgainstPlainGl)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,21 +1,28 @@
 #include "bench/support/bench_device.h"
 
+#include "platform/win/window.h"
+
 namespace bench_support {
 
+namespace {
+
+constexpr char kBenchWindowClass[] = "bench";
+
+}  // namespace
+
 bool StartVideo() {
-  SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  platform::win::PreferHeadlessVideo();
+  return platform::win::EnsureVideo(nullptr);
 }
 
-void StopVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
-
 HiddenWindow::HiddenWindow(int width, int height) {
-  sdl_ = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  window_.sdl = sdl_;
+  // A second registration of the class is refused and leaves the first in place.
+  platform::win::RegisterClassExA({0, platform::win::DefWindowProc, kBenchWindowClass});
+  window_ = platform::win::CreateWindowExA(0, kBenchWindowClass, "bench", 0, 0, 0, width, height, nullptr, nullptr);
 }
 
 HiddenWindow::~HiddenWindow() {
-  if (sdl_ != nullptr) SDL_DestroyWindow(sdl_);
+  if (window_ != nullptr) platform::win::DestroyWindow(window_);
 }
 
 D3DPRESENT_PARAMETERS PresentParameters(const DeviceSettings& settings) {
@@ -44,8 +51,7 @@ bool CreateApplicationDevice(const DeviceSettings& settings, HiddenWindow& windo
 }  // namespace
 
 ScopedDevice::ScopedDevice(const DeviceSettings& settings) {
-  video_ = StartVideo();
-  if (!video_) return;
+  if (!StartVideo()) return;
   window_.emplace(settings.width, settings.height);
   ok_ = CreateApplicationDevice(settings, *window_);
 }
@@ -56,7 +62,6 @@ ScopedDevice::~ScopedDevice() {
     g_D3DApplication = nullptr;
   }
   window_.reset();
-  if (video_) StopVideo();
 }
 
 bool OpenDevice(const DeviceSettings& settings) {

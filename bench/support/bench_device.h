@@ -1,23 +1,18 @@
 #pragma once
-// The headless device the drawing benchmarks run on: SDL's video on the offscreen driver
-// (unless SDL_VIDEODRIVER names another), a hidden OpenGL window and a windowed Direct3D device
-// on it.
-#include <SDL.h>
-
+// The headless device the drawing benchmarks run on: the platform's video on the offscreen driver
+// (unless SDL_VIDEODRIVER names another), a hidden window and a windowed Direct3D device on it.
 #include <cstdint>
 #include <optional>
 
 #include "device/graphics/application/d3d_application.h"
-#include "platform/win/window_object.h"
+#include "platform/win/window_handle.h"
 
 namespace bench_support {
 
-// SDL's video subsystem; each successful StartVideo is matched by one StopVideo.
+// Starts the video, headless unless a driver is named; once started it stays for the process.
 bool StartVideo();
-void StopVideo();
 
-// A hidden OpenGL window; window() is the handle a device is created on. Needs the video
-// subsystem started.
+// A hidden window; window() is the handle a device or a context is created on.
 class HiddenWindow {
  public:
   HiddenWindow(int width, int height);
@@ -25,13 +20,11 @@ class HiddenWindow {
   HiddenWindow(const HiddenWindow&) = delete;
   HiddenWindow& operator=(const HiddenWindow&) = delete;
 
-  bool ok() const { return sdl_ != nullptr; }
-  SDL_Window* sdl() const { return sdl_; }
-  platform::win::Window* window() { return &window_; }
+  bool ok() const { return window_ != nullptr; }
+  HWND window() const { return window_; }
 
  private:
-  SDL_Window* sdl_ = nullptr;
-  platform::win::Window window_;
+  HWND window_ = nullptr;
 };
 
 struct DeviceSettings {
@@ -57,7 +50,6 @@ class ScopedDevice {
   IDirect3DDevice9Ex* device() const { return g_D3DApplication->device.get(); }
 
  private:
-  bool video_ = false;
   std::optional<HiddenWindow> window_;
   bool ok_ = false;
 };

@@ -1,5 +1,7 @@
 #include "platform/gfx/gl/gl_context.h"
 
+#include "platform/win/window_object.h"
+
 namespace platform::gfx {
 
 GlContext::GlContext(SDL_Window* window, SDL_GLContext context)
@@ -17,10 +19,16 @@ std::unique_ptr<GlContext> GlContext::Create(SDL_Window* window) {
   return result;
 }
 
+std::unique_ptr<GlContext> GlContext::Create(HWND window) {
+  return Create(window != nullptr ? window->sdl : nullptr);
+}
+
 GlContext::~GlContext() {
   if (SDL_GL_GetCurrentContext() == context_) SDL_GL_MakeCurrent(window_, nullptr);
   SDL_GL_DeleteContext(context_);
 }
+
+void GlContext::Swap() { SDL_GL_SwapWindow(window_); }
 
 bool GlContext::MakeCurrent() {
   if (std::this_thread::get_id() != owner_) return false;

@@ -1,12 +1,13 @@
 #pragma once
 // An OpenGL 3.3 core context on an SDL window. It belongs to the thread that made it: only that
 // thread may make it current, which every call into the device checks.
-#include <SDL.h>
+#include "platform/win/sdl_headers.h"
 
 #include <memory>
 #include <thread>
 
 #include "platform/gfx/gl/gl_api.h"
+#include "platform/win/window_handle.h"
 
 namespace platform::gfx {
 
@@ -14,12 +15,15 @@ class GlContext {
  public:
   // Null when the window cannot carry such a context or an entry point is missing.
   static std::unique_ptr<GlContext> Create(SDL_Window* window);
+  static std::unique_ptr<GlContext> Create(HWND window);
   ~GlContext();
   GlContext(const GlContext&) = delete;
   GlContext& operator=(const GlContext&) = delete;
 
   // False on any thread but the owner's, or when SDL refuses.
   bool MakeCurrent();
+  // Shows what was drawn into the window's default framebuffer.
+  void Swap();
   const GlApi& gl() const { return gl_; }
   SDL_Window* window() const { return window_; }
 
@@ -37,7 +41,9 @@ class CurrentContextKeeper {
  public:
   CurrentContextKeeper()
       : window_(SDL_GL_GetCurrentWindow()), context_(SDL_GL_GetCurrentContext()) {}
-  ~CurrentContextKeeper() {
+  ~CurrentContextKeeper() { Restore(); }
+  // Makes the kept context current again while the keeper lives on.
+  void Restore() const {
     if (context_) SDL_GL_MakeCurrent(window_, context_);
   }
   CurrentContextKeeper(const CurrentContextKeeper&) = delete;
