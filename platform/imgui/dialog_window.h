@@ -1,7 +1,7 @@
 #pragma once
 // One top-level dialog shown in its own SDL window with its own OpenGL context and ImGui
 // context. Child dialogs (tab pages) are drawn inside their parent's window.
-#include <SDL.h>
+#include "platform/win/sdl_headers.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 // Dialog windows take their own events out of SDL's queue before the window layer's pump sees
 // them: the pump would otherwise hand a dialog's keys and clicks to the game's window.
-#include <SDL.h>
+#include "platform/win/sdl_headers.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,7 @@
 // What the menus and the dialog windows share to draw with their own OpenGL and ImGui contexts:
 // the few OpenGL calls made besides ImGui's backend, and a keeper that gives the caller its
 // contexts back.
-#include <SDL.h>
+#include "platform/win/sdl_headers.h"
 #include <SDL_opengl.h>
 
 #include <cstdint>

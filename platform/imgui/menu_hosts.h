@@ -4,7 +4,7 @@
 // presented; a dialog window shows the pop-up menus opened over it. A window is shown again
 // through whoever presents into it: the graphics device, the dialog renderer, or, for a window
 // nobody presents into, the menus themselves over black.
-#include <SDL.h>
+#include "platform/win/sdl_headers.h"
 
 #include <cstdint>
 #include <functional>

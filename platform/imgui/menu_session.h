@@ -2,7 +2,7 @@
 // The loop of an open menu: takes the user's input, has the window the menu is drawn in shown
 // again whenever what the menu shows changed, and returns once the tracker is done. Other
 // windows get nothing meanwhile but their cross-thread sends, as behind any menu.
-#include <SDL.h>
+#include "platform/win/sdl_headers.h"
 
 #include <cstdint>
 

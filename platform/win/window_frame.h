@@ -2,7 +2,7 @@
 // Inside the platform layer only: what is drawn over a window's picture after each frame and
 // before it is shown (the menu bar and open menus), and showing the last frame again when only
 // that overlay changed.
-#include <SDL.h>
+#include "platform/win/sdl_headers.h"
 
 #include "platform/win/types.h"
 #include "platform/win/window_handle.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Inside the platform layer only: what a window handle stands for.
-#include <SDL.h>
+#include "platform/win/sdl_headers.h"
 
 #include <string>
 #include <thread>

@@ -1,7 +1,7 @@
 #pragma once
 // Input as the user gives it: SDL events pushed onto SDL's queue, and virtual pads that SDL maps
 // as game controllers (buttons and axes in SDL's controller order).
-#include <SDL.h>
+#include "platform/win/sdl_headers.h"
 
 #include <cstdint>
 

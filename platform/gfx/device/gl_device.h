@@ -2,7 +2,7 @@
 // The device on an OpenGL 3.3 core context. Its calls are spread over files by concern (named
 // beside each group below); the drawing side keeps its state in a FixedFunctionDevice, the
 // resource side its surfaces and framebuffers in RenderTargets.
-#include <SDL.h>
+#include "platform/win/sdl_headers.h"
 
 #include <array>
 #include <atomic>

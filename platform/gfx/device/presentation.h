@@ -2,7 +2,7 @@
 // Checks presentation parameters the way device creation and reset check them, and fills the
 // values left to the device (the window's size and the desktop format in a window, one back
 // buffer).
-#include <SDL.h>
+#include "platform/win/sdl_headers.h"
 
 #include "platform/gfx/d3d9/d3d9_types.h"
 #include "platform/gfx/device/display_modes.h"

@@ -3,7 +3,7 @@
 // Row 0 of the framebuffer is the top row of the Direct3D screen, so pixel coordinates, locked
 // rows and (later) texture rows all keep Direct3D's order and the rasteriser's top-left rule
 // falls on the edges where Direct3D puts it; presenting flips the picture into the window.
-#include <SDL.h>
+#include "platform/win/sdl_headers.h"
 
 #include <cstdint>
 #include <memory>
