@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 
 #include "platform/codepage/file_names.h"
 #include "platform/image/image.h"
@@ -39,8 +39,12 @@ std::filesystem::path SaveFolderTest::BodyFile(int slot) { return Native(save::G
 std::filesystem::path SaveFolderTest::PictureFile(int slot) { return Native(save::GetSaveFilePath(1, slot, L".bmp")); }
 
 std::string SaveFolderTest::ReadBytes(const std::filesystem::path& path) {
+  // Read whole by the stream library: a character at a time, unoptimised, a slot of a megabyte
+  // took a tenth of a second.
   std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 void SaveFolderTest::WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
