@@ -1,14 +1,17 @@
 // X files in any encoding: any bytes open or fail with a log line, and whatever opens can be
-// walked whole, every object's name read and data locked. The joined-mesh loader then reads the
-// same bytes through the hierarchy loader (meshes, skins, materials, animation sets) and either
-// gives a mesh or fails without one.
+// walked whole, references followed, every object's name read and data locked. The bytes are then
+// loaded as the game loads a model (the material-name pass, the hierarchy with its meshes,
+// skins, materials, animation sets and the engine's own blocks), and read by the joined-mesh
+// loader; each gives a model or fails without one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "model/object/d3d_object.h"
 #include "platform/gfx/effect/d3dx_effect.h"
 #include "platform/gfx/mesh_load/d3dx_mesh_load.h"
 #include "platform/gfx/xfile/xfile.h"
@@ -30,6 +33,7 @@ ID3DXFile* TemplatesFile() {
   return file;
 }
 
+// A file that opens promises that following every reference ends, and soon: the walk trusts it.
 void WalkXData(ID3DXFileData* data) {
   size_t nameSize = 0;
   if (FAILED(data->GetName(nullptr, &nameSize)) || nameSize == 0) std::abort();
@@ -41,8 +45,6 @@ void WalkXData(ID3DXFileData* data) {
   volatile uint8_t sum = 0;
   for (size_t i = 0; i < size; ++i) sum = sum + static_cast<const uint8_t*>(bytes)[i];
   data->Unlock();
-  // A reference may point back up its own branch, so only owned children are walked.
-  if (data->IsReference()) return;
   size_t children = 0;
   data->GetChildren(&children);
   for (size_t i = 0; i <= children; ++i) {
@@ -53,22 +55,47 @@ void WalkXData(ID3DXFileData* data) {
   }
 }
 
+void LoadAsTheGameDoes(const uint8_t* data, size_t size) {
+  auto* object = new D3DObject();
+  const HRESULT hr = object->LoadObjectData(data, static_cast<uint32_t>(size), "mesh\\chr\\fuzz.x", D3DXMESH_MANAGED);
+  if (SUCCEEDED(hr) != (object->rootFrame != nullptr)) std::abort();
+  if (SUCCEEDED(hr) && object->controller) object->AssignEvent();
+  object->Release();
+}
+
+// Limits per input that a walk growing faster than its file, or memory taken on a count's word,
+// overruns at once; appended, so that they win over the runner's own.
+std::vector<char*> argumentsWithLimits;
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static char timeout[] = "-timeout=5";
+  static char rss[] = "-rss_limit_mb=512";
+  static char mallocLimit[] = "-malloc_limit_mb=64";
+  argumentsWithLimits.assign(*argv, *argv + *argc);
+  argumentsWithLimits.insert(argumentsWithLimits.end(), {timeout, rss, mallocLimit});
+  argumentsWithLimits.push_back(nullptr);
+  *argc = static_cast<int>(argumentsWithLimits.size() - 1);
+  *argv = argumentsWithLimits.data();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ComPtr<ID3DXFileEnumObject> top;
   const D3DXF_FILELOADMEMORY memory{data, size, "fuzz.x"};
   if (FAILED(TemplatesFile()->CreateEnumObject(&memory, D3DXF_FILELOAD_FROMMEMORY, top.put()))) {
     if (top) std::abort();
-    return 0;
+  } else {
+    size_t count = 0;
+    top->GetChildren(&count);
+    for (size_t i = 0; i < count; ++i) {
+      ComPtr<ID3DXFileData> object;
+      if (FAILED(top->GetChild(i, object.put()))) std::abort();
+      WalkXData(object.get());
+    }
   }
-  size_t count = 0;
-  top->GetChildren(&count);
-  for (size_t i = 0; i < count; ++i) {
-    ComPtr<ID3DXFileData> object;
-    if (FAILED(top->GetChild(i, object.put()))) std::abort();
-    WalkXData(object.get());
-  }
+  LoadAsTheGameDoes(data, size);
   ComPtr<ID3DXMesh> mesh;
   ComPtr<ID3DXBuffer> adjacency, materials;
   uint32_t materialCount = 0;

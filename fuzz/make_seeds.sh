@@ -272,6 +272,67 @@ mkdir -p "$seeds/fuzz_xfile"
 "$tool" xfile write sample/models/figure.txt "$seeds/fuzz_xfile/figure_text.x"
 "$tool" xfile write sample/models/figure.txt "$seeds/fuzz_xfile/figure_binary.x" --binary
 "$tool" xfile write sample/models/figure.txt "$seeds/fuzz_xfile/figure_compressed.x" --compressed
+# Files made to hurt the reader: references that lead back or multiply, a compressed list of
+# two million zeros, templates and a short material-name block in a compressed text, 64-bit floats.
+python3 - "$seeds" <<'PY'
+import struct, sys, os, zlib
+seeds = sys.argv[1]
+def put(name, data):
+    os.makedirs(os.path.join(seeds, 'fuzz_xfile'), exist_ok=True)
+    with open(os.path.join(seeds, 'fuzz_xfile', name), 'wb') as f:
+        f.write(data)
+def mszip(header, body, block=32768):
+    out = header + struct.pack('<I', len(header) + len(body))
+    for at in range(0, len(body), block):
+        part = body[at:at + block]
+        z = zlib.compressobj(9, zlib.DEFLATED, -15)
+        packed = z.compress(part) + z.flush()
+        out += struct.pack('<HH', len(part), len(packed) + 2) + b'CK' + packed
+    return out
+# A reference that leads back into its own branch, and a frame naming itself.
+put('cycle.x', b'xof 0303txt 0032Frame A { Frame B { {A} } }\n')
+put('self.x', b'xof 0303txt 0032\nFrame a { {a} }\n')
+# References in binary and by GUID, and frames each naming the next twice.
+name = lambda text: struct.pack('<HI', 1, len(text)) + text
+guid = struct.pack('<HIHH', 5, 0x11111111, 0x2222, 0x3333) + bytes([0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55])
+open_, close = struct.pack('<H', 10), struct.pack('<H', 11)
+put('references_binary.x', b'xof 0303bin 0032' + name(b'Frame') + name(b'a') + guid + open_ + close +
+    name(b'Frame') + name(b'b') + open_ + open_ + name(b'a') + close + open_ + guid + close + close)
+put('doubling.x', b'xof 0303txt 0032\n' + b''.join(
+    b'Frame d%d { {d%d} {d%d} }\n' % (i, i + 1, i + 1) for i in range(20)) + b'Frame d20 {}\n')
+put('many_references.x', b'xof 0303txt 0032\n' + b''.join(
+    b'Frame f%d {{f2000}}\n' % i for i in range(2000)) + b'Frame f2000 {}\n')
+# One compressed integer list of two million zeros, in a Mesh: 8 MB inflated from 12 KB.
+zeros = 2000000
+body = (name(b'Mesh') + open_ + struct.pack('<HI', 6, zeros) + bytes(4 * zeros) + close)
+put('zeros_compressed.x', mszip(b'xof 0303bzip0032', body))
+# A compressed text file with a template of its own, material names, a reference to a material
+# and a short material-name block.
+text = b'''template Pair {
+ <0DDBA11F-0000-4000-8000-000000000001>
+ DWORD n;
+ array FLOAT values[n][2];
+}
+template MeshMaterialName {
+ <DC475F64-B932-4f21-95D2-9254B8D0157D>
+ WORD nMaterials;
+}
+Pair p { 2; 1.0, 2.0, 3.0, 4.0;; }
+Material red { 1;0;0;1;; 5; 0;0;0;; 0;0;0;; TextureFilename { "wall#stone.png"; } }
+Frame root {
+  Mesh tri {
+    3; 0;0;0;, 1;0;0;, 0;1;0;;
+    1; 3;0,1,2;;
+    MeshMaterialList { 1; 1; 0;; { red } }
+    MeshMaterialName { 1; }
+  }
+}
+'''
+put('templates_compressed.x', mszip(b'xof 0303tzip0032', text))
+# 64-bit floats: a Vector of three doubles.
+put('vector_double.x', b'xof 0303bin 0064' + name(b'Vector') + open_ + struct.pack('<HI', 7, 3) +
+    struct.pack('<3d', 1.5, -2.25, 1e10) + close)
+PY
 # Articulated projects: a project, a cell map and an animation pack, split by zero bytes.
 mkdir -p "$seeds/fuzz_articulated_project"
 articulated_project='<SpriteStudioProject><settings><imageBaseDirectory>img</imageBaseDirectory></settings><cellmapNames><value>body.ssce</value></cellmapNames><animepackNames><value>spirit.ssae</value></animepackNames></SpriteStudioProject>'

@@ -46,6 +46,8 @@ class alignas(16) D3DObject {
 
   HRESULT Load(const char* path, uint32_t meshOptions);
   HRESULT LoadObject(const char* path, uint32_t meshOptions);
+  // The loading steps after the file is read: `data` is the whole file, `path` where it lies.
+  HRESULT LoadObjectData(const void* data, uint32_t size, const char* path, uint32_t meshOptions);
   HRESULT LinkBones();
   HRESULT SetName(const char* name);
   D3DObject* Duplicate();

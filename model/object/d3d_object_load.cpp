@@ -54,15 +54,19 @@ HRESULT D3DObject::LoadObject(const char* path, uint32_t meshOptions) {
     LogModelFailure("D3DObject::LoadObject", E_FAIL, path);
     return E_FAIL;
   }
+  return LoadObjectData(data.get(), size, path, meshOptions);
+}
+
+HRESULT D3DObject::LoadObjectData(const void* data, uint32_t size, const char* path, uint32_t meshOptions) {
   sourcePath = path;
   AllocateHierarchy allocator(this);
-  allocator.LoadMaterialNames(data.get(), size);
+  allocator.LoadMaterialNames(data, size);
   D3DObjLoadUserData userData(this);
   IDirect3DDevice9Ex* device = g_D3DApplication ? g_D3DApplication->device.get() : nullptr;
   const MeshHierarchyLoader loader = CurrentMeshHierarchyLoader();
   auto load = [&](uint32_t options) -> HRESULT {
     D3DXFRAME* root = nullptr;
-    const HRESULT loaded = loader(data.get(), size, options, device, &allocator, &userData, &root, &controller);
+    const HRESULT loaded = loader(data, size, options, device, &allocator, &userData, &root, &controller);
     rootFrame = static_cast<D3DFrame*>(root);
     return loaded;
   };

@@ -115,9 +115,11 @@ HRESULT D3DObjLoadUserData::LoadMeshChildData(D3DXMESHCONTAINER* meshContainer, 
   const LockedData block(childData);
   HRESULT result = block.result();
   if (SUCCEEDED(result) && block.size() < 4) result = E_FAIL;
+  // The names are optional: a block that cannot give them is logged and skipped, and the model
+  // loads with the names its texture file names give.
   if (FAILED(result)) {
     LogModelFailure("D3DObjLoadUserData::LoadMeshChildData", result);
-    return result;
+    return S_OK;
   }
   const uint32_t count = block.Dword(0);
   size_t at = 4;

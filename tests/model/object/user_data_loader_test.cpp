@@ -69,13 +69,13 @@ TEST_F(MaterialNameBlock, MoreNamesThanMaterialsFillOnlyTheMaterials) {
   EXPECT_EQ(CurrentNames(), (std::vector<std::string>{"skin", "cloth"}));
 }
 
-TEST_F(MaterialNameBlock, AShortBlockIsRefusedWithALogLineAndChangesNothing) {
+TEST_F(MaterialNameBlock, AShortBlockIsSkippedWithALogLineAndChangesNothing) {
   loggingEnabled = 1;
   testing::internal::CaptureStderr();
   int lockedLeft = 0;
   EXPECT_EQ(Feed(kGuidMeshMaterialName, "\x02\x00\x00",
                  [&](ID3DXFileData* data) { return loader.LoadMeshChildData(mesh, data); }, &lockedLeft),
-            E_FAIL);
+            S_OK);
   EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("D3DObjLoadUserData::LoadMeshChildData: E_FAIL"));
   EXPECT_EQ(lockedLeft, 0);
   EXPECT_EQ(CurrentNames(), (std::vector<std::string>{"first", "second"}));
