@@ -37,6 +37,9 @@ velkor::Interface::notice_msgbox_t* OpenNotice() {
 TEST_F(RealStartup, MenuKeyOpensTheCampOverTheSampleBattleAndClosesIt) {
   std::filesystem::copy_file(MARROWEN_SAMPLE_PAK, program.path() / "sample.pak",
                              std::filesystem::copy_options::overwrite_existing);
+  // A small window keeps the software rasteriser's frames quick; nothing here depends on the size.
+  WriteSettingDword(640, kMainSettingsKey, "ScreenWidth");
+  WriteSettingDword(360, kMainSettingsKey, "ScreenHeight");
   enum class phase_t { scene, opening, open, refusing, noticed, closing, done };
   phase_t phase = phase_t::scene;
   int lastInput = -100;

@@ -35,6 +35,9 @@ float PlanarDistance(const D3DXVECTOR3& position, battle::grid_point_t cell) {
 TEST_F(RealStartup, AHeldArrowKeyWalksThePlayerCellToCellAtTheWalkingPace) {
   std::filesystem::copy_file(MARROWEN_SAMPLE_PAK, program.path() / "sample.pak",
                              std::filesystem::copy_options::overwrite_existing);
+  // A small window keeps the software rasteriser's frames quick; nothing here depends on the size.
+  WriteSettingDword(640, kMainSettingsKey, "ScreenWidth");
+  WriteSettingDword(360, kMainSettingsKey, "ScreenHeight");
   real_startup::BattleVisit visit;
   double heldAt = -1.0;
   bool released = false;
