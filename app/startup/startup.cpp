@@ -231,13 +231,15 @@ void LinkTitleServices() {
   SetTitleLinks(std::move(links));
 }
 
-// The drawing objects read the content scale, mipmapping and the shader switch through these,
-// the balloons the content rectangle and the base text height.
+// The drawing objects read the content scale, mipmapping, the shader switch and the texture
+// filters through these, the balloons the content rectangle and the base text height.
 void LinkGraphicSettings() {
   velkor::graphic::settings_links_t links;
   links.content_scale = [] { return contentScale; };
   links.mipmap = [] { return MipMap != 0; };
   links.shader_use = &ShaderEnable;
+  links.texture_filter_min = [] { return TextureFilterMin; };
+  links.texture_filter_mag = [] { return TextureFilterMag; };
   velkor::graphic::set_settings_links(std::move(links));
 
   BalloonShellLinks balloons;

@@ -6,6 +6,8 @@
 #include "device/graphics/application/d3d_application.h"
 #include "device/graphics/drawing/graphic_device.h"
 #include "device/graphics/drawing/graphic_matrix.h"
+#include "device/graphics/drawing/graphic_sampler_filters.h"
+#include "device/graphics/drawing/graphic_settings.h"
 #include "device/graphics/resources/d3d_render_target.h"
 #include "device/graphics/resources/d3d_texture.h"
 #include "device/sprite/sprite.h"
@@ -181,7 +183,7 @@ void CFieldObj::Update(double dt) {
 
 void CFieldObj::Render(const platform::win::RECT* rect, D3DTexture* target) {
   if ((flags & kVisible) == 0 || parts.empty()) return;
-  // The user's texture filters are applied to sampler 0 here once the settings reach this layer.
+  ApplySamplerFilters(velkor::graphic::texture_filter_min(), velkor::graphic::texture_filter_mag(), 1);
   platform::win::RECT area{0, 0, 1280, 720};
   if (rect != nullptr) {
     area = *rect;

@@ -20,8 +20,12 @@ void set_settings_links(settings_links_t links) {
   install("content_scale", Links().content_scale, links.content_scale, std::function<double()>([] { return 1.0; }));
   install("mipmap", Links().mipmap, links.mipmap, std::function<bool()>([] { return true; }));
   install.Pointer("shader_use", Links().shader_use, links.shader_use);
+  install("texture_filter_min", Links().texture_filter_min, links.texture_filter_min,
+          std::function<int()>([] { return 1; }));
+  install("texture_filter_mag", Links().texture_filter_mag, links.texture_filter_mag,
+          std::function<int()>([] { return 1; }));
 }
-static_assert(sizeof(settings_links_t) == 2 * sizeof(std::function<void()>) + sizeof(int*),
+static_assert(sizeof(settings_links_t) == 4 * sizeof(std::function<void()>) + sizeof(int*),
               "every member is installed above");
 
 double content_scale() {
@@ -37,6 +41,16 @@ bool mipmap_enabled() {
 int& shader_use_flag() {
   int* flag = Links().shader_use;
   return flag != nullptr ? *flag : ownShaderUse;
+}
+
+int texture_filter_min() {
+  const settings_links_t& links = Links();
+  return links.texture_filter_min ? links.texture_filter_min() : 1;
+}
+
+int texture_filter_mag() {
+  const settings_links_t& links = Links();
+  return links.texture_filter_mag ? links.texture_filter_mag() : 1;
 }
 
 }  // namespace velkor::graphic

@@ -12,7 +12,9 @@
 #include "model/field_setting.h"
 #include "scene3d/brannit/eff_field_object.h"
 #include "scene3d/brannit/field_object.h"
+#include "device/graphics/drawing/graphic_settings.h"
 #include "tests/effect/recording_effect.h"
+#include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/files/file_layer.h"
 
@@ -180,6 +182,40 @@ TEST_F(FieldObjectEffectsTest, TheStagesDrawTheirEffectLayersAroundTheObjects) {
     log_.clear();
     field.DrawLayer(c.stage, 0, 0);
     EXPECT_EQ(log_, c.log) << "stage " << c.stage << (c.answer ? "" : ", refused");
+  }
+}
+
+class FieldObjectDeviceTest : public test_support::HeadlessDeviceTest {
+ protected:
+  void TearDown() override {
+    velkor::graphic::set_settings_links({});
+    ResetFieldRenderState();
+    HeadlessDeviceTest::TearDown();
+  }
+};
+
+TEST_F(FieldObjectDeviceTest, RenderPutsTheUsersTextureFiltersOnSamplerZero) {
+  ASSERT_NO_FATAL_FAILURE(CreateDevice(64, 64));
+  struct Case {
+    int min, mag;
+    uint32_t minFilter, magFilter, anisotropy;
+  };
+  const Case cases[] = {
+      {0, 1, D3DTEXF_POINT, D3DTEXF_LINEAR, 1},
+      {2, 0, D3DTEXF_ANISOTROPIC, D3DTEXF_POINT, 2},
+      {1, 4, D3DTEXF_LINEAR, D3DTEXF_ANISOTROPIC, 8},
+  };
+  for (const Case& c : cases) {
+    velkor::graphic::settings_links_t links;
+    links.texture_filter_min = [&c] { return c.min; };
+    links.texture_filter_mag = [&c] { return c.mag; };
+    velkor::graphic::set_settings_links(std::move(links));
+    CFieldObj field;
+    field.parts.push_back(MakeFieldMap());
+    field.Render(nullptr, nullptr);
+    EXPECT_EQ(Sampler(0, D3DSAMP_MINFILTER), c.minFilter) << c.min;
+    EXPECT_EQ(Sampler(0, D3DSAMP_MAGFILTER), c.magFilter) << c.mag;
+    EXPECT_EQ(Sampler(0, D3DSAMP_MAXANISOTROPY), c.anisotropy) << c.min << " " << c.mag;
   }
 }
 
