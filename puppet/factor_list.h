@@ -18,19 +18,6 @@ struct factor_list_t {
   std::int32_t changes = 1;
 };
 
-// The live values; expired entries leave the list.
-template <class T>
-std::vector<std::shared_ptr<T>> take_live(std::vector<std::weak_ptr<T>>& list) {
-  std::vector<std::shared_ptr<T>> live;
-  std::erase_if(list, [&live](const std::weak_ptr<T>& entry) {
-    std::shared_ptr<T> value = entry.lock();
-    if (!value) return true;
-    live.push_back(std::move(value));
-    return false;
-  });
-  return live;
-}
-
 // The live values of the list, for a replacement puppet to merge.
 template <class T>
 std::vector<std::shared_ptr<T>> snapshot_live(const factor_list_t<T>* list) {

@@ -5,38 +5,48 @@
 namespace velkor::puppet {
 namespace {
 
-template <class T>
-std::vector<std::shared_ptr<T>> live_values(std::unique_ptr<factor_list_t<T>>& list) {
-  std::vector<std::shared_ptr<T>> live = take_live(list->values);
+// Calls `visit` with each live value in the list's order; expired entries leave the list, and the
+// list goes once none is left. Nothing is copied, so a frame of faded puppets allocates nothing.
+template <class T, class Visit>
+void visit_live(std::unique_ptr<factor_list_t<T>>& list, Visit visit) {
+  std::erase_if(list->values, [&visit](const std::weak_ptr<T>& entry) {
+    const std::shared_ptr<T> value = entry.lock();
+    if (!value) return true;
+    visit(*value);
+    return false;
+  });
   if (list->values.empty()) list.reset();
-  return live;
 }
 
 }  // namespace
 
 float combine_alpha(std::unique_ptr<factor_list_t<double>>& list) {
   double product = 1.0;
-  for (const auto& value : live_values(list)) product *= *value;
+  visit_live(list, [&product](double value) { product *= value; });
   return static_cast<float>(product);
 }
 
 float combine_brightness(std::unique_ptr<factor_list_t<float>>& list) {
   float product = 1.0f;
-  for (const auto& value : live_values(list)) product *= *value;
+  visit_live(list, [&product](float value) { product *= value; });
   return product;
 }
 
 D3DCOLOR combine_colours(std::unique_ptr<factor_list_t<D3DXCOLOR>>& list) {
-  const auto live = live_values(list);
-  if (live.empty()) return 0xffffffff;
-  D3DXCOLOR combined = *live.front();
-  for (std::size_t i = 1; i < live.size(); ++i) {
-    combined.r = std::min(combined.r, live[i]->r);
-    combined.g = std::min(combined.g, live[i]->g);
-    combined.b = std::min(combined.b, live[i]->b);
-    combined.a *= live[i]->a;
-  }
-  return static_cast<D3DCOLOR>(combined);
+  bool any = false;
+  D3DXCOLOR combined(0.0f, 0.0f, 0.0f, 0.0f);
+  visit_live(list, [&any, &combined](const D3DXCOLOR& value) {
+    if (!any) {
+      combined = value;
+      any = true;
+      return;
+    }
+    combined.r = std::min(combined.r, value.r);
+    combined.g = std::min(combined.g, value.g);
+    combined.b = std::min(combined.b, value.b);
+    combined.a *= value.a;
+  });
+  return any ? static_cast<D3DCOLOR>(combined) : 0xffffffff;
 }
 
 }  // namespace velkor::puppet

@@ -9,7 +9,33 @@
 
 namespace {
 
-using Polygon = std::vector<D3DXVECTOR3>;
+// Polygons kept flat, each a run of points ended at its entry in `ends`, so that the buffers of
+// one frame serve the next.
+struct PolygonSet {
+  std::vector<D3DXVECTOR3> points;
+  std::vector<size_t> ends;
+
+  void clear() {
+    points.clear();
+    ends.clear();
+  }
+  size_t count() const { return ends.size(); }
+  size_t begin(size_t i) const { return i == 0 ? 0 : ends[i - 1]; }
+  size_t size(size_t i) const { return ends[i] - begin(i); }
+  void close() { ends.push_back(points.size()); }
+};
+
+struct Segment {
+  size_t first;
+  size_t size;
+};
+
+struct FocusScratch {
+  PolygonSet body;
+  PolygonSet clipped;
+  PolygonSet crossings;
+  std::vector<Segment> segments;
+};
 
 struct ClipPlane {
   D3DXVECTOR3 normal;
@@ -28,65 +54,75 @@ bool SamePoint(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
   return NearlyEqual(a.x, b.x) && NearlyEqual(a.y, b.y) && NearlyEqual(a.z, b.z);
 }
 
-// Sutherland-Hodgman against one half-space; the crossing points go to `crossings`.
-Polygon ClipPolygon(const Polygon& polygon, const ClipPlane& plane, Polygon* crossings) {
-  Polygon kept;
-  const size_t count = polygon.size();
+// Sutherland-Hodgman of polygon `index` of `body` against one half-space: the kept points go to
+// the end of `kept`, the crossing points to the end of `crossings`.
+void ClipPolygon(const PolygonSet& body, size_t index, const ClipPlane& plane, PolygonSet* kept,
+                 PolygonSet* crossings) {
+  const size_t first = body.begin(index);
+  const size_t count = body.size(index);
   for (size_t i = 0; i < count; ++i) {
-    const D3DXVECTOR3& a = polygon[i];
-    const D3DXVECTOR3& b = polygon[(i + 1) % count];
+    const D3DXVECTOR3 a = body.points[first + i];
+    const D3DXVECTOR3 b = body.points[first + (i + 1) % count];
     const float da = Dot(plane.normal, a);
     const float db = Dot(plane.normal, b);
     const bool a_out = da - plane.d > 0.0f;
     const bool b_out = db - plane.d > 0.0f;
-    if (!a_out) kept.push_back(a);
+    if (!a_out) kept->points.push_back(a);
     if (a_out == b_out) continue;
     const float along = db - da;
     if (along == 0.0f) continue;
     const float t = (plane.d - da) / along;
     if (t < 0.0f || t > 1.0f) continue;
     const D3DXVECTOR3 crossing(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z));
-    kept.push_back(crossing);
-    crossings->push_back(crossing);
+    kept->points.push_back(crossing);
+    crossings->points.push_back(crossing);
   }
-  return kept;
 }
 
 // Closes the cut: chains the crossing segments into one new polygon on the plane.
-void ClosePolygon(std::vector<Polygon>* body, std::vector<Polygon> segments) {
+void ClosePolygon(PolygonSet* body, const PolygonSet& crossings, std::vector<Segment>& segments) {
   if (segments.size() > 2) {
-    while (!segments.empty() && segments.back().size() != 2) segments.pop_back();
+    while (!segments.empty() && segments.back().size != 2) segments.pop_back();
   }
   if (segments.size() <= 2) return;
-  Polygon closing{segments.back()[0], segments.back()[1]};
+  const D3DXVECTOR3* points = crossings.points.data();
+  body->points.push_back(points[segments.back().first]);
+  body->points.push_back(points[segments.back().first + 1]);
   segments.pop_back();
   while (!segments.empty()) {
     for (size_t i = segments.size(); i-- > 0;) {
-      const Polygon& segment = segments[i];
-      if (segment.size() != 2) continue;
-      const int shared = SamePoint(segment[0], closing.back()) ? 0 : SamePoint(segment[1], closing.back()) ? 1 : -1;
+      const Segment& segment = segments[i];
+      if (segment.size != 2) continue;
+      const D3DXVECTOR3 last = body->points.back();
+      const D3DXVECTOR3& start = points[segment.first];
+      const D3DXVECTOR3& end = points[segment.first + 1];
+      const int shared = SamePoint(start, last) ? 0 : SamePoint(end, last) ? 1 : -1;
       if (shared < 0) continue;
-      closing.push_back(segment[1 - shared]);
+      body->points.push_back(shared == 0 ? end : start);
       std::swap(segments[i], segments.back());
       break;
     }
     segments.pop_back();
   }
-  body->push_back(std::move(closing));
+  body->close();
 }
 
-void ClipBodyByPlane(std::vector<Polygon>* body, const ClipPlane& plane) {
-  std::vector<Polygon> clipped;
-  std::vector<Polygon> segments;
-  for (const Polygon& polygon : *body) {
-    if (polygon.size() < 3) continue;
-    Polygon crossings;
-    Polygon kept = ClipPolygon(polygon, plane, &crossings);
-    segments.push_back(std::move(crossings));
-    if (!kept.empty()) clipped.push_back(std::move(kept));
+void ClipBodyByPlane(FocusScratch& scratch, const ClipPlane& plane) {
+  PolygonSet& clipped = scratch.clipped;
+  PolygonSet& crossings = scratch.crossings;
+  clipped.clear();
+  crossings.clear();
+  scratch.segments.clear();
+  for (size_t i = 0; i < scratch.body.count(); ++i) {
+    if (scratch.body.size(i) < 3) continue;
+    const size_t kept_from = clipped.points.size();
+    const size_t crossings_from = crossings.points.size();
+    ClipPolygon(scratch.body, i, plane, &clipped, &crossings);
+    scratch.segments.push_back({crossings_from, crossings.points.size() - crossings_from});
+    if (clipped.points.size() != kept_from) clipped.close();
   }
-  *body = std::move(clipped);
-  ClosePolygon(body, std::move(segments));
+  std::swap(scratch.body, clipped);
+  ClosePolygon(&scratch.body, crossings, scratch.segments);
 }
 
 // Where the ray origin + t * direction (t >= 0) leaves the box, by the slab tests.
@@ -118,34 +154,38 @@ bool RayLeavesBox(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, const
 
 }  // namespace
 
-std::vector<D3DXVECTOR3> ComputeFocusBody(const D3DXVECTOR3& box_min, const D3DXVECTOR3& box_max,
-                                          const D3DXVECTOR3& light_direction) {
-  std::vector<D3DXVECTOR3> points;
-  if (g_D3DApplication == nullptr) return points;
+void ComputeFocusBody(const D3DXVECTOR3& box_min, const D3DXVECTOR3& box_max, const D3DXVECTOR3& light_direction,
+                      std::vector<D3DXVECTOR3>* points) {
+  points->clear();
+  if (g_D3DApplication == nullptr) return;
   D3DXMATRIX view_projection, inverse;
   D3DXMatrixMultiply(&view_projection, &g_D3DApplication->view, &g_D3DApplication->projection);
-  if (D3DXMatrixInverse(&inverse, nullptr, &view_projection) == nullptr) return points;
+  if (D3DXMatrixInverse(&inverse, nullptr, &view_projection) == nullptr) return;
 
   const D3DXVECTOR3 clip[8] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0},
                                {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}};
   D3DXVECTOR3 corner[8];
   for (int i = 0; i < 8; ++i) D3DXVec3TransformCoord(&corner[i], &clip[i], &inverse);
   constexpr int kFaces[6][4] = {{0, 1, 2, 3}, {7, 6, 5, 4}, {0, 3, 7, 4}, {1, 5, 6, 2}, {4, 5, 1, 0}, {6, 7, 3, 2}};
-  std::vector<Polygon> body;
-  for (const auto& face : kFaces) body.push_back({corner[face[0]], corner[face[1]], corner[face[2]], corner[face[3]]});
+  // Fitted on the drawing thread once a frame; the buffers stay for the next frame.
+  static thread_local FocusScratch scratch;
+  scratch.body.clear();
+  for (const auto& face : kFaces) {
+    for (int vertex : face) scratch.body.points.push_back(corner[vertex]);
+    scratch.body.close();
+  }
 
   // The clipping box [-|min|, |max|] on each axis always holds the receiver box.
   const ClipPlane planes[6] = {{{0, -1, 0}, std::fabs(box_min.y)}, {{0, 1, 0}, std::fabs(box_max.y)},
                                {{-1, 0, 0}, std::fabs(box_min.x)}, {{1, 0, 0}, std::fabs(box_max.x)},
                                {{0, 0, 1}, std::fabs(box_max.z)},  {{0, 0, -1}, std::fabs(box_min.z)}};
-  for (const ClipPlane& plane : planes) ClipBodyByPlane(&body, plane);
+  for (const ClipPlane& plane : planes) ClipBodyByPlane(scratch, plane);
 
-  for (const Polygon& polygon : body) points.insert(points.end(), polygon.begin(), polygon.end());
+  points->assign(scratch.body.points.begin(), scratch.body.points.end());
   const D3DXVECTOR3 towards_light(-light_direction.x, -light_direction.y, -light_direction.z);
-  const size_t count = points.size();
+  const size_t count = points->size();
   for (size_t i = 0; i < count; ++i) {
     D3DXVECTOR3 exit;
-    if (RayLeavesBox(points[i], towards_light, box_min, box_max, &exit)) points.push_back(exit);
+    if (RayLeavesBox((*points)[i], towards_light, box_min, box_max, &exit)) points->push_back(exit);
   }
-  return points;
 }

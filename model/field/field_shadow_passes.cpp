@@ -83,7 +83,8 @@ bool FitLight(const SFieldShadow& shadow, const D3DXVECTOR3& eye, const D3DXVECT
   D3DXVECTOR3 box_max = shadow.box_max;
   D3DXVec3Minimize(&box_min, &box_min, &eye);
   D3DXVec3Maximize(&box_max, &box_max, &eye);
-  const std::vector<D3DXVECTOR3> body = ComputeFocusBody(box_min, box_max, light);
+  static thread_local std::vector<D3DXVECTOR3> body;
+  ComputeFocusBody(box_min, box_max, light, &body);
   if (body.empty()) return false;
 
   D3DXVECTOR3 left, up;

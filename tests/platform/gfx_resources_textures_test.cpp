@@ -76,6 +76,31 @@ TEST_F(GfxResources, MipLevelsHaveHalvingSizesAndAreSampledByDistance) {
   EXPECT_EQ(ReadBackBuffer()[8 * kWidth + 1], kBlue);
 }
 
+// Direct3D hands out one surface per level: a render target set every frame must not make a new
+// object each time, and a surface the caller still holds stays usable after its texture is gone.
+TEST_F(GfxResources, ALevelsSurfaceIsOneObjectThatOutlivesItsTexture) {
+  ComPtr<IDirect3DTexture9> texture;
+  ASSERT_EQ(device_->CreateTexture(8, 4, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, texture.put(), nullptr),
+            D3D_OK);
+  ComPtr<IDirect3DSurface9> first, again, other;
+  ASSERT_EQ(texture->GetSurfaceLevel(0, first.put()), D3D_OK);
+  ASSERT_EQ(texture->GetSurfaceLevel(0, again.put()), D3D_OK);
+  ASSERT_EQ(texture->GetSurfaceLevel(1, other.put()), D3D_OK);
+  EXPECT_EQ(first.get(), again.get());
+  EXPECT_NE(first.get(), other.get());
+  D3DSURFACE_DESC desc{};
+  ASSERT_EQ(other->GetDesc(&desc), D3D_OK);
+  EXPECT_EQ(desc.Width, 4u);
+
+  ASSERT_EQ(Paint(texture.get(), 0, kGreen), D3D_OK);
+  again.reset();
+  texture.reset();
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(first->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(*static_cast<const uint32_t*>(locked.pBits), kGreen);
+  EXPECT_EQ(first->UnlockRect(), D3D_OK);
+}
+
 TEST_F(GfxResources, AutomaticMipmapsAreMadeFromLevelZero) {
   ComPtr<IDirect3DTexture9> texture;
   ASSERT_EQ(device_->CreateTexture(4, 4, 0, D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8,

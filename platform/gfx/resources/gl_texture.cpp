@@ -27,7 +27,19 @@ HRESULT GlTexture::GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) {
 }
 
 HRESULT GlTexture::GetSurfaceLevel(uint32_t level, IDirect3DSurface9** surface) {
-  return LevelSurface(storage_, 0, level, surface);
+  if (!surface) return D3DERR_INVALIDCALL;
+  *surface = nullptr;
+  if (level >= storage_->desc().levels) return D3DERR_INVALIDCALL;
+  std::lock_guard guard(levelsLock_);
+  if (levels_.size() <= level) levels_.resize(storage_->desc().levels);
+  ComPtr<IDirect3DSurface9>& kept = levels_[level];
+  if (!kept) {
+    const HRESULT made = LevelSurface(storage_, 0, level, kept.put());
+    if (FAILED(made)) return made;
+  }
+  kept->AddRef();
+  *surface = kept.get();
+  return D3D_OK;
 }
 
 HRESULT GlTexture::LockRect(uint32_t level, D3DLOCKED_RECT* locked,

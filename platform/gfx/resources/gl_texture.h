@@ -2,6 +2,8 @@
 // Plain and cube textures of the device over a ResourceStorage. They stay valid objects after
 // their device is gone; locks then fail.
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "platform/gfx/resources/resource_storage.h"
 #include "platform/gfx/d3d9/texture.h"
@@ -28,6 +30,10 @@ class GlTexture final : public IDirect3DTexture9 {
   ~GlTexture() override = default;
 
   std::shared_ptr<ResourceStorage> storage_;
+  // Each level's surface, made at its first request and handed out again after, as Direct3D
+  // hands out the same surface: a render target set every frame costs no new object.
+  std::mutex levelsLock_;
+  std::vector<ComPtr<IDirect3DSurface9>> levels_;
 };
 
 class GlCubeTexture final : public IDirect3DCubeTexture9 {

@@ -49,7 +49,8 @@ bool SameMatrix(const D3DXMATRIX& a, const D3DXMATRIX& b) {
 TEST_F(ShadowLightTest, FocusBodyStaysInTheClippingBoxAndIsEmptyWhenTheViewMissesIt) {
   LookFrom({0, 6, -8}, {0, 0, 0});
   const D3DXVECTOR3 low(-5, -1, -5), high(5, 0, 5), light(0, -1, 0);
-  const std::vector<D3DXVECTOR3> body = ComputeFocusBody(low, high, light);
+  std::vector<D3DXVECTOR3> body;
+  ComputeFocusBody(low, high, light, &body);
   ASSERT_FALSE(body.empty());
   for (const D3DXVECTOR3& p : body) {
     EXPECT_GE(p.x, -5.001f);
@@ -61,7 +62,32 @@ TEST_F(ShadowLightTest, FocusBodyStaysInTheClippingBoxAndIsEmptyWhenTheViewMisse
   }
   // Looking straight up from far above, no part of the frustum reaches the box.
   LookFrom({0, 50, 0}, {0.0f, 60, 0.1f});
-  EXPECT_TRUE(ComputeFocusBody(low, high, light).empty());
+  ComputeFocusBody(low, high, light, &body);
+  EXPECT_TRUE(body.empty());
+}
+
+// The body's buffers serve frame after frame: a view fitted again after other views gives the
+// same points as the first time, with nothing left over from the views between.
+TEST_F(ShadowLightTest, FocusBodyOfAViewIsTheSameAfterOtherViews) {
+  const D3DXVECTOR3 low(-5, -1, -5), high(5, 0, 5), light(0.3f, -1, 0.2f);
+  LookFrom({0, 6, -8}, {0, 0, 0});
+  std::vector<D3DXVECTOR3> first;
+  ComputeFocusBody(low, high, light, &first);
+  ASSERT_FALSE(first.empty());
+  std::vector<D3DXVECTOR3> between;
+  for (const D3DXVECTOR3& eye : {D3DXVECTOR3(3, 2, -4), D3DXVECTOR3(-6, 9, 1), D3DXVECTOR3(0, 50, 0)}) {
+    LookFrom(eye, {0.0f, 0.0f, 0.1f});
+    ComputeFocusBody(low, high, light, &between);
+  }
+  LookFrom({0, 6, -8}, {0, 0, 0});
+  std::vector<D3DXVECTOR3> again = between;
+  ComputeFocusBody(low, high, light, &again);
+  ASSERT_EQ(again.size(), first.size());
+  for (size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(again[i].x, first[i].x) << i;
+    EXPECT_EQ(again[i].y, first[i].y) << i;
+    EXPECT_EQ(again[i].z, first[i].z) << i;
+  }
 }
 
 TEST_F(ShadowLightTest, FitKeepsTheReceiverBoxAndTheLastGoodMatricesForAViewAlongTheLight) {
