@@ -1,6 +1,6 @@
 // Skinning a frame's figures: 100 sample figures walking (loaded from the sample archive) and 20
 // large skinned meshes of 20,000 vertices on a hip and a chest bone, every mesh skinned once a
-// frame through the placed models' per-frame drawing, on the skinning workers (2, 4 or 8 of
+// frame through the placed models' per-frame drawing, on the skinning workers (1, 2, 4 or 8 of
 // them, inside a drawing batch) or on the calling thread (batch depth 0), on the headless
 // device. Frames per second, and the allocations the drawing thread makes per frame after the
 // first (the workers' own are not counted).
@@ -123,7 +123,7 @@ std::shared_ptr<CModel> WalkingSampleFigure() {
 
 constexpr bench_support::DeviceSettings kDevice{64, 64, D3DFMT_D16, D3DPRESENT_INTERVAL_IMMEDIATE};
 
-// Argument: the workers (2, 4, 8), or 0 for no drawing batch.
+// Argument: the workers (1, 2, 4, 8), or 0 for no drawing batch.
 void BM_SkinFigures(benchmark::State& state) {
   bench_support::ScopedDevice device(kDevice);
   if (!device.ok() || !bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK)) {
@@ -131,7 +131,7 @@ void BM_SkinFigures(benchmark::State& state) {
     return;
   }
   const int workers = static_cast<int>(state.range(0));
-  OverrideSkinningProcessorCount(workers + 1);
+  OverrideSkinningWorkerCount(workers);
   std::vector<std::shared_ptr<CModel>> figures;
   for (int i = 0; i < 100; ++i) {
     figures.push_back(WalkingSampleFigure());
@@ -164,9 +164,9 @@ void BM_SkinFigures(benchmark::State& state) {
   figures.clear();
   large.clear();
   ShutdownModelObjects();
-  OverrideSkinningProcessorCount(0);
+  OverrideSkinningWorkerCount(0);
 }
-BENCHMARK(BM_SkinFigures)->Arg(0)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SkinFigures)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

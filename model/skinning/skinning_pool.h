@@ -28,9 +28,9 @@ void ShutdownModelObjects();
 uint32_t SkinningWorkerCountFor(int processors);
 // Workers running now.
 uint32_t SkinningWorkerCount();
-// The processor count the next pool is sized by; 0 (the default) takes the machine's. For
-// comparing pool sizes.
-void OverrideSkinningProcessorCount(int processors);
+// The number of workers the next pool starts, 1 to 8; 0 (the default) sizes it by the machine's
+// processors. For comparing pool sizes, one worker among them.
+void OverrideSkinningWorkerCount(int workers);
 
 // A drawing batch: skins queued while one is open go to the workers; when the outermost one
 // ends with jobs pending, it waits for them.

@@ -12,15 +12,15 @@ namespace {
 using platform::sync::Event;
 using platform::sync::LockGuard;
 
-int& ProcessorOverride() {
-  static int processors = 0;
-  return processors;
+int& WorkerOverride() {
+  static int workers = 0;
+  return workers;
 }
 
-int ProcessorCount() {
-  if (ProcessorOverride() > 0) return ProcessorOverride();
+uint32_t PoolSize() {
+  if (WorkerOverride() > 0) return static_cast<uint32_t>(std::min(WorkerOverride(), 8));
   static const int processors = platform::sysinfo::ReadCpuDescription().logical_threads;
-  return processors;
+  return SkinningWorkerCountFor(processors);
 }
 
 std::unique_ptr<platform::sync::Thread> StartPlatformThread(platform::sync::Thread::Routine routine,
@@ -31,7 +31,7 @@ std::unique_ptr<platform::sync::Thread> StartPlatformThread(platform::sync::Thre
 // Under the lock. False when a thread could not be started; the ones that were stay listed for
 // the caller to stop outside the lock.
 bool StartWorkers(SkinningPool& pool) {
-  const uint32_t count = SkinningWorkerCountFor(ProcessorCount());
+  const uint32_t count = PoolSize();
   pool.idle.clear();
   pool.go.clear();
   for (uint32_t i = 0; i < count; ++i) {
@@ -78,9 +78,9 @@ uint32_t SkinningWorkerCount() {
   return static_cast<uint32_t>(pool.workers.size());
 }
 
-void OverrideSkinningProcessorCount(int processors) {
+void OverrideSkinningWorkerCount(int workers) {
   LockGuard guard(TheSkinningPool().lock);
-  ProcessorOverride() = processors;
+  WorkerOverride() = workers;
 }
 
 platform::sync::RecursiveLock& SkinningLock() {
