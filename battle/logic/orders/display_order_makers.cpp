@@ -47,12 +47,12 @@ act::actor_condition_t& make_actor_condition_pair_order(act::orders_t& orders, c
 
 act::se_speak_t& make_se_speak_order(act::orders_t& orders, const unit::unit_t& unit,
                                      const unit::unit_t* paired, const unit::unit_t& target,
-                                     const log_text_t& sound, std::vector<std::int32_t>&& cues) {
+                                     const log_text_t& sound, std::vector<sound::voice_t>&& voices) {
   auto order = std::make_shared<act::se_speak_t>();
   order->target = target.serial;
   order->sound = sound;
-  order->cues = std::move(cues);
-  cues.clear();
+  order->voices = std::move(voices);
+  voices.clear();
   return push_paired(orders, unit, paired, std::move(order));
 }
 

@@ -26,7 +26,7 @@ act::actor_condition_t& make_actor_condition_pair_order(act::orders_t& orders, c
                                                         std::vector<std::int32_t>&& second);
 act::se_speak_t& make_se_speak_order(act::orders_t& orders, const unit::unit_t& unit,
                                      const unit::unit_t* paired, const unit::unit_t& target,
-                                     const log_text_t& sound, std::vector<std::int32_t>&& cues);
+                                     const log_text_t& sound, std::vector<sound::voice_t>&& voices);
 act::change_hp_t& make_change_hp_order(act::orders_t& orders, const unit::unit_t& unit,
                                        const unit::unit_t* paired, const unit::unit_t& target,
                                        const act::hp_change_t& record, std::uint8_t flag, double time);

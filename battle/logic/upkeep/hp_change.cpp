@@ -57,7 +57,7 @@ void append_death_orders(act::orders_t& orders, unit::unit_t& unit, const hp_cha
   }
   if ((unit::info_byte(unit.info, 0x46) & 0x20) != 0) {
     auto speech = std::make_shared<act::speak_t>();
-    speech->lines = std::make_shared<act::speak_t::lines_t>(unit.collect_effect_sources(kDeathSpeechKind));
+    speech->lines = act::speak_t::lines_of(unit.collect_effect_sources(kDeathSpeechKind));
     set_paired_subjects(*speech, unit, partner);
     orders.push_back(std::move(speech));
   }

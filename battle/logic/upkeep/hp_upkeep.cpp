@@ -244,11 +244,11 @@ bool centre_on_screen(const unit::unit_t& unit) {
 }
 
 void append_hp_speech(act::orders_t& orders, unit::unit_t& unit, unit::unit_t* partner, const char* sound) {
-  std::vector<std::int32_t> cues;
+  std::vector<sound::voice_t> voices;
   for (const unit::object_t::effect_source_t& source : unit.collect_effect_sources(kHugSpeechKind))
-    cues.push_back(source.source_id);
+    voices.push_back(sound::voice_t{source.source_id, source.zero, source.kind});
   make_se_speak_order(orders, unit, partner, unit, std::make_shared<const std::string>(sound),
-                      std::move(cues));
+                      std::move(voices));
 }
 
 void append_mirror_order(act::orders_t& orders, unit::unit_t& unit, unit::unit_t* partner) {

@@ -126,7 +126,7 @@ void consume_tp_point(unit::unit_t& player, act::orders_t& orders, unit::unit_t*
   const std::int32_t speech_kind = tp_speech_kind(before, after);
   if (speech_kind == 0) return;
   auto speech = std::make_shared<act::speak_t>();
-  speech->lines = std::make_shared<act::speak_t::lines_t>(player.collect_effect_sources(speech_kind));
+  speech->lines = act::speak_t::lines_of(player.collect_effect_sources(speech_kind));
   set_paired_subjects(*speech, player, partner);
   orders.push_back(std::move(speech));
 }

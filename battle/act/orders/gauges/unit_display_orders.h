@@ -38,7 +38,7 @@ class se_speak_t : public target_order_t {
   std::string kind() const override { return "se_speak"; }
 
   shared_text_t sound;
-  std::vector<std::int32_t> cues;
+  std::vector<sound::voice_t> voices;
 };
 
 // The darkened scope around the player, of `size`, held while `holder` lives.

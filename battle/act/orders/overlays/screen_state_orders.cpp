@@ -18,21 +18,24 @@ constexpr std::int32_t kReplayRememberedMusic = 2;
 
 }  // namespace
 
+std::shared_ptr<speak_t::lines_t> speak_t::lines_of(const std::vector<unit::object_t::effect_source_t>& sources) {
+  auto lines = std::make_shared<lines_t>();
+  lines->reserve(sources.size());
+  for (const unit::object_t::effect_source_t& source : sources)
+    lines->push_back(sound::voice_t{source.source_id, source.zero, source.kind});
+  return lines;
+}
+
+// The list stays shared with the order, so a change before the command is reached is spoken; null
+// speaks nothing.
 toppable_t::node_ptr speak_t::execute(Interface::interface_t* iface, driver::has_push_t& previous) {
-  // The list stays shared with the order; null speaks nothing when reached.
-  std::shared_ptr<std::vector<sound::voice_t>> voices;
-  if (lines) {
-    voices = std::make_shared<std::vector<sound::voice_t>>();
-    voices->reserve(lines->size());
-    for (const unit::object_t::effect_source_t& line : *lines)
-      voices->push_back(sound::voice_t{line.source_id, line.zero, line.kind});
-  }
-  iface->se_speak(previous, std::move(voices), {});
+  iface->se_speak(previous, lines, {});
   return node_of(previous);
 }
 
 toppable_t::node_ptr se_speak_t::execute(Interface::interface_t* iface, driver::has_push_t& previous) {
   if (sound) iface->sound(previous, sound->c_str());
+  if (!voices.empty()) iface->se_speak(previous, std::make_shared<std::vector<sound::voice_t>>(voices), {});
   return node_of(previous);
 }
 

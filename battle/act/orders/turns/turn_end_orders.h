@@ -15,7 +15,9 @@ namespace velkor::battle::act {
 // The speech entries are shared with the command that speaks them.
 class speak_t : public toppable_t {
  public:
-  using lines_t = std::vector<unit::object_t::effect_source_t>;
+  using lines_t = std::vector<sound::voice_t>;
+  // One voice cue per source, as the unit's effect sources list them.
+  static std::shared_ptr<lines_t> lines_of(const std::vector<unit::object_t::effect_source_t>& sources);
   node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "speak"; }
   std::vector<std::int32_t> serials() const override {

@@ -134,7 +134,7 @@ TEST_F(OrderMakersTest, PairedMakersNameBothUnitsWithoutWaitingOrStopping) {
     EXPECT_EQ(Of(condition), expected);
     EXPECT_TRUE(first.empty() && second.empty());
     EXPECT_EQ(condition.second_marks, (std::vector<std::int32_t>{2}));
-    std::vector<std::int32_t> cues{4};
+    std::vector<velkor::sound::voice_t> cues{{4, 0, 12}};
     EXPECT_EQ(Of(logic::make_se_speak_order(orders, *unit, paired, *unit, Text("se"), std::move(cues))),
               expected);
     auto& hp = logic::make_change_hp_order(orders, *unit, paired, *unit, {}, 1, 0.5);

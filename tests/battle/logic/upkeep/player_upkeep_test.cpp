@@ -195,7 +195,7 @@ TEST_F(PlayerUpkeepTest, TpWarningsSpeakAtTwentyTenAndZero) {
     }
     ASSERT_EQ(speeches.size(), 1u);
     ASSERT_EQ(speeches[0]->lines->size(), 1u);
-    EXPECT_EQ(speeches[0]->lines->front().kind, c.speech);
+    EXPECT_EQ(speeches[0]->lines->front().group, c.speech);
     EXPECT_EQ(speeches[0]->subject, player->serial);
   }
 }
