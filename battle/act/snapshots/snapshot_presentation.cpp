@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "battle/act/action.h"
@@ -66,13 +67,18 @@ void present_pileups(Interface::interface_t& iface, const std::shared_ptr<driver
   }
 }
 
-bool present_hp(Interface::interface_t& iface, const std::shared_ptr<driver::node_t>& anchor, const action_t& action,
+// The HP change behind the anchor; once shown, a wait behind its number becomes the anchor, so
+// what the snapshot shows next follows the number. False when there is nothing to show.
+bool present_hp(Interface::interface_t& iface, std::shared_ptr<driver::node_t>& anchor, const action_t& action,
                 const subject_t& snapshot) {
   if (!snapshot.hp.set && !(snapshot.hp_value > 0.0)) return false;
   const hp_ex record = shown_record(snapshot.hp);
   const grid_rect_t& area = shown_area(action, snapshot);
-  present_hp_change(iface, anchor, snapshot.serial, static_cast<std::uint32_t>(snapshot.side_word), area, area,
-                    snapshot.hp.set ? &record : nullptr, action.skill.is_offensive(), snapshot.hp_value);
+  const std::shared_ptr<driver::node_t> shown =
+      present_hp_change(iface, anchor, snapshot.serial, static_cast<std::uint32_t>(snapshot.side_word), area, area,
+                        snapshot.hp.set ? &record : nullptr, action.skill.is_offensive(), snapshot.hp_value);
+  if (shown)
+    if (std::shared_ptr<driver::node_t> wait = iface.wait_time(*shown, 0.0)) anchor = std::move(wait);
   return true;
 }
 
@@ -110,7 +116,7 @@ bool push_timing(Interface::interface_t& iface, anchor_pair_t& chains, const tim
                  subject_t& snapshot) {
   const auto& moments = timing.moments;
   const double offset = presentation_offset(action.skill.flags_83, moments[0], moments[6]);
-  const std::shared_ptr<driver::node_t> anchor = cached_wait_time(chains.second, moments[6] - offset);
+  std::shared_ptr<driver::node_t> anchor = cached_wait_time(chains.second, moments[6] - offset);
   // The user and the further units only show their HP.
   if (!is_subject_of(action, snapshot)) return present_hp(iface, anchor, action, snapshot);
   present_pileups(iface, anchor, action, snapshot);

@@ -68,6 +68,20 @@ TEST_F(SnapshotPresentationTest, AHitShowsItsGaugeFooterAndNumberAtMomentSix) {
                                                 "pop_hp_number 21 4.000 5.000 5.000 6.000 -6.00 0.000 @4.00"}));
 }
 
+// What the subject shows after its HP change waits behind the change's number, not beside it.
+TEST_F(SnapshotPresentationTest, TheGaugesOfAHitFollowItsNumberBehindAWait) {
+  act::subject_t& subject = Subject();
+  subject.side_word = 1;
+  subject.hit_level = 2;
+  subject.hp = {true, 4.0, false, 20.0, -6.0, 10.0, false};
+  subject.gauges.groups[0] = {5, 8, 30, 3};
+  EXPECT_TRUE(Push(subject));
+  EXPECT_EQ(Played(), (std::vector<std::string>{"show_pc_hp 0 4.000 20.00 0.000 @4.00",
+                                                "footer_hp 21 0.000 20.00 4.000 @4.00",
+                                                "pop_hp_number 21 4.000 5.000 5.000 6.000 -6.00 0.000 @4.00",
+                                                "show_mp 0 8.000 30.00 @0.00"}));
+}
+
 TEST_F(SnapshotPresentationTest, TheSkillsTimingFlagsMoveTheChangeTowardMomentZero) {
   const struct {
     std::uint8_t flags;
