@@ -1,6 +1,6 @@
 // The effect library's sample models: each description writes in every encoding to the same
-// dump, which names its mesh (and the tornado's one animation set), and the sample archive holds
-// each where its resource kind looks for it.
+// dump, which names its mesh (and the one animation set of the tornado and the iceberg), and the
+// sample archive holds each where its resource kind looks for it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ constexpr sample_model_t kModels[] = {
     {"space_stone01.txt", "mesh\\effect\\space_stone01.x", "space_stone01", 0},
     {"space_stone02.txt", "mesh\\effect\\space_stone02.x", "space_stone02", 0},
     {"obj033.txt", "mesh\\effect\\obj033.x", "obj033", 0},
-    {"ice04.txt", "mesh\\effect\\ice04.x", "ice04", 0},
+    {"ice04.txt", "mesh\\effect\\ice04.x", "ice04", 1},
     {"eftest_tornad.txt", "mesh\\effect\\eftest_tornad.x", "eftest_tornad", 1},
 };
 
