@@ -29,6 +29,8 @@ namespace velkor::battle::act {
 namespace {
 
 constexpr std::int32_t kEndKind = 0x80;
+// The longest any action's motion runs; a later time would hold the battle's next command for good.
+constexpr double kLongestMotionSeconds = 60.0;
 
 // Plain decimal digits that fit 32 bits; anything else is refused.
 std::optional<std::uint32_t> decimal_key(const string_t& key) {
@@ -72,6 +74,10 @@ struct motion_reader_t {
     if (std::isnan(time)) {
       LogPrintf("%s: motion 0x%08X: a timing event's time is not a number; 0.0 is used", file_name,
                 static_cast<unsigned>(motion_id));
+      time = 0.0;
+    } else if (!(std::fabs(time) <= kLongestMotionSeconds)) {
+      LogPrintf("%s: motion 0x%08X: a timing event's time %g is beyond the %g seconds a motion can last; 0.0 is used",
+                file_name, static_cast<unsigned>(motion_id), time, kLongestMotionSeconds);
       time = 0.0;
     }
   }

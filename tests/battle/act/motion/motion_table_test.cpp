@@ -2,6 +2,10 @@
 
 #include <cfloat>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <string>
 
 #include "battle/act/motion/motion.h"
@@ -359,6 +363,50 @@ TEST(MotionTableBadInput, ATimeThatIsNotANumberIsReadAsZero) {
   const act::motion_t& motion = *act::find_motion(motions, kAttack, 0);
   ASSERT_EQ(PartCount(motion.parts), 1u);
   EXPECT_EQ(motion.parts.at(0x200).count(0.0), 1u);
+}
+
+// A motion file whose one timing event's time is `time`, written as the data tool writes a real and
+// then set to `time` in place, since the tool's JSON reader has no infinity.
+act::motion_map_t MotionsWithTime(double time) {
+  const test_support::TempFolder folder;
+  constexpr double kMarker = 1234.56789012345;
+  folder.write("btMotion.json", R"({"587202561": {"0": [0, null, [512, 1234.56789012345], [3, "a"], [128]]}})");
+  const std::filesystem::path packed = folder.path() / "btMotion.dat";
+  const test_support::ProgramRun run = test_support::RunDataTool(
+      {"tree", "encode", (folder.path() / "btMotion.json").string(), packed.string()}, folder.path());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  std::ifstream in(packed, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const std::string marker(reinterpret_cast<const char*>(&kMarker), sizeof kMarker);
+  const std::size_t at = bytes.find(marker);
+  EXPECT_NE(at, std::string::npos);
+  if (at != std::string::npos) bytes.replace(at, sizeof time, reinterpret_cast<const char*>(&time), sizeof time);
+  std::ofstream(packed, std::ios::binary | std::ios::trunc) << bytes;
+  return act::read_motion_file(packed.string().c_str());
+}
+
+// An endless or absurdly long time held the action's waits open, so the battle never took its next
+// command; such a time is refused like one that is not a number, and a long but possible one stays.
+TEST(MotionTableBadInput, ATimeThatIsInfiniteOrBeyondAnyMotionIsReadAsZero) {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  struct Case {
+    double time;
+    double read;
+  } cases[] = {{kInfinity, 0.0}, {-kInfinity, 0.0}, {1e300, 0.0}, {-1e300, 0.0},
+               {61.0, 0.0},      {59.5, 59.5},      {2.5, 2.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "time " << c.time);
+    testing::internal::CaptureStderr();
+    const act::motion_map_t motions = MotionsWithTime(c.time);
+    const std::string log = testing::internal::GetCapturedStderr();
+    const act::motion_t* motion = act::find_motion(motions, kAttack, 0);
+    ASSERT_NE(motion, nullptr);
+    ASSERT_EQ(PartCount(motion->parts), 1u);
+    EXPECT_EQ(motion->parts.at(0x200).count(c.read), 1u);
+    EXPECT_EQ(motion->end_time, c.read);
+    EXPECT_EQ(log.find("a timing event's time") != std::string::npos, c.read == 0.0) << log;
+  }
 }
 
 TEST(MotionTableBadInput, AMissingOrDamagedFileGivesAnEmptyTable) {
