@@ -32,6 +32,12 @@ void refresh_markers_and_radar(implement_t& view, bool reveal) {
   if (stratum::floor_structure_t* floor = floor_of(view)) show_radar_cells(*floor, view.radar_revealed || reveal);
 }
 
+void reveal_radar_map(implement_t& view, bool revealed) {
+  if (revealed == view.radar_map_revealed) return;
+  view.radar_map_revealed = revealed;
+  if (stratum::floor_structure_t* floor = floor_of(view)) show_radar_cells(*floor, revealed || view.radar_revealed);
+}
+
 void refresh_floor_marks(implement_t& view, bool force) {
   const bool applied = view.display_flags != 0;
   if (applied == view.floor_marks_applied && !force) return;

@@ -11,5 +11,8 @@ void refresh_markers_and_radar(implement_t& view, bool reveal);
 // the last application, or when forced: every cell marked when the flags are set or `force` is,
 // else the mark cleared on every cell; then the radar is redrawn.
 void refresh_floor_marks(implement_t& view, bool force);
+// The radar map shows every cell while the floor's map-reveal flag is set, and again only the
+// cells seen once it is cleared; nothing happens while the flag stays as it was.
+void reveal_radar_map(implement_t& view, bool revealed);
 
 }  // namespace velkor::Interface

@@ -5,6 +5,7 @@
 #include "interface/hud/cockpit.h"
 #include "interface/hud/gauge_rules.h"
 #include "interface/hud/log_dump.h"
+#include "interface/state/radar_refresh.h"
 #include "interface/view/view_facade.h"
 
 namespace velkor::Interface {
@@ -101,21 +102,23 @@ interface_t::command_t view_facade_t::relocate_valets(where_t& where) {
   });
 }
 
-// Still recorded until their widgets exist.
-interface_t::command_t view_facade_t::battle_conditions(where_t& where, std::uint32_t marks) {
-  return hud_.battle_conditions(where, marks);
+// The HUD has no widget for the battle-wide marks, the gauge follow-up or the floor warning's
+// stage: their commands keep their place in the chain and show nothing.
+interface_t::command_t view_facade_t::battle_conditions(where_t& where, std::uint32_t) {
+  return view_moment(where, {});
 }
 interface_t::command_t view_facade_t::radar_reveal(where_t& where, bool revealed) {
-  return hud_.radar_reveal(where, revealed);
+  return view_moment(where, [view = view, revealed] { reveal_radar_map(*view, revealed); });
 }
-interface_t::command_t view_facade_t::gauge_follow_up(where_t& where) { return hud_.gauge_follow_up(where); }
+interface_t::command_t view_facade_t::gauge_follow_up(where_t& where) { return view_moment(where, {}); }
 std::shared_ptr<void> view_facade_t::manual_popup() { return view->cockpit_ptr->open_manual({}).lock(); }
-interface_t::command_t view_facade_t::enemy_status(where_t& where, std::int32_t serial, const std::string& name,
+// An enemy's status is its footer's HP and, out of danger, its status aura: the unit's status command.
+interface_t::command_t view_facade_t::enemy_status(where_t& where, std::int32_t serial, const std::string&,
                                                    bool danger, double value, double max_hp) {
-  return hud_.enemy_status(where, serial, name, danger, value, max_hp);
+  return npc_status_command(where, serial, danger, value, max_hp);
 }
-interface_t::command_t view_facade_t::show_floor_warning(where_t& where, std::int32_t stage, bool silent) {
-  return hud_.show_floor_warning(where, stage, silent);
+interface_t::command_t view_facade_t::show_floor_warning(where_t& where, std::int32_t, bool) {
+  return view_moment(where, {});
 }
 
 }  // namespace velkor::Interface

@@ -136,6 +136,8 @@ class implement_t : public advancer::node_t {
   // ended yet; the actor's keep list holds them.
   std::map<std::int32_t, std::deque<std::weak_ptr<const void>>> plain_motions;
   bool radar_revealed = false;
+  // The floor's map-reveal flag the radar map was last shown for.
+  bool radar_map_revealed = false;
   // The marker mode (as a whole word) the floor's detection marks were last applied for.
   bool floor_marks_applied = false;
   // The newest time stop's holder; an actor made while it lives joins the stop.

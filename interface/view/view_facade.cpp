@@ -6,8 +6,8 @@
 
 namespace velkor::Interface {
 
-view_facade_t::view_facade_t(const implement_t::links_t& links, advancer::container_t& advancers)
-    : implement(implement_t::create(links, this)), view(implement.get()), hud_(advancers) {}
+view_facade_t::view_facade_t(const implement_t::links_t& links, advancer::container_t&)
+    : implement(implement_t::create(links, this)), view(implement.get()) {}
 
 view_facade_t::~view_facade_t() = default;
 

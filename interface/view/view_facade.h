@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "battle/core/recording_view.h"
 #include "battle/core/view.h"
 #include "interface/view/implement.h"
 #include "vlib/text/basic_string.h"
+
+namespace velkor::advancer {
+class container_t;
+}
 
 namespace velkor::Interface {
 
@@ -305,8 +308,6 @@ class view_facade_t : public interface_t {
   command_t view_moment(where_t& where, std::function<void()> run);
   // A moment command that runs `run` on the cockpit when reached.
   command_t hud_moment(where_t& where, std::function<void(cockpit_t&)> run);
-
-  recording_view_t hud_;
 };
 
 }  // namespace velkor::Interface
