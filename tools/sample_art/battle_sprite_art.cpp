@@ -9,13 +9,16 @@ namespace {
 
 constexpr int kFrames = 3;
 
-// One alpha-blended texture with a cell per frame, its bottom centre on the position.
+// One alpha-blended texture with a cell per frame, its bottom centre on the position. A battle
+// figure's holder asks for the motion's own name, since the figure is drawn from one side only;
+// the flat shapes ask for the first direction's.
 std::vector<uint8_t> AnimationFile(const std::string& texture, int width, int height) {
   SpriteFileParts parts;
   parts.textures = {texture};
   parts.texture_blend = 1;
   parts.cells = StripCells(kFrames, width, height, -width / 2, -height);
-  parts.animations = {{"STAND_1", "s500 p1,2"}, {"RUN_1", "s150 p1,3"}, {"BASIC_1", "s1000 p1"}};
+  parts.animations = {{"STAND_1", "s500 p1,2"}, {"RUN_1", "s150 p1,3"}, {"BASIC_1", "s1000 p1"},
+                      {"STAND", "s500 p1,2"},   {"RUN", "s150 p1,3"},   {"BASIC", "s1000 p1"}};
   return SpriteFileBytes(parts);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The battle's sprite figures: the floor objects' figure "sprite\UNIT\CH001" (a stone marker)
 // and the item figure "sprite\BATTLE\ITEM" (a pouch). Each is a picture strip beside a sprite
-// animation file with the motions "STAND_1", "RUN_1" and "BASIC_1", standing on the sprite's
-// position.
+// animation file with the motions "STAND", "RUN" and "BASIC" and their first directions "STAND_1",
+// "RUN_1" and "BASIC_1", standing on the sprite's position.
 #include <cstdint>
 #include <string>
 #include <vector>
