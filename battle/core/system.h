@@ -102,6 +102,9 @@ struct valet_order_key {
 void install_alert_pause_test(std::function<bool(main_t&)> test);
 // The throw test of the battle's game-data interface; the controller installs it.
 void install_throw_test(std::function<bool(system_t&, std::int32_t bag_index)> test);
+// What the player sees of every unit and floor object, queued on a driver as hide, show, discard
+// and marker commands; the sight code, built above the core, installs it.
+void install_visibility_marks(std::function<void(system_t&, driver::has_push_t&)> marks);
 
 class system_t : public core::stepping::core_t, public core::has_3d_t, public core::has_adv_t {
  public:

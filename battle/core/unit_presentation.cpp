@@ -1,6 +1,10 @@
 // What the battle queues on the view when a floor starts and when an object's actor is built:
 // the player's panel and gauges, the battle-wide condition marks and each object's status.
 #include "battle/core/system.h"
+
+#include <functional>
+#include <utility>
+
 #include "battle_records/game_mode_state.h"
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"
@@ -20,7 +24,16 @@ std::int32_t sign_id(std::uint32_t tag, std::int32_t low) {
   return low == 0 ? 0 : static_cast<std::int32_t>(tag | static_cast<std::uint32_t>(low));
 }
 
+std::function<void(system_t&, driver::has_push_t&)>& visibility_marks() {
+  static std::function<void(system_t&, driver::has_push_t&)> marks;
+  return marks;
+}
+
 }  // namespace
+
+void install_visibility_marks(std::function<void(system_t&, driver::has_push_t&)> marks) {
+  visibility_marks() = std::move(marks);
+}
 
 std::shared_ptr<unit::unit_t> system_t::find_player_unit() const {
   if (std::shared_ptr<unit::unit_t> player = player_cache.lock()) return player;
@@ -115,10 +128,11 @@ void system_t::queue_lower_status(driver::has_push_t& driver, unit::lower_t& obj
   queue_visibility_marks(driver, mode);
 }
 
-void system_t::queue_visibility_marks(driver::has_push_t&, std::int32_t mode) {
-  // The sight test belongs to the turn logic; until it lands no unit's visibility changes, so
-  // nothing is hidden, shown, discarded or marked.
-  if (mode != 2 || !find_player_unit()) return;
+// Only an object added during play: the floor's set-up leaves every unit's sight to the player's
+// first sight refresh.
+void system_t::queue_visibility_marks(driver::has_push_t& driver, std::int32_t mode) {
+  if (mode != 2 || !view || !find_player_unit()) return;
+  if (const auto& marks = visibility_marks()) marks(*this, driver);
 }
 
 }  // namespace velkor::battle

@@ -4,21 +4,31 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 
 #include "battle/act/orders/actors/movement_orders.h"
 #include "battle/core/controller_hooks.h"
 #include "battle/core/system.h"
+#include "battle/logic/floor/floor_views.h"
+#include "battle/sight/object_view.h"
+#include "battle/sight/sight_wiring.h"
+#include "battle/stratum/floor_structure.h"
 #include "battle/stratum/grid.h"
 #include "battle_records/bt_config.h"
 #include "data/sections/game_data_reset.h"
 #include "device/sound/direct_sound.h"
+#include "device/sprite/sprite.h"
 #include "interface/actor/actor.h"
+#include "interface/footer/footer.h"
+#include "interface/footer/footer_drawers.h"
 #include "interface/view/install_view.h"
 #include "interface/view/view_facade.h"
 #include "puppet/accessory.h"
 #include "puppet/factor_list.h"
+#include "puppet/holder/sprite_holder.h"
+#include "puppet/implement.h"
 #include "puppet/puppet.h"
 #include "puppet/shadow.h"
 #include "tests/battle/sample_first_floor.h"
@@ -177,6 +187,115 @@ TEST_F(ViewSampleBattle, AHiddenTrapsFigureStaysInvisibleUntilTheTrapIsRevealed)
     system_->view->fade(system_->view->second_driver(), added.object->serial, true, false);
     for (int frame = 0; frame < 30; ++frame) advance();
     EXPECT_EQ(figure_opacity(*actor), 1.0) << "found, the trap shows";
+  }
+}
+
+// The floor's items and objects are sprite figures; their holder found no motion by the name it
+// was asked for, so only their shadows were drawn.
+TEST_F(ViewSampleBattle, EveryFloorItemAndObjectPlaysItsStandingMotion) {
+  // The floor's own objects come from the battle script; the sample's stop and trap records are
+  // placed here on the player's cell.
+  const std::shared_ptr<battle::unit::unit_t> player = system_->find_player_unit();
+  ASSERT_NE(player, nullptr);
+  for (const std::int32_t id : {0x01000001, 0x01000002, 0x01000003, 0x01000011, 0x01000013})
+    if (const velkor::info::unitinf_t* record = velkor::info::find_unitinf(id))
+      system_->add_lower(*record, {player->area.x0, player->area.z0}, 0, 1, nullptr);
+  for (int frame = 0; frame < 20; ++frame) advance();
+  int sprites = 0;
+  for (const auto& entry : system_->lowers.entries) {
+    if (!entry.object) continue;
+    SCOPED_TRACE(testing::Message() << "object " << std::hex << entry.object->serial);
+    const std::shared_ptr<velkor::Interface::actor_t> actor = view_->view->find_actor(entry.object->serial);
+    ASSERT_NE(actor, nullptr);
+    ASSERT_NE(actor->puppet, nullptr);
+    auto* holder = dynamic_cast<velkor::puppet::sprite_t*>(actor->puppet->get()->main_holder.get());
+    if (holder == nullptr) continue;
+    ++sprites;
+    ASSERT_NE(holder->sprite(), nullptr);
+    EXPECT_EQ(holder->sprite()->animationName, "STAND");
+  }
+  EXPECT_GT(sprites, 0) << "the stone and the stalagmites are sprites";
+}
+
+// Both were recorded into a play log of the whole battle and never reached the screen.
+TEST_F(ViewSampleBattle, TheRadarFollowsTheMapRevealAndAnEnemysStatusReachesItsFooter) {
+  velkor::stratum::floor_structure_t& floor = *system_->stratum->structure;
+  ASSERT_NE(floor.rogue_map, nullptr);
+  const auto revealed_tiles = [&floor] {
+    std::size_t count = 0;
+    for (const auto& tile : floor.rogue_map->tiles) count += (tile.radar & velkor::stratum::kRadarRevealed) != 0;
+    return count;
+  };
+  for (const bool reveal : {true, false}) {
+    SCOPED_TRACE(reveal ? "revealed" : "hidden again");
+    system_->view->radar_reveal(system_->view->first_driver(), reveal);
+    for (int frame = 0; frame < 3; ++frame) advance();
+    if (reveal) EXPECT_EQ(revealed_tiles(), floor.rogue_map->tiles.size());
+    else EXPECT_EQ(revealed_tiles(), 0u);
+  }
+
+  std::shared_ptr<battle::unit::unit_t> enemy;
+  for (const auto& [serial, unit] : system_->units)
+    if ((unit->type & 0x100) != 0 && (!enemy || serial < enemy->serial)) enemy = unit;
+  ASSERT_NE(enemy, nullptr);
+  const std::shared_ptr<velkor::Interface::actor_t> actor = view_->view->find_actor(enemy->serial);
+  ASSERT_NE(actor, nullptr);
+  for (const bool danger : {true, false}) {
+    SCOPED_TRACE(danger ? "in danger" : "out of danger");
+    system_->view->enemy_status(system_->view->first_driver(), enemy->serial, "rat", danger, 3.0, 12.0);
+    for (int frame = 0; frame < 3; ++frame) advance();
+    ASSERT_NE(actor->footer, nullptr);
+    const auto* gauge = dynamic_cast<const velkor::Interface::footer_hp_t*>(actor->footer->hp_part.drawer.get());
+    ASSERT_NE(gauge, nullptr);
+    EXPECT_EQ(gauge->alternate, danger);
+  }
+}
+
+// An object that appears during play where the player in its corridor cannot see it stays hidden;
+// the view was never told, so it showed at once anywhere on the floor.
+TEST_F(ViewSampleBattle, AnObjectAppearingOutOfTheCorridorsSightStaysHidden) {
+  struct installed_sight_t {
+    installed_sight_t() {
+      battle::install_visibility_marks(battle::sight::queue_visibility_marks);
+      battle::sight::install_object_view();
+    }
+    ~installed_sight_t() {
+      battle::install_visibility_marks({});
+      battle::logic::visibility_applier() = {};
+    }
+  } sight;
+  const velkor::info::unitinf_t* snare = velkor::info::find_unitinf(0x01000012);
+  ASSERT_NE(snare, nullptr);
+  const std::shared_ptr<battle::unit::unit_t> player = system_->find_player_unit();
+  ASSERT_NE(player, nullptr);
+  const velkor::stratum::floor_structure_t& floor = *system_->stratum->structure;
+  battle::grid_point_t corridor{-1, -1};
+  for (std::int32_t z = 0; z < static_cast<std::int32_t>(floor.height) && corridor.x < 0; ++z)
+    for (std::int32_t x = 0; x < static_cast<std::int32_t>(floor.width) && corridor.x < 0; ++x)
+      if (floor.is_open_cell({x, z})) corridor = {x, z};
+  ASSERT_GE(corridor.x, 0) << "the sample floor has corridors";
+  battle::grid_point_t far = corridor;
+  for (std::int32_t z = 0; z < static_cast<std::int32_t>(floor.height); ++z)
+    for (std::int32_t x = 0; x < static_cast<std::int32_t>(floor.width); ++x)
+      if (floor.room_index_at({x, z}) >= 0 &&
+          std::abs(x - corridor.x) + std::abs(z - corridor.z) > std::abs(far.x - corridor.x) + std::abs(far.z - corridor.z))
+        far = {x, z};
+  player->area = {corridor.x, corridor.z, corridor.x + 1, corridor.z + 1};
+
+  struct Case {
+    const char* where;
+    battle::grid_point_t cell;
+    double opacity;
+  };
+  for (const Case c : {Case{"far out of sight", far, 0.0}, Case{"beside the player", corridor, 1.0}}) {
+    SCOPED_TRACE(c.where);
+    const battle::system_t::added_lower_t added = system_->add_lower(*snare, c.cell, 0, 1, nullptr);
+    ASSERT_NE(added.object, nullptr);
+    for (int frame = 0; frame < 30; ++frame) advance();
+    const std::shared_ptr<velkor::Interface::actor_t> actor = view_->view->find_actor(added.object->serial);
+    ASSERT_NE(actor, nullptr);
+    ASSERT_NE(actor->puppet, nullptr);
+    EXPECT_EQ(figure_opacity(*actor), c.opacity);
   }
 }
 
