@@ -15,7 +15,6 @@
 
 #include "battle/act/motion/effect_parts.h"
 #include "battle/act/motion/motion.h"
-#include "battle/npc/skill_choice.h"
 #include "battle/logic/actions/action.h"
 #include "battle/logic/summons/capture_actions.h"
 #include "battle_records/bt_text.h"
@@ -190,26 +189,6 @@ TEST_F(SampleSkillEffects, TheCastersAskForTheBombsTheStormAndTheGreatSpells) {
       }
     }
     EXPECT_EQ(found, wanted) << Hex(race);
-  }
-}
-
-// Each of the two spell casters' spells is equally likely, so a fight meets one spell in ten and
-// never the one shown last: the showcased spell is the only one the caster tries first, and its
-// rate is left to decide whether it comes.
-TEST_F(SampleSkillEffects, TheSpellCastersTryTheirShowcasedSpellFirst) {
-  const std::pair<std::int32_t, std::int32_t> firsts[] = {{0x21000172, 0x1000013A}, {0x21000173, 0x1000013E}};
-  for (const auto& [race, showcased] : firsts) {
-    const info::masterinf_t* mastery = info::find_masterinf(race);
-    ASSERT_NE(mastery, nullptr) << Hex(race);
-    std::vector<std::int32_t> tried_first;
-    for (const info::masterinf_t::entry_t& entry : mastery->entries) {
-      const info::skillinf_t* skill = entry.skill_id != 0 ? info::find_skillinf(entry.skill_id) : nullptr;
-      if (skill == nullptr || !velkor::battle::npc::has_ai_first(*skill)) continue;
-      EXPECT_TRUE(velkor::battle::npc::has_ai_usable(*skill)) << Hex(skill->id);
-      EXPECT_GT(entry.rate, 0.0f) << Hex(skill->id);
-      tried_first.push_back(skill->id);
-    }
-    EXPECT_EQ(tried_first, std::vector<std::int32_t>{showcased}) << Hex(race);
   }
 }
 

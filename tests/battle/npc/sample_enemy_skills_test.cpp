@@ -70,8 +70,10 @@ class SampleEnemySkills : public ::testing::Test {
     SetProgramFolder(L"");
   }
 
-  // The skills `race` at `level` uses in its first turns next to the player, who is kept alive.
-  std::vector<std::int32_t> SkillsUsedNextToThePlayer(std::int32_t race, std::int32_t level) {
+  // The skills `race` at `level` uses in its first `turns` turns next to the player, who is kept
+  // alive; the turns stop early once every skill of `until` was used.
+  std::vector<std::int32_t> SkillsUsedNextToThePlayer(std::int32_t race, std::int32_t level, int turns = kTurns,
+                                                      const std::set<std::int32_t>& until = {}) {
     used_.clear();
     const scene_test::ScopedFakes fakes;
     battle::system_t* system = battle_test::StartSampleFirstFloor(kPlayer);
@@ -94,7 +96,14 @@ class SampleEnemySkills : public ::testing::Test {
     potion.id = kPotion;
     potion.info = info::find_unitinf(kPotion);
     velkor::data::bag_section().modify().push_back(potion);
-    for (int turn = 0; turn < kTurns && enemy.get_raw_hp() >= 1.0; ++turn) {
+    const auto all_used = [&] {
+      if (until.empty()) return false;
+      for (const std::int32_t id : until)
+        if (std::find(used_.begin(), used_.end(), id) == used_.end()) return false;
+      return true;
+    };
+    turns_run_ = 0;
+    for (int turn = 0; turn < turns && enemy.get_raw_hp() >= 1.0 && !all_used(); ++turn, ++turns_run_) {
       player->set_hp(player->get_max_hp(), false, player->get_max_hp());
       battle::act::orders_t orders;
       std::shared_ptr<battle::act::action_t> action;
@@ -106,6 +115,7 @@ class SampleEnemySkills : public ::testing::Test {
   test_support::TempFolder folder_ = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
   battle::npc::skill_executor_t saved_executor_;
   std::vector<std::int32_t> used_;
+  int turns_run_ = 0;
 };
 
 struct enemy_case_t {
@@ -137,5 +147,42 @@ INSTANTIATE_TEST_SUITE_P(SampleEnemies, SampleEnemySkillUse,
                                            enemy_case_t{0x21000102, 1, 0x10000101, "Stone Boar's ice needles", {190}},
                                            enemy_case_t{0x21000103, 1, 0x10000109, "Warden's explosion", {481}},
                                            enemy_case_t{0x21000140, 1, 0x10000104, "Tunnel Rat's trap", {278}}));
+
+// A spell caster beside the player casts a spell every turn, each of them about as often, so every
+// spell it shows comes within a bound of turns: with even rates the first spell of a kept order
+// and the last of a reversed one came nearly every turn, and a turn whose rolls all failed left the
+// caster silent for as long as it stood there.
+struct caster_case_t {
+  std::int32_t race;
+  const char* what;
+  std::set<std::int32_t> spells;
+};
+
+class SampleCasterSpells : public SampleEnemySkills, public ::testing::WithParamInterface<caster_case_t> {};
+
+TEST_P(SampleCasterSpells, TheCasterCastsEverySpellWithinAFewTurnsBesideThePlayer) {
+  constexpr int kCasterTurns = 40;
+  const caster_case_t& c = GetParam();
+  const std::vector<std::int32_t> used = SkillsUsedNextToThePlayer(c.race, 1, kCasterTurns, c.spells);
+  std::string seen;
+  for (const std::int32_t id : used) seen += Hex(id) + " ";
+  for (const std::int32_t spell : c.spells)
+    EXPECT_NE(std::find(used.begin(), used.end(), spell), used.end()) << c.what << " never cast " << Hex(spell)
+                                                                      << "; cast: " << seen;
+  EXPECT_EQ(used.size(), static_cast<std::size_t>(turns_run_)) << c.what << " let a turn beside the player pass silently";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SampleCasters, SampleCasterSpells,
+    ::testing::Values(caster_case_t{0x21000105, "Alchemist Imp", {0x10000110, 0x10000111, 0x10000112}},
+                      caster_case_t{0x21000106, "Frost Sage", {0x10000113, 0x10000114, 0x10000115}},
+                      caster_case_t{0x21000172,
+                                    "Storm Witch",
+                                    {0x10000130, 0x10000131, 0x10000132, 0x10000133, 0x10000134, 0x10000135,
+                                     0x10000139, 0x1000013A, 0x1000013B, 0x1000013C}},
+                      caster_case_t{0x21000173,
+                                    "Magma Heart",
+                                    {0x10000136, 0x10000137, 0x10000138, 0x1000013D, 0x1000013E, 0x1000013F,
+                                     0x10000140, 0x10000141}}));
 
 }  // namespace sample_enemy_skills_test
