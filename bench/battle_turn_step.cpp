@@ -4,18 +4,25 @@
 // joined by corridors, with the NPC turns at work and, beside it, with the NPC runner answering
 // 0; the enemies move from call to call, so those figures are those of a floor in motion, and
 // the runs with NPC turns take a fixed number of calls so that two builds measure the same
-// turns. The allocations of a call after the first are counted.
+// turns. Last, the same floor read from tables in which every race knows seven skills of a
+// one-cell and a three-cell range beside its standard attack, so that the NPC turns go through
+// the skill path (the candidates' targets, the aim and the direction search); the execution is a
+// stand-in that answers 1, so that the floor stays as it was. The allocations of a call after
+// the first are counted.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "battle/core/system.h"
+#include "battle/logic/movement/warpable.h"
 #include "battle/npc/npc_turn.h"
+#include "battle/npc/skill_pick_loop.h"
 #include "battle/stratum/grid.h"
 #include "battle/turn/turn_services.h"
 #include "battle/turn/turn_step.h"
@@ -24,9 +31,13 @@
 #include "battle/unit/valet.h"
 #include "data/sections/game_data_reset.h"
 #include "data/sections/latest_result.h"
+#include "battle_records/range_table.h"
+#include "bench/support/battle_bench.h"
 #include "tests/battle/floor_map_fixture.h"
+#include "tests/battle_records/range_writer.h"
 #include "tests/scene/scene_fakes.h"
 #include "tests/support/counting/allocation_counter.h"
+#include "tests/support/fld_file.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/files/file_layer.h"
 
@@ -177,6 +188,85 @@ BENCHMARK(BM_StepTurnNpcTurns)
     ->ArgName("npc_turns")
     ->Iterations(400)
     ->Unit(benchmark::kMillisecond);
+
+constexpr std::int32_t kFirstSkill = 0x100000e0;
+constexpr std::int32_t kFront = 0x22000300;
+constexpr std::int32_t kLine = 0x22000301;
+
+velkor::info::skillinf_t UsableSkill(std::int32_t id, std::int32_t range, std::uint8_t flags_84) {
+  auto record = bench_support::Zeroed<velkor::info::skillinf_t>();
+  record.id = id;
+  record.attack_id = range;
+  record.area_id = static_cast<std::int32_t>(0x220000f1);
+  record.flags_84 = flags_84;
+  for (float& factor : record.factors) factor = std::numeric_limits<float>::quiet_NaN();
+  return record;
+}
+
+void BM_StepTurnSkillUse(benchmark::State& state) {
+  constexpr std::int32_t kRaces[3] = {0x21000001, 0x21000002, 0x21000101};
+  test_support::TempFolder folder;
+  std::vector<velkor::info::skillinf_t> skills;
+  std::vector<velkor::info::masterinf_t> masters;
+  for (std::int32_t i = 0; i < 8; ++i) {
+    const bool attack = i == 7;
+    skills.push_back(UsableSkill(kFirstSkill + i, i % 2 == 0 ? kFront : kLine, attack ? 0xA0 : 0x20));
+  }
+  for (std::int32_t race : kRaces) {
+    auto master = bench_support::Zeroed<velkor::info::masterinf_t>();
+    master.id = race;
+    for (std::int32_t i = 0; i < 8; ++i) master.entries[i] = {kFirstSkill + i, 0, 100, i == 7 ? 100.0f : 25.0f};
+    masters.push_back(master);
+  }
+  auto passive = bench_support::Zeroed<velkor::info::passiveinf_t>();
+  passive.owner_id = 1;
+  folder.write("data/btSkill.dat", test_support::FldFile(skills));
+  folder.write("data/btMaster.dat", test_support::FldFile(masters));
+  folder.write("data/btPassive.dat", test_support::FldFile(std::vector{passive}));
+  bench_support::BattleOnTables battle(folder.path());
+  velkor::data::latest_result().result = -1;
+  system_t& system = battle.system();
+  const std::vector<std::string> rows = FourRooms();
+  system.stratum->structure = std::make_unique<velkor::stratum::floor_structure_t>(
+      system.seeds, *system.draws, *system.advancers,
+      [&rows](ROGUE::CRogueMap& map) { battle_test::DrawMap(map, rows); });
+  battle_test::RangeWriter()
+      .entry(kFront, 1, 0, {{0, -1}, {1, -1}})
+      .entry(kLine, 1, 0, {{0, -1, 0, -2, 0, -3}, {1, -1, 2, -2, 3, -3}})
+      .install();
+  turn::install_turn_services({});
+  npc::install_npc_turns();
+  const npc::skill_executor_t saved = npc::npc_skill_executor();
+  npc::npc_skill_executor() = [](npc::skill_execution_t&) { return 1; };
+
+  const velkor::info::unitinf_t player_kind = Kind(kRaces[0]);
+  const velkor::info::unitinf_t companion_kind = Kind(kRaces[1]);
+  const velkor::info::unitinf_t enemy_kind = Kind(kRaces[2]);
+  auto player = AddUnit<unit::player_unit_t, unit::object_args_t>(system, player_kind, {10, 10}, 1);
+  player->store_hp(50.0);
+  for (std::int32_t i = 0; i < 3; ++i) {
+    auto valet = AddUnit<unit::valet_unit_t, unit::valet_args_t>(system, companion_kind, {9 + i, 11}, 0x02);
+    valet->set_hp(30.0, false, 30.0);
+    system.valet_order[{static_cast<std::uint32_t>(i), false}] = valet;
+    system.valet_key_by_serial[valet->serial] = {static_cast<std::uint32_t>(i), false};
+  }
+  // A quarter of the enemies stand close around the party, the rest in the four rooms.
+  for (std::int32_t i = 0; i < 100; ++i) {
+    const std::int32_t quarter = i % 4;
+    const grid_point_t cell = i < 25 ? grid_point_t{4 + i % 13, 13 + 2 * (i / 13)}
+                                     : grid_point_t{3 + (i / 4) % 25 + (quarter % 2) * 32,
+                                                    5 + 5 * ((i / 4) / 25) + (quarter / 2) * 32};
+    AddUnit<unit::enemy_unit_t, unit::enemy_args_t>(system, enemy_kind, cell, 0x100)->set_hp(30.0, false, 30.0);
+  }
+  system.player_cache.reset();
+
+  MeasureSteps(state, system, *player);
+
+  npc::npc_skill_executor() = saved;
+  turn::install_turn_services({});
+  velkor::battle::logic::drop_range_table();
+}
+BENCHMARK(BM_StepTurnSkillUse)->Iterations(400)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -354,15 +354,16 @@ aim_t aim_skill(skill_choice_t& choice, const info::skillinf_t& rec, evaluation_
     const std::int32_t key = rec.area_id == 0 ? logic::kRangeWholeFloor : logic::base_skill_id(rec.area_id);
     const Xorshift::xorshift_t<64> generator = logic::battle_generator(key).generator();
     const bool keep_empty = (rec.flags_87 & 0x40) != 0;
-    const auto resolve = [&](std::int32_t d) {
-      logic::skill_targets_t resolved;
-      logic::resolve_skill_targets(resolved, rec, generator, unit, d, keep_empty, choice.random_dir);
-      return resolved;
+    // One list for every direction, so that the cells keep their room from one to the next.
+    logic::skill_targets_t resolved;
+    const auto resolve = [&](logic::skill_targets_t& into, std::int32_t d) {
+      logic::resolve_skill_targets(into, rec, generator, unit, d, keep_empty, choice.random_dir);
     };
     std::optional<logic::skill_targets_t> current;
     std::vector<std::int32_t> order = choice.dirs;
     if (choice.full_search && has_ai_first(rec)) {
-      current = resolve(unit.dir);
+      current.emplace();
+      resolve(*current, unit.dir);
       const bool own_area =
           std::any_of(current->targets.begin(), current->targets.end(),
                       [&unit](const logic::skill_target_t& t) { return rect_intersects(t.rect, unit.area); });
@@ -372,7 +373,11 @@ aim_t aim_skill(skill_choice_t& choice, const info::skillinf_t& rec, evaluation_
                     no_heal, inflicts, aim.p116, aim.p130, targets.excluded};
     const std::int32_t facing = unit.dir;
     for (const std::int32_t d : order) {
-      logic::skill_targets_t resolved = current && d == facing ? *current : resolve(d);
+      if (current && d == facing) {
+        resolved = *current;
+      } else {
+        resolve(resolved, d);
+      }
       narrow_one_direction(search, resolved);
       append_result(search, resolved, d, results);
       if (resolved.fixed_shape && !results.empty()) {

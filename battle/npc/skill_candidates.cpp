@@ -6,6 +6,7 @@
 
 #include "battle/core/floor_info.h"
 #include "battle/core/system.h"
+#include "battle/core/turn_memory.h"
 #include "battle/logic/movement/move_actions.h"
 #include "battle/logic/passives/passive_filter.h"
 #include "battle/npc/npc_passive_visitors.h"
@@ -366,9 +367,9 @@ bool build_skill_candidates(skill_choice_t& choice) {
   // Nothing computes the list's reach for it yet: without it every enemy would have to overlap
   // its foe, so the reach of its skills is measured here.
   if (reach == 0) {
-    std::vector<std::int32_t> ids;
-    for (const info::skill_ref_t& c : choice.candidates) ids.push_back(candidate_id(c));
-    reach = logic::skill_reach_radius(ids, unit);
+    const auto ids = turn_memory_of(unit.owner).number_lists.lend();
+    for (const info::skill_ref_t& c : choice.candidates) ids->push_back(candidate_id(c));
+    reach = logic::skill_reach_radius(*ids, unit);
   }
   keep_move_permitted(choice);
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "battle/core/system.h"
+#include "battle/core/turn_memory.h"
 #include "battle/logic/passives/target_passives.h"
 #include "battle/logic/targets/target_tests.h"
 #include "battle/unit/player.h"
@@ -46,8 +47,10 @@ unit_list_t key_units(system_t& world) {
 
 class resolution_t {
  public:
-  resolution_t(const info::skillinf_t& head, bool sight, unit::unit_t& user, std::int32_t direction,
-               bool forced, bool passive132, bool reach_only, const area_selector_t& selector)
+  // Resolves into `out`, which starts empty and keeps its cell room.
+  resolution_t(skill_targets_t& out, const info::skillinf_t& head, bool sight, unit::unit_t& user,
+               std::int32_t direction, bool forced, bool passive132, bool reach_only,
+               const area_selector_t& selector)
       : head_(head),
         sight_(sight),
         user_(user),
@@ -58,16 +61,22 @@ class resolution_t {
         reach_only_(reach_only),
         selector_(selector),
         centre_(rect_center(user.area)),
-        aim_(user.area) {}
+        aim_(user.area),
+        result_(out) {
+    result_.targets.clear();
+    result_.cells.clear();
+    result_.unit_pick = false;
+    result_.path = false;
+    result_.fixed_shape = false;
+  }
 
-  skill_targets_t run(const range_key_t& preset) {
+  void run(const range_key_t& preset) {
     const range_key_t key = stage_a(preset);
     range_id_ = key.id;
     stage_b(key);
     stage_c();
     stage_d();
     if (result_.targets.empty() && forced_) aim_entry();
-    return std::move(result_);
   }
 
  private:
@@ -164,8 +173,12 @@ class resolution_t {
     entry_ = range_cells(key, user_.area.x1 - user_.area.x0);
     if (entry_ == nullptr) return;
     result_.fixed_shape = entry_->has_offsets() && !entry_->directional();
-    result_.cells = place_range(entry_, direction_offsets(entry_, selection_, direction_), &world_, &user_,
-                                user_.area, is_hugging(user_) ? 1 : 0, 1);
+    // The AI resolves every candidate in every direction each turn: the offsets' room is kept.
+    static thread_local offset_list_t offsets;
+    offsets.clear();
+    append_direction_offsets(offsets, *entry_, selection_, direction_);
+    sort_cells(offsets);
+    place_range_into(result_.cells, entry_, offsets, &world_, &user_, user_.area, is_hugging(user_) ? 1 : 0, 1);
     offset_list_t& cells = result_.cells;
     const std::uint32_t flags = entry_->flags;
     if ((flags & kRangeUnitPick) != 0) {
@@ -524,7 +537,9 @@ class resolution_t {
   unit_list_t units_in_cells(const offset_list_t& cells, bool widen) const {
     unit_list_t units;
     if (blocked_) return units;
-    offset_list_t sorted = cells;
+    const auto lent = turn_memory_of(&world_).cell_lists.lend();
+    offset_list_t& sorted = *lent;
+    sorted.assign(cells.begin(), cells.end());
     sort_cells(sorted);
     const std::int32_t own = relation_code(head_);
     const std::int32_t code = (widen || passive132_) && own != 0 ? 3 : own;
@@ -561,7 +576,7 @@ class resolution_t {
   std::int32_t area_id_ = 0;
   std::int32_t area_selection_ = 0;
   const rangeinf_t* entry_ = nullptr;
-  skill_targets_t result_;
+  skill_targets_t& result_;
 };
 
 }  // namespace
@@ -599,7 +614,7 @@ void compute_skill_targets(skill_targets_t& out, const info::skillinf_t& head, c
     out = skill_targets_t();
     return;
   }
-  out = resolution_t(head, sight, user, direction, forced, passive132, reach_only, selector).run(preset);
+  resolution_t(out, head, sight, user, direction, forced, passive132, reach_only, selector).run(preset);
 }
 
 skill_targets_t ai_skill_targets(const info::skillinf_t& head, unit::unit_t& user, std::int32_t direction) {

@@ -273,7 +273,8 @@ bool any_unit_with_passive131(system_t& world, bool companions_only) {
 
 std::int32_t skill_reach_radius(std::span<const std::int32_t> skills, const unit::unit_t& unit) {
   const std::int32_t whole_floor = get_config_int(182, 10);
-  std::set<std::tuple<std::int32_t, std::int32_t, bool>> ranges;
+  // Asked for every AI unit each turn: the set's nodes come from the turn's pool.
+  std::pmr::set<std::tuple<std::int32_t, std::int32_t, bool>> ranges(turn_pool(unit.owner));
   for (std::int32_t id : skills) {
     const info::skillinf_t* record = info::find_skillinf(id);
     if (record == nullptr) continue;
