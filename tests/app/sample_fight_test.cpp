@@ -38,18 +38,19 @@
 #include "battle/main/turn_logic.h"
 #include "battle/unit/object.h"
 #include "data/sections/latest_result.h"
-#include "effect/dispatch/effect_arm_table.h"
 #include "interface/hud/cockpit.h"
 #include "interface/hud/pc_drawer.h"
 #include "interface/view/view_facade.h"
 #include "menu2/callback_menu.h"
 #include "script/choices/links.h"
+#include "tests/app/effect_id_recorder.h"
 #include "tests/app/real_startup.h"
 
 namespace {
 
 namespace win = platform::win;
 namespace battle = velkor::battle;
+using real_startup::EffectIdRecorder;
 using real_startup::Player;
 using real_startup::RealStartup;
 using real_startup::whileRunning;
@@ -115,40 +116,6 @@ std::string ProgramLogText(const std::filesystem::path& file) {
     if (bytes[i + 1] == 0) text.push_back(bytes[i]);
   return text;
 }
-
-// While it lives, every registered effect arm is replaced by one that notes the id asked for while
-// a battle runs and runs the arm it replaced; the table is put back as it was when it goes.
-class EffectIdRecorder {
- public:
-  EffectIdRecorder() : saved_(efEffect::EffectArms()) {
-    originals_ = &saved_;
-    seen_ = &ids_;
-    efEffect::CEffectArmTable recording;
-    for (std::int32_t id = 1; id <= efEffect::kEffectIdCount; ++id)
-      if (saved_.Find(id) != nullptr) recording.Register(id, &Record);
-    efEffect::EffectArms() = recording;
-  }
-  ~EffectIdRecorder() {
-    efEffect::EffectArms() = saved_;
-    originals_ = nullptr;
-    seen_ = nullptr;
-  }
-  EffectIdRecorder(const EffectIdRecorder&) = delete;
-  EffectIdRecorder& operator=(const EffectIdRecorder&) = delete;
-
-  const std::set<std::int32_t>& ids() const { return ids_; }
-
- private:
-  static efEffect::CEffect* Record(const efEffect::SEffectRequest& request) {
-    if (battle::current_system() != nullptr) seen_->insert(request.id);
-    return originals_->Find(request.id)(request);
-  }
-
-  static inline const efEffect::CEffectArmTable* originals_ = nullptr;
-  static inline std::set<std::int32_t>* seen_ = nullptr;
-  efEffect::CEffectArmTable saved_;
-  std::set<std::int32_t> ids_;
-};
 
 bool IsEnemy(const std::string& name) { return name.rfind(kEnemyColour, 0) == 0; }
 bool IsCompanion(const std::string& name) { return name.rfind(kPartyColour, 0) == 0 && name != kPlayer; }
