@@ -155,7 +155,9 @@ void BM_SkinFigures(benchmark::State& state) {
     SkinningBatch batch;
     for (const auto& model : models) model->Draw(nullptr, 1.0 / 60.0);
   };
-  frame();
+  // Two seconds of walking before the count: within them the figures allocate about three times
+  // each, once, and never again after.
+  for (int i = 0; i < 120; ++i) frame();
   if (workers != 0 && SkinningWorkerCount() != static_cast<uint32_t>(workers))
     state.SkipWithError("the pool has another size");
   const long frames = bench_support::RunCountedFrames(state, frame);
