@@ -76,6 +76,10 @@ std::vector<uint32_t> FramePixels(uint32_t* width) {
 TEST_F(RealStartup, TheSampleBattleShowsTheModelsOfItsStage) {
   std::filesystem::copy_file(MARROWEN_SAMPLE_PAK, program.path() / "sample.pak",
                              std::filesystem::copy_options::overwrite_existing);
+  // A small window of the same shape keeps the software rasteriser's frames quick; the check
+  // below reads a share of the view's middle, whatever its size.
+  WriteSettingDword(640, kMainSettingsKey, "ScreenWidth");
+  WriteSettingDword(360, kMainSettingsKey, "ScreenHeight");
   int lastInput = -100;
   int waitingSince = -1;
   bool done = false;
