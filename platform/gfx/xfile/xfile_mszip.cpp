@@ -12,30 +12,41 @@ namespace {
 
 uint16_t MszipU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
-bool InflateMszipBlock(std::span<const uint8_t> stream, size_t inflatedSize, std::vector<uint8_t>& out,
-                       std::string& error) {
-  z_stream z{};
-  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return XFail(error, "inflate cannot start");
-  constexpr size_t kWindow = 32768;
-  const size_t history = out.size() < kWindow ? out.size() : kWindow;
-  if (history > 0 && inflateSetDictionary(&z, out.data() + out.size() - history, static_cast<uInt>(history)) != Z_OK) {
-    inflateEnd(&z);
-    return XFail(error, "inflate refuses a history of %zu bytes", history);
+// One inflate state serves every block of a file: a block starts from a reset state whose
+// dictionary is the output so far.
+class MszipInflater {
+ public:
+  MszipInflater() { ready_ = inflateInit2(&z_, -MAX_WBITS) == Z_OK; }
+  ~MszipInflater() {
+    if (ready_) inflateEnd(&z_);
   }
-  const size_t start = out.size();
-  out.resize(start + inflatedSize);
-  z.next_in = const_cast<Bytef*>(stream.data());
-  z.avail_in = static_cast<uInt>(stream.size());
-  z.next_out = out.data() + start;
-  z.avail_out = static_cast<uInt>(inflatedSize);
-  const int result = inflate(&z, Z_FINISH);
-  const size_t produced = inflatedSize - z.avail_out;
-  inflateEnd(&z);
-  if (result != Z_STREAM_END || produced != inflatedSize)
-    return XFail(error, "compressed block at output %zu inflates to %zu bytes, not %zu", start, produced,
-                 inflatedSize);
-  return true;
-}
+  MszipInflater(const MszipInflater&) = delete;
+  MszipInflater& operator=(const MszipInflater&) = delete;
+
+  bool Block(std::span<const uint8_t> stream, size_t inflatedSize, std::vector<uint8_t>& out, std::string& error) {
+    if (!ready_ || inflateReset(&z_) != Z_OK) return XFail(error, "inflate cannot start");
+    constexpr size_t kWindow = 32768;
+    const size_t history = out.size() < kWindow ? out.size() : kWindow;
+    if (history > 0 && inflateSetDictionary(&z_, out.data() + out.size() - history, static_cast<uInt>(history)) != Z_OK)
+      return XFail(error, "inflate refuses a history of %zu bytes", history);
+    const size_t start = out.size();
+    out.resize(start + inflatedSize);
+    z_.next_in = const_cast<Bytef*>(stream.data());
+    z_.avail_in = static_cast<uInt>(stream.size());
+    z_.next_out = out.data() + start;
+    z_.avail_out = static_cast<uInt>(inflatedSize);
+    const int result = inflate(&z_, Z_FINISH);
+    const size_t produced = inflatedSize - z_.avail_out;
+    if (result != Z_STREAM_END || produced != inflatedSize)
+      return XFail(error, "compressed block at output %zu inflates to %zu bytes, not %zu", start, produced,
+                   inflatedSize);
+    return true;
+  }
+
+ private:
+  z_stream z_{};
+  bool ready_ = false;
+};
 
 }  // namespace
 
@@ -55,6 +66,7 @@ bool InflateMszip(std::span<const uint8_t> packed, size_t headerBytes, std::vect
     at += 4 + storedSize;
   }
   body.reserve(std::min(declared, wanted));
+  MszipInflater inflater;
   size_t at = 4;
   while (body.size() < wanted) {
     if (packed.size() - at < 4) return XFail(error, "compressed block header at %zu is past the end", at);
@@ -67,7 +79,7 @@ bool InflateMszip(std::span<const uint8_t> packed, size_t headerBytes, std::vect
     if (inflatedSize == 0 || inflatedSize > wanted - body.size())
       return XFail(error, "compressed block inflates to %zu bytes, beyond the file size %u", inflatedSize, total);
     if (packed[at] != 'C' || packed[at + 1] != 'K') return XFail(error, "compressed block at %zu has no CK mark", at);
-    if (!InflateMszipBlock(packed.subspan(at + 2, storedSize - 2), inflatedSize, body, error)) return false;
+    if (!inflater.Block(packed.subspan(at + 2, storedSize - 2), inflatedSize, body, error)) return false;
     at += storedSize;
   }
   return true;
