@@ -1,5 +1,6 @@
-// One camp frame on the headless device: a shop-like camp with its status panel, money panel and
-// balloon beside a command menu of 12 rows, over an empty process beneath; milliseconds per frame
+// One camp frame on the headless device with the sample archive's texts and frames: a shop-like
+// camp with its status panel, money panel and balloon beside a command menu of 12 rows, over an
+// empty process beneath; milliseconds per frame
 // of update + draw, and the allocations of a frame after warm-up. The steady frame leaves the
 // cursor where the warm-up (which visits every row) left it: a player does not move it every
 // frame, and each move rebuilds the row's balloon (a few frames later), which the cursor
@@ -14,6 +15,7 @@
 #include "bench/support/bench_device.h"
 #include "bench/support/counted_frames.h"
 #include "bench/support/sample_archive.h"
+#include "battle_records/bt_text.h"
 #include "camp/camp_io.h"
 #include "camp/effects/buildup_effect.h"
 #include "camp/effects/effects_node.h"
@@ -48,6 +50,8 @@ bool OpenDevice() {
 template <typename RowOf>
 void RunCamp(benchmark::State& state, RowOf&& row_of) {
   if (!OpenDevice()) return state.SkipWithError("no device");
+  if (!bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK)) return state.SkipWithError("no sample archive");
+  load_bt_text();
   CProcess beneath("Script");
   if (velkor::camp::start_camp_process(std::make_shared<TwelveCommands>(),
                                        std::make_shared<velkor::camp::camp_io_t>()) != 1) {

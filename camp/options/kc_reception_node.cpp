@@ -181,6 +181,8 @@ void kc_reception_node_t::done(const inputter::state_t& state) {
   apply_result(result_close, state);
   if (auto* targets = dynamic_cast<kc_targets_menu_t*>(list.get()); targets != nullptr && targets->menu())
     targets->refresh();
+  // The captured key is taken: it must not also choose a row of the list that comes to the front.
+  if (core != nullptr) core->swallow_input();
 }
 
 std::shared_ptr<menu_node_t> make_kc_reception_node(menu_node_t& parent, int kind, int command) {

@@ -269,6 +269,27 @@ TEST_F(CampKeyConfigMenus, TheClearRowUnbindsOrOnlyBuzzesWhenNothingIsBound) {
   EXPECT_NE(unbound->menu(), nullptr);
 }
 
+// A box over the dialog (the notice of a refused key) takes the keys: the capture does not listen
+// until the dialog is in front again.
+TEST_F(CampKeyConfigMenus, TheCaptureListensOnlyWhileItsDialogIsInFront) {
+  StartCamp();
+  auto node = std::dynamic_pointer_cast<camp::kc_reception_node_t>(
+      camp::make_kc_reception_node(*root_, camp::kKeyboardDevice, 4));
+  ASSERT_NE(node, nullptr);
+  const int before = KEYCFG::instance().primary(4)->key;
+  auto over = velkor::pre_shared::make<camp_test::TestMenu>(camp::running_camp_system(), root_->path, 1);
+  over->build();
+  Frame(*node, {});
+  Frame(*node, {kEnter});
+  EXPECT_EQ(KEYCFG::instance().primary(4)->key, before) << "Enter answered the box over the dialog";
+  EXPECT_EQ(KEYCFG::instance().primary(2)->key, kEnter);
+  EXPECT_NE(node->menu(), nullptr);
+  over->close();
+  Frame(*node, {});
+  Frame(*node, {kKeyQ});
+  EXPECT_EQ(KEYCFG::instance().primary(4)->key, kKeyQ) << "in front again, the dialog takes the key";
+}
+
 TEST_F(CampKeyConfigMenus, EscapeReleasedClosesTheDialog) {
   StartCamp();
   auto node = std::dynamic_pointer_cast<camp::kc_reception_node_t>(
