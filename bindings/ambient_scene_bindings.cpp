@@ -16,7 +16,7 @@ bool BooleanArgument(lua_State* L, int index) { return tolua_toboolean(L, index,
 int tolua__SceneSetInfo(lua_State* L) {
   CHECK_ARGS("_SceneSetInfo", tolua_isnumber(L, 1, 0, &tolua_err) && tolua_isnumber(L, 2, 0, &tolua_err) &&
                                   tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnumber(L, 4, 0, &tolua_err) &&
-                                  tolua_isstring(L, 5, 1, &tolua_err) && tolua_isnoobj(L, 6, &tolua_err));
+                                  tolua_isstring(L, 5, 0, &tolua_err) && tolua_isnoobj(L, 6, &tolua_err));
   efEffect::SetSceneInfo(IntegerArgument(L, 1), TextArgument(L, 5), SingleArgument(L, 2), SingleArgument(L, 3),
                          tolua_tonumber(L, 4, 0));
   return 0;

@@ -25,10 +25,24 @@ inline const char* TextArgument(lua_State* L, int index) {
 }
 
 // A number argument in single precision.
-inline float SingleArgument(lua_State* L, int index) { return static_cast<float>(tolua_tonumber(L, index, 0)); }
+inline float SingleArgument(lua_State* L, int index) { return ScriptNumberToFloat(tolua_tonumber(L, index, 0)); }
 
 inline int32_t IntegerArgument(lua_State* L, int index) {
   return ScriptNumberToInt32(tolua_tonumber(L, index, 0));
+}
+
+// A time in seconds that the engine turns into milliseconds: NaN is no time, and beyond the
+// 32-bit millisecond range it is held at that range's end.
+inline double SecondsArgument(lua_State* L, int index) {
+  const double seconds = tolua_tonumber(L, index, 0);
+  if (seconds != seconds) return 0.0;
+  return seconds < -4294967.0 ? -4294967.0 : seconds > 4294967.0 ? 4294967.0 : seconds;
+}
+
+// A volume percentage: the engine scales its 0..10000 levels by it, so it stays within 0..100.
+inline int32_t PercentArgument(lua_State* L, int index) {
+  const int32_t percent = IntegerArgument(L, index);
+  return percent < 0 ? 0 : percent > 100 ? 100 : percent;
 }
 
 // A grid coordinate from a script's: scripts count two cells short; the invalid coordinate

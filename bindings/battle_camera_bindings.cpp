@@ -11,7 +11,7 @@ namespace battle = velkor::battle;
 
 namespace {
 
-float real_argument(lua_State* L, int index) { return static_cast<float>(tolua_tonumber(L, index, 0)); }
+float real_argument(lua_State* L, int index) { return ScriptNumberToFloat(tolua_tonumber(L, index, 0)); }
 
 // Degrees to radians in single precision; NaN stays.
 float angle_argument(lua_State* L, int index) {

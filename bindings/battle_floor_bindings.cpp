@@ -6,7 +6,6 @@
 
 #include "battle/core/floor_info.h"
 #include "battle/core/system.h"
-#include "battle_records/difficulty_records.h"
 #include "battle_records/drop_records.h"
 #include "lua/script_variables.h"
 #include "bindings/argument_checks.h"
@@ -52,14 +51,10 @@ int tolua__BTL_GetFloorNameEx(lua_State* L) {
   return 1;
 }
 
-// The tables the difficulty record selects: the battle's record, else the one "Difficulty" finds.
+// The names follow the script's "Difficulty" as it stands, battle or none.
 int tolua_BTL_GetDropInfName(lua_State* L) {
   CHECK_ARGS("BTL_GetDropInfName", tolua_isnoobj(L, 1, &tolua_err));
-  const battle::system_t* system = battle::current_system();
-  const std::int32_t wanted = GetScriptVar("Difficulty");
-  const velkor::info::difficultyinf_t* record =
-      system != nullptr ? system->difficulty : velkor::info::find_difficultyinf(wanted);
-  push_text(L, velkor::info::drop_tables_name(record != nullptr ? record->id : wanted));
+  push_text(L, velkor::info::drop_tables_name(GetScriptVar("Difficulty")));
   return 1;
 }
 

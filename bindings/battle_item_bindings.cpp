@@ -23,7 +23,7 @@ int tolua__BTL_AddRewardItem(lua_State* L) {
   std::int32_t result = 0;
   if (system != nullptr) {
     const battle::grid_point_t point{GridCoordinateArgument(L, 1), GridCoordinateArgument(L, 2)};
-    result = system->add_reward_item(point, IntegerArgument(L, 3), static_cast<float>(tolua_tonumber(L, 4, 0)),
+    result = system->add_reward_item(point, IntegerArgument(L, 3), ScriptNumberToFloat(tolua_tonumber(L, 4, 0)),
                                      IntegerArgument(L, 5), tolua_toboolean(L, 6, 0) != 0);
   }
   tolua_pushnumber(L, result);

@@ -1,5 +1,7 @@
 #include "bindings/choice_bindings.h"
 
+#include <algorithm>
+
 #include <tolua++.h>
 
 #include "bindings/argument_checks.h"
@@ -72,7 +74,7 @@ int tolua__param(lua_State* L) {
 int tolua__SetMenuPos(lua_State* L) {
   CHECK_ARGS("_SetMenuPos", tolua_isnumber(L, 1, 0, &tolua_err) && tolua_isnumber(L, 2, 0, &tolua_err) &&
                                 tolua_isnoobj(L, 3, &tolua_err));
-  SetChoiceMenuPosition(static_cast<float>(tolua_tonumber(L, 1, 0)), static_cast<float>(tolua_tonumber(L, 2, 0)));
+  SetChoiceMenuPosition(ScriptNumberToFloat(tolua_tonumber(L, 1, 0)), ScriptNumberToFloat(tolua_tonumber(L, 2, 0)));
   return 0;
 }
 
@@ -119,9 +121,11 @@ int tolua__Message(lua_State* L) {
                              tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnoobj(L, 4, &tolua_err));
   if (FastForwarding()) return 0;
   ChoiceServices().mark_save_point();
-  const float y = static_cast<float>(tolua_tonumber(L, 3, 0));
+  const float y = ScriptNumberToFloat(tolua_tonumber(L, 3, 0));
   const int height = g_SceneGameArea.bottom - g_SceneGameArea.top;
-  const int top = g_SceneGameArea.top + static_cast<int>(static_cast<double>(y) * height);
+  // A fraction far outside the area still gives a place on the screen's scale.
+  const double offset = std::clamp(static_cast<double>(y) * height, -1e6, 1e6);
+  const int top = g_SceneGameArea.top + (offset == offset ? static_cast<int>(offset) : 0);
   ShowMessageBox(TextArgument(L, 1), tolua_toboolean(L, 2, 0) != 0, top);
   return 0;
 }

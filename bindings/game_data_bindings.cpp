@@ -111,7 +111,7 @@ int tolua__DAT_GetEquipName(lua_State* L) {
 
 // Player and companions.
 INT_BINDING_1(BTL_GetRemainExp, data::get_valet_remain_exp(a1))
-INT_BINDING_0(_BTL_GetValetMaxLevel, data::get_valet_level_limit())
+INT_BINDING_1(_BTL_GetValetMaxLevel, ((void)a1, data::get_valet_level_limit()))
 INT_BINDING_2(BTL_SetValetLevel, data::BTL_SetValetLevel(a1, a2))
 INT_BINDING_2(BTL_SetValetExp, data::BTL_SetValetExp(a1, a2))
 INT_BINDING_2(BTL_AddValetExp, data::BTL_AddValetExp(a1, a2))

@@ -88,7 +88,7 @@ int tolua__frame(lua_State* L) {
 int tolua__page(lua_State* L) {
   CHECK_ARGS("_page", tolua_isnumber(L, 1, 0, &tolua_err) && tolua_isnumber(L, 2, 0, &tolua_err) &&
                           tolua_isboolean(L, 3, 0, &tolua_err) && tolua_isnoobj(L, 4, &tolua_err));
-  CommitPage(IntegerArgument(L, 1), tolua_tonumber(L, 2, 0), tolua_toboolean(L, 3, 0) != 0);
+  CommitPage(IntegerArgument(L, 1), SecondsArgument(L, 2), tolua_toboolean(L, 3, 0) != 0);
   return 0;
 }
 

@@ -36,7 +36,7 @@ int tolua_BTL_IsOperationGuide(lua_State* L) {
 int tolua__BTL_SetOperationGuide(lua_State* L) {
   CHECK_ARGS("_BTL_SetOperationGuide", tolua_isboolean(L, 1, 0, &tolua_err) && tolua_isnumber(L, 2, 0, &tolua_err) &&
                                            tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnoobj(L, 4, &tolua_err));
-  velkor::Interface::set_operation_guide(tolua_toboolean(L, 1, 0) != 0, static_cast<float>(tolua_tonumber(L, 2, 0)),
+  velkor::Interface::set_operation_guide(tolua_toboolean(L, 1, 0) != 0, ScriptNumberToFloat(tolua_tonumber(L, 2, 0)),
                                          tolua_tonumber(L, 3, 0));
   return 0;
 }

@@ -70,7 +70,7 @@ int tolua__abort_save_point(lua_State* L) {
 }
 
 int tolua__request_snapshot_for_save(lua_State* L) {
-  CHECK_ARGS("_request_snapshot_for_save", tolua_isboolean(L, 1, 1, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
+  CHECK_ARGS("_request_snapshot_for_save", tolua_isboolean(L, 1, 0, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
   if (tolua_toboolean(L, 1, 0) != 0) {
     RequestSaveSnapshot();
   } else {
@@ -80,7 +80,7 @@ int tolua__request_snapshot_for_save(lua_State* L) {
 }
 
 int tolua__snapshot_for_save(lua_State* L) {
-  CHECK_ARGS("_snapshot_for_save", tolua_isboolean(L, 1, 1, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
+  CHECK_ARGS("_snapshot_for_save", tolua_isboolean(L, 1, 0, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
   if (tolua_toboolean(L, 1, 0) == 0) {
     TakePendingSnapshot();
     return 0;
@@ -134,7 +134,7 @@ int tolua__LoadGameFile(lua_State* L) {
 }
 
 int tolua__SaveMenu(lua_State* L) {
-  CHECK_ARGS("_SaveMenu", tolua_isboolean(L, 1, 1, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
+  CHECK_ARGS("_SaveMenu", tolua_isboolean(L, 1, 0, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
   tolua_pushboolean(L, velkor::save::OpenSaveMenu(true, tolua_toboolean(L, 1, 0) != 0));
   return 1;
 }

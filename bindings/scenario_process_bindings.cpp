@@ -35,7 +35,7 @@ int tolua__curtain(lua_State* L) {
 }
 
 int tolua__SetCancelLabel(lua_State* L) {
-  CHECK_ARGS("_SetCancelLabel", tolua_isstring(L, 1, 1, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
+  CHECK_ARGS("_SetCancelLabel", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
   CScriptProcess* script = FindScriptProcess();
   if (!script) return 0;
   const char* label = TextArgument(L, 1);

@@ -76,7 +76,7 @@ int tolua__is_onceplayvoice(lua_State* L) {
 int tolua__fadevoice(lua_State* L) {
   CHECK_ARGS("_fadevoice", tolua_isnumber(L, 1, 0, &tolua_err) && tolua_isnumber(L, 2, 0, &tolua_err) &&
                                tolua_isnoobj(L, 3, &tolua_err));
-  FadeVoices(IntegerArgument(L, 1), tolua_tonumber(L, 2, 0));
+  FadeVoices(PercentArgument(L, 1), tolua_tonumber(L, 2, 0));
   return 0;
 }
 
@@ -90,7 +90,7 @@ int tolua__RecordLog(lua_State* L) {
 
 // The one argument may be left out: it then reads false.
 int tolua__InitVar(lua_State* L) {
-  CHECK_ARGS("_InitVar", tolua_isboolean(L, 1, 1, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
+  CHECK_ARGS("_InitVar", tolua_isboolean(L, 1, 0, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
   const bool new_game = tolua_toboolean(L, 1, 0) != 0;
   ResetScriptVariables(new_game, false);
   // The scripts' new-game reset is what starts a game.

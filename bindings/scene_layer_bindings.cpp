@@ -78,7 +78,7 @@ int tolua__capture(lua_State* L) {
                              tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnumber(L, 4, 0, &tolua_err) &&
                              tolua_isnumber(L, 5, 0, &tolua_err) && tolua_isnoobj(L, 6, &tolua_err));
   CaptureSceneLayer(TextArgument(L, 1), TextArgument(L, 2), IntegerArgument(L, 3),
-                    static_cast<float>(tolua_tonumber(L, 4, 0)), tolua_tonumber(L, 5, 0));
+                    ScriptNumberToFloat(tolua_tonumber(L, 4, 0)), tolua_tonumber(L, 5, 0));
   return 0;
 }
 
@@ -170,7 +170,7 @@ int tolua__l2d_layer(lua_State* L) {
 int tolua__trans(lua_State* L) {
   CHECK_ARGS("_trans", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isstring(L, 2, 0, &tolua_err) &&
                            tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnoobj(L, 4, &tolua_err));
-  RunTransCommand(TextArgument(L, 1), TextArgument(L, 2), static_cast<float>(tolua_tonumber(L, 3, 0)));
+  RunTransCommand(TextArgument(L, 1), TextArgument(L, 2), ScriptNumberToFloat(tolua_tonumber(L, 3, 0)));
   return 0;
 }
 

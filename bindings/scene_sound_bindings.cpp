@@ -23,7 +23,7 @@ bool ArePairs(lua_State* L, tolua_Error* error) {
 int tolua__playmusic(lua_State* L) {
   CHECK_ARGS("_playmusic", tolua_isnumber(L, 1, 0, &tolua_err) && tolua_isnumber(L, 2, 0, &tolua_err) &&
                                tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnoobj(L, 4, &tolua_err));
-  PlayScriptMusic(IntegerArgument(L, 1), IntegerArgument(L, 2), IntegerArgument(L, 3));
+  PlayScriptMusic(IntegerArgument(L, 1), IntegerArgument(L, 2), PercentArgument(L, 3));
   return 0;
 }
 
@@ -36,7 +36,7 @@ int tolua__stopmusic(lua_State* L) {
 int tolua__volume(lua_State* L) {
   CHECK_ARGS("_volume", tolua_isnumber(L, 1, 0, &tolua_err) && tolua_isnumber(L, 2, 0, &tolua_err) &&
                             tolua_isnoobj(L, 3, &tolua_err));
-  SetScriptMusicVolume(IntegerArgument(L, 1), tolua_tonumber(L, 2, 0));
+  SetScriptMusicVolume(PercentArgument(L, 1), tolua_tonumber(L, 2, 0));
   return 0;
 }
 
@@ -44,12 +44,12 @@ int tolua__playsound(lua_State* L) {
   CHECK_ARGS("_playsound", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isstring(L, 2, 0, &tolua_err) &&
                                tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnumber(L, 4, 0, &tolua_err) &&
                                tolua_isnoobj(L, 5, &tolua_err));
-  PlayScriptSound(TextArgument(L, 1), TextArgument(L, 2), IntegerArgument(L, 3), IntegerArgument(L, 4));
+  PlayScriptSound(TextArgument(L, 1), TextArgument(L, 2), PercentArgument(L, 3), IntegerArgument(L, 4));
   return 0;
 }
 
 int tolua__stopsound(lua_State* L) {
-  CHECK_ARGS("_stopsound", tolua_isstring(L, 1, 1, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
+  CHECK_ARGS("_stopsound", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
   StopScriptSound(TextArgument(L, 1));
   return 0;
 }
@@ -57,7 +57,7 @@ int tolua__stopsound(lua_State* L) {
 int tolua__fadesound(lua_State* L) {
   CHECK_ARGS("_fadesound", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isnumber(L, 2, 0, &tolua_err) &&
                                tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnoobj(L, 4, &tolua_err));
-  FadeScriptSound(TextArgument(L, 1), IntegerArgument(L, 2), tolua_tonumber(L, 3, 0));
+  FadeScriptSound(TextArgument(L, 1), PercentArgument(L, 2), tolua_tonumber(L, 3, 0));
   return 0;
 }
 

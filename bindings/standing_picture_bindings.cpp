@@ -19,7 +19,7 @@ int tolua__stand_touch(lua_State* L) {
                                  tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnumber(L, 4, 0, &tolua_err) &&
                                  tolua_isnumber(L, 5, 0, &tolua_err) && tolua_isnumber(L, 6, 0, &tolua_err) &&
                                  tolua_isnoobj(L, 7, &tolua_err));
-  const auto single = [&](int index) { return static_cast<float>(tolua_tonumber(L, index, 0)); };
+  const auto single = [&](int index) { return ScriptNumberToFloat(tolua_tonumber(L, index, 0)); };
   AddStandTouchArea(TextArgument(L, 2), TextArgument(L, 1), single(3), single(4), single(5), single(6));
   return 0;
 }

@@ -88,7 +88,7 @@ bool SetMemory(const char* name) {
 }  // namespace
 
 int tolua__LoadUserIcon(lua_State* L) {
-  CHECK_ARGS("_LoadUserIcon", tolua_isstring(L, 1, 1, &tolua_err) && tolua_isnumber(L, 2, 0, &tolua_err) &&
+  CHECK_ARGS("_LoadUserIcon", tolua_isstring(L, 1, 0, &tolua_err) && tolua_isnumber(L, 2, 0, &tolua_err) &&
                                   tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnumber(L, 4, 0, &tolua_err) &&
                                   tolua_isnoobj(L, 5, &tolua_err));
   PushBool(L, LoadUserIcon(TextArgument(L, 1), IntegerArgument(L, 2), IntegerArgument(L, 3), IntegerArgument(L, 4)));
@@ -138,7 +138,7 @@ int tolua_LoadTitlePageData(lua_State* L) {
 }
 
 int tolua_LoadTitleFlagData(lua_State* L) {
-  CHECK_ARGS("LoadTitleFlagData", tolua_isnumber(L, 1, 1, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
+  CHECK_ARGS("LoadTitleFlagData", tolua_isnumber(L, 1, 0, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
   tolua_pushboolean(L, LoadTitleFlagData(IntegerArgument(L, 1)));
   return 1;
 }

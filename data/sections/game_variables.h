@@ -10,9 +10,10 @@
 
 namespace velkor::data {
 
-// Sets at this index or above change nothing: the stores are dense, and a script index near
-// 2^32 would otherwise grow a store by gigabytes.
-inline constexpr std::uint32_t kVariableIndexLimit = 1u << 20;
+// Sets at this index or above change nothing: the stores are dense and saved whole, so a
+// script index near 2^32 would otherwise grow a store and every save by gigabytes; 4,096
+// entries leave the scripts' numbered variables ample room.
+inline constexpr std::uint32_t kVariableIndexLimit = 4096;
 // The index that the script bindings give for numbers that name no index.
 inline constexpr std::uint32_t kAbsentVariableIndex = 4294967295u;
 

@@ -198,10 +198,11 @@ void MusicPlayer::FadeTick() {
 
 void MusicPlayer::StartFade(uint32_t durationMs, int target) {
   if (!exists_ || !ready_) return;
-  targetLevel_ = target;
+  // A caller's level may lie anywhere; the fade's arithmetic runs on the levels that exist.
+  targetLevel_ = std::clamp(target, 0, 10000);
   const uint32_t ticks = std::max<uint32_t>(durationMs / kFadeTickMs, 1);
-  const int current = currentLevel();
-  fadeStep_ = static_cast<float>(target - current) / static_cast<float>(ticks);
+  const int current = std::clamp(currentLevel(), 0, 10000);
+  fadeStep_ = static_cast<float>(targetLevel_ - current) / static_cast<float>(ticks);
   fadeAccumulator_ = static_cast<float>(current);
   fadeTimer_ = platform::win::SetTimer(nullptr, fadeTimer_, kFadeTickMs, &MusicFadeTimerProc);
 }

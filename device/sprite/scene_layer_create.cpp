@@ -13,6 +13,7 @@
 #include "platform/gfx/d3dx/d3dx_image.h"
 #include "platform/gfx/d3d9/hresult.h"
 #include "vlib/files/resource_names.h"
+#include "vlib/log.h"
 
 namespace {
 
@@ -197,9 +198,20 @@ HRESULT CreateCaptureLayer(const char* name, const char* source, float scale, in
   }
   D3DSURFACE_DESC desc{};
   if (FAILED(from->GetDesc(&desc))) return E_FAIL;
-  const auto width = static_cast<uint32_t>(static_cast<float>(desc.Width) * scale);
-  const auto height = static_cast<uint32_t>(static_cast<float>(desc.Height) * scale);
-  if (width == 0 || height == 0) return E_FAIL;
+  // A script's scale becomes a texture size: refuse what no texture can be before converting.
+  D3DCAPS9 caps{};
+  const float limit = SUCCEEDED(device->GetDeviceCaps(&caps)) && caps.MaxTextureWidth != 0
+                          ? static_cast<float>(std::min(caps.MaxTextureWidth, caps.MaxTextureHeight))
+                          : 8192.0f;
+  const float scaledWidth = static_cast<float>(desc.Width) * scale;
+  const float scaledHeight = static_cast<float>(desc.Height) * scale;
+  if (!(scaledWidth >= 1.0f && scaledHeight >= 1.0f && scaledWidth <= limit && scaledHeight <= limit)) {
+    LogPrintf("CreateCaptureLayer: scale %g of a %ux%u picture is no texture size (1 to %g); [%s] is not made",
+              static_cast<double>(scale), desc.Width, desc.Height, static_cast<double>(limit), layerName);
+    return E_INVALIDARG;
+  }
+  const auto width = static_cast<uint32_t>(scaledWidth);
+  const auto height = static_cast<uint32_t>(scaledHeight);
   auto* layer = new CLayer();
   HRESULT hr = layer->CreateTexture(width, height, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, 0, true);
   ComPtr<IDirect3DSurface9> to;

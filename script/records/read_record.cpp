@@ -10,6 +10,9 @@ ReadPageState g_ReadPageState;
 namespace {
 
 constexpr int kReadRecordNumber = 900;
+// A script's page numbers index a bit list that the record file keeps whole: a number beyond
+// this would grow the list, and the file, by up to 256 MB.
+constexpr int kPageLimit = 1 << 20;
 bool read_loaded = false;
 
 // Layout: u32 N; N x (name, zero byte, u32 B, B bytes).
@@ -69,6 +72,11 @@ bool SaveReadRecord() {
 bool MarkPageRead(const char* script_path, int page) {
   g_ReadPageState.page_unread = false;
   if (page < 0) return false;
+  if (page >= kPageLimit) {
+    LogPrintf("MarkPageRead: page %d of [%s] is beyond the record's %d pages; not recorded", page,
+              script_path ? script_path : "", kPageLimit);
+    return false;
+  }
   if (!read_loaded) {
     const std::wstring path = RecordFilePath(kReadRecordNumber);
     if (!LoadReadRecord(path.c_str())) return false;

@@ -66,7 +66,7 @@ TEST_F(AmbientSceneBindings, SettingsTakeTheirArgumentsInTheScriptsOrder) {
   EXPECT_EQ(info.bottom, -7.0f);
   EXPECT_EQ(Run("_SceneSetInfo(3, 1, 1, 1, 'snow')"), "") << "the image may be left out";
   EXPECT_EQ(info.textureName, "snow");
-  EXPECT_EQ(Run("_SceneSetInfo(7, 1, 1, 1)"), "") << "the image may be left out";
+  EXPECT_EQ(Run("_SceneSetInfo(7, 1, 1, 1, nil)"), "") << "a nil image is the kind's default";
   EXPECT_EQ(info.textureName, "ball_02");
   EXPECT_EQ(info.halfWidthX, 50.0f) << "kept by a kind outside 0 to 4";
 

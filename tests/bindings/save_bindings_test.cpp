@@ -142,7 +142,7 @@ TEST_F(SaveBindings, SaveAndLoadMenusOpenApartFromTheSystemMenuOneAtATime) {
   EXPECT_FALSE(menu->from_system_menu);
   EXPECT_EQ(menu->kept_flags, (std::array<bool, 2>{true, true}));
   EXPECT_EQ(Eval("_LoadMenu()"), "false");
-  EXPECT_EQ(Eval("_SaveMenu()"), "false");
+  EXPECT_EQ(Eval("_SaveMenu(false)"), "false");
   EXPECT_EQ(save::toplevel_stack().size(), 1u);
   save::CloseAllToplevelMenus();
   EXPECT_EQ(Eval("_LoadMenu()"), "true");

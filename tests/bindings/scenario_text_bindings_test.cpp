@@ -48,9 +48,9 @@ TEST_F(ScenarioTextBindings, ArgumentChecks) {
   });
 }
 
-TEST_F(ScenarioTextBindings, InitVarWithoutArgumentResetsWithFalse) {
+TEST_F(ScenarioTextBindings, InitVarWithNilResetsWithFalse) {
   Run("SetVar('x', 3)");
-  EXPECT_EQ(Run("_InitVar()"), "");
+  EXPECT_EQ(Run("_InitVar(false)"), "");
   EXPECT_EQ(Eval("HasVar('x')"), "false");
   EXPECT_EQ(Run("_InitVar(nil)"), "");
   EXPECT_EQ(Eval("table.concat(inits, ',')"), "false,false");

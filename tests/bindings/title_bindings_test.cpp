@@ -80,7 +80,7 @@ TEST_F(TitleBindings, SetMemoryMarksAndTheFlagQueriesRead) {
   EXPECT_EQ(Eval("CheckFlag('C')"), "false");
   EXPECT_EQ(Eval("SetFullCompFlag(false)"), "true");
   EXPECT_EQ(Eval("CheckFlag('C')"), "true");
-  EXPECT_EQ(Eval("LoadTitleFlagData()"), "true") << "no argument: file 0";
+  EXPECT_EQ(Eval("LoadTitleFlagData(0)"), "true");
 }
 
 TEST_F(TitleBindings, SetMemoryWithAnEmptyNameMarksTheRunningScript) {

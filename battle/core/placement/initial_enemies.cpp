@@ -78,14 +78,19 @@ bool system_t::add_initial_enemies(std::int32_t mode, std::int32_t count) {
       const std::uint32_t rooms = stratum && stratum->structure ? stratum->structure->room_count : 0;
       count = std::max<std::int32_t>(static_cast<std::int32_t>(std::min<std::uint32_t>(rooms, 0x7FFFFFFF)) - 1, 1);
     }
-  } else if (stratum && stratum->structure) {
-    // A script may ask for any number; more enemies than cells cannot be placed anyway.
-    const std::int64_t cells = static_cast<std::int64_t>(stratum->structure->width) * stratum->structure->height;
-    if (count > cells) {
-      LogPrintf("battle\\btSystem(-1): error: add_initial_enemies: count %d cut to the floor's %lld cells.", count,
-                static_cast<long long>(cells));
-      count = static_cast<std::int32_t>(cells);
-    }
+  }
+  if (count < 1) return false;
+
+  candidate_list_t candidates;
+  if (mode == 2) candidates = collect_place_cells(data::get_signed(22) != 0 ? 3 : 1, false, false, false);
+  // A script may ask for any number: more enemies than the cells they may stand on cannot be
+  // placed, and each try beyond them costs a pick and a search.
+  if (!candidates) candidates = collect_place_cells(6, false, false, true);
+  const std::size_t cells = candidates->size();
+  if (static_cast<std::size_t>(count) > cells) {
+    LogPrintf("battle\\btSystem(-1): error: add_initial_enemies: count %d cut to the floor's %zu free cells.", count,
+              cells);
+    count = static_cast<std::int32_t>(cells);
   }
   if (count < 1) return false;
 
@@ -93,9 +98,6 @@ bool system_t::add_initial_enemies(std::int32_t mode, std::int32_t count) {
   std::int32_t specials = 0;
   if (mode == 1) specials = 1;
   if (mode == 2 && data::chance_test(get_config_real(85, 0.1))) specials = 0x7FFFFFFF;
-
-  candidate_list_t candidates;
-  if (mode == 2) candidates = collect_place_cells(data::get_signed(22) != 0 ? 3 : 1, false, false, false);
 
   std::int32_t target = count;
   const special_filter_t special = [&](const info::unitinf_t& record) {
