@@ -3,6 +3,7 @@
 #include "effect/effect_block_pool.h"
 #include "effect/effect_globals.h"
 #include "effect/effect_list.h"
+#include "effect/held_effect.h"
 
 namespace efEffect {
 
@@ -17,7 +18,10 @@ CEffect::CEffect(int layer, uint32_t updateMask, uint32_t drawMask, double elaps
   if (registerKind != kRegisterNone) Register(registerKind);
 }
 
-CEffect::~CEffect() { Unregister(); }
+CEffect::~CEffect() {
+  if (flags & kEffectHeld) ForgetHeldEffect(this);
+  Unregister();
+}
 
 void* CEffect::operator new(std::size_t size) { return AllocateEffectBlock(size); }
 void CEffect::operator delete(void* block, std::size_t size) noexcept { FreeEffectBlock(block, size); }

@@ -30,11 +30,7 @@ effect_t::effect_t(std::int32_t id, bool own_mask, std::int32_t parameter, float
 effect_t::~effect_t() { end(); }
 
 // The holder keeps every effect it starts (bit 2), so the effect is always its to destroy.
-void effect_t::end() {
-  if (effect_ == nullptr) return;
-  if (effect_->flags & efEffect::kEffectListed) effect_->Unregister();
-  delete std::exchange(effect_, nullptr);
-}
+void effect_t::end() { effect_.Reset(); }
 
 void effect_t::follow(const placement_t& placement) {
   if (!same(request_.position, placement.position)) {
@@ -55,10 +51,10 @@ void effect_t::start(const placement_t& placement) {
   request_.direction.x = facing_angle;
   {
     const inherited_update_scope_t scope(!own_mask_);
-    effect_ = efEffect::DispatchEffect(&request_);
+    effect_.Hold(efEffect::DispatchEffect(&request_));
   }
   request_.id = 0;
-  if (effect_ == nullptr) return;
+  if (!effect_) return;
   if (!(effect_->flags & efEffect::kEffectListed)) effect_->Register(efEffect::kRegisterInsert);
   effect_->flags |= efEffect::kEffectKeepOnFinish;
   effect_->SetPosition(request_.position);
@@ -66,8 +62,12 @@ void effect_t::start(const placement_t& placement) {
 }
 
 void effect_t::place(const placement_t& placement) {
+  if (effect_.Lost()) {
+    effect_.Reset();
+    request_.id = saved_id_;
+  }
   if ((placement.colour >> 24) > kVisibleAlpha) {
-    if (effect_ != nullptr) {
+    if (effect_) {
       follow(placement);
     } else if (request_.id != 0) {
       start(placement);

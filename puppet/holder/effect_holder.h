@@ -1,15 +1,13 @@
 #pragma once
 // The holder of a puppet that is only an effect: the effect runs while the puppet is visible
-// (alpha above 16) and starts again from its beginning after an invisible stretch.
+// (alpha above 16) and starts again from its beginning after an invisible stretch, or after the
+// effect list was cleared under it.
 #include <cstdint>
 #include <memory>
 
 #include "effect/dispatch/effect_request.h"
+#include "effect/held_effect.h"
 #include "puppet/holder/holder.h"
-
-namespace efEffect {
-class CEffect;
-}
 
 namespace velkor::puppet {
 
@@ -29,7 +27,7 @@ class effect_t final : public holder_t {
   void place(const placement_t& placement) override;
   void render(const render_pass_t&, std::uint32_t, const render_param_t&) override {}
 
-  efEffect::CEffect* running() const { return effect_; }
+  efEffect::CEffect* running() const { return effect_.Get(); }
   std::int32_t pending_id() const { return request_.id; }
 
  private:
@@ -39,7 +37,7 @@ class effect_t final : public holder_t {
 
   efEffect::SEffectRequest request_;
   std::int32_t saved_id_ = 0;
-  efEffect::CEffect* effect_ = nullptr;
+  efEffect::CHeldEffect effect_;
   bool own_mask_;
 };
 

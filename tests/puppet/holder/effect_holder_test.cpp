@@ -141,6 +141,29 @@ TEST_F(EffectHolder, AnEffectListedByItsArmStaysInItsSlotAndIsKept) {
   EXPECT_EQ(efEffect::EffectLayerCount(0), 0);
 }
 
+TEST_F(EffectHolder, AClearOfTheListUnderTheHolderIsNotDeletedTwiceAndStartsTheEffectAgain) {
+  for (const std::int32_t id : {kListed, kUnlisted}) {
+    SCOPED_TRACE(id);
+    log_ = {};
+    {
+      effect_t holder(id, false, 0, 0.0f, 0.0f);
+      holder.place(seen(255));
+      ASSERT_NE(holder.running(), nullptr);
+      efEffect::ClearEffects();
+      EXPECT_EQ(log_.alive, 0);
+      EXPECT_EQ(holder.running(), nullptr);
+      holder.place(seen(255));  // no freed effect is moved; the effect starts again
+      EXPECT_EQ(log_.dispatched, (std::vector<std::int32_t>{id, id}));
+      ASSERT_NE(holder.running(), nullptr);
+      EXPECT_NE(holder.running()->flags & efEffect::kEffectListed, 0u);
+      efEffect::ClearEffects();
+      holder.place(seen(0));  // ends what the clear already deleted
+      EXPECT_EQ(log_.alive, 0);
+    }
+    EXPECT_EQ(log_.alive, 0);
+  }
+}
+
 TEST_F(EffectHolder, FollowsOnlyChangesOfPositionAndHeight) {
   effect_t holder(kUnlisted, false, 0, 0.0f, 0.0f);
   holder.place(seen(255));
