@@ -4,8 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "effect/resources/missing_effect_files.h"
 #include "vlib/files/file_layer.h"
 #include "vlib/files/resource_names.h"
+#include "vlib/log.h"
 
 namespace efEffect {
 namespace {
@@ -63,6 +65,12 @@ const cached_effect_sound_t* FindOrLoadEffectSound(const char* name) {
   }
 
   std::string path = GetResourcePathA(kSoundEffectResourceKind, name);
+  CMissingEffectFiles& missing = MissingEffectSounds();
+  if (!FindFileInfo(path.c_str(), nullptr, nullptr)) {
+    if (missing.FirstMiss(name)) LogPrintf("PlayEffectSound: \"%s\" not found; the sound is left out", path.c_str());
+    return nullptr;
+  }
+  missing.Found(name);
   void* data = nullptr;
   platform::sound::WaveFormat format;
   const uint32_t bytes = DecodeSoundFile(path.c_str(), &format, &data, 0, 1.0f);
@@ -89,6 +97,7 @@ const cached_effect_sound_t* FindOrLoadEffectSound(const char* name) {
 }
 
 void ClearEffectSoundCache() {
+  MissingEffectSounds().Clear();
   effect_sound_cache_t& cache = Cache();
   cache.entries.clear();
   cache.bytes = 0;

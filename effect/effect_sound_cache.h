@@ -2,8 +2,9 @@
 // Effect sounds decoded once per name: a spell may play the same few sounds every few frames,
 // and each play would otherwise look for the file and decode all of it again. The cache keeps
 // at most kMostCachedEffectSounds names and kMostCachedEffectSoundBytes of samples, dropping the
-// least recently played first; a name that does not load is not kept, so it is tried again, and
-// everything is forgotten when the program folder changes.
+// least recently played first; a name that does not load is not kept, so it is tried again (a
+// missing file reported once, missing_effect_files.h), and everything is forgotten when the
+// program folder changes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,7 +27,8 @@ struct cached_effect_sound_t {
 };
 
 // The decoded sound of `name` from the effect sound folder, decoding it on its first request;
-// null when it does not load (logged as the file layer and decoder log it). A sound larger than
+// null when it does not load (a missing file logged once per name, a bad one as the decoder
+// logs it). A sound larger than
 // the byte bound is decoded but not kept. Valid until the next call.
 const cached_effect_sound_t* FindOrLoadEffectSound(const char* name);
 

@@ -4,7 +4,10 @@
 #include "device/graphics/resources/kept_textures.h"
 #include "effect/resources/effect_texture_paths.h"
 #include "effect/resources/effect_texture_reduce.h"
+#include "effect/resources/missing_effect_files.h"
 #include "effect/resources/texture_format_choice.h"
+#include "vlib/files/file_layer.h"
+#include "vlib/log.h"
 
 bool LoadEffectTexture(D3DTexture** slot, const char* name) {
   if (slot == nullptr) return false;
@@ -17,6 +20,12 @@ bool LoadEffectTexture(D3DTexture** slot, const char* name) {
     *slot = loaded;
     return true;
   }
+  efEffect::CMissingEffectFiles& missing = efEffect::MissingEffectTextures();
+  if (!FindFileInfo(path, nullptr, nullptr)) {
+    if (missing.FirstMiss(path)) LogPrintf("LoadEffectTexture: \"%s\" not found; effects draw without it", path);
+    return false;
+  }
+  missing.Found(path);
   EffectTextureReduceScope reduce;
   return SUCCEEDED(LoadTexture(path, 0, 0, SelectTextureFormat(path), D3DPOOL_MANAGED, slot));
 }

@@ -3,7 +3,8 @@
 class D3DTexture;
 
 // Fills `slot` with one reference: the loaded texture of that path, else a new one made at the
-// field's reduced size. False (slot null) when it cannot be loaded.
+// field's reduced size. False (slot null) when it cannot be loaded; a missing file is reported
+// once (missing_effect_files.h).
 bool LoadEffectTexture(D3DTexture** slot, const char* name);
 // Drops the slot's reference and clears it. A texture whose last user this was stays loaded for
 // a while, so the next effect asking for that name finds it.
