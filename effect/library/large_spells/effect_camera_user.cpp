@@ -9,8 +9,9 @@ void TakeEffectCamera() { ++GetEffectCamera().users; }
 
 void GiveBackEffectCamera() {
   SEffectCamera& camera = GetEffectCamera();
-  if (camera.users > 0) --camera.users;
-  if (camera.users == 0) {
+  // A count already at 0 means the camera is no longer ours (a clear reset it, or another
+  // user's keys are playing): its keys stay.
+  if (camera.users > 0 && --camera.users == 0) {
     camera.curve.keys.clear();
     camera.curve.times.clear();
     camera.curve.length = 0.0;

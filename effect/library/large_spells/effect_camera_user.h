@@ -5,8 +5,8 @@
 namespace efEffect {
 
 void TakeEffectCamera();
-// One user fewer (never below 0); the last one leaves the camera without keys at clock 0. Then
-// a field fade back to full brightness over 1 s.
+// One user fewer; the last one leaves the camera without keys at clock 0, and with no user left
+// the keys are not touched. Then a field fade back to full brightness over 1 s.
 void GiveBackEffectCamera();
 
 }  // namespace efEffect

@@ -94,6 +94,21 @@ TEST_F(FxGrandSpell, OverlappingSpellsGiveTheEffectCameraBackWithTheLast) {
   EXPECT_EQ(ListedEffects<CFieldFade>().size(), 2u);
 }
 
+TEST_F(FxGrandSpell, ASpellEndingWithNoCameraUserLeftLeavesTheCameraKeys) {
+  Cast(426, 1.0f);
+  GetEffectCamera().users = 0;  // as after a reset while the spell played
+  GetEffectCamera().curve.keys.resize(3);
+  GetEffectCamera().curve.times.resize(3);
+  GetEffectCamera().elapsed = 0.5;
+  delete ListedEffects<CCatastrophe>().at(0);
+  EXPECT_EQ(GetEffectCamera().users, 0);
+  EXPECT_EQ(GetEffectCamera().curve.keys.size(), 3u);
+  EXPECT_EQ(GetEffectCamera().curve.times.size(), 3u);
+  EXPECT_EQ(GetEffectCamera().elapsed, 0.5);
+  // the field is lit again all the same
+  EXPECT_EQ(ListedEffects<CFieldFade>().size(), 1u);
+}
+
 TEST_F(FxGrandSpell, CatastropheImpactsCountUpAndItEndsAt7Point5) {
   auto* catastrophe = std::make_unique<CCatastrophe>(kAt, 0.4f).release();
   // Stones only before 4.4 s: 0.03 s marks crossed.
