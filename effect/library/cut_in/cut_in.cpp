@@ -1,17 +1,21 @@
 #include "effect/library/cut_in/cut_in.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "device/graphics/drawing/graphic_settings.h"
 #include "device/graphics/resources/d3d_texture.h"
+#include "device/graphics/resources/kept_textures.h"
 #include "effect/billboard/plane_2d.h"
 #include "effect/effect_globals.h"
 #include "effect/effect_sound.h"
 #include "effect/library/cut_in/cut_in_names.h"
 #include "effect/library/common/tick_count.h"
 #include "effect/resources/texture_format_choice.h"
+#include "vlib/files/file_layer.h"
 #include "vlib/files/path_is_relative.h"
 #include "vlib/files/resource_names.h"
 
@@ -23,22 +27,51 @@ constexpr int kImageKind = 17;
 constexpr int kEffectImageKind = 19;
 
 // The picture's path: the image folder's, or the effect folder's for a name still relative.
-std::string CutInPicturePath(const std::string& name) {
+std::string BuildCutInPicturePath(const std::string& name) {
   std::string path = GetResourcePathA(kImageKind, name.c_str());
   if (PathIsRelativeA(path.c_str())) path = GetResourcePathA(kEffectImageKind, path.c_str());
   return path;
 }
 
-// Null when the picture cannot be loaded; the list keeps one reference, the holder another.
-D3DTexture* LoadCutInPicture(const std::string& name, SEffectResources& held) {
-  const std::string path = CutInPicturePath(name);
+// Building a path asks the heap some seventy times, and a battle shows the same few pictures
+// again and again: the paths of the last few names are kept, for one program folder.
+constexpr size_t kKeptPicturePaths = 8;
+
+struct picture_paths_t {
+  std::wstring programFolder;
+  std::array<std::pair<std::string, std::string>, kKeptPicturePaths> byName;  // name, path
+  size_t next = 0;
+};
+
+const std::string& CutInPicturePath(const std::string& name) {
+  static picture_paths_t paths;
+  const std::wstring& folder = GetProgramFolder();
+  if (folder != paths.programFolder) {
+    paths = {};
+    paths.programFolder = folder;
+  }
+  for (const auto& [kept, path] : paths.byName) {
+    if (!path.empty() && kept == name) return path;
+  }
+  auto& slot = paths.byName[paths.next];
+  paths.next = (paths.next + 1) % kKeptPicturePaths;
+  slot = {name, BuildCutInPicturePath(name)};
+  return slot.second;
+}
+
+// One reference, or null when the picture cannot be loaded. A picture let go stays loaded a
+// while (kept_textures.h), so the next cut-in finds it instead of decoding the file again.
+D3DTexture* LoadCutInPicture(const std::string& name) {
+  const std::string& path = CutInPicturePath(name);
+  ForgetKeptTexturesOfOldDevices();
+  if (D3DTexture* loaded = D3DTexture::Find(path.c_str(), true, D3DFMT_UNKNOWN)) {
+    loaded->AddRef();
+    return loaded;
+  }
   D3DTexture* texture = nullptr;
-  if (FAILED(LoadTexture(path.c_str(), 0, 0, SelectTextureFormat(path.c_str()), D3DPOOL_MANAGED, &texture)) ||
-      texture == nullptr) {
+  if (FAILED(LoadTexture(path.c_str(), 0, 0, SelectTextureFormat(path.c_str()), D3DPOOL_MANAGED, &texture))) {
     return nullptr;
   }
-  held.textures.push_back(texture);
-  texture->AddRef();
   return texture;
 }
 
@@ -62,8 +95,8 @@ CCutIn::CCutIn(int picture, int variant, int secondPicture, float alphaIn, const
       screen_scale(static_cast<float>(velkor::graphic::content_scale())),
       alpha(alphaIn),
       mirrored(mirroredIn) {
-  first_picture = LoadCutInPicture(CutInPictureName(picture, variant), held);
-  if (secondPicture != 0) second_picture = LoadCutInPicture(CutInSecondPictureName(secondPicture, variant), held);
+  first_picture = LoadCutInPicture(CutInPictureName(picture, variant));
+  if (secondPicture != 0) second_picture = LoadCutInPicture(CutInSecondPictureName(secondPicture, variant));
   if (picture == kFlyThroughPicture) {
     first_offset = D3DXVECTOR2(-20.0f, 110.0f);
     BuildFlyThrough(D3DXVECTOR3(1.0f, 4.0f, 0.0f), D3DXVECTOR3(-5.0f, 1.0f, 0.0f));
@@ -78,9 +111,8 @@ CCutIn::CCutIn(int picture, int variant, int secondPicture, float alphaIn, const
 }
 
 CCutIn::~CCutIn() {
-  D3DTexture::ReleaseSlot(&first_picture);
-  D3DTexture::ReleaseSlot(&second_picture);
-  ReleaseEffectResources(held);
+  ReleaseKeepingTexture(std::exchange(first_picture, nullptr));
+  ReleaseKeepingTexture(std::exchange(second_picture, nullptr));
 }
 
 bool CCutIn::RunMotionScript() {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "effect/effect.h"
-#include "effect/resources/effect_resources.h"
+#include "effect/effect_block_allocator.h"
 #include "platform/gfx/math/d3dx_math.h"
 #include "vlib/math/ease_functions.h"
 
@@ -39,7 +39,6 @@ class CCutIn : public CEffect {
   D3DXVECTOR2 second_offset{0.0f, 0.0f};
   float alpha;
   bool mirrored;
-  SEffectResources held;
   D3DTexture* first_picture = nullptr;   // one reference each
   D3DTexture* second_picture = nullptr;
   std::array<std::unique_ptr<C2DPlane>, 2> band_planes;
@@ -53,11 +52,13 @@ class CCutIn : public CEffect {
   float flash = 0.0f;
   float plane_depth = 5.0f;
   // The motion script: segment i runs from key i to key i + 1; a null easing holds key i.
-  std::vector<double> key_times;
-  std::vector<EaseFn> key_easings;
-  std::vector<D3DXVECTOR3> key_first_pos;
-  std::vector<D3DXVECTOR3> key_second_pos;
-  std::vector<float> key_flash;
+  template <class T>
+  using key_list_t = std::vector<T, effect_block_allocator_t<T>>;
+  key_list_t<double> key_times;
+  key_list_t<EaseFn> key_easings;
+  key_list_t<D3DXVECTOR3> key_first_pos;
+  key_list_t<D3DXVECTOR3> key_second_pos;
+  key_list_t<float> key_flash;
 
  private:
   void BuildFlyThrough(D3DXVECTOR3 a, D3DXVECTOR3 b);

@@ -11,10 +11,16 @@
 
 #include "device/graphics/drawing/graphic_settings.h"
 #include "effect/billboard/plane_2d.h"
+#include "effect/dispatch/dispatch_effect.h"
+#include "effect/dispatch/effect_arm_table.h"
+#include "effect/effect_update.h"
+#include "effect/library/library_arms.h"
 #include "effect/library/cut_in/cut_in.h"
 #include "effect/resources/billboard_view.h"
 #include "platform/image/image.h"
+#include "tests/effect/library/effect_census.h"
 #include "tests/effect/recording_effect.h"
+#include "tests/support/counting/allocation_counter.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
@@ -193,6 +199,34 @@ TEST_F(FxCutInDevice, AlphaZeroDrawsNeitherThePictureNorTheBands) {
   ASSERT_NE(cut->band_planes[0], nullptr);
   const std::vector<uint32_t> pixels = DrawAlone(*cut);
   for (const uint32_t pixel : pixels) ASSERT_EQ(pixel, kBlack);
+}
+
+}  // namespace
+
+namespace {
+
+// The fly-through of id 557 started and run to its end, as a battle starts one skill after
+// another.
+void FlyThroughToItsEnd(const CEffectArmTable& arms) {
+  SEffectRequest request;
+  request.id = 557;
+  request.scale = 1.0f;
+  DispatchEffect(&request, arms);
+  for (int frame = 0; frame < 150; ++frame) UpdateEffects(1.0 / 60.0);
+}
+
+TEST_F(FxCutInDevice, ACutInStartedAgainTakesItsStorageFromTheEffectPools) {
+  ASSERT_NO_FATAL_FAILURE(Open(1280, 720));
+  folder_.write("bmp/effect/cutin.png", TestPicture(0xFFFFFF, 0xFFFFFF));
+  folder_.write("bmp/effect/effect06.png", TestPicture(0xFFFFFF, 0xFFFFFF));
+  CEffectArmTable arms;
+  ASSERT_TRUE(RegisterEffectLibraryArms(arms));
+  FlyThroughToItsEnd(arms);
+  FlyThroughToItsEnd(arms);
+  const test_support::AllocationCount allocations;
+  FlyThroughToItsEnd(arms);
+  EXPECT_EQ(allocations.count(), 0);
+  EXPECT_TRUE(effect_census::ListedEffects<CCutIn>().empty());
 }
 
 }  // namespace
