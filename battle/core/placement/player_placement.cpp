@@ -125,6 +125,11 @@ set_player_result_t system_t::set_player(std::int32_t player_id, grid_point_t po
   auto player = std::dynamic_pointer_cast<unit::player_unit_t>(placed.unit);
   if (!player) return {};
   general.player_cell = to_grid_no({player->area.x0, player->area.z0});
+  // The battle's first picture stands on the player, whether or not a script frames it later.
+  if (view) {
+    const world_point_t centre = rect_center_to_world(player->area);
+    view->look_at(view->first_driver(), centre.x, centre.y, centre.z, 0.0f);
+  }
 
   std::map<unit::valet_unit_t*, std::shared_ptr<driver::node_t>> valets;
   std::set<std::int32_t> handled;
