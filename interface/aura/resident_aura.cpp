@@ -44,7 +44,7 @@ resident_aura_t::resident_aura_t(std::weak_ptr<resident_aura_t> self, core::core
       request.scale = located * scale;
       {
         puppet::inherited_update_scope_t inherit(!pre_roll);
-        effect.reset(efEffect::DispatchEffect(&request));
+        effect.Hold(efEffect::DispatchEffect(&request));
       }
       if (effect) {
         listed = (effect->flags & efEffect::kEffectListed) != 0;
@@ -67,7 +67,7 @@ void resident_aura_t::advance(const inputter::state_t& state) {
 void resident_aura_t::tick(double dt) {
   if (!effect) return;
   if (listed && !still_listed(*effect)) {
-    effect.reset();
+    effect.Reset();
     return;
   }
   D3DXVECTOR3 point(0.0f, 0.0f, 0.0f);
@@ -75,7 +75,7 @@ void resident_aura_t::tick(double dt) {
   double opacity = 0.0;
   const int found = locate(point, located, opacity);
   if (found == 0) {
-    effect.reset();
+    effect.Reset();
     return;
   }
   effect->SetAlive(effect_level(opacity));
@@ -85,7 +85,7 @@ void resident_aura_t::tick(double dt) {
   }
   if (!listed) {
     effect->elapsed += dt;
-    if (!effect->Update(dt)) effect.reset();
+    if (!effect->Update(dt)) effect.Reset();
   }
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 // Resident auras: one effect, started by id from the aura's singly record, held on the actor and
 // moved, scaled and faded with its figure every frame. An effect that the effect list runs is
-// kept on finish, so that the aura alone deletes it; one that the list does not run the aura
-// drives itself.
+// kept on finish, so that the aura alone deletes it (unless a clear of the list deletes it
+// first); one that the list does not run the aura drives itself.
 #include <cstdint>
 #include <memory>
 
 #include "effect/effect.h"
+#include "effect/held_effect.h"
 #include "interface/aura/aura.h"
 #include "scene/node/advancer.h"
 
@@ -32,7 +33,7 @@ class resident_aura_t : public pre_resident_aura_t, public aura_t, public aura_i
   void tick(double dt) override;
   void advance(const inputter::state_t& state) override;
 
-  std::unique_ptr<efEffect::CEffect> effect;
+  efEffect::CHeldEffect effect;
   bool listed = false;
 };
 

@@ -278,6 +278,20 @@ TEST_F(AuraResident, HoldsItsEffectOnTheFigureUntilTheListLetsItGo) {
   EXPECT_EQ(recorder_.held_alive, 0);
 }
 
+TEST_F(AuraResident, AClearOfTheListUnderTheAuraLeavesItNothingToTouchOrDelete) {
+  WriteSingly({Singly(38, kHeldId)});
+  const auto actor = Actor(21);
+  auto aura = Twinkle(*actor);
+  ASSERT_NE(aura, nullptr);
+  ASSERT_NE(aura->effect, nullptr);
+  efEffect::ClearEffects();
+  EXPECT_EQ(aura->effect, nullptr);
+  EXPECT_EQ(recorder_.held_alive, 0);
+  Frame(0.1);  // the aura's next step reaches no freed effect
+  aura.reset();
+  EXPECT_EQ(recorder_.held_alive, 0);
+}
+
 TEST_F(AuraResident, DrivesAnUnlistedEffectItselfAndDropsItWithTheActor) {
   WriteSingly({Singly(38, kHeldId)});
   recorder_.held_listed = false;
