@@ -6,8 +6,8 @@
 #include "device/sprite/scenario_layer.h"
 #include "device/sprite/scenario_layer_sprite.h"
 #include "device/sprite/scene_layers.h"
+#include "effect/effect_globals.h"
 #include "effect/effect_screen_steps.h"
-#include "effect/effect_update.h"
 #include "platform/clock/elapsed_time.h"
 #include "scene/process/process.h"
 #include "scene/process/process_stack.h"
@@ -82,7 +82,7 @@ void SkipScene(double seconds) {
     return;
   }
   efEffect::PrepareEffectView();
-  efEffect::UpdateEffects(seconds);
+  efEffect::UpdateEffectGroups(seconds, efEffect::kEffectScenarioGroup);
   const ProcessStackType& stack = ProcessStack();
   for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
     CProcess* process = *it;

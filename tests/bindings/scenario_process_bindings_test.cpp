@@ -8,6 +8,9 @@
 
 #include "device/sprite/scenario_layer.h"
 #include "device/sprite/scene_layers.h"
+#include "effect/effect.h"
+#include "effect/effect_globals.h"
+#include "effect/effect_list.h"
 #include "platform/clock/elapsed_time.h"
 #include "scene/process/process.h"
 #include "scene/process/process_stack.h"
@@ -34,6 +37,19 @@ class RecordingProcess : public CProcess {
   std::vector<double> steps;
 };
 
+// An effect past its first update that adds up the time it is given.
+class TimedEffect : public efEffect::CEffect {
+ public:
+  explicit TimedEffect(uint32_t groups) : CEffect(1, groups, groups, 0.0, efEffect::kRegisterInsert) {
+    flags |= efEffect::kEffectUpdated;
+  }
+  bool Update(double dt) override {
+    given += dt;
+    return true;
+  }
+  double given = 0.0;
+};
+
 class ScenarioProcessBindings : public binding_test::BindingTest<script_test::ScriptHostTest> {
  protected:
   void SetUp() override {
@@ -42,6 +58,7 @@ class ScenarioProcessBindings : public binding_test::BindingTest<script_test::Sc
     StartWithBindings("loaded = true");
   }
   void TearDown() override {
+    efEffect::ClearEffects();
     Reset();
     ScriptHostTest::TearDown();
   }
@@ -212,6 +229,18 @@ TEST_F(ScenarioProcessBindings, SkipStepsTheFirstActiveGameModeBelowTheScenarioO
   EXPECT_EQ(Run("_skip(2) _skip(-1)"), "");
   EXPECT_EQ(mode.steps.size(), 1u);
   EXPECT_DOUBLE_EQ(g_RequestedTimeTotal, 2.0);
+}
+
+TEST_F(ScenarioProcessBindings, SkipAdvancesOnlyTheScenarioEffects) {
+  auto* scenario = new TimedEffect(efEffect::kEffectScenarioGroup);
+  auto* battle = new TimedEffect(efEffect::kEffectBaseGroup);
+  auto* actor = new TimedEffect(efEffect::kEffectAttachedGroup);
+  CScriptProcess script;
+  EXPECT_EQ(Run("_skip(0.5)"), "");
+  EXPECT_EQ(scenario->given, 0.5);
+  EXPECT_EQ(battle->given, 0.0);
+  EXPECT_EQ(actor->given, 0.0);
+  EXPECT_EQ(efEffect::EffectUpdateMask, efEffect::kEffectAllGroups);
 }
 
 TEST_F(ScenarioProcessBindings, RestartAndInterruptSetTheirRequests) {
