@@ -5,6 +5,8 @@
 #include "camp/panel/base_viewer.h"
 #include "camp/panel/panel_constants.h"
 #include "camp/system/camp_system.h"
+#include "device/graphics/drawing/graphic_matrix.h"
+#include "device/text/d3d_font.h"
 #include "vlib/math/rounding.h"
 #include "widget/font_text.h"
 #include "widget/gradation_box.h"
@@ -21,13 +23,75 @@ constexpr float kBandLeft = -448.0f;
 constexpr D3DCOLOR kBandColour = 0xa0000000;
 constexpr D3DCOLOR kBandFade = 0x00000000;
 constexpr float kBandLength = 179.2f;
+// About a blank of the panel's font: what a widened field keeps free beside its text.
+constexpr float kWidenedFieldGap = 6.0f;
 
 std::weak_ptr<captions_t>& current_captions() {
   static std::weak_ptr<captions_t> current;
   return current;
 }
 
+// The text's drawn width in layout units, or none while it has no font.
+float drawn_width(const widget::font_text_t& text) {
+  const std::shared_ptr<D3DFont>& font = text.font();
+  if (!font || text.pixel_size() == 0 || text.nominal_size == 0) return 0.0f;
+  const char* begin = text.text().c_str();
+  TextSize size;
+  font->GetTextExtent(&size, begin, begin + text.text().length(), text.flags & ~7u, nullptr, text.icons.get());
+  return static_cast<float>(size.cx) * static_cast<float>(text.nominal_size) / static_cast<float>(text.pixel_size());
+}
+
 }  // namespace
+
+// The captions' root. A text wider than its field would run into its neighbour (a long number
+// into its label, a label of a wide font into its number), so once the texts have their fonts
+// each line is laid out again with every field at least as wide as its text.
+class caption_root_t final : public draw::has_children_t {
+ public:
+  struct placed_t {
+    std::shared_ptr<widget::font_text_t> text;
+    float width = 0.0f;
+    int32_t alignment = 1;
+  };
+
+  caption_root_t() : has_children_t(kCaptionsOrder, 0.0f) { bone.matrix = graphic::translation_matrix(kRootX, kRootY); }
+
+  void prepare_content(const draw::bone_t& own, const draw::bone_t& parent) override {
+    has_children_t::prepare_content(own, parent);
+    for (const line_t& line : lines_) fit(line);
+  }
+
+  void clear() { lines_.clear(); }
+  // Items right to left, as the line lays them out.
+  std::vector<placed_t>& new_line(float y) {
+    lines_.push_back(line_t{y, {}});
+    return lines_.back().items;
+  }
+
+ private:
+  struct line_t {
+    float y = 0.0f;
+    std::vector<placed_t> items;
+  };
+
+  static void fit(const line_t& line) {
+    float cursor = kFirstCursorX;
+    for (const placed_t& item : line.items) {
+      const float drawn = drawn_width(*item.text);
+      const float field = drawn > item.width ? drawn + kWidenedFieldGap : item.width;
+      float x = cursor;
+      if (item.alignment < 0) {
+        x = cursor - field;
+      } else if (item.alignment == 0) {
+        x = cursor - field / 2.0f;
+      }
+      cursor -= field;
+      item.text->set_position(D3DXVECTOR2(x, line.y));
+    }
+  }
+
+  std::vector<line_t> lines_;
+};
 
 std::shared_ptr<captions_t> captions_t::make(system_t& system) {
   auto made = std::make_shared<captions_t>(system);
@@ -37,8 +101,7 @@ std::shared_ptr<captions_t> captions_t::make(system_t& system) {
 }
 
 captions_t::captions_t(system_t& system)
-    : root_(std::make_shared<panel_root_t>(kCaptionsOrder)), icons_(widget::MakeUserIcon(kPanelIconImage)) {
-  root_->place(kRootX, kRootY);
+    : root_(std::make_shared<caption_root_t>()), icons_(widget::MakeUserIcon(kPanelIconImage)) {
   system.draws->insert(root_);
 }
 
@@ -77,6 +140,7 @@ void captions_t::pop_dead_entries() {
 
 void captions_t::rebuild() {
   texts_.clear();
+  root_->clear();
   pop_dead_entries();
   if (entries_.empty()) {
     band_.reset();
@@ -99,10 +163,11 @@ void captions_t::remake_band(int32_t lines) {
                             static_cast<float>(round_half_even(h / 2.0 + 6.8))};
   band_ = std::make_shared<widget::gradation_box_t>(rect, widget::directional_t::left, kBandColour, kBandFade, 1.0,
                                                     kBandLength);
-  root_->add(band_);
+  root_->children.insert(band_);
 }
 
 void captions_t::lay_out_line(const std::vector<caption_item_t>& items, float y) {
+  std::vector<caption_root_t::placed_t>& placed = root_->new_line(y);
   float cursor = kFirstCursorX;
   for (auto item = items.rbegin(); item != items.rend(); ++item) {
     if (item->width == 0) continue;
@@ -122,7 +187,8 @@ void captions_t::lay_out_line(const std::vector<caption_item_t>& items, float y)
     text->outline = kPanelOutline;
     text->icons = icons_;
     text->set_text(item->text);
-    root_->add(text);
+    root_->children.insert(text);
+    placed.push_back(caption_root_t::placed_t{text, width, item->alignment});
     texts_.push_back(std::move(text));
   }
 }

@@ -20,7 +20,7 @@ class gradation_box_t;
 
 namespace velkor::camp {
 
-class panel_root_t;
+class caption_root_t;
 class system_t;
 
 struct caption_item_t {
@@ -62,7 +62,7 @@ class captions_t : public captions_i,
   bool removing() const { return removing_; }
   const std::vector<std::shared_ptr<widget::font_text_t>>& texts() const { return texts_; }
   const std::shared_ptr<widget::gradation_box_t>& band() const { return band_; }
-  const panel_root_t& root() const { return *root_; }
+  const caption_root_t& root() const { return *root_; }
 
  private:
   struct entry_t {
@@ -75,7 +75,7 @@ class captions_t : public captions_i,
   void remake_band(int32_t lines);
   void lay_out_line(const std::vector<caption_item_t>& items, float y);
 
-  std::shared_ptr<panel_root_t> root_;
+  std::shared_ptr<caption_root_t> root_;
   std::shared_ptr<widget::gradation_box_t> band_;
   std::shared_ptr<D3DFont_UserIcon> icons_;
   std::vector<std::shared_ptr<widget::font_text_t>> texts_;
