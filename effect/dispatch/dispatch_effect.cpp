@@ -16,25 +16,11 @@ CEffect* DefaultEffectArm(const SEffectRequest& request) {
   return nullptr;
 }
 
-// The ids whose effects never end on a time (a flight time, a delay, a bolt's length or height,
-// a duration) that is no number or endless: the arrows and shots, the volts and bolts, the thunder
-// hits and rains and a few late spells. Other arms read their values as counts, colours or whole
-// numbers and bound them themselves.
-constexpr int32_t kTimedIds[] = {19, 68, 73, 102, 103, 127, 136, 151, 153, 342, 343, 587, 677, 714, 715, 716, 717};
-
-bool ReadsTimes(int32_t id) {
-  for (const int32_t timed : kTimedIds) {
-    if (timed == id) return true;
-  }
-  return false;
-}
-
 bool IsFinite(SEffectParam value) { return std::isfinite(value.AsFloat()); }
 
 bool HasNonFiniteValue(const SEffectRequest& request) {
-  return ReadsTimes(request.id) &&
-         (!std::isfinite(request.start) || !std::isfinite(request.scale) || !IsFinite(request.param1) ||
-          !IsFinite(request.param2));
+  return !std::isfinite(request.start) || !std::isfinite(request.scale) || !IsFinite(request.param1) ||
+         !IsFinite(request.param2);
 }
 
 // Such values take those the play operations give: scale 1, every other 0.
@@ -52,7 +38,7 @@ SEffectRequest WithFiniteValues(const SEffectRequest& request) {
 CEffect* DispatchEffect(const SEffectRequest* request, const CEffectArmTable& arms) {
   const effect_arm_t arm = arms.Find(request->id);
   if (arm == nullptr) return DefaultEffectArm(*request);
-  if (!HasNonFiniteValue(*request)) return arm(*request);
+  if (arms.Reads(request->id) != arm_reads_t::finite_times || !HasNonFiniteValue(*request)) return arm(*request);
   const SEffectRequest mended = WithFiniteValues(*request);
   return arm(mended);
 }

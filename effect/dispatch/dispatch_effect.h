@@ -9,9 +9,9 @@ class CEffect;
 class CEffectArmTable;
 
 // Runs the arm of the request's id (EffectArms()) and returns the main effect of a held id, or
-// null; ids without an arm start the default effect, a smoke emitter. For the ids whose effects
-// run on a time from the request, a start, scale or value that is no finite number reaches the
-// arm as the play operations give it (scale 1, the others 0), so that none runs for ever on it.
+// null; ids without an arm start the default effect, a smoke emitter. For the arms registered as
+// reading finite times, a start, scale or value that is no finite number reaches the arm as the
+// play operations give it (scale 1, the others 0), so that none runs for ever on it.
 CEffect* DispatchEffect(const SEffectRequest* request);
 // The same through a table of the caller's.
 CEffect* DispatchEffect(const SEffectRequest* request, const CEffectArmTable& arms);

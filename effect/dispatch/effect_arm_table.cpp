@@ -13,7 +13,7 @@ bool IsDefaultEffectId(int32_t id) {
   return ArmSlot(id) >= static_cast<uint32_t>(kEffectIdCount) || id == 106 || id == 108 || id == 109;
 }
 
-bool CEffectArmTable::Register(int32_t id, effect_arm_t arm) {
+bool CEffectArmTable::Register(int32_t id, effect_arm_t arm, arm_reads_t reads) {
   const char* refusal = nullptr;
   if (IsDefaultEffectId(id)) {
     refusal = "takes the default arm";
@@ -27,11 +27,16 @@ bool CEffectArmTable::Register(int32_t id, effect_arm_t arm) {
     return false;
   }
   arms_[ArmSlot(id)] = arm;
+  reads_[ArmSlot(id)] = reads;
   return true;
 }
 
 effect_arm_t CEffectArmTable::Find(int32_t id) const {
   return IsDefaultEffectId(id) ? nullptr : arms_[ArmSlot(id)];
+}
+
+arm_reads_t CEffectArmTable::Reads(int32_t id) const {
+  return IsDefaultEffectId(id) ? arm_reads_t::as_given : reads_[ArmSlot(id)];
 }
 
 CEffectArmTable& EffectArms() {

@@ -10,6 +10,7 @@ namespace efEffect {
 struct library_arm_t {
   int32_t id;
   effect_arm_t arm;
+  arm_reads_t reads = arm_reads_t::as_given;
 };
 
 // Registers every row; false when any id is refused (each refusal is logged by the table).

@@ -18,7 +18,7 @@ class EffectIdRecorder {
     seen_ = &ids_;
     efEffect::CEffectArmTable recording;
     for (std::int32_t id = 1; id <= efEffect::kEffectIdCount; ++id)
-      if (saved_.Find(id) != nullptr) recording.Register(id, &Record);
+      if (saved_.Find(id) != nullptr) recording.Register(id, &Record, saved_.Reads(id));
     efEffect::EffectArms() = recording;
   }
   ~EffectIdRecorder() {

@@ -18,9 +18,9 @@ CEffect* ProjectileArm(const SEffectRequest& request) {
 }
 
 constexpr library_arm_t kProjectileArms[] = {
-    {19, ProjectileArm<projectile_kind_t::plain, 10, true>},
-    {68, ProjectileArm<projectile_kind_t::glowing, 15, false>},
-    {73, ProjectileArm<projectile_kind_t::impact, 15, true>},
+    {19, ProjectileArm<projectile_kind_t::plain, 10, true>, arm_reads_t::finite_times},
+    {68, ProjectileArm<projectile_kind_t::glowing, 15, false>, arm_reads_t::finite_times},
+    {73, ProjectileArm<projectile_kind_t::impact, 15, true>, arm_reads_t::finite_times},
 };
 
 }  // namespace

@@ -54,7 +54,7 @@ constexpr library_arm_t kUpperHitArms[] = {
     {131, UpperHitArm<true, true>},
     {132, SlashArm<LaunchSlashHitSteep>},
     {133, UpperHitArm<false, true>},
-    {151, SlashArm<LaunchThunderUpperHit>},
+    {151, SlashArm<LaunchThunderUpperHit>, arm_reads_t::finite_times},
     {156, UpperHitArm<false, false>},
     {605, UpperRingHitArm<false>},
     {655, UpperRingHitArm<true>},

@@ -55,10 +55,10 @@ CEffect* LeafHealingArm(const SEffectRequest& request) {
 constexpr library_arm_t kPetalShowerArms[] = {
     {392, LeafHealingBlueArm},
     {393, LeafHealingArm},
-    {714, ShowerArm<shower_kind_t::sakura>},
-    {715, ShowerArm<shower_kind_t::maple>},
-    {716, ShowerArm<shower_kind_t::ginkgo>},
-    {717, ShowerArm<shower_kind_t::plume>},
+    {714, ShowerArm<shower_kind_t::sakura>, arm_reads_t::finite_times},
+    {715, ShowerArm<shower_kind_t::maple>, arm_reads_t::finite_times},
+    {716, ShowerArm<shower_kind_t::ginkgo>, arm_reads_t::finite_times},
+    {717, ShowerArm<shower_kind_t::plume>, arm_reads_t::finite_times},
 };
 
 }  // namespace

@@ -54,9 +54,16 @@ CEffect* YawThrustArm(const SEffectRequest& request) {
 }
 
 constexpr library_arm_t kThrustHitArms[] = {
-    {134, StoneHitArm},         {135, ThrustHitArm},      {152, ThrustHitArm},        {136, ThunderThrustHitArm},
-    {153, ThunderThrustHitArm}, {137, StreakThrustArm},   {138, IceThrustHitArm},     {144, FireThrustFlareArm},
-    {575, YawThrustArm<false>}, {576, YawThrustArm<true>},
+    {134, StoneHitArm},
+    {135, ThrustHitArm},
+    {152, ThrustHitArm},
+    {136, ThunderThrustHitArm, arm_reads_t::finite_times},
+    {153, ThunderThrustHitArm, arm_reads_t::finite_times},
+    {137, StreakThrustArm},
+    {138, IceThrustHitArm},
+    {144, FireThrustFlareArm},
+    {575, YawThrustArm<false>},
+    {576, YawThrustArm<true>},
 };
 
 }  // namespace

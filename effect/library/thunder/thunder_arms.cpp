@@ -67,17 +67,17 @@ CEffect* ThunderStormArm(const SEffectRequest& request) {
 CEffect* LightningVoltArm(const SEffectRequest& request) { return LaunchLightningVolt(request, false); }
 
 constexpr library_arm_t kThunderArms[] = {
-    {102, LoweredVoltArm<false>},
-    {103, LightningVoltArm},
-    {127, LoweredVoltArm<true>},
-    {342, SmallVoltArm},
-    {343, HitVoltArm},
+    {102, LoweredVoltArm<false>, arm_reads_t::finite_times},
+    {103, LightningVoltArm, arm_reads_t::finite_times},
+    {127, LoweredVoltArm<true>, arm_reads_t::finite_times},
+    {342, SmallVoltArm, arm_reads_t::finite_times},
+    {343, HitVoltArm, arm_reads_t::finite_times},
     {489, FixedThunderBallArm},
     {510, ThunderBallArm},
     {538, LightThunderRainArm},
     {539, ThunderRainArm},
     {540, HeavyThunderRainArm},
-    {677, ThunderStormArm},
+    {677, ThunderStormArm, arm_reads_t::finite_times},
 };
 
 }  // namespace

@@ -73,8 +73,14 @@ CEffect* RedHitFlurryArm(const SEffectRequest& request) {
 }
 
 constexpr library_arm_t kReppaArms[] = {
-    {63, PaleStrikeArm}, {64, TripleBladeArm},  {399, DrainStrikeArm}, {587, PetalStrikeArm},
-    {588, SakuraBurstArm}, {625, ImpactStrikeArm}, {633, BurstArm},        {722, RedHitFlurryArm},
+    {63, PaleStrikeArm},
+    {64, TripleBladeArm},
+    {399, DrainStrikeArm},
+    {587, PetalStrikeArm, arm_reads_t::finite_times},
+    {588, SakuraBurstArm},
+    {625, ImpactStrikeArm},
+    {633, BurstArm},
+    {722, RedHitFlurryArm},
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Effects started with values no script or table should give (NaN and endless times, sizes and
-// durations): the arms of the timed ids receive the values the play operations give instead,
+// durations): the arms that read times receive the values the play operations give instead,
 // other arms receive what was asked, and the ids that ran for ever on them end.
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "effect/dispatch/effect_request.h"
 #include "effect/effect_list.h"
 #include "effect/effect_update.h"
+#include "effect/library/arm_list.h"
 #include "effect/library/library_arms.h"
 #include "tests/effect/library/effect_census.h"
 
@@ -49,7 +50,8 @@ CEffect* Receive(const SEffectRequest& request) {
 
 TEST_F(FxBadValues, AnArmReceivesFiniteValuesInPlaceOfNaNAndEndlessOnes) {
   CEffectArmTable arms;
-  for (const int32_t id : {19, 683, 704}) ASSERT_TRUE(arms.Register(id, Receive));
+  ASSERT_TRUE(arms.Register(19, Receive, arm_reads_t::finite_times));
+  for (const int32_t id : {683, 704}) ASSERT_TRUE(arms.Register(id, Receive));
   SEffectRequest request;
   request.id = 19;
   request.start = std::numeric_limits<double>::infinity();
@@ -80,6 +82,21 @@ TEST_F(FxBadValues, AnArmReceivesFiniteValuesInPlaceOfNaNAndEndlessOnes) {
     EXPECT_EQ(g_received.scale, 2.5f) << id;
     EXPECT_EQ(g_received.param1.bits, request.param1.bits) << id;
     EXPECT_EQ(g_received.param2.bits, request.param2.bits) << id;
+  }
+}
+
+// What is mended follows how a family's row registers its arm, not the id's number.
+TEST_F(FxBadValues, ARowThatReadsTimesIsMendedAndOneThatReadsWholeNumbersIsNot) {
+  const library_arm_t rows[] = {{19, Receive}, {704, Receive, arm_reads_t::finite_times}};
+  CEffectArmTable arms;
+  ASSERT_TRUE(RegisterArmList(arms, rows));
+  for (const library_arm_t& row : rows) {
+    SEffectRequest request;
+    request.id = row.id;
+    request.param1 = SEffectParam::FromFloat(kNaN);
+    DispatchEffect(&request, arms);
+    const bool mended = row.reads == arm_reads_t::finite_times;
+    EXPECT_EQ(g_received.param1.bits, mended ? SEffectParam::FromFloat(0.0f).bits : request.param1.bits) << row.id;
   }
 }
 
