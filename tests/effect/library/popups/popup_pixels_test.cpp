@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,14 @@ class FxPopupPixels : public ::testing::Test {
   }
 
   // Pixels of the rectangle that are near white (the first row of the sheet is white).
+  // A picture the tool did not write (a missing or failed tool) counts as a failure, not as an
+  // empty screen.
   static int WhitePixels(const platform::image::Image& image, int left, int top, int right, int bottom) {
+    if (image.levels.empty() || image.info.width < static_cast<uint32_t>(right) ||
+        image.info.height < static_cast<uint32_t>(bottom)) {
+      ADD_FAILURE() << "no picture of " << right << " by " << bottom;
+      return -1;
+    }
     const platform::image::ImageLevel& level = image.Level(0, 0);
     int count = 0;
     for (int y = top; y < bottom; ++y) {
