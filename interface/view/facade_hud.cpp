@@ -102,23 +102,30 @@ interface_t::command_t view_facade_t::relocate_valets(where_t& where) {
   });
 }
 
-// The HUD has no widget for the battle-wide marks, the gauge follow-up or the floor warning's
-// stage: their commands keep their place in the chain and show nothing.
-interface_t::command_t view_facade_t::battle_conditions(where_t& where, std::uint32_t) {
-  return view_moment(where, {});
+// The battle-wide marks are the floor's marker mode: the kinds the player senses light on the
+// radar wherever they stand, as the turn's own marker refresh sets them once they change.
+interface_t::command_t view_facade_t::battle_conditions(where_t& where, std::uint32_t marks) {
+  return view_moment(where, [view = view, marks] {
+    view->display_flags = static_cast<std::int32_t>(marks);
+    refresh_markers_and_radar(*view, false);
+  });
 }
 interface_t::command_t view_facade_t::radar_reveal(where_t& where, bool revealed) {
   return view_moment(where, [view = view, revealed] { reveal_radar_map(*view, revealed); });
 }
-interface_t::command_t view_facade_t::gauge_follow_up(where_t& where) { return view_moment(where, {}); }
+// Behind the DP display the companion column and its DP block are laid out at once, so a floor
+// (or a restored battle) opens with them in place instead of sliding in.
+interface_t::command_t view_facade_t::gauge_follow_up(where_t& where) { return relocate_valets(where); }
 std::shared_ptr<void> view_facade_t::manual_popup() { return view->cockpit_ptr->open_manual({}).lock(); }
 // An enemy's status is its footer's HP and, out of danger, its status aura: the unit's status command.
 interface_t::command_t view_facade_t::enemy_status(where_t& where, std::int32_t serial, const std::string&,
                                                    bool danger, double value, double max_hp) {
   return npc_status_command(where, serial, danger, value, max_hp);
 }
-interface_t::command_t view_facade_t::show_floor_warning(where_t& where, std::int32_t, bool) {
-  return view_moment(where, {});
+// A warning stage is the miasma level of the same index (both read their stages from battle
+// configuration 53 on); a silent stage, re-established by a restore, stands at once.
+interface_t::command_t view_facade_t::show_floor_warning(where_t& where, std::int32_t stage, bool silent) {
+  return set_miasma(where, stage, silent);
 }
 
 }  // namespace velkor::Interface

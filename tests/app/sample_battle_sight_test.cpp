@@ -1,9 +1,11 @@
 // The sample battle as the player sees it, on the built sample archive and through the real
 // start-up: in the first picture the Throwing Stone beside the player's start stands as its
 // sprite (not only its shadow), and once the player walks out of the start room into the
-// corridor, the enemies it no longer sees fade from view.
+// corridor, the enemies it no longer sees fade from view; the companion column stands in place
+// from the floor's start, and the floor's first warning stage tints the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,7 +28,12 @@
 #include "battle/unit/object.h"
 #include "device/graphics/application/d3d_application.h"
 #include "device/sprite/sprite.h"
+#include "widget/image_box.h"
 #include "interface/actor/actor.h"
+#include "interface/hud/cockpit.h"
+#include "interface/hud/dp_drawer.h"
+#include "interface/hud/miasma.h"
+#include "interface/hud/vl_drawer.h"
 #include "interface/view/view_facade.h"
 #include "puppet/holder/sprite_holder.h"
 #include "puppet/implement.h"
@@ -205,6 +213,79 @@ TEST_F(RealStartup, TheSampleBattleShowsTheStoneBesideTheStartAndFadesTheEnemies
   }
   EXPECT_FALSE(faded.empty()) << "no enemy out of sight faded";
   EXPECT_TRUE(caveRat) << "a Cave Rat out of sight fades; faded:" << fadedNames;
+}
+
+// The floor start's DP display and its follow-up lay the companion column out at once, and a
+// warning stage brings its miasma tint; both commands showed nothing, so the two companions' rows
+// and the DP block slid in from the left and the warnings never tinted the screen.
+TEST_F(RealStartup, TheSampleBattleOpensWithItsCompanionColumnInPlaceAndItsFirstWarningTintsTheScreen) {
+  std::filesystem::copy_file(MARROWEN_SAMPLE_PAK, program.path() / "sample.pak",
+                             std::filesystem::copy_options::overwrite_existing);
+  WriteSettingDword(640, kMainSettingsKey, "ScreenWidth");
+  WriteSettingDword(360, kMainSettingsKey, "ScreenHeight");
+  real_startup::BattleVisit visit;
+  std::size_t rows = 0;
+  bool dpBlock = false;
+  std::set<std::string> slid;  // the drawers seen sliding, by their row
+  int waitingSince = -1;
+  int warnedAt = -1;
+  std::int32_t tintTarget = -1;
+  double tintAlpha = -1.0;
+  whileRunning = [&](int call) {
+    battle::system_t* system = visit.battle(call);
+    if (system == nullptr) return;
+    velkor::Interface::view_facade_t* view = ViewOf(*system);
+    if (view == nullptr || view->view->cockpit_ptr == nullptr) return;
+    velkor::Interface::cockpit_t& cockpit = *view->view->cockpit_ptr;
+    const std::shared_ptr<battle::main_t> node = system->controller.lock();
+    const bool waits = node && node->command_wait && !node->is_busy();
+
+    if (warnedAt < 0) {
+      // The floor's opening, up to the first command the battle waits for.
+      const auto slides = [&](const velkor::Interface::movable_widgets_drawer_t& drawer, const char* what) {
+        if (drawer.slide() != nullptr && !drawer.slide()->vanish)
+          slid.insert(std::string(what) + " to y " + std::to_string(static_cast<int>(drawer.y())));
+      };
+      std::size_t live = 0;
+      for (const auto& [key, entry] : cockpit.valets) {
+        if (const auto row = entry.lock()) {
+          ++live;
+          slides(*row, "row");
+        }
+      }
+      rows = std::max(rows, live);
+      if (const auto dp = cockpit.dp_drawer.lock()) {
+        dpBlock = true;
+        slides(*dp, "DP block");
+      }
+      if (!waits) return;
+      if (waitingSince < 0) waitingSince = call;
+      if (call - waitingSince < 25) return;
+      // Thirty turns on the floor: the first stage's threshold in the sample's configuration. The
+      // battle's own check notices the new turn count while it waits for the player.
+      system->turn.player_turns = system->turn.turn_base + 30;
+      warnedAt = call;
+      return;
+    }
+    if (const auto tint = cockpit.miasma.lock()) {
+      tintTarget = tint->opacity.target;
+      if (tint->picture) tintAlpha = tint->picture->alpha();
+    }
+    if (call - warnedAt > 150 || (tintTarget > 0 && tintAlpha * 255.0 >= tintTarget - 1)) visit.close();
+  };
+  int safetyQuit = -1;
+  EXPECT_TRUE(RunGame(&safetyQuit, 900));
+  ASSERT_TRUE(visit.seen) << "the sample scene never reached its battle";
+
+  EXPECT_EQ(rows, 2u) << "the sample's two companions have their rows";
+  EXPECT_TRUE(dpBlock) << "the DP block stands above the companions";
+  std::string sliding;
+  for (const std::string& what : slid) sliding += ' ' + what;
+  EXPECT_TRUE(slid.empty()) << "the column was laid out at the floor's start; slid in:" << sliding;
+  ASSERT_GE(warnedAt, 0) << "the battle never waited for the player";
+  EXPECT_EQ(tintTarget, velkor::Interface::miasma_opacity(0)) << "the first stage's tint";
+  EXPECT_GT(tintTarget, 0) << "the sample configures the first stage's tint";
+  EXPECT_GE(tintAlpha * 255.0, tintTarget - 1) << "the tint rolled up to its stage's opacity";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "battle/act/orders/actors/movement_orders.h"
 #include "battle/core/controller_hooks.h"
@@ -300,3 +301,42 @@ TEST_F(ViewSampleBattle, AnObjectAppearingOutOfTheCorridorsSightStaysHidden) {
 }
 
 }  // namespace
+
+// The floor start hands the view the battle-wide marks: the kinds the player senses, lit on the
+// radar wherever their units stand. The command showed nothing, so a sensing difficulty or gear
+// lit no unit until its word changed during play.
+TEST_F(ViewSampleBattle, TheBattleWideMarksLightTheSensedKindsOutOfSightOnTheFloorStart) {
+  const std::shared_ptr<battle::unit::player_unit_t> player = system_->get_player();
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(system_->conditions.values, nullptr);
+  std::vector<std::shared_ptr<velkor::Interface::actor_t>> enemies;
+  for (const auto& [serial, unit] : system_->units) {
+    if ((unit->type & 0x100) == 0) continue;
+    const std::shared_ptr<velkor::Interface::actor_t> actor = view_->view->find_actor(serial);
+    ASSERT_NE(actor, nullptr);
+    const std::int32_t kind = actor->marker.effective_kind;
+    if (!actor->marker.in_sight && !actor->marker.revealed && kind >= 1 && kind <= 12) enemies.push_back(actor);
+  }
+  ASSERT_FALSE(enemies.empty()) << "the sample floor has enemies the player does not see";
+
+  struct Case {
+    const char* what;
+    std::uint32_t word;
+    bool lit;
+  };
+  // Bit 0 reveals the map's cells, not units; bits 1 to 6 light the unit kinds.
+  for (const Case c : {Case{"every kind sensed", 0x7E, true}, Case{"the map only", 0x01, false},
+                       Case{"nothing sensed", 0x00, false}}) {
+    SCOPED_TRACE(c.what);
+    (*system_->conditions.values)[2] = c.word;
+    system_->conditions.update();
+    system_->show_floor_start_status(player);
+    for (int frame = 0; frame < 3; ++frame) advance();
+    EXPECT_EQ(view_->view->display_flags, static_cast<std::int32_t>(c.word));
+    for (const auto& actor : enemies) {
+      SCOPED_TRACE(testing::Message() << "unit " << std::hex << static_cast<std::int32_t>(actor->marker.unit)
+                                      << " kind " << actor->marker.effective_kind);
+      EXPECT_EQ(actor->marker.lit, c.lit);
+    }
+  }
+}
