@@ -3,10 +3,19 @@
 // frame through the placed models' per-frame drawing, on the skinning workers (1, 2, 4 or 8 of
 // them, inside a drawing batch) or on the calling thread (batch depth 0), on the headless
 // device. Frames per second, and the allocations the drawing thread makes per frame after the
-// first (the workers' own are not counted).
+// first (the workers' own are not counted). With workers, how the frame's work is spread: each
+// thread's time on a processor, time ready but kept off one (the machine's load), and how often
+// it blocked, read from the kernel's per-thread accounting.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -121,6 +130,84 @@ std::shared_ptr<CModel> WalkingSampleFigure() {
   return model;
 }
 
+// One thread's accounting: nanoseconds on a processor, nanoseconds ready to run but waiting for
+// one, and the times it gave the processor up to wait.
+struct ThreadClock {
+  double running = 0;
+  double ready = 0;
+  double blocked = 0;
+};
+
+ThreadClock ReadThreadClock(long thread) {
+  ThreadClock clock;
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/self/task/%ld/schedstat", thread);
+  if (FILE* file = std::fopen(path, "r")) {
+    if (std::fscanf(file, "%lf %lf", &clock.running, &clock.ready) != 2) clock = {};
+    std::fclose(file);
+  }
+  std::snprintf(path, sizeof path, "/proc/self/task/%ld/status", thread);
+  if (FILE* file = std::fopen(path, "r")) {
+    char line[128];
+    while (std::fgets(line, sizeof line, file))
+      if (std::sscanf(line, "voluntary_ctxt_switches: %lf", &clock.blocked) == 1) break;
+    std::fclose(file);
+  }
+  return clock;
+}
+
+std::map<long, ThreadClock> ReadThreadClocks() {
+  std::map<long, ThreadClock> clocks;
+  if (DIR* tasks = opendir("/proc/self/task")) {
+    while (const dirent* entry = readdir(tasks))
+      if (entry->d_name[0] != '.') clocks[std::atol(entry->d_name)] = {};
+    closedir(tasks);
+  }
+  for (auto& [thread, clock] : clocks) clock = ReadThreadClock(thread);
+  return clocks;
+}
+
+double Seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// Per frame, in milliseconds: the drawing thread's time on a processor; the workers' time on one
+// (mean, least, most), their time ready but waiting for one, and their blocking waits; and the
+// share of the workers' wall time they spent working.
+void ReportSpread(benchmark::State& state, const std::map<long, ThreadClock>& before,
+                  const std::map<long, ThreadClock>& after, const std::vector<long>& workers,
+                  double wallSeconds, long frames) {
+  if (frames <= 0 || workers.empty() || wallSeconds <= 0) return;
+  const double perFrame = 1e6 * static_cast<double>(frames);
+  auto delta = [&](long thread) {
+    const auto was = before.find(thread), is = after.find(thread);
+    if (was == before.end() || is == after.end()) return ThreadClock{};
+    return ThreadClock{is->second.running - was->second.running, is->second.ready - was->second.ready,
+                       is->second.blocked - was->second.blocked};
+  };
+  const ThreadClock drawing = delta(static_cast<long>(gettid()));
+  double sum = 0, least = 1e300, most = 0, ready = 0, blocked = 0;
+  for (long worker : workers) {
+    const ThreadClock clock = delta(worker);
+    sum += clock.running;
+    least = std::min(least, clock.running);
+    most = std::max(most, clock.running);
+    ready += clock.ready;
+    blocked += clock.blocked;
+  }
+  const double count = static_cast<double>(workers.size());
+  state.counters["drawing_busy_ms"] = drawing.running / perFrame;
+  state.counters["drawing_ready_ms"] = drawing.ready / perFrame;
+  state.counters["worker_busy_ms"] = sum / count / perFrame;
+  state.counters["worker_busy_min_ms"] = least / perFrame;
+  state.counters["worker_busy_max_ms"] = most / perFrame;
+  state.counters["worker_ready_ms"] = ready / count / perFrame;
+  state.counters["worker_waits"] = blocked / count / static_cast<double>(frames);
+  state.counters["worker_use"] = sum / count / (wallSeconds * 1e9);
+}
+
 constexpr bench_support::DeviceSettings kDevice{64, 64, D3DFMT_D16, D3DPRESENT_INTERVAL_IMMEDIATE};
 
 // Argument: the workers (1, 2, 4, 8), or 0 for no drawing batch.
@@ -155,12 +242,20 @@ void BM_SkinFigures(benchmark::State& state) {
     SkinningBatch batch;
     for (const auto& model : models) model->Draw(nullptr, 1.0 / 60.0);
   };
+  const std::map<long, ThreadClock> beforePool = ReadThreadClocks();
   // Two seconds of walking before the count: within them the figures allocate about three times
   // each, once, and never again after.
   for (int i = 0; i < 120; ++i) frame();
   if (workers != 0 && SkinningWorkerCount() != static_cast<uint32_t>(workers))
     state.SkipWithError("the pool has another size");
+  std::map<long, ThreadClock> before = ReadThreadClocks();
+  std::vector<long> poolThreads;
+  for (const auto& entry : before)
+    if (!beforePool.count(entry.first)) poolThreads.push_back(entry.first);
+  const double started = Seconds();
   const long frames = bench_support::RunCountedFrames(state, frame);
+  const double wall = Seconds() - started;
+  ReportSpread(state, before, ReadThreadClocks(), poolThreads, wall, frames);
   state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
   models.clear();
   figures.clear();

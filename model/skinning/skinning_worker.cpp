@@ -51,7 +51,9 @@ void SkinningWorkerLoop(uint32_t worker) {
     if (quit) break;
     platform::sync::SleepThread(0);
     pool.lock.lock();
-    if (go->wait(0)) {
+    // A job queued while this worker was between its drain and here found it busy and woke
+    // nobody: it must not wait behind the idle event until the batch ends.
+    if (go->wait(0) || !pool.jobs.empty()) {
       pool.lock.unlock();
       continue;
     }
