@@ -231,6 +231,8 @@ TEST_F(RealStartup, TheSampleBattleOpensWithItsCompanionColumnInPlaceAndItsFirst
   int warnedAt = -1;
   std::int32_t tintTarget = -1;
   double tintAlpha = -1.0;
+  int tintedAt = -1;
+  picture_t untinted, tinted;
   whileRunning = [&](int call) {
     battle::system_t* system = visit.battle(call);
     if (system == nullptr) return;
@@ -263,15 +265,22 @@ TEST_F(RealStartup, TheSampleBattleOpensWithItsCompanionColumnInPlaceAndItsFirst
       if (call - waitingSince < 25) return;
       // Thirty turns on the floor: the first stage's threshold in the sample's configuration. The
       // battle's own check notices the new turn count while it waits for the player.
+      untinted.pixels = FramePixels(&untinted.width);
       system->turn.player_turns = system->turn.turn_base + 30;
       warnedAt = call;
       return;
+    }
+    if (tintedAt >= 0) {
+      if (call < tintedAt + 3) return;
+      tinted.pixels = FramePixels(&tinted.width);
+      return visit.close();
     }
     if (const auto tint = cockpit.miasma.lock()) {
       tintTarget = tint->opacity.target;
       if (tint->picture) tintAlpha = tint->picture->alpha();
     }
-    if (call - warnedAt > 150 || (tintTarget > 0 && tintAlpha * 255.0 >= tintTarget - 1)) visit.close();
+    if (tintTarget > 0 && tintAlpha * 255.0 >= tintTarget - 1) tintedAt = call;
+    else if (call - warnedAt > 150) visit.close();
   };
   int safetyQuit = -1;
   EXPECT_TRUE(RunGame(&safetyQuit, 900));
@@ -286,6 +295,25 @@ TEST_F(RealStartup, TheSampleBattleOpensWithItsCompanionColumnInPlaceAndItsFirst
   EXPECT_EQ(tintTarget, velkor::Interface::miasma_opacity(0)) << "the first stage's tint";
   EXPECT_GT(tintTarget, 0) << "the sample configures the first stage's tint";
   EXPECT_GE(tintAlpha * 255.0, tintTarget - 1) << "the tint rolled up to its stage's opacity";
+
+  // The tint is green towards the screen's edges: the left edge below the companion rows turns
+  // greener than it stood before the warning.
+  ASSERT_FALSE(tinted.pixels.empty()) << "the tinted picture could not be read back";
+  ASSERT_EQ(untinted.pixels.size(), tinted.pixels.size());
+  const auto greenOverRed = [](const picture_t& picture) {
+    const uint32_t height = static_cast<uint32_t>(picture.pixels.size()) / picture.width;
+    double sum = 0.0;
+    int count = 0;
+    for (uint32_t y = height * 2 / 5; y < height * 7 / 10; ++y) {
+      for (uint32_t x = 0; x < 8; ++x) {
+        const uint32_t pixel = picture.pixels[static_cast<std::size_t>(y) * picture.width + x];
+        sum += static_cast<int>((pixel >> 8) & 0xFF) - Red(pixel);
+        ++count;
+      }
+    }
+    return sum / count;
+  };
+  EXPECT_GT(greenOverRed(tinted), greenOverRed(untinted) + 3.0) << "the screen's edge shows the stage's tint";
 }
 
 }  // namespace
