@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <vector>
 #include <utility>
 
 #include "vlib/any.h"
@@ -27,7 +28,7 @@ namespace velkor::camp {
 class system_t;
 class itemlike_menu_t;
 
-using held_handles_t = std::list<std::shared_ptr<void>>;
+using held_handles_t = std::vector<std::shared_ptr<void>>;
 
 class itemlike_data_t {
  public:

@@ -8,6 +8,7 @@
 #include <limits>
 #include <list>
 #include <memory>
+#include <vector>
 
 #include "camp/menu/camp_node.h"
 #include "platform/gfx/math/d3dx_math.h"
@@ -54,7 +55,7 @@ class menu_node_t : public node_t, public on_switch_player_t, public suicider::h
  public:
   using menu_ptr = std::shared_ptr<widget::menu::menu_t>;
   using item_t = widget::menu::menu_t::Item;
-  using held_list_t = std::list<std::shared_ptr<void>>;
+  using held_list_t = std::vector<std::shared_ptr<void>>;
   using setup_t = std::function<void(widget::menu::menu_t& menu, cursor_memory_t& cursor)>;
 
   menu_node_t(std::weak_ptr<node_t> self, system_t* system, const path_t& parent_path);

@@ -23,6 +23,53 @@ constexpr double kDefaultOpacity = 0.5;
 constexpr double kSharedOpacityDistance = 0.01;
 constexpr double kFadeRate = 2.0;
 constexpr int32_t kRebuildDelay = 2;
+// Descriptions a menu's rows keep splitting, remembered by their text.
+constexpr size_t kRememberedSplits = 64;
+
+// Blocks of the one size a sheet token takes, kept for the next token instead of going back to
+// the heap. Tokens keep the pool alive through their allocator.
+class token_pool_t {
+ public:
+  ~token_pool_t() {
+    for (void* block : free_) ::operator delete(block);
+  }
+  void* take(size_t bytes) {
+    if (bytes == size_ && !free_.empty()) {
+      void* block = free_.back();
+      free_.pop_back();
+      return block;
+    }
+    if (size_ == 0) size_ = bytes;
+    return ::operator new(bytes);
+  }
+  void give(void* block, size_t bytes) {
+    if (bytes != size_) return ::operator delete(block);
+    free_.push_back(block);
+  }
+
+ private:
+  size_t size_ = 0;
+  std::vector<void*> free_;
+};
+
+template <class T>
+struct token_allocator_t {
+  using value_type = T;
+  std::shared_ptr<void> keep;
+  token_pool_t* pool = nullptr;
+
+  token_allocator_t(std::shared_ptr<void> keep_pool, token_pool_t* pool_object)
+      : keep(std::move(keep_pool)), pool(pool_object) {}
+  template <class U>
+  token_allocator_t(const token_allocator_t<U>& other) : keep(other.keep), pool(other.pool) {}
+
+  T* allocate(size_t n) { return static_cast<T*>(pool->take(n * sizeof(T))); }
+  void deallocate(T* block, size_t n) { pool->give(block, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const token_allocator_t<U>& other) const {
+    return pool == other.pool;
+  }
+};
 
 }  // namespace
 
@@ -68,14 +115,71 @@ balloon_viewer_t::balloon_viewer_t(std::weak_ptr<balloon_viewer_t> self, system_
 balloon_viewer_t::~balloon_viewer_t() = default;
 
 balloon_viewer_t::balloon_sheet_t balloon_viewer_t::begin_sheet() {
-  std::erase_if(sheets_, [](const auto& entry) { return entry.second.token.expired(); });
+  drop_dead_sheets();
   serial_counter_ = serial_counter_ == INT32_MAX ? 1 : serial_counter_ + 1;
   const int32_t key = sheets_.empty() ? 0 : sheets_.rbegin()->first + 1;
-  balloon_sheet_t sheet{std::make_shared<int32_t>(key), key};
-  sheets_[key] = sheet_entry_t{sheet.token, serial_counter_, {}};
-  while (!tokens_.empty() && tokens_.back().expired()) tokens_.pop_back();
+  if (!token_pool_) token_pool_ = std::make_shared<token_pool_t>();
+  auto* pool = static_cast<token_pool_t*>(token_pool_.get());
+  balloon_sheet_t sheet{std::allocate_shared<int32_t>(token_allocator_t<int32_t>(token_pool_, pool), key), key};
+  if (spare_sheets_.empty()) {
+    sheets_[key] = sheet_entry_t{sheet.token, serial_counter_, {}};
+  } else {
+    sheet_map_t::node_type node = std::move(spare_sheets_.back());
+    spare_sheets_.pop_back();
+    node.key() = key;
+    node.mapped().token = sheet.token;
+    node.mapped().serial = serial_counter_;
+    sheets_.insert(std::move(node));
+  }
   tokens_.push_back(sheet.token);
   return sheet;
+}
+
+void balloon_viewer_t::drop_dead_sheets() {
+  for (auto entry = sheets_.begin(); entry != sheets_.end();) {
+    auto next = std::next(entry);
+    if (entry->second.token.expired()) recycle(entry);
+    entry = next;
+  }
+  // The tokens' blocks go back to the pool only once no weak reference is left.
+  std::erase_if(tokens_, [](const std::weak_ptr<void>& token) { return token.expired(); });
+}
+
+void balloon_viewer_t::recycle(sheet_map_t::iterator entry) {
+  sheet_map_t::node_type node = sheets_.extract(entry);
+  sheet_entry_t& sheet = node.mapped();
+  sheet.token.reset();
+  for (std::shared_ptr<part_t>& part : sheet.parts) {
+    if (part.use_count() != 1) continue;
+    if (auto* text = dynamic_cast<text_part_t*>(part.get())) {
+      text->text = string_t();
+      text->style.reset();
+      spare_texts_.push_back(std::shared_ptr<text_part_t>(std::move(part), text));
+    }
+  }
+  sheet.parts.clear();
+  spare_sheets_.push_back(std::move(node));
+}
+
+std::shared_ptr<balloon_viewer_t::text_part_t> balloon_viewer_t::spare_text_part() {
+  if (spare_texts_.empty()) return std::make_shared<text_part_t>();
+  std::shared_ptr<text_part_t> part = std::move(spare_texts_.back());
+  spare_texts_.pop_back();
+  *part = text_part_t();
+  return part;
+}
+
+const std::vector<std::pair<string_t, int32_t>>& balloon_viewer_t::split_lines(const string_t& text) {
+  // The same text block: the string each entry keeps holds the block, so its address is its own.
+  for (const split_text_t& split : split_texts_)
+    if (split.text.c_str() == text.c_str() && split.text.length() == text.length()) return split.lines;
+  if (split_texts_.size() < kRememberedSplits) split_texts_.emplace_back();
+  split_text_t& slot = split_texts_[next_split_slot_];
+  next_split_slot_ = (next_split_slot_ + 1) % kRememberedSplits;
+  slot.text = text;
+  slot.lines.clear();
+  for (balloon_line_t& line : split_balloon_lines(text)) slot.lines.emplace_back(std::move(line.text), line.advance);
+  return slot.lines;
 }
 
 void balloon_viewer_t::append_part(const balloon_sheet_t& sheet, std::shared_ptr<part_t> part) {
@@ -88,7 +192,7 @@ int32_t balloon_viewer_t::add_text(const balloon_sheet_t& sheet, int32_t row, in
                                    const string_t& text, bool split, bool ruby, double x) {
   const style_t style = styles_.empty() ? style_t() : styles_.back();
   auto add_line = [&](const string_t& line, int32_t at, int32_t advance) {
-    auto part = std::make_shared<text_part_t>();
+    std::shared_ptr<text_part_t> part = spare_text_part();
     part->x = x;
     part->row = at;
     part->alignment = alignment;
@@ -102,9 +206,15 @@ int32_t balloon_viewer_t::add_text(const balloon_sheet_t& sheet, int32_t row, in
     add_line(text, row, 4);
     return row + 4;
   }
-  for (const balloon_line_t& line : split_balloon_lines(text)) {
-    add_line(line.text, row, line.advance);
-    row += line.advance;
+  // A text without a line break is its own only line.
+  if (text.view().find_first_of("/\r\n") == std::string_view::npos) {
+    if (text.empty()) return row;
+    add_line(text, row, 4);
+    return row + 4;
+  }
+  for (const auto& [line, advance] : split_lines(text)) {
+    add_line(line, row, advance);
+    row += advance;
   }
   return row;
 }

@@ -3,6 +3,7 @@
 // text parts; the newest live sheet is shown two frames after it became the newest, so quick
 // cursor moves do not rebuild it for every row passed. It is visible only while a show handle
 // lives, and its opacity follows the newest live open handle.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -87,8 +88,20 @@ class balloon_viewer_t : public base_viewer_t, public advancer::node_t {
     int32_t serial = 0;
     std::vector<std::shared_ptr<part_t>> parts;
   };
+  using sheet_map_t = std::map<int32_t, sheet_entry_t>;
   struct show_t;
+  struct split_text_t {
+    string_t text;
+    std::vector<std::pair<string_t, int32_t>> lines;
+  };
 
+  // A cursor step describes its row again: the storage of sheets that have gone (their map
+  // nodes, tokens, text parts and split lines) serves the next sheets, so a step allocates
+  // nothing once the texts have been seen.
+  void drop_dead_sheets();
+  void recycle(sheet_map_t::iterator entry);
+  std::shared_ptr<text_part_t> spare_text_part();
+  const std::vector<std::pair<string_t, int32_t>>& split_lines(const string_t& text);
   void append_part(const balloon_sheet_t& sheet, std::shared_ptr<part_t> part);
   void recompute_target();
   void set_box_shown(bool shown);
@@ -98,7 +111,12 @@ class balloon_viewer_t : public base_viewer_t, public advancer::node_t {
   std::weak_ptr<show_t> show_handle_;
   std::vector<std::weak_ptr<sheer_t>> sheers_;
   std::weak_ptr<bokeh_t> bokeh_;
-  std::map<int32_t, sheet_entry_t> sheets_;
+  sheet_map_t sheets_;
+  std::vector<sheet_map_t::node_type> spare_sheets_;
+  std::vector<std::shared_ptr<text_part_t>> spare_texts_;
+  std::shared_ptr<void> token_pool_;
+  std::vector<split_text_t> split_texts_;
+  size_t next_split_slot_ = 0;
   std::vector<std::weak_ptr<void>> tokens_;
   int32_t serial_counter_ = 0;
   int32_t shown_serial_ = 0;

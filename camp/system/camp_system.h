@@ -4,6 +4,7 @@
 // game-data interface, the side panels the facility made and the player-switch listeners.
 #include <list>
 #include <memory>
+#include <vector>
 
 #include "scene/core/core.h"
 
@@ -32,7 +33,7 @@ struct description_t {
 
 class system_t : public core::core_t, public pre_system_t {
  public:
-  using handle_list_t = std::list<std::shared_ptr<void>>;
+  using handle_list_t = std::vector<std::shared_ptr<void>>;
 
   system_t(std::weak_ptr<system_t> self, std::shared_ptr<facilitator_t> facility, std::shared_ptr<data::io_t> io);
   ~system_t() override;
