@@ -179,8 +179,7 @@ bool ToggleDisguise() {
 
 void InstallScreenDisguise() {
   static ScreenDisguiseService service;
-  // A null member would put the pending service back: keep the others as they are.
-  WindowServices services = Services();
+  WindowServices services{};
   services.disguise = &service;
   SetWindowServices(services);
 }

@@ -3,6 +3,7 @@
 #include "app/settings/present_settings.h"
 #include "app/overlay/cursor_service.h"
 #include "app/startup/game_menu_service.h"
+#include "app/startup/scenario_service.h"
 #include "app/startup/shell_services.h"
 #include "device/graphics/application/d3d_application.h"
 #include "device/input/input_application.h"
@@ -88,7 +89,9 @@ void InstallDeviceServices() {
   static DeviceSoundService sound;
   static DialogShellService shell;
   static OverlayCursorService cursor;
+  static ScriptScenarioService scenario;
   WindowServices services{};
+  services.scenario = &scenario;
   services.sound = &sound;
   services.display = &display;
   services.input = &input;

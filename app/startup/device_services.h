@@ -38,5 +38,6 @@ class DeviceSoundService : public SoundService {
   void stop_all_voices() override;
 };
 
-// Installs the display, input, sound, cursor and shell services for the main window (start-up).
+// Installs the display, input, sound, cursor, scenario, menu and shell services for the main
+// window (start-up); the screen disguise installs its own.
 void InstallDeviceServices();

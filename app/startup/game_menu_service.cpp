@@ -77,8 +77,7 @@ void InstallGameMenuService() {
   save::RegisterSystemMenuKind();
   save::RegisterSaveLoadMenuKinds();
   static ToplevelGameMenuService menus;
-  // A null member would put the pending service back: keep the others as they are.
-  WindowServices services = Services();
+  WindowServices services{};
   services.menus = &menus;
   SetWindowServices(services);
 }

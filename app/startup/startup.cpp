@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/startup/device_services.h"
 #include "app/startup/display_opening.h"
@@ -34,6 +35,7 @@
 #include "app/network/update_check.h"
 #include "app/window/window_procedure.h"
 #include "app/window/window_services.h"
+#include "battle/main/turn_logic.h"
 #include "battle_records/bt_config.h"
 #include "app/overlay/cursor.h"
 #include "app/overlay/cursor_glide.h"
@@ -336,6 +338,14 @@ void ShutDown() {
 
 enum class StartResult { Running, TearDown, NoWindow, Cancelled };
 
+// A service nobody installed would leave its commands doing nothing: the start-up names it and
+// ends instead.
+bool ServicesInstalled(const char* kind, const std::vector<std::string>& missing) {
+  for (const std::string& name : missing)
+    LogPrintf("Start-up ended: the %s service \"%s\" was never installed.", kind, name.c_str());
+  return missing.empty();
+}
+
 // Every service from the log to the main window, under the watch.
 StartResult StartServicesToMainWindow(StartupWatchdog& watchdog) {
   watchdog.step("log and archives");
@@ -385,6 +395,7 @@ StartResult StartServicesToMainWindow(StartupWatchdog& watchdog) {
   InstallDeviceServices();
   LinkFrameServices();
   InstallScreenDisguise();
+  if (!ServicesInstalled("window", MissingWindowServices())) return StartResult::TearDown;
   ResetPresentParameters();
   ReadPresentSettings();
   watchdog.step("main window");
@@ -404,6 +415,7 @@ bool StartServicesFromMainWindow() {
   LinkTitleServices();
   LinkGraphicSettings();
   LinkSceneServices();
+  if (!ServicesInstalled("battle turn", velkor::battle::missing_turn_logic())) return false;
   DirectSound::Initialize();
   CreateMusicPlayer();
   if (!CreateDevice()) return false;

@@ -2,10 +2,11 @@
 // What the main window asks of the rest of the program: the screen disguise, input, the
 // graphics device and its display settings, the cursor, sound, the scenario player, the save
 // and system menus, and the shell's dialogs and file services. Each group is a small interface;
-// the ones in use are those installed with SetWindowServices (the pending ones until their
-// subsystems exist, fakes in tests).
+// the ones in use are those installed with SetWindowServices (by the start-up, or fakes in
+// tests).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/win/menu.h"
 #include "platform/win/types.h"
@@ -170,7 +171,10 @@ struct WindowServices {
   ShellService* shell;
 };
 
-// The services in use; every member is set (the pending services by default).
+// The services in use, every member set; a use before every service is installed ends the
+// program with a log line naming the missing ones.
 const WindowServices& Services();
-// Installs services; a null member keeps the pending one. Returns the previous set.
+// Installs services; a null member keeps the one installed. Returns the previous set.
 WindowServices SetWindowServices(const WindowServices& services);
+// The names of the services nobody installed yet.
+std::vector<std::string> MissingWindowServices();

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <type_traits>
 
 #include "battle/core/system.h"
 #include "battle/logic/summons/companion_joins.h"
@@ -19,10 +20,29 @@ turn_logic_t& installed() {
   return logic;
 }
 
-// Said once per stand-in: a held key runs a turn every pass while the turns are stand-ins.
-void not_available(const char* what) {
-  static std::set<std::string> said;
-  if (said.insert(what).second) LogPrintf("battle\\btMain(-1): %s is not available yet.", what);
+// A part of the turn logic nobody installed: the start-up refuses to start without it, and a call
+// says so (once per part, since a held key runs a turn every pass) and produces nothing.
+template <class Result>
+struct never_installed_t {
+  const char* what;
+  template <class... Args>
+  Result operator()(Args&&...) const {
+    static std::set<std::string> said;
+    if (said.insert(what).second)
+      LogPrintf("battle\\btMain(-1): error. The turn logic's %s was never installed; the turn does nothing.", what);
+    return Result{};
+  }
+};
+
+template <class Slot>
+void fill_missing(Slot& slot, const char* what) {
+  if (!slot) slot = never_installed_t<typename Slot::result_type>{what};
+}
+
+template <class Slot>
+void note_missing(std::vector<std::string>& missing, const Slot& slot, const char* what) {
+  if (!slot || slot.template target<never_installed_t<typename Slot::result_type>>() != nullptr)
+    missing.push_back(what);
 }
 
 }  // namespace
@@ -30,60 +50,46 @@ void not_available(const char* what) {
 void install_turn_logic(turn_logic_t logic) {
   turn_logic_t& target = installed();
   target = std::move(logic);
-  if (!target.prepare_turn) target.prepare_turn = [](system_t&) { not_available("prepare_turn"); };
-  if (!target.step_turn)
-    target.step_turn = [](system_t&, unit::unit_t&, bool, const logic::use_context_t*) {
-      not_available("step_turn");
-      return act::orders_t{};
-    };
-  if (!target.step_move)
-    target.step_move = [](system_t&, unit::unit_t&, std::int32_t, bool) {
-      not_available("step_turn");
-      return act::orders_t{};
-    };
+  fill_missing(target.prepare_turn, "prepare_turn");
+  fill_missing(target.step_turn, "step_turn");
+  fill_missing(target.step_move, "step_move");
   // Asked every pass a key or the pointer asks for a step: the direction the player can step in,
   // sliding along walls toward the pointer.
   if (!target.player_step_direction)
     target.player_step_direction = [](system_t&, unit::unit_t& player, std::int32_t direction, float angle) {
       return logic::resolve_player_step(player, direction, angle);
     };
-  if (!target.run_without_command)
-    target.run_without_command = [](system_t&, unit::unit_t*, bool, bool) {
-      not_available("step_turn");
-      return act::orders_t{};
-    };
-  if (!target.open_player_turn)
-    target.open_player_turn = [](system_t&) {
-      not_available("start_turn");
-      return act::orders_t{};
-    };
-  if (!target.update_sight)
-    target.update_sight = [](system_t&, unit::unit_t&) {
-      not_available("update_sight");
-      return act::orders_t{};
-    };
+  fill_missing(target.run_without_command, "run_without_command");
+  fill_missing(target.open_player_turn, "open_player_turn");
+  fill_missing(target.update_sight, "update_sight");
   if (!target.take_dash_flag)
     target.take_dash_flag = [](system_t&, unit::unit_t& player) { return player.alternate_turn_query(); };
-  if (!target.apply_use)
-    target.apply_use = [](system_t&, unit::unit_t&, logic::use_context_t&) { not_available("apply_use"); };
-  if (!target.run_free_action)
-    target.run_free_action = [](system_t&, unit::unit_t&, logic::use_context_t&) {
-      not_available("run_free_action");
-      return free_action_t{};
-    };
+  fill_missing(target.apply_use, "apply_use");
+  fill_missing(target.run_free_action, "run_free_action");
   if (!target.make_valet_join_orders)
     target.make_valet_join_orders = [](system_t& system, const data::kept_valet_t& valet) {
       act::orders_t orders;
       logic::join_kept_valet(orders, system, valet);
       return orders;
     };
-  if (!target.apply_object_skill)
-    target.apply_object_skill = [](system_t&, unit::ltrap_t&, const info::skillinf_t&) {
-      not_available("apply_skill");
-      return floor_skill_result_t{};
-    };
+  fill_missing(target.apply_object_skill, "apply_object_skill");
   if (!target.action_state)
     target.action_state = [](system_t&, unit::unit_t& player) { return logic::hold_reason(player); };
+}
+
+std::vector<std::string> missing_turn_logic() {
+  const turn_logic_t& logic = turn_logic();
+  std::vector<std::string> missing;
+  note_missing(missing, logic.prepare_turn, "prepare_turn");
+  note_missing(missing, logic.step_turn, "step_turn");
+  note_missing(missing, logic.step_move, "step_move");
+  note_missing(missing, logic.run_without_command, "run_without_command");
+  note_missing(missing, logic.open_player_turn, "open_player_turn");
+  note_missing(missing, logic.update_sight, "update_sight");
+  note_missing(missing, logic.apply_use, "apply_use");
+  note_missing(missing, logic.run_free_action, "run_free_action");
+  note_missing(missing, logic.apply_object_skill, "apply_object_skill");
+  return missing;
 }
 
 void play_orders(system_t& system, const act::orders_t& orders) {

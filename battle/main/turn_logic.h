@@ -1,10 +1,12 @@
 #pragma once
-// The turn resolution as the top node drives it. The turn logic, built later, installs these;
-// until then each call logs that it is not available yet, produces no orders and leaves the
-// counters alone.
+// The turn resolution as the top node drives it. The turn library and the sight install these at
+// start-up; a part nobody installed logs an error line when called, produces no orders and leaves
+// the counters alone.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "battle/act/order.h"
 #include "battle/main/dash.h"
@@ -72,6 +74,9 @@ struct turn_logic_t {
 };
 
 void install_turn_logic(turn_logic_t logic);
+// The parts of the turn logic nobody installed, by name; the start-up refuses to run a battle
+// without them.
+std::vector<std::string> missing_turn_logic();
 // Plays the orders, when there are any, in order on the system's view.
 void play_orders(system_t& system, const act::orders_t& orders);
 const turn_logic_t& turn_logic();

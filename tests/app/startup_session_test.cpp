@@ -26,6 +26,7 @@
 #include "app/window/window_messages.h"
 #include "app/window/window_procedure.h"
 #include "app/window/window_services.h"
+#include "battle/main/turn_logic.h"
 #include "device/sound/direct_sound.h"
 #include "device/sound/music_player.h"
 #include "device/sprite/scenario_layer_list.h"
@@ -58,6 +59,8 @@
 #include "script/message_window/button_bar.h"
 #include "script/message_window/message_window.h"
 #include "script/message_window/page_wait_state.h"
+#include "tests/app/idle_window_services.h"
+#include "tests/support/idle_turn_logic.h"
 #include "script/process/scenario_wait_state.h"
 #include "script/script_stack.h"
 #include "script/title/title_process.h"
@@ -165,6 +168,38 @@ TEST_F(RealStartup, InstallsEveryMemberOfEveryLinksRecord) {
         "BalloonShellLinks", "SMenuShellLinks", "sound::volume_settings_t", "toplevel_links_t"}) {
     EXPECT_NE(std::find(records.begin(), records.end(), record), records.end()) << record;
   }
+}
+
+// The window's services and the battle's turn logic are the real ones once the game runs: none
+// is left unset, none is the tests' idle stand-in this test program installs as it starts.
+TEST_F(RealStartup, InstallsEveryWindowServiceAndEveryPartOfTheTurnLogic) {
+  std::vector<std::string> missingServices{"not read"};
+  std::vector<std::string> missingTurnParts{"not read"};
+  std::vector<std::string> idleServices;
+  bool idleTurnPart = true;
+  bool done = false;
+  whileRunning = [&](int) {
+    if (std::exchange(done, true)) return;
+    missingServices = MissingWindowServices();
+    missingTurnParts = velkor::battle::missing_turn_logic();
+    idleTurnPart = test_support::any_idle_turn_part(velkor::battle::turn_logic());
+    const WindowServices now = Services();
+    const WindowServices idle = IdleWindowServices();
+    const std::pair<const void*, const void*> pairs[] = {
+        {now.disguise, idle.disguise}, {now.input, idle.input},       {now.display, idle.display},
+        {now.cursor, idle.cursor},     {now.sound, idle.sound},       {now.scenario, idle.scenario},
+        {now.menus, idle.menus},       {now.shell, idle.shell}};
+    const char* names[] = {"disguise", "input", "display", "cursor", "sound", "scenario", "menus", "shell"};
+    for (std::size_t i = 0; i < std::size(pairs); ++i)
+      if (pairs[i].first == pairs[i].second) idleServices.push_back(names[i]);
+    win::PostMessage(mainWindow, kCloseNowMessage, 0, 0);
+  };
+  int safetyQuit = -1;
+  EXPECT_TRUE(RunGame(&safetyQuit));
+  EXPECT_EQ(missingServices, std::vector<std::string>{});
+  EXPECT_EQ(idleServices, std::vector<std::string>{}) << "window services the start-up left idle";
+  EXPECT_EQ(missingTurnParts, std::vector<std::string>{});
+  EXPECT_FALSE(idleTurnPart);
 }
 
 // What a choice, a link choice and the message box ask of the message windows, answered by the

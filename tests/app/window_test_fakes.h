@@ -12,7 +12,8 @@
 #include "app/frame/frame_clock.h"
 #include "app/frame/frame_driver.h"
 #include "app/window/main_window.h"
-#include "app/window/pending_services.h"
+#include "app/startup/scenario_service.h"
+#include "tests/app/idle_window_services.h"
 #include "scene/process/process.h"
 #include "app/settings/settings.h"
 #include "app/system/single_instance.h"
@@ -29,7 +30,7 @@ namespace window_test {
 
 inline std::vector<std::string> calls;
 
-struct FakeDisguise : PendingDisguise {
+struct FakeDisguise : IdleDisguise {
   bool isActive = false;
   int quitAnswer = 2;
   bool passMessages = true;
@@ -52,7 +53,7 @@ struct FakeDisguise : PendingDisguise {
   }
 };
 
-struct FakeInput : PendingInput {
+struct FakeInput : IdleInput {
   bool present = true;
   bool consume = false;
   bool exists() override { return present; }
@@ -63,7 +64,7 @@ struct FakeInput : PendingInput {
   void sync_key_state(bool clear) override { calls.push_back(clear ? "SyncKeyState clear" : "SyncKeyState"); }
 };
 
-struct FakeDisplay : PendingDisplay {
+struct FakeDisplay : IdleDisplay {
   bool application = true;
   bool device = false;
   bool fullscreen = false;
@@ -88,7 +89,7 @@ struct FakeDisplay : PendingDisplay {
   }
 };
 
-struct FakeCursor : PendingCursor {
+struct FakeCursor : IdleCursor {
   bool screenshotSaved = true;
   bool imageSet = false;
   bool hardware = false;
@@ -108,14 +109,14 @@ struct FakeCursor : PendingCursor {
   }
 };
 
-struct FakeSound : PendingSound {
+struct FakeSound : IdleSound {
   void play_effect(const char* name) override { calls.push_back(std::string("PlayEffect ") + name); }
   void pause_music(bool paused) override { calls.push_back(paused ? "PauseMusic" : "ResumeMusic"); }
   void pause_looping_sounds(bool paused) override { calls.push_back(paused ? "StopLoops" : "PlayLoops"); }
   void stop_all_voices() override { calls.push_back("StopAllVoices"); }
 };
 
-struct FakeScenario : PendingScenario {
+struct FakeScenario : ScriptScenarioService {
   ScenarioState flags;
   bool content = false;
   bool busy = false;
@@ -132,7 +133,7 @@ struct FakeScenario : PendingScenario {
   }
 };
 
-struct FakeMenus : PendingGameMenus {
+struct FakeMenus : IdleGameMenus {
   bool saveLoadOpen = false;
   bool quickSave = false;
   bool inputFree = true;
@@ -161,7 +162,7 @@ struct FakeMenus : PendingGameMenus {
   bool menu_message_hook(uint32_t, uintptr_t, intptr_t) override { return consume; }
 };
 
-struct FakeShell : PendingShell {
+struct FakeShell : IdleShell {
   int failedDialogAnswer = 1;
   void open_settings_dialog(int command) override {
     calls.push_back("OpenSettingsDialog " + std::to_string(command) + (paused ? " paused" : ""));

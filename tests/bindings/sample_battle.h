@@ -9,11 +9,13 @@
 #include "battle/core/controller_hooks.h"
 #include "battle/core/system.h"
 #include "battle/main/main.h"
+#include "battle/main/turn_logic.h"
 #include "battle/unit/object.h"
 #include "data/sections/reserves.h"
 #include "scene/links/scene_links.h"
 #include "script/call_script.h"
 #include "script/script_stack.h"
+#include "tests/support/idle_turn_logic.h"
 
 namespace sample_battle {
 
@@ -28,8 +30,15 @@ inline velkor::scene_links::script_links_t& SavedScript() {
   static velkor::scene_links::script_links_t saved;
   return saved;
 }
+inline velkor::battle::turn_logic_t& SavedTurnLogic() {
+  static velkor::battle::turn_logic_t saved;
+  return saved;
+}
 inline void Install() {
   velkor::battle::install_main_node();
+  // The command is never given: the turns stay idle.
+  SavedTurnLogic() = velkor::battle::turn_logic();
+  velkor::battle::install_turn_logic(test_support::with_idle_turns({}));
   SavedScript() = velkor::scene_links::script();
   velkor::scene_links::script_links_t scene;
   scene.call_script = [](const char* path, const char* label) { return CallScript(path, label); };
@@ -48,6 +57,7 @@ inline void Uninstall() {
   velkor::battle::install_alert_pause_test({});
   velkor::scene_links::set_shell_links(SavedShell());
   velkor::scene_links::set_script_links(SavedScript());
+  velkor::battle::install_turn_logic(SavedTurnLogic());
 }
 
 // Plays the sample battle's first floor as far as the battle lets a test: whenever the battle

@@ -14,6 +14,7 @@
 #include "data/keys/key_config.h"
 #include "device/input/input_binding_stack.h"
 #include "tests/battle/command/command_input_fixture.h"
+#include "tests/support/idle_turn_logic.h"
 
 namespace command_dispatch_test {
 
@@ -81,7 +82,7 @@ TEST_F(CommandDispatchTest, TheRulesOwnStepAndMoveChecksLetAnArrowStepOntoFloorB
     steps_.push_back(direction);
     return velkor::battle::act::orders_t{};
   };
-  velkor::battle::install_turn_logic(std::move(logic));
+  velkor::battle::install_turn_logic(test_support::with_idle_turns(std::move(logic)));
   velkor::battle::install_player_checks({});  // the default move and attack checks
   PlayerWaiting();
   for (const std::uint32_t wall : {kLeft, kUp, kDown}) {

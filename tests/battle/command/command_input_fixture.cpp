@@ -9,6 +9,7 @@
 #include "platform/input/raw_input.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/sdl_events.h"
+#include "tests/support/idle_turn_logic.h"
 
 namespace command_test {
 
@@ -42,7 +43,7 @@ void CommandInputTest::SetUp() {
     steps_.push_back(direction);
     return velkor::battle::act::orders_t{};
   };
-  velkor::battle::install_turn_logic(std::move(logic));
+  velkor::battle::install_turn_logic(test_support::with_idle_turns(std::move(logic)));
   state_.topmost = true;
   state_.fresh = true;
   state_.cursor = system_->cursor;

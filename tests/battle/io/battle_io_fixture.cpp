@@ -3,6 +3,7 @@
 #include "battle/core/system.h"
 #include "data/sections/saving_switch.h"
 #include "vlib/records/info_lookups.h"
+#include "tests/support/idle_turn_logic.h"
 
 namespace battle_test {
 
@@ -27,7 +28,7 @@ void BattleIoFixture::SetUp() {
   };
   logic.open_player_turn = [](velkor::battle::system_t&) { return velkor::battle::act::orders_t{}; };
   logic.action_state = [](velkor::battle::system_t&, unit::unit_t&) { return 0; };
-  velkor::battle::install_turn_logic(std::move(logic));
+  velkor::battle::install_turn_logic(test_support::with_idle_turns(std::move(logic)));
   MakeNode();
   Settle();
 }

@@ -12,6 +12,7 @@
 #include "battle/main/turn_logic.h"
 #include "tests/battle/main/main_fixture.h"
 #include "vlib/math/next_up.h"
+#include "tests/support/idle_turn_logic.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST_F(FinishInitializeTest, TheSetUpEndSetsUpTheCameraAndSightOnceWithAPlayer) 
     ++sights;
     return act::orders_t{std::make_shared<sight_t>()};
   };
-  velkor::battle::install_turn_logic(std::move(logic));
+  velkor::battle::install_turn_logic(test_support::with_idle_turns(std::move(logic)));
   AddPlayer({2, 1});
   Drain();
   View().play_log.clear();

@@ -23,6 +23,7 @@
 #include "data/sections/game_variables.h"
 #include "data/sections/latest_result.h"
 #include "tests/battle/main/main_fixture.h"
+#include "tests/support/idle_turn_logic.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ class FloorTrapsTest : public battle_test::MainNodeTest {
       EXPECT_EQ(skill.id, kTrapSkill);
       return velkor::battle::floor_skill_result_t{Marked("skill"), skill_result_};
     };
-    velkor::battle::install_turn_logic(std::move(logic));
+    velkor::battle::install_turn_logic(test_support::with_idle_turns(std::move(logic)));
     velkor::battle::install_question_box(
         [this](const std::string& question, const std::string& detail, std::function<void(bool)> answered) {
           questions_.push_back(question + "|" + detail);

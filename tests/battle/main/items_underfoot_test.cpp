@@ -14,6 +14,7 @@
 #include "battle/unit/object.h"
 #include "data/items/item_list.h"
 #include "tests/battle/main/main_fixture.h"
+#include "tests/support/idle_turn_logic.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ class ItemsUnderfootTest : public battle_test::MainNodeTest {
     };
     logic.open_player_turn = [](system_t&) { return velkor::battle::act::orders_t{}; };
     logic.action_state = [](system_t&, unit::unit_t&) { return 0; };
-    velkor::battle::install_turn_logic(std::move(logic));
+    velkor::battle::install_turn_logic(test_support::with_idle_turns(std::move(logic)));
     player_ = AddPlayer({2, 1});
     MakeNode();
     Settle();

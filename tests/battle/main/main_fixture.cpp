@@ -6,6 +6,7 @@
 #include "battle/core/lifecycle.h"
 #include "battle/main/turn_logic.h"
 #include "vlib/tree/packed_writer.h"
+#include "tests/support/idle_turn_logic.h"
 
 namespace battle_test {
 
@@ -15,7 +16,7 @@ void MainNodeTest::SetUp() {
   saved_result_ = velkor::data::latest_result();
   velkor::data::latest_result().result = -1;
   velkor::battle::install_main_node();
-  velkor::battle::install_turn_logic({});
+  velkor::battle::install_turn_logic(test_support::with_idle_turns({}));
   state_.active = true;
   state_.focused = true;
   reset_bt_text();
@@ -32,7 +33,7 @@ void MainNodeTest::TearDown() {
   node_.reset();
   velkor::battle::install_controller_hooks({});
   velkor::battle::install_alert_pause_test({});
-  velkor::battle::install_turn_logic({});
+  velkor::battle::install_turn_logic(test_support::with_idle_turns({}));
   velkor::battle::save_pending() = false;
   velkor::data::latest_result() = saved_result_;
   BattleSystemTest::TearDown();

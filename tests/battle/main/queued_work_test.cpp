@@ -17,6 +17,7 @@
 #include "battle/main/turn_logic.h"
 #include "data/sections/dungeon_state.h"
 #include "tests/battle/main/main_fixture.h"
+#include "tests/support/idle_turn_logic.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ class QueuedWorkTest : public battle_test::MainNodeTest {
       joined_.push_back(valet.race);
       return Marked("join");
     };
-    velkor::battle::install_turn_logic(std::move(logic));
+    velkor::battle::install_turn_logic(test_support::with_idle_turns(std::move(logic)));
   }
   void TearDown() override {
     velkor::data::dungeon_state_for_write().kept_valet.reset();
@@ -110,7 +111,7 @@ TEST_F(QueuedWorkTest, AChainOfUsesRunsAsOneTurnAndMarksTheSave) {
     EXPECT_EQ(use.skill->id, 0x10000001);
     ++applied;
   };
-  velkor::battle::install_turn_logic(std::move(logic));
+  velkor::battle::install_turn_logic(test_support::with_idle_turns(std::move(logic)));
   system_->follow_ups.pending_uses.push_back({&first_, false});
   system_->follow_ups.pending_uses.push_back({&fifth_, true});
   velkor::battle::save_pending() = false;

@@ -14,6 +14,7 @@
 #include "battle/main/main.h"
 #include "battle/main/turn_logic.h"
 #include "tests/battle/main/main_fixture.h"
+#include "tests/support/idle_turn_logic.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ class TurnPhasesTest : public battle_test::MainNodeTest {
       if (!states_.empty()) states_.erase(states_.begin());
       return state;
     };
-    velkor::battle::install_turn_logic(std::move(logic));
+    velkor::battle::install_turn_logic(test_support::with_idle_turns(std::move(logic)));
     player_ = AddPlayer({2, 1});
     MakeNode();
     Settle();
@@ -126,7 +127,7 @@ TEST_F(TurnPhasesTest, ATurnThatNeverSettlesStopsTheLoopForTheFrame) {
   velkor::battle::turn_logic_t logic;
   logic.prepare_turn = [](system_t&) {};
   logic.run_without_command = [](system_t&, velkor::battle::unit::unit_t*, bool, bool) { return act::orders_t{}; };
-  velkor::battle::install_turn_logic(std::move(logic));
+  velkor::battle::install_turn_logic(test_support::with_idle_turns(std::move(logic)));
   ++system_->turn.step_count;
   node_->after_step_phase = 0;
   node_->input(state_);
