@@ -1,9 +1,10 @@
 // The sample battle's spell casters as a player meets them, on the built sample archive and
 // through the real start-up: the scene is read to its battle, then the two casters of three spells
-// are brought beside the player, who waits there with the skip key held, and within a few turns
-// each shows every spell it casts. The battle's seeds come from the script's integers, so every
-// run meets the same casts. (The two casters of eight and ten spells need some thirty turns, each
-// of many seconds here: their turns are checked without the view, beside the other enemies'.)
+// and the Storm Witch are brought beside the player, who waits there with the skip key held, and
+// within a few turns the Imp and the Sage show every spell they cast, and the Witch her curse rain,
+// fortune and whirlwind. The battle's seeds come from the script's integers, so every run meets
+// the same casts. (All ten of the Witch's spells and the Magma Heart's eight need some thirty turns,
+// each of many seconds here: their turns are checked without the view, beside the other enemies'.)
 //
 // Along the way the program log never says that a service is "not available yet".
 #include <gtest/gtest.h>
@@ -56,6 +57,9 @@ struct caster_t {
 const caster_t kCasters[] = {
     {0x21000105, "Alchemist Imp", {211, 212, 88}},
     {0x21000106, "Frost Sage", {425, 424, 345}},
+    // Of the Storm Witch's ten spells, those a player beside her met too seldom: the curse rain,
+    // the fortune and the whirlwind.
+    {0x21000172, "Storm Witch", {422, 726, 35}},
 };
 
 // The ASCII text of the program log, which is UTF-16LE.
@@ -91,7 +95,7 @@ bool BringBeside(battle::system_t& system, battle::unit::unit_t& player,
   return false;
 }
 
-TEST_F(RealStartup, TheImpAndTheSageCastEachOfTheirSpellsWithinAFewTurnsBesideThePlayer) {
+TEST_F(RealStartup, TheImpTheSageAndTheWitchCastTheirSpellsWithinAFewTurnsBesideThePlayer) {
   std::filesystem::copy_file(MARROWEN_SAMPLE_PAK, program.path() / "sample.pak",
                              std::filesystem::copy_options::overwrite_existing);
   // A small window keeps the software rasteriser's frames, and with them the battle, quick.

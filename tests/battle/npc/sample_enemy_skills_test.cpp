@@ -151,24 +151,25 @@ INSTANTIATE_TEST_SUITE_P(SampleEnemies, SampleEnemySkillUse,
 // A spell caster beside the player casts a spell every turn, each of them about as often, so every
 // spell it shows comes within a bound of turns: with even rates the first spell of a kept order
 // and the last of a reversed one came nearly every turn, and a turn whose rolls all failed left the
-// caster silent for as long as it stood there.
+// caster silent for as long as it stood there. The Storm Witch's curse rain, fortune and whirlwind,
+// which a player beside her met too seldom among her ten spells, come within a dozen turns.
 struct caster_case_t {
   std::int32_t race;
   const char* what;
   std::set<std::int32_t> spells;
+  int turns = 40;
 };
 
 class SampleCasterSpells : public SampleEnemySkills, public ::testing::WithParamInterface<caster_case_t> {};
 
 TEST_P(SampleCasterSpells, TheCasterCastsEverySpellWithinAFewTurnsBesideThePlayer) {
-  constexpr int kCasterTurns = 40;
   const caster_case_t& c = GetParam();
-  const std::vector<std::int32_t> used = SkillsUsedNextToThePlayer(c.race, 1, kCasterTurns, c.spells);
+  const std::vector<std::int32_t> used = SkillsUsedNextToThePlayer(c.race, 1, c.turns, c.spells);
   std::string seen;
   for (const std::int32_t id : used) seen += Hex(id) + " ";
   for (const std::int32_t spell : c.spells)
-    EXPECT_NE(std::find(used.begin(), used.end(), spell), used.end()) << c.what << " never cast " << Hex(spell)
-                                                                      << "; cast: " << seen;
+    EXPECT_NE(std::find(used.begin(), used.end(), spell), used.end())
+        << c.what << " never cast " << Hex(spell) << " within " << c.turns << " turns; cast: " << seen;
   EXPECT_EQ(used.size(), static_cast<std::size_t>(turns_run_)) << c.what << " let a turn beside the player pass silently";
 }
 
@@ -180,6 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                                     "Storm Witch",
                                     {0x10000130, 0x10000131, 0x10000132, 0x10000133, 0x10000134, 0x10000135,
                                      0x10000139, 0x1000013A, 0x1000013B, 0x1000013C}},
+                      caster_case_t{0x21000172, "Storm Witch's curse rain, fortune and whirlwind",
+                                    {0x10000131, 0x10000132, 0x10000139}, 12},
                       caster_case_t{0x21000173,
                                     "Magma Heart",
                                     {0x10000136, 0x10000137, 0x10000138, 0x1000013D, 0x1000013E, 0x1000013F,
