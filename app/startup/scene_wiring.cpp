@@ -77,6 +77,7 @@ void LinkSceneServices() {
   };
   shell.paused = [] { return paused != 0; };
   shell.typed_text = [] { return typedChars; };
+  shell.typed_with_console_key = [] { return LastTypedCharWithConsoleKey(); };
   shell.toplevel_menu_count = [] { return Services().menus->toplevel_menu_count(); };
   shell.set_cursor_type = [](int shape) { SetCursorType(shape); };
   shell.post_system_menu = [] {

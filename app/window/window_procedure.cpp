@@ -40,13 +40,18 @@ namespace {
 
 constexpr int kAllInputDevices = 7;
 
-void AppendTypedChar(char character) {
+// Beside each character of `typedChars`: the Applications key was down as it was typed.
+bool typedWithConsoleKey[kTypedCharsSize] = {};
+
+void AppendTypedChar(char character, bool consoleKeyDown) {
   size_t length = std::strlen(typedChars);
   if (length >= kTypedCharsSize - 1) {
     std::memmove(typedChars, typedChars + 1, kTypedCharsSize - 2);
+    std::memmove(typedWithConsoleKey, typedWithConsoleKey + 1, kTypedCharsSize - 2);
     length = kTypedCharsSize - 2;
   }
   typedChars[length] = character;
+  typedWithConsoleKey[length] = consoleKeyDown;
   typedChars[length + 1] = '\0';
 }
 
@@ -315,7 +320,7 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
       if (wparam == VK_SNAPSHOT && GetKeyState(VK_SHIFT) < 0) services.scenario->log_debug_status();
       return 0;
     case WM_CHAR:
-      AppendTypedChar(static_cast<char>(wparam));
+      AppendTypedChar(static_cast<char>(wparam), GetKeyState(VK_APPS) < 0);
       return 0;
     case WM_COMMAND:
       return HandleCommand(window, wparam, lparam);
@@ -364,3 +369,8 @@ bool PostMessageBoxRequest(std::unique_ptr<MessageBoxRequest> request) {
 }
 
 void CloseImeIfOpen(HWND) {}
+
+bool LastTypedCharWithConsoleKey() {
+  const size_t length = std::strlen(typedChars);
+  return length > 0 && typedWithConsoleKey[length - 1];
+}

@@ -17,6 +17,10 @@ extern platform::win::HMENU popupMenu;     // fullscreen pop-up menu, built on f
 extern platform::win::HMENU popupSubMenu;  // its only item's sub-menu: the copy of menu 134
 inline constexpr int kTypedCharsSize = 80;
 extern char typedChars[kTypedCharsSize];   // the last 79 characters typed, for debug consoles
+// Whether the last character of `typedChars` came while the Applications key (the consoles' key)
+// was down, as its message found the key: a console that polls later than the key went up still
+// knows the word was typed for it.
+bool LastTypedCharWithConsoleKey();
 extern uint8_t windowDestroyed;            // set when the window is destroyed, never cleared
 extern int programClosing;                 // set when the program closes, never cleared
 

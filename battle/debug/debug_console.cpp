@@ -62,6 +62,13 @@ bool key_down(std::uint32_t key) {
   return down && down(key);
 }
 
+// Held now, or held as the last character came: a word typed with the key down reaches the
+// console even when the key went up before this pass looked.
+bool console_key_down() {
+  const auto& typed = scene_links::shell().typed_with_console_key;
+  return key_down(kApplicationsKey) || (typed && typed());
+}
+
 bool pad_down(int button) {
   const auto& down = scene_links::input().pad_button_down;
   return down && down(button);
@@ -398,7 +405,7 @@ bool run_debug_command(main_t& main, inputter::state_t& state) {
     main.suicide();
     return true;
   };
-  if (key_down(kApplicationsKey)) {
+  if (console_key_down()) {
     if (const std::optional<bool> jumped = console.floor_jump()) {
       if (!*jumped) return false;
       return end_battle();

@@ -46,6 +46,7 @@ shell_links_t default_shell() {
   links.back_buffer_size = [] { return std::pair<int, int>(1280, 720); };
   links.paused = [] { return false; };
   links.typed_text = [] { return own_typed_text; };
+  links.typed_with_console_key = [] { return false; };
   links.toplevel_menu_count = [] { return 0; };
   links.set_cursor_type = [](int) {};
   links.post_system_menu = [] {};
@@ -150,6 +151,8 @@ void set_shell_links(shell_links_t links) {
   take("back_buffer_size", s.back_buffer_size, links.back_buffer_size, std::move(d.back_buffer_size));
   take("paused", s.paused, links.paused, std::move(d.paused));
   take("typed_text", s.typed_text, links.typed_text, std::move(d.typed_text));
+  take("typed_with_console_key", s.typed_with_console_key, links.typed_with_console_key,
+       std::move(d.typed_with_console_key));
   take("toplevel_menu_count", s.toplevel_menu_count, links.toplevel_menu_count, std::move(d.toplevel_menu_count));
   take("set_cursor_type", s.set_cursor_type, links.set_cursor_type, std::move(d.set_cursor_type));
   take("post_system_menu", s.post_system_menu, links.post_system_menu, std::move(d.post_system_menu));
@@ -157,7 +160,7 @@ void set_shell_links(shell_links_t links) {
   take("play_effect", s.play_effect, links.play_effect, std::move(d.play_effect));
   take("default_font", s.default_font, links.default_font, std::move(d.default_font));
 }
-static_assert(sizeof(shell_links_t) == 16 * sizeof(std::function<void()>), "every member is installed above");
+static_assert(sizeof(shell_links_t) == 17 * sizeof(std::function<void()>), "every member is installed above");
 
 void set_input_links(input_links_t links) {
   input_links_t& s = input_store();

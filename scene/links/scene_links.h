@@ -24,6 +24,8 @@ struct shell_links_t {
   std::function<std::pair<int, int>()> back_buffer_size;   // default 1280 x 720
   std::function<bool()> paused;             // the frame loop's pause flag; default false
   std::function<char*()> typed_text;        // the 80-byte typed-text buffer; default a private one
+  // The typed text's last character came with the Applications key down; default false.
+  std::function<bool()> typed_with_console_key;
   std::function<int()> toplevel_menu_count; // open system-menu layers; default 0
   std::function<void(int)> set_cursor_type; // default nothing
   std::function<void()> post_system_menu;   // WM_COMMAND 41020 to the main window; default nothing
