@@ -8,6 +8,7 @@
 #include "battle/logic/orders/effect_order_makers.h"
 #include "battle/logic/movement/moved_units.h"
 #include "battle/logic/actions/rule_hooks.h"
+#include "vlib/log.h"
 
 namespace velkor::battle::logic {
 
@@ -116,6 +117,15 @@ put_back_t put_back(system_t& world, unit::unit_t& unit, const grid_rect_t* arou
   put_back_t result;
   if (unit.area.x0 < 0 || unit.area.z0 < 0) {
     const grid_point_t relocation{world.follow_ups.relocation_x, world.follow_ups.relocation_z};
+    // The return cell comes from the unit's reservation, which a save holds: one that is no cell
+    // of the grid has no neighbours to search (they would lie beyond the coordinates' range).
+    const grid_size_t grid = current_grid_size();
+    if (relocation.x < 0 || relocation.z < 0 || static_cast<std::uint32_t>(relocation.x) >= grid.width ||
+        static_cast<std::uint32_t>(relocation.z) >= grid.height) {
+      LogPrintf("put_back: error. The return cell (%d, %d) lies off the %ux%u grid; unit %d stays off the floor.",
+                relocation.x, relocation.z, grid.width, grid.height, unit.serial);
+      return result;
+    }
     grid_point_t wanted = relocation;
     std::int32_t dir = unit.dir;
     if (around != nullptr) {

@@ -188,4 +188,31 @@ TEST_F(TimedReservationsTest, AWithdrawnOwnerLeavesTheFloorAndComesBackWhenItEnd
   }
 }
 
+// A withdrawal record read from a save may name any return cell: one off the grid leaves the owner
+// off the floor, said in the log, where the search around it ran beyond the coordinates' range.
+TEST_F(TimedReservationsTest, AWithdrawalWhoseReturnCellLiesOffTheGridLeavesTheOwnerOffTheFloor) {
+  const grid_point_t cells[] = {{INT32_MAX, INT32_MAX}, {INT32_MIN, 0}, {2, INT32_MAX}, {64, 1}, {2, -1}};
+  for (const bool cancel : {true, false}) {
+    for (const grid_point_t cell : cells) {
+      SCOPED_TRACE(std::string(cancel ? "cancelled, " : "run out, ") + std::to_string(cell.x) + "," +
+                   std::to_string(cell.z));
+      user_->area = {2, 1, 3, 2};
+      ASSERT_TRUE(Use(89, 2, 0));
+      auto& record = static_cast<velkor::data::reserve_t<3>&>(*Records().begin()->second);
+      record.value = cell.x;
+      record.second_value = cell.z;
+      act::orders_t orders;
+      if (cancel) {
+        ASSERT_TRUE(Use(89, 2, -1));
+      } else {
+        CountDown(1, &orders);
+      }
+      EXPECT_TRUE(Records().empty());
+      EXPECT_EQ(user_->area.x0, -100) << "still off the floor";
+      EXPECT_EQ(user_->area.z0, -100);
+      EXPECT_EQ(act_.world->follow_ups.relocation_x, static_cast<std::int32_t>(0x80000000u)) << "put back";
+    }
+  }
+}
+
 }  // namespace
