@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/gfx/device/device_generation.h"
+#include "platform/gfx/device/draw_counters.h"
 #include "platform/gfx/resources/surface_ref.h"
 #include "platform/win/window_object.h"
 
@@ -203,7 +204,11 @@ HRESULT GlDevice::PresentEx(const platform::win::RECT* sourceRect,
     return D3DERR_INVALIDCALL;
   }
   if (displayLost_ || resetFailed_) return D3DERR_DEVICELOST;
-  const HRESULT hr = swapChain_->Present(context_->window(), sourceRect, destRect);
+  HRESULT hr;
+  {
+    const CountedDeviceTime timed(&DrawCounters::presentNanoseconds);
+    hr = swapChain_->Present(context_->window(), sourceRect, destRect);
+  }
   cache_->ForgetAll();
   lastSource_ = sourceRect ? std::optional(*sourceRect) : std::nullopt;
   lastDest_ = destRect ? std::optional(*destRect) : std::nullopt;

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/gfx/device/draw_counters.h"
 #include "platform/gfx/device/gl_device.h"
 #include "platform/gfx/resources/gl_texture.h"
 #include "platform/gfx/resources/pixel_conversion.h"
@@ -101,6 +102,7 @@ bool LinkedTo(ResourceStorage* storage, const std::shared_ptr<DeviceLink>& link)
 // on any thread; copies into render targets need the device's thread.
 HRESULT GlDevice::UpdateSurface(IDirect3DSurface9* source, const platform::win::RECT* sourceRect,
                                 IDirect3DSurface9* dest, const platform::win::POINT* destPoint) {
+  const CountedDeviceTime timed(&DrawCounters::deviceNanoseconds, &DrawCounters::deviceThreadNanoseconds);
   const SurfaceRef from = ResolveSurface(source, this, targets_->link.get());
   const SurfaceRef to = ResolveSurface(dest, this, targets_->link.get());
   if (!from.valid() || !to.valid() || !from.inMemory() || from.desc.Pool != D3DPOOL_SYSTEMMEM ||
@@ -144,6 +146,7 @@ HRESULT GlDevice::UpdateSurface(IDirect3DSurface9* source, const platform::win::
 // A system-memory texture into a default-pool one of the same type and format, level by level:
 // the destination's top level takes the source level of its size.
 HRESULT GlDevice::UpdateTexture(IDirect3DBaseTexture9* source, IDirect3DBaseTexture9* dest) {
+  const CountedDeviceTime timed(&DrawCounters::deviceNanoseconds, &DrawCounters::deviceThreadNanoseconds);
   ResourceStorage* from = StorageOf(source);
   ResourceStorage* to = StorageOf(dest);
   if (!LinkedTo(from, targets_->link) || !LinkedTo(to, targets_->link) || from == to ||
@@ -193,6 +196,7 @@ HRESULT GlDevice::UpdateTexture(IDirect3DBaseTexture9* source, IDirect3DBaseText
 
 // A render target (or the back buffer) into a system-memory surface of the same size and format.
 HRESULT GlDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* dest) {
+  const CountedDeviceTime timed(&DrawCounters::deviceNanoseconds, &DrawCounters::deviceThreadNanoseconds);
   const SurfaceRef from = ResolveSurface(renderTarget, this, targets_->link.get());
   const SurfaceRef to = ResolveSurface(dest, this, targets_->link.get());
   if (!context_->MakeCurrent() || !from.valid() || !to.valid() || !from.colorTarget() ||
@@ -218,6 +222,7 @@ HRESULT GlDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3D
 HRESULT GlDevice::StretchRect(IDirect3DSurface9* source, const platform::win::RECT* sourceRect,
                               IDirect3DSurface9* dest, const platform::win::RECT* destRect,
                               D3DTEXTUREFILTERTYPE filter) {
+  const CountedDeviceTime timed(&DrawCounters::deviceNanoseconds, &DrawCounters::deviceThreadNanoseconds);
   const SurfaceRef from = ResolveSurface(source, this, targets_->link.get());
   const SurfaceRef to = ResolveSurface(dest, this, targets_->link.get());
   if (!context_->MakeCurrent() || !from.valid() || !to.valid() || from == to ||
@@ -296,6 +301,7 @@ HRESULT GlDevice::StretchRect(IDirect3DSurface9* source, const platform::win::RE
 // filled on any thread.
 HRESULT GlDevice::ColorFill(IDirect3DSurface9* surface, const platform::win::RECT* rect,
                             D3DCOLOR color) {
+  const CountedDeviceTime timed(&DrawCounters::deviceNanoseconds, &DrawCounters::deviceThreadNanoseconds);
   const SurfaceRef ref = ResolveSurface(surface, this, targets_->link.get());
   if (!ref.valid() || ref.depthStencil() || ref.desc.Pool != D3DPOOL_DEFAULT) {
     return D3DERR_INVALIDCALL;

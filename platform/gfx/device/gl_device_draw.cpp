@@ -6,6 +6,7 @@
 #include "platform/gfx/device/adapter_report.h"
 #include "platform/gfx/fixed_function/fixed_function_key.h"
 #include "platform/gfx/fixed_function/fixed_function_uniforms.h"
+#include "platform/gfx/device/draw_counters.h"
 #include "platform/gfx/device/gl_device.h"
 #include "platform/gfx/state/gl_state_values.h"
 #include "platform/gfx/resources/gl_texture_binding.h"
@@ -248,6 +249,16 @@ bool StartCall(D3DPRIMITIVETYPE type, uint32_t primitiveCount, DrawCall* call) {
   return call->count != 0;
 }
 
+void CountDraw(DrawCounters& counters, const std::array<uint8_t, 8>& kinds,
+               const std::array<GlTextureView, 8>& views, uint32_t stages) {
+  ++counters.draws;
+  for (uint32_t s = 0; s < stages; ++s) {
+    const uint32_t name = kinds[s] != 0 ? views[s].name : 0;
+    if (name != 0 && name != counters.lastTextures[s]) ++counters.textureChanges;
+    counters.lastTextures[s] = name;
+  }
+}
+
 }  // namespace
 
 HRESULT GlDevice::BeginScene() {
@@ -275,6 +286,8 @@ HRESULT GlDevice::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, D3
     return D3DERR_INVALIDCALL;
   }
   if (!(z >= 0.0f && z <= 1.0f)) return D3DERR_INVALIDCALL;
+  const CountedDeviceTime timed(&DrawCounters::deviceNanoseconds, &DrawCounters::deviceThreadNanoseconds);
+  if (DrawCounters* counters = ActiveDrawCounters()) ++counters->clears;
 
   const GlApi& gl = context_->gl();
   GLbitfield bits = 0;
@@ -330,6 +343,7 @@ HRESULT GlDevice::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, D3
 }
 
 HRESULT GlDevice::SubmitDraw(const DrawCall& call) {
+  const CountedDeviceTime timed(&DrawCounters::deviceNanoseconds, &DrawCounters::deviceThreadNanoseconds);
   FixedFunctionDevice& pipeline = *pipeline_;
   const VertexInput input =
       pipeline.declaration ? pipeline.declaration->input() : DescribeFvf(pipeline.fvf);
@@ -384,6 +398,7 @@ HRESULT GlDevice::SubmitDraw(const DrawCall& call) {
     gl.ActiveTexture(GL_TEXTURE0 + s);
     gl.BindTexture(views[s].target, views[s].name);
   }
+  if (DrawCounters* counters = ActiveDrawCounters()) CountDraw(*counters, kinds, views, stages);
   if (effect) {
     effect->SetUniforms(gl, pipeline);
   } else if (program->uploadedGeneration != pipeline.uniformGeneration) {

@@ -1,5 +1,7 @@
 #include "platform/gfx/state/gl_state.h"
 
+#include "platform/gfx/device/draw_counters.h"
+
 namespace platform::gfx {
 namespace {
 
@@ -13,8 +15,25 @@ void SetEnabled(const GlApi& gl, GLenum capability, bool enabled) {
 
 }  // namespace
 
+void GlStateCache::CountChanges(DrawCounters& counters, const PipelineState& wanted, bool all) const {
+  if (all || wanted.program != applied_.program) ++counters.programChanges;
+  const bool changed[] = {
+      all || !framebufferKnown_ || wanted.framebuffer != applied_.framebuffer,
+      all || !(wanted.viewport == applied_.viewport),
+      all || !(wanted.scissor == applied_.scissor),
+      all || !(wanted.depth == applied_.depth),
+      all || !(wanted.cull == applied_.cull),
+      all || !(wanted.masks == applied_.masks),
+      all || !(wanted.blend == applied_.blend),
+      all || !(wanted.stencil == applied_.stencil),
+      all || !(wanted.raster == applied_.raster),
+  };
+  for (const bool group : changed) counters.stateChanges += group ? 1 : 0;
+}
+
 void GlStateCache::Apply(const PipelineState& wanted) {
   const bool all = !known_;
+  if (DrawCounters* counters = ActiveDrawCounters()) CountChanges(*counters, wanted, all);
   if (all || !framebufferKnown_ || wanted.framebuffer != applied_.framebuffer) {
     gl_.BindFramebuffer(GL_FRAMEBUFFER, wanted.framebuffer);
   }

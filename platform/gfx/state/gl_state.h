@@ -10,6 +10,8 @@
 
 namespace platform::gfx {
 
+struct DrawCounters;
+
 struct ViewportState {
   GLint x = 0;
   GLint y = 0;
@@ -118,6 +120,8 @@ class GlStateCache {
   void ForgetAll() { known_ = false; }
 
  private:
+  void CountChanges(DrawCounters& counters, const PipelineState& wanted, bool all) const;
+
   const GlApi& gl_;
   bool known_ = false;
   bool framebufferKnown_ = false;
