@@ -6,6 +6,7 @@
 #include "effect/effect_globals.h"
 #include "effect/effect_sound.h"
 #include "effect/effect_view_hooks.h"
+#include "effect/resources/effect_texture.h"
 
 namespace efEffect {
 namespace {
@@ -95,6 +96,7 @@ void ClearEffects() {
   list.layer_counts = {};
   if (effect_view_hooks().reset_view) effect_view_hooks().reset_view();
   ClearEffectSounds();
+  ForgetAbsentEffectTextures();
   EffectVolume = kEffectDefaultVolume;
 }
 

@@ -27,7 +27,8 @@ const std::vector<int32_t>& FreeEffectSlots();
 int EffectLayerCount(int layer);  // 0 for a layer outside 0 to 16
 
 // Deletes every listed effect in slot order, empties the list, the billboard view, the sound
-// repeat map and the effect camera, and sets EffectVolume back to 100.
+// repeat map and the effect camera, forgets the effect textures found absent, and sets
+// EffectVolume back to 100.
 void ClearEffects();
 
 }  // namespace efEffect

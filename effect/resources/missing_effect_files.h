@@ -1,9 +1,9 @@
 #pragma once
 // The names of effect files reported missing, so that each is reported once: an effect that asks
 // for its texture or sound every frame would otherwise write a log line a frame for as long as it
-// stands. The file is still looked for (quietly), so one that appears later loads. Forgotten when
-// the program folder changes; at most kMostMissingEffectFiles names are kept, the oldest dropped
-// first.
+// stands. The file is still looked for (quietly: a sound each time, a texture again once the
+// effect list is cleared), so one that appears later loads. Forgotten when the program folder
+// changes; at most kMostMissingEffectFiles names are kept, the oldest dropped first.
 #include <cstddef>
 #include <string>
 #include <vector>

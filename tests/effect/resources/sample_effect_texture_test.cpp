@@ -7,6 +7,7 @@
 #include <string>
 
 #include "device/graphics/resources/d3d_texture.h"
+#include "effect/effect_list.h"
 #include "effect/resources/effect_texture.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/run_program.h"
@@ -70,6 +71,22 @@ TEST_F(SampleEffectTexture, EveryNamedEffectImageLoadsAndIsSharedByName) {
   D3DTexture* missing = reinterpret_cast<D3DTexture*>(0x1);
   EXPECT_FALSE(LoadEffectTexture(&missing, "no_such_effect"));
   EXPECT_EQ(missing, nullptr);
+}
+
+// Particles ask for their texture as each is made: an absent file is searched for once, and again
+// only after the effect list is cleared, when an image put back meanwhile loads.
+TEST_F(SampleEffectTexture, AnAbsentImageIsSearchedForAgainOnlyOnceTheEffectListIsCleared) {
+  const std::filesystem::path image = folder_.path() / "program" / "bmp" / "effect" / "circle_04.png";
+  const std::filesystem::path aside = folder_.path() / "circle_04.png";
+  std::filesystem::rename(image, aside);
+  D3DTexture* texture = nullptr;
+  EXPECT_FALSE(LoadEffectTexture(&texture, "circle_04"));
+  std::filesystem::rename(aside, image);
+  EXPECT_FALSE(LoadEffectTexture(&texture, "circle_04")) << "searched for again before the clear";
+  efEffect::ClearEffects();
+  ASSERT_TRUE(LoadEffectTexture(&texture, "circle_04"));
+  EXPECT_EQ(texture->imageWidth, 128u);
+  D3DTexture::ReleaseSlot(&texture);
 }
 
 TEST_F(SampleEffectTexture, EveryEffectLibrarySoundIsInTheArchive) {
