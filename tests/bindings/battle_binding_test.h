@@ -14,8 +14,13 @@ class BattleBindingTest : public BindingTest<script_test::ScriptHostTest> {
   }
   void TearDown() override {
     velkor::battle::battle_process().release_body();
+    // A program's first `_BTL_Run` starts its battle's stepping and marks every later run of the
+    // program; a test that ran one must not leave a later test's battle unstarted.
+    velkor::battle::battle_process().run_started = saved_run_started_;
     ScriptHostTest::TearDown();
   }
+
+  const std::uint8_t saved_run_started_ = velkor::battle::battle_process().run_started;
 };
 
 }  // namespace binding_test

@@ -232,10 +232,13 @@ TEST_F(ScriptBindings, GlobalVariablesAreASeparateStore) {
 }
 
 TEST_F(ScriptBindings, MemoryVariableNamesAreAddedOnce) {
+  // The names last as long as the program: a name of this run's own, so a repeated run adds one too.
+  static int runs = 0;
+  const std::string extra = "Extra" + std::to_string(++runs);
   const size_t before = GlobalVarNames().size();
-  Run("_AddMemoryVerName('SystemFlag') _AddMemoryVerName('Extra') _AddMemoryVerName('Extra')");
+  Run("_AddMemoryVerName('SystemFlag') _AddMemoryVerName('" + extra + "') _AddMemoryVerName('" + extra + "')");
   EXPECT_EQ(GlobalVarNames().size(), before + 1);
-  EXPECT_EQ(GlobalVarNames().back(), "Extra");
+  EXPECT_EQ(GlobalVarNames().back(), extra);
 }
 
 TEST_F(ScriptBindings, IncludeRunsAScriptOnceAndReportsFailures) {

@@ -48,11 +48,13 @@
 
 namespace {
 
-double Now() {
+double Seconds(clockid_t clock) {
   timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
+  clock_gettime(clock, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
+
+double Now() { return Seconds(CLOCK_MONOTONIC); }
 
 // One parameter as the argument check names it.
 enum class Kind { number, string, boolean };
@@ -98,11 +100,15 @@ class CarelessCaller {
  public:
   explicit CarelessCaller(std::function<std::string(const std::string&)> run) : run_(std::move(run)) {}
 
-  // Runs a chunk; a call that took a second or more fails the test.
+  // Runs a chunk; a call that worked a second or more fails the test. The work is the thread's
+  // processor time, which a loaded machine does not stretch; a call that waits instead of working
+  // is caught by the wall clock, ten times as patient.
   std::string TimedRun(const std::string& chunk, double limit = 1.0) {
     const double start = Now();
+    const double work = Seconds(CLOCK_THREAD_CPUTIME_ID);
     const std::string error = run_(chunk);
-    EXPECT_LT(Now() - start, limit) << chunk;
+    EXPECT_LT(Seconds(CLOCK_THREAD_CPUTIME_ID) - work, limit) << chunk;
+    EXPECT_LT(Now() - start, 10 * limit) << chunk;
     return error;
   }
 
@@ -226,9 +232,7 @@ class CarelessCalls : public binding_test::BattleBindingTest {
   CarelessCaller caller_{[this](const std::string& chunk) { return Run(chunk); }};
 };
 
-// Disabled: after it a later test of the sample scene in the same process meets a battle whose
-// exit asks before it leaves; the state it leaves behind is not found yet.
-TEST_F(CarelessCalls, DISABLED_EveryBindingAnswersCarelessArgumentsWithItsErrorOrAnAnswerWithinASecond) {
+TEST_F(CarelessCalls, EveryBindingAnswersCarelessArgumentsWithItsErrorOrAnAnswerWithinASecond) {
   for (const std::string& name : CarelessCaller::CheckedNames()) {
     caller_.CallCarelessly(name);
   }
@@ -423,9 +427,10 @@ TEST_F(CarelessBattleCalls, AHugeEnemyCountIsCutToTheFreeCellsBeforeAnyWork) {
   EXPECT_EQ(Eval("_BTL_AddInitialEnemy(1/0, 1)"), "true");
   const size_t before = System().units.size();
   ClearLog();
-  const double start = Now();
+  // Processor time: a loaded machine does not stretch it.
+  const double start = Seconds(CLOCK_THREAD_CPUTIME_ID);
   EXPECT_EQ(Eval("_BTL_AddInitialEnemy(0, 2^31)"), "true");
-  EXPECT_LT(Now() - start, 5.0);
+  EXPECT_LT(Seconds(CLOCK_THREAD_CPUTIME_ID) - start, 5.0);
   const std::string log = LogText();
   const std::string line = "add_initial_enemies: count 2147483647 cut to the floor's ";
   const size_t at = log.find(line);
@@ -433,14 +438,12 @@ TEST_F(CarelessBattleCalls, AHugeEnemyCountIsCutToTheFreeCellsBeforeAnyWork) {
   const size_t cells = std::stoul(log.substr(at + line.size()));
   EXPECT_GT(System().units.size(), before);
   EXPECT_LE(System().units.size(), before + cells);
-  const double full = Now();
+  const double full = Seconds(CLOCK_THREAD_CPUTIME_ID);
   EXPECT_EQ(Eval("_BTL_AddInitialEnemy(0, 2^31)"), "false") << "no cell is left";
-  EXPECT_LT(Now() - full, 1.0);
+  EXPECT_LT(Seconds(CLOCK_THREAD_CPUTIME_ID) - full, 1.0);
 }
 
-// Disabled for the same reason, and its filling of a floor's free cells is near its time limit
-// under the sanitizers on a loaded machine.
-TEST_F(CarelessBattleCalls, DISABLED_TheBattleBindingsAnswerCarelessArgumentsOnARunningFloor) {
+TEST_F(CarelessBattleCalls, TheBattleBindingsAnswerCarelessArgumentsOnARunningFloor) {
   // The same calls on the floor the sample battle starts with; a call that ended the battle is
   // followed by a new floor.
   CarelessCaller caller([this](const std::string& chunk) { return Run(chunk); });

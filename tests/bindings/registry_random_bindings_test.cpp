@@ -44,6 +44,7 @@ TEST_F(RegistryRandomBindings, ArgumentChecks) {
 }
 
 TEST_F(RegistryRandomBindings, SettingsRoundTripUnderMainAndGuardedNamesStayUntouched) {
+  DeleteSettingValue(L"main", kUserSettingsRoot, "ScriptCounter");  // the settings file lasts the program
   EXPECT_EQ(Eval("_getregistry('ScriptCounter')"), "0");
   Run("_setregistry('ScriptCounter', 42.9)");
   EXPECT_EQ(Eval("_getregistry('ScriptCounter')"), "42");
