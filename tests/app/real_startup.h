@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/dialogs/dialog_layouts.h"
+#include "app/frame/frame_driver.h"
 #include "app/settings/settings.h"
 #include "app/window/window_messages.h"
 #include "app/startup/startup.h"
@@ -104,6 +105,9 @@ class RealStartup : public ::testing::Test {
     return inTime;
   }
 
+  // The test's steps run before every frame, however quick the frames (the timer's shortest period).
+  void TickEveryFrame() { win::SetTimer(nullptr, timer_, win::USER_TIMER_MINIMUM, Tick); }
+
   test_support::SavedEnvironment environment;
   test_support::TempFolder home;
   test_support::TempFolder program;
@@ -188,6 +192,14 @@ class Player {
   int startedAt_ = -1;
   int calmUntil_ = 0;
 };
+
+// A test that reads the game's state and not its pictures draws the frame after one loop call in
+// `n`: the others end without drawing, as the frame driver's own skip ends them. The game's clock,
+// update and input run as they do when it draws; the software rasteriser no longer takes most of
+// a whole-game test's time. The skip lasts one frame: with TickEveryFrame, every loop call is one.
+inline void DrawOneFrameIn(int call, int n) {
+  if (call % n != 0) skipDrawOnce = 1;
+}
 
 inline bool TitleOnTopAndAwake() {
   return TitleProcess && GetTopProcess() == TitleProcess && TitleProcess->active && TitleProcess->visible;

@@ -155,7 +155,10 @@ TEST_F(RealStartup, TheSampleBattleIsAFightOfStrikesSkillsAndFalls) {
       real_startup::TakeTheScenarioOnward(call, lastInput);
       return;
     }
+    // Nothing here reads a pixel: the battle draws one frame in 32.
+    if (!battleSeen) TickEveryFrame();
     battleSeen = true;
+    real_startup::DrawOneFrameIn(call, 32);
     lines = BattleLogLines(*system);
     const std::shared_ptr<battle::unit::unit_t> player = system->find_player_unit();
     std::map<std::int32_t, std::string> now;
