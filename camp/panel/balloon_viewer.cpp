@@ -6,6 +6,7 @@
 #include "battle_records/bt_config.h"
 #include "camp/panel/balloon_lines.h"
 #include "camp/panel/balloon_parts.h"
+#include "camp/panel/handle_pool.h"
 #include "camp/panel/panel_constants.h"
 #include "camp/system/camp_system.h"
 #include "data/game_data_io.h"
@@ -25,51 +26,6 @@ constexpr double kFadeRate = 2.0;
 constexpr int32_t kRebuildDelay = 2;
 // Descriptions a menu's rows keep splitting, remembered by their text.
 constexpr size_t kRememberedSplits = 64;
-
-// Blocks of the one size a sheet token takes, kept for the next token instead of going back to
-// the heap. Tokens keep the pool alive through their allocator.
-class token_pool_t {
- public:
-  ~token_pool_t() {
-    for (void* block : free_) ::operator delete(block);
-  }
-  void* take(size_t bytes) {
-    if (bytes == size_ && !free_.empty()) {
-      void* block = free_.back();
-      free_.pop_back();
-      return block;
-    }
-    if (size_ == 0) size_ = bytes;
-    return ::operator new(bytes);
-  }
-  void give(void* block, size_t bytes) {
-    if (bytes != size_) return ::operator delete(block);
-    free_.push_back(block);
-  }
-
- private:
-  size_t size_ = 0;
-  std::vector<void*> free_;
-};
-
-template <class T>
-struct token_allocator_t {
-  using value_type = T;
-  std::shared_ptr<void> keep;
-  token_pool_t* pool = nullptr;
-
-  token_allocator_t(std::shared_ptr<void> keep_pool, token_pool_t* pool_object)
-      : keep(std::move(keep_pool)), pool(pool_object) {}
-  template <class U>
-  token_allocator_t(const token_allocator_t<U>& other) : keep(other.keep), pool(other.pool) {}
-
-  T* allocate(size_t n) { return static_cast<T*>(pool->take(n * sizeof(T))); }
-  void deallocate(T* block, size_t n) { pool->give(block, n * sizeof(T)); }
-  template <class U>
-  bool operator==(const token_allocator_t<U>& other) const {
-    return pool == other.pool;
-  }
-};
 
 }  // namespace
 

@@ -1,9 +1,13 @@
 #include "camp/panel/status_viewer.h"
 
+#include <cstdio>
+#include <string_view>
+
 #include "battle_records/bt_text.h"
 #include "battle_records/difficulty_records.h"
 #include "camp/facility/facilitator.h"
 #include "camp/panel/dynamic_money_viewer.h"
+#include "camp/panel/handle_pool.h"
 #include "camp/panel/panel_constants.h"
 #include "camp/panel/panel_format.h"
 #include "camp/panel/rule_offsets.h"
@@ -178,8 +182,60 @@ std::shared_ptr<status_viewer_t::equipment_t> status_viewer_t::newest_preview() 
   return nullptr;
 }
 
+class status_viewer_t::bar_holder_t final : public draw::node_t {
+ public:
+  std::shared_ptr<widget::line_segment_t> bar;
+  bool shown = false;
+
+  void prepare(const draw::bone_t& context) override {
+    if (shown && bar) bar->prepare(context);
+  }
+  void draw(const draw::bone_t& context) override {
+    if (shown && bar) bar->draw(context);
+  }
+};
+
+void status_viewer_t::make_lower_slots() {
+  if (equipment_slots_[0]) return;
+  std::vector<std::shared_ptr<widget::font_text_t>> made;
+  made.reserve(4 * 4 + 3);
+  for (stat_slot_t& slot : stat_slots_) {
+    slot.label = add_text(made, 0.0f, 0.0f, -1, string_t(), false);
+    slot.arrow = add_text(made, kArrowColumn, 0.0f, 1, string_t(), false);
+    slot.changed = add_text(made, kChangedValueColumn, 0.0f, 1, string_t(), false);
+    slot.value = add_text(made, kValueColumn, 0.0f, 1, string_t(), false);
+    slot.bar_holder = std::make_shared<bar_holder_t>();
+    root_->add(slot.bar_holder);
+  }
+  for (std::shared_ptr<widget::font_text_t>& slot : equipment_slots_) slot = add_text(made, 0.0f, 0.0f, -1, string_t(), true);
+  lower_.reserve(made.size() + 4);
+}
+
+void status_viewer_t::show_text(widget::font_text_t& widget, const string_t& text) { widget.set_text(text); }
+
+void status_viewer_t::show_text(widget::font_text_t& widget, const char* text) {
+  const std::string_view words(text);
+  if (widget.text().view() == words) return;
+  for (const string_t& recent : recent_texts_) {
+    if (recent.view() == words) {
+      widget.set_text(recent);
+      return;
+    }
+  }
+  constexpr size_t kRecentTexts = 64;
+  if (recent_texts_.size() < kRecentTexts) {
+    recent_texts_.reserve(kRecentTexts);
+    recent_texts_.emplace_back();
+  }
+  string_t& slot = recent_texts_[next_recent_text_];
+  next_recent_text_ = (next_recent_text_ + 1) % kRecentTexts;
+  slot = string_t(text);
+  widget.set_text(slot);
+}
+
 void status_viewer_t::build_lower_rows(int32_t race) {
   data::io_t& io = *system_->io();
+  make_lower_slots();
   lower_.clear();
   values_shown_ = io.is_input_free();
   highlighted_ = newest_remarkable_row();
@@ -187,47 +243,68 @@ void status_viewer_t::build_lower_rows(int32_t race) {
   shown_preview_serial_ = preview ? preview->serial : 0;
   float y = rounded_pixel(kLine * 3 + 8.0 + kLine * 0.5);
 
-  status_record_t record;
   if (preview) {
-    record = preview->record;
-  } else {
-    const data::status_sheet_t sheet = io.get_status_sheet(race, nullptr, true, 0);
-    for (int i = 0; i < 4; ++i) record.stats[i] = sheet.totals[i];
-    for (int i = 0; i < 3; ++i) record.equipment[i] = sheet.equipment[i];
+    build_stat_rows(preview->record, y);
+    y += rounded_pixel(kLine * 0.25);
+    build_equipment_rows(race, preview->record, y);
+    return;
   }
+  status_record_t record;
+  const data::status_sheet_t sheet = io.get_status_sheet(race, nullptr, true, 0);
+  for (int i = 0; i < 4; ++i) record.stats[i] = sheet.totals[i];
+  for (int i = 0; i < 3; ++i) record.equipment[i] = sheet.equipment[i];
   build_stat_rows(record, y);
   y += rounded_pixel(kLine * 0.25);
   build_equipment_rows(race, record, y);
 }
 
 void status_viewer_t::build_stat_rows(const status_record_t& record, float& y) {
+  char buffer[64];
   for (int32_t i = 0; i < 4; ++i) {
-    add_text(lower_, 0.0f, y, -1, get_bt_text(0, kFirstStatText + i), false);
+    stat_slot_t& slot = stat_slots_[i];
+    auto place = [&](widget::font_text_t& widget) {
+      widget.set_position(D3DXVECTOR2(widget.position().x, y));
+    };
+    place(*slot.label);
+    show_text(*slot.label, get_bt_text(0, kFirstStatText + i));
+    lower_.push_back(slot.label);
     const int32_t change = record.changes[i];
+    place(*slot.arrow);
+    place(*slot.changed);
     if (values_shown_ && change != 0) {
       const D3DCOLOR colour = change > 0 ? dynamic_money_viewer_t::kGainColour : dynamic_money_viewer_t::kLossColour;
-      string_t arrow, value;
-      arrow.format("[%06x]%s", colour, get_bt_text(0, kArrowText).c_str());
-      value.format("[%06x]%d", colour,
-                   static_cast<int32_t>(static_cast<uint32_t>(record.stats[i]) + static_cast<uint32_t>(change)));
-      add_text(lower_, kArrowColumn, y, 1, arrow, false);
-      add_text(lower_, kChangedValueColumn, y, 1, value, false);
+      std::snprintf(buffer, sizeof buffer, "[%06x]%s", colour, get_bt_text(0, kArrowText).c_str());
+      show_text(*slot.arrow, buffer);
+      std::snprintf(buffer, sizeof buffer, "[%06x]%d", colour,
+                    static_cast<int32_t>(static_cast<uint32_t>(record.stats[i]) + static_cast<uint32_t>(change)));
+      show_text(*slot.changed, buffer);
+      lower_.push_back(slot.arrow);
+      lower_.push_back(slot.changed);
+    } else {
+      show_text(*slot.arrow, string_t());
+      show_text(*slot.changed, string_t());
     }
-    string_t value;
-    if (values_shown_)
-      value.format("%d", record.stats[i]);
-    else
-      value = get_bt_text(0, kHiddenValueText);
-    add_text(lower_, kValueColumn, y, 1, value, false);
-    if (i == highlighted_) {
+    place(*slot.value);
+    if (values_shown_) {
+      std::snprintf(buffer, sizeof buffer, "%d", record.stats[i]);
+      show_text(*slot.value, buffer);
+    } else {
+      show_text(*slot.value, get_bt_text(0, kHiddenValueText));
+    }
+    lower_.push_back(slot.value);
+    auto& holder = static_cast<bar_holder_t&>(*slot.bar_holder);
+    holder.shown = i == highlighted_;
+    if (holder.shown) {
       const double s = graphic::content_scale();
       const rule_offsets_t offsets = rule_offsets();
       const float bar_y = rounded_pixel(y + 10.0 - offsets.y / s);
-      auto bar = std::make_shared<widget::line_segment_t>(D3DXVECTOR2(rounded_pixel(-offsets.x / s), bar_y),
-                                                          D3DXVECTOR2(rounded_pixel(kPanelWidth - offsets.x / s), bar_y),
-                                                          kRemarkableColour, static_cast<float>(1.75 * s), 1.0);
-      root_->add(bar);
-      lower_.push_back(std::move(bar));
+      const D3DXVECTOR2 a(rounded_pixel(-offsets.x / s), bar_y);
+      const D3DXVECTOR2 b(rounded_pixel(kPanelWidth - offsets.x / s), bar_y);
+      const auto width = static_cast<float>(1.75 * s);
+      if (!slot.bar || slot.bar->a() != a || slot.bar->b() != b || slot.bar->width() != width)
+        slot.bar = std::make_shared<widget::line_segment_t>(a, b, kRemarkableColour, width, 1.0);
+      holder.bar = slot.bar;
+      lower_.push_back(slot.bar);
     }
     y += kLine;
   }
@@ -236,10 +313,14 @@ void status_viewer_t::build_stat_rows(const status_record_t& record, float& y) {
 void status_viewer_t::build_equipment_rows(int32_t race, const status_record_t& record, float& y) {
   const int32_t categories[3] = {weapon_category(race), 0x21000030, 0x21000040};
   for (int32_t slot = 0; slot < 3; ++slot) {
+    widget::font_text_t& widget = *equipment_slots_[slot];
+    widget.set_position(D3DXVECTOR2(widget.position().x, y));
     const string_t& name = record.equipment[slot];
-    const string_t text =
-        name.empty() ? format_panel_text(get_bt_text(0, kEmptySlotText), "i", icon_of(categories[slot])) : name;
-    add_text(lower_, 0.0f, y, -1, text, true);
+    if (name.empty())
+      show_text(widget, format_panel_text(get_bt_text(0, kEmptySlotText), "i", icon_of(categories[slot])));
+    else
+      show_text(widget, name);
+    lower_.push_back(equipment_slots_[slot]);
     y += kLine;
   }
 }
@@ -265,7 +346,12 @@ std::shared_ptr<void> status_viewer_t::add_remarkable(int32_t row) {
 }
 
 std::shared_ptr<status_viewer_t::equipment_t> status_viewer_t::preview_equipment(const status_record_t& record) {
-  auto made = std::make_shared<equipment_t>(equipment_t{next_preview_serial(), record});
+  // Previews that went give their blocks back to the pool once no weak reference is left.
+  std::erase_if(previews_, [](const std::weak_ptr<equipment_t>& entry) { return entry.expired(); });
+  if (!preview_pool_) preview_pool_ = std::make_shared<token_pool_t>();
+  auto made = std::allocate_shared<equipment_t>(
+      token_allocator_t<equipment_t>(preview_pool_, static_cast<token_pool_t*>(preview_pool_.get())),
+      equipment_t{next_preview_serial(), record});
   previews_.push_back(made);
   build_lower_rows(system_->io()->get_player_race());
   return made;

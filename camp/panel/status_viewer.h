@@ -18,6 +18,7 @@ class D3DFont_UserIcon;
 
 namespace velkor::widget {
 class font_text_t;
+class line_segment_t;
 }
 
 namespace velkor::camp {
@@ -69,6 +70,10 @@ class status_viewer_t : public base_status_viewer_t, public on_switch_player_t, 
   std::shared_ptr<widget::font_text_t> add_text(List& into, float x, float y, int32_t alignment,
                                                 const string_t& text, bool with_icons);
   void build_upper_rows();
+  // The lower rows' widgets, made once in drawing order; rows not shown hold no text.
+  void make_lower_slots();
+  void show_text(widget::font_text_t& widget, const char* text);
+  void show_text(widget::font_text_t& widget, const string_t& text);
   void build_lower_rows(int32_t race);
   void build_stat_rows(const status_record_t& record, float& y);
   void build_equipment_rows(int32_t race, const status_record_t& record, float& y);
@@ -77,11 +82,23 @@ class status_viewer_t : public base_status_viewer_t, public on_switch_player_t, 
 
   std::vector<std::shared_ptr<widget::font_text_t>> rows_;
   std::vector<std::shared_ptr<draw::node_t>> lower_;
+  struct stat_slot_t {
+    std::shared_ptr<widget::font_text_t> label, arrow, changed, value;
+    std::shared_ptr<widget::line_segment_t> bar;
+    std::shared_ptr<draw::node_t> bar_holder;  // in the panel; draws the bar while it is shown
+  };
+  class bar_holder_t;
+  stat_slot_t stat_slots_[4];
+  std::shared_ptr<widget::font_text_t> equipment_slots_[3];
+  // Texts the lower rows showed, found again by their words instead of made anew.
+  std::vector<string_t> recent_texts_;
+  size_t next_recent_text_ = 0;
   std::shared_ptr<D3DFont_UserIcon> icons_;
   int32_t highlighted_ = kNoHighlight;
   bool values_shown_ = true;
   std::vector<std::weak_ptr<remarkable_t>> remarkables_;
   std::deque<std::weak_ptr<equipment_t>> previews_;
+  std::shared_ptr<void> preview_pool_;  // the previews' blocks, kept for the next cursor step
   int32_t shown_preview_serial_ = 0;
   bool needs_registration_ = true;
 };

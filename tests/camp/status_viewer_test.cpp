@@ -2,6 +2,7 @@
 // and experience rules of the difficulty, previews, highlighted rows and the partner row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "data/sections/game_variables.h"
 #include "lua/script_variables.h"
 #include "tests/camp/camp_panels_fixture.h"
+#include "tests/support/counting/allocation_counter.h"
 #include "widget/font_text.h"
 #include "widget/frame_box.h"
 #include "widget/line_segment.h"
@@ -197,6 +199,60 @@ TEST_F(CampStatusTest, PartnerRowMakesThePanelTaller) {
   data::set_ivalue(16, 99);
   system_->notify_switch_player(0);
   EXPECT_EQ(Rows(viewer->upper_rows()).back().text, "nobody") << "rebuilt when the player switches";
+}
+
+// Cursor steps over item rows: each preview shows its own rows, the rows it no longer needs draw
+// nothing, and once the rows have been seen a step allocates nothing.
+TEST_F(CampStatusTest, PreviewStepsReuseTheRowsAndAllocateNothing) {
+  auto viewer = Viewer();
+  const auto remarkable = viewer->add_remarkable(2);
+  camp::status_record_t records[3];
+  records[0].stats[0] = 20;
+  records[0].changes[0] = 5;
+  records[0].equipment[0] = "Axe";
+  records[1].stats[1] = 30;
+  records[1].changes[1] = -4;
+  records[1].changes[3] = 2;
+  records[2].stats[2] = 7;
+  const std::vector<std::vector<std::string>> shown = {
+      {"ATK", "[ff6ab5ff]>", "[ff6ab5ff]25", "20", "DEF", "0", "AGI", "0", "LUK", "0", "Axe", "{00}-", "{00}-"},
+      {"ATK", "0", "DEF", "[ffff796a]>", "[ffff796a]26", "30", "AGI", "0", "LUK", "[ff6ab5ff]>", "[ff6ab5ff]2", "0",
+       "{00}-", "{00}-", "{00}-"},
+      {"ATK", "0", "DEF", "0", "AGI", "7", "LUK", "0", "{00}-", "{00}-", "{00}-"},
+  };
+  // The texts the panel draws: every text widget beneath its root that holds words.
+  auto drawn_texts = [&] {
+    std::vector<std::string> texts;
+    viewer->root().children.call_each([&](velkor::draw::node_t& node) {
+      if (auto* text = dynamic_cast<velkor::widget::font_text_t*>(&node))
+        if (!text->text().empty()) texts.push_back(text->text().c_str());
+    });
+    return texts;
+  };
+  std::vector<std::shared_ptr<status_viewer_t::equipment_t>> held;
+  held.reserve(1);
+  auto step = [&](int row) {
+    held.clear();
+    held.push_back(viewer->preview_equipment(records[row % 3]));
+    Frames(1);
+  };
+  for (int row = 0; row < 9; ++row) {
+    step(row);
+    std::vector<std::string> lower;
+    for (const Row& text : Rows(viewer->lower_rows())) lower.push_back(text.text);
+    EXPECT_EQ(lower, shown[row % 3]) << "row " << row;
+    std::vector<std::string> all;
+    for (const Row& text : Rows(viewer->upper_rows())) all.push_back(text.text);
+    all.insert(all.end(), lower.begin(), lower.end());
+    std::vector<std::string> drawn = drawn_texts();
+    std::sort(all.begin(), all.end());
+    std::sort(drawn.begin(), drawn.end());
+    EXPECT_EQ(drawn, all) << "row " << row << ": nothing beyond the shown rows";
+  }
+  EXPECT_EQ(viewer->highlighted_row(), 2);
+  const test_support::AllocationCount allocations;
+  for (int row = 0; row < 30; ++row) step(row);
+  EXPECT_EQ(allocations.count(), 0);
 }
 
 }  // namespace
