@@ -7,8 +7,9 @@
 // building the draws and time inside the device's GL work, the draw calls, texture, program and
 // state changes, allocations, and apart from them the time in Present, where a software renderer
 // rasterises. Run with LP_NUM_THREADS of 1 or more: llvmpipe then rasterises on threads of its own,
-// and the time inside the device's calls splits into this thread's processor time (gl_ms) and the
-// rest, which is the rasteriser's (raster_and_waits_ms, with Present's).
+// so that this thread's processor time inside the device's calls (gl_ms) and outside them
+// (build_draws_ms) leave out the rasteriser's work, which the waits for it show apart
+// (raster_and_waits_ms, with Present's).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -44,6 +45,7 @@ namespace {
 
 namespace battle = velkor::battle;
 using platform::gfx::MonotonicNanoseconds;
+using platform::gfx::ThreadNanoseconds;
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
@@ -154,7 +156,9 @@ class SampleFloor {
 // What the frame spends, summed over the measured frames.
 struct FrameSums {
   uint64_t update = 0;
-  uint64_t draw = 0;  // the draw step, device work included
+  uint64_t updateThread = 0;  // this thread's processor time: the skinning workers' is not in it
+  uint64_t draw = 0;          // the draw step, device work included
+  uint64_t drawThread = 0;
   uint64_t billboardDraws = 0;
   platform::gfx::DrawCounters device;
 };
@@ -182,18 +186,23 @@ class BattleFrame {
     platform::gfx::DrawCounters counters;
     platform::gfx::CountDrawsInto(sums != nullptr ? &counters : nullptr);
     const uint64_t start = MonotonicNanoseconds();
+    const uint64_t startThread = ThreadNanoseconds();
     StartEffects(starts);
     floor_.process()->update(kFrameTime);
     const uint64_t updated = MonotonicNanoseconds();
+    const uint64_t updatedThread = ThreadNanoseconds();
     device_->BeginScene();
     floor_.process()->draw();
     device_->EndScene();
     const uint64_t drawn = MonotonicNanoseconds();
+    const uint64_t drawnThread = ThreadNanoseconds();
     device_->PresentEx(nullptr, nullptr, nullptr, nullptr, 0);
     platform::gfx::CountDrawsInto(nullptr);
     if (sums == nullptr) return;
     sums->update += updated - start;
+    sums->updateThread += updatedThread - startThread;
     sums->draw += drawn - updated;
+    sums->drawThread += drawnThread - updatedThread;
     sums->billboardDraws += g_billboardDrawCalls - billboardDraws;
     Add(counters, &sums->device);
   }
@@ -274,15 +283,19 @@ void BM_BattleFrame(benchmark::State& state) {
       allocations = counted.count();
     }
     const double n = frames > 0 ? static_cast<double>(frames) : 1.0;
-    const double device_ms = Milliseconds(sums.device.deviceNanoseconds) / n;
+    // The draw step's own processor time less the device's is the building of the draws; its
+    // wall time beyond its processor time went to waiting on the rasteriser (a buffer or texture
+    // written while a queued draw still reads it waits for the frame so far).
     const double gl_ms = Milliseconds(sums.device.deviceThreadNanoseconds) / n;
     const double update_ms = Milliseconds(sums.update) / n;
-    const double build_ms = Milliseconds(sums.draw) / n - device_ms;
+    const double build_ms = Milliseconds(sums.drawThread) / n - gl_ms;
     state.counters["update_ms"] = update_ms;
+    state.counters["update_thread_ms"] = Milliseconds(sums.updateThread) / n;
     state.counters["build_draws_ms"] = build_ms;
     state.counters["engine_ms"] = update_ms + build_ms;
     state.counters["gl_ms"] = gl_ms;
-    state.counters["raster_and_waits_ms"] = device_ms - gl_ms + Milliseconds(sums.device.presentNanoseconds) / n;
+    state.counters["raster_and_waits_ms"] =
+        Milliseconds(sums.draw - sums.drawThread + sums.device.presentNanoseconds) / n;
     state.counters["draw_calls"] = static_cast<double>(sums.device.draws) / n;
     state.counters["billboard_draws"] = static_cast<double>(sums.billboardDraws) / n;
     state.counters["texture_changes"] = static_cast<double>(sums.device.textureChanges) / n;
