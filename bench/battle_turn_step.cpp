@@ -140,25 +140,20 @@ velkor::info::unitinf_t Kind(std::int32_t id) {
   return info;
 }
 
-void BM_StepTurnNpcTurns(benchmark::State& state) {
-  const bool with_npc_turns = state.range(0) != 0;
-  scene_test::ScopedFakes fakes;
-  test_support::TempFolder folder;
-  SetProgramFolder(folder.path().wstring());
-  ResetGameData();
-  velkor::data::latest_result().result = -1;
-  battle_process().start([] { return make_system(true, false); });
-  system_t& system = *current_system();
-  const std::vector<std::string> rows = FourRooms();
-  system.stratum->structure = std::make_unique<velkor::stratum::floor_structure_t>(
-      system.seeds, *system.draws, *system.advancers,
-      [&rows](ROGUE::CRogueMap& map) { battle_test::DrawMap(map, rows); });
-  turn::install_turn_services({});
-  if (with_npc_turns) npc::install_npc_turns();
+// The unit kinds of a four-room floor's player, companions and enemies; the units point at them.
+struct FourRoomKinds {
+  velkor::info::unitinf_t player_kind;
+  velkor::info::unitinf_t companion_kind;
+  velkor::info::unitinf_t enemy_kind;
+};
 
-  const velkor::info::unitinf_t player_kind = Kind(0x21000001);
-  const velkor::info::unitinf_t companion_kind = Kind(0x21000002);
-  const velkor::info::unitinf_t enemy_kind = Kind(0x21000101);
+// The four-room floor, the player at (10, 10) with three companions beside it, and 100 enemies
+// spread over the rooms; with `crowd`, the first 25 of them stand close around the party instead.
+std::shared_ptr<unit::player_unit_t> FillFourRooms(system_t& system, const FourRoomKinds& kinds, bool crowd) {
+  static const std::vector<std::string> rows = FourRooms();
+  system.stratum->structure = std::make_unique<velkor::stratum::floor_structure_t>(
+      system.seeds, *system.draws, *system.advancers, [](ROGUE::CRogueMap& map) { battle_test::DrawMap(map, rows); });
+  const auto& [player_kind, companion_kind, enemy_kind] = kinds;
   auto player = AddUnit<unit::player_unit_t, unit::object_args_t>(system, player_kind, {10, 10}, 1);
   player->store_hp(50.0);
   for (std::int32_t i = 0; i < 3; ++i) {
@@ -169,12 +164,28 @@ void BM_StepTurnNpcTurns(benchmark::State& state) {
   }
   for (std::int32_t i = 0; i < 100; ++i) {
     const std::int32_t quarter = i % 4;
-    const grid_point_t cell{3 + (i / 4) % 25 + (quarter % 2) * 32,
-                            5 + 5 * ((i / 4) / 25) + (quarter / 2) * 32};
-    AddUnit<unit::enemy_unit_t, unit::enemy_args_t>(system, enemy_kind, cell, 0x100)
-        ->set_hp(30.0, false, 30.0);
+    const grid_point_t cell = crowd && i < 25 ? grid_point_t{4 + i % 13, 13 + 2 * (i / 13)}
+                                              : grid_point_t{3 + (i / 4) % 25 + (quarter % 2) * 32,
+                                                             5 + 5 * ((i / 4) / 25) + (quarter / 2) * 32};
+    AddUnit<unit::enemy_unit_t, unit::enemy_args_t>(system, enemy_kind, cell, 0x100)->set_hp(30.0, false, 30.0);
   }
   system.player_cache.reset();
+  return player;
+}
+
+void BM_StepTurnNpcTurns(benchmark::State& state) {
+  const bool with_npc_turns = state.range(0) != 0;
+  scene_test::ScopedFakes fakes;
+  test_support::TempFolder folder;
+  SetProgramFolder(folder.path().wstring());
+  ResetGameData();
+  velkor::data::latest_result().result = -1;
+  battle_process().start([] { return make_system(true, false); });
+  system_t& system = *current_system();
+  turn::install_turn_services({});
+  if (with_npc_turns) npc::install_npc_turns();
+  const FourRoomKinds kinds{Kind(0x21000001), Kind(0x21000002), Kind(0x21000101)};
+  const std::shared_ptr<unit::player_unit_t> player = FillFourRooms(system, kinds, false);
 
   MeasureSteps(state, system, *player);
 
@@ -226,10 +237,6 @@ void BM_StepTurnSkillUse(benchmark::State& state) {
   bench_support::BattleOnTables battle(folder.path());
   velkor::data::latest_result().result = -1;
   system_t& system = battle.system();
-  const std::vector<std::string> rows = FourRooms();
-  system.stratum->structure = std::make_unique<velkor::stratum::floor_structure_t>(
-      system.seeds, *system.draws, *system.advancers,
-      [&rows](ROGUE::CRogueMap& map) { battle_test::DrawMap(map, rows); });
   battle_test::RangeWriter()
       .entry(kFront, 1, 0, {{0, -1}, {1, -1}})
       .entry(kLine, 1, 0, {{0, -1, 0, -2, 0, -3}, {1, -1, 2, -2, 3, -3}})
@@ -238,27 +245,8 @@ void BM_StepTurnSkillUse(benchmark::State& state) {
   npc::install_npc_turns();
   const npc::skill_executor_t saved = npc::npc_skill_executor();
   npc::npc_skill_executor() = [](npc::skill_execution_t&) { return 1; };
-
-  const velkor::info::unitinf_t player_kind = Kind(kRaces[0]);
-  const velkor::info::unitinf_t companion_kind = Kind(kRaces[1]);
-  const velkor::info::unitinf_t enemy_kind = Kind(kRaces[2]);
-  auto player = AddUnit<unit::player_unit_t, unit::object_args_t>(system, player_kind, {10, 10}, 1);
-  player->store_hp(50.0);
-  for (std::int32_t i = 0; i < 3; ++i) {
-    auto valet = AddUnit<unit::valet_unit_t, unit::valet_args_t>(system, companion_kind, {9 + i, 11}, 0x02);
-    valet->set_hp(30.0, false, 30.0);
-    system.valet_order[{static_cast<std::uint32_t>(i), false}] = valet;
-    system.valet_key_by_serial[valet->serial] = {static_cast<std::uint32_t>(i), false};
-  }
-  // A quarter of the enemies stand close around the party, the rest in the four rooms.
-  for (std::int32_t i = 0; i < 100; ++i) {
-    const std::int32_t quarter = i % 4;
-    const grid_point_t cell = i < 25 ? grid_point_t{4 + i % 13, 13 + 2 * (i / 13)}
-                                     : grid_point_t{3 + (i / 4) % 25 + (quarter % 2) * 32,
-                                                    5 + 5 * ((i / 4) / 25) + (quarter / 2) * 32};
-    AddUnit<unit::enemy_unit_t, unit::enemy_args_t>(system, enemy_kind, cell, 0x100)->set_hp(30.0, false, 30.0);
-  }
-  system.player_cache.reset();
+  const FourRoomKinds kinds{Kind(kRaces[0]), Kind(kRaces[1]), Kind(kRaces[2])};
+  const std::shared_ptr<unit::player_unit_t> player = FillFourRooms(system, kinds, true);
 
   MeasureSteps(state, system, *player);
 

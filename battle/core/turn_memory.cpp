@@ -1,6 +1,8 @@
 #include "battle/core/turn_memory.h"
 
 #include "battle/core/system.h"
+#include "battle/logic/execution/effect_evaluation_calls.h"
+#include "battle/logic/targets/skill_targets.h"
 #include "battle_records/mastered_skills.h"
 
 namespace velkor::battle {

@@ -4,6 +4,7 @@
 // fills again and again are lent with their room kept. So a turn in steady state asks the heap
 // for little besides what outlives it, its orders and their log lines.
 #include <cstdint>
+#include <memory>
 #include <memory_resource>
 #include <vector>
 
@@ -17,6 +18,13 @@ struct skill_ref_t;
 namespace velkor::battle {
 
 class system_t;
+namespace unit {
+class unit_t;
+}
+namespace logic {
+class skill_targets_t;
+struct direction_group_t;
+}
 
 struct turn_memory_t {
   turn_memory_t();
@@ -28,6 +36,11 @@ struct turn_memory_t {
   container_lender_t<std::vector<grid_point_t>> cell_lists;
   container_lender_t<std::vector<std::int32_t>> number_lists;
   container_lender_t<std::vector<info::skill_ref_t>> skill_lists;
+  container_lender_t<std::vector<std::shared_ptr<unit::unit_t>>> unit_lists;
+  container_lender_t<logic::skill_targets_t> target_lists;
+  container_lender_t<std::vector<logic::direction_group_t>> direction_lists;
+  // Unit lists that travel by value (the hits of a direction) and come back with their room.
+  std::vector<std::vector<std::shared_ptr<unit::unit_t>>> spare_unit_lists;
 };
 
 // The system's turn memory, made on first use; without a system, one of the process's own.

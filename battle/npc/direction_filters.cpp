@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "battle/core/system.h"
+#include "battle/core/turn_memory.h"
 #include "battle/logic/actions/execution_helpers.h"
 #include "battle/logic/targets/range_placement.h"
 #include "battle/logic/context/target_entry.h"
@@ -24,15 +25,16 @@ constexpr std::int32_t kChainEffectKind = 50;
 // The unit a result is kept for, or none.
 using hit_chooser_t = std::function<std::shared_ptr<unit::unit_t>(const direction_result_t&)>;
 
-direction_results_t keep_preferred(target_choice_t& choice, const direction_results_t& results,
-                                   const hit_chooser_t& choose) {
+// The results are narrowed in place, so that the hit lists keep their room for the next aim.
+std::size_t keep_preferred(target_choice_t& choice, direction_results_t& results, const hit_chooser_t& choose) {
   choice.main_targets.clear();
-  direction_results_t kept;
-  for (const direction_result_t& result : results) {
-    std::shared_ptr<unit::unit_t> chosen = choose(result);
+  std::size_t kept = 0;
+  for (std::size_t at = 0; at < results.size(); ++at) {
+    std::shared_ptr<unit::unit_t> chosen = choose(results[at]);
     if (!chosen) continue;
-    kept.push_back(result);
-    choice.main_targets[result.dir] = chosen;
+    choice.main_targets[results[at].dir] = chosen;
+    if (kept != at) std::swap(results[kept], results[at]);
+    ++kept;
   }
   return kept;
 }
@@ -51,9 +53,9 @@ std::shared_ptr<unit::unit_t> hit_if_wanted(target_choice_t& choice, const direc
 std::shared_ptr<unit::unit_t> pick_among(
     target_choice_t& choice, const direction_result_t& result,
     const std::function<bool(const std::shared_ptr<unit::unit_t>&)>& test) {
-  unit_list_t group;
-  std::copy_if(result.hit_units.begin(), result.hit_units.end(), std::back_inserter(group), test);
-  return group.empty() ? nullptr : pick_main_target(choice, group);
+  const auto group = turn_memory_of(choice.unit != nullptr ? choice.unit->owner : nullptr).unit_lists.lend();
+  std::copy_if(result.hit_units.begin(), result.hit_units.end(), std::back_inserter(*group), test);
+  return group->empty() ? nullptr : pick_main_target(choice, *group);
 }
 
 std::int32_t species_number(const unit::unit_t& unit) {
@@ -98,12 +100,12 @@ bool is_excluded(const target_choice_t& choice, const unit::unit_t* target) {
                             std::less<const unit::unit_t*>());
 }
 
-direction_results_t prefer_player_hits(target_choice_t& choice, const direction_results_t& results) {
+std::size_t prefer_player_hits(target_choice_t& choice, direction_results_t& results) {
   std::shared_ptr<unit::unit_t> player;
   if (choice.unit != nullptr && choice.unit->owner != nullptr) player = choice.unit->owner->get_player();
   if (!player) {
     choice.main_targets.clear();
-    return {};
+    return 0;
   }
   return keep_preferred(choice, results,
                         [&](const direction_result_t& result) -> std::shared_ptr<unit::unit_t> {
@@ -114,7 +116,7 @@ direction_results_t prefer_player_hits(target_choice_t& choice, const direction_
                         });
 }
 
-direction_results_t prefer_boss_hits(target_choice_t& choice, const direction_results_t& results) {
+std::size_t prefer_boss_hits(target_choice_t& choice, direction_results_t& results) {
   return keep_preferred(
       choice, results, [&](const direction_result_t& result) -> std::shared_ptr<unit::unit_t> {
         for (const std::shared_ptr<unit::unit_t>& hit : result.hit_units) {
@@ -125,16 +127,16 @@ direction_results_t prefer_boss_hits(target_choice_t& choice, const direction_re
       });
 }
 
-direction_results_t prefer_target_hits(target_choice_t& choice, const direction_results_t& results) {
+std::size_t prefer_target_hits(target_choice_t& choice, direction_results_t& results) {
   if (choice.unit == nullptr) {
     choice.main_targets.clear();
-    return {};
+    return 0;
   }
   const std::shared_ptr<unit::unit_t> reference = target_reference_unit(*choice.unit);
-  direction_results_t kept = keep_preferred(choice, results, [&](const direction_result_t& result) {
+  const std::size_t kept = keep_preferred(choice, results, [&](const direction_result_t& result) {
     return hit_if_wanted(choice, result, reference);
   });
-  if (!kept.empty()) return kept;
+  if (kept != 0) return kept;
   const std::shared_ptr<unit::unit_t> partner =
       choice.unit->hug ? unit::get_hug_partner(*choice.unit->hug) : nullptr;
   return keep_preferred(choice, results, [&](const direction_result_t& result) {
@@ -142,15 +144,16 @@ direction_results_t prefer_target_hits(target_choice_t& choice, const direction_
   });
 }
 
-direction_results_t prefer_nearest_ally_hits(target_choice_t& choice, const direction_results_t& results) {
+std::size_t prefer_nearest_ally_hits(target_choice_t& choice, direction_results_t& results) {
   if (choice.unit == nullptr || choice.unit->owner == nullptr || !choice.unit->owner->any_companion(true)) {
     choice.main_targets.clear();
-    return {};
+    return 0;
   }
   const grid_rect_t from = choice.unit->area;
   return keep_preferred(choice, results,
                         [&](const direction_result_t& result) -> std::shared_ptr<unit::unit_t> {
-                          unit_list_t group;
+                          const auto lent = turn_memory_of(choice.unit->owner).unit_lists.lend();
+                          unit_list_t& group = *lent;
                           std::int32_t distance = 0;
                           for (const std::shared_ptr<unit::unit_t>& hit : result.hit_units) {
                             if (!hit || !turn::is_companion_role(*hit) || is_excluded(choice, hit.get()) ||
@@ -164,7 +167,7 @@ direction_results_t prefer_nearest_ally_hits(target_choice_t& choice, const dire
                         });
 }
 
-direction_results_t prefer_enemy_hits(target_choice_t& choice, const direction_results_t& results) {
+std::size_t prefer_enemy_hits(target_choice_t& choice, direction_results_t& results) {
   return keep_preferred(choice, results, [&](const direction_result_t& result) {
     return pick_among(choice, result, [&](const std::shared_ptr<unit::unit_t>& hit) {
       return hit && logic::side_byte_b(*hit) != 0 && some_effect_useful_on(choice.usefulness, hit);
@@ -172,7 +175,7 @@ direction_results_t prefer_enemy_hits(target_choice_t& choice, const direction_r
   });
 }
 
-direction_results_t prefer_useful_hits(target_choice_t& choice, const direction_results_t& results) {
+std::size_t prefer_useful_hits(target_choice_t& choice, direction_results_t& results) {
   return keep_preferred(choice, results, [&](const direction_result_t& result) {
     return pick_among(choice, result, [&](const std::shared_ptr<unit::unit_t>& hit) {
       return hit && hit.get() != choice.unit && some_effect_useful_on(choice.usefulness, hit);

@@ -2,9 +2,11 @@
 // The narrowing of a skill's per-direction results to the directions whose hits the computer
 // unit prefers, and the choice of the main target among a direction's hits. The state here
 // lives for one skill choice.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 #include "battle/npc/effect_ranking.h"
@@ -25,7 +27,7 @@ bool useful_on(const usefulness_t& context, const std::shared_ptr<unit::unit_t>&
 bool some_effect_useful_on(const usefulness_t& context, const std::shared_ptr<unit::unit_t>& target);
 
 // The unit each kept direction was kept for.
-using main_targets_t = std::map<std::int32_t, std::weak_ptr<unit::unit_t>>;
+using main_targets_t = std::pmr::map<std::int32_t, std::weak_ptr<unit::unit_t>>;
 
 // Memo states of the per-call tests.
 inline constexpr std::int32_t kMemoUnknown = 0;
@@ -34,6 +36,11 @@ inline constexpr std::int32_t kMemoNo = -1;
 
 // The state one skill choice shares among its filters and main-target picks.
 struct target_choice_t {
+  target_choice_t() = default;
+  // The main-target map takes its nodes from `memory` (the turn's pool): it is filled and emptied
+  // for every skill tried.
+  explicit target_choice_t(std::pmr::memory_resource* memory) : main_targets(memory) {}
+
   unit::unit_t* unit = nullptr;
   const info::skillinf_t* skill = nullptr;
   bool random_dir = false;
@@ -48,14 +55,15 @@ struct target_choice_t {
 void sort_exclusions(std::vector<const unit::unit_t*>& excluded);
 bool is_excluded(const target_choice_t& choice, const unit::unit_t* target);
 
-// Each filter empties the main-target map, keeps the results (in order) with a hit it prefers
-// and registers that hit under the result's direction; empty: no preference.
-direction_results_t prefer_player_hits(target_choice_t& choice, const direction_results_t& results);
-direction_results_t prefer_boss_hits(target_choice_t& choice, const direction_results_t& results);
-direction_results_t prefer_target_hits(target_choice_t& choice, const direction_results_t& results);
-direction_results_t prefer_nearest_ally_hits(target_choice_t& choice, const direction_results_t& results);
-direction_results_t prefer_enemy_hits(target_choice_t& choice, const direction_results_t& results);
-direction_results_t prefer_useful_hits(target_choice_t& choice, const direction_results_t& results);
+// Each filter empties the main-target map, moves the results with a hit it prefers to the front
+// (in order), registers that hit under the result's direction and answers how many it moved; the
+// others follow them, for the caller to drop. 0: no preference, the results as they were.
+std::size_t prefer_player_hits(target_choice_t& choice, direction_results_t& results);
+std::size_t prefer_boss_hits(target_choice_t& choice, direction_results_t& results);
+std::size_t prefer_target_hits(target_choice_t& choice, direction_results_t& results);
+std::size_t prefer_nearest_ally_hits(target_choice_t& choice, direction_results_t& results);
+std::size_t prefer_enemy_hits(target_choice_t& choice, direction_results_t& results);
+std::size_t prefer_useful_hits(target_choice_t& choice, direction_results_t& results);
 
 // Whether the range of the skill's `invoked_id` for the unit's size aims at one unit; memoised.
 bool main_target_check(target_choice_t& choice);

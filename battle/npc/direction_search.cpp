@@ -4,8 +4,10 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "battle/core/system.h"
+#include "battle/core/turn_memory.h"
 #include "battle/stratum/rect_intersects.h"
 #include "battle_records/flag_mask.h"
 #include "battle/logic/actions/action_order.h"
@@ -175,21 +177,81 @@ void check_entries(search_t& search, logic::skill_targets_t& targets) {
   });
 }
 
-void append_result(search_t& search, const logic::skill_targets_t& targets, std::int32_t d,
-                   direction_results_t& results) {
+// The results of one aim, lent from the turn's memory: every unit tries every direction of its
+// skills each turn, so the list and the hit lists of its results keep their room from one aim to
+// the next, the hit lists going back when the aim ends.
+class result_room_t {
+ public:
+  explicit result_room_t(turn_memory_t& memory) : memory_(memory), loan_(memory.direction_lists.lend()) {}
+  ~result_room_t() {
+    for (direction_result_t& result : *loan_) give_back(result.hit_units);
+  }
+  result_room_t(const result_room_t&) = delete;
+  result_room_t& operator=(const result_room_t&) = delete;
+
+  direction_results_t& results() { return *loan_; }
+
+  // A new last result for `dir` with an empty hit list.
+  direction_result_t& push(std::int32_t dir) {
+    direction_result_t& result = loan_->emplace_back();
+    result.dir = dir;
+    if (!memory_.spare_unit_lists.empty()) {
+      result.hit_units = std::move(memory_.spare_unit_lists.back());
+      memory_.spare_unit_lists.pop_back();
+    }
+    return result;
+  }
+  void pop() {
+    give_back(loan_->back().hit_units);
+    loan_->pop_back();
+  }
+  // Drops, in order, the results `drop` holds for.
+  template <class Drop>
+  void drop_if(Drop drop) {
+    direction_results_t& results = *loan_;
+    auto kept = results.begin();
+    for (auto at = results.begin(); at != results.end(); ++at) {
+      if (drop(std::as_const(*at))) {
+        give_back(at->hit_units);
+        continue;
+      }
+      if (kept != at) std::swap(*kept, *at);
+      ++kept;
+    }
+    results.erase(kept, results.end());
+  }
+  // Drops every result after the first `count`.
+  void keep_first(std::size_t count) {
+    direction_results_t& results = *loan_;
+    for (std::size_t at = count; at < results.size(); ++at) give_back(results[at].hit_units);
+    results.resize(std::min(count, results.size()));
+  }
+
+ private:
+  void give_back(unit_list_t& units) {
+    if (units.capacity() == 0) return;
+    units.clear();
+    memory_.spare_unit_lists.push_back(std::move(units));
+  }
+
+  turn_memory_t& memory_;
+  decltype(std::declval<turn_memory_t&>().direction_lists.lend()) loan_;
+};
+
+void append_result(search_t& search, const logic::skill_targets_t& targets, std::int32_t d, result_room_t& room) {
   if (targets.targets.empty()) return;
   const bool keep_empty = (search.rec.flags_87 & 0x40) != 0;
   if (targets.targets.size() == 1) {
     const auto& units = targets.targets.front().units;
-    if (!units.empty() || keep_empty) results.push_back({d, 0, units});
+    if (!units.empty() || keep_empty) room.push(d).hit_units.assign(units.begin(), units.end());
     return;
   }
-  unit_list_t all;
+  unit_list_t& all = room.push(d).hit_units;
   for (const logic::skill_target_t& entry : targets.targets)
     all.insert(all.end(), entry.units.begin(), entry.units.end());
   std::sort(all.begin(), all.end());
   all.erase(std::unique(all.begin(), all.end()), all.end());
-  if (!all.empty() || keep_empty) results.push_back({d, 0, std::move(all)});
+  if (all.empty() && !keep_empty) room.pop();
 }
 
 void narrow_one_direction(search_t& search, logic::skill_targets_t& targets) {
@@ -221,14 +283,15 @@ bool straight_line_result(float_point_t centre, const direction_result_t& result
 
 // Step 28: the direction filters in the order of the unit's role and the skill's flags.
 void rank_results(skill_choice_t& choice, const info::skillinf_t& rec, target_choice_t& targets,
-                  direction_results_t& results) {
-  using filter_t = direction_results_t (*)(target_choice_t&, const direction_results_t&);
+                  result_room_t& room) {
+  const direction_results_t& results = room.results();
+  using filter_t = std::size_t (*)(target_choice_t&, direction_results_t&);
   const auto first_preference = [&](std::initializer_list<filter_t> filters) {
     for (filter_t filter : filters) {
       if (filter == nullptr) continue;
-      direction_results_t preferred = filter(targets, results);
-      if (!preferred.empty()) {
-        results = std::move(preferred);
+      const std::size_t preferred = filter(targets, room.results());
+      if (preferred != 0) {
+        room.keep_first(preferred);
         return true;
       }
     }
@@ -245,7 +308,7 @@ void rank_results(skill_choice_t& choice, const info::skillinf_t& rec, target_ch
     if (has_ai_first(rec) &&
         first_preference({prefer_player_hits, diagonal ? nullptr : prefer_nearest_ally_hits}))
       return;
-    results.clear();
+    room.drop_if([](const direction_result_t&) { return true; });
   } else if (companion) {
     first_preference({prefer_target_hits, (rec.flags_81 & 0x40) != 0 ? nullptr : prefer_player_hits,
                       diagonal ? nullptr : prefer_nearest_ally_hits, prefer_enemy_hits});
@@ -253,25 +316,29 @@ void rank_results(skill_choice_t& choice, const info::skillinf_t& rec, target_ch
     if (first_preference({prefer_target_hits, prefer_player_hits,
                           diagonal ? nullptr : prefer_nearest_ally_hits, prefer_enemy_hits}))
       return;
-    if (!(skips_hit_checks(choice.unit) || (choice.boss && has_boss_priority(rec)))) results.clear();
+    if (!(skips_hit_checks(choice.unit) || (choice.boss && has_boss_priority(rec))))
+      room.drop_if([](const direction_result_t&) { return true; });
   } else {
     first_preference({prefer_useful_hits});
   }
 }
 
 // Step 29.
-void keep_best_results(const info::skillinf_t& rec, direction_results_t& results) {
+void keep_best_results(const info::skillinf_t& rec, result_room_t& room) {
+  direction_results_t& results = room.results();
   if (results.size() <= 1) return;
   const std::int32_t area = rec.area_id;
   if (area == 0 || area == logic::kAreaDefault || area == logic::kAreaAimedUnits) {
-    if (find_non_empty(results) != results.end()) keep_non_empty(results);
+    if (find_non_empty(results) != results.end())
+      room.drop_if([](const direction_result_t& result) { return result.hit_units.empty(); });
     return;
   }
   std::stable_sort(results.begin(), results.end(),
                    [](const direction_result_t& a, const direction_result_t& b) {
                      return a.hit_units.size() > b.hit_units.size();
                    });
-  keep_at_least(results, results.front().hit_units.size());
+  const std::size_t most = results.front().hit_units.size();
+  room.drop_if([most](const direction_result_t& result) { return result.hit_units.size() < most; });
 }
 
 std::int32_t direction_toward(const unit::unit_t& unit, const unit::unit_t& target) {
@@ -340,7 +407,9 @@ aim_t aim_skill(skill_choice_t& choice, const info::skillinf_t& rec, evaluation_
   targets.skill = &rec;
   targets.excluded.clear();
   targets.main_targets.clear();
-  direction_results_t results;
+  turn_memory_t& memory = turn_memory_of(unit.owner);
+  result_room_t room(memory);
+  direction_results_t& results = room.results();
   bool dir_independent = false;
   const effect_records_t effects = skill_effect_records(rec);
   if (locked) {
@@ -354,32 +423,37 @@ aim_t aim_skill(skill_choice_t& choice, const info::skillinf_t& rec, evaluation_
     const std::int32_t key = rec.area_id == 0 ? logic::kRangeWholeFloor : logic::base_skill_id(rec.area_id);
     const Xorshift::xorshift_t<64> generator = logic::battle_generator(key).generator();
     const bool keep_empty = (rec.flags_87 & 0x40) != 0;
-    // One list for every direction, so that the cells keep their room from one to the next.
-    logic::skill_targets_t resolved;
+    // One list for every direction and every skill of the turn, so that the cells and entries
+    // keep their room from one to the next.
+    const auto resolved_loan = memory.target_lists.lend();
+    logic::skill_targets_t& resolved = *resolved_loan;
     const auto resolve = [&](logic::skill_targets_t& into, std::int32_t d) {
       logic::resolve_skill_targets(into, rec, generator, unit, d, keep_empty, choice.random_dir);
     };
-    std::optional<logic::skill_targets_t> current;
-    std::vector<std::int32_t> order = choice.dirs;
+    std::optional<decltype(memory.target_lists.lend())> current;
+    const auto order_loan = memory.number_lists.lend();
+    std::vector<std::int32_t>& order = *order_loan;
+    order.assign(choice.dirs.begin(), choice.dirs.end());
     if (choice.full_search && has_ai_first(rec)) {
-      current.emplace();
-      resolve(*current, unit.dir);
+      current.emplace(memory.target_lists.lend());
+      resolve(**current, unit.dir);
+      const logic::skill_targets_t& facing_targets = **current;
       const bool own_area =
-          std::any_of(current->targets.begin(), current->targets.end(),
+          std::any_of(facing_targets.targets.begin(), facing_targets.targets.end(),
                       [&unit](const logic::skill_target_t& t) { return rect_intersects(t.rect, unit.area); });
-      if (current->fixed_shape || own_area) move_facing_first(order, unit.dir);
+      if (facing_targets.fixed_shape || own_area) move_facing_first(order, unit.dir);
     }
     search_t search{choice,  rec,      filter,   vision,   hide_check,
                     no_heal, inflicts, aim.p116, aim.p130, targets.excluded};
     const std::int32_t facing = unit.dir;
     for (const std::int32_t d : order) {
       if (current && d == facing) {
-        resolved = *current;
+        resolved = **current;
       } else {
         resolve(resolved, d);
       }
       narrow_one_direction(search, resolved);
-      append_result(search, resolved, d, results);
+      append_result(search, resolved, d, room);
       if (resolved.fixed_shape && !results.empty()) {
         unit.dir = results.back().dir;
         dir_independent = true;
@@ -390,25 +464,25 @@ aim_t aim_skill(skill_choice_t& choice, const info::skillinf_t& rec, evaluation_
 
   // 27.
   if (choice.warp_engaged)
-    std::erase_if(results, [&choice](const direction_result_t& r) { return r.dir != choice.warp_dir; });
+    room.drop_if([&choice](const direction_result_t& r) { return r.dir != choice.warp_dir; });
   if ((rec.flags_78 & 0x02) != 0) {
     const float_point_t centre = rect_center(unit.area);
     const auto straight = [centre](const direction_result_t& r) { return straight_line_result(centre, r); };
     if ((rec.flags_87 & 0x40) != 0 || std::any_of(results.begin(), results.end(), straight))
-      std::erase_if(results, [&straight](const direction_result_t& r) { return !straight(r); });
+      room.drop_if([&straight](const direction_result_t& r) { return !straight(r); });
   }
   if (results.empty()) return aim;
   const bool useful = evaluate_skill_effects(unit, results, effects, cache);
   if (useful && (rec.flags_87 & 0x40) == 0) {
-    keep_positive_counts(results);
+    room.drop_if([](const direction_result_t& result) { return !(result.useful_count > 0); });
     if (results.empty()) return aim;
   }
 
   // 28. to 32.
   sort_exclusions(targets.excluded);
   targets.usefulness = {useful, &unit, &effects, &cache};
-  rank_results(choice, rec, targets, results);
-  keep_best_results(rec, results);
+  rank_results(choice, rec, targets, room);
+  keep_best_results(rec, room);
   if (results.empty()) return aim;
   choose_main_target(choice, rec, targets, results, dir_independent);
   aim.dir = results.front().dir;

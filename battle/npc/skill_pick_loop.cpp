@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "battle/core/system.h"
+#include "battle/core/turn_memory.h"
 #include "battle/logic/actions/action_order.h"
 #include "battle/logic/passives/passive_source.h"
 #include "battle/logic/passives/passive_visitors.h"
@@ -156,7 +157,7 @@ bool roll_use_rate(skill_choice_t& choice, const info::skill_ref_t& candidate,
 std::int32_t run_skill_pick_loop(skill_choice_t& choice) {
   unit::unit_t& unit = choice.unit;
   evaluation_cache_t cache;
-  target_choice_t targets;
+  target_choice_t targets(turn_pool(unit.owner));
   targets.unit = &unit;
   targets.random_dir = choice.random_dir;
   targets.blind = unit.get_vision().see_all;

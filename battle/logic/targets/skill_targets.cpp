@@ -22,10 +22,14 @@ using unit_list_t = std::vector<std::shared_ptr<unit::unit_t>>;
 
 grid_rect_t cell_rect(grid_point_t cell) { return {cell.x, cell.z, cell.x + 1, cell.z + 1}; }
 
-offset_list_t rect_cells(const grid_rect_t& rect) {
-  offset_list_t cells;
+void append_rect_cells(offset_list_t& cells, const grid_rect_t& rect) {
   for (std::int32_t z = rect.z0; z < rect.z1; ++z)
     for (std::int32_t x = rect.x0; x < rect.x1; ++x) cells.push_back({x, z});
+}
+
+offset_list_t rect_cells(const grid_rect_t& rect) {
+  offset_list_t cells;
+  append_rect_cells(cells, rect);
   return cells;
 }
 
@@ -63,11 +67,7 @@ class resolution_t {
         centre_(rect_center(user.area)),
         aim_(user.area),
         result_(out) {
-    result_.targets.clear();
-    result_.cells.clear();
-    result_.unit_pick = false;
-    result_.path = false;
-    result_.fixed_shape = false;
+    result_.clear();
   }
 
   void run(const range_key_t& preset) {
@@ -321,7 +321,7 @@ class resolution_t {
       unit_list_t units = units_in_cells(area, true);
       if ((head_.target_mask & 0x02) != 0)
         std::erase_if(units, [](const auto& unit) { return (unit->type & 0xff) != 0; });
-      add(aim_, std::move(area), std::move(units));
+      add(aim_, area, units);
     } else if (area_id_ == kAreaRandomCell || area_id_ == kAreaRandomUnitCell) {
       random_cell();
     } else {
@@ -430,7 +430,7 @@ class resolution_t {
         for (grid_point_t cell : used) {
           offset_list_t area = area_of_cell(cell, offsets, zone);
           unit_list_t units = units_in_cells(area, false);
-          add(cell_rect(cell), std::move(area), std::move(units));
+          add(cell_rect(cell), area, units);
         }
       }
       return;
@@ -438,12 +438,13 @@ class resolution_t {
     if (area_id_ == kAreaAimedUnits) {
       aim_ = aim_cell();
       aim_fixed_ = true;
-      unit_list_t units = units_in_cells(result_.cells, false);
-      std::erase_if(units, [this](const auto& unit) {
+      const auto units = turn_memory_of(&world_).unit_lists.lend();
+      units_in_cells_into(*units, result_.cells, false);
+      std::erase_if(*units, [this](const auto& unit) {
         const grid_rect_t& a = unit->area;
         return !(a.x0 < aim_.x1 && aim_.x0 < a.x1 && a.z0 < aim_.z1 && aim_.z0 < a.z1);
       });
-      targets_per_unit(std::move(units));
+      targets_per_unit(*units);
     } else if (!(area_id_ == 0 || area_id_ == kAreaDefault) || !zone.empty()) {
       if (offsets.empty()) {
         if (forced_) {
@@ -460,7 +461,7 @@ class resolution_t {
         const bool covers = std::any_of(units.begin(), units.end(),
                                         [cell](const auto& unit) { return rect_contains(unit->area, cell); });
         if (forced_ || range_id_ == kAreaDefault || covers)
-          add(cell_rect(cell), std::move(area), std::move(units));
+          add(cell_rect(cell), area, units);
       }
       if (result_.targets.empty() && forced_) {
         const grid_rect_t aimed = aim_cell();
@@ -471,10 +472,12 @@ class resolution_t {
         append_zone(area, zone);
         sort_cells(area);
         unit_list_t units = units_in_cells(area, false);
-        add(aimed, std::move(area), std::move(units));
+        add(aimed, area, units);
       }
     } else {
-      targets_per_unit(units_in_cells(result_.cells, false));
+      const auto units = turn_memory_of(&world_).unit_lists.lend();
+      units_in_cells_into(*units, result_.cells, false);
+      targets_per_unit(*units);
     }
   }
 
@@ -507,7 +510,7 @@ class resolution_t {
     return cell_rect(best[random_u32() % best.size()]);
   }
 
-  void targets_per_unit(unit_list_t units) {
+  void targets_per_unit(unit_list_t& units) {
     if (units.empty()) {
       if (forced_) aim_entry();
       return;
@@ -525,38 +528,64 @@ class resolution_t {
         continue;
       }
       const std::shared_ptr<unit::unit_t> holder = *hugger;
-      add(holder->area, rect_cells(holder->area), {held, holder});
+      skill_target_t& entry = add_rect(holder->area);
+      entry.units.push_back(held);
+      entry.units.push_back(holder);
       units.erase(std::remove_if(units.begin(), units.end(),
                                  [&](const auto& unit) { return unit == held || unit == holder; }),
                   units.end());
     }
-    for (const auto& unit : units) add(unit->area, rect_cells(unit->area), {unit});
+    for (const auto& unit : units) add_rect(unit->area).units.push_back(unit);
   }
 
   // The units of the map standing on the cells that pass the skill's relation and range tests.
   unit_list_t units_in_cells(const offset_list_t& cells, bool widen) const {
     unit_list_t units;
-    if (blocked_) return units;
+    units_in_cells_into(units, cells, widen);
+    return units;
+  }
+
+  void units_in_cells_into(unit_list_t& units, const offset_list_t& cells, bool widen) const {
+    if (blocked_) return;
     const auto lent = turn_memory_of(&world_).cell_lists.lend();
     offset_list_t& sorted = *lent;
     sorted.assign(cells.begin(), cells.end());
     sort_cells(sorted);
+    if (sorted.empty()) return;
+    // A unit standing on none of the cells fails the range test: the cells' bounds spare the
+    // units far away the relation and sight tests, which the AI would ask of every unit of the
+    // floor in every direction of every skill.
+    grid_point_t low = sorted.front(), high = sorted.front();
+    for (const grid_point_t cell : sorted) {
+      low = {std::min(low.x, cell.x), std::min(low.z, cell.z)};
+      high = {std::max(high.x, cell.x), std::max(high.z, cell.z)};
+    }
     const std::int32_t own = relation_code(head_);
     const std::int32_t code = (widen || passive132_) && own != 0 ? 3 : own;
     const bool everyone_but_user = passive132_ && own == 2;
     for (const auto& [serial, unit] : world_.units) {
       if (!unit || !(unit->get_raw_hp() >= 1.0)) continue;
+      const grid_rect_t& area = unit->area;
+      if (!(area.x0 <= high.x && low.x < area.x1 && area.z0 <= high.z && low.z < area.z1)) continue;
       if (everyone_but_user && unit.get() == &user_) continue;
       if (passes_with_cells(user_, *unit, everyone_but_user ? 3 : code, sight_, sorted))
         units.push_back(unit);
     }
-    return units;
   }
 
-  void add(const grid_rect_t& rect, offset_list_t area, unit_list_t units) {
-    result_.targets.push_back({rect, std::move(area), std::move(units)});
+  // The entries are filled in place, so that a list resolved again keeps their room.
+  void add(const grid_rect_t& rect, const offset_list_t& area, const unit_list_t& units) {
+    skill_target_t& entry = result_.add_entry(rect);
+    entry.area.assign(area.begin(), area.end());
+    entry.units.assign(units.begin(), units.end());
   }
-  void aim_entry() { add(aim_, rect_cells(aim_), {}); }
+  // An entry aimed at `rect` covering its cells, without units yet.
+  skill_target_t& add_rect(const grid_rect_t& rect) {
+    skill_target_t& entry = result_.add_entry(rect);
+    append_rect_cells(entry.area, rect);
+    return entry;
+  }
+  void aim_entry() { add_rect(aim_); }
 
   const info::skillinf_t& head_;
   const bool sight_;
@@ -580,6 +609,52 @@ class resolution_t {
 };
 
 }  // namespace
+
+skill_targets_t::skill_targets_t(const skill_targets_t& other)
+    : targets(other.targets),
+      cells(other.cells),
+      unit_pick(other.unit_pick),
+      path(other.path),
+      fixed_shape(other.fixed_shape) {}
+
+skill_targets_t& skill_targets_t::operator=(const skill_targets_t& other) {
+  if (this == &other) return *this;
+  clear();
+  for (const skill_target_t& entry : other.targets) {
+    skill_target_t& copy = add_entry(entry.rect);
+    copy.area.assign(entry.area.begin(), entry.area.end());
+    copy.units.assign(entry.units.begin(), entry.units.end());
+  }
+  cells.assign(other.cells.begin(), other.cells.end());
+  unit_pick = other.unit_pick;
+  path = other.path;
+  fixed_shape = other.fixed_shape;
+  return *this;
+}
+
+void skill_targets_t::clear() {
+  for (skill_target_t& entry : targets) {
+    entry.area.clear();
+    entry.units.clear();
+    spare_.push_back(std::move(entry));
+  }
+  targets.clear();
+  cells.clear();
+  unit_pick = false;
+  path = false;
+  fixed_shape = false;
+}
+
+skill_target_t& skill_targets_t::add_entry(const grid_rect_t& rect) {
+  if (spare_.empty()) {
+    targets.push_back({rect, {}, {}});
+  } else {
+    targets.push_back(std::move(spare_.back()));
+    spare_.pop_back();
+    targets.back().rect = rect;
+  }
+  return targets.back();
+}
 
 skill_targets_t& skill_targets_t::operator=(skill_targets_t&& other) noexcept {
   targets = other.targets;

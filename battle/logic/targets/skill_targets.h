@@ -19,17 +19,27 @@ struct skill_target_t {
 class skill_targets_t {
  public:
   skill_targets_t() = default;
-  skill_targets_t(const skill_targets_t&) = default;
-  skill_targets_t& operator=(const skill_targets_t&) = default;
+  // Copies what was resolved; the spare entries stay behind.
+  skill_targets_t(const skill_targets_t& other);
+  skill_targets_t& operator=(const skill_targets_t& other);
   // Takes the cells over and copies the entries.
   skill_targets_t& operator=(skill_targets_t&& other) noexcept;
   ~skill_targets_t() = default;
+
+  // Empties the lists and the flags; the entries' lists keep their room for `add_entry`, so a
+  // list resolved again and again (the AI tries every direction of every skill) stops allocating.
+  void clear();
+  // A new last entry aimed at `rect` with empty lists, made from a spare entry when there is one.
+  skill_target_t& add_entry(const grid_rect_t& rect);
 
   std::vector<skill_target_t> targets;
   offset_list_t cells;
   bool unit_pick = false;    // the entry aims at one unit (0x100)
   bool path = false;         // the entry is a path (0x4000)
   bool fixed_shape = false;  // a special range, or an entry without direction lists
+
+ private:
+  std::vector<skill_target_t> spare_;
 };
 
 // The area id of the use and the generator of its random cell pick.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "battle/act/order_pool.h"
 #include "battle/act/orders/turns/turn_end_orders.h"
 #include "battle/core/system.h"
 #include "battle/core/unit_walk.h"
@@ -149,7 +150,7 @@ void upkeep_valet(unit::unit_t& unit, act::orders_t& orders, unit::unit_t* partn
 }
 
 void upkeep_enemy(unit::unit_t& unit, act::orders_t& orders, unit::unit_t* partner) {
-  auto start = std::make_shared<act::on_enemy_t>();
+  auto start = act::make_pooled_order<act::on_enemy_t>();
   set_paired_subjects(*start, unit, partner);
   orders.push_back(std::move(start));
   if (data::latest_result().result != -1) return;

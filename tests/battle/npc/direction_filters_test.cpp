@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -83,6 +85,24 @@ TEST_F(DirectionFiltersTest, UsefulnessTakesTheFirstVerdictOrElseTheUnitsLife) {
   EXPECT_TRUE(npc::some_effect_useful_on(choice_.usefulness, useful));
 }
 
+// The results a filter keeps, in order, which it moves to the front of the list; without a
+// preference it must leave the list as it was.
+npc::direction_results_t Kept(std::size_t (*filter)(npc::target_choice_t&, npc::direction_results_t&),
+                              npc::target_choice_t& choice, const npc::direction_results_t& results) {
+  npc::direction_results_t narrowed = results;
+  const std::size_t kept = filter(choice, narrowed);
+  if (kept == 0) {
+    std::vector<std::int32_t> before, after;
+    for (const auto& result : results) before.push_back(result.dir);
+    for (const auto& result : narrowed) after.push_back(result.dir);
+    EXPECT_EQ(after, before) << "no preference, yet the results moved";
+    return {};
+  }
+  EXPECT_LE(kept, results.size());
+  narrowed.resize(kept);
+  return narrowed;
+}
+
 TEST_F(DirectionFiltersTest, ThePlayerBossAndTargetFiltersKeepTheirUnitsDirections) {
   auto enemy = Place({1, 0}, 0x100);
   auto boss = Place({2, 0}, 0x300);
@@ -90,22 +110,22 @@ TEST_F(DirectionFiltersTest, ThePlayerBossAndTargetFiltersKeepTheirUnitsDirectio
   const npc::direction_results_t results{{1, 0, {enemy}}, {2, 0, {enemy, boss}}, {3, 0, {excluded_boss}}};
   choice_.excluded = {excluded_boss.get()};
   choice_.main_targets[7] = enemy;
-  EXPECT_TRUE(npc::prefer_player_hits(choice_, results).empty()) << "no player";
+  EXPECT_TRUE(Kept(npc::prefer_player_hits, choice_, results).empty()) << "no player";
   EXPECT_TRUE(choice_.main_targets.empty());
 
-  auto kept = npc::prefer_boss_hits(choice_, results);
+  auto kept = Kept(npc::prefer_boss_hits, choice_, results);
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0].dir, 2);
   EXPECT_EQ(choice_.main_targets[2].lock(), boss);
 
   auto player = AddPlayer(kPlayerRace, {4, 0}, 30.0);
   const npc::direction_results_t with_player{{5, 0, {enemy, player}}, {6, 0, {player}}, {5, 0, {player}}};
-  kept = npc::prefer_player_hits(choice_, with_player);
+  kept = Kept(npc::prefer_player_hits, choice_, with_player);
   EXPECT_EQ(kept.size(), 3u);
   EXPECT_EQ(choice_.main_targets.size(), 2u);
   EXPECT_EQ(choice_.main_targets[5].lock(), player);
   cache_[&effect_][player.get()] = 2;
-  EXPECT_TRUE(npc::prefer_player_hits(choice_, with_player).empty()) << "the player is not worth it";
+  EXPECT_TRUE(Kept(npc::prefer_player_hits, choice_, with_player).empty()) << "the player is not worth it";
 
   // The unit holding this one first, then the one this one holds.
   auto holder = Place({1, 1}, 0x02);
@@ -113,12 +133,12 @@ TEST_F(DirectionFiltersTest, ThePlayerBossAndTargetFiltersKeepTheirUnitsDirectio
   unit::begin_hug(*holder, *unit_);
   unit::begin_hug(*unit_, *held);
   const npc::direction_results_t hugs{{1, 0, {held}}, {3, 0, {holder, held}}};
-  kept = npc::prefer_target_hits(choice_, hugs);
+  kept = Kept(npc::prefer_target_hits, choice_, hugs);
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0].dir, 3);
   EXPECT_EQ(choice_.main_targets[3].lock(), holder);
   choice_.excluded = {holder.get()};
-  kept = npc::prefer_target_hits(choice_, hugs);
+  kept = Kept(npc::prefer_target_hits, choice_, hugs);
   EXPECT_EQ(kept.size(), 2u) << "the partner when the holder gives nothing";
   EXPECT_EQ(choice_.main_targets[1].lock(), held);
 }
@@ -128,12 +148,12 @@ TEST_F(DirectionFiltersTest, TheNearestAllyFilterGroupsTheAlliesAtTheFirstOnesDi
   auto nearer = Place({1, 0}, 0x02);
   auto same = Place({0, 2}, 0x02);
   const npc::direction_results_t results{{4, 0, {first, nearer, same}}};
-  EXPECT_TRUE(npc::prefer_nearest_ally_hits(choice_, results).empty()) << "no living companion in order";
+  EXPECT_TRUE(Kept(npc::prefer_nearest_ally_hits, choice_, results).empty()) << "no living companion in order";
 
   auto living = Companion({5, 3}, 0);
   const npc::unit_list_t group{first, same};
   const std::shared_ptr<unit::unit_t> expected = Drawn(group);
-  const auto kept = npc::prefer_nearest_ally_hits(choice_, results);
+  const auto kept = Kept(npc::prefer_nearest_ally_hits, choice_, results);
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(choice_.main_targets[4].lock(), expected);
   EXPECT_NE(choice_.main_targets[4].lock(), nearer) << "the first ally sets the distance";
@@ -147,13 +167,13 @@ TEST_F(DirectionFiltersTest, TheEnemyAndUsefulFiltersAskTheEffectsEvenWithEvalua
   choice_.usefulness.enabled = false;
   const npc::direction_results_t results{
       {1, 0, {useless_enemy}}, {2, 0, {companion, enemy}}, {3, 0, {unit_, companion}}, {4, 0, {unit_}}};
-  auto kept = npc::prefer_enemy_hits(choice_, results);
+  auto kept = Kept(npc::prefer_enemy_hits, choice_, results);
   ASSERT_EQ(kept.size(), 3u);
   EXPECT_EQ(kept[0].dir, 2);
   EXPECT_EQ(choice_.main_targets[2].lock(), enemy);
   EXPECT_EQ(choice_.main_targets[3].lock(), unit_) << "the unit itself is on the enemy side";
 
-  kept = npc::prefer_useful_hits(choice_, results);
+  kept = Kept(npc::prefer_useful_hits, choice_, results);
   ASSERT_EQ(kept.size(), 2u);
   EXPECT_EQ(kept[1].dir, 3);
   EXPECT_EQ(choice_.main_targets[3].lock(), companion) << "never the unit itself";

@@ -383,6 +383,45 @@ TEST_F(TargetingTest, UnitsInRangeGetOneEntryEachAndAHugOneForThePair) {
       << "all but the user";
 }
 
+// A list the AI resolves again and again keeps its entries' room: nothing of an earlier
+// resolution (an entry, a cell of its area, a unit) may be left in it, nor in a copy made into it.
+TEST_F(TargetingTest, AListResolvedAgainOrCopiedIntoHoldsNothingOfItsEarlierEntries) {
+  Floor({"#######", "#.....#", "#######"});
+  auto user = Place({1, 1}, 0x1);
+  auto holder = Place({3, 1}, 0x100);
+  auto held = Place({3, 1}, 0x100);
+  Place({5, 1}, 0x100);
+  unit::begin_hug(*holder, *held);
+  RangeWriter().entry(kRange, 1, 0, {{0, 0, 1, 0, 2, 0, 3, 0, 4, 0}}).install();
+  const auto same = [](const logic::skill_targets_t& a, const logic::skill_targets_t& b) {
+    if (a.targets.size() != b.targets.size() || a.cells != b.cells || a.unit_pick != b.unit_pick ||
+        a.path != b.path || a.fixed_shape != b.fixed_shape)
+      return false;
+    for (std::size_t i = 0; i < a.targets.size(); ++i)
+      if (!(a.targets[i].rect == b.targets[i].rect) || a.targets[i].area != b.targets[i].area ||
+          a.targets[i].units != b.targets[i].units)
+        return false;
+    return true;
+  };
+  const velkor::info::skillinf_t foes = Head(kRange, 0, 0x20);
+  const velkor::info::skillinf_t friends = Head(kRange, 0, 0x10);
+  logic::skill_targets_t reused = Resolve(foes, *user, false);
+  ASSERT_EQ(reused.targets.size(), 2u);
+  logic::compute_skill_targets(reused, friends, logic::range_key_t{}, logic::sight_flag(friends), *user, user->dir,
+                               false, false, false, logic::area_selector_t{});
+  const logic::skill_targets_t fresh = Resolve(friends, *user, false);
+  ASSERT_EQ(fresh.targets.size(), 1u);
+  EXPECT_TRUE(same(reused, fresh));
+
+  logic::skill_targets_t copy = Resolve(foes, *user, false);
+  copy = reused;
+  EXPECT_TRUE(same(copy, fresh));
+  logic::compute_skill_targets(reused, foes, logic::range_key_t{}, logic::sight_flag(foes), *user, user->dir, false,
+                               false, false, logic::area_selector_t{});
+  copy = reused;
+  EXPECT_TRUE(same(copy, Resolve(foes, *user, false))) << "two entries, the first of the pair";
+}
+
 TEST_F(TargetingTest, TheObjectCentreIsTheTruncatedMeanOfTheObjectsCells) {
   velkor::battle::system_t& world = Floor({"#########", "#.......#", "#.......#", "#.......#", "#########"});
   auto user = Place({1, 1}, 0x1);
