@@ -133,15 +133,12 @@ string_t format_bonus_summary(const data::item_t& item, int32_t race) {
   }
   const bool stats_written = !out.empty();
   int64_t element[3] = {0, 0, 0};
-  const data::passive_table_t passives = data::build_passives(item, race, true);
-  auto [first, last] = passives.equal_range(data::passive_kind(kElementPassive));
-  for (auto at = first; at != last; ++at) {
-    const info::passiveinf_t* record = at->second.first.record;
-    if (record == nullptr || record->value_id < 0 || record->value_id > 2) continue;
+  data::for_each_item_passive(item, race, true, kElementPassive, [&element](const info::passiveinf_t& record, uint32_t) {
+    if (record.value_id < 0 || record.value_id > 2) return;
     int32_t sign = 0;
-    std::memcpy(&sign, record->unknown_20, sizeof sign);
-    if (sign == 1) element[record->value_id] += truncate_to_int32(record->scale * 100.0f);
-  }
+    std::memcpy(&sign, record.unknown_20, sizeof sign);
+    if (sign == 1) element[record.value_id] += truncate_to_int32(record.scale * 100.0f);
+  });
   auto element_part = [&out](int64_t sum) {
     out += text0(208).view();
     out += (sum >= 0 ? "+" : "") + decimal(sum) + "% ";

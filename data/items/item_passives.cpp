@@ -66,6 +66,41 @@ passive_table_t build_passives(const item_t& item, int32_t race, bool as_worn) {
   return table;
 }
 
+void for_each_item_passive(const item_t& item, int32_t race, bool as_worn, int32_t kind, passive_visit_t visit,
+                           void* context) {
+  auto offer_records_of = [&](int32_t id, uint32_t count, bool shared_only) {
+    if (count == 0) return;
+    for (const info::passiveinf_t& record : info::equal_range_passiveinf(id))
+      if (record.kind == kind && (!shared_only || (record.flags & 0x02))) visit(context, record, count);
+  };
+  if (item.info == nullptr) return;
+  // The same sources in the same order as item_passives, then ability_passives.
+  if (item.info->flags1 & info::unitinf_t::kCarried) {
+    const int32_t count = item.count();
+    offer_records_of(item.id, static_cast<uint32_t>(count > 1 ? count : 1), false);
+  } else if (item.is_equipment()) {
+    if (!as_worn && item.wearer != race) {
+      if (item.wearer != 0 && (item.info->flags1 & info::unitinf_t::kSharesPassives)) offer_records_of(item.id, 1, true);
+    } else {
+      offer_records_of(item.id, 1, false);
+    }
+  }
+  if (!item.is_equipment()) return;
+  if (!as_worn && item.wearer != race) return;
+  const int32_t type = item.info->kind;
+  if (type != 7 && type != 8) return;
+  const int32_t high = type == 7 ? 0x800000 : 0x400000;
+  if (item.has_mark()) offer_records_of(high | kMarkSource, 1, false);
+  const int slots = item.slot_count();
+  for (int32_t ability = 1; ability <= 9; ++ability) {
+    const int32_t source = ability_source(ability);
+    if (source < 0) continue;
+    uint32_t n = 0;
+    for (int slot = 0; slot < slots; ++slot) n += item.abilities[slot] == ability ? 1 : 0;
+    offer_records_of(high | source, n, false);
+  }
+}
+
 passive_counts_t item_kind_counts(const item_t& item, int32_t kind, int32_t race, bool as_worn) {
   return sum_passive_counts(kind, build_passives(item, race, as_worn));
 }

@@ -29,15 +29,17 @@ void accumulate_values(const item_t& item, double* base, double* status, double*
   }
   for (int i = 0; i < 4; ++i) status[i] += sums[i];
   if (item.is_equipment() && (type == 7 || type == 8)) {
-    passive_table_t own;
-    if (passives == nullptr) {
-      own = build_passives(item, 0, true);
-      passives = &own;
-    }
-    any_entry(66, *passives, [&](const info::passiveinf_t& record) {
+    auto add_bonus = [&](const info::passiveinf_t& record) {
       *bonus += type == 7 ? record.addend : record.scale;
       return false;
-    });
+    };
+    if (passives != nullptr) {
+      any_entry(66, *passives, add_bonus);
+    } else {
+      for_each_item_passive(item, 0, true, 66, [&](const info::passiveinf_t& record, uint32_t count) {
+        for (uint32_t n = 0; n < count; ++n) add_bonus(record);
+      });
+    }
     if (item.level != 0) *level_sum += item.level;
   }
 }

@@ -103,6 +103,40 @@ TEST_F(PassivesTest, ItemRulesFollowWearerSharingAndAbilities) {
   EXPECT_TRUE(unchanged.empty());
 }
 
+// Reading one kind of an item's passives without a table offers what the table would hold, in
+// its order, for every way the rules pick the sources.
+TEST_F(PassivesTest, ReadingOneKindMatchesTheBuiltTable) {
+  item_t marked = Make(kSword, kRace);
+  marked.abilities[0] = 3;
+  marked.abilities[1] = 3;
+  marked.flags |= item_t::kMark;
+  item_t mixed = Make(kSword, kRace);
+  mixed.abilities[0] = 5;
+  mixed.abilities[1] = 3;
+  const struct {
+    item_t item;
+    int32_t race;
+    bool as_worn;
+  } cases[] = {
+      {marked, kRace, false}, {mixed, kRace, true}, {marked, kOther, false}, {marked, kOther, true}, {Make(kShared, kRace), kOther, false},
+      {Make(kShared, 0), kOther, false}, {Make(kCharm, 5), 0, false}, {Make(kCharm, 0), 0, true},
+  };
+  using entry_t = std::pair<const info::passiveinf_t*, uint32_t>;
+  for (size_t at = 0; at < std::size(cases); ++at) {
+    const auto& [item, race, as_worn] = cases[at];
+    const data::passive_table_t table = data::build_passives(item, race, as_worn);
+    for (int32_t kind : {2, 5, 30, 40, 50, 51, 52, 61, 62}) {
+      std::vector<entry_t> built, read;
+      auto [first, last] = table.equal_range(data::passive_kind(kind));
+      for (auto entry = first; entry != last; ++entry) built.emplace_back(entry->second.first.record, entry->second.second);
+      data::for_each_item_passive(item, race, as_worn, kind, [&read](const info::passiveinf_t& record, uint32_t count) {
+        read.emplace_back(&record, count);
+      });
+      EXPECT_EQ(read, built) << "case " << at << ", kind " << kind;
+    }
+  }
+}
+
 TEST_F(PassivesTest, RaceBuilderTakesCommonRaceSwitchAndBagGear) {
   data::set_ivalue(15, 0x77);
   data::set_ivalue(16, kRace);
