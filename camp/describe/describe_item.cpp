@@ -68,7 +68,9 @@ string_t weapon_or_armour_stat(data::io_t& io, const data::item_t& item, int32_t
   const int32_t total = wrapped(int64_t{base} + level);
   const int32_t kind = item.info->kind;
   const int32_t label = kind == 8 ? 206 : (item.info->flags1 & kWeaponLabelFlag) != 0 ? 207 : 205;
-  std::string line(text0(label).view());
+  // The line's storage serves every row the cursor passes.
+  thread_local std::string line;
+  line.assign(text0(label).view());
   if (compare == 0) {
     const int32_t size = wrapped(level < 0 ? -int64_t{level} : level);
     line += data::format_data_values(text0(203), {total, base, level >= 0 ? "+" : "-", size}).view();

@@ -41,10 +41,10 @@ bool take_bounded_number(const char*& at, std::string& spec) {
   return true;
 }
 
-// The format rewritten for printf, or empty when its conversions are not exactly these kinds in
-// this order.
-std::string checked_format(const char* format, std::string_view kinds) {
-  std::string out;
+// The format rewritten for printf into `out`, or empty when its conversions are not exactly these
+// kinds in this order. The caller's buffer keeps its storage from one text to the next.
+const std::string& checked_format(const char* format, std::string_view kinds, std::string& out) {
+  out.clear();
   std::size_t conversions = 0;
   for (const char* at = format; *at != '\0'; ++at) {
     if (*at != '%') {
@@ -58,22 +58,35 @@ std::string checked_format(const char* format, std::string_view kinds) {
     }
     std::string spec = "%";
     while (*at != '\0' && std::string_view("-+ #0").find(*at) != std::string_view::npos) spec += *at++;
-    if (!take_bounded_number(at, spec)) return std::string();
+    if (!take_bounded_number(at, spec)) {
+      out.clear();
+      return out;
+    }
     if (*at == '.') {
       spec += *at++;
-      if (!take_bounded_number(at, spec)) return std::string();
+      if (!take_bounded_number(at, spec)) {
+        out.clear();
+        return out;
+      }
     }
     if (at[0] == 'I' && at[1] == '3' && at[2] == '2') at += 3;
     const char kind = *at;
     const bool integer = kind == 'd' || kind == 'i';
-    if (conversions >= kinds.size()) return std::string();
+    if (conversions >= kinds.size()) {
+      out.clear();
+      return out;
+    }
     const char conversion = kinds[conversions];
-    if ((conversion == 'd' && !integer) || (conversion == 's' && kind != 's')) return std::string();
+    if ((conversion == 'd' && !integer) || (conversion == 's' && kind != 's')) {
+      out.clear();
+      return out;
+    }
     ++conversions;
     out += spec;
     out += conversion;
   }
-  return conversions == kinds.size() ? out : std::string();
+  if (conversions != kinds.size()) out.clear();
+  return out;
 }
 
 void log_unformatted(const string_t& format) {
@@ -89,7 +102,8 @@ namespace {
 template <class... Arguments>
 string_t format_checked(const string_t& format, std::string_view kinds, Arguments... arguments) {
   if (format.empty()) return format;
-  const std::string checked = checked_format(format.c_str(), kinds);
+  thread_local std::string buffer;
+  const std::string& checked = checked_format(format.c_str(), kinds, buffer);
   if (checked.empty()) {
     log_unformatted(format);
     return format;
@@ -124,14 +138,16 @@ string_t format_data_values(const string_t& format, std::initializer_list<data_v
   if (format.empty()) return format;
   std::string kinds;
   for (const data_value_t& value : values) kinds += value.kind;
-  const std::string checked = checked_format(format.c_str(), kinds);
+  thread_local std::string buffer;
+  const std::string& checked = checked_format(format.c_str(), kinds, buffer);
   if (checked.empty()) {
     log_unformatted(format);
     return format;
   }
   // The checked format's conversions are "%[flags][width][.precision]d" or "...s": each is
   // printed on its own with its value.
-  std::string out;
+  thread_local std::string out;
+  out.clear();
   const data_value_t* value = values.begin();
   for (size_t at = 0; at < checked.size(); ++at) {
     if (checked[at] != '%') {
@@ -162,7 +178,8 @@ string_t format_data_values(const string_t& format, std::initializer_list<data_v
 }
 
 bool data_format_fits(const string_t& format, std::string_view conversions) {
-  return !conversions.empty() && !checked_format(format.c_str(), conversions).empty();
+  std::string buffer;
+  return !conversions.empty() && !checked_format(format.c_str(), conversions, buffer).empty();
 }
 
 string_t format_item_name(const item_t& item, const item_name_options_t& options) {
