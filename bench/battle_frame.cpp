@@ -84,7 +84,7 @@ double Milliseconds(uint64_t nanoseconds) { return static_cast<double>(nanosecon
 // placed and the rest of the units gathered on the free cells nearest the player.
 class SampleFloor {
  public:
-  SampleFloor() {
+  explicit SampleFloor(int units) {
     battle::config().reset();
     ResetGameData();
     velkor::Interface::install_battle_view();
@@ -94,7 +94,7 @@ class SampleFloor {
     system_ = battle::current_system();
     if (battle::init_floor(1001, 0, 0, false) != 0x25000001 || !system_->load_stratum(false) ||
         !system_->set_player(kPlayer, battle::kInvalidPoint, 2, true).ok ||
-        !system_->add_initial_enemies(0, kUnits - 1)) {
+        !system_->add_initial_enemies(0, units - 1)) {
       system_ = nullptr;
       return;
     }
@@ -166,7 +166,8 @@ struct FrameSums {
 class BattleFrame {
  public:
   // Effects are started while fewer than `liveEffects` live (the effects they start among them).
-  BattleFrame(IDirect3DDevice9Ex* device, int liveEffects) : device_(device), live_effects_(liveEffects) {
+  BattleFrame(IDirect3DDevice9Ex* device, int liveEffects, int units)
+      : device_(device), live_effects_(liveEffects), floor_(units) {
     velkor::seed_global_random_engine({1u, 2u, 3u, 4u});
     // The battle view's set-up may have registered them already.
     arms_ok_ = efEffect::EffectArms().Find(kSpellIds[0]) != nullptr ||
@@ -261,7 +262,7 @@ void BM_BattleFrame(benchmark::State& state) {
     return;
   }
   {
-    BattleFrame frame(device.device(), static_cast<int>(state.range(0)));
+    BattleFrame frame(device.device(), static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     if (!frame.ok()) {
       state.SkipWithError("the sample's first floor or the effect arms could not be set up");
       return;
@@ -306,7 +307,14 @@ void BM_BattleFrame(benchmark::State& state) {
   ShutdownModelObjects();
   DestroyDirectSound();
 }
-BENCHMARK(BM_BattleFrame)->ArgName("live_effects")->Arg(200)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Beside the whole frame, the same without effects, and with 10 units: what the
+// effects and the figures each bring.
+BENCHMARK(BM_BattleFrame)
+    ->ArgNames({"live_effects", "units"})
+    ->Args({200, kUnits})
+    ->Args({0, kUnits})
+    ->Args({0, 10})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
