@@ -254,6 +254,10 @@ void CWidgets::Update(double dt) {
         key_state[id] = 2;
         next_repeat[id] = now + in.repeat_delay;
         PushEvent({static_cast<Input_ID>(id), modifiers | EVENT_PRESS, x, y});
+        // A cancel given on its press is that press's one cancel: when the menu it closed leaves
+        // a list that takes long cancels in front, the same hold must not cancel that list too,
+        // neither at the long-press mark nor on its release.
+        if (id == INPUT_CANCEL) CWidget::DisarmLongCancel();
       } else if (key_state[id] == 2 && now >= next_repeat[id]) {
         const double deadline = next_repeat[id];
         next_repeat[id] = deadline + in.repeat_interval + (now - deadline) * 0.5;

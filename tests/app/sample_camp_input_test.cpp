@@ -1,7 +1,8 @@
 // The camp's key configuration as a player drives it, on the built sample archive and through
 // the real start-up: the pointer and the keys go through the window into the menus. A click on
 // the capture dialog where it lies over the command list goes to the dialog alone, and a key a
-// capture takes from another command shows in that command's row at once.
+// capture takes from another command shows in that command's row at once. One Escape closes
+// one menu, however long it is held.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "menu2/widgets.h"
 #include "platform/clock/elapsed_time.h"
 #include "save/menus/system_menu.h"
+#include "save/menus/toplevel_menu.h"
 #include "tests/app/real_startup.h"
 #include "widget/list_menu.h"
 
@@ -412,5 +414,61 @@ TEST_F(SampleCampInput, DISABLED_TheEnterThatClosesARefusalNoticeIsNotBound) {
   EXPECT_EQ(after, before) << "the Enter that closed the notice was bound";
   EXPECT_TRUE(capture_alive);
 }
+
+// The system menu, called up from the options menu, shown for a few frames.
+bool SystemMenuReady() {
+  static uint32_t seen_at = 0;
+  if (!velkor::save::IsSystemMenuOpen()) {
+    seen_at = 0;
+    return false;
+  }
+  if (seen_at == 0) seen_at = DrawnFrames();
+  return DrawnFrames() >= seen_at + 5;
+}
+
+// How a player's Escape goes down and up.
+enum class escape_t { tap, held_some_frames, held_past_the_long_press };
+
+class SampleCampEscape : public SampleCampInput, public testing::WithParamInterface<escape_t> {};
+
+// The Escape that closes the system menu over the options menu closes nothing more, however it
+// is pressed: the options menu stays until the next Escape.
+TEST_P(SampleCampEscape, TheEscapeThatClosesTheSystemMenuLeavesTheOptionsMenuOpen) {
+  bool options_kept = false;
+  std::vector<PlayerStep> steps = ToTheOptions();
+  Append(steps, ChooseRow<camp::config_menu_t>("the system menu", camp::kConfigSystemMenu, SystemMenuReady));
+  auto pressed_at = std::make_shared<double>(0.0);
+  switch (GetParam()) {
+    case escape_t::tap:
+      steps.push_back({"the system menu closed by Escape", [] { return !velkor::save::IsSystemMenuOpen(); },
+                       [] { Player::tap(SDL_SCANCODE_ESCAPE); }});
+      break;
+    case escape_t::held_some_frames:
+      steps.push_back({"Escape held some frames", FramesPassed(6), [] { test_support::PushKey(SDL_SCANCODE_ESCAPE, true); }});
+      steps.push_back({"Escape let go", [] { return !velkor::save::IsSystemMenuOpen(); },
+                       [] { test_support::PushKey(SDL_SCANCODE_ESCAPE, false); }});
+      break;
+    case escape_t::held_past_the_long_press:
+      steps.push_back({"Escape held past the long press", [pressed_at] { return *pressed_at > 0.0 && GetElapsedTime() > *pressed_at + 0.8; },
+                       [pressed_at] {
+                         *pressed_at = GetElapsedTime();
+                         test_support::PushKey(SDL_SCANCODE_ESCAPE, true);
+                       }});
+      steps.push_back({"Escape let go", [] { return !velkor::save::IsSystemMenuOpen(); },
+                       [] { test_support::PushKey(SDL_SCANCODE_ESCAPE, false); }});
+      break;
+  }
+  steps.push_back({"some frames after", FramesPassed(20), nullptr});
+  steps.push_back({"the options menu looked at", [&] {
+                     options_kept = FocusedAs<camp::config_menu_t>() != nullptr;
+                     return true;
+                   },
+                   nullptr});
+  EXPECT_EQ(Play(std::move(steps)), "");
+  EXPECT_TRUE(options_kept) << "one Escape closed two menus";
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures, SampleCampEscape,
+                         testing::Values(escape_t::tap, escape_t::held_some_frames, escape_t::held_past_the_long_press));
 
 }  // namespace

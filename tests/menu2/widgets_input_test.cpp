@@ -230,5 +230,25 @@ TEST_F(LongCancelTest, DisarmedHoldNeverFires) {
   EXPECT_EQ(keys.back(), (Seen{INPUT_CANCEL, 0}));
 }
 
+// A cancel given at once on its press (no long cancel in front) is the hold's one cancel, though a
+// widget that takes long cancels comes in front while the key is held: none at the half-second
+// mark, none on the release.
+TEST_F(LongCancelTest, ACancelGivenOnItsPressIsTheHoldsOnlyCancel) {
+  for (const double held : {0.2, 1.0}) {
+    SCOPED_TRACE(held);
+    front->long_cancel = false;
+    PushKey(SDL_SCANCODE_ESCAPE, true);
+    Frame(0.1);
+    front->long_cancel = true;
+    for (double t = 0.1; t < held; t += 0.1) Frame(0.1);
+    PushKey(SDL_SCANCODE_ESCAPE, false);
+    Frame(0.1);
+    Frame(0.1);
+    const std::vector<Seen> keys = Keys(*front);
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), Seen{INPUT_CANCEL, P}), 1);
+    front->events.clear();
+  }
+}
+
 }  // namespace
 }  // namespace menu2_test
