@@ -1,5 +1,8 @@
 #include "data/camp/camp_status.h"
 
+#include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "data/items/item_passives.h"
@@ -20,6 +23,33 @@ bool worn_by(const item_t& record, int32_t race) {
   return record.info != nullptr && record.is_equipment() && record.wearer == race;
 }
 
+void add_status_bonus(status_values_t& bonus, const info::passiveinf_t& record, int32_t count,
+                      const status_values_t& base) {
+  const int32_t index = record.value_id;
+  if (index < 0 || index > 3) return;
+  bonus[index] += (static_cast<double>(record.scale) * base[index] + static_cast<double>(record.addend)) * count;
+}
+
+// The bonus of the table's status passives summed per record in the order of the records'
+// addresses, as a map of counts by record would give them, on storage kept between calls.
+status_values_t status_bonus_by_record(const passive_table_t& table, const status_values_t& base) {
+  thread_local std::vector<std::pair<const info::passiveinf_t*, int32_t>> counts;
+  counts.clear();
+  auto [first, last] = table.equal_range(passive_kind(kStatusBonus));
+  for (auto at = first; at != last; ++at) counts.emplace_back(at->second.first.record, static_cast<int32_t>(at->second.second));
+  std::sort(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+    return std::less<const info::passiveinf_t*>()(a.first, b.first);
+  });
+  status_values_t bonus = {};
+  for (size_t at = 0; at < counts.size();) {
+    const info::passiveinf_t* record = counts[at].first;
+    int32_t count = 0;
+    for (; at < counts.size() && counts[at].first == record; ++at) count += counts[at].second;
+    add_status_bonus(bonus, *record, count, base);
+  }
+  return bonus;
+}
+
 }  // namespace
 
 status_values_t stored_base_status(int32_t race) {
@@ -35,16 +65,12 @@ status_values_t stored_status_bonus(int32_t race, const status_values_t& base) {
     if (player_status_holder().exists())
       counts = count_passives_with_extra(kStatusBonus, *table, player_status().passives);
     else
-      counts = count_passives_by_record(kStatusBonus, *table);
+      return status_bonus_by_record(*table, base);
   } else {
-    counts = count_passives_by_record(kStatusBonus, *passives_of_race(race));
+    return status_bonus_by_record(*passives_of_race(race), base);
   }
   status_values_t bonus = {};
-  for (const auto& [record, count] : counts) {
-    const int32_t index = record->value_id;
-    if (index < 0 || index > 3) continue;
-    bonus[index] += (static_cast<double>(record->scale) * base[index] + static_cast<double>(record->addend)) * count;
-  }
+  for (const auto& [record, count] : counts) add_status_bonus(bonus, *record, count, base);
   return bonus;
 }
 
