@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "data/camp/camp_status.h"
 #include "data/items/item_passives.h"
 #include "data/sections/game_variables.h"
 #include "data/items/item_list.h"
@@ -135,6 +136,20 @@ TEST_F(PassivesTest, ReadingOneKindMatchesTheBuiltTable) {
       EXPECT_EQ(read, built) << "case " << at << ", kind " << kind;
     }
   }
+}
+
+// A race's status bonus: each status passive's scale of the base plus its addend, times its count
+// (a carried item's count among them), from the common, race and bag records alike.
+TEST_F(PassivesTest, StatusBonusCountsEachRecordOfTheRace) {
+  Write<info::passiveinf_t>("btPassive", {Passive(0x2c000001, 1, 0, 1.0f), Passive(kRace, 1, 1, 2.0f, 0.5f),
+                                          Passive(kCharm, 1, 2, 0.25f, 0.125f), Passive(kOther, 1, 3, 9.0f)});
+  data::drop_passive_caches();
+  data::set_ivalue(0, kOther);
+  data::bag().modify() = {Make(kCharm, 3)};
+  const data::status_values_t base = {8.0, 16.0, 32.0, 64.0};
+  const data::status_values_t bonus = data::stored_status_bonus(kRace, base);
+  EXPECT_EQ(bonus, (data::status_values_t{1.0, 10.0, 12.75, 0.0}));
+  data::bag().modify().clear();
 }
 
 TEST_F(PassivesTest, RaceBuilderTakesCommonRaceSwitchAndBagGear) {
