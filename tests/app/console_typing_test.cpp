@@ -14,6 +14,7 @@
 #include "battle/debug/floor_summary.h"
 #include "battle/main/main.h"
 #include "tests/app/real_startup.h"
+#include "tests/app/start_script_battle.h"
 
 namespace {
 
@@ -21,28 +22,6 @@ namespace win = platform::win;
 namespace battle = velkor::battle;
 using real_startup::RealStartup;
 using real_startup::whileRunning;
-
-constexpr const char* kStartScript =
-    "local running = false\n"
-    "function _start_exist_(label) return label == 'top' end\n"
-    "function _start_jump_(label) end\n"
-    "function _start_loop_(label)\n"
-    "  if not running then\n"
-    "    running = true\n"
-    "    BTL_EnterPlayer(10)\n"
-    "    _BTL_SetActivePlayer(10)\n"
-    "    _BTL_Initialize(false)\n"
-    "    _BTL_InitFloor(1001, 0, 0, false)\n"
-    "    _BTL_LoadStratum(false)\n"
-    "    _BTL_SetPlayer(47, 17, 2)\n"
-    "    _BTL_AddInitialEnemy(0, 2)\n"
-    "    BTL_Initialized()\n"
-    "    BTL_SetVisible(true)\n"
-    "    _BTL_SetActive(true, false)\n"
-    "    _BTL_Run()\n"
-    "  end\n"
-    "  return nil\n"
-    "end\n";
 
 void PushText(const char* text) {
   SDL_Event event{};
@@ -52,11 +31,7 @@ void PushText(const char* text) {
 }
 
 TEST_F(RealStartup, AConsoleWordTypedWithItsKeyHeldReachesTheBattleWhenTheKeyWentUpBeforeTheFrame) {
-  std::filesystem::copy_file(MARROWEN_SAMPLE_PAK, program.path() / "sample.pak",
-                             std::filesystem::copy_options::overwrite_existing);
-  program.write("script/start.scb", kStartScript);
-  WriteSettingDword(640, kMainSettingsKey, "ScreenWidth");
-  WriteSettingDword(360, kMainSettingsKey, "ScreenHeight");
+  start_script_battle::UseSampleWithStartScript(program, start_script_battle::kFirstFloorBattle);
   // Each step's input goes in at once between two looks at the queue, so the frame that follows
   // finds the Applications key up again.
   struct Step {

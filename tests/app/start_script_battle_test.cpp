@@ -25,6 +25,7 @@
 #include "effect/effect_list.h"
 #include "effect/held_effect.h"
 #include "tests/app/real_startup.h"
+#include "tests/app/start_script_battle.h"
 #include "tests/support/sdl_events.h"
 
 namespace {
@@ -34,34 +35,8 @@ namespace battle = velkor::battle;
 using real_startup::RealStartup;
 using real_startup::whileRunning;
 
-constexpr const char* kStartScript =
-    "local running = false\n"
-    "function _start_exist_(label) return label == 'top' end\n"
-    "function _start_jump_(label) end\n"
-    "function _start_loop_(label)\n"
-    "  if not running then\n"
-    "    running = true\n"
-    "    BTL_EnterPlayer(10)\n"
-    "    _BTL_SetActivePlayer(10)\n"
-    "    _BTL_Initialize(false)\n"
-    "    _BTL_InitFloor(1001, 0, 0, false)\n"
-    "    _BTL_LoadStratum(false)\n"
-    "    _BTL_SetPlayer(47, 17, 2)\n"
-    "    _BTL_AddInitialEnemy(0, 2)\n"
-    "    BTL_Initialized()\n"
-    "    BTL_SetVisible(true)\n"
-    "    _BTL_SetActive(true, false)\n"
-    "    _BTL_Run()\n"
-    "  end\n"
-    "  return nil\n"
-    "end\n";
-
 TEST_F(RealStartup, AStartScriptsBattleShowsThePlayerAtItsFirstCommandWait) {
-  std::filesystem::copy_file(MARROWEN_SAMPLE_PAK, program.path() / "sample.pak",
-                             std::filesystem::copy_options::overwrite_existing);
-  program.write("script/start.scb", kStartScript);
-  WriteSettingDword(640, kMainSettingsKey, "ScreenWidth");
-  WriteSettingDword(360, kMainSettingsKey, "ScreenHeight");
+  start_script_battle::UseSampleWithStartScript(program, start_script_battle::kFirstFloorBattle);
   bool done = false;
   int waitSeen = -1;
   D3DXVECTOR3 lookAt(NAN, NAN, NAN);
@@ -155,11 +130,7 @@ std::size_t HeldEffects() {
 }
 
 TEST_F(RealStartup, ASecondBattleStartedFromTheFirstsEndKeepsItsHeldEffectsThroughTheFirstsRelease) {
-  std::filesystem::copy_file(MARROWEN_SAMPLE_PAK, program.path() / "sample.pak",
-                             std::filesystem::copy_options::overwrite_existing);
-  program.write("script/start.scb", kTwoBattlesScript);
-  WriteSettingDword(640, kMainSettingsKey, "ScreenWidth");
-  WriteSettingDword(360, kMainSettingsKey, "ScreenHeight");
+  start_script_battle::UseSampleWithStartScript(program, kTwoBattlesScript);
   bool done = false;
   std::weak_ptr<velkor::core::core_t> first;
   bool firstSeen = false;
