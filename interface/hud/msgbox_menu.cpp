@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "menu2/widgets.h"
 #include "scene/core/core.h"
 #include "scene/links/scene_links.h"
 #include "scene/node/suicider.h"
@@ -27,6 +28,9 @@ std::shared_ptr<widget::menu::menu_t> make_msgbox_menu() {
 
 void show_msgbox_menu(core::core_t& core, widget::menu::menu_t& menu) {
   menu.set_order(msgbox_draw_key, 1.0f);
+  // A box of its own group: the menu it opened over shares no input with it, so a pointer moving
+  // over that menu cannot raise it over the box while the box waits for its answer.
+  menu2::CWidgets::GetInstance().NewGroup(menu.grid.get());
   const std::shared_ptr<widget::menu::menu_t> shared = menu.shared_from_this();
   core.draws->insert(std::static_pointer_cast<draw::node_t>(shared));
   core.inputs->insert(std::static_pointer_cast<inputter::node_t>(shared));

@@ -379,9 +379,9 @@ TEST_F(SampleCampInput, AKeyTakenFromAnotherCommandShowsInItsRowAtOnce) {
 }
 
 // F5 is refused with a notice; the Enter that closes the notice closes it at once and is not
-// bound, and the capture goes on. Off for now: a few frames after the notice opens, the capture
-// dialog comes back in front of it with no input given, and the Enter goes to the capture.
-TEST_F(SampleCampInput, DISABLED_TheEnterThatClosesARefusalNoticeIsNotBound) {
+// bound, and the capture goes on. The notice stays in front while it is open: a pointer moving
+// over the capture dialog beneath it does not raise the dialog over the notice.
+TEST_F(SampleCampInput, TheEnterThatClosesARefusalNoticeIsNotBound) {
   std::map<int, std::string> before, after;
   bool capture_alive = false;
   std::vector<PlayerStep> steps = ToTheCommandList();
