@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <set>
+#include <vector>
 
 #include "battle_records/bt_text.h"
 #include "camp/describe/description_texts.h"
 #include "camp/describe/colour_tags.h"
+#include "data/items/item_passives.h"
 #include "data/items/item_text.h"
 #include "vlib/math/rounding.h"
 
@@ -41,20 +42,43 @@ string_t with_name(int32_t format, const string_t& name) {
 
 int32_t round_half_away(float value) { return truncate_to_int32(std::round(static_cast<double>(value))); }
 
+// Reads each kind from a built table or straight from an item's sources; its lists are cleared,
+// not freed, between items so that a cursor passing equipment rows allocates nothing here.
 class ability_builder_t {
  public:
-  explicit ability_builder_t(const data::passive_table_t& passives) : passives_(passives) {}
+  void start(const data::passive_table_t& passives) {
+    passives_ = &passives;
+    item_ = nullptr;
+    clear();
+  }
+  void start(const data::item_t& item, int32_t race) {
+    passives_ = nullptr;
+    item_ = &item;
+    race_ = race;
+    clear();
+  }
 
   template <class Add>
   void each(int32_t kind, Add add) {
-    auto [first, last] = passives_.equal_range(data::passive_kind(kind));
-    for (auto at = first; at != last; ++at) {
-      const info::passiveinf_t* record = at->second.first.record;
-      if (record == nullptr) continue;
-      for (uint32_t n = 0; n < std::max<uint32_t>(at->second.second, 1u); ++n) add(*record);
+    auto repeat = [&add](const info::passiveinf_t& record, uint32_t count) {
+      for (uint32_t n = 0; n < std::max<uint32_t>(count, 1u); ++n) add(record);
+    };
+    if (item_ != nullptr) {
+      data::for_each_item_passive(*item_, race_, true, kind, repeat);
+      return;
     }
+    auto [first, last] = passives_->equal_range(data::passive_kind(kind));
+    for (auto at = first; at != last; ++at)
+      if (at->second.first.record != nullptr) repeat(*at->second.first.record, at->second.second);
   }
-  bool has(int32_t kind) const { return passives_.count(data::passive_kind(kind)) != 0; }
+  bool has(int32_t kind) const {
+    if (item_ == nullptr) return passives_->count(data::passive_kind(kind)) != 0;
+    bool found = false;
+    data::for_each_item_passive(*item_, race_, true, kind, [&found](const info::passiveinf_t&, uint32_t) {
+      found = true;
+    });
+    return found;
+  }
   // A missing text would leave a bare separator in the list.
   void add(const string_t& line) {
     if (!line.empty()) add_ability_line(list, line);
@@ -71,11 +95,25 @@ class ability_builder_t {
         add(retag ? retag_colours(line, 0xff0000) : line);
       });
   }
+  // Whether the record is named for the first time in this list.
+  bool first_naming(const info::passiveinf_t& record) {
+    if (std::find(named_.begin(), named_.end(), &record) != named_.end()) return false;
+    named_.push_back(&record);
+    return true;
+  }
 
   ability_list_t list;
 
  private:
-  const data::passive_table_t& passives_;
+  void clear() {
+    list.clear();
+    named_.clear();
+  }
+
+  const data::passive_table_t* passives_ = nullptr;
+  const data::item_t* item_ = nullptr;
+  int32_t race_ = 0;
+  std::vector<const info::passiveinf_t*> named_;
 };
 
 void add_signed_pair(ability_builder_t& builder, float amount, float rate, int32_t positive, int32_t negative,
@@ -125,16 +163,16 @@ string_t format_recovery_line(float rate, float amount) {
   return with_name(good ? 231 : 232, figures);
 }
 
-ability_list_t build_ability_list(const data::item_t& item, const data::passive_table_t& passives) {
-  ability_builder_t builder(passives);
+namespace {
+
+void fill_ability_list(ability_builder_t& builder, const data::item_t& item) {
   builder.add_each(21, 221);
   builder.conditions(2, 7, false);
   builder.conditions(62, 7, true);
   builder.conditions(3, 12, false);
   builder.add_each(19, 218);
-  std::set<const info::passiveinf_t*> named;
   builder.each(57, [&](const info::passiveinf_t& record) {
-    if (!named.insert(&record).second || !(record.addend > 0.0f || record.scale > 0.0f)) return;
+    if (!builder.first_naming(record) || !(record.addend > 0.0f || record.scale > 0.0f)) return;
     const string_t& name = get_bt_text(1, record.value_id);
     if (!name.empty()) builder.add(with_name(219, name));
   });
@@ -186,7 +224,22 @@ ability_list_t build_ability_list(const data::item_t& item, const data::passive_
     if (builder.has(kind)) builder.add(text0(id));
   if (item.info != nullptr && (item.info->flags1 & kExtraAbilityFlag) != 0) builder.add(text0(217));
   if (item.is_equipment() && item.is_cursed()) builder.add(text0(222));
+}
+
+}  // namespace
+
+ability_list_t build_ability_list(const data::item_t& item, const data::passive_table_t& passives) {
+  ability_builder_t builder;
+  builder.start(passives);
+  fill_ability_list(builder, item);
   return std::move(builder.list);
+}
+
+const ability_list_t& build_ability_list(const data::item_t& item, int32_t race) {
+  thread_local ability_builder_t builder;
+  builder.start(item, race);
+  fill_ability_list(builder, item);
+  return builder.list;
 }
 
 string_t join_ability_list(const ability_list_t& list) {

@@ -18,6 +18,9 @@ void add_ability_line(ability_list_t& list, const string_t& text);
 // into text 0/231 or 0/232; empty when both round to 0.
 string_t format_recovery_line(float rate, float amount);
 ability_list_t build_ability_list(const data::item_t& item, const data::passive_table_t& passives);
+// The same list read from the item's passives as worn by race, without building their table. The
+// list is kept by this thread and stays valid until its next call.
+const ability_list_t& build_ability_list(const data::item_t& item, int32_t race);
 // Text 0/214 before the first entry, 0/215 before each later one; an entry counted n times is
 // written n times.
 string_t join_ability_list(const ability_list_t& list);

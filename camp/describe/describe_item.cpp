@@ -194,7 +194,7 @@ std::shared_ptr<void> describe_item(balloon_viewer_t& viewer, data::io_t& io, co
                            true, false, 2.0);
     }
   } else {
-    const string_t abilities = join_ability_list(build_ability_list(item, data::build_passives(item, race, true)));
+    const string_t abilities = join_ability_list(build_ability_list(item, race));
     if (!abilities.empty()) viewer.add_left_text(sheet, row, abilities, true, false, 2.0);
   }
   hint_line();
