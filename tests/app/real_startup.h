@@ -156,27 +156,35 @@ class Player {
     test_support::PushKey(key, false);
   }
 
-  // A left click at a point of the main window's client area; SDL counts a window's
-  // coordinates from its top-left corner, the menu bar's strip included.
-  static void click(int x, int y) {
-    win::POINT at{x, y};
-    win::ClientToScreen(mainWindow, &at);
-    win::RECT frame{};
-    win::GetWindowRect(mainWindow, &frame);
+  // The pointer moved to a point of the main window's client area, as a mouse moves; SDL counts a
+  // window's coordinates from its top-left corner, the menu bar's strip included.
+  static void pointTo(int x, int y) {
+    const win::POINT at = windowPoint(x, y);
     SDL_Event event{};
     event.type = SDL_MOUSEMOTION;
-    event.motion.x = at.x - frame.left;
-    event.motion.y = at.y - frame.top;
+    event.motion.x = at.x;
+    event.motion.y = at.y;
     SDL_PushEvent(&event);
+  }
+
+  // The left button pressed and let go at a point of the client area, the pointer already there.
+  static void press(int x, int y) {
+    const win::POINT at = windowPoint(x, y);
     for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-      event = SDL_Event{};
+      SDL_Event event{};
       event.type = type;
       event.button.button = SDL_BUTTON_LEFT;
       event.button.clicks = 1;
-      event.button.x = at.x - frame.left;
-      event.button.y = at.y - frame.top;
+      event.button.x = at.x;
+      event.button.y = at.y;
       SDL_PushEvent(&event);
     }
+  }
+
+  // A left click at a point of the client area: the pointer comes there and the button goes.
+  static void click(int x, int y) {
+    pointTo(x, y);
+    press(x, y);
   }
 
   // The step never reached; empty when all were.
@@ -185,6 +193,14 @@ class Player {
  private:
   static constexpr int kCalmCalls = 5;
   static constexpr int kPatienceCalls = 1500;
+
+  static win::POINT windowPoint(int x, int y) {
+    win::POINT at{x, y};
+    win::ClientToScreen(mainWindow, &at);
+    win::RECT frame{};
+    win::GetWindowRect(mainWindow, &frame);
+    return {at.x - frame.left, at.y - frame.top};
+  }
 
   std::vector<PlayerStep> steps_;
   size_t next_ = 0;

@@ -115,32 +115,10 @@ bool Inside(const menu2::CMenu2& grid, win::POINT at) {
 }
 
 // The pointer moved to a client point, as a mouse moves.
-void PointerTo(win::POINT at) {
-  win::ClientToScreen(mainWindow, &at);
-  win::RECT frame{};
-  win::GetWindowRect(mainWindow, &frame);
-  SDL_Event event{};
-  event.type = SDL_MOUSEMOTION;
-  event.motion.x = at.x - frame.left;
-  event.motion.y = at.y - frame.top;
-  SDL_PushEvent(&event);
-}
+void PointerTo(win::POINT at) { Player::pointTo(at.x, at.y); }
 
 // The left button pressed and let go at a client point.
-void ClickAt(win::POINT at) {
-  win::ClientToScreen(mainWindow, &at);
-  win::RECT frame{};
-  win::GetWindowRect(mainWindow, &frame);
-  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-    SDL_Event event{};
-    event.type = type;
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.clicks = 1;
-    event.button.x = at.x - frame.left;
-    event.button.y = at.y - frame.top;
-    SDL_PushEvent(&event);
-  }
-}
+void ClickAt(win::POINT at) { Player::press(at.x, at.y); }
 
 template <class Menu>
 bool CursorOn(int64_t value) {
