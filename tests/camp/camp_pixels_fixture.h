@@ -16,6 +16,7 @@
 #include "tests/camp/camp_screen_draw.h"
 #include "tests/support/fresh_rasteriser.h"
 #include "tests/support/headless_device.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/files/file_layer.h"
 
@@ -30,6 +31,13 @@ class CampPixelsTest : public test_support::HeadlessDeviceTest {
     ClearImageCache();
     SetImageCacheEnabled(false);
     ResetGameData();
+    load_bt_text();
+  }
+  // The built sample archive's files in the program folder, its game data and texts read anew.
+  void UseSampleArchive(const char* pak) {
+    ASSERT_NO_FATAL_FAILURE(test_support::UseExtractedArchive(pak, program_.path()));
+    ResetGameData();
+    reset_bt_text();
     load_bt_text();
   }
   // Derived fixtures release their menus first.

@@ -45,10 +45,7 @@ class CampSampleBagCursorAllocationsTest : public camp_test::CampPixelsTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(CampPixelsTest::SetUp());
-    ASSERT_NO_FATAL_FAILURE(test_support::UseExtractedArchive(MARROWEN_SAMPLE_PAK, program_.path()));
-    ResetGameData();
-    reset_bt_text();
-    load_bt_text();
+    ASSERT_NO_FATAL_FAILURE(UseSampleArchive(MARROWEN_SAMPLE_PAK));
   }
   void TearDown() override {
     list_.reset();

@@ -44,10 +44,7 @@ class CampSampleMoneyPanelsTest : public camp_test::CampPixelsTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(CampPixelsTest::SetUp());
-    ASSERT_NO_FATAL_FAILURE(test_support::UseExtractedArchive(MARROWEN_SAMPLE_PAK, program_.path()));
-    ResetGameData();
-    reset_bt_text();
-    load_bt_text();
+    ASSERT_NO_FATAL_FAILURE(UseSampleArchive(MARROWEN_SAMPLE_PAK));
     system_ = velkor::pre_shared::make<camp::system_t>(std::make_shared<camp_test::NoMenuFacility>(),
                                                        std::make_shared<camp::camp_io_t>());
   }
