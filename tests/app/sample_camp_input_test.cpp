@@ -29,6 +29,7 @@
 #include "platform/clock/elapsed_time.h"
 #include "save/menus/system_menu.h"
 #include "save/menus/toplevel_menu.h"
+#include "tests/app/camp_menus_in_front.h"
 #include "tests/app/real_startup.h"
 #include "widget/list_menu.h"
 
@@ -51,38 +52,10 @@ constexpr int kBoundCommand = 3;
 constexpr int kListedCommands[] = {2,  3,  4,  51, 50, 53, 52, 54, 57,  56,  55,  1,   5,   6,   7,   8,
                                    9,  10, 11, 12, 13, 14, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109};
 
-// Frames the game has drawn since it started.
-uint32_t DrawnFrames() { return menu2::CWidgets::GetInstance().draw_serial; }
-
-std::shared_ptr<camp::node_t> Focused() {
-  if (camp::running_camp_system() == nullptr || camp::focus_stack.empty()) return nullptr;
-  return camp::focus_stack.back().lock();
-}
-
-template <class Menu>
-Menu* FocusedAs() {
-  return dynamic_cast<Menu*>(Focused().get());
-}
-
-// The menu in front, its list shown for a few frames: its rows lie where they are drawn and it
-// takes the pointer.
-template <class Menu>
-Menu* Ready() {
-  static uint32_t seen_at = 0;
-  static const void* seen = nullptr;
-  Menu* menu = FocusedAs<Menu>();
-  if (menu == nullptr || !menu->menu() || !menu->menu()->grid->IsFront()) {
-    seen = nullptr;
-    return nullptr;
-  }
-  const menu2::CMenu2& grid = *menu->menu()->grid;
-  if (grid.drawn_serial != menu2::CWidgets::GetInstance().previous_draw_serial) return nullptr;
-  if (seen != &grid) {
-    seen = &grid;
-    seen_at = DrawnFrames();
-  }
-  return DrawnFrames() >= seen_at + 3 ? menu : nullptr;
-}
+using camp_menus_in_front::DrawnFrames;
+using camp_menus_in_front::Focused;
+using camp_menus_in_front::FocusedAs;
+using camp_menus_in_front::Ready;
 
 int64_t IntegerOf(const any::CAny* payload) {
   return payload != nullptr && payload->type() == any::CAny::int_type ? payload->int_value() : 0;

@@ -25,6 +25,7 @@
 #include "camp/system/camp_process.h"
 #include "data/sections/game_sections.h"
 #include "menu2/widgets.h"
+#include "tests/app/camp_menus_in_front.h"
 #include "tests/app/real_startup.h"
 #include "tests/app/start_script_battle.h"
 #include "widget/list_menu.h"
@@ -41,37 +42,10 @@ using real_startup::whileRunning;
 
 constexpr int32_t kFirstSlot = 0;
 
-uint32_t DrawnFrames() { return menu2::CWidgets::GetInstance().draw_serial; }
-
-std::shared_ptr<camp::node_t> Focused() {
-  if (camp::running_camp_system() == nullptr || camp::focus_stack.empty()) return nullptr;
-  return camp::focus_stack.back().lock();
-}
-
-template <class Menu>
-Menu* FocusedAs() {
-  return dynamic_cast<Menu*>(Focused().get());
-}
-
-// The menu in front, its list shown for a few frames: its rows lie where they are drawn and it
-// takes the pointer.
-template <class Menu>
-Menu* Ready() {
-  static uint32_t seen_at = 0;
-  static const void* seen = nullptr;
-  Menu* menu = FocusedAs<Menu>();
-  if (menu == nullptr || !menu->menu() || !menu->menu()->grid->IsFront()) {
-    seen = nullptr;
-    return nullptr;
-  }
-  const menu2::CMenu2& grid = *menu->menu()->grid;
-  if (grid.drawn_serial != menu2::CWidgets::GetInstance().previous_draw_serial) return nullptr;
-  if (seen != &grid) {
-    seen = &grid;
-    seen_at = DrawnFrames();
-  }
-  return DrawnFrames() >= seen_at + 3 ? menu : nullptr;
-}
+using camp_menus_in_front::DrawnFrames;
+using camp_menus_in_front::Focused;
+using camp_menus_in_front::FocusedAs;
+using camp_menus_in_front::Ready;
 
 using row_test_t = std::function<bool(const any::CAny&)>;
 
