@@ -19,6 +19,8 @@ class SceneLayerBindings : public binding_test::BindingTest<script_test::ScriptH
  protected:
   void SetUp() override {
     ScriptHostTest::SetUp();
+    // Unnamed sprites are numbered program-wide: another test's sprites may have counted on.
+    g_SpriteNameCounter = 0;
     StartWithBindings("loaded = true");
     for (const char* name : {"BG", "s_rina", "ev"}) SceneLayerList().emplace_back(0, name, new CLayer(), 0);
   }
