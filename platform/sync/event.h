@@ -10,6 +10,8 @@ inline constexpr uint32_t kWaitObject0 = 0;        // + index of the signalled e
 inline constexpr uint32_t kWaitTimeout = 258;
 inline constexpr uint32_t kWaitFailed = 0xFFFFFFFF;
 
+struct EventWaitLink;
+
 class Event {
  public:
   Event(bool manual_reset, bool initially_set) : manual_reset_(manual_reset), set_(initially_set) {}
@@ -25,8 +27,12 @@ class Event {
 
  private:
   friend uint32_t WaitForEvents(const std::vector<Event*>&, bool, uint32_t);
+  friend struct EventWaitLink;
   bool manual_reset_;
-  bool set_;  // guarded by the one lock all events share, so waits on several events stay simple
+  // Both guarded by the one lock all events share, so waits on several events stay simple.
+  bool set_;
+  // The waits now blocked on this event: a set wakes these alone, not every waiting thread.
+  EventWaitLink* waiters_ = nullptr;
 };
 
 // Waits for any (wait_all false) or all events; kWaitObject0 + index, kWaitTimeout or kWaitFailed.

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 namespace ps = platform::sync;
@@ -15,7 +19,52 @@ long long elapsed_ms(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
+// How often the thread has given up the processor to wait, from the kernel's accounting.
+long voluntary_switches(long thread) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/self/task/%ld/status", thread);
+  long switches = -1;
+  if (FILE* file = std::fopen(path, "r")) {
+    char line[128];
+    while (std::fgets(line, sizeof line, file))
+      if (std::sscanf(line, "voluntary_ctxt_switches: %ld", &switches) == 1) break;
+    std::fclose(file);
+  }
+  return switches;
+}
+
 }  // namespace
+
+// The skinning workers sleep on events of their own while the drawing thread sets others
+// hundreds of times a frame: each needless wake-up costs a worker a trip through the scheduler.
+TEST(SyncEvent, SettingOneEventLeavesThreadsWaitingOnOthersAsleep) {
+  ps::Event mine(false, false), other(false, false), all_of_a(true, false), all_of_b(true, false), theirs(false, false);
+  std::atomic<long> single_waiter{0}, multi_waiter{0};
+  std::jthread single([&] {
+    single_waiter = syscall(SYS_gettid);
+    mine.wait(ps::kInfinite);
+  });
+  std::jthread multi([&] {
+    multi_waiter = syscall(SYS_gettid);
+    ps::WaitForEvents({&all_of_a, &all_of_b, &theirs}, true, ps::kInfinite);
+  });
+  while (!single_waiter || !multi_waiter) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const long single_before = voluntary_switches(single_waiter), multi_before = voluntary_switches(multi_waiter);
+  for (int i = 0; i < 200; ++i) {
+    other.set();
+    other.wait(0);
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  EXPECT_LE(voluntary_switches(single_waiter) - single_before, 2);
+  EXPECT_LE(voluntary_switches(multi_waiter) - multi_before, 2);
+  mine.set();
+  single.join();
+  all_of_a.set();
+  all_of_b.set();
+  theirs.set();
+  multi.join();
+}
 
 TEST(SyncEvent, ManualResetStaysSetUntilReset) {
   ps::Event event(true, false);
