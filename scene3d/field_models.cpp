@@ -9,6 +9,7 @@
 #include "model/field/field_render_state.h"
 #include "model/field_setting.h"
 #include "model/instance/model.h"
+#include "model/instance/model_state.h"
 #include "model/object/d3d_object.h"
 #include "model/skinning/skinning_pool.h"
 #include "scene3d/field_stage_hook.h"
@@ -55,6 +56,7 @@ has_3d_t::implement_t::~implement_t() {
 }
 
 void has_3d_t::implement_t::release_models() {
+  const SublayerRangesBatch ranges;
   for (const std::shared_ptr<CModel>& model : models) {
     if (!model) continue;
     model->passCallback = nullptr;

@@ -41,5 +41,17 @@ SModelLayerState& ModelLayerState();
 // Recomputes each listed model object's highest sub-layer per group, and the values over all
 // models; nothing while the recomputation is held back.
 void UpdateModelSublayerRanges();
+// Holds the recomputation back while the outermost one lives (many models loaded or released
+// at once) and recomputes once when it ends.
+class SublayerRangesBatch {
+ public:
+  SublayerRangesBatch();
+  ~SublayerRangesBatch();
+  SublayerRangesBatch(const SublayerRangesBatch&) = delete;
+  SublayerRangesBatch& operator=(const SublayerRangesBatch&) = delete;
+
+ private:
+  bool outermost_;
+};
 // The value over all models of that group; -1 for a group out of range.
 int32_t GetGroupSublayerMax(int32_t group);

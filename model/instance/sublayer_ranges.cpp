@@ -31,3 +31,13 @@ void UpdateModelSublayerRanges() {
       RaiseGroupSublayer(state.groupSublayerMax, group, info->groupSublayerMax[group]);
   }
 }
+
+SublayerRangesBatch::SublayerRangesBatch() : outermost_(!ModelLayerState().suppressSublayerRanges) {
+  ModelLayerState().suppressSublayerRanges = true;
+}
+
+SublayerRangesBatch::~SublayerRangesBatch() {
+  if (!outermost_) return;
+  ModelLayerState().suppressSublayerRanges = false;
+  UpdateModelSublayerRanges();
+}

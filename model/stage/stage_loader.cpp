@@ -5,8 +5,10 @@
 #include "model/extension/field_extend.h"
 #include "model/extension/xfile_extend.h"
 #include "model/field_setting.h"
+#include "model/instance/model_state.h"
 #include "model/stage/stage_files.h"
 #include "model/stage/stage_layout.h"
+#include "platform/gfx/xfile/xfile_parse_cache.h"
 
 namespace {
 
@@ -38,6 +40,10 @@ bool LoadWithExtension(IStagePartSink& sink, const std::string& path, const D3DX
 
 bool LoadStageModels(SStageWork& work, const SStageGrid& grid, const velkor::Xorshift::xorshift128_t& random,
                      int32_t mode, const std::string& folder, const std::string& name, uint32_t field_options) {
+  // A stage places a few small files thousands of times: each is parsed once, and the models'
+  // sub-layer ranges are taken once all are placed rather than after each.
+  const platform::xfile::XFileParseCache parses;
+  const SublayerRangesBatch ranges;
   bool complete = LoadSettings(*work.setting, StageSettingsPath(folder, name));
   const SStageLayout layout = LayOutStage(grid, FindStageFiles(folder, name), random, mode, field_options);
   complete = complete && layout.complete;

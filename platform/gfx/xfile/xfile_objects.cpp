@@ -1,9 +1,12 @@
 // The reference-counted objects over a parsed document: each holds the document alive.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <string>
 
 #include "platform/gfx/xfile/xfile_document.h"
+#include "platform/gfx/xfile/xfile_parse_store.h"
 
 namespace platform::xfile {
 namespace {
@@ -79,12 +82,27 @@ class FileEnumObject final : public ID3DXFileEnumObject {
   std::shared_ptr<const XDocument> document_;
 };
 
+// The templates registered so far, as the history of the texts that registered them: the set
+// follows from it, so it keys what a parse cache keeps for this object.
 class XFileObject final : public ID3DXFile {
  public:
   HRESULT RegisterTemplates(const void* data, size_t size) override {
     if (!data) return E_POINTER;
+    std::string history = history_;
+    AppendSized(history, data, size);
+    if (std::shared_ptr<const XTemplateSet> kept = FindKeptTemplates(history)) {
+      templates_ = std::move(kept);
+      history_ = std::move(history);
+      return S_OK;
+    }
+    auto extended = std::make_shared<XTemplateSet>(*templates_);
     XDocument ignored;
-    return Parse(data, size, "(templates)", ignored);
+    const HRESULT hr = ParseInto(D3DXF_FILELOADMEMORY{data, size, "(templates)"}, *extended, ignored);
+    if (FAILED(hr)) return hr;
+    templates_ = std::move(extended);
+    history_ = std::move(history);
+    KeepTemplates(history_, templates_);
+    return S_OK;
   }
   HRESULT CreateEnumObject(const void* source, D3DXF_FILELOADOPTIONS options,
                            ID3DXFileEnumObject** enumObject) override {
@@ -93,19 +111,29 @@ class XFileObject final : public ID3DXFile {
     if (options != D3DXF_FILELOAD_FROMMEMORY) return E_NOTIMPL;
     const auto& memory = *static_cast<const D3DXF_FILELOADMEMORY*>(source);
     if (!memory.lpMemory && memory.dSize != 0) return E_POINTER;
+    std::string key;
+    if (ParseCacheOpen()) {
+      AppendSized(key, history_.data(), history_.size());
+      key.append(static_cast<const char*>(memory.lpMemory), memory.dSize);
+      if (std::shared_ptr<const XDocument> kept = FindKeptDocument(key)) {
+        *enumObject = new FileEnumObject(std::move(kept));
+        return S_OK;
+      }
+    }
     // Templates a file declares serve that file only.
-    XTemplateSet ownTemplates = templates_;
+    XTemplateSet ownTemplates = *templates_;
     auto document = std::make_shared<XDocument>();
     const HRESULT hr = ParseInto(memory, ownTemplates, *document);
     if (FAILED(hr)) return hr;
+    if (!key.empty()) KeepDocument(std::move(key), document);
     *enumObject = new FileEnumObject(std::move(document));
     return S_OK;
   }
 
  private:
-  HRESULT Parse(const void* data, size_t size, const char* name, XDocument& document) {
-    const D3DXF_FILELOADMEMORY memory{data, size, name};
-    return ParseInto(memory, templates_, document);
+  static void AppendSized(std::string& to, const void* data, size_t size) {
+    to.append(reinterpret_cast<const char*>(&size), sizeof size);
+    to.append(static_cast<const char*>(data), size);
   }
   static HRESULT ParseInto(const D3DXF_FILELOADMEMORY& memory, XTemplateSet& templates, XDocument& document) {
     std::string error;
@@ -122,7 +150,8 @@ class XFileObject final : public ID3DXFile {
     return result;
   }
 
-  XTemplateSet templates_;
+  std::shared_ptr<const XTemplateSet> templates_ = std::make_shared<const XTemplateSet>();
+  std::string history_;
 };
 
 }  // namespace

@@ -253,6 +253,34 @@ TEST_F(ModelInstanceTest, SubLayerRangesFollowTheRecordsUnlessHeldBack) {
   EXPECT_EQ(GetGroupSublayerMax(3), -1);
 }
 
+TEST_F(ModelInstanceTest, ABatchOfLoadsAndReleasesTakesTheRangesOnceWhenItsOutermostGuardEnds) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(16, 16));
+  SetSetup([](CModel*, D3DXFRAME*, D3DMesh*, SModelSubset* subset, void*) {
+    subset->group = 3;
+    subset->sublayer = static_cast<int32_t>(subset->index) + 4;
+    return S_OK;
+  });
+  std::shared_ptr<CModel> loaded;
+  {
+    const SublayerRangesBatch outer;
+    {
+      const SublayerRangesBatch inner;
+      loaded = Loaded("mesh\\plain.x");
+    }
+    EXPECT_EQ(GetGroupSublayerMax(3), -1) << "an inner guard's end takes nothing";
+    // The object's own ranges come from its preparation at once.
+    EXPECT_EQ(loaded->object->modelInfo->groupSublayerMax[3], 5);
+  }
+  EXPECT_EQ(GetGroupSublayerMax(3), 5);
+  EXPECT_FALSE(ModelLayerState().suppressSublayerRanges);
+  {
+    const SublayerRangesBatch released;
+    loaded.reset();
+    EXPECT_EQ(GetGroupSublayerMax(3), 5);
+  }
+  EXPECT_EQ(GetGroupSublayerMax(3), -1);
+}
+
 struct CountedExtend : _SMaterialExtend {
   ~CountedExtend() override { ++deleted; }
   static inline int deleted = 0;

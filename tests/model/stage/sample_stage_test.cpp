@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
+#include "device/graphics/application/d3d_application.h"
 #include "model/extension/field_extend.h"
 #include "model/extension/xfile_extend.h"
 #include "model/field_setting.h"
@@ -14,6 +16,7 @@
 #include "model/object/d3d_object.h"
 #include "model/skinning/skinning_pool.h"
 #include "model/stage/stage_model_list.h"
+#include "platform/gfx/xfile/xfile_parse_cache.h"
 #include "tests/model/stage/stage_grid_fixture.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/run_program.h"
@@ -109,6 +112,57 @@ TEST_F(SampleStage, TwoRoomsLoadWholeAsPlacedModels) {
   // Twelve inner cells, the band of 18 x 5, 18 x 2 and two of 6 x 7, and 4 x 2 water tiles.
   EXPECT_EQ(list->models.size(), 12u + 90u + 36u + 84u + 8u);
   list.reset();
+}
+
+// Without a device, as the battle's own tests load a floor, no part can be prepared: each part
+// file is read again for every cell, and parsed once.
+class SampleStageWithoutDevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(g_D3DApplication, nullptr);
+    ASSERT_NO_FATAL_FAILURE(test_support::UseExtractedArchive(MARROWEN_SAMPLE_PAK, folder_.path()));
+  }
+  void TearDown() override {
+    ShutdownModelObjects();
+    SetProgramFolder(L"");
+  }
+
+  test_support::TempFolder folder_;
+};
+
+class CountedModelList : public CStageModelList {
+ public:
+  bool LoadPart(const char* path, CXFileExtend* extend, const D3DXMATRIX& world) override {
+    const bool loaded = CStageModelList::LoadPart(path, extend, world);
+    files.insert(path);
+    ++parts;
+    kept = platform::xfile::XFileParseCache::DocumentsKept();
+    shared = platform::xfile::XFileParseCache::DocumentsShared();
+    return loaded;
+  }
+  std::set<std::string> files;
+  size_t parts = 0;
+  size_t kept = 0;
+  size_t shared = 0;
+};
+
+TEST_F(SampleStageWithoutDevice, EachPartFileIsParsedOnceForTheWholeStage) {
+  SFieldSetting setting;
+  CountedModelList list;
+  SStageWork work{&setting, &list};
+  const SStageGrid grid = stage_test::GridOf({
+      "########",
+      "#111#22#",
+      "#111#22#",
+      "########",
+  });
+  EXPECT_FALSE(LoadStageModels(work, grid, {1, 2, 3, 4}, 2, "STAGE", "SMP01", 0));
+  EXPECT_TRUE(list.models.empty());
+  ASSERT_EQ(list.parts, 12u + 90u + 36u + 84u + 8u);
+  // Each file is parsed for its material names and for its frames, with their own templates.
+  EXPECT_EQ(list.kept, 2 * list.files.size());
+  EXPECT_EQ(list.shared, 2 * (list.parts - list.files.size()));
+  EXPECT_EQ(platform::xfile::XFileParseCache::DocumentsKept(), 0u) << "the cache ends with the load";
 }
 
 }  // namespace sample_stage_test
