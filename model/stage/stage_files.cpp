@@ -1,7 +1,7 @@
 #include "model/stage/stage_files.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 #include "vlib/files/file_layer.h"
 #include "vlib/files/resource_names.h"
@@ -26,6 +26,19 @@ const char* PiecePattern(EStagePiece piece) {
   return "%s\\%s_%02d%c";
 }
 
+// The name as the name buffer holds it: cut to its size less the terminator. A stage places
+// thousands of parts, so the buffer is only as long as the name.
+template <typename... Args>
+std::string FormatName(const char* pattern, Args... args) {
+  const int length = std::snprintf(nullptr, 0, pattern, args...);
+  if (length <= 0) return std::string();
+  const size_t kept = std::min(static_cast<size_t>(length), kNameBufferSize - 1);
+  std::string formatted(kept + 1, '\0');
+  std::snprintf(formatted.data(), formatted.size(), pattern, args...);
+  formatted.resize(kept);
+  return formatted;
+}
+
 std::string MapMeshPath(const char* name) { return GetResourcePathA(kMapMeshKind, name); }
 
 bool Exists(const std::string& path) {
@@ -37,15 +50,11 @@ bool Exists(const std::string& path) {
 
 std::string StagePartPath(const std::string& folder, const std::string& name, EStagePiece piece, int32_t number,
                           char letter) {
-  std::vector<char> buffer(kNameBufferSize);
-  std::snprintf(buffer.data(), buffer.size(), PiecePattern(piece), folder.c_str(), name.c_str(), number, letter);
-  return MapMeshPath(buffer.data());
+  return MapMeshPath(FormatName(PiecePattern(piece), folder.c_str(), name.c_str(), number, letter).c_str());
 }
 
 std::string StageSettingsPath(const std::string& folder, const std::string& name) {
-  std::vector<char> buffer(kNameBufferSize);
-  std::snprintf(buffer.data(), buffer.size(), "%s\\%s_env.txt", folder.c_str(), name.c_str());
-  return MapMeshPath(buffer.data());
+  return MapMeshPath(FormatName("%s\\%s_env.txt", folder.c_str(), name.c_str()).c_str());
 }
 
 SStageFiles FindStageFiles(const std::string& folder, const std::string& name) {
