@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <numeric>
 #include <vector>
@@ -45,13 +46,22 @@ class Mesh final : public ID3DXMesh {
     if (table_.empty()) RebuildAttributeTable();
     HRESULT hr = BindVertexInput();
     if (FAILED(hr)) return hr;
-    const D3DFORMAT format = (options_ & D3DXMESH_32BIT) ? D3DFMT_INDEX32 : D3DFMT_INDEX16;
-    for (const D3DXATTRIBUTERANGE& range : table_) {
+    hr = RefreshDeviceBuffers();
+    if (FAILED(hr)) return hr;
+    if (rangesStale_.exchange(false)) CheckRanges();
+    bool bound = false;
+    for (size_t i = 0; i < table_.size(); ++i) {
+      const D3DXATTRIBUTERANGE& range = table_[i];
       if (range.AttribId != attribId || range.FaceCount == 0) continue;
-      hr = device_->DrawIndexedPrimitiveUP(
-          D3DPT_TRIANGLELIST, range.VertexStart, range.VertexCount, range.FaceCount,
-          indexData_.data() + size_t{range.FaceStart} * 3 * IndexSize(), format, vertexData_.data(),
-          stride_);
+      if (!rangeInside_[i]) return D3DERR_INVALIDCALL;
+      if (!bound) {
+        hr = device_->SetStreamSource(0, vertexBuffer_.get(), 0, stride_);
+        if (SUCCEEDED(hr)) hr = device_->SetIndices(indexBuffer_.get());
+        if (FAILED(hr)) return hr;
+        bound = true;
+      }
+      hr = device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, range.VertexStart, range.VertexCount,
+                                         range.FaceStart * 3, range.FaceCount);
       if (FAILED(hr)) return hr;
     }
     return D3D_OK;
@@ -96,16 +106,22 @@ class Mesh final : public ID3DXMesh {
     for (size_t i = 0; i < size_t{faces_} * 3; ++i) copy->SetIndex(i, Index(i));
     copy->attributes_ = attributes_;
     copy->table_ = table_;
+    copy->rangesStale_ = true;
     *clone = made.get();
     (*clone)->AddRef();
     return D3D_OK;
   }
 
-  HRESULT LockVertexBuffer(uint32_t, void** data) override {
+  HRESULT LockVertexBuffer(uint32_t flags, void** data) override {
+    if (data && !(flags & D3DLOCK_READONLY)) verticesStale_ = true;
     return Lock(vertexData_.data(), &vertexLocks_, data);
   }
   HRESULT UnlockVertexBuffer() override { return Unlock(&vertexLocks_); }
-  HRESULT LockIndexBuffer(uint32_t, void** data) override {
+  HRESULT LockIndexBuffer(uint32_t flags, void** data) override {
+    if (data && !(flags & D3DLOCK_READONLY)) {
+      indicesStale_ = true;
+      rangesStale_ = true;
+    }
     return Lock(indexData_.data(), &indexLocks_, data);
   }
   HRESULT UnlockIndexBuffer() override { return Unlock(&indexLocks_); }
@@ -141,6 +157,7 @@ class Mesh final : public ID3DXMesh {
         return D3DERR_INVALIDCALL;
     }
     table_.assign(table, table + size);
+    rangesStale_ = true;
     return D3D_OK;
   }
 
@@ -160,6 +177,7 @@ class Mesh final : public ID3DXMesh {
       attributes[face] = attributes_[order[face]];
     }
     attributes_ = std::move(attributes);
+    indicesStale_ = true;
     if (faceRemap) std::copy(order.begin(), order.end(), faceRemap);
     RebuildAttributeTable();
     return D3D_OK;
@@ -217,6 +235,7 @@ class Mesh final : public ID3DXMesh {
   // Ranges of consecutive faces with one id; each range's vertex span covers what its faces use
   // (indices past the vertices are left out, so a draw never reaches them).
   void RebuildAttributeTable() {
+    rangesStale_ = true;
     table_.clear();
     for (uint32_t face = 0; face < faces_; ++face) {
       if (table_.empty() || table_.back().AttribId != attributes_[face] ||
@@ -240,6 +259,63 @@ class Mesh final : public ID3DXMesh {
     }
   }
 
+  // Whether each range's faces use only the vertices of its span: a draw reads no others.
+  void CheckRanges() {
+    rangeInside_.assign(table_.size(), 0);
+    for (size_t r = 0; r < table_.size(); ++r) {
+      const D3DXATTRIBUTERANGE& range = table_[r];
+      const uint64_t end = uint64_t{range.VertexStart} + range.VertexCount;
+      bool inside = true;
+      for (size_t i = size_t{range.FaceStart} * 3; inside && i < size_t{range.FaceStart + range.FaceCount} * 3; ++i) {
+        const uint32_t index = Index(i);
+        inside = index >= range.VertexStart && index < end;
+      }
+      rangeInside_[r] = inside ? 1 : 0;
+    }
+  }
+
+  // The device draws from buffers of its own, made at the first draw and written again only after
+  // a lock that may have changed the mesh: a frame's draws send no vertices of unchanged meshes.
+  HRESULT RefreshDeviceBuffers() {
+    if (!vertexBuffer_) {
+      const HRESULT hr = device_->CreateVertexBuffer(static_cast<uint32_t>(vertexData_.size()), D3DUSAGE_WRITEONLY, 0,
+                                                     D3DPOOL_DEFAULT, vertexBuffer_.put(), nullptr);
+      if (FAILED(hr)) return hr;
+      verticesStale_ = true;
+    }
+    if (!indexBuffer_) {
+      const D3DFORMAT format = (options_ & D3DXMESH_32BIT) ? D3DFMT_INDEX32 : D3DFMT_INDEX16;
+      const HRESULT hr = device_->CreateIndexBuffer(static_cast<uint32_t>(indexData_.size()), D3DUSAGE_WRITEONLY,
+                                                    format, D3DPOOL_DEFAULT, indexBuffer_.put(), nullptr);
+      if (FAILED(hr)) return hr;
+      indicesStale_ = true;
+    }
+    if (verticesStale_.exchange(false)) {
+      const HRESULT hr = CopyInto(vertexBuffer_.get(), vertexData_);
+      if (FAILED(hr)) {
+        verticesStale_ = true;
+        return hr;
+      }
+    }
+    if (indicesStale_.exchange(false)) {
+      const HRESULT hr = CopyInto(indexBuffer_.get(), indexData_);
+      if (FAILED(hr)) {
+        indicesStale_ = true;
+        return hr;
+      }
+    }
+    return D3D_OK;
+  }
+
+  template <class Buffer>
+  static HRESULT CopyInto(Buffer* buffer, const std::vector<uint8_t>& bytes) {
+    void* data = nullptr;
+    const HRESULT hr = buffer->Lock(0, 0, &data, D3DLOCK_DISCARD);
+    if (FAILED(hr)) return hr;
+    std::memcpy(data, bytes.data(), bytes.size());
+    return buffer->Unlock();
+  }
+
   HRESULT BindVertexInput() {
     if (fvf_) return device_->SetFVF(fvf_);
     if (!deviceDeclaration_) {
@@ -261,6 +337,13 @@ class Mesh final : public ID3DXMesh {
   std::vector<uint8_t> indexData_;
   std::vector<uint32_t> attributes_;
   std::vector<D3DXATTRIBUTERANGE> table_;
+  std::vector<uint8_t> rangeInside_;
+  ComPtr<IDirect3DVertexBuffer9> vertexBuffer_;
+  ComPtr<IDirect3DIndexBuffer9> indexBuffer_;
+  // Set where the mesh's bytes may have been written (skinning writes them on its workers).
+  std::atomic<bool> verticesStale_{true};
+  std::atomic<bool> indicesStale_{true};
+  std::atomic<bool> rangesStale_{true};
   int vertexLocks_ = 0;
   int indexLocks_ = 0;
   int attributeLocks_ = 0;

@@ -53,7 +53,12 @@ void BufferStorage::Bind(const GlApi& gl, GLenum target) {
     return;
   }
   gl.BindBuffer(target, name_);
-  if (dirtyBegin_ < dirtyEnd_) {
+  if (dirtyBegin_ == 0 && dirtyEnd_ == bytes_.size()) {
+    // Whole contents replaced (a mesh its skinning rewrites each frame): new storage, so that
+    // the driver need not wait for the draws still reading the old.
+    gl.BufferData(target, static_cast<GLsizeiptr>(bytes_.size()), bytes_.data(), GL_DYNAMIC_DRAW);
+    dirtyBegin_ = dirtyEnd_ = 0;
+  } else if (dirtyBegin_ < dirtyEnd_) {
     gl.BufferSubData(target, dirtyBegin_, dirtyEnd_ - dirtyBegin_, bytes_.data() + dirtyBegin_);
     dirtyBegin_ = dirtyEnd_ = 0;
   }

@@ -84,6 +84,52 @@ TEST_F(MeshDraw, EachSubsetDrawsItsOwnFaces) {
       EXPECT_EQ(Rgb(pixels, x, y), x < kSize / 2 ? 0xFF0000u : 0x00FF00u) << x << "," << y;
 }
 
+// The device draws the mesh from buffers of its own: what a lock writes after a draw must reach
+// the next draw, and a read-only lock changes nothing.
+TEST_F(MeshDraw, VerticesAndIndicesWrittenBetweenDrawsShowInTheNextDraw) {
+  ComPtr<ID3DXMesh> mesh = TwoHalves();
+  ASSERT_EQ(Rgb(Draw(mesh.get(), {0}), 0, 0), 0xFF0000u);
+
+  ScreenVertex* vertices = nullptr;
+  ASSERT_EQ(mesh->LockVertexBuffer(0, reinterpret_cast<void**>(&vertices)), D3D_OK);
+  for (int i = 0; i < 4; ++i) vertices[i].colour = 0xFF0000FF;
+  mesh->UnlockVertexBuffer();
+  std::vector<uint32_t> pixels = Draw(mesh.get(), {0});
+  EXPECT_EQ(Rgb(pixels, 0, 0), 0x0000FFu);
+  EXPECT_EQ(Rgb(pixels, kSize - 1, 0), 0u);
+
+  // Subset 0's faces now take the right half's vertices.
+  uint16_t* indices = nullptr;
+  ASSERT_EQ(mesh->LockIndexBuffer(0, reinterpret_cast<void**>(&indices)), D3D_OK);
+  for (int i = 0; i < 6; ++i) indices[i] = static_cast<uint16_t>(indices[i] + 4);
+  mesh->UnlockIndexBuffer();
+  uint32_t* ids = nullptr;
+  ASSERT_EQ(mesh->LockAttributeBuffer(0, &ids), D3D_OK);
+  mesh->UnlockAttributeBuffer();  // the ranges are taken again from the indices
+  pixels = Draw(mesh.get(), {0});
+  EXPECT_EQ(Rgb(pixels, 0, 0), 0u);
+  EXPECT_EQ(Rgb(pixels, kSize - 1, kSize - 1), 0x00FF00u);
+
+  const void* read = nullptr;
+  ASSERT_EQ(mesh->LockVertexBuffer(D3DLOCK_READONLY, const_cast<void**>(&read)), D3D_OK);
+  mesh->UnlockVertexBuffer();
+  EXPECT_EQ(Draw(mesh.get(), {0}), pixels);
+}
+
+// Indices rewritten past their range's vertex span without the ranges being taken again are
+// refused, as they were before the draw read device buffers: nothing outside the span is read.
+TEST_F(MeshDraw, IndicesOutsideTheirRangeAreRefused) {
+  ComPtr<ID3DXMesh> mesh = TwoHalves();
+  uint16_t* indices = nullptr;
+  ASSERT_EQ(mesh->LockIndexBuffer(0, reinterpret_cast<void**>(&indices)), D3D_OK);
+  indices[0] = 5;
+  mesh->UnlockIndexBuffer();
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  EXPECT_EQ(mesh->DrawSubset(0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(mesh->DrawSubset(1), D3D_OK);
+  EXPECT_EQ(device_->EndScene(), D3D_OK);
+}
+
 TEST_F(MeshDraw, AWideIndexCloneDrawsTheSame) {
   ComPtr<ID3DXMesh> mesh = TwoHalves();
   ComPtr<ID3DXMesh> wide;
