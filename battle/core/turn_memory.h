@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battle/core/container_lender.h"
+#include "battle/core/unit_places.h"
 #include "battle_records/grid_point.h"
 
 namespace velkor::info {
@@ -41,6 +42,8 @@ struct turn_memory_t {
   container_lender_t<std::vector<logic::direction_group_t>> direction_lists;
   // Unit lists that travel by value (the hits of a direction) and come back with their room.
   std::vector<std::vector<std::shared_ptr<unit::unit_t>>> spare_unit_lists;
+  // The units' areas while an NPC tries its skills' directions.
+  unit_places_t unit_places;
 };
 
 // The system's turn memory, made on first use; without a system, one of the process's own.

@@ -33,6 +33,8 @@ namespace {
 using unit_ptr_t = std::shared_ptr<unit::unit_t>;
 using excluded_t = std::map<std::int32_t, grid_rect_t>;
 
+constexpr std::int32_t kNearReach = 4;
+
 bool skips_hit_checks(const unit::unit_t& unit) { return (unit::info_byte(unit.info, 0x45) & 0x40) != 0; }
 
 bool names_skill_of_kind(const unit::unit_t& unit, std::int32_t kind, std::int32_t skill_id) {
@@ -417,6 +419,9 @@ aim_t aim_skill(skill_choice_t& choice, const info::skillinf_t& rec, evaluation_
     results.push_back({d, 0, {locked}});
     aim.locked = locked;
   } else {
+    // Trying the directions moves nobody: the units' areas are taken once for all of them, with
+    // those a few cells around the unit, where most ranges lie, apart.
+    const unit_places_run_t places(unit.owner, unit, kNearReach);
     const bool no_heal = no_heal_need(unit, rec, effects, choice.fixed, choice.random_dir);
     const inflicted_conditions_t inflicts =
         inflicted_conditions(unit, rec, choice.fixed, choice.random_dir, effects);
@@ -427,8 +432,16 @@ aim_t aim_skill(skill_choice_t& choice, const info::skillinf_t& rec, evaluation_
     // keep their room from one to the next.
     const auto resolved_loan = memory.target_lists.lend();
     logic::skill_targets_t& resolved = *resolved_loan;
+    // As the use's own resolution does it, with what the user's passives say read once for every
+    // direction.
+    logic::area_selector_t selector;
+    selector.area_id = rec.area_id != 0 ? rec.area_id : logic::kAreaDefault;
+    selector.generator = generator;
+    const bool sight = (rec.flags_84 & 0x40) != 0;
+    logic::use_keys_t keys;
+    logic::use_keys_into(keys, rec, logic::range_key_t{}, unit, selector);
     const auto resolve = [&](logic::skill_targets_t& into, std::int32_t d) {
-      logic::resolve_skill_targets(into, rec, generator, unit, d, keep_empty, choice.random_dir);
+      logic::compute_skill_targets(into, rec, keys, sight, unit, d, keep_empty, choice.random_dir, false, selector);
     };
     std::optional<decltype(memory.target_lists.lend())> current;
     const auto order_loan = memory.number_lists.lend();

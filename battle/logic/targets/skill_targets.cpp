@@ -1,6 +1,7 @@
 #include "battle/logic/targets/skill_targets.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -37,6 +38,22 @@ bool is_one_of(std::int32_t id, std::initializer_list<std::int32_t> ids) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
+// The ranges whose cells the range table gives; the others are built from the floor.
+bool is_table_range(std::int32_t id) {
+  switch (static_cast<std::uint32_t>(id)) {
+    case 0x220000f0:
+    case 0x220000f5:
+    case 0x220000f8:
+    case 0x220000fa:
+    case 0x220000fb:
+    case 0x220000fc:
+    case 0x220000fd:
+      return false;
+    default:
+      return true;
+  }
+}
+
 // The living units of the battle's key-unit list; gone entries are dropped.
 unit_list_t key_units(system_t& world) {
   unit_list_t units;
@@ -70,34 +87,18 @@ class resolution_t {
     result_.clear();
   }
 
-  void run(const range_key_t& preset) {
-    const range_key_t key = stage_a(preset);
-    range_id_ = key.id;
-    stage_b(key);
-    stage_c();
+  void run(const use_keys_t& keys) {
+    table_entry_ = keys.table_entry;
+    range_id_ = keys.range.id;
+    selection_ = keys.selection;
+    stage_b(keys.range);
+    area_id_ = keys.area_id;
+    area_selection_ = keys.area_selection;
     stage_d();
     if (result_.targets.empty() && forced_) aim_entry();
   }
 
  private:
-  // Stage A: the key and the selection.
-  range_key_t stage_a(const range_key_t& preset) {
-    range_key_t key;
-    if (preset.id != 0) {
-      key = preset;
-    } else if (head_.attack_id == kStandardAttackRange) {
-      key = standard_attack_key(user_);
-    } else {
-      key.id = head_.attack_id;
-      user_.each_passive(106, [&key, this](const info::passiveinf_t& entry) {
-        return visit_range_substitute(entry, head_.id, key);
-      });
-      key.extensions = user_.collect_passives(86);
-    }
-    selection_ = key.all_cells ? 0 : skill_selection(&head_, user_);
-    return key;
-  }
-
   // Stage B: the range cells.
   void stage_b(const range_key_t& key) {
     offset_list_t& cells = result_.cells;
@@ -127,7 +128,7 @@ class resolution_t {
     } else if (id == 0x220000fd) {
       object_centre();
     } else {
-      table_range(key);
+      table_range();
       return;
     }
     result_.fixed_shape = true;
@@ -169,8 +170,8 @@ class resolution_t {
     return static_cast<std::int32_t>(value);
   }
 
-  void table_range(const range_key_t& key) {
-    entry_ = range_cells(key, user_.area.x1 - user_.area.x0);
+  void table_range() {
+    entry_ = table_entry_;
     if (entry_ == nullptr) return;
     result_.fixed_shape = entry_->has_offsets() && !entry_->directional();
     // The AI resolves every candidate in every direction each turn: the offsets' room is kept.
@@ -284,15 +285,6 @@ class resolution_t {
                 static_cast<std::int32_t>(user_.area.z0 + sz * at)}))
         return true;
     return false;
-  }
-
-  // Stage C: passive 104 may replace the area id.
-  void stage_c() {
-    area_id_ = selector_.area_id;
-    area_selection_ = 0;
-    user_.each_passive(104, [this](const info::passiveinf_t& entry) {
-      return visit_area_substitute(entry, head_.id, area_id_, area_selection_);
-    });
   }
 
   // Stage D: the areas.
@@ -547,7 +539,8 @@ class resolution_t {
 
   void units_in_cells_into(unit_list_t& units, const offset_list_t& cells, bool widen) const {
     if (blocked_) return;
-    const auto lent = turn_memory_of(&world_).cell_lists.lend();
+    turn_memory_t& memory = turn_memory_of(&world_);
+    const auto lent = memory.cell_lists.lend();
     offset_list_t& sorted = *lent;
     sorted.assign(cells.begin(), cells.end());
     sort_cells(sorted);
@@ -563,14 +556,23 @@ class resolution_t {
     const std::int32_t own = relation_code(head_);
     const std::int32_t code = (widen || passive132_) && own != 0 ? 3 : own;
     const bool everyone_but_user = passive132_ && own == 2;
-    for (const auto& [serial, unit] : world_.units) {
-      if (!unit || !(unit->get_raw_hp() >= 1.0)) continue;
-      const grid_rect_t& area = unit->area;
-      if (!(area.x0 <= high.x && low.x < area.x1 && area.z0 <= high.z && low.z < area.z1)) continue;
-      if (everyone_but_user && unit.get() == &user_) continue;
-      if (passes_with_cells(user_, *unit, everyone_but_user ? 3 : code, sight_, sorted))
-        units.push_back(unit);
+    const auto near = [&low, &high](const grid_rect_t& area) {
+      return area.x0 <= high.x && low.x < area.x1 && area.z0 <= high.z && low.z < area.z1;
+    };
+    const auto consider = [&](const std::shared_ptr<unit::unit_t>& unit) {
+      if (!(unit->get_raw_hp() >= 1.0)) return;
+      if (everyone_but_user && unit.get() == &user_) return;
+      if (passes_with_cells(user_, *unit, everyone_but_user ? 3 : code, sight_, sorted)) units.push_back(unit);
+    };
+    unit_places_t& places = memory.unit_places;
+    if (places.taken()) {
+      assert(places.matches(world_.units));
+      for (const unit_place_t& place : places.places_around(low, high))
+        if (near(place.area)) consider(*place.unit);
+      return;
     }
+    for (const auto& [serial, unit] : world_.units)
+      if (unit && near(unit->area)) consider(unit);
   }
 
   // The entries are filled in place, so that a list resolved again keeps their room.
@@ -605,6 +607,7 @@ class resolution_t {
   std::int32_t area_id_ = 0;
   std::int32_t area_selection_ = 0;
   const rangeinf_t* entry_ = nullptr;
+  const rangeinf_t* table_entry_ = nullptr;
   skill_targets_t& result_;
 };
 
@@ -682,6 +685,31 @@ area_selector_t make_area_selector(std::int32_t area_id, Xorshift::xorshift_t<64
   return selector;
 }
 
+void use_keys_into(use_keys_t& keys, const info::skillinf_t& head, const range_key_t& preset,
+                   const unit::unit_t& user, const area_selector_t& selector) {
+  // The range key; passive 106 may replace the range id, passive 86 extends it.
+  range_key_t& key = keys.range;
+  if (preset.id != 0) {
+    key = preset;
+  } else if (head.attack_id == kStandardAttackRange) {
+    key = standard_attack_key(user);
+  } else {
+    key.id = head.attack_id;
+    key.all_cells = false;
+    user.each_passive(
+        106, [&key, &head](const info::passiveinf_t& entry) { return visit_range_substitute(entry, head.id, key); });
+    key.extensions = user.collect_passives(86);
+  }
+  keys.selection = key.all_cells ? 0 : skill_selection(&head, user);
+  keys.table_entry = is_table_range(key.id) ? range_cells(key, user.area.x1 - user.area.x0) : nullptr;
+  // Passive 104 may replace the area id.
+  keys.area_id = selector.area_id;
+  keys.area_selection = 0;
+  user.each_passive(104, [&keys, &head](const info::passiveinf_t& entry) {
+    return visit_area_substitute(entry, head.id, keys.area_id, keys.area_selection);
+  });
+}
+
 void compute_skill_targets(skill_targets_t& out, const info::skillinf_t& head, const range_key_t& preset,
                            bool sight, unit::unit_t& user, std::int32_t direction, bool forced,
                            bool passive132, bool reach_only, const area_selector_t& selector) {
@@ -689,7 +717,19 @@ void compute_skill_targets(skill_targets_t& out, const info::skillinf_t& head, c
     out = skill_targets_t();
     return;
   }
-  resolution_t(out, head, sight, user, direction, forced, passive132, reach_only, selector).run(preset);
+  use_keys_t keys;
+  use_keys_into(keys, head, preset, user, selector);
+  resolution_t(out, head, sight, user, direction, forced, passive132, reach_only, selector).run(keys);
+}
+
+void compute_skill_targets(skill_targets_t& out, const info::skillinf_t& head, const use_keys_t& keys,
+                           bool sight, unit::unit_t& user, std::int32_t direction, bool forced,
+                           bool passive132, bool reach_only, const area_selector_t& selector) {
+  if (user.owner == nullptr) {
+    out = skill_targets_t();
+    return;
+  }
+  resolution_t(out, head, sight, user, direction, forced, passive132, reach_only, selector).run(keys);
 }
 
 skill_targets_t ai_skill_targets(const info::skillinf_t& head, unit::unit_t& user, std::int32_t direction) {

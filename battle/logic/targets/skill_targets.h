@@ -70,9 +70,29 @@ std::int32_t base_skill_id(std::int32_t id);
 // other the generator's default seed.
 area_selector_t make_area_selector(std::int32_t area_id, Xorshift::xorshift_t<64>& shared);
 
-// Resolves one use. `preset` with an id other than 0 replaces the skill's own range key (the
-// executor's target hint). A forced use always gets at least the aim entry.
+// What a use's resolution reads from the user's passives and the tables whatever the direction:
+// the range key, its selection and entry, the area id and its selection.
+struct use_keys_t {
+  range_key_t range;
+  std::int32_t selection = 0;
+  // The range table's entry for the key and the user's width; null for the ranges built from
+  // the floor.
+  const rangeinf_t* table_entry = nullptr;
+  std::int32_t area_id = 0;
+  std::int32_t area_selection = 0;
+};
+// `preset` with an id other than 0 replaces the skill's own range key (the executor's target
+// hint).
+void use_keys_into(use_keys_t& keys, const info::skillinf_t& head, const range_key_t& preset,
+                   const unit::unit_t& user, const area_selector_t& selector);
+
+// Resolves one use. A forced use always gets at least the aim entry.
 void compute_skill_targets(skill_targets_t& out, const info::skillinf_t& head, const range_key_t& preset,
+                           bool sight, unit::unit_t& user, std::int32_t direction, bool forced,
+                           bool passive132, bool reach_only, const area_selector_t& selector);
+// The same with the keys read beforehand, for many directions of one use while the user's
+// passives stay as they are.
+void compute_skill_targets(skill_targets_t& out, const info::skillinf_t& head, const use_keys_t& keys,
                            bool sight, unit::unit_t& user, std::int32_t direction, bool forced,
                            bool passive132, bool reach_only, const area_selector_t& selector);
 

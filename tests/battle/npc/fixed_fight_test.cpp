@@ -254,4 +254,41 @@ TEST_F(FixedFightTest, TheSameCommandsGiveTheSameFightTwice) {
   EXPECT_EQ(text, test_support::FixtureBytes("battle/fixed_fight.txt"));
 }
 
+// An enemy aims where the units stand when it chooses, not where they stood as the turn began:
+// the player steps east within the turn, beside one enemy and away from another.
+TEST_F(FixedFightTest, EnemiesStrikeThePlayerWhereItSteppedThisTurn) {
+  Reload();
+  system_t& system = StartBattle();
+  LoadFloor(kFloor);
+  velkor::data::latest_result().result = -1;
+  turn::install_turn_services({});
+  npc::install_npc_turns();
+  auto player = AddPlayer(kPlayerRace, {2, 2}, 150.0);
+  auto beside_new = rules_test::AddEnemy(system, kEnemyRace, {4, 2});
+  auto beside_old = rules_test::AddEnemy(system, kEnemyRace, {1, 1});
+  for (const auto& enemy : {beside_new, beside_old}) {
+    enemy->type = 0x100;
+    enemy->set_hp(30.0, false, 30.0);
+  }
+  system.player_cache.reset();
+
+  std::int32_t direction = 2;
+  ASSERT_GE(logic::resolve_player_step(*player, direction, kNoPointer), 0);
+  system.companions_pending = true;
+  system.enemies_pending = true;
+  const act::orders_t orders = turn::step_turn(*player, logic::step_move(*player, &direction), false, false);
+  ASSERT_EQ(player->area.x0, 3);
+  ASSERT_EQ(player->area.z0, 2);
+
+  std::set<std::int32_t> strikers;
+  for (const auto& order : orders) {
+    const auto* action = dynamic_cast<const act::action_t*>(order.get());
+    if (action == nullptr) continue;
+    for (const act::subject_t& subject : action->subjects)
+      if (subject.serial == player->serial) strikers.insert(action->user.serial);
+  }
+  EXPECT_EQ(strikers, std::set<std::int32_t>{beside_new->serial});
+  EndBattle();
+}
+
 }  // namespace fixed_fight_test

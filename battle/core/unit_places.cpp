@@ -1,0 +1,86 @@
+#include "battle/core/unit_places.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "battle/core/system.h"
+#include "battle/core/turn_memory.h"
+#include "battle/unit/object.h"
+
+namespace velkor::battle {
+
+namespace {
+
+bool overlaps(const grid_rect_t& a, const grid_rect_t& b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.z0 < b.z1 && b.z0 < a.z1;
+}
+
+std::int32_t saturated(std::int64_t value) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
+
+void unit_places_t::begin(const unit_map_t& units, const grid_rect_t& around) {
+  if (depth_++ > 0) return;
+  units_ = &units;
+  near_.clear();
+  all_.clear();
+  all_taken_ = false;
+  around_ = around;
+  for (const auto& entry : units)
+    if (entry.second && overlaps(entry.second->area, around)) near_.push_back({entry.second->area, &entry.second});
+}
+
+std::span<const unit_place_t> unit_places_t::places_around(grid_point_t low, grid_point_t high) {
+  // A rectangle within the bounds: an area overlapping it overlaps the bounds.
+  const bool within = around_.x0 <= low.x && high.x < around_.x1 && around_.z0 <= low.z && high.z < around_.z1;
+  if (within) return near_;
+  if (!all_taken_ && units_ != nullptr) {
+    for (const auto& entry : *units_)
+      if (entry.second) all_.push_back({entry.second->area, &entry.second});
+    all_taken_ = true;
+  }
+  return all_;
+}
+
+void unit_places_t::end() {
+  if (depth_ > 0) --depth_;
+}
+
+bool unit_places_t::matches(const unit_map_t& units) const {
+  auto near = near_.begin();
+  auto all = all_.begin();
+  const auto same = [](const unit_place_t& place, const std::shared_ptr<unit::unit_t>& unit) {
+    return place.unit == &unit && place.area == unit->area;
+  };
+  for (const auto& entry : units) {
+    if (!entry.second) continue;
+    if (overlaps(entry.second->area, around_)) {
+      if (near == near_.end() || !same(*near, entry.second)) return false;
+      ++near;
+    }
+    if (all_taken_) {
+      if (all == all_.end() || !same(*all, entry.second)) return false;
+      ++all;
+    }
+  }
+  return near == near_.end() && (!all_taken_ || all == all_.end());
+}
+
+unit_places_run_t::unit_places_run_t(system_t* system, const unit::unit_t& user, std::int32_t reach) {
+  if (system == nullptr) return;
+  places_ = &turn_memory_of(system).unit_places;
+  const grid_rect_t& area = user.area;
+  places_->begin(system->units, {saturated(static_cast<std::int64_t>(area.x0) - reach),
+                                 saturated(static_cast<std::int64_t>(area.z0) - reach),
+                                 saturated(static_cast<std::int64_t>(area.x1) + reach),
+                                 saturated(static_cast<std::int64_t>(area.z1) + reach)});
+}
+
+unit_places_run_t::~unit_places_run_t() {
+  if (places_ != nullptr) places_->end();
+}
+
+}  // namespace velkor::battle

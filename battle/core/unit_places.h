@@ -1,0 +1,66 @@
+#pragma once
+// The battle's units with their areas, taken once for a run of queries during which no unit
+// moves, appears or goes. An NPC tries every direction of every skill it knows and asks each time
+// which units stand on a few cells near it: a flat list of areas, and beside it the list of those
+// near the asking unit, answer that far faster than a walk over the units map. Outside a run the
+// queries walk the map.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "battle_records/grid_point.h"
+
+namespace velkor::battle {
+
+class system_t;
+namespace unit {
+class unit_t;
+}
+
+struct unit_place_t {
+  grid_rect_t area;
+  // The map's own entry, which stays while no unit goes.
+  const std::shared_ptr<unit::unit_t>* unit;
+};
+
+class unit_places_t {
+ public:
+  using unit_map_t = std::map<std::int32_t, std::shared_ptr<unit::unit_t>>;
+
+  // Runs nest; the lists are taken when the outermost begins, the near list for the units whose
+  // area overlaps `around`.
+  void begin(const unit_map_t& units, const grid_rect_t& around);
+  void end();
+  bool taken() const { return depth_ > 0; }
+  // The places, in the map's order, among which lie all whose area overlaps the rectangle from
+  // `low` to `high` (both included): the near list when the rectangle lies within its bounds,
+  // else every unit's (taken on the first such query).
+  std::span<const unit_place_t> places_around(grid_point_t low, grid_point_t high);
+  // Whether the lists still stand for `units`: every unit there, at the area it was taken at.
+  bool matches(const unit_map_t& units) const;
+
+ private:
+  const unit_map_t* units_ = nullptr;
+  std::vector<unit_place_t> near_;
+  std::vector<unit_place_t> all_;
+  bool all_taken_ = false;
+  grid_rect_t around_{0, 0, 0, 0};
+  std::int32_t depth_ = 0;
+};
+
+// A run of queries over `system`'s units by `user`, on cells within `reach` of its area: nothing
+// may move, add or remove a unit while it lasts.
+class unit_places_run_t {
+ public:
+  unit_places_run_t(system_t* system, const unit::unit_t& user, std::int32_t reach);
+  ~unit_places_run_t();
+  unit_places_run_t(const unit_places_run_t&) = delete;
+  unit_places_run_t& operator=(const unit_places_run_t&) = delete;
+
+ private:
+  unit_places_t* places_ = nullptr;
+};
+
+}  // namespace velkor::battle
