@@ -177,8 +177,10 @@ bool unit_t::has_passive(std::int32_t kind) const {
   if (!skip_tables && conditions != nullptr) {
     if ((table && table->count(key) != 0) || conditions->count(key) != 0) return true;
   }
-  const std::shared_ptr<const data::condition_map_t> appended = get_append_conditions();
-  return appended && appended->count(key) != 0;
+  // The cache holds the appended conditions; nothing here can drop it, so no copy is kept.
+  const data::condition_map_t* appended =
+      append_conditions_ ? append_conditions_.get() : get_append_conditions().get();
+  return appended != nullptr && appended->count(key) != 0;
 }
 
 data::passive_counts_t unit_t::collect_passives(std::int32_t kind) const {

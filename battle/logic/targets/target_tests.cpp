@@ -1,11 +1,10 @@
 #include "battle/logic/targets/target_tests.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
-#include <set>
-#include <tuple>
 
 #include "battle_records/bt_config.h"
 #include "battle/core/system.h"
@@ -273,8 +272,16 @@ bool any_unit_with_passive131(system_t& world, bool companions_only) {
 
 std::int32_t skill_reach_radius(std::span<const std::int32_t> skills, const unit::unit_t& unit) {
   const std::int32_t whole_floor = get_config_int(182, 10);
-  // Asked for every AI unit each turn: the set's nodes come from the turn's pool.
-  std::pmr::set<std::tuple<std::int32_t, std::int32_t, bool>> ranges(turn_pool(unit.owner));
+  // Asked for every AI unit each turn. The radius is the largest reach, so a range read twice
+  // changes nothing: the few last ones are remembered only to spare their lookups.
+  struct range_use_t {
+    std::int32_t id;
+    std::int32_t selection;
+  };
+  std::array<range_use_t, 8> read{};
+  std::size_t reads = 0;
+  std::int32_t radius = get_config_int(181, 3);
+  const std::int32_t volume = unit::info_int(unit.info, 16);
   for (std::int32_t id : skills) {
     const info::skillinf_t* record = info::find_skillinf(id);
     if (record == nullptr) continue;
@@ -282,16 +289,18 @@ std::int32_t skill_reach_radius(std::span<const std::int32_t> skills, const unit
     if (side_two(unit) && !foes) continue;
     if (is_special_range(record->attack_id)) return whole_floor;
     if (static_cast<std::uint32_t>(record->attack_id) == 0x22ffffff) continue;
-    ranges.insert({record->attack_id, skill_selection(record, unit), foes});
-  }
-  std::int32_t radius = get_config_int(181, 3);
-  const std::int32_t volume = unit::info_int(unit.info, 16);
-  for (const auto& [id, selection, foes] : ranges) {
+    const range_use_t use{record->attack_id, skill_selection(record, unit)};
+    const auto seen = read.begin() + static_cast<std::ptrdiff_t>(std::min(reads, read.size()));
+    if (std::any_of(read.begin(), seen, [&use](const range_use_t& r) {
+          return r.id == use.id && r.selection == use.selection;
+        }))
+      continue;
+    read[reads++ % read.size()] = use;
     range_key_t key;
-    key.id = id;
+    key.id = use.id;
     const rangeinf_t* entry = range_cells(key, volume);
     if (entry == nullptr) continue;
-    for (grid_point_t offset : all_direction_offsets(*entry, selection)) {
+    for (grid_point_t offset : all_direction_offsets(*entry, use.selection)) {
       const std::int64_t reach = std::max(std::llabs(offset.x), std::llabs(offset.z));
       radius =
           static_cast<std::int32_t>(std::max<std::int64_t>(radius, std::min<std::int64_t>(reach, INT32_MAX)));
