@@ -5,7 +5,6 @@
 #include "device/graphics/resources/d3d_texture.h"
 #include "model/instance/cull_flip_guard.h"
 #include "model/instance/model.h"
-#include "model/instance/model_info.h"
 #include "model/object/d3d_frame.h"
 #include "model/object/d3d_mesh.h"
 #include "model/object/d3d_object.h"
@@ -93,23 +92,12 @@ HRESULT CModel::DrawPass(int32_t group, int32_t sublayer, uint32_t mask, void* p
   return result;
 }
 
-bool MayTakePartInPass(const CModel& model, int32_t group, int32_t sublayer) {
-  if (model.passCallback || !model.object || sublayer < 0 || sublayer == kEverySublayer || group < 0 ||
-      group >= kModelDrawGroups)
-    return true;
-  const SModelInfo* info = model.object->modelInfo.get();
-  return !info || info->groupSublayerMax[group] >= sublayer;
-}
-
 int DrawModelsPass(int32_t group, int32_t sublayer, uint32_t mask, void* passContext) {
   SkinningBarrier();
   const std::vector<CModel*>& models = ModelList();
-  // A floor's thousands of stage parts each hold a few groups: the others pass them by.
   auto drawAll = [&](int32_t layer) {
     for (size_t i = 0; i < models.size(); ++i) {
-      CModel& model = *models[i];
-      if ((model.flags & CModel::kFlagPassDrawn) && MayTakePartInPass(model, group, layer))
-        model.DrawPass(group, layer, mask, passContext);
+      if (models[i]->flags & CModel::kFlagPassDrawn) models[i]->DrawPass(group, layer, mask, passContext);
     }
   };
   if (sublayer != kEverySublayer) {

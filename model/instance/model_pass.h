@@ -38,9 +38,6 @@ struct SModelPassList {
 };
 
 int DrawModelsPass(int32_t group, int32_t sublayer, uint32_t mask, void* passContext);
-// False when walking the model for the group and sub-layer would do nothing: its object has no
-// subset of the group at that sub-layer or above, and no pass callback watches its passes.
-bool MayTakePartInPass(const CModel& model, int32_t group, int32_t sublayer);
 // Nearest first unless `backToFront`; subsets of equal depth keep the model list's order in
 // the back-to-front order.
 int DrawModelsSorted(bool backToFront, int32_t group, int32_t sublayer, uint32_t mask, void* callerValue);

@@ -79,10 +79,8 @@ bool DrawItem(const SModelDrawItem& item, const SModelDrawItem* previous, SModel
 
 void CollectSortDraw(SortedPass& sorted, bool backToFront) {
   SModelPassList& list = sorted.list;
-  const SModelPassState& pass = ModelPassState();
   for (CModel* model : ModelList()) {
-    if ((model->flags & CModel::kFlagPassDrawn) && MayTakePartInPass(*model, pass.group, pass.sublayer))
-      model->CollectPassItems();
+    if (model->flags & CModel::kFlagPassDrawn) model->CollectPassItems();
   }
   velkor::buffered_stable_sort_with(list.items.begin(), list.items.end(), sorted.sortBuffer,
                                     [](const SModelDrawItem& a, const SModelDrawItem& b) { return a.z > b.z; });

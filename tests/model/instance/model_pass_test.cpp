@@ -149,26 +149,6 @@ TEST_F(ModelPassTest, EverySubLayerDrawsSubLayersOuterAndModelsInner) {
   EXPECT_TRUE(PassLog::phases.empty());
 }
 
-// Models that hold nothing of a group are passed by in its passes, but a pass callback still
-// sees every pass of its model, as the owner of the model may draw there.
-TEST_F(ModelPassTest, APassOfAGroupAModelLacksStillReachesItsPassCallback) {
-  ASSERT_NO_FATAL_FAILURE(OpenDevice(16, 16));
-  GroupTwo(0x3);
-  const auto watched = At("mesh\\plain.x", 0, 0, 0);
-  const auto plain = At("mesh\\plain.x", 1, 0, 0);
-  plain->passCallback = nullptr;
-  EXPECT_EQ(DrawModelsPass(5, 0, 1, nullptr), 0);
-  EXPECT_TRUE(PassLog::drawn.empty());
-  EXPECT_EQ(PassLog::phases, (std::vector<int>{1, 0}));
-  PassLog::phases.clear();
-  EXPECT_EQ(DrawModelsPass(2, 1, 1, nullptr), 0);
-  EXPECT_EQ(PassLog::drawn.size(), 2u);
-  EXPECT_EQ(PassLog::phases, (std::vector<int>{1, 0}));
-  PassLog::drawn.clear();
-  EXPECT_EQ(DrawModelsPass(2, 2, 1, nullptr), 0);
-  EXPECT_TRUE(PassLog::drawn.empty());
-}
-
 TEST_F(ModelPassTest, SortedDrawingGoesByViewDepthAndKeepsTheListOrderOfEqualDepths) {
   ASSERT_NO_FATAL_FAILURE(OpenDevice(16, 16));
   GroupTwo(0x1);
