@@ -108,6 +108,15 @@ class RealStartup : public ::testing::Test {
   // The test's steps run before every frame, however quick the frames (the timer's shortest period).
   void TickEveryFrame() { win::SetTimer(nullptr, timer_, win::USER_TIMER_MINIMUM, Tick); }
 
+  // For a test that reads the game's state and not its pictures: the player's settings turn the
+  // field's shadows, reflection and glare off, so that the frames still drawn spare the software
+  // rasteriser the stage's shadow and mirror passes.
+  void DrawTheFieldPlainly() {
+    WriteSettingDword(0, kMainSettingsKey, "ShadowEnable");
+    WriteSettingDword(0, kMainSettingsKey, "GlareEnable");
+    WriteSettingDword(0, kMainSettingsKey, "ReflectLevel");
+  }
+
   test_support::SavedEnvironment environment;
   test_support::TempFolder home;
   test_support::TempFolder program;

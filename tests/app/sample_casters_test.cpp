@@ -101,15 +101,21 @@ TEST_F(RealStartup, TheImpTheSageAndTheWitchCastTheirSpellsWithinAFewTurnsBeside
   // A small window keeps the software rasteriser's frames, and with them the battle, quick.
   WriteSettingDword(640, kMainSettingsKey, "ScreenWidth");
   WriteSettingDword(360, kMainSettingsKey, "ScreenHeight");
+  DrawTheFieldPlainly();
   real_startup::BattleVisit visit;
   std::optional<EffectIdRecorder> effects;
   int waited = -1;  // -1: the casters are not beside the player yet
+  bool battleRunning = false;
   std::map<std::string, int> completed;  // by caster, the turn by which every spell was seen
   std::ostringstream trace;
   whileRunning = [&](int call) {
     if (!effects) effects.emplace();
     battle::system_t* system = visit.battle(call);
     if (system == nullptr) return;
+    // Nothing here reads a pixel: the battle draws one frame in 32.
+    if (!battleRunning) TickEveryFrame();
+    battleRunning = true;
+    real_startup::DrawOneFrameIn(call, 32);
     const std::shared_ptr<battle::main_t> node = system->controller.lock();
     const std::shared_ptr<battle::unit::unit_t> player = system->find_player_unit();
     if (!player || player->get_raw_hp() < 1.0) return visit.close();

@@ -127,6 +127,7 @@ TEST_F(RealStartup, TheSampleBattleIsAFightOfStrikesSkillsAndFalls) {
   // and with them the battle's clock, near real time.
   WriteSettingDword(640, kMainSettingsKey, "ScreenWidth");
   WriteSettingDword(360, kMainSettingsKey, "ScreenHeight");
+  DrawTheFieldPlainly();
   const std::string commands = kCommands;
   std::size_t next = 0;
   int lastInput = -100;
