@@ -34,6 +34,14 @@ offset_list_t rect_cells(const grid_rect_t& rect) {
   return cells;
 }
 
+// Most lists come in order already (a range's offsets moved to the user's corner): those are left
+// as sorting would leave them.
+void sort_unsorted_cells(offset_list_t& cells) {
+  const auto unordered = std::adjacent_find(cells.begin(), cells.end(),
+                                            [](grid_point_t a, grid_point_t b) { return !z_then_x(a, b); });
+  if (unordered != cells.end()) sort_cells(cells);
+}
+
 bool is_one_of(std::int32_t id, std::initializer_list<std::int32_t> ids) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
@@ -178,7 +186,7 @@ class resolution_t {
     static thread_local offset_list_t offsets;
     offsets.clear();
     append_direction_offsets(offsets, *entry_, selection_, direction_);
-    sort_cells(offsets);
+    sort_unsorted_cells(offsets);
     place_range_into(result_.cells, entry_, offsets, &world_, &user_, user_.area, is_hugging(user_) ? 1 : 0, 1);
     offset_list_t& cells = result_.cells;
     const std::uint32_t flags = entry_->flags;
@@ -543,7 +551,7 @@ class resolution_t {
     const auto lent = memory.cell_lists.lend();
     offset_list_t& sorted = *lent;
     sorted.assign(cells.begin(), cells.end());
-    sort_cells(sorted);
+    sort_unsorted_cells(sorted);
     if (sorted.empty()) return;
     // A unit standing on none of the cells fails the range test: the cells' bounds spare the
     // units far away the relation and sight tests, which the AI would ask of every unit of the
