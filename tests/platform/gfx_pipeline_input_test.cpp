@@ -117,6 +117,14 @@ TEST_F(GfxPipelineInput, IndexedDrawsTakeSixteenAndThirtyTwoBitIndicesWithABaseV
   EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 8, 4, 2), D3DERR_INVALIDCALL);
   EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, -1, 0, 8, 2, 2),
             D3DERR_INVALIDCALL);
+  // Indices drawn once and then rewritten are checked again: the range scanned before no
+  // longer holds.
+  EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 2, 2), D3D_OK);
+  uint16_t* written = nullptr;
+  ASSERT_EQ(narrow->Lock(0, 0, reinterpret_cast<void**>(&written), 0), D3D_OK);
+  written[3] = 9;
+  ASSERT_EQ(narrow->Unlock(), D3D_OK);
+  EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 2, 2), D3DERR_INVALIDCALL);
   ASSERT_EQ(device_->EndScene(), D3D_OK);
 }
 

@@ -23,6 +23,7 @@ HRESULT BufferStorage::Lock(uint32_t offset, uint32_t size, void** data, uint32_
   const uint32_t end = size == 0 ? static_cast<uint32_t>(total) : offset + size;
   std::lock_guard<std::mutex> lock(mutex_);
   if (!(flags & D3DLOCK_READONLY) && end > offset) {
+    scanned_.clear();
     if (dirtyBegin_ >= dirtyEnd_) {
       dirtyBegin_ = offset;
       dirtyEnd_ = end;
@@ -40,6 +41,7 @@ HRESULT BufferStorage::Unlock() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (locks_ == 0) return D3DERR_INVALIDCALL;
   --locks_;
+  scanned_.clear();
   return D3D_OK;
 }
 
@@ -68,7 +70,18 @@ bool BufferStorage::IndexRange(uint64_t offset, uint32_t count, uint32_t width,
                                uint32_t* smallest, uint32_t* largest) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (offset + uint64_t{count} * width > bytes_.size()) return false;
+  for (const ScannedRange& range : scanned_) {
+    if (range.offset == offset && range.count == count && range.width == width) {
+      *smallest = range.smallest;
+      *largest = range.largest;
+      return true;
+    }
+  }
   ScanIndices(bytes_.data() + offset, count, width, smallest, largest);
+  if (locks_ == 0 && scanned_.size() < kScannedRanges) {
+    if (scanned_.capacity() == 0) scanned_.reserve(kScannedRanges);
+    scanned_.push_back(ScannedRange{offset, count, width, *smallest, *largest});
+  }
   return true;
 }
 

@@ -44,8 +44,20 @@ class BufferStorage {
                   uint32_t* largest);
 
  private:
+  // Index ranges already scanned since the last write: a mesh draws the same few subsets again
+  // and again.
+  struct ScannedRange {
+    uint64_t offset;
+    uint32_t count;
+    uint32_t width;
+    uint32_t smallest;
+    uint32_t largest;
+  };
+  static constexpr size_t kScannedRanges = 32;
+
   std::mutex mutex_;
   std::vector<uint8_t> bytes_;
+  std::vector<ScannedRange> scanned_;
   std::shared_ptr<GlNameGraveyard> graveyard_;
   GLuint name_ = 0;
   uint32_t locks_ = 0;
