@@ -290,6 +290,16 @@ TEST_F(GfxD3DXEffect, NormalMapBuildsItsEightTechniquesAndTakesLightAndMaterialR
                            "CubeEnable", "UnderMap", "UnderWave", "HeightScale"}) {
     EXPECT_NE(effect_->GetParameterByName(nullptr, name), nullptr) << name;
   }
+  // A name's handle is the same whichever name was asked for before it (the search starts after
+  // the last one found), and a name the effect lacks is still not found.
+  const char* const order[] = {"HeightScale", "mWV", "UnderWave", "mWV", "HeightScale", "Aspect", "vEyePos", "Aspect"};
+  std::vector<D3DXHANDLE> first;
+  for (const char* name : order) first.push_back(effect_->GetParameterByName(nullptr, name));
+  for (size_t i = std::size(order); i-- > 0;) {
+    EXPECT_EQ(effect_->GetParameterByName(nullptr, order[i]), first[i]) << order[i];
+    EXPECT_EQ(effect_->GetParameterByName(nullptr, "Heightscale"), nullptr);
+  }
+  EXPECT_NE(first[0], first[1]);
 }
 
 TEST_F(GfxD3DXEffect, LookupsGiveNullForWhatTheEffectLacks) {

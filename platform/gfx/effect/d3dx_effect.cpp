@@ -46,6 +46,9 @@ class Effect final : public ID3DXEffect {
     for (const EffectParameterDefinition& parameter : definition.parameters)
       parameters_.emplace_back(parameter);
     context_.committed = parameters_;
+    for (size_t i = 0; i < parameters_.size() && uniqueNames_; ++i)
+      for (size_t j = i + 1; j < parameters_.size() && uniqueNames_; ++j)
+        uniqueNames_ = std::strcmp(parameters_[i].name(), parameters_[j].name()) != 0;
   }
 
   // Compiles every pass; false with the reasons in `log`.
@@ -120,8 +123,15 @@ class Effect final : public ID3DXEffect {
 
   D3DXHANDLE GetParameterByName(D3DXHANDLE parent, const char* name) override {
     if (parent || !name) return nullptr;
-    for (EffectParameter& parameter : parameters_) {
-      if (std::strcmp(parameter.name(), name) == 0) return Handle(parameter);
+    // Callers ask for the same parameters in the same order draw after draw, so the search starts
+    // after the last one found; with names all different, where it starts changes nothing found.
+    const size_t count = parameters_.size();
+    size_t i = uniqueNames_ && nextByName_ < count ? nextByName_ : 0;
+    for (size_t looked = 0; looked < count; ++looked, i = i + 1 < count ? i + 1 : 0) {
+      if (std::strcmp(parameters_[i].name(), name) == 0) {
+        nextByName_ = i + 1;
+        return Handle(parameters_[i]);
+      }
     }
     return nullptr;
   }
@@ -342,6 +352,8 @@ class Effect final : public ID3DXEffect {
   ComPtr<IDirect3DDevice9Ex> device_;
   const EffectDefinition& definition_;
   std::vector<EffectParameter> parameters_;
+  bool uniqueNames_ = true;
+  size_t nextByName_ = 0;
   EffectDrawContext context_;
   std::vector<Technique> techniques_;
   size_t current_ = 0;
