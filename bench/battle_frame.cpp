@@ -9,9 +9,13 @@
 // rasterises. Run with LP_NUM_THREADS of 1 or more: llvmpipe then rasterises on threads of its own,
 // so that this thread's processor time inside the device's calls (gl_ms) and outside them
 // (build_draws_ms) leave out the rasteriser's work, which the waits for it show apart
-// (raster_and_waits_ms, with Present's).
+// (raster_and_waits_ms, with Present's). Each device call reads this thread's processor clock
+// twice, which on some virtual machines is a system call of microseconds: timing_overhead_ms is
+// what those readings cost a frame, half of it counted in building the draws and half in gl_ms,
+// and the "less_timing" figures are the split without it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -79,6 +83,18 @@ int LiveBillboards() {
 }
 
 double Milliseconds(uint64_t nanoseconds) { return static_cast<double>(nanoseconds) / 1.0e6; }
+
+// One reading of this thread's processor clock, the cheapest of a few rounds.
+double ThreadClockReadingNanoseconds() {
+  constexpr int kReadings = 2000;
+  uint64_t best = UINT64_MAX;
+  for (int round = 0; round < 5; ++round) {
+    const uint64_t start = MonotonicNanoseconds();
+    for (int i = 0; i < kReadings; ++i) benchmark::DoNotOptimize(ThreadNanoseconds());
+    best = std::min(best, MonotonicNanoseconds() - start);
+  }
+  return static_cast<double>(best) / kReadings;
+}
 
 // The sample's first floor started as its battle script starts it, with the floor's enemies
 // placed and the rest of the units gathered on the free cells nearest the player.
@@ -218,6 +234,7 @@ class BattleFrame {
     to->deviceNanoseconds += from.deviceNanoseconds;
     to->deviceThreadNanoseconds += from.deviceThreadNanoseconds;
     to->presentNanoseconds += from.presentNanoseconds;
+    to->threadClockScopes += from.threadClockScopes;
   }
 
   // `count` effects at the units' cells in turn, the cut-in once every 2 s.
@@ -290,6 +307,12 @@ void BM_BattleFrame(benchmark::State& state) {
     const double gl_ms = Milliseconds(sums.device.deviceThreadNanoseconds) / n;
     const double update_ms = Milliseconds(sums.update) / n;
     const double build_ms = Milliseconds(sums.drawThread) / n - gl_ms;
+    const double reading_ms = ThreadClockReadingNanoseconds() / 1.0e6;
+    const double readings_half_ms = static_cast<double>(sums.device.threadClockScopes) / n * reading_ms;
+    state.counters["timing_overhead_ms"] = 2.0 * readings_half_ms;
+    state.counters["build_draws_less_timing_ms"] = build_ms - readings_half_ms;
+    state.counters["gl_less_timing_ms"] = gl_ms - readings_half_ms;
+    state.counters["engine_less_timing_ms"] = update_ms + build_ms - readings_half_ms;
     state.counters["update_ms"] = update_ms;
     state.counters["update_thread_ms"] = Milliseconds(sums.updateThread) / n;
     state.counters["build_draws_ms"] = build_ms;

@@ -23,6 +23,9 @@ struct DrawCounters {
   uint64_t deviceThreadNanoseconds = 0;
   // Inside Present: the swap, where a software renderer rasterises the frame.
   uint64_t presentNanoseconds = 0;
+  // Scopes that read the thread's processor clock, each twice: where that clock is a system call
+  // (microseconds on some virtual machines), the readings weigh on the frame they measure.
+  uint64_t threadClockScopes = 0;
 
   std::array<uint32_t, 8> lastTextures{};  // the GL names the last draw sampled, per stage
 };
@@ -52,7 +55,9 @@ class CountedDeviceTime {
       : counters_(draw_counting::g_active), field_(field), threadField_(threadField) {
     if (counters_ == nullptr) return;
     start_ = MonotonicNanoseconds();
-    if (threadField_ != nullptr) threadStart_ = ThreadNanoseconds();
+    if (threadField_ == nullptr) return;
+    ++counters_->threadClockScopes;
+    threadStart_ = ThreadNanoseconds();
   }
   ~CountedDeviceTime() {
     if (counters_ == nullptr) return;
