@@ -153,8 +153,13 @@ void footer_t::follow_actor() {
     const platform::win::RECT content = scene_links::shell().content_rect();
     const double scale = graphic::content_scale();
     const float offset = below ? kBelowOffset : kAboveOffset;
-    bone.matrix = graphic::translation_matrix(static_cast<float>((x - content.left) / scale),
-                                              static_cast<float>((y + offset - content.top) / scale));
+    const float to_x = static_cast<float>((x - content.left) / scale);
+    const float to_y = static_cast<float>((y + offset - content.top) / scale);
+    // The footer follows a walking figure frame by frame: its own matrix is moved in place.
+    if (bone.matrix && bone.matrix.use_count() == 1 && (to_x != 0.0f || to_y != 0.0f))
+      D3DXMatrixTranslation(bone.matrix.get(), to_x, to_y, 0.0f);
+    else
+      bone.matrix = graphic::translation_matrix(to_x, to_y);
   }
   bone.alpha = figure->opacity;
 }
