@@ -33,8 +33,6 @@ namespace {
 using unit_ptr_t = std::shared_ptr<unit::unit_t>;
 using excluded_t = std::map<std::int32_t, grid_rect_t>;
 
-constexpr std::int32_t kNearReach = 4;
-
 bool skips_hit_checks(const unit::unit_t& unit) { return (unit::info_byte(unit.info, 0x45) & 0x40) != 0; }
 
 bool names_skill_of_kind(const unit::unit_t& unit, std::int32_t kind, std::int32_t skill_id) {
@@ -421,7 +419,7 @@ aim_t aim_skill(skill_choice_t& choice, const info::skillinf_t& rec, evaluation_
   } else {
     // Trying the directions moves nobody: the units' areas are taken once for all of them, with
     // those a few cells around the unit, where most ranges lie, apart.
-    const unit_places_run_t places(unit.owner, unit, kNearReach);
+    const unit_places_run_t places(unit.owner, unit, kAimNearReach);
     const bool no_heal = no_heal_need(unit, rec, effects, choice.fixed, choice.random_dir);
     const inflicted_conditions_t inflicts =
         inflicted_conditions(unit, rec, choice.fixed, choice.random_dir, effects);

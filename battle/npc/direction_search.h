@@ -23,6 +23,10 @@ struct aim_t {
   bool p130 = false;
 };
 
+// The cells around the unit within which most skills' ranges lie: the direction search keeps the
+// units standing there apart from the rest.
+inline constexpr std::int32_t kAimNearReach = 4;
+
 // Steps 25 to 32 for one candidate; `targets` is the call's state of the filters and picks.
 aim_t aim_skill(skill_choice_t& choice, const info::skillinf_t& rec, evaluation_cache_t& cache,
                 target_choice_t& targets);

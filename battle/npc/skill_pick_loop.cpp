@@ -8,6 +8,7 @@
 
 #include "battle/core/system.h"
 #include "battle/core/turn_memory.h"
+#include "battle/core/unit_places.h"
 #include "battle/logic/actions/action_order.h"
 #include "battle/logic/passives/passive_source.h"
 #include "battle/logic/passives/passive_visitors.h"
@@ -161,6 +162,9 @@ std::int32_t run_skill_pick_loop(skill_choice_t& choice) {
   targets.unit = &unit;
   targets.random_dir = choice.random_dir;
   targets.blind = unit.get_vision().see_all;
+  // Nobody moves from one skill's aim to the next until a skill is used: the units' areas are
+  // taken once for all of them.
+  std::optional<unit_places_run_t> places;
 
   while (!choice.candidates.empty()) {
     // 20. to 23.
@@ -191,6 +195,7 @@ std::int32_t run_skill_pick_loop(skill_choice_t& choice) {
     }
 
     // 25. to 32.
+    if (!places) places.emplace(unit.owner, unit, kAimNearReach);
     const aim_t aim = aim_skill(choice, *rec, cache, targets);
     if (aim.dir == -1) {
       choice.candidates.erase(it);
@@ -198,6 +203,7 @@ std::int32_t run_skill_pick_loop(skill_choice_t& choice) {
     }
 
     // 34.
+    places.reset();
     release_relocation(choice.relocation);
     const std::uint8_t turned = unit.dir != aim.dir ? 1 : 0;
     unit.dir = aim.dir;
