@@ -272,6 +272,11 @@ data::shared_passive_table_t enemy_unit_t::get_passive_table() const {
   return data::unit_passives(passive_cache_, *info, skills->skills, (type & 0x40C) != 0);
 }
 
+const data::passive_table_t* enemy_unit_t::held_passive_table() const {
+  if (!passive_cache_) get_passive_table();
+  return passive_cache_.get();
+}
+
 data::condition_map_t* enemy_unit_t::get_conditions_mut() { return &status_for_write().conditions; }
 
 void enemy_unit_t::reset_caches() {

@@ -77,6 +77,7 @@ class enemy_unit_t : public npc_unit_t {
   bool is_flagged_active() const override;
   bool has_condition_19_b() const override { return has_condition_19(); }
   data::shared_passive_table_t get_passive_table() const override;
+  const data::passive_table_t* held_passive_table() const override;
   data::condition_map_t* get_conditions_mut() override;
   const data::condition_map_t* get_conditions() const override { return &get_npc_status().conditions; }
   void reset_caches() override;

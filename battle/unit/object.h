@@ -217,6 +217,9 @@ class unit_t : public object_t, public has_seeds_t, public has_area_t, public ha
   virtual bool has_condition_19_b() const;
   virtual std::int32_t get_controller_mark();
   virtual data::shared_passive_table_t get_passive_table() const = 0;
+  // The table the unit itself holds, made if need be, when it keeps one; null otherwise. It stays
+  // until the unit's caches are reset.
+  virtual const data::passive_table_t* held_passive_table() const { return nullptr; }
   virtual data::condition_map_t* get_conditions_mut() = 0;
   virtual void collect_passive32(std::vector<std::int32_t>& out) const;
   virtual const data::condition_map_t* get_conditions() const = 0;

@@ -164,11 +164,16 @@ std::int32_t unit_t::take_whole_units(std::int32_t& accumulator) {
 }
 
 bool unit_t::has_passive(std::int32_t kind) const {
-  const data::shared_passive_table_t table = get_passive_table();
+  data::shared_passive_table_t shared;
+  const data::passive_table_t* table = held_passive_table();
+  if (table == nullptr) {
+    shared = get_passive_table();
+    table = shared.get();
+  }
   const data::condition_map_t* conditions = get_conditions();
   bool skip_tables = false;
   // Only the player's unit holds the player's table; asking others would build that table.
-  if ((type & 1) != 0 && table && table == data::player_passives()) {
+  if ((type & 1) != 0 && table && table == data::player_passives().get()) {
     data::player_status_t* status = data::player_status_holder().find();
     if (status == nullptr) skip_tables = true;
     else if (conditions == nullptr) conditions = &status->passives;
@@ -184,7 +189,12 @@ bool unit_t::has_passive(std::int32_t kind) const {
 }
 
 data::passive_counts_t unit_t::collect_passives(std::int32_t kind) const {
-  const data::shared_passive_table_t table = get_passive_table();
+  data::shared_passive_table_t shared;
+  const data::passive_table_t* table = held_passive_table();
+  if (table == nullptr) {
+    shared = get_passive_table();
+    table = shared.get();
+  }
   static const data::passive_table_t kEmptyTable;
   const std::shared_ptr<const data::condition_map_t> appended = get_append_conditions();
   return data::collect_passives(kind, table ? *table : kEmptyTable, get_conditions(), appended.get());

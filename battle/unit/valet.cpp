@@ -255,6 +255,11 @@ data::shared_passive_table_t valet_unit_t::get_passive_table() const {
   return data::unit_passives(passive_cache, *info, skills->skills, (type & 0x40C) != 0);
 }
 
+const data::passive_table_t* valet_unit_t::held_passive_table() const {
+  if (!passive_cache) get_passive_table();
+  return passive_cache.get();
+}
+
 data::condition_map_t* valet_unit_t::get_conditions_mut() { return &party_entry_for_write(valet_id).passives; }
 
 const data::condition_map_t* valet_unit_t::get_conditions() const {

@@ -51,6 +51,7 @@ class valet_unit_t : public npc_unit_t, public has_unit_chain_t {
   void apply_equipment_bonus(status_t& status, const status_t& base) const override;
   bool set_info(const info::unitinf_t* info, std::int32_t form, bool inactive, std::int32_t reserved) override;
   data::shared_passive_table_t get_passive_table() const override;
+  const data::passive_table_t* held_passive_table() const override;
   data::condition_map_t* get_conditions_mut() override;
   const data::condition_map_t* get_conditions() const override;
   void reset_caches() override;
