@@ -63,7 +63,7 @@ void count_pursuit_threats(unit::npc_unit_t& unit, std::span<pursuit_score_t> re
     if (!other || other.get() == &unit || turn::has_fixture_bit(*other)) continue;
     const info::skillinf_t* attack = other->get_normal_attack().skillinf;
     if (attack == nullptr || !logic::relation_visible(*other, unit, logic::relation_code(*attack))) continue;
-    logic::unit_scope_cells_into(*cells, *other);
+    logic::unit_scope_cells_into(*cells, *other, attack);
     for (pursuit_score_t& record : records) {
       unit.area = area_moved_to(restore.saved, record.x, record.z);
       if (logic::in_range(*other, unit.area, logic::sight_flag(*attack), *cells)) ++record.threats;

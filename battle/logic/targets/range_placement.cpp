@@ -250,11 +250,14 @@ offset_list_t unit_scope_cells(const unit::unit_t& unit) {
 }
 
 void unit_scope_cells_into(offset_list_t& cells, const unit::unit_t& unit) {
+  unit_scope_cells_into(cells, unit, unit.get_normal_attack().skillinf);
+}
+
+void unit_scope_cells_into(offset_list_t& cells, const unit::unit_t& unit, const info::skillinf_t* attack) {
   static const offset_list_t kNone;
   const rangeinf_t* entry = range_cells(standard_attack_key(unit), unit.area.x1 - unit.area.x0);
   const offset_list_t& offsets =
-      entry != nullptr ? all_direction_offsets(*entry, skill_selection(unit.get_normal_attack().skillinf, unit))
-                       : kNone;
+      entry != nullptr ? all_direction_offsets(*entry, skill_selection(attack, unit)) : kNone;
   place_range_into(cells, entry, offsets, unit.owner, &unit, unit.area, is_hugging(unit) ? 1 : 0, 1);
 }
 

@@ -58,6 +58,8 @@ void unit_range_cells_into(offset_list_t& cells, const range_key_t& key, const u
                            std::int32_t selection, std::int32_t direction, std::int32_t mode);
 void attack_reach_cells_into(offset_list_t& cells, const unit::unit_t& unit, std::int32_t direction);
 void unit_scope_cells_into(offset_list_t& cells, const unit::unit_t& unit);
+// The same for a caller that holds the unit's standard attack already (`get_normal_attack`).
+void unit_scope_cells_into(offset_list_t& cells, const unit::unit_t& unit, const info::skillinf_t* attack);
 
 // Squared distance from a point to a cell, in floats; NaN when the cell is invalid.
 float cell_distance(float_point_t from, grid_point_t cell);
