@@ -1,9 +1,9 @@
 // A fight on the sample's first floor allocates nothing per warm frame while the battle waits,
 // next to nothing in the frames that play a turn out, and a bounded number per turn while it is
 // fought: the real start-up on the built sample archive,
-// a start script that stands the player and two companions beside two Tunnel Rats, then the
-// player striking with Enter as a player does, the rats striking back and the companions joining
-// in. operator new is counted on the frame thread from one presented frame to the next.
+// a start script that stands the player and two companions near Tunnel Rats (a companion takes
+// the first rat's cell, so one rat stands there), then the player striking with Enter as a player
+// does, the rat striking back and the companions joining in until it falls. operator new is counted on the frame thread from one presented frame to the next.
 //
 // The first turns are the warm-up: each kind of thing (a strike, a hit, a damage figure, a log
 // line, a companion's move) happens once and the buffers kept from turn to turn reach their size.
