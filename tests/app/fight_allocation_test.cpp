@@ -21,6 +21,7 @@
 #include "app/window/window_messages.h"
 #include "battle/core/system.h"
 #include "battle/main/main.h"
+#include "tests/app/frame_allocation_device.h"
 #include "tests/app/real_startup.h"
 #include "tests/app/start_script_battle.h"
 #include "tests/support/counting/allocation_counter.h"
@@ -96,37 +97,19 @@ struct Counted {
   }
 };
 
-// Wraps the game's frame device: its present() ends a frame, where the frame's count is handed on.
-class CountingFrameDevice : public FrameDevice {
+// The allocations of each presented frame, and how many frames were presented.
+class CountingFrameDevice : public FrameAllocationDevice {
  public:
-  explicit CountingFrameDevice(FrameDevice* inner) : inner_(inner) {}
+  using FrameAllocationDevice::FrameAllocationDevice;
 
-  bool exists() override { return inner_->exists(); }
-  int32_t test_cooperative_level() override { return inner_->test_cooperative_level(); }
-  int32_t begin_scene() override { return inner_->begin_scene(); }
-  int32_t end_scene() override { return inner_->end_scene(); }
-  void clear_to_black() override { inner_->clear_to_black(); }
-  void set_overlay_states() override { inner_->set_overlay_states(); }
-  void reset() override { inner_->reset(); }
-  int32_t set_dialog_box_mode(bool on) override { return inner_->set_dialog_box_mode(on); }
-  void lock() override { inner_->lock(); }
-  void unlock() override { inner_->unlock(); }
-
-  int32_t present() override {
-    const int32_t result = inner_->present();
-    lastFrame = test_support::ThreadAllocations() - mark_;
-    mark_ = test_support::ThreadAllocations();
-    ++presented;
-    return result;
-  }
-
-  // The allocations of the last presented frame, and how many frames were presented.
   long lastFrame = 0;
   long presented = 0;
 
- private:
-  FrameDevice* inner_;
-  long mark_ = 0;
+ protected:
+  void on_frame(long allocations) override {
+    lastFrame = allocations;
+    ++presented;
+  }
 };
 
 TEST_F(RealStartup, AFightAllocatesNothingPerWarmFrameWhileItWaitsAndABoundedCountPerTurn) {

@@ -22,6 +22,7 @@
 #include "script/message/text_runs.h"
 #include "script/message_window/page_wait_state.h"
 #include "script/title/title_process.h"
+#include "tests/app/frame_allocation_device.h"
 #include "tests/support/counting/allocation_counter.h"
 #include "tests/app/shell_renderers_removed.h"
 #include "tests/support/temp_folder.h"
@@ -41,33 +42,16 @@ struct Counted {
 };
 
 // Wraps the game's frame device: its present() ends a frame, where the driver looks at the game.
-class CountingFrameDevice : public FrameDevice {
+class CountingFrameDevice : public FrameAllocationDevice {
  public:
-  explicit CountingFrameDevice(FrameDevice* inner) : inner_(inner) {}
+  using FrameAllocationDevice::FrameAllocationDevice;
 
   Counted title;
   Counted scene;
   bool reachedTitle = false;
   bool reachedScene = false;
 
-  bool exists() override { return inner_->exists(); }
-  int32_t test_cooperative_level() override { return inner_->test_cooperative_level(); }
-  int32_t begin_scene() override { return inner_->begin_scene(); }
-  int32_t end_scene() override { return inner_->end_scene(); }
-  void clear_to_black() override { inner_->clear_to_black(); }
-  void set_overlay_states() override { inner_->set_overlay_states(); }
-  void reset() override { inner_->reset(); }
-  int32_t set_dialog_box_mode(bool on) override { return inner_->set_dialog_box_mode(on); }
-  void lock() override { inner_->lock(); }
-  void unlock() override { inner_->unlock(); }
-
-  int32_t present() override {
-    const int32_t result = inner_->present();
-    const long frame = test_support::ThreadAllocations() - mark_;
-    Step(frame);
-    mark_ = test_support::ThreadAllocations();
-    return result;
-  }
+  void on_frame(long allocations) override { Step(allocations); }
 
  private:
   enum class Phase { WaitTitle, Title, WaitScene, Scene, Closing };
@@ -139,11 +123,9 @@ class CountingFrameDevice : public FrameDevice {
     win::PostMessage(mainWindow, kCloseNowMessage, 0, 0);
   }
 
-  FrameDevice* inner_;
   Phase phase_ = Phase::WaitTitle;
   int frames_ = 0;
   int inPhase_ = 0;
-  long mark_ = 0;
 };
 
 win::INT_PTR StartAtOnce(win::Dialog* dialog) {
