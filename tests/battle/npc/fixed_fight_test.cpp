@@ -126,16 +126,23 @@ class FixedFightTest : public rules_test::RulesTest {
     double player_hp = 0.0;
   };
 
-  // One fight from a fresh battle: a line per turn with every unit's place, facing and HP and
-  // the kinds of the turn's orders, an action with its user, targets and their hit levels.
-  // Each fight starts from freshly read game data, as a new process would.
-  fight_t Fight() {
+  // A fresh battle on the fight's floor from freshly read game data, with the turn and the
+  // NPCs' turns installed, as a new process would start it.
+  system_t& StartFightOnTheFloor() {
     Reload();
     system_t& system = StartBattle();
     LoadFloor(kFloor);
     velkor::data::latest_result().result = -1;
     turn::install_turn_services({});
     npc::install_npc_turns();
+    return system;
+  }
+
+  // One fight from a fresh battle: a line per turn with every unit's place, facing and HP and
+  // the kinds of the turn's orders, an action with its user, targets and their hit levels.
+  // Each fight starts from freshly read game data, as a new process would.
+  fight_t Fight() {
+    system_t& system = StartFightOnTheFloor();
     // Every unit is placed where the placement test lets it stand, so no two share a cell.
     const auto free = [&system](grid_point_t cell, std::int32_t race) {
       EXPECT_TRUE(system.can_enter(cell, race, 1, 1, false)) << cell.x << ',' << cell.z << " is taken";
@@ -257,12 +264,7 @@ TEST_F(FixedFightTest, TheSameCommandsGiveTheSameFightTwice) {
 // An enemy aims where the units stand when it chooses, not where they stood as the turn began:
 // the player steps east within the turn, beside one enemy and away from another.
 TEST_F(FixedFightTest, EnemiesStrikeThePlayerWhereItSteppedThisTurn) {
-  Reload();
-  system_t& system = StartBattle();
-  LoadFloor(kFloor);
-  velkor::data::latest_result().result = -1;
-  turn::install_turn_services({});
-  npc::install_npc_turns();
+  system_t& system = StartFightOnTheFloor();
   auto player = AddPlayer(kPlayerRace, {2, 2}, 150.0);
   auto beside_new = rules_test::AddEnemy(system, kEnemyRace, {4, 2});
   auto beside_old = rules_test::AddEnemy(system, kEnemyRace, {1, 1});
