@@ -218,6 +218,16 @@ class Player {
   int calmUntil_ = 0;
 };
 
+// Lets `player` play its steps in the game's loop calls, and closes the game once they are all
+// reached or one waited too long.
+inline void PlayThenClose(Player& player) {
+  whileRunning = [&player, closed = false](int call) mutable {
+    if (closed || player.play(call)) return;
+    closed = true;
+    win::PostMessage(mainWindow, kCloseNowMessage, 0, 0);
+  };
+}
+
 // A test that reads the game's state and not its pictures draws the frame after one loop call in
 // `n`: the others end without drawing, as the frame driver's own skip ends them. The game's clock,
 // update and input run as they do when it draws; the software rasteriser no longer takes most of

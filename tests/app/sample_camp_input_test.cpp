@@ -195,14 +195,7 @@ class SampleCampInput : public RealStartup {
   std::string Play(std::vector<PlayerStep> steps) {
     Player player;
     player.follow(std::move(steps));
-    bool closed = false;
-    whileRunning = [&](int call) {
-      if (closed) return;
-      if (!player.play(call)) {
-        closed = true;
-        win::PostMessage(mainWindow, kCloseNowMessage, 0, 0);
-      }
-    };
+    PlayThenClose(player);
     int safety_quit = -1;
     EXPECT_TRUE(RunGame(&safety_quit, 300));
     return player.stoppedAt();

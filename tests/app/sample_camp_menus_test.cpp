@@ -53,14 +53,7 @@ class SampleCampMenus : public RealStartup {
   std::string Play(std::vector<real_startup::PlayerStep> steps, std::string* stopped_at) {
     real_startup::Player player;
     player.follow(std::move(steps));
-    bool closed = false;
-    whileRunning = [&](int call) {
-      if (closed) return;
-      if (!player.play(call)) {
-        closed = true;
-        win::PostMessage(mainWindow, kCloseNowMessage, 0, 0);
-      }
-    };
+    real_startup::PlayThenClose(player);
     int safety_quit = -1;
     testing::internal::CaptureStderr();
     EXPECT_TRUE(RunGame(&safety_quit, 300));
