@@ -42,21 +42,34 @@ void item_passives(const item_t& item, passive_table_t& table, int32_t race, boo
   insert_passives_of(item.id, table, 1);
 }
 
-void ability_passives(const item_t& item, passive_table_t& table, int32_t race, bool as_worn) {
+namespace {
+
+// The passive sources a worn weapon or armour adds, its mark's and then its abilities', each with
+// how often it counts (0 for an ability in no slot).
+template <typename Offer>
+void each_ability_source(const item_t& item, int32_t race, bool as_worn, Offer offer) {
   if (item.info == nullptr || !item.is_equipment()) return;
   if (!as_worn && item.wearer != race) return;
   const int32_t type = item.info->kind;
   if (type != 7 && type != 8) return;
   const int32_t high = type == 7 ? 0x800000 : 0x400000;
-  if (item.has_mark()) insert_passives_of(high | kMarkSource, table, 1);
+  if (item.has_mark()) offer(high | kMarkSource, 1u);
   const int slots = item.slot_count();
   for (int32_t ability = 1; ability <= 9; ++ability) {
     const int32_t source = ability_source(ability);
     if (source < 0) continue;
     uint32_t n = 0;
     for (int slot = 0; slot < slots; ++slot) n += item.abilities[slot] == ability ? 1 : 0;
-    if (n != 0) insert_passives_of(high | source, table, n);
+    offer(high | source, n);
   }
+}
+
+}  // namespace
+
+void ability_passives(const item_t& item, passive_table_t& table, int32_t race, bool as_worn) {
+  each_ability_source(item, race, as_worn, [&table](int32_t source, uint32_t n) {
+    if (n != 0) insert_passives_of(source, table, n);
+  });
 }
 
 passive_table_t build_passives(const item_t& item, int32_t race, bool as_worn) {
@@ -85,20 +98,7 @@ void for_each_item_passive(const item_t& item, int32_t race, bool as_worn, int32
       offer_records_of(item.id, 1, false);
     }
   }
-  if (!item.is_equipment()) return;
-  if (!as_worn && item.wearer != race) return;
-  const int32_t type = item.info->kind;
-  if (type != 7 && type != 8) return;
-  const int32_t high = type == 7 ? 0x800000 : 0x400000;
-  if (item.has_mark()) offer_records_of(high | kMarkSource, 1, false);
-  const int slots = item.slot_count();
-  for (int32_t ability = 1; ability <= 9; ++ability) {
-    const int32_t source = ability_source(ability);
-    if (source < 0) continue;
-    uint32_t n = 0;
-    for (int slot = 0; slot < slots; ++slot) n += item.abilities[slot] == ability ? 1 : 0;
-    offer_records_of(high | source, n, false);
-  }
+  each_ability_source(item, race, as_worn, [&](int32_t source, uint32_t n) { offer_records_of(source, n, false); });
 }
 
 passive_counts_t item_kind_counts(const item_t& item, int32_t kind, int32_t race, bool as_worn) {
