@@ -29,20 +29,45 @@ void unit_places_t::begin(const unit_map_t& units, const grid_rect_t& around) {
   all_.clear();
   all_taken_ = false;
   around_ = around;
+  forget_kept(nullptr);
   for (const auto& entry : units)
     if (entry.second && overlaps(entry.second->area, around)) near_.push_back({entry.second->area, &entry.second});
 }
 
+// A rectangle within the bounds: an area overlapping it overlaps the bounds.
+bool unit_places_t::within(grid_point_t low, grid_point_t high) const {
+  return around_.x0 <= low.x && high.x < around_.x1 && around_.z0 <= low.z && high.z < around_.z1;
+}
+
 std::span<const unit_place_t> unit_places_t::places_around(grid_point_t low, grid_point_t high) {
-  // A rectangle within the bounds: an area overlapping it overlaps the bounds.
-  const bool within = around_.x0 <= low.x && high.x < around_.x1 && around_.z0 <= low.z && high.z < around_.z1;
-  if (within) return near_;
+  if (within(low, high)) return near_;
   if (!all_taken_ && units_ != nullptr) {
     for (const auto& entry : *units_)
       if (entry.second) all_.push_back({entry.second->area, &entry.second});
     all_taken_ = true;
   }
   return all_;
+}
+
+void unit_places_t::forget_kept(const void* asker) {
+  for (kept_t& kept : kept_) {
+    kept.places.clear();
+    kept.taken = false;
+  }
+  unkept_.taken = false;
+  kept_asker_ = asker;
+}
+
+unit_places_t::kept_t& unit_places_t::kept_list(const void* asker, std::size_t key, bool near) {
+  if (asker != kept_asker_) forget_kept(asker);
+  if (key >= kKeptKeys) {
+    // Filtered again at every query.
+    unkept_.places.clear();
+    unkept_.taken = false;
+    return unkept_;
+  }
+  if (kept_.empty()) kept_.resize(2 * kKeptKeys);
+  return kept_[2 * key + (near ? 0 : 1)];
 }
 
 void unit_places_t::end() {

@@ -4,6 +4,7 @@
 // which units stand on a few cells near it: a flat list of areas, and beside it the list of those
 // near the asking unit, answer that far faster than a walk over the units map. Outside a run the
 // queries walk the map.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -38,16 +39,45 @@ class unit_places_t {
   // `low` to `high` (both included): the near list when the rectangle lies within its bounds,
   // else every unit's (taken on the first such query).
   std::span<const unit_place_t> places_around(grid_point_t low, grid_point_t high);
+  // The places of that same list whose unit `keep` admits, filtered once per run for each `key`
+  // below kKeptKeys and each `asker`: within a run no unit's hp, side or state changes either,
+  // so a test of the unit alone answers the same at every query, and the queries of an NPC's
+  // aims skip the units its skill could never take.
+  static constexpr std::size_t kKeptKeys = 16;
+  template <class Keep>
+  std::span<const unit_place_t> kept_places_around(grid_point_t low, grid_point_t high, const void* asker,
+                                                   std::size_t key, const Keep& keep) {
+    const bool near = within(low, high);
+    kept_t& kept = kept_list(asker, key, near);
+    if (!kept.taken) {
+      for (const unit_place_t& place : places_around(low, high))
+        if (keep(**place.unit)) kept.places.push_back(place);
+      kept.taken = true;
+    }
+    return kept.places;
+  }
   // Whether the lists still stand for `units`: every unit there, at the area it was taken at.
   bool matches(const unit_map_t& units) const;
 
  private:
+  struct kept_t {
+    std::vector<unit_place_t> places;
+    bool taken = false;
+  };
+  bool within(grid_point_t low, grid_point_t high) const;
+  void forget_kept(const void* asker);
+  kept_t& kept_list(const void* asker, std::size_t key, bool near);
+
   const unit_map_t* units_ = nullptr;
   std::vector<unit_place_t> near_;
   std::vector<unit_place_t> all_;
   bool all_taken_ = false;
   grid_rect_t around_{0, 0, 0, 0};
   std::int32_t depth_ = 0;
+  // Two lists (near, all) per key, for the asker they were filtered for.
+  std::vector<kept_t> kept_;
+  kept_t unkept_;
+  const void* kept_asker_ = nullptr;
 };
 
 // A run of queries over `system`'s units by `user`, on cells within `reach` of its area: nothing

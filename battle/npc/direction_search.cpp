@@ -259,6 +259,11 @@ void narrow_one_direction(search_t& search, logic::skill_targets_t& targets) {
   if ((search.rec.flags_81 & 0x40) != 0 && (logic::side_byte_a(choice.unit) & 0x02) != 0 &&
       choice.player != nullptr)
     exclude_one(search, targets, *choice.player);
+  if (targets.targets.empty()) {
+    // Most directions hit nothing: of the steps below only the own-hit draw acts on no entries.
+    handle_self_hits(search, targets);
+    return;
+  }
   if (search.hide_check) remove_hidden(search, targets);
   handle_self_hits(search, targets);
   if ((search.rec.flags_87 & 0x04) != 0) {

@@ -406,8 +406,11 @@ class resolution_t {
 
   void other_areas() {
     const offset_list_t zone = user_zone_offsets();
-    const std::int32_t shape = area_id_ == 0 ? kAreaDefault : area_id_;
-    const offset_list_t offsets = direction_offsets_of(shape, area_selection_, direction_);
+    // Only the shaped areas read the area's offsets: the plain one, which the AI resolves in
+    // every direction, takes the units on the range cells.
+    const auto area_offsets = [this] {
+      return direction_offsets_of(area_id_ == 0 ? kAreaDefault : area_id_, area_selection_, direction_);
+    };
     const bool plain = area_id_ == 0 || area_id_ == kAreaDefault || area_id_ == kAreaAimedUnits;
     if (passive132_ && forced_ && user_.has_passive(26) && !result_.unit_pick && !result_.path) {
       offset_list_t used = result_.cells;
@@ -426,7 +429,7 @@ class resolution_t {
               add(unit->area, rect_cells(unit->area), {unit});
               break;
             }
-      } else if (!offsets.empty()) {
+      } else if (const offset_list_t offsets = area_offsets(); !offsets.empty()) {
         for (grid_point_t cell : used) {
           offset_list_t area = area_of_cell(cell, offsets, zone);
           unit_list_t units = units_in_cells(area, false);
@@ -446,6 +449,7 @@ class resolution_t {
       });
       targets_per_unit(*units);
     } else if (!(area_id_ == 0 || area_id_ == kAreaDefault) || !zone.empty()) {
+      const offset_list_t offsets = area_offsets();
       if (offsets.empty()) {
         if (forced_) {
           const grid_rect_t aimed = aim_cell();
@@ -546,18 +550,12 @@ class resolution_t {
   }
 
   void units_in_cells_into(unit_list_t& units, const offset_list_t& cells, bool widen) const {
-    if (blocked_) return;
-    turn_memory_t& memory = turn_memory_of(&world_);
-    const auto lent = memory.cell_lists.lend();
-    offset_list_t& sorted = *lent;
-    sorted.assign(cells.begin(), cells.end());
-    sort_unsorted_cells(sorted);
-    if (sorted.empty()) return;
+    if (blocked_ || cells.empty()) return;
     // A unit standing on none of the cells fails the range test: the cells' bounds spare the
     // units far away the relation and sight tests, which the AI would ask of every unit of the
     // floor in every direction of every skill.
-    grid_point_t low = sorted.front(), high = sorted.front();
-    for (const grid_point_t cell : sorted) {
+    grid_point_t low = cells.front(), high = cells.front();
+    for (const grid_point_t cell : cells) {
       low = {std::min(low.x, cell.x), std::min(low.z, cell.z)};
       high = {std::max(high.x, cell.x), std::max(high.z, cell.z)};
     }
@@ -567,20 +565,66 @@ class resolution_t {
     const auto near = [&low, &high](const grid_rect_t& area) {
       return area.x0 <= high.x && low.x < area.x1 && area.z0 <= high.z && low.z < area.z1;
     };
-    const auto consider = [&](const std::shared_ptr<unit::unit_t>& unit) {
-      if (!(unit->get_raw_hp() >= 1.0)) return;
-      if (everyone_but_user && unit.get() == &user_) return;
-      if (passes_with_cells(user_, *unit, everyone_but_user ? 3 : code, sight_, sorted)) units.push_back(unit);
+    turn_memory_t& memory = turn_memory_of(&world_);
+    const auto sorted_cells = [&memory, &cells] {
+      auto lent = memory.cell_lists.lend();
+      lent->assign(cells.begin(), cells.end());
+      sort_unsorted_cells(*lent);
+      return lent;
     };
     unit_places_t& places = memory.unit_places;
-    if (places.taken()) {
-      assert(places.matches(world_.units));
-      for (const unit_place_t& place : places.places_around(low, high))
-        if (near(place.area)) consider(*place.unit);
+    if (!places.taken()) {
+      const auto lent = sorted_cells();
+      const offset_list_t& sorted = *lent;
+      for (const auto& [serial, unit] : world_.units) {
+        if (!unit || !near(unit->area) || !(unit->get_raw_hp() >= 1.0)) continue;
+        if (everyone_but_user && unit.get() == &user_) continue;
+        if (passes_with_cells(user_, *unit, everyone_but_user ? 3 : code, sight_, sorted)) units.push_back(unit);
+      }
       return;
     }
-    for (const auto& [serial, unit] : world_.units)
-      if (unit && near(unit->area)) consider(unit);
+    assert(places.matches(world_.units));
+    // The tests of the unit alone are taken once per run; the range test is what the cells
+    // change, and most cells of the AI's tries hold no unit those tests keep.
+    const std::int32_t kept_code = everyone_but_user ? 3 : code;
+    const auto keep = [&](const unit::unit_t& unit) {
+      return unit.get_raw_hp() >= 1.0 && !(everyone_but_user && &unit == &user_) &&
+             relation_visible(user_, unit, kept_code);
+    };
+    const std::size_t key = kept_code >= 0 && kept_code < 8
+                                ? static_cast<std::size_t>(kept_code) * 2 + (everyone_but_user ? 1 : 0)
+                                : unit_places_t::kKeptKeys;
+    const std::span<const unit_place_t> kept = places.kept_places_around(low, high, &user_, key, keep);
+    if (std::none_of(kept.begin(), kept.end(), [&near](const unit_place_t& place) { return near(place.area); })) {
+      assert(walked_units_match(units, units.size(), low, high, kept_code, everyone_but_user, sorted_cells()));
+      return;
+    }
+    const auto lent = sorted_cells();
+    const offset_list_t& sorted = *lent;
+    [[maybe_unused]] const std::size_t first = units.size();
+    for (const unit_place_t& place : kept) {
+      const std::shared_ptr<unit::unit_t>& unit = *place.unit;
+      if (near(place.area) && in_range(user_, unit->area, sight_, sorted)) units.push_back(unit);
+    }
+    assert(walked_units_match(units, first, low, high, kept_code, everyone_but_user, lent));
+  }
+
+  // Whether `units` from `first` on are those a walk over the whole place list finds, in order.
+  template <class Lent>
+  bool walked_units_match(const unit_list_t& units, std::size_t first, grid_point_t low, grid_point_t high,
+                          std::int32_t code, bool everyone_but_user, const Lent& sorted) const {
+    std::size_t at = first;
+    for (const unit_place_t& place : turn_memory_of(&world_).unit_places.places_around(low, high)) {
+      const std::shared_ptr<unit::unit_t>& unit = *place.unit;
+      const grid_rect_t& area = place.area;
+      if (!(area.x0 <= high.x && low.x < area.x1 && area.z0 <= high.z && low.z < area.z1)) continue;
+      if (!(unit->get_raw_hp() >= 1.0) || (everyone_but_user && unit.get() == &user_) ||
+          !passes_with_cells(user_, *unit, code, sight_, *sorted))
+        continue;
+      if (at >= units.size() || units[at] != unit) return false;
+      ++at;
+    }
+    return at == units.size();
   }
 
   // The entries are filled in place, so that a list resolved again keeps their room.

@@ -72,6 +72,54 @@ TEST_F(UnitPlacesTest, EveryRectangleFindsWhatAWalkOverTheMapFinds) {
   places_.end();
 }
 
+// A kept list is the walk's list less the units the test refuses, taken once per run, asker and
+// key: a list kept past its run, or shared between two askers or keys, answers for the wrong
+// units.
+TEST_F(UnitPlacesTest, AKeptListIsTestedOncePerRunAskerAndKey) {
+  auto near = Add({5, 5, 6, 6});
+  auto refused = Add({6, 5, 7, 6});
+  auto far = Add({30, 30, 31, 31});
+  std::vector<const velkor::battle::unit::unit_t*> tested;
+  const velkor::battle::unit::unit_t* refuse = refused.get();
+  const auto keep = [&](const velkor::battle::unit::unit_t& unit) {
+    tested.push_back(&unit);
+    return &unit != refuse;
+  };
+  const auto kept = [&](grid_point_t low, grid_point_t high, const void* asker, std::size_t key) {
+    std::vector<const velkor::battle::unit::unit_t*> found;
+    for (const unit_place_t& place : places_.kept_places_around(low, high, asker, key, keep))
+      if (Overlaps(place.area, low, high)) found.push_back(place.unit->get());
+    return found;
+  };
+  using list_t = std::vector<const velkor::battle::unit::unit_t*>;
+  const int asker_a = 1;
+  const int asker_b = 2;
+
+  places_.begin(units_, {1, 1, 10, 10});
+  EXPECT_EQ(kept({5, 5}, {6, 5}, &asker_a, 0), list_t{near.get()});
+  EXPECT_EQ(tested, (list_t{near.get(), refused.get()}));
+  tested.clear();
+  EXPECT_EQ(kept({4, 4}, {7, 6}, &asker_a, 0), list_t{near.get()});
+  EXPECT_TRUE(tested.empty());
+  // Past the near bounds the whole map's list is kept apart.
+  EXPECT_EQ(kept({5, 5}, {30, 30}, &asker_a, 0), (list_t{near.get(), far.get()}));
+  EXPECT_EQ(tested.size(), 3u);
+  tested.clear();
+  refuse = near.get();
+  EXPECT_EQ(kept({5, 5}, {6, 5}, &asker_a, 0), list_t{near.get()});
+  EXPECT_EQ(kept({5, 5}, {6, 5}, &asker_a, 1), list_t{refused.get()});
+  EXPECT_EQ(kept({5, 5}, {6, 5}, &asker_a, unit_places_t::kKeptKeys), list_t{refused.get()});
+  EXPECT_EQ(kept({5, 5}, {6, 5}, &asker_b, 0), list_t{refused.get()});
+  places_.end();
+
+  tested.clear();
+  refuse = far.get();
+  places_.begin(units_, {1, 1, 10, 10});
+  EXPECT_EQ(kept({5, 5}, {6, 5}, &asker_b, 0), (list_t{near.get(), refused.get()}));
+  EXPECT_EQ(tested.size(), 2u);
+  places_.end();
+}
+
 TEST_F(UnitPlacesTest, TheListsNoLongerMatchOnceAUnitMovesComesOrGoes) {
   auto near = Add({5, 5, 6, 6});
   auto far = Add({30, 30, 31, 31});
