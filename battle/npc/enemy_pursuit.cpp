@@ -71,6 +71,18 @@ void count_pursuit_threats(unit::npc_unit_t& unit, std::span<pursuit_score_t> re
   }
 }
 
+// The sort below reads the threat counts only between two records equal in the keys it compares
+// before them: without such a pair the order is the same whatever the counts, which then need
+// no walk over every unit's standard attack.
+bool threats_decide(std::span<const pursuit_score_t> records, bool players_side) {
+  for (std::size_t a = 0; a < records.size(); ++a)
+    for (std::size_t b = a + 1; b < records.size(); ++b)
+      if (records[a].distance == records[b].distance &&
+          (players_side || records[a].manhattan == records[b].manhattan))
+        return true;
+  return false;
+}
+
 // 1 a step, -1 a stay, 0 when no record could be taken.
 std::int32_t choose_in_sight(act::orders_t& orders, unit::npc_unit_t& unit, std::int32_t mode,
                              std::int32_t no_stay, std::int32_t strict, std::int32_t room,
@@ -112,10 +124,10 @@ std::int32_t choose_in_sight(act::orders_t& orders, unit::npc_unit_t& unit, std:
     if (blocked_out != nullptr) *blocked_out = true;
   }
   if (records.size() >= 2) {
-    count_pursuit_threats(unit, records);
+    const bool players_side = (unit.type & 0xFF) != 0;
+    if (threats_decide(records, players_side)) count_pursuit_threats(unit, records);
     const std::ptrdiff_t first_step = no_stay == 0 ? 1 : 0;
     shuffle_forward(records.begin() + first_step, records.end(), unit.get_ai()->move_rng);
-    const bool players_side = (unit.type & 0xFF) != 0;
     std::array<pursuit_score_t, 5> buffer;
     buffered_stable_sort(records.begin(), records.end(), buffer.begin(),
                          [players_side](const pursuit_score_t& a, const pursuit_score_t& b) {

@@ -99,6 +99,20 @@ TEST_F(EnemyPursuitTest, ThePlayersSidePrefersTheSaferCellAndEnemiesTheShorterPa
   }
 }
 
+TEST_F(EnemyPursuitTest, OutsideARoomAnEnemyTakesTheStepFewerFoesReachAmongEquallyNearOnes) {
+  // Outside a room only the four straight steps count: from (2, 2) towards (5, 4) east and south
+  // are equally near, and a striker of the player's side at (1, 4) reaches the south cell only.
+  for (std::uint64_t seed : {1ull, 2ull, 3ull, 4ull, 5ull, 6ull, 7ull, 8ull}) {
+    ArmedFloor(kOpenRoom);
+    auto mover = Unit({2, 2}, kEnemy, seed);
+    auto striker = Unit({1, 4}, kPlayerSide);
+    Arm(*striker);
+    act::orders_t orders;
+    EXPECT_EQ(npc::run_enemy_action(orders, *mover, 0, 0, 0, true, -1, CellArea({5, 4})), 1);
+    EXPECT_EQ(At(*mover), (grid_point_t{3, 2})) << "seed " << seed;
+  }
+}
+
 TEST_F(EnemyPursuitTest, AStrictApproachBlockedInACorridorKeepsOnlyCloserSteps) {
   struct case_t {
     std::vector<std::string> rows;
