@@ -50,8 +50,13 @@ void take_snapshot(position_snapshot_t& snapshot, system_t& system) {
   if (same_units(snapshot, system)) return;
   snapshot.entries.clear();
   snapshot.entries.reserve(system.units.size());
-  for (const auto& [serial, unit] : system.units)
-    snapshot.entries.push_back({serial, unit, unit.get(), unit ? cell_index_of(*unit) : -1});
+  for (const auto& [serial, unit] : system.units) {
+    if (unit) {
+      snapshot.entries.push_back({serial, unit, unit.get(), cell_index_of(*unit), unit->area.x0, unit->area.z0});
+    } else {
+      snapshot.entries.push_back({serial, unit, nullptr, -1});
+    }
+  }
 }
 
 position_snapshot_t make_snapshot(system_t& system) {
@@ -65,6 +70,10 @@ moved_units_t collect_moved_units(position_snapshot_t& snapshot) {
   for (auto& entry : snapshot.entries) {
     unit::unit_t* unit = held_unit(entry);
     if (unit == nullptr) continue;
+    const grid_rect_t& area = unit->area;
+    if (area.x0 == entry.x0 && area.z0 == entry.z0) continue;
+    entry.x0 = area.x0;
+    entry.z0 = area.z0;
     const std::int32_t cell = cell_index_of(*unit);
     if (cell == entry.cell) continue;
     moved.previous.emplace(unit, entry.cell);

@@ -27,6 +27,10 @@ struct position_snapshot_t {
     // reading it costs none of a lock's atomic counts.
     unit::unit_t* address = nullptr;
     std::int32_t cell = -1;
+    // The area's corner the cell was taken from: a unit whose corner stayed kept its cell, which
+    // spares the cell's reckoning for the many units that did not move.
+    std::int32_t x0 = 0;
+    std::int32_t z0 = 0;
   };
   position_snapshot_t() = default;
   // The entries, and the moved units taken from them, live in `memory`.

@@ -88,7 +88,33 @@ bool companion_order_t::before(const unit::unit_t* a, const unit::unit_t* b) {
 }
 
 enemy_order_t::enemy_order_t(system_t& system, const unit::unit_t* player)
-    : system_(system), player_(player), score_(turn_pool(&system)) {}
+    : system_(system),
+      player_(player),
+      player_room_(player != nullptr ? room_of(system, *player) : -1),
+      score_(turn_pool(&system)),
+      facts_(turn_pool(&system)) {}
+
+enemy_order_t::facts_t enemy_order_t::facts_of(const unit::unit_t* unit) const {
+  facts_t facts;
+  facts.unit = unit;
+  facts.gone = is_gone(unit);
+  if (facts.gone) return facts;
+  facts.side_b = logic::side_byte_b(*unit);
+  facts.size = unit::info_int(unit->info, 0x10);
+  facts.room = room_of(system_, *unit);
+  if (player_ != nullptr) {
+    const std::int64_t dx = unit->area.x0 - player_->area.x0;
+    const std::int64_t dz = unit->area.z0 - player_->area.z0;
+    facts.distance = dx * dx + dz * dz;
+  }
+  return facts;
+}
+
+void enemy_order_t::take_facts(std::span<const unit::unit_t* const> units) {
+  facts_.clear();
+  facts_.reserve(units.size());
+  for (const unit::unit_t* unit : units) facts_.push_back(facts_of(unit));
+}
 
 std::int32_t enemy_order_t::score(const unit::unit_t& unit) {
   const auto found = score_.find(&unit);
@@ -103,25 +129,27 @@ std::int32_t enemy_order_t::score(const unit::unit_t& unit) {
   return result;
 }
 
-std::int32_t enemy_order_t::compare(const unit::unit_t& a, const unit::unit_t& b) {
-  if (logic::side_byte_b(a) != 0 && logic::side_byte_b(b) != 0) {
-    const bool first_a = (logic::side_byte_b(a) & 0x01) != 0;
-    const bool first_b = (logic::side_byte_b(b) & 0x01) != 0;
+std::int32_t enemy_order_t::score_of(facts_t& facts) {
+  if (facts.score < 0) facts.score = score(*facts.unit);
+  return facts.score;
+}
+
+std::int32_t enemy_order_t::compare(facts_t& fa, facts_t& fb) {
+  const unit::unit_t& a = *fa.unit;
+  const unit::unit_t& b = *fb.unit;
+  if (fa.side_b != 0 && fb.side_b != 0) {
+    const bool first_a = (fa.side_b & 0x01) != 0;
+    const bool first_b = (fb.side_b & 0x01) != 0;
     if (first_a != first_b) return first_a ? -1 : 1;
   }
-  const std::int32_t size_a = unit::info_int(a.info, 0x10);
-  const std::int32_t size_b = unit::info_int(b.info, 0x10);
-  if (size_a != size_b) return size_a < size_b ? -1 : 1;
+  if (fa.size != fb.size) return fa.size < fb.size ? -1 : 1;
   if (areas_touch(a, b)) {
-    const std::int32_t room_a = room_of(system_, a);
-    const std::int32_t room_b = room_of(system_, b);
-    const std::int32_t player_room = player_ != nullptr ? room_of(system_, *player_) : -1;
-    if (player_room != -1 && room_a == player_room && room_b == player_room) {
-      const std::int32_t score_a = score(a);
-      const std::int32_t score_b = score(b);
+    if (player_room_ != -1 && fa.room == player_room_ && fb.room == player_room_) {
+      const std::int32_t score_a = score_of(fa);
+      const std::int32_t score_b = score_of(fb);
       if (score_a != score_b) return score_a > score_b ? -1 : 1;
       if (score_a != 0) return 0;
-    } else if (room_a == -1 && room_b == -1 && a.dir == b.dir) {
+    } else if (fa.room == -1 && fb.room == -1 && a.dir == b.dir) {
       // The unit further ahead along the shared facing moves first.
       switch (a.dir) {
         case 0:
@@ -141,15 +169,8 @@ std::int32_t enemy_order_t::compare(const unit::unit_t& a, const unit::unit_t& b
       }
     }
   }
-  if (size_a != 1 || player_ == nullptr) return 0;
-  auto squared = [this](const unit::unit_t& unit) {
-    const std::int64_t dx = unit.area.x0 - player_->area.x0;
-    const std::int64_t dz = unit.area.z0 - player_->area.z0;
-    return dx * dx + dz * dz;
-  };
-  const std::int64_t distance_a = squared(a);
-  const std::int64_t distance_b = squared(b);
-  if (distance_a != distance_b) return distance_a < distance_b ? -1 : 1;
+  if (fa.size != 1 || player_ == nullptr) return 0;
+  if (fa.distance != fb.distance) return fa.distance < fb.distance ? -1 : 1;
   std::int64_t nearest_a = std::numeric_limits<std::int32_t>::max();
   std::int64_t nearest_b = std::numeric_limits<std::int32_t>::max();
   logic::nearest_distances(system_, a, b, nearest_a, nearest_b);
@@ -162,10 +183,17 @@ bool enemy_order_t::operator()(const std::weak_ptr<unit::unit_t>& a, const std::
 }
 
 bool enemy_order_t::before(const unit::unit_t* a, const unit::unit_t* b) {
-  const bool gone_a = is_gone(a);
-  const bool gone_b = is_gone(b);
-  if (gone_a || gone_b) return !gone_a;
-  return compare(*a, *b) < 0;
+  facts_t fa = facts_of(a);
+  facts_t fb = facts_of(b);
+  if (fa.gone || fb.gone) return !fa.gone;
+  return compare(fa, fb) < 0;
+}
+
+bool enemy_order_t::before_at(std::size_t a, std::size_t b) {
+  facts_t& fa = facts_[a];
+  facts_t& fb = facts_[b];
+  if (fa.gone || fb.gone) return !fa.gone;
+  return compare(fa, fb) < 0;
 }
 
 namespace {
@@ -183,9 +211,20 @@ void sort_candidates(system_t& system, Order& order, candidates_t& candidates) {
   placed.reserve(candidates.size());
   for (std::size_t at = 0; at < candidates.size(); ++at) placed.push_back({candidates[at].lock().get(), at});
   std::pmr::vector<placed_t> buffer(pool);
-  buffered_stable_sort_with(placed.begin(), placed.end(), buffer, [&order](const placed_t& a, const placed_t& b) {
-    return order.before(a.unit, b.unit);
-  });
+  if constexpr (requires { order.before_at(std::size_t{}, std::size_t{}); }) {
+    // The facts of each unit, read once rather than at each of its comparisons.
+    std::pmr::vector<const unit::unit_t*> units(pool);
+    units.reserve(placed.size());
+    for (const placed_t& entry : placed) units.push_back(entry.unit);
+    order.take_facts(units);
+    buffered_stable_sort_with(placed.begin(), placed.end(), buffer, [&order](const placed_t& a, const placed_t& b) {
+      return order.before_at(a.at, b.at);
+    });
+  } else {
+    buffered_stable_sort_with(placed.begin(), placed.end(), buffer, [&order](const placed_t& a, const placed_t& b) {
+      return order.before(a.unit, b.unit);
+    });
+  }
   candidates_t unsorted(std::make_move_iterator(candidates.begin()), std::make_move_iterator(candidates.end()),
                         pool);
   for (std::size_t i = 0; i < placed.size(); ++i) candidates[i] = std::move(unsorted[placed[i].at]);

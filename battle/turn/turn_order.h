@@ -1,10 +1,12 @@
 #pragma once
 // The order in which the companions, and the enemies, of one schedule entry act. Each sort has
 // its own memo of the per-unit tests, so a unit is tested once per sort; the sorts are stable.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <memory_resource>
+#include <span>
 #include <vector>
 
 namespace velkor::battle {
@@ -44,16 +46,34 @@ class enemy_order_t {
   enemy_order_t(system_t& system, const unit::unit_t* player);
   bool operator()(const std::weak_ptr<unit::unit_t>& a, const std::weak_ptr<unit::unit_t>& b);
   bool before(const unit::unit_t* a, const unit::unit_t* b);
+  // The facts the comparisons read of each unit, taken once for a sort of `units`; then
+  // before_at compares the units at two of their places as `before` compares the units.
+  void take_facts(std::span<const unit::unit_t* const> units);
+  bool before_at(std::size_t a, std::size_t b);
 
  private:
+  // What a comparison reads of one unit; the score only when two touching units ask for it.
+  struct facts_t {
+    const unit::unit_t* unit = nullptr;
+    bool gone = true;
+    std::uint8_t side_b = 0;
+    std::int32_t size = 0;
+    std::int32_t room = -1;
+    std::int64_t distance = 0;
+    std::int32_t score = -1;
+  };
+  facts_t facts_of(const unit::unit_t* unit) const;
   // 1 when the unit threatens the player from where it stands or has a foe in its scope.
   std::int32_t score(const unit::unit_t& unit);
+  std::int32_t score_of(facts_t& facts);
   // -1 a first, 1 b first, 0 undecided.
-  std::int32_t compare(const unit::unit_t& a, const unit::unit_t& b);
+  std::int32_t compare(facts_t& a, facts_t& b);
 
   system_t& system_;
   const unit::unit_t* player_;
+  std::int32_t player_room_ = -1;
   std::pmr::map<const unit::unit_t*, std::int32_t> score_;
+  std::pmr::vector<facts_t> facts_;
 };
 
 void sort_companions(system_t& system, const unit::unit_t* player, candidates_t& candidates);
