@@ -39,10 +39,9 @@ class VertexLock {
 
 }  // namespace
 
-HRESULT SkinMeshContainer(D3DMesh* mesh, std::vector<D3DXMATRIX>& palette) {
+HRESULT FillSkinPalette(D3DMesh* mesh, std::vector<D3DXMATRIX>& palette) {
   ID3DXSkinInfo* skin = mesh->pSkinInfo;
-  ID3DXMesh* working = mesh->MeshData.pMesh;
-  if (!mesh->bindPoseMesh || !working) return E_FAIL;
+  if (!mesh->bindPoseMesh || !mesh->MeshData.pMesh) return E_FAIL;
   const uint32_t bones = skin->GetNumBones();
   if (palette.size() < bones) palette.resize(size_t{bones} + 64);
   for (uint32_t i = 0; i < bones; ++i) {
@@ -51,9 +50,21 @@ HRESULT SkinMeshContainer(D3DMesh* mesh, std::vector<D3DXMATRIX>& palette) {
     if (!offset || !combined) return E_FAIL;
     D3DXMatrixMultiply(&palette[i], offset, combined);
   }
+  return S_OK;
+}
+
+uint32_t WorkingMeshLockFlags(ID3DXMesh* working) {
+  return (working->GetOptions() & D3DXMESH_VB_DYNAMIC) ? D3DLOCK_DISCARD : 0;
+}
+
+HRESULT SkinMeshContainer(D3DMesh* mesh, std::vector<D3DXMATRIX>& palette) {
+  ID3DXSkinInfo* skin = mesh->pSkinInfo;
+  ID3DXMesh* working = mesh->MeshData.pMesh;
+  const HRESULT filled = FillSkinPalette(mesh, palette);
+  if (FAILED(filled)) return filled;
   VertexLock source(mesh->bindPoseMesh, D3DLOCK_READONLY);
   if (FAILED(source.result())) return source.result();
-  VertexLock destination(working, (working->GetOptions() & D3DXMESH_VB_DYNAMIC) ? D3DLOCK_DISCARD : 0);
+  VertexLock destination(working, WorkingMeshLockFlags(working));
   if (FAILED(destination.result())) return destination.result();
   return skin->UpdateSkinnedMesh(palette.data(), nullptr, source.data(), destination.data());
 }

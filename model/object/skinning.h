@@ -8,6 +8,7 @@
 #include "platform/sync/recursive_lock.h"
 
 struct D3DMesh;
+class ID3DXMesh;
 
 platform::sync::RecursiveLock& SkinningLock();
 bool SkinningJobsPending();
@@ -17,6 +18,11 @@ void FinishSkinningJobs();
 // no skin is still being written when the caller reads a mesh.
 void SkinningBarrier();
 
+// The bone palette of a skinned container: offset x the combined matrix each bone slot points
+// at. E_FAIL when the container lacks a mesh, an offset or a slot. `palette` grows as needed.
+HRESULT FillSkinPalette(D3DMesh* mesh, std::vector<D3DXMATRIX>& palette);
+// How the working mesh of a skinned container is locked for writing its skin.
+uint32_t WorkingMeshLockFlags(ID3DXMesh* working);
 // The bone palette (offset x the combined matrix each bone slot points at) applied to the
 // bind-pose vertices, written into the working mesh. `palette` grows as needed.
 HRESULT SkinMeshContainer(D3DMesh* mesh, std::vector<D3DXMATRIX>& palette);

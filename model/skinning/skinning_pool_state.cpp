@@ -41,3 +41,28 @@ void SkinningPool::MarkDone(D3DMesh* mesh) {
   const BusySet::iterator found = busy.find(mesh);
   if (found != busy.end()) spareBusy_.push_back(busy.extract(found));
 }
+
+void SkinningPool::WakeIdleWorker() {
+  const uint32_t count = static_cast<uint32_t>(workers.size());
+  for (uint32_t tries = 0; tries < count; ++tries) {
+    nextWorker = nextWorker + 1 >= count ? 0 : nextWorker + 1;
+    if (idle[nextWorker]->is_set()) {
+      idle[nextWorker]->reset();
+      go[nextWorker]->set();
+      return;
+    }
+  }
+}
+
+SkinningPool::Split* SkinningPool::SplitWithPartsLeft() {
+  for (Split& split : splits)
+    if (split.nextPart < split.cut->parts.size()) return &split;
+  return nullptr;
+}
+
+bool SkinningPool::HasWork() const {
+  if (!jobs.empty()) return true;
+  for (const Split& split : splits)
+    if (split.nextPart < split.cut->parts.size()) return true;
+  return false;
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/skinning/object_reference.h"
+#include "model/skinning/skin_parts.h"
 #include "model/skinning/skinning_pool.h"
 #include "platform/sync/event.h"
 #include "platform/sync/recursive_lock.h"
@@ -16,6 +17,31 @@ struct SkinningPool {
   using JobMap = std::map<D3DMesh*, ObjectReference>;
   using BusySet = std::set<D3DMesh*>;
 
+  // The parts of a large skin, kept while skins are drawn with it. The held reference keeps the
+  // skin's address from going to another skin meanwhile.
+  struct CutSkin {
+    ComPtr<ID3DXSkinInfo> skin;
+    SkinParts parts;
+    // Splits using the parts now; a cut in use is never dropped.
+    uint32_t users = 0;
+    uint64_t lastBatch = 0;
+  };
+  using CutMap = std::map<ID3DXSkinInfo*, CutSkin>;
+
+  // A container's skin being written part by part by whichever workers take the parts. The
+  // container stays busy, its buffers locked and its object held until the last part is done.
+  struct Split {
+    D3DMesh* mesh = nullptr;
+    ObjectReference object;
+    CutSkin* cut = nullptr;
+    const void* source = nullptr;
+    void* destination = nullptr;
+    uint32_t nextPart = 0;
+    uint32_t unfinished = 0;
+  };
+  // A cut unused for this many batches is dropped when another is made.
+  static constexpr uint64_t kCutKeptBatches = 600;
+
   explicit SkinningPool(platform::sync::RecursiveLock& skinningLock) : lock(skinningLock) {}
 
   // The job of `mesh`, replacing one already queued for it; reuses a node of an earlier job.
@@ -23,6 +49,11 @@ struct SkinningPool {
   void EraseJob(JobMap::iterator job);
   void MarkBusy(D3DMesh* mesh);
   void MarkDone(D3DMesh* mesh);
+  // Wakes the next idle worker round robin, if one is idle.
+  void WakeIdleWorker();
+  // A split with a part no worker has taken yet.
+  Split* SplitWithPartsLeft();
+  bool HasWork() const;
 
   platform::sync::RecursiveLock& lock;
   std::vector<std::unique_ptr<platform::sync::Thread>> workers;
@@ -36,6 +67,12 @@ struct SkinningPool {
   bool quit = false;
   std::atomic<bool> pending{false};
   int32_t batchDepth = 0;
+  // Drawing batches whose jobs were waited for; dates the cuts.
+  uint64_t finishedBatches = 0;
+  CutMap cuts;
+  // At most one a worker: each unfinished split has a part a worker is skinning now. The room
+  // for them is made when the workers start.
+  std::vector<Split> splits;
   // No worker could be started: skins are applied on the calling thread until the shutdown.
   bool unavailable = false;
   SkinningThreadStarter starter = nullptr;

@@ -45,19 +45,8 @@ bool StartWorkers(SkinningPool& pool) {
     pool.workers.push_back(std::move(thread));
     pool.startedIdle.push_back(pool.idle[i].get());
   }
+  pool.splits.reserve(count);
   return true;
-}
-
-void Dispatch(SkinningPool& pool) {
-  const uint32_t count = static_cast<uint32_t>(pool.workers.size());
-  for (uint32_t tries = 0; tries < count; ++tries) {
-    pool.nextWorker = pool.nextWorker + 1 >= count ? 0 : pool.nextWorker + 1;
-    if (pool.idle[pool.nextWorker]->is_set()) {
-      pool.idle[pool.nextWorker]->reset();
-      pool.go[pool.nextWorker]->set();
-      return;
-    }
-  }
 }
 
 // Said once: the pool stays unavailable until the shutdown.
@@ -105,7 +94,7 @@ HRESULT QueueSkinningJob(D3DObject* object, D3DMesh* mesh) {
       pool.SetJob(mesh, ObjectReference(object));
       pool.quit = false;
       pool.pending = true;
-      Dispatch(pool);
+      pool.WakeIdleWorker();
       return S_OK;
     }
   }
@@ -133,6 +122,8 @@ void FinishSkinningJobs() {
   }
   WaitSkinningWorkersIdle();
   pool.pending = false;
+  LockGuard guard(pool.lock);
+  ++pool.finishedBatches;
 }
 
 void SkinningBarrier() {

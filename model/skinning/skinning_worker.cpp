@@ -1,17 +1,137 @@
 // A skinning worker: drains the job queue, then waits to be woken.
+#include <iterator>
 #include <vector>
 
+#include "model/object/d3d_mesh.h"
 #include "model/object/skinning.h"
 #include "model/skinning/skinning_pool_state.h"
 
 namespace {
 
 using platform::sync::Event;
+using platform::sync::LockGuard;
 
-// Skins every job it can take until the queue is empty; entered and left with the lock held.
-// A container another worker is skinning waits for it.
+// A kept cut that no longer matches its skin (its layout or influences were replaced since).
+bool Outdated(const SkinningPool::CutSkin& cut, ID3DXSkinInfo* skin) {
+  return cut.parts.size() != 0 && !cut.parts.Fits(skin);
+}
+
+// Under the lock: the cut kept for `skin`, counted as used; null when none is kept. An outdated
+// one is dropped unless in use.
+SkinningPool::CutSkin* UseKeptCut(SkinningPool& pool, ID3DXSkinInfo* skin) {
+  const SkinningPool::CutMap::iterator kept = pool.cuts.find(skin);
+  if (kept == pool.cuts.end()) return nullptr;
+  if (Outdated(kept->second, skin)) {
+    if (kept->second.users == 0) pool.cuts.erase(kept);
+    return nullptr;
+  }
+  kept->second.lastBatch = pool.finishedBatches;
+  ++kept->second.users;
+  return &kept->second;
+}
+
+// Entered and left without the lock: cuts `skin` and keeps the cut (a failed one too, so that it
+// is not tried again), dropping cuts long unused; the kept cut, counted as used. Null when an
+// outdated cut of the skin is still in use: the skin is then applied whole.
+SkinningPool::CutSkin* MakeCut(SkinningPool& pool, ID3DXSkinInfo* skin) {
+  SkinParts parts = SkinParts::Cut(skin);
+  LockGuard guard(pool.lock);
+  for (SkinningPool::CutMap::iterator cut = pool.cuts.begin(); cut != pool.cuts.end();) {
+    const bool stale = cut->second.users == 0 &&
+                       pool.finishedBatches - cut->second.lastBatch > SkinningPool::kCutKeptBatches;
+    cut = stale ? pool.cuts.erase(cut) : std::next(cut);
+  }
+  auto [kept, made] = pool.cuts.try_emplace(skin);
+  if (made) {
+    kept->second.skin = ComPtr<ID3DXSkinInfo>::Share(skin);
+    kept->second.parts = std::move(parts);
+  } else if (Outdated(kept->second, skin)) {
+    if (kept->second.users != 0) return nullptr;
+    kept->second.parts = std::move(parts);
+  }
+  kept->second.lastBatch = pool.finishedBatches;
+  ++kept->second.users;
+  return &kept->second;
+}
+
+// Under the lock: one more part of `mesh`'s split is written; the last one unlocks the buffers,
+// frees the container for another job and lets its object go.
+void FinishPart(SkinningPool& pool, D3DMesh* mesh) {
+  for (size_t i = 0; i < pool.splits.size(); ++i) {
+    SkinningPool::Split& split = pool.splits[i];
+    if (split.mesh != mesh) continue;
+    if (--split.unfinished > 0) return;
+    mesh->bindPoseMesh->UnlockVertexBuffer();
+    mesh->MeshData.pMesh->UnlockVertexBuffer();
+    pool.MarkDone(mesh);
+    --split.cut->users;
+    // The last reference may go here, as after a whole skin.
+    split.object.reset();
+    pool.splits.erase(pool.splits.begin() + static_cast<std::ptrdiff_t>(i));
+    return;
+  }
+}
+
+// Under the lock, left and entered again: skins one part not yet taken of a split in progress.
+// False when there is none.
+bool SkinSplitPart(SkinningPool& pool, std::vector<D3DXMATRIX>& palette) {
+  SkinningPool::Split* split = pool.SplitWithPartsLeft();
+  if (!split) return false;
+  const uint32_t part = split->nextPart++;
+  D3DMesh* mesh = split->mesh;
+  const SkinParts& parts = split->cut->parts;
+  const void* source = split->source;
+  void* destination = split->destination;
+  pool.lock.unlock();
+  // The palette is the same for every part: the frames stand still until the jobs are done.
+  if (SUCCEEDED(FillSkinPalette(mesh, palette))) parts.Apply(part, palette.data(), source, destination);
+  pool.lock.lock();
+  FinishPart(pool, mesh);
+  return true;
+}
+
+// Without the lock: locks `mesh`'s buffers once for all its parts, hands out all parts but the
+// first to the other workers, and skins the first. False (nothing locked, `held` kept) when the
+// palette or a buffer cannot be had: the whole skin then reports it as it does.
+bool SkinInParts(SkinningPool& pool, D3DMesh* mesh, SkinningPool::CutSkin& cut, ObjectReference& held,
+                 std::vector<D3DXMATRIX>& palette) {
+  if (FAILED(FillSkinPalette(mesh, palette))) return false;
+  ID3DXMesh* bindPose = mesh->bindPoseMesh;
+  ID3DXMesh* working = mesh->MeshData.pMesh;
+  void* source = nullptr;
+  void* destination = nullptr;
+  if (FAILED(bindPose->LockVertexBuffer(D3DLOCK_READONLY, &source))) return false;
+  if (FAILED(working->LockVertexBuffer(WorkingMeshLockFlags(working), &destination))) {
+    bindPose->UnlockVertexBuffer();
+    return false;
+  }
+  const uint32_t parts = cut.parts.size();
+  pool.lock.lock();
+  SkinningPool::Split split;
+  split.mesh = mesh;
+  split.object = std::move(held);
+  split.cut = &cut;
+  split.source = source;
+  split.destination = destination;
+  split.nextPart = 1;
+  split.unfinished = parts;
+  pool.splits.push_back(std::move(split));
+  for (uint32_t i = 1; i < parts; ++i) pool.WakeIdleWorker();
+  pool.lock.unlock();
+  cut.parts.Apply(0, palette.data(), source, destination);
+  pool.lock.lock();
+  FinishPart(pool, mesh);
+  pool.lock.unlock();
+  return true;
+}
+
+// Skins every job it can take until the queue is empty and every part of a split is taken;
+// entered and left with the lock held. A container another worker is skinning waits for it.
+// The parts of splits in progress come before new jobs, so that containers are finished soon.
 void DrainJobs(SkinningPool& pool, std::vector<D3DXMATRIX>& palette, ObjectReference& held) {
-  while (!pool.jobs.empty()) {
+  for (;;) {
+    if (SkinSplitPart(pool, palette)) continue;
+    if (pool.jobs.empty()) return;
     SkinningPool::JobMap::iterator job = pool.jobs.begin();
     while (job != pool.jobs.end() && pool.busy.count(job->first)) ++job;
     if (job == pool.jobs.end()) {
@@ -24,9 +144,18 @@ void DrainJobs(SkinningPool& pool, std::vector<D3DXMATRIX>& palette, ObjectRefer
     pool.MarkBusy(mesh);
     held = std::move(job->second);
     pool.EraseJob(job);
+    ID3DXSkinInfo* skin = mesh->pSkinInfo;
+    const bool large = skin->GetNumVertices() >= 2 * SkinParts::kVerticesPerPart;
+    SkinningPool::CutSkin* cut = large ? UseKeptCut(pool, skin) : nullptr;
     pool.lock.unlock();
+    if (large && !cut) cut = MakeCut(pool, skin);
+    if (cut && cut->parts.size() >= 2 && SkinInParts(pool, mesh, *cut, held, palette)) {
+      pool.lock.lock();
+      continue;
+    }
     SkinMeshContainer(mesh, palette);
     pool.lock.lock();
+    if (cut) --cut->users;
     pool.MarkDone(mesh);
     // The last reference may go here: the object's destruction takes the model lock inside
     // this one.
@@ -53,7 +182,7 @@ void SkinningWorkerLoop(uint32_t worker) {
     pool.lock.lock();
     // A job queued while this worker was between its drain and here found it busy and woke
     // nobody: it must not wait behind the idle event until the batch ends.
-    if (go->wait(0) || !pool.jobs.empty()) {
+    if (go->wait(0) || pool.HasWork()) {
       pool.lock.unlock();
       continue;
     }

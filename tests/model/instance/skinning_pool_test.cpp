@@ -1,9 +1,12 @@
 // The skinning workers: how many there are, when they are made, a container queued twice, the
-// pixels of a skin applied inside a drawing batch, the shutdown that drains the queue and
-// destroys every object, and skinning on the calling thread when no worker can be started.
+// pixels of a skin applied inside a drawing batch, large skins written part by part, the
+// shutdown that drains the queue and destroys every object, and skinning on the calling thread
+// when no worker can be started.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "device/graphics/application/d3d_shutdown_hook.h"
@@ -13,7 +16,9 @@
 #include "model/object/model_registry.h"
 #include "model/object/skinning.h"
 #include "model/skinning/skinning_pool.h"
+#include "platform/gfx/mesh/d3dx_skin_info.h"
 #include "tests/model/instance/model_instance_fixture.h"
+#include "tests/model/object/model_object_fixture.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "vlib/log.h"
 
@@ -153,6 +158,207 @@ TEST_F(SkinningPoolTest, ASkinAppliedByTheWorkersDrawsTheSamePixelsAsOneAppliedA
   // The cube moved right: its left edge is now in the middle of the screen.
   EXPECT_EQ(byWorkers[8 * 16 + 12], kRed);
   EXPECT_EQ(byWorkers[8 * 16 + 5], kBackground);
+}
+
+// How a large skin's bones list their vertices.
+enum class Influences {
+  // Bones a and b on every vertex, c on every third, each list in vertex order.
+  InOrder,
+  // The same lists from the last vertex to the first, and every seventh vertex on no bone.
+  Reversed,
+  // As in order, but c lists each of the first 5000 vertices twice: more influences than the
+  // first part has vertices, so the skin cannot be cut.
+  TwiceOverTheFirstPart,
+};
+
+// A skinned strip of 12,411 vertices (three parts' worth) with positions and normals of uneven
+// values, on bones a, b and c chained below the root, made by the loader's hook.
+class LargeSkinned {
+ public:
+  static constexpr uint32_t kVertices = 3 * 4096 + 123;
+
+  explicit LargeSkinned(Influences influences) { Build(influences); }
+
+  D3DObject* object() const { return object_.get(); }
+  // For a test that destroys the object otherwise.
+  void LetGoOfObject() { static_cast<void>(object_.release()); }
+  D3DMesh* mesh() const { return mesh_; }
+
+  // Bends the chain by `angle`.
+  void Pose(float angle) {
+    D3DXFRAME* a = object_->rootFrame->pFrameFirstChild;
+    D3DXMATRIX turn, move;
+    D3DXMatrixRotationZ(&turn, angle);
+    D3DXMatrixTranslation(&move, 0.5f, -1.25f, 2.0f);
+    D3DXMatrixMultiply(&a->TransformationMatrix, &turn, &move);
+    D3DXMatrixRotationY(&a->pFrameFirstChild->TransformationMatrix, angle * 0.7f);
+    D3DXMatrixScaling(&a->pFrameFirstChild->pFrameFirstChild->TransformationMatrix, 1.5f, 0.75f, 1.0f - angle);
+    object_->Update(0.0);
+  }
+
+  std::vector<uint8_t> Written() const { return Bytes(mesh_->MeshData.pMesh); }
+  std::vector<uint8_t> BindPose() const { return Bytes(mesh_->bindPoseMesh); }
+
+ private:
+  void Build(Influences influences) {
+    object_->rootFrame = model_test::NewFrame("root");
+    D3DXFRAME* a = model_test::NewFrame("a");
+    D3DXFRAME* b = model_test::NewFrame("b");
+    D3DXFRAME* c = model_test::NewFrame("c");
+    object_->rootFrame->pFrameFirstChild = a;
+    a->pFrameFirstChild = b;
+    b->pFrameFirstChild = c;
+    constexpr uint32_t kFvf = D3DFVF_XYZ | D3DFVF_NORMAL;
+    ComPtr<ID3DXMesh> strip;
+    ASSERT_EQ(D3DXCreateMeshFVF(2, kVertices, D3DXMESH_SYSTEMMEM, kFvf, nullptr, strip.put()), S_OK);
+    float* vertex = nullptr;
+    ASSERT_EQ(strip->LockVertexBuffer(0, reinterpret_cast<void**>(&vertex)), S_OK);
+    for (uint32_t i = 0; i < kVertices; ++i) {
+      const float at[6] = {static_cast<float>(i % 97) * 0.37f - 11.3f, static_cast<float>(i / 97) * 0.113f,
+                           static_cast<float>(i % 13) * -0.71f, 0.6f, static_cast<float>(i % 5) * 0.2f - 0.4f, 0.8f};
+      for (float value : at) *vertex++ = value;
+    }
+    strip->UnlockVertexBuffer();
+    uint16_t* index = nullptr;
+    ASSERT_EQ(strip->LockIndexBuffer(0, reinterpret_cast<void**>(&index)), S_OK);
+    const uint16_t faces[6] = {0, 1, 2, 2, 1, 3};
+    std::memcpy(index, faces, sizeof faces);
+    strip->UnlockIndexBuffer();
+
+    ComPtr<ID3DXSkinInfo> skin;
+    ASSERT_EQ(D3DXCreateSkinInfoFVF(kVertices, kFvf, 3, skin.put()), S_OK);
+    std::vector<uint32_t> vertices[3];
+    std::vector<float> weights[3];
+    for (uint32_t i = 0; i < kVertices; ++i) {
+      if (influences == Influences::Reversed && i % 7 == 0) continue;
+      const float share = static_cast<float>(i % 10) / 10.0f;
+      vertices[0].push_back(i);
+      weights[0].push_back(share);
+      vertices[1].push_back(i);
+      weights[1].push_back(1.0f - share);
+      if (i % 3 == 0) {
+        vertices[2].push_back(i);
+        weights[2].push_back(0.25f);
+      }
+    }
+    if (influences == Influences::TwiceOverTheFirstPart) {
+      vertices[2].clear();
+      weights[2].clear();
+      for (int round = 0; round < 2; ++round) {
+        for (uint32_t i = 0; i < 5000; ++i) {
+          vertices[2].push_back(i);
+          weights[2].push_back(0.125f);
+        }
+      }
+    }
+    const char* names[3] = {"a", "b", "c"};
+    for (uint32_t bone = 0; bone < 3; ++bone) {
+      if (influences == Influences::Reversed) {
+        std::reverse(vertices[bone].begin(), vertices[bone].end());
+        std::reverse(weights[bone].begin(), weights[bone].end());
+      }
+      skin->SetBoneName(bone, names[bone]);
+      ASSERT_EQ(skin->SetBoneInfluence(bone, static_cast<uint32_t>(vertices[bone].size()), vertices[bone].data(),
+                                       weights[bone].data()),
+                S_OK);
+    }
+    AllocateHierarchy hooks(object_.get());
+    const D3DXMESHDATA data{D3DXMESHTYPE_MESH, strip.get()};
+    const D3DXMATERIAL material = model_test::Material(0xFFFFFFFF);
+    D3DXMESHCONTAINER* container = nullptr;
+    ASSERT_EQ(hooks.CreateMeshContainer("strip", &data, &material, nullptr, 1, nullptr, skin.get(), &container), S_OK);
+    object_->rootFrame->pMeshContainer = container;
+    mesh_ = static_cast<D3DMesh*>(container);
+    ASSERT_EQ(object_->LinkBones(), S_OK);
+  }
+
+  static std::vector<uint8_t> Bytes(ID3DXMesh* mesh) {
+    void* data = nullptr;
+    EXPECT_EQ(mesh->LockVertexBuffer(D3DLOCK_READONLY, &data), S_OK);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    std::vector<uint8_t> copy(bytes, bytes + size_t{mesh->GetNumVertices()} * mesh->GetNumBytesPerVertex());
+    mesh->UnlockVertexBuffer();
+    return copy;
+  }
+
+  model_test::ObjectPtr object_ = model_test::NewObject();
+  D3DMesh* mesh_ = nullptr;
+};
+
+class LargeSkinTest : public testing::Test {
+ protected:
+  void SetUp() override { OverrideSkinningWorkerCount(4); }
+  void TearDown() override {
+    ShutdownModelObjects();
+    OverrideSkinningWorkerCount(0);
+  }
+};
+
+TEST_F(LargeSkinTest, ALargeSkinWrittenByTheWorkersIsTheSameToTheBitAsOneWrittenWholeOnTheCallingThread) {
+  const struct {
+    Influences influences;
+    const char* name;
+  } cases[] = {{Influences::InOrder, "in order"},
+               {Influences::Reversed, "reversed, some vertices on no bone"},
+               {Influences::TwiceOverTheFirstPart, "not cut"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LargeSkinned whole(c.influences);
+    LargeSkinned byWorkers(c.influences);
+    ASSERT_FALSE(HasFatalFailure());
+    // The second frame reuses what the first made of the skin.
+    for (float angle : {0.3f, -1.1f}) {
+      whole.Pose(angle);
+      byWorkers.Pose(angle);
+      ASSERT_EQ(SkinMeshContainerNow(whole.mesh()), S_OK);
+      {
+        SkinningBatch batch;
+        ASSERT_EQ(QueueSkinningJob(byWorkers.object(), byWorkers.mesh()), S_OK);
+      }
+      EXPECT_EQ(SkinningWorkerCount(), 4u);
+      EXPECT_FALSE(SkinningJobsPending());
+      ASSERT_NE(whole.Written(), whole.BindPose());
+      EXPECT_TRUE(byWorkers.Written() == whole.Written()) << angle;
+    }
+    EXPECT_EQ(byWorkers.object()->refCount, 1) << "the jobs let their object go";
+  }
+}
+
+TEST_F(LargeSkinTest, ALargeSkinGivenVertexColoursAfterItsFirstFrameIsWrittenInItsNewLayout) {
+  LargeSkinned whole(Influences::InOrder);
+  LargeSkinned byWorkers(Influences::InOrder);
+  ASSERT_FALSE(HasFatalFailure());
+  for (int frame = 0; frame < 2; ++frame) {
+    if (frame == 1) {
+      ASSERT_EQ(whole.object()->SetAlpha(whole.mesh(), 128), S_OK);
+      ASSERT_EQ(byWorkers.object()->SetAlpha(byWorkers.mesh(), 128), S_OK);
+      ASSERT_EQ(byWorkers.mesh()->MeshData.pMesh->GetNumBytesPerVertex(), 28u);
+    }
+    whole.Pose(0.5f);
+    byWorkers.Pose(0.5f);
+    ASSERT_EQ(SkinMeshContainerNow(whole.mesh()), S_OK);
+    {
+      SkinningBatch batch;
+      ASSERT_EQ(QueueSkinningJob(byWorkers.object(), byWorkers.mesh()), S_OK);
+    }
+    EXPECT_TRUE(byWorkers.Written() == whole.Written()) << frame;
+  }
+}
+
+TEST_F(LargeSkinTest, AShutdownLetsGoOfTheSkinsThePoolCut) {
+  LargeSkinned figure(Influences::InOrder);
+  ASSERT_FALSE(HasFatalFailure());
+  const ComPtr<ID3DXSkinInfo> skin = ComPtr<ID3DXSkinInfo>::Share(figure.mesh()->pSkinInfo);
+  figure.Pose(0.2f);
+  {
+    SkinningBatch batch;
+    ASSERT_EQ(QueueSkinningJob(figure.object(), figure.mesh()), S_OK);
+  }
+  // The shutdown destroys the figure's object and its container with it.
+  figure.LetGoOfObject();
+  ShutdownModelObjects();
+  EXPECT_EQ(skin->AddRef(), 2u) << "only this test holds the skin";
+  skin->Release();
 }
 
 struct FailingSecondThread {
