@@ -443,6 +443,7 @@ aim_t aim_skill(skill_choice_t& choice, const info::skillinf_t& rec, evaluation_
     const bool sight = (rec.flags_84 & 0x40) != 0;
     logic::use_keys_t keys;
     logic::use_keys_into(keys, rec, logic::range_key_t{}, unit, selector);
+    keys.targets_only = true;
     const auto resolve = [&](logic::skill_targets_t& into, std::int32_t d) {
       logic::compute_skill_targets(into, rec, keys, sight, unit, d, keep_empty, choice.random_dir, false, selector);
     };

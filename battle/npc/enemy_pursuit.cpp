@@ -106,6 +106,7 @@ std::int32_t choose_in_sight(act::orders_t& orders, unit::npc_unit_t& unit, std:
   bool blocked = false;
   // Every step's area lies inside the unit's own grown by a cell.
   std::pmr::vector<const unit::unit_t*> nearby(turn_pool(unit.owner));
+  nearby.reserve(8);
   logic::collect_nearby_units(unit, {cur.x0 - 1, cur.z0 - 1, cur.x1 + 1, cur.z1 + 1}, nearby);
   for (std::int32_t d = 0; d < 8; d += in_room ? 1 : 2) {
     const grid_rect_t r = shifted_area(cur, dir_step(static_cast<std::uint32_t>(d)));

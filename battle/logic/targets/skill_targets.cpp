@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <span>
+#include <utility>
 
 #include "battle/core/system.h"
 #include "battle/core/turn_memory.h"
@@ -99,6 +101,10 @@ class resolution_t {
     table_entry_ = keys.table_entry;
     range_id_ = keys.range.id;
     selection_ = keys.selection;
+    // The plain area takes the units on the range cells themselves (the user-zone offsets only
+    // go with the player's side).
+    cells_unread_ = keys.targets_only && (keys.area_id == 0 || keys.area_id == kAreaDefault) && !passive132_ &&
+                    (user_.type & 0x1) == 0;
     stage_b(keys.range);
     area_id_ = keys.area_id;
     area_selection_ = keys.area_selection;
@@ -210,7 +216,10 @@ class resolution_t {
       aim_fixed_ = true;
     } else if (((user_.type & 0x100) != 0 || (user_.type & 0x2) != 0) &&
                skill_selection(&head_, user_) == 1 && !world_.next_living_in_queue()) {
-      std::erase_if(cells, [this](grid_point_t cell) { return behind_wall(cell); });
+      // Where no unit the skill could take stands near the cells, taking out the walls changes
+      // no target; the AI tries every direction, and most hit nobody.
+      if (!cells_unread_ || kept_unit_near(cells))
+        std::erase_if(cells, [this](grid_point_t cell) { return behind_wall(cell); });
     }
   }
 
@@ -549,22 +558,66 @@ class resolution_t {
     return units;
   }
 
-  void units_in_cells_into(unit_list_t& units, const offset_list_t& cells, bool widen) const {
-    if (blocked_ || cells.empty()) return;
-    // A unit standing on none of the cells fails the range test: the cells' bounds spare the
-    // units far away the relation and sight tests, which the AI would ask of every unit of the
-    // floor in every direction of every skill.
+  // What a unit query over cells asks of the units alone.
+  struct unit_test_t {
+    std::int32_t code;
+    bool everyone_but_user;
+  };
+  unit_test_t unit_test(bool widen) const {
+    const std::int32_t own = relation_code(head_);
+    const std::int32_t code = (widen || passive132_) && own != 0 ? 3 : own;
+    const bool everyone_but_user = passive132_ && own == 2;
+    return {everyone_but_user ? 3 : code, everyone_but_user};
+  }
+
+  static bool area_near(const grid_rect_t& area, grid_point_t low, grid_point_t high) {
+    return area.x0 <= high.x && low.x < area.x1 && area.z0 <= high.z && low.z < area.z1;
+  }
+
+  // The run's places whose units pass the tests of the unit alone, among which lie all near the
+  // rectangle from `low` to `high`.
+  std::span<const unit_place_t> kept_places(unit_places_t& places, grid_point_t low, grid_point_t high,
+                                            const unit_test_t& test) const {
+    const auto keep = [&](const unit::unit_t& unit) {
+      return unit.get_raw_hp() >= 1.0 && !(test.everyone_but_user && &unit == &user_) &&
+             relation_visible(user_, unit, test.code);
+    };
+    const std::size_t key = test.code >= 0 && test.code < 8
+                                ? static_cast<std::size_t>(test.code) * 2 + (test.everyone_but_user ? 1 : 0)
+                                : unit_places_t::kKeptKeys;
+    return places.kept_places_around(low, high, &user_, key, keep);
+  }
+
+  // False only when a run's places are taken and none the plain unit query keeps stands near
+  // the cells.
+  bool kept_unit_near(const offset_list_t& cells) const {
+    unit_places_t& places = turn_memory_of(&world_).unit_places;
+    if (blocked_ || cells.empty() || !places.taken()) return true;
+    const auto [low, high] = cell_bounds(cells);
+    const std::span<const unit_place_t> kept = kept_places(places, low, high, unit_test(false));
+    return std::any_of(kept.begin(), kept.end(),
+                       [&](const unit_place_t& place) { return area_near(place.area, low, high); });
+  }
+
+  static std::pair<grid_point_t, grid_point_t> cell_bounds(const offset_list_t& cells) {
     grid_point_t low = cells.front(), high = cells.front();
     for (const grid_point_t cell : cells) {
       low = {std::min(low.x, cell.x), std::min(low.z, cell.z)};
       high = {std::max(high.x, cell.x), std::max(high.z, cell.z)};
     }
-    const std::int32_t own = relation_code(head_);
-    const std::int32_t code = (widen || passive132_) && own != 0 ? 3 : own;
-    const bool everyone_but_user = passive132_ && own == 2;
-    const auto near = [&low, &high](const grid_rect_t& area) {
-      return area.x0 <= high.x && low.x < area.x1 && area.z0 <= high.z && low.z < area.z1;
-    };
+    return {low, high};
+  }
+
+  void units_in_cells_into(unit_list_t& units, const offset_list_t& cells, bool widen) const {
+    if (blocked_ || cells.empty()) return;
+    // A unit standing on none of the cells fails the range test: the cells' bounds spare the
+    // units far away the relation and sight tests, which the AI would ask of every unit of the
+    // floor in every direction of every skill.
+    const std::pair<grid_point_t, grid_point_t> bounds = cell_bounds(cells);
+    const grid_point_t low = bounds.first;
+    const grid_point_t high = bounds.second;
+    const unit_test_t test = unit_test(widen);
+    const auto near = [low, high](const grid_rect_t& area) { return area_near(area, low, high); };
     turn_memory_t& memory = turn_memory_of(&world_);
     const auto sorted_cells = [&memory, &cells] {
       auto lent = memory.cell_lists.lend();
@@ -578,25 +631,17 @@ class resolution_t {
       const offset_list_t& sorted = *lent;
       for (const auto& [serial, unit] : world_.units) {
         if (!unit || !near(unit->area) || !(unit->get_raw_hp() >= 1.0)) continue;
-        if (everyone_but_user && unit.get() == &user_) continue;
-        if (passes_with_cells(user_, *unit, everyone_but_user ? 3 : code, sight_, sorted)) units.push_back(unit);
+        if (test.everyone_but_user && unit.get() == &user_) continue;
+        if (passes_with_cells(user_, *unit, test.code, sight_, sorted)) units.push_back(unit);
       }
       return;
     }
     assert(places.matches(world_.units));
     // The tests of the unit alone are taken once per run; the range test is what the cells
     // change, and most cells of the AI's tries hold no unit those tests keep.
-    const std::int32_t kept_code = everyone_but_user ? 3 : code;
-    const auto keep = [&](const unit::unit_t& unit) {
-      return unit.get_raw_hp() >= 1.0 && !(everyone_but_user && &unit == &user_) &&
-             relation_visible(user_, unit, kept_code);
-    };
-    const std::size_t key = kept_code >= 0 && kept_code < 8
-                                ? static_cast<std::size_t>(kept_code) * 2 + (everyone_but_user ? 1 : 0)
-                                : unit_places_t::kKeptKeys;
-    const std::span<const unit_place_t> kept = places.kept_places_around(low, high, &user_, key, keep);
+    const std::span<const unit_place_t> kept = kept_places(places, low, high, test);
     if (std::none_of(kept.begin(), kept.end(), [&near](const unit_place_t& place) { return near(place.area); })) {
-      assert(walked_units_match(units, units.size(), low, high, kept_code, everyone_but_user, sorted_cells()));
+      assert(walked_units_match(units, units.size(), low, high, test.code, test.everyone_but_user, sorted_cells()));
       return;
     }
     const auto lent = sorted_cells();
@@ -606,7 +651,7 @@ class resolution_t {
       const std::shared_ptr<unit::unit_t>& unit = *place.unit;
       if (near(place.area) && in_range(user_, unit->area, sight_, sorted)) units.push_back(unit);
     }
-    assert(walked_units_match(units, first, low, high, kept_code, everyone_but_user, lent));
+    assert(walked_units_match(units, first, low, high, test.code, test.everyone_but_user, lent));
   }
 
   // Whether `units` from `first` on are those a walk over the whole place list finds, in order.
@@ -654,6 +699,7 @@ class resolution_t {
   grid_rect_t aim_;
   bool aim_fixed_ = false;
   bool blocked_ = false;
+  bool cells_unread_ = false;
   std::int32_t selection_ = 0;
   std::int32_t range_id_ = 0;
   std::int32_t area_id_ = 0;

@@ -80,6 +80,9 @@ struct use_keys_t {
   const rangeinf_t* table_entry = nullptr;
   std::int32_t area_id = 0;
   std::int32_t area_selection = 0;
+  // Set by a caller that reads the resolved targets alone, never the range cells: the walls may
+  // then stay among cells no unit the skill could take stands near.
+  bool targets_only = false;
 };
 // `preset` with an id other than 0 replaces the skill's own range key (the executor's target
 // hint).

@@ -311,3 +311,37 @@ TEST_F(SkillPickLoopTest, ChoicesAreDeterministic) {
 }
 
 }  // namespace skill_pick_loop_test
+
+namespace skill_pick_loop_test {
+
+// An enemy's line skill stops at a wall: the direction search drops the cells behind it, however
+// the search is spared the walls where no foe stands.
+TEST_F(SkillPickLoopTest, AnEnemysLineSkillDoesNotReachAFoeBehindAWall) {
+  constexpr std::int32_t kLine = 0x22000301;
+  // The companion the tables place at (4, 3) stands three cells east of the enemy.
+  Tables({Skill(kSpell, kAiUsable, 0, kLine)}, {{kSpell, 0, 100, 100.0f}});
+  battle_test::RangeWriter().entry(kLine, 1, 0, {{0, -1, 0, -2, 0, -3}, {1, -1, 2, -2, 3, -3}}).install();
+  auto enemy = Npc({1, 3}, 0x100);
+  struct case_t {
+    std::vector<std::string> rows;
+    std::int32_t result;
+  } cases[] = {
+      {{"111111", "111111", "111111", "111111"}, 1},
+      {{"111111", "111111", "111111", "11#111"}, 0},
+      {{"111111", "111111", "111111", "111#11"}, 0},
+  };
+  for (const case_t& c : cases) {
+    LoadFloor(c.rows);
+    enemy->dir = 0;
+    executed.clear();
+    EXPECT_EQ(Use(*enemy), c.result) << c.rows.back();
+    if (c.result == 1) {
+      ASSERT_EQ(executed.size(), 1u);
+      EXPECT_EQ(executed[0].dir, 2);
+    } else {
+      EXPECT_TRUE(executed.empty()) << c.rows.back();
+    }
+  }
+}
+
+}  // namespace skill_pick_loop_test
