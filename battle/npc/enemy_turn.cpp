@@ -11,6 +11,7 @@
 #include "battle_records/bt_text.h"
 #include "battle/core/system.h"
 #include "battle/core/turn_memory.h"
+#include "battle/core/unit_kinds.h"
 #include "battle/logic/orders/display_order_makers.h"
 #include "battle/logic/floor/floor_effect_state.h"
 #include "battle/logic/orders/order_subjects.h"
@@ -191,7 +192,7 @@ std::int32_t enemy_turn_t::run() {
 
 bool enemy_turn_t::work_out_boldness() {
   if (world_.next_living_in_queue()) return true;
-  const auto* enemy = dynamic_cast<const unit::enemy_unit_t*>(&unit_);
+  const auto* enemy = is_enemy_kind(unit_) ? static_cast<const unit::enemy_unit_t*>(&unit_) : nullptr;
   const unit::npc_status_t* status = enemy != nullptr ? &enemy->get_npc_status() : nullptr;
   return !unit_.each_passive(52, [this, status](const info::passiveinf_t& record) {
     return shies_from_combat(record, unit_.type, status);
@@ -536,7 +537,7 @@ bool enemy_turn_t::head_for_exit() {
 }  // namespace
 
 std::int32_t run_enemy_turn(const turn::npc_call_t& call) {
-  auto* npc = dynamic_cast<unit::npc_unit_t*>(&call.unit);
+  auto* npc = is_npc_kind(call.unit) ? static_cast<unit::npc_unit_t*>(&call.unit) : nullptr;
   logic::ai_t* ai = npc != nullptr ? npc->get_ai() : nullptr;
   if (ai == nullptr || call.player == nullptr || call.unit.owner == nullptr) return 0;
   enemy_turn_t turn(call, *npc, *ai);

@@ -1,6 +1,7 @@
 #include "battle/npc/npc_turn.h"
 
 #include "battle/act/order.h"
+#include "battle/core/unit_kinds.h"
 #include "battle/npc/enemy_turn.h"
 #include "battle/npc/valet_turn.h"
 #include "battle/unit/enemy.h"
@@ -10,7 +11,8 @@ namespace velkor::battle::npc {
 
 std::int32_t run_npc_turn(const turn::npc_call_t& call) {
   ++act::event_serial();
-  if (auto* enemy = dynamic_cast<unit::enemy_unit_t*>(&call.unit)) {
+  if (is_enemy_kind(call.unit)) {
+    auto* enemy = static_cast<unit::enemy_unit_t*>(&call.unit);
     const std::int32_t result = run_enemy_turn(call);
     if (result != 0) {
       if (logic::ai_t* ai = enemy->get_ai()) {
@@ -20,7 +22,7 @@ std::int32_t run_npc_turn(const turn::npc_call_t& call) {
     }
     return result;
   }
-  if (dynamic_cast<unit::valet_unit_t*>(&call.unit) != nullptr) return run_valet_turn(call);
+  if (is_companion_kind(call.unit)) return run_valet_turn(call);
   return 0;
 }
 

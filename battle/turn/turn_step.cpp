@@ -6,12 +6,11 @@
 #include <memory_resource>
 #include <set>
 #include <span>
-#include <type_traits>
-#include <typeinfo>
 
 #include "battle/act/orders/turns/turn_orders.h"
 #include "battle/core/system.h"
 #include "battle/core/turn_memory.h"
+#include "battle/core/unit_kinds.h"
 #include "battle/logic/actions/action.h"
 #include "battle/logic/orders/display_order_makers.h"
 #include "battle/logic/orders/effect_order_makers.h"
@@ -50,31 +49,13 @@ namespace {
 
 bool alive(const std::shared_ptr<unit::unit_t>& unit) { return unit && unit->get_raw_hp() >= 1.0; }
 
-// The runner asks every unit's kind at each of its walks over the map: the exact type of the
-// three kinds the battle makes answers what the casts would at a fraction of their cost, and a
-// cast answers for any other type.
-static_assert(std::is_base_of_v<unit::npc_unit_t, unit::enemy_unit_t> &&
-              std::is_base_of_v<unit::npc_unit_t, unit::valet_unit_t> &&
-              !std::is_base_of_v<unit::npc_unit_t, unit::player_unit_t> &&
-              !std::is_base_of_v<unit::enemy_unit_t, unit::valet_unit_t> &&
-              !std::is_base_of_v<unit::valet_unit_t, unit::enemy_unit_t>);
-
-template <class Kind>
-bool is_of_kind(const unit::unit_t& unit) {
-  const std::type_info& type = typeid(unit);
-  if (type == typeid(unit::enemy_unit_t)) return std::is_base_of_v<Kind, unit::enemy_unit_t>;
-  if (type == typeid(unit::valet_unit_t)) return std::is_base_of_v<Kind, unit::valet_unit_t>;
-  if (type == typeid(unit::player_unit_t)) return std::is_base_of_v<Kind, unit::player_unit_t>;
-  return dynamic_cast<const Kind*>(&unit) != nullptr;
-}
-
 logic::ai_t* ai_of(unit::unit_t& unit) {
-  return is_of_kind<unit::npc_unit_t>(unit) ? static_cast<unit::npc_unit_t&>(unit).get_ai() : nullptr;
+  return is_npc_kind(unit) ? static_cast<unit::npc_unit_t&>(unit).get_ai() : nullptr;
 }
 
 bool in_group_side(const unit::unit_t& unit, std::int32_t group) {
-  if (group <= 1) return is_of_kind<unit::valet_unit_t>(unit);
-  return is_of_kind<unit::enemy_unit_t>(unit);
+  if (group <= 1) return is_companion_kind(unit);
+  return is_enemy_kind(unit);
 }
 
 void clear_command(unit::unit_t& player) {

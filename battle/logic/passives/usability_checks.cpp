@@ -4,6 +4,7 @@
 #include <set>
 
 #include "battle/core/system.h"
+#include "battle/core/unit_kinds.h"
 #include "battle_records/devil_skills.h"
 #include "battle/logic/orders/effect_walks.h"
 #include "battle/logic/passives/passive_visitors.h"
@@ -88,7 +89,7 @@ bool is_fixture(const unit::unit_t& unit) { return (unit::info_byte(unit.info, 7
 
 bool is_immobile(const unit::unit_t& unit) {
   if (is_fixture(unit) && (unit::info_byte(unit.base_info, 69) & 0x40) == 0) return true;
-  return dynamic_cast<const unit::enemy_unit_t*>(&unit) != nullptr && unit.has_condition(0x24000019);
+  return is_enemy_kind(unit) && unit.has_condition(0x24000019);
 }
 
 bool hug_linked(const unit::unit_t& unit) { return unit.hug != nullptr || !unit.hugged_by.expired(); }

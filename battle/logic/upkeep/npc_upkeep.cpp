@@ -11,6 +11,7 @@
 #include "battle/act/orders/turns/turn_end_orders.h"
 #include "battle/core/system.h"
 #include "battle/core/unit_walk.h"
+#include "battle/core/unit_kinds.h"
 #include "battle/logic/conditions/condition_step.h"
 #include "battle/logic/damage/defeat.h"
 #include "battle/logic/upkeep/hp_change.h"
@@ -43,7 +44,9 @@ std::shared_ptr<unit::unit_t> shared_partner(unit::unit_t* partner) {
   return partner != nullptr ? partner->shared_unit() : nullptr;
 }
 
-unit::npc_unit_t* npc_of(unit::unit_t& unit) { return dynamic_cast<unit::npc_unit_t*>(&unit); }
+unit::npc_unit_t* npc_of(unit::unit_t& unit) {
+  return is_npc_kind(unit) ? static_cast<unit::npc_unit_t*>(&unit) : nullptr;
+}
 
 // What every upkeep does to the controller first: it has seen an upkeep, and an AI's generators
 // move on and its turn memory empties.
