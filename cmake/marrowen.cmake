@@ -101,35 +101,98 @@ function(marrowen_compile_alone)
   set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
-# marrowen_batch_tests(NAME): compiles the test sources (*_test.cpp) of test program NAME 16 to a
-# batch. Every test source parses the same GoogleTest and GoogleMock headers, which cost more than
-# most tests themselves; a batch parses them once. cmake/test_batch.cmake writes each batch and
-# keeps the tests of a batch apart. Sources with compile definitions of their own, helpers that
-# are not tests (fixtures) and those marrowen_compile_alone names compile on their own.
+# marrowen_shared_fixture(NAME SOURCE [DEPS ...]): a test helper that several test programs
+# compile (their own folder's, and others' through target_sources) is compiled once, as object
+# library NAME, which each of those programs links instead (see marrowen_batch_tests).
+function(marrowen_shared_fixture name source)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  get_filename_component(source ${source} ABSOLUTE)
+  add_library(${name} OBJECT ${source})
+  target_link_libraries(${name} PUBLIC test_support ${ARG_DEPS} GTest::gmock)
+  if(MARROWEN_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
+  set_source_files_properties(${source} PROPERTIES MARROWEN_SHARED_FIXTURE ${name})
+endfunction()
+
+# marrowen_batch_tests(NAME): compiles the test sources (*_test.cpp) of test program NAME 32 to a
+# batch. Every test source parses the same GoogleTest and GoogleMock headers and its library's
+# headers, and instantiates the same templates, which cost more than most tests themselves; a
+# batch does so once. (Two batches of 16 battle tests cost 111 s of processor time, one of 32
+# 96 s; a batch of 32 needs under 2 GB.) cmake/test_batch.cmake writes each batch and
+# keeps the tests of a batch apart. Sources with compile definitions of their own (the paths of
+# the built sample) are batched with the sources that have the same definitions, and their batch
+# gets those definitions; the batches of sources without any name no absolute path, so that other
+# clones share their cache entries. Sources with compile options of their own, helpers that are
+# not tests (fixtures) and those marrowen_compile_alone names compile on their own.
 function(marrowen_batch_tests name)
   get_target_property(sources ${name} SOURCES)
-  set(batched)
+  set(plain)
+  set(group_count 0)
   set(kept)
   foreach(source ${sources})
     get_filename_component(source ${source} ABSOLUTE)
+    get_source_file_property(fixture ${source} MARROWEN_SHARED_FIXTURE)
+    if(fixture)
+      target_link_libraries(${name} PRIVATE ${fixture})
+      continue()
+    endif()
     get_source_file_property(definitions ${source} COMPILE_DEFINITIONS)
     get_source_file_property(options ${source} COMPILE_OPTIONS)
     get_source_file_property(alone ${source} SKIP_UNITY_BUILD_INCLUSION)
-    if(source MATCHES "_test\\.cpp$" AND NOT definitions AND NOT options AND NOT alone)
+    if(source MATCHES "_test\\.cpp$" AND NOT options AND NOT alone)
       file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
-      list(APPEND batched ${relative})
+      if(NOT definitions)
+        list(APPEND plain ${relative})
+      else()
+        set(group -1)
+        if(group_count GREATER 0)
+          math(EXPR last_group "${group_count} - 1")
+          foreach(known RANGE ${last_group})
+            if(group EQUAL -1 AND "${group_definitions_${known}}" STREQUAL "${definitions}")
+              set(group ${known})
+            endif()
+          endforeach()
+        endif()
+        if(group EQUAL -1)
+          set(group ${group_count})
+          set(group_definitions_${group} "${definitions}")
+          set(group_sources_${group})
+          math(EXPR group_count "${group_count} + 1")
+        endif()
+        list(APPEND group_sources_${group} ${relative})
+      endif()
     else()
       list(APPEND kept ${source})
     endif()
   endforeach()
-  list(SORT batched)
-  list(LENGTH batched count)
   set(batch_sources)
   set(index 0)
+  marrowen_write_test_batches(${name} "${plain}" "")
+  if(group_count GREATER 0)
+    math(EXPR last_group "${group_count} - 1")
+    foreach(group RANGE ${last_group})
+      marrowen_write_test_batches(${name} "${group_sources_${group}}" "${group_definitions_${group}}")
+    endforeach()
+  endif()
+  if(batch_sources AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # A test class of a batch lies in its source's namespace and derives from a fixture in that
+    # source's anonymous namespace, as it did at file scope; GCC warns of it only in an included file.
+    set_source_files_properties(${batch_sources} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+  endif()
+  set_property(TARGET ${name} PROPERTY SOURCES ${kept} ${batch_sources})
+endfunction()
+
+# marrowen_write_test_batches(NAME SOURCES DEFINITIONS): the batches of SOURCES (relative to the
+# top of the tree), 32 to a batch, numbered on from the caller's `index`; each batch compiles with
+# DEFINITIONS. Adds them to the caller's `batch_sources` and moves its `index` on.
+function(marrowen_write_test_batches name batched definitions)
+  list(SORT batched)
+  list(LENGTH batched count)
   set(first 0)
   while(first LESS count)
-    list(SUBLIST batched ${first} 16 batch)
-    math(EXPR first "${first} + 16")
+    list(SUBLIST batched ${first} 32 batch)
+    math(EXPR first "${first} + 32")
     set(output ${CMAKE_CURRENT_BINARY_DIR}/${name}_batches/batch_${index}.cpp)
     list(TRANSFORM batch PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE batch_paths)
     add_custom_command(
@@ -138,13 +201,12 @@ function(marrowen_batch_tests name)
               -P ${CMAKE_SOURCE_DIR}/cmake/test_batch.cmake
       DEPENDS ${batch_paths} ${CMAKE_SOURCE_DIR}/cmake/test_batch.cmake
       VERBATIM)
+    if(NOT "${definitions}" STREQUAL "")
+      set_source_files_properties(${output} PROPERTIES COMPILE_DEFINITIONS "${definitions}")
+    endif()
     list(APPEND batch_sources ${output})
     math(EXPR index "${index} + 1")
   endwhile()
-  if(batch_sources AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # A test class of a batch lies in its source's namespace and derives from a fixture in that
-    # source's anonymous namespace, as it did at file scope; GCC warns of it only in an included file.
-    set_source_files_properties(${batch_sources} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
-  endif()
-  set_property(TARGET ${name} PROPERTY SOURCES ${kept} ${batch_sources})
+  set(batch_sources ${batch_sources} PARENT_SCOPE)
+  set(index ${index} PARENT_SCOPE)
 endfunction()

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,8 +33,6 @@
 #include "vlib/log.h"
 #include "vlib/files/pak_writer.h"
 #include "vlib/files/resource_names.h"
-
-extern char** environ;
 
 namespace {
 
