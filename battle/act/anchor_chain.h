@@ -4,6 +4,7 @@
 // carrying the user's motion and the second the camera, effects, sounds and suborders.
 #include <map>
 #include <memory>
+#include <memory_resource>
 
 namespace velkor::driver {
 class node_t;
@@ -14,11 +15,14 @@ class interface_t;
 
 namespace velkor::battle::act {
 
+// The pool a chain's entries come from, the driver's: every action makes and drops a chain.
+std::pmr::memory_resource* anchor_pool();
+
 struct anchor_chain_t {
   anchor_chain_t(Interface::interface_t* iface, std::shared_ptr<driver::node_t> start)
       : iface(iface), start(std::move(start)) {}
 
-  std::map<double, std::shared_ptr<driver::node_t>> anchors;
+  std::pmr::map<double, std::shared_ptr<driver::node_t>> anchors{anchor_pool()};
   Interface::interface_t* iface;
   std::shared_ptr<driver::node_t> start;
 };

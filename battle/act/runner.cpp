@@ -95,7 +95,7 @@ runner_t::node_ptr runner_t::settle_step(node_ptr node, std::int32_t key, bool s
         use_user_stopper && user_stopper ? user_stopper : step_stopper;
     if (stopper) {
       node->push(std::shared_ptr<driver::node_t>(stopper));
-      auto fresh = std::make_shared<driver::stopper_t>(std::vector<std::weak_ptr<void>>{std::weak_ptr<void>(node)});
+      auto fresh = driver::make_node<driver::stopper_t>(std::vector<std::weak_ptr<void>>{std::weak_ptr<void>(node)});
       stopper->push(std::shared_ptr<driver::node_t>(fresh));
       node = std::move(fresh);
     }
@@ -114,11 +114,11 @@ bool runner_t::release_hold(const node_ptr& node) {
 void runner_t::push_hold(const node_ptr& node, std::int32_t unit, const std::optional<std::shared_ptr<void>>& watched) {
   release_hold(node);
   if (!watched) return;
-  if (!hold) hold = std::make_shared<int>(0);
+  if (!hold) hold = driver::make_token();
   if (*watched)
     iface->callback(*node, "hold", unit, {}, [kept = *watched, token = hold] {});
   else
-    node->push(std::make_shared<driver::dummy_t>());
+    node->push(driver::make_node<driver::dummy_t>());
   hold_used = 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include "battle/act/runner.h"
 #include "battle/core/view.h"
+#include "scene/driver/driver.h"
 
 namespace velkor::battle::act {
 
@@ -19,7 +20,7 @@ void toppable_t::play(runner_t& player) {
     }
     const std::vector<std::int32_t> selected = units.empty() ? std::vector<std::int32_t>{subject} : units;
     if (barrier && has_units) {
-      auto counter = std::make_shared<int>(0);
+      auto counter = driver::make_token();
       previous = view.wait_watch(view.second_driver(), std::weak_ptr<void>(counter));
       const node_ptr pending_commands =
           view.select_actor_commands(queue == 2 ? view.first_driver() : view.second_driver(), selected);

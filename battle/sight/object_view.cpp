@@ -7,6 +7,7 @@
 #include "battle/logic/targets/target_tests.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/object.h"
+#include "scene/driver/driver.h"
 
 namespace velkor::battle::sight {
 namespace {
@@ -38,7 +39,7 @@ void note_shown(logic::pending_view_changes_t& state, system_t& system, const un
   system.noticed_enemies.insert(object.serial);
   std::shared_ptr<void> guard = system.exclamation.lock();
   if (!guard) {
-    guard = std::make_shared<int>(0);
+    guard = driver::make_token();
     system.exclamation = guard;
   }
   state.discards.push_back(std::move(guard));
@@ -76,7 +77,7 @@ void set_object_view(logic::pending_view_changes_t& state, unit::object_t& objec
     return;
   }
   if (!object.attachment) {
-    object.attachment = std::make_shared<int>(0);
+    object.attachment = driver::make_token();
     state.hides.emplace_back(object.serial, hide_time(object), object.attachment);
   }
   if (system != nullptr) note_hidden(*system, object);

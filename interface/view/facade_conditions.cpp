@@ -4,12 +4,13 @@
 #include "interface/command/callback.h"
 #include "interface/icon/actor_conditions.h"
 #include "interface/view/view_facade.h"
+#include "scene/driver/driver.h"
 
 namespace velkor::Interface {
 
 interface_t::command_t view_facade_t::conditions(where_t& where, std::int32_t serial, const std::vector<std::int32_t>&,
                                                  const std::vector<std::int32_t>& passive_ids) {
-  return where.push(std::make_shared<actor_callback_t>(view, serial, [image_ids = passive_ids](actor_t& actor) {
+  return where.push(driver::make_node<actor_callback_t>(view, serial, [image_ids = passive_ids](actor_t& actor) {
     set_conditions(actor, image_ids, {}, actor_aura_switch());
   }));
 }

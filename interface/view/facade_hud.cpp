@@ -7,6 +7,7 @@
 #include "interface/hud/log_dump.h"
 #include "interface/state/radar_refresh.h"
 #include "interface/view/view_facade.h"
+#include "scene/driver/driver.h"
 
 namespace velkor::Interface {
 namespace {
@@ -14,6 +15,31 @@ namespace {
 // Battle configuration 27: the fraction of a full stomach at which the hunger mark shows.
 constexpr std::int32_t kHungerConfig = 27;
 constexpr std::uint32_t kHungerPassive = 3;
+
+// A log line, its own command: every action of a turn logs lines, and a line held this way needs
+// no function storage of its own.
+class log_line_t : public moment_command_t {
+ public:
+  log_line_t(implement_t* owner, std::int32_t key_low, std::int32_t key_high, const basic_string_t<char>& text,
+             std::weak_ptr<const void> pin, std::shared_ptr<bool> cancelled)
+      : moment_command_t(owner),
+        key_low(key_low),
+        key_high(key_high),
+        text(text),
+        pin(std::move(pin)),
+        cancelled(std::move(cancelled)) {}
+
+  void execute() override {
+    if (cancelled && *cancelled) return;
+    owner->cockpit_ptr->add_log_line(key_low, key_high, text, pin);
+  }
+
+  std::int32_t key_low;
+  std::int32_t key_high;
+  basic_string_t<char> text;
+  std::weak_ptr<const void> pin;
+  std::shared_ptr<bool> cancelled;
+};
 
 }  // namespace
 
@@ -42,11 +68,7 @@ interface_t::command_t view_facade_t::log(where_t& where, std::int32_t key_low, 
 interface_t::command_t view_facade_t::log_unless(where_t& where, std::int32_t key_low, std::int32_t key_high,
                                                  const basic_string_t<char>& text, std::weak_ptr<const void> pin,
                                                  std::shared_ptr<bool> cancelled) {
-  return hud_moment(where, [key_low, key_high, text, pin = std::move(pin),
-                            cancelled = std::move(cancelled)](cockpit_t& cockpit) {
-    if (cancelled && *cancelled) return;
-    cockpit.add_log_line(key_low, key_high, text, pin);
-  });
+  return where.push(driver::make_node<log_line_t>(view, key_low, key_high, text, std::move(pin), std::move(cancelled)));
 }
 
 interface_t::command_t view_facade_t::show_pc_hp(where_t& where, double hp, double max_hp, bool immediate) {

@@ -6,6 +6,7 @@
 #include "interface/view/view_facade.h"
 #include "scene/core/core.h"
 #include "scene/core/has_adv.h"
+#include "scene/driver/driver.h"
 
 namespace velkor::Interface {
 namespace {
@@ -23,11 +24,11 @@ void play_once(const char* name, float volume) {
 }  // namespace
 
 interface_t::command_t view_facade_t::release(const std::shared_ptr<void>& held) {
-  return std::make_shared<callback_t>(view, [kept = held]() mutable { kept.reset(); });
+  return driver::make_node<release_t>(view, held);
 }
 
 interface_t::command_t view_facade_t::release(std::shared_ptr<void>&& held) {
-  return std::make_shared<callback_t>(view, [kept = std::move(held)]() mutable { kept.reset(); });
+  return driver::make_node<release_t>(view, std::move(held));
 }
 
 interface_t::command_t view_facade_t::release(where_t& where, std::shared_ptr<void> held) {
@@ -35,7 +36,7 @@ interface_t::command_t view_facade_t::release(where_t& where, std::shared_ptr<vo
 }
 
 interface_t::command_t view_facade_t::discard_objects(std::vector<std::shared_ptr<void>>&& objects) {
-  return std::make_shared<callback_t>(view, [kept = std::move(objects)]() mutable { kept.clear(); });
+  return driver::make_node<discard_t>(view, std::move(objects));
 }
 
 interface_t::command_t view_facade_t::discard_objects(where_t& where, std::vector<std::shared_ptr<void>> objects) {
@@ -47,31 +48,31 @@ interface_t::command_t view_facade_t::block_boost(std::shared_ptr<void> object) 
 }
 
 interface_t::command_t view_facade_t::block_boost(bool skip, std::shared_ptr<void> object) {
-  return std::make_shared<callback_t>(view, [core = view->core, skip, watched = std::weak_ptr<void>(object)] {
+  return driver::make_node<callback_t>(view, [core = view->core, skip, watched = std::weak_ptr<void>(object)] {
     if (!skip) core->state->add_boost_blocker(watched);
   });
 }
 
 interface_t::command_t view_facade_t::observe(where_t& where, std::weak_ptr<void> handle) {
-  return where.push(std::make_shared<callback_t>(view, [core = view->core, handle = std::move(handle)] {
+  return where.push(driver::make_node<callback_t>(view, [core = view->core, handle = std::move(handle)] {
     if (!battle_skip_always()) core->state->add_boost_blocker(handle);
   }));
 }
 
 interface_t::command_t view_facade_t::script_event(const basic_string_t<char>& name, std::function<void()> before,
                                                    std::function<void()> on_end) {
-  return std::make_shared<callback_t>(
+  return driver::make_node<callback_t>(
       view, [queue = view->script_events, name, before = std::move(before), on_end = std::move(on_end)] {
         if (queue != nullptr) queue->steps.push_back({basic_string_t<char>(), name, before, on_end});
       });
 }
 
 interface_t::command_t view_facade_t::call(std::function<void()> function) {
-  return std::make_shared<callback_t>(view, std::move(function));
+  return driver::make_node<callback_t>(view, std::move(function));
 }
 
 interface_t::command_t view_facade_t::play_sound(const basic_string_t<char>& name, float volume) {
-  return std::make_shared<callback_t>(view, [name, volume] { play_once(name.c_str(), volume); });
+  return driver::make_node<callback_t>(view, [name, volume] { play_once(name.c_str(), volume); });
 }
 
 interface_t::command_t view_facade_t::play_sound(const char* name, float volume) {
@@ -79,7 +80,7 @@ interface_t::command_t view_facade_t::play_sound(const char* name, float volume)
 }
 
 interface_t::command_t view_facade_t::reset_move_carry() {
-  return std::make_shared<callback_t>(view, [owner = view] {
+  return driver::make_node<callback_t>(view, [owner = view] {
     for (auto& [unit, actor] : owner->actors) {
       if (actor) actor->run_time = 0.0;
     }

@@ -11,6 +11,7 @@
 #include "interface/motion/swap.h"
 #include "interface/speech/speak.h"
 #include "interface/view/view_facade.h"
+#include "scene/driver/driver.h"
 
 namespace velkor::Interface {
 namespace {
@@ -43,7 +44,7 @@ interface_t::command_t view_facade_t::swap(where_t& where, std::int32_t serial, 
                                            std::weak_ptr<const void> wait, double seconds) {
   return actor_moment(where, serial, [view = view, serial, inward, point, wait = std::move(wait), seconds](actor_t&) {
     const battle::float_point_t centre{point.x, point.z - kSwapCentreOffset};
-    view->second->push(std::make_shared<swap_t>(view, serial, inward, centre, point, wait, seconds));
+    view->second->push(driver::make_node<swap_t>(view, serial, inward, centre, point, wait, seconds));
   });
 }
 

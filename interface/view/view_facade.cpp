@@ -17,7 +17,7 @@ driver::container_t& view_facade_t::second_driver() { return *view->second; }
 driver::container_t& view_facade_t::root() { return *view->second; }
 
 interface_t::command_t view_facade_t::finished_dummy(where_t& where) {
-  return where.push(std::make_shared<callback_t>(view, nullptr));
+  return where.push(driver::make_node<callback_t>(view, nullptr));
 }
 
 void view_facade_t::attach(std::int32_t serial, std::shared_ptr<void> record) {
@@ -31,11 +31,11 @@ namespace velkor::Interface {
 
 interface_t::command_t view_facade_t::actor_moment(where_t& where, std::int32_t serial,
                                                    std::function<void(actor_t&)> act) {
-  return where.push(std::make_shared<actor_callback_t>(view, serial, std::move(act)));
+  return where.push(driver::make_node<actor_callback_t>(view, serial, std::move(act)));
 }
 
 interface_t::command_t view_facade_t::view_moment(where_t& where, std::function<void()> run) {
-  return where.push(std::make_shared<callback_t>(view, std::move(run)));
+  return where.push(driver::make_node<callback_t>(view, std::move(run)));
 }
 
 }  // namespace velkor::Interface

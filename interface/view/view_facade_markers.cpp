@@ -5,11 +5,12 @@
 #include "interface/marker/marker_record.h"
 #include "interface/marker/marker_sight.h"
 #include "interface/view/view_facade.h"
+#include "scene/driver/driver.h"
 
 namespace velkor::Interface {
 
 interface_t::command_t view_facade_t::marker(where_t& where, const std::vector<std::int32_t>& serials) {
-  return where.push(std::make_shared<callback_t>(
+  return where.push(driver::make_node<callback_t>(
       view, [view = view, units = std::set<std::int32_t>(serials.begin(), serials.end())] {
         mark_in_sight(*view, units);
       }));

@@ -3,7 +3,10 @@
 // queued on it start when it finishes, and joins wait until whole groups are over. A driver
 // container owns the running nodes and is driven in every advancer pass through its inner part.
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <memory_resource>
+#include <utility>
 #include <vector>
 
 #include "scene/node/advancer.h"
@@ -18,6 +21,24 @@ class container_t;
 }
 
 using predicate_t = std::function<bool(const node_t&)>;
+
+// Nodes and their queues take their blocks from one pool of the process, which keeps the blocks
+// of the nodes played for the next ones: the orders of a turn in steady state ask the heap for
+// none. Never destroyed, since a node may still be held while the process ends.
+inline std::pmr::memory_resource* node_pool() {
+  static std::pmr::synchronized_pool_resource* const pool = new std::pmr::synchronized_pool_resource();
+  return pool;
+}
+
+template <class Node, class... Args>
+std::shared_ptr<Node> make_node(Args&&... args) {
+  return std::allocate_shared<Node>(std::pmr::polymorphic_allocator<Node>(node_pool()), std::forward<Args>(args)...);
+}
+
+// A token whose only use is its lifetime (weak pointers to it watch it), from the same pool.
+inline std::shared_ptr<int> make_token() {
+  return std::allocate_shared<int>(std::pmr::polymorphic_allocator<int>(node_pool()), 0);
+}
 
 class has_push_t {
  public:
@@ -57,7 +78,7 @@ class node_t : public has_push_t,
   void finish();
 
   std::weak_ptr<detail::container_t> container;
-  std::vector<std::shared_ptr<node_t>> waiting;
+  std::pmr::vector<std::shared_ptr<node_t>> waiting{node_pool()};
   bool started = false;
   bool finished = false;
 
@@ -80,12 +101,13 @@ class dummy_t : public node_t, public has_on_drive_t {
 class stopper_t : public node_t, public has_on_drive_t {
  public:
   stopper_t() = default;
-  explicit stopper_t(std::vector<std::weak_ptr<void>> objects) : watched(std::move(objects)) {}
+  explicit stopper_t(std::vector<std::weak_ptr<void>> objects)
+      : watched(std::make_move_iterator(objects.begin()), std::make_move_iterator(objects.end()), node_pool()) {}
 
   void on_drive() override;
   bool on_frame() override;
 
-  std::vector<std::weak_ptr<void>> watched;
+  std::pmr::vector<std::weak_ptr<void>> watched{node_pool()};
 
  private:
   bool check();

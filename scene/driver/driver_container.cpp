@@ -15,7 +15,7 @@ void container_t::advance(const inputter::state_t&) {
 }
 
 std::shared_ptr<driver::node_t> container_t::push(const std::shared_ptr<driver::node_t>& node) {
-  if (!node) return push(std::make_shared<dummy_t>());
+  if (!node) return push(make_node<dummy_t>());
   node->start(*this);
   return node;
 }

@@ -1,6 +1,7 @@
 #include "scene/driver/driver_join.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace velkor::driver {
@@ -123,8 +124,8 @@ void collect_leaves(node_t* root, const predicate_t* predicate, join_scratch_t& 
   }
 }
 
-std::shared_ptr<node_t> stopper_on(const std::vector<node_t*>& leaves) {
-  auto stopper = std::make_shared<stopper_t>();
+std::shared_ptr<node_t> stopper_on(std::span<node_t* const> leaves) {
+  auto stopper = make_node<stopper_t>();
   stopper->watched.reserve(leaves.size());
   const std::shared_ptr<node_t> as_node = stopper;
   for (node_t* leaf : leaves) {
@@ -138,8 +139,9 @@ template <class Target>
 std::shared_ptr<node_t> finish_join(Target& target, const std::vector<node_t*>& leaves, bool want_stopper) {
   if (!leaves.empty()) return stopper_on(leaves);
   if (!want_stopper) return target.push(std::shared_ptr<node_t>());
-  const std::shared_ptr<node_t> dummy = target.push(std::make_shared<dummy_t>());
-  return stopper_on({dummy.get()});
+  const std::shared_ptr<node_t> dummy = target.push(make_node<dummy_t>());
+  node_t* const only[] = {dummy.get()};
+  return stopper_on(only);
 }
 
 }  // namespace

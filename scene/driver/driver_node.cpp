@@ -9,7 +9,7 @@ node_t::~node_t() {
   // Only the base behaviour is reachable here; a live container still starts the waiting nodes.
   finish_steps(false);
   // What could not start goes here one by one, so that a long chain cannot exhaust the stack.
-  std::vector<std::shared_ptr<node_t>> pending = std::move(waiting);
+  std::pmr::vector<std::shared_ptr<node_t>> pending = std::move(waiting);
   while (!pending.empty()) {
     std::shared_ptr<node_t> next = std::move(pending.back());
     pending.pop_back();
@@ -21,7 +21,7 @@ node_t::~node_t() {
 }
 
 std::shared_ptr<node_t> node_t::push(std::shared_ptr<node_t>&& node) {
-  if (!node) return push(std::make_shared<dummy_t>());
+  if (!node) return push(make_node<dummy_t>());
   if (!finished) {
     waiting.push_back(node);
     return std::move(node);
@@ -75,7 +75,7 @@ void node_t::finish_steps(bool run_hooks_now) {
   while (!waiting.empty()) {
     const std::shared_ptr<detail::container_t> into = container.lock();
     if (!into) break;
-    std::vector<std::shared_ptr<node_t>> taken = std::move(waiting);
+    std::pmr::vector<std::shared_ptr<node_t>> taken = std::move(waiting);
     waiting.clear();
     for (const std::shared_ptr<node_t>& next : taken) {
       if (!next) continue;

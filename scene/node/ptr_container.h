@@ -4,10 +4,13 @@
 // nodes appended during a pass are called in that pass (except after the last entry's call in the
 // outermost pass), nodes that expire are skipped, and only the outermost pass unlinks them.
 // Sorting happens only when the family's insertion counter moved and no pass runs.
+// The entries' links come from one pool of the process, which keeps the links of the nodes that
+// left for the next ones: orders queued on the view turn after turn ask the heap for none.
 #include <cstdint>
 #include <iterator>
 #include <list>
 #include <memory>
+#include <memory_resource>
 #include <type_traits>
 #include <utility>
 
@@ -23,6 +26,12 @@ struct none_key {};
 namespace velkor::ptr_container {
 
 namespace detail {
+
+// Never destroyed: a list held by a static may still free its links while the process ends.
+inline std::pmr::memory_resource* link_pool() {
+  static std::pmr::synchronized_pool_resource* const pool = new std::pmr::synchronized_pool_resource();
+  return pool;
+}
 
 template <class Node>
 std::shared_ptr<Node> lock(const std::weak_ptr<Node>& entry) {
@@ -146,7 +155,7 @@ class container_t {
     while (!list.empty() && detail::expired(list.front())) list.pop_front();
   }
 
-  std::list<Ptr> list;
+  std::pmr::list<Ptr> list{detail::link_pool()};
   int pass_depth = 0;
   std::uint32_t sorted_count = 0;
 };

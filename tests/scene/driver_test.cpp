@@ -7,6 +7,7 @@
 
 #include "scene/driver/driver.h"
 #include "scene/node/advancer.h"
+#include "tests/support/counting/allocation_counter.h"
 
 namespace {
 
@@ -180,6 +181,35 @@ TEST(DriverChain, DestroyingTheContainerLeavesAnOrphanThatDoesNothing) {
   EXPECT_EQ(inner->owner, nullptr);
   inner->advance(velkor::inputter::state_t{});  // must not touch the gone container
   EXPECT_EQ(w.done_calls, 0);
+}
+
+// A battle turn queues hundreds of orders on the view: played again, the same chains, their joins
+// and their running list ask the heap for nothing.
+TEST(DriverChain, ChainsPlayedAgainAllocateNothing) {
+  struct Quiet : node_t {};
+  DriverWorld w;
+  std::vector<std::shared_ptr<node_t>> held;
+  held.reserve(64);
+  const auto play = [&] {
+    for (int chain = 0; chain < 4; ++chain) {
+      std::shared_ptr<node_t> tail = w.queue->push(velkor::driver::make_node<Quiet>());
+      held.push_back(tail);
+      for (int i = 0; i < 10; ++i) held.push_back(tail = tail->push(velkor::driver::make_node<Quiet>()));
+    }
+    const std::shared_ptr<node_t> after = w.queue->join_all_stopper()->push(std::shared_ptr<node_t>());
+    for (const std::shared_ptr<node_t>& node : held) node->finish();
+    held.clear();
+    for (int frame = 0; frame < 10 && w.drive(); ++frame) {
+    }
+    return after->finished && w.queue->inner->is_done();
+  };
+  ASSERT_TRUE(play());
+  ASSERT_TRUE(play());
+  const test_support::AllocationCount count;
+  const bool finished = play();
+  EXPECT_EQ(count.count(), 0);
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(w.done_calls, 3);
 }
 
 TEST(DriverChain, LongChainsJoinWithoutRecursion) {

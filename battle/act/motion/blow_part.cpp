@@ -9,6 +9,7 @@
 #include "battle/act/runner.h"
 #include "battle/act/timing.h"
 #include "battle/core/view.h"
+#include "scene/driver/driver.h"
 #include "vlib/tree/value_cursor.h"
 
 namespace velkor::battle::act {
@@ -92,7 +93,7 @@ void blow_t::emit(const anchor_nodes_t& nodes, runner_t& runner, action_t& actio
   for (subject_t& subject : action.subjects) {
     std::shared_ptr<int> owner;
     if ((subject.ai_inactive != 0 || subject.inactive_flag != 0) && (motion.number & 1u) == 0) {
-      if (!subject.owner) subject.owner = std::make_shared<int>(0);
+      if (!subject.owner) subject.owner = driver::make_token();
       owner = subject.owner;
     }
     // One unit's slide from `from_area` to `to_area`, or its overshoot and bounce back.

@@ -10,6 +10,7 @@
 #include "battle/act/runner.h"
 #include "battle/act/timing.h"
 #include "battle/core/view.h"
+#include "scene/driver/driver.h"
 #include "vlib/tree/value_cursor.h"
 
 namespace velkor::battle::act {
@@ -78,7 +79,7 @@ class reactions_t {
   template <typename Snapshot>
   void show_inactive(const Snapshot& snapshot) {
     if (snapshot.ai_inactive == 0 && snapshot.inactive_flag == 0) return;
-    if (!owner_) owner_ = std::make_shared<int>(0);
+    if (!owner_) owner_ = driver::make_token();
     const node_ptr wait = iface_.wait_time(*anchor_, moments_[3] - time_ - 0.25);
     iface_.show(*wait, unit_of(snapshot), owner_, false, false, 0);
   }
@@ -107,13 +108,13 @@ class reactions_t {
         iface_.hurt_end(*iface_.wait_time(*plain, end), unit, end);
       } else {
         std::shared_ptr<int>& handle = hurt_handles_[end];
-        if (!handle) handle = std::make_shared<int>(0);
+        if (!handle) handle = driver::make_token();
         iface_.anime(where, unit, kind, handle, snapshot.reacted == 0, nullptr);
       }
     }
     snapshot.reacted = 1;
     if (dead && (part_.mode & damage_t::kNoDeathMotion) == 0) {
-      auto keeper = std::make_shared<int>(0);
+      auto keeper = driver::make_token();
       const node_ptr death = iface_.anime(where, unit, kDeathMotion, keeper, false, nullptr);
       iface_.attach(*death, unit, std::shared_ptr<const void>(std::move(keeper)));
     }
@@ -128,7 +129,7 @@ class reactions_t {
   const std::array<double, 11>& moments_;
   double window_;
   std::shared_ptr<int> owner_;
-  std::shared_ptr<int> holder_ = std::make_shared<int>(0);
+  std::shared_ptr<int> holder_ = driver::make_token();
   std::map<double, std::shared_ptr<int>> hurt_handles_;
 };
 

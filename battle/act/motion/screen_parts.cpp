@@ -9,6 +9,7 @@
 #include "battle/act/runner.h"
 #include "battle/core/view.h"
 #include "battle/stratum/grid.h"
+#include "scene/driver/driver.h"
 #include "vlib/tree/value_cursor.h"
 
 namespace velkor::battle::act {
@@ -94,7 +95,7 @@ void passive_anime_t::emit(const anchor_nodes_t& nodes, runner_t& runner, action
   if (motion == 0) return;
   Interface::interface_t& iface = *runner.iface;
   // The motion lasts while the holder does; the release at the end of the hold owns it.
-  auto holder = std::make_shared<int>(0);
+  auto holder = driver::make_token();
   const auto played = iface.anime(*nodes.second, action.user.serial, static_cast<std::uint32_t>(motion),
                                   std::weak_ptr<const void>(holder), false, nullptr);
   const auto held = iface.wait_time(*played, hold);

@@ -24,7 +24,7 @@ bool record_bit(const void* record, std::size_t size, std::size_t offset, int bi
 
 // The second chain starts with the first but nothing hung on it holds up the first chain.
 std::shared_ptr<driver::node_t> make_side_start(Interface::interface_t& iface, driver::node_t& start) {
-  auto side = std::make_shared<int>(0);
+  auto side = driver::make_token();
   iface.release(start, side);
   return iface.wait_watch(iface.first_driver(), std::weak_ptr<void>(side));
 }

@@ -24,10 +24,10 @@ void guard_skip(sequence_t& sequence) {
   const auto& m = sequence.timing.moments;
   driver::node_t& start = *sequence.chains.second.start;
   if (skipping_allowed() || skill_bit(sequence.action, 0x4D, 4)) {
-    start.push(std::make_shared<driver::dummy_t>());
+    start.push(driver::make_node<driver::dummy_t>());
     return;
   }
-  auto guard = std::make_shared<int>(0);
+  auto guard = driver::make_token();
   sequence.iface.observe(start, std::weak_ptr<void>(guard));
   sequence.iface.release(*cached_wait_time(sequence.chains.second, std::max(m[2], m[8]) + 0.2), guard);
 }
@@ -47,7 +47,7 @@ void close_sequence(sequence_t& sequence) {
   if (runner.hold) runner.release_hold(cached_wait_time(chains.second, m[8]));
   guard_skip(sequence);
 
-  runner.step_stopper = std::make_shared<driver::stopper_t>();
+  runner.step_stopper = driver::make_node<driver::stopper_t>();
   driver::stopper_t& steps = *runner.step_stopper;
   const std::weak_ptr<const void> token(sequence.token);
   watch(steps, iface.unit_wait(*chains.first.start, action.user.serial, token));
@@ -58,7 +58,7 @@ void close_sequence(sequence_t& sequence) {
   watch(steps, released);
 
   if ((action.user.side_word & 0xFF) != 0 && !sequence.motion_name.empty()) {
-    runner.user_stopper = std::make_shared<driver::stopper_t>();
+    runner.user_stopper = driver::make_node<driver::stopper_t>();
     const double at = action.warp ? m[7] + 0.005 : std::max(m[8], m[7] + 0.4);
     watch(*runner.user_stopper, iface.release(*cached_wait_time(chains.first, at), nullptr));
   }
@@ -69,20 +69,20 @@ void close_sequence(sequence_t& sequence) {
     iface.reset_radar_pings(*released, kRadarPingKind);
 
   if (!action.hit_subjects.empty() && m[2] > m[8]) {
-    auto guard = std::make_shared<int>(0);
+    auto guard = driver::make_token();
     for (const subject_t* subject : action.hit_subjects)
       watch(steps, iface.unit_wait(*chains.first.start, subject->serial, std::weak_ptr<const void>(guard)));
     watch(steps, iface.release(*cached_wait_time(chains.first, m[2]), guard));
   }
 
   if (action.extra_time > 0.0) {
-    auto guard = std::make_shared<int>(0);
+    auto guard = driver::make_token();
     iface.wait_watch(*chains.first.start, std::weak_ptr<void>(guard));
     iface.release(*cached_wait_time(chains.second, m[8] + action.extra_time), guard);
   }
 
   if (action.warp) {
-    auto guard = std::make_shared<int>(0);
+    auto guard = driver::make_token();
     iface.wait_watch(iface.first_driver(), std::weak_ptr<void>(guard));
     iface.release(*cached_wait_time(chains.second, std::max(m[2] + 0.1, m[8] - 0.5)), guard);
   }

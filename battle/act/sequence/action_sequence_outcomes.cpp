@@ -59,7 +59,7 @@ void stage_outcomes(sequence_t& sequence) {
   std::shared_ptr<driver::node_t> fall_at = cached_wait_time(sequence.chains.first, std::max({m[3], m[6], m[8]}));
   for (const fate_t& fate : action.fates) {
     if ((fate.traits & 1) == 0) continue;
-    auto guard = std::make_shared<int>(0);
+    auto guard = driver::make_token();
     write_fate_line(iface, fate.late ? line8 : line6, action, fate);
     const auto fall = iface.anime(*fall_at, fate.unit, kFallMotion, std::weak_ptr<const void>(guard), false, nullptr);
     fall_at = iface.attach(*fall, fate.unit, std::shared_ptr<const void>(guard));
@@ -75,7 +75,7 @@ void stage_outcomes(sequence_t& sequence) {
     staging.silent = (fate.traits & 0xFF) != 0;
     staging.result = (fate.traits & 0x400) != 0;
     staging.vanish = fate.fate == 0 && fate.gone == kNoLine;
-    staging.token = std::make_shared<int>(0);
+    staging.token = driver::make_token();
     staging.mode = fate.fate;
     staging.wait_for_motion = fate.fate == 0 && unit_bit(fate.info, 0x46, 2);
     staging.exact_length = unit_bit(fate.info, 0x45, 5);

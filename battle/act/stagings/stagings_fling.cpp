@@ -35,7 +35,7 @@ fling_flight_t draw_flight(double distance) {
 
 void stage_entry(const fling_entry_t& entry, float_point_t centre, Interface::interface_t& iface,
                  std::shared_ptr<driver::node_t> node, std::int32_t log_key_low, std::int32_t log_key_high) {
-  const auto token = std::make_shared<int>(0);
+  const auto token = driver::make_token();
   if (!entry.busy.expired()) node = iface.wait_watch(*node, entry.busy);
   node = iface.take_along(*node, entry.unit, token);
   node = iface.release(*node, entry.release_handle);

@@ -27,7 +27,7 @@ float airborne_scale(double dx, double dz) {
 
 void stage_move(const move_record_t& move, Interface::interface_t& iface, anchor_pair_t& chains,
                 const timing_t& timing, std::int32_t log_key_low, std::int32_t log_key_high) {
-  const auto token = std::make_shared<int>(0);
+  const auto token = driver::make_token();
   const std::weak_ptr<const void> watched = token;
   const double flight = timing.moments[10];
   const bool flies = move.arc > kFlightArc;

@@ -49,7 +49,7 @@ toppable_t::node_ptr del_unit_actor_t::execute(Interface::interface_t* iface, dr
     iface->erase_actor(previous, serial);
     return node_of(previous);
   }
-  auto owner = std::make_shared<int>(0);
+  auto owner = driver::make_token();
   const node_ptr hidden = iface->hide(previous, serial, std::weak_ptr<const void>(owner), Interface::fade_spec_t{fade},
                                       Interface::fade_spec_t{false}, -1, 0.0);
   const node_ptr faded = iface->wait_time(*hidden, fade);
@@ -69,7 +69,7 @@ toppable_t::node_ptr set_passive_t::execute(Interface::interface_t* iface, drive
 }
 
 toppable_t::node_ptr dead_anime_t::execute(Interface::interface_t* iface, driver::has_push_t& previous) {
-  auto token = std::make_shared<int>(0);
+  auto token = driver::make_token();
   node_ptr wait;
   driver::has_push_t& at = behind_delay(*iface, previous, delay, wait);
   const node_ptr pose = iface->anime(at, target, kDeadPose, std::weak_ptr<const void>(token), false, nullptr);

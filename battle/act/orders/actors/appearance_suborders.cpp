@@ -103,7 +103,7 @@ void add_actor_t::run(Interface::interface_t* iface, anchor_pair_t& chains, cons
         view.release(*wait, std::move(hold));
         entered = add_actor_node(view, *wait, serial);
         if (timing == 4) {
-          auto token = std::make_shared<int>(0);
+          auto token = driver::make_token();
           const node_ptr hidden = hide_under(view, *entered, serial, token, true, false);
           view.release(*view.wait_time(*hidden, kHiddenEntryLength), std::move(token));
         }
@@ -127,7 +127,7 @@ void erase_actor_t::run(Interface::interface_t* iface, anchor_pair_t& chains, co
     iface->erase_actor(*wait, unit);
     return;
   }
-  auto token = std::make_shared<int>(0);
+  auto token = driver::make_token();
   const node_ptr hidden = hide_under(*iface, *wait, unit, token, false, false);
   const node_ptr erased = iface->erase_actor(*iface->wait_time(*hidden, fade), unit);
   iface->release(*erased, std::move(token));
@@ -150,7 +150,7 @@ void hide_actor_t::run(Interface::interface_t* iface, anchor_pair_t& chains, con
   if (iface == nullptr) return;
   const node_ptr wait = cached_wait_time(chains.second, timing.moments[1]);
   if (renew != 0) {
-    auto token = std::make_shared<int>(0);
+    auto token = driver::make_token();
     owner = token;
     iface->attach(*wait, unit, std::shared_ptr<const void>(std::move(token)));
   }
@@ -164,7 +164,7 @@ void drop_items_t::run(Interface::interface_t* iface, anchor_pair_t& chains, con
     const std::int32_t item = item_serials[index];
     const node_ptr appeared = index < item_nodes.size() ? item_nodes[index].lock() : nullptr;
     const node_ptr risen = iface->set_height(appeared ? *appeared : *released, item, kDroppedItemHeight);
-    auto both_done = std::make_shared<driver::stopper_t>(
+    auto both_done = driver::make_node<driver::stopper_t>(
         std::vector<std::weak_ptr<void>>{std::weak_ptr<void>(released), std::weak_ptr<void>(risen)});
     iface->subside(*iface->second_driver().push(std::move(both_done)), item, 1.0);
   }

@@ -29,7 +29,7 @@ void close_motion(Interface::interface_t& iface, driver::has_push_t& at, std::in
     iface.anime_timed(at, unit, kClosingMotion, length);
     return;
   }
-  if (!token) token = std::make_shared<int>(0);
+  if (!token) token = driver::make_token();
   iface.anime(at, unit, kClosingMotion, std::weak_ptr<const void>(token), false, nullptr);
 }
 

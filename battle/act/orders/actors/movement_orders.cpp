@@ -59,7 +59,7 @@ void move_t::play(runner_t& runner) {
   const double seconds = step_seconds();
   std::shared_ptr<int> held;
   if (hold != 0) {
-    held = std::make_shared<int>(0);
+    held = driver::make_token();
     start = iface.observe(*start, std::weak_ptr<void>(held));
   }
   if (regard != 0) start = iface.regard(*start, regard);
@@ -72,8 +72,8 @@ double still_run_seconds(double run2_length) { return std::min(run2_length, std:
 
 void still_t::play(runner_t& runner) {
   Interface::interface_t& iface = *runner.iface;
-  auto running = std::make_shared<int>(0);
-  auto turned_marker = std::make_shared<int>(0);
+  auto running = driver::make_token();
+  auto turned_marker = driver::make_token();
   const double run2 = iface.anime_time(unit, "RUN2");
   std::shared_ptr<driver::node_t> start = runner.note_move(unit);
   if (dir != -1) start = iface.turn(*start, unit, dir, false, false);

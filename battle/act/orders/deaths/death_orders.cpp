@@ -62,7 +62,7 @@ death_flags_t death_flags_of_kind(std::int32_t kind) {
 
 std::shared_ptr<driver::node_t> stage_fate(Interface::interface_t& iface, std::shared_ptr<driver::node_t> running,
                                            const fate_staging_t& staging) {
-  const std::shared_ptr<int> token = staging.token ? staging.token : std::make_shared<int>(0);
+  const std::shared_ptr<int> token = staging.token ? staging.token : driver::make_token();
   if (!staging.vanish) {
     if (staging.mode != 3) pose_dead(iface, *running, staging.unit, token);
     if (!staging.silent) {
@@ -92,7 +92,7 @@ toppable_t::node_ptr dead_to_hide_t::execute(Interface::interface_t* iface, driv
   staging.silent = player_side != 0;
   staging.result = second_mutation != 0;
   staging.vanish = vanish != 0;
-  staging.token = std::make_shared<int>(0);
+  staging.token = driver::make_token();
   staging.mode = value;
   const death_flags_t flags = death_flags_of_kind(race);
   staging.wait_for_motion = flags.wait_for_motion;
@@ -112,7 +112,7 @@ toppable_t::node_ptr dead_to_hide_like_t::execute(Interface::interface_t* iface,
       running = wait.get();
     }
   }
-  take_off(*iface, *running, target, vanish != 0, std::make_shared<int>(0));
+  take_off(*iface, *running, target, vanish != 0, driver::make_token());
   return node_of(previous);
 }
 
@@ -122,7 +122,7 @@ void dead_to_hide_like_so::run(Interface::interface_t* iface, anchor_pair_t& cha
     iface->dead(*anchor, unit, vanish != 0);
     return;
   }
-  auto token = std::make_shared<int>(0);
+  auto token = driver::make_token();
   if (vanish == 0) {
     pose_dead(*iface, *anchor, unit, token);
     // Inside an action the wait is always half a second longer than the motion.

@@ -21,7 +21,7 @@ toppable_t::node_ptr on_enemy_t::execute(Interface::interface_t* iface, driver::
   iface->first_driver().push(stopper);
   node_ptr handle = previous.push(stopper);
   runner->step_stopper =
-      std::make_shared<driver::stopper_t>(std::vector<std::weak_ptr<void>>{std::weak_ptr<void>(handle)});
+      driver::make_node<driver::stopper_t>(std::vector<std::weak_ptr<void>>{std::weak_ptr<void>(handle)});
   return handle;
 }
 
