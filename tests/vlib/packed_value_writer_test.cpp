@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/counting/allocation_counter.h"
 #include "vlib/tree/packed_value.h"
 #include "vlib/tree/packed_writer.h"
 
@@ -196,6 +197,94 @@ TEST(PackedWriter, FinishAppendKeepsTheCallersBytes) {
   root.write_int(2);
   root.finish_append(empty);
   EXPECT_EQ(HexOf(empty), "00 01 6B 00 09 0B 14 02 80");
+}
+
+// Root writers keep their buffers from one tree to the next: whatever a tree left behind (bytes of
+// a tree given up half-written, a close waiting to merge, a string table) must not reach the next.
+TEST(PackedWriter, ATreeWrittenAfterAnotherHoldsOnlyItsOwnBytes) {
+  struct Leftover {
+    const char* name;
+    std::function<void()> write;
+  };
+  const Leftover leftovers[] = {
+      {"given up with containers open",
+       [] {
+         tree_object_writer_t root;
+         root.put_string("open");
+         auto list = tree_array_writer_t::open_nested(root);
+         list.write_int(300);
+       }},
+      {"given up with a string table",
+       [] {
+         tree_array_writer_t root(true);
+         root.put_string("shared");
+         root.put_string("other");
+       }},
+      {"finished with its close pending",
+       [] {
+         tree_array_writer_t root;
+         { auto inner = tree_array_writer_t::open_nested(root); }
+         root.write_int(7);
+         (void)root.finish();
+       }},
+      {"finished with a string table",
+       [] {
+         tree_object_writer_t root(true);
+         root.put_string("k");
+         root.write_int(2);
+         (void)root.finish();
+       }},
+  };
+  for (const Leftover& leftover : leftovers) {
+    SCOPED_TRACE(leftover.name);
+    for (int round = 0; round < 2; ++round) leftover.write();
+    tree_array_writer_t plain;
+    plain.write_int(1);
+    EXPECT_EQ(HexOf(plain.finish()), "08 14 01 80");
+
+    leftover.write();
+    tree_object_writer_t pooled(true);
+    pooled.put_string("j");
+    pooled.write_int(2);
+    EXPECT_EQ(HexOf(pooled.finish()), "00 01 6A 00 09 0B 14 02 80");
+  }
+}
+
+// The suspend save writes the same trees after every command: written again, a tree asks the heap
+// for nothing but the vector it is handed out in.
+TEST(PackedWriter, ATreeWrittenAgainAllocatesOnlyItsResult) {
+  const auto write = [](tree_writer_t& root) {
+    for (int i = 0; i < 200; ++i) {
+      auto entry = tree_object_writer_t::open_nested(root);
+      entry.put_string("serial");
+      entry.write_int(i * 1000);
+      entry.put_string(i % 2 == 0 ? "even" : "odd");
+    }
+  };
+  std::vector<std::uint8_t> first;
+  {
+    tree_array_writer_t root;
+    write(root);
+    root.finish_append(first);
+  }
+  std::vector<std::uint8_t> again;
+  again.reserve(first.size());
+  long allocations = 0;
+  {
+    const test_support::AllocationCount count;
+    tree_array_writer_t root;
+    write(root);
+    root.finish_append(again);
+    allocations = count.count();
+  }
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(allocations, 0);
+
+  const test_support::AllocationCount count;
+  tree_array_writer_t root;
+  write(root);
+  EXPECT_EQ(root.finish(), first);
+  EXPECT_EQ(count.count(), 1);
 }
 
 TEST(PackedWriterPool, RepeatedShortStringsShareTableEntries) {

@@ -5,6 +5,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <stdexcept>
 
 #include "vlib/tree/packed_value.h"
@@ -132,37 +134,72 @@ void packed_writer_t::put_binary(const void* first, const void* last) {
   put_sized(*this, packed_binary, begin, begin == nullptr ? 0 : static_cast<std::size_t>(end - begin));
 }
 
+// The finished bytes are copied out rather than handed over, so that a kept writer keeps its
+// buffers' storage for the next tree.
 std::vector<std::uint8_t> packed_writer_t::finish() {
   std::vector<std::uint8_t> result;
-  if (pool != nullptr && !pool->table_bytes.empty()) {
-    result = std::move(pool->table_bytes);
-    result.reserve(result.size() + 1 + bytes.size());
-    result.push_back(0x00);
-    result.insert(result.end(), bytes.begin(), bytes.end());
-    pool->table_bytes.clear();
-    pool->index.clear();
-  } else {
-    result = std::move(bytes);
-  }
-  bytes.clear();
+  finish_append(result);
   return result;
 }
 
 void packed_writer_t::finish_append(std::vector<std::uint8_t>& out) {
-  std::vector<std::uint8_t> result = finish();
-  if (out.empty()) {
-    out = std::move(result);
-  } else {
-    out.insert(out.end(), result.begin(), result.end());
+  const bool with_table = pool != nullptr && !pool->table_bytes.empty();
+  out.reserve(out.size() + (with_table ? pool->table_bytes.size() + 1 : 0) + bytes.size());
+  if (with_table) {
+    out.insert(out.end(), pool->table_bytes.begin(), pool->table_bytes.end());
+    out.push_back(0x00);
+    pool->table_bytes.clear();
+    pool->index.clear();
   }
+  out.insert(out.end(), bytes.begin(), bytes.end());
+  bytes.clear();
 }
 
 // ---- scoped writers ----
 
+namespace {
+
+// Root writers of this thread that were done with, their buffers' storage kept: a save writes the
+// same trees again and again, each of them from several root writers.
+constexpr std::size_t kMostKeptWriters = 16;
+constexpr std::size_t kMostKeptBytes = std::size_t{1} << 20;
+
+std::vector<std::unique_ptr<packed_writer_t>>& kept_writers() {
+  thread_local std::vector<std::unique_ptr<packed_writer_t>> kept;
+  return kept;
+}
+
+std::unique_ptr<packed_writer_t> take_writer(bool with_pool) {
+  std::vector<std::unique_ptr<packed_writer_t>>& kept = kept_writers();
+  for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+    if (((*it)->pool != nullptr) != with_pool) continue;
+    std::unique_ptr<packed_writer_t> writer = std::move(*it);
+    kept.erase(std::next(it).base());
+    return writer;
+  }
+  return std::make_unique<packed_writer_t>(with_pool);
+}
+
+void keep_writer(std::unique_ptr<packed_writer_t> writer) {
+  std::vector<std::unique_ptr<packed_writer_t>>& kept = kept_writers();
+  if (kept.size() >= kMostKeptWriters || writer->bytes.capacity() > kMostKeptBytes) return;
+  if (writer->pool != nullptr && writer->pool->table_bytes.capacity() > kMostKeptBytes) return;
+  writer->bytes.clear();
+  writer->close_pending = false;
+  if (writer->pool != nullptr) {
+    writer->pool->table_bytes.clear();
+    writer->pool->index.clear();
+  }
+  if (kept.capacity() == 0) kept.reserve(kMostKeptWriters);
+  kept.push_back(std::move(writer));
+}
+
+}  // namespace
+
 namespace velkor {
 
 tree_writer_t::tree_writer_t(int header_type, bool with_pool)
-    : root_(std::make_unique<packed_writer_t>(with_pool)), current_(root_.get()) {
+    : root_(take_writer(with_pool)), current_(root_.get()) {
   current_->put_header(header_type, 0);
 }
 
@@ -176,6 +213,7 @@ tree_writer_t::~tree_writer_t() {
   } catch (...) {
     // Only a failed one-byte growth gets here; the tree being unwound is discarded anyway.
   }
+  if (root_) keep_writer(std::move(root_));
 }
 
 void tree_writer_t::close() {

@@ -61,6 +61,9 @@ class Reader {
 }  // namespace
 
 bool CRogueMap::WriteSnapshot(std::vector<std::uint8_t>& out) const {
+  // Its size is known: the suspend save written after every command grows it once, not word by word.
+  out.reserve(out.size() + 16 + cells.size() * 60 + 4 + rooms.size() * 16 + 12 + tiles.size() * 25 + 4 +
+              tile_rooms.size() * 16);
   Put(out, std::uint32_t{1});
   Put(out, columns);
   Put(out, rows);

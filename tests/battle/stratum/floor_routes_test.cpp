@@ -66,6 +66,7 @@ TEST_F(FloorRoutesTest, SnapshotRoundTripsAndRebuildsAnotherLayout) {
   const std::vector<std::uint8_t> bytes = Snapshot(generated);
   EXPECT_EQ(bytes.size(), 16 + 60 * generated.cells.size() + 4 + 16 * generated.rooms.size() + 12 +
                               25 * generated.tiles.size() + 4 + 16 * generated.tile_rooms.size());
+  EXPECT_EQ(bytes.capacity(), bytes.size()) << "the suspend save writes it after every command: one allocation";
 
   auto floor = maps_.Build(kRooms);
   ASSERT_TRUE(floor->restore_map(bytes));
