@@ -1,5 +1,5 @@
 // A fight on the sample's first floor allocates nothing per warm frame while the battle waits,
-// next to nothing in the frames that play a turn out, and a bounded number per turn while it is
+// nothing in the median frame that plays a turn out, and a bounded number per turn while it is
 // fought: the real start-up on the built sample archive,
 // a start script that stands the player and two companions near Tunnel Rats (a companion takes
 // the first rat's cell, so one rat stands there), then the player striking with Enter as a player
@@ -65,14 +65,15 @@ constexpr int kIdleWarmFrames = 20;
 constexpr int kIdleCountedFrames = 40;
 constexpr int kWarmTurns = 4;
 constexpr int kCountedTurns = 6;
-// What a turn still allocates, a ceiling over the counted turns as a whole: the suspend save the
-// battle writes after the player's command, a defeat (its drop, experience and log, tens of
-// thousands in its frame), and the driver nodes, stoppers and callbacks that the turn's orders
-// queue on the view (each a shared object the view's queues hold until it has played).
-constexpr long kMostPerTurn = 15000;
-// The frames that play a turn out (figures walking, effects, the HUD following): a few records
-// of the turn's commands as they start, no growth per frame.
-constexpr long kMostInTheMedianFrame = 16;
+// What a turn still allocates, a ceiling over the counted turns as a whole (about 9,900 a turn
+// on the sample's fight): a defeat (the drop's figure loaded and the driver's shaders built for
+// what is drawn the first time, tens of thousands in its frame), the battle's messages and log
+// lines, sounds played. The view's orders, their queues and the suspend save written after the
+// player's command take their storage from pools and kept buffers.
+constexpr long kMostPerTurn = 12000;
+// The frames that play a turn out (figures walking, effects, the HUD following): the median one
+// allocates nothing now that the commands starting in it take pooled storage; a little margin.
+constexpr long kMostInTheMedianFrame = 2;
 
 struct Counted {
   long frames = 0;
