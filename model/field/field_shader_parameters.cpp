@@ -18,13 +18,20 @@ D3DLIGHT9 NoLight() {
   return light;
 }
 
-// Light i in object space, shaped as the effect reads it.
-D3DLIGHT9 ObjectLight(IDirect3DDevice9Ex* device, uint32_t index, const D3DXMATRIX& inverseWorld, bool lighting) {
+// Light i as the device holds it; false when it is disabled, cannot be read or lies beyond the
+// device's active-light limit (`light` is then zero).
+bool ReadLight(IDirect3DDevice9Ex* device, uint32_t index, D3DLIGHT9* light) {
   int32_t enabled = 0;
-  D3DLIGHT9 light{};
   if (index >= g_D3DApplication->caps.MaxActiveLights || FAILED(device->GetLightEnable(index, &enabled)) ||
-      !enabled || FAILED(device->GetLight(index, &light)))
-    return NoLight();
+      !enabled || FAILED(device->GetLight(index, light))) {
+    *light = D3DLIGHT9{};
+    return false;
+  }
+  return true;
+}
+
+// A usable light in object space, shaped as the effect reads it.
+D3DLIGHT9 ObjectLight(D3DLIGHT9 light, const D3DXMATRIX& inverseWorld, bool lighting) {
   D3DXVECTOR4 direction(light.Direction.x, light.Direction.y, light.Direction.z, 0.0f);
   D3DXVec4Transform(&direction, &direction, &inverseWorld);
   D3DXVECTOR3 turned(direction.x, direction.y, direction.z);
@@ -68,6 +75,69 @@ D3DLIGHT9 ObjectLight(IDirect3DDevice9Ex* device, uint32_t index, const D3DXMATR
   return light;
 }
 
+bool SameBytes(const void* a, const void* b, size_t bytes) { return std::memcmp(a, b, bytes) == 0; }
+
+// The eye and the lights in object space for the device's world, view and lights now; derived
+// again only when one of them differs from what the last call had.
+void UpdateObjectSpace(IDirect3DDevice9Ex* device, bool lighting, SFieldShaderObjectSpace& cache) {
+  D3DMATRIX world, view;
+  device->GetTransform(D3DTS_WORLD, &world);
+  device->GetTransform(D3DTS_VIEW, &view);
+  bool usable[8];
+  D3DLIGHT9 lights[8];
+  for (uint32_t i = 0; i < 8; ++i) usable[i] = ReadLight(device, i, &lights[i]);
+  if (cache.known && cache.lighting == lighting && SameBytes(&cache.world, &world, sizeof world) &&
+      SameBytes(&cache.view, &view, sizeof view) && SameBytes(cache.usable, usable, sizeof usable) &&
+      SameBytes(cache.lights, lights, sizeof lights))
+    return;
+  cache.known = true;
+  cache.world = world;
+  cache.view = view;
+  cache.lighting = lighting;
+  std::memcpy(cache.usable, usable, sizeof usable);
+  std::memcpy(cache.lights, lights, sizeof lights);
+
+  const D3DXMATRIX worldMatrix(world);
+  const D3DXMATRIX viewMatrix(view);
+  cache.worldView = worldMatrix * viewMatrix;
+  D3DXMATRIX inverseWorldView;
+  D3DXMatrixInverse(&inverseWorldView, nullptr, &cache.worldView);
+  cache.eye = D3DXVECTOR4(0.0f, 0.0f, 0.0f, 1.0f);
+  D3DXVec4Transform(&cache.eye, &cache.eye, &inverseWorldView);
+  D3DXMATRIX inverseWorld;
+  D3DXMatrixInverse(&inverseWorld, nullptr, &worldMatrix);
+  for (uint32_t i = 0; i < 8; ++i)
+    cache.objectLights[i] = usable[i] ? ObjectLight(lights[i], inverseWorld, lighting) : NoLight();
+}
+
+void FindHandles(ID3DXEffect* fx, SFieldShaderHandles& h) {
+  if (h.effect.get() == fx) return;
+  h.effect = ComPtr<ID3DXEffect>::Share(fx);
+  for (int i = 0; i < 8; ++i) h.techniques[i] = fx->GetTechniqueByName(kFieldShaderTechniques[i]);
+  const auto named = [fx](const char* name) { return fx->GetParameterByName(nullptr, name); };
+  h.mWV = named("mWV");
+  h.vEyePos = named("vEyePos");
+  h.AmbientColor = named("AmbientColor");
+  h.LightObj = named("LightObj");
+  h.Material = named("Material");
+  h.LightSpecular = named("LightSpecular");
+  h.Power = named("Power");
+  h.vFog = named("vFog");
+  h.DecaleTex = named("DecaleTex");
+  h.mTex0 = named("mTex0");
+  h.mTex1 = named("mTex1");
+  h.NormalMap = named("NormalMap");
+  h.WaterWave = named("WaterWave");
+  h.ReflectMap = named("ReflectMap");
+  h.Aspect = named("Aspect");
+  h.ReflectEnable = named("ReflectEnable");
+  h.CubeMap = named("CubeMap");
+  h.CubeEnable = named("CubeEnable");
+  h.UnderMap = named("UnderMap");
+  h.UnderWave = named("UnderWave");
+  h.HeightScale = named("HeightScale");
+}
+
 uint32_t RenderState(IDirect3DDevice9Ex* device, D3DRENDERSTATETYPE state) {
   uint32_t value = 0;
   device->GetRenderState(state, &value);
@@ -97,7 +167,8 @@ IDirect3DBaseTexture9* Base(D3DTexture* texture) { return texture != nullptr ? t
 HRESULT SFieldShader::Begin(uint32_t index) {
   if (index > 7 || effect == nullptr || !effect->effect) return E_FAIL;
   ID3DXEffect* fx = effect->effect.get();
-  D3DXHANDLE handle = fx->GetTechniqueByName(kFieldShaderTechniques[index]);
+  FindHandles(fx, handles);
+  D3DXHANDLE handle = handles.techniques[index];
   if (handle == nullptr) return E_FAIL;
   technique = static_cast<int32_t>(index);
   HRESULT hr = fx->SetTechnique(handle);
@@ -117,41 +188,30 @@ void SFieldShader::SetParameters(D3DTexture* decal, D3DTexture* normalMap, D3DTe
   if (effect == nullptr || !effect->effect || g_D3DApplication == nullptr || !g_D3DApplication->device) return;
   ID3DXEffect* fx = effect->effect.get();
   IDirect3DDevice9Ex* device = g_D3DApplication->device.get();
-  const auto named = [fx](const char* name) { return fx->GetParameterByName(nullptr, name); };
-
-  D3DXMATRIX world, view;
-  device->GetTransform(D3DTS_WORLD, &world);
-  device->GetTransform(D3DTS_VIEW, &view);
-  const D3DXMATRIX worldView = world * view;
-  fx->SetMatrix(named("mWV"), &worldView);
-  D3DXMATRIX inverseWorldView;
-  D3DXMatrixInverse(&inverseWorldView, nullptr, &worldView);
-  D3DXVECTOR4 eye(0.0f, 0.0f, 0.0f, 1.0f);
-  D3DXVec4Transform(&eye, &eye, &inverseWorldView);
-  fx->SetVector(named("vEyePos"), &eye);
+  FindHandles(fx, handles);
+  const SFieldShaderHandles& h = handles;
 
   const bool lighting = RenderState(device, D3DRS_LIGHTING) != 0;
+  UpdateObjectSpace(device, lighting, objectSpace);
+  fx->SetMatrix(h.mWV, &objectSpace.worldView);
+  fx->SetVector(h.vEyePos, &objectSpace.eye);
+
   D3DXVECTOR4 ambient(0.0f, 0.0f, 0.0f, 0.0f);
   if (lighting) {
     const uint32_t colour = RenderState(device, D3DRS_AMBIENT);
     ambient = D3DXVECTOR4(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f,
                           0.0f);
   }
-  fx->SetVector(named("AmbientColor"), &ambient);
-
-  D3DXMATRIX inverseWorld;
-  D3DXMatrixInverse(&inverseWorld, nullptr, &world);
-  D3DLIGHT9 lights[8];
-  for (uint32_t i = 0; i < 8; ++i) lights[i] = ObjectLight(device, i, inverseWorld, lighting);
-  fx->SetValue(named("LightObj"), lights, sizeof lights);
+  fx->SetVector(h.AmbientColor, &ambient);
+  fx->SetValue(h.LightObj, objectSpace.objectLights, sizeof objectSpace.objectLights);
 
   D3DMATERIAL9 material{};
   device->GetMaterial(&material);
-  fx->SetValue(named("Material"), &material, sizeof material);
+  fx->SetValue(h.Material, &material, sizeof material);
   const D3DXVECTOR4 specular = lighting ? D3DXVECTOR4(material.Specular.r, material.Specular.g, material.Specular.b, 0.0f)
                                         : D3DXVECTOR4(0.0f, 0.0f, 0.0f, 0.0f);
-  fx->SetVector(named("LightSpecular"), &specular);
-  fx->SetFloat(named("Power"), lighting ? material.Power : 0.0f);
+  fx->SetVector(h.LightSpecular, &specular);
+  fx->SetFloat(h.Power, lighting ? material.Power : 0.0f);
 
   D3DXVECTOR4 fog(0.0f, 0.0f, 0.0f, 0.0f);
   if (RenderState(device, D3DRS_FOGENABLE) != 0) {
@@ -160,31 +220,31 @@ void SFieldShader::SetParameters(D3DTexture* decal, D3DTexture* normalMap, D3DTe
     fog.x = end / (end - start);
     fog.y = -1.0f / (end - start);
   }
-  fx->SetVector(named("vFog"), &fog);
+  fx->SetVector(h.vFog, &fog);
 
-  fx->SetTexture(named("DecaleTex"), Base(decal));
+  fx->SetTexture(h.DecaleTex, Base(decal));
   const D3DXMATRIX texture0 = StageTransform(device, 0);
   const D3DXMATRIX texture1 = StageTransform(device, 1);
-  fx->SetMatrix(named("mTex0"), &texture0);
-  fx->SetMatrix(named("mTex1"), &texture1);
+  fx->SetMatrix(h.mTex0, &texture0);
+  fx->SetMatrix(h.mTex1, &texture1);
 
   if (technique >= 2) {
-    if (normalMap != nullptr) fx->SetTexture(named("NormalMap"), Base(normalMap));
-    if (reflection != nullptr || cubeMap != nullptr) fx->SetFloat(named("WaterWave"), waterWave);
+    if (normalMap != nullptr) fx->SetTexture(h.NormalMap, Base(normalMap));
+    if (reflection != nullptr || cubeMap != nullptr) fx->SetFloat(h.WaterWave, waterWave);
     if (reflection != nullptr) {
       size[0] = reflection->imageHeight;
       size[1] = reflection->imageWidth;
-      fx->SetTexture(named("ReflectMap"), Base(reflection));
-      fx->SetFloat(named("Aspect"), size[0] != 0 ? static_cast<float>(size[1]) / static_cast<float>(size[0]) : 1.0f);
+      fx->SetTexture(h.ReflectMap, Base(reflection));
+      fx->SetFloat(h.Aspect, size[0] != 0 ? static_cast<float>(size[1]) / static_cast<float>(size[0]) : 1.0f);
     }
-    fx->SetBool(named("ReflectEnable"), reflection != nullptr);
-    if (cubeMap != nullptr) fx->SetTexture(named("CubeMap"), Base(cubeMap));
-    fx->SetBool(named("CubeEnable"), cubeMap != nullptr);
+    fx->SetBool(h.ReflectEnable, reflection != nullptr);
+    if (cubeMap != nullptr) fx->SetTexture(h.CubeMap, Base(cubeMap));
+    fx->SetBool(h.CubeEnable, cubeMap != nullptr);
     if (under != nullptr) {
-      fx->SetTexture(named("UnderMap"), Base(under));
-      fx->SetFloat(named("UnderWave"), underWave);
+      fx->SetTexture(h.UnderMap, Base(under));
+      fx->SetFloat(h.UnderWave, underWave);
     }
-    fx->SetFloat(named("HeightScale"), heightScale);
+    fx->SetFloat(h.HeightScale, heightScale);
   }
   fx->CommitChanges();
 }

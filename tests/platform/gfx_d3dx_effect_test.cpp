@@ -587,6 +587,53 @@ TEST_F(GfxD3DXEffect, PassDrawsWithTheValuesCommittedLast) {
   EXPECT_EQ(centre(Render([&] { Fill(0xFF0000FF); })), 0xFF0000FFu);
 }
 
+// Each pass program keeps the values it was last given and is sent only what changed since; a
+// value committed while another pass drew, or set and set back before a commit, must still reach
+// the pass that draws next.
+TEST_F(GfxD3DXEffect, EveryPassDrawsTheValuesCommittedLastWhicheverPassDrewBefore) {
+  CreateTestEffect();
+  const D3DXVECTOR4 red(1.0f, 0.0f, 0.0f, 1.0f);
+  const D3DXVECTOR4 green(0.0f, 1.0f, 0.0f, 1.0f);
+  const D3DXVECTOR4 blue(0.0f, 0.0f, 1.0f, 1.0f);
+  auto centre = [](const std::vector<uint32_t>& pixels) { return pixels[16 * kWidth + 16]; };
+  const struct {
+    const char* technique;
+    std::vector<D3DXVECTOR4> tints;  // set one after another before the pass begins
+    uint32_t expected;
+  } steps[] = {
+      {"paint", {red}, 0xFFFF0000u},
+      {"twice", {green}, 0xFF00FF00u},
+      {"paint", {}, 0xFF00FF00u},  // committed while "twice" drew
+      {"paint", {blue, red}, 0xFFFF0000u},
+      {"twice", {blue, green, red}, 0xFFFF0000u},
+      {"twice", {green}, 0xFF00FF00u},
+      {"paint", {red, green}, 0xFF00FF00u},  // set away and back: the same as committed
+      {"paint", {red}, 0xFFFF0000u},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(testing::Message() << step.technique << " " << std::hex << step.expected);
+    ASSERT_EQ(effect_->SetTechnique(effect_->GetTechniqueByName(step.technique)), D3D_OK);
+    for (const D3DXVECTOR4& tint : step.tints) ASSERT_EQ(effect_->SetVector("Tint", &tint), D3D_OK);
+    ASSERT_EQ(effect_->Begin(nullptr, 0), D3D_OK);
+    ASSERT_EQ(effect_->BeginPass(0), D3D_OK);
+    EXPECT_EQ(centre(Render([&] { Fill(0xFF0000FF); })), step.expected);
+    ASSERT_EQ(effect_->EndPass(), D3D_OK);
+    ASSERT_EQ(effect_->End(), D3D_OK);
+  }
+  // Within one pass: committed, drawn, changed and committed again, drawn again.
+  ASSERT_EQ(effect_->SetTechnique(effect_->GetTechniqueByName("paint")), D3D_OK);
+  ASSERT_EQ(effect_->Begin(nullptr, 0), D3D_OK);
+  ASSERT_EQ(effect_->BeginPass(0), D3D_OK);
+  for (const auto& [tint, expected] : {std::pair{green, 0xFF00FF00u}, std::pair{red, 0xFFFF0000u},
+                                       std::pair{green, 0xFF00FF00u}}) {
+    ASSERT_EQ(effect_->SetVector("Tint", &tint), D3D_OK);
+    ASSERT_EQ(effect_->CommitChanges(), D3D_OK);
+    EXPECT_EQ(centre(Render([&] { Fill(0xFF0000FF); })), expected);
+  }
+  ASSERT_EQ(effect_->EndPass(), D3D_OK);
+  ASSERT_EQ(effect_->End(), D3D_OK);
+}
+
 TEST_F(GfxD3DXEffect, TransitionRevealsThePictureWhereTheRuleReachesTheAlphaTestThreshold) {
   ASSERT_EQ(D3DXCreateEffectFromResourceName(device_.get(), "transition", 0, effect_.put(),
                                              nullptr),

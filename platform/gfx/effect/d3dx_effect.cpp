@@ -46,6 +46,8 @@ class Effect final : public ID3DXEffect {
     for (const EffectParameterDefinition& parameter : definition.parameters)
       parameters_.emplace_back(parameter);
     context_.committed = parameters_;
+    context_.serials.assign(parameters_.size(), 1);
+    touched_.assign(parameters_.size(), 0);
     for (size_t i = 0; i < parameters_.size() && uniqueNames_; ++i)
       for (size_t j = i + 1; j < parameters_.size() && uniqueNames_; ++j)
         uniqueNames_ = std::strcmp(parameters_[i].name(), parameters_[j].name()) != 0;
@@ -137,34 +139,34 @@ class Effect final : public ID3DXEffect {
   }
 
   HRESULT SetValue(D3DXHANDLE handle, const void* data, uint32_t bytes) override {
-    EffectParameter* parameter = FindParameter(handle);
+    EffectParameter* parameter = Touched(handle);
     if (!parameter || !data) return D3DERR_INVALIDCALL;
     return parameter->SetBytes(data, bytes) ? D3D_OK : D3DERR_INVALIDCALL;
   }
 
   HRESULT SetBool(D3DXHANDLE handle, int32_t value) override {
-    EffectParameter* parameter = FindParameter(handle);
+    EffectParameter* parameter = Touched(handle);
     return parameter && parameter->SetBools(&value, 1) ? D3D_OK : D3DERR_INVALIDCALL;
   }
 
   HRESULT SetInt(D3DXHANDLE handle, int32_t value) override {
-    EffectParameter* parameter = FindParameter(handle);
+    EffectParameter* parameter = Touched(handle);
     return parameter && parameter->SetInts(&value, 1) ? D3D_OK : D3DERR_INVALIDCALL;
   }
 
   HRESULT SetFloat(D3DXHANDLE handle, float value) override {
-    EffectParameter* parameter = FindParameter(handle);
+    EffectParameter* parameter = Touched(handle);
     return parameter && parameter->SetFloats(&value, 1) ? D3D_OK : D3DERR_INVALIDCALL;
   }
 
   HRESULT SetFloatArray(D3DXHANDLE handle, const float* values, uint32_t count) override {
-    EffectParameter* parameter = FindParameter(handle);
+    EffectParameter* parameter = Touched(handle);
     if (!parameter || (!values && count != 0)) return D3DERR_INVALIDCALL;
     return parameter->SetFloats(values, count) ? D3D_OK : D3DERR_INVALIDCALL;
   }
 
   HRESULT SetVector(D3DXHANDLE handle, const D3DXVECTOR4* vector) override {
-    EffectParameter* parameter = FindParameter(handle);
+    EffectParameter* parameter = Touched(handle);
     if (!parameter || !vector || parameter->isMatrix()) return D3DERR_INVALIDCALL;
     const float values[4] = {vector->x, vector->y, vector->z, vector->w};
     const uint32_t count = std::min<uint32_t>(4, parameter->elementSize());
@@ -177,7 +179,7 @@ class Effect final : public ID3DXEffect {
 
   HRESULT SetMatrixArray(D3DXHANDLE handle, const D3DXMATRIX* matrices,
                          uint32_t count) override {
-    EffectParameter* parameter = FindParameter(handle);
+    EffectParameter* parameter = Touched(handle);
     if (!parameter || !matrices || !parameter->isMatrix() ||
         uint64_t{count} * 16 > parameter->size()) {
       return D3DERR_INVALIDCALL;
@@ -187,7 +189,7 @@ class Effect final : public ID3DXEffect {
   }
 
   HRESULT SetTexture(D3DXHANDLE handle, IDirect3DBaseTexture9* texture) override {
-    EffectParameter* parameter = FindParameter(handle);
+    EffectParameter* parameter = Touched(handle);
     return parameter && parameter->SetTexture(texture) ? D3D_OK : D3DERR_INVALIDCALL;
   }
 
@@ -309,14 +311,37 @@ class Effect final : public ID3DXEffect {
 
   EffectParameter* FindParameter(D3DXHANDLE handle) {
     if (!handle) return nullptr;
-    for (EffectParameter& parameter : parameters_) {
-      if (Handle(parameter) == handle) return &parameter;
-    }
+    if (EffectParameter* parameter = ParameterAt(handle)) return parameter;
     for (Technique& technique : techniques_) {
       if (Handle(technique) == handle) return nullptr;
     }
-    for (EffectParameter& parameter : parameters_) {
-      if (std::strcmp(parameter.name(), handle) == 0) return &parameter;
+    return ParameterNamed(handle);
+  }
+
+  // The parameter whose handle this is, or null; found by address, as callers pass handles at
+  // every draw.
+  EffectParameter* ParameterAt(D3DXHANDLE handle) {
+    if (parameters_.empty()) return nullptr;
+    const auto address = reinterpret_cast<uintptr_t>(handle);
+    const auto first = reinterpret_cast<uintptr_t>(parameters_.data());
+    if (address < first) return nullptr;
+    const uintptr_t offset = address - first;
+    if (offset % sizeof(EffectParameter) != 0) return nullptr;
+    const uintptr_t index = offset / sizeof(EffectParameter);
+    return index < parameters_.size() ? &parameters_[index] : nullptr;
+  }
+
+  // The first parameter of that name. Callers pass the same literals draw after draw, so where
+  // each text was found is remembered by its address; the name is compared again every time.
+  EffectParameter* ParameterNamed(const char* name) {
+    NamedLookup& remembered = namedLookups_[(reinterpret_cast<uintptr_t>(name) >> 3) % kNamedLookups];
+    if (remembered.text == name && std::strcmp(parameters_[remembered.index].name(), name) == 0)
+      return &parameters_[remembered.index];
+    for (size_t i = 0; i < parameters_.size(); ++i) {
+      if (std::strcmp(parameters_[i].name(), name) == 0) {
+        remembered = NamedLookup{name, i};
+        return &parameters_[i];
+      }
     }
     return nullptr;
   }
@@ -338,9 +363,27 @@ class Effect final : public ID3DXEffect {
       savedSamplers_.push_back({stage, type, value});
   }
 
-  // The pass draws with the values as they are now; assignment keeps the storage.
+  // The parameter a setter is about to write; it is compared with its committed value at the
+  // next commit.
+  EffectParameter* Touched(D3DXHANDLE handle) {
+    EffectParameter* parameter = FindParameter(handle);
+    if (parameter) touched_[static_cast<size_t>(parameter - parameters_.data())] = 1;
+    return parameter;
+  }
+
+  // The pass draws with the values as they are now. Only parameters written since the last
+  // commit can differ; one that does takes a new serial, so the programs upload it again.
+  // Assignment keeps the storage.
   void Commit() {
-    for (size_t i = 0; i < parameters_.size(); ++i) context_.committed[i] = parameters_[i];
+    for (size_t i = 0; i < parameters_.size(); ++i) {
+      if (!touched_[i]) continue;
+      touched_[i] = 0;
+      const EffectParameter& value = parameters_[i];
+      EffectParameter& committed = context_.committed[i];
+      if (value.words() == committed.words() && value.texture() == committed.texture()) continue;
+      committed = value;
+      context_.serials[i] = ++context_.lastSerial;
+    }
   }
 
   void LeavePass() {
@@ -354,6 +397,13 @@ class Effect final : public ID3DXEffect {
   std::vector<EffectParameter> parameters_;
   bool uniqueNames_ = true;
   size_t nextByName_ = 0;
+  std::vector<uint8_t> touched_;  // per parameter: a setter reached it since the last commit
+  struct NamedLookup {
+    const char* text = nullptr;
+    size_t index = 0;
+  };
+  static constexpr size_t kNamedLookups = 32;
+  NamedLookup namedLookups_[kNamedLookups];
   EffectDrawContext context_;
   std::vector<Technique> techniques_;
   size_t current_ = 0;

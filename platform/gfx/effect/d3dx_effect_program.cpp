@@ -200,6 +200,7 @@ std::unique_ptr<EffectPassProgram> EffectPassProgram::Build(const GlApi& gl,
   for (const EffectParameter& parameter : context.committed)
     result->parameterLocations_.push_back(
         parameter.isTexture() ? -1 : gl.GetUniformLocation(program, parameter.name()));
+  result->uploadedSerials_.assign(context.committed.size(), 0);
   for (size_t i = 0; i < result->samplers_.size(); ++i)
     result->samplers_[i].location = gl.GetUniformLocation(program, pass.samplers[i].uniform);
   result->screenToClip_ = gl.GetUniformLocation(program, kEffectScreenToClipUniform);
@@ -227,10 +228,13 @@ void EffectPassProgram::Destroy(const GlApi* gl) {
 void EffectPassProgram::SetUniforms(const GlApi& gl, const FixedFunctionDevice& device) {
   SetDeviceUniforms(device);
   const std::vector<EffectParameter>& values = context_->committed;
+  const std::vector<uint64_t>& serials = context_->serials;
   for (size_t i = 0; i < values.size() && i < parameterLocations_.size(); ++i) {
-    if (parameterLocations_[i] >= 0) SetParameter(values[i], parameterLocations_[i]);
+    if (parameterLocations_[i] < 0 || uploadedSerials_[i] == serials[i]) continue;
+    SetParameter(values[i], parameterLocations_[i]);
+    uploadedSerials_[i] = serials[i];
   }
-  for (const Sampler& sampler : samplers_) BindSampler(gl, device, sampler);
+  for (Sampler& sampler : samplers_) BindSampler(gl, device, sampler);
   gl.ActiveTexture(GL_TEXTURE0);
 }
 
@@ -244,12 +248,13 @@ void EffectPassProgram::SetDeviceUniforms(const FixedFunctionDevice& device) {
     const float value[4] = {2.0f / width, 2.0f / height,
                             (1.0f - 2.0f * static_cast<float>(viewport.X)) / width - 1.0f,
                             (1.0f - 2.0f * static_cast<float>(viewport.Y)) / height - 1.0f};
-    gl.Uniform4fv(screenToClip_, 1, value);
+    if (sentScreenToClip_.Take(value)) gl.Uniform4fv(screenToClip_, 1, value);
   }
   if (pretransformed_ >= 0) {
     const bool pretransformed = device.declaration ? device.declaration->input().pretransformed
                                                    : DescribeFvf(device.fvf).pretransformed;
-    gl.Uniform1i(pretransformed_, pretransformed ? 1 : 0);
+    const GLint value = pretransformed ? 1 : 0;
+    if (sentPretransformed_.Take(&value)) gl.Uniform1i(pretransformed_, value);
   }
   if (worldViewProjection_ >= 0) {
     D3DXMATRIX combined;
@@ -259,21 +264,22 @@ void EffectPassProgram::SetDeviceUniforms(const FixedFunctionDevice& device) {
     D3DXMatrixMultiply(&combined, &world, &view);
     D3DXMatrixMultiply(&combined, &combined, &projection);
     // Direct3D's rows become OpenGL's columns, so the program's u * v is Direct3D's v * M.
-    gl.UniformMatrix4fv(worldViewProjection_, 1, GL_FALSE, &combined.m[0][0]);
+    if (sentWorldViewProjection_.Take(&combined.m[0][0]))
+      gl.UniformMatrix4fv(worldViewProjection_, 1, GL_FALSE, &combined.m[0][0]);
   }
   if (pixelOffset_ >= 0) {
     D3DVIEWPORT9 viewport{};
     context_->device->GetViewport(&viewport);
     const float value[2] = {1.0f / static_cast<float>(std::max<uint32_t>(viewport.Width, 1)),
                             1.0f / static_cast<float>(std::max<uint32_t>(viewport.Height, 1))};
-    gl.Uniform2fv(pixelOffset_, 1, value);
+    if (sentPixelOffset_.Take(value)) gl.Uniform2fv(pixelOffset_, 1, value);
   }
   if (fogColor_ >= 0) {
     uint32_t colour = 0;
     context_->device->GetRenderState(D3DRS_FOGCOLOR, &colour);
     const float value[4] = {((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f,
                             ((colour >> 24) & 0xFF) / 255.0f};
-    gl.Uniform4fv(fogColor_, 1, value);
+    if (sentFogColor_.Take(value)) gl.Uniform4fv(fogColor_, 1, value);
   }
   if (stageCoordSet_ >= 0) {
     GLint sets[4];
@@ -281,7 +287,7 @@ void EffectPassProgram::SetDeviceUniforms(const FixedFunctionDevice& device) {
       const uint32_t set = device.stages.get(stage, D3DTSS_TEXCOORDINDEX) & 0xFFFF;
       sets[stage] = static_cast<GLint>(std::min<uint32_t>(set, 7));
     }
-    gl.Uniform1iv(stageCoordSet_, 4, sets);
+    if (sentStageCoordSets_.Take(sets)) gl.Uniform1iv(stageCoordSet_, 4, sets);
   }
 }
 
@@ -314,9 +320,12 @@ void EffectPassProgram::SetParameter(const EffectParameter& parameter, GLint loc
 }
 
 void EffectPassProgram::BindSampler(const GlApi& gl, const FixedFunctionDevice& device,
-                                    const Sampler& sampler) {
+                                    Sampler& sampler) {
   if (sampler.location < 0) return;
-  context_->gl.Uniform1i(sampler.location, sampler.unit);
+  if (!sampler.unitSet) {
+    context_->gl.Uniform1i(sampler.location, sampler.unit);
+    sampler.unitSet = true;
+  }
   const GLenum wanted = sampler.cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
   gl.ActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(sampler.unit));
   if (sampler.parameter < 0) {

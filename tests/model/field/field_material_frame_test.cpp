@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <utility>
+#include <vector>
 
 #include "model/field/draw_models.h"
 #include "model/field/field_map.h"
@@ -76,8 +78,8 @@ class FieldMaterialFrame : public FieldMaterialTest {
     ASSERT_NE(FieldRenderState().shader, nullptr);
   }
 
-  // The centre of a frame drawn through the pass drawing with fog on or off.
-  FrameRgb Centre(bool fog, uint32_t pass = 0) {
+  // A frame drawn through the pass drawing with fog on or off.
+  void DrawFrame(bool fog, uint32_t pass = 0) {
     device_->SetRenderState(D3DRS_FOGENABLE, fog ? 1 : 0);
     device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF404040u, 1.0f, 0);
     device_->BeginScene();
@@ -85,6 +87,11 @@ class FieldMaterialFrame : public FieldMaterialTest {
     FieldRenderState().pass = pass;
     for (int32_t group = 0; group < kModelDrawGroups; ++group) DrawModelsPass(group, kEverySublayer, ~0u, nullptr);
     device_->EndScene();
+  }
+
+  // The centre of such a frame.
+  FrameRgb Centre(bool fog, uint32_t pass = 0) {
+    DrawFrame(fog, pass);
     return Split(test_support::BackBufferPixel(device_, 32, 32));
   }
 
@@ -118,6 +125,67 @@ void FieldMaterialFrame::ExpectLitAndFogged() {
   EXPECT_LT(dark.r + dark.g + dark.b, (lit.r + lit.g + lit.b) / 4);
   // The fog and lighting switches are put back after the subset.
   EXPECT_EQ(Render(D3DRS_LIGHTING), 1u);
+}
+
+// The field shader keeps what it derived from the world, view and lights between subsets; a
+// change of any of them between frames must show as a shader made afresh would draw it.
+TEST_F(FieldMaterialFrame, FieldShaderFollowsWorldViewAndLightChangesBetweenFrames) {
+  const std::unique_ptr<CXFileExtend> extend = LoadXFileExtend(PartPath("05a").c_str());
+  ASSERT_NO_FATAL_FAILURE(LoadFloor(extend.get()));
+  const auto frame = [&] {
+    DrawFrame(true);
+    return test_support::BackBufferPixels(device_);
+  };
+  const auto turnLight = [&](D3DVECTOR direction, D3DCOLORVALUE diffuse) {
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = diffuse;
+    light.Direction = direction;
+    device_->SetLight(0, &light);
+  };
+  const struct {
+    const char* change;
+    std::function<void()> apply;
+  } cases[] = {
+      {"light direction", [&] { turnLight({0.6f, -0.8f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f}); }},
+      {"light colour", [&] { turnLight({0.6f, -0.8f, 0.0f}, {1.0f, 0.3f, 0.2f, 1.0f}); }},
+      {"second light",
+       [&] {
+         D3DLIGHT9 light{};
+         light.Type = D3DLIGHT_POINT;
+         light.Diffuse = {0.0f, 0.0f, 1.0f, 1.0f};
+         light.Position = {0.0f, 3.0f, 0.0f};
+         light.Range = 50.0f;
+         light.Attenuation0 = 1.0f;
+         device_->SetLight(1, &light);
+         device_->LightEnable(1, 1);
+       }},
+      {"world",
+       [&] {
+         D3DXMATRIX turned;
+         D3DXMatrixRotationY(&turned, 0.7f);
+         map_->model->SetTransform(turned);
+       }},
+      {"view",
+       [&] {
+         D3DXMATRIX view;
+         const D3DXVECTOR3 eye(0.0f, 14.0f, 1.0f), at(0.0f, 0.0f, 0.0f), up(0.0f, 0.0f, 1.0f);
+         D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+         device_->SetTransform(D3DTS_VIEW, &view);
+       }},
+      {"lighting off", [&] { device_->SetRenderState(D3DRS_LIGHTING, 0); }},
+  };
+  std::vector<uint32_t> before = frame();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    c.apply();
+    const std::vector<uint32_t> kept = frame();
+    EXPECT_NE(kept, before);
+    DestroyFieldShader(std::exchange(FieldRenderState().shader, CreateFieldShader()));
+    ASSERT_NE(FieldRenderState().shader, nullptr);
+    EXPECT_EQ(frame(), kept);
+    before = kept;
+  }
 }
 
 TEST_F(FieldMaterialFrame, FogDisabledSubsetIsNotFoggedAndFogIsPutBack) {
