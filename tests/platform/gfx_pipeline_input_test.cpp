@@ -86,6 +86,33 @@ TEST_F(GfxPipelineInput, DrawPrimitiveReadsTheStreamFromItsStartVertex) {
   ASSERT_EQ(device_->EndScene(), D3D_OK);
 }
 
+// The device leaves vertex attributes pointing where the last draw pointed them; a stream moved
+// within its buffer, or a buffer released and another made in its place, must be read anew.
+TEST_F(GfxPipelineInput, DrawsReadAStreamFromWhereItNowLiesAfterItMovesOrIsReplaced) {
+  ComPtr<IDirect3DVertexBuffer9> buffer = QuadBuffer(kRed, kGreen);
+  ASSERT_EQ(device_->SetFVF(kFvf), D3D_OK);
+  const auto drawFrom = [&](uint32_t offset) {
+    ASSERT_EQ(device_->SetStreamSource(0, buffer.get(), offset, sizeof(Vertex)), D3D_OK);
+    DrawAndRead([&] { ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK); });
+  };
+  drawFrom(0);
+  EXPECT_EQ(Halves(), std::make_pair(kRed, kBlack));
+  // Four vertices on, the stream starts at the right quad.
+  drawFrom(4 * sizeof(Vertex));
+  EXPECT_EQ(Halves(), std::make_pair(kBlack, kGreen));
+  drawFrom(0);
+  EXPECT_EQ(Halves(), std::make_pair(kRed, kBlack));
+  // The released buffer's OpenGL name is deleted before the next draw and may well be the one
+  // its successor is given.
+  ASSERT_EQ(device_->SetStreamSource(0, nullptr, 0, 0), D3D_OK);
+  buffer.reset();
+  buffer = QuadBuffer(kGreen, kRed);
+  drawFrom(0);
+  EXPECT_EQ(Halves(), std::make_pair(kGreen, kBlack));
+  drawFrom(4 * sizeof(Vertex));
+  EXPECT_EQ(Halves(), std::make_pair(kBlack, kRed));
+}
+
 TEST_F(GfxPipelineInput, IndexedDrawsTakeSixteenAndThirtyTwoBitIndicesWithABaseVertex) {
   ComPtr<IDirect3DVertexBuffer9> buffer = QuadBuffer(kRed, kGreen);
   ASSERT_EQ(device_->SetFVF(kFvf), D3D_OK);

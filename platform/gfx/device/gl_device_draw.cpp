@@ -370,20 +370,25 @@ HRESULT GlDevice::SubmitDraw(const DrawCall& call) {
     }
   }
 
-  const FixedFunctionKey key = BuildFixedFunctionKey(pipeline, input, kinds);
+  // An effect's program needs none of the generated program's key but its clip plane.
+  FixedFunctionKey key;
   FixedFunctionProgram* program = nullptr;
   GLuint programName = 0;
+  bool clipPlane = false;
   if (effect) {
     programName = effect->Program();
+    clipPlane = !input.pretransformed && (pipeline.states.render(D3DRS_CLIPPLANEENABLE) & D3DCLIPPLANE0) != 0;
   } else {
+    key = BuildFixedFunctionKey(pipeline, input, kinds);
     program = pipeline.shaders->Get(key);
     if (!program) return D3DERR_DRIVERINTERNALERROR;
     programName = program->program;
+    clipPlane = key.clipPlane;
   }
 
   const TargetView target = CurrentTarget();
   PipelineState state = BaseState(pipeline.states, target, viewport_);
-  AddDrawStates(pipeline, target, key.clipPlane, &state);
+  AddDrawStates(pipeline, target, clipPlane, &state);
   state.program = programName;
   if (input.pretransformed) {
     // Pre-transformed depth is final; the viewport's depth range does not apply to it.
@@ -407,6 +412,7 @@ HRESULT GlDevice::SubmitDraw(const DrawCall& call) {
   }
 
   gl.BindVertexArray(pipeline.vertexArray);
+  static_assert(kAttributeCount == std::tuple_size_v<decltype(pipeline.attributePointers)>);
   if (call.vertices) {
     // The last vertex ends with its last element: nothing after it is read.
     const size_t bytes = size_t{call.vertexCount - 1} * call.stride + input.streamExtent[0];
@@ -428,6 +434,7 @@ HRESULT GlDevice::SubmitDraw(const DrawCall& call) {
     if (location < 0 || (enabled & (1u << location))) continue;
     size_t offset = e.offset;
     GLsizei stride = static_cast<GLsizei>(call.stride);
+    GLuint buffer = pipeline.vertexBuffer;
     if (!call.vertices) {
       const FixedFunctionDevice::Stream& stream = pipeline.streams[e.stream];
       if (boundStream != e.stream) {
@@ -436,11 +443,17 @@ HRESULT GlDevice::SubmitDraw(const DrawCall& call) {
       }
       offset += stream.offset;
       stride = static_cast<GLsizei>(stream.stride);
+      buffer = stream.buffer->storage().name();
     }
     const DeclTypeInfo type = DescribeDeclType(e.type);
     const auto unit = static_cast<GLuint>(location);
-    gl.VertexAttribPointer(unit, type.bgra ? GL_BGRA : type.components, type.glType,
-                           type.normalized ? GL_TRUE : GL_FALSE, stride, ByteOffset(offset));
+    const FixedFunctionDevice::AttributePointer pointer{
+        buffer, type.bgra ? GL_BGRA : type.components, type.glType, static_cast<GLboolean>(type.normalized ? GL_TRUE : GL_FALSE),
+        stride, offset};
+    if (!(pipeline.attributePointers[unit] == pointer)) {
+      gl.VertexAttribPointer(unit, pointer.components, pointer.type, pointer.normalized, stride, ByteOffset(offset));
+      pipeline.attributePointers[unit] = pointer;
+    }
     enabled |= 1u << location;
   }
   for (unsigned location = 0; location < kAttributeCount; ++location) {

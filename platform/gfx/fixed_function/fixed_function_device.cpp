@@ -43,6 +43,7 @@ void FixedFunctionDevice::Abandon() {
   indexBuffer = 0;
   vertexBuffer = 0;
   vertexArray = 0;
+  attributePointers = {};
 }
 
 void FixedFunctionDevice::DeleteReleasedBuffers() {
@@ -54,6 +55,7 @@ void FixedFunctionDevice::DeleteReleasedBuffers() {
   if (!deletingBuffers.empty()) {
     gl.DeleteBuffers(static_cast<GLsizei>(deletingBuffers.size()), deletingBuffers.data());
     deletingBuffers.clear();
+    attributePointers = {};
   }
 }
 

@@ -81,6 +81,19 @@ struct FixedFunctionDevice {
   // read Direct3D's defaults (white diffuse, black specular, zero elsewhere).
   uint32_t enabledAttributes = 0;
   bool attributeDefaultsSet = false;
+  // Where each attribute location of the vertex array points, as last set: a draw that reads
+  // the same buffer the same way leaves it. Forgotten when buffers are deleted, as their names
+  // may come back for others.
+  struct AttributePointer {
+    GLuint buffer = 0;
+    GLint components = 0;
+    GLenum type = 0;
+    GLboolean normalized = GL_FALSE;
+    GLsizei stride = 0;
+    size_t offset = 0;
+    bool operator==(const AttributePointer&) const = default;
+  };
+  std::array<AttributePointer, 16> attributePointers{};
 };
 
 }  // namespace platform::gfx

@@ -38,6 +38,8 @@ class BufferStorage {
   // Owning thread, context current: binds the OpenGL buffer to `target` with everything locked
   // since the last call uploaded.
   void Bind(const GlApi& gl, GLenum target);
+  // The OpenGL buffer Bind made (0 before the first Bind); owning thread.
+  GLuint name() const { return name_; }
   // The smallest and largest of `count` indices from byte `offset`, each `width` bytes (2 or
   // 4); false when they reach past the end.
   bool IndexRange(uint64_t offset, uint32_t count, uint32_t width, uint32_t* smallest,
