@@ -14,6 +14,6 @@ int DrawModels(CFieldMap* map, double dt) {
       if (model->flags & CModel::kFlagVisible) model->Draw(map, dt);
     }
   }
-  UpdateModelSublayerRanges();
+  if (ModelLayerState().sublayerRangesStale) UpdateModelSublayerRanges();
   return 0;
 }

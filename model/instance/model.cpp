@@ -49,6 +49,7 @@ const std::vector<CModel*>& ModelList() { return Models(); }
 
 void ForgetModelObjects() {
   for (CModel* model : Models()) model->object = nullptr;
+  NoteModelRecordsChanged();
 }
 
 void CModel::SetTransform(const D3DXMATRIX& matrix) {

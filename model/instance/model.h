@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/instance/model_pass_cache.h"
 #include "platform/gfx/d3d9/hresult.h"
 #include "platform/gfx/math/d3dx_math.h"
 #include "platform/gfx/mesh/d3dx_frame.h"
@@ -71,6 +72,7 @@ class alignas(16) CModel {
   uint8_t flags = kFlagPassDrawn | kFlagVisible;
   PassCallback passCallback = nullptr;
   void* passUserData = nullptr;
+  mutable SModelPassCache passCache;
 
  protected:
   virtual ~CModel();

@@ -31,7 +31,11 @@ int UpdateContainer(void*, D3DXFRAME* frame, D3DMesh* mesh, void* parameter) {
       if (FAILED(walk.result)) return 0;
       placed = true;
     }
+    const int32_t group = record.group;
+    const int32_t sublayer = record.sublayer;
     walk.result = record.perFrame(walk.model, frame, mesh, &record, visit.context, visit.frameTime);
+    // A fading subset moves between groups.
+    if (record.group != group || record.sublayer != sublayer) NoteModelRecordsChanged();
     if (FAILED(walk.result)) return 0;
   }
   return 1;

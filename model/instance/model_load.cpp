@@ -42,6 +42,7 @@ HRESULT CModel::Load(const char* path, uint32_t, void* setupContext, const D3DXM
                      uint32_t meshOptions) {
   if (object) std::exchange(object, nullptr)->Release();
   if (SkinningJobsPending()) FinishSkinningJobs();
+  NoteModelRecordsChanged();
   object = TakeRegistered(path, forceDuplicate);
   if (!object) {
     object = new (std::nothrow) D3DObject();

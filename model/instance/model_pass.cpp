@@ -50,7 +50,44 @@ HRESULT DrawFrameTree(CModel* model) {
   return walk.result;
 }
 
+int AddRecordGroups(void*, D3DXFRAME*, D3DMesh* mesh, void* parameter) {
+  auto& cache = *static_cast<SModelPassCache*>(parameter);
+  const SModelSubset* records = SubsetsOf(mesh);
+  for (uint32_t i = 0; records && i < SubsetCountOf(mesh); ++i) {
+    const SModelSubset& record = records[i];
+    if (record.vertices.empty() || record.passMask == 0) continue;
+    if (record.group < 0 || record.group >= kModelDrawGroups) continue;
+    const uint32_t bit = 1u << record.group;
+    if (record.sublayer == 0) cache.groupsAtFirstSublayer |= bit;
+    else cache.groupsAtOtherSublayers |= bit;
+  }
+  return 1;
+}
+
+// Models whose object holds nothing of a pass's group are passed by unless a pass callback
+// watches their passes; the other models are drawn in list order as before.
+bool TakesPartInPass(const CModel& model, int32_t group, int32_t sublayer) {
+  return (model.flags & CModel::kFlagPassDrawn) && (model.passCallback || ModelHoldsPassGroup(model, group, sublayer));
+}
+
 }  // namespace
+
+bool ModelHoldsPassGroup(const CModel& model, int32_t group, int32_t sublayer) {
+  // Groups out of range are not kept: such passes walk every model.
+  if (group < 0 || group >= kModelDrawGroups) return true;
+  SModelPassCache& cache = model.passCache;
+  const uint32_t generation = ModelLayerState().recordsGeneration;
+  if (cache.groupsGeneration != generation || cache.groupsObject != model.object) {
+    cache.groupsAtFirstSublayer = 0;
+    cache.groupsAtOtherSublayers = 0;
+    if (model.object) ForEachMeshContainer(nullptr, model.object->rootFrame, AddRecordGroups, &cache);
+    cache.groupsGeneration = generation;
+    cache.groupsObject = model.object;
+  }
+  const uint32_t bit = 1u << group;
+  if (sublayer == kEverySublayer) return ((cache.groupsAtFirstSublayer | cache.groupsAtOtherSublayers) & bit) != 0;
+  return ((sublayer == 0 ? cache.groupsAtFirstSublayer : cache.groupsAtOtherSublayers) & bit) != 0;
+}
 
 SModelPassState& ModelPassState() {
   static SModelPassState state;
@@ -97,7 +134,7 @@ int DrawModelsPass(int32_t group, int32_t sublayer, uint32_t mask, void* passCon
   const std::vector<CModel*>& models = ModelList();
   auto drawAll = [&](int32_t layer) {
     for (size_t i = 0; i < models.size(); ++i) {
-      if (models[i]->flags & CModel::kFlagPassDrawn) models[i]->DrawPass(group, layer, mask, passContext);
+      if (TakesPartInPass(*models[i], group, layer)) models[i]->DrawPass(group, layer, mask, passContext);
     }
   };
   if (sublayer != kEverySublayer) {

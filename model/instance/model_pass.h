@@ -38,6 +38,10 @@ struct SModelPassList {
 };
 
 int DrawModelsPass(int32_t group, int32_t sublayer, uint32_t mask, void* passContext);
+// False when the model's object holds no drawable record of the group at the sub-layer
+// (kEverySublayer: at any), so that a pass of the group draws nothing of it. Known for the
+// records as their set-up and per-frame callbacks leave them.
+bool ModelHoldsPassGroup(const CModel& model, int32_t group, int32_t sublayer);
 // Nearest first unless `backToFront`; subsets of equal depth keep the model list's order in
 // the back-to-front order.
 int DrawModelsSorted(bool backToFront, int32_t group, int32_t sublayer, uint32_t mask, void* callerValue);

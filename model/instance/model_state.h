@@ -34,10 +34,17 @@ struct SModelLayerState {
   // What loads install as their set-up: the field material set-up.
   SubsetSetupCallback fieldMaterialSetup = nullptr;
   bool suppressSublayerRanges = false;
+  // Raised whenever records may have changed group or sub-layer, or models their objects: the
+  // pass drawing retakes the groups its models hold, and DrawModels recomputes the sub-layer
+  // ranges while `sublayerRangesStale`.
+  uint32_t recordsGeneration = 1;
+  bool sublayerRangesStale = true;
 };
 
 SModelLayerState& ModelLayerState();
 
+// Records of models changed group or sub-layer, or models took or lost objects.
+void NoteModelRecordsChanged();
 // Recomputes each listed model object's highest sub-layer per group, and the values over all
 // models; nothing while the recomputation is held back.
 void UpdateModelSublayerRanges();

@@ -1,5 +1,6 @@
 // Culling a model by the sphere around its object: against the near and far planes, the fog's
-// end and the sides of the screen.
+// end and the sides of the screen. A frame's passes cull the same models against the same few
+// views again and again, so each model keeps its answers per view while its placement holds.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,12 +12,92 @@
 
 namespace {
 
-float RenderStateFloat(IDirect3DDevice9Ex* device, D3DRENDERSTATETYPE state) {
-  uint32_t bits = 0;
-  device->GetRenderState(state, &bits);
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
+// Everything the culling reads besides the model. Compared bit for bit, so kept free of padding.
+struct CullView {
+  D3DXMATRIX view;
+  D3DXMATRIX projection;
+  D3DVIEWPORT9 viewport;
+  float zNear;
+  float zFar;
+  uint32_t fog;
+  uint32_t fogEnd;  // 0 while fog is off
+  float lookY;
+  uint32_t width;
+  uint32_t height;
+
+  bool operator==(const CullView& other) const { return std::memcmp(this, &other, sizeof(CullView)) == 0; }
+};
+static_assert(sizeof(CullView) == 2 * sizeof(D3DXMATRIX) + sizeof(D3DVIEWPORT9) + 7 * 4);
+
+CullView ReadCullView(const D3DApplication& app) {
+  CullView view;
+  std::memset(&view, 0, sizeof view);
+  IDirect3DDevice9Ex* device = app.device.get();
+  device->GetTransform(D3DTS_VIEW, &view.view);
+  device->GetTransform(D3DTS_PROJECTION, &view.projection);
+  device->GetViewport(&view.viewport);
+  view.zNear = app.zNear;
+  view.zFar = app.zFar;
+  device->GetRenderState(D3DRS_FOGENABLE, &view.fog);
+  if (view.fog) device->GetRenderState(D3DRS_FOGEND, &view.fogEnd);
+  view.lookY = app.lookDir.y;
+  view.width = app.present.BackBufferWidth;
+  view.height = app.present.BackBufferHeight;
+  return view;
+}
+
+// The views culled against lately, each under a stamp of its own that models keep their answers by.
+struct RecentViews {
+  CullView views[SModelPassCache::kViews];
+  uint64_t stamps[SModelPassCache::kViews] = {};
+  uint64_t lastStamp = 0;
+  int last = 0;
+  int next = 0;
+
+  uint64_t StampOf(const CullView& view) {
+    if (stamps[last] != 0 && views[last] == view) return stamps[last];
+    for (int i = 0; i < SModelPassCache::kViews; ++i) {
+      if (stamps[i] != 0 && views[i] == view) return stamps[last = i];
+    }
+    last = next;
+    next = (next + 1) % SModelPassCache::kViews;
+    views[last] = view;
+    return stamps[last] = ++lastStamp;
+  }
+};
+
+RecentViews& TheRecentViews() {
+  static RecentViews views;
+  return views;
+}
+
+bool SphereInView(const D3DXMATRIX& toView, const SModelInfo& info, const CullView& view) {
+  D3DXVECTOR3 c;
+  D3DXVec3TransformCoord(&c, &info.sphereCentre, &toView);
+  const float r = info.sphereRadius;
+  const float zNear = view.zNear;
+  const float zFar = view.zFar;
+  if (zNear > c.z + r || c.z - r > zFar) return false;
+  float fogEnd;
+  std::memcpy(&fogEnd, &view.fogEnd, sizeof fogEnd);
+  if (view.fog && fogEnd < c.z - r) return false;
+
+  const float e = std::fabs(view.lookY) * 0.5f + 1.0f;
+  const D3DXVECTOR3 edge(r * e, -r * e, std::max(zNear, std::min(zFar, c.z - r)));
+  const D3DXVECTOR3 centre(c.x, c.y, std::max(zNear, std::min(zFar, c.z)));
+  D3DXVECTOR3 a, p;
+  D3DXVec3Project(&a, &edge, &view.viewport, &view.projection, nullptr, nullptr);
+  D3DXVec3Project(&p, &centre, &view.viewport, &view.projection, nullptr, nullptr);
+  const float width = static_cast<float>(view.width);
+  const float height = static_cast<float>(view.height);
+  return -a.x < p.x && p.x < width + a.x && -a.y < p.y && p.y < height + a.y;
+}
+
+bool SamePlacement(const SModelPassCache& cache, const CModel& model, const SModelInfo& info) {
+  return std::memcmp(&cache.world, &model.world, sizeof(D3DXMATRIX)) == 0 &&
+         std::memcmp(&cache.local, &model.local, sizeof(D3DXMATRIX)) == 0 &&
+         std::memcmp(&cache.sphereCentre, &info.sphereCentre, sizeof(D3DXVECTOR3)) == 0 &&
+         std::memcmp(&cache.sphereRadius, &info.sphereRadius, sizeof(float)) == 0;
 }
 
 }  // namespace
@@ -26,32 +107,24 @@ bool CModel::IsVisible() const {
   const SModelInfo* info = object->modelInfo.get();
   if (!info) return true;
   if (!g_D3DApplication || !g_D3DApplication->device) return false;
-  const D3DApplication& app = *g_D3DApplication;
-  IDirect3DDevice9Ex* device = app.device.get();
-  D3DXMATRIX view, projection;
-  D3DVIEWPORT9 viewport{};
-  device->GetTransform(D3DTS_VIEW, &view);
-  device->GetTransform(D3DTS_PROJECTION, &projection);
-  device->GetViewport(&viewport);
+  const CullView view = ReadCullView(*g_D3DApplication);
+  const uint64_t stamp = TheRecentViews().StampOf(view);
 
-  const D3DXMATRIX toView = local * world * view;
-  D3DXVECTOR3 c;
-  D3DXVec3TransformCoord(&c, &info->sphereCentre, &toView);
-  const float r = info->sphereRadius;
-  const float zNear = app.zNear;
-  const float zFar = app.zFar;
-  if (zNear > c.z + r || c.z - r > zFar) return false;
-  uint32_t fog = 0;
-  device->GetRenderState(D3DRS_FOGENABLE, &fog);
-  if (fog && RenderStateFloat(device, D3DRS_FOGEND) < c.z - r) return false;
-
-  const float e = std::fabs(app.lookDir.y) * 0.5f + 1.0f;
-  const D3DXVECTOR3 edge(r * e, -r * e, std::max(zNear, std::min(zFar, c.z - r)));
-  const D3DXVECTOR3 centre(c.x, c.y, std::max(zNear, std::min(zFar, c.z)));
-  D3DXVECTOR3 a, p;
-  D3DXVec3Project(&a, &edge, &viewport, &projection, nullptr, nullptr);
-  D3DXVec3Project(&p, &centre, &viewport, &projection, nullptr, nullptr);
-  const float width = static_cast<float>(app.present.BackBufferWidth);
-  const float height = static_cast<float>(app.present.BackBufferHeight);
-  return -a.x < p.x && p.x < width + a.x && -a.y < p.y && p.y < height + a.y;
+  SModelPassCache& cache = passCache;
+  if (!SamePlacement(cache, *this, *info)) {
+    cache.local = local;
+    cache.world = world;
+    cache.sphereCentre = info->sphereCentre;
+    cache.sphereRadius = info->sphereRadius;
+    std::fill(std::begin(cache.viewStamps), std::end(cache.viewStamps), uint64_t{0});
+  }
+  for (int i = 0; i < SModelPassCache::kViews; ++i) {
+    if (cache.viewStamps[i] == stamp) return cache.inView[i];
+  }
+  const bool inView = SphereInView(local * world * view.view, *info, view);
+  const int slot = cache.nextView;
+  cache.nextView = static_cast<uint8_t>((slot + 1) % SModelPassCache::kViews);
+  cache.viewStamps[slot] = stamp;
+  cache.inView[slot] = inView;
+  return inView;
 }

@@ -18,9 +18,18 @@ int RaiseByRecords(void*, D3DXFRAME*, D3DMesh* mesh, void* parameter) {
 
 }  // namespace
 
+void NoteModelRecordsChanged() {
+  SModelLayerState& state = ModelLayerState();
+  if (++state.recordsGeneration == 0) state.recordsGeneration = 1;
+  state.sublayerRangesStale = true;
+}
+
 void UpdateModelSublayerRanges() {
+  // Called after records were changed.
+  NoteModelRecordsChanged();
   SModelLayerState& state = ModelLayerState();
   if (state.suppressSublayerRanges) return;
+  state.sublayerRangesStale = false;
   ResetGroupSublayers(state.groupSublayerMax);
   for (CModel* model : ModelList()) {
     SModelInfo* info = model->object ? model->object->modelInfo.get() : nullptr;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/field/draw_models.h"
 #include "model/instance/model_pass.h"
 #include "model/object/d3d_mesh.h"
 #include "tests/model/instance/model_instance_fixture.h"
@@ -106,6 +107,169 @@ TEST_F(ModelPassTest, AModelOutsideTheViewDrawsNothingAndCallsNoCallback) {
     EXPECT_EQ(PassLog::drawn.size(), c.visible ? 1u : 0u);
     EXPECT_EQ(PassLog::phases, (c.visible ? std::vector<int>{1, 0} : std::vector<int>{}));
   }
+}
+
+// The culling answers a model keeps must follow its placement and the view: one model taken
+// through the cases above, forwards and back, answers each as a new model would.
+TEST_F(ModelPassTest, OneModelMovedAndViewedAnewIsCulledAnew) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(16, 16));
+  GroupTwo(0x1);
+  const struct {
+    float x, z;
+    float fogEnd;  // 0: no fog
+    float lookY;
+    bool visible;
+  } cases[] = {
+      {0, 0, 0, 0, true},  {0, 12, 0, 0, false}, {0, 6, 5, 0, true}, {0, 6, 4, 0, false},
+      {6, 0, 0, 0, false}, {6, 0, 0, 2, true},   {0, 0, 0, 0, true}, {5.5f, 0, 0, 0, true},
+  };
+  const auto model = At("mesh\\plain.x", 0, 0, 0);
+  const int count = static_cast<int>(std::size(cases));
+  for (int step = 0; step < 2 * count; ++step) {
+    const auto& c = cases[step < count ? step : 2 * count - 1 - step];
+    SCOPED_TRACE(testing::Message() << "step " << step);
+    D3DXMATRIX placed;
+    D3DXMatrixTranslation(&placed, c.x, 0, c.z);
+    // Owners also write the placement directly.
+    if (step % 2 == 0) model->SetTransform(placed);
+    else model->world = placed;
+    device_->SetRenderState(D3DRS_FOGENABLE, c.fogEnd != 0);
+    uint32_t fogBits;
+    std::memcpy(&fogBits, &c.fogEnd, sizeof fogBits);
+    device_->SetRenderState(D3DRS_FOGEND, fogBits);
+    g_D3DApplication->lookDir = D3DXVECTOR3(0, c.lookY, 0);
+    EXPECT_EQ(model->IsVisible(), c.visible);
+  }
+
+  g_D3DApplication->lookDir = D3DXVECTOR3(0, 0, 0);
+  device_->SetRenderState(D3DRS_FOGENABLE, 0);
+  model->SetTransform(D3DXMATRIX(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1));
+  ASSERT_TRUE(model->IsVisible());
+  D3DXMATRIX view;
+  device_->GetTransform(D3DTS_VIEW, &view);
+  D3DXMATRIX aside;
+  D3DXMatrixTranslation(&aside, -6, 0, 0);
+  const D3DXMATRIX moved = view * aside;
+  device_->SetTransform(D3DTS_VIEW, &moved);
+  EXPECT_FALSE(model->IsVisible());
+  PassLog::drawn.clear();
+  EXPECT_EQ(DrawModelsPass(2, 0, 1, nullptr), 0);
+  EXPECT_TRUE(PassLog::drawn.empty());
+  device_->SetTransform(D3DTS_VIEW, &view);
+  EXPECT_TRUE(model->IsVisible());
+  EXPECT_EQ(DrawModelsPass(2, 0, 1, nullptr), 0);
+  EXPECT_EQ(PassLog::drawn.size(), 1u);
+  // Near the right edge, a narrower back buffer leaves the model out.
+  D3DXMATRIX right;
+  D3DXMatrixTranslation(&right, 5.5f, 0, 0);
+  model->SetTransform(right);
+  EXPECT_TRUE(model->IsVisible());
+  const uint32_t width = g_D3DApplication->present.BackBufferWidth;
+  g_D3DApplication->present.BackBufferWidth = width - 2;
+  EXPECT_FALSE(model->IsVisible());
+  g_D3DApplication->present.BackBufferWidth = width;
+  EXPECT_TRUE(model->IsVisible());
+}
+
+// A pass walks only the models holding something of its group, and must still find the models
+// whose records a per-frame callback (a fading subset) moved into the group since the last pass,
+// among them another model sharing the records, whose own frame did not run.
+TEST_F(ModelPassTest, ARecordMovedIntoAGroupByItsFrameIsDrawnInThatGroupsPasses) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(16, 16));
+  static int32_t frameGroup;
+  frameGroup = 2;
+  SetSetup([](CModel*, D3DXFRAME*, D3DMesh*, SModelSubset* subset, void*) {
+    subset->group = 2;
+    subset->passMask = subset->index == 0 ? 1 : 0;
+    subset->perFrame = [](CModel*, D3DXFRAME*, D3DMesh*, SModelSubset* record, void*, double) -> HRESULT {
+      record->group = frameGroup;
+      return S_OK;
+    };
+    subset->draw = [](CModel* model, D3DXFRAME*, D3DMesh*, SModelSubset* record, void* context) {
+      PassLog::drawn.push_back({model, record->index, record->sublayer, context, CurrentCullMode()});
+      return 1;
+    };
+    return S_OK;
+  });
+  const auto fading = At("mesh\\plain.x", 0, 0, 0);
+  fading->passCallback = nullptr;
+  // Unanimated, so the object and its records are shared.
+  const auto sharing = Loaded("mesh\\plain.x");
+  ASSERT_EQ(sharing->object, fading->object);
+  D3DXMATRIX aside;
+  D3DXMatrixTranslation(&aside, 1, 0, 0);
+  sharing->SetTransform(aside);
+  const auto drawnModels = [] {
+    std::vector<CModel*> models;
+    for (const Drawn& d : PassLog::drawn) models.push_back(d.model);
+    PassLog::drawn.clear();
+    return models;
+  };
+  const struct {
+    int32_t group;
+    bool sorted;
+  } passes[] = {{9, false}, {9, true}, {2, false}, {2, true}};
+  for (const auto& pass : passes) {
+    SCOPED_TRACE(testing::Message() << "group " << pass.group << (pass.sorted ? " sorted" : ""));
+    auto draw = [&] {
+      return pass.sorted ? DrawModelsSorted(true, pass.group, 0, 1, nullptr)
+                         : DrawModelsPass(pass.group, 0, 1, nullptr);
+    };
+    frameGroup = 2;
+    ASSERT_EQ(fading->Draw(nullptr, 0.0), S_OK);
+    EXPECT_EQ(draw(), 0);
+    const std::vector<CModel*> both{fading.get(), sharing.get()};
+    EXPECT_EQ(drawnModels(), pass.group == 2 ? both : std::vector<CModel*>{});
+    frameGroup = 9;
+    ASSERT_EQ(fading->Draw(nullptr, 0.0), S_OK);
+    EXPECT_EQ(draw(), 0);
+    EXPECT_EQ(drawnModels(), pass.group == 9 ? both : std::vector<CModel*>{});
+  }
+}
+
+// DrawModels recomputes the sub-layer ranges only after records changed, which a per-frame
+// callback may do between any two frames.
+TEST_F(ModelPassTest, TheRangesFollowARecordsFrameAcrossFramesOfTheFieldModels) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(16, 16));
+  static int32_t frameSublayer;
+  frameSublayer = 0;
+  SetSetup([](CModel*, D3DXFRAME*, D3DMesh*, SModelSubset* subset, void*) {
+    subset->group = 6;
+    subset->passMask = 1;
+    subset->perFrame = [](CModel*, D3DXFRAME*, D3DMesh*, SModelSubset* record, void*, double) -> HRESULT {
+      record->sublayer = frameSublayer;
+      return S_OK;
+    };
+    return S_OK;
+  });
+  const auto model = At("mesh\\plain.x", 0, 0, 0);
+  for (const int32_t sublayer : {0, 4, 4, 2, 0}) {
+    frameSublayer = sublayer;
+    EXPECT_EQ(DrawModels(nullptr, 0.0), 0);
+    EXPECT_EQ(GetGroupSublayerMax(6), sublayer);
+  }
+  // Holding the last model's object no more.
+  model->flags &= static_cast<uint8_t>(~CModel::kFlagVisible);
+  EXPECT_TRUE(FAILED(model->Load("mesh\\missing.x", 0, nullptr, nullptr, false, 0)));
+  EXPECT_EQ(DrawModels(nullptr, 0.0), 0);
+  EXPECT_EQ(GetGroupSublayerMax(6), -1);
+}
+
+// A pass callback sees every pass of its model, as the model's owner may draw there, even of a
+// group the model holds nothing of.
+TEST_F(ModelPassTest, APassOfAGroupAModelLacksStillReachesItsPassCallback) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(16, 16));
+  GroupTwo(0x3);
+  const auto watched = At("mesh\\plain.x", 0, 0, 0);
+  const auto plain = At("mesh\\plain.x", 1, 0, 0);
+  plain->passCallback = nullptr;
+  EXPECT_EQ(DrawModelsPass(5, 0, 1, nullptr), 0);
+  EXPECT_TRUE(PassLog::drawn.empty());
+  EXPECT_EQ(PassLog::phases, (std::vector<int>{1, 0}));
+  PassLog::phases.clear();
+  EXPECT_EQ(DrawModelsPass(2, 1, 1, nullptr), 0);
+  EXPECT_EQ(PassLog::drawn.size(), 2u);
+  EXPECT_EQ(PassLog::phases, (std::vector<int>{1, 0}));
 }
 
 TEST_F(ModelPassTest, ANonzeroFirstPhaseSkipsTheSubsetsAndTheSecondPhase) {
