@@ -218,8 +218,11 @@ class resolution_t {
                skill_selection(&head_, user_) == 1 && !world_.next_living_in_queue()) {
       // Where no unit the skill could take stands near the cells, taking out the walls changes
       // no target; the AI tries every direction, and most hit nobody.
-      if (!cells_unread_ || kept_unit_near(cells))
+      if (!cells_unread_ || kept_unit_near(cells)) {
         std::erase_if(cells, [this](grid_point_t cell) { return behind_wall(cell); });
+      } else {
+        cells_hold_no_kept_unit_ = true;
+      }
     }
   }
 
@@ -610,6 +613,11 @@ class resolution_t {
 
   void units_in_cells_into(unit_list_t& units, const offset_list_t& cells, bool widen) const {
     if (blocked_ || cells.empty()) return;
+    // The range cells, untouched since the walls were left among them, were found to hold none.
+    if (cells_hold_no_kept_unit_ && &cells == &result_.cells && !widen) {
+      assert(!kept_unit_near(cells));
+      return;
+    }
     // A unit standing on none of the cells fails the range test: the cells' bounds spare the
     // units far away the relation and sight tests, which the AI would ask of every unit of the
     // floor in every direction of every skill.
@@ -700,6 +708,7 @@ class resolution_t {
   bool aim_fixed_ = false;
   bool blocked_ = false;
   bool cells_unread_ = false;
+  bool cells_hold_no_kept_unit_ = false;
   std::int32_t selection_ = 0;
   std::int32_t range_id_ = 0;
   std::int32_t area_id_ = 0;
