@@ -333,6 +333,30 @@ TEST_F(GfxD3DXEffect, LookupsGiveNullForWhatTheEffectLacks) {
   EXPECT_EQ(device.get(), device_.get());
 }
 
+// Where a name was found is remembered by the address of its text; a caller's buffer that names
+// one parameter and then another (or none) must reach the one it names now.
+TEST_F(GfxD3DXEffect, ANameBufferWrittenAgainNamesItsNewParameter) {
+  CreateTestEffect();
+  char name[16] = "Scale";
+  const struct {
+    const char* text;
+    float value;
+    HRESULT result;
+  } steps[] = {
+      {"Scale", 2.0f, D3D_OK}, {"Count", 7.0f, D3D_OK}, {"Scale", 3.0f, D3D_OK}, {"Missing", 1.0f, D3DERR_INVALIDCALL},
+      {"Count", 9.0f, D3D_OK},
+  };
+  for (const auto& step : steps) {
+    std::strcpy(name, step.text);
+    EXPECT_EQ(effect_->SetFloat(name, step.value), step.result) << step.text;
+  }
+  float value = 0.0f;
+  ASSERT_EQ(effect_->GetFloat("Scale", &value), D3D_OK);
+  EXPECT_EQ(value, 3.0f);
+  ASSERT_EQ(effect_->GetFloat("Count", &value), D3D_OK);
+  EXPECT_EQ(value, 9.0f);
+}
+
 TEST_F(GfxD3DXEffect, ParametersConvertBetweenTypesAndReadBack) {
   CreateTestEffect();
   float f = 0;
