@@ -61,6 +61,11 @@ float EffectParameter::ToFloat(uint32_t word) const {
 bool EffectParameter::SetFloats(const float* values, uint32_t count) {
   if (isTexture()) return false;
   count = std::min(count, size());
+  if (definition_->type == EffectValueType::kFloat) {
+    // A float parameter keeps the bits as given.
+    if (count != 0) std::memcpy(words_.data(), values, size_t{count} * sizeof(float));
+    return true;
+  }
   for (uint32_t i = 0; i < count; ++i) words_[i] = FromFloat(values[i]);
   return true;
 }
