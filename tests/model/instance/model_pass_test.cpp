@@ -66,6 +66,15 @@ class ModelPassTest : public ModelInstanceTest {
     });
   }
 
+  // The fog end (0: no fog) and the view's look height that culling reads.
+  void SetFogAndLook(float fogEnd, float lookY) {
+    device_->SetRenderState(D3DRS_FOGENABLE, fogEnd != 0);
+    uint32_t fogBits;
+    std::memcpy(&fogBits, &fogEnd, sizeof fogBits);
+    device_->SetRenderState(D3DRS_FOGEND, fogBits);
+    g_D3DApplication->lookDir = D3DXVECTOR3(0, lookY, 0);
+  }
+
   std::shared_ptr<CModel> At(const char* path, float x, float y, float z) {
     auto model = Loaded(path, true);
     D3DXMATRIX placed;
@@ -95,11 +104,7 @@ TEST_F(ModelPassTest, AModelOutsideTheViewDrawsNothingAndCallsNoCallback) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << " " << c.y << " " << c.z << " fog " << c.fogEnd << " look " << c.lookY);
     const auto model = At("mesh\\plain.x", c.x, c.y, c.z);
-    device_->SetRenderState(D3DRS_FOGENABLE, c.fogEnd != 0);
-    uint32_t fogBits;
-    std::memcpy(&fogBits, &c.fogEnd, sizeof fogBits);
-    device_->SetRenderState(D3DRS_FOGEND, fogBits);
-    g_D3DApplication->lookDir = D3DXVECTOR3(0, c.lookY, 0);
+    SetFogAndLook(c.fogEnd, c.lookY);
     EXPECT_EQ(model->IsVisible(), c.visible);
     PassLog::drawn.clear();
     PassLog::phases.clear();
@@ -133,11 +138,7 @@ TEST_F(ModelPassTest, OneModelMovedAndViewedAnewIsCulledAnew) {
     // Owners also write the placement directly.
     if (step % 2 == 0) model->SetTransform(placed);
     else model->world = placed;
-    device_->SetRenderState(D3DRS_FOGENABLE, c.fogEnd != 0);
-    uint32_t fogBits;
-    std::memcpy(&fogBits, &c.fogEnd, sizeof fogBits);
-    device_->SetRenderState(D3DRS_FOGEND, fogBits);
-    g_D3DApplication->lookDir = D3DXVECTOR3(0, c.lookY, 0);
+    SetFogAndLook(c.fogEnd, c.lookY);
     EXPECT_EQ(model->IsVisible(), c.visible);
   }
 
