@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <system_error>
 
+#include "tests/support/temp_folder.h"
 #include "vlib/files/file_layer.h"
 
 extern char** environ;
@@ -38,6 +41,42 @@ std::vector<std::string> ChildEnvironment(const std::filesystem::path& home) {
     entries.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
   }
   return entries;
+}
+
+// An archive the data tool extracted in this process. The tool's start and its extraction cost
+// about two thirds of a second of processor time under the sanitizers, a copy of what it wrote a
+// few milliseconds: each archive is extracted once, and every caller gets a copy of its own to
+// change as it likes.
+struct Extraction {
+  std::filesystem::path archive;
+  std::string bytes;
+  TempFolder folder;
+};
+
+std::vector<std::unique_ptr<Extraction>>& Extractions() {
+  static std::vector<std::unique_ptr<Extraction>> extractions;
+  return extractions;
+}
+
+// The extraction of the archive as it reads now; made when there is none yet.
+const Extraction* ExtractionOf(const std::string& archive) {
+  std::string bytes = ReadWhole(archive);
+  if (bytes.empty()) return nullptr;
+  std::vector<std::unique_ptr<Extraction>>& extractions = Extractions();
+  for (const std::unique_ptr<Extraction>& made : extractions) {
+    std::error_code ignored;
+    if (made->archive == archive && made->bytes == bytes &&
+        std::filesystem::is_directory(made->folder.path() / "program", ignored))
+      return made.get();
+  }
+  auto made = std::make_unique<Extraction>();
+  const ProgramRun extract = RunDataTool({"pak", "extract", archive, (made->folder.path() / "program").string()},
+                                         made->folder.path(), made->folder.path() / "home");
+  if (extract.exit_code != 0) return nullptr;
+  made->archive = archive;
+  made->bytes = std::move(bytes);
+  extractions.push_back(std::move(made));
+  return extractions.back().get();
 }
 
 std::vector<char*> Pointers(std::vector<std::string>& texts) {
@@ -83,6 +122,16 @@ ProgramRun RunDataTool(const std::vector<std::string>& arguments, const std::fil
 
 bool UseExtractedArchiveAsProgramFolder(const std::string& archive, const std::filesystem::path& folder,
                                         std::string* error) {
+  if (const Extraction* made = ExtractionOf(archive)) {
+    std::error_code failed;
+    std::filesystem::copy(made->folder.path() / "program", folder / "program",
+                          std::filesystem::copy_options::recursive, failed);
+    if (!failed) {
+      SetProgramFolder((folder / "program").wstring());
+      return true;
+    }
+  }
+  // An archive that cannot be read or extracted is handed to the tool as it is, for its error.
   const ProgramRun extract =
       RunDataTool({"pak", "extract", archive, (folder / "program").string()}, folder, folder / "home");
   if (extract.exit_code != 0) {
