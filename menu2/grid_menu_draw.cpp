@@ -16,15 +16,15 @@
 namespace menu2 {
 namespace {
 
-IDirect3DDevice9Ex* Device() { return velkor::graphic::current_device(); }
+IDirect3DDevice9Ex* GridDevice() { return velkor::graphic::current_device(); }
 
 class CTextureSaver {
  public:
   CTextureSaver() {
-    if (IDirect3DDevice9Ex* device = Device()) ok_ = SUCCEEDED(device->GetTexture(0, texture_.put()));
+    if (IDirect3DDevice9Ex* device = GridDevice()) ok_ = SUCCEEDED(device->GetTexture(0, texture_.put()));
   }
   ~CTextureSaver() {
-    if (IDirect3DDevice9Ex* device = Device(); device != nullptr && ok_) device->SetTexture(0, texture_.get());
+    if (IDirect3DDevice9Ex* device = GridDevice(); device != nullptr && ok_) device->SetTexture(0, texture_.get());
   }
   CTextureSaver(const CTextureSaver&) = delete;
   CTextureSaver& operator=(const CTextureSaver&) = delete;
@@ -37,13 +37,13 @@ class CTextureSaver {
 class CRenderStateSaver {
  public:
   CRenderStateSaver(D3DRENDERSTATETYPE state, uint32_t value) : state_(state) {
-    IDirect3DDevice9Ex* device = Device();
+    IDirect3DDevice9Ex* device = GridDevice();
     if (device == nullptr) return;
     ok_ = SUCCEEDED(device->GetRenderState(state, &saved_));
     device->SetRenderState(state, value);
   }
   ~CRenderStateSaver() {
-    if (IDirect3DDevice9Ex* device = Device(); device != nullptr && ok_) device->SetRenderState(state_, saved_);
+    if (IDirect3DDevice9Ex* device = GridDevice(); device != nullptr && ok_) device->SetRenderState(state_, saved_);
   }
   CRenderStateSaver(const CRenderStateSaver&) = delete;
   CRenderStateSaver& operator=(const CRenderStateSaver&) = delete;

@@ -14,13 +14,13 @@ namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-IDirect3DDevice9Ex* Device() { return velkor::graphic::current_device(); }
+IDirect3DDevice9Ex* WidgetsDevice() { return velkor::graphic::current_device(); }
 
 // Render states set for a scope; a state whose read failed is not written back.
 class CStateSaver {
  public:
   void Set(D3DRENDERSTATETYPE state, uint32_t value) {
-    IDirect3DDevice9Ex* device = Device();
+    IDirect3DDevice9Ex* device = WidgetsDevice();
     if (device == nullptr) return;
     const auto end = saved_.begin() + count_;
     if (std::none_of(saved_.begin(), end, [&](const Saved& s) { return s.state == state; }) &&
@@ -32,7 +32,7 @@ class CStateSaver {
     device->SetRenderState(state, value);
   }
   ~CStateSaver() {
-    IDirect3DDevice9Ex* device = Device();
+    IDirect3DDevice9Ex* device = WidgetsDevice();
     if (device == nullptr) return;
     for (size_t i = count_; i-- > 0;) {
       if (saved_[i].ok) device->SetRenderState(saved_[i].state, saved_[i].value);
@@ -51,7 +51,7 @@ class CStateSaver {
 };
 
 void ClearStencil() {
-  if (IDirect3DDevice9Ex* device = Device()) device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0);
+  if (IDirect3DDevice9Ex* device = WidgetsDevice()) device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0);
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ void CWidgets::DrawLayered(int count) {
     states.Set(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP);
     states.Set(D3DRS_STENCILZFAIL, D3DSTENCILOP_REPLACE);
     states.Set(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
-    IDirect3DDevice9Ex* device = Device();
+    IDirect3DDevice9Ex* device = WidgetsDevice();
     uint32_t saved_ref = 0;
     const bool ref_ok = device != nullptr && SUCCEEDED(device->GetRenderState(D3DRS_STENCILREF, &saved_ref));
     const auto set = [&](D3DRENDERSTATETYPE state, uint32_t value) {
@@ -158,7 +158,7 @@ void CWidgets::Draw() {
     CDrawStateGuard guard(false);
     if (stencil_probe == 0) {
       stencil_probe = -1;
-      IDirect3DDevice9Ex* device = Device();
+      IDirect3DDevice9Ex* device = WidgetsDevice();
       ComPtr<IDirect3DSurface9> surface;
       D3DSURFACE_DESC desc{};
       if (device != nullptr && SUCCEEDED(device->GetDepthStencilSurface(surface.put())) &&

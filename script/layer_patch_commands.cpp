@@ -11,7 +11,7 @@
 
 namespace {
 
-CLayer* TargetPlane(const char* layer) {
+CLayer* PatchTargetPlane(const char* layer) {
   return FindLayerPlane(layer && *layer ? layer : g_LastLayerName.c_str());
 }
 
@@ -35,7 +35,7 @@ void RunPatchCommand(const char* layer, const char* file, int32_t x, int32_t y) 
   if (path.empty()) return;
   Title::SetMeFlag(file, true);
   if (DifferenceCGLimited(x, y)) return;
-  CLayer* plane = TargetPlane(layer);
+  CLayer* plane = PatchTargetPlane(layer);
   if (!plane) return;
   DifferenceCGMarker marker;
   EvictManagedResources();
@@ -46,7 +46,7 @@ void RunPatchCommand(const char* layer, const char* file, int32_t x, int32_t y) 
 }
 
 int32_t RunPreloadAnimePageCommand(const char* layer, const char* file, int32_t x, int32_t y) {
-  CLayer* plane = TargetPlane(layer);
+  CLayer* plane = PatchTargetPlane(layer);
   if (!plane) return -1;
   D3DTexture* target = LayerPatchTarget(*plane);
   const std::string path = PicturePath("_preload_animepage", file);
@@ -55,5 +55,5 @@ int32_t RunPreloadAnimePageCommand(const char* layer, const char* file, int32_t 
 }
 
 void RunApplyAnimePageCommand(int32_t index, const char* layer) {
-  if (CLayer* plane = TargetPlane(layer)) ApplyPreloadedPatch(*plane, index);
+  if (CLayer* plane = PatchTargetPlane(layer)) ApplyPreloadedPatch(*plane, index);
 }

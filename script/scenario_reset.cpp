@@ -46,7 +46,7 @@ constexpr double kFastForwardFrame = 0.1;
 constexpr double kBusyPageLimit = 3.0;
 
 // What the reset does without the player's other parts: nothing, or the plain form of the step.
-scenario_reset_links_t StandIns() {
+scenario_reset_links_t ScenarioResetStandIns() {
   scenario_reset_links_t links;
   links.wait_for_loaders = [] {};
   links.close_toplevel_menus = [] {};
@@ -69,7 +69,7 @@ scenario_reset_links_t StandIns() {
 }
 
 void Install(scenario_reset_links_t& target, scenario_reset_links_t given) {
-  scenario_reset_links_t stand_in = StandIns();
+  scenario_reset_links_t stand_in = ScenarioResetStandIns();
   links_record::Installer install("scenario_reset_links_t");
   install("wait_for_loaders", target.wait_for_loaders, given.wait_for_loaders, std::move(stand_in.wait_for_loaders));
   install("close_toplevel_menus", target.close_toplevel_menus, given.close_toplevel_menus,
@@ -97,7 +97,7 @@ void Install(scenario_reset_links_t& target, scenario_reset_links_t given) {
   install("saved_header", target.saved_header, given.saved_header, std::move(stand_in.saved_header));
 }
 
-scenario_reset_links_t& Links() {
+scenario_reset_links_t& ScenarioResetLinks() {
   static scenario_reset_links_t links = [] {
     scenario_reset_links_t installed;
     Install(installed, {});
@@ -112,14 +112,14 @@ void Call(const F& f, A... args) {
 }
 
 void RunScriptOnce() {
-  if (Links().run_script) {
-    Links().run_script();
+  if (ScenarioResetLinks().run_script) {
+    ScenarioResetLinks().run_script();
   } else {
     RunScript();
   }
 }
 
-bool WindowHasLines() { return Links().window_has_lines && Links().window_has_lines(); }
+bool WindowHasLines() { return ScenarioResetLinks().window_has_lines && ScenarioResetLinks().window_has_lines(); }
 
 bool ScriptStackEmpty() { return GetScriptStackFile(0) == nullptr; }
 
@@ -131,7 +131,7 @@ void ResetFlagsAndWords() {
                  kCancelLoadSkip, kEnableRealtimeScene, kThumbnailMosaic, kSSUploadEnable}) {
     SystemFlagWord(id) = 0;
   }
-  Call(Links().reset_wait_state);
+  Call(ScenarioResetLinks().reset_wait_state);
   ResetLinks();
   ResetLinkWheelRemainder();
   LinkInputBlocked = 0;
@@ -185,10 +185,10 @@ bool LayerBusy(const std::vector<AnimePage>& pages) {
 
 static_assert(sizeof(scenario_reset_links_t) == 17 * sizeof(std::function<void()>), "every member is installed above");
 
-void SetScenarioResetLinks(scenario_reset_links_t links) { Install(Links(), std::move(links)); }
+void SetScenarioResetLinks(scenario_reset_links_t links) { Install(ScenarioResetLinks(), std::move(links)); }
 
 void ResetScenarioState() {
-  scenario_reset_links_t& links = Links();
+  scenario_reset_links_t& links = ScenarioResetLinks();
   // 1. Loaders idle, no restart pending, no toplevel menus.
   Call(links.wait_for_loaders);
   Call(links.close_toplevel_menus);
@@ -269,7 +269,7 @@ void RestartGameScript() {
 }
 
 void FastForwardStep() {
-  Call(Links().end_page_wait);
+  Call(ScenarioResetLinks().end_page_wait);
   SystemFlagWord(kMsgAutoMode) = 0;
   SystemFlagWord(kMsgSkipMode) = 0;
   WheelAccumulator = WheelRestValue();
@@ -300,7 +300,7 @@ bool ReplayAfterLoad() {
       if (!last) disable_record = 1;
       CommitMessageEntry();
       disable_record = saved;
-      if (last) Call(Links().open_message_window_now);
+      if (last) Call(ScenarioResetLinks().open_message_window_now);
     }
     if (ScriptStackEmpty()) {
       LogPrintf("ReplayAfterLoad: the script ended at page %u of %d", g_PageWait.page_counter, g_FastForward.target_pages);
@@ -318,7 +318,7 @@ bool ReplayAfterLoad() {
 }
 
 bool SkipToNextStop() {
-  const bool toplevel = Links().toplevel_menu_open && Links().toplevel_menu_open();
+  const bool toplevel = ScenarioResetLinks().toplevel_menu_open && ScenarioResetLinks().toplevel_menu_open();
   if (LuaScript == nullptr || !IsTopProcess("Script") || toplevel || IsSystemFlagSet(kDisableInput) ||
       IsSystemFlagSet(kDisableSelSkip) || IsBacklogOpen() || !CMenu::AllClosed() || ChoiceOpen || g_Links.mode != 0) {
     return false;
@@ -394,11 +394,11 @@ void TakePendingSnapshot() {
   TakeSaveSnapshot();
 }
 
-void SaveSlotSnapshot(int slot) { Links().save_slot_snapshot(slot); }
+void SaveSlotSnapshot(int slot) { ScenarioResetLinks().save_slot_snapshot(slot); }
 
-bool LoadMemoryVars() { return Links().load_memory_vars(); }
+bool LoadMemoryVars() { return ScenarioResetLinks().load_memory_vars(); }
 
-SavedHeaderText CurrentSavedHeader() { return Links().saved_header(); }
+SavedHeaderText CurrentSavedHeader() { return ScenarioResetLinks().saved_header(); }
 
 void UpdateSavePointState() {
   bool busy = false;
@@ -416,7 +416,7 @@ void UpdateSavePointState() {
     g_SaveSnapshot.may_save_now = false;
     return;
   }
-  const bool toplevel = Links().toplevel_menu_open && Links().toplevel_menu_open();
+  const bool toplevel = ScenarioResetLinks().toplevel_menu_open && ScenarioResetLinks().toplevel_menu_open();
   g_SaveSnapshot.may_save_now = !busy && !toplevel;
   if (g_SaveSnapshot.may_save_now && (g_SavePoint.allowed_at_last_mark || SystemFlagWord(kDisableSavePoint) == 0)) {
     g_SaveSnapshot.save_point_reached = true;

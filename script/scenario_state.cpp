@@ -8,7 +8,7 @@
 
 namespace {
 
-scenario_settings_links_t DefaultLinks() {
+scenario_settings_links_t DefaultSettingsLinks() {
   scenario_settings_links_t links;
   links.text_speed = [] { return 8; };
   links.pause_inactive = [] { return false; };
@@ -24,7 +24,7 @@ scenario_settings_links_t DefaultLinks() {
 }
 
 void Install(scenario_settings_links_t& target, scenario_settings_links_t given) {
-  scenario_settings_links_t stand_in = DefaultLinks();
+  scenario_settings_links_t stand_in = DefaultSettingsLinks();
   links_record::Installer install("scenario_settings_links_t");
   install("text_speed", target.text_speed, given.text_speed, std::move(stand_in.text_speed));
   install("pause_inactive", target.pause_inactive, given.pause_inactive, std::move(stand_in.pause_inactive));
@@ -39,7 +39,7 @@ void Install(scenario_settings_links_t& target, scenario_settings_links_t given)
   install("bound_key", target.bound_key, given.bound_key, std::move(stand_in.bound_key));
 }
 
-scenario_settings_links_t& Links() {
+scenario_settings_links_t& SettingsLinks() {
   static scenario_settings_links_t links = [] {
     scenario_settings_links_t installed;
     Install(installed, {});
@@ -57,9 +57,9 @@ ScenarioModes g_ScenarioModes;
 static_assert(sizeof(scenario_settings_links_t) == 10 * sizeof(std::function<void()>),
               "every member is installed above");
 
-void SetScenarioSettingsLinks(scenario_settings_links_t links) { Install(Links(), std::move(links)); }
+void SetScenarioSettingsLinks(scenario_settings_links_t links) { Install(SettingsLinks(), std::move(links)); }
 
-const scenario_settings_links_t& ScenarioSettings() { return Links(); }
+const scenario_settings_links_t& ScenarioSettings() { return SettingsLinks(); }
 
 void RestartAutoModeWait() {
   g_AutoModeWait.timer_word = 0;

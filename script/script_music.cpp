@@ -29,7 +29,7 @@ int32_t Percent(int level, int32_t percent) {
   return static_cast<int32_t>(static_cast<int64_t>(level) * percent / 100);
 }
 
-int SoundEffectLevel() {
+int AttenuatedSoundEffectLevel() {
   const auto& settings = velkor::sound::volume_settings();
   return AttenuateVolume(settings.sound_level ? settings.sound_level() : 10000);
 }
@@ -119,7 +119,7 @@ void SetScriptMusicVolume(int32_t volume, double seconds) {
 }
 
 void PlayScriptSound(const char* file, const char* name, int32_t volume, int32_t loop) {
-  const int level = SoundEffectLevel();
+  const int level = AttenuatedSoundEffectLevel();
   if (level == 0) return;
   const char* soundName = name ? name : "";
   const bool looping = loop == 1 || (loop < 0 && *soundName != '\0');
@@ -144,7 +144,7 @@ void FadeScriptSound(const char* name, int32_t volume, double seconds) {
   DSSound* sound = name ? FindEngineSound(name) : nullptr;
   if (!sound) return;
   sound->channelVolume = volume;
-  sound->FadeTo(Percent(SoundEffectLevel(), volume) - 10000, FadeMilliseconds(seconds));
+  sound->FadeTo(Percent(AttenuatedSoundEffectLevel(), volume) - 10000, FadeMilliseconds(seconds));
 }
 
 void StopScriptSounds() {

@@ -48,11 +48,11 @@ bool InputIdle() {
          !AnyFired(input->stick_timers);
 }
 
-stand_touch_links_t DefaultLinks() {
+stand_touch_links_t DefaultTouchLinks() {
   return {[] { return false; }, SystemCursor, LeftPressed, InputIdle};
 }
 
-stand_touch_links_t links = DefaultLinks();
+stand_touch_links_t links = DefaultTouchLinks();
 
 std::string RecordName(const char* layer) { return layer && *layer ? layer : g_LastLayerName; }
 
@@ -100,10 +100,10 @@ void AddStandIdleTimer(const char* function, const char* layer, double seconds) 
 
 void ClearStandTouches() { records.clear(); }
 
-stand_touch_links_t InputObjectStandTouchLinks() { return DefaultLinks(); }
+stand_touch_links_t InputObjectStandTouchLinks() { return DefaultTouchLinks(); }
 
 void SetStandTouchLinks(stand_touch_links_t replacement) {
-  stand_touch_links_t defaults = DefaultLinks();
+  stand_touch_links_t defaults = DefaultTouchLinks();
   links_record::Installer install("stand_touch_links_t");
   install("menu_open", links.menu_open, replacement.menu_open, std::move(defaults.menu_open));
   install("cursor", links.cursor, replacement.cursor, std::move(defaults.cursor));

@@ -9,7 +9,7 @@ namespace reg = platform::registry;
 namespace {
 
 constexpr const wchar_t* kMaker = L"Ostrelan";
-constexpr const wchar_t* kProductId = L"marrowen_1";
+constexpr const wchar_t* kSettingsProductId = L"marrowen_1";
 constexpr const wchar_t* kCommonKey = L"Common";
 
 // Only the current user's settings exist; other roots name nothing.
@@ -44,7 +44,7 @@ uint32_t derived_size(uint32_t type, const void* data) {
 
 std::wstring SettingsKeyPath(const wchar_t* sub_key, int root) {
   std::wstring path = std::wstring(L"Software\\") + kMaker + L"\\" +
-                      (root == kCommonSettingsRoot ? kCommonKey : kProductId);
+                      (root == kCommonSettingsRoot ? kCommonKey : kSettingsProductId);
   if (sub_key && *sub_key) {
     path += L'\\';
     path += sub_key;

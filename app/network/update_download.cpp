@@ -40,7 +40,7 @@ struct DownloadRecord {
 };
 
 template <typename... Args>
-std::string Format(const char* format, Args... args) {
+std::string FormatText(const char* format, Args... args) {
   const int n = std::snprintf(nullptr, 0, format, args...);
   if (n <= 0) return {};
   std::string text(static_cast<size_t>(n) + 1, '\0');
@@ -116,10 +116,10 @@ class FileDownload {
     const std::string shown_path = AnsiPath(final_path);
     if (final_path.empty() ||
         !file_.open(part_path.c_str(), fs::kGenericWrite, 0, fs::kCreateAlways, fs::kAttributeNormal)) {
-      return Fail(Format("%s の作成に失敗しました。\nアップデートを中断します。", shown_path.c_str()), part_path);
+      return Fail(FormatText("%s の作成に失敗しました。\nアップデートを中断します。", shown_path.c_str()), part_path);
     }
     const std::string download_error =
-        Format("%s のダウンロードでエラーが発生しました。\nアップデートを中断します。", record.url.c_str());
+        FormatText("%s のダウンロードでエラーが発生しました。\nアップデートを中断します。", record.url.c_str());
     if (!client_.OpenUrl(record.url.c_str()) || !IsSuccessStatus(client_.StatusCode())) {
       return cancel_ ? Stop(part_path) : Fail(download_error, part_path);
     }
@@ -138,7 +138,7 @@ class FileDownload {
     for (;;) {
       if (cancel_) return Stop(part_path);
       const int permille = total_ ? static_cast<int>(std::min<uint64_t>(all_bytes_ * 1000 / total_, 1000)) : 0;
-      const std::string text = Format("%s をダウンロードしています(%s/%s)\n%d.%01d%% 完了しました。",
+      const std::string text = FormatText("%s をダウンロードしています(%s/%s)\n%d.%01d%% 完了しました。",
                                       record.name.c_str(), FormatByteSize(file_bytes), FormatByteSize(record.size),
                                       permille / 10, permille % 10);
       const uint32_t now = platform::clock::TickCount();
@@ -155,7 +155,7 @@ class FileDownload {
       if (count) {
         uint32_t written = 0;
         if (!file_.write(buffer_.data(), count, &written) || written != count) {
-          return Fail(Format("%s の作成に失敗しました。\nアップデートを中断します。", shown_path.c_str()), part_path);
+          return Fail(FormatText("%s の作成に失敗しました。\nアップデートを中断します。", shown_path.c_str()), part_path);
         }
       }
       file_bytes += count;
@@ -172,7 +172,7 @@ class FileDownload {
     uint32_t error = 0;
     if (!flushed || !fs::move_file(platform::codepage::wide_to_file_name(part_path),
                                    platform::codepage::wide_to_file_name(final_path), fs::kMoveReplaceExisting, error)) {
-      return Fail(Format("%s の作成に失敗しました。\nアップデートを中断します。", shown_path.c_str()), part_path);
+      return Fail(FormatText("%s の作成に失敗しました。\nアップデートを中断します。", shown_path.c_str()), part_path);
     }
     return cancel_ ? Stop(part_path) : Outcome::Complete;
   }

@@ -20,7 +20,7 @@ D3DTexture* image = nullptr;
 D3DPlane* hardwarePlane = nullptr;
 D3DTexture* softwareTexture = nullptr;
 
-IDirect3DDevice9Ex* Device() {
+IDirect3DDevice9Ex* CellsDevice() {
   return g_D3DApplication != nullptr ? g_D3DApplication->device.get() : nullptr;
 }
 
@@ -92,7 +92,7 @@ HRESULT ApplySoftware(const CursorRecord& record, const platform::win::RECT& cel
 }  // namespace
 
 CursorCellResult ApplyCursorCell(const CursorRecord& record, int row, int frame, bool hardware) {
-  IDirect3DDevice9Ex* device = Device();
+  IDirect3DDevice9Ex* device = CellsDevice();
   if (device == nullptr) return CursorCellResult::kNoDevice;
   HRESULT hr = LoadImage(record, hardware);
   if (FAILED(hr)) {

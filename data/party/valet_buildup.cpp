@@ -12,7 +12,7 @@
 namespace velkor::data {
 namespace {
 
-constexpr int32_t kMoney = 3;
+constexpr int32_t kBuildupMoney = 3;
 constexpr int32_t kStepLimit = 32767;
 
 std::vector<int32_t>& cost_table() {
@@ -20,7 +20,7 @@ std::vector<int32_t>& cost_table() {
   return table;
 }
 
-int32_t truncated(double value) {
+int32_t truncated_to_int32(double value) {
   if (std::isnan(value)) return 0;
   if (value >= 2147483648.0) return INT32_MAX;
   if (value <= -2147483649.0) return INT32_MIN;
@@ -42,7 +42,7 @@ const std::vector<int32_t>& buildup_cost_table() {
   const int32_t addend = ::get_config_int(13, 100);
   table.push_back(top);
   for (int32_t step = 1; step < count; ++step) {
-    const int32_t price = truncated((table.back() * ratio + addend) / 10.0);
+    const int32_t price = truncated_to_int32((table.back() * ratio + addend) / 10.0);
     table.push_back(static_cast<int32_t>(std::clamp<int64_t>(int64_t{price} * 10, INT32_MIN, INT32_MAX)));
   }
   table.push_back(0);
@@ -63,7 +63,7 @@ std::vector<int32_t> buildup_costs(int32_t from, int32_t to, bool affordable_onl
   else if (to < from)
     return costs;
   if (from >= to || from >= last) return costs;
-  const int64_t money = get_signed(kMoney);
+  const int64_t money = get_signed(kBuildupMoney);
   costs.push_back(0);
   int64_t total = 0;
   for (int32_t rank = from + 1; rank <= to; ++rank) {
@@ -102,7 +102,7 @@ buildup_result_t build_up_valet(int32_t race, int32_t steps) {
   valet_record_t* record = find_valet(race);
   if (record == nullptr) return {};
   const std::vector<int32_t> prices = get_buildup_cost(race, false);
-  const int32_t money = get_signed(kMoney);
+  const int32_t money = get_signed(kBuildupMoney);
   if (static_cast<std::size_t>(steps) >= prices.size() || prices[steps] > money) return {};
   const int32_t price = prices[steps];
 
@@ -119,7 +119,7 @@ buildup_result_t build_up_valet(int32_t race, int32_t steps) {
   }
   const int32_t reached = record->level.level;
   if (start_level < limit && limit <= reached) record->clamp_exp(1);
-  set_ivalue(kMoney, money - price);
+  set_ivalue(kBuildupMoney, money - price);
   int32_t kind = 0;
   if (reached > start_level)
     kind = reached > start_best ? 2 : 1;

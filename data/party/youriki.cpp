@@ -12,7 +12,7 @@
 namespace velkor::data {
 namespace {
 
-constexpr int32_t kMoney = 3;
+constexpr int32_t kYourikiMoney = 3;
 
 int32_t step_count() { return ::get_config_int(196, 0); }
 
@@ -22,7 +22,7 @@ int32_t config_entry(int64_t id) { return id >= 0 && id <= INT32_MAX ? ::get_con
 
 int32_t step_requirement(int32_t rank) { return config_entry(195 + 2 * int64_t{rank}); }
 
-int32_t clamp_to_limit(int32_t value, int32_t limit) { return value > limit ? limit : std::max(value, 0); }
+int32_t clamp_rank_to_limit(int32_t value, int32_t limit) { return value > limit ? limit : std::max(value, 0); }
 
 int32_t lookup(const std::map<int32_t, int32_t>& table, int32_t race) {
   if (race == 0) return 0;
@@ -31,7 +31,7 @@ int32_t lookup(const std::map<int32_t, int32_t>& table, int32_t race) {
 }
 
 int32_t store(int_map_section_t& section, int32_t race, int32_t current, int32_t value, int32_t limit) {
-  value = clamp_to_limit(value, limit);
+  value = clamp_rank_to_limit(value, limit);
   if (value == current) return 0;
   std::map<int32_t, int32_t>& table = section.modify();
   if (value != 0)
@@ -86,7 +86,7 @@ int32_t set_valet_youriki_rank(int32_t race, int32_t rank) {
 
 youriki_rank_outcome_t youriki_rank_outcome(int32_t race, int32_t from, int32_t to) {
   youriki_rank_outcome_t outcome;
-  outcome.target_rank = clamp_to_limit(to, get_valet_youriki_rank_limit(race));
+  outcome.target_rank = clamp_rank_to_limit(to, get_valet_youriki_rank_limit(race));
   outcome.required_youriki = step_requirement(outcome.target_rank);
   if (from != outcome.target_rank) outcome.kind = to == outcome.target_rank ? 1 : -1;
   int64_t price = 0;
@@ -97,7 +97,7 @@ youriki_rank_outcome_t youriki_rank_outcome(int32_t race, int32_t from, int32_t 
   }
   outcome.price = static_cast<int32_t>(std::clamp<int64_t>(price, INT32_MIN, INT32_MAX));
   if (outcome.kind != 0 &&
-      (get_signed(kMoney) < outcome.price || get_valet_youriki(race) < outcome.required_youriki))
+      (get_signed(kYourikiMoney) < outcome.price || get_valet_youriki(race) < outcome.required_youriki))
     outcome.kind = 0;
   return outcome;
 }
@@ -118,11 +118,11 @@ youriki_purchase_t raise_valet_youriki_rank(int32_t race, int32_t amount) {
   if (race == 0 || amount <= 0) return {};
   const int32_t stored = get_valet_youriki_rank(race);
   const int32_t youriki = get_valet_youriki(race);
-  const int32_t money = get_signed(kMoney);
+  const int32_t money = get_signed(kYourikiMoney);
   const youriki_rank_outcome_t outcome = try_add_valet_youriki_rank(race, amount);
   if (stored >= outcome.target_rank || outcome.required_youriki > youriki || outcome.price > money) return {};
   set_valet_youriki_rank(race, outcome.target_rank);
-  set_ivalue(kMoney, money - outcome.price);
+  set_ivalue(kYourikiMoney, money - outcome.price);
   return {1, true};
 }
 

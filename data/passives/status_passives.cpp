@@ -6,11 +6,11 @@
 namespace velkor::data {
 namespace {
 
-constexpr int32_t kStatusBonus = 1;
+constexpr int32_t kPassiveStatusBonus = 1;
 
 template <class Visit>
 void for_status_entries(const passive_table_t& table, Visit visit) {
-  auto [first, last] = table.equal_range(passive_kind(kStatusBonus));
+  auto [first, last] = table.equal_range(passive_kind(kPassiveStatusBonus));
   for (auto at = first; at != last; ++at) {
     const info::passiveinf_t* record = at->second.first.record;
     if (record == nullptr || record->value_id < 0 || record->value_id > 3) continue;

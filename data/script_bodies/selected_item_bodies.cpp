@@ -21,7 +21,7 @@
 namespace velkor::data {
 namespace {
 
-constexpr uint32_t kStoredByStorage = 0x40000;  // second flag word of the kind
+constexpr uint32_t kKindStoredByStorage = 0x40000;  // second flag word of the kind
 constexpr int32_t kUnlimited = -1;
 
 struct remembered_piece_t {
@@ -43,7 +43,7 @@ item_list_t& destination(const item_t& record, int32_t mode, item_list_t& holdin
       remembered->push_back({record.id, record.wearer, record.level, {record.abilities[0], record.abilities[1]}});
   };
   if (mode == 1) {
-    if (record.info != nullptr && (record.info->flags2 & kStoredByStorage) != 0) return storage();
+    if (record.info != nullptr && (record.info->flags2 & kKindStoredByStorage) != 0) return storage();
     remember();
     return holding;
   }

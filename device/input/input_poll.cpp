@@ -22,7 +22,7 @@ int32_t NextSerial(int32_t serial) {
   return next == 0 ? 1 : next;
 }
 
-bool Down(uint8_t byte) { return (byte & kInputDown) != 0; }
+bool HeldDown(uint8_t byte) { return (byte & kInputDown) != 0; }
 
 bool QuietPadFailure(HRESULT hr) {
   return hr == platform::input::kPadErrorOtherApplicationHasPriority ||
@@ -153,11 +153,11 @@ void DIApplication::update_timers() {
     AdvanceRepeatTimer(&timer, down, down && !was_down, s.clock, s.repeat_delay, s.repeat_interval);
   };
   for (size_t i = 0; i < s.keys.size(); ++i)
-    advance(s.key_timers[i], Down(s.keys[i]), Down(s.previous_keys[i]));
+    advance(s.key_timers[i], HeldDown(s.keys[i]), HeldDown(s.previous_keys[i]));
   for (size_t i = 0; i < s.mouse.buttons.size(); ++i)
-    advance(s.mouse_timers[i], Down(s.mouse.buttons[i]), Down(s.previous_mouse.buttons[i]));
+    advance(s.mouse_timers[i], HeldDown(s.mouse.buttons[i]), HeldDown(s.previous_mouse.buttons[i]));
   for (size_t i = 0; i < s.pad.joystick.buttons.size(); ++i)
-    advance(s.pad_timers[i], Down(s.pad.joystick.buttons[i]), Down(s.previous_pad.joystick.buttons[i]));
+    advance(s.pad_timers[i], HeldDown(s.pad.joystick.buttons[i]), HeldDown(s.previous_pad.joystick.buttons[i]));
   if (xinput_) {
     for (size_t bit = 0; bit < xinput_->timers.size(); ++bit) {
       const uint32_t mask = 1u << bit;

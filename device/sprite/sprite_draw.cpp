@@ -46,7 +46,7 @@ std::pair<uint32_t, uint32_t> BlendFactors(int32_t blend) {
 }
 
 // Texture coordinates of a file-pixel edge, as the texture's own draw computes them.
-float TexCoord(float edge, uint32_t image, uint32_t source, uint32_t size) {
+float EdgeTexCoord(float edge, uint32_t image, uint32_t source, uint32_t size) {
   if (image != source && source != 0) edge = edge * image / source;
   return size != 0 ? edge / size : 0.0f;
 }
@@ -130,16 +130,16 @@ void ISprite::Draw(bool setBlend) {
       texture->Draw(dest, src, colour, 0.0f);
     } else if (device && turned) {
       QuadVertex quad[4];
-      const float u0 = texture ? TexCoord(src[0], texture->imageWidth, texture->sourceWidth,
+      const float u0 = texture ? EdgeTexCoord(src[0], texture->imageWidth, texture->sourceWidth,
                                           texture->texWidth)
                                : 0.0f;
-      const float u1 = texture ? TexCoord(src[2], texture->imageWidth, texture->sourceWidth,
+      const float u1 = texture ? EdgeTexCoord(src[2], texture->imageWidth, texture->sourceWidth,
                                           texture->texWidth)
                                : 0.0f;
-      const float v0 = texture ? TexCoord(src[1], texture->imageHeight, texture->sourceHeight,
+      const float v0 = texture ? EdgeTexCoord(src[1], texture->imageHeight, texture->sourceHeight,
                                           texture->texHeight)
                                : 0.0f;
-      const float v1 = texture ? TexCoord(src[3], texture->imageHeight, texture->sourceHeight,
+      const float v1 = texture ? EdgeTexCoord(src[3], texture->imageHeight, texture->sourceHeight,
                                           texture->texHeight)
                                : 0.0f;
       const float left = dest[0], top = dest[1], right = dest[2], bottom = dest[3];

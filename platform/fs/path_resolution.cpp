@@ -56,13 +56,13 @@ char32_t fold(char32_t c) {
   return static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), locale));
 }
 
-struct DirCloser {
+struct FolderCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
 
 // The entry of `folder` whose name equals `part` without regard to case, or "".
 std::string find_entry_ignoring_case(const std::string& folder, std::string_view part) {
-  std::unique_ptr<DIR, DirCloser> dir(opendir(folder.empty() ? "." : folder.c_str()));
+  std::unique_ptr<DIR, FolderCloser> dir(opendir(folder.empty() ? "." : folder.c_str()));
   if (!dir) return {};
   std::string best;
   while (const dirent* entry = readdir(dir.get())) {

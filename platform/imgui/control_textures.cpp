@@ -23,7 +23,7 @@ void Find(Function& function, const char* name) {
   function = reinterpret_cast<Function>(SDL_GL_GetProcAddress(name));
 }
 
-const TextureCalls& Gl() {
+const TextureCalls& TextureGl() {
   static const TextureCalls calls = [] {
     TextureCalls found;
     Find(found.GenTextures, "glGenTextures");
@@ -41,8 +41,8 @@ const TextureCalls& Gl() {
 
 ImTextureID ControlTextures::Get(const win::DialogControl& control) {
   const win::ControlImage& image = control.picture;
-  if (image.rgba.empty() || !SDL_GL_GetCurrentContext() || !Gl().ok()) return nullptr;
-  const TextureCalls& gl = Gl();
+  if (image.rgba.empty() || !SDL_GL_GetCurrentContext() || !TextureGl().ok()) return nullptr;
+  const TextureCalls& gl = TextureGl();
   Entry& entry = entries_[&control];
   entry.used = true;
   if (entry.texture != 0 && entry.serial == control.picture_serial) {
@@ -64,14 +64,14 @@ ImTextureID ControlTextures::Get(const win::DialogControl& control) {
 }
 
 void ControlTextures::EndFrame() {
-  const bool can_delete = SDL_GL_GetCurrentContext() && Gl().ok();
+  const bool can_delete = SDL_GL_GetCurrentContext() && TextureGl().ok();
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (it->second.used) {
       it->second.used = false;
       ++it;
       continue;
     }
-    if (can_delete && it->second.texture != 0) Gl().DeleteTextures(1, &it->second.texture);
+    if (can_delete && it->second.texture != 0) TextureGl().DeleteTextures(1, &it->second.texture);
     it = entries_.erase(it);
   }
 }

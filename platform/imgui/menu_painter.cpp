@@ -71,7 +71,7 @@ constexpr ImU32 kHotTitle = IM_COL32(229, 243, 255, 255);
 constexpr ImU32 kHotTitleBorder = IM_COL32(204, 232, 255, 255);
 constexpr ImU32 kOpenTitle = IM_COL32(204, 232, 255, 255);
 constexpr ImU32 kOpenTitleBorder = IM_COL32(153, 209, 255, 255);
-constexpr ImU32 kText = IM_COL32(0, 0, 0, 255);
+constexpr ImU32 kMenuText = IM_COL32(0, 0, 0, 255);
 constexpr ImU32 kGreyText = IM_COL32(109, 109, 109, 255);
 constexpr ImU32 kSeparator = IM_COL32(215, 215, 215, 255);
 
@@ -120,7 +120,7 @@ void DrawPanel(ImDrawList* list, ImFont* font, const MenuPanelLayout& layout, in
       continue;
     }
     if (static_cast<int>(i) == highlighted) list->AddRectFilled(top_left, bottom_right, kHighlight);
-    const ImU32 colour = item.greyed ? kGreyText : kText;
+    const ImU32 colour = item.greyed ? kGreyText : kMenuText;
     const float text_y = top_left.y + std::floor((bottom_right.y - top_left.y - font->FontSize) / 2);
     const int bold = item.bold ? metrics.bold_offset : 0;
     DrawLabel(list, font, ImVec2(top_left.x + static_cast<float>(metrics.check_column), text_y), colour, item.text,
@@ -159,7 +159,7 @@ void DrawBar(ImDrawList* list, ImFont* font, const MenuPanelLayout& layout, int 
     }
     const float text_y = top_left.y + std::floor((bottom_right.y - top_left.y - font->FontSize) / 2);
     DrawLabel(list, font, ImVec2(top_left.x + static_cast<float>(metrics.bar_padding), text_y),
-              item.greyed ? kGreyText : kText, item.text);
+              item.greyed ? kGreyText : kMenuText, item.text);
   }
 }
 

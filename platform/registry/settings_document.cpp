@@ -23,7 +23,7 @@ void skip_spaces(std::string_view line, size_t& i) {
   while (i < line.size() && is_space(line[i])) ++i;
 }
 
-int hex_value(char c) {
+int hex_digit_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -44,7 +44,7 @@ bool read_number(std::string_view line, size_t& i, uint64_t limit, uint64_t& val
   const size_t start = i;
   const uint64_t base = hex ? 16 : 10;
   while (i < line.size()) {
-    const int digit = hex ? hex_value(line[i]) : (line[i] >= '0' && line[i] <= '9' ? line[i] - '0' : -1);
+    const int digit = hex ? hex_digit_value(line[i]) : (line[i] >= '0' && line[i] <= '9' ? line[i] - '0' : -1);
     if (digit < 0) break;
     if (value > (limit - static_cast<uint64_t>(digit)) / base) return false;
     value = value * base + static_cast<uint64_t>(digit);
@@ -58,7 +58,7 @@ bool read_hex_bytes(std::string_view line, size_t& i, std::vector<unsigned char>
     skip_spaces(line, i);
     if (i >= line.size()) return true;
     if (i + 1 >= line.size()) return false;
-    const int high = hex_value(line[i]), low = hex_value(line[i + 1]);
+    const int high = hex_digit_value(line[i]), low = hex_digit_value(line[i + 1]);
     if (high < 0 || low < 0) return false;
     if (i + 2 < line.size() && !is_space(line[i + 2])) return false;
     bytes.push_back(static_cast<unsigned char>(high * 16 + low));
@@ -137,7 +137,7 @@ bool parse_key_line(std::string_view line, std::wstring& path) {
       continue;
     }
     if (i + 3 >= end) return false;
-    const int high = hex_value(line[i + 1]), low = hex_value(line[i + 2]);
+    const int high = hex_digit_value(line[i + 1]), low = hex_digit_value(line[i + 2]);
     if (high < 0 || low < 0) return false;
     utf8 += static_cast<char>(high * 16 + low);
     i += 2;

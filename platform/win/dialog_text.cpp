@@ -10,7 +10,7 @@ namespace {
 
 constexpr wchar_t kUnknownCharacter = 0x30FB;  // KATAKANA MIDDLE DOT
 
-bool IsLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+bool IsLeadByteOfText(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 
 }  // namespace
 
@@ -22,7 +22,7 @@ std::wstring DialogTextFromAnsi(const char* text) {
   // Character by character, so one bad byte costs one character.
   wide.clear();
   for (size_t i = 0; i < narrow.size();) {
-    const size_t length = IsLeadByte(static_cast<unsigned char>(narrow[i])) && i + 1 < narrow.size() ? 2 : 1;
+    const size_t length = IsLeadByteOfText(static_cast<unsigned char>(narrow[i])) && i + 1 < narrow.size() ? 2 : 1;
     std::wstring piece;
     if (codepage::to_wide(narrow.substr(i, length), codepage::kShiftJis, piece) && !piece.empty()) {
       wide += piece;

@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* kWindowDataName = "platform.win.window";
 
-struct Registry {
+struct WindowRegistry {
   std::mutex lock;  // guards the lists; other threads ask IsWindow when they post
   std::vector<std::unique_ptr<Window>> windows;  // creation order
   std::vector<WindowClass> classes;
@@ -31,12 +31,12 @@ struct Registry {
   std::string last_error;
 };
 
-Registry& Windows() {
-  static Registry registry;
+WindowRegistry& Windows() {
+  static WindowRegistry registry;
   return registry;
 }
 
-std::string ToUtf8(const char* text) {
+std::string TitleToUtf8(const char* text) {
   std::wstring wide;
   if (!text || !codepage::to_wide(text, codepage::kShiftJis, wide)) return "";
   return codepage::wide_to_utf8(wide);
@@ -101,7 +101,7 @@ bool EnsureVideo(std::string* error) {
 void PreferHeadlessVideo() { SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0); }
 
 void ShutdownWindowSystem() {
-  Registry& registry = Windows();
+  WindowRegistry& registry = Windows();
   std::lock_guard guard(registry.lock);
   if (!registry.windows.empty()) return;
   registry.has_video_thread = false;
@@ -133,7 +133,7 @@ void SetMinimised(HWND window, bool minimised) {
 }  // namespace
 
 bool RegisterClassExA(const WindowClass& window_class) {
-  Registry& registry = Windows();
+  WindowRegistry& registry = Windows();
   std::lock_guard guard(registry.lock);
   for (const WindowClass& existing : registry.classes) {
     if (existing.name == window_class.name) return false;
@@ -143,7 +143,7 @@ bool RegisterClassExA(const WindowClass& window_class) {
 }
 
 bool UnregisterClassA(const char* name) {
-  Registry& registry = Windows();
+  WindowRegistry& registry = Windows();
   std::lock_guard guard(registry.lock);
   const size_t before = registry.classes.size();
   std::erase_if(registry.classes, [name](const WindowClass& entry) { return entry.name == name; });
@@ -152,7 +152,7 @@ bool UnregisterClassA(const char* name) {
 
 HWND CreateWindowExA(UINT ex_style, const char* class_name, const char* title, UINT style, int x,
                      int y, int width, int height, HWND owner, HMENU menu) {
-  Registry& registry = Windows();
+  WindowRegistry& registry = Windows();
   auto window = std::make_unique<Window>();
   {
     std::lock_guard guard(registry.lock);
@@ -178,7 +178,7 @@ HWND CreateWindowExA(UINT ex_style, const char* class_name, const char* title, U
   Uint32 flags = SDL_WINDOW_OPENGL | (visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
   if (!(style & WS_CAPTION)) flags |= SDL_WINDOW_BORDERLESS;
   if (ex_style & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-  const std::string utf8_title = ToUtf8(title);
+  const std::string utf8_title = TitleToUtf8(title);
   window->sdl = SDL_CreateWindow(utf8_title.c_str(), x, y, width, height, flags);
   if (!window->sdl && IsHeadlessDriver()) {
     // Drivers without OpenGL still give the rest of the program a window to talk to.
@@ -219,7 +219,7 @@ HWND CreateWindowExA(UINT ex_style, const char* class_name, const char* title, U
 
 bool IsWindow(HWND window) {
   if (!window) return false;
-  Registry& registry = Windows();
+  WindowRegistry& registry = Windows();
   std::lock_guard guard(registry.lock);
   return std::any_of(registry.windows.begin(), registry.windows.end(),
                      [window](const std::unique_ptr<Window>& entry) { return entry.get() == window; });
@@ -247,7 +247,7 @@ bool DestroyWindow(HWND window) {
   window->menu = nullptr;
   SDL_DestroyWindow(window->sdl);
   window->sdl = nullptr;
-  Registry& registry = Windows();
+  WindowRegistry& registry = Windows();
   std::lock_guard guard(registry.lock);
   if (registry.foreground == window) registry.foreground = nullptr;
   std::erase_if(registry.windows,
@@ -256,7 +256,7 @@ bool DestroyWindow(HWND window) {
 }
 
 std::string GetLastWindowError() {
-  Registry& registry = Windows();
+  WindowRegistry& registry = Windows();
   std::lock_guard guard(registry.lock);
   return registry.last_error;
 }
@@ -474,7 +474,7 @@ void SetWindowExStyle(HWND window, UINT ex_style) {
 bool SetWindowTextA(HWND window, const char* text) {
   if (!IsWindow(window)) return false;
   window->title = text ? text : "";
-  SDL_SetWindowTitle(window->sdl, ToUtf8(window->title.c_str()).c_str());
+  SDL_SetWindowTitle(window->sdl, TitleToUtf8(window->title.c_str()).c_str());
   return true;
 }
 
@@ -503,7 +503,7 @@ bool DrawMenuBar(HWND window) {
 }
 
 HWND GetForegroundWindow() {
-  Registry& registry = Windows();
+  WindowRegistry& registry = Windows();
   std::lock_guard guard(registry.lock);
   return registry.foreground;
 }
@@ -563,7 +563,7 @@ Window* WindowFromSdl(SDL_Window* sdl) {
 }
 
 HWND KeyboardTarget() {
-  Registry& registry = Windows();
+  WindowRegistry& registry = Windows();
   std::lock_guard guard(registry.lock);
   if (registry.foreground) return registry.foreground;
   for (const auto& window : registry.windows) {
@@ -601,13 +601,13 @@ void NoteWindowShown(HWND window, bool visible) {
 }
 
 void NoteForegroundWindow(HWND window) {
-  Registry& registry = Windows();
+  WindowRegistry& registry = Windows();
   std::lock_guard guard(registry.lock);
   registry.foreground = window;
 }
 
 HWND FindWindowNeedingPaint(HWND filter) {
-  Registry& registry = Windows();
+  WindowRegistry& registry = Windows();
   std::lock_guard guard(registry.lock);
   for (const auto& window : registry.windows) {
     if (filter && window.get() != filter) continue;
@@ -625,7 +625,7 @@ void ForEachWindow(void (*visit)(HWND window, void* context), void* context) {
   size_t count = 0;
   std::vector<HWND> more;
   {
-    Registry& registry = Windows();
+    WindowRegistry& registry = Windows();
     std::lock_guard guard(registry.lock);
     for (const auto& window : registry.windows) {
       if (count < kListedInPlace) {
@@ -644,7 +644,7 @@ void ForEachWindow(void (*visit)(HWND window, void* context), void* context) {
 }
 
 bool IsVideoThread() {
-  Registry& registry = Windows();
+  WindowRegistry& registry = Windows();
   std::lock_guard guard(registry.lock);
   return registry.has_video_thread && registry.video_thread == std::this_thread::get_id();
 }

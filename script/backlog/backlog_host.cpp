@@ -40,7 +40,7 @@ void DefaultPressLogButton() {
   }
 }
 
-backlog_host_links_t DefaultLinks() {
+backlog_host_links_t DefaultBacklogLinks() {
   backlog_host_links_t links;
   links.play_effect = [](const char* name) { velkor::sound::play(name, 1.0f, 0.0f, nullptr); };
   links.voice_skip = [] { return false; };
@@ -75,7 +75,7 @@ backlog_host_links_t DefaultLinks() {
 }
 
 void Install(backlog_host_links_t& target, backlog_host_links_t given) {
-  backlog_host_links_t stand_in = DefaultLinks();
+  backlog_host_links_t stand_in = DefaultBacklogLinks();
   links_record::Installer install("backlog_host_links_t");
   install("play_effect", target.play_effect, given.play_effect, std::move(stand_in.play_effect));
   install("voice_skip", target.voice_skip, given.voice_skip, std::move(stand_in.voice_skip));
@@ -117,7 +117,7 @@ void Install(backlog_host_links_t& target, backlog_host_links_t given) {
   install("layout_row", target.layout_row, given.layout_row, std::move(stand_in.layout_row));
 }
 
-backlog_host_links_t& Links() {
+backlog_host_links_t& BacklogLinks() {
   static backlog_host_links_t links = [] {
     backlog_host_links_t installed;
     Install(installed, {});
@@ -130,8 +130,8 @@ backlog_host_links_t& Links() {
 
 static_assert(sizeof(backlog_host_links_t) == 27 * sizeof(std::function<void()>), "every member is installed above");
 
-void SetBacklogHostLinks(backlog_host_links_t links) { Install(Links(), std::move(links)); }
+void SetBacklogHostLinks(backlog_host_links_t links) { Install(BacklogLinks(), std::move(links)); }
 
-const backlog_host_links_t& BacklogHost() { return Links(); }
+const backlog_host_links_t& BacklogHost() { return BacklogLinks(); }
 
 void ResetBacklogHostStore() { Store() = DefaultStore(); }

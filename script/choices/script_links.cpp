@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr uint32_t kPlayLoop = 0x19;
+constexpr uint32_t kChoicePlayLoop = 0x19;
 
 // Where the cursor goes for `name`: the start of the first move page of the first layer
 // beginning with it, else the position of the sprite of exactly that name.
@@ -56,7 +56,7 @@ void SetLink(const char* name, int32_t value, const char* const* animations) {
   LinkInputBlocked = 0;
   const std::string normal = link.animations[kLinkNormal];
   g_Links.links.push_back(std::move(link));
-  sprite->SetAnimation(normal.c_str(), kPlayLoop, 0.0);
+  sprite->SetAnimation(normal.c_str(), kChoicePlayLoop, 0.0);
 }
 
 void StartLink(bool cancelAllowed, const char* cursorLink, const char* cancelLink) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-message_window_links_t StandIns() {
+message_window_links_t WindowStandIns() {
   message_window_links_t links;
   links.msg_auto_interval = [] { return 1000; };
   links.msg_auto_unit = [] { return 60; };
@@ -37,7 +37,7 @@ message_window_links_t StandIns() {
 }
 
 void Install(message_window_links_t& target, message_window_links_t given) {
-  message_window_links_t stand_in = StandIns();
+  message_window_links_t stand_in = WindowStandIns();
   links_record::Installer install("message_window_links_t");
   install("msg_auto_interval", target.msg_auto_interval, given.msg_auto_interval,
           std::move(stand_in.msg_auto_interval));
@@ -80,7 +80,7 @@ void Install(message_window_links_t& target, message_window_links_t given) {
           std::move(stand_in.machine_report_flag));
 }
 
-message_window_links_t& Links() {
+message_window_links_t& WindowLinks() {
   static message_window_links_t links = [] {
     message_window_links_t installed;
     Install(installed, {});
@@ -93,6 +93,6 @@ message_window_links_t& Links() {
 
 static_assert(sizeof(message_window_links_t) == 25 * sizeof(std::function<void()>), "every member is installed above");
 
-void SetMessageWindowLinks(message_window_links_t links) { Install(Links(), std::move(links)); }
+void SetMessageWindowLinks(message_window_links_t links) { Install(WindowLinks(), std::move(links)); }
 
-const message_window_links_t& MessageWindowLinks() { return Links(); }
+const message_window_links_t& MessageWindowLinks() { return WindowLinks(); }

@@ -11,7 +11,7 @@ namespace {
 
 char empty_typed_keys[1] = {};
 
-script_process_links_t DefaultLinks() {
+script_process_links_t DefaultProcessLinks() {
   script_process_links_t links;
   links.wheel_enable = [] { return true; };
   links.voice_skip = [] { return false; };
@@ -39,7 +39,7 @@ script_process_links_t DefaultLinks() {
 }
 
 void Install(script_process_links_t& target, script_process_links_t given) {
-  script_process_links_t stand_in = DefaultLinks();
+  script_process_links_t stand_in = DefaultProcessLinks();
   links_record::Installer install("script_process_links_t");
   install("wheel_enable", target.wheel_enable, given.wheel_enable, std::move(stand_in.wheel_enable));
   install("voice_skip", target.voice_skip, given.voice_skip, std::move(stand_in.voice_skip));
@@ -58,7 +58,7 @@ void Install(script_process_links_t& target, script_process_links_t given) {
   install("main_window", target.main_window, given.main_window, std::move(stand_in.main_window));
 }
 
-script_process_links_t& Links() {
+script_process_links_t& ProcessLinks() {
   static script_process_links_t links = [] {
     script_process_links_t installed;
     Install(installed, {});
@@ -71,6 +71,6 @@ script_process_links_t& Links() {
 
 static_assert(sizeof(script_process_links_t) == 14 * sizeof(std::function<void()>), "every member is installed above");
 
-void SetScriptProcessLinks(script_process_links_t links) { Install(Links(), std::move(links)); }
+void SetScriptProcessLinks(script_process_links_t links) { Install(ProcessLinks(), std::move(links)); }
 
-const script_process_links_t& ScriptProcessLinks() { return Links(); }
+const script_process_links_t& ScriptProcessLinks() { return ProcessLinks(); }

@@ -52,11 +52,11 @@ StaffKeys HeldKeys() {
 StaffMusicClockSource musicClock = MusicPlayerClock;
 StaffKeys (*keyReader)() = HeldKeys;
 
-int32_t I32(const uint8_t* p) {
+int32_t StaffRollI32(const uint8_t* p) {
   return static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
 
-double UiScale() { return CurrentTitlePlacement().scale; }
+double StaffRollScale() { return CurrentTitlePlacement().scale; }
 
 D3DFont::SDescription DefaultFont() {
   const auto& shell = velkor::scene_links::shell();
@@ -71,7 +71,7 @@ int32_t TextWidth(D3DFont* font, const std::string& text) {
   return size.cx;
 }
 
-IDirect3DDevice9Ex* Device() {
+IDirect3DDevice9Ex* StaffRollDevice() {
   return g_D3DApplication && g_D3DApplication->device ? g_D3DApplication->device.get() : nullptr;
 }
 
@@ -92,7 +92,7 @@ void SetStaffKeyReader(StaffKeys (*reader)()) { keyReader = reader ? reader : He
 
 CStaffRoll::CStaffRoll() : end_time(DBL_MAX) {
   music_origin = musicClock().ms;
-  const double s = UiScale();
+  const double s = StaffRollScale();
   D3DFont::SDescription description = DefaultFont();
   for (int i = 0; i < 5; ++i) {
     description.logFont.lfHeight = static_cast<int32_t>(s * kFontHeights[i]);
@@ -134,7 +134,7 @@ bool CStaffRoll::LoadBytes(const uint8_t* bytes, size_t size) {
     return false;
   }
   const size_t count = size / kStaffRollRecordSize;
-  const double s = UiScale();
+  const double s = StaffRollScale();
   const int32_t L = g_SceneGameArea.left;
   const int32_t R = g_SceneGameArea.right;
   const int32_t margin = static_cast<int32_t>(s * 10.0);
@@ -144,9 +144,9 @@ bool CStaffRoll::LoadBytes(const uint8_t* bytes, size_t size) {
   bool has_end = false;
   for (size_t i = 0; i < count; ++i) {
     const uint8_t* record = bytes + i * kStaffRollRecordSize;
-    const int32_t command = I32(record);
+    const int32_t command = StaffRollI32(record);
     if (command >= 10 && command <= 14) T += line_height[command - 10];
-    if (command == 100 || command == 101) T += static_cast<float>(I32(record + 4)) * static_cast<float>(s);
+    if (command == 100 || command == 101) T += static_cast<float>(StaffRollI32(record + 4)) * static_cast<float>(s);
     if (command == 101) {
       has_end = true;
       break;
@@ -162,8 +162,8 @@ bool CStaffRoll::LoadBytes(const uint8_t* bytes, size_t size) {
   double D = 0.0;
   for (size_t i = 0; i < count; ++i) {
     const uint8_t* record = bytes + i * kStaffRollRecordSize;
-    const int32_t command = I32(record);
-    const int32_t value = I32(record + 4);
+    const int32_t command = StaffRollI32(record);
+    const int32_t value = StaffRollI32(record + 4);
     const char align = static_cast<char>(record[8]);
     const std::string text = FixedFieldText(record + 9, 256);
     if (command == 0) {
@@ -263,7 +263,7 @@ void CStaffRoll::Advance(double now) {
 bool CStaffRoll::Draw() {
   const double n = Clock();
   Advance(n);
-  const double s = UiScale();
+  const double s = StaffRollScale();
   const double H = kBaseHeight;
   for (StaffRollImage& image : shown_images) {
     D3DTexture* texture = image.texture;
@@ -341,7 +341,7 @@ bool CStaffProcess::update(double dt) {
 
 bool CStaffProcess::draw() {
   const D3DCOLOR background = StaffDarkScreen ? 0xFF000000 : 0xFFFFFFFF;
-  if (IDirect3DDevice9Ex* device = Device()) {
+  if (IDirect3DDevice9Ex* device = StaffRollDevice()) {
     device->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
@@ -363,7 +363,7 @@ bool CStaffProcess::draw() {
   for (auto& roll : StaffRolls) {
     if (!roll->Draw()) StaffFinished = 0;
   }
-  if (StaffFadeTime != DBL_MAX && Device()) D3D_ColorFill(nullptr, StaffFadeColour());
+  if (StaffFadeTime != DBL_MAX && StaffRollDevice()) D3D_ColorFill(nullptr, StaffFadeColour());
   if (StaffRollSkip != 0 && keyReader().skip) StaffFinished = 1;
   return true;
 }

@@ -43,11 +43,11 @@ struct TitleVertex {
 };
 static_assert(sizeof(TitleVertex) == 28);
 
-IDirect3DDevice9Ex* Device() {
+IDirect3DDevice9Ex* TitleDevice() {
   return g_D3DApplication && g_D3DApplication->device ? g_D3DApplication->device.get() : nullptr;
 }
 
-double UiScale() { return CurrentTitlePlacement().scale; }
+double TitleScale() { return CurrentTitlePlacement().scale; }
 
 D3DCOLOR Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
 
@@ -146,7 +146,7 @@ void AdvanceTitleTracks(CTitleItems& list, double dt) {
 
 void DrawTitleQuad(D3DTexture* texture, const float rect[4], const win::RECT* source, D3DCOLOR colour, float sx,
                    float sy, float angle) {
-  IDirect3DDevice9Ex* device = Device();
+  IDirect3DDevice9Ex* device = TitleDevice();
   if (!device) return;
   float uL = 0.0f, vT = 0.0f, uR = 1.0f, vB = 1.0f;
   if (texture && source && texture->texWidth > 0 && texture->texHeight > 0) {
@@ -184,13 +184,13 @@ void DrawTitleQuad(D3DTexture* texture, const float rect[4], const win::RECT* so
 }
 
 void DrawTitleItem(const CTitleItem& item, double time, int state, int glow_alpha) {
-  IDirect3DDevice9Ex* device = Device();
+  IDirect3DDevice9Ex* device = TitleDevice();
   if (!device) return;
   int d = state;
   while (d >= 0 && !item.textures[d]) --d;
   if (d < 0) return;
   const TitleItemPose pose = EvaluateTitleTracks(item.tracks, state);
-  const double s = UiScale();
+  const double s = TitleScale();
   const float angle = pose.angle();
   float rect[4] = {static_cast<float>(item.rect.left + s * pose.dx), static_cast<float>(item.rect.top + s * pose.dy),
                    static_cast<float>(item.rect.right + s * pose.dx), static_cast<float>(item.rect.bottom + s * pose.dy)};
@@ -228,7 +228,7 @@ void DrawTitleItem(const CTitleItem& item, double time, int state, int glow_alph
 }
 
 void DrawTitle() {
-  IDirect3DDevice9Ex* device = Device();
+  IDirect3DDevice9Ex* device = TitleDevice();
   if (!device || !TitleItemsState) return;
   const CTitleItems& list = *TitleItemsState;
   SetTitleStates(device);
@@ -265,7 +265,7 @@ void DrawTitle() {
 }
 
 void SetTitleTextureStage(IDirect3DDevice9Ex* device) {
-  const uint32_t filter = UiScale() == 1.0 ? D3DTEXF_POINT : D3DTEXF_LINEAR;
+  const uint32_t filter = TitleScale() == 1.0 ? D3DTEXF_POINT : D3DTEXF_LINEAR;
   device->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
   device->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
   device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);

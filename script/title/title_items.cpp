@@ -25,12 +25,12 @@ namespace {
 // Far beyond any screen of buttons; a file cannot make the loader build millions of items.
 constexpr int32_t kMaxCellsPerRecord = 4096;
 
-int32_t I32(const uint8_t* p) {
+int32_t ItemI32(const uint8_t* p) {
   return static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
 
 float F32(const uint8_t* p) {
-  const uint32_t bits = static_cast<uint32_t>(I32(p));
+  const uint32_t bits = static_cast<uint32_t>(ItemI32(p));
   float value;
   std::memcpy(&value, &bits, sizeof value);
   return value;
@@ -55,7 +55,7 @@ D3DTexture* LoadTitleImage(const std::string& name) {
 TitleImageLoader imageLoader = LoadTitleImage;
 
 // Windows' PtInRect: left and top inclusive, right and bottom exclusive.
-bool InRect(const win::RECT& r, win::POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+bool ItemInRect(const win::RECT& r, win::POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 int32_t Truncate(double value) { return static_cast<int32_t>(value); }
 
@@ -123,44 +123,44 @@ bool AddCell(CTitleItems& list, const TitleItemRecord& record, int32_t row, int3
 
 TitleItemRecord ReadTitleItemRecord(const uint8_t* p) {
   TitleItemRecord r;
-  r.id = I32(p);
+  r.id = ItemI32(p);
   for (int k = 0; k < 3; ++k) r.image[k] = NameField(p + 4 + 32 * k);
-  r.layer = I32(p + 100);
-  r.look = I32(p + 104);
-  r.columns = I32(p + 108);
-  r.rows = I32(p + 112);
-  r.cell_limit = I32(p + 116);
-  r.order = I32(p + 120);
-  r.width = I32(p + 124);
-  r.height = I32(p + 128);
-  r.step_x = I32(p + 132);
-  r.step_y = I32(p + 136);
-  r.x = I32(p + 140);
-  r.y = I32(p + 144);
+  r.layer = ItemI32(p + 100);
+  r.look = ItemI32(p + 104);
+  r.columns = ItemI32(p + 108);
+  r.rows = ItemI32(p + 112);
+  r.cell_limit = ItemI32(p + 116);
+  r.order = ItemI32(p + 120);
+  r.width = ItemI32(p + 124);
+  r.height = ItemI32(p + 128);
+  r.step_x = ItemI32(p + 132);
+  r.step_y = ItemI32(p + 136);
+  r.x = ItemI32(p + 140);
+  r.y = ItemI32(p + 144);
   for (int k = 0; k < 3; ++k) {
-    r.source[k][0] = I32(p + 148 + 8 * k);
-    r.source[k][1] = I32(p + 152 + 8 * k);
+    r.source[k][0] = ItemI32(p + 148 + 8 * k);
+    r.source[k][1] = ItemI32(p + 152 + 8 * k);
   }
   const std::string script = FixedFieldText(p + 172, 32);
   r.script = !script.empty() && script[0] == '*' ? "title" : script;
   r.label = NameField(p + 204);
-  r.left_result = I32(p + 236);
-  r.right_result = I32(p + 240);
-  r.flag_filter = I32(p + 244);
-  r.page_filter = I32(p + 248);
+  r.left_result = ItemI32(p + 236);
+  r.right_result = ItemI32(p + 240);
+  r.flag_filter = ItemI32(p + 244);
+  r.page_filter = ItemI32(p + 248);
   return r;
 }
 
 TitleAnimTrack ReadTitleAnimTrack(const uint8_t* p) {
   TitleAnimTrack t;
-  t.id = I32(p);
-  t.state_mask = I32(p + 4);
+  t.id = ItemI32(p);
+  t.state_mask = ItemI32(p + 4);
   t.delay = F32(p + 8);
   t.duration = F32(p + 12);
   t.elapsed = F32(p + 16);
-  t.kind = I32(p + 20);
-  t.curve = I32(p + 24);
-  t.reverse = I32(p + 28);
+  t.kind = ItemI32(p + 20);
+  t.curve = ItemI32(p + 24);
+  t.reverse = ItemI32(p + 28);
   for (int k = 0; k < 4; ++k) t.p[k] = F32(p + 32 + 4 * k);
   if (t.duration != 0.0f && (t.kind < 1 || t.kind > 4 || t.curve < 0 || t.curve > 22)) {
     LogPrintf("Title: AnimTrack warning: id(%d) kind(%d) curve(%d) has no effect.", t.id, t.kind, t.curve);
@@ -322,7 +322,7 @@ int32_t HitTestTitleItems(win::POINT point) {
   if (!TitleItemsState) return -1;
   const auto& items = TitleItemsState->items;
   for (size_t i = items.size(); i-- > 0;) {
-    if (InRect(items[i]->rect, point)) return static_cast<int32_t>(i);
+    if (ItemInRect(items[i]->rect, point)) return static_cast<int32_t>(i);
   }
   return -1;
 }
@@ -333,7 +333,7 @@ void UpdateTitleHover(win::POINT point) {
   int32_t hover = -1;
   if (list.press == -1) {
     hover = HitTestTitleItems(point);
-  } else if (list.valid(list.press) && InRect(list.items[static_cast<size_t>(list.press)]->rect, point)) {
+  } else if (list.valid(list.press) && ItemInRect(list.items[static_cast<size_t>(list.press)]->rect, point)) {
     hover = list.press;
   }
   if (hover != list.hover) {
@@ -389,7 +389,7 @@ bool LoadTitlePageData(const char* name) {
   }
   const size_t count = bytes.size() / 4;
   if (TitlePageMax.size() < count) TitlePageMax.resize(count, -1);
-  for (size_t i = 0; i < count; ++i) TitlePageMax[i] = I32(bytes.data() + 4 * i);
+  for (size_t i = 0; i < count; ++i) TitlePageMax[i] = ItemI32(bytes.data() + 4 * i);
   TitleMode = -1;
   return true;
 }

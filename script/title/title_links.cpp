@@ -6,7 +6,7 @@
 
 namespace {
 
-title_links_t Defaults() {
+title_links_t TitleStoredDefaults() {
   title_links_t links;
   links.balloon_time = [] { return 500; };
   links.wheel_enabled = [] { return true; };
@@ -17,7 +17,7 @@ title_links_t Defaults() {
 }
 
 void Install(title_links_t& target, title_links_t given) {
-  title_links_t stand_in = Defaults();
+  title_links_t stand_in = TitleStoredDefaults();
   links_record::Installer install("title_links_t");
   install("balloon_time", target.balloon_time, given.balloon_time, std::move(stand_in.balloon_time));
   install("wheel_enabled", target.wheel_enabled, given.wheel_enabled, std::move(stand_in.wheel_enabled));
@@ -27,7 +27,7 @@ void Install(title_links_t& target, title_links_t given) {
   install("dialog_mode", target.dialog_mode, given.dialog_mode, std::move(stand_in.dialog_mode));
 }
 
-title_links_t& Links() {
+title_links_t& TitleStoredLinks() {
   static title_links_t links = [] {
     title_links_t installed;
     Install(installed, {});
@@ -40,8 +40,8 @@ title_links_t& Links() {
 
 static_assert(sizeof(title_links_t) == 5 * sizeof(std::function<void()>), "every member is installed above");
 
-void SetTitleLinks(title_links_t links) { Install(Links(), std::move(links)); }
+void SetTitleLinks(title_links_t links) { Install(TitleStoredLinks(), std::move(links)); }
 
-const title_links_t& TitleLinks() { return Links(); }
+const title_links_t& TitleLinks() { return TitleStoredLinks(); }
 
-void RestoreDefaultTitleLinks() { Links() = Defaults(); }
+void RestoreDefaultTitleLinks() { TitleStoredLinks() = TitleStoredDefaults(); }

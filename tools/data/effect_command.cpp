@@ -20,7 +20,7 @@
 
 namespace {
 
-int Usage() {
+int EffectUsage() {
   std::fputs("usage: marrowen-data effect render ID OUT.png [options]\n"
              "       marrowen-data effect trace ID [options]\n"
              "options: --time S --step S --seed W0,W1,W2,W3 --scale F --direction X,Y,Z --variant N\n"
@@ -143,14 +143,14 @@ int Trace(const effect_run_options_t& options) {
 }  // namespace
 
 int RunEffectCommand(int argc, char** argv) {
-  if (argc < 1) return Usage();
+  if (argc < 1) return EffectUsage();
   const bool render = std::strcmp(argv[0], "render") == 0;
-  if (!render && std::strcmp(argv[0], "trace") != 0) return Usage();
+  if (!render && std::strcmp(argv[0], "trace") != 0) return EffectUsage();
   effect_run_options_t options;
   std::string error;
   if (!ParseEffectRunOptions(argc - 1, argv + 1, render, options, error)) {
     std::fprintf(stderr, "marrowen-data effect: %s\n", error.c_str());
-    return Usage();
+    return EffectUsage();
   }
   return render ? Render(options) : Trace(options);
 }

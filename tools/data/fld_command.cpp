@@ -18,7 +18,7 @@
 
 namespace {
 
-int Usage() {
+int FldUsage() {
   std::fputs("usage: marrowen-data fld dump FILE TABLE\n"
              "       marrowen-data fld pack TABLE IN.txt OUT\n", stderr);
   return 2;
@@ -35,7 +35,7 @@ const velkor::fld_table_entry_t* FindTable(const char* name) {
   return table;
 }
 
-int HexDigit(char c) {
+int FldHexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -57,14 +57,14 @@ bool ParseRecordLine(const std::string& line, uint32_t record_size, std::vector<
     }
     if (line[at] == '\r' && at + 1 == line.size()) break;
     size_t end = at;
-    while (end < line.size() && HexDigit(line[end]) >= 0) ++end;
+    while (end < line.size() && FldHexDigit(line[end]) >= 0) ++end;
     const size_t digits = end - at;
     const uint32_t rest = record_size - filled;
     const uint32_t width = rest < 4 ? rest : 4;
     if (rest == 0 || digits != width * 2 || (end < line.size() && line[end] != ' ' && line[end] != '\r'))
       return false;
     uint32_t value = 0;
-    for (size_t digit = at; digit < end; ++digit) value = value << 4 | static_cast<uint32_t>(HexDigit(line[digit]));
+    for (size_t digit = at; digit < end; ++digit) value = value << 4 | static_cast<uint32_t>(FldHexDigit(line[digit]));
     for (uint32_t byte = 0; byte < width; ++byte) out.push_back(static_cast<std::byte>(value >> (8 * byte)));
     filled += width;
     at = end;
@@ -148,7 +148,7 @@ void PrintRecord(uint64_t index, const std::byte* record, uint32_t size) {
 
 int RunFldCommand(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[0], "pack") == 0) return PackTable(argv[1], argv[2], argv[3]);
-  if (argc != 3 || std::strcmp(argv[0], "dump") != 0) return Usage();
+  if (argc != 3 || std::strcmp(argv[0], "dump") != 0) return FldUsage();
   const char* path = argv[1];
   const velkor::fld_table_entry_t* table = FindTable(argv[2]);
   if (!table) return 2;

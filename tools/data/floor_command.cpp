@@ -18,7 +18,7 @@
 
 namespace {
 
-int Usage() {
+int FloorUsage() {
   std::fputs("usage: marrowen-data floor [--rooms FILE] [--snapshot OUT] KEY MODE S0 S1 S2 S3\n", stderr);
   return 2;
 }
@@ -71,10 +71,10 @@ int RunFloorCommand(int argc, char** argv) {
   while (argc - first >= 2 && argv[first][0] == '-' && argv[first][1] == '-') {
     if (std::strcmp(argv[first], "--rooms") == 0 && !rooms) rooms = argv[first + 1];
     else if (std::strcmp(argv[first], "--snapshot") == 0 && !snapshot) snapshot = argv[first + 1];
-    else return Usage();
+    else return FloorUsage();
     first += 2;
   }
-  if (argc - first != 6) return Usage();
+  if (argc - first != 6) return FloorUsage();
   std::uint32_t key = 0;
   std::uint32_t mode = 0;
   velkor::random_seed128_t seed{};

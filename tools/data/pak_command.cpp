@@ -23,7 +23,7 @@ namespace cp = platform::codepage;
 
 namespace {
 
-int Usage() {
+int PakUsage() {
   std::fputs(
       "usage: marrowen-data pak create OUT.pak DIR [--cp932]\n"
       "       marrowen-data pak list ARCHIVE\n"
@@ -32,7 +32,7 @@ int Usage() {
   return 2;
 }
 
-int Error(const char* format, const char* a, const char* b = "") {
+int PakError(const char* format, const char* a, const char* b = "") {
   std::fputs("marrowen-data: pak: ", stderr);
   std::fprintf(stderr, format, a, b);
   std::fputc('\n', stderr);
@@ -40,17 +40,17 @@ int Error(const char* format, const char* a, const char* b = "") {
 }
 
 int Create(int argc, char** argv) {
-  if (argc != 2 && argc != 3) return Usage();
+  if (argc != 2 && argc != 3) return PakUsage();
   PakNameEncoding encoding = PakNameEncoding::utf8;
   if (argc == 3) {
-    if (std::strcmp(argv[2], "--cp932") != 0) return Usage();
+    if (std::strcmp(argv[2], "--cp932") != 0) return PakUsage();
     encoding = PakNameEncoding::cp932;
   }
   const std::wstring out = cp::file_name_to_wide(argv[0]);
   const std::wstring folder = cp::file_name_to_wide(argv[1]);
-  if (out.empty() || folder.empty()) return Error("paths must be UTF-8: %s %s", argv[0], argv[1]);
+  if (out.empty() || folder.empty()) return PakError("paths must be UTF-8: %s %s", argv[0], argv[1]);
   if (!WritePakArchive(out.c_str(), folder.c_str(), encoding))
-    return Error("cannot pack \"%s\" into \"%s\"", argv[1], argv[0]);
+    return PakError("cannot pack \"%s\" into \"%s\"", argv[1], argv[0]);
   return 0;
 }
 
@@ -60,11 +60,11 @@ bool OpenArchive(const char* path, PakFile& archive) {
 }
 
 int NotReadable(const char* path, const PakFile& archive) {
-  return Error("\"%s\" is not a readable archive: %s", path, archive.error().c_str());
+  return PakError("\"%s\" is not a readable archive: %s", path, archive.error().c_str());
 }
 
 int List(int argc, char** argv) {
-  if (argc != 1) return Usage();
+  if (argc != 1) return PakUsage();
   PakFile archive;
   if (!OpenArchive(argv[0], archive)) return NotReadable(argv[0], archive);
   archive.walk([](const std::wstring& item_path, const PakEntry& entry) {
@@ -239,16 +239,16 @@ std::vector<bool> EntriesTheGameReads(const PakFile& archive, size_t& skipped, s
 }
 
 int Extract(int argc, char** argv) {
-  if (argc != 2) return Usage();
+  if (argc != 2) return PakUsage();
   PakFile archive;
   if (!OpenArchive(argv[0], archive)) return NotReadable(argv[0], archive);
   // The target folder itself is the user's choice and may be reached through a link; nothing
   // below it is.
   std::error_code error;
   std::filesystem::create_directories(argv[1], error);
-  if (error) return Error("cannot create \"%s\"%s", argv[1]);
+  if (error) return PakError("cannot create \"%s\"%s", argv[1]);
   Descriptor root(::open(argv[1], O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (root.get() < 0) return Error("cannot open \"%s\"%s", argv[1]);
+  if (root.get() < 0) return PakError("cannot open \"%s\"%s", argv[1]);
 
   size_t skipped = 0;
   std::wstring first_skipped;
@@ -270,14 +270,14 @@ int Extract(int argc, char** argv) {
     if (entry.is_directory()) ++position;
     const std::string shown = cp::wide_to_file_name(item_path);
     if (!SafeParts(item_path, parts)) {
-      result = Error("unsafe name \"%s\" in \"%s\"", shown.c_str(), argv[0]);
+      result = PakError("unsafe name \"%s\" in \"%s\"", shown.c_str(), argv[0]);
       return false;
     }
     std::string failure;
     const size_t folder_parts = entry.is_directory() ? parts.size() : parts.size() - 1;
     const int folder = OpenFolderChain(root.get(), parts, folder_parts, open, failure);
     if (folder < 0) {
-      result = Error("\"%s\": %s", shown.c_str(), failure.c_str());
+      result = PakError("\"%s\": %s", shown.c_str(), failure.c_str());
       return false;
     }
     if (entry.is_directory()) {
@@ -286,8 +286,8 @@ int Extract(int argc, char** argv) {
     }
     bool damaged = false;
     if (!WriteNewFile(folder, parts.back(), archive, entry, damaged, failure)) {
-      result = damaged ? Error("damaged data of \"%s\" in \"%s\"", shown.c_str(), argv[0])
-                       : Error("\"%s\": %s", shown.c_str(), failure.c_str());
+      result = damaged ? PakError("damaged data of \"%s\" in \"%s\"", shown.c_str(), argv[0])
+                       : PakError("\"%s\": %s", shown.c_str(), failure.c_str());
       return false;
     }
     return true;
@@ -316,9 +316,9 @@ int Guarded(Command command, int argc, char** argv) {
 }  // namespace
 
 int RunPakCommand(int argc, char** argv) {
-  if (argc < 1) return Usage();
+  if (argc < 1) return PakUsage();
   if (std::strcmp(argv[0], "create") == 0) return Create(argc - 1, argv + 1);
   if (std::strcmp(argv[0], "list") == 0) return Guarded(List, argc - 1, argv + 1);
   if (std::strcmp(argv[0], "extract") == 0) return Guarded(Extract, argc - 1, argv + 1);
-  return Usage();
+  return PakUsage();
 }

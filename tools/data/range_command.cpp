@@ -17,7 +17,7 @@ namespace {
 
 namespace logic = velkor::battle::logic;
 
-int Usage() {
+int RangeUsage() {
   std::fputs("usage: marrowen-data range [--table FILE] ID VOLUME DIR [--line] [--companions N]\n", stderr);
   return 2;
 }
@@ -42,14 +42,14 @@ int RunRangeCommand(int argc, char** argv) {
     } else if (std::strcmp(argv[at], "--table") == 0 && at + 1 < argc && !table) {
       table = argv[++at];
     } else if (std::strcmp(argv[at], "--companions") == 0 && at + 1 < argc) {
-      if (!ParseNumber(argv[++at], 0, 1 << 20, companions)) return Usage();
+      if (!ParseNumber(argv[++at], 0, 1 << 20, companions)) return RangeUsage();
     } else if (argv[at][0] == '-' && argv[at][1] == '-') {
-      return Usage();
+      return RangeUsage();
     } else {
       positional.push_back(argv[at]);
     }
   }
-  if (positional.size() != 3) return Usage();
+  if (positional.size() != 3) return RangeUsage();
   long long id = 0;
   long long volume = 0;
   long long direction = -1;

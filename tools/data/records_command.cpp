@@ -23,7 +23,7 @@ struct Field {
   size_t bytes = 4;
 };
 
-int Usage() {
+int RecordsUsage() {
   std::fputs("usage: marrowen-data records IN.txt OUT\n", stderr);
   return 2;
 }
@@ -90,7 +90,7 @@ std::string PutValue(std::string& out, const Field& field, const std::string& wo
 }  // namespace
 
 int RunRecordsCommand(int argc, char** argv) {
-  if (argc != 2) return Usage();
+  if (argc != 2) return RecordsUsage();
   std::vector<DescriptionLine> lines;
   std::vector<std::vector<bool>> quoted;
   if (!ReadDescription(argv[0], lines, &quoted)) return 1;

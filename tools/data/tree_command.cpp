@@ -102,7 +102,7 @@ int DumpTree(const char* path) {
 
 // ---- encode ----
 
-int HexDigit(char c) {
+int TreeHexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -153,8 +153,8 @@ class TreeEncoder {
       return fail("\"$bin\" needs a string of hex digit pairs");
     std::vector<std::uint8_t> data;
     for (std::size_t i = 0; i < hex.text.size(); i += 2) {
-      const int high = HexDigit(hex.text[i]);
-      const int low = HexDigit(hex.text[i + 1]);
+      const int high = TreeHexDigit(hex.text[i]);
+      const int low = TreeHexDigit(hex.text[i + 1]);
       if (high < 0 || low < 0) return fail("\"$bin\" holds a character that is not a hex digit");
       data.push_back(static_cast<std::uint8_t>(high << 4 | low));
     }

@@ -21,7 +21,7 @@ constexpr double kMaxSeconds = 60.0;
 constexpr double kRampSeconds = 0.005;
 constexpr double kPi = 3.14159265358979323846;
 
-int Usage() {
+int WavUsage() {
   std::fputs("usage: marrowen-data wav IN.txt OUT.wav\n", stderr);
   return 2;
 }
@@ -43,7 +43,7 @@ int Fail(const char* path, int line, const char* what) {
 }  // namespace
 
 int RunWavCommand(int argc, char** argv) {
-  if (argc != 2) return Usage();
+  if (argc != 2) return WavUsage();
   std::vector<DescriptionLine> lines;
   if (!ReadDescription(argv[0], lines, nullptr)) return 1;
   uint32_t rate = 22050;

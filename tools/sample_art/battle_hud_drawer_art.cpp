@@ -11,10 +11,10 @@ const uint32_t kEdge = Argb(255, 150, 170, 210);
 const uint32_t kInk = Argb(255, 250, 250, 240);
 
 // Seven segments: top, upper right, lower right, bottom, lower left, upper left, middle.
-constexpr unsigned char kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+constexpr unsigned char kHudSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
 
 void Digit(Canvas& canvas, int left, int top, int width, int height, int digit, int stroke) {
-  const unsigned char on = kSegments[digit];
+  const unsigned char on = kHudSegments[digit];
   const int mid = top + (height - stroke) / 2;
   const int right = left + width;
   const int bottom = top + height;

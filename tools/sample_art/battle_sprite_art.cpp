@@ -7,16 +7,16 @@ namespace sample_art {
 
 namespace {
 
-constexpr int kFrames = 3;
+constexpr int kBattleFrames = 3;
 
 // One alpha-blended texture with a cell per frame, its bottom centre on the position. A battle
 // figure's holder asks for the motion's own name, since the figure is drawn from one side only;
 // the flat shapes ask for the first direction's.
-std::vector<uint8_t> AnimationFile(const std::string& texture, int width, int height) {
+std::vector<uint8_t> BattleAnimationFile(const std::string& texture, int width, int height) {
   SpriteFileParts parts;
   parts.textures = {texture};
   parts.texture_blend = 1;
-  parts.cells = StripCells(kFrames, width, height, -width / 2, -height);
+  parts.cells = StripCells(kBattleFrames, width, height, -width / 2, -height);
   parts.animations = {{"STAND_1", "s500 p1,2"}, {"RUN_1", "s150 p1,3"}, {"BASIC_1", "s1000 p1"},
                       {"STAND", "s500 p1,2"},   {"RUN", "s150 p1,3"},   {"BASIC", "s1000 p1"}};
   return SpriteFileBytes(parts);
@@ -45,9 +45,9 @@ void DrawPouch(Canvas& canvas, int left, int frame) {
 
 template <typename Draw>
 BattleSprite Make(const std::string& folder, const std::string& name, int width, int height, Draw draw) {
-  BattleSprite sprite{"sprite/" + folder + "/" + name, Canvas(width * kFrames, height), {}};
-  for (int frame = 1; frame <= kFrames; ++frame) draw(sprite.strip, (frame - 1) * width, frame);
-  sprite.animation_file = AnimationFile(name + ".png", width, height);
+  BattleSprite sprite{"sprite/" + folder + "/" + name, Canvas(width * kBattleFrames, height), {}};
+  for (int frame = 1; frame <= kBattleFrames; ++frame) draw(sprite.strip, (frame - 1) * width, frame);
+  sprite.animation_file = BattleAnimationFile(name + ".png", width, height);
   return sprite;
 }
 

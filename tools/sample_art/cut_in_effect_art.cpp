@@ -6,7 +6,7 @@
 namespace sample_art {
 namespace {
 
-int Byte(double level) { return static_cast<int>(255.0 * std::clamp(level, 0.0, 1.0) + 0.5); }
+int CutInByte(double level) { return static_cast<int>(255.0 * std::clamp(level, 0.0, 1.0) + 0.5); }
 
 // How far inside a figure the point (x, y) lies, in units of the figure's width (0 on its edge,
 // negative outside): a head over shoulders, a torso and a raised sword arm.
@@ -34,8 +34,8 @@ Canvas Silhouette(int r, int g, int b) {
       const double sheen = 0.25 * std::max(0.0, std::sin((x + y) * 9.0));
       const double light = std::max(rim, sheen);
       canvas.set(px, py,
-                 Argb(Byte(coverage), Byte(r / 255.0 + light * (1.0 - r / 255.0)),
-                      Byte(g / 255.0 + light * (1.0 - g / 255.0)), Byte(b / 255.0 + light * (1.0 - b / 255.0))));
+                 Argb(CutInByte(coverage), CutInByte(r / 255.0 + light * (1.0 - r / 255.0)),
+                      CutInByte(g / 255.0 + light * (1.0 - g / 255.0)), CutInByte(b / 255.0 + light * (1.0 - b / 255.0))));
     }
   }
   return canvas;
@@ -61,7 +61,7 @@ Canvas SpeedLines() {
         const double along = phase < streak.duty ? std::sin(phase / streak.duty * 3.14159265358979) : 0.0;
         level = std::max(level, across * along * streak.level);
       }
-      canvas.set(px, py, Argb(Byte(level), 255, 255, 255));
+      canvas.set(px, py, Argb(CutInByte(level), 255, 255, 255));
     }
   }
   return canvas;

@@ -9,7 +9,7 @@
 namespace sample_art {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kLibraryPi = 3.14159265358979323846;
 
 Canvas Picture(int width, int height, const intensity_fn& at, int r = 255, int g = 255, int b = 255) {
   Canvas canvas(width, height);
@@ -34,7 +34,7 @@ intensity_fn Glow(double hardness) {
   };
 }
 
-intensity_fn Ring(double radius, double thickness) {
+intensity_fn LibraryRing(double radius, double thickness) {
   return [=](double u, double v) { return Ramp(1.0 - std::fabs(std::hypot(u, v) - radius) / thickness); };
 }
 
@@ -150,17 +150,17 @@ std::vector<std::pair<std::string, Canvas>> EffectLibraryPictures() {
   std::vector<std::pair<std::string, Canvas>> pictures;
   pictures.emplace_back("ball_03", Picture(64, 64, Glow(1.5)));
   pictures.emplace_back("ball_05", Picture(64, 64, Glow(3.0)));
-  pictures.emplace_back("circle_02", PictureOnBlack(128, 128, Ring(0.85, 0.12)));
-  pictures.emplace_back("circle_04", Picture(128, 128, Ring(0.8, 0.2)));
-  pictures.emplace_back("circle_11", Picture(128, 128, Ring(0.9, 0.08)));
+  pictures.emplace_back("circle_02", PictureOnBlack(128, 128, LibraryRing(0.85, 0.12)));
+  pictures.emplace_back("circle_04", Picture(128, 128, LibraryRing(0.8, 0.2)));
+  pictures.emplace_back("circle_11", Picture(128, 128, LibraryRing(0.9, 0.08)));
   pictures.emplace_back("circle_18", Picture(128, 128, [](double u, double v) {
-                          return std::max(Ring(0.85, 0.1)(u, v), 0.35 * Ramp(1.0 - std::hypot(u, v)));
+                          return std::max(LibraryRing(0.85, 0.1)(u, v), 0.35 * Ramp(1.0 - std::hypot(u, v)));
                         }));
-  pictures.emplace_back("circle_30", Picture(128, 128, Ring(0.7, 0.3)));
+  pictures.emplace_back("circle_30", Picture(128, 128, LibraryRing(0.7, 0.3)));
   pictures.emplace_back("s_ring0", Picture(128, 128, [](double u, double v) {
                           const double d = std::hypot(u, v);
                           const double marks = std::pow(0.5 + 0.5 * std::cos(12.0 * std::atan2(v, u)), 20.0);
-                          return std::max({Ring(0.92, 0.05)(u, v), Ring(0.7, 0.04)(u, v),
+                          return std::max({LibraryRing(0.92, 0.05)(u, v), LibraryRing(0.7, 0.04)(u, v),
                                            marks * (d > 0.72 && d < 0.9 ? 1.0 : 0.0)});
                         }));
   pictures.emplace_back("cross_00", Picture(64, 64, Cross(0.12)));
@@ -175,10 +175,10 @@ std::vector<std::pair<std::string, Canvas>> EffectLibraryPictures() {
   pictures.emplace_back("spark_ball", SparkStrip());
   pictures.emplace_back("explo_00", Picture(64, 64, Puff(4.0), 255, 200, 120));
   pictures.emplace_back("effect06", Picture(64, 64, [](double u, double v) {
-                          return (0.6 + 0.4 * std::cos(u * kPi)) * Ramp(1.0 - std::fabs(v));
+                          return (0.6 + 0.4 * std::cos(u * kLibraryPi)) * Ramp(1.0 - std::fabs(v));
                         }));
   pictures.emplace_back("effect09", Picture(64, 64, [](double u, double v) {
-                          return (0.5 + 0.5 * std::pow(std::cos(u * 2.0 * kPi), 2.0)) * (0.5 - 0.5 * v);
+                          return (0.5 + 0.5 * std::pow(std::cos(u * 2.0 * kLibraryPi), 2.0)) * (0.5 - 0.5 * v);
                         }));
   pictures.emplace_back("blood_00", BloodSheet());
   pictures.emplace_back("bubble_00", BubbleSheet());

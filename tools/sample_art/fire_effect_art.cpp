@@ -11,7 +11,7 @@ uint32_t White(double level) {
   return Argb(static_cast<int>(255.0 * std::clamp(level, 0.0, 1.0) + 0.5), 255, 255, 255);
 }
 
-Canvas Beam() {
+Canvas FireBeam() {
   constexpr int kSize = 64;
   Canvas canvas(kSize, kSize);
   for (int y = 0; y < kSize; ++y) {
@@ -46,7 +46,7 @@ Canvas FourGlows() {
 
 std::vector<std::pair<std::string, Canvas>> FireEffectPictures() {
   std::vector<std::pair<std::string, Canvas>> pictures;
-  pictures.emplace_back("beam_00", Beam());
+  pictures.emplace_back("beam_00", FireBeam());
   pictures.emplace_back("par01", FourGlows());
   return pictures;
 }

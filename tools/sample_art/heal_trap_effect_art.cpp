@@ -27,7 +27,7 @@ Canvas BubbleGlitter() {
   return canvas;
 }
 
-constexpr double kPi = 3.14159265358979;
+constexpr double kHealTrapPi = 3.14159265358979;
 
 // 1 on a line of half width `w` at distance d, softly falling off.
 double Stroke(double d, double w) { return std::clamp(1.5 - std::fabs(d) / w, 0.0, 1.0); }
@@ -38,8 +38,8 @@ Canvas SpiderWeb() {
   Paint(canvas, 0, 0, 128, 128, 255, 255, 255, [](double u, double v) {
     const double r = std::hypot(u, v);
     if (r > 0.98) return 0.0;
-    const double sector = kPi / 4.0;
-    const double a = std::atan2(v, u) + kPi;
+    const double sector = kHealTrapPi / 4.0;
+    const double a = std::atan2(v, u) + kHealTrapPi;
     const double off = std::fmod(a, sector) - sector / 2.0;
     const double spoke = Stroke(r * std::sin(sector / 2.0 - std::fabs(off)), 0.012);
     const double across = r * std::cos(off) / std::cos(sector / 2.0);

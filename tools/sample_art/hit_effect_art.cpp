@@ -6,18 +6,18 @@
 namespace sample_art {
 namespace {
 
-constexpr int kSize = 64;
+constexpr int kHitSize = 64;
 
 uint32_t WhiteOf(double level) {
   return Argb(static_cast<int>(255.0 * std::clamp(level, 0.0, 1.0) + 0.5), 255, 255, 255);
 }
 
 Canvas TubeBand() {
-  Canvas canvas(kSize, kSize);
-  for (int y = 0; y < kSize; ++y) {
-    for (int x = 0; x < kSize; ++x) {
-      const double u = (x + 0.5) / kSize;
-      const double v = (y + 0.5) / kSize;
+  Canvas canvas(kHitSize, kHitSize);
+  for (int y = 0; y < kHitSize; ++y) {
+    for (int x = 0; x < kHitSize; ++x) {
+      const double u = (x + 0.5) / kHitSize;
+      const double v = (y + 0.5) / kHitSize;
       const double streaks = 0.75 + 0.25 * std::cos(u * 6.283185307179586 * 4.0);
       canvas.set(x, y, WhiteOf(v * v * streaks));
     }

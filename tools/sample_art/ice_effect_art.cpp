@@ -6,9 +6,9 @@
 namespace sample_art {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kIcePi = 3.14159265358979323846;
 
-int Byte(double level) { return static_cast<int>(255.0 * std::clamp(level, 0.0, 1.0) + 0.5); }
+int IceByte(double level) { return static_cast<int>(255.0 * std::clamp(level, 0.0, 1.0) + 0.5); }
 
 // Diagonal streaks that wrap at the edges, so the skin tiles when the texture window repeats.
 Canvas CrystalSkin() {
@@ -18,10 +18,10 @@ Canvas CrystalSkin() {
     for (int x = 0; x < kSize; ++x) {
       const double u = (x + 0.5) / kSize;
       const double v = (y + 0.5) / kSize;
-      const double streak = 0.5 + 0.5 * std::sin(2.0 * kPi * (2.0 * u + 3.0 * v));
-      const double glint = 0.5 + 0.5 * std::cos(2.0 * kPi * (5.0 * u - v));
+      const double streak = 0.5 + 0.5 * std::sin(2.0 * kIcePi * (2.0 * u + 3.0 * v));
+      const double glint = 0.5 + 0.5 * std::cos(2.0 * kIcePi * (5.0 * u - v));
       const double light = 0.55 + 0.35 * streak * glint;
-      canvas.set(x, y, Argb(Byte(0.7 + 0.3 * streak), Byte(light * 0.85), Byte(light * 0.92), Byte(light)));
+      canvas.set(x, y, Argb(IceByte(0.7 + 0.3 * streak), IceByte(light * 0.85), IceByte(light * 0.92), IceByte(light)));
     }
   }
   return canvas;
@@ -35,7 +35,7 @@ Canvas Shard() {
       const double dx = std::fabs((x + 0.5) / kSize * 2.0 - 1.0);
       const double dy = std::fabs((y + 0.5) / kSize * 2.0 - 1.0);
       const double inside = 1.0 - (dx * 1.6 + dy);
-      canvas.set(x, y, Argb(Byte(inside * 3.0), 255, 255, 255));
+      canvas.set(x, y, Argb(IceByte(inside * 3.0), 255, 255, 255));
     }
   }
   return canvas;
@@ -51,7 +51,7 @@ Canvas VortexRing() {
       const double d = std::hypot(px, py);
       const double ring = std::max(0.0, 1.0 - std::fabs(d - 0.75) / 0.2);
       const double arms = d < 0.95 ? std::pow(0.5 + 0.5 * std::cos(3.0 * std::atan2(py, px) + 6.0 * d), 3.0) * d : 0.0;
-      canvas.set(x, y, Argb(Byte(std::max(ring, arms)), 255, 255, 255));
+      canvas.set(x, y, Argb(IceByte(std::max(ring, arms)), 255, 255, 255));
     }
   }
   return canvas;

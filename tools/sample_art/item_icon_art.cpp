@@ -5,10 +5,10 @@
 namespace sample_art {
 namespace {
 
-const uint32_t kOutline = Argb(0xFF, 0x20, 0x20, 0x30);
+const uint32_t kIconOutline = Argb(0xFF, 0x20, 0x20, 0x30);
 
 void Flask(Canvas& c, int x, int y) {
-  RoundedBox(c, x + 4, y + 8, x + 16, y + 18, 4, 1, Argb(0xFF, 0xE0, 0x40, 0x50), kOutline);
+  RoundedBox(c, x + 4, y + 8, x + 16, y + 18, 4, 1, Argb(0xFF, 0xE0, 0x40, 0x50), kIconOutline);
   c.fill_rect(x + 8, y + 2, x + 12, y + 9, Argb(0xFF, 0xC0, 0xC8, 0xD8));
 }
 
@@ -19,22 +19,22 @@ void Blade(Canvas& c, int x, int y) {
 }
 
 void Shield(Canvas& c, int x, int y) {
-  RoundedBox(c, x + 3, y + 2, x + 17, y + 12, 2, 1, Argb(0xFF, 0x40, 0x70, 0xD0), kOutline);
+  RoundedBox(c, x + 3, y + 2, x + 17, y + 12, 2, 1, Argb(0xFF, 0x40, 0x70, 0xD0), kIconOutline);
   FillTriangle(c, x + 3, y + 11, x + 17, y + 11, x + 10, y + 19, Argb(0xFF, 0x40, 0x70, 0xD0));
 }
 
 void Ring(Canvas& c, int x, int y) {
   RoundedBox(c, x + 4, y + 6, x + 16, y + 18, 6, 2, 0, Argb(0xFF, 0xF0, 0xC8, 0x30));
-  RoundedBox(c, x + 8, y + 2, x + 12, y + 6, 2, 1, Argb(0xFF, 0x60, 0xE0, 0xF0), kOutline);
+  RoundedBox(c, x + 8, y + 2, x + 12, y + 6, 2, 1, Argb(0xFF, 0x60, 0xE0, 0xF0), kIconOutline);
 }
 
 void Scroll(Canvas& c, int x, int y) {
-  RoundedBox(c, x + 3, y + 4, x + 17, y + 16, 1, 1, Argb(0xFF, 0xF0, 0xE0, 0xB0), kOutline);
-  for (int line = 0; line < 3; ++line) c.fill_rect(x + 6, y + 7 + line * 3, x + 14, y + 8 + line * 3, kOutline);
+  RoundedBox(c, x + 3, y + 4, x + 17, y + 16, 1, 1, Argb(0xFF, 0xF0, 0xE0, 0xB0), kIconOutline);
+  for (int line = 0; line < 3; ++line) c.fill_rect(x + 6, y + 7 + line * 3, x + 14, y + 8 + line * 3, kIconOutline);
 }
 
 void WornMark(Canvas& c, int x, int y) {
-  RoundedBox(c, x + 3, y + 3, x + 17, y + 17, 7, 1, Argb(0xFF, 0x40, 0xC0, 0x60), kOutline);
+  RoundedBox(c, x + 3, y + 3, x + 17, y + 17, 7, 1, Argb(0xFF, 0x40, 0xC0, 0x60), kIconOutline);
   c.fill_rect(x + 8, y + 8, x + 12, y + 12, Argb(0xFF, 0xFF, 0xFF, 0xFF));
 }
 

@@ -9,17 +9,17 @@ namespace sample_art {
 
 namespace {
 
-constexpr int kFrames = 4;
+constexpr int kLinkFrames = 4;
 
 enum Look { kNormal, kGlowBright, kGlowSoft, kDecided };
 
 // One alpha-blended texture, one cell per frame centred on the position, and the three
 // animations.
-std::vector<uint8_t> AnimationFile(const std::string& texture, int width, int height) {
+std::vector<uint8_t> LinkAnimationFile(const std::string& texture, int width, int height) {
   SpriteFileParts parts;
   parts.textures = {texture};
   parts.texture_blend = 1;
-  parts.cells = StripCells(kFrames, width, height, -width / 2, -height / 2);
+  parts.cells = StripCells(kLinkFrames, width, height, -width / 2, -height / 2);
   parts.animations = {{"normal", "s1000 p1"}, {"hover", "s300 p2,3"}, {"decided", "s80 p4,2,4,2,4"}};
   return SpriteFileBytes(parts);
 }
@@ -54,9 +54,9 @@ void DrawWindow(Canvas& canvas, int left, Look look) {
 
 template <typename Draw>
 LinkSprite Make(const std::string& name, int width, int height, Draw draw) {
-  LinkSprite sprite{name, Canvas(width * kFrames, height), {}};
+  LinkSprite sprite{name, Canvas(width * kLinkFrames, height), {}};
   for (int look = kNormal; look <= kDecided; ++look) draw(sprite.strip, look * width, static_cast<Look>(look));
-  sprite.animation_file = AnimationFile(name + ".png", width, height);
+  sprite.animation_file = LinkAnimationFile(name + ".png", width, height);
   return sprite;
 }
 

@@ -7,8 +7,8 @@
 namespace sample_art {
 namespace {
 
-constexpr int kSize = 32;
-constexpr int kHalf = kSize / 2;
+constexpr int kMenuSize = 32;
+constexpr int kHalf = kMenuSize / 2;
 // The border line lies 4 to 6 pixels in from the frame's outer edge; the metrics' margins of 4
 // start the background under it.
 constexpr int kLineStart = 4;
@@ -27,19 +27,19 @@ uint32_t LineAt(int offset) {
 }
 
 Canvas Background() {
-  Canvas c(kSize, kSize);
-  for (int y = 0; y < kSize; ++y) {
-    for (int x = 0; x < kSize; ++x) c.set(x, y, (x + y) % 16 < 2 ? kStripe : kBackground);
+  Canvas c(kMenuSize, kMenuSize);
+  for (int y = 0; y < kMenuSize; ++y) {
+    for (int x = 0; x < kMenuSize; ++x) c.set(x, y, (x + y) % 16 < 2 ? kStripe : kBackground);
   }
   return c;
 }
 
 // Left edge in the left half, right edge in the right half (or top and bottom when `rows`).
 Canvas Edges(bool rows) {
-  Canvas c(kSize, kSize);
-  for (int a = 0; a < kSize; ++a) {
-    for (int b = 0; b < kSize; ++b) {
-      const int offset = b < kHalf ? b : kSize - 1 - b;
+  Canvas c(kMenuSize, kMenuSize);
+  for (int a = 0; a < kMenuSize; ++a) {
+    for (int b = 0; b < kMenuSize; ++b) {
+      const int offset = b < kHalf ? b : kMenuSize - 1 - b;
       const uint32_t colour = LineAt(offset);
       if (rows) {
         c.set(a, b, colour);
@@ -53,11 +53,11 @@ Canvas Edges(bool rows) {
 
 // Four quarters, each the meeting of the two lines with a small diamond where they cross.
 Canvas Corners() {
-  Canvas c(kSize, kSize);
-  for (int y = 0; y < kSize; ++y) {
-    for (int x = 0; x < kSize; ++x) {
-      const int ox = x < kHalf ? x : kSize - 1 - x;
-      const int oy = y < kHalf ? y : kSize - 1 - y;
+  Canvas c(kMenuSize, kMenuSize);
+  for (int y = 0; y < kMenuSize; ++y) {
+    for (int x = 0; x < kMenuSize; ++x) {
+      const int ox = x < kHalf ? x : kMenuSize - 1 - x;
+      const int oy = y < kHalf ? y : kMenuSize - 1 - y;
       uint32_t colour = 0;
       if (ox >= kLineStart && oy >= kLineStart) {
         colour = LineAt(ox) ? LineAt(ox) : LineAt(oy);
@@ -73,20 +73,20 @@ Canvas Corners() {
 // Top half: the thumb's caps (left quarter: top cap over bottom cap) and its body (right quarter).
 // Bottom half: the down arrow (left) and the up arrow (right).
 Canvas ScrollParts() {
-  Canvas c(kSize, kSize);
+  Canvas c(kMenuSize, kMenuSize);
   RoundedBox(c, 5, 3, 11, 13, 3, 1, kControl, kLineDark);       // caps: one rounded bar ...
   c.fill_rect(5, 7, 11, 9, kControl);                           // ... cut at its middle
   c.fill_rect(kHalf + 5, 0, kHalf + 11, kHalf, kControl);       // body
   c.fill_rect(kHalf + 5, 0, kHalf + 6, kHalf, kLineDark);
   c.fill_rect(kHalf + 10, 0, kHalf + 11, kHalf, kLineDark);
   FillTriangle(c, 3, kHalf + 5, 13, kHalf + 5, 8, kHalf + 11, kControl);               // down
-  FillTriangle(c, kHalf + 3, kSize - 5, kHalf + 13, kSize - 5, kHalf + 8, kSize - 11,  // up
+  FillTriangle(c, kHalf + 3, kMenuSize - 5, kHalf + 13, kMenuSize - 5, kHalf + 8, kMenuSize - 11,  // up
                kControl);
   return c;
 }
 
 Canvas SideArrows() {
-  Canvas c(kSize, kSize);
+  Canvas c(kMenuSize, kMenuSize);
   FillTriangle(c, 11, 10, 11, 22, 4, 16, kControl);                   // left
   FillTriangle(c, kHalf + 5, 10, kHalf + 5, 22, kHalf + 12, 16, kControl);  // right
   return c;

@@ -16,8 +16,8 @@ constexpr const char* kButtons[8] = {"SKIP", "AUTO", "LOG", "MENU", "SAVE", "QSA
 constexpr const char* kLooks[4] = {"ENABLE", "OVER", "DOWN", "DISABLE"};
 constexpr int kFrameWidth = 1280;
 constexpr int kFrameHeight = 200;
-constexpr int kButtonWidth = 64;
-constexpr int kButtonHeight = 24;
+constexpr int kMessageButtonWidth = 64;
+constexpr int kMessageButtonHeight = 24;
 
 uint32_t LookFill(int look) {
   switch (look) {
@@ -30,7 +30,7 @@ uint32_t LookFill(int look) {
 
 // A button: a rounded box and index + 1 small marks, so the eight can be told apart.
 void DrawButton(Canvas& canvas, int left, int top, int index, int look) {
-  RoundedBox(canvas, left + 1, top + 1, left + kButtonWidth - 1, top + kButtonHeight - 1, 6, 1.5, LookFill(look),
+  RoundedBox(canvas, left + 1, top + 1, left + kMessageButtonWidth - 1, top + kMessageButtonHeight - 1, 6, 1.5, LookFill(look),
              look == 3 ? Argb(160, 120, 120, 120) : Argb(255, 200, 220, 255));
   const uint32_t mark = look == 3 ? Argb(160, 150, 150, 150) : Argb(255, 255, 255, 255);
   for (int k = 0; k <= index; ++k) {
@@ -40,7 +40,7 @@ void DrawButton(Canvas& canvas, int left, int top, int index, int look) {
 }
 
 bool WriteMessageSprite(const std::string& root, std::string& error) {
-  const int atlas_height = kFrameHeight + 4 * kButtonHeight;
+  const int atlas_height = kFrameHeight + 4 * kMessageButtonHeight;
   Canvas atlas(kFrameWidth, atlas_height, 0);
   // The frame: a thin bright rule along the window's top and a plate for the name.
   atlas.fill_rect(16, 8, kFrameWidth - 16, 10, Argb(200, 230, 240, 255));
@@ -54,12 +54,12 @@ bool WriteMessageSprite(const std::string& root, std::string& error) {
   uint16_t frame = 2;
   for (int i = 0; i < 8; ++i) {
     for (int look = 0; look < 4; ++look) {
-      const int left = i * kButtonWidth;
-      const int top = kFrameHeight + look * kButtonHeight;
+      const int left = i * kMessageButtonWidth;
+      const int top = kFrameHeight + look * kMessageButtonHeight;
       DrawButton(atlas, left, top, i, look);
-      const int16_t x = static_cast<int16_t>(kFrameWidth - 8 * (kButtonWidth + 6) + i * (kButtonWidth + 6));
-      parts.cells.push_back({0, frame, static_cast<int16_t>(left), static_cast<int16_t>(top), kButtonWidth,
-                             kButtonHeight, x, -kButtonHeight - 6});
+      const int16_t x = static_cast<int16_t>(kFrameWidth - 8 * (kMessageButtonWidth + 6) + i * (kMessageButtonWidth + 6));
+      parts.cells.push_back({0, frame, static_cast<int16_t>(left), static_cast<int16_t>(top), kMessageButtonWidth,
+                             kMessageButtonHeight, x, -kMessageButtonHeight - 6});
       char script[16];
       std::snprintf(script, sizeof script, "s100 p%d", frame);
       parts.animations.push_back({std::string(kButtons[i]) + "_" + kLooks[look], script});

@@ -6,7 +6,7 @@
 namespace sample_art {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kGalaxyPi = 3.14159265358979323846;
 
 int Level(double level) { return static_cast<int>(255.0 * std::clamp(level, 0.0, 1.0) + 0.5); }
 

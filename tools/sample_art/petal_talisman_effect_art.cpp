@@ -8,7 +8,7 @@
 namespace sample_art {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPetalPi = 3.141592653589793;
 
 Canvas Charm() {
   constexpr int kWidth = 32;

@@ -7,7 +7,7 @@
 namespace sample_art {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kRiserPi = 3.14159265358979323846;
 
 // How close (u, v) lies to the segment from a to b, as a level falling off over `width`.
 double Stroke(double u, double v, double ax, double ay, double bx, double by, double width) {
@@ -25,8 +25,8 @@ double MagicCircle(double u, double v) {
   double level = std::max({RingLevel(d, 0.92, 0.04), RingLevel(d, 0.82, 0.03), RingLevel(d, 0.2, 0.03)});
   // The star joins every second of five points on the inner ring.
   for (int i = 0; i < 5; ++i) {
-    const double a = kPi / 2.0 + 2.0 * kPi * i / 5.0;
-    const double b = kPi / 2.0 + 2.0 * kPi * ((i + 2) % 5) / 5.0;
+    const double a = kRiserPi / 2.0 + 2.0 * kRiserPi * i / 5.0;
+    const double b = kRiserPi / 2.0 + 2.0 * kRiserPi * ((i + 2) % 5) / 5.0;
     level = std::max(level, Stroke(u, v, 0.82 * std::cos(a), 0.82 * std::sin(a), 0.82 * std::cos(b),
                                    0.82 * std::sin(b), 0.035));
   }

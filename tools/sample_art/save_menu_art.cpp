@@ -8,7 +8,7 @@
 namespace sample_art {
 namespace {
 
-const uint32_t kOutline = Argb(0xFF, 0x10, 0x18, 0x28);
+const uint32_t kSaveOutline = Argb(0xFF, 0x10, 0x18, 0x28);
 const uint32_t kLight = Argb(0xFF, 0xF0, 0xF4, 0xFF);
 
 // A round badge of the kind's colour with an arrow: down into a tray for the writing kinds,
@@ -18,7 +18,7 @@ Canvas HeaderMark(uint32_t colour, bool writing) {
   for (int y = 0; y < 96; ++y) {
     for (int x = 0; x < 96; ++x) {
       const double d = std::hypot(x + 0.5 - 48, y + 0.5 - 48);
-      if (d <= 44) c.blend(x, y, d > 40 ? kOutline : colour, std::min(1.0, 44 - d));
+      if (d <= 44) c.blend(x, y, d > 40 ? kSaveOutline : colour, std::min(1.0, 44 - d));
     }
   }
   c.fill_rect(26, 62, 70, 70, kLight);  // the tray
@@ -36,19 +36,19 @@ Canvas HeaderMark(uint32_t colour, bool writing) {
 Canvas Bin() {
   Canvas c(64, 80);
   const uint32_t body = Argb(0xFF, 0x8C, 0x96, 0xA8);
-  RoundedBox(c, 10, 20, 54, 76, 4, 2, body, kOutline);
-  RoundedBox(c, 4, 10, 60, 20, 3, 2, body, kOutline);
-  RoundedBox(c, 24, 2, 40, 12, 3, 2, body, kOutline);
-  for (int x : {20, 31, 42}) c.fill_rect(x, 28, x + 3, 68, kOutline);
+  RoundedBox(c, 10, 20, 54, 76, 4, 2, body, kSaveOutline);
+  RoundedBox(c, 4, 10, 60, 20, 3, 2, body, kSaveOutline);
+  RoundedBox(c, 24, 2, 40, 12, 3, 2, body, kSaveOutline);
+  for (int x : {20, 31, 42}) c.fill_rect(x, 28, x + 3, 68, kSaveOutline);
   return c;
 }
 
 // A rounded tag with a row of dots standing for its word.
 Canvas Badge(uint32_t colour, int dots) {
   Canvas c(48, 20);
-  RoundedBox(c, 0.5, 0.5, 47.5, 19.5, 6, 1.5, colour, kOutline);
+  RoundedBox(c, 0.5, 0.5, 47.5, 19.5, 6, 1.5, colour, kSaveOutline);
   const int start = 24 - dots * 4;
-  for (int i = 0; i < dots; ++i) c.fill_rect(start + i * 8 + 1, 8, start + i * 8 + 5, 12, kOutline);
+  for (int i = 0; i < dots; ++i) c.fill_rect(start + i * 8 + 1, 8, start + i * 8 + 5, 12, kSaveOutline);
   return c;
 }
 

@@ -8,7 +8,7 @@
 namespace sample_art {
 namespace {
 
-constexpr double kPi = 3.14159265358979;
+constexpr double kSealPi = 3.14159265358979;
 
 double Soft(double distance, double width) { return std::clamp(1.0 - distance / width, 0.0, 1.0); }
 
@@ -71,7 +71,7 @@ Canvas KyperSheet() {
     Paint(canvas, cell * 64, 64, 64, 64, 255, 255, 255, [=](double u, double v) {
       const double r = std::hypot(u, v);
       if (r > 0.95) return 0.0;
-      const double a = std::atan2(v, u) + curl * r * kPi;
+      const double a = std::atan2(v, u) + curl * r * kSealPi;
       return Soft(std::fabs(std::sin(a)), 0.35) * Soft(r, 0.95);
     });
   }

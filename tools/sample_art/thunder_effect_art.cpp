@@ -18,7 +18,7 @@ double QuarterBand(double s) {
   return std::pow(across, 0.8 + 0.4 * quarter);
 }
 
-Canvas Beam() {
+Canvas ThunderBeam() {
   constexpr int kSize = 64;
   Canvas canvas(kSize, kSize);
   for (int y = 0; y < kSize; ++y) {
@@ -32,7 +32,7 @@ Canvas Beam() {
 }
 
 // A ring of the radius and thickness (fractions of the half size) over a glow of `fill` inside.
-Canvas Ring(double radius, double thickness, double fill) {
+Canvas ThunderRing(double radius, double thickness, double fill) {
   constexpr int kSize = 128;
   Canvas canvas(kSize, kSize);
   for (int y = 0; y < kSize; ++y) {
@@ -50,10 +50,10 @@ Canvas Ring(double radius, double thickness, double fill) {
 
 std::vector<std::pair<std::string, Canvas>> ThunderEffectPictures() {
   std::vector<std::pair<std::string, Canvas>> pictures;
-  pictures.emplace_back("beam_02", Beam());
-  pictures.emplace_back("circle_01", Ring(0.55, 0.45, 0.5));
-  pictures.emplace_back("circle_17", Ring(0.8, 0.15, 0.3));
-  pictures.emplace_back("ring00", Ring(0.7, 0.28, 0.0));
+  pictures.emplace_back("beam_02", ThunderBeam());
+  pictures.emplace_back("circle_01", ThunderRing(0.55, 0.45, 0.5));
+  pictures.emplace_back("circle_17", ThunderRing(0.8, 0.15, 0.3));
+  pictures.emplace_back("ring00", ThunderRing(0.7, 0.28, 0.0));
   return pictures;
 }
 

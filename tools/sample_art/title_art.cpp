@@ -9,8 +9,8 @@ namespace sample_art {
 
 namespace {
 
-constexpr int kButtonWidth = 320;
-constexpr int kButtonHeight = 64;
+constexpr int kTitleButtonWidth = 320;
+constexpr int kTitleButtonHeight = 64;
 
 void Disc(Canvas& canvas, double cx, double cy, double radius, uint32_t argb) {
   for (int y = static_cast<int>(cy - radius) - 1; y <= static_cast<int>(cy + radius) + 1; ++y) {
@@ -24,9 +24,9 @@ void Disc(Canvas& canvas, double cx, double cy, double radius, uint32_t argb) {
 }
 
 void ButtonIcon(Canvas& canvas, int row, uint32_t ink) {
-  const double top = row * kButtonHeight;
-  const double cx = kButtonWidth / 2.0;
-  const double cy = top + kButtonHeight / 2.0;
+  const double top = row * kTitleButtonHeight;
+  const double cx = kTitleButtonWidth / 2.0;
+  const double cy = top + kTitleButtonHeight / 2.0;
   switch (row) {
     case 0:  // start: a play triangle
       FillTriangle(canvas, cx - 14, cy - 16, cx - 14, cy + 16, cx + 18, cy, ink);
@@ -77,13 +77,13 @@ Canvas TitleBackground() {
 }
 
 Canvas TitleButtons(int look) {
-  Canvas canvas(kButtonWidth, kButtonHeight * 5);
+  Canvas canvas(kTitleButtonWidth, kTitleButtonHeight * 5);
   const uint32_t fill[3] = {Argb(200, 30, 40, 80), Argb(230, 60, 90, 170), Argb(240, 230, 190, 90)};
   const uint32_t outline[3] = {Argb(255, 160, 170, 210), Argb(255, 240, 240, 255), Argb(255, 255, 250, 220)};
   const uint32_t ink[3] = {Argb(255, 210, 215, 235), Argb(255, 255, 255, 255), Argb(255, 60, 40, 20)};
   for (int row = 0; row < 5; ++row) {
-    const double top = row * kButtonHeight;
-    RoundedBox(canvas, 2, top + 2, kButtonWidth - 2, top + kButtonHeight - 2, 12, 2, fill[look], outline[look]);
+    const double top = row * kTitleButtonHeight;
+    RoundedBox(canvas, 2, top + 2, kTitleButtonWidth - 2, top + kTitleButtonHeight - 2, 12, 2, fill[look], outline[look]);
     ButtonIcon(canvas, row, ink[look]);
   }
   return canvas;

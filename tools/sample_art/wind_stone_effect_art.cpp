@@ -24,7 +24,7 @@ void Shade(Canvas& canvas, int left, int top, int width, int height, int r, int 
 }
 
 // Segments a to g of the digits 0 to 9, bit 0 = a (top) ... bit 6 = g (middle).
-constexpr int kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+constexpr int kWindSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
 
 void SegmentDigit(Canvas& canvas, int left, int top, int digit) {
   const uint32_t ink = Argb(255, 255, 255, 255);
@@ -32,7 +32,7 @@ void SegmentDigit(Canvas& canvas, int left, int top, int digit) {
     int l, t, r, b;
   } bars[7] = {{1, 0, 5, 1}, {5, 1, 6, 5}, {5, 5, 6, 9}, {1, 9, 5, 10}, {0, 5, 1, 9}, {0, 1, 1, 5}, {1, 4, 5, 5}};
   for (int s = 0; s < 7; ++s) {
-    if ((kSegments[digit] >> s) & 1) {
+    if ((kWindSegments[digit] >> s) & 1) {
       canvas.fill_rect(left + bars[s].l, top + bars[s].t, left + bars[s].r, top + bars[s].b, ink);
     }
   }
@@ -97,7 +97,7 @@ Canvas SlashSheet() {
   return canvas;
 }
 
-Canvas Ring(double radius, double width) {
+Canvas WindRing(double radius, double width) {
   Canvas canvas(128, 128);
   Shade(canvas, 0, 0, 128, 128, 255, 255, 255, [=](double u, double v) {
     return std::max(0.0, 1.0 - std::fabs(std::hypot(u, v) - radius) / width);
@@ -112,8 +112,8 @@ std::vector<std::pair<std::string, Canvas>> WindStoneEffectPictures() {
   pictures.emplace_back("explo_16", ExplosionSheet());
   pictures.emplace_back("stone_01", Stone());
   pictures.emplace_back("recite_0", SlashSheet());
-  pictures.emplace_back("circle_01", Ring(0.92, 0.05));
-  pictures.emplace_back("circle_10", Ring(0.6, 0.4));
+  pictures.emplace_back("circle_01", WindRing(0.92, 0.05));
+  pictures.emplace_back("circle_10", WindRing(0.6, 0.4));
   return pictures;
 }
 

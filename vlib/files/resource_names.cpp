@@ -19,7 +19,7 @@ namespace {
 
 constexpr size_t kFormattedLimit = 1024;  // characters the formatter may produce
 constexpr int kBufferCount = 8;
-constexpr const wchar_t* kProductId = L"marrowen_1";
+constexpr const wchar_t* kResourceProductId = L"marrowen_1";
 
 template <typename Char>
 struct KindRow {
@@ -274,5 +274,5 @@ const char* GetResourcePathFromWide(int kind, const wchar_t* name) {
 
 wchar_t* GetTempResourcePathW(wchar_t* destination, const char* name) {
   const std::wstring wide = AnsiToWide(name ? name : "");
-  return FormatResourcePathW(destination, 3, kProductId, wide.c_str());
+  return FormatResourcePathW(destination, 3, kResourceProductId, wide.c_str());
 }

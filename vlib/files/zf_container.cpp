@@ -9,7 +9,7 @@
 
 namespace {
 
-uint32_t GetU32(const uint8_t* p) {
+uint32_t ZfU32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
@@ -135,8 +135,8 @@ void* ZipToByte(const void* block, size_t block_size, uint32_t* raw_size_out) {
     LogPrintf("ZipToByte:header: error. block of %zu bytes", bytes ? block_size : 0);
     return nullptr;
   }
-  const uint32_t raw_size = GetU32(bytes + 4);
-  const uint32_t packed_size = GetU32(bytes + 8);
+  const uint32_t raw_size = ZfU32(bytes + 4);
+  const uint32_t packed_size = ZfU32(bytes + 8);
   if (packed_size > block_size - kZipHeaderSize || raw_size > MaxInflatedSize(packed_size)) {
     LogPrintf("ZipToByte:header: error. raw %u packed %u block %zu", raw_size, packed_size,
               block_size);

@@ -29,7 +29,7 @@ int signed_size_code(std::int32_t value) {
   return 3;
 }
 
-std::size_t width_of(int size_code) { return size_code == 0 ? 0 : std::size_t{1} << (size_code - 1); }
+std::size_t written_width_of(int size_code) { return size_code == 0 ? 0 : std::size_t{1} << (size_code - 1); }
 
 // Truncation toward zero as the x86 conversions do it: out of range and NaN give the minimum.
 std::int32_t truncate_to_int32(float value) {
@@ -93,7 +93,7 @@ namespace {
 
 void put_unsigned_field(packed_writer_t& writer, std::uint64_t value, int size_code) {
   std::uint8_t field[8];
-  const std::size_t width = width_of(size_code);
+  const std::size_t width = written_width_of(size_code);
   for (std::size_t i = 0; i < width; ++i) field[i] = static_cast<std::uint8_t>(value >> (8 * i));
   writer.put_bytes(field, width);
 }

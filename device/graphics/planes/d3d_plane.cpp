@@ -2,21 +2,12 @@
 
 #include <new>
 
+#include "device/graphics/application/current_device.h"
 #include "device/graphics/application/d3d_application.h"
 #include "device/graphics/resources/d3d_texture.h"
 #include "device/graphics/application/device_lock.h"
 #include "vlib/text/error_text.h"
 #include "vlib/log.h"
-
-namespace {
-
-IDirect3DDevice9Ex* CurrentDevice() {
-  return g_D3DApplication != nullptr ? g_D3DApplication->device.get() : nullptr;
-}
-
-const char* ErrorText(HRESULT hr) { return GetErrorText(static_cast<uint32_t>(hr)); }
-
-}  // namespace
 
 D3DPlane::D3DPlane() {
   DeviceLockGuard lock(g_DeviceLock);
@@ -68,7 +59,7 @@ void D3DPlane::DropTexture() {
 
 HRESULT D3DPlane::Draw(bool setBlend) {
   if ((flags & kTransformFlags) != 0) Transform(false);
-  IDirect3DDevice9Ex* device = CurrentDevice();
+  IDirect3DDevice9Ex* device = CurrentD3DDevice();
   HRESULT hr = E_FAIL;
   if (device != nullptr && vertexBuffer && vertexCount >= 3) {
     if (filter != D3DTEXF_NONE) {
@@ -86,7 +77,7 @@ HRESULT D3DPlane::Draw(bool setBlend) {
           texture != nullptr ? texture->texture.get() : nullptr;
       const HRESULT textureResult = device->SetTexture(0, deviceTexture);
       if (FAILED(textureResult)) {
-        LogPrintf("%s: %s", "D3D_SetTexture", ErrorText(textureResult));
+        LogPrintf("%s: %s", "D3D_SetTexture", D3DErrorText(textureResult));
       }
       hr = device->DrawPrimitive(primitiveType, 0, vertexCount - 2);
     }
@@ -94,13 +85,13 @@ HRESULT D3DPlane::Draw(bool setBlend) {
     // Nothing to draw with: no vertex buffer or too few vertices for one primitive.
     hr = D3DERR_INVALIDCALL;
   }
-  if (FAILED(hr)) LogPrintf("%s: %s \"%s\"", "D3DPlane::Draw", ErrorText(hr), NameForLog());
+  if (FAILED(hr)) LogPrintf("%s: %s \"%s\"", "D3DPlane::Draw", D3DErrorText(hr), NameForLog());
   return hr;
 }
 
 HRESULT D3DPlane::Update(double dt) {
   if (updateCallback == nullptr || updateCallback(this, dt, updateData) != 0) return S_OK;
-  LogPrintf("%s: %s \"%s\"", "D3DPlane::Update", ErrorText(E_FAIL), NameForLog());
+  LogPrintf("%s: %s \"%s\"", "D3DPlane::Update", D3DErrorText(E_FAIL), NameForLog());
   return E_FAIL;
 }
 
@@ -110,7 +101,7 @@ void D3DPlane::ReleaseForReset() {
 
 HRESULT D3DPlane::RestoreAfterReset() {
   if ((flags & kHasSurface) == 0 || !sysSurface || pool != D3DPOOL_DEFAULT) return D3D_OK;
-  IDirect3DDevice9Ex* device = CurrentDevice();
+  IDirect3DDevice9Ex* device = CurrentD3DDevice();
   D3DSURFACE_DESC desc{};
   HRESULT hr = device != nullptr ? sysSurface->GetDesc(&desc) : E_FAIL;
   if (SUCCEEDED(hr) && !surface) {
@@ -119,7 +110,7 @@ HRESULT D3DPlane::RestoreAfterReset() {
   }
   if (SUCCEEDED(hr)) hr = device->UpdateSurface(sysSurface.get(), nullptr, surface.get(), nullptr);
   if (FAILED(hr)) {
-    LogPrintf("%s: %s \"%s\"", "D3DPlane::RestoreSurface", ErrorText(hr), NameForLog());
+    LogPrintf("%s: %s \"%s\"", "D3DPlane::RestoreSurface", D3DErrorText(hr), NameForLog());
   }
   return hr;
 }

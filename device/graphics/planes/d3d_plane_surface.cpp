@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "vlib/text/cp932_file_part.h"
+#include "device/graphics/application/current_device.h"
 #include "device/graphics/application/d3d_application.h"
 #include "device/graphics/planes/d3d_plane.h"
 #include "device/graphics/application/device_format_fallback.h"
@@ -12,12 +13,6 @@
 
 namespace {
 
-const char* ErrorText(HRESULT hr) { return GetErrorText(static_cast<uint32_t>(hr)); }
-
-IDirect3DDevice9Ex* CurrentDevice() {
-  return g_D3DApplication != nullptr ? g_D3DApplication->device.get() : nullptr;
-}
-
 struct FreeBlock {
   void operator()(void* block) const { std::free(block); }
 };
@@ -27,7 +22,7 @@ struct FreeBlock {
 HRESULT D3DPlane::CreateSurface(uint32_t newWidth, uint32_t newHeight, D3DFORMAT format,
                                 D3DPOOL newPool, const char* logName) {
   ReleaseSurfaces();
-  IDirect3DDevice9Ex* device = CurrentDevice();
+  IDirect3DDevice9Ex* device = CurrentD3DDevice();
   HRESULT hr = E_FAIL;
   if (device != nullptr) {
     hr = device->CreateOffscreenPlainSurface(newWidth, newHeight, format, newPool, surface.put(),
@@ -39,7 +34,7 @@ HRESULT D3DPlane::CreateSurface(uint32_t newWidth, uint32_t newHeight, D3DFORMAT
   }
   if (FAILED(hr)) {
     ReleaseSurfaces();
-    LogPrintf("%s: %s \"%s\"", "D3DPlane::CreateSurface", ErrorText(hr),
+    LogPrintf("%s: %s \"%s\"", "D3DPlane::CreateSurface", D3DErrorText(hr),
               logName ? logName : "(NULL)");
     return hr;
   }
@@ -74,7 +69,7 @@ HRESULT D3DPlane::LoadSurface(const char* fileName, D3DFORMAT format, D3DPOOL ne
     hr = D3DXLoadSurfaceFromFileInMemory(target, palette.data(), nullptr, data.get(), size,
                                          nullptr, D3DX_FILTER_NONE, 0, nullptr);
     if (SUCCEEDED(hr) && sysSurface) {
-      IDirect3DDevice9Ex* device = CurrentDevice();
+      IDirect3DDevice9Ex* device = CurrentD3DDevice();
       hr = device != nullptr
                ? device->UpdateSurface(sysSurface.get(), nullptr, surface.get(), nullptr)
                : E_FAIL;
@@ -85,7 +80,7 @@ HRESULT D3DPlane::LoadSurface(const char* fileName, D3DFORMAT format, D3DPOOL ne
     return hr;
   }
   ReleaseSurfaces();
-  LogPrintf("%s: %s \"%s\"", "D3DPlane::LoadSurface", ErrorText(hr),
+  LogPrintf("%s: %s \"%s\"", "D3DPlane::LoadSurface", D3DErrorText(hr),
             fileName ? fileName : "(NULL)");
   return hr;
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "vlib/text/cp932_file_part.h"
+#include "device/graphics/application/current_device.h"
 #include "device/graphics/application/d3d_application.h"
 #include "device/graphics/planes/d3d_plane.h"
 #include "device/graphics/resources/d3d_texture.h"
@@ -10,8 +11,6 @@
 #include "vlib/log.h"
 
 namespace {
-
-const char* ErrorText(HRESULT hr) { return GetErrorText(static_cast<uint32_t>(hr)); }
 
 // The texture coordinate of pixel edge `pixels` in a texture of `textureSize` pixels.
 float CoordinateOf(int64_t pixels, uint32_t textureSize) {
@@ -40,7 +39,7 @@ HRESULT D3DPlane::CreateTexture(uint32_t newWidth, uint32_t newHeight, uint32_t 
       pool = D3DPOOL_DEFAULT;
     }
   }
-  if (FAILED(hr)) LogPrintf("%s: %s", "D3DPlane::CreateTexture", ErrorText(hr));
+  if (FAILED(hr)) LogPrintf("%s: %s", "D3DPlane::CreateTexture", D3DErrorText(hr));
   return hr;
 }
 
@@ -71,7 +70,7 @@ HRESULT D3DPlane::LoadTexture(const char* fileName, uint32_t loadFlags, uint32_t
     }
   }
   if (FAILED(hr)) {
-    LogPrintf("%s: %s \"%s\"", "D3DPlane::LoadTexture", ErrorText(hr),
+    LogPrintf("%s: %s \"%s\"", "D3DPlane::LoadTexture", D3DErrorText(hr),
               fileName ? fileName : "(NULL)");
   }
   return hr;
@@ -90,7 +89,7 @@ HRESULT D3DPlane::CopyBackBuffer() {
                                     static_cast<int32_t>(texture->imageHeight)};
     hr = device->StretchRect(from.get(), nullptr, to.get(), &image, D3DTEXF_LINEAR);
   }
-  if (FAILED(hr)) LogPrintf("%s: %s \"%s\"", "D3DPlane::CopyBackBuffer", ErrorText(hr), NameForLog());
+  if (FAILED(hr)) LogPrintf("%s: %s \"%s\"", "D3DPlane::CopyBackBuffer", D3DErrorText(hr), NameForLog());
   return hr;
 }
 

@@ -5,14 +5,13 @@
 #include <new>
 
 #include "device/graphics/application/d3d_application.h"
+#include "device/graphics/application/current_device.h"
 #include "device/graphics/planes/d3d_plane.h"
 #include "platform/gfx/math/d3dx_math.h"
 #include "vlib/text/error_text.h"
 #include "vlib/log.h"
 
 namespace {
-
-const char* ErrorText(HRESULT hr) { return GetErrorText(static_cast<uint32_t>(hr)); }
 
 uint32_t StrideOf(uint32_t fvf) {
   if (fvf == kPlaneFvf1) return sizeof(PlaneVertex);
@@ -90,7 +89,7 @@ HRESULT D3DPlane::CreateVB(D3DPRIMITIVETYPE type, uint32_t newFvf, const void* n
   }
   if (FAILED(hr)) {
     ReleaseVB();
-    LogPrintf("%s: %s \"%s\"", "D3DPlane::CreateVB", ErrorText(hr), NameForLog());
+    LogPrintf("%s: %s \"%s\"", "D3DPlane::CreateVB", D3DErrorText(hr), NameForLog());
     return hr;
   }
   flags |= kHasVertexBuffer;
@@ -121,7 +120,7 @@ HRESULT D3DPlane::RemakeVB_TVertex2() {
   const HRESULT hr =
       CreateVB(primitiveType, kPlaneFvf2, converted.data(), vertexCount, usage, bufferPool);
   if (FAILED(hr)) {
-    LogPrintf("%s: %s \"%s\"", "D3DPlane::RemakeVB_TVertex2", ErrorText(hr), NameForLog());
+    LogPrintf("%s: %s \"%s\"", "D3DPlane::RemakeVB_TVertex2", D3DErrorText(hr), NameForLog());
   }
   return hr;
 }
@@ -180,7 +179,7 @@ HRESULT D3DPlane::Transform(bool full) {
     hr = vertexBuffer->Unlock();
   }
   if (FAILED(hr)) {
-    LogPrintf("%s: %s \"%s\"", "D3DPlane::Transform", ErrorText(hr), NameForLog());
+    LogPrintf("%s: %s \"%s\"", "D3DPlane::Transform", D3DErrorText(hr), NameForLog());
   }
   flags &= ~kTransformFlags;
   return hr;

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "device/graphics/application/current_device.h"
 #include "vlib/text/cp932_case.h"
 #include "vlib/text/cp932_file_part.h"
 #include "device/graphics/application/d3d_application.h"
@@ -10,12 +11,6 @@
 #include "vlib/log.h"
 
 D3DEffect* g_ActiveEffect = nullptr;
-
-namespace {
-
-const char* ErrorText(HRESULT hr) { return GetErrorText(static_cast<uint32_t>(hr)); }
-
-}  // namespace
 
 D3DEffect::D3DEffect() { RegisterD3DResource(D3DResourceKind::Effect, this); }
 
@@ -62,7 +57,7 @@ HRESULT D3DEffect::Load(const char* name) {
       const auto* text = static_cast<const char*>(messages->GetBufferPointer());
       LogPrintf("%.*s", static_cast<int>(messages->GetBufferSize()), text);
     }
-    LogPrintf("%s: %s \"%s\"", "D3DEffect::Load", ErrorText(hr), name ? name : "(NULL)");
+    LogPrintf("%s: %s \"%s\"", "D3DEffect::Load", D3DErrorText(hr), name ? name : "(NULL)");
     return hr;
   }
   fileName = std::string(name);

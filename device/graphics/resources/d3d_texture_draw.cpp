@@ -1,6 +1,7 @@
 #include <utility>
 
 #include "device/graphics/application/d3d_application.h"
+#include "device/graphics/application/current_device.h"
 #include "device/graphics/resources/d3d_texture.h"
 #include "platform/gfx/math/d3dx_math.h"
 #include "vlib/text/error_text.h"
@@ -16,8 +17,6 @@ struct ScreenVertex {
   float u, v;
 };
 static_assert(sizeof(ScreenVertex) == 28);
-
-const char* ErrorText(HRESULT hr) { return GetErrorText(static_cast<uint32_t>(hr)); }
 
 // One side of the texture coordinates: the source span in file pixels, scaled to the image's
 // size in the texture when the image was reduced, then over the texture's size.
@@ -42,12 +41,12 @@ HRESULT DrawStrip(IDirect3DBaseTexture9* texture, const char* name, uint32_t fvf
   if (!device) return E_FAIL;
   HRESULT hr = device->SetTexture(0, texture);
   if (FAILED(hr)) {
-    LogPrintf("%s: %s", "D3D_SetTexture", ErrorText(hr));
+    LogPrintf("%s: %s", "D3D_SetTexture", D3DErrorText(hr));
     return hr;
   }
   hr = device->SetFVF(fvf);
   if (SUCCEEDED(hr)) hr = device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices, stride);
-  if (FAILED(hr)) LogPrintf("%s: %s \"%s\"", "D3DTexture::DrawPrimitive", ErrorText(hr), name);
+  if (FAILED(hr)) LogPrintf("%s: %s \"%s\"", "D3DTexture::DrawPrimitive", D3DErrorText(hr), name);
   return hr;
 }
 

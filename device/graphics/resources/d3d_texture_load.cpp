@@ -4,6 +4,7 @@
 #include <string>
 
 #include "vlib/text/cp932_file_part.h"
+#include "device/graphics/application/current_device.h"
 #include "device/graphics/application/d3d_application.h"
 #include "device/graphics/resources/d3d_texture.h"
 #include "device/graphics/application/device_format_fallback.h"
@@ -14,12 +15,6 @@
 #include "vlib/log.h"
 
 namespace {
-
-IDirect3DDevice9Ex* CurrentDevice() {
-  return g_D3DApplication ? g_D3DApplication->device.get() : nullptr;
-}
-
-const char* ErrorText(HRESULT hr) { return GetErrorText(static_cast<uint32_t>(hr)); }
 
 uint32_t TextureReduce() { return g_TextureReduce > 1 ? g_TextureReduce : 1; }
 
@@ -63,7 +58,7 @@ bool PlaceRect(int x, int y, const D3DXIMAGE_INFO& info, platform::win::RECT* re
 
 HRESULT D3DTexture::Create(uint32_t width, uint32_t height, uint32_t usage, D3DFORMAT format,
                            D3DPOOL pool) {
-  IDirect3DDevice9Ex* device = CurrentDevice();
+  IDirect3DDevice9Ex* device = CurrentD3DDevice();
   if (!device) return E_FAIL;
   texture.reset();
   flags = kFlagPrivate;
@@ -73,7 +68,7 @@ HRESULT D3DTexture::Create(uint32_t width, uint32_t height, uint32_t usage, D3DF
     return D3DXCreateTexture(device, width, height, 1, usage, format, tryPool, made.put());
   });
   if (FAILED(hr)) {
-    LogPrintf("%s: %s", "D3DTexture::Create", ErrorText(hr));
+    LogPrintf("%s: %s", "D3DTexture::Create", D3DErrorText(hr));
     return hr;
   }
   D3DSURFACE_DESC desc{};
@@ -101,7 +96,7 @@ HRESULT D3DTexture::CreateCubeTex(const void* data, uint32_t size, D3DFORMAT for
 HRESULT D3DTexture::CreateFromMemory(const void* data, uint32_t size, bool cube,
                                      uint32_t usage, D3DFORMAT format, D3DPOOL pool,
                                      const char* name) {
-  IDirect3DDevice9Ex* device = CurrentDevice();
+  IDirect3DDevice9Ex* device = CurrentD3DDevice();
   if (!device) return E_FAIL;
   D3DXIMAGE_INFO info{};
   HRESULT hr = D3DXGetImageInfoFromFileInMemory(data, size, &info);
@@ -135,9 +130,9 @@ HRESULT D3DTexture::CreateFromMemory(const void* data, uint32_t size, bool cube,
   if (FAILED(hr) || !made) {
     if (SUCCEEDED(hr)) hr = E_FAIL;
     if (cube) {
-      LogPrintf("%s: %s", "D3DTexture::CreateCubeTex(memory)", ErrorText(hr));
+      LogPrintf("%s: %s", "D3DTexture::CreateCubeTex(memory)", D3DErrorText(hr));
     } else {
-      LogPrintf("%s: %s \"%s\"", "D3DTexture::Create(memory)", ErrorText(hr),
+      LogPrintf("%s: %s \"%s\"", "D3DTexture::Create(memory)", D3DErrorText(hr),
                 name ? name : "(NULL)");
     }
     return hr;
@@ -175,18 +170,18 @@ HRESULT D3DTexture::CreateCubeTex(const char* name, D3DFORMAT format) {
 
 HRESULT D3DTexture::CreateFromFile(const char* name, bool cube, uint32_t usage,
                                    D3DFORMAT format, D3DPOOL pool) {
-  if (!CurrentDevice()) return E_FAIL;
+  if (!CurrentD3DDevice()) return E_FAIL;
   const char* logFunction = cube ? "D3DTexture::CreateCubeTex(file)" : "D3DTexture::Create(file)";
   const char* logName = name ? name : "(NULL)";
   ImageBytes bytes;
   ReadImageBytes(name, ImageCacheInUse(), &bytes);
   if (bytes.empty()) {
-    LogPrintf("%s: %s \"%s\"", logFunction, ErrorText(E_FAIL), logName);
+    LogPrintf("%s: %s \"%s\"", logFunction, D3DErrorText(E_FAIL), logName);
     return E_FAIL;
   }
   texture.reset();
   if (!SetName(name)) {
-    LogPrintf("%s: %s \"%s\"", logFunction, ErrorText(E_OUTOFMEMORY), logName);
+    LogPrintf("%s: %s \"%s\"", logFunction, D3DErrorText(E_OUTOFMEMORY), logName);
     return E_OUTOFMEMORY;
   }
   const HRESULT hr = cube ? CreateFromMemory(bytes.data(), bytes.size, true, 0, format,
@@ -198,7 +193,7 @@ HRESULT D3DTexture::CreateFromFile(const char* name, bool cube, uint32_t usage,
 }
 
 HRESULT D3DTexture::Load(const void* data, uint32_t size, const platform::win::RECT* dest) {
-  if (!CurrentDevice()) return E_FAIL;
+  if (!CurrentD3DDevice()) return E_FAIL;
   ComPtr<IDirect3DSurface9> level0;
   HRESULT hr = D3DERR_INVALIDCALL;
   if (IDirect3DTexture9* plain = Texture2D()) hr = plain->GetSurfaceLevel(0, level0.put());
@@ -206,7 +201,7 @@ HRESULT D3DTexture::Load(const void* data, uint32_t size, const platform::win::R
     hr = D3DXLoadSurfaceFromFileInMemory(level0.get(), nullptr, dest, data, size, nullptr,
                                          D3DX_FILTER_NONE, 0, nullptr);
   }
-  if (FAILED(hr)) LogPrintf("%s: %s", "D3DTexture::Load", ErrorText(hr));
+  if (FAILED(hr)) LogPrintf("%s: %s", "D3DTexture::Load", D3DErrorText(hr));
   return hr;
 }
 
@@ -218,7 +213,7 @@ HRESULT D3DTexture::LoadAt(const char* name, int x, int y) {
   platform::win::RECT rect{};
   if (SUCCEEDED(hr) && !PlaceRect(x, y, info, &rect)) hr = E_INVALIDARG;
   if (FAILED(hr)) {
-    LogPrintf("%s: %s \"%s\"", "D3DTexture::LoadAt", ErrorText(hr), name);
+    LogPrintf("%s: %s \"%s\"", "D3DTexture::LoadAt", D3DErrorText(hr), name);
     return hr;
   }
   return Load(bytes.data(), bytes.size, &rect);
@@ -231,7 +226,7 @@ HRESULT D3DTexture::AddPiece(const char* name, int x, int y) {
   if (piece.bytes.empty()) return E_FAIL;
   if (SUCCEEDED(hr) && !PlaceRect(x, y, info, &piece.rect)) hr = E_INVALIDARG;
   if (FAILED(hr)) {
-    LogPrintf("%s: %s \"%s\"", "D3DTexture::AddPiece", ErrorText(hr), name);
+    LogPrintf("%s: %s \"%s\"", "D3DTexture::AddPiece", D3DErrorText(hr), name);
     return hr;
   }
   DeviceLockGuard lock(g_DeviceLock);
@@ -247,7 +242,7 @@ template <class Create>
 HRESULT MakeTexture(D3DTexture** out, Create create) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (!CurrentDevice()) return E_FAIL;
+  if (!CurrentD3DDevice()) return E_FAIL;
   auto* texture = new (std::nothrow) D3DTexture();
   if (!texture) return E_OUTOFMEMORY;
   const HRESULT hr = create(texture);
@@ -265,7 +260,7 @@ HRESULT LoadTexture(const char* name, uint32_t loadFlags, uint32_t usage, D3DFOR
                     D3DPOOL pool, D3DTexture** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (!CurrentDevice()) return E_FAIL;
+  if (!CurrentD3DDevice()) return E_FAIL;
   if (!(loadFlags & kLoadTextureForceNew)) {
     DeviceLockGuard lock(g_DeviceLock);
     if (D3DTexture* found = D3DTexture::Find(name, true, format)) {

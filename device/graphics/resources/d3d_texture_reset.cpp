@@ -1,18 +1,13 @@
 #include <algorithm>
 
 #include "device/graphics/application/d3d_application.h"
+#include "device/graphics/application/current_device.h"
 #include "device/graphics/resources/d3d_texture.h"
 #include "platform/gfx/d3dx/d3dx_texture.h"
 #include "vlib/text/error_text.h"
 #include "vlib/log.h"
 
 namespace {
-
-IDirect3DDevice9Ex* CurrentDevice() {
-  return g_D3DApplication ? g_D3DApplication->device.get() : nullptr;
-}
-
-const char* ErrorText(HRESULT hr) { return GetErrorText(static_cast<uint32_t>(hr)); }
 
 constexpr int kCubeFaces = 6;
 
@@ -23,7 +18,7 @@ HRESULT CopySurface(IDirect3DSurface9* source, IDirect3DSurface9* dest) {
   HRESULT hr = source->GetDesc(&from);
   if (SUCCEEDED(hr)) hr = dest->GetDesc(&to);
   if (FAILED(hr)) return hr;
-  IDirect3DDevice9Ex* device = CurrentDevice();
+  IDirect3DDevice9Ex* device = CurrentD3DDevice();
   const bool sameShape =
       from.Width == to.Width && from.Height == to.Height && from.Format == to.Format;
   if (device && sameShape && (from.Usage & D3DUSAGE_RENDERTARGET) &&
@@ -88,7 +83,7 @@ HRESULT CreateLike(IDirect3DDevice9Ex* device, bool cube, uint32_t width, uint32
 }  // namespace
 
 HRESULT D3DTexture::ColorFill(const platform::win::RECT* rect, D3DCOLOR color) {
-  IDirect3DDevice9Ex* device = CurrentDevice();
+  IDirect3DDevice9Ex* device = CurrentD3DDevice();
   if (!device) return E_FAIL;
   const auto width = static_cast<int32_t>(std::min<uint32_t>(texWidth, INT32_MAX));
   const auto height = static_cast<int32_t>(std::min<uint32_t>(texHeight, INT32_MAX));
@@ -114,13 +109,13 @@ HRESULT D3DTexture::ColorFill(const platform::win::RECT* rect, D3DCOLOR color) {
     }
   }
   if (FAILED(hr)) {
-    LogPrintf("%s: %s \"%s\"", "D3DTexture::ColorFill", ErrorText(hr), NameForLog());
+    LogPrintf("%s: %s \"%s\"", "D3DTexture::ColorFill", D3DErrorText(hr), NameForLog());
   }
   return hr;
 }
 
 HRESULT D3DTexture::Backup() {
-  IDirect3DDevice9Ex* device = CurrentDevice();
+  IDirect3DDevice9Ex* device = CurrentD3DDevice();
   if (!device) return E_FAIL;
   const bool cube = IsCube();
   HRESULT hr = D3D_OK;
@@ -132,13 +127,13 @@ HRESULT D3DTexture::Backup() {
     // A copy that failed holds nothing worth restoring; the restore then fills black.
     backup.reset();
     LogPrintf("%s: %s \"%s\"", cube ? "D3DTexture::Backup(cube)" : "D3DTexture::Backup",
-              ErrorText(hr), NameForLog());
+              D3DErrorText(hr), NameForLog());
   }
   return hr;
 }
 
 HRESULT D3DTexture::Restore() {
-  IDirect3DDevice9Ex* device = CurrentDevice();
+  IDirect3DDevice9Ex* device = CurrentD3DDevice();
   if (!device) return E_FAIL;
   const bool cube = IsCube();
   HRESULT hr = D3D_OK;
@@ -148,7 +143,7 @@ HRESULT D3DTexture::Restore() {
   }
   if (FAILED(hr)) {
     LogPrintf("%s: %s \"%s\"", cube ? "D3DTexture::Restore(cube)" : "D3DTexture::Restore",
-              ErrorText(hr), NameForLog());
+              D3DErrorText(hr), NameForLog());
   }
   return hr;
 }
