@@ -1,7 +1,9 @@
 #pragma once
 // The field material effect: the loaded "NormalMap" effect with the technique and aspect words
 // that the field material drawing sets.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "platform/gfx/d3d9/hresult.h"
 #include "platform/gfx/effect/d3dx_effect.h"
@@ -38,22 +40,48 @@ struct SFieldShaderHandles {
   D3DXHANDLE HeightScale = nullptr;
 };
 
-// What the parameters last derived from the device's world and view transforms and its lights
-// (the eye and the lights in object space), with what they were derived from: the subsets of one
-// model draw one after another with the same world, and deriving them again would give the same.
+// What the parameters derive from the device's world and view transforms and its lights: the
+// eye and the lights in object space. Each piece of a stage has a world of its own and is drawn
+// once a frame, so what a world gave is kept by world, and derived again only when that world
+// comes back under another view (the eye) or other lights (the lights).
 struct SFieldShaderObjectSpace {
-  bool known = false;
-  // Derived from:
-  D3DMATRIX world{};
+  // What every world's values were derived with; a change takes a new generation.
   D3DMATRIX view{};
   bool lighting = false;
-  bool usable[8] = {};   // enabled, readable and below the device's active-light limit
+  bool usable[8] = {};       // enabled, readable and below the device's active-light limit
   D3DLIGHT9 lights[8] = {};  // as the device holds them; zero when not usable
-  // Derived:
-  D3DXMATRIX worldView;
-  D3DXVECTOR4 eye;
+  uint64_t viewGeneration = 0;
+  uint64_t lightGeneration = 0;
+  // The lights as the effect reads them, with the direction and position of the last world
+  // drawn: each world has its own, the rest is the same for all.
   D3DLIGHT9 objectLights[8] = {};
+
+  struct Piece {
+    uint64_t viewGeneration = 0;  // 0: never derived
+    uint64_t lightGeneration = 0;
+    D3DXMATRIX worldView;
+    D3DXVECTOR4 eye;
+    D3DVECTOR lightDirections[8] = {};
+    D3DVECTOR lightPositions[8] = {};
+  };
+  // Which world a slot holds and when it was last asked for (0: never); apart from the pieces so
+  // that a search reads little.
+  struct PieceKey {
+    D3DMATRIX world{};
+    uint64_t lastUse = 0;
+  };
+  // A world is looked for in the kProbes slots from the one its bits hash to, and a new one
+  // takes the least recently used of them: a stage's pieces all stay while a moving world
+  // takes a slot no piece still asks for.
+  static constexpr size_t kPieces = 2048;
+  static constexpr size_t kProbes = 16;
+  uint64_t uses = 0;
+  std::unique_ptr<PieceKey[]> keys;
+  std::unique_ptr<Piece[]> pieces;
 };
+
+// The kept piece of `world`, found or made: a piece taking over a slot has both generations 0.
+SFieldShaderObjectSpace::Piece& FindFieldShaderPiece(SFieldShaderObjectSpace& space, const D3DMATRIX& world);
 
 // The techniques of the "NormalMap" effect, by index.
 inline constexpr const char* kFieldShaderTechniques[8] = {"DefaultMap", "DefaultMap2", "NormalMap", "ParallaxMap",

@@ -1,6 +1,7 @@
 // The field material effect's technique choice and parameters: what the device's fixed-function
 // state would do, handed to the effect in object space.
 #include <cstring>
+#include <memory>
 
 #include "device/graphics/application/d3d_application.h"
 #include "device/graphics/resources/d3d_effect.h"
@@ -77,37 +78,70 @@ D3DLIGHT9 ObjectLight(D3DLIGHT9 light, const D3DXMATRIX& inverseWorld, bool ligh
 
 bool SameBytes(const void* a, const void* b, size_t bytes) { return std::memcmp(a, b, bytes) == 0; }
 
-// The eye and the lights in object space for the device's world, view and lights now; derived
-// again only when one of them differs from what the last call had.
-void UpdateObjectSpace(IDirect3DDevice9Ex* device, bool lighting, SFieldShaderObjectSpace& cache) {
+// The first slot a world is looked for in, from its bits.
+size_t FirstSlot(const D3DMATRIX& world) {
+  uint32_t words[16];
+  std::memcpy(words, &world, sizeof words);
+  // Stage pieces' worlds differ in a few words and bits: each word is mixed through the whole.
+  uint64_t hash = 0;
+  for (const uint32_t word : words) {
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
+    hash ^= hash >> 29;
+  }
+  return static_cast<size_t>((hash ^ (hash >> 32)) % SFieldShaderObjectSpace::kPieces);
+}
+
+// The eye and the lights in object space for the device's world, view and lights now: what the
+// same world gave under the same view and lights when that is kept, else derived afresh.
+const SFieldShaderObjectSpace::Piece& UpdateObjectSpace(IDirect3DDevice9Ex* device, bool lighting,
+                                                        SFieldShaderObjectSpace& cache) {
   D3DMATRIX world, view;
   device->GetTransform(D3DTS_WORLD, &world);
   device->GetTransform(D3DTS_VIEW, &view);
   bool usable[8];
   D3DLIGHT9 lights[8];
   for (uint32_t i = 0; i < 8; ++i) usable[i] = ReadLight(device, i, &lights[i]);
-  if (cache.known && cache.lighting == lighting && SameBytes(&cache.world, &world, sizeof world) &&
-      SameBytes(&cache.view, &view, sizeof view) && SameBytes(cache.usable, usable, sizeof usable) &&
-      SameBytes(cache.lights, lights, sizeof lights))
-    return;
-  cache.known = true;
-  cache.world = world;
-  cache.view = view;
-  cache.lighting = lighting;
-  std::memcpy(cache.usable, usable, sizeof usable);
-  std::memcpy(cache.lights, lights, sizeof lights);
+  if (cache.viewGeneration == 0 || !SameBytes(&cache.view, &view, sizeof view)) {
+    cache.view = view;
+    ++cache.viewGeneration;
+  }
+  bool lightsChanged = cache.lightGeneration == 0 || cache.lighting != lighting;
+  for (uint32_t i = 0; i < 8 && !lightsChanged; ++i)
+    lightsChanged =
+        usable[i] != cache.usable[i] || (usable[i] && !SameBytes(&lights[i], &cache.lights[i], sizeof lights[i]));
+  if (lightsChanged) {
+    cache.lighting = lighting;
+    std::memcpy(cache.usable, usable, sizeof usable);
+    std::memcpy(cache.lights, lights, sizeof lights);
+    ++cache.lightGeneration;
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    for (uint32_t i = 0; i < 8; ++i)
+      cache.objectLights[i] = usable[i] ? ObjectLight(lights[i], identity, lighting) : NoLight();
+  }
 
+  SFieldShaderObjectSpace::Piece& piece = FindFieldShaderPiece(cache, world);
   const D3DXMATRIX worldMatrix(world);
-  const D3DXMATRIX viewMatrix(view);
-  cache.worldView = worldMatrix * viewMatrix;
-  D3DXMATRIX inverseWorldView;
-  D3DXMatrixInverse(&inverseWorldView, nullptr, &cache.worldView);
-  cache.eye = D3DXVECTOR4(0.0f, 0.0f, 0.0f, 1.0f);
-  D3DXVec4Transform(&cache.eye, &cache.eye, &inverseWorldView);
-  D3DXMATRIX inverseWorld;
-  D3DXMatrixInverse(&inverseWorld, nullptr, &worldMatrix);
-  for (uint32_t i = 0; i < 8; ++i)
-    cache.objectLights[i] = usable[i] ? ObjectLight(lights[i], inverseWorld, lighting) : NoLight();
+  if (piece.viewGeneration != cache.viewGeneration) {
+    piece.viewGeneration = cache.viewGeneration;
+    const D3DXMATRIX viewMatrix(view);
+    piece.worldView = worldMatrix * viewMatrix;
+    D3DXMATRIX inverseWorldView;
+    D3DXMatrixInverse(&inverseWorldView, nullptr, &piece.worldView);
+    piece.eye = D3DXVECTOR4(0.0f, 0.0f, 0.0f, 1.0f);
+    D3DXVec4Transform(&piece.eye, &piece.eye, &inverseWorldView);
+  }
+  if (piece.lightGeneration != cache.lightGeneration) {
+    piece.lightGeneration = cache.lightGeneration;
+    D3DXMATRIX inverseWorld;
+    D3DXMatrixInverse(&inverseWorld, nullptr, &worldMatrix);
+    for (uint32_t i = 0; i < 8; ++i) {
+      const D3DLIGHT9 light = usable[i] ? ObjectLight(lights[i], inverseWorld, lighting) : NoLight();
+      piece.lightDirections[i] = light.Direction;
+      piece.lightPositions[i] = light.Position;
+    }
+  }
+  return piece;
 }
 
 void FindHandles(ID3DXEffect* fx, SFieldShaderHandles& h) {
@@ -164,6 +198,30 @@ IDirect3DBaseTexture9* Base(D3DTexture* texture) { return texture != nullptr ? t
 
 }  // namespace
 
+SFieldShaderObjectSpace::Piece& FindFieldShaderPiece(SFieldShaderObjectSpace& cache, const D3DMATRIX& world) {
+  using Space = SFieldShaderObjectSpace;
+  if (!cache.keys) {
+    cache.keys = std::make_unique<Space::PieceKey[]>(Space::kPieces);
+    cache.pieces = std::make_unique<Space::Piece[]>(Space::kPieces);
+  }
+  const uint64_t use = ++cache.uses;
+  size_t slot = FirstSlot(world);
+  size_t oldest = slot;
+  for (size_t probe = 0; probe < Space::kProbes; ++probe, slot = (slot + 1) % Space::kPieces) {
+    Space::PieceKey& key = cache.keys[slot];
+    if (key.lastUse != 0 && SameBytes(&key.world, &world, sizeof world)) {
+      key.lastUse = use;
+      return cache.pieces[slot];
+    }
+    if (key.lastUse < cache.keys[oldest].lastUse) oldest = slot;
+  }
+  cache.keys[oldest] = Space::PieceKey{world, use};
+  Space::Piece& piece = cache.pieces[oldest];
+  piece.viewGeneration = 0;
+  piece.lightGeneration = 0;
+  return piece;
+}
+
 HRESULT SFieldShader::Begin(uint32_t index) {
   if (index > 7 || effect == nullptr || !effect->effect) return E_FAIL;
   ID3DXEffect* fx = effect->effect.get();
@@ -192,9 +250,9 @@ void SFieldShader::SetParameters(D3DTexture* decal, D3DTexture* normalMap, D3DTe
   const SFieldShaderHandles& h = handles;
 
   const bool lighting = RenderState(device, D3DRS_LIGHTING) != 0;
-  UpdateObjectSpace(device, lighting, objectSpace);
-  fx->SetMatrix(h.mWV, &objectSpace.worldView);
-  fx->SetVector(h.vEyePos, &objectSpace.eye);
+  const SFieldShaderObjectSpace::Piece& piece = UpdateObjectSpace(device, lighting, objectSpace);
+  fx->SetMatrix(h.mWV, &piece.worldView);
+  fx->SetVector(h.vEyePos, &piece.eye);
 
   D3DXVECTOR4 ambient(0.0f, 0.0f, 0.0f, 0.0f);
   if (lighting) {
@@ -203,7 +261,13 @@ void SFieldShader::SetParameters(D3DTexture* decal, D3DTexture* normalMap, D3DTe
                           0.0f);
   }
   fx->SetVector(h.AmbientColor, &ambient);
-  fx->SetValue(h.LightObj, objectSpace.objectLights, sizeof objectSpace.objectLights);
+  D3DLIGHT9* objectLights = objectSpace.objectLights;
+  for (uint32_t i = 0; i < 8; ++i) {
+    if (!objectSpace.usable[i]) continue;
+    objectLights[i].Direction = piece.lightDirections[i];
+    objectLights[i].Position = piece.lightPositions[i];
+  }
+  fx->SetValue(h.LightObj, objectLights, sizeof objectSpace.objectLights);
 
   D3DMATERIAL9 material{};
   device->GetMaterial(&material);

@@ -3,6 +3,7 @@
 // "@fog_disable" keeping fog off, and see-through fading of a tile that hides the focus point.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -174,6 +175,13 @@ TEST_F(FieldMaterialFrame, FieldShaderFollowsWorldViewAndLightChangesBetweenFram
          device_->SetTransform(D3DTS_VIEW, &view);
        }},
       {"lighting off", [&] { device_->SetRenderState(D3DRS_LIGHTING, 0); }},
+      // The first world was kept under the first view and lights, which no longer hold.
+      {"first world again",
+       [&] {
+         D3DXMATRIX identity;
+         D3DXMatrixIdentity(&identity);
+         map_->model->SetTransform(identity);
+       }},
   };
   std::vector<uint32_t> before = frame();
   for (const auto& c : cases) {
@@ -186,6 +194,46 @@ TEST_F(FieldMaterialFrame, FieldShaderFollowsWorldViewAndLightChangesBetweenFram
     EXPECT_EQ(frame(), kept);
     before = kept;
   }
+}
+
+// A stage's pieces, each of its own world, are drawn once a frame among a few worlds seen only
+// once (moving models): every piece must stay kept frame after frame, and a world not kept must
+// come back with nothing derived.
+TEST(FieldShaderPieces, AStagesPiecesStayKeptWhileWorldsSeenOnceComeAndGo) {
+  SFieldShaderObjectSpace space;
+  const auto world = [](int piece, float shift) {
+    D3DXMATRIX matrix;
+    D3DXMatrixTranslation(&matrix, static_cast<float>(piece % 40) * 2.0f + shift, 0.0f,
+                          static_cast<float>(piece / 40) * 2.0f);
+    return matrix;
+  };
+  constexpr int kStagePieces = 800;
+  std::vector<const SFieldShaderObjectSpace::Piece*> kept(kStagePieces);
+  int moving = 0;
+  for (int frame = 0; frame < 30; ++frame) {
+    for (int piece = 0; piece < kStagePieces; ++piece) {
+      SFieldShaderObjectSpace::Piece& found = FindFieldShaderPiece(space, world(piece, 0.0f));
+      if (frame == 0) {
+        EXPECT_EQ(found.viewGeneration, 0u);
+        EXPECT_EQ(found.lightGeneration, 0u);
+        found.viewGeneration = found.lightGeneration = 1;
+        kept[piece] = &found;
+      } else {
+        ASSERT_EQ(&found, kept[piece]) << "piece " << piece << " lost in frame " << frame;
+        EXPECT_EQ(found.viewGeneration, 1u);
+      }
+      if (piece % 100 == 0) {
+        SFieldShaderObjectSpace::Piece& passing = FindFieldShaderPiece(space, world(++moving, 0.5f));
+        EXPECT_EQ(passing.viewGeneration, 0u);
+        EXPECT_EQ(passing.lightGeneration, 0u);
+        passing.viewGeneration = passing.lightGeneration = 7;
+      }
+    }
+  }
+  // A world one bit away from a kept one is a world of its own.
+  D3DXMATRIX nudged = world(3, 0.0f);
+  nudged._41 = std::nextafter(nudged._41, 100.0f);
+  EXPECT_EQ(FindFieldShaderPiece(space, nudged).viewGeneration, 0u);
 }
 
 TEST_F(FieldMaterialFrame, FogDisabledSubsetIsNotFoggedAndFogIsPutBack) {
