@@ -21,6 +21,18 @@ HRESULT ErrorText(const std::string& text, ID3DXBuffer** errors) {
   return hr;
 }
 
+// Most parameters are a few words long, compared in place for less than a library call costs;
+// long ones (light and material records) through memcmp.
+bool SameWords(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  const size_t size = a.size();
+  if (size != b.size()) return false;
+  if (size > 16) return std::memcmp(a.data(), b.data(), size * sizeof(uint32_t)) == 0;
+  for (size_t i = 0; i < size; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 struct Technique {
   const EffectTechniqueDefinition* definition;
   std::vector<std::unique_ptr<EffectPassProgram>> passes;
@@ -48,6 +60,7 @@ class Effect final : public ID3DXEffect {
     context_.committed = parameters_;
     context_.serials.assign(parameters_.size(), 1);
     touched_.assign(parameters_.size(), 0);
+    touchedOrder_.reserve(parameters_.size());
     for (size_t i = 0; i < parameters_.size() && uniqueNames_; ++i)
       for (size_t j = i + 1; j < parameters_.size() && uniqueNames_; ++j)
         uniqueNames_ = std::strcmp(parameters_[i].name(), parameters_[j].name()) != 0;
@@ -367,7 +380,11 @@ class Effect final : public ID3DXEffect {
   // next commit.
   EffectParameter* Touched(D3DXHANDLE handle) {
     EffectParameter* parameter = FindParameter(handle);
-    if (parameter) touched_[static_cast<size_t>(parameter - parameters_.data())] = 1;
+    if (parameter) {
+      const size_t index = static_cast<size_t>(parameter - parameters_.data());
+      if (!touched_[index]) touchedOrder_.push_back(static_cast<uint32_t>(index));
+      touched_[index] = 1;
+    }
     return parameter;
   }
 
@@ -375,15 +392,15 @@ class Effect final : public ID3DXEffect {
   // commit can differ; one that does takes a new serial, so the programs upload it again.
   // Assignment keeps the storage.
   void Commit() {
-    for (size_t i = 0; i < parameters_.size(); ++i) {
-      if (!touched_[i]) continue;
+    for (const uint32_t i : touchedOrder_) {
       touched_[i] = 0;
       const EffectParameter& value = parameters_[i];
       EffectParameter& committed = context_.committed[i];
-      if (value.words() == committed.words() && value.texture() == committed.texture()) continue;
+      if (value.texture() == committed.texture() && SameWords(value.words(), committed.words())) continue;
       committed = value;
       context_.serials[i] = ++context_.lastSerial;
     }
+    touchedOrder_.clear();
   }
 
   void LeavePass() {
@@ -398,6 +415,7 @@ class Effect final : public ID3DXEffect {
   bool uniqueNames_ = true;
   size_t nextByName_ = 0;
   std::vector<uint8_t> touched_;  // per parameter: a setter reached it since the last commit
+  std::vector<uint32_t> touchedOrder_;  // those parameters, each once; room for all is kept
   struct NamedLookup {
     const char* text = nullptr;
     size_t index = 0;
