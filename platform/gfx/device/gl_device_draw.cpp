@@ -2,6 +2,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 
 #include "platform/gfx/device/adapter_report.h"
 #include "platform/gfx/fixed_function/fixed_function_key.h"
@@ -231,8 +232,10 @@ bool StreamHolds(const FixedFunctionDevice::Stream& stream, uint32_t extent, uin
 
 // Every stream the vertex layout reads holds the vertices [first, first + count).
 bool StreamsHold(const FixedFunctionDevice& pipeline, uint64_t first, uint64_t count) {
-  const VertexInput input =
-      pipeline.declaration ? pipeline.declaration->input() : DescribeFvf(pipeline.fvf);
+  // A declaration's layout is read where it is kept rather than copied.
+  std::optional<VertexInput> described;
+  const VertexInput& input =
+      pipeline.declaration ? pipeline.declaration->input() : described.emplace(DescribeFvf(pipeline.fvf));
   for (uint32_t s = 0; s < VertexInput::kStreams; ++s) {
     if (input.streamExtent[s] != 0 &&
         !StreamHolds(pipeline.streams[s], input.streamExtent[s], first, count)) {
@@ -345,8 +348,9 @@ HRESULT GlDevice::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, D3
 HRESULT GlDevice::SubmitDraw(const DrawCall& call) {
   const CountedDeviceTime timed(&DrawCounters::deviceNanoseconds, &DrawCounters::deviceThreadNanoseconds);
   FixedFunctionDevice& pipeline = *pipeline_;
-  const VertexInput input =
-      pipeline.declaration ? pipeline.declaration->input() : DescribeFvf(pipeline.fvf);
+  std::optional<VertexInput> described;
+  const VertexInput& input =
+      pipeline.declaration ? pipeline.declaration->input() : described.emplace(DescribeFvf(pipeline.fvf));
   if (!input.valid) return D3DERR_INVALIDCALL;
   if (call.vertices) {
     // User-pointer draws read stream 0 only.
